@@ -1,0 +1,35 @@
+# Helpers that keep the per-folder CMake files short: every folder is one static
+# library built from all of its sources, so adding a file needs no CMake edit.
+
+# orvex_add_library(<target> <folder> [GUI] [LIBS <libs>...])
+# Takes every .cpp/.h below <folder>; without GUI the folder's gui/ sub-folder is left
+# out (it forms the sibling <target>_gui target), with GUI only <folder> itself is used.
+function(orvex_add_library target folder)
+    cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+    if(NOT ARG_GUI)
+        list(FILTER sources EXCLUDE REGEX "/${folder}/(.*/)?gui/")
+    endif()
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+endfunction()
+
+# orvex_add_test(<folder> LIBS <libs>...): tests/<folder>/*.cpp become the executable
+# test_<folder>, registered with CTest test by test.
+function(orvex_add_test folder)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/tests/${folder}/*.h)
+    set(target test_${folder})
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE orvex_testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)
+    target_compile_definitions(${target} PRIVATE
+        ORVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVEX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+    set_target_properties(${target} PROPERTIES
+        AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build and the tests need.
+# Quick when everything is there; runs apt-get update only when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+    cmake ninja-build ccache pkg-config g++
+    qt6-base-dev
+    libjsoncpp-dev
+    unixodbc-dev
+    libsqlite3-dev sqlite3
+    zlib1g-dev
+    libkissfft-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    tzdata locales
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+    echo "install-deps: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq
+    log=$(mktemp)
+    if ! $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >"$log" 2>&1; then
+        cat "$log"; exit 1
+    fi
+    rm -f "$log"
+fi
+
+# Tests run under a comma-decimal locale too.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    echo "install-deps: generating de_DE.UTF-8"
+    if [ -f /etc/locale.gen ]; then
+        $SUDO sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+        grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+        $SUDO locale-gen >/dev/null
+    else
+        $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+    fi
+fi

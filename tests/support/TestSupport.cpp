@@ -1,0 +1,91 @@
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+
+namespace testsupport {
+
+namespace {
+QString g_root;
+}
+
+void SetProcessTempRoot(const QString& root)
+{
+    g_root = root;
+}
+
+QString ProcessTempRoot()
+{
+    return g_root;
+}
+
+TempFolder::TempFolder()
+    : m_dir(std::make_unique<QTemporaryDir>((g_root.isEmpty() ? QDir::tempPath() : g_root) + "/t-XXXXXX"))
+{
+}
+
+TempFolder::~TempFolder() = default;
+
+QString TempFolder::path() const
+{
+    return m_dir->path();
+}
+
+QString TempFolder::file(const QString& name) const
+{
+    return m_dir->path() + u'/' + name;
+}
+
+ScopedLocale::ScopedLocale(const char* name)
+{
+    if (const char* old = std::setlocale(LC_ALL, nullptr))
+        m_oldAll = old;
+    m_ok = std::setlocale(LC_ALL, name) != nullptr;
+}
+
+ScopedLocale::~ScopedLocale()
+{
+    std::setlocale(LC_ALL, m_oldAll.isEmpty() ? "C" : m_oldAll.constData());
+}
+
+ScopedEnv::ScopedEnv(const char* name, const QByteArray& value) : m_name(name)
+{
+    m_had = qEnvironmentVariableIsSet(name);
+    m_old = qgetenv(name);
+    qputenv(name, value);
+    if (m_name == "TZ")
+        tzset();
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (m_had)
+        qputenv(m_name.constData(), m_old);
+    else
+        qunsetenv(m_name.constData());
+    if (m_name == "TZ")
+        tzset();
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+} // namespace testsupport

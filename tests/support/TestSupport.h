@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QTemporaryDir;
+
+namespace testsupport {
+
+// The per-process temporary folder that HOME and the XDG folders point into.
+QString ProcessTempRoot();
+
+// A fresh empty folder below the process root, removed with the object.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    QString path() const;
+    // path() + "/" + name
+    QString file(const QString& name) const;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+// Sets LC_ALL/LC_NUMERIC for the scope (for example "de_DE.UTF-8"), restores on exit.
+// Skips nothing by itself: ok() tells whether the locale exists on this machine.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name);
+    ~ScopedLocale();
+    bool ok() const { return m_ok; }
+
+private:
+    QByteArray m_oldAll;
+    bool m_ok = false;
+};
+
+// Sets an environment variable for the scope (TZ, HOME ...), restores on exit;
+// calls tzset() when the variable is TZ.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value);
+    ~ScopedEnv();
+
+private:
+    QByteArray m_name;
+    QByteArray m_old;
+    bool m_had = false;
+};
+
+// Whole file as bytes, or an empty array when it cannot be read.
+QByteArray ReadBytes(const QString& path);
+// Writes bytes, creating or truncating the file; false on failure.
+bool WriteBytes(const QString& path, const QByteArray& bytes);
+
+} // namespace testsupport
