@@ -54,6 +54,31 @@ void TrimRightChars(QString& text, QStringView set) {
     text.truncate(n);
 }
 
+// The locale whose order names are sorted in. The "C" locale would compare code points
+// ("Zebra" before "apple"), which no user expects of a name list: it sorts as English does.
+QLocale SortLocale() {
+    const QLocale system = QLocale::system();
+    return system.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : system;
+}
+
+// Upper or lower case character by character, as the Windows text classes map case: the
+// length never changes ("ß" stays "ß").
+QString MapCase(const QString& text, bool upper) {
+    QString result(text);
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const QChar c = result[i];
+        if (c.isHighSurrogate() && i + 1 < result.size() && result[i + 1].isLowSurrogate()) {
+            const char32_t code = QChar::surrogateToUcs4(c, result[i + 1]);
+            const char32_t mapped = upper ? QChar::toUpper(code) : QChar::toLower(code);
+            result[i] = QChar(QChar::highSurrogate(mapped));
+            result[++i] = QChar(QChar::lowSurrogate(mapped));
+        } else {
+            result[i] = upper ? c.toUpper() : c.toLower();
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 QString CodePageToWide(const char* pszText, uint32_t codePage) {
@@ -161,7 +186,7 @@ int FindLastIndexOf(const QString& text, const QString& search) {
 
 int CompareTextsForSort(const QString& a, const QString& b) {
     // A collator is not to be shared between threads; each keeps one of the system locale.
-    thread_local const QCollator t_collator(QLocale::system());
+    thread_local const QCollator t_collator(SortLocale());
     const int result = t_collator.compare(a, b);
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
@@ -289,13 +314,13 @@ QString MakeValidFileName(QString name, bool spaces, bool dashes, bool dots) {
 }
 
 QString MakeLowerCaseFileName(QString& name) {
-    name = MakeValidFileName(name.toLower(), false, false, false);
+    name = MakeValidFileName(MapCase(name, false), false, false, false);
     name.replace(QChar(u'-'), QChar(u'_'));
     return name;
 }
 
 QString UpperCaseCopy(const QString& text) {
-    return text.toUpper();
+    return MapCase(text, true);
 }
 
 bool IsValidNameText(const QString& text) {

@@ -45,7 +45,8 @@ bool TextToUtf16Bytes(const QString& text, uint8_t*& pBuffer, size_t& byteCount)
 int ReverseFind(const QString& text, const QString& search);
 // Index of the last occurrence; -1 when none, the text's length for an empty search.
 int FindLastIndexOf(const QString& text, const QString& search);
-// -1, 0 or 1 in the order of the system locale, punctuation counted (for sorting names).
+// -1, 0 or 1 in the order of the system locale (English order under the "C" locale),
+// punctuation counted; for sorting names.
 int CompareTextsForSort(const QString& a, const QString& b);
 bool VectorContainsString(const std::vector<QString>& texts, const QString& text);
 // True when the text holds only spaces, tabs, CR and LF (also when it is empty).
@@ -78,6 +79,7 @@ void ReplaceAll(QString& text, const QString& search, const QString& replacement
 QString MakeValidFileName(QString name, bool spaces, bool dashes, bool dots);
 // Lower case, made valid, "-" as "_"; also stored back into name.
 QString MakeLowerCaseFileName(QString& name);
+// Case is mapped character by character, so the length stays ("ß" stays "ß").
 QString UpperCaseCopy(const QString& text);
 // False when the text holds one of the characters forbidden in database names.
 bool IsValidNameText(const QString& text);
