@@ -75,12 +75,12 @@ template <typename T> FormatArg ToFormatArg(const T& value) {
     FormatArg a;
     if constexpr (std::is_array_v<D>) {
         return ToFormatArg(static_cast<const std::remove_extent_t<D>*>(value));
-    } else if constexpr (std::is_same_v<D, QString>) {
+    } else if constexpr (std::is_same_v<D, QString> || std::is_same_v<D, QStringView>) {
         a.kind = FormatArg::Kind::Text16;
         a.text = {reinterpret_cast<const char16_t*>(value.utf16()), value.size()};
-    } else if constexpr (std::is_same_v<D, QStringView>) {
+    } else if constexpr (std::is_same_v<D, std::u16string> || std::is_same_v<D, std::u16string_view>) {
         a.kind = FormatArg::Kind::Text16;
-        a.text = {reinterpret_cast<const char16_t*>(value.utf16()), value.size()};
+        a.text = {value.data(), static_cast<qsizetype>(value.size())};
     } else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view> ||
                          std::is_same_v<D, QByteArray>) {
         a.kind = FormatArg::Kind::Text8;
@@ -116,7 +116,7 @@ template <typename T> FormatArg ToFormatArg(const T& value) {
         a.ptr = nullptr;
     } else if constexpr (std::is_pointer_v<D>) {
         using P = std::remove_cv_t<std::remove_pointer_t<D>>;
-        if constexpr (std::is_same_v<P, char>) {
+        if constexpr (std::is_same_v<P, char> || std::is_same_v<P, char8_t>) {
             a.kind = FormatArg::Kind::Text8;
             a.fromPointer = true;
             a.text = {value, -1};
