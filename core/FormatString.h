@@ -24,11 +24,14 @@
 //    two-digit exponents ("1e+03"), "inf", "-inf", "nan", "-nan(ind)" for the default NaN
 //    of an invalid operation, "nan(snan)"; %a with 13 hex digits by default; the decimal
 //    point is always ".", whatever the process locale.
-//  - %p prints the address as 16 upper-case hex digits.
+//  - %p prints the address (of any pointer, a char pointer too) as 16 upper-case hex digits.
+//  - Texts: QString, QStringView, std::u16string, char16_t pointers; 8-bit texts: std::string,
+//    std::string_view, QByteArray, char and char8_t pointers.
 //
 // A field prints kFormatFieldMarker instead when its argument (or a "*" argument) is
 // missing or of a kind the conversion cannot take (a text for %d, an integer for %f, a
-// double for %d or %c, a number for %s), and for %n (refused) and an unknown conversion.
+// double for %d or %c, a number for %s or %p), for %n (refused), for a length modifier the
+// conversion has no meaning for (%Ld, %hf) and for an unknown conversion.
 // A missing or mismatched argument still uses up its place, so the fields after it keep
 // their arguments; arguments left over at the end are ignored. An unknown conversion uses
 // none. Argument types that no conversion can take (wchar_t, std::wstring, classes) do not
