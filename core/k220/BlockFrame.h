@@ -30,7 +30,7 @@ public:
     // becomes error 20.
     bool ReadField(void* dest, uint32_t n);
     template <typename T> bool ReadField(T& dest) {
-        static_assert(std::is_trivially_copyable_v<T>);
+        static_assert(std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>);
         return ReadField(&dest, sizeof(T));
     }
     // One byte; a stored value above 1 reads as 1.
@@ -75,7 +75,7 @@ public:
 
     bool WriteField(const void* src, uint32_t n);
     template <typename T> bool WriteField(const T& src) {
-        static_assert(std::is_trivially_copyable_v<T>);
+        static_assert(std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>);
         return WriteField(&src, sizeof(T));
     }
     // Byte count (2 x code units) and the code units, no terminator.

@@ -20,6 +20,7 @@ bool MultiByteToWideText(const char* text, uint32_t codePage, QString& wide);
 bool WideToMultiByteText(const QString& wide, uint32_t codePage, std::string& text);
 // Between two code pages through UTF-16; equal code pages copy the text unchanged.
 bool ConvertCodePage(const char* text, uint32_t fromCodePage, std::string& result, uint32_t toCodePage);
+
 namespace detail {
 int32_t StoreFormatted(char* buffer, uint32_t capacity, const std::string& text);
 int32_t StoreFormatted(char16_t* buffer, uint32_t capacity, const QString& text);
