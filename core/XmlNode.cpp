@@ -1,11 +1,13 @@
 #include "core/XmlNode.h"
 
+#include "core/CompressedBlock.h"
 #include "core/ParallelFor.h"
 #include "core/XmlItemVect.h"
 
 #include <QHash>
 #include <QMutexLocker>
 #include <QVarLengthArray>
+#include <QtEndian>
 
 #include <cfloat>
 #include <clocale>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <locale.h>
+#include <new>
 
 namespace {
 
@@ -222,6 +225,64 @@ void XML_Node::FromElementContent(QStringView content) {
 void XML_Node::CopyTo(XML_Node* target) const {
     if (target)
         target->FromText(ToText());
+}
+
+bool XML_Node::ToCompressedBlock(uint8_t*& buffer, uint32_t& size) const {
+    QMutexLocker lock(&m_cs);
+    buffer = nullptr;
+    size = 0;
+    const QString text = ToText();
+    const uint64_t bytes = uint64_t(text.size()) * 2;
+    const uint32_t bound = CompressBlockBound(bytes);
+    // A text over the block limit has no block: refused rather than handed back unfilled.
+    if (bound == 0)
+        return false;
+    auto* out = static_cast<uint8_t*>(std::malloc(bound));
+    if (!out)
+        return false;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    const void* utf16le = text.utf16();
+#else
+    QByteArray swapped(qsizetype(bytes), Qt::Uninitialized);
+    qToLittleEndian<uint16_t>(text.utf16(), text.size(), swapped.data());
+    const void* utf16le = swapped.constData();
+#endif
+    uint32_t blockSize = bound;
+    if (!CompressBlock(utf16le, bytes, out, blockSize)) {
+        std::free(out);
+        return false;
+    }
+    buffer = out;
+    size = blockSize;
+    return true;
+}
+
+void XML_Node::FromCompressedBlock(const uint8_t* block, uint64_t blockSize) {
+    QMutexLocker lock(&m_cs);
+    uint32_t stored = 0;
+    if (!GetBlockUncompressedSize(block, blockSize, stored) || stored > kBlockMaxInput)
+        return;
+    // Room for the text plus a terminating zero character, counted in 64 bits.
+    const uint64_t room = uint64_t(stored) + 2;
+    auto* data = static_cast<uint8_t*>(std::calloc(size_t(room), 1));
+    if (!data)
+        return;
+    uint32_t produced = stored;
+    const bool decoded = UncompressBlock(block, blockSize, data, produced);
+    QString text;
+    if (decoded) {
+        // UTF-16LE up to the first zero character.
+        const auto* units = reinterpret_cast<const char16_t*>(data);
+        const qsizetype maxUnits = qsizetype(produced / 2);
+        qsizetype n = 0;
+        while (n < maxUnits && units[n] != 0)
+            ++n;
+        text.resize(n);
+        qFromLittleEndian<uint16_t>(units, n, text.data());
+    }
+    std::free(data);
+    if (decoded)
+        FromText(std::move(text));
 }
 
 void XML_Node::ReadContent(QStringView content) {
