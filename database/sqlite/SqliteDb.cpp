@@ -1,13 +1,14 @@
 #include "database/sqlite/SqliteDb.h"
 
+#include "core/FileUtils.h"
 #include "core/FormatString.h"
 #include "core/I_InfoWnd.h"
 #include "core/NumericUtils.h"
 #include "core/ProgramTime.h"
+#include "core/XmlNode.h"
 #include "database/IDbError.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <sqlite3.h>
@@ -118,12 +119,10 @@ bool CSqliteDb::Create(const QString& path) {
         ReportError(QStringLiteral("File exists already"), -1);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!EnsureFileExists(path)) {
         ReportError(QStringLiteral("Can't create file"), -1);
         return false;
     }
-    file.close();
     m_FilePath = path;
     return Open(path, -1);
 }
@@ -153,8 +152,7 @@ int CSqliteDb::ApplyPragmas() {
 }
 
 bool CSqliteDb::FileExists(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    return ::FileExists(path);
 }
 
 bool CSqliteDb::IsConnected() const {
@@ -229,6 +227,9 @@ void CSqliteDb::BindParameters(sqlite3_stmt* stmt, const SqlBindingList& binding
         case COLTYPE_BLOB:
             sqlite3_bind_blob(stmt, k, b.address, int(b.size), SQLITE_STATIC);
             break;
+        case COLTYPE_XML:
+            BindText(stmt, k, static_cast<const XML_Node*>(b.address)->ToText());
+            break;
         }
     }
 }
@@ -271,6 +272,15 @@ int CSqliteDb::ExecuteInsert(const QString& sql, const SqlBindingList& bindings,
 }
 
 void CSqliteDb::ReadColumn(sqlite3_stmt* stmt, int column, const SqlBinding& b) {
+    if (b.type == COLTYPE_XML) {
+        // A damaged item stops the parse; the statement must still be finalized.
+        try {
+            static_cast<XML_Node*>(b.address)->FromText(ColumnText(stmt, column));
+        } catch (const XmlException& e) {
+            ReportError(QString::fromUtf8(e.what()), -1);
+        }
+        return;
+    }
     switch (b.type) {
     case COLTYPE_IDENTITY:
     case COLTYPE_INT:
@@ -541,11 +551,8 @@ bool CSqliteDb::WriteBlobFromFile(const QString& table, const QString& column, c
     int32_t rowId = 0;
     if (!QueryRow(FormatString("SELECT rowid FROM %s WHERE %s;", table, where), {{&rowId, 4, COLTYPE_INT}}))
         return false;
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
-        return false;
-    const int64_t fileSize = info.size();
-    if (fileSize > INT32_MAX)
+    uint64_t fileSize = 0;
+    if (!GetFileSize64(path, fileSize) || fileSize > uint64_t(INT32_MAX))
         return false;
     const int size = int(fileSize);
     if (Execute(FormatString("UPDATE %s SET %s = zeroblob(%d) WHERE %s;", table, column, size, where)) != 1)

@@ -138,7 +138,7 @@ private:
                      int32_t* pNewId);
     // The blob of one cell in the "main" schema; null (and reported) when it cannot be opened.
     sqlite3_blob* OpenBlob(const QString& table, const QString& column, int64_t rowId, bool write);
-    static void ReadColumn(sqlite3_stmt* stmt, int column, const SqlBinding& binding);
+    void ReadColumn(sqlite3_stmt* stmt, int column, const SqlBinding& binding);
     void ReportToSink(const QString& message);
 
     bool m_bReadOnlyReported = false;

@@ -5,6 +5,7 @@
 #include "DbTestSupport.h"
 
 #include "core/ProgramTime.h"
+#include "core/XmlNode.h"
 #include "database/sqlite/SqliteDb.h"
 #include "tests/support/TestSupport.h"
 
@@ -401,6 +402,54 @@ TEST_F(SqliteDbTest, ASecondWriterIsWaitedFor) {
     EXPECT_GE(waited, std::chrono::milliseconds(600));
     EXPECT_EQ(Count(), 2);
     EXPECT_TRUE(m_Sink.Texts().isEmpty());
+}
+
+// A small parameter node: a number, a text and a byte block.
+class TestParams : public XML_Node {
+public:
+    TestParams() : XML_Node(QStringLiteral("TestParams")) { DeclareItems(); }
+    void DeclareItems() override {
+        AddItem(QStringLiteral("n"), &n, 4, XmlIntToText, XmlTextToInt);
+        AddItem(QStringLiteral("s"), &s, 0, XmlStringToText, XmlTextToString);
+        AddItem(QStringLiteral("b"), b, sizeof b, XmlBinaryToText, XmlTextToBinary);
+    }
+    int32_t n = 1;
+    QString s = QStringLiteral("default");
+    uint8_t b[2] = {0, 0};
+};
+
+TEST_F(SqliteDbTest, XmlObjectsTravelAsTheirText) {
+    TestParams in;
+    in.n = 42;
+    in.s = QStringLiteral("<ä & ö>");
+    in.b[0] = 0xAB;
+    ASSERT_EQ(m_Db.ExecuteBound("INSERT INTO T(ID, Txt) VALUES(1, ?)", {{&in, 0, COLTYPE_XML}}), 1);
+    ASSERT_EQ(m_Db.Execute("INSERT INTO T(ID, Txt) VALUES(2, NULL)"), 1);
+    ASSERT_EQ(m_Db.Execute("INSERT INTO T(ID, Txt) VALUES(3, '<TestParams><n>5</n><b>12</b></TestParams>')"),
+              1);
+
+    QString stored;
+    ASSERT_TRUE(m_Db.QueryRow("SELECT Txt FROM T WHERE ID = 1", {{&stored, 0, COLTYPE_TEXT}}));
+    EXPECT_EQ(stored, in.ToText());
+
+    TestParams out;
+    ASSERT_TRUE(m_Db.QueryRow("SELECT Txt FROM T WHERE ID = 1", {{&out, 0, COLTYPE_XML}}));
+    EXPECT_EQ(out.n, 42);
+    EXPECT_EQ(out.s, in.s);
+    EXPECT_EQ(out.b[0], 0xAB);
+
+    // NULL reads as an empty text: the node keeps its values.
+    TestParams fromNull;
+    ASSERT_TRUE(m_Db.QueryRow("SELECT Txt FROM T WHERE ID = 2", {{&fromNull, 0, COLTYPE_XML}}));
+    EXPECT_EQ(fromNull.n, 1);
+    EXPECT_EQ(fromNull.s, QStringLiteral("default"));
+    EXPECT_TRUE(m_Sink.Texts().isEmpty());
+
+    // A damaged item is reported, and the connection goes on.
+    TestParams damaged;
+    EXPECT_TRUE(m_Db.QueryRow("SELECT Txt FROM T WHERE ID = 3", {{&damaged, 0, COLTYPE_XML}}));
+    EXPECT_EQ(m_Sink.Messages(), QStringList{"Bin Size ERR"});
+    EXPECT_EQ(Count(), 3);
 }
 
 } // namespace
