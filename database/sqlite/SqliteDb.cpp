@@ -3,6 +3,7 @@
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
 #include "core/I_InfoWnd.h"
+#include "core/JsonUtils.h"
 #include "core/NumericUtils.h"
 #include "core/ProgramTime.h"
 #include "core/XmlNode.h"
@@ -230,6 +231,12 @@ void CSqliteDb::BindParameters(sqlite3_stmt* stmt, const SqlBindingList& binding
         case COLTYPE_XML:
             BindText(stmt, k, static_cast<const XML_Node*>(b.address)->ToText());
             break;
+        case COLTYPE_JSON: {
+            QString text;
+            JsonValueToText(*static_cast<const Json::Value*>(b.address), text, false);
+            BindText(stmt, k, text);
+            break;
+        }
         }
     }
 }
@@ -303,6 +310,12 @@ void CSqliteDb::ReadColumn(sqlite3_stmt* stmt, int column, const SqlBinding& b) 
     case COLTYPE_DATETIME:
         *static_cast<SQL_TIMESTAMP_STRUCT*>(b.address) =
             MsToSqlTimestamp(std::trunc(sqlite3_column_double(stmt, column)));
+        break;
+    case COLTYPE_JSON:
+        if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+            *static_cast<Json::Value*>(b.address) = Json::Value();
+        else
+            JsonParseText(ColumnText(stmt, column), static_cast<Json::Value*>(b.address));
         break;
     case COLTYPE_BLOB: {
         const void* data = sqlite3_column_blob(stmt, column);

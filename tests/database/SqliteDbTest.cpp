@@ -4,6 +4,7 @@
 
 #include "DbTestSupport.h"
 
+#include "core/JsonUtils.h"
 #include "core/ProgramTime.h"
 #include "core/XmlNode.h"
 #include "database/sqlite/SqliteDb.h"
@@ -450,6 +451,30 @@ TEST_F(SqliteDbTest, XmlObjectsTravelAsTheirText) {
     EXPECT_TRUE(m_Db.QueryRow("SELECT Txt FROM T WHERE ID = 3", {{&damaged, 0, COLTYPE_XML}}));
     EXPECT_EQ(m_Sink.Messages(), QStringList{"Bin Size ERR"});
     EXPECT_EQ(Count(), 3);
+}
+
+TEST_F(SqliteDbTest, JsonValuesTravelAsCompactText) {
+    Json::Value in(Json::objectValue);
+    in["direction"] = "x+";
+    in["wlid"] = 17;
+    in["name"] = "Lüfter ✓";
+    ASSERT_EQ(m_Db.ExecuteBound("INSERT INTO T(ID, Txt) VALUES(1, ?)", {{&in, 0, COLTYPE_JSON}}), 1);
+    ASSERT_EQ(m_Db.Execute("INSERT INTO T(ID, Txt) VALUES(2, NULL)"), 1);
+
+    QString stored;
+    ASSERT_TRUE(m_Db.QueryRow("SELECT Txt FROM T WHERE ID = 1", {{&stored, 0, COLTYPE_TEXT}}));
+    QString compact;
+    ASSERT_TRUE(JsonValueToText(in, compact, false));
+    EXPECT_EQ(stored, compact);
+    EXPECT_FALSE(stored.contains(QLatin1Char('\n')));
+
+    Json::Value out(Json::objectValue);
+    out["old"] = 1;
+    ASSERT_TRUE(m_Db.QueryRow("SELECT Txt FROM T WHERE ID = 1", {{&out, 0, COLTYPE_JSON}}));
+    EXPECT_EQ(out, in);
+    ASSERT_TRUE(m_Db.QueryRow("SELECT Txt FROM T WHERE ID = 2", {{&out, 0, COLTYPE_JSON}}));
+    EXPECT_TRUE(out.isNull());
+    EXPECT_TRUE(m_Sink.Texts().isEmpty());
 }
 
 } // namespace
