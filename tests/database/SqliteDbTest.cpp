@@ -132,6 +132,7 @@ TEST_F(SqliteDbTest, EveryColumnTypeRoundTripsThroughAReopenedFile) {
         const Case& c = cases[id - 1];
         SCOPED_TRACE(id);
         QString text = QStringLiteral("untouched");
+        int32_t key = 0;
         int32_t number = 0;
         double real = 0;
         uint32_t packedBits = 0;
@@ -139,14 +140,17 @@ TEST_F(SqliteDbTest, EveryColumnTypeRoundTripsThroughAReopenedFile) {
         QByteArray blob(6000, '\x55');
         int32_t blobLength = -1;
         ASSERT_TRUE(db.QueryRow(
-            QStringLiteral("SELECT Txt, Num, Dbl, Flt, Tm, Bin, length(Bin) FROM T WHERE ID = %1").arg(id),
+            QStringLiteral("SELECT Txt, Num, Dbl, Flt, Tm, Bin, length(Bin), ID FROM T WHERE ID = %1")
+                .arg(id),
             {{&text, 0, COLTYPE_TEXT},
              {&number, 4, COLTYPE_INT},
              {&real, 8, COLTYPE_DOUBLE},
              {&packedBits, 4, COLTYPE_FLOAT},
              {&time, 16, COLTYPE_DATETIME},
              {blob.data(), uint64_t(blob.size()), COLTYPE_BLOB},
-             {&blobLength, 4, COLTYPE_INT}}));
+             {&blobLength, 4, COLTYPE_INT},
+             {&key, 4, COLTYPE_IDENTITY}}));
+        EXPECT_EQ(key, id);
         EXPECT_EQ(text, c.text); // a NULL text reads as an empty one
         EXPECT_EQ(number, c.number);
         EXPECT_EQ(std::bit_cast<uint64_t>(real), std::bit_cast<uint64_t>(c.real));
@@ -360,8 +364,11 @@ TEST_F(SqliteDbTest, ColumnTypesOfTheCodes) {
     EXPECT_TRUE(m_Sink.Texts().isEmpty());
     EXPECT_EQ(m_Db.GetColumnSqlType(10), QString());
     EXPECT_EQ(m_Db.GetColumnSqlType(-1), QString());
-    EXPECT_EQ(m_Sink.Messages(), (QStringList{"Error -> sqlite - unknown ColType : 10",
-                                              "Error -> sqlite - unknown ColType : -1"}));
+    // Formats go to the sink with their arguments.
+    m_Db.ReportMessage(QStringLiteral("Table %s does not have Identity column"), QStringLiteral("Tbl_X"));
+    EXPECT_EQ(m_Sink.Messages(),
+              (QStringList{"Error -> sqlite - unknown ColType : 10", "Error -> sqlite - unknown ColType : -1",
+                           "Table Tbl_X does not have Identity column"}));
 }
 
 TEST_F(SqliteDbTest, TableAndColumnNames) {
