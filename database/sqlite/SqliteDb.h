@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/IDbError.h"
 #include "database/schema/TblDef.h"
 
 #include <QString>
@@ -12,7 +13,6 @@
 #include <vector>
 
 class I_InfoWnd;
-class IDbError;
 struct sqlite3;
 struct sqlite3_blob;
 struct sqlite3_stmt;
@@ -147,8 +147,6 @@ private:
     I_InfoWnd* m_pVacuumWnd = nullptr;
     std::function<uint32_t()> m_TickSource;
 };
-
-#include "database/IDbError.h"
 
 template <typename... Args> void CSqliteDb::ReportMessage(const QString& format, const Args&... args) {
     if (m_pErr)
