@@ -2,19 +2,16 @@
 
 #include "core/ProgramVersionConfig.h"
 
-ProgramFileVersion GetProgramFileVersion()
-{
+ProgramFileVersion GetProgramFileVersion() {
     return {ORVEX_VERSION_MAJOR, ORVEX_VERSION_MINOR, ORVEX_VERSION_PATCH, ORVEX_VERSION_TWEAK};
 }
 
-int GetProgramVersionNumber()
-{
+int GetProgramVersionNumber() {
     const ProgramFileVersion v = GetProgramFileVersion();
     return v.major * 1000000 + v.minor * 10000 + v.build * 100 + v.revision;
 }
 
-QString GetProgramVersionText()
-{
+QString GetProgramVersionText() {
     const ProgramFileVersion v = GetProgramFileVersion();
     return QStringLiteral("%1.%2.%3.%4").arg(v.major).arg(v.minor).arg(v.build).arg(v.revision);
 }
