@@ -1,5 +1,7 @@
 #include "platform/PrivateProfile.h"
 
+#include "platform/CodePage.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -21,13 +23,17 @@ namespace {
 
 enum class FileEncoding { Ansi, Utf8, Utf16LE };
 
-// 8-bit files are in the ANSI code page; this pair is the only place that knows how.
+// 8-bit files are in the ANSI code page.
 QString DecodeAnsi(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes);
+    QString text;
+    DecodeCodePage(CP_ACP, bytes, text);
+    return text;
 }
 
 QByteArray EncodeAnsi(const QString& text) {
-    return text.toLatin1();
+    QByteArray bytes;
+    EncodeCodePage(CP_ACP, text, bytes);
+    return bytes;
 }
 
 struct Line {
