@@ -1,7 +1,6 @@
 #include "core/NumberText.h"
 
-#include "core/RegionalTestSupport.h"
-#include "support/TestSupport.h"
+#include "core/LocaleTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Every case runs under the "C" process locale and under a comma-decimal one, where a
-// C runtime conversion that followed the process locale would read and write ",".
-class NumberTextTest : public ::testing::TestWithParam<const char*> {
-protected:
-    void SetUp() override {
-        m_locale = std::make_unique<testsupport::ScopedLocale>(GetParam());
-        if (!m_locale->ok())
-            GTEST_SKIP() << "locale " << GetParam() << " is not installed";
-    }
-    std::unique_ptr<testsupport::ScopedLocale> m_locale;
-};
+using NumberTextTest = ProcessLocaleTest;
 
 struct SignificantCase {
     double x;
@@ -212,8 +201,7 @@ TEST_P(NumberTextTest, ReadsDoubleLists) {
     EXPECT_EQ(values.size(), 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(ProcessLocales, NumberTextTest, ::testing::Values("C", "de_DE.UTF-8"),
-                         [](const auto& info) { return info.index == 0 ? "C" : "German"; });
+INSTANTIATE_PROCESS_LOCALES(NumberTextTest);
 
 TEST(RegionalSettings, SettingTheProviderForgetsTheKeptSeparators) {
     {
