@@ -56,7 +56,8 @@ bool IniFile::GetSectionNames(std::vector<QString>& out) const {
         return false;
     out.clear();
     for (const QString& name : platform::GetPrivateProfileSectionNames(m_path))
-        out.push_back(name);
+        if (!name.isEmpty()) // "[]" gives no name
+            out.push_back(name);
     return true;
 }
 

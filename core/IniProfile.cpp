@@ -65,7 +65,8 @@ bool WriteIniInt(const QString& file, const QString& section, const QString& key
 void GetIniSectionNames(const QString& file, std::vector<QString>& out) {
     out.clear();
     for (const QString& name : platform::GetPrivateProfileSectionNames(file))
-        out.push_back(name);
+        if (!name.isEmpty()) // "[]" gives no name
+            out.push_back(name);
 }
 
 void GetIniSectionKeys(const QString& section, std::vector<QString>& out, const QString& file) {

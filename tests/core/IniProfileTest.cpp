@@ -21,7 +21,7 @@ protected:
         ProcessLocaleTest::SetUp();
         m_ini = m_dir.file(u"cfg.ini"_s);
         ASSERT_TRUE(WriteBytes(m_ini, "[S]\r\nText=abc\r\nEmpty=\r\nInt=12abc\r\nNum=1e3\r\nLetters=abc\r\n"
-                                      "Typed=2.5\r\n[Keys]\r\nA=1\r\nB=\r\nC\r\n"));
+                                      "Typed=2.5\r\n[]\r\n[Keys]\r\nA=1\r\nB=\r\nC\r\n"));
     }
 
     TempFolder m_dir;
