@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -128,6 +133,19 @@ TEST_P(IniProfileTest, DeletingSections) {
     EXPECT_TRUE(DeleteIniSection(u"Empty"_s, m_ini, true));
     EXPECT_EQ(ReadBytes(m_ini), QByteArray("[S]\r\nA=1\r\n"));
     EXPECT_FALSE(DeleteIniSection(u"S"_s, m_dir.file(u"none.ini"_s), false));
+}
+
+// A delete that cannot be written is no success.
+TEST_P(IniProfileTest, DeletingFailsWhereTheFileCannotBeReplaced) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes everywhere";
+    const QByteArray folder = QFile::encodeName(m_dir.path());
+    ASSERT_EQ(::chmod(folder.constData(), 0500), 0);
+    EXPECT_FALSE(DeleteIniSection(u"Keys"_s, m_ini, false));
+    ::chmod(folder.constData(), 0700);
+    std::vector<QString> names;
+    GetIniSectionNames(m_ini, names);
+    EXPECT_EQ(names, (std::vector<QString>{u"S"_s, u"Keys"_s}));
 }
 
 INSTANTIATE_PROCESS_LOCALES(IniProfileTest);
