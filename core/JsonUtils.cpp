@@ -232,7 +232,12 @@ void JsonSetString(Json::Value& value, const QString& key, const QString& text) 
 bool JsonParseText(const QString& text, Json::Value* out) {
     if (!out)
         return false;
-    out->clear();
+    // The library's clear() throws for a plain value (an int, a text): such an output is
+    // reset to null instead.
+    if (out->isNull() || out->isArray() || out->isObject())
+        out->clear();
+    else
+        *out = Json::Value();
     return ParseWithReader(WideToUtf8A(text).toStdString(), out);
 }
 

@@ -186,6 +186,10 @@ TEST(JsonUtils, ParsingTexts) {
 
     EXPECT_FALSE(JsonParseText({}, &out));
     EXPECT_TRUE(out.empty()); // cleared all the same
+    // An output holding a plain value is reset, never thrown on.
+    Json::Value plain = 5;
+    EXPECT_TRUE(JsonParseText(QStringLiteral("[2]"), &plain));
+    EXPECT_EQ(plain[0].asInt(), 2);
     EXPECT_FALSE(JsonParseText("{}", nullptr));
     EXPECT_FALSE(JsonParseUtf8("[]", nullptr));
     EXPECT_FALSE(JsonParseUtf8("", &out));
