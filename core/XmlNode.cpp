@@ -27,17 +27,60 @@ constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
 constexpr QStringView kEscLt = u"&$&lt##";
 constexpr QStringView kEscGt = u"&$&gt##";
 
-using TagBuffer = QVarLengthArray<char16_t, 96>;
+// True when "<name>", or with `closing` "</name>", starts at text[p] (a "<").
+bool TagAt(QStringView text, qsizetype p, QStringView name, bool closing) {
+    qsizetype q = p + 1;
+    if (closing) {
+        if (q >= text.size() || text[q] != u'/')
+            return false;
+        ++q;
+    }
+    const qsizetype end = q + name.size();
+    return end < text.size() && text[end] == u'>' && text.mid(q, name.size()) == name;
+}
 
-// "<name>" or "</name>" in a stack buffer.
-QStringView MakeTag(TagBuffer& buf, QStringView name, bool closing) {
-    buf.clear();
-    buf.append(u'<');
-    if (closing)
-        buf.append(u'/');
-    buf.append(name.utf16(), name.size());
-    buf.append(u'>');
-    return QStringView(buf.constData(), buf.size());
+// Position of the first such tag at or after `from`, or -1. Tags are found by their "<",
+// which is rare in stored texts (text values escape it).
+qsizetype FindTag(QStringView text, qsizetype from, QStringView name, bool closing) {
+    for (;;) {
+        const qsizetype p = text.indexOf(u'<', from);
+        if (p < 0 || TagAt(text, p, name, closing))
+            return p;
+        from = p + 1;
+    }
+}
+
+qsizetype FindLastTag(QStringView text, QStringView name, bool closing) {
+    for (qsizetype from = text.size() - 1; from >= 0;) {
+        const qsizetype p = text.lastIndexOf(u'<', from);
+        if (p < 0 || TagAt(text, p, name, closing))
+            return p;
+        from = p - 1;
+    }
+    return -1;
+}
+
+// Drops every LF in place (one copy when the text is shared).
+void RemoveLineFeeds(QString& text) {
+    qsizetype i = text.indexOf(u'\n');
+    if (i < 0)
+        return;
+    const qsizetype n = text.size();
+    const QStringView src(text);
+    QString out(n - 1, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    std::memcpy(d, src.utf16(), size_t(i) * 2);
+    qsizetype w = i;
+    for (qsizetype from = i + 1; from < n;) {
+        qsizetype next = src.indexOf(u'\n', from);
+        if (next < 0)
+            next = n;
+        std::memcpy(d + w, src.utf16() + from, size_t(next - from) * 2);
+        w += next - from;
+        from = next + 1;
+    }
+    out.truncate(w);
+    text = std::move(out);
 }
 
 int HexValue(char16_t c) {
@@ -388,16 +431,13 @@ namespace {
 
 // Content between the first "<name>" and the last "</name>": false when either is missing.
 bool FindNodeContent(QStringView text, QStringView name, qsizetype& from, qsizetype& to) {
-    TagBuffer openBuf, closeBuf;
-    const QStringView open = MakeTag(openBuf, name, false);
-    const QStringView close = MakeTag(closeBuf, name, true);
-    const qsizetype openPos = text.indexOf(open);
+    const qsizetype openPos = FindTag(text, 0, name, false);
     if (openPos < 0)
         return false;
-    const qsizetype closePos = text.lastIndexOf(close);
+    const qsizetype closePos = FindLastTag(text, name, true);
     if (closePos < 0)
         return false;
-    from = openPos + open.size();
+    from = openPos + name.size() + 2;
     to = std::max(from, closePos);
     return true;
 }
@@ -408,7 +448,7 @@ void XmlParseNode(QString& text, void* member, uint32_t /*size*/) {
     XML_Node* node = *static_cast<XML_Node**>(member);
     if (!node)
         return;
-    text.remove(u'\n');
+    RemoveLineFeeds(text);
     qsizetype from = 0, to = 0;
     if (!FindNodeContent(text, node->m_name, from, to))
         return;
@@ -436,7 +476,6 @@ bool XmlSplitElements(QStringView text, std::vector<XmlElement>& pairs, QStringV
     const qsizetype n = text.size();
     if (n == 0)
         return true;
-    TagBuffer openBuf, closeBuf;
     qsizetype pos = 0;
     for (;;) {
         const qsizetype lt = text.indexOf(u'<', pos);
@@ -450,36 +489,33 @@ bool XmlSplitElements(QStringView text, std::vector<XmlElement>& pairs, QStringV
         const QStringView name = text.mid(lt + 1, gt - lt - 1);
         if (name.isEmpty())
             return false;
-        const QStringView open = MakeTag(openBuf, name, false);
-        const QStringView close = MakeTag(closeBuf, name, true);
 
+        // Whichever of "<name>" and "</name>" comes next from the scan position decides:
+        // both begin with "<" and never at the same place, so walking the "<"s finds it.
         const qsizetype contentStart = gt + 1;
         qsizetype scan = contentStart;
         qsizetype depth = 1;
-        // Tags found ahead of the scan stay valid until the scan passes them.
-        qsizetype nextClose = -1;
-        qsizetype nextOpen = -2; // -2 not searched yet, -1 none left
+        qsizetype closePos = -1;
         for (;;) {
-            if (scan >= n)
-                return false;
-            if (nextClose < scan) {
-                nextClose = text.indexOf(close, scan);
-                if (nextClose < 0)
-                    return false;
-            }
-            if (nextOpen != -1 && nextOpen < scan)
-                nextOpen = text.indexOf(open, scan);
-            if (nextOpen != -1 && nextOpen < nextClose) {
+            const qsizetype p = text.indexOf(u'<', scan);
+            if (p < 0)
+                return false; // no closing tag left (or the scan reached the end)
+            if (TagAt(text, p, name, true)) {
+                if (--depth == 0) {
+                    closePos = p;
+                    break;
+                }
+                scan = p + name.size() + 3;
+            } else if (TagAt(text, p, name, false)) {
                 ++depth;
-                scan = nextOpen + open.size();
-                continue;
+                scan = p + name.size() + 2;
+            } else {
+                scan = p + 1;
             }
-            if (--depth == 0)
-                break;
-            scan = nextClose + close.size();
         }
-        pairs.push_back(XmlElement{name, text.mid(contentStart, nextClose - contentStart)});
-        pos = nextClose + close.size();
+        const qsizetype closeEnd = closePos + name.size() + 3;
+        pairs.push_back(XmlElement{name, text.mid(contentStart, closePos - contentStart)});
+        pos = closeEnd;
         if (pos == n)
             return true;
     }
