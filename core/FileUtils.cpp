@@ -40,6 +40,11 @@ QByteArray Encoded(const QString& path) {
     return QFile::encodeName(Native(path));
 }
 
+// An empty text stays empty: no folder is not the root.
+QString WithTrailingSlash(const QString& folder) {
+    return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
 // A path beginning with "./" means the same without it.
 QString WithoutDotSlash(const QString& path) {
     const QString native = Native(path);
@@ -230,8 +235,7 @@ QString GetModuleFilePath() {
 }
 
 QString GetModuleFolder() {
-    const QString folder = platform::GetProgramFolder();
-    return folder.endsWith(u'/') ? folder : folder + u'/';
+    return WithTrailingSlash(platform::GetProgramFolder());
 }
 
 QString GetModuleFileTitle() {
@@ -239,8 +243,7 @@ QString GetModuleFileTitle() {
 }
 
 QString GetSystemTempPath() {
-    const QString folder = platform::GetTempLocation();
-    return folder.endsWith(u'/') ? folder : folder + u'/';
+    return WithTrailingSlash(platform::GetTempLocation());
 }
 
 bool GetShellFolderPath(int csidl, QString& out) {

@@ -1,6 +1,7 @@
 #include "core/FileUtils.h"
 
 #include "core/ProgramVersion.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +288,11 @@ TEST_F(FileUtilsFolder, CopyFailures) {
     EXPECT_FALSE(CopyFileContents(Path("nosource"), Path("target")));
     EXPECT_EQ(QFileInfo(Path("target")).size(), 0);
     EXPECT_FALSE(CopyFileContents(tmp.path(), Path("target2")));
+
+    // A target cut short (as on a full disk) is a failure as well.
+    Make("big", QByteArray(200 * 1024, 'b'));
+    testsupport::ScopedFileSizeLimit limit(64 * 1024);
+    EXPECT_FALSE(CopyFileContents(Path("big"), Path("copy")));
 }
 
 // --- Deleting ---
