@@ -1,6 +1,7 @@
 #include "core/XmlNode.h"
 
 #include "core/CompressedBlock.h"
+#include "core/JsonUtils.h"
 #include "core/ParallelFor.h"
 #include "core/XmlItemVect.h"
 
@@ -619,4 +620,15 @@ void XmlTextToString(QStringView text, void* member, uint32_t /*size*/) {
         return;
     s.replace(QLatin1String("&$&lt##"), QLatin1String("<"));
     s.replace(QLatin1String("&$&gt##"), QLatin1String(">"));
+}
+
+QString XmlJsonToText(const void* member, uint32_t /*size*/) {
+    return JsonValueToStyledText(*static_cast<const Json::Value*>(member));
+}
+
+void XmlTextToJson(QStringView text, void* member, uint32_t /*size*/) {
+    auto* value = static_cast<Json::Value*>(member);
+    *value = Json::Value();
+    if (!text.isEmpty())
+        JsonParseText(text.toString(), value);
 }

@@ -122,6 +122,12 @@ void XmlTextToBinary(QStringView text, void* member, uint32_t size);
 QString XmlStringToText(const void* member, uint32_t size);
 void XmlTextToString(QStringView text, void* member, uint32_t size);
 
+// Json::Value: its styled JSON text, placed in the element unescaped ("Json err" when it
+// cannot be written). Read back by clearing the value and, for a text that is not empty,
+// parsing it; a text that does not parse is not reported.
+QString XmlJsonToText(const void* member, uint32_t size);
+void XmlTextToJson(QStringView text, void* member, uint32_t size);
+
 // Writer of child-node items and body of XML_Node::ToText; the member holds the node
 // pointer (a null pointer writes nothing).
 QString XmlNodeToText(const void* member, uint32_t size);
