@@ -1,5 +1,6 @@
 #include "core/XmlNode.h"
 
+#include "core/CLocaleNumbers.h"
 #include "core/CompressedBlock.h"
 #include "core/JsonUtils.h"
 #include "core/ParallelFor.h"
@@ -11,11 +12,8 @@
 #include <QtEndian>
 
 #include <cfloat>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <locale.h>
 #include <new>
 
 namespace {
@@ -138,17 +136,16 @@ bool IsCBlank(char16_t c) {
     return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
-// The C runtime's integer reading: leading blanks, a sign, then digits up to the first
-// other character; saturated at the type's limits.
-template <class T> T ParseCInteger(QStringView text) {
+// _wtoi64: leading blanks, a sign, then digits up to the first other character;
+// saturated at the 64-bit limits.
+int64_t ParseInt64(QStringView text) {
     qsizetype i = 0;
     while (i < text.size() && IsCBlank(text[i].unicode()))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
         negative = text[i++] == u'-';
-    constexpr uint64_t kMax = uint64_t(std::numeric_limits<T>::max());
-    const uint64_t limit = negative ? kMax + 1 : kMax;
+    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
     uint64_t value = 0;
     for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
         const uint64_t digit = uint64_t(text[i].unicode() - u'0');
@@ -158,26 +155,7 @@ template <class T> T ParseCInteger(QStringView text) {
         }
         value = value * 10 + digit;
     }
-    if (negative)
-        return value == kMax + 1 ? std::numeric_limits<T>::min() : T(-T(value));
-    return T(value);
-}
-
-// Decimal floating-point text read as the C runtime does in the "C" locale, whatever the
-// process locale is.
-double ParseCDouble(QStringView text) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    QVarLengthArray<char, 128> buf(text.size() + 1);
-    qsizetype n = 0;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == 0)
-            break;
-        // Characters outside ASCII end a number; any non-numeric byte stops strtod.
-        buf[n++] = u < 0x80 ? char(u) : '\x01';
-    }
-    buf[n] = '\0';
-    return strtod_l(buf.constData(), nullptr, cLocale);
+    return negative ? int64_t(0 - value) : int64_t(value);
 }
 
 void AppendEscaped(QString& out, const QString& s) {
@@ -531,7 +509,7 @@ QString XmlIntToText(const void* member, uint32_t /*size*/) {
 }
 
 void XmlTextToInt(QStringView text, void* member, uint32_t /*size*/) {
-    *static_cast<int32_t*>(member) = ParseCInteger<int32_t>(text);
+    *static_cast<int32_t*>(member) = CLocaleStrtol32(text);
 }
 
 QString XmlInt64ToText(const void* member, uint32_t /*size*/) {
@@ -541,7 +519,7 @@ QString XmlInt64ToText(const void* member, uint32_t /*size*/) {
 }
 
 void XmlTextToInt64(QStringView text, void* member, uint32_t /*size*/) {
-    *static_cast<int64_t*>(member) = ParseCInteger<int64_t>(text);
+    *static_cast<int64_t*>(member) = ParseInt64(text);
 }
 
 QString XmlDoubleToText(const void* member, uint32_t /*size*/) {
@@ -561,7 +539,7 @@ void XmlTextToDouble(QStringView text, void* member, uint32_t /*size*/) {
         for (qsizetype i = 0; i < pairs; ++i)
             bytes[i] = ReadHexPair(text, 2 + 2 * i);
     } else {
-        *static_cast<double*>(member) = ParseCDouble(text);
+        *static_cast<double*>(member) = CLocaleAtof(text);
     }
 }
 
@@ -597,7 +575,7 @@ void XmlTextToBinary(QStringView text, void* member, uint32_t size) {
         throw XmlException("Bin Size ERR");
     auto* bytes = static_cast<uint8_t*>(member);
     std::memset(bytes, 0, size);
-    const int32_t count = ParseCInteger<int32_t>(text.first(9));
+    const int32_t count = CLocaleStrtol32(text.first(9));
     // A lone last digit is read as a byte of its own.
     for (int64_t i = 0, pos = 9; pos < text.size() && i < count && i < int64_t(size); ++i, pos += 2)
         bytes[i] = ReadHexPair(text, pos);
