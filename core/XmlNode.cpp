@@ -59,7 +59,7 @@ qsizetype FindLastTag(QStringView text, QStringView name, bool closing) {
     return -1;
 }
 
-// Drops every LF in place (one copy when the text is shared).
+// Drops every LF, copying the text once when it holds any.
 void RemoveLineFeeds(QString& text) {
     qsizetype i = text.indexOf(u'\n');
     if (i < 0)

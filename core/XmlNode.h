@@ -65,15 +65,15 @@ public:
                  bool owned = false);
 
     QString GetName() const { return m_name; }
-    const std::vector<XmlItem>& GetItems() const { return m_items; }
     // The node's recursive lock (held by FromText and by the compressed forms).
     QRecursiveMutex& GetLock() const { return m_cs; }
 
     // The node text: "<name>", every item as "<item>value</item>\n", "</name>\n". No lock.
     QString ToText() const;
     // Reads the items from a node text under the node's lock, then OnAfterRead. A text
-    // without the node's element or a malformed one changes nothing; XmlException from a
-    // reader passes through (OnAfterRead is then not called).
+    // without the node's element changes nothing, and of a malformed one only the elements
+    // before the fault are read; XmlException from a reader passes through (OnAfterRead is
+    // then not called, items read before it keep their new values).
     void FromText(QString text);
     // As FromText of "<name>" + content + "</name>\n": how list readers fill a new element.
     void FromElementContent(QStringView content);
