@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// Ini (private-profile) files with the rules of the Windows profile functions:
+// section and key names match without regard to case, the first of duplicate sections
+// or keys wins, values lose their surrounding blanks and one pair of enclosing quotes,
+// a missing file, section or key gives the default. A file keeps the encoding it was
+// found in (UTF-16LE with BOM, UTF-8 with BOM or 8-bit in the ANSI code page); lines
+// that a write does not touch stay byte for byte as they were.
+//
+// Reads go through a cache of parsed files checked against the file's identity, size
+// and modification time, so repeated reads of one file cost a stat. Writes lock the
+// file and replace it atomically (temporary file, then rename, mode kept), so that
+// concurrent writers or a crash never leave a truncated file.
+namespace platform {
+
+// Encoding of a file that a write has to create; an existing file keeps its own.
+enum class ProfileEncoding { Ansi, Utf16LE };
+
+// Buffer size meaning "no limit" for GetPrivateProfileString.
+constexpr qsizetype kProfileNoLimit = 0;
+
+// The value of the key, or the default (without its trailing blanks) when the file,
+// the section or the key is missing. A line without "=" is no key. The result is cut
+// to bufferChars - 1 characters, as a buffer of that size would hold.
+QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultText,
+                                const QString& file, qsizetype bufferChars = kProfileNoLimit);
+
+// The value read as an integer: optional sign, then the leading digits (the rest is
+// ignored, no digit gives 0, more than 32 bits wrap as the unsigned conversion does);
+// the default when the key is missing or its value empty.
+int32_t GetPrivateProfileInt(const QString& section, const QString& key, int32_t defaultValue,
+                             const QString& file);
+
+// Every section name in file order (a duplicate name once, as first written).
+QStringList GetPrivateProfileSectionNames(const QString& file);
+
+// Every entry of the section in file order: "key=value" for a line with "=", the line
+// itself for one without; blank lines are no entries.
+QStringList GetPrivateProfileSection(const QString& section, const QString& file);
+
+// The key names of the section in file order (lines without "=" have none).
+QStringList GetPrivateProfileKeyNames(const QString& section, const QString& file);
+
+// Sets key=value in the section, creating the file (in newFileEncoding), the section
+// (at the end of the file) or the key (after the section's last entry) when missing.
+// False when the file cannot be written.
+bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
+                               const QString& file, ProfileEncoding newFileEncoding = ProfileEncoding::Ansi);
+
+// Removes the key from the section; true also when there was nothing to remove.
+bool DeletePrivateProfileKey(const QString& section, const QString& key, const QString& file);
+
+// Removes the section with all its lines; true also when there was nothing to remove.
+bool DeletePrivateProfileSection(const QString& section, const QString& file);
+
+} // namespace platform

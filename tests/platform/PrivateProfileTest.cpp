@@ -1,0 +1,355 @@
+#include "platform/PrivateProfile.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QtEndian>
+
+#include <atomic>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace platform;
+using namespace Qt::Literals::StringLiterals;
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
+
+namespace {
+
+// The two encodings a file can be found in; the text is written by hand in the test.
+enum class Enc { Utf16LE, Bits8 };
+
+QByteArray Encode(const QString& text, Enc enc) {
+    if (enc == Enc::Bits8)
+        return text.toLatin1();
+    QByteArray b("\xFF\xFE", 2);
+    for (QChar c : text) {
+        char u[2];
+        qToLittleEndian<char16_t>(c.unicode(), u);
+        b.append(u, 2);
+    }
+    return b;
+}
+
+// Lines a test writes into a file with Windows line ends.
+QString Crlf(const QString& text) {
+    QString t = text;
+    return t.replace(u"\n"_s, u"\r\n"_s);
+}
+
+class PrivateProfileTest : public ::testing::TestWithParam<Enc> {
+protected:
+    QString Make(const QString& text, const QString& name = QStringLiteral("test.ini")) {
+        const QString path = m_dir.file(name);
+        EXPECT_TRUE(WriteBytes(path, Encode(text, GetParam())));
+        return path;
+    }
+    QByteArray Bytes(const QString& text) const { return Encode(text, GetParam()); }
+
+    TempFolder m_dir;
+};
+
+const QString kSample = Crlf(u"Outside=1\n"
+                             "[Main]\n"
+                             "Plain=value\n"
+                             "  Spaced  =  \t a b \t \n"
+                             "Quoted=\"  in quotes  \"\n"
+                             "Single='x'\n"
+                             "Twice=\"\"x\"\"\n"
+                             "Half=\"x\n"
+                             "Empty=\n"
+                             "NoEquals\n"
+                             "Dup=first\n"
+                             "dup=second\n"
+                             "Accent=caf\u00e9\n"
+                             "Equals=a=b\n"
+                             "[ Other ]\n"
+                             "Key=other\n"
+                             "[main]\n"
+                             "Plain=second section\n"
+                             "Later=hidden\n"_s);
+
+struct ReadCase {
+    const char* what;
+    QString section, key, defaultText, expected;
+};
+
+TEST_P(PrivateProfileTest, ReadsValuesByTheWindowsRules) {
+    const QString path = Make(kSample);
+    const std::vector<ReadCase> cases = {
+        {"plain value", u"Main"_s, u"Plain"_s, u"d"_s, u"value"_s},
+        {"names without regard to case", u"MAIN"_s, u"pLAIN"_s, u"d"_s, u"value"_s},
+        {"blanks around names and value", u" Main "_s, u"Spaced"_s, u"d"_s, u"a b"_s},
+        {"one pair of quotes removed", u"Main"_s, u"Quoted"_s, u"d"_s, u"  in quotes  "_s},
+        {"single quotes too", u"Main"_s, u"Single"_s, u"d"_s, u"x"_s},
+        {"only one pair", u"Main"_s, u"Twice"_s, u"d"_s, u"\"x\""_s},
+        {"unmatched quote kept", u"Main"_s, u"Half"_s, u"d"_s, u"\"x"_s},
+        {"empty value is no default", u"Main"_s, u"Empty"_s, u"d"_s, QString()},
+        {"line without = is no key", u"Main"_s, u"NoEquals"_s, u"d"_s, u"d"_s},
+        {"first duplicate key wins", u"Main"_s, u"DUP"_s, u"d"_s, u"first"_s},
+        {"8-bit and wide characters", u"Main"_s, u"Accent"_s, u"d"_s, u"caf\u00e9"_s},
+        {"value holds =", u"Main"_s, u"Equals"_s, u"d"_s, u"a=b"_s},
+        {"blanks inside brackets", u"Other"_s, u"Key"_s, u"d"_s, u"other"_s},
+        {"first duplicate section wins", u"Main"_s, u"Later"_s, u"d"_s, u"d"_s},
+        {"lines before any section", QString(), u"Outside"_s, u"d"_s, u"d"_s},
+        {"missing key", u"Main"_s, u"Nothing"_s, u"fallback"_s, u"fallback"_s},
+        {"missing section", u"None"_s, u"Plain"_s, u"fallback"_s, u"fallback"_s},
+        {"default loses trailing blanks", u"None"_s, u"Plain"_s, u" fall back  "_s, u" fall back"_s},
+    };
+    for (const ReadCase& c : cases)
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, c.defaultText, path), c.expected) << c.what;
+
+    EXPECT_EQ(GetPrivateProfileString(u"Main"_s, u"Plain"_s, u"d"_s, path, 4), u"val"_s);
+    EXPECT_EQ(GetPrivateProfileString(u"None"_s, u"Plain"_s, u"default"_s, path, 4), u"def"_s);
+    EXPECT_EQ(GetPrivateProfileString(u"Main"_s, u"Plain"_s, u"d"_s, m_dir.file(u"missing.ini"_s)), u"d"_s);
+}
+
+TEST_P(PrivateProfileTest, ReadsIntegersFromLeadingDigits) {
+    const QString path = Make(Crlf(u"[S]\nA=42\nB=-7\nC=+3\nD=12abc\nE=abc\nF=\nG=4294967295\nH=\"5\"\n"
+                                   "I= 8 \nJ=--1\n"_s));
+    const std::vector<std::pair<const char*, int32_t>> cases = {
+        {"A", 42}, {"B", -7}, {"C", 3}, {"D", 12}, {"E", 0},  {"F", 99},
+        {"G", -1}, {"H", 5},  {"I", 8}, {"J", 0},  {"Z", 99},
+    };
+    for (const auto& [key, expected] : cases)
+        EXPECT_EQ(GetPrivateProfileInt(u"s"_s, QString::fromLatin1(key), 99, path), expected) << key;
+    EXPECT_EQ(GetPrivateProfileInt(u"S"_s, u"A"_s, 99, m_dir.file(u"missing.ini"_s)), 99);
+}
+
+TEST_P(PrivateProfileTest, ListsSectionsEntriesAndKeys) {
+    const QString path = Make(kSample);
+    EXPECT_EQ(GetPrivateProfileSectionNames(path), (QStringList{u"Main"_s, u"Other"_s}));
+    const QString bare = Make(Crlf(u"[A]\nA=1\n\nB=\n; note\nC\n[B]\n"_s), u"bare.ini"_s);
+    EXPECT_EQ(GetPrivateProfileSection(u"a"_s, bare), (QStringList{u"A=1"_s, u"B="_s, u"; note"_s, u"C"_s}));
+    EXPECT_EQ(GetPrivateProfileKeyNames(u"A"_s, bare), (QStringList{u"A"_s, u"B"_s}));
+    EXPECT_EQ(GetPrivateProfileKeyNames(u"Main"_s, path),
+              (QStringList{u"Plain"_s, u"Spaced"_s, u"Quoted"_s, u"Single"_s, u"Twice"_s, u"Half"_s,
+                           u"Empty"_s, u"Dup"_s, u"Accent"_s, u"Equals"_s}));
+    EXPECT_TRUE(GetPrivateProfileSection(u"B"_s, bare).isEmpty());
+    EXPECT_TRUE(GetPrivateProfileSectionNames(m_dir.file(u"missing.ini"_s)).isEmpty());
+    EXPECT_TRUE(GetPrivateProfileSectionNames(Make(QString(), u"empty.ini"_s)).isEmpty());
+}
+
+enum class Op { Set, DeleteKey, DeleteSection };
+
+struct WriteCase {
+    const char* what;
+    QString before;
+    Op op;
+    QString section, key, value;
+    QString after;
+};
+
+bool Apply(const WriteCase& c, const QString& path) {
+    switch (c.op) {
+    case Op::Set:
+        return WritePrivateProfileString(c.section, c.key, c.value, path);
+    case Op::DeleteKey:
+        return DeletePrivateProfileKey(c.section, c.key, path);
+    case Op::DeleteSection:
+        return DeletePrivateProfileSection(c.section, path);
+    }
+    return false;
+}
+
+TEST_P(PrivateProfileTest, WritesChangeOnlyTheirLines) {
+    const QString odd = u"; comment \t\n  odd  =  spacing  \nbare line\n"_s;
+    const std::vector<WriteCase> cases = {
+        {"value replaced in place", Crlf(u"[S]\n"_s + odd + u"  Key = old \nNext=1\n"_s), Op::Set, u"s"_s,
+         u"KEY"_s, u"new"_s, Crlf(u"[S]\n"_s + odd + u"Key=new\nNext=1\n"_s)},
+        {"new key after the section's last entry", Crlf(u"[S]\nA=1\n\n[T]\nB=2\n"_s), Op::Set, u"S"_s, u"N"_s,
+         u"v"_s, Crlf(u"[S]\nA=1\nN=v\n\n[T]\nB=2\n"_s)},
+        {"new key in an empty section", Crlf(u"[S]\n[T]\n"_s), Op::Set, u"S"_s, u"N"_s, u"v"_s,
+         Crlf(u"[S]\nN=v\n[T]\n"_s)},
+        {"new section at the end", Crlf(u"[S]\nA=1\n"_s), Op::Set, u"T"_s, u"B"_s, u"2"_s,
+         Crlf(u"[S]\nA=1\n[T]\nB=2\n"_s)},
+        {"last line without line end", u"[S]\r\nA=1"_s, Op::Set, u"S"_s, u"B"_s, u"2"_s,
+         Crlf(u"[S]\nA=1\nB=2\n"_s)},
+        {"replaced last line keeps having none", u"[S]\r\nA=1"_s, Op::Set, u"S"_s, u"A"_s, u"2"_s,
+         u"[S]\r\nA=2"_s},
+        {"line ends of the file used", u"[S]\nA=1\n"_s, Op::Set, u"T"_s, u"B"_s, u"2"_s,
+         u"[S]\nA=1\n[T]\nB=2\n"_s},
+        {"first duplicate key written", Crlf(u"[S]\nA=1\na=2\n"_s), Op::Set, u"S"_s, u"A"_s, u"3"_s,
+         Crlf(u"[S]\nA=3\na=2\n"_s)},
+        {"first duplicate section written", Crlf(u"[S]\nA=1\n[s]\nA=2\n"_s), Op::Set, u"S"_s, u"B"_s, u"3"_s,
+         Crlf(u"[S]\nA=1\nB=3\n[s]\nA=2\n"_s)},
+        {"8-bit and wide characters", Crlf(u"[S]\nA=1\n"_s), Op::Set, u"S"_s, u"A"_s, u"\u00e9t\u00e9"_s,
+         Crlf(u"[S]\nA=\u00e9t\u00e9\n"_s)},
+        {"key deleted, duplicates too",
+         Crlf(u"[S]\nA=1\nB=2\na=3\n[T]\nA=4\n"_s),
+         Op::DeleteKey,
+         u"s"_s,
+         u"a"_s,
+         {},
+         Crlf(u"[S]\nB=2\n[T]\nA=4\n"_s)},
+        {"line without = is no key to delete",
+         Crlf(u"[S]\nA\n"_s),
+         Op::DeleteKey,
+         u"S"_s,
+         u"A"_s,
+         {},
+         Crlf(u"[S]\nA\n"_s)},
+        {"section deleted with all its lines",
+         Crlf(u"[S]\nA=1\n; c\n\n[T]\nB=2\n[s]\nC=3\n"_s),
+         Op::DeleteSection,
+         u"S"_s,
+         {},
+         {},
+         Crlf(u"[T]\nB=2\n"_s)},
+        {"missing section: nothing deleted",
+         Crlf(u"[S]\nA=1\n"_s),
+         Op::DeleteSection,
+         u"X"_s,
+         {},
+         {},
+         Crlf(u"[S]\nA=1\n"_s)},
+    };
+    for (const WriteCase& c : cases) {
+        const QString path = Make(c.before);
+        EXPECT_TRUE(Apply(c, path)) << c.what;
+        EXPECT_EQ(ReadBytes(path), Bytes(c.after)) << c.what;
+    }
+}
+
+TEST_P(PrivateProfileTest, WrittenValuesReadBack) {
+    const QString path = Make(Crlf(u"[S]\nA=1\n"_s));
+    ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"A"_s, u"2"_s, path));
+    ASSERT_TRUE(WritePrivateProfileString(u"T"_s, u"B"_s, u"x"_s, path));
+    EXPECT_EQ(GetPrivateProfileInt(u"S"_s, u"A"_s, 0, path), 2);
+    EXPECT_EQ(GetPrivateProfileString(u"t"_s, u"b"_s, {}, path), u"x"_s);
+    ASSERT_TRUE(DeletePrivateProfileKey(u"T"_s, u"B"_s, path));
+    EXPECT_EQ(GetPrivateProfileString(u"T"_s, u"B"_s, u"gone"_s, path), u"gone"_s);
+    ASSERT_TRUE(DeletePrivateProfileSection(u"S"_s, path));
+    EXPECT_EQ(GetPrivateProfileSectionNames(path), QStringList{u"T"_s});
+}
+
+TEST_P(PrivateProfileTest, ExistingFileKeepsItsEncodingAndMode) {
+    const QString path = Make(Crlf(u"[S]\nA=1\n"_s));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const ProfileEncoding other = GetParam() == Enc::Bits8 ? ProfileEncoding::Utf16LE : ProfileEncoding::Ansi;
+    ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"B"_s, u"2"_s, path, other));
+    EXPECT_EQ(ReadBytes(path), Bytes(Crlf(u"[S]\nA=1\nB=2\n"_s)));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_P(PrivateProfileTest, CacheSeesChangesMadeBehindItsBack) {
+    const QString path = Make(Crlf(u"[S]\nA=1\n"_s));
+    EXPECT_EQ(GetPrivateProfileInt(u"S"_s, u"A"_s, 0, path), 1);
+    // Same size, same inode, within the file system's time step.
+    ASSERT_TRUE(WriteBytes(path, Bytes(Crlf(u"[S]\nA=2\n"_s))));
+    EXPECT_EQ(GetPrivateProfileInt(u"S"_s, u"A"_s, 0, path), 2);
+    ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"A"_s, u"3"_s, path));
+    EXPECT_EQ(GetPrivateProfileInt(u"S"_s, u"A"_s, 0, path), 3);
+    ASSERT_TRUE(WriteBytes(path, Bytes(Crlf(u"[S]\nA=4\n"_s))));
+    EXPECT_EQ(GetPrivateProfileInt(u"S"_s, u"A"_s, 0, path), 4);
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(GetPrivateProfileInt(u"S"_s, u"A"_s, 0, path), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, PrivateProfileTest, ::testing::Values(Enc::Utf16LE, Enc::Bits8),
+                         [](const auto& info) { return info.param == Enc::Utf16LE ? "Utf16LE" : "Bits8"; });
+
+TEST(PrivateProfile, NewFileIsCreatedInTheEncodingAsked) {
+    TempFolder dir;
+    const QString wide = dir.file(u"wide.ini"_s), narrow = dir.file(u"narrow.ini"_s);
+    ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"K"_s, u"\u00e9"_s, wide, ProfileEncoding::Utf16LE));
+    ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"K"_s, u"\u00e9"_s, narrow, ProfileEncoding::Ansi));
+    EXPECT_EQ(ReadBytes(wide), Encode(u"[S]\r\nK=\u00e9\r\n"_s, Enc::Utf16LE));
+    EXPECT_EQ(ReadBytes(narrow), QByteArray("[S]\r\nK=\xE9\r\n"));
+    // An empty file counts as new.
+    const QString empty = dir.file(u"empty.ini"_s);
+    ASSERT_TRUE(WriteBytes(empty, {}));
+    ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"K"_s, u"v"_s, empty, ProfileEncoding::Utf16LE));
+    EXPECT_EQ(ReadBytes(empty), Encode(u"[S]\r\nK=v\r\n"_s, Enc::Utf16LE));
+}
+
+TEST(PrivateProfile, DeletingFromAMissingFileCreatesNothing) {
+    TempFolder dir;
+    const QString path = dir.file(u"none.ini"_s);
+    EXPECT_TRUE(DeletePrivateProfileKey(u"S"_s, u"K"_s, path));
+    EXPECT_TRUE(DeletePrivateProfileSection(u"S"_s, path));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(PrivateProfile, UntouchedLinesKeepTheirBytes) {
+    TempFolder dir;
+    const QString path = dir.file(u"raw.ini"_s);
+    // Bytes that the code page may not map, and a UTF-8 file with its BOM.
+    ASSERT_TRUE(WriteBytes(path, QByteArray("[S]\r\nNote=\x81\x8D\x90\r\nA=1\r\n")));
+    ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"A"_s, u"2"_s, path));
+    EXPECT_EQ(ReadBytes(path), QByteArray("[S]\r\nNote=\x81\x8D\x90\r\nA=2\r\n"));
+
+    const QString utf8 = dir.file(u"utf8.ini"_s);
+    ASSERT_TRUE(WriteBytes(utf8, QByteArray("\xEF\xBB\xBF[S]\r\nA=\xC5\x88\r\n")));
+    EXPECT_EQ(GetPrivateProfileString(u"S"_s, u"A"_s, {}, utf8), u"\u0148"_s);
+    ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"B"_s, u"\u010d"_s, utf8));
+    EXPECT_EQ(ReadBytes(utf8), QByteArray("\xEF\xBB\xBF[S]\r\nA=\xC5\x88\r\nB=\xC4\x8D\r\n"));
+}
+
+TEST(PrivateProfile, WriteFailsWhereTheFolderIsNotWritable) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes everywhere";
+    TempFolder dir;
+    const QString path = dir.file(u"ro.ini"_s);
+    ASSERT_TRUE(WriteBytes(path, "[S]\r\nA=1\r\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0500), 0);
+    EXPECT_FALSE(WritePrivateProfileString(u"S"_s, u"A"_s, u"2"_s, path));
+    EXPECT_FALSE(WritePrivateProfileString(u"S"_s, u"A"_s, u"2"_s, dir.file(u"new.ini"_s)));
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    EXPECT_EQ(ReadBytes(path), QByteArray("[S]\r\nA=1\r\n"));
+}
+
+// Writers in several threads and a second process each add their own keys; a reader
+// meanwhile must always find the file whole. No key may be lost.
+TEST(PrivateProfile, ConcurrentWritersNeverTruncateOrLoseKeys) {
+    TempFolder dir;
+    const QString path = dir.file(u"db.ini"_s);
+    ASSERT_TRUE(
+        WritePrivateProfileString(u"Base"_s, u"Sentinel"_s, u"here"_s, path, ProfileEncoding::Utf16LE));
+    constexpr int kKeys = 40;
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool ok = true;
+        for (int i = 0; i < kKeys; ++i)
+            ok = WritePrivateProfileString(u"Proc"_s, u"K%1"_s.arg(i), QString::number(i), path) && ok;
+        ::_exit(ok ? 0 : 1);
+    }
+
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!done)
+            if (GetPrivateProfileString(u"Base"_s, u"Sentinel"_s, {}, path) != u"here"_s)
+                ++torn;
+    });
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 3; ++t)
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < kKeys; ++i)
+                WritePrivateProfileString(u"T%1"_s.arg(t), u"K%1"_s.arg(i), QString::number(i), path);
+        });
+    for (auto& w : writers)
+        w.join();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    done = true;
+    reader.join();
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(torn.load(), 0);
+    for (const QString& section : {u"Proc"_s, u"T0"_s, u"T1"_s, u"T2"_s})
+        EXPECT_EQ(GetPrivateProfileKeyNames(section, path).size(), kKeys) << section.toStdString();
+    EXPECT_TRUE(ReadBytes(path).startsWith("\xFF\xFE"));
+}
+
+} // namespace
