@@ -31,7 +31,7 @@ public:
             return;
         if (!m_spilled && m_size + n <= kLocal) {
             for (qsizetype k = 0; k < n; ++k)
-                m_local[m_size + k] = static_cast<Ch>(s[k]);
+                m_local[m_size + k] = widen(s[k]);
             m_size += n;
             return;
         }
@@ -40,7 +40,7 @@ public:
             m_big.append(reinterpret_cast<const StrChar*>(s), n);
         } else {
             for (qsizetype k = 0; k < n; ++k)
-                m_big.push_back(StrChar(static_cast<Ch>(s[k])));
+                m_big.push_back(StrChar(widen(s[k])));
         }
     }
     void fill(Ch c, qsizetype n) {
@@ -63,6 +63,11 @@ public:
 
 private:
     using StrChar = std::conditional_t<sizeof(Ch) == 2, QChar, char>;
+
+    // A byte widens to the character of the same value (never sign-extended).
+    template <typename In> static Ch widen(In c) {
+        return static_cast<Ch>(static_cast<std::make_unsigned_t<In>>(c));
+    }
     static constexpr qsizetype kLocal = 384;
 
     void reserve(qsizetype more) {
@@ -154,7 +159,7 @@ struct Spec {
     char16_t conv = 0;
 };
 
-// Everything but the pattern's character type: walks the fields of one pattern.
+// Walks a pattern (of either character type) and writes the result as characters of Ch.
 template <typename Ch, typename Str> class Formatter {
 public:
     Formatter(const FormatArg* args, int count) : m_args(args), m_count(count) {}
@@ -412,13 +417,11 @@ private:
     }
 
     void pointer(Spec s, const FormatArg* a) {
-        uint64_t bits = 0;
-        if (a && (a->kind == Kind::Pointer || a->fromPointer))
-            bits = reinterpret_cast<uintptr_t>(a->kind == Kind::Pointer ? a->ptr : a->text.data);
-        else {
+        if (!a || (a->kind != Kind::Pointer && !a->fromPointer)) {
             marker();
             return;
         }
+        const uint64_t bits = reinterpret_cast<uintptr_t>(a->kind == Kind::Pointer ? a->ptr : a->text.data);
         s.conv = 'X';
         s.flags &= ~kAlt;
         s.precision = 2 * sizeof(void*);

@@ -24,11 +24,14 @@
 //    two-digit exponents ("1e+03"), "inf", "-inf", "nan", "-nan(ind)" for the default NaN
 //    of an invalid operation, "nan(snan)"; %a with 13 hex digits by default; the decimal
 //    point is always ".", whatever the process locale.
-//  - %p prints the address as 16 upper-case hex digits.
+//  - %p prints the address (of any pointer, a char pointer too) as 16 upper-case hex digits.
+//  - Texts: QString, QStringView, std::u16string, char16_t pointers; 8-bit texts: std::string,
+//    std::string_view, QByteArray, char and char8_t pointers.
 //
 // A field prints kFormatFieldMarker instead when its argument (or a "*" argument) is
 // missing or of a kind the conversion cannot take (a text for %d, an integer for %f, a
-// double for %d or %c, a number for %s), and for %n (refused) and an unknown conversion.
+// double for %d or %c, a number for %s or %p), for %n (refused), for a length modifier the
+// conversion has no meaning for (%Ld, %hf) and for an unknown conversion.
 // A missing or mismatched argument still uses up its place, so the fields after it keep
 // their arguments; arguments left over at the end are ignored. An unknown conversion uses
 // none. Argument types that no conversion can take (wchar_t, std::wstring, classes) do not
@@ -75,12 +78,12 @@ template <typename T> FormatArg ToFormatArg(const T& value) {
     FormatArg a;
     if constexpr (std::is_array_v<D>) {
         return ToFormatArg(static_cast<const std::remove_extent_t<D>*>(value));
-    } else if constexpr (std::is_same_v<D, QString>) {
+    } else if constexpr (std::is_same_v<D, QString> || std::is_same_v<D, QStringView>) {
         a.kind = FormatArg::Kind::Text16;
         a.text = {reinterpret_cast<const char16_t*>(value.utf16()), value.size()};
-    } else if constexpr (std::is_same_v<D, QStringView>) {
+    } else if constexpr (std::is_same_v<D, std::u16string> || std::is_same_v<D, std::u16string_view>) {
         a.kind = FormatArg::Kind::Text16;
-        a.text = {reinterpret_cast<const char16_t*>(value.utf16()), value.size()};
+        a.text = {value.data(), static_cast<qsizetype>(value.size())};
     } else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view> ||
                          std::is_same_v<D, QByteArray>) {
         a.kind = FormatArg::Kind::Text8;
@@ -116,7 +119,7 @@ template <typename T> FormatArg ToFormatArg(const T& value) {
         a.ptr = nullptr;
     } else if constexpr (std::is_pointer_v<D>) {
         using P = std::remove_cv_t<std::remove_pointer_t<D>>;
-        if constexpr (std::is_same_v<P, char>) {
+        if constexpr (std::is_same_v<P, char> || std::is_same_v<P, char8_t>) {
             a.kind = FormatArg::Kind::Text8;
             a.fromPointer = true;
             a.text = {value, -1};

@@ -1,5 +1,6 @@
 #include "core/ProgramVersion.h"
 
+#include "core/NumericUtils.h"
 #include "core/ProgramVersionConfig.h"
 
 ProgramFileVersion GetProgramFileVersion() {
@@ -8,7 +9,7 @@ ProgramFileVersion GetProgramFileVersion() {
 
 int GetProgramVersionNumber() {
     const ProgramFileVersion v = GetProgramFileVersion();
-    return v.major * 1000000 + v.minor * 10000 + v.build * 100 + v.revision;
+    return PackVersionNumber(v.major, v.minor, v.build, v.revision);
 }
 
 QString GetProgramVersionText() {

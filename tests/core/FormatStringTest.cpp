@@ -107,7 +107,9 @@ TEST(FormatString, PrintsTextsAndCharacters) {
     const char16_t wide[] = u"wide";
     ExpectAll({
         {FormatString("%s|%5s|%-5s|%.2s|%05s", abc, abc, abc, abc, abc), "abc|  abc|abc  |ab|00abc"},
-        {FormatString("%s %ls %ws %s", wide, abc, abc, QStringView(abc).mid(1)), "wide abc abc bc"},
+        {FormatString("%s %ls %ws %s %s %s", wide, abc, abc, QStringView(abc).mid(1), std::u16string(u"u16"),
+                      u8"u8"),
+         "wide abc abc bc u16 u8"},
         // 8-bit texts: %hs always, %S as the other width, and any text for %s.
         {FormatString("%hs %S %s %hs", "narrow", std::string("std"), QByteArray("qba"),
                       std::string_view("sv")),

@@ -1,0 +1,307 @@
+#include "core/JsonUtils.h"
+
+#include "core/FileUtils.h"
+#include "core/StringUtils.h"
+#include "platform/PathSeparators.h"
+
+#include <QFile>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+
+namespace {
+
+std::string NativePath(const QString& path) {
+    return QFile::encodeName(platform::NormalizeSeparators(path)).toStdString();
+}
+
+// out = convert(member) when the member exists and passes the kind test.
+template <typename T, typename IsKind, typename Convert>
+bool GetMemberTo(const Json::Value& value, const std::string& key, T& out, IsKind isKind, Convert convert) {
+    const Json::Value& member = JsonMemberUtf8(value, key);
+    if (member.isNull() || !std::invoke(isKind, member))
+        return false;
+    out = std::invoke(convert, member);
+    return true;
+}
+
+const Json::Value* ArrayMember(const Json::Value& value, const QString& key) {
+    const Json::Value& member = JsonMember(value, key);
+    return member.isArray() ? &member : nullptr;
+}
+
+bool ParseWithReader(const std::string& text, Json::Value* out) {
+    if (text.empty())
+        return false;
+    const Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // Input nested deeper than the library allows makes it throw instead of answering.
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), out, nullptr);
+    } catch (const Json::Exception&) {
+        return false;
+    }
+}
+
+// Throws what the library throws.
+std::string WriteValue(const Json::Value& value, bool styled) {
+    Json::StreamWriterBuilder builder;
+    if (!styled)
+        builder["indentation"] = "";
+    return Json::writeString(builder, value);
+}
+
+// One "%u" of the C scanner: white space, an optional sign, then at least one digit; the
+// value wraps as an unsigned 32-bit number.
+bool ScanUnsigned(const QString& text, qsizetype& pos, uint32_t& out) {
+    while (pos < text.size() && text[pos].isSpace())
+        ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-'))
+        negative = text[pos++] == u'-';
+    const qsizetype start = pos;
+    uint32_t value = 0;
+    while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9')
+        value = value * 10u + static_cast<uint32_t>(text[pos++].unicode() - u'0');
+    if (pos == start)
+        return false;
+    out = negative ? 0u - value : value;
+    return true;
+}
+
+bool ScanLiteral(const QString& text, qsizetype& pos, const QString& literal) {
+    if (!QStringView(text).mid(pos).startsWith(literal))
+        return false;
+    pos += literal.size();
+    return true;
+}
+
+} // namespace
+
+const Json::Value& JsonMember(const Json::Value& value, const QString& key) {
+    return JsonMemberUtf8(value, CStringToUtf8(key));
+}
+
+const Json::Value& JsonMemberUtf8(const Json::Value& value, const std::string& key) {
+    // The const lookup throws the library's logic error for a value that is no object or null.
+    return value[key];
+}
+
+// --- Getters with a result ---
+
+bool JsonGetBoolTo(const Json::Value& value, const QString& key, bool& out) {
+    return GetMemberTo(value, CStringToUtf8(key), out, &Json::Value::isBool, &Json::Value::asBool);
+}
+
+bool JsonGetStringTo(const Json::Value& value, const QString& key, QString& out) {
+    return JsonGetStringTo(value, CStringToUtf8(key), out);
+}
+
+bool JsonGetStringTo(const Json::Value& value, const std::string& key, QString& out) {
+    std::string text;
+    if (!JsonGetStringTo(value, key, text))
+        return false;
+    out = Utf8ToCString(text);
+    return true;
+}
+
+bool JsonGetStringTo(const Json::Value& value, const std::string& key, std::string& out) {
+    return GetMemberTo(value, key, out, &Json::Value::isString, &Json::Value::asString);
+}
+
+bool JsonGetDoubleTo(const Json::Value& value, const QString& key, double& out) {
+    return JsonGetDoubleTo(value, CStringToUtf8(key), out);
+}
+
+bool JsonGetDoubleTo(const Json::Value& value, const std::string& key, double& out) {
+    return GetMemberTo(value, key, out, &Json::Value::isNumeric, &Json::Value::asDouble);
+}
+
+bool JsonGetIntTo(const Json::Value& value, const QString& key, int32_t& out) {
+    return JsonGetIntTo(value, CStringToUtf8(key), out);
+}
+
+bool JsonGetIntTo(const Json::Value& value, const std::string& key, int32_t& out) {
+    return GetMemberTo(value, key, out, &Json::Value::isInt, &Json::Value::asInt);
+}
+
+bool JsonGetUIntTo(const Json::Value& value, const QString& key, uint32_t& out) {
+    return JsonGetUIntTo(value, CStringToUtf8(key), out);
+}
+
+bool JsonGetUIntTo(const Json::Value& value, const std::string& key, uint32_t& out) {
+    return GetMemberTo(value, key, out, &Json::Value::isUInt, &Json::Value::asUInt);
+}
+
+bool JsonGetColorTo(const Json::Value& value, const QString& key, COLORREF& out) {
+    QString text;
+    return JsonGetStringTo(value, key, text) && ParseRgbText(text, out);
+}
+
+// --- Getters with a default ---
+
+bool JsonGetBool(const Json::Value& value, const QString& key, bool defaultValue) {
+    return value.get(CStringToUtf8(key), Json::Value(defaultValue)).asBool();
+}
+
+double JsonGetDouble(const Json::Value& value, const QString& key, double defaultValue) {
+    return value.get(CStringToUtf8(key), Json::Value(defaultValue)).asDouble();
+}
+
+QString JsonGetString(const Json::Value& value, const QString& key, const QString& defaultValue) {
+    QString out = defaultValue;
+    JsonGetStringTo(value, key, out);
+    return out;
+}
+
+int32_t JsonGetInt(const Json::Value& value, const QString& key, int32_t defaultValue) {
+    int32_t out = defaultValue;
+    JsonGetIntTo(value, key, out);
+    return out;
+}
+
+uint32_t JsonGetUInt(const Json::Value& value, const QString& key, uint32_t defaultValue) {
+    uint32_t out = defaultValue;
+    JsonGetUIntTo(value, key, out);
+    return out;
+}
+
+COLORREF JsonGetColor(const Json::Value& value, const QString& key, COLORREF defaultValue) {
+    COLORREF out = defaultValue;
+    ParseRgbText(JsonGetString(value, key, QString()), out);
+    return out;
+}
+
+// --- Arrays ---
+
+std::vector<QString> JsonGetStringArray(const Json::Value& value, const QString& key,
+                                        const std::vector<QString>& defaultValue) {
+    const Json::Value* array = ArrayMember(value, key);
+    if (!array)
+        return defaultValue;
+    std::vector<QString> out;
+    out.reserve(array->size());
+    for (const Json::Value& element : *array)
+        out.push_back(element.isString() ? Utf8ToCString(element.asString()) : QString());
+    return out;
+}
+
+std::vector<int32_t> JsonGetIntArray(const Json::Value& value, const QString& key,
+                                     const std::vector<int32_t>& defaultValue) {
+    const Json::Value* array = ArrayMember(value, key);
+    if (!array)
+        return defaultValue;
+    std::vector<int32_t> out;
+    out.reserve(array->size());
+    for (const Json::Value& element : *array) {
+        if (!element.isInt())
+            return defaultValue;
+        out.push_back(element.asInt());
+    }
+    return out;
+}
+
+bool JsonGetColorArray(const Json::Value& value, const QString& key, std::vector<COLORREF>& out) {
+    const Json::Value* array = ArrayMember(value, key);
+    if (!array)
+        return false;
+    for (const Json::Value& element : *array) {
+        if (!element.isString())
+            continue;
+        const QString text = Utf8ToCString(element.asString());
+        COLORREF color = 0xFFFFFF;
+        if (text.size() > 9 && ParseRgbText(text, color))
+            out.push_back(color);
+    }
+    return true;
+}
+
+std::vector<COLORREF> JsonGetColorArray(const Json::Value& value, const QString& key) {
+    std::vector<COLORREF> out;
+    JsonGetColorArray(value, key, out);
+    return out;
+}
+
+void JsonSetString(Json::Value& value, const QString& key, const QString& text) {
+    value[CStringToUtf8(key)] = CStringToUtf8(text);
+}
+
+// --- Texts ---
+
+bool JsonParseText(const QString& text, Json::Value* out) {
+    if (!out)
+        return false;
+    out->clear();
+    return ParseWithReader(WideToUtf8A(text).toStdString(), out);
+}
+
+bool JsonParseUtf8(const std::string& text, Json::Value* out) {
+    return out && ParseWithReader(text, out);
+}
+
+QString JsonValueToStyledText(const Json::Value& value) {
+    QString text;
+    return JsonValueToText(value, text, true) ? text : QStringLiteral("Json err");
+}
+
+bool JsonValueToText(const Json::Value& value, QString& out, bool styled) {
+    try {
+        out = Utf8ToCString(WriteValue(value, styled));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string JsonValueToUtf8(const Json::Value& value, bool styled) {
+    try {
+        return WriteValue(value, styled);
+    } catch (const std::exception&) {
+        return "Json err";
+    }
+}
+
+// --- Files ---
+
+bool ReadJsonFile(const QString& path, Json::Value& out) {
+    std::ifstream in(NativePath(path), std::ios::binary);
+    char bom[3] = {};
+    in.read(bom, 3);
+    if (in.gcount() != 3 || bom[0] != '\xEF' || bom[1] != '\xBB' || bom[2] != '\xBF') {
+        in.clear();
+        in.seekg(0);
+    }
+    in >> out;
+    return true;
+}
+
+bool WriteJsonFile(const QString& path, const Json::Value& value) {
+    const QString native = platform::NormalizeSeparators(path);
+    QFile::remove(native);
+    if (!EnsureFileExists(native))
+        return false;
+    std::ofstream file(NativePath(native), std::ios::binary | std::ios::trunc);
+    file << value;
+    // A file cut short (a full disk) is a failure, not a saved value.
+    file.close();
+    return !file.fail();
+}
+
+// --- Colour texts ---
+
+bool ParseRgbText(const QString& text, COLORREF& out) {
+    if (text.isEmpty())
+        return false;
+    QString compact = text;
+    compact.remove(u' ');
+    // As the C scanner reads "RGB(%u,%u,%u)": what follows the third number is not looked at.
+    qsizetype pos = 0;
+    uint32_t red = 0, green = 0, blue = 0;
+    if (!ScanLiteral(compact, pos, QStringLiteral("RGB(")) || !ScanUnsigned(compact, pos, red) ||
+        !ScanLiteral(compact, pos, QStringLiteral(",")) || !ScanUnsigned(compact, pos, green) ||
+        !ScanLiteral(compact, pos, QStringLiteral(",")) || !ScanUnsigned(compact, pos, blue))
+        return false;
+    out = (red & 0xFFu) | (green & 0xFFu) << 8 | (blue & 0xFFu) << 16;
+    return true;
+}

@@ -1,0 +1,44 @@
+#include "core/ShellUtils.h"
+
+#include "core/FileUtils.h"
+#include "platform/DesktopEntry.h"
+#include "platform/PathSeparators.h"
+#include "platform/ShellLauncher.h"
+#include "platform/SystemInfo.h"
+
+void ShellOpenFile(const QString& path) {
+    if (FileExists(path))
+        platform::ShellOpen(platform::NormalizeSeparators(path));
+}
+
+void ShellOpenPath(const QString& path) {
+    if (PathExists(path))
+        platform::ShellOpen(platform::NormalizeSeparators(path));
+}
+
+void OpenFolderAndSelectItem(const QString& path) {
+    if (PathExists(path))
+        platform::ShowItemInFolder(platform::NormalizeSeparators(path));
+}
+
+bool CreateShortcut(const QString& target, const QString& linkFile, const QString& description) {
+    return platform::WriteDesktopEntry(platform::NormalizeSeparators(target),
+                                       platform::NormalizeSeparators(linkFile), description);
+}
+
+QString GetComputerNameText() {
+    return platform::GetHostName();
+}
+
+QString GetCachedComputerName() {
+    static const QString name = GetComputerNameText();
+    return name;
+}
+
+QString GetWindowsUserName() {
+    return platform::GetProcessUserName();
+}
+
+bool IsProcessElevated() {
+    return platform::IsProcessAdministrator();
+}

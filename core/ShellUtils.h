@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Opening files and folders in the desktop, shortcuts, and facts about the computer and
+// the user. The shell functions are called from the user-interface thread; the programs
+// they start are launched through platform/ShellLauncher.h.
+
+// Opens an existing file with its preferred program; nothing for anything else.
+void ShellOpenFile(const QString& path);
+// Opens an existing file or folder; nothing for a missing path.
+void ShellOpenPath(const QString& path);
+// Shows an existing item selected in its folder (or at least opens the folder).
+void OpenFolderAndSelectItem(const QString& path);
+// Writes a shortcut (a desktop entry) to target into linkFile; its name is the link
+// file's base name and its comment the description. Link files end with the suffix of
+// platform::GetShortcutSuffix() for the desktop to take them.
+bool CreateShortcut(const QString& target, const QString& linkFile, const QString& description);
+
+// The computer's host name.
+QString GetComputerNameText();
+// The host name read once, at the first call, and kept for the process.
+QString GetCachedComputerName();
+// The name of the user the process runs as.
+QString GetWindowsUserName();
+// True when the process runs with administrator rights (as root).
+bool IsProcessElevated();

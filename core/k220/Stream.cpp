@@ -1,0 +1,372 @@
+#include "core/k220/Stream.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace k220 {
+
+// ---- Stream: the base does nothing ----
+
+Stream::~Stream() = default;
+
+bool Stream::Write(const void*, uint32_t) {
+    return false;
+}
+
+bool Stream::Read(void*, uint32_t) {
+    return false;
+}
+
+int64_t Stream::GetLength() {
+    return 0;
+}
+
+bool Stream::Seek(int64_t) {
+    return false;
+}
+
+bool Stream::Skip(int64_t) {
+    return false;
+}
+
+bool Stream::SeekFromEnd(int64_t) {
+    return false;
+}
+
+bool Stream::Rewind() {
+    return false;
+}
+
+int64_t Stream::Tell() {
+    return 0;
+}
+
+bool Stream::SetLength(int64_t) {
+    return false;
+}
+
+// ---- StreamFile ----
+
+StreamFile::~StreamFile() {
+    Close();
+}
+
+bool StreamFile::Open(const QString& path, int flags) {
+    Close();
+    const QByteArray name = QFile::encodeName(path);
+    int result;
+    do {
+        result = ::open(name.constData(), flags | O_CLOEXEC, 0666);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0) {
+        error = StreamErrorOpen;
+        return false;
+    }
+    fd = result;
+    return true;
+}
+
+bool StreamFile::OpenRead(const QString& path) {
+    return Open(path, O_RDONLY);
+}
+
+bool StreamFile::OpenReadWrite(const QString& path) {
+    return Open(path, O_RDWR);
+}
+
+bool StreamFile::Create(const QString& path) {
+    return Open(path, O_RDWR | O_CREAT | O_TRUNC);
+}
+
+bool StreamFile::Close() {
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return true;
+}
+
+bool StreamFile::Write(const void* data, uint32_t n) {
+    const char* p = static_cast<const char*>(data);
+    uint32_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::write(fd, p + done, n - done);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0) {
+            error = StreamErrorWrite;
+            return false;
+        }
+        done += static_cast<uint32_t>(r);
+    }
+    return true;
+}
+
+bool StreamFile::Read(void* buffer, uint32_t n) {
+    char* p = static_cast<char*>(buffer);
+    uint32_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::read(fd, p + done, n - done);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0) {
+            error = StreamErrorSeekRead;
+            return false;
+        }
+        if (r == 0) {
+            error = StreamErrorEndOfData;
+            return false;
+        }
+        done += static_cast<uint32_t>(r);
+    }
+    return true;
+}
+
+int64_t StreamFile::GetLength() {
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return 0;
+    return st.st_size;
+}
+
+bool StreamFile::Seek(int64_t position) {
+    if (::lseek(fd, position, SEEK_SET) != position) {
+        error = StreamErrorSeekRead;
+        return false;
+    }
+    return true;
+}
+
+bool StreamFile::Skip(int64_t offset) {
+    if (::lseek(fd, offset, SEEK_CUR) < 0) {
+        error = StreamErrorSeekRead;
+        return false;
+    }
+    return true;
+}
+
+bool StreamFile::SeekFromEnd(int64_t offset) {
+    if (::lseek(fd, offset, SEEK_END) < 0) {
+        error = StreamErrorSeekRead;
+        return false;
+    }
+    return true;
+}
+
+bool StreamFile::Rewind() {
+    return Seek(0);
+}
+
+int64_t StreamFile::Tell() {
+    return ::lseek(fd, 0, SEEK_CUR);
+}
+
+bool StreamFile::SetLength(int64_t length) {
+    return fd >= 0 && ::ftruncate(fd, length) == 0;
+}
+
+// ---- StreamFileBuffered ----
+
+StreamFileBuffered::~StreamFileBuffered() {
+    Close();
+}
+
+bool StreamFileBuffered::Open(const QString& path, const char* mode) {
+    Close();
+    // "e": the descriptor is not inherited by started processes.
+    char fullMode[8];
+    std::snprintf(fullMode, sizeof fullMode, "%se", mode);
+    file = std::fopen(QFile::encodeName(path).constData(), fullMode);
+    if (!file) {
+        error = StreamErrorOpen;
+        return false;
+    }
+    return true;
+}
+
+bool StreamFileBuffered::OpenRead(const QString& path) {
+    return Open(path, "rb");
+}
+
+bool StreamFileBuffered::OpenAppend(const QString& path) {
+    return Open(path, "ab");
+}
+
+bool StreamFileBuffered::OpenWrite(const QString& path) {
+    return Open(path, "wb");
+}
+
+bool StreamFileBuffered::Close() {
+    if (file) {
+        std::fclose(file);
+        file = nullptr;
+    }
+    return true;
+}
+
+bool StreamFileBuffered::Write(const void* data, uint32_t n) {
+    if (!file || std::fwrite(data, 1, n, file) != n) {
+        error = StreamErrorWrite;
+        return false;
+    }
+    return true;
+}
+
+bool StreamFileBuffered::Read(void* buffer, uint32_t n) {
+    if (!file) {
+        error = StreamErrorSeekRead;
+        return false;
+    }
+    if (std::fread(buffer, 1, n, file) != n) {
+        error = std::feof(file) ? StreamErrorEndOfData : StreamErrorSeekRead;
+        return false;
+    }
+    return true;
+}
+
+int64_t StreamFileBuffered::GetLength() {
+    struct stat st;
+    if (!file || ::fstat(::fileno(file), &st) != 0)
+        return 0;
+    return st.st_size;
+}
+
+bool StreamFileBuffered::SeekTo(int64_t offset, int whence) {
+    if (!file || ::fseeko(file, offset, whence) != 0) {
+        error = StreamErrorSeekRead;
+        return false;
+    }
+    return true;
+}
+
+bool StreamFileBuffered::Seek(int64_t position) {
+    return SeekTo(position, SEEK_SET);
+}
+
+bool StreamFileBuffered::Skip(int64_t offset) {
+    return SeekTo(offset, SEEK_CUR);
+}
+
+bool StreamFileBuffered::SeekFromEnd(int64_t offset) {
+    return SeekTo(offset, SEEK_END);
+}
+
+bool StreamFileBuffered::Rewind() {
+    return Seek(0);
+}
+
+int64_t StreamFileBuffered::Tell() {
+    return file ? ::ftello(file) : -1;
+}
+
+bool StreamFileBuffered::SetLength(int64_t length) {
+    return file && ::ftruncate(::fileno(file), length) == 0;
+}
+
+// ---- StreamMem ----
+
+StreamMem::~StreamMem() {
+    Detach();
+}
+
+bool StreamMem::Attach(void* block, uint32_t blockSize) {
+    Detach();
+    if (!block || blockSize == 0) {
+        error = StreamErrorOpen;
+        return false;
+    }
+    data = static_cast<uint8_t*>(block);
+    size = blockSize;
+    return true;
+}
+
+bool StreamMem::Detach() {
+    data = nullptr;
+    size = 0;
+    position = 0;
+    return true;
+}
+
+bool StreamMem::Available(uint32_t n, uint32_t& count) {
+    count = 0;
+    if (!data) {
+        error = StreamErrorWrite;
+        return false;
+    }
+    if (position >= size) {
+        error = StreamErrorEndOfData;
+        return false;
+    }
+    count = n <= size - position ? n : size - position;
+    if (count < n) {
+        error = StreamErrorEndOfData;
+        return false;
+    }
+    return true;
+}
+
+bool StreamMem::Write(const void* source, uint32_t n) {
+    uint32_t count;
+    const bool whole = Available(n, count);
+    if (count > 0)
+        std::memcpy(data + position, source, count);
+    position += count;
+    return whole;
+}
+
+bool StreamMem::Read(void* buffer, uint32_t n) {
+    uint32_t count;
+    const bool whole = Available(n, count);
+    if (count > 0)
+        std::memcpy(buffer, data + position, count);
+    position += count;
+    return whole;
+}
+
+int64_t StreamMem::GetLength() {
+    return size;
+}
+
+bool StreamMem::MoveTo(int64_t target) {
+    if (target < 0 || target > size) {
+        position = size;
+        error = StreamErrorEndOfData;
+        return false;
+    }
+    position = static_cast<uint32_t>(target);
+    return true;
+}
+
+bool StreamMem::Seek(int64_t target) {
+    return MoveTo(target);
+}
+
+bool StreamMem::Skip(int64_t offset) {
+    return MoveTo(static_cast<int64_t>(position) + offset);
+}
+
+bool StreamMem::SeekFromEnd(int64_t offset) {
+    return MoveTo(static_cast<int64_t>(size) + offset);
+}
+
+bool StreamMem::Rewind() {
+    position = 0;
+    return true;
+}
+
+int64_t StreamMem::Tell() {
+    return position;
+}
+
+bool StreamMem::SetLength(int64_t length) {
+    if (position > length)
+        position = length < 0 ? 0 : static_cast<uint32_t>(length);
+    return true;
+}
+
+} // namespace k220

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// The mounted volumes that stand in for drives: block devices and network shares that
+// are mounted on a folder, read from the kernel's mount table.
+namespace platform {
+
+struct MountedVolume {
+    QString mountPoint; // "/", "/media/user/STICK"
+    QString device;     // "/dev/sdb1", "server:/export"
+    QString fileSystem; // "ext4", "vfat", "nfs4"
+    QString label;      // the file system's label, empty when it has none
+    bool removable = false;
+};
+
+// The volumes of a mount table text (the /proc/self/mounts format) in its order, one per
+// mount point (a later mount on the same folder hides the earlier one); pseudo file
+// systems are left out. Only the table is used: label and removable stay unset.
+std::vector<MountedVolume> ParseMountTable(const QByteArray& table);
+
+// The volumes mounted now whose folder can be read, with label and removable flag.
+std::vector<MountedVolume> ListMountedVolumes();
+
+} // namespace platform

@@ -1,0 +1,86 @@
+#include "platform/ShellLauncher.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+
+class ProcessLauncher final : public IShellLauncher {
+public:
+    bool StartDetached(const QString& program, const QStringList& arguments) override {
+        return QProcess::startDetached(program, arguments);
+    }
+
+    int Run(const QString& program, const QStringList& arguments, int timeoutMs) override {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(program, arguments);
+        if (!process.waitForStarted(timeoutMs))
+            return -1;
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished(1000);
+            return -1;
+        }
+        if (process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return process.exitCode();
+    }
+};
+
+ProcessLauncher g_processLauncher;
+IShellLauncher* g_launcher = nullptr;
+
+// An absolute path never begins with "-", so no program takes it for an option.
+QString AbsolutePath(const QString& path) {
+    return QFileInfo(path).absoluteFilePath();
+}
+
+constexpr int kFileManagerTimeoutMs = 3000;
+
+} // namespace
+
+IShellLauncher& GetShellLauncher() {
+    return g_launcher ? *g_launcher : g_processLauncher;
+}
+
+IShellLauncher* SetShellLauncher(IShellLauncher* launcher) {
+    IShellLauncher* previous = g_launcher;
+    g_launcher = launcher;
+    return previous;
+}
+
+bool ShellOpen(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    return GetShellLauncher().StartDetached(QStringLiteral("xdg-open"), {AbsolutePath(path)});
+}
+
+bool ShowItemInFolder(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(AbsolutePath(path));
+    // dbus-send splits array elements at commas, so they must not survive in the URI.
+    QString uri = QString::fromUtf8(QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded());
+    uri.replace(u',', QStringLiteral("%2C"));
+    const QStringList arguments = {
+        QStringLiteral("--session"),
+        QStringLiteral("--print-reply"),
+        QStringLiteral("--reply-timeout=%1").arg(kFileManagerTimeoutMs),
+        QStringLiteral("--dest=org.freedesktop.FileManager1"),
+        QStringLiteral("--type=method_call"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
+        QStringLiteral("array:string:") + uri,
+        QStringLiteral("string:"),
+    };
+    if (GetShellLauncher().Run(QStringLiteral("dbus-send"), arguments, kFileManagerTimeoutMs + 1000) == 0)
+        return true;
+    return ShellOpen(info.absolutePath());
+}
+
+} // namespace platform

@@ -1,0 +1,214 @@
+#include "core/SignalFunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+struct FreeDeleter {
+    void operator()(kiss_fft_cpx* p) const { std::free(p); }
+};
+using ComplexBlock = std::unique_ptr<kiss_fft_cpx, FreeDeleter>;
+
+double Abs(const kiss_fft_cpx& c) {
+    return std::hypot(double(c.r), double(c.i));
+}
+
+// Direct lag sums in double: Σ (x[j] - mean)(x[j+k] - mean) over the overlap.
+double LagSum(const std::vector<float>& x, size_t k, double mean = 0) {
+    double sum = 0;
+    for (size_t j = 0; j + k < x.size(); ++j)
+        sum += (x[j] - mean) * (x[j + k] - mean);
+    return sum;
+}
+
+double Mean(const std::vector<float>& x) {
+    double sum = 0;
+    for (float v : x)
+        sum += v;
+    return sum / double(x.size());
+}
+
+// The directly computed autocorrelation of each type.
+double Direct(const std::vector<float>& x, uint32_t type, size_t k) {
+    const double n = double(x.size());
+    switch (type) {
+    case 1:
+        return LagSum(x, k);
+    case 2:
+        return LagSum(x, k) / n;
+    case 3:
+        return LagSum(x, k) / (n - double(k));
+    case 4: {
+        const double m = Mean(x);
+        double a = 0, b = 0;
+        for (size_t j = 0; j + k < x.size(); ++j) {
+            a += (x[j + k] - m) * (x[j + k] - m);
+            b += (x[j] - m) * (x[j] - m);
+        }
+        return a * b == 0 ? 0 : LagSum(x, k, m) / std::sqrt(a * b);
+    }
+    default: {
+        const double m = Mean(x);
+        return (LagSum(x, k, m) / (n - double(k))) / (LagSum(x, 0, m) / n);
+    }
+    }
+}
+
+} // namespace
+
+TEST(SignalFunctions, SpectrumStepsShowTheAmplitudeOfASineInItsLine) {
+    // 3.5 units at line 37 of a 1024-point spectrum sampled at 2048 Hz (2 Hz per line).
+    const int n = 1024;
+    const double rate = 2048, df = rate / n, amplitude = 3.5;
+    const int line = 37;
+    std::vector<float> samples(n);
+    for (int i = 0; i < n; ++i)
+        samples[size_t(i)] = float(amplitude * std::sin(kTwoPi * line * df * i / rate) + 0.25);
+
+    ComplexBlock values(RealToComplexArray(samples.data(), n));
+    ASSERT_TRUE(values);
+    ApplyHanningWindow(values.get(), n);
+    kiss_fft_cpx* raw = nullptr;
+    ASSERT_TRUE(ComputeComplexFft(values.get(), n, raw));
+    ComplexBlock spectrum(raw);
+    ScaleComplexArray(spectrum.get(), n, 1.0 / n);
+    int count = n;
+    ComplexBlock velocity(static_cast<kiss_fft_cpx*>(std::malloc(n * sizeof(kiss_fft_cpx))));
+    std::copy(spectrum.get(), spectrum.get() + n, velocity.get());
+    MakeSingleSidedSpectrum(spectrum.get(), count);
+    ASSERT_EQ(count, n / 2 + 1);
+
+    EXPECT_NEAR(Abs(spectrum.get()[line]), amplitude, 1e-4);
+    // The window spreads the line over its two neighbours (half each) and no further.
+    EXPECT_NEAR(Abs(spectrum.get()[line - 1]), amplitude / 2, 1e-4);
+    EXPECT_NEAR(Abs(spectrum.get()[line + 1]), amplitude / 2, 1e-4);
+    EXPECT_LT(Abs(spectrum.get()[line + 5]), 1e-4);
+    EXPECT_NEAR(Abs(spectrum.get()[0]), 0.25, 1e-5); // the offset: not doubled
+
+    // Integrated once (acceleration to velocity): divided by 2π f at the line.
+    IntegrateSpectrum(velocity.get(), n, df);
+    count = n;
+    MakeSingleSidedSpectrum(velocity.get(), count);
+    EXPECT_NEAR(Abs(velocity.get()[line]), amplitude / (kTwoPi * line * df), 1e-6);
+}
+
+TEST(SignalFunctions, EachAutocorrelationTypeAgainstADirectComputation) {
+    const std::vector<float> x = {1.5f, -0.5f, 2.0f, 3.0f, -1.0f, 0.25f, 4.0f};
+    for (uint32_t type = 1; type <= 5; ++type) {
+        SCOPED_TRACE(type);
+        const std::vector<float> r = ComputeAutocorrelation(x, type);
+        ASSERT_EQ(r.size(), x.size());
+        for (size_t k = 0; k < x.size(); ++k)
+            EXPECT_NEAR(r[k], Direct(x, type, k), 1e-4 * std::max(1.0, std::fabs(Direct(x, type, k)))) << k;
+    }
+    EXPECT_FLOAT_EQ(ComputeAutocorrelation(x, 5)[0], 1);
+    EXPECT_FLOAT_EQ(ComputeAutocorrelation(x, 4)[0], 1);
+}
+
+TEST(SignalFunctions, PeriodicSignalPeaksAtItsPeriod) {
+    const int period = 16;
+    std::vector<float> x(128);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = float(std::sin(kTwoPi * double(i) / period) + 0.5 * std::sin(kTwoPi * 3 * double(i) / period));
+    for (uint32_t type = 1; type <= 5; ++type) {
+        SCOPED_TRACE(type);
+        const std::vector<float> r = ComputeAutocorrelation(x, type);
+        EXPECT_GT(r[period], r[period - 1]);
+        EXPECT_GT(r[period], r[period + 1]);
+        EXPECT_GT(r[period], 0);
+    }
+}
+
+TEST(SignalFunctions, EdgeResultsOfTheAutocorrelation) {
+    // Zero samples: empty for every type, and the FFT library is never asked.
+    for (uint32_t type = 0; type <= 6; ++type)
+        EXPECT_TRUE(ComputeAutocorrelation({}, type).empty()) << type;
+
+    const std::vector<float> x = {1, 2, 3};
+    for (uint32_t type : {0u, 6u, 100u})
+        EXPECT_EQ(ComputeAutocorrelation(x, type), x) << type;
+
+    EXPECT_EQ(ComputeAutocorrelation(std::vector<float>(9, 2.5f), 5), std::vector<float>(9, 0.0f));
+    EXPECT_EQ(ComputeAutocorrelation({7.0f}, 5), std::vector<float>{0.0f});
+    // Lag N-1 of type 4 uses one pair; a zero denominator gives 0.
+    const std::vector<float> r = ComputeAutocorrelation({1, 5, 1}, 4);
+    EXPECT_FLOAT_EQ(r[2], 1); // (1 - m)(1 - m) / √((1 - m)²(1 - m)²)
+    EXPECT_EQ(ComputeAutocorrelation({2, 2, 2}, 4), std::vector<float>(3, 0.0f));
+    // Odd and short lengths through the FFT.
+    const std::vector<float> odd = {3, -1, 4, 1, -5};
+    const std::vector<float> r5 = ComputeAutocorrelation(odd, 5);
+    for (size_t k = 0; k < odd.size(); ++k)
+        EXPECT_NEAR(r5[k], Direct(odd, 5, k), 1e-5) << k;
+}
+
+TEST(SignalFunctions, ArrayStepsAndTheirCounts) {
+    EXPECT_EQ(RealToComplexArray(nullptr, 0), nullptr);
+    const float four[] = {1, 1, 1, 1};
+    EXPECT_EQ(RealToComplexArray(four, 0), nullptr);
+    kiss_fft_cpx* out = reinterpret_cast<kiss_fft_cpx*>(1);
+    EXPECT_TRUE(ComputeComplexFft(nullptr, 0, out));
+    EXPECT_EQ(out, nullptr);
+
+    ComplexBlock w(RealToComplexArray(four, 4));
+    for (int i = 0; i < 4; ++i)
+        w.get()[i].i = 5;
+    ApplyHanningWindow(w.get(), 4);
+    const float window[] = {0, 1, 2, 1};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(w.get()[i].r, window[i], 1e-7) << i;
+        EXPECT_EQ(w.get()[i].i, 5) << i; // imaginary parts untouched
+    }
+    ApplyHanningWindow(w.get(), 0);
+
+    // An odd-length transform against the DFT sum.
+    const float samples[] = {1, 2, 0, -1, 3};
+    ComplexBlock c(RealToComplexArray(samples, 5));
+    ASSERT_TRUE(ComputeComplexFft(c.get(), 5, out));
+    ComplexBlock f(out);
+    for (int k = 0; k < 5; ++k) {
+        double re = 0, im = 0;
+        for (int j = 0; j < 5; ++j) {
+            re += samples[j] * std::cos(kTwoPi * j * k / 5);
+            im -= samples[j] * std::sin(kTwoPi * j * k / 5);
+        }
+        EXPECT_NEAR(f.get()[k].r, re, 1e-5) << k;
+        EXPECT_NEAR(f.get()[k].i, im, 1e-5) << k;
+    }
+
+    // Single-sided: 1024 keeps 513 and leaves 0 and 512; 1023 keeps 512 and leaves 0 and 511.
+    for (const auto& [n, kept] :
+         {std::pair{1024, 513}, std::pair{1023, 512}, std::pair{1, 1}, std::pair{0, 0}}) {
+        SCOPED_TRACE(n);
+        std::vector<kiss_fft_cpx> s(size_t(std::max(n, 1)), kiss_fft_cpx{1, -1});
+        int count = n;
+        MakeSingleSidedSpectrum(s.data(), count);
+        EXPECT_EQ(count, kept);
+        for (int i = 0; i < count; ++i) {
+            const float expected = (i == 0 || i == n / 2) ? 1 : 2;
+            ASSERT_EQ(s[size_t(i)].r, expected) << i;
+            ASSERT_EQ(s[size_t(i)].i, -expected) << i;
+        }
+    }
+
+    // Integration: value 0 only turned (im, -re); positive and negative frequencies divided by jω.
+    std::vector<kiss_fft_cpx> s = {{3, 4}, {1, 0}, {0, 2}, {1, 0}};
+    IntegrateSpectrum(s.data(), 4, 0.5);
+    EXPECT_FLOAT_EQ(s[0].r, 4);
+    EXPECT_FLOAT_EQ(s[0].i, -3);
+    EXPECT_FLOAT_EQ(s[1].i, float(-1 / (kTwoPi * 0.5)));
+    EXPECT_FLOAT_EQ(s[2].r, float(2 / (kTwoPi * 1.0)));
+    EXPECT_FLOAT_EQ(s[3].i, float(1 / (kTwoPi * 0.5)));
+
+    // Scaling goes through the safe narrowing: magnitudes below the smallest float become 0.
+    std::vector<kiss_fft_cpx> tiny = {{1e-20f, 2}};
+    ScaleComplexArray(tiny.data(), 1, 1e-20);
+    EXPECT_EQ(tiny[0].r, 0);
+    EXPECT_FLOAT_EQ(tiny[0].i, 2e-20f);
+}
