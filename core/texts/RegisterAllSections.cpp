@@ -1,8 +1,7 @@
 #include "core/StrSection.h"
 #include "core/texts/StrGSettings.h"
 
-void CStrManager::RegisterAllSections()
-{
+void CStrManager::RegisterAllSections() {
     // The fixed order of the sections in a language file.
     CStrSection* const sections[] = {
         &g_strGSettings,
