@@ -1,6 +1,8 @@
 #include "core/XmlNode.h"
 
+#include "core/CLocaleNumbers.h"
 #include "core/CompressedBlock.h"
+#include "core/JsonUtils.h"
 #include "core/ParallelFor.h"
 #include "core/XmlItemVect.h"
 
@@ -10,11 +12,8 @@
 #include <QtEndian>
 
 #include <cfloat>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <locale.h>
 #include <new>
 
 namespace {
@@ -27,17 +26,60 @@ constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
 constexpr QStringView kEscLt = u"&$&lt##";
 constexpr QStringView kEscGt = u"&$&gt##";
 
-using TagBuffer = QVarLengthArray<char16_t, 96>;
+// True when "<name>", or with `closing` "</name>", starts at text[p] (a "<").
+bool TagAt(QStringView text, qsizetype p, QStringView name, bool closing) {
+    qsizetype q = p + 1;
+    if (closing) {
+        if (q >= text.size() || text[q] != u'/')
+            return false;
+        ++q;
+    }
+    const qsizetype end = q + name.size();
+    return end < text.size() && text[end] == u'>' && text.mid(q, name.size()) == name;
+}
 
-// "<name>" or "</name>" in a stack buffer.
-QStringView MakeTag(TagBuffer& buf, QStringView name, bool closing) {
-    buf.clear();
-    buf.append(u'<');
-    if (closing)
-        buf.append(u'/');
-    buf.append(name.utf16(), name.size());
-    buf.append(u'>');
-    return QStringView(buf.constData(), buf.size());
+// Position of the first such tag at or after `from`, or -1. Tags are found by their "<",
+// which is rare in stored texts (text values escape it).
+qsizetype FindTag(QStringView text, qsizetype from, QStringView name, bool closing) {
+    for (;;) {
+        const qsizetype p = text.indexOf(u'<', from);
+        if (p < 0 || TagAt(text, p, name, closing))
+            return p;
+        from = p + 1;
+    }
+}
+
+qsizetype FindLastTag(QStringView text, QStringView name, bool closing) {
+    for (qsizetype from = text.size() - 1; from >= 0;) {
+        const qsizetype p = text.lastIndexOf(u'<', from);
+        if (p < 0 || TagAt(text, p, name, closing))
+            return p;
+        from = p - 1;
+    }
+    return -1;
+}
+
+// Drops every LF, copying the text once when it holds any.
+void RemoveLineFeeds(QString& text) {
+    qsizetype i = text.indexOf(u'\n');
+    if (i < 0)
+        return;
+    const qsizetype n = text.size();
+    const QStringView src(text);
+    QString out(n - 1, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    std::memcpy(d, src.utf16(), size_t(i) * 2);
+    qsizetype w = i;
+    for (qsizetype from = i + 1; from < n;) {
+        qsizetype next = src.indexOf(u'\n', from);
+        if (next < 0)
+            next = n;
+        std::memcpy(d + w, src.utf16() + from, size_t(next - from) * 2);
+        w += next - from;
+        from = next + 1;
+    }
+    out.truncate(w);
+    text = std::move(out);
 }
 
 int HexValue(char16_t c) {
@@ -94,17 +136,16 @@ bool IsCBlank(char16_t c) {
     return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
-// The C runtime's integer reading: leading blanks, a sign, then digits up to the first
-// other character; saturated at the type's limits.
-template <class T> T ParseCInteger(QStringView text) {
+// _wtoi64: leading blanks, a sign, then digits up to the first other character;
+// saturated at the 64-bit limits.
+int64_t ParseInt64(QStringView text) {
     qsizetype i = 0;
     while (i < text.size() && IsCBlank(text[i].unicode()))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
         negative = text[i++] == u'-';
-    constexpr uint64_t kMax = uint64_t(std::numeric_limits<T>::max());
-    const uint64_t limit = negative ? kMax + 1 : kMax;
+    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
     uint64_t value = 0;
     for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
         const uint64_t digit = uint64_t(text[i].unicode() - u'0');
@@ -114,26 +155,7 @@ template <class T> T ParseCInteger(QStringView text) {
         }
         value = value * 10 + digit;
     }
-    if (negative)
-        return value == kMax + 1 ? std::numeric_limits<T>::min() : T(-T(value));
-    return T(value);
-}
-
-// Decimal floating-point text read as the C runtime does in the "C" locale, whatever the
-// process locale is.
-double ParseCDouble(QStringView text) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    QVarLengthArray<char, 128> buf(text.size() + 1);
-    qsizetype n = 0;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == 0)
-            break;
-        // Characters outside ASCII end a number; any non-numeric byte stops strtod.
-        buf[n++] = u < 0x80 ? char(u) : '\x01';
-    }
-    buf[n] = '\0';
-    return strtod_l(buf.constData(), nullptr, cLocale);
+    return negative ? int64_t(0 - value) : int64_t(value);
 }
 
 void AppendEscaped(QString& out, const QString& s) {
@@ -388,16 +410,13 @@ namespace {
 
 // Content between the first "<name>" and the last "</name>": false when either is missing.
 bool FindNodeContent(QStringView text, QStringView name, qsizetype& from, qsizetype& to) {
-    TagBuffer openBuf, closeBuf;
-    const QStringView open = MakeTag(openBuf, name, false);
-    const QStringView close = MakeTag(closeBuf, name, true);
-    const qsizetype openPos = text.indexOf(open);
+    const qsizetype openPos = FindTag(text, 0, name, false);
     if (openPos < 0)
         return false;
-    const qsizetype closePos = text.lastIndexOf(close);
+    const qsizetype closePos = FindLastTag(text, name, true);
     if (closePos < 0)
         return false;
-    from = openPos + open.size();
+    from = openPos + name.size() + 2;
     to = std::max(from, closePos);
     return true;
 }
@@ -408,7 +427,7 @@ void XmlParseNode(QString& text, void* member, uint32_t /*size*/) {
     XML_Node* node = *static_cast<XML_Node**>(member);
     if (!node)
         return;
-    text.remove(u'\n');
+    RemoveLineFeeds(text);
     qsizetype from = 0, to = 0;
     if (!FindNodeContent(text, node->m_name, from, to))
         return;
@@ -436,7 +455,6 @@ bool XmlSplitElements(QStringView text, std::vector<XmlElement>& pairs, QStringV
     const qsizetype n = text.size();
     if (n == 0)
         return true;
-    TagBuffer openBuf, closeBuf;
     qsizetype pos = 0;
     for (;;) {
         const qsizetype lt = text.indexOf(u'<', pos);
@@ -450,36 +468,33 @@ bool XmlSplitElements(QStringView text, std::vector<XmlElement>& pairs, QStringV
         const QStringView name = text.mid(lt + 1, gt - lt - 1);
         if (name.isEmpty())
             return false;
-        const QStringView open = MakeTag(openBuf, name, false);
-        const QStringView close = MakeTag(closeBuf, name, true);
 
+        // Whichever of "<name>" and "</name>" comes next from the scan position decides:
+        // both begin with "<" and never at the same place, so walking the "<"s finds it.
         const qsizetype contentStart = gt + 1;
         qsizetype scan = contentStart;
         qsizetype depth = 1;
-        // Tags found ahead of the scan stay valid until the scan passes them.
-        qsizetype nextClose = -1;
-        qsizetype nextOpen = -2; // -2 not searched yet, -1 none left
+        qsizetype closePos = -1;
         for (;;) {
-            if (scan >= n)
-                return false;
-            if (nextClose < scan) {
-                nextClose = text.indexOf(close, scan);
-                if (nextClose < 0)
-                    return false;
-            }
-            if (nextOpen != -1 && nextOpen < scan)
-                nextOpen = text.indexOf(open, scan);
-            if (nextOpen != -1 && nextOpen < nextClose) {
+            const qsizetype p = text.indexOf(u'<', scan);
+            if (p < 0)
+                return false; // no closing tag left (or the scan reached the end)
+            if (TagAt(text, p, name, true)) {
+                if (--depth == 0) {
+                    closePos = p;
+                    break;
+                }
+                scan = p + name.size() + 3;
+            } else if (TagAt(text, p, name, false)) {
                 ++depth;
-                scan = nextOpen + open.size();
-                continue;
+                scan = p + name.size() + 2;
+            } else {
+                scan = p + 1;
             }
-            if (--depth == 0)
-                break;
-            scan = nextClose + close.size();
         }
-        pairs.push_back(XmlElement{name, text.mid(contentStart, nextClose - contentStart)});
-        pos = nextClose + close.size();
+        const qsizetype closeEnd = closePos + name.size() + 3;
+        pairs.push_back(XmlElement{name, text.mid(contentStart, closePos - contentStart)});
+        pos = closeEnd;
         if (pos == n)
             return true;
     }
@@ -494,7 +509,7 @@ QString XmlIntToText(const void* member, uint32_t /*size*/) {
 }
 
 void XmlTextToInt(QStringView text, void* member, uint32_t /*size*/) {
-    *static_cast<int32_t*>(member) = ParseCInteger<int32_t>(text);
+    *static_cast<int32_t*>(member) = CLocaleStrtol32(text);
 }
 
 QString XmlInt64ToText(const void* member, uint32_t /*size*/) {
@@ -504,7 +519,7 @@ QString XmlInt64ToText(const void* member, uint32_t /*size*/) {
 }
 
 void XmlTextToInt64(QStringView text, void* member, uint32_t /*size*/) {
-    *static_cast<int64_t*>(member) = ParseCInteger<int64_t>(text);
+    *static_cast<int64_t*>(member) = ParseInt64(text);
 }
 
 QString XmlDoubleToText(const void* member, uint32_t /*size*/) {
@@ -524,7 +539,7 @@ void XmlTextToDouble(QStringView text, void* member, uint32_t /*size*/) {
         for (qsizetype i = 0; i < pairs; ++i)
             bytes[i] = ReadHexPair(text, 2 + 2 * i);
     } else {
-        *static_cast<double*>(member) = ParseCDouble(text);
+        *static_cast<double*>(member) = CLocaleAtof(text);
     }
 }
 
@@ -560,7 +575,7 @@ void XmlTextToBinary(QStringView text, void* member, uint32_t size) {
         throw XmlException("Bin Size ERR");
     auto* bytes = static_cast<uint8_t*>(member);
     std::memset(bytes, 0, size);
-    const int32_t count = ParseCInteger<int32_t>(text.first(9));
+    const int32_t count = CLocaleStrtol32(text.first(9));
     // A lone last digit is read as a byte of its own.
     for (int64_t i = 0, pos = 9; pos < text.size() && i < count && i < int64_t(size); ++i, pos += 2)
         bytes[i] = ReadHexPair(text, pos);
@@ -583,4 +598,15 @@ void XmlTextToString(QStringView text, void* member, uint32_t /*size*/) {
         return;
     s.replace(QLatin1String("&$&lt##"), QLatin1String("<"));
     s.replace(QLatin1String("&$&gt##"), QLatin1String(">"));
+}
+
+QString XmlJsonToText(const void* member, uint32_t /*size*/) {
+    return JsonValueToStyledText(*static_cast<const Json::Value*>(member));
+}
+
+void XmlTextToJson(QStringView text, void* member, uint32_t /*size*/) {
+    auto* value = static_cast<Json::Value*>(member);
+    *value = Json::Value();
+    if (!text.isEmpty())
+        JsonParseText(text.toString(), value);
 }

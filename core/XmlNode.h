@@ -65,15 +65,15 @@ public:
                  bool owned = false);
 
     QString GetName() const { return m_name; }
-    const std::vector<XmlItem>& GetItems() const { return m_items; }
     // The node's recursive lock (held by FromText and by the compressed forms).
     QRecursiveMutex& GetLock() const { return m_cs; }
 
     // The node text: "<name>", every item as "<item>value</item>\n", "</name>\n". No lock.
     QString ToText() const;
     // Reads the items from a node text under the node's lock, then OnAfterRead. A text
-    // without the node's element or a malformed one changes nothing; XmlException from a
-    // reader passes through (OnAfterRead is then not called).
+    // without the node's element changes nothing, and of a malformed one only the elements
+    // before the fault are read; XmlException from a reader passes through (OnAfterRead is
+    // then not called, items read before it keep their new values).
     void FromText(QString text);
     // As FromText of "<name>" + content + "</name>\n": how list readers fill a new element.
     void FromElementContent(QStringView content);
@@ -121,6 +121,12 @@ void XmlTextToBinary(QStringView text, void* member, uint32_t size);
 // QString: "<" written "&$&lt##" and ">" written "&$&gt##", nothing else escaped.
 QString XmlStringToText(const void* member, uint32_t size);
 void XmlTextToString(QStringView text, void* member, uint32_t size);
+
+// Json::Value: its styled JSON text, placed in the element unescaped ("Json err" when it
+// cannot be written). Read back by clearing the value and, for a text that is not empty,
+// parsing it; a text that does not parse is not reported.
+QString XmlJsonToText(const void* member, uint32_t size);
+void XmlTextToJson(QStringView text, void* member, uint32_t size);
 
 // Writer of child-node items and body of XML_Node::ToText; the member holds the node
 // pointer (a null pointer writes nothing).

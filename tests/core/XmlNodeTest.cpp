@@ -1,4 +1,5 @@
 #include "core/XmlNode.h"
+#include "core/JsonUtils.h"
 #include "core/XmlItemVect.h"
 
 #include "support/TestSupport.h"
@@ -10,6 +11,11 @@
 #include <cstring>
 #include <limits>
 #include <thread>
+
+// Readable texts in failure messages.
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -49,6 +55,8 @@ public:
         m_child = new Leaf;
         AddItem(QStringLiteral("child"), &m_child, 0, XmlNodeToText, XmlParseNode, true);
         AddItem(QStringLiteral("list"), &m_list, 0, XmlItemVectToText, XmlItemVectFromText<Leaf>);
+        m_json = Json::Value();
+        AddItem(QStringLiteral("json"), &m_json, 0, XmlJsonToText, XmlTextToJson);
     }
     void OnAfterRead() override { ++m_afterRead; }
 
@@ -60,6 +68,7 @@ public:
     QString m_text;
     Leaf* m_child;
     XML_ItemVect<Leaf> m_list;
+    Json::Value m_json;
     int m_afterRead = 0;
 };
 
@@ -106,6 +115,7 @@ TEST(XmlNode, EveryKindIsWrittenInTheStoredForm) {
     e->m_s = QStringLiteral("x");
     n.m_list.Add(e);
     n.m_list.Add(new Leaf);
+    n.m_json["a"] = 1;
 
     EXPECT_EQ(n.ToText(),
               Lf("<AllKinds><int>-42</int>\n"
@@ -116,6 +126,7 @@ TEST(XmlNode, EveryKindIsWrittenInTheStoredForm) {
                  "<text>a&$&lt##b&$&gt##c & d</text>\n"
                  "<child><Leaf><i>7</i>\n<s></s>\n</Leaf>\n</child>\n"
                  "<list><Leaf><i>5</i>\n<s>x</s>\n</Leaf>\n<Leaf><i>5</i>\n<s></s>\n</Leaf>\n</list>\n"
+                 "<json>{\n\t\"a\" : 1\n}</json>\n"
                  "</AllKinds>\n"));
     // The writers called one by one give the same value texts.
     EXPECT_EQ(XmlNodeToText(&n.m_child, 0), n.m_child->ToText());
@@ -138,6 +149,8 @@ TEST(XmlNode, EveryKindReadsBack) {
         e->m_s = QString::number(i);
         src.m_list.Add(e);
     }
+    src.m_json["name"] = "x<y>";
+    src.m_json["list"].append(1.5);
 
     AllKinds dst;
     dst.m_list.Add(new Leaf); // replaced by what is read
@@ -157,8 +170,23 @@ TEST(XmlNode, EveryKindReadsBack) {
         EXPECT_EQ(dst.m_list[i]->m_s, QString::number(i));
         EXPECT_EQ(dst.m_list[i]->m_afterRead, 1); // list elements are read through FromText
     }
+    EXPECT_EQ(dst.m_json, src.m_json);
     EXPECT_EQ(dst.m_afterRead, 1);
     EXPECT_EQ(dst.ToText(), src.ToText());
+}
+
+TEST(XmlNode, JsonItemIsClearedBeforeReading) {
+    AllKinds n;
+    n.m_json["old"] = 1;
+    n.FromText("<AllKinds><json></json></AllKinds>");
+    EXPECT_TRUE(n.m_json.isNull());
+    // A text that does not parse is not reported; nothing of the old value is left.
+    n.m_json["old"] = 1;
+    n.FromText("<AllKinds><json>{not json</json></AllKinds>");
+    EXPECT_FALSE(n.m_json.isMember("old"));
+    n.FromText("<AllKinds><json>[1,\n2]</json></AllKinds>");
+    ASSERT_TRUE(n.m_json.isArray());
+    EXPECT_EQ(n.m_json.size(), 2u);
 }
 
 TEST(XmlNode, ValueTextsOfThePart) {
