@@ -4,7 +4,7 @@
 #include "core/FormatString.h"
 #include "core/IniProfile.h"
 #include "core/StringUtils.h"
-#include "core/TextFile.h"
+#include "core/TextFiles.h"
 #include "platform/PrivateProfile.h"
 
 #include <cstdio>
@@ -18,34 +18,29 @@ namespace {
 
 constexpr qsizetype kIniBufferChars = 4096;
 
-qsizetype CountPercent(const QString& text)
-{
+qsizetype CountPercent(const QString& text) {
     return text.count(u'%');
 }
 
-std::mutex& SinkMutex()
-{
+std::mutex& SinkMutex() {
     static std::mutex m;
     return m;
 }
 
-StrMessageSink& Sink()
-{
+StrMessageSink& Sink() {
     static StrMessageSink sink;
     return sink;
 }
 
 } // namespace
 
-CStrSection::CStrSection(const QString& name) : m_name(name)
-{
+CStrSection::CStrSection(const QString& name) : m_name(name) {
     ++g_strSectionCount;
 }
 
 CStrSection::~CStrSection() = default;
 
-void CStrSection::AddText(const QString& key, QString* target, const QString& defaultText)
-{
+void CStrSection::AddText(const QString& key, QString* target, const QString& defaultText) {
     for (const TextEntry& e : m_entries) {
         if (e.key == key)
             return;
@@ -54,8 +49,7 @@ void CStrSection::AddText(const QString& key, QString* target, const QString& de
     m_entries.push_back({key, target, defaultText});
 }
 
-void CStrSection::LoadFromFile(const QString& path)
-{
+void CStrSection::LoadFromFile(const QString& path) {
     for (TextEntry& e : m_entries) {
         QString text;
         // An empty result, like a missing key or file, falls back to the default.
@@ -76,8 +70,7 @@ void CStrSection::LoadFromFile(const QString& path)
     }
 }
 
-void CStrSection::SaveToFile(const QString& path)
-{
+void CStrSection::SaveToFile(const QString& path) {
     static const QString kMissing = QStringLiteral("aaaaaaa");
     for (const TextEntry& e : m_entries) {
         QString current;
@@ -96,8 +89,7 @@ void CStrSection::SaveToFile(const QString& path)
     }
 }
 
-void CStrSection::GetKeys(QStringList* out) const
-{
+void CStrSection::GetKeys(QStringList* out) const {
     if (!out)
         return;
     out->clear();
@@ -106,14 +98,12 @@ void CStrSection::GetKeys(QStringList* out) const
         out->append(e.key);
 }
 
-void SetStrMessageSink(StrMessageSink sink)
-{
+void SetStrMessageSink(StrMessageSink sink) {
     std::lock_guard lock(SinkMutex());
     Sink() = std::move(sink);
 }
 
-void ShowStrMessage(const QString& caption, const QString& text)
-{
+void ShowStrMessage(const QString& caption, const QString& text) {
     StrMessageSink sink;
     {
         std::lock_guard lock(SinkMutex());
@@ -128,8 +118,7 @@ void ShowStrMessage(const QString& caption, const QString& text)
 
 CStrManager::~CStrManager() = default;
 
-void CStrManager::RegisterSection(CStrSection* section)
-{
+void CStrManager::RegisterSection(CStrSection* section) {
     for (const CStrSection* s : m_sections) {
         if (s && section && s->GetName() == section->GetName())
             ShowStrMessage(QStringLiteral("ERROR"),
@@ -138,8 +127,7 @@ void CStrManager::RegisterSection(CStrSection* section)
     m_sections.push_back(section);
 }
 
-void CStrManager::LoadLanguageFile(const QString& path)
-{
+void CStrManager::LoadLanguageFile(const QString& path) {
     m_languageFile = FileExists(path) ? path : QString();
     for (CStrSection* s : m_sections) {
         if (s)
@@ -147,8 +135,7 @@ void CStrManager::LoadLanguageFile(const QString& path)
     }
 }
 
-void CStrManager::SaveLanguageFile(const QString& path)
-{
+void CStrManager::SaveLanguageFile(const QString& path) {
     if (path.isEmpty())
         return; // nothing was loaded: there is no file to save into
     if (!FileExists(path))
@@ -159,8 +146,7 @@ void CStrManager::SaveLanguageFile(const QString& path)
     }
 }
 
-void CStrManager::GetSections(std::vector<CStrSection*>& out) const
-{
+void CStrManager::GetSections(std::vector<CStrSection*>& out) const {
     out.clear();
     for (CStrSection* s : m_sections) {
         if (s)
@@ -168,8 +154,7 @@ void CStrManager::GetSections(std::vector<CStrSection*>& out) const
     }
 }
 
-void CStrManager::Reset()
-{
+void CStrManager::Reset() {
     m_sections.clear();
     m_languageFile.clear();
 }

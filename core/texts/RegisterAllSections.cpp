@@ -8,8 +8,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrGSettings.h"
 
-void CStrManager::RegisterAllSections()
-{
+void CStrManager::RegisterAllSections() {
     // The fixed order of the sections in a language file.
     CStrSection* const sections[] = {
         &g_strCommon,

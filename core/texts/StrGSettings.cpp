@@ -2,7 +2,6 @@
 
 strGSettings g_strGSettings;
 
-strGSettings::strGSettings() : CStrSection(QStringLiteral("strGSettings"))
-{
+strGSettings::strGSettings() : CStrSection(QStringLiteral("strGSettings")) {
     AddText(QStringLiteral("ThisLang"), &ThisLang, QStringLiteral("##Enter Language Name"));
 }

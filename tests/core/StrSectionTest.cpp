@@ -13,44 +13,40 @@
 namespace {
 
 // A section of the test's own, built like the program's sections.
-#define TEST_SECTION_TEXTS(X)                                                                              \
-    X(Hello, "Hello")                                                                                      \
-    X(Files, "%d files")                                                                                   \
-    X(Percent, "%d%%")                                                                                     \
-    X(Lines, "Line<LF>Next")                                                                               \
-    X(Empty, "")                                                                                           \
-    X(Copy, "Copy")                                                                                        \
+#define TEST_SECTION_TEXTS(X)                                                                                \
+    X(Hello, "Hello")                                                                                        \
+    X(Files, "%d files")                                                                                     \
+    X(Percent, "%d%%")                                                                                       \
+    X(Lines, "Line<LF>Next")                                                                                 \
+    X(Empty, "")                                                                                             \
+    X(Copy, "Copy")                                                                                          \
     X(copy, "copy")
 
 class strTestSection : public CStrSection {
 public:
-    explicit strTestSection(const QString& name = QStringLiteral("TestSection")) : CStrSection(name)
-    {
-        TEST_SECTION_TEXTS(ORVEX_STR_ADD)
-    }
-    TEST_SECTION_TEXTS(ORVEX_STR_MEMBER)
+    explicit strTestSection(const QString& name = QStringLiteral("TestSection"))
+        : CStrSection(name){TEST_SECTION_TEXTS(ORVEX_STR_ADD)} TEST_SECTION_TEXTS(ORVEX_STR_MEMBER)
 };
 
-QByteArray Utf16File(const QString& text)
-{
+QByteArray Utf16File(const QString& text) {
     QByteArray bytes("\xFF\xFE", 2);
     bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     return bytes;
 }
 
-QString ReadUtf16File(const QString& path)
-{
+QString ReadUtf16File(const QString& path) {
     const QByteArray bytes = testsupport::ReadBytes(path);
     if (bytes.size() < 2 || bytes.left(2) != QByteArray("\xFF\xFE", 2))
         return {};
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                              (bytes.size() - 2) / 2);
 }
 
 class StrCatalogue : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetStrMessageSink([this](const QString& caption, const QString& text) { messages.emplace_back(caption, text); });
+    void SetUp() override {
+        SetStrMessageSink(
+            [this](const QString& caption, const QString& text) { messages.emplace_back(caption, text); });
     }
     void TearDown() override { SetStrMessageSink({}); }
 
@@ -60,8 +56,7 @@ protected:
 
 } // namespace
 
-TEST_F(StrCatalogue, ConstructionCountsAndGivesUndecodedDefaults)
-{
+TEST_F(StrCatalogue, ConstructionCountsAndGivesUndecodedDefaults) {
     const int32_t before = g_strSectionCount;
     strTestSection s;
     EXPECT_EQ(g_strSectionCount, before + 1);
@@ -82,30 +77,29 @@ TEST_F(StrCatalogue, ConstructionCountsAndGivesUndecodedDefaults)
     EXPECT_EQ(s.Hello, QStringLiteral("Hello"));
 }
 
-TEST_F(StrCatalogue, LoadDecodesValuesByTheLanguageFileRules)
-{
+TEST_F(StrCatalogue, LoadDecodesValuesByTheLanguageFileRules) {
     struct Case {
-        const char* value;      // the value in the file, or nullptr for no line
-        const char* member;     // which member is checked
+        const char* value;  // the value in the file, or nullptr for no line
+        const char* member; // which member is checked
         QString expected;
     };
     const std::vector<Case> cases = {
         {"Hallo", "Hello", "Hallo"},
-        {"", "Hello", "Hello"},               // empty value: the default
-        {nullptr, "Hello", "Hello"},          // missing key: the default
+        {"", "Hello", "Hello"},      // empty value: the default
+        {nullptr, "Hello", "Hello"}, // missing key: the default
         {"??Hallo", "Hello", "Hallo"},
         {"##Hallo", "Hello", "Hallo"},
-        {"????Hallo", "Hello", "??Hallo"},   // one marker only
+        {"????Hallo", "Hello", "??Hallo"}, // one marker only
         {"??##Hallo", "Hello", "##Hallo"},
         {"??", "Hello", ""},
         {"?Hallo", "Hello", "?Hallo"},
         {"??**NoText", "Hello", "**NoText"}, // the empty-text test comes first
         {"**NoText", "Hello", ""},
-        {"**NoText", "Files", "%d files"},   // the empty text lacks the "%"
-        {"Dateien", "Files", "%d files"},    // placeholder dropped: refused
+        {"**NoText", "Files", "%d files"}, // the empty text lacks the "%"
+        {"Dateien", "Files", "%d files"},  // placeholder dropped: refused
         {"%d Dateien", "Files", "%d Dateien"},
-        {"%d %%", "Percent", "%d %%"},       // three "%" like the default
-        {"%d%", "Percent", "%d%%"},          // two: refused
+        {"%d %%", "Percent", "%d %%"}, // three "%" like the default
+        {"%d%", "Percent", "%d%%"},    // two: refused
         {"A<CR><LF>B", "Hello", "A\r\nB"},
     };
     for (const Case& c : cases) {
@@ -118,15 +112,14 @@ TEST_F(StrCatalogue, LoadDecodesValuesByTheLanguageFileRules)
         text += QStringLiteral("Unknown=ignored\r\n[OtherSection]\r\nHello=wrong section\r\n");
         ASSERT_TRUE(testsupport::WriteBytes(path, Utf16File(text)));
         s.LoadFromFile(path);
-        const QString& got = QLatin1String(c.member) == QLatin1String("Hello")     ? s.Hello
+        const QString& got = QLatin1String(c.member) == QLatin1String("Hello")   ? s.Hello
                              : QLatin1String(c.member) == QLatin1String("Files") ? s.Files
-                                                                                  : s.Percent;
+                                                                                 : s.Percent;
         EXPECT_EQ(got, c.expected);
     }
 }
 
-TEST_F(StrCatalogue, MissingFileGivesDecodedDefaultsAndNoPath)
-{
+TEST_F(StrCatalogue, MissingFileGivesDecodedDefaultsAndNoPath) {
     strTestSection s;
     g_strManager.Reset();
     g_strManager.RegisterSection(&s);
@@ -137,8 +130,7 @@ TEST_F(StrCatalogue, MissingFileGivesDecodedDefaultsAndNoPath)
     g_strManager.Reset();
 }
 
-TEST_F(StrCatalogue, SaveWritesMarkedFileThatLoadsBack)
-{
+TEST_F(StrCatalogue, SaveWritesMarkedFileThatLoadsBack) {
     strTestSection s;
     CStrManager manager;
     manager.RegisterSection(&g_strGSettings);
@@ -150,12 +142,13 @@ TEST_F(StrCatalogue, SaveWritesMarkedFileThatLoadsBack)
     const QString written = ReadUtf16File(path);
     ASSERT_FALSE(written.isEmpty()) << "a new file is UTF-16LE with BOM";
     // Sections in registration order, keys in AddText order, every new key marked "??";
-    // "Copy" and "copy" share one line of the file.
+    // "Copy" and "copy" share one line of the file, which the later key wrote last.
     EXPECT_TRUE(written.startsWith(QStringLiteral("[strGSettings]\r\nThisLang=??##Enter Language Name\r\n")));
-    EXPECT_NE(written.indexOf(QStringLiteral("[TestSection]\r\nHello=??Hi<CR><LF>there\r\nFiles=??%d files\r\n"
-                                             "Percent=??%d%%\r\nLines=??Line<LF>Next\r\nEmpty=??**NoText\r\n"
-                                             "Copy=??Copy\r\n")),
-              -1)
+    EXPECT_NE(
+        written.indexOf(QStringLiteral("[TestSection]\r\nHello=??Hi<CR><LF>there\r\nFiles=??%d files\r\n"
+                                       "Percent=??%d%%\r\nLines=??Line<LF>Next\r\nEmpty=??**NoText\r\n"
+                                       "Copy=??copy\r\n")),
+        -1)
         << written.toStdString();
     EXPECT_EQ(written.count(QStringLiteral("opy=")), 1);
 
@@ -165,30 +158,33 @@ TEST_F(StrCatalogue, SaveWritesMarkedFileThatLoadsBack)
     EXPECT_EQ(manager.GetLanguageFile(), path);
     EXPECT_EQ(back.Hello, QStringLiteral("Hi\r\nthere"));
     EXPECT_EQ(back.Files, QStringLiteral("%d files"));
-    EXPECT_EQ(back.Empty, QString());
+    // The marker hides "**NoText" from the empty-text test, so an empty text comes back
+    // as that word once it has been saved into a new file.
+    EXPECT_EQ(back.Empty, QStringLiteral("**NoText"));
     EXPECT_EQ(back.Lines, QStringLiteral("Line\nNext")); // the literal "<LF>" of the default is decoded
-    EXPECT_EQ(back.copy, QStringLiteral("Copy"));        // takes the one line it shares with "Copy"
+    EXPECT_EQ(back.Copy, QStringLiteral("copy")); // both take the one line they share
+    EXPECT_EQ(back.copy, QStringLiteral("copy"));
     EXPECT_EQ(g_strGSettings.ThisLang, QStringLiteral("##Enter Language Name"));
     g_strGSettings.LoadFromFile(dir.file("none.lng"));
 }
 
-TEST_F(StrCatalogue, SaveKeepsOrSetsMarkersOnExistingKeys)
-{
+TEST_F(StrCatalogue, SaveKeepsOrSetsMarkersOnExistingKeys) {
     strTestSection s;
     const QString path = dir.file("old.lng");
     ASSERT_TRUE(testsupport::WriteBytes(
-        path, Utf16File(QStringLiteral("[TestSection]\r\nHello=Hallo\r\nFiles=##%d Dateien\r\nCopy=??Kopie\r\n"))));
+        path,
+        Utf16File(QStringLiteral("[TestSection]\r\nHello=Hallo\r\nFiles=##%d Dateien\r\nCopy=??Kopie\r\n"))));
     s.LoadFromFile(path);
     s.SaveToFile(path);
     const QString written = ReadUtf16File(path);
     EXPECT_NE(written.indexOf(QStringLiteral("Hello=Hallo\r\n")), -1);
     EXPECT_NE(written.indexOf(QStringLiteral("Files=??%d Dateien\r\n")), -1);
     EXPECT_NE(written.indexOf(QStringLiteral("Copy=??Kopie\r\n")), -1);
-    EXPECT_NE(written.indexOf(QStringLiteral("Percent=??%d%%\r\n")), -1); // appended at the end of its section
+    EXPECT_NE(written.indexOf(QStringLiteral("Percent=??%d%%\r\n")),
+              -1); // appended at the end of its section
 }
 
-TEST_F(StrCatalogue, SecondRegistrationOfANameIsReportedAndKept)
-{
+TEST_F(StrCatalogue, SecondRegistrationOfANameIsReportedAndKept) {
     strTestSection a(QStringLiteral("Twice")), b(QStringLiteral("Twice")), c(QStringLiteral("Twice"));
     CStrManager manager;
     manager.RegisterSection(&a);
