@@ -1,9 +1,23 @@
 #include "core/StrSection.h"
+#include "core/texts/StrActReference.h"
+#include "core/texts/StrBands.h"
+#include "core/texts/StrBearings.h"
+#include "core/texts/StrBearingsDlg.h"
+#include "core/texts/StrCellDlg.h"
+#include "core/texts/StrChannelSensors.h"
+#include "core/texts/StrCommon.h"
 #include "core/texts/StrGSettings.h"
 
 void CStrManager::RegisterAllSections() {
     // The fixed order of the sections in a language file.
     CStrSection* const sections[] = {
+        &g_strCommon,
+        &g_strCellDlg,
+        &g_strBearings,
+        &g_strBearingsDlg,
+        &g_strChannelSensors,
+        &g_strActReference,
+        &g_strBands,
         &g_strGSettings,
     };
     for (CStrSection* s : sections)
