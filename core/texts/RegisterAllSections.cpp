@@ -1,8 +1,18 @@
 #include "core/StrSection.h"
 #include "core/texts/StrAdditionalInfo.h"
 #include "core/texts/StrAlertsDlg.h"
+#include "core/texts/StrCTCInstrDlg.h"
 #include "core/texts/StrGSettings.h"
+#include "core/texts/StrMachLblDlg.h"
+#include "core/texts/StrMachineReport.h"
+#include "core/texts/StrNimbetDlg.h"
+#include "core/texts/StrPellan.h"
 #include "core/texts/StrRoute.h"
+#include "core/texts/StrSetSpeedDlg.h"
+#include "core/texts/StrSpecRefDlg.h"
+#include "core/texts/StrSyncDlg.h"
+#include "core/texts/StrTabImage.h"
+#include "core/texts/StrTimeIntervalExportDlg.h"
 #include "core/texts/StrTreeAction.h"
 #include "core/texts/StrTreeAdvisorDlg.h"
 #include "core/texts/StrTreeCopy.h"
@@ -14,6 +24,7 @@
 #include "core/texts/StrTreePopup.h"
 #include "core/texts/StrTreeProtocol.h"
 #include "core/texts/StrTreeSpeedDlg.h"
+#include "core/texts/StrTremory.h"
 
 void CStrManager::RegisterAllSections() {
     // The fixed order of the sections in a language file.
@@ -29,8 +40,19 @@ void CStrManager::RegisterAllSections() {
         &g_strTreeCopy,
         &g_strTreeAction,
         &g_strAlertsDlg,
+        &g_strTabImage,
         &g_strAdditionalInfo,
+        &g_strSyncDlg,
+        &g_strSpecRefDlg,
+        &g_strTimeIntervalExportDlg,
+        &g_strSetSpeedDlg,
+        &g_strTremory,
+        &g_strMachineReport,
+        &g_strCTCInstrDlg,
+        &g_strMachLblDlg,
+        &g_strPellan,
         &g_strTreeAdvisorDlg,
+        &g_strNimbetDlg,
         &g_strGSettings,
         &g_strTreeMachine,
     };

@@ -1,7 +1,17 @@
 #include "core/StrSection.h"
 #include "core/texts/StrAdditionalInfo.h"
 #include "core/texts/StrAlertsDlg.h"
+#include "core/texts/StrCTCInstrDlg.h"
+#include "core/texts/StrMachLblDlg.h"
+#include "core/texts/StrMachineReport.h"
+#include "core/texts/StrNimbetDlg.h"
+#include "core/texts/StrPellan.h"
 #include "core/texts/StrRoute.h"
+#include "core/texts/StrSetSpeedDlg.h"
+#include "core/texts/StrSpecRefDlg.h"
+#include "core/texts/StrSyncDlg.h"
+#include "core/texts/StrTabImage.h"
+#include "core/texts/StrTimeIntervalExportDlg.h"
 #include "core/texts/StrTreeAction.h"
 #include "core/texts/StrTreeAdvisorDlg.h"
 #include "core/texts/StrTreeCopy.h"
@@ -13,6 +23,7 @@
 #include "core/texts/StrTreePopup.h"
 #include "core/texts/StrTreeProtocol.h"
 #include "core/texts/StrTreeSpeedDlg.h"
+#include "core/texts/StrTremory.h"
 
 #include "support/TestSupport.h"
 
@@ -89,12 +100,47 @@ const std::vector<SectionCase>& Cases()
          &strAlertsDlg::Alerts, "Alerts", "Alarm list",
          &strAlertsDlg::Msg_NoDelAlrmIsUsed, "Msg_NoDelAlrmIsUsed",
          "Alarm \"%s\" can't be deleted, because it is used in following Limits Packs:<LF><LF>"),
+        Make(g_strTabImage, "strTabImage", 3,
+         &strTabImage::ImageNoteDefined, "ImageNoteDefined", "No image",
+         &strTabImage::KeepRatio, "KeepRatio", "Keep ratio"),
         Make(g_strAdditionalInfo, "TreeAdditInfo", 25,
          &strAdditionalInfo::Filtered, "Filtered", "Filtered",
          &strAdditionalInfo::Wireless, "Wireless", "Wl"),
+        Make(g_strSyncDlg, "strSyncDlg", 10,
+         &strSyncDlg::Caption, "Caption", "Synchronize Trees",
+         &strSyncDlg::Msg_SyncRes, "Msg_SyncRes", "%d data cells were synchronized."),
+        Make(g_strSpecRefDlg, "SpecRefDlg", 6,
+         &strSpecRefDlg::Enabled, "Enabled", "Enabled",
+         &strSpecRefDlg::DeleteConfirm, "DeleteConfirm", "Do you really want to delete reference?"),
+        Make(g_strTimeIntervalExportDlg, "strTimeIntervalExportDlg", 10,
+         &strTimeIntervalExportDlg::Title, "Title", "Time Interval Export",
+         &strTimeIntervalExportDlg::ValuesWereNotFoundInDefinedInterval, "ValuesWereNotFoundInDefinedInterval",
+         "Values were not found in defined interval"),
+        Make(g_strSetSpeedDlg, "strSetSpeedDlg", 8,
+         &strSetSpeedDlg::Caption, "Caption", "Set Speed",
+         &strSetSpeedDlg::ApplyGearRatio, "ApplyGearRatio", "Apply Gear Ratio"),
+        Make(g_strTremory, "strTremory", 43,
+         &strTremory::Tremory, "Tremory", "Vibrations Visualization",
+         &strTremory::StabModeInfo, "StabModeInfo", "Stabilization mode\nSelect one to four stable points in the video"),
+        Make(g_strMachineReport, "MachineReport", 23,
+         &strMachineReport::MachineReportCaption, "MachineReportCaption", "Machine Report",
+         &strMachineReport::Measurement, "Measurement", "Measurement"),
+        Make(g_strCTCInstrDlg, "CTCInstrDlg", 22,
+         &strCTCInstrDlg::Sensors, "Sensors", "Sensors",
+         &strCTCInstrDlg::ErrSensorIdExists, "ErrSensorIdExists", "Sensor with this serial number already exists"),
+        Make(g_strMachLblDlg, "MachLblDlg", 29,
+         &strMachLblDlg::DlgTitle, "DlgTitle", "Labels Selection",
+         &strMachLblDlg::Lbl_BearBPFO, "Lbl_BearBPFO", "BPFO"),
+        Make(g_strPellan, "Pellan", 97,
+         &strPellan::Advisor, "Advisor", "Advisor",
+         &strPellan::FaultSeverityExtremeChangeLast, "FaultSeverityExtremeChangeLast",
+         "The fault severity {name} has extremely changed compared to the measurement {days} days ago."),
         Make(g_strTreeAdvisorDlg, "TreeAdVisorDlg", 6,
          &strTreeAdvisorDlg::AccLimits, "AccLimits", "Acceleration limits",
          &strTreeAdvisorDlg::VelD, "VelD", "Velocity Danger"),
+        Make(g_strNimbetDlg, "NimbetDlg", 13,
+         &strNimbetDlg::Gateways, "Gateways", "Gateways",
+         &strNimbetDlg::SensorsWereSet, "SensorsWereSet", "Sensors were set"),
         Make(g_strTreeMachine, "TreeMachine", 9,
          &strTreeMachine::Manufacturer, "Manufacturer", "Manufacturer",
          &strTreeMachine::PoweredByVFD, "PoweredByVFD", "Powered by VFD"),
@@ -181,6 +227,18 @@ TEST_F(StrTreeAndToolSections, TextsKeepQuotesLineBreaksAndFixedMembers) {
               QStringLiteral("\"Tacho on\" can be defined on Machine or on other below tree items"));
     EXPECT_TRUE(g_strTreeCopy.LimGrpStateErrTxt.startsWith(
         QStringLiteral("Limit group(s): \n%s \nincludes reference")));
+    EXPECT_EQ(
+        g_strPellan.DirectionNotDefinedAdvise2,
+        QStringLiteral("Missing direction definition(radial, axial) at measurement points {pointlist}.\r\n"
+                       "We advise defining it(Edit measurement point properties)."));
+    EXPECT_TRUE(
+        g_strPellan.AI_SendDataOnQuelmWebInfo.startsWith(QStringLiteral("Notice & Consent\r\n----\r\n")));
+    EXPECT_TRUE(g_strPellan.AI_SendDataOnQuelmWebInfo.contains(QChar(0x2019)));
+    EXPECT_TRUE(
+        g_strPellan.AI_SendDataOnQuelmWebInfo.endsWith(QStringLiteral("analysis.\r\n\r\nSend data?")));
+    // The own texts come first, then the shared conclusions, then nothing else.
+    EXPECT_EQ(g_strPellan.GetEntries()[29].key, QStringLiteral("AI_DontAskAgain"));
+    EXPECT_EQ(g_strPellan.GetEntries()[30].key, QStringLiteral("MachineName"));
 }
 
 TEST_F(StrTreeAndToolSections, LanguageFileWrittenAndReadBackKeepsEveryText) {
