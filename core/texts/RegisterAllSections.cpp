@@ -1,12 +1,37 @@
 #include "core/StrSection.h"
 #include "core/texts/StrActReference.h"
+#include "core/texts/StrAdditionalInfo.h"
+#include "core/texts/StrAlertsDlg.h"
 #include "core/texts/StrBands.h"
 #include "core/texts/StrBearings.h"
 #include "core/texts/StrBearingsDlg.h"
+#include "core/texts/StrCTCInstrDlg.h"
 #include "core/texts/StrCellDlg.h"
 #include "core/texts/StrChannelSensors.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrGSettings.h"
+#include "core/texts/StrMachLblDlg.h"
+#include "core/texts/StrMachineReport.h"
+#include "core/texts/StrNimbetDlg.h"
+#include "core/texts/StrPellan.h"
+#include "core/texts/StrRoute.h"
+#include "core/texts/StrSetSpeedDlg.h"
+#include "core/texts/StrSpecRefDlg.h"
+#include "core/texts/StrSyncDlg.h"
+#include "core/texts/StrTabImage.h"
+#include "core/texts/StrTimeIntervalExportDlg.h"
+#include "core/texts/StrTreeAction.h"
+#include "core/texts/StrTreeAdvisorDlg.h"
+#include "core/texts/StrTreeCopy.h"
+#include "core/texts/StrTreeDlg.h"
+#include "core/texts/StrTreeGroupsDlg.h"
+#include "core/texts/StrTreeMachine.h"
+#include "core/texts/StrTreeMarksDlg.h"
+#include "core/texts/StrTreeNotesDlg.h"
+#include "core/texts/StrTreePopup.h"
+#include "core/texts/StrTreeProtocol.h"
+#include "core/texts/StrTreeSpeedDlg.h"
+#include "core/texts/StrTremory.h"
 
 void CStrManager::RegisterAllSections() {
     // The fixed order of the sections in a language file.
@@ -15,10 +40,35 @@ void CStrManager::RegisterAllSections() {
         &g_strCellDlg,
         &g_strBearings,
         &g_strBearingsDlg,
+        &g_strRoute,
+        &g_strTreeProtocol,
+        &g_strTreeDlg,
+        &g_strTreeNotesDlg,
+        &g_strTreeMarksDlg,
+        &g_strTreeGroupsDlg,
+        &g_strTreePopup,
+        &g_strTreeSpeedDlg,
         &g_strChannelSensors,
+        &g_strTreeCopy,
+        &g_strTreeAction,
         &g_strActReference,
+        &g_strAlertsDlg,
+        &g_strTabImage,
+        &g_strAdditionalInfo,
         &g_strBands,
+        &g_strSyncDlg,
+        &g_strSpecRefDlg,
+        &g_strTimeIntervalExportDlg,
+        &g_strSetSpeedDlg,
+        &g_strTremory,
+        &g_strMachineReport,
+        &g_strCTCInstrDlg,
+        &g_strMachLblDlg,
+        &g_strPellan,
+        &g_strTreeAdvisorDlg,
+        &g_strNimbetDlg,
         &g_strGSettings,
+        &g_strTreeMachine,
     };
     for (CStrSection* s : sections)
         RegisterSection(s);
