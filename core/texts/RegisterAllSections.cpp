@@ -1,9 +1,27 @@
 #include "core/StrSection.h"
+#include "core/texts/StrAttacheDbSQLiteDlg.h"
+#include "core/texts/StrDataReduceDlg.h"
+#include "core/texts/StrDbParts.h"
 #include "core/texts/StrGSettings.h"
+#include "core/texts/StrNewDbSQLiteDlg.h"
+#include "core/texts/StrOpenDbDlg.h"
+#include "core/texts/StrReadableStaticsDlg.h"
+#include "core/texts/StrRouteName.h"
+#include "core/texts/StrRouteResultDlg.h"
+#include "core/texts/StrT516InstrDlg.h"
 
 void CStrManager::RegisterAllSections() {
     // The fixed order of the sections in a language file.
     CStrSection* const sections[] = {
+        &g_strNewDbSQLiteDlg,
+        &g_strAttacheDbSQLiteDlg,
+        &g_strOpenDbDlg,
+        &g_strRouteName,
+        &g_strT516InstrDlg,
+        &g_strRouteResultDlg,
+        &g_strDataReduceDlg,
+        &g_strReadableStaticsDlg,
+        &g_strDbParts,
         &g_strGSettings,
     };
     for (CStrSection* s : sections)

@@ -1,0 +1,166 @@
+#include "core/StrSection.h"
+#include "core/texts/StrAttacheDbSQLiteDlg.h"
+#include "core/texts/StrDataReduceDlg.h"
+#include "core/texts/StrDbParts.h"
+#include "core/texts/StrNewDbSQLiteDlg.h"
+#include "core/texts/StrOpenDbDlg.h"
+#include "core/texts/StrReadableStaticsDlg.h"
+#include "core/texts/StrRouteName.h"
+#include "core/texts/StrRouteResultDlg.h"
+#include "core/texts/StrT516InstrDlg.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace {
+
+// One section: its name in the language file, its size, and its first and last entries
+// with the members they must fill.
+struct SectionCase {
+    CStrSection* section;
+    const char* name;
+    size_t count;
+    const char* firstKey;
+    const QString* firstMember;
+    QString firstText;
+    const char* lastKey;
+    const QString* lastMember;
+    QString lastText;
+};
+
+// In the order in which the catalogue registers them.
+std::vector<SectionCase> Cases() {
+    return {
+        {&g_strNewDbSQLiteDlg, "NewDbSQLiteDlg", 8, "Title", &g_strNewDbSQLiteDlg.Title, "New Route Tree",
+         "DefDbName", &g_strNewDbSQLiteDlg.DefDbName, "New_Tree"},
+        {&g_strAttacheDbSQLiteDlg, "AttacheDbSQLiteDlg", 3, "WndCpt", &g_strAttacheDbSQLiteDlg.WndCpt,
+         "Add SQLite", "LocationStat", &g_strAttacheDbSQLiteDlg.LocationStat, "Location:"},
+        {&g_strOpenDbDlg, "OpenDbDlg", 23, "Title", &g_strOpenDbDlg.Title, "Open Tree",
+         "Error_CantDeleteRunningOnline", &g_strOpenDbDlg.Error_CantDeleteRunningOnline,
+         "Can't delete tree, online data collection is running."},
+        {&g_strRouteName, "RouteName", 4, "NewRouteCreation", &g_strRouteName.NewRouteCreation,
+         "New route creation", "RouteName", &g_strRouteName.RouteName, "Route Name"},
+        {&g_strT516InstrDlg, "T516InstrDlg", 47, "RestartUnit", &g_strT516InstrDlg.RestartUnit,
+         "Unit Restart", "Err_NoUnitsWereDefined", &g_strT516InstrDlg.Err_NoUnitsWereDefined,
+         "No online units were defined"},
+        {&g_strRouteResultDlg, "RouteResultDlg", 9, "Caption", &g_strRouteResultDlg.Caption, "Result",
+         "Status_Error", &g_strRouteResultDlg.Status_Error, "Error"},
+        {&g_strDataReduceDlg, "DataReduceDlg", 28, "DlgCaption", &g_strDataReduceDlg.DlgCaption,
+         "Data Reduction", "ReduceAction", &g_strDataReduceDlg.ReduceAction, "Reduce"},
+        {&g_strReadableStaticsDlg, "ReadableStaticsDlg", 4, "Title", &g_strReadableStaticsDlg.Title,
+         "Export static data", "DeleteTableContent", &g_strReadableStaticsDlg.DeleteTableContent,
+         "Delete all exported data"},
+        {&g_strDbParts, "DbPartitioningDlg", 3, "Title", &g_strDbParts.Title, "DB Partitioning", "SizeMB",
+         &g_strDbParts.SizeMB, "Size MB(>=100)"},
+    };
+}
+
+// A default text as a language file load gives it back: the file's line marks decoded.
+QString Decoded(QString text) {
+    text.replace(QLatin1String("<CR>"), QLatin1String("\r"));
+    text.replace(QLatin1String("<LF>"), QLatin1String("\n"));
+    return text;
+}
+
+} // namespace
+
+TEST(StrSectionsDbSettings, EachSectionHasItsEntriesInOrderWithItsMembers) {
+    for (const SectionCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const CStrSection& s = *c.section;
+        EXPECT_EQ(s.GetName(), QLatin1String(c.name));
+        const std::vector<TextEntry>& entries = s.GetEntries();
+        ASSERT_EQ(entries.size(), c.count);
+
+        EXPECT_EQ(entries.front().key, QLatin1String(c.firstKey));
+        EXPECT_EQ(entries.front().target, c.firstMember);
+        EXPECT_EQ(entries.front().defaultText, c.firstText);
+        EXPECT_EQ(entries.back().key, QLatin1String(c.lastKey));
+        EXPECT_EQ(entries.back().target, c.lastMember);
+        EXPECT_EQ(entries.back().defaultText, c.lastText);
+
+        // Language files match keys without regard to case, so keys must differ also then;
+        // every entry fills a member of its own.
+        QSet<QString> keys;
+        std::vector<const QString*> members;
+        for (const TextEntry& e : entries) {
+            EXPECT_FALSE(keys.contains(e.key.toLower())) << e.key.toStdString();
+            keys.insert(e.key.toLower());
+            members.push_back(e.target);
+        }
+        std::sort(members.begin(), members.end());
+        EXPECT_EQ(std::adjacent_find(members.begin(), members.end()), members.end());
+    }
+}
+
+TEST(StrSectionsDbSettings, MembersHoldTheirDefaultsAsWrittenBeforeAnyLoad) {
+    for (const SectionCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        for (const TextEntry& e : c.section->GetEntries())
+            EXPECT_EQ(*e.target, e.defaultText) << e.key.toStdString();
+    }
+    // Texts whose wording the Parts single out.
+    struct Text {
+        const QString& member;
+        QString expected;
+    };
+    const std::vector<Text> texts = {
+        {g_strDataReduceDlg.Msg_RedThnErr, "Value of \"%s - %s\" parameter must be lower than \"%s - %s\""},
+        {g_strT516InstrDlg.Msg_ResetRegulQst, "Do you really want to  reset regulators?"},
+    };
+    for (const Text& t : texts)
+        EXPECT_EQ(t.member, t.expected);
+}
+
+TEST(StrSectionsDbSettings, RegisteredOnceEachInTheCatalogueOrder) {
+    SetStrMessageSink([](const QString&, const QString&) {}); // test sections elsewhere change the count
+    CStrManager manager;
+    manager.RegisterAllSections();
+    SetStrMessageSink({});
+    std::vector<CStrSection*> registered;
+    manager.GetSections(registered);
+
+    qsizetype previous = -1;
+    for (const SectionCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::count(registered.begin(), registered.end(), c.section), 1);
+        const qsizetype at = std::find(registered.begin(), registered.end(), c.section) - registered.begin();
+        EXPECT_GT(at, previous);
+        previous = at;
+    }
+}
+
+TEST(StrSectionsDbSettings, NewLanguageFileLoadsBackTheSameTexts) {
+    testsupport::TempFolder dir;
+    const QString path = dir.file("eng.lng");
+
+    // Loading changes the global members; they get their texts back at the end.
+    std::map<QString*, QString> before;
+    CStrManager manager;
+    for (const SectionCase& c : Cases()) {
+        manager.RegisterSection(c.section);
+        for (const TextEntry& e : c.section->GetEntries())
+            before[e.target] = *e.target;
+    }
+    manager.SaveLanguageFile(path);
+
+    for (auto& [member, text] : before)
+        *member = QStringLiteral("changed");
+    manager.LoadLanguageFile(path);
+    EXPECT_EQ(manager.GetLanguageFile(), path);
+    for (const SectionCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        for (const TextEntry& e : c.section->GetEntries())
+            EXPECT_EQ(*e.target, Decoded(e.defaultText)) << e.key.toStdString();
+    }
+
+    for (auto& [member, text] : before)
+        *member = text;
+}
