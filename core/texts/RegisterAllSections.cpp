@@ -1,8 +1,12 @@
 #include "core/StrSection.h"
 #include "core/texts/StrAttacheDbSQLiteDlg.h"
 #include "core/texts/StrDataReduceDlg.h"
+#include "core/texts/StrDb.h"
 #include "core/texts/StrDbParts.h"
 #include "core/texts/StrGSettings.h"
+#include "core/texts/StrGlobalSettings.h"
+#include "core/texts/StrHTML_Protocol.h"
+#include "core/texts/StrMenu.h"
 #include "core/texts/StrNewDbSQLiteDlg.h"
 #include "core/texts/StrOpenDbDlg.h"
 #include "core/texts/StrReadableStaticsDlg.h"
@@ -13,10 +17,14 @@
 void CStrManager::RegisterAllSections() {
     // The fixed order of the sections in a language file.
     CStrSection* const sections[] = {
+        &g_strDb,
+        &g_strMenu,
         &g_strNewDbSQLiteDlg,
         &g_strAttacheDbSQLiteDlg,
         &g_strOpenDbDlg,
         &g_strRouteName,
+        &g_strHTML_Protocol,
+        &g_strGlobalSettings,
         &g_strT516InstrDlg,
         &g_strRouteResultDlg,
         &g_strDataReduceDlg,

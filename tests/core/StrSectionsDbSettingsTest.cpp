@@ -1,7 +1,11 @@
 #include "core/StrSection.h"
 #include "core/texts/StrAttacheDbSQLiteDlg.h"
 #include "core/texts/StrDataReduceDlg.h"
+#include "core/texts/StrDb.h"
 #include "core/texts/StrDbParts.h"
+#include "core/texts/StrGlobalSettings.h"
+#include "core/texts/StrHTML_Protocol.h"
+#include "core/texts/StrMenu.h"
 #include "core/texts/StrNewDbSQLiteDlg.h"
 #include "core/texts/StrOpenDbDlg.h"
 #include "core/texts/StrReadableStaticsDlg.h"
@@ -38,6 +42,10 @@ struct SectionCase {
 // In the order in which the catalogue registers them.
 std::vector<SectionCase> Cases() {
     return {
+        {&g_strDb, "Database", 75, "DatabaseName", &g_strDb.DatabaseName, "Database name", "DbType_Online",
+         &g_strDb.DbType_Online, "Online"},
+        {&g_strMenu, "Menu", 184, "Tree", &g_strMenu.Tree, "Tree", "Pellan_CreateMachines",
+         &g_strMenu.Pellan_CreateMachines, "Create Machines"},
         {&g_strNewDbSQLiteDlg, "NewDbSQLiteDlg", 8, "Title", &g_strNewDbSQLiteDlg.Title, "New Route Tree",
          "DefDbName", &g_strNewDbSQLiteDlg.DefDbName, "New_Tree"},
         {&g_strAttacheDbSQLiteDlg, "AttacheDbSQLiteDlg", 3, "WndCpt", &g_strAttacheDbSQLiteDlg.WndCpt,
@@ -47,6 +55,14 @@ std::vector<SectionCase> Cases() {
          "Can't delete tree, online data collection is running."},
         {&g_strRouteName, "RouteName", 4, "NewRouteCreation", &g_strRouteName.NewRouteCreation,
          "New route creation", "RouteName", &g_strRouteName.RouteName, "Route Name"},
+        {&g_strHTML_Protocol, "HTML_Protocol", 120, "SelectRepCols", &g_strHTML_Protocol.SelectRepCols,
+         "Select report columns", "SB_DoYouReallyWantToDeleteReport",
+         &g_strHTML_Protocol.SB_DoYouReallyWantToDeleteReport,
+         "Do you really want to remove following report?"},
+        {&g_strGlobalSettings, "GlobalSettings", 187, "WaterfallMaxSigCnt",
+         &g_strGlobalSettings.WaterfallMaxSigCnt, "Maximum Number of Readings",
+         "Pellan_UserCantChangeContextErr", &g_strGlobalSettings.Pellan_UserCantChangeContextErr,
+         "Current user can't change Pellan context"},
         {&g_strT516InstrDlg, "T516InstrDlg", 47, "RestartUnit", &g_strT516InstrDlg.RestartUnit,
          "Unit Restart", "Err_NoUnitsWereDefined", &g_strT516InstrDlg.Err_NoUnitsWereDefined,
          "No online units were defined"},
@@ -112,6 +128,28 @@ TEST(StrSectionsDbSettings, MembersHoldTheirDefaultsAsWrittenBeforeAnyLoad) {
         QString expected;
     };
     const std::vector<Text> texts = {
+        {g_strGlobalSettings.Msg_LngReqRestart,
+         "Language will be changed after restarting Orvex.<LF>Restart now?"},
+        {g_strGlobalSettings.TstEmlWBSnd,
+         "The test email will be sent to the following addresses:\n %s.\n\n Do you wish to continue?"},
+        {g_strGlobalSettings.Msg_InvalidEmail, "Email address \"%s\" is not valid!"},
+        {g_strGlobalSettings.Msg_NoVirtualUExe,
+         "File .\\bin\\VirtualUnit.exe was not found in selected folder. "
+         "Please check Zemo4 Pro VirtualUnit root directory."},
+        {g_strGlobalSettings.QuelmLimLevel_MEDIUM, QString::fromUtf8("Medium(\u221A2)")},
+        {g_strGlobalSettings.WaterfallAngle, QString::fromUtf8("Angle [\u00B0]")},
+        {g_strHTML_Protocol.Basic_DateTime, "Date\\Time"},
+        {g_strHTML_Protocol.RepMachIsOkCheck, "YES (&nbsp;) NO (&nbsp;) NA (&nbsp;)"},
+        {g_strHTML_Protocol.Report_SpecPeak, "Spec. Peaks"},
+        {g_strMenu.FindSidebands, "Find Sideb"},
+        {g_strMenu.Page_Rep_MachRepOpen, "Page_Rep_MachRepOpen"},
+        {g_strMenu.Tree_TimeIntervalExport, "Time Interval Export"},
+        {g_strMenu.QuelmCloud, "Quelm Cloud"},
+        {g_strDb.Subtype_BEARING_TIME, "BEARING TIME"},
+        {g_strDb.Subtype_Delvan, "Delvan"},
+        {g_strDb.DriverMysqlNotInstalled,
+         "MySQL database driver is not installed.\r\nTo use MySQL please download and install "
+         "'mysql-connector-c++-8.0.XX-win32.msi' from following URL and restart Orvex"},
         {g_strDataReduceDlg.Msg_RedThnErr, "Value of \"%s - %s\" parameter must be lower than \"%s - %s\""},
         {g_strT516InstrDlg.Msg_ResetRegulQst, "Do you really want to  reset regulators?"},
     };
@@ -160,6 +198,9 @@ TEST(StrSectionsDbSettings, NewLanguageFileLoadsBackTheSameTexts) {
         for (const TextEntry& e : c.section->GetEntries())
             EXPECT_EQ(*e.target, Decoded(e.defaultText)) << e.key.toStdString();
     }
+    // The one default of these sections that holds the file's line mark comes back decoded.
+    EXPECT_EQ(g_strGlobalSettings.Msg_LngReqRestart,
+              QStringLiteral("Language will be changed after restarting Orvex.\nRestart now?"));
 
     for (auto& [member, text] : before)
         *member = text;
