@@ -1,13 +1,20 @@
 #include "core/StrSection.h"
 #include "core/texts/StrAttacheDbSQLiteDlg.h"
+#include "core/texts/StrCloud.h"
 #include "core/texts/StrDataReduceDlg.h"
 #include "core/texts/StrDb.h"
 #include "core/texts/StrDbParts.h"
 #include "core/texts/StrGlobalSettings.h"
 #include "core/texts/StrHTML_Protocol.h"
+#include "core/texts/StrInfoDlg.h"
+#include "core/texts/StrInstr.h"
+#include "core/texts/StrK350Text.h"
 #include "core/texts/StrMenu.h"
 #include "core/texts/StrNewDbSQLiteDlg.h"
+#include "core/texts/StrOneParDlg.h"
+#include "core/texts/StrOnline_ViewActual.h"
 #include "core/texts/StrOpenDbDlg.h"
+#include "core/texts/StrOrvexMdCom.h"
 #include "core/texts/StrReadableStaticsDlg.h"
 #include "core/texts/StrRouteName.h"
 #include "core/texts/StrRouteResultDlg.h"
@@ -55,6 +62,15 @@ std::vector<SectionCase> Cases() {
          "Can't delete tree, online data collection is running."},
         {&g_strRouteName, "RouteName", 4, "NewRouteCreation", &g_strRouteName.NewRouteCreation,
          "New route creation", "RouteName", &g_strRouteName.RouteName, "Route Name"},
+        {&g_strInstr, "Instr", 39, "Name", &g_strInstr.Name, "Name", "SafeRemoveFailed",
+         &g_strInstr.SafeRemoveFailed,
+         "Can't safe remove(device is currently in use).\r\nClose all programs that might be using the "
+         "device, and "
+         "then try again."},
+        {&g_strK350Text, "K350", 47, "K350", &g_strK350Text.K350, "K350-M", "Prox_FFT_REV",
+         &g_strK350Text.Prox_FFT_REV, "Prox_FFT_REV"},
+        {&g_strInfoDlg, "AboutDlg", 2, "Dlg_Title", &g_strInfoDlg.Dlg_Title, "About", "Version",
+         &g_strInfoDlg.Version, "Version"},
         {&g_strHTML_Protocol, "HTML_Protocol", 120, "SelectRepCols", &g_strHTML_Protocol.SelectRepCols,
          "Select report columns", "SB_DoYouReallyWantToDeleteReport",
          &g_strHTML_Protocol.SB_DoYouReallyWantToDeleteReport,
@@ -63,11 +79,22 @@ std::vector<SectionCase> Cases() {
          &g_strGlobalSettings.WaterfallMaxSigCnt, "Maximum Number of Readings",
          "Pellan_UserCantChangeContextErr", &g_strGlobalSettings.Pellan_UserCantChangeContextErr,
          "Current user can't change Pellan context"},
+        {&g_strOneParDlg, "OneParamDlg", 8, "Msg_PswdNotMatch", &g_strOneParDlg.Msg_PswdNotMatch,
+         "Passwords do not match!", "Msg_ClNtFndInTlr", &g_strOneParDlg.Msg_ClNtFndInTlr,
+         "It was not possible to set the GAP ref. in %d cells.\nNot including measurement with date within "
+         "tolerance "
+         "(%s, %ds)."},
         {&g_strT516InstrDlg, "T516InstrDlg", 47, "RestartUnit", &g_strT516InstrDlg.RestartUnit,
          "Unit Restart", "Err_NoUnitsWereDefined", &g_strT516InstrDlg.Err_NoUnitsWereDefined,
          "No online units were defined"},
+        {&g_strOrvexMdCom, "OrvexKxCom", 35, "StartOnline", &g_strOrvexMdCom.StartOnline,
+         "Starting data collection", "ErrUnlockOnlineUnits", &g_strOrvexMdCom.ErrUnlockOnlineUnits,
+         "Unlock online error"},
         {&g_strRouteResultDlg, "RouteResultDlg", 9, "Caption", &g_strRouteResultDlg.Caption, "Result",
          "Status_Error", &g_strRouteResultDlg.Status_Error, "Error"},
+        {&g_strOnline_ViewActual, "Online_ViewActual", 17, "Initialization",
+         &g_strOnline_ViewActual.Initialization, "Initialization...", "MachineSpeedOutOfBounds",
+         &g_strOnline_ViewActual.MachineSpeedOutOfBounds, "Machine speed out of bounds"},
         {&g_strDataReduceDlg, "DataReduceDlg", 28, "DlgCaption", &g_strDataReduceDlg.DlgCaption,
          "Data Reduction", "ReduceAction", &g_strDataReduceDlg.ReduceAction, "Reduce"},
         {&g_strReadableStaticsDlg, "ReadableStaticsDlg", 4, "Title", &g_strReadableStaticsDlg.Title,
@@ -75,6 +102,9 @@ std::vector<SectionCase> Cases() {
          "Delete all exported data"},
         {&g_strDbParts, "DbPartitioningDlg", 3, "Title", &g_strDbParts.Title, "DB Partitioning", "SizeMB",
          &g_strDbParts.SizeMB, "Size MB(>=100)"},
+        {&g_strCloud, "Cloud", 21, "Title", &g_strCloud.Title, "Quelm Cloud",
+         "NoCellsFromCloudDatabaseWereSelected", &g_strCloud.NoCellsFromCloudDatabaseWereSelected,
+         "No datacells from cloud were selected"},
     };
 }
 
@@ -150,6 +180,9 @@ TEST(StrSectionsDbSettings, MembersHoldTheirDefaultsAsWrittenBeforeAnyLoad) {
         {g_strDb.DriverMysqlNotInstalled,
          "MySQL database driver is not installed.\r\nTo use MySQL please download and install "
          "'mysql-connector-c++-8.0.XX-win32.msi' from following URL and restart Orvex"},
+        {g_strK350Text.Prox_VDC, "Gap_VDC"},
+        {g_strK350Text.FullDataMemFmt,
+         "Measuring all data in this route will probably exceed Corrin memory size (%s%%)\r\nContinue?"},
         {g_strDataReduceDlg.Msg_RedThnErr, "Value of \"%s - %s\" parameter must be lower than \"%s - %s\""},
         {g_strT516InstrDlg.Msg_ResetRegulQst, "Do you really want to  reset regulators?"},
     };
