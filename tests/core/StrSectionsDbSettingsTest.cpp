@@ -152,7 +152,7 @@ TEST(StrSectionsDbSettings, MembersHoldTheirDefaultsAsWrittenBeforeAnyLoad) {
         for (const TextEntry& e : c.section->GetEntries())
             EXPECT_EQ(*e.target, e.defaultText) << e.key.toStdString();
     }
-    // Texts whose wording the Parts single out.
+    // Texts with escapes, quotes, non-ASCII characters, derived or unusual wording.
     struct Text {
         const QString& member;
         QString expected;
