@@ -2,22 +2,42 @@
 #include "core/texts/StrActReference.h"
 #include "core/texts/StrAdditionalInfo.h"
 #include "core/texts/StrAlertsDlg.h"
+#include "core/texts/StrAttacheDbSQLiteDlg.h"
 #include "core/texts/StrBands.h"
 #include "core/texts/StrBearings.h"
 #include "core/texts/StrBearingsDlg.h"
 #include "core/texts/StrCTCInstrDlg.h"
 #include "core/texts/StrCellDlg.h"
 #include "core/texts/StrChannelSensors.h"
+#include "core/texts/StrCloud.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDataReduceDlg.h"
+#include "core/texts/StrDb.h"
+#include "core/texts/StrDbParts.h"
 #include "core/texts/StrGSettings.h"
+#include "core/texts/StrGlobalSettings.h"
+#include "core/texts/StrHTML_Protocol.h"
+#include "core/texts/StrInfoDlg.h"
+#include "core/texts/StrInstr.h"
+#include "core/texts/StrK350Text.h"
 #include "core/texts/StrMachLblDlg.h"
 #include "core/texts/StrMachineReport.h"
+#include "core/texts/StrMenu.h"
+#include "core/texts/StrNewDbSQLiteDlg.h"
 #include "core/texts/StrNimbetDlg.h"
+#include "core/texts/StrOneParDlg.h"
+#include "core/texts/StrOnline_ViewActual.h"
+#include "core/texts/StrOpenDbDlg.h"
+#include "core/texts/StrOrvexMdCom.h"
 #include "core/texts/StrPellan.h"
+#include "core/texts/StrReadableStaticsDlg.h"
 #include "core/texts/StrRoute.h"
+#include "core/texts/StrRouteName.h"
+#include "core/texts/StrRouteResultDlg.h"
 #include "core/texts/StrSetSpeedDlg.h"
 #include "core/texts/StrSpecRefDlg.h"
 #include "core/texts/StrSyncDlg.h"
+#include "core/texts/StrT516InstrDlg.h"
 #include "core/texts/StrTabImage.h"
 #include "core/texts/StrTimeIntervalExportDlg.h"
 #include "core/texts/StrTreeAction.h"
@@ -40,6 +60,11 @@ void CStrManager::RegisterAllSections() {
         &g_strCellDlg,
         &g_strBearings,
         &g_strBearingsDlg,
+        &g_strDb,
+        &g_strMenu,
+        &g_strNewDbSQLiteDlg,
+        &g_strAttacheDbSQLiteDlg,
+        &g_strOpenDbDlg,
         &g_strRoute,
         &g_strTreeProtocol,
         &g_strTreeDlg,
@@ -47,19 +72,33 @@ void CStrManager::RegisterAllSections() {
         &g_strTreeMarksDlg,
         &g_strTreeGroupsDlg,
         &g_strTreePopup,
+        &g_strRouteName,
         &g_strTreeSpeedDlg,
+        &g_strInstr,
         &g_strChannelSensors,
         &g_strTreeCopy,
         &g_strTreeAction,
         &g_strActReference,
+        &g_strK350Text,
         &g_strAlertsDlg,
+        &g_strInfoDlg,
         &g_strTabImage,
+        &g_strHTML_Protocol,
         &g_strAdditionalInfo,
         &g_strBands,
+        &g_strGlobalSettings,
+        &g_strOneParDlg,
+        &g_strT516InstrDlg,
+        &g_strOrvexMdCom,
         &g_strSyncDlg,
         &g_strSpecRefDlg,
+        &g_strRouteResultDlg,
+        &g_strOnline_ViewActual,
         &g_strTimeIntervalExportDlg,
+        &g_strDataReduceDlg,
         &g_strSetSpeedDlg,
+        &g_strReadableStaticsDlg,
+        &g_strDbParts,
         &g_strTremory,
         &g_strMachineReport,
         &g_strCTCInstrDlg,
@@ -67,6 +106,7 @@ void CStrManager::RegisterAllSections() {
         &g_strPellan,
         &g_strTreeAdvisorDlg,
         &g_strNimbetDlg,
+        &g_strCloud,
         &g_strGSettings,
         &g_strTreeMachine,
     };
