@@ -1,9 +1,23 @@
 #include "core/StrSection.h"
+#include "core/texts/StrCommonDb.h"
+#include "core/texts/StrConfirmVal.h"
+#include "core/texts/StrExpImp.h"
 #include "core/texts/StrGSettings.h"
+#include "core/texts/StrHistory.h"
+#include "core/texts/StrImportDlg.h"
+#include "core/texts/StrNotes.h"
+#include "core/texts/StrOrvexDb.h"
 
 void CStrManager::RegisterAllSections() {
     // The fixed order of the sections in a language file.
     CStrSection* const sections[] = {
+        &g_strNotes,
+        &g_strConfirmVal,
+        &g_strHistory,
+        &g_strImportDlg,
+        &g_strOrvexDb,
+        &g_strExpImp,
+        &g_strCommonDb,
         &g_strGSettings,
     };
     for (CStrSection* s : sections)
