@@ -3,13 +3,20 @@
 #include "core/texts/StrConfirmVal.h"
 #include "core/texts/StrCursors.h"
 #include "core/texts/StrDataViewer.h"
+#include "core/texts/StrDelvan.h"
 #include "core/texts/StrExpImp.h"
+#include "core/texts/StrFreqFamily.h"
 #include "core/texts/StrGSettings.h"
+#include "core/texts/StrGearDefDlg.h"
+#include "core/texts/StrGearDefPlanetDlg.h"
 #include "core/texts/StrGraphViewType.h"
 #include "core/texts/StrGridType.h"
 #include "core/texts/StrHistory.h"
+#include "core/texts/StrIconsDld.h"
 #include "core/texts/StrImportDlg.h"
 #include "core/texts/StrLabel.h"
+#include "core/texts/StrLimits.h"
+#include "core/texts/StrLimitsPack.h"
 #include "core/texts/StrNotes.h"
 #include "core/texts/StrOrvexDb.h"
 
@@ -19,12 +26,19 @@ void CStrManager::RegisterAllSections() {
         &g_strNotes,
         &g_strCursors,
         &g_strGridType,
+        &g_strFreqFamily,
         &g_strConfirmVal,
         &g_strHistory,
+        &g_strIconsDld,
+        &g_strLimitsPack,
         &g_strGraphViewType,
         &g_strLabel,
         &g_strImportDlg,
         &g_strOrvexDb,
+        &g_strGearDefDlg,
+        &g_strGearDefPlanetDlg,
+        &g_strLimits,
+        &g_strDelvan,
         &g_strExpImp,
         &g_strDataViewer,
         &g_strCommonDb,
