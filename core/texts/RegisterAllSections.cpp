@@ -18,18 +18,26 @@
 #include "core/texts/StrLimits.h"
 #include "core/texts/StrLimitsPack.h"
 #include "core/texts/StrNotes.h"
+#include "core/texts/StrOrdaTexts.h"
 #include "core/texts/StrOrvexDb.h"
+#include "core/texts/StrPageItems.h"
+#include "core/texts/StrProperties.h"
+#include "core/texts/StrReference.h"
+#include "core/texts/StrRibbon.h"
 
 void CStrManager::RegisterAllSections() {
     // The fixed order of the sections in a language file.
     CStrSection* const sections[] = {
+        &g_strOrdaTexts,
         &g_strNotes,
         &g_strCursors,
         &g_strGridType,
+        &g_strRibbon,
         &g_strFreqFamily,
         &g_strConfirmVal,
         &g_strHistory,
         &g_strIconsDld,
+        &g_strPageItems,
         &g_strLimitsPack,
         &g_strGraphViewType,
         &g_strLabel,
@@ -40,6 +48,8 @@ void CStrManager::RegisterAllSections() {
         &g_strLimits,
         &g_strDelvan,
         &g_strExpImp,
+        &g_strReference,
+        &g_strProperties,
         &g_strDataViewer,
         &g_strCommonDb,
         &g_strGSettings,
