@@ -24,6 +24,11 @@
 #include "core/texts/StrProperties.h"
 #include "core/texts/StrReference.h"
 #include "core/texts/StrRibbon.h"
+#include "core/texts/StrRouteParamsDlg.h"
+#include "core/texts/StrRouteReport.h"
+#include "core/texts/StrSensorDlg.h"
+#include "core/texts/StrSmallDlgs.h"
+#include "core/texts/StrTab.h"
 
 void CStrManager::RegisterAllSections() {
     // The fixed order of the sections in a language file.
@@ -33,6 +38,8 @@ void CStrManager::RegisterAllSections() {
         &g_strCursors,
         &g_strGridType,
         &g_strRibbon,
+        &g_strSensorDlg,
+        &g_strTab,
         &g_strFreqFamily,
         &g_strConfirmVal,
         &g_strHistory,
@@ -42,6 +49,8 @@ void CStrManager::RegisterAllSections() {
         &g_strGraphViewType,
         &g_strLabel,
         &g_strImportDlg,
+        &g_strRouteParamsDlg,
+        &g_strRouteReport,
         &g_strOrvexDb,
         &g_strGearDefDlg,
         &g_strGearDefPlanetDlg,
@@ -51,6 +60,7 @@ void CStrManager::RegisterAllSections() {
         &g_strReference,
         &g_strProperties,
         &g_strDataViewer,
+        &g_strSmallDlgs,
         &g_strCommonDb,
         &g_strGSettings,
     };
