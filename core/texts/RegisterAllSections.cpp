@@ -29,6 +29,8 @@
 #include "core/texts/StrSensorDlg.h"
 #include "core/texts/StrSmallDlgs.h"
 #include "core/texts/StrTab.h"
+#include "core/texts/StrUnits.h"
+#include "core/texts/StrUpdate.h"
 
 void CStrManager::RegisterAllSections() {
     // The fixed order of the sections in a language file.
@@ -45,6 +47,7 @@ void CStrManager::RegisterAllSections() {
         &g_strHistory,
         &g_strIconsDld,
         &g_strPageItems,
+        &g_strUnits,
         &g_strLimitsPack,
         &g_strGraphViewType,
         &g_strLabel,
@@ -56,6 +59,7 @@ void CStrManager::RegisterAllSections() {
         &g_strGearDefPlanetDlg,
         &g_strLimits,
         &g_strDelvan,
+        &g_strUpdate,
         &g_strExpImp,
         &g_strReference,
         &g_strProperties,
