@@ -1,9 +1,21 @@
 #include "core/StrSection.h"
+#include "core/texts/StrDataType.h"
 #include "core/texts/StrGSettings.h"
+#include "core/texts/StrInstrType.h"
+#include "core/texts/StrOnStartup.h"
+#include "core/texts/StrOnline.h"
+#include "core/texts/StrTreeFilterDlg.h"
+#include "core/texts/StrTreeSensorsDlg.h"
 
 void CStrManager::RegisterAllSections() {
     // The fixed order of the sections in a language file.
     CStrSection* const sections[] = {
+        &g_strDataType,
+        &g_strInstrType,
+        &g_strOnline,
+        &g_strTreeSensorsDlg,
+        &g_strTreeFilterDlg,
+        &g_strOnStartup,
         &g_strGSettings,
     };
     for (CStrSection* s : sections)
