@@ -3,15 +3,13 @@
 
 #include <benchmark/benchmark.h>
 
-static void BM_Baseline_Number(benchmark::State& state)
-{
+static void BM_Baseline_Number(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(QString::number(3010000));
 }
 BENCHMARK(BM_Baseline_Number);
 
-static void BM_ProgramVersionText(benchmark::State& state)
-{
+static void BM_ProgramVersionText(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(GetProgramVersionText());
 }

@@ -1,16 +1,21 @@
 # Helpers that keep the per-folder CMake files short: every folder is one static
 # library built from all of its sources, so adding a file needs no CMake edit.
 
-# orvex_add_library(<target> <folder> [GUI] [LIBS <libs>...])
-# Takes every .cpp/.h below <folder>; without GUI the folder's gui/ sub-folder is left
-# out (it forms the sibling <target>_gui target), with GUI only <folder> itself is used.
+# orvex_add_library(<target> <folder> [GUI] [EXTRA_FOLDERS <folders>...] [LIBS <libs>...])
+# Takes every .cpp/.h below <folder> (and below each of EXTRA_FOLDERS, for a target made of
+# several folders); without GUI the folders' gui/ sub-folders are left out (they form the
+# sibling <target>_gui target), with GUI only <folder> itself is used.
 function(orvex_add_library target folder)
-    cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-        ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
-    if(NOT ARG_GUI)
-        list(FILTER sources EXCLUDE REGEX "/${folder}/(.*/)?gui/")
-    endif()
+    cmake_parse_arguments(ARG "GUI" "" "LIBS;EXTRA_FOLDERS" ${ARGN})
+    set(sources "")
+    foreach(dir ${folder} ${ARG_EXTRA_FOLDERS})
+        file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS
+            ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+        if(NOT ARG_GUI)
+            list(FILTER dir_sources EXCLUDE REGEX "/${dir}/(.*/)?gui/")
+        endif()
+        list(APPEND sources ${dir_sources})
+    endforeach()
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})

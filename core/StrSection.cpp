@@ -4,7 +4,7 @@
 #include "core/FormatString.h"
 #include "core/IniProfile.h"
 #include "core/StringUtils.h"
-#include "core/TextFile.h"
+#include "core/TextFiles.h"
 #include "platform/PrivateProfile.h"
 
 #include <cstdio>

@@ -1,5 +1,7 @@
 #include "platform/PrivateProfile.h"
 
+#include "platform/CodePage.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -21,13 +23,17 @@ namespace {
 
 enum class FileEncoding { Ansi, Utf8, Utf16LE };
 
-// 8-bit files are in the ANSI code page; this pair is the only place that knows how.
+// 8-bit files are in the ANSI code page.
 QString DecodeAnsi(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes);
+    QString text;
+    DecodeCodePage(CP_ACP, bytes, text);
+    return text;
 }
 
 QByteArray EncodeAnsi(const QString& text) {
-    return text.toLatin1();
+    QByteArray bytes;
+    EncodeCodePage(CP_ACP, text, bytes);
+    return bytes;
 }
 
 struct Line {
@@ -348,48 +354,60 @@ struct CacheEntry {
     uint64_t lastUse = 0;
 };
 
-std::mutex g_cacheMutex;
-QHash<QString, CacheEntry> g_cache;
-uint64_t g_useCounter = 0;
+// Built on first use, so that reads during static initialisation find it.
+struct Cache {
+    std::mutex mutex;
+    QHash<QString, CacheEntry> entries;
+    uint64_t useCounter = 0;
+};
+
+Cache& TheCache() {
+    static Cache cache;
+    return cache;
+}
 
 // The cached profile when it certainly matches the file with this id; otherwise null.
 std::shared_ptr<const Profile> CachedTrusted(const QString& file, const FileId& id) {
-    std::lock_guard lock(g_cacheMutex);
-    const auto it = g_cache.find(file);
-    if (it == g_cache.end() || !(it->id == id) || id.mtimeNs + kTimeGranularityNs >= it->verifiedNs)
+    Cache& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    const auto it = c.entries.find(file);
+    if (it == c.entries.end() || !(it->id == id) || id.mtimeNs + kTimeGranularityNs >= it->verifiedNs)
         return nullptr;
-    it->lastUse = ++g_useCounter;
+    it->lastUse = ++c.useCounter;
     return it->profile;
 }
 
 // The cached profile when its bytes are these; the entry then counts as verified now.
 std::shared_ptr<const Profile> CachedSame(const QString& file, const FileId& id, const QByteArray& bytes,
                                           int64_t readNs) {
-    std::lock_guard lock(g_cacheMutex);
-    const auto it = g_cache.find(file);
-    if (it == g_cache.end() || it->profile->bytes != bytes)
+    Cache& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    const auto it = c.entries.find(file);
+    if (it == c.entries.end() || it->profile->bytes != bytes)
         return nullptr;
     it->id = id;
     it->verifiedNs = readNs;
-    it->lastUse = ++g_useCounter;
+    it->lastUse = ++c.useCounter;
     return it->profile;
 }
 
 void Remember(const QString& file, const FileId& id, std::shared_ptr<const Profile> profile, int64_t readNs) {
-    std::lock_guard lock(g_cacheMutex);
-    if (g_cache.size() >= kCacheCapacity && !g_cache.contains(file)) {
-        auto oldest = g_cache.begin();
-        for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
+    Cache& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    if (c.entries.size() >= kCacheCapacity && !c.entries.contains(file)) {
+        auto oldest = c.entries.begin();
+        for (auto it = c.entries.begin(); it != c.entries.end(); ++it)
             if (it->lastUse < oldest->lastUse)
                 oldest = it;
-        g_cache.erase(oldest);
+        c.entries.erase(oldest);
     }
-    g_cache.insert(file, CacheEntry{id, std::move(profile), readNs, ++g_useCounter});
+    c.entries.insert(file, CacheEntry{id, std::move(profile), readNs, ++c.useCounter});
 }
 
 void Forget(const QString& file) {
-    std::lock_guard lock(g_cacheMutex);
-    g_cache.remove(file);
+    Cache& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    c.entries.remove(file);
 }
 
 bool ReadAll(int fd, QByteArray& out) {

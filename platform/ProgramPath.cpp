@@ -7,8 +7,7 @@
 
 namespace platform {
 
-QString GetProgramPath()
-{
+QString GetProgramPath() {
     std::string buf(PATH_MAX, '\0');
     for (;;) {
         const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
@@ -20,8 +19,7 @@ QString GetProgramPath()
     }
 }
 
-QString GetProgramFolder()
-{
+QString GetProgramFolder() {
     const QString path = GetProgramPath();
     const qsizetype slash = path.lastIndexOf(u'/');
     if (slash < 0)
@@ -29,8 +27,7 @@ QString GetProgramFolder()
     return slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-QString GetProgramFileTitle()
-{
+QString GetProgramFileTitle() {
     const QString path = GetProgramPath();
     QString name = path.mid(path.lastIndexOf(u'/') + 1);
     const QString suffix = GetExecutableSuffix();
@@ -39,8 +36,7 @@ QString GetProgramFileTitle()
     return name;
 }
 
-QString GetExecutableSuffix()
-{
+QString GetExecutableSuffix() {
     return {};
 }
 

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ProgramVersion, NumberIsFormedFromTheFourParts)
-{
+TEST(ProgramVersion, NumberIsFormedFromTheFourParts) {
     const ProgramFileVersion v = GetProgramFileVersion();
     EXPECT_EQ(GetProgramVersionNumber(), v.major * 1000000 + v.minor * 10000 + v.build * 100 + v.revision);
     EXPECT_GE(GetProgramVersionNumber(), 1);

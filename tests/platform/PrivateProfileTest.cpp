@@ -287,6 +287,13 @@ TEST(PrivateProfile, UntouchedLinesKeepTheirBytes) {
     ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"A"_s, u"2"_s, path));
     EXPECT_EQ(ReadBytes(path), QByteArray("[S]\r\nNote=\x81\x8D\x90\r\nA=2\r\n"));
 
+    // 8-bit text is in the ANSI code page (windows-1252 here), not Latin-1.
+    const QString ansi = dir.file(u"ansi.ini"_s);
+    ASSERT_TRUE(WriteBytes(ansi, QByteArray("[S]\r\nA=\x80\x9A\r\n")));
+    EXPECT_EQ(GetPrivateProfileString(u"S"_s, u"A"_s, {}, ansi), u"\u20ac\u0161"_s);
+    ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"B"_s, u"\u20ac\u0148"_s, ansi));
+    EXPECT_EQ(ReadBytes(ansi), QByteArray("[S]\r\nA=\x80\x9A\r\nB=\x80?\r\n"));
+
     const QString utf8 = dir.file(u"utf8.ini"_s);
     ASSERT_TRUE(WriteBytes(utf8, QByteArray("\xEF\xBB\xBF[S]\r\nA=\xC5\x88\r\n")));
     EXPECT_EQ(GetPrivateProfileString(u"S"_s, u"A"_s, {}, utf8), u"\u0148"_s);

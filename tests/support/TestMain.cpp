@@ -11,8 +11,7 @@ namespace testsupport {
 void SetProcessTempRoot(const QString& root);
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
 
     // Each process works below its own temporary root, never in the real home.
@@ -20,8 +19,8 @@ int main(int argc, char** argv)
     if (!root.isValid())
         return 2;
     const QByteArray base = root.path().toLocal8Bit();
-    for (const char* sub : {"home", "home/.config", "home/.local/share", "home/.cache", "home/Documents",
-                            "runtime"})
+    for (const char* sub :
+         {"home", "home/.config", "home/.local/share", "home/.cache", "home/Documents", "runtime"})
         QDir().mkpath(root.path() + "/" + sub);
     qputenv("HOME", base + "/home");
     qputenv("XDG_CONFIG_HOME", base + "/home/.config");
@@ -31,8 +30,8 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_DIRS", base + "/home/.config");
     qputenv("XDG_DOCUMENTS_DIR", base + "/home/Documents");
     qputenv("XDG_RUNTIME_DIR", base + "/runtime");
-    QFile::setPermissions(root.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                        QFileDevice::ExeOwner);
+    QFile::setPermissions(root.path() + "/runtime",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     testsupport::SetProcessTempRoot(root.path());
 
     QCoreApplication app(argc, argv);

@@ -14,47 +14,38 @@ namespace {
 QString g_root;
 }
 
-void SetProcessTempRoot(const QString& root)
-{
+void SetProcessTempRoot(const QString& root) {
     g_root = root;
 }
 
-QString ProcessTempRoot()
-{
+QString ProcessTempRoot() {
     return g_root;
 }
 
 TempFolder::TempFolder()
-    : m_dir(std::make_unique<QTemporaryDir>((g_root.isEmpty() ? QDir::tempPath() : g_root) + "/t-XXXXXX"))
-{
-}
+    : m_dir(std::make_unique<QTemporaryDir>((g_root.isEmpty() ? QDir::tempPath() : g_root) + "/t-XXXXXX")) {}
 
 TempFolder::~TempFolder() = default;
 
-QString TempFolder::path() const
-{
+QString TempFolder::path() const {
     return m_dir->path();
 }
 
-QString TempFolder::file(const QString& name) const
-{
+QString TempFolder::file(const QString& name) const {
     return m_dir->path() + u'/' + name;
 }
 
-ScopedLocale::ScopedLocale(const char* name)
-{
+ScopedLocale::ScopedLocale(const char* name) {
     if (const char* old = std::setlocale(LC_ALL, nullptr))
         m_oldAll = old;
     m_ok = std::setlocale(LC_ALL, name) != nullptr;
 }
 
-ScopedLocale::~ScopedLocale()
-{
+ScopedLocale::~ScopedLocale() {
     std::setlocale(LC_ALL, m_oldAll.isEmpty() ? "C" : m_oldAll.constData());
 }
 
-ScopedEnv::ScopedEnv(const char* name, const QByteArray& value) : m_name(name)
-{
+ScopedEnv::ScopedEnv(const char* name, const QByteArray& value) : m_name(name) {
     m_had = qEnvironmentVariableIsSet(name);
     m_old = qgetenv(name);
     qputenv(name, value);
@@ -62,8 +53,7 @@ ScopedEnv::ScopedEnv(const char* name, const QByteArray& value) : m_name(name)
         tzset();
 }
 
-ScopedEnv::~ScopedEnv()
-{
+ScopedEnv::~ScopedEnv() {
     if (m_had)
         qputenv(m_name.constData(), m_old);
     else
@@ -72,16 +62,14 @@ ScopedEnv::~ScopedEnv()
         tzset();
 }
 
-QByteArray ReadBytes(const QString& path)
-{
+QByteArray ReadBytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
 }
 
-bool WriteBytes(const QString& path, const QByteArray& bytes)
-{
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+// The one container for compressed bytes: a 68-byte header (the uncompressed length as
+// 4 bytes little-endian, a flag byte whose bit 0 marks data stored uncompressed, 63
+// reserved bytes), then a zlib stream or, with that flag, the bytes themselves. The
+// block's own size is not in it; whoever stores a block keeps its size beside it.
+
+constexpr uint32_t kBlockHeaderSize = 68;
+// At most this much input per block (1 GiB).
+constexpr uint64_t kBlockMaxInput = 0x40000000;
+
+// Writes the header (flags 0) and the zlib stream (level 1) of `source` into `destination`
+// of `destinationSize` bytes; the size becomes 68 + the stream length. False, with nothing
+// written, for an input over 1 GiB or a destination smaller than the header.
+bool CompressBlock(const void* source, uint64_t sourceLength, void* destination, uint32_t& destinationSize);
+// The destination size CompressBlock needs for n input bytes; 0 for n over 1 GiB.
+uint32_t CompressBlockBound(uint64_t n);
+// Decodes a block into `destination`; the size goes in as the room there and comes out
+// as the bytes produced. False for a block under 68 bytes, room under the stored length,
+// or data that does not decode.
+bool UncompressBlock(const void* block, uint64_t blockSize, void* destination, uint32_t& destinationSize);
+// The stored length of a block; false and 0xFFFFFFFF for a block under 68 bytes.
+bool GetBlockUncompressedSize(const void* block, uint64_t blockSize, uint32_t& length);

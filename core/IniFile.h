@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/WinTime.h"
+
+#include <QString>
+
+#include <vector>
+
+// One ini file with typed values in their stored text forms (IniValueText.h). Unlike the
+// plain profile functions, a missing file reads as no value (never as a default), and a
+// value is read through a buffer of 512 characters (cut to 511). Getters leave their
+// output unchanged when the file or the value is missing.
+class IniFile {
+public:
+    explicit IniFile(const QString& path);
+    virtual ~IniFile();
+
+    // True and the value when the file exists and the value is not empty.
+    bool GetString(QString section, QString key, QString& out) const;
+    // out = (number != 0); true only for the numbers 0 and 1 (a text that is no number
+    // reads as 0).
+    bool GetBool(QString section, QString key, bool& out) const;
+    bool GetDouble(QString section, QString key, double& out) const;
+    // True whenever a value exists; out is replaced by the list read from it.
+    bool GetIntList(QString section, QString key, std::vector<int>& out) const;
+    bool GetDateTime(QString section, QString key, SYSTEMTIME& out) const;
+    // The names of all sections in file order; false, out unchanged, for a missing file.
+    bool GetSectionNames(std::vector<QString>& out) const;
+
+    // Write the value's text form, creating the file, section or key when missing;
+    // false when the file cannot be written.
+    bool SetString(QString section, QString key, QString value);
+    bool SetBool(QString section, QString key, bool value);
+    bool SetDouble(QString section, QString key, double value);
+    bool SetIntList(QString section, QString key, const std::vector<int>& value);
+    bool SetDateTime(QString section, QString key, const SYSTEMTIME& value);
+
+private:
+    QString m_path;
+};

@@ -1,0 +1,31 @@
+#include "core/XmlItemVect.h"
+
+#include <QMutexLocker>
+
+XML_ItemVectBase::~XML_ItemVectBase() {
+    RemoveAll();
+}
+
+void XML_ItemVectBase::RemoveAll() {
+    QMutexLocker lock(&m_cs);
+    for (XML_Node* element : m_array)
+        delete element;
+    m_array.clear();
+    m_array.shrink_to_fit();
+}
+
+void XML_ItemVectBase::AddNode(XML_Node* element) {
+    QMutexLocker lock(&m_cs);
+    m_array.push_back(element);
+}
+
+void AppendItemVectText(QString& out, const XML_ItemVectBase& list) {
+    for (const XML_Node* element : list.m_array)
+        AppendNodeText(out, *element);
+}
+
+QString XmlItemVectToText(const void* member, uint32_t /*size*/) {
+    QString out;
+    AppendItemVectText(out, *static_cast<const XML_ItemVectBase*>(member));
+    return out;
+}

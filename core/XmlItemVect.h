@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/XmlNode.h"
+
+#include <memory>
+
+// The list item kind: an owned list of nodes of one element class, with a lock of its
+// own. Callers hold the list's lock around each read, append and removal.
+class XML_ItemVectBase {
+public:
+    XML_ItemVectBase() = default;
+    virtual ~XML_ItemVectBase();
+    XML_ItemVectBase(const XML_ItemVectBase&) = delete;
+    XML_ItemVectBase& operator=(const XML_ItemVectBase&) = delete;
+
+    // Deletes every element under the lock; the count becomes 0.
+    void RemoveAll();
+    int GetCount() const { return int(m_array.size()); }
+    QRecursiveMutex& GetLock() const { return m_cs; }
+
+protected:
+    void AddNode(XML_Node* element);
+    XML_Node* NodeAt(int index) const { return m_array[size_t(index)]; }
+
+private:
+    friend void AppendItemVectText(QString& out, const XML_ItemVectBase& list);
+
+    std::vector<XML_Node*> m_array;
+    mutable QRecursiveMutex m_cs;
+};
+
+template <class T> class XML_ItemVect : public XML_ItemVectBase {
+public:
+    // Appends under the lock; the list owns the element from then on.
+    void Add(T* element) { AddNode(element); }
+    T* GetAt(int index) const { return static_cast<T*>(NodeAt(index)); }
+    T* operator[](int index) const { return GetAt(index); }
+};
+
+// Writer of list items: the elements' node texts one after another; no lock.
+QString XmlItemVectToText(const void* member, uint32_t size);
+// Appends what XmlItemVectToText gives.
+void AppendItemVectText(QString& out, const XML_ItemVectBase& list);
+
+// Reader of list items of element class T: empties the list, splits the text into its
+// elements (a malformed text leaves the list empty) and reads one new T per element, in
+// order, through its own FromText; an element of another name ends the reading.
+template <class T> void XmlItemVectFromText(QStringView text, void* member, uint32_t /*size*/) {
+    auto* list = static_cast<XML_ItemVect<T>*>(member);
+    list->RemoveAll();
+    std::vector<XmlElement> pairs;
+    QStringView rest;
+    if (!XmlSplitElements(text, pairs, rest))
+        return;
+    for (const XmlElement& pair : pairs) {
+        auto element = std::make_unique<T>();
+        if (pair.name != element->GetName())
+            break;
+        element->FromElementContent(pair.content);
+        list->Add(element.release());
+    }
+}

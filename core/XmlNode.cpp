@@ -1,0 +1,622 @@
+#include "core/XmlNode.h"
+
+#include "core/CompressedBlock.h"
+#include "core/ParallelFor.h"
+#include "core/XmlItemVect.h"
+
+#include <QHash>
+#include <QMutexLocker>
+#include <QVarLengthArray>
+#include <QtEndian>
+
+#include <cfloat>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <locale.h>
+#include <new>
+
+namespace {
+
+// Below this many characters of item content a node is read in the calling thread:
+// handing small items to other threads costs more than reading them.
+constexpr qsizetype kParallelMinChars = 32 * 1024;
+
+constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
+constexpr QStringView kEscLt = u"&$&lt##";
+constexpr QStringView kEscGt = u"&$&gt##";
+
+// True when "<name>", or with `closing` "</name>", starts at text[p] (a "<").
+bool TagAt(QStringView text, qsizetype p, QStringView name, bool closing) {
+    qsizetype q = p + 1;
+    if (closing) {
+        if (q >= text.size() || text[q] != u'/')
+            return false;
+        ++q;
+    }
+    const qsizetype end = q + name.size();
+    return end < text.size() && text[end] == u'>' && text.mid(q, name.size()) == name;
+}
+
+// Position of the first such tag at or after `from`, or -1. Tags are found by their "<",
+// which is rare in stored texts (text values escape it).
+qsizetype FindTag(QStringView text, qsizetype from, QStringView name, bool closing) {
+    for (;;) {
+        const qsizetype p = text.indexOf(u'<', from);
+        if (p < 0 || TagAt(text, p, name, closing))
+            return p;
+        from = p + 1;
+    }
+}
+
+qsizetype FindLastTag(QStringView text, QStringView name, bool closing) {
+    for (qsizetype from = text.size() - 1; from >= 0;) {
+        const qsizetype p = text.lastIndexOf(u'<', from);
+        if (p < 0 || TagAt(text, p, name, closing))
+            return p;
+        from = p - 1;
+    }
+    return -1;
+}
+
+// Drops every LF in place (one copy when the text is shared).
+void RemoveLineFeeds(QString& text) {
+    qsizetype i = text.indexOf(u'\n');
+    if (i < 0)
+        return;
+    const qsizetype n = text.size();
+    const QStringView src(text);
+    QString out(n - 1, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    std::memcpy(d, src.utf16(), size_t(i) * 2);
+    qsizetype w = i;
+    for (qsizetype from = i + 1; from < n;) {
+        qsizetype next = src.indexOf(u'\n', from);
+        if (next < 0)
+            next = n;
+        std::memcpy(d + w, src.utf16() + from, size_t(next - from) * 2);
+        w += next - from;
+        from = next + 1;
+    }
+    out.truncate(w);
+    text = std::move(out);
+}
+
+int HexValue(char16_t c) {
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
+// One byte from the hexadecimal digits at text[pos], at most two of them; 0 without any.
+uint8_t ReadHexPair(QStringView text, qsizetype pos) {
+    unsigned value = 0;
+    for (qsizetype i = pos; i < pos + 2 && i < text.size(); ++i) {
+        const int h = HexValue(text[i].unicode());
+        if (h < 0)
+            break;
+        value = value * 16 + unsigned(h);
+    }
+    return uint8_t(value);
+}
+
+void AppendHexBytes(QString& out, const void* data, size_t n) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    QVarLengthArray<char16_t, 64> buf(qsizetype(n * 2));
+    for (size_t i = 0; i < n; ++i) {
+        buf[qsizetype(2 * i)] = kHexDigits[bytes[i] >> 4];
+        buf[qsizetype(2 * i + 1)] = kHexDigits[bytes[i] & 15];
+    }
+    out.append(QStringView(buf.constData(), buf.size()));
+}
+
+// Decimal digits of a value, optionally zero-padded to `width`.
+void AppendDecimal(QString& out, int64_t value, int width = 0) {
+    char16_t buf[24];
+    char16_t* end = buf + 24;
+    char16_t* p = end;
+    uint64_t u = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+    do {
+        *--p = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    const int sign = value < 0 ? 1 : 0;
+    while (end - p + sign < width)
+        *--p = u'0';
+    if (sign)
+        *--p = u'-';
+    out.append(QStringView(p, end - p));
+}
+
+bool IsCBlank(char16_t c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// The C runtime's integer reading: leading blanks, a sign, then digits up to the first
+// other character; saturated at the type's limits.
+template <class T> T ParseCInteger(QStringView text) {
+    qsizetype i = 0;
+    while (i < text.size() && IsCBlank(text[i].unicode()))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    constexpr uint64_t kMax = uint64_t(std::numeric_limits<T>::max());
+    const uint64_t limit = negative ? kMax + 1 : kMax;
+    uint64_t value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        const uint64_t digit = uint64_t(text[i].unicode() - u'0');
+        if (value > (limit - digit) / 10) {
+            value = limit;
+            break;
+        }
+        value = value * 10 + digit;
+    }
+    if (negative)
+        return value == kMax + 1 ? std::numeric_limits<T>::min() : T(-T(value));
+    return T(value);
+}
+
+// Decimal floating-point text read as the C runtime does in the "C" locale, whatever the
+// process locale is.
+double ParseCDouble(QStringView text) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    QVarLengthArray<char, 128> buf(text.size() + 1);
+    qsizetype n = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0)
+            break;
+        // Characters outside ASCII end a number; any non-numeric byte stops strtod.
+        buf[n++] = u < 0x80 ? char(u) : '\x01';
+    }
+    buf[n] = '\0';
+    return strtod_l(buf.constData(), nullptr, cLocale);
+}
+
+void AppendEscaped(QString& out, const QString& s) {
+    const qsizetype n = s.size();
+    const QChar* d = s.constData();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = d[i].unicode();
+        if (c == u'<' || c == u'>') {
+            out.append(d + from, i - from);
+            out.append(c == u'<' ? kEscLt : kEscGt);
+            from = i + 1;
+        }
+    }
+    out.append(d + from, n - from);
+}
+
+void AppendItemValue(QString& out, const XmlItem& item) {
+    const XmlWriterFn w = item.writer;
+    const void* m = item.member;
+    if (w == &XmlIntToText)
+        AppendDecimal(out, *static_cast<const int32_t*>(m));
+    else if (w == &XmlDoubleToText) {
+        const double v = *static_cast<const double*>(m);
+        if (v == DBL_MAX)
+            out.append(u"MAX");
+        else {
+            out.append(u"DX");
+            AppendHexBytes(out, m, 8);
+        }
+    } else if (w == &XmlStringToText)
+        AppendEscaped(out, *static_cast<const QString*>(m));
+    else if (w == &XmlNodeToText) {
+        if (const XML_Node* child = *static_cast<const XML_Node* const*>(m))
+            AppendNodeText(out, *child);
+    } else if (w == &XmlItemVectToText)
+        AppendItemVectText(out, *static_cast<const XML_ItemVectBase*>(m));
+    else if (w == &XmlInt64ToText)
+        AppendDecimal(out, *static_cast<const int64_t*>(m));
+    else
+        out.append(w(m, item.size));
+}
+
+} // namespace
+
+// ---- XML_Node ----
+
+XML_Node::XML_Node(const QString& name) : m_name(name) {}
+
+XML_Node::~XML_Node() {
+    // The derived members are already gone as objects, but an owned child's pointer is a
+    // plain value still held in the object's storage.
+    for (const XmlItem& item : m_items) {
+        if (item.owned)
+            delete *static_cast<XML_Node**>(item.member);
+    }
+}
+
+void XML_Node::AddItem(const QString& name, void* member, uint32_t size, XmlWriterFn writer,
+                       XmlReaderFn reader, bool owned) {
+    m_items.push_back(XmlItem{name, member, size, uint8_t(owned ? 1 : 0), writer, reader});
+}
+
+QString XML_Node::ToText() const {
+    QString out;
+    AppendNodeText(out, *this);
+    return out;
+}
+
+void XML_Node::FromText(QString text) {
+    QMutexLocker lock(&m_cs);
+    XML_Node* self = this;
+    XmlParseNode(text, &self, 0);
+    OnAfterRead();
+}
+
+void XML_Node::FromElementContent(QStringView content) {
+    QMutexLocker lock(&m_cs);
+    if (content.contains(u'\n')) {
+        QString copy = content.toString();
+        copy.remove(u'\n');
+        ReadContent(copy);
+    } else {
+        ReadContent(content);
+    }
+    OnAfterRead();
+}
+
+void XML_Node::CopyTo(XML_Node* target) const {
+    if (target)
+        target->FromText(ToText());
+}
+
+bool XML_Node::ToCompressedBlock(uint8_t*& buffer, uint32_t& size) const {
+    QMutexLocker lock(&m_cs);
+    buffer = nullptr;
+    size = 0;
+    const QString text = ToText();
+    const uint64_t bytes = uint64_t(text.size()) * 2;
+    const uint32_t bound = CompressBlockBound(bytes);
+    // A text over the block limit has no block: refused rather than handed back unfilled.
+    if (bound == 0)
+        return false;
+    auto* out = static_cast<uint8_t*>(std::malloc(bound));
+    if (!out)
+        return false;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    const void* utf16le = text.utf16();
+#else
+    QByteArray swapped(qsizetype(bytes), Qt::Uninitialized);
+    qToLittleEndian<uint16_t>(text.utf16(), text.size(), swapped.data());
+    const void* utf16le = swapped.constData();
+#endif
+    uint32_t blockSize = bound;
+    if (!CompressBlock(utf16le, bytes, out, blockSize)) {
+        std::free(out);
+        return false;
+    }
+    buffer = out;
+    size = blockSize;
+    return true;
+}
+
+void XML_Node::FromCompressedBlock(const uint8_t* block, uint64_t blockSize) {
+    QMutexLocker lock(&m_cs);
+    uint32_t stored = 0;
+    if (!GetBlockUncompressedSize(block, blockSize, stored) || stored > kBlockMaxInput)
+        return;
+    // Room for the text plus a terminating zero character, counted in 64 bits.
+    const uint64_t room = uint64_t(stored) + 2;
+    auto* data = static_cast<uint8_t*>(std::calloc(size_t(room), 1));
+    if (!data)
+        return;
+    uint32_t produced = stored;
+    const bool decoded = UncompressBlock(block, blockSize, data, produced);
+    QString text;
+    if (decoded) {
+        // UTF-16LE up to the first zero character.
+        const auto* units = reinterpret_cast<const char16_t*>(data);
+        const qsizetype maxUnits = qsizetype(produced / 2);
+        qsizetype n = 0;
+        while (n < maxUnits && units[n] != 0)
+            ++n;
+        text.resize(n);
+        qFromLittleEndian<uint16_t>(units, n, text.data());
+    }
+    std::free(data);
+    if (decoded)
+        FromText(std::move(text));
+}
+
+void XML_Node::ReadContent(QStringView content) {
+    if (m_items.empty())
+        return;
+    std::vector<XmlElement> pairs;
+    pairs.reserve(m_items.size());
+    QStringView rest;
+    XmlSplitElements(content, pairs, rest); // on failure the pairs found so far are used
+
+    struct Job {
+        const XmlItem* item;
+        QStringView text;
+    };
+    QVarLengthArray<Job, 64> jobs;
+    qsizetype total = 0;
+
+    // Each item takes the first pair of its name. Texts we wrote list the pairs in item
+    // order, so pair i is tried first. An earlier pair of the same name is then either one
+    // that did not sit at its own item's position ("displaced"), or one that did, which
+    // needs an earlier item of the same name: a bloom filter over the names matched in
+    // place tells when a full search is needed.
+    const size_t nPairs = pairs.size();
+    QVarLengthArray<size_t, 16> displaced;
+    uint64_t matchedInPlace[4] = {};
+    const auto firstOfName = [&](QStringView name) -> const XmlElement* {
+        for (size_t j = 0; j < nPairs; ++j) {
+            if (pairs[j].name == name)
+                return &pairs[j];
+        }
+        return nullptr;
+    };
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const XmlItem& item = m_items[i];
+        const XmlElement* found = nullptr;
+        if (i < nPairs && pairs[i].name == item.name) {
+            const size_t bit = qHash(item.name) & 255;
+            uint64_t& word = matchedInPlace[bit >> 6];
+            const uint64_t mask = uint64_t(1) << (bit & 63);
+            if (word & mask) {
+                found = firstOfName(item.name);
+            } else {
+                found = &pairs[i];
+                for (size_t j : displaced) {
+                    if (pairs[j].name == item.name) {
+                        found = &pairs[j];
+                        break;
+                    }
+                }
+            }
+            word |= mask;
+        } else {
+            if (i < nPairs)
+                displaced.append(i);
+            found = firstOfName(item.name);
+        }
+        if (found && item.reader) {
+            jobs.append(Job{&item, found->content});
+            total += found->content.size();
+        }
+    }
+
+    if (jobs.size() >= 2 && total >= kParallelMinChars) {
+        // Readers touch only their own members; the node's lock stays with the caller.
+        ParallelFor(jobs.size(), [&jobs](qsizetype k) {
+            const Job& job = jobs[k];
+            job.item->reader(job.text, job.item->member, job.item->size);
+        });
+    } else {
+        for (const Job& job : jobs)
+            job.item->reader(job.text, job.item->member, job.item->size);
+    }
+}
+
+void AppendNodeText(QString& out, const XML_Node& node) {
+    out.append(u'<');
+    out.append(node.m_name);
+    out.append(u'>');
+    for (const XmlItem& item : node.m_items) {
+        out.append(u'<');
+        out.append(item.name);
+        out.append(u'>');
+        AppendItemValue(out, item);
+        out.append(u"</");
+        out.append(item.name);
+        out.append(u">\n");
+    }
+    out.append(u"</");
+    out.append(node.m_name);
+    out.append(u">\n");
+}
+
+// ---- child nodes ----
+
+QString XmlNodeToText(const void* member, uint32_t /*size*/) {
+    QString out;
+    if (const XML_Node* node = *static_cast<const XML_Node* const*>(member))
+        AppendNodeText(out, *node);
+    return out;
+}
+
+namespace {
+
+// Content between the first "<name>" and the last "</name>": false when either is missing.
+bool FindNodeContent(QStringView text, QStringView name, qsizetype& from, qsizetype& to) {
+    const qsizetype openPos = FindTag(text, 0, name, false);
+    if (openPos < 0)
+        return false;
+    const qsizetype closePos = FindLastTag(text, name, true);
+    if (closePos < 0)
+        return false;
+    from = openPos + name.size() + 2;
+    to = std::max(from, closePos);
+    return true;
+}
+
+} // namespace
+
+void XmlParseNode(QString& text, void* member, uint32_t /*size*/) {
+    XML_Node* node = *static_cast<XML_Node**>(member);
+    if (!node)
+        return;
+    RemoveLineFeeds(text);
+    qsizetype from = 0, to = 0;
+    if (!FindNodeContent(text, node->m_name, from, to))
+        return;
+    text.truncate(to);
+    text.remove(0, from);
+    node->ReadContent(text);
+}
+
+void XmlParseNode(QStringView text, void* member, uint32_t size) {
+    XML_Node* node = *static_cast<XML_Node**>(member);
+    if (!node)
+        return;
+    if (text.contains(u'\n')) {
+        QString copy = text.toString();
+        XmlParseNode(copy, member, size);
+        return;
+    }
+    qsizetype from = 0, to = 0;
+    if (FindNodeContent(text, node->m_name, from, to))
+        node->ReadContent(text.mid(from, to - from));
+}
+
+bool XmlSplitElements(QStringView text, std::vector<XmlElement>& pairs, QStringView& rest) {
+    rest = QStringView();
+    const qsizetype n = text.size();
+    if (n == 0)
+        return true;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype lt = text.indexOf(u'<', pos);
+        if (lt < 0) {
+            rest = text.mid(pos);
+            return true;
+        }
+        const qsizetype gt = text.indexOf(u'>', lt + 1);
+        if (gt < 0)
+            return true; // the unterminated remainder is dropped
+        const QStringView name = text.mid(lt + 1, gt - lt - 1);
+        if (name.isEmpty())
+            return false;
+
+        // Whichever of "<name>" and "</name>" comes next from the scan position decides:
+        // both begin with "<" and never at the same place, so walking the "<"s finds it.
+        const qsizetype contentStart = gt + 1;
+        qsizetype scan = contentStart;
+        qsizetype depth = 1;
+        qsizetype closePos = -1;
+        for (;;) {
+            const qsizetype p = text.indexOf(u'<', scan);
+            if (p < 0)
+                return false; // no closing tag left (or the scan reached the end)
+            if (TagAt(text, p, name, true)) {
+                if (--depth == 0) {
+                    closePos = p;
+                    break;
+                }
+                scan = p + name.size() + 3;
+            } else if (TagAt(text, p, name, false)) {
+                ++depth;
+                scan = p + name.size() + 2;
+            } else {
+                scan = p + 1;
+            }
+        }
+        const qsizetype closeEnd = closePos + name.size() + 3;
+        pairs.push_back(XmlElement{name, text.mid(contentStart, closePos - contentStart)});
+        pos = closeEnd;
+        if (pos == n)
+            return true;
+    }
+}
+
+// ---- scalar kinds ----
+
+QString XmlIntToText(const void* member, uint32_t /*size*/) {
+    QString out;
+    AppendDecimal(out, *static_cast<const int32_t*>(member));
+    return out;
+}
+
+void XmlTextToInt(QStringView text, void* member, uint32_t /*size*/) {
+    *static_cast<int32_t*>(member) = ParseCInteger<int32_t>(text);
+}
+
+QString XmlInt64ToText(const void* member, uint32_t /*size*/) {
+    QString out;
+    AppendDecimal(out, *static_cast<const int64_t*>(member));
+    return out;
+}
+
+void XmlTextToInt64(QStringView text, void* member, uint32_t /*size*/) {
+    *static_cast<int64_t*>(member) = ParseCInteger<int64_t>(text);
+}
+
+QString XmlDoubleToText(const void* member, uint32_t /*size*/) {
+    if (*static_cast<const double*>(member) == DBL_MAX)
+        return QStringLiteral("MAX");
+    QString out = QStringLiteral("DX");
+    AppendHexBytes(out, member, 8);
+    return out;
+}
+
+void XmlTextToDouble(QStringView text, void* member, uint32_t /*size*/) {
+    if (text == u"MAX") {
+        *static_cast<double*>(member) = DBL_MAX;
+    } else if (text.startsWith(u"DX")) {
+        auto* bytes = static_cast<uint8_t*>(member);
+        const qsizetype pairs = std::min<qsizetype>(8, (text.size() - 2) / 2);
+        for (qsizetype i = 0; i < pairs; ++i)
+            bytes[i] = ReadHexPair(text, 2 + 2 * i);
+    } else {
+        *static_cast<double*>(member) = ParseCDouble(text);
+    }
+}
+
+QString XmlFloatToText(const void* member, uint32_t /*size*/) {
+    if (*static_cast<const float*>(member) == FLT_MAX)
+        return QStringLiteral("MAX");
+    QString out;
+    AppendHexBytes(out, member, 4);
+    return out;
+}
+
+void XmlTextToFloat(QStringView text, void* member, uint32_t /*size*/) {
+    if (text == u"MAX") {
+        *static_cast<float*>(member) = FLT_MAX;
+        return;
+    }
+    auto* bytes = static_cast<uint8_t*>(member);
+    const qsizetype pairs = std::min<qsizetype>(4, text.size() / 2);
+    for (qsizetype i = 0; i < pairs; ++i)
+        bytes[i] = ReadHexPair(text, 2 * i);
+}
+
+QString XmlBinaryToText(const void* member, uint32_t size) {
+    QString out;
+    out.reserve(9 + 2 * qsizetype(size));
+    AppendDecimal(out, size, 9);
+    AppendHexBytes(out, member, size);
+    return out;
+}
+
+void XmlTextToBinary(QStringView text, void* member, uint32_t size) {
+    if (text.size() < 9)
+        throw XmlException("Bin Size ERR");
+    auto* bytes = static_cast<uint8_t*>(member);
+    std::memset(bytes, 0, size);
+    const int32_t count = ParseCInteger<int32_t>(text.first(9));
+    // A lone last digit is read as a byte of its own.
+    for (int64_t i = 0, pos = 9; pos < text.size() && i < count && i < int64_t(size); ++i, pos += 2)
+        bytes[i] = ReadHexPair(text, pos);
+}
+
+QString XmlStringToText(const void* member, uint32_t /*size*/) {
+    const QString& s = *static_cast<const QString*>(member);
+    if (!s.contains(u'<') && !s.contains(u'>'))
+        return s;
+    QString out;
+    out.reserve(s.size() + 16);
+    AppendEscaped(out, s);
+    return out;
+}
+
+void XmlTextToString(QStringView text, void* member, uint32_t /*size*/) {
+    QString& s = *static_cast<QString*>(member);
+    s = text.toString();
+    if (!text.contains(u'&'))
+        return;
+    s.replace(QLatin1String("&$&lt##"), QLatin1String("<"));
+    s.replace(QLatin1String("&$&gt##"), QLatin1String(">"));
+}

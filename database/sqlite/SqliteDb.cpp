@@ -1,0 +1,624 @@
+#include "database/sqlite/SqliteDb.h"
+
+#include "core/FileUtils.h"
+#include "core/FormatString.h"
+#include "core/I_InfoWnd.h"
+#include "core/JsonUtils.h"
+#include "core/NumericUtils.h"
+#include "core/ProgramTime.h"
+#include "core/XmlNode.h"
+#include "database/IDbError.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <thread>
+
+namespace {
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+// How long Execute and ExecuteBound retry a busy database.
+constexpr int64_t kBusyRetryMs = 30000;
+// The chunk in which blobs move between the database and files.
+constexpr int kBlobChunk = 1048576;
+
+int64_t SteadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+const void* Utf16(const QString& s) {
+    return s.utf16();
+}
+
+QString ColumnText(sqlite3_stmt* stmt, int column) {
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, column));
+    if (!text)
+        return QString();
+    return QString::fromUtf16(text, sqlite3_column_bytes16(stmt, column) / 2);
+}
+
+void BindText(sqlite3_stmt* stmt, int index, const QString& text) {
+    sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+}
+
+// A float travels in a REAL whose 64-bit pattern holds the float's 32 bits in its low half.
+double PackFloat(uint32_t floatBits) {
+    return std::bit_cast<double>(uint64_t(floatBits));
+}
+
+uint32_t UnpackFloat(double packed) {
+    return uint32_t(std::bit_cast<uint64_t>(packed) & 0xFFFFFFFFu);
+}
+
+// Only an INSERT (or REPLACE) leaves the id of its row on the connection.
+bool IsInsertStatement(sqlite3_stmt* stmt) {
+    const QString sql = QString::fromUtf8(sqlite3_sql(stmt)).trimmed();
+    return sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive) ||
+           sql.startsWith(QLatin1String("REPLACE"), Qt::CaseInsensitive);
+}
+
+int VacuumProgressHandler(void* pDb) {
+    static_cast<CSqliteDb*>(pDb)->OnVacuumProgress();
+    return 0;
+}
+
+} // namespace
+
+SqlBindingList::SqlBindingList(std::initializer_list<SqlBinding> bindings) {
+    Q_ASSERT(bindings.size() <= m_Items.size());
+    size_t i = 0;
+    for (const SqlBinding& b : bindings) {
+        if (i == m_Items.size())
+            break;
+        m_Items[i++] = b;
+    }
+}
+
+CSqliteDb::CSqliteDb(IDbError* pErr) : m_pErr(pErr) {
+    m_TickSource = [] { return uint32_t(SteadyMs()); };
+}
+
+CSqliteDb::~CSqliteDb() {
+    Close();
+}
+
+bool CSqliteDb::Open(const QString& path, int busyTimeoutMs) {
+    Guard lock(m_Lock);
+    if (!FileExists(path)) {
+        ReportError(QStringLiteral("File does not exist"), -1);
+        return false;
+    }
+    // A second Open must not leak the connection (and the file lock) it replaces.
+    Close();
+    sqlite3* db = nullptr;
+    if (sqlite3_open16(Utf16(path), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        m_pDb = nullptr;
+        return false;
+    }
+    m_pDb = db;
+    m_FilePath = path;
+    if (busyTimeoutMs != -1)
+        sqlite3_busy_timeout(m_pDb, busyTimeoutMs);
+    ApplyPragmas();
+    return true;
+}
+
+bool CSqliteDb::Create(const QString& path) {
+    Guard lock(m_Lock);
+    if (FileExists(path)) {
+        ReportError(QStringLiteral("File exists already"), -1);
+        return false;
+    }
+    if (!EnsureFileExists(path)) {
+        ReportError(QStringLiteral("Can't create file"), -1);
+        return false;
+    }
+    m_FilePath = path;
+    return Open(path, -1);
+}
+
+bool CSqliteDb::Close() {
+    Guard lock(m_Lock);
+    if (m_pDb)
+        sqlite3_close(m_pDb);
+    m_pDb = nullptr;
+    return true;
+}
+
+bool CSqliteDb::DeleteDatabaseFile(const QString& path) {
+    Guard lock(m_Lock);
+    if (m_pDb) {
+        Close();
+        return QFile::remove(m_FilePath);
+    }
+    return QFile::remove(path);
+}
+
+int CSqliteDb::ApplyPragmas() {
+    // Execute runs only the first statement: synchronous=NORMAL is what takes effect.
+    return Execute(QStringLiteral("PRAGMA synchronous=NORMAL;PRAGMA busy_timeout=10000;PRAGMA "
+                                  "journal_mode=WAL;PRAGMA temp_store=MEMORY;PRAGMA schema.cache_size = "
+                                  "10000;PRAGMA page_size=4096;"));
+}
+
+bool CSqliteDb::FileExists(const QString& path) {
+    return ::FileExists(path);
+}
+
+bool CSqliteDb::IsConnected() const {
+    Guard lock(m_Lock);
+    return m_pDb != nullptr;
+}
+
+QString CSqliteDb::GetFilePath() const {
+    Guard lock(m_Lock);
+    return m_FilePath;
+}
+
+void CSqliteDb::SetFilePath(const QString& path) {
+    Guard lock(m_Lock);
+    m_FilePath = path;
+}
+
+bool CSqliteDb::Prepare(const QString& sql, sqlite3_stmt*& stmt) {
+    // Compiles only the first statement of the text; the rest is discarded.
+    const int rc = sqlite3_prepare16_v2(m_pDb, Utf16(sql), -1, &stmt, nullptr);
+    if (rc == SQLITE_OK)
+        return true;
+    ReportError(sql, rc);
+    return false;
+}
+
+int CSqliteDb::StepWithBusyRetry(sqlite3_stmt* stmt, int64_t startMs) {
+    int rc = sqlite3_step(stmt);
+    while (rc == SQLITE_BUSY && SteadyMs() - startMs < kBusyRetryMs) {
+        sqlite3_reset(stmt);
+        const int r = int(QRandomGenerator::global()->bounded(32768));
+        std::this_thread::sleep_for(std::chrono::milliseconds(r * 500 / 32767));
+        rc = sqlite3_step(stmt);
+    }
+    return rc;
+}
+
+int CSqliteDb::Execute(const QString& sql) {
+    return RunStatement(sql, SqlBindingList(), sql, nullptr);
+}
+
+void CSqliteDb::BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings) {
+    for (int k = 1; k <= SqlBindingList::Count(); ++k) {
+        const SqlBinding& b = bindings[k - 1];
+        if (b.type == COLTYPE_NONE)
+            break;
+        if (b.type < COLTYPE_IDENTITY || b.type > COLTYPE_JSON)
+            continue; // uses up its parameter number
+        if (!b.address) {
+            sqlite3_bind_null(stmt, k);
+            continue;
+        }
+        switch (b.type) {
+        case COLTYPE_IDENTITY:
+        case COLTYPE_INT:
+            // 32 bits whatever size the caller gives
+            sqlite3_bind_int(stmt, k, *static_cast<const int32_t*>(b.address));
+            break;
+        case COLTYPE_TEXT:
+            BindText(stmt, k, *static_cast<const QString*>(b.address));
+            break;
+        case COLTYPE_DOUBLE:
+            sqlite3_bind_double(stmt, k, *static_cast<const double*>(b.address));
+            break;
+        case COLTYPE_FLOAT:
+            sqlite3_bind_double(stmt, k, PackFloat(*static_cast<const uint32_t*>(b.address)));
+            break;
+        case COLTYPE_DATETIME:
+            sqlite3_bind_double(stmt, k,
+                                SqlTimestampToMs(*static_cast<const SQL_TIMESTAMP_STRUCT*>(b.address)));
+            break;
+        case COLTYPE_BLOB:
+            sqlite3_bind_blob(stmt, k, b.address, int(b.size), SQLITE_STATIC);
+            break;
+        case COLTYPE_XML:
+            BindText(stmt, k, static_cast<const XML_Node*>(b.address)->ToText());
+            break;
+        case COLTYPE_JSON: {
+            QString text;
+            JsonValueToText(*static_cast<const Json::Value*>(b.address), text, false);
+            BindText(stmt, k, text);
+            break;
+        }
+        }
+    }
+}
+
+int CSqliteDb::RunStatement(const QString& sql, const SqlBindingList& bindings,
+                            const QString& stepFailureText, int32_t* pNewId) {
+    Guard lock(m_Lock);
+    if (!m_pDb)
+        return 0;
+    const int64_t start = SteadyMs();
+    sqlite3_stmt* stmt = nullptr;
+    if (!Prepare(sql, stmt))
+        return 0;
+    BindParameters(stmt, bindings);
+    int rc = StepWithBusyRetry(stmt, start);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        ReportError(stepFailureText, rc);
+        sqlite3_finalize(stmt);
+        return 0;
+    }
+    int result = 1;
+    if (pNewId) {
+        // Read while the lock is held: no other statement of this connection runs in between.
+        const sqlite3_int64 id = sqlite3_last_insert_rowid(m_pDb);
+        if (!IsInsertStatement(stmt) || sqlite3_changes(m_pDb) < 1 || id < 1 || id > INT32_MAX)
+            result = 0;
+        else
+            *pNewId = int32_t(id);
+    }
+    sqlite3_finalize(stmt);
+    return result;
+}
+
+int CSqliteDb::ExecuteBound(const QString& sql, const SqlBindingList& bindings) {
+    return RunStatement(sql, bindings, QStringLiteral("Err put data"), nullptr);
+}
+
+int CSqliteDb::ExecuteInsert(const QString& sql, const SqlBindingList& bindings, int32_t& newId) {
+    return RunStatement(sql, bindings, QStringLiteral("Err put data"), &newId);
+}
+
+void CSqliteDb::ReadColumn(sqlite3_stmt* stmt, int column, const SqlBinding& b) {
+    if (b.type == COLTYPE_XML) {
+        // A damaged item stops the parse; the statement must still be finalized.
+        try {
+            static_cast<XML_Node*>(b.address)->FromText(ColumnText(stmt, column));
+        } catch (const XmlException& e) {
+            ReportError(QString::fromUtf8(e.what()), -1);
+        }
+        return;
+    }
+    switch (b.type) {
+    case COLTYPE_IDENTITY:
+    case COLTYPE_INT:
+        *static_cast<int32_t*>(b.address) = sqlite3_column_int(stmt, column);
+        break;
+    case COLTYPE_TEXT:
+        *static_cast<QString*>(b.address) = ColumnText(stmt, column);
+        break;
+    case COLTYPE_DOUBLE: {
+        const double d = sqlite3_column_double(stmt, column);
+        if (b.size == 4)
+            *static_cast<float*>(b.address) = DoubleToFloatSafe(d);
+        else
+            *static_cast<double*>(b.address) = d;
+        break;
+    }
+    case COLTYPE_FLOAT:
+        *static_cast<uint32_t*>(b.address) = UnpackFloat(sqlite3_column_double(stmt, column));
+        break;
+    case COLTYPE_DATETIME:
+        *static_cast<SQL_TIMESTAMP_STRUCT*>(b.address) =
+            MsToSqlTimestamp(std::trunc(sqlite3_column_double(stmt, column)));
+        break;
+    case COLTYPE_JSON:
+        if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+            *static_cast<Json::Value*>(b.address) = Json::Value();
+        else
+            JsonParseText(ColumnText(stmt, column), static_cast<Json::Value*>(b.address));
+        break;
+    case COLTYPE_BLOB: {
+        const void* data = sqlite3_column_blob(stmt, column);
+        const uint64_t n = uint64_t(sqlite3_column_bytes(stmt, column));
+        const uint64_t copy = n < b.size ? n : b.size;
+        if (data && copy > 0)
+            memcpy(b.address, data, size_t(copy));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool CSqliteDb::QueryRow(const QString& sql, const SqlBindingList& bindings) {
+    Guard lock(m_Lock);
+    if (!m_pDb)
+        return false;
+    sqlite3_stmt* stmt = nullptr;
+    if (!Prepare(sql, stmt))
+        return false;
+    const int rc = sqlite3_step(stmt);
+    bool result = false;
+    if (rc == SQLITE_ROW) {
+        const int columns = sqlite3_column_count(stmt);
+        for (int k = 0; k < SqlBindingList::Count() && k < columns; ++k) {
+            const SqlBinding& b = bindings[k];
+            if (b.address && b.type >= COLTYPE_IDENTITY && b.type <= COLTYPE_JSON)
+                ReadColumn(stmt, k, b);
+        }
+        result = true;
+    } else if (rc != SQLITE_DONE) {
+        ReportError(sql, rc);
+    }
+    sqlite3_finalize(stmt);
+    return result;
+}
+
+bool CSqliteDb::QueryRows(const QString& sql, uint64_t* rowCount, int rowStride, I_InfoWnd* pProgress,
+                          const QString& progressText, double progressFrom, double progressTo,
+                          const SqlBindingList& bindings) {
+    Guard lock(m_Lock);
+    if (!m_pDb)
+        return false;
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare16_v2(m_pDb, Utf16(sql), -1, &stmt, nullptr);
+    if (pProgress)
+        pProgress->SetInfoText(progressText);
+    if (rc != SQLITE_OK) {
+        ReportError(sql, rc);
+        return false;
+    }
+    if (*rowCount == 0) {
+        sqlite3_finalize(stmt);
+        return true;
+    }
+    SqlBindingList row = bindings;
+    uint64_t read = 0;
+    for (;;) {
+        rc = sqlite3_step(stmt);
+        if (rc != SQLITE_ROW)
+            break;
+        if (pProgress && read % 20 == 0)
+            pProgress->SetInfoValue(progressFrom +
+                                    (double(read) / double(*rowCount)) * (progressTo - progressFrom));
+        for (int j = 0; j < SqlBindingList::Count(); ++j) {
+            const SqlBinding& b = row[j];
+            if (b.type == COLTYPE_NONE)
+                break;
+            if (b.address && b.type >= COLTYPE_IDENTITY && b.type <= COLTYPE_JSON)
+                ReadColumn(stmt, j, b);
+        }
+        for (int j = 0; j < SqlBindingList::Count(); ++j) {
+            if (row[j].address && row[j].type != COLTYPE_NONE)
+                row[j].address = static_cast<char*>(row[j].address) + int64_t(rowStride);
+        }
+        if (++read == *rowCount)
+            break;
+    }
+    bool result = true;
+    if (rc == 0 || rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        *rowCount = read;
+    } else {
+        ReportError(sql, rc);
+        result = false;
+    }
+    sqlite3_finalize(stmt);
+    return result;
+}
+
+bool CSqliteDb::BeginTransaction() {
+    Guard lock(m_Lock);
+    if (!m_pDb || sqlite3_get_autocommit(m_pDb) == 0)
+        return false;
+    return Execute(QStringLiteral("BEGIN TRANSACTION;")) == 1;
+}
+
+bool CSqliteDb::Commit() {
+    Guard lock(m_Lock);
+    if (!m_pDb || sqlite3_get_autocommit(m_pDb) != 0)
+        return false;
+    return Execute(QStringLiteral("COMMIT;")) == 1;
+}
+
+bool CSqliteDb::IsInTransaction() {
+    Guard lock(m_Lock);
+    return m_pDb && sqlite3_get_autocommit(m_pDb) == 0;
+}
+
+bool CSqliteDb::TableExists(const QString& table) {
+    Guard lock(m_Lock);
+    if (!m_pDb)
+        return false;
+    int32_t count = 0;
+    const QString sql =
+        FormatString("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='%s'", table);
+    return QueryRow(sql, {{&count, 0, COLTYPE_INT}}) && count != 0;
+}
+
+bool CSqliteDb::ReadColumnNames(const QString& table, std::vector<QString>& names) {
+    Guard lock(m_Lock);
+    if (!m_pDb)
+        return false;
+    const QString sql = FormatString("PRAGMA table_info(%s);", table);
+    sqlite3_stmt* stmt = nullptr;
+    if (!Prepare(sql, stmt))
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        names.push_back(ColumnText(stmt, 1));
+    const bool result = rc == 0 || rc == SQLITE_ROW || rc == SQLITE_DONE;
+    if (!result)
+        ReportError(sql, rc);
+    sqlite3_finalize(stmt);
+    return result;
+}
+
+QString CSqliteDb::GetColumnSqlType(int32_t colType) {
+    switch (colType) {
+    case COLTYPE_NONE:
+        return QString();
+    case COLTYPE_IDENTITY:
+        return QStringLiteral("INTEGER PRIMARY KEY ASC");
+    case COLTYPE_TEXT:
+    case COLTYPE_XML:
+    case COLTYPE_JSON:
+        return QStringLiteral("TEXT");
+    case COLTYPE_INT:
+        return QStringLiteral("INTEGER");
+    case COLTYPE_DOUBLE:
+    case COLTYPE_FLOAT:
+        return QStringLiteral("REAL");
+    case COLTYPE_DATETIME:
+        return QStringLiteral("DATETIME");
+    case COLTYPE_BLOB:
+        return QStringLiteral("BLOB");
+    default:
+        ReportError(FormatString("Error -> %s - unknown ColType : %d", "sqlite", colType), -1);
+        return QString();
+    }
+}
+
+void CSqliteDb::ReportError(const QString& text, int code) {
+    Guard lock(m_Lock);
+    QString message = text;
+    if (code != -1) {
+        const auto* sqliteMessage = static_cast<const char16_t*>(sqlite3_errmsg16(m_pDb));
+        message = FormatString("ErrCode : %d\n\n%s\n\n%s", code, text, QString::fromUtf16(sqliteMessage));
+    }
+    if (code == SQLITE_READONLY && message.contains(QLatin1String("readonly"))) {
+        if (m_bReadOnlyReported)
+            return;
+        m_bReadOnlyReported = true;
+        message += QStringLiteral("\r\n\r\n") + m_FilePath +
+                   QStringLiteral("\r\n\r\n!! File is readonly or user does not have write permission !!");
+    }
+    ReportToSink(message);
+}
+
+void CSqliteDb::ReportToSink(const QString& message) {
+    // Literal text: a "%" in SQL or in SQLite's message must not be read as a directive.
+    if (m_pErr)
+        m_pErr->ReportFormat(QStringLiteral("%s"), message);
+}
+
+void CSqliteDb::SetTickSource(std::function<uint32_t()> tickSource) {
+    Guard lock(m_Lock);
+    m_TickSource = std::move(tickSource);
+}
+
+sqlite3_blob* CSqliteDb::OpenBlob(const QString& table, const QString& column, int64_t rowId, bool write) {
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(m_pDb, "main", table.toUtf8().constData(), column.toUtf8().constData(), rowId,
+                          write ? 1 : 0, &blob) == SQLITE_OK)
+        return blob;
+    // Reported with code 1 and no statement, SQLite's message telling the cause.
+    ReportError(QString(), 1);
+    sqlite3_blob_close(blob);
+    return nullptr;
+}
+
+bool CSqliteDb::ReadBlobToFile(const QString& table, const QString& column, const QString& where,
+                               const QString& path) {
+    Guard lock(m_Lock);
+    if (!m_pDb)
+        return false;
+    int32_t rowId = 0;
+    int32_t length = 0;
+    if (!QueryRow(FormatString("SELECT rowid, length(%s) FROM %s WHERE %s;", column, table, where),
+                  {{&rowId, 4, COLTYPE_INT}, {&length, 4, COLTYPE_INT}}))
+        return false;
+    QFile file(path);
+    if (length == 0) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.close();
+        return true;
+    }
+    sqlite3_blob* blob = OpenBlob(table, column, rowId, false);
+    if (!blob)
+        return false;
+    const int size = sqlite3_blob_bytes(blob);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        sqlite3_blob_close(blob);
+        return false;
+    }
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBlobChunk]);
+    bool ok = buffer != nullptr;
+    for (int offset = 0; ok && offset < size;) {
+        const int n = std::min(size - offset, kBlobChunk);
+        ok =
+            sqlite3_blob_read(blob, buffer.get(), n, offset) == SQLITE_OK && file.write(buffer.get(), n) == n;
+        offset += n;
+    }
+    sqlite3_blob_close(blob);
+    file.close();
+    return ok && file.error() == QFileDevice::NoError;
+}
+
+bool CSqliteDb::WriteBlobFromFile(const QString& table, const QString& column, const QString& where,
+                                  const QString& path, I_InfoWnd* pProgress, double progressFrom,
+                                  double progressTo) {
+    Guard lock(m_Lock);
+    if (!m_pDb)
+        return false;
+    int32_t rowId = 0;
+    if (!QueryRow(FormatString("SELECT rowid FROM %s WHERE %s;", table, where), {{&rowId, 4, COLTYPE_INT}}))
+        return false;
+    uint64_t fileSize = 0;
+    if (!GetFileSize64(path, fileSize) || fileSize > uint64_t(INT32_MAX))
+        return false;
+    const int size = int(fileSize);
+    if (Execute(FormatString("UPDATE %s SET %s = zeroblob(%d) WHERE %s;", table, column, size, where)) != 1)
+        return false;
+    sqlite3_blob* blob = OpenBlob(table, column, rowId, true);
+    if (!blob)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        sqlite3_blob_close(blob);
+        return false;
+    }
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBlobChunk]);
+    bool ok = buffer != nullptr;
+    for (int offset = 0; ok && offset < size;) {
+        if (pProgress) {
+            const double value = progressFrom + (double(offset) / double(size)) * (progressTo - progressFrom);
+            pProgress->SetInfoTextAndValue(FormatString("%2.1f", value), value);
+        }
+        const int n = std::min(size - offset, kBlobChunk);
+        ok =
+            file.read(buffer.get(), n) == n && sqlite3_blob_write(blob, buffer.get(), n, offset) == SQLITE_OK;
+        offset += n;
+    }
+    sqlite3_blob_close(blob);
+    file.close();
+    return ok;
+}
+
+bool CSqliteDb::Vacuum(I_InfoWnd* pProgress) {
+    Guard lock(m_Lock);
+    if (!m_pDb)
+        return false;
+    if (pProgress) {
+        sqlite3_progress_handler(m_pDb, 1, VacuumProgressHandler, this);
+        m_LastVacuumTick = m_TickSource();
+        m_VacuumDots = 0;
+        m_pVacuumWnd = pProgress;
+    }
+    const int result = Execute(QStringLiteral("VACUUM;"));
+    if (pProgress) {
+        sqlite3_progress_handler(m_pDb, 0, nullptr, nullptr);
+        m_pVacuumWnd = nullptr;
+    }
+    return result == 1;
+}
+
+void CSqliteDb::OnVacuumProgress() {
+    const uint32_t now = m_TickSource();
+    if (now - m_LastVacuumTick < 500)
+        return;
+    m_LastVacuumTick = now;
+    m_VacuumDots = m_VacuumDots % 3 + 1;
+    if (m_pVacuumWnd)
+        m_pVacuumWnd->SetInfoText(QString(m_VacuumDots, QLatin1Char('.')));
+}

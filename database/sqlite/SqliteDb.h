@@ -1,0 +1,154 @@
+#pragma once
+
+#include "database/IDbError.h"
+#include "database/schema/TblDef.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <mutex>
+#include <vector>
+
+class I_InfoWnd;
+struct sqlite3;
+struct sqlite3_blob;
+struct sqlite3_stmt;
+
+// One value passed to or read from a statement: the caller's variable, its byte size and its
+// ColType code. The size is consulted only for blobs and for reading a double into a float.
+struct SqlBinding {
+    void* address = nullptr;
+    uint64_t size = 0;
+    int32_t type = COLTYPE_NONE;
+};
+
+// The 23 bindings every statement operation takes; the ones not given are (null, 0, 0), and a
+// list ends at the first binding of type 0.
+class SqlBindingList {
+public:
+    SqlBindingList() = default;
+    SqlBindingList(std::initializer_list<SqlBinding> bindings);
+
+    SqlBinding& operator[](int i) { return m_Items[size_t(i)]; }
+    const SqlBinding& operator[](int i) const { return m_Items[size_t(i)]; }
+    static constexpr int Count() { return MAX_TABLE_COLUMNS; }
+
+private:
+    std::array<SqlBinding, MAX_TABLE_COLUMNS> m_Items{};
+};
+
+// The program's thin wrapper around one SQLite connection, through SQLite's UTF-16
+// interface. Every operation that touches the connection holds the object's recursive lock
+// for its whole run, so threads of one process may share the object; other processes on the
+// same file are met through SQLite's file locks. Failures go to the error sink as one text.
+class CSqliteDb {
+public:
+    explicit CSqliteDb(IDbError* pErr);
+    virtual ~CSqliteDb();
+
+    CSqliteDb(const CSqliteDb&) = delete;
+    CSqliteDb& operator=(const CSqliteDb&) = delete;
+
+    // Opens an existing file; busyTimeoutMs -1 leaves SQLite's busy time-out unset.
+    bool Open(const QString& path, int busyTimeoutMs);
+    // Creates a new empty file and opens it.
+    bool Create(const QString& path);
+    // Always true.
+    bool Close();
+    // With an open connection closes it and deletes this object's own file (path unused);
+    // otherwise deletes path.
+    bool DeleteDatabaseFile(const QString& path);
+    // Called by Open; runs only the first statement of its text (see Execute).
+    virtual int ApplyPragmas();
+
+    static bool FileExists(const QString& path);
+
+    bool IsConnected() const;
+    QString GetFilePath() const;
+    void SetFilePath(const QString& path);
+
+    // The first statement of the text, without parameters; SQLITE_BUSY is retried with
+    // random pauses for up to 30 s. 1 on success, 0 on failure.
+    int Execute(const QString& sql);
+    // One statement with bound parameters, busy retry as Execute. 1 on success, 0 on failure.
+    int ExecuteBound(const QString& sql, const SqlBindingList& bindings);
+    // ExecuteBound of an INSERT that also gives the id of the row it inserted, read from the
+    // connection before the lock is released, so another writer's row is never taken for it.
+    // 0 when the statement fails, is no INSERT, inserts nothing or the id does not fit 32 bits.
+    int ExecuteInsert(const QString& sql, const SqlBindingList& bindings, int32_t& newId);
+    // Reads the first row of a query into the bindings; false when there is no row.
+    bool QueryRow(const QString& sql, const SqlBindingList& bindings);
+    // Reads up to *rowCount rows into caller-sized arrays: each binding addresses the field of
+    // the first record and moves on by rowStride bytes a row. *rowCount becomes the rows read.
+    bool QueryRows(const QString& sql, uint64_t* rowCount, int rowStride, I_InfoWnd* pProgress,
+                   const QString& progressText, double progressFrom, double progressTo,
+                   const SqlBindingList& bindings);
+
+    // Neither nests nor commits nothing: false when a transaction is open / none is open.
+    bool BeginTransaction();
+    bool Commit();
+    bool IsInTransaction();
+
+    bool TableExists(const QString& table);
+    // Appends the stored column names of the table in order.
+    bool ReadColumnNames(const QString& table, std::vector<QString>& names);
+    // The SQL type a column of that ColType is declared with; empty (and reported) for an
+    // unknown code.
+    QString GetColumnSqlType(int32_t colType);
+
+    // Streams one blob cell into a file, 1 MiB at a time; the row is chosen by a WHERE
+    // condition the program forms. A NULL or empty blob gives an empty file.
+    bool ReadBlobToFile(const QString& table, const QString& column, const QString& where,
+                        const QString& path);
+    // Fills one blob cell from a file, 1 MiB at a time, reporting "%2.1f" progress before each
+    // chunk.
+    bool WriteBlobFromFile(const QString& table, const QString& column, const QString& where,
+                           const QString& path, I_InfoWnd* pProgress, double progressFrom, double progressTo);
+    // "VACUUM;", showing ".", "..", "..." at most every 500 ms while it runs.
+    bool Vacuum(I_InfoWnd* pProgress);
+    void OnVacuumProgress();
+
+    // code -1: the text is the whole message; otherwise "ErrCode : %d\n\n%s\n\n%s" with
+    // SQLite's message. A read-only failure is reported once per object.
+    void ReportError(const QString& text, int code);
+    // Hands a printf-style format and its arguments to the error sink.
+    template <typename... Args> void ReportMessage(const QString& format, const Args&... args);
+
+    // The millisecond tick count the vacuum progress is paced by (a steady clock by default).
+    void SetTickSource(std::function<uint32_t()> tickSource);
+
+protected:
+    sqlite3* m_pDb = nullptr;
+    mutable std::recursive_mutex m_Lock;
+    IDbError* m_pErr = nullptr;
+    QString m_FilePath;
+
+private:
+    // Prepares the first statement of the text; a failure is reported with the text.
+    bool Prepare(const QString& sql, sqlite3_stmt*& stmt);
+    // Steps with the busy retry of Execute, starting from the tick before the prepare.
+    int StepWithBusyRetry(sqlite3_stmt* stmt, int64_t startMs);
+    void BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings);
+    // Prepare, bind, step with the busy retry, finalize; a failed step is reported with
+    // stepFailureText. With pNewId, also takes the id of the row an INSERT made.
+    int RunStatement(const QString& sql, const SqlBindingList& bindings, const QString& stepFailureText,
+                     int32_t* pNewId);
+    // The blob of one cell in the "main" schema; null (and reported) when it cannot be opened.
+    sqlite3_blob* OpenBlob(const QString& table, const QString& column, int64_t rowId, bool write);
+    void ReadColumn(sqlite3_stmt* stmt, int column, const SqlBinding& binding);
+    void ReportToSink(const QString& message);
+
+    bool m_bReadOnlyReported = false;
+    uint32_t m_LastVacuumTick = 0;
+    int32_t m_VacuumDots = 0;
+    I_InfoWnd* m_pVacuumWnd = nullptr;
+    std::function<uint32_t()> m_TickSource;
+};
+
+template <typename... Args> void CSqliteDb::ReportMessage(const QString& format, const Args&... args) {
+    if (m_pErr)
+        m_pErr->ReportFormat(format, args...);
+}

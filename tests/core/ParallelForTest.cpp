@@ -1,0 +1,87 @@
+#include "core/ParallelFor.h"
+
+#include <gtest/gtest.h>
+
+#include <QRunnable>
+#include <QThreadPool>
+
+#include <atomic>
+#include <future>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+TEST(ParallelFor, DefaultPoolLeavesOneHardwareThreadToTheCaller) {
+    const int hw = int(std::thread::hardware_concurrency());
+    EXPECT_EQ(ParallelDefaultPool()->maxThreadCount(), std::max(1, hw - 1));
+}
+
+TEST(ParallelFor, RunsEveryIndexExactlyOnce) {
+    for (qsizetype count : {0, 1, 2, 7, 1000}) {
+        std::vector<std::atomic<int>> hits(static_cast<size_t>(count));
+        ParallelFor(count, [&](qsizetype i) { hits[size_t(i)]++; });
+        for (qsizetype i = 0; i < count; ++i)
+            ASSERT_EQ(hits[size_t(i)].load(), 1) << "count " << count << " index " << i;
+    }
+}
+
+TEST(ParallelFor, ErrorOfAnyIterationIsRaisedInTheCaller) {
+    // Whichever thread meets the failing index, the caller sees the error and the loop
+    // has ended before it returns.
+    for (qsizetype bad : {0, 5, 63}) {
+        std::atomic<int> running{0};
+        try {
+            ParallelFor(64, [&](qsizetype i) {
+                ++running;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                --running;
+                if (i == bad)
+                    throw std::runtime_error("bad index");
+            });
+            FAIL() << "no error raised";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "bad index");
+        }
+        EXPECT_EQ(running.load(), 0);
+    }
+}
+
+namespace {
+// Keeps one pool thread busy until released.
+class Blocker : public QRunnable {
+public:
+    explicit Blocker(std::shared_future<void> release) : m_release(std::move(release)) {}
+    void run() override { m_release.wait(); }
+
+private:
+    std::shared_future<void> m_release;
+};
+} // namespace
+
+TEST(ParallelFor, NestedLoopsFinishWhenEveryPoolThreadIsBusy) {
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    std::promise<void> release;
+    pool.start(new Blocker(release.get_future().share()));
+
+    std::atomic<int> inner{0};
+    auto loop = std::async(std::launch::async, [&] {
+        ParallelFor(
+            4,
+            [&](qsizetype) {
+                ParallelFor(
+                    4,
+                    [&](qsizetype) {
+                        ParallelFor(
+                            3, [&](qsizetype) { ++inner; }, &pool);
+                    },
+                    &pool);
+            },
+            &pool);
+    });
+    ASSERT_EQ(loop.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    loop.get();
+    EXPECT_EQ(inner.load(), 4 * 4 * 3);
+    release.set_value();
+    pool.waitForDone();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/I_InfoWnd.h"
+#include "database/IDbError.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <mutex>
+#include <ostream>
+#include <vector>
+
+// Readable texts in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace dbtest {
+
+// An error sink that keeps every text it is given.
+class RecordingSink : public IDbError {
+public:
+    void OutputText(const QString& text) override {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Texts << text;
+    }
+    QStringList Texts() const {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Texts;
+    }
+    // The texts without their local-time prefix.
+    QStringList Messages() const;
+    void Clear() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Texts.clear();
+    }
+
+private:
+    mutable std::mutex m_Mutex;
+    QStringList m_Texts;
+};
+
+// A progress window that records what it is shown.
+class RecordingInfoWnd : public I_InfoWnd {
+public:
+    int SetInfoText(const QString& text) override {
+        texts << text;
+        return 0;
+    }
+    int SetInfoValue(double percent) override {
+        values << percent;
+        return 0;
+    }
+    int SetInfoTextAndValue(const QString& text, double percent) override {
+        texts << text;
+        values << percent;
+        return 0;
+    }
+    QStringList texts;
+    QList<double> values;
+};
+
+// A plain SQLite connection of the test's own, to look at a file independently of the wrapper.
+class RawDb {
+public:
+    explicit RawDb(const QString& path, bool readOnly = true);
+    ~RawDb();
+    sqlite3* get() const { return m_pDb; }
+    // The first column of every row of a query, as text.
+    QStringList Column(const QString& sql) const;
+    // Every row of a query, its columns joined by "|".
+    QStringList Rows(const QString& sql) const;
+    bool Exec(const QString& sql) const;
+
+private:
+    sqlite3* m_pDb = nullptr;
+};
+
+} // namespace dbtest
