@@ -1,4 +1,11 @@
 #include "core/StrSection.h"
+#include "core/texts/StrActReference.h"
+#include "core/texts/StrBands.h"
+#include "core/texts/StrBearings.h"
+#include "core/texts/StrBearingsDlg.h"
+#include "core/texts/StrCellDlg.h"
+#include "core/texts/StrChannelSensors.h"
+#include "core/texts/StrCommon.h"
 #include "core/texts/StrDataType.h"
 #include "core/texts/StrGSettings.h"
 #include "core/texts/StrInstrType.h"
@@ -10,11 +17,18 @@
 void CStrManager::RegisterAllSections() {
     // The fixed order of the sections in a language file.
     CStrSection* const sections[] = {
+        &g_strCommon,
+        &g_strCellDlg,
+        &g_strBearings,
         &g_strDataType,
         &g_strInstrType,
+        &g_strBearingsDlg,
         &g_strOnline,
         &g_strTreeSensorsDlg,
+        &g_strChannelSensors,
+        &g_strActReference,
         &g_strTreeFilterDlg,
+        &g_strBands,
         &g_strOnStartup,
         &g_strGSettings,
     };
