@@ -15,6 +15,7 @@
 #include "core/texts/StrConfirmVal.h"
 #include "core/texts/StrCursors.h"
 #include "core/texts/StrDataReduceDlg.h"
+#include "core/texts/StrDataType.h"
 #include "core/texts/StrDataViewer.h"
 #include "core/texts/StrDb.h"
 #include "core/texts/StrDbParts.h"
@@ -33,6 +34,7 @@
 #include "core/texts/StrImportDlg.h"
 #include "core/texts/StrInfoDlg.h"
 #include "core/texts/StrInstr.h"
+#include "core/texts/StrInstrType.h"
 #include "core/texts/StrK350Text.h"
 #include "core/texts/StrLabel.h"
 #include "core/texts/StrLimits.h"
@@ -43,7 +45,9 @@
 #include "core/texts/StrNewDbSQLiteDlg.h"
 #include "core/texts/StrNimbetDlg.h"
 #include "core/texts/StrNotes.h"
+#include "core/texts/StrOnStartup.h"
 #include "core/texts/StrOneParDlg.h"
+#include "core/texts/StrOnline.h"
 #include "core/texts/StrOnline_ViewActual.h"
 #include "core/texts/StrOpenDbDlg.h"
 #include "core/texts/StrOrdaTexts.h"
@@ -73,12 +77,14 @@
 #include "core/texts/StrTreeAdvisorDlg.h"
 #include "core/texts/StrTreeCopy.h"
 #include "core/texts/StrTreeDlg.h"
+#include "core/texts/StrTreeFilterDlg.h"
 #include "core/texts/StrTreeGroupsDlg.h"
 #include "core/texts/StrTreeMachine.h"
 #include "core/texts/StrTreeMarksDlg.h"
 #include "core/texts/StrTreeNotesDlg.h"
 #include "core/texts/StrTreePopup.h"
 #include "core/texts/StrTreeProtocol.h"
+#include "core/texts/StrTreeSensorsDlg.h"
 #include "core/texts/StrTreeSpeedDlg.h"
 #include "core/texts/StrTremory.h"
 #include "core/texts/StrUnits.h"
@@ -94,6 +100,8 @@ void CStrManager::RegisterAllSections() {
         &g_strNotes,
         &g_strCursors,
         &g_strGridType,
+        &g_strDataType,
+        &g_strInstrType,
         &g_strBearingsDlg,
         &g_strDb,
         &g_strMenu,
@@ -104,11 +112,13 @@ void CStrManager::RegisterAllSections() {
         &g_strRoute,
         &g_strSensorDlg,
         &g_strTab,
+        &g_strOnline,
         &g_strTreeProtocol,
         &g_strTreeDlg,
         &g_strTreeNotesDlg,
         &g_strTreeMarksDlg,
         &g_strTreeGroupsDlg,
+        &g_strTreeSensorsDlg,
         &g_strFreqFamily,
         &g_strTreePopup,
         &g_strRouteName,
@@ -123,6 +133,7 @@ void CStrManager::RegisterAllSections() {
         &g_strK350Text,
         &g_strIconsDld,
         &g_strAlertsDlg,
+        &g_strTreeFilterDlg,
         &g_strInfoDlg,
         &g_strTabImage,
         &g_strHTML_Protocol,
@@ -156,6 +167,7 @@ void CStrManager::RegisterAllSections() {
         &g_strSetSpeedDlg,
         &g_strReference,
         &g_strProperties,
+        &g_strOnStartup,
         &g_strDataViewer,
         &g_strSmallDlgs,
         &g_strReadableStaticsDlg,
