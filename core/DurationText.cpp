@@ -52,6 +52,16 @@ int32_t TruncToInt32(double x) {
     return int32_t(t);
 }
 
+// A fraction as a whole percentage, cut towards zero. A product that lies only a
+// rounding error below a whole number (0.29 * 100 = 28.999999999999996) is that number,
+// or every save would lower a stored percentage by one.
+int32_t WholePercent(double fraction) {
+    const double scaled = fraction * 100;
+    const double nearest = std::round(scaled);
+    const bool wholeNumber = std::abs(scaled - nearest) <= 1e-9 * std::max(1.0, std::abs(nearest));
+    return TruncToInt32(wholeNumber ? nearest : scaled);
+}
+
 int32_t IntWithoutNoBreakSpaces(QString text) {
     text.remove(QChar(0x00A0));
     return CLocaleStrtol32(text);
@@ -169,7 +179,7 @@ void ParseReductionRule(const QString& text, ReductionRule& rule) {
 
 QString ReductionRuleToText(const ReductionRule& rule) {
     return FormatString(u"enbl:%d; chng:%d; oldr:%s; minDst:%s", rule.enabled ? 1 : 0,
-                        TruncToInt32(rule.change * 100), MsToDurationText(rule.olderThan),
+                        WholePercent(rule.change), MsToDurationText(rule.olderThan),
                         MsToDurationText(rule.minDistance));
 }
 
@@ -202,7 +212,7 @@ bool ParsePercentText(const QString& text, double& value) {
 }
 
 QString PercentToText(double value) {
-    return FormatString(u"%d%%", TruncToInt32(value * 100));
+    return FormatString(u"%d%%", WholePercent(value));
 }
 
 bool IsValidPercentText(const QString& text) {

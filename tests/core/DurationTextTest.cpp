@@ -144,7 +144,15 @@ TEST_P(DurationTextTest, ReductionRulesBothWays) {
         EXPECT_EQ(ReductionRuleToText(rule), QString::fromUtf16(c.written));
     }
     // The change is truncated, not rounded, when written.
-    EXPECT_EQ(ReductionRuleToText(ReductionRule{false, 0.29, 0, 0}), u"enbl:0; chng:28; oldr:; minDst:");
+    // Truncation works on the whole percentage the stored fraction stands for: every
+    // "chng" value reads back unchanged, and a fraction between two is still cut.
+    EXPECT_EQ(ReductionRuleToText(ReductionRule{false, 0.29, 0, 0}), u"enbl:0; chng:29; oldr:; minDst:");
+    EXPECT_EQ(ReductionRuleToText(ReductionRule{false, 0.2999, 0, 0}), u"enbl:0; chng:29; oldr:; minDst:");
+    for (int n = 0; n <= 10000; ++n) {
+        ReductionRule rule;
+        ParseReductionRule(QStringLiteral("enbl:0; chng:%1; oldr:; minDst:").arg(n), rule);
+        ASSERT_EQ(ReductionRuleToText(rule), QStringLiteral("enbl:0; chng:%1; oldr:; minDst:").arg(n));
+    }
 }
 
 TEST_P(DurationTextTest, RuleSetsAndTheDefaults) {
@@ -200,7 +208,7 @@ TEST_P(DurationTextTest, PercentTexts) {
         EXPECT_EQ(IsValidPercentText(c.text), c.valid);
     }
     const std::pair<double, const char16_t*> written[] = {
-        {0.2, u"20%"}, {0.29, u"28%"}, {0, u"0%"}, {1, u"100%"}, {-0.055, u"-5%"}, {1e12, u"2147483647%"}};
+        {0.2, u"20%"}, {0.29, u"29%"}, {0.2999, u"29%"}, {0, u"0%"}, {1, u"100%"}, {-0.055, u"-5%"}, {1e12, u"2147483647%"}};
     for (const auto& [value, text] : written)
         EXPECT_EQ(PercentToText(value), QString::fromUtf16(text)) << value;
 }
