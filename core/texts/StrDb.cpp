@@ -1,0 +1,7 @@
+#include "core/texts/StrDb.h"
+
+strDb g_strDb;
+
+strDb::strDb() : CStrSection(QStringLiteral("Database")) {
+    STRDB_TEXTS(ORVEX_STR_ADD)
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/StrSection.h"
+
+// "Database": the texts of database back-ends and database dialogs: messages, progress titles, sub type and
+// alarm state names, in the order of the language file.
+// clang-format off
+#define STRDB_TEXTS(X)                                                                                       \
+    X(DatabaseName, "Database name")                                                                         \
+    X(EnterDatabaseName, "Enter database name!!")                                                            \
+    X(CannotConnect, "Cannot connect")                                                                       \
+    X(FailToConnect, "Connecting failed...")                                                                 \
+    X(NotConnected, "Database not connected!")                                                               \
+    X(CannotCreate, "Failed to create database")                                                             \
+    X(FailToInitilize, "Fail to initilize database")                                                         \
+    X(Attached, "Database successfully attached")                                                            \
+    X(Created, "Database successfully created")                                                              \
+    X(Deleted, "Database successfully deleted")                                                              \
+    X(CannotDrop, "Delete database failure!")                                                                \
+    X(AlreadyExists, "Database with this name already exists!")                                              \
+    X(DriverFail, "No supported driver found!")                                                              \
+    X(SelectDatabase, "Select database!")                                                                    \
+    X(FileAlreadyExists, "File already exists!")                                                             \
+    X(FileDoesNotExists, "Database file does not exist!")                                                    \
+    X(DeleteFromListQuery, "Delete database failed. Delete from list anyway?")                               \
+    X(ConvertBandToNewForm, "Convert Bands to new format")                                                   \
+    X(ConvUsrLblToNewForm, "Convert User Labels to new format")                                              \
+    X(CantOpenHighVer, "The database created in higher version of Orvex cannot be opened!")                  \
+    X(TryOpenInOrvexVer, "Try open this file in Orvex %s or higher.")                                        \
+    X(BackUpDbInfo, "Back up original database (it may take a few minutes)..")                               \
+    X(MaximumRecordSizeFmt, "Maximum record size exceeded(%d MB), limit is %d MB")                           \
+    X(ProgramFilesWarning, "You are trying to use a file located in Program Files. This location is usually protected by system(write protection) and can cause problems. Are you sure?") \
+    X(LocalFile, "Local File (Route Only)")                                                                  \
+    X(AddDb, "Add Database")                                                                                 \
+    X(NewDb, "New Database")                                                                                 \
+    X(DriverMysqlNotInstalled, "MySQL database driver is not installed.\r\nTo use MySQL please download and install 'mysql-connector-c++-8.0.XX-win32.msi' from following URL and restart Orvex") \
+    X(DriverDownload, "Download")                                                                            \
+    X(DriverMysqlUrl, "https://dev.mysql.com/downloads/connector/odbc/")                                     \
+    X(Backup, "Backup")                                                                                      \
+    X(Restore, "Restore")                                                                                    \
+    X(OpenLast, "Open Last")                                                                                 \
+    X(Tree, "Tree")                                                                                          \
+    X(TreeReading, "Opening")                                                                                \
+    X(Conversion, "Updating database")                                                                       \
+    X(Shrinking, "Defragment database file")                                                                 \
+    X(ConvertVerDiff, "Converting data to new format")                                                       \
+    X(Subtype_Speed, "SPEED")                                                                                \
+    X(Subtype_ISO_RMS, "ISO RMS")                                                                            \
+    X(Subtype_BEARING_RMS, "BEARING RMS")                                                                    \
+    X(Subtype_LBEARING_RMS, "LBEARING RMS")                                                                  \
+    X(Subtype_OVERALL_RMS, "OVERALL RMS")                                                                    \
+    X(Subtype_ISO_0P, "ISO 0-P")                                                                             \
+    X(Subtype_BEARING_0P, "BEARING 0-P")                                                                     \
+    X(Subtype_LBEARING_0P, "LBEARING 0-P")                                                                   \
+    X(Subtype_OVERALL_0P, "OVERALL 0-P")                                                                     \
+    X(Subtype_ISO_TIME, "ISO TIME")                                                                          \
+    X(Subtype_BEARING, "BEARING")                                                                            \
+    X(Subtype_LBEARING, "LBEARING")                                                                          \
+    X(Subtype_BEARING_TIME, "BEARING TIME")                                                                  \
+    X(Subtype_LBEARING_TIME, "LBEARING TIME")                                                                \
+    X(Subtype_OVERALL_TIME, "OVERALL TIME")                                                                  \
+    X(Subtype_ISO_SPEC, "ISO SPEC")                                                                          \
+    X(Subtype_OVERALL_SPEC, "OVERALL SPEC")                                                                  \
+    X(Subtype_IMAGE, "IMAGE")                                                                                \
+    X(Subtype_DC, "DC")                                                                                      \
+    X(Subtype_DEMOD_RMS, "DEMOD RMS")                                                                        \
+    X(Subtype_DEMOD_0P, "DEMOD 0-P")                                                                         \
+    X(Subtype_DEMOD_TIME, "DEMOD TIME")                                                                      \
+    X(Subtype_DEMOD_FFT, "DEMOD FFT")                                                                        \
+    X(Subtype_DISP_RMS, "DISP RMS")                                                                          \
+    X(Subtype_DISP_0P, "DISP 0-P")                                                                           \
+    X(Subtype_DISP_PP, "DISP P-P")                                                                           \
+    X(Subtype_TEMPER, "TEMPERATURE")                                                                         \
+    X(Subtype_Delvan, "Delvan")                                                                              \
+    X(Alert_def_Ok, "Ok")                                                                                    \
+    X(Alert_def_Warning, "Warning")                                                                          \
+    X(Alert_def_Alert, "Alert")                                                                              \
+    X(Alert_def_Danger, "Danger")                                                                            \
+    X(Msg_ConvToNewVer, "Database %s will be converted to new version. Backup original version(it may take a few minutes)?") \
+    X(Msg_ConvToNewVerNoBckp, "The database '%s' will be upgraded to a new version. We strongly recommend backing up the database before proceeding. This process may take some time. Are you sure you want to open and upgrade the database to the new version?") \
+    X(Msg_OpnRunOnlnOldOrvex, "Data collection is running (database is locked), therefore you can open this database only in Orvex v%s.") \
+    X(DbType_Route, "Route")                                                                                 \
+    X(DbType_Online, "Online")
+// clang-format on
+
+class strDb : public CStrSection {
+public:
+    strDb();
+
+    STRDB_TEXTS(ORVEX_STR_MEMBER)
+};
+
+extern strDb g_strDb;

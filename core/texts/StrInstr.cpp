@@ -1,0 +1,7 @@
+#include "core/texts/StrInstr.h"
+
+strInstr g_strInstr;
+
+strInstr::strInstr() : CStrSection(QStringLiteral("Instr")) {
+    STRINSTR_TEXTS(ORVEX_STR_ADD)
+}
