@@ -72,21 +72,27 @@ void CStrSection::LoadFromFile(const QString& path) {
 
 void CStrSection::SaveToFile(const QString& path) {
     static const QString kMissing = QStringLiteral("aaaaaaa");
-    for (const TextEntry& e : m_entries) {
-        QString current;
-        ReadIniString(path, m_name, e.key, kMissing, current);
+    // One read-modify-write of the file for the whole section; each key still sees what
+    // the keys before it wrote (two keys can share one line of the file).
+    platform::EditPrivateProfile(path, platform::ProfileEncoding::Utf16LE,
+                                 [&](platform::PrivateProfileEditor& ini) {
+                                     for (const TextEntry& e : m_entries) {
+                                         QString current = ini.Get(m_name, e.key, kMissing, kIniBufferChars);
+                                         if (current.isEmpty())
+                                             current = kMissing;
 
-        QString text = *e.target;
-        ReplaceAll(text, QStringLiteral("\r"), QStringLiteral("<CR>"));
-        ReplaceAll(text, QStringLiteral("\n"), QStringLiteral("<LF>"));
-        if (text.isEmpty())
-            text = QStringLiteral("**NoText");
+                                         QString text = *e.target;
+                                         ReplaceAll(text, QStringLiteral("\r"), QStringLiteral("<CR>"));
+                                         ReplaceAll(text, QStringLiteral("\n"), QStringLiteral("<LF>"));
+                                         if (text.isEmpty())
+                                             text = QStringLiteral("**NoText");
 
-        if (current == kMissing || current.startsWith(QLatin1String("??")) ||
-            current.startsWith(QLatin1String("##")))
-            text.prepend(QLatin1String("??"));
-        platform::WritePrivateProfileString(m_name, e.key, text, path, platform::ProfileEncoding::Utf16LE);
-    }
+                                         if (current == kMissing || current.startsWith(QLatin1String("??")) ||
+                                             current.startsWith(QLatin1String("##")))
+                                             text.prepend(QLatin1String("??"));
+                                         ini.Set(m_name, e.key, text);
+                                     }
+                                 });
 }
 
 void CStrSection::GetKeys(QStringList* out) const {

@@ -149,7 +149,9 @@ void BuildIndex(Profile& p) {
                 p.sections.back().end = i;
             const qsizetype close = t.indexOf(u']');
             Section s;
-            s.name = TrimBlanks(close < 0 ? t.mid(1) : t.mid(1, close - 1)).toString();
+            // The name keeps its blanks ("strTreePage " is a section of its own name);
+            // matching ignores them.
+            s.name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).toString();
             s.header = s.lastEntry = i;
             s.end = count;
             if (const QString f = Fold(s.name); !p.sectionIndex.contains(f))
@@ -268,7 +270,7 @@ bool SetValue(Profile& p, const QString& section, const QString& key, const QStr
     if (!s) {
         if (!p.lines.empty())
             EndLine(p, static_cast<int>(p.lines.size()) - 1);
-        p.lines.push_back(MakeLine(p, u'[' + sectionName + u']'));
+        p.lines.push_back(MakeLine(p, u'[' + section + u']'));
         p.lines.push_back(MakeLine(p, keyName + u'=' + value));
     } else if (const Entry* e = FindEntry(p, sectionName, keyName)) {
         const QString text = e->key + u'=' + value;
@@ -588,11 +590,8 @@ int32_t ParseProfileInt(QStringView v) {
     return static_cast<int32_t>(negative ? 0u - n : n);
 }
 
-} // namespace
-
-QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultText,
-                                const QString& file, qsizetype bufferChars) {
-    const auto p = LoadProfile(file);
+QString ValueOrDefault(const Profile* p, const QString& section, const QString& key, const QString& defaultText,
+                       qsizetype bufferChars) {
     const Entry* e = p ? FindEntry(*p, section, key) : nullptr;
     QString result;
     if (e) {
@@ -606,6 +605,40 @@ QString GetPrivateProfileString(const QString& section, const QString& key, cons
     if (bufferChars > 0 && result.size() > bufferChars - 1)
         result.truncate(bufferChars - 1);
     return result;
+}
+
+class ProfileEditor final : public PrivateProfileEditor {
+public:
+    explicit ProfileEditor(Profile& p) : m_p(p) {}
+    QString Get(const QString& section, const QString& key, const QString& defaultText,
+                qsizetype bufferChars) const override {
+        return ValueOrDefault(&m_p, section, key, defaultText, bufferChars);
+    }
+    void Set(const QString& section, const QString& key, const QString& value) override {
+        m_changed = SetValue(m_p, section, key, value) || m_changed;
+    }
+    bool changed() const { return m_changed; }
+
+private:
+    Profile& m_p;
+    bool m_changed = false;
+};
+
+} // namespace
+
+QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultText,
+                                const QString& file, qsizetype bufferChars) {
+    const auto p = LoadProfile(file);
+    return ValueOrDefault(p.get(), section, key, defaultText, bufferChars);
+}
+
+bool EditPrivateProfile(const QString& file, ProfileEncoding newFileEncoding,
+                        const std::function<void(PrivateProfileEditor&)>& edit) {
+    return ModifyProfile(file, true, ToFileEncoding(newFileEncoding), [&](Profile& p) {
+        ProfileEditor editor(p);
+        edit(editor);
+        return editor.changed();
+    });
 }
 
 int32_t GetPrivateProfileInt(const QString& section, const QString& key, int32_t defaultValue,

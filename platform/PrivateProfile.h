@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 // Ini (private-profile) files with the rules of the Windows profile functions:
 // section and key names match without regard to case, the first of duplicate sections
@@ -51,6 +52,24 @@ QStringList GetPrivateProfileKeyNames(const QString& section, const QString& fil
 // False when the file cannot be written.
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file, ProfileEncoding newFileEncoding = ProfileEncoding::Ansi);
+
+// Several reads and writes of one file under one lock, written back once: what a
+// sequence of GetPrivateProfileString and WritePrivateProfileString calls would give,
+// without rewriting the file for every key.
+class PrivateProfileEditor {
+public:
+    virtual ~PrivateProfileEditor() = default;
+    // As GetPrivateProfileString, seeing the writes made so far.
+    virtual QString Get(const QString& section, const QString& key, const QString& defaultText,
+                        qsizetype bufferChars = kProfileNoLimit) const = 0;
+    // As WritePrivateProfileString.
+    virtual void Set(const QString& section, const QString& key, const QString& value) = 0;
+};
+
+// Runs edit on the file (created in newFileEncoding when missing) and replaces the file
+// once if anything changed. False when the file cannot be read or written.
+bool EditPrivateProfile(const QString& file, ProfileEncoding newFileEncoding,
+                        const std::function<void(PrivateProfileEditor&)>& edit);
 
 // Removes the key from the section; true also when there was nothing to remove.
 bool DeletePrivateProfileKey(const QString& section, const QString& key, const QString& file);

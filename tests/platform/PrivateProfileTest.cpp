@@ -124,7 +124,8 @@ TEST_P(PrivateProfileTest, ReadsIntegersFromLeadingDigits) {
 
 TEST_P(PrivateProfileTest, ListsSectionsEntriesAndKeys) {
     const QString path = Make(kSample);
-    EXPECT_EQ(GetPrivateProfileSectionNames(path), (QStringList{u"Main"_s, u"Other"_s}));
+    // Names are listed as written between the brackets; matching ignores the blanks.
+    EXPECT_EQ(GetPrivateProfileSectionNames(path), (QStringList{u"Main"_s, u" Other "_s}));
     const QString bare = Make(Crlf(u"[A]\nA=1\n\nB=\n; note\nC\n[B]\n"_s), u"bare.ini"_s);
     EXPECT_EQ(GetPrivateProfileSection(u"a"_s, bare), (QStringList{u"A=1"_s, u"B="_s, u"; note"_s, u"C"_s}));
     EXPECT_EQ(GetPrivateProfileKeyNames(u"A"_s, bare), (QStringList{u"A"_s, u"B"_s}));
@@ -269,6 +270,41 @@ TEST(PrivateProfile, NewFileIsCreatedInTheEncodingAsked) {
     ASSERT_TRUE(WriteBytes(empty, {}));
     ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"K"_s, u"v"_s, empty, ProfileEncoding::Utf16LE));
     EXPECT_EQ(ReadBytes(empty), Encode(u"[S]\r\nK=v\r\n"_s, Enc::Utf16LE));
+}
+
+TEST(PrivateProfile, SectionNameKeepsItsTrailingBlank) {
+    TempFolder dir;
+    const QString path = dir.file(u"lang.lng"_s);
+    ASSERT_TRUE(WritePrivateProfileString(u"strTreePage "_s, u"K"_s, u"v"_s, path, ProfileEncoding::Utf16LE));
+    EXPECT_EQ(ReadBytes(path), Encode(u"[strTreePage ]\r\nK=v\r\n"_s, Enc::Utf16LE));
+    EXPECT_EQ(GetPrivateProfileSectionNames(path), QStringList{u"strTreePage "_s});
+    EXPECT_EQ(GetPrivateProfileString(u"strTreePage "_s, u"k"_s, {}, path), u"v"_s);
+}
+
+TEST(PrivateProfile, EditorReadsItsOwnWritesAndReplacesTheFileOnce) {
+    TempFolder dir;
+    const QString path = dir.file(u"batch.ini"_s);
+    ASSERT_TRUE(WriteBytes(path, Encode(u"[S]\r\nA=1\r\n"_s, Enc::Utf16LE)));
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    ASSERT_TRUE(EditPrivateProfile(path, ProfileEncoding::Ansi, [](PrivateProfileEditor& e) {
+        EXPECT_EQ(e.Get(u"s"_s, u"a"_s, u"d"_s), u"1"_s);
+        e.Set(u"S"_s, u"A"_s, u"2"_s);
+        e.Set(u"T"_s, u"B"_s, u"x"_s);
+        EXPECT_EQ(e.Get(u"S"_s, u"A"_s, u"d"_s), u"2"_s);
+        EXPECT_EQ(e.Get(u"T"_s, u"b"_s, u"d"_s), u"x"_s);
+        EXPECT_EQ(e.Get(u"T"_s, u"C"_s, u"dflt  "_s, 3), u"df"_s);
+    }));
+    // The same bytes that the single writes would give, in the file's own encoding.
+    EXPECT_EQ(ReadBytes(path), Encode(u"[S]\r\nA=2\r\n[T]\r\nB=x\r\n"_s, Enc::Utf16LE));
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino); // replaced, not edited in place
+    // Nothing changed: the file is not rewritten.
+    ASSERT_TRUE(EditPrivateProfile(path, ProfileEncoding::Ansi, [](PrivateProfileEditor& e) { e.Set(u"S"_s, u"A"_s, u"2"_s); }));
+    struct stat same {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &same), 0);
+    EXPECT_EQ(same.st_ino, after.st_ino);
 }
 
 TEST(PrivateProfile, DeletingFromAMissingFileCreatesNothing) {
