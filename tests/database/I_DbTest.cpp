@@ -58,7 +58,8 @@ TEST(I_DbNames, HashTextValues) {
     const QString nine = QStringLiteral("AAAAAAAAA");
     EXPECT_EQ(HashText(nine + QLatin1Char('B')), HashText(nine) ^ 0x42u);
     EXPECT_EQ(HashText(QStringLiteral("AAAAAAAAB")), HashText(QStringLiteral("AAAAAAAA")) ^ (0x42u << 24));
-    for (const QString& name : {QStringLiteral("x"), QStringLiteral("Plant 7"), QStringLiteral("123456789")}) {
+    for (const QString& name :
+         {QStringLiteral("x"), QStringLiteral("Plant 7"), QStringLiteral("123456789")}) {
         I_Db db(name, nullptr);
         EXPECT_EQ(db.GetNameHash(), HashText(name));
         EXPECT_EQ(db.GetNameHashWithBlank(), HashText(name + QLatin1Char(' ')));
