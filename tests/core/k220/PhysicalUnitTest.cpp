@@ -659,7 +659,7 @@ TEST(NoValue, MarkerAndIntegration) {
         {-1, true, -90, 180, w, true},     {2, true, 170, -10, 1 / (w * w), true},
         {-2, true, -170, 10, w * w, true}, {1, false, 30, -60, 1 / w, true},
         {-1, false, 100, -170, w, true},   {1, true, 3600 + 10, 100, 1 / w, true},
-        {3, true, 10, 10, 1, false},
+        {3, true, 10, 10, 1, false},       {-3, true, 370, 10, 1, false},
     };
     for (const Case& c : cases) {
         double a = 2, p = c.phase;
