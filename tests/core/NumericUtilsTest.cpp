@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -34,6 +35,13 @@ TEST(NumericUtils, RoundingIsHalfAwayFromZero) {
         EXPECT_EQ(RoundHalfAway(c.in), c.out) << c.in;
     }
     EXPECT_EQ(RoundHalfAway(1e300), 1e300);
+    // Outside the int range the conversion would be undefined: it saturates.
+    const std::pair<double, int> outside[] = {
+        {DBL_MAX, INT_MAX},       {-DBL_MAX, INT_MIN}, {2147483647.4, INT_MAX}, {2147483647.5, INT_MAX},
+        {-2147483648.5, INT_MIN}, {kInf, INT_MAX},     {std::nan(""), 0}};
+    for (const auto& [in, out] : outside)
+        EXPECT_EQ(RoundToInt(in), out) << in;
+    EXPECT_EQ(PointDistance(QPoint(INT_MIN, INT_MIN), QPoint(INT_MAX, INT_MAX)), INT_MAX);
 }
 
 TEST(NumericUtils, AnglesFoldAndKeepTheNoValueMarker) {
