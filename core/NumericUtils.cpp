@@ -53,7 +53,8 @@ double NormalizeAngle360(double a) {
     a = std::fmod(a, 360.0);
     if (a < 0)
         a += 360.0;
-    return a;
+    // A tiny negative angle rounds to 360 there; callers index by the folded angle.
+    return a >= 360.0 ? 0.0 : a;
 }
 
 double NormalizeAngle180(double a) {

@@ -45,8 +45,9 @@ TEST(NumericUtils, RoundingIsHalfAwayFromZero) {
 }
 
 TEST(NumericUtils, AnglesFoldAndKeepTheNoValueMarker) {
-    ExpectTable(NormalizeAngle360,
-                {{-30, 330}, {720, 0}, {359.5, 359.5}, {-720, 0}, {DBL_MAX, DBL_MAX}, {kInf, DBL_MAX}});
+    ExpectTable(
+        NormalizeAngle360,
+        {{-30, 330}, {720, 0}, {359.5, 359.5}, {-720, 0}, {DBL_MAX, DBL_MAX}, {kInf, DBL_MAX}, {-1e-14, 0}});
     ExpectTable(NormalizeAngle180,
                 {{180, -180}, {-181, 179}, {540, -180}, {179.5, 179.5}, {-180, -180}, {DBL_MAX, DBL_MAX}});
     ExpectTable(DegToRadNormalized, {{-90, 3 * kPi / 2},
