@@ -136,6 +136,20 @@ QByteArray EncodeText(FileEncoding e, const QString& text) {
     return EncodeAnsi(text);
 }
 
+// An entry line, already trimmed.
+Entry ParseEntry(QStringView t, int line) {
+    Entry e;
+    e.line = line;
+    e.text = t.toString();
+    const qsizetype eq = t.indexOf(u'=');
+    if (eq >= 0) {
+        e.hasEquals = true;
+        e.key = TrimBlanks(t.left(eq)).toString();
+        e.value = Unquote(TrimBlanks(t.mid(eq + 1))).toString();
+    }
+    return e;
+}
+
 void BuildIndex(Profile& p) {
     p.sections.clear();
     p.sectionIndex.clear();
@@ -162,14 +176,8 @@ void BuildIndex(Profile& p) {
         if (p.sections.empty())
             continue; // lines before the first section belong to none
         Section& s = p.sections.back();
-        Entry e;
-        e.line = i;
-        e.text = t.toString();
-        const qsizetype eq = t.indexOf(u'=');
-        if (eq >= 0) {
-            e.hasEquals = true;
-            e.key = TrimBlanks(t.left(eq)).toString();
-            e.value = Unquote(TrimBlanks(t.mid(eq + 1))).toString();
+        Entry e = ParseEntry(t, i);
+        if (e.hasEquals) {
             if (const QString f = Fold(e.key); !s.keys.contains(f))
                 s.keys.insert(f, static_cast<int>(s.entries.size()));
         }
@@ -263,31 +271,94 @@ void EndLine(Profile& p, int index) {
     }
 }
 
+// A line inserted at `at` moves every later header and entry down by one.
+void ShiftLinesFrom(Profile& p, int at) {
+    for (Section& sec : p.sections) {
+        if (sec.end < at)
+            continue; // wholly before the new line
+        if (sec.header >= at) {
+            ++sec.header;
+            ++sec.lastEntry;
+        }
+        ++sec.end;
+        for (Entry& e : sec.entries)
+            if (e.line >= at)
+                ++e.line;
+    }
+}
+
 bool SetValue(Profile& p, const QString& section, const QString& key, const QString& value) {
-    const QString sectionName = TrimBlanks(section).toString();
     const QString keyName = TrimBlanks(key).toString();
-    const Section* s = FindSection(p, sectionName);
-    if (!s) {
+    // Texts that would break into several lines take the slow path of a full re-index.
+    const auto hasBreak = [](const QString& t) { return t.contains(u'\n') || t.contains(u'\r'); };
+    const bool incremental = !hasBreak(section) && !hasBreak(keyName) && !hasBreak(value);
+
+    const auto sit = p.sectionIndex.constFind(Fold(section));
+    if (sit == p.sectionIndex.cend()) {
         if (!p.lines.empty())
             EndLine(p, static_cast<int>(p.lines.size()) - 1);
+        const int header = static_cast<int>(p.lines.size());
         p.lines.push_back(MakeLine(p, u'[' + section + u']'));
         p.lines.push_back(MakeLine(p, keyName + u'=' + value));
-    } else if (const Entry* e = FindEntry(p, sectionName, keyName)) {
-        const QString text = e->key + u'=' + value;
-        if (p.lines[e->line].text == text)
-            return false;
-        const bool ended = p.lines[e->line].ended;
-        p.lines[e->line] = MakeLine(p, text);
-        if (!ended) { // keep a last line without line end as it was
-            p.lines[e->line].raw.chop(p.lineEnd.size());
-            p.lines[e->line].ended = false;
+        if (!incremental) {
+            BuildIndex(p);
+            return true;
         }
-    } else {
-        const int at = s->lastEntry + 1;
-        EndLine(p, s->lastEntry);
-        p.lines.insert(p.lines.begin() + at, MakeLine(p, keyName + u'=' + value));
+        if (!p.sections.empty())
+            p.sections.back().end = header;
+        Section sec;
+        const QStringView t = TrimBlanks(p.lines[header].text);
+        const qsizetype close = t.indexOf(u']');
+        sec.name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).toString();
+        sec.header = header;
+        sec.lastEntry = header + 1;
+        sec.end = header + 2;
+        Entry e = ParseEntry(TrimBlanks(p.lines[header + 1].text), header + 1);
+        if (e.hasEquals)
+            sec.keys.insert(Fold(e.key), 0);
+        sec.entries.push_back(std::move(e));
+        p.sectionIndex.insert(Fold(sec.name), static_cast<int>(p.sections.size()));
+        p.sections.push_back(std::move(sec));
+        return true;
     }
-    BuildIndex(p);
+
+    Section& sec = p.sections[*sit];
+    const auto kit = sec.keys.constFind(Fold(keyName));
+    if (kit != sec.keys.cend()) {
+        Entry& e = sec.entries[*kit];
+        const QString text = e.key + u'=' + value;
+        if (p.lines[e.line].text == text)
+            return false;
+        const bool ended = p.lines[e.line].ended;
+        p.lines[e.line] = MakeLine(p, text);
+        if (!ended) { // keep a last line without line end as it was
+            p.lines[e.line].raw.chop(p.lineEnd.size());
+            p.lines[e.line].ended = false;
+        }
+        if (!incremental) {
+            BuildIndex(p);
+            return true;
+        }
+        e = ParseEntry(TrimBlanks(p.lines[e.line].text), e.line);
+        return true;
+    }
+
+    const int at = sec.lastEntry + 1;
+    EndLine(p, sec.lastEntry);
+    p.lines.insert(p.lines.begin() + at, MakeLine(p, keyName + u'=' + value));
+    if (!incremental) {
+        BuildIndex(p);
+        return true;
+    }
+    const int sectionIndex = *sit;
+    ShiftLinesFrom(p, at);
+    // The section itself: its end moved with the shift; its new last entry is the line.
+    Section& own = p.sections[sectionIndex];
+    own.lastEntry = at;
+    Entry e = ParseEntry(TrimBlanks(p.lines[at].text), at);
+    if (e.hasEquals && !own.keys.contains(Fold(e.key)))
+        own.keys.insert(Fold(e.key), static_cast<int>(own.entries.size()));
+    own.entries.push_back(std::move(e));
     return true;
 }
 
@@ -590,8 +661,8 @@ int32_t ParseProfileInt(QStringView v) {
     return static_cast<int32_t>(negative ? 0u - n : n);
 }
 
-QString ValueOrDefault(const Profile* p, const QString& section, const QString& key, const QString& defaultText,
-                       qsizetype bufferChars) {
+QString ValueOrDefault(const Profile* p, const QString& section, const QString& key,
+                       const QString& defaultText, qsizetype bufferChars) {
     const Entry* e = p ? FindEntry(*p, section, key) : nullptr;
     QString result;
     if (e) {

@@ -132,8 +132,9 @@ TEST_F(StrCatalogue, MissingFileGivesDecodedDefaultsAndNoPath) {
 
 TEST_F(StrCatalogue, SaveWritesMarkedFileThatLoadsBack) {
     strTestSection s;
+    strGSettings settings; // the global's texts stay as they are
     CStrManager manager;
-    manager.RegisterSection(&g_strGSettings);
+    manager.RegisterSection(&settings);
     manager.RegisterSection(&s);
     const QString path = dir.file("new.lng");
 
@@ -164,8 +165,7 @@ TEST_F(StrCatalogue, SaveWritesMarkedFileThatLoadsBack) {
     EXPECT_EQ(back.Lines, QStringLiteral("Line\nNext")); // the literal "<LF>" of the default is decoded
     EXPECT_EQ(back.Copy, QStringLiteral("copy")); // both take the one line they share
     EXPECT_EQ(back.copy, QStringLiteral("copy"));
-    EXPECT_EQ(g_strGSettings.ThisLang, QStringLiteral("##Enter Language Name"));
-    g_strGSettings.LoadFromFile(dir.file("none.lng"));
+    EXPECT_EQ(settings.ThisLang, QStringLiteral("##Enter Language Name")); // one marker is removed
 }
 
 TEST_F(StrCatalogue, SaveKeepsOrSetsMarkersOnExistingKeys) {

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -305,6 +306,33 @@ TEST(PrivateProfile, EditorReadsItsOwnWritesAndReplacesTheFileOnce) {
     struct stat same {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &same), 0);
     EXPECT_EQ(same.st_ino, after.st_ino);
+}
+
+TEST(PrivateProfile, EditorIndexAgreesWithAFreshRead) {
+    // Keys added to earlier sections move the later ones down; every key must still be
+    // found where a fresh parse of the written file finds it.
+    TempFolder dir;
+    const QString path = dir.file(u"many.ini"_s);
+    ASSERT_TRUE(WriteBytes(path, Encode(u"[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n[C]\r\n"_s, Enc::Utf16LE)));
+    std::vector<std::tuple<QString, QString, QString>> writes;
+    for (int i = 0; i < 200; ++i) {
+        const QString section = QStringList{u"A"_s, u"b"_s, u"C"_s, u"D"_s, u"E "_s}[i % 5];
+        writes.emplace_back(section, u"k%1"_s.arg(i % 37), u"v%1"_s.arg(i));
+    }
+    ASSERT_TRUE(EditPrivateProfile(path, ProfileEncoding::Ansi, [&](PrivateProfileEditor& e) {
+        for (const auto& [section, key, value] : writes) {
+            e.Set(section, key, value);
+            ASSERT_EQ(e.Get(section, key, u"-"_s), value);
+        }
+    }));
+    const QString copy = dir.file(u"copy.ini"_s);
+    ASSERT_TRUE(QFile::copy(path, copy));
+    for (const auto& [section, key, value] : writes)
+        EXPECT_EQ(GetPrivateProfileString(section, key, u"-"_s, copy), GetPrivateProfileString(section, key, u"-"_s, path))
+            << section.toStdString() << "/" << key.toStdString();
+    EXPECT_EQ(GetPrivateProfileString(u"A"_s, u"x"_s, {}, copy), u"1"_s);
+    EXPECT_EQ(GetPrivateProfileString(u"B"_s, u"y"_s, {}, copy), u"2"_s);
+    EXPECT_EQ(GetPrivateProfileSectionNames(copy), (QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E "_s}));
 }
 
 TEST(PrivateProfile, DeletingFromAMissingFileCreatesNothing) {
