@@ -136,45 +136,66 @@ QByteArray EncodeText(FileEncoding e, const QString& text) {
     return EncodeAnsi(text);
 }
 
+// What the index makes of one line: a section header (its name), an entry, or nothing.
+enum class LineKind { Blank, Header, Entry };
+
+LineKind ReadLine(QStringView text, QString& headerName, Entry& entry) {
+    const QStringView t = TrimBlanks(text);
+    if (t.isEmpty())
+        return LineKind::Blank;
+    if (t.front() == u'[') {
+        const qsizetype close = t.indexOf(u']');
+        // The name keeps its blanks ("strTreePage " is a section of its own name);
+        // matching ignores them.
+        headerName = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).toString();
+        return LineKind::Header;
+    }
+    entry.text = t.toString();
+    const qsizetype eq = t.indexOf(u'=');
+    entry.hasEquals = eq >= 0;
+    if (entry.hasEquals) {
+        entry.key = TrimBlanks(t.left(eq)).toString();
+        entry.value = Unquote(TrimBlanks(t.mid(eq + 1))).toString();
+    }
+    return LineKind::Entry;
+}
+
+void AddSection(Profile& p, QString name, int header, int end) {
+    Section s;
+    s.name = std::move(name);
+    s.header = s.lastEntry = header;
+    s.end = end;
+    if (const QString f = Fold(s.name); !p.sectionIndex.contains(f))
+        p.sectionIndex.insert(f, static_cast<int>(p.sections.size()));
+    p.sections.push_back(std::move(s));
+}
+
+void AddEntry(Section& s, Entry e) {
+    if (e.hasEquals) {
+        if (const QString f = Fold(e.key); !s.keys.contains(f))
+            s.keys.insert(f, static_cast<int>(s.entries.size()));
+    }
+    s.lastEntry = e.line;
+    s.entries.push_back(std::move(e));
+}
+
 void BuildIndex(Profile& p) {
     p.sections.clear();
     p.sectionIndex.clear();
     const int count = static_cast<int>(p.lines.size());
     for (int i = 0; i < count; ++i) {
-        const QStringView t = TrimBlanks(p.lines[i].text);
-        if (t.isEmpty())
-            continue;
-        if (t.front() == u'[') {
+        QString name;
+        Entry e;
+        const LineKind kind = ReadLine(p.lines[i].text, name, e);
+        if (kind == LineKind::Header) {
             if (!p.sections.empty())
                 p.sections.back().end = i;
-            const qsizetype close = t.indexOf(u']');
-            Section s;
-            // The name keeps its blanks ("strTreePage " is a section of its own name);
-            // matching ignores them.
-            s.name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).toString();
-            s.header = s.lastEntry = i;
-            s.end = count;
-            if (const QString f = Fold(s.name); !p.sectionIndex.contains(f))
-                p.sectionIndex.insert(f, static_cast<int>(p.sections.size()));
-            p.sections.push_back(std::move(s));
-            continue;
+            AddSection(p, std::move(name), i, count);
+        } else if (kind == LineKind::Entry &&
+                   !p.sections.empty()) { // lines before the first section belong to none
+            e.line = i;
+            AddEntry(p.sections.back(), std::move(e));
         }
-        if (p.sections.empty())
-            continue; // lines before the first section belong to none
-        Section& s = p.sections.back();
-        Entry e;
-        e.line = i;
-        e.text = t.toString();
-        const qsizetype eq = t.indexOf(u'=');
-        if (eq >= 0) {
-            e.hasEquals = true;
-            e.key = TrimBlanks(t.left(eq)).toString();
-            e.value = Unquote(TrimBlanks(t.mid(eq + 1))).toString();
-            if (const QString f = Fold(e.key); !s.keys.contains(f))
-                s.keys.insert(f, static_cast<int>(s.entries.size()));
-        }
-        s.entries.push_back(std::move(e));
-        s.lastEntry = i;
     }
 }
 
@@ -263,31 +284,80 @@ void EndLine(Profile& p, int index) {
     }
 }
 
+// Index of a section in p.sections.
+int SectionNumber(const Profile& p, const Section* s) {
+    return static_cast<int>(s - p.sections.data());
+}
+
+// Sets the value, keeping the index up to date without reading every line again (an
+// editor that writes a whole language file sets thousands of keys). A line that would
+// read back as something else than the entry it is meant to be (a key beginning with
+// "[") has the whole index rebuilt, so the index always says what the file will say.
 bool SetValue(Profile& p, const QString& section, const QString& key, const QString& value) {
     const QString sectionName = TrimBlanks(section).toString();
     const QString keyName = TrimBlanks(key).toString();
     const Section* s = FindSection(p, sectionName);
+    QString headerName;
+    Entry entry;
     if (!s) {
         if (!p.lines.empty())
             EndLine(p, static_cast<int>(p.lines.size()) - 1);
+        const int header = static_cast<int>(p.lines.size());
         p.lines.push_back(MakeLine(p, u'[' + section + u']'));
         p.lines.push_back(MakeLine(p, keyName + u'=' + value));
+        if (ReadLine(p.lines[header].text, headerName, entry) != LineKind::Header ||
+            ReadLine(p.lines[header + 1].text, headerName, entry) != LineKind::Entry) {
+            BuildIndex(p);
+            return true;
+        }
+        ReadLine(p.lines[header].text, headerName, entry);
+        if (!p.sections.empty())
+            p.sections.back().end = header;
+        AddSection(p, std::move(headerName), header, header + 2);
+        entry.line = header + 1;
+        AddEntry(p.sections.back(), std::move(entry));
     } else if (const Entry* e = FindEntry(p, sectionName, keyName)) {
         const QString text = e->key + u'=' + value;
-        if (p.lines[e->line].text == text)
+        const int at = e->line;
+        if (p.lines[at].text == text)
             return false;
-        const bool ended = p.lines[e->line].ended;
-        p.lines[e->line] = MakeLine(p, text);
+        const bool ended = p.lines[at].ended;
+        p.lines[at] = MakeLine(p, text);
         if (!ended) { // keep a last line without line end as it was
-            p.lines[e->line].raw.chop(p.lineEnd.size());
-            p.lines[e->line].ended = false;
+            p.lines[at].raw.chop(p.lineEnd.size());
+            p.lines[at].ended = false;
         }
+        // The key (the trimmed text before the first "=") and so the key table stay.
+        if (ReadLine(text, headerName, entry) != LineKind::Entry) {
+            BuildIndex(p);
+            return true;
+        }
+        Entry& target = p.sections[size_t(SectionNumber(p, s))].entries[size_t(e - s->entries.data())];
+        entry.line = at;
+        target = std::move(entry);
     } else {
+        const int number = SectionNumber(p, s);
         const int at = s->lastEntry + 1;
         EndLine(p, s->lastEntry);
         p.lines.insert(p.lines.begin() + at, MakeLine(p, keyName + u'=' + value));
+        if (ReadLine(p.lines[at].text, headerName, entry) != LineKind::Entry) {
+            BuildIndex(p);
+            return true;
+        }
+        // Every line from the new one on moves down by one.
+        for (size_t i = size_t(number) + 1; i < p.sections.size(); ++i) {
+            Section& later = p.sections[i];
+            ++later.header;
+            ++later.lastEntry;
+            ++later.end;
+            for (Entry& e : later.entries)
+                ++e.line;
+        }
+        Section& target = p.sections[size_t(number)];
+        ++target.end;
+        entry.line = at;
+        AddEntry(target, std::move(entry));
     }
-    BuildIndex(p);
     return true;
 }
 
@@ -590,8 +660,8 @@ int32_t ParseProfileInt(QStringView v) {
     return static_cast<int32_t>(negative ? 0u - n : n);
 }
 
-QString ValueOrDefault(const Profile* p, const QString& section, const QString& key, const QString& defaultText,
-                       qsizetype bufferChars) {
+QString ValueOrDefault(const Profile* p, const QString& section, const QString& key,
+                       const QString& defaultText, qsizetype bufferChars) {
     const Entry* e = p ? FindEntry(*p, section, key) : nullptr;
     QString result;
     if (e) {
