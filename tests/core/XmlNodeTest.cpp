@@ -509,9 +509,9 @@ TEST(XmlNode, BinSizeErrorLeavesReadingAndReleasesTheLock) {
     EXPECT_TRUE(locked);
 }
 
-TEST(XmlNode, LargeNodesAreReadConcurrentlyWithTheSameResult) {
-    // Items long enough to be read on several threads, nested in list elements.
-    AllKinds src;
+namespace {
+// Items long enough to be read on several threads, nested in list elements.
+void FillLarge(AllKinds& src) {
     src.m_text = QString(40000, u'x') + "<>";
     src.m_child->m_s = QString(40000, u'c');
     for (int i = 0; i < 4; ++i) {
@@ -520,6 +520,12 @@ TEST(XmlNode, LargeNodesAreReadConcurrentlyWithTheSameResult) {
         e->m_s = QString(50000, QChar(u'a' + i));
         src.m_list.Add(e);
     }
+}
+} // namespace
+
+TEST(XmlNode, LargeNodesAreReadConcurrentlyWithTheSameResult) {
+    AllKinds src;
+    FillLarge(src);
     AllKinds dst;
     dst.FromText(src.ToText());
     EXPECT_EQ(dst.ToText(), src.ToText());
@@ -534,14 +540,7 @@ TEST(XmlNode, ManyThreadsReadLargeNodesAtOnce) {
     // Callers in several threads share the pool (their own loops and the nested ones of
     // the child and the list elements); one node is also read by all of them in turn.
     AllKinds src;
-    src.m_text = QString(40000, u't');
-    src.m_child->m_s = QString(40000, u'c');
-    for (int i = 0; i < 3; ++i) {
-        auto* e = new Leaf;
-        e->m_i = i;
-        e->m_s = QString(40000, QChar(u'a' + i));
-        src.m_list.Add(e);
-    }
+    FillLarge(src);
     const QString text = src.ToText();
     AllKinds shared;
     std::atomic<int> wrong{0};
