@@ -424,6 +424,9 @@ size_t HeapInUse() {
 }
 
 TEST(PtrRelease, FreesWhatTheVariableHoldsAtTheEnd) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's heap keeps no mallinfo2 counts; its leak check covers this";
+#endif
     char* pBlock = nullptr;
     const size_t before = HeapInUse();
     {
