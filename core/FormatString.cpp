@@ -323,7 +323,7 @@ private:
         }
     }
 
-    // Whether %c/%s of this spec takes the wide kind, by the Windows rules.
+    // Whether %c/%s of this field takes the wide kind, by the Windows rules.
     static bool wideSpec(const Spec& s) {
         if (s.length == Length::h)
             return false;
