@@ -334,7 +334,8 @@ bool EnsureFileExists(const QString& path) {
     const QString file = WithoutDotSlash(path);
     if (file.isEmpty())
         return false;
-    const int fd = ::open(Encoded(file).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kSharedFileMode);
+    // No O_TRUNC: a file that another thread made meanwhile keeps what it has been given.
+    const int fd = ::open(Encoded(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, kSharedFileMode);
     if (fd < 0)
         return false;
     ::close(fd);

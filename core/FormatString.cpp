@@ -323,7 +323,7 @@ private:
         }
     }
 
-    // Whether %c/%s of this spec takes the wide kind, by the Windows rules.
+    // Whether %c/%s of this field takes the wide kind, by the Windows rules.
     static bool wideSpec(const Spec& s) {
         if (s.length == Length::h)
             return false;
@@ -434,7 +434,8 @@ private:
             precision = 1;
         else
             s.flags &= ~kZero;
-        if (number == 0)
+        // Zero gets no "0x"; the octal zero of "#" stays (so "%#.0o" of 0 is "0").
+        if (number == 0 && s.conv != 'o')
             s.flags &= ~kAlt;
         const int base = s.conv == 'o' ? 8 : (s.conv == 'x' || s.conv == 'X') ? 16 : 10;
         char buf[24];
@@ -523,7 +524,8 @@ private:
             if (!(s.flags & kAlt))
                 last = cropZeros(buf, last);
         }
-        if ((s.flags & kAlt) && precision == 0 && lower != 'g')
+        // "#" always shows the point; %g may come to no fraction digits at any precision.
+        if ((s.flags & kAlt) && (precision == 0 || lower == 'g'))
             last = forcePoint(buf, last);
         if (upper)
             std::transform(buf, last, buf, [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; });

@@ -5,6 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
     cmake ninja-build ccache pkg-config g++
+    make
     qt6-base-dev
     libjsoncpp-dev
     unixodbc-dev

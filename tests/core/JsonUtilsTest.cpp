@@ -220,6 +220,23 @@ TEST(JsonUtils, WritingTexts) {
     EXPECT_EQ(JsonValueToUtf8(v, true), "{\n\t\"a\" : 1,\n\t\"b\" : \"x\"\n}");
 }
 
+TEST(JsonUtils, NumbersKeepTheirPointUnderACommaDecimalLocale) {
+    testsupport::ScopedLocale locale("de_DE.UTF-8");
+    if (!locale.ok())
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    const Json::Value v = Parse(R"({"x": 2.5, "e": -1.25e-3})");
+    EXPECT_EQ(JsonGetDouble(v, "x", 0), 2.5);
+    EXPECT_EQ(JsonGetDouble(v, "e", 0), -1.25e-3);
+    EXPECT_EQ(JsonValueToUtf8(v["x"], false), "2.5");
+    EXPECT_EQ(JsonValueToUtf8(v, false), R"({"e":-0.00125,"x":2.5})");
+
+    testsupport::TempFolder tmp;
+    ASSERT_TRUE(WriteJsonFile(tmp.file("n.json"), v));
+    Json::Value back;
+    EXPECT_TRUE(ReadJsonFile(tmp.file("n.json"), back));
+    EXPECT_EQ(back, v);
+}
+
 TEST(JsonUtils, FilesRoundTripWithAndWithoutByteOrderMark) {
     testsupport::TempFolder tmp;
     Json::Value v = Parse(kSample);

@@ -424,6 +424,9 @@ size_t HeapInUse() {
 }
 
 TEST(PtrRelease, FreesWhatTheVariableHoldsAtTheEnd) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's heap keeps no mallinfo2 counts";
+#endif
     char* pBlock = nullptr;
     const size_t before = HeapInUse();
     {
