@@ -47,8 +47,11 @@ QString ColumnText(sqlite3_stmt* stmt, int column) {
     return QString::fromUtf16(text, sqlite3_column_bytes16(stmt, column) / 2);
 }
 
-void BindText(sqlite3_stmt* stmt, int index, const QString& text) {
-    sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+// The whole text, its byte length taken in 64 bits: a length cut to 32 bits would bind a
+// shorter text and still succeed.
+int BindText(sqlite3_stmt* stmt, int index, const QString& text) {
+    return sqlite3_bind_text64(stmt, index, reinterpret_cast<const char*>(text.utf16()),
+                               sqlite3_uint64(text.size()) * 2, SQLITE_TRANSIENT, SQLITE_UTF16);
 }
 
 // A float travels in a REAL whose 64-bit pattern holds the float's 32 bits in its low half.
@@ -195,7 +198,7 @@ int CSqliteDb::Execute(const QString& sql) {
     return RunStatement(sql, SqlBindingList(), sql, nullptr);
 }
 
-void CSqliteDb::BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings) {
+int CSqliteDb::BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings) {
     for (int k = 1; k <= SqlBindingList::Count(); ++k) {
         const SqlBinding& b = bindings[k - 1];
         if (b.type == COLTYPE_NONE)
@@ -206,39 +209,46 @@ void CSqliteDb::BindParameters(sqlite3_stmt* stmt, const SqlBindingList& binding
             sqlite3_bind_null(stmt, k);
             continue;
         }
+        int rc = SQLITE_OK;
         switch (b.type) {
         case COLTYPE_IDENTITY:
         case COLTYPE_INT:
             // 32 bits whatever size the caller gives
-            sqlite3_bind_int(stmt, k, *static_cast<const int32_t*>(b.address));
+            rc = sqlite3_bind_int(stmt, k, *static_cast<const int32_t*>(b.address));
             break;
         case COLTYPE_TEXT:
-            BindText(stmt, k, *static_cast<const QString*>(b.address));
+            rc = BindText(stmt, k, *static_cast<const QString*>(b.address));
             break;
         case COLTYPE_DOUBLE:
-            sqlite3_bind_double(stmt, k, *static_cast<const double*>(b.address));
+            rc = sqlite3_bind_double(stmt, k, *static_cast<const double*>(b.address));
             break;
         case COLTYPE_FLOAT:
-            sqlite3_bind_double(stmt, k, PackFloat(*static_cast<const uint32_t*>(b.address)));
+            rc = sqlite3_bind_double(stmt, k, PackFloat(*static_cast<const uint32_t*>(b.address)));
             break;
         case COLTYPE_DATETIME:
-            sqlite3_bind_double(stmt, k,
-                                SqlTimestampToMs(*static_cast<const SQL_TIMESTAMP_STRUCT*>(b.address)));
+            rc = sqlite3_bind_double(stmt, k,
+                                     SqlTimestampToMs(*static_cast<const SQL_TIMESTAMP_STRUCT*>(b.address)));
             break;
         case COLTYPE_BLOB:
-            sqlite3_bind_blob(stmt, k, b.address, int(b.size), SQLITE_STATIC);
+            // The whole size: SQLite refuses what it cannot hold instead of storing a cut blob.
+            rc = sqlite3_bind_blob64(stmt, k, b.address, b.size, SQLITE_STATIC);
             break;
         case COLTYPE_XML:
-            BindText(stmt, k, static_cast<const XML_Node*>(b.address)->ToText());
+            rc = BindText(stmt, k, static_cast<const XML_Node*>(b.address)->ToText());
             break;
         case COLTYPE_JSON: {
             QString text;
             JsonValueToText(*static_cast<const Json::Value*>(b.address), text, false);
-            BindText(stmt, k, text);
+            rc = BindText(stmt, k, text);
             break;
         }
         }
+        // Other bind results are ignored (a parameter number beyond the statement's), but a
+        // value too big to bind would leave NULL in its place and the write would look done.
+        if (rc == SQLITE_TOOBIG || rc == SQLITE_NOMEM)
+            return rc;
     }
+    return SQLITE_OK;
 }
 
 int CSqliteDb::RunStatement(const QString& sql, const SqlBindingList& bindings,
@@ -250,8 +260,9 @@ int CSqliteDb::RunStatement(const QString& sql, const SqlBindingList& bindings,
     sqlite3_stmt* stmt = nullptr;
     if (!Prepare(sql, stmt))
         return 0;
-    BindParameters(stmt, bindings);
-    int rc = StepWithBusyRetry(stmt, start);
+    int rc = BindParameters(stmt, bindings);
+    if (rc == SQLITE_OK)
+        rc = StepWithBusyRetry(stmt, start);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         ReportError(stepFailureText, rc);
         sqlite3_finalize(stmt);

@@ -181,6 +181,40 @@ TEST_F(SqliteDbTest, EveryColumnTypeRoundTripsThroughAReopenedFile) {
     EXPECT_TRUE(m_Sink.Texts().isEmpty()) << m_Sink.Texts().join('\n').toStdString();
 }
 
+TEST_F(SqliteDbTest, ANullAddressBindsSqlNull) {
+    ASSERT_EQ(m_Db.ExecuteBound(QStringLiteral("INSERT INTO T(ID, Txt, Num, Dbl, Flt, Tm, Bin) "
+                                               "VALUES(?,?,?,?,?,?,?)"),
+                                {{nullptr, 0, COLTYPE_IDENTITY},
+                                 {nullptr, 0, COLTYPE_TEXT},
+                                 {nullptr, 0, COLTYPE_INT},
+                                 {nullptr, 0, COLTYPE_DOUBLE},
+                                 {nullptr, 0, COLTYPE_FLOAT},
+                                 {nullptr, 0, COLTYPE_DATETIME},
+                                 {nullptr, 0, COLTYPE_BLOB}}),
+              1);
+    int32_t key = 9;
+    ASSERT_EQ(m_Db.ExecuteBound(
+                  QStringLiteral("INSERT INTO T(ID, Txt, Bin) VALUES(?,?,?)"),
+                  {{&key, 4, COLTYPE_IDENTITY}, {nullptr, 0, COLTYPE_XML}, {nullptr, 0, COLTYPE_JSON}}),
+              1);
+    EXPECT_EQ(
+        RawDb(m_Path).Rows(QStringLiteral("SELECT ID, typeof(Txt), typeof(Num), typeof(Dbl), typeof(Flt), "
+                                          "typeof(Tm), typeof(Bin) FROM T ORDER BY ID")),
+        (QStringList{"1|null|null|null|null|null|null", "9|null|null|null|null|null|null"}));
+    EXPECT_TRUE(m_Sink.Texts().isEmpty());
+}
+
+TEST_F(SqliteDbTest, AValueTooBigToBindFailsTheWrite) {
+    // A size beyond 32 bits must neither be cut to its low half (3 bytes here) and stored as if
+    // done, nor leave NULL in the blob's place.
+    QByteArray bytes(8, 'b');
+    EXPECT_EQ(m_Db.ExecuteBound(QStringLiteral("INSERT INTO T(Bin) VALUES(?)"),
+                                {{bytes.data(), (uint64_t(1) << 32) + 3, COLTYPE_BLOB}}),
+              0);
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(m_Sink.Messages(), QStringList{"ErrCode : 18\n\nErr put data\n\nstring or blob too big"});
+}
+
 TEST_F(SqliteDbTest, ReadsKeepToTheSizesTheCallerGives) {
     QByteArray hundred(100, '\x01');
     double max = DBL_MAX;
