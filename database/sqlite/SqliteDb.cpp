@@ -341,7 +341,7 @@ void CSqliteDb::ReadColumn(sqlite3_stmt* stmt, int column, const SqlBinding& b) 
     }
 }
 
-bool CSqliteDb::QueryRow(const QString& sql, const SqlBindingList& bindings) {
+bool CSqliteDb::QueryFirstRow(const QString& sql, const std::function<void(sqlite3_stmt*)>& readRow) {
     Guard lock(m_Lock);
     if (!m_pDb)
         return false;
@@ -351,18 +351,24 @@ bool CSqliteDb::QueryRow(const QString& sql, const SqlBindingList& bindings) {
     const int rc = sqlite3_step(stmt);
     bool result = false;
     if (rc == SQLITE_ROW) {
-        const int columns = sqlite3_column_count(stmt);
-        for (int k = 0; k < SqlBindingList::Count() && k < columns; ++k) {
-            const SqlBinding& b = bindings[k];
-            if (b.address && b.type >= COLTYPE_IDENTITY && b.type <= COLTYPE_JSON)
-                ReadColumn(stmt, k, b);
-        }
+        readRow(stmt);
         result = true;
     } else if (rc != SQLITE_DONE) {
         ReportError(sql, rc);
     }
     sqlite3_finalize(stmt);
     return result;
+}
+
+bool CSqliteDb::QueryRow(const QString& sql, const SqlBindingList& bindings) {
+    return QueryFirstRow(sql, [&](sqlite3_stmt* stmt) {
+        const int columns = sqlite3_column_count(stmt);
+        for (int k = 0; k < SqlBindingList::Count() && k < columns; ++k) {
+            const SqlBinding& b = bindings[k];
+            if (b.address && b.type >= COLTYPE_IDENTITY && b.type <= COLTYPE_JSON)
+                ReadColumn(stmt, k, b);
+        }
+    });
 }
 
 bool CSqliteDb::QueryRows(const QString& sql, uint64_t* rowCount, int rowStride, I_InfoWnd* pProgress,
@@ -533,10 +539,14 @@ bool CSqliteDb::ReadBlobToFile(const QString& table, const QString& column, cons
     Guard lock(m_Lock);
     if (!m_pDb)
         return false;
-    int32_t rowId = 0;
-    int32_t length = 0;
-    if (!QueryRow(FormatString("SELECT rowid, length(%s) FROM %s WHERE %s;", column, table, where),
-                  {{&rowId, 4, COLTYPE_INT}, {&length, 4, COLTYPE_INT}}))
+    // The row id is read in 64 bits: cut to 32 it could name another row's blob.
+    int64_t rowId = 0;
+    int64_t length = 0;
+    if (!QueryFirstRow(FormatString("SELECT rowid, length(%s) FROM %s WHERE %s;", column, table, where),
+                       [&](sqlite3_stmt* stmt) {
+                           rowId = sqlite3_column_int64(stmt, 0);
+                           length = sqlite3_column_int64(stmt, 1);
+                       }))
         return false;
     QFile file(path);
     if (length == 0) {
@@ -572,8 +582,9 @@ bool CSqliteDb::WriteBlobFromFile(const QString& table, const QString& column, c
     Guard lock(m_Lock);
     if (!m_pDb)
         return false;
-    int32_t rowId = 0;
-    if (!QueryRow(FormatString("SELECT rowid FROM %s WHERE %s;", table, where), {{&rowId, 4, COLTYPE_INT}}))
+    int64_t rowId = 0;
+    if (!QueryFirstRow(FormatString("SELECT rowid FROM %s WHERE %s;", table, where),
+                       [&](sqlite3_stmt* stmt) { rowId = sqlite3_column_int64(stmt, 0); }))
         return false;
     uint64_t fileSize = 0;
     if (!GetFileSize64(path, fileSize) || fileSize > uint64_t(INT32_MAX))

@@ -129,6 +129,9 @@ protected:
 private:
     // Prepares the first statement of the text; a failure is reported with the text.
     bool Prepare(const QString& sql, sqlite3_stmt*& stmt);
+    // Steps once and hands a row to readRow; false when there is none, reported when the
+    // statement fails. Finalized on every path.
+    bool QueryFirstRow(const QString& sql, const std::function<void(sqlite3_stmt*)>& readRow);
     // Steps with the busy retry of Execute, starting from the tick before the prepare.
     int StepWithBusyRetry(sqlite3_stmt* stmt, int64_t startMs);
     // Binds the parameters in order; SQLITE_TOOBIG or SQLITE_NOMEM when a value cannot be bound.
