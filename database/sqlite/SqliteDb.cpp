@@ -10,6 +10,7 @@
 #include "database/IDbError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <sqlite3.h>
@@ -123,7 +124,8 @@ bool CSqliteDb::Create(const QString& path) {
         ReportError(QStringLiteral("File exists already"), -1);
         return false;
     }
-    if (!EnsureFileExists(path)) {
+    // The file functions take "*" and "?" as a pattern: a match of another name is no new file.
+    if (!EnsureFileExists(path) || !FileExists(path)) {
         ReportError(QStringLiteral("Can't create file"), -1);
         return false;
     }
@@ -156,7 +158,10 @@ int CSqliteDb::ApplyPragmas() {
 }
 
 bool CSqliteDb::FileExists(const QString& path) {
-    return ::FileExists(path);
+    // Exactly the path SQLite will open: "*" and "?" are plain characters of a name here, not a
+    // pattern another file could match, or opening would create the named file empty.
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && !info.isDir();
 }
 
 bool CSqliteDb::IsConnected() const {

@@ -63,6 +63,17 @@ TEST_F(SqliteDbTest, OpenAndCreateRefuseWhatIsNotThere) {
     EXPECT_TRUE(CSqliteDb::FileExists(m_Path));
 }
 
+TEST_F(SqliteDbTest, APathIsTakenAsItStandsNotAsAPattern) {
+    // "test.vxb" exists; "tes?.vxb" is a name of its own that does not.
+    const QString other = m_Dir.file(QStringLiteral("tes?.vxb"));
+    CSqliteDb db(&m_Sink);
+    EXPECT_FALSE(CSqliteDb::FileExists(other));
+    EXPECT_FALSE(db.Open(other, -1));
+    EXPECT_FALSE(db.IsConnected());
+    EXPECT_FALSE(QFile::exists(other));
+    EXPECT_EQ(m_Sink.Messages(), QStringList{"File does not exist"});
+}
+
 TEST_F(SqliteDbTest, OnlyTheFirstStatementOfATextRuns) {
     // Of the pragma text only synchronous=NORMAL takes effect: the journal stays as SQLite has it.
     int32_t synchronous = -1;
