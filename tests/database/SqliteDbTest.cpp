@@ -14,11 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -388,6 +390,35 @@ TEST_F(SqliteDbTest, ExecuteInsertGivesTheIdOfItsOwnRow) {
     EXPECT_EQ(m_Db.ExecuteInsert(QStringLiteral("INSERT OR IGNORE INTO T(ID) VALUES(50)"), {}, newId), 0);
     EXPECT_EQ(m_Db.ExecuteInsert(QStringLiteral("INSERT INTO T(ID) VALUES(2147483648)"), {}, newId), 0);
     EXPECT_EQ(newId, -5);
+    EXPECT_TRUE(m_Sink.Texts().isEmpty());
+}
+
+TEST_F(SqliteDbTest, ThreadsSharingTheObjectEachGetTheirOwnRow) {
+    // The lock spans the insert and the reading of its id: no other thread's row comes between.
+    ASSERT_EQ(m_Db.Execute(QStringLiteral("PRAGMA synchronous=OFF")), 1); // no sync per row
+    constexpr int kThreads = 4;
+    constexpr int kRows = 25;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this, t, &wrong] {
+            for (int i = 0; i < kRows; ++i) {
+                QString text = QStringLiteral("%1-%2").arg(t).arg(i);
+                int32_t id = 0;
+                QString back;
+                if (m_Db.ExecuteInsert(QStringLiteral("INSERT INTO T(Txt) VALUES(?)"),
+                                       {{&text, 0, COLTYPE_TEXT}}, id) != 1 ||
+                    !m_Db.QueryRow(QStringLiteral("SELECT Txt FROM T WHERE ID = %1").arg(id),
+                                   {{&back, 0, COLTYPE_TEXT}}) ||
+                    back != text)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(Count(), kThreads * kRows);
     EXPECT_TRUE(m_Sink.Texts().isEmpty());
 }
 
