@@ -3,7 +3,9 @@
 #include <QUuid>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -22,10 +24,23 @@ bool ClipMinMaxRange(const float* values, int count, int first, int& last) {
     return last >= first;
 }
 
+// A whole double as an int. Converting a value outside the int range is undefined, and
+// the no-value marker DBL_MAX reaches painters' coordinates: such values saturate, NaN
+// gives 0.
+int ToIntSaturated(double whole) {
+    if (std::isnan(whole))
+        return 0;
+    if (whole >= 2147483647.0)
+        return INT_MAX;
+    if (whole <= -2147483648.0)
+        return INT_MIN;
+    return int(whole);
+}
+
 } // namespace
 
 int RoundToInt(double x) {
-    return int(RoundHalfAway(x));
+    return ToIntSaturated(RoundHalfAway(x));
 }
 
 double RoundHalfAway(double x) {
@@ -38,7 +53,8 @@ double NormalizeAngle360(double a) {
     a = std::fmod(a, 360.0);
     if (a < 0)
         a += 360.0;
-    return a;
+    // A tiny negative angle rounds to 360 there; callers index by the folded angle.
+    return a >= 360.0 ? 0.0 : a;
 }
 
 double NormalizeAngle180(double a) {
@@ -96,15 +112,15 @@ void ResolveTwoDirections(double a, double direction1, double c, double directio
 }
 
 int PointDistance(const QPoint& p1, const QPoint& p2) {
-    const int64_t dx = int64_t(p2.x()) - p1.x();
-    const int64_t dy = int64_t(p2.y()) - p1.y();
-    return int(std::sqrt(double(dx * dx + dy * dy)));
+    return ToIntSaturated(std::trunc(PointDistanceF(p1, p2)));
 }
 
 double PointDistanceF(const QPoint& p1, const QPoint& p2) {
-    const int64_t dx = int64_t(p2.x()) - p1.x();
-    const int64_t dy = int64_t(p2.y()) - p1.y();
-    return std::sqrt(double(dx * dx + dy * dy));
+    // The squares of int differences take up to 64 bits each, their sum 65.
+    const uint64_t dx = uint64_t(std::abs(int64_t(p2.x()) - p1.x()));
+    const uint64_t dy = uint64_t(std::abs(int64_t(p2.y()) - p1.y()));
+    const unsigned __int128 sum = static_cast<unsigned __int128>(dx * dx) + dy * dy;
+    return std::sqrt(double(sum));
 }
 
 double PointDistanceDbl(double x1, double y1, double x2, double y2) {

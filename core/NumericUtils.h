@@ -9,7 +9,8 @@
 // Numeric and geometry helpers shared by painters, cursors, data providers and alarms.
 // DBL_MAX marks "no value": the angle and polar/cartesian functions pass it through.
 
-// Rounding, halves away from zero.
+// Rounding, halves away from zero. RoundToInt saturates outside the int range (DBL_MAX
+// gives INT_MAX) and gives 0 for NaN.
 int RoundToInt(double x);
 double RoundHalfAway(double x);
 

@@ -14,9 +14,10 @@ bool ConvertUnitValue(double& value, const k220::PhysicalUnit& from, const k220:
         return true;
     double factor = 1.0;
     double offset = 0.0;
-    const bool converted = k220::GetUnitConversion(from, to, factor, offset);
+    if (!k220::GetUnitConversion(from, to, factor, offset))
+        return false; // untouched, even a -0.0 that 1 x value + 0 would turn into +0.0
     value = factor * value + offset;
-    return converted;
+    return true;
 }
 
 double ConvertedUnitValue(double value, const k220::PhysicalUnit& from, const k220::PhysicalUnit& to) {

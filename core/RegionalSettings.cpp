@@ -18,11 +18,40 @@ State& TheState() {
     return state;
 }
 
+// A time format of QLocale in the Windows letters. Quoted literal text is copied unchanged.
+QString WindowsTimeFormat(const QString& qtFormat) {
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < qtFormat.size(); ++i) {
+        const QChar c = qtFormat[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c == u'\'') {
+            out += c;
+        } else if (c == u't') {
+            while (!out.isEmpty() && out.back().isSpace())
+                out.chop(1);
+        } else if (c == u'A' || c == u'a') {
+            if (i + 1 < qtFormat.size() && (qtFormat[i + 1] == u'P' || qtFormat[i + 1] == u'p'))
+                ++i;
+            out += u"tt";
+        } else {
+            out += c;
+        }
+    }
+    return out.trimmed();
+}
+
 } // namespace
 
+RegionalSettings LocaleRegionalSettings(const QLocale& locale) {
+    return RegionalSettings{locale.decimalPoint(), locale.groupSeparator(),
+                            locale.dateFormat(QLocale::ShortFormat),
+                            WindowsTimeFormat(locale.timeFormat(QLocale::LongFormat))};
+}
+
 RegionalSettings SystemRegionalSettings() {
-    const QLocale locale = QLocale::system();
-    return RegionalSettings{locale.decimalPoint(), locale.groupSeparator()};
+    return LocaleRegionalSettings(QLocale::system());
 }
 
 void SetRegionalSettingsProvider(RegionalSettingsProvider provider) {

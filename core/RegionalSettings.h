@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QLocale;
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,10 +14,18 @@
 struct RegionalSettings {
     QString decimalSeparator;  // "." in English, "," in German
     QString thousandSeparator; // "," in English, "." in German; may be empty
+    // Date and time formats in the Windows locale-format letters (d M y, h H m s, "tt" for
+    // AM/PM): "M/d/yyyy" and "h:mm:ss tt" in English, "dd.MM.yyyy" and "HH:mm:ss" in German.
+    QString shortDateFormat;
+    QString timeFormat;
 };
 
 using RegionalSettingsProvider = std::function<RegionalSettings()>;
 
+// The settings of a locale: its separators, its short date format, and its long time
+// format with the AM/PM letters ("AP", "ap", "A", "a") as "tt" and the zone letters dropped
+// with the blanks next to them (a time text has no zone).
+RegionalSettings LocaleRegionalSettings(const QLocale& locale);
 // The settings of the system locale (QLocale::system()).
 RegionalSettings SystemRegionalSettings();
 

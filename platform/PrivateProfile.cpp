@@ -136,18 +136,47 @@ QByteArray EncodeText(FileEncoding e, const QString& text) {
     return EncodeAnsi(text);
 }
 
-// An entry line, already trimmed.
-Entry ParseEntry(QStringView t, int line) {
-    Entry e;
-    e.line = line;
-    e.text = t.toString();
-    const qsizetype eq = t.indexOf(u'=');
-    if (eq >= 0) {
-        e.hasEquals = true;
-        e.key = TrimBlanks(t.left(eq)).toString();
-        e.value = Unquote(TrimBlanks(t.mid(eq + 1))).toString();
+// What the index makes of one line: a section header (its name), an entry, or nothing.
+enum class LineKind { Blank, Header, Entry };
+
+LineKind ReadLine(QStringView text, QString& headerName, Entry& entry) {
+    const QStringView t = TrimBlanks(text);
+    if (t.isEmpty())
+        return LineKind::Blank;
+    if (t.front() == u'[') {
+        const qsizetype close = t.indexOf(u']');
+        // The name keeps its blanks ("strTreePage " is a section of its own name);
+        // matching ignores them.
+        headerName = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).toString();
+        return LineKind::Header;
     }
-    return e;
+    entry.text = t.toString();
+    const qsizetype eq = t.indexOf(u'=');
+    entry.hasEquals = eq >= 0;
+    if (entry.hasEquals) {
+        entry.key = TrimBlanks(t.left(eq)).toString();
+        entry.value = Unquote(TrimBlanks(t.mid(eq + 1))).toString();
+    }
+    return LineKind::Entry;
+}
+
+void AddSection(Profile& p, QString name, int header, int end) {
+    Section s;
+    s.name = std::move(name);
+    s.header = s.lastEntry = header;
+    s.end = end;
+    if (const QString f = Fold(s.name); !p.sectionIndex.contains(f))
+        p.sectionIndex.insert(f, static_cast<int>(p.sections.size()));
+    p.sections.push_back(std::move(s));
+}
+
+void AddEntry(Section& s, Entry e) {
+    if (e.hasEquals) {
+        if (const QString f = Fold(e.key); !s.keys.contains(f))
+            s.keys.insert(f, static_cast<int>(s.entries.size()));
+    }
+    s.lastEntry = e.line;
+    s.entries.push_back(std::move(e));
 }
 
 void BuildIndex(Profile& p) {
@@ -155,34 +184,18 @@ void BuildIndex(Profile& p) {
     p.sectionIndex.clear();
     const int count = static_cast<int>(p.lines.size());
     for (int i = 0; i < count; ++i) {
-        const QStringView t = TrimBlanks(p.lines[i].text);
-        if (t.isEmpty())
-            continue;
-        if (t.front() == u'[') {
+        QString name;
+        Entry e;
+        const LineKind kind = ReadLine(p.lines[i].text, name, e);
+        if (kind == LineKind::Header) {
             if (!p.sections.empty())
                 p.sections.back().end = i;
-            const qsizetype close = t.indexOf(u']');
-            Section s;
-            // The name keeps its blanks ("strTreePage " is a section of its own name);
-            // matching ignores them.
-            s.name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).toString();
-            s.header = s.lastEntry = i;
-            s.end = count;
-            if (const QString f = Fold(s.name); !p.sectionIndex.contains(f))
-                p.sectionIndex.insert(f, static_cast<int>(p.sections.size()));
-            p.sections.push_back(std::move(s));
-            continue;
+            AddSection(p, std::move(name), i, count);
+        } else if (kind == LineKind::Entry &&
+                   !p.sections.empty()) { // lines before the first section belong to none
+            e.line = i;
+            AddEntry(p.sections.back(), std::move(e));
         }
-        if (p.sections.empty())
-            continue; // lines before the first section belong to none
-        Section& s = p.sections.back();
-        Entry e = ParseEntry(t, i);
-        if (e.hasEquals) {
-            if (const QString f = Fold(e.key); !s.keys.contains(f))
-                s.keys.insert(f, static_cast<int>(s.entries.size()));
-        }
-        s.entries.push_back(std::move(e));
-        s.lastEntry = i;
     }
 }
 
@@ -271,94 +284,80 @@ void EndLine(Profile& p, int index) {
     }
 }
 
-// A line inserted at `at` moves every later header and entry down by one.
-void ShiftLinesFrom(Profile& p, int at) {
-    for (Section& sec : p.sections) {
-        if (sec.end < at)
-            continue; // wholly before the new line
-        if (sec.header >= at) {
-            ++sec.header;
-            ++sec.lastEntry;
-        }
-        ++sec.end;
-        for (Entry& e : sec.entries)
-            if (e.line >= at)
-                ++e.line;
-    }
+// Index of a section in p.sections.
+int SectionNumber(const Profile& p, const Section* s) {
+    return static_cast<int>(s - p.sections.data());
 }
 
+// Sets the value, keeping the index up to date without reading every line again (an
+// editor that writes a whole language file sets thousands of keys). A line that would
+// read back as something else than the entry it is meant to be (a key beginning with
+// "[") has the whole index rebuilt, so the index always says what the file will say.
 bool SetValue(Profile& p, const QString& section, const QString& key, const QString& value) {
+    const QString sectionName = TrimBlanks(section).toString();
     const QString keyName = TrimBlanks(key).toString();
-    // Texts that would break into several lines take the slow path of a full re-index.
-    const auto hasBreak = [](const QString& t) { return t.contains(u'\n') || t.contains(u'\r'); };
-    const bool incremental = !hasBreak(section) && !hasBreak(keyName) && !hasBreak(value);
-
-    const auto sit = p.sectionIndex.constFind(Fold(section));
-    if (sit == p.sectionIndex.cend()) {
+    const Section* s = FindSection(p, sectionName);
+    QString headerName;
+    Entry entry;
+    if (!s) {
         if (!p.lines.empty())
             EndLine(p, static_cast<int>(p.lines.size()) - 1);
         const int header = static_cast<int>(p.lines.size());
         p.lines.push_back(MakeLine(p, u'[' + section + u']'));
         p.lines.push_back(MakeLine(p, keyName + u'=' + value));
-        if (!incremental) {
+        if (ReadLine(p.lines[header].text, headerName, entry) != LineKind::Header ||
+            ReadLine(p.lines[header + 1].text, headerName, entry) != LineKind::Entry) {
             BuildIndex(p);
             return true;
         }
+        ReadLine(p.lines[header].text, headerName, entry);
         if (!p.sections.empty())
             p.sections.back().end = header;
-        Section sec;
-        const QStringView t = TrimBlanks(p.lines[header].text);
-        const qsizetype close = t.indexOf(u']');
-        sec.name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).toString();
-        sec.header = header;
-        sec.lastEntry = header + 1;
-        sec.end = header + 2;
-        Entry e = ParseEntry(TrimBlanks(p.lines[header + 1].text), header + 1);
-        if (e.hasEquals)
-            sec.keys.insert(Fold(e.key), 0);
-        sec.entries.push_back(std::move(e));
-        p.sectionIndex.insert(Fold(sec.name), static_cast<int>(p.sections.size()));
-        p.sections.push_back(std::move(sec));
-        return true;
-    }
-
-    Section& sec = p.sections[*sit];
-    const auto kit = sec.keys.constFind(Fold(keyName));
-    if (kit != sec.keys.cend()) {
-        Entry& e = sec.entries[*kit];
-        const QString text = e.key + u'=' + value;
-        if (p.lines[e.line].text == text)
+        AddSection(p, std::move(headerName), header, header + 2);
+        entry.line = header + 1;
+        AddEntry(p.sections.back(), std::move(entry));
+    } else if (const Entry* e = FindEntry(p, sectionName, keyName)) {
+        const QString text = e->key + u'=' + value;
+        const int at = e->line;
+        if (p.lines[at].text == text)
             return false;
-        const bool ended = p.lines[e.line].ended;
-        p.lines[e.line] = MakeLine(p, text);
+        const bool ended = p.lines[at].ended;
+        p.lines[at] = MakeLine(p, text);
         if (!ended) { // keep a last line without line end as it was
-            p.lines[e.line].raw.chop(p.lineEnd.size());
-            p.lines[e.line].ended = false;
+            p.lines[at].raw.chop(p.lineEnd.size());
+            p.lines[at].ended = false;
         }
-        if (!incremental) {
+        // The key (the trimmed text before the first "=") and so the key table stay.
+        if (ReadLine(text, headerName, entry) != LineKind::Entry) {
             BuildIndex(p);
             return true;
         }
-        e = ParseEntry(TrimBlanks(p.lines[e.line].text), e.line);
-        return true;
+        Entry& target = p.sections[size_t(SectionNumber(p, s))].entries[size_t(e - s->entries.data())];
+        entry.line = at;
+        target = std::move(entry);
+    } else {
+        const int number = SectionNumber(p, s);
+        const int at = s->lastEntry + 1;
+        EndLine(p, s->lastEntry);
+        p.lines.insert(p.lines.begin() + at, MakeLine(p, keyName + u'=' + value));
+        if (ReadLine(p.lines[at].text, headerName, entry) != LineKind::Entry) {
+            BuildIndex(p);
+            return true;
+        }
+        // Every line from the new one on moves down by one.
+        for (size_t i = size_t(number) + 1; i < p.sections.size(); ++i) {
+            Section& later = p.sections[i];
+            ++later.header;
+            ++later.lastEntry;
+            ++later.end;
+            for (Entry& e : later.entries)
+                ++e.line;
+        }
+        Section& target = p.sections[size_t(number)];
+        ++target.end;
+        entry.line = at;
+        AddEntry(target, std::move(entry));
     }
-
-    const int at = sec.lastEntry + 1;
-    EndLine(p, sec.lastEntry);
-    p.lines.insert(p.lines.begin() + at, MakeLine(p, keyName + u'=' + value));
-    if (!incremental) {
-        BuildIndex(p);
-        return true;
-    }
-    const int sectionIndex = *sit;
-    ShiftLinesFrom(p, at);
-    // The section itself: its end moved with the shift; its new last entry is the line.
-    Section& own = p.sections[sectionIndex];
-    own.lastEntry = at;
-    Entry e = ParseEntry(TrimBlanks(p.lines[at].text), at);
-    if (e.hasEquals && !own.keys.contains(Fold(e.key)))
-        own.keys.insert(Fold(e.key), static_cast<int>(own.entries.size()));
-    own.entries.push_back(std::move(e));
     return true;
 }
 

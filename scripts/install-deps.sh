@@ -9,6 +9,7 @@ PACKAGES=(
     libjsoncpp-dev
     unixodbc-dev
     libsqlite3-dev sqlite3
+    libcurl4-openssl-dev
     zlib1g-dev
     libkissfft-dev
     libgtest-dev libgmock-dev libbenchmark-dev

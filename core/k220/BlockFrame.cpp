@@ -75,6 +75,13 @@ bool BlockReader::ReadWideText(QString& text) {
         return false;
     if (count == 0)
         return true;
+    // A damaged count must not allocate gigabytes for bytes the stream does not hold: such
+    // a read fails at the end of the data anyway.
+    const int64_t position = stream->Tell();
+    if (position < 0 || static_cast<int64_t>(count) > stream->GetLength() - position) {
+        stream->error = StreamErrorEndOfData;
+        return false;
+    }
     try {
         text.resize(static_cast<qsizetype>(count / 2));
     } catch (const std::bad_alloc&) {

@@ -54,12 +54,14 @@ bool IntegrateAmplitudePhase(double& amplitude, double& phase, double omega, int
         shift = -180.0;
         break;
     default:
-        return false;
+        break; // no shift, but the phase is still wrapped before the order fails
     }
     if (!phaseLags)
         shift = -shift;
     if (!IsNoValue(phase))
         phase = WrapPhase(phase + shift);
+    if (shift == 0.0)
+        return false;
     if (!IsNoValue(amplitude)) {
         if (order == 1)
             amplitude /= omega;

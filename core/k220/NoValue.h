@@ -19,7 +19,7 @@ void SetNoValue(double* out);
 // frequency omega. The phase in degrees moves by order x 90 (the other way when phaseLags is false)
 // and is wrapped into (-180, 180]. Order 0 changes nothing. An omega that is not above the
 // smallest normal double, or is no value, sets both to no value and fails; other orders fail
-// and leave both as they are.
+// with the amplitude as it is and the phase only wrapped.
 bool IntegrateAmplitudePhase(double& amplitude, double& phase, double omega, int32_t order, bool phaseLags);
 
 } // namespace k220

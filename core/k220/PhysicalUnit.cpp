@@ -372,9 +372,24 @@ void SetFreeTextUnit(PhysicalUnit& u, const QString& wideText) {
     u.codePage = 0;
     u.unit = 1;
     u.prefix = 4;
+    constexpr size_t room = sizeof u.text - 1;
     std::string ansi;
-    if (WideToMultiByteText(wideText, 0, ansi))
-        std::memcpy(u.text, ansi.data(), std::min<size_t>(ansi.size(), sizeof u.text - 1));
+    if (!WideToMultiByteText(wideText, CodePageAnsi, ansi))
+        return;
+    // Whole characters are cut off, so that a multi-byte ANSI code page never keeps half of
+    // one. Every character takes at least one byte, so no more than 2 x room code units fit.
+    qsizetype units = std::min<qsizetype>(wideText.size(), 2 * room);
+    while (ansi.size() > room && units > 0) {
+        if (units < wideText.size() && wideText.at(units).isLowSurrogate() &&
+            wideText.at(units - 1).isHighSurrogate())
+            --units; // never split a surrogate pair
+        if (!WideToMultiByteText(wideText.left(units), CodePageAnsi, ansi))
+            return;
+        if (ansi.size() > room)
+            --units;
+    }
+    if (ansi.size() <= room)
+        std::memcpy(u.text, ansi.data(), ansi.size());
 }
 
 PhysicalUnit UnitFromExternalCode(int32_t code, int32_t prefix) {

@@ -135,7 +135,8 @@ int64_t StreamFile::GetLength() {
 }
 
 bool StreamFile::Seek(int64_t position) {
-    if (::lseek(fd, position, SEEK_SET) != position) {
+    // lseek's own failure value -1 must not pass as a seek to -1.
+    if (position < 0 || ::lseek(fd, position, SEEK_SET) != position) {
         error = StreamErrorSeekRead;
         return false;
     }
@@ -332,6 +333,15 @@ int64_t StreamMem::GetLength() {
     return size;
 }
 
+int64_t StreamMem::Target(uint32_t base, int64_t offset) {
+    // An offset read from a damaged file can be near the int64 limits: a target that
+    // overflows is outside the block like any other.
+    int64_t target;
+    if (__builtin_add_overflow(static_cast<int64_t>(base), offset, &target))
+        return -1;
+    return target;
+}
+
 bool StreamMem::MoveTo(int64_t target) {
     if (target < 0 || target > size) {
         position = size;
@@ -347,11 +357,11 @@ bool StreamMem::Seek(int64_t target) {
 }
 
 bool StreamMem::Skip(int64_t offset) {
-    return MoveTo(static_cast<int64_t>(position) + offset);
+    return MoveTo(Target(position, offset));
 }
 
 bool StreamMem::SeekFromEnd(int64_t offset) {
-    return MoveTo(static_cast<int64_t>(size) + offset);
+    return MoveTo(Target(size, offset));
 }
 
 bool StreamMem::Rewind() {

@@ -134,6 +134,8 @@ private:
     // count = the bytes that can move at the position; false (with the error set) when not all n.
     bool Available(uint32_t n, uint32_t& count);
     bool MoveTo(int64_t target);
+    // base + offset, or -1 when the sum overflows.
+    static int64_t Target(uint32_t base, int64_t offset);
 };
 
 } // namespace k220

@@ -146,6 +146,15 @@ TEST_P(IniFileTest, MissingFileReadsAsNoValue) {
     EXPECT_TRUE(names.empty());
 }
 
+TEST_P(IniFileTest, SectionNamesAreListedWholeWhateverTheFileSize) {
+    // Only headers: a buffer of half the file's size would cut the names short.
+    const QString path = m_dir.file(u"headers.ini"_s);
+    ASSERT_TRUE(WriteBytes(path, "[AdvancedDeletionRule1]\r\n[AdvancedDeletionRule2]\r\n[]\r\n[x]\r\n"));
+    std::vector<QString> names{u"old"_s};
+    EXPECT_TRUE(IniFile(path).GetSectionNames(names));
+    EXPECT_EQ(names, (std::vector<QString>{u"AdvancedDeletionRule1"_s, u"AdvancedDeletionRule2"_s, u"x"_s}));
+}
+
 TEST_P(IniFileTest, ValuesAreReadThroughA512CharacterBuffer) {
     const QString path = m_dir.file(u"long.ini"_s);
     IniFile ini(path);

@@ -19,11 +19,13 @@ public:
 };
 
 inline RegionalSettings EnglishSettings() {
-    return RegionalSettings{QStringLiteral("."), QStringLiteral(",")};
+    return RegionalSettings{QStringLiteral("."), QStringLiteral(","), QStringLiteral("M/d/yyyy"),
+                            QStringLiteral("h:mm:ss tt")};
 }
 
 inline RegionalSettings GermanSettings() {
-    return RegionalSettings{QStringLiteral(","), QStringLiteral(".")};
+    return RegionalSettings{QStringLiteral(","), QStringLiteral("."), QStringLiteral("dd.MM.yyyy"),
+                            QStringLiteral("HH:mm:ss")};
 }
 
 // Runs each test under the process locale of its parameter: "C", or a comma-decimal

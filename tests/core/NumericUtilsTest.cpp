@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -34,11 +35,19 @@ TEST(NumericUtils, RoundingIsHalfAwayFromZero) {
         EXPECT_EQ(RoundHalfAway(c.in), c.out) << c.in;
     }
     EXPECT_EQ(RoundHalfAway(1e300), 1e300);
+    // Outside the int range the conversion would be undefined: it saturates.
+    const std::pair<double, int> outside[] = {
+        {DBL_MAX, INT_MAX},       {-DBL_MAX, INT_MIN}, {2147483647.4, INT_MAX}, {2147483647.5, INT_MAX},
+        {-2147483648.5, INT_MIN}, {kInf, INT_MAX},     {std::nan(""), 0}};
+    for (const auto& [in, out] : outside)
+        EXPECT_EQ(RoundToInt(in), out) << in;
+    EXPECT_EQ(PointDistance(QPoint(INT_MIN, INT_MIN), QPoint(INT_MAX, INT_MAX)), INT_MAX);
 }
 
 TEST(NumericUtils, AnglesFoldAndKeepTheNoValueMarker) {
-    ExpectTable(NormalizeAngle360,
-                {{-30, 330}, {720, 0}, {359.5, 359.5}, {-720, 0}, {DBL_MAX, DBL_MAX}, {kInf, DBL_MAX}});
+    ExpectTable(
+        NormalizeAngle360,
+        {{-30, 330}, {720, 0}, {359.5, 359.5}, {-720, 0}, {DBL_MAX, DBL_MAX}, {kInf, DBL_MAX}, {-1e-14, 0}});
     ExpectTable(NormalizeAngle180,
                 {{180, -180}, {-181, 179}, {540, -180}, {179.5, 179.5}, {-180, -180}, {DBL_MAX, DBL_MAX}});
     ExpectTable(DegToRadNormalized, {{-90, 3 * kPi / 2},

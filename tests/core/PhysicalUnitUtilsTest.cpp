@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 
 using namespace k220;
 
@@ -37,6 +38,9 @@ TEST(PhysicalUnitUtils, ConversionsAndFailures) {
     value = 3;
     EXPECT_FALSE(ConvertUnitValue(value, UnitMetre, UnitHz));
     EXPECT_EQ(value, 3);
+    value = -0.0;
+    EXPECT_FALSE(ConvertUnitValue(value, UnitMetre, UnitHz));
+    EXPECT_TRUE(std::signbit(value));
     EXPECT_EQ(ConvertedUnitValue(3, UnitMetre, UnitHz), DBL_MAX);
     EXPECT_FALSE(GetUnitConversionFactor(UnitMetre, UnitHz, factor));
     EXPECT_EQ(factor, 1.0);

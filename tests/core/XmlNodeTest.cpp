@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <vector>
 
 // Readable texts in failure messages.
 static void PrintTo(const QString& s, std::ostream* os) {
@@ -507,9 +509,9 @@ TEST(XmlNode, BinSizeErrorLeavesReadingAndReleasesTheLock) {
     EXPECT_TRUE(locked);
 }
 
-TEST(XmlNode, LargeNodesAreReadConcurrentlyWithTheSameResult) {
-    // Items long enough to be read on several threads, nested in list elements.
-    AllKinds src;
+namespace {
+// Items long enough to be read on several threads, nested in list elements.
+void FillLarge(AllKinds& src) {
     src.m_text = QString(40000, u'x') + "<>";
     src.m_child->m_s = QString(40000, u'c');
     for (int i = 0; i < 4; ++i) {
@@ -518,6 +520,12 @@ TEST(XmlNode, LargeNodesAreReadConcurrentlyWithTheSameResult) {
         e->m_s = QString(50000, QChar(u'a' + i));
         src.m_list.Add(e);
     }
+}
+} // namespace
+
+TEST(XmlNode, LargeNodesAreReadConcurrentlyWithTheSameResult) {
+    AllKinds src;
+    FillLarge(src);
     AllKinds dst;
     dst.FromText(src.ToText());
     EXPECT_EQ(dst.ToText(), src.ToText());
@@ -526,6 +534,33 @@ TEST(XmlNode, LargeNodesAreReadConcurrentlyWithTheSameResult) {
     const QString bad = "<AllKinds><text>" + QString(40000, u'y') + "</text><bin>1</bin><child><Leaf><s>" +
                         QString(40000, u'z') + "</s></Leaf></child></AllKinds>";
     EXPECT_THROW(dst.FromText(bad), XmlException);
+}
+
+TEST(XmlNode, ManyThreadsReadLargeNodesAtOnce) {
+    // Callers in several threads share the pool (their own loops and the nested ones of
+    // the child and the list elements); one node is also read by all of them in turn.
+    AllKinds src;
+    FillLarge(src);
+    const QString text = src.ToText();
+    AllKinds shared;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 5; ++round) {
+                AllKinds own;
+                own.FromText(text);
+                if (own.ToText() != text)
+                    ++wrong;
+                shared.FromText(text);
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(shared.m_afterRead, 30);
+    EXPECT_EQ(shared.ToText(), text);
 }
 
 TEST(XmlNode, MalformedTextNeverCrashes) {

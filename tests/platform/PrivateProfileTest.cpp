@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtEndian>
 
@@ -302,7 +303,8 @@ TEST(PrivateProfile, EditorReadsItsOwnWritesAndReplacesTheFileOnce) {
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino); // replaced, not edited in place
     // Nothing changed: the file is not rewritten.
-    ASSERT_TRUE(EditPrivateProfile(path, ProfileEncoding::Ansi, [](PrivateProfileEditor& e) { e.Set(u"S"_s, u"A"_s, u"2"_s); }));
+    ASSERT_TRUE(EditPrivateProfile(path, ProfileEncoding::Ansi,
+                                   [](PrivateProfileEditor& e) { e.Set(u"S"_s, u"A"_s, u"2"_s); }));
     struct stat same {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &same), 0);
     EXPECT_EQ(same.st_ino, after.st_ino);
@@ -333,6 +335,82 @@ TEST(PrivateProfile, EditorIndexAgreesWithAFreshRead) {
     EXPECT_EQ(GetPrivateProfileString(u"A"_s, u"x"_s, {}, copy), u"1"_s);
     EXPECT_EQ(GetPrivateProfileString(u"B"_s, u"y"_s, {}, copy), u"2"_s);
     EXPECT_EQ(GetPrivateProfileSectionNames(copy), (QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E "_s}));
+
+// Many writes in one edit: every key sees the writes before it, lines land where single
+// writes would put them, and what the cache then holds is what the file says when it is
+// read afresh (through another spelling of its path, which the cache does not know).
+TEST_P(PrivateProfileTest, EditorIndexStaysInStepWithTheFile) {
+    const QString path = Make(u"[A]\r\nA1=1\r\n\r\n; c\r\n\r\n[B]\r\nB1=2\r\n[a]\r\nA1=dup\r\n[C]\r\nC1=3"_s);
+    const QString fresh = m_dir.path() + u"/./test.ini"_s;
+    struct Write {
+        QString section, key, value;
+    };
+    const std::vector<Write> writes = {
+        {u"A"_s, u"N1"_s, u"x"_s},     // into the first section, lines after it move
+        {u"B"_s, u"N2"_s, u"y"_s},     // into a section that moved
+        {u"a"_s, u"A1"_s, u"new"_s},   // in place, in the first of two sections "A"
+        {u"C"_s, u"C2"_s, u"z"_s},     // after a last line without line end
+        {u"D"_s, u"D1"_s, u"w"_s},     // a new section
+        {u"A"_s, u"[odd"_s, u"v"_s},   // a key line that reads back as a section header
+        {u"A"_s, u"N3"_s, u"after"_s}, // before that header
+        {u"B"_s, u"B1"_s, u"b2"_s},    // in place after all the moves
+        {u"odd=v"_s, u"K"_s, u"k"_s},  // into the section that header made
+    };
+    const std::vector<ReadCase> probes = {
+        {"replaced", u"A"_s, u"A1"_s, u"d"_s, u"new"_s},
+        {"inserted", u"A"_s, u"N1"_s, u"d"_s, u"x"_s},
+        {"inserted last", u"A"_s, u"N3"_s, u"d"_s, u"after"_s},
+        {"moved", u"B"_s, u"N2"_s, u"d"_s, u"y"_s},
+        {"moved, replaced", u"B"_s, u"B1"_s, u"d"_s, u"b2"_s},
+        {"appended", u"C"_s, u"C2"_s, u"d"_s, u"z"_s},
+        {"kept", u"C"_s, u"C1"_s, u"d"_s, u"3"_s},
+        {"new section", u"D"_s, u"D1"_s, u"d"_s, u"w"_s},
+        {"header, no key", u"A"_s, u"[odd"_s, u"d"_s, u"d"_s},
+        {"made section", u"odd=v"_s, u"K"_s, u"d"_s, u"k"_s},
+    };
+    ASSERT_TRUE(EditPrivateProfile(path, ProfileEncoding::Ansi, [&](PrivateProfileEditor& e) {
+        for (const Write& w : writes)
+            e.Set(w.section, w.key, w.value);
+        for (const ReadCase& c : probes)
+            EXPECT_EQ(e.Get(c.section, c.key, c.defaultText), c.expected) << c.what;
+    }));
+    EXPECT_EQ(ReadBytes(path),
+              Bytes(Crlf(u"[A]\nA1=new\n\n; c\nN1=x\nN3=after\n[odd=v\nK=k\n\n[B]\nB1=b2\nN2=y\n"
+                         "[a]\nA1=dup\n[C]\nC1=3\nC2=z\n[D]\nD1=w\n"_s)));
+    for (const ReadCase& c : probes) {
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, c.defaultText, path), c.expected) << c.what;
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, c.defaultText, fresh), c.expected) << c.what;
+    }
+    const QStringList names = GetPrivateProfileSectionNames(fresh);
+    EXPECT_EQ(GetPrivateProfileSectionNames(path), names);
+    for (const QString& section : names) {
+        EXPECT_EQ(GetPrivateProfileSection(section, path), GetPrivateProfileSection(section, fresh));
+        EXPECT_EQ(GetPrivateProfileKeyNames(section, path), GetPrivateProfileKeyNames(section, fresh));
+    }
+}
+
+// A whole language file (a hundred sections of forty texts) written anew and then
+// rewritten, one edit a section: every edit costs in proportion to the file, not to
+// the file times its keys.
+TEST(PrivateProfile, ManyKeysInOneEditStayFast) {
+    TempFolder dir;
+    const QString path = dir.file(u"lang.lng"_s);
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& text : {u"first text %1"_s, u"second text %1"_s}) {
+        for (int s = 0; s < 100; ++s) {
+            ASSERT_TRUE(EditPrivateProfile(path, ProfileEncoding::Utf16LE, [&](PrivateProfileEditor& e) {
+                for (int k = 0; k < 40; ++k) {
+                    const QString section = u"Section%1"_s.arg(s), key = u"Key%1"_s.arg(k);
+                    e.Get(section, key, u"aaaaaaa"_s, 4096);
+                    e.Set(section, key, text.arg(k));
+                }
+            }));
+        }
+    }
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(GetPrivateProfileString(u"Section99"_s, u"Key39"_s, {}, path), u"second text 39"_s);
+    EXPECT_EQ(GetPrivateProfileKeyNames(u"Section50"_s, path).size(), 40);
 }
 
 TEST(PrivateProfile, DeletingFromAMissingFileCreatesNothing) {

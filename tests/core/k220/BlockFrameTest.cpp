@@ -257,6 +257,26 @@ TEST(BlockFrame, AnOddWideTextCountNeverWritesPastTheText) {
     EXPECT_EQ(after, 99u);
 }
 
+TEST(BlockFrame, ADamagedWideTextCountFailsBeforeAllocating) {
+    // A count of nearly 4 GB in a 14-byte file: the read fails at the end of the data, the
+    // text stays as it was and nothing of that size is allocated.
+    const QByteArray image = Bytes().u32(14).u32(0xFFFFFFFEu).raw(QByteArray("a\0b\0c\0", 6)).b;
+    testsupport::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("damaged.bin"));
+    ASSERT_TRUE(testsupport::WriteBytes(path, image));
+    MemReader mem(image);
+    StreamFile file;
+    ASSERT_TRUE(file.OpenRead(path));
+    for (Stream* s : {static_cast<Stream*>(&mem.s), static_cast<Stream*>(&file)}) {
+        BlockReader reader;
+        QString text = QStringLiteral("kept");
+        ASSERT_TRUE(reader.Begin(*s));
+        EXPECT_FALSE(reader.ReadWideText(text));
+        EXPECT_EQ(s->error, StreamErrorEndOfData);
+        EXPECT_EQ(text, QStringLiteral("kept"));
+    }
+}
+
 TEST(BlockFrame, NarrowTexts) {
     char source[129] = {};
     std::memset(source, 'q', 128);

@@ -2,6 +2,7 @@
 
 #include "core/k220/BlockFrame.h"
 #include "core/k220/NoValue.h"
+#include "platform/CodePage.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -329,6 +330,36 @@ TEST(PhysicalUnit, FreeTextUnits) {
     EXPECT_TRUE(UnitsEqual(full, longer));
 }
 
+TEST(PhysicalUnit, FreeTextsAreCutAtWholeCharacters) {
+    // Under a multi-byte ANSI code page the 19 bytes never end in half a character.
+    struct ScopedAnsi {
+        uint32_t old = platform::GetAnsiCodePage();
+        ~ScopedAnsi() { platform::SetAnsiCodePage(old); }
+    } restore;
+    ASSERT_TRUE(platform::SetAnsiCodePage(932));
+    struct Case {
+        QString text, kept;
+    };
+    const QString kana = QStringLiteral("\u30A2\u30A4\u30A6\u30A8\u30AA\u30AB\u30AD\u30AF\u30B1\u30B3");
+    const Case cases[] = {
+        {kana, kana.left(9)},                                             // 2 bytes each: 9 fit
+        {QStringLiteral("a") + kana, QStringLiteral("a") + kana.left(9)}, // 1 + 18 bytes
+        {QStringLiteral("ab") + kana, QStringLiteral("ab") + kana.left(8)},
+        {QStringLiteral("abcdefghijklmnopqrstu"), QStringLiteral("abcdefghijklmnopqrs")},
+    };
+    for (const Case& c : cases) {
+        PhysicalUnit u;
+        SetFreeTextUnit(u, c.text);
+        EXPECT_EQ(GetUnitDisplayText(u), c.kept) << c.text.toStdString();
+        EXPECT_EQ(u.text[19], 0);
+    }
+    platform::SetAnsiCodePage(1252);
+    // Characters beyond the BMP are single "?" bytes in windows-1252; a pair is never split.
+    PhysicalUnit u;
+    SetFreeTextUnit(u, QString::fromUcs4(U"\U0001F600").repeated(25));
+    EXPECT_EQ(GetUnitDisplayTextA(u), std::string(19, '?'));
+}
+
 TEST(PhysicalUnit, ReferenceValuesAndExternalCodes) {
     EXPECT_DOUBLE_EQ(GetUnitReferenceValue(UnitMmPerS), 1e-6);
     EXPECT_DOUBLE_EQ(GetUnitReferenceValue(UnitMicrometre), 1e-6);
@@ -628,7 +659,7 @@ TEST(NoValue, MarkerAndIntegration) {
         {-1, true, -90, 180, w, true},     {2, true, 170, -10, 1 / (w * w), true},
         {-2, true, -170, 10, w * w, true}, {1, false, 30, -60, 1 / w, true},
         {-1, false, 100, -170, w, true},   {1, true, 3600 + 10, 100, 1 / w, true},
-        {3, true, 10, 10, 1, false},
+        {3, true, 10, 10, 1, false},       {-3, true, 370, 10, 1, false},
     };
     for (const Case& c : cases) {
         double a = 2, p = c.phase;

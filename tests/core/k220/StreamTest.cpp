@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 using namespace k220;
@@ -45,10 +46,18 @@ TEST_F(MemStreamFixture, PositionsOutsideTheBlockFailAtTheEnd) {
         int64_t position;
     };
     const Case cases[] = {
-        {"seek to the end", 0, 0, 10, true, 10}, {"seek past the end", 0, 0, 11, false, 10},
-        {"seek negative", 3, 0, -1, false, 10},  {"from end -3", 0, 2, -3, true, 7},
-        {"from end +1", 0, 2, 1, false, 10},     {"skip forward", 2, 1, 5, true, 7},
-        {"skip before 0", 2, 1, -3, false, 10},  {"skip to the end", 4, 1, 6, true, 10},
+        {"seek to the end", 0, 0, 10, true, 10},
+        {"seek past the end", 0, 0, 11, false, 10},
+        {"seek negative", 3, 0, -1, false, 10},
+        {"from end -3", 0, 2, -3, true, 7},
+        {"from end +1", 0, 2, 1, false, 10},
+        {"skip forward", 2, 1, 5, true, 7},
+        {"skip before 0", 2, 1, -3, false, 10},
+        {"skip to the end", 4, 1, 6, true, 10},
+        // Offsets of damaged files: the sum must not overflow.
+        {"skip by the largest offset", 4, 1, INT64_MAX, false, 10},
+        {"from end by the largest offset", 0, 2, INT64_MAX, false, 10},
+        {"skip by the smallest offset", 4, 1, INT64_MIN, false, 10},
     };
     for (const Case& c : cases) {
         StreamMem m;
@@ -138,6 +147,9 @@ TEST(StreamFile, WritesReadsAndReopens) {
     // 8 bytes asked 3 before the end.
     EXPECT_FALSE(f.Read(buffer, 8));
     EXPECT_EQ(f.error, StreamErrorEndOfData);
+    // lseek's failure value must not read as a seek to -1.
+    EXPECT_FALSE(f.Seek(-1));
+    EXPECT_EQ(f.error, StreamErrorSeekRead);
     // A read-only descriptor refuses writes.
     EXPECT_FALSE(f.Write("x", 1));
     EXPECT_EQ(f.error, StreamErrorWrite);

@@ -1,0 +1,135 @@
+#include "core/ProgramLog.h"
+
+#include "core/FileUtils.h"
+#include "core/ProgramFolders.h"
+#include "core/ProgramTime.h"
+#include "platform/NamedLock.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+const QByteArray kByteOrderMark("\xff\xfe", 2);
+
+// Shared data: everyone reads, the owner writes.
+constexpr mode_t kLogFileMode = 0644;
+
+// The process's handle of the named lock; null while the log is off. Writers take a
+// copy, so CloseLog never pulls the lock from under a line being written.
+std::mutex g_handleMutex;
+std::shared_ptr<platform::NamedLock> g_logLock;
+
+std::shared_ptr<platform::NamedLock> LogLock() {
+    std::lock_guard<std::mutex> guard(g_handleMutex);
+    return g_logLock;
+}
+
+// Appending only: lines of other writers' handles land at the end as well.
+int OpenForAppend(const QString& path) {
+    return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
+                  kLogFileMode);
+}
+
+bool FileSize(int fd, int64_t& size) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    size = st.st_size;
+    return true;
+}
+
+void WriteAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        data += n;
+        left -= n;
+    }
+}
+
+QByteArray Utf16LeBytes(const QString& text) {
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        qToLittleEndian<char16_t>(text[i].unicode(), bytes.data() + 2 * i);
+    return bytes;
+}
+
+} // namespace
+
+void InitLog() {
+    std::lock_guard<std::mutex> guard(g_handleMutex);
+    if (g_logLock)
+        return;
+    CreateFolderPath(GetLogFolder());
+    g_logLock = platform::NamedLock::Create(QStringLiteral("Global\\OrvexLogMutex"));
+}
+
+void CloseLog() {
+    std::lock_guard<std::mutex> guard(g_handleMutex);
+    g_logLock.reset();
+}
+
+QString GetLogFilePath() {
+    return GetLogFolder() + QStringLiteral("/Orvex.log");
+}
+
+void AppendToLogFile(const QString& line) {
+    const std::shared_ptr<platform::NamedLock> lock = LogLock();
+    if (!lock)
+        return;
+    // After the wait the line is written whether the lock came or not.
+    const platform::NamedLockGuard held = lock->tryLock(kLogLockWaitMs);
+
+    const QString path = GetLogFilePath();
+    int fd = OpenForAppend(path);
+    if (fd < 0)
+        return;
+    int64_t size = 0;
+    QByteArray bytes;
+    if (FileSize(fd, size) && size == 0)
+        bytes = kByteOrderMark;
+    // One write for the mark and the line keeps them together should the lock have
+    // timed out.
+    bytes += Utf16LeBytes(line);
+    WriteAll(fd, bytes);
+
+    if (FileSize(fd, size) && size > kLogSizeLimit) {
+        // The line just written goes with the old file.
+        ::close(fd);
+        QFile::remove(path);
+        EnsureFileExists(path);
+        fd = OpenForAppend(path);
+        if (fd < 0)
+            return;
+        WriteAll(fd, kByteOrderMark);
+    }
+    ::close(fd);
+}
+
+QString FormatLogTimePrefix(const SYSTEMTIME& st) {
+    return FormatString("%04d/%02d/%02d-%02d:%02d:%02d(%03d) - ", st.wYear, st.wMonth, st.wDay, st.wHour,
+                        st.wMinute, st.wSecond, st.wMilliseconds);
+}
+
+QString CurrentLogTimePrefix() {
+    SYSTEMTIME st;
+    return FormatLogTimePrefix(GetLocalSystemTime(st));
+}
+
+void WriteLogText(QString text) {
+    AppendToLogFile(CurrentLogTimePrefix() + text + QStringLiteral("\r\n"));
+}

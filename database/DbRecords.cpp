@@ -1,0 +1,5 @@
+#include "database/DbRecords.h"
+
+SensorRec::SensorRec() : JParams(Json::objectValue) {
+    JParams["direction"] = "undef";
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "core/k220/PhysicalUnit.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <json/value.h>
+
+#include <cfloat>
+#include <cstdint>
+
+// Records that the database object's operations exchange. Those the object keeps in its own
+// caches are defined here; the others belong to the layers that fill them and are only
+// declared.
+
+// One severity level (Tbl_Severity); lists of them are ordered by Severity, lowest first.
+struct SeverityRec {
+    int32_t Leading = 1; // not stored
+    int32_t Id = 0;      // unset below 1
+    QString Name;
+    int32_t Color = 0;
+    int32_t Severity = 0;
+};
+
+// One measurement subtype (Tbl_SubTypes) with its 2052-byte parameter block.
+struct SubTypeRec {
+    static constexpr int kDataSize = 2052;
+    int32_t Id = 0; // unset when -1
+    QString Name;
+    uint8_t Data[kDataSize] = {};
+};
+
+// One catalogue sensor (Tbl_Sensors).
+struct SensorRec {
+    SensorRec();
+
+    int32_t Id = 0;
+    QString Name;
+    int32_t Type = 0;
+    int32_t Dimension = 0;
+    int32_t Input = 0;
+    double K = 100.0;
+    double K2 = 100.0;
+    double K3 = 100.0;
+    double Q = DBL_MAX;
+    double Q2 = DBL_MAX;
+    double Q3 = DBL_MAX;
+    int32_t Powering = 1;
+    k220::PhysicalUnit Unit{36, 8, 4, {}, 0};
+    int32_t Settling = 0;
+    Json::Value JParams; // {"direction": "undef"}
+};
+
+// One failure defined by the users (Tbl_User_Failure).
+struct UserFailureRec {
+    int32_t Id = 0;
+    QString Name;
+    QString XmlInfo;
+};
+
+#pragma pack(push, 1)
+// The header of a dynamic record, stored byte for byte: 106 bytes without gaps.
+struct DynRecordHeader {
+    uint64_t Time = 0; // local FILETIME ticks
+    int32_t DataKind = 0;
+    int32_t ItemCount = 0;
+    float Min1 = 0;
+    float Min2 = 0;
+    float Max1 = 0;
+    float Max2 = 0;
+    float Zoom = 0;
+    double DataStep = 0;
+    uint64_t Unstored[2] = {}; // memory only
+    int32_t Avg = 0;
+    int32_t FFTWindow = 0;
+    double RedVal = 0;
+    double Speed = 0;
+    float DC_A = 0;
+    float DC_B = 0;
+    int32_t Instrument = 0;
+    uint8_t Flags[6] = {};
+    int32_t MaxSeverityId = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(DynRecordHeader) == 106);
+
+// One stored picture: the image file bytes as stored (PNG); decoding is the user
+// interface's.
+struct tImage {
+    int32_t Id = 0; // below 1 when not stored
+    QString Name;
+    int32_t Type = 0;
+    int32_t SubType = 0;
+    QString Note;
+    int32_t ByteSize = 0;
+    QByteArray Bytes;
+};
+
+// One partition database of a partitioned server database.
+struct PartitionEntry {
+    QString name;
+    double time = 0; // program time
+};
+
+// Declared only: their fields come with the operations that fill them.
+struct TreeItemRec;         // a Tbl_Tree row
+struct CellRec;             // a Tbl_Cell row
+struct DynRecordIndexEntry; // id, 16 zero bytes, header
+struct DynRecordInfo;       // a batch entry: header, packing flags, length, owned data
+struct DynSeverityPair;     // record id, severity id
+struct StatBlockHeader;     // a static value block
+struct MeasValue;           // one measured value (the model's)
+struct TreeMarkRec;         // a mark of a tree item
+struct GraphMarkRec;        // a graph mark of a record
+struct BearingRec;          // a bearing of the library or of a branch
+struct ChannelSensorRec;    // the sensor of one channel of a measuring point
+struct LimitGroupRec;       // a limit group of a cell
+struct LimitLevelRec;       // a level of a limit group
+struct RouteRec;            // the stored form of a route
+struct CellBandRec;         // a Tbl_CellBands row
+struct OnlineUnitRec;       // a stored online unit definition
+struct TreeSelection;       // a named selection of tree items
+struct TreeFilterRec;       // a saved tree filter with its parameters
+struct RecordingRec;        // one signal recording of a cell
+struct CellBinaryRec;       // one binary item of a cell
+struct RecordPreview;       // the preview of a recording
+class Labels;               // graph labels of a record
+class CRoute;               // a route of the database
+class XmlDbInfoParams;      // the database's information parameters
+class IOnlineUnit;          // an online monitoring unit
+class COnlineUnitList;      // the online unit manager of a database
+namespace k220 {
+struct RecordHeader; // the header of a recording file
+}
+
+// The window a dialog is owned by: opaque below the user interface.
+class HostWindow;

@@ -1,0 +1,525 @@
+#pragma once
+
+#include "database/DbRecords.h"
+#include "database/DbXmlBlobs.h"
+#include "database/IDbError.h"
+#include "database/OwnedPtr.h"
+#include "database/Progress.h"
+#include "database/cloud/TirmonClient.h"
+#include "database/schema/TblDef.h"
+#include "model/TreeItem.h"
+#include "model/TreeNote.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <sqltypes.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class I_InfoWnd;
+class CBranch;
+class CDataCell;
+
+// "true" or "false".
+QString BoolToText(bool flag);
+// "%d".
+QString IntToText(int value);
+// The 32-bit hash by which stored references tell databases apart.
+uint32_t HashText(const QString& text);
+
+// The object of one configured database. Every back-end derives from it, and everything that
+// reads or writes stored data goes through its virtual operations, in this slot order. The
+// bodies here are the answers of a database without a back-end: the neutral answer (0, false,
+// null, empty; true where a missing back-end means "nothing to object"), or the shared body
+// where every back-end shares one. It also holds the loaded tree, the caches of small tables,
+// the record cache and, as a cloud client, answers the client's questions.
+class I_Db : public CProgress, public CTirmonCachedClient {
+public:
+    I_Db(const QString& name, IDbError* sink);
+    ~I_Db() override; // slot 0
+
+    // --- Back-end identity and creation (slots 1 to 13) ---
+    // Points the channel sensors of the placeholder catalogue sensor at no sensor.
+    virtual bool DetachSensorFromTree();
+    // The back-end's own creation dialogs; a new configured database or null.
+    virtual I_Db* CreateDatabase(HostWindow* parent);
+    virtual I_Db* CreateFromFile(HostWindow* parent, const QString& name, const QString& path);
+    virtual I_Db* AttachWithDialog(HostWindow* parentDlg);
+    // Deletes the database itself; the argument is left to the back-end.
+    virtual bool DropDatabase(void* arg = nullptr);
+    virtual QString GetDriverName();
+    // The "Type" of the database's db.ini section: the driver name.
+    virtual QString GetTypeKey();
+    // The back-end's name in the dialogs.
+    virtual QString GetServerTypeName();
+    virtual QString GetLocationText();
+    // Lower case, a valid file name, "-" as "_", cut before a partition suffix.
+    virtual QString GetDisplayName();
+    virtual bool IsBackendAvailable();
+    // A new object of the same back-end.
+    virtual I_Db* NewInstance(const QString& name, IDbError* sink);
+    virtual bool UseDatabase();
+
+    // --- Size and shrinking (slots 14 to 20) ---
+    virtual bool SupportsShrink();
+    virtual bool Shrink(I_InfoWnd* progress);
+    virtual bool GetDatabaseSize(uint64_t& bytes);
+    virtual bool GetDatabaseSizeMB(double& mb);
+    virtual bool IsDatabaseSizeBelowMB(uint64_t limitMb);
+    // Free pages in megabytes.
+    virtual bool GetUnusedSpace(double& mb);
+    virtual int GetTypeId();
+
+    // --- Titles, server databases and partitions (slots 21 to 33) ---
+    virtual QString GetTitle();
+    virtual bool SupportsDatabaseList();
+    virtual bool GetOpenLastFlag();
+    virtual bool ListServerDatabases(QStringList& names);
+    virtual bool CreateServerDatabase(I_Db*& newDb);
+    virtual bool GetServerDatabaseSizeMB(int& mb);
+    virtual bool CloneForDatabase(const QString& dbName, I_Db*& newDb);
+    virtual bool ListPartitionDatabases(std::vector<PartitionEntry>& list);
+    virtual QString GetServerDatabaseName();
+    virtual bool IsPartitioned();
+    virtual bool SetPartitioned(int flag);
+    virtual bool SetPartitionSizeMB(int mb);
+    virtual bool GetPartitionSizeMB(int& mb);
+
+    // --- Online lock state and collection intervals (slots 34 to 39) ---
+    virtual bool ReadCollectionState(int& viewOnly, int& statIntervalS, int& dynIntervalS);
+    virtual int WriteCollectionState(int viewOnly, int statIntervalS, int dynIntervalS);
+    bool ReadOnlineState(int& viewOnly, int& statIntervalS, int& dynIntervalS) {
+        return ReadCollectionState(viewOnly, statIntervalS, dynIntervalS);
+    }
+    int WriteOnlineState(int viewOnly, int statIntervalS, int dynIntervalS) {
+        return WriteCollectionState(viewOnly, statIntervalS, dynIntervalS);
+    }
+    virtual bool IsViewOnly();
+    virtual bool SetViewOnly(int viewOnly);
+    virtual bool GetOnlineIntervals(int& statS, int& dynS);
+    virtual bool SetOnlineIntervals(int statS, int dynS);
+
+    // --- Schema (slots 40 to 45) ---
+    virtual int EstimateRowSize(t_TblDef table);
+    virtual int GetColumnTypeSize(int colType);
+    // 1 on success: a missing table made, or the missing columns added.
+    virtual int CreateOrAlterTable(const t_TblDef& table, int upgradeFlag);
+    virtual int CreateTableIndexes(const t_TblDef& table);
+    virtual int CreateCellIdIndexes();
+    virtual bool CreateOrUpgradeSchema(I_InfoWnd* progress, double from, double to);
+
+    // --- Cell data table names (slots 46 to 51); never overridden ---
+    virtual QString GetSharedStatTableName();
+    virtual QString GetSharedDynTableName();
+    virtual QString GetCellStatTableName(CDataCell* cell);
+    virtual QString GetCellDynTableName(CDataCell* cell);
+    // The shared table with Route_Format 1, else the cell's own.
+    virtual QString GetStatTableName(CDataCell* cell);
+    virtual QString GetDynTableName(CDataCell* cell);
+
+    // --- Information table (slots 52 to 58) ---
+    virtual bool ReadVersion(int& version, int& programVersion, int& routeFormat);
+    virtual int WriteVersion(int version, int programVersion);
+    virtual bool ReadOnlineLock(QString& text);
+    virtual int WriteOnlineLock(const QString& text);
+    virtual bool ReadInfoXml(QString& xml);
+    virtual int WriteInfoXml(const QString& xml);
+    virtual bool IsTrustedConnection();
+
+    // --- Connection, opening and transactions (slots 59 to 71) ---
+    virtual bool Disconnect();
+    // code is set by the back-end; arg is the back-end's own.
+    virtual bool Connect(int* code, HostWindow* arg);
+    virtual bool IsConnected();
+    virtual bool OpenAndCheck(int* code, HostWindow* connectArg, I_InfoWnd* progress);
+    // OpenAndCheck with a status that starts at 1.
+    virtual bool Open(HostWindow* connectArg, I_InfoWnd* progress = nullptr);
+    virtual bool OpenWithPartitions(int* code, HostWindow* connectArg, I_InfoWnd* progress,
+                                    std::vector<PartitionEntry>& list);
+    virtual bool BeginTransaction();
+    virtual bool CommitTransaction();
+    virtual bool IsInTransaction();
+    virtual bool BeginSchemaUpdate(I_InfoWnd* progress, double from, double to);
+    virtual bool EndSchemaUpdate();
+    // The back-end's keys in its db.ini section.
+    virtual bool SaveConfig();
+    virtual bool LoadConfig();
+
+    // --- Notes and marks (slots 72 to 83) ---
+    virtual bool ReadTreeNotes(I_DB_TreeItem* item, std::vector<TreeNoteRec>& notes);
+    // A null id deletes every note of the item.
+    virtual bool DeleteTreeNote(I_DB_TreeItem* item, const int* noteId);
+    virtual bool SaveTreeNote(I_DB_TreeItem* item, TreeNoteRec& note);
+    virtual bool ReadCellNotes(CDataCell* cell, std::vector<TreeNoteRec>& notes);
+    virtual bool DeleteCellNote(CDataCell* cell, const int* noteId);
+    virtual bool SaveCellNote(CDataCell* cell, int noteId, const SQL_TIMESTAMP_STRUCT& time,
+                              const QString& text);
+    virtual bool ReadGraphMarks(CDataCell* cell, int recordId, std::vector<GraphMarkRec>& marks);
+    virtual bool ReadTreeMarks(I_DB_TreeItem* item, std::vector<TreeMarkRec>& marks);
+    virtual bool DeleteTreeMarkById(int markId);
+    virtual bool DeleteTreeMark(I_DB_TreeItem* item, const TreeMarkRec& mark);
+    virtual bool DeleteTreeMarksOfItem(I_DB_TreeItem* item);
+    virtual bool SaveTreeMark(I_DB_TreeItem* item, TreeMarkRec& mark);
+
+    // --- Cell modification times (slots 84 to 88) ---
+    virtual bool ReadCellModified(CDataCell* cell, SYSTEMTIME& modified);
+    virtual bool WriteCellModified(CDataCell* cell, const SYSTEMTIME& t);
+    virtual bool ReadCellsModified(std::map<CDataCell*, SYSTEMTIME>& modified);
+    virtual bool RefreshModifiedCells();
+    virtual bool WriteCellLastMeasured(CDataCell* cell, const SYSTEMTIME& t);
+
+    // --- Dynamic records (slots 89 to 99) ---
+    virtual bool ReadDynDataByIds(CDataCell* cell, std::map<int, DynRecordInfo>& batch);
+    virtual bool ReadDynDataBatch(CDataCell* cell, std::map<int, DynRecordInfo>& batch);
+    virtual bool ReadDynRecord(CDataCell* cell, int recordId, DynRecordHeader& hdr, uint8_t*& data,
+                               uint64_t& len, int& packFlags);
+    virtual bool InsertDynRecord(CDataCell* cell, int& recordId, const DynRecordHeader& hdr,
+                                 const uint8_t* data, uint64_t len, int packFlags);
+    virtual bool UpdateDynRecord(CDataCell* cell, int recordId, const DynRecordHeader& hdr);
+    virtual bool DeleteDynRecords(CDataCell* cell, const int* ids, int count, I_InfoWnd* progress,
+                                  double from, double to);
+    virtual bool UpdateDynXmlParams(CDataCell* cell, int recordId, double redval);
+    virtual bool HasDynRecordAtTime(CDataCell* cell, const DynRecordHeader& hdr);
+    virtual bool CountDynRecords(CDataCell* cell, uint64_t& count);
+    virtual bool WriteDynSeverities(CDataCell* cell, const std::vector<DynSeverityPair>& pairs);
+    virtual bool UpdateDynSeverities(CDataCell* cell, const std::vector<DynSeverityPair>& pairs);
+
+    // --- Static value blocks and readable values (slots 100 to 110) ---
+    virtual bool HasStatBlockList(CDataCell* cell, StatBlockHeader*& headers, int& count);
+    virtual bool ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers, int& count);
+    // hdr gives the block's Id and receives the rest.
+    virtual bool ReadStatBlock(CDataCell* cell, StatBlockHeader& hdr, uint8_t*& data);
+    virtual bool WriteStatBlock(CDataCell* cell, const StatBlockHeader& hdr, const uint8_t* data);
+    virtual bool DeleteStatBlock(CDataCell* cell, const StatBlockHeader& hdr);
+    virtual bool GetStatTimeRange(CDataCell* cell, double& firstMs, double& lastMs);
+    virtual bool GetDynTimeRange(CDataCell* cell, double& firstMs, double& lastMs);
+    // True once, when 5000 ms have passed since the last measure-now processing ended.
+    virtual bool IsRetryDue();
+    virtual bool AppendReadableValues(CDataCell* cell, const std::vector<MeasValue>& values,
+                                      I_InfoWnd* progress, double from, double to, int* count);
+    virtual bool CountReadableValues(int& count);
+    virtual bool GetStatBlockTotal(CDataCell* cell, int& count);
+
+    // --- Record index and severities of records (slots 111 to 114) ---
+    // from and to are the progress range.
+    virtual bool ReadDynRecordHeaders(CDataCell* cell, DynRecordIndexEntry*& entries, uint64_t& count,
+                                      I_InfoWnd* progress, double from, double to);
+    virtual bool ResetDynSeverities(CDataCell* cell);
+    virtual bool GetLastDynRecordId(CDataCell* cell, int& id);
+    virtual bool SetMaxSeverityForIds(std::vector<CDataCell*> cells, int severityId);
+
+    // --- Subtypes, routes and cell bands (slots 115 to 124) ---
+    // Refills m_SubTypes.
+    virtual bool ReadSubTypes();
+    virtual bool DeleteSubType(int id);
+    // id -1 inserts.
+    virtual bool SaveSubType(int& id, const QString& name, const uint8_t* block2052);
+    virtual bool ReadSubTypeXmlParams(int id, QString* text);
+    virtual bool WriteSubTypeXmlParams(int id, const QString* text);
+    virtual bool ReadRoutes(RouteRec*& routes, uint64_t& count);
+    virtual bool DeleteRoute(CRoute* route);
+    virtual bool SaveRoute(RouteRec& route);
+    virtual bool ReadCellBands(int id, int isBranch, std::vector<CellBandRec>* bands);
+    // Every band row of the item.
+    virtual bool DeleteCellBands(I_DB_TreeItem* item);
+    bool DeleteCellBand(I_DB_TreeItem* item) { return DeleteCellBands(item); }
+
+    // --- Severity levels and tab templates (slots 125 to 130) ---
+    // Refills m_Severities.
+    virtual bool ReadSeverities();
+    // Stores the list; the new ids come back.
+    virtual bool SaveSeverities(std::vector<SeverityRec>& levels);
+    bool SaveSeverity(std::vector<SeverityRec>& levels) { return SaveSeverities(levels); }
+    virtual bool DeleteSeverity(int id);
+    // Refills m_TabTemplates.
+    virtual bool ReadTabTemplates();
+    virtual bool SaveTabTemplate(Protocol* tmpl);
+    virtual bool DeleteTabTemplate(Protocol* tmpl);
+
+    // --- Images (slots 131 to 142); image bytes as stored ---
+    virtual bool DeleteImage(int id);
+    virtual bool DeleteImagesOfType(int type);
+    virtual bool SaveImage(tImage* image);
+    virtual bool ReadImageData(int id, QByteArray& imageBytes);
+    virtual bool ReadImage(int id, tImage* image);
+    virtual bool ReadAllImages(std::vector<tImage*>* images);
+    bool ListImageIds(std::vector<tImage*>* images) { return ReadAllImages(images); }
+    virtual bool ReadImagesOfType(std::vector<tImage*>* images, int type);
+    bool ListImageIdsOfType(std::vector<tImage*>* images, int type) { return ReadImagesOfType(images, type); }
+    // The bytes of the type's image with the lowest id; imageBytes must be empty.
+    virtual bool ReadFirstImageBitmapOfType(int type, QByteArray& imageBytes);
+    bool ListImageIdsOfTypeById(int type, QByteArray& imageBytes) {
+        return ReadFirstImageBitmapOfType(type, imageBytes);
+    }
+    virtual bool FindFirstImageOfSubType(int type, int subType, int& id);
+    bool ListImageIdsOfSubType(int type, int subType, int& id) {
+        return FindFirstImageOfSubType(type, subType, id);
+    }
+    // id -1 when there is none.
+    virtual bool FindImage(const tImage* image, int& id);
+    virtual bool FindFirstImageByName(const QString& name, int& id);
+    bool FindImagesByName(const QString& name, int& id) { return FindFirstImageByName(name, id); }
+    virtual bool SetAllImagesType();
+
+    // --- Limit groups and levels (slots 143 to 151) ---
+    virtual bool ReadCellLimitGroups(int cellId, int groupType, std::vector<LimitGroupRec>& groups);
+    virtual bool ReadAllLimitGroups(std::vector<LimitGroupRec>& groups);
+    virtual bool SaveLimitGroup(LimitGroupRec& g);
+    virtual bool DeleteAllLimitGroups();
+    virtual bool DeleteLimitGroup(int id);
+    virtual bool SaveLimitLevel(LimitLevelRec& level, int groupId);
+    virtual bool ReadLimitLevels(int groupId, std::vector<LimitLevelRec>& levels);
+    virtual bool DeleteAllLimitLevels();
+    virtual bool DeleteLimitLevel(int id);
+
+    // --- Sensors, user failures, bearings and tree sensors (slots 152 to 165) ---
+    // Refills m_Sensors.
+    virtual bool ReadSensors();
+    virtual bool SaveSensor(SensorRec& s);
+    virtual bool DeleteSensor(int id);
+    // Appends to the list.
+    virtual bool ReadUserFailures(std::vector<UserFailureRec>& list);
+    virtual bool SaveUserFailure(UserFailureRec& f);
+    virtual bool DeleteUserFailure(int id);
+    // Fills the bearing library.
+    virtual bool ReadBearings();
+    virtual bool SaveBearing(BearingRec& b);
+    virtual bool DeleteBearing(const int* id);
+    virtual bool ReadTreeBearings(I_DB_TreeItem* item, std::vector<BearingRec>& list);
+    virtual bool SaveTreeBearing(I_DB_TreeItem* item, std::vector<BearingRec>& list);
+    virtual bool DeleteTreeBearing(I_DB_TreeItem* item, const int* id);
+    // A block of six channel sensors.
+    virtual bool ReadTreeSensors(I_DB_TreeItem* item, ChannelSensorRec* block);
+    virtual bool SaveTreeSensor(I_DB_TreeItem* item, ChannelSensorRec* block);
+
+    // --- Tree and cell rows (slots 166 to 181) ---
+    virtual bool ReadTree(TreeItemRec*& rows, uint64_t& count, I_InfoWnd* progress, double from, double to);
+    virtual bool ReadCells(CellRec*& rows, uint64_t& count, I_InfoWnd* progress, double from, double to);
+    virtual bool DeleteCellRows(CDataCell* cell);
+    virtual bool CountTreeItems();
+    virtual bool InsertTreeItem(CBranch* item);
+    virtual bool DeleteTreeItem(CBranch* item, I_InfoWnd* progress, double from, double to);
+    virtual bool ReadTreeItem(CBranch* branch);
+    virtual bool ReadTreeItemModified(I_DB_TreeItem* item, SQL_TIMESTAMP_STRUCT& modified);
+    virtual bool InsertCell(CDataCell* cell);
+    virtual bool WriteCellSeverity(CDataCell* cell, int severityId);
+    // newSpeed (DBL_MAX none) is given to records without a speed.
+    virtual bool ScaleDynSpeeds(CDataCell* cell, double factor, double newSpeed);
+    virtual bool SetDynSpeeds(CDataCell* cell, double speedHz, bool onlyUnset);
+    virtual bool WriteCellGraphView(CDataCell* cell);
+    virtual bool AddCell(CDataCell* cell);
+    virtual bool DeleteCell(CDataCell* cell);
+    virtual bool ReadCell(CDataCell* cell);
+
+    // --- Cell row columns, labels and families (slots 182 to 192) ---
+    virtual bool ReadCellReference(CDataCell* cell, uint8_t*& buffer, int& length);
+    virtual bool WriteCellReference(CDataCell* cell, const uint8_t* data, int length);
+    virtual bool ReadCellMaxSeverity(CDataCell* cell, int& severityId);
+    virtual bool UpdateCellSeverity(CDataCell* cell, int severityId);
+    virtual bool WriteCellLastValueSeverity(CDataCell* cell, int severityId);
+    virtual bool ReadCellLastValueSeverity(CDataCell* cell, int& severityId);
+    virtual bool WriteLabels(CDataCell* cell, int recordId, const Labels* labels);
+    virtual bool ReadLabels(CDataCell* cell, int recordId, Labels* labels);
+    virtual bool RowExists(CDataCell* cell, int recordId);
+    virtual bool WriteDynFamilies(CDataCell* cell, int recordId, const QString& families);
+    virtual bool ReadDynFamilies(CDataCell* cell, int recordId, QString& families);
+
+    // --- Storage layout conversion and blob files (slots 193 to 196) ---
+    virtual bool CanConvertToSharedTables();
+    virtual void ConvertToSharedTables(I_InfoWnd* progress);
+    virtual bool ReadBlobToFile(const QString& table, const QString& column, const QString& where,
+                                const QString& path);
+    virtual bool WriteBlobFromFile(const QString& table, const QString& column, const QString& where,
+                                   const QString& path, I_InfoWnd* progress, double from, double to);
+
+    // --- Recordings (slots 197 to 202) ---
+    virtual bool ReadRecordList(CDataCell* cell, RecordingRec*& list, int& count);
+    virtual bool SaveRecord(CDataCell* cell, RecordingRec& rec, const QString& folder, I_InfoWnd* progress,
+                            double from, double to);
+    virtual bool DeleteRecord(CDataCell* cell, const std::vector<RecordingRec>& recs, I_InfoWnd* progress,
+                              double from, double to);
+    virtual bool ExportRecordFiles(CDataCell* cell, const RecordingRec& rec, const QString& folder);
+    virtual bool ReadRecordHeader(int recordId, k220::RecordHeader& hdr);
+    virtual bool ReadRecordPreview(int recordId, RecordPreview& preview);
+
+    // --- Online units (slots 203 to 209) ---
+    virtual COnlineUnitList* GetOnlineUnitManager();
+    virtual void GetOnlineUnits(std::vector<IOnlineUnit*>& units);
+    virtual bool GetOnlineUnitName(const QString& guid, QString& name);
+    bool FindOnlineUnitIndex(const QString& guid, QString& name) { return GetOnlineUnitName(guid, name); }
+    virtual IOnlineUnit* FindOnlineUnit(const QString& guid);
+    virtual bool ReadOnlineUnits(std::vector<OnlineUnitRec>* list);
+    virtual bool SaveOnlineUnit(int& id, const QString& params);
+    virtual bool DeleteOnlineUnit(int id);
+
+    // --- Binary items of cells (slots 210 to 224); 211 to 217 lead to 218 to 224 ---
+    virtual bool CountCellBinaries(int cellId, uint64_t& count);
+    virtual bool SaveCellBinaryItem(int cellId, CellBinaryRec& item);
+    virtual bool ReadCellBinaryItems(int cellId, CellBinaryRec*& items, int& count);
+    virtual bool ReadCellBinaryItem(int itemId, CellBinaryRec*& item);
+    virtual bool UpdateCellBinaryItem(int cellId, const CellBinaryRec& item);
+    virtual bool ReadCellBinaryItemData(int itemId, uint8_t*& data, int& size);
+    virtual bool DeleteCellBinaryItem(int itemId);
+    virtual bool DeleteCellBinaryItems(int cellId);
+    virtual bool SaveCellBinary(int cellId, CellBinaryRec& item);
+    // data must be null on entry.
+    virtual bool ReadCellBinaryData(int itemId, uint8_t*& data, int& size);
+    virtual bool DeleteCellBinary(int itemId);
+    virtual bool DeleteCellBinaries(int cellId);
+    // items must be null on entry.
+    virtual bool ReadCellBinaryList(int cellId, CellBinaryRec*& items, int& count);
+    // item must be null on entry.
+    virtual bool ReadCellBinaryHeader(int itemId, CellBinaryRec*& item);
+    virtual bool UpdateCellBinaryHeader(int cellId, const CellBinaryRec& item);
+
+    // --- Tree selections and filters (slots 225 to 232) ---
+    virtual bool SaveTreeSelections(std::vector<TreeSelection*>* list);
+    virtual bool DeleteTreeSelection(int id);
+    virtual bool ReadTreeSelectionsSorted(std::vector<TreeSelection*>* list);
+    virtual bool SaveTreeSelection(TreeSelection* sel);
+    // Appends to the list.
+    virtual bool ReadTreeSelections(std::vector<TreeSelection*>* list);
+    virtual bool SaveTreeFilter(TreeFilterRec& f);
+    virtual bool DeleteTreeFilter(const TreeFilterRec& f);
+    virtual bool ReadTreeFilters(std::vector<TreeFilterRec>& list);
+
+    // --- Generic table operations (slots 233 to 240) ---
+    virtual bool ClearReadableValues();
+    virtual bool SetIdentityInsert(const t_TblDef& table, bool on);
+    virtual bool DropTable(const QString& table);
+    virtual bool TableExists(const QString& table);
+    virtual bool CountRows(const t_TblDef& table, int& count);
+    virtual bool ReadIdentityValues(const t_TblDef& table, std::vector<int32_t>& ids, void* unused = nullptr);
+    // A row copy of 23 places.
+    virtual bool ReadColumnValue(const t_TblDef& table, int* rowId, std::vector<t_ColDef>& row);
+    virtual bool InsertRow(const QString& table, std::vector<t_ColDef>& row, void* unused = nullptr);
+
+    // --- Answers to the cloud client ---
+    // One line with the local-time prefix and "cloud:" to the error sink.
+    void LogMessage(const QString& text) override;
+    // 3: none of the client's own messages is written.
+    int GetLogLevel() override { return 3; }
+    bool IsEnabled() override;
+    // Empty while the information parameters are not read.
+    std::string GetServer() override;
+    std::string GetUser() override;
+    std::string GetCredential() override;
+    std::string GetDatabaseName() override;
+    void ProcessMeasureNowRequests(const std::vector<int32_t>& cellIds) override;
+
+    // --- Settings in the database's own db.ini section ---
+    // Values are read whole, however long.
+    void ReadIniString(const QString& key, const QString& defaultText, QString& out);
+    // A text that does not start with a number leaves the default.
+    void ReadIniInt(const QString& key, int defaultValue, int& out);
+    // True only for exactly "true".
+    void ReadIniBool(const QString& key, bool defaultFlag, bool& out);
+    bool WriteIniString(const QString& key, const QString& value);
+    bool WriteIniBool(const QString& key, bool flag);
+    // Removes the whole section when db.ini exists.
+    void DeleteIniSection();
+    void ReadConfigString(const QString& key, const QString& def, QString& out) {
+        ReadIniString(key, def, out);
+    }
+    bool WriteConfigString(const QString& key, const QString& value) { return WriteIniString(key, value); }
+    void ReadConfigInt(const QString& key, int def, int& out) { ReadIniInt(key, def, out); }
+    void ReadConfigBool(const QString& key, bool def, bool& out) { ReadIniBool(key, def, out); }
+    bool WriteConfigBool(const QString& key, bool flag) { return WriteIniBool(key, flag); }
+    void ClearConfigSection() { DeleteIniSection(); }
+
+    // --- Closing ---
+    // Stops the units, disconnects (false, everything kept, when that fails), frees what was
+    // loaded and resets the state.
+    bool CloseDatabase();
+    void FreeLoadedData();
+    void ResetLoadState();
+    void ClearDynRecordCache();
+    void StopOnlineUnitThreads();
+    void StopOnlineUnits() { StopOnlineUnitThreads(); }
+    void ClearTabTemplates();
+
+    // --- Names ---
+    bool UsesSharedTables() const { return m_RouteFormat == 1; }
+    uint32_t GetNameHash() const { return HashText(m_Name); }
+    uint32_t GetNameHashWithBlank() const { return HashText(m_Name + QLatin1Char(' ')); }
+
+    // --- State ---
+    const QString& GetName() const { return m_Name; }
+    void SetName(const QString& name) { m_Name = name; }
+    IDbError* GetErrorSink() const { return m_pErr; }
+    int32_t GetVersion() const { return m_Version; }
+    int32_t GetProgramVersion() const { return m_ProgramVersion; }
+    int32_t GetRouteFormat() const { return m_RouteFormat; }
+    void SetRouteFormat(int32_t routeFormat) { m_RouteFormat = routeFormat; }
+    I_DB_TreeItem* GetTreeRoot() const { return m_pTreeRoot.get(); }
+    const std::map<int32_t, CBranch*>& GetTreeItemMap() const { return m_TreeItems; }
+    const std::map<int32_t, CDataCell*>& GetCellMap() const { return m_Cells; }
+    uint64_t GetDynCacheBytes() const { return m_DynCacheBytes; }
+    // The millisecond tick count of the retry timer (a steady clock unless replaced).
+    void SetTickSource(std::function<uint64_t()> tickSource) { m_TickSource = std::move(tickSource); }
+
+protected:
+    // One record of the dynamic-record cache: the blob exactly as stored.
+    struct DynRecordCacheEntry {
+        DynRecordHeader header;
+        int32_t packFlags = 0;
+        std::unique_ptr<uint8_t[]> blob;
+        uint64_t blobSize = 0;
+        int64_t stamp = 0; // the use counter at the last insert or hit
+    };
+    // The notes of one tree item with the time they were read.
+    struct TreeNotesEntry {
+        double readTime = 0;
+        std::vector<TreeNoteRec> notes;
+    };
+    // Key of the record cache: the cell id in the upper half, the record id in the lower.
+    static uint64_t DynCacheKey(int32_t cellId, int32_t recordId) {
+        return (uint64_t(uint32_t(cellId)) << 32) | uint32_t(recordId);
+    }
+    uint64_t CurrentTick() const;
+
+    IDbError* m_pErr = nullptr; // not owned
+    QString m_Name;
+    int32_t m_ViewOnly = 0;
+    double m_LastViewOnlyCheck = 0;
+    bool m_bRestartBlocked = false;
+    bool m_bUnitsStarted = false;
+    bool m_bLiveSuspended = false;
+    int32_t m_Version = -1;
+    int32_t m_ProgramVersion = 0;
+    int32_t m_RouteFormat = 0;
+    int32_t m_OnlineDbFlag = 0;
+    std::recursive_mutex m_Lock;
+    OwnedPtr<XmlDbInfoParams> m_pInfoParams = NoOwned<XmlDbInfoParams>();
+    std::map<int32_t, TreeNotesEntry> m_TreeNotes;
+    std::mutex m_DynCacheLock;
+    int64_t m_DynCacheCounter = 0;
+    uint64_t m_DynCacheBytes = 0;
+    std::map<uint64_t, DynRecordCacheEntry> m_DynCache;
+    bool m_bSkipDuplicates = false;
+    uint64_t m_LastMeasureNowEnd = 0; // tick count, 0 when none is pending
+    std::function<uint64_t()> m_TickSource;
+    // The cloud upload queue; the stop flag and the worker are the cached client's.
+    std::mutex m_CloudQueueLock;
+    std::condition_variable m_CloudQueueEvent;
+    std::vector<SubTypeRec> m_SubTypes;
+    std::vector<OwnedPtr<CRoute>> m_Routes; // by ascending route id
+    std::vector<SeverityRec> m_Severities;
+    std::vector<std::shared_ptr<Protocol>> m_TabTemplates;
+    std::vector<SensorRec> m_Sensors;
+    std::vector<UserFailureRec> m_UserFailures;
+    bool m_bUserFailuresRead = false;
+    bool m_bBearingsRead = false;
+    std::unique_ptr<I_DB_TreeItem> m_pTreeRoot;
+    std::map<int32_t, CBranch*> m_TreeItems; // not owning
+    std::map<int32_t, CDataCell*> m_Cells;   // not owning
+    std::mutex m_OnlineUnitLock;
+    OwnedPtr<COnlineUnitList> m_pOnlineUnits = NoOwned<COnlineUnitList>();
+};

@@ -1,0 +1,74 @@
+#include "database/Progress.h"
+
+#include "core/I_InfoWnd.h"
+
+#include <mutex>
+#include <thread>
+
+namespace {
+
+void RunOnThread(CProgress& owner, ProgressJob& job) {
+    I_InfoWnd silent;
+    owner.SetProgressWindow(&silent);
+    ProgressJob copy;
+    copy.title = job.title;
+    copy.worker = job.worker;
+    copy.arg = job.arg;
+    copy.userData = job.userData;
+    copy.value = job.value;
+    copy.text1 = job.text1;
+    copy.text2 = job.text2;
+    copy.cancelFlag = job.cancelFlag;
+    if (copy.worker) {
+        std::thread worker(copy.worker, &copy);
+        worker.join();
+    }
+    owner.SetProgressWindow(nullptr);
+}
+
+std::mutex g_RunnerLock;
+ProgressRunner g_Runner;
+
+ProgressRunner CurrentRunner() {
+    std::lock_guard<std::mutex> guard(g_RunnerLock);
+    return g_Runner ? g_Runner : ProgressRunner(RunOnThread);
+}
+
+} // namespace
+
+void SetProgressRunner(ProgressRunner runner) {
+    std::lock_guard<std::mutex> guard(g_RunnerLock);
+    g_Runner = std::move(runner);
+}
+
+CProgress::~CProgress() = default;
+
+bool CProgress::Run(ProgressWorkerFn worker, void* arg, const QString& title, void* userData,
+                    bool cancellable) {
+    if (m_pProgressWnd.load())
+        return false;
+    m_Cancel.store(0);
+    m_Job.title = title;
+    m_Job.worker = worker;
+    m_Job.arg = arg;
+    m_Job.userData = userData;
+    m_Job.cancelFlag = cancellable ? &m_Cancel : nullptr;
+    CurrentRunner()(*this, m_Job);
+    return !cancellable || m_Cancel.load() == 0;
+}
+
+void CProgress::SetProgress(double percent) {
+    if (I_InfoWnd* wnd = m_pProgressWnd.load())
+        wnd->SetInfoValue(percent);
+}
+
+void CProgress::SetProgressStep(int64_t i, int64_t n) {
+    if (n < 1)
+        return;
+    SetProgress(double(i * 100 / n));
+}
+
+void CProgress::SetInfoText(const QString& text) {
+    if (I_InfoWnd* wnd = m_pProgressWnd.load())
+        wnd->SetInfoText(text);
+}

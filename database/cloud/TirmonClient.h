@@ -1,0 +1,80 @@
+#pragma once
+
+#include "database/OwnedPtr.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+typedef void CURL;
+class CDataCell;
+
+// The client of the cloud workspace service: one login (a transfer handle and its tokens).
+// The owner says where the service is, who logs in and where log lines go; the requests are
+// made by the operations that use the client.
+class CTirmonClient {
+public:
+    // Base of the service objects (workspaces, projects); their classes come with the requests.
+    class TirmonServerItem;
+
+    CTirmonClient() = default;
+    virtual ~CTirmonClient();
+    CTirmonClient(const CTirmonClient&) = delete;
+    CTirmonClient& operator=(const CTirmonClient&) = delete;
+
+    // One message, without a time prefix.
+    virtual void LogMessage(const QString& text) = 0;
+    // Messages of a lower level are not written (0 detail, 1 warning, 2 error).
+    virtual int GetLogLevel() = 0;
+    virtual bool IsEnabled() = 0;
+    // Scheme, host and API root without a trailing "/", UTF-8.
+    virtual std::string GetServer() = 0;
+    virtual std::string GetUser() = 0;
+    virtual std::string GetCredential() = 0;
+    // The local database's name, also its project's name in the service.
+    virtual std::string GetDatabaseName() = 0;
+    // Frees the transfer handle; the tokens stay and the next request logs in again.
+    virtual void CloseSession();
+
+    // Any thread may set it to abort the transfer under way and every following one.
+    void SetAbort() { m_Abort.exchange(1); }
+    bool IsAborted() const { return m_Abort.load() != 0; }
+    bool IsLoggedIn() const { return m_pCurl != nullptr; }
+
+protected:
+    CURL* m_pCurl = nullptr;
+    std::atomic<uint8_t> m_Abort{0};
+    std::string m_LoginId;
+    std::string m_AccessToken;
+    std::string m_RefreshToken;
+    uint64_t m_LastConnectReportTick = 0;
+};
+
+// The client with the cached lists of the service and the worker thread that keeps them.
+class CTirmonCachedClient : public CTirmonClient {
+public:
+    CTirmonCachedClient() = default;
+    ~CTirmonCachedClient() override;
+
+    // The service's immediate-measurement requests for cells of the database.
+    virtual void ProcessMeasureNowRequests(const std::vector<int32_t>& cellIds) = 0;
+
+    // Sets the stop flag and joins the worker. Throws std::system_error
+    // (resource_deadlock_would_occur) when called from the worker itself.
+    void StopWorker();
+    bool IsWorkerRunning() const { return m_Worker.joinable(); }
+    bool IsStopRequested() const { return m_Stop.load() != 0; }
+
+protected:
+    std::vector<OwnedPtr<TirmonServerItem>> m_Workspaces;
+    std::vector<OwnedPtr<TirmonServerItem>> m_Projects;
+    std::atomic<uint8_t> m_Stop{0};
+    std::thread m_Worker;
+    // Per-cell upload time (local FILETIME ticks), filled by the worker.
+    std::map<CDataCell*, uint64_t> m_CellTimes;
+};

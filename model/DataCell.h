@@ -1,0 +1,12 @@
+#pragma once
+
+#include "model/TreeItem.h"
+
+// The base of the data cells, the leaves of the machine tree: here only what the database
+// object needs of every cell (its id and kind); the cell classes build on it.
+class CDataCell : public I_DB_TreeItem {
+public:
+    explicit CDataCell(I_Db* db) : I_DB_TreeItem(db) {}
+
+    int32_t GetItemKind() const override { return TREE_ITEM_DATA_CELL; }
+};

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class I_Db;
+class I_InfoWnd;
+class CDataCell;
+class BandXml;
+class BandsXml;
+
+// Item kinds of the machine tree.
+enum TreeItemKind : int32_t {
+    TREE_ITEM_NONE = 0,
+    TREE_ITEM_BRANCH = 1,
+    TREE_ITEM_DATA_CELL = 2,
+};
+
+// A node of any tree the tree controls walk: the database tree, the route trees of the
+// instruments. The bodies here are the neutral answers of an item with no children.
+class I_TreeItem {
+public:
+    I_TreeItem() = default;
+    virtual ~I_TreeItem() = default;
+    I_TreeItem(const I_TreeItem&) = delete;
+    I_TreeItem& operator=(const I_TreeItem&) = delete;
+
+    virtual QString GetName() const { return {}; }
+    // A linked item shows the text of the item it stands for.
+    virtual QString GetDisplayText(bool preferShortName) const;
+    virtual bool IsExcludedFromRoutePath() const { return false; }
+    virtual int32_t GetAuxIntA() const { return 0; }
+    virtual void SetAuxIntA(int32_t value) { (void)value; }
+    virtual I_TreeItem* GetParent() const { return nullptr; }
+    virtual uint64_t GetChildCount() const { return 0; }
+    virtual I_TreeItem* GetChild(uint64_t index) const {
+        (void)index;
+        return nullptr;
+    }
+    virtual void SetChild(uint64_t index, I_TreeItem* item) {
+        (void)index;
+        (void)item;
+    }
+    // Unlinks the child without destroying it.
+    virtual bool RemoveChild(I_TreeItem* item) {
+        (void)item;
+        return false;
+    }
+    virtual int32_t GetSortId() const { return 0; }
+    virtual void SetSortId(int32_t sortId) { (void)sortId; }
+    virtual bool HasChildren() const { return false; }
+    virtual int32_t GetAuxIntB() const { return 0; }
+    virtual void SetAuxIntB(int32_t value) { (void)value; }
+    virtual int32_t GetAuxIntC() const { return 1; }
+    virtual void SetAuxIntC(int32_t value) { (void)value; }
+    virtual int32_t GetReservedIntA() const { return 0; }
+    virtual QString GetNotesText() const { return {}; }
+
+    I_TreeItem* GetLink() const { return m_pLink; }
+    void SetLink(I_TreeItem* link) { m_pLink = link; }
+    int32_t GetTreeFlag() const { return m_TreeFlag; }
+    void SetTreeFlag(int32_t flag) { m_TreeFlag = flag; }
+
+protected:
+    I_TreeItem* m_pLink = nullptr; // not owned
+    int32_t m_TreeFlag = 1;        // kept for the route tree, never read by the model
+};
+
+// A tree item stored in a database: the branches and the data cells. It owns its children.
+class I_DB_TreeItem : public I_TreeItem {
+public:
+    // Severity ids above this are never kept.
+    static constexpr int32_t kMaxSeverityId = 10000;
+
+    explicit I_DB_TreeItem(I_Db* db);
+    ~I_DB_TreeItem() override;
+
+    QString GetName() const override { return m_Name; }
+    QString GetDisplayText(bool preferShortName) const override;
+    bool IsExcludedFromRoutePath() const override { return false; }
+    int32_t GetAuxIntA() const override { return m_AuxIntA; }
+    void SetAuxIntA(int32_t value) override { m_AuxIntA = value; }
+    I_TreeItem* GetParent() const override { return m_pParent; }
+    uint64_t GetChildCount() const override { return m_Children.size(); }
+    I_TreeItem* GetChild(uint64_t index) const override;
+    void SetChild(uint64_t index, I_TreeItem* item) override;
+    bool RemoveChild(I_TreeItem* item) override;
+    int32_t GetSortId() const override { return m_SortId; }
+    void SetSortId(int32_t sortId) override { m_SortId = sortId; }
+    bool HasChildren() const override { return !m_Children.empty(); }
+    int32_t GetAuxIntB() const override { return m_AuxIntB; }
+    void SetAuxIntB(int32_t value) override { m_AuxIntB = value; }
+    int32_t GetAuxIntC() const override { return m_AuxIntC; }
+    void SetAuxIntC(int32_t value) override { m_AuxIntC = value; }
+    int32_t GetReservedIntA() const override { return 0; }
+    QString GetNotesText() const override { return {}; }
+
+    // 1 branch, 2 data cell.
+    virtual int32_t GetItemKind() const { return TREE_ITEM_NONE; }
+    // Deletes the item and what it owns from the database, then unlinks and destroys it.
+    virtual bool DeleteFromDb(I_InfoWnd* progress, double from, double to);
+    virtual bool GetShortName(QString& out) const;
+    virtual bool TestFlagRecursive() { return false; }
+    virtual bool InsertIntoDb() { return false; }
+    // The severity id; a stored value above 10000 is reset to -1 first.
+    virtual int32_t GetSeverityId();
+    // Keeps the id, or -1 for one above 10000; gives what is kept.
+    virtual int32_t SetSeverityId(int32_t severityId);
+    // A data cell's confirmation time, when it is above 0 and not the no-value marker.
+    virtual bool GetCellPositiveValue(double& out);
+    // Raises the time to the latest confirmation time of a confirmed note of this branch or
+    // of an ancestor; true when raised.
+    virtual bool GetLatestNoteTime(double& time);
+    virtual int32_t GetReservedIntB() const { return 0; }
+    virtual void GetBands(std::vector<BandXml>& out, bool withIgnored) const;
+    // A new copy the caller releases, or null.
+    virtual BandsXml* GetBandsCopy() const { return nullptr; }
+    virtual void SetBands(const std::vector<BandXml>& bands);
+    virtual void SetBandsXml(const BandsXml& bands);
+    virtual QString GetIgnoredInheritedBands() const { return {}; }
+    virtual void SetIgnoredInheritedBands(const QString& text) { (void)text; }
+    // The confirmation time of a data cell; the cell classes give it, 0 elsewhere.
+    virtual double GetConfirmTime() const { return 0.0; }
+
+    // Links the child in by sort id (after the children with an equal id), under the lock,
+    // and makes it one level deeper than this item.
+    void InsertChildSorted(I_DB_TreeItem* child);
+    // In memory only.
+    void SetName(QString name) { m_Name = std::move(name); }
+
+    I_Db* GetDb() const { return m_pDb; }
+    int32_t GetId() const { return m_Id; }
+    void SetId(int32_t id) { m_Id = id; }
+    void SetParent(I_TreeItem* parent) { m_pParent = parent; }
+    int32_t GetIconId() const { return m_IconId; }
+    void SetIconId(int32_t iconId) { m_IconId = iconId; }
+
+    // The data cells below the item as last collected, with the tick of that collection.
+    std::vector<CDataCell*>& GetCellCache() { return m_CellCache; }
+    uint32_t GetCellCacheStamp() const { return m_CellCacheStamp; }
+    void SetCellCacheStamp(uint32_t tick) { m_CellCacheStamp = tick; }
+
+protected:
+    I_Db* m_pDb = nullptr; // not owned
+    QString m_Name;
+    int32_t m_Id = -1;
+    I_TreeItem* m_pParent = nullptr; // not owned
+    int32_t m_SortId = 0;
+    int32_t m_SeverityId = 0;
+    int32_t m_IconId = -1;
+    std::vector<I_TreeItem*> m_Children; // owned
+    int32_t m_AuxIntC = 1;
+    std::mutex m_ChildLock;
+    uint32_t m_CellCacheStamp = 0;
+    std::vector<CDataCell*> m_CellCache; // not owned
+    int32_t m_AuxIntB = 0;
+    int32_t m_AuxIntA = 0; // depth below the root
+};

@@ -1,0 +1,216 @@
+// The list of configured databases read from a db.ini that the test writes (UTF-16LE).
+#include "database/DbList.h"
+
+#include "DbTestSupport.h"
+#include "core/ProgramFolders.h"
+#include "database/I_Db.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "platform/PrivateProfile.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void MakeVxb(const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sqlite3"), {path, QStringLiteral("CREATE TABLE t(x);")}), 0);
+}
+
+// The bytes of an ini text as the program writes it: BOM, UTF-16LE, CR LF.
+QByteArray Utf16Ini(const QStringList& lines) {
+    const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return bytes;
+}
+
+class DbListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir().mkpath(GetDataFolder());
+        QFile::remove(GetDbIniPath());
+        QFile::remove(GetLegacyDbIniPath());
+        m_vxb = m_dir.file(QStringLiteral("plant.vxb"));
+        MakeVxb(m_vxb);
+    }
+    void TearDown() override {
+        QFile::remove(GetDbIniPath());
+        QFile::remove(GetLegacyDbIniPath());
+    }
+    void WriteIni(const QStringList& lines) {
+        ASSERT_TRUE(testsupport::WriteBytes(GetDbIniPath(), Utf16Ini(lines)));
+    }
+    QStringList Sections() const { return platform::GetPrivateProfileSectionNames(GetDbIniPath()); }
+
+    testsupport::TempFolder m_dir;
+    QString m_vxb;
+    dbtest::RecordingSink m_sink;
+};
+
+} // namespace
+
+TEST_F(DbListTest, LoadKeepsOnlyTheDatabaseWhoseFileExists) {
+    WriteIni({QStringLiteral("[General]"), QStringLiteral("Version=2"), QStringLiteral("DefaultDB=plant"),
+              QStringLiteral("[Plant]"), QStringLiteral("Type=SQLite"), QStringLiteral("Dbase=Plant"),
+              QStringLiteral("DbFile=") + m_vxb, QStringLiteral("[Missing]"), QStringLiteral("Type=SQLite"),
+              QStringLiteral("Dbase=Missing"),
+              QStringLiteral("DbFile=") + m_dir.file(QStringLiteral("gone.vxb")), QStringLiteral("[Odd]"),
+              QStringLiteral("Type=Paper"), QStringLiteral("Dbase=Odd"), QStringLiteral("[Server]"),
+              QStringLiteral("Type=Sql Server Native Client 10.0"), QStringLiteral("Dbase=Server"),
+              QStringLiteral("Server=127.0.0.1")});
+    const QByteArray before = testsupport::ReadBytes(GetDbIniPath());
+    CDbList list(&m_sink);
+    EXPECT_EQ(list.BuildPrototypeList(true), 1); // no server back-end is registered
+    int result = 0;
+    EXPECT_EQ(list.Load(result), 1);
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(list.GetAll().size(), 1u);
+    I_Db* plant = list.GetAll().front();
+    EXPECT_EQ(plant->GetName(), QStringLiteral("Plant"));
+    EXPECT_EQ(plant->GetLocationText(), m_vxb);
+    EXPECT_EQ(plant->GetErrorSink(), &m_sink);
+    EXPECT_EQ(list.GetDefault(), plant); // names compare lower-cased
+    EXPECT_EQ(list.FindByName(QStringLiteral("PLANT")), plant);
+    EXPECT_EQ(list.FindByName(QStringLiteral("Missing")), nullptr);
+    // Nothing to change: the file is as it was, the skipped sections stay in it.
+    EXPECT_EQ(testsupport::ReadBytes(GetDbIniPath()), before);
+    EXPECT_TRUE(m_sink.Texts().isEmpty());
+}
+
+TEST_F(DbListTest, LookUps) {
+    CDbList list(nullptr);
+    list.BuildPrototypeList(false);
+    ASSERT_NE(list.FindPrototype(QStringLiteral("SQLite")), nullptr);
+    EXPECT_EQ(list.FindPrototype(QStringLiteral("sqlite")), nullptr);
+    EXPECT_EQ(list.FindPrototypeById(DB_SQLite::kTypeId), list.FindPrototype(QStringLiteral("SQLite")));
+    EXPECT_EQ(list.FindPrototypeById(1), nullptr);
+
+    auto* a = new DB_SQLite(QStringLiteral("Line A"), nullptr);
+    list.Add(a);
+    list.Add(a);
+    EXPECT_EQ(list.GetAll().size(), 1u);
+    auto sameName = std::make_unique<DB_SQLite>(QStringLiteral("line a"), nullptr);
+    EXPECT_FALSE(list.AddUnique(sameName.get()));
+    EXPECT_FALSE(list.AddUnique(a));
+    auto* b = new DB_SQLite(QStringLiteral("Line B"), nullptr);
+    EXPECT_TRUE(list.AddUnique(b));
+
+    EXPECT_EQ(list.FindByNameHash(HashText(QStringLiteral("Line A"))), a);
+    EXPECT_EQ(list.FindByNameHash(HashText(QStringLiteral("Line B "))), b);
+    EXPECT_EQ(list.FindByNameHash(HashText(QStringLiteral("line a"))), nullptr);
+    EXPECT_FALSE(list.IsNameUnused(QStringLiteral("Line A")));
+    EXPECT_TRUE(list.IsNameUnused(QStringLiteral("line a"))); // the hash keeps letter case
+    EXPECT_TRUE(list.IsNameUnused(QStringLiteral("Line C")));
+
+    list.Remove(b);
+    EXPECT_EQ(list.GetAll().size(), 1u);
+    delete b; // taken out, not deleted by the list
+}
+
+TEST_F(DbListTest, VersionOneIsUpgradedAndEmptySectionsGo) {
+    WriteIni({QStringLiteral("[General]"), QStringLiteral("Version=1"), QStringLiteral("[Empty]"),
+              QStringLiteral("[Plant]"), QStringLiteral("Type=SQLite"), QStringLiteral("Dbase=Plant"),
+              QStringLiteral("DbFile=") + m_vxb});
+    CDbList list(nullptr);
+    list.BuildPrototypeList(false);
+    int result = 0;
+    EXPECT_EQ(list.Load(result), 1);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Sections(), (QStringList{QStringLiteral("General"), QStringLiteral("Plant")}));
+    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("General"), QStringLiteral("Version"),
+                                                QString(), GetDbIniPath()),
+              QStringLiteral("2"));
+    EXPECT_TRUE(testsupport::ReadBytes(GetDbIniPath()).startsWith("\xFF\xFE"));
+}
+
+TEST_F(DbListTest, NewerVersionIsNotRead) {
+    WriteIni({QStringLiteral("[General]"), QStringLiteral("Version=3"), QStringLiteral("[Empty]"),
+              QStringLiteral("[Plant]"), QStringLiteral("Type=SQLite"), QStringLiteral("DbFile=") + m_vxb});
+    const QByteArray before = testsupport::ReadBytes(GetDbIniPath());
+    CDbList list(nullptr);
+    list.BuildPrototypeList(false);
+    int result = 0;
+    EXPECT_EQ(list.Load(result), 0);
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(list.GetAll().empty());
+    EXPECT_EQ(testsupport::ReadBytes(GetDbIniPath()), before);
+}
+
+TEST_F(DbListTest, MissingFileIsCreatedOrTakenFromTheOldLocation) {
+    QDir(GetDatabaseFolder()).removeRecursively();
+    {
+        CDbList list(nullptr);
+        list.BuildPrototypeList(false);
+        int result = 0;
+        EXPECT_EQ(list.Load(result), 0);
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(QFileInfo(GetDatabaseFolder()).isDir());
+        const QByteArray bytes = testsupport::ReadBytes(GetDbIniPath());
+        EXPECT_TRUE(bytes.startsWith("\xFF\xFE"));
+        EXPECT_EQ(Sections(), QStringList{QStringLiteral("General")});
+        EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("General"), QStringLiteral("Version"),
+                                                    QString(), GetDbIniPath()),
+                  QStringLiteral("2"));
+    }
+    QFile::remove(GetDbIniPath());
+    QDir().mkpath(QFileInfo(GetLegacyDbIniPath()).path());
+    ASSERT_TRUE(testsupport::WriteBytes(
+        GetLegacyDbIniPath(), Utf16Ini({QStringLiteral("[General]"), QStringLiteral("Version=2"),
+                                        QStringLiteral("[Old]"), QStringLiteral("Type=SQLite"),
+                                        QStringLiteral("Dbase=Old"), QStringLiteral("DbFile=") + m_vxb})));
+    CDbList list(nullptr);
+    list.BuildPrototypeList(false);
+    int result = 0;
+    EXPECT_EQ(list.Load(result), 1);
+    EXPECT_NE(list.FindByName(QStringLiteral("old")), nullptr);
+    EXPECT_EQ(testsupport::ReadBytes(GetDbIniPath()), testsupport::ReadBytes(GetLegacyDbIniPath()));
+}
+
+// A long path is read whole: cut short it would name no file, or another one.
+TEST_F(DbListTest, LongFilePathsAreReadWhole) {
+    QString folder = m_dir.path();
+    while (folder.size() < 200)
+        folder += QStringLiteral("/long_folder_name");
+    const QString longFile = folder + QStringLiteral("/plant.vxb");
+    MakeVxb(longFile);
+    WriteIni({QStringLiteral("[General]"), QStringLiteral("Version=2"), QStringLiteral("[Long]"),
+              QStringLiteral("Type=SQLite"), QStringLiteral("Dbase=Long"),
+              QStringLiteral("DbFile=") + longFile});
+    CDbList list(nullptr);
+    list.BuildPrototypeList(false);
+    int result = 0;
+    ASSERT_EQ(list.Load(result), 1);
+    EXPECT_EQ(list.GetAll().front()->GetLocationText(), longFile);
+}
+
+TEST_F(DbListTest, StoreDefault) {
+    WriteIni({QStringLiteral("[General]"), QStringLiteral("Version=2"), QStringLiteral("DefaultDB=Plant")});
+    CDbList list(nullptr);
+    list.BuildPrototypeList(false);
+    int result = 0;
+    list.Load(result);
+    auto* plant = new DB_SQLite(QStringLiteral("Plant"), nullptr);
+    auto* other = new DB_SQLite(QStringLiteral("Other"), nullptr);
+    list.Add(plant);
+    list.Add(other);
+    const QByteArray before = testsupport::ReadBytes(GetDbIniPath());
+    EXPECT_TRUE(list.StoreDefault(plant));
+    EXPECT_EQ(testsupport::ReadBytes(GetDbIniPath()), before); // already the default: nothing written
+    EXPECT_TRUE(list.StoreDefault(other));
+    EXPECT_EQ(list.GetDefault(), other);
+    const QString ini = GetDbIniPath();
+    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("General"), QStringLiteral("DefaultDB"),
+                                                QString(), ini),
+              QStringLiteral("Other"));
+    EXPECT_TRUE(list.StoreDefault(nullptr));
+    EXPECT_EQ(list.GetDefault(), nullptr);
+    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("General"), QStringLiteral("DefaultDB"),
+                                                QStringLiteral("x"), ini),
+              QString());
+}

@@ -1,0 +1,125 @@
+// The XML blobs the database keeps: defaults, round trips and list reading rules.
+#include "database/DbXmlBlobs.h"
+
+#include "DbTestSupport.h"
+
+#include <gtest/gtest.h>
+
+TEST(DbXmlBlobs, ProtocolRoundTrip) {
+    Protocol written;
+    written.bOpenOnStart = 1;
+    written.m_Id = 9;
+    written.m_Name = QStringLiteral("Pumps");
+    auto* tab = new ProtocolTab;
+    tab->Name = QStringLiteral("Tab <1>");
+    tab->TabType = 4;
+    tab->FilePath = QStringLiteral("/x/y.html");
+    auto* item = new ProtocolItem;
+    item->x = 1.5;
+    item->h = 7.25;
+    item->Type = 3;
+    item->text = QStringLiteral("Überdruck");
+    tab->Items.Add(item);
+    written.Tabs.Add(tab);
+    written.Tabs.Add(new ProtocolTab);
+    const QString text = written.ToText();
+    EXPECT_FALSE(text.contains(QStringLiteral("Pumps"))); // id and name live in the row
+
+    Protocol read;
+    read.FromText(text);
+    EXPECT_EQ(read.bOpenOnStart, 1);
+    EXPECT_EQ(read.m_Id, 0);
+    ASSERT_EQ(read.Tabs.GetCount(), 2);
+    const ProtocolTab* t = read.Tabs[0];
+    EXPECT_EQ(t->Name, QStringLiteral("Tab <1>"));
+    EXPECT_EQ(t->TabType, 4);
+    EXPECT_EQ(t->ProtocolType, 1);
+    EXPECT_EQ(t->PagesNo, 1);
+    EXPECT_EQ(t->FilePath, QStringLiteral("/x/y.html"));
+    ASSERT_EQ(t->Items.GetCount(), 1);
+    EXPECT_EQ(t->Items[0]->x, 1.5);
+    EXPECT_EQ(t->Items[0]->w, 10.0);
+    EXPECT_EQ(t->Items[0]->h, 7.25);
+    EXPECT_EQ(t->Items[0]->Type, 3);
+    EXPECT_EQ(t->Items[0]->text, QStringLiteral("Überdruck"));
+    EXPECT_EQ(read.Tabs[1]->TabType, 2);
+    EXPECT_EQ(read.ToText(), text);
+}
+
+TEST(DbXmlBlobs, EmptyItemHasDefaultSizeAndForeignElementEndsTheList) {
+    ProtocolItem item;
+    item.FromText(QStringLiteral("<ProtocolItem></ProtocolItem>\n"));
+    EXPECT_EQ(item.w, 10.0);
+    EXPECT_EQ(item.h, 5.0);
+
+    Protocol p;
+    p.FromText(QStringLiteral("<Protocol><Tabs><ProtocolTab><Name>a</Name></ProtocolTab>\n"
+                              "<Other></Other>\n<ProtocolTab><Name>c</Name></ProtocolTab>\n</Tabs>\n"
+                              "</Protocol>\n"));
+    ASSERT_EQ(p.Tabs.GetCount(), 1);
+    EXPECT_EQ(p.Tabs[0]->Name, QStringLiteral("a"));
+}
+
+TEST(DbXmlBlobs, TreeFilterRoundTrip) {
+    TreeFilterParams f;
+    f.bCaseSensitive = 1;
+    f.bKeepItem = 1;
+    f.csFindNote = QStringLiteral("bearing");
+    f.csTreeItemText = QStringLiteral("Pump");
+    f.nTreeRadio = 2;
+    f.csDataCellText = QStringLiteral("RMS");
+    f.csDataCellType = QStringLiteral("1,5");
+    f.nDatacellSeveritySeverity = 3;
+    f.csRoute = QStringLiteral("Route A");
+    TreeFilterParams g;
+    g.FromText(f.ToText());
+    EXPECT_EQ(g.ToText(), f.ToText());
+    EXPECT_EQ(g.csRoute, QStringLiteral("Route A"));
+    EXPECT_EQ(g.nDatacellSeveritySeverity, 3);
+    TreeFilterParams fresh;
+    EXPECT_EQ(fresh.bCaseSensitive, 0);
+    EXPECT_TRUE(fresh.csFindNote.isEmpty());
+}
+
+TEST(DbXmlBlobs, TreeSelection) {
+    XmlItIdVec sel;
+    EXPECT_EQ(sel._sort, -1);
+    auto* a = new XmlTItemId;
+    a->IsBranch = 1;
+    a->Id = 12;
+    sel.ItIdVec.Add(a);
+    auto* b = new XmlTItemId;
+    b->Id = 40;
+    sel.ItIdVec.Add(b);
+    sel._sort = 2;
+    XmlItIdVec read;
+    read.FromText(sel.ToText());
+    ASSERT_EQ(read.ItIdVec.GetCount(), 2);
+    EXPECT_EQ(read.ItIdVec[0]->IsBranch, 1);
+    EXPECT_EQ(read.ItIdVec[0]->Id, 12);
+    EXPECT_EQ(read.ItIdVec[1]->Id, 40);
+    EXPECT_EQ(read._sort, 2);
+
+    XmlItIdVec noSort;
+    noSort.FromText(QStringLiteral("<XmlItIdVec><ItIdVec></ItIdVec>\n</XmlItIdVec>\n"));
+    EXPECT_EQ(noSort._sort, -1);
+    XmlTItemId lower;
+    lower.FromText(QStringLiteral("<XmlTItemId><id>5</id>\n</XmlTItemId>\n"));
+    EXPECT_EQ(lower.Id, 0); // the element is "Id"
+}
+
+TEST(DbXmlBlobs, DynParamXml) {
+    DynParamXml fresh;
+    EXPECT_EQ(fresh.zoom, 0.0);
+    EXPECT_EQ(fresh.redval, -1.0);
+    EXPECT_EQ(fresh.flags, 0);
+    fresh.zoom = 2.5;
+    fresh.redval = 0.125;
+    fresh.flags = 0x21;
+    DynParamXml read;
+    read.FromText(fresh.ToText());
+    EXPECT_EQ(read.zoom, 2.5);
+    EXPECT_EQ(read.redval, 0.125);
+    EXPECT_EQ(read.flags, 0x21);
+    EXPECT_TRUE(fresh.ToText().startsWith(QStringLiteral("<DynParamXml><zoom>")));
+}
