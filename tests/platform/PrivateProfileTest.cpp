@@ -335,6 +335,7 @@ TEST(PrivateProfile, EditorIndexAgreesWithAFreshRead) {
     EXPECT_EQ(GetPrivateProfileString(u"A"_s, u"x"_s, {}, copy), u"1"_s);
     EXPECT_EQ(GetPrivateProfileString(u"B"_s, u"y"_s, {}, copy), u"2"_s);
     EXPECT_EQ(GetPrivateProfileSectionNames(copy), (QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E "_s}));
+}
 
 // Many writes in one edit: every key sees the writes before it, lines land where single
 // writes would put them, and what the cache then holds is what the file says when it is
