@@ -10,6 +10,7 @@
 #include "database/IDbError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <sqlite3.h>
@@ -47,8 +48,11 @@ QString ColumnText(sqlite3_stmt* stmt, int column) {
     return QString::fromUtf16(text, sqlite3_column_bytes16(stmt, column) / 2);
 }
 
-void BindText(sqlite3_stmt* stmt, int index, const QString& text) {
-    sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+// The whole text, its byte length taken in 64 bits: a length cut to 32 bits would bind a
+// shorter text and still succeed.
+int BindText(sqlite3_stmt* stmt, int index, const QString& text) {
+    return sqlite3_bind_text64(stmt, index, reinterpret_cast<const char*>(text.utf16()),
+                               sqlite3_uint64(text.size()) * 2, SQLITE_TRANSIENT, SQLITE_UTF16);
 }
 
 // A float travels in a REAL whose 64-bit pattern holds the float's 32 bits in its low half.
@@ -120,7 +124,8 @@ bool CSqliteDb::Create(const QString& path) {
         ReportError(QStringLiteral("File exists already"), -1);
         return false;
     }
-    if (!EnsureFileExists(path)) {
+    // The file functions take "*" and "?" as a pattern: a match of another name is no new file.
+    if (!EnsureFileExists(path) || !FileExists(path)) {
         ReportError(QStringLiteral("Can't create file"), -1);
         return false;
     }
@@ -153,7 +158,10 @@ int CSqliteDb::ApplyPragmas() {
 }
 
 bool CSqliteDb::FileExists(const QString& path) {
-    return ::FileExists(path);
+    // Exactly the path SQLite will open: "*" and "?" are plain characters of a name here, not a
+    // pattern another file could match, or opening would create the named file empty.
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && !info.isDir();
 }
 
 bool CSqliteDb::IsConnected() const {
@@ -195,7 +203,7 @@ int CSqliteDb::Execute(const QString& sql) {
     return RunStatement(sql, SqlBindingList(), sql, nullptr);
 }
 
-void CSqliteDb::BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings) {
+int CSqliteDb::BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings) {
     for (int k = 1; k <= SqlBindingList::Count(); ++k) {
         const SqlBinding& b = bindings[k - 1];
         if (b.type == COLTYPE_NONE)
@@ -206,39 +214,46 @@ void CSqliteDb::BindParameters(sqlite3_stmt* stmt, const SqlBindingList& binding
             sqlite3_bind_null(stmt, k);
             continue;
         }
+        int rc = SQLITE_OK;
         switch (b.type) {
         case COLTYPE_IDENTITY:
         case COLTYPE_INT:
             // 32 bits whatever size the caller gives
-            sqlite3_bind_int(stmt, k, *static_cast<const int32_t*>(b.address));
+            rc = sqlite3_bind_int(stmt, k, *static_cast<const int32_t*>(b.address));
             break;
         case COLTYPE_TEXT:
-            BindText(stmt, k, *static_cast<const QString*>(b.address));
+            rc = BindText(stmt, k, *static_cast<const QString*>(b.address));
             break;
         case COLTYPE_DOUBLE:
-            sqlite3_bind_double(stmt, k, *static_cast<const double*>(b.address));
+            rc = sqlite3_bind_double(stmt, k, *static_cast<const double*>(b.address));
             break;
         case COLTYPE_FLOAT:
-            sqlite3_bind_double(stmt, k, PackFloat(*static_cast<const uint32_t*>(b.address)));
+            rc = sqlite3_bind_double(stmt, k, PackFloat(*static_cast<const uint32_t*>(b.address)));
             break;
         case COLTYPE_DATETIME:
-            sqlite3_bind_double(stmt, k,
-                                SqlTimestampToMs(*static_cast<const SQL_TIMESTAMP_STRUCT*>(b.address)));
+            rc = sqlite3_bind_double(stmt, k,
+                                     SqlTimestampToMs(*static_cast<const SQL_TIMESTAMP_STRUCT*>(b.address)));
             break;
         case COLTYPE_BLOB:
-            sqlite3_bind_blob(stmt, k, b.address, int(b.size), SQLITE_STATIC);
+            // The whole size: SQLite refuses what it cannot hold instead of storing a cut blob.
+            rc = sqlite3_bind_blob64(stmt, k, b.address, b.size, SQLITE_STATIC);
             break;
         case COLTYPE_XML:
-            BindText(stmt, k, static_cast<const XML_Node*>(b.address)->ToText());
+            rc = BindText(stmt, k, static_cast<const XML_Node*>(b.address)->ToText());
             break;
         case COLTYPE_JSON: {
             QString text;
             JsonValueToText(*static_cast<const Json::Value*>(b.address), text, false);
-            BindText(stmt, k, text);
+            rc = BindText(stmt, k, text);
             break;
         }
         }
+        // Other bind results are ignored (a parameter number beyond the statement's), but a
+        // value too big to bind would leave NULL in its place and the write would look done.
+        if (rc == SQLITE_TOOBIG || rc == SQLITE_NOMEM)
+            return rc;
     }
+    return SQLITE_OK;
 }
 
 int CSqliteDb::RunStatement(const QString& sql, const SqlBindingList& bindings,
@@ -250,8 +265,9 @@ int CSqliteDb::RunStatement(const QString& sql, const SqlBindingList& bindings,
     sqlite3_stmt* stmt = nullptr;
     if (!Prepare(sql, stmt))
         return 0;
-    BindParameters(stmt, bindings);
-    int rc = StepWithBusyRetry(stmt, start);
+    int rc = BindParameters(stmt, bindings);
+    if (rc == SQLITE_OK)
+        rc = StepWithBusyRetry(stmt, start);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         ReportError(stepFailureText, rc);
         sqlite3_finalize(stmt);
@@ -330,7 +346,7 @@ void CSqliteDb::ReadColumn(sqlite3_stmt* stmt, int column, const SqlBinding& b) 
     }
 }
 
-bool CSqliteDb::QueryRow(const QString& sql, const SqlBindingList& bindings) {
+bool CSqliteDb::QueryFirstRow(const QString& sql, const std::function<void(sqlite3_stmt*)>& readRow) {
     Guard lock(m_Lock);
     if (!m_pDb)
         return false;
@@ -340,18 +356,24 @@ bool CSqliteDb::QueryRow(const QString& sql, const SqlBindingList& bindings) {
     const int rc = sqlite3_step(stmt);
     bool result = false;
     if (rc == SQLITE_ROW) {
-        const int columns = sqlite3_column_count(stmt);
-        for (int k = 0; k < SqlBindingList::Count() && k < columns; ++k) {
-            const SqlBinding& b = bindings[k];
-            if (b.address && b.type >= COLTYPE_IDENTITY && b.type <= COLTYPE_JSON)
-                ReadColumn(stmt, k, b);
-        }
+        readRow(stmt);
         result = true;
     } else if (rc != SQLITE_DONE) {
         ReportError(sql, rc);
     }
     sqlite3_finalize(stmt);
     return result;
+}
+
+bool CSqliteDb::QueryRow(const QString& sql, const SqlBindingList& bindings) {
+    return QueryFirstRow(sql, [&](sqlite3_stmt* stmt) {
+        const int columns = sqlite3_column_count(stmt);
+        for (int k = 0; k < SqlBindingList::Count() && k < columns; ++k) {
+            const SqlBinding& b = bindings[k];
+            if (b.address && b.type >= COLTYPE_IDENTITY && b.type <= COLTYPE_JSON)
+                ReadColumn(stmt, k, b);
+        }
+    });
 }
 
 bool CSqliteDb::QueryRows(const QString& sql, uint64_t* rowCount, int rowStride, I_InfoWnd* pProgress,
@@ -522,10 +544,14 @@ bool CSqliteDb::ReadBlobToFile(const QString& table, const QString& column, cons
     Guard lock(m_Lock);
     if (!m_pDb)
         return false;
-    int32_t rowId = 0;
-    int32_t length = 0;
-    if (!QueryRow(FormatString("SELECT rowid, length(%s) FROM %s WHERE %s;", column, table, where),
-                  {{&rowId, 4, COLTYPE_INT}, {&length, 4, COLTYPE_INT}}))
+    // The row id is read in 64 bits: cut to 32 it could name another row's blob.
+    int64_t rowId = 0;
+    int64_t length = 0;
+    if (!QueryFirstRow(FormatString("SELECT rowid, length(%s) FROM %s WHERE %s;", column, table, where),
+                       [&](sqlite3_stmt* stmt) {
+                           rowId = sqlite3_column_int64(stmt, 0);
+                           length = sqlite3_column_int64(stmt, 1);
+                       }))
         return false;
     QFile file(path);
     if (length == 0) {
@@ -561,8 +587,9 @@ bool CSqliteDb::WriteBlobFromFile(const QString& table, const QString& column, c
     Guard lock(m_Lock);
     if (!m_pDb)
         return false;
-    int32_t rowId = 0;
-    if (!QueryRow(FormatString("SELECT rowid FROM %s WHERE %s;", table, where), {{&rowId, 4, COLTYPE_INT}}))
+    int64_t rowId = 0;
+    if (!QueryFirstRow(FormatString("SELECT rowid FROM %s WHERE %s;", table, where),
+                       [&](sqlite3_stmt* stmt) { rowId = sqlite3_column_int64(stmt, 0); }))
         return false;
     uint64_t fileSize = 0;
     if (!GetFileSize64(path, fileSize) || fileSize > uint64_t(INT32_MAX))

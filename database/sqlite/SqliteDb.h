@@ -129,9 +129,13 @@ protected:
 private:
     // Prepares the first statement of the text; a failure is reported with the text.
     bool Prepare(const QString& sql, sqlite3_stmt*& stmt);
+    // Steps once and hands a row to readRow; false when there is none, reported when the
+    // statement fails. Finalized on every path.
+    bool QueryFirstRow(const QString& sql, const std::function<void(sqlite3_stmt*)>& readRow);
     // Steps with the busy retry of Execute, starting from the tick before the prepare.
     int StepWithBusyRetry(sqlite3_stmt* stmt, int64_t startMs);
-    void BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings);
+    // Binds the parameters in order; SQLITE_TOOBIG or SQLITE_NOMEM when a value cannot be bound.
+    int BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings);
     // Prepare, bind, step with the busy retry, finalize; a failed step is reported with
     // stepFailureText. With pNewId, also takes the id of the row an INSERT made.
     int RunStatement(const QString& sql, const SqlBindingList& bindings, const QString& stepFailureText,

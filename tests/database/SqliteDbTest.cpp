@@ -14,11 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,17 @@ TEST_F(SqliteDbTest, OpenAndCreateRefuseWhatIsNotThere) {
                                               "Can't create file", "Can't create file"}));
     EXPECT_FALSE(CSqliteDb::FileExists(m_Dir.path()));
     EXPECT_TRUE(CSqliteDb::FileExists(m_Path));
+}
+
+TEST_F(SqliteDbTest, APathIsTakenAsItStandsNotAsAPattern) {
+    // "test.vxb" exists; "tes?.vxb" is a name of its own that does not.
+    const QString other = m_Dir.file(QStringLiteral("tes?.vxb"));
+    CSqliteDb db(&m_Sink);
+    EXPECT_FALSE(CSqliteDb::FileExists(other));
+    EXPECT_FALSE(db.Open(other, -1));
+    EXPECT_FALSE(db.IsConnected());
+    EXPECT_FALSE(QFile::exists(other));
+    EXPECT_EQ(m_Sink.Messages(), QStringList{"File does not exist"});
 }
 
 TEST_F(SqliteDbTest, OnlyTheFirstStatementOfATextRuns) {
@@ -179,6 +192,40 @@ TEST_F(SqliteDbTest, EveryColumnTypeRoundTripsThroughAReopenedFile) {
         sqlite3_finalize(stmt);
     }
     EXPECT_TRUE(m_Sink.Texts().isEmpty()) << m_Sink.Texts().join('\n').toStdString();
+}
+
+TEST_F(SqliteDbTest, ANullAddressBindsSqlNull) {
+    ASSERT_EQ(m_Db.ExecuteBound(QStringLiteral("INSERT INTO T(ID, Txt, Num, Dbl, Flt, Tm, Bin) "
+                                               "VALUES(?,?,?,?,?,?,?)"),
+                                {{nullptr, 0, COLTYPE_IDENTITY},
+                                 {nullptr, 0, COLTYPE_TEXT},
+                                 {nullptr, 0, COLTYPE_INT},
+                                 {nullptr, 0, COLTYPE_DOUBLE},
+                                 {nullptr, 0, COLTYPE_FLOAT},
+                                 {nullptr, 0, COLTYPE_DATETIME},
+                                 {nullptr, 0, COLTYPE_BLOB}}),
+              1);
+    int32_t key = 9;
+    ASSERT_EQ(m_Db.ExecuteBound(
+                  QStringLiteral("INSERT INTO T(ID, Txt, Bin) VALUES(?,?,?)"),
+                  {{&key, 4, COLTYPE_IDENTITY}, {nullptr, 0, COLTYPE_XML}, {nullptr, 0, COLTYPE_JSON}}),
+              1);
+    EXPECT_EQ(
+        RawDb(m_Path).Rows(QStringLiteral("SELECT ID, typeof(Txt), typeof(Num), typeof(Dbl), typeof(Flt), "
+                                          "typeof(Tm), typeof(Bin) FROM T ORDER BY ID")),
+        (QStringList{"1|null|null|null|null|null|null", "9|null|null|null|null|null|null"}));
+    EXPECT_TRUE(m_Sink.Texts().isEmpty());
+}
+
+TEST_F(SqliteDbTest, AValueTooBigToBindFailsTheWrite) {
+    // A size beyond 32 bits must neither be cut to its low half (3 bytes here) and stored as if
+    // done, nor leave NULL in the blob's place.
+    QByteArray bytes(8, 'b');
+    EXPECT_EQ(m_Db.ExecuteBound(QStringLiteral("INSERT INTO T(Bin) VALUES(?)"),
+                                {{bytes.data(), (uint64_t(1) << 32) + 3, COLTYPE_BLOB}}),
+              0);
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(m_Sink.Messages(), QStringList{"ErrCode : 18\n\nErr put data\n\nstring or blob too big"});
 }
 
 TEST_F(SqliteDbTest, ReadsKeepToTheSizesTheCallerGives) {
@@ -343,6 +390,35 @@ TEST_F(SqliteDbTest, ExecuteInsertGivesTheIdOfItsOwnRow) {
     EXPECT_EQ(m_Db.ExecuteInsert(QStringLiteral("INSERT OR IGNORE INTO T(ID) VALUES(50)"), {}, newId), 0);
     EXPECT_EQ(m_Db.ExecuteInsert(QStringLiteral("INSERT INTO T(ID) VALUES(2147483648)"), {}, newId), 0);
     EXPECT_EQ(newId, -5);
+    EXPECT_TRUE(m_Sink.Texts().isEmpty());
+}
+
+TEST_F(SqliteDbTest, ThreadsSharingTheObjectEachGetTheirOwnRow) {
+    // The lock spans the insert and the reading of its id: no other thread's row comes between.
+    ASSERT_EQ(m_Db.Execute(QStringLiteral("PRAGMA synchronous=OFF")), 1); // no sync per row
+    constexpr int kThreads = 4;
+    constexpr int kRows = 25;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this, t, &wrong] {
+            for (int i = 0; i < kRows; ++i) {
+                QString text = QStringLiteral("%1-%2").arg(t).arg(i);
+                int32_t id = 0;
+                QString back;
+                if (m_Db.ExecuteInsert(QStringLiteral("INSERT INTO T(Txt) VALUES(?)"),
+                                       {{&text, 0, COLTYPE_TEXT}}, id) != 1 ||
+                    !m_Db.QueryRow(QStringLiteral("SELECT Txt FROM T WHERE ID = %1").arg(id),
+                                   {{&back, 0, COLTYPE_TEXT}}) ||
+                    back != text)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(Count(), kThreads * kRows);
     EXPECT_TRUE(m_Sink.Texts().isEmpty());
 }
 

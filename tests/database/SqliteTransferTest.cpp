@@ -71,6 +71,24 @@ TEST_F(SqliteTransferTest, NullOrEmptyBlobGivesAnEmptyFileAndNoRowGivesFalse) {
     EXPECT_TRUE(m_Sink.Texts().isEmpty());
 }
 
+TEST_F(SqliteTransferTest, ARowIdBeyond32BitsNamesItsOwnRow) {
+    // 4294967297 cut to 32 bits is 1: row 1's blob must be neither read nor overwritten.
+    ASSERT_EQ(m_Db.Execute(QStringLiteral("INSERT INTO B(ID, Data) VALUES(4294967297, x'0a0b0c')")), 1);
+    StoreBlob(1, "row one");
+    const QString out = File(QStringLiteral("out.bin"));
+    ASSERT_TRUE(m_Db.ReadBlobToFile("B", "Data", "ID = 4294967297", out));
+    EXPECT_EQ(testsupport::ReadBytes(out), QByteArray("\x0a\x0b\x0c"));
+
+    const QString in = File(QStringLiteral("in.bin"));
+    ASSERT_TRUE(testsupport::WriteBytes(in, "new"));
+    ASSERT_TRUE(m_Db.WriteBlobFromFile("B", "Data", "ID = 4294967297", in, nullptr, 0, 100));
+    ASSERT_TRUE(m_Db.ReadBlobToFile("B", "Data", "ID = 4294967297", out));
+    EXPECT_EQ(testsupport::ReadBytes(out), QByteArray("new"));
+    ASSERT_TRUE(m_Db.ReadBlobToFile("B", "Data", "ID = 1", out));
+    EXPECT_EQ(testsupport::ReadBytes(out), QByteArray("row one"));
+    EXPECT_TRUE(m_Sink.Texts().isEmpty());
+}
+
 TEST_F(SqliteTransferTest, AFileIsWrittenIntoABlobWithProgressBeforeEachChunk) {
     const QByteArray bytes = Pattern(3 * 1048576);
     const QString in = File(QStringLiteral("in.bin"));
