@@ -99,6 +99,13 @@ SYSTEMTIME SystemTimeOfTicks(uint64_t ticks) {
     return FileTimeToSystemTimeValue(ticks, st);
 }
 
+// A field read into 16 bits. A number outside them is held at 0xFFFF, an impossible
+// value, so that it never wraps into a valid one ("65545" seconds as 9).
+uint16_t DateTimeField(const QString& text) {
+    const int32_t value = TextToInt(text);
+    return value < 0 || value > 0xFFFF ? uint16_t(0xFFFF) : uint16_t(value);
+}
+
 locale_t CLocale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
     return locale;
@@ -232,14 +239,14 @@ bool ParseDateTimeText(const QString& text, SYSTEMTIME& st) {
     if (!SplitFields(time[2], seconds, QStringLiteral(".")) || seconds.size() > 2)
         return false;
     SYSTEMTIME read;
-    read.wYear = uint16_t(TextToInt(date[0]));
-    read.wMonth = uint16_t(TextToInt(date[1]));
-    read.wDay = uint16_t(TextToInt(date[2]));
-    read.wHour = uint16_t(TextToInt(time[0]));
-    read.wMinute = uint16_t(TextToInt(time[1]));
-    read.wSecond = uint16_t(TextToInt(seconds[0]));
+    read.wYear = DateTimeField(date[0]);
+    read.wMonth = DateTimeField(date[1]);
+    read.wDay = DateTimeField(date[2]);
+    read.wHour = DateTimeField(time[0]);
+    read.wMinute = DateTimeField(time[1]);
+    read.wSecond = DateTimeField(seconds[0]);
     if (seconds.size() == 2)
-        read.wMilliseconds = uint16_t(TextToInt(seconds[1]));
+        read.wMilliseconds = DateTimeField(seconds[1]);
     st = read;
     return true;
 }

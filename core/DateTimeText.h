@@ -45,7 +45,8 @@ QString FormatFileTimeUtcStrftime(const QString& format, const FILETIME& ft);
 QString FormatSecondsHMS(uint32_t seconds);
 
 // Reads "year-month-day hour:minute:second[.milliseconds]" (no range checks: month 13 is
-// taken); false, st unchanged, for a text of another shape.
+// taken; a number beyond 16 bits is read as 65535); false, st unchanged, for a text of
+// another shape.
 bool ParseDateTimeText(const QString& text, SYSTEMTIME& st);
 // As ParseDateTimeText, then as program time (0 for impossible values, still true).
 bool ParseDateTimeToMs(const QString& text, double& ms);

@@ -148,6 +148,28 @@ TEST_P(DateTimeTextTest, ParseRefusesOtherShapesAndTakesImpossibleValues) {
     EXPECT_EQ(ms, 0);
     EXPECT_TRUE(ParseDateTimeToMs(u"2023-02-29 07:08:09"_s, ms = 42));
     EXPECT_EQ(ms, 0);
+    // Numbers beyond 16 bits never wrap into a valid time; digits other than ASCII read as
+    // no number.
+    struct Odd {
+        QString text;
+        SYSTEMTIME st;
+    };
+    const Odd odd[] = {
+        {u"2024-03-05 07:08:65545"_s, St(2024, 3, 5, 7, 8, 65535)},
+        {u"67560-03-05 07:08:09"_s, St(65535, 3, 5, 7, 8, 9)},
+        {u"2024-03-05 07:-65535:09.65536"_s, St(2024, 3, 5, 7, 65535, 9, 65535)},
+        {u"2024-03-05 07:08:09.99999999999"_s, St(2024, 3, 5, 7, 8, 9, 65535)},
+        {u"2024-03-05 07:08:\u0669"_s, St(2024, 3, 5, 7, 8, 0)},
+    };
+    for (const Odd& o : odd) {
+        SCOPED_TRACE(o.text.toStdString());
+        ASSERT_TRUE(ParseDateTimeText(o.text, st));
+        EXPECT_EQ(st, o.st);
+        if (o.st.wSecond != 0) {
+            EXPECT_TRUE(ParseDateTimeToMs(o.text, ms = 42));
+            EXPECT_EQ(ms, 0);
+        }
+    }
     // Written as they are: month 13 stays 13; an unconvertible program time shows all zero.
     EXPECT_EQ(FormatSystemDate(St(2024, 13, 5)), IsGerman() ? u"05.13.2024"_s : u"13/5/2024"_s);
     EXPECT_EQ(FormatMsTimeStamp(1e300), u"00000000_000000");
@@ -161,6 +183,17 @@ TEST_P(DateTimeTextTest, UtcFileTimeByStrftimeInLocalTime) {
     const FILETIME winter = utc(St(2024, 1, 15, 23, 30));
     EXPECT_EQ(FormatFileTimeUtcStrftime(u"%Y/%m/%dT%H:%M:%SZ"_s, summer), u"2024/07/01T14:00:05Z");
     EXPECT_EQ(FormatFileTimeUtcStrftime(u"%Y_%m_%d_%H_%M_%S"_s, winter), u"2024_01_16_00_30_00");
+    // Around the zone's changes each instant takes the offset in force at it: the hour
+    // skipped in spring, and the hour shown twice in autumn.
+    const std::pair<SYSTEMTIME, const char16_t*> changes[] = {
+        {St(2024, 3, 31, 0, 59, 59), u"2024-03-31 01:59:59 CET"},
+        {St(2024, 3, 31, 1, 0, 0), u"2024-03-31 03:00:00 CEST"},
+        {St(2024, 10, 27, 0, 30, 0), u"2024-10-27 02:30:00 CEST"},
+        {St(2024, 10, 27, 1, 30, 0), u"2024-10-27 02:30:00 CET"},
+        {St(1969, 12, 31, 23, 0, 0), u"1970-01-01 00:00:00 CET"},
+    };
+    for (const auto& [st, text] : changes)
+        EXPECT_EQ(FormatFileTimeUtcStrftime(u"%Y-%m-%d %H:%M:%S %Z"_s, utc(st)), QString::fromUtf16(text));
     // The "C" locale's names whatever the process locale; other text passes unchanged.
     EXPECT_EQ(FormatFileTimeUtcStrftime(u"%a %b \u00e4 %d"_s, winter), u"Tue Jan \u00e4 16");
     {

@@ -61,6 +61,9 @@ TEST_P(DurationTextTest, DurationTextsBothWays) {
         {u" 7h", Parts(0, 0, 0, 7, 0, 0), u"7h", false},
         {u"-90", Parts(0, 0, 0, 0, 0, 0), u"", false},
         {u"1d", Parts(0, 0, 0, 0, 0, 1), u"1s", false}, // no unit letter: a number of seconds
+        // Numbers beyond 32 bits are held at the limit; digits other than ASCII are none.
+        {u"99999999999D", Parts(0, 0, INT32_MAX, 0, 0, 0), u"2,147,483,647D", false, u"2.147.483.647D"},
+        {u"\u0663D\uff15h", Parts(0, 0, 0, 0, 0, 0), u"", false},
         // The checking expression matches the whole text only.
         {u"10D ", Parts(0, 0, 10, 0, 0, 0), u"10D", false},
         {u"10Dx", Parts(0, 0, 10, 0, 0, 0), u"10D", false},
@@ -192,13 +195,21 @@ TEST_P(DurationTextTest, PercentTexts) {
         bool valid;
     };
     const std::vector<Case> cases = {
-        {u"20%"_s, true, 0.2, true},     {u"0%"_s, true, 0, true},
-        {u"9999%"_s, true, 99.99, true}, {u"10000"_s, true, 100, true},
-        {u"10000%"_s, true, 100, false}, {u"20"_s, true, 0.2, false},
-        {u"20%%"_s, true, 0.2, false},   {u"12"_s + dec + u"5%"_s, true, 0.125, false},
-        {u"%"_s, true, 0, false},        {u"20%x"_s, false, 0, false},
-        {u"20% "_s, false, 0, false},    {u"abc%"_s, false, 0, false},
-        {u"x20%"_s, false, 0, false},    {u"10000x"_s, false, 0, false},
+        {u"20%"_s, true, 0.2, true},
+        {u"0%"_s, true, 0, true},
+        {u"9999%"_s, true, 99.99, true},
+        {u"10000"_s, true, 100, true},
+        {u"10000%"_s, true, 100, false},
+        {u"20"_s, true, 0.2, false},
+        {u"20%%"_s, true, 0.2, false},
+        {u"12"_s + dec + u"5%"_s, true, 0.125, false},
+        {u"%"_s, true, 0, false},
+        {u"20%x"_s, false, 0, false},
+        {u"20% "_s, false, 0, false},
+        {u"abc%"_s, false, 0, false},
+        {u"x20%"_s, false, 0, false},
+        {u"10000x"_s, false, 0, false},
+        {u"\u0662\u0660%"_s, false, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -208,7 +219,8 @@ TEST_P(DurationTextTest, PercentTexts) {
         EXPECT_EQ(IsValidPercentText(c.text), c.valid);
     }
     const std::pair<double, const char16_t*> written[] = {
-        {0.2, u"20%"}, {0.29, u"29%"}, {0.2999, u"29%"}, {0, u"0%"}, {1, u"100%"}, {-0.055, u"-5%"}, {1e12, u"2147483647%"}};
+        {0.2, u"20%"}, {0.29, u"29%"},   {0.2999, u"29%"},      {0, u"0%"},
+        {1, u"100%"},  {-0.055, u"-5%"}, {1e12, u"2147483647%"}};
     for (const auto& [value, text] : written)
         EXPECT_EQ(PercentToText(value), QString::fromUtf16(text)) << value;
 }

@@ -136,6 +136,8 @@ TEST_P(HmsValueTest, TotalsHoursAndIntegers) {
         {u"", false, 99},
         {u"-", false, 99},
         {u"+ 7", false, 99},
+        {u"\u0663", false, 99}, // digits other than ASCII are none
+        {u"99999999999999999999", false, 99},
     };
     for (const IntCase& c : ints) {
         int32_t value = 99;

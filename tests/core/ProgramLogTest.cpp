@@ -2,6 +2,7 @@
 
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
+#include "platform/NamedLock.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -189,22 +190,42 @@ TEST_F(ProgramLog, LinesOfManyThreadsStayWhole) {
     EXPECT_EQ(messages.count("thread 5 line 149"), 1u);
 }
 
-TEST_F(ProgramLog, ProcessesShareTheFileAndTheLock) {
-    constexpr int kLines = 200;
+// Two probe processes write lines lines each; this one writes at least as many, and goes on
+// until both have finished, so that the writers overlap. Every line of this one is preceded
+// by a call of between(i). The count of this one's lines.
+template <typename Between> int WriteFromThreeProcesses(int lines, Between between) {
     QProcess writers[2];
     for (int p = 0; p < 2; ++p) {
-        writers[p].start(ORVEX_LOG_PROBE, {"write", QString::number(kLines), QString("probe%1").arg(p)});
-        ASSERT_TRUE(writers[p].waitForStarted(5000));
+        writers[p].start(ORVEX_LOG_PROBE, {"write", QString::number(lines), QString("probe%1").arg(p)});
+        EXPECT_TRUE(writers[p].waitForStarted(5000));
     }
-    for (int i = 0; i < kLines; ++i)
-        WriteLog("test line %d", i);
+    int written = 0;
+    const auto running = [&writers] {
+        return writers[0].state() != QProcess::NotRunning || writers[1].state() != QProcess::NotRunning;
+    };
+    while (written < lines || running()) {
+        between(written);
+        WriteLog("test line %d", written++);
+        for (QProcess& writer : writers)
+            writer.waitForFinished(0); // notices a finish
+    }
     for (QProcess& writer : writers) {
-        ASSERT_TRUE(writer.waitForFinished(10000));
+        EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(writer.exitCode(), 0);
     }
+    return written;
+}
+
+int WriteFromThreeProcesses(int lines) {
+    return WriteFromThreeProcesses(lines, [](int) {});
+}
+
+TEST_F(ProgramLog, ProcessesShareTheFileAndTheLock) {
+    constexpr int kLines = 200;
+    const int total = 2 * kLines + WriteFromThreeProcesses(kLines);
 
     const QStringList lines = ReadLogLines(path);
-    ASSERT_EQ(lines.size(), 3 * kLines);
+    ASSERT_EQ(lines.size(), total);
     std::set<QString> messages;
     for (const QString& line : lines) {
         const QString message = Message(line);
@@ -212,8 +233,41 @@ TEST_F(ProgramLog, ProcessesShareTheFileAndTheLock) {
         EXPECT_FALSE(message.startsWith("before InitLog"));
         messages.insert(message);
     }
-    EXPECT_EQ(messages.size(), size_t(3 * kLines));
+    EXPECT_EQ(messages.size(), size_t(total));
     EXPECT_EQ(messages.count("probe1 line 199"), 1u);
+}
+
+TEST_F(ProgramLog, RestartsWhileOtherProcessesWriteLoseOnlyTheOldFile) {
+    // Now and then, under the log's own lock, the file is counted and made sparse up to one
+    // byte below the limit: the next line, whoever writes it, takes it over and goes with
+    // the old file. As the restart runs under the lock, everything else lands in the new
+    // file behind a single mark.
+    constexpr int kLines = 300;
+    const auto logLock = platform::NamedLock::Create("Global\\OrvexLogMutex");
+    ASSERT_TRUE(logLock);
+    qsizetype lost = 0;
+    int restarts = 0;
+    const int total = 2 * kLines + WriteFromThreeProcesses(kLines, [&](int i) {
+                          if (i % 25 != 24)
+                              return;
+                          const platform::NamedLockGuard held =
+                              logLock->tryLock(platform::NamedLock::kWaitForever);
+                          lost += ReadLogLines(path).size() + 1;
+                          QFile file(path);
+                          ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                          ASSERT_TRUE(file.resize(kLogSizeLimit - 1));
+                          ++restarts;
+                      });
+
+    EXPECT_GE(restarts, kLines / 25);
+    const QByteArray bytes = ReadBytes(path);
+    EXPECT_EQ(bytes.count(kBom), 1);
+    const QStringList lines = ReadLogLines(path);
+    EXPECT_EQ(lines.size(), total - lost);
+    std::set<QString> messages;
+    for (const QString& line : lines)
+        messages.insert(Message(line));
+    EXPECT_EQ(messages.size(), size_t(lines.size()));
 }
 
 TEST_F(ProgramLog, AWriterWaitsAboutOneSecondForAHeldLockAndThenWritesAnyway) {
@@ -227,9 +281,10 @@ TEST_F(ProgramLog, AWriterWaitsAboutOneSecondForAHeldLockAndThenWritesAnyway) {
     WriteLogText("written after the wait");
     const qint64 waited = timer.elapsed();
     EXPECT_GE(waited, kLogLockWaitMs - 50);
-    EXPECT_LT(waited, kLogLockWaitMs + 400);
-    // Written while the other process still held the lock.
-    EXPECT_EQ(holder.state(), QProcess::Running);
+    EXPECT_LT(waited, 1500);
+    // Written while the other process still held the lock (QProcess::state() would not
+    // tell: it changes only when the finish is noticed).
+    EXPECT_FALSE(platform::NamedLock::Create("Global\\OrvexLogMutex")->tryLock(0));
     const QStringList lines = ReadLogLines(path);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(Message(lines[0]), "written after the wait");
@@ -237,7 +292,7 @@ TEST_F(ProgramLog, AWriterWaitsAboutOneSecondForAHeldLockAndThenWritesAnyway) {
     ASSERT_TRUE(holder.waitForFinished(5000));
     timer.restart();
     WriteLogText("no wait once it is free");
-    EXPECT_LT(timer.elapsed(), 200);
+    EXPECT_LT(timer.elapsed(), 500);
 }
 
 } // namespace

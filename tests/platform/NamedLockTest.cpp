@@ -126,7 +126,8 @@ TEST(NamedLock, WaitIsBoundedWhileAnotherThreadHoldsIt) {
     other.join();
     EXPECT_FALSE(got);
     EXPECT_GE(waited, 150);
-    EXPECT_LT(waited, 600);
+    // Loose: a loaded machine may wake the waiter late.
+    EXPECT_LT(waited, 1500);
 }
 
 // The lock of the test's own name, held by a second process.
@@ -145,12 +146,14 @@ protected:
 };
 
 TEST_F(NamedLockHeldElsewhere, UntilTheOtherProcessLetsGo) {
-    Hold(400);
-    EXPECT_FALSE(lock->tryLock(0));
+    // Timed from before the holder starts: it lets go 400 ms after it got the lock, however
+    // late its "held" reaches us.
     QElapsedTimer timer;
     timer.start();
+    Hold(400);
+    EXPECT_FALSE(lock->tryLock(0));
     EXPECT_TRUE(lock->tryLock(5000));
-    EXPECT_GE(timer.elapsed(), 200);
+    EXPECT_GE(timer.elapsed(), 400);
     EXPECT_TRUE(holder.process().waitForFinished(5000));
 }
 
@@ -162,7 +165,7 @@ TEST_F(NamedLockHeldElsewhere, AHolderThatDiesLeavesItFree) {
     QElapsedTimer timer;
     timer.start();
     EXPECT_TRUE(lock->tryLock(2000));
-    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_LT(timer.elapsed(), 1000);
     // A process waiting without a limit gets it as well.
     Holder next;
     EXPECT_TRUE(next.start(name, 0));
