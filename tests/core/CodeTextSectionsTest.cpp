@@ -13,20 +13,9 @@
 
 #include <QRegularExpression>
 
-#include <set>
 #include <vector>
 
 namespace {
-
-struct SectionCase {
-    CStrSection* section;
-    const char* name;
-    size_t count;
-    const char* firstKey;
-    QString firstText;
-    const char* lastKey;
-    QString lastText;
-};
 
 const std::vector<SectionCase>& SectionCases() {
     static const std::vector<SectionCase> cases = {
@@ -48,25 +37,8 @@ const std::vector<SectionCase>& SectionCases() {
 } // namespace
 
 TEST(CodeTextSections, EachSectionHasItsEntriesWithTheirDefaults) {
-    for (const SectionCase& c : SectionCases()) {
-        SCOPED_TRACE(c.name);
-        const std::vector<TextEntry>& entries = c.section->GetEntries();
-        EXPECT_EQ(c.section->GetName(), QLatin1String(c.name));
-        ASSERT_EQ(entries.size(), c.count);
-        EXPECT_EQ(entries.front().key, QLatin1String(c.firstKey));
-        EXPECT_EQ(entries.front().defaultText, c.firstText);
-        EXPECT_EQ(*entries.front().target, c.firstText);
-        EXPECT_EQ(entries.back().key, QLatin1String(c.lastKey));
-        EXPECT_EQ(entries.back().defaultText, c.lastText);
-        EXPECT_EQ(*entries.back().target, c.lastText);
-
-        // Every entry has a member of its own, holding its default until a file is loaded.
-        std::set<const QString*> targets;
-        for (const TextEntry& e : entries) {
-            EXPECT_EQ(*e.target, e.defaultText) << e.key.toStdString();
-            EXPECT_TRUE(targets.insert(e.target).second) << e.key.toStdString();
-        }
-    }
+    for (const SectionCase& c : SectionCases())
+        CheckSection(c);
 }
 
 TEST(CodeTextSections, DefaultsStandAsWrittenAndInTheirOrder) {

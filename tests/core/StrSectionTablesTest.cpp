@@ -31,26 +31,15 @@
 #include "core/texts/StrUnits.h"
 #include "core/texts/StrUpdate.h"
 
-#include "support/TestSupport.h"
+#include "tests/core/TextSectionTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
-#include <set>
 #include <vector>
 
 namespace {
-
-struct SectionCase {
-    CStrSection* section;
-    const char* name;
-    size_t count;
-    const char* firstKey;
-    const char* firstText;
-    const char* lastKey;
-    const char* lastText;
-};
 
 // The sections in the order of their registration.
 const std::vector<SectionCase>& Sections() {
@@ -131,57 +120,16 @@ QString Text(const CStrSection& section, const char* key) {
     return member ? *member : QStringLiteral("(no key %1)").arg(QLatin1String(key));
 }
 
-QByteArray Utf16File(const QString& text) {
-    QByteArray bytes("\xFF\xFE", 2);
-    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    return bytes;
-}
-
-// Gives every section its default texts again (no file: the defaults, decoded).
-void RestoreDefaults(const QString& missingFile) {
-    for (const SectionCase& c : Sections())
-        c.section->LoadFromFile(missingFile);
-}
-
-class StrSectionTables : public ::testing::Test {
+class StrSectionTables : public LanguageFileTest {
 protected:
-    void SetUp() override {
-        SetStrMessageSink(
-            [this](const QString& caption, const QString& text) { messages << caption + ": " + text; });
-    }
-    void TearDown() override {
-        RestoreDefaults(dir.file("missing.lng"));
-        SetStrMessageSink({});
-    }
-
-    testsupport::TempFolder dir;
-    QStringList messages;
+    const SectionTextsGuard guard{Sections()};
 };
 
 } // namespace
 
 TEST_F(StrSectionTables, EachSectionHasItsEntriesAndDefaults) {
-    for (const SectionCase& c : Sections()) {
-        SCOPED_TRACE(c.name);
-        const CStrSection& s = *c.section;
-        EXPECT_EQ(s.GetName(), QString::fromUtf8(c.name));
-        const std::vector<TextEntry>& entries = s.GetEntries();
-        ASSERT_EQ(entries.size(), c.count);
-        EXPECT_EQ(entries.front().key, QString::fromUtf8(c.firstKey));
-        EXPECT_EQ(entries.front().defaultText, QString::fromUtf8(c.firstText));
-        EXPECT_EQ(entries.back().key, QString::fromUtf8(c.lastKey));
-        EXPECT_EQ(entries.back().defaultText, QString::fromUtf8(c.lastText));
-
-        // Every entry has a member of its own, holding the default text.
-        std::set<const QString*> members;
-        std::set<QString> keys;
-        for (const TextEntry& e : entries) {
-            EXPECT_TRUE(members.insert(e.target).second) << e.key.toStdString();
-            EXPECT_TRUE(keys.insert(e.key).second) << e.key.toStdString();
-            EXPECT_EQ(*e.target, e.defaultText) << e.key.toStdString();
-            EXPECT_FALSE(e.defaultText.isEmpty()) << e.key.toStdString();
-        }
-    }
+    for (const SectionCase& c : Sections())
+        CheckSection(c, {.defaultsNotEmpty = true});
 }
 
 TEST_F(StrSectionTables, DefaultTextsKeepTheirOddities) {
@@ -268,49 +216,35 @@ TEST_F(StrSectionTables, RegisteredOnceEachInTheirOrder) {
     std::vector<CStrSection*> registered;
     manager.GetSections(registered);
 
-    std::vector<CStrSection*> ours;
-    for (CStrSection* s : registered) {
-        for (const SectionCase& c : Sections()) {
-            if (c.section == s)
-                ours.push_back(s);
-        }
-    }
-    ASSERT_EQ(ours.size(), Sections().size());
-    for (size_t i = 0; i < ours.size(); ++i)
-        EXPECT_EQ(ours[i], Sections()[i].section) << Sections()[i].name;
+    CheckRegisteredOnceInOrder(registered, Sections());
     EXPECT_FALSE(messages.join('\n').contains("2nd reg section")) << messages.join('\n').toStdString();
 }
 
 TEST_F(StrSectionTables, LanguageFileReplacesTextsByKeyWithinTheirSection) {
     const QString path = dir.file("de.lng");
-    ASSERT_TRUE(testsupport::WriteBytes(
-        path, Utf16File(QStringLiteral("[GearDefDlg]\r\nCaption=Einfaches Getriebe\r\n"
-                                       "[Cursors]\r\nNone=Keine\r\nTrend=Trendcursor\r\n"
-                                       "[GridType]\r\nHorizontal=Waagerecht\r\n"
-                                       "[Units]\r\nSpeed=Drehzahl\r\nSpeedShort=Drz.\r\n"
-                                       "[Update]\r\nDownlProg=Herunterladen.. %s%%\r\n"
-                                       "[ExpImp]\r\nmsgDelSelRec=%s Messwerte l\u00f6schen?\r\n"
-                                       "[Limits]\r\nIsoGroup=Gruppe\r\n"
-                                       "[RouteReport]\r\nfmt_datacell_not_found=Datenzelle %d fehlt\r\n"
-                                       "[Properties]\r\nMsg_CpInfo=%d Zellen, %d unpassend\r\n"
-                                       "InfoSelAndOk=Eins<LF>Zwei\r\n"
-                                       "[labels]\r\naddlabel=Beschriftung hinzuf\u00fcgen\r\n"
-                                       "[Tab]\r\nAddText=Textfeld\r\nCaption=not a key of Tab\r\n"
-                                       "[strNotes]\r\nNotesDelete=Notiz l\u00f6schen?\r\n"
-                                       "[IconsDlg]\r\nWndCpt=Symbol\r\n"
-                                       "[SmallDialogs]\r\nLinearRegression=Lineare Regression\r\n"
-                                       "[strOrdaTexts]\r\nOrderOr15=1 bis 5\r\n"
-                                       "[OrvexDb]\r\nMsg_RemUnsfOrvexName=Unsichere Zeichen: %s\r\n"))));
+    ASSERT_TRUE(WriteLanguageFile(
+        path, QStringLiteral("[GearDefDlg]\r\nCaption=Einfaches Getriebe\r\n"
+                             "[Cursors]\r\nNone=Keine\r\nTrend=Trendcursor\r\n"
+                             "[GridType]\r\nHorizontal=Waagerecht\r\n"
+                             "[Units]\r\nSpeed=Drehzahl\r\nSpeedShort=Drz.\r\n"
+                             "[Update]\r\nDownlProg=Herunterladen.. %s%%\r\n"
+                             "[ExpImp]\r\nmsgDelSelRec=%s Messwerte l\u00f6schen?\r\n"
+                             "[Limits]\r\nIsoGroup=Gruppe\r\n"
+                             "[RouteReport]\r\nfmt_datacell_not_found=Datenzelle %d fehlt\r\n"
+                             "[Properties]\r\nMsg_CpInfo=%d Zellen, %d unpassend\r\n"
+                             "InfoSelAndOk=Eins<LF>Zwei\r\n"
+                             "[labels]\r\naddlabel=Beschriftung hinzuf\u00fcgen\r\n"
+                             "[Tab]\r\nAddText=Textfeld\r\nCaption=not a key of Tab\r\n"
+                             "[strNotes]\r\nNotesDelete=Notiz l\u00f6schen?\r\n"
+                             "[IconsDlg]\r\nWndCpt=Symbol\r\n"
+                             "[SmallDialogs]\r\nLinearRegression=Lineare Regression\r\n"
+                             "[strOrdaTexts]\r\nOrderOr15=1 bis 5\r\n"
+                             "[OrvexDb]\r\nMsg_RemUnsfOrvexName=Unsichere Zeichen: %s\r\n")));
     CStrManager manager;
-    for (const SectionCase& c : Sections())
-        manager.RegisterSection(c.section);
+    RegisterSections(manager, Sections());
     manager.LoadLanguageFile(path);
 
-    struct Case {
-        const QString& member;
-        QString expected;
-    };
-    const std::vector<Case> cases = {
+    CheckTexts({
         {g_strGearDefDlg.Caption, "Einfaches Getriebe"},
         {g_strGearDefPlanetDlg.Caption, "Planetary Gearbox"}, // same key, other section
         {g_strCursors.None, "Keine"},
@@ -337,24 +271,18 @@ TEST_F(StrSectionTables, LanguageFileReplacesTextsByKeyWithinTheirSection) {
         {g_strOrdaTexts.OrderOr15, "1 bis 5"},
         {g_strOrdaTexts.OrderOr110, "1-10"},
         {g_strOrvexDb.Msg_RemUnsfOrvexName, "Unsichere Zeichen: %s"},
-    };
-    for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(cases[i].member, cases[i].expected) << "case " << i;
+    });
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 TEST_F(StrSectionTables, SavedFileListsSectionsAndKeysInOrderAndReadsBack) {
     CStrManager manager;
-    for (const SectionCase& c : Sections())
-        manager.RegisterSection(c.section);
+    RegisterSections(manager, Sections());
     const QString path = dir.file("new.lng");
     manager.SaveLanguageFile(path);
 
-    const QByteArray bytes = testsupport::ReadBytes(path);
-    ASSERT_GE(bytes.size(), 2);
-    ASSERT_EQ(bytes.left(2), QByteArray("\xFF\xFE", 2));
-    const QString text =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString text = ReadLanguageFile(path);
+    ASSERT_FALSE(text.isEmpty()) << "a new file is UTF-16LE with byte-order mark";
 
     // Section names and keys as the file lists them.
     QStringList names;
@@ -381,13 +309,5 @@ TEST_F(StrSectionTables, SavedFileListsSectionsAndKeysInOrderAndReadsBack) {
               -1);
 
     // Read back, every text is its default again: line breaks, tabs and phi survive the file.
-    for (const SectionCase& c : Sections()) {
-        for (const TextEntry& e : c.section->GetEntries())
-            *e.target = QStringLiteral("changed");
-    }
-    manager.LoadLanguageFile(path);
-    for (const SectionCase& c : Sections()) {
-        for (const TextEntry& e : c.section->GetEntries())
-            EXPECT_EQ(*e.target, e.defaultText) << c.name << "/" << e.key.toStdString();
-    }
+    CheckReloadGivesDefaults(manager, path, Sections());
 }

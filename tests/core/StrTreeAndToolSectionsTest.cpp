@@ -25,35 +25,22 @@
 #include "core/texts/StrTreeSpeedDlg.h"
 #include "core/texts/StrTremory.h"
 
-#include "support/TestSupport.h"
+#include "tests/core/TextSectionTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 #include <vector>
 
 namespace {
 
-struct SectionCase {
-    CStrSection* section;
-    size_t objectSize;
-    const char* name;
-    size_t count;
-    const QString* firstMember;
-    const char* firstKey;
-    const char* firstText;
-    const QString* lastMember;
-    const char* lastKey;
-    const char* lastText;
-};
-
+// A case whose members must lie inside the section object.
 template <class S>
 SectionCase Make(S& s, const char* name, size_t count, QString S::*first, const char* firstKey,
                  const char* firstText, QString S::*last, const char* lastKey, const char* lastText) {
-    return {&s, sizeof(S), name, count, &(s.*first), firstKey, firstText, &(s.*last), lastKey, lastText};
+    return {&s, name, count, firstKey, firstText, lastKey, lastText, &(s.*first), &(s.*last), sizeof(S)};
 }
 
 // The sections of the tree windows, tree item dialogs and tools, in registration order.
@@ -149,72 +136,25 @@ const std::vector<SectionCase>& Cases()
 }
 // clang-format on
 
-bool TargetsInside(const CStrSection* section, size_t size, const QString* target) {
-    const auto* begin = reinterpret_cast<const char*>(section);
-    const auto* p = reinterpret_cast<const char*>(target);
-    return p >= begin && p + sizeof(QString) <= begin + size;
-}
-
 // A default text as a saved file gives it back: "<CR>"/"<LF>" decoded, trailing blanks lost (the
 // "??" marker in front keeps the leading ones).
 QString Loaded(QString text) {
-    text.replace(QStringLiteral("<CR>"), QStringLiteral("\r"))
-        .replace(QStringLiteral("<LF>"), QStringLiteral("\n"));
+    text = Decoded(text);
     while (text.endsWith(QLatin1Char(' ')))
         text.chop(1);
     return text;
 }
 
-void RestoreDefaults() {
-    for (const SectionCase& c : Cases())
-        for (const TextEntry& e : c.section->GetEntries())
-            *e.target = e.defaultText;
-}
-
-class StrTreeAndToolSections : public ::testing::Test {
+class StrTreeAndToolSections : public LanguageFileTest {
 protected:
-    void SetUp() override {
-        SetStrMessageSink(
-            [this](const QString& caption, const QString& text) { messages << caption + ": " + text; });
-    }
-    void TearDown() override {
-        SetStrMessageSink({});
-        RestoreDefaults();
-    }
-
-    testsupport::TempFolder dir;
-    QStringList messages;
+    const SectionTextsGuard guard{Cases()};
 };
 
 } // namespace
 
 TEST_F(StrTreeAndToolSections, EachSectionHasItsNameCountEndsAndDistinctKeys) {
-    for (const SectionCase& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        const CStrSection& s = *c.section;
-        EXPECT_EQ(s.GetName(), QString::fromUtf8(c.name));
-        const std::vector<TextEntry>& entries = s.GetEntries();
-        ASSERT_EQ(entries.size(), c.count);
-
-        EXPECT_EQ(entries.front().key, QString::fromUtf8(c.firstKey));
-        EXPECT_EQ(entries.front().defaultText, QString::fromUtf8(c.firstText));
-        EXPECT_EQ(entries.front().target, c.firstMember);
-        EXPECT_EQ(entries.back().key, QString::fromUtf8(c.lastKey));
-        EXPECT_EQ(entries.back().defaultText, QString::fromUtf8(c.lastText));
-        EXPECT_EQ(entries.back().target, c.lastMember);
-
-        // A language file matches keys without regard to case: no two keys may meet there.
-        QSet<QString> keys;
-        QSet<const QString*> targets;
-        for (const TextEntry& e : entries) {
-            EXPECT_FALSE(keys.contains(e.key.toLower())) << e.key.toStdString();
-            keys.insert(e.key.toLower());
-            EXPECT_FALSE(targets.contains(e.target)) << e.key.toStdString();
-            targets.insert(e.target);
-            EXPECT_TRUE(TargetsInside(&s, c.objectSize, e.target)) << e.key.toStdString();
-            EXPECT_EQ(*e.target, e.defaultText) << e.key.toStdString();
-        }
-    }
+    for (const SectionCase& c : Cases())
+        CheckSection(c, {.keysDifferInAnyCase = true});
 }
 
 TEST_F(StrTreeAndToolSections, TextsKeepQuotesLineBreaksAndFixedMembers) {
@@ -243,15 +183,12 @@ TEST_F(StrTreeAndToolSections, TextsKeepQuotesLineBreaksAndFixedMembers) {
 
 TEST_F(StrTreeAndToolSections, LanguageFileWrittenAndReadBackKeepsEveryText) {
     CStrManager manager;
-    for (const SectionCase& c : Cases())
-        manager.RegisterSection(c.section);
+    RegisterSections(manager, Cases());
     const QString path = dir.file("tree.lng");
     manager.SaveLanguageFile(path);
 
-    const QByteArray bytes = testsupport::ReadBytes(path);
-    ASSERT_GE(bytes.size(), 2);
-    const QString text =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString text = ReadLanguageFile(path);
+    ASSERT_FALSE(text.isEmpty()) << "a new file is UTF-16LE with byte-order mark";
     // Sections in registration order. The ini layer drops the blank at the end of "strTreePage "
     // from the header it writes, as it trims every name it reads.
     qsizetype at = 0;
@@ -263,11 +200,7 @@ TEST_F(StrTreeAndToolSections, LanguageFileWrittenAndReadBackKeepsEveryText) {
         at = std::max(at, next);
     }
 
-    RestoreDefaults();
-    manager.LoadLanguageFile(path);
-    for (const SectionCase& c : Cases())
-        for (const TextEntry& e : c.section->GetEntries())
-            EXPECT_EQ(*e.target, Loaded(e.defaultText)) << c.name << "/" << e.key.toStdString();
+    CheckReloadGivesDefaults(manager, path, Cases(), Loaded);
     EXPECT_EQ(
         g_strAlertsDlg.Msg_NoDelAlrmIsUsed,
         QStringLiteral("Alarm \"%s\" can't be deleted, because it is used in following Limits Packs:\n\n"));
@@ -282,12 +215,5 @@ TEST_F(StrTreeAndToolSections, RegisteredInTheirFixedOrder) {
     g_strManager.GetSections(all);
     g_strManager.Reset();
 
-    auto from = all.begin();
-    for (const SectionCase& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        auto found = std::find(from, all.end(), c.section);
-        ASSERT_NE(found, all.end()) << "missing or out of order";
-        EXPECT_EQ(std::count(all.begin(), all.end(), c.section), 1);
-        from = found + 1;
-    }
+    CheckRegisteredOnceInOrder(all, Cases());
 }

@@ -8,54 +8,25 @@
 #include "core/texts/StrChannelSensors.h"
 #include "core/texts/StrCommon.h"
 
-#include "support/TestSupport.h"
+#include "tests/core/TextSectionTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QSet>
-#include <QStringConverter>
 
 #include <vector>
 
 namespace {
 
-// A language file as a translator's tool saves it: UTF-16LE with byte-order mark.
-QByteArray LanguageFileBytes(const QString& text) {
-    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-    return encoder(text);
-}
-
-QString ReadLanguageFile(const QString& path) {
-    QStringDecoder decoder(QStringConverter::Utf16LE, QStringConverter::Flag::ConvertInitialBom);
-    const QByteArray bytes = testsupport::ReadBytes(path);
-    if (!bytes.startsWith(QByteArray("\xFF\xFE", 2)))
-        return {};
-    return decoder(bytes.mid(2));
-}
-
-// A default text as a load gives it back: the file marks decoded.
-QString Decoded(QString text) {
-    text.replace(QStringLiteral("<CR>"), QStringLiteral("\r"));
-    text.replace(QStringLiteral("<LF>"), QStringLiteral("\n"));
-    return text;
-}
-
 // Fresh objects of the section classes, so that loading files never touches the program's
-// global objects; the message sink records what the catalogue would show.
-class TextSections : public ::testing::Test {
+// global objects; the fixture's messages record what the catalogue would show.
+class TextSections : public LanguageFileTest {
 protected:
-    void SetUp() override {
-        SetStrMessageSink([this](const QString&, const QString& text) { messages.append(text); });
-    }
-    void TearDown() override { SetStrMessageSink({}); }
-
     // In the order of the program's registration.
     std::vector<CStrSection*> All() {
         return {&common, &cellDlg, &bearings, &bearingsDlg, &channels, &actRef, &bands};
     }
 
-    testsupport::TempFolder dir;
-    QStringList messages;
     strCommon common;
     strCellDlg cellDlg;
     strBearings bearings;
@@ -68,52 +39,35 @@ protected:
 } // namespace
 
 TEST_F(TextSections, EachSectionHasItsEntriesInRegistrationOrder) {
-    struct Case {
-        const CStrSection* global;
-        const CStrSection* fresh;
-        const char* name;
-        size_t count;
-        QString firstKey, firstText, lastKey, lastText;
+    // Each fresh object against the program's global one; Common has keys that differ only
+    // in case, and empty texts.
+    const std::vector<std::pair<const CStrSection*, SectionCase>> cases = {
+        {&g_strCommon,
+         {&common, "Common", 729, "Title", "Orvex 2026", "OverwriteCertQ", "Overwrite certificate?"}},
+        {&g_strCellDlg,
+         {&cellDlg, "CellDlg", 109, "CaptionFmt", "%s Data Cell", "Online_CloudExport", "Export to Cloud"}},
+        {&g_strBearings,
+         {&bearings, "strBearings", 53, "BrgsDlgCpt", "Bearings Setting", "ErrMsg_UndefinedError",
+          "Unknown Error"}},
+        {&g_strBearingsDlg, {&bearingsDlg, "BearingsDlg", 20, "name", "Name", "GearStage", "Stage"}},
+        {&g_strChannelSensors, {&channels, "ChannelSensors", 10, "Point_1D", "1D", "Wireless", "Wireless"}},
+        {&g_strActReference,
+         {&actRef, "ActReference", 2, "NoDeleteRef",
+          "Following tree item(s) have reference to deleting item(s). Therefore cannot be deleted.",
+          "ItAHasRefToItB", "%s has reference to %s"}},
+        {&g_strBands, {&bands, "Bands", 28, "Band", "Band", "Msg_MakeLocCpy", "Make local copy"}},
     };
-    const std::vector<Case> cases = {
-        {&g_strCommon, &common, "Common", 729, "Title", "Orvex 2026", "OverwriteCertQ",
-         "Overwrite certificate?"},
-        {&g_strCellDlg, &cellDlg, "CellDlg", 109, "CaptionFmt", "%s Data Cell", "Online_CloudExport",
-         "Export to Cloud"},
-        {&g_strBearings, &bearings, "strBearings", 53, "BrgsDlgCpt", "Bearings Setting",
-         "ErrMsg_UndefinedError", "Unknown Error"},
-        {&g_strBearingsDlg, &bearingsDlg, "BearingsDlg", 20, "name", "Name", "GearStage", "Stage"},
-        {&g_strChannelSensors, &channels, "ChannelSensors", 10, "Point_1D", "1D", "Wireless", "Wireless"},
-        {&g_strActReference, &actRef, "ActReference", 2, "NoDeleteRef",
-         "Following tree item(s) have reference to deleting item(s). Therefore cannot be deleted.",
-         "ItAHasRefToItB", "%s has reference to %s"},
-        {&g_strBands, &bands, "Bands", 28, "Band", "Band", "Msg_MakeLocCpy", "Make local copy"},
-    };
-    for (const Case& c : cases) {
+    for (const auto& [global, c] : cases) {
+        ASSERT_NO_FATAL_FAILURE(CheckSection(c));
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.global->GetName(), QLatin1String(c.name));
-        EXPECT_EQ(c.fresh->GetName(), QLatin1String(c.name));
-        const std::vector<TextEntry>& entries = c.fresh->GetEntries();
-        ASSERT_EQ(entries.size(), c.count);
-        ASSERT_EQ(c.global->GetEntries().size(), c.count);
-        EXPECT_EQ(entries.front().key, c.firstKey);
-        EXPECT_EQ(entries.front().defaultText, c.firstText);
-        EXPECT_EQ(entries.back().key, c.lastKey);
-        EXPECT_EQ(entries.back().defaultText, c.lastText);
-
-        QSet<QString> keys;
-        QSet<const QString*> targets;
+        EXPECT_EQ(global->GetName(), QLatin1String(c.name));
+        const std::vector<TextEntry>& entries = c.section->GetEntries();
+        const std::vector<TextEntry>& globalEntries = global->GetEntries();
+        ASSERT_EQ(globalEntries.size(), c.count);
         for (size_t i = 0; i < entries.size(); ++i) {
-            const TextEntry& e = entries[i];
-            EXPECT_FALSE(keys.contains(e.key)) << e.key.toStdString();
-            keys.insert(e.key);
-            targets.insert(e.target);
-            // Before any load a member holds its default text as written, "<LF>" included.
-            EXPECT_EQ(*e.target, e.defaultText) << e.key.toStdString();
-            EXPECT_EQ(e.key, c.global->GetEntries()[i].key);
-            EXPECT_EQ(e.defaultText, c.global->GetEntries()[i].defaultText);
+            EXPECT_EQ(entries[i].key, globalEntries[i].key);
+            EXPECT_EQ(entries[i].defaultText, globalEntries[i].defaultText);
         }
-        EXPECT_EQ(targets.size(), static_cast<qsizetype>(c.count)) << "every key has its own member";
     }
 }
 
@@ -139,11 +93,7 @@ TEST_F(TextSections, RunsOfCommonAndCellDlgStartWhereExpected) {
 }
 
 TEST_F(TextSections, DefaultTextsKeepSpecialCharactersBreaksAndDerivedWords) {
-    struct Case {
-        const QString& member;
-        QString expected;
-    };
-    const std::vector<Case> cases = {
+    CheckTexts({
         {common.Title, "Orvex 2026"},
         {common.ISO10816, "ISO 20816"},
         {common.Phase_180, QStringLiteral("<-180°, 180°>")},
@@ -184,16 +134,14 @@ TEST_F(TextSections, DefaultTextsKeepSpecialCharactersBreaksAndDerivedWords) {
         {bearings.FTF, "FTF  ( %s %s )"},
         {bearingsDlg.FTF, "FTF"},
         {bearingsDlg.name, "Name"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.member, c.expected);
+    });
     EXPECT_TRUE(cellDlg.Online_MachRunCtrl_Info.endsWith(QStringLiteral("won't be measured.\n\n")));
 }
 
 TEST_F(TextSections, LanguageFileReplacesTextsByKey) {
     const QString path = dir.file("deu.lng");
-    ASSERT_TRUE(testsupport::WriteBytes(
-        path, LanguageFileBytes(QStringLiteral("[common]\r\n"
+    ASSERT_TRUE(
+        WriteLanguageFile(path, QStringLiteral("[common]\r\n"
                                                "title=Orvex 2026 (DE)\r\n"
                                                "COPY=Kopie\r\n"
                                                "Max=Maximum\r\n"
@@ -221,7 +169,7 @@ TEST_F(TextSections, LanguageFileReplacesTextsByKey) {
                                                "[ActReference]\r\n"
                                                "ItAHasRefToItB=%s verweist auf %s\r\n"
                                                "[NoSuchSection]\r\n"
-                                               "Title=falsch\r\n"))));
+                                               "Title=falsch\r\n")));
     CStrManager manager;
     for (CStrSection* s : All())
         manager.RegisterSection(s);
@@ -229,11 +177,7 @@ TEST_F(TextSections, LanguageFileReplacesTextsByKey) {
     EXPECT_EQ(manager.GetLanguageFile(), path);
     EXPECT_TRUE(messages.isEmpty());
 
-    struct Case {
-        const QString& member;
-        QString expected;
-    };
-    const std::vector<Case> cases = {
+    CheckTexts({
         {common.Title, "Orvex 2026 (DE)"}, // keys and sections match without regard to case
         {common.Copy, "Kopie"},            // two keys that differ only in case share one line
         {common.copy, "Kopie"},
@@ -264,9 +208,7 @@ TEST_F(TextSections, LanguageFileReplacesTextsByKey) {
         {channels.Channel_2D_A, "Kanal A"},
         {channels.Channel_2D_B, "B"},
         {actRef.ItAHasRefToItB, "%s verweist auf %s"},
-    };
-    for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(cases[i].member, cases[i].expected) << "case " << i;
+    });
 }
 
 TEST_F(TextSections, SavedFileReadsBackTheSameTexts) {
@@ -336,13 +278,12 @@ TEST_F(TextSections, TranslationWithWrongPlaceholderKindPrintsMarkers) {
     // Each translation keeps the number of "%" and so passes the load, yet asks for other kinds
     // of arguments than the code passes.
     const QString path = dir.file("bad.lng");
-    ASSERT_TRUE(testsupport::WriteBytes(
-        path, LanguageFileBytes(QStringLiteral("[Common]\r\n"
-                                               "msgFileNotFound=Datei %d fehlt!\r\n"
-                                               "msgValMustBeBetweanInt=Wert zwischen <%s, %s>\r\n"
-                                               "msgCompressInfo=Von %s auf %dMB verkleinert\r\n"
-                                               "[strBearings]\r\n"
-                                               "Export_CantCreateFile=Datei %d: Fehler %s\r\n"))));
+    ASSERT_TRUE(WriteLanguageFile(path, QStringLiteral("[Common]\r\n"
+                                                       "msgFileNotFound=Datei %d fehlt!\r\n"
+                                                       "msgValMustBeBetweanInt=Wert zwischen <%s, %s>\r\n"
+                                                       "msgCompressInfo=Von %s auf %dMB verkleinert\r\n"
+                                                       "[strBearings]\r\n"
+                                                       "Export_CantCreateFile=Datei %d: Fehler %s\r\n")));
     CStrManager manager;
     manager.RegisterSection(&common);
     manager.RegisterSection(&bearings);
