@@ -249,7 +249,7 @@ TEST(StringUtils, SplitBySemicolonAppendsAndEchoesThePieces) {
 }
 
 TEST(StringUtils, SplitAtSeparator) {
-    QString left = "L", right = "R";
+    QString left = "left", right = "right";
     EXPECT_TRUE(SplitAtSeparator("key=value=x", "=", left, right));
     EXPECT_EQ(left, "key");
     EXPECT_EQ(right, "value=x");
@@ -257,11 +257,11 @@ TEST(StringUtils, SplitAtSeparator) {
     EXPECT_EQ(left, "");
     EXPECT_EQ(right, "v");
 
-    left = "L", right = "R";
+    left = "left", right = "right";
     EXPECT_FALSE(SplitAtSeparator("no separator", "=", left, right));
     EXPECT_FALSE(SplitAtSeparator("abc", "", left, right));
-    EXPECT_EQ(left, "L");
-    EXPECT_EQ(right, "R");
+    EXPECT_EQ(left, "left");
+    EXPECT_EQ(right, "right");
 }
 
 TEST(StringUtils, JoinTexts) {

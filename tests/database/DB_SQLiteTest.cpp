@@ -230,7 +230,7 @@ TEST_F(DbSqlite, DropDeletesOnlyARegularFile) {
     Tool(target, QStringLiteral("CREATE TABLE t(x);"));
     const QString link = m_dir.file(QStringLiteral("link.vxb"));
     ASSERT_TRUE(QFile::link(target, link));
-    DB_SQLite viaLink(QStringLiteral("L"), nullptr);
+    DB_SQLite viaLink(QStringLiteral("Linked"), nullptr);
     viaLink.SetFilePath(link);
     EXPECT_FALSE(viaLink.DropDatabase());
     EXPECT_TRUE(QFileInfo::exists(target));
