@@ -33,25 +33,29 @@ I_Db::I_Db(const QString& name, IDbError* sink) : m_pErr(sink), m_Name(name) {
 }
 
 I_Db::~I_Db() {
-    if (IsWorkerRunning()) {
-        if (m_pErr)
-            m_pErr->ReportFormat(QStringLiteral("Cloud : stopping thread"));
-        m_Stop.store(1);
-        SetAbort();
-        { std::lock_guard<std::mutex> guard(m_CloudQueueLock); }
-        m_CloudQueueEvent.notify_all();
-        try {
-            StopWorker();
-        } catch (const std::system_error& e) {
-            // Destroyed by the worker itself: it cannot wait for itself, and an exception
-            // here would end the program. The worker ends on the stop flag.
-            m_Worker.detach();
-            if (m_pErr)
-                m_pErr->ReportFormat(QStringLiteral("Cloud : thread not stopped (%s)"),
-                                     QString::fromLocal8Bit(e.what()));
-        }
-    }
+    StopCloudWorker();
     StopOnlineUnitThreads();
+}
+
+void I_Db::StopCloudWorker() {
+    if (!IsWorkerRunning())
+        return;
+    if (m_pErr)
+        m_pErr->ReportFormat(QStringLiteral("Cloud : stopping thread"));
+    m_pWorkerState->stop.store(1);
+    SetAbort();
+    { std::lock_guard<std::mutex> guard(m_CloudQueueLock); }
+    m_CloudQueueEvent.notify_all();
+    try {
+        StopWorker();
+    } catch (const std::system_error& e) {
+        // Destroyed by the worker itself: it cannot wait for itself, and an exception here
+        // would end the program. The worker learns that the object is gone and leaves.
+        ReleaseWorkerFromItsOwnThread();
+        if (m_pErr)
+            m_pErr->ReportFormat(QStringLiteral("Cloud : thread not stopped (%s)"),
+                                 QString::fromLocal8Bit(e.what()));
+    }
 }
 
 uint64_t I_Db::CurrentTick() const {

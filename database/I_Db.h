@@ -466,6 +466,11 @@ public:
     void SetTickSource(std::function<uint64_t()> tickSource) { m_TickSource = std::move(tickSource); }
 
 protected:
+    // Ends the cloud worker: "Cloud : stopping thread", the stop and abort flags, the wake-up,
+    // then the wait. Back-end destructors call it first, so that the worker never runs against
+    // a half-destroyed object; ~I_Db calls it again for those that do not.
+    void StopCloudWorker();
+
     // One record of the dynamic-record cache: the blob exactly as stored.
     struct DynRecordCacheEntry {
         DynRecordHeader header;
