@@ -149,12 +149,13 @@ QString I_Db::GetDynTableName(CDataCell* cell) {
 // --- Retry timer of the measure-now requests ---
 
 bool I_Db::IsRetryDue() {
-    if (m_LastMeasureNowEnd == 0)
+    uint64_t end = m_LastMeasureNowEnd.load();
+    if (end == 0)
         return false;
-    if (CurrentTick() - m_LastMeasureNowEnd < 5000)
+    if (CurrentTick() - end < 5000)
         return false;
-    m_LastMeasureNowEnd = 0;
-    return true;
+    // Cleared only by the caller that still finds the same end, so that it is due once.
+    return m_LastMeasureNowEnd.compare_exchange_strong(end, 0);
 }
 
 // --- Binary items: the item operations lead to the back-end's binary operations ---

@@ -122,6 +122,29 @@ TEST(I_DbRetry, DueOnceAtTheBoundary) {
     EXPECT_FALSE(db.IsRetryDue());
 }
 
+// Checked from several threads at once, the retry is still due exactly once.
+TEST(I_DbRetry, DueOnceAcrossThreads) {
+    OpenDb db(QStringLiteral("Plant"), nullptr);
+    db.SetTickSource([] { return uint64_t(200000); });
+    for (int round = 0; round < 50; ++round) {
+        db.SetLastMeasureNowEnd(100000);
+        std::atomic<int> due{0};
+        std::promise<void> go;
+        std::shared_future<void> start = go.get_future().share();
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i)
+            threads.emplace_back([&db, &due, start] {
+                start.wait();
+                if (db.IsRetryDue())
+                    ++due;
+            });
+        go.set_value();
+        for (std::thread& t : threads)
+            t.join();
+        ASSERT_EQ(due.load(), 1) << "round " << round;
+    }
+}
+
 TEST(I_DbCloud, LogLineHasTimePrefixAndGoesToTheSink) {
     dbtest::RecordingSink sink;
     I_Db db(QStringLiteral("Plant"), &sink);
