@@ -30,7 +30,11 @@ CTirmonCachedClient::~CTirmonCachedClient() {
 bool CTirmonCachedClient::StartWorker(WorkerLoop loop) {
     if (m_Worker.joinable())
         return false;
-    m_Worker = std::thread([state = m_pWorkerState, loop = std::move(loop)] { loop(*state); });
+    std::lock_guard<std::mutex> guard(m_pWorkerState->starting);
+    m_Worker = std::thread([state = m_pWorkerState, loop = std::move(loop)] {
+        { std::lock_guard<std::mutex> started(state->starting); }
+        loop(*state);
+    });
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +67,9 @@ public:
         std::atomic<uint8_t> stop{0};
         // Set only on the worker's own thread, by the client's destruction there.
         std::atomic<uint8_t> clientGone{0};
+        // Held while the thread is being started, so that the loop begins only once the client
+        // knows its thread.
+        std::mutex starting;
     };
     // The worker's loop: it ends when stop is set, and returns at once, touching nothing of the
     // client, once clientGone is set.

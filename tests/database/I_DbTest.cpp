@@ -186,25 +186,28 @@ public:
 } // namespace
 
 // Destroyed by its own cloud worker, the object logs instead of ending the program, and the
-// worker leaves without touching the freed object (run under the address sanitizer).
+// worker leaves without touching the freed object (run under the address and thread
+// sanitizers). At the first step the worker may run before its starter has stored the thread.
 TEST(I_DbCloud, DestroyedFromTheWorkerThreadLogsAndTheWorkerLeaves) {
-    dbtest::RecordingSink sink;
-    std::promise<void> ended;
-    auto* db = new WorkerDb(QStringLiteral("Plant"), &sink);
-    std::atomic<int> steps{0};
-    db->StartLoop(
-        [&steps](WorkerDb* self) {
-            if (++steps == 3)
-                delete self;
-        },
-        &ended);
-    ASSERT_EQ(ended.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
-    EXPECT_EQ(steps.load(), 3);
-    const QStringList messages = sink.Messages();
-    ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages[0], QStringLiteral("Cloud : stopping thread"));
-    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Cloud : thread not stopped (")))
-        << messages[1].toStdString();
+    for (int destroyingStep : {1, 3}) {
+        dbtest::RecordingSink sink;
+        std::promise<void> ended;
+        auto* db = new WorkerDb(QStringLiteral("Plant"), &sink);
+        std::atomic<int> steps{0};
+        db->StartLoop(
+            [&steps, destroyingStep](WorkerDb* self) {
+                if (++steps == destroyingStep)
+                    delete self;
+            },
+            &ended);
+        ASSERT_EQ(ended.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        EXPECT_EQ(steps.load(), destroyingStep);
+        const QStringList messages = sink.Messages();
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_EQ(messages[0], QStringLiteral("Cloud : stopping thread"));
+        EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Cloud : thread not stopped (")))
+            << messages[1].toStdString();
+    }
 }
 
 TEST(I_DbCloud, DestroyedFromAnotherThreadStopsTheWorker) {
