@@ -33,25 +33,29 @@ I_Db::I_Db(const QString& name, IDbError* sink) : m_pErr(sink), m_Name(name) {
 }
 
 I_Db::~I_Db() {
-    if (IsWorkerRunning()) {
-        if (m_pErr)
-            m_pErr->ReportFormat(QStringLiteral("Cloud : stopping thread"));
-        m_Stop.store(1);
-        SetAbort();
-        { std::lock_guard<std::mutex> guard(m_CloudQueueLock); }
-        m_CloudQueueEvent.notify_all();
-        try {
-            StopWorker();
-        } catch (const std::system_error& e) {
-            // Destroyed by the worker itself: it cannot wait for itself, and an exception
-            // here would end the program. The worker ends on the stop flag.
-            m_Worker.detach();
-            if (m_pErr)
-                m_pErr->ReportFormat(QStringLiteral("Cloud : thread not stopped (%s)"),
-                                     QString::fromLocal8Bit(e.what()));
-        }
-    }
+    StopCloudWorker();
     StopOnlineUnitThreads();
+}
+
+void I_Db::StopCloudWorker() {
+    if (!IsWorkerRunning())
+        return;
+    if (m_pErr)
+        m_pErr->ReportFormat(QStringLiteral("Cloud : stopping thread"));
+    m_pWorkerState->stop.store(1);
+    SetAbort();
+    { std::lock_guard<std::mutex> guard(m_CloudQueueLock); }
+    m_CloudQueueEvent.notify_all();
+    try {
+        StopWorker();
+    } catch (const std::system_error& e) {
+        // Destroyed by the worker itself: it cannot wait for itself, and an exception here
+        // would end the program. The worker learns that the object is gone and leaves.
+        ReleaseWorkerFromItsOwnThread();
+        if (m_pErr)
+            m_pErr->ReportFormat(QStringLiteral("Cloud : thread not stopped (%s)"),
+                                 QString::fromLocal8Bit(e.what()));
+    }
 }
 
 uint64_t I_Db::CurrentTick() const {
@@ -145,12 +149,13 @@ QString I_Db::GetDynTableName(CDataCell* cell) {
 // --- Retry timer of the measure-now requests ---
 
 bool I_Db::IsRetryDue() {
-    if (m_LastMeasureNowEnd == 0)
+    uint64_t end = m_LastMeasureNowEnd.load();
+    if (end == 0)
         return false;
-    if (CurrentTick() - m_LastMeasureNowEnd < 5000)
+    if (CurrentTick() - end < 5000)
         return false;
-    m_LastMeasureNowEnd = 0;
-    return true;
+    // Cleared only by the caller that still finds the same end, so that it is due once.
+    return m_LastMeasureNowEnd.compare_exchange_strong(end, 0);
 }
 
 // --- Binary items: the item operations lead to the back-end's binary operations ---

@@ -15,6 +15,7 @@
 
 #include <sqltypes.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -466,6 +467,11 @@ public:
     void SetTickSource(std::function<uint64_t()> tickSource) { m_TickSource = std::move(tickSource); }
 
 protected:
+    // Ends the cloud worker: "Cloud : stopping thread", the stop and abort flags, the wake-up,
+    // then the wait. Back-end destructors call it first, so that the worker never runs against
+    // a half-destroyed object; ~I_Db calls it again for those that do not.
+    void StopCloudWorker();
+
     // One record of the dynamic-record cache: the blob exactly as stored.
     struct DynRecordCacheEntry {
         DynRecordHeader header;
@@ -504,7 +510,8 @@ protected:
     uint64_t m_DynCacheBytes = 0;
     std::map<uint64_t, DynRecordCacheEntry> m_DynCache;
     bool m_bSkipDuplicates = false;
-    uint64_t m_LastMeasureNowEnd = 0; // tick count, 0 when none is pending
+    // Tick count, 0 when none is pending; set by the cloud thread, cleared by the retry check.
+    std::atomic<uint64_t> m_LastMeasureNowEnd{0};
     std::function<uint64_t()> m_TickSource;
     // The cloud upload queue; the stop flag and the worker are the cached client's.
     std::mutex m_CloudQueueLock;

@@ -6,7 +6,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,22 +61,43 @@ protected:
 // The client with the cached lists of the service and the worker thread that keeps them.
 class CTirmonCachedClient : public CTirmonClient {
 public:
+    // What the worker thread shares with its client. The thread keeps it alive, so a worker
+    // whose own work destroyed the client still finds out and leaves without touching it.
+    struct WorkerState {
+        std::atomic<uint8_t> stop{0};
+        // Set only on the worker's own thread, by the client's destruction there.
+        std::atomic<uint8_t> clientGone{0};
+        // Held while the thread is being started, so that the loop begins only once the client
+        // knows its thread.
+        std::mutex starting;
+    };
+    // The worker's loop: it ends when stop is set, and returns at once, touching nothing of the
+    // client, once clientGone is set.
+    using WorkerLoop = std::function<void(WorkerState& state)>;
+
     CTirmonCachedClient() = default;
     ~CTirmonCachedClient() override;
 
     // The service's immediate-measurement requests for cells of the database.
     virtual void ProcessMeasureNowRequests(const std::vector<int32_t>& cellIds) = 0;
 
+    // Runs the loop on the worker thread; false when a worker was started already.
+    bool StartWorker(WorkerLoop loop);
     // Sets the stop flag and joins the worker. Throws std::system_error
     // (resource_deadlock_would_occur) when called from the worker itself.
     void StopWorker();
     bool IsWorkerRunning() const { return m_Worker.joinable(); }
-    bool IsStopRequested() const { return m_Stop.load() != 0; }
+    bool IsStopRequested() const { return m_pWorkerState->stop.load() != 0; }
 
 protected:
+    // For a destruction on the worker's own thread, which cannot wait for itself: marks the
+    // client gone and lets the thread run to its end without it.
+    void ReleaseWorkerFromItsOwnThread();
+
     std::vector<OwnedPtr<TirmonServerItem>> m_Workspaces;
     std::vector<OwnedPtr<TirmonServerItem>> m_Projects;
-    std::atomic<uint8_t> m_Stop{0};
+    // The stop flag lives here, shared with the worker.
+    std::shared_ptr<WorkerState> m_pWorkerState = std::make_shared<WorkerState>();
     std::thread m_Worker;
     // Per-cell upload time (local FILETIME ticks), filled by the worker.
     std::map<CDataCell*, uint64_t> m_CellTimes;

@@ -29,6 +29,7 @@ int DB_SQLite::GetDefaultVacuumMode() {
 DB_SQLite::DB_SQLite(const QString& name, IDbError* sink) : I_Db(name, sink), CSqliteDb(sink) {}
 
 DB_SQLite::~DB_SQLite() {
+    StopCloudWorker();
     if (CSqliteDb::IsConnected())
         CloseDatabase();
 }

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -259,4 +261,30 @@ TEST_F(DbSqlite, DestructionClosesTheConnection) {
     ASSERT_EQ(db->Execute(QStringLiteral("INSERT INTO t VALUES(1);")), 1);
     db.reset(); // the open transaction is rolled back with the connection
     EXPECT_EQ(Tool(m_path, QStringLiteral("SELECT count(*) FROM t;")), QStringLiteral("0"));
+}
+
+// The cloud worker is stopped before the back-end comes apart: the last thing it does still
+// finds the database connected.
+TEST_F(DbSqlite, DestructionStopsTheCloudWorkerFirst) {
+    class WorkerSqlite : public DB_SQLite {
+    public:
+        using DB_SQLite::DB_SQLite;
+        void StartLoop(std::atomic<int>* connectedAtStop) {
+            StartWorker([this, connectedAtStop](WorkerState& state) {
+                std::unique_lock<std::mutex> lock(m_CloudQueueLock);
+                m_CloudQueueEvent.wait(lock, [&state] { return state.stop.load() != 0; });
+                connectedAtStop->store(IsConnected() ? 1 : 0);
+            });
+        }
+    };
+    Configured(0); // writes the section
+    std::atomic<int> connectedAtStop{-1};
+    {
+        WorkerSqlite db(QStringLiteral("Plant"), &m_sink);
+        ASSERT_TRUE(db.LoadConfig());
+        ASSERT_TRUE(db.Connect(nullptr, nullptr));
+        db.StartLoop(&connectedAtStop);
+    }
+    EXPECT_EQ(connectedAtStop.load(), 1);
+    EXPECT_EQ(m_sink.Messages(), QStringList{QStringLiteral("Cloud : stopping thread")});
 }

@@ -214,3 +214,40 @@ TEST_F(DbListTest, StoreDefault) {
                                                 QStringLiteral("x"), ini),
               QString());
 }
+
+// Files written by hand or by older programs: 8-bit text without a byte-order mark, blanks
+// around "=", comments, a repeated section (the first counts), a type in the wrong letter case.
+TEST_F(DbListTest, OddFilesAreReadAsTheProfileRulesSay) {
+    const QString other = m_dir.file(QStringLiteral("other.vxb"));
+    MakeVxb(other);
+    const QString text =
+        QStringList{
+            QStringLiteral("; written by hand"), QStringLiteral("[general]"),
+            QStringLiteral("Version = 2"),       QString(),
+            QStringLiteral("[Plant]"),           QStringLiteral("Type = SQLite "),
+            QStringLiteral("Dbase=Plant"),       QStringLiteral("DbFile= \"") + m_vxb + QStringLiteral("\""),
+            QStringLiteral("[Lower]"),           QStringLiteral("Type=sqlite"),
+            QStringLiteral("Dbase=Lower"),       QStringLiteral("DbFile=") + other,
+            QStringLiteral("[Plant]"),           QStringLiteral("Type=SQLite"),
+            QStringLiteral("DbFile=") + other}
+            .join(QStringLiteral("\r\n")) +
+        QStringLiteral("\r\n");
+    ASSERT_TRUE(testsupport::WriteBytes(GetDbIniPath(), text.toLatin1()));
+    const QByteArray before = testsupport::ReadBytes(GetDbIniPath());
+    CDbList list(nullptr);
+    list.BuildPrototypeList(false);
+    int result = 0;
+    ASSERT_EQ(list.Load(result), 1);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(list.GetAll().front()->GetLocationText(), m_vxb);
+    EXPECT_EQ(testsupport::ReadBytes(GetDbIniPath()), before);
+
+    // A file that holds only its byte-order mark is version 1: upgraded, and kept UTF-16LE.
+    ASSERT_TRUE(testsupport::WriteBytes(GetDbIniPath(), QByteArray("\xFF\xFE", 2)));
+    EXPECT_EQ(list.Load(result), 0);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(testsupport::ReadBytes(GetDbIniPath()).startsWith("\xFF\xFE"));
+    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("General"), QStringLiteral("Version"),
+                                                QString(), GetDbIniPath()),
+              QStringLiteral("2"));
+}

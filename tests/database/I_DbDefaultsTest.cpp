@@ -44,6 +44,7 @@ TEST(I_DbDefaults, FreshObjectAnswersEverySlotWithItsDefault) {
         {9, "GetLocationText", [](I_Db& db) { return db.GetLocationText() == QString(); }},
         {10, "GetDisplayName", [](I_Db& db) { return db.GetDisplayName() == QStringLiteral("plant"); }},
         {11, "IsBackendAvailable", [](I_Db& db) { return db.IsBackendAvailable() == false; }},
+        {12, "NewInstance", [](I_Db& db) { return db.NewInstance(Arg<QString>(), nullptr) == nullptr; }},
         {13, "UseDatabase", [](I_Db& db) { return db.UseDatabase() == false; }},
         {14, "SupportsShrink", [](I_Db& db) { return db.SupportsShrink() == false; }},
         {15, "Shrink", [](I_Db& db) { return db.Shrink(nullptr) == false; }},

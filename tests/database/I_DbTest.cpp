@@ -12,8 +12,11 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,29 @@ TEST(I_DbRetry, DueOnceAtTheBoundary) {
     EXPECT_FALSE(db.IsRetryDue());
 }
 
+// Checked from several threads at once, the retry is still due exactly once.
+TEST(I_DbRetry, DueOnceAcrossThreads) {
+    OpenDb db(QStringLiteral("Plant"), nullptr);
+    db.SetTickSource([] { return uint64_t(200000); });
+    for (int round = 0; round < 50; ++round) {
+        db.SetLastMeasureNowEnd(100000);
+        std::atomic<int> due{0};
+        std::promise<void> go;
+        std::shared_future<void> start = go.get_future().share();
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i)
+            threads.emplace_back([&db, &due, start] {
+                start.wait();
+                if (db.IsRetryDue())
+                    ++due;
+            });
+        go.set_value();
+        for (std::thread& t : threads)
+            t.join();
+        ASSERT_EQ(due.load(), 1) << "round " << round;
+    }
+}
+
 TEST(I_DbCloud, LogLineHasTimePrefixAndGoesToTheSink) {
     dbtest::RecordingSink sink;
     I_Db db(QStringLiteral("Plant"), &sink);
@@ -131,51 +157,76 @@ TEST(I_DbCloud, LogLineHasTimePrefixAndGoesToTheSink) {
     silent.LogMessage(QStringLiteral("dropped")); // no sink: nothing happens
 }
 
-// Destroyed by its own cloud worker, the object logs instead of ending the program.
-TEST(I_DbCloud, DestroyedFromTheWorkerThreadLogs) {
-    class WorkerDb : public I_Db {
-    public:
-        using I_Db::I_Db;
-        void StartWorker(std::function<void()> body) { m_Worker = std::thread(std::move(body)); }
-    };
-    dbtest::RecordingSink sink;
-    std::promise<void> done;
-    auto* db = new WorkerDb(QStringLiteral("Plant"), &sink);
-    std::promise<void> started;
-    db->StartWorker([db, &started, &done] {
-        started.get_future().wait();
-        delete db;
-        done.set_value();
-    });
-    started.set_value();
-    done.get_future().wait();
-    const QStringList messages = sink.Messages();
-    ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages[0], QStringLiteral("Cloud : stopping thread"));
-    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Cloud : thread not stopped (")))
-        << messages[1].toStdString();
+namespace {
+
+// A database whose cloud worker waits on the queue's event, as the upload loop does, and runs
+// a step each time it wakes.
+class WorkerDb : public I_Db {
+public:
+    using I_Db::I_Db;
+    using I_Db::StopCloudWorker;
+    // The step runs on the worker; after it the loop touches the object only while it lives.
+    void StartLoop(std::function<void(WorkerDb*)> step, std::promise<void>* ended) {
+        ASSERT_TRUE(StartWorker([this, step = std::move(step), ended](WorkerState& state) {
+            while (!state.stop.load()) {
+                step(this);
+                if (state.clientGone.load())
+                    break;
+                std::unique_lock<std::mutex> lock(m_CloudQueueLock);
+                m_CloudQueueEvent.wait_for(lock, std::chrono::milliseconds(1));
+            }
+            if (!state.clientGone.load())
+                m_SawAbort = IsAborted();
+            ended->set_value();
+        }));
+    }
+    std::atomic<bool> m_SawAbort{false};
+};
+
+} // namespace
+
+// Destroyed by its own cloud worker, the object logs instead of ending the program, and the
+// worker leaves without touching the freed object (run under the address and thread
+// sanitizers). At the first step the worker may run before its starter has stored the thread.
+TEST(I_DbCloud, DestroyedFromTheWorkerThreadLogsAndTheWorkerLeaves) {
+    for (int destroyingStep : {1, 3}) {
+        dbtest::RecordingSink sink;
+        std::promise<void> ended;
+        auto* db = new WorkerDb(QStringLiteral("Plant"), &sink);
+        std::atomic<int> steps{0};
+        db->StartLoop(
+            [&steps, destroyingStep](WorkerDb* self) {
+                if (++steps == destroyingStep)
+                    delete self;
+            },
+            &ended);
+        ASSERT_EQ(ended.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        EXPECT_EQ(steps.load(), destroyingStep);
+        const QStringList messages = sink.Messages();
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_EQ(messages[0], QStringLiteral("Cloud : stopping thread"));
+        EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Cloud : thread not stopped (")))
+            << messages[1].toStdString();
+    }
 }
 
 TEST(I_DbCloud, DestroyedFromAnotherThreadStopsTheWorker) {
-    static std::atomic<bool> sawAbort{false};
-    class WorkerDb : public I_Db {
-    public:
-        using I_Db::I_Db;
-        void StartWorker() {
-            m_Worker = std::thread([this] {
-                std::unique_lock<std::mutex> lock(m_CloudQueueLock);
-                m_CloudQueueEvent.wait(lock, [this] { return IsStopRequested(); });
-                sawAbort = IsAborted();
-            });
-        }
-    };
     dbtest::RecordingSink sink;
+    std::promise<void> ended;
+    bool sawAbort = false;
     {
         WorkerDb db(QStringLiteral("Plant"), &sink);
-        db.StartWorker();
+        EXPECT_FALSE(db.IsWorkerRunning());
+        db.StartLoop([](WorkerDb*) {}, &ended);
+        EXPECT_TRUE(db.IsWorkerRunning());
+        EXPECT_FALSE(db.StartWorker([](CTirmonCachedClient::WorkerState&) {})); // one worker only
+        db.StopCloudWorker();
+        sawAbort = db.m_SawAbort.load();
+        EXPECT_FALSE(db.IsWorkerRunning());
     }
-    EXPECT_TRUE(sawAbort.load());
-    EXPECT_EQ(sink.Messages(), QStringList{QStringLiteral("Cloud : stopping thread")});
+    EXPECT_EQ(ended.get_future().wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_TRUE(sawAbort); // the abort flag is set before the worker is woken
+    EXPECT_EQ(sink.Messages(), QStringList{QStringLiteral("Cloud : stopping thread")}); // once
 }
 
 TEST(I_DbClose, ReleasesWhatWasLoaded) {
