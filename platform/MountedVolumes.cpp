@@ -1,5 +1,7 @@
 #include "platform/MountedVolumes.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -137,6 +139,12 @@ std::vector<MountedVolume> ListMountedVolumes() {
         volume.removable = IsRemovableDevice(volume.device);
         readable.push_back(volume);
     }
+    // Inside a chroot the root is no mount point of the table, yet it is always there, as
+    // the system drive always is.
+    const bool hasRoot = std::any_of(readable.begin(), readable.end(),
+                                     [](const MountedVolume& v) { return v.mountPoint == u'/'; });
+    if (!hasRoot)
+        readable.insert(readable.begin(), MountedVolume{QStringLiteral("/"), {}, {}, {}, false});
     return readable;
 }
 
