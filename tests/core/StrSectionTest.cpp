@@ -1,11 +1,9 @@
 #include "core/StrSection.h"
 #include "core/texts/StrGSettings.h"
 
-#include "support/TestSupport.h"
+#include "tests/core/TextSectionTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <QFile>
 
 #include <utility>
 #include <vector>
@@ -27,20 +25,6 @@ public:
     explicit strTestSection(const QString& name = QStringLiteral("TestSection"))
         : CStrSection(name){TEST_SECTION_TEXTS(ORVEX_STR_ADD)} TEST_SECTION_TEXTS(ORVEX_STR_MEMBER)
 };
-
-QByteArray Utf16File(const QString& text) {
-    QByteArray bytes("\xFF\xFE", 2);
-    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    return bytes;
-}
-
-QString ReadUtf16File(const QString& path) {
-    const QByteArray bytes = testsupport::ReadBytes(path);
-    if (bytes.size() < 2 || bytes.left(2) != QByteArray("\xFF\xFE", 2))
-        return {};
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                              (bytes.size() - 2) / 2);
-}
 
 class StrCatalogue : public ::testing::Test {
 protected:
@@ -110,7 +94,7 @@ TEST_F(StrCatalogue, LoadDecodesValuesByTheLanguageFileRules) {
         if (c.value)
             text += QStringLiteral("%1=%2\r\n").arg(QLatin1String(c.member), QString::fromUtf8(c.value));
         text += QStringLiteral("Unknown=ignored\r\n[OtherSection]\r\nHello=wrong section\r\n");
-        ASSERT_TRUE(testsupport::WriteBytes(path, Utf16File(text)));
+        ASSERT_TRUE(WriteLanguageFile(path, text));
         s.LoadFromFile(path);
         const QString& got = QLatin1String(c.member) == QLatin1String("Hello")   ? s.Hello
                              : QLatin1String(c.member) == QLatin1String("Files") ? s.Files
@@ -140,7 +124,7 @@ TEST_F(StrCatalogue, SaveWritesMarkedFileThatLoadsBack) {
 
     s.Hello = QStringLiteral("Hi\r\nthere");
     manager.SaveLanguageFile(path);
-    const QString written = ReadUtf16File(path);
+    const QString written = ReadLanguageFile(path);
     ASSERT_FALSE(written.isEmpty()) << "a new file is UTF-16LE with BOM";
     // Sections in registration order, keys in AddText order, every new key marked "??";
     // "Copy" and "copy" share one line of the file, which the later key wrote last.
@@ -163,7 +147,7 @@ TEST_F(StrCatalogue, SaveWritesMarkedFileThatLoadsBack) {
     // as that word once it has been saved into a new file.
     EXPECT_EQ(back.Empty, QStringLiteral("**NoText"));
     EXPECT_EQ(back.Lines, QStringLiteral("Line\nNext")); // the literal "<LF>" of the default is decoded
-    EXPECT_EQ(back.Copy, QStringLiteral("copy")); // both take the one line they share
+    EXPECT_EQ(back.Copy, QStringLiteral("copy"));        // both take the one line they share
     EXPECT_EQ(back.copy, QStringLiteral("copy"));
     EXPECT_EQ(settings.ThisLang, QStringLiteral("##Enter Language Name")); // one marker is removed
 }
@@ -171,12 +155,11 @@ TEST_F(StrCatalogue, SaveWritesMarkedFileThatLoadsBack) {
 TEST_F(StrCatalogue, SaveKeepsOrSetsMarkersOnExistingKeys) {
     strTestSection s;
     const QString path = dir.file("old.lng");
-    ASSERT_TRUE(testsupport::WriteBytes(
-        path,
-        Utf16File(QStringLiteral("[TestSection]\r\nHello=Hallo\r\nFiles=##%d Dateien\r\nCopy=??Kopie\r\n"))));
+    ASSERT_TRUE(WriteLanguageFile(
+        path, QStringLiteral("[TestSection]\r\nHello=Hallo\r\nFiles=##%d Dateien\r\nCopy=??Kopie\r\n")));
     s.LoadFromFile(path);
     s.SaveToFile(path);
-    const QString written = ReadUtf16File(path);
+    const QString written = ReadLanguageFile(path);
     EXPECT_NE(written.indexOf(QStringLiteral("Hello=Hallo\r\n")), -1);
     EXPECT_NE(written.indexOf(QStringLiteral("Files=??%d Dateien\r\n")), -1);
     EXPECT_NE(written.indexOf(QStringLiteral("Copy=??Kopie\r\n")), -1);
