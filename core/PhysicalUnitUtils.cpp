@@ -21,13 +21,7 @@ bool ConvertUnitValue(double& value, const k220::PhysicalUnit& from, const k220:
 }
 
 double ConvertedUnitValue(double value, const k220::PhysicalUnit& from, const k220::PhysicalUnit& to) {
-    if (k220::UnitsEqual(from, to))
-        return value;
-    double factor = 1.0;
-    double offset = 0.0;
-    if (!k220::GetUnitConversion(from, to, factor, offset))
-        return DBL_MAX;
-    return factor * value + offset;
+    return ConvertUnitValue(value, from, to) ? value : DBL_MAX;
 }
 
 bool GetUnitConversionFactor(const k220::PhysicalUnit& from, const k220::PhysicalUnit& to, double& factor) {
