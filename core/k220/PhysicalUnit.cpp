@@ -434,10 +434,8 @@ void WritePhysicalUnitJson(const PhysicalUnit& u, Json::Value& object) {
     object["id"] = Json::UInt(static_cast<uint32_t>(u.unit));
     object["prefix"] = Json::UInt(static_cast<uint32_t>(u.prefix));
     const std::string text(FreeText(u));
-    std::string utf8;
-    if (static_cast<uint32_t>(u.codePage) == CodePageUtf8)
-        utf8 = text;
-    else if (!ConvertCodePage(text.c_str(), static_cast<uint32_t>(u.codePage), utf8, CodePageUtf8))
+    std::string utf8; // a UTF-8 text is copied as it is
+    if (!ConvertCodePage(text.c_str(), static_cast<uint32_t>(u.codePage), utf8, CodePageUtf8))
         utf8.clear();
     object["user"] = utf8;
 }
