@@ -23,10 +23,11 @@ struct CodeText {
 
 using CodeList = std::span<const CodeText>;
 
-const CodeText* Find(int32_t code, CodeList list) {
-    for (const CodeText& c : list) {
-        if (c.code == code)
-            return &c;
+// The first row of a table with that code, or null.
+template <class Row> const Row* Find(int32_t code, std::span<const Row> list) {
+    for (const Row& row : list) {
+        if (row.code == code)
+            return &row;
     }
     return nullptr;
 }
@@ -214,12 +215,12 @@ constexpr DataTypeNames kDataTypes[] = {
     {50, &types.Full_Spec, &types.ShortFull_Spec},
 };
 
-const DataTypeNames* FindDataType(int32_t code) {
-    for (const DataTypeNames& n : kDataTypes) {
-        if (n.code == code)
-            return &n;
-    }
-    return nullptr;
+// The name of the type the member selects: "---" for -1, the "unknown" name for a code outside the table.
+QString DataTypeName(int32_t dataType, const QString* DataTypeNames::*name) {
+    if (dataType == -1)
+        return QStringLiteral("---");
+    const DataTypeNames* n = Find<DataTypeNames>(dataType, kDataTypes);
+    return n ? *(n->*name) : types.Unknown;
 }
 
 } // namespace
@@ -253,7 +254,7 @@ int32_t ParseAveragingText(QString text) {
 }
 
 QString GetChannelText(int32_t channel, int32_t withNumber) {
-    if (const CodeText* c = Find(channel, kChannels))
+    if (const CodeText* c = Find<CodeText>(channel, kChannels))
         return c->Text();
     return withNumber != 0 ? FormatString(u"ch:%d", channel) : common.PrevValues;
 }
@@ -271,17 +272,11 @@ int32_t ParseComponentText(QString text) {
 }
 
 QString GetDataTypeText(int32_t dataType) {
-    if (dataType == -1)
-        return QStringLiteral("---");
-    const DataTypeNames* n = FindDataType(dataType);
-    return n ? *n->name : types.Unknown;
+    return DataTypeName(dataType, &DataTypeNames::name);
 }
 
 QString GetDataTypeShortText(int32_t dataType) {
-    if (dataType == -1)
-        return QStringLiteral("---");
-    const DataTypeNames* n = FindDataType(dataType);
-    return n ? *n->shortName : types.Unknown;
+    return DataTypeName(dataType, &DataTypeNames::shortName);
 }
 
 QString GetFailureTypeText(int32_t failureType) {
@@ -297,7 +292,7 @@ int32_t ParseFRespResultText(QString text) {
 }
 
 QString GetInstrumentTypeText(int32_t instrumentType) {
-    if (const CodeText* c = Find(instrumentType, kInstrumentTypes))
+    if (const CodeText* c = Find<CodeText>(instrumentType, kInstrumentTypes))
         return c->Text();
     return FormatString(u"%s(%d)", common.Other, instrumentType);
 }
