@@ -10,6 +10,18 @@
 
 namespace k220 {
 
+namespace {
+
+// The size of the open file, 0 when there is none.
+int64_t DescriptorLength(int fd) {
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return 0;
+    return st.st_size;
+}
+
+} // namespace
+
 // ---- Stream: the base does nothing ----
 
 Stream::~Stream() = default;
@@ -128,10 +140,7 @@ bool StreamFile::Read(void* buffer, uint32_t n) {
 }
 
 int64_t StreamFile::GetLength() {
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0)
-        return 0;
-    return st.st_size;
+    return DescriptorLength(fd);
 }
 
 bool StreamFile::Seek(int64_t position) {
@@ -143,20 +152,20 @@ bool StreamFile::Seek(int64_t position) {
     return true;
 }
 
-bool StreamFile::Skip(int64_t offset) {
-    if (::lseek(fd, offset, SEEK_CUR) < 0) {
+bool StreamFile::SeekTo(int64_t offset, int whence) {
+    if (::lseek(fd, offset, whence) < 0) {
         error = StreamErrorSeekRead;
         return false;
     }
     return true;
 }
 
+bool StreamFile::Skip(int64_t offset) {
+    return SeekTo(offset, SEEK_CUR);
+}
+
 bool StreamFile::SeekFromEnd(int64_t offset) {
-    if (::lseek(fd, offset, SEEK_END) < 0) {
-        error = StreamErrorSeekRead;
-        return false;
-    }
-    return true;
+    return SeekTo(offset, SEEK_END);
 }
 
 bool StreamFile::Rewind() {
@@ -231,10 +240,7 @@ bool StreamFileBuffered::Read(void* buffer, uint32_t n) {
 }
 
 int64_t StreamFileBuffered::GetLength() {
-    struct stat st;
-    if (!file || ::fstat(::fileno(file), &st) != 0)
-        return 0;
-    return st.st_size;
+    return file ? DescriptorLength(::fileno(file)) : 0;
 }
 
 bool StreamFileBuffered::SeekTo(int64_t offset, int whence) {

@@ -71,6 +71,7 @@ public:
 
 private:
     bool Open(const QString& path, int flags);
+    bool SeekTo(int64_t offset, int whence);
 };
 
 // A stream on a buffered C runtime file.
