@@ -22,6 +22,11 @@ qsizetype CountPercent(const QString& text) {
     return text.count(u'%');
 }
 
+// The value starts with one of the two markers, "??" or "##".
+bool HasMarker(const QString& text) {
+    return text.startsWith(QLatin1String("??")) || text.startsWith(QLatin1String("##"));
+}
+
 std::mutex& SinkMutex() {
     static std::mutex m;
     return m;
@@ -61,7 +66,7 @@ void CStrSection::LoadFromFile(const QString& path) {
         ReplaceAll(text, QStringLiteral("<LF>"), QStringLiteral("\n"));
         if (text == QLatin1String("**NoText"))
             text.clear();
-        if (text.startsWith(QLatin1String("??")) || text.startsWith(QLatin1String("##")))
+        if (HasMarker(text))
             text.remove(0, 2);
 
         // A translation must keep the default's placeholders, or formatting it would
@@ -87,8 +92,7 @@ void CStrSection::SaveToFile(const QString& path) {
                                          if (text.isEmpty())
                                              text = QStringLiteral("**NoText");
 
-                                         if (current == kMissing || current.startsWith(QLatin1String("??")) ||
-                                             current.startsWith(QLatin1String("##")))
+                                         if (current == kMissing || HasMarker(current))
                                              text.prepend(QLatin1String("??"));
                                          ini.Set(m_name, e.key, text);
                                      }
