@@ -133,13 +133,7 @@ void ReplaceTimeToken(const QString& token, QString& pattern, uint16_t value) {
 }
 
 QString FormatSystemTimeByPattern(const SYSTEMTIME& st, bool withMilliseconds) {
-    QString time = GetTimePattern(withMilliseconds);
-    ReplaceTimeToken(QStringLiteral("H"), time, st.wHour);
-    ReplaceTimeToken(QStringLiteral("M"), time, st.wMinute);
-    ReplaceTimeToken(QStringLiteral("S"), time, st.wSecond);
-    if (withMilliseconds)
-        ReplaceTimeToken(QStringLiteral("Q"), time, st.wMilliseconds);
-    return FillDate(st) + u' ' + time;
+    return FillDate(st) + u' ' + FormatSystemTimeOfDay(st, true, withMilliseconds);
 }
 
 QString FormatSystemTime(const SYSTEMTIME& st, bool withMilliseconds) {
