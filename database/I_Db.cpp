@@ -28,9 +28,7 @@ uint32_t HashText(const QString& text) {
     return h;
 }
 
-I_Db::I_Db(const QString& name, IDbError* sink) : m_pErr(sink), m_Name(name) {
-    ClearDynRecordCache();
-}
+I_Db::I_Db(const QString& name, IDbError* sink) : m_pErr(sink), m_Name(name) {}
 
 I_Db::~I_Db() {
     StopCloudWorker();
