@@ -3,7 +3,7 @@
 // for every back-end.
 #include "database/I_Db.h"
 
-#include "core/FileUtils.h"
+#include "core/IniProfile.h"
 #include "core/ProgramFolders.h"
 #include "core/StringUtils.h"
 #include "database/schema/SchemaTables.h"
@@ -262,9 +262,7 @@ bool I_Db::WriteIniBool(const QString& key, bool flag) {
 }
 
 void I_Db::DeleteIniSection() {
-    const QString path = GetDbIniPath();
-    if (FileExists(path))
-        platform::DeletePrivateProfileSection(m_Name, path);
+    ::DeleteIniSection(m_Name, GetDbIniPath(), false);
 }
 
 // --- Closing ---
