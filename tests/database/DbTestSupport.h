@@ -81,6 +81,11 @@ private:
     sqlite3* m_pDb = nullptr;
 };
 
+// What the sqlite3 tool prints for the statements on the file, trimmed.
+QString SqliteTool(const QString& path, const QString& sql);
+// A file with one table "t", made by the sqlite3 tool in a folder created for it.
+void MakeSqliteFile(const QString& path);
+
 // A connection wrapper on the new file "test.vxb" of the test's own folder; a derived SetUp
 // calls this one first.
 class SqliteFileTest : public ::testing::Test {
