@@ -43,8 +43,6 @@ CDbList::CDbList(IDbError* sink) : m_pErr(sink) {
 
 CDbList::~CDbList() {
     DeleteDatabases();
-    m_Offered.clear();
-    m_Prototypes.clear();
 }
 
 void CDbList::DeleteDatabases() {

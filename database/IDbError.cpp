@@ -1,17 +1,13 @@
 #include "database/IDbError.h"
 
-#include "platform/WinTime.h"
+#include "core/ProgramLog.h"
 
 namespace {
 constexpr qsizetype kMaxReportChars = 1048576 - 1;
 }
 
 QString IDbError::LocalTimePrefix() {
-    SYSTEMTIME st;
-    platform::GetLocalTime(st);
-    return FormatString(QStringLiteral("%04d/%02d/%02d-%02d:%02d:%02d(%03d) - "), int(st.wYear),
-                        int(st.wMonth), int(st.wDay), int(st.wHour), int(st.wMinute), int(st.wSecond),
-                        int(st.wMilliseconds));
+    return CurrentLogTimePrefix();
 }
 
 QString IDbError::LimitReportLength(QString text) {

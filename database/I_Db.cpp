@@ -3,7 +3,7 @@
 // for every back-end.
 #include "database/I_Db.h"
 
-#include "core/FileUtils.h"
+#include "core/IniProfile.h"
 #include "core/ProgramFolders.h"
 #include "core/StringUtils.h"
 #include "database/schema/SchemaTables.h"
@@ -28,9 +28,7 @@ uint32_t HashText(const QString& text) {
     return h;
 }
 
-I_Db::I_Db(const QString& name, IDbError* sink) : m_pErr(sink), m_Name(name) {
-    ClearDynRecordCache();
-}
+I_Db::I_Db(const QString& name, IDbError* sink) : m_pErr(sink), m_Name(name) {}
 
 I_Db::~I_Db() {
     StopCloudWorker();
@@ -264,9 +262,7 @@ bool I_Db::WriteIniBool(const QString& key, bool flag) {
 }
 
 void I_Db::DeleteIniSection() {
-    const QString path = GetDbIniPath();
-    if (FileExists(path))
-        platform::DeletePrivateProfileSection(m_Name, path);
+    ::DeleteIniSection(m_Name, GetDbIniPath(), false);
 }
 
 // --- Closing ---

@@ -10,15 +10,7 @@ namespace {
 void RunOnThread(CProgress& owner, ProgressJob& job) {
     I_InfoWnd silent;
     owner.SetProgressWindow(&silent);
-    ProgressJob copy;
-    copy.title = job.title;
-    copy.worker = job.worker;
-    copy.arg = job.arg;
-    copy.userData = job.userData;
-    copy.value = job.value;
-    copy.text1 = job.text1;
-    copy.text2 = job.text2;
-    copy.cancelFlag = job.cancelFlag;
+    ProgressJob copy = job;
     if (copy.worker) {
         std::thread worker(copy.worker, &copy);
         worker.join();

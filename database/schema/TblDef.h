@@ -34,9 +34,6 @@ struct t_ColDef {
 struct t_TblDef {
     QString name;
     std::vector<t_ColDef> cols;
-
-    // True when at least one column is part of the table's index.
-    bool HasIndexedColumns() const;
 };
 
 // A row copy and every statement binds at most this many values.

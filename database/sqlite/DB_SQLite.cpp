@@ -197,7 +197,7 @@ bool DB_SQLite::SetAutoVacuumMode(int mode) {
     if (!Execute(QStringLiteral("PRAGMA auto_vacuum = %1;").arg(mode)))
         return false;
     if (current == 0 || mode == 0)
-        return Execute(QStringLiteral("VACUUM;")) != 0;
+        return Vacuum(nullptr);
     return true;
 }
 
@@ -209,9 +209,7 @@ int DB_SQLite::ApplyPragmas() {
             QStringLiteral("PRAGMA synchronous=FULL;PRAGMA busy_timeout=10000;PRAGMA journal_mode=DELETE;"
                            "PRAGMA temp_store=MEMORY;PRAGMA schema.cache_size = 10000;PRAGMA "
                            "page_size=4096;"));
-    return Execute(
-        QStringLiteral("PRAGMA synchronous=NORMAL;PRAGMA busy_timeout=10000;PRAGMA journal_mode=WAL;"
-                       "PRAGMA temp_store=MEMORY;PRAGMA schema.cache_size = 10000;PRAGMA page_size=4096;"));
+    return CSqliteDb::ApplyPragmas();
 }
 
 bool DB_SQLite::SetDatabaseFile(const QString& path) {

@@ -382,20 +382,18 @@ bool CSqliteDb::QueryRows(const QString& sql, uint64_t* rowCount, int rowStride,
     Guard lock(m_Lock);
     if (!m_pDb)
         return false;
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare16_v2(m_pDb, Utf16(sql), -1, &stmt, nullptr);
     if (pProgress)
         pProgress->SetInfoText(progressText);
-    if (rc != SQLITE_OK) {
-        ReportError(sql, rc);
+    sqlite3_stmt* stmt = nullptr;
+    if (!Prepare(sql, stmt))
         return false;
-    }
     if (*rowCount == 0) {
         sqlite3_finalize(stmt);
         return true;
     }
     SqlBindingList row = bindings;
     uint64_t read = 0;
+    int rc = SQLITE_OK;
     for (;;) {
         rc = sqlite3_step(stmt);
         if (rc != SQLITE_ROW)

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <atomic>
 
@@ -18,13 +17,7 @@
 
 namespace {
 
-// What the sqlite3 tool prints for the statements, trimmed.
-QString Tool(const QString& path, const QString& sql) {
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {path, sql});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using dbtest::SqliteTool;
 
 class DbSqlite : public ::testing::Test {
 protected:
@@ -32,8 +25,7 @@ protected:
         QDir().mkpath(GetDataFolder());
         QFile::remove(GetDbIniPath());
         m_path = m_dir.file(QStringLiteral("plant.vxb"));
-        ASSERT_TRUE(Tool(m_path, QStringLiteral("CREATE TABLE t(x); SELECT 'made';")) ==
-                    QStringLiteral("made"));
+        dbtest::MakeSqliteFile(m_path);
     }
     void TearDown() override {
         QFile::remove(GetDbIniPath());
@@ -98,7 +90,7 @@ TEST_F(DbSqlite, ConnectRunsOnlyTheFirstPragma) {
         EXPECT_EQ(code, 1);
         EXPECT_TRUE(db->IsConnected());
         EXPECT_EQ(Pragma(*db, "PRAGMA synchronous"), shared ? 2 : 1); // FULL or NORMAL
-        EXPECT_EQ(Tool(m_path, QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("delete"));
+        EXPECT_EQ(SqliteTool(m_path, QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("delete"));
         code = 0;
         EXPECT_TRUE(db->Connect(&code, nullptr)); // already open
         EXPECT_EQ(code, 1);
@@ -133,19 +125,19 @@ TEST_F(DbSqlite, AutoVacuumModeFollowsTheSetting) {
         EXPECT_TRUE(db->SetAutoVacuumMode(2));
         EXPECT_FALSE(db->SetAutoVacuumMode(3));
     }
-    EXPECT_EQ(Tool(m_path, QStringLiteral("PRAGMA auto_vacuum;")), QStringLiteral("2"));
+    EXPECT_EQ(SqliteTool(m_path, QStringLiteral("PRAGMA auto_vacuum;")), QStringLiteral("2"));
     DB_SQLite closed(QStringLiteral("Plant"), nullptr);
     EXPECT_EQ(closed.GetAutoVacuumMode(), -1);
     EXPECT_FALSE(closed.SetAutoVacuumMode(1));
 }
 
 TEST_F(DbSqlite, SizesUnusedSpaceAndShrinking) {
-    Tool(m_path,
-         QStringLiteral(
-             "CREATE TABLE big(b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 "
-             "FROM n WHERE i < 200) INSERT INTO big SELECT randomblob(8000) FROM n; DROP TABLE big;"));
-    const int64_t freePages = Tool(m_path, QStringLiteral("PRAGMA freelist_count;")).toLongLong();
-    const int64_t pageSize = Tool(m_path, QStringLiteral("PRAGMA page_size;")).toLongLong();
+    SqliteTool(m_path,
+               QStringLiteral(
+                   "CREATE TABLE big(b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 "
+                   "FROM n WHERE i < 200) INSERT INTO big SELECT randomblob(8000) FROM n; DROP TABLE big;"));
+    const int64_t freePages = SqliteTool(m_path, QStringLiteral("PRAGMA freelist_count;")).toLongLong();
+    const int64_t pageSize = SqliteTool(m_path, QStringLiteral("PRAGMA page_size;")).toLongLong();
     ASSERT_GT(freePages, 100);
     auto db = Configured(0);
     double unused = -1;
@@ -196,7 +188,7 @@ TEST_F(DbSqlite, SaveConfigRewritesTheSection) {
 TEST_F(DbSqlite, DatabaseFolderPlaceholder) {
     QDir().mkpath(GetDatabaseFolder());
     const QString file = GetDatabaseFolder() + QStringLiteral("/placed.vxb");
-    Tool(file, QStringLiteral("CREATE TABLE t(x);"));
+    SqliteTool(file, QStringLiteral("CREATE TABLE t(x);"));
     WriteKey("Dbase", QStringLiteral("Plant"));
     WriteKey("DbFile", QStringLiteral("%DB_FOLDER%\\placed.vxb"));
     DB_SQLite db(QStringLiteral("Plant"), nullptr);
@@ -220,16 +212,16 @@ TEST_F(DbSqlite, SchemaCreationAndTransactions) {
     EXPECT_TRUE(db->CommitTransaction());
     EXPECT_FALSE(db->CommitTransaction());
     db.reset();
-    EXPECT_EQ(
-        Tool(m_path, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'idx_Tbl_Cell_Dyns%' "
-                                    "ORDER BY name;")),
-        QStringLiteral("idx_Tbl_Cell_Dyns\nidx_Tbl_Cell_Dyns_cellid"));
+    EXPECT_EQ(SqliteTool(m_path,
+                         QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'idx_Tbl_Cell_Dyns%' "
+                                        "ORDER BY name;")),
+              QStringLiteral("idx_Tbl_Cell_Dyns\nidx_Tbl_Cell_Dyns_cellid"));
 }
 
 // Dropping deletes only a regular file at the stored path.
 TEST_F(DbSqlite, DropDeletesOnlyARegularFile) {
     const QString target = m_dir.file(QStringLiteral("target.vxb"));
-    Tool(target, QStringLiteral("CREATE TABLE t(x);"));
+    SqliteTool(target, QStringLiteral("CREATE TABLE t(x);"));
     const QString link = m_dir.file(QStringLiteral("link.vxb"));
     ASSERT_TRUE(QFile::link(target, link));
     DB_SQLite viaLink(QStringLiteral("Linked"), nullptr);
@@ -260,7 +252,7 @@ TEST_F(DbSqlite, DestructionClosesTheConnection) {
     ASSERT_TRUE(db->BeginTransaction());
     ASSERT_EQ(db->Execute(QStringLiteral("INSERT INTO t VALUES(1);")), 1);
     db.reset(); // the open transaction is rolled back with the connection
-    EXPECT_EQ(Tool(m_path, QStringLiteral("SELECT count(*) FROM t;")), QStringLiteral("0"));
+    EXPECT_EQ(SqliteTool(m_path, QStringLiteral("SELECT count(*) FROM t;")), QStringLiteral("0"));
 }
 
 // The cloud worker is stopped before the back-end comes apart: the last thing it does still

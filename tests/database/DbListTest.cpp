@@ -11,16 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-void MakeVxb(const QString& path) {
-    QDir().mkpath(QFileInfo(path).path());
-    ASSERT_EQ(QProcess::execute(QStringLiteral("sqlite3"), {path, QStringLiteral("CREATE TABLE t(x);")}), 0);
-}
+using dbtest::MakeSqliteFile;
 
 // The bytes of an ini text as the program writes it: BOM, UTF-16LE, CR LF.
 QByteArray Utf16Ini(const QStringList& lines) {
@@ -37,7 +33,7 @@ protected:
         QFile::remove(GetDbIniPath());
         QFile::remove(GetLegacyDbIniPath());
         m_vxb = m_dir.file(QStringLiteral("plant.vxb"));
-        MakeVxb(m_vxb);
+        MakeSqliteFile(m_vxb);
     }
     void TearDown() override {
         QFile::remove(GetDbIniPath());
@@ -178,7 +174,7 @@ TEST_F(DbListTest, LongFilePathsAreReadWhole) {
     while (folder.size() < 200)
         folder += QStringLiteral("/long_folder_name");
     const QString longFile = folder + QStringLiteral("/plant.vxb");
-    MakeVxb(longFile);
+    MakeSqliteFile(longFile);
     WriteIni({QStringLiteral("[General]"), QStringLiteral("Version=2"), QStringLiteral("[Long]"),
               QStringLiteral("Type=SQLite"), QStringLiteral("Dbase=Long"),
               QStringLiteral("DbFile=") + longFile});
@@ -219,7 +215,7 @@ TEST_F(DbListTest, StoreDefault) {
 // around "=", comments, a repeated section (the first counts), a type in the wrong letter case.
 TEST_F(DbListTest, OddFilesAreReadAsTheProfileRulesSay) {
     const QString other = m_dir.file(QStringLiteral("other.vxb"));
-    MakeVxb(other);
+    MakeSqliteFile(other);
     const QString text =
         QStringList{
             QStringLiteral("; written by hand"), QStringLiteral("[general]"),

@@ -1,5 +1,8 @@
 #include "DbTestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace dbtest {
@@ -46,6 +49,18 @@ QStringList RawDb::Column(const QString& sql) const {
 
 bool RawDb::Exec(const QString& sql) const {
     return sqlite3_exec(m_pDb, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+QString SqliteTool(const QString& path, const QString& sql) {
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {path, sql});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+void MakeSqliteFile(const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_EQ(SqliteTool(path, QStringLiteral("CREATE TABLE t(x); SELECT 'made';")), QStringLiteral("made"));
 }
 
 } // namespace dbtest

@@ -2,10 +2,13 @@
 
 #include "core/I_InfoWnd.h"
 #include "database/IDbError.h"
+#include "database/sqlite/SqliteDb.h"
+#include "tests/support/TestSupport.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <mutex>
@@ -76,6 +79,26 @@ public:
 
 private:
     sqlite3* m_pDb = nullptr;
+};
+
+// What the sqlite3 tool prints for the statements on the file, trimmed.
+QString SqliteTool(const QString& path, const QString& sql);
+// A file with one table "t", made by the sqlite3 tool in a folder created for it.
+void MakeSqliteFile(const QString& path);
+
+// A connection wrapper on the new file "test.vxb" of the test's own folder; a derived SetUp
+// calls this one first.
+class SqliteFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Path = m_Dir.file(QStringLiteral("test.vxb"));
+        ASSERT_TRUE(m_Db.Create(m_Path));
+    }
+
+    testsupport::TempFolder m_Dir;
+    RecordingSink m_Sink;
+    CSqliteDb m_Db{&m_Sink};
+    QString m_Path;
 };
 
 } // namespace dbtest

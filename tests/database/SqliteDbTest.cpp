@@ -28,11 +28,12 @@ using dbtest::RawDb;
 using dbtest::RecordingSink;
 
 // A wrapper on a fresh file with one table of every column type.
-class SqliteDbTest : public ::testing::Test {
+class SqliteDbTest : public dbtest::SqliteFileTest {
 protected:
     void SetUp() override {
-        m_Path = m_Dir.file(QStringLiteral("test.vxb"));
-        ASSERT_TRUE(m_Db.Create(m_Path));
+        SqliteFileTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(
             m_Db.Execute(QStringLiteral("CREATE TABLE T(ID INTEGER PRIMARY KEY ASC, Txt TEXT, Num INTEGER, "
                                         "Dbl REAL, Flt REAL, Tm DATETIME, Bin BLOB)")),
@@ -45,11 +46,6 @@ protected:
         m_Db.QueryRow(QStringLiteral("SELECT COUNT(*) FROM ") + table, {{&n, 4, COLTYPE_INT}});
         return n;
     }
-
-    testsupport::TempFolder m_Dir;
-    RecordingSink m_Sink;
-    CSqliteDb m_Db{&m_Sink};
-    QString m_Path;
 };
 
 TEST_F(SqliteDbTest, OpenAndCreateRefuseWhatIsNotThere) {

@@ -13,19 +13,9 @@ namespace {
 
 using dbtest::RawDb;
 
-class SqliteTablesTest : public ::testing::Test {
+class SqliteTablesTest : public dbtest::SqliteFileTest {
 protected:
-    void SetUp() override {
-        m_Path = m_Dir.file(QStringLiteral("tables.vxb"));
-        ASSERT_TRUE(m_Db.Create(m_Path));
-    }
-
     QStringList Stored(const QString& sql) { return RawDb(m_Path).Rows(sql); }
-
-    testsupport::TempFolder m_Dir;
-    dbtest::RecordingSink m_Sink;
-    CSqliteDb m_Db{&m_Sink};
-    QString m_Path;
 };
 
 const t_TblDef kTable{"T",

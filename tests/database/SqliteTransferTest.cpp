@@ -22,10 +22,12 @@ QByteArray Pattern(qsizetype size) {
     return bytes;
 }
 
-class SqliteTransferTest : public ::testing::Test {
+class SqliteTransferTest : public dbtest::SqliteFileTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_Db.Create(m_Dir.file(QStringLiteral("blobs.vxb"))));
+        SqliteFileTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(m_Db.Execute(QStringLiteral("CREATE TABLE B(ID INTEGER PRIMARY KEY ASC, Data BLOB)")), 1);
         ASSERT_EQ(
             m_Db.Execute(QStringLiteral("INSERT INTO B(ID, Data) VALUES(1, NULL), (2, x''), (3, NULL)")), 1);
@@ -39,10 +41,6 @@ protected:
     }
 
     QString File(const QString& name) const { return m_Dir.file(name); }
-
-    testsupport::TempFolder m_Dir;
-    RecordingSink m_Sink;
-    CSqliteDb m_Db{&m_Sink};
 };
 
 TEST_F(SqliteTransferTest, ABlobIsReadIntoAFileInChunks) {
