@@ -213,7 +213,8 @@ int DB_SQLite::ApplyPragmas() {
 }
 
 bool DB_SQLite::SetDatabaseFile(const QString& path) {
-    if (!::FileExists(path))
+    // The path names one file: "*" and "?" are characters of its name here, not a pattern.
+    if (!CSqliteDb::FileExists(path))
         return false;
     SetFilePath(path);
     return true;

@@ -79,6 +79,9 @@ TEST_F(DbSqlite, IdentityOfTheBackend) {
     EXPECT_TRUE(db.IsBackendAvailable());
     EXPECT_EQ(db.GetLocationText(), m_path);
     EXPECT_FALSE(db.SetDatabaseFile(m_dir.path())); // a folder is no database file
+    // A name with "?" is that name, not a pattern that matches "plant.vxb".
+    EXPECT_FALSE(db.SetDatabaseFile(m_dir.file(QStringLiteral("pl?nt.vxb"))));
+    EXPECT_EQ(db.GetLocationText(), m_path);
 }
 
 TEST_F(DbSqlite, ConnectRunsOnlyTheFirstPragma) {
