@@ -96,3 +96,10 @@ uint32_t CLocaleStrtoul32(QStringView text, qsizetype* used) {
     const uint32_t m = uint32_t(r.magnitude);
     return r.negative ? 0u - m : m;
 }
+
+int64_t CLocaleAtoi64(QStringView text) {
+    const IntRead r = ReadInt(ToCString(text));
+    const uint64_t limit = r.negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+    const uint64_t magnitude = r.overflow || r.magnitude > limit ? limit : r.magnitude;
+    return r.negative ? int64_t(0 - magnitude) : int64_t(magnitude);
+}

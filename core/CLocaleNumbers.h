@@ -28,3 +28,6 @@ double CLocaleAtof(QStringView text);
 // of an unsigned number negates it modulo 2^32. `used` gets the characters taken.
 int32_t CLocaleStrtol32(QStringView text, qsizetype* used = nullptr, bool* rangeError = nullptr);
 uint32_t CLocaleStrtoul32(QStringView text, qsizetype* used = nullptr);
+// _wtoi64: the base-10 integer that starts the text, saturated at the int64 limits;
+// 0 when there is none.
+int64_t CLocaleAtoi64(QStringView text);
