@@ -4,9 +4,9 @@
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
 #include "platform/NamedLock.h"
+#include "platform/Utf16Le.h"
 
 #include <QFile>
-#include <QtEndian>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -17,8 +17,6 @@
 #include <mutex>
 
 namespace {
-
-const QByteArray kByteOrderMark("\xff\xfe", 2);
 
 // Shared data: everyone reads, the owner writes.
 constexpr mode_t kLogFileMode = 0644;
@@ -61,13 +59,6 @@ void WriteAll(int fd, const QByteArray& bytes) {
     }
 }
 
-QByteArray Utf16LeBytes(const QString& text) {
-    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        qToLittleEndian<char16_t>(text[i].unicode(), bytes.data() + 2 * i);
-    return bytes;
-}
-
 } // namespace
 
 void InitLog() {
@@ -101,10 +92,10 @@ void AppendToLogFile(const QString& line) {
     int64_t size = 0;
     QByteArray bytes;
     if (FileSize(fd, size) && size == 0)
-        bytes = kByteOrderMark;
+        bytes = platform::kUtf16LeBom.toByteArray();
     // One write for the mark and the line keeps them together should the lock have
     // timed out.
-    bytes += Utf16LeBytes(line);
+    bytes += platform::ToUtf16Le(line);
     WriteAll(fd, bytes);
 
     if (FileSize(fd, size) && size > kLogSizeLimit) {
@@ -115,7 +106,7 @@ void AppendToLogFile(const QString& line) {
         fd = OpenForAppend(path);
         if (fd < 0)
             return;
-        WriteAll(fd, kByteOrderMark);
+        WriteAll(fd, platform::kUtf16LeBom.toByteArray());
     }
     ::close(fd);
 }

@@ -4,19 +4,18 @@
 #include "core/FormatString.h"
 #include "core/StringUtils.h"
 #include "platform/PathSeparators.h"
+#include "platform/Utf16Le.h"
 
 #include <QFile>
 #include <QtEndian>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
 namespace {
 
-constexpr char kUtf16Bom[] = "\xFF\xFE";
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 struct FileCloser {
@@ -65,12 +64,6 @@ QByteArray Utf16LeWithCrLf(const QString& text) {
         out.append(reinterpret_cast<const char*>(&u), 2);
     }
     return out;
-}
-
-QString FromUtf16Le(const char* data, qsizetype bytes) {
-    QString text(bytes / 2, Qt::Uninitialized);
-    qFromLittleEndian<uint16_t>(data, bytes / 2, text.data());
-    return text;
 }
 
 // Reads LF-ended 8-bit lines until the line bytes read exceed the limit.
@@ -139,7 +132,7 @@ bool CreateUnicodeTextFile(const QString& path) {
     if (!EnsureFileExists(path))
         return false;
     File f(OpenFile(path, "wb"));
-    return f && WriteBytes(f.get(), kUtf16Bom, 2) && CloseFile(f);
+    return f && WriteBytes(f.get(), platform::kUtf16LeBom.data(), 2) && CloseFile(f);
 }
 
 bool CreateUtf8TextFile(const QString& path, FILE*& file, bool close) {
@@ -169,13 +162,13 @@ bool WriteUnicodeTextFile(const QString& path, const QString& text, bool append)
     // Appending to a file that holds something continues it; otherwise it starts anew.
     const bool fresh = !append || (std::fseek(f.get(), 0, SEEK_END) == 0 && std::ftell(f.get()) == 0);
     const QByteArray bytes = Utf16LeWithCrLf(text);
-    return (!fresh || WriteBytes(f.get(), kUtf16Bom, 2)) &&
+    return (!fresh || WriteBytes(f.get(), platform::kUtf16LeBom.data(), 2)) &&
            WriteBytes(f.get(), bytes.constData(), size_t(bytes.size())) && CloseFile(f);
 }
 
 bool WriteUnicodeTextLines(const QString& path, const std::vector<QString>& lines) {
     File f(OpenFile(path, "wb"));
-    if (!f || !WriteBytes(f.get(), kUtf16Bom, 2))
+    if (!f || !WriteBytes(f.get(), platform::kUtf16LeBom.data(), 2))
         return false;
     for (const QString& line : lines) {
         const QByteArray bytes = Utf16LeWithCrLf(line + u'\n');
@@ -196,7 +189,7 @@ bool ReadTextFileLines(const QString& path, std::vector<QString>& lines) {
     char head[2] = {};
     bool unicode = false;
     if (File f{OpenFile(path, "rb")})
-        unicode = std::fread(head, 1, 2, f.get()) == 2 && std::memcmp(head, kUtf16Bom, 2) == 0;
+        unicode = std::fread(head, 1, 2, f.get()) == 2 && QByteArrayView(head, 2) == platform::kUtf16LeBom;
     return unicode ? ReadUnicodeTextLines(path, lines) : ReadAnsiTextLines(path, lines);
 }
 
@@ -220,8 +213,8 @@ bool ReadUnicodeTextLines(const QString& path, std::vector<QString>& lines) {
     QByteArray bytes;
     if (!ReadFileBytes(path, bytes))
         return false;
-    const qsizetype skip = bytes.startsWith(QByteArrayView(kUtf16Bom, 2)) ? 2 : 0;
-    const QString text = FromUtf16Le(bytes.constData() + skip, bytes.size() - skip);
+    const qsizetype skip = bytes.startsWith(platform::kUtf16LeBom) ? 2 : 0;
+    const QString text = platform::FromUtf16Le(bytes.constData() + skip, bytes.size() - skip);
     qsizetype start = 0;
     for (;;) {
         const qsizetype lf = text.indexOf(u'\n', start);
@@ -240,7 +233,7 @@ bool ReadUnicodeTextFile(const QString& path, QString& text) {
     QByteArray bytes;
     if (!ReadFileBytes(path, bytes) || bytes.size() < 2)
         return false;
-    text = FromUtf16Le(bytes.constData() + 2, bytes.size() - 2);
+    text = platform::FromUtf16Le(bytes.constData() + 2, bytes.size() - 2);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/JsonUtils.h"
 #include "core/ParallelFor.h"
 #include "core/XmlItemVect.h"
+#include "platform/Utf16Le.h"
 
 #include <QHash>
 #include <QMutexLocker>
@@ -273,8 +274,7 @@ void XML_Node::FromCompressedBlock(const uint8_t* block, uint64_t blockSize) {
         qsizetype n = 0;
         while (n < maxUnits && units[n] != 0)
             ++n;
-        text.resize(n);
-        qFromLittleEndian<uint16_t>(units, n, text.data());
+        text = platform::FromUtf16Le(reinterpret_cast<const char*>(data), n * 2);
     }
     std::free(data);
     if (decoded)

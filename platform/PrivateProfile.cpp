@@ -1,11 +1,11 @@
 #include "platform/PrivateProfile.h"
 
 #include "platform/CodePage.h"
+#include "platform/Utf16Le.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QtEndian>
 
 #include <cerrno>
 #include <ctime>
@@ -94,7 +94,7 @@ QString Fold(QStringView name) {
 QByteArray BomOf(FileEncoding e) {
     switch (e) {
     case FileEncoding::Utf16LE:
-        return QByteArray("\xFF\xFE", 2);
+        return kUtf16LeBom.toByteArray();
     case FileEncoding::Utf8:
         return QByteArray("\xEF\xBB\xBF", 3);
     case FileEncoding::Ansi:
@@ -105,13 +105,8 @@ QByteArray BomOf(FileEncoding e) {
 
 QString DecodeText(FileEncoding e, const char* data, qsizetype n) {
     switch (e) {
-    case FileEncoding::Utf16LE: {
-        QString s(n / 2, Qt::Uninitialized);
-        char16_t* out = reinterpret_cast<char16_t*>(s.data());
-        for (qsizetype i = 0; i < n / 2; ++i)
-            out[i] = qFromLittleEndian<char16_t>(data + 2 * i);
-        return s;
-    }
+    case FileEncoding::Utf16LE:
+        return FromUtf16Le(data, n);
     case FileEncoding::Utf8:
         return QString::fromUtf8(data, n);
     case FileEncoding::Ansi:
@@ -122,12 +117,8 @@ QString DecodeText(FileEncoding e, const char* data, qsizetype n) {
 
 QByteArray EncodeText(FileEncoding e, const QString& text) {
     switch (e) {
-    case FileEncoding::Utf16LE: {
-        QByteArray b(text.size() * 2, Qt::Uninitialized);
-        for (qsizetype i = 0; i < text.size(); ++i)
-            qToLittleEndian<char16_t>(text[i].unicode(), b.data() + 2 * i);
-        return b;
-    }
+    case FileEncoding::Utf16LE:
+        return ToUtf16Le(text);
     case FileEncoding::Utf8:
         return text.toUtf8();
     case FileEncoding::Ansi:
