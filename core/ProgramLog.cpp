@@ -3,12 +3,12 @@
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
+#include "platform/FdIo.h"
 #include "platform/NamedLock.h"
 #include "platform/Utf16Le.h"
 
 #include <QFile>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,20 +43,6 @@ bool FileSize(int fd, int64_t& size) {
         return false;
     size = st.st_size;
     return true;
-}
-
-void WriteAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        data += n;
-        left -= n;
-    }
 }
 
 } // namespace
@@ -96,7 +82,7 @@ void AppendToLogFile(const QString& line) {
     // One write for the mark and the line keeps them together should the lock have
     // timed out.
     bytes += platform::ToUtf16Le(line);
-    WriteAll(fd, bytes);
+    platform::WriteFully(fd, bytes);
 
     if (FileSize(fd, size) && size > kLogSizeLimit) {
         // The line just written goes with the old file.
@@ -106,7 +92,7 @@ void AppendToLogFile(const QString& line) {
         fd = OpenForAppend(path);
         if (fd < 0)
             return;
-        WriteAll(fd, platform::kUtf16LeBom.toByteArray());
+        platform::WriteFully(fd, platform::kUtf16LeBom);
     }
     ::close(fd);
 }

@@ -1,6 +1,7 @@
 #include "platform/PrivateProfile.h"
 
 #include "platform/CodePage.h"
+#include "platform/FdIo.h"
 #include "platform/Utf16Le.h"
 
 #include <QFile>
@@ -489,22 +490,6 @@ bool ReadAll(int fd, QByteArray& out) {
     }
 }
 
-bool WriteAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 // The parsed file; null when it is missing or unreadable.
 std::shared_ptr<const Profile> LoadProfile(const QString& file) {
     const QByteArray native = QFile::encodeName(file);
@@ -623,7 +608,7 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
     bool ok = ::fchmod(tfd, st.st_mode & 07777) == 0;
     if (ok && ::geteuid() == 0)
         (void)!::fchown(tfd, st.st_uid, st.st_gid); // keep the owner when root writes a user's file
-    ok = ok && WriteAll(tfd, p.bytes) && ::fdatasync(tfd) == 0 && ::fstat(tfd, &written) == 0;
+    ok = ok && WriteFully(tfd, p.bytes) && ::fdatasync(tfd) == 0 && ::fstat(tfd, &written) == 0;
     ok = ::close(tfd) == 0 && ok;
     ok = ok && ::rename(tmpl.constData(), native.constData()) == 0;
     if (!ok) {
