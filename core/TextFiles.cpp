@@ -66,6 +66,36 @@ QByteArray Utf16LeWithCrLf(const QString& text) {
     return out;
 }
 
+// The non-empty lines of 8-bit text, CR and LF both ending one.
+void AppendAnsiLines(const QByteArray& bytes, std::vector<QString>& lines) {
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i == n || bytes[i] == '\r' || bytes[i] == '\n') {
+            if (i > start)
+                lines.push_back(QString::fromLatin1(bytes.constData() + start, i - start));
+            start = i + 1;
+        }
+    }
+}
+
+// The LF-ended lines of UTF-16LE text, after its mark when it has one.
+void AppendUnicodeLines(const QByteArray& bytes, std::vector<QString>& lines) {
+    const qsizetype skip = bytes.startsWith(platform::kUtf16LeBom) ? 2 : 0;
+    const QString text = platform::FromUtf16Le(bytes.constData() + skip, bytes.size() - skip);
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype lf = text.indexOf(u'\n', start);
+        if (lf < 0) {
+            if (start < text.size())
+                lines.push_back(text.mid(start));
+            return;
+        }
+        lines.push_back(text.mid(start, lf - start));
+        start = lf + 1;
+    }
+}
+
 // Reads LF-ended 8-bit lines until the line bytes read exceed the limit.
 template <class Convert>
 bool ReadLimited(const QString& path, QString& text, uint32_t limit, Convert convert) {
@@ -186,26 +216,21 @@ bool WriteNarrowTextFile(const QString& path, const QByteArray& text) {
 }
 
 bool ReadTextFileLines(const QString& path, std::vector<QString>& lines) {
-    char head[2] = {};
-    bool unicode = false;
-    if (File f{OpenFile(path, "rb")})
-        unicode = std::fread(head, 1, 2, f.get()) == 2 && QByteArrayView(head, 2) == platform::kUtf16LeBom;
-    return unicode ? ReadUnicodeTextLines(path, lines) : ReadAnsiTextLines(path, lines);
+    QByteArray bytes;
+    if (!ReadFileBytes(path, bytes))
+        return false;
+    if (bytes.startsWith(platform::kUtf16LeBom))
+        AppendUnicodeLines(bytes, lines);
+    else
+        AppendAnsiLines(bytes, lines);
+    return true;
 }
 
 bool ReadAnsiTextLines(const QString& path, std::vector<QString>& lines) {
     QByteArray bytes;
     if (!ReadFileBytes(path, bytes))
         return false;
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i <= n; ++i) {
-        if (i == n || bytes[i] == '\r' || bytes[i] == '\n') {
-            if (i > start)
-                lines.push_back(QString::fromLatin1(bytes.constData() + start, i - start));
-            start = i + 1;
-        }
-    }
+    AppendAnsiLines(bytes, lines);
     return true;
 }
 
@@ -213,19 +238,8 @@ bool ReadUnicodeTextLines(const QString& path, std::vector<QString>& lines) {
     QByteArray bytes;
     if (!ReadFileBytes(path, bytes))
         return false;
-    const qsizetype skip = bytes.startsWith(platform::kUtf16LeBom) ? 2 : 0;
-    const QString text = platform::FromUtf16Le(bytes.constData() + skip, bytes.size() - skip);
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype lf = text.indexOf(u'\n', start);
-        if (lf < 0) {
-            if (start < text.size())
-                lines.push_back(text.mid(start));
-            return true;
-        }
-        lines.push_back(text.mid(start, lf - start));
-        start = lf + 1;
-    }
+    AppendUnicodeLines(bytes, lines);
+    return true;
 }
 
 bool ReadUnicodeTextFile(const QString& path, QString& text) {
