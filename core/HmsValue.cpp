@@ -59,7 +59,7 @@ QString HoursText(int32_t hours, const QString& noLimitText) {
     return hours == std::numeric_limits<int32_t>::max() ? noLimitText : FormatString(u"%d", hours);
 }
 
-bool TextToIntChecked(const QString& text, int32_t& value) {
+bool TextToIntChecked(QStringView text, int32_t& value) {
     qsizetype used = 0;
     bool rangeError = false;
     const int32_t read = CLocaleStrtol32(text, &used, &rangeError);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <limits>
@@ -32,6 +33,6 @@ struct HmsValue {
 QString HoursText(int32_t hours, const QString& noLimitText);
 // A decimal integer with leading blanks and a sign, trailing characters ignored; false, value
 // unchanged, when no digit starts the number or it does not fit in 32 bits.
-bool TextToIntChecked(const QString& text, int32_t& value);
+bool TextToIntChecked(QStringView text, int32_t& value);
 // TextToIntChecked with the value between 0 and max; false, value unchanged, otherwise.
 bool ParseHmsField(const QString& text, int32_t& value, int32_t max);

@@ -2,23 +2,9 @@
 
 #include "core/CLocaleNumbers.h"
 #include "core/FormatString.h"
+#include "core/HmsValue.h"
 
 #include <QRegularExpression>
-
-namespace {
-
-// The integer that starts the text, or false when there is none or it is out of range.
-bool ReadIniInt(QStringView text, int& out) {
-    qsizetype used = 0;
-    bool range = false;
-    const int32_t value = CLocaleStrtol32(text, &used, &range);
-    if (used == 0 || range)
-        return false;
-    out = value;
-    return true;
-}
-
-} // namespace
 
 bool ParseIniDouble(QString text, double& out) {
     const CNumberRead r = CLocaleStrtod(text);
@@ -29,8 +15,8 @@ bool ParseIniDouble(QString text, double& out) {
 }
 
 int ParseIniInt(QString text) {
-    int value = 0;
-    return ReadIniInt(text, value) ? value : 0;
+    int32_t value = 0;
+    return TextToIntChecked(text, value) ? value : 0;
 }
 
 std::vector<int> ParseIniIntList(QString text) {
@@ -38,8 +24,8 @@ std::vector<int> ParseIniIntList(QString text) {
     const qsizetype nul = text.indexOf(QChar(0));
     for (const QStringView piece :
          QStringView(text).left(nul < 0 ? text.size() : nul).split(u',', Qt::SkipEmptyParts)) {
-        int value = 0;
-        if (!ReadIniInt(piece, value))
+        int32_t value = 0;
+        if (!TextToIntChecked(piece, value))
             break;
         values.push_back(value);
     }
