@@ -6,12 +6,12 @@
 #include <locale.h>
 #include <string>
 
-namespace {
-
 locale_t CLocale() {
     static const locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(0));
     return loc;
 }
+
+namespace {
 
 // The text as the C string a runtime conversion sees: up to the first NUL, every
 // character outside ASCII as a byte that no number can contain.

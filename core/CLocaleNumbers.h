@@ -4,11 +4,15 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <locale.h>
 
 // The C runtime's text-to-number conversions (atof, wcstod, strtol) always in the "C"
 // locale, so that stored and typed texts use "." as the decimal point whatever locale
 // the process runs under (FormatString does the same for the other direction). Texts end
 // at their first NUL character, as C strings do.
+
+// The "C" locale, for the C runtime's *_l functions (strtod_l, strftime_l).
+locale_t CLocale();
 
 // What a strtod-like read found: the value, the characters it used (0 when no number
 // starts the text) and whether the value was out of range (overflow or underflow).
