@@ -6,12 +6,12 @@
 #include <locale.h>
 #include <string>
 
-namespace {
-
 locale_t CLocale() {
     static const locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(0));
     return loc;
 }
+
+namespace {
 
 // The text as the C string a runtime conversion sees: up to the first NUL, every
 // character outside ASCII as a byte that no number can contain.
@@ -95,4 +95,11 @@ uint32_t CLocaleStrtoul32(QStringView text, qsizetype* used) {
         return UINT32_MAX;
     const uint32_t m = uint32_t(r.magnitude);
     return r.negative ? 0u - m : m;
+}
+
+int64_t CLocaleAtoi64(QStringView text) {
+    const IntRead r = ReadInt(ToCString(text));
+    const uint64_t limit = r.negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+    const uint64_t magnitude = r.overflow || r.magnitude > limit ? limit : r.magnitude;
+    return r.negative ? int64_t(0 - magnitude) : int64_t(magnitude);
 }

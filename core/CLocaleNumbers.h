@@ -4,11 +4,15 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <locale.h>
 
 // The C runtime's text-to-number conversions (atof, wcstod, strtol) always in the "C"
 // locale, so that stored and typed texts use "." as the decimal point whatever locale
 // the process runs under (FormatString does the same for the other direction). Texts end
 // at their first NUL character, as C strings do.
+
+// The "C" locale, for the C runtime's *_l functions (strtod_l, strftime_l).
+locale_t CLocale();
 
 // What a strtod-like read found: the value, the characters it used (0 when no number
 // starts the text) and whether the value was out of range (overflow or underflow).
@@ -28,3 +32,6 @@ double CLocaleAtof(QStringView text);
 // of an unsigned number negates it modulo 2^32. `used` gets the characters taken.
 int32_t CLocaleStrtol32(QStringView text, qsizetype* used = nullptr, bool* rangeError = nullptr);
 uint32_t CLocaleStrtoul32(QStringView text, qsizetype* used = nullptr);
+// _wtoi64: the base-10 integer that starts the text, saturated at the int64 limits;
+// 0 when there is none.
+int64_t CLocaleAtoi64(QStringView text);

@@ -1,14 +1,13 @@
 #include "core/DateTimeText.h"
 
+#include "core/CLocaleNumbers.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"
 #include "core/RegionalSettings.h"
 #include "core/StringUtils.h"
 
-#include <clocale>
 #include <ctime>
-#include <locale.h>
 #include <mutex>
 #include <vector>
 
@@ -104,11 +103,6 @@ SYSTEMTIME SystemTimeOfTicks(uint64_t ticks) {
 uint16_t DateTimeField(const QString& text) {
     const int32_t value = TextToInt(text);
     return value < 0 || value > 0xFFFF ? uint16_t(0xFFFF) : uint16_t(value);
-}
-
-locale_t CLocale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    return locale;
 }
 
 } // namespace

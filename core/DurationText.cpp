@@ -3,6 +3,7 @@
 #include "core/CLocaleNumbers.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
+#include "core/NumericUtils.h"
 #include "core/StringUtils.h"
 
 #include <QRegularExpression>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -40,18 +40,6 @@ bool MatchesWhole(const QString& text, const QString& pattern) {
     return expression.match(text).hasMatch();
 }
 
-// Truncated toward zero, held at the 32-bit limits (NaN as 0).
-int32_t TruncToInt32(double x) {
-    if (std::isnan(x))
-        return 0;
-    const double t = std::trunc(x);
-    if (t <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (t >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return int32_t(t);
-}
-
 // A fraction as a whole percentage, cut towards zero. A product that lies only a
 // rounding error below a whole number (0.29 * 100 = 28.999999999999996) is that number,
 // or every save would lower a stored percentage by one.
@@ -59,7 +47,7 @@ int32_t WholePercent(double fraction) {
     const double scaled = fraction * 100;
     const double nearest = std::round(scaled);
     const bool wholeNumber = std::abs(scaled - nearest) <= 1e-9 * std::max(1.0, std::abs(nearest));
-    return TruncToInt32(wholeNumber ? nearest : scaled);
+    return TruncToInt(wholeNumber ? nearest : scaled);
 }
 
 int32_t IntWithoutNoBreakSpaces(QString text) {

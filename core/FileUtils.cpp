@@ -118,10 +118,6 @@ bool RemovePath(const QString& folder, const QString& name) {
     return ok;
 }
 
-bool HasWildcards(const QString& name) {
-    return name.contains(u'*') || name.contains(u'?');
-}
-
 using FolderChain = std::vector<std::pair<dev_t, ino_t>>;
 
 void AppendFolderTree(const QString& folder, std::vector<FolderTreeEntry>& out, FolderChain& chain) {
@@ -409,7 +405,7 @@ bool DeletePathSilently(const QString& path) {
     const qsizetype slash = native.lastIndexOf(u'/');
     const QString name = native.mid(slash + 1);
 
-    if (HasWildcards(name)) {
+    if (platform::HasWildcards(name)) {
         const QString folder = slash == 0 ? QStringLiteral("/") : native.left(slash);
         struct stat st {};
         if (!StatPath(folder, st) || IsRootFolder(st))

@@ -15,7 +15,7 @@ bool ParseIniDouble(QString text, double& out) {
 }
 
 int ParseIniInt(QString text) {
-    int value = 0;
+    int32_t value = 0;
     return TextToIntChecked(text, value) ? value : 0;
 }
 
@@ -24,7 +24,7 @@ std::vector<int> ParseIniIntList(QString text) {
     const qsizetype nul = text.indexOf(QChar(0));
     for (const QStringView piece :
          QStringView(text).left(nul < 0 ? text.size() : nul).split(u',', Qt::SkipEmptyParts)) {
-        int value = 0;
+        int32_t value = 0;
         if (!TextToIntChecked(piece, value))
             break;
         values.push_back(value);

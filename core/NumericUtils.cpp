@@ -43,6 +43,10 @@ int RoundToInt(double x) {
     return ToIntSaturated(RoundHalfAway(x));
 }
 
+int TruncToInt(double x) {
+    return ToIntSaturated(std::trunc(x));
+}
+
 double RoundHalfAway(double x) {
     return x >= 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
 }
@@ -112,7 +116,7 @@ void ResolveTwoDirections(double a, double direction1, double c, double directio
 }
 
 int PointDistance(const QPoint& p1, const QPoint& p2) {
-    return ToIntSaturated(std::trunc(PointDistanceF(p1, p2)));
+    return TruncToInt(PointDistanceF(p1, p2));
 }
 
 double PointDistanceF(const QPoint& p1, const QPoint& p2) {

@@ -13,6 +13,8 @@
 // gives INT_MAX) and gives 0 for NaN.
 int RoundToInt(double x);
 double RoundHalfAway(double x);
+// Truncated toward zero, saturating and NaN as RoundToInt does.
+int TruncToInt(double x);
 
 // Angles in degrees. Folded into [0, 360) and [-180, 180); DBL_MAX or more gives DBL_MAX.
 double NormalizeAngle360(double a);

@@ -3,12 +3,12 @@
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
+#include "platform/FdIo.h"
 #include "platform/NamedLock.h"
+#include "platform/Utf16Le.h"
 
 #include <QFile>
-#include <QtEndian>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,8 +17,6 @@
 #include <mutex>
 
 namespace {
-
-const QByteArray kByteOrderMark("\xff\xfe", 2);
 
 // Shared data: everyone reads, the owner writes.
 constexpr mode_t kLogFileMode = 0644;
@@ -45,27 +43,6 @@ bool FileSize(int fd, int64_t& size) {
         return false;
     size = st.st_size;
     return true;
-}
-
-void WriteAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        data += n;
-        left -= n;
-    }
-}
-
-QByteArray Utf16LeBytes(const QString& text) {
-    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        qToLittleEndian<char16_t>(text[i].unicode(), bytes.data() + 2 * i);
-    return bytes;
 }
 
 } // namespace
@@ -101,11 +78,11 @@ void AppendToLogFile(const QString& line) {
     int64_t size = 0;
     QByteArray bytes;
     if (FileSize(fd, size) && size == 0)
-        bytes = kByteOrderMark;
+        bytes = platform::kUtf16LeBom.toByteArray();
     // One write for the mark and the line keeps them together should the lock have
     // timed out.
-    bytes += Utf16LeBytes(line);
-    WriteAll(fd, bytes);
+    bytes += platform::ToUtf16Le(line);
+    platform::WriteFully(fd, bytes);
 
     if (FileSize(fd, size) && size > kLogSizeLimit) {
         // The line just written goes with the old file.
@@ -115,7 +92,7 @@ void AppendToLogFile(const QString& line) {
         fd = OpenForAppend(path);
         if (fd < 0)
             return;
-        WriteAll(fd, kByteOrderMark);
+        platform::WriteFully(fd, platform::kUtf16LeBom);
     }
     ::close(fd);
 }

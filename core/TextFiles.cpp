@@ -4,19 +4,18 @@
 #include "core/FormatString.h"
 #include "core/StringUtils.h"
 #include "platform/PathSeparators.h"
+#include "platform/Utf16Le.h"
 
 #include <QFile>
 #include <QtEndian>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
 namespace {
 
-constexpr char kUtf16Bom[] = "\xFF\xFE";
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 struct FileCloser {
@@ -67,10 +66,34 @@ QByteArray Utf16LeWithCrLf(const QString& text) {
     return out;
 }
 
-QString FromUtf16Le(const char* data, qsizetype bytes) {
-    QString text(bytes / 2, Qt::Uninitialized);
-    qFromLittleEndian<uint16_t>(data, bytes / 2, text.data());
-    return text;
+// The non-empty lines of 8-bit text, CR and LF both ending one.
+void AppendAnsiLines(const QByteArray& bytes, std::vector<QString>& lines) {
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i == n || bytes[i] == '\r' || bytes[i] == '\n') {
+            if (i > start)
+                lines.push_back(QString::fromLatin1(bytes.constData() + start, i - start));
+            start = i + 1;
+        }
+    }
+}
+
+// The LF-ended lines of UTF-16LE text, after its mark when it has one.
+void AppendUnicodeLines(const QByteArray& bytes, std::vector<QString>& lines) {
+    const qsizetype skip = bytes.startsWith(platform::kUtf16LeBom) ? 2 : 0;
+    const QString text = platform::FromUtf16Le(bytes.constData() + skip, bytes.size() - skip);
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype lf = text.indexOf(u'\n', start);
+        if (lf < 0) {
+            if (start < text.size())
+                lines.push_back(text.mid(start));
+            return;
+        }
+        lines.push_back(text.mid(start, lf - start));
+        start = lf + 1;
+    }
 }
 
 // Reads LF-ended 8-bit lines until the line bytes read exceed the limit.
@@ -139,7 +162,7 @@ bool CreateUnicodeTextFile(const QString& path) {
     if (!EnsureFileExists(path))
         return false;
     File f(OpenFile(path, "wb"));
-    return f && WriteBytes(f.get(), kUtf16Bom, 2) && CloseFile(f);
+    return f && WriteBytes(f.get(), platform::kUtf16LeBom.data(), 2) && CloseFile(f);
 }
 
 bool CreateUtf8TextFile(const QString& path, FILE*& file, bool close) {
@@ -169,13 +192,13 @@ bool WriteUnicodeTextFile(const QString& path, const QString& text, bool append)
     // Appending to a file that holds something continues it; otherwise it starts anew.
     const bool fresh = !append || (std::fseek(f.get(), 0, SEEK_END) == 0 && std::ftell(f.get()) == 0);
     const QByteArray bytes = Utf16LeWithCrLf(text);
-    return (!fresh || WriteBytes(f.get(), kUtf16Bom, 2)) &&
+    return (!fresh || WriteBytes(f.get(), platform::kUtf16LeBom.data(), 2)) &&
            WriteBytes(f.get(), bytes.constData(), size_t(bytes.size())) && CloseFile(f);
 }
 
 bool WriteUnicodeTextLines(const QString& path, const std::vector<QString>& lines) {
     File f(OpenFile(path, "wb"));
-    if (!f || !WriteBytes(f.get(), kUtf16Bom, 2))
+    if (!f || !WriteBytes(f.get(), platform::kUtf16LeBom.data(), 2))
         return false;
     for (const QString& line : lines) {
         const QByteArray bytes = Utf16LeWithCrLf(line + u'\n');
@@ -193,26 +216,21 @@ bool WriteNarrowTextFile(const QString& path, const QByteArray& text) {
 }
 
 bool ReadTextFileLines(const QString& path, std::vector<QString>& lines) {
-    char head[2] = {};
-    bool unicode = false;
-    if (File f{OpenFile(path, "rb")})
-        unicode = std::fread(head, 1, 2, f.get()) == 2 && std::memcmp(head, kUtf16Bom, 2) == 0;
-    return unicode ? ReadUnicodeTextLines(path, lines) : ReadAnsiTextLines(path, lines);
+    QByteArray bytes;
+    if (!ReadFileBytes(path, bytes))
+        return false;
+    if (bytes.startsWith(platform::kUtf16LeBom))
+        AppendUnicodeLines(bytes, lines);
+    else
+        AppendAnsiLines(bytes, lines);
+    return true;
 }
 
 bool ReadAnsiTextLines(const QString& path, std::vector<QString>& lines) {
     QByteArray bytes;
     if (!ReadFileBytes(path, bytes))
         return false;
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i <= n; ++i) {
-        if (i == n || bytes[i] == '\r' || bytes[i] == '\n') {
-            if (i > start)
-                lines.push_back(QString::fromLatin1(bytes.constData() + start, i - start));
-            start = i + 1;
-        }
-    }
+    AppendAnsiLines(bytes, lines);
     return true;
 }
 
@@ -220,19 +238,8 @@ bool ReadUnicodeTextLines(const QString& path, std::vector<QString>& lines) {
     QByteArray bytes;
     if (!ReadFileBytes(path, bytes))
         return false;
-    const qsizetype skip = bytes.startsWith(QByteArrayView(kUtf16Bom, 2)) ? 2 : 0;
-    const QString text = FromUtf16Le(bytes.constData() + skip, bytes.size() - skip);
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype lf = text.indexOf(u'\n', start);
-        if (lf < 0) {
-            if (start < text.size())
-                lines.push_back(text.mid(start));
-            return true;
-        }
-        lines.push_back(text.mid(start, lf - start));
-        start = lf + 1;
-    }
+    AppendUnicodeLines(bytes, lines);
+    return true;
 }
 
 bool ReadUnicodeTextFile(const QString& path, QString& text) {
@@ -240,7 +247,7 @@ bool ReadUnicodeTextFile(const QString& path, QString& text) {
     QByteArray bytes;
     if (!ReadFileBytes(path, bytes) || bytes.size() < 2)
         return false;
-    text = FromUtf16Le(bytes.constData() + 2, bytes.size() - 2);
+    text = platform::FromUtf16Le(bytes.constData() + 2, bytes.size() - 2);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/JsonUtils.h"
 #include "core/ParallelFor.h"
 #include "core/XmlItemVect.h"
+#include "platform/Utf16Le.h"
 
 #include <QHash>
 #include <QMutexLocker>
@@ -130,32 +131,6 @@ void AppendDecimal(QString& out, int64_t value, int width = 0) {
     if (sign)
         *--p = u'-';
     out.append(QStringView(p, end - p));
-}
-
-bool IsCBlank(char16_t c) {
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
-}
-
-// _wtoi64: leading blanks, a sign, then digits up to the first other character;
-// saturated at the 64-bit limits.
-int64_t ParseInt64(QStringView text) {
-    qsizetype i = 0;
-    while (i < text.size() && IsCBlank(text[i].unicode()))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
-    uint64_t value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        const uint64_t digit = uint64_t(text[i].unicode() - u'0');
-        if (value > (limit - digit) / 10) {
-            value = limit;
-            break;
-        }
-        value = value * 10 + digit;
-    }
-    return negative ? int64_t(0 - value) : int64_t(value);
 }
 
 void AppendEscaped(QString& out, const QString& s) {
@@ -299,8 +274,7 @@ void XML_Node::FromCompressedBlock(const uint8_t* block, uint64_t blockSize) {
         qsizetype n = 0;
         while (n < maxUnits && units[n] != 0)
             ++n;
-        text.resize(n);
-        qFromLittleEndian<uint16_t>(units, n, text.data());
+        text = platform::FromUtf16Le(reinterpret_cast<const char*>(data), n * 2);
     }
     std::free(data);
     if (decoded)
@@ -519,7 +493,7 @@ QString XmlInt64ToText(const void* member, uint32_t /*size*/) {
 }
 
 void XmlTextToInt64(QStringView text, void* member, uint32_t /*size*/) {
-    *static_cast<int64_t*>(member) = ParseInt64(text);
+    *static_cast<int64_t*>(member) = CLocaleAtoi64(text);
 }
 
 QString XmlDoubleToText(const void* member, uint32_t /*size*/) {

@@ -36,10 +36,6 @@ bool Glob(const QString& name, const QString& mask) {
     return m == mask.size();
 }
 
-bool HasWildcards(const QString& mask) {
-    return mask.contains(u'*') || mask.contains(u'?');
-}
-
 bool IsFolderAt(int dirFd, const char* name) {
     struct stat st {};
     return ::fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
@@ -56,6 +52,10 @@ bool MatchesWildcard(const QString& name, const QString& mask) {
     if (Glob(name, mask))
         return true;
     return mask.endsWith(QStringLiteral(".*")) && Glob(name, mask.chopped(2));
+}
+
+bool HasWildcards(const QString& mask) {
+    return mask.contains(u'*') || mask.contains(u'?');
 }
 
 SearchStatus FindEntries(const QString& pattern, std::vector<SearchEntry>& out) {

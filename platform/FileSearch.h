@@ -23,6 +23,8 @@ enum class SearchStatus {
 
 // True when the name matches the wildcard mask by the rules above.
 bool MatchesWildcard(const QString& name, const QString& mask);
+// True when the mask holds "*" or "?".
+bool HasWildcards(const QString& mask);
 
 // The entries named by a search pattern: a folder, "/" and a mask ("/data/*.csv"; "\"
 // counts as "/"; no folder means the current one). A mask without wildcards names one

@@ -1,11 +1,12 @@
 #include "platform/PrivateProfile.h"
 
 #include "platform/CodePage.h"
+#include "platform/FdIo.h"
+#include "platform/Utf16Le.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QtEndian>
 
 #include <cerrno>
 #include <ctime>
@@ -94,7 +95,7 @@ QString Fold(QStringView name) {
 QByteArray BomOf(FileEncoding e) {
     switch (e) {
     case FileEncoding::Utf16LE:
-        return QByteArray("\xFF\xFE", 2);
+        return kUtf16LeBom.toByteArray();
     case FileEncoding::Utf8:
         return QByteArray("\xEF\xBB\xBF", 3);
     case FileEncoding::Ansi:
@@ -105,13 +106,8 @@ QByteArray BomOf(FileEncoding e) {
 
 QString DecodeText(FileEncoding e, const char* data, qsizetype n) {
     switch (e) {
-    case FileEncoding::Utf16LE: {
-        QString s(n / 2, Qt::Uninitialized);
-        char16_t* out = reinterpret_cast<char16_t*>(s.data());
-        for (qsizetype i = 0; i < n / 2; ++i)
-            out[i] = qFromLittleEndian<char16_t>(data + 2 * i);
-        return s;
-    }
+    case FileEncoding::Utf16LE:
+        return FromUtf16Le(data, n);
     case FileEncoding::Utf8:
         return QString::fromUtf8(data, n);
     case FileEncoding::Ansi:
@@ -122,12 +118,8 @@ QString DecodeText(FileEncoding e, const char* data, qsizetype n) {
 
 QByteArray EncodeText(FileEncoding e, const QString& text) {
     switch (e) {
-    case FileEncoding::Utf16LE: {
-        QByteArray b(text.size() * 2, Qt::Uninitialized);
-        for (qsizetype i = 0; i < text.size(); ++i)
-            qToLittleEndian<char16_t>(text[i].unicode(), b.data() + 2 * i);
-        return b;
-    }
+    case FileEncoding::Utf16LE:
+        return ToUtf16Le(text);
     case FileEncoding::Utf8:
         return text.toUtf8();
     case FileEncoding::Ansi:
@@ -498,22 +490,6 @@ bool ReadAll(int fd, QByteArray& out) {
     }
 }
 
-bool WriteAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 // The parsed file; null when it is missing or unreadable.
 std::shared_ptr<const Profile> LoadProfile(const QString& file) {
     const QByteArray native = QFile::encodeName(file);
@@ -632,7 +608,7 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
     bool ok = ::fchmod(tfd, st.st_mode & 07777) == 0;
     if (ok && ::geteuid() == 0)
         (void)!::fchown(tfd, st.st_uid, st.st_gid); // keep the owner when root writes a user's file
-    ok = ok && WriteAll(tfd, p.bytes) && ::fdatasync(tfd) == 0 && ::fstat(tfd, &written) == 0;
+    ok = ok && WriteFully(tfd, p.bytes) && ::fdatasync(tfd) == 0 && ::fstat(tfd, &written) == 0;
     ok = ::close(tfd) == 0 && ok;
     ok = ok && ::rename(tmpl.constData(), native.constData()) == 0;
     if (!ok) {
