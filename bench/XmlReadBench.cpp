@@ -1,11 +1,14 @@
 // Reading a flat node of 1k, 10k and 100k items (ints, doubles and texts in turn) from its
 // stored text, against QXmlStreamReader tokenising the same text in the same iterations
 // (the two alternate which runs first). Each size reports the ratio of the medians, so the
-// growth from size to size shows whether reading stays linear.
+// growth from size to size shows whether reading stays linear; once with the node's
+// readers on the thread pool, as they run, and once all in the calling thread.
+#include "core/ParallelFor.h"
 #include "core/XmlNode.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QThreadPool>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -70,7 +73,7 @@ double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void BM_ReadFlatNode(benchmark::State& state) {
+void ReadFlatNode(benchmark::State& state) {
     const int n = int(state.range(0));
     FlatNode source(n);
     const QString text = source.ToText();
@@ -110,7 +113,26 @@ void BM_ReadFlatNode(benchmark::State& state) {
     state.counters["node_ns_per_item"] = medianOurs * 1e9 / n;
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size() * 2);
 }
+void BM_ReadFlatNode(benchmark::State& state) {
+    ReadFlatNode(state);
+}
 BENCHMARK(BM_ReadFlatNode)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same with every reader in the calling thread: a node of many items hands its
+// readers to the pool, QXmlStreamReader has only the one thread.
+void BM_ReadFlatNodeOneThread(benchmark::State& state) {
+    QThreadPool* pool = ParallelDefaultPool();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(0);
+    ReadFlatNode(state);
+    pool->setMaxThreadCount(threads);
+}
+BENCHMARK(BM_ReadFlatNodeOneThread)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)

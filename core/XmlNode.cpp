@@ -23,6 +23,10 @@ namespace {
 // Below this many characters of item content a node is read in the calling thread:
 // handing small items to other threads costs more than reading them.
 constexpr qsizetype kParallelMinChars = 32 * 1024;
+// Items are handed to the pool in runs of about this many characters (each item counted
+// at least kItemChars), so that a node of many small items does not pay a hand-off each.
+constexpr qsizetype kRunChars = 8 * 1024;
+constexpr qsizetype kItemChars = 16;
 
 constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
 constexpr QStringView kEscLt = u"&$&lt##";
@@ -368,15 +372,25 @@ void XML_Node::ReadContent(QStringView content) {
         total += pairs[found].content.size();
     }
 
+    const auto run = [&jobs](qsizetype from, qsizetype to) {
+        for (qsizetype k = from; k < to; ++k)
+            jobs[k].item->reader(jobs[k].text, jobs[k].item->member, jobs[k].item->size);
+    };
     if (jobs.size() >= 2 && total >= kParallelMinChars) {
+        QVarLengthArray<qsizetype, 64> starts{0};
+        qsizetype chars = 0;
+        for (qsizetype k = 0; k + 1 < jobs.size(); ++k) {
+            chars += std::max(kItemChars, jobs[k].text.size());
+            if (chars >= kRunChars) {
+                starts.append(k + 1);
+                chars = 0;
+            }
+        }
+        starts.append(jobs.size());
         // Readers touch only their own members; the node's lock stays with the caller.
-        ParallelFor(jobs.size(), [&jobs](qsizetype k) {
-            const Job& job = jobs[k];
-            job.item->reader(job.text, job.item->member, job.item->size);
-        });
+        ParallelFor(starts.size() - 1, [&](qsizetype r) { run(starts[r], starts[r + 1]); });
     } else {
-        for (const Job& job : jobs)
-            job.item->reader(job.text, job.item->member, job.item->size);
+        run(0, jobs.size());
     }
 }
 
