@@ -12,6 +12,7 @@
 #include <QVarLengthArray>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,10 @@ namespace {
 // Below this many characters of item content a node is read in the calling thread:
 // handing small items to other threads costs more than reading them.
 constexpr qsizetype kParallelMinChars = 32 * 1024;
+// Items are handed to the pool in runs of about this many characters (each item counted
+// at least kItemChars), so that a node of many small items does not pay a hand-off each.
+constexpr qsizetype kRunChars = 8 * 1024;
+constexpr qsizetype kItemChars = 16;
 
 constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
 constexpr QStringView kEscLt = u"&$&lt##";
@@ -281,6 +286,60 @@ void XML_Node::FromCompressedBlock(const uint8_t* block, uint64_t blockSize) {
         FromText(std::move(text));
 }
 
+namespace {
+
+// The first element of each name, found in one pass over the elements: an open-addressed
+// table of element indexes. Names are hashed with the process's QHash seed, so names
+// crafted to collide cannot make a text of many elements slow to read.
+class ElementIndex {
+public:
+    explicit ElementIndex(const std::vector<XmlElement>& pairs) : m_pairs(pairs) {
+        const size_t n = pairs.size();
+        size_t capacity = 16;
+        while (capacity < 2 * n)
+            capacity <<= 1;
+        m_mask = capacity - 1;
+        m_slots.resize(qsizetype(capacity));
+        std::fill(m_slots.begin(), m_slots.end(), kEmpty);
+        m_first.resize(qsizetype(n));
+        m_seed = size_t(QHashSeed::globalSeed());
+        for (size_t j = 0; j < n; ++j) {
+            uint32_t& slot = SlotOf(pairs[j].name);
+            if (slot == kEmpty)
+                slot = uint32_t(j);
+            m_first[qsizetype(j)] = slot;
+        }
+    }
+    // Index of the first element of the name of element j.
+    size_t FirstLike(size_t j) const { return m_first[qsizetype(j)]; }
+    // Index of the first element of `name`; false when there is none.
+    bool Find(QStringView name, size_t& index) {
+        const uint32_t slot = SlotOf(name);
+        index = slot;
+        return slot != kEmpty;
+    }
+
+private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+
+    // The slot holding the first element of `name`, or the empty slot where it would go.
+    uint32_t& SlotOf(QStringView name) {
+        for (size_t s = qHash(name, m_seed) & m_mask;; s = (s + 1) & m_mask) {
+            uint32_t& slot = m_slots[qsizetype(s)];
+            if (slot == kEmpty || m_pairs[slot].name == name)
+                return slot;
+        }
+    }
+
+    const std::vector<XmlElement>& m_pairs;
+    QVarLengthArray<uint32_t, 128> m_slots;
+    QVarLengthArray<uint32_t, 64> m_first;
+    size_t m_mask = 0;
+    size_t m_seed = 0;
+};
+
+} // namespace
+
 void XML_Node::ReadContent(QStringView content) {
     if (m_items.empty())
         return;
@@ -296,60 +355,42 @@ void XML_Node::ReadContent(QStringView content) {
     QVarLengthArray<Job, 64> jobs;
     qsizetype total = 0;
 
-    // Each item takes the first pair of its name. Texts we wrote list the pairs in item
-    // order, so pair i is tried first. An earlier pair of the same name is then either one
-    // that did not sit at its own item's position ("displaced"), or one that did, which
-    // needs an earlier item of the same name: a bloom filter over the names matched in
-    // place tells when a full search is needed.
+    // Each item takes the first element of its name. Texts we wrote list the elements in
+    // item order, so element i is tried first: the index already knows its name's first.
+    ElementIndex index(pairs);
     const size_t nPairs = pairs.size();
-    QVarLengthArray<size_t, 16> displaced;
-    uint64_t matchedInPlace[4] = {};
-    const auto firstOfName = [&](QStringView name) -> const XmlElement* {
-        for (size_t j = 0; j < nPairs; ++j) {
-            if (pairs[j].name == name)
-                return &pairs[j];
-        }
-        return nullptr;
-    };
     for (size_t i = 0; i < m_items.size(); ++i) {
         const XmlItem& item = m_items[i];
-        const XmlElement* found = nullptr;
-        if (i < nPairs && pairs[i].name == item.name) {
-            const size_t bit = qHash(item.name) & 255;
-            uint64_t& word = matchedInPlace[bit >> 6];
-            const uint64_t mask = uint64_t(1) << (bit & 63);
-            if (word & mask) {
-                found = firstOfName(item.name);
-            } else {
-                found = &pairs[i];
-                for (size_t j : displaced) {
-                    if (pairs[j].name == item.name) {
-                        found = &pairs[j];
-                        break;
-                    }
-                }
-            }
-            word |= mask;
-        } else {
-            if (i < nPairs)
-                displaced.append(i);
-            found = firstOfName(item.name);
-        }
-        if (found && item.reader) {
-            jobs.append(Job{&item, found->content});
-            total += found->content.size();
-        }
+        if (!item.reader)
+            continue;
+        size_t found = 0;
+        if (i < nPairs && pairs[i].name == item.name)
+            found = index.FirstLike(i);
+        else if (!index.Find(item.name, found))
+            continue;
+        jobs.append(Job{&item, pairs[found].content});
+        total += pairs[found].content.size();
     }
 
+    const auto run = [&jobs](qsizetype from, qsizetype to) {
+        for (qsizetype k = from; k < to; ++k)
+            jobs[k].item->reader(jobs[k].text, jobs[k].item->member, jobs[k].item->size);
+    };
     if (jobs.size() >= 2 && total >= kParallelMinChars) {
+        QVarLengthArray<qsizetype, 64> starts{0};
+        qsizetype chars = 0;
+        for (qsizetype k = 0; k + 1 < jobs.size(); ++k) {
+            chars += std::max(kItemChars, jobs[k].text.size());
+            if (chars >= kRunChars) {
+                starts.append(k + 1);
+                chars = 0;
+            }
+        }
+        starts.append(jobs.size());
         // Readers touch only their own members; the node's lock stays with the caller.
-        ParallelFor(jobs.size(), [&jobs](qsizetype k) {
-            const Job& job = jobs[k];
-            job.item->reader(job.text, job.item->member, job.item->size);
-        });
+        ParallelFor(starts.size() - 1, [&](qsizetype r) { run(starts[r], starts[r + 1]); });
     } else {
-        for (const Job& job : jobs)
-            job.item->reader(job.text, job.item->member, job.item->size);
+        run(0, jobs.size());
     }
 }
 

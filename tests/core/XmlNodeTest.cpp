@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
+
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Readable texts in failure messages.
@@ -621,5 +625,113 @@ TEST(XmlSplitElements, EdgeCases) {
             EXPECT_EQ(pairs[i].content, c.pairs[i].second) << text.toStdString();
         }
         EXPECT_EQ(rest, c.rest) << text.toStdString();
+    }
+}
+
+namespace {
+
+// A node of n int items, some sharing a name with an earlier item, a few without reader.
+class Flat : public XML_Node {
+public:
+    explicit Flat(const std::vector<QString>& names, const std::vector<bool>& readable)
+        : XML_Node(QStringLiteral("Flat")), values(names.size(), -1) {
+        for (size_t k = 0; k < names.size(); ++k)
+            AddItem(names[k], &values[k], 4, XmlIntToText, readable[k] ? XmlTextToInt : nullptr);
+    }
+    std::vector<int32_t> values;
+};
+
+// Deterministic on every platform, unlike the standard distributions.
+struct SplitMix {
+    uint64_t state;
+    uint64_t Next() {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    bool OneIn(uint64_t n) { return Next() % n == 0; }
+};
+
+struct FlatCase {
+    std::vector<QString> names;
+    std::vector<bool> readable;
+    std::vector<std::pair<QString, int32_t>> elements; // in text order, values all distinct
+    QString text;
+};
+
+// Items mostly in written order, as stored texts have them, with elements missing,
+// foreign ones, neighbours swapped, some moved far, and extra elements of item names.
+FlatCase MakeFlatCase(size_t n, uint64_t seed) {
+    SplitMix rng{seed};
+    FlatCase c;
+    for (size_t k = 0; k < n; ++k) {
+        if (k > 10 && rng.OneIn(30))
+            c.names.push_back(c.names[k - 1 - rng.Next() % std::min<size_t>(k - 1, 500)]);
+        else
+            c.names.push_back("n" + QString::number(k));
+        c.readable.push_back(!rng.OneIn(97));
+    }
+    struct Keyed {
+        double key;
+        QString name;
+    };
+    std::vector<Keyed> order;
+    for (size_t k = 0; k < n; ++k) {
+        const double here = double(k);
+        if (rng.OneIn(30))
+            order.push_back({here - 0.5, "x" + QString::number(k)});
+        if (!rng.OneIn(40)) {
+            const bool far = rng.OneIn(60);
+            order.push_back({far ? double(rng.Next() % n) - 0.25 : here, c.names[k]});
+        }
+        if (rng.OneIn(50))
+            order.push_back({double(rng.Next() % n) + 0.25, c.names[k]});
+        if (rng.OneIn(25) && order.size() >= 2 && order.back().key == here)
+            order.back().key = here - 1.5; // before its neighbour
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    c.text = "<Flat>";
+    int32_t value = 0;
+    for (const Keyed& e : order) {
+        c.elements.emplace_back(e.name, value);
+        c.text += "<" + e.name + ">" + QString::number(value) + "</" + e.name + ">\n";
+        ++value;
+    }
+    c.text += "</Flat>\n";
+    return c;
+}
+
+} // namespace
+
+TEST(XmlNode, LargeNodesReadEachItemFromTheFirstElementOfItsName) {
+    // The expected reading comes from the element list the text was made of: each item
+    // with a reader takes the value of the first element of its name, others stay unset.
+    for (size_t n : {40, 300, 5000, 100000}) {
+        const FlatCase c = MakeFlatCase(n, n);
+        QHash<QString, int32_t> first;
+        for (const auto& [name, value] : c.elements) {
+            if (!first.contains(name))
+                first.insert(name, value);
+        }
+        Flat node(c.names, c.readable);
+        node.FromText(c.text);
+        size_t wrong = 0, firstWrong = n, missing = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const auto it = first.constFind(c.names[k]);
+            missing += it == first.cend();
+            const int32_t expected = c.readable[k] && it != first.cend() ? *it : -1;
+            if (node.values[k] != expected && wrong++ == 0)
+                firstWrong = k;
+        }
+        EXPECT_EQ(wrong, 0u) << n << " items, first wrong: " << firstWrong;
+        if (n >= 300) {
+            EXPECT_GT(missing, 0u) << n;
+        }
+        // Read again over the values just read: the same values.
+        const std::vector<int32_t> once = node.values;
+        node.FromText(c.text);
+        EXPECT_EQ(node.values, once) << n;
     }
 }
