@@ -240,16 +240,21 @@ bool SplitBlobPieceViews(const uint8_t* bytes, size_t length, std::vector<std::s
     if (n < 0)
         return false;
     size_t pos = 4;
-    // No room is reserved from the count: a blob can claim more pieces than it holds.
-    for (int32_t i = 0; i < n; ++i) {
-        if (length - pos < 4)
-            return pieces.clear(), false;
-        const int32_t size = int32_t(GetU32(bytes + pos));
-        pos += 4;
-        if (size < 0 || size_t(size) > length - pos)
-            return pieces.clear(), false;
-        pieces.emplace_back(bytes + pos, size_t(size));
-        pos += size_t(size);
+    try {
+        // No room is reserved from the count: a blob can claim more pieces than it holds.
+        for (int32_t i = 0; i < n; ++i) {
+            if (length - pos < 4)
+                return pieces.clear(), false;
+            const int32_t size = int32_t(GetU32(bytes + pos));
+            pos += 4;
+            if (size < 0 || size_t(size) > length - pos)
+                return pieces.clear(), false;
+            pieces.emplace_back(bytes + pos, size_t(size));
+            pos += size_t(size);
+        }
+    } catch (const std::bad_alloc&) {
+        pieces.clear();
+        return false;
     }
     return true;
 }
