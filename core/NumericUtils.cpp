@@ -372,6 +372,18 @@ float DoubleToFloatSafe(double x) {
     return float(x);
 }
 
+double WidenFloatLimits(float x) {
+    if (x == FLT_MAX)
+        return DBL_MAX;
+    if (x == -FLT_MAX)
+        return -DBL_MAX;
+    if (x == FLT_MIN)
+        return DBL_MIN;
+    if (x == -FLT_MIN)
+        return -DBL_MIN;
+    return double(x);
+}
+
 bool AlmostEqual(double a, double b, int units) {
     const double diff = std::fabs(a - b);
     return diff < std::fabs(a + b) * DBL_EPSILON * units || diff < DBL_MIN;

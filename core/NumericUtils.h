@@ -87,6 +87,8 @@ int PackVersionNumber(int a, int b, int c, int d);
 // Narrowing that keeps the no-value marker: ±DBL_MAX gives ±FLT_MAX, magnitudes below
 // FLT_MIN give 0.
 float DoubleToFloatSafe(double x);
+// The way back: ±FLT_MAX gives ±DBL_MAX and ±FLT_MIN gives ±DBL_MIN.
+double WidenFloatLimits(float x);
 // Equal within units × DBL_EPSILON relative, or closer than DBL_MIN.
 bool AlmostEqual(double a, double b, int units);
 

@@ -7,7 +7,7 @@
 #include "core/ProgramFolders.h"
 #include "core/StringUtils.h"
 #include "database/schema/SchemaTables.h"
-#include "model/DataCell.h"
+#include "model/cells/DataCell.h"
 #include "platform/PrivateProfile.h"
 
 #include <chrono>

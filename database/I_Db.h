@@ -7,8 +7,8 @@
 #include "database/Progress.h"
 #include "database/cloud/TirmonClient.h"
 #include "database/schema/TblDef.h"
-#include "model/TreeItem.h"
-#include "model/TreeNote.h"
+#include "model/tree/TreeItem.h"
+#include "model/tree/TreeNote.h"
 
 #include <QString>
 #include <QStringList>

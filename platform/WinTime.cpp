@@ -1,5 +1,8 @@
 #include "platform/WinTime.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <ctime>
 
 namespace platform {
@@ -14,6 +17,16 @@ constexpr int64_t kDays1601To1970 = 134774;
 int64_t FloorDiv(int64_t a, int64_t b) {
     const int64_t q = a / b;
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Seconds east of UTC in force at the instant t (seconds since 1970, UTC).
+bool UtcOffsetAt(int64_t t, int64_t& offset) {
+    const time_t tt = time_t(t);
+    tm local{};
+    if (localtime_r(&tt, &local) == nullptr)
+        return false;
+    offset = local.tm_gmtoff;
+    return true;
 }
 
 } // namespace
@@ -106,6 +119,41 @@ void GetLocalTime(SYSTEMTIME& st) {
     // A leap second reads as :60, which no conversion accepts.
     st.wSecond = uint16_t(local.tm_sec > 59 ? 59 : local.tm_sec);
     st.wMilliseconds = uint16_t(ts.tv_nsec / 1000000);
+}
+
+bool LocalFileTimeToFileTime(const FILETIME& local, FILETIME& utc) {
+    constexpr int64_t kTicksPerSecond = 10000000;
+    const uint64_t ticks = FileTimeToTicks(local);
+    if (ticks >> 63)
+        return false;
+    // The local wall-clock seconds since 1970 read as if they were UTC.
+    const int64_t wall = FloorDiv(int64_t(ticks), kTicksPerSecond) - kDays1601To1970 * 86400;
+    const int64_t fraction = int64_t(ticks) - FloorDiv(int64_t(ticks), kTicksPerSecond) * kTicksPerSecond;
+    // The offset o solves o = offset(wall - o). The candidates are the offsets near the
+    // wall time; the smallest one that holds is the later time of an overlap, and where
+    // none holds (a gap, the clock put forward) the smallest is the one before the gap.
+    int64_t candidates[4] = {};
+    if (!UtcOffsetAt(wall, candidates[0]) || !UtcOffsetAt(wall - candidates[0], candidates[1]) ||
+        !UtcOffsetAt(wall - 86400, candidates[2]) || !UtcOffsetAt(wall + 86400, candidates[3]))
+        return false;
+    bool found = false;
+    int64_t offset = INT64_MAX;
+    int64_t smallest = INT64_MAX;
+    for (const int64_t candidate : candidates) {
+        smallest = std::min(smallest, candidate);
+        int64_t check = 0;
+        if (UtcOffsetAt(wall - candidate, check) && check == candidate && candidate < offset) {
+            offset = candidate;
+            found = true;
+        }
+    }
+    if (!found)
+        offset = smallest;
+    const int64_t utcSeconds = wall - offset + kDays1601To1970 * 86400;
+    if (utcSeconds < 0 || utcSeconds > (INT64_MAX - fraction) / kTicksPerSecond)
+        return false;
+    utc = TicksToFileTime(uint64_t(utcSeconds * kTicksPerSecond + fraction));
+    return true;
 }
 
 } // namespace platform

@@ -66,4 +66,11 @@ bool FileTimeToSystemTime(const FILETIME& ft, SYSTEMTIME& st);
 // The current local wall-clock time (the machine's zone and daylight-saving rules).
 void GetLocalTime(SYSTEMTIME& st);
 
+// Local wall-clock ticks to UTC ticks with the zone rules in force at that local time
+// (not today's offset, as the Win32 conversion applies). A time inside a daylight-saving
+// gap takes the offset in force before the gap; a time inside the overlap is taken as
+// the later (standard) one. False, with utc unchanged, for a tick count with the top bit
+// set or one whose UTC time lies outside the tick range.
+bool LocalFileTimeToFileTime(const FILETIME& local, FILETIME& utc);
+
 } // namespace platform

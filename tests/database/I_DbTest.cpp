@@ -4,7 +4,7 @@
 
 #include "DbTestSupport.h"
 #include "core/ProgramFolders.h"
-#include "model/DataCell.h"
+#include "model/cells/DataCell.h"
 #include "platform/PrivateProfile.h"
 #include "support/TestSupport.h"
 

@@ -1,10 +1,10 @@
 // Tree items: children, sorting, severity ids, links and the values the stored items share.
-#include "model/TreeItem.h"
+#include "model/tree/TreeItem.h"
 
 #include "core/ProgramTime.h"
 #include "database/I_Db.h"
-#include "model/DataCell.h"
-#include "model/TreeNote.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/TreeNote.h"
 
 #include <gtest/gtest.h>
 

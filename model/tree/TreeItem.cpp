@@ -1,8 +1,8 @@
-#include "model/TreeItem.h"
+#include "model/tree/TreeItem.h"
 
 #include "core/ProgramTime.h"
 #include "database/I_Db.h"
-#include "model/TreeNote.h"
+#include "model/tree/TreeNote.h"
 
 #include <algorithm>
 #include <cfloat>

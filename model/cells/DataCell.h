@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/TreeItem.h"
+#include "model/tree/TreeItem.h"
 
 // The base of the data cells, the leaves of the machine tree: here only what the database
 // object needs of every cell (its id and kind); the cell classes build on it.
