@@ -8,7 +8,12 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <linux/magic.h>
+#include <sys/vfs.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
@@ -16,6 +21,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -37,10 +43,11 @@ QByteArray EncodeAnsi(const QString& text) {
     return bytes;
 }
 
+// CR, LF and CR LF each end a line; every line keeps its own end when it is rewritten.
 struct Line {
-    QByteArray raw; // as stored, line end included
-    QString text;   // decoded, without the line end
-    bool ended = false;
+    QByteArray raw;         // as stored, line end included
+    QString text;           // decoded, without the line end
+    qsizetype endBytes = 0; // size of the line end at the end of raw; 0 for a last line without one
 };
 
 struct Entry {
@@ -62,12 +69,28 @@ struct Section {
 
 struct Profile {
     FileEncoding encoding = FileEncoding::Ansi;
-    QByteArray lineEnd; // encoded line end used for lines we add
+    QByteArray lineEnd; // encoded line end for lines we add: the file's first one
     std::vector<Line> lines;
     std::vector<Section> sections;
     QHash<QString, int> sectionIndex; // folded name -> first section with that name
     QByteArray bytes;                 // the whole file as read or written
+    // Lines at the start and at the end whose bytes are still those in `bytes`, so that a
+    // write of one key copies the rest of the file in two pieces.
+    int keptHead = 0, keptTail = 0;
+    qsizetype trailing = 0; // bytes at the end that no line holds (an odd byte of UTF-16)
 };
+
+// Line i (as the lines are now) is new or changed.
+void Touched(Profile& p, int i) {
+    p.keptHead = std::min(p.keptHead, i);
+    p.keptTail = std::min(p.keptTail, static_cast<int>(p.lines.size()) - 1 - i);
+}
+
+// Lines were removed before line i (as the lines are now).
+void Removed(Profile& p, int i) {
+    p.keptHead = std::min(p.keptHead, i);
+    p.keptTail = std::min(p.keptTail, static_cast<int>(p.lines.size()) - i);
+}
 
 bool IsBlank(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\r';
@@ -214,38 +237,69 @@ Profile Parse(const QByteArray& bytes, FileEncoding newFileEncoding) {
     const int unit = p.encoding == FileEncoding::Utf16LE ? 2 : 1;
     const qsizetype size = bytes.size() - (bytes.size() - pos) % unit; // an odd last byte is no character
     const char* d = bytes.constData();
-    bool crlf = true, seenEnd = false;
+    // A code unit that is this character (a UTF-16 unit has a zero high byte).
+    const auto is = [&](qsizetype at, char c) { return d[at] == c && (unit == 1 || d[at + 1] == 0); };
+    bool seenEnd = false;
+    p.lineEnd = EncodeText(p.encoding, QStringLiteral("\r\n"));
     while (pos < size) {
         qsizetype nl = pos;
-        while (nl < size && !(d[nl] == '\n' && (unit == 1 || d[nl + 1] == 0)))
+        while (nl < size && !is(nl, '\n') && !is(nl, '\r'))
             nl += unit;
         Line line;
-        line.ended = nl < size;
-        const qsizetype next = line.ended ? nl + unit : size;
-        qsizetype textEnd = nl;
-        if (line.ended && textEnd - unit >= pos && d[textEnd - unit] == '\r' &&
-            (unit == 1 || d[textEnd - 1] == 0))
-            textEnd -= unit;
-        if (line.ended && !seenEnd) {
+        if (nl < size)
+            line.endBytes = is(nl, '\r') && nl + unit < size && is(nl + unit, '\n') ? 2 * unit : unit;
+        if (line.endBytes && !seenEnd) {
             seenEnd = true;
-            crlf = textEnd != nl;
+            p.lineEnd = bytes.mid(nl, line.endBytes);
         }
+        const qsizetype next = nl + line.endBytes;
         line.raw = bytes.mid(pos, next - pos);
-        line.text = DecodeText(p.encoding, d + pos, textEnd - pos);
+        line.text = DecodeText(p.encoding, d + pos, nl - pos);
         p.lines.push_back(std::move(line));
         pos = next;
     }
-    p.lineEnd = EncodeText(p.encoding, crlf ? QStringLiteral("\r\n") : QStringLiteral("\n"));
     p.bytes = bytes;
+    p.trailing = bytes.size() - size;
+    p.keptHead = p.keptTail = static_cast<int>(p.lines.size());
     BuildIndex(p);
     return p;
 }
 
-QByteArray Serialise(const Profile& p) {
-    QByteArray out = BomOf(p.encoding);
-    for (const Line& l : p.lines)
-        out += l.raw;
-    return out;
+// Makes p.bytes what the lines now hold: the kept lines at both ends are copied from
+// the old bytes in one piece each, only the lines between them one by one.
+void Serialise(Profile& p) {
+    const int n = static_cast<int>(p.lines.size());
+    const int head = std::clamp(p.keptHead, 0, n), tail = std::clamp(p.keptTail, 0, n - head);
+    const qsizetype bom = BomOf(p.encoding).size();
+    qsizetype headBytes = bom, middleBytes = 0, tailBytes = 0;
+    for (int i = 0; i < n; ++i)
+        (i < head ? headBytes : i < n - tail ? middleBytes : tailBytes) += p.lines[size_t(i)].raw.size();
+    const QByteArray& old = p.bytes;
+    const bool reuse = headBytes + tailBytes + p.trailing <= old.size();
+    QByteArray out(headBytes + middleBytes + tailBytes, Qt::Uninitialized);
+    char* w = out.data();
+    const auto put = [&](const char* data, qsizetype size) {
+        std::memcpy(w, data, size_t(size));
+        w += size;
+    };
+    if (reuse) {
+        put(old.constData(), headBytes);
+    } else {
+        put(BomOf(p.encoding).constData(), bom);
+        for (int i = 0; i < head; ++i)
+            put(p.lines[size_t(i)].raw.constData(), p.lines[size_t(i)].raw.size());
+    }
+    for (int i = head; i < n - tail; ++i)
+        put(p.lines[size_t(i)].raw.constData(), p.lines[size_t(i)].raw.size());
+    if (reuse) {
+        put(old.constData() + old.size() - p.trailing - tailBytes, tailBytes);
+    } else {
+        for (int i = n - tail; i < n; ++i)
+            put(p.lines[size_t(i)].raw.constData(), p.lines[size_t(i)].raw.size());
+    }
+    p.bytes = std::move(out);
+    p.keptHead = p.keptTail = n;
+    p.trailing = 0;
 }
 
 const Section* FindSection(const Profile& p, const QString& section) {
@@ -264,15 +318,16 @@ const Entry* FindEntry(const Profile& p, const QString& section, const QString& 
 // --- editing ----------------------------------------------------------------------
 
 Line MakeLine(const Profile& p, const QString& text) {
-    return Line{EncodeText(p.encoding, text) + p.lineEnd, text, true};
+    return Line{EncodeText(p.encoding, text) + p.lineEnd, text, p.lineEnd.size()};
 }
 
 // A line that gets a successor needs its line end.
 void EndLine(Profile& p, int index) {
     Line& l = p.lines[index];
-    if (!l.ended) {
+    if (l.endBytes == 0) {
         l.raw += p.lineEnd;
-        l.ended = true;
+        l.endBytes = p.lineEnd.size();
+        Touched(p, index);
     }
 }
 
@@ -297,6 +352,8 @@ bool SetValue(Profile& p, const QString& section, const QString& key, const QStr
         const int header = static_cast<int>(p.lines.size());
         p.lines.push_back(MakeLine(p, u'[' + section + u']'));
         p.lines.push_back(MakeLine(p, keyName + u'=' + value));
+        Touched(p, header);
+        Touched(p, header + 1);
         if (ReadLine(p.lines[header].text, headerName, entry) != LineKind::Header ||
             ReadLine(p.lines[header + 1].text, headerName, entry) != LineKind::Entry) {
             BuildIndex(p);
@@ -313,12 +370,11 @@ bool SetValue(Profile& p, const QString& section, const QString& key, const QStr
         const int at = e->line;
         if (p.lines[at].text == text)
             return false;
-        const bool ended = p.lines[at].ended;
-        p.lines[at] = MakeLine(p, text);
-        if (!ended) { // keep a last line without line end as it was
-            p.lines[at].raw.chop(p.lineEnd.size());
-            p.lines[at].ended = false;
-        }
+        // The line keeps its own line end (or its lack of one, as the last line).
+        Line& line = p.lines[at];
+        line.raw = EncodeText(p.encoding, text) + line.raw.right(line.endBytes);
+        line.text = text;
+        Touched(p, at);
         // The key (the trimmed text before the first "=") and so the key table stay.
         if (ReadLine(text, headerName, entry) != LineKind::Entry) {
             BuildIndex(p);
@@ -332,6 +388,7 @@ bool SetValue(Profile& p, const QString& section, const QString& key, const QStr
         const int at = s->lastEntry + 1;
         EndLine(p, s->lastEntry);
         p.lines.insert(p.lines.begin() + at, MakeLine(p, keyName + u'=' + value));
+        Touched(p, at);
         if (ReadLine(p.lines[at].text, headerName, entry) != LineKind::Entry) {
             BuildIndex(p);
             return true;
@@ -362,8 +419,10 @@ bool DeleteKey(Profile& p, const QString& section, const QString& key) {
     for (const Entry& e : s->entries)
         if (e.hasEquals && Fold(e.key) == folded)
             doomed.push_back(e.line);
-    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
         p.lines.erase(p.lines.begin() + *it);
+        Removed(p, *it);
+    }
     if (doomed.empty())
         return false;
     BuildIndex(p);
@@ -377,6 +436,7 @@ bool DeleteSection(Profile& p, const QString& section) {
         if (Fold(s->name) != folded)
             continue;
         p.lines.erase(p.lines.begin() + s->header, p.lines.begin() + s->end);
+        Removed(p, s->header);
         changed = true;
     }
     if (changed)
@@ -385,6 +445,46 @@ bool DeleteSection(Profile& p, const QString& section) {
 }
 
 // --- file access and the cache ------------------------------------------------------
+
+class FdGuard {
+public:
+    explicit FdGuard(int fd) : m_fd(fd) {}
+    ~FdGuard() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FdGuard(const FdGuard&) = delete;
+    FdGuard& operator=(const FdGuard&) = delete;
+    // Closes now; false when closing reports an error (a write that failed late).
+    bool Close() {
+        const int fd = std::exchange(m_fd, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+int64_t ToNs(const timespec& ts) {
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+timespec FromNs(int64_t ns) {
+    timespec ts{};
+    ts.tv_sec = time_t(ns / 1000000000);
+    ts.tv_nsec = long(ns % 1000000000);
+    if (ts.tv_nsec < 0) {
+        ts.tv_nsec += 1000000000;
+        --ts.tv_sec;
+    }
+    return ts;
+}
+
+int64_t NowNs(clockid_t clock = CLOCK_REALTIME) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return ToNs(ts);
+}
 
 struct FileId {
     dev_t dev = 0;
@@ -395,28 +495,82 @@ struct FileId {
 };
 
 FileId IdOf(const struct stat& st) {
-    return FileId{st.st_dev, st.st_ino, st.st_size,
-                  int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return FileId{st.st_dev, st.st_ino, st.st_size, ToNs(st.st_mtim)};
 }
 
-int64_t NowNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+// How finely a file system keeps modification times.
+enum class Stamps { Fine, Fat, Unknown };
+
+Stamps StampsOf(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return Stamps::Unknown;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3, whose times may be whole seconds
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+        return Stamps::Fine;
+    case MSDOS_SUPER_MAGIC:
+    case 0x2011BAB0: // exFAT
+        return Stamps::Fat;
+    default:
+        return Stamps::Unknown;
+    }
 }
 
-// File times advance in coarse steps (up to 2 s on some file systems): a file whose
-// modification time is this close to the moment it was read may change again without
-// a new time, so such an entry is confirmed by its bytes until it is old enough.
-constexpr int64_t kTimeGranularityNs = 2'100'000'000;
+// The kernel stamps file times from a clock that advances once a tick, so on a file
+// system with nanosecond times two changes within one tick may still share a stamp.
+int64_t CoarseTickNs() {
+    static const int64_t tick = [] {
+        timespec res{};
+        const int64_t ns = clock_getres(CLOCK_REALTIME_COARSE, &res) == 0 ? ToNs(res) : 0;
+        return std::max<int64_t>(ns, 1'000'000);
+    }();
+    return tick;
+}
+
+// Once this long has passed after a file's modification time, a later change of the file
+// can no longer carry the same time: the step in which its file system keeps times, with
+// some margin (FAT keeps 2 s steps; a time of whole seconds on a file system that could
+// keep nanoseconds, or an unknown file system, counts as 1 s).
+int64_t TimeStepNs(Stamps stamps, int64_t mtimeNs) {
+    if (stamps == Stamps::Fine && mtimeNs % 1000000000 != 0)
+        return 2 * CoarseTickNs();
+    return stamps == Stamps::Fat ? 2'100'000'000 : 1'100'000'000;
+}
+
 constexpr qsizetype kCacheCapacity = 64;
 
 struct CacheEntry {
     FileId id;
-    std::shared_ptr<const Profile> profile;
+    std::shared_ptr<Profile> profile;
     int64_t verifiedNs = 0; // the bytes were known to be current at this time
+    int64_t stepNs = 0;     // see TimeStepNs
+    // A file this process wrote, stamped with a time that no later change can carry, held
+    // open so that its inode cannot come back as another file: it needs no re-read.
+    std::shared_ptr<FdGuard> own;
     uint64_t lastUse = 0;
 };
+
+// Whether the entry certainly holds the bytes of the file with this id: a change after
+// the entry was verified carries another time once the file's time step has passed, and
+// a change of a file we wrote carries another time at once. Past the time step an own
+// file is vouched for by the time rule and need not be held any longer.
+bool IsCurrent(CacheEntry& e, const FileId& id) {
+    if (!(e.id == id))
+        return false;
+    if (id.mtimeNs + e.stepNs < e.verifiedNs)
+        return true;
+    if (!e.own)
+        return false;
+    if (const int64_t now = NowNs(); now > id.mtimeNs + e.stepNs) {
+        e.verifiedNs = now;
+        e.own.reset();
+    }
+    return true;
+}
 
 // Built on first use, so that reads during static initialisation find it.
 struct Cache {
@@ -431,33 +585,40 @@ Cache& TheCache() {
 }
 
 // The cached profile when it certainly matches the file with this id; otherwise null.
-std::shared_ptr<const Profile> CachedTrusted(const QString& file, const FileId& id) {
+std::shared_ptr<const Profile> CachedCurrent(const QString& file, const FileId& id) {
     Cache& c = TheCache();
     std::lock_guard lock(c.mutex);
     const auto it = c.entries.find(file);
-    if (it == c.entries.end() || !(it->id == id) || id.mtimeNs + kTimeGranularityNs >= it->verifiedNs)
+    if (it == c.entries.end() || !IsCurrent(*it, id))
         return nullptr;
     it->lastUse = ++c.useCounter;
     return it->profile;
 }
 
 // The cached profile when its bytes are these; the entry then counts as verified now.
-std::shared_ptr<const Profile> CachedSame(const QString& file, const FileId& id, const QByteArray& bytes,
-                                          int64_t readNs) {
+std::shared_ptr<const Profile> CachedSame(const QString& file, const FileId& id, int64_t stepNs,
+                                          const QByteArray& bytes, int64_t readNs) {
     Cache& c = TheCache();
     std::lock_guard lock(c.mutex);
     const auto it = c.entries.find(file);
     if (it == c.entries.end() || it->profile->bytes != bytes)
         return nullptr;
     it->id = id;
+    it->stepNs = stepNs;
     it->verifiedNs = readNs;
+    it->own.reset();
     it->lastUse = ++c.useCounter;
     return it->profile;
 }
 
-void Remember(const QString& file, const FileId& id, std::shared_ptr<const Profile> profile, int64_t readNs) {
+void Remember(const QString& file, CacheEntry entry) {
     Cache& c = TheCache();
     std::lock_guard lock(c.mutex);
+    // Own files past their time step need not stay open.
+    const int64_t now = NowNs();
+    for (CacheEntry& e : c.entries)
+        if (e.own && now > e.id.mtimeNs + e.stepNs)
+            e.own.reset();
     if (c.entries.size() >= kCacheCapacity && !c.entries.contains(file)) {
         auto oldest = c.entries.begin();
         for (auto it = c.entries.begin(); it != c.entries.end(); ++it)
@@ -465,13 +626,20 @@ void Remember(const QString& file, const FileId& id, std::shared_ptr<const Profi
                 oldest = it;
         c.entries.erase(oldest);
     }
-    c.entries.insert(file, CacheEntry{id, std::move(profile), readNs, ++c.useCounter});
+    entry.lastUse = ++c.useCounter;
+    c.entries.insert(file, std::move(entry));
 }
 
-void Forget(const QString& file) {
+// Removes the file's entry from the cache and hands it over, for a writer to change.
+bool Take(const QString& file, CacheEntry& entry) {
     Cache& c = TheCache();
     std::lock_guard lock(c.mutex);
-    c.entries.remove(file);
+    const auto it = c.entries.find(file);
+    if (it == c.entries.end())
+        return false;
+    entry = std::move(*it);
+    c.entries.erase(it);
+    return true;
 }
 
 bool ReadAll(int fd, QByteArray& out) {
@@ -496,43 +664,29 @@ std::shared_ptr<const Profile> LoadProfile(const QString& file) {
     struct stat st {};
     if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;
-    if (auto p = CachedTrusted(file, IdOf(st)))
+    if (auto p = CachedCurrent(file, IdOf(st)))
         return p;
     const int64_t readNs = NowNs();
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
+    FdGuard guard(fd);
     QByteArray bytes;
-    const bool ok = ::fstat(fd, &st) == 0 && ReadAll(fd, bytes);
-    ::close(fd);
-    if (!ok)
+    if (::fstat(fd, &st) != 0 || !ReadAll(fd, bytes))
         return nullptr;
     const FileId id = IdOf(st);
-    if (auto p = CachedSame(file, id, bytes, readNs))
+    const int64_t stepNs = TimeStepNs(StampsOf(fd), id.mtimeNs);
+    if (auto p = CachedSame(file, id, stepNs, bytes, readNs))
         return p;
-    auto p = std::make_shared<const Profile>(Parse(bytes, FileEncoding::Ansi));
-    Remember(file, id, p, readNs);
+    auto p = std::make_shared<Profile>(Parse(bytes, FileEncoding::Ansi));
+    Remember(file, CacheEntry{id, p, readNs, stepNs, nullptr, 0});
     return p;
 }
-
-class FdGuard {
-public:
-    explicit FdGuard(int fd) : m_fd(fd) {}
-    ~FdGuard() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FdGuard(const FdGuard&) = delete;
-    FdGuard& operator=(const FdGuard&) = delete;
-
-private:
-    int m_fd;
-};
 
 // Opens and locks the file itself (creating it when asked), making sure that the lock
 // is on the file the path names now: a writer that waited may find the file replaced.
 // -1 when the file cannot be opened; -2 when it is missing and must not be created.
-int OpenLocked(const QByteArray& native, bool create, bool& created) {
+int OpenLocked(const QByteArray& native, bool create, bool& created, struct stat& held) {
     for (;;) {
         created = false;
         int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
@@ -549,8 +703,7 @@ int OpenLocked(const QByteArray& native, bool create, bool& created) {
         int rc;
         while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
         }
-        struct stat held {
-        }, named{};
+        struct stat named {};
         if (rc == 0 && ::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0 &&
             held.st_dev == named.st_dev && held.st_ino == named.st_ino)
             return fd;
@@ -560,18 +713,36 @@ int OpenLocked(const QByteArray& native, bool create, bool& created) {
     }
 }
 
+// Makes a rename in the folder of this path durable.
+void SyncFolder(const QByteArray& native) {
+    const qsizetype slash = native.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd); // some file systems cannot sync a folder; the file is written anyway
+        ::close(fd);
+    }
+}
+
+// What a replacement of the file is made to survive (docs/architecture.md): every write
+// survives a crash whole or not at all; a batch edit also survives a power loss once it
+// has returned.
+enum class Durability { Atomic, Durable };
+
 // Reads, edits and atomically replaces the file under its lock. The edit returns
 // whether it changed anything; an unchanged file is not rewritten.
 template <class Edit>
-bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncoding, Edit edit) {
-    QString target = file;
-    const QFileInfo info(file);
-    if (info.isSymLink()) // write the file the link names, keep the link
-        target = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
-    const QByteArray native = QFile::encodeName(target);
+bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncoding, Durability durability,
+                   Edit edit) {
+    QByteArray native = QFile::encodeName(file);
+    if (struct stat link{}; ::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        const QFileInfo info(file); // write the file the link names, keep the link
+        native = QFile::encodeName(info.exists() ? info.canonicalFilePath() : info.symLinkTarget());
+    }
 
     bool created = false;
-    const int fd = OpenLocked(native, create, created);
+    struct stat st {};
+    const int fd = OpenLocked(native, create, created, st);
     if (fd == -2)
         return true; // nothing to delete
     if (fd < 0)
@@ -582,20 +753,38 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
             ::unlink(native.constData());
     };
 
-    struct stat st {};
-    QByteArray bytes;
-    const int64_t readNs = NowNs();
-    if (::fstat(fd, &st) != 0 || !ReadAll(fd, bytes)) {
-        dropCreated();
-        return false;
+    // The cached copy when it is known to be current, else what the file holds now. An
+    // empty file is a new one, in the encoding asked for.
+    const Stamps stamps = StampsOf(fd);
+    const FileId id = IdOf(st);
+    CacheEntry entry;
+    if (!Take(file, entry) || id.size == 0 || !IsCurrent(entry, id)) {
+        QByteArray bytes;
+        const int64_t readNs = NowNs();
+        if (!ReadAll(fd, bytes)) {
+            dropCreated();
+            return false;
+        }
+        if (entry.profile && !bytes.isEmpty() && entry.profile->bytes == bytes) {
+            entry.id = id;
+            entry.verifiedNs = readNs;
+            entry.own.reset();
+        } else {
+            entry = CacheEntry{
+                id, std::make_shared<Profile>(Parse(bytes, newFileEncoding)), readNs, 0, nullptr, 0};
+        }
+        entry.stepNs = TimeStepNs(stamps, id.mtimeNs);
     }
-    const auto cached = CachedSame(file, IdOf(st), bytes, readNs);
-    Profile p = cached ? *cached : Parse(bytes, newFileEncoding);
+    if (entry.profile.use_count() > 1) // a reader still holds it
+        entry.profile = std::make_shared<Profile>(*entry.profile);
+    Profile& p = *entry.profile;
     if (!edit(p)) {
         dropCreated();
+        if (!created)
+            Remember(file, std::move(entry));
         return true;
     }
-    p.bytes = Serialise(p);
+    Serialise(p);
 
     QByteArray tmpl = native + ".XXXXXX";
     const int tfd = ::mkostemp(tmpl.data(), O_CLOEXEC);
@@ -603,21 +792,36 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
         dropCreated();
         return false;
     }
+    auto written = std::make_shared<FdGuard>(tfd);
+    // Every time the kernel gives from now on is later than this one.
+    const int64_t ownStampNs = NowNs(CLOCK_REALTIME_COARSE) - 1;
     const int64_t writeNs = NowNs();
-    struct stat written {};
+    struct stat wst {};
     bool ok = ::fchmod(tfd, st.st_mode & 07777) == 0;
     if (ok && ::geteuid() == 0)
         (void)!::fchown(tfd, st.st_uid, st.st_gid); // keep the owner when root writes a user's file
-    ok = ok && WriteFully(tfd, p.bytes) && ::fdatasync(tfd) == 0 && ::fstat(tfd, &written) == 0;
-    ok = ::close(tfd) == 0 && ok;
+    ok = ok && WriteFully(tfd, p.bytes);
+    if (ok && stamps == Stamps::Fine) {
+        const timespec times[2] = {{0, UTIME_OMIT}, FromNs(ownStampNs)};
+        (void)::futimens(tfd, times); // without it the file is only re-read more often
+    }
+    // The data reach the disk before the new name does, so that even a power loss leaves
+    // the old file or the new one.
+    ok = ok && ::fdatasync(tfd) == 0 && ::fstat(tfd, &wst) == 0;
+    const FileId writtenId = IdOf(wst);
+    const bool own = ok && stamps == Stamps::Fine && writtenId.mtimeNs == ownStampNs;
+    if (!own)
+        ok = written->Close() && ok;
     ok = ok && ::rename(tmpl.constData(), native.constData()) == 0;
     if (!ok) {
         ::unlink(tmpl.constData());
         dropCreated();
-        Forget(file);
         return false;
     }
-    Remember(file, IdOf(written), std::make_shared<const Profile>(std::move(p)), writeNs);
+    if (durability == Durability::Durable)
+        SyncFolder(native);
+    Remember(file, CacheEntry{writtenId, std::move(entry.profile), writeNs,
+                              TimeStepNs(stamps, writtenId.mtimeNs), own ? std::move(written) : nullptr, 0});
     return true;
 }
 
@@ -680,7 +884,7 @@ QString GetPrivateProfileString(const QString& section, const QString& key, cons
 
 bool EditPrivateProfile(const QString& file, ProfileEncoding newFileEncoding,
                         const std::function<void(PrivateProfileEditor&)>& edit) {
-    return ModifyProfile(file, true, ToFileEncoding(newFileEncoding), [&](Profile& p) {
+    return ModifyProfile(file, true, ToFileEncoding(newFileEncoding), Durability::Durable, [&](Profile& p) {
         ProfileEditor editor(p);
         edit(editor);
         return editor.changed();
@@ -726,17 +930,17 @@ QStringList GetPrivateProfileKeyNames(const QString& section, const QString& fil
 
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file, ProfileEncoding newFileEncoding) {
-    return ModifyProfile(file, true, ToFileEncoding(newFileEncoding),
+    return ModifyProfile(file, true, ToFileEncoding(newFileEncoding), Durability::Atomic,
                          [&](Profile& p) { return SetValue(p, section, key, value); });
 }
 
 bool DeletePrivateProfileKey(const QString& section, const QString& key, const QString& file) {
-    return ModifyProfile(file, false, FileEncoding::Ansi,
+    return ModifyProfile(file, false, FileEncoding::Ansi, Durability::Atomic,
                          [&](Profile& p) { return DeleteKey(p, section, key); });
 }
 
 bool DeletePrivateProfileSection(const QString& section, const QString& file) {
-    return ModifyProfile(file, false, FileEncoding::Ansi,
+    return ModifyProfile(file, false, FileEncoding::Ansi, Durability::Atomic,
                          [&](Profile& p) { return DeleteSection(p, section); });
 }
 

@@ -9,9 +9,10 @@
 // Ini (private-profile) files with the rules of the Windows profile functions:
 // section and key names match without regard to case, the first of duplicate sections
 // or keys wins, values lose their surrounding blanks and one pair of enclosing quotes,
-// a missing file, section or key gives the default. A file keeps the encoding it was
-// found in (UTF-16LE with BOM, UTF-8 with BOM or 8-bit in the ANSI code page); lines
-// that a write does not touch stay byte for byte as they were.
+// a missing file, section or key gives the default; CR, LF and CR LF each end a line.
+// A file keeps the encoding it was found in (UTF-16LE with BOM, UTF-8 with BOM or 8-bit
+// in the ANSI code page); lines that a write does not touch stay byte for byte as they
+// were, and a rewritten line keeps its own line end.
 //
 // Reads go through a cache of parsed files checked against the file's identity, size
 // and modification time, so repeated reads of one file cost a stat. Writes lock the

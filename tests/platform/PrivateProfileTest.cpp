@@ -6,9 +6,16 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -257,6 +264,55 @@ TEST_P(PrivateProfileTest, CacheSeesChangesMadeBehindItsBack) {
     EXPECT_EQ(GetPrivateProfileInt(u"S"_s, u"A"_s, 0, path), 0);
 }
 
+// CR, LF and CR LF each end a line when reading; a rewritten line keeps its own end,
+// and lines the engine adds take the file's first one.
+TEST_P(PrivateProfileTest, EveryKindOfLineEndEndsALine) {
+    struct LineEndCase {
+        const char* what;
+        QString before;
+        std::vector<std::pair<QString, QString>> reads; // section/key, value
+        QString after;                                  // after S/A=x, S/N=n, T/B=b
+    };
+    const std::vector<LineEndCase> cases = {
+        {"CR",
+         u"[S]\rA=1\rC=3\r"_s,
+         {{u"S/A"_s, u"1"_s}, {u"S/C"_s, u"3"_s}},
+         u"[S]\rA=x\rC=3\rN=n\r[T]\rB=b\r"_s},
+        {"LF",
+         u"[S]\nA=1\nC=3\n"_s,
+         {{u"S/A"_s, u"1"_s}, {u"S/C"_s, u"3"_s}},
+         u"[S]\nA=x\nC=3\nN=n\n[T]\nB=b\n"_s},
+        {"CR LF",
+         u"[S]\r\nA=1\r\nC=3\r\n"_s,
+         {{u"S/A"_s, u"1"_s}, {u"S/C"_s, u"3"_s}},
+         u"[S]\r\nA=x\r\nC=3\r\nN=n\r\n[T]\r\nB=b\r\n"_s},
+        {"mixed",
+         u"[S]\nA=1\r\nC=3\r[U]\r\nD=4"_s,
+         {{u"S/A"_s, u"1"_s}, {u"S/C"_s, u"3"_s}, {u"U/D"_s, u"4"_s}},
+         u"[S]\nA=x\r\nC=3\rN=n\n[U]\r\nD=4\n[T]\nB=b\n"_s},
+        {"lone CR before CR LF",
+         u"[S]\rA=1\r\r\n"_s,
+         {{u"S/A"_s, u"1"_s}},
+         u"[S]\rA=x\rN=n\r\r\n[T]\rB=b\r"_s},
+    };
+    int n = 0;
+    for (const LineEndCase& c : cases) {
+        const QString path = Make(c.before, u"ends%1.ini"_s.arg(n++));
+        for (const auto& [name, value] : c.reads) {
+            const QStringList parts = name.split(u'/');
+            EXPECT_EQ(GetPrivateProfileString(parts[0], parts[1], u"-"_s, path), value)
+                << c.what << " " << name.toStdString();
+        }
+        EXPECT_EQ(GetPrivateProfileKeyNames(u"S"_s, path).size(),
+                  qsizetype(c.reads.size() > 2 ? 2 : c.reads.size()))
+            << c.what;
+        ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"A"_s, u"x"_s, path)) << c.what;
+        ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"N"_s, u"n"_s, path)) << c.what;
+        ASSERT_TRUE(WritePrivateProfileString(u"T"_s, u"B"_s, u"b"_s, path)) << c.what;
+        EXPECT_EQ(ReadBytes(path), Bytes(c.after)) << c.what;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Encodings, PrivateProfileTest, ::testing::Values(Enc::Utf16LE, Enc::Bits8),
                          [](const auto& info) { return info.param == Enc::Utf16LE ? "Utf16LE" : "Bits8"; });
 
@@ -500,6 +556,133 @@ TEST(PrivateProfile, ConcurrentWritersNeverTruncateOrLoseKeys) {
     for (const QString& section : {u"Proc"_s, u"T0"_s, u"T1"_s, u"T2"_s})
         EXPECT_EQ(GetPrivateProfileKeyNames(section, path).size(), kKeys) << section.toStdString();
     EXPECT_TRUE(ReadBytes(path).startsWith("\xFF\xFE"));
+}
+
+// Folders a test repeats itself in: the temporary folder and, where there is one, tmpfs.
+std::vector<std::unique_ptr<QTemporaryDir>> TestFolders(const TempFolder& dir) {
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    folders.push_back(std::make_unique<QTemporaryDir>(dir.path() + u"/f-XXXXXX"_s));
+    if (QFileInfo(u"/dev/shm"_s).isWritable())
+        folders.push_back(std::make_unique<QTemporaryDir>(u"/dev/shm/profile-test-XXXXXX"_s));
+    return folders;
+}
+
+// Right after this process wrote a file (whose bytes it then trusts without reading them
+// again), the file changes: in place with the same size, within the same time step, and
+// then replaced twice by another process writing as we do (the inode of our file must not
+// come back as its file). Reads and writes see every change.
+TEST(PrivateProfile, ChangesRightAfterOurWriteAreSeen) {
+    TempFolder dir;
+    for (const auto& folder : TestFolders(dir)) {
+        ASSERT_TRUE(folder->isValid());
+        for (int i = 0; i < 40; ++i) {
+            const QString path = folder->filePath(u"own%1.ini"_s.arg(i));
+            const QString own = u"own%1"_s.arg(i, 2, 10, QChar(u'0')),
+                          other = u"oth%1"_s.arg(i, 2, 10, QChar(u'0'));
+            ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"A"_s, own, path));
+            ASSERT_EQ(GetPrivateProfileString(u"S"_s, u"A"_s, {}, path), own);
+            ASSERT_TRUE(WriteBytes(path, "[S]\r\nA=" + other.toLatin1() + "\r\n"));
+            EXPECT_EQ(GetPrivateProfileString(u"S"_s, u"A"_s, {}, path), other) << path.toStdString();
+            ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"B"_s, u"1"_s, path));
+            EXPECT_EQ(ReadBytes(path), "[S]\r\nA=" + other.toLatin1() + "\r\nB=1\r\n") << path.toStdString();
+
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const bool ok = WritePrivateProfileString(u"S"_s, u"B"_s, u"2"_s, path) &&
+                                WritePrivateProfileString(u"S"_s, u"B"_s, u"3"_s, path);
+                ::_exit(ok ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            EXPECT_EQ(GetPrivateProfileString(u"S"_s, u"B"_s, {}, path), u"3"_s) << path.toStdString();
+            ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"C"_s, u"4"_s, path));
+            EXPECT_EQ(ReadBytes(path), "[S]\r\nA=" + other.toLatin1() + "\r\nB=3\r\nC=4\r\n")
+                << path.toStdString();
+        }
+    }
+}
+
+// A writer killed at any moment leaves a whole file: every key holds the value it had
+// before or the one being written, for single-key writes and for a batch edit alike.
+TEST(PrivateProfile, KilledWriterLeavesOldOrNewValues) {
+    TempFolder dir;
+    const QString path = dir.file(u"crash.ini"_s);
+    constexpr int kKeys = 24, kSections = 3;
+    const auto sectionOf = [](int i) { return u"S%1"_s.arg(i % kSections); };
+    const auto keyOf = [](int i) { return u"Key%1"_s.arg(i); };
+    // The file as the writes leave it: values replaced in place, lines never move.
+    const auto textOf = [&](const std::vector<int>& values) {
+        QByteArray text;
+        for (int s = 0; s < kSections; ++s) {
+            text += "[S" + QByteArray::number(s) + "]\r\n";
+            for (int i = s; i < kKeys; i += kSections)
+                text += "Key" + QByteArray::number(i) + '=' + QByteArray::number(values[size_t(i)]) + "\r\n";
+        }
+        return text;
+    };
+    std::vector<int> values(kKeys, 0);
+    ASSERT_TRUE(WriteBytes(path, textOf(values)));
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> delayUs(0, 40000);
+    for (int kill = 0; kill < 30; ++kill) {
+        const bool batch = kill % 3 == 2;
+        const int round = *std::max_element(values.begin(), values.end()) + 1;
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            (void)!::write(ready[1], "r", 1);
+            for (int r = round;; ++r) {
+                const QString value = QString::number(r);
+                if (batch) {
+                    EditPrivateProfile(path, ProfileEncoding::Ansi, [&](PrivateProfileEditor& e) {
+                        for (int i = 0; i < kKeys; ++i)
+                            e.Set(sectionOf(i), keyOf(i), value);
+                    });
+                } else {
+                    for (int i = 0; i < kKeys; ++i)
+                        WritePrivateProfileString(sectionOf(i), keyOf(i), value, path);
+                }
+            }
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        EXPECT_EQ(GetPrivateProfileSectionNames(path), (QStringList{u"S0"_s, u"S1"_s, u"S2"_s}))
+            << "kill " << kill;
+        std::vector<int> now(kKeys);
+        for (int i = 0; i < kKeys; ++i)
+            now[size_t(i)] = GetPrivateProfileInt(sectionOf(i), keyOf(i), -1, path);
+        ASSERT_EQ(ReadBytes(path), textOf(now)) << "kill " << kill;
+        // Keys are written in order, round after round: the keys before some point hold
+        // the round's value r, the rest what they held before it.
+        const int r = now[0];
+        if (r < round) {
+            EXPECT_EQ(now, values) << "kill " << kill;
+        } else {
+            size_t j = 0;
+            while (j < now.size() && now[j] == r)
+                ++j;
+            if (batch) {
+                EXPECT_EQ(j, now.size()) << "kill " << kill;
+            }
+            for (size_t i = j; i < now.size(); ++i)
+                EXPECT_EQ(now[i], r == round ? values[i] : r - 1) << "kill " << kill << " key " << i;
+        }
+        values = now;
+    }
 }
 
 } // namespace
