@@ -54,6 +54,8 @@ class CfgRoundTrip : public CfgIniTest, public ::testing::WithParamInterface<boo
 TEST_P(CfgRoundTrip, EveryWrittenValueSurvivesSaveAndAFreshLoad) {
     const bool german = GetParam();
     ScopedRegional regional(german ? German() : English());
+    // The C runtime's own number forms must not leak into the file either.
+    testsupport::ScopedLocale locale(german ? "de_DE.UTF-8" : "C");
     std::map<QString, std::map<QString, QString>> expected;
     QString file;
     QString section;
