@@ -20,14 +20,31 @@ const bool g_smallValuesProviderInstalled = [] {
     return true;
 }();
 
-struct Hooks {
-    std::mutex mutex;
-    KeyStateQuery keyState;
-    ColourFontSaveHook colourFontSave;
+// A hook that the shell or the GUI installs, copied out under its lock before it runs.
+template <class Fn> class HookSlot {
+public:
+    void Set(Fn fn) {
+        std::lock_guard lock(m_mutex);
+        m_fn = std::move(fn);
+    }
+    Fn Get() {
+        std::lock_guard lock(m_mutex);
+        return m_fn;
+    }
+
+private:
+    std::mutex m_mutex;
+    Fn m_fn;
 };
-Hooks& GetHooks() {
-    static Hooks hooks;
-    return hooks;
+
+HookSlot<KeyStateQuery>& KeyStateSlot() {
+    static HookSlot<KeyStateQuery> slot;
+    return slot;
+}
+
+HookSlot<ColourFontSaveHook>& ColourFontSlot() {
+    static HookSlot<ColourFontSaveHook> slot;
+    return slot;
 }
 
 constexpr double kDayMs = 86400000.0;
@@ -46,35 +63,20 @@ void AppendColumns(const IntList& from, IntList& to) {
 } // namespace
 
 void SetShiftCtrlKeyStateQuery(KeyStateQuery query) {
-    Hooks& h = GetHooks();
-    std::lock_guard lock(h.mutex);
-    h.keyState = std::move(query);
+    KeyStateSlot().Set(std::move(query));
 }
 
 bool IsShiftCtrlKeyDown() {
-    KeyStateQuery query;
-    {
-        Hooks& h = GetHooks();
-        std::lock_guard lock(h.mutex);
-        query = h.keyState;
-    }
+    const KeyStateQuery query = KeyStateSlot().Get();
     return query && query();
 }
 
 void SetColourFontSaveHook(ColourFontSaveHook hook) {
-    Hooks& h = GetHooks();
-    std::lock_guard lock(h.mutex);
-    h.colourFontSave = std::move(hook);
+    ColourFontSlot().Set(std::move(hook));
 }
 
 void RunColourFontSaveHook() {
-    ColourFontSaveHook hook;
-    {
-        Hooks& h = GetHooks();
-        std::lock_guard lock(h.mutex);
-        hook = h.colourFontSave;
-    }
-    if (hook)
+    if (const ColourFontSaveHook hook = ColourFontSlot().Get())
         hook();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LocaleTestSupport.h"
 #include "core/ProgramFolders.h"
 #include "core/RegionalSettings.h"
 #include "platform/PrivateProfile.h"
@@ -20,25 +21,13 @@ inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 
-// User's regional settings for the scope of a test; the system's come back after.
-class ScopedRegional {
-public:
-    explicit ScopedRegional(RegionalSettings settings) {
-        SetRegionalSettingsProvider([settings] { return settings; });
-    }
-    ~ScopedRegional() { SetRegionalSettingsProvider({}); }
-    ScopedRegional(const ScopedRegional&) = delete;
-    ScopedRegional& operator=(const ScopedRegional&) = delete;
-};
-
+// The user's regional settings of the tests.
+using ScopedRegional = ScopedRegionalSettings;
 inline RegionalSettings English() {
-    return RegionalSettings{QStringLiteral("."), QStringLiteral(","), QStringLiteral("M/d/yyyy"),
-                            QStringLiteral("h:mm:ss tt")};
+    return EnglishSettings();
 }
-
 inline RegionalSettings German() {
-    return RegionalSettings{QStringLiteral(","), QStringLiteral("."), QStringLiteral("dd.MM.yyyy"),
-                            QStringLiteral("HH:mm:ss")};
+    return GermanSettings();
 }
 
 // Each test starts without cfg.ini, with the data folder present, the global object at its
