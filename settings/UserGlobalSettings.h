@@ -139,6 +139,14 @@ public:
         return GetRegulatorRelDefault(unit);
     }
     int32_t GetDataTimeoutSec() { return GetOnlineGetDataTimeoutSec(); }
+    int32_t ReadBearingShape(const QString& section, const QString& name) {
+        return GetBearingShape(section, name);
+    }
+    void WriteBearingShape(const QString& section, const QString& name, uint32_t shape) {
+        SetBearingShape(section, name, static_cast<int32_t>(shape));
+    }
+    bool GetBearingExtInfoShown() { return GetDispBearExtInfo(); }
+    void SetBearingExtInfoShown(int32_t show) { SetDispBearExtInfo(show); }
 
     // --- "Cursor_v2" ---
     int32_t HarmonicCount = 0;

@@ -287,6 +287,22 @@ TEST_F(IniRWTest, ReadsEveryKindFromItsText) {
     }
 }
 
+TEST_F(IniRWTest, AnEmptyValueReadsAsAMissingKeyForEveryKind) {
+    ScopedRegional regional(English());
+    for (const char* kind :
+         {"string", "int", "bool", "double", "float", "doubleLocale", "floatLocale", "hex32", "hex8",
+          "colour", "colours", "ints", "range", "pair", "pen", "font", "unit", "rule", "base64"}) {
+        bool okMissing = true, okEmpty = true;
+        Store(nullptr);
+        const QString missing = ReadAs(m_ini, QString::fromLatin1(kind), okMissing);
+        Store("");
+        const QString empty = ReadAs(m_ini, QString::fromLatin1(kind), okEmpty);
+        EXPECT_FALSE(okMissing) << kind;
+        EXPECT_FALSE(okEmpty) << kind;
+        EXPECT_EQ(empty, missing) << kind;
+    }
+}
+
 TEST_F(IniRWTest, WritesEveryKindInItsTextForm) {
     ScopedRegional regional(German());
     LOGFONTW font;
