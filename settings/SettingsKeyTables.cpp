@@ -172,14 +172,8 @@ ColorList SpecCursorDefault() {
     return colors;
 }
 
-} // namespace
-
-// Friend of the settings object: builds the tables over its fields.
-struct SettingsTables {
-    static std::vector<SectionDef> Build(cUserGlobalSettings& s);
-};
-
-std::vector<SectionDef> SettingsTables::Build(cUserGlobalSettings& s) {
+// The tables over the fields of one settings object.
+std::vector<SectionDef> BuildTables(cUserGlobalSettings& s) {
     std::vector<SectionDef> t;
     t.push_back({K(u"Cursor_v2"),
                  {
@@ -607,8 +601,6 @@ std::vector<SectionDef> SettingsTables::Build(cUserGlobalSettings& s) {
     return t;
 }
 
-namespace {
-
 void LoadKey(cUserGlobalSettings& s, const QString& sec, const KeyDef& d) {
     const QString& key = d.key;
     switch (d.kind) {
@@ -787,7 +779,7 @@ std::vector<const SectionDef*> SectionSaveOrder(const std::vector<SectionDef>& t
 } // namespace
 
 bool cUserGlobalSettings::Load() {
-    const std::vector<SectionDef> tables = SettingsTables::Build(*this);
+    const std::vector<SectionDef> tables = BuildTables(*this);
     for (const SectionDef& section : tables)
         for (const KeyDef& d : section.keys) {
             LoadKey(*this, section.name, d);
@@ -798,7 +790,7 @@ bool cUserGlobalSettings::Load() {
 }
 
 bool cUserGlobalSettings::Save() {
-    const std::vector<SectionDef> tables = SettingsTables::Build(*this);
+    const std::vector<SectionDef> tables = BuildTables(*this);
     // One edit of the file: each key sees the writes before it, and the file is replaced
     // once. A failed write is not reported, as with single key writes.
     RunAsOneEdit([&] {

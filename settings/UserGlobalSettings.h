@@ -565,9 +565,6 @@ public:
     DateRange DeleteByTimeInterval;
     int32_t StackedGraphCntOverride = -1;
     int32_t ViewReference = 1;
-
-private:
-    friend struct SettingsTables;
 };
 
 extern cUserGlobalSettings g_UserGlobalSettings;
