@@ -1,0 +1,47 @@
+#include "core/ValueText.h"
+
+#include "core/FormatString.h"
+#include "core/NumberText.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+// Function-local, so that a provider installed during static initialisation stays.
+struct ProviderSlot {
+    std::mutex mutex;
+    SmallValuesProvider provider;
+};
+ProviderSlot& Slot() {
+    static ProviderSlot slot;
+    return slot;
+}
+
+} // namespace
+
+void SetSmallValuesProvider(SmallValuesProvider provider) {
+    ProviderSlot& slot = Slot();
+    std::lock_guard lock(slot.mutex);
+    slot.provider = std::move(provider);
+}
+
+bool IsSmallValuesFormat() {
+    SmallValuesProvider provider;
+    {
+        ProviderSlot& slot = Slot();
+        std::lock_guard lock(slot.mutex);
+        provider = slot.provider;
+    }
+    return provider && provider();
+}
+
+QString FormatValueText(double value, int digits) {
+    if (!std::isfinite(value))
+        return FormatString(u"%g", value);
+    return FormatNumberLocale(value, digits, true, IsSmallValuesFormat());
+}
+
+QString FormatFloatValueText(float value, int digits) {
+    return FormatValueText(static_cast<double>(value), digits);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The display text of measured and computed values: FormatNumberLocale with trailing
+// zeros trimmed and the exponent form for small values when the program's "SmallValues"
+// setting asks for it. The settings storage installs the provider of that setting; it is
+// asked at every call, and without a provider small values show in fixed form.
+
+using SmallValuesProvider = std::function<bool()>;
+// Replaces the provider; an empty one removes it.
+void SetSmallValuesProvider(SmallValuesProvider provider);
+// The provider's answer, false without one.
+bool IsSmallValuesFormat();
+
+// NaN and infinities give what "%g" prints for them.
+QString FormatValueText(double value, int digits);
+QString FormatFloatValueText(float value, int digits);

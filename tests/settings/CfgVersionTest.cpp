@@ -1,0 +1,132 @@
+// Creating a missing cfg.ini and bringing an older one to settings version 3.
+#include "SettingsTestSupport.h"
+
+#include "core/FileUtils.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+mode_t ModeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TEST_F(CfgIniTest, AMissingFileIsCreatedWithItsFolderOrCopiedFromTheDefaults) {
+    cUserGlobalSettings s;
+    // The data folder is made along its path; the new file is UTF-16LE with version 3.
+    ASSERT_TRUE(DeletePathSilently(GetDataFolder()));
+    ASSERT_FALSE(PathExists(GetDataFolder()));
+    EXPECT_TRUE(s.CreateSettingsFileIfMissing());
+    EXPECT_TRUE(PathExists(GetDataFolder()));
+    const QByteArray created = testsupport::ReadBytes(CfgPath());
+    EXPECT_TRUE(created.startsWith("\xFF\xFE"));
+    EXPECT_EQ(ModeOf(CfgPath()), mode_t(0644));
+    EXPECT_EQ(Value(QStringLiteral("Param"), QStringLiteral("CfgVer")), QStringLiteral("3"));
+    EXPECT_FALSE(s.CreateSettingsFileIfMissing());
+    EXPECT_EQ(testsupport::ReadBytes(CfgPath()), created);
+    // Version 3 already: the version step leaves it.
+    EXPECT_TRUE(s.UpgradeSettingsVersion());
+    EXPECT_EQ(testsupport::ReadBytes(CfgPath()), created);
+
+    // A default file keeps its encoding and lines, and gets the version it lacks.
+    const QString defaults = GetDefaultUserCfgIniPath();
+    const QString folder = QFileInfo(defaults).absolutePath();
+    const bool madeFolder = !PathExists(folder);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray ansi("; shipped defaults\r\n[Other_v2]\r\nValPrec=4\r\n");
+    ASSERT_TRUE(testsupport::WriteBytes(defaults, ansi));
+    QFile::remove(CfgPath());
+    EXPECT_TRUE(s.CreateSettingsFileIfMissing());
+    const QByteArray copied = testsupport::ReadBytes(CfgPath());
+    EXPECT_TRUE(copied.startsWith(ansi));
+    EXPECT_EQ(Value(QStringLiteral("Param"), QStringLiteral("CfgVer")), QStringLiteral("3"));
+    EXPECT_EQ(ModeOf(CfgPath()), mode_t(0644));
+
+    // One that holds a version keeps it.
+    const QByteArray versioned("[Param]\r\nCfgVer=2\r\n");
+    ASSERT_TRUE(testsupport::WriteBytes(defaults, versioned));
+    QFile::remove(CfgPath());
+    EXPECT_TRUE(s.CreateSettingsFileIfMissing());
+    EXPECT_EQ(testsupport::ReadBytes(CfgPath()), versioned);
+
+    QFile::remove(defaults);
+    if (madeFolder)
+        QDir().rmdir(folder);
+}
+
+TEST_F(CfgIniTest, VersionStepOnAMissingOrNewerFile) {
+    cUserGlobalSettings s;
+    EXPECT_TRUE(s.UpgradeSettingsVersion());
+    EXPECT_FALSE(FileExists(CfgPath()));
+    WriteCfg(QStringLiteral("[Param]\nCfgVer=4\n[Other_v2]\nTreeWndRelSize=0,25\nLanguage=Deutsch;de.lng\n"));
+    const QByteArray before = testsupport::ReadBytes(CfgPath());
+    EXPECT_FALSE(s.UpgradeSettingsVersion());
+    EXPECT_EQ(testsupport::ReadBytes(CfgPath()), before);
+}
+
+TEST_F(CfgIniTest, VersionOneNumbersInTheUsersFormBecomePointNumbersAndFiveKeysMove) {
+    ScopedRegional regional(German());
+    WriteCfg(QStringLiteral("[All_Graph_v2]\nFixScaleYDisp=1.000,5\nLegendHideCoefV=0,5\n"
+                            "[Other_v2]\nTreeWndRelSize=0,25\nValPrec=3\nLanguage=Deutsch;de.lng\n"
+                            "PowerLineFreqHz=60\nlgo=2\nMarineVer=1\nDisplayWinXPWar=0\nDbSizeWarnLim=0,05\n"
+                            "[Sensor_Def]\nSensorSensitivity=10,2\n"));
+    cUserGlobalSettings s;
+    EXPECT_TRUE(s.UpgradeSettingsVersion());
+    const QString all = QStringLiteral("All_Graph_v2"), other = QStringLiteral("Other_v2");
+    const QString param = QStringLiteral("Param"), sensor = QStringLiteral("Sensor_Def");
+    EXPECT_EQ(Value(other, QStringLiteral("TreeWndRelSize")), QStringLiteral("0.25"));
+    EXPECT_EQ(Value(all, QStringLiteral("FixScaleYDisp")), QStringLiteral("1000.5"));
+    EXPECT_EQ(Value(all, QStringLiteral("LegendHideCoefV")), QStringLiteral("0.5"));
+    EXPECT_EQ(Value(all, QStringLiteral("LegendHideCoefH")), QStringLiteral("0.9")); // missing: its default
+    EXPECT_EQ(Value(other, QStringLiteral("DataListWndRelSize")), QStringLiteral("0.666"));
+    EXPECT_EQ(Value(QStringLiteral("KX"), QStringLiteral("CompressCrest")), QStringLiteral("3.0"));
+    EXPECT_EQ(Value(sensor, QStringLiteral("SensorSensitivity")), QStringLiteral("10.2"));
+    EXPECT_EQ(Value(sensor, QStringLiteral("SensorOffset")), QStringLiteral("MAX"));
+    EXPECT_EQ(Value(other, QStringLiteral("DbSizeWarnLim")), QStringLiteral("0.9")); // 0.05 raised
+    EXPECT_EQ(Value(param, QStringLiteral("Language")), QStringLiteral("Deutsch;de.lng"));
+    EXPECT_EQ(Value(param, QStringLiteral("PowerLineFreqHz")), QStringLiteral("60.0"));
+    EXPECT_EQ(Value(param, QStringLiteral("lgo")), QStringLiteral("2"));
+    EXPECT_EQ(Value(param, QStringLiteral("MarineVer")), QStringLiteral("1"));
+    EXPECT_EQ(Value(param, QStringLiteral("DisplayWinXPWar")), QStringLiteral("0"));
+    for (const char* key : {"Language", "PowerLineFreqHz", "lgo", "MarineVer", "DisplayWinXPWar"})
+        EXPECT_EQ(Value(other, QString::fromLatin1(key)), QStringLiteral("<missing>")) << key;
+    EXPECT_EQ(Value(param, QStringLiteral("CfgVer")), QStringLiteral("3"));
+    EXPECT_EQ(s.CfgVer, 3);
+
+    // The next start finds version 3 and changes nothing; the load reads the "." forms.
+    const QByteArray after = testsupport::ReadBytes(CfgPath());
+    EXPECT_TRUE(s.UpgradeSettingsVersion());
+    EXPECT_EQ(testsupport::ReadBytes(CfgPath()), after);
+    s.Load();
+    EXPECT_FLOAT_EQ(s.TreeWndRelSize, 0.25f);
+    EXPECT_EQ(s.Language.second, QStringLiteral("de.lng"));
+    EXPECT_EQ(s.PowerLineFreqHz, 60.0);
+}
+
+TEST_F(CfgIniTest, VersionTwoRaisesOnlyATooSmallSizeWarningLimit) {
+    for (const auto& [stored, expected] :
+         {std::pair{"0.05", "0.9"}, std::pair{"0.1", "0.9"}, std::pair{"0.5", "0.5"}}) {
+        WriteCfg(QStringLiteral("[Param]\nCfgVer=2\n[Other_v2]\nDbSizeWarnLim=") +
+                 QString::fromLatin1(stored) + QStringLiteral("\nTreeWndRelSize=0,25\n"));
+        cUserGlobalSettings s;
+        EXPECT_TRUE(s.UpgradeSettingsVersion());
+        EXPECT_EQ(Value(QStringLiteral("Other_v2"), QStringLiteral("DbSizeWarnLim")),
+                  QString::fromLatin1(expected));
+        // Version 2 numbers are already in "." form: untouched.
+        EXPECT_EQ(Value(QStringLiteral("Other_v2"), QStringLiteral("TreeWndRelSize")),
+                  QStringLiteral("0,25"));
+        EXPECT_EQ(Value(QStringLiteral("Param"), QStringLiteral("CfgVer")), QStringLiteral("3"));
+    }
+}
+
+TEST_F(CfgIniTest, AFileWithoutVersionLoadsVersionZeroAndSavesIt) {
+    WriteCfg(QStringLiteral("[Other_v2]\nValPrec=4\n"));
+    cUserGlobalSettings s;
+    s.Load();
+    EXPECT_EQ(s.CfgVer, 0);
+    s.Save();
+    EXPECT_EQ(Value(QStringLiteral("Param"), QStringLiteral("CfgVer")), QStringLiteral("0"));
+}
+
+} // namespace
