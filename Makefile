@@ -1,10 +1,15 @@
-# make test: installs what is missing, configures, builds and runs every test.
+# make test: installs what is missing, configures, builds and runs every test, then (when
+#   clang is there) a short run of each fuzzing harness.
 # make build: configures when needed and builds, nothing else.
+# make fuzz: builds the fuzzing harnesses (build-fuzz/) and runs each for FUZZ_SECONDS.
 PRESET ?= default
 BUILD_DIR := $(if $(filter debug,$(PRESET)),build-debug,build)
 JOBS ?= $(shell nproc)
+FUZZ_DIR := build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_SMOKE_RUNS ?= 3000
 
-.PHONY: all deps configure build test bench clean
+.PHONY: all deps configure build test bench clean fuzz fuzz-build fuzz-smoke
 
 all: build
 
@@ -22,9 +27,37 @@ build: configure
 test: deps
 	@$(MAKE) --no-print-directory build
 	ctest --preset $(PRESET) -j $(JOBS)
+	@if command -v clang++ >/dev/null 2>&1; then $(MAKE) --no-print-directory fuzz-smoke; \
+	else echo "fuzz: clang++ not found, harnesses not run"; fi
+
+$(FUZZ_DIR)/build.ninja:
+	cmake --preset fuzz
+
+fuzz-build: $(FUZZ_DIR)/build.ninja
+	cmake --build --preset fuzz -j $(JOBS)
+
+# $(call FUZZ_RUN,<options>,<folder>): each harness over its seeds (tests/fuzz/corpus/<Name>,
+# left as they are) and <folder>/<Name>, where the inputs it finds go; a crash is kept in
+# build-fuzz/artifacts/ and fails the target.
+FUZZ_RUN = for n in $$(cat $(FUZZ_DIR)/fuzz/harnesses.txt); do \
+	mkdir -p $(2)/$$n $(FUZZ_DIR)/artifacts; \
+	$(FUZZ_DIR)/fuzz/fuzz_$$n $(2)/$$n tests/fuzz/corpus/$$n $(1) \
+		-artifact_prefix=$(FUZZ_DIR)/artifacts/$$n- >$(FUZZ_DIR)/fuzz_$$n.log 2>&1 \
+		|| { tail -n 60 $(FUZZ_DIR)/fuzz_$$n.log; echo "fuzz_$$n failed"; exit 1; }; \
+	echo "fuzz_$$n: $$(grep -h '^Done' $(FUZZ_DIR)/fuzz_$$n.log)"; \
+	done
+
+# Runs each harness for FUZZ_SECONDS, keeping what it finds in build-fuzz/corpus/.
+fuzz: fuzz-build
+	@$(call FUZZ_RUN,-max_total_time=$(FUZZ_SECONDS),$(FUZZ_DIR)/corpus)
+
+# A few thousand inputs of each harness from its seeds alone, the same ones every time.
+fuzz-smoke: fuzz-build
+	@rm -rf $(FUZZ_DIR)/smoke
+	@$(call FUZZ_RUN,-runs=$(FUZZ_SMOKE_RUNS) -seed=1 -max_total_time=120,$(FUZZ_DIR)/smoke)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf build build-debug
+	rm -rf build build-debug $(FUZZ_DIR)

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -29,12 +30,25 @@ uint32_t CompressBlockBound(uint64_t n) {
     return uint32_t(compressBound(uLong(n)) + kBlockHeaderSize);
 }
 
-bool GetBlockUncompressedSize(const void* block, uint64_t blockSize, uint32_t& length) {
-    if (blockSize < kBlockHeaderSize) {
-        length = 0xFFFFFFFFu;
+bool BlockLengthFits(uint64_t length, uint64_t blockSize) {
+    if (blockSize < kBlockHeaderSize)
         return false;
-    }
-    length = qFromLittleEndian<uint32_t>(block);
+    const uint64_t data = blockSize - kBlockHeaderSize;
+    return data > UINT64_MAX / kDeflateMaxRatio || length <= data * kDeflateMaxRatio;
+}
+
+bool GetBlockUncompressedSize(const void* block, uint64_t blockSize, uint32_t& length) {
+    length = 0xFFFFFFFFu;
+    if (blockSize < kBlockHeaderSize)
+        return false;
+    const auto* in = static_cast<const uint8_t*>(block);
+    const uint32_t stored = qFromLittleEndian<uint32_t>(in);
+    // Stored data holds its bytes themselves; a zlib stream at most 1032 times its size.
+    const bool fits =
+        (in[4] & kFlagStored) ? stored <= blockSize - kBlockHeaderSize : BlockLengthFits(stored, blockSize);
+    if (!fits)
+        return false;
+    length = stored;
     return true;
 }
 
@@ -45,8 +59,6 @@ bool UncompressBlock(const void* block, uint64_t blockSize, void* destination, u
     const auto* in = static_cast<const uint8_t*>(block);
     const uint64_t payload = blockSize - kBlockHeaderSize;
     if (in[4] & kFlagStored) {
-        if (payload < stored)
-            return false;
         std::memcpy(destination, in + kBlockHeaderSize, stored);
         destinationSize = stored;
         return true;

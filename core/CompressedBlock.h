@@ -10,6 +10,8 @@
 constexpr uint32_t kBlockHeaderSize = 68;
 // At most this much input per block (1 GiB).
 constexpr uint64_t kBlockMaxInput = 0x40000000;
+// Deflate never expands its data more than this (a 258-byte match in two bits).
+constexpr uint64_t kDeflateMaxRatio = 1032;
 
 // Writes the header (flags 0) and the zlib stream (level 1) of `source` into `destination`
 // of `destinationSize` bytes; the size becomes 68 + the stream length. False, with nothing
@@ -18,8 +20,14 @@ bool CompressBlock(const void* source, uint64_t sourceLength, void* destination,
 // The destination size CompressBlock needs for n input bytes; 0 for n over 1 GiB.
 uint32_t CompressBlockBound(uint64_t n);
 // Decodes a block into `destination`; the size goes in as the room there and comes out
-// as the bytes produced. False for a block under 68 bytes, room under the stored length,
-// or data that does not decode.
+// as the bytes produced. False for a block under 68 bytes, a stored length its data
+// cannot hold, room under the stored length, or data that does not decode.
 bool UncompressBlock(const void* block, uint64_t blockSize, void* destination, uint32_t& destinationSize);
-// The stored length of a block; false and 0xFFFFFFFF for a block under 68 bytes.
+// The stored length of a block; false and 0xFFFFFFFF for a block under 68 bytes or one
+// whose data cannot hold the stored length (see BlockLengthFits), which is damaged. So a
+// length it gives may be reserved: a block of n bytes never claims more than 1032 x n.
 bool GetBlockUncompressedSize(const void* block, uint64_t blockSize, uint32_t& length);
+// Whether a block of `blockSize` bytes can hold `length` bytes before compression: at most
+// 1032 x the data after the header (deflate's limit). For a block read from outside,
+// checked before its length is reserved.
+bool BlockLengthFits(uint64_t length, uint64_t blockSize);

@@ -51,10 +51,16 @@ public:
     // Reads an archive's directory into this object and writes its entries below the
     // target folder (joined as given: the folder ends with "/", entry paths are relative).
     // Every entry is checked before anything is written: a path that is absolute, has a
-    // ".." part or leads out of the target folder, and positions or sizes that do not fit
-    // the file, refuse the whole archive.
+    // ".." part or leads out of the target folder, one that meets a symbolic link (or a file
+    // where a folder must be) inside the target, and positions or sizes that do not fit the
+    // file, refuse the whole archive. Folders and files are made relative to the target's
+    // descriptor without following links; a file replaces an existing one by a rename.
     bool ExtractTo(const QString& archivePath, const QString& targetFolder);
+    // The path of the entry that made the last extraction refuse the archive; empty when
+    // none was refused.
+    const QString& RefusedEntry() const { return m_refusedEntry; }
 
 private:
     std::unique_ptr<Items> m_pItems;
+    QString m_refusedEntry;
 };

@@ -14,6 +14,7 @@ PACKAGES=(
     zlib1g-dev
     libkissfft-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
     tzdata locales
 )
 

@@ -30,6 +30,17 @@ QByteArray Pack(const QByteArray& data) {
     return block;
 }
 
+// zlib's own stream of the data at its best compression.
+QByteArray ZlibLevel9(const QByteArray& data) {
+    QByteArray stream(qsizetype(compressBound(uLong(data.size()))), '\0');
+    uLongf streamLen = uLongf(stream.size());
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(stream.data()), &streamLen,
+                        reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()), 9),
+              Z_OK);
+    stream.truncate(qsizetype(streamLen));
+    return stream;
+}
+
 QByteArray Header(uint32_t stored, uint8_t flags) {
     QByteArray h(kBlockHeaderSize, '\0');
     qToLittleEndian<uint32_t>(stored, h.data());
@@ -89,12 +100,7 @@ TEST(CompressedBlock, WrittenBlocksReadBackAndArePlainZlibAfterTheHeader) {
 TEST(CompressedBlock, HandMadeBlocksAreRead) {
     const QByteArray data = Compressible(5000);
     // A stream of another compression level behind a header of our own.
-    QByteArray stream(qsizetype(compressBound(uLong(data.size()))), '\0');
-    uLongf streamLen = uLongf(stream.size());
-    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(stream.data()), &streamLen,
-                        reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()), 9),
-              Z_OK);
-    stream.truncate(qsizetype(streamLen));
+    const QByteArray stream = ZlibLevel9(data);
     QByteArray out;
     ASSERT_TRUE(Unpack(Header(uint32_t(data.size()), 0) + stream, uint32_t(data.size()), out));
     EXPECT_EQ(out, data);
@@ -194,4 +200,63 @@ TEST(CompressedBlock, DamagedOrOversizedBlocksLeaveTheNodeUnchanged) {
         EXPECT_EQ(dst.n, -1);
         EXPECT_EQ(dst.reads, 0);
     }
+}
+
+TEST(CompressedBlock, ClaimedLengthsAStreamCannotHoldAreDamaged) {
+    // Deflate gives at most 1032 bytes a byte: a true block of zeros near that limit reads in
+    // the one reservation of its stored length.
+    const QByteArray zeros(16 << 20, '\0');
+    const QByteArray stream = ZlibLevel9(zeros);
+    const QByteArray dense = Header(uint32_t(zeros.size()), 0) + stream;
+    ASSERT_GT(zeros.size(), 1000 * stream.size()) << "the stream is close to the limit";
+    uint32_t stored = 0;
+    EXPECT_TRUE(GetBlockUncompressedSize(dense.constData(), uint64_t(dense.size()), stored));
+    EXPECT_EQ(stored, uint32_t(zeros.size()));
+    QByteArray out;
+    ASSERT_TRUE(Unpack(dense, stored, out));
+    EXPECT_EQ(out, zeros);
+
+    // The same stream behind headers claiming more than 1032 x its size, and a stored block
+    // claiming more than its bytes: refused before a length is given out.
+    const uint32_t limit = uint32_t(1032 * uint64_t(stream.size()));
+    const QByteArray small = Pack("a few bytes");
+    const struct {
+        const char* what;
+        QByteArray block;
+    } damaged[] = {
+        {"one past the limit", Header(limit + 1, 0) + stream},
+        {"512 MiB from a short stream", Header(512u << 20, 0) + small.mid(kBlockHeaderSize)},
+        {"header without data", Header(1, 0)},
+        {"stored bytes", Header(100, 0x01) + QByteArray(99, 'a')},
+    };
+    for (const auto& c : damaged) {
+        stored = 0;
+        EXPECT_FALSE(GetBlockUncompressedSize(c.block.constData(), uint64_t(c.block.size()), stored))
+            << c.what;
+        EXPECT_EQ(stored, 0xFFFFFFFFu) << c.what;
+    }
+    EXPECT_FALSE(Unpack(damaged[0].block, limit + 1, out));
+    EXPECT_FALSE(Unpack(damaged[3].block, 100, out));
+    // At the limit the length is still believed; the stream then decides.
+    const QByteArray atLimit = Header(limit, 0) + stream;
+    EXPECT_TRUE(GetBlockUncompressedSize(atLimit.constData(), uint64_t(atLimit.size()), stored));
+    EXPECT_EQ(stored, limit);
+    EXPECT_TRUE(BlockLengthFits(0, kBlockHeaderSize));
+    EXPECT_FALSE(BlockLengthFits(1, kBlockHeaderSize));
+    EXPECT_FALSE(BlockLengthFits(0, kBlockHeaderSize - 1));
+    EXPECT_TRUE(BlockLengthFits(UINT64_MAX, UINT64_MAX));
+
+    // A node given a block claiming far more than its stream holds stays as it was.
+    Doc src;
+    src.n = 9;
+    uint8_t* buffer = nullptr;
+    uint32_t size = 0;
+    ASSERT_TRUE(src.ToCompressedBlock(buffer, size));
+    QByteArray block(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    qToLittleEndian<uint32_t>(512u << 20, block.data());
+    Doc dst;
+    dst.FromCompressedBlock(reinterpret_cast<const uint8_t*>(block.constData()), uint64_t(block.size()));
+    EXPECT_EQ(dst.n, 0);
+    EXPECT_EQ(dst.reads, 0);
 }

@@ -12,6 +12,8 @@
 
 #include <zlib.h>
 
+#include <unistd.h>
+
 using testsupport::ReadBytes;
 using testsupport::TempFolder;
 using testsupport::WriteBytes;
@@ -258,6 +260,8 @@ TEST(ZlibArchive, SizesFromTheFileAreCheckedBeforeAllocating) {
         {"position and size overflowing", {0, "f", n, INT64_MAX, INT64_MAX}},
         {"size over 1 GiB", {0, "f", int64_t(kBlockMaxInput) + 1, 0, c}},
         {"size beyond 32 bits", {0, "f", int64_t(1) << 40, 0, c}},
+        {"size more than the block can hold", {0, "f", 1032 * (c - 68) + 1, 0, c}},
+        {"size with a block shorter than its header", {0, "f", n, 0, 67}},
         {"negative sizes of a folder", {1, "d", -1, 0, 0}},
     };
     for (const Case& k : cases) {
@@ -272,4 +276,84 @@ TEST(ZlibArchive, SizesFromTheFileAreCheckedBeforeAllocating) {
     ASSERT_TRUE(WriteBytes(az, HandMade(block, {{0, "f", n - 1, 0, c}})));
     CZlibArchive archive;
     EXPECT_FALSE(archive.ExtractTo(az, target));
+}
+
+TEST(ZlibArchive, LinksInsideTheTargetAreNotFollowed) {
+    TempFolder dir, outside, out;
+    const QString target = out.path() + "/";
+    ASSERT_TRUE(WriteBytes(outside.file("kept.txt"), "outside"));
+    ASSERT_TRUE(QFile::link(outside.path(), out.file("link")));
+    ASSERT_TRUE(QFile::link(outside.file("kept.txt"), out.file("filelink")));
+    ASSERT_TRUE(QFile::link(outside.file("new.txt"), out.file("dangling")));
+    ASSERT_TRUE(QDir().mkpath(out.file("real/sub")));
+    ASSERT_TRUE(QFile::link(outside.path(), out.file("real/sub/deep")));
+    const auto listing = [&] {
+        return QDir(outside.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = listing();
+
+    const QByteArray data("payload");
+    const QByteArray block = Block(data);
+    const Entry cases[] = {
+        {0, "link/x.txt", data.size(), 0, block.size()},
+        {0, "link\\x.txt", data.size(), 0, block.size()},
+        {0, "link/new/x.txt", data.size(), 0, block.size()},
+        {1, "link/newfolder", 0, 0, 0},
+        {1, "link", 0, 0, 0},
+        {0, "filelink", data.size(), 0, block.size()},
+        {0, "dangling", data.size(), 0, block.size()},
+        {0, "dangling", 0, 0, 0},
+        {0, "real/./sub/deep/x.txt", data.size(), 0, block.size()},
+        // A file where a folder is, and a folder where the archive itself puts a file.
+        {0, "real/sub", data.size(), 0, block.size()},
+        {1, "good.txt/x", 0, 0, 0},
+    };
+    for (const Entry& e : cases) {
+        const QString az = dir.file("link.az");
+        // A good entry first: nothing of the archive is written.
+        ASSERT_TRUE(WriteBytes(az, HandMade(block, {{0, "good.txt", data.size(), 0, block.size()}, e})));
+        CZlibArchive archive;
+        EXPECT_FALSE(archive.ExtractTo(az, target)) << qPrintable(e.path);
+        EXPECT_EQ(archive.RefusedEntry(), e.path);
+        EXPECT_FALSE(QFileInfo::exists(out.file("good.txt"))) << qPrintable(e.path);
+        EXPECT_EQ(listing(), before) << qPrintable(e.path);
+        EXPECT_EQ(ReadBytes(outside.file("kept.txt")), "outside") << qPrintable(e.path);
+    }
+    EXPECT_TRUE(QFileInfo(out.file("filelink")).isSymLink());
+
+    // A link above the target, in the caller's own path, is followed as before.
+    ASSERT_TRUE(QFile::link(outside.path(), dir.file("via")));
+    const QString az = dir.file("fine.az");
+    ASSERT_TRUE(WriteBytes(az, HandMade(block, {{0, "in/x.txt", data.size(), 0, block.size()}})));
+    CZlibArchive archive;
+    EXPECT_TRUE(archive.ExtractTo(az, dir.file("via") + "/"));
+    EXPECT_TRUE(archive.RefusedEntry().isEmpty());
+    EXPECT_EQ(ReadBytes(outside.file("in/x.txt")), data);
+}
+
+TEST(ZlibArchive, AnExistingFileIsReplacedNotWrittenThrough) {
+    TempFolder dir, outside, out;
+    const QByteArray data("new content");
+    const QByteArray block = Block(data);
+    // A second name of a file outside the target, and a plain file with more bytes.
+    ASSERT_TRUE(WriteBytes(outside.file("shared.txt"), "outside"));
+    ASSERT_EQ(::link(QFile::encodeName(outside.file("shared.txt")).constData(),
+                     QFile::encodeName(out.file("hard.txt")).constData()),
+              0);
+    ASSERT_TRUE(WriteBytes(out.file("old.txt"), QByteArray(1000, 'o')));
+    const QString az = dir.file("r.az");
+    ASSERT_TRUE(WriteBytes(az, HandMade(block, {{0, "hard.txt", data.size(), 0, block.size()},
+                                                {0, "old.txt", data.size(), 0, block.size()},
+                                                {0, "gone.txt", 0, 0, 0}})));
+    ASSERT_TRUE(WriteBytes(out.file("gone.txt"), "will be emptied"));
+    CZlibArchive archive;
+    ASSERT_TRUE(archive.ExtractTo(az, out.path() + "/"));
+    EXPECT_EQ(ReadBytes(out.file("hard.txt")), data);
+    EXPECT_EQ(ReadBytes(out.file("old.txt")), data);
+    EXPECT_EQ(ReadBytes(out.file("gone.txt")), QByteArray());
+    EXPECT_TRUE(QFileInfo::exists(out.file("gone.txt")));
+    EXPECT_EQ(ReadBytes(outside.file("shared.txt")), "outside");
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
