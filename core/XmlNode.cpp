@@ -27,6 +27,10 @@ constexpr qsizetype kParallelMinChars = 32 * 1024;
 // at least kItemChars), so that a node of many small items does not pay a hand-off each.
 constexpr qsizetype kRunChars = 8 * 1024;
 constexpr qsizetype kItemChars = 16;
+// Node contents nest by recursion: a crafted text of a few dozen kilobytes would otherwise
+// overflow the stack. No stored parameter object comes near this depth.
+constexpr int kMaxNodeDepth = 256;
+thread_local int t_nodeDepth = 0;
 
 constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
 constexpr QStringView kEscLt = u"&$&lt##";
@@ -341,8 +345,12 @@ private:
 } // namespace
 
 void XML_Node::ReadContent(QStringView content) {
-    if (m_items.empty())
-        return;
+    if (m_items.empty() || t_nodeDepth >= kMaxNodeDepth)
+        return; // nested too deep: the node keeps its defaults
+    struct DepthScope {
+        DepthScope() { ++t_nodeDepth; }
+        ~DepthScope() { --t_nodeDepth; }
+    } depth;
     std::vector<XmlElement> pairs;
     pairs.reserve(m_items.size());
     QStringView rest;

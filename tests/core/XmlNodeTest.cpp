@@ -735,3 +735,50 @@ TEST(XmlNode, LargeNodesReadEachItemFromTheFirstElementOfItsName) {
         EXPECT_EQ(node.values, once) << n;
     }
 }
+
+namespace {
+
+// A node whose list holds nodes of its own class, as tree-shaped parameter objects do.
+class Nest : public XML_Node {
+public:
+    Nest() : XML_Node(QStringLiteral("T")) { DeclareItems(); }
+    void DeclareItems() override {
+        m_v = 0;
+        AddItem(QStringLiteral("v"), &m_v, 4, XmlIntToText, XmlTextToInt);
+        AddItem(QStringLiteral("kids"), &m_kids, 0, XmlItemVectToText, XmlItemVectFromText<Nest>);
+    }
+    int32_t m_v;
+    XML_ItemVect<Nest> m_kids;
+};
+
+QString NestedText(int depth) {
+    QString text = QStringLiteral("<T><v>1</v><kids>");
+    for (int i = 0; i < depth; ++i)
+        text += QStringLiteral("<T><v>1</v><kids>");
+    for (int i = 0; i < depth; ++i)
+        text += QStringLiteral("</kids></T>");
+    return text + QStringLiteral("</kids></T>");
+}
+
+int ReadDepth(const Nest& root) {
+    int depth = 0;
+    for (const Nest* n = &root; n->m_kids.GetCount() > 0 && n->m_kids[0]->m_v == 1; n = n->m_kids[0])
+        ++depth;
+    return depth;
+}
+
+} // namespace
+
+TEST(XmlNode, DeeplyNestedNodesStopAtTheDepthLimitInsteadOfOverflowingTheStack) {
+    Nest shallow;
+    shallow.FromText(NestedText(100));
+    EXPECT_EQ(ReadDepth(shallow), 100);
+
+    // Some thousands of levels used to recurse until the stack ran out.
+    Nest deep;
+    deep.FromText(NestedText(6000));
+    EXPECT_EQ(deep.m_v, 1);
+    const int depth = ReadDepth(deep);
+    EXPECT_GE(depth, 200);
+    EXPECT_LT(depth, 6000);
+}
