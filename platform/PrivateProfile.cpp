@@ -474,22 +474,6 @@ void Forget(const QString& file) {
     c.entries.remove(file);
 }
 
-bool ReadAll(int fd, QByteArray& out) {
-    out.clear();
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        out.append(buf, n);
-    }
-}
-
 // The parsed file; null when it is missing or unreadable.
 std::shared_ptr<const Profile> LoadProfile(const QString& file) {
     const QByteArray native = QFile::encodeName(file);
@@ -503,7 +487,7 @@ std::shared_ptr<const Profile> LoadProfile(const QString& file) {
     if (fd < 0)
         return nullptr;
     QByteArray bytes;
-    const bool ok = ::fstat(fd, &st) == 0 && ReadAll(fd, bytes);
+    const bool ok = ::fstat(fd, &st) == 0 && platform::ReadFully(fd, bytes);
     ::close(fd);
     if (!ok)
         return nullptr;
@@ -514,20 +498,6 @@ std::shared_ptr<const Profile> LoadProfile(const QString& file) {
     Remember(file, id, p, readNs);
     return p;
 }
-
-class FdGuard {
-public:
-    explicit FdGuard(int fd) : m_fd(fd) {}
-    ~FdGuard() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FdGuard(const FdGuard&) = delete;
-    FdGuard& operator=(const FdGuard&) = delete;
-
-private:
-    int m_fd;
-};
 
 // Opens and locks the file itself (creating it when asked), making sure that the lock
 // is on the file the path names now: a writer that waited may find the file replaced.
@@ -576,7 +546,7 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
         return true; // nothing to delete
     if (fd < 0)
         return false;
-    FdGuard guard(fd);
+    platform::UniqueFd guard(fd);
     const auto dropCreated = [&] {
         if (created)
             ::unlink(native.constData());
@@ -585,7 +555,7 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
     struct stat st {};
     QByteArray bytes;
     const int64_t readNs = NowNs();
-    if (::fstat(fd, &st) != 0 || !ReadAll(fd, bytes)) {
+    if (::fstat(fd, &st) != 0 || !platform::ReadFully(fd, bytes)) {
         dropCreated();
         return false;
     }
