@@ -446,24 +446,7 @@ bool DeleteSection(Profile& p, const QString& section) {
 
 // --- file access and the cache ------------------------------------------------------
 
-class FdGuard {
-public:
-    explicit FdGuard(int fd) : m_fd(fd) {}
-    ~FdGuard() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FdGuard(const FdGuard&) = delete;
-    FdGuard& operator=(const FdGuard&) = delete;
-    // Closes now; false when closing reports an error (a write that failed late).
-    bool Close() {
-        const int fd = std::exchange(m_fd, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
+using FdGuard = platform::UniqueFd;
 
 int64_t ToNs(const timespec& ts) {
     return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
@@ -642,22 +625,6 @@ bool Take(const QString& file, CacheEntry& entry) {
     return true;
 }
 
-bool ReadAll(int fd, QByteArray& out) {
-    out.clear();
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        out.append(buf, n);
-    }
-}
-
 // The parsed file; null when it is missing or unreadable.
 std::shared_ptr<const Profile> LoadProfile(const QString& file) {
     const QByteArray native = QFile::encodeName(file);
@@ -672,7 +639,7 @@ std::shared_ptr<const Profile> LoadProfile(const QString& file) {
         return nullptr;
     FdGuard guard(fd);
     QByteArray bytes;
-    if (::fstat(fd, &st) != 0 || !ReadAll(fd, bytes))
+    if (::fstat(fd, &st) != 0 || !platform::ReadFully(fd, bytes))
         return nullptr;
     const FileId id = IdOf(st);
     const int64_t stepNs = TimeStepNs(StampsOf(fd), id.mtimeNs);
@@ -761,7 +728,7 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
     if (!Take(file, entry) || id.size == 0 || !IsCurrent(entry, id)) {
         QByteArray bytes;
         const int64_t readNs = NowNs();
-        if (!ReadAll(fd, bytes)) {
+        if (!platform::ReadFully(fd, bytes)) {
             dropCreated();
             return false;
         }
