@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -138,6 +139,40 @@ TEST(ProcessUtilsTest, CallerIsNeverSignalled) {
     EXPECT_TRUE(testsupport::ReadBytes(record).contains("TERM"));
     ASSERT_TRUE(other.waitForFinished(10000));
     EXPECT_EQ(other.exitStatus(), QProcess::CrashExit);
+}
+
+TEST(ProcessUtilsTest, OtherUsersProcessesAreNeverSignalled) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the administrator can start a process as another user";
+    // A folder the other user can reach, holding the probe and its record.
+    QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/orvex-other-XXXXXX"));
+    ASSERT_TRUE(shared.isValid());
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                    QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QFile::setPermissions(shared.path(), open);
+    const QString name = QStringLiteral("sigprobe_other_%1").arg(::getpid());
+    const QString program = shared.filePath(name);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_SIGNAL_PROBE), program));
+    QFile::setPermissions(program, open);
+    const QString record = shared.filePath(QStringLiteral("signals.txt"));
+    ASSERT_TRUE(testsupport::WriteBytes(record, {}));
+    QFile::setPermissions(record, open);
+
+    QProcess other;
+    other.setChildProcessModifier([] {
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(97);
+    });
+    ASSERT_TRUE(StartRecorder(other, program, record));
+
+    EXPECT_TRUE(IsProcessRunning(name));
+    EXPECT_FALSE(PostCloseToProcessWindows(name));
+    EXPECT_FALSE(TerminateProcessesByName(name));
+    EXPECT_FALSE(other.waitForFinished(300));
+    EXPECT_FALSE(testsupport::ReadBytes(record).contains("TERM"));
+    other.kill();
+    other.waitForFinished(5000);
 }
 
 TEST(ProcessUtilsTest, NoSuchProcess) {

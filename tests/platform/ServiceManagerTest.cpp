@@ -71,9 +71,13 @@ TEST(PidFileServiceTest, RefusedInstallations) {
     EXPECT_EQ(error, 0u);
     int32_t state = 0;
     EXPECT_FALSE(manager.QueryState(QStringLiteral("Gone"), state));
+}
 
+TEST(PidFileServiceTest, FolderThatCantBeWrittenGivesAccessDenied) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "file modes don't bind the administrator";
+    testsupport::TempFolder folder;
+    uint32_t error = 0;
     const QString locked = folder.file(QStringLiteral("locked"));
     ASSERT_TRUE(QDir().mkpath(locked));
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
