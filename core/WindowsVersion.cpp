@@ -39,7 +39,8 @@ bool IsWindows8OrLater() {
 }
 
 QString GetWindowsVersionText() {
-    return QSysInfo::prettyProductName() + u' ' + QSysInfo::kernelType() + u' ' + QSysInfo::kernelVersion() +
+    // "Debian GNU/Linux 12 (bookworm), kernel 6.1.0-18-amd64 (64-bit)"
+    return QSysInfo::prettyProductName() + QStringLiteral(", kernel ") + QSysInfo::kernelVersion() +
            GetWindowsBitnessText();
 }
 

@@ -15,6 +15,7 @@ PACKAGES=(
     libkissfft-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     tzdata locales
+    python3
 )
 
 SUDO=""

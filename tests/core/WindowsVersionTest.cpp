@@ -30,9 +30,8 @@ TEST(WindowsVersionTest, OldSystemChecksHoldAndTextNamesTheSystem) {
     EXPECT_TRUE(IsWindows8OrLater());
     EXPECT_EQ(GetWindowsBitnessText(), QStringLiteral(" (64-bit)"));
     const QString text = GetWindowsVersionText();
-    EXPECT_TRUE(text.startsWith(QSysInfo::prettyProductName()));
-    EXPECT_TRUE(text.contains(QSysInfo::kernelVersion()));
-    EXPECT_TRUE(text.endsWith(QStringLiteral(" (64-bit)")));
+    EXPECT_EQ(text, QSysInfo::prettyProductName() + QStringLiteral(", kernel ") + QSysInfo::kernelVersion() +
+                        QStringLiteral(" (64-bit)"));
     EXPECT_TRUE(IsWindowsVersionAtLeast(0x0200)); // any kernel of this decade
 }
 
