@@ -119,6 +119,23 @@ std::vector<MountedVolume> ParseMountTable(const QByteArray& table) {
     return volumes;
 }
 
+QString FindMountSource(const QByteArray& mountInfo, const QString& mountPoint) {
+    QString wanted = mountPoint;
+    while (wanted.size() > 1 && wanted.endsWith(u'/'))
+        wanted.chop(1);
+    QString source;
+    // "id parent major:minor root mount-point options [optional fields] - type source options"
+    for (const QByteArray& line : mountInfo.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const qsizetype separator = fields.indexOf("-", 6);
+        if (separator < 6 || separator + 2 >= fields.size())
+            continue;
+        if (DecodeMountField(fields[4]) == wanted)
+            source = DecodeMountField(fields[separator + 2]);
+    }
+    return source;
+}
+
 std::vector<MountedVolume> ListMountedVolumes() {
     QFile file(QStringLiteral("/proc/self/mounts"));
     if (!file.open(QIODevice::ReadOnly))

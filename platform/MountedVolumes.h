@@ -22,6 +22,11 @@ struct MountedVolume {
 // systems are left out. Only the table is used: label and removable stay unset.
 std::vector<MountedVolume> ParseMountTable(const QByteArray& table);
 
+// The mount source (the device, "/dev/sdb1") of the folder in a mount information text
+// (the /proc/self/mountinfo format); the last mount on the folder wins. Empty when the
+// folder is no mount point of the text. A trailing "/" of the folder is ignored.
+QString FindMountSource(const QByteArray& mountInfo, const QString& mountPoint);
+
 // The volumes mounted now whose folder can be read, with label and removable flag.
 std::vector<MountedVolume> ListMountedVolumes();
 

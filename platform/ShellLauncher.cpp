@@ -17,6 +17,21 @@ public:
     int Run(const QString& program, const QStringList& arguments, int timeoutMs) override {
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        return RunToEnd(process, program, arguments, timeoutMs);
+    }
+
+    int RunForErrorText(const QString& program, const QStringList& arguments, int timeoutMs,
+                        QString& errorText) override {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        const int exitCode = RunToEnd(process, program, arguments, timeoutMs);
+        errorText = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        return exitCode;
+    }
+
+private:
+    static int RunToEnd(QProcess& process, const QString& program, const QStringList& arguments,
+                        int timeoutMs) {
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start(program, arguments);
         if (!process.waitForStarted(timeoutMs))

@@ -15,6 +15,13 @@ public:
     // Runs the program to its end: its exit code, or -1 when it could not be started,
     // crashed or did not finish within the time.
     virtual int Run(const QString& program, const QStringList& arguments, int timeoutMs) = 0;
+    // Runs the program as Run does and gives what it wrote to its error output, trimmed, so
+    // that a tool's own message can be shown; a launcher that can't capture it gives none.
+    virtual int RunForErrorText(const QString& program, const QStringList& arguments, int timeoutMs,
+                                QString& errorText) {
+        errorText.clear();
+        return Run(program, arguments, timeoutMs);
+    }
 };
 
 // The launcher in use: the process launcher unless a test has set its own.
