@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <functional>
@@ -17,18 +18,38 @@ using testsupport::TempFolder;
 using testsupport::WriteBytes;
 
 // Runs drive on the file dialog as soon as it is shown modally (the Show... call blocks in
-// it meanwhile); gives up after five seconds.
+// it meanwhile). Whatever is still modal three seconds later (the dialog not closed, or a
+// message box it raised) fails the test and is closed, so that nothing hangs.
 void WhenDialogShows(std::function<void(QFileDialog&)> drive) {
     auto* timer = new QTimer;
     auto ticks = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, drive, ticks] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog && ++*ticks < 500)
+    auto driven = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, [timer, drive, ticks, driven] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ++*ticks;
+        if (!*driven) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                *driven = true;
+                *ticks = 0;
+                drive(*dialog);
+                return;
+            }
+        } else if (!modal) {
+            timer->stop();
+            timer->deleteLater();
             return;
+        }
+        if (*ticks < 300)
+            return;
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            ADD_FAILURE() << "a dialog was left open: " << modal->metaObject()->className() << " "
+                          << modal->windowTitle().toStdString();
+            dialog->reject();
+            *ticks = 0;
+            return;
+        }
         timer->stop();
         timer->deleteLater();
-        if (dialog)
-            drive(*dialog);
     });
     timer->start(10);
 }
@@ -36,6 +57,14 @@ void WhenDialogShows(std::function<void(QFileDialog&)> drive) {
 // As the OK button does (QFileDialog's own accept is protected, QDialog's is not).
 void Accept(QFileDialog& dialog) {
     static_cast<QDialog&>(dialog).accept();
+}
+
+// Types the name into the dialog's file name box, as the user does (selectFile leaves a box
+// that has the focus alone).
+void Type(QFileDialog& dialog, const QString& name) {
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(edit);
+    edit->setText(name);
 }
 
 TEST(FileDialogsTest, FilterTextsOfTheDialogs) {
@@ -87,7 +116,7 @@ TEST(FileDialogsTest, OpenOneFileOfTheSupportedTypes) {
         EXPECT_EQ(dialog.nameFilters(), QStringList({"Supported files (*.vxb)", "All (*)"}));
         EXPECT_TRUE(dialog.defaultSuffix().isEmpty());
         dialog.setDirectory(folder.path());
-        dialog.selectFile(folder.file("route.vxb"));
+        Type(dialog, folder.file("route.vxb"));
         Accept(dialog);
     });
     QString path = "before";
@@ -116,7 +145,7 @@ TEST(FileDialogsTest, OpenManyFilesAppendsEveryChosenOne) {
         EXPECT_EQ(dialog.nameFilters(), QStringList({"CSV (*.csv)", "TXT (*.txt)"}));
         EXPECT_EQ(dialog.defaultSuffix(), "csv");
         EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
-        dialog.selectFile("\"a.csv\" \"b.csv\"");
+        Type(dialog, "\"a.csv\" \"b.csv\"");
         Accept(dialog);
     });
     const QStringList caller = {"Csv", "TXT"};
@@ -143,8 +172,9 @@ TEST(FileDialogsTest, SaveAddsTheDefaultExtensionAndAsksBeforeOverwriting) {
         EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
         EXPECT_EQ(dialog.nameFilters(), QStringList({"*.csv (*.csv)"}));
         EXPECT_EQ(dialog.defaultSuffix(), "csv");
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), "proposed");
         dialog.setDirectory(folder.path());
-        dialog.selectFile("report");
+        Type(dialog, "report");
         Accept(dialog);
     });
     QString path;
@@ -169,11 +199,11 @@ TEST(FileDialogsTest, SaveForATypeTakesItsFilter) {
         EXPECT_EQ(dialog.nameFilters(), QStringList({"Text files (*.txt *.csv)", "All Files (*)"}));
         EXPECT_EQ(dialog.defaultSuffix(), "txt");
         dialog.setDirectory(folder.path());
-        dialog.selectFile("notes.csv");
+        Type(dialog, "notes.csv");
         Accept(dialog);
     });
     ASSERT_TRUE(ShowSaveFileDialogForType(nullptr, "x", "txt", filter, path));
-    EXPECT_EQ(path, folder.file("notes.csv"));
+    EXPECT_EQ(path.toStdString(), folder.file("notes.csv").toStdString());
 }
 
 TEST(FileDialogsTest, BrowseForFolderStartsAtTheInitialOne) {
