@@ -7,7 +7,7 @@ PACKAGES=(
     cmake ninja-build ccache pkg-config g++
     make
     qt6-base-dev qt6-multimedia-dev
-    fonts-dejavu-core
+    fonts-dejavu-core pulseaudio
     libjsoncpp-dev
     unixodbc-dev
     libsqlite3-dev sqlite3
