@@ -138,15 +138,43 @@ QImage StretchNearest(const QImage& image, int width, int height) {
     return dst;
 }
 
-constexpr uint32_t kDibHeaderSize = 40;
+constexpr uint32_t kDibHeaderSize = sizeof(BITMAPINFOHEADER);
+
+void WriteInfoHeader(const BITMAPINFOHEADER& h, uint8_t* p) {
+    qToLittleEndian(h.biSize, p);
+    qToLittleEndian(h.biWidth, p + 4);
+    qToLittleEndian(h.biHeight, p + 8);
+    qToLittleEndian(h.biPlanes, p + 12);
+    qToLittleEndian(h.biBitCount, p + 14);
+    qToLittleEndian(h.biCompression, p + 16);
+    qToLittleEndian(h.biSizeImage, p + 20);
+    qToLittleEndian(h.biXPelsPerMeter, p + 24);
+    qToLittleEndian(h.biYPelsPerMeter, p + 28);
+    qToLittleEndian(h.biClrUsed, p + 32);
+    qToLittleEndian(h.biClrImportant, p + 36);
+}
+
+BITMAPINFOHEADER ReadInfoHeader(const uint8_t* p) {
+    BITMAPINFOHEADER h;
+    h.biSize = qFromLittleEndian<uint32_t>(p);
+    h.biWidth = qFromLittleEndian<int32_t>(p + 4);
+    h.biHeight = qFromLittleEndian<int32_t>(p + 8);
+    h.biPlanes = qFromLittleEndian<uint16_t>(p + 12);
+    h.biBitCount = qFromLittleEndian<uint16_t>(p + 14);
+    h.biCompression = qFromLittleEndian<uint32_t>(p + 16);
+    h.biSizeImage = qFromLittleEndian<uint32_t>(p + 20);
+    return h;
+}
 
 // Reads back a packed 32-bit bitmap (no colour table) as BitmapToPackedDib writes it.
 QImage PackedDib32ToImage(const uint8_t* dib, uint32_t size) {
-    if (size < kDibHeaderSize || qFromLittleEndian<uint32_t>(dib) != kDibHeaderSize ||
-        qFromLittleEndian<uint16_t>(dib + 14) != 32)
+    if (size < kDibHeaderSize)
         return {};
-    const int width = qFromLittleEndian<int32_t>(dib + 4);
-    const int height = qFromLittleEndian<int32_t>(dib + 8);
+    const BITMAPINFOHEADER header = ReadInfoHeader(dib);
+    if (header.biSize != kDibHeaderSize || header.biBitCount != 32 || header.biCompression != 0)
+        return {};
+    const int width = header.biWidth;
+    const int height = header.biHeight;
     const qsizetype stride = qsizetype(width) * 4;
     if (width <= 0 || height <= 0 || kDibHeaderSize + stride * height > size)
         return {};
@@ -213,12 +241,12 @@ std::unique_ptr<uint8_t[]> BitmapToPackedDib(const QImage& bitmap, uint32_t& tot
     auto dib = std::make_unique<uint8_t[]>(size_t(total));
     std::memset(dib.get(), 0, size_t(total));
     uint8_t* p = dib.get();
-    qToLittleEndian<uint32_t>(kDibHeaderSize, p);
-    qToLittleEndian<uint32_t>(width, p + 4);
-    qToLittleEndian<uint32_t>(height, p + 8);
-    qToLittleEndian<uint16_t>(1, p + 12);
-    qToLittleEndian<uint16_t>(uint16_t(bits), p + 14);
-    qToLittleEndian<uint32_t>(uint32_t(imageSize), p + 20);
+    BITMAPINFOHEADER header;
+    header.biWidth = int32_t(width);
+    header.biHeight = int32_t(height);
+    header.biBitCount = uint16_t(bits);
+    header.biSizeImage = uint32_t(imageSize);
+    WriteInfoHeader(header, p);
     uint8_t* table = p + kDibHeaderSize;
     for (uint32_t i = 0; i < tableEntries && i < uint32_t(colours.size()); ++i) {
         const QRgb c = colours[qsizetype(i)];

@@ -61,6 +61,23 @@ constexpr int HALFTONE = 4;
 bool CopyDcAreaStretched(QPainter& destDc, const QRect& destRect, QPainter& sourceDc, const QRect& sourceRect,
                          int stretchMode);
 
+// The info header of a device-independent bitmap, as it lies in the packed block
+// (little-endian).
+struct BITMAPINFOHEADER {
+    uint32_t biSize = 40;
+    int32_t biWidth = 0;
+    int32_t biHeight = 0;
+    uint16_t biPlanes = 1;
+    uint16_t biBitCount = 0;
+    uint32_t biCompression = 0; // uncompressed RGB
+    uint32_t biSizeImage = 0;
+    int32_t biXPelsPerMeter = 0;
+    int32_t biYPelsPerMeter = 0;
+    uint32_t biClrUsed = 0;
+    uint32_t biClrImportant = 0;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
 // The 40-byte info header (size 40, width, height, 1 plane, the picture's bits per pixel,
 // uncompressed), the colour table (2^bits entries of blue, green, red, 0 for up to 8 bits,
 // none above) and the rows bottom-up, each padded to 4 bytes. Null on failure (a null
