@@ -24,10 +24,11 @@ uint64_t TickCount() {
 CSoundMgr::CSoundMgr() = default;
 
 CSoundMgr::~CSoundMgr() {
-    Stop();
-    // The audio output must not outlive the application object.
+    // The audio output must not outlive the application object: after it, the output is
+    // left to the end of the process.
     if (!QCoreApplication::instance())
         (void)m_playback.release();
+    Stop();
 }
 
 bool CSoundMgr::MayStillPlay() const {
