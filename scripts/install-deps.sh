@@ -6,7 +6,8 @@ set -euo pipefail
 PACKAGES=(
     cmake ninja-build ccache pkg-config g++
     make
-    qt6-base-dev
+    qt6-base-dev qt6-multimedia-dev
+    fonts-dejavu-core pulseaudio
     libjsoncpp-dev
     unixodbc-dev
     libsqlite3-dev sqlite3

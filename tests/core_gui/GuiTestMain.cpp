@@ -1,16 +1,23 @@
-// Main of the GUI tests of core: a QGuiApplication on the offscreen platform instead of
-// the shared main's QCoreApplication (this main is linked first, so the shared one is
-// never taken from the support library).
+// Main of the GUI tests of core: a QApplication on the offscreen platform instead of the
+// shared main's QCoreApplication (this main is linked first, so the shared one is never
+// taken from the support library), with the same temporary home and XDG folders.
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <clocale>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    QTemporaryDir root(QDir::tempPath() + "/orvex-test-XXXXXX");
+    if (!testsupport::PrepareProcessTempRoot(root))
+        return 2;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();
 }

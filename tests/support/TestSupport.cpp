@@ -22,6 +22,27 @@ QString ProcessTempRoot() {
     return g_root;
 }
 
+bool PrepareProcessTempRoot(const QTemporaryDir& root) {
+    if (!root.isValid())
+        return false;
+    const QByteArray base = root.path().toLocal8Bit();
+    for (const char* sub :
+         {"home", "home/.config", "home/.local/share", "home/.cache", "home/Documents", "runtime"})
+        QDir().mkpath(root.path() + "/" + sub);
+    qputenv("HOME", base + "/home");
+    qputenv("XDG_CONFIG_HOME", base + "/home/.config");
+    qputenv("XDG_DATA_HOME", base + "/home/.local/share");
+    qputenv("XDG_CACHE_HOME", base + "/home/.cache");
+    qputenv("XDG_DATA_DIRS", base + "/home/.local/share");
+    qputenv("XDG_CONFIG_DIRS", base + "/home/.config");
+    qputenv("XDG_DOCUMENTS_DIR", base + "/home/Documents");
+    qputenv("XDG_RUNTIME_DIR", base + "/runtime");
+    QFile::setPermissions(root.path() + "/runtime",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    SetProcessTempRoot(root.path());
+    return true;
+}
+
 TempFolder::TempFolder()
     : m_dir(std::make_unique<QTemporaryDir>((g_root.isEmpty() ? QDir::tempPath() : g_root) + "/t-XXXXXX")) {}
 

@@ -11,6 +11,9 @@ namespace testsupport {
 
 // The per-process temporary folder that HOME and the XDG folders point into.
 QString ProcessTempRoot();
+// Makes the home and XDG folders below the root and points the environment at them;
+// false when the root could not be made.
+bool PrepareProcessTempRoot(const QTemporaryDir& root);
 
 // A fresh empty folder below the process root, removed with the object.
 class TempFolder {

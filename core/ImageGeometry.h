@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QRect>
+
+// Fitting a picture into a box with its aspect ratio kept. A rectangle of the windows
+// (left, top, right, bottom) is a QRect whose width is right - left and height bottom - top.
+
+// The size of a w x h picture shown as large as the W x H box allows: (W, b) or (a, H), with
+// a the width at full height and b the height at full width, each rounded halves away from
+// zero. False, with nothing written, when neither fits.
+bool FitSizeKeepAspect(int W, int H, int w, int h, int& width, int& height);
+
+// The largest rectangle inside the box with the source's aspect ratio, centred across.
+QRect FitRectKeepAspect(const QRect& box, const QRect& source);

@@ -1,0 +1,177 @@
+#include "core/gui/FileDialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+namespace {
+
+QString Pattern(const QString& extension) {
+    return QStringLiteral("*.") + extension;
+}
+
+// The platform's dialog where there is a screen; Qt's own under the offscreen platform,
+// where no native one can show.
+void PrepareDialog(QFileDialog& dialog, const QString& filter) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (!filter.isEmpty())
+        dialog.setNameFilters(ToQtFileDialogFilter(filter));
+}
+
+QStringList RunDialog(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+bool RunSaveDialog(QWidget* owner, const QString& proposedName, const QString& defaultExtension,
+                   const QString& filter, QString& path) {
+    QFileDialog dialog(owner);
+    PrepareDialog(dialog, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultExtension);
+    if (!proposedName.isEmpty())
+        dialog.selectFile(proposedName);
+    const QStringList chosen = RunDialog(dialog);
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return false;
+    path = chosen.first();
+    return true;
+}
+
+} // namespace
+
+QString BuildOpenFileFilter(const QStringList& extensions) {
+    QString filter;
+    if (!extensions.isEmpty()) {
+        QStringList patterns;
+        for (const QString& e : extensions)
+            patterns.append(Pattern(e));
+        filter = QStringLiteral("Supported files (") + patterns.join(QStringLiteral("; ")) +
+                 QStringLiteral(")|") + patterns.join(QLatin1Char(';')) + QLatin1Char('|');
+    }
+    return filter + QStringLiteral("All (*.*)|*.*||");
+}
+
+QString BuildOpenFilesFilter(const QStringList& extensions) {
+    QString filter;
+    for (const QString& e : extensions) {
+        if (e == QLatin1String("*")) {
+            filter += QStringLiteral("All files (*.*)|*.*|");
+            continue;
+        }
+        const QString lower = e.toLower();
+        filter +=
+            e.toUpper() + QStringLiteral("(*.") + lower + QStringLiteral(")|*.") + lower + QLatin1Char('|');
+    }
+    return filter + QLatin1Char('|');
+}
+
+QString BuildSaveFileFilter(const QString& extension) {
+    return Pattern(extension) + QLatin1Char('|') + Pattern(extension) + QLatin1Char('|');
+}
+
+void BuildFileTypeFilter(const FileTypeFilter& filter, QString& text) {
+    text = filter.description + QStringLiteral(" (");
+    for (const QString& e : filter.extensions)
+        text += Pattern(e) + QStringLiteral("; ");
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1] == QLatin1Char(';') || text[end - 1] == QLatin1Char(' ')))
+        --end;
+    text.truncate(end);
+    text += QStringLiteral(") | ");
+    for (const QString& e : filter.extensions)
+        text += Pattern(e) + QStringLiteral("; ");
+    text += QStringLiteral("| All Files (*.*)|*.*||");
+}
+
+QStringList ToQtFileDialogFilter(const QString& filter) {
+    static const QRegularExpression patternsInDescription(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        if (description.isEmpty())
+            break; // the closing "||"
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'))) {
+            const QString pattern = p.trimmed();
+            if (!pattern.isEmpty())
+                patterns.append(pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern);
+        }
+        if (patterns.isEmpty())
+            continue;
+        // The description names its patterns itself; Qt shows those it is given.
+        description.remove(patternsInDescription);
+        if (description.isEmpty())
+            description = patterns.join(QLatin1Char(' '));
+        result.append(description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                      QLatin1Char(')'));
+    }
+    return result;
+}
+
+bool ShowOpenFileDialog(const QStringList& extensions, QString& path) {
+    QFileDialog dialog;
+    PrepareDialog(dialog, BuildOpenFileFilter(extensions));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QStringList chosen = RunDialog(dialog);
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return false;
+    path = chosen.first();
+    return true;
+}
+
+bool ShowOpenFilesDialog(const QStringList& extensions, QStringList& paths, QWidget* owner,
+                         const QString& initialFolder) {
+    if (extensions.isEmpty())
+        return false;
+    QStringList lower;
+    for (const QString& e : extensions)
+        lower.append(e.toLower());
+    QFileDialog dialog(owner);
+    PrepareDialog(dialog, BuildOpenFilesFilter(lower));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    // "*" as a default extension would make Qt append ".*" to a typed name.
+    if (lower.first() != QLatin1String("*"))
+        dialog.setDefaultSuffix(lower.first());
+    if (!initialFolder.isEmpty())
+        dialog.setDirectory(initialFolder);
+    const QStringList chosen = RunDialog(dialog);
+    if (chosen.isEmpty())
+        return false;
+    paths.append(chosen);
+    return true;
+}
+
+bool ShowSaveFileDialog(QWidget* owner, const QString& proposedName, const QString& extension,
+                        QString& path) {
+    return RunSaveDialog(owner, proposedName, extension, BuildSaveFileFilter(extension), path);
+}
+
+bool ShowSaveFileDialogForType(QWidget* owner, const QString& proposedName, const QString& defaultExtension,
+                               const QString& fileTypeFilter, QString& path) {
+    if (fileTypeFilter.isEmpty())
+        return false;
+    return RunSaveDialog(owner, proposedName, defaultExtension, fileTypeFilter, path);
+}
+
+bool BrowseForFolder(QWidget* owner, QString& folder, const QString& initialFolder) {
+    QFileDialog dialog(owner);
+    PrepareDialog(dialog, QString());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (!initialFolder.isEmpty())
+        dialog.setDirectory(initialFolder);
+    const QStringList chosen = RunDialog(dialog);
+    // Only a folder of the file system counts.
+    if (chosen.isEmpty() || chosen.first().isEmpty() || !QFileInfo(chosen.first()).isDir())
+        return false;
+    folder = chosen.first();
+    return true;
+}

@@ -1,0 +1,16 @@
+#include "core/gui/PostedMessage.h"
+
+#include <QCoreApplication>
+
+PostedMessageEvent::PostedMessageEvent(uint32_t message, uintptr_t wParam, intptr_t lParam)
+    : QEvent(EventType()), m_message(message), m_wParam(wParam), m_lParam(lParam) {}
+
+QEvent::Type PostedMessageEvent::EventType() {
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+void PostMessageTo(QObject* receiver, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (receiver)
+        QCoreApplication::postEvent(receiver, new PostedMessageEvent(message, wParam, lParam));
+}
