@@ -801,4 +801,22 @@ TEST_F(StatementCacheTest, EveryWayOfClosingReleasesTheConnection) {
     }
 }
 
+TEST_F(StatementCacheTest, KeptPragmaQueriesReadTheValueOfTheMoment) {
+    // Pragmas and the column list are worked out when a statement is prepared; a kept one must
+    // still give what holds now.
+    int32_t sync = -1;
+    ASSERT_TRUE(m_Db.QueryRow(QStringLiteral("PRAGMA synchronous"), {{&sync, 4, COLTYPE_INT}}));
+    EXPECT_EQ(sync, 1);
+    ASSERT_EQ(m_Db.Execute(QStringLiteral("PRAGMA synchronous=FULL")), 1);
+    ASSERT_TRUE(m_Db.QueryRow(QStringLiteral("PRAGMA synchronous"), {{&sync, 4, COLTYPE_INT}}));
+    EXPECT_EQ(sync, 2);
+
+    std::vector<QString> names;
+    ASSERT_TRUE(m_Db.ReadColumnNames(QStringLiteral("U"), names));
+    ASSERT_EQ(m_Db.Execute(QStringLiteral("ALTER TABLE U ADD COLUMN C INTEGER")), 1);
+    ASSERT_TRUE(m_Db.ReadColumnNames(QStringLiteral("U"), names));
+    EXPECT_EQ(names, (std::vector<QString>{"A", "B", "A", "B", "C"}));
+    EXPECT_TRUE(m_Sink.Texts().isEmpty());
+}
+
 } // namespace
