@@ -20,6 +20,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <new>
@@ -73,9 +74,11 @@ bool IsInsertStatement(sqlite3_stmt* stmt) {
            sql.startsWith(QLatin1String("REPLACE"), Qt::CaseInsensitive);
 }
 
-// Equal texts; a caller passing the same string each time shares its data with the kept copy.
+// Equal texts, compared as plain memory: this runs once for every statement.
 bool SameText(const QString& a, const QString& b) {
-    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+    return a.size() == b.size() &&
+           (a.constData() == b.constData() ||
+            std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
 }
 
 int VacuumProgressHandler(void* pDb) {
