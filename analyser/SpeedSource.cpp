@@ -268,15 +268,15 @@ bool WriteSpeedSourceField(const SpeedSourceParam* source, Stream& stream) {
 bool ReadSpeedSourceField(std::unique_ptr<SpeedSourceParam>& source, BlockReader& enclosing, int32_t depth) {
     source.reset();
     return enclosing.ReadNestedRecord([&](Stream& s) {
-        if (depth > MaxRecordNesting) {
-            s.error = StreamErrorBlockBroken;
-            return false;
-        }
         BlockReader reader;
         if (!reader.Begin(s))
             return false;
         if (reader.length == 4)
             return reader.End();
+        if (depth > MaxRecordNesting) {
+            s.error = StreamErrorBlockBroken;
+            return false;
+        }
         int32_t type = SpeedSourceCommon;
         if (!reader.ReadField(type))
             return false;
