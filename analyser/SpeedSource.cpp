@@ -277,8 +277,12 @@ bool ReadSpeedSourceField(std::unique_ptr<SpeedSourceParam>& source, BlockReader
             s.error = StreamErrorBlockBroken;
             return false;
         }
+        // A block too short to hold the type code holds the common source.
         int32_t type = SpeedSourceCommon;
-        if (!reader.ReadField(type))
+        const int64_t position = s.Tell();
+        if (position < 0)
+            return false;
+        if (reader.end - position >= 4 && !reader.ReadField(type))
             return false;
         source = CreateSpeedSource(type);
         return source->ReadPayload(reader, depth) && reader.End();

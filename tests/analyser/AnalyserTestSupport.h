@@ -84,7 +84,8 @@ inline QByteArray WriteToBytes(const std::function<bool(k220::Stream&)>& write, 
 
 // Reads the whole image through `read`; false when the read failed or did not end at the
 // image's end. The error is handed back.
-inline bool ReadAll(const QByteArray& image, const std::function<bool(k220::Stream&)>& read, int32_t* error = nullptr) {
+inline bool ReadAll(const QByteArray& image, const std::function<bool(k220::Stream&)>& read,
+                    int32_t* error = nullptr) {
     MemReader in(image);
     const bool ok = read(in.s);
     if (error != nullptr)

@@ -171,8 +171,8 @@ TEST(ChannelSetup, BuiltInSensorNormalisation) {
         double sensitivity;
         PhysicalUnit unit;
     };
-    const Case cases[] = {{0, 1.0f, 272.428, UnitG},  {1, 1.0f, 865.047, UnitG},   {2, 2.0f, 1730.094, UnitG},
-                          {3, 1.0f, 1.0, UnitPascal}, {4, 1.0f, 1.0, UnitTesla},   {5, 1.0f, 1.0, UnitHz},
+    const Case cases[] = {{0, 1.0f, 272.428, UnitG},  {1, 1.0f, 865.047, UnitG}, {2, 2.0f, 1730.094, UnitG},
+                          {3, 1.0f, 1.0, UnitPascal}, {4, 1.0f, 1.0, UnitTesla}, {5, 1.0f, 1.0, UnitHz},
                           {6, 1.0f, 1.0, UnitNone}};
     for (const Case& c : cases) {
         ChannelSetup ch = NamedChannel("b");

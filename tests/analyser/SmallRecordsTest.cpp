@@ -65,7 +65,8 @@ TEST(SmallRecords, MeasSetupListImage) {
     EXPECT_EQ(countOnly.tail.tailA, 0.0);
     // At the stream's end the two items cannot exist: error 20 before anything is reserved.
     int32_t error = 0;
-    EXPECT_FALSE(ReadAll(countOnlyImage, [&](Stream& s) { return ReadMeasSetupList(countOnly, s); }, &error));
+    EXPECT_FALSE(ReadAll(
+        countOnlyImage, [&](Stream& s) { return ReadMeasSetupList(countOnly, s); }, &error));
     EXPECT_EQ(error, StreamErrorBlockBroken);
 
     // A flag above 1 reads as 1.
@@ -100,7 +101,8 @@ TEST(SmallRecords, AveragingOptionPairAndNamedEntry) {
     const QByteArray pairImage = Bytes().u32(6).u8(1).u8(200).b;
     EXPECT_EQ(WriteToBytes([&](Stream& s) { return WriteOptionPair(pair, s); }), pairImage);
     OptionPair pairBack;
-    ASSERT_TRUE(ReadAll(Bytes().u32(6).u8(5).u8(200).b, [&](Stream& s) { return ReadOptionPair(pairBack, s); }));
+    ASSERT_TRUE(
+        ReadAll(Bytes().u32(6).u8(5).u8(200).b, [&](Stream& s) { return ReadOptionPair(pairBack, s); }));
     EXPECT_EQ(pairBack.enabled, 1);
     EXPECT_EQ(pairBack.amount, 200);
     EXPECT_TRUE(OptionPairEquals(pairBack, pair));
@@ -110,8 +112,16 @@ TEST(SmallRecords, AveragingOptionPairAndNamedEntry) {
     entry.entryC = 3;
     entry.entryFlag = 1;
     entry.name = QStringLiteral("Pump \u00C5");
-    const QByteArray entryImage =
-        Bytes().u32(25 + 4 + 12).u32(1).u32(0).u32(3).u8(1).u32(1).u32(1).wide(QStringLiteral("Pump \u00C5")).b;
+    const QByteArray entryImage = Bytes()
+                                      .u32(25 + 4 + 12)
+                                      .u32(1)
+                                      .u32(0)
+                                      .u32(3)
+                                      .u8(1)
+                                      .u32(1)
+                                      .u32(1)
+                                      .wide(QStringLiteral("Pump \u00C5"))
+                                      .b;
     EXPECT_EQ(NamedEntryBlockLength(entry), 41u);
     EXPECT_EQ(WriteToBytes([&](Stream& s) { return WriteNamedEntry(entry, s); }), entryImage);
     NamedEntry entryBack;
@@ -138,11 +148,13 @@ TEST(SmallRecords, PairRecordIsTheBumpTest) {
     EXPECT_TRUE(PairRecordsEqual(back, r));
     EXPECT_TRUE(BumpTestRecordEqual(back, r));
     // An older writer's 12-byte block keeps the flag 0; a flag of 3 reads as 1.
-    ASSERT_TRUE(ReadAll(Bytes().u32(12).i32(5).i32(6).b, [&](Stream& s) { return ReadBumpTestRecord(back, s); }));
+    ASSERT_TRUE(
+        ReadAll(Bytes().u32(12).i32(5).i32(6).b, [&](Stream& s) { return ReadBumpTestRecord(back, s); }));
     EXPECT_EQ(back.first, 5);
     EXPECT_EQ(back.second, 6);
     EXPECT_EQ(back.enabled, 0);
-    ASSERT_TRUE(ReadAll(Bytes().u32(13).i32(5).i32(6).u8(3).b, [&](Stream& s) { return ReadPairRecord(back, s); }));
+    ASSERT_TRUE(
+        ReadAll(Bytes().u32(13).i32(5).i32(6).u8(3).b, [&](Stream& s) { return ReadPairRecord(back, s); }));
     EXPECT_EQ(back.enabled, 1);
     InitBumpTestRecord(back);
     EXPECT_EQ(back.second, 25);
@@ -161,7 +173,8 @@ TEST(SmallRecords, AttachmentAndMarkers) {
     MarkerList list;
     InitMarkerListWithPairs(list);
     EXPECT_EQ(list.visible, 1);
-    list.AddPair(MakeMarker(10.0, 2.0, 1, QStringLiteral("1x"), 1), MakeMarker(20.0, 2.0, 1, QStringLiteral("2x"), 0));
+    list.AddPair(MakeMarker(10.0, 2.0, 1, QStringLiteral("1x"), 1),
+                 MakeMarker(20.0, 2.0, 1, QStringLiteral("2x"), 0));
     ASSERT_EQ(list.markers.size(), 2u);
     ASSERT_EQ(list.pairs.size(), 1u);
     EXPECT_EQ(list.pairs[0], (std::pair<int64_t, int64_t>(0, 1)));

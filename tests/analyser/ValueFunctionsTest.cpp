@@ -1,5 +1,5 @@
-#include "analyser/DataHeader.h"
 #include "analyser/ValueFunctions.h"
+#include "analyser/DataHeader.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,12 @@ TEST(ValueFunctions, ValueMarkers) {
         bool value;
         bool positive;
     };
-    const Case cases[] = {{1.0, true, true},   {0.0, true, false},      {-5.0, true, false},
-                          {DBL_MAX, false, false}, {FltMax, false, false}, {Nan, false, false},
+    const Case cases[] = {{1.0, true, true},
+                          {0.0, true, false},
+                          {-5.0, true, false},
+                          {DBL_MAX, false, false},
+                          {FltMax, false, false},
+                          {Nan, false, false},
                           {std::nextafter(FltMax, 0.0), true, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(IsValue(c.x), c.value) << c.x;
