@@ -49,10 +49,6 @@ bool IntPayloadWrite(BlockWriter& writer, int32_t field) {
     return writer.WriteField(field);
 }
 
-bool IntEquals(const SpeedSourceParam& self, const SpeedSourceParam& other, int32_t a, int32_t b) {
-    return SameClass(self, other) && a == b;
-}
-
 } // namespace
 
 SpeedSourceParam::~SpeedSourceParam() = default;
@@ -94,7 +90,7 @@ bool SpeedSourceNoSpeedParam::Equals(const SpeedSourceParam& other) const {
         WriteJsonInt(object, jsonName, member);                                                              \
     }                                                                                                        \
     bool ClassName::Equals(const SpeedSourceParam& other) const {                                            \
-        return IntEquals(*this, other, member, static_cast<const ClassName&>(other).member);                 \
+        return SameClass(*this, other) && member == static_cast<const ClassName&>(other).member;             \
     }
 
 K220_INT_SPEED_SOURCE_BODY(SpeedSourceDcParam, channel, "channel")

@@ -172,6 +172,7 @@ TEST(DataHeader, InitialBytesAndFieldOffsets) {
     CopyRecordHeader(copy, h);
     EXPECT_EQ(std::memcmp(&copy, &h, 131), 0);
     InitRecordHeader(copy);
-    EXPECT_EQ(copy.linear, 1);
+    const int32_t linear = copy.linear;
+    EXPECT_EQ(linear, 1);
     EXPECT_FALSE(GetPhaseSignFlag(copy));
 }
