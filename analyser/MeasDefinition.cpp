@@ -43,37 +43,37 @@ constexpr int32_t HighestDataType = 55;
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 std::array<MeasDefinitionLayout, HighestDataType + 1> BuildLayouts() {
     std::array<MeasDefinitionLayout, HighestDataType + 1> t{};
-    t[1] = {.channel1 = B(32),
-            .samples = I(36),
-            .freqLow = F(24),
-            .freqHigh = F(100),
+    t[1] = {.channel = B(32),
+            .count = I(36),
+            .bandLow = F(24),
+            .bandHigh = F(100),
             .unit = U(44),
             .averages = I(92),
             .detect = I(20),
             .byRevolutions = B(80),
             .averaging = I(88)};
-    t[2] = {.channel1 = B(28),
-            .samples = I(32),
-            .freqLow = F(20),
-            .freqHigh = F(88),
+    t[2] = {.channel = B(28),
+            .count = I(32),
+            .bandLow = F(20),
+            .bandHigh = F(88),
             .givenRate = F(84),
             .unit = U(40),
             .averages = I(80),
             .byRevolutions = B(76)};
-    t[3] = {.channel1 = B(24),
+    t[3] = {.channel = B(24),
             .channel2 = B(25),
-            .samples = I(28),
+            .count = I(28),
             .band = F(88),
             .givenRate = F(84),
             .unit = U(36),
             .averages = I(80),
             .byRevolutions = B(72)};
-    t[4] = {.channel1 = B(28),
+    t[4] = {.channel = B(28),
             .channel2 = B(109),
             .secondChannelFlag = B(108),
             .lines = I(32),
-            .freqLow = F(20),
-            .freqHigh = F(24),
+            .bandLow = F(20),
+            .bandHigh = F(24),
             .unit = U(60),
             .averages = I(132),
             .window = W(40),
@@ -83,28 +83,28 @@ std::array<MeasDefinitionLayout, HighestDataType + 1> BuildLayouts() {
     t[54] = t[4];
     t[5] = t[4];
     t[5].secondChannelFlag = {};
-    t[6] = {.channel1 = B(20), .unit = U(24), .averages = I(68), .averaging = I(64)};
-    t[7] = {.channel1 = B(28), .samples = I(32), .samplingRate = F(24), .minFrequency = F(20), .unit = U(36)};
+    t[6] = {.channel = B(20), .unit = U(24), .averages = I(68), .averaging = I(64)};
+    t[7] = {.channel = B(28), .count = I(32), .samplingRate = F(24), .minFrequency = F(20), .unit = U(36)};
     t[47] = t[7];
     t[50] = t[7];
     t[51] = t[7];
     t[8] = t[7];
     t[8].channel2 = B(29);
-    t[9] = {.channel1 = B(24),
+    t[9] = {.channel = B(24),
             .tracking = F(84),
             .unit = U(36),
             .averages = I(76),
             .averaging = I(72),
             .halfOrders = B(32),
             .highestOrder = B(33)};
-    t[10] = {.channel1 = B(24),
+    t[10] = {.channel = B(24),
              .tracking = F(104),
              .order = F(76),
              .fixedFrequency = D(88),
              .unit = U(28),
              .averages = I(72),
              .averaging = I(68)};
-    t[11] = {.channel1 = B(20),
+    t[11] = {.channel = B(20),
              .channel2 = B(21),
              .lines = I(28),
              .band = F(24),
@@ -114,30 +114,30 @@ std::array<MeasDefinitionLayout, HighestDataType + 1> BuildLayouts() {
              .window2 = W(60),
              .overlap = B(33),
              .responseKind = I(36)};
-    t[12] = {.channel1 = B(32),
-             .samples = I(36),
-             .freqLow = F(24),
-             .freqHigh = F(28),
+    t[12] = {.channel = B(32),
+             .count = I(36),
+             .bandLow = F(24),
+             .bandHigh = F(28),
              .unit = U(40),
              .averages = I(88),
              .detect = I(20),
              .averaging = I(84)};
-    t[13] = {.channel1 = B(36),
+    t[13] = {.channel = B(36),
              .lines = I(40),
-             .freqLow = F(20),
-             .freqHigh = F(24),
+             .bandLow = F(20),
+             .bandHigh = F(24),
              .range = F(32),
              .unit = U(64),
              .averages = I(108),
              .window = W(44),
              .overlap = B(101),
              .averaging = I(104)};
-    t[14] = {.channel1 = B(28), .samples = I(32), .freqLow = F(20), .freqHigh = F(24), .unit = U(36)};
-    t[15] = {.channel1 = B(20), .unit = U(24), .averages = I(68), .averaging = I(64)};
-    t[16] = {.channel1 = B(20), .channel2 = B(21), .unit = U(24), .averages = I(60)};
-    t[17] = {.channel1 = B(24),
+    t[14] = {.channel = B(28), .count = I(32), .bandLow = F(20), .bandHigh = F(24), .unit = U(36)};
+    t[15] = {.channel = B(20), .unit = U(24), .averages = I(68), .averaging = I(64)};
+    t[16] = {.channel = B(20), .channel2 = B(21), .unit = U(24), .averages = I(60)};
+    t[17] = {.channel = B(24),
              .channel2 = B(25),
-             .samples = I(28),
+             .count = I(28),
              .band = F(96),
              .givenRate = F(92),
              .unit = U(36),
@@ -145,27 +145,27 @@ std::array<MeasDefinitionLayout, HighestDataType + 1> BuildLayouts() {
              .byRevolutions = B(72),
              .averaging = I(80)};
     t[33] = t[17];
-    t[18] = {.channel1 = B(20)};
-    t[19] = {.channel1 = B(20),
+    t[18] = {.channel = B(20)};
+    t[19] = {.channel = B(20),
              .unit = U(44),
              .averages = I(80),
              .resolution = I(24),
              .octaveCode = I(24),
              .octaveRange = I(28),
              .weighting = I(32)};
-    t[20] = {.channel1 = B(20), .unit = U(44), .averages = I(80), .octaveCode = I(24), .weighting = I(32)};
+    t[20] = {.channel = B(20), .unit = U(44), .averages = I(80), .octaveCode = I(24), .weighting = I(32)};
     t[21] = t[20];
-    t[22] = {.channel1 = B(28),
+    t[22] = {.channel = B(28),
              .lines = I(32),
-             .freqLow = F(20),
-             .freqHigh = F(24),
+             .bandLow = F(20),
+             .bandHigh = F(24),
              .range = F(24),
              .unit = U(60),
              .averages = I(96),
              .window = W(40)};
-    t[23] = {.channel1 = B(20)};
+    t[23] = {.channel = B(20)};
     t[52] = t[23];
-    t[24] = {.channel1 = B(20),
+    t[24] = {.channel = B(20),
              .channel2 = B(21),
              .tracking = F(48),
              .order = D(24),
@@ -173,22 +173,22 @@ std::array<MeasDefinitionLayout, HighestDataType + 1> BuildLayouts() {
              .averages = I(32),
              .resolution = B(23)};
     t[25] = {.samplingRate = I(24), .acEnables = B(44), .dcEnables = B(48), .lengthMinutes = F(64)};
-    t[28] = {.channel1 = B(20),
+    t[28] = {.channel = B(20),
              .channel2 = B(21),
              .tracking = F(80),
              .unit = U(32),
              .averages = I(72),
              .averaging = I(68)};
-    t[29] = {.channel1 = B(20),
+    t[29] = {.channel = B(20),
              .lines = I(64),
-             .freqHigh = F(72),
-             .maximumOrder = F(68),
+             .bandHigh = F(72),
+             .maxOrder = F(68),
              .unit = U(24),
              .averages = I(80),
              .window = W(84),
              .averaging = I(60)};
-    t[32] = {.channel1 = B(21), .channel2 = B(22), .channel3 = B(23), .polePairs = H(24), .rotorBars = H(26)};
-    t[49] = {.channel1 = B(28),
+    t[32] = {.channel = B(21), .channel2 = B(22), .channel3 = B(23), .polePairs = H(24), .rotorBars = H(26)};
+    t[49] = {.channel = B(28),
              .lines = I(68),
              .samplingRate = F(24),
              .minFrequency = F(20),
@@ -198,9 +198,9 @@ std::array<MeasDefinitionLayout, HighestDataType + 1> BuildLayouts() {
              .overlap = B(72),
              .averaging = I(96)};
     t[48] = t[49];
-    t[53] = {.channel1 = B(28),
-             .freqLow = F(20),
-             .freqHigh = F(24),
+    t[53] = {.channel = B(28),
+             .bandLow = F(20),
+             .bandHigh = F(24),
              .unit = U(32),
              .averages = I(72),
              .averaging = I(68)};
@@ -293,8 +293,8 @@ bool ReadFloat(const MeasDefinition& d, const DefField& f, float& out) {
 
 // The sample or line count that fixes the shape of the stored data; 0 when the type has none.
 int32_t ShapeCount(const MeasDefinition& d, const MeasDefinitionLayout& l) {
-    if (l.samples.present())
-        return d.Get<int32_t>(l.samples.offset);
+    if (l.count.present())
+        return d.Get<int32_t>(l.count.offset);
     if (l.lines.present())
         return d.Get<int32_t>(l.lines.offset);
     return 0;
@@ -461,7 +461,7 @@ bool GetSetupAverages(const MeasDefinition& definition, int32_t& averages) {
 
 int32_t GetSetupChannelCount(const MeasDefinition& definition) {
     const MeasDefinitionLayout* l = GetEffectiveLayout(definition);
-    if (l == nullptr || !l->channel1.present())
+    if (l == nullptr || !l->channel.present())
         return 0;
     int32_t count = 1;
     if (l->channel2.present() &&
@@ -479,7 +479,7 @@ bool GetSetupDetectCode(const MeasDefinition& definition, int32_t& code) {
 
 bool GetSetupInputChannel(const MeasDefinition& definition, uint8_t& channel) {
     const MeasDefinitionLayout* l = GetEffectiveLayout(definition);
-    return l != nullptr && ReadByte(definition, l->channel1, channel);
+    return l != nullptr && ReadByte(definition, l->channel, channel);
 }
 
 bool GetSetupSecondInputChannel(const MeasDefinition& definition, uint8_t& channel) {
@@ -490,9 +490,9 @@ bool GetSetupSecondInputChannel(const MeasDefinition& definition, uint8_t& chann
 
 bool SetSetupInputChannel(MeasDefinition& definition, uint8_t channel) {
     const MeasDefinitionLayout* l = GetEffectiveLayout(definition);
-    if (l == nullptr || !l->channel1.present())
+    if (l == nullptr || !l->channel.present())
         return false;
-    definition.Set(l->channel1.offset, channel);
+    definition.Set(l->channel.offset, channel);
     return true;
 }
 
@@ -506,14 +506,14 @@ bool GetSetupWindow(const MeasDefinition& definition, WindowDefinition& window) 
 
 bool GetSetupFreqLow(const MeasDefinition& definition, float& frequency) {
     const MeasDefinitionLayout* l = GetEffectiveLayout(definition);
-    return l != nullptr && ReadFloat(definition, l->freqLow, frequency);
+    return l != nullptr && ReadFloat(definition, l->bandLow, frequency);
 }
 
 bool GetSetupFreqHigh(const MeasDefinition& definition, float& frequency) {
     const MeasDefinitionLayout* l = GetEffectiveLayout(definition);
     if (l == nullptr)
         return false;
-    return ReadFloat(definition, l->freqHigh, frequency) || ReadFloat(definition, l->band, frequency);
+    return ReadFloat(definition, l->bandHigh, frequency) || ReadFloat(definition, l->band, frequency);
 }
 
 bool GetSetupLines(const MeasDefinition& definition, int32_t& lines) {
@@ -523,7 +523,7 @@ bool GetSetupLines(const MeasDefinition& definition, int32_t& lines) {
 
 bool GetSetupSampleCount(const MeasDefinition& definition, int32_t& samples) {
     const MeasDefinitionLayout* l = GetEffectiveLayout(definition);
-    return l != nullptr && ReadInt(definition, l->samples, samples);
+    return l != nullptr && ReadInt(definition, l->count, samples);
 }
 
 int32_t GetOctaveBandsPerOctave(const MeasDefinition& definition) {

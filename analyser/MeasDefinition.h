@@ -101,11 +101,11 @@ struct DefField {
 };
 // Where the fields of one data type lie. Absent fields have kind None.
 struct MeasDefinitionLayout {
-    DefField channel1, channel2, channel3;
+    DefField channel, channel2, channel3;
     DefField secondChannelFlag; // the second channel counts only when this byte is set
-    DefField samples, lines;
-    DefField freqLow, freqHigh, band, givenRate, samplingRate, minFrequency, tracking, order, fixedFrequency,
-        range, maximumOrder;
+    DefField count, lines;
+    DefField bandLow, bandHigh, band, givenRate, samplingRate, minFrequency, tracking, order, fixedFrequency,
+        range, maxOrder;
     DefField unit, averages, detect, byRevolutions, window, window2, overlap, averaging, responseKind,
         halfOrders, highestOrder, resolution, octaveCode, octaveRange, weighting, acEnables, dcEnables,
         lengthMinutes, polePairs, rotorBars;
