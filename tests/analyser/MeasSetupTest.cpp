@@ -80,6 +80,12 @@ TEST(MeasSetup, ImagesOfEveryKind) {
     MeasSetup withList = Node(Measurement, 5, "Listed");
     withList.hasList = 1;
     withList.list = OneItemList();
+    MeasSetup rootWithList = Node(Root, 7, "r");
+    rootWithList.hasList = 1;
+    rootWithList.list = OneItemList();
+    MeasSetup machineWithList = Node(Machine, 8, "m");
+    machineWithList.hasList = 1;
+    machineWithList.list = OneItemList();
     MeasSetup pointWithList = Node(MeasPoint, 6, "2V");
     pointWithList.hasList = 1;
     pointWithList.list = OneItemList();
@@ -90,6 +96,9 @@ TEST(MeasSetup, ImagesOfEveryKind) {
         {"measurement", measurement, NodeImage(Measurement, 4, "Velocity", Section2Image(Section2Variant{}))},
         {"measurement with list", withList,
          NodeImage(Measurement, 5, "Listed", Section2Image(Section2Variant{}), ListImage())},
+        {"root with list", rootWithList, NodeImage(Root, 7, "r", Bytes().u32(4).b, ListImage())},
+        {"machine with list", machineWithList,
+         NodeImage(Machine, 8, "m", Bytes().u32(5).u8(0).b, ListImage())},
         {"point with list", pointWithList,
          NodeImage(MeasPoint, 6, "2V", Section1Image(Section1Variant{}), ListImage())},
     };
