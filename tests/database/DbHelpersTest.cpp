@@ -59,14 +59,7 @@ TEST(DbHelpers, CloseDbWindowPostsACloseRequestToTheWindowOfTheDatabase) {
 }
 
 TEST(DbHelpers, TimestampText) {
-    SYSTEMTIME t{};
-    t.wYear = 2024;
-    t.wMonth = 3;
-    t.wDay = 2;
-    t.wHour = 9;
-    t.wMinute = 5;
-    t.wSecond = 3;
-    t.wMilliseconds = 987;
+    SYSTEMTIME t{2024, 3, 6, 2, 9, 5, 3, 987};
     EXPECT_EQ(MakeTimestampText(t), QStringLiteral("20240302_090503"));
     t = {2024, 1, 3, 31, 23, 59, 59, 0};
     EXPECT_EQ(MakeTimestampText(t), QStringLiteral("20240131_235959"));
