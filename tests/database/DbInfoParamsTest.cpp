@@ -217,15 +217,18 @@ TEST_F(DbInfoParams, KxReductionFromTheProgramSettings) {
     for (const ReductionRule& r : rules.rules)
         EXPECT_FALSE(r.enabled);
 
+    // The longest run is read at each call, the period with the loaded settings.
     ASSERT_TRUE(
         platform::WritePrivateProfileString(QStringLiteral("KX"), QStringLiteral("ReduceMaxTime_Minutes"),
                                             QStringLiteral("10"), cfg, platform::ProfileEncoding::Utf16LE));
+    m_Db->GetReductionSettings(enabled, period, longest, shrink, rules);
+    EXPECT_EQ(longest, 600.0);
+    EXPECT_EQ(period, 21600.0);
     ASSERT_TRUE(
         platform::WritePrivateProfileString(QStringLiteral("KX"), QStringLiteral("Reduce_Frequency_hrs"),
                                             QStringLiteral("2.9"), cfg, platform::ProfileEncoding::Utf16LE));
     g_UserGlobalSettings.Load();
     m_Db->GetReductionSettings(enabled, period, longest, shrink, rules);
-    EXPECT_EQ(longest, 600.0);
     EXPECT_EQ(period, 7200.0); // whole hours
 
     QFile::remove(cfg);
