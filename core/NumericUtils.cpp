@@ -392,3 +392,9 @@ bool AlmostEqual(double a, double b, int units) {
 QString CreateGuidString() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
+
+bool IsValidNonNegative(double x) {
+    if (x == DBL_MAX)
+        return false;
+    return x >= 0;
+}

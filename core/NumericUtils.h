@@ -29,6 +29,9 @@ void CartesianToPolar(double x, double y, double& magnitude, double& angle);
 // directions β and δ in degrees; u = a and v = c when the directions are parallel.
 void ResolveTwoDirections(double a, double direction1, double c, double direction2, double& u, double& v);
 
+// A usable non-negative number: x >= 0 and not the no-value marker DBL_MAX (NaN fails).
+bool IsValidNonNegative(double x);
+
 // Distances and geometry.
 int PointDistance(const QPoint& p1, const QPoint& p2); // truncated
 double PointDistanceF(const QPoint& p1, const QPoint& p2);

@@ -29,3 +29,18 @@ QString XmlItemVectToText(const void* member, uint32_t /*size*/) {
     AppendItemVectText(out, *static_cast<const XML_ItemVectBase*>(member));
     return out;
 }
+
+void XmlAddInt(XML_Node& node, const char* name, int32_t& member, int32_t value) {
+    member = value;
+    node.AddItem(QString::fromLatin1(name), &member, 4, XmlIntToText, XmlTextToInt);
+}
+
+void XmlAddDouble(XML_Node& node, const char* name, double& member, double value) {
+    member = value;
+    node.AddItem(QString::fromLatin1(name), &member, 8, XmlDoubleToText, XmlTextToDouble);
+}
+
+void XmlAddText(XML_Node& node, const char* name, QString& member) {
+    member.clear();
+    node.AddItem(QString::fromLatin1(name), &member, 0, XmlStringToText, XmlTextToString);
+}

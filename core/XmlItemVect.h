@@ -3,6 +3,7 @@
 #include "core/XmlNode.h"
 
 #include <memory>
+#include <type_traits>
 
 // The list item kind: an owned list of nodes of one element class, with a lock of its
 // own. Callers hold the list's lock around each read, append and removal.
@@ -59,4 +60,20 @@ template <class T> void XmlItemVectFromText(QStringView text, void* member, uint
         element->FromElementContent(pair.content);
         list->Add(element.release());
     }
+}
+
+// Item declarations for DeclareItems: each sets the member to its default and registers it.
+void XmlAddInt(XML_Node& node, const char* name, int32_t& member, int32_t value);
+void XmlAddDouble(XML_Node& node, const char* name, double& member, double value);
+void XmlAddText(XML_Node& node, const char* name, QString& member);
+template <class T> void XmlAddList(XML_Node& node, const char* name, XML_ItemVect<T>& member) {
+    member.RemoveAll();
+    node.AddItem(QString::fromLatin1(name), &member, 0, XmlItemVectToText, XmlItemVectFromText<T>);
+}
+// An owned child node: member gets a new default child, which the node deletes with itself.
+template <class T> void XmlAddChild(XML_Node& node, const char* name, T*& member) {
+    static_assert(std::is_base_of_v<XML_Node, T>);
+    member = new T();
+    void (*reader)(QStringView, void*, uint32_t) = XmlParseNode;
+    node.AddItem(QString::fromLatin1(name), &member, 0, XmlNodeToText, reader, true);
 }

@@ -6,9 +6,11 @@
 #include <QString>
 
 #include <json/value.h>
+#include <sqltypes.h>
 
 #include <cfloat>
 #include <cstdint>
+#include <memory>
 
 // Records that the database object's operations exchange. Those the object keeps in its own
 // caches are defined here; the others belong to the layers that fill them and are only
@@ -97,6 +99,16 @@ struct tImage {
     QByteArray Bytes;
 };
 
+// One binary item of a cell (Tbl_Cell_Bin). Lists and single reads fill Id, DateTime and
+// XmlInfo only; Data is owned by the record.
+struct CellBinaryRec {
+    int32_t Id = -1; // -1 for a new item
+    SQL_TIMESTAMP_STRUCT DateTime{};
+    std::unique_ptr<uint8_t[]> Data; // null when not loaded
+    int32_t Size = 0;                // bytes of Data
+    QString XmlInfo;
+};
+
 // One partition database of a partitioned server database.
 struct PartitionEntry {
     QString name;
@@ -123,7 +135,6 @@ struct OnlineUnitRec;       // a stored online unit definition
 struct TreeSelection;       // a named selection of tree items
 struct TreeFilterRec;       // a saved tree filter with its parameters
 struct RecordingRec;        // one signal recording of a cell
-struct CellBinaryRec;       // one binary item of a cell
 struct RecordPreview;       // the preview of a recording
 class Labels;               // graph labels of a record
 class CRoute;               // a route of the database

@@ -1,41 +1,17 @@
 #include "database/DbXmlBlobs.h"
 
-namespace {
-
-void AddInt(XML_Node& node, const char* name, int32_t& member, int32_t value) {
-    member = value;
-    node.AddItem(QString::fromLatin1(name), &member, 4, XmlIntToText, XmlTextToInt);
-}
-
-void AddDouble(XML_Node& node, const char* name, double& member, double value) {
-    member = value;
-    node.AddItem(QString::fromLatin1(name), &member, 8, XmlDoubleToText, XmlTextToDouble);
-}
-
-void AddText(XML_Node& node, const char* name, QString& member) {
-    member.clear();
-    node.AddItem(QString::fromLatin1(name), &member, 0, XmlStringToText, XmlTextToString);
-}
-
-template <class T> void AddList(XML_Node& node, const char* name, XML_ItemVect<T>& member) {
-    member.RemoveAll();
-    node.AddItem(QString::fromLatin1(name), &member, 0, XmlItemVectToText, XmlItemVectFromText<T>);
-}
-
-} // namespace
-
 ProtocolItem::ProtocolItem() : XML_Node(QStringLiteral("ProtocolItem")) {
     ProtocolItem::DeclareItems();
 }
 
 void ProtocolItem::DeclareItems() {
-    AddDouble(*this, "x", x, 0.0);
-    AddDouble(*this, "y", y, 0.0);
-    AddDouble(*this, "w", w, 10.0);
-    AddDouble(*this, "h", h, 5.0);
-    AddInt(*this, "Type", Type, 0);
-    AddInt(*this, "Flags", Flags, 0);
-    AddText(*this, "text", text);
+    XmlAddDouble(*this, "x", x, 0.0);
+    XmlAddDouble(*this, "y", y, 0.0);
+    XmlAddDouble(*this, "w", w, 10.0);
+    XmlAddDouble(*this, "h", h, 5.0);
+    XmlAddInt(*this, "Type", Type, 0);
+    XmlAddInt(*this, "Flags", Flags, 0);
+    XmlAddText(*this, "text", text);
 }
 
 ProtocolTab::ProtocolTab() : XML_Node(QStringLiteral("ProtocolTab")) {
@@ -43,12 +19,12 @@ ProtocolTab::ProtocolTab() : XML_Node(QStringLiteral("ProtocolTab")) {
 }
 
 void ProtocolTab::DeclareItems() {
-    AddText(*this, "Name", Name);
-    AddList(*this, "Items", Items);
-    AddInt(*this, "TabType", TabType, 2);
-    AddInt(*this, "ProtocolType", ProtocolType, 1);
-    AddInt(*this, "PagesNo", PagesNo, 1);
-    AddText(*this, "FilePath", FilePath);
+    XmlAddText(*this, "Name", Name);
+    XmlAddList(*this, "Items", Items);
+    XmlAddInt(*this, "TabType", TabType, 2);
+    XmlAddInt(*this, "ProtocolType", ProtocolType, 1);
+    XmlAddInt(*this, "PagesNo", PagesNo, 1);
+    XmlAddText(*this, "FilePath", FilePath);
 }
 
 Protocol::Protocol() : XML_Node(QStringLiteral("Protocol")) {
@@ -56,8 +32,8 @@ Protocol::Protocol() : XML_Node(QStringLiteral("Protocol")) {
 }
 
 void Protocol::DeclareItems() {
-    AddInt(*this, "bOpenOnStart", bOpenOnStart, 0);
-    AddList(*this, "Tabs", Tabs);
+    XmlAddInt(*this, "bOpenOnStart", bOpenOnStart, 0);
+    XmlAddList(*this, "Tabs", Tabs);
 }
 
 TreeFilterParams::TreeFilterParams() : XML_Node(QStringLiteral("TreeFilterParams")) {
@@ -65,15 +41,15 @@ TreeFilterParams::TreeFilterParams() : XML_Node(QStringLiteral("TreeFilterParams
 }
 
 void TreeFilterParams::DeclareItems() {
-    AddInt(*this, "bCaseSensitive", bCaseSensitive, 0);
-    AddInt(*this, "bKeepItem", bKeepItem, 0);
-    AddText(*this, "csFindNote", csFindNote);
-    AddText(*this, "csTreeItemText", csTreeItemText);
-    AddInt(*this, "nTreeRadio", nTreeRadio, 0);
-    AddText(*this, "csDataCellText", csDataCellText);
-    AddText(*this, "csDataCellType", csDataCellType);
-    AddInt(*this, "nDatacellSeveritySeverity", nDatacellSeveritySeverity, 0);
-    AddText(*this, "csRoute", csRoute);
+    XmlAddInt(*this, "bCaseSensitive", bCaseSensitive, 0);
+    XmlAddInt(*this, "bKeepItem", bKeepItem, 0);
+    XmlAddText(*this, "csFindNote", csFindNote);
+    XmlAddText(*this, "csTreeItemText", csTreeItemText);
+    XmlAddInt(*this, "nTreeRadio", nTreeRadio, 0);
+    XmlAddText(*this, "csDataCellText", csDataCellText);
+    XmlAddText(*this, "csDataCellType", csDataCellType);
+    XmlAddInt(*this, "nDatacellSeveritySeverity", nDatacellSeveritySeverity, 0);
+    XmlAddText(*this, "csRoute", csRoute);
 }
 
 XmlTItemId::XmlTItemId() : XML_Node(QStringLiteral("XmlTItemId")) {
@@ -81,8 +57,8 @@ XmlTItemId::XmlTItemId() : XML_Node(QStringLiteral("XmlTItemId")) {
 }
 
 void XmlTItemId::DeclareItems() {
-    AddInt(*this, "IsBranch", IsBranch, 0);
-    AddInt(*this, "Id", Id, 0);
+    XmlAddInt(*this, "IsBranch", IsBranch, 0);
+    XmlAddInt(*this, "Id", Id, 0);
 }
 
 XmlItIdVec::XmlItIdVec() : XML_Node(QStringLiteral("XmlItIdVec")) {
@@ -90,8 +66,8 @@ XmlItIdVec::XmlItIdVec() : XML_Node(QStringLiteral("XmlItIdVec")) {
 }
 
 void XmlItIdVec::DeclareItems() {
-    AddList(*this, "ItIdVec", ItIdVec);
-    AddInt(*this, "_sort", _sort, -1);
+    XmlAddList(*this, "ItIdVec", ItIdVec);
+    XmlAddInt(*this, "_sort", _sort, -1);
 }
 
 DynParamXml::DynParamXml() : XML_Node(QStringLiteral("DynParamXml")) {
@@ -99,7 +75,7 @@ DynParamXml::DynParamXml() : XML_Node(QStringLiteral("DynParamXml")) {
 }
 
 void DynParamXml::DeclareItems() {
-    AddDouble(*this, "zoom", zoom, 0.0);
-    AddDouble(*this, "redval", redval, -1.0);
-    AddInt(*this, "flags", flags, 0);
+    XmlAddDouble(*this, "zoom", zoom, 0.0);
+    XmlAddDouble(*this, "redval", redval, -1.0);
+    XmlAddInt(*this, "flags", flags, 0);
 }

@@ -193,23 +193,6 @@ void I_Db::LogMessage(const QString& text) {
         m_pErr->OutputText(IDbError::LocalTimePrefix() + QStringLiteral("cloud:") + text);
 }
 
-// The cloud settings live in the information parameters, which are read with them.
-bool I_Db::IsEnabled() {
-    return false;
-}
-
-std::string I_Db::GetServer() {
-    return {};
-}
-
-std::string I_Db::GetUser() {
-    return {};
-}
-
-std::string I_Db::GetCredential() {
-    return {};
-}
-
 std::string I_Db::GetDatabaseName() {
     return m_Name.toStdString();
 }

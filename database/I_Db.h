@@ -27,6 +27,7 @@
 class I_InfoWnd;
 class CBranch;
 class CDataCell;
+struct ReductionRuleSet;
 
 // "true" or "false".
 QString BoolToText(bool flag);
@@ -415,6 +416,77 @@ public:
     std::string GetDatabaseName() override;
     void ProcessMeasureNowRequests(const std::vector<int32_t>& cellIds) override;
 
+    // --- Information parameters: the XML text of the information table ---
+    // Read on first use and kept until the data is freed. Nothing stored (no row, or an empty
+    // XmlInfo) gives the defaults as read. After a failed read the object is handed out with
+    // its defaults but counts as unread: the next call reads again, and nothing below writes
+    // (result 0 or false) until a read has succeeded, so stored settings are never replaced
+    // by defaults.
+    XmlDbInfoParams* GetInfoParams();
+    bool IsInfoParamsRead() const { return m_pInfoParams && m_bInfoParamsRead; }
+    // savedTime = now, then the whole text written; the result of WriteInfoXml.
+    int SaveInfoParams(XmlDbInfoParams* params);
+    // UserInfo = "user; computer; local time", then saved.
+    int StampUserInfo();
+    int IsOnlineDatabase();
+    int SetOnlineDatabase(int value);
+    int CanConvertDatabase();
+    int SetConversionEnabled(int value);
+    // Connects first when needed; true when the write gives 1.
+    bool ConnectAndSetConversionEnabled(int value);
+    int IsReadableStaticsEnabled();
+    int SetReadableStaticsEnabled(int value);
+    int UsesT516Config();
+    int SetUseT516Config(int value);
+    // The database's own reduction settings, or with KxRed 0 the collector's program settings
+    // (read at each call).
+    void GetKxReduction(int& enabled, double& periodS, double& longestS, int& shrink,
+                        ReductionRuleSet& rules);
+    void SetKxReduction(int enabled, double periodS, double longestS, int shrink,
+                        const ReductionRuleSet& rules);
+    // Appends the alarm kinds in order; true.
+    bool GetReportDispAlarms(std::vector<int>& kinds);
+    void SetReportDispAlarms(const std::vector<int>& kinds);
+    // The loaded cells of the test run in list order (ids of cells not loaded are skipped); 1.
+    int GetTestRun(std::vector<CDataCell*>& cells, double& start, double& lengthS);
+    // Replaces the test run by the cells with copies of their regulators, Finished 0, and
+    // saves; the list is emptied (the cells stay the tree's).
+    int SaveTestRun(std::vector<CDataCell*>& cells, double start, double lengthS);
+    XmlDbInfoParams* GetDbInfoParams() { return GetInfoParams(); }
+    int SaveDbInfoParams(XmlDbInfoParams* params) { return SaveInfoParams(params); }
+    int ReadTestRun(std::vector<CDataCell*>& cells, double& start, double& lengthS) {
+        return GetTestRun(cells, start, lengthS);
+    }
+    int WriteTestRun(std::vector<CDataCell*>& cells, double start, double lengthS) {
+        return SaveTestRun(cells, start, lengthS);
+    }
+    int SetOnlineDbFlag(int value) { return SetOnlineDatabase(value); }
+    bool SetCanConvertDb(int value) { return SetConversionEnabled(value) == 1; }
+    bool SetConversionAllowed(int value) { return ConnectAndSetConversionEnabled(value); }
+    void GetReductionSettings(int& enabled, double& periodS, double& longestS, int& shrink,
+                              ReductionRuleSet& rules) {
+        GetKxReduction(enabled, periodS, longestS, shrink, rules);
+    }
+    void ReadReductionSettings(int& enabled, double& periodS, double& longestS, int& shrink,
+                               ReductionRuleSet& rules) {
+        GetKxReduction(enabled, periodS, longestS, shrink, rules);
+    }
+    void GetOnlineReductionParams(int& enabled, double& periodS, double& longestS, int& shrink,
+                                  ReductionRuleSet& rules) {
+        GetKxReduction(enabled, periodS, longestS, shrink, rules);
+    }
+    void SaveReductionSettings(int enabled, double periodS, double longestS, int shrink,
+                               const ReductionRuleSet& rules) {
+        SetKxReduction(enabled, periodS, longestS, shrink, rules);
+    }
+    void SetOnlineReductionParams(int enabled, double periodS, double longestS, int shrink,
+                                  const ReductionRuleSet& rules) {
+        SetKxReduction(enabled, periodS, longestS, shrink, rules);
+    }
+    bool GetReportAlarmIds(std::vector<int>& kinds) { return GetReportDispAlarms(kinds); }
+    void SetReportAlarmIds(const std::vector<int>& kinds) { SetReportDispAlarms(kinds); }
+    int IsReadableExportOn() { return IsReadableStaticsEnabled(); }
+
     // --- Settings in the database's own db.ini section ---
     // Values are read whole, however long.
     void ReadIniString(const QString& key, const QString& defaultText, QString& out);
@@ -504,6 +576,8 @@ protected:
     int32_t m_OnlineDbFlag = 0;
     std::recursive_mutex m_Lock;
     OwnedPtr<XmlDbInfoParams> m_pInfoParams = NoOwned<XmlDbInfoParams>();
+    // The information parameters were read (or nothing was stored); see GetInfoParams.
+    bool m_bInfoParamsRead = false;
     std::map<int32_t, TreeNotesEntry> m_TreeNotes;
     std::mutex m_DynCacheLock;
     int64_t m_DynCacheCounter = 0;

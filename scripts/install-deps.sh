@@ -13,6 +13,7 @@ PACKAGES=(
     libsqlite3-dev sqlite3
     libcurl4-openssl-dev
     zlib1g-dev
+    libmbedtls-dev
     libkissfft-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev

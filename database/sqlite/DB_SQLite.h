@@ -51,6 +51,19 @@ public:
     bool SaveConfig() override;
     bool LoadConfig() override;
 
+    // The information table and the collection state (SqliteInfoTable.cpp). Both tables
+    // are read by their row with the highest ID; writing repairs a table with no row or too
+    // many.
+    bool ReadCollectionState(int& viewOnly, int& statIntervalS, int& dynIntervalS) override;
+    int WriteCollectionState(int viewOnly, int statIntervalS, int dynIntervalS) override;
+    bool ReadVersion(int& version, int& programVersion, int& routeFormat) override;
+    // Of several rows only the one with the highest ID is kept, with its lock and XML.
+    int WriteVersion(int version, int programVersion) override;
+    bool ReadOnlineLock(QString& text) override;
+    int WriteOnlineLock(const QString& text) override;
+    bool ReadInfoXml(QString& xml) override;
+    int WriteInfoXml(const QString& xml) override;
+
     // Blob files.
     bool ReadBlobToFile(const QString& table, const QString& column, const QString& where,
                         const QString& path) override;
@@ -75,5 +88,12 @@ public:
     static int GetDefaultVacuumMode();
 
 private:
+    // "SELECT COUNT(*)" of a table; false when the statement fails.
+    bool CountTableRows(const QString& table, int32_t& count);
+    // The rows of the information table; the text is reported when the count fails.
+    bool CountInfoRows(int32_t& count, const QString& failureText);
+    // "SELECT MAX(ID)" of the information table.
+    bool ReadLastInfoId(int32_t& id);
+
     bool m_bSharedLocation = false;
 };

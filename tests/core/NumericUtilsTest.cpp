@@ -347,3 +347,13 @@ TEST(NumericUtils, GuidStringsAreNewLowerCaseWithoutBraces) {
     }
     EXPECT_EQ(seen.size(), 20);
 }
+
+TEST(NumericUtils, ValidNonNegative) {
+    EXPECT_TRUE(IsValidNonNegative(0.0));
+    EXPECT_TRUE(IsValidNonNegative(-0.0));
+    EXPECT_TRUE(IsValidNonNegative(1e300));
+    EXPECT_FALSE(IsValidNonNegative(-0.001));
+    EXPECT_FALSE(IsValidNonNegative(DBL_MAX));
+    EXPECT_FALSE(IsValidNonNegative(std::nan("")));
+    EXPECT_FALSE(IsValidNonNegative(-std::numeric_limits<double>::infinity()));
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/XmlItemVect.h"
+#include "model/cells/XmlRegulator.h"
+#include "model/tree/SdsInt.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The database's own settings, kept as one XML text in XmlInfo of the information table:
+// the information parameters with their test run and their cloud link.
+
+// The link to the cloud workspace. The password is held in clear in memory only: "Pwd" is
+// written protected, and an older clear form is read as it is.
+class XmlCloud : public XML_Node {
+public:
+    XmlCloud();
+    void DeclareItems() override;
+
+    int32_t Enabled;
+    QString Srvr;
+    QString Usr;
+    QString Pwd;
+    int32_t LogLvl; // 2
+};
+
+// One cell of a test run with its saving regulator for the run.
+class XmlCell : public XML_Node {
+public:
+    XmlCell();
+    void DeclareItems() override;
+
+    int32_t id;
+    XmlRegulator* par; // owned; null when the cell had no regulator
+};
+
+// The cells of a test run.
+class XmlCellList : public XML_ItemVect<XmlCell> {
+public:
+    // Replaces the content by the "XmlCell" elements of the text, under the list's lock; the
+    // first element of another name ends the reading.
+    void Read(QStringView text);
+    // The list item reader.
+    static void ReadItem(QStringView text, void* member, uint32_t size);
+};
+
+// A timed period of online collection for chosen cells.
+class XmlTestRun : public XML_Node {
+public:
+    XmlTestRun();
+    void DeclareItems() override;
+
+    XmlCellList Cells;
+    double start;  // program time
+    double lensec; // seconds
+    int32_t Finished;
+};
+
+// The information parameters of a database.
+class XmlDbInfoParams : public XML_Node {
+public:
+    XmlDbInfoParams();
+    void DeclareItems() override;
+
+    int32_t IsOnlineDb;
+    int32_t Translate;
+    int32_t ReadableStaticsEnabled;
+    QString UserInfo;
+    int32_t Partitioned;
+    int32_t PartitionMBSize; // 9000
+    int32_t UseT516Cfg;      // 1
+    int32_t KxRed;
+    double KxRed_FreqSec;    // 43200
+    double KxRed_MaxTimeSec; // 3600
+    int32_t KxRed_Shrink;
+    QString KxRed_Par;
+    int32_t CanConvertDb; // 1
+    XML_ItemVect<SDS_INT> ReportDispAlarm;
+    XmlTestRun* TestRun; // owned
+    double savedTime;    // program time of the last save
+    XmlCloud* Cloud;     // owned
+    int32_t DbRevisionVer;
+};

@@ -1,0 +1,241 @@
+// The information parameters of the database (the XML text of its information table), the
+// test run kept in them and the cloud settings the client asks for.
+#include "core/DateTimeText.h"
+#include "core/DurationText.h"
+#include "core/FormatString.h"
+#include "core/ProgramTime.h"
+#include "core/ShellUtils.h"
+#include "core/StringUtils.h"
+#include "database/DbInfoXml.h"
+#include "database/I_Db.h"
+#include "database/schema/SchemaTables.h"
+#include "model/cells/DataCell.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <QMutexLocker>
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+// The four rules of a stored text, each marked enabled before the text is applied.
+ReductionRuleSet ParseEnabledRules(const QString& text) {
+    ReductionRuleSet set;
+    for (ReductionRule& rule : set.rules)
+        rule.enabled = true;
+    std::vector<QString> fields;
+    if (SplitFields(text, fields, QStringLiteral("|")) && fields.size() >= set.rules.size()) {
+        for (size_t i = 0; i < set.rules.size(); ++i)
+            ParseReductionRule(fields[i], set.rules[i]);
+    }
+    return set;
+}
+
+// Sets one integer of the read parameters and saves them; 0 while they are unread.
+int SetInfoInt(I_Db& db, int32_t XmlDbInfoParams::*field, int value) {
+    XmlDbInfoParams* params = db.GetInfoParams();
+    if (!db.IsInfoParamsRead())
+        return 0;
+    params->*field = value;
+    return db.SaveInfoParams(params);
+}
+
+} // namespace
+
+XmlDbInfoParams* I_Db::GetInfoParams() {
+    if (IsInfoParamsRead())
+        return m_pInfoParams.get();
+    QString text;
+    bool read = ReadInfoXml(text);
+    if (!m_pInfoParams) {
+        m_pInfoParams = MakeOwned<XmlDbInfoParams>();
+        m_bInfoParamsRead = false;
+    }
+    if (read) {
+        try {
+            m_pInfoParams->FromText(text);
+        } catch (const XmlException&) {
+            // A damaged item: what was read before it stays; the rest keeps its value.
+        }
+        m_pInfoParams->savedTime = GetLocalTimeMs();
+    } else {
+        // No row at all is "nothing stored" too; a failed read or several rows are not.
+        int count = -1;
+        read = CountRows(Tbl_Info, count) && count == 0;
+    }
+    m_bInfoParamsRead = read;
+    return m_pInfoParams.get();
+}
+
+int I_Db::SaveInfoParams(XmlDbInfoParams* params) {
+    if (!params || params != m_pInfoParams.get() || !IsInfoParamsRead())
+        return 0;
+    params->savedTime = GetLocalTimeMs();
+    return WriteInfoXml(params->ToText());
+}
+
+int I_Db::StampUserInfo() {
+    XmlDbInfoParams* params = GetInfoParams();
+    if (!IsInfoParamsRead())
+        return 0;
+    SYSTEMTIME now{};
+    params->UserInfo = FormatString(u"%s; %s; %s", GetWindowsUserName(), GetComputerNameText(),
+                                    FormatSystemTimeByPattern(GetLocalSystemTime(now), false));
+    return SaveInfoParams(params);
+}
+
+int I_Db::IsOnlineDatabase() {
+    return GetInfoParams()->IsOnlineDb;
+}
+
+int I_Db::SetOnlineDatabase(int value) {
+    return SetInfoInt(*this, &XmlDbInfoParams::IsOnlineDb, value);
+}
+
+int I_Db::CanConvertDatabase() {
+    return GetInfoParams()->CanConvertDb;
+}
+
+int I_Db::SetConversionEnabled(int value) {
+    return SetInfoInt(*this, &XmlDbInfoParams::CanConvertDb, value);
+}
+
+bool I_Db::ConnectAndSetConversionEnabled(int value) {
+    try {
+        if (!IsConnected()) {
+            int code = 0;
+            if (!Connect(&code, nullptr))
+                return false;
+        }
+        return SetConversionEnabled(value) == 1;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int I_Db::IsReadableStaticsEnabled() {
+    return GetInfoParams()->ReadableStaticsEnabled;
+}
+
+int I_Db::SetReadableStaticsEnabled(int value) {
+    return SetInfoInt(*this, &XmlDbInfoParams::ReadableStaticsEnabled, value);
+}
+
+int I_Db::UsesT516Config() {
+    return GetInfoParams()->UseT516Cfg;
+}
+
+int I_Db::SetUseT516Config(int value) {
+    return SetInfoInt(*this, &XmlDbInfoParams::UseT516Cfg, value);
+}
+
+void I_Db::GetKxReduction(int& enabled, double& periodS, double& longestS, int& shrink,
+                          ReductionRuleSet& rules) {
+    const XmlDbInfoParams* params = GetInfoParams();
+    enabled = params->KxRed;
+    if (params->KxRed != 0) {
+        periodS = params->KxRed_FreqSec;
+        longestS = params->KxRed_MaxTimeSec;
+        shrink = params->KxRed_Shrink;
+        rules = ParseEnabledRules(params->KxRed_Par);
+        return;
+    }
+    cUserGlobalSettings& settings = g_UserGlobalSettings;
+    const double hours = std::trunc(settings.Reduce_Frequency_hrs);
+    periodS = hours > 0 ? hours * 3600.0 : 21600.0;
+    longestS = double(settings.GetReduceMaxTimeMinutes()) * 60.0;
+    shrink = settings.IsReduceShrink();
+    rules = settings.KxReduceRules;
+    if (settings.Reduce_Enabled == 0) {
+        for (ReductionRule& rule : rules.rules)
+            rule.enabled = false;
+    }
+}
+
+void I_Db::SetKxReduction(int enabled, double periodS, double longestS, int shrink,
+                          const ReductionRuleSet& rules) {
+    XmlDbInfoParams* params = GetInfoParams();
+    if (!IsInfoParamsRead())
+        return;
+    params->KxRed = enabled;
+    params->KxRed_FreqSec = periodS;
+    params->KxRed_MaxTimeSec = longestS;
+    params->KxRed_Shrink = shrink;
+    params->KxRed_Par = ReductionRuleSetToText(rules);
+    SaveInfoParams(params);
+}
+
+bool I_Db::GetReportDispAlarms(std::vector<int>& kinds) {
+    const XML_ItemVect<SDS_INT>& list = GetInfoParams()->ReportDispAlarm;
+    QMutexLocker lock(&list.GetLock());
+    for (int i = 0; i < list.GetCount(); ++i)
+        kinds.push_back(list[i]->iVal);
+    return true;
+}
+
+void I_Db::SetReportDispAlarms(const std::vector<int>& kinds) {
+    XmlDbInfoParams* params = GetInfoParams();
+    if (!IsInfoParamsRead())
+        return;
+    params->ReportDispAlarm.RemoveAll();
+    for (int kind : kinds)
+        params->ReportDispAlarm.Add(new SDS_INT(kind));
+    SaveInfoParams(params);
+}
+
+int I_Db::GetTestRun(std::vector<CDataCell*>& cells, double& start, double& lengthS) {
+    const XmlTestRun* run = GetInfoParams()->TestRun;
+    {
+        QMutexLocker lock(&run->Cells.GetLock());
+        for (int i = 0; i < run->Cells.GetCount(); ++i) {
+            const auto found = m_Cells.find(run->Cells[i]->id);
+            if (found != m_Cells.end())
+                cells.push_back(found->second);
+        }
+    }
+    start = run->start;
+    lengthS = run->lensec;
+    return 1;
+}
+
+int I_Db::SaveTestRun(std::vector<CDataCell*>& cells, double start, double lengthS) {
+    XmlDbInfoParams* params = GetInfoParams();
+    if (!IsInfoParamsRead()) {
+        cells.clear();
+        return 0;
+    }
+    XmlTestRun* run = params->TestRun;
+    run->Cells.RemoveAll();
+    run->start = start;
+    run->lensec = lengthS;
+    run->Finished = 0;
+    for (CDataCell* cell : cells) {
+        auto entry = std::make_unique<XmlCell>();
+        entry->id = cell->GetId();
+        delete entry->par;
+        entry->par = cell->CloneRegulatorParams();
+        run->Cells.Add(entry.release());
+    }
+    cells.clear();
+    return SaveInfoParams(params);
+}
+
+// --- Answers to the cloud client ---
+
+bool I_Db::IsEnabled() {
+    return GetInfoParams()->Cloud->Enabled == 1;
+}
+
+// The three never read the table: before the first read they answer empty.
+std::string I_Db::GetServer() {
+    return IsInfoParamsRead() ? CStringToUtf8(m_pInfoParams->Cloud->Srvr) : std::string();
+}
+
+std::string I_Db::GetUser() {
+    return IsInfoParamsRead() ? CStringToUtf8(m_pInfoParams->Cloud->Usr) : std::string();
+}
+
+std::string I_Db::GetCredential() {
+    return IsInfoParamsRead() ? CStringToUtf8(m_pInfoParams->Cloud->Pwd) : std::string();
+}
