@@ -1,4 +1,4 @@
-// Main of the GUI tests of core: a QApplication on the offscreen platform instead of the
+// Main of the GUI test programs: a QApplication on the offscreen platform instead of the
 // shared main's QCoreApplication (this main is linked first, so the shared one is never
 // taken from the support library), with the same temporary home and XDG folders.
 #include "support/TestSupport.h"
