@@ -2,6 +2,11 @@
 
 namespace k220 {
 
+namespace {
+// The international mile, exact by definition.
+constexpr double kMetresPerMile = 1609.344;
+} // namespace
+
 // Display symbols differ from the 8-bit symbols only by superscripts and the dot operator.
 // 8-bit symbols are Windows-1252 bytes (0xB0 is the degree sign).
 const UnitTableRow UnitTable[UnitTableSize] = {
@@ -55,7 +60,7 @@ const UnitTableRow UnitTable[UnitTableSize] = {
     {"rad", u"rad", 14, 2, 0.017453292519943295, 0.0, 0, 0, 1.0, 0},               // 41
     {"grad", u"grad", 14, 2, 1.1111111111111112, 0.0, 0, 0, 1.0, 0},               // 42
     {"m/h", u"m/h", 3, 0, 3600.0, 0.0, 7, 2, 1.0, 0},                              // 43
-    {"mph", u"mph", 3, 1, 2.237136, 0.0, 7, 2, 1.0, 0},                            // 44
+    {"mph", u"mph", 3, 1, 3600.0 / kMetresPerMile, 0.0, 7, 2, 1.0, 0},             // 44
     {"ct", u"ct", 8, 1, 5.0, 0.0, 0, 0, 1.0, 0},                                   // 45
     {"kt", u"kt", 8, 1, 4.873376321989421, 0.0, 0, 0, 1.0, 0},                     // 46
     {"lb", u"lb", 8, 1, 0.002204622621848776, 0.0, 0, 0, 1.0, 0},                  // 47
@@ -127,7 +132,7 @@ const UnitTableRow UnitTable[UnitTableSize] = {
     {"m/min", u"m/min", 3, 0, 60.0, 0.0, 0, 0, 1.0, 0},                            // 113
     {"fpm", u"fpm", 3, 1, 196.8504, 0.0, 0, 0, 1.0, 0},                            // 114
     {"ft/hr", u"ft/hr", 3, 1, 11811.024, 0.0, 0, 0, 1.0, 0},                       // 115
-    {"mi/min", u"mi/min", 3, 1, 0.0372856, 0.0, 7, 2, 1.0, 0},                     // 116
+    {"mi/min", u"mi/min", 3, 1, 60.0 / kMetresPerMile, 0.0, 7, 2, 1.0, 0},         // 116
     {"T", u"T", 23, 2, 1.0, 0.0, 0, 0, 1.0, 1},                                    // 117
 };
 

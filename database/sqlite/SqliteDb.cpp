@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <sqlite3.h>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <list>
 #include <memory>
 #include <new>
 #include <thread>
@@ -71,12 +73,173 @@ bool IsInsertStatement(sqlite3_stmt* stmt) {
            sql.startsWith(QLatin1String("REPLACE"), Qt::CaseInsensitive);
 }
 
+// Equal texts; a caller passing the same string each time shares its data with the kept copy.
+bool SameText(const QString& a, const QString& b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
 int VacuumProgressHandler(void* pDb) {
     static_cast<CSqliteDb*>(pDb)->OnVacuumProgress();
     return 0;
 }
 
 } // namespace
+
+// The kept statements of one connection, most recently used first. A statement in use is
+// neither handed out again nor dropped, so a nested run of the same text (from a progress
+// window or a row callback) prepares its own.
+class CSqliteDb::StatementCache {
+public:
+    struct Entry {
+        QString sql;
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+        int8_t isInsert = -1; // not yet known
+    };
+    using Iterator = std::list<Entry>::iterator;
+
+    Iterator None() { return m_Entries.end(); }
+    uint64_t Generation() const { return m_Generation; }
+
+    // The kept statement of the text, now in use; None() when there is none or it is in use.
+    Iterator Take(const QString& sql) {
+        // A run of one statement, as a loop of inserts is, needs no look-up.
+        Iterator it = m_Entries.begin();
+        if (it == m_Entries.end() || !SameText(it->sql, sql)) {
+            const auto found = m_Index.constFind(sql);
+            if (found == m_Index.cend())
+                return None();
+            it = found.value();
+            m_Entries.splice(m_Entries.begin(), m_Entries, it);
+        }
+        if (it->inUse)
+            return None();
+        it->inUse = true;
+        return it;
+    }
+
+    // Keeps a statement just prepared, in use; None() when it cannot be kept (its text is kept
+    // already, or every entry is in use).
+    Iterator Add(const QString& sql, sqlite3_stmt* stmt) {
+        if (!stmt || m_Index.contains(sql))
+            return None();
+        if (m_Entries.size() >= size_t(kStatementCacheSize)) {
+            auto idle = m_Entries.rbegin();
+            while (idle != m_Entries.rend() && idle->inUse)
+                ++idle;
+            if (idle == m_Entries.rend())
+                return None();
+            Drop(std::next(idle).base());
+        }
+        m_Entries.push_front(Entry{sql, stmt, true});
+        m_Index.insert(sql, m_Entries.begin());
+        return m_Entries.begin();
+    }
+
+    void Return(Iterator it) { it->inUse = false; }
+
+    void Drop(Iterator it) {
+        sqlite3_finalize(it->stmt);
+        m_Index.remove(it->sql);
+        m_Entries.erase(it);
+    }
+
+    // Statements prepared for one use and not yet finalized.
+    void CountOneOff(int delta) { m_OneOffs += delta; }
+
+    // Finalizes every idle statement and forgets them all; a statement still in use is left to
+    // its user to finalize. Gives the number of those, one-off statements included.
+    int Clear() {
+        int inUse = m_OneOffs;
+        for (Entry& e : m_Entries) {
+            if (e.inUse)
+                ++inUse;
+            else
+                sqlite3_finalize(e.stmt);
+        }
+        m_Entries.clear();
+        m_Index.clear();
+        ++m_Generation;
+        return inUse;
+    }
+
+private:
+    std::list<Entry> m_Entries;
+    QHash<QString, Iterator> m_Index;
+    uint64_t m_Generation = 0;
+    int m_OneOffs = 0;
+};
+
+// One use of a statement: on leaving, a kept one is reset, loses its bindings and goes back to
+// the cache; a failed one is dropped from it, and one that is not kept is finalized. Declared
+// after the lock guard, so it is released while the lock is still held.
+class CSqliteDb::Statement {
+public:
+    explicit Statement(StatementCache& cache)
+        : m_Cache(cache), m_Entry(cache.None()), m_Generation(cache.Generation()) {}
+    ~Statement() {
+        if (!m_pStmt)
+            return;
+        if (!Kept()) {
+            // One-off, or the cache forgot it when the connection closed during its use.
+            sqlite3_finalize(m_pStmt);
+            if (!m_bKept)
+                m_Cache.CountOneOff(-1);
+        } else if (m_bFailed) {
+            m_Cache.Drop(m_Entry);
+        } else {
+            sqlite3_reset(m_pStmt);
+            sqlite3_clear_bindings(m_pStmt);
+            m_Cache.Return(m_Entry);
+        }
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    sqlite3_stmt* get() const { return m_pStmt; }
+
+    bool TakeKept(const QString& sql) {
+        m_Entry = m_Cache.Take(sql);
+        m_bKept = m_Entry != m_Cache.None();
+        if (m_bKept)
+            m_pStmt = m_Entry->stmt;
+        return m_bKept;
+    }
+
+    void Adopt(sqlite3_stmt* stmt, const QString* keepAs) {
+        m_pStmt = stmt;
+        if (keepAs)
+            m_Entry = m_Cache.Add(*keepAs, stmt);
+        m_bKept = m_Entry != m_Cache.None();
+        if (m_pStmt && !m_bKept)
+            m_Cache.CountOneOff(1);
+    }
+
+    // The connection was closed while this statement was in use.
+    bool ConnectionClosed() const { return m_Generation != m_Cache.Generation(); }
+
+    // Never kept after a failure.
+    void SetFailed() { m_bFailed = true; }
+
+    // Only an INSERT (or REPLACE) leaves the id of its row on the connection.
+    bool IsInsert() {
+        if (!Kept())
+            return IsInsertStatement(m_pStmt);
+        if (m_Entry->isInsert < 0)
+            m_Entry->isInsert = IsInsertStatement(m_pStmt) ? 1 : 0;
+        return m_Entry->isInsert == 1;
+    }
+
+private:
+    bool Kept() const { return m_bKept && !ConnectionClosed(); }
+
+    StatementCache& m_Cache;
+    StatementCache::Iterator m_Entry;
+    uint64_t m_Generation = 0;
+    sqlite3_stmt* m_pStmt = nullptr;
+    bool m_bKept = false;
+    bool m_bFailed = false;
+};
 
 SqlBindingList::SqlBindingList(std::initializer_list<SqlBinding> bindings) {
     Q_ASSERT(bindings.size() <= m_Items.size());
@@ -88,7 +251,7 @@ SqlBindingList::SqlBindingList(std::initializer_list<SqlBinding> bindings) {
     }
 }
 
-CSqliteDb::CSqliteDb(IDbError* pErr) : m_pErr(pErr) {
+CSqliteDb::CSqliteDb(IDbError* pErr) : m_pErr(pErr), m_pStatements(std::make_unique<StatementCache>()) {
     m_TickSource = [] { return uint32_t(SteadyMs()); };
 }
 
@@ -135,8 +298,15 @@ bool CSqliteDb::Create(const QString& path) {
 
 bool CSqliteDb::Close() {
     Guard lock(m_Lock);
-    if (m_pDb)
-        sqlite3_close(m_pDb);
+    if (m_pDb) {
+        // The kept statements go first, or the close would fail busy. One still stepping (the
+        // database closed from a progress window during a query) is finalized by its user when
+        // it returns, and the connection goes with it.
+        if (m_pStatements->Clear() == 0)
+            sqlite3_close(m_pDb);
+        else
+            sqlite3_close_v2(m_pDb);
+    }
     m_pDb = nullptr;
     return true;
 }
@@ -179,17 +349,27 @@ void CSqliteDb::SetFilePath(const QString& path) {
     m_FilePath = path;
 }
 
-bool CSqliteDb::Prepare(const QString& sql, sqlite3_stmt*& stmt) {
-    // Compiles only the first statement of the text; the rest is discarded.
-    const int rc = sqlite3_prepare16_v2(m_pDb, Utf16(sql), -1, &stmt, nullptr);
-    if (rc == SQLITE_OK)
+bool CSqliteDb::Prepare(const QString& sql, Statement& stmt, bool cached) {
+    if (cached && stmt.TakeKept(sql))
         return true;
+    // Compiles only the first statement of the text; the rest is discarded. A kept statement
+    // is prepared again by SQLite itself when the schema changes.
+    sqlite3_stmt* prepared = nullptr;
+    const int rc = sqlite3_prepare16_v3(m_pDb, Utf16(sql), -1, cached ? SQLITE_PREPARE_PERSISTENT : 0,
+                                        &prepared, nullptr);
+    if (rc == SQLITE_OK) {
+        stmt.Adopt(prepared, cached ? &sql : nullptr);
+        return true;
+    }
     ReportError(sql, rc);
     return false;
 }
 
-int CSqliteDb::StepWithBusyRetry(sqlite3_stmt* stmt, int64_t startMs) {
+int CSqliteDb::StepWithBusyRetry(sqlite3_stmt* stmt) {
     int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_BUSY)
+        return rc;
+    const int64_t startMs = SteadyMs();
     while (rc == SQLITE_BUSY && SteadyMs() - startMs < kBusyRetryMs) {
         sqlite3_reset(stmt);
         const int r = int(QRandomGenerator::global()->bounded(32768));
@@ -200,7 +380,8 @@ int CSqliteDb::StepWithBusyRetry(sqlite3_stmt* stmt, int64_t startMs) {
 }
 
 int CSqliteDb::Execute(const QString& sql) {
-    return RunStatement(sql, SqlBindingList(), sql, nullptr);
+    // Schema changes, transactions and pragmas: texts run once, not worth keeping.
+    return RunStatement(sql, SqlBindingList(), sql, nullptr, false);
 }
 
 int CSqliteDb::BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings) {
@@ -257,41 +438,37 @@ int CSqliteDb::BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings
 }
 
 int CSqliteDb::RunStatement(const QString& sql, const SqlBindingList& bindings,
-                            const QString& stepFailureText, int32_t* pNewId) {
+                            const QString& stepFailureText, int32_t* pNewId, bool cached) {
     Guard lock(m_Lock);
     if (!m_pDb)
         return 0;
-    const int64_t start = SteadyMs();
-    sqlite3_stmt* stmt = nullptr;
-    if (!Prepare(sql, stmt))
+    Statement stmt(*m_pStatements);
+    if (!Prepare(sql, stmt, cached))
         return 0;
-    int rc = BindParameters(stmt, bindings);
+    int rc = BindParameters(stmt.get(), bindings);
     if (rc == SQLITE_OK)
-        rc = StepWithBusyRetry(stmt, start);
+        rc = StepWithBusyRetry(stmt.get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         ReportError(stepFailureText, rc);
-        sqlite3_finalize(stmt);
+        stmt.SetFailed();
         return 0;
     }
-    int result = 1;
-    if (pNewId) {
-        // Read while the lock is held: no other statement of this connection runs in between.
-        const sqlite3_int64 id = sqlite3_last_insert_rowid(m_pDb);
-        if (!IsInsertStatement(stmt) || sqlite3_changes(m_pDb) < 1 || id < 1 || id > INT32_MAX)
-            result = 0;
-        else
-            *pNewId = int32_t(id);
-    }
-    sqlite3_finalize(stmt);
-    return result;
+    if (!pNewId)
+        return 1;
+    // Read while the lock is held: no other statement of this connection runs in between.
+    const sqlite3_int64 id = sqlite3_last_insert_rowid(m_pDb);
+    if (!stmt.IsInsert() || sqlite3_changes(m_pDb) < 1 || id < 1 || id > INT32_MAX)
+        return 0;
+    *pNewId = int32_t(id);
+    return 1;
 }
 
 int CSqliteDb::ExecuteBound(const QString& sql, const SqlBindingList& bindings) {
-    return RunStatement(sql, bindings, QStringLiteral("Err put data"), nullptr);
+    return RunStatement(sql, bindings, QStringLiteral("Err put data"), nullptr, true);
 }
 
 int CSqliteDb::ExecuteInsert(const QString& sql, const SqlBindingList& bindings, int32_t& newId) {
-    return RunStatement(sql, bindings, QStringLiteral("Err put data"), &newId);
+    return RunStatement(sql, bindings, QStringLiteral("Err put data"), &newId, true);
 }
 
 void CSqliteDb::ReadColumn(sqlite3_stmt* stmt, int column, const SqlBinding& b) {
@@ -350,19 +527,19 @@ bool CSqliteDb::QueryFirstRow(const QString& sql, const std::function<void(sqlit
     Guard lock(m_Lock);
     if (!m_pDb)
         return false;
-    sqlite3_stmt* stmt = nullptr;
-    if (!Prepare(sql, stmt))
+    Statement stmt(*m_pStatements);
+    if (!Prepare(sql, stmt, true))
         return false;
-    const int rc = sqlite3_step(stmt);
-    bool result = false;
+    const int rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_ROW) {
-        readRow(stmt);
-        result = true;
-    } else if (rc != SQLITE_DONE) {
-        ReportError(sql, rc);
+        readRow(stmt.get());
+        return true;
     }
-    sqlite3_finalize(stmt);
-    return result;
+    if (rc != SQLITE_DONE) {
+        ReportError(sql, rc);
+        stmt.SetFailed();
+    }
+    return false;
 }
 
 bool CSqliteDb::QueryRow(const QString& sql, const SqlBindingList& bindings) {
@@ -384,29 +561,31 @@ bool CSqliteDb::QueryRows(const QString& sql, uint64_t* rowCount, int rowStride,
         return false;
     if (pProgress)
         pProgress->SetInfoText(progressText);
-    sqlite3_stmt* stmt = nullptr;
-    if (!Prepare(sql, stmt))
+    Statement stmt(*m_pStatements);
+    if (!Prepare(sql, stmt, true))
         return false;
-    if (*rowCount == 0) {
-        sqlite3_finalize(stmt);
+    if (*rowCount == 0)
         return true;
-    }
     SqlBindingList row = bindings;
     uint64_t read = 0;
     int rc = SQLITE_OK;
     for (;;) {
-        rc = sqlite3_step(stmt);
+        rc = sqlite3_step(stmt.get());
         if (rc != SQLITE_ROW)
             break;
-        if (pProgress && read % 20 == 0)
+        if (pProgress && read % 20 == 0) {
             pProgress->SetInfoValue(progressFrom +
                                     (double(read) / double(*rowCount)) * (progressTo - progressFrom));
+            // The window may have closed the connection: nothing more can be read.
+            if (stmt.ConnectionClosed())
+                return false;
+        }
         for (int j = 0; j < SqlBindingList::Count(); ++j) {
             const SqlBinding& b = row[j];
             if (b.type == COLTYPE_NONE)
                 break;
             if (b.address && b.type >= COLTYPE_IDENTITY && b.type <= COLTYPE_JSON)
-                ReadColumn(stmt, j, b);
+                ReadColumn(stmt.get(), j, b);
         }
         for (int j = 0; j < SqlBindingList::Count(); ++j) {
             if (row[j].address && row[j].type != COLTYPE_NONE)
@@ -415,15 +594,13 @@ bool CSqliteDb::QueryRows(const QString& sql, uint64_t* rowCount, int rowStride,
         if (++read == *rowCount)
             break;
     }
-    bool result = true;
     if (rc == 0 || rc == SQLITE_ROW || rc == SQLITE_DONE) {
         *rowCount = read;
-    } else {
-        ReportError(sql, rc);
-        result = false;
+        return true;
     }
-    sqlite3_finalize(stmt);
-    return result;
+    ReportError(sql, rc);
+    stmt.SetFailed();
+    return false;
 }
 
 bool CSqliteDb::BeginTransaction() {
@@ -460,17 +637,17 @@ bool CSqliteDb::ReadColumnNames(const QString& table, std::vector<QString>& name
     if (!m_pDb)
         return false;
     const QString sql = FormatString("PRAGMA table_info(%s);", table);
-    sqlite3_stmt* stmt = nullptr;
-    if (!Prepare(sql, stmt))
+    Statement stmt(*m_pStatements);
+    if (!Prepare(sql, stmt, true))
         return false;
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        names.push_back(ColumnText(stmt, 1));
-    const bool result = rc == 0 || rc == SQLITE_ROW || rc == SQLITE_DONE;
-    if (!result)
-        ReportError(sql, rc);
-    sqlite3_finalize(stmt);
-    return result;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
+        names.push_back(ColumnText(stmt.get(), 1));
+    if (rc == 0 || rc == SQLITE_ROW || rc == SQLITE_DONE)
+        return true;
+    ReportError(sql, rc);
+    stmt.SetFailed();
+    return false;
 }
 
 QString CSqliteDb::GetColumnSqlType(int32_t colType) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -44,8 +45,13 @@ private:
 // interface. Every operation that touches the connection holds the object's recursive lock
 // for its whole run, so threads of one process may share the object; other processes on the
 // same file are met through SQLite's file locks. Failures go to the error sink as one text.
+// Statements of ExecuteBound, ExecuteInsert and the row queries are kept prepared per SQL
+// text, up to kStatementCacheSize of them, and finalized when the connection closes.
 class CSqliteDb {
 public:
+    // Prepared statements kept per connection; the least recently used goes first.
+    static constexpr int kStatementCacheSize = 64;
+
     explicit CSqliteDb(IDbError* pErr);
     virtual ~CSqliteDb();
 
@@ -127,19 +133,24 @@ protected:
     QString m_FilePath;
 
 private:
-    // Prepares the first statement of the text; a failure is reported with the text.
-    bool Prepare(const QString& sql, sqlite3_stmt*& stmt);
+    class StatementCache;
+    class Statement;
+
+    // Prepares the first statement of the text, or takes it from the cache when cached is true
+    // and it is not in use; a failure is reported with the text.
+    bool Prepare(const QString& sql, Statement& stmt, bool cached);
     // Steps once and hands a row to readRow; false when there is none, reported when the
-    // statement fails. Finalized on every path.
+    // statement fails. Reset or finalized on every path.
     bool QueryFirstRow(const QString& sql, const std::function<void(sqlite3_stmt*)>& readRow);
-    // Steps with the busy retry of Execute, starting from the tick before the prepare.
-    int StepWithBusyRetry(sqlite3_stmt* stmt, int64_t startMs);
+    // Steps with the busy retry of Execute, timed from the first busy answer.
+    int StepWithBusyRetry(sqlite3_stmt* stmt);
     // Binds the parameters in order; SQLITE_TOOBIG or SQLITE_NOMEM when a value cannot be bound.
     int BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings);
-    // Prepare, bind, step with the busy retry, finalize; a failed step is reported with
-    // stepFailureText. With pNewId, also takes the id of the row an INSERT made.
+    // Prepare (from the cache when cached is true), bind, step with the busy retry, release; a
+    // failed step is reported with stepFailureText. With pNewId, also takes the id of the row
+    // an INSERT made.
     int RunStatement(const QString& sql, const SqlBindingList& bindings, const QString& stepFailureText,
-                     int32_t* pNewId);
+                     int32_t* pNewId, bool cached);
     // The blob of one cell in the "main" schema; null (and reported) when it cannot be opened.
     sqlite3_blob* OpenBlob(const QString& table, const QString& column, int64_t rowId, bool write);
     void ReadColumn(sqlite3_stmt* stmt, int column, const SqlBinding& binding);
@@ -150,6 +161,7 @@ private:
     int32_t m_VacuumDots = 0;
     I_InfoWnd* m_pVacuumWnd = nullptr;
     std::function<uint32_t()> m_TickSource;
+    std::unique_ptr<StatementCache> m_pStatements;
 };
 
 template <typename... Args> void CSqliteDb::ReportMessage(const QString& format, const Args&... args) {

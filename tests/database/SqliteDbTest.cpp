@@ -19,6 +19,9 @@
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -553,6 +556,266 @@ TEST_F(SqliteDbTest, JsonValuesTravelAsCompactText) {
     EXPECT_EQ(out, in);
     ASSERT_TRUE(m_Db.QueryRow("SELECT Txt FROM T WHERE ID = 2", {{&out, 0, COLTYPE_JSON}}));
     EXPECT_TRUE(out.isNull());
+    EXPECT_TRUE(m_Sink.Texts().isEmpty());
+}
+
+// The statements the wrapper keeps, seen on its own connection.
+class StatementProbe : public CSqliteDb {
+public:
+    using CSqliteDb::CSqliteDb;
+    // The statements of the connection by their text (Count counts a text held twice twice).
+    std::map<QString, sqlite3_stmt*> Statements() const {
+        std::map<QString, sqlite3_stmt*> all;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(m_pDb, nullptr); s; s = sqlite3_next_stmt(m_pDb, s))
+            all[QString::fromUtf8(sqlite3_sql(s))] = s;
+        return all;
+    }
+    int Count() const {
+        int n = 0;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(m_pDb, nullptr); s; s = sqlite3_next_stmt(m_pDb, s))
+            ++n;
+        return n;
+    }
+    bool IsKept(const QString& sql) const { return Statements().count(sql) != 0; }
+};
+
+// A progress window that runs something of the caller's each time it is shown a value.
+class CallbackInfoWnd : public I_InfoWnd {
+public:
+    explicit CallbackInfoWnd(std::function<void()> onValue) : m_OnValue(std::move(onValue)) {}
+    int SetInfoValue(double) override {
+        m_OnValue();
+        return 0;
+    }
+
+private:
+    std::function<void()> m_OnValue;
+};
+
+class StatementCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Path = m_Dir.file(QStringLiteral("cache.vxb"));
+        ASSERT_TRUE(m_Db.Create(m_Path));
+        ASSERT_EQ(m_Db.Execute(QStringLiteral("CREATE TABLE U(A INTEGER, B TEXT)")), 1);
+    }
+
+    bool Insert(CSqliteDb& db, int32_t a, const QString& b) {
+        int32_t id = 0;
+        return db.ExecuteInsert(kInsert, {{&a, 4, COLTYPE_INT}, {const_cast<QString*>(&b), 0, COLTYPE_TEXT}},
+                                id) == 1;
+    }
+
+    const QString kInsert = QStringLiteral("INSERT INTO U(A, B) VALUES(?, ?)");
+    const QString kSelect = QStringLiteral("SELECT B FROM U WHERE A = 1");
+    testsupport::TempFolder m_Dir;
+    RecordingSink m_Sink;
+    StatementProbe m_Db{&m_Sink};
+    QString m_Path;
+};
+
+TEST_F(StatementCacheTest, AKeptStatementFollowsATableMadeAgain) {
+    // The table is dropped and made again, with its columns in another order, by this
+    // connection or by another one; the kept statements read and write the new table.
+    for (const bool byOther : {false, true}) {
+        SCOPED_TRACE(byOther ? "another connection" : "this connection");
+        ASSERT_EQ(m_Db.Execute(QStringLiteral("DELETE FROM U")), 1);
+        ASSERT_TRUE(Insert(m_Db, 1, QStringLiteral("old")));
+        QString b;
+        ASSERT_TRUE(m_Db.QueryRow(kSelect, {{&b, 0, COLTYPE_TEXT}}));
+        EXPECT_EQ(b, QStringLiteral("old"));
+        const auto kept = m_Db.Statements();
+        ASSERT_EQ(kept.count(kInsert), 1u);
+        ASSERT_EQ(kept.count(kSelect), 1u);
+
+        const QString remake = QStringLiteral("DROP TABLE U; CREATE TABLE U(C REAL, B TEXT, A INTEGER);");
+        if (byOther) {
+            const RawDb other(m_Path, false);
+            ASSERT_TRUE(other.Exec(remake + QStringLiteral("INSERT INTO U(A, B) VALUES(2, 'other');")));
+        } else {
+            ASSERT_EQ(m_Db.Execute(QStringLiteral("DROP TABLE U")), 1);
+            ASSERT_EQ(m_Db.Execute(QStringLiteral("CREATE TABLE U(C REAL, B TEXT, A INTEGER)")), 1);
+        }
+
+        // The old row is gone with its table.
+        b = QStringLiteral("untouched");
+        EXPECT_FALSE(m_Db.QueryRow(kSelect, {{&b, 0, COLTYPE_TEXT}}));
+        EXPECT_EQ(b, QStringLiteral("untouched"));
+        int32_t id = 0;
+        int32_t a = 1;
+        QString text = QStringLiteral("new");
+        ASSERT_EQ(m_Db.ExecuteInsert(kInsert, {{&a, 4, COLTYPE_INT}, {&text, 0, COLTYPE_TEXT}}, id), 1);
+        EXPECT_EQ(id, byOther ? 2 : 1);
+        ASSERT_TRUE(m_Db.QueryRow(kSelect, {{&b, 0, COLTYPE_TEXT}}));
+        EXPECT_EQ(b, QStringLiteral("new"));
+        // Still the same statements, prepared again by SQLite itself.
+        EXPECT_EQ(m_Db.Statements().at(kInsert), kept.at(kInsert));
+        EXPECT_EQ(m_Db.Statements().at(kSelect), kept.at(kSelect));
+        EXPECT_TRUE(m_Sink.Texts().isEmpty());
+
+        const RawDb check(m_Path);
+        EXPECT_EQ(check.Rows(QStringLiteral("SELECT C, B, A FROM U ORDER BY A")),
+                  byOther ? QStringList({"|new|1", "|other|2"}) : QStringList{"|new|1"});
+    }
+}
+
+TEST_F(StatementCacheTest, TheLeastRecentlyUsedStatementGoesFirst) {
+    // A hot text used between every other one stays; of the others the newest are kept.
+    const QString hot = QStringLiteral("SELECT 0");
+    constexpr int kOthers = CSqliteDb::kStatementCacheSize + 20;
+    for (int i = 1; i <= kOthers; ++i) {
+        int32_t n = -1;
+        ASSERT_TRUE(m_Db.QueryRow(QStringLiteral("SELECT %1").arg(i), {{&n, 4, COLTYPE_INT}}));
+        EXPECT_EQ(n, i);
+        ASSERT_TRUE(m_Db.QueryRow(hot, {{&n, 4, COLTYPE_INT}}));
+        EXPECT_EQ(n, 0);
+    }
+    EXPECT_EQ(m_Db.Count(), CSqliteDb::kStatementCacheSize);
+    EXPECT_TRUE(m_Db.IsKept(hot));
+    for (int i = 1; i <= kOthers; ++i)
+        EXPECT_EQ(m_Db.IsKept(QStringLiteral("SELECT %1").arg(i)),
+                  i > kOthers - (CSqliteDb::kStatementCacheSize - 1))
+            << i;
+}
+
+TEST_F(StatementCacheTest, AFailedStatementIsNotKept) {
+    const QString missing = QStringLiteral("INSERT INTO V(A) VALUES(?)");
+    int32_t a = 7;
+    EXPECT_EQ(m_Db.ExecuteBound(missing, {{&a, 4, COLTYPE_INT}}), 0);
+    EXPECT_FALSE(m_Db.IsKept(missing));
+    ASSERT_EQ(m_Db.Execute(QStringLiteral("CREATE TABLE V(A INTEGER UNIQUE)")), 1);
+    EXPECT_EQ(m_Db.ExecuteBound(missing, {{&a, 4, COLTYPE_INT}}), 1);
+    EXPECT_TRUE(m_Db.IsKept(missing));
+    // A failed step drops it; the next run prepares it afresh and works.
+    EXPECT_EQ(m_Db.ExecuteBound(missing, {{&a, 4, COLTYPE_INT}}), 0);
+    EXPECT_FALSE(m_Db.IsKept(missing));
+    a = 8;
+    EXPECT_EQ(m_Db.ExecuteBound(missing, {{&a, 4, COLTYPE_INT}}), 1);
+    const QString bad = QStringLiteral("SELECT Nope FROM U");
+    int32_t n = 0;
+    EXPECT_FALSE(m_Db.QueryRow(bad, {{&n, 4, COLTYPE_INT}}));
+    EXPECT_FALSE(m_Db.IsKept(bad));
+    EXPECT_EQ(m_Sink.Messages(), (QStringList{"ErrCode : 1\n\nINSERT INTO V(A) VALUES(?)\n\nno such table: V",
+                                              "ErrCode : 19\n\nErr put data\n\nUNIQUE constraint failed: V.A",
+                                              "ErrCode : 1\n\nSELECT Nope FROM U\n\nno such column: Nope"}));
+    EXPECT_EQ(dbtest::RawDb(m_Path).Column(QStringLiteral("SELECT A FROM V ORDER BY A")),
+              (QStringList{"7", "8"}));
+}
+
+TEST_F(StatementCacheTest, ANestedRunOfTheSameTextGetsItsOwnStatement) {
+    // A progress window runs the very query that is being read, and a bound insert: the outer
+    // read must go on where it was, and the nested statement must not stay behind.
+    for (int32_t i = 1; i <= 45; ++i)
+        ASSERT_TRUE(Insert(m_Db, i, QStringLiteral("r%1").arg(i)));
+    const QString query = QStringLiteral("SELECT A, B FROM U ORDER BY A");
+    int nested = 0;
+    CallbackInfoWnd wnd([&] {
+        int32_t first = 0;
+        QString text;
+        EXPECT_TRUE(m_Db.QueryRow(query, {{&first, 4, COLTYPE_INT}, {&text, 0, COLTYPE_TEXT}}));
+        EXPECT_EQ(first, 1);
+        uint64_t two = 2;
+        std::vector<int32_t> pair(2, 0);
+        EXPECT_TRUE(m_Db.QueryRows(query, &two, sizeof(int32_t), nullptr, QString(), 0, 1,
+                                   {{pair.data(), 4, COLTYPE_INT}}));
+        EXPECT_EQ(pair, (std::vector<int32_t>{1, 2}));
+        ++nested;
+    });
+    struct Rec {
+        int32_t a = 0;
+        QString b;
+    };
+    std::vector<Rec> recs(45);
+    uint64_t count = 45;
+    ASSERT_TRUE(m_Db.QueryRows(query, &count, sizeof(Rec), &wnd, QString(), 0, 1,
+                               {{&recs[0].a, 4, COLTYPE_INT}, {&recs[0].b, 0, COLTYPE_TEXT}}));
+    EXPECT_EQ(nested, 3);
+    ASSERT_EQ(count, 45u);
+    for (int i = 0; i < 45; ++i) {
+        EXPECT_EQ(recs[size_t(i)].a, i + 1);
+        EXPECT_EQ(recs[size_t(i)].b, QStringLiteral("r%1").arg(i + 1));
+    }
+    // One statement of the query, no other left unfinalized.
+    EXPECT_TRUE(m_Db.IsKept(query));
+    EXPECT_EQ(m_Db.Count(), int(m_Db.Statements().size()));
+    EXPECT_TRUE(m_Sink.Texts().isEmpty());
+}
+
+TEST_F(StatementCacheTest, EveryWayOfClosingReleasesTheConnection) {
+    // In WAL mode the last connection to close removes the "-wal" file: a close that failed
+    // busy on a kept statement would leave it, and the file open.
+    struct Case {
+        const char* what;
+        std::function<void(std::unique_ptr<StatementProbe>&, const QString&)> close;
+    };
+    const Case cases[] = {
+        {"Close", [](auto& db, const QString&) { EXPECT_TRUE(db->Close()); }},
+        {"Open again", [](auto& db, const QString& path) { EXPECT_TRUE(db->Open(path, -1)); }},
+        {"DeleteDatabaseFile",
+         [](auto& db, const QString&) { EXPECT_TRUE(db->DeleteDatabaseFile(QString())); }},
+        {"destructor", [](auto& db, const QString&) { db.reset(); }},
+        {"Close from a progress window during a query",
+         [](auto& db, const QString&) {
+             CallbackInfoWnd wnd([&] { db->Close(); });
+             uint64_t count = 10;
+             std::vector<int32_t> a(10, 0);
+             EXPECT_FALSE(db->QueryRows(QStringLiteral("SELECT A FROM U ORDER BY A"), &count, sizeof(int32_t),
+                                        &wnd, QString(), 0, 1, {{a.data(), 4, COLTYPE_INT}}));
+             EXPECT_EQ(count, 10u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = m_Dir.file(QStringLiteral("%1.vxb").arg(&c - cases));
+        RecordingSink sink;
+        auto db = std::make_unique<StatementProbe>(&sink);
+        ASSERT_TRUE(db->Create(path));
+        ASSERT_EQ(db->Execute(QStringLiteral("PRAGMA journal_mode=WAL")), 1);
+        ASSERT_EQ(db->Execute(QStringLiteral("CREATE TABLE U(A INTEGER, B TEXT)")), 1);
+        for (int32_t i = 1; i <= 30; ++i)
+            ASSERT_TRUE(Insert(*db, i, QStringLiteral("x")));
+        // Kept statements of every kind, one of them left after reading only part of its rows.
+        uint64_t one = 1;
+        int32_t a = 0;
+        ASSERT_TRUE(db->QueryRows(QStringLiteral("SELECT A FROM U"), &one, 4, nullptr, QString(), 0, 1,
+                                  {{&a, 4, COLTYPE_INT}}));
+        ASSERT_TRUE(db->QueryRow(QStringLiteral("SELECT COUNT(*) FROM U"), {{&a, 4, COLTYPE_INT}}));
+        std::vector<QString> names;
+        ASSERT_TRUE(db->ReadColumnNames(QStringLiteral("U"), names));
+        ASSERT_GE(db->Count(), 4);
+        ASSERT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
+
+        c.close(db, path);
+        if (db && db->IsConnected()) {
+            EXPECT_TRUE(db->Close()); // reopened: close it to see the file released
+        }
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+        EXPECT_TRUE(sink.Texts().isEmpty());
+        if (QFile::exists(path)) {
+            // Reopened, nothing is lost and the kept statements work on the new connection.
+            CSqliteDb again(&sink);
+            ASSERT_TRUE(again.Open(path, -1));
+            ASSERT_TRUE(again.QueryRow(QStringLiteral("SELECT COUNT(*) FROM U"), {{&a, 4, COLTYPE_INT}}));
+            EXPECT_EQ(a, 30);
+        }
+    }
+}
+
+TEST_F(StatementCacheTest, KeptPragmaQueriesReadTheValueOfTheMoment) {
+    // Pragmas and the column list are worked out when a statement is prepared; a kept one must
+    // still give what holds now.
+    int32_t sync = -1;
+    ASSERT_TRUE(m_Db.QueryRow(QStringLiteral("PRAGMA synchronous"), {{&sync, 4, COLTYPE_INT}}));
+    EXPECT_EQ(sync, 1);
+    ASSERT_EQ(m_Db.Execute(QStringLiteral("PRAGMA synchronous=FULL")), 1);
+    ASSERT_TRUE(m_Db.QueryRow(QStringLiteral("PRAGMA synchronous"), {{&sync, 4, COLTYPE_INT}}));
+    EXPECT_EQ(sync, 2);
+
+    std::vector<QString> names;
+    ASSERT_TRUE(m_Db.ReadColumnNames(QStringLiteral("U"), names));
+    ASSERT_EQ(m_Db.Execute(QStringLiteral("ALTER TABLE U ADD COLUMN C INTEGER")), 1);
+    ASSERT_TRUE(m_Db.ReadColumnNames(QStringLiteral("U"), names));
+    EXPECT_EQ(names, (std::vector<QString>{"A", "B", "A", "B", "C"}));
     EXPECT_TRUE(m_Sink.Texts().isEmpty());
 }
 

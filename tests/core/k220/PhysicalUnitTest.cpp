@@ -111,9 +111,15 @@ TEST(PhysicalUnit, ConversionsFollowTheTableAndExactPhysics) {
         {"degC to degF", UnitCelsius, UnitFahrenheit, 1.8, 32},
         {"degF to degC", UnitFahrenheit, UnitCelsius, 1 / 1.8, -32 / 1.8},
         {"mK to degC", Unit(11, 5), UnitCelsius, 0.001, -273.15},
+        // 1 mi = 1609.344 m exactly.
+        {"m/s to mph", UnitMPerS, Unit(44), 3600 / 1609.344, 0},
+        {"mph to m/s", Unit(44), UnitMPerS, 0.44704, 0},
+        {"m/s to mi/min", UnitMPerS, Unit(116), 60 / 1609.344, 0},
+        {"mi/min to m/s", Unit(116), UnitMPerS, 1609.344 / 60, 0},
+        {"mph to mi/min", Unit(44), Unit(116), 1.0 / 60, 0},
+        {"mph to km/h", Unit(44), Unit(43, 3), 1.609344, 0},
         // The table's own (rounded) values.
         {"m to ft", UnitMetre, Unit(36), 3.28084, 0},
-        {"m/s to mph", UnitMPerS, Unit(44), 2.237136, 0},
         {"bar to psi", UnitBar, UnitPsi, 0.00014503774389728312 / 1e-05, 0},
         {"m/s to fpm", UnitMPerS, UnitFeetPerMinute, 196.8504, 0},
         {"gm to ozm", UnitGramMetre, UnitOunceMetre, 0.035273961949580414, 0},
