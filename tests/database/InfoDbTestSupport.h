@@ -12,16 +12,10 @@
 
 namespace dbtest {
 
-// The back-end with the row count every back-end gives (so that these tests do not wait for
-// it) and a way to load cells.
+// The back-end with a way to load cells.
 class InfoSqliteDb : public DB_SQLite {
 public:
     using DB_SQLite::DB_SQLite;
-    bool CountRows(const t_TblDef& table, int& count) override {
-        count = 0;
-        return QueryRow(QStringLiteral("SELECT COUNT(*) FROM %1;").arg(table.name),
-                        {{&count, 4, COLTYPE_INT}});
-    }
     void LoadCell(CDataCell* cell) { m_Cells[cell->GetId()] = cell; }
 };
 

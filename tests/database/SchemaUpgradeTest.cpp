@@ -113,8 +113,8 @@ TEST_F(SchemaUpgrade, OlderInformationTableGainsRouteFormatAndKeepsItsRow) {
         SqliteTool(m_Path, QStringLiteral("SELECT Version, Orvex_Version, quote(Route_Format), OnlineLock, "
                                           "XmlInfo FROM Tbl_Info;")),
         QStringLiteral("20|1400|NULL|lock|<x/>"));
-    // Without Route_Format the version row could not be read before the change.
-    EXPECT_EQ(m_Pauses, std::vector<int>{2000});
+    // The version read adds the missing column itself, so the row reads and nothing waits.
+    EXPECT_TRUE(m_Pauses.empty());
 }
 
 TEST_F(SchemaUpgrade, FailingTenthTableStopsWithTheFirstNineKept) {

@@ -10,17 +10,10 @@
 
 namespace dbtest {
 
-// The SQLite back-end with a statement trace on its own connection, the version row read
-// straight from Tbl_Info and its kept lists in reach.
+// The SQLite back-end with a statement trace on its own connection and its kept lists in reach.
 class TracedSqliteDb : public DB_SQLite {
 public:
     explicit TracedSqliteDb(IDbError* sink) : DB_SQLite(QStringLiteral("Test"), sink) {}
-
-    bool ReadVersion(int& version, int& programVersion, int& routeFormat) override {
-        return QueryRow(
-            QStringLiteral("SELECT Version, Orvex_Version, Route_Format FROM Tbl_Info ORDER BY ID DESC;"),
-            {{&version, 4, COLTYPE_INT}, {&programVersion, 4, COLTYPE_INT}, {&routeFormat, 4, COLTYPE_INT}});
-    }
 
     // Records the text of every statement run from now on (trigger programs left out).
     void StartTrace() {
