@@ -109,6 +109,23 @@ bool BlockReader::ReadNarrowText(char* buffer, uint32_t capacity) {
     return count == n || stream->Skip(static_cast<int64_t>(count - n));
 }
 
+bool BlockReader::ReadCount(uint32_t& count, uint32_t minElementSize) {
+    count = 0;
+    if (!ReadOptional32(*this, count))
+        return false;
+    if (count == 0)
+        return true;
+    const int64_t position = stream->Tell();
+    if (position < 0)
+        return false;
+    const int64_t left = stream->GetLength() - position;
+    if (static_cast<int64_t>(count) * static_cast<int64_t>(minElementSize) > left) {
+        stream->error = StreamErrorBlockBroken;
+        return false;
+    }
+    return true;
+}
+
 bool BlockReader::SkipNestedBlock() {
     uint32_t nestedLength = 0;
     if (!ReadOptional32(*this, nestedLength) || (nestedLength > 0 && nestedLength < 4)) {

@@ -45,6 +45,10 @@ public:
     // A 32-bit byte count and at most `capacity` bytes into buffer, which holds capacity + 1
     // bytes and is NUL-terminated.
     bool ReadNarrowText(char* buffer, uint32_t capacity);
+    // A 32-bit element count under the field rule (absent: 0). A count whose elements, at
+    // `minElementSize` bytes each, cannot fit in the bytes left in the stream fails with error
+    // 20 before anything is allocated for them.
+    bool ReadCount(uint32_t& count, uint32_t minElementSize);
     // Passes over a nested block that the reader does not keep.
     bool SkipNestedBlock();
 

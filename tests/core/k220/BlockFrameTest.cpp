@@ -359,3 +359,31 @@ TEST(BlockFrame, NestedBlocks) {
     EXPECT_TRUE(reader.ReadNestedRecord([&](Stream&) { return called = true; }));
     EXPECT_FALSE(called);
 }
+
+TEST(BlockFrame, ReadCountChecksTheElementsAgainstTheBytesLeft) {
+    struct Case {
+        const char* what;
+        QByteArray image;
+        uint32_t minSize;
+        bool ok;
+        uint32_t count;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {"absent count reads 0", Bytes().u32(4).b, 8, true, 0, 0},
+        {"fits exactly", Bytes().u32(24).u32(2).u32(1).u32(2).u32(3).u32(4).b, 8, true, 2, 0},
+        {"one byte short", Bytes().u32(24).u32(2).u32(1).u32(2).u32(3).u8(4).b, 8, false, 2,
+         StreamErrorBlockBroken},
+        {"four billion", Bytes().u32(8).u32(0xFFFFFFFFu).b, 4, false, 0xFFFFFFFFu, StreamErrorBlockBroken},
+        {"size 0 elements never fail", Bytes().u32(8).u32(0xFFFFFFFFu).b, 0, true, 0xFFFFFFFFu, 0},
+    };
+    for (const Case& c : cases) {
+        MemReader in(c.image);
+        BlockReader reader;
+        ASSERT_TRUE(reader.Begin(in.s)) << c.what;
+        uint32_t count = 77;
+        EXPECT_EQ(reader.ReadCount(count, c.minSize), c.ok) << c.what;
+        EXPECT_EQ(count, c.count) << c.what;
+        EXPECT_EQ(in.s.error, c.error) << c.what;
+    }
+}
