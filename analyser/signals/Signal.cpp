@@ -31,6 +31,8 @@ Signal::Signal(Signal* input, SignalTransform* transform) : Signal(input, nullpt
 
 Signal::Signal(const QString& name, SignalCharacteristicsPtr characteristics, SignalTransform* transform)
     : name(name), unit(DefaultSignalUnit()), abscissa(DefaultSignalAbscissa()), transform(transform) {
+    if (characteristics == nullptr)
+        characteristics = BaseSignalCharacteristics();
     packets.emplace(0, MakeSignalPacket(0, std::move(characteristics)));
 }
 

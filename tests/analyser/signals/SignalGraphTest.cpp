@@ -221,6 +221,11 @@ TEST(SignalGraph, SourcesAndAbscissa) {
     EXPECT_EQ(both.GetFirstOutput().name, QStringLiteral("A"));
     EXPECT_EQ(both.GetSecondOutput().name, QStringLiteral("P"));
 
+    // A root made without characteristics reads the program-wide base object.
+    Signal bare(QStringLiteral("bare"), nullptr);
+    EXPECT_EQ(bare.GetCharacteristics(0), BaseSignalCharacteristics());
+    EXPECT_EQ(bare.GetCharacteristics(0)->GetAbsMax(), 0.0);
+
     out.SetName(QStringLiteral("own"));
     EXPECT_EQ(out.nameSource, nullptr);
     EXPECT_EQ(out.name, QStringLiteral("own"));
