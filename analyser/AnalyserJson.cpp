@@ -242,7 +242,8 @@ bool ReadNotesFile(int32_t& status, const QString& path, std::vector<Note>& note
         return false;
     }
     // A document of another shape holds no notes.
-    const Json::Value* list = root.isObject() ? root.find("notes", "notes" + 5) : nullptr;
+    static constexpr char NotesKey[] = "notes";
+    const Json::Value* list = root.isObject() ? root.find(NotesKey, NotesKey + sizeof NotesKey - 1) : nullptr;
     if (list && list->isArray()) {
         for (const Json::Value& element : *list) {
             if (!element.isObject())

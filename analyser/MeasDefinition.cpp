@@ -1,5 +1,6 @@
 #include "analyser/MeasDefinition.h"
 
+#include "analyser/MeasurementNames.h"
 #include "analyser/ValueFunctions.h"
 #include "core/k220/BlockFrame.h"
 
@@ -34,11 +35,12 @@ constexpr DefField H(uint16_t o) {
 
 constexpr int32_t HighestDataType = 55;
 
-// The one table of the per-type fields, by offset from the definition's start. Types whose
-// fields nothing places take the layout of their nearest kind: 5 as 4 with the second channel
-// always at 109, 8 as 7 with a second channel at 29, 21 as 20, 48 as 49, 50 and 51 as 47, 52 as
-// 23, 55 as 2. The types 26, 27, 30 and 31 have no fields read here.
-// Rows name only the fields a type has; the others stay absent.
+// The one table of the per-type fields, by offset from the definition's start; the setup
+// accessors and the measurement names read it. Types whose fields nothing places take the
+// layout of their nearest kind: 5 as 4 with the second channel always at 109, 8 as 7 with a
+// second channel at 29, 21 as 20, 48 as 49, 50 and 51 as 47, 52 as 23, 55 as 2. The types 26,
+// 27, 30 and 31 have no fields read here. Rows name only the fields a type has; the others stay
+// absent.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 std::array<MeasDefinitionLayout, HighestDataType + 1> BuildLayouts() {
@@ -377,6 +379,26 @@ bool MeasParamsCompatible(const MeasParams& stored, const MeasParams& candidate)
     return hasA == hasB && (!hasA || UnitsEqual(a, b));
 }
 
+double GetDefFieldValue(const MeasDefinition& definition, const DefField& field) {
+    switch (field.kind) {
+    case DefFieldKind::Byte:
+        return definition.Get<uint8_t>(field.offset);
+    case DefFieldKind::Word:
+        return definition.Get<uint16_t>(field.offset);
+    case DefFieldKind::Int:
+        return definition.Get<int32_t>(field.offset);
+    case DefFieldKind::Float:
+        return definition.Get<float>(field.offset);
+    case DefFieldKind::Double:
+        return definition.Get<double>(field.offset);
+    case DefFieldKind::None:
+    case DefFieldKind::Unit:
+    case DefFieldKind::Window:
+        break;
+    }
+    return 0.0;
+}
+
 const MeasDefinitionLayout* GetMeasDefinitionLayout(int32_t dataType) {
     if (!IsKnownDataType(dataType))
         return nullptr;
@@ -531,16 +553,7 @@ int32_t GetOctaveBandsPerOctave(const MeasDefinition& definition) {
     int32_t code = 0;
     if (l == nullptr || !ReadInt(definition, l->octaveCode, code))
         return 1;
-    switch (code) {
-    case 1:
-        return 3;
-    case 2:
-        return 12;
-    case 3:
-        return 24;
-    default:
-        return 1;
-    }
+    return OctaveFraction(code);
 }
 
 int32_t GetOctaveRangeFrequency(const MeasDefinition& definition) {

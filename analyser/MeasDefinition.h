@@ -104,12 +104,16 @@ struct MeasDefinitionLayout {
     DefField channel, channel2, channel3;
     DefField secondChannelFlag; // the second channel counts only when this byte is set
     DefField count, lines;
+    // fixedFrequency is the `frequency` of the measurement names.
     DefField bandLow, bandHigh, band, givenRate, samplingRate, minFrequency, tracking, order, fixedFrequency,
         range, maxOrder;
     DefField unit, averages, detect, byRevolutions, window, window2, overlap, averaging, responseKind,
         halfOrders, highestOrder, resolution, octaveCode, octaveRange, weighting, acEnables, dcEnables,
         lengthMinutes, polePairs, rotorBars;
 };
+// A numeric field's value by its kind (byte, word, int, float or double); 0 for an absent field
+// and for a unit or window.
+double GetDefFieldValue(const MeasDefinition& definition, const DefField& field);
 // The layout of a data type (not of 34 and 35, which take their inner type's); null for a type
 // the analyser does not know.
 const MeasDefinitionLayout* GetMeasDefinitionLayout(int32_t dataType);

@@ -1,6 +1,6 @@
 #include "analyser/MeasurementNames.h"
 
-#include "analyser/MeasTypeFields.h"
+#include "analyser/MeasSetup.h"
 #include "core/k220/TextHelpers.h"
 
 #include <cstring>
@@ -10,51 +10,48 @@ namespace k220 {
 
 namespace {
 
-constexpr int32_t KindRoot = 0;
-constexpr int32_t KindMachine = 1;
-constexpr int32_t KindMeasPoint = 2;
-constexpr int32_t KindMeasurement = 3;
-
-constexpr int32_t TypeDensity = 34;
-constexpr int32_t TypeMinMax = 35;
-
-// The parameter roles of one type, read through its field layout.
+// The parameter roles of one type, read through its field layout; a role the type has no field
+// for reads as 0 (or no unit).
 class Roles {
 public:
-    Roles(const MeasDefinitionView& d, int32_t type) : m_d(d), m_f(GetMeasTypeFields(type)) {}
+    Roles(const MeasDefinition& d, int32_t type) : m_d(d), m_l(LayoutOf(type)) {}
 
-    int32_t channel() const { return U8(m_f.channel) + 1; }
-    int32_t channel2() const { return U8(m_f.channel2) + 1; }
-    double bandLow() const { return F32(m_f.bandLow); }
-    double bandHigh() const { return F32(m_f.bandHigh); }
-    double band() const { return F32(m_f.band); }
-    int32_t count() const { return I32(m_f.count); }
-    bool byRevolutions() const { return U8(m_f.byRevolutions) != 0; }
-    int32_t lines() const { return I32(m_f.lines); }
-    double samplingRate() const { return F32(m_f.samplingRate); }
-    double minFrequency() const { return F32(m_f.minFrequency); }
-    double frequency() const {
-        if (m_f.frequencyF64 >= 0)
-            return m_d.GetF64(static_cast<uint32_t>(m_f.frequencyF64));
-        return F32(m_f.frequencyF32);
-    }
-    int32_t octaveCode() const { return I32(m_f.octaveCode); }
+    int32_t channel() const { return Int(m_l.channel) + 1; }
+    int32_t channel2() const { return Int(m_l.channel2) + 1; }
+    double bandLow() const { return GetDefFieldValue(m_d, m_l.bandLow); }
+    double bandHigh() const { return GetDefFieldValue(m_d, m_l.bandHigh); }
+    double band() const { return GetDefFieldValue(m_d, m_l.band); }
+    int32_t count() const { return Int(m_l.count); }
+    bool byRevolutions() const { return Int(m_l.byRevolutions) != 0; }
+    int32_t lines() const { return Int(m_l.lines); }
+    double samplingRate() const { return GetDefFieldValue(m_d, m_l.samplingRate); }
+    double minFrequency() const { return GetDefFieldValue(m_d, m_l.minFrequency); }
+    double frequency() const { return GetDefFieldValue(m_d, m_l.fixedFrequency); }
+    int32_t octaveCode() const { return Int(m_l.octaveCode); }
     std::string unit() const {
-        return m_f.unit >= 0 ? GetUnitDisplayTextA(m_d.GetUnit(static_cast<uint32_t>(m_f.unit)))
-                             : std::string();
+        return m_l.unit.present() ? GetUnitDisplayTextA(m_d.Get<PhysicalUnit>(m_l.unit.offset))
+                                  : std::string();
     }
 
 private:
-    int32_t U8(int16_t off) const { return off >= 0 ? m_d.GetU8(static_cast<uint32_t>(off)) : 0; }
-    int32_t I32(int16_t off) const { return off >= 0 ? m_d.GetI32(static_cast<uint32_t>(off)) : 0; }
-    double F32(int16_t off) const { return off >= 0 ? m_d.GetF32(static_cast<uint32_t>(off)) : 0.0; }
+    static const MeasDefinitionLayout& LayoutOf(int32_t type) {
+        static const MeasDefinitionLayout none{};
+        const MeasDefinitionLayout* l = GetMeasDefinitionLayout(type);
+        return l != nullptr ? *l : none;
+    }
+    // The integer roles are bytes, words or ints in every layout; a float is never cut to one.
+    int32_t Int(const DefField& f) const {
+        const bool integer =
+            f.kind == DefFieldKind::Byte || f.kind == DefFieldKind::Word || f.kind == DefFieldKind::Int;
+        return integer ? static_cast<int32_t>(GetDefFieldValue(m_d, f)) : 0;
+    }
 
-    const MeasDefinitionView& m_d;
-    const MeasTypeFields& m_f;
+    const MeasDefinition& m_d;
+    const MeasDefinitionLayout& m_l;
 };
 
 // The part of the type; nothing for a type without one.
-void WriteTypePart(const MeasDefinitionView& d, int32_t type, char* out, uint32_t capacity) {
+void WriteTypePart(const MeasDefinition& d, int32_t type, char* out, uint32_t capacity) {
     const Roles r(d, type);
     switch (type) {
     case 1:
@@ -234,19 +231,19 @@ int32_t OctaveFraction(int32_t octaveCode) {
     }
 }
 
-void MakeMeasurementName(int32_t kind, uint32_t number, const MeasDefinitionView& definition, char* buffer,
+void MakeMeasurementName(uint32_t kind, uint32_t number, const MeasDefinition& definition, char* buffer,
                          uint32_t capacity, bool withNumber) {
     switch (kind) {
-    case KindRoot:
+    case Root:
         FormatText8(buffer, capacity, "%03u_root", number);
         return;
-    case KindMachine:
+    case Machine:
         FormatText8(buffer, capacity, "%03u_machine", number);
         return;
-    case KindMeasPoint:
+    case MeasPoint:
         FormatText8(buffer, capacity, "%03u_measplace", number);
         return;
-    case KindMeasurement:
+    case Measurement:
         break;
     default:
         return;
@@ -261,15 +258,15 @@ void MakeMeasurementName(int32_t kind, uint32_t number, const MeasDefinitionView
         out += n;
         room -= n;
         type = definition.DataType();
-    } else if (type == TypeDensity || type == TypeMinMax) {
+    } else if (type == DataTypeDensity || type == DataTypeMinMax) {
         // The inner type of a density or min/max measurement is never one of them again.
         return;
     }
 
-    if (type == TypeDensity || type == TypeMinMax) {
-        if (type == TypeDensity)
+    if (type == DataTypeDensity || type == DataTypeMinMax) {
+        if (type == DataTypeDensity)
             FormatText8(out, room, "density_d:%usec_i:%u_bpi:%u_", definition.AccumulationDuration(),
-                        definition.DensityInterval(), definition.DensityBandsPerInterval());
+                        definition.DensityInterval(), definition.DensityBands());
         else
             FormatText8(out, room, "minmax_d:%usec_", definition.AccumulationDuration());
         const uint32_t n = Written(out, room);
@@ -278,6 +275,11 @@ void MakeMeasurementName(int32_t kind, uint32_t number, const MeasDefinitionView
         WriteTypePart(definition, type, out, room);
     }
     ReplaceSymbols(out, room);
+}
+
+void MakeMeasurementName(const MeasSetup& setup, char* buffer, uint32_t capacity, bool withNumber) {
+    MakeMeasurementName(setup.body.kind, setup.number, setup.body.measurement.params, buffer, capacity,
+                        withNumber);
 }
 
 } // namespace k220

@@ -1,5 +1,6 @@
 #include "analyser/SpeedSource.h"
 
+#include "analyser/AnalyserConstants.h"
 #include "analyser/ValueFunctions.h"
 
 #include <json/json.h>
@@ -12,11 +13,6 @@
 namespace k220 {
 
 namespace {
-
-constexpr const char* TypeNames[] = {
-    "common", "no speed", "dc", "value", "ac signal", "spectrum", "spectrum with line freq",
-    "tacho",  "server"};
-constexpr int32_t TypeNameCount = 9;
 
 bool SameClass(const SpeedSourceParam& a, const SpeedSourceParam& b) {
     return typeid(a) == typeid(b) && a.GetType() == b.GetType();
@@ -296,7 +292,9 @@ std::unique_ptr<SpeedSourceParam> CloneSpeedSource(const SpeedSourceParam* sourc
 }
 
 const char* SpeedSourceTypeName(int32_t typeCode) {
-    return typeCode >= 0 && typeCode < TypeNameCount ? TypeNames[typeCode] : "???";
+    const auto& names = SpeedSourceKindNames();
+    const auto it = names.find(typeCode);
+    return it != names.end() ? it->second.c_str() : "???";
 }
 
 void WriteSpeedSourceJson(Json::Value& value, const SpeedSourceParam* source) {
@@ -317,8 +315,8 @@ bool ReadSpeedSourceJson(const Json::Value& value, std::unique_ptr<SpeedSourcePa
     if (!type.isString())
         return false;
     const std::string name = type.asString();
-    for (int32_t code = 0; code < TypeNameCount; ++code) {
-        if (name == TypeNames[code]) {
+    for (const auto& [code, kindName] : SpeedSourceKindNames()) {
+        if (name == kindName) {
             source = CreateSpeedSource(code);
             source->FromJson(value);
             return true;

@@ -1,5 +1,7 @@
 #include "analyser/MeasurementNames.h"
 
+#include "analyser/MeasSetup.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,18 +12,17 @@ using namespace k220;
 
 namespace {
 
-constexpr int32_t Root = 0, Machine = 1, MeasPoint = 2, Measurement = 3;
-
-// A measurement definition image written field by field at the offsets of its data type.
+// A measurement definition written field by field at the offsets of its data type, over an
+// image that is otherwise zero.
 struct Def {
-    alignas(8) uint8_t image[408] = {};
+    MeasDefinition definition;
 
     explicit Def(int32_t type) {
-        I32(0, 408);
-        I32(4, type);
+        definition.SetSizeStamp(MeasDefinitionSize);
+        definition.SetDataType(type);
     }
     template <typename T> Def& Set(uint32_t offset, T value) {
-        std::memcpy(image + offset, &value, sizeof value);
+        definition.Set(offset, value);
         return *this;
     }
     Def& U8(uint32_t o, uint8_t v) { return Set(o, v); }
@@ -30,12 +31,11 @@ struct Def {
     Def& F32(uint32_t o, float v) { return Set(o, v); }
     Def& F64(uint32_t o, double v) { return Set(o, v); }
     Def& Unit(uint32_t o, const PhysicalUnit& u) { return Set(o, u); }
-    MeasDefinitionView View() const { return MeasDefinitionView(image); }
 };
 
 std::string Name(const Def& d, uint32_t number = 12, bool withNumber = true, uint32_t capacity = 256) {
     char buffer[256] = {};
-    MakeMeasurementName(Measurement, number, d.View(), buffer, capacity, withNumber);
+    MakeMeasurementName(Measurement, number, d.definition, buffer, capacity, withNumber);
     return buffer;
 }
 
@@ -170,19 +170,40 @@ TEST(MeasurementNames, WithoutTheNumberTheInnerTypeIsNamed) {
 TEST(MeasurementNames, OtherNodeKinds) {
     const Def none(0);
     struct Case {
-        int32_t kind;
+        uint32_t kind;
         uint32_t number;
         const char* name;
     };
     const Case cases[] = {
         {Root, 1, "001_root"}, {Machine, 7, "007_machine"}, {MeasPoint, 4321, "4321_measplace"},
-        {5, 7, "unchanged"},   {4, 7, "unchanged"},         {-1, 7, "unchanged"},
+        {5, 7, "unchanged"},   {4, 7, "unchanged"},         {0xFFFFFFFF, 7, "unchanged"},
     };
     for (const Case& c : cases) {
         char buffer[256] = "unchanged";
-        MakeMeasurementName(c.kind, c.number, none.View(), buffer, sizeof buffer, true);
+        MakeMeasurementName(c.kind, c.number, none.definition, buffer, sizeof buffer, true);
         EXPECT_STREQ(buffer, c.name) << c.kind;
     }
+}
+
+TEST(MeasurementNames, OfASetupNode) {
+    MeasSetup setup;
+    InitMeasurementNode(setup);
+    setup.number = 12;
+    setup.body.measurement.params = Static().definition;
+    char buffer[256] = {};
+    MakeMeasurementName(setup, buffer, sizeof buffer, true);
+    EXPECT_STREQ(buffer, "012_stat_ch:1_B:10-1000_NS:4096_mm/s");
+
+    // The default definition is the overall value of 10 to 1000 Hz over 4096 samples in mm/s.
+    InitMeasurementNode(setup);
+    setup.number = 3;
+    MakeMeasurementName(setup, buffer, sizeof buffer, true);
+    EXPECT_STREQ(buffer, "003_stat_ch:1_B:10-1000_NS:4096_mm/s");
+
+    setup.body.kind = Machine;
+    setup.number = 7;
+    MakeMeasurementName(setup, buffer, sizeof buffer, true);
+    EXPECT_STREQ(buffer, "007_machine");
 }
 
 TEST(MeasurementNames, APieceThatDoesNotFitIsLeftEmpty) {
@@ -191,7 +212,7 @@ TEST(MeasurementNames, APieceThatDoesNotFitIsLeftEmpty) {
     EXPECT_EQ(Name(Static(), 12, true, 38), "012_stat_ch:1_B:10-1000_NS:4096_mm/s");
     EXPECT_EQ(Name(Static(), 12, true, 37), "012_");
     char buffer[4] = "abc";
-    MakeMeasurementName(Measurement, 12, Static().View(), buffer, 0, true);
+    MakeMeasurementName(Measurement, 12, Static().definition, buffer, 0, true);
     EXPECT_STREQ(buffer, "abc") << "no capacity, nothing written";
 }
 
