@@ -3,6 +3,7 @@
 // A database object that keeps tree, sensor, bearing, note, mark and image rows in memory
 // and counts every call, as a back-end would be reached by the tree model.
 #include "database/I_Db.h"
+#include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "model/tree/SensorSettings.h"
 #include "model/tree/TreeNote.h"
@@ -45,6 +46,7 @@ public:
     std::map<int32_t, std::vector<NoteRowRec>> noteRows;         // by tree id
 
     void SetRoot(CBranch* root) { m_pTreeRoot.reset(root); }
+    void MapCell(CDataCell* cell) { m_Cells[cell->GetId()] = cell; }
 
     bool IsConnected() override { return connected; }
 
