@@ -240,7 +240,14 @@ TEST_F(BranchDb, DeletingThePointOfAGroupWritesTheMachineAfterTheRows) {
     machine->SetGroups(groups);
     ASSERT_TRUE(machine->InsertIntoDb());
     point->SetMachTypeImageId(5);
+    db.imageRows[5].Name = QStringLiteral("pump type");
+    db.imageRows[6].Name = QStringLiteral("other");
+    tImage image;
+    ASSERT_TRUE(point->ReadImage(5, &image));
+    EXPECT_EQ(image.Name, QStringLiteral("pump type"));
     const int32_t pointId = point->GetId();
+    db.markRows[pointId] = QStringList{"mark"};
+    db.markRows[machine->GetId()] = QStringList{"kept"};
     db.calls.clear();
 
     Progress progress;
@@ -252,6 +259,10 @@ TEST_F(BranchDb, DeletingThePointOfAGroupWritesTheMachineAfterTheRows) {
     EXPECT_EQ(machine->GetChildCount(), 1u);
     EXPECT_EQ(db.treeRows.count(pointId), 0u);
     EXPECT_EQ(db.sensorRows.count(pointId), 0u);
+    EXPECT_EQ(db.markRows.count(pointId), 0u);
+    EXPECT_EQ(db.markRows.count(machine->GetId()), 1u);
+    EXPECT_EQ(db.imageRows.count(5), 0u);
+    EXPECT_EQ(db.imageRows.count(6), 1u);
     std::unique_ptr<GroupsXml> left = machine->GetGroupsCopy();
     ASSERT_EQ(left->GroupVect.GetCount(), 1);
     EXPECT_EQ(left->GroupVect[0]->GroupName, QStringLiteral("P2"));

@@ -44,6 +44,8 @@ public:
     std::map<int32_t, std::vector<ChannelSensorRec>> sensorRows; // by tree id, TreePos order
     std::map<int32_t, std::vector<BearingRec>> bearingRows;      // by tree id
     std::map<int32_t, std::vector<NoteRowRec>> noteRows;         // by tree id
+    std::map<int32_t, QStringList> markRows;                     // mark names by tree id
+    std::map<int32_t, tImage> imageRows;                         // by image id
 
     void SetRoot(CBranch* root) { m_pTreeRoot.reset(root); }
     void MapCell(CDataCell* cell) { m_Cells[cell->GetId()] = cell; }
@@ -63,17 +65,21 @@ public:
         }
         return true;
     }
-    bool DeleteTreeMarksOfItem(I_DB_TreeItem*) override {
+    bool DeleteTreeMarksOfItem(I_DB_TreeItem* item) override {
         calls << "DeleteTreeMarksOfItem";
+        markRows.erase(item->GetId());
         return true;
     }
-    bool DeleteImage(int) override {
+    bool DeleteImage(int id) override {
         calls << "DeleteImage";
-        return true;
+        return imageRows.erase(id) > 0;
     }
     bool ReadImage(int id, tImage* image) override {
         calls << "ReadImage";
-        image->Id = id;
+        auto it = imageRows.find(id);
+        if (it == imageRows.end())
+            return false;
+        *image = it->second;
         return true;
     }
 
