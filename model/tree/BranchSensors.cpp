@@ -35,8 +35,11 @@ bool CBranch::EnsureChannelSensorsLoaded() {
 bool CBranch::GetChannelSensors(ChannelSensorRec* out, bool reload) {
     SensorLock lock(m_SensorLock);
     if (!m_bSensorsLoaded || reload) {
-        if (!m_pDb || !m_pDb->ReadTreeSensors(this, m_Sensors.data()))
+        if (!m_pDb || !m_pDb->ReadTreeSensors(this, m_Sensors.data())) {
+            // The back-end reset the records: they stand for nothing until a read succeeds.
+            m_bSensorsLoaded = 0;
             return false;
+        }
         m_bSensorsLoaded = 1;
         ResetChannelSensors6(out);
     }

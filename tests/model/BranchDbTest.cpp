@@ -75,6 +75,13 @@ TEST_F(BranchDb, ChannelSensorsAreReadOnceWrittenOnlyForStoredBranches) {
     ChannelSensorRec block[kChannelSensorCount];
     ASSERT_TRUE(again->GetChannelSensors(block, true));
     EXPECT_EQ(db.Count("ReadTreeSensors"), 2);
+    // A failed reload leaves the block not loaded: the next use reads again.
+    db.failSensorRead = true;
+    EXPECT_FALSE(again->GetChannelSensors(block, true));
+    db.failSensorRead = false;
+    ASSERT_TRUE(again->GetChannelSensor(3, r));
+    EXPECT_EQ(r.Channel, 1);
+    EXPECT_EQ(db.Count("ReadTreeSensors"), 4);
 
     // A failed read leaves the caller's block alone and is tried again next time.
     auto failing = Reread(point);
@@ -85,7 +92,7 @@ TEST_F(BranchDb, ChannelSensorsAreReadOnceWrittenOnlyForStoredBranches) {
     EXPECT_FALSE(failing->EnsureChannelSensorsLoaded());
     db.failSensorRead = false;
     EXPECT_TRUE(failing->GetChannelSensors(block, false));
-    EXPECT_EQ(db.Count("ReadTreeSensors"), 5);
+    EXPECT_EQ(db.Count("ReadTreeSensors"), 7);
 
     // Writes: through the database for a stored branch, refused on failure, never for a new
     // one; the back-end's new ids come back while the sensor lock is held.
