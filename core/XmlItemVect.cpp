@@ -14,6 +14,14 @@ void XML_ItemVectBase::RemoveAll() {
     m_array.shrink_to_fit();
 }
 
+void XML_ItemVectBase::RemoveAt(int index) {
+    QMutexLocker lock(&m_cs);
+    if (index < 0 || size_t(index) >= m_array.size())
+        return;
+    delete m_array[size_t(index)];
+    m_array.erase(m_array.begin() + index);
+}
+
 void XML_ItemVectBase::AddNode(XML_Node* element) {
     QMutexLocker lock(&m_cs);
     m_array.push_back(element);

@@ -16,6 +16,8 @@ public:
 
     // Deletes every element under the lock; the count becomes 0.
     void RemoveAll();
+    // Deletes the element at the index under the lock; nothing for an index out of range.
+    void RemoveAt(int index);
     int GetCount() const { return int(m_array.size()); }
     QRecursiveMutex& GetLock() const { return m_cs; }
 
@@ -66,6 +68,11 @@ template <class T> void XmlItemVectFromText(QStringView text, void* member, uint
 void XmlAddInt(XML_Node& node, const char* name, int32_t& member, int32_t value);
 void XmlAddDouble(XML_Node& node, const char* name, double& member, double value);
 void XmlAddText(XML_Node& node, const char* name, QString& member);
+// A byte block of sizeof(T): a fixed-size record stored byte for byte.
+template <class T> void XmlAddBinary(XML_Node& node, const char* name, T& member, const T& value) {
+    member = value;
+    node.AddItem(QString::fromLatin1(name), &member, uint32_t(sizeof(T)), XmlBinaryToText, XmlTextToBinary);
+}
 template <class T> void XmlAddList(XML_Node& node, const char* name, XML_ItemVect<T>& member) {
     member.RemoveAll();
     node.AddItem(QString::fromLatin1(name), &member, 0, XmlItemVectToText, XmlItemVectFromText<T>);
