@@ -3,6 +3,8 @@
 #include "core/k220/BlockFrame.h"
 #include "core/k220/Stream.h"
 
+#include <algorithm>
+
 namespace k220 {
 
 namespace {
@@ -26,10 +28,12 @@ bool ReadImage(ThermalImage& image, Stream& stream) {
     BlockReader reader;
     if (!reader.Begin(stream) || !ReadInfo(image.imageInfo, stream))
         return false;
-    // The count must fit in what the image block holds before the pixels are sized from it.
+    // The count must fit in what the image block holds, and the block in the file, before the
+    // pixels are sized from it.
     const int64_t position = stream.Tell();
+    const int64_t end = std::min(reader.end, stream.GetLength());
     const int32_t count = image.imageInfo.pixelCount;
-    if (position < 0 || count < 0 || static_cast<int64_t>(count) * 4 > reader.end - position) {
+    if (position < 0 || count < 0 || static_cast<int64_t>(count) * 4 > end - position) {
         stream.error = StreamErrorBlockBroken;
         return false;
     }

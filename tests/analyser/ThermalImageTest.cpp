@@ -107,6 +107,9 @@ TEST(ThermalImage, Failures) {
         {"count above the block", File(header + ImageBlock(1, 3, {1, 2}))},
         {"outer block cut", File(header + ImageBlock(1, 2, {1, 2})).left(60)},
         {"header past the outer block", Bytes().u32(0xA100).u32(10).raw(header).b},
+        // An image block that claims more than the file holds, and a count to match it.
+        {"block beyond the file",
+         File(header + Bytes().u32(0x7FFFFFF0).block(Bytes().zeros(8).i32(1).i32(0x1FFFFFF0).b).u32(1).b)},
     };
     for (const Case& c : broken) {
         EXPECT_EQ(ReadFrom(c.file, image), StreamErrorBlockBroken) << c.what;
