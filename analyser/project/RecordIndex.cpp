@@ -132,6 +132,20 @@ bool ReadRecord(RecordIndexEntry& entry, Stream& in, bool& truncated) {
     return entry.dataOffset >= 0 && in.Skip(dataLength);
 }
 
+// Grows the entries for the records the rest of the stream holds, at the size of the last
+// record, so that a long file moves its entries a few times only.
+void ReserveForRest(std::vector<RecordIndexEntry>& entries, Stream& in) {
+    if (entries.size() < entries.capacity() || entries.empty())
+        return;
+    const int64_t position = in.Tell();
+    const int64_t length = in.GetLength();
+    const int64_t last = position - entries.back().recordOffset;
+    if (last <= 0 || length <= position)
+        return;
+    const int64_t rest = std::min<int64_t>((length - position) / last + 16, 1 << 20);
+    entries.reserve(entries.size() + std::max<size_t>(static_cast<size_t>(rest), entries.size() / 2));
+}
+
 bool Scan(RecordIndex& index, Stream& in, const MeasParams& callerParameters,
           const std::vector<ChannelSetup>& channelSetups, const std::vector<DcChannelSetup>& dcChannelSetups,
           int32_t fileNumber) {
@@ -142,12 +156,15 @@ bool Scan(RecordIndex& index, Stream& in, const MeasParams& callerParameters,
     int64_t recordOffset = 0;
     bool result = true;
 
+    std::vector<RecordIndexEntry>& entries = index.entries;
     for (;;) {
-        RecordIndexEntry entry;
-        entry.recordOffset = recordOffset;
         // A partial header at the end: the scan is complete.
         if (!DataFits(in, sizeof(DataHeader)))
             break;
+        ReserveForRest(entries, in);
+        // Filled in place; taken back when the record does not read.
+        RecordIndexEntry& entry = entries.emplace_back();
+        entry.recordOffset = recordOffset;
         if (!in.Read(&entry.header, sizeof(DataHeader))) {
             result = false;
             break;
@@ -188,7 +205,9 @@ bool Scan(RecordIndex& index, Stream& in, const MeasParams& callerParameters,
         entry.parameters = parameters;
         bool truncated = false;
         if (!ReadRecord(entry, in, truncated)) {
-            result = truncated;
+            entries.pop_back();
+            if (!truncated)
+                return false;
             break;
         }
         const int64_t next = in.Tell();
@@ -196,18 +215,18 @@ bool Scan(RecordIndex& index, Stream& in, const MeasParams& callerParameters,
             result = false;
             break;
         }
-        if (!index.entries.empty() &&
-            Ticks(header.recordTime) <= Ticks(index.entries.back().header.recordTime))
+        if (entries.size() > 1 &&
+            Ticks(header.recordTime) <= Ticks(entries[entries.size() - 2].header.recordTime))
             unsorted = true;
         entry.channelSetups = channels;
         entry.dcChannelSetups = dcChannels;
-        index.entries.push_back(std::move(entry));
         recordOffset = next;
     }
-    if (!result)
+    if (!result) {
+        entries.pop_back();
         return false;
+    }
     if (unsorted) {
-        std::vector<RecordIndexEntry>& entries = index.entries;
         std::stable_sort(entries.begin(), entries.end(),
                          [](const RecordIndexEntry& a, const RecordIndexEntry& b) {
                              return Ticks(a.header.recordTime) < Ticks(b.header.recordTime);
