@@ -282,6 +282,27 @@ TEST(RecordIndex, WriteRecordHead) {
     ASSERT_EQ(s.index.entries.size(), 2u);
     EXPECT_EQ(s.index.entries[1].channelSetups.at(0).sensitivity, 5.0f);
 
+    // Two channels: both blocks without a previous entry.
+    MeasParams twoChannels = DefaultPhaseShiftDefinition();
+    ASSERT_EQ(RecordChannelCount(twoChannels), 2);
+    ChannelSetup second;
+    second.sensitivity = 9.0f;
+    DataHeader h2;
+    InitDataHeader(h2);
+    const QByteArray both = WriteToBytes([&](Stream& s) {
+        return WriteRecordHead(s, h2, twoChannels, {channel, second}, {}, nullptr) > 0;
+    });
+    HeaderFields f2;
+    f2.params = f2.channel1 = f2.channel2 = 1;
+    f2.fileNumber = 0;
+    f2.time = 0;
+    EXPECT_EQ(both, Bytes()
+                        .raw(Header(f2))
+                        .raw(ParamsBlock(twoChannels))
+                        .raw(ChannelBlock(channel))
+                        .raw(ChannelBlock(second))
+                        .b);
+
     // A full stream fails with 0.
     QByteArray small(100, '\0');
     StreamMem tiny;
