@@ -121,7 +121,7 @@ TEST(RecordIndex, EmptyFileAndTimeOrder) {
     h.dataLength = 8;
     Scanned raised = ScanFile(Bytes().raw(Header(h)).f64(0).b, params);
     ASSERT_EQ(raised.index.entries.size(), 1u);
-    EXPECT_EQ(raised.index.entries[0].header.averageCount, 200);
+    EXPECT_EQ(int32_t{raised.index.entries[0].header.averageCount}, 200); // packed: copied, not bound
 }
 
 TEST(RecordIndex, ParametersAndChannelSetupsAreInherited) {
