@@ -19,7 +19,8 @@ namespace {
 
 // The records are packed, so their scalar fields cannot be bound to references: they move
 // through a local copy.
-template <typename Record, typename T> bool ReadMember(BlockReader& reader, Record& record, T Record::*member) {
+template <typename Record, typename T>
+bool ReadMember(BlockReader& reader, Record& record, T Record::*member) {
     T value = record.*member;
     if (!reader.ReadField(value))
         return false;
@@ -53,8 +54,8 @@ bool WriteRatioRecord(const RatioRecord& ratio, Stream& stream) {
     BlockWriter writer;
     return writer.Begin(stream, RatioRecordLength) && WriteMember(writer, ratio, &RatioRecord::ratio) &&
            WriteMember(writer, ratio, &RatioRecord::ratioWarning) &&
-           WriteMember(writer, ratio, &RatioRecord::ratioDanger) && WriteMember(writer, ratio, &RatioRecord::state) &&
-           writer.End();
+           WriteMember(writer, ratio, &RatioRecord::ratioDanger) &&
+           WriteMember(writer, ratio, &RatioRecord::state) && writer.End();
 }
 
 // × 100 ÷ reference, for values only.
@@ -116,7 +117,8 @@ bool ReadConditionValue(ConditionValue& value, Stream& stream) {
     value = ConditionValue{};
     BlockReader reader;
     return reader.Begin(stream) && ReadMember(reader, value, &ConditionValue::value) &&
-           ReadMember(reader, value, &ConditionValue::flags) && ReadMember(reader, value, &ConditionValue::pointId) &&
+           ReadMember(reader, value, &ConditionValue::flags) &&
+           ReadMember(reader, value, &ConditionValue::pointId) &&
            ReadMember(reader, value, &ConditionValue::time) && reader.End();
 }
 
@@ -133,18 +135,19 @@ bool ReadStatSlot(StatSlot& slot, Stream& stream) {
     BlockReader reader;
     return reader.Begin(stream) && ReadFlagMember(reader, slot, &StatSlot::filled) &&
            ReadMember(reader, slot, &StatSlot::start) && ReadMember(reader, slot, &StatSlot::end) &&
-           ReadMember(reader, slot, &StatSlot::positiveCount) && ReadMember(reader, slot, &StatSlot::average) &&
-           ReadMember(reader, slot, &StatSlot::minimum) && ReadMember(reader, slot, &StatSlot::maximum) &&
-           ReadMember(reader, slot, &StatSlot::totalCount) && ReadMember(reader, slot, &StatSlot::state) &&
-           reader.End();
+           ReadMember(reader, slot, &StatSlot::positiveCount) &&
+           ReadMember(reader, slot, &StatSlot::average) && ReadMember(reader, slot, &StatSlot::minimum) &&
+           ReadMember(reader, slot, &StatSlot::maximum) && ReadMember(reader, slot, &StatSlot::totalCount) &&
+           ReadMember(reader, slot, &StatSlot::state) && reader.End();
 }
 
 bool WriteStatSlot(const StatSlot& slot, Stream& stream) {
     BlockWriter writer;
     return writer.Begin(stream, StatSlotLength) && WriteMember(writer, slot, &StatSlot::filled) &&
            WriteMember(writer, slot, &StatSlot::start) && WriteMember(writer, slot, &StatSlot::end) &&
-           WriteMember(writer, slot, &StatSlot::positiveCount) && WriteMember(writer, slot, &StatSlot::average) &&
-           WriteMember(writer, slot, &StatSlot::minimum) && WriteMember(writer, slot, &StatSlot::maximum) &&
+           WriteMember(writer, slot, &StatSlot::positiveCount) &&
+           WriteMember(writer, slot, &StatSlot::average) && WriteMember(writer, slot, &StatSlot::minimum) &&
+           WriteMember(writer, slot, &StatSlot::maximum) &&
            WriteMember(writer, slot, &StatSlot::totalCount) && WriteMember(writer, slot, &StatSlot::state) &&
            writer.End();
 }
@@ -153,20 +156,23 @@ bool ReadCurrentValue(CurrentValue& current, Stream& stream) {
     current = CurrentValue{};
     BlockReader reader;
     return reader.Begin(stream) && ReadMember(reader, current, &CurrentValue::time) &&
-           ReadMember(reader, current, &CurrentValue::flags) && ReadMember(reader, current, &CurrentValue::value) &&
+           ReadMember(reader, current, &CurrentValue::flags) &&
+           ReadMember(reader, current, &CurrentValue::value) &&
            ReadMember(reader, current, &CurrentValue::minimum) &&
-           ReadMember(reader, current, &CurrentValue::maximum) && ReadMember(reader, current, &CurrentValue::state) &&
+           ReadMember(reader, current, &CurrentValue::maximum) &&
+           ReadMember(reader, current, &CurrentValue::state) &&
            ReadFlagMember(reader, current, &CurrentValue::valid) && reader.End();
 }
 
 bool WriteCurrentValue(const CurrentValue& current, Stream& stream) {
     BlockWriter writer;
     return writer.Begin(stream, CurrentValueLength) && WriteMember(writer, current, &CurrentValue::time) &&
-           WriteMember(writer, current, &CurrentValue::flags) && WriteMember(writer, current, &CurrentValue::value) &&
+           WriteMember(writer, current, &CurrentValue::flags) &&
+           WriteMember(writer, current, &CurrentValue::value) &&
            WriteMember(writer, current, &CurrentValue::minimum) &&
            WriteMember(writer, current, &CurrentValue::maximum) &&
-           WriteMember(writer, current, &CurrentValue::state) && WriteMember(writer, current, &CurrentValue::valid) &&
-           writer.End();
+           WriteMember(writer, current, &CurrentValue::state) &&
+           WriteMember(writer, current, &CurrentValue::valid) && writer.End();
 }
 
 bool ReadRatioRecord(RatioRecord& ratio, Stream& stream) {
@@ -174,8 +180,8 @@ bool ReadRatioRecord(RatioRecord& ratio, Stream& stream) {
     BlockReader reader;
     return reader.Begin(stream) && ReadMember(reader, ratio, &RatioRecord::ratio) &&
            ReadMember(reader, ratio, &RatioRecord::ratioWarning) &&
-           ReadMember(reader, ratio, &RatioRecord::ratioDanger) && ReadMember(reader, ratio, &RatioRecord::state) &&
-           reader.End();
+           ReadMember(reader, ratio, &RatioRecord::ratioDanger) &&
+           ReadMember(reader, ratio, &RatioRecord::state) && reader.End();
 }
 
 bool ReadIndicatorLimits(IndicatorLimits& limits, Stream& stream) {
@@ -190,7 +196,8 @@ bool ReadIndicatorLimits(IndicatorLimits& limits, Stream& stream) {
 
 bool WriteIndicatorLimits(const IndicatorLimits& limits, Stream& stream) {
     BlockWriter writer;
-    return writer.Begin(stream, IndicatorLimitsLength) && WriteMember(writer, limits, &IndicatorLimits::limitKind) &&
+    return writer.Begin(stream, IndicatorLimitsLength) &&
+           WriteMember(writer, limits, &IndicatorLimits::limitKind) &&
            WriteMember(writer, limits, &IndicatorLimits::warning) &&
            WriteMember(writer, limits, &IndicatorLimits::danger) &&
            WriteMember(writer, limits, &IndicatorLimits::reference) &&
@@ -216,7 +223,8 @@ bool ReadIndicatorRecord(IndicatorRecord& indicator, Stream& stream) {
 
 bool WriteIndicatorRecord(const IndicatorRecord& indicator, Stream& stream) {
     BlockWriter writer;
-    if (!writer.Begin(stream, IndicatorRecordLength) || !WriteMember(writer, indicator, &IndicatorRecord::enabled))
+    if (!writer.Begin(stream, IndicatorRecordLength) ||
+        !WriteMember(writer, indicator, &IndicatorRecord::enabled))
         return false;
     for (const StatSlot& slot : indicator.statSlots) {
         if (!WriteStatSlot(slot, stream))
@@ -413,7 +421,8 @@ void SetConditionPointId(ConditionRecord& record, uint32_t id) {
         indicator.pointId = id;
 }
 
-void SetConditionLimits(ConditionRecord& record, const IndicatorLimits& limitsA, const IndicatorLimits& limitsB) {
+void SetConditionLimits(ConditionRecord& record, const IndicatorLimits& limitsA,
+                        const IndicatorLimits& limitsB) {
     for (int i = 0; i < 6; ++i)
         record.indicators[i].limits = i == IndicatorBearing ? limitsB : limitsA;
 }

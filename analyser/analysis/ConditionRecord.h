@@ -112,10 +112,11 @@ static_assert(sizeof(ConditionValue) == 28);
 static_assert(offsetof(ConditionValue, value) == 4 && offsetof(ConditionValue, flags) == 12 &&
               offsetof(ConditionValue, pointId) == 16 && offsetof(ConditionValue, time) == 20);
 static_assert(sizeof(StatSlot) == 57);
-static_assert(offsetof(StatSlot, filled) == 4 && offsetof(StatSlot, start) == 5 && offsetof(StatSlot, end) == 13 &&
-              offsetof(StatSlot, positiveCount) == 21 && offsetof(StatSlot, average) == 25 &&
-              offsetof(StatSlot, minimum) == 33 && offsetof(StatSlot, maximum) == 41 &&
-              offsetof(StatSlot, totalCount) == 49 && offsetof(StatSlot, state) == 53);
+static_assert(offsetof(StatSlot, filled) == 4 && offsetof(StatSlot, start) == 5 &&
+              offsetof(StatSlot, end) == 13 && offsetof(StatSlot, positiveCount) == 21 &&
+              offsetof(StatSlot, average) == 25 && offsetof(StatSlot, minimum) == 33 &&
+              offsetof(StatSlot, maximum) == 41 && offsetof(StatSlot, totalCount) == 49 &&
+              offsetof(StatSlot, state) == 53);
 static_assert(sizeof(CurrentValue) == 45);
 static_assert(offsetof(CurrentValue, time) == 4 && offsetof(CurrentValue, flags) == 12 &&
               offsetof(CurrentValue, value) == 16 && offsetof(CurrentValue, minimum) == 24 &&
@@ -180,7 +181,8 @@ void FixConditionZeroValues(ConditionRecord& record);
 void MergeConditionRecord(ConditionRecord& target, const ConditionRecord& source);
 void SetConditionPointId(ConditionRecord& record, uint32_t id);
 // limitsB to the bearing indicator, limitsA to the five others.
-void SetConditionLimits(ConditionRecord& record, const IndicatorLimits& limitsA, const IndicatorLimits& limitsB);
+void SetConditionLimits(ConditionRecord& record, const IndicatorLimits& limitsA,
+                        const IndicatorLimits& limitsB);
 // The value when valid and a value, else 0.
 double GetCurrentValue(const CurrentValue& current);
 
