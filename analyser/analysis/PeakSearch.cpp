@@ -59,17 +59,41 @@ double AbscissaForPeakByParams::IndexToAbscissa(int i) const {
 
 // ---- candidates ----
 
+namespace {
+
+// Rises to the centre and falls after it, ties allowed.
+inline bool IsUnimodal(const double* w, int width) {
+    const int c = width / 2;
+    for (int k = 0; k < c; ++k) {
+        if (!(w[k] <= w[k + 1]))
+            return false;
+    }
+    for (int k = width - 1; k > c; --k) {
+        if (!(w[k] <= w[k - 1]))
+            return false;
+    }
+    return true;
+}
+
+// A candidate whose peak test and power are already known.
+PeakCandidate PeakAt(const double* data, int64_t start, int width, double power, double low, double high) {
+    PeakCandidate candidate;
+    candidate.window = data + start;
+    candidate.startIndex = static_cast<int32_t>(start);
+    candidate.width = width;
+    candidate.power = power;
+    candidate.rangeLow = low;
+    candidate.rangeHigh = high;
+    candidate.isPeak = 1;
+    return candidate;
+}
+
+} // namespace
+
 bool PeakCandidate::IsPeak() {
     if (isPeak >= 0)
         return isPeak == 1;
-    bool peak = window != nullptr && width > 0;
-    if (peak) {
-        const int c = width / 2;
-        for (int k = 0; k < c && peak; ++k)
-            peak = window[k] <= window[k + 1];
-        for (int k = width - 1; k > c && peak; --k)
-            peak = window[k] <= window[k - 1];
-    }
+    const bool peak = window != nullptr && width > 0 && IsUnimodal(window, width);
     isPeak = peak ? 1 : 0;
     return peak;
 }
@@ -127,17 +151,28 @@ std::vector<PeakCandidate> PeakFinder::FindPeaks(int width, double threshold, in
     const double rangeHigh = axis->IndexToAbscissa(lastIndex);
     if (data == nullptr || width <= 0)
         return result;
+    if (width == 3) {
+        // The common width, unrolled: the same test and the same order of summation.
+        for (int64_t i = first; i <= end; ++i) {
+            const double* w = data + i;
+            if (!(w[0] <= w[1]) || !(w[2] <= w[1]))
+                continue;
+            double power = 0.0;
+            power += w[0] * w[0];
+            power += w[1] * w[1];
+            power += w[2] * w[2];
+            if (power > threshold)
+                result.push_back(PeakAt(data, i, width, power, rangeLow, rangeHigh));
+        }
+        return result;
+    }
     for (int64_t i = first; i <= end; ++i) {
-        PeakCandidate candidate;
-        candidate.window = data + i;
-        candidate.startIndex = static_cast<int32_t>(i);
-        candidate.width = width;
-        candidate.rangeLow = rangeLow;
-        candidate.rangeHigh = rangeHigh;
-        if (!candidate.IsPeak())
+        const double* w = data + i;
+        if (!IsUnimodal(w, width))
             continue;
-        if (candidate.Power() > threshold)
-            result.push_back(candidate);
+        const double power = SumOfSquares(w, width);
+        if (power > threshold)
+            result.push_back(PeakAt(data, i, width, power, rangeLow, rangeHigh));
     }
     return result;
 }
@@ -162,17 +197,12 @@ PeakCandidate PeakFinder::FindStrongestPeak(int width, double threshold, double 
     const int64_t from = std::max<int64_t>(loIndex - half, 0);
     const int64_t to = std::min<int64_t>(int64_t(count) - 1, hiIndex + half) - width + 1;
     for (int64_t i = from; i <= to; ++i) {
-        PeakCandidate candidate;
-        candidate.window = data + i;
-        candidate.startIndex = static_cast<int32_t>(i);
-        candidate.width = width;
-        candidate.rangeLow = lowClamped;
-        candidate.rangeHigh = highClamped;
-        if (!candidate.IsPeak())
+        if (!IsUnimodal(data + i, width))
             continue;
-        const double p = candidate.Power();
+        const double p = SumOfSquares(data + i, width);
         if (!(p > best.power) || !(p > threshold))
             continue;
+        PeakCandidate candidate = PeakAt(data, i, width, p, lowClamped, highClamped);
         const double x = candidate.Abscissa(*this);
         if (lowClamped <= x && x <= highClamped)
             best = candidate;
