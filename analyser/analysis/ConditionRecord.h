@@ -186,15 +186,17 @@ void SetConditionLimits(ConditionRecord& record, const IndicatorLimits& limitsA,
 // The value when valid and a value, else 0.
 double GetCurrentValue(const CurrentValue& current);
 
-// The names of the record layer that the data buffers use.
-inline bool ReadRyvelResults(ConditionRecord& record, k220::Stream& stream) {
-    return ReadConditionRecord(record, stream);
-}
-inline bool WriteRyvelResults(const ConditionRecord& record, k220::Stream& stream) {
-    return WriteConditionRecord(record, stream);
-}
-inline void InitRyvelSection(IndicatorRecord& indicator) {
-    InitIndicatorRecord(indicator);
-}
-
 } // namespace SignalAnalysis
+
+// The names the data buffers use for the same record operations.
+namespace k220 {
+inline bool ReadRyvelResults(SignalAnalysis::ConditionRecord& record, Stream& stream) {
+    return SignalAnalysis::ReadConditionRecord(record, stream);
+}
+inline bool WriteRyvelResults(const SignalAnalysis::ConditionRecord& record, Stream& stream) {
+    return SignalAnalysis::WriteConditionRecord(record, stream);
+}
+inline void InitRyvelSection(SignalAnalysis::IndicatorRecord& indicator) {
+    SignalAnalysis::InitIndicatorRecord(indicator);
+}
+} // namespace k220

@@ -7,6 +7,7 @@ namespace SignalAnalysis {
 RunningPercentile::RunningPercentile(uint64_t halfWidth, uint64_t percent)
     : halfWidth(halfWidth), rank(halfWidth * percent * 2 / 100), sorted(2 * halfWidth + 1, 0.0),
       windowLength(static_cast<uint32_t>(2 * halfWidth + 1)) {
+    fifo.reserve(2 * halfWidth + 1);
     // A percent above 100 would point past the window.
     rank = std::min<uint64_t>(rank, 2 * halfWidth);
 }

@@ -195,6 +195,18 @@ TEST(ConditionRecord, ReadsBackEqual) {
     ConditionRecord back;
     ASSERT_TRUE(ReadConditionRecord(back, stream));
     EXPECT_EQ(BytesOf(&back, sizeof back), BytesOf(&r, sizeof r));
+    // The data buffers' names for the same operations.
+    EXPECT_EQ(Written([&](k220::Stream& s) { return k220::WriteRyvelResults(back, s); }), image);
+    ASSERT_TRUE(stream.Attach(image.data(), static_cast<uint32_t>(image.size())));
+    ConditionRecord again;
+    ASSERT_TRUE(k220::ReadRyvelResults(again, stream));
+    EXPECT_EQ(BytesOf(&again, sizeof again), BytesOf(&r, sizeof r));
+    IndicatorRecord section;
+    std::memset(static_cast<void*>(&section), 0, sizeof section);
+    k220::InitRyvelSection(section);
+    const std::vector<uint8_t> initial = InitialBlockImage().data;
+    EXPECT_EQ(BytesOf(&section, sizeof section),
+              std::vector<uint8_t>(initial.begin() + 116, initial.begin() + 470));
 }
 
 TEST(ConditionRecord, IndicatorBlockEndingBeforePointIdLeavesItAndTheLimitsZero) {
