@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace SignalAnalysis {
 
@@ -17,28 +19,45 @@ using k220::Stream;
 
 namespace {
 
-// The records are packed, so their scalar fields cannot be bound to references: they move
-// through a local copy.
+// The records are packed, so their scalar fields cannot be bound to references or reached
+// through member pointers (both assume alignment): they move by byte offset and memcpy.
+template <typename T> struct PackedField { size_t offset; };
+#define PACKED_FIELD(Record, field)                                                                          \
+    PackedField<decltype(Record::field)> {                                                                   \
+        offsetof(Record, field)                                                                              \
+    }
+
+template <typename Record, typename T> T LoadField(const Record& record, PackedField<T> field) {
+    T value;
+    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&record) + field.offset, sizeof(T));
+    return value;
+}
+
+template <typename Record, typename T> void StoreField(Record& record, PackedField<T> field, const T& value) {
+    std::memcpy(reinterpret_cast<unsigned char*>(&record) + field.offset, &value, sizeof(T));
+}
+
 template <typename Record, typename T>
-bool ReadMember(BlockReader& reader, Record& record, T Record::*member) {
-    T value = record.*member;
+bool ReadMember(BlockReader& reader, Record& record, PackedField<T> field) {
+    T value = LoadField(record, field);
     if (!reader.ReadField(value))
         return false;
-    record.*member = value;
+    StoreField(record, field, value);
     return true;
 }
 
-template <typename Record> bool ReadFlagMember(BlockReader& reader, Record& record, uint8_t Record::*member) {
-    uint8_t value = record.*member;
+template <typename Record>
+bool ReadFlagMember(BlockReader& reader, Record& record, PackedField<uint8_t> field) {
+    uint8_t value = LoadField(record, field);
     if (!reader.ReadFlag(value))
         return false;
-    record.*member = value;
+    StoreField(record, field, value);
     return true;
 }
 
 template <typename Record, typename T>
-bool WriteMember(BlockWriter& writer, const Record& record, T Record::*member) {
-    const T value = record.*member;
+bool WriteMember(BlockWriter& writer, const Record& record, PackedField<T> field) {
+    const T value = LoadField(record, field);
     return writer.WriteField(value);
 }
 
@@ -52,10 +71,11 @@ constexpr uint32_t ConditionRecordLength = 2244;
 
 bool WriteRatioRecord(const RatioRecord& ratio, Stream& stream) {
     BlockWriter writer;
-    return writer.Begin(stream, RatioRecordLength) && WriteMember(writer, ratio, &RatioRecord::ratio) &&
-           WriteMember(writer, ratio, &RatioRecord::ratioWarning) &&
-           WriteMember(writer, ratio, &RatioRecord::ratioDanger) &&
-           WriteMember(writer, ratio, &RatioRecord::state) && writer.End();
+    return writer.Begin(stream, RatioRecordLength) &&
+           WriteMember(writer, ratio, PACKED_FIELD(RatioRecord, ratio)) &&
+           WriteMember(writer, ratio, PACKED_FIELD(RatioRecord, ratioWarning)) &&
+           WriteMember(writer, ratio, PACKED_FIELD(RatioRecord, ratioDanger)) &&
+           WriteMember(writer, ratio, PACKED_FIELD(RatioRecord, state)) && writer.End();
 }
 
 // × 100 ÷ reference, for values only.
@@ -116,99 +136,107 @@ void InitConditionRecord(ConditionRecord& record) {
 bool ReadConditionValue(ConditionValue& value, Stream& stream) {
     value = ConditionValue{};
     BlockReader reader;
-    return reader.Begin(stream) && ReadMember(reader, value, &ConditionValue::value) &&
-           ReadMember(reader, value, &ConditionValue::flags) &&
-           ReadMember(reader, value, &ConditionValue::pointId) &&
-           ReadMember(reader, value, &ConditionValue::time) && reader.End();
+    return reader.Begin(stream) && ReadMember(reader, value, PACKED_FIELD(ConditionValue, value)) &&
+           ReadMember(reader, value, PACKED_FIELD(ConditionValue, flags)) &&
+           ReadMember(reader, value, PACKED_FIELD(ConditionValue, pointId)) &&
+           ReadMember(reader, value, PACKED_FIELD(ConditionValue, time)) && reader.End();
 }
 
 bool WriteConditionValue(const ConditionValue& value, Stream& stream) {
     BlockWriter writer;
-    return writer.Begin(stream, ConditionValueLength) && WriteMember(writer, value, &ConditionValue::value) &&
-           WriteMember(writer, value, &ConditionValue::flags) &&
-           WriteMember(writer, value, &ConditionValue::pointId) &&
-           WriteMember(writer, value, &ConditionValue::time) && writer.End();
+    return writer.Begin(stream, ConditionValueLength) &&
+           WriteMember(writer, value, PACKED_FIELD(ConditionValue, value)) &&
+           WriteMember(writer, value, PACKED_FIELD(ConditionValue, flags)) &&
+           WriteMember(writer, value, PACKED_FIELD(ConditionValue, pointId)) &&
+           WriteMember(writer, value, PACKED_FIELD(ConditionValue, time)) && writer.End();
 }
 
 bool ReadStatSlot(StatSlot& slot, Stream& stream) {
     slot = StatSlot{};
     BlockReader reader;
-    return reader.Begin(stream) && ReadFlagMember(reader, slot, &StatSlot::filled) &&
-           ReadMember(reader, slot, &StatSlot::start) && ReadMember(reader, slot, &StatSlot::end) &&
-           ReadMember(reader, slot, &StatSlot::positiveCount) &&
-           ReadMember(reader, slot, &StatSlot::average) && ReadMember(reader, slot, &StatSlot::minimum) &&
-           ReadMember(reader, slot, &StatSlot::maximum) && ReadMember(reader, slot, &StatSlot::totalCount) &&
-           ReadMember(reader, slot, &StatSlot::state) && reader.End();
+    return reader.Begin(stream) && ReadFlagMember(reader, slot, PACKED_FIELD(StatSlot, filled)) &&
+           ReadMember(reader, slot, PACKED_FIELD(StatSlot, start)) &&
+           ReadMember(reader, slot, PACKED_FIELD(StatSlot, end)) &&
+           ReadMember(reader, slot, PACKED_FIELD(StatSlot, positiveCount)) &&
+           ReadMember(reader, slot, PACKED_FIELD(StatSlot, average)) &&
+           ReadMember(reader, slot, PACKED_FIELD(StatSlot, minimum)) &&
+           ReadMember(reader, slot, PACKED_FIELD(StatSlot, maximum)) &&
+           ReadMember(reader, slot, PACKED_FIELD(StatSlot, totalCount)) &&
+           ReadMember(reader, slot, PACKED_FIELD(StatSlot, state)) && reader.End();
 }
 
 bool WriteStatSlot(const StatSlot& slot, Stream& stream) {
     BlockWriter writer;
-    return writer.Begin(stream, StatSlotLength) && WriteMember(writer, slot, &StatSlot::filled) &&
-           WriteMember(writer, slot, &StatSlot::start) && WriteMember(writer, slot, &StatSlot::end) &&
-           WriteMember(writer, slot, &StatSlot::positiveCount) &&
-           WriteMember(writer, slot, &StatSlot::average) && WriteMember(writer, slot, &StatSlot::minimum) &&
-           WriteMember(writer, slot, &StatSlot::maximum) &&
-           WriteMember(writer, slot, &StatSlot::totalCount) && WriteMember(writer, slot, &StatSlot::state) &&
-           writer.End();
+    return writer.Begin(stream, StatSlotLength) &&
+           WriteMember(writer, slot, PACKED_FIELD(StatSlot, filled)) &&
+           WriteMember(writer, slot, PACKED_FIELD(StatSlot, start)) &&
+           WriteMember(writer, slot, PACKED_FIELD(StatSlot, end)) &&
+           WriteMember(writer, slot, PACKED_FIELD(StatSlot, positiveCount)) &&
+           WriteMember(writer, slot, PACKED_FIELD(StatSlot, average)) &&
+           WriteMember(writer, slot, PACKED_FIELD(StatSlot, minimum)) &&
+           WriteMember(writer, slot, PACKED_FIELD(StatSlot, maximum)) &&
+           WriteMember(writer, slot, PACKED_FIELD(StatSlot, totalCount)) &&
+           WriteMember(writer, slot, PACKED_FIELD(StatSlot, state)) && writer.End();
 }
 
 bool ReadCurrentValue(CurrentValue& current, Stream& stream) {
     current = CurrentValue{};
     BlockReader reader;
-    return reader.Begin(stream) && ReadMember(reader, current, &CurrentValue::time) &&
-           ReadMember(reader, current, &CurrentValue::flags) &&
-           ReadMember(reader, current, &CurrentValue::value) &&
-           ReadMember(reader, current, &CurrentValue::minimum) &&
-           ReadMember(reader, current, &CurrentValue::maximum) &&
-           ReadMember(reader, current, &CurrentValue::state) &&
-           ReadFlagMember(reader, current, &CurrentValue::valid) && reader.End();
+    return reader.Begin(stream) && ReadMember(reader, current, PACKED_FIELD(CurrentValue, time)) &&
+           ReadMember(reader, current, PACKED_FIELD(CurrentValue, flags)) &&
+           ReadMember(reader, current, PACKED_FIELD(CurrentValue, value)) &&
+           ReadMember(reader, current, PACKED_FIELD(CurrentValue, minimum)) &&
+           ReadMember(reader, current, PACKED_FIELD(CurrentValue, maximum)) &&
+           ReadMember(reader, current, PACKED_FIELD(CurrentValue, state)) &&
+           ReadFlagMember(reader, current, PACKED_FIELD(CurrentValue, valid)) && reader.End();
 }
 
 bool WriteCurrentValue(const CurrentValue& current, Stream& stream) {
     BlockWriter writer;
-    return writer.Begin(stream, CurrentValueLength) && WriteMember(writer, current, &CurrentValue::time) &&
-           WriteMember(writer, current, &CurrentValue::flags) &&
-           WriteMember(writer, current, &CurrentValue::value) &&
-           WriteMember(writer, current, &CurrentValue::minimum) &&
-           WriteMember(writer, current, &CurrentValue::maximum) &&
-           WriteMember(writer, current, &CurrentValue::state) &&
-           WriteMember(writer, current, &CurrentValue::valid) && writer.End();
+    return writer.Begin(stream, CurrentValueLength) &&
+           WriteMember(writer, current, PACKED_FIELD(CurrentValue, time)) &&
+           WriteMember(writer, current, PACKED_FIELD(CurrentValue, flags)) &&
+           WriteMember(writer, current, PACKED_FIELD(CurrentValue, value)) &&
+           WriteMember(writer, current, PACKED_FIELD(CurrentValue, minimum)) &&
+           WriteMember(writer, current, PACKED_FIELD(CurrentValue, maximum)) &&
+           WriteMember(writer, current, PACKED_FIELD(CurrentValue, state)) &&
+           WriteMember(writer, current, PACKED_FIELD(CurrentValue, valid)) && writer.End();
 }
 
 bool ReadRatioRecord(RatioRecord& ratio, Stream& stream) {
     ratio = RatioRecord{};
     BlockReader reader;
-    return reader.Begin(stream) && ReadMember(reader, ratio, &RatioRecord::ratio) &&
-           ReadMember(reader, ratio, &RatioRecord::ratioWarning) &&
-           ReadMember(reader, ratio, &RatioRecord::ratioDanger) &&
-           ReadMember(reader, ratio, &RatioRecord::state) && reader.End();
+    return reader.Begin(stream) && ReadMember(reader, ratio, PACKED_FIELD(RatioRecord, ratio)) &&
+           ReadMember(reader, ratio, PACKED_FIELD(RatioRecord, ratioWarning)) &&
+           ReadMember(reader, ratio, PACKED_FIELD(RatioRecord, ratioDanger)) &&
+           ReadMember(reader, ratio, PACKED_FIELD(RatioRecord, state)) && reader.End();
 }
 
 bool ReadIndicatorLimits(IndicatorLimits& limits, Stream& stream) {
     limits = DefaultIndicatorLimits();
     BlockReader reader;
-    return reader.Begin(stream) && ReadMember(reader, limits, &IndicatorLimits::limitKind) &&
-           ReadMember(reader, limits, &IndicatorLimits::warning) &&
-           ReadMember(reader, limits, &IndicatorLimits::danger) &&
-           ReadMember(reader, limits, &IndicatorLimits::reference) &&
-           ReadMember(reader, limits, &IndicatorLimits::spare) && reader.End();
+    return reader.Begin(stream) && ReadMember(reader, limits, PACKED_FIELD(IndicatorLimits, limitKind)) &&
+           ReadMember(reader, limits, PACKED_FIELD(IndicatorLimits, warning)) &&
+           ReadMember(reader, limits, PACKED_FIELD(IndicatorLimits, danger)) &&
+           ReadMember(reader, limits, PACKED_FIELD(IndicatorLimits, reference)) &&
+           ReadMember(reader, limits, PACKED_FIELD(IndicatorLimits, spare)) && reader.End();
 }
 
 bool WriteIndicatorLimits(const IndicatorLimits& limits, Stream& stream) {
     BlockWriter writer;
     return writer.Begin(stream, IndicatorLimitsLength) &&
-           WriteMember(writer, limits, &IndicatorLimits::limitKind) &&
-           WriteMember(writer, limits, &IndicatorLimits::warning) &&
-           WriteMember(writer, limits, &IndicatorLimits::danger) &&
-           WriteMember(writer, limits, &IndicatorLimits::reference) &&
-           WriteMember(writer, limits, &IndicatorLimits::spare) && writer.End();
+           WriteMember(writer, limits, PACKED_FIELD(IndicatorLimits, limitKind)) &&
+           WriteMember(writer, limits, PACKED_FIELD(IndicatorLimits, warning)) &&
+           WriteMember(writer, limits, PACKED_FIELD(IndicatorLimits, danger)) &&
+           WriteMember(writer, limits, PACKED_FIELD(IndicatorLimits, reference)) &&
+           WriteMember(writer, limits, PACKED_FIELD(IndicatorLimits, spare)) && writer.End();
 }
 
 bool ReadIndicatorRecord(IndicatorRecord& indicator, Stream& stream) {
     indicator = IndicatorRecord{}; // pointId and limits zero
     InitIndicatorRecord(indicator);
     BlockReader reader;
-    if (!reader.Begin(stream) || !ReadFlagMember(reader, indicator, &IndicatorRecord::enabled))
+    if (!reader.Begin(stream) || !ReadFlagMember(reader, indicator, PACKED_FIELD(IndicatorRecord, enabled)))
         return false;
     for (StatSlot& slot : indicator.statSlots) {
         if (!reader.ReadNestedRecord([&](Stream& s) { return ReadStatSlot(slot, s); }))
@@ -216,7 +244,7 @@ bool ReadIndicatorRecord(IndicatorRecord& indicator, Stream& stream) {
     }
     return reader.ReadNestedRecord([&](Stream& s) { return ReadCurrentValue(indicator.current, s); }) &&
            reader.ReadNestedRecord([&](Stream& s) { return ReadRatioRecord(indicator.ratioRecord, s); }) &&
-           ReadMember(reader, indicator, &IndicatorRecord::pointId) &&
+           ReadMember(reader, indicator, PACKED_FIELD(IndicatorRecord, pointId)) &&
            reader.ReadNestedRecord([&](Stream& s) { return ReadIndicatorLimits(indicator.limits, s); }) &&
            reader.End();
 }
@@ -224,14 +252,14 @@ bool ReadIndicatorRecord(IndicatorRecord& indicator, Stream& stream) {
 bool WriteIndicatorRecord(const IndicatorRecord& indicator, Stream& stream) {
     BlockWriter writer;
     if (!writer.Begin(stream, IndicatorRecordLength) ||
-        !WriteMember(writer, indicator, &IndicatorRecord::enabled))
+        !WriteMember(writer, indicator, PACKED_FIELD(IndicatorRecord, enabled)))
         return false;
     for (const StatSlot& slot : indicator.statSlots) {
         if (!WriteStatSlot(slot, stream))
             return false;
     }
     return WriteCurrentValue(indicator.current, stream) && WriteRatioRecord(indicator.ratioRecord, stream) &&
-           WriteMember(writer, indicator, &IndicatorRecord::pointId) &&
+           WriteMember(writer, indicator, PACKED_FIELD(IndicatorRecord, pointId)) &&
            WriteIndicatorLimits(indicator.limits, stream) && writer.End();
 }
 
@@ -267,7 +295,7 @@ bool WriteConditionRecord(const ConditionRecord& record, Stream& stream) {
         if (!WriteIndicatorRecord(indicator, stream))
             return false;
     }
-    return WriteMember(writer, record, &ConditionRecord::worstState) && writer.End();
+    return WriteMember(writer, record, PACKED_FIELD(ConditionRecord, worstState)) && writer.End();
 }
 
 bool IndicatorLimitsEquals(const IndicatorLimits& a, const IndicatorLimits& b) {
