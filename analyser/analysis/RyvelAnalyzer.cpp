@@ -62,7 +62,7 @@ void RyvelAnalyzer::ResetWork() {
         statistics.reset();
     work.velocityInput = nullptr;
     work.accelerationInput = nullptr;
-    std::fill(std::begin(work.levels), std::end(work.levels), 0.0);
+    work.levels = HarmonicLevelSet{};
     work.unbalance = work.looseness = work.misalignment = work.otherFault = 0.0;
     InitConditionRecord(work.record);
 }
@@ -138,7 +138,7 @@ ConditionRecord RyvelAnalyzer::Compute() {
     }
     const uint32_t speedFlags = speedValue.flags;
 
-    std::fill(std::begin(work.levels), std::end(work.levels), 0.0);
+    work.levels = HarmonicLevelSet{};
     work.unbalance = work.looseness = work.misalignment = work.otherFault = 0.0;
     bool harmonicAnalysis = false;
 
@@ -152,9 +152,9 @@ ConditionRecord RyvelAnalyzer::Compute() {
                                 velocity->harmonicCount);
             harmonicAnalysis = true;
         } else {
-            work.levels[LevelOverall] = std::sqrt(view.BandPowerBetween(10.0, 1000.0));
+            work.levels.overall = std::sqrt(view.BandPowerBetween(10.0, 1000.0));
         }
-        velocityValue.value = work.levels[LevelOverall];
+        velocityValue.value = work.levels.overall;
     } else {
         velocityValue.value = DBL_MAX;
         velocityValue.flags = ConditionFlagNoData;
@@ -209,15 +209,15 @@ ConditionRecord RyvelAnalyzer::Compute() {
         uint32_t faultFlags = velocityValue.flags | speedFlags;
         if (faultFlags == 0 && !harmonicAnalysis)
             faultFlags = ConditionFlagNoData;
-        const double order1 = work.levels[LevelOrder1];
-        const double harmonics = work.levels[LevelHarmonics];
+        const double order1 = work.levels.order1;
+        const double harmonics = work.levels.harmonics;
         // Without a 1x line the ratio lies above every threshold.
-        const double r = order1 == 0.0 ? std::numeric_limits<double>::infinity()
-                                       : work.levels[LevelUpperHarmonics] / order1;
+        const double r =
+            order1 == 0.0 ? std::numeric_limits<double>::infinity() : work.levels.upperHarmonics / order1;
         work.unbalance = order1 * UnbalanceWeight(r);
         work.looseness = harmonics * LoosenessWeight(r);
         work.misalignment = velocity->direction == 2 ? work.looseness : harmonics;
-        work.otherFault = work.levels[LevelResidual];
+        work.otherFault = work.levels.residual;
         double* severities[4] = {&work.unbalance, &work.looseness, &work.misalignment, &work.otherFault};
         const int indicators[4] = {IndicatorUnbalance, IndicatorLooseness, IndicatorMisalignment,
                                    IndicatorOtherFault};

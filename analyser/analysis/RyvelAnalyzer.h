@@ -73,7 +73,7 @@ struct InputCheck {
 struct EvaluationWork {
     const MeasurementInput* velocityInput = nullptr;
     const MeasurementInput* accelerationInput = nullptr;
-    double levels[HarmonicLevelCount] = {};
+    HarmonicLevelSet levels;
     double unbalance = 0.0;
     double looseness = 0.0;
     double misalignment = 0.0;

@@ -101,4 +101,12 @@ double SpectrumView::HarmonicLevels(double speed, double* levels, int harmonicCo
     return levels[LevelResidual];
 }
 
+double SpectrumView::HarmonicLevels(double speed, HarmonicLevelSet& levels, int harmonicCount) const {
+    double values[HarmonicLevelCount];
+    HarmonicLevels(speed, values, harmonicCount);
+    levels = {values[LevelOverall],   values[LevelOrder1],         values[LevelOrder2],  values[LevelOrder3],
+              values[LevelHarmonics], values[LevelUpperHarmonics], values[LevelResidual]};
+    return levels.residual;
+}
+
 } // namespace SignalAnalysis

@@ -20,6 +20,17 @@ enum HarmonicLevel : int {
     HarmonicLevelCount = 7,
 };
 
+// The same seven levels by name.
+struct HarmonicLevelSet {
+    double overall = 0.0;
+    double order1 = 0.0;
+    double order2 = 0.0;
+    double order3 = 0.0;
+    double harmonics = 0.0;      // orders 1..N
+    double upperHarmonics = 0.0; // orders 2..N
+    double residual = 0.0;
+};
+
 class SpectrumView {
 public:
     SpectrumView(const double* data, const k220::SignalRange& range, double noiseBandwidth)
@@ -40,6 +51,7 @@ public:
     // Fills the seven levels at the first order `speed` (1 for a spectrum over orders) and
     // harmonic orders up to harmonicCount; returns the residual.
     double HarmonicLevels(double speed, double* levels, int harmonicCount) const;
+    double HarmonicLevels(double speed, HarmonicLevelSet& levels, int harmonicCount) const;
 
     const double* data;
     const k220::SignalRange* range;

@@ -111,6 +111,11 @@ TEST(SpectrumView, HarmonicLevelsAreSumsOfSquares) {
         EXPECT_DOUBLE_EQ(levels[5], std::sqrt(upper)) << n;
         EXPECT_DOUBLE_EQ(levels[6], std::sqrt(std::max(total - harmonics, 0.0))) << n;
         EXPECT_EQ(residual, levels[6]);
+        HarmonicLevelSet named;
+        view.HarmonicLevels(5.0, named, n);
+        EXPECT_EQ((std::vector<double>{named.overall, named.order1, named.order2, named.order3,
+                                       named.harmonics, named.upperHarmonics, named.residual}),
+                  std::vector<double>(levels, levels + 7));
     }
 
     // Overlapping order bands hold more power than the total: the residual is 0, not a NaN.
