@@ -551,6 +551,9 @@ public:
     int32_t IgnrChnlPt2Pt = 0;
 
     // --- memory only ---
+    // The AI service addresses of "Other_v2", read at their first use (empty until then).
+    QString AiUrlFree;
+    QString AiUrlPro;
     int32_t SettingsDlgPage = 0;
     QString TreeDlgTab;
     DateRange ReportBasicInterval;

@@ -48,7 +48,8 @@ QMessageBox::Icon IconOf(MessageBoxIcon icon) {
 
 int ShowOnGuiThread(const QString& text, const QString& caption, MessageBoxButtons buttons,
                     MessageBoxIcon icon) {
-    QMessageBox box(IconOf(icon), caption, text);
+    // An empty caption shows the application's name.
+    QMessageBox box(IconOf(icon), caption.isEmpty() ? QStringLiteral("Orvex") : caption, text);
     box.setWindowModality(Qt::ApplicationModal);
     const auto pairs = ButtonsOf(buttons);
     for (const auto& pair : pairs)

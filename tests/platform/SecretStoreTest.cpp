@@ -35,7 +35,9 @@ TEST(SecretStore, ProtectsWithAKeyFileMadeOnFirstUse) {
     EXPECT_EQ(FileMode(keyPath), mode_t(0600));
     EXPECT_EQ(QFile(keyPath).size(), 32);
     EXPECT_TRUE(SecretStore::IsProtected(first));
-    EXPECT_FALSE(first.contains(QStringLiteral("ss")));
+    // Neither the text nor its bytes appear in the stored form.
+    EXPECT_FALSE(first.contains(password));
+    EXPECT_FALSE(QByteArray::fromBase64(first.mid(7).toLatin1()).contains(password.toUtf8()));
     EXPECT_NE(first, second); // a fresh nonce each time
 
     // Another program on the same key file reads it.

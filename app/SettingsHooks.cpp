@@ -1,0 +1,10 @@
+#include "app/SettingsHooks.h"
+
+#include "app/GraphStyleSet.h"
+#include "core/gui/KeyState.h"
+#include "settings/UserGlobalSettings.h"
+
+void InstallSettingsHooks() {
+    SetShiftCtrlKeyStateQuery([] { return IsShiftKeyDown() && IsCtrlKeyDown(); });
+    InstallGraphStyleSaveHook();
+}

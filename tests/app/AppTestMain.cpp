@@ -1,0 +1,30 @@
+// Main of the application layer's tests: an offscreen QApplication as the program has one,
+// the shared main's temporary home and XDG folders, the "C" numeric locale, the Fusion
+// style, and Liberation Sans pinned as the application and dialog font so that text
+// measures alike on every machine.
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+
+#include <clocale>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QTemporaryDir root(QDir::tempPath() + "/orvex-test-XXXXXX");
+    if (!testsupport::PrepareProcessTempRoot(root))
+        return 2;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFont font(QStringLiteral("Liberation Sans"), 8);
+    QApplication::setFont(font);
+    QApplication::setFont(font, "QDialog");
+    return RUN_ALL_TESTS();
+}
