@@ -1,0 +1,294 @@
+#include "AnalyserTestSupport.h"
+
+#include "analyser/AnalyserPaths.h"
+#include "analyser/project/ProjectAnalyser.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace k220;
+using namespace analysertest;
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
+
+namespace {
+
+MeasSetup Node(uint32_t kind, uint32_t number, uint32_t parent) {
+    MeasSetup s;
+    InitMeasSetup(s);
+    s.recordSize = 3896;
+    s.number = number;
+    std::snprintf(s.name, sizeof s.name, "node %u", number);
+    s.parentNumber = parent;
+    s.body.recordSize = 3728;
+    s.body.kind = kind;
+    s.codePage = 1252;
+    return s;
+}
+
+QByteArray NodeBytes(const MeasSetup& node) {
+    return WriteToBytes([&](Stream& s) { return WriteMeasSetup(node, s); });
+}
+
+// The "script" file: version, the reserved word, the node blocks.
+QByteArray ScriptImage(const std::vector<MeasSetup>& nodes, uint32_t version = 5) {
+    Bytes b;
+    b.u32(version).u32(0);
+    for (const MeasSetup& node : nodes)
+        b.raw(NodeBytes(node));
+    return b.b;
+}
+
+// Root 1; machine 2 with points 3 and 4, measurement 7 under 3; machine 5 with point 6.
+std::vector<MeasSetup> Tree() {
+    return {Node(Root, 1, 1),      Node(Machine, 2, 1), Node(MeasPoint, 3, 2), Node(Measurement, 7, 3),
+            Node(MeasPoint, 4, 2), Node(Machine, 5, 1), Node(MeasPoint, 6, 5)};
+}
+
+std::vector<uint32_t> Numbers(const std::vector<MeasSetup*>& nodes) {
+    std::vector<uint32_t> numbers;
+    for (const MeasSetup* node : nodes)
+        numbers.push_back(node->number);
+    return numbers;
+}
+
+struct ProjectFolder {
+    TempFolder dir;
+    QString name = QStringLiteral("Route A");
+    QString path() const { return dir.file(name); }
+    QString file(const char* fileName) const { return path() + "/" + QString::fromUtf8(fileName); }
+    ProjectFolder() { QDir().mkpath(path()); }
+    void Write(const char* fileName, const QByteArray& bytes) const {
+        ASSERT_TRUE(WriteBytes(file(fileName), bytes));
+    }
+};
+
+} // namespace
+
+TEST(ProjectAnalyser, LockAndVersions) {
+    ProjectFolder folder;
+    folder.Write("script", ScriptImage(Tree()));
+    folder.Write("lock", QByteArray());
+    ProjectAnalyser project;
+    EXPECT_EQ(project.Open(folder.dir.path(), folder.name, false), ProjectLocked);
+    EXPECT_FALSE(project.isOpen);
+    EXPECT_TRUE(project.folder.isEmpty());
+    ASSERT_EQ(project.Open(folder.dir.path(), folder.name, true), 0);
+    EXPECT_TRUE(project.isOpen);
+    EXPECT_FALSE(project.listModified);
+    EXPECT_EQ(project.nodes.size(), 7u);
+
+    for (const auto& [version, result] : {std::pair{4u, 4}, {3u, 4}, {7u, 3}, {0u, 3}}) {
+        const QByteArray image = ScriptImage(Tree(), version);
+        folder.Write("script", image);
+        EXPECT_EQ(project.Open(folder.dir.path(), folder.name, true), result) << version;
+        EXPECT_FALSE(project.isOpen) << version;
+        EXPECT_EQ(ReadBytes(folder.file("script")), image) << version;
+        EXPECT_FALSE(QFile::exists(folder.file("script.damaged"))) << version;
+    }
+    project.Reset();
+    EXPECT_TRUE(project.nodes.empty());
+    EXPECT_TRUE(project.name.isEmpty());
+}
+
+TEST(ProjectAnalyser, DamagedScriptFallsBackOnTheBackup) {
+    ProjectFolder folder;
+    const QByteArray twoRoots = ScriptImage({Node(Root, 1, 1), Node(Root, 2, 2)});
+    ProjectAnalyser project;
+
+    // Without a backup the damaged list is set aside and the error stays.
+    folder.Write("script", twoRoots);
+    EXPECT_EQ(project.ReadScriptFile(folder.file("script")), 9);
+    project.ClearNodes();
+    EXPECT_EQ(project.Open(folder.dir.path(), folder.name, false), 9);
+    EXPECT_EQ(ReadBytes(folder.file("script.damaged")), twoRoots);
+    EXPECT_FALSE(QFile::exists(folder.file("script")));
+
+    const std::vector<MeasSetup> backupNodes = {Node(Root, 1, 1), Node(Machine, 2, 1)};
+    const QByteArray backup = ScriptImage(backupNodes);
+    folder.Write("script", twoRoots);
+    folder.Write("script.damaged", "older");
+    folder.Write("script.backup", backup);
+    ASSERT_EQ(project.Open(folder.dir.path(), folder.name, false), 0);
+    EXPECT_EQ(ReadBytes(folder.file("script.damaged")), twoRoots);
+    EXPECT_EQ(ReadBytes(folder.file("script")), backup);
+    EXPECT_FALSE(QFile::exists(folder.file("script.backup")));
+    EXPECT_EQ(Numbers(project.nodes), (std::vector<uint32_t>{1, 2}));
+    EXPECT_FALSE(project.listModified);
+
+    // A backup that is damaged too closes the project.
+    folder.Write("script", twoRoots);
+    folder.Write("script.backup", twoRoots);
+    EXPECT_EQ(project.Open(folder.dir.path(), folder.name, false), 9);
+    EXPECT_FALSE(project.isOpen);
+    EXPECT_TRUE(project.nodes.empty());
+    EXPECT_TRUE(project.folder.isEmpty());
+}
+
+TEST(ProjectAnalyser, MissingOrShortScript) {
+    ProjectFolder folder;
+    ProjectAnalyser project;
+    EXPECT_EQ(project.Open(folder.dir.path(), folder.name, false), StreamErrorOpen);
+    folder.Write("script", Bytes().u32(5).b);
+    EXPECT_EQ(project.Open(folder.dir.path(), folder.name, false), StreamErrorEndOfData);
+    EXPECT_EQ(ReadBytes(folder.file("script.damaged")), Bytes().u32(5).b);
+
+    const QByteArray backup = ScriptImage(Tree());
+    folder.Write("script.backup", backup);
+    ASSERT_EQ(project.Open(folder.dir.path(), folder.name, false), 0);
+    EXPECT_EQ(ReadBytes(folder.file("script")), backup);
+    EXPECT_EQ(project.nodes.size(), 7u);
+}
+
+TEST(ProjectAnalyser, MeasurementsWithoutDataAreDropped) {
+    ProjectFolder folder;
+    std::vector<MeasSetup> nodes = {Node(Root, 1, 1), Node(Machine, 2, 1), Node(MeasPoint, 3, 2),
+                                    Node(Measurement, 7, 3), Node(Measurement, 8, 3)};
+    nodes[3].body.measurement.keepWithoutData = 0;
+    folder.Write("script", ScriptImage(nodes));
+    const QString data = ProjectDataFilePath(folder.path(), 7);
+    ASSERT_TRUE(QDir().mkpath(ParentPath(data)));
+    ProjectAnalyser project;
+
+    ASSERT_TRUE(WriteBytes(data, "x"));
+    ASSERT_EQ(project.Open(folder.dir.path(), folder.name, false), 0);
+    EXPECT_EQ(Numbers(project.nodes), (std::vector<uint32_t>{1, 2, 3, 7, 8}));
+    EXPECT_TRUE(project.HasNodeData(7, false));
+
+    ASSERT_TRUE(WriteBytes(data, QByteArray()));
+    ASSERT_EQ(project.Open(folder.dir.path(), folder.name, false), 0);
+    EXPECT_EQ(Numbers(project.nodes), (std::vector<uint32_t>{1, 2, 3, 8}));
+
+    ASSERT_TRUE(QDir().mkpath(RecordsFolderPath(folder.path(), 7)));
+    ASSERT_EQ(project.Open(folder.dir.path(), folder.name, false), 0);
+    EXPECT_EQ(project.nodes.size(), 5u);
+    EXPECT_FALSE(project.HasNodeData(7, false));
+    EXPECT_TRUE(project.HasNodeData(7, true));
+    ASSERT_TRUE(QDir().mkpath(ImageFolderPath(folder.path(), 7)));
+    EXPECT_TRUE(project.HasNodeData(7, false));
+}
+
+TEST(ProjectAnalyser, ScriptEndingInsideTheThirdNode) {
+    ProjectFolder folder;
+    const std::vector<MeasSetup> nodes = {Node(Root, 1, 1), Node(Machine, 2, 1), Node(MeasPoint, 3, 2)};
+    const QByteArray whole = ScriptImage(nodes);
+    folder.Write("script", whole.left(whole.size() - 10));
+    ProjectAnalyser project;
+    ASSERT_EQ(project.Open(folder.dir.path(), folder.name, false), 0);
+    EXPECT_EQ(Numbers(project.nodes), (std::vector<uint32_t>{1, 2}));
+    EXPECT_FALSE(QFile::exists(folder.file("script.damaged")));
+}
+
+TEST(ProjectAnalyser, TreeWalkExtensionAndReferences) {
+    ProjectFolder folder;
+    // Stored out of order: the list is brought into tree order.
+    std::vector<MeasSetup> stored = Tree();
+    std::swap(stored[0], stored[6]);
+    folder.Write("script", ScriptImage(stored));
+    folder.Write("scriptex", R"({"route": "A", "count": 3})");
+    const MeasParams params = DefaultMeasDefinition();
+    {
+        ReferenceFile file;
+        ASSERT_TRUE(file.Create(folder.file("references")));
+        Stream* out = nullptr;
+        ASSERT_TRUE(file.Add(7, out));
+        ASSERT_TRUE(WriteReferenceValue(*out, 4.25, FILETIME{}, 0.0, &params));
+        ASSERT_TRUE(file.Finish());
+    }
+    ProjectAnalyser project;
+    ASSERT_EQ(project.Open(folder.dir.path(), folder.name, false), 0);
+    EXPECT_EQ(Numbers(project.nodes), (std::vector<uint32_t>{1, 2, 3, 7, 4, 5, 6}));
+    EXPECT_EQ(project.GetRootNode()->number, 1u);
+    EXPECT_EQ(project.GetRoot(), project.nodes.front());
+    EXPECT_EQ(Numbers(project.GetChildren(1)), (std::vector<uint32_t>{2, 5}));
+    EXPECT_EQ(Numbers(project.GetChildren(2)), (std::vector<uint32_t>{3, 4}));
+    EXPECT_EQ(Numbers(project.GetChildren(3)), (std::vector<uint32_t>{7}));
+    EXPECT_EQ(Numbers(project.GetChildren(5)), (std::vector<uint32_t>{6}));
+    EXPECT_TRUE(project.GetChildren(6).empty());
+    EXPECT_TRUE(project.GetChildren(99).empty());
+    EXPECT_FALSE(ProjectAnalyser::Enumerator().IsValid());
+
+    EXPECT_EQ(project.extension["route"].asString(), "A");
+    for (const MeasSetup* node : project.nodes)
+        EXPECT_EQ(node->owner, &project.extension);
+
+    Stream* in = nullptr;
+    ASSERT_TRUE(project.FindReference(7, in));
+    ReferenceValue value;
+    ASSERT_TRUE(value.Read(*in, nullptr));
+    EXPECT_EQ(value.value, 4.25);
+    EXPECT_FALSE(project.GetReferenceStream(3, in));
+
+    // A broken extension does not fail the open; it is then null.
+    folder.Write("scriptex", "{ broken");
+    ASSERT_EQ(project.Open(folder.dir.path(), folder.name, false), 0);
+    EXPECT_TRUE(project.extension.isNull());
+    project.Close();
+    EXPECT_FALSE(project.FindReference(7, in));
+}
+
+TEST(ProjectAnalyser, UpdateNodeChecks) {
+    ProjectFolder folder;
+    folder.Write("script", ScriptImage(Tree()));
+    ProjectAnalyser project;
+    ASSERT_EQ(project.Open(folder.dir.path(), folder.name, false), 0);
+
+    // An equal node changes nothing.
+    MeasSetup same = Node(Measurement, 7, 3);
+    EXPECT_EQ(project.UpdateNode(same, false), 0);
+    EXPECT_FALSE(project.nodesModified);
+    EXPECT_FALSE(project.listModified);
+
+    struct Case {
+        const char* what;
+        MeasSetup node;
+        int32_t result;
+    };
+    MeasSetup spectrum = Node(Measurement, 7, 3);
+    spectrum.body.measurement.params = DefaultSpectrumDefinition();
+    Case refused[] = {
+        {"unknown number", Node(Measurement, 70, 3), ProjectNoSuchNode},
+        {"another kind", Node(MeasPoint, 7, 3), ProjectKindChanged},
+        {"another parent", Node(Measurement, 7, 4), ProjectParentChanged},
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(project.UpdateNode(c.node, false), c.result) << c.what;
+        EXPECT_EQ(project.nodes[3]->parentNumber, 3u) << c.what;
+        EXPECT_FALSE(project.nodesModified) << c.what;
+    }
+
+    // With measured data a change of type is refused; without, it is taken.
+    const QString data = ProjectDataFilePath(folder.path(), 7);
+    ASSERT_TRUE(QDir().mkpath(ParentPath(data)));
+    ASSERT_TRUE(WriteBytes(data, "data"));
+    EXPECT_EQ(project.UpdateMeasurement(spectrum, false), ProjectIncompatibleChange);
+    EXPECT_FALSE(project.nodesModified);
+    ASSERT_TRUE(QFile::remove(data));
+    ASSERT_EQ(project.UpdateNode(spectrum, false), 0);
+    EXPECT_TRUE(project.nodesModified);
+    EXPECT_FALSE(project.listModified);
+    EXPECT_EQ(project.nodes[3]->body.measurement.params.DataType(), 4);
+    EXPECT_EQ(project.nodes[3]->owner, &project.extension);
+
+    // A compatible change with data present, marking the list.
+    ASSERT_TRUE(WriteBytes(data, "data"));
+    MeasSetup renamed = spectrum;
+    std::strcpy(renamed.name, "renamed");
+    ASSERT_EQ(project.UpdateNode(renamed, true), 0);
+    EXPECT_TRUE(project.listModified);
+    EXPECT_STREQ(project.nodes[3]->name, "renamed");
+
+    // The owner takes no part: another owner is still the same node.
+    project.listModified = project.nodesModified = 0;
+    Json::Value other;
+    renamed.owner = &other;
+    ASSERT_EQ(project.UpdateNode(renamed, false), 0);
+    EXPECT_FALSE(project.nodesModified);
+    EXPECT_EQ(project.nodes[3]->owner, &project.extension);
+}
