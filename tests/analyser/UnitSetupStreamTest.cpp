@@ -293,3 +293,31 @@ TEST(UnitSetupStream, CountsTheBytesCannotHoldAreRefused) {
     std::memcpy(damaged.data() + offset, &huge, 4);
     EXPECT_EQ(ReadImage(setup, damaged), StreamErrorBlockBroken);
 }
+
+TEST(UnitSetupStream, CopiesAreDeep) {
+    T516Condition source;
+    InitNamedMeasurementItem(source);
+    source.name = "first";
+    source.setup.hasList = 1;
+    source.setup.list.items.resize(2);
+    T516Condition copy;
+    CopyT516Condition(copy, source);
+    source.name = "changed";
+    source.setup.list.items[0].code = 9;
+    source.setup.body.measurement.speedSource.reset();
+    EXPECT_EQ(copy.name, "first");
+    ASSERT_EQ(copy.setup.list.items.size(), 2u);
+    EXPECT_EQ(copy.setup.list.items[0].code, 0u);
+
+    T516Channel channel;
+    channel.section.setting6 = 31;
+    channel.section.bumpTest = std::make_unique<BumpTestRecord>();
+    channel.bytesD[5] = 4;
+    T516Channel target;
+    AssignT516Channel(target, channel);
+    channel.section.bumpTest->first = 99;
+    ASSERT_NE(target.section.bumpTest, nullptr);
+    EXPECT_EQ(target.section.bumpTest->first, 25);
+    EXPECT_EQ(target.section.setting6, 31u);
+    EXPECT_EQ(target.bytesD[5], 4);
+}
