@@ -2,6 +2,7 @@
 
 #include "analyser/ChannelSetup.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace k220 {
@@ -176,7 +177,7 @@ ReferenceFile::~ReferenceFile() {
 
 bool ReferenceFile::Create(const QString& path) {
     offsets.clear();
-    if (!stream.OpenWrite(path))
+    if (!stream.OpenWrite(path) || !UseLargeBuffer())
         return false;
     const int64_t placeholder = 0;
     return stream.Seek(0) && stream.Write(&placeholder, 8);
@@ -217,7 +218,7 @@ bool ReferenceFile::Finish() {
 
 bool ReferenceFile::Open(const QString& path) {
     offsets.clear();
-    if (!stream.OpenRead(path))
+    if (!stream.OpenRead(path) || !UseLargeBuffer())
         return false;
     int64_t indexPosition = 0;
     if (!stream.Seek(0) || !stream.Read(&indexPosition, 8) || !stream.Seek(indexPosition))
@@ -253,6 +254,18 @@ bool ReferenceFile::Find(uint32_t number, Stream*& out) {
 
 void ReferenceFile::Close() {
     stream.Close();
+}
+
+bool ReferenceFile::UseLargeBuffer() {
+    constexpr size_t BufferSize = 256 * 1024;
+    if (!buffer)
+        buffer = std::make_unique<char[]>(BufferSize);
+    if (std::setvbuf(stream.file, buffer.get(), _IOFBF, BufferSize) != 0) {
+        stream.Close();
+        stream.error = StreamErrorOpen;
+        return false;
+    }
+    return true;
 }
 
 } // namespace k220

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 // The stored baseline of one measurement node: a spectrum or a single value with the
@@ -93,6 +94,13 @@ public:
     void Close();
     bool IsOpen() const { return stream.file != nullptr; }
 
+private:
+    // The stream's buffer: references are large, and the runtime's default buffer would move
+    // them in page-sized pieces. Declared before the stream, which must close first.
+    std::unique_ptr<char[]> buffer;
+    bool UseLargeBuffer();
+
+public:
     StreamFileBuffered stream;
     std::map<uint32_t, int64_t> offsets;
 };

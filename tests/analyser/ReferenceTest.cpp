@@ -98,7 +98,7 @@ TEST(Reference, FileOfThreeNodesAndItsIndex) {
         ReferenceValue value;
         ASSERT_TRUE(value.Read(*in, nullptr));
         EXPECT_EQ(value.value, number * 1.5);
-        EXPECT_EQ(value.header.speed, 25.0);
+        EXPECT_EQ(double{value.header.speed}, 25.0); // packed: copied, not bound
         EXPECT_EQ(value.header.recordTime.dwLowDateTime, 1000 + number);
         EXPECT_TRUE(MeasParamsEqual(value.params, params));
     }

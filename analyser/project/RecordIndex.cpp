@@ -1,0 +1,338 @@
+#include "analyser/project/RecordIndex.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace k220 {
+
+namespace {
+
+uint64_t Ticks(const FILETIME& t) {
+    return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+FILETIME FromTicks(uint64_t ticks) {
+    FILETIME t;
+    t.dwLowDateTime = static_cast<uint32_t>(ticks);
+    t.dwHighDateTime = static_cast<uint32_t>(ticks >> 32);
+    return t;
+}
+
+constexpr int32_t SingleByteType = 18;
+
+// A read-ahead over the scanned stream: the file streams move every field through a system
+// call, and a scan reads many small fields. Reads only; the scanned stream is set to the
+// reader's position (and error) afterwards.
+class ReadAhead : public Stream {
+public:
+    explicit ReadAhead(Stream& source) : source(source) {
+        length = source.GetLength();
+        position = source.Tell();
+        if (position < 0) {
+            error = source.error;
+            position = 0;
+        }
+    }
+
+    bool Read(void* buffer, uint32_t n) override {
+        if (position < 0 || position > length || static_cast<uint64_t>(length - position) < n) {
+            error = StreamErrorEndOfData;
+            return false;
+        }
+        uint8_t* out = static_cast<uint8_t*>(buffer);
+        while (n > 0) {
+            if (position < bufferStart || position >= bufferStart + static_cast<int64_t>(buffered.size())) {
+                if (!Fill())
+                    return false;
+            }
+            const size_t offset = static_cast<size_t>(position - bufferStart);
+            const uint32_t take = static_cast<uint32_t>(std::min<size_t>(n, buffered.size() - offset));
+            std::memcpy(out, buffered.data() + offset, take);
+            out += take;
+            n -= take;
+            position += take;
+        }
+        return true;
+    }
+    int64_t GetLength() override { return length; }
+    bool Seek(int64_t target) override {
+        if (target < 0) {
+            error = StreamErrorSeekRead;
+            return false;
+        }
+        position = target;
+        return true;
+    }
+    bool Skip(int64_t offset) override {
+        if ((offset > 0 && position > INT64_MAX - offset) || position + offset < 0) {
+            error = StreamErrorSeekRead;
+            return false;
+        }
+        position += offset;
+        return true;
+    }
+    bool SeekFromEnd(int64_t offset) override { return Seek(length + offset); }
+    bool Rewind() override { return Seek(0); }
+    int64_t Tell() override { return position; }
+
+    // Leaves the scanned stream where the scan stopped, with the scan's error.
+    void Finish() {
+        if (error != 0)
+            source.error = error;
+        source.Seek(position);
+    }
+
+private:
+    bool Fill() {
+        const int64_t left = length - position;
+        const size_t want = static_cast<size_t>(std::min<int64_t>(left, ChunkSize));
+        buffered.resize(want);
+        if (!source.Seek(position) || !source.Read(buffered.data(), static_cast<uint32_t>(want))) {
+            error = source.error != 0 ? source.error : StreamErrorSeekRead;
+            buffered.clear();
+            return false;
+        }
+        bufferStart = position;
+        return true;
+    }
+
+    static constexpr int64_t ChunkSize = 256 * 1024;
+    Stream& source;
+    std::vector<uint8_t> buffered;
+    int64_t bufferStart = 0;
+    int64_t length = 0;
+    int64_t position = 0;
+};
+
+// The record's data reaches past the end of the file: a truncated last record.
+bool DataFits(Stream& stream, uint64_t bytes) {
+    const int64_t position = stream.Tell();
+    const int64_t length = stream.GetLength();
+    return position >= 0 && position <= length && bytes <= static_cast<uint64_t>(length - position);
+}
+
+bool ReadRecord(RecordIndexEntry& entry, Stream& in, bool& truncated) {
+    const uint32_t dataLength = entry.header.dataLength;
+    const uint32_t valueCount = MeasParamsValueCount(entry.parameters);
+    const bool singleByte = GetEffectiveDataType(entry.parameters) == SingleByteType;
+    if (!DataFits(in, singleByte ? 1 : dataLength)) {
+        truncated = true;
+        return false;
+    }
+    if (valueCount > 0) {
+        const uint32_t stored = std::min(valueCount, dataLength / 8);
+        entry.values.assign(valueCount, 0.0);
+        if (stored > 0 && !in.Read(entry.values.data(), stored * 8))
+            return false;
+        return in.Skip(static_cast<int64_t>(dataLength) - static_cast<int64_t>(stored) * 8);
+    }
+    if (singleByte)
+        return in.Read(&entry.dataByte, 1);
+    entry.dataOffset = in.Tell();
+    return entry.dataOffset >= 0 && in.Skip(dataLength);
+}
+
+// Grows the entries for the records the rest of the stream holds, at the size of the last
+// record, so that a long file moves its entries a few times only.
+void ReserveForRest(std::vector<RecordIndexEntry>& entries, Stream& in) {
+    if (entries.size() < entries.capacity() || entries.empty())
+        return;
+    const int64_t position = in.Tell();
+    const int64_t length = in.GetLength();
+    const int64_t last = position - entries.back().recordOffset;
+    if (last <= 0 || length <= position)
+        return;
+    const int64_t rest = std::min<int64_t>((length - position) / last + 16, 1 << 20);
+    entries.reserve(entries.size() + std::max<size_t>(static_cast<size_t>(rest), entries.size() / 2));
+}
+
+bool Scan(RecordIndex& index, Stream& in, const MeasParams& callerParameters,
+          const std::vector<ChannelSetup>& channelSetups, const std::vector<DcChannelSetup>& dcChannelSetups,
+          int32_t fileNumber) {
+    MeasParams parameters = callerParameters;
+    std::vector<ChannelSetup> channels = channelSetups;
+    std::vector<DcChannelSetup> dcChannels = dcChannelSetups;
+    bool unsorted = false;
+    int64_t recordOffset = 0;
+    bool result = true;
+
+    std::vector<RecordIndexEntry>& entries = index.entries;
+    for (;;) {
+        // A partial header at the end: the scan is complete.
+        if (!DataFits(in, sizeof(DataHeader)))
+            break;
+        ReserveForRest(entries, in);
+        // Filled in place; taken back when the record does not read.
+        RecordIndexEntry& entry = entries.emplace_back();
+        entry.recordOffset = recordOffset;
+        if (!in.Read(&entry.header, sizeof(DataHeader))) {
+            result = false;
+            break;
+        }
+        DataHeader& header = entry.header;
+        if (static_cast<uint32_t>(header.averageCount) < header.averageCount8)
+            header.averageCount = header.averageCount8;
+        if (header.fileNumber != fileNumber) {
+            result = false;
+            break;
+        }
+        if (header.parametersPresent &&
+            (!ReadMeasParams(parameters, in) || parameters.DataType() != callerParameters.DataType())) {
+            result = false;
+            break;
+        }
+        const int32_t count = RecordChannelCount(parameters);
+        const bool dc = ReadsDcChannel(parameters);
+        const uint8_t present[2] = {header.channel1Present, header.channel2Present};
+        bool ok = true;
+        for (int32_t i = 0; ok && i < count; ++i) {
+            if (!present[i])
+                continue;
+            if (dc) {
+                if (dcChannels.size() <= static_cast<size_t>(i))
+                    dcChannels.resize(static_cast<size_t>(i) + 1);
+                ok = ReadDcChannelSetup(dcChannels[static_cast<size_t>(i)], in);
+            } else {
+                if (channels.size() <= static_cast<size_t>(i))
+                    channels.resize(static_cast<size_t>(i) + 1);
+                ok = ReadChannelSetup(channels[static_cast<size_t>(i)], in);
+            }
+        }
+        if (!ok) {
+            result = false;
+            break;
+        }
+        entry.parameters = parameters;
+        bool truncated = false;
+        if (!ReadRecord(entry, in, truncated)) {
+            entries.pop_back();
+            if (!truncated)
+                return false;
+            break;
+        }
+        const int64_t next = in.Tell();
+        if (next < 0) {
+            result = false;
+            break;
+        }
+        if (entries.size() > 1 &&
+            Ticks(header.recordTime) <= Ticks(entries[entries.size() - 2].header.recordTime))
+            unsorted = true;
+        entry.channelSetups = channels;
+        entry.dcChannelSetups = dcChannels;
+        recordOffset = next;
+    }
+    if (!result) {
+        entries.pop_back();
+        return false;
+    }
+    if (unsorted) {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const RecordIndexEntry& a, const RecordIndexEntry& b) {
+                             return Ticks(a.header.recordTime) < Ticks(b.header.recordTime);
+                         });
+        for (size_t i = 1; i < entries.size(); ++i) {
+            const uint64_t before = Ticks(entries[i - 1].header.recordTime);
+            if (Ticks(entries[i].header.recordTime) <= before)
+                entries[i].header.recordTime = FromTicks(before + 1);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void ClearRecordIndex(RecordIndex& index) {
+    index.entries.clear();
+}
+
+void CopyRecordEntry(RecordIndexEntry& target, const RecordIndexEntry& source) {
+    target = source;
+}
+
+void FreeRecordEntry(RecordIndexEntry& entry) {
+    entry = RecordIndexEntry();
+}
+
+int32_t RecordChannelCount(const MeasParams& parameters) {
+    const int32_t type = GetEffectiveDataType(parameters);
+    if (type == 6 || type == SingleByteType || type == 26)
+        return 0;
+    const int32_t count = GetSetupChannelCount(parameters);
+    return count > 2 ? 0 : count;
+}
+
+bool ScanRecordFile(RecordIndex& index, Stream& stream, const MeasParams& parameters,
+                    const std::vector<ChannelSetup>& channelSetups,
+                    const std::vector<DcChannelSetup>& dcChannelSetups, int32_t fileNumber) {
+    ClearRecordIndex(index);
+    ReadAhead in(stream);
+    const bool result =
+        in.error == 0 && Scan(index, in, parameters, channelSetups, dcChannelSetups, fileNumber);
+    in.Finish();
+    return result;
+}
+
+int64_t WriteRecordHead(Stream& stream, DataHeader& header, const MeasParams& parameters,
+                        const std::vector<ChannelSetup>& channelSetups,
+                        const std::vector<DcChannelSetup>& dcChannelSetups,
+                        const RecordIndexEntry* previous) {
+    header.averageCount8 =
+        static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(header.averageCount), 255));
+    const int32_t count = RecordChannelCount(parameters);
+    const bool dc = ReadsDcChannel(parameters);
+    const ChannelSetup defaultChannel;
+    const DcChannelSetup defaultDcChannel;
+    const auto channel = [&](const std::vector<ChannelSetup>& list, size_t i) -> const ChannelSetup& {
+        return i < list.size() ? list[i] : defaultChannel;
+    };
+    const auto dcChannel = [&](const std::vector<DcChannelSetup>& list, size_t i) -> const DcChannelSetup& {
+        return i < list.size() ? list[i] : defaultDcChannel;
+    };
+
+    uint8_t present[2] = {0, 0};
+    if (previous) {
+        header.parametersPresent = MeasParamsEqual(parameters, previous->parameters) ? 0 : 1;
+        for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+            const bool same =
+                dc ? (i < previous->dcChannelSetups.size() &&
+                      DcChannelSetupEquals(dcChannel(dcChannelSetups, i), previous->dcChannelSetups[i]))
+                   : (i < previous->channelSetups.size() &&
+                      ChannelSetupEquals(channel(channelSetups, i), previous->channelSetups[i]));
+            present[i] = same ? 0 : 1;
+        }
+    } else {
+        header.parametersPresent = 1;
+        present[0] = count >= 1 ? 1 : 0;
+        present[1] = count == 2 ? 1 : 0;
+    }
+    header.channel1Present = present[0];
+    header.channel2Present = present[1];
+
+    int64_t written = sizeof(DataHeader);
+    if (!stream.Write(&header, sizeof(DataHeader)))
+        return 0;
+    if (header.parametersPresent) {
+        if (!WriteMeasParams(parameters, stream))
+            return 0;
+        written += MeasParamsBlockSize();
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        if (!present[i])
+            continue;
+        if (dc) {
+            const DcChannelSetup& setup = dcChannel(dcChannelSetups, i);
+            if (!WriteDcChannelSetup(setup, stream))
+                return 0;
+            written += DcChannelSetupBlockLength(setup);
+        } else {
+            const ChannelSetup& setup = channel(channelSetups, i);
+            if (!WriteChannelSetup(setup, stream))
+                return 0;
+            written += ChannelSetupBlockLength(setup);
+        }
+    }
+    return written;
+}
+
+} // namespace k220

@@ -1,0 +1,345 @@
+#include "AnalyserTestSupport.h"
+
+#include "analyser/project/RecordIndex.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace k220;
+using namespace analysertest;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
+
+namespace {
+
+constexpr uint64_t T = 133000000000000000ull;
+
+struct HeaderFields {
+    int32_t fileNumber = 1;
+    uint64_t time = T;
+    uint8_t count8 = 0;
+    uint8_t params = 0, channel1 = 0, channel2 = 0;
+    uint32_t dataLength = 0;
+    uint32_t count = 0;
+};
+
+// The 131-byte header with the fields of the table: file number 0, time 4, count byte 24,
+// flags 29 to 31, data length 57, count 87, the 1 at 127.
+QByteArray Header(const HeaderFields& f) {
+    Bytes b;
+    b.i32(f.fileNumber)
+        .put(f.time)
+        .zeros(12)
+        .u8(f.count8)
+        .zeros(4)
+        .u8(f.params)
+        .u8(f.channel1)
+        .u8(f.channel2);
+    b.zeros(25).u32(f.dataLength).zeros(26).u32(f.count).zeros(36).i32(1);
+    EXPECT_EQ(b.size(), 131);
+    return b.b;
+}
+
+QByteArray ParamsBlock(const MeasParams& p) {
+    return WriteToBytes([&](Stream& s) { return WriteMeasParams(p, s); });
+}
+
+QByteArray ChannelBlock(const ChannelSetup& c) {
+    return WriteToBytes([&](Stream& s) { return WriteChannelSetup(c, s); });
+}
+
+// One static value (type 1, one dynamic channel).
+QByteArray StaticRecord(uint64_t time, double value, int32_t fileNumber = 1) {
+    HeaderFields f;
+    f.time = time;
+    f.fileNumber = fileNumber;
+    f.dataLength = 8;
+    return Bytes().raw(Header(f)).f64(value).b;
+}
+
+MeasParams SpectrumParams() {
+    return DefaultSpectrumDefinition();
+}
+
+struct Scanned {
+    RecordIndex index;
+    bool ok = false;
+    int64_t length = 0;
+};
+
+Scanned ScanFile(const QByteArray& bytes, const MeasParams& params,
+                 const std::vector<ChannelSetup>& channels = {}, const std::vector<DcChannelSetup>& dc = {},
+                 int32_t fileNumber = 1) {
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("Data_00001.bin"));
+    EXPECT_TRUE(WriteBytes(path, bytes));
+    StreamFile file;
+    EXPECT_TRUE(file.OpenRead(path));
+    Scanned s;
+    s.ok = ScanRecordFile(s.index, file, params, channels, dc, fileNumber);
+    s.length = bytes.size();
+    return s;
+}
+
+uint64_t TimeOf(const RecordIndexEntry& e) {
+    return (uint64_t(e.header.recordTime.dwHighDateTime) << 32) | e.header.recordTime.dwLowDateTime;
+}
+
+} // namespace
+
+TEST(RecordIndex, EmptyFileAndTimeOrder) {
+    const MeasParams params = DefaultMeasDefinition();
+    Scanned empty = ScanFile(QByteArray(), params);
+    EXPECT_TRUE(empty.ok);
+    EXPECT_TRUE(empty.index.entries.empty());
+
+    const QByteArray file =
+        Bytes().raw(StaticRecord(T, 1.0)).raw(StaticRecord(T, 2.0)).raw(StaticRecord(T - 10, 3.0)).b;
+    Scanned s = ScanFile(file, params);
+    ASSERT_TRUE(s.ok);
+    ASSERT_EQ(s.index.entries.size(), 3u);
+    EXPECT_EQ(TimeOf(s.index.entries[0]), T - 10);
+    EXPECT_EQ(TimeOf(s.index.entries[1]), T);
+    EXPECT_EQ(TimeOf(s.index.entries[2]), T + 1);
+    EXPECT_EQ(s.index.entries[0].values, std::vector<double>{3.0});
+    EXPECT_EQ(s.index.entries[0].recordOffset, 2 * 139);
+    EXPECT_EQ(s.index.entries[1].recordOffset + s.index.entries[2].recordOffset, 139);
+
+    // Another file number ends the scan with false; the earlier entries stay.
+    const QByteArray foreign = Bytes().raw(StaticRecord(T, 1.0)).raw(StaticRecord(T + 5, 2.0, 2)).b;
+    Scanned f = ScanFile(foreign, params);
+    EXPECT_FALSE(f.ok);
+    EXPECT_EQ(f.index.entries.size(), 1u);
+
+    // The count byte raises a smaller 32-bit count.
+    HeaderFields h;
+    h.count8 = 200;
+    h.count = 3;
+    h.dataLength = 8;
+    Scanned raised = ScanFile(Bytes().raw(Header(h)).f64(0).b, params);
+    ASSERT_EQ(raised.index.entries.size(), 1u);
+    EXPECT_EQ(int32_t{raised.index.entries[0].header.averageCount}, 200); // packed: copied, not bound
+}
+
+TEST(RecordIndex, ParametersAndChannelSetupsAreInherited) {
+    MeasParams params = SpectrumParams();
+    ASSERT_EQ(RecordChannelCount(params), 1);
+    MeasParams stored = params;
+    stored.Set(GetMeasDefinitionLayout(4)->lines.offset, int32_t{800});
+    ChannelSetup channel;
+    channel.sensitivity = 7.0f;
+    HeaderFields first;
+    first.params = first.channel1 = 1;
+    first.dataLength = 12;
+    HeaderFields second;
+    second.time = T + 100;
+    second.dataLength = 4;
+    const QByteArray head1 = Bytes().raw(Header(first)).raw(ParamsBlock(stored)).raw(ChannelBlock(channel)).b;
+    const QByteArray file = Bytes().raw(head1).zeros(12).raw(Header(second)).zeros(4).b;
+
+    Scanned s = ScanFile(file, params, {ChannelSetup{}});
+    ASSERT_TRUE(s.ok);
+    ASSERT_EQ(s.index.entries.size(), 2u);
+    for (const RecordIndexEntry& e : s.index.entries) {
+        EXPECT_TRUE(MeasParamsEqual(e.parameters, stored));
+        ASSERT_EQ(e.channelSetups.size(), 1u);
+        EXPECT_EQ(e.channelSetups[0].sensitivity, 7.0f);
+    }
+    EXPECT_EQ(s.index.entries[0].dataOffset, head1.size());
+    EXPECT_EQ(s.index.entries[1].recordOffset, head1.size() + 12);
+    EXPECT_EQ(s.index.entries[1].dataOffset, head1.size() + 12 + 131);
+
+    // Stored parameters of another measurement type stop the scan.
+    HeaderFields other;
+    other.params = 1;
+    const QByteArray foreign =
+        Bytes().raw(Header(other)).raw(ParamsBlock(DefaultMeasDefinition())).zeros(8).b;
+    EXPECT_FALSE(ScanFile(foreign, params).ok);
+
+    // Copies of an entry are deep; a freed entry is a fresh one.
+    RecordIndexEntry copy;
+    CopyRecordEntry(copy, s.index.entries[0]);
+    EXPECT_EQ(copy.channelSetups.size(), 1u);
+    FreeRecordEntry(copy);
+    EXPECT_TRUE(copy.channelSetups.empty());
+    ClearRecordIndex(s.index);
+    EXPECT_TRUE(s.index.entries.empty());
+}
+
+TEST(RecordIndex, ValueListsAndTheSingleByte) {
+    const MeasParams params = DefaultPhaseShiftDefinition(); // three values
+    ASSERT_EQ(MeasParamsValueCount(params), 3u);
+    const int32_t channels = RecordChannelCount(params);
+    HeaderFields shortData;
+    shortData.dataLength = 16;
+    HeaderFields longData;
+    longData.time = T + 1;
+    longData.dataLength = 40;
+    const QByteArray file = Bytes()
+                                .raw(Header(shortData))
+                                .f64(1.5)
+                                .f64(2.5)
+                                .raw(Header(longData))
+                                .f64(4)
+                                .f64(5)
+                                .f64(6)
+                                .f64(7)
+                                .f64(8)
+                                .b;
+    Scanned s = ScanFile(file, params, std::vector<ChannelSetup>(size_t(channels)));
+    ASSERT_TRUE(s.ok);
+    ASSERT_EQ(s.index.entries.size(), 2u);
+    EXPECT_EQ(s.index.entries[0].values, (std::vector<double>{1.5, 2.5, 0.0}));
+    EXPECT_EQ(s.index.entries[1].values, (std::vector<double>{4, 5, 6}));
+    EXPECT_EQ(s.index.entries[1].recordOffset, 131 + 16);
+
+    MeasParams byteType = DefaultMeasDefinition();
+    byteType.SetDataType(18);
+    ASSERT_EQ(RecordChannelCount(byteType), 0);
+    HeaderFields b1;
+    b1.dataLength = 1;
+    HeaderFields b2;
+    b2.time = T + 1;
+    b2.dataLength = 1;
+    Scanned bytes = ScanFile(Bytes().raw(Header(b1)).u8(0x5A).raw(Header(b2)).u8(0xA5).b, byteType);
+    ASSERT_TRUE(bytes.ok);
+    ASSERT_EQ(bytes.index.entries.size(), 2u);
+    EXPECT_EQ(bytes.index.entries[0].dataByte, 0x5A);
+    EXPECT_EQ(bytes.index.entries[1].dataByte, 0xA5);
+}
+
+TEST(RecordIndex, DataPastTheEndEndsTheScan) {
+    const MeasParams params = SpectrumParams();
+    HeaderFields good;
+    good.dataLength = 8;
+    HeaderFields damaged;
+    damaged.time = T + 1;
+    damaged.dataLength = 0x7FFFFFF0;
+    const QByteArray file = Bytes().raw(Header(good)).zeros(8).raw(Header(damaged)).zeros(100).b;
+    Scanned s = ScanFile(file, params, {ChannelSetup{}});
+    EXPECT_TRUE(s.ok);
+    ASSERT_EQ(s.index.entries.size(), 1u);
+
+    // A partial header at the end is a truncated record too.
+    Scanned partial = ScanFile(Bytes().raw(Header(good)).zeros(8).raw(Header(good).left(60)).b, params);
+    EXPECT_TRUE(partial.ok);
+    EXPECT_EQ(partial.index.entries.size(), 1u);
+}
+
+TEST(RecordIndex, WriteRecordHead) {
+    const MeasParams params = SpectrumParams();
+    ChannelSetup channel;
+    channel.sensitivity = 5.0f;
+    const std::vector<ChannelSetup> channels = {channel};
+    DataHeader header;
+    InitDataHeader(header);
+    header.fileNumber = 1;
+    header.averageCount = 300;
+    header.dataLength = 4;
+    QByteArray first;
+    {
+        int64_t written = 0;
+        first = WriteToBytes([&](Stream& s) {
+            written = WriteRecordHead(s, header, params, channels, {}, nullptr);
+            return written != 0;
+        });
+        EXPECT_EQ(written, first.size());
+    }
+    HeaderFields f;
+    f.params = f.channel1 = 1;
+    f.count8 = 255;
+    f.count = 300;
+    f.dataLength = 4;
+    f.time = 0;
+    EXPECT_EQ(first, Bytes().raw(Header(f)).raw(ParamsBlock(params)).raw(ChannelBlock(channel)).b);
+
+    // After an entry with the same setups: the header alone.
+    RecordIndexEntry previous;
+    previous.parameters = params;
+    previous.channelSetups = channels;
+    const QByteArray again = WriteToBytes(
+        [&](Stream& s) { return WriteRecordHead(s, header, params, channels, {}, &previous) == 131; });
+    ASSERT_EQ(again.size(), 131);
+    EXPECT_EQ(again.at(29), 0);
+    EXPECT_EQ(again.at(30), 0);
+
+    // A changed channel alone.
+    ChannelSetup changed = channel;
+    changed.sensitivity = 6.0f;
+    const QByteArray channelOnly = WriteToBytes(
+        [&](Stream& s) { return WriteRecordHead(s, header, params, {changed}, {}, &previous) > 131; });
+    EXPECT_EQ(channelOnly.size(), 131 + ChannelBlock(changed).size());
+    EXPECT_EQ(channelOnly.at(29), 0);
+    EXPECT_EQ(channelOnly.at(30), 1);
+
+    // What the writer wrote scans back.
+    const QByteArray file = Bytes().raw(first).zeros(4).raw(again).zeros(4).b;
+    Scanned s = ScanFile(file, DefaultSpectrumDefinition());
+    ASSERT_TRUE(s.ok);
+    ASSERT_EQ(s.index.entries.size(), 2u);
+    EXPECT_EQ(s.index.entries[1].channelSetups.at(0).sensitivity, 5.0f);
+
+    // Two channels: both blocks without a previous entry.
+    MeasParams twoChannels = DefaultPhaseShiftDefinition();
+    ASSERT_EQ(RecordChannelCount(twoChannels), 2);
+    ChannelSetup second;
+    second.sensitivity = 9.0f;
+    DataHeader h2;
+    InitDataHeader(h2);
+    const QByteArray both = WriteToBytes([&](Stream& s) {
+        return WriteRecordHead(s, h2, twoChannels, {channel, second}, {}, nullptr) > 0;
+    });
+    HeaderFields f2;
+    f2.params = f2.channel1 = f2.channel2 = 1;
+    f2.fileNumber = 0;
+    f2.time = 0;
+    EXPECT_EQ(both, Bytes()
+                        .raw(Header(f2))
+                        .raw(ParamsBlock(twoChannels))
+                        .raw(ChannelBlock(channel))
+                        .raw(ChannelBlock(second))
+                        .b);
+
+    // A full stream fails with 0.
+    QByteArray small(100, '\0');
+    StreamMem tiny;
+    tiny.Attach(small.data(), 100);
+    EXPECT_EQ(WriteRecordHead(tiny, header, params, channels, {}, nullptr), 0);
+}
+
+TEST(RecordIndex, DamagedFilesNeverReachBeyondTheirEnd) {
+    const MeasParams params = SpectrumParams();
+    ChannelSetup channel;
+    HeaderFields first;
+    first.params = first.channel1 = 1;
+    first.dataLength = 16;
+    HeaderFields second;
+    second.time = T - 5;
+    second.dataLength = 24;
+    second.channel1 = 1;
+    const QByteArray valid = Bytes()
+                                 .raw(Header(first))
+                                 .raw(ParamsBlock(params))
+                                 .raw(ChannelBlock(channel))
+                                 .zeros(16)
+                                 .raw(Header(second))
+                                 .raw(ChannelBlock(channel))
+                                 .zeros(24)
+                                 .b;
+    ASSERT_TRUE(ScanFile(valid, params).ok);
+    const auto check = [&](const QByteArray& bytes) {
+        Scanned s = ScanFile(bytes, params);
+        for (const RecordIndexEntry& e : s.index.entries)
+            EXPECT_LE(e.dataOffset + int64_t(e.header.dataLength), s.length);
+    };
+    for (int cut = 0; cut < valid.size(); ++cut)
+        check(valid.left(cut));
+    for (int at = 0; at < valid.size(); ++at) {
+        QByteArray flipped = valid;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0xFF);
+        check(flipped);
+    }
+}
