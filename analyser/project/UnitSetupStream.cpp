@@ -379,7 +379,7 @@ int32_t WriteUnitSetup(T516Setup& setup, Stream& stream) {
 }
 
 bool ReadT516RelayList(BlockReader& reader, std::vector<T516Relay>& relays) {
-    return ReadList(reader, relays, InitNamedEntry, ReadNamedEntry);
+    return ReadList(reader, relays, InitNamedEntry, ReadT516Relay);
 }
 
 bool ReadT516LoopList(BlockReader& reader, std::vector<T516Loop>& loops) {

@@ -46,6 +46,9 @@ using ChannelItem = T516Loop;
 
 // The 64-byte relay item.
 using T516Relay = NamedEntry;
+inline bool ReadT516Relay(T516Relay& relay, Stream& stream) {
+    return ReadNamedEntry(relay, stream);
+}
 
 // The named measurement item: a measurement setup with a name and three values.
 struct T516Condition {
