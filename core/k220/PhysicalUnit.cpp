@@ -184,6 +184,9 @@ double GetUnitReferenceValue(const PhysicalUnit& u) {
 // ---- converting measured values ----
 
 double GetCharacteristicFactor(int32_t from, int32_t to) {
+    // Stored codes come from files: anything outside 1..3 is unknown (and must not overflow).
+    if (from < 1 || from > 3 || to < 1 || to > 3)
+        return 1.0;
     switch (from * 10 + to) {
     case 12:
         return 2.0;

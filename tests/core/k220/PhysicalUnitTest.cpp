@@ -549,6 +549,9 @@ TEST(PhysicalUnit, ConvertingValues) {
     const int32_t rms = CharacteristicRms, peak = CharacteristicPeak, peakToPeak = CharacteristicPeakToPeak;
     EXPECT_EQ(GetCharacteristicFactor(3, 3), 1.0);
     EXPECT_EQ(GetCharacteristicFactor(0, 2), 1.0);
+    EXPECT_EQ(GetCharacteristicFactor(0, 12), 1.0); // not read as the pair 1, 2
+    EXPECT_EQ(GetCharacteristicFactor(1208156160, 3), 1.0);
+    EXPECT_EQ(GetCharacteristicFactor(INT32_MIN, INT32_MIN), 1.0);
     EXPECT_EQ(GetCharacteristicFactor(1, 2), 2.0);
     EXPECT_DOUBLE_EQ(GetCharacteristicFactor(3, 2), 2 * std::sqrt(2.0));
     EXPECT_DOUBLE_EQ(GetCharacteristicFactor(2, 3), 1 / (2 * std::sqrt(2.0)));
