@@ -149,9 +149,10 @@ void ReserveForRest(std::vector<RecordIndexEntry>& entries, Stream& in) {
 bool Scan(RecordIndex& index, Stream& in, const MeasParams& callerParameters,
           const std::vector<ChannelSetup>& channelSetups, const std::vector<DcChannelSetup>& dcChannelSetups,
           int32_t fileNumber) {
-    MeasParams parameters = callerParameters;
-    std::vector<ChannelSetup> channels = channelSetups;
-    std::vector<DcChannelSetup> dcChannels = dcChannelSetups;
+    // Shared by the entries until a record brings new ones; reading those copies first.
+    SharedValue<MeasParams> parameters(callerParameters);
+    SharedList<ChannelSetup> channels(channelSetups);
+    SharedList<DcChannelSetup> dcChannels(dcChannelSetups);
     bool unsorted = false;
     int64_t recordOffset = 0;
     bool result = true;
@@ -176,8 +177,8 @@ bool Scan(RecordIndex& index, Stream& in, const MeasParams& callerParameters,
             result = false;
             break;
         }
-        if (header.parametersPresent &&
-            (!ReadMeasParams(parameters, in) || parameters.DataType() != callerParameters.DataType())) {
+        if (header.parametersPresent && (!ReadMeasParams(parameters.Edit(), in) ||
+                                         parameters->DataType() != callerParameters.DataType())) {
             result = false;
             break;
         }
@@ -189,13 +190,15 @@ bool Scan(RecordIndex& index, Stream& in, const MeasParams& callerParameters,
             if (!present[i])
                 continue;
             if (dc) {
-                if (dcChannels.size() <= static_cast<size_t>(i))
-                    dcChannels.resize(static_cast<size_t>(i) + 1);
-                ok = ReadDcChannelSetup(dcChannels[static_cast<size_t>(i)], in);
+                std::vector<DcChannelSetup>& list = dcChannels.Edit();
+                if (list.size() <= static_cast<size_t>(i))
+                    list.resize(static_cast<size_t>(i) + 1);
+                ok = ReadDcChannelSetup(list[static_cast<size_t>(i)], in);
             } else {
-                if (channels.size() <= static_cast<size_t>(i))
-                    channels.resize(static_cast<size_t>(i) + 1);
-                ok = ReadChannelSetup(channels[static_cast<size_t>(i)], in);
+                std::vector<ChannelSetup>& list = channels.Edit();
+                if (list.size() <= static_cast<size_t>(i))
+                    list.resize(static_cast<size_t>(i) + 1);
+                ok = ReadChannelSetup(list[static_cast<size_t>(i)], in);
             }
         }
         if (!ok) {

@@ -5,7 +5,9 @@
 #include "analyser/MeasDefinition.h"
 #include "core/k220/Stream.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The index of a data file that grows by one record per run: each record is the 131-byte data
@@ -13,14 +15,63 @@
 // data. Each buffer keeps its own index and uses it from one thread at a time.
 namespace k220 {
 
+// A value that consecutive entries share while it stays the same, as a long file repeats its
+// parameters and channel setups for every record: reads see the value, a change copies it first
+// when another entry holds it, so changing one entry never changes another.
+template <typename T> class SharedValue {
+public:
+    SharedValue() = default;
+    SharedValue(const T& value) : held(std::make_shared<const T>(value)) {}
+    SharedValue& operator=(const T& value) {
+        held = std::make_shared<const T>(value);
+        return *this;
+    }
+
+    const T& get() const { return held ? *held : Empty(); }
+    operator const T&() const { return get(); }
+    const T& operator*() const { return get(); }
+    const T* operator->() const { return &get(); }
+
+    // The value to change, this entry's own.
+    T& Edit() {
+        if (!held || held.use_count() > 1)
+            held = std::make_shared<const T>(get());
+        return const_cast<T&>(*held);
+    }
+    // Whether two holders share one value (no comparison of the values).
+    bool SharesWith(const SharedValue& other) const { return held == other.held; }
+
+private:
+    static const T& Empty() {
+        static const T empty{};
+        return empty;
+    }
+    std::shared_ptr<const T> held;
+};
+
+// A shared list, read like the vector it holds.
+template <typename T> class SharedList : public SharedValue<std::vector<T>> {
+public:
+    using SharedValue<std::vector<T>>::SharedValue;
+    using SharedValue<std::vector<T>>::operator=;
+    using const_iterator = typename std::vector<T>::const_iterator;
+
+    size_t size() const { return this->get().size(); }
+    bool empty() const { return this->get().empty(); }
+    const T& operator[](size_t i) const { return this->get()[i]; }
+    const T& at(size_t i) const { return this->get().at(i); }
+    const_iterator begin() const { return this->get().begin(); }
+    const_iterator end() const { return this->get().end(); }
+};
+
 struct RecordIndexEntry {
     RecordIndexEntry() { InitDataHeader(header); }
 
     int64_t recordOffset = 0; // the record's header
     DataHeader header;
-    MeasDefinition parameters; // in force for the record
-    std::vector<ChannelSetup> channelSetups;
-    std::vector<DcChannelSetup> dcChannelSetups;
+    SharedValue<MeasDefinition> parameters; // in force for the record
+    SharedList<ChannelSetup> channelSetups;
+    SharedList<DcChannelSetup> dcChannelSetups;
     int64_t dataOffset = 0;     // the data, for the kinds whose data stays in the file
     std::vector<double> values; // the data of the value-list kinds
     uint8_t dataByte = 0;       // the data of the single-byte kind

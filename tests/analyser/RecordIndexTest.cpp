@@ -169,6 +169,71 @@ TEST(RecordIndex, ParametersAndChannelSetupsAreInherited) {
     EXPECT_TRUE(s.index.entries.empty());
 }
 
+TEST(RecordIndex, NewSetupsReachLaterEntriesAndCopiesStayApart) {
+    const MeasParams params = SpectrumParams();
+    const uint32_t lines = GetMeasDefinitionLayout(4)->lines.offset;
+    MeasParams first = params;
+    first.Set(lines, int32_t{800});
+    MeasParams later = params;
+    later.Set(lines, int32_t{1600});
+    ChannelSetup channel;
+    channel.sensitivity = 7.0f;
+    ChannelSetup changed;
+    changed.sensitivity = 8.0f;
+    // Four records: the first and the third bring parameters and a channel setup.
+    Bytes file;
+    for (int i = 0; i < 4; ++i) {
+        HeaderFields h;
+        h.time = T + uint64_t(i);
+        h.dataLength = 4;
+        h.params = h.channel1 = (i % 2 == 0) ? 1 : 0;
+        file.raw(Header(h));
+        if (i == 0)
+            file.raw(ParamsBlock(first)).raw(ChannelBlock(channel));
+        if (i == 2)
+            file.raw(ParamsBlock(later)).raw(ChannelBlock(changed));
+        file.zeros(4);
+    }
+    Scanned s = ScanFile(file.b, params, {ChannelSetup{}});
+    ASSERT_TRUE(s.ok);
+    ASSERT_EQ(s.index.entries.size(), 4u);
+    const std::vector<RecordIndexEntry>& e = s.index.entries;
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(MeasParamsEqual(e[i].parameters, i < 2 ? first : later));
+        ASSERT_EQ(e[i].channelSetups.size(), 1u);
+        EXPECT_EQ(e[i].channelSetups[0].sensitivity, i < 2 ? 7.0f : 8.0f);
+        EXPECT_TRUE(e[i].dcChannelSetups.empty());
+    }
+    // Entries whose records bring nothing new hold the setups of the record before.
+    EXPECT_TRUE(e[1].parameters.SharesWith(e[0].parameters));
+    EXPECT_TRUE(e[3].channelSetups.SharesWith(e[2].channelSetups));
+
+    // Changing a copy, through either way of copying, leaves the original and its neighbours.
+    RecordIndexEntry copied;
+    CopyRecordEntry(copied, e[1]);
+    RecordIndexEntry assigned = e[3];
+    for (RecordIndexEntry* copy : {&copied, &assigned}) {
+        copy->parameters.Edit().Set(lines, int32_t{3200});
+        copy->channelSetups.Edit()[0].sensitivity = 99.0f;
+        copy->dcChannelSetups.Edit().resize(2);
+        copy->values.push_back(1.0);
+        EXPECT_EQ(copy->parameters->Get<int32_t>(lines), 3200);
+        EXPECT_EQ(copy->channelSetups[0].sensitivity, 99.0f);
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(MeasParamsEqual(e[i].parameters, i < 2 ? first : later));
+        EXPECT_EQ(e[i].channelSetups[0].sensitivity, i < 2 ? 7.0f : 8.0f);
+        EXPECT_TRUE(e[i].dcChannelSetups.empty());
+        EXPECT_TRUE(e[i].values.empty());
+    }
+    // A whole new list replaces the copy's alone.
+    assigned.channelSetups = std::vector<ChannelSetup>{};
+    EXPECT_TRUE(assigned.channelSetups.empty());
+    EXPECT_EQ(e[3].channelSetups.size(), 1u);
+}
+
 TEST(RecordIndex, ValueListsAndTheSingleByte) {
     const MeasParams params = DefaultPhaseShiftDefinition(); // three values
     ASSERT_EQ(MeasParamsValueCount(params), 3u);
