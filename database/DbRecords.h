@@ -25,6 +25,46 @@ struct SeverityRec {
     int32_t Severity = 0;
 };
 
+// One limit group of a data cell (Tbl_LimitGroups): three low and three high limits with
+// their unit and evaluation settings.
+struct LimitGroupRec {
+    int32_t Id = 0; // unset when 0 or less
+    int32_t DataCellId = 0;
+    QString Name;
+    int32_t BandId = 0;
+    int32_t StateId = 0;
+    k220::PhysicalUnit UnitId{36, 0, 4, {}, 0}; // stored as its 36 bytes
+    double OneLastValId = 0;
+    int32_t LastValCnt = 0;
+    int32_t DetectType = 0;
+    double L3Val = 0;
+    double L2Val = 0;
+    double L1Val = 0;
+    double H1Val = 0;
+    double H2Val = 0;
+    double H3Val = 0;
+    bool LimitsValid = false; // stored as a one-byte blob
+    int32_t ChangeType = 0;
+    int32_t LimitGType = 0;
+    int32_t LimitDetectTp = 0;
+};
+
+// One level of a limit group (Tbl_LimitLevels): the severity it raises and one switch a limit
+// crossing.
+struct LimitLevelRec {
+    int32_t Id = -1; // unset below 0
+    int32_t LimitGroupId = 0;
+    int32_t AlertType = 0; // the id of a severity level
+    int32_t L3DownEnable = 0;
+    int32_t L3ToL2 = 0;
+    int32_t L2ToL1 = 0;
+    int32_t L1ToH1 = 0;
+    int32_t H1ToH2 = 0;
+    int32_t H2ToH3 = 0;
+    int32_t H3Up = 0;
+    int32_t Unstored[7] = {}; // not stored
+};
+
 // One measurement subtype (Tbl_SubTypes) with its 2052-byte parameter block.
 struct SubTypeRec {
     static constexpr int kDataSize = 2052;
@@ -127,8 +167,6 @@ struct TreeMarkRec;         // a mark of a tree item
 struct GraphMarkRec;        // a graph mark of a record
 struct BearingRec;          // a bearing of the library or of a branch
 struct ChannelSensorRec;    // the sensor of one channel of a measuring point
-struct LimitGroupRec;       // a limit group of a cell
-struct LimitLevelRec;       // a level of a limit group
 struct RouteRec;            // the stored form of a route
 struct CellBandRec;         // a Tbl_CellBands row
 struct OnlineUnitRec;       // a stored online unit definition

@@ -403,6 +403,14 @@ public:
     virtual bool ReadColumnValue(const t_TblDef& table, int* rowId, std::vector<t_ColDef>& row);
     virtual bool InsertRow(const QString& table, std::vector<t_ColDef>& row, void* unused = nullptr);
 
+    // --- Rollback and savepoints (after slot 241) ---
+    // Rolls the open transaction back.
+    virtual bool RollbackTransaction();
+    // Savepoints nest: each call takes, rolls back to or releases the innermost one.
+    virtual bool TakeSavepoint();
+    virtual bool RollbackToSavepoint();
+    virtual bool ReleaseSavepoint();
+
     // --- Answers to the cloud client ---
     // One line with the local-time prefix and "cloud:" to the error sink.
     void LogMessage(const QString& text) override;

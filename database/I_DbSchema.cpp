@@ -46,10 +46,6 @@ int I_Db::CreateCellIdIndexes() {
     return 1;
 }
 
-bool I_Db::CreateOrUpgradeSchema(I_InfoWnd*, double, double) {
-    return false;
-}
-
 bool I_Db::ReadVersion(int&, int&, int&) {
     return false;
 }

@@ -123,3 +123,19 @@ bool I_Db::ReadColumnValue(const t_TblDef&, int*, std::vector<t_ColDef>&) {
 bool I_Db::InsertRow(const QString&, std::vector<t_ColDef>&, void*) {
     return false;
 }
+
+bool I_Db::RollbackTransaction() {
+    return false;
+}
+
+bool I_Db::TakeSavepoint() {
+    return false;
+}
+
+bool I_Db::RollbackToSavepoint() {
+    return false;
+}
+
+bool I_Db::ReleaseSavepoint() {
+    return false;
+}

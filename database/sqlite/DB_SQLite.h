@@ -96,4 +96,76 @@ private:
     bool ReadLastInfoId(int32_t& id);
 
     bool m_bSharedLocation = false;
+
+public:
+    // --- Generic table operations and row copies ---
+    int EstimateRowSize(t_TblDef table) override;
+    int GetColumnTypeSize(int colType) override;
+    // Keys are always written as given: nothing to switch.
+    bool SetIdentityInsert(const t_TblDef& table, bool on) override;
+    bool DropTable(const QString& table) override;
+    bool TableExists(const QString& table) override;
+    bool CountRows(const t_TblDef& table, int& count) override;
+    bool ReadIdentityValues(const t_TblDef& table, std::vector<int32_t>& ids,
+                            void* unused = nullptr) override;
+    // Reads the row of that key into 23 fresh records (texts, XML and JSON as text; blobs at
+    // their stored length); the list is cleared when the read fails.
+    bool ReadColumnValue(const t_TblDef& table, int* rowId, std::vector<t_ColDef>& row) override;
+    // Inserts the records of types 1 to 9, keys included.
+    bool InsertRow(const QString& table, std::vector<t_ColDef>& row, void* unused = nullptr) override;
+
+    // --- Rollback and savepoints: one savepoint name a nesting level ---
+    bool RollbackTransaction() override;
+    bool TakeSavepoint() override;
+    bool RollbackToSavepoint() override;
+    bool ReleaseSavepoint() override;
+
+    // --- Severity levels, limit groups and limit levels ---
+    bool ReadSeverities() override;
+    // False when an entry could not be stored; the others are stored all the same.
+    bool SaveSeverities(std::vector<SeverityRec>& levels) override;
+    bool DeleteSeverity(int id) override;
+    bool ReadCellLimitGroups(int cellId, int groupType, std::vector<LimitGroupRec>& groups) override;
+    bool ReadAllLimitGroups(std::vector<LimitGroupRec>& groups) override;
+    bool SaveLimitGroup(LimitGroupRec& g) override;
+    bool DeleteAllLimitGroups() override;
+    bool DeleteLimitGroup(int id) override;
+    bool SaveLimitLevel(LimitLevelRec& level, int groupId) override;
+    // The levels whose severity exists, by rank of that severity.
+    bool ReadLimitLevels(int groupId, std::vector<LimitLevelRec>& levels) override;
+    bool DeleteAllLimitLevels() override;
+    bool DeleteLimitLevel(int id) override;
+
+    // --- Images: the stored bytes travel unchanged ---
+    bool DeleteImage(int id) override;
+    bool DeleteImagesOfType(int type) override;
+    // Inserts (Id below 1, which then gets the new row's id) or replaces row Id; empty bytes
+    // store NULL. False when the statement fails or no row has that Id.
+    bool SaveImage(tImage* image) override;
+    bool ReadImageData(int id, QByteArray& imageBytes) override;
+    bool ReadImage(int id, tImage* image) override;
+    bool ReadAllImages(std::vector<tImage*>* images) override;
+    bool ReadImagesOfType(std::vector<tImage*>* images, int type) override;
+    bool ReadFirstImageBitmapOfType(int type, QByteArray& imageBytes) override;
+    bool FindFirstImageOfSubType(int type, int subType, int& id) override;
+    bool FindImage(const tImage* image, int& id) override;
+    bool FindFirstImageByName(const QString& name, int& id) override;
+    bool SetAllImagesType() override;
+
+private:
+    // Count, then read up to that many records into the list's end (the catalogue list read).
+    template <typename Rec>
+    bool ReadRecordList(const QString& countSql, const QString& selectSql,
+                        const std::function<SqlBindingList(Rec&)>& bindFirst, std::vector<Rec>& list);
+    // An insert that gives the new row's id, or an update by id that must change a row.
+    bool InsertOrUpdate(bool insert, const QString& insertSql, const QString& updateSql,
+                        const SqlBindingList& bindings, int32_t& id);
+    // The image table's row count; false when it fails or the table is empty.
+    bool ImagesReady(int32_t& count);
+    // The ids a query gives, at most capacity of them.
+    bool ReadIds(const QString& sql, uint64_t capacity, std::vector<int32_t>& ids,
+                 const SqlBindingList* pParams = nullptr);
+    bool ReadImageList(std::vector<tImage*>* images, const QString& idSql);
+
+    int m_SavepointDepth = 0;
 };

@@ -441,7 +441,7 @@ int CSqliteDb::BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings
 }
 
 int CSqliteDb::RunStatement(const QString& sql, const SqlBindingList& bindings,
-                            const QString& stepFailureText, int32_t* pNewId, bool cached) {
+                            const QString& stepFailureText, int32_t* pNewId, bool cached, int64_t* pChanged) {
     Guard lock(m_Lock);
     if (!m_pDb)
         return 0;
@@ -456,6 +456,8 @@ int CSqliteDb::RunStatement(const QString& sql, const SqlBindingList& bindings,
         stmt.SetFailed();
         return 0;
     }
+    if (pChanged)
+        *pChanged = int64_t(sqlite3_changes64(m_pDb));
     if (!pNewId)
         return 1;
     // Read while the lock is held: no other statement of this connection runs in between.
@@ -472,6 +474,11 @@ int CSqliteDb::ExecuteBound(const QString& sql, const SqlBindingList& bindings) 
 
 int CSqliteDb::ExecuteInsert(const QString& sql, const SqlBindingList& bindings, int32_t& newId) {
     return RunStatement(sql, bindings, QStringLiteral("Err put data"), &newId, true);
+}
+
+int CSqliteDb::ExecuteUpdate(const QString& sql, const SqlBindingList& bindings, int64_t& changedRows) {
+    changedRows = 0;
+    return RunStatement(sql, bindings, QStringLiteral("Err put data"), nullptr, true, &changedRows);
 }
 
 void CSqliteDb::ReadColumn(sqlite3_stmt* stmt, int column, const SqlBinding& b) {
@@ -526,14 +533,17 @@ void CSqliteDb::ReadColumn(sqlite3_stmt* stmt, int column, const SqlBinding& b) 
     }
 }
 
-bool CSqliteDb::QueryFirstRow(const QString& sql, const std::function<void(sqlite3_stmt*)>& readRow) {
+bool CSqliteDb::QueryFirstRow(const QString& sql, const std::function<void(sqlite3_stmt*)>& readRow,
+                              const SqlBindingList* pParams) {
     Guard lock(m_Lock);
     if (!m_pDb)
         return false;
     Statement stmt(*m_pStatements);
     if (!Prepare(sql, stmt, true))
         return false;
-    const int rc = sqlite3_step(stmt.get());
+    int rc = pParams ? BindParameters(stmt.get(), *pParams) : SQLITE_OK;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_ROW) {
         readRow(stmt.get());
         return true;
@@ -545,20 +555,40 @@ bool CSqliteDb::QueryFirstRow(const QString& sql, const std::function<void(sqlit
     return false;
 }
 
+void CSqliteDb::ReadRowColumns(sqlite3_stmt* stmt, const SqlBindingList& bindings) {
+    const int columns = sqlite3_column_count(stmt);
+    for (int k = 0; k < SqlBindingList::Count() && k < columns; ++k) {
+        const SqlBinding& b = bindings[k];
+        if (b.address && b.type >= COLTYPE_IDENTITY && b.type <= COLTYPE_JSON)
+            ReadColumn(stmt, k, b);
+    }
+}
+
 bool CSqliteDb::QueryRow(const QString& sql, const SqlBindingList& bindings) {
-    return QueryFirstRow(sql, [&](sqlite3_stmt* stmt) {
-        const int columns = sqlite3_column_count(stmt);
-        for (int k = 0; k < SqlBindingList::Count() && k < columns; ++k) {
-            const SqlBinding& b = bindings[k];
-            if (b.address && b.type >= COLTYPE_IDENTITY && b.type <= COLTYPE_JSON)
-                ReadColumn(stmt, k, b);
-        }
-    });
+    return QueryFirstRow(sql, [&](sqlite3_stmt* stmt) { ReadRowColumns(stmt, bindings); });
+}
+
+bool CSqliteDb::QueryRowWithParams(const QString& sql, const SqlBindingList& params,
+                                   const SqlBindingList& bindings) {
+    return QueryFirstRow(
+        sql, [&](sqlite3_stmt* stmt) { ReadRowColumns(stmt, bindings); }, &params);
 }
 
 bool CSqliteDb::QueryRows(const QString& sql, uint64_t* rowCount, int rowStride, I_InfoWnd* pProgress,
                           const QString& progressText, double progressFrom, double progressTo,
                           const SqlBindingList& bindings) {
+    return RunQueryRows(sql, nullptr, rowCount, rowStride, pProgress, progressText, progressFrom, progressTo,
+                        bindings);
+}
+
+bool CSqliteDb::QueryRowsWithParams(const QString& sql, const SqlBindingList& params, uint64_t* rowCount,
+                                    int rowStride, const SqlBindingList& bindings) {
+    return RunQueryRows(sql, &params, rowCount, rowStride, nullptr, QString(), 0, 0, bindings);
+}
+
+bool CSqliteDb::RunQueryRows(const QString& sql, const SqlBindingList* pParams, uint64_t* rowCount,
+                             int rowStride, I_InfoWnd* pProgress, const QString& progressText,
+                             double progressFrom, double progressTo, const SqlBindingList& bindings) {
     Guard lock(m_Lock);
     if (!m_pDb)
         return false;
@@ -571,8 +601,8 @@ bool CSqliteDb::QueryRows(const QString& sql, uint64_t* rowCount, int rowStride,
         return true;
     SqlBindingList row = bindings;
     uint64_t read = 0;
-    int rc = SQLITE_OK;
-    for (;;) {
+    int rc = pParams ? BindParameters(stmt.get(), *pParams) : SQLITE_OK;
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
         rc = sqlite3_step(stmt.get());
         if (rc != SQLITE_ROW)
             break;

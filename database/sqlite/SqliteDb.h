@@ -85,6 +85,9 @@ public:
     // connection before the lock is released, so another writer's row is never taken for it.
     // 0 when the statement fails, is no INSERT, inserts nothing or the id does not fit 32 bits.
     int ExecuteInsert(const QString& sql, const SqlBindingList& bindings, int32_t& newId);
+    // ExecuteBound that also gives the number of rows the statement changed, read before the
+    // lock is released. 1 on success, 0 on failure.
+    int ExecuteUpdate(const QString& sql, const SqlBindingList& bindings, int64_t& changedRows);
     // Reads the first row of a query into the bindings; false when there is no row.
     bool QueryRow(const QString& sql, const SqlBindingList& bindings);
     // Reads up to *rowCount rows into caller-sized arrays: each binding addresses the field of
@@ -92,6 +95,11 @@ public:
     bool QueryRows(const QString& sql, uint64_t* rowCount, int rowStride, I_InfoWnd* pProgress,
                    const QString& progressText, double progressFrom, double progressTo,
                    const SqlBindingList& bindings);
+    // QueryRow and QueryRows of a statement whose "?" parameters are bound from params first,
+    // as ExecuteBound binds them: texts from outside never become part of the SQL text.
+    bool QueryRowWithParams(const QString& sql, const SqlBindingList& params, const SqlBindingList& bindings);
+    bool QueryRowsWithParams(const QString& sql, const SqlBindingList& params, uint64_t* rowCount,
+                             int rowStride, const SqlBindingList& bindings);
 
     // Neither nests nor commits nothing: false when a transaction is open / none is open.
     bool BeginTransaction();
@@ -141,16 +149,22 @@ private:
     bool Prepare(const QString& sql, Statement& stmt, bool cached);
     // Steps once and hands a row to readRow; false when there is none, reported when the
     // statement fails. Reset or finalized on every path.
-    bool QueryFirstRow(const QString& sql, const std::function<void(sqlite3_stmt*)>& readRow);
+    bool QueryFirstRow(const QString& sql, const std::function<void(sqlite3_stmt*)>& readRow,
+                       const SqlBindingList* pParams = nullptr);
+    bool RunQueryRows(const QString& sql, const SqlBindingList* pParams, uint64_t* rowCount, int rowStride,
+                      I_InfoWnd* pProgress, const QString& progressText, double progressFrom,
+                      double progressTo, const SqlBindingList& bindings);
+    // The columns of the current row into bindings of the same index.
+    void ReadRowColumns(sqlite3_stmt* stmt, const SqlBindingList& bindings);
     // Steps with the busy retry of Execute, timed from the first busy answer.
     int StepWithBusyRetry(sqlite3_stmt* stmt);
     // Binds the parameters in order; SQLITE_TOOBIG or SQLITE_NOMEM when a value cannot be bound.
     int BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings);
     // Prepare (from the cache when cached is true), bind, step with the busy retry, release; a
     // failed step is reported with stepFailureText. With pNewId, also takes the id of the row
-    // an INSERT made.
+    // an INSERT made; with pChanged, the number of rows the statement changed.
     int RunStatement(const QString& sql, const SqlBindingList& bindings, const QString& stepFailureText,
-                     int32_t* pNewId, bool cached);
+                     int32_t* pNewId, bool cached, int64_t* pChanged = nullptr);
     // The blob of one cell in the "main" schema; null (and reported) when it cannot be opened.
     sqlite3_blob* OpenBlob(const QString& table, const QString& column, int64_t rowId, bool write);
     void ReadColumn(sqlite3_stmt* stmt, int column, const SqlBinding& binding);

@@ -1,0 +1,29 @@
+#include "database/DbTransaction.h"
+
+#include "database/I_Db.h"
+
+CDbTransaction::CDbTransaction(I_Db* db) : m_pDb(db) {
+    if (!m_pDb)
+        return;
+    if (!m_pDb->IsInTransaction())
+        m_bOwn = m_pDb->BeginTransaction();
+    else
+        m_bSavepoint = m_pDb->TakeSavepoint();
+}
+
+CDbTransaction::~CDbTransaction() {
+    if (m_bOwn)
+        m_pDb->CommitTransaction();
+    if (m_bSavepoint)
+        m_pDb->ReleaseSavepoint();
+}
+
+bool CDbTransaction::Rollback() {
+    if (m_bOwn) {
+        m_bOwn = false;
+        return m_pDb->RollbackTransaction();
+    }
+    if (m_bSavepoint)
+        return m_pDb->RollbackToSavepoint();
+    return false;
+}

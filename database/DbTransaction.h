@@ -1,0 +1,26 @@
+#pragma once
+
+class I_Db;
+
+// A transaction for the lifetime of a scope. It begins one when none is open and commits only
+// that one when it ends; inside a caller's transaction it leaves the commit to the caller and
+// keeps a savepoint instead, released when it ends, so that Rollback undoes only its own work.
+class CDbTransaction {
+public:
+    explicit CDbTransaction(I_Db* db);
+    ~CDbTransaction();
+    CDbTransaction(const CDbTransaction&) = delete;
+    CDbTransaction& operator=(const CDbTransaction&) = delete;
+
+    // Undoes what was written since the scope began: its own transaction is rolled back (and
+    // not committed at the end), a caller's is rolled back to the scope's savepoint. False when
+    // the scope holds neither or the rollback fails.
+    bool Rollback();
+    // The scope began the transaction itself.
+    bool OwnsTransaction() const { return m_bOwn; }
+
+private:
+    I_Db* m_pDb = nullptr;
+    bool m_bOwn = false;
+    bool m_bSavepoint = false;
+};

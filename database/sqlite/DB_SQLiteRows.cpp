@@ -1,0 +1,236 @@
+// Generic table operations of the SQLite back-end: dropping, testing and counting tables, row
+// sizes, the row-by-row copy, and the rollback and savepoints of transactions.
+#include "core/FormatString.h"
+#include "database/schema/FieldList.h"
+#include "database/sqlite/DB_SQLite.h"
+
+#include <sqltypes.h>
+
+#include <QStringList>
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// A row copy always has this many records.
+constexpr int kRowRecords = MAX_TABLE_COLUMNS;
+
+// A zero-length blob needs a non-null address, or it would be bound as NULL.
+const uint8_t kEmptyBlob = 0;
+
+} // namespace
+
+int DB_SQLite::GetColumnTypeSize(int colType) {
+    switch (colType) {
+    case COLTYPE_IDENTITY:
+    case COLTYPE_INT:
+    case COLTYPE_DATETIME:
+        return 4;
+    case COLTYPE_DOUBLE:
+    case COLTYPE_FLOAT:
+        return 8;
+    case COLTYPE_NONE:
+    case COLTYPE_TEXT:
+    case COLTYPE_BLOB:
+    case COLTYPE_XML:
+    case COLTYPE_JSON:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+int DB_SQLite::EstimateRowSize(t_TblDef table) {
+    int size = 0;
+    for (const t_ColDef& c : table.cols) {
+        const int n = GetColumnTypeSize(c.type);
+        if (n > 0)
+            size += n;
+    }
+    return size;
+}
+
+bool DB_SQLite::SetIdentityInsert(const t_TblDef&, bool) {
+    return true;
+}
+
+bool DB_SQLite::DropTable(const QString& table) {
+    return Execute(FormatString("DROP TABLE IF EXISTS %s;", table)) == 1;
+}
+
+bool DB_SQLite::TableExists(const QString& table) {
+    return CSqliteDb::TableExists(table);
+}
+
+bool DB_SQLite::CountRows(const t_TblDef& table, int& count) {
+    count = 0;
+    return QueryRow(FormatString("SELECT COUNT(*) FROM %s;", table.name), {{&count, 4, COLTYPE_INT}});
+}
+
+bool DB_SQLite::ReadIdentityValues(const t_TblDef& table, std::vector<int32_t>& ids, void*) {
+    ids.clear();
+    int count = 0;
+    if (!CountRows(table, count))
+        return false;
+    if (count < 1)
+        return true;
+    QString key;
+    if (!GetKeyFieldName(table, key)) {
+        ReportMessage(QStringLiteral("Table %s does not have Identity column"), table.name);
+        return false;
+    }
+    try {
+        ids.resize(size_t(count));
+    } catch (const std::bad_alloc&) {
+        ReportMessage(QStringLiteral("%s - Cant allocate memory %d"), table.name, count * 4);
+        return false;
+    }
+    uint64_t rows = uint64_t(count);
+    if (!QueryRows(FormatString("SELECT %s FROM %s;", key, table.name), &rows, 4, nullptr, QString(), 0, 1,
+                   {{ids.data(), 4, COLTYPE_INT}})) {
+        ids.clear();
+        return false;
+    }
+    ids.resize(size_t(rows));
+    return true;
+}
+
+bool DB_SQLite::ReadColumnValue(const t_TblDef& table, int* rowId, std::vector<t_ColDef>& row) {
+    QString key;
+    if (!rowId || !GetKeyFieldName(table, key))
+        return false;
+    // Values of an earlier read are freed, not overwritten.
+    ClearFieldValueList(row);
+    row.resize(kRowRecords);
+    QStringList select;
+    std::vector<int> blobColumns;
+    const int columns = int(table.cols.size());
+    for (int i = 0; i < kRowRecords && i < columns; ++i) {
+        const t_ColDef& c = table.cols[size_t(i)];
+        t_ColDef& r = row[size_t(i)];
+        r = t_ColDef{c.name, c.type, c.indexed, nullptr, 0};
+        QString expression = c.name;
+        switch (c.type) {
+        case COLTYPE_IDENTITY:
+        case COLTYPE_INT:
+        case COLTYPE_FLOAT:
+            r.size = 4;
+            break;
+        case COLTYPE_DOUBLE:
+            r.size = 8;
+            break;
+        case COLTYPE_DATETIME:
+            r.size = int32_t(sizeof(SQL_TIMESTAMP_STRUCT));
+            break;
+        case COLTYPE_BLOB:
+            // The length first; the bytes follow once it is known.
+            r.size = 4;
+            r.type = COLTYPE_INT;
+            expression = FormatString("length(%s)", c.name);
+            blobColumns.push_back(i);
+            break;
+        case COLTYPE_TEXT:
+        case COLTYPE_XML:
+        case COLTYPE_JSON:
+            r.type = COLTYPE_TEXT;
+            r.value = new QString;
+            break;
+        default:
+            ClearFieldValueList(row);
+            return false;
+        }
+        if (!r.value) {
+            r.value = AllocFieldStorage(size_t(r.size));
+            if (!r.value) {
+                ClearFieldValueList(row);
+                return false;
+            }
+        }
+        select << expression;
+    }
+    SqlBindingList bindings;
+    for (int i = 0; i < kRowRecords; ++i)
+        bindings[i] = SqlBinding{row[size_t(i)].value, uint64_t(row[size_t(i)].size), row[size_t(i)].type};
+    if (!QueryRow(FormatString("SELECT %s FROM %s WHERE %s = %d;", select.join(QStringLiteral(", ")),
+                               table.name, key, *rowId),
+                  bindings)) {
+        ClearFieldValueList(row);
+        return false;
+    }
+    for (int i : blobColumns) {
+        t_ColDef& r = row[size_t(i)];
+        const int32_t length = *static_cast<int32_t*>(r.value);
+        std::free(r.value);
+        r.value = nullptr;
+        r.type = COLTYPE_BLOB;
+        r.size = length > 0 ? length : 0;
+        if (length <= 0)
+            continue;
+        r.value = AllocFieldStorage(size_t(length));
+        if (!r.value ||
+            !QueryRow(FormatString("SELECT %s FROM %s WHERE %s = %d;", r.name, table.name, key, *rowId),
+                      {{r.value, uint64_t(length), COLTYPE_BLOB}})) {
+            ClearFieldValueList(row);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DB_SQLite::InsertRow(const QString& table, std::vector<t_ColDef>& row, void*) {
+    if (int(row.size()) != kRowRecords)
+        return false;
+    QStringList names;
+    QStringList marks;
+    SqlBindingList bindings;
+    int n = 0;
+    for (const t_ColDef& r : row) {
+        if (r.type < COLTYPE_IDENTITY || r.type > COLTYPE_JSON)
+            continue;
+        names << r.name;
+        marks << QStringLiteral("?");
+        SqlBinding b{r.value, uint64_t(r.size < 0 ? 0 : r.size), r.type};
+        // Texts, XML and JSON values of a row copy are held as text.
+        if (r.type == COLTYPE_XML || r.type == COLTYPE_JSON)
+            b.type = COLTYPE_TEXT;
+        if (r.type == COLTYPE_BLOB && (!r.value || r.size <= 0))
+            b = SqlBinding{const_cast<uint8_t*>(&kEmptyBlob), 0, COLTYPE_BLOB};
+        bindings[n++] = b;
+    }
+    return ExecuteBound(FormatString("INSERT INTO %s(%s) VALUES(%s);", table,
+                                     names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                        bindings) == 1;
+}
+
+bool DB_SQLite::RollbackTransaction() {
+    std::lock_guard<std::recursive_mutex> lock(CSqliteDb::m_Lock);
+    if (!CSqliteDb::IsInTransaction())
+        return false;
+    // Every savepoint ends with the transaction.
+    m_SavepointDepth = 0;
+    return Execute(QStringLiteral("ROLLBACK;")) == 1;
+}
+
+bool DB_SQLite::TakeSavepoint() {
+    std::lock_guard<std::recursive_mutex> lock(CSqliteDb::m_Lock);
+    if (Execute(FormatString("SAVEPOINT orvex_sp_%d;", m_SavepointDepth + 1)) != 1)
+        return false;
+    ++m_SavepointDepth;
+    return true;
+}
+
+bool DB_SQLite::RollbackToSavepoint() {
+    std::lock_guard<std::recursive_mutex> lock(CSqliteDb::m_Lock);
+    if (m_SavepointDepth < 1)
+        return false;
+    return Execute(FormatString("ROLLBACK TO SAVEPOINT orvex_sp_%d;", m_SavepointDepth)) == 1;
+}
+
+bool DB_SQLite::ReleaseSavepoint() {
+    std::lock_guard<std::recursive_mutex> lock(CSqliteDb::m_Lock);
+    if (m_SavepointDepth < 1)
+        return false;
+    // The level is given up even when the release fails: the savepoint is gone either way.
+    return Execute(FormatString("RELEASE SAVEPOINT orvex_sp_%d;", m_SavepointDepth--)) == 1;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "DbTestSupport.h"
+#include "database/SchemaUpgrade.h"
+#include "database/sqlite/DB_SQLite.h"
+
+#include <QStringList>
+
+#include <sqlite3.h>
+
+namespace dbtest {
+
+// The SQLite back-end with a statement trace on its own connection, the version row read
+// straight from Tbl_Info and its kept lists in reach.
+class TracedSqliteDb : public DB_SQLite {
+public:
+    explicit TracedSqliteDb(IDbError* sink) : DB_SQLite(QStringLiteral("Test"), sink) {}
+
+    bool ReadVersion(int& version, int& programVersion, int& routeFormat) override {
+        return QueryRow(
+            QStringLiteral("SELECT Version, Orvex_Version, Route_Format FROM Tbl_Info ORDER BY ID DESC;"),
+            {{&version, 4, COLTYPE_INT}, {&programVersion, 4, COLTYPE_INT}, {&routeFormat, 4, COLTYPE_INT}});
+    }
+
+    // Records the text of every statement run from now on (trigger programs left out).
+    void StartTrace() {
+        statements.clear();
+        sqlite3_trace_v2(m_pDb, SQLITE_TRACE_STMT, &TracedSqliteDb::OnTrace, this);
+    }
+    void StopTrace() { sqlite3_trace_v2(m_pDb, 0, nullptr, nullptr); }
+    // The traced statements that start with the text.
+    QStringList StatementsStartingWith(const QString& start) const {
+        QStringList found;
+        for (const QString& s : statements) {
+            if (s.trimmed().startsWith(start, Qt::CaseInsensitive))
+                found << s;
+        }
+        return found;
+    }
+
+    const std::vector<SeverityRec>& Severities() const { return m_Severities; }
+
+    QStringList statements;
+
+private:
+    static int OnTrace(unsigned, void* ctx, void*, void* x) {
+        const QString sql = QString::fromUtf8(static_cast<const char*>(x));
+        if (!sql.startsWith(QLatin1String("--")))
+            static_cast<TracedSqliteDb*>(ctx)->statements << sql;
+        return 0;
+    }
+};
+
+// A new file with the whole schema, in the test's own folder.
+class SchemaFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetSchemaPauseFunction([](int) {});
+        m_Path = m_Dir.file(QStringLiteral("plant.vxb"));
+        ASSERT_TRUE(m_Db.Create(m_Path));
+        ASSERT_TRUE(m_Db.CreateOrUpgradeSchema(nullptr, 0, 100));
+        m_Sink.Clear();
+    }
+    void TearDown() override { SetSchemaPauseFunction(nullptr); }
+    // The sqlite3 tool's output for statements on the file.
+    QString Tool(const QString& sql) const { return SqliteTool(m_Path, sql); }
+
+    testsupport::TempFolder m_Dir;
+    RecordingSink m_Sink;
+    TracedSqliteDb m_Db{&m_Sink};
+    QString m_Path;
+};
+
+} // namespace dbtest
