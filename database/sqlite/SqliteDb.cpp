@@ -636,6 +636,45 @@ bool CSqliteDb::RunQueryRows(const QString& sql, const SqlBindingList* pParams, 
     return false;
 }
 
+void SqlRowReader::Read(const SqlBindingList& bindings) const {
+    m_Db.ReadRowColumns(m_pStmt, bindings);
+}
+
+void SqlRowReader::ReadColumn(int column, const SqlBinding& binding) const {
+    if (column >= 0 && column < sqlite3_column_count(m_pStmt) && binding.address)
+        m_Db.ReadColumn(m_pStmt, column, binding);
+}
+
+uint64_t SqlRowReader::ColumnBytes(int column) const {
+    if (column < 0 || column >= sqlite3_column_count(m_pStmt))
+        return 0;
+    return uint64_t(sqlite3_column_bytes(m_pStmt, column));
+}
+
+bool CSqliteDb::QueryEachRow(const QString& sql, const SqlBindingList* pParams,
+                             const std::function<bool(const SqlRowReader&)>& onRow) {
+    Guard lock(m_Lock);
+    if (!m_pDb)
+        return false;
+    Statement stmt(*m_pStatements);
+    if (!Prepare(sql, stmt, true))
+        return false;
+    int rc = pParams ? BindParameters(stmt.get(), *pParams) : SQLITE_OK;
+    if (rc == SQLITE_OK) {
+        const SqlRowReader row(*this, stmt.get());
+        // Only the first step may be retried: a reset after a row would start the rows again.
+        for (rc = StepWithBusyRetry(stmt.get()); rc == SQLITE_ROW; rc = sqlite3_step(stmt.get())) {
+            if (!onRow(row))
+                return true;
+        }
+    }
+    if (rc == SQLITE_DONE)
+        return true;
+    ReportError(sql, rc);
+    stmt.SetFailed();
+    return false;
+}
+
 bool CSqliteDb::BeginTransaction() {
     Guard lock(m_Lock);
     if (!m_pDb || sqlite3_get_autocommit(m_pDb) == 0)

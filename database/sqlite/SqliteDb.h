@@ -41,6 +41,24 @@ private:
     std::array<SqlBinding, MAX_TABLE_COLUMNS> m_Items{};
 };
 
+class CSqliteDb;
+
+// One row of a running query, handed to the callback of CSqliteDb::QueryEachRow.
+class SqlRowReader {
+public:
+    SqlRowReader(CSqliteDb& db, sqlite3_stmt* stmt) : m_Db(db), m_pStmt(stmt) {}
+    // The row's columns into the bindings of the same index, as QueryRow reads them.
+    void Read(const SqlBindingList& bindings) const;
+    // One column into one binding.
+    void ReadColumn(int column, const SqlBinding& binding) const;
+    // The stored byte length of a column (0 for NULL).
+    uint64_t ColumnBytes(int column) const;
+
+private:
+    CSqliteDb& m_Db;
+    sqlite3_stmt* m_pStmt;
+};
+
 // The program's thin wrapper around one SQLite connection, through SQLite's UTF-16
 // interface. Every operation that touches the connection holds the object's recursive lock
 // for its whole run, so threads of one process may share the object; other processes on the
@@ -101,6 +119,12 @@ public:
     bool QueryRowsWithParams(const QString& sql, const SqlBindingList& params, uint64_t* rowCount,
                              int rowStride, const SqlBindingList& bindings);
 
+    // Runs a query (its "?" parameters bound from pParams when given) and hands each row to
+    // onRow under the lock, so a buffer can be sized from the row itself; onRow answers false
+    // to stop. False when the statement fails.
+    bool QueryEachRow(const QString& sql, const SqlBindingList* pParams,
+                      const std::function<bool(const SqlRowReader&)>& onRow);
+
     // Neither nests nor commits nothing: false when a transaction is open / none is open.
     bool BeginTransaction();
     bool Commit();
@@ -141,6 +165,7 @@ protected:
     QString m_FilePath;
 
 private:
+    friend class SqlRowReader;
     class StatementCache;
     class Statement;
 
