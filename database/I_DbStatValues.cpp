@@ -44,18 +44,22 @@ double ValidToMs() {
     return SystemTimeToMs(st);
 }
 
-// The header and the compressed block of one chunk of values; false when the buffer cannot
-// be had.
-bool PackStatChunk(const MeasValue* chunk, size_t n, int32_t id, StatBlockHeader& hdr,
-                   std::unique_ptr<uint8_t[]>& blob) {
-    const uint64_t bytes = n * kValueBytes;
-    hdr = StatBlockHeader{};
+// The header of one chunk of values, all but its size.
+StatBlockHeader StatChunkHeader(const MeasValue* chunk, size_t n, int32_t id) {
+    StatBlockHeader hdr;
     hdr.Id = id;
     hdr.TimeFrom = ValueTimestamp(chunk[0]);
     hdr.TimeTo = ValueTimestamp(chunk[n - 1]);
     hdr.Count = int32_t(n);
-    hdr.CRC = Crc32SignExtended(chunk, uint32_t(bytes));
+    hdr.CRC = Crc32SignExtended(chunk, uint32_t(n * kValueBytes));
     hdr.Flags = 1;
+    return hdr;
+}
+
+// The compressed block of one chunk, its length into the header; false when the buffer cannot
+// be had.
+bool PackStatChunk(const MeasValue* chunk, size_t n, StatBlockHeader& hdr, std::unique_ptr<uint8_t[]>& blob) {
+    const uint64_t bytes = n * kValueBytes;
     const uint32_t bound = CompressBlockBound(bytes);
     if (bound == 0)
         return false;
@@ -86,8 +90,10 @@ bool NormaliseStatValues(std::vector<MeasValue>& values) {
         const double ms = ValueMs(v);
         return ms < validFrom || ms > validTo;
     });
-    // Stable: of several values in one millisecond the first in vector order stays.
-    std::stable_sort(values.begin(), values.end(), IsValueTimeEarlier);
+    // Stable: of several values in one millisecond the first in vector order stays. Values
+    // mostly come in order already, and the sort would still move every one of them.
+    if (!std::is_sorted(values.begin(), values.end(), IsValueTimeEarlier))
+        std::stable_sort(values.begin(), values.end(), IsValueTimeEarlier);
     const auto end = std::unique(values.begin(), values.end(), [](const MeasValue& a, const MeasValue& b) {
         return CompareFileTimes(a.time, b.time) == 0;
     });
@@ -195,15 +201,11 @@ bool I_Db::WriteAllStatValues(CDataCell* cell, std::vector<MeasValue>& values, I
         const size_t count = std::min<size_t>(kStatBlockValues, total - first);
         const MeasValue* chunk = values.data() + first;
         const bool hasStored = j < size_t(n);
-        StatBlockHeader hdr;
-        hdr.TimeFrom = ValueTimestamp(chunk[0]);
-        hdr.TimeTo = ValueTimestamp(chunk[count - 1]);
-        hdr.Count = int32_t(count);
-        hdr.CRC = Crc32SignExtended(chunk, uint32_t(count * kValueBytes));
+        StatBlockHeader hdr = StatChunkHeader(chunk, count, hasStored ? stored[j].Id : 0);
         if (hasStored && SameStatBlock(stored[j], hdr))
             continue;
         std::unique_ptr<uint8_t[]> blob;
-        if (!PackStatChunk(chunk, count, hasStored ? stored[j].Id : 0, hdr, blob)) {
+        if (!PackStatChunk(chunk, count, hdr, blob)) {
             if (m_pErr)
                 m_pErr->ReportFormat(QStringLiteral("Error stat: failed alloc for storing comp data (%d/%d)"),
                                      int(j), n);
@@ -296,10 +298,10 @@ bool I_Db::AppendStatValues(CDataCell* cell, std::vector<MeasValue>& values, int
             // The last block is replaced, later chunks are new rows.
             for (size_t first = 0; first < work.size(); first += kStatBlockValues) {
                 const size_t count = std::min<size_t>(kStatBlockValues, work.size() - first);
-                StatBlockHeader hdr;
+                StatBlockHeader hdr =
+                    StatChunkHeader(work.data() + first, count, first == 0 ? stored[n - 1].Id : 0);
                 std::unique_ptr<uint8_t[]> blob;
-                if (!PackStatChunk(work.data() + first, count, first == 0 ? stored[n - 1].Id : 0, hdr,
-                                   blob)) {
+                if (!PackStatChunk(work.data() + first, count, hdr, blob)) {
                     if (m_pErr)
                         m_pErr->ReportFormat(
                             QStringLiteral("Error stat append: failed alloc for storing comp data (%d)"),
