@@ -202,6 +202,24 @@ TEST_F(StatBlocks, UnchangedRewriteWritesNothingAndAnEmptyOneDeletesEveryBlock) 
     EXPECT_FALSE(m_Db.WriteAllStatValues(m_pCell, values));
 }
 
+TEST_F(StatBlocks, RewriteAndReadShowTheirProgressAndReadsStopOnCancel) {
+    std::vector<MeasValue> values = MakeValues(25000, TestBaseMs(), 1000);
+    RecordingInfoWnd wnd;
+    ASSERT_TRUE(m_Db.WriteAllStatValues(m_pCell, values, &wnd, 10, 40));
+    EXPECT_EQ(wnd.values, (QList<double>{10, 10, 20, 30, 40}));
+    RecordingInfoWnd readWnd;
+    std::vector<MeasValue> read;
+    ASSERT_TRUE(m_Db.ReadAllStatValues(m_pCell, read, &readWnd, 10, 40));
+    EXPECT_EQ(readWnd.values, (QList<double>{10, 20, 20, 20, 40}));
+    EXPECT_EQ(read.size(), 25000u);
+    std::atomic<int> cancel{1};
+    read.clear();
+    EXPECT_FALSE(m_Db.ReadAllStatValues(m_pCell, read, nullptr, 0, 100, &cancel));
+    EXPECT_EQ(read.size(), 0u);
+    TestStatCell unstored(&m_Db);
+    EXPECT_FALSE(m_Db.ReadAllStatValues(&unstored, read));
+}
+
 TEST_F(StatBlocks, DamagedOrForeignBlocksDoNotRead) {
     std::vector<MeasValue> values = MakeValues(15000, TestBaseMs(), 1000);
     ASSERT_TRUE(m_Db.WriteAllStatValues(m_pCell, values));
