@@ -14,6 +14,14 @@ void XML_ItemVectBase::RemoveAll() {
     m_array.shrink_to_fit();
 }
 
+void XML_ItemVectBase::RemoveAt(int index) {
+    QMutexLocker lock(&m_cs);
+    if (index < 0 || size_t(index) >= m_array.size())
+        return;
+    delete m_array[size_t(index)];
+    m_array.erase(m_array.begin() + index);
+}
+
 void XML_ItemVectBase::AddNode(XML_Node* element) {
     QMutexLocker lock(&m_cs);
     m_array.push_back(element);
@@ -28,19 +36,4 @@ QString XmlItemVectToText(const void* member, uint32_t /*size*/) {
     QString out;
     AppendItemVectText(out, *static_cast<const XML_ItemVectBase*>(member));
     return out;
-}
-
-void XmlAddInt(XML_Node& node, const char* name, int32_t& member, int32_t value) {
-    member = value;
-    node.AddItem(QString::fromLatin1(name), &member, 4, XmlIntToText, XmlTextToInt);
-}
-
-void XmlAddDouble(XML_Node& node, const char* name, double& member, double value) {
-    member = value;
-    node.AddItem(QString::fromLatin1(name), &member, 8, XmlDoubleToText, XmlTextToDouble);
-}
-
-void XmlAddText(XML_Node& node, const char* name, QString& member) {
-    member.clear();
-    node.AddItem(QString::fromLatin1(name), &member, 0, XmlStringToText, XmlTextToString);
 }

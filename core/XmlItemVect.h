@@ -16,6 +16,8 @@ public:
 
     // Deletes every element under the lock; the count becomes 0.
     void RemoveAll();
+    // Deletes the element at the index under the lock; nothing for an index out of range.
+    void RemoveAt(int index);
     int GetCount() const { return int(m_array.size()); }
     QRecursiveMutex& GetLock() const { return m_cs; }
 
@@ -62,10 +64,31 @@ template <class T> void XmlItemVectFromText(QStringView text, void* member, uint
     }
 }
 
-// Item declarations for DeclareItems: each sets the member to its default and registers it.
-void XmlAddInt(XML_Node& node, const char* name, int32_t& member, int32_t value);
-void XmlAddDouble(XML_Node& node, const char* name, double& member, double value);
-void XmlAddText(XML_Node& node, const char* name, QString& member);
+// --- Item registration of the node classes: each sets the member to its default, then
+// registers it under the name (Latin-1). Declarations call them in writing order. ---
+inline void XmlAddInt(XML_Node& node, const char* name, int32_t& member, int32_t value) {
+    member = value;
+    node.AddItem(QString::fromLatin1(name), &member, 4, XmlIntToText, XmlTextToInt);
+}
+inline void XmlAddDouble(XML_Node& node, const char* name, double& member, double value) {
+    member = value;
+    node.AddItem(QString::fromLatin1(name), &member, 8, XmlDoubleToText, XmlTextToDouble);
+}
+inline void XmlAddText(XML_Node& node, const char* name, QString& member, const QString& value = {}) {
+    member = value;
+    node.AddItem(QString::fromLatin1(name), &member, 0, XmlStringToText, XmlTextToString);
+}
+// A byte block of sizeof(T): a fixed-size record stored byte for byte.
+template <class T> void XmlAddBinary(XML_Node& node, const char* name, T& member, const T& value) {
+    member = value;
+    node.AddItem(QString::fromLatin1(name), &member, uint32_t(sizeof(T)), XmlBinaryToText, XmlTextToBinary);
+}
+// A child node the node owns and deletes with itself; the member is never null.
+template <class T> void XmlAddOwnedNode(XML_Node& node, const char* name, T*& member) {
+    if (!member)
+        member = new T;
+    node.AddItem(QString::fromLatin1(name), &member, 0, XmlNodeToText, XmlParseNode, true);
+}
 template <class T> void XmlAddList(XML_Node& node, const char* name, XML_ItemVect<T>& member) {
     member.RemoveAll();
     node.AddItem(QString::fromLatin1(name), &member, 0, XmlItemVectToText, XmlItemVectFromText<T>);

@@ -169,6 +169,74 @@ struct PartitionEntry {
     double time = 0; // program time
 };
 
+// --- Rows of the tree tables and the records the tree items keep of them ---
+
+// The sensor settings of a channel and the catalogue sensor share one record.
+using SensorSettings = SensorRec;
+using SensorRecord = SensorRec;
+
+// One Tbl_Tree row as the back-ends read it: every number 0, texts empty, timestamp zero.
+struct TreeItemRec {
+    int32_t ID = 0;
+    QString Name;
+    int32_t Parent = 0; // 0 for the root
+    int32_t SortId = 0;
+    int32_t Type = 0;
+    double Speed_Hz = 0;
+    double Speed_Factor = 0;
+    double Tacho_Factor = 0;
+    int32_t Stopped = 0;
+    int32_t IcoId = 0;
+    QString Labels; // read, never written by the tree
+    QString Bands;
+    QString IgnrInhBands;
+    QString Groups;
+    QString XmlParams;
+    SQL_TIMESTAMP_STRUCT Modified{};
+};
+using t_TreeTblRow = TreeItemRec;
+
+// One row of Tbl_TreeNotes or Tbl_CellNotes as read; the last four are tree notes only.
+struct NoteRowRec {
+    int32_t Id = 0;
+    int32_t OwnerId = 0; // TreeId or CellId
+    SQL_TIMESTAMP_STRUCT Time{};
+    QString Text;
+    QString XmlData;
+    SQL_TIMESTAMP_STRUCT ConfirmTime{};
+    int32_t Type = 0;
+    int32_t Confirm = 0;
+};
+
+// One bearing of the library or of a branch (Tbl_Bearings, Tbl_Tree_Bearings).
+struct BearingRec {
+    int32_t Id = 0; // 0 or less: not stored
+    int32_t TreeId = 0;
+    QString Name;
+    double NB = 0;
+    double BD = 0;
+    double PD = 0;
+    double CA = 0;
+    double FTF = 0;
+    double BSF = 0;
+    double BPFO = 0;
+    double BPFI = 0;
+    int32_t Ver = 0; // bit 0 given by frequencies, bit 1 input side of a stage
+    int32_t Fixed = 1;
+};
+
+// The sensor of one channel of a measuring point (a Tbl_Tree_Sensors row); a branch keeps
+// a block of six, one per tree position 1 to 6.
+struct ChannelSensorRec {
+    int32_t ID = 0;
+    int32_t TreePos = 0;
+    int32_t Channel = 0;
+    int32_t SensorId = 0; // 0 inherited from the ancestors, INT_MAX not stored
+    SensorRec Sensor;
+    double Angle = DBL_MAX;
+    QString Pos;
+};
+
 // Declared only: their fields come with the operations that fill them.
 struct TreeItemRec;         // a Tbl_Tree row
 struct CellRec;             // a Tbl_Cell row

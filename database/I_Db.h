@@ -586,6 +586,21 @@ public:
     void StopOnlineUnits() { StopOnlineUnitThreads(); }
     void ClearTabTemplates();
 
+    // --- Loaded tree index: the branches and cells by id (not loading, not locking) ---
+    CBranch* FindTreeItem(int32_t id) const;
+    CDataCell* FindCell(int32_t id) const;
+    // Stores the branch's row and enters it under its id; after a failed insert a new
+    // branch may be gone, and the map is not touched.
+    bool StoreBranch(CBranch* branch);
+    // Deletes the rows of the branch and its subtree, then unlinks and destroys it.
+    bool RemoveBranch(CBranch* branch, I_InfoWnd* progress, double from, double to);
+    bool SaveBranch(CBranch* branch) { return StoreBranch(branch); }
+    bool DeleteBranch(CBranch* branch, I_InfoWnd* progress, double from, double to) {
+        return RemoveBranch(branch, progress, from, to);
+    }
+    // Connected and a tree loaded.
+    bool IsReady();
+
     // --- Names ---
     bool UsesSharedTables() const { return m_RouteFormat == 1; }
     uint32_t GetNameHash() const { return HashText(m_Name); }

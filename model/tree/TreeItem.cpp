@@ -13,6 +13,17 @@ QString I_TreeItem::GetDisplayText(bool preferShortName) const {
     return GetName();
 }
 
+int32_t I_TreeItem::GetMaxChildSortId() const {
+    const uint64_t count = GetChildCount();
+    if (count == 0)
+        return 0;
+    int32_t highest = -2147483647;
+    for (uint64_t i = 0; i < count; ++i)
+        if (const I_TreeItem* child = GetChild(i))
+            highest = std::max(highest, child->GetSortId());
+    return highest;
+}
+
 I_DB_TreeItem::I_DB_TreeItem(I_Db* db) : m_pDb(db) {}
 
 I_DB_TreeItem::~I_DB_TreeItem() {
@@ -83,7 +94,9 @@ bool I_DB_TreeItem::GetLatestNoteTime(double& time) {
     if (m_pDb->ReadTreeNotes(this, notes)) {
         for (const TreeNoteRec& note : notes) {
             const double confirmMs = FileTimeToMs(note.confirmTime);
-            if (note.type == 2 && confirmMs > time) {
+            // A note read from a row counts by its stored form.
+            const int32_t form = note.rowType >= 0 ? note.rowType : note.type;
+            if (form == 2 && confirmMs > time) {
                 time = confirmMs;
                 raised = true;
             }
@@ -94,12 +107,12 @@ bool I_DB_TreeItem::GetLatestNoteTime(double& time) {
     return raised;
 }
 
-void I_DB_TreeItem::GetBands(std::vector<BandXml>& out, bool withIgnored) const {
+void I_DB_TreeItem::GetBands(std::vector<std::unique_ptr<BandXml>>& out, bool withIgnored) const {
     (void)out;
     (void)withIgnored;
 }
 
-void I_DB_TreeItem::SetBands(const std::vector<BandXml>& bands) {
+void I_DB_TreeItem::SetBands(const std::vector<std::unique_ptr<BandXml>>& bands) {
     (void)bands;
 }
 

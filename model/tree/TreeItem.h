@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -11,6 +12,7 @@ class I_InfoWnd;
 class CDataCell;
 class BandXml;
 class BandsXml;
+struct tImage;
 
 // Item kinds of the machine tree.
 enum TreeItemKind : int32_t {
@@ -64,6 +66,19 @@ public:
     int32_t GetTreeFlag() const { return m_TreeFlag; }
     void SetTreeFlag(int32_t flag) { m_TreeFlag = flag; }
 
+    // --- Position in the tree ---
+    // The sort id below the ancestor (or at the top), else the parent's key times 10 plus
+    // the sort id, in 32-bit two's complement.
+    int32_t GetPositionKey(const I_TreeItem* ancestor) const;
+    // True when the other item is a strict ancestor.
+    bool IsDescendantOf(const I_TreeItem* other) const;
+    // The highest sort id among the children; 0 without children.
+    int32_t GetMaxChildSortId() const;
+    // The tacho branch of a machine branch; null for any other item.
+    I_TreeItem* FindTachoItem() const;
+    // A picture of the item's database by its id; false for an item that is no branch.
+    bool ReadImage(int32_t id, tImage* image) const;
+
 protected:
     I_TreeItem* m_pLink = nullptr; // not owned
     int32_t m_TreeFlag = 1;        // kept for the route tree, never read by the model
@@ -115,10 +130,12 @@ public:
     // of an ancestor; true when raised.
     virtual bool GetLatestNoteTime(double& time);
     virtual int32_t GetReservedIntB() const { return 0; }
-    virtual void GetBands(std::vector<BandXml>& out, bool withIgnored) const;
+    // Appends copies of the item's bands (with withIgnored also those marked ignored).
+    virtual void GetBands(std::vector<std::unique_ptr<BandXml>>& out, bool withIgnored) const;
     // A new copy the caller releases, or null.
     virtual BandsXml* GetBandsCopy() const { return nullptr; }
-    virtual void SetBands(const std::vector<BandXml>& bands);
+    // Takes copies of the non-null bands.
+    virtual void SetBands(const std::vector<std::unique_ptr<BandXml>>& bands);
     virtual void SetBandsXml(const BandsXml& bands);
     virtual QString GetIgnoredInheritedBands() const { return {}; }
     virtual void SetIgnoredInheritedBands(const QString& text) { (void)text; }
