@@ -8,23 +8,12 @@
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/MeasValue.h"
+#include "model/tree/TreePaths.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <memory>
 #include <new>
-
-namespace {
-
-// The names from below the root down to the item, joined by "\".
-QString CellPathText(const I_TreeItem* item) {
-    QString path;
-    for (const I_TreeItem* it = item; it && it->GetParent(); it = it->GetParent())
-        path = path.isEmpty() ? it->GetName() : it->GetName() + QLatin1Char('\\') + path;
-    return path;
-}
-
-} // namespace
 
 bool DB_SQLite::ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers, int& count) {
     if (!cell)
@@ -190,7 +179,7 @@ bool DB_SQLite::AppendReadableValues(CDataCell* cell, const std::vector<MeasValu
         FormatString("INSERT INTO %s(CellId, Time, Time_UTC, Unit, Value1, Value2, Speed, Severity) "
                      "VALUES(%d, ?, NULL, ?, ?, ?, ?, ?);",
                      Tbl_StaticData_Readable.name, cell->GetId());
-    const QString path = progress ? CellPathText(cell) : QString();
+    const QString path = progress ? GetTreeItemPath(cell, false) : QString();
     const int total = int(values.size());
     for (int i = 0; i < total; ++i) {
         const MeasValue& v = values[size_t(i)];

@@ -3,6 +3,7 @@
 #include "TracedSqliteDb.h"
 #include "core/ProgramTime.h"
 #include "model/cells/DataCell.h"
+#include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
 
 #include <cfloat>
@@ -41,7 +42,7 @@ class StatTree {
 public:
     explicit StatTree(I_Db* db) : m_pDb(db), m_Root(std::make_unique<I_DB_TreeItem>(db)) {
         m_Root->SetName(QStringLiteral("Plant"));
-        m_pBranch = new I_DB_TreeItem(db);
+        m_pBranch = new CBranch(db, m_Root.get(), 1);
         m_pBranch->SetName(QStringLiteral("Pump 1"));
         m_pBranch->SetId(1);
         m_Root->InsertChildSorted(m_pBranch);
@@ -57,7 +58,7 @@ public:
 private:
     I_Db* m_pDb;
     std::unique_ptr<I_DB_TreeItem> m_Root;
-    I_DB_TreeItem* m_pBranch = nullptr;
+    CBranch* m_pBranch = nullptr;
 };
 
 inline double TestBaseMs() {
