@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -73,21 +75,23 @@ bool DB_SQLite::ReadStatBlock(CDataCell* cell, StatBlockHeader& hdr, uint8_t*& d
     const QString sql =
         FormatString("SELECT TimeFrom, TimeTo, Size, Count, CRC, Flags, Data FROM %s WHERE Id = %d;",
                      GetStatTableName(cell), hdr.Id);
-    const bool ok = QueryEachRow(sql, nullptr, [&](const SqlRowReader& row) {
-        row.Read({{&hdr.TimeFrom, sizeof hdr.TimeFrom, COLTYPE_DATETIME},
-                  {&hdr.TimeTo, sizeof hdr.TimeTo, COLTYPE_DATETIME},
-                  {&hdr.Size, 4, COLTYPE_INT},
-                  {&hdr.Count, 4, COLTYPE_INT},
-                  {&hdr.CRC, 4, COLTYPE_INT},
-                  {&hdr.Flags, 4, COLTYPE_INT}});
+    const bool ok = QueryEachRow(sql, [&](const SqlRow& row) {
+        hdr.TimeFrom = MsToSqlTimestamp(std::trunc(row.Double(0)));
+        hdr.TimeTo = MsToSqlTimestamp(std::trunc(row.Double(1)));
+        hdr.Size = row.Int(2);
+        hdr.Count = row.Int(3);
+        hdr.CRC = row.Int(4);
+        hdr.Flags = row.Int(5);
         // Size may claim more than the row holds (a damaged row, another writer's): only the
         // stored bytes are handed on, and a longer blob is cut to Size.
-        const uint64_t stored = row.ColumnBytes(6);
+        uint64_t stored = 0;
+        const uint8_t* bytes = row.Blob(6, stored);
         const uint64_t n = hdr.Size < 0 ? 0 : std::min<uint64_t>(uint64_t(hdr.Size), stored);
         buffer.reset(new (std::nothrow) uint8_t[n ? n : 1]);
         if (!buffer)
             return false;
-        row.ReadColumn(6, {buffer.get(), n, COLTYPE_BLOB});
+        if (n)
+            std::memcpy(buffer.get(), bytes, size_t(n));
         hdr.Size = int32_t(n);
         found = true;
         return false;

@@ -636,45 +636,6 @@ bool CSqliteDb::RunQueryRows(const QString& sql, const SqlBindingList* pParams, 
     return false;
 }
 
-void SqlRowReader::Read(const SqlBindingList& bindings) const {
-    m_Db.ReadRowColumns(m_pStmt, bindings);
-}
-
-void SqlRowReader::ReadColumn(int column, const SqlBinding& binding) const {
-    if (column >= 0 && column < sqlite3_column_count(m_pStmt) && binding.address)
-        m_Db.ReadColumn(m_pStmt, column, binding);
-}
-
-uint64_t SqlRowReader::ColumnBytes(int column) const {
-    if (column < 0 || column >= sqlite3_column_count(m_pStmt))
-        return 0;
-    return uint64_t(sqlite3_column_bytes(m_pStmt, column));
-}
-
-bool CSqliteDb::QueryEachRow(const QString& sql, const SqlBindingList* pParams,
-                             const std::function<bool(const SqlRowReader&)>& onRow) {
-    Guard lock(m_Lock);
-    if (!m_pDb)
-        return false;
-    Statement stmt(*m_pStatements);
-    if (!Prepare(sql, stmt, true))
-        return false;
-    int rc = pParams ? BindParameters(stmt.get(), *pParams) : SQLITE_OK;
-    if (rc == SQLITE_OK) {
-        const SqlRowReader row(*this, stmt.get());
-        // Only the first step may be retried: a reset after a row would start the rows again.
-        for (rc = StepWithBusyRetry(stmt.get()); rc == SQLITE_ROW; rc = sqlite3_step(stmt.get())) {
-            if (!onRow(row))
-                return true;
-        }
-    }
-    if (rc == SQLITE_DONE)
-        return true;
-    ReportError(sql, rc);
-    stmt.SetFailed();
-    return false;
-}
-
 bool CSqliteDb::BeginTransaction() {
     Guard lock(m_Lock);
     if (!m_pDb || sqlite3_get_autocommit(m_pDb) == 0)
@@ -895,4 +856,44 @@ void CSqliteDb::OnVacuumProgress() {
     m_VacuumDots = m_VacuumDots % 3 + 1;
     if (m_pVacuumWnd)
         m_pVacuumWnd->SetInfoText(QString(m_VacuumDots, QLatin1Char('.')));
+}
+
+// --- Row-by-row reads ---
+
+int32_t SqlRow::Int(int column) const {
+    return sqlite3_column_int(m_pStmt, column);
+}
+
+double SqlRow::Double(int column) const {
+    return sqlite3_column_double(m_pStmt, column);
+}
+
+bool SqlRow::IsNull(int column) const {
+    return sqlite3_column_type(m_pStmt, column) == SQLITE_NULL;
+}
+
+const uint8_t* SqlRow::Blob(int column, uint64_t& size) const {
+    const void* data = sqlite3_column_blob(m_pStmt, column);
+    size = data ? uint64_t(sqlite3_column_bytes(m_pStmt, column)) : 0;
+    return static_cast<const uint8_t*>(data);
+}
+
+bool CSqliteDb::QueryEachRow(const QString& sql, const std::function<bool(const SqlRow&)>& onRow) {
+    Guard lock(m_Lock);
+    if (!m_pDb)
+        return false;
+    Statement stmt(*m_pStatements);
+    if (!Prepare(sql, stmt, true))
+        return false;
+    const SqlRow row(stmt.get());
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        if (!onRow(row))
+            return true;
+    }
+    if (rc == SQLITE_DONE)
+        return true;
+    ReportError(sql, rc);
+    stmt.SetFailed();
+    return false;
 }

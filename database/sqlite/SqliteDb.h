@@ -41,21 +41,17 @@ private:
     std::array<SqlBinding, MAX_TABLE_COLUMNS> m_Items{};
 };
 
-class CSqliteDb;
-
-// One row of a running query, handed to the callback of CSqliteDb::QueryEachRow.
-class SqlRowReader {
+// The current row of CSqliteDb::QueryEachRow.
+class SqlRow {
 public:
-    SqlRowReader(CSqliteDb& db, sqlite3_stmt* stmt) : m_Db(db), m_pStmt(stmt) {}
-    // The row's columns into the bindings of the same index, as QueryRow reads them.
-    void Read(const SqlBindingList& bindings) const;
-    // One column into one binding.
-    void ReadColumn(int column, const SqlBinding& binding) const;
-    // The stored byte length of a column (0 for NULL).
-    uint64_t ColumnBytes(int column) const;
+    explicit SqlRow(sqlite3_stmt* stmt) : m_pStmt(stmt) {}
+    int32_t Int(int column) const;
+    double Double(int column) const;
+    bool IsNull(int column) const;
+    // The column's bytes (null for NULL or empty) and their count.
+    const uint8_t* Blob(int column, uint64_t& size) const;
 
 private:
-    CSqliteDb& m_Db;
     sqlite3_stmt* m_pStmt;
 };
 
@@ -119,11 +115,10 @@ public:
     bool QueryRowsWithParams(const QString& sql, const SqlBindingList& params, uint64_t* rowCount,
                              int rowStride, const SqlBindingList& bindings);
 
-    // Runs a query (its "?" parameters bound from pParams when given) and hands each row to
-    // onRow under the lock, so a buffer can be sized from the row itself; onRow answers false
-    // to stop. False when the statement fails.
-    bool QueryEachRow(const QString& sql, const SqlBindingList* pParams,
-                      const std::function<bool(const SqlRowReader&)>& onRow);
+    // --- Row-by-row reads ---
+    // Runs a query and hands each row to onRow, all under the lock; onRow answers false to
+    // stop. False when the statement fails.
+    bool QueryEachRow(const QString& sql, const std::function<bool(const SqlRow&)>& onRow);
 
     // Neither nests nor commits nothing: false when a transaction is open / none is open.
     bool BeginTransaction();
@@ -165,7 +160,6 @@ protected:
     QString m_FilePath;
 
 private:
-    friend class SqlRowReader;
     class StatementCache;
     class Statement;
 
