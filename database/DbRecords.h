@@ -149,6 +149,20 @@ struct CellBinaryRec {
     QString XmlInfo;
 };
 
+// --- Static value blocks ---
+
+// The header of one block of a cell's static values (a row of its statistic table): up to
+// 10000 values of 64 bytes, packed into one compressed block. Id below 1: not stored yet.
+struct StatBlockHeader {
+    int32_t Id = 0;
+    SQL_TIMESTAMP_STRUCT TimeFrom{}; // the first value's time
+    SQL_TIMESTAMP_STRUCT TimeTo{};   // the last value's time
+    int32_t Size = 0;                // bytes of the stored Data
+    int32_t Count = 0;               // values in the block
+    int32_t CRC = 0;                 // Crc32SignExtended of the values' bytes
+    int32_t Flags = 0;               // 0 raw values, 1 compressed block
+};
+
 // One partition database of a partitioned server database.
 struct PartitionEntry {
     QString name;

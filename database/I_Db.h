@@ -36,6 +36,14 @@ QString IntToText(int value);
 // The 32-bit hash by which stored references tell databases apart.
 uint32_t HashText(const QString& text);
 
+// The storage rule of static values, in place: with two values or more, those outside
+// 1990-01-01 to 2100-01-01 (local time) are dropped, the rest sorted by time (stably) and
+// only the first of each millisecond kept. True.
+bool NormaliseStatValues(std::vector<MeasValue>& values);
+inline bool NormalizeValueList(std::vector<MeasValue>& values) {
+    return NormaliseStatValues(values);
+}
+
 // The object of one configured database. Every back-end derives from it, and everything that
 // reads or writes stored data goes through its virtual operations, in this slot order. The
 // bodies here are the answers of a database without a back-end: the neutral answer (0, false,
@@ -410,6 +418,58 @@ public:
     virtual bool TakeSavepoint();
     virtual bool RollbackToSavepoint();
     virtual bool ReleaseSavepoint();
+
+    // --- Static values of cells: blocks, rewrites, appends and selections (I_DbStatValues.cpp) ---
+    // Blocks hold up to 10000 values each, in time order, one value a millisecond.
+    static constexpr int kStatBlockValues = 10000;
+    // The block's values replace the vector's content. False for a block that cannot be read,
+    // of another format, or whose count its data cannot hold.
+    bool ReadStatBlockValues(CDataCell* cell, const StatBlockHeader& hdr, std::vector<MeasValue>& values);
+    // Appends the values of every block in block order; progress goes from `from` to `to`.
+    bool ReadAllStatValues(CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress = nullptr,
+                           double from = 0, double to = 100, const std::atomic<int>* cancel = nullptr);
+    // Makes the cell's stored values equal to the vector (normalised in place); unchanged blocks
+    // are left alone. On a failure the stored blocks stay as they were.
+    bool WriteAllStatValues(CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress = nullptr,
+                            double from = 0, double to = 100);
+    // Adds values (normalised in place, UTC flags cleared) to the stored ones; a stored value
+    // wins over a new one in the same millisecond. The counter grows by the readable rows
+    // written. On a failure nothing is stored and the counter keeps its value.
+    bool AppendStatValues(CDataCell* cell, std::vector<MeasValue>& values, int* counter = nullptr);
+    // The newest stored values by kind (1 days, 2 weeks, 3 months, 4 years, 5 values, 6 hours,
+    // 7 minutes) and amount, back from now (refMode 1) or from the end of the stored data.
+    // Time kinds append to the vector, kind 5 replaces its content.
+    bool ReadStatValueSelection(CDataCell* cell, std::vector<MeasValue>& values, uint32_t kind,
+                                int32_t amount, int32_t refMode);
+    // Appends the values at or after startMs from the trailing blocks of the list.
+    bool ReadStatValuesSince(const StatBlockHeader* headers, int count, double startMs,
+                             std::vector<MeasValue>& values, CDataCell* cell);
+    // The vector becomes the last n values of the listed blocks.
+    bool ReadLastStatValues(const StatBlockHeader* headers, int count, int32_t n,
+                            std::vector<MeasValue>& values, CDataCell* cell);
+    bool StoreStaticValues(CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress = nullptr,
+                           double from = 0, double to = 100) {
+        return WriteAllStatValues(cell, values, progress, from, to);
+    }
+    bool ReplaceStaticValues(CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress = nullptr,
+                             double from = 0, double to = 100) {
+        return WriteAllStatValues(cell, values, progress, from, to);
+    }
+    bool ReadStaticValues(CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress = nullptr,
+                          double from = 0, double to = 100, const std::atomic<int>* cancel = nullptr) {
+        return ReadAllStatValues(cell, values, progress, from, to, cancel);
+    }
+    bool ReadAllStaticValues(CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress = nullptr,
+                             double from = 0, double to = 100, const std::atomic<int>* cancel = nullptr) {
+        return ReadAllStatValues(cell, values, progress, from, to, cancel);
+    }
+    bool SelectStaticValues(CDataCell* cell, std::vector<MeasValue>& values, uint32_t kind, int32_t amount,
+                            int32_t refMode) {
+        return ReadStatValueSelection(cell, values, kind, amount, refMode);
+    }
+    bool AppendStaticData(CDataCell* cell, std::vector<MeasValue>& values, int* counter = nullptr) {
+        return AppendStatValues(cell, values, counter);
+    }
 
     // --- Answers to the cloud client ---
     // One line with the local-time prefix and "cloud:" to the error sink.

@@ -114,10 +114,6 @@ bool I_Db::UpdateDynSeverities(CDataCell*, const std::vector<DynSeverityPair>&) 
     return false;
 }
 
-bool I_Db::HasStatBlockList(CDataCell*, StatBlockHeader*&, int&) {
-    return false;
-}
-
 bool I_Db::ReadStatBlockHeaders(CDataCell*, StatBlockHeader*&, int&) {
     return false;
 }
@@ -147,10 +143,6 @@ bool I_Db::AppendReadableValues(CDataCell*, const std::vector<MeasValue>&, I_Inf
 }
 
 bool I_Db::CountReadableValues(int&) {
-    return false;
-}
-
-bool I_Db::GetStatBlockTotal(CDataCell*, int&) {
     return false;
 }
 

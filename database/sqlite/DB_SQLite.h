@@ -70,6 +70,20 @@ public:
     bool WriteBlobFromFile(const QString& table, const QString& column, const QString& where,
                            const QString& path, I_InfoWnd* progress, double from, double to) override;
 
+    // --- Static value blocks and readable values (DB_SQLiteStatics.cpp) ---
+    bool ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers, int& count) override;
+    // Hands out the stored bytes, at most Size of them; hdr.Size becomes their number.
+    bool ReadStatBlock(CDataCell* cell, StatBlockHeader& hdr, uint8_t*& data) override;
+    // An update of a block that no longer exists is false.
+    bool WriteStatBlock(CDataCell* cell, const StatBlockHeader& hdr, const uint8_t* data) override;
+    bool DeleteStatBlock(CDataCell* cell, const StatBlockHeader& hdr) override;
+    bool GetStatTimeRange(CDataCell* cell, double& firstMs, double& lastMs) override;
+    // True when every value was written or skipped; false at the first failing insert.
+    bool AppendReadableValues(CDataCell* cell, const std::vector<MeasValue>& values, I_InfoWnd* progress,
+                              double from, double to, int* count) override;
+    bool CountReadableValues(int& count) override;
+    bool ClearReadableValues() override;
+
     // 0, 1 or 2; -1 when it cannot be read.
     virtual int GetAutoVacuumMode();
     // Changing from or to 0 vacuums the file.

@@ -1,0 +1,435 @@
+// The static values of cells: the block content, the rewrite, the append and the selections,
+// shared by every back-end over its block operations.
+#include "core/CompressedBlock.h"
+#include "core/Crc32.h"
+#include "core/I_InfoWnd.h"
+#include "core/ProgramTime.h"
+#include "database/DbHelpers.h"
+#include "database/DbTransaction.h"
+#include "database/I_Db.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/MeasValue.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr uint64_t kValueBytes = sizeof(MeasValue);
+
+double ValueMs(const MeasValue& v) {
+    return FileTimeToMs(v.time);
+}
+
+// The time of a value as a block bound, in whole milliseconds.
+SQL_TIMESTAMP_STRUCT ValueTimestamp(const MeasValue& v) {
+    return MsToSqlTimestamp(ValueMs(v));
+}
+
+double ValidFromMs() {
+    SYSTEMTIME st{};
+    st.wYear = 1990;
+    st.wMonth = 1;
+    st.wDay = 1;
+    return SystemTimeToMs(st);
+}
+
+double ValidToMs() {
+    SYSTEMTIME st{};
+    st.wYear = 2100;
+    st.wMonth = 1;
+    st.wDay = 1;
+    return SystemTimeToMs(st);
+}
+
+// The header of one chunk of values, all but its size.
+StatBlockHeader StatChunkHeader(const MeasValue* chunk, size_t n, int32_t id) {
+    StatBlockHeader hdr;
+    hdr.Id = id;
+    hdr.TimeFrom = ValueTimestamp(chunk[0]);
+    hdr.TimeTo = ValueTimestamp(chunk[n - 1]);
+    hdr.Count = int32_t(n);
+    hdr.CRC = Crc32SignExtended(chunk, uint32_t(n * kValueBytes));
+    hdr.Flags = 1;
+    return hdr;
+}
+
+// The compressed block of one chunk, its length into the header; false when the buffer cannot
+// be had.
+bool PackStatChunk(const MeasValue* chunk, size_t n, StatBlockHeader& hdr, std::unique_ptr<uint8_t[]>& blob) {
+    const uint64_t bytes = n * kValueBytes;
+    const uint32_t bound = CompressBlockBound(bytes);
+    if (bound == 0)
+        return false;
+    blob.reset(new (std::nothrow) uint8_t[bound]);
+    if (!blob)
+        return false;
+    uint32_t size = bound;
+    if (!CompressBlock(chunk, bytes, blob.get(), size))
+        return false;
+    hdr.Size = int32_t(size);
+    return true;
+}
+
+bool SameStatBlock(const StatBlockHeader& a, const StatBlockHeader& b) {
+    return a.CRC == b.CRC && a.Count == b.Count &&
+           SqlTimestampToMs(a.TimeFrom) == SqlTimestampToMs(b.TimeFrom) &&
+           SqlTimestampToMs(a.TimeTo) == SqlTimestampToMs(b.TimeTo);
+}
+
+} // namespace
+
+bool NormaliseStatValues(std::vector<MeasValue>& values) {
+    if (values.size() < 2)
+        return true;
+    const double validFrom = ValidFromMs();
+    const double validTo = ValidToMs();
+    std::erase_if(values, [&](const MeasValue& v) {
+        const double ms = ValueMs(v);
+        return ms < validFrom || ms > validTo;
+    });
+    // Stable: of several values in one millisecond the first in vector order stays. Values
+    // mostly come in order already, and the sort would still move every one of them.
+    if (!std::is_sorted(values.begin(), values.end(), IsValueTimeEarlier))
+        std::stable_sort(values.begin(), values.end(), IsValueTimeEarlier);
+    const auto end = std::unique(values.begin(), values.end(), [](const MeasValue& a, const MeasValue& b) {
+        return CompareFileTimes(a.time, b.time) == 0;
+    });
+    values.erase(end, values.end());
+    return true;
+}
+
+bool I_Db::HasStatBlockList(CDataCell* cell, StatBlockHeader*& headers, int& count) {
+    return ReadStatBlockHeaders(cell, headers, count) != 0;
+}
+
+bool I_Db::GetStatBlockTotal(CDataCell* cell, int& count) {
+    count = 0;
+    StatBlockHeader* raw = nullptr;
+    int n = 0;
+    if (!ReadStatBlockHeaders(cell, raw, n))
+        return false;
+    const std::unique_ptr<StatBlockHeader[]> headers(raw);
+    for (int i = 0; i < n; ++i)
+        count += headers[i].Count;
+    return true;
+}
+
+bool I_Db::ReadStatBlockValues(CDataCell* cell, const StatBlockHeader& hdr, std::vector<MeasValue>& values) {
+    StatBlockHeader read = hdr;
+    uint8_t* raw = nullptr;
+    if (!ReadStatBlock(cell, read, raw))
+        return false;
+    const std::unique_ptr<uint8_t[]> blob(raw);
+    if (read.Count < 0 || read.Size < 0)
+        return false;
+    const uint64_t need = uint64_t(read.Count) * kValueBytes;
+    if (read.Flags == 0) {
+        // A count the stored bytes cannot hold is a damaged block.
+        if (need > uint64_t(read.Size))
+            return false;
+        values.assign(reinterpret_cast<const MeasValue*>(blob.get()),
+                      reinterpret_cast<const MeasValue*>(blob.get()) + read.Count);
+        return true;
+    }
+    if (read.Flags != 1)
+        return false;
+    uint32_t length = 0;
+    if (!GetBlockUncompressedSize(blob.get(), uint64_t(read.Size), length) || need > length)
+        return false;
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[length ? length : 1]);
+    if (!bytes)
+        return false;
+    uint32_t produced = length;
+    if (!UncompressBlock(blob.get(), uint64_t(read.Size), bytes.get(), produced) || need > produced)
+        return false;
+    values.resize(size_t(read.Count));
+    if (need)
+        std::memcpy(values.data(), bytes.get(), size_t(need));
+    return true;
+}
+
+bool I_Db::ReadAllStatValues(CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress,
+                             double from, double to, const std::atomic<int>* cancel) {
+    if (!cell || cell->GetId() <= 0)
+        return false;
+    StatBlockHeader* raw = nullptr;
+    int n = 0;
+    if (!HasStatBlockList(cell, raw, n))
+        return false;
+    const std::unique_ptr<StatBlockHeader[]> headers(raw);
+    if (progress)
+        progress->SetInfoValue(from);
+    std::vector<MeasValue> block;
+    for (int i = 0; i < n; ++i) {
+        if (progress)
+            progress->SetInfoValue(from + (to - from) / n);
+        if (!ReadStatBlockValues(cell, headers[i], block) || (cancel && cancel->load() != 0))
+            return false;
+        values.insert(values.end(), block.begin(), block.end());
+    }
+    if (progress)
+        progress->SetInfoValue(to);
+    return true;
+}
+
+bool I_Db::WriteAllStatValues(CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress,
+                              double from, double to) {
+    if (!cell || !cell->IsStatic())
+        return false;
+    CDbTransaction scope(this);
+    NormaliseStatValues(values);
+    StatBlockHeader* raw = nullptr;
+    int n = 0;
+    if (!ReadStatBlockHeaders(cell, raw, n))
+        return false;
+    const std::unique_ptr<StatBlockHeader[]> stored(raw);
+    const size_t total = values.size();
+    const size_t chunks = (total + kStatBlockValues - 1) / kStatBlockValues;
+    const double step = (to - from) / double(total / kStatBlockValues + 1);
+    double position = from;
+    if (progress)
+        progress->SetInfoValue(from);
+    // A failure undoes every block written before it: a cell never holds old and new blocks mixed.
+    for (size_t j = 0; j < chunks; ++j) {
+        if (progress)
+            progress->SetInfoValue(position);
+        position += step;
+        const size_t first = j * kStatBlockValues;
+        const size_t count = std::min<size_t>(kStatBlockValues, total - first);
+        const MeasValue* chunk = values.data() + first;
+        const bool hasStored = j < size_t(n);
+        StatBlockHeader hdr = StatChunkHeader(chunk, count, hasStored ? stored[j].Id : 0);
+        if (hasStored && SameStatBlock(stored[j], hdr))
+            continue;
+        std::unique_ptr<uint8_t[]> blob;
+        if (!PackStatChunk(chunk, count, hdr, blob)) {
+            if (m_pErr)
+                m_pErr->ReportFormat(QStringLiteral("Error stat: failed alloc for storing comp data (%d/%d)"),
+                                     int(j), n);
+            scope.Rollback();
+            return false;
+        }
+        if (!WriteStatBlock(cell, hdr, blob.get())) {
+            if (m_pErr)
+                m_pErr->ReportFormat(QStringLiteral("Error stat: storing comp data (%d/%d)"), int(j), n);
+            scope.Rollback();
+            return false;
+        }
+    }
+    if (progress)
+        progress->SetInfoValue(to);
+    for (int j = int(chunks); j < n; ++j) {
+        if (!DeleteStatBlock(cell, stored[j])) {
+            if (m_pErr)
+                m_pErr->ReportFormat(QStringLiteral("Error stat: inserting data(delete) (%d/%d)"),
+                                     int(chunks), n);
+            scope.Rollback();
+            return false;
+        }
+    }
+    cell->SetLastMeasuredIfNewer(total ? MsToSystemTime(ValueMs(values.back())) : MsToSystemTime(0));
+    cell->SetHasData(total != 0);
+    cell->InsertIntoDb();
+    return true;
+}
+
+bool I_Db::AppendStatValues(CDataCell* cell, std::vector<MeasValue>& values, int* counter) {
+    if (values.empty())
+        return true;
+    if (!cell)
+        return false;
+    // One scope for the whole append: a failure anywhere leaves the stored blocks, the
+    // readable rows and the caller's counter as they were, so a retry stores nothing twice.
+    CDbTransaction scope(this);
+    const int counterAtStart = counter ? *counter : 0;
+    auto fail = [&] {
+        scope.Rollback();
+        if (counter)
+            *counter = counterAtStart;
+        return false;
+    };
+    StatBlockHeader* raw = nullptr;
+    int n = 0;
+    if (!ReadStatBlockHeaders(cell, raw, n))
+        return fail();
+    const std::unique_ptr<StatBlockHeader[]> stored(raw);
+    std::vector<MeasValue> work;
+    if (n >= 1 && !ReadStatBlockValues(cell, stored[n - 1], work)) {
+        if (m_pErr)
+            m_pErr->ReportFormat(QStringLiteral("Error stat append: reading data id:%d l:%d"),
+                                 stored[n - 1].Id, n);
+        return fail();
+    }
+    if (IsReadableStaticsEnabled() && cell->GetStatExport() == 2) {
+        cell->AssignValueSeverities(values);
+        AppendReadableValues(cell, values, nullptr, 0, 100, counter);
+    }
+    for (MeasValue& v : values) {
+        if (MeasValueHasUtcTime(v))
+            SetMeasValueHasUtcTime(v, false);
+    }
+    NormaliseStatValues(values);
+
+    if (n >= 1 && !values.empty() && ValueMs(values.front()) < SqlTimestampToMs(stored[n - 1].TimeTo)) {
+        // The new values reach into stored data: the whole cell is rewritten.
+        work.clear();
+        if (cell->GetId() <= 0 || !ReadAllStatValues(cell, work)) {
+            if (m_pErr)
+                m_pErr->ReportFormat(QStringLiteral("Error stat append: reading complete data"));
+            return fail();
+        }
+        work.insert(work.end(), values.begin(), values.end());
+        NormaliseStatValues(work);
+        if (!WriteAllStatValues(cell, work, nullptr, 0, 100)) {
+            if (m_pErr)
+                m_pErr->ReportFormat(QStringLiteral("Error stat append: put complete data"));
+            return fail();
+        }
+    } else {
+        work.insert(work.end(), values.begin(), values.end());
+        NormaliseStatValues(work);
+        if (n < 1) {
+            if (!WriteAllStatValues(cell, work, nullptr, 0, 100))
+                return fail();
+        } else {
+            // The last block is replaced, later chunks are new rows.
+            for (size_t first = 0; first < work.size(); first += kStatBlockValues) {
+                const size_t count = std::min<size_t>(kStatBlockValues, work.size() - first);
+                StatBlockHeader hdr =
+                    StatChunkHeader(work.data() + first, count, first == 0 ? stored[n - 1].Id : 0);
+                std::unique_ptr<uint8_t[]> blob;
+                if (!PackStatChunk(work.data() + first, count, hdr, blob)) {
+                    if (m_pErr)
+                        m_pErr->ReportFormat(
+                            QStringLiteral("Error stat append: failed alloc for storing comp data (%d)"),
+                            int(count * kValueBytes));
+                    return fail();
+                }
+                if (!WriteStatBlock(cell, hdr, blob.get())) {
+                    if (m_pErr)
+                        m_pErr->ReportFormat(QStringLiteral("Error stat append: storing comp data (%d)"),
+                                             stored[n - 1].Id);
+                    return fail();
+                }
+            }
+        }
+    }
+    if (!work.empty()) {
+        cell->SetLastMeasuredIfNewer(MsToSystemTime(ValueMs(work.back())));
+        cell->InsertIntoDb();
+    }
+    return true;
+}
+
+// --- Selections ---
+
+bool I_Db::ReadStatValueSelection(CDataCell* cell, std::vector<MeasValue>& values, uint32_t kind,
+                                  int32_t amount, int32_t refMode) {
+    if (!cell || amount <= 0 || kind > 8)
+        return false;
+    StatBlockHeader* raw = nullptr;
+    int n = 0;
+    if (!HasStatBlockList(cell, raw, n))
+        return false;
+    const std::unique_ptr<StatBlockHeader[]> headers(raw);
+    if (n == 0)
+        return true;
+    if (kind < 1 || kind > 7)
+        return false;
+    if (kind == 5) {
+        int64_t sum = 0;
+        int e = n - 1;
+        for (; e >= 0; --e) {
+            sum += headers[e].Count;
+            if (sum >= amount)
+                break;
+        }
+        e = std::max(e, 0);
+        return ReadLastStatValues(headers.get() + e, n - e, int32_t(std::min<int64_t>(amount, sum)), values,
+                                  cell);
+    }
+    constexpr double kDayMs = 1000.0 * 60 * 60 * 24;
+    double duration = 0;
+    switch (kind) {
+    case 1:
+        duration = amount * kDayMs;
+        break;
+    case 2:
+        duration = amount * kDayMs * 7;
+        break;
+    case 3:
+        duration = amount * kDayMs * 30;
+        break;
+    case 4:
+        duration = amount * kDayMs * 365;
+        break;
+    case 6:
+        duration = amount * 1000.0 * 60 * 60;
+        break;
+    default: // 7
+        duration = amount * 1000.0 * 60;
+        break;
+    }
+    const double reference = refMode == 1 ? GetLocalTimeMs() : SqlTimestampToMs(headers[n - 1].TimeTo);
+    const double start = reference - duration;
+    if (start < SqlTimestampToMs(headers[0].TimeFrom))
+        return ReadStatValuesSince(headers.get(), n, start, values, cell);
+    if (start > SqlTimestampToMs(headers[n - 1].TimeTo))
+        return true;
+    int g = n - 1;
+    while (g > 0 && SqlTimestampToMs(headers[g].TimeFrom) > start)
+        --g;
+    return ReadStatValuesSince(headers.get() + g, n - g, start, values, cell);
+}
+
+bool I_Db::ReadStatValuesSince(const StatBlockHeader* headers, int count, double startMs,
+                               std::vector<MeasValue>& values, CDataCell* cell) {
+    if (!headers || count < 1 || !cell || startMs < 0)
+        return false;
+    int first = count;
+    while (first > 0 && SqlTimestampToMs(headers[first - 1].TimeTo) >= startMs)
+        --first;
+    std::vector<MeasValue> block;
+    for (int i = first; i < count; ++i) {
+        if (!ReadStatBlockValues(cell, headers[i], block))
+            return false;
+        auto from = block.begin();
+        if (i == first) {
+            from = std::lower_bound(block.begin(), block.end(), startMs,
+                                    [](const MeasValue& v, double ms) { return ValueMs(v) < ms; });
+            if (from == block.end())
+                return false;
+        }
+        values.insert(values.end(), from, block.end());
+    }
+    return true;
+}
+
+bool I_Db::ReadLastStatValues(const StatBlockHeader* headers, int count, int32_t n,
+                              std::vector<MeasValue>& values, CDataCell* cell) {
+    values.clear();
+    if (!headers || count < 1 || !cell)
+        return false;
+    int first = count - 1;
+    int64_t wanted = n;
+    while (first > 0 && headers[first].Count < wanted) {
+        wanted -= headers[first].Count;
+        --first;
+    }
+    std::vector<MeasValue> block;
+    for (int i = first; i < count; ++i) {
+        if (!ReadStatBlockValues(cell, headers[i], block))
+            return false;
+        auto from = block.begin();
+        if (i == first) {
+            if (int64_t(block.size()) < wanted)
+                return false;
+            from = block.end() - std::max<int64_t>(wanted, 0);
+        }
+        values.insert(values.end(), from, block.end());
+    }
+    return true;
+}

@@ -1,0 +1,250 @@
+// The static value blocks of the SQLite back-end (a cell's statistic table) and the
+// readable-values export table.
+#include "core/FormatString.h"
+#include "core/I_InfoWnd.h"
+#include "core/PhysicalUnitUtils.h"
+#include "core/ProgramTime.h"
+#include "database/schema/SchemaTables.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/MeasValue.h"
+#include "model/tree/TreePaths.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+bool DB_SQLite::ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers, int& count) {
+    if (!cell)
+        return false;
+    const QString table = GetStatTableName(cell);
+    const bool shared = UsesSharedTables();
+    int32_t rows = 0;
+    const QString countSql =
+        shared ? FormatString("SELECT COUNT(*) FROM %s WHERE CellId=%d;", table, cell->GetId())
+               : FormatString("SELECT COUNT(*) FROM %s;", table);
+    if (!QueryRow(countSql, {{&rows, 4, COLTYPE_INT}}))
+        return false;
+    count = rows;
+    if (rows <= 0) {
+        count = 0;
+        return true;
+    }
+    std::unique_ptr<StatBlockHeader[]> list(new (std::nothrow) StatBlockHeader[size_t(rows)]());
+    if (!list) {
+        count = 0;
+        return false;
+    }
+    const QString sql =
+        shared
+            ? FormatString("SELECT Id, TimeFrom, TimeTo, Size, Count, CRC, Flags FROM %s WHERE CellId = %d "
+                           "ORDER BY TimeTo ASC;",
+                           table, cell->GetId())
+            : FormatString(
+                  "SELECT Id, TimeFrom, TimeTo, Size, Count, CRC, Flags FROM %s ORDER BY TimeTo ASC;", table);
+    StatBlockHeader& h = list[0];
+    uint64_t read = uint64_t(rows);
+    const bool ok = QueryRows(sql, &read, int(sizeof(StatBlockHeader)), nullptr, QString(), 0, 0,
+                              {{&h.Id, 4, COLTYPE_INT},
+                               {&h.TimeFrom, sizeof h.TimeFrom, COLTYPE_DATETIME},
+                               {&h.TimeTo, sizeof h.TimeTo, COLTYPE_DATETIME},
+                               {&h.Size, 4, COLTYPE_INT},
+                               {&h.Count, 4, COLTYPE_INT},
+                               {&h.CRC, 4, COLTYPE_INT},
+                               {&h.Flags, 4, COLTYPE_INT}});
+    if (!ok || read == 0) {
+        headers = nullptr;
+        return false;
+    }
+    count = int(read);
+    headers = list.release();
+    return true;
+}
+
+bool DB_SQLite::ReadStatBlock(CDataCell* cell, StatBlockHeader& hdr, uint8_t*& data) {
+    data = nullptr;
+    if (!cell) {
+        hdr.Size = 0;
+        return false;
+    }
+    std::unique_ptr<uint8_t[]> buffer;
+    bool found = false;
+    const QString sql =
+        FormatString("SELECT TimeFrom, TimeTo, Size, Count, CRC, Flags, Data FROM %s WHERE Id = %d;",
+                     GetStatTableName(cell), hdr.Id);
+    const bool ok = QueryEachRow(sql, [&](const SqlRow& row) {
+        hdr.TimeFrom = MsToSqlTimestamp(std::trunc(row.Double(0)));
+        hdr.TimeTo = MsToSqlTimestamp(std::trunc(row.Double(1)));
+        hdr.Size = row.Int(2);
+        hdr.Count = row.Int(3);
+        hdr.CRC = row.Int(4);
+        hdr.Flags = row.Int(5);
+        // Size may claim more than the row holds (a damaged row, another writer's): only the
+        // stored bytes are handed on, and a longer blob is cut to Size.
+        uint64_t stored = 0;
+        const uint8_t* bytes = row.Blob(6, stored);
+        const uint64_t n = hdr.Size < 0 ? 0 : std::min<uint64_t>(uint64_t(hdr.Size), stored);
+        buffer.reset(new (std::nothrow) uint8_t[n ? n : 1]);
+        if (!buffer)
+            return false;
+        if (n)
+            std::memcpy(buffer.get(), bytes, size_t(n));
+        hdr.Size = int32_t(n);
+        found = true;
+        return false;
+    });
+    if (!ok || !found) {
+        hdr.Size = 0;
+        return false;
+    }
+    data = buffer.release();
+    return true;
+}
+
+bool DB_SQLite::WriteStatBlock(CDataCell* cell, const StatBlockHeader& hdr, const uint8_t* data) {
+    if (!cell)
+        return false;
+    const QString table = GetStatTableName(cell);
+    SQL_TIMESTAMP_STRUCT from = hdr.TimeFrom;
+    SQL_TIMESTAMP_STRUCT to = hdr.TimeTo;
+    const SqlBindingList bindings{
+        {&from, sizeof from, COLTYPE_DATETIME},
+        {&to, sizeof to, COLTYPE_DATETIME},
+        {const_cast<uint8_t*>(data), uint64_t(hdr.Size < 0 ? 0 : hdr.Size), COLTYPE_BLOB}};
+    bool stored = false;
+    if (hdr.Id < 1) {
+        const QString sql =
+            UsesSharedTables()
+                ? FormatString("INSERT INTO %s(CellId, TimeFrom, TimeTo, Data, Size, Count, CRC, Flags) "
+                               "VALUES(%d,?,?,?,%d,%d,%d,%d);",
+                               table, cell->GetId(), hdr.Size, hdr.Count, hdr.CRC, hdr.Flags)
+                : FormatString("INSERT INTO %s(TimeFrom, TimeTo, Data, Size, Count, CRC, Flags) "
+                               "VALUES(?,?,?,%d,%d,%d,%d);",
+                               table, hdr.Size, hdr.Count, hdr.CRC, hdr.Flags);
+        stored = ExecuteBound(sql, bindings) == 1;
+    } else {
+        // A block that another writer removed must not count as stored.
+        int64_t changed = 0;
+        stored = ExecuteUpdate(
+                     FormatString("UPDATE %s SET TimeFrom = ?, TimeTo = ?, Data = ?, Size = %d, Count = %d, "
+                                  "CRC = %d, Flags = %d WHERE Id = %d;",
+                                  table, hdr.Size, hdr.Count, hdr.CRC, hdr.Flags, hdr.Id),
+                     bindings, changed) == 1 &&
+                 changed > 0;
+    }
+    if (!stored)
+        ReportError(FormatString("Error stat: storing data (%d/%d)", hdr.Id, hdr.Size), -1);
+    return stored;
+}
+
+bool DB_SQLite::DeleteStatBlock(CDataCell* cell, const StatBlockHeader& hdr) {
+    if (!cell)
+        return false;
+    if (Execute(FormatString("DELETE FROM %s WHERE Id = %d;", GetStatTableName(cell), hdr.Id)) != 1) {
+        ReportError(FormatString("Error stat: inserting data(delete) (%d)", hdr.Id), -1);
+        return false;
+    }
+    return true;
+}
+
+bool DB_SQLite::GetStatTimeRange(CDataCell* cell, double& firstMs, double& lastMs) {
+    if (!cell || cell->GetId() < 1)
+        return false;
+    const QString table = GetStatTableName(cell);
+    const bool shared = UsesSharedTables();
+    SQL_TIMESTAMP_STRUCT first{};
+    SQL_TIMESTAMP_STRUCT last{};
+    if (!QueryRow(shared ? FormatString("SELECT MIN(TimeFrom) FROM %s WHERE CellId=%d;", table, cell->GetId())
+                         : FormatString("SELECT MIN(TimeFrom) FROM %s;", table),
+                  {{&first, sizeof first, COLTYPE_DATETIME}}))
+        return false;
+    if (!QueryRow(shared ? FormatString("SELECT MAX(TimeTo) FROM %s WHERE CellId=%d;", table, cell->GetId())
+                         : FormatString("SELECT MAX(TimeTo) FROM %s;", table),
+                  {{&last, sizeof last, COLTYPE_DATETIME}}))
+        return false;
+    firstMs = SqlTimestampToMs(first);
+    lastMs = SqlTimestampToMs(last);
+    return true;
+}
+
+bool DB_SQLite::AppendReadableValues(CDataCell* cell, const std::vector<MeasValue>& values,
+                                     I_InfoWnd* progress, double /*from*/, double /*to*/, int* count) {
+    if (!cell)
+        return false;
+    const QString unitText = UnitToText(cell->GetUnit());
+    const QString withUtc =
+        FormatString("INSERT INTO %s(CellId, Time, Time_UTC, Unit, Value1, Value2, Speed, Severity) "
+                     "VALUES(%d, ?, ?, ?, ?, ?, ?, ?);",
+                     Tbl_StaticData_Readable.name, cell->GetId());
+    const QString withoutUtc =
+        FormatString("INSERT INTO %s(CellId, Time, Time_UTC, Unit, Value1, Value2, Speed, Severity) "
+                     "VALUES(%d, ?, NULL, ?, ?, ?, ?, ?);",
+                     Tbl_StaticData_Readable.name, cell->GetId());
+    const QString path = progress ? GetTreeItemPath(cell, false) : QString();
+    const int total = int(values.size());
+    for (int i = 0; i < total; ++i) {
+        const MeasValue& v = values[size_t(i)];
+        if (progress && i % 10 == 0)
+            progress->SetInfoText(FormatString("%s - %d/%d", path, i, total));
+        SQL_TIMESTAMP_STRUCT time = FileTimeToSqlTimestamp(v.time);
+        SQL_TIMESTAMP_STRUCT utc = FileTimeToSqlTimestamp(GetMeasValueUtcTime(v));
+        double speed = (v.speed >= 0 && v.speed < DBL_MAX) ? v.speed : 0.0;
+        double value1 = 0;
+        double value2 = 0;
+        switch (GetMeasValueType(v)) {
+        case 1:
+            GetMeasValueComponent(v, 0, value1);
+            break;
+        case 2:
+        case 3:
+            GetMeasValueComponent(v, 0, value1);
+            GetMeasValueComponent(v, 1, value2);
+            break;
+        case 4:
+            GetMeasValueComponent(v, 1, value1);
+            GetMeasValueComponent(v, 2, value2);
+            break;
+        default:
+            continue; // nothing to show: no row, not counted
+        }
+        int32_t severity = v.severity;
+        QString unit = unitText;
+        int ok = 0;
+        if (MeasValueHasUtcTime(v))
+            ok = ExecuteBound(withUtc, {{&time, sizeof time, COLTYPE_DATETIME},
+                                        {&utc, sizeof utc, COLTYPE_DATETIME},
+                                        {&unit, 0, COLTYPE_TEXT},
+                                        {&value1, 8, COLTYPE_DOUBLE},
+                                        {&value2, 8, COLTYPE_DOUBLE},
+                                        {&speed, 8, COLTYPE_DOUBLE},
+                                        {&severity, 4, COLTYPE_INT}});
+        else
+            ok = ExecuteBound(withoutUtc, {{&time, sizeof time, COLTYPE_DATETIME},
+                                           {&unit, 0, COLTYPE_TEXT},
+                                           {&value1, 8, COLTYPE_DOUBLE},
+                                           {&value2, 8, COLTYPE_DOUBLE},
+                                           {&speed, 8, COLTYPE_DOUBLE},
+                                           {&severity, 4, COLTYPE_INT}});
+        if (ok != 1)
+            return false;
+        if (count)
+            ++*count;
+    }
+    return true;
+}
+
+bool DB_SQLite::CountReadableValues(int& count) {
+    int32_t n = 0;
+    if (!QueryRow(FormatString("SELECT COUNT(*) FROM %s;", Tbl_StaticData_Readable.name),
+                  {{&n, 4, COLTYPE_INT}}))
+        return false;
+    count = n;
+    return true;
+}
+
+bool DB_SQLite::ClearReadableValues() {
+    return Execute(FormatString("DELETE FROM %s;", Tbl_StaticData_Readable.name)) == 1;
+}

@@ -1,0 +1,80 @@
+// Both CRC-32 forms against their check values and against zlib.
+#include "core/Crc32.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+// The signed form, step by step with the register's top bit before each step recorded: the
+// two forms part exactly at the first step that starts with the top bit set.
+bool TopBitSetBeforeAStep(const uint8_t* p, uint32_t n) {
+    uint32_t reg = 0xFFFFFFFFu;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (reg & 0x80000000u)
+            return true;
+        uint32_t c = (reg ^ p[i]) & 0xFF;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        reg = (reg >> 8) ^ c;
+    }
+    return false;
+}
+
+TEST(Crc32, CheckValuesOfBothForms) {
+    struct Case {
+        const char* text;
+        uint32_t standard;
+        uint32_t signExtended;
+    };
+    const Case cases[] = {
+        {"a", 0xE8B7BE43u, 0x17B7BE43u},
+        {"abc", 0x352441C2u, 0xCADBBEC2u},
+        {"", 0u, 0u},
+    };
+    for (const Case& c : cases) {
+        const uint32_t n = uint32_t(strlen(c.text));
+        EXPECT_EQ(Crc32(c.text, n), c.standard) << c.text;
+        EXPECT_EQ(uint32_t(Crc32SignExtended(c.text, n)), c.signExtended) << c.text;
+        EXPECT_EQ(Crc32Signed(c.text, n), Crc32SignExtended(c.text, n));
+    }
+    EXPECT_EQ(Crc32(nullptr, 100), 0u);
+    EXPECT_EQ(Crc32SignExtended(nullptr, 100), 0);
+    EXPECT_EQ(Crc32("abc", 0), 0u);
+    EXPECT_EQ(Crc32SignExtended("abc", 0), 0);
+}
+
+TEST(Crc32, StandardFormEqualsZlibAndTheSignedOneDiffersOnlyWhereTheTopBitIsSet) {
+    std::mt19937 rng(7);
+    std::vector<uint8_t> buf;
+    int differing = 0;
+    int agreeing = 0;
+    for (uint32_t n : {0u, 1u, 2u, 3u, 4u, 7u, 64u, 1000u, 4096u, 65535u, 65536u}) {
+        for (int round = 0; round < 4; ++round) {
+            buf.resize(n);
+            for (auto& b : buf)
+                b = uint8_t(rng());
+            const uint8_t* p = n ? buf.data() : nullptr;
+            const uint32_t zlibCrc = n ? uint32_t(crc32(0L, p, n)) : 0u;
+            EXPECT_EQ(Crc32(p, n), zlibCrc) << n;
+            const bool differs = uint32_t(Crc32SignExtended(p, n)) != Crc32(p, n);
+            EXPECT_EQ(differs, TopBitSetBeforeAStep(p, n)) << n;
+            (differs ? differing : agreeing)++;
+        }
+    }
+    EXPECT_GT(differing, 0);
+    // Single bytes whose first step leaves the top bit clear agree.
+    for (int b = 0; b < 256; ++b) {
+        const uint8_t byte = uint8_t(b);
+        EXPECT_EQ(uint32_t(Crc32SignExtended(&byte, 1)) == Crc32(&byte, 1), !TopBitSetBeforeAStep(&byte, 1));
+        if (!TopBitSetBeforeAStep(&byte, 1))
+            ++agreeing;
+    }
+    EXPECT_GT(agreeing, 0);
+}
+
+} // namespace
