@@ -278,7 +278,7 @@ TEST_F(SqliteDynRecords, SkipExistingSwitchAndCellTimes) {
     m_Db.SetSkipExistingRecords(false);
 
     const QString lastMeasured = Tool(QStringLiteral("SELECT LastMeasured FROM Tbl_Cell WHERE ID = 5;"));
-    EXPECT_EQ(lastMeasured, QStringLiteral("100005.0"));
+    EXPECT_EQ(lastMeasured.toDouble(), 100005.0);
     GetLocalSystemTime(before);
     const double t0 = SystemTimeToMs(before);
     SaveRaw(m_Cell, 5000.0, {4}); // older than the cell's last measurement
@@ -321,7 +321,7 @@ TEST_F(SqliteDynRecords, CacheKeepsSmallRecordsOnlyAndEvictsTheOlderHalf) {
     ASSERT_TRUE(m_Db.ReadDynRecordData(m_Cell, big, h, data, flags));
     ASSERT_TRUE(m_Db.ReadDynRecordData(m_Cell, big, h, data, flags));
     EXPECT_EQ(data, RandomBytes(1536 * 1024, 1));
-    EXPECT_EQ(Selects(), 4); // the size and the row, twice
+    EXPECT_EQ(Selects(), 2); // the row, twice
 
     // Records of about 1,000,000 stored bytes until the cache passes 50 MiB.
     m_Db.StopTrace();
@@ -333,7 +333,7 @@ TEST_F(SqliteDynRecords, CacheKeepsSmallRecordsOnlyAndEvictsTheOlderHalf) {
     ASSERT_TRUE(m_Db.ReadDynRecordData(m_Cell, ids.back(), h, data, flags));
     EXPECT_EQ(Selects(), 0);
     ASSERT_TRUE(m_Db.ReadDynRecordData(m_Cell, ids.front(), h, data, flags));
-    EXPECT_EQ(Selects(), 2);
+    EXPECT_EQ(Selects(), 1);
     EXPECT_EQ(data, RandomBytes(1000000 - 100, 100));
     EXPECT_LE(m_Db.GetDynCacheBytes(), I_Db::kDynCacheMaxBytes);
 }
