@@ -283,7 +283,7 @@ bool I_Db::UpdateDynRecordHeaderCached(CDataCell* cell, int recordId, const DynR
         std::lock_guard<std::mutex> guard(m_DynCacheLock);
         const auto it = m_DynCache.find(DynCacheKey(cell->GetId(), recordId));
         if (it != m_DynCache.end())
-            it->second.header = hdr;
+            it->second.header = StoredDynHeader(hdr);
     }
     return UpdateDynRecord(cell, recordId, hdr);
 }

@@ -50,6 +50,7 @@ TEST_F(SqliteDynRecords, SpectrumSaveWritesItsColumnsAndReadsBackAfterReopen) {
     h.Zoom = 2.5f;
     h.Flags[1] = 1;
     h.Speed = 25.0;
+    h.Unstored[0] = 77; // memory only: the file gives 0
     int id = -1;
     ASSERT_TRUE(m_Db.SaveSpectrumRecordKind0(m_Cell, id, h, items));
     EXPECT_GT(id, 0);
