@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/k220/PhysicalUnit.h"
+#include "database/DbRecords.h"
 #include "model/tree/TreeItem.h"
 #include "platform/WinTime.h"
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <vector>
 
 class XmlRegulator;
@@ -22,30 +25,53 @@ public:
     // no parameter set or no regulator.
     virtual XmlRegulator* CloneRegulatorParams() { return nullptr; }
 
-    // --- What the static value storage asks of a cell ---
-    // The answers of the base; the cell classes give their own.
+    // --- Kind and measurement queries: the answers of a cell without a leaf type ---
     virtual bool IsStatic() const { return false; }
-    virtual k220::PhysicalUnit GetUnit() const { return k220::PhysicalUnit{}; }
-    // 2: the values also go to the readable-values table.
+    virtual bool IsDynamic() const { return false; }
+    virtual bool IsVornic() const { return false; }
+    virtual int32_t GetDataType() const { return 0; }
+    virtual k220::PhysicalUnit GetUnit() const { return {}; }
     virtual int32_t GetStatExport() const { return 0; }
-    // Sets the severities of the values from the cell's alarm limits; 1.
+    virtual double GetLimitLevel() const { return 1.0; }
+    virtual double GetLimitLevelAcc() const { return 1.0; }
+    // Sets the severities of the values by the cell's limits; 1.
     virtual int AssignValueSeverities(std::vector<MeasValue>& values) {
         (void)values;
         return 1;
     }
-    // The last-measured time; an unset one (year 0) becomes 2000-01-01 00:00 and is kept.
+
+    // --- Measurement times ---
+    // An unset time becomes 2000-01-01 00:00 and is kept.
     SYSTEMTIME GetLastMeasured();
-    // Moves the last-measured time forward to t, never back: -1 when it moved (the cell's
-    // time was earlier), 1 when the cell's time was later and kept, 0 when equal.
+    // Moves the time forward only: -1 moved, 1 the cell's time was later (kept), 0 equal.
     int SetLastMeasuredIfNewer(const SYSTEMTIME& t);
-    // Bit 0 of DbFlags. On a change the cell row is saved (InsertIntoDb) and that answer
-    // given; without a change true and nothing is saved.
+    SYSTEMTIME GetModified() const { return m_Modified; }
+    void SetModified(const SYSTEMTIME& t) { m_Modified = t; }
+    // Bit 0 of the cell's flags. A change saves the row (InsertIntoDb) and gives its answer;
+    // no change saves nothing and answers true.
     bool SetHasData(bool hasData);
+    bool HasData() const { return (m_DbFlags & 1) != 0; }
     int32_t GetDbFlags() const { return m_DbFlags; }
     void SetDbFlags(int32_t flags) { m_DbFlags = flags; }
 
+    // --- The record index: record id to index entry, read on demand ---
+    // True at once when loaded; otherwise reads the cell's record headers.
+    bool LoadDataIndex(I_InfoWnd* progress, double from, double to);
+    bool IsDataIndexLoaded() const { return m_bIndexLoaded; }
+    void ResetDataCache(int mask);
+    // Inserts or replaces the entry while the index is loaded; false when it is not.
+    bool AddIndexEntry(int32_t recordId, const DynRecordHeader& hdr);
+    // Loads the index when needed; true when a record lies within 10 ms of the time (ticks).
+    bool HasRecordAtTime(uint64_t fileTime);
+    std::recursive_mutex& GetRecordLock() { return m_RecordLock; }
+    // Under the record lock only.
+    const std::map<int32_t, DynRecordIndexEntry>& GetRecordIndex() const { return m_RecordIndex; }
+
 protected:
-    SYSTEMTIME m_LastMeasured{}; // year 0: not set
+    SYSTEMTIME m_LastMeasured{};
+    SYSTEMTIME m_Modified{};
     int32_t m_DbFlags = 0;
-    // --- end of the static value storage's part ---
+    std::map<int32_t, DynRecordIndexEntry> m_RecordIndex;
+    bool m_bIndexLoaded = false;
+    std::recursive_mutex m_RecordLock;
 };
