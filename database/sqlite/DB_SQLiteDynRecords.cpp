@@ -8,6 +8,7 @@
 #include "database/schema/SchemaTables.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"
+#include "model/tree/TreePaths.h"
 
 #include <algorithm>
 #include <cstring>
@@ -78,14 +79,6 @@ DynRecordHeader HeaderFromRow(const DynHeaderRow& r) {
         xml.FromText(r.xmlParams);
     DynParamXmlToHeader(xml, h);
     return h;
-}
-
-// The cell's names from the root down, the root's own included.
-QString CellTreePath(const I_TreeItem* item) {
-    QString path;
-    for (const I_TreeItem* p = item; p; p = p->GetParent())
-        path = path.isEmpty() ? p->GetName() : p->GetName() + QLatin1Char('\\') + path;
-    return path;
 }
 
 } // namespace
@@ -422,7 +415,7 @@ bool DB_SQLite::ReadDynRecordHeaders(CDataCell* cell, DynRecordIndexEntry*& entr
         return false;
     }
     uint64_t read = total;
-    if (!QueryRows(sql, &read, int(sizeof(DynHeaderRow)), progress, CellTreePath(cell), from, to,
+    if (!QueryRows(sql, &read, int(sizeof(DynHeaderRow)), progress, GetTreeItemPath(cell, true), from, to,
                    HeaderRowBindings(rows[0], false)))
         return false;
     if (read == 0)
