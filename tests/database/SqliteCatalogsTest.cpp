@@ -496,3 +496,50 @@ TEST_F(SqliteCatalogs, EverySaveTakesItsOwnRowsIdAndKeepsItsName) {
 }
 
 } // namespace
+
+namespace {
+
+// A save by an id that no row has stores nothing and must say so.
+TEST_F(SqliteCatalogs, SavesOfMissingRowsAreFalse) {
+    CBranch item(&m_Db, nullptr, BRANCH_MACHINE);
+    item.SetId(3);
+    const int missing = 4242;
+    const std::pair<const char*, std::function<bool()>> cases[] = {
+        {"sensor",
+         [&] {
+             SensorRec r;
+             r.Id = missing;
+             return m_Db.SaveSensor(r);
+         }},
+        {"mark",
+         [&] {
+             TreeMarkRec m;
+             m.Id = missing;
+             return m_Db.SaveTreeMark(&item, m);
+         }},
+        {"bearing",
+         [&] {
+             BearingRec b;
+             b.Id = missing;
+             return m_Db.SaveBearing(b);
+         }},
+        {"tree bearing",
+         [&] {
+             std::vector<BearingRec> list(1);
+             list[0].Id = missing;
+             return m_Db.SaveTreeBearing(&item, list);
+         }},
+        {"selection",
+         [&] {
+             TreeSelection s;
+             s.Id = missing;
+             s.Name = QStringLiteral("s");
+             s.Items.push_back({1, false});
+             return m_Db.SaveTreeSelection(&s);
+         }},
+    };
+    for (const auto& [name, save] : cases)
+        EXPECT_FALSE(save()) << name;
+}
+
+} // namespace
