@@ -1,12 +1,15 @@
 # Helpers that keep the per-folder CMake files short: every folder is one static
 # library built from all of its sources, so adding a file needs no CMake edit.
 
-# orvex_add_library(<target> <folder> [GUI] [EXTRA_FOLDERS <folders>...] [LIBS <libs>...])
+# orvex_add_library(<target> <folder> [GUI] [EXTRA_FOLDERS <folders>...] [EXCLUDE_FOLDERS <folders>...]
+#                   [LIBS <libs>...])
 # Takes every .cpp/.h below <folder> (and below each of EXTRA_FOLDERS, for a target made of
 # several folders); without GUI the folders' gui/ sub-folders are left out (they form the
-# sibling <target>_gui target), with GUI only <folder> itself is used.
+# sibling <target>_gui target), with GUI only <folder> itself is used. EXCLUDE_FOLDERS
+# leaves out sub-folders that form a target of their own (platform/ui). A folder that does
+# not exist adds nothing.
 function(orvex_add_library target folder)
-    cmake_parse_arguments(ARG "GUI" "" "LIBS;EXTRA_FOLDERS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "" "LIBS;EXTRA_FOLDERS;EXCLUDE_FOLDERS" ${ARGN})
     set(sources "")
     foreach(dir ${folder} ${ARG_EXTRA_FOLDERS})
         file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS
@@ -15,6 +18,9 @@ function(orvex_add_library target folder)
             list(FILTER dir_sources EXCLUDE REGEX "/${dir}/(.*/)?gui/")
         endif()
         list(APPEND sources ${dir_sources})
+    endforeach()
+    foreach(dir ${ARG_EXCLUDE_FOLDERS})
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/")
     endforeach()
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
