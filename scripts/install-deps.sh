@@ -7,7 +7,7 @@ PACKAGES=(
     cmake ninja-build ccache pkg-config g++
     make
     qt6-base-dev qt6-multimedia-dev
-    fonts-dejavu-core pulseaudio
+    fonts-dejavu-core fonts-liberation2 pulseaudio
     libjsoncpp-dev
     unixodbc-dev
     libsqlite3-dev sqlite3
