@@ -25,18 +25,6 @@ void MdiChild::resizeEvent(QResizeEvent* event) {
     KeepNormalRect();
 }
 
-void MdiChild::changeEvent(QEvent* event) {
-    // The sub-window moves and resizes before its state says maximised; the rectangle it
-    // had then is put back.
-    if (event->type() == QEvent::WindowStateChange) {
-        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-        if (!(change->oldState() & (Qt::WindowMinimized | Qt::WindowMaximized)) &&
-            (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
-            m_normalRect = m_normalRect.isValid() ? m_normalRect : geometry();
-    }
-    Wnd<QMdiSubWindow>::changeEvent(event);
-}
-
 bool MdiChild::GetWindowPlacement(WINDOWPLACEMENT& placement) const {
     placement = WINDOWPLACEMENT();
     placement.showCmd = isMinimized() ? SW_SHOWMINIMIZED : isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
