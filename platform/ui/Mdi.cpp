@@ -64,6 +64,12 @@ MdiFrame::MdiFrame(QWidget* parent) : Wnd<QMainWindow>(parent), m_area(new QMdiA
             [this](QMdiSubWindow* window) { emit activeChildChanged(dynamic_cast<MdiChild*>(window)); });
 }
 
+// The area still reports activations while the children go with the frame's widgets; by
+// then the frame is no longer one.
+MdiFrame::~MdiFrame() {
+    m_area->disconnect(this);
+}
+
 void MdiFrame::AddChild(MdiChild* child) {
     m_area->addSubWindow(child);
 }

@@ -45,6 +45,7 @@ class MdiFrame : public Wnd<QMainWindow> {
     Q_OBJECT
 public:
     explicit MdiFrame(QWidget* parent = nullptr);
+    ~MdiFrame() override;
 
     QMdiArea* GetMdiArea() const { return m_area; }
     // Adds the child to the area (it is shown with the area).
