@@ -1,8 +1,11 @@
 #include "platform/ui/MessageBox.h"
 
+#include "platform/ui/GuiThread.h"
+
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
-#include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 
@@ -12,7 +15,9 @@
 namespace platform::ui {
 namespace {
 
-std::vector<std::pair<QMessageBox::StandardButton, int>> ButtonsOf(MessageBoxButtons buttons) {
+const QString kApplicationName = QStringLiteral("Orvex");
+
+std::vector<std::pair<QMessageBox::StandardButton, int>> ButtonsOf(uint32_t buttons) {
     switch (buttons) {
     case MB_OKCANCEL:
         return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
@@ -31,7 +36,7 @@ std::vector<std::pair<QMessageBox::StandardButton, int>> ButtonsOf(MessageBoxBut
     }
 }
 
-QMessageBox::Icon IconOf(MessageBoxIcon icon) {
+QMessageBox::Icon IconOf(uint32_t icon) {
     switch (icon) {
     case MB_ICONERROR:
         return QMessageBox::Critical;
@@ -46,34 +51,65 @@ QMessageBox::Icon IconOf(MessageBoxIcon icon) {
     }
 }
 
-int ShowOnGuiThread(const QString& text, const QString& caption, MessageBoxButtons buttons,
-                    MessageBoxIcon icon) {
-    // An empty caption shows the application's name.
-    QMessageBox box(IconOf(icon), caption.isEmpty() ? QStringLiteral("Orvex") : caption, text);
-    box.setWindowModality(Qt::ApplicationModal);
+// Keeps Esc and the close box from ending a box that has no button for them.
+class NoEscapeFilter : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+            return static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+        return false;
+    }
+};
+
+int ShowOnGuiThread(QWidget* owner, const QString& text, const QString& caption, uint32_t type) {
+    const uint32_t modality = type & MB_MODEMASK;
+    QWidget* parent = (owner && modality != MB_TASKMODAL) ? owner->window() : nullptr;
+    QMessageBox box(IconOf(type & MB_ICONMASK), caption.isEmpty() ? kApplicationName : caption, text,
+                    QMessageBox::NoButton, parent);
+    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    if (modality == MB_SYSTEMMODAL)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+
+    const uint32_t buttons = type & MB_TYPEMASK;
     const auto pairs = ButtonsOf(buttons);
+    std::vector<QPushButton*> added;
     for (const auto& pair : pairs)
-        box.addButton(pair.first);
+        added.push_back(box.addButton(pair.first));
+    const size_t defaultIndex = (type & MB_DEFMASK) >> 8;
+    box.setDefaultButton(added[defaultIndex < added.size() ? defaultIndex : 0]);
+
+    NoEscapeFilter noEscape;
+    if (buttons == MB_YESNO || buttons == MB_ABORTRETRYIGNORE) {
+        box.setWindowFlags((box.windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
+                           ~Qt::WindowCloseButtonHint);
+        box.installEventFilter(&noEscape);
+    } else {
+        // The Cancel button, else the lone OK.
+        box.setEscapeButton(added.back());
+    }
+
+    QPointer<QPushButton> pressed;
+    QObject::connect(&box, &QMessageBox::buttonClicked, &box,
+                     [&](QAbstractButton* button) { pressed = qobject_cast<QPushButton*>(button); });
     box.exec();
-    const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
-    for (const auto& pair : pairs)
-        if (pair.first == pressed)
-            return pair.second;
-    return IDCANCEL;
+    for (size_t i = 0; i < added.size(); ++i)
+        if (added[i] == pressed)
+            return pairs[i].second;
+    return buttons == MB_OK ? IDOK : IDCANCEL;
 }
 
 } // namespace
 
-int ShowMessageBox(const QString& text, const QString& caption, MessageBoxButtons buttons,
-                   MessageBoxIcon icon) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!qobject_cast<QApplication*>(app))
+int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, uint32_t type) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return IDCANCEL;
-    if (QThread::currentThread() == app->thread())
-        return ShowOnGuiThread(text, caption, buttons, icon);
     int result = IDCANCEL;
-    QMetaObject::invokeMethod(
-        app, [&] { result = ShowOnGuiThread(text, caption, buttons, icon); }, Qt::BlockingQueuedConnection);
+    QPointer<QWidget> guardedOwner(owner);
+    RunOnGui([&] { result = ShowOnGuiThread(guardedOwner, text, caption, type); }, true);
     return result;
 }
 

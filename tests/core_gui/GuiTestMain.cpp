@@ -1,12 +1,16 @@
 // Main of the GUI test programs: a QApplication on the offscreen platform instead of the
 // shared main's QCoreApplication (this main is linked first, so the shared one is never
-// taken from the support library), with the same temporary home and XDG folders.
+// taken from the support library), with the same temporary home and XDG folders. With
+// ORVEX_TEST_PIN_STYLE the window tests also get the Fusion style and Liberation Sans 8 pt
+// as the application (and dialog) font, so that measured pixels do not depend on the host.
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 
 #include <clocale>
@@ -19,5 +23,11 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+#ifdef ORVEX_TEST_PIN_STYLE
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSize(8);
+    QApplication::setFont(font);
+#endif
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,307 @@
+#include "platform/ui/Dc.h"
+
+#include "core/gui/FontUtils.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QStyle>
+
+#include <cstdlib>
+
+namespace platform::ui {
+namespace {
+
+int QtTextFlags(uint32_t format) {
+    int flags = 0;
+    flags |= (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    if (format & DT_SINGLELINE) {
+        flags |= Qt::TextSingleLine;
+        flags |= (format & DT_VCENTER)  ? Qt::AlignVCenter
+                 : (format & DT_BOTTOM) ? Qt::AlignBottom
+                                        : Qt::AlignTop;
+    } else {
+        flags |= Qt::AlignTop;
+        if (format & DT_WORDBREAK)
+            flags |= Qt::TextWordWrap;
+    }
+    if (!(format & DT_NOPREFIX))
+        flags |= Qt::TextShowMnemonic;
+    return flags;
+}
+
+int Sign(int v) {
+    return (v > 0) - (v < 0);
+}
+
+} // namespace
+
+Dc::Dc(QPainter& painter) : m_painter(painter) {}
+
+void Dc::FillRect(const RECT& rect, const QBrush& brush) {
+    if (rect.Width() > 0 && rect.Height() > 0)
+        m_painter.fillRect(rect.ToQRect(), brush);
+}
+
+void Dc::FrameRect(const RECT& rect, const QBrush& brush) {
+    if (rect.Width() <= 0 || rect.Height() <= 0)
+        return;
+    FillRect({rect.left, rect.top, rect.right, rect.top + 1}, brush);
+    FillRect({rect.left, rect.bottom - 1, rect.right, rect.bottom}, brush);
+    FillRect({rect.left, rect.top, rect.left + 1, rect.bottom}, brush);
+    FillRect({rect.right - 1, rect.top, rect.right, rect.bottom}, brush);
+}
+
+void Dc::Rectangle(const RECT& rect) {
+    if (rect.Width() <= 0 || rect.Height() <= 0)
+        return;
+    const QPen pen = m_painter.pen();
+    const int penWidth = pen.style() == Qt::NoPen ? 0 : std::max(1, pen.width());
+    if (m_painter.brush().style() != Qt::NoBrush)
+        m_painter.fillRect(QRect(rect.left + penWidth, rect.top + penWidth, rect.Width() - 2 * penWidth,
+                                 rect.Height() - 2 * penWidth),
+                           m_painter.brush());
+    if (penWidth > 0) {
+        const QBrush edge(pen.color());
+        for (int i = 0; i < penWidth; ++i)
+            FrameRect({rect.left + i, rect.top + i, rect.right - i, rect.bottom - i}, edge);
+    }
+}
+
+void Dc::LineTo(int x, int y) {
+    const int dx = x - m_position.x;
+    const int dy = y - m_position.y;
+    if (dx != 0 || dy != 0) {
+        // The last pixel along the longer axis is left out.
+        int endX = x;
+        int endY = y;
+        if (std::abs(dx) >= std::abs(dy)) {
+            endX -= Sign(dx);
+            endY = m_position.y + (dx == 0 ? 0 : int(std::lround(double(dy) * (endX - m_position.x) / dx)));
+        } else {
+            endY -= Sign(dy);
+            endX = m_position.x + int(std::lround(double(dx) * (endY - m_position.y) / dy));
+        }
+        const bool antialiased = m_painter.testRenderHint(QPainter::Antialiasing);
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
+        m_painter.drawLine(QPoint(m_position.x, m_position.y), QPoint(endX, endY));
+        m_painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    }
+    m_position = {x, y};
+}
+
+void Dc::SetPixel(int x, int y, const QColor& color) {
+    m_painter.fillRect(QRect(x, y, 1, 1), color);
+}
+
+int Dc::DrawText(const QString& text, RECT& rect, uint32_t format) {
+    const int flags = QtTextFlags(format);
+    const QRect box = rect.ToQRect();
+    const QFontMetrics metrics(m_painter.font(), m_painter.device());
+    // Measured from the top; a single line is never wrapped.
+    const int measureWidth = (format & DT_SINGLELINE) ? 0x7fffff : std::max(1, box.width());
+    const int measureFlags = (flags & ~(Qt::AlignVCenter | Qt::AlignBottom)) | Qt::AlignTop;
+    const QRect needed =
+        metrics.boundingRect(QRect(box.left(), box.top(), measureWidth, 0x7fffff), measureFlags, text);
+    if (format & DT_CALCRECT) {
+        rect.right = rect.left + needed.width();
+        rect.bottom = rect.top + needed.height();
+        return needed.height();
+    }
+    const bool clip = !(format & DT_NOCLIP);
+    m_painter.save();
+    if (clip)
+        m_painter.setClipRect(box, m_painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    QRect drawn;
+    if (m_bkMode == OPAQUE) {
+        drawn = m_painter.boundingRect(box, flags, text);
+        m_painter.fillRect(drawn, m_bkColor);
+    }
+    m_painter.setPen(m_textColor);
+    m_painter.drawText(box, flags, text, &drawn);
+    m_painter.restore();
+    return needed.height();
+}
+
+QSize Dc::GetTextExtent(const QString& text) const {
+    const QFontMetrics metrics(m_painter.font(), m_painter.device());
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+int Dc::SetBkMode(int mode) {
+    return std::exchange(m_bkMode, mode);
+}
+QColor Dc::SetBkColor(const QColor& color) {
+    return std::exchange(m_bkColor, color);
+}
+QColor Dc::SetTextColor(const QColor& color) {
+    return std::exchange(m_textColor, color);
+}
+
+QFont Dc::SelectFont(const QFont& font) {
+    QFont previous = m_painter.font();
+    m_painter.setFont(font);
+    return previous;
+}
+
+QFont Dc::SelectFont(const LOGFONTW& logFont) {
+    return SelectFont(QFontFromLogFont(logFont));
+}
+
+QPen Dc::SelectPen(const QPen& pen) {
+    QPen previous = m_painter.pen();
+    m_painter.setPen(pen);
+    return previous;
+}
+
+QBrush Dc::SelectBrush(const QBrush& brush) {
+    QBrush previous = m_painter.brush();
+    m_painter.setBrush(brush);
+    return previous;
+}
+
+ClipRegionGuard::ClipRegionGuard(Dc& dc, const RECT& rect)
+    : m_painter(dc.Painter()), m_hadClip(m_painter.hasClipping()), m_previous(m_painter.clipRegion()) {
+    m_painter.setClipRect(rect.ToQRect(), m_hadClip ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+ClipRegionGuard::~ClipRegionGuard() {
+    if (m_hadClip)
+        m_painter.setClipRegion(m_previous);
+    else
+        m_painter.setClipping(false);
+}
+
+COLORREF GetSysColor(int index) {
+    const QPalette palette = QGuiApplication::palette();
+    QColor color;
+    switch (index) {
+    case COLOR_WINDOW:
+        color = palette.color(QPalette::Base);
+        break;
+    case COLOR_WINDOWTEXT:
+    case COLOR_MENUTEXT:
+        color = palette.color(QPalette::WindowText);
+        break;
+    case COLOR_HIGHLIGHT:
+    case COLOR_ACTIVECAPTION:
+    case COLOR_GRADIENTACTIVECAPTION:
+    case COLOR_MENUHILIGHT:
+        color = palette.color(QPalette::Highlight);
+        break;
+    case COLOR_HIGHLIGHTTEXT:
+    case COLOR_CAPTIONTEXT:
+        color = palette.color(QPalette::HighlightedText);
+        break;
+    case COLOR_GRAYTEXT:
+    case COLOR_INACTIVECAPTIONTEXT:
+        color = palette.color(QPalette::Disabled, QPalette::Text);
+        break;
+    case COLOR_BTNFACE:
+    case COLOR_MENU:
+    case COLOR_MENUBAR:
+    case COLOR_SCROLLBAR:
+        color = palette.color(QPalette::Button);
+        break;
+    case COLOR_BTNTEXT:
+        color = palette.color(QPalette::ButtonText);
+        break;
+    case COLOR_BTNSHADOW:
+    case COLOR_APPWORKSPACE:
+        color = palette.color(QPalette::Dark);
+        break;
+    case COLOR_BTNHIGHLIGHT:
+        color = palette.color(QPalette::Light);
+        break;
+    case COLOR_3DDKSHADOW:
+    case COLOR_WINDOWFRAME:
+        color = palette.color(QPalette::Shadow);
+        break;
+    case COLOR_3DLIGHT:
+        color = palette.color(QPalette::Midlight);
+        break;
+    case COLOR_ACTIVEBORDER:
+    case COLOR_INACTIVEBORDER:
+    case COLOR_INACTIVECAPTION:
+    case COLOR_GRADIENTINACTIVECAPTION:
+        color = palette.color(QPalette::Mid);
+        break;
+    case COLOR_INFOTEXT:
+        color = palette.color(QPalette::ToolTipText);
+        break;
+    case COLOR_INFOBK:
+        color = palette.color(QPalette::ToolTipBase);
+        break;
+    case COLOR_HOTLIGHT:
+        color = palette.color(QPalette::Link);
+        break;
+    case COLOR_BACKGROUND:
+        color = palette.color(QPalette::Window);
+        break;
+    default:
+        return 0;
+    }
+    return RefFromColor(color);
+}
+
+int GetSystemMetrics(int index) {
+    QStyle* style = QApplication::style();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const auto metric = [style](QStyle::PixelMetric m) { return style ? style->pixelMetric(m) : 0; };
+    switch (index) {
+    case SM_CXSCREEN:
+        return screen ? screen->geometry().width() : 0;
+    case SM_CYSCREEN:
+        return screen ? screen->geometry().height() : 0;
+    case SM_CXFULLSCREEN:
+        return screen ? screen->availableGeometry().width() : 0;
+    case SM_CYFULLSCREEN:
+        return screen ? screen->availableGeometry().height() : 0;
+    case SM_CXVIRTUALSCREEN:
+        return screen ? screen->virtualGeometry().width() : 0;
+    case SM_CYVIRTUALSCREEN:
+        return screen ? screen->virtualGeometry().height() : 0;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+        return metric(QStyle::PM_ScrollBarExtent);
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB:
+        return metric(QStyle::PM_ScrollBarSliderMin);
+    case SM_CYCAPTION:
+        return metric(QStyle::PM_TitleBarHeight);
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+        return 1;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+        return 2;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME:
+        return metric(QStyle::PM_DefaultFrameWidth);
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+        return metric(QStyle::PM_MdiSubWindowFrameWidth);
+    case SM_CXICON:
+    case SM_CYICON:
+        return metric(QStyle::PM_LargeIconSize);
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return metric(QStyle::PM_SmallIconSize);
+    case SM_CYMENU:
+        return QFontMetrics(QApplication::font()).height() + 2 * metric(QStyle::PM_MenuBarVMargin) +
+               2 * metric(QStyle::PM_MenuBarPanelWidth);
+    case SM_CXMENUCHECK:
+        return metric(QStyle::PM_IndicatorWidth);
+    case SM_CYMENUCHECK:
+        return metric(QStyle::PM_IndicatorHeight);
+    case SM_CXDRAG:
+    case SM_CYDRAG:
+        return QApplication::startDragDistance();
+    default:
+        return 0;
+    }
+}
+
+} // namespace platform::ui

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "platform/ColorRef.h"
+#include "platform/LogFont.h"
+#include "platform/ui/WinTypes.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QPen>
+#include <QRegion>
+
+// Drawing with the rules of the Windows drawing calls, over a QPainter: right and bottom
+// edges are exclusive, a line leaves out its end point, text is drawn in the text colour
+// over a transparent or opaque background, and fonts come from LOGFONTW descriptions.
+namespace platform::ui {
+
+constexpr uint32_t DT_LEFT = 0x0;
+constexpr uint32_t DT_CENTER = 0x1;
+constexpr uint32_t DT_RIGHT = 0x2;
+constexpr uint32_t DT_VCENTER = 0x4;
+constexpr uint32_t DT_BOTTOM = 0x8;
+constexpr uint32_t DT_WORDBREAK = 0x10;
+constexpr uint32_t DT_SINGLELINE = 0x20;
+constexpr uint32_t DT_NOCLIP = 0x100;
+constexpr uint32_t DT_CALCRECT = 0x400;
+constexpr uint32_t DT_NOPREFIX = 0x800;
+
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+
+inline QColor ColorFromRef(COLORREF c) {
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+inline COLORREF RefFromColor(const QColor& c) {
+    return COLORREF(c.red()) | (COLORREF(c.green()) << 8) | (COLORREF(c.blue()) << 16);
+}
+
+class Dc {
+public:
+    // The painter stays the caller's; its pen, brush and font are the selected objects.
+    explicit Dc(QPainter& painter);
+
+    QPainter& Painter() { return m_painter; }
+
+    void FillRect(const RECT& rect, const QBrush& brush);
+    void FillSolidRect(const RECT& rect, const QColor& color) { FillRect(rect, QBrush(color)); }
+    // A one-pixel border inside the rectangle.
+    void FrameRect(const RECT& rect, const QBrush& brush);
+    // Outline with the pen, inside filled with the brush, both within the rectangle.
+    void Rectangle(const RECT& rect);
+    void MoveTo(int x, int y) { m_position = {x, y}; }
+    // From the current position to the point, without the point itself.
+    void LineTo(int x, int y);
+    void SetPixel(int x, int y, const QColor& color);
+
+    // DT_ flags; gives the height of the text. DT_VCENTER and DT_BOTTOM apply to single
+    // lines; DT_CALCRECT only sets the rectangle's right and bottom to what the text needs;
+    // without DT_NOPREFIX "&" marks the next character and "&&" is one "&".
+    int DrawText(const QString& text, RECT& rect, uint32_t format);
+    QSize GetTextExtent(const QString& text) const;
+
+    int SetBkMode(int mode);
+    int GetBkMode() const { return m_bkMode; }
+    QColor SetBkColor(const QColor& color);
+    QColor SetTextColor(const QColor& color);
+    QColor GetTextColor() const { return m_textColor; }
+
+    // Each gives back the object selected before.
+    QFont SelectFont(const QFont& font);
+    QFont SelectFont(const LOGFONTW& logFont);
+    QPen SelectPen(const QPen& pen);
+    QBrush SelectBrush(const QBrush& brush);
+
+private:
+    QPainter& m_painter;
+    POINT m_position;
+    int m_bkMode = OPAQUE;
+    QColor m_bkColor = Qt::white;
+    QColor m_textColor = Qt::black;
+};
+
+// Clips the drawing to the rectangle (within the clip already set) while it lives.
+class ClipRegionGuard {
+public:
+    ClipRegionGuard(Dc& dc, const RECT& rect);
+    ~ClipRegionGuard();
+    ClipRegionGuard(const ClipRegionGuard&) = delete;
+    ClipRegionGuard& operator=(const ClipRegionGuard&) = delete;
+
+private:
+    QPainter& m_painter;
+    bool m_hadClip;
+    QRegion m_previous;
+};
+
+constexpr int COLOR_SCROLLBAR = 0;
+constexpr int COLOR_BACKGROUND = 1;
+constexpr int COLOR_ACTIVECAPTION = 2;
+constexpr int COLOR_INACTIVECAPTION = 3;
+constexpr int COLOR_MENU = 4;
+constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWFRAME = 6;
+constexpr int COLOR_MENUTEXT = 7;
+constexpr int COLOR_WINDOWTEXT = 8;
+constexpr int COLOR_CAPTIONTEXT = 9;
+constexpr int COLOR_ACTIVEBORDER = 10;
+constexpr int COLOR_INACTIVEBORDER = 11;
+constexpr int COLOR_APPWORKSPACE = 12;
+constexpr int COLOR_HIGHLIGHT = 13;
+constexpr int COLOR_HIGHLIGHTTEXT = 14;
+constexpr int COLOR_BTNFACE = 15;
+constexpr int COLOR_BTNSHADOW = 16;
+constexpr int COLOR_GRAYTEXT = 17;
+constexpr int COLOR_BTNTEXT = 18;
+constexpr int COLOR_INACTIVECAPTIONTEXT = 19;
+constexpr int COLOR_BTNHIGHLIGHT = 20;
+constexpr int COLOR_3DDKSHADOW = 21;
+constexpr int COLOR_3DLIGHT = 22;
+constexpr int COLOR_INFOTEXT = 23;
+constexpr int COLOR_INFOBK = 24;
+constexpr int COLOR_HOTLIGHT = 26;
+constexpr int COLOR_GRADIENTACTIVECAPTION = 27;
+constexpr int COLOR_GRADIENTINACTIVECAPTION = 28;
+constexpr int COLOR_MENUHILIGHT = 29;
+constexpr int COLOR_MENUBAR = 30;
+
+// The colour of the application palette that plays the part; 0 for an unknown index.
+COLORREF GetSysColor(int index);
+
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CXVSCROLL = 2;
+constexpr int SM_CYHSCROLL = 3;
+constexpr int SM_CYCAPTION = 4;
+constexpr int SM_CXBORDER = 5;
+constexpr int SM_CYBORDER = 6;
+constexpr int SM_CXDLGFRAME = 7;
+constexpr int SM_CYDLGFRAME = 8;
+constexpr int SM_CYVTHUMB = 9;
+constexpr int SM_CXHTHUMB = 10;
+constexpr int SM_CXICON = 11;
+constexpr int SM_CYICON = 12;
+constexpr int SM_CYMENU = 15;
+constexpr int SM_CXFULLSCREEN = 16;
+constexpr int SM_CYFULLSCREEN = 17;
+constexpr int SM_CYVSCROLL = 20;
+constexpr int SM_CXHSCROLL = 21;
+constexpr int SM_CXFRAME = 32;
+constexpr int SM_CYFRAME = 33;
+constexpr int SM_CXEDGE = 45;
+constexpr int SM_CYEDGE = 46;
+constexpr int SM_CXSMICON = 49;
+constexpr int SM_CYSMICON = 50;
+constexpr int SM_CXDRAG = 68;
+constexpr int SM_CYDRAG = 69;
+constexpr int SM_CXMENUCHECK = 71;
+constexpr int SM_CYMENUCHECK = 72;
+constexpr int SM_CXVIRTUALSCREEN = 78;
+constexpr int SM_CYVIRTUALSCREEN = 79;
+
+// The measure from the application style and screens; 0 for an unknown index.
+int GetSystemMetrics(int index);
+
+} // namespace platform::ui

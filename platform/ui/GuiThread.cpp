@@ -1,0 +1,101 @@
+#include "platform/ui/GuiThread.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QThread>
+#include <QWindow>
+
+namespace platform::ui {
+namespace {
+
+constexpr QEvent::Type kInputEvents[] = {
+    QEvent::MouseButtonPress,
+    QEvent::MouseButtonRelease,
+    QEvent::MouseButtonDblClick,
+    QEvent::MouseMove,
+    QEvent::KeyPress,
+    QEvent::KeyRelease,
+    QEvent::Wheel,
+    QEvent::ContextMenu,
+    QEvent::TouchBegin,
+    QEvent::TouchUpdate,
+    QEvent::TouchEnd,
+    QEvent::TabletPress,
+    QEvent::TabletRelease,
+    QEvent::TabletMove,
+    QEvent::ShortcutOverride,
+    QEvent::NonClientAreaMouseButtonPress,
+    QEvent::NonClientAreaMouseButtonRelease,
+    QEvent::NonClientAreaMouseButtonDblClick,
+};
+
+bool Inside(const QWidget* allowed, const QObject* target) {
+    if (!allowed)
+        return false;
+    if (const auto* widget = qobject_cast<const QWidget*>(target))
+        return widget == allowed || allowed->isAncestorOf(widget);
+    if (const auto* window = qobject_cast<const QWindow*>(target))
+        return allowed->window()->windowHandle() == window;
+    return false;
+}
+
+} // namespace
+
+void RunOnGui(std::function<void()> fn, bool blocking) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(fn),
+                              blocking ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+WaitCursor::WaitCursor() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+WaitCursor::~WaitCursor() {
+    QGuiApplication::restoreOverrideCursor();
+}
+
+InputBlocker::InputBlocker(QWidget* allowed) : m_allowed(allowed) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+InputBlocker::~InputBlocker() {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+bool InputBlocker::IsUserInput(const QEvent* event) {
+    for (QEvent::Type type : kInputEvents)
+        if (event->type() == type)
+            return true;
+    return false;
+}
+
+bool InputBlocker::eventFilter(QObject* watched, QEvent* event) {
+    return IsUserInput(event) && !Inside(m_allowed, watched);
+}
+
+void PaintPump::Run(QWidget* window) {
+    // Input still arriving while the paint work runs is dropped as well.
+    InputBlocker blocker;
+    if (window) {
+        QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        widgets.prepend(window);
+        for (QWidget* widget : widgets)
+            for (QEvent::Type type : kInputEvents)
+                QCoreApplication::removePostedEvents(widget, type);
+        QCoreApplication::sendPostedEvents(window->window(), QEvent::UpdateRequest);
+        QCoreApplication::sendPostedEvents(window->window(), QEvent::UpdateLater);
+        return;
+    }
+    for (QEvent::Type type : kInputEvents)
+        QCoreApplication::removePostedEvents(nullptr, type);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+}
+
+} // namespace platform::ui

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+// Handing work to the GUI thread, and the input rules of long operations on it.
+namespace platform::ui {
+
+// Runs the function on the GUI thread: at once when called there, otherwise queued, and
+// with blocking the caller waits until it has run. Without an application it runs at once.
+void RunOnGui(std::function<void()> fn, bool blocking);
+
+// The wait cursor while the object lives; nested objects keep it until the outermost ends.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// While it lives, mouse and key input to every window but the allowed one (and its
+// children) is dropped. Without an allowed window all input is dropped.
+class InputBlocker : public QObject {
+public:
+    explicit InputBlocker(QWidget* allowed = nullptr);
+    ~InputBlocker() override;
+
+    static bool IsUserInput(const QEvent* event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> m_allowed;
+};
+
+// Runs the pending paint work and drops the queued mouse and key input, of the window and
+// its children (null: of every window); other queued work stays queued.
+class PaintPump {
+public:
+    static void Run(QWidget* window = nullptr);
+};
+
+inline void PumpPaintMessages(QWidget* window = nullptr) {
+    PaintPump::Run(window);
+}
+
+} // namespace platform::ui

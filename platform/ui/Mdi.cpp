@@ -1,0 +1,94 @@
+#include "platform/ui/Mdi.h"
+
+#include <QMdiArea>
+#include <QMoveEvent>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace platform::ui {
+
+MdiChild::MdiChild(QWidget* parent, Qt::WindowFlags flags) : Wnd<QMdiSubWindow>(parent, flags) {}
+
+void MdiChild::KeepNormalRect() {
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        m_normalRect = geometry();
+}
+
+void MdiChild::moveEvent(QMoveEvent* event) {
+    Wnd<QMdiSubWindow>::moveEvent(event);
+    KeepNormalRect();
+}
+
+void MdiChild::resizeEvent(QResizeEvent* event) {
+    Wnd<QMdiSubWindow>::resizeEvent(event);
+    KeepNormalRect();
+}
+
+bool MdiChild::GetWindowPlacement(WINDOWPLACEMENT& placement) const {
+    placement = WINDOWPLACEMENT();
+    placement.showCmd = isMinimized() ? SW_SHOWMINIMIZED : isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    placement.rcNormalPosition = RECT::FromQRect(m_normalRect.isValid() ? m_normalRect : geometry());
+    return true;
+}
+
+bool MdiChild::SetWindowPlacement(const WINDOWPLACEMENT& placement) {
+    const QRect normal = placement.rcNormalPosition.ToQRect();
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        showNormal();
+    if (normal.isValid())
+        setGeometry(normal);
+    m_normalRect = normal.isValid() ? normal : geometry();
+    switch (placement.showCmd) {
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+        showMinimized();
+        break;
+    case SW_SHOWMAXIMIZED:
+        showMaximized();
+        break;
+    case SW_HIDE:
+        hide();
+        break;
+    default:
+        show();
+        break;
+    }
+    m_normalRect = normal.isValid() ? normal : m_normalRect;
+    return true;
+}
+
+MdiFrame::MdiFrame(QWidget* parent) : Wnd<QMainWindow>(parent), m_area(new QMdiArea(this)) {
+    setCentralWidget(m_area);
+    connect(m_area, &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow* window) { emit activeChildChanged(dynamic_cast<MdiChild*>(window)); });
+}
+
+// The area still reports activations while the children go with the frame's widgets; by
+// then the frame is no longer one.
+MdiFrame::~MdiFrame() {
+    m_area->disconnect(this);
+}
+
+void MdiFrame::AddChild(MdiChild* child) {
+    m_area->addSubWindow(child);
+}
+
+QList<MdiChild*> MdiFrame::GetChildrenInZOrder() const {
+    QList<MdiChild*> children;
+    const QList<QMdiSubWindow*> stacking = m_area->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stacking.crbegin(); it != stacking.crend(); ++it)
+        if (auto* child = dynamic_cast<MdiChild*>(*it))
+            children.append(child);
+    return children;
+}
+
+MdiChild* MdiFrame::MDIGetActive() const {
+    return dynamic_cast<MdiChild*>(m_area->activeSubWindow());
+}
+
+void MdiFrame::MDIActivate(MdiChild* child) {
+    m_area->setActiveSubWindow(child);
+}
+
+} // namespace platform::ui
