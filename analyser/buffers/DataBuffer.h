@@ -65,6 +65,8 @@ public:
     virtual bool IsFrequencyResponse() const;
     virtual std::vector<std::shared_ptr<Signal>> GetSignals();
     virtual std::vector<std::shared_ptr<Signal>> GetDisplaySignals();
+    // Closes, saving a pending record. A class's own WriteData is gone by then, so every class
+    // that writes data calls Close in its own destructor first.
     virtual ~DataBuffer();
     virtual bool IsBinary() const;
     virtual std::vector<double*> GetValueArrays();
