@@ -397,8 +397,8 @@ bool DataBuffer::AddRecord(const DataHeader& newHeader, bool valid, bool atLeast
     CopyRecordHeader(header, newHeader);
     if (atLeastOneAverage && header.averageCount == 0)
         header.averageCount = 1;
-    header.averageCount8 = static_cast<uint8_t>(
-        std::min<uint32_t>(static_cast<uint32_t>(std::max(header.averageCount, 0)), 255));
+    const int32_t averages = header.averageCount; // packed: by value
+    header.averageCount8 = static_cast<uint8_t>(averages <= 0 ? 0 : std::min(averages, 255));
     recordLoaded = 1;
     reservedFlag = 1;
     valuesValid = valid ? 1 : 0;

@@ -37,7 +37,8 @@ public:
     }
     bool ReadRecordData(uint32_t index) override {
         const k220::RecordEntry& entry = records.entries[index];
-        const uint32_t size = std::min<uint32_t>(entry.header.dataLength, entry.header.sampleCount * 8);
+        const uint32_t length = entry.header.dataLength; // packed: by value
+        const uint32_t size = std::min<uint32_t>(length, entry.header.sampleCount * 8);
         std::fill(samples.begin(), samples.end(), 0.0);
         return stream.Seek(entry.dataOffset) && (size == 0 || stream.Read(samples.data(), size));
     }

@@ -84,7 +84,7 @@ TEST_F(DataBufferBase, DefinitionOnTheFirstRecordAfterEachOpen) {
         EXPECT_EQ(buffer.currentHeader, &buffer.records.entries[i].header);
         EXPECT_EQ(buffer.samples[0], firsts[i]);
         EXPECT_EQ(buffer.samples[4], firsts[i] + 4);
-        EXPECT_EQ(buffer.currentHeader->dataLength, 40u);
+        EXPECT_EQ(+buffer.currentHeader->dataLength, 40u); // packed: by value
     }
     // An index equal to the count leaves the pointers on the last record.
     EXPECT_FALSE(buffer.SelectRecord(3));
@@ -118,7 +118,7 @@ TEST_F(DataBufferBase, DeferredSaveAndInvalidValues) {
     EXPECT_EQ(buffer.currentTable->count, 0u);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(buffer.recordsAdded, 1);
-    EXPECT_EQ(buffer.header.averageCount, 1);
+    EXPECT_EQ(+buffer.header.averageCount, 1);
     EXPECT_EQ(buffer.header.averageCount8, 1);
 
     EXPECT_TRUE(buffer.SaveRecord(false));
@@ -136,7 +136,7 @@ TEST_F(DataBufferBase, DeferredSaveAndInvalidValues) {
     buffer.AllocateSamples(5);
     ASSERT_TRUE(buffer.AddRecord(Header(3000, 4), true, false));
     EXPECT_EQ(buffer.currentTable->count, 0u);
-    EXPECT_EQ(buffer.header.averageCount, 0);
+    EXPECT_EQ(+buffer.header.averageCount, 0);
 }
 
 TEST_F(DataBufferBase, RefusedWritesLeaveTheFileAsItWas) {
@@ -411,7 +411,7 @@ TEST(DataBufferBaseOperations, ExpandCopyAndReset) {
     EXPECT_EQ(b.recordLoaded + b.recordUnsaved + b.savePending + b.valuesValid, 0);
     EXPECT_EQ(b.reservedFlag, 1);
     EXPECT_EQ(b.header.averageCount + b.header.status + static_cast<int32_t>(b.header.elapsedSeconds), 0);
-    EXPECT_EQ(b.header.speed, 12.0);
+    EXPECT_EQ(+b.header.speed, 12.0);
     EXPECT_EQ(b.currentTable->count, 1u);
     EXPECT_EQ(b.clears, clears + 1);
     b.tableResetByte = 1;
