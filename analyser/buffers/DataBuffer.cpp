@@ -354,9 +354,11 @@ bool DataBuffer::SelectRecord(uint32_t index) {
         return false;
     }
     currentHeader = &entry.header;
-    currentDefinition = &entry.parameters;
-    currentChannelSetups = &entry.channelSetups;
-    currentDcChannelSetups = &entry.dcChannelSetups;
+    currentDefinition = &entry.parameters.get();
+    // The lists may be reset in place: the entry gets copies of its own first, so entries that
+    // shared them keep theirs.
+    currentChannelSetups = &entry.channelSetups.Edit();
+    currentDcChannelSetups = &entry.dcChannelSetups.Edit();
     AllocateSamples(currentHeader->sampleCount);
     ReadRecordData(index);
     UpdateDerivedValues();

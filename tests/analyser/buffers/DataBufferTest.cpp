@@ -90,8 +90,8 @@ TEST_F(DataBufferBase, DefinitionOnTheFirstRecordAfterEachOpen) {
     EXPECT_FALSE(buffer.SelectRecord(3));
     EXPECT_EQ(buffer.recordLoaded, 0);
     EXPECT_EQ(buffer.currentHeader, &buffer.records.entries[2].header);
-    EXPECT_EQ(buffer.currentDefinition, &buffer.records.entries[2].parameters);
-    EXPECT_EQ(buffer.currentChannelSetups, &buffer.records.entries[2].channelSetups);
+    EXPECT_EQ(buffer.currentDefinition, &buffer.records.entries[2].parameters.get());
+    EXPECT_EQ(buffer.currentChannelSetups, &buffer.records.entries[2].channelSetups.get());
     // A new record appends at the end whatever the selection read last.
     ASSERT_TRUE(buffer.SelectRecord(0));
     Add(4000, 30.0);
