@@ -21,9 +21,9 @@ namespace k220 {
 template <typename T> class SharedValue {
 public:
     SharedValue() = default;
-    SharedValue(const T& value) : held(std::make_shared<const T>(value)) {}
+    SharedValue(const T& value) : held(std::make_shared<T>(value)) {}
     SharedValue& operator=(const T& value) {
-        held = std::make_shared<const T>(value);
+        held = std::make_shared<T>(value);
         return *this;
     }
 
@@ -35,8 +35,8 @@ public:
     // The value to change, this entry's own.
     T& Edit() {
         if (!held || held.use_count() > 1)
-            held = std::make_shared<const T>(get());
-        return const_cast<T&>(*held);
+            held = std::make_shared<T>(get());
+        return *held;
     }
     // Whether two holders share one value (no comparison of the values).
     bool SharesWith(const SharedValue& other) const { return held == other.held; }
@@ -46,7 +46,7 @@ private:
         static const T empty{};
         return empty;
     }
-    std::shared_ptr<const T> held;
+    std::shared_ptr<T> held; // changed only through Edit, which makes it this holder's own
 };
 
 // A shared list, read like the vector it holds.
