@@ -4,6 +4,8 @@
 
 #include "analyser/MeasSetup.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -18,6 +20,9 @@ using namespace k220;
 using namespace analysertest;
 
 namespace {
+
+using testsupport::AddressSpaceInUse;
+using testsupport::SanitizerBuild;
 
 // A reader and writer of one record kind, over byte images.
 struct Codec {
@@ -184,26 +189,6 @@ TEST(DamagedInput, CutsAndFlipsAtEveryByte) {
 }
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SanitizerBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool SanitizerBuild = true;
-#else
-constexpr bool SanitizerBuild = false;
-#endif
-#else
-constexpr bool SanitizerBuild = false;
-#endif
-
-// The process's address space now, in bytes.
-rlim_t AddressSpaceInUse() {
-    std::ifstream statm("/proc/self/statm");
-    unsigned long pages = 0;
-    statm >> pages;
-    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-}
 
 // Runs the read in a child whose address space may grow by at most 256 MiB; true when the
 // child's read failed with error 20 and the child exited normally.

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+
 class QTemporaryDir;
 
 namespace testsupport {
@@ -58,5 +60,22 @@ private:
 QByteArray ReadBytes(const QString& path);
 // Writes bytes, creating or truncating the file; false on failure.
 bool WriteBytes(const QString& path, const QByteArray& bytes);
+
+// Whether this build runs under AddressSanitizer, whose shadow memory makes address-space
+// limits meaningless.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool SanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool SanitizerBuild = true;
+#else
+inline constexpr bool SanitizerBuild = false;
+#endif
+#else
+inline constexpr bool SanitizerBuild = false;
+#endif
+
+// The process's address space now, in bytes (for a limit "so much above the start").
+rlim_t AddressSpaceInUse();
 
 } // namespace testsupport

@@ -22,24 +22,8 @@ using testsupport::WriteBytes;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SanitizerBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool SanitizerBuild = true;
-#else
-constexpr bool SanitizerBuild = false;
-#endif
-#else
-constexpr bool SanitizerBuild = false;
-#endif
-
-rlim_t AddressSpaceInUse() {
-    std::ifstream statm("/proc/self/statm");
-    unsigned long pages = 0;
-    statm >> pages;
-    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-}
+using testsupport::AddressSpaceInUse;
+using testsupport::SanitizerBuild;
 
 // Runs the step in a child whose address space may grow by at most 256 MiB; true when the
 // child exited normally with the step's answer true.
