@@ -127,6 +127,36 @@ struct DynRecordHeader {
 #pragma pack(pop)
 static_assert(sizeof(DynRecordHeader) == 106);
 
+// --- Dynamic records, recordings ---
+// One entry of a cell's record index (memory only).
+struct DynRecordIndexEntry {
+    int32_t Id = 0;
+    uint8_t Reserved[16] = {}; // left zero
+    DynRecordHeader Header;
+};
+
+// One entry of a batch read: the header, the packing flags and the record's data.
+struct DynRecordInfo {
+    DynRecordHeader Header;
+    int32_t PackFlags = 0;
+    uint64_t DataLength = 0;
+    std::unique_ptr<uint8_t[]> Data; // null when not read
+};
+
+// The maximum severity id of one record.
+struct DynSeverityPair {
+    int32_t RecordId = 0;
+    int32_t SeverityId = 0;
+};
+
+// One signal recording of a cell (a Tbl_Records row without its blobs).
+struct RecordingRec {
+    int32_t Id = -1; // below 1 when not stored
+    SQL_TIMESTAMP_STRUCT Time{};
+    QString Note;
+    int32_t Instrument = 0;
+};
+
 // One stored picture: the image file bytes as stored (PNG); decoding is the user
 // interface's.
 struct tImage {
@@ -224,29 +254,25 @@ struct ChannelSensorRec {
 };
 
 // Declared only: their fields come with the operations that fill them.
-struct TreeItemRec;         // a Tbl_Tree row
-struct CellRec;             // a Tbl_Cell row
-struct DynRecordIndexEntry; // id, 16 zero bytes, header
-struct DynRecordInfo;       // a batch entry: header, packing flags, length, owned data
-struct DynSeverityPair;     // record id, severity id
-struct StatBlockHeader;     // a static value block
-struct MeasValue;           // one measured value (the model's)
-struct TreeMarkRec;         // a mark of a tree item
-struct GraphMarkRec;        // a graph mark of a record
-struct BearingRec;          // a bearing of the library or of a branch
-struct ChannelSensorRec;    // the sensor of one channel of a measuring point
-struct RouteRec;            // the stored form of a route
-struct CellBandRec;         // a Tbl_CellBands row
-struct OnlineUnitRec;       // a stored online unit definition
-struct TreeSelection;       // a named selection of tree items
-struct TreeFilterRec;       // a saved tree filter with its parameters
-struct RecordingRec;        // one signal recording of a cell
-struct RecordPreview;       // the preview of a recording
-class Labels;               // graph labels of a record
-class CRoute;               // a route of the database
-class XmlDbInfoParams;      // the database's information parameters
-class IOnlineUnit;          // an online monitoring unit
-class COnlineUnitList;      // the online unit manager of a database
+struct TreeItemRec;      // a Tbl_Tree row
+struct CellRec;          // a Tbl_Cell row
+struct StatBlockHeader;  // a static value block
+struct MeasValue;        // one measured value (the model's)
+struct TreeMarkRec;      // a mark of a tree item
+struct GraphMarkRec;     // a graph mark of a record
+struct BearingRec;       // a bearing of the library or of a branch
+struct ChannelSensorRec; // the sensor of one channel of a measuring point
+struct RouteRec;         // the stored form of a route
+struct CellBandRec;      // a Tbl_CellBands row
+struct OnlineUnitRec;    // a stored online unit definition
+struct TreeSelection;    // a named selection of tree items
+struct TreeFilterRec;    // a saved tree filter with its parameters
+struct RecordPreview;    // the preview of a recording
+class Labels;            // graph labels of a record
+class CRoute;            // a route of the database
+class XmlDbInfoParams;   // the database's information parameters
+class IOnlineUnit;       // an online monitoring unit
+class COnlineUnitList;   // the online unit manager of a database
 namespace k220 {
 struct RecordHeader; // the header of a recording file
 }

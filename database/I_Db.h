@@ -7,6 +7,8 @@
 #include "database/Progress.h"
 #include "database/cloud/TirmonClient.h"
 #include "database/schema/TblDef.h"
+#include "model/cells/PackedSamples.h"
+#include "model/tree/MeasValue.h"
 #include "model/tree/TreeItem.h"
 #include "model/tree/TreeNote.h"
 
@@ -28,6 +30,33 @@ class I_InfoWnd;
 class CBranch;
 class CDataCell;
 struct ReductionRuleSet;
+namespace k220 {
+struct DensityHistogram;
+}
+
+// The summary at the head of an octave record.
+#pragma pack(push, 1)
+struct OctaveSummary {
+    double A = 0;
+    double B = 0;
+    int32_t C = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(OctaveSummary) == 20);
+
+// The program-wide packing switch of the typed saves: on only while all records of a
+// database are repacked. The scope restores the value it found.
+bool IsDynRecordPackingOn();
+class DynRecordPackingScope {
+public:
+    explicit DynRecordPackingScope(bool on);
+    ~DynRecordPackingScope();
+    DynRecordPackingScope(const DynRecordPackingScope&) = delete;
+    DynRecordPackingScope& operator=(const DynRecordPackingScope&) = delete;
+
+private:
+    bool m_bPrevious;
+};
 
 // "true" or "false".
 QString BoolToText(bool flag);
@@ -495,6 +524,219 @@ public:
     void SetReportAlarmIds(const std::vector<int>& kinds) { SetReportDispAlarms(kinds); }
     int IsReadableExportOn() { return IsReadableStaticsEnabled(); }
 
+    // --- Dynamic records: the cache, batch reading, saving and the typed reads ---
+    // Records of at most 1 MiB stored; the cache holds at most 50 MiB of stored blobs.
+    static constexpr uint64_t kDynCacheMaxRecord = 1048576;
+    static constexpr uint64_t kDynCacheMaxBytes = 52428800;
+    // Stores or replaces the record's entry; blobs over 1 MiB are not kept.
+    void CacheDynRecord(CDataCell* cell, int recordId, const DynRecordHeader& hdr, const uint8_t* blob,
+                        uint64_t blobSize, int packFlags);
+    // The header, the uncompressed data and the packing flags, from the cache or the file.
+    bool ReadDynRecordData(CDataCell* cell, int recordId, DynRecordHeader& hdr, std::vector<uint8_t>& data,
+                           int& packFlags);
+    bool LoadDynRecordData(CDataCell* cell, int recordId, DynRecordHeader& hdr, std::vector<uint8_t>& data,
+                           int& packFlags) {
+        return ReadDynRecordData(cell, recordId, hdr, data, packFlags);
+    }
+    // The most records one batch read takes.
+    static int GetDynBatchLimit() { return 100; }
+    bool UpdateDynRecordHeaderCached(CDataCell* cell, int recordId, const DynRecordHeader& hdr);
+    bool UpdateDynRecordHeader(CDataCell* cell, int recordId, const DynRecordHeader& hdr) {
+        return UpdateDynRecordHeaderCached(cell, recordId, hdr);
+    }
+    void FreeRecordCache() { ClearDynRecordCache(); }
+    // The skip-existing switch of importers: a new record at a stored record's time is not
+    // stored.
+    bool GetSkipExistingRecords() const { return m_bSkipDuplicates; }
+    void SetSkipExistingRecords(bool on) { m_bSkipDuplicates = on; }
+
+    // Compresses and stores the record, keeps the cell's times and flag, the cache and the
+    // index; recordId <= 0 asks for a new record and receives its id.
+    bool SaveDynRecord(CDataCell* cell, int& recordId, const DynRecordHeader& hdr, const uint8_t* data,
+                       uint64_t length, int packFlags);
+    bool StoreDynRecordData(CDataCell* cell, int& recordId, const DynRecordHeader& hdr, const uint8_t* data,
+                            uint64_t length, int packFlags) {
+        return SaveDynRecord(cell, recordId, hdr, data, length, packFlags);
+    }
+    bool InsertCellDynRecord(CDataCell* cell, int& recordId, const DynRecordHeader& hdr, const uint8_t* data,
+                             uint64_t length, int packFlags) {
+        return SaveDynRecord(cell, recordId, hdr, data, length, packFlags);
+    }
+    // The typed saves: the item count is the header's; they set the summary fields.
+    bool SaveSpectrumRecordKind0(CDataCell* cell, int& recordId, DynRecordHeader& hdr,
+                                 const DynSample* items);
+    bool SaveSpectrumRecordKind1(CDataCell* cell, int& recordId, DynRecordHeader& hdr,
+                                 const PhaseSample* items);
+    bool SaveSpectrumRecordKind2(CDataCell* cell, int& recordId, DynRecordHeader& hdr,
+                                 const SpecTripleSample* items);
+    bool SaveTimeRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr, const DynSample* items);
+    bool SaveOrbitRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr, const OrbitSample* items);
+    // Items of 37 bytes, x and y their first two floats.
+    bool SaveFilteredOrbitRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr, const uint8_t* items);
+    bool SaveOrderRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr, const OrderLineSample* items);
+    // Bands of 17 bytes, their value a double first.
+    bool SaveOctaveRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr, const OctaveSummary& summary,
+                          const uint8_t* bands);
+    // The 328-byte parameter block, then the items.
+    bool SaveFrequencyResponseRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr,
+                                     const uint8_t* params, const FRespSample* items);
+    bool SaveDelvanRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr, const DelvanResults& res);
+    bool SaveDensityRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr,
+                           const k220::DensityHistogram& h);
+    // Two doubles, then the header's item count of floats.
+    bool SaveUltrasoundRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr, const double prefix[2],
+                              const float* values);
+    bool StoreSpecRecord(CDataCell* c, int& id, DynRecordHeader& h, const DynSample* i) {
+        return SaveSpectrumRecordKind0(c, id, h, i);
+    }
+    bool StoreSpectrumRecord(CDataCell* c, int& id, DynRecordHeader& h, const DynSample* i) {
+        return SaveSpectrumRecordKind0(c, id, h, i);
+    }
+    bool StoreSpecPhaseRecord(CDataCell* c, int& id, DynRecordHeader& h, const PhaseSample* i) {
+        return SaveSpectrumRecordKind1(c, id, h, i);
+    }
+    bool StorePhaseSpectrumRecord(CDataCell* c, int& id, DynRecordHeader& h, const PhaseSample* i) {
+        return SaveSpectrumRecordKind1(c, id, h, i);
+    }
+    bool StoreSpecTripleRecord(CDataCell* c, int& id, DynRecordHeader& h, const SpecTripleSample* i) {
+        return SaveSpectrumRecordKind2(c, id, h, i);
+    }
+    bool StoreTimeRecord(CDataCell* c, int& id, DynRecordHeader& h, const DynSample* i) {
+        return SaveTimeRecord(c, id, h, i);
+    }
+    bool StoreOrbitRecord(CDataCell* c, int& id, DynRecordHeader& h, const OrbitSample* i) {
+        return SaveOrbitRecord(c, id, h, i);
+    }
+    bool StoreFOrbitRecord(CDataCell* c, int& id, DynRecordHeader& h, const uint8_t* i) {
+        return SaveFilteredOrbitRecord(c, id, h, i);
+    }
+    bool StoreFilteredOrbitRecord(CDataCell* c, int& id, DynRecordHeader& h, const uint8_t* i) {
+        return SaveFilteredOrbitRecord(c, id, h, i);
+    }
+    bool StoreFRespRecord(CDataCell* c, int& id, DynRecordHeader& h, const uint8_t* p, const FRespSample* i) {
+        return SaveFrequencyResponseRecord(c, id, h, p, i);
+    }
+    bool StoreFreqResponseRecord(CDataCell* c, int& id, DynRecordHeader& h, const uint8_t* p,
+                                 const FRespSample* i) {
+        return SaveFrequencyResponseRecord(c, id, h, p, i);
+    }
+    bool StoreOrderRecord(CDataCell* c, int& id, DynRecordHeader& h, const OrderLineSample* i) {
+        return SaveOrderRecord(c, id, h, i);
+    }
+    bool StoreOctaveRecord(CDataCell* c, int& id, DynRecordHeader& h, const OctaveSummary& s,
+                           const uint8_t* b) {
+        return SaveOctaveRecord(c, id, h, s, b);
+    }
+    bool StoreUltrasoundRecord(CDataCell* c, int& id, DynRecordHeader& h, const double p[2], const float* v) {
+        return SaveUltrasoundRecord(c, id, h, p, v);
+    }
+    bool StoreDelvanRecord(CDataCell* c, int& id, DynRecordHeader& h, const DelvanResults& r) {
+        return SaveDelvanRecord(c, id, h, r);
+    }
+    bool StoreDensityRecord(CDataCell* c, int& id, DynRecordHeader& h, const k220::DensityHistogram& d) {
+        return SaveDensityRecord(c, id, h, d);
+    }
+
+    // The typed reads; false when the record cannot be read or is not of their layout.
+    // Kind 0, not packed: the data bytes, handed out also when the check fails.
+    bool ReadDynRecordRaw(CDataCell* cell, int recordId, DynRecordHeader& hdr, std::vector<uint8_t>& data);
+    bool LoadPlainRecordBlob(CDataCell* cell, int recordId, DynRecordHeader& hdr,
+                             std::vector<uint8_t>& data) {
+        return ReadDynRecordRaw(cell, recordId, hdr, data);
+    }
+    // hasData is false for a record of 0 bytes.
+    bool ReadDelvanRecordData(CDataCell* cell, int recordId, DynRecordHeader& hdr, DelvanResults& res,
+                              bool& hasData);
+    bool LoadDelvanRecord(CDataCell* c, int id, DynRecordHeader& h, DelvanResults& r, bool& has) {
+        return ReadDelvanRecordData(c, id, h, r, has);
+    }
+    bool ReadDensityRecord(CDataCell* cell, int recordId, DynRecordHeader& hdr, k220::DensityHistogram& h);
+    bool LoadDensityRecord(CDataCell* c, int id, DynRecordHeader& h, k220::DensityHistogram& d) {
+        return ReadDensityRecord(c, id, h, d);
+    }
+    bool ReadOrbitRecord(CDataCell* cell, int recordId, DynRecordHeader& hdr,
+                         std::vector<OrbitSample>& points);
+    bool LoadOrbitRecord(CDataCell* c, int id, DynRecordHeader& h, std::vector<OrbitSample>& p) {
+        return ReadOrbitRecord(c, id, h, p);
+    }
+    bool ReadTimeRecord(CDataCell* cell, int recordId, DynRecordHeader& hdr, std::vector<DynSample>& samples);
+    bool LoadTimeRecord(CDataCell* c, int id, DynRecordHeader& h, std::vector<DynSample>& s) {
+        return ReadTimeRecord(c, id, h, s);
+    }
+    bool ReadFrequencyResponseRecord(CDataCell* cell, int recordId, DynRecordHeader& hdr,
+                                     std::vector<uint8_t>& params, std::vector<FRespSample>& items);
+    bool LoadFRespRecord(CDataCell* c, int id, DynRecordHeader& h, std::vector<uint8_t>& p,
+                         std::vector<FRespSample>& i) {
+        return ReadFrequencyResponseRecord(c, id, h, p, i);
+    }
+    bool ReadFRespRecord(CDataCell* c, int id, DynRecordHeader& h, std::vector<uint8_t>& p,
+                         std::vector<FRespSample>& i) {
+        return ReadFrequencyResponseRecord(c, id, h, p, i);
+    }
+    bool ReadOctaveRecord(CDataCell* cell, int recordId, DynRecordHeader& hdr, OctaveSummary& summary,
+                          std::vector<uint8_t>& bands);
+    bool LoadOctaveRecord(CDataCell* c, int id, DynRecordHeader& h, OctaveSummary& s,
+                          std::vector<uint8_t>& b) {
+        return ReadOctaveRecord(c, id, h, s, b);
+    }
+    bool ReadUltrasoundRecord(CDataCell* cell, int recordId, DynRecordHeader& hdr, double prefix[2]);
+    bool LoadUltrasoundRecord(CDataCell* c, int id, DynRecordHeader& h, double p[2]) {
+        return ReadUltrasoundRecord(c, id, h, p);
+    }
+    // The items in their stored kind (0, 1 or 2) as bytes of 5, 9 or 17 a item.
+    bool ReadSpectrumRecord(CDataCell* cell, int recordId, DynRecordHeader& hdr, std::vector<uint8_t>& items);
+    bool ReadSpectrumRecordAsKind1(CDataCell* cell, int recordId, DynRecordHeader& hdr,
+                                   std::vector<PhaseSample>& items);
+    bool ReadSpectrumRecordAsKind2(CDataCell* cell, int recordId, DynRecordHeader& hdr,
+                                   std::vector<SpecTripleSample>& items);
+    // Items of kind 0 whatever was stored; the header's kind becomes 0.
+    bool LoadSpecRecord(CDataCell* cell, int recordId, DynRecordHeader& hdr, std::vector<DynSample>& items);
+    bool LoadSpecPhaseRecord(CDataCell* c, int id, DynRecordHeader& h, std::vector<PhaseSample>& i) {
+        return ReadSpectrumRecordAsKind1(c, id, h, i);
+    }
+    bool LoadSpecTripleRecord(CDataCell* c, int id, DynRecordHeader& h, std::vector<SpecTripleSample>& i) {
+        return ReadSpectrumRecordAsKind2(c, id, h, i);
+    }
+
+    // --- Cell data operations ---
+    // The cell's stored data by its type code.
+    bool CountCellData(CDataCell* cell, uint64_t& count);
+    bool DeleteDynRecordsAndRefresh(CDataCell* cell, const int* ids, int count, I_InfoWnd* progress,
+                                    double from, double to);
+    bool DeleteCellDynRecords(CDataCell* cell, const int* ids, int count, I_InfoWnd* progress, double from,
+                              double to) {
+        return DeleteDynRecordsAndRefresh(cell, ids, count, progress, from, to);
+    }
+    bool DeleteRecordAndRefresh(CDataCell* cell, const std::vector<RecordingRec>& recs, I_InfoWnd* progress,
+                                double from, double to);
+    bool DeleteRecordings(CDataCell* c, const std::vector<RecordingRec>& r, I_InfoWnd* p, double f,
+                          double t) {
+        return DeleteRecordAndRefresh(c, r, p, f, t);
+    }
+    bool DeleteCellRecords(CDataCell* c, const std::vector<RecordingRec>& r, I_InfoWnd* p, double f,
+                           double t) {
+        return DeleteRecordAndRefresh(c, r, p, f, t);
+    }
+    bool GetRecordList(CDataCell* cell, std::vector<RecordingRec>& list);
+    bool FindRecordInList(CDataCell* cell, int recordId, RecordingRec& entry);
+    bool FindRecord(CDataCell* cell, int recordId, RecordingRec& entry) {
+        return FindRecordInList(cell, recordId, entry);
+    }
+    bool SaveRecordAndMark(CDataCell* cell, RecordingRec& rec, const QString& folder, I_InfoWnd* progress,
+                           double from, double to);
+    bool StoreRecordFolder(CDataCell* c, RecordingRec& r, const QString& f, I_InfoWnd* p, double a,
+                           double b) {
+        return SaveRecordAndMark(c, r, f, p, a, b);
+    }
+    bool SaveRecordFromFolder(CDataCell* c, RecordingRec& r, const QString& f, I_InfoWnd* p, double a,
+                              double b) {
+        return SaveRecordAndMark(c, r, f, p, a, b);
+    }
+    bool FindSeverityValue(int severityId, int& value);
+    bool ReadLimitLevelsOrClear(int groupId, std::vector<LimitLevelRec>& levels);
+    // Appends the loaded data cells in id order.
+    void CollectLoadedCells(std::vector<CDataCell*>& cells);
+
     // --- Settings in the database's own db.ini section ---
     // Values are read whole, however long.
     void ReadIniString(const QString& key, const QString& defaultText, QString& out);
@@ -585,6 +827,8 @@ protected:
         return (uint64_t(uint32_t(cellId)) << 32) | uint32_t(recordId);
     }
     uint64_t CurrentTick() const;
+    // Drops the cache entries of deleted records; the single id -1 drops the whole cell's.
+    void DropCachedDynRecords(CDataCell* cell, const int* ids, int count);
 
     IDbError* m_pErr = nullptr; // not owned
     QString m_Name;

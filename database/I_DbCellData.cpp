@@ -74,10 +74,6 @@ bool I_Db::ReadDynDataByIds(CDataCell*, std::map<int, DynRecordInfo>&) {
     return false;
 }
 
-bool I_Db::ReadDynDataBatch(CDataCell*, std::map<int, DynRecordInfo>&) {
-    return false;
-}
-
 bool I_Db::ReadDynRecord(CDataCell*, int, DynRecordHeader&, uint8_t*&, uint64_t&, int&) {
     return false;
 }
@@ -98,19 +94,11 @@ bool I_Db::UpdateDynXmlParams(CDataCell*, int, double) {
     return false;
 }
 
-bool I_Db::HasDynRecordAtTime(CDataCell*, const DynRecordHeader&) {
-    return false;
-}
-
 bool I_Db::CountDynRecords(CDataCell*, uint64_t&) {
     return false;
 }
 
 bool I_Db::WriteDynSeverities(CDataCell*, const std::vector<DynSeverityPair>&) {
-    return false;
-}
-
-bool I_Db::UpdateDynSeverities(CDataCell*, const std::vector<DynSeverityPair>&) {
     return false;
 }
 

@@ -152,6 +152,54 @@ public:
     bool FindFirstImageByName(const QString& name, int& id) override;
     bool SetAllImagesType() override;
 
+public:
+    // --- Dynamic records, recordings, binary items and cell row times ---
+    // The time columns of the cell's Tbl_Cell row; false when no row has the cell's id.
+    bool WriteCellModified(CDataCell* cell, const SYSTEMTIME& t) override;
+    bool WriteCellLastMeasured(CDataCell* cell, const SYSTEMTIME& t) override;
+    // Fills header, data (the stored block), length and flags of each entry; false when a
+    // record is missing (the entries after it stay empty).
+    bool ReadDynDataByIds(CDataCell* cell, std::map<int, DynRecordInfo>& batch) override;
+    // The data is the stored block, at most length(Data) bytes.
+    bool ReadDynRecord(CDataCell* cell, int recordId, DynRecordHeader& hdr, uint8_t*& data, uint64_t& len,
+                       int& packFlags) override;
+    // An update by id is false when no row has that id.
+    bool InsertDynRecord(CDataCell* cell, int& recordId, const DynRecordHeader& hdr, const uint8_t* data,
+                         uint64_t len, int packFlags) override;
+    bool UpdateDynRecord(CDataCell* cell, int recordId, const DynRecordHeader& hdr) override;
+    // The single id -1 deletes every record of the cell; a list is false when any delete failed.
+    bool DeleteDynRecords(CDataCell* cell, const int* ids, int count, I_InfoWnd* progress, double from,
+                          double to) override;
+    bool UpdateDynXmlParams(CDataCell* cell, int recordId, double redval) override;
+    // In the per-cell layout a missing table is made first.
+    bool CountDynRecords(CDataCell* cell, uint64_t& count) override;
+    // One statement per 1000 pairs.
+    bool WriteDynSeverities(CDataCell* cell, const std::vector<DynSeverityPair>& pairs) override;
+    bool GetDynTimeRange(CDataCell* cell, double& firstMs, double& lastMs) override;
+    bool ReadDynRecordHeaders(CDataCell* cell, DynRecordIndexEntry*& entries, uint64_t& count,
+                              I_InfoWnd* progress, double from, double to) override;
+    bool GetLastDynRecordId(CDataCell* cell, int& id) override;
+
+    bool ReadRecordList(CDataCell* cell, RecordingRec*& list, int& count) override;
+    // Files of "data", "header", "preview" and "tail" in the folder; at most 500,000,000
+    // bytes together, checked before anything is written.
+    bool SaveRecord(CDataCell* cell, RecordingRec& rec, const QString& folder, I_InfoWnd* progress,
+                    double from, double to) override;
+    // Stops at the first failing delete.
+    bool DeleteRecord(CDataCell* cell, const std::vector<RecordingRec>& recs, I_InfoWnd* progress,
+                      double from, double to) override;
+    bool ExportRecordFiles(CDataCell* cell, const RecordingRec& rec, const QString& folder) override;
+
+    bool CountCellBinaries(int cellId, uint64_t& count) override;
+    bool SaveCellBinary(int cellId, CellBinaryRec& item) override;
+    bool ReadCellBinaryData(int itemId, uint8_t*& data, int& size) override;
+    bool DeleteCellBinary(int itemId) override;
+    bool DeleteCellBinaries(int cellId) override;
+    bool ReadCellBinaryList(int cellId, CellBinaryRec*& items, int& count) override;
+    // A missing item gives true with a null item.
+    bool ReadCellBinaryHeader(int itemId, CellBinaryRec*& item) override;
+    bool UpdateCellBinaryHeader(int cellId, const CellBinaryRec& item) override;
+
 private:
     // Count, then read up to that many records into the list's end (the catalogue list read).
     template <typename Rec>

@@ -857,3 +857,43 @@ void CSqliteDb::OnVacuumProgress() {
     if (m_pVacuumWnd)
         m_pVacuumWnd->SetInfoText(QString(m_VacuumDots, QLatin1Char('.')));
 }
+
+// --- Row-by-row reads ---
+
+int32_t SqlRow::Int(int column) const {
+    return sqlite3_column_int(m_pStmt, column);
+}
+
+double SqlRow::Double(int column) const {
+    return sqlite3_column_double(m_pStmt, column);
+}
+
+bool SqlRow::IsNull(int column) const {
+    return sqlite3_column_type(m_pStmt, column) == SQLITE_NULL;
+}
+
+const uint8_t* SqlRow::Blob(int column, uint64_t& size) const {
+    const void* data = sqlite3_column_blob(m_pStmt, column);
+    size = data ? uint64_t(sqlite3_column_bytes(m_pStmt, column)) : 0;
+    return static_cast<const uint8_t*>(data);
+}
+
+bool CSqliteDb::QueryEachRow(const QString& sql, const std::function<bool(const SqlRow&)>& onRow) {
+    Guard lock(m_Lock);
+    if (!m_pDb)
+        return false;
+    Statement stmt(*m_pStatements);
+    if (!Prepare(sql, stmt, true))
+        return false;
+    const SqlRow row(stmt.get());
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        if (!onRow(row))
+            return true;
+    }
+    if (rc == SQLITE_DONE)
+        return true;
+    ReportError(sql, rc);
+    stmt.SetFailed();
+    return false;
+}

@@ -41,6 +41,20 @@ private:
     std::array<SqlBinding, MAX_TABLE_COLUMNS> m_Items{};
 };
 
+// The current row of CSqliteDb::QueryEachRow.
+class SqlRow {
+public:
+    explicit SqlRow(sqlite3_stmt* stmt) : m_pStmt(stmt) {}
+    int32_t Int(int column) const;
+    double Double(int column) const;
+    bool IsNull(int column) const;
+    // The column's bytes (null for NULL or empty) and their count.
+    const uint8_t* Blob(int column, uint64_t& size) const;
+
+private:
+    sqlite3_stmt* m_pStmt;
+};
+
 // The program's thin wrapper around one SQLite connection, through SQLite's UTF-16
 // interface. Every operation that touches the connection holds the object's recursive lock
 // for its whole run, so threads of one process may share the object; other processes on the
@@ -100,6 +114,11 @@ public:
     bool QueryRowWithParams(const QString& sql, const SqlBindingList& params, const SqlBindingList& bindings);
     bool QueryRowsWithParams(const QString& sql, const SqlBindingList& params, uint64_t* rowCount,
                              int rowStride, const SqlBindingList& bindings);
+
+    // --- Row-by-row reads ---
+    // Runs a query and hands each row to onRow, all under the lock; onRow answers false to
+    // stop. False when the statement fails.
+    bool QueryEachRow(const QString& sql, const std::function<bool(const SqlRow&)>& onRow);
 
     // Neither nests nor commits nothing: false when a transaction is open / none is open.
     bool BeginTransaction();

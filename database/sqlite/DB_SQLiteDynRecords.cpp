@@ -1,0 +1,513 @@
+// The dynamic records of the SQLite back-end: one row per record in the cell's dynamic
+// table, the data as the stored compressed block, three header fields in XmlParams.
+#include "core/FormatString.h"
+#include "core/I_InfoWnd.h"
+#include "core/ProgramTime.h"
+#include "database/DbTransaction.h"
+#include "database/DynRecordParams.h"
+#include "database/schema/SchemaTables.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "model/cells/DataCell.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+namespace {
+
+// The header columns of a record as one row of a list read.
+struct DynHeaderRow {
+    int32_t id = 0;
+    SQL_TIMESTAMP_STRUCT time{};
+    int32_t dataLength = 0;
+    double dataStep = 0;
+    float min1 = 0, min2 = 0, max1 = 0, max2 = 0, dcA = 0, dcB = 0;
+    int32_t avg = 0;
+    int32_t fftWindow = 0;
+    double speed = 0;
+    int32_t type = 0;
+    int32_t instrument = 0;
+    int32_t maxSeverityId = 0;
+    QString xmlParams;
+    int32_t size = 0;
+    int32_t flags = 0;
+};
+
+const char* const kHeaderColumns = "Id, Time, DataLength, DataStep, Min1, Min2, Max1, Max2, DC_A, DC_B, Avg, "
+                                   "FFTWindow, Speed_Hz, Type, Instrument, MaxSeverityId, XmlParams";
+
+SqlBindingList HeaderRowBindings(DynHeaderRow& r, bool withSizeAndFlags) {
+    SqlBindingList b{{&r.id, 4, COLTYPE_INT},         {&r.time, sizeof r.time, COLTYPE_DATETIME},
+                     {&r.dataLength, 4, COLTYPE_INT}, {&r.dataStep, 8, COLTYPE_DOUBLE},
+                     {&r.min1, 4, COLTYPE_FLOAT},     {&r.min2, 4, COLTYPE_FLOAT},
+                     {&r.max1, 4, COLTYPE_FLOAT},     {&r.max2, 4, COLTYPE_FLOAT},
+                     {&r.dcA, 4, COLTYPE_FLOAT},      {&r.dcB, 4, COLTYPE_FLOAT},
+                     {&r.avg, 4, COLTYPE_INT},        {&r.fftWindow, 4, COLTYPE_INT},
+                     {&r.speed, 8, COLTYPE_DOUBLE},   {&r.type, 4, COLTYPE_INT},
+                     {&r.instrument, 4, COLTYPE_INT}, {&r.maxSeverityId, 4, COLTYPE_INT},
+                     {&r.xmlParams, 0, COLTYPE_TEXT}};
+    if (withSizeAndFlags) {
+        b[17] = {&r.size, 4, COLTYPE_INT};
+        b[18] = {&r.flags, 4, COLTYPE_INT};
+    }
+    return b;
+}
+
+// Every row's parameters are parsed into a node of its own: a row without them gets the
+// defaults, never the previous row's values.
+DynRecordHeader HeaderFromRow(const DynHeaderRow& r) {
+    DynRecordHeader h;
+    h.Time = SqlTimestampToFileTime(r.time);
+    h.DataKind = r.type;
+    h.ItemCount = r.dataLength;
+    h.Min1 = r.min1;
+    h.Min2 = r.min2;
+    h.Max1 = r.max1;
+    h.Max2 = r.max2;
+    h.DataStep = r.dataStep;
+    h.Avg = r.avg;
+    h.FFTWindow = r.fftWindow;
+    h.Speed = r.speed;
+    h.DC_A = r.dcA;
+    h.DC_B = r.dcB;
+    h.Instrument = r.instrument;
+    h.MaxSeverityId = r.maxSeverityId;
+    DynParamXml xml;
+    if (!r.xmlParams.isEmpty())
+        xml.FromText(r.xmlParams);
+    DynParamXmlToHeader(xml, h);
+    return h;
+}
+
+// The cell's names from the root down, the root's own included.
+QString CellTreePath(const I_TreeItem* item) {
+    QString path;
+    for (const I_TreeItem* p = item; p; p = p->GetParent())
+        path = path.isEmpty() ? p->GetName() : p->GetName() + QLatin1Char('\\') + path;
+    return path;
+}
+
+} // namespace
+
+// --- Cell row times ---
+
+bool DB_SQLite::WriteCellModified(CDataCell* cell, const SYSTEMTIME& t) {
+    if (!cell)
+        return false;
+    SQL_TIMESTAMP_STRUCT ts = SystemTimeToSqlTimestamp(t);
+    int64_t changed = 0;
+    return ExecuteUpdate(
+               FormatString("UPDATE %s SET Modified = ? WHERE Id = %d;", Tbl_Cell.name, cell->GetId()),
+               {{&ts, sizeof ts, COLTYPE_DATETIME}}, changed) == 1 &&
+           changed > 0;
+}
+
+bool DB_SQLite::WriteCellLastMeasured(CDataCell* cell, const SYSTEMTIME& t) {
+    if (!cell)
+        return false;
+    SQL_TIMESTAMP_STRUCT ts = SystemTimeToSqlTimestamp(t);
+    int64_t changed = 0;
+    return ExecuteUpdate(
+               FormatString("UPDATE %s SET LastMeasured = ? WHERE Id = %d;", Tbl_Cell.name, cell->GetId()),
+               {{&ts, sizeof ts, COLTYPE_DATETIME}}, changed) == 1 &&
+           changed > 0;
+}
+
+// --- Dynamic records ---
+
+bool DB_SQLite::ReadDynRecord(CDataCell* cell, int recordId, DynRecordHeader& hdr, uint8_t*& data,
+                              uint64_t& len, int& packFlags) {
+    hdr = DynRecordHeader{};
+    if (!cell)
+        return false;
+    const QString table = GetDynTableName(cell);
+    int32_t size = 0;
+    int32_t type = 0;
+    int32_t stored = 0;
+    // A Size above the stored blob must not hand uninitialised bytes on as data.
+    if (!QueryRow(FormatString("SELECT Size, Type, length(Data) FROM %s WHERE ID = %d;", table, recordId),
+                  {{&size, 4, COLTYPE_INT}, {&type, 4, COLTYPE_INT}, {&stored, 4, COLTYPE_INT}}))
+        return false;
+    const uint64_t length = uint64_t(std::max(0, std::min(size, stored)));
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[length]);
+    if (!buffer)
+        return false;
+    SQL_TIMESTAMP_STRUCT ts{};
+    DynParamXml xml;
+    int32_t flags = 0;
+    DynRecordHeader h;
+    if (!QueryRow(
+            FormatString("SELECT Time, Data, DataLength, DataStep, Min1, Min2, Max1, Max2, DC_A, DC_B, Avg, "
+                         "FFTWindow, Speed_Hz, Flags, MaxSeverityId, Type, Instrument, XmlParams FROM %s "
+                         "WHERE ID = %d;",
+                         table, recordId),
+            {{&ts, sizeof ts, COLTYPE_DATETIME},
+             {buffer.get(), length, COLTYPE_BLOB},
+             {&h.ItemCount, 4, COLTYPE_INT},
+             {&h.DataStep, 8, COLTYPE_DOUBLE},
+             {&h.Min1, 4, COLTYPE_FLOAT},
+             {&h.Min2, 4, COLTYPE_FLOAT},
+             {&h.Max1, 4, COLTYPE_FLOAT},
+             {&h.Max2, 4, COLTYPE_FLOAT},
+             {&h.DC_A, 4, COLTYPE_FLOAT},
+             {&h.DC_B, 4, COLTYPE_FLOAT},
+             {&h.Avg, 4, COLTYPE_INT},
+             {&h.FFTWindow, 4, COLTYPE_INT},
+             {&h.Speed, 8, COLTYPE_DOUBLE},
+             {&flags, 4, COLTYPE_INT},
+             {&h.MaxSeverityId, 4, COLTYPE_INT},
+             {&h.DataKind, 4, COLTYPE_INT},
+             {&h.Instrument, 4, COLTYPE_INT},
+             {&xml, 0, COLTYPE_XML}})) {
+        data = nullptr;
+        return false;
+    }
+    h.Time = SqlTimestampToFileTime(ts);
+    DynParamXmlToHeader(xml, h);
+    hdr = h;
+    data = buffer.release();
+    len = length;
+    packFlags = flags;
+    return true;
+}
+
+bool DB_SQLite::InsertDynRecord(CDataCell* cell, int& recordId, const DynRecordHeader& hdr,
+                                const uint8_t* data, uint64_t len, int packFlags) {
+    if (!cell)
+        return false;
+    const QString table = GetDynTableName(cell);
+    SQL_TIMESTAMP_STRUCT ts = FileTimeToSqlTimestamp(hdr.Time);
+    DynParamXml xml;
+    HeaderToDynParamXml(hdr, xml);
+    DynRecordHeader h = hdr;
+    int32_t size = int32_t(len);
+    int32_t flags = packFlags;
+    const SqlBindingList bindings{{&ts, sizeof ts, COLTYPE_DATETIME},
+                                  {const_cast<uint8_t*>(data), len, COLTYPE_BLOB},
+                                  {&size, 4, COLTYPE_INT},
+                                  {&h.ItemCount, 4, COLTYPE_INT},
+                                  {&h.DataStep, 8, COLTYPE_DOUBLE},
+                                  {&h.Min1, 4, COLTYPE_FLOAT},
+                                  {&h.Min2, 4, COLTYPE_FLOAT},
+                                  {&h.Max1, 4, COLTYPE_FLOAT},
+                                  {&h.Max2, 4, COLTYPE_FLOAT},
+                                  {&h.DC_A, 4, COLTYPE_FLOAT},
+                                  {&h.DC_B, 4, COLTYPE_FLOAT},
+                                  {&h.Avg, 4, COLTYPE_INT},
+                                  {&h.FFTWindow, 4, COLTYPE_INT},
+                                  {&h.Speed, 8, COLTYPE_DOUBLE},
+                                  {&flags, 4, COLTYPE_INT},
+                                  {&h.MaxSeverityId, 4, COLTYPE_INT},
+                                  {&h.DataKind, 4, COLTYPE_INT},
+                                  {&h.Instrument, 4, COLTYPE_INT},
+                                  {&xml, 0, COLTYPE_XML}};
+    if (recordId > 0) {
+        // A record another program removed must not count as stored.
+        int64_t changed = 0;
+        return ExecuteUpdate(
+                   FormatString("UPDATE %s SET Time = ?, Data = ?, Size = ?, DataLength = ?, DataStep = ?, "
+                                "Min1 = ?, Min2 = ?, Max1 = ?, Max2 = ?, DC_A = ?, DC_B = ?, Avg = ?, "
+                                "FFTWindow = ?, Speed_Hz = ?, Flags = ?, MaxSeverityId = ?, Type = ?, "
+                                "Instrument = ?, XmlParams = ? WHERE ID = %d;",
+                                table, recordId),
+                   bindings, changed) == 1 &&
+               changed > 0;
+    }
+    const QString sql =
+        UsesSharedTables()
+            ? FormatString(
+                  "INSERT INTO %s(CellId, Time, Data, Size, DataLength, DataStep, Min1, Min2, Max1, Max2, "
+                  "DC_A, DC_B, Avg, FFTWindow, Speed_Hz, Flags, MaxSeverityId, Type, Instrument, "
+                  "XmlParams)\t\t VALUES(%d,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+                  table, cell->GetId())
+            : FormatString(
+                  "INSERT INTO %s(Time, Data, Size, DataLength, DataStep, Min1, Min2, Max1, Max2, DC_A, "
+                  "DC_B, Avg, FFTWindow, Speed_Hz, Flags, MaxSeverityId, Type, Instrument, XmlParams)\t\t "
+                  "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+                  table);
+    // The id comes from the connection: the collector may insert into the same table.
+    int32_t newId = 0;
+    if (ExecuteInsert(sql, bindings, newId) != 1)
+        return false;
+    recordId = newId;
+    return true;
+}
+
+bool DB_SQLite::UpdateDynRecord(CDataCell* cell, int recordId, const DynRecordHeader& hdr) {
+    if (recordId < 1)
+        return true;
+    if (!cell)
+        return false;
+    DynRecordHeader h = hdr;
+    SQL_TIMESTAMP_STRUCT ts = FileTimeToSqlTimestamp(hdr.Time);
+    DynParamXml xml;
+    HeaderToDynParamXml(hdr, xml);
+    int64_t changed = 0;
+    return ExecuteUpdate(
+               FormatString("UPDATE %s SET DataStep = ?, DC_A = ?, DC_B = ?, Avg = ?, FFTWindow = ?, "
+                            "Speed_Hz = ?, MaxSeverityId = ?, Instrument = ?, Time = ?, XmlParams = ?  "
+                            "WHERE ID = %d;",
+                            GetDynTableName(cell), recordId),
+               {{&h.DataStep, 8, COLTYPE_DOUBLE},
+                {&h.DC_A, 4, COLTYPE_FLOAT},
+                {&h.DC_B, 4, COLTYPE_FLOAT},
+                {&h.Avg, 4, COLTYPE_INT},
+                {&h.FFTWindow, 4, COLTYPE_INT},
+                {&h.Speed, 8, COLTYPE_DOUBLE},
+                {&h.MaxSeverityId, 4, COLTYPE_INT},
+                {&h.Instrument, 4, COLTYPE_INT},
+                {&ts, sizeof ts, COLTYPE_DATETIME},
+                {&xml, 0, COLTYPE_XML}},
+               changed) == 1 &&
+           changed > 0;
+}
+
+bool DB_SQLite::UpdateDynXmlParams(CDataCell* cell, int recordId, double redval) {
+    if (!cell)
+        return false;
+    const QString table = GetDynTableName(cell);
+    DynParamXml xml;
+    if (!QueryRow(FormatString("SELECT XmlParams FROM %s WHERE Id = %d;", table, recordId),
+                  {{&xml, 0, COLTYPE_XML}}))
+        return false;
+    xml.redval = redval;
+    int64_t changed = 0;
+    return ExecuteUpdate(FormatString("UPDATE %s SET XmlParams = ? WHERE Id = %d;", table, recordId),
+                         {{&xml, 0, COLTYPE_XML}}, changed) == 1 &&
+           changed > 0;
+}
+
+bool DB_SQLite::DeleteDynRecords(CDataCell* cell, const int* ids, int count, I_InfoWnd* progress, double from,
+                                 double to) {
+    if (count < 1)
+        return true;
+    if (!cell || !ids)
+        return false;
+    const QString table = GetDynTableName(cell);
+    const bool shared = UsesSharedTables();
+    bool allDeleted = true;
+    if (count == 1 && ids[0] == -1) {
+        const QString sql = shared ? FormatString("DELETE FROM %s WHERE CellId = %d;", table, cell->GetId())
+                                   : FormatString("DELETE FROM %s;", table);
+        if (Execute(sql) != 1)
+            return false;
+    } else {
+        CDbTransaction scope(this);
+        uint64_t lastReport = CurrentTick();
+        for (int i = 0; i < count; ++i) {
+            if (Execute(FormatString("DELETE FROM %s WHERE Id = %d", table, ids[i])) != 1)
+                allDeleted = false; // the others are still tried
+            if (progress) {
+                const uint64_t now = CurrentTick();
+                if (now - lastReport > 999) {
+                    progress->SetInfoValue(from + double(i) * (to - from) / double(count));
+                    lastReport = now;
+                }
+            }
+        }
+        if (progress)
+            progress->SetInfoValue(to);
+    }
+    // SQLite gives a freed largest id to the next insert: a cached copy would then stand
+    // for another record.
+    DropCachedDynRecords(cell, ids, count);
+    SQL_TIMESTAMP_STRUCT last{};
+    const QString maxSql =
+        shared ? FormatString("SELECT MAX(Time) FROM %s WHERE CellId = %d;", table, cell->GetId())
+               : FormatString("SELECT MAX(Time) FROM %s;", table);
+    if (!QueryRow(maxSql, {{&last, sizeof last, COLTYPE_DATETIME}}))
+        return false;
+    cell->SetLastMeasuredIfNewer(SqlTimestampToSystemTime(last));
+    return allDeleted;
+}
+
+bool DB_SQLite::CountDynRecords(CDataCell* cell, uint64_t& count) {
+    if (!cell)
+        return false;
+    const QString table = GetDynTableName(cell);
+    int32_t n = 0;
+    bool ok = false;
+    if (UsesSharedTables()) {
+        ok = QueryRow(FormatString("SELECT COUNT(*) FROM %s WHERE CellId = %d;", table, cell->GetId()),
+                      {{&n, 4, COLTYPE_INT}});
+    } else {
+        t_TblDef own = Tbl_Cell_Dyn_Template;
+        own.name = table;
+        if (!CSqliteDb::TableExists(own.name))
+            CreateOrAlterTable(own, 0);
+        ok = QueryRow(FormatString("SELECT COUNT(*) FROM %s;", table), {{&n, 4, COLTYPE_INT}});
+    }
+    if (ok)
+        count = uint64_t(std::max(0, n));
+    return ok;
+}
+
+bool DB_SQLite::WriteDynSeverities(CDataCell* cell, const std::vector<DynSeverityPair>& pairs) {
+    if (pairs.empty())
+        return true;
+    if (!cell)
+        return false;
+    const QString table = GetDynTableName(cell);
+    constexpr size_t kChunk = 1000;
+    for (size_t start = 0; start < pairs.size(); start += kChunk) {
+        const size_t end = std::min(pairs.size(), start + kChunk);
+        QString sql = FormatString("UPDATE %s SET MaxSeverityId = CASE Id ", table);
+        QStringList idList;
+        for (size_t i = start; i < end; ++i) {
+            sql += FormatString("WHEN %d THEN %d ", pairs[i].RecordId, pairs[i].SeverityId);
+            idList << FormatString("%d", pairs[i].RecordId);
+        }
+        sql += QStringLiteral("ELSE MaxSeverityId END ");
+        const QString list = idList.join(QStringLiteral(", "));
+        sql += UsesSharedTables() ? FormatString("WHERE CellId = %d AND Id IN (%s);", cell->GetId(), list)
+                                  : FormatString("WHERE Id IN (%s);", list);
+        if (Execute(sql) != 1)
+            return false;
+    }
+    return true;
+}
+
+bool DB_SQLite::GetDynTimeRange(CDataCell* cell, double& firstMs, double& lastMs) {
+    if (!cell || !cell->IsDynamic() || cell->GetId() < 1)
+        return false;
+    const QString table = GetDynTableName(cell);
+    const bool shared = UsesSharedTables();
+    SQL_TIMESTAMP_STRUCT first{};
+    SQL_TIMESTAMP_STRUCT last{};
+    const QString minSql =
+        shared ? FormatString("SELECT MIN(Time) FROM %s WHERE CellId=%d;", table, cell->GetId())
+               : FormatString("SELECT MIN(Time) FROM %s;", table);
+    const QString maxSql =
+        shared ? FormatString("SELECT MAX(Time) FROM %s WHERE CellId=%d;", table, cell->GetId())
+               : FormatString("SELECT MAX(Time) FROM %s;", table);
+    if (!QueryRow(minSql, {{&first, sizeof first, COLTYPE_DATETIME}}) ||
+        !QueryRow(maxSql, {{&last, sizeof last, COLTYPE_DATETIME}}))
+        return false;
+    firstMs = SqlTimestampToMs(first);
+    lastMs = SqlTimestampToMs(last);
+    return true;
+}
+
+bool DB_SQLite::ReadDynRecordHeaders(CDataCell* cell, DynRecordIndexEntry*& entries, uint64_t& count,
+                                     I_InfoWnd* progress, double from, double to) {
+    entries = nullptr;
+    if (!cell)
+        return false;
+    uint64_t total = 0;
+    if (!CountDynRecords(cell, total))
+        return false;
+    count = 0;
+    if (total == 0)
+        return true;
+    const QString table = GetDynTableName(cell);
+    const QString sql = UsesSharedTables()
+                            ? FormatString("SELECT %hs FROM %s WHERE CellId = %d ORDER BY Id ASC;",
+                                           kHeaderColumns, table, cell->GetId())
+                            : FormatString("SELECT %hs FROM %s ORDER BY Id ASC;", kHeaderColumns, table);
+    std::vector<DynHeaderRow> rows;
+    try {
+        rows.resize(size_t(total));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    uint64_t read = total;
+    if (!QueryRows(sql, &read, int(sizeof(DynHeaderRow)), progress, CellTreePath(cell), from, to,
+                   HeaderRowBindings(rows[0], false)))
+        return false;
+    if (read == 0)
+        return true;
+    std::unique_ptr<DynRecordIndexEntry[]> out(new (std::nothrow) DynRecordIndexEntry[read]);
+    if (!out)
+        return false;
+    for (uint64_t i = 0; i < read; ++i) {
+        out[i].Id = rows[i].id;
+        out[i].Header = HeaderFromRow(rows[i]);
+    }
+    entries = out.release();
+    count = read;
+    return true;
+}
+
+bool DB_SQLite::GetLastDynRecordId(CDataCell* cell, int& id) {
+    if (!cell)
+        return false;
+    const QString table = GetDynTableName(cell);
+    int32_t last = 0;
+    const QString sql = UsesSharedTables()
+                            ? FormatString("SELECT MAX(ID) FROM %s WHERE CellId = %d", table, cell->GetId())
+                            : FormatString("SELECT MAX(ID) FROM %s", table);
+    if (!QueryRow(sql, {{&last, 4, COLTYPE_INT}}))
+        return false;
+    id = last;
+    return true;
+}
+
+bool DB_SQLite::ReadDynDataByIds(CDataCell* cell, std::map<int, DynRecordInfo>& batch) {
+    if (batch.empty())
+        return true;
+    if (!cell)
+        return false;
+    const QString table = GetDynTableName(cell);
+    QString idList;
+    for (const auto& [id, entry] : batch) {
+        (void)entry;
+        idList += idList.isEmpty() ? FormatString("%d", id) : FormatString(",%d", id);
+    }
+    // The headers come with the sizes, so that whatever is cached from the batch carries its
+    // stored header, not the caller's.
+    std::vector<DynHeaderRow> rows;
+    try {
+        rows.resize(batch.size());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    uint64_t read = rows.size();
+    if (!QueryRows(
+            FormatString("SELECT %hs, Size, Flags FROM %s WHERE Id IN(%s)", kHeaderColumns, table, idList),
+            &read, int(sizeof(DynHeaderRow)), nullptr, QString(), 0, 0, HeaderRowBindings(rows[0], true)))
+        return false;
+    std::map<int, const DynHeaderRow*> found;
+    for (uint64_t i = 0; i < read; ++i)
+        found.emplace(rows[i].id, &rows[i]); // the first of an id counts
+    // Each record's data goes into its own buffer: no buffer sized for the largest of all.
+    std::map<int, bool> filled;
+    bool allocated = true;
+    const bool ok = QueryEachRow(
+        FormatString("SELECT Id, Data FROM %s WHERE Id IN(%s)", table, idList), [&](const SqlRow& row) {
+            const int id = row.Int(0);
+            const auto f = found.find(id);
+            const auto e = batch.find(id);
+            if (f == found.end() || e == batch.end() || filled.count(id))
+                return true;
+            uint64_t stored = 0;
+            const uint8_t* bytes = row.Blob(1, stored);
+            const uint64_t n = std::min(stored, uint64_t(std::max(0, f->second->size)));
+            std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[n]);
+            if (!data) {
+                allocated = false;
+                return false;
+            }
+            if (n > 0)
+                std::copy(bytes, bytes + n, data.get());
+            DynRecordInfo& info = e->second;
+            info.Header = HeaderFromRow(*f->second);
+            info.PackFlags = f->second->flags;
+            info.DataLength = n;
+            info.Data = std::move(data);
+            filled[id] = true;
+            return true;
+        });
+    if (!ok || !allocated)
+        return false;
+    bool complete = true;
+    for (auto& [id, info] : batch) {
+        if (complete && !filled.count(id))
+            complete = false;
+        if (!complete) {
+            // What follows a missing record stays unread, as though the read stopped there.
+            info.Data.reset();
+            info.DataLength = 0;
+        }
+    }
+    return complete;
+}
