@@ -62,6 +62,7 @@ bool DB_SQLite::ReadIds(const QString& sql, uint64_t capacity, std::vector<int32
 // --- Severity levels ---
 
 bool DB_SQLite::ReadSeverities() {
+    auto lock = LockCatalogues();
     m_Severities.clear();
     return ReadRecordList<SeverityRec>(
         FormatString("SELECT COUNT(*) FROM %s;", Tbl_Severity.name),
