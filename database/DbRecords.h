@@ -11,6 +11,9 @@
 #include <cfloat>
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+class TreeFilterParams;
 
 // Records that the database object's operations exchange. Those the object keeps in its own
 // caches are defined here; the others belong to the layers that fill them and are only
@@ -251,6 +254,103 @@ struct ChannelSensorRec {
     SensorRec Sensor;
     double Angle = DBL_MAX;
     QString Pos;
+};
+
+// --- Notes, marks, routes, bands, online units, tree selections and tree filters ---
+
+// One mark of a tree item (Tbl_TreeMarks), also the record the program keeps.
+struct TreeMarkRec {
+    int32_t Id = 0; // 0 or less: not stored
+    QString Name;
+    double Value = 0;
+    k220::PhysicalUnit Unit{36, 0, 4, {}, 0}; // stored as its 36 bytes
+    int32_t IdGroup = 0;
+    int32_t Source = 0;
+    int32_t SourceInfo = 0;
+};
+
+// One Tbl_GraphMarks row as read.
+struct GraphMarkRowRec {
+    int32_t ID = 0;
+    int32_t IDGraph = 0;
+    int32_t IDUnitType = 0;
+    double TextPosX = 0;
+    double TextPosY = 0;
+    double ValueX = 0;
+    double ValueY = 0;
+    QString Text;
+    int32_t OldType = 0;
+    int32_t ShowLine = 1;
+};
+
+// A graph mark of a dynamic record as handed to the cell model.
+struct GraphMarkRec {
+    QString Text;
+    int32_t ID = 0;
+    double ValueX = 0;
+    double ValueY = 0;
+    double TextPosX = 0;
+    double TextPosY = 0;
+    int32_t OldType = 0;
+    bool ShowLine = true;
+    int32_t IDGraph = 0;
+    int32_t IDData = 0;
+    int32_t IDUnitType = 0;
+    QString Text2;
+};
+
+// The stored form of a route (Tbl_Routes); CellList holds the data cell ids in route order.
+struct RouteRec {
+    int32_t Id = -1; // -1 until stored
+    QString Name;
+    QString Guid;
+    int32_t CellCount = 0; // entries of CellList
+    std::vector<int32_t> CellList;
+    QString Params;
+};
+
+// One band row of a branch or a data cell (Tbl_CellBands).
+struct CellBandRec {
+    int32_t Id = 0;
+    int32_t CellId = 0; // the branch or the data cell
+    QString Name;
+    int32_t EvalType = 0;
+    double FMin = 0;
+    double FMax = 0;
+    int32_t UnitType = 0;
+    int32_t IsBranch = 0; // 1 when CellId names a branch
+};
+
+// One stored online unit definition (Tbl_OnlineUnits).
+struct OnlineUnitRec {
+    QString Params;
+    int32_t Id = 0; // unset when 0 or less
+};
+
+// One item of a tree selection: a branch or a data cell by its database id.
+struct TreeItemRef {
+    int32_t Id = 0;
+    bool IsBranch = false;
+};
+
+// A named selection of tree items (Tbl_TreeSel); Order is kept in its XML as "_sort".
+struct TreeSelection {
+    int32_t Id = 0; // unset below 1
+    int32_t Order = -1;
+    QString Name; // never saved empty
+    std::vector<TreeItemRef> Items;
+};
+
+// A saved filter of the database tree (Tbl_TreeFilter), owning its parameters.
+struct TreeFilterRec {
+    TreeFilterRec();
+    ~TreeFilterRec();
+    TreeFilterRec(TreeFilterRec&&) noexcept;
+    TreeFilterRec& operator=(TreeFilterRec&&) noexcept;
+
+    int32_t Id = 0; // unset when 0 or less
+    QString Name;
+    std::unique_ptr<TreeFilterParams> Params;
 };
 
 // Declared only: their fields come with the operations that fill them.

@@ -885,6 +885,16 @@ public:
     // The millisecond tick count of the object's tick source.
     uint64_t GetTick() const { return CurrentTick(); }
 
+    // --- Routes ---
+    // Replaces the route list by the stored routes, then sorts it.
+    bool LoadRoutes();
+    // Sorts the list by the "RouteSort" setting (0 by id, 1 by lower-cased name, any other
+    // value keeps the order) and renumbers the list indexes; the number of routes.
+    int SortRoutes();
+    const std::vector<OwnedPtr<CRoute>>& GetRoutes() const { return m_Routes; }
+    // The bearing library as last read (ReadBearings).
+    const std::vector<BearingRec>& GetBearingLibrary() const { return m_Bearings; }
+
     // --- Names ---
     bool UsesSharedTables() const { return m_RouteFormat == 1; }
     uint32_t GetNameHash() const { return HashText(m_Name); }
@@ -943,6 +953,7 @@ protected:
     int32_t m_ProgramVersion = 0;
     int32_t m_RouteFormat = 0;
     int32_t m_OnlineDbFlag = 0;
+    // Guards the catalogue lists and the note cache, also against the back-end's refills.
     std::recursive_mutex m_Lock;
     OwnedPtr<XmlDbInfoParams> m_pInfoParams = NoOwned<XmlDbInfoParams>();
     // The information parameters were read (or nothing was stored); see GetInfoParams.
@@ -960,13 +971,14 @@ protected:
     std::mutex m_CloudQueueLock;
     std::condition_variable m_CloudQueueEvent;
     std::vector<SubTypeRec> m_SubTypes;
-    std::vector<OwnedPtr<CRoute>> m_Routes; // by ascending route id
+    std::vector<OwnedPtr<CRoute>> m_Routes; // in the order of SortRoutes
     std::vector<SeverityRec> m_Severities;
     std::vector<std::shared_ptr<Protocol>> m_TabTemplates;
     std::vector<SensorRec> m_Sensors;
     std::vector<UserFailureRec> m_UserFailures;
     bool m_bUserFailuresRead = false;
     bool m_bBearingsRead = false;
+    std::vector<BearingRec> m_Bearings; // the bearing library
     std::unique_ptr<I_DB_TreeItem> m_pTreeRoot;
     std::map<int32_t, CBranch*> m_TreeItems; // not owning
     std::map<int32_t, CDataCell*> m_Cells;   // not owning

@@ -42,8 +42,17 @@ bool I_Db::DeleteTreeMark(I_DB_TreeItem*, const TreeMarkRec&) {
     return false;
 }
 
-bool I_Db::DeleteTreeMarksOfItem(I_DB_TreeItem*) {
-    return false;
+bool I_Db::DeleteTreeMarksOfItem(I_DB_TreeItem* item) {
+    if (!item)
+        return false;
+    std::vector<TreeMarkRec> marks;
+    ReadTreeMarks(item, marks); // a failed read leaves the list empty
+    bool allDeleted = true;
+    for (const TreeMarkRec& mark : marks) {
+        if (!DeleteTreeMark(item, mark))
+            allDeleted = false;
+    }
+    return allDeleted;
 }
 
 bool I_Db::SaveTreeMark(I_DB_TreeItem*, TreeMarkRec&) {

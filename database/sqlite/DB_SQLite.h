@@ -200,11 +200,75 @@ public:
     bool ReadCellBinaryHeader(int itemId, CellBinaryRec*& item) override;
     bool UpdateCellBinaryHeader(int cellId, const CellBinaryRec& item) override;
 
+    // --- Sensors, user failures, subtypes, routes, bands, tab templates, online units,
+    // tree selections and tree filters (DB_SQLiteCatalogs.cpp). New ids come from the
+    // connection; an update that changes no row is false. ---
+    bool ReadSensors() override;
+    bool SaveSensor(SensorRec& s) override;
+    // The delete and the release of the channel sensors that used it, in one transaction.
+    bool DeleteSensor(int id) override;
+    bool ReadUserFailures(std::vector<UserFailureRec>& list) override;
+    bool SaveUserFailure(UserFailureRec& f) override;
+    bool DeleteUserFailure(int id) override;
+    bool ReadSubTypes() override;
+    bool DeleteSubType(int id) override;
+    bool SaveSubType(int& id, const QString& name, const uint8_t* block2052) override;
+    bool ReadSubTypeXmlParams(int id, QString* text) override;
+    bool WriteSubTypeXmlParams(int id, const QString* text) override;
+    // Each cell list holds the stored CellCount ids when the blob has them, else the blob's
+    // whole 32-bit words; CellCount is set to what was taken.
+    bool ReadRoutes(RouteRec*& routes, uint64_t& count) override;
+    bool DeleteRoute(CRoute* route) override;
+    bool SaveRoute(RouteRec& route) override;
+    bool ReadCellBands(int id, int isBranch, std::vector<CellBandRec>* bands) override;
+    bool DeleteCellBands(I_DB_TreeItem* item) override;
+    bool ReadTabTemplates() override;
+    bool SaveTabTemplate(Protocol* tmpl) override;
+    bool DeleteTabTemplate(Protocol* tmpl) override;
+    bool ReadOnlineUnits(std::vector<OnlineUnitRec>* list) override;
+    bool SaveOnlineUnit(int& id, const QString& params) override;
+    bool DeleteOnlineUnit(int id) override;
+    bool ReadTreeSelections(std::vector<TreeSelection*>* list) override;
+    bool SaveTreeSelection(TreeSelection* sel) override;
+    bool DeleteTreeSelection(int id) override;
+    bool ReadTreeFilters(std::vector<TreeFilterRec>& list) override;
+    bool SaveTreeFilter(TreeFilterRec& f) override;
+    bool DeleteTreeFilter(const TreeFilterRec& f) override;
+
+    // --- Notes, marks, bearings and tree sensors (DB_SQLiteNotes.cpp) ---
+    bool DetachSensorFromTree() override;
+    bool ReadTreeNotes(I_DB_TreeItem* item, std::vector<TreeNoteRec>& notes) override;
+    bool DeleteTreeNote(I_DB_TreeItem* item, const int* noteId) override;
+    // The item's Modified is set too; a failure there is reported, the note counts as saved.
+    bool SaveTreeNote(I_DB_TreeItem* item, TreeNoteRec& note) override;
+    bool ReadCellNotes(CDataCell* cell, std::vector<TreeNoteRec>& notes) override;
+    bool DeleteCellNote(CDataCell* cell, const int* noteId) override;
+    bool SaveCellNote(CDataCell* cell, int noteId, const SQL_TIMESTAMP_STRUCT& time,
+                      const QString& text) override;
+    bool ReadGraphMarks(CDataCell* cell, int recordId, std::vector<GraphMarkRec>& marks) override;
+    bool ReadTreeMarks(I_DB_TreeItem* item, std::vector<TreeMarkRec>& marks) override;
+    bool DeleteTreeMarkById(int markId) override;
+    bool DeleteTreeMark(I_DB_TreeItem* item, const TreeMarkRec& mark) override;
+    // A new mark gets its row's id.
+    bool SaveTreeMark(I_DB_TreeItem* item, TreeMarkRec& mark) override;
+    bool ReadBearings() override;
+    bool SaveBearing(BearingRec& b) override;
+    // A null id is false; a missing one true.
+    bool DeleteBearing(const int* id) override;
+    bool ReadTreeBearings(I_DB_TreeItem* item, std::vector<BearingRec>& list) override;
+    bool SaveTreeBearing(I_DB_TreeItem* item, std::vector<BearingRec>& list) override;
+    bool DeleteTreeBearing(I_DB_TreeItem* item, const int* id) override;
+    bool ReadTreeSensors(I_DB_TreeItem* item, ChannelSensorRec* block) override;
+    // Updates the item's stored rows by position and inserts the positions without one.
+    bool SaveTreeSensor(I_DB_TreeItem* item, ChannelSensorRec* block) override;
+
 private:
     // Count, then read up to that many records into the list's end (the catalogue list read).
     template <typename Rec>
     bool ReadRecordList(const QString& countSql, const QString& selectSql,
-                        const std::function<SqlBindingList(Rec&)>& bindFirst, std::vector<Rec>& list);
+                        const std::function<SqlBindingList(Rec&)>& bindFirst, std::vector<Rec>& list,
+                        int32_t* pCounted = nullptr,
+                        const std::function<void(int32_t)>& onAllocFailure = nullptr);
     // An insert that gives the new row's id, or an update by id that must change a row.
     bool InsertOrUpdate(bool insert, const QString& insertSql, const QString& updateSql,
                         const SqlBindingList& bindings, int32_t& id);
@@ -214,6 +278,8 @@ private:
     bool ReadIds(const QString& sql, uint64_t capacity, std::vector<int32_t>& ids,
                  const SqlBindingList* pParams = nullptr);
     bool ReadImageList(std::vector<tImage*>* images, const QString& idSql);
+    // Counts the rows of that id first: none (or a failed count) is true without a delete.
+    bool DeleteCountedRow(const QString& table, const int* id);
 
     int m_SavepointDepth = 0;
 };

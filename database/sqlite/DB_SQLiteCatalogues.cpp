@@ -3,30 +3,10 @@
 #include "core/FormatString.h"
 #include "database/schema/SchemaTables.h"
 #include "database/sqlite/DB_SQLite.h"
+#include "database/sqlite/DB_SQLiteRecordList.h"
 
 #include <cstring>
 #include <new>
-
-template <typename Rec>
-bool DB_SQLite::ReadRecordList(const QString& countSql, const QString& selectSql,
-                               const std::function<SqlBindingList(Rec&)>& bindFirst, std::vector<Rec>& list) {
-    int32_t count = 0;
-    if (!QueryRow(countSql, {{&count, 4, COLTYPE_INT}}))
-        return false;
-    if (count < 1)
-        return true;
-    std::vector<Rec> rows;
-    try {
-        rows.resize(size_t(count));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    uint64_t read = uint64_t(count);
-    if (!QueryRows(selectSql, &read, int(sizeof(Rec)), nullptr, QString(), 0, 0, bindFirst(rows.front())))
-        return false;
-    list.insert(list.end(), rows.begin(), rows.begin() + int64_t(read));
-    return true;
-}
 
 bool DB_SQLite::InsertOrUpdate(bool insert, const QString& insertSql, const QString& updateSql,
                                const SqlBindingList& bindings, int32_t& id) {

@@ -1,0 +1,475 @@
+// Notes, marks, graph marks, bearings and the channel sensors of tree items in the SQLite
+// back-end.
+#include "core/FormatString.h"
+#include "core/ProgramTime.h"
+#include "database/schema/SchemaTables.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "database/sqlite/DB_SQLiteRecordList.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/Branch.h"
+#include "model/tree/SensorSettings.h"
+#include "model/tree/TreeNote.h"
+
+#include <array>
+#include <climits>
+
+namespace {
+
+// SensorId of a channel position that is not stored.
+constexpr int32_t kUnstoredSensor = INT_MAX;
+// SensorId of the placeholder catalogue sensor that older programs stored.
+constexpr int32_t kPlaceholderSensor = INT_MAX - 1;
+
+} // namespace
+
+bool DB_SQLite::DetachSensorFromTree() {
+    return Execute(FormatString("UPDATE %s SET SensorId = -1 WHERE SensorId = %d;", Tbl_Tree_Sensors.name,
+                                kPlaceholderSensor)) == 1;
+}
+
+// --- Tree notes ---
+
+bool DB_SQLite::ReadTreeNotes(I_DB_TreeItem* item, std::vector<TreeNoteRec>& notes) {
+    notes.clear();
+    if (!item)
+        return false;
+    const int id = item->GetId();
+    std::vector<NoteRowRec> rows;
+    if (!ReadRecordList<NoteRowRec>(
+            FormatString("SELECT COUNT(*) FROM %s WHERE TreeId =%d;", Tbl_TreeNotes.name, id),
+            FormatString("SELECT Id, TreeId, Time, Text, Type, Confirm, ConfirmTime, XmlData FROM %s WHERE "
+                         "TreeId = %d;",
+                         Tbl_TreeNotes.name, id),
+            [](NoteRowRec& r) {
+                return SqlBindingList{{&r.Id, 4, COLTYPE_INT},
+                                      {&r.OwnerId, 4, COLTYPE_INT},
+                                      {&r.Time, 16, COLTYPE_DATETIME},
+                                      {&r.Text, 0, COLTYPE_TEXT},
+                                      {&r.Type, 4, COLTYPE_INT},
+                                      {&r.Confirm, 4, COLTYPE_INT},
+                                      {&r.ConfirmTime, 16, COLTYPE_DATETIME},
+                                      {&r.XmlData, 0, COLTYPE_TEXT}};
+            },
+            rows, nullptr,
+            [this](int32_t count) {
+                ReportMessage(QStringLiteral("Error tree note: allocating memory(%d"), count);
+            }))
+        return false;
+    for (const NoteRowRec& row : rows) {
+        TreeNoteRec note;
+        InitTreeNoteRecord(note);
+        TreeNoteFromDbRow(note, &row);
+        notes.push_back(std::move(note));
+    }
+    return true;
+}
+
+bool DB_SQLite::SaveTreeNote(I_DB_TreeItem* item, TreeNoteRec& note) {
+    if (!item)
+        return false;
+    SQL_TIMESTAMP_STRUCT time = FileTimeToSqlTimestamp(note.time);
+    SQL_TIMESTAMP_STRUCT confirmTime = FileTimeToSqlTimestamp(note.confirmTime);
+    QString xml = TreeNoteToXmlData(note);
+    const SqlBindingList bindings{{&time, 16, COLTYPE_DATETIME},   {&confirmTime, 16, COLTYPE_DATETIME},
+                                  {&note.text, 0, COLTYPE_TEXT},   {&note.type, 4, COLTYPE_INT},
+                                  {&note.confirm, 4, COLTYPE_INT}, {&xml, 0, COLTYPE_TEXT}};
+    const bool insert = note.id <= 0;
+    if (!InsertOrUpdate(
+            insert,
+            FormatString(
+                "INSERT INTO %s(TreeId, Time, ConfirmTime,  Text, Type, Confirm, XmlData) VALUES(%d, ?, "
+                "?, ? ,?, ?, ?);",
+                Tbl_TreeNotes.name, item->GetId()),
+            FormatString(
+                "UPDATE %s SET Time=?, ConfirmTime=?, Text=?, Type=?, Confirm=?, XmlData=? WHERE ID = "
+                "%d;",
+                Tbl_TreeNotes.name, note.id),
+            bindings, note.id))
+        return false;
+    SQL_TIMESTAMP_STRUCT now = GetLocalSqlTimestamp();
+    if (ExecuteBound(FormatString("UPDATE %s SET Modified = ?  WHERE ID = %d;", Tbl_Tree.name, item->GetId()),
+                     {{&now, 16, COLTYPE_DATETIME}}) != 1)
+        ReportError(QStringLiteral("Error while updating tree item!"), -1);
+    return true;
+}
+
+bool DB_SQLite::DeleteTreeNote(I_DB_TreeItem* item, const int* noteId) {
+    if (noteId)
+        return Execute(FormatString("DELETE FROM %s WHERE Id = %d;", Tbl_TreeNotes.name, *noteId)) == 1;
+    // Without an id: every note of the item.
+    if (!item)
+        return false;
+    return Execute(FormatString("DELETE FROM %s WHERE TreeId = %d;", Tbl_TreeNotes.name, item->GetId())) == 1;
+}
+
+// --- Cell notes ---
+
+bool DB_SQLite::ReadCellNotes(CDataCell* cell, std::vector<TreeNoteRec>& notes) {
+    notes.clear();
+    if (!cell)
+        return false;
+    const int id = cell->GetId();
+    std::vector<NoteRowRec> rows;
+    if (!ReadRecordList<NoteRowRec>(
+            FormatString("SELECT COUNT(*) FROM %s WHERE CellId =%d;", Tbl_CellNotes.name, id),
+            FormatString("SELECT Id, CellId, Time, Text FROM %s WHERE CellId = %d;", Tbl_CellNotes.name, id),
+            [](NoteRowRec& r) {
+                return SqlBindingList{{&r.Id, 4, COLTYPE_INT},
+                                      {&r.OwnerId, 4, COLTYPE_INT},
+                                      {&r.Time, 16, COLTYPE_DATETIME},
+                                      {&r.Text, 0, COLTYPE_TEXT}};
+            },
+            rows, nullptr,
+            [this](int32_t count) {
+                const int size = int(sizeof(NoteRowRec));
+                ReportMessage(QStringLiteral("Error tree note : allocating memory(%d - %d - %d)"), size,
+                              count, size * count);
+            }))
+        return false;
+    for (const NoteRowRec& row : rows) {
+        // Only these come from the row; type and confirmation stay those of a new note.
+        TreeNoteRec note;
+        InitTreeNoteRecord(note);
+        note.id = row.Id;
+        note.text = row.Text;
+        note.time = SqlTimestampToFileTime(row.Time);
+        note.treeId = row.OwnerId;
+        notes.push_back(std::move(note));
+    }
+    return true;
+}
+
+bool DB_SQLite::DeleteCellNote(CDataCell* cell, const int* noteId) {
+    if (noteId)
+        return Execute(FormatString("DELETE FROM %s WHERE Id = %d;", Tbl_CellNotes.name, *noteId)) == 1;
+    if (!cell)
+        return false;
+    return Execute(FormatString("DELETE FROM %s WHERE CellId = %d;", Tbl_CellNotes.name, cell->GetId())) == 1;
+}
+
+bool DB_SQLite::SaveCellNote(CDataCell* cell, int noteId, const SQL_TIMESTAMP_STRUCT& time,
+                             const QString& text) {
+    if (!cell)
+        return false;
+    SQL_TIMESTAMP_STRUCT t = time;
+    QString s = text;
+    const SqlBindingList bindings{{&t, 16, COLTYPE_DATETIME}, {&s, 0, COLTYPE_TEXT}};
+    if (noteId > 0) {
+        int64_t changed = 0;
+        return ExecuteUpdate(
+                   FormatString("UPDATE %s SET Time=?, Text=? WHERE ID = %d;", Tbl_CellNotes.name, noteId),
+                   bindings, changed) == 1 &&
+               changed > 0;
+    }
+    // The caller keeps the id it gave; the new one is not asked for.
+    return ExecuteBound(FormatString("INSERT INTO %s(CellId, Time, Text) VALUES(%d, ?, ? );",
+                                     Tbl_CellNotes.name, cell->GetId()),
+                        bindings) == 1;
+}
+
+// --- Marks ---
+
+namespace {
+
+SqlBindingList MarkValueBindings(TreeMarkRec& m) {
+    return {{&m.Name, 0, COLTYPE_TEXT},   {&m.Value, 8, COLTYPE_DOUBLE}, {&m.Unit, 36, COLTYPE_BLOB},
+            {&m.IdGroup, 4, COLTYPE_INT}, {&m.Source, 4, COLTYPE_INT},   {&m.SourceInfo, 4, COLTYPE_INT}};
+}
+
+} // namespace
+
+bool DB_SQLite::ReadTreeMarks(I_DB_TreeItem* item, std::vector<TreeMarkRec>& marks) {
+    marks.clear();
+    if (!item)
+        return false;
+    const int id = item->GetId();
+    if (id < 1)
+        return true;
+    return ReadRecordList<TreeMarkRec>(
+        FormatString("SELECT COUNT(*) FROM %s WHERE TreeId =%d;", Tbl_TreeMarks.name, id),
+        FormatString("SELECT Id, Name, Value, Unit, IdGroup, Source, SourceInfo FROM %s WHERE TreeId = %d;",
+                     Tbl_TreeMarks.name, id),
+        [](TreeMarkRec& m) {
+            SqlBindingList list{{&m.Id, 4, COLTYPE_INT}};
+            const SqlBindingList values = MarkValueBindings(m);
+            for (int i = 0; i < 6; ++i)
+                list[i + 1] = values[i];
+            return list;
+        },
+        marks, nullptr,
+        [this](int32_t count) {
+            const int size = int(sizeof(TreeMarkRec));
+            ReportMessage(QStringLiteral("Error tree Mark: allocating memory(%d - %d - %d)"), size, count,
+                          size * count);
+        });
+}
+
+bool DB_SQLite::SaveTreeMark(I_DB_TreeItem* item, TreeMarkRec& mark) {
+    if (!item)
+        return false;
+    return InsertOrUpdate(
+        mark.Id <= 0,
+        FormatString(
+            "INSERT INTO %s(TreeId, Name, Value, Unit, IdGroup, Source, SourceInfo) VALUES(%d,?,?, ?, "
+            "?, ?, ?);",
+            Tbl_TreeMarks.name, item->GetId()),
+        FormatString(
+            "UPDATE %s SET Name=?, Value=?, Unit=? , IdGroup=?, Source = ?, SourceInfo = ? WHERE ID = "
+            "%d;",
+            Tbl_TreeMarks.name, mark.Id),
+        MarkValueBindings(mark), mark.Id);
+}
+
+bool DB_SQLite::DeleteTreeMarkById(int markId) {
+    return Execute(FormatString("DELETE FROM %s WHERE Id = %d;", Tbl_TreeMarks.name, markId)) == 1;
+}
+
+bool DB_SQLite::DeleteTreeMark(I_DB_TreeItem*, const TreeMarkRec& mark) {
+    return DeleteTreeMarkById(mark.Id);
+}
+
+bool DB_SQLite::ReadGraphMarks(CDataCell* cell, int recordId, std::vector<GraphMarkRec>& marks) {
+    marks.clear();
+    if (!cell)
+        return false;
+    const int cellId = cell->GetId();
+    std::vector<GraphMarkRowRec> rows;
+    if (!ReadRecordList<GraphMarkRowRec>(
+            FormatString("SELECT COUNT(*) FROM %s WHERE IDData =%d AND IDDataCell = %d;", Tbl_GraphMarks.name,
+                         recordId, cellId),
+            FormatString("SELECT ID, IDGraph, IDUnitType, TextPosX, TextPosY, Text, ValueX, ValueY, OldType, "
+                         "ShowLine FROM %s WHERE IDData = %d AND IDDataCell = %d;",
+                         Tbl_GraphMarks.name, recordId, cellId),
+            [](GraphMarkRowRec& r) {
+                return SqlBindingList{{&r.ID, 4, COLTYPE_INT},          {&r.IDGraph, 4, COLTYPE_INT},
+                                      {&r.IDUnitType, 4, COLTYPE_INT},  {&r.TextPosX, 8, COLTYPE_DOUBLE},
+                                      {&r.TextPosY, 8, COLTYPE_DOUBLE}, {&r.Text, 0, COLTYPE_TEXT},
+                                      {&r.ValueX, 8, COLTYPE_DOUBLE},   {&r.ValueY, 8, COLTYPE_DOUBLE},
+                                      {&r.OldType, 4, COLTYPE_INT},     {&r.ShowLine, 4, COLTYPE_INT}};
+            },
+            rows))
+        return false;
+    for (const GraphMarkRowRec& r : rows) {
+        GraphMarkRec m;
+        m.Text = r.Text;
+        m.ID = r.ID;
+        m.ValueX = r.ValueX;
+        m.ValueY = r.ValueY;
+        m.TextPosX = r.TextPosX;
+        m.TextPosY = r.TextPosY;
+        m.OldType = r.OldType;
+        m.ShowLine = (r.ShowLine & 0xFF) != 0;
+        m.IDGraph = r.IDGraph;
+        m.IDData = recordId;
+        m.IDUnitType = r.IDUnitType;
+        marks.push_back(std::move(m));
+    }
+    return true;
+}
+
+// --- Bearings ---
+
+namespace {
+
+// Name, the eight values and Ver.
+SqlBindingList BearingValueBindings(BearingRec& b, int first, SqlBindingList list = {}) {
+    const SqlBinding values[] = {
+        {&b.Name, 0, COLTYPE_TEXT},  {&b.NB, 8, COLTYPE_DOUBLE},   {&b.BD, 8, COLTYPE_DOUBLE},
+        {&b.PD, 8, COLTYPE_DOUBLE},  {&b.CA, 8, COLTYPE_DOUBLE},   {&b.FTF, 8, COLTYPE_DOUBLE},
+        {&b.BSF, 8, COLTYPE_DOUBLE}, {&b.BPFO, 8, COLTYPE_DOUBLE}, {&b.BPFI, 8, COLTYPE_DOUBLE},
+        {&b.Ver, 4, COLTYPE_INT},
+    };
+    for (const SqlBinding& v : values)
+        list[first++] = v;
+    return list;
+}
+
+} // namespace
+
+bool DB_SQLite::ReadBearings() {
+    std::vector<BearingRec> rows;
+    int32_t counted = 0;
+    if (!ReadRecordList<BearingRec>(
+            FormatString("SELECT COUNT(*) FROM %s;", Tbl_Bearings.name),
+            FormatString(
+                "SELECT ID, Name, NB, BD, PD, CA, FTF, BSF, BPFO, BPFI, Ver FROM %s ORDER BY Id ASC;",
+                Tbl_Bearings.name),
+            [](BearingRec& b) {
+                return BearingValueBindings(b, 1, {{&b.Id, 4, COLTYPE_INT}});
+            },
+            rows, &counted))
+        return false;
+    if (counted < 1)
+        return true; // an empty library leaves the list as it is
+    m_Bearings = std::move(rows);
+    m_bBearingsRead = true;
+    return true;
+}
+
+bool DB_SQLite::SaveBearing(BearingRec& b) {
+    return InsertOrUpdate(
+        b.Id <= 0,
+        FormatString(
+            "INSERT INTO %s(Name, NB, BD, PD, CA, FTF, BSF, BPFO, BPFI, Ver) \t\t\t\t\t  VALUES(?, ?, ?, "
+            "?, ?, ?, ?, ?, ?, ?);",
+            Tbl_Bearings.name),
+        FormatString(
+            "UPDATE %s SET Name = ?, NB = ?, BD = ?, PD = ?, CA = ?, FTF = ?, BSF = ?, BPFO = ?, BPFI = "
+            "?, Ver = ? WHERE Id = %d;",
+            Tbl_Bearings.name, b.Id),
+        BearingValueBindings(b, 0), b.Id);
+}
+
+bool DB_SQLite::DeleteBearing(const int* id) {
+    return DeleteCountedRow(Tbl_Bearings.name, id);
+}
+
+bool DB_SQLite::ReadTreeBearings(I_DB_TreeItem* item, std::vector<BearingRec>& list) {
+    if (!item)
+        return false;
+    const int id = item->GetId();
+    std::vector<BearingRec> rows;
+    int32_t counted = 0;
+    if (!ReadRecordList<BearingRec>(
+            FormatString("SELECT COUNT(*) FROM %s WHERE TreeId = %d;", Tbl_Tree_Bearings.name, id),
+            FormatString(
+                "SELECT ID, TreeId, Name, NB, BD, PD, CA, FTF, BSF, BPFO, BPFI, Ver, Fixed FROM %s WHERE "
+                "TreeId = %d ORDER BY Name ASC;",
+                Tbl_Tree_Bearings.name, id),
+            [](BearingRec& b) {
+                SqlBindingList list =
+                    BearingValueBindings(b, 2, {{&b.Id, 4, COLTYPE_INT}, {&b.TreeId, 4, COLTYPE_INT}});
+                list[12] = {&b.Fixed, 4, COLTYPE_INT};
+                return list;
+            },
+            rows, &counted) ||
+        counted < 1)
+        return false;
+    list = std::move(rows);
+    return true;
+}
+
+bool DB_SQLite::SaveTreeBearing(I_DB_TreeItem* item, std::vector<BearingRec>& list) {
+    if (!item)
+        return false;
+    int32_t treeId = item->GetId();
+    for (BearingRec& entry : list) {
+        BearingRec b = entry;
+        SqlBindingList bindings = BearingValueBindings(b, 1, {{&treeId, 4, COLTYPE_INT}});
+        bindings[11] = {&b.Fixed, 4, COLTYPE_INT};
+        if (!InsertOrUpdate(
+                b.Id <= 0,
+                FormatString("INSERT INTO %s(TreeId, Name, NB, BD, PD, CA, FTF, BSF, BPFO, BPFI, Ver, "
+                             "Fixed) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
+                             Tbl_Tree_Bearings.name),
+                FormatString("UPDATE %s SET TreeId = ?, Name = ?, NB = ?, BD = ?, PD = ?, CA = ?, FTF = "
+                             "?, BSF = ?, BPFO = ?, BPFI = ?, Ver = ?, Fixed = ? WHERE Id = %d;",
+                             Tbl_Tree_Bearings.name, b.Id),
+                bindings, b.Id))
+            return false;
+        if (entry.Id <= 0) {
+            entry.Id = b.Id;
+            entry.TreeId = treeId;
+        }
+    }
+    return true;
+}
+
+bool DB_SQLite::DeleteTreeBearing(I_DB_TreeItem*, const int* id) {
+    return DeleteCountedRow(Tbl_Tree_Bearings.name, id);
+}
+
+// --- Channel sensors of tree items ---
+
+namespace {
+
+// Channel, SensorId, Type, K, Q, Unit, Powering, Pos, Angle, Input, Settling, JParams from the
+// index given on.
+void ChannelSensorValueBindings(ChannelSensorRec& r, SqlBindingList& list, int first) {
+    const SqlBinding values[] = {
+        {&r.Channel, 4, COLTYPE_INT},         {&r.SensorId, 4, COLTYPE_INT},
+        {&r.Sensor.Type, 4, COLTYPE_INT},     {&r.Sensor.K, 8, COLTYPE_DOUBLE},
+        {&r.Sensor.Q, 8, COLTYPE_DOUBLE},     {&r.Sensor.Unit, 36, COLTYPE_BLOB},
+        {&r.Sensor.Powering, 4, COLTYPE_INT}, {&r.Pos, 0, COLTYPE_TEXT},
+        {&r.Angle, 8, COLTYPE_DOUBLE},        {&r.Sensor.Input, 4, COLTYPE_INT},
+        {&r.Sensor.Settling, 4, COLTYPE_INT}, {&r.Sensor.JParams, 0, COLTYPE_JSON},
+    };
+    for (const SqlBinding& v : values)
+        list[first++] = v;
+}
+
+} // namespace
+
+bool DB_SQLite::ReadTreeSensors(I_DB_TreeItem* item, ChannelSensorRec* block) {
+    if (!block)
+        return false;
+    ResetChannelSensors6(block);
+    if (!item)
+        return false;
+    const int id = item->GetId();
+    std::vector<ChannelSensorRec> rows;
+    int32_t counted = 0;
+    if (!ReadRecordList<ChannelSensorRec>(
+            FormatString("SELECT COUNT(*) FROM %s WHERE TreeId = %d;", Tbl_Tree_Sensors.name, id),
+            FormatString(
+                "SELECT ID, TreePos, Channel, SensorId, Type, K, Q, Unit, Powering, Pos, Angle, Input, "
+                "Settling, JParams FROM %s WHERE TreeId = %d",
+                Tbl_Tree_Sensors.name, id),
+            [](ChannelSensorRec& r) {
+                SqlBindingList list{{&r.ID, 4, COLTYPE_INT}, {&r.TreePos, 4, COLTYPE_INT}};
+                ChannelSensorValueBindings(r, list, 2);
+                return list;
+            },
+            rows, &counted) ||
+        counted < 1)
+        return false;
+    for (const ChannelSensorRec& row : rows) {
+        // Rows of other positions are not the block's.
+        if (ChannelSensorRec* slot = GetChannelSensorSlot(block, uint32_t(row.TreePos)))
+            *slot = row;
+    }
+    return true;
+}
+
+bool DB_SQLite::SaveTreeSensor(I_DB_TreeItem* item, ChannelSensorRec* block) {
+    if (!item || !block)
+        return false;
+    int32_t treeId = item->GetId();
+    std::array<ChannelSensorRec, kChannelSensorCount> stored;
+    const bool hasRows = ReadTreeSensors(item, stored.data());
+    for (int32_t pos = 1; pos <= kChannelSensorCount; ++pos) {
+        ChannelSensorRec* rec = GetChannelSensorSlot(block, uint32_t(pos));
+        if (!rec || rec->SensorId == kUnstoredSensor)
+            continue;
+        const ChannelSensorRec* row = hasRows ? GetChannelSensorSlot(stored.data(), uint32_t(pos)) : nullptr;
+        const bool update = row && row->ID > 0;
+        int32_t position = pos;
+        int32_t rowId = update ? row->ID : 0;
+        SqlBindingList bindings;
+        QString sql;
+        if (update) {
+            bindings[0] = {&treeId, 4, COLTYPE_INT};
+            ChannelSensorValueBindings(*rec, bindings, 1);
+            sql = FormatString(
+                "UPDATE %s SET  TreeId = ?, Channel = ?, SensorId=?, Type=?, K=?, Q=?, Unit=?, "
+                "Powering=?, Pos=?, Angle=?, Input = ?, Settling = ?, JParams = ? WHERE ID = %d;",
+                Tbl_Tree_Sensors.name, rowId);
+        } else {
+            // TreePos, TreeId, SensorId, Channel, then the rest in the update's order.
+            bindings[0] = {&position, 4, COLTYPE_INT};
+            bindings[1] = {&treeId, 4, COLTYPE_INT};
+            ChannelSensorValueBindings(*rec, bindings, 2);
+            std::swap(bindings[2], bindings[3]);
+            sql = FormatString(
+                "INSERT INTO %s(TreePos,  TreeId, SensorId, Channel, Type, K, Q, Unit, Powering, "
+                "Pos, Angle, Input, Settling, JParams) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+                Tbl_Tree_Sensors.name);
+        }
+        if (!InsertOrUpdate(!update, sql, sql, bindings, rowId))
+            return false;
+        rec->ID = rowId;
+    }
+    if (auto* branch = dynamic_cast<CBranch*>(item))
+        branch->SetChannelSensors(block, true);
+    return true;
+}
