@@ -2,6 +2,8 @@
 #include "database/I_Db.h"
 #include "model/cells/DataCell.h"
 
+#include <algorithm>
+
 // --- Images ---
 
 bool I_Db::RemoveImage(int32_t id) {
@@ -85,4 +87,24 @@ bool I_Db::GetOnlineLockText(QString& text) {
 
 int I_Db::SetOnlineLockText(const QString& text) {
     return WriteOnlineLock(text);
+}
+
+// --- Tree selections ---
+
+bool I_Db::ReadTreeSelectionsSorted(std::vector<TreeSelection*>* list) {
+    if (!list || !ReadTreeSelections(list))
+        return false;
+    std::sort(list->begin(), list->end(),
+              [](const TreeSelection* a, const TreeSelection* b) { return a->Order < b->Order; });
+    return true;
+}
+
+bool I_Db::SaveTreeSelections(std::vector<TreeSelection*>* list) {
+    if (!list)
+        return false;
+    bool allSaved = true;
+    for (TreeSelection* sel : *list)
+        if (!SaveTreeSelection(sel))
+            allSaved = false;
+    return allSaved;
 }
