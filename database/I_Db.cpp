@@ -277,8 +277,11 @@ void I_Db::FreeLoadedData() {
     ClearTabTemplates();
     m_pInfoParams.reset();
     ClearDynRecordCache();
-    // Other threads read the tree under its lock; it is not freed beneath them.
+    // Other threads read the tree under its lock; it is not freed beneath them, and the maps
+    // never outlive what they point at.
     auto treeLock = LockTree();
+    m_TreeItems.clear();
+    m_Cells.clear();
     m_pTreeRoot.reset();
 }
 

@@ -158,7 +158,8 @@ bool I_Db::RemoveSensor(const SensorRec& sensor) {
     const int32_t id = sensor.Id;
     if (!DeleteSensor(id))
         return false;
-    auto it = std::find_if(m_Sensors.begin(), m_Sensors.end(), [id](const SensorRec& s) { return s.Id == id; });
+    auto it =
+        std::find_if(m_Sensors.begin(), m_Sensors.end(), [id](const SensorRec& s) { return s.Id == id; });
     if (it != m_Sensors.end())
         m_Sensors.erase(it);
     return true;
@@ -187,7 +188,8 @@ bool I_Db::FindSubTypeCopy(int32_t id, SubTypeRec& out) {
 
 bool I_Db::RemoveSubType(int32_t id) {
     auto lock = LockCatalogues();
-    auto it = std::find_if(m_SubTypes.begin(), m_SubTypes.end(), [id](const SubTypeRec& s) { return s.Id == id; });
+    auto it =
+        std::find_if(m_SubTypes.begin(), m_SubTypes.end(), [id](const SubTypeRec& s) { return s.Id == id; });
     if (it == m_SubTypes.end())
         return false;
     const size_t index = size_t(it - m_SubTypes.begin());
@@ -230,9 +232,10 @@ bool I_Db::ReadUserFailuresSorted(std::vector<UserFailureRec>& out) {
     if (!ReadUserFailures(m_UserFailures))
         return false;
     m_bUserFailuresRead = true;
-    std::sort(m_UserFailures.begin(), m_UserFailures.end(), [](const UserFailureRec& a, const UserFailureRec& b) {
-        return CompareTextsForSort(a.Name, b.Name) < 0;
-    });
+    std::sort(m_UserFailures.begin(), m_UserFailures.end(),
+              [](const UserFailureRec& a, const UserFailureRec& b) {
+                  return CompareTextsForSort(a.Name, b.Name) < 0;
+              });
     out = m_UserFailures;
     return true;
 }
@@ -308,7 +311,8 @@ bool I_Db::DeleteTreeNoteCached(I_DB_TreeItem* item, const TreeNoteRec& note) {
     if (it == m_TreeNotes.end())
         return true;
     std::vector<TreeNoteRec>& notes = it->second.notes;
-    auto found = std::find_if(notes.begin(), notes.end(), [noteId](const TreeNoteRec& n) { return n.id == noteId; });
+    auto found =
+        std::find_if(notes.begin(), notes.end(), [noteId](const TreeNoteRec& n) { return n.id == noteId; });
     if (found != notes.end())
         notes.erase(found);
     return true;

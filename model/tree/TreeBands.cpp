@@ -41,8 +41,8 @@ int32_t DetectionFromOldEval(int32_t evalType) {
 
 } // namespace
 
-int CollectInheritedBands(I_DB_TreeItem* item, std::vector<std::unique_ptr<BandXml>>& list, int includeIgnored,
-                          int forAncestor) {
+int CollectInheritedBands(I_DB_TreeItem* item, std::vector<std::unique_ptr<BandXml>>& list,
+                          int includeIgnored, int forAncestor) {
     if (!item)
         return 0;
     const int32_t kind = item->GetItemKind();

@@ -14,8 +14,8 @@ class I_DB_TreeItem;
 // The bands in force for an item: the ancestors' bands first (the root's), then the item's,
 // less those that an item lists in its ignored-inherited-bands text. 0 for a null item or
 // an item that is neither branch nor cell.
-int CollectInheritedBands(I_DB_TreeItem* item, std::vector<std::unique_ptr<BandXml>>& list, int includeIgnored,
-                          int forAncestor);
+int CollectInheritedBands(I_DB_TreeItem* item, std::vector<std::unique_ptr<BandXml>>& list,
+                          int includeIgnored, int forAncestor);
 // The band with exactly that guid on the item or its nearest ancestor that has it, with that
 // item; band and owner must be empty on entry. The items' own bands stay unchanged.
 int TakeBandByGuid(I_DB_TreeItem* item, const QString& guid, std::unique_ptr<BandXml>& band,

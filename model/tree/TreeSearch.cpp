@@ -282,8 +282,8 @@ void CollectMachines(I_TreeItem* item, std::vector<I_DB_TreeItem*>& list) {
     AppendMachines(item, list);
 }
 
-I_DB_TreeItem* FindNextItem(I_TreeItem* parent, int64_t start, int32_t kind, int32_t typeFrom,
-                            int32_t typeTo, bool skipUnmarked) {
+I_DB_TreeItem* FindNextItem(I_TreeItem* parent, int64_t start, int32_t kind, int32_t typeFrom, int32_t typeTo,
+                            bool skipUnmarked) {
     if (typeTo < 0)
         typeTo = typeFrom;
     while (parent) {

@@ -16,8 +16,8 @@ void AppendDbItems(const std::vector<I_TreeItem*>* items, std::vector<I_DB_TreeI
 void CollectMachines(I_TreeItem* item, std::vector<I_DB_TreeItem*>& list);
 
 // typeTo below 0 means equal to typeFrom. With skipUnmarked an item must carry a mark.
-I_DB_TreeItem* FindNextItem(I_TreeItem* parent, int64_t start, int32_t kind, int32_t typeFrom,
-                            int32_t typeTo, bool skipUnmarked);
+I_DB_TreeItem* FindNextItem(I_TreeItem* parent, int64_t start, int32_t kind, int32_t typeFrom, int32_t typeTo,
+                            bool skipUnmarked);
 I_DB_TreeItem* FindPreviousItem(I_TreeItem* parent, int64_t start, int32_t kind, int32_t typeFrom,
                                 int32_t typeTo, bool skipUnmarked);
 I_DB_TreeItem* NextMachine(I_TreeItem* item, bool skipUnmarked);
