@@ -832,14 +832,18 @@ public:
         return ReadUserFailuresSorted(out);
     }
     bool SaveUserFailures(const std::vector<UserFailureRec>& records) { return StoreUserFailures(records); }
-    bool DeleteUserFailures(const std::vector<UserFailureRec>& records) { return RemoveUserFailures(records); }
+    bool DeleteUserFailures(const std::vector<UserFailureRec>& records) {
+        return RemoveUserFailures(records);
+    }
     bool ReadTreeNotesCached(I_DB_TreeItem* item, std::vector<TreeNoteRec>& out);
     bool SaveTreeNoteCached(I_DB_TreeItem* item, TreeNoteRec& note);
     bool DeleteTreeNoteCached(I_DB_TreeItem* item, const TreeNoteRec& note);
     bool GetTreeNotesCached(I_DB_TreeItem* item, std::vector<TreeNoteRec>& out) {
         return ReadTreeNotesCached(item, out);
     }
-    bool GetTreeNotes(I_DB_TreeItem* item, std::vector<TreeNoteRec>& out) { return ReadTreeNotesCached(item, out); }
+    bool GetTreeNotes(I_DB_TreeItem* item, std::vector<TreeNoteRec>& out) {
+        return ReadTreeNotesCached(item, out);
+    }
 
     // --- Convenience wrappers (I_DbWrappers.cpp) ---
     bool RemoveImage(int32_t id);
@@ -854,7 +858,9 @@ public:
     // False at once for an empty name.
     bool FindImageIdByName(const QString& name, int32_t& id);
     bool LoadImageBitmapByName(const QString& name, QByteArray& bitmap);
-    bool LoadImageByName(const QString& name, QByteArray& bitmap) { return LoadImageBitmapByName(name, bitmap); }
+    bool LoadImageByName(const QString& name, QByteArray& bitmap) {
+        return LoadImageBitmapByName(name, bitmap);
+    }
     // Cell id 0 or less: the groups of the whole database. A failed read empties the vector.
     bool ReadLimitGroups(int32_t cellId, int32_t groupType, std::vector<LimitGroupRec>& groups);
     // The cell's groups with their levels; a cell never stored owns none.

@@ -83,6 +83,9 @@ public:
     bool ReadImage(int32_t id, tImage* image) const;
 
     // --- Search (TreeSearch.cpp) ---
+    // The item as a database item, without the cost of a cast; null for other items.
+    virtual I_DB_TreeItem* AsDbItem() { return nullptr; }
+    virtual const I_DB_TreeItem* AsDbItem() const { return nullptr; }
     // Every database descendant of the kind (0 any), through all levels, in document order.
     void CollectDbDescendants(std::vector<I_DB_TreeItem*>& list, int32_t kind) const;
     void CollectDbChildren(std::vector<I_DB_TreeItem*>& list, int32_t kind) const {
@@ -129,6 +132,8 @@ public:
     int32_t GetReservedIntA() const override { return 0; }
     QString GetNotesText() const override { return {}; }
 
+    I_DB_TreeItem* AsDbItem() override { return this; }
+    const I_DB_TreeItem* AsDbItem() const override { return this; }
     // 1 branch, 2 data cell.
     virtual int32_t GetItemKind() const { return TREE_ITEM_NONE; }
     // Deletes the item and what it owns from the database, then unlinks and destroys it.

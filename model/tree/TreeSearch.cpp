@@ -11,8 +11,12 @@
 
 namespace {
 
+I_DB_TreeItem* DbItemOf(I_TreeItem* item) {
+    return item ? item->AsDbItem() : nullptr;
+}
+
 int32_t KindOf(const I_TreeItem* item) {
-    const auto* db = dynamic_cast<const I_DB_TreeItem*>(item);
+    const I_DB_TreeItem* db = item ? item->AsDbItem() : nullptr;
     return db ? db->GetItemKind() : TREE_ITEM_NONE;
 }
 
@@ -154,7 +158,7 @@ void I_TreeItem::CollectDbDescendants(std::vector<I_DB_TreeItem*>& list, int32_t
         I_TreeItem* child = GetChild(i);
         if (!child)
             continue;
-        if (auto* db = dynamic_cast<I_DB_TreeItem*>(child); db && (kind == 0 || db->GetItemKind() == kind))
+        if (auto* db = DbItemOf(child); db && (kind == 0 || db->GetItemKind() == kind))
             list.push_back(db);
         child->CollectDbDescendants(list, kind);
     }
@@ -171,7 +175,7 @@ int64_t I_TreeItem::IndexOfChild(const I_TreeItem* child) const {
 I_DB_TreeItem* I_TreeItem::GetDbChild(uint64_t index) const {
     if (index >= GetChildCount())
         return nullptr;
-    return dynamic_cast<I_DB_TreeItem*>(GetChild(index));
+    return DbItemOf(GetChild(index));
 }
 
 I_DB_TreeItem* I_TreeItem::FindChildBranchByName(const QString& name) const {
@@ -194,7 +198,7 @@ void I_DB_TreeItem::CollectSubtree(std::vector<I_DB_TreeItem*>& list) {
     }
     list.push_back(this);
     for (uint64_t i = 0; i < GetChildCount(); ++i)
-        if (auto* child = dynamic_cast<I_DB_TreeItem*>(GetChild(i)))
+        if (auto* child = DbItemOf(GetChild(i)))
             child->CollectSubtree(list);
 }
 
@@ -227,7 +231,7 @@ void I_DB_TreeItem::GetCellsCached(std::vector<CDataCell*>& list) {
 
 void I_DB_TreeItem::CollectDirectDbChildren(std::vector<I_DB_TreeItem*>& list) const {
     for (uint64_t i = 0; i < GetChildCount(); ++i)
-        if (auto* child = dynamic_cast<I_DB_TreeItem*>(GetChild(i)))
+        if (auto* child = DbItemOf(GetChild(i)))
             list.push_back(child);
 }
 
@@ -247,7 +251,7 @@ I_DB_TreeItem* I_DB_TreeItem::FindItem(int32_t id, int32_t kind) {
     if (GetItemKind() == kind && GetId() == id)
         return this;
     for (uint64_t i = 0; i < GetChildCount(); ++i)
-        if (auto* child = dynamic_cast<I_DB_TreeItem*>(GetChild(i)))
+        if (auto* child = DbItemOf(GetChild(i)))
             if (I_DB_TreeItem* found = child->FindItem(id, kind))
                 return found;
     return nullptr;
@@ -274,7 +278,7 @@ void AppendDbItems(const std::vector<I_TreeItem*>* items, std::vector<I_DB_TreeI
     if (!items)
         return;
     for (I_TreeItem* item : *items)
-        if (auto* db = dynamic_cast<I_DB_TreeItem*>(item))
+        if (auto* db = DbItemOf(item))
             list.push_back(db);
 }
 
@@ -380,7 +384,7 @@ bool AnyItemFlagged(const std::vector<I_TreeItem*>* items) {
     if (!items)
         return false;
     for (I_TreeItem* item : *items)
-        if (auto* db = dynamic_cast<I_DB_TreeItem*>(item); db && db->TestFlagRecursive())
+        if (auto* db = DbItemOf(item); db && db->TestFlagRecursive())
             return true;
     return false;
 }
