@@ -887,7 +887,7 @@ public:
     // It is taken before the catalogue lock, never after it.
     std::unique_lock<std::recursive_mutex> LockTree() { return std::unique_lock(m_TreeLock); }
     // Guards the severity, sensor, subtype, user-failure and tree-note lists.
-    std::unique_lock<std::recursive_mutex> LockCatalogues() { return std::unique_lock(m_CatalogueLock); }
+    std::unique_lock<std::recursive_mutex> LockCatalogues() { return std::unique_lock(m_Lock); }
     // The millisecond tick count of the object's tick source.
     uint64_t GetTick() const { return CurrentTick(); }
 
@@ -990,7 +990,6 @@ protected:
     std::map<int32_t, CDataCell*> m_Cells;   // not owning
     std::mutex m_OnlineUnitLock;
     // --- Caches, closing and locks ---
-    std::recursive_mutex m_CatalogueLock;
     std::recursive_mutex m_TreeLock;
     CDbList* m_pOwnerList = nullptr; // not owned
     OwnedPtr<COnlineUnitList> m_pOnlineUnits = NoOwned<COnlineUnitList>();
