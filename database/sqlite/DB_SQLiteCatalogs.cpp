@@ -72,7 +72,6 @@ bool DB_SQLite::DeleteCountedRow(const QString& table, const int* id) {
 
 bool DB_SQLite::ReadSensors() {
     std::lock_guard<std::recursive_mutex> guard(I_Db::m_Lock);
-    auto lock = LockCatalogues();
     m_Sensors.clear();
     return ReadRecordList<SensorRec>(
         FormatString("SELECT COUNT(*) FROM %s;", Tbl_Sensors.name),
@@ -149,7 +148,6 @@ bool DB_SQLite::DeleteUserFailure(int id) {
 
 bool DB_SQLite::ReadSubTypes() {
     std::lock_guard<std::recursive_mutex> guard(I_Db::m_Lock);
-    auto lock = LockCatalogues();
     m_SubTypes.clear();
     int32_t counted = 0;
     const bool ok = ReadRecordList<SubTypeRec>(

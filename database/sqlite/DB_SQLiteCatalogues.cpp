@@ -42,7 +42,7 @@ bool DB_SQLite::ReadIds(const QString& sql, uint64_t capacity, std::vector<int32
 // --- Severity levels ---
 
 bool DB_SQLite::ReadSeverities() {
-    auto lock = LockCatalogues();
+    std::lock_guard<std::recursive_mutex> guard(I_Db::m_Lock);
     m_Severities.clear();
     return ReadRecordList<SeverityRec>(
         FormatString("SELECT COUNT(*) FROM %s;", Tbl_Severity.name),

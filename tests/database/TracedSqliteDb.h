@@ -32,6 +32,9 @@ public:
     }
 
     const std::vector<SeverityRec>& Severities() const { return m_Severities; }
+    const std::vector<SensorRec>& Sensors() const { return m_Sensors; }
+    const std::vector<SubTypeRec>& SubTypes() const { return m_SubTypes; }
+    const std::vector<std::shared_ptr<Protocol>>& TabTemplates() const { return m_TabTemplates; }
 
     QStringList statements;
 
