@@ -24,6 +24,7 @@ void DynParamXmlToHeader(const DynParamXml& xml, DynRecordHeader& hdr) {
 DynRecordHeader StoredDynHeader(const DynRecordHeader& hdr) {
     DynRecordHeader out = hdr;
     out.Time = hdr.Time - hdr.Time % kFileTimeTicksPerMs;
+    out.Unstored[0] = out.Unstored[1] = 0;
     DynParamXml xml;
     HeaderToDynParamXml(hdr, xml);
     DynParamXmlToHeader(xml, out);

@@ -9,5 +9,5 @@ void HeaderToDynParamXml(const DynRecordHeader& hdr, DynParamXml& xml);
 // Zoom and reduction value come back through single precision.
 void DynParamXmlToHeader(const DynParamXml& xml, DynRecordHeader& hdr);
 // The header as the storage gives it back: the time cut to whole milliseconds, zoom and
-// reduction value through the XML's conversion.
+// reduction value through the XML's conversion, the memory-only values zero.
 DynRecordHeader StoredDynHeader(const DynRecordHeader& hdr);

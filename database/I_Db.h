@@ -945,6 +945,9 @@ protected:
         return (uint64_t(uint32_t(cellId)) << 32) | uint32_t(recordId);
     }
     uint64_t CurrentTick() const;
+    // CacheDynRecord of a blob the cache takes over.
+    void CacheOwnedDynRecord(CDataCell* cell, int recordId, const DynRecordHeader& hdr,
+                             std::unique_ptr<uint8_t[]> blob, uint64_t blobSize, int packFlags);
     // Drops the cache entries of deleted records; the single id -1 drops the whole cell's.
     void DropCachedDynRecords(CDataCell* cell, const int* ids, int count);
 

@@ -40,6 +40,25 @@ bool UncompressToBuffer(const uint8_t* blob, uint64_t blobSize, std::unique_ptr<
     return true;
 }
 
+bool UncompressToVector(const uint8_t* blob, uint64_t blobSize, std::vector<uint8_t>& data) {
+    data.clear();
+    uint32_t n = 0;
+    if (!GetBlockUncompressedSize(blob, blobSize, n))
+        return false;
+    try {
+        data.resize(n);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    uint32_t produced = n;
+    if (!UncompressBlock(blob, blobSize, data.data(), produced)) {
+        data.clear();
+        return false;
+    }
+    data.resize(produced);
+    return true;
+}
+
 template <class T> void AppendBytes(std::vector<uint8_t>& out, const T* items, size_t count) {
     const auto* p = reinterpret_cast<const uint8_t*>(items);
     out.insert(out.end(), p, p + count * sizeof(T));
@@ -123,18 +142,25 @@ void I_Db::CacheDynRecord(CDataCell* cell, int recordId, const DynRecordHeader& 
                           uint64_t blobSize, int packFlags) {
     if (!cell || blobSize > kDynCacheMaxRecord)
         return;
-    const uint64_t key = DynCacheKey(cell->GetId(), recordId);
     // The copy is made outside the lock; without it the old entry still goes.
     std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[blobSize]);
     if (copy && blobSize > 0)
         std::memcpy(copy.get(), blob, size_t(blobSize));
+    CacheOwnedDynRecord(cell, recordId, hdr, std::move(copy), blobSize, packFlags);
+}
+
+void I_Db::CacheOwnedDynRecord(CDataCell* cell, int recordId, const DynRecordHeader& hdr,
+                               std::unique_ptr<uint8_t[]> blob, uint64_t blobSize, int packFlags) {
+    if (!cell || blobSize > kDynCacheMaxRecord)
+        return;
+    const uint64_t key = DynCacheKey(cell->GetId(), recordId);
     std::lock_guard<std::mutex> guard(m_DynCacheLock);
     const auto old = m_DynCache.find(key);
     if (old != m_DynCache.end()) {
         m_DynCacheBytes -= old->second.blobSize;
         m_DynCache.erase(old);
     }
-    if (!copy)
+    if (!blob)
         return;
     while (blobSize + m_DynCacheBytes > kDynCacheMaxBytes && m_DynCacheBytes != 0 && !m_DynCache.empty()) {
         int64_t oldest = INT64_MAX;
@@ -157,7 +183,7 @@ void I_Db::CacheDynRecord(CDataCell* cell, int recordId, const DynRecordHeader& 
     DynRecordCacheEntry& e = m_DynCache[key];
     e.header = hdr;
     e.packFlags = packFlags;
-    e.blob = std::move(copy);
+    e.blob = std::move(blob);
     e.blobSize = blobSize;
     e.stamp = m_DynCacheCounter++;
     m_DynCacheBytes += blobSize;
@@ -196,19 +222,12 @@ bool I_Db::ReadDynRecordData(CDataCell* cell, int recordId, DynRecordHeader& hdr
         if (!ok)
             return false;
         blobSize = len;
-        CacheDynRecord(cell, recordId, hdr, blob.get(), blobSize, packFlags);
     }
-    std::unique_ptr<uint8_t[]> out;
-    uint64_t length = 0;
-    if (!UncompressToBuffer(blob.get(), blobSize, out, length))
-        return false;
-    try {
-        data.assign(out.get(), out.get() + length);
-    } catch (const std::bad_alloc&) {
-        data.clear();
-        return false;
-    }
-    return true;
+    // A record read from the file goes into the cache whether or not it decodes.
+    const bool ok = UncompressToVector(blob.get(), blobSize, data);
+    if (!hit)
+        CacheOwnedDynRecord(cell, recordId, hdr, std::move(blob), blobSize, packFlags);
+    return ok;
 }
 
 bool I_Db::ReadDynDataBatch(CDataCell* cell, std::map<int, DynRecordInfo>& batch) {
@@ -264,7 +283,7 @@ bool I_Db::UpdateDynRecordHeaderCached(CDataCell* cell, int recordId, const DynR
         std::lock_guard<std::mutex> guard(m_DynCacheLock);
         const auto it = m_DynCache.find(DynCacheKey(cell->GetId(), recordId));
         if (it != m_DynCache.end())
-            it->second.header = hdr;
+            it->second.header = StoredDynHeader(hdr);
     }
     return UpdateDynRecord(cell, recordId, hdr);
 }
@@ -318,7 +337,7 @@ bool I_Db::SaveDynRecord(CDataCell* cell, int& recordId, const DynRecordHeader& 
     GetLocalSystemTime(now);
     WriteCellModified(cell, now);
     cell->SetModified(now);
-    CacheDynRecord(cell, recordId, stored, blob.get(), blobSize, packFlags);
+    CacheOwnedDynRecord(cell, recordId, stored, std::move(blob), blobSize, packFlags);
     cell->AddIndexEntry(recordId, stored);
     return true;
 }

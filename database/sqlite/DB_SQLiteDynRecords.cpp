@@ -10,6 +10,7 @@
 #include "model/cells/DataCell.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -120,45 +121,55 @@ bool DB_SQLite::ReadDynRecord(CDataCell* cell, int recordId, DynRecordHeader& hd
     hdr = DynRecordHeader{};
     if (!cell)
         return false;
-    const QString table = GetDynTableName(cell);
-    int32_t size = 0;
-    int32_t type = 0;
-    int32_t stored = 0;
-    // A Size above the stored blob must not hand uninitialised bytes on as data.
-    if (!QueryRow(FormatString("SELECT Size, Type, length(Data) FROM %s WHERE ID = %d;", table, recordId),
-                  {{&size, 4, COLTYPE_INT}, {&type, 4, COLTYPE_INT}, {&stored, 4, COLTYPE_INT}}))
-        return false;
-    const uint64_t length = uint64_t(std::max(0, std::min(size, stored)));
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[length]);
-    if (!buffer)
-        return false;
     SQL_TIMESTAMP_STRUCT ts{};
     DynParamXml xml;
     int32_t flags = 0;
+    int32_t size = 0;
     DynRecordHeader h;
-    if (!QueryRow(
-            FormatString("SELECT Time, Data, DataLength, DataStep, Min1, Min2, Max1, Max2, DC_A, DC_B, Avg, "
-                         "FFTWindow, Speed_Hz, Flags, MaxSeverityId, Type, Instrument, XmlParams FROM %s "
-                         "WHERE ID = %d;",
-                         table, recordId),
-            {{&ts, sizeof ts, COLTYPE_DATETIME},
-             {buffer.get(), length, COLTYPE_BLOB},
-             {&h.ItemCount, 4, COLTYPE_INT},
-             {&h.DataStep, 8, COLTYPE_DOUBLE},
-             {&h.Min1, 4, COLTYPE_FLOAT},
-             {&h.Min2, 4, COLTYPE_FLOAT},
-             {&h.Max1, 4, COLTYPE_FLOAT},
-             {&h.Max2, 4, COLTYPE_FLOAT},
-             {&h.DC_A, 4, COLTYPE_FLOAT},
-             {&h.DC_B, 4, COLTYPE_FLOAT},
-             {&h.Avg, 4, COLTYPE_INT},
-             {&h.FFTWindow, 4, COLTYPE_INT},
-             {&h.Speed, 8, COLTYPE_DOUBLE},
-             {&flags, 4, COLTYPE_INT},
-             {&h.MaxSeverityId, 4, COLTYPE_INT},
-             {&h.DataKind, 4, COLTYPE_INT},
-             {&h.Instrument, 4, COLTYPE_INT},
-             {&xml, 0, COLTYPE_XML}})) {
+    std::unique_ptr<uint8_t[]> buffer;
+    uint64_t length = 0;
+    bool found = false;
+    bool allocated = true;
+    // One statement: the row's Size and its blob together, the smaller of the two taken, so
+    // that a Size above the stored blob never hands uninitialised bytes on as data.
+    const bool ok = QueryEachRow(
+        FormatString(
+            "SELECT Time, Size, DataLength, DataStep, Min1, Min2, Max1, Max2, DC_A, DC_B, Avg, FFTWindow, "
+            "Speed_Hz, Flags, MaxSeverityId, Type, Instrument, XmlParams, Data FROM %s WHERE ID = %d;",
+            GetDynTableName(cell), recordId),
+        [&](const SqlRow& row) {
+            row.ReadColumns({{&ts, sizeof ts, COLTYPE_DATETIME},
+                             {&size, 4, COLTYPE_INT},
+                             {&h.ItemCount, 4, COLTYPE_INT},
+                             {&h.DataStep, 8, COLTYPE_DOUBLE},
+                             {&h.Min1, 4, COLTYPE_FLOAT},
+                             {&h.Min2, 4, COLTYPE_FLOAT},
+                             {&h.Max1, 4, COLTYPE_FLOAT},
+                             {&h.Max2, 4, COLTYPE_FLOAT},
+                             {&h.DC_A, 4, COLTYPE_FLOAT},
+                             {&h.DC_B, 4, COLTYPE_FLOAT},
+                             {&h.Avg, 4, COLTYPE_INT},
+                             {&h.FFTWindow, 4, COLTYPE_INT},
+                             {&h.Speed, 8, COLTYPE_DOUBLE},
+                             {&flags, 4, COLTYPE_INT},
+                             {&h.MaxSeverityId, 4, COLTYPE_INT},
+                             {&h.DataKind, 4, COLTYPE_INT},
+                             {&h.Instrument, 4, COLTYPE_INT},
+                             {&xml, 0, COLTYPE_XML}});
+            uint64_t stored = 0;
+            const uint8_t* blob = row.Blob(18, stored);
+            length = std::min(stored, uint64_t(std::max(0, size)));
+            buffer.reset(new (std::nothrow) uint8_t[length]);
+            if (!buffer) {
+                allocated = false;
+                return false;
+            }
+            if (length > 0)
+                std::memcpy(buffer.get(), blob, size_t(length));
+            found = true;
+            return false;
+        });
+    if (!ok || !found || !allocated) {
         data = nullptr;
         return false;
     }

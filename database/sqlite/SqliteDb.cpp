@@ -878,6 +878,10 @@ const uint8_t* SqlRow::Blob(int column, uint64_t& size) const {
     return static_cast<const uint8_t*>(data);
 }
 
+void SqlRow::ReadColumns(const SqlBindingList& bindings) const {
+    m_pOwner->ReadRowColumns(m_pStmt, bindings);
+}
+
 bool CSqliteDb::QueryEachRow(const QString& sql, const std::function<bool(const SqlRow&)>& onRow) {
     Guard lock(m_Lock);
     if (!m_pDb)
@@ -885,7 +889,7 @@ bool CSqliteDb::QueryEachRow(const QString& sql, const std::function<bool(const 
     Statement stmt(*m_pStatements);
     if (!Prepare(sql, stmt, true))
         return false;
-    const SqlRow row(stmt.get());
+    const SqlRow row(this, stmt.get());
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         if (!onRow(row))

@@ -42,16 +42,20 @@ private:
 };
 
 // The current row of CSqliteDb::QueryEachRow.
+class CSqliteDb;
 class SqlRow {
 public:
-    explicit SqlRow(sqlite3_stmt* stmt) : m_pStmt(stmt) {}
+    SqlRow(CSqliteDb* owner, sqlite3_stmt* stmt) : m_pOwner(owner), m_pStmt(stmt) {}
     int32_t Int(int column) const;
     double Double(int column) const;
     bool IsNull(int column) const;
     // The column's bytes (null for NULL or empty) and their count.
     const uint8_t* Blob(int column, uint64_t& size) const;
+    // The columns into the bindings of the same index, as QueryRow reads them.
+    void ReadColumns(const SqlBindingList& bindings) const;
 
 private:
+    CSqliteDb* m_pOwner;
     sqlite3_stmt* m_pStmt;
 };
 
@@ -160,6 +164,7 @@ protected:
     QString m_FilePath;
 
 private:
+    friend class SqlRow;
     class StatementCache;
     class Statement;
 

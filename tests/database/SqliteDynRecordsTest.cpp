@@ -50,6 +50,7 @@ TEST_F(SqliteDynRecords, SpectrumSaveWritesItsColumnsAndReadsBackAfterReopen) {
     h.Zoom = 2.5f;
     h.Flags[1] = 1;
     h.Speed = 25.0;
+    h.Unstored[0] = 77; // memory only: the file gives 0
     int id = -1;
     ASSERT_TRUE(m_Db.SaveSpectrumRecordKind0(m_Cell, id, h, items));
     EXPECT_GT(id, 0);
@@ -278,7 +279,7 @@ TEST_F(SqliteDynRecords, SkipExistingSwitchAndCellTimes) {
     m_Db.SetSkipExistingRecords(false);
 
     const QString lastMeasured = Tool(QStringLiteral("SELECT LastMeasured FROM Tbl_Cell WHERE ID = 5;"));
-    EXPECT_EQ(lastMeasured, QStringLiteral("100005.0"));
+    EXPECT_EQ(lastMeasured.toDouble(), 100005.0);
     GetLocalSystemTime(before);
     const double t0 = SystemTimeToMs(before);
     SaveRaw(m_Cell, 5000.0, {4}); // older than the cell's last measurement
@@ -321,7 +322,7 @@ TEST_F(SqliteDynRecords, CacheKeepsSmallRecordsOnlyAndEvictsTheOlderHalf) {
     ASSERT_TRUE(m_Db.ReadDynRecordData(m_Cell, big, h, data, flags));
     ASSERT_TRUE(m_Db.ReadDynRecordData(m_Cell, big, h, data, flags));
     EXPECT_EQ(data, RandomBytes(1536 * 1024, 1));
-    EXPECT_EQ(Selects(), 4); // the size and the row, twice
+    EXPECT_EQ(Selects(), 2); // the row, twice
 
     // Records of about 1,000,000 stored bytes until the cache passes 50 MiB.
     m_Db.StopTrace();
@@ -333,7 +334,7 @@ TEST_F(SqliteDynRecords, CacheKeepsSmallRecordsOnlyAndEvictsTheOlderHalf) {
     ASSERT_TRUE(m_Db.ReadDynRecordData(m_Cell, ids.back(), h, data, flags));
     EXPECT_EQ(Selects(), 0);
     ASSERT_TRUE(m_Db.ReadDynRecordData(m_Cell, ids.front(), h, data, flags));
-    EXPECT_EQ(Selects(), 2);
+    EXPECT_EQ(Selects(), 1);
     EXPECT_EQ(data, RandomBytes(1000000 - 100, 100));
     EXPECT_LE(m_Db.GetDynCacheBytes(), I_Db::kDynCacheMaxBytes);
 }
@@ -543,5 +544,128 @@ TEST_F(SqliteDynRecords, TriggersOfTheCollector) {
     EXPECT_EQ(Tool(QStringLiteral("SELECT group_concat(Id) FROM Tbl_Cell_Dyns WHERE CellId = 5;")),
               QString::number(a));
 }
+
+} // namespace
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace {
+
+using dbtest::DynRecordFileTest;
+using dbtest::TestDataCell;
+
+class SqliteDynRecordsMore : public DynRecordFileTest {
+protected:
+    void SetUp() override {
+        DynRecordFileTest::SetUp();
+        m_Db.SetRouteFormat(1);
+        m_Cell = AddCell(5);
+    }
+    int SaveRaw(double ms, const std::vector<uint8_t>& bytes) {
+        int id = -1;
+        DynRecordHeader h = Header(ms, int32_t(bytes.size()));
+        EXPECT_TRUE(m_Db.SaveDynRecord(m_Cell, id, h, bytes.data(), bytes.size(), 0));
+        return id;
+    }
+    TestDataCell* m_Cell = nullptr;
+};
+
+TEST_F(SqliteDynRecordsMore, ListDeleteReportsAboutOnceASecondAndTheEnd) {
+    std::vector<int> ids;
+    for (int i = 0; i < 5; ++i)
+        ids.push_back(SaveRaw(100.0 + i, {uint8_t(i)}));
+    uint64_t tick = 0;
+    m_Db.I_Db::SetTickSource([&tick]() -> uint64_t { return (tick += 500) - 500; });
+    dbtest::RecordingInfoWnd wnd;
+    ASSERT_TRUE(m_Db.DeleteDynRecords(m_Cell, ids.data(), int(ids.size()), &wnd, 0, 100));
+    EXPECT_EQ(wnd.values, (QList<double>{20, 60, 100}));
+}
+
+TEST_F(SqliteDynRecordsMore, HeaderUpdateKeepsTheCachedHeaderCurrent) {
+    const int id = SaveRaw(100.0, {1, 2});
+    DynRecordHeader h = Header(200.0, 2);
+    h.Avg = 9;
+    h.MaxSeverityId = 4;
+    ASSERT_TRUE(m_Db.UpdateDynRecordHeader(m_Cell, id, h));
+    EXPECT_EQ(Tool(QStringLiteral("SELECT Avg, MaxSeverityId, CAST(Time AS INTEGER) FROM Tbl_Cell_Dyns;")),
+              QStringLiteral("9|4|200"));
+    m_Db.StartTrace();
+    DynRecordHeader read;
+    std::vector<uint8_t> data;
+    int flags = 0;
+    ASSERT_TRUE(m_Db.ReadDynRecordData(m_Cell, id, read, data, flags));
+    EXPECT_TRUE(m_Db.statements.isEmpty());
+    EXPECT_EQ(read.Avg, 9);
+    EXPECT_FALSE(m_Db.UpdateDynRecordHeader(m_Cell, id + 50, h));
+}
+
+TEST_F(SqliteDynRecordsMore, FrequencyResponseAndUltrasoundRoundTrip) {
+    std::vector<uint8_t> params(328);
+    for (size_t i = 0; i < params.size(); ++i)
+        params[i] = uint8_t(i);
+    const FRespSample items[2] = {{1.f, 2.f, 0.5f, 0}, {3.f, 4.f, 0.25f, 1}};
+    DynRecordHeader h = Header(10.0, 2);
+    int id = -1;
+    ASSERT_TRUE(m_Db.SaveFrequencyResponseRecord(m_Cell, id, h, params.data(), items));
+    EXPECT_EQ(h.Max1, 3.f);
+    auto db = Reopen();
+    TestDataCell other(db.get(), 5);
+    std::vector<uint8_t> readParams;
+    std::vector<FRespSample> readItems;
+    DynRecordHeader rh;
+    ASSERT_TRUE(db->ReadFrequencyResponseRecord(&other, id, rh, readParams, readItems));
+    EXPECT_EQ(readParams, params);
+    ASSERT_EQ(readItems.size(), 2u);
+    EXPECT_EQ(std::memcmp(readItems.data(), items, sizeof items), 0);
+
+    const double prefix[2] = {1.5, -2.5};
+    const float values[3] = {1, 2, 3};
+    DynRecordHeader uh = Header(11.0, 3);
+    ASSERT_TRUE(m_Db.SaveUltrasoundRecord(m_Cell, id = -1, uh, prefix, values));
+    EXPECT_EQ(Tool(QStringLiteral("SELECT DataLength FROM Tbl_Cell_Dyns WHERE Id = %1;").arg(id)),
+              QStringLiteral("3"));
+    double readPrefix[2] = {};
+    ASSERT_TRUE(db->ReadUltrasoundRecord(&other, id, rh, readPrefix));
+    EXPECT_EQ(readPrefix[1], -2.5);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+uint64_t AddressSpaceBytes() {
+    std::ifstream statm("/proc/self/statm");
+    uint64_t pages = 0;
+    statm >> pages;
+    return pages * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(SqliteDynRecordsMore, BatchWithOneHugeRecordFitsInALimitedAddressSpace) {
+    std::vector<int> ids{SaveRaw(1.0, RandomBytes(16 * 1024 * 1024, 3))};
+    for (int i = 0; i < 99; ++i)
+        ids.push_back(SaveRaw(10.0 + i, {uint8_t(i), 1}));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlim_t limit = rlim_t(AddressSpaceBytes() + 512ull * 1024 * 1024);
+        const rlimit rl{limit, limit};
+        setrlimit(RLIMIT_AS, &rl);
+        dbtest::TracedSqliteDb db(nullptr);
+        bool ok = db.CSqliteDb::Open(m_Path, 30000);
+        db.SetRouteFormat(1);
+        TestDataCell cell(&db, 5);
+        std::map<int, DynRecordInfo> batch;
+        for (int id : ids)
+            batch[id];
+        ok = ok && db.ReadDynDataBatch(&cell, batch) && batch[ids[0]].DataLength == 16u * 1024 * 1024;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 } // namespace
