@@ -102,8 +102,10 @@ int CDbList::Load(int& result) {
             continue;
         std::unique_ptr<I_Db> db(prototype->NewInstance(section, m_pErr));
         db->LoadConfig();
-        if (db->IsBackendAvailable())
+        if (db->IsBackendAvailable()) {
+            db->SetOwnerList(this);
             m_Databases.push_back(db.release());
+        }
     }
     result = 1;
     return int(m_Databases.size());
@@ -167,8 +169,10 @@ bool CDbList::IsNameUnused(const QString& name) const {
 }
 
 void CDbList::Add(I_Db* db) {
-    if (std::find(m_Databases.begin(), m_Databases.end(), db) == m_Databases.end())
+    if (std::find(m_Databases.begin(), m_Databases.end(), db) == m_Databases.end()) {
+        db->SetOwnerList(this);
         m_Databases.push_back(db);
+    }
 }
 
 bool CDbList::AddUnique(I_Db* db) {
@@ -178,6 +182,7 @@ bool CDbList::AddUnique(I_Db* db) {
             (listed->GetName().toLower() == lower && listed->GetDriverName() == db->GetDriverName()))
             return false;
     }
+    db->SetOwnerList(this);
     m_Databases.push_back(db);
     return true;
 }
@@ -186,6 +191,8 @@ void CDbList::Remove(I_Db* db) {
     auto it = std::find(m_Databases.begin(), m_Databases.end(), db);
     if (it != m_Databases.end())
         m_Databases.erase(it);
+    if (db && db->GetOwnerList() == this)
+        db->SetOwnerList(nullptr);
 }
 
 bool CDbList::StoreDefault(I_Db* db) {

@@ -277,10 +277,16 @@ void I_Db::FreeLoadedData() {
     ClearTabTemplates();
     m_pInfoParams.reset();
     ClearDynRecordCache();
+    // Other threads read the tree under its lock; it is not freed beneath them, and the maps
+    // never outlive what they point at.
+    auto treeLock = LockTree();
+    m_TreeItems.clear();
+    m_Cells.clear();
     m_pTreeRoot.reset();
 }
 
 void I_Db::ResetLoadState() {
+    auto treeLock = LockTree();
     m_Version = -1;
     m_pTreeRoot.reset();
     m_bBearingsRead = false;
@@ -291,7 +297,10 @@ void I_Db::ResetLoadState() {
     m_pOnlineUnits.reset();
     m_pInfoParams.reset();
     m_OnlineDbFlag = 0;
-    m_TreeNotes.clear();
+    {
+        auto catalogueLock = LockCatalogues();
+        m_TreeNotes.clear();
+    }
     m_TreeItems.clear();
     m_Cells.clear();
     ClearDynRecordCache();

@@ -29,6 +29,7 @@
 class I_InfoWnd;
 class CBranch;
 class CDataCell;
+class CDbList;
 struct ReductionRuleSet;
 namespace k220 {
 struct DensityHistogram;
@@ -843,6 +844,113 @@ public:
     // Connected and a tree loaded.
     bool IsReady();
 
+    // --- Severity level cache (I_DbCaches.cpp); the look-ups read the table when the list is empty ---
+    std::vector<SeverityRec> GetSeverityLevels();
+    // For the thread that owns the open database: valid until the next refill or closing.
+    const std::vector<SeverityRec>& GetSeverityLevelList();
+    bool FindSeverityLevel(int32_t id, SeverityRec& level);
+    // From the list as it is, without reading the table.
+    bool GetSeverityColor(int32_t id, int32_t& color);
+    bool GetSeverityName(int32_t id, QString& name);
+    void GetSeverityColors(std::vector<int32_t>& colors);
+    bool GetLowestSeverityLevel(SeverityRec& level);
+    bool RemoveSeverity(int32_t id);
+    bool StoreSeverities(std::vector<SeverityRec>& levels);
+
+    // --- Catalogue and note caches (I_DbCaches.cpp) ---
+    // The pointer look-ups are for the thread that owns the open database.
+    SensorRec* FindSensor(int32_t id);
+    SensorRec* FindSensorByName(const QString& name);
+    SensorRec* FindWirelessSensor(int32_t wirelessId);
+    // Copies, for any thread.
+    bool FindSensorCopy(int32_t id, SensorRec& out);
+    std::vector<SensorRec> GetSensorsCopy();
+    bool StoreSensor(SensorRec& sensor);
+    bool RemoveSensor(const SensorRec& sensor);
+    SensorRec* FindSensorById(int32_t id) { return FindSensor(id); }
+    bool SaveSensorCached(SensorRec& sensor) { return StoreSensor(sensor); }
+    SubTypeRec* FindSubType(int32_t id);
+    SubTypeRec* FindSubTypeByName(const QString& name);
+    bool FindSubTypeCopy(int32_t id, SubTypeRec& out);
+    bool RemoveSubType(int32_t id);
+    SubTypeRec* FindSubTypeById(int32_t id) { return FindSubType(id); }
+    bool DeleteSubTypeById(int32_t id) { return RemoveSubType(id); }
+    // A new template joins the list, which owns it then.
+    bool StoreTabTemplate(Protocol* tmpl);
+    // Destroys the template unless its delete fails.
+    bool RemoveTabTemplate(Protocol* tmpl);
+    bool SaveProtocolPage(Protocol* tmpl) { return StoreTabTemplate(tmpl); }
+    bool DeleteProtocolPage(Protocol* tmpl) { return RemoveTabTemplate(tmpl); }
+    const std::vector<std::shared_ptr<Protocol>>& GetTabTemplates() const { return m_TabTemplates; }
+    bool RouteNameExists(const QString& name);
+    // Reads the table at every call.
+    bool ReadUserFailuresSorted(std::vector<UserFailureRec>& out);
+    bool StoreUserFailures(const std::vector<UserFailureRec>& records);
+    bool RemoveUserFailures(const std::vector<UserFailureRec>& records);
+    bool GetUserFailures(std::vector<UserFailureRec>& out, bool reload) {
+        (void)reload;
+        return ReadUserFailuresSorted(out);
+    }
+    bool SaveUserFailures(const std::vector<UserFailureRec>& records) { return StoreUserFailures(records); }
+    bool DeleteUserFailures(const std::vector<UserFailureRec>& records) {
+        return RemoveUserFailures(records);
+    }
+    bool ReadTreeNotesCached(I_DB_TreeItem* item, std::vector<TreeNoteRec>& out);
+    bool SaveTreeNoteCached(I_DB_TreeItem* item, TreeNoteRec& note);
+    bool DeleteTreeNoteCached(I_DB_TreeItem* item, const TreeNoteRec& note);
+    bool GetTreeNotesCached(I_DB_TreeItem* item, std::vector<TreeNoteRec>& out) {
+        return ReadTreeNotesCached(item, out);
+    }
+    bool GetTreeNotes(I_DB_TreeItem* item, std::vector<TreeNoteRec>& out) {
+        return ReadTreeNotesCached(item, out);
+    }
+
+    // --- Convenience wrappers (I_DbWrappers.cpp) ---
+    bool RemoveImage(int32_t id);
+    bool EraseImage(int32_t id) { return RemoveImage(id); }
+    bool ListImages(std::vector<tImage*>* images);
+    bool ListImagesOfType(std::vector<tImage*>* images, int32_t type);
+    bool FindImageOfSubType(int32_t type, int32_t subType, int32_t& id);
+    bool FindSameImage(const tImage* image, int32_t& id);
+    bool LoadImageBitmap(int32_t id, QByteArray& bitmap);
+    bool LoadImage(int32_t id, tImage* image);
+    bool StoreImage(tImage* image);
+    // False at once for an empty name.
+    bool FindImageIdByName(const QString& name, int32_t& id);
+    bool LoadImageBitmapByName(const QString& name, QByteArray& bitmap);
+    bool LoadImageByName(const QString& name, QByteArray& bitmap) {
+        return LoadImageBitmapByName(name, bitmap);
+    }
+    // Cell id 0 or less: the groups of the whole database. A failed read empties the vector.
+    bool ReadLimitGroups(int32_t cellId, int32_t groupType, std::vector<LimitGroupRec>& groups);
+    // The cell's groups with their levels; a cell never stored owns none.
+    bool DeleteCellLimitGroups(CDataCell* cell);
+    bool GetOnlineLockText(QString& text);
+    int SetOnlineLockText(const QString& text);
+    int WriteOnlineLockText(const QString& text) { return SetOnlineLockText(text); }
+
+    // --- Deleting and leaving the list (I_DbClosing.cpp); both destroy the object ---
+    // Drops the database; when that fails, the user may still take it off the list.
+    bool DeleteDatabase(HostWindow* parent);
+    static bool RemoveFromList(I_Db* db);
+    // The list that holds the object, null when none does.
+    CDbList* GetOwnerList() const { return m_pOwnerList; }
+    void SetOwnerList(CDbList* list) { m_pOwnerList = list; }
+    // Never-stored routes are true at once.
+    bool RemoveRoute(CRoute* route);
+    bool StoreRoute(CRoute* route);
+    bool SaveRouteObject(CRoute* route) { return StoreRoute(route); }
+    bool DeleteRouteObject(CRoute* route) { return RemoveRoute(route); }
+
+    // --- Locks of the loaded data ---
+    // Threads other than the tree's owner hold it while they read the tree or its maps.
+    // It is taken before the catalogue lock, never after it.
+    std::unique_lock<std::recursive_mutex> LockTree() { return std::unique_lock(m_TreeLock); }
+    // Guards the severity, sensor, subtype, user-failure and tree-note lists.
+    std::unique_lock<std::recursive_mutex> LockCatalogues() { return std::unique_lock(m_Lock); }
+    // The millisecond tick count of the object's tick source.
+    uint64_t GetTick() const { return CurrentTick(); }
+
     // --- Routes ---
     // Replaces the route list by the stored routes, then sorts it.
     bool LoadRoutes();
@@ -944,5 +1052,8 @@ protected:
     std::map<int32_t, CBranch*> m_TreeItems; // not owning
     std::map<int32_t, CDataCell*> m_Cells;   // not owning
     std::mutex m_OnlineUnitLock;
+    // --- Caches, closing and locks ---
+    std::recursive_mutex m_TreeLock;
+    CDbList* m_pOwnerList = nullptr; // not owned
     OwnedPtr<COnlineUnitList> m_pOnlineUnits = NoOwned<COnlineUnitList>();
 };

@@ -959,6 +959,7 @@ bool I_Db::SaveRecordAndMark(CDataCell* cell, RecordingRec& rec, const QString& 
 }
 
 bool I_Db::FindSeverityValue(int severityId, int& value) {
+    auto lock = LockCatalogues();
     if (m_Severities.empty())
         ReadSeverities();
     for (const SeverityRec& s : m_Severities) {

@@ -60,15 +60,7 @@ bool I_Db::UpdateCellBinaryHeader(int, const CellBinaryRec&) {
     return false;
 }
 
-bool I_Db::SaveTreeSelections(std::vector<TreeSelection*>*) {
-    return false;
-}
-
 bool I_Db::DeleteTreeSelection(int) {
-    return false;
-}
-
-bool I_Db::ReadTreeSelectionsSorted(std::vector<TreeSelection*>*) {
     return false;
 }
 

@@ -34,6 +34,12 @@ public:
     virtual int32_t GetStatExport() const { return 0; }
     virtual double GetLimitLevel() const { return 1.0; }
     virtual double GetLimitLevelAcc() const { return 1.0; }
+    // The cell holds stored data in the time range; the stored-data layer answers it.
+    virtual bool HasDataInRange(const FILETIME& from, const FILETIME& to) {
+        (void)from;
+        (void)to;
+        return false;
+    }
     // Sets the severities of the values by the cell's limits; 1.
     virtual int AssignValueSeverities(std::vector<MeasValue>& values) {
         (void)values;

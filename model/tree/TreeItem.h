@@ -10,6 +10,9 @@
 class I_Db;
 class I_InfoWnd;
 class CDataCell;
+class CBranch;
+class I_DB_TreeItem;
+struct FILETIME;
 class BandXml;
 class BandsXml;
 struct tImage;
@@ -79,6 +82,22 @@ public:
     // A picture of the item's database by its id; false for an item that is no branch.
     bool ReadImage(int32_t id, tImage* image) const;
 
+    // --- Search (TreeSearch.cpp) ---
+    // The item as a database item, without the cost of a cast; null for other items.
+    virtual I_DB_TreeItem* AsDbItem() { return nullptr; }
+    virtual const I_DB_TreeItem* AsDbItem() const { return nullptr; }
+    // Every database descendant of the kind (0 any), through all levels, in document order.
+    void CollectDbDescendants(std::vector<I_DB_TreeItem*>& list, int32_t kind) const;
+    void CollectDbChildren(std::vector<I_DB_TreeItem*>& list, int32_t kind) const {
+        CollectDbDescendants(list, kind);
+    }
+    // -1 when the item is no child of this one.
+    int64_t IndexOfChild(const I_TreeItem* child) const;
+    // Null out of range or for a child that is not a database item.
+    I_DB_TreeItem* GetDbChild(uint64_t index) const;
+    // The first child branch with exactly that name.
+    I_DB_TreeItem* FindChildBranchByName(const QString& name) const;
+
 protected:
     I_TreeItem* m_pLink = nullptr; // not owned
     int32_t m_TreeFlag = 1;        // kept for the route tree, never read by the model
@@ -113,6 +132,8 @@ public:
     int32_t GetReservedIntA() const override { return 0; }
     QString GetNotesText() const override { return {}; }
 
+    I_DB_TreeItem* AsDbItem() override { return this; }
+    const I_DB_TreeItem* AsDbItem() const override { return this; }
     // 1 branch, 2 data cell.
     virtual int32_t GetItemKind() const { return TREE_ITEM_NONE; }
     // Deletes the item and what it owns from the database, then unlinks and destroys it.
@@ -154,6 +175,27 @@ public:
     void SetParent(I_TreeItem* parent) { m_pParent = parent; }
     int32_t GetIconId() const { return m_IconId; }
     void SetIconId(int32_t iconId) { m_IconId = iconId; }
+
+    // --- Collectors and look-ups (TreeSearch.cpp); they append and never empty the list ---
+    // A cell itself (unless already listed); a branch itself, then its children's.
+    void CollectSubtree(std::vector<I_DB_TreeItem*>& list);
+    // The data cells below, in document order; a cell already listed is not added again.
+    void CollectCells(std::vector<CDataCell*>& list);
+    // As CollectCells, served from the last collection within 100 ms.
+    void GetCellsCached(std::vector<CDataCell*>& list);
+    void CollectDirectDbChildren(std::vector<I_DB_TreeItem*>& list) const;
+    // The branch itself when it is a measuring point, else the points below it.
+    void CollectMeasuringPoints(std::vector<I_DB_TreeItem*>& list);
+    // The points below the branch, not the branch itself.
+    void CollectMeasuringPointsBelow(std::vector<I_DB_TreeItem*>& list);
+    void CollectMachines(std::vector<CBranch*>& list);
+    // The first item in document order, this one included, of that kind and id.
+    I_DB_TreeItem* FindItem(int32_t id, int32_t kind);
+    // Some data cell below answers HasDataInRange.
+    bool AnyCellHasDataInRange(const FILETIME& from, const FILETIME& to);
+    bool HasCellDataInRange(const FILETIME& from, const FILETIME& to) {
+        return AnyCellHasDataInRange(from, to);
+    }
 
     // The data cells below the item as last collected, with the tick of that collection.
     std::vector<CDataCell*>& GetCellCache() { return m_CellCache; }
