@@ -671,8 +671,10 @@ void ProjectBalancer::ComputeGroupTwoPlanes(int32_t g) {
         if (HasErrors(*r0) || HasErrors(*r1))
             return;
         BalancingComplex v00, v01, v10, v11, w0;
-        const bool ok =
-            vector(0, 0, v00) & vector(0, 1, v01) & vector(1, 0, v10) & vector(1, 1, v11) & weight(0, w0);
+        // Every vector is read, whether or not one before it failed.
+        const bool ok00 = vector(0, 0, v00), ok01 = vector(0, 1, v01), ok10 = vector(1, 0, v10),
+                   ok11 = vector(1, 1, v11), okW = weight(0, w0);
+        const bool ok = ok00 && ok01 && ok10 && ok11 && okW;
         if (!ok)
             return;
         StoreInfluence(0, 0, DivideComplex(v10 - v00, w0));
@@ -686,7 +688,8 @@ void ProjectBalancer::ComputeGroupTwoPlanes(int32_t g) {
         if (HasErrors(*r0) || HasErrors(*r1))
             return;
         BalancingComplex v[3][2], w0, w1;
-        bool ok = weight(0, w0) & weight(1, w1);
+        const bool okW0 = weight(0, w0), okW1 = weight(1, w1);
+        bool ok = okW0 && okW1;
         for (int32_t k = 0; k < 3; ++k) {
             for (int32_t p = 0; p < 2; ++p)
                 ok = vector(k, p, v[k][p]) && ok;
@@ -704,8 +707,10 @@ void ProjectBalancer::ComputeGroupTwoPlanes(int32_t g) {
                 WeightMode() == WeightModeFixed || (data.bal9 & 2) != 0 ? 2 : ((data.bal9 & 1) != 0 ? 1 : 0);
             p0 = v[k][0];
             p1 = v[k][1];
-        } else if (!(vector(g, 0, p0) & vector(g, 1, p1))) {
-            return;
+        } else {
+            const bool ok0 = vector(g, 0, p0), ok1 = vector(g, 1, p1); // both read
+            if (!ok0 || !ok1)
+                return;
         }
         if (SolveTwoPlanes(*r0, *r1, p0, p1, a00, a10, a01, a11)) {
             StoreInfluence(0, 0, a00);

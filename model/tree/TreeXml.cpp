@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 void XmlAddJson(XML_Node& node, const char* name, Json::Value& member) {
     member = Json::Value();
@@ -150,6 +151,11 @@ void SDSDCRec::DeclareItems() {
 
 namespace {
 
+// The member of that name, or null; looked up without making it.
+const Json::Value* FindMember(const Json::Value& object, const char* name) {
+    return object.find(name, name + std::strlen(name));
+}
+
 constexpr int32_t kBearingByFrequencies = 1;
 constexpr int32_t kBearingInputSide = 2;
 
@@ -165,7 +171,7 @@ bool ReadNumber(const Json::Value& object, const char* key, double& out) {
 bool ReadBearing(const Json::Value& element, BearingRec& b) {
     if (!element.isObject())
         return false;
-    const Json::Value* name = element.find("name", "name" + 4);
+    const Json::Value* name = FindMember(element, "name");
     if (!name || !name->isString())
         return false;
     b.Name = QString::fromStdString(name->asString());
@@ -176,7 +182,7 @@ bool ReadBearing(const Json::Value& element, BearingRec& b) {
         b.Ver |= kBearingByFrequencies;
         return true;
     }
-    const Json::Value* fix = element.find("fix", "fix" + 3);
+    const Json::Value* fix = FindMember(element, "fix");
     if (!ReadNumber(element, "nb", b.NB) || !ReadNumber(element, "bd", b.BD) ||
         !ReadNumber(element, "pd", b.PD) || !ReadNumber(element, "ca", b.CA) || !fix || !fix->isInt())
         return false;
@@ -221,7 +227,7 @@ std::vector<BearingRec> ReadBearingListJson(const Json::Value& list, bool inputS
     std::vector<BearingRec> out;
     if (!list.isObject())
         return out;
-    const Json::Value* brgs = list.find("brgs", "brgs" + 4);
+    const Json::Value* brgs = FindMember(list, "brgs");
     if (!brgs || !brgs->isArray())
         return out;
     for (const Json::Value& element : *brgs) {
