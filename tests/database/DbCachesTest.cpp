@@ -2,13 +2,17 @@
 // on real files with a statement trace.
 #include "DbTestSupport.h"
 #include "TracedSqliteDb.h"
+#include "core/ProgramFolders.h"
 #include "database/Route.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "model/tree/SensorSettings.h"
+#include "platform/PrivateProfile.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 #include <atomic>
 #include <thread>
@@ -244,7 +248,16 @@ TEST_F(DbCaches, WrappersOfImagesLimitGroupsSelectionsAndTheLock) {
 
 TEST_F(DbCaches, RoutesJoinTheListInItsOrderAndLeaveItOnlyWhenDeleted) {
     const int32_t savedSort = g_UserGlobalSettings.RouteSort;
-    g_UserGlobalSettings.RouteSort = 1;
+    // The order comes from cfg.ini, as the program loads it.
+    QDir().mkpath(GetDataFolder());
+    const auto setRouteSort = [](const char* value) {
+        ASSERT_TRUE(platform::WritePrivateProfileString(
+            QStringLiteral("Other_v2"), QStringLiteral("RouteSort"), QString::fromLatin1(value),
+            GetCfgIniPath(), platform::ProfileEncoding::Utf16LE));
+        ASSERT_TRUE(g_UserGlobalSettings.Load());
+    };
+    setRouteSort("1");
+    ASSERT_EQ(g_UserGlobalSettings.RouteSort, 1);
     Sql(QStringLiteral("INSERT INTO Tbl_Routes(Name, CellCount, CellList) VALUES('bravo', 0, x'');"));
     ASSERT_TRUE(m_Db.LoadRoutes());
     auto* route = new CRoute;
@@ -256,7 +269,7 @@ TEST_F(DbCaches, RoutesJoinTheListInItsOrderAndLeaveItOnlyWhenDeleted) {
     EXPECT_EQ(m_Db.GetRoutes()[0].get(), route); // by lower-cased name
     EXPECT_TRUE(m_Db.RouteNameExists(QStringLiteral("Alpha")));
     EXPECT_FALSE(m_Db.RouteNameExists(QStringLiteral("alpha")));
-    g_UserGlobalSettings.RouteSort = 0;
+    setRouteSort("0");
     m_Db.SortRoutes();
     EXPECT_EQ(m_Db.GetRoutes()[1].get(), route); // by id
 
