@@ -34,8 +34,8 @@
 // conversion has no meaning for (%Ld, %hf) and for an unknown conversion.
 // A missing or mismatched argument still uses up its place, so the fields after it keep
 // their arguments; arguments left over at the end are ignored. An unknown conversion uses
-// none. Argument types that no conversion can take (wchar_t, std::wstring, classes) do not
-// compile.
+// none. Argument types that no conversion can take (the platform's 4-byte wide characters and
+// texts, classes) do not compile.
 
 #include <QByteArray>
 #include <QChar>
@@ -72,6 +72,19 @@ struct FormatArg {
 };
 
 template <typename T> inline constexpr bool kAlwaysFalse = false;
+// The integer types that print as numbers; any other integral type but bool is a character type.
+template <typename T>
+inline constexpr bool kIsNumberInteger =
+    std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char> || std::is_same_v<T, short> ||
+    std::is_same_v<T, unsigned short> || std::is_same_v<T, int> || std::is_same_v<T, unsigned> ||
+    std::is_same_v<T, long> || std::is_same_v<T, unsigned long> || std::is_same_v<T, long long> ||
+    std::is_same_v<T, unsigned long long>;
+// The platform's own wide character (4 bytes here), never used for our texts.
+template <typename T>
+inline constexpr bool kIsForeignWideChar =
+    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
+    !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> &&
+    !kIsNumberInteger<T>;
 
 template <typename T> FormatArg ToFormatArg(const T& value) {
     using D = std::remove_cv_t<T>;
@@ -97,8 +110,7 @@ template <typename T> FormatArg ToFormatArg(const T& value) {
     } else if constexpr (std::is_same_v<D, char16_t>) {
         a.kind = FormatArg::Kind::Char16;
         a.u = value;
-    } else if constexpr (std::is_same_v<D, wchar_t> || std::is_same_v<D, char32_t> ||
-                         std::is_same_v<D, char8_t>) {
+    } else if constexpr (kIsForeignWideChar<D> || std::is_same_v<D, char32_t> || std::is_same_v<D, char8_t>) {
         static_assert(kAlwaysFalse<D>, "FormatString: pass char16_t, QChar or char");
     } else if constexpr (std::is_same_v<D, bool>) {
         a.kind = FormatArg::Kind::Int;
@@ -127,7 +139,7 @@ template <typename T> FormatArg ToFormatArg(const T& value) {
             a.kind = FormatArg::Kind::Text16;
             a.fromPointer = true;
             a.text = {value, -1};
-        } else if constexpr (std::is_same_v<P, wchar_t>) {
+        } else if constexpr (kIsForeignWideChar<P>) {
             static_assert(kAlwaysFalse<D>, "FormatString: wide texts are char16_t or QString");
         } else {
             a.kind = FormatArg::Kind::Pointer;
