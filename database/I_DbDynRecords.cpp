@@ -760,18 +760,21 @@ bool DecodeSpectrum(const std::vector<uint8_t>& data, int flags, const DynRecord
     }
 }
 
+// The record's header and its items decoded by their stored kind.
+bool ReadSpectrumItems(I_Db& db, CDataCell* cell, int recordId, DynRecordHeader& hdr, SpectrumItems& out) {
+    std::vector<uint8_t> data;
+    int flags = 0;
+    return db.ReadDynRecordData(cell, recordId, hdr, data, flags) && DecodeSpectrum(data, flags, hdr, out);
+}
+
 } // namespace
 
 bool I_Db::ReadSpectrumRecord(CDataCell* cell, int recordId, DynRecordHeader& hdr,
                               std::vector<uint8_t>& items) {
     items.clear();
     DynRecordHeader work;
-    std::vector<uint8_t> data;
-    int flags = 0;
-    if (!ReadDynRecordData(cell, recordId, work, data, flags))
-        return false;
     SpectrumItems s;
-    if (!DecodeSpectrum(data, flags, work, s))
+    if (!ReadSpectrumItems(*this, cell, recordId, work, s))
         return false;
     AppendBytes(items, s.kind0.data(), s.kind0.size());
     AppendBytes(items, s.kind1.data(), s.kind1.size());
@@ -784,12 +787,8 @@ bool I_Db::ReadSpectrumRecordAsKind1(CDataCell* cell, int recordId, DynRecordHea
                                      std::vector<PhaseSample>& items) {
     items.clear();
     DynRecordHeader work;
-    std::vector<uint8_t> data;
-    int flags = 0;
-    if (!ReadDynRecordData(cell, recordId, work, data, flags))
-        return false;
     SpectrumItems s;
-    if (!DecodeSpectrum(data, flags, work, s))
+    if (!ReadSpectrumItems(*this, cell, recordId, work, s))
         return false;
     if (work.DataKind == 1) {
         items = std::move(s.kind1);
@@ -808,12 +807,8 @@ bool I_Db::ReadSpectrumRecordAsKind2(CDataCell* cell, int recordId, DynRecordHea
                                      std::vector<SpecTripleSample>& items) {
     items.clear();
     DynRecordHeader work;
-    std::vector<uint8_t> data;
-    int flags = 0;
-    if (!ReadDynRecordData(cell, recordId, work, data, flags))
-        return false;
     SpectrumItems s;
-    if (!DecodeSpectrum(data, flags, work, s))
+    if (!ReadSpectrumItems(*this, cell, recordId, work, s))
         return false;
     if (work.DataKind == 2) {
         items = std::move(s.kind2);
@@ -832,12 +827,8 @@ bool I_Db::LoadSpecRecord(CDataCell* cell, int recordId, DynRecordHeader& hdr,
                           std::vector<DynSample>& items) {
     items.clear();
     DynRecordHeader work;
-    std::vector<uint8_t> data;
-    int flags = 0;
-    if (!ReadDynRecordData(cell, recordId, work, data, flags))
-        return false;
     SpectrumItems s;
-    if (!DecodeSpectrum(data, flags, work, s))
+    if (!ReadSpectrumItems(*this, cell, recordId, work, s))
         return false;
     if (work.DataKind == 0) {
         items = std::move(s.kind0);
