@@ -2,6 +2,7 @@
 
 #include "core/k220/PhysicalUnit.h"
 #include "database/DbRecords.h"
+#include "model/cells/MeasParamBlock.h"
 #include "model/tree/TreeItem.h"
 #include "platform/WinTime.h"
 
@@ -73,7 +74,18 @@ public:
     // Under the record lock only.
     const std::map<int32_t, DynRecordIndexEntry>& GetRecordIndex() const { return m_RecordIndex; }
 
+    // --- Acquisition parameters (DataCellParams.cpp) ---
+    // --- End of acquisition parameters ---
+
+    // --- Parameter XML, display and attachment XML, limit packs (DataCellXml.cpp) ---
+    // Applies the XML columns of a stored row (GraphView, Labels, Bands, Limits, XmlParams).
+    void ApplyXmlColumnsFromRow(const CellRec& row);
+    // Writes the cell's XML texts into the row's XML columns.
+    void FillXmlColumnsOfRow(CellRec& row) const;
+    // --- End of parameter XML ---
+
 protected:
+    MeasParamBlock m_MeasParams{};
     SYSTEMTIME m_LastMeasured{};
     SYSTEMTIME m_Modified{};
     int32_t m_DbFlags = 0;
