@@ -301,7 +301,8 @@ void WndBase::ShowWindow(int showCommand) {
 bool WndBase::SetTimer(uintptr_t id, int elapseMs) {
     if (!m_hwnd)
         return false;
-    m_timers[id].start(elapseMs, GetWidget());
+    // Precise: a coarse timer may fire up to 5 % early, and a window timer never does.
+    m_timers[id].start(elapseMs, Qt::PreciseTimer, GetWidget());
     return true;
 }
 
