@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     cmake ninja-build ccache pkg-config g++
     make
-    qt6-base-dev qt6-multimedia-dev
+    qt6-base-dev qt6-multimedia-dev qt6-svg-dev
     fonts-dejavu-core fonts-liberation2 pulseaudio
     libjsoncpp-dev
     unixodbc-dev
