@@ -25,7 +25,8 @@ TEST(AboutDlg, ShowsIconAndVersionAndEndsWithOk) {
         QStringList texts;
         for (const QLabel* label : dialog.findChildren<QLabel*>())
             texts << label->text();
-        EXPECT_TRUE(texts.contains("Orvex, Version " + GetProgramVersionText())) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains("Orvex, Version " + GetProgramVersionText()))
+            << texts.join('|').toStdString();
         dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
     EXPECT_EQ(dialog.DoModal(), platform::ui::IDOK);
