@@ -1,5 +1,6 @@
 # make test: installs what is missing, configures, builds and runs every test, then (when
 #   clang is there) a short run of each fuzzing harness.
+# make run: checks for a display, installs what is missing, builds and starts Orvex.
 # make build: configures when needed and builds, nothing else.
 # make fuzz: builds the fuzzing harnesses (build-fuzz/) and runs each for FUZZ_SECONDS.
 PRESET ?= default
@@ -9,7 +10,7 @@ FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_RUNS ?= 3000
 
-.PHONY: all deps configure build test bench clean fuzz fuzz-build fuzz-smoke
+.PHONY: all deps configure build run test bench clean fuzz fuzz-build fuzz-smoke
 
 all: build
 
@@ -23,6 +24,13 @@ configure: $(BUILD_DIR)/build.ninja
 
 build: configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
+
+run:
+	@bash scripts/check-display.sh
+	@$(MAKE) --no-print-directory deps
+	@$(MAKE) --no-print-directory configure
+	cmake --build --preset $(PRESET) -j $(JOBS) --target Orvex
+	$(BUILD_DIR)/orvex/Orvex
 
 test: deps
 	@$(MAKE) --no-print-directory build

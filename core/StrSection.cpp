@@ -75,6 +75,14 @@ void CStrSection::LoadFromFile(const QString& path) {
     }
 }
 
+QString EncodeLanguageFileText(QString text) {
+    ReplaceAll(text, QStringLiteral("\r"), QStringLiteral("<CR>"));
+    ReplaceAll(text, QStringLiteral("\n"), QStringLiteral("<LF>"));
+    if (text.isEmpty())
+        text = QStringLiteral("**NoText");
+    return text;
+}
+
 void CStrSection::SaveToFile(const QString& path) {
     static const QString kMissing = QStringLiteral("aaaaaaa");
     // One read-modify-write of the file for the whole section; each key still sees what
@@ -86,11 +94,7 @@ void CStrSection::SaveToFile(const QString& path) {
                                          if (current.isEmpty())
                                              current = kMissing;
 
-                                         QString text = *e.target;
-                                         ReplaceAll(text, QStringLiteral("\r"), QStringLiteral("<CR>"));
-                                         ReplaceAll(text, QStringLiteral("\n"), QStringLiteral("<LF>"));
-                                         if (text.isEmpty())
-                                             text = QStringLiteral("**NoText");
+                                         QString text = EncodeLanguageFileText(*e.target);
 
                                          if (current == kMissing || HasMarker(current))
                                              text.prepend(QLatin1String("??"));

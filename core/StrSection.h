@@ -55,6 +55,10 @@ protected:
     std::vector<TextEntry> m_entries;
 };
 
+// A text in the language-file form: line breaks as <CR> and <LF>, an empty text as
+// "**NoText".
+QString EncodeLanguageFileText(QString text);
+
 // Where the catalogue's own messages go (caption, text). The main program shows them in
 // a message box; without a sink they are written to the program's standard error.
 using StrMessageSink = std::function<void(const QString& caption, const QString& text)>;

@@ -6,12 +6,12 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <cstdint>
 #include <memory>
 
 class QApplication;
-class QWidget;
 
 namespace platform::ui {
 

@@ -1,0 +1,49 @@
+#include "app/MainFrame.h"
+
+#include "app/ProgramIcon.h"
+#include "platform/ui/App.h"
+
+CMainFrame::CMainFrame(const QString& fileArgument) : m_fileArgument(fileArgument) {}
+
+bool CMainFrame::PreCreateWindow(FrameCreateParams& cs) {
+    cs.exStyle &= ~WS_EX_CLIENTEDGE;
+    cs.className = kWindowClassName;
+    return true;
+}
+
+bool CMainFrame::LoadFrame(uint32_t style) {
+    FrameCreateParams cs{style, WS_EX_CLIENTEDGE, {}};
+    if (!PreCreateWindow(cs))
+        return false;
+    m_className = cs.className;
+    // Only the visible bit means something here; the frame is shown by the caller.
+    if (!Create(nullptr, {}, cs.style & ~platform::ui::WS_VISIBLE, 0))
+        return false;
+    setWindowIcon(GetProgramIcon());
+    setWindowTitle(platform::ui::kApplicationName);
+    if (platform::ui::App* app = platform::ui::App::Instance()) {
+        const QByteArray placement = app->GetProfileBinary(kPlacementSection, kPlacementEntry);
+        if (placement.isEmpty() || !restoreGeometry(placement))
+            resize(1024, 768);
+    }
+    return true;
+}
+
+bool CMainFrame::OnCopyData(uintptr_t dwData, const QByteArray& bytes) {
+    (void)dwData;
+    (void)bytes;
+    return false;
+}
+
+void CMainFrame::OnDestroy() {
+    SavePlacement();
+    MdiFrame::OnDestroy();
+}
+
+void CMainFrame::SavePlacement() {
+    if (m_placementSaved)
+        return;
+    m_placementSaved = true;
+    if (platform::ui::App* app = platform::ui::App::Instance())
+        app->WriteProfileBinary(kPlacementSection, kPlacementEntry, saveGeometry());
+}

@@ -1,0 +1,482 @@
+#include "app/PallixApp.h"
+
+#include "app/AboutDlg.h"
+#include "app/DragFormats.h"
+#include "app/GraphStyleSet.h"
+#include "app/MainFrame.h"
+#include "app/SettingsHooks.h"
+#include "app/ShellVerbs.h"
+#include "app/controls/FirstRunDlg.h"
+#include "app/controls/InfoDlg.h"
+#include "app/controls/MessageBoxCheck.h"
+#include "core/FileUtils.h"
+#include "core/FormatString.h"
+#include "core/ParallelFor.h"
+#include "core/ProgramFolders.h"
+#include "core/ProgramLog.h"
+#include "core/ProgramVersion.h"
+#include "core/ShellUtils.h"
+#include "core/StrSection.h"
+#include "core/WindowsVersion.h"
+#include "core/texts/StrCommon.h"
+#include "database/DbList.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Wnd.h"
+#include "settings/AiSettings.h"
+#include "settings/UserGlobalSettings.h"
+#include "tools/VirtualUnitLauncher.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QThreadPool>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+using namespace platform::ui;
+
+namespace {
+
+// The self-pipe of SIGTERM and SIGINT: the handler only writes a byte, the GUI thread reads.
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    (void)!::write(g_signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+void InstallSignalPipe() {
+    if (g_signalPipe[0] >= 0 || ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+// True when a signal came since the last call.
+bool TakeSignals() {
+    if (g_signalPipe[0] < 0)
+        return false;
+    bool any = false;
+    char buffer[64];
+    while (::read(g_signalPipe[0], buffer, sizeof(buffer)) > 0)
+        any = true;
+    return any;
+}
+
+ProcessExitFunction& ExitFunction() {
+    static ProcessExitFunction function;
+    return function;
+}
+
+// Copies under a temporary name in the target's folder and renames only a complete copy,
+// so a copy stopped part way (a full disk) leaves nothing that looks like the file.
+bool CopyFileComplete(const QString& source, const QString& target) {
+    const QString partial = target + QStringLiteral(".partial");
+    QFile::remove(partial);
+    if (!CopyFileContents(source, partial) ||
+        ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
+}
+
+void EnsureFolder(const QString& folder, const QString& logFormat = {}) {
+    if (PathExists(folder))
+        return;
+    if (!logFormat.isEmpty())
+        WriteLog(logFormat, folder);
+    CreateFolderPath(folder);
+}
+
+} // namespace
+
+CPallixApp::CPallixApp() {
+    // Hardware threads less one, at least one: the calling thread of a parallel loop works too.
+    const int limit = std::max(1, int(std::thread::hardware_concurrency()) - 1);
+    QThreadPool::globalInstance()->setMaxThreadCount(limit);
+    ParallelDefaultPool()->setMaxThreadCount(limit);
+    InstallSignalPipe();
+}
+
+CPallixApp::~CPallixApp() = default;
+
+CPallixApp* GetPallixApp() {
+    return dynamic_cast<CPallixApp*>(App::Instance());
+}
+
+CMainFrame* CPallixApp::GetMainFrame() const {
+    return m_mainFrame.data();
+}
+
+bool CPallixApp::StopRequested() {
+    if (TakeSignals())
+        m_stopRequested = true;
+    return m_stopRequested;
+}
+
+void CPallixApp::WatchTerminationSignals() {
+    if (g_signalPipe[0] < 0)
+        return;
+    m_signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(m_signalNotifier.get(), &QSocketNotifier::activated, m_signalNotifier.get(),
+                     [this] { OnTerminationSignal(); });
+}
+
+void CPallixApp::OnTerminationSignal() {
+    if (!TakeSignals())
+        return;
+    if (m_mainFrame && m_mainFrame->GetSafeHwnd()) {
+        PostMsg(m_mainFrame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        return;
+    }
+    // Still starting: the start-up ends at its next step; a dialog it shows is closed.
+    m_stopRequested = true;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        modal->close();
+}
+
+bool CPallixApp::InitInstance() {
+    return RunStartup();
+}
+
+bool CPallixApp::RunStartup() {
+    cUserGlobalSettings& settings = g_UserGlobalSettings;
+
+    // 1. The log.
+    InitLog();
+    WriteLog(QStringLiteral("---------"));
+    WriteLog(QStringLiteral("Orvex Start (version: %s; user: %s)"), GetProgramVersionText(),
+             GetWindowsUserName());
+
+    // 2. The elevated instance that stores the AI values ends here.
+    HandleAiOption(GetArguments().join(QLatin1Char(' ')));
+
+    // 4. The scaling policy, which Qt takes only before its application exists.
+    if (const auto policy = DpiRoundingPolicy(settings.ReadDpiAwarenessSetting()))
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(*policy);
+
+    if (!CheckGraphicalDisplay()) {
+        CloseLog();
+        ExitProgramProcess(kNoDisplayExitCode);
+        return false;
+    }
+    if (StopRequested())
+        return false;
+
+    // 3. The application, with the C numeric rules back after Qt has set the locale.
+    CreateGuiApplication();
+    std::setlocale(LC_NUMERIC, "C");
+    QGuiApplication::setDesktopFileName(kAppUserModelId);
+    WatchTerminationSignals();
+
+    // 5. Drawing styles and libcurl.
+    g_FixedGdiSet.Init();
+    g_GraphStyleSet.Load();
+    m_curlStarted = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+
+    // 6. Settings.
+    InstallSettingsHooks();
+    SetStrMessageSink([](const QString& caption, const QString& text) {
+        ShowMessageBox(nullptr, text, caption, MB_OK | MB_ICONERROR);
+    });
+    settings.UpgradeSettingsFormat();
+    if (settings.EnsureSettingsFile()) {
+        WriteLog(QStringLiteral("Initialize Settings"));
+        settings.Load();
+        {
+            FSet::InitSettingsDlg firstRun(nullptr);
+            firstRun.DoModal();
+        }
+        settings.Load();
+        g_strManager.RegisterAllSections();
+        FindVirtualUnitInstallation();
+    } else {
+        settings.Load();
+        g_strManager.RegisterAllSections();
+        CheckVirtualUnitSettings();
+    }
+    if (StopRequested())
+        return false;
+
+    // 7. The process's standard error is its console.
+    if (settings.DebugConsole && !::isatty(STDERR_FILENO))
+        ShowMessageBox(nullptr, QStringLiteral("Failed to create the console!"), QString(),
+                       MB_OK | MB_ICONWARNING);
+
+    // 8. and 9. Folders and the sample database.
+    EnsureFolder(GetDataFolder(), QStringLiteral("Creating DataDirectory :%s"));
+    EnsureFolder(GetDatabaseFolder(), QStringLiteral("Creating DbDirectory :%s"));
+    PrepareSampleDatabase();
+
+    // 10. and 11.
+    LoadLanguage();
+    m_fileArgument = FileArgumentFromArguments(GetArguments());
+    if (StopRequested())
+        return false;
+
+    // 12. One program at a time; a second one hands its argument over and ends.
+    if (settings.OneInstance) {
+        TakeInstanceOrHandOver();
+        if (m_otherInstanceRuns)
+            return false;
+    }
+
+    // 13. and 14. The service link starts with its own part; the database list.
+    WriteLog(QStringLiteral("Starting online...."));
+    m_dbList = std::make_unique<CDbList>(&m_dbErrorSink);
+    m_dbList->BuildPrototypeList(settings.DispAllDbDrivers != 0);
+    int dbListResult = 0;
+    m_dbList->Load(dbListResult);
+
+    // 15. The program does not run without the English texts.
+    const QString englishFile = GetLanguageFolder() + QStringLiteral("/eng.lng");
+    if (!FileExists(englishFile)) {
+        ShowMessageBox(nullptr, FormatString(u"Language file '%s' for found!", englishFile),
+                       QStringLiteral("Error"), MB_OK);
+        ExitProgramProcess(0);
+        return false;
+    }
+
+    // 16.
+    RegisterDragFormats();
+    if (StopRequested())
+        return false;
+
+    // 19.
+    if (settings.InfoDlgOnStartup)
+        ShowInfoWindow(4000);
+    if (StopRequested())
+        return false;
+
+    // 21. The main frame; the lock holder listens for hand-overs from now on.
+    auto* frame = new CMainFrame(m_fileArgument);
+    if (!frame->LoadFrame(WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+        delete frame;
+        return false;
+    }
+    m_mainFrame = frame;
+    SetMainWnd(frame);
+    if (HoldsInstanceLock())
+        StartHandOverServer(CMainFrame::kWindowClassName);
+    frame->show();
+    frame->update();
+
+    // 22.
+    if (dbListResult == 2)
+        ShowMessageBox(frame, g_strCommon.msgNewrDbIniVer, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+
+    // 24.
+    if (!IsWindows7OrLater() && settings.DisplayWinXPWar) {
+        MessageWithCheck box(nullptr, g_strCommon.Warning,
+                             FormatString(g_strCommon.msgOldWinVersion, g_strCommon.Title),
+                             g_strCommon.NotShowAgain, false);
+        const bool checked = box.DoModal() == IDOK && box.m_bChecked;
+        settings.DisplayWinXPWar = checked ? 0 : 1;
+    }
+
+    // A signal during the steps above closes the frame as soon as the loop runs.
+    if (StopRequested())
+        PostMsg(frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    return true;
+}
+
+void CPallixApp::LoadLanguage() {
+    cUserGlobalSettings& settings = g_UserGlobalSettings;
+    const QString folder = GetLanguageFolder();
+    const QString selected = folder + QLatin1Char('/') + settings.Language.second;
+    if (!settings.Language.second.isEmpty() && FileExists(selected)) {
+        g_strManager.LoadLanguageFile(selected);
+        return;
+    }
+    const QString english = folder + QStringLiteral("/eng.lng");
+    if (FileExists(english)) {
+        g_strManager.LoadLanguageFile(english);
+        settings.SetLanguage({QStringLiteral("English"), QStringLiteral("eng.lng")});
+    } else {
+        settings.SetLanguage({QStringLiteral("---"), QString()});
+        ShowMessageBox(nullptr, FormatString(u"Language file '%s' not found! Using english.", english),
+                       QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+    }
+    settings.Save();
+}
+
+void CPallixApp::TakeInstanceOrHandOver() {
+    if (TryTakeInstanceLock(kInstanceLockName))
+        return;
+    m_otherInstanceRuns = true;
+    WriteLog(QStringLiteral("Orvex is already running"));
+    if (!m_fileArgument.isEmpty()) {
+        const QByteArray bytes(reinterpret_cast<const char*>(m_fileArgument.utf16()),
+                               m_fileArgument.size() * 2);
+        SendCopyDataToRunningInstance(CMainFrame::kWindowClassName, kCopyDataFileArgument, bytes);
+    } else {
+        BringRunningInstanceToFront(CMainFrame::kWindowClassName);
+    }
+}
+
+int CPallixApp::ExitInstance() {
+    WriteLog(QStringLiteral("Orvex Stop..."));
+    WriteLog(QStringLiteral("Online stop"));
+
+    if (m_curlStarted)
+        curl_global_cleanup();
+    m_curlStarted = false;
+
+    // The frame and the databases go while the application still exists.
+    if (m_mainFrame) {
+        m_mainFrame->DestroyWindow();
+        delete m_mainFrame.data();
+    }
+    m_dbList.reset();
+    m_signalNotifier.reset();
+
+    StopHandOverServer();
+    ReleaseInstanceLock();
+
+    // The lock is free before the new program looks for it.
+    if (m_restartRequested)
+        RunProgram(GetModuleFilePath(), QString(), m_restartElevated);
+
+    CloseLog();
+    return App::ExitInstance();
+}
+
+void CPallixApp::RequestRestart(bool elevated) {
+    if (QWidget* main = GetMainWnd()) {
+        main->hide();
+        main->repaint();
+    }
+    m_restartRequested = true;
+    m_restartElevated = elevated;
+    CloseMainWindow();
+}
+
+void CPallixApp::CloseMainWindow() {
+    if (const HWnd main = HandleOf(GetMainWnd()))
+        PostMsg(main, WM_CLOSE, 0, 0);
+}
+
+void CPallixApp::OnAppAbout() {
+    CAboutDlg dialog(GetMainWnd());
+    dialog.DoModal();
+}
+
+bool CheckGraphicalDisplay() {
+    const auto isSet = [](const char* name) { return !qEnvironmentVariableIsEmpty(name); };
+    if (isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"))
+        return true;
+    std::fprintf(stderr, "%s\n", kNoDisplayMessage.toLocal8Bit().constData());
+    std::fflush(stderr);
+    WriteLogText(kNoDisplayMessage);
+    return false;
+}
+
+std::optional<Qt::HighDpiScaleFactorRoundingPolicy> DpiRoundingPolicy(int dpiAwareness) {
+    switch (dpiAwareness) {
+    case 1:
+    case 5:
+        return Qt::HighDpiScaleFactorRoundingPolicy::Round;
+    case 2:
+        return Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor;
+    case 3:
+    case 4:
+        return Qt::HighDpiScaleFactorRoundingPolicy::PassThrough;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString FileArgumentFromArguments(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i].startsWith(QLatin1Char('-')))
+            continue;
+        QString file = arguments[i];
+        file.remove(QLatin1Char('"'));
+        file.remove(QLatin1Char('\''));
+        return file;
+    }
+    return {};
+}
+
+void HandleAiOption(const QString& commandLine) {
+    const qsizetype at = commandLine.indexOf(QLatin1String("-ai("));
+    if (at < 0)
+        return;
+    int enabled = 0, userChange = 0, level = 0;
+    // The blank of the pattern matches any white space, also none, as the Windows scanner does.
+    const int read = std::sscanf(commandLine.mid(at).toUtf8().constData(), "-ai(%d, %d,%d)", &enabled,
+                                 &userChange, &level);
+    if (read < 3) {
+        WriteLog(QStringLiteral("AICFG Parsed :%d ?"), std::max(read, 0));
+        CloseLog();
+        ExitProgramProcess(1);
+        return;
+    }
+    WriteLog(QStringLiteral("AICFG (%d,%d,%d)"), enabled, userChange, level);
+    if (!IsProcessElevated()) {
+        WriteLog(QStringLiteral("User is not an admin!"));
+        ExitProgramProcess(1);
+        return;
+    }
+    StoreAiConfig(g_UserGlobalSettings, enabled != 0 ? 1 : 0, userChange != 0 ? 1 : 0, level);
+    SetPellanContext(g_UserGlobalSettings, level);
+    CloseLog();
+    ExitProgramProcess(0);
+}
+
+void SetProcessExitFunction(ProcessExitFunction exitFunction) {
+    ExitFunction() = std::move(exitFunction);
+}
+
+void ExitProgramProcess(int code) {
+    if (ExitFunction())
+        ExitFunction()(code);
+    else
+        std::exit(code);
+}
+
+bool PrepareSampleDatabase() {
+    const QString dbFolder = GetDatabaseFolder();
+    if (FileExists(dbFolder + QStringLiteral("/Orvex.vxb")) ||
+        FileExists(dbFolder + QStringLiteral("/Orvex_2014.vxb")))
+        return RestoreDbIni();
+    const QString backup = GetProgramDataSubfolder() + QStringLiteral("/demoDbBckp.dat");
+    if (!FileExists(backup))
+        return false;
+    EnsureFolder(GetDataFolder());
+    EnsureFolder(dbFolder);
+    if (!CopyFileComplete(backup, dbFolder + QStringLiteral("/Orvex.vxb")))
+        return false;
+    RestoreDbIni();
+    return true;
+}
+
+bool RestoreDbIni() {
+    EnsureFolder(GetDataFolder());
+    const QString dbIni = GetDbIniPath();
+    if (FileExists(dbIni))
+        return true;
+    const QString backup = GetProgramDataSubfolder() + QStringLiteral("/dbIniBckp.ini");
+    return FileExists(backup) && CopyFileComplete(backup, dbIni);
+}
+
+void ShowTodoMessage(const QString& text) {
+    ShowMessageBox(nullptr, text, QStringLiteral("TODO:"), MB_OK | MB_TASKMODAL);
+}

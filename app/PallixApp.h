@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/MainFrame.h"
+#include "model/gui/DbErrorMB.h"
+#include "platform/ui/App.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <Qt>
+
+class CDbList;
+class QSocketNotifier;
+
+// The line and exit code of a start without a graphical display.
+inline const QString kNoDisplayMessage =
+    QStringLiteral("Orvex needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set). Start it on a "
+                   "graphical desktop, or with QT_QPA_PLATFORM=offscreen to run it without windows.");
+constexpr int kNoDisplayExitCode = 1;
+
+// The application object of the main program: its whole start-up in InitInstance and its
+// shut-down in ExitInstance. main constructs it and runs it.
+class CPallixApp : public platform::ui::App {
+public:
+    static inline const QString kInstanceLockName =
+        QStringLiteral("Orvex_2014_749154F3-E30A-46DE-B2A7-544EC88DEFD1");
+    static inline const QString kAppUserModelId = QStringLiteral("Quelm.Pallix.NoVersion");
+    // dwData of a second instance's file argument.
+    static constexpr uint32_t kCopyDataFileArgument = 0x45A88C;
+    static constexpr int ID_APP_ABOUT = 57664;
+
+    CPallixApp();
+    ~CPallixApp() override;
+
+    // Hides the main window and closes it; ExitInstance then starts the program again,
+    // elevated when asked.
+    void RequestRestart(bool elevated);
+    void CloseMainWindow();
+    // The About box, modal.
+    void OnAppAbout();
+
+    CMainFrame* GetMainFrame() const;
+    // The configured databases; null before the start-up reads them.
+    CDbList* GetDbList() const { return m_dbList.get(); }
+    const QString& GetFileArgument() const { return m_fileArgument; }
+    bool IsRestartRequested() const { return m_restartRequested; }
+
+protected:
+    bool InitInstance() override;
+    int ExitInstance() override;
+
+private:
+    bool RunStartup();
+    void TakeInstanceOrHandOver();
+    void LoadLanguage();
+    void WatchTerminationSignals();
+    void OnTerminationSignal();
+    // A SIGTERM or SIGINT has come before the main window existed.
+    bool StopRequested();
+
+    bool m_restartRequested = false;
+    bool m_restartElevated = false;
+    bool m_curlStarted = false;
+    bool m_stopRequested = false;
+    bool m_otherInstanceRuns = false;
+    QString m_fileArgument;
+    CDbErrorMB m_dbErrorSink;
+    std::unique_ptr<CDbList> m_dbList;
+    QPointer<CMainFrame> m_mainFrame;
+    std::unique_ptr<QSocketNotifier> m_signalNotifier;
+};
+
+CPallixApp* GetPallixApp();
+
+// Writes the no-display line to standard error and the log when neither QT_QPA_PLATFORM
+// nor DISPLAY nor WAYLAND_DISPLAY is set; false then.
+bool CheckGraphicalDisplay();
+
+// The rounding policy of the "DpiAwareness" setting; none for 0 and anything outside 1 to 5.
+std::optional<Qt::HighDpiScaleFactorRoundingPolicy> DpiRoundingPolicy(int dpiAwareness);
+
+// The first argument after the program that does not begin with "-", every double quote
+// and apostrophe removed; empty when there is none.
+QString FileArgumentFromArguments(const QStringList& arguments);
+
+// The "-ai(" option of the command line (program path and arguments joined by blanks): when
+// present, stores the AI assistant values (elevated only) and ends the process.
+void HandleAiOption(const QString& commandLine);
+
+// Ends the process on the paths that end it directly; tests replace it (null restores exit).
+using ProcessExitFunction = std::function<void(int code)>;
+void SetProcessExitFunction(ProcessExitFunction exitFunction);
+void ExitProgramProcess(int code);
+
+// The sample database "Orvex.vxb" and db.ini from the installation's backups when missing.
+bool PrepareSampleDatabase();
+bool RestoreDbIni();
+
+// A task-modal box with the caption "TODO:", without owner.
+void ShowTodoMessage(const QString& text);

@@ -1,0 +1,6 @@
+#include "app/ProgramIcon.h"
+
+QIcon GetProgramIcon() {
+    static const QIcon icon(QStringLiteral(":/ICON/128"));
+    return icon;
+}

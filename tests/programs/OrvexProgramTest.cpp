@@ -1,0 +1,306 @@
+// The real Orvex program, copied into a temporary installation root with its English
+// language file and run offscreen in processes of its own, each case with its own home,
+// XDG and runtime folders.
+#include "core/StrSection.h"
+#include "platform/NamedLock.h"
+#include "platform/PrivateProfile.h"
+#include "platform/ui/App.h"
+#include "support/ScopedFileSizeLimit.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+using platform::ui::App;
+
+const QString kLockName = QStringLiteral("Orvex_2014_749154F3-E30A-46DE-B2A7-544EC88DEFD1");
+const QString kServerName = QStringLiteral("Orvex_2014");
+const QString kInstallRoot = QStringLiteral(ORVEX_INSTALL_ROOT);
+const QByteArray kNoDisplayLine = "Orvex needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set). "
+                                  "Start it on a graphical desktop, "
+                                  "or with QT_QPA_PLATFORM=offscreen to run it without windows.";
+
+QByteArray Utf16Le(const QString& text) {
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+QString DecodeUtf16Le(const QByteArray& bytes) {
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+class OrvexProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString base = m_folder.path();
+        m_root = base + "/root";
+        m_runtime = base + "/runtime";
+        for (const QString& dir : {m_root + "/lng", base + "/home", m_runtime})
+            ASSERT_TRUE(QDir().mkpath(dir));
+        QFile::setPermissions(m_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_program = m_root + "/Orvex";
+        ASSERT_TRUE(QFile::copy(kInstallRoot + "/Orvex", m_program));
+        ASSERT_TRUE(QFile::copy(kInstallRoot + "/lng/eng.lng", m_root + "/lng/eng.lng"));
+        // The data folder inside the root, so the log is found.
+        ASSERT_TRUE(testsupport::WriteBytes(m_root + "/paths.ini", "[Paths]\r\nData=./userdata\r\n"));
+        // Not a first run, and no information window: both would wait for the user.
+        ASSERT_TRUE(QDir().mkpath(m_root + "/userdata"));
+        ASSERT_TRUE(testsupport::WriteBytes(m_root + "/userdata/cfg.ini", "[Other_v2]\r\nInfoDlgOnStartup=0\r\n"));
+
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert("HOME", base + "/home");
+        m_env.insert("XDG_CONFIG_HOME", base + "/home/.config");
+        m_env.insert("XDG_DATA_HOME", base + "/home/.local/share");
+        m_env.insert("XDG_CACHE_HOME", base + "/home/.cache");
+        m_env.insert("XDG_RUNTIME_DIR", m_runtime);
+        m_env.insert("QT_QPA_PLATFORM", "offscreen");
+        m_env.remove("DISPLAY");
+        m_env.remove("WAYLAND_DISPLAY");
+        // The hand-over socket and the lock of this process are the children's.
+        m_runtimeScope = std::make_unique<testsupport::ScopedEnv>("XDG_RUNTIME_DIR", m_runtime.toUtf8());
+    }
+
+    void TearDown() override {
+        for (QProcess* p : {&m_first, &m_probe})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+    }
+
+    void Start(QProcess& process, const QString& program, const QStringList& arguments) {
+        process.setProcessEnvironment(m_env);
+        process.start(program, arguments);
+        ASSERT_TRUE(process.waitForStarted(5000));
+    }
+
+    // Runs to its end (at most 30 s); the exit code, or -1 when it did not end normally.
+    int RunToEnd(const QStringList& arguments, QByteArray* standardError = nullptr) {
+        QProcess process;
+        process.setProcessEnvironment(m_env);
+        process.start(m_program, arguments);
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished(5000);
+            return -1;
+        }
+        if (standardError)
+            *standardError = process.readAllStandardError();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    // The main frame is shown and the loop runs once the holder answers a hand-over.
+    static bool WaitForShownFrame(QProcess& process) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30000 && process.state() == QProcess::Running) {
+            if (App::BringRunningInstanceToFront(kServerName, 2000) == App::HandOver::Answered)
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    static bool WaitForLine(QProcess& process, const QByteArray& line, int timeoutMs = 15000) {
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray& out = s_output[&process];
+        while (clock.elapsed() < timeoutMs) {
+            process.waitForReadyRead(100);
+            out += process.readAllStandardOutput();
+            if (out.split('\n').contains(line))
+                return true;
+            if (process.state() == QProcess::NotRunning)
+                return false;
+        }
+        return false;
+    }
+
+    QString Log() const { return DecodeUtf16Le(testsupport::ReadBytes(m_root + "/userdata/Log/Orvex.log")); }
+
+    // The backups a fresh installation restores its sample database and db.ini from.
+    void PutBackups(qsizetype databaseBytes) {
+        ASSERT_TRUE(QDir().mkpath(m_root + "/data"));
+        m_database = QByteArray(databaseBytes, 'S');
+        ASSERT_TRUE(testsupport::WriteBytes(m_root + "/data/demoDbBckp.dat", m_database));
+        ASSERT_TRUE(testsupport::WriteBytes(m_root + "/data/dbIniBckp.ini", "[General]\r\nVersion=2\r\n"));
+    }
+
+    // Starts the program, waits for its frame and ends it with SIGTERM; its exit code.
+    int RunUntilShownThenTerminate() {
+        QProcess process;
+        Start(process, m_program, {});
+        const bool shown = WaitForShownFrame(process);
+        ::kill(pid_t(process.processId()), SIGTERM);
+        if (!process.waitForFinished(20000))
+            process.kill();
+        return shown && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    bool LockIsFree() const {
+        const auto lock = platform::NamedLock::Create(kLockName);
+        return lock && lock->tryLock(0).isLocked();
+    }
+
+    testsupport::TempFolder m_folder;
+    QString m_root;
+    QString m_runtime;
+    QString m_program;
+    QProcessEnvironment m_env;
+    QByteArray m_database;
+    std::unique_ptr<testsupport::ScopedEnv> m_runtimeScope;
+    QProcess m_first;
+    QProcess m_probe;
+    static inline std::map<QProcess*, QByteArray> s_output;
+};
+
+TEST_F(OrvexProgramTest, StartsToItsFrameAndEndsCleanlyOnSigterm) {
+    ASSERT_NO_FATAL_FAILURE(PutBackups(1000));
+    ASSERT_NO_FATAL_FAILURE(Start(m_first, m_program, {}));
+    ASSERT_TRUE(WaitForShownFrame(m_first)) << m_first.readAllStandardError().constData();
+    EXPECT_FALSE(LockIsFree());
+
+    // A second program hands its argument over and ends without a window of its own.
+    EXPECT_EQ(RunToEnd({m_root + "/plant.vxb"}), 0);
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+
+    ASSERT_EQ(::kill(pid_t(m_first.processId()), SIGTERM), 0);
+    ASSERT_TRUE(m_first.waitForFinished(20000));
+    EXPECT_EQ(m_first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_first.exitCode(), 0);
+    EXPECT_TRUE(LockIsFree());
+    EXPECT_FALSE(QFile::exists(App::HandOverPath(kServerName)));
+
+    const QString log = Log();
+    const qsizetype start = log.indexOf("Orvex Start (version: 3.1.0.0; user: ");
+    EXPECT_GE(start, 0) << log.toStdString();
+    EXPECT_LT(log.indexOf("---------"), start);
+    // The second program's start and stop, then the first one's stop.
+    EXPECT_GT(log.indexOf("Orvex is already running"), start);
+    EXPECT_EQ(log.count("Orvex Stop..."), 2);
+    EXPECT_EQ(log.count("Online stop"), 2);
+    EXPECT_TRUE(log.trimmed().endsWith("Online stop")) << log.toStdString();
+    // A fresh installation: the sample database and db.ini come from the backups.
+    EXPECT_EQ(testsupport::ReadBytes(m_root + "/userdata/DB/Orvex.vxb"), m_database);
+    EXPECT_EQ(testsupport::ReadBytes(m_root + "/userdata/db.ini"), "[General]\r\nVersion=2\r\n");
+}
+
+// A copy that stops part way (a full disk) leaves no sample database that looks whole; the
+// next start copies it again.
+TEST_F(OrvexProgramTest, SampleDatabaseCutShortIsNotKept) {
+    ASSERT_NO_FATAL_FAILURE(PutBackups(3 * 1024 * 1024));
+    {
+        testsupport::ScopedFileSizeLimit limit(1024 * 1024);
+        EXPECT_EQ(RunUntilShownThenTerminate(), 0);
+    }
+    const QString database = m_root + "/userdata/DB/Orvex.vxb";
+    EXPECT_FALSE(QFile::exists(database));
+    EXPECT_EQ(QDir(m_root + "/userdata/DB").entryList(QDir::Files), QStringList());
+
+    EXPECT_EQ(RunUntilShownThenTerminate(), 0);
+    EXPECT_EQ(testsupport::ReadBytes(database), m_database);
+}
+
+TEST_F(OrvexProgramTest, SecondProgramHandsItsFileArgumentToTheRunningOne) {
+    ASSERT_NO_FATAL_FAILURE(
+        Start(m_probe, QStringLiteral(ORVEX_UI_APP_PROBE), {"hold", kLockName, kServerName}));
+    ASSERT_TRUE(WaitForLine(m_probe, "ready"));
+
+    const QString dir = m_folder.path();
+    EXPECT_EQ(RunToEnd({"\"" + dir + "/pl'ant.vxb\""}), 0);
+    EXPECT_TRUE(WaitForLine(m_probe, "copydata 4565132 " + Utf16Le(dir + "/plant.vxb").toHex()));
+
+    // Without an argument the running program comes to the front.
+    EXPECT_EQ(RunToEnd({}), 0);
+    EXPECT_TRUE(WaitForLine(m_probe, "minimised"));
+    EXPECT_TRUE(WaitForLine(m_probe, "restored"));
+
+    const QString log = Log();
+    EXPECT_EQ(log.count("Orvex is already running"), 2);
+    EXPECT_EQ(log.count("Orvex Stop..."), 2);
+}
+
+TEST_F(OrvexProgramTest, WithoutDisplayEndsWithItsLineAndCode1) {
+    m_env.remove("QT_QPA_PLATFORM");
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray standardError;
+    EXPECT_EQ(RunToEnd({}, &standardError), 1);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(standardError.trimmed(), kNoDisplayLine);
+    EXPECT_TRUE(Log().contains(QString::fromUtf8(kNoDisplayLine)));
+
+    // make run makes the same check first.
+    QProcess check;
+    check.setProcessEnvironment(m_env);
+    check.start("bash", {QStringLiteral(ORVEX_SOURCE_DIR) + "/scripts/check-display.sh"});
+    ASSERT_TRUE(check.waitForFinished(10000));
+    EXPECT_EQ(check.exitCode(), 1);
+    EXPECT_EQ(check.readAllStandardError().trimmed(), kNoDisplayLine);
+}
+
+// The elevated instance that stores the AI values ends without a window; the tests run as
+// root, so the process is elevated.
+TEST_F(OrvexProgramTest, AiOptionStoresItsValuesAndEnds) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs an elevated process";
+    EXPECT_EQ(RunToEnd({"-ai(1,", "0,3)"}), 0);
+    const QString aiIni = m_root + "/ai.ini";
+    EXPECT_EQ(platform::GetPrivateProfileInt("ai", "enabled", -1, aiIni), 1);
+    EXPECT_EQ(platform::GetPrivateProfileInt("ai", "userchangecontext", -1, aiIni), 0);
+    EXPECT_EQ(platform::GetPrivateProfileInt("ai", "context", -1, aiIni), 3);
+    EXPECT_FALSE(QFile::exists(App::HandOverPath(kServerName)));
+
+    EXPECT_EQ(RunToEnd({"-ai(1,", "0)"}), 1);
+    EXPECT_TRUE(Log().contains("AICFG Parsed :2 ?"));
+    EXPECT_FALSE(Log().contains("Orvex Stop..."));
+}
+
+// The built language file gives back every built-in text, and names its language.
+TEST(EnglishLanguageFile, RoundTripsThroughTheCatalogue) {
+    const QString path = kInstallRoot + "/lng/eng.lng";
+    const QString text = DecodeUtf16Le(testsupport::ReadBytes(path));
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_FALSE(text.contains("=??"));
+    EXPECT_TRUE(text.contains("<LF>"));
+    EXPECT_TRUE(text.contains("**NoText"));
+
+    g_strManager.Reset();
+    g_strManager.RegisterAllSections();
+    std::vector<CStrSection*> sections;
+    g_strManager.GetSections(sections);
+    ASSERT_FALSE(sections.empty());
+    g_strManager.LoadLanguageFile(path);
+    EXPECT_EQ(g_strManager.GetLanguageFile(), path);
+    int checked = 0;
+    for (const CStrSection* section : sections) {
+        // Keys match without case, the first wins: a later "copy" reads the text of "Copy".
+        std::map<QString, QString> firstOfName;
+        for (const TextEntry& entry : section->GetEntries()) {
+            const bool isLanguageName = section->GetName() == "strGSettings" && entry.key == "ThisLang";
+            // Built-in texts are kept in the file's own form, line breaks as <CR> and <LF>.
+            QString builtInText = isLanguageName ? QStringLiteral("English") : entry.defaultText;
+            builtInText.replace("<CR>", "\r").replace("<LF>", "\n");
+            const QString expected =
+                firstOfName.try_emplace(entry.key.toCaseFolded(), builtInText).first->second;
+            EXPECT_EQ(entry.target->toStdString(), expected.toStdString())
+                << section->GetName().toStdString() << "/" << entry.key.toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 1000);
+}
+
+} // namespace
