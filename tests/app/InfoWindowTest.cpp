@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QImage>
 #include <QMessageBox>
@@ -135,31 +136,43 @@ TEST(InfoWindowTest, TextStandsAtTheTopLeftOrCentred) {
 TEST(InfoWindowTest, ReportsRepaintAtMostEveryFiftyOrHundredMilliseconds) {
     CountingInfoWindow window(QStringLiteral("Title"), QString());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Time since the last forced repaint; a machine stalled past the interval proves nothing.
+    QElapsedTimer since;
+    const auto stalledPast = [&](int ms) { return since.elapsed() >= ms; };
 
     // A share alone: once in 100 ms.
     Sleep(110);
     int paints = window.paints;
     window.SetInfoValue(10);
+    since.start();
     EXPECT_EQ(window.paints, paints + 1);
     Sleep(30);
     window.SetInfoValue(20);
+    if (stalledPast(100))
+        GTEST_SKIP() << "stalled";
     EXPECT_EQ(window.paints, paints + 1) << "the second report within 100 ms paints nothing";
     bool restWhite = false;
     EXPECT_EQ(GreyColumns(Grab(window), restWhite), 120) << "the latest share shows at the next paint";
 
     // A text: once in 50 ms, with or without a share.
-    Sleep(60);
+    Sleep(110);
     paints = window.paints;
     window.SetInfoText(QStringLiteral("One"));
+    since.start();
     EXPECT_EQ(window.paints, paints + 1);
     window.SetInfoText(QStringLiteral("Two"));
     window.SetInfoTextAndValue(QStringLiteral("Three"), 30);
+    if (stalledPast(50))
+        GTEST_SKIP() << "stalled";
     EXPECT_EQ(window.paints, paints + 1);
     Sleep(60);
     window.SetInfoTextAndValue(QStringLiteral("Four"), 40);
+    since.start();
     EXPECT_EQ(window.paints, paints + 2);
     Sleep(60);
     window.SetInfoValue(50);
+    if (stalledPast(100))
+        GTEST_SKIP() << "stalled";
     EXPECT_EQ(window.paints, paints + 2) << "a share alone waits 100 ms";
 }
 
