@@ -88,8 +88,14 @@ void PaintPump::Run(QWidget* window) {
         for (QWidget* widget : widgets)
             for (QEvent::Type type : kInputEvents)
                 QCoreApplication::removePostedEvents(widget, type);
-        QCoreApplication::sendPostedEvents(window->window(), QEvent::UpdateRequest);
-        QCoreApplication::sendPostedEvents(window->window(), QEvent::UpdateLater);
+        QWidget* top = window->window();
+        // A window that was never exposed cannot paint, and its first expose only arrives
+        // through the event loop: let the loop run once, input still dropped.
+        if (QWindow* handle = top->windowHandle(); handle && top->isVisible() && !handle->isExposed())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::ExcludeSocketNotifiers);
+        QCoreApplication::sendPostedEvents(top, QEvent::UpdateRequest);
+        QCoreApplication::sendPostedEvents(top, QEvent::UpdateLater);
         return;
     }
     for (QEvent::Type type : kInputEvents)

@@ -176,6 +176,14 @@ TEST(InfoWindowTest, ReportsRepaintAtMostEveryFiftyOrHundredMilliseconds) {
     EXPECT_EQ(window.paints, paints + 2) << "a share alone waits 100 ms";
 }
 
+TEST(InfoWindowTest, PaintsOnItsFirstReportWithoutTheEventLoop) {
+    // The operation starts at once: the window was shown but never got to the event loop.
+    CountingInfoWindow window(QStringLiteral("Title"), QString());
+    Sleep(110);
+    window.SetInfoText(QStringLiteral("Reading"));
+    EXPECT_GE(window.paints, 1);
+}
+
 TEST(InfoWindowTest, ClicksOnOtherWindowsHaveNoEffectWhileItIsUp) {
     QWidget other;
     auto* button = new QPushButton(QStringLiteral("Other"), &other);
