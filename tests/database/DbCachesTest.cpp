@@ -290,7 +290,11 @@ TEST_F(DbCaches, RoutesJoinTheListInItsOrderAndLeaveItOnlyWhenDeleted) {
 }
 
 TEST_F(DbCaches, LookUpsOnManyThreadsWhileTheListsAreStored) {
-    AddLevels();
+    // Through the connection, not the sqlite3 tool: this toolchain's ThreadSanitizer misses the
+    // lock hand-offs in a process that forked before its threads started.
+    ASSERT_TRUE(
+        m_Db.Execute(QStringLiteral("INSERT INTO Tbl_Severity(ID, Name, Color, Severity) VALUES"
+                                    "(1,'ok',10,0),(2,'warn',20,5),(3,'alarm',30,9),(4,'also ok',40,0);")));
     ASSERT_TRUE(m_Db.Execute(QStringLiteral("PRAGMA synchronous = OFF;"))); // the writes, not the disk
     CBranch item(&m_Db, nullptr, 2);
     item.SetId(41);
