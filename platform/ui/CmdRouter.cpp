@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QMdiArea>
@@ -21,6 +22,7 @@ namespace {
 
 const char* const kCommandProperty = "orvexCommandId";
 const char* const kBoundProperty = "orvexCommandBound";
+const QString kRadioGroupName = QStringLiteral("orvexRadioGroup");
 
 template <class Entry> const Entry* FindIn(const CmdMap* map, uint32_t id, std::vector<Entry> CmdMap::*list) {
     for (; map; map = map->base)
@@ -71,7 +73,11 @@ std::vector<Accelerator> DefaultAccelerators() {
 
 CmdRouter::CmdRouter(MdiFrame& frame) : QObject(&frame), m_frame(frame), m_timer(new QTimer(this)) {
     m_timer->setInterval(kUpdateIntervalMs);
-    connect(m_timer, &QTimer::timeout, this, [this] { UpdateCmdUI(CmdUpdateReason::Timer); });
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        // Nothing of a hidden frame is seen.
+        if (m_frame.isVisible())
+            UpdateCmdUI(CmdUpdateReason::Timer);
+    });
     m_timer->start();
     connect(&m_frame, &MdiFrame::activeChildChanged, this,
             [this] { UpdateCmdUI(CmdUpdateReason::ActiveChildChanged); });
@@ -184,6 +190,17 @@ void CmdRouter::UpdateCmdUI(CmdUpdateReason reason) {
 
 void CmdRouter::ApplyState(QAction* action, const CmdUI& ui) {
     action->setEnabled(ui.IsEnabled());
+    // A menu draws a radio mark only for an action of an exclusive group; the optional kind
+    // lets the rules leave every action of the group unchecked.
+    if (ui.IsRadio() && !action->actionGroup() && action->parent()) {
+        auto* group = action->parent()->findChild<QActionGroup*>(kRadioGroupName, Qt::FindDirectChildrenOnly);
+        if (!group) {
+            group = new QActionGroup(action->parent());
+            group->setObjectName(kRadioGroupName);
+            group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        }
+        group->addAction(action);
+    }
     if (ui.GetCheck()) {
         action->setCheckable(true);
         action->setChecked(*ui.GetCheck() != 0);

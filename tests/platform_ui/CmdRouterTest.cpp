@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QMdiArea>
@@ -64,7 +65,9 @@ enum : uint32_t {
     kRuleOnlyId = 7,
     kChildOnlyId = 8,
     kFlagId = 9,
+    kHookOnlyId = 11,
     kHelpId = ID_HELP_COMMAND,
+    kRadioFirst = 206,
 };
 
 bool g_flag = false;
@@ -85,7 +88,7 @@ class TestChild : public MdiChild, public CmdTarget {
     DECLARE_CMD_MAP()
 public:
     bool OnCommandHook(uint32_t id, intptr_t) override {
-        if (id != kChildHookId)
+        if (id != kChildHookId && id != kHookOnlyId)
             return false;
         g_log.push_back("childHook");
         return true;
@@ -118,6 +121,8 @@ public:
     void OnHelp() { g_log.push_back("help"); }
     void OnUpdateFlag(CmdUI& ui) { ui.Enable(g_flag); }
     void OnUpdateRuleOnly(CmdUI& ui) { ui.SetCheck(1); }
+    void OnUpdateRadio(CmdUI& ui) { ui.SetRadio(ui.GetID() == radioOn); }
+    void OnRadio() {}
 
     TestChild* AddTestChild(const QString& title) {
         auto* child = new TestChild;
@@ -131,6 +136,7 @@ public:
     TestApp app;
     CmdRouter* router;
     std::vector<intptr_t> hookParams;
+    uint32_t radioOn = 0;
 };
 
 BEGIN_CMD_MAP(TestFrame, CmdTarget)
@@ -139,6 +145,8 @@ ON_CMD(kFlagId, OnFlag)
 ON_CMD(kHelpId, OnHelp)
 ON_UPDATE_CMD_UI(kFlagId, OnUpdateFlag)
 ON_UPDATE_CMD_UI(kRuleOnlyId, OnUpdateRuleOnly)
+ON_CMD_RANGE(kRadioFirst, kRadioFirst + 2, OnRadio)
+ON_UPDATE_CMD_UI_RANGE(kRadioFirst, kRadioFirst + 2, OnUpdateRadio)
 END_CMD_MAP()
 
 struct CmdRouterTest : ::testing::Test {
@@ -203,6 +211,10 @@ TEST_F(CmdRouterTest, DispatchFollowsFrameHookChildHookChildApplicationFrameAppl
         EXPECT_EQ(g_log, std::vector<std::string>{c.withChild}) << c.id;
     }
     EXPECT_EQ(frame.hookParams.front(), 42) << "the hook gets the second parameter";
+    // No rule and no handler anywhere refuses nothing: the child's hook still gets it.
+    g_log.clear();
+    EXPECT_TRUE(frame.router->Dispatch(kHookOnlyId));
+    EXPECT_EQ(g_log, std::vector<std::string>{"childHook"});
 
     // Without a child, the application's table comes after the frame's.
     child->close();
@@ -305,6 +317,29 @@ TEST_F(CmdRouterTest, UpdatesRunOnTimerBeforeMenusAfterCommandsAndOnChildChange)
     EXPECT_EQ(counts[CmdUpdateReason::MenuAboutToShow], 2);
     EXPECT_FALSE(flagAction->isEnabled());
     menu.close();
+
+    // Radio rules: the mark of an exclusive group, on the one the rule names.
+    QMenu looks(&frame);
+    QList<QAction*> radios;
+    for (uint32_t id = kRadioFirst; id < kRadioFirst + 3; ++id) {
+        radios.append(looks.addAction(QString::number(id)));
+        CmdRouter::SetActionCommand(radios.back(), id);
+    }
+    frame.router->AttachMenu(&looks);
+    frame.radioOn = kRadioFirst + 1;
+    looks.popup(frame.mapToGlobal(QPoint(10, 10)));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(radios[i]->actionGroup(), nullptr);
+        EXPECT_TRUE(radios[i]->actionGroup()->isExclusive());
+        EXPECT_EQ(radios[i]->isChecked(), i == 1) << i;
+    }
+    EXPECT_EQ(radios[0]->actionGroup(), radios[2]->actionGroup());
+    looks.close();
+    frame.radioOn = kRadioFirst + 2;
+    looks.popup(frame.mapToGlobal(QPoint(10, 10)));
+    EXPECT_FALSE(radios[1]->isChecked());
+    EXPECT_TRUE(radios[2]->isChecked());
+    looks.close();
 }
 
 namespace {
