@@ -9,6 +9,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMenu>
 #include <QTest>
@@ -276,9 +277,11 @@ TEST_F(CmdRouterTest, UpdatesRunOnTimerBeforeMenusAfterCommandsAndOnChildChange)
     EXPECT_TRUE(frame.router->GetUpdateTimer()->isActive());
 
     counts.clear();
+    QElapsedTimer waited;
+    waited.start();
     QTest::qWait(600);
     EXPECT_GE(counts[CmdUpdateReason::Timer], 1);
-    EXPECT_LE(counts[CmdUpdateReason::Timer], 3);
+    EXPECT_LE(counts[CmdUpdateReason::Timer], waited.elapsed() / 250 + 1) << "one update a tick";
 
     frame.router->GetUpdateTimer()->stop();
     counts.clear();
