@@ -1,5 +1,6 @@
 #include "model/cells/Zds0Codec.h"
 #include "model/cells/PackedSamples.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,8 @@ int UnpackHugeCountUnderLimit() {
 // A 20-byte block that claims 2^31 codes would need 8 GiB: it is refused from its size
 // alone, which the child shows under an address-space limit that such an allocation breaks.
 TEST(Zds0, HugeCountIsRefusedBeforeAnythingIsAllocated) {
+    if (testsupport::SanitizerBuild)
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
     EXPECT_EXIT(std::_Exit(UnpackHugeCountUnderLimit()), testing::ExitedWithCode(0), "");
 }
 
