@@ -169,7 +169,6 @@ bool MergeLevelBand(std::unique_ptr<LevelBand> band, LevelBandList* list) {
         auto upper = std::make_unique<LevelBand>(*l[first]);
         upper->low = low;
         l[first]->high = low;
-        TakeLevel(*upper, *band);
         l.insert(l.begin() + std::ptrdiff_t(first + 1), std::move(upper));
         ++first;
     }
@@ -186,9 +185,10 @@ bool MergeLevelBand(std::unique_ptr<LevelBand> band, LevelBandList* list) {
         auto lower = std::make_unique<LevelBand>(*l[last]);
         lower->high = high;
         l[last]->low = high;
-        TakeLevel(*lower, *band);
         l.insert(l.begin() + std::ptrdiff_t(last), std::move(lower));
     }
+    // The split parts take the band's level here, only where they lie inside it: a band
+    // within one interval must not raise that interval's part above its own upper edge.
     for (size_t i = first; i <= last && i < l.size(); ++i)
         if (l[i]->low >= low && l[i]->high <= high)
             TakeLevel(*l[i], *band);
