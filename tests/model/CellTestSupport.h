@@ -36,7 +36,7 @@ class TestCell : public CDataCell {
 public:
     TestCell(I_Db* db, int32_t id, k220::PhysicalUnit unit = k220::UnitMmPerS, bool isStatic = true,
              int32_t type = 1)
-        : CDataCell(db), m_Unit(unit), m_Static(isStatic), m_Type(type) {
+        : CDataCell(db, nullptr), m_Unit(unit), m_Static(isStatic), m_Type(type) {
         SetId(id);
     }
     k220::PhysicalUnit GetUnit() const override { return m_Unit; }
