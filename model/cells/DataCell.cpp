@@ -101,15 +101,12 @@ void CDataCell::FillDbRow(CellRec& row) const {
 }
 
 void CDataCell::TakeParamRecord(int32_t dataType, const MeasParamBlock& block) {
-    // The block may be the cell's own.
-    const MeasParamBlock source = block;
-    const size_t n =
-        size_t(std::clamp<int32_t>(GetMeasParamRecordSize(dataType), 0, int32_t(kMeasParamBlockSize - 4)));
-    m_MeasParams.fill(0);
-    const uint32_t code = uint32_t(dataType);
-    for (size_t i = 0; i < 4; ++i)
-        m_MeasParams[i] = uint8_t(code >> (8 * i));
-    std::memcpy(m_MeasParams.data() + 4, source.data() + 4, n);
+    CopyMeasParamRecord(m_MeasParams, block, dataType);
+}
+
+bool CDataCell::HasConvertibleUnit() const {
+    const k220::PhysicalUnit unit = GetUnit();
+    return !k220::IsUnitUndefined(unit) && !k220::IsFreeTextUnit(unit);
 }
 
 bool CDataCell::IsCloudMeasurement() const {

@@ -566,6 +566,8 @@ public:
     }
     virtual bool EvaluateAlarms() { return false; }
     virtual bool EvaluateAndSave() { return false; }
+    // The unit is neither undefined nor a free text.
+    virtual bool HasConvertibleUnit() const;
     virtual bool GetCaption(QString& text) {
         (void)text;
         return false;

@@ -35,6 +35,10 @@ public:                                                                         
 
 class CDataCellWideband : public CDataCellCloudStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellWideband, CDataCellCloudStatic, 1)
+    // Crest factor and kurtosis have no unit to convert.
+    bool HasConvertibleUnit() const override {
+        return CDataCell::HasConvertibleUnit() && GetDetectType() != 4 && GetDetectType() != 5;
+    }
     bool IsSingleValue() const override { return true; }
     bool CanDescribeMeasurement() const override { return true; }
 };
@@ -198,6 +202,7 @@ class CDataCellOrderSpec : public CDataCellSpecType {
 
 class CDataCellOctaveSpec : public CDataCellDynamic {
     ORVEX_DATA_CELL_LEAF(CDataCellOctaveSpec, CDataCellDynamic, 30)
+    void GetOctaveBandList(std::vector<int32_t>& bands) const override { bands = {1, 2}; }
     bool IsOctaveSpec() const override { return true; }
 };
 

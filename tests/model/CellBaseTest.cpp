@@ -315,3 +315,80 @@ TEST(CellBase, ReportUnitsAndTheStaticIndex) {
     EXPECT_TRUE(overall.IsDataIndexCurrent());
     EXPECT_TRUE(overall.LoadDataIndex(nullptr, 0, 100));
 }
+
+TEST(CellBase, SampleCountsOfTimeWaveforms) {
+    struct Case {
+        float freqMax;
+        float duration;
+        int64_t samples;
+    };
+    for (const Case& c : {Case{1000, 1, 4096}, Case{10000, 2, 65536}, Case{1000, 0, -1}, Case{1000, -1, -1},
+                          Case{10e6f, 1, -1}, Case{6000, 0.5f, 8192}}) {
+        SCOPED_TRACE(c.freqMax);
+        CDataCellTime cell(nullptr, nullptr);
+        cell.SetFreqMax(c.freqMax);
+        cell.SetDuration(c.duration);
+        EXPECT_EQ(cell.EstimateSampleCount(), c.samples);
+        EXPECT_EQ(cell.GetSampleCount(), c.samples);
+    }
+    CDataCellEnvTime envelope(nullptr, nullptr); // 25600 Hz envelope band, 1 s
+    EXPECT_EQ(envelope.EstimateSampleCount(), 65536);
+    CDataCellVornic vornic(nullptr, nullptr);
+    EXPECT_EQ(vornic.EstimateSampleCount(), -1); // no upper frequency
+    CDataCellEnvVornicTime envVornic(nullptr, nullptr);
+    EXPECT_EQ(envVornic.EstimateSampleCount(), -1);
+}
+
+TEST(CellBase, RecordSizeEstimatesOfNewSpectraAndWaveforms) {
+    TreeDbDouble db; // its row estimate is 0
+    struct Case {
+        CDataCell* cell;
+        bool packed;
+        bool answer;
+        int64_t bytes;
+    };
+    CDataCellSpec spectrum(&db, nullptr);
+    CDataCellTime waveform(&db, nullptr);
+    CDataCellVornic vornic(&db, nullptr);
+    CDataCellWideband overall(&db, nullptr);
+    CDataCellSpec noDb(nullptr, nullptr);
+    for (const Case& c :
+         {Case{&spectrum, true, true, 1474}, Case{&spectrum, false, true, 6240},
+          Case{&waveform, true, true, 3771}, Case{&waveform, false, true, 15975},
+          Case{&vornic, true, false, 0}, Case{&overall, true, false, 0}, Case{&noDb, true, false, 0}}) {
+        SCOPED_TRACE(c.cell->GetDataType());
+        int64_t bytes = -5;
+        EXPECT_EQ(c.cell->EstimateRecordSize(bytes, c.packed), c.answer);
+        EXPECT_EQ(bytes, c.bytes);
+    }
+}
+
+TEST(CellBase, CloudAndUnitQueries) {
+    CDataCellWideband overall(nullptr, nullptr);
+    EXPECT_TRUE(overall.CanDescribeMeasurement());
+    EXPECT_FALSE(overall.IsCloudMeasurement()); // "Cloud" 1 by default
+    overall.GetParams()->Cloud = 2;
+    EXPECT_TRUE(overall.IsCloudMeasurement());
+    CDataCellManual manual(nullptr, nullptr);
+    manual.GetParams()->Cloud = 2;
+    EXPECT_FALSE(manual.IsCloudMeasurement());
+
+    EXPECT_TRUE(overall.HasConvertibleUnit()); // mm/s, RMS
+    overall.SetDetectType(4);
+    EXPECT_FALSE(overall.HasConvertibleUnit());
+    overall.SetDetectType(5);
+    EXPECT_FALSE(overall.HasConvertibleUnit());
+    manual.SetUnit(k220::UnitUser);
+    EXPECT_FALSE(manual.HasConvertibleUnit());
+    manual.SetUnit(k220::UnitG);
+    EXPECT_TRUE(manual.HasConvertibleUnit());
+    CDataCell base(nullptr, nullptr);
+    EXPECT_FALSE(base.HasConvertibleUnit()); // undefined unit
+
+    std::vector<int32_t> bands{9};
+    base.GetOctaveBandList(bands);
+    EXPECT_TRUE(bands.empty());
+    CDataCellOctaveSpec octave(nullptr, nullptr);
+    octave.GetOctaveBandList(bands);
+    EXPECT_EQ(bands, (std::vector<int32_t>{1, 2}));
+}
