@@ -2,76 +2,235 @@
 
 #include "core/k220/PhysicalUnit.h"
 #include "database/DbRecords.h"
+#include "model/alarms/LimitThresholds.h"
+#include "model/cells/CellXml.h"
+#include "model/cells/LimitPacks.h"
 #include "model/cells/MeasParamBlock.h"
 #include "model/tree/TreeItem.h"
 #include "platform/WinTime.h"
 
+#include <QByteArray>
+#include <QString>
+
+#include <json/value.h>
+
 #include <cstdint>
+#include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+class BandsXml;
+class Labels;
 class XmlRegulator;
+class CDataCellDynamic;
 struct MeasValue;
 
-// The base of the data cells, the leaves of the machine tree: here only what the database
-// object needs of every cell (its id and kind); the cell classes build on it.
+// A failure a cell operation hands to its caller: a code and a text.
+class OrvexException : public std::exception {
+public:
+    OrvexException(int64_t code, QString text)
+        : m_Code(code), m_Text(std::move(text)), m_Utf8(m_Text.toUtf8()) {}
+    const char* what() const noexcept override { return m_Utf8.constData(); }
+    int64_t GetCode() const { return m_Code; }
+    const QString& GetText() const { return m_Text; }
+
+private:
+    int64_t m_Code;
+    QString m_Text;
+    QByteArray m_Utf8;
+};
+
+// The base of the data cells, the leaves of the machine tree. A leaf class fixes the type code
+// and its parameter record; the branches answer for their kind of stored data.
 class CDataCell : public I_DB_TreeItem {
 public:
-    explicit CDataCell(I_Db* db) : I_DB_TreeItem(db) {}
+    // A new cell under the parent (not yet among its children and not stored): id -1, sort id
+    // after the parent's last child, the program's defaults for interval and route.
+    CDataCell(I_Db* db, I_TreeItem* parent);
+    // A cell from its stored row; the leaf then takes its parameter record from the row.
+    CDataCell(I_Db* db, const CellRec& row);
+    ~CDataCell() override;
 
+    // --- Tree item ---
     int32_t GetItemKind() const override { return TREE_ITEM_DATA_CELL; }
+    bool GetShortName(QString& out) const override;
+    QString GetIgnoredInheritedBands() const override { return m_IgnrInhBands; }
+    void SetIgnoredInheritedBands(const QString& text) override { m_IgnrInhBands = text; }
+    // Writes the cell row through the database.
+    bool InsertIntoDb() override;
+    // Bit 0 of the flags; false for a cell that is not stored.
+    bool TestFlagRecursive() override;
+
+    // Applies a stored row: the common columns, the XML columns and the parameter record.
+    virtual void LoadFromDbRow(const CellRec& row);
+    // The row as it is stored from the cell.
+    void FillDbRow(CellRec& row) const;
 
     // A new copy of the cell's saving regulator, owned by the caller; null when the cell has
     // no parameter set or no regulator.
     virtual XmlRegulator* CloneRegulatorParams() { return nullptr; }
 
-    // --- Kind and measurement queries: the answers of a cell without a leaf type ---
-    virtual bool IsStatic() const { return false; }
-    virtual bool IsDynamic() const { return false; }
-    virtual bool IsVornic() const { return false; }
+    // --- Type and kind ---
     virtual int32_t GetDataType() const { return 0; }
-    virtual int32_t GetStatExport() const { return 0; }
-    virtual double GetLimitLevel() const { return 1.0; }
-    virtual double GetLimitLevelAcc() const { return 1.0; }
+    virtual bool IsStatic() const { return false; }
+    virtual bool IsSingleValue() const { return false; }
+    virtual bool IsDynamic() const { return false; }
+    virtual bool IsSpecType() const { return false; }
+    virtual bool IsTimeType() const { return false; }
+    virtual bool IsOrbit() const { return false; }
+    virtual bool IsOrderType() const { return false; }
+    virtual bool IsFilteredOrbit() const { return false; }
+    virtual bool IsAPS() const { return false; }
+    virtual bool IsSMAX() const { return false; }
+    virtual bool IsSMAXComplex() const { return false; }
+    virtual bool IsVornic() const { return false; }
+    virtual bool IsSpeed() const { return false; }
+    virtual bool IsDC() const { return false; }
+    virtual bool IsRecord() const { return false; }
+    virtual bool IsCenterLine() const { return false; }
+    virtual bool IsPhaseShift() const { return false; }
+    virtual bool IsEnvelope() const { return false; }
+    virtual bool IsDelvan() const { return false; }
+    virtual bool IsBinType() const { return false; }
+    virtual bool IsImage() const { return false; }
+    virtual bool IsThermalImage() const { return false; }
+    virtual bool IsBalancing() const { return false; }
+    virtual bool IsText() const { return false; }
+    virtual bool IsUltrasound() const { return false; }
+    virtual bool IsEccentricity() const { return false; }
+    virtual bool IsOctaveSpec() const { return false; }
+    virtual bool IsBinaryInput() const { return false; }
+    virtual bool IsDensityBranch() const { return false; }
+    virtual bool IsDensity() const { return false; }
+    virtual bool IsFreqResponse() const { return false; }
+    // The cell as a dynamic cell; null for the other kinds.
+    virtual CDataCellDynamic* AsDynamic() { return nullptr; }
+
+    // --- Copies and merging ---
+    // A new empty cell of the same leaf class under the parent, with the type's defaults; not
+    // stored and not linked in. Null for the base and the branches, and when memory runs out.
+    virtual CDataCell* CloneEmpty(I_Db* db, I_TreeItem* parent) const {
+        (void)db;
+        (void)parent;
+        return nullptr;
+    }
+    virtual CDataCell* CloneInto(I_Db* db, I_TreeItem* parent, bool withData) {
+        (void)db;
+        (void)parent;
+        (void)withData;
+        return nullptr;
+    }
+    virtual void CopySpecificSettingsFrom(const CDataCell* source, bool keepOwn) {
+        (void)source;
+        (void)keepOwn;
+    }
+    virtual bool CanMergeData() const { return false; }
+    virtual bool MergeDataFrom(CDataCell* source, I_InfoWnd* progress, double from, double to) {
+        (void)source;
+        (void)progress;
+        (void)from;
+        (void)to;
+        return false;
+    }
+    virtual bool MergeNotesFrom(CDataCell* source) {
+        (void)source;
+        return false;
+    }
+
+    // --- Descriptions ---
+    virtual bool GetParamsText(QString& text) {
+        (void)text;
+        return false;
+    }
+    virtual bool GetShortParamsText(QString& text) {
+        (void)text;
+        return false;
+    }
+    virtual bool GetMeasurementInfoJson(Json::Value& out) {
+        (void)out;
+        return false;
+    }
+    virtual bool GetRecordJson(int32_t recordId, Json::Value& out) {
+        (void)recordId;
+        (void)out;
+        return false;
+    }
+    // A cloud measurement: it can describe itself and its "Cloud" switch is on (2).
+    virtual bool IsCloudMeasurement() const { return false; }
+    // Only the overall, demodulated overall, DC, speed, amplitude-and-phase and VFD bearing
+    // values describe themselves to the cloud.
+    virtual bool CanDescribeMeasurement() const { return false; }
+    virtual bool GetMeasurementJson(Json::Value& out) {
+        (void)out;
+        return false;
+    }
+    virtual bool GetValuesJson(int32_t maxCount, Json::Value& out) {
+        (void)maxCount;
+        (void)out;
+        return false;
+    }
+    virtual bool GetParametersJson(Json::Value& out) {
+        (void)out;
+        return false;
+    }
+    virtual bool GetLimitsJson(Json::Value& out) {
+        (void)out;
+        return false;
+    }
+    virtual bool GetSavingConditionsJson(Json::Value& out) {
+        (void)out;
+        return false;
+    }
+
+    // --- Stored data ---
+    virtual bool GetDataCount(uint64_t& count) {
+        count = 0;
+        return false;
+    }
+    virtual bool IsMeasurementDue() { return false; }
+    virtual int32_t GetViewType() const { return 0; }
     // The cell holds stored data in the time range; the stored-data layer answers it.
     virtual bool HasDataInRange(const FILETIME& from, const FILETIME& to) {
         (void)from;
         (void)to;
         return false;
     }
-    // Sets the severities of the values by the cell's limits; 1.
-    virtual int AssignValueSeverities(std::vector<MeasValue>& values) {
-        (void)values;
-        return 1;
+    virtual bool HasDataInRangeEx(const FILETIME& from, const FILETIME& to) {
+        (void)from;
+        (void)to;
+        return false;
     }
-
-    // --- Measurement times ---
-    // An unset time becomes 2000-01-01 00:00 and is kept.
-    SYSTEMTIME GetLastMeasured();
-    // Moves the time forward only: -1 moved, 1 the cell's time was later (kept), 0 equal.
-    int SetLastMeasuredIfNewer(const SYSTEMTIME& t);
-    SYSTEMTIME GetModified() const { return m_Modified; }
-    void SetModified(const SYSTEMTIME& t) { m_Modified = t; }
-    // Bit 0 of the cell's flags. A change saves the row (InsertIntoDb) and gives its answer;
-    // no change saves nothing and answers true.
-    bool SetHasData(bool hasData);
-    bool HasData() const { return (m_DbFlags & 1) != 0; }
-    int32_t GetDbFlags() const { return m_DbFlags; }
-    void SetDbFlags(int32_t flags) { m_DbFlags = flags; }
-
-    // --- The record index: record id to index entry, read on demand ---
-    // True at once when loaded; otherwise reads the cell's record headers.
-    bool LoadDataIndex(I_InfoWnd* progress, double from, double to);
-    bool IsDataIndexLoaded() const { return m_bIndexLoaded; }
-    void ResetDataCache(int mask);
-    // Inserts or replaces the entry while the index is loaded; false when it is not.
-    bool AddIndexEntry(int32_t recordId, const DynRecordHeader& hdr);
-    // Loads the index when needed; true when a record lies within 10 ms of the time (ticks).
-    bool HasRecordAtTime(uint64_t fileTime);
-    std::recursive_mutex& GetRecordLock() { return m_RecordLock; }
-    // Under the record lock only.
-    const std::map<int32_t, DynRecordIndexEntry>& GetRecordIndex() const { return m_RecordIndex; }
+    virtual bool DeleteAllData(I_InfoWnd* progress, double from, double to) {
+        (void)progress;
+        (void)from;
+        (void)to;
+        return false;
+    }
+    virtual bool DeleteDataInRange(const FILETIME& first, const FILETIME& last, I_InfoWnd* progress,
+                                   double from, double to) {
+        (void)first;
+        (void)last;
+        (void)progress;
+        (void)from;
+        (void)to;
+        return false;
+    }
+    virtual bool DecimateData(int32_t keepEvery, I_InfoWnd* progress, double from, double to) {
+        (void)keepEvery;
+        (void)progress;
+        (void)from;
+        (void)to;
+        return false;
+    }
+    virtual bool IsDataIndexCurrent() const { return false; }
+    virtual bool LoadDataIndex(I_InfoWnd* progress, double from, double to) {
+        (void)progress;
+        (void)from;
+        (void)to;
+        return false;
+    }
 
     // --- Acquisition parameters (DataCellParams.cpp) ---
     // The leaf's parameter record lives in m_MeasParams at offset 4 in its stored layout; every
@@ -304,17 +463,216 @@ public:
 
     // --- Parameter XML, display and attachment XML, limit packs (DataCellXml.cpp) ---
     // Applies the XML columns of a stored row (GraphView, Labels, Bands, Limits, XmlParams).
+    // Each column is read into a new record; a text the serialiser gives up on leaves that
+    // record with what it read before the fault and reports one line to the error sink.
     void ApplyXmlColumnsFromRow(const CellRec& row);
     // Writes the cell's XML texts into the row's XML columns.
     void FillXmlColumnsOfRow(CellRec& row) const;
-    // --- End of parameter XML ---
+    // The same on the five texts.
+    void ApplyXmlTexts(const CellXmlTexts& texts);
+    CellXmlTexts GetXmlTexts() const;
+
+    // The cell's records; each exists from the construction on.
+    XmlCellParams* GetParams() const { return m_pParams.get(); }
+    GraphView* GetGraphView() const { return m_pGraphView.get(); }
+    Labels* GetLabels() const { return m_pLabels.get(); }
+    BandsXml* GetCellBands() const { return m_pCellBands.get(); }
+
+    // Over the cell parameters.
+    int32_t GetLoopNumber() const;
+    int32_t GetRelayNumber() const;
+    // False without parameters; else the threshold from the regulator's first minimum
+    // (MachRunThld set) or ValMachRunThld, valid when there is one above 0.
+    bool GetMachineRunThreshold(bool& valid, double& value) const;
+    // A copy of the regulator the caller owns; null without one.
+    XmlRegulator* CloneOwnRegulator() const;
+    // 1 without a regulator.
+    int32_t GetRegulatorSpecHighPass() const;
+    // The default regulator of the cell's unit, then the cell is saved; answers the save.
+    // False and nothing changed without a regulator.
+    bool ResetRegulatorToDefault();
+    // Makes another static cell the control of this cell's saving; the cell is not saved.
+    bool SetSavingControlCell(CDataCell* control);
+    // ViewDetectTp of the display record; 1 for 0 when a default is asked for.
+    int32_t GetViewDetectType(bool askDefault) const;
+
+    // The stored balancing files in time order, described by their BalInfoXml.
+    bool ListBalancingFiles(std::vector<BalancingFileInfo>& files) const;
+    // The bytes of one stored file; the caller frees them with delete[].
+    bool ReadBalancingFileData(int itemId, uint8_t*& data, int& size) const;
+
+    // --- Limit packs: every operation holds the limit lock for its whole run. Packs handed
+    // out stay alive and unchanged after any replacement; changes publish a new list. ---
+    void GetLimitPacks(std::vector<LimitsPackPtr>& out, bool all) const;
+    void GetLimitPacksForBand(const QString& bandGuid, std::vector<LimitsPackPtr>& out, bool all) const;
+    std::unique_ptr<LimPackVect> CloneLimitPacks() const;
+    void CloneLimitPacksForBand(const QString& bandGuid, std::vector<std::unique_ptr<LimitsPack>>& out,
+                                bool all) const;
+    void SetLimitPacks(const LimPackVect& packs);
+    // Copies of the non-null packs.
+    void SetLimitPacksFromList(const std::vector<const LimitsPack*>& packs);
+    // The cell takes the non-null packs; the vector is left empty.
+    void AdoptLimitPacks(std::vector<std::unique_ptr<LimitsPack>>& packs);
+    // Drops the band's packs (with all false only its enabled ones), then copies the given.
+    void ReplaceBandLimitPacks(const QString& bandGuid, const std::vector<const LimitsPack*>& packs,
+                               bool all);
+    bool HasActiveLimits() const;
+    bool HasLimitPackForBand(const QString& bandGuid) const;
+    bool HasLimitPackOfType(int32_t type) const;
+    // The level factor of the one pack; with none or several, the program's default factors
+    // are stored and the default answered.
+    double ReadPackLevelFactor(bool acc);
+    // Into the one pack, or a new pack when there is none.
+    void StorePackLevelFactor(double factor, bool acc);
+    void SetLimitLevel(double factor) { StorePackLevelFactor(factor, false); }
+    void SetLimitLevelAcc(double factor) { StorePackLevelFactor(factor, true); }
+    // The zones of the one threshold pack, in r.m.s.; false when none came out.
+    bool GetLimitZones(std::vector<LimitZone>& zones) const;
+    // The thresholds of the enabled packs in the cell's unit; true when they fit their ids.
+    bool BuildOwnLimitThresholds(LimitThresholdSet& out) const;
+    // One evaluator per threshold pack that gives one; always true.
+    bool BuildPackEvaluators(std::vector<PackEvaluator>& out) const;
+    // Both level factors of a Delvan source cell.
+    void CopyLevelFactorsFrom(CDataCell* source);
+    std::recursive_mutex& GetLimitLock() const { return m_LimitLock; }
 
 protected:
+    static std::shared_ptr<XmlCellParams> NewCellParams();
+    static std::shared_ptr<GraphView> NewGraphView();
+    static std::shared_ptr<Labels> NewLabels();
+    static std::shared_ptr<BandsXml> NewCellBands();
+    static std::shared_ptr<const LimPackVect> NewLimitPacks();
+    // Publishes a new pack list; under the limit lock.
+    void PublishLimitPacks(std::shared_ptr<const LimPackVect> packs);
+
+    std::shared_ptr<XmlCellParams> m_pParams = NewCellParams();
+    std::shared_ptr<GraphView> m_pGraphView = NewGraphView();
+    std::shared_ptr<Labels> m_pLabels = NewLabels();
+    std::shared_ptr<BandsXml> m_pCellBands = NewCellBands();
+    std::shared_ptr<const LimPackVect> m_pLimits = NewLimitPacks(); // replaced whole, never changed
+    mutable std::recursive_mutex m_LimitLock;
+
+public:
+    // --- End of parameter XML ---
+
+    // --- Evaluation, copies and small queries ---
+    virtual bool CopyDataTo(CDataCell* target, I_InfoWnd* progress, double from, double to) {
+        (void)target;
+        (void)progress;
+        (void)from;
+        (void)to;
+        return false;
+    }
+    virtual bool EvaluateAlarms() { return false; }
+    virtual bool EvaluateAndSave() { return false; }
+    virtual bool GetCaption(QString& text) {
+        (void)text;
+        return false;
+    }
+    // Nothing is cached by the base.
+    virtual void ResetDataCache(int mask) { (void)mask; }
+    SYSTEMTIME GetModified() const { return m_Modified; }
+    void SetModified(const SYSTEMTIME& t) { m_Modified = t; }
+    virtual bool EvaluateStoredData(I_InfoWnd* progress, double from, double to) {
+        (void)progress;
+        (void)from;
+        (void)to;
+        return false;
+    }
+    virtual bool IsDataCompatible(const CDataCell* other) const {
+        (void)other;
+        return false;
+    }
+    // Online units may measure the cell.
+    virtual bool SupportsOnline() const { return true; }
+    virtual void GetOctaveBandList(std::vector<int32_t>& bands) const { bands.clear(); }
+    // The estimated stored bytes of one record; false for a cell whose records cannot be sized.
+    virtual bool EstimateRecordSize(int64_t& bytes, bool packed) {
+        (void)packed;
+        bytes = 0;
+        return false;
+    }
+    virtual bool ImportCsv(const QString& path) {
+        (void)path;
+        return false;
+    }
+    virtual bool ExportCsv(const QString& path) {
+        (void)path;
+        return false;
+    }
+    virtual bool CanExportCsv() const { return false; }
+    virtual bool MoveDataTo(CDataCell* target, I_InfoWnd* progress, double from, double to) {
+        (void)target;
+        (void)progress;
+        (void)from;
+        (void)to;
+        return false;
+    }
+
+    // --- Values the database layer asks of every cell ---
+    virtual int32_t GetStatExport() const { return 0; }
+    virtual double GetLimitLevel() const { return 1.0; }
+    virtual double GetLimitLevelAcc() const { return 1.0; }
+    // Sets the severities of the values by the cell's limits; 1.
+    virtual int AssignValueSeverities(std::vector<MeasValue>& values) {
+        (void)values;
+        return 1;
+    }
+
+    // --- Row members ---
+    int32_t GetSubType() const { return m_SubType; }
+    void SetSubType(int32_t subType) { m_SubType = subType; }
+    int32_t GetIntervalType() const { return m_IntervalType; }
+    void SetIntervalType(int32_t type) { m_IntervalType = type; }
+    int32_t GetInterval() const { return m_Interval; }
+    void SetInterval(int32_t interval) { m_Interval = interval; }
+    int32_t GetToRoute() const { return m_ToRoute; }
+    void SetToRoute(int32_t toRoute) { m_ToRoute = toRoute; }
+    int32_t GetRouteEntry() const { return m_RouteEntry; }
+    void SetRouteEntry(int32_t entry) { m_RouteEntry = entry; }
+    uint32_t GetLastCheckTick() const { return m_LastCheckTick; }
+    void SetLastCheckTick(uint32_t tick) { m_LastCheckTick = tick; }
+    // A cell is stored once its id is above 0.
+    bool IsStored() const { return m_Id > 0; }
+
+    // --- Measurement times ---
+    // An unset time becomes 2000-01-01 00:00 and is kept.
+    SYSTEMTIME GetLastMeasured();
+    // Moves the time forward only: -1 moved, 1 the cell's time was later (kept), 0 equal.
+    int SetLastMeasuredIfNewer(const SYSTEMTIME& t);
+    // Bit 0 of the cell's flags. A change saves the row (InsertIntoDb) and gives its answer;
+    // no change saves nothing and answers true.
+    bool SetHasData(bool hasData);
+    bool HasData() const { return (m_DbFlags & 1) != 0; }
+    int32_t GetDbFlags() const { return m_DbFlags; }
+    void SetDbFlags(int32_t flags) { m_DbFlags = flags; }
+
+    // --- Small operations of every cell ---
+    // Adds the values to the stored static values; true only when the database answers 1.
+    bool AppendStaticValues(std::vector<MeasValue>& values);
+    // Stores a balancing file as a binary item of the cell and marks the cell as holding data.
+    bool SaveBalancingFile(const SYSTEMTIME& time, const QString& note, const QString& instrument,
+                           int32_t dataFormat, const uint8_t* data, int32_t size);
+
+protected:
+    // The record of the type from the block: the code, then N bytes after offset 4, zeros.
+    void TakeParamRecord(int32_t dataType, const MeasParamBlock& block);
+
     MeasParamBlock m_MeasParams{};
+    int32_t m_SubType = 0;
     SYSTEMTIME m_LastMeasured{};
-    SYSTEMTIME m_Modified{};
+    int32_t m_IntervalType = 0;
+    int32_t m_Interval = 0;
+    int32_t m_ToRoute = 0;
+    int32_t m_RouteEntry = 2;
+    QString m_IgnrInhBands;
     int32_t m_DbFlags = 0;
-    std::map<int32_t, DynRecordIndexEntry> m_RecordIndex;
-    bool m_bIndexLoaded = false;
-    std::recursive_mutex m_RecordLock;
+    uint32_t m_LastCheckTick = 0;
+    SYSTEMTIME m_Modified{};
 };
+
+// Appends ", " and the text when the target is not empty, else the text alone.
+void JoinTexts(QString& target, const QString& text);
+
+// Every data cell below the item, in CollectCells order; nothing for a null list.
+void CollectTreeCells(I_DB_TreeItem* item, std::vector<CDataCell*>* list);
