@@ -1,5 +1,6 @@
 // The acquisition parameters of the cell types: who has which parameter, the values of a new
 // cell, the rules of the getters and setters, and the parameter block of a cell.
+#include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/MeasParamBlock.h"
@@ -152,6 +153,10 @@ const std::vector<ParamCase>& ParamTable() {
         {PARAM(HasOctaveAverageType, GetOctaveAverageType), 0, {{{30, 33}, 1}}},
         // Predicates without a value: the getter repeats the answer.
         {PARAM(IsDensityCell, IsDensityCell), 0, {{{35, 40, 41, 42, 43}, 1}}},
+        // Kept in the parameter XML, with its defaults.
+        {PARAM(HasAccumDuration, GetAccumDuration), -1, {{{35, 36, 37, 38, 39, 40, 41, 42, 43}, 21600}}},
+        {PARAM(HasDensBands, GetDensBandsPerInterval), 5, {{{35, 40, 41, 42, 43}, 5}}},
+        {PARAM(HasDensInterval, GetDensInterval), 2, {{{35, 40, 41, 42, 43}, 2}}},
         {PARAM(HasSpectrumOptions, HasSpectrumOptions), 0, {{{7, 8, 29, 36, 37, 38, 49, 50}, 1}}},
         {PARAM(HasMeasurementOptions, HasMeasurementOptions),
          0,
@@ -719,4 +724,79 @@ TEST(CellParams, BaseAndBranchesHaveNoBlock) {
         EXPECT_FALSE(cell.SetMeasParamBlock(GetDefaultMeasParamBlock(1)));
         EXPECT_EQ(cell.Raw(), own);
     }
+}
+
+TEST(CellParams, DensitySettingsLiveInTheParameterXml) {
+    const std::unique_ptr<CDataCell> density = NewCell(35);
+    density->SetAccumDuration(3600);
+    density->SetDensBandsPerInterval(8);
+    density->SetDensInterval(10);
+    EXPECT_EQ(density->GetAccumDuration(), 3600);
+    EXPECT_EQ(density->GetDensBandsPerInterval(), 8);
+    EXPECT_EQ(density->GetDensInterval(), 10);
+    ASSERT_NE(density->GetParams(), nullptr);
+    EXPECT_EQ(density->GetParams()->DurationSec, 3600);
+    EXPECT_EQ(density->GetParams()->Dens_BandsPerInt, 8);
+    EXPECT_EQ(density->GetParams()->Dens_Int, 10);
+
+    // A min/max cell accumulates but has no density bands or interval.
+    for (int32_t type : {36, 37, 38, 39}) {
+        const std::unique_ptr<CDataCell> minMax = NewCell(type);
+        minMax->GetParams()->DurationSec = 7200;
+        EXPECT_EQ(minMax->GetAccumDuration(), 7200) << type;
+        minMax->SetAccumDuration(600);
+        EXPECT_EQ(minMax->GetParams()->DurationSec, 600) << type;
+        minMax->SetDensInterval(10);
+        minMax->SetDensBandsPerInterval(9);
+        EXPECT_EQ(minMax->GetParams()->Dens_Int, 2) << type;
+        EXPECT_EQ(minMax->GetParams()->Dens_BandsPerInt, 5) << type;
+        EXPECT_EQ(minMax->GetDensInterval(), 2) << type;
+    }
+
+    // A plain spectrum has none of them, whatever its XML holds.
+    const std::unique_ptr<CDataCell> spectrum = NewCell(7);
+    spectrum->GetParams()->DurationSec = 7200;
+    spectrum->GetParams()->Dens_Int = 10;
+    EXPECT_EQ(spectrum->GetAccumDuration(), -1);
+    EXPECT_EQ(spectrum->GetDensInterval(), 2);
+    spectrum->SetAccumDuration(60);
+    EXPECT_EQ(spectrum->GetParams()->DurationSec, 7200);
+}
+
+TEST(CellParams, ExportSwitchesAndDestinationCell) {
+    for (int32_t type : {1, 7, 16, 25}) {
+        SCOPED_TRACE(type);
+        const std::unique_ptr<CDataCell> cell = NewCell(type);
+        XmlCellParams* params = cell->GetParams();
+        ASSERT_NE(params, nullptr);
+        cell->SetStatExport(2);
+        cell->SetCsvExport(0);
+        cell->SetCloudExport(2);
+        EXPECT_EQ(params->StatExport, 2);
+        EXPECT_EQ(params->CSVExport, 0);
+        EXPECT_EQ(params->Cloud, 2);
+        params->StatExport = 1;
+        params->CSVExport = 2;
+        params->Cloud = 1;
+        EXPECT_EQ(cell->GetStatExport(), 1);
+        EXPECT_EQ(cell->GetCsvExport(), 2);
+        EXPECT_EQ(cell->GetCloudExport(), 1);
+
+        int32_t id = 0;
+        ASSERT_TRUE(cell->GetDstCellId(id));
+        EXPECT_EQ(id, -1);
+        params->DstCellId = 42;
+        ASSERT_TRUE(cell->GetDstCellId(id));
+        EXPECT_EQ(id, 42);
+    }
+}
+
+TEST(CellParams, ViewUnitPresetsTheGraphDisplay) {
+    const std::unique_ptr<CDataCell> spectrum = NewCell(7);
+    ASSERT_NE(spectrum->GetGraphView(), nullptr);
+    EXPECT_TRUE(IsUnitUndefined(spectrum->GetGraphView()->ViewUnit));
+    spectrum->SetViewUnit(UnitIps);
+    EXPECT_TRUE(UnitsEqual(spectrum->GetGraphView()->ViewUnit, UnitIps));
+    // The measured unit stays the cell's own.
+    EXPECT_TRUE(UnitsEqual(spectrum->GetUnit(), UnitMmPerS));
 }
