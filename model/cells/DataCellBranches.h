@@ -121,6 +121,7 @@ class CDataCellDensity : public CDataCellDynamic {
 public:
     using CDataCellDynamic::CDataCellDynamic;
     bool IsDensityBranch() const override { return true; }
+    bool IsDensityCell() const override { return true; }
 };
 
 // Cells whose data are binary items.

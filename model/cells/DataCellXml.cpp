@@ -46,11 +46,16 @@ bool FirstDouble(const XML_ItemVect<SDS_DOUBLE>& list, double& value) {
 // --- Row columns ---
 
 void CDataCell::ApplyXmlColumnsFromRow(const CellRec& row) {
-    (void)row;
+    ApplyXmlTexts({row.GraphView, row.Labels, row.Bands, row.Limits, row.XmlParams});
 }
 
 void CDataCell::FillXmlColumnsOfRow(CellRec& row) const {
-    (void)row;
+    CellXmlTexts texts = GetXmlTexts();
+    row.GraphView = std::move(texts.GraphView);
+    row.Labels = std::move(texts.Labels);
+    row.Bands = std::move(texts.Bands);
+    row.Limits = std::move(texts.Limits);
+    row.XmlParams = std::move(texts.XmlParams);
 }
 
 void CDataCell::ApplyXmlTexts(const CellXmlTexts& texts) {
@@ -412,8 +417,7 @@ bool CDataCell::BuildPackEvaluators(std::vector<PackEvaluator>& out) const {
 }
 
 void CDataCell::CopyLevelFactorsFrom(CDataCell* source) {
-    // Type 23: the Delvan cells keep their level factors in their one pack.
-    if (!source || source == this || source->GetDataType() != 23)
+    if (!source || source == this || !source->IsDelvan())
         return;
     const double level = source->ReadPackLevelFactor(false);
     const double levelAcc = source->ReadPackLevelFactor(true);

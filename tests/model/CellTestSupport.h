@@ -56,6 +56,25 @@ private:
     int32_t m_Type;
 };
 
+// A pack of the kind with its thresholds and level ids.
+inline std::unique_ptr<LimitsPack> MakeLimitsPack(int32_t type, const std::vector<double>& limits,
+                                                  const std::vector<int32_t>& ids,
+                                                  k220::PhysicalUnit unit = k220::UnitMmPerS,
+                                                  int32_t detectTp = 1, const QString& band = QString(),
+                                                  int32_t ignore = 0) {
+    auto pack = std::make_unique<LimitsPack>();
+    pack->type = type;
+    pack->unit = unit;
+    pack->detectTp = detectTp;
+    pack->bandGuid = band;
+    pack->ignore = ignore;
+    for (double t : limits)
+        pack->limits.Add(new SDS_DOUBLE(t));
+    for (int32_t id : ids)
+        pack->alarmId.Add(new SDS_INT(id));
+    return pack;
+}
+
 // Levels 1 ok (0), 2 warn (5), 3 alarm (9), 4 also ok (0).
 class SeverityFile : public ::testing::Test {
 protected:
@@ -63,8 +82,9 @@ protected:
         SetSchemaPauseFunction([](int) {});
         ASSERT_TRUE(m_Db.Create(m_Dir.file(QStringLiteral("plant.vxb"))));
         ASSERT_TRUE(m_Db.CreateOrUpgradeSchema(nullptr, 0, 100));
-        ASSERT_EQ(m_Db.Execute(QStringLiteral("INSERT INTO Tbl_Severity(ID, Name, Color, Severity) VALUES"
-                                              "(1,'ok',10,0),(2,'warn',20,5),(3,'alarm',30,9),(4,'also ok',40,0);")),
+        ASSERT_EQ(m_Db.Execute(
+                      QStringLiteral("INSERT INTO Tbl_Severity(ID, Name, Color, Severity) VALUES"
+                                     "(1,'ok',10,0),(2,'warn',20,5),(3,'alarm',30,9),(4,'also ok',40,0);")),
                   1);
     }
     void TearDown() override { SetSchemaPauseFunction(nullptr); }

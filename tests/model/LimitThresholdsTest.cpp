@@ -1,8 +1,8 @@
 // The threshold sets, band lists and speed-curve limits that the alarm evaluation of cells
 // builds from limit packs, with severity levels stored in a real file.
+#include "model/alarms/LimitThresholds.h"
 #include "CellTestSupport.h"
 #include "core/PhysicalUnitUtils.h"
-#include "model/alarms/LimitThresholds.h"
 #include "model/cells/LimitPacks.h"
 
 #include <cfloat>
@@ -16,14 +16,7 @@ namespace {
 
 std::unique_ptr<LimitsPack> MakePack(std::vector<double> limits, std::vector<int32_t> ids,
                                      k220::PhysicalUnit unit = k220::UnitMmPerS, int32_t detectTp = 1) {
-    auto pack = std::make_unique<LimitsPack>();
-    pack->unit = unit;
-    pack->detectTp = detectTp;
-    for (double t : limits)
-        pack->limits.Add(new SDS_DOUBLE(t));
-    for (int32_t id : ids)
-        pack->alarmId.Add(new SDS_INT(id));
-    return pack;
+    return celltest::MakeLimitsPack(0, limits, ids, unit, detectTp);
 }
 
 } // namespace
@@ -40,8 +33,8 @@ TEST(LimitThresholds, LookupThresholdLevel) {
         int32_t id;
     };
     const Case cases[] = {
-        {nullptr, 1, false, -1}, {&unfit, 1, false, -1}, {&one, -1e300, true, 7}, {&one, 5, true, 7},
-        {&one, nan, true, 7},    {&three, 0.5, true, 10}, {&three, 1, true, 20},  {&three, 2, true, 30},
+        {nullptr, 1, false, -1}, {&unfit, 1, false, -1},  {&one, -1e300, true, 7}, {&one, 5, true, 7},
+        {&one, nan, true, 7},    {&three, 0.5, true, 10}, {&three, 1, true, 20},   {&three, 2, true, 30},
         {&three, 2.5, true, 30}, {&three, 3, true, 40},   {&three, 1e9, true, 40}, {&three, nan, false, -1},
     };
     for (const Case& c : cases) {
@@ -58,10 +51,10 @@ TEST(LimitThresholds, AmplitudeScaleFactors) {
         bool ok;
         double factor;
     };
-    const Case cases[] = {{1, 2, true, r2},       {1, 3, true, 2 * r2}, {2, 1, true, 1 / r2},
-                          {2, 3, true, r2},       {3, 1, true, 1 / (2 * r2)}, {3, 2, true, 1 / r2},
-                          {2, 2, true, 1},        {0, 1, false, 1},     {1, 0, false, 1},
-                          {1, 4, false, 1},       {5, 2, false, 1}};
+    const Case cases[] = {
+        {1, 2, true, r2},           {1, 3, true, 2 * r2}, {2, 1, true, 1 / r2}, {2, 3, true, r2},
+        {3, 1, true, 1 / (2 * r2)}, {3, 2, true, 1 / r2}, {2, 2, true, 1},      {0, 1, false, 1},
+        {1, 0, false, 1},           {1, 4, false, 1},     {5, 2, false, 1}};
     for (const Case& c : cases) {
         double f = 7;
         EXPECT_EQ(GetAmplitudeScaleFactor(c.from, c.to, f), c.ok) << c.from << "->" << c.to;
