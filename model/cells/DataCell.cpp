@@ -4,10 +4,13 @@
 
 #include "core/ProgramTime.h"
 #include "database/I_Db.h"
+#include "model/alarms/LimitThresholds.h"
+#include "model/cells/CellXml.h"
 #include "model/tree/MeasValue.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 
 namespace {
@@ -28,6 +31,7 @@ CDataCell::CDataCell(I_Db* db, I_TreeItem* parent) : I_DB_TreeItem(db) {
     m_IntervalType = g_UserGlobalSettings.RouteIntType;
     m_Interval = g_UserGlobalSettings.RouteIntSize;
     m_ToRoute = g_UserGlobalSettings.ToRoute;
+    m_pParams->StatExport = 1;
 }
 
 CDataCell::CDataCell(I_Db* db, const CellRec& row) : I_DB_TreeItem(db) {
@@ -108,6 +112,10 @@ void CDataCell::TakeParamRecord(int32_t dataType, const MeasParamBlock& block) {
     std::memcpy(m_MeasParams.data() + 4, source.data() + 4, n);
 }
 
+bool CDataCell::IsCloudMeasurement() const {
+    return CanDescribeMeasurement() && m_pParams && m_pParams->Cloud == 2;
+}
+
 SYSTEMTIME CDataCell::GetLastMeasured() {
     if (IsUnsetTime(m_LastMeasured))
         m_LastMeasured = MsToSystemTime(0);
@@ -134,6 +142,47 @@ bool CDataCell::SetHasData(bool hasData) {
 bool CDataCell::AppendStaticValues(std::vector<MeasValue>& values) {
     I_Db* db = GetDb();
     return db && db->AppendStatValues(this, values);
+}
+
+bool CDataCell::SaveBalancingFile(const SYSTEMTIME& time, const QString& note, int32_t instrument,
+                                  int32_t dataFormat, const uint8_t* data, int32_t size) {
+    I_Db* db = GetDb();
+    if (!db || !data || size <= 0)
+        return false;
+    BalInfoXml info;
+    info.DataFmt = dataFormat;
+    info.Instr = instrument;
+    info.Note = note;
+    CellBinaryRec item;
+    item.Id = -1;
+    item.DateTime = SystemTimeToSqlTimestamp(time);
+    item.Data = std::make_unique<uint8_t[]>(size_t(size));
+    std::memcpy(item.Data.get(), data, size_t(size));
+    item.Size = size;
+    item.XmlInfo = info.ToText();
+    if (!db->SaveCellBinaryItem(m_Id, item))
+        return false;
+    m_DbFlags |= 1;
+    InsertIntoDb();
+    return true;
+}
+
+void CDataCell::ApplyStaticValueSpeed(MeasValue& value, double speedHz, double speedInUnit,
+                                      const LimitThresholdSet* thresholds, I_Db* db, bool& changed) {
+    SetMeasValueSpeed(value, speedHz);
+    if (IsSpeed())
+        SetMeasValueMain(value, speedInUnit);
+    double main = 0;
+    if (!GetMeasValueComponent(value, 0, main) || main == DBL_MAX)
+        return;
+    int32_t levelId = 0;
+    SeverityRec level;
+    if (!db || !LookupThresholdLevel(thresholds, main, levelId) || !db->FindSeverityLevel(levelId, level))
+        return;
+    if (level.Id != value.severity) {
+        SetMeasValueSeverity(value, level.Id);
+        changed = true;
+    }
 }
 
 void JoinTexts(QString& target, const QString& text) {

@@ -25,6 +25,7 @@ class BandsXml;
 class Labels;
 class XmlRegulator;
 class CDataCellDynamic;
+struct LimitThresholdSet;
 struct MeasValue;
 
 // A failure a cell operation hands to its caller: a code and a text.
@@ -158,7 +159,7 @@ public:
         return false;
     }
     // A cloud measurement: it can describe itself and its "Cloud" switch is on (2).
-    virtual bool IsCloudMeasurement() const { return false; }
+    virtual bool IsCloudMeasurement() const;
     // Only the overall, demodulated overall, DC, speed, amplitude-and-phase and VFD bearing
     // values describe themselves to the cloud.
     virtual bool CanDescribeMeasurement() const { return false; }
@@ -386,8 +387,10 @@ public:
     // --- Values the database layer asks of every cell ---
     virtual k220::PhysicalUnit GetUnit() const { return {}; }
     virtual int32_t GetStatExport() const { return 0; }
-    virtual double GetLimitLevel() const { return 1.0; }
-    virtual double GetLimitLevelAcc() const { return 1.0; }
+    // The level factors of the one limit pack; with none or several the program's default
+    // factors are stored in the packs and the default answered.
+    virtual double GetLimitLevel() { return ReadPackLevelFactor(false); }
+    virtual double GetLimitLevelAcc() { return ReadPackLevelFactor(true); }
     // Sets the severities of the values by the cell's limits; 1.
     virtual int AssignValueSeverities(std::vector<MeasValue>& values) {
         (void)values;
@@ -426,8 +429,17 @@ public:
     // Adds the values to the stored static values; true only when the database answers 1.
     bool AppendStaticValues(std::vector<MeasValue>& values);
     // Stores a balancing file as a binary item of the cell and marks the cell as holding data.
-    bool SaveBalancingFile(const SYSTEMTIME& time, const QString& note, const QString& instrument,
+    bool SaveBalancingFile(const SYSTEMTIME& time, const QString& note, int32_t instrument,
                            int32_t dataFormat, const uint8_t* data, int32_t size);
+    // The speed step of one stored static value: the speed (and for speed cells the main value
+    // in the cell's unit) is set; the state of the main value under the thresholds replaces the
+    // value's severity where the database knows it, and then the changed flag is set.
+    void ApplyStaticValueSpeed(MeasValue& value, double speedHz, double speedInUnit,
+                               const LimitThresholdSet* thresholds, I_Db* db, bool& changed);
+    void ApplySpeedToValue(MeasValue& value, double speedHz, double speedInUnit,
+                           const LimitThresholdSet* thresholds, I_Db* db, bool& changed) {
+        ApplyStaticValueSpeed(value, speedHz, speedInUnit, thresholds, db, changed);
+    }
 
 protected:
     // The record of the type from the block: the code, then N bytes after offset 4, zeros.

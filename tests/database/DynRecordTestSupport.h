@@ -19,8 +19,8 @@ public:
     bool IsDynamic() const override { return dynamic; }
     bool IsVornic() const override { return vornic; }
     int32_t GetDataType() const override { return m_Type; }
-    double GetLimitLevel() const override { return limitLevel; }
-    double GetLimitLevelAcc() const override { return limitLevelAcc; }
+    double GetLimitLevel() override { return limitLevel; }
+    double GetLimitLevelAcc() override { return limitLevelAcc; }
     bool InsertIntoDb() override {
         ++insertCalls;
         return insertAnswer;
