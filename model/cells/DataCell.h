@@ -395,8 +395,34 @@ public:
     virtual int32_t GetOctaveAverageType() const;
     virtual void SetOctaveAverageType(int32_t type);
     virtual bool IsDensityCell() const;
+    // Kept in the parameter XML. The accumulation duration (seconds) of the density cells and
+    // the min/max cells 36 to 39; -1 for the others.
+    virtual bool HasAccumDuration() const;
+    virtual int32_t GetAccumDuration() const;
+    virtual void SetAccumDuration(int32_t seconds);
+    // Bands per interval of the density cells; 5 for the others.
+    virtual bool HasDensBands() const;
+    virtual int32_t GetDensBandsPerInterval() const;
+    virtual void SetDensBandsPerInterval(int32_t bands);
+    // Interval ratio of the density cells (2 octaves, 10 decades); 2 for the others.
+    virtual bool HasDensInterval() const;
+    virtual int32_t GetDensInterval() const;
+    virtual void SetDensInterval(int32_t ratio);
     // Types 1 to 8, 11, 24, 26, 28, 29, 33, 34, 36 to 38 and 45 to 50.
     virtual bool HasMeasurementOptions() const;
+    // The export switches of the parameter XML: 2 on, any other value off; 0 without it.
+    virtual int32_t GetStatExport() const;
+    virtual void SetStatExport(int32_t value);
+    virtual int32_t GetCsvExport() const;
+    virtual void SetCsvExport(int32_t value);
+    virtual int32_t GetCloudExport() const;
+    virtual void SetCloudExport(int32_t value);
+
+    // The cell whose measurement this one takes ("DstCellId"; a positive id); false without a
+    // parameter XML.
+    bool GetDstCellId(int32_t& id) const;
+    // Presets the display unit of the cell's graph; nothing without display parameters.
+    void SetViewUnit(const k220::PhysicalUnit& unit);
 
     // The names the rest of the program knows these parameters by.
     bool HasOrderCount() const { return HasOrders(); }
@@ -613,7 +639,6 @@ public:
     }
 
     // --- Values the database layer asks of every cell ---
-    virtual int32_t GetStatExport() const { return 0; }
     // The level factors of the one limit pack; with none or several the program's default
     // factors are stored in the packs and the default answered.
     virtual double GetLimitLevel() { return ReadPackLevelFactor(false); }

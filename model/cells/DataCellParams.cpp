@@ -1,6 +1,7 @@
 // The acquisition parameters of the cells: each accessor finds its field in the record of the
 // cell's type (the stored layouts of MeasParamRecords.h) and reads or writes it in the block.
 #include "core/NumericUtils.h"
+#include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/MeasParamRecords.h"
 
@@ -1058,4 +1059,91 @@ bool CDataCell::HasMeasurementOptions() const {
     const int32_t type = GetDataType();
     return (type >= 1 && type <= 8) || (type >= 45 && type <= 50) ||
            IsOneOf(type, {11, 24, 26, 28, 29, 33, 34, 36, 37, 38});
+}
+
+// --- Settings kept in the parameter XML ---
+
+bool CDataCell::HasAccumDuration() const {
+    return IsDensityCell() || IsOneOf(GetDataType(), {36, 37, 38, 39});
+}
+
+int32_t CDataCell::GetAccumDuration() const {
+    const XmlCellParams* params = GetParams();
+    return HasAccumDuration() && params ? params->DurationSec : -1;
+}
+
+void CDataCell::SetAccumDuration(int32_t seconds) {
+    if (XmlCellParams* params = GetParams(); params && HasAccumDuration())
+        params->DurationSec = seconds;
+}
+
+bool CDataCell::HasDensBands() const {
+    return IsDensityCell();
+}
+
+int32_t CDataCell::GetDensBandsPerInterval() const {
+    const XmlCellParams* params = GetParams();
+    return HasDensBands() && params ? params->Dens_BandsPerInt : 5;
+}
+
+void CDataCell::SetDensBandsPerInterval(int32_t bands) {
+    if (XmlCellParams* params = GetParams(); params && HasDensBands())
+        params->Dens_BandsPerInt = bands;
+}
+
+bool CDataCell::HasDensInterval() const {
+    return IsDensityCell();
+}
+
+int32_t CDataCell::GetDensInterval() const {
+    const XmlCellParams* params = GetParams();
+    return HasDensInterval() && params ? params->Dens_Int : 2;
+}
+
+void CDataCell::SetDensInterval(int32_t ratio) {
+    if (XmlCellParams* params = GetParams(); params && HasDensInterval())
+        params->Dens_Int = ratio;
+}
+
+int32_t CDataCell::GetStatExport() const {
+    const XmlCellParams* params = GetParams();
+    return params ? params->StatExport : 0;
+}
+
+void CDataCell::SetStatExport(int32_t value) {
+    if (XmlCellParams* params = GetParams())
+        params->StatExport = value;
+}
+
+int32_t CDataCell::GetCsvExport() const {
+    const XmlCellParams* params = GetParams();
+    return params ? params->CSVExport : 0;
+}
+
+void CDataCell::SetCsvExport(int32_t value) {
+    if (XmlCellParams* params = GetParams())
+        params->CSVExport = value;
+}
+
+int32_t CDataCell::GetCloudExport() const {
+    const XmlCellParams* params = GetParams();
+    return params ? params->Cloud : 0;
+}
+
+void CDataCell::SetCloudExport(int32_t value) {
+    if (XmlCellParams* params = GetParams())
+        params->Cloud = value;
+}
+
+bool CDataCell::GetDstCellId(int32_t& id) const {
+    const XmlCellParams* params = GetParams();
+    if (!params)
+        return false;
+    id = params->DstCellId;
+    return true;
+}
+
+void CDataCell::SetViewUnit(const PhysicalUnit& unit) {
+    if (GraphView* view = GetGraphView())
+        view->ViewUnit = unit;
 }

@@ -1,11 +1,14 @@
 // The acquisition parameters of the cell types: who has which parameter, the values of a new
 // cell, the rules of the getters and setters, and the parameter block of a cell.
+#include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
+#include "model/cells/DataCellTypes.h"
 #include "model/cells/MeasParamBlock.h"
 
 #include <cfloat>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,26 +19,48 @@ using namespace k220;
 
 namespace {
 
-// A cell of the given type code holding the block of a new cell of that type.
-class TypedCell : public CDataCell {
+// A cell answering a code that names no leaf: the base's own answers.
+class CodeCell : public CDataCell {
 public:
-    explicit TypedCell(int32_t type) : CDataCell(nullptr, nullptr), m_Type(type) {
-        m_MeasParams = GetDefaultMeasParamBlock(type);
-    }
+    explicit CodeCell(int32_t type) : CDataCell(nullptr, nullptr), m_Type(type) {}
     int32_t GetDataType() const override { return m_Type; }
-    MeasParamBlock& Block() { return m_MeasParams; }
-    template <class T> void Put(size_t at, T value) {
-        std::memcpy(m_MeasParams.data() + at, &value, sizeof value);
-    }
-    template <class T> T Peek(size_t at) const {
-        T value;
-        std::memcpy(&value, m_MeasParams.data() + at, sizeof value);
-        return value;
-    }
+    // The base keeps no record of its own; its block member stays as it was made.
+    MeasParamBlock& Raw() { return m_MeasParams; }
+    const MeasParamBlock& Raw() const { return m_MeasParams; }
 
 private:
     int32_t m_Type;
 };
+
+// A new cell of the type: the leaf for 1 to 50, else a cell of the base.
+std::unique_ptr<CDataCell> NewCell(int32_t type) {
+    if (type >= 1 && type <= 50)
+        return std::unique_ptr<CDataCell>(CreateNewDataCell(type, nullptr, nullptr));
+    return std::make_unique<CodeCell>(type);
+}
+
+// The cell's block as it stores it (the base: its block member).
+MeasParamBlock BlockOf(const CDataCell& cell) {
+    if (const auto* code = dynamic_cast<const CodeCell*>(&cell))
+        return code->Raw();
+    MeasParamBlock block{};
+    EXPECT_TRUE(cell.GetMeasParamBlock(block));
+    return block;
+}
+
+template <class T> T Peek(const CDataCell& cell, size_t at) {
+    const MeasParamBlock block = BlockOf(cell);
+    T value;
+    std::memcpy(&value, block.data() + at, sizeof value);
+    return value;
+}
+
+// Stores a value into the cell's record, as a stored block holding it would.
+template <class T> void Put(CDataCell& cell, size_t at, T value) {
+    MeasParamBlock block = BlockOf(cell);
+    std::memcpy(block.data() + at, &value, sizeof value);
+    EXPECT_TRUE(cell.SetMeasParamBlock(block));
+}
 
 // The codes a table runs over: the 50 types and some that name none.
 std::vector<int32_t> AllCodes() {
@@ -128,6 +153,10 @@ const std::vector<ParamCase>& ParamTable() {
         {PARAM(HasOctaveAverageType, GetOctaveAverageType), 0, {{{30, 33}, 1}}},
         // Predicates without a value: the getter repeats the answer.
         {PARAM(IsDensityCell, IsDensityCell), 0, {{{35, 40, 41, 42, 43}, 1}}},
+        // Kept in the parameter XML, with its defaults.
+        {PARAM(HasAccumDuration, GetAccumDuration), -1, {{{35, 36, 37, 38, 39, 40, 41, 42, 43}, 21600}}},
+        {PARAM(HasDensBands, GetDensBandsPerInterval), 5, {{{35, 40, 41, 42, 43}, 5}}},
+        {PARAM(HasDensInterval, GetDensInterval), 2, {{{35, 40, 41, 42, 43}, 2}}},
         {PARAM(HasSpectrumOptions, HasSpectrumOptions), 0, {{{7, 8, 29, 36, 37, 38, 49, 50}, 1}}},
         {PARAM(HasMeasurementOptions, HasMeasurementOptions),
          0,
@@ -150,7 +179,8 @@ TEST(CellParams, EachParameterOverAllTypes) {
                         expectedHas = true;
                         expected = g.value;
                     }
-            TypedCell cell(type);
+            auto cellp = NewCell(type);
+            CDataCell& cell = *cellp;
             EXPECT_EQ(p.has(cell), expectedHas);
             EXPECT_EQ(p.get(cell), expected);
         }
@@ -170,7 +200,8 @@ TEST(CellParams, UnitsOverAllTypes) {
     };
     for (int32_t type : AllCodes()) {
         SCOPED_TRACE(type);
-        TypedCell cell(type);
+        auto cellp = NewCell(type);
+        CDataCell& cell = *cellp;
         const bool has = type >= 1 && type <= 50 && !without.count(type);
         EXPECT_EQ(cell.HasUnit(), has);
         EXPECT_EQ(cell.IsUnitEditable(), has && type != 24);
@@ -195,29 +226,33 @@ TEST(CellParams, UnitsOverAllTypes) {
 
 TEST(CellParams, FixedUnitsIgnoreSetUnit) {
     for (int32_t type : {24, 28, 44, 46}) {
-        TypedCell cell(type);
+        auto cellp = NewCell(type);
+        CDataCell& cell = *cellp;
         const PhysicalUnit before = cell.GetUnit();
-        const MeasParamBlock block = cell.Block();
+        const MeasParamBlock block = BlockOf(cell);
         cell.SetUnit(UnitIps);
         EXPECT_TRUE(UnitsEqual(cell.GetUnit(), before)) << type;
-        EXPECT_EQ(cell.Block(), block) << type;
+        EXPECT_EQ(BlockOf(cell), block) << type;
     }
     // An editable one takes the unit into its record.
-    TypedCell spectrum(7);
+    auto spectrump = NewCell(7);
+    CDataCell& spectrum = *spectrump;
     spectrum.SetUnit(UnitIps);
     EXPECT_TRUE(UnitsEqual(spectrum.GetUnit(), UnitIps));
-    EXPECT_EQ(spectrum.Peek<int32_t>(36), 6);
+    EXPECT_EQ(Peek<int32_t>(spectrum, 36), 6);
     // A cell without a unit changes nothing.
-    TypedCell recording(16);
-    const MeasParamBlock block = recording.Block();
+    auto recordingp = NewCell(16);
+    CDataCell& recording = *recordingp;
+    const MeasParamBlock block = BlockOf(recording);
     recording.SetUnit(UnitIps);
-    EXPECT_EQ(recording.Block(), block);
+    EXPECT_EQ(BlockOf(recording), block);
 }
 
 TEST(CellParams, SettersOfAbsentParametersChangeNothing) {
     for (int32_t type : AllCodes()) {
-        TypedCell cell(type);
-        const MeasParamBlock block = cell.Block();
+        auto cellp = NewCell(type);
+        CDataCell& cell = *cellp;
+        const MeasParamBlock block = BlockOf(cell);
         if (!cell.HasLines())
             cell.SetLines(77);
         if (!cell.HasFreqMin())
@@ -233,13 +268,14 @@ TEST(CellParams, SettersOfAbsentParametersChangeNothing) {
         if (!cell.HasFrequencyValue())
             cell.SetFrequencyValue(7);
         cell.SetAuxDetectType(3);
-        EXPECT_EQ(cell.Block(), block) << type;
+        EXPECT_EQ(BlockOf(cell), block) << type;
     }
 }
 
 TEST(CellParams, StoredTriggerZeroReadsOff) {
     for (int32_t type : {1, 5, 9, 12, 34, 35, 42}) {
-        TypedCell cell(type);
+        auto cellp = NewCell(type);
+        CDataCell& cell = *cellp;
         cell.SetTrigControl(0);
         EXPECT_EQ(cell.GetTrigControl(), 1) << type;
         cell.SetTrigControl(2);
@@ -248,18 +284,20 @@ TEST(CellParams, StoredTriggerZeroReadsOff) {
 }
 
 TEST(CellParams, TriggeredTimeWaveformMeasuresOneBlock) {
-    TypedCell time(9);
+    auto timep = NewCell(9);
+    CDataCell& time = *timep;
     time.SetAveragesCount(8);
     EXPECT_EQ(time.GetAveragesCount(), 8);
     time.SetTrigControl(2);
     EXPECT_EQ(time.GetAveragesCount(), 1);
-    EXPECT_EQ(time.Peek<int32_t>(8), 8) << "the stored count stays";
+    EXPECT_EQ(Peek<int32_t>(time, 8), 8) << "the stored count stays";
     time.SetAveragesCount(6);
     EXPECT_EQ(time.GetAveragesCount(), 1);
     time.SetTrigControl(1);
     EXPECT_EQ(time.GetAveragesCount(), 6);
     // Other triggered types count their averages as stored.
-    TypedCell overall(1);
+    auto overallp = NewCell(1);
+    CDataCell& overall = *overallp;
     overall.SetAveragesCount(8);
     overall.SetTrigControl(2);
     EXPECT_EQ(overall.GetAveragesCount(), 8);
@@ -274,7 +312,8 @@ TEST(CellParams, WindowsByIndex) {
     for (const Case c :
          {Case{7, 2}, Case{36, 2}, Case{37, 2}, Case{47, 2}, Case{49, 2}, Case{8, 0}, Case{45, 0}}) {
         SCOPED_TRACE(c.type);
-        TypedCell cell(c.type);
+        const std::unique_ptr<CDataCell> cellp = NewCell(c.type);
+        CDataCell& cell = *cellp;
         EXPECT_TRUE(cell.HasWindowType(0));
         EXPECT_FALSE(cell.HasWindowType(1));
         if (c.type != 37) {
@@ -286,13 +325,14 @@ TEST(CellParams, WindowsByIndex) {
             // The min/max demodulated spectrum has no window setter.
             cell.SetWindowType(5, 0);
             EXPECT_EQ(cell.GetWindowType(0), 2);
-            cell.Put<int32_t>(60, 0);
+            Put<int32_t>(cell, 60, 0);
         }
         EXPECT_EQ(cell.GetWindowType(0), c.storedZeroReads);
         EXPECT_EQ(cell.GetWindowType(1), c.storedZeroReads);
     }
 
-    TypedCell frf(22);
+    auto frfp = NewCell(22);
+    CDataCell& frf = *frfp;
     EXPECT_TRUE(frf.HasWindowType(1));
     EXPECT_FALSE(frf.HasWindowType(2));
     frf.SetWindowType(3, 0);
@@ -304,7 +344,8 @@ TEST(CellParams, WindowsByIndex) {
     frf.SetWindowType(0, 0);
     EXPECT_EQ(frf.GetWindowType(0), 0);
 
-    TypedCell full(50);
+    auto fullp = NewCell(50);
+    CDataCell& full = *fullp;
     EXPECT_TRUE(full.HasWindowType(1));
     EXPECT_FALSE(full.HasWindowType(2));
     full.SetWindowType(3, 0);
@@ -312,13 +353,14 @@ TEST(CellParams, WindowsByIndex) {
     EXPECT_EQ(full.GetWindowType(0), 3);
     EXPECT_EQ(full.GetWindowType(1), 4);
     EXPECT_EQ(full.GetWindowType(2), 4);
-    EXPECT_EQ(full.Peek<int32_t>(76), 4);
+    EXPECT_EQ(Peek<int32_t>(full, 76), 4);
 }
 
 TEST(CellParams, InputsByChannel) {
     // One input: channel 0 reads it, other channels 0; the setter ignores the channel.
     for (int32_t type : {1, 9, 33, 48}) {
-        TypedCell cell(type);
+        auto cellp = NewCell(type);
+        CDataCell& cell = *cellp;
         cell.SetInput(5, 1);
         EXPECT_EQ(cell.GetInput(0), 5) << type;
         EXPECT_EQ(cell.GetInput(1), 0) << type;
@@ -327,7 +369,8 @@ TEST(CellParams, InputsByChannel) {
     }
     // Two inputs: A on 0, B on 1; the setters write B for any other channel.
     for (int32_t type : {5, 12, 17, 18, 22, 28, 34, 42}) {
-        TypedCell cell(type);
+        auto cellp = NewCell(type);
+        CDataCell& cell = *cellp;
         cell.SetInput(2, 0);
         cell.SetInput(3, 1);
         EXPECT_EQ(cell.GetInput(0), 2) << type;
@@ -335,9 +378,10 @@ TEST(CellParams, InputsByChannel) {
         EXPECT_EQ(cell.GetInput(2), 0) << type;
         cell.SetInput(6, 2);
         EXPECT_EQ(cell.GetInput(1), 6) << type;
-        EXPECT_EQ(cell.Peek<int32_t>(8), 6) << type;
+        EXPECT_EQ(Peek<int32_t>(cell, 8), 6) << type;
     }
-    TypedCell filtered(27);
+    auto filteredp = NewCell(27);
+    CDataCell& filtered = *filteredp;
     filtered.SetInput(2, 0);
     filtered.SetInput(3, 1);
     filtered.SetInput(5, 2);
@@ -345,7 +389,8 @@ TEST(CellParams, InputsByChannel) {
     EXPECT_EQ(filtered.GetInput(1), 3);
     EXPECT_EQ(filtered.GetInput(2), 0);
 
-    TypedCell full(50);
+    auto fullp = NewCell(50);
+    CDataCell& full = *fullp;
     full.SetInput(4, 0);
     full.SetInput(5, 3);
     EXPECT_EQ(full.GetInput(0), 4);
@@ -356,27 +401,28 @@ TEST(CellParams, InputsByChannel) {
 TEST(CellParams, SpeedPickUp) {
     for (int32_t type : {6, 41}) {
         SCOPED_TRACE(type);
-        TypedCell cell(type);
+        auto cellp = NewCell(type);
+        CDataCell& cell = *cellp;
         cell.SetTachoTrigLevel(2.5f);
         EXPECT_EQ(cell.GetTachoTrigLevel(), 2.5f);
         // A level of 0 or less clears the flag and keeps the level.
         cell.SetTachoTrigLevel(0.0f);
         EXPECT_EQ(cell.GetTachoTrigLevel(), 1.0f);
-        EXPECT_EQ(cell.Peek<uint8_t>(60), 0);
-        EXPECT_EQ(cell.Peek<float>(61), 2.5f);
+        EXPECT_EQ(Peek<uint8_t>(cell, 60), 0);
+        EXPECT_EQ(Peek<float>(cell, 61), 2.5f);
         cell.SetTachoTrigLevel(-1.0f);
         EXPECT_EQ(cell.GetTachoTrigLevel(), 1.0f);
         cell.SetTachoTrigLevel(3.0f);
         EXPECT_EQ(cell.GetTachoTrigLevel(), 3.0f);
-        EXPECT_EQ(cell.Peek<uint8_t>(60), 1);
+        EXPECT_EQ(Peek<uint8_t>(cell, 60), 1);
         // A set flag with a negative stored level reads 1.
-        cell.Put<float>(61, -2.0f);
+        Put<float>(cell, 61, -2.0f);
         EXPECT_EQ(cell.GetTachoTrigLevel(), 1.0f);
 
         cell.SetPulsesPerRev(2.0);
         EXPECT_EQ(cell.GetPulsesPerRev(), 2.0);
         cell.SetPulsesPerRev(-3.0);
-        EXPECT_EQ(cell.Peek<double>(52), 0.0);
+        EXPECT_EQ(Peek<double>(cell, 52), 0.0);
         EXPECT_EQ(cell.GetPulsesPerRev(), 1.0);
         cell.SetPulsesPerRev(0.5);
         EXPECT_EQ(cell.GetPulsesPerRev(), 0.5);
@@ -387,7 +433,8 @@ TEST(CellParams, SpeedPickUp) {
 }
 
 TEST(CellParams, FaultSourceBandLimits) {
-    TypedCell cell(23);
+    auto cellp = NewCell(23);
+    CDataCell& cell = *cellp;
     struct Step {
         bool velocity;
         float set;
@@ -407,29 +454,30 @@ TEST(CellParams, FaultSourceBandLimits) {
             EXPECT_EQ(cell.GetDelvanAccFmin(), s.reads) << s.set;
         }
     }
-    cell.Put<float>(8, 0.0f);
+    Put<float>(cell, 8, 0.0f);
     EXPECT_EQ(cell.GetDelvanVelFmin(), 10.0f);
-    cell.Put<float>(16, -3.0f);
+    Put<float>(cell, 16, -3.0f);
     EXPECT_EQ(cell.GetDelvanAccFmin(), 0.0f);
     // The reserved floats travel untouched.
-    EXPECT_EQ(cell.Peek<float>(12), 1.0f);
-    EXPECT_EQ(cell.Peek<float>(20), 1.0f);
+    EXPECT_EQ(Peek<float>(cell, 12), 1.0f);
+    EXPECT_EQ(Peek<float>(cell, 20), 1.0f);
 }
 
 TEST(CellParams, FrequencySelectorOfAmplitudePhaseAndPhaseShift) {
     for (int32_t type : {14, 18}) {
         SCOPED_TRACE(type);
-        TypedCell cell(type);
+        auto cellp = NewCell(type);
+        CDataCell& cell = *cellp;
         cell.SetFrequencyValue(0.0); // unset
         EXPECT_EQ(cell.GetFrequencyValue(), -1.0);
-        const MeasParamBlock unset = cell.Block();
+        const MeasParamBlock unset = BlockOf(cell);
         EXPECT_EQ(cell.GetFrequencyType(), 2);
         // The getter stored order 1.
-        EXPECT_NE(cell.Block(), unset);
+        EXPECT_NE(BlockOf(cell), unset);
         if (type == 14)
-            EXPECT_EQ(cell.Peek<float>(56), 1.0f);
+            EXPECT_EQ(Peek<float>(cell, 56), 1.0f);
         else
-            EXPECT_EQ(cell.Peek<double>(16), -1.0);
+            EXPECT_EQ(Peek<double>(cell, 16), -1.0);
         cell.SetFrequencyValue(50.0);
         EXPECT_EQ(cell.GetFrequencyType(), 1);
         EXPECT_EQ(cell.GetFrequencyValue(), 50.0);
@@ -438,29 +486,33 @@ TEST(CellParams, FrequencySelectorOfAmplitudePhaseAndPhaseShift) {
         EXPECT_EQ(cell.GetFrequencyValue(), -2.0);
     }
     // Type 14 keeps the selector negated as a float, narrowed safely.
-    TypedCell aps(14);
+    auto apsp = NewCell(14);
+    CDataCell& aps = *apsp;
     aps.SetFrequencyValue(-DBL_MAX);
-    EXPECT_EQ(aps.Peek<float>(56), FLT_MAX);
+    EXPECT_EQ(Peek<float>(aps, 56), FLT_MAX);
     // A new phase-shift cell stores nothing until asked for its type.
-    TypedCell shift(18);
-    EXPECT_EQ(shift.Peek<double>(16), 0.0);
+    auto shiftp = NewCell(18);
+    CDataCell& shift = *shiftp;
+    EXPECT_EQ(Peek<double>(shift, 16), 0.0);
     EXPECT_EQ(shift.GetFrequencyValue(), -1.0);
-    EXPECT_EQ(shift.Peek<double>(16), 0.0);
+    EXPECT_EQ(Peek<double>(shift, 16), 0.0);
 }
 
 TEST(CellParams, OrderResolution) {
     // Types 13 and 39 derive the code from the order set.
     for (int32_t type : {13, 39}) {
-        TypedCell cell(type);
+        auto cellp = NewCell(type);
+        CDataCell& cell = *cellp;
         for (const auto& [orderSet, code] : {std::pair{1, 2}, {2, 1}, {3, 2}, {4, 1}, {0, 2}}) {
             cell.SetOrderSet(orderSet);
             EXPECT_EQ(cell.GetResolutionCode(), code) << type << " set " << orderSet;
         }
     }
     // A factor of 0 or less reads through the code.
-    TypedCell aps(14);
+    auto apsp = NewCell(14);
+    CDataCell& aps = *apsp;
     for (const auto& [code, factor] : {std::pair{1, 4}, {2, 8}, {3, 16}, {4, 32}, {5, 64}, {6, 0}, {0, 0}}) {
-        aps.Put<int32_t>(52, code);
+        Put<int32_t>(aps, 52, code);
         aps.SetResolutionFactor(0);
         EXPECT_EQ(aps.GetResolutionFactor(), factor) << code;
         aps.SetResolutionFactor(-1);
@@ -468,7 +520,8 @@ TEST(CellParams, OrderResolution) {
     }
     aps.SetResolutionFactor(12);
     EXPECT_EQ(aps.GetResolutionFactor(), 12);
-    TypedCell order(13);
+    auto orderp = NewCell(13);
+    CDataCell& order = *orderp;
     order.SetOrderSet(3);
     order.SetResolutionFactor(0);
     EXPECT_EQ(order.GetResolutionFactor(), 8);
@@ -476,7 +529,8 @@ TEST(CellParams, OrderResolution) {
 
 TEST(CellParams, OctaveAveragingTakesOnlyLinearOrPeakHold) {
     for (int32_t type : {30, 33}) {
-        TypedCell cell(type);
+        auto cellp = NewCell(type);
+        CDataCell& cell = *cellp;
         cell.SetOctaveAverageType(2);
         EXPECT_EQ(cell.GetOctaveAverageType(), 2);
         cell.SetOctaveAverageType(3);
@@ -488,22 +542,24 @@ TEST(CellParams, OctaveAveragingTakesOnlyLinearOrPeakHold) {
 }
 
 TEST(CellParams, RecordingChannelSwitches) {
-    TypedCell recording(16);
+    auto recordingp = NewCell(16);
+    CDataCell& recording = *recordingp;
     EXPECT_TRUE(CDataCell::SetChannelFlag(&recording, 3, 0, true));
     EXPECT_TRUE(CDataCell::SetChannelFlag(&recording, 0, 1, false));
     EXPECT_TRUE(CDataCell::SetChannelFlag(&recording, 1, 1, true));
     EXPECT_FALSE(CDataCell::SetChannelFlag(&recording, 4, 1, true));
     EXPECT_FALSE(CDataCell::SetChannelFlag(&recording, -1, 1, true));
     const uint8_t expected[8] = {0, 0, 1, 0, 0, 0, 0, 1};
-    EXPECT_EQ(std::memcmp(recording.Block().data() + 4, expected, 8), 0);
+    EXPECT_EQ(std::memcmp(BlockOf(recording).data() + 4, expected, 8), 0);
     EXPECT_EQ(recording.GetDuration(), 20.0f);
     EXPECT_EQ(recording.GetRecordFs(), 65536);
 
-    TypedCell spectrum(7);
-    const MeasParamBlock block = spectrum.Block();
+    auto spectrump = NewCell(7);
+    CDataCell& spectrum = *spectrump;
+    const MeasParamBlock block = BlockOf(spectrum);
     EXPECT_FALSE(CDataCell::SetChannelFlag(&spectrum, 0, 1, true));
     EXPECT_FALSE(CDataCell::SetChannelFlag(nullptr, 0, 1, true));
-    EXPECT_EQ(spectrum.Block(), block);
+    EXPECT_EQ(BlockOf(spectrum), block);
 }
 
 TEST(CellParams, NextPowerOfTwoSize) {
@@ -517,8 +573,10 @@ TEST(CellParams, NextPowerOfTwoSize) {
 TEST(CellParams, OtherNamesAnswerAsTheirParameters) {
     for (int32_t type : AllCodes()) {
         SCOPED_TRACE(type);
-        TypedCell a(type);
-        TypedCell b(type);
+        auto ap = NewCell(type);
+        CDataCell& a = *ap;
+        auto bp = NewCell(type);
+        CDataCell& b = *bp;
         EXPECT_EQ(a.HasOrderCount(), a.HasOrders());
         EXPECT_EQ(a.HasExtraFreq(), a.HasSamplingFreq());
         EXPECT_EQ(a.HasDelvanFreqLow(), a.HasDelvanVelFmin());
@@ -577,7 +635,7 @@ TEST(CellParams, OtherNamesAnswerAsTheirParameters) {
         b.SetOctaveResolution(4);
         a.SetLevelSettingD(3);
         b.SetOctaveAverageType(3);
-        EXPECT_EQ(a.Block(), b.Block());
+        EXPECT_EQ(BlockOf(a), BlockOf(b));
         EXPECT_EQ(a.GetOrderCount(), b.GetOrders());
         EXPECT_EQ(a.GetExtraFreq(), b.GetSamplingFreq());
         EXPECT_EQ(a.GetDelvanFreqLow(), b.GetDelvanVelFmin());
@@ -604,44 +662,45 @@ TEST(CellParams, OtherNamesAnswerAsTheirParameters) {
 TEST(CellParams, BlockOfACell) {
     for (int32_t type = 1; type <= 50; ++type) {
         SCOPED_TRACE(type);
-        TypedCell cell(type);
+        const std::unique_ptr<CDataCell> cell = NewCell(type);
         MeasParamBlock block;
         block.fill(0xEE);
-        ASSERT_TRUE(cell.GetMeasParamBlock(block));
+        ASSERT_TRUE(cell->GetMeasParamBlock(block));
         EXPECT_EQ(block, GetDefaultMeasParamBlock(type));
 
-        // Every byte of the record, reserved ones too, survives a trip through a fresh cell.
+        // Every byte of the record, reserved ones too, survives Get and then Set on a fresh cell.
         const int32_t n = GetMeasParamRecordSize(type);
+        MeasParamBlock patterned = GetDefaultMeasParamBlock(type);
         for (int32_t i = 0; i < n; ++i)
-            cell.Block()[4 + i] = uint8_t(0x11 + 7 * i);
-        ASSERT_TRUE(cell.GetMeasParamBlock(block));
-        TypedCell fresh(type);
-        ASSERT_TRUE(fresh.SetMeasParamBlock(block));
-        EXPECT_EQ(fresh.Block(), cell.Block());
+            patterned[4 + i] = uint8_t(0x11 + 7 * i);
+        ASSERT_TRUE(cell->SetMeasParamBlock(patterned));
+        EXPECT_EQ(BlockOf(*cell), patterned);
+        const std::unique_ptr<CDataCell> fresh = NewCell(type);
+        ASSERT_TRUE(fresh->SetMeasParamBlock(BlockOf(*cell)));
+        EXPECT_EQ(BlockOf(*fresh), patterned);
 
         // Bytes after the record, and the block's own type code, change nothing.
-        MeasParamBlock junk = block;
+        MeasParamBlock junk = patterned;
         for (size_t i = 4 + size_t(n); i < junk.size(); ++i)
             junk[i] = 0xA5;
         junk[0] = 99;
-        TypedCell other(type);
-        ASSERT_TRUE(other.SetMeasParamBlock(junk));
-        EXPECT_EQ(other.Block(), cell.Block());
-        MeasParamBlock out;
-        ASSERT_TRUE(other.GetMeasParamBlock(out));
-        EXPECT_EQ(out, block);
+        const std::unique_ptr<CDataCell> other = NewCell(type);
+        ASSERT_TRUE(other->SetMeasParamBlock(junk));
+        EXPECT_EQ(BlockOf(*other), patterned);
     }
 }
 
 TEST(CellParams, ForeignBlockCopiesTheRecordLength) {
     // A time-waveform block given to an overall-value cell: 76 bytes of its layout.
-    TypedCell overall(1);
-    TypedCell time(9);
+    auto overallp = NewCell(1);
+    CDataCell& overall = *overallp;
+    auto timep = NewCell(9);
+    CDataCell& time = *timep;
     time.SetSamplingFreq(4096);
     MeasParamBlock block;
     ASSERT_TRUE(time.GetMeasParamBlock(block));
     ASSERT_TRUE(overall.SetMeasParamBlock(block));
-    EXPECT_EQ(std::memcmp(overall.Block().data() + 4, block.data() + 4, 76), 0);
+    EXPECT_EQ(std::memcmp(BlockOf(overall).data() + 4, block.data() + 4, 76), 0);
     MeasParamBlock out;
     ASSERT_TRUE(overall.GetMeasParamBlock(out));
     EXPECT_EQ(out[0], 1);
@@ -655,14 +714,89 @@ TEST(CellParams, ForeignBlockCopiesTheRecordLength) {
 
 TEST(CellParams, BaseAndBranchesHaveNoBlock) {
     for (int32_t type : {0, -1, 51}) {
-        TypedCell cell(type);
+        CodeCell cell(type);
         MeasParamBlock block;
         block.fill(0x33);
         const MeasParamBlock before = block;
         EXPECT_FALSE(cell.GetMeasParamBlock(block));
         EXPECT_EQ(block, before);
-        const MeasParamBlock own = cell.Block();
+        const MeasParamBlock own = cell.Raw();
         EXPECT_FALSE(cell.SetMeasParamBlock(GetDefaultMeasParamBlock(1)));
-        EXPECT_EQ(cell.Block(), own);
+        EXPECT_EQ(cell.Raw(), own);
     }
+}
+
+TEST(CellParams, DensitySettingsLiveInTheParameterXml) {
+    const std::unique_ptr<CDataCell> density = NewCell(35);
+    density->SetAccumDuration(3600);
+    density->SetDensBandsPerInterval(8);
+    density->SetDensInterval(10);
+    EXPECT_EQ(density->GetAccumDuration(), 3600);
+    EXPECT_EQ(density->GetDensBandsPerInterval(), 8);
+    EXPECT_EQ(density->GetDensInterval(), 10);
+    ASSERT_NE(density->GetParams(), nullptr);
+    EXPECT_EQ(density->GetParams()->DurationSec, 3600);
+    EXPECT_EQ(density->GetParams()->Dens_BandsPerInt, 8);
+    EXPECT_EQ(density->GetParams()->Dens_Int, 10);
+
+    // A min/max cell accumulates but has no density bands or interval.
+    for (int32_t type : {36, 37, 38, 39}) {
+        const std::unique_ptr<CDataCell> minMax = NewCell(type);
+        minMax->GetParams()->DurationSec = 7200;
+        EXPECT_EQ(minMax->GetAccumDuration(), 7200) << type;
+        minMax->SetAccumDuration(600);
+        EXPECT_EQ(minMax->GetParams()->DurationSec, 600) << type;
+        minMax->SetDensInterval(10);
+        minMax->SetDensBandsPerInterval(9);
+        EXPECT_EQ(minMax->GetParams()->Dens_Int, 2) << type;
+        EXPECT_EQ(minMax->GetParams()->Dens_BandsPerInt, 5) << type;
+        EXPECT_EQ(minMax->GetDensInterval(), 2) << type;
+    }
+
+    // A plain spectrum has none of them, whatever its XML holds.
+    const std::unique_ptr<CDataCell> spectrum = NewCell(7);
+    spectrum->GetParams()->DurationSec = 7200;
+    spectrum->GetParams()->Dens_Int = 10;
+    EXPECT_EQ(spectrum->GetAccumDuration(), -1);
+    EXPECT_EQ(spectrum->GetDensInterval(), 2);
+    spectrum->SetAccumDuration(60);
+    EXPECT_EQ(spectrum->GetParams()->DurationSec, 7200);
+}
+
+TEST(CellParams, ExportSwitchesAndDestinationCell) {
+    for (int32_t type : {1, 7, 16, 25}) {
+        SCOPED_TRACE(type);
+        const std::unique_ptr<CDataCell> cell = NewCell(type);
+        XmlCellParams* params = cell->GetParams();
+        ASSERT_NE(params, nullptr);
+        cell->SetStatExport(2);
+        cell->SetCsvExport(0);
+        cell->SetCloudExport(2);
+        EXPECT_EQ(params->StatExport, 2);
+        EXPECT_EQ(params->CSVExport, 0);
+        EXPECT_EQ(params->Cloud, 2);
+        params->StatExport = 1;
+        params->CSVExport = 2;
+        params->Cloud = 1;
+        EXPECT_EQ(cell->GetStatExport(), 1);
+        EXPECT_EQ(cell->GetCsvExport(), 2);
+        EXPECT_EQ(cell->GetCloudExport(), 1);
+
+        int32_t id = 0;
+        ASSERT_TRUE(cell->GetDstCellId(id));
+        EXPECT_EQ(id, -1);
+        params->DstCellId = 42;
+        ASSERT_TRUE(cell->GetDstCellId(id));
+        EXPECT_EQ(id, 42);
+    }
+}
+
+TEST(CellParams, ViewUnitPresetsTheGraphDisplay) {
+    const std::unique_ptr<CDataCell> spectrum = NewCell(7);
+    ASSERT_NE(spectrum->GetGraphView(), nullptr);
+    EXPECT_TRUE(IsUnitUndefined(spectrum->GetGraphView()->ViewUnit));
+    spectrum->SetViewUnit(UnitIps);
+    EXPECT_TRUE(UnitsEqual(spectrum->GetGraphView()->ViewUnit, UnitIps));
+    // The measured unit stays the cell's own.
+    EXPECT_TRUE(UnitsEqual(spectrum->GetUnit(), UnitMmPerS));
 }

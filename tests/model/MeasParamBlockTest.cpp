@@ -1,8 +1,10 @@
 // The parameter blocks of new cells, byte for byte, and the rules of copying a record.
 #include "model/cells/MeasParamBlock.h"
 #include "model/cells/CellUnits.h"
+#include "model/cells/DataCellTypes.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,15 @@ TEST(MeasParamBlock, NewBlocksMatchTheirImagesAndSizes) {
         EXPECT_EQ(Hex(actual, 0, used), Hex(expected, 0, used));
         EXPECT_EQ(actual, expected) << "bytes after 4 + N must be zero";
         EXPECT_EQ(size_t(GetMeasParamRecordSize(c.type)) + 4, used);
+
+        // A new leaf of the type stores the same block.
+        const std::unique_ptr<CDataCell> cell(CreateNewDataCell(c.type, nullptr, nullptr));
+        ASSERT_NE(cell, nullptr);
+        MeasParamBlock stored;
+        stored.fill(0xEE);
+        ASSERT_TRUE(cell->GetMeasParamBlock(stored));
+        EXPECT_EQ(Hex(stored, 0, used), Hex(expected, 0, used));
+        EXPECT_EQ(stored, expected);
     }
 }
 
