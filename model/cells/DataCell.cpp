@@ -110,7 +110,7 @@ bool CDataCell::HasConvertibleUnit() const {
 }
 
 bool CDataCell::IsCloudMeasurement() const {
-    return CanDescribeMeasurement() && m_pParams && m_pParams->Cloud == 2;
+    return CanDescribeMeasurement() && GetCloudExport() == 2;
 }
 
 SYSTEMTIME CDataCell::GetLastMeasured() {

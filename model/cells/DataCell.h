@@ -614,6 +614,7 @@ public:
     }
     // Online units may measure the cell.
     virtual bool SupportsOnline() const { return true; }
+    virtual bool IsNotAccumulating() const { return !HasAccumDuration(); }
     virtual void GetOctaveBandList(std::vector<int32_t>& bands) const { bands.clear(); }
     // The estimated stored bytes of one record; false for a cell whose records cannot be sized.
     virtual bool EstimateRecordSize(int64_t& bytes, bool packed) {

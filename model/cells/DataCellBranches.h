@@ -136,6 +136,7 @@ public:
     using CDataCellDynamic::CDataCellDynamic;
     bool IsDensityBranch() const override { return true; }
     bool IsDensityCell() const override { return true; }
+    bool IsNotAccumulating() const override { return false; }
 };
 
 // Cells whose data are binary items.

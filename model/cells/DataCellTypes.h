@@ -156,11 +156,13 @@ class CDataCellBalancing : public CDataCellBinType {
 
 class CDataCellFResp : public CDataCellDynamic {
     ORVEX_DATA_CELL_LEAF(CDataCellFResp, CDataCellDynamic, 22)
+    bool IsNotAccumulating() const override { return false; }
     bool IsFreqResponse() const override { return true; }
 };
 
 class CDataCellDelvan : public CDataCellDynamic {
     ORVEX_DATA_CELL_LEAF(CDataCellDelvan, CDataCellDynamic, 23)
+    bool IsNotAccumulating() const override { return false; }
     bool IsDelvan() const override { return true; }
 };
 

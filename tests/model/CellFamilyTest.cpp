@@ -265,3 +265,18 @@ TEST(CellFamily, CloneEmptyMakesANewUnlinkedCellOfTheSameLeafWithTheDefaults) {
         EXPECT_EQ(cloneRow.MeasConditions, GetDefaultMeasParamBlock(r.code));
     }
 }
+
+TEST(CellFamily, AccumulatingCellsAreTheDensitiesMinMaxDelvanAndFrequencyResponse) {
+    const std::set<int32_t> accumulating = {22, 23, 35, 36, 37, 38, 39, 40, 41, 42, 43};
+    for (int32_t code = 1; code <= 50; ++code) {
+        SCOPED_TRACE(code);
+        std::unique_ptr<CDataCell> cell(CreateNewDataCell(code, nullptr, nullptr));
+        EXPECT_EQ(cell->IsNotAccumulating(), accumulating.count(code) == 0);
+        EXPECT_EQ(cell->IsDensityCell(), cell->IsDensity());
+    }
+    CDataCellDensity branch(nullptr, nullptr);
+    EXPECT_TRUE(branch.IsDensityCell());
+    EXPECT_FALSE(branch.IsNotAccumulating());
+    CDataCell base(nullptr, nullptr);
+    EXPECT_TRUE(base.IsNotAccumulating());
+}
