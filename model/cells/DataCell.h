@@ -123,9 +123,10 @@ public:
         (void)withData;
         return nullptr;
     }
-    virtual void CopySpecificSettingsFrom(const CDataCell* source, bool keepOwn) {
+    // The settings of the type that a copy takes over from the source.
+    virtual void CopySpecificSettingsFrom(CDataCell* source, bool withData) {
         (void)source;
-        (void)keepOwn;
+        (void)withData;
     }
     virtual bool CanMergeData() const { return false; }
     virtual bool MergeDataFrom(CDataCell* source, I_InfoWnd* progress, double from, double to) {

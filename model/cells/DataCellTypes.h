@@ -162,6 +162,11 @@ class CDataCellFResp : public CDataCellDynamic {
 
 class CDataCellDelvan : public CDataCellDynamic {
     ORVEX_DATA_CELL_LEAF(CDataCellDelvan, CDataCellDynamic, 23)
+    // Both level factors of another Delvan cell.
+    void CopySpecificSettingsFrom(CDataCell* source, bool withData) override {
+        (void)withData;
+        CopyLevelFactorsFrom(source);
+    }
     bool IsNotAccumulating() const override { return false; }
     bool IsDelvan() const override { return true; }
 };

@@ -392,3 +392,21 @@ TEST(CellBase, CloudAndUnitQueries) {
     octave.GetOctaveBandList(bands);
     EXPECT_EQ(bands, (std::vector<int32_t>{1, 2}));
 }
+
+TEST(CellBase, ADelvanCopyTakesBothLevelFactorsOfADelvanSource) {
+    CDataCellDelvan source(nullptr, nullptr);
+    source.SetLimitLevel(2.5);
+    source.SetLimitLevelAcc(0.75);
+    CDataCellDelvan target(nullptr, nullptr);
+    target.SetLimitLevel(1.25);
+    target.SetLimitLevelAcc(1.5);
+    CDataCellSpec notDelvan(nullptr, nullptr);
+    notDelvan.SetLimitLevel(4.0);
+    target.CopySpecificSettingsFrom(&notDelvan, false);
+    EXPECT_EQ(target.GetLimitLevel(), 1.25);
+    target.CopySpecificSettingsFrom(&source, true);
+    EXPECT_EQ(target.GetLimitLevel(), 2.5);
+    EXPECT_EQ(target.GetLimitLevelAcc(), 0.75);
+    notDelvan.CopySpecificSettingsFrom(&source, false); // only Delvan cells copy anything
+    EXPECT_EQ(notDelvan.GetLimitLevel(), 4.0);
+}
