@@ -650,6 +650,12 @@ public:
         (void)values;
         return 1;
     }
+    // The thresholds of the enabled packs in the cell's unit; static and ultrasound cells only.
+    virtual bool GetLimitThresholds(LimitThresholdSet& out) const {
+        (void)out;
+        return false;
+    }
+    bool GetOwnThresholds(LimitThresholdSet& out) const { return GetLimitThresholds(out); }
 
     // --- Row members ---
     int32_t GetSubType() const { return m_SubType; }

@@ -42,6 +42,8 @@ public:
         return false;
     }
 
+    bool GetLimitThresholds(LimitThresholdSet& out) const override { return BuildOwnLimitThresholds(out); }
+
     virtual bool ConvertLegacyStaticValues() { return false; }
     virtual bool HasValueAlarms() const { return false; }
 };

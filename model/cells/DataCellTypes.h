@@ -191,6 +191,8 @@ class CDataCellUltrasound : public CDataCellDynamic, public IReportStaticDataIf 
     }
     // Ultrasound levels are in dB.
     bool GetReportUnit(k220::PhysicalUnit& unit) override;
+    // The ultrasound evaluation reads the thresholds as the static cells do.
+    bool GetLimitThresholds(LimitThresholdSet& out) const override { return BuildOwnLimitThresholds(out); }
 };
 
 class CDataCellFO : public CDataCellDynamic {

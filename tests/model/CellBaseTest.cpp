@@ -1,5 +1,6 @@
 // The members of every cell: construction under a parent and from a row, the row written back,
 // the settings a new cell takes, and the small operations of the base.
+#include "CellTestSupport.h"
 #include "TreeDbDouble.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
@@ -409,4 +410,34 @@ TEST(CellBase, ADelvanCopyTakesBothLevelFactorsOfADelvanSource) {
     EXPECT_EQ(target.GetLimitLevelAcc(), 0.75);
     notDelvan.CopySpecificSettingsFrom(&source, false); // only Delvan cells copy anything
     EXPECT_EQ(notDelvan.GetLimitLevel(), 4.0);
+}
+
+namespace {
+class CellThresholds : public celltest::SeverityFile {};
+} // namespace
+
+TEST_F(CellThresholds, StaticAndUltrasoundCellsGiveTheThresholdsOfTheirPacks) {
+    const auto give = [](CDataCell& cell) {
+        std::vector<std::unique_ptr<LimitsPack>> packs;
+        packs.push_back(celltest::MakeLimitsPack(4, {2, 4}, {1, 2, 3}));
+        packs.push_back(celltest::MakeLimitsPack(0, {3, 5}, {1, 2, 3}));
+        cell.AdoptLimitPacks(packs);
+    };
+    CDataCellWideband overall(&m_Db, nullptr);
+    CDataCellUltrasound ultrasound(&m_Db, nullptr);
+    CDataCellSpec spectrum(&m_Db, nullptr);
+    for (CDataCell* cell : {static_cast<CDataCell*>(&overall), static_cast<CDataCell*>(&ultrasound),
+                            static_cast<CDataCell*>(&spectrum)}) {
+        SCOPED_TRACE(cell->GetDataType());
+        give(*cell);
+        LimitThresholdSet own, set;
+        const bool built = cell->BuildOwnLimitThresholds(own);
+        EXPECT_TRUE(built);
+        EXPECT_EQ(cell->GetLimitThresholds(set), cell->GetDataType() != 7);
+        EXPECT_EQ(cell->GetOwnThresholds(set), cell->GetDataType() != 7);
+        if (cell->GetDataType() != 7) {
+            EXPECT_EQ(set.thresholds, own.thresholds);
+            EXPECT_EQ(set.levelIds, own.levelIds);
+        }
+    }
 }
