@@ -109,6 +109,34 @@ bool CDataCell::HasConvertibleUnit() const {
     return !k220::IsUnitUndefined(unit) && !k220::IsFreeTextUnit(unit);
 }
 
+double CDataCell::GetConfirmTime() const {
+    return m_pParams ? m_pParams->ConfirmDtTm : 0.0;
+}
+
+double CDataCell::GetConfirmTimeBackup() const {
+    return m_pParams ? m_pParams->ConfirmDtTm_Bckp : 0.0;
+}
+
+int32_t CDataCell::GetEnableInOnline() const {
+    return m_pParams ? m_pParams->EnableInOnline : 0;
+}
+
+bool CDataCell::SetEnableInOnline(int32_t enable) {
+    if (!m_pParams)
+        return false;
+    m_pParams->EnableInOnline = enable;
+    return true;
+}
+
+int32_t CDataCell::GetButtonTrig() const {
+    return m_pParams ? m_pParams->ButtonTrig : 1;
+}
+
+void CDataCell::SetButtonTrig(int32_t trigger) {
+    if (m_pParams)
+        m_pParams->ButtonTrig = trigger;
+}
+
 bool CDataCell::IsCloudMeasurement() const {
     return CanDescribeMeasurement() && GetCloudExport() == 2;
 }

@@ -631,6 +631,15 @@ public:
         (void)path;
         return false;
     }
+    // The confirmation times of the cell parameters; 0 without them.
+    double GetConfirmTime() const override;
+    virtual double GetConfirmTimeBackup() const;
+    // The cell takes part in online collection; 0 without parameters, where setting fails.
+    virtual int32_t GetEnableInOnline() const;
+    virtual bool SetEnableInOnline(int32_t enable);
+    // Trigger by button; 1 without parameters, where setting does nothing.
+    virtual int32_t GetButtonTrig() const;
+    virtual void SetButtonTrig(int32_t trigger);
     virtual bool CanExportCsv() const { return false; }
     virtual bool MoveDataTo(CDataCell* target, I_InfoWnd* progress, double from, double to) {
         (void)target;

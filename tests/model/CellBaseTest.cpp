@@ -441,3 +441,26 @@ TEST_F(CellThresholds, StaticAndUltrasoundCellsGiveTheThresholdsOfTheirPacks) {
         }
     }
 }
+
+TEST(CellBase, OnlineSwitchesAndConfirmTimesOfTheCellParameters) {
+    CDataCellWideband cell(nullptr, nullptr);
+    EXPECT_EQ(cell.GetEnableInOnline(), 1);
+    EXPECT_TRUE(cell.SetEnableInOnline(0));
+    EXPECT_EQ(cell.GetEnableInOnline(), 0);
+    EXPECT_EQ(cell.GetButtonTrig(), 1);
+    cell.SetButtonTrig(0);
+    EXPECT_EQ(cell.GetButtonTrig(), 0);
+    EXPECT_EQ(cell.GetConfirmTime(), 0.0);
+    EXPECT_EQ(cell.GetConfirmTimeBackup(), 0.0);
+    cell.GetParams()->ConfirmDtTm = 9000.5;
+    cell.GetParams()->ConfirmDtTm_Bckp = 8000.25;
+    EXPECT_EQ(cell.GetConfirmTime(), 9000.5);
+    EXPECT_EQ(cell.GetConfirmTimeBackup(), 8000.25);
+    // They travel with the XmlParams column.
+    CellRec row;
+    cell.FillDbRow(row);
+    std::unique_ptr<CDataCell> back(CreateDataCellFromRow(nullptr, row));
+    EXPECT_EQ(back->GetEnableInOnline(), 0);
+    EXPECT_EQ(back->GetButtonTrig(), 0);
+    EXPECT_EQ(back->GetConfirmTime(), 9000.5);
+}
