@@ -464,3 +464,15 @@ TEST(CellBase, OnlineSwitchesAndConfirmTimesOfTheCellParameters) {
     EXPECT_EQ(back->GetButtonTrig(), 0);
     EXPECT_EQ(back->GetConfirmTime(), 9000.5);
 }
+
+TEST(CellBase, ARowWhoseParametersLackStatExportReportsTwo) {
+    CDataCellSpec cell(nullptr, nullptr);
+    EXPECT_EQ(cell.GetStatExport(), 1); // a new cell
+    CellRec row;
+    cell.FillDbRow(row);
+    const QString item = QStringLiteral("<StatExport>1</StatExport>");
+    ASSERT_TRUE(row.XmlParams.contains(item)) << row.XmlParams.toStdString();
+    row.XmlParams.remove(item);
+    std::unique_ptr<CDataCell> stored(CreateDataCellFromRow(nullptr, row));
+    EXPECT_EQ(stored->GetStatExport(), 2);
+}
