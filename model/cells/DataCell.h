@@ -59,6 +59,11 @@ public:
     bool GetShortName(QString& out) const override;
     QString GetIgnoredInheritedBands() const override { return m_IgnrInhBands; }
     void SetIgnoredInheritedBands(const QString& text) override { m_IgnrInhBands = text; }
+    // The cell's own bands (branch id -1).
+    void GetBands(std::vector<std::unique_ptr<BandXml>>& out, bool withIgnored) const override;
+    BandsXml* GetBandsCopy() const override;
+    void SetBands(const std::vector<std::unique_ptr<BandXml>>& bands) override;
+    void SetBandsXml(const BandsXml& bands) override;
     // Writes the cell row through the database.
     bool InsertIntoDb() override;
     // Bit 0 of the flags; false for a cell that is not stored.

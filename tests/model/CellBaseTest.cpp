@@ -476,3 +476,45 @@ TEST(CellBase, ARowWhoseParametersLackStatExportReportsTwo) {
     std::unique_ptr<CDataCell> stored(CreateDataCellFromRow(nullptr, row));
     EXPECT_EQ(stored->GetStatExport(), 2);
 }
+
+TEST(CellBase, TheCellsOwnBandsAreCopiedInAndOut) {
+    CDataCellSpec cell(nullptr, nullptr);
+    cell.SetId(31);
+    std::vector<std::unique_ptr<BandXml>> bands;
+    for (const char* guid : {"g-1X", "g-2X"}) {
+        auto band = std::make_unique<BandXml>();
+        band->guid = QString::fromLatin1(guid);
+        band->branchId = 5;
+        bands.push_back(std::move(band));
+    }
+    bands[1]->ignore = 1;
+    bands.push_back(nullptr);
+    cell.SetBands(bands);
+    bands[0]->guid = QStringLiteral("changed later"); // the cell holds copies
+
+    std::vector<std::unique_ptr<BandXml>> out;
+    cell.GetBands(out, false);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0]->guid, QStringLiteral("g-1X"));
+    EXPECT_EQ(out[0]->branchId, -1);
+    out.clear();
+    cell.GetBands(out, true);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1]->guid, QStringLiteral("g-2X"));
+
+    std::unique_ptr<BandsXml> copy(cell.GetBandsCopy());
+    ASSERT_EQ(copy->BandVect.GetCount(), 2);
+    copy->BandVect.RemoveAll();
+    out.clear();
+    cell.GetBands(out, true);
+    EXPECT_EQ(out.size(), 2u);
+
+    cell.SetBandsXml(*copy);
+    out.clear();
+    cell.GetBands(out, true);
+    EXPECT_TRUE(out.empty());
+    CellRec row;
+    cell.FillDbRow(row);
+    std::unique_ptr<BandsXml> none(cell.GetBandsCopy());
+    EXPECT_EQ(row.Bands, none->ToText());
+}
