@@ -76,7 +76,7 @@ public:
 
     // A new copy of the cell's saving regulator, owned by the caller; null when the cell has
     // no parameter set or no regulator.
-    virtual XmlRegulator* CloneRegulatorParams() { return nullptr; }
+    virtual XmlRegulator* CloneRegulatorParams() { return CloneOwnRegulator(); }
 
     // --- Type and kind ---
     virtual int32_t GetDataType() const { return 0; }

@@ -518,3 +518,12 @@ TEST(CellBase, TheCellsOwnBandsAreCopiedInAndOut) {
     std::unique_ptr<BandsXml> none(cell.GetBandsCopy());
     EXPECT_EQ(row.Bands, none->ToText());
 }
+
+TEST(CellBase, TheRegulatorSlotGivesACopyOfTheCellsRegulator) {
+    CDataCellWideband cell(nullptr, nullptr);
+    cell.GetParams()->Regulator->saveIntervalSec = 900;
+    std::unique_ptr<XmlRegulator> copy(cell.CloneRegulatorParams());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->saveIntervalSec, 900);
+    EXPECT_NE(copy.get(), cell.GetParams()->Regulator);
+}
