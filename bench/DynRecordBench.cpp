@@ -44,7 +44,7 @@ public:
 
 class BenchCell : public CDataCell {
 public:
-    BenchCell(I_Db* db, int32_t id) : CDataCell(db) { SetId(id); }
+    BenchCell(I_Db* db, int32_t id) : CDataCell(db, nullptr) { SetId(id); }
     bool IsDynamic() const override { return true; }
     bool InsertIntoDb() override { return true; }
 };

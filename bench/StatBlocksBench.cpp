@@ -46,7 +46,7 @@ public:
 
 class BenchCell : public CDataCell {
 public:
-    explicit BenchCell(I_Db* db) : CDataCell(db) { SetId(5); }
+    explicit BenchCell(I_Db* db) : CDataCell(db, nullptr) { SetId(5); }
     bool IsStatic() const override { return true; }
     bool InsertIntoDb() override { return true; }
 };

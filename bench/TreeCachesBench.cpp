@@ -35,7 +35,7 @@ struct BigTree {
                 point->SetId(++id);
                 machine->InsertChildSorted(point);
                 for (int c = 0; c < 10; ++c) {
-                    auto* cell = new CDataCell(&db);
+                    auto* cell = new CDataCell(&db, nullptr);
                     cell->SetId(++id);
                     point->InsertChildSorted(cell);
                 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/k220/PhysicalUnit.h"
+#include "model/cells/MeasParamBlock.h"
 
 #include <QByteArray>
 #include <QString>
@@ -229,6 +230,33 @@ struct TreeItemRec {
 };
 using t_TreeTblRow = TreeItemRec;
 
+// One Tbl_Cell row as the back-ends read it: every number 0, texts empty, timestamps and the
+// parameter block zero.
+struct CellRec {
+    int32_t ID = 0;
+    QString Name;
+    int32_t Parent = 0;
+    int32_t DataType = 0;
+    int32_t SortId = 0;
+    int32_t SubType = 0;
+    MeasParamBlock MeasConditions{};
+    SQL_TIMESTAMP_STRUCT Modified{};
+    int32_t DbFlags = 0;
+    SQL_TIMESTAMP_STRUCT LastMeasured{};
+    int32_t IntervalType = 0;
+    int32_t Interval = 0;
+    int32_t ToRoute = 0;
+    int32_t RouteEntry = 0;
+    int32_t MaxSeverityId = 0;
+    QString GraphView;
+    QString Labels;
+    QString Bands;
+    QString Limits;
+    QString IgnrInhBands;
+    QString XmlParams;
+};
+using t_CellTblRow = CellRec;
+
 // One row of Tbl_TreeNotes or Tbl_CellNotes as read; the last four are tree notes only.
 struct NoteRowRec {
     int32_t Id = 0;
@@ -369,7 +397,6 @@ struct TreeFilterRec {
 
 // Declared only: their fields come with the operations that fill them.
 struct TreeItemRec;      // a Tbl_Tree row
-struct CellRec;          // a Tbl_Cell row
 struct StatBlockHeader;  // a static value block
 struct MeasValue;        // one measured value (the model's)
 struct TreeMarkRec;      // a mark of a tree item

@@ -7,7 +7,7 @@
 #include "database/DbTransaction.h"
 #include "database/DynRecordParams.h"
 #include "database/I_Db.h"
-#include "model/cells/DataCell.h"
+#include "model/cells/DataCellBranches.h"
 #include "model/tree/WindowBandwidth.h"
 
 #include <algorithm>
@@ -303,7 +303,8 @@ bool I_Db::UpdateDynSeverities(CDataCell* cell, const std::vector<DynSeverityPai
 }
 
 bool I_Db::HasDynRecordAtTime(CDataCell* cell, const DynRecordHeader& hdr) {
-    return cell && cell->IsDynamic() && cell->HasRecordAtTime(hdr.Time);
+    CDataCellDynamic* dynamic = cell && cell->IsDynamic() ? cell->AsDynamic() : nullptr;
+    return dynamic && dynamic->HasRecordAtTime(hdr.Time);
 }
 
 // --- Saving ---
@@ -338,7 +339,8 @@ bool I_Db::SaveDynRecord(CDataCell* cell, int& recordId, const DynRecordHeader& 
     WriteCellModified(cell, now);
     cell->SetModified(now);
     CacheOwnedDynRecord(cell, recordId, stored, std::move(blob), blobSize, packFlags);
-    cell->AddIndexEntry(recordId, stored);
+    if (CDataCellDynamic* dynamic = cell->AsDynamic())
+        dynamic->AddIndexEntry(recordId, stored);
     return true;
 }
 

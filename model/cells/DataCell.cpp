@@ -1,23 +1,170 @@
-// What the database object needs of every cell: its times, its has-data flag and its record
-// index.
+// The members every cell has, its construction under a parent or from a row, and the small
+// operations that live with the base.
 #include "model/cells/DataCell.h"
 
 #include "core/ProgramTime.h"
 #include "database/I_Db.h"
+#include "model/alarms/LimitThresholds.h"
+#include "model/cells/CellXml.h"
+#include "model/tree/MeasValue.h"
+#include "model/tree/TreeBands.h"
+#include "model/tree/TreeXml.h"
+#include "settings/UserGlobalSettings.h"
 
-#include <cstdlib>
-#include <memory>
-#include <new>
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
 
 namespace {
-
-constexpr int64_t kSameTimeTicks = 10 * int64_t(kFileTimeTicksPerMs);
 
 bool IsUnsetTime(const SYSTEMTIME& t) {
     return t.wYear == 0;
 }
 
 } // namespace
+
+CDataCell::CDataCell(I_Db* db, I_TreeItem* parent) : I_DB_TreeItem(db) {
+    m_Id = -1;
+    m_pParent = parent;
+    // Wraps rather than overflows for a sibling near the top of the range.
+    m_SortId = parent ? int32_t(uint32_t(parent->GetMaxChildSortId()) + 1000u) : 0;
+    GetLocalSystemTime(m_Modified);
+    m_LastMeasured = MsToSystemTime(0);
+    m_IntervalType = g_UserGlobalSettings.RouteIntType;
+    m_Interval = g_UserGlobalSettings.RouteIntSize;
+    m_ToRoute = g_UserGlobalSettings.ToRoute;
+    m_pParams->StatExport = 1;
+}
+
+CDataCell::CDataCell(I_Db* db, const CellRec& row) : I_DB_TreeItem(db) {
+    LoadFromDbRow(row);
+}
+
+CDataCell::~CDataCell() = default;
+
+bool CDataCell::GetShortName(QString& out) const {
+    out = m_Name;
+    return true;
+}
+
+void CDataCell::GetBands(std::vector<std::unique_ptr<BandXml>>& out, bool withIgnored) const {
+    CopyBandsOut(m_pCellBands.get(), -1, out, withIgnored);
+}
+
+BandsXml* CDataCell::GetBandsCopy() const {
+    auto* copy = new BandsXml;
+    if (m_pCellBands)
+        m_pCellBands->CopyTo(copy);
+    return copy;
+}
+
+void CDataCell::SetBands(const std::vector<std::unique_ptr<BandXml>>& bands) {
+    if (!m_pCellBands)
+        m_pCellBands = std::make_shared<BandsXml>();
+    CopyBandsIn(*m_pCellBands, -1, bands);
+}
+
+void CDataCell::SetBandsXml(const BandsXml& bands) {
+    auto replaced = std::make_shared<BandsXml>();
+    bands.CopyTo(replaced.get());
+    m_pCellBands = std::move(replaced);
+}
+
+bool CDataCell::InsertIntoDb() {
+    I_Db* db = GetDb();
+    return db && db->AddCell(this);
+}
+
+bool CDataCell::TestFlagRecursive() {
+    if (!IsStored())
+        return false;
+    return (m_DbFlags & 1) != 0;
+}
+
+void CDataCell::LoadFromDbRow(const CellRec& row) {
+    m_Id = row.ID;
+    m_Name = row.Name;
+    m_SortId = row.SortId;
+    m_SubType = row.SubType;
+    m_Modified = SqlTimestampToSystemTime(row.Modified);
+    m_LastMeasured = SqlTimestampToSystemTime(row.LastMeasured);
+    m_IntervalType = row.IntervalType;
+    m_Interval = row.Interval;
+    m_ToRoute = row.ToRoute;
+    m_RouteEntry = row.RouteEntry;
+    m_SeverityId = row.MaxSeverityId;
+    m_DbFlags = row.DbFlags;
+    m_IgnrInhBands = row.IgnrInhBands;
+    ApplyXmlColumnsFromRow(row);
+    // During construction the type is not known yet: the leaf takes its record itself.
+    const int32_t type = GetDataType();
+    if (type != 0)
+        TakeParamRecord(type, row.MeasConditions);
+}
+
+void CDataCell::FillDbRow(CellRec& row) const {
+    row.ID = m_Id;
+    row.Name = m_Name;
+    row.Parent = 0;
+    if (const I_TreeItem* parent = GetParent())
+        if (const I_DB_TreeItem* item = parent->AsDbItem())
+            row.Parent = item->GetId();
+    row.DataType = GetDataType();
+    row.SortId = m_SortId;
+    row.SubType = m_SubType;
+    row.MeasConditions = m_MeasParams;
+    row.Modified = SystemTimeToSqlTimestamp(m_Modified);
+    row.DbFlags = m_DbFlags;
+    row.LastMeasured = SystemTimeToSqlTimestamp(m_LastMeasured);
+    row.IntervalType = m_IntervalType;
+    row.Interval = m_Interval;
+    row.ToRoute = m_ToRoute;
+    row.RouteEntry = m_RouteEntry;
+    row.MaxSeverityId = m_SeverityId;
+    row.IgnrInhBands = m_IgnrInhBands;
+    FillXmlColumnsOfRow(row);
+}
+
+void CDataCell::TakeParamRecord(int32_t dataType, const MeasParamBlock& block) {
+    CopyMeasParamRecord(m_MeasParams, block, dataType);
+}
+
+bool CDataCell::HasConvertibleUnit() const {
+    const k220::PhysicalUnit unit = GetUnit();
+    return !k220::IsUnitUndefined(unit) && !k220::IsFreeTextUnit(unit);
+}
+
+double CDataCell::GetConfirmTime() const {
+    return m_pParams ? m_pParams->ConfirmDtTm : 0.0;
+}
+
+double CDataCell::GetConfirmTimeBackup() const {
+    return m_pParams ? m_pParams->ConfirmDtTm_Bckp : 0.0;
+}
+
+int32_t CDataCell::GetEnableInOnline() const {
+    return m_pParams ? m_pParams->EnableInOnline : 0;
+}
+
+bool CDataCell::SetEnableInOnline(int32_t enable) {
+    if (!m_pParams)
+        return false;
+    m_pParams->EnableInOnline = enable;
+    return true;
+}
+
+int32_t CDataCell::GetButtonTrig() const {
+    return m_pParams ? m_pParams->ButtonTrig : 1;
+}
+
+void CDataCell::SetButtonTrig(int32_t trigger) {
+    if (m_pParams)
+        m_pParams->ButtonTrig = trigger;
+}
+
+bool CDataCell::IsCloudMeasurement() const {
+    return CanDescribeMeasurement() && GetCloudExport() == 2;
+}
 
 SYSTEMTIME CDataCell::GetLastMeasured() {
     if (IsUnsetTime(m_LastMeasured))
@@ -42,63 +189,59 @@ bool CDataCell::SetHasData(bool hasData) {
     return InsertIntoDb();
 }
 
-bool CDataCell::LoadDataIndex(I_InfoWnd* progress, double from, double to) {
-    std::lock_guard<std::recursive_mutex> lock(m_RecordLock);
-    if (m_bIndexLoaded)
-        return true;
+bool CDataCell::AppendStaticValues(std::vector<MeasValue>& values) {
     I_Db* db = GetDb();
-    if (!db)
+    return db && db->AppendStatValues(this, values);
+}
+
+bool CDataCell::SaveBalancingFile(const SYSTEMTIME& time, const QString& note, int32_t instrument,
+                                  int32_t dataFormat, const uint8_t* data, int32_t size) {
+    I_Db* db = GetDb();
+    if (!db || !data || size <= 0)
         return false;
-    DynRecordIndexEntry* raw = nullptr;
-    uint64_t count = 0;
-    const bool ok = db->ReadDynRecordHeaders(this, raw, count, progress, from, to);
-    std::unique_ptr<DynRecordIndexEntry[]> entries(raw);
-    if (!ok)
+    BalInfoXml info;
+    info.DataFmt = dataFormat;
+    info.Instr = instrument;
+    info.Note = note;
+    CellBinaryRec item;
+    item.Id = -1;
+    item.DateTime = SystemTimeToSqlTimestamp(time);
+    item.Data = std::make_unique<uint8_t[]>(size_t(size));
+    std::memcpy(item.Data.get(), data, size_t(size));
+    item.Size = size;
+    item.XmlInfo = info.ToText();
+    if (!db->SaveCellBinaryItem(m_Id, item))
         return false;
-    m_RecordIndex.clear();
-    try {
-        for (uint64_t i = 0; entries && i < count; ++i)
-            m_RecordIndex[entries[i].Id] = entries[i];
-    } catch (const std::bad_alloc&) {
-        m_RecordIndex.clear();
-        return false;
-    }
-    m_bIndexLoaded = true;
+    m_DbFlags |= 1;
+    InsertIntoDb();
     return true;
 }
 
-void CDataCell::ResetDataCache(int mask) {
-    (void)mask;
-    std::lock_guard<std::recursive_mutex> lock(m_RecordLock);
-    m_RecordIndex.clear();
-    m_bIndexLoaded = false;
+void CDataCell::ApplyStaticValueSpeed(MeasValue& value, double speedHz, double speedInUnit,
+                                      const LimitThresholdSet* thresholds, I_Db* db, bool& changed) {
+    SetMeasValueSpeed(value, speedHz);
+    if (IsSpeed())
+        SetMeasValueMain(value, speedInUnit);
+    double main = 0;
+    if (!GetMeasValueComponent(value, 0, main) || main == DBL_MAX)
+        return;
+    int32_t levelId = 0;
+    SeverityRec level;
+    if (!db || !LookupThresholdLevel(thresholds, main, levelId) || !db->FindSeverityLevel(levelId, level))
+        return;
+    if (level.Id != value.severity) {
+        SetMeasValueSeverity(value, level.Id);
+        changed = true;
+    }
 }
 
-bool CDataCell::AddIndexEntry(int32_t recordId, const DynRecordHeader& hdr) {
-    std::lock_guard<std::recursive_mutex> lock(m_RecordLock);
-    if (!m_bIndexLoaded)
-        return false;
-    try {
-        DynRecordIndexEntry& e = m_RecordIndex[recordId];
-        e = DynRecordIndexEntry{};
-        e.Id = recordId;
-        e.Header = hdr;
-    } catch (const std::bad_alloc&) {
-        m_RecordIndex.clear();
-        m_bIndexLoaded = false;
-        return false;
-    }
-    return true;
+void JoinTexts(QString& target, const QString& text) {
+    if (!target.isEmpty())
+        target += QStringLiteral(", ");
+    target += text;
 }
 
-bool CDataCell::HasRecordAtTime(uint64_t fileTime) {
-    std::lock_guard<std::recursive_mutex> lock(m_RecordLock);
-    if (!LoadDataIndex(nullptr, 0, 0))
-        return false;
-    for (const auto& [id, e] : m_RecordIndex) {
-        (void)id;
-        if (std::llabs(int64_t(e.Header.Time - fileTime)) <= kSameTimeTicks)
-            return true;
-    }
-    return false;
+void CollectTreeCells(I_DB_TreeItem* item, std::vector<CDataCell*>* list) {
+    if (item && list)
+        item->CollectCells(*list);
 }

@@ -2,58 +2,696 @@
 
 #include "core/k220/PhysicalUnit.h"
 #include "database/DbRecords.h"
+#include "model/alarms/LimitThresholds.h"
+#include "model/cells/CellXml.h"
+#include "model/cells/LimitPacks.h"
 #include "model/cells/MeasParamBlock.h"
 #include "model/tree/TreeItem.h"
 #include "platform/WinTime.h"
 
+#include <QByteArray>
+#include <QString>
+
+#include <json/value.h>
+
 #include <cstdint>
+#include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+class BandsXml;
+class Labels;
 class XmlRegulator;
+class CDataCellDynamic;
+struct LimitThresholdSet;
 struct MeasValue;
 
-// The base of the data cells, the leaves of the machine tree: here only what the database
-// object needs of every cell (its id and kind); the cell classes build on it.
+// A failure a cell operation hands to its caller: a code and a text.
+class OrvexException : public std::exception {
+public:
+    OrvexException(int64_t code, QString text)
+        : m_Code(code), m_Text(std::move(text)), m_Utf8(m_Text.toUtf8()) {}
+    const char* what() const noexcept override { return m_Utf8.constData(); }
+    int64_t GetCode() const { return m_Code; }
+    const QString& GetText() const { return m_Text; }
+
+private:
+    int64_t m_Code;
+    QString m_Text;
+    QByteArray m_Utf8;
+};
+
+// The base of the data cells, the leaves of the machine tree. A leaf class fixes the type code
+// and its parameter record; the branches answer for their kind of stored data.
 class CDataCell : public I_DB_TreeItem {
 public:
-    explicit CDataCell(I_Db* db) : I_DB_TreeItem(db) {}
+    // A new cell under the parent (not yet among its children and not stored): id -1, sort id
+    // after the parent's last child, the program's defaults for interval and route.
+    CDataCell(I_Db* db, I_TreeItem* parent);
+    // A cell from its stored row; the leaf then takes its parameter record from the row.
+    CDataCell(I_Db* db, const CellRec& row);
+    ~CDataCell() override;
 
+    // --- Tree item ---
     int32_t GetItemKind() const override { return TREE_ITEM_DATA_CELL; }
+    bool GetShortName(QString& out) const override;
+    QString GetIgnoredInheritedBands() const override { return m_IgnrInhBands; }
+    void SetIgnoredInheritedBands(const QString& text) override { m_IgnrInhBands = text; }
+    // The cell's own bands (branch id -1).
+    void GetBands(std::vector<std::unique_ptr<BandXml>>& out, bool withIgnored) const override;
+    BandsXml* GetBandsCopy() const override;
+    void SetBands(const std::vector<std::unique_ptr<BandXml>>& bands) override;
+    void SetBandsXml(const BandsXml& bands) override;
+    // Writes the cell row through the database.
+    bool InsertIntoDb() override;
+    // Bit 0 of the flags; false for a cell that is not stored.
+    bool TestFlagRecursive() override;
+
+    // Applies a stored row: the common columns, the XML columns and the parameter record.
+    virtual void LoadFromDbRow(const CellRec& row);
+    // The row as it is stored from the cell.
+    void FillDbRow(CellRec& row) const;
 
     // A new copy of the cell's saving regulator, owned by the caller; null when the cell has
     // no parameter set or no regulator.
-    virtual XmlRegulator* CloneRegulatorParams() { return nullptr; }
+    virtual XmlRegulator* CloneRegulatorParams() { return CloneOwnRegulator(); }
 
-    // --- Kind and measurement queries: the answers of a cell without a leaf type ---
-    virtual bool IsStatic() const { return false; }
-    virtual bool IsDynamic() const { return false; }
-    virtual bool IsVornic() const { return false; }
+    // --- Type and kind ---
     virtual int32_t GetDataType() const { return 0; }
-    virtual k220::PhysicalUnit GetUnit() const { return {}; }
-    virtual int32_t GetStatExport() const { return 0; }
-    virtual double GetLimitLevel() const { return 1.0; }
-    virtual double GetLimitLevelAcc() const { return 1.0; }
+    virtual bool IsStatic() const { return false; }
+    virtual bool IsSingleValue() const { return false; }
+    virtual bool IsDynamic() const { return false; }
+    virtual bool IsSpecType() const { return false; }
+    virtual bool IsTimeType() const { return false; }
+    virtual bool IsOrbit() const { return false; }
+    virtual bool IsOrderType() const { return false; }
+    virtual bool IsFilteredOrbit() const { return false; }
+    virtual bool IsAPS() const { return false; }
+    virtual bool IsSMAX() const { return false; }
+    virtual bool IsSMAXComplex() const { return false; }
+    virtual bool IsVornic() const { return false; }
+    virtual bool IsSpeed() const { return false; }
+    virtual bool IsDC() const { return false; }
+    virtual bool IsRecord() const { return false; }
+    virtual bool IsCenterLine() const { return false; }
+    virtual bool IsPhaseShift() const { return false; }
+    virtual bool IsEnvelope() const { return false; }
+    virtual bool IsDelvan() const { return false; }
+    virtual bool IsBinType() const { return false; }
+    virtual bool IsImage() const { return false; }
+    virtual bool IsThermalImage() const { return false; }
+    virtual bool IsBalancing() const { return false; }
+    virtual bool IsText() const { return false; }
+    virtual bool IsUltrasound() const { return false; }
+    virtual bool IsEccentricity() const { return false; }
+    virtual bool IsOctaveSpec() const { return false; }
+    virtual bool IsBinaryInput() const { return false; }
+    virtual bool IsDensityBranch() const { return false; }
+    virtual bool IsDensity() const { return false; }
+    virtual bool IsFreqResponse() const { return false; }
+    // The cell as a dynamic cell; null for the other kinds.
+    virtual CDataCellDynamic* AsDynamic() { return nullptr; }
+
+    // --- Copies and merging ---
+    // A new empty cell of the same leaf class under the parent, with the type's defaults; not
+    // stored and not linked in. Null for the base and the branches, and when memory runs out.
+    virtual CDataCell* CloneEmpty(I_Db* db, I_TreeItem* parent) const {
+        (void)db;
+        (void)parent;
+        return nullptr;
+    }
+    virtual CDataCell* CloneInto(I_Db* db, I_TreeItem* parent, bool withData) {
+        (void)db;
+        (void)parent;
+        (void)withData;
+        return nullptr;
+    }
+    // The settings of the type that a copy takes over from the source.
+    virtual void CopySpecificSettingsFrom(CDataCell* source, bool withData) {
+        (void)source;
+        (void)withData;
+    }
+    virtual bool CanMergeData() const { return false; }
+    virtual bool MergeDataFrom(CDataCell* source, I_InfoWnd* progress, double from, double to) {
+        (void)source;
+        (void)progress;
+        (void)from;
+        (void)to;
+        return false;
+    }
+    virtual bool MergeNotesFrom(CDataCell* source) {
+        (void)source;
+        return false;
+    }
+
+    // --- Descriptions ---
+    virtual bool GetParamsText(QString& text) {
+        (void)text;
+        return false;
+    }
+    virtual bool GetShortParamsText(QString& text) {
+        (void)text;
+        return false;
+    }
+    virtual bool GetMeasurementInfoJson(Json::Value& out) {
+        (void)out;
+        return false;
+    }
+    virtual bool GetRecordJson(int32_t recordId, Json::Value& out) {
+        (void)recordId;
+        (void)out;
+        return false;
+    }
+    // A cloud measurement: it can describe itself and its "Cloud" switch is on (2).
+    virtual bool IsCloudMeasurement() const;
+    // Only the overall, demodulated overall, DC, speed, amplitude-and-phase and VFD bearing
+    // values describe themselves to the cloud.
+    virtual bool CanDescribeMeasurement() const { return false; }
+    virtual bool GetMeasurementJson(Json::Value& out) {
+        (void)out;
+        return false;
+    }
+    virtual bool GetValuesJson(int32_t maxCount, Json::Value& out) {
+        (void)maxCount;
+        (void)out;
+        return false;
+    }
+    virtual bool GetParametersJson(Json::Value& out) {
+        (void)out;
+        return false;
+    }
+    virtual bool GetLimitsJson(Json::Value& out) {
+        (void)out;
+        return false;
+    }
+    virtual bool GetSavingConditionsJson(Json::Value& out) {
+        (void)out;
+        return false;
+    }
+
+    // --- Stored data ---
+    virtual bool GetDataCount(uint64_t& count) {
+        count = 0;
+        return false;
+    }
+    virtual bool IsMeasurementDue() { return false; }
+    virtual int32_t GetViewType() const { return 0; }
     // The cell holds stored data in the time range; the stored-data layer answers it.
     virtual bool HasDataInRange(const FILETIME& from, const FILETIME& to) {
         (void)from;
         (void)to;
         return false;
     }
+    virtual bool HasDataInRangeEx(const FILETIME& from, const FILETIME& to) {
+        (void)from;
+        (void)to;
+        return false;
+    }
+    virtual bool DeleteAllData(I_InfoWnd* progress, double from, double to) {
+        (void)progress;
+        (void)from;
+        (void)to;
+        return false;
+    }
+    virtual bool DeleteDataInRange(const FILETIME& first, const FILETIME& last, I_InfoWnd* progress,
+                                   double from, double to) {
+        (void)first;
+        (void)last;
+        (void)progress;
+        (void)from;
+        (void)to;
+        return false;
+    }
+    virtual bool DecimateData(int32_t keepEvery, I_InfoWnd* progress, double from, double to) {
+        (void)keepEvery;
+        (void)progress;
+        (void)from;
+        (void)to;
+        return false;
+    }
+    virtual bool IsDataIndexCurrent() const { return false; }
+    virtual bool LoadDataIndex(I_InfoWnd* progress, double from, double to) {
+        (void)progress;
+        (void)from;
+        (void)to;
+        return false;
+    }
+
+    // --- Acquisition parameters (DataCellParams.cpp) ---
+    // The leaf's parameter record lives in m_MeasParams at offset 4 in its stored layout; every
+    // accessor chooses the field by GetDataType(), so the base and the abstract branches (type 0)
+    // answer false and the neutral values, and their setters change nothing.
+
+    // Fills the block: all zero, GetDataType() at offset 0, the record at 4. False (the block
+    // untouched) for the base and the abstract branches.
+    virtual bool GetMeasParamBlock(MeasParamBlock& block) const;
+    // Clears the record and takes its N bytes from offset 4; the block's type code is not
+    // compared with the cell's. False (nothing changed) for the base and the abstract branches.
+    virtual bool SetMeasParamBlock(const MeasParamBlock& block);
+
+    // Types 24 (°C), 28 and 46 (µm) and 44 (g) have a fixed unit that SetUnit leaves alone.
+    virtual bool HasUnit() const;
+    virtual k220::PhysicalUnit GetUnit() const;
+    virtual void SetUnit(const k220::PhysicalUnit& unit);
+    virtual bool IsUnitEditable() const;
+    // 1 off (a stored 0 reads 1), 2 on: the length counts trigger events.
+    virtual bool HasTrigger() const;
+    virtual int32_t GetTrigControl() const;
+    virtual void SetTrigControl(int32_t control);
+    virtual bool HasTrigCount() const;
+    virtual int32_t GetTrigCount() const;
+    virtual void SetTrigCount(int32_t count);
+    virtual bool HasDuration() const;
+    virtual float GetDuration() const;
+    virtual void SetDuration(float seconds);
+    // The number of orders an order spectrum spans.
+    virtual bool HasOrders() const;
+    virtual int32_t GetOrders() const;
+    virtual void SetOrders(int32_t orders);
+    virtual bool HasFreqMin() const;
+    virtual float GetFreqMin() const;
+    virtual void SetFreqMin(float hz);
+    virtual bool HasFreqMax() const;
+    virtual float GetFreqMax() const;
+    virtual void SetFreqMax(float hz);
+    virtual bool HasTrackFreqMax() const;
+    virtual float GetTrackFreqMax() const;
+    virtual void SetTrackFreqMax(float hz);
+    // 0 derives the sampling frequency from the upper frequency.
+    virtual bool HasSamplingFreq() const;
+    virtual float GetSamplingFreq() const;
+    virtual void SetSamplingFreq(float hz);
+    // Lower edge of the velocity band of the fault-source analysis: 0 or less reads 10; only 1 to
+    // 10 is stored.
+    virtual bool HasDelvanVelFmin() const;
+    virtual float GetDelvanVelFmin() const;
+    virtual void SetDelvanVelFmin(float hz);
+    // Lower edge of its acceleration band: 0 or less reads 0; outside 0 to 12800 stores 500.
+    virtual bool HasDelvanAccFmin() const;
+    virtual float GetDelvanAccFmin() const;
+    virtual void SetDelvanAccFmin(float hz);
+    virtual bool HasLines() const;
+    virtual int32_t GetLines() const;
+    virtual void SetLines(int32_t lines);
+    virtual bool HasBandRange() const;
+    virtual float GetBandRange() const;
+    virtual void SetBandRange(float hz);
+    virtual bool HasSpeedChannel() const;
+    virtual int32_t GetSpeedChannel() const;
+    virtual void SetSpeedChannel(int32_t channel);
+    // 0 or less reads 1; a negative value is stored as 0.
+    virtual bool HasPulsesPerRev() const;
+    virtual double GetPulsesPerRev() const;
+    virtual void SetPulsesPerRev(double pulses);
+    // A set flag and a level in volts: the level while set and not negative, else 1. A level of 0
+    // or less clears the flag and keeps the level.
+    virtual bool HasTachoTrigLevel() const;
+    virtual float GetTachoTrigLevel() const;
+    virtual void SetTachoTrigLevel(float volts);
+    virtual bool HasBinaryInput() const;
+    virtual int32_t GetBinaryInput() const;
+    virtual void SetBinaryInput(int32_t input);
+    // No type has a second detection type.
+    virtual bool HasAuxDetectType() const;
+    virtual int32_t GetAuxDetectType() const;
+    virtual void SetAuxDetectType(int32_t type);
+    virtual bool HasDetectType() const;
+    virtual int32_t GetDetectType() const;
+    virtual void SetDetectType(int32_t type);
+    virtual bool HasEnvDetectType() const;
+    virtual int32_t GetEnvDetectType() const;
+    virtual void SetEnvDetectType(int32_t type);
+    virtual bool HasSignalComponent() const;
+    virtual int32_t GetSignalComponent() const;
+    virtual void SetSignalComponent(int32_t component);
+    // Window 0, and window 1 of the two-channel types 22 and 50.
+    virtual bool HasWindowType(int32_t index) const;
+    virtual int32_t GetWindowType(int32_t index) const;
+    virtual void SetWindowType(int32_t type, int32_t index);
+    virtual bool HasAveraging() const;
+    virtual int32_t GetAveragesCount() const;
+    virtual void SetAveragesCount(int32_t count);
+    virtual bool HasValueAverageType() const;
+    virtual int32_t GetValueAverageType() const;
+    virtual void SetValueAverageType(int32_t type);
+    virtual bool HasSpecAverageType() const;
+    virtual int32_t GetSpecAverageType() const;
+    virtual void SetSpecAverageType(int32_t type);
+    virtual bool HasOverlap() const;
+    virtual float GetOverlap() const;
+    virtual void SetOverlap(float percent);
+    virtual bool HasEnvFreqMax() const;
+    virtual float GetEnvFreqMax() const;
+    virtual void SetEnvFreqMax(float hz);
+    virtual bool HasEnvFreqMin() const;
+    virtual float GetEnvFreqMin() const;
+    virtual void SetEnvFreqMin(float hz);
+    virtual bool HasVfdFreqMin() const;
+    virtual float GetVfdFreqMin() const;
+    virtual void SetVfdFreqMin(float hz);
+    virtual bool HasVfdFreqMax() const;
+    virtual float GetVfdFreqMax() const;
+    virtual void SetVfdFreqMax(float hz);
+    // Input codes: 0 none, 1 to 6 the sensors of the measuring point, 7 and above a plain
+    // channel number. Channel 0 is input A, channel 1 input B of the two-input types.
+    virtual bool HasInput() const;
+    virtual bool HasInputPair() const;
+    virtual int32_t GetInput(int32_t channel) const;
+    virtual void SetInput(int32_t input, int32_t channel);
+    // 1 a fixed frequency, 2 an order. An unset selector is first stored as order 1.
+    virtual bool HasFrequencyType() const;
+    virtual int32_t GetFrequencyType();
+    virtual bool HasResolution() const;
+    virtual int32_t GetResolutionCode() const;
+    virtual int32_t GetResolutionFactor() const;
+    virtual void SetResolutionFactor(int32_t factor);
+    virtual bool HasOrderSet() const;
+    virtual int32_t GetOrderSet() const;
+    virtual void SetOrderSet(int32_t orderSet);
+    // Sampling frequency of the low-speed bearing method.
+    virtual bool HasVornicFs() const;
+    virtual float GetVornicFs() const;
+    virtual void SetVornicFs(float hz);
+    virtual bool HasRecordFs() const;
+    virtual int32_t GetRecordFs() const;
+    virtual void SetRecordFs(int32_t hz);
+    // Types 7, 8, 29, 36, 37, 38, 49 and 50.
+    virtual bool HasSpectrumOptions() const;
+    // A signed selector: above 0 a frequency in Hz, below 0 the order of its magnitude; unset
+    // reads -1 (order 1).
+    virtual bool HasFrequencyValue() const;
+    virtual double GetFrequencyValue() const;
+    virtual void SetFrequencyValue(double selector);
+    virtual bool HasFrfResultType() const;
+    virtual int32_t GetFrfResultType() const;
+    virtual void SetFrfResultType(int32_t type);
+    virtual bool HasFreqWeighting() const;
+    virtual int32_t GetFreqWeighting() const;
+    virtual void SetFreqWeighting(int32_t weighting);
+    virtual bool HasOctaveRange() const;
+    virtual int32_t GetOctaveRange() const;
+    virtual void SetOctaveRange(int32_t range);
+    virtual bool HasOctaveResolution() const;
+    virtual int32_t GetOctaveResolution() const;
+    virtual void SetOctaveResolution(int32_t resolution);
+    // Only 1 (linear) and 2 (peak hold) are stored.
+    virtual bool HasOctaveAverageType() const;
+    virtual int32_t GetOctaveAverageType() const;
+    virtual void SetOctaveAverageType(int32_t type);
+    virtual bool IsDensityCell() const;
+    // Kept in the parameter XML. The accumulation duration (seconds) of the density cells and
+    // the min/max cells 36 to 39; -1 for the others.
+    virtual bool HasAccumDuration() const;
+    virtual int32_t GetAccumDuration() const;
+    virtual void SetAccumDuration(int32_t seconds);
+    // Bands per interval of the density cells; 5 for the others.
+    virtual bool HasDensBands() const;
+    virtual int32_t GetDensBandsPerInterval() const;
+    virtual void SetDensBandsPerInterval(int32_t bands);
+    // Interval ratio of the density cells (2 octaves, 10 decades); 2 for the others.
+    virtual bool HasDensInterval() const;
+    virtual int32_t GetDensInterval() const;
+    virtual void SetDensInterval(int32_t ratio);
+    // Types 1 to 8, 11, 24, 26, 28, 29, 33, 34, 36 to 38 and 45 to 50.
+    virtual bool HasMeasurementOptions() const;
+    // The export switches of the parameter XML: 2 on, any other value off; 0 without it.
+    virtual int32_t GetStatExport() const;
+    virtual void SetStatExport(int32_t value);
+    virtual int32_t GetCsvExport() const;
+    virtual void SetCsvExport(int32_t value);
+    virtual int32_t GetCloudExport() const;
+    virtual void SetCloudExport(int32_t value);
+
+    // The cell whose measurement this one takes ("DstCellId"; a positive id); false without a
+    // parameter XML.
+    bool GetDstCellId(int32_t& id) const;
+    // Presets the display unit of the cell's graph; nothing without display parameters.
+    void SetViewUnit(const k220::PhysicalUnit& unit);
+
+    // The names the rest of the program knows these parameters by.
+    bool HasOrderCount() const { return HasOrders(); }
+    int32_t GetOrderCount() const { return GetOrders(); }
+    void SetOrderCount(int32_t orders) { SetOrders(orders); }
+    bool HasExtraFreq() const { return HasSamplingFreq(); }
+    float GetExtraFreq() const { return GetSamplingFreq(); }
+    void SetExtraFreq(float hz) { SetSamplingFreq(hz); }
+    bool HasDelvanFreqLow() const { return HasDelvanVelFmin(); }
+    float GetDelvanFreqLow() const { return GetDelvanVelFmin(); }
+    void SetDelvanFreqLow(float hz) { SetDelvanVelFmin(hz); }
+    bool HasDelvanFreqHigh() const { return HasDelvanAccFmin(); }
+    float GetDelvanFreqHigh() const { return GetDelvanAccFmin(); }
+    void SetDelvanFreqHigh(float hz) { SetDelvanAccFmin(hz); }
+    bool HasTrigThreshold() const { return HasTachoTrigLevel(); }
+    float GetTrigThreshold() const { return GetTachoTrigLevel(); }
+    void SetTrigThreshold(float volts) { SetTachoTrigLevel(volts); }
+    bool HasInputChannel() const { return HasBinaryInput(); }
+    int32_t GetInputChannel() const { return GetBinaryInput(); }
+    void SetInputChannel(int32_t input) { SetBinaryInput(input); }
+    bool HasDetectType2() const { return HasAuxDetectType(); }
+    int32_t GetDetectType2() const { return GetAuxDetectType(); }
+    void SetDetectType2(int32_t type) { SetAuxDetectType(type); }
+    bool HasBearingFreqMin() const { return HasVfdFreqMin(); }
+    float GetBearingFreqMin() const { return GetVfdFreqMin(); }
+    void SetBearingFreqMin(float hz) { SetVfdFreqMin(hz); }
+    bool HasBearingFreqMax() const { return HasVfdFreqMax(); }
+    float GetBearingFreqMax() const { return GetVfdFreqMax(); }
+    void SetBearingFreqMax(float hz) { SetVfdFreqMax(hz); }
+    bool HasOneSensorPosition() const { return HasInput(); }
+    bool HasTwoSensorPositions() const { return HasInputPair(); }
+    int32_t GetSensorPosition(int32_t channel) const { return GetInput(channel); }
+    void SetSensorPosition(int32_t input, int32_t channel) { SetInput(input, channel); }
+    bool HasResolutionMode() const { return HasResolution(); }
+    int32_t GetResolutionMode() const { return GetResolutionCode(); }
+    bool HasOrderSetting() const { return HasOrderSet(); }
+    int32_t GetOrderSetting() const { return GetOrderSet(); }
+    void SetOrderSetting(int32_t orderSet) { SetOrderSet(orderSet); }
+    bool HasVornicFreq() const { return HasVornicFs(); }
+    float GetVornicFreq() const { return GetVornicFs(); }
+    void SetVornicFreq(float hz) { SetVornicFs(hz); }
+    bool HasSampleRate() const { return HasRecordFs(); }
+    int32_t GetSampleRate() const { return GetRecordFs(); }
+    void SetSampleRate(int32_t hz) { SetRecordFs(hz); }
+    bool HasFRespSetting() const { return HasFrfResultType(); }
+    int32_t GetFRespSetting() const { return GetFrfResultType(); }
+    void SetFRespSetting(int32_t type) { SetFrfResultType(type); }
+    bool HasLevelSettingA() const { return HasFreqWeighting(); }
+    int32_t GetLevelSettingA() const { return GetFreqWeighting(); }
+    void SetLevelSettingA(int32_t weighting) { SetFreqWeighting(weighting); }
+    bool HasLevelSettingB() const { return HasOctaveRange(); }
+    int32_t GetLevelSettingB() const { return GetOctaveRange(); }
+    void SetLevelSettingB(int32_t range) { SetOctaveRange(range); }
+    bool HasLevelSettingC() const { return HasOctaveResolution(); }
+    int32_t GetLevelSettingC() const { return GetOctaveResolution(); }
+    void SetLevelSettingC(int32_t resolution) { SetOctaveResolution(resolution); }
+    bool HasLevelSettingD() const { return HasOctaveAverageType(); }
+    int32_t GetLevelSettingD() const { return GetOctaveAverageType(); }
+    void SetLevelSettingD(int32_t type) { SetOctaveAverageType(type); }
+
+    // The AC (which 1) or DC (which 0) switch of recording channel 0 to 3 of a recording cell;
+    // false and nothing changed for another channel or another cell.
+    static bool SetChannelFlag(CDataCell* cell, int32_t channel, int32_t which, bool on);
+    // --- End of acquisition parameters ---
+
+    // --- Parameter XML, display and attachment XML, limit packs (DataCellXml.cpp) ---
+    // Applies the XML columns of a stored row (GraphView, Labels, Bands, Limits, XmlParams).
+    // Each column is read into a new record; a text the serialiser gives up on leaves that
+    // record with what it read before the fault and reports one line to the error sink.
+    void ApplyXmlColumnsFromRow(const CellRec& row);
+    // Writes the cell's XML texts into the row's XML columns.
+    void FillXmlColumnsOfRow(CellRec& row) const;
+    // The same on the five texts.
+    void ApplyXmlTexts(const CellXmlTexts& texts);
+    CellXmlTexts GetXmlTexts() const;
+
+    // The cell's records; each exists from the construction on.
+    XmlCellParams* GetParams() const { return m_pParams.get(); }
+    GraphView* GetGraphView() const { return m_pGraphView.get(); }
+    Labels* GetLabels() const { return m_pLabels.get(); }
+    BandsXml* GetCellBands() const { return m_pCellBands.get(); }
+
+    // Over the cell parameters.
+    int32_t GetLoopNumber() const;
+    int32_t GetRelayNumber() const;
+    // False without parameters; else the threshold from the regulator's first minimum
+    // (MachRunThld set) or ValMachRunThld, valid when there is one above 0.
+    bool GetMachineRunThreshold(bool& valid, double& value) const;
+    // A copy of the regulator the caller owns; null without one.
+    XmlRegulator* CloneOwnRegulator() const;
+    // 1 without a regulator.
+    int32_t GetRegulatorSpecHighPass() const;
+    // The default regulator of the cell's unit, then the cell is saved; answers the save.
+    // False and nothing changed without a regulator.
+    bool ResetRegulatorToDefault();
+    // Makes another static cell the control of this cell's saving; the cell is not saved.
+    bool SetSavingControlCell(CDataCell* control);
+    // ViewDetectTp of the display record; 1 for 0 when a default is asked for.
+    int32_t GetViewDetectType(bool askDefault) const;
+
+    // The stored balancing files in time order, described by their BalInfoXml.
+    bool ListBalancingFiles(std::vector<BalancingFileInfo>& files) const;
+    // The bytes of one stored file; the caller frees them with delete[].
+    bool ReadBalancingFileData(int itemId, uint8_t*& data, int& size) const;
+
+    // --- Limit packs: every operation holds the limit lock for its whole run. Packs handed
+    // out stay alive and unchanged after any replacement; changes publish a new list. ---
+    void GetLimitPacks(std::vector<LimitsPackPtr>& out, bool all) const;
+    void GetLimitPacksForBand(const QString& bandGuid, std::vector<LimitsPackPtr>& out, bool all) const;
+    std::unique_ptr<LimPackVect> CloneLimitPacks() const;
+    void CloneLimitPacksForBand(const QString& bandGuid, std::vector<std::unique_ptr<LimitsPack>>& out,
+                                bool all) const;
+    void SetLimitPacks(const LimPackVect& packs);
+    // Copies of the non-null packs.
+    void SetLimitPacksFromList(const std::vector<const LimitsPack*>& packs);
+    // The cell takes the non-null packs; the vector is left empty.
+    void AdoptLimitPacks(std::vector<std::unique_ptr<LimitsPack>>& packs);
+    // Drops the band's packs (with all false only its enabled ones), then copies the given.
+    void ReplaceBandLimitPacks(const QString& bandGuid, const std::vector<const LimitsPack*>& packs,
+                               bool all);
+    bool HasActiveLimits() const;
+    bool HasLimitPackForBand(const QString& bandGuid) const;
+    bool HasLimitPackOfType(int32_t type) const;
+    // The level factor of the one pack; with none or several, the program's default factors
+    // are stored and the default answered.
+    double ReadPackLevelFactor(bool acc);
+    // Into the one pack, or a new pack when there is none.
+    void StorePackLevelFactor(double factor, bool acc);
+    void SetLimitLevel(double factor) { StorePackLevelFactor(factor, false); }
+    void SetLimitLevelAcc(double factor) { StorePackLevelFactor(factor, true); }
+    // The zones of the one threshold pack, in r.m.s.; false when none came out.
+    bool GetLimitZones(std::vector<LimitZone>& zones) const;
+    // The thresholds of the enabled packs in the cell's unit; true when they fit their ids.
+    bool BuildOwnLimitThresholds(LimitThresholdSet& out) const;
+    // One evaluator per threshold pack that gives one; always true.
+    bool BuildPackEvaluators(std::vector<PackEvaluator>& out) const;
+    // Both level factors of a Delvan source cell.
+    void CopyLevelFactorsFrom(CDataCell* source);
+    std::recursive_mutex& GetLimitLock() const { return m_LimitLock; }
+
+protected:
+    static std::shared_ptr<XmlCellParams> NewCellParams();
+    static std::shared_ptr<GraphView> NewGraphView();
+    static std::shared_ptr<Labels> NewLabels();
+    static std::shared_ptr<BandsXml> NewCellBands();
+    static std::shared_ptr<const LimPackVect> NewLimitPacks();
+    // Publishes a new pack list; under the limit lock.
+    void PublishLimitPacks(std::shared_ptr<const LimPackVect> packs);
+
+    std::shared_ptr<XmlCellParams> m_pParams = NewCellParams();
+    std::shared_ptr<GraphView> m_pGraphView = NewGraphView();
+    std::shared_ptr<Labels> m_pLabels = NewLabels();
+    std::shared_ptr<BandsXml> m_pCellBands = NewCellBands();
+    std::shared_ptr<const LimPackVect> m_pLimits = NewLimitPacks(); // replaced whole, never changed
+    mutable std::recursive_mutex m_LimitLock;
+
+public:
+    // --- End of parameter XML ---
+
+    // --- Evaluation, copies and small queries ---
+    virtual bool CopyDataTo(CDataCell* target, I_InfoWnd* progress, double from, double to) {
+        (void)target;
+        (void)progress;
+        (void)from;
+        (void)to;
+        return false;
+    }
+    virtual bool EvaluateAlarms() { return false; }
+    virtual bool EvaluateAndSave() { return false; }
+    // The unit is neither undefined nor a free text.
+    virtual bool HasConvertibleUnit() const;
+    virtual bool GetCaption(QString& text) {
+        (void)text;
+        return false;
+    }
+    // Nothing is cached by the base.
+    virtual void ResetDataCache(int mask) { (void)mask; }
+    SYSTEMTIME GetModified() const { return m_Modified; }
+    void SetModified(const SYSTEMTIME& t) { m_Modified = t; }
+    virtual bool EvaluateStoredData(I_InfoWnd* progress, double from, double to) {
+        (void)progress;
+        (void)from;
+        (void)to;
+        return false;
+    }
+    virtual bool IsDataCompatible(const CDataCell* other) const {
+        (void)other;
+        return false;
+    }
+    // Online units may measure the cell.
+    virtual bool SupportsOnline() const { return true; }
+    virtual bool IsNotAccumulating() const { return !HasAccumDuration(); }
+    virtual void GetOctaveBandList(std::vector<int32_t>& bands) const { bands.clear(); }
+    // The estimated stored bytes of one record; false for a cell whose records cannot be sized.
+    virtual bool EstimateRecordSize(int64_t& bytes, bool packed) {
+        (void)packed;
+        bytes = 0;
+        return false;
+    }
+    virtual bool ImportCsv(const QString& path) {
+        (void)path;
+        return false;
+    }
+    virtual bool ExportCsv(const QString& path) {
+        (void)path;
+        return false;
+    }
+    // The confirmation times of the cell parameters; 0 without them.
+    double GetConfirmTime() const override;
+    virtual double GetConfirmTimeBackup() const;
+    // The cell takes part in online collection; 0 without parameters, where setting fails.
+    virtual int32_t GetEnableInOnline() const;
+    virtual bool SetEnableInOnline(int32_t enable);
+    // Trigger by button; 1 without parameters, where setting does nothing.
+    virtual int32_t GetButtonTrig() const;
+    virtual void SetButtonTrig(int32_t trigger);
+    virtual bool CanExportCsv() const { return false; }
+    virtual bool MoveDataTo(CDataCell* target, I_InfoWnd* progress, double from, double to) {
+        (void)target;
+        (void)progress;
+        (void)from;
+        (void)to;
+        return false;
+    }
+
+    // --- Values the database layer asks of every cell ---
+    // The level factors of the one limit pack; with none or several the program's default
+    // factors are stored in the packs and the default answered.
+    virtual double GetLimitLevel() { return ReadPackLevelFactor(false); }
+    virtual double GetLimitLevelAcc() { return ReadPackLevelFactor(true); }
     // Sets the severities of the values by the cell's limits; 1.
     virtual int AssignValueSeverities(std::vector<MeasValue>& values) {
         (void)values;
         return 1;
     }
+    // The thresholds of the enabled packs in the cell's unit; static and ultrasound cells only.
+    virtual bool GetLimitThresholds(LimitThresholdSet& out) const {
+        (void)out;
+        return false;
+    }
+    bool GetOwnThresholds(LimitThresholdSet& out) const { return GetLimitThresholds(out); }
+
+    // --- Row members ---
+    int32_t GetSubType() const { return m_SubType; }
+    void SetSubType(int32_t subType) { m_SubType = subType; }
+    int32_t GetIntervalType() const { return m_IntervalType; }
+    void SetIntervalType(int32_t type) { m_IntervalType = type; }
+    int32_t GetInterval() const { return m_Interval; }
+    void SetInterval(int32_t interval) { m_Interval = interval; }
+    int32_t GetToRoute() const { return m_ToRoute; }
+    void SetToRoute(int32_t toRoute) { m_ToRoute = toRoute; }
+    int32_t GetRouteEntry() const { return m_RouteEntry; }
+    void SetRouteEntry(int32_t entry) { m_RouteEntry = entry; }
+    uint32_t GetLastCheckTick() const { return m_LastCheckTick; }
+    void SetLastCheckTick(uint32_t tick) { m_LastCheckTick = tick; }
+    // A cell is stored once its id is above 0.
+    bool IsStored() const { return m_Id > 0; }
 
     // --- Measurement times ---
     // An unset time becomes 2000-01-01 00:00 and is kept.
     SYSTEMTIME GetLastMeasured();
     // Moves the time forward only: -1 moved, 1 the cell's time was later (kept), 0 equal.
     int SetLastMeasuredIfNewer(const SYSTEMTIME& t);
-    SYSTEMTIME GetModified() const { return m_Modified; }
-    void SetModified(const SYSTEMTIME& t) { m_Modified = t; }
     // Bit 0 of the cell's flags. A change saves the row (InsertIntoDb) and gives its answer;
     // no change saves nothing and answers true.
     bool SetHasData(bool hasData);
@@ -61,35 +699,41 @@ public:
     int32_t GetDbFlags() const { return m_DbFlags; }
     void SetDbFlags(int32_t flags) { m_DbFlags = flags; }
 
-    // --- The record index: record id to index entry, read on demand ---
-    // True at once when loaded; otherwise reads the cell's record headers.
-    bool LoadDataIndex(I_InfoWnd* progress, double from, double to);
-    bool IsDataIndexLoaded() const { return m_bIndexLoaded; }
-    void ResetDataCache(int mask);
-    // Inserts or replaces the entry while the index is loaded; false when it is not.
-    bool AddIndexEntry(int32_t recordId, const DynRecordHeader& hdr);
-    // Loads the index when needed; true when a record lies within 10 ms of the time (ticks).
-    bool HasRecordAtTime(uint64_t fileTime);
-    std::recursive_mutex& GetRecordLock() { return m_RecordLock; }
-    // Under the record lock only.
-    const std::map<int32_t, DynRecordIndexEntry>& GetRecordIndex() const { return m_RecordIndex; }
-
-    // --- Acquisition parameters (DataCellParams.cpp) ---
-    // --- End of acquisition parameters ---
-
-    // --- Parameter XML, display and attachment XML, limit packs (DataCellXml.cpp) ---
-    // Applies the XML columns of a stored row (GraphView, Labels, Bands, Limits, XmlParams).
-    void ApplyXmlColumnsFromRow(const CellRec& row);
-    // Writes the cell's XML texts into the row's XML columns.
-    void FillXmlColumnsOfRow(CellRec& row) const;
-    // --- End of parameter XML ---
+    // --- Small operations of every cell ---
+    // Adds the values to the stored static values; true only when the database answers 1.
+    bool AppendStaticValues(std::vector<MeasValue>& values);
+    // Stores a balancing file as a binary item of the cell and marks the cell as holding data.
+    bool SaveBalancingFile(const SYSTEMTIME& time, const QString& note, int32_t instrument,
+                           int32_t dataFormat, const uint8_t* data, int32_t size);
+    // The speed step of one stored static value: the speed (and for speed cells the main value
+    // in the cell's unit) is set; the state of the main value under the thresholds replaces the
+    // value's severity where the database knows it, and then the changed flag is set.
+    void ApplyStaticValueSpeed(MeasValue& value, double speedHz, double speedInUnit,
+                               const LimitThresholdSet* thresholds, I_Db* db, bool& changed);
+    void ApplySpeedToValue(MeasValue& value, double speedHz, double speedInUnit,
+                           const LimitThresholdSet* thresholds, I_Db* db, bool& changed) {
+        ApplyStaticValueSpeed(value, speedHz, speedInUnit, thresholds, db, changed);
+    }
 
 protected:
+    // The record of the type from the block: the code, then N bytes after offset 4, zeros.
+    void TakeParamRecord(int32_t dataType, const MeasParamBlock& block);
+
     MeasParamBlock m_MeasParams{};
+    int32_t m_SubType = 0;
     SYSTEMTIME m_LastMeasured{};
-    SYSTEMTIME m_Modified{};
+    int32_t m_IntervalType = 0;
+    int32_t m_Interval = 0;
+    int32_t m_ToRoute = 0;
+    int32_t m_RouteEntry = 2;
+    QString m_IgnrInhBands;
     int32_t m_DbFlags = 0;
-    std::map<int32_t, DynRecordIndexEntry> m_RecordIndex;
-    bool m_bIndexLoaded = false;
-    std::recursive_mutex m_RecordLock;
+    uint32_t m_LastCheckTick = 0;
+    SYSTEMTIME m_Modified{};
 };
+
+// Appends ", " and the text when the target is not empty, else the text alone.
+void JoinTexts(QString& target, const QString& text);
+
+// Every data cell below the item, in CollectCells order; nothing for a null list.
+void CollectTreeCells(I_DB_TreeItem* item, std::vector<CDataCell*>* list);

@@ -14,3 +14,12 @@ int32_t GetMeasParamRecordSize(int32_t dataType);
 
 // The block of a new cell of the type: its code and the record's defaults; all zero outside 1 to 50.
 const MeasParamBlock& GetDefaultMeasParamBlock(int32_t dataType);
+
+// Makes `to` the block of a cell of the type holding the record of `from`: all bytes zero, the
+// type code at offset 0 and the N bytes after offset 4 of `from`. The type code stored in `from`
+// is not looked at, nor anything after its record.
+void CopyMeasParamRecord(MeasParamBlock& to, const MeasParamBlock& from, int32_t dataType);
+
+// The smallest power of two from 8 to 16777216 (2^3 to 2^24) not below x; -1 above 16777216.
+// Sizes the sample blocks of the time-waveform cells.
+int32_t NextPowerOfTwoSize(double x);

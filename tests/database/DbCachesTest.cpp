@@ -21,7 +21,7 @@ namespace {
 
 class Cell : public CDataCell {
 public:
-    Cell(I_Db* db, int32_t id) : CDataCell(db) { SetId(id); }
+    Cell(I_Db* db, int32_t id) : CDataCell(db, nullptr) { SetId(id); }
 };
 
 class DbCaches : public dbtest::SchemaFileTest {

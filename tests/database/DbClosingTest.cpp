@@ -117,7 +117,7 @@ public:
         m_pTreeRoot.reset(root);
         m_TreeItems[1] = root;
         for (int i = 0; i < cells; ++i) {
-            auto* cell = new CDataCell(this);
+            auto* cell = new CDataCell(this, nullptr);
             cell->SetId(100 + i);
             root->InsertChildSorted(cell);
             m_Cells[cell->GetId()] = cell;

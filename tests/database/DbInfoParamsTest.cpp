@@ -45,7 +45,7 @@ protected:
 class TestCell : public CDataCell {
 public:
     TestCell(I_Db* db, int32_t id, int saveIntervalSec = 0)
-        : CDataCell(db), m_SaveIntervalSec(saveIntervalSec) {
+        : CDataCell(db, nullptr), m_SaveIntervalSec(saveIntervalSec) {
         SetId(id);
     }
     XmlRegulator* CloneRegulatorParams() override {

@@ -2,22 +2,25 @@
 
 #include "TracedSqliteDb.h"
 #include "core/ProgramTime.h"
-#include "model/cells/DataCell.h"
+#include "model/cells/DataCellBranches.h"
 
 #include <memory>
 
 namespace dbtest {
 
 // A data cell of the tests: kind and type as set, and a record of its row saves.
-class TestDataCell : public CDataCell {
+class TestDataCell : public CDataCellDynamic {
 public:
-    TestDataCell(I_Db* db, int32_t id, int32_t dataType = 8) : CDataCell(db), m_Type(dataType) { SetId(id); }
+    TestDataCell(I_Db* db, int32_t id, int32_t dataType = 8)
+        : CDataCellDynamic(db, nullptr), m_Type(dataType) {
+        SetId(id);
+    }
 
     bool IsDynamic() const override { return dynamic; }
     bool IsVornic() const override { return vornic; }
     int32_t GetDataType() const override { return m_Type; }
-    double GetLimitLevel() const override { return limitLevel; }
-    double GetLimitLevelAcc() const override { return limitLevelAcc; }
+    double GetLimitLevel() override { return limitLevel; }
+    double GetLimitLevelAcc() override { return limitLevelAcc; }
     bool InsertIntoDb() override {
         ++insertCalls;
         return insertAnswer;

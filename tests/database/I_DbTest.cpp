@@ -24,7 +24,7 @@ namespace {
 
 class TestCell : public CDataCell {
 public:
-    TestCell(I_Db* db, int32_t id) : CDataCell(db) { SetId(id); }
+    TestCell(I_Db* db, int32_t id) : CDataCell(db, nullptr) { SetId(id); }
 };
 
 // Reaches the state the later operations fill.

@@ -244,7 +244,7 @@ TEST_F(SqliteCatalogs, BandsOfACellAndOfABranchWithTheSameIdStayApart) {
     Sql(QStringLiteral(
         "INSERT INTO Tbl_CellBands(CellId, Name, FMin, FMax, IsBranch) VALUES(7, 'cell a', 1, 2, 0), "
         "(7, 'branch', 3, 4, 1), (7, 'cell b', 5, 6, 0), (8, 'other', 0, 1, 0);"));
-    CDataCell cell(&m_Db);
+    CDataCell cell(&m_Db, nullptr);
     cell.SetId(7);
     std::vector<CellBandRec> bands;
     ASSERT_TRUE(m_Db.ReadCellBands(7, 0, &bands));

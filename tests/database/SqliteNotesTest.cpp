@@ -26,7 +26,7 @@ protected:
     }
 
     CBranch m_Item{&m_Db, nullptr, BRANCH_POINT_3D};
-    CDataCell m_Cell{&m_Db};
+    CDataCell m_Cell{&m_Db, nullptr};
 };
 
 TEST_F(SqliteNotes, ATreeNoteMarksItsItemChangedAndANullIdDeletesAllOfThem) {

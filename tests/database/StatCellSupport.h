@@ -16,7 +16,7 @@ namespace dbtest {
 // the severity it is given, and records the row saves it is asked for.
 class TestStatCell : public CDataCell {
 public:
-    using CDataCell::CDataCell;
+    explicit TestStatCell(I_Db* db) : CDataCell(db, nullptr) {}
     bool IsStatic() const override { return isStatic; }
     k220::PhysicalUnit GetUnit() const override { return unit; }
     int32_t GetStatExport() const override { return statExport; }

@@ -36,7 +36,7 @@ QStringList Guids(const std::vector<std::unique_ptr<BandXml>>& list) {
 // A cell with bands of its own, as the cell classes keep them.
 class BandCell : public CDataCell {
 public:
-    explicit BandCell(I_Db* db) : CDataCell(db) {}
+    explicit BandCell(I_Db* db) : CDataCell(db, nullptr) {}
     void GetBands(std::vector<std::unique_ptr<BandXml>>& out, bool withIgnored) const override {
         for (int i = 0; i < bands.BandVect.GetCount(); ++i) {
             const BandXml* b = bands.BandVect.GetAt(i);

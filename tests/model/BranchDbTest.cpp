@@ -308,7 +308,7 @@ TEST_F(BranchDb, TheTreeIndexFollowsStoresAndDeletes) {
     EXPECT_EQ(db.FindTreeItem(point->GetId()), point);
     EXPECT_EQ(db.FindTreeItem(9999), nullptr);
 
-    CDataCell cell(&db);
+    CDataCell cell(&db, nullptr);
     cell.SetId(db.nextId++);
     db.MapCell(&cell);
     EXPECT_EQ(db.FindCell(cell.GetId()), &cell);

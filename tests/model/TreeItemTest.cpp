@@ -23,7 +23,7 @@ public:
 
 class Cell : public CDataCell {
 public:
-    explicit Cell(I_Db* db, double confirm = 0) : CDataCell(db), m_confirm(confirm) {}
+    explicit Cell(I_Db* db, double confirm = 0) : CDataCell(db, nullptr), m_confirm(confirm) {}
     double GetConfirmTime() const override { return m_confirm; }
     double m_confirm;
 };

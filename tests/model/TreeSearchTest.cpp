@@ -14,7 +14,7 @@ namespace {
 
 class DataCell : public CDataCell {
 public:
-    DataCell(I_Db* db, int32_t id, int32_t type = 1) : CDataCell(db), m_Type(type) { SetId(id); }
+    DataCell(I_Db* db, int32_t id, int32_t type = 1) : CDataCell(db, nullptr), m_Type(type) { SetId(id); }
     int32_t GetDataType() const override { return m_Type; }
     bool HasDataInRange(const FILETIME& from, const FILETIME& to) override {
         ++asked;

@@ -1,0 +1,323 @@
+#pragma once
+
+#include "model/cells/DataCellBranches.h"
+
+#include <new>
+
+// The 50 leaf classes of the cell family, one per type code 1 to 50 (stored in every database).
+
+// A new empty cell of the class; null when memory runs out.
+template <class Cell> CDataCell* NewEmptyCell(I_Db* db, I_TreeItem* parent) {
+    try {
+        return new Cell(db, parent);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// What every leaf has: its code, a new cell with the type's default record, a cell from a row
+// with the row's record, and CloneEmpty.
+#define ORVEX_DATA_CELL_LEAF(Class, Base, Code)                                                              \
+public:                                                                                                      \
+    static constexpr int32_t kDataType = Code;                                                               \
+    Class(I_Db* db, I_TreeItem* parent) : Base(db, parent) {                                                 \
+        TakeParamRecord(Code, GetDefaultMeasParamBlock(Code));                                               \
+    }                                                                                                        \
+    Class(I_Db* db, const CellRec& row) : Base(db, row) {                                                    \
+        TakeParamRecord(Code, row.MeasConditions);                                                           \
+    }                                                                                                        \
+    int32_t GetDataType() const override {                                                                   \
+        return Code;                                                                                         \
+    }                                                                                                        \
+    CDataCell* CloneEmpty(I_Db* db, I_TreeItem* parent) const override {                                     \
+        return NewEmptyCell<Class>(db, parent);                                                              \
+    }
+
+class CDataCellWideband : public CDataCellCloudStatic {
+    ORVEX_DATA_CELL_LEAF(CDataCellWideband, CDataCellCloudStatic, 1)
+    // Crest factor and kurtosis have no unit to convert.
+    bool HasConvertibleUnit() const override {
+        return CDataCell::HasConvertibleUnit() && GetDetectType() != 4 && GetDetectType() != 5;
+    }
+    bool IsSingleValue() const override { return true; }
+    bool CanDescribeMeasurement() const override { return true; }
+};
+
+class CDataCellEnvWideband : public CDataCellCloudStatic {
+    ORVEX_DATA_CELL_LEAF(CDataCellEnvWideband, CDataCellCloudStatic, 2)
+    bool IsSingleValue() const override { return true; }
+    bool IsEnvelope() const override { return true; }
+    bool CanDescribeMeasurement() const override { return true; }
+};
+
+class CDataCellManual : public CDataCellStatic {
+    ORVEX_DATA_CELL_LEAF(CDataCellManual, CDataCellStatic, 3)
+    bool IsSingleValue() const override { return true; }
+};
+
+class CDataCellDC : public CDataCellCloudStatic {
+    ORVEX_DATA_CELL_LEAF(CDataCellDC, CDataCellCloudStatic, 4)
+    bool IsSingleValue() const override { return true; }
+    bool IsDC() const override { return true; }
+    bool CanDescribeMeasurement() const override { return true; }
+};
+
+class CDataCellSMAX : public CDataCellStatic {
+    ORVEX_DATA_CELL_LEAF(CDataCellSMAX, CDataCellStatic, 5)
+    bool IsSingleValue() const override { return true; }
+    bool IsSMAX() const override { return true; }
+};
+
+class CDataCellSpeed : public CDataCellCloudStatic {
+    ORVEX_DATA_CELL_LEAF(CDataCellSpeed, CDataCellCloudStatic, 6)
+    bool IsSingleValue() const override { return true; }
+    bool IsSpeed() const override { return true; }
+    bool CanDescribeMeasurement() const override { return true; }
+};
+
+class CDataCellSpec : public CDataCellSpecType {
+    ORVEX_DATA_CELL_LEAF(CDataCellSpec, CDataCellSpecType, 7)
+};
+
+class CDataCellEnvSpec : public CDataCellSpecType {
+    ORVEX_DATA_CELL_LEAF(CDataCellEnvSpec, CDataCellSpecType, 8)
+    bool IsEnvelope() const override { return true; }
+};
+
+class CDataCellTime : public CDataCellTimeType {
+    ORVEX_DATA_CELL_LEAF(CDataCellTime, CDataCellTimeType, 9)
+};
+
+class CDataCellEnvTime : public CDataCellTimeType {
+    ORVEX_DATA_CELL_LEAF(CDataCellEnvTime, CDataCellTimeType, 10)
+    bool IsEnvelope() const override { return true; }
+};
+
+class CDataCellSpeedProc : public CDataCellStatic {
+    ORVEX_DATA_CELL_LEAF(CDataCellSpeedProc, CDataCellStatic, 11)
+    bool IsSingleValue() const override { return true; }
+};
+
+class CDataCellOrbit : public CDataCellDynamic {
+    ORVEX_DATA_CELL_LEAF(CDataCellOrbit, CDataCellDynamic, 12)
+    bool IsOrbit() const override { return true; }
+};
+
+class CDataCellOrder : public CDataCellOrderType {
+    ORVEX_DATA_CELL_LEAF(CDataCellOrder, CDataCellOrderType, 13)
+};
+
+class CDataCellAPS : public CDataCellCloudStatic {
+    ORVEX_DATA_CELL_LEAF(CDataCellAPS, CDataCellCloudStatic, 14)
+    bool IsAPS() const override { return true; }
+    bool CanDescribeMeasurement() const override { return true; }
+};
+
+class CDataCellVornic : public CDataCellTimeType {
+    ORVEX_DATA_CELL_LEAF(CDataCellVornic, CDataCellTimeType, 15)
+    bool IsVornic() const override { return true; }
+};
+
+class CDataCellRecord : public CDataCell {
+    ORVEX_DATA_CELL_LEAF(CDataCellRecord, CDataCell, 16)
+    bool IsRecord() const override { return true; }
+    bool SupportsOnline() const override { return false; }
+    bool CanMergeData() const override { return true; }
+    bool IsDataIndexCurrent() const override { return true; }
+};
+
+class CDataCellCL : public CDataCellStatic {
+    ORVEX_DATA_CELL_LEAF(CDataCellCL, CDataCellStatic, 17)
+    bool IsCenterLine() const override { return true; }
+};
+
+class CDataCellPhaseShift : public CDataCellStatic {
+    ORVEX_DATA_CELL_LEAF(CDataCellPhaseShift, CDataCellStatic, 18)
+    bool IsPhaseShift() const override { return true; }
+};
+
+class CDataCellImg : public CDataCellImgType {
+    ORVEX_DATA_CELL_LEAF(CDataCellImg, CDataCellImgType, 19)
+    bool IsImage() const override { return true; }
+    bool SupportsOnline() const override { return false; }
+};
+
+class CDataCellBinInput : public CDataCellStatic {
+    ORVEX_DATA_CELL_LEAF(CDataCellBinInput, CDataCellStatic, 20)
+    bool IsSingleValue() const override { return true; }
+    bool IsBinaryInput() const override { return true; }
+};
+
+class CDataCellBalancing : public CDataCellBinType {
+    ORVEX_DATA_CELL_LEAF(CDataCellBalancing, CDataCellBinType, 21)
+    bool IsBalancing() const override { return true; }
+    bool SupportsOnline() const override { return false; }
+};
+
+class CDataCellFResp : public CDataCellDynamic {
+    ORVEX_DATA_CELL_LEAF(CDataCellFResp, CDataCellDynamic, 22)
+    bool IsNotAccumulating() const override { return false; }
+    bool IsFreqResponse() const override { return true; }
+};
+
+class CDataCellDelvan : public CDataCellDynamic {
+    ORVEX_DATA_CELL_LEAF(CDataCellDelvan, CDataCellDynamic, 23)
+    // Both level factors of another Delvan cell.
+    void CopySpecificSettingsFrom(CDataCell* source, bool withData) override {
+        (void)withData;
+        CopyLevelFactorsFrom(source);
+    }
+    bool IsNotAccumulating() const override { return false; }
+    bool IsDelvan() const override { return true; }
+};
+
+class CDataCellIRTemp : public CDataCellStatic {
+    ORVEX_DATA_CELL_LEAF(CDataCellIRTemp, CDataCellStatic, 24)
+    bool IsSingleValue() const override { return true; }
+};
+
+class CDataCellTxt : public CDataCellBinType {
+    ORVEX_DATA_CELL_LEAF(CDataCellTxt, CDataCellBinType, 25)
+    bool IsText() const override { return true; }
+};
+
+class CDataCellUltrasound : public CDataCellDynamic, public IReportStaticDataIf {
+    ORVEX_DATA_CELL_LEAF(CDataCellUltrasound, CDataCellDynamic, 26)
+    bool IsUltrasound() const override { return true; }
+    // One value per stored record header comes with the record index of the stored data.
+    bool GetReportValues(std::vector<MeasValue>& values) override {
+        (void)values;
+        return false;
+    }
+    // Ultrasound levels are in dB.
+    bool GetReportUnit(k220::PhysicalUnit& unit) override;
+    // The ultrasound evaluation reads the thresholds as the static cells do.
+    bool GetLimitThresholds(LimitThresholdSet& out) const override { return BuildOwnLimitThresholds(out); }
+};
+
+class CDataCellFO : public CDataCellDynamic {
+    ORVEX_DATA_CELL_LEAF(CDataCellFO, CDataCellDynamic, 27)
+    bool IsFilteredOrbit() const override { return true; }
+};
+
+class CDataCellEccentricity_DA : public CDataCellStatic {
+    ORVEX_DATA_CELL_LEAF(CDataCellEccentricity_DA, CDataCellStatic, 28)
+    bool IsEccentricity() const override { return true; }
+};
+
+class CDataCellOrderSpec : public CDataCellSpecType {
+    ORVEX_DATA_CELL_LEAF(CDataCellOrderSpec, CDataCellSpecType, 29)
+};
+
+class CDataCellOctaveSpec : public CDataCellDynamic {
+    ORVEX_DATA_CELL_LEAF(CDataCellOctaveSpec, CDataCellDynamic, 30)
+    void GetOctaveBandList(std::vector<int32_t>& bands) const override { bands = {1, 2}; }
+    bool IsOctaveSpec() const override { return true; }
+};
+
+class CDataCellIRImg : public CDataCellBinType {
+    ORVEX_DATA_CELL_LEAF(CDataCellIRImg, CDataCellBinType, 31)
+    bool IsThermalImage() const override { return true; }
+    bool SupportsOnline() const override { return false; }
+};
+
+class CDataCellFile : public CDataCellBinType {
+    ORVEX_DATA_CELL_LEAF(CDataCellFile, CDataCellBinType, 32)
+    bool SupportsOnline() const override { return false; }
+};
+
+class CDataCellSoundLevel : public CDataCellStatic {
+    ORVEX_DATA_CELL_LEAF(CDataCellSoundLevel, CDataCellStatic, 33)
+    bool IsSingleValue() const override { return true; }
+};
+
+class CDataCellSMAX_Complex : public CDataCellStatic {
+    ORVEX_DATA_CELL_LEAF(CDataCellSMAX_Complex, CDataCellStatic, 34)
+    bool IsSingleValue() const override { return true; }
+    bool IsSMAXComplex() const override { return true; }
+};
+
+class CDataCellDensity_WB : public CDataCellDensity {
+    ORVEX_DATA_CELL_LEAF(CDataCellDensity_WB, CDataCellDensity, 35)
+    bool IsDensity() const override { return true; }
+};
+
+class CDataCellMinMax_Spec : public CDataCellSpecType {
+    ORVEX_DATA_CELL_LEAF(CDataCellMinMax_Spec, CDataCellSpecType, 36)
+};
+
+class CDataCellMinMax_EnvSpec : public CDataCellSpecType {
+    ORVEX_DATA_CELL_LEAF(CDataCellMinMax_EnvSpec, CDataCellSpecType, 37)
+    bool IsEnvelope() const override { return true; }
+};
+
+class CDataCellMinMax_OrderSpec : public CDataCellSpecType {
+    ORVEX_DATA_CELL_LEAF(CDataCellMinMax_OrderSpec, CDataCellSpecType, 38)
+};
+
+class CDataCellMinMax_Order : public CDataCellOrderType {
+    ORVEX_DATA_CELL_LEAF(CDataCellMinMax_Order, CDataCellOrderType, 39)
+};
+
+class CDataCellDensity_EnvWB : public CDataCellDensity {
+    ORVEX_DATA_CELL_LEAF(CDataCellDensity_EnvWB, CDataCellDensity, 40)
+    bool IsEnvelope() const override { return true; }
+    bool IsDensity() const override { return true; }
+};
+
+class CDataCellDensity_Speed : public CDataCellDensity {
+    ORVEX_DATA_CELL_LEAF(CDataCellDensity_Speed, CDataCellDensity, 41)
+    bool IsSpeed() const override { return true; }
+    bool IsDensity() const override { return true; }
+};
+
+class CDataCellDensity_SMAX : public CDataCellDensity {
+    ORVEX_DATA_CELL_LEAF(CDataCellDensity_SMAX, CDataCellDensity, 42)
+    bool IsDensity() const override { return true; }
+};
+
+class CDataCellDensity_DC : public CDataCellDensity {
+    ORVEX_DATA_CELL_LEAF(CDataCellDensity_DC, CDataCellDensity, 43)
+    bool IsDensity() const override { return true; }
+};
+
+class CDataCellEnvVornicTime : public CDataCellTimeType {
+    ORVEX_DATA_CELL_LEAF(CDataCellEnvVornicTime, CDataCellTimeType, 44)
+};
+
+class CDataCellEnvVornicSpec : public CDataCellSpecType {
+    ORVEX_DATA_CELL_LEAF(CDataCellEnvVornicSpec, CDataCellSpecType, 45)
+};
+
+class CDataCellEccentricity_Ostrel : public CDataCellStatic {
+    ORVEX_DATA_CELL_LEAF(CDataCellEccentricity_Ostrel, CDataCellStatic, 46)
+    bool IsSingleValue() const override { return true; }
+};
+
+class CDataCellCepstrum : public CDataCellSpecType {
+    ORVEX_DATA_CELL_LEAF(CDataCellCepstrum, CDataCellSpecType, 47)
+    bool SupportsOnline() const override { return false; }
+};
+
+class CDataCellVFDBearing : public CDataCellCloudStatic {
+    ORVEX_DATA_CELL_LEAF(CDataCellVFDBearing, CDataCellCloudStatic, 48)
+    bool IsSingleValue() const override { return true; }
+    bool CanDescribeMeasurement() const override { return true; }
+};
+
+class CDataCellSpec_VFD : public CDataCellSpecType {
+    ORVEX_DATA_CELL_LEAF(CDataCellSpec_VFD, CDataCellSpecType, 49)
+};
+
+class CDataCellFullSpec : public CDataCellSpecType {
+    ORVEX_DATA_CELL_LEAF(CDataCellFullSpec, CDataCellSpecType, 50)
+};
+
+#undef ORVEX_DATA_CELL_LEAF
+
+// A new cell of the type under the parent, with the type's defaults; null outside 1 to 50 and
+// when memory runs out.
+CDataCell* CreateNewDataCell(int32_t dataType, I_Db* db, I_TreeItem* parent);
+// The cell of a stored row, of the leaf class its DataType selects, holding the first N bytes
+// after the row block's type field; null outside 1 to 50 and when memory runs out.
+CDataCell* CreateDataCellFromRow(I_Db* db, const CellRec& row);
