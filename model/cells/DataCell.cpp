@@ -7,6 +7,8 @@
 #include "model/alarms/LimitThresholds.h"
 #include "model/cells/CellXml.h"
 #include "model/tree/MeasValue.h"
+#include "model/tree/TreeBands.h"
+#include "model/tree/TreeXml.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <algorithm>
@@ -43,6 +45,29 @@ CDataCell::~CDataCell() = default;
 bool CDataCell::GetShortName(QString& out) const {
     out = m_Name;
     return true;
+}
+
+void CDataCell::GetBands(std::vector<std::unique_ptr<BandXml>>& out, bool withIgnored) const {
+    CopyBandsOut(m_pCellBands.get(), -1, out, withIgnored);
+}
+
+BandsXml* CDataCell::GetBandsCopy() const {
+    auto* copy = new BandsXml;
+    if (m_pCellBands)
+        m_pCellBands->CopyTo(copy);
+    return copy;
+}
+
+void CDataCell::SetBands(const std::vector<std::unique_ptr<BandXml>>& bands) {
+    if (!m_pCellBands)
+        m_pCellBands = std::make_shared<BandsXml>();
+    CopyBandsIn(*m_pCellBands, -1, bands);
+}
+
+void CDataCell::SetBandsXml(const BandsXml& bands) {
+    auto replaced = std::make_shared<BandsXml>();
+    bands.CopyTo(replaced.get());
+    m_pCellBands = std::move(replaced);
 }
 
 bool CDataCell::InsertIntoDb() {
@@ -101,19 +126,44 @@ void CDataCell::FillDbRow(CellRec& row) const {
 }
 
 void CDataCell::TakeParamRecord(int32_t dataType, const MeasParamBlock& block) {
-    // The block may be the cell's own.
-    const MeasParamBlock source = block;
-    const size_t n =
-        size_t(std::clamp<int32_t>(GetMeasParamRecordSize(dataType), 0, int32_t(kMeasParamBlockSize - 4)));
-    m_MeasParams.fill(0);
-    const uint32_t code = uint32_t(dataType);
-    for (size_t i = 0; i < 4; ++i)
-        m_MeasParams[i] = uint8_t(code >> (8 * i));
-    std::memcpy(m_MeasParams.data() + 4, source.data() + 4, n);
+    CopyMeasParamRecord(m_MeasParams, block, dataType);
+}
+
+bool CDataCell::HasConvertibleUnit() const {
+    const k220::PhysicalUnit unit = GetUnit();
+    return !k220::IsUnitUndefined(unit) && !k220::IsFreeTextUnit(unit);
+}
+
+double CDataCell::GetConfirmTime() const {
+    return m_pParams ? m_pParams->ConfirmDtTm : 0.0;
+}
+
+double CDataCell::GetConfirmTimeBackup() const {
+    return m_pParams ? m_pParams->ConfirmDtTm_Bckp : 0.0;
+}
+
+int32_t CDataCell::GetEnableInOnline() const {
+    return m_pParams ? m_pParams->EnableInOnline : 0;
+}
+
+bool CDataCell::SetEnableInOnline(int32_t enable) {
+    if (!m_pParams)
+        return false;
+    m_pParams->EnableInOnline = enable;
+    return true;
+}
+
+int32_t CDataCell::GetButtonTrig() const {
+    return m_pParams ? m_pParams->ButtonTrig : 1;
+}
+
+void CDataCell::SetButtonTrig(int32_t trigger) {
+    if (m_pParams)
+        m_pParams->ButtonTrig = trigger;
 }
 
 bool CDataCell::IsCloudMeasurement() const {
-    return CanDescribeMeasurement() && m_pParams && m_pParams->Cloud == 2;
+    return CanDescribeMeasurement() && GetCloudExport() == 2;
 }
 
 SYSTEMTIME CDataCell::GetLastMeasured() {

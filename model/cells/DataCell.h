@@ -59,6 +59,11 @@ public:
     bool GetShortName(QString& out) const override;
     QString GetIgnoredInheritedBands() const override { return m_IgnrInhBands; }
     void SetIgnoredInheritedBands(const QString& text) override { m_IgnrInhBands = text; }
+    // The cell's own bands (branch id -1).
+    void GetBands(std::vector<std::unique_ptr<BandXml>>& out, bool withIgnored) const override;
+    BandsXml* GetBandsCopy() const override;
+    void SetBands(const std::vector<std::unique_ptr<BandXml>>& bands) override;
+    void SetBandsXml(const BandsXml& bands) override;
     // Writes the cell row through the database.
     bool InsertIntoDb() override;
     // Bit 0 of the flags; false for a cell that is not stored.
@@ -71,7 +76,7 @@ public:
 
     // A new copy of the cell's saving regulator, owned by the caller; null when the cell has
     // no parameter set or no regulator.
-    virtual XmlRegulator* CloneRegulatorParams() { return nullptr; }
+    virtual XmlRegulator* CloneRegulatorParams() { return CloneOwnRegulator(); }
 
     // --- Type and kind ---
     virtual int32_t GetDataType() const { return 0; }
@@ -123,9 +128,10 @@ public:
         (void)withData;
         return nullptr;
     }
-    virtual void CopySpecificSettingsFrom(const CDataCell* source, bool keepOwn) {
+    // The settings of the type that a copy takes over from the source.
+    virtual void CopySpecificSettingsFrom(CDataCell* source, bool withData) {
         (void)source;
-        (void)keepOwn;
+        (void)withData;
     }
     virtual bool CanMergeData() const { return false; }
     virtual bool MergeDataFrom(CDataCell* source, I_InfoWnd* progress, double from, double to) {
@@ -592,6 +598,8 @@ public:
     }
     virtual bool EvaluateAlarms() { return false; }
     virtual bool EvaluateAndSave() { return false; }
+    // The unit is neither undefined nor a free text.
+    virtual bool HasConvertibleUnit() const;
     virtual bool GetCaption(QString& text) {
         (void)text;
         return false;
@@ -612,6 +620,7 @@ public:
     }
     // Online units may measure the cell.
     virtual bool SupportsOnline() const { return true; }
+    virtual bool IsNotAccumulating() const { return !HasAccumDuration(); }
     virtual void GetOctaveBandList(std::vector<int32_t>& bands) const { bands.clear(); }
     // The estimated stored bytes of one record; false for a cell whose records cannot be sized.
     virtual bool EstimateRecordSize(int64_t& bytes, bool packed) {
@@ -627,6 +636,15 @@ public:
         (void)path;
         return false;
     }
+    // The confirmation times of the cell parameters; 0 without them.
+    double GetConfirmTime() const override;
+    virtual double GetConfirmTimeBackup() const;
+    // The cell takes part in online collection; 0 without parameters, where setting fails.
+    virtual int32_t GetEnableInOnline() const;
+    virtual bool SetEnableInOnline(int32_t enable);
+    // Trigger by button; 1 without parameters, where setting does nothing.
+    virtual int32_t GetButtonTrig() const;
+    virtual void SetButtonTrig(int32_t trigger);
     virtual bool CanExportCsv() const { return false; }
     virtual bool MoveDataTo(CDataCell* target, I_InfoWnd* progress, double from, double to) {
         (void)target;
@@ -646,6 +664,12 @@ public:
         (void)values;
         return 1;
     }
+    // The thresholds of the enabled packs in the cell's unit; static and ultrasound cells only.
+    virtual bool GetLimitThresholds(LimitThresholdSet& out) const {
+        (void)out;
+        return false;
+    }
+    bool GetOwnThresholds(LimitThresholdSet& out) const { return GetLimitThresholds(out); }
 
     // --- Row members ---
     int32_t GetSubType() const { return m_SubType; }

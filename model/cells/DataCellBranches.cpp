@@ -4,6 +4,7 @@
 #include "core/I_InfoWnd.h"
 #include "core/ProgramTime.h"
 #include "database/I_Db.h"
+#include "database/schema/SchemaTables.h"
 #include "model/tree/MeasValue.h"
 #include "model/tree/TreePaths.h"
 
@@ -20,7 +21,19 @@ void ReportPath(I_InfoWnd* progress, const CDataCell* cell) {
         progress->SetInfoText(GetTreeItemPath(cell, true));
 }
 
+// The estimate of one record of d stored bytes, less the share the storage saves, plus a row
+// of the dynamic data table.
+bool EstimateStoredRecord(I_Db* db, int64_t d, bool packed, int64_t& bytes) {
+    bytes = d - int64_t(double(d) * (packed ? 0.54 : 0.22));
+    const int row = db->EstimateRowSize(Tbl_Cell_Dyns);
+    if (row > 0)
+        bytes += row;
+    return true;
+}
+
 } // namespace
+
+std::atomic<bool> g_bPackedLinesThreeBytes{false};
 
 bool CDataCellStatic::LoadDataIndex(I_InfoWnd* progress, double from, double to) {
     (void)from;
@@ -100,4 +113,45 @@ bool CDataCellDynamic::HasRecordAtTime(uint64_t fileTime) {
             return true;
     }
     return false;
+}
+
+bool CDataCellSpecType::EstimateRecordSize(int64_t& bytes, bool packed) {
+    bytes = 0;
+    I_Db* db = GetDb();
+    if (!db)
+        return false;
+    const int64_t n = GetLines();
+    const int64_t d = packed ? (g_bPackedLinesThreeBytes ? 3 * n + 4 : 2 * n + 4) : 5 * n;
+    return EstimateStoredRecord(db, d, packed, bytes);
+}
+
+bool CDataCellTimeType::EstimateRecordSize(int64_t& bytes, bool packed) {
+    bytes = 0;
+    I_Db* db = GetDb();
+    if (!db)
+        return false;
+    const int64_t n = EstimateSampleCount();
+    if (n <= 0)
+        return false;
+    return EstimateStoredRecord(db, packed ? 2 * n + 4 : 5 * n, packed, bytes);
+}
+
+int64_t CDataCellTimeType::EstimateSampleCount() {
+    double f = 0;
+    if (HasFreqMax())
+        f = GetFreqMax();
+    else if (HasEnvFreqMax())
+        f = GetEnvFreqMax();
+    else
+        return -1;
+    const double d = GetDuration();
+    if (d <= 0)
+        return -1;
+    // A rate too high for any block is refused here: rounding its -1 again would give 8.
+    const int32_t wanted = NextPowerOfTwoSize(2.56 * f);
+    const int32_t rate = wanted <= 0 ? -1 : NextPowerOfTwoSize(wanted);
+    if (rate <= 0)
+        return -1;
+    const int32_t n = NextPowerOfTwoSize(double(rate) * d);
+    return n <= 0 ? -1 : n;
 }

@@ -2,9 +2,13 @@
 
 #include "model/cells/DataCell.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <vector>
+
+// Packed spectra store 3 bytes a line instead of 2 while this is on; nothing turns it on yet.
+extern std::atomic<bool> g_bPackedLinesThreeBytes;
 
 // How reports, exports and cloud descriptions read a cell's stored values.
 class IReportStaticDataIf {
@@ -37,6 +41,8 @@ public:
         (void)unit;
         return false;
     }
+
+    bool GetLimitThresholds(LimitThresholdSet& out) const override { return BuildOwnLimitThresholds(out); }
 
     virtual bool ConvertLegacyStaticValues() { return false; }
     virtual bool HasValueAlarms() const { return false; }
@@ -101,6 +107,9 @@ public:
     bool IsSpecType() const override { return true; }
     bool CanExportCsv() const override { return true; }
     bool CanEvaluateRecord() const override { return true; }
+    // Lines of 2 bytes packed (3 while the program-wide switch is on) or 5 plain, less the share
+    // the storage saves, plus one row of the dynamic data table.
+    bool EstimateRecordSize(int64_t& bytes, bool packed) override;
 };
 
 class CDataCellTimeType : public CDataCellDynamic {
@@ -108,6 +117,13 @@ public:
     using CDataCellDynamic::CDataCellDynamic;
     bool IsTimeType() const override { return true; }
     bool CanExportCsv() const override { return true; }
+    // The samples of one record (2 bytes packed, 5 plain), as for spectra.
+    bool EstimateRecordSize(int64_t& bytes, bool packed) override;
+    // The samples a record of the cell's settings holds: the sample rate for 2.56 times the
+    // upper frequency and the duration, each a power of two; -1 without an upper frequency or
+    // a positive duration.
+    virtual int64_t EstimateSampleCount();
+    int64_t GetSampleCount() { return EstimateSampleCount(); }
 };
 
 class CDataCellOrderType : public CDataCellDynamic {
@@ -122,6 +138,7 @@ public:
     using CDataCellDynamic::CDataCellDynamic;
     bool IsDensityBranch() const override { return true; }
     bool IsDensityCell() const override { return true; }
+    bool IsNotAccumulating() const override { return false; }
 };
 
 // Cells whose data are binary items.

@@ -35,6 +35,10 @@ public:                                                                         
 
 class CDataCellWideband : public CDataCellCloudStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellWideband, CDataCellCloudStatic, 1)
+    // Crest factor and kurtosis have no unit to convert.
+    bool HasConvertibleUnit() const override {
+        return CDataCell::HasConvertibleUnit() && GetDetectType() != 4 && GetDetectType() != 5;
+    }
     bool IsSingleValue() const override { return true; }
     bool CanDescribeMeasurement() const override { return true; }
 };
@@ -152,11 +156,18 @@ class CDataCellBalancing : public CDataCellBinType {
 
 class CDataCellFResp : public CDataCellDynamic {
     ORVEX_DATA_CELL_LEAF(CDataCellFResp, CDataCellDynamic, 22)
+    bool IsNotAccumulating() const override { return false; }
     bool IsFreqResponse() const override { return true; }
 };
 
 class CDataCellDelvan : public CDataCellDynamic {
     ORVEX_DATA_CELL_LEAF(CDataCellDelvan, CDataCellDynamic, 23)
+    // Both level factors of another Delvan cell.
+    void CopySpecificSettingsFrom(CDataCell* source, bool withData) override {
+        (void)withData;
+        CopyLevelFactorsFrom(source);
+    }
+    bool IsNotAccumulating() const override { return false; }
     bool IsDelvan() const override { return true; }
 };
 
@@ -180,6 +191,8 @@ class CDataCellUltrasound : public CDataCellDynamic, public IReportStaticDataIf 
     }
     // Ultrasound levels are in dB.
     bool GetReportUnit(k220::PhysicalUnit& unit) override;
+    // The ultrasound evaluation reads the thresholds as the static cells do.
+    bool GetLimitThresholds(LimitThresholdSet& out) const override { return BuildOwnLimitThresholds(out); }
 };
 
 class CDataCellFO : public CDataCellDynamic {
@@ -198,6 +211,7 @@ class CDataCellOrderSpec : public CDataCellSpecType {
 
 class CDataCellOctaveSpec : public CDataCellDynamic {
     ORVEX_DATA_CELL_LEAF(CDataCellOctaveSpec, CDataCellDynamic, 30)
+    void GetOctaveBandList(std::vector<int32_t>& bands) const override { bands = {1, 2}; }
     bool IsOctaveSpec() const override { return true; }
 };
 

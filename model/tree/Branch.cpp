@@ -5,6 +5,7 @@
 #include "core/ProgramTime.h"
 #include "database/I_Db.h"
 #include "model/cells/IsoZoneLimits.h"
+#include "model/tree/TreeBands.h"
 #include "model/tree/TreeXml.h"
 
 #include <QMutexLocker>
@@ -196,18 +197,7 @@ bool CBranch::DeleteFromDb(I_InfoWnd* progress, double from, double to) {
 // --- Bands ---
 
 void CBranch::GetBands(std::vector<std::unique_ptr<BandXml>>& out, bool withIgnored) const {
-    if (!m_pBands)
-        return;
-    for (int i = 0;; ++i) {
-        const BandXml* band = LockedAt(m_pBands->BandVect, i);
-        if (!band)
-            break;
-        if (band->ignore != 0 && !withIgnored)
-            continue;
-        auto copy = CopyOf(*band);
-        copy->branchId = m_Id;
-        out.push_back(std::move(copy));
-    }
+    CopyBandsOut(m_pBands.get(), m_Id, out, withIgnored);
 }
 
 BandsXml* CBranch::GetBandsCopy() const {
@@ -220,14 +210,7 @@ BandsXml* CBranch::GetBandsCopy() const {
 void CBranch::SetBands(const std::vector<std::unique_ptr<BandXml>>& bands) {
     if (!m_pBands)
         m_pBands = std::make_unique<BandsXml>();
-    m_pBands->BandVect.RemoveAll();
-    for (const auto& band : bands) {
-        if (!band)
-            continue;
-        auto copy = CopyOf(*band);
-        copy->branchId = m_Id;
-        m_pBands->BandVect.Add(copy.release());
-    }
+    CopyBandsIn(*m_pBands, m_Id, bands);
 }
 
 void CBranch::SetBandsXml(const BandsXml& bands) {

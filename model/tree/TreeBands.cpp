@@ -41,6 +41,39 @@ int32_t DetectionFromOldEval(int32_t evalType) {
 
 } // namespace
 
+void CopyBandsOut(const BandsXml* bands, int32_t branchId, std::vector<std::unique_ptr<BandXml>>& out,
+                  bool withIgnored) {
+    if (!bands)
+        return;
+    for (int i = 0;; ++i) {
+        std::unique_ptr<BandXml> copy;
+        {
+            QMutexLocker lock(&bands->BandVect.GetLock());
+            if (i >= bands->BandVect.GetCount())
+                break;
+            const BandXml* band = bands->BandVect.GetAt(i);
+            if (band->ignore != 0 && !withIgnored)
+                continue;
+            copy = std::make_unique<BandXml>();
+            band->CopyTo(copy.get());
+        }
+        copy->branchId = branchId;
+        out.push_back(std::move(copy));
+    }
+}
+
+void CopyBandsIn(BandsXml& bands, int32_t branchId, const std::vector<std::unique_ptr<BandXml>>& list) {
+    bands.BandVect.RemoveAll();
+    for (const auto& band : list) {
+        if (!band)
+            continue;
+        auto copy = std::make_unique<BandXml>();
+        band->CopyTo(copy.get());
+        copy->branchId = branchId;
+        bands.BandVect.Add(copy.release());
+    }
+}
+
 int CollectInheritedBands(I_DB_TreeItem* item, std::vector<std::unique_ptr<BandXml>>& list,
                           int includeIgnored, int forAncestor) {
     if (!item)

@@ -8,8 +8,16 @@
 #include <vector>
 
 class BandXml;
+class BandsXml;
 class CDataCell;
 class I_DB_TreeItem;
+
+// Appends copies of the record's bands (the ignored ones only withIgnored) stamped with the
+// owner's branch id (-1 for a cell); nothing for a null record.
+void CopyBandsOut(const BandsXml* bands, int32_t branchId, std::vector<std::unique_ptr<BandXml>>& out,
+                  bool withIgnored);
+// Makes the record's bands copies of the non-null bands, stamped with the owner's branch id.
+void CopyBandsIn(BandsXml& bands, int32_t branchId, const std::vector<std::unique_ptr<BandXml>>& list);
 
 // The bands in force for an item: the ancestors' bands first (the root's), then the item's,
 // less those that an item lists in its ignored-inherited-bands text. 0 for a null item or

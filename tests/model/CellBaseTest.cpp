@@ -1,5 +1,6 @@
 // The members of every cell: construction under a parent and from a row, the row written back,
 // the settings a new cell takes, and the small operations of the base.
+#include "CellTestSupport.h"
 #include "TreeDbDouble.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
@@ -314,4 +315,215 @@ TEST(CellBase, ReportUnitsAndTheStaticIndex) {
     EXPECT_FALSE(overall.GetStaticValues(values, 3));
     EXPECT_TRUE(overall.IsDataIndexCurrent());
     EXPECT_TRUE(overall.LoadDataIndex(nullptr, 0, 100));
+}
+
+TEST(CellBase, SampleCountsOfTimeWaveforms) {
+    struct Case {
+        float freqMax;
+        float duration;
+        int64_t samples;
+    };
+    for (const Case& c : {Case{1000, 1, 4096}, Case{10000, 2, 65536}, Case{1000, 0, -1}, Case{1000, -1, -1},
+                          Case{10e6f, 1, -1}, Case{6000, 0.5f, 8192}}) {
+        SCOPED_TRACE(c.freqMax);
+        CDataCellTime cell(nullptr, nullptr);
+        cell.SetFreqMax(c.freqMax);
+        cell.SetDuration(c.duration);
+        EXPECT_EQ(cell.EstimateSampleCount(), c.samples);
+        EXPECT_EQ(cell.GetSampleCount(), c.samples);
+    }
+    CDataCellEnvTime envelope(nullptr, nullptr); // 25600 Hz envelope band, 1 s
+    EXPECT_EQ(envelope.EstimateSampleCount(), 65536);
+    CDataCellVornic vornic(nullptr, nullptr);
+    EXPECT_EQ(vornic.EstimateSampleCount(), -1); // no upper frequency
+    CDataCellEnvVornicTime envVornic(nullptr, nullptr);
+    EXPECT_EQ(envVornic.EstimateSampleCount(), -1);
+}
+
+TEST(CellBase, RecordSizeEstimatesOfNewSpectraAndWaveforms) {
+    TreeDbDouble db; // its row estimate is 0
+    struct Case {
+        CDataCell* cell;
+        bool packed;
+        bool answer;
+        int64_t bytes;
+    };
+    CDataCellSpec spectrum(&db, nullptr);
+    CDataCellTime waveform(&db, nullptr);
+    CDataCellVornic vornic(&db, nullptr);
+    CDataCellWideband overall(&db, nullptr);
+    CDataCellSpec noDb(nullptr, nullptr);
+    for (const Case& c :
+         {Case{&spectrum, true, true, 1474}, Case{&spectrum, false, true, 6240},
+          Case{&waveform, true, true, 3771}, Case{&waveform, false, true, 15975},
+          Case{&vornic, true, false, 0}, Case{&overall, true, false, 0}, Case{&noDb, true, false, 0}}) {
+        SCOPED_TRACE(c.cell->GetDataType());
+        int64_t bytes = -5;
+        EXPECT_EQ(c.cell->EstimateRecordSize(bytes, c.packed), c.answer);
+        EXPECT_EQ(bytes, c.bytes);
+    }
+}
+
+TEST(CellBase, CloudAndUnitQueries) {
+    CDataCellWideband overall(nullptr, nullptr);
+    EXPECT_TRUE(overall.CanDescribeMeasurement());
+    EXPECT_FALSE(overall.IsCloudMeasurement()); // "Cloud" 1 by default
+    overall.GetParams()->Cloud = 2;
+    EXPECT_TRUE(overall.IsCloudMeasurement());
+    CDataCellManual manual(nullptr, nullptr);
+    manual.GetParams()->Cloud = 2;
+    EXPECT_FALSE(manual.IsCloudMeasurement());
+
+    EXPECT_TRUE(overall.HasConvertibleUnit()); // mm/s, RMS
+    overall.SetDetectType(4);
+    EXPECT_FALSE(overall.HasConvertibleUnit());
+    overall.SetDetectType(5);
+    EXPECT_FALSE(overall.HasConvertibleUnit());
+    manual.SetUnit(k220::UnitUser);
+    EXPECT_FALSE(manual.HasConvertibleUnit());
+    manual.SetUnit(k220::UnitG);
+    EXPECT_TRUE(manual.HasConvertibleUnit());
+    CDataCell base(nullptr, nullptr);
+    EXPECT_FALSE(base.HasConvertibleUnit()); // undefined unit
+
+    std::vector<int32_t> bands{9};
+    base.GetOctaveBandList(bands);
+    EXPECT_TRUE(bands.empty());
+    CDataCellOctaveSpec octave(nullptr, nullptr);
+    octave.GetOctaveBandList(bands);
+    EXPECT_EQ(bands, (std::vector<int32_t>{1, 2}));
+}
+
+TEST(CellBase, ADelvanCopyTakesBothLevelFactorsOfADelvanSource) {
+    CDataCellDelvan source(nullptr, nullptr);
+    source.SetLimitLevel(2.5);
+    source.SetLimitLevelAcc(0.75);
+    CDataCellDelvan target(nullptr, nullptr);
+    target.SetLimitLevel(1.25);
+    target.SetLimitLevelAcc(1.5);
+    CDataCellSpec notDelvan(nullptr, nullptr);
+    notDelvan.SetLimitLevel(4.0);
+    target.CopySpecificSettingsFrom(&notDelvan, false);
+    EXPECT_EQ(target.GetLimitLevel(), 1.25);
+    target.CopySpecificSettingsFrom(&source, true);
+    EXPECT_EQ(target.GetLimitLevel(), 2.5);
+    EXPECT_EQ(target.GetLimitLevelAcc(), 0.75);
+    notDelvan.CopySpecificSettingsFrom(&source, false); // only Delvan cells copy anything
+    EXPECT_EQ(notDelvan.GetLimitLevel(), 4.0);
+}
+
+namespace {
+class CellThresholds : public celltest::SeverityFile {};
+} // namespace
+
+TEST_F(CellThresholds, StaticAndUltrasoundCellsGiveTheThresholdsOfTheirPacks) {
+    const auto give = [](CDataCell& cell) {
+        std::vector<std::unique_ptr<LimitsPack>> packs;
+        packs.push_back(celltest::MakeLimitsPack(4, {2, 4}, {1, 2, 3}));
+        packs.push_back(celltest::MakeLimitsPack(0, {3, 5}, {1, 2, 3}));
+        cell.AdoptLimitPacks(packs);
+    };
+    CDataCellWideband overall(&m_Db, nullptr);
+    CDataCellUltrasound ultrasound(&m_Db, nullptr);
+    CDataCellSpec spectrum(&m_Db, nullptr);
+    for (CDataCell* cell : {static_cast<CDataCell*>(&overall), static_cast<CDataCell*>(&ultrasound),
+                            static_cast<CDataCell*>(&spectrum)}) {
+        SCOPED_TRACE(cell->GetDataType());
+        give(*cell);
+        LimitThresholdSet own, set;
+        const bool built = cell->BuildOwnLimitThresholds(own);
+        EXPECT_TRUE(built);
+        EXPECT_EQ(cell->GetLimitThresholds(set), cell->GetDataType() != 7);
+        EXPECT_EQ(cell->GetOwnThresholds(set), cell->GetDataType() != 7);
+        if (cell->GetDataType() != 7) {
+            EXPECT_EQ(set.thresholds, own.thresholds);
+            EXPECT_EQ(set.levelIds, own.levelIds);
+        }
+    }
+}
+
+TEST(CellBase, OnlineSwitchesAndConfirmTimesOfTheCellParameters) {
+    CDataCellWideband cell(nullptr, nullptr);
+    EXPECT_EQ(cell.GetEnableInOnline(), 1);
+    EXPECT_TRUE(cell.SetEnableInOnline(0));
+    EXPECT_EQ(cell.GetEnableInOnline(), 0);
+    EXPECT_EQ(cell.GetButtonTrig(), 1);
+    cell.SetButtonTrig(0);
+    EXPECT_EQ(cell.GetButtonTrig(), 0);
+    EXPECT_EQ(cell.GetConfirmTime(), 0.0);
+    EXPECT_EQ(cell.GetConfirmTimeBackup(), 0.0);
+    cell.GetParams()->ConfirmDtTm = 9000.5;
+    cell.GetParams()->ConfirmDtTm_Bckp = 8000.25;
+    EXPECT_EQ(cell.GetConfirmTime(), 9000.5);
+    EXPECT_EQ(cell.GetConfirmTimeBackup(), 8000.25);
+    // They travel with the XmlParams column.
+    CellRec row;
+    cell.FillDbRow(row);
+    std::unique_ptr<CDataCell> back(CreateDataCellFromRow(nullptr, row));
+    EXPECT_EQ(back->GetEnableInOnline(), 0);
+    EXPECT_EQ(back->GetButtonTrig(), 0);
+    EXPECT_EQ(back->GetConfirmTime(), 9000.5);
+}
+
+TEST(CellBase, ARowWhoseParametersLackStatExportReportsTwo) {
+    CDataCellSpec cell(nullptr, nullptr);
+    EXPECT_EQ(cell.GetStatExport(), 1); // a new cell
+    CellRec row;
+    cell.FillDbRow(row);
+    const QString item = QStringLiteral("<StatExport>1</StatExport>");
+    ASSERT_TRUE(row.XmlParams.contains(item)) << row.XmlParams.toStdString();
+    row.XmlParams.remove(item);
+    std::unique_ptr<CDataCell> stored(CreateDataCellFromRow(nullptr, row));
+    EXPECT_EQ(stored->GetStatExport(), 2);
+}
+
+TEST(CellBase, TheCellsOwnBandsAreCopiedInAndOut) {
+    CDataCellSpec cell(nullptr, nullptr);
+    cell.SetId(31);
+    std::vector<std::unique_ptr<BandXml>> bands;
+    for (const char* guid : {"g-1X", "g-2X"}) {
+        auto band = std::make_unique<BandXml>();
+        band->guid = QString::fromLatin1(guid);
+        band->branchId = 5;
+        bands.push_back(std::move(band));
+    }
+    bands[1]->ignore = 1;
+    bands.push_back(nullptr);
+    cell.SetBands(bands);
+    bands[0]->guid = QStringLiteral("changed later"); // the cell holds copies
+
+    std::vector<std::unique_ptr<BandXml>> out;
+    cell.GetBands(out, false);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0]->guid, QStringLiteral("g-1X"));
+    EXPECT_EQ(out[0]->branchId, -1);
+    out.clear();
+    cell.GetBands(out, true);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1]->guid, QStringLiteral("g-2X"));
+
+    std::unique_ptr<BandsXml> copy(cell.GetBandsCopy());
+    ASSERT_EQ(copy->BandVect.GetCount(), 2);
+    copy->BandVect.RemoveAll();
+    out.clear();
+    cell.GetBands(out, true);
+    EXPECT_EQ(out.size(), 2u);
+
+    cell.SetBandsXml(*copy);
+    out.clear();
+    cell.GetBands(out, true);
+    EXPECT_TRUE(out.empty());
+    CellRec row;
+    cell.FillDbRow(row);
+    std::unique_ptr<BandsXml> none(cell.GetBandsCopy());
+    EXPECT_EQ(row.Bands, none->ToText());
+}
+
+TEST(CellBase, TheRegulatorSlotGivesACopyOfTheCellsRegulator) {
+    CDataCellWideband cell(nullptr, nullptr);
+    cell.GetParams()->Regulator->saveIntervalSec = 900;
+    std::unique_ptr<XmlRegulator> copy(cell.CloneRegulatorParams());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->saveIntervalSec, 900);
+    EXPECT_NE(copy.get(), cell.GetParams()->Regulator);
 }

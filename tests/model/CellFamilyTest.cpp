@@ -157,6 +157,7 @@ const std::vector<FamilyRow>& Family() {
 }
 
 const std::set<int32_t> kNotOnline = {16, 19, 21, 31, 32, 47};
+const std::set<int32_t> kWithoutUnit = {16, 18, 19, 20, 21, 22, 23, 25, 26, 31, 32};
 
 void ExpectPredicates(CDataCell* cell, int32_t code) {
     for (const NamedPredicate& p : Predicates()) {
@@ -190,6 +191,8 @@ TEST(CellFamily, EveryCodeMakesItsLeafWithItsAnswers) {
             EXPECT_EQ(cell->GetItemKind(), TREE_ITEM_DATA_CELL);
             ExpectPredicates(cell, r.code);
             EXPECT_EQ(cell->SupportsOnline(), kNotOnline.count(r.code) == 0);
+            // Every type with a unit may have it edited, except the infrared temperature.
+            EXPECT_EQ(cell->IsUnitEditable(), kWithoutUnit.count(r.code) == 0 && r.code != 24);
             EXPECT_EQ(cell->AsDynamic() != nullptr, cell->IsDynamic());
         }
         EXPECT_EQ(GetMeasParamRecordSize(r.code), r.recordSize);
@@ -235,6 +238,7 @@ TEST(CellFamily, TheBaseAndTheBranchesAnswerNoTypeAndOnlyTheirOwnKind) {
             EXPECT_EQ((cell.get()->*p.query)(), c.trueKinds.count(p.name) == 1) << p.name;
         EXPECT_EQ(cell->CloneEmpty(nullptr, nullptr), nullptr);
         EXPECT_TRUE(cell->SupportsOnline());
+        EXPECT_FALSE(cell->IsUnitEditable());
     }
 }
 
@@ -264,4 +268,36 @@ TEST(CellFamily, CloneEmptyMakesANewUnlinkedCellOfTheSameLeafWithTheDefaults) {
         EXPECT_EQ(cloneRow.MeasConditions, freshRow.MeasConditions);
         EXPECT_EQ(cloneRow.MeasConditions, GetDefaultMeasParamBlock(r.code));
     }
+}
+
+TEST(CellFamily, AccumulatingCellsAreTheDensitiesMinMaxDelvanAndFrequencyResponse) {
+    const std::set<int32_t> accumulating = {22, 23, 35, 36, 37, 38, 39, 40, 41, 42, 43};
+    for (int32_t code = 1; code <= 50; ++code) {
+        SCOPED_TRACE(code);
+        std::unique_ptr<CDataCell> cell(CreateNewDataCell(code, nullptr, nullptr));
+        EXPECT_EQ(cell->IsNotAccumulating(), accumulating.count(code) == 0);
+        EXPECT_EQ(cell->IsDensityCell(), cell->IsDensity());
+    }
+    CDataCellDensity branch(nullptr, nullptr);
+    EXPECT_TRUE(branch.IsDensityCell());
+    EXPECT_FALSE(branch.IsNotAccumulating());
+    CDataCell base(nullptr, nullptr);
+    EXPECT_TRUE(base.IsNotAccumulating());
+}
+
+TEST(CellFamily, CloneEmptyOfACellWithAChangedUnitHasTheDefaultUnit) {
+    CDataCellSpec spectrum(nullptr, nullptr);
+    const k220::PhysicalUnit defaultUnit = spectrum.GetUnit();
+    EXPECT_TRUE(k220::UnitsEqual(defaultUnit, k220::UnitMmPerS));
+    spectrum.SetUnit(k220::UnitIps);
+    spectrum.SetLines(400);
+    ASSERT_TRUE(k220::UnitsEqual(spectrum.GetUnit(), k220::UnitIps));
+    std::unique_ptr<CDataCell> clone(spectrum.CloneEmpty(nullptr, nullptr));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_TRUE(k220::UnitsEqual(clone->GetUnit(), defaultUnit));
+    EXPECT_EQ(clone->GetLines(), 1600);
+    MeasParamBlock cloneBlock{}, freshBlock{};
+    ASSERT_TRUE(clone->GetMeasParamBlock(cloneBlock));
+    ASSERT_TRUE(CDataCellSpec(nullptr, nullptr).GetMeasParamBlock(freshBlock));
+    EXPECT_EQ(cloneBlock, freshBlock);
 }
