@@ -544,11 +544,11 @@ TEST(CellParams, OctaveAveragingTakesOnlyLinearOrPeakHold) {
 TEST(CellParams, RecordingChannelSwitches) {
     auto recordingp = NewCell(16);
     CDataCell& recording = *recordingp;
-    EXPECT_TRUE(CDataCell::SetChannelFlag(&recording, 3, 0, true));
-    EXPECT_TRUE(CDataCell::SetChannelFlag(&recording, 0, 1, false));
-    EXPECT_TRUE(CDataCell::SetChannelFlag(&recording, 1, 1, true));
-    EXPECT_FALSE(CDataCell::SetChannelFlag(&recording, 4, 1, true));
-    EXPECT_FALSE(CDataCell::SetChannelFlag(&recording, -1, 1, true));
+    EXPECT_TRUE(CDataCellRecord::SetChannelFlag(&recording, 3, 0, true));
+    EXPECT_TRUE(CDataCellRecord::SetChannelFlag(&recording, 0, 1, false));
+    EXPECT_TRUE(CDataCellRecord::SetChannelFlag(&recording, 1, 1, true));
+    EXPECT_FALSE(CDataCellRecord::SetChannelFlag(&recording, 4, 1, true));
+    EXPECT_FALSE(CDataCellRecord::SetChannelFlag(&recording, -1, 1, true));
     const uint8_t expected[8] = {0, 0, 1, 0, 0, 0, 0, 1};
     EXPECT_EQ(std::memcmp(BlockOf(recording).data() + 4, expected, 8), 0);
     EXPECT_EQ(recording.GetDuration(), 20.0f);
