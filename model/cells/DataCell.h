@@ -197,7 +197,8 @@ public:
         return false;
     }
     virtual bool IsMeasurementDue() { return false; }
-    virtual int32_t GetViewType() const { return 0; }
+    // ViewDetectTp of the display record; 1 for 0 when a default is asked for.
+    virtual int32_t GetViewType(bool askDefault) const { return GetViewDetectType(askDefault); }
     // The cell holds stored data in the time range; the stored-data layer answers it.
     virtual bool HasDataInRange(const FILETIME& from, const FILETIME& to) {
         (void)from;
@@ -621,6 +622,8 @@ public:
     // Online units may measure the cell.
     virtual bool SupportsOnline() const { return true; }
     virtual bool IsNotAccumulating() const { return !HasAccumDuration(); }
+    // The default regulator of the cell's unit, then the cell is saved; answers the save.
+    virtual bool SetDefaultRegulator() { return ResetRegulatorToDefault(); }
     virtual void GetOctaveBandList(std::vector<int32_t>& bands) const { bands.clear(); }
     // The estimated stored bytes of one record; false for a cell whose records cannot be sized.
     virtual bool EstimateRecordSize(int64_t& bytes, bool packed) {

@@ -152,6 +152,10 @@ class CDataCellBalancing : public CDataCellBinType {
     ORVEX_DATA_CELL_LEAF(CDataCellBalancing, CDataCellBinType, 21)
     bool IsBalancing() const override { return true; }
     bool SupportsOnline() const override { return false; }
+    bool GetBalancingFiles(std::vector<BalancingFileInfo>& files) const { return ListBalancingFiles(files); }
+    bool ReadBalancingFile(int itemId, uint8_t*& data, int& size) const {
+        return ReadBalancingFileData(itemId, data, size);
+    }
 };
 
 class CDataCellFResp : public CDataCellDynamic {

@@ -376,7 +376,7 @@ TEST_F(SeverityFile, DefaultRegulatorByUnitAnswersTheSave) {
     TestCell failing(&m_Db, 7);
     failing.saveResult = false;
     failing.GetParams()->Regulator->saveIntervalSec = 5;
-    EXPECT_FALSE(failing.ResetRegulatorToDefault());
+    EXPECT_FALSE(failing.SetDefaultRegulator());
     EXPECT_EQ(failing.GetParams()->Regulator->saveIntervalSec, 21600);
 }
 
@@ -446,8 +446,8 @@ TEST_F(SeverityFile, SavingControlCellAndMachineRunThreshold) {
     EXPECT_EQ(copy->specHipass, 0);
     copy->specHipass = 5;
     EXPECT_EQ(loop.GetRegulatorSpecHighPass(), 0);
-    EXPECT_EQ(loop.GetViewDetectType(false), 0);
-    EXPECT_EQ(loop.GetViewDetectType(true), 1);
+    EXPECT_EQ(loop.GetViewType(false), 0);
+    EXPECT_EQ(loop.GetViewType(true), 1);
 }
 
 TEST_F(SeverityFile, RowColumnsAreReadOneByOne) {
@@ -520,7 +520,7 @@ TEST_F(SeverityFile, BalancingFilesListedInTimeOrderAndReadBack) {
         item.XmlInfo = description.ToText();
         ASSERT_TRUE(m_Db.SaveCellBinaryItem(40, item));
     }
-    ASSERT_TRUE(cell.ListBalancingFiles(files));
+    ASSERT_TRUE(cell.GetBalancingFiles(files));
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].Time.day, 3);
     EXPECT_EQ(files[0].Note, QStringLiteral("note 1"));
@@ -533,7 +533,7 @@ TEST_F(SeverityFile, BalancingFilesListedInTimeOrderAndReadBack) {
     std::unique_ptr<uint8_t[]> owned(data);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(data), size), bytes[1]);
     uint8_t* none = nullptr;
-    EXPECT_FALSE(cell.ReadBalancingFileData(0, none, size));
-    EXPECT_FALSE(cell.ReadBalancingFileData(-3, none, size));
+    EXPECT_FALSE(cell.ReadBalancingFile(0, none, size));
+    EXPECT_FALSE(cell.ReadBalancingFile(-3, none, size));
     EXPECT_EQ(none, nullptr);
 }
