@@ -299,8 +299,4 @@ QPixmap StripPixmap(int strip, int index, int size, const QString& text) {
     return PlaceholderPixmap(text, size);
 }
 
-int RenderedStripImageCount() {
-    return int(Cache().pixmaps.size());
-}
-
 } // namespace platform::ui

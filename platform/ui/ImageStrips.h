@@ -44,7 +44,4 @@ QPixmap StripPixmap(int strip, int index, int size, const QString& text);
 // The placeholder drawn for a missing icon.
 QPixmap PlaceholderPixmap(const QString& text, int size);
 
-// How many distinct images have been rendered so far (the lazy rendering shows in it).
-int RenderedStripImageCount();
-
 } // namespace platform::ui

@@ -187,15 +187,6 @@ void CollectByID(RibbonElement* element, uint32_t id, std::vector<RibbonElement*
         CollectByID(element->GetSubItem(i), id, out);
 }
 
-RibbonElement* FindInElement(RibbonElement* element, uint32_t id) {
-    if (element->GetID() == id)
-        return element;
-    for (int i = 0; i < element->GetSubItemCount(); ++i)
-        if (RibbonElement* found = FindInElement(element->GetSubItem(i), id))
-            return found;
-    return nullptr;
-}
-
 } // namespace
 
 RibbonBar::RibbonBar(QWidget* parent) : QWidget(parent) {
@@ -232,6 +223,9 @@ RibbonBar::RibbonBar(QWidget* parent) : QWidget(parent) {
     m_stack->setObjectName(QStringLiteral("ribbonPage"));
     m_stack->setAutoFillBackground(true);
     m_stack->setBackgroundRole(QPalette::Button);
+    // The page never widens the frame: panels collapse instead.
+    m_stack->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_tabRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m_stack);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
@@ -439,7 +433,9 @@ void RibbonBar::DropPage(RibbonCategory* category) {
     if (QWidget* page = it->second) {
         m_stack->removeWidget(page);
         page->hide();
-        // Later: the page may be inside one of its own widgets' events.
+        // Out of the bar at once, so look-ups by id find only live widgets; deleted later,
+        // since the page may be inside one of its own widgets' events.
+        page->setParent(nullptr);
         page->deleteLater();
     }
     m_pages.erase(it);
@@ -602,7 +598,7 @@ RibbonElement* RibbonBar::FindByID(uint32_t id) const {
         if (RibbonElement* found = category->FindByID(id))
             return found;
     for (const auto& element : m_tabElements)
-        if (RibbonElement* found = FindInElement(element.get(), id))
+        if (RibbonElement* found = element->FindByID(id))
             return found;
     return nullptr;
 }

@@ -169,7 +169,7 @@ private:
     ContextMenuHook m_contextMenuHook;
 
     bool m_toolTips = false;
-    bool m_keyTips = true;
+    bool m_keyTips = false;
     bool m_keyTipMode = false;
     bool m_altAlone = false;
     QString m_keyTipTyped;

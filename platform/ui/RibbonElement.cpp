@@ -87,6 +87,15 @@ RibbonElement* RibbonElement::GetSubItem(int index) const {
     return index >= 0 && index < int(m_subItems.size()) ? m_subItems[size_t(index)].get() : nullptr;
 }
 
+RibbonElement* RibbonElement::FindByID(uint32_t id) {
+    if (m_id == id)
+        return this;
+    for (const auto& sub : m_subItems)
+        if (RibbonElement* found = sub->FindByID(id))
+            return found;
+    return nullptr;
+}
+
 void RibbonElement::SetParents(RibbonPanel* panel, RibbonElement* parentElement) {
     m_panel = panel;
     m_parentElement = parentElement;
@@ -288,22 +297,9 @@ int RibbonPanel::IndexOf(const RibbonElement* element) const {
     return -1;
 }
 
-namespace {
-
-RibbonElement* FindIn(RibbonElement* element, uint32_t id) {
-    if (element->GetID() == id)
-        return element;
-    for (int i = 0; i < element->GetSubItemCount(); ++i)
-        if (RibbonElement* found = FindIn(element->GetSubItem(i), id))
-            return found;
-    return nullptr;
-}
-
-} // namespace
-
 RibbonElement* RibbonPanel::FindByID(uint32_t id) const {
     for (const auto& element : m_elements)
-        if (RibbonElement* found = FindIn(element.get(), id))
+        if (RibbonElement* found = element->FindByID(id))
             return found;
     return nullptr;
 }

@@ -58,6 +58,8 @@ public:
     bool RemoveSubItem(int index);
     int GetSubItemCount() const { return int(m_subItems.size()); }
     RibbonElement* GetSubItem(int index) const;
+    // This element when it has the id, else the first sub-item with it, depth first.
+    RibbonElement* FindByID(uint32_t id);
 
     // The panel the element (or its top element) sits in, its parent element when it is a
     // sub-item, its category and bar; null where there is none.
