@@ -47,13 +47,27 @@ bool OpensMenuOnly(const RibbonElement& element) {
            element.GetKind() == RibbonElementKind::MenuButton || !element.IsDefaultCommand();
 }
 
+// The strip an element's image comes from: its category's; in a category without strips
+// (the favourites tab) that of the element it was copied from. -1: none.
+int StripOf(const RibbonElement& element, bool large) {
+    const RibbonElement* top = &element;
+    while (top->GetParentElement())
+        top = top->GetParentElement();
+    for (const RibbonElement* e : {top, static_cast<const RibbonElement*>(top->GetOriginal())}) {
+        const RibbonCategory* category = e ? e->GetParentCategory() : nullptr;
+        const int strip = !category ? -1 : large ? category->GetLargeStrip() : category->GetSmallStrip();
+        if (strip >= 0)
+            return strip;
+    }
+    return -1;
+}
+
 QPixmap ElementPixmap(const RibbonElement& element, bool large) {
-    const RibbonCategory* category = element.GetParentCategory();
+    const int strip = StripOf(element, large);
     const int index = element.GetImageIndex(large);
-    if (!category || index < 0)
+    if (strip < 0 || index < 0)
         return {};
-    return StripPixmap(large ? category->GetLargeStrip() : category->GetSmallStrip(), index,
-                       large ? kLargeImageSize : kSmallImageSize, element.GetText());
+    return StripPixmap(strip, index, large ? kLargeImageSize : kSmallImageSize, element.GetText());
 }
 
 // A button of the ribbon. It paints hover, pressed and checked with the look's palette
@@ -575,7 +589,6 @@ QWidget* RibbonBar::BuildElementWidget(RibbonElement& element, const RibbonCateg
 
 void RibbonBar::WatchWidget(QWidget* widget) {
     widget->installEventFilter(this);
-    widget->setPalette(widget->palette());
 }
 
 RibbonElement* RibbonBar::AddToTabs(std::unique_ptr<RibbonElement> element) {
@@ -707,14 +720,11 @@ void RibbonBar::FillMenu(QMenu* menu, RibbonElement& parent) {
     menu->clear();
     qDeleteAll(oldMenus);
     delete menu->findChild<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly);
-    const RibbonCategory* category = parent.GetParentCategory();
     for (int i = 0; i < parent.GetSubItemCount(); ++i) {
         RibbonElement& sub = *parent.GetSubItem(i);
         UpdateElement(sub);
-        QIcon icon;
-        if (category && sub.GetImageIndex(false) >= 0)
-            icon = QIcon(StripPixmap(category->GetSmallStrip(), sub.GetImageIndex(false), kSmallImageSize,
-                                     sub.GetText()));
+        const QPixmap pixmap = ElementPixmap(sub, false);
+        const QIcon icon = pixmap.isNull() ? QIcon() : QIcon(pixmap);
         if (sub.GetSubItemCount() > 0) {
             auto* subMenu = new QMenu(sub.GetText(), menu);
             subMenu->setIcon(icon);
@@ -957,8 +967,18 @@ bool RibbonBar::HandleToolTip(QObject* watched, QEvent* event) {
     return true;
 }
 
+bool RibbonBar::IsOwnObject(const QObject* object) const {
+    for (; object; object = object->parent())
+        if (object == this)
+            return true;
+    return false;
+}
+
 bool RibbonBar::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
+    // The filter also sits on the application for the key tips: only our widgets and menus
+    // get the ribbon's tooltips and right-click.
+    const bool own = IsOwnObject(watched);
+    switch (own ? event->type() : QEvent::None) {
     case QEvent::ToolTip:
         return HandleToolTip(watched, event);
     case QEvent::ContextMenu: {

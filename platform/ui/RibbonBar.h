@@ -143,6 +143,7 @@ private:
     void ApplyLookToWidget(QWidget* widget, QPalette::ColorRole background, QPalette::ColorRole text);
     bool HandleToolTip(QObject* watched, QEvent* event);
     void WatchWidget(QWidget* widget);
+    bool IsOwnObject(const QObject* object) const;
 
     std::vector<std::unique_ptr<RibbonCategory>> m_categories;
     std::vector<std::unique_ptr<RibbonElement>> m_tabElements;

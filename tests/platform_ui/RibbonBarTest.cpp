@@ -438,6 +438,21 @@ TEST_F(RibbonBarTest, TheLookPaletteColoursTabRowPageAndCaptions) {
     auto* caption = bar->GetPageWidget(tree)->findChildren<QLabel*>("panelCaption").value(0);
     const QPoint captionPoint = caption->mapTo(bar, QPoint(1, caption->height() / 2));
     EXPECT_EQ(QColor(image.pixel(captionPoint)), blue.color(QPalette::Midlight));
+
+    // A highlighted element (its context menu open) shows the hover colour, a checked one the
+    // pressed colour; both come from the palette.
+    blue.setColor(QPalette::Highlight, QColor(0xff, 0xe0, 0x8f));
+    blue.setColor(QPalette::Dark, QColor(0xf0, 0xa0, 0x40));
+    bar->SetLookPalette(blue);
+    bar->FindByID(33339)->SetHighlighted(true);
+    QWidget* expand = Widget(33339);
+    const QPoint corner = expand->mapTo(bar, QPoint(1, 1));
+    EXPECT_EQ(QColor(bar->grab().toImage().pixel(corner)), blue.color(QPalette::Highlight));
+    bar->FindByID(33339)->SetHighlighted(false);
+    bar->FindByID(33339)->SetCheck(1);
+    EXPECT_EQ(QColor(bar->grab().toImage().pixel(corner)), blue.color(QPalette::Dark));
+    bar->FindByID(33339)->SetCheck(0);
+    EXPECT_EQ(QColor(bar->grab().toImage().pixel(corner)), blue.color(QPalette::Button));
 }
 
 TEST_F(RibbonBarTest, HiddenCategoriesLeaveTheTabRowAndARefusedSwitchKeepsTheTab) {
@@ -556,4 +571,15 @@ TEST_F(RibbonBarTest, ChangesAfterTheBuildReachTheWidgets) {
     QTest::qWait(20);
     EXPECT_EQ(Widget(57634), nullptr);
     EXPECT_EQ(bar->FindByID(57634), nullptr);
+
+    // A copy in a tab without strips (the favourites) draws its source's image.
+    RibbonCategory* fav = bar->AddCategory("Favourites", -1, -1, 0);
+    RibbonElement* source = bar->FindByID(33339);
+    RibbonElement* favCopy = fav->AddPanel("Edit")->Add(source->Clone());
+    favCopy->SetOriginal(source);
+    ASSERT_TRUE(bar->SetActiveCategory(fav));
+    auto* favButton = bar->GetPageWidget(fav)->findChild<QToolButton*>("33339");
+    ASSERT_NE(favButton, nullptr);
+    EXPECT_EQ(favButton->icon().pixmap(32).toImage(), StripPixmap(386, 10, 32, "Open Everything").toImage());
+    ASSERT_TRUE(bar->SetActiveCategory(tree));
 }
