@@ -2,6 +2,10 @@
 // missing one draws our placeholder.
 #include "platform/ui/ImageStrips.h"
 
+#include "core/ProgramLog.h"
+#include "platform/Utf16Le.h"
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QIcon>
@@ -71,4 +75,16 @@ TEST(RibbonStripsTest, MissingImageDrawsThePlaceholderAndNoImageDrawsNothing) {
     EXPECT_FALSE(StripImageResolves(999, 0));
     // Placeholders differ by letter.
     EXPECT_NE(PlaceholderPixmap("A", 16).toImage(), PlaceholderPixmap("B", 16).toImage());
+}
+
+TEST(RibbonStripsTest, AMissingNameIsLoggedOnce) {
+    InitLog();
+    StripPixmap(488, 97, kSmallImageSize, "Report");
+    StripPixmap(488, 97, kLargeImageSize, "Report");
+    StripPixmap(489, 97, kSmallImageSize, "Report");
+    CloseLog();
+    const QByteArray bytes = testsupport::ReadBytes(GetLogFilePath());
+    const QString log = platform::FromUtf16Le(bytes.constData(), bytes.size());
+    EXPECT_EQ(log.count("strip 488 image 97"), 1) << log.toStdString();
+    EXPECT_EQ(log.count("strip 489 image 97"), 1) << log.toStdString();
 }
