@@ -369,6 +369,9 @@ bool RibbonBar::SetActiveCategory(RibbonCategory* category, bool) {
 
 void RibbonBar::ActivateCategory(RibbonCategory* category) {
     EndKeyTipMode();
+    if (m_activeDirty && m_active)
+        DropPage(m_active);
+    m_activeDirty = false;
     m_active = category;
     if (category) {
         m_stack->setCurrentWidget(EnsurePage(category));
@@ -409,10 +412,12 @@ void RibbonBar::CategoryRenamed(RibbonCategory& category) {
 void RibbonBar::CategoryChanged(RibbonCategory& category) {
     if (m_openPanelPopup && m_openPanel && m_openPanel->GetParentCategory() == &category)
         m_openPanelPopup->close();
-    if (&category == m_active)
+    if (&category == m_active) {
+        m_activeDirty = true;
         ScheduleRelayout();
-    else
+    } else {
         DropPage(&category);
+    }
 }
 
 void RibbonBar::ScheduleRelayout() {
@@ -430,7 +435,9 @@ void RibbonBar::RecalcLayout() {
     RebuildTabs();
     if (!m_active)
         return;
-    DropPage(m_active);
+    if (m_activeDirty)
+        DropPage(m_active);
+    m_activeDirty = false;
     m_stack->setCurrentWidget(EnsurePage(m_active));
     ApplyCollapse();
 }

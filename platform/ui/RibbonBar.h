@@ -72,8 +72,9 @@ public:
     // Every element with the id, in the same order.
     std::vector<RibbonElement*> FindAllByID(uint32_t id) const;
 
-    // Builds the active page again and lays it out (collapsing panels from the right when it
-    // is wider than the bar); other pages are built again when next shown.
+    // Builds the active page again where its panels or elements changed since it was built,
+    // and lays it out (collapsing panels from the right when it is wider than the bar); other
+    // pages are built again when next shown.
     void RecalcLayout();
 
     void SetDispatchHandler(DispatchHandler handler) { m_dispatch = std::move(handler); }
@@ -164,6 +165,7 @@ private:
     RibbonPanel* m_openPanel = nullptr;
     bool m_syncingTabs = false;
     bool m_relayoutPending = false;
+    bool m_activeDirty = false; // the active page shows an older model
 
     DispatchHandler m_dispatch;
     UpdateHandler m_update;

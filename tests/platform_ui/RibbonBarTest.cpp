@@ -545,6 +545,10 @@ TEST_F(RibbonBarTest, PanelsCollapseFromTheRightIntoButtonsThatOpenThePanel) {
 }
 
 TEST_F(RibbonBarTest, ChangesAfterTheBuildReachTheWidgets) {
+    // Without a change the layout keeps the page's widgets (and any open drop-down).
+    QWidget* before = Widget(33339);
+    bar->RecalcLayout();
+    EXPECT_EQ(Widget(33339), before);
     // New sub-items make a plain button a split button; removing them makes it plain again.
     RibbonElement* expandAll = bar->FindByID(33339);
     expandAll->AddSubItem(Make(RibbonElementKind::Button, 50000, "One"));
