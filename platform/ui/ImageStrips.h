@@ -9,6 +9,7 @@
 // The ribbon's image strips: each strip id of the main frame's tabs is a list of icon names of
 // the installed Breeze theme, by image index. The icons are read from the theme at run time and
 // rendered on first use; a name the theme lacks draws a placeholder of ours (logged once).
+// GUI thread only.
 
 namespace platform::ui {
 
