@@ -1,5 +1,6 @@
 #include "platform/ui/RibbonBar.h"
 
+#include "platform/ui/AppLook.h"
 #include "platform/ui/ImageStrips.h"
 
 #include <QActionGroup>
@@ -536,8 +537,8 @@ QWidget* RibbonBar::BuildPanelWidget(RibbonPanel& panel, QWidget* parent) {
     caption->setObjectName(QStringLiteral("panelCaption"));
     caption->setAlignment(Qt::AlignCenter);
     caption->setAutoFillBackground(true);
-    caption->setBackgroundRole(QPalette::Midlight);
-    caption->setForegroundRole(QPalette::ButtonText);
+    caption->setBackgroundRole(RibbonRoles::kPanelCaption);
+    caption->setForegroundRole(RibbonRoles::kPanelCaptionText);
     layout->addWidget(caption);
     return widget;
 }

@@ -24,7 +24,7 @@ class QTimer;
 // the update handler, the right-click menu from the context-menu hook.
 //
 // Colours come from the look's palette (SetLookPalette), by role: Window/WindowText the tab
-// row, Button/ButtonText the page and the active tab, Midlight the panel captions'
+// row, Button/ButtonText the page and the active tab, Mid the panel captions'
 // background, Highlight/HighlightedText hover, Dark pressed and checked, ToolTipBase and
 // ToolTipText the tooltips and key tips.
 

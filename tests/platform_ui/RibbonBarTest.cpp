@@ -425,7 +425,7 @@ TEST_F(RibbonBarTest, TheLookPaletteColoursTabRowPageAndCaptions) {
     QPalette blue;
     blue.setColor(QPalette::Window, QColor(0xbf, 0xdb, 0xff));
     blue.setColor(QPalette::Button, QColor(0xdb, 0xe8, 0xf8));
-    blue.setColor(QPalette::Midlight, QColor(0xc2, 0xd8, 0xf1));
+    blue.setColor(QPalette::Mid, QColor(0xc2, 0xd8, 0xf1));
     bar->SetLookPalette(blue);
     QTest::qWait(10);
     const QImage image = bar->grab().toImage();
@@ -437,7 +437,7 @@ TEST_F(RibbonBarTest, TheLookPaletteColoursTabRowPageAndCaptions) {
     EXPECT_EQ(QColor(image.pixel(pagePoint)), blue.color(QPalette::Button));
     auto* caption = bar->GetPageWidget(tree)->findChildren<QLabel*>("panelCaption").value(0);
     const QPoint captionPoint = caption->mapTo(bar, QPoint(1, caption->height() / 2));
-    EXPECT_EQ(QColor(image.pixel(captionPoint)), blue.color(QPalette::Midlight));
+    EXPECT_EQ(QColor(image.pixel(captionPoint)), blue.color(QPalette::Mid));
 
     // A highlighted element (its context menu open) shows the hover colour, a checked one the
     // pressed colour; both come from the palette.
