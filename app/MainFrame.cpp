@@ -3,6 +3,8 @@
 #include "app/ProgramIcon.h"
 #include "platform/ui/App.h"
 
+#include <QCoreApplication>
+
 CMainFrame::CMainFrame(const QString& fileArgument) : m_fileArgument(fileArgument) {}
 
 bool CMainFrame::PreCreateWindow(FrameCreateParams& cs) {
@@ -38,6 +40,10 @@ bool CMainFrame::OnCopyData(uintptr_t dwData, const QByteArray& bytes) {
 void CMainFrame::OnDestroy() {
     SavePlacement();
     MdiFrame::OnDestroy();
+    // The main window's end ends the program, also when it was hidden first (a restart),
+    // which Qt's last-window rule would not count.
+    if (platform::ui::App* app = platform::ui::App::Instance(); app && app->GetMainWnd() == this)
+        QCoreApplication::exit(0);
 }
 
 void CMainFrame::SavePlacement() {
