@@ -134,15 +134,20 @@ void StartPoll() {
     poll->start(20);
 }
 
-// The start-up as main runs it, without arguments; Run's result.
-int RunProgram() {
+// The start-up as main runs it, with the arguments; Run's result.
+int RunProgram(const QStringList& arguments = {}) {
     SetProcessExitFunction([](int code) { g_seen.exitCode = code; });
     qAddPreRoutine(StartPoll);
-    QByteArray program = QFile::encodeName(GetModuleFilePath());
-    int argc = 1;
-    char* argv[] = {program.data(), nullptr};
+    std::vector<QByteArray> texts{QFile::encodeName(GetModuleFilePath())};
+    for (const QString& argument : arguments)
+        texts.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    int argc = int(texts.size());
     CPallixApp app;
-    return app.Run(argc, argv);
+    return app.Run(argc, argv.data());
 }
 
 // A launcher that records the detached starts, and whether the lock was free at that moment.
@@ -288,6 +293,18 @@ STARTUP_CASE(ElevatedRestartStartsAfterTheLockIsFree) {
     EXPECT_TRUE(launcher.lockFreeAtStart[0]);
 }
 
+STARTUP_CASE(MalformedAiOptionEndsTheStartUp) {
+    g_whenRunning = [](CPallixApp& app) {
+        ADD_FAILURE() << "the frame came up";
+        app.CloseMainWindow();
+    };
+    RunProgram({"-ai(1,", "0)"});
+    EXPECT_EQ(g_seen.exitCode, 1);
+    EXPECT_FALSE(g_seen.loopRan);
+    EXPECT_FALSE(QCoreApplication::instance());
+    EXPECT_FALSE(QFile::exists(GetModuleFolder() + "ai.ini"));
+}
+
 // ---- The parent's side ----
 
 class StartupTest : public ::testing::Test {
@@ -365,6 +382,15 @@ TEST_F(StartupTest, WithoutEnglishFileEndsWithCode0) {
     WriteCfg("[Other_v2]\r\nInfoDlgOnStartup=0\r\n");
     RunCase("WithoutEnglishFileEndsWithCode0");
     EXPECT_TRUE(Log().contains("Orvex Stop..."));
+}
+
+// The option's exit ends the start-up there, before the settings and the application.
+TEST_F(StartupTest, MalformedAiOptionEndsTheStartUp) {
+    RunCase("MalformedAiOptionEndsTheStartUp");
+    const QString log = Log();
+    EXPECT_TRUE(log.contains("AICFG Parsed :2 ?")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Orvex Stop...")) << "the log is closed before the exit";
+    EXPECT_FALSE(QFile::exists(m_data + "/cfg.ini"));
 }
 
 TEST_F(StartupTest, DpiAwarenessOutsideItsRangeSetsNothing) {
