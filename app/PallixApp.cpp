@@ -166,7 +166,8 @@ bool CPallixApp::RunStartup() {
              GetWindowsUserName());
 
     // 2. The elevated instance that stores the AI values ends here.
-    HandleAiOption(GetArguments().join(QLatin1Char(' ')));
+    if (HandleAiOption(GetArguments().join(QLatin1Char(' '))))
+        return false;
 
     // 4. The scaling policy, which Qt takes only before its application exists.
     if (const auto policy = DpiRoundingPolicy(settings.ReadDpiAwarenessSetting()))
@@ -415,10 +416,10 @@ QString FileArgumentFromArguments(const QStringList& arguments) {
     return {};
 }
 
-void HandleAiOption(const QString& commandLine) {
+bool HandleAiOption(const QString& commandLine) {
     const qsizetype at = commandLine.indexOf(QLatin1String("-ai("));
     if (at < 0)
-        return;
+        return false;
     int enabled = 0, userChange = 0, level = 0;
     // The blank of the pattern matches any white space, also none, as the Windows scanner does.
     const int read = std::sscanf(commandLine.mid(at).toUtf8().constData(), "-ai(%d, %d,%d)", &enabled,
@@ -427,18 +428,19 @@ void HandleAiOption(const QString& commandLine) {
         WriteLog(QStringLiteral("AICFG Parsed :%d ?"), std::max(read, 0));
         CloseLog();
         ExitProgramProcess(1);
-        return;
+        return true;
     }
     WriteLog(QStringLiteral("AICFG (%d,%d,%d)"), enabled, userChange, level);
     if (!IsProcessElevated()) {
         WriteLog(QStringLiteral("User is not an admin!"));
         ExitProgramProcess(1);
-        return;
+        return true;
     }
     StoreAiConfig(g_UserGlobalSettings, enabled != 0 ? 1 : 0, userChange != 0 ? 1 : 0, level);
     SetPellanContext(g_UserGlobalSettings, level);
     CloseLog();
     ExitProgramProcess(0);
+    return true;
 }
 
 void SetProcessExitFunction(ProcessExitFunction exitFunction) {

@@ -89,8 +89,9 @@ std::optional<Qt::HighDpiScaleFactorRoundingPolicy> DpiRoundingPolicy(int dpiAwa
 QString FileArgumentFromArguments(const QStringList& arguments);
 
 // The "-ai(" option of the command line (program path and arguments joined by blanks): when
-// present, stores the AI assistant values (elevated only) and ends the process.
-void HandleAiOption(const QString& commandLine);
+// present, stores the AI assistant values (elevated only) and ends the process; true then,
+// for an exit function that a test put in place and that returns.
+bool HandleAiOption(const QString& commandLine);
 
 // Ends the process on the paths that end it directly; tests replace it (null restores exit).
 using ProcessExitFunction = std::function<void(int code)>;

@@ -1,7 +1,9 @@
 // Main of the application layer's tests: an offscreen QApplication as the program has one,
 // the shared main's temporary home and XDG folders, the "C" numeric locale, the Fusion
 // style, and Liberation Sans pinned as the application and dialog font so that text
-// measures alike on every machine.
+// measures alike on every machine. A start-up case (StartupTest.cpp) runs in a copy of
+// this program whose parent has made its folders, and the application object makes the
+// QApplication there itself.
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,8 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    if (!qEnvironmentVariableIsEmpty("ORVEX_STARTUP_CASE"))
+        return RUN_ALL_TESTS();
     QTemporaryDir root(QDir::tempPath() + "/orvex-test-XXXXXX");
     if (!testsupport::PrepareProcessTempRoot(root))
         return 2;

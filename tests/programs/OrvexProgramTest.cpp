@@ -34,22 +34,16 @@ QByteArray Utf16Le(const QString& text) {
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
-QString DecodeUtf16Le(const QByteArray& bytes) {
-    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
-}
-
 class OrvexProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The output is kept by process address, which the next test's processes reuse.
+        s_output.clear();
         const QString base = m_folder.path();
         m_root = base + "/root";
         m_runtime = base + "/runtime";
-        for (const QString& dir : {m_root + "/lng", base + "/home", m_runtime})
-            ASSERT_TRUE(QDir().mkpath(dir));
-        QFile::setPermissions(m_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_env = testsupport::ProgramEnvironment(base);
+        ASSERT_TRUE(QDir().mkpath(m_root + "/lng"));
         m_program = m_root + "/Orvex";
         ASSERT_TRUE(QFile::copy(kInstallRoot + "/Orvex", m_program));
         ASSERT_TRUE(QFile::copy(kInstallRoot + "/lng/eng.lng", m_root + "/lng/eng.lng"));
@@ -57,23 +51,15 @@ protected:
         ASSERT_TRUE(testsupport::WriteBytes(m_root + "/paths.ini", "[Paths]\r\nData=./userdata\r\n"));
         // Not a first run, and no information window: both would wait for the user.
         ASSERT_TRUE(QDir().mkpath(m_root + "/userdata"));
-        ASSERT_TRUE(testsupport::WriteBytes(m_root + "/userdata/cfg.ini", "[Other_v2]\r\nInfoDlgOnStartup=0\r\n"));
+        ASSERT_TRUE(
+            testsupport::WriteBytes(m_root + "/userdata/cfg.ini", "[Other_v2]\r\nInfoDlgOnStartup=0\r\n"));
 
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert("HOME", base + "/home");
-        m_env.insert("XDG_CONFIG_HOME", base + "/home/.config");
-        m_env.insert("XDG_DATA_HOME", base + "/home/.local/share");
-        m_env.insert("XDG_CACHE_HOME", base + "/home/.cache");
-        m_env.insert("XDG_RUNTIME_DIR", m_runtime);
-        m_env.insert("QT_QPA_PLATFORM", "offscreen");
-        m_env.remove("DISPLAY");
-        m_env.remove("WAYLAND_DISPLAY");
         // The hand-over socket and the lock of this process are the children's.
         m_runtimeScope = std::make_unique<testsupport::ScopedEnv>("XDG_RUNTIME_DIR", m_runtime.toUtf8());
     }
 
     void TearDown() override {
-        for (QProcess* p : {&m_first, &m_probe})
+        for (QProcess* p : {&m_first, &m_second, &m_probe})
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
                 p->waitForFinished(5000);
@@ -128,7 +114,34 @@ protected:
         return false;
     }
 
-    QString Log() const { return DecodeUtf16Le(testsupport::ReadBytes(m_root + "/userdata/Log/Orvex.log")); }
+    // The frame reports its first paint (ORVEX_REPORT_FIRST_PAINT): it is shown.
+    static bool WaitForFirstPaint(QProcess& process, int timeoutMs = 30000) {
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray& out = s_output[&process];
+        while (clock.elapsed() < timeoutMs) {
+            if (out.startsWith("first paint ") || out.contains("\nfirst paint "))
+                return true;
+            if (process.state() == QProcess::NotRunning)
+                return false;
+            process.waitForReadyRead(100);
+            out += process.readAllStandardOutput();
+        }
+        return false;
+    }
+
+    // SIGTERM, then the exit code, or -1 when it did not end normally.
+    static int Terminate(QProcess& process) {
+        ::kill(pid_t(process.processId()), SIGTERM);
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished(5000);
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    QString Log() const { return testsupport::ReadUtf16LeText(m_root + "/userdata/Log/Orvex.log"); }
 
     // The backups a fresh installation restores its sample database and db.ini from.
     void PutBackups(qsizetype databaseBytes) {
@@ -162,6 +175,7 @@ protected:
     QByteArray m_database;
     std::unique_ptr<testsupport::ScopedEnv> m_runtimeScope;
     QProcess m_first;
+    QProcess m_second;
     QProcess m_probe;
     static inline std::map<QProcess*, QByteArray> s_output;
 };
@@ -232,6 +246,66 @@ TEST_F(OrvexProgramTest, SecondProgramHandsItsFileArgumentToTheRunningOne) {
     EXPECT_EQ(log.count("Orvex Stop..."), 2);
 }
 
+// Without the rule any number of programs run, beside the lock holder, and none hands over.
+TEST_F(OrvexProgramTest, WithOneInstanceOffBothRunAndNothingIsHandedOver) {
+    ASSERT_TRUE(testsupport::WriteBytes(m_root + "/userdata/cfg.ini",
+                                        "[Other_v2]\r\nInfoDlgOnStartup=0\r\nOneInstance=0\r\n"));
+    m_env.insert("ORVEX_REPORT_FIRST_PAINT", "1");
+    ASSERT_NO_FATAL_FAILURE(
+        Start(m_probe, QStringLiteral(ORVEX_UI_APP_PROBE), {"hold", kLockName, kServerName}));
+    ASSERT_TRUE(WaitForLine(m_probe, "ready"));
+
+    ASSERT_NO_FATAL_FAILURE(Start(m_first, m_program, {m_root + "/plant.vxb"}));
+    ASSERT_NO_FATAL_FAILURE(Start(m_second, m_program, {}));
+    EXPECT_TRUE(WaitForFirstPaint(m_first)) << m_first.readAllStandardError().constData();
+    EXPECT_TRUE(WaitForFirstPaint(m_second)) << m_second.readAllStandardError().constData();
+    EXPECT_EQ(m_probe.state(), QProcess::Running);
+
+    EXPECT_EQ(Terminate(m_first), 0);
+    EXPECT_EQ(Terminate(m_second), 0);
+    // The probe saw no hand-over and was not brought to the front.
+    m_probe.waitForReadyRead(200);
+    const QByteArray probeOutput = s_output[&m_probe] + m_probe.readAllStandardOutput();
+    for (const char* line : {"copydata", "minimised", "restored"})
+        EXPECT_FALSE(probeOutput.contains(line)) << probeOutput.constData();
+    const QString log = Log();
+    EXPECT_FALSE(log.contains("Orvex is already running"));
+    EXPECT_EQ(log.count("Orvex Stop..."), 2);
+}
+
+// The lock is taken with one try, so of two programs started at once one runs and the
+// other ends without a window of its own.
+TEST_F(OrvexProgramTest, OfTwoStartedTogetherExactlyOneKeepsRunning) {
+    m_env.insert("ORVEX_REPORT_FIRST_PAINT", "1");
+    ASSERT_NO_FATAL_FAILURE(Start(m_first, m_program, {}));
+    ASSERT_NO_FATAL_FAILURE(Start(m_second, m_program, {}));
+    QElapsedTimer clock;
+    clock.start();
+    // A QProcess learns of its end only in its waits.
+    while (clock.elapsed() < 30000 && m_first.state() == QProcess::Running &&
+           m_second.state() == QProcess::Running) {
+        m_first.waitForFinished(20);
+        m_second.waitForFinished(20);
+    }
+    const bool firstEnded = m_first.state() != QProcess::Running;
+    ASSERT_NE(firstEnded, m_second.state() != QProcess::Running) << "one of the two must have ended";
+    QProcess& ended = firstEnded ? m_first : m_second;
+    QProcess& running = firstEnded ? m_second : m_first;
+    ended.waitForFinished(5000);
+    EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended.exitCode(), 0);
+    EXPECT_FALSE(ended.readAllStandardOutput().contains("first paint"));
+
+    EXPECT_TRUE(WaitForFirstPaint(running));
+    EXPECT_TRUE(WaitForShownFrame(running));
+    EXPECT_FALSE(LockIsFree());
+    EXPECT_EQ(Terminate(running), 0);
+    EXPECT_TRUE(LockIsFree());
+    const QString log = Log();
+    EXPECT_EQ(log.count("Orvex is already running"), 1);
+    EXPECT_EQ(log.count("Orvex Stop..."), 2);
+}
+
 TEST_F(OrvexProgramTest, WithoutDisplayEndsWithItsLineAndCode1) {
     m_env.remove("QT_QPA_PLATFORM");
     QElapsedTimer clock;
@@ -271,7 +345,7 @@ TEST_F(OrvexProgramTest, AiOptionStoresItsValuesAndEnds) {
 // The built language file gives back every built-in text, and names its language.
 TEST(EnglishLanguageFile, RoundTripsThroughTheCatalogue) {
     const QString path = kInstallRoot + "/lng/eng.lng";
-    const QString text = DecodeUtf16Le(testsupport::ReadBytes(path));
+    const QString text = testsupport::ReadUtf16LeText(path);
     ASSERT_FALSE(text.isEmpty());
     EXPECT_FALSE(text.contains("=??"));
     EXPECT_TRUE(text.contains("<LF>"));

@@ -1,10 +1,10 @@
 #include "support/TestSupport.h"
 
-#include <fstream>
-#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fstream>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -97,6 +97,30 @@ bool WriteBytes(const QString& path, const QByteArray& bytes) {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(bytes) == bytes.size();
+}
+
+QString ReadUtf16LeText(const QString& path) {
+    const QByteArray bytes = ReadBytes(path);
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+QProcessEnvironment ProgramEnvironment(const QString& base) {
+    for (const char* sub : {"home/.config", "home/.local/share", "home/.cache", "runtime"})
+        QDir().mkpath(base + u'/' + QLatin1String(sub));
+    QFile::setPermissions(base + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", base + "/home");
+    env.insert("XDG_CONFIG_HOME", base + "/home/.config");
+    env.insert("XDG_DATA_HOME", base + "/home/.local/share");
+    env.insert("XDG_CACHE_HOME", base + "/home/.cache");
+    env.insert("XDG_RUNTIME_DIR", base + "/runtime");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    return env;
 }
 
 rlim_t AddressSpaceInUse() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <memory>
@@ -60,6 +61,12 @@ private:
 QByteArray ReadBytes(const QString& path);
 // Writes bytes, creating or truncating the file; false on failure.
 bool WriteBytes(const QString& path, const QByteArray& bytes);
+// The text of a UTF-16LE file (the program log, language files), its byte-order mark dropped.
+QString ReadUtf16LeText(const QString& path);
+
+// The environment of a program that a test runs: this process's, with the home, XDG and
+// runtime folders made fresh below base (home/..., runtime), offscreen, and no display.
+QProcessEnvironment ProgramEnvironment(const QString& base);
 
 // Whether this build runs under AddressSanitizer, whose shadow memory makes address-space
 // limits meaningless.

@@ -1,0 +1,428 @@
+// The application object's start-up as main runs it. The folder functions take the
+// installation root from the running program and fix the data folder at their first call,
+// so each case runs in a copy of this test program placed in an installation root of its
+// own, with its own home, XDG and runtime folders: the StartupTest tests make the folders
+// and start the copy, which runs the one StartupCase test that its filter names. The case
+// drives the windows from a poll that starts with the program's QApplication.
+#include "ModalDriver.h"
+#include "app/MainFrame.h"
+#include "app/PallixApp.h"
+#include "app/ShellVerbs.h"
+#include "app/controls/FirstRunDlg.h"
+#include "app/controls/InfoDlg.h"
+#include "core/FileUtils.h"
+#include "core/ProgramFolders.h"
+#include "core/ShellUtils.h"
+#include "core/StrSection.h"
+#include "core/texts/StrCommon.h"
+#include "database/DbList.h"
+#include "platform/NamedLock.h"
+#include "platform/PrivateProfile.h"
+#include "platform/ShellLauncher.h"
+#include "settings/UserGlobalSettings.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using platform::ui::App;
+
+// Names the case a copy runs; the parent sets it.
+constexpr char kCaseVariable[] = "ORVEX_STARTUP_CASE";
+// The rounding policy a DpiAwareness case expects, as a number.
+constexpr char kExpectedPolicyVariable[] = "ORVEX_STARTUP_EXPECTED_POLICY";
+const QString kInstallRoot = QStringLiteral(ORVEX_INSTALL_ROOT);
+
+bool IsCase(const char* name) {
+    return qgetenv(kCaseVariable) == name;
+}
+
+#define STARTUP_CASE(name)                                                                                   \
+    void StartupCaseBody_##name();                                                                           \
+    TEST(StartupCase, name) {                                                                                \
+        if (!IsCase(#name))                                                                                  \
+            GTEST_SKIP() << "runs only in the copy that StartupTest starts";                                 \
+        StartupCaseBody_##name();                                                                            \
+    }                                                                                                        \
+    void StartupCaseBody_##name()
+
+bool TestCanTakeInstanceLock() {
+    const auto lock = platform::NamedLock::Create(CPallixApp::kInstanceLockName);
+    return lock && lock->tryLock(0).isLocked();
+}
+
+// ---- The copy's side ----
+
+struct BoxSeen {
+    QString text;
+    QString caption;
+    bool frameShown = false;
+};
+
+// What the driver saw during the start-up.
+struct Observed {
+    std::vector<BoxSeen> boxes;
+    bool firstRunShown = false;
+    bool infoWindowShown = false;
+    bool loopRan = false;
+    std::optional<int> exitCode;
+};
+
+Observed g_seen;
+std::function<void(QWidget& dialog)> g_onFirstRun;
+// Runs once the main frame is shown and no modal window is up; it ends the program.
+std::function<void(CPallixApp& app)> g_whenRunning = [](CPallixApp& app) { app.CloseMainWindow(); };
+QPointer<QWidget> g_handled;
+
+bool FrameShown() {
+    const CPallixApp* app = GetPallixApp();
+    return app && app->GetMainFrame() && app->GetMainFrame()->isVisible();
+}
+
+// Answers message boxes with their first button, drives the first-run dialog, clicks the
+// information window away, and hands the running program to the case.
+void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible()) {
+        if (modal == g_handled)
+            return;
+        g_handled = modal;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            g_seen.boxes.push_back({box->text(), box->windowTitle(), FrameShown()});
+            box->buttons().front()->click();
+        } else if (dynamic_cast<FSet::InitSettingsDlg*>(modal)) {
+            g_seen.firstRunShown = true;
+            if (g_onFirstRun)
+                g_onFirstRun(*modal);
+            else
+                modaltest::Key(modal, Qt::Key_Escape);
+        } else if (dynamic_cast<CInfoDlg*>(modal)) {
+            g_seen.infoWindowShown = true;
+            QTest::mouseClick(modal, Qt::LeftButton);
+        } else {
+            ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
+            modal->close();
+        }
+        return;
+    }
+    if (!g_seen.loopRan && FrameShown()) {
+        g_seen.loopRan = true;
+        g_whenRunning(*GetPallixApp());
+    }
+}
+
+// Starts with the program's QApplication, before anything of the start-up can wait.
+void StartPoll() {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, Poll);
+    poll->start(20);
+}
+
+// The start-up as main runs it, with the arguments; Run's result.
+int RunProgram(const QStringList& arguments = {}) {
+    SetProcessExitFunction([](int code) { g_seen.exitCode = code; });
+    qAddPreRoutine(StartPoll);
+    std::vector<QByteArray> texts{QFile::encodeName(GetModuleFilePath())};
+    for (const QString& argument : arguments)
+        texts.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    int argc = int(texts.size());
+    CPallixApp app;
+    return app.Run(argc, argv.data());
+}
+
+// A launcher that records the detached starts, and whether the lock was free at that moment.
+class RecordingLauncher : public platform::IShellLauncher {
+public:
+    bool StartDetached(const QString& program, const QStringList& arguments) override {
+        calls.push_back(QStringList{program} + arguments);
+        lockFreeAtStart.push_back(TestCanTakeInstanceLock());
+        return true;
+    }
+    int Run(const QString&, const QStringList&, int) override { return -1; }
+
+    std::vector<QStringList> calls;
+    std::vector<bool> lockFreeAtStart;
+};
+
+QString CfgValue(const QString& section, const QString& key) {
+    return platform::GetPrivateProfileString(section, key, QStringLiteral("<missing>"), GetCfgIniPath());
+}
+
+STARTUP_CASE(FreshInstallation) {
+    g_onFirstRun = [](QWidget& dialog) {
+        auto* frequency = modaltest::Item<QComboBox>(&dialog, 1267);
+        const int index = frequency->findText(QStringLiteral("60"));
+        ASSERT_GE(index, 0);
+        frequency->setCurrentIndex(index);
+        emit frequency->activated(index);
+        QTest::mouseClick(modaltest::Item<QPushButton>(&dialog, 1459), Qt::LeftButton);
+    };
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(g_seen.firstRunShown);
+    EXPECT_TRUE(g_seen.infoWindowShown);
+    EXPECT_TRUE(g_seen.loopRan);
+    EXPECT_TRUE(g_seen.boxes.empty());
+    EXPECT_FALSE(g_seen.exitCode.has_value());
+
+    EXPECT_TRUE(QFileInfo(GetDataFolder()).isDir());
+    EXPECT_TRUE(QFileInfo(GetDatabaseFolder()).isDir());
+    const QString backups = GetProgramDataSubfolder();
+    EXPECT_EQ(testsupport::ReadBytes(GetDatabaseFolder() + "/Orvex.vxb"),
+              testsupport::ReadBytes(backups + "/demoDbBckp.dat"));
+    EXPECT_EQ(testsupport::ReadBytes(GetDbIniPath()), testsupport::ReadBytes(backups + "/dbIniBckp.ini"));
+    EXPECT_EQ(QDir(GetDatabaseFolder()).entryList(QDir::Files), QStringList{"Orvex.vxb"});
+
+    // The dialog's choice is in cfg.ini and, loaded again, in the settings in use.
+    EXPECT_EQ(CfgValue("Param", "PowerLineFreqHz").toDouble(), 60.0);
+    EXPECT_EQ(g_UserGlobalSettings.PowerLineFreqHz, 60.0);
+    EXPECT_EQ(g_UserGlobalSettings.Language, (TextPair{"English", "eng.lng"}));
+}
+
+STARTUP_CASE(MissingLanguageFileFallsBackToEnglish) {
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(g_seen.loopRan);
+    EXPECT_TRUE(g_seen.boxes.empty()) << g_seen.boxes.front().text.toStdString();
+    EXPECT_EQ(g_UserGlobalSettings.Language, (TextPair{"English", "eng.lng"}));
+    EXPECT_EQ(CfgValue("Param", "Language"), QStringLiteral("English;eng.lng"));
+    EXPECT_EQ(g_strManager.GetLanguageFile(), GetLanguageFolder() + "/eng.lng");
+}
+
+STARTUP_CASE(WithoutEnglishFileEndsWithCode0) {
+    g_whenRunning = [](CPallixApp& app) {
+        ADD_FAILURE() << "the frame came up";
+        app.CloseMainWindow();
+    };
+    RunProgram();
+    const QString english = GetLanguageFolder() + "/eng.lng";
+    ASSERT_EQ(g_seen.boxes.size(), 2u);
+    EXPECT_EQ(g_seen.boxes[0].text, "Language file '" + english + "' not found! Using english.");
+    EXPECT_EQ(g_seen.boxes[1].text, "Language file '" + english + "' for found!");
+    for (const BoxSeen& box : g_seen.boxes) {
+        EXPECT_EQ(box.caption, QStringLiteral("Error"));
+        EXPECT_FALSE(box.frameShown);
+    }
+    EXPECT_EQ(g_seen.exitCode, 0);
+    EXPECT_FALSE(g_seen.loopRan);
+    // The setting says no language, and is stored.
+    EXPECT_EQ(g_UserGlobalSettings.Language, (TextPair{"---", ""}));
+    EXPECT_EQ(CfgValue("Param", "Language"), QStringLiteral("---;"));
+}
+
+STARTUP_CASE(DpiAwareness) {
+    // Set before the start: a setting that means nothing leaves it.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+    std::optional<Qt::HighDpiScaleFactorRoundingPolicy> policy;
+    g_whenRunning = [&policy](CPallixApp& app) {
+        policy = QGuiApplication::highDpiScaleFactorRoundingPolicy();
+        app.CloseMainWindow();
+    };
+    EXPECT_EQ(RunProgram(), 0);
+    ASSERT_TRUE(policy.has_value());
+    EXPECT_EQ(int(*policy), qEnvironmentVariableIntValue(kExpectedPolicyVariable));
+}
+
+STARTUP_CASE(NewerDbIniGivesAnEmptyListAndAWarning) {
+    std::optional<size_t> databases;
+    g_whenRunning = [&databases](CPallixApp& app) {
+        databases = app.GetDbList()->GetAll().size();
+        app.CloseMainWindow();
+    };
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(databases, 0u);
+    ASSERT_EQ(g_seen.boxes.size(), 1u);
+    EXPECT_EQ(g_seen.boxes[0].text, g_strCommon.msgNewrDbIniVer);
+    EXPECT_EQ(g_seen.boxes[0].caption, QStringLiteral("Warning"));
+    EXPECT_TRUE(g_seen.boxes[0].frameShown);
+    EXPECT_TRUE(g_seen.loopRan);
+}
+
+STARTUP_CASE(OneInstanceOffHoldsNoLock) {
+    std::optional<bool> holds, testTakesLock, listens;
+    g_whenRunning = [&](CPallixApp& app) {
+        holds = app.HoldsInstanceLock();
+        testTakesLock = TestCanTakeInstanceLock();
+        listens = QFile::exists(App::HandOverPath(CMainFrame::kWindowClassName));
+        app.CloseMainWindow();
+    };
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(holds, false);
+    EXPECT_EQ(testTakesLock, true);
+    EXPECT_EQ(listens, false);
+}
+
+STARTUP_CASE(ElevatedRestartStartsAfterTheLockIsFree) {
+    RecordingLauncher launcher;
+    platform::SetShellLauncher(&launcher);
+    std::optional<bool> holds, testTakesLock, hidden;
+    g_whenRunning = [&](CPallixApp& app) {
+        holds = app.HoldsInstanceLock();
+        testTakesLock = TestCanTakeInstanceLock();
+        app.RequestRestart(true);
+        hidden = !app.GetMainFrame()->isVisible();
+    };
+    EXPECT_EQ(RunProgram(), 0);
+    platform::SetShellLauncher(nullptr);
+    EXPECT_EQ(holds, true);
+    EXPECT_EQ(testTakesLock, false);
+    EXPECT_EQ(hidden, true);
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    const QStringList& call = launcher.calls[0];
+    EXPECT_EQ(call.first(), QStringLiteral("pkexec"));
+    EXPECT_EQ(call.mid(1), ElevatedCommandArguments(GetModuleFilePath(), {}, true));
+    EXPECT_EQ(call.last(), QFileInfo(GetModuleFilePath()).absoluteFilePath());
+    EXPECT_TRUE(launcher.lockFreeAtStart[0]);
+}
+
+STARTUP_CASE(MalformedAiOptionEndsTheStartUp) {
+    g_whenRunning = [](CPallixApp& app) {
+        ADD_FAILURE() << "the frame came up";
+        app.CloseMainWindow();
+    };
+    RunProgram({"-ai(1,", "0)"});
+    EXPECT_EQ(g_seen.exitCode, 1);
+    EXPECT_FALSE(g_seen.loopRan);
+    EXPECT_FALSE(QCoreApplication::instance());
+    EXPECT_FALSE(QFile::exists(GetModuleFolder() + "ai.ini"));
+}
+
+// ---- The parent's side ----
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString base = m_folder.path();
+        m_root = base + "/root";
+        m_data = m_root + "/userdata";
+        m_env = testsupport::ProgramEnvironment(base);
+        ASSERT_TRUE(QDir().mkpath(m_root + "/lng"));
+        m_program = m_root + "/test_app";
+        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), m_program));
+        ASSERT_TRUE(QFile::copy(kInstallRoot + "/lng/eng.lng", m_root + "/lng/eng.lng"));
+        ASSERT_TRUE(testsupport::WriteBytes(m_root + "/paths.ini", "[Paths]\r\nData=./userdata\r\n"));
+    }
+
+    // cfg.ini of an installation that has run before.
+    void WriteCfg(const QByteArray& content) {
+        ASSERT_TRUE(QDir().mkpath(m_data));
+        ASSERT_TRUE(testsupport::WriteBytes(m_data + "/cfg.ini", content));
+    }
+
+    // Runs the case in the copy; it passes when the copy's one test passed.
+    void RunCase(const char* name, const QProcessEnvironment& extra = {}) {
+        QProcessEnvironment env = m_env;
+        env.insert(kCaseVariable, name);
+        for (const QString& key : extra.keys())
+            env.insert(key, extra.value(key));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(m_program, {QStringLiteral("--gtest_filter=StartupCase.") + name});
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished(5000);
+            ADD_FAILURE() << name << " did not end";
+        }
+        const QByteArray output = process.readAll();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output.constData();
+        EXPECT_EQ(process.exitCode(), 0) << output.constData();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.constData();
+    }
+
+    QString Log() const { return testsupport::ReadUtf16LeText(m_data + "/Log/Orvex.log"); }
+
+    testsupport::TempFolder m_folder;
+    QString m_root;
+    QString m_data;
+    QString m_program;
+    QProcessEnvironment m_env;
+};
+
+TEST_F(StartupTest, FreshInstallation) {
+    ASSERT_TRUE(QDir().mkpath(m_root + "/data"));
+    ASSERT_TRUE(testsupport::WriteBytes(m_root + "/data/demoDbBckp.dat", QByteArray(5000, 'S')));
+    ASSERT_TRUE(testsupport::WriteBytes(m_root + "/data/dbIniBckp.ini", "[General]\r\nVersion=2\r\n"));
+    RunCase("FreshInstallation");
+
+    const QString log = Log();
+    const qsizetype rule = log.indexOf("---------");
+    ASSERT_GE(rule, 0) << log.toStdString();
+    const QString start = "Orvex Start (version: 3.1.0.0; user: " + GetWindowsUserName() + ")";
+    EXPECT_GT(log.indexOf(start, rule), rule) << log.toStdString();
+    EXPECT_TRUE(log.contains("Initialize Settings"));
+    EXPECT_TRUE(log.contains("Creating DbDirectory :" + m_data + "/DB"));
+}
+
+TEST_F(StartupTest, MissingLanguageFileFallsBackToEnglish) {
+    WriteCfg("[Param]\r\nLanguage=Deutsch;deu.lng\r\n[Other_v2]\r\nInfoDlgOnStartup=0\r\n");
+    RunCase("MissingLanguageFileFallsBackToEnglish");
+}
+
+TEST_F(StartupTest, WithoutEnglishFileEndsWithCode0) {
+    ASSERT_TRUE(QFile::remove(m_root + "/lng/eng.lng"));
+    WriteCfg("[Other_v2]\r\nInfoDlgOnStartup=0\r\n");
+    RunCase("WithoutEnglishFileEndsWithCode0");
+    EXPECT_TRUE(Log().contains("Orvex Stop..."));
+}
+
+// The option's exit ends the start-up there, before the settings and the application.
+TEST_F(StartupTest, MalformedAiOptionEndsTheStartUp) {
+    RunCase("MalformedAiOptionEndsTheStartUp");
+    const QString log = Log();
+    EXPECT_TRUE(log.contains("AICFG Parsed :2 ?")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Orvex Stop...")) << "the log is closed before the exit";
+    EXPECT_FALSE(QFile::exists(m_data + "/cfg.ini"));
+}
+
+TEST_F(StartupTest, DpiAwarenessOutsideItsRangeSetsNothing) {
+    using Policy = Qt::HighDpiScaleFactorRoundingPolicy;
+    const struct {
+        int setting;
+        Policy expected;
+    } cases[] = {{7, Policy::Floor}, {-1, Policy::Floor}, {2, Policy::RoundPreferFloor}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        WriteCfg("[Other_v2]\r\nInfoDlgOnStartup=0\r\nDpiAwareness=" + QByteArray::number(c.setting) +
+                 "\r\n");
+        QProcessEnvironment extra;
+        extra.insert(kExpectedPolicyVariable, QString::number(int(c.expected)));
+        RunCase("DpiAwareness", extra);
+    }
+}
+
+TEST_F(StartupTest, NewerDbIniGivesAnEmptyListAndAWarning) {
+    WriteCfg("[Other_v2]\r\nInfoDlgOnStartup=0\r\n");
+    ASSERT_TRUE(testsupport::WriteBytes(m_data + "/db.ini", "[General]\r\nVersion=3\r\n"));
+    RunCase("NewerDbIniGivesAnEmptyListAndAWarning");
+}
+
+TEST_F(StartupTest, OneInstanceOffHoldsNoLock) {
+    WriteCfg("[Other_v2]\r\nInfoDlgOnStartup=0\r\nOneInstance=0\r\n");
+    RunCase("OneInstanceOffHoldsNoLock");
+}
+
+TEST_F(StartupTest, ElevatedRestartStartsAfterTheLockIsFree) {
+    WriteCfg("[Other_v2]\r\nInfoDlgOnStartup=0\r\n");
+    RunCase("ElevatedRestartStartsAfterTheLockIsFree");
+}
+
+} // namespace
