@@ -12,11 +12,11 @@ namespace {
 
 std::function<bool()> g_elevationQuery;
 
-bool IsElevated() {
+} // namespace
+
+bool IsAiStoreElevated() {
     return g_elevationQuery ? g_elevationQuery() : IsProcessElevated();
 }
-
-} // namespace
 
 void SetAiElevationQuery(std::function<bool()> query) {
     g_elevationQuery = std::move(query);
@@ -25,7 +25,7 @@ void SetAiElevationQuery(std::function<bool()> query) {
 void StoreAiSettings(cUserGlobalSettings& settings, int32_t enabled, int32_t userChange, int32_t level) {
     if ((enabled != 0) == IsAiEnabled() && (userChange != 0) == CanUserChangeAiContext())
         return;
-    if (IsElevated()) {
+    if (IsAiStoreElevated()) {
         SetAiEnabledKept(enabled != 0);
         WriteAiIni(settings, enabled, userChange, level);
         return;

@@ -11,6 +11,8 @@ class cUserGlobalSettings;
 void StoreAiSettings(cUserGlobalSettings& settings, int32_t enabled, int32_t userChange, int32_t level);
 // Replaces the elevation test (nullptr or empty restores the process's own).
 void SetAiElevationQuery(std::function<bool()> query);
+// The elevation test in force, for the machine-wide AI values.
+bool IsAiStoreElevated();
 
 // Name other parts of the program use.
 inline void SetPellanAccess(cUserGlobalSettings& settings, int32_t enabled, int32_t userChange,

@@ -1,6 +1,7 @@
 #include "app/PallixApp.h"
 
 #include "app/AboutDlg.h"
+#include "app/AiSettingsStore.h"
 #include "app/DragFormats.h"
 #include "app/GraphStyleSet.h"
 #include "app/MainFrame.h"
@@ -431,7 +432,7 @@ bool HandleAiOption(const QString& commandLine) {
         return true;
     }
     WriteLog(QStringLiteral("AICFG (%d,%d,%d)"), enabled, userChange, level);
-    if (!IsProcessElevated()) {
+    if (!IsAiStoreElevated()) {
         WriteLog(QStringLiteral("User is not an admin!"));
         ExitProgramProcess(1);
         return true;

@@ -5,6 +5,7 @@
 // and start the copy, which runs the one StartupCase test that its filter names. The case
 // drives the windows from a poll that starts with the program's QApplication.
 #include "ModalDriver.h"
+#include "app/AiSettingsStore.h"
 #include "app/MainFrame.h"
 #include "app/PallixApp.h"
 #include "app/ShellVerbs.h"
@@ -305,6 +306,18 @@ STARTUP_CASE(MalformedAiOptionEndsTheStartUp) {
     EXPECT_FALSE(QFile::exists(GetModuleFolder() + "ai.ini"));
 }
 
+STARTUP_CASE(AiOptionWithoutElevationStoresNothing) {
+    SetAiElevationQuery([] { return false; });
+    g_whenRunning = [](CPallixApp& app) {
+        ADD_FAILURE() << "the frame came up";
+        app.CloseMainWindow();
+    };
+    RunProgram({"-ai(1,", "0,3)"});
+    EXPECT_EQ(g_seen.exitCode, 1);
+    EXPECT_FALSE(g_seen.loopRan);
+    EXPECT_FALSE(QFile::exists(GetModuleFolder() + "ai.ini"));
+}
+
 // ---- The parent's side ----
 
 class StartupTest : public ::testing::Test {
@@ -391,6 +404,13 @@ TEST_F(StartupTest, MalformedAiOptionEndsTheStartUp) {
     EXPECT_TRUE(log.contains("AICFG Parsed :2 ?")) << log.toStdString();
     EXPECT_FALSE(log.contains("Orvex Stop...")) << "the log is closed before the exit";
     EXPECT_FALSE(QFile::exists(m_data + "/cfg.ini"));
+}
+
+TEST_F(StartupTest, AiOptionWithoutElevationStoresNothing) {
+    RunCase("AiOptionWithoutElevationStoresNothing");
+    const QString log = Log();
+    EXPECT_TRUE(log.contains("AICFG (1,0,3)")) << log.toStdString();
+    EXPECT_TRUE(log.contains("User is not an admin!")) << log.toStdString();
 }
 
 TEST_F(StartupTest, DpiAwarenessOutsideItsRangeSetsNothing) {
