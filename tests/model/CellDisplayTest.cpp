@@ -77,6 +77,14 @@ TEST_F(DisplaySettings, TheViewUnitFallsBackToThePreferenceOnlyWhenDerived) {
     EXPECT_TRUE(Same(cell.GetViewUnit(false), k220::UnitMmPerS));
     EXPECT_TRUE(Same(cell.GetViewSpeedUnit(true), k220::UnitHz));
 
+    // Frequencies: "Speed" for static cells, "Frequency" for the others.
+    CDataCellSpeed speed(nullptr, nullptr);
+    speed.SetUnit(k220::UnitRpm);
+    EXPECT_TRUE(Same(speed.GetViewUnit(true), k220::UnitCpm));
+    CDataCellSpec spectrum(nullptr, nullptr);
+    EXPECT_TRUE(Same(ResolveDisplayUnit(&k220::UnitHz, &spectrum), k220::UnitCps));
+    EXPECT_TRUE(Same(ResolveDisplayUnit(&k220::UnitHz, &speed), k220::UnitCpm));
+
     // A measured unit without a preference and no view unit: the measured unit itself.
     cell.GetGraphView()->ViewUnit = k220::UnitNone;
     cell.SetUnit(k220::UnitGram);
