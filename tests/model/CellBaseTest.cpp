@@ -291,6 +291,7 @@ TEST(CellBase, SmallHelpers) {
     EXPECT_EQ(written.readAll(), QByteArray("a;b\n")); // flushed by the close
 
     Counted* items = nullptr;
+    Counted::destroyed = 0;
     {
         CObjArrayRelease<Counted> release(items);
         items = new Counted[3];
