@@ -1,6 +1,7 @@
 #include "analyser/buffers/DataBufferFactory.h"
 
 #include "analyser/DefinitionValues.h"
+#include "analyser/buffers/DataBufferDensity.h"
 
 #include <new>
 
@@ -17,13 +18,52 @@ struct FactoryRow {
     Maker make;
 };
 
+template <typename T> DataBuffer* Make(const MeasDefinition&) {
+    return new T();
+}
+
 constexpr FactoryRow Rows[] = {
-    {1, nullptr},  {2, nullptr},  {3, nullptr},  {4, nullptr},  {6, nullptr},  {7, nullptr},  {9, nullptr},
-    {10, nullptr}, {11, nullptr}, {12, nullptr}, {13, nullptr}, {14, nullptr}, {15, nullptr}, {16, nullptr},
-    {17, nullptr}, {18, nullptr}, {19, nullptr}, {20, nullptr}, {21, nullptr}, {22, nullptr}, {23, nullptr},
-    {24, nullptr}, {25, nullptr}, {26, nullptr}, {27, nullptr}, {28, nullptr}, {29, nullptr}, {30, nullptr},
-    {31, nullptr}, {32, nullptr}, {33, nullptr}, {34, nullptr}, {47, nullptr}, {48, nullptr}, {49, nullptr},
-    {50, nullptr}, {51, nullptr}, {52, nullptr}, {53, nullptr}, {54, nullptr}, {55, nullptr},
+    {1, nullptr},
+    {2, nullptr},
+    {3, nullptr},
+    {4, nullptr},
+    {6, nullptr},
+    {7, nullptr},
+    {9, nullptr},
+    {10, nullptr},
+    {11, nullptr},
+    {12, nullptr},
+    {13, nullptr},
+    {14, nullptr},
+    {15, nullptr},
+    {16, nullptr},
+    {17, nullptr},
+    {18, nullptr},
+    {19, nullptr},
+    {20, nullptr},
+    {21, nullptr},
+    {22, nullptr},
+    {23, nullptr},
+    {24, nullptr},
+    {25, nullptr},
+    {26, nullptr},
+    {27, nullptr},
+    {28, nullptr},
+    {29, nullptr},
+    {30, nullptr},
+    {31, nullptr},
+    {32, nullptr},
+    {33, nullptr},
+    {34, Make<DataBufferDensity>},
+    {47, nullptr},
+    {48, nullptr},
+    {49, nullptr},
+    {50, nullptr},
+    {51, nullptr},
+    {52, nullptr},
+    {53, nullptr},
+    {54, nullptr},
+    {55, nullptr},
 };
 
 Maker FindMaker(uint32_t code) {

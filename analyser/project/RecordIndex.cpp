@@ -119,6 +119,11 @@ bool ReadRecord(RecordIndexEntry& entry, Stream& in, bool& truncated) {
         truncated = true;
         return false;
     }
+    // Every record notes where its data lies: a density record over a value type keeps its
+    // histogram there, read by offset, besides the values read here.
+    entry.dataOffset = in.Tell();
+    if (entry.dataOffset < 0)
+        return false;
     if (valueCount > 0) {
         const uint32_t stored = std::min(valueCount, dataLength / 8);
         entry.values.assign(valueCount, 0.0);
@@ -128,8 +133,7 @@ bool ReadRecord(RecordIndexEntry& entry, Stream& in, bool& truncated) {
     }
     if (singleByte)
         return in.Read(&entry.dataByte, 1);
-    entry.dataOffset = in.Tell();
-    return entry.dataOffset >= 0 && in.Skip(dataLength);
+    return in.Skip(dataLength);
 }
 
 // Grows the entries for the records the rest of the stream holds, at the size of the last
