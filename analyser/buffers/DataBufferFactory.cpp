@@ -2,6 +2,7 @@
 
 #include "analyser/DefinitionValues.h"
 #include "analyser/buffers/DataBufferDensity.h"
+#include "analyser/buffers/DataBufferRecordImage.h"
 
 #include <new>
 
@@ -45,13 +46,13 @@ constexpr FactoryRow Rows[] = {
     {22, nullptr},
     {23, nullptr},
     {24, nullptr},
-    {25, nullptr},
+    {25, Make<DataBufferRecord>},
     {26, nullptr},
     {27, nullptr},
     {28, nullptr},
     {29, nullptr},
-    {30, nullptr},
-    {31, nullptr},
+    {30, Make<DataBufferImage>},
+    {31, Make<DataBufferImage>},
     {32, nullptr},
     {33, nullptr},
     {34, Make<DataBufferDensity>},
