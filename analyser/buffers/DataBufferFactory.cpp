@@ -2,6 +2,7 @@
 
 #include "analyser/DefinitionValues.h"
 #include "analyser/buffers/DataBufferDensity.h"
+#include "analyser/buffers/DataBufferFresp.h"
 #include "analyser/buffers/DataBufferRecordImage.h"
 
 #include <new>
@@ -23,6 +24,13 @@ template <typename T> DataBuffer* Make(const MeasDefinition&) {
     return new T();
 }
 
+// Response mode 3 has no measured output autospectrum.
+DataBuffer* MakeFrequencyResponse(const MeasDefinition& definition) {
+    if (definition.Get<int32_t>(36) == 3)
+        return new DataBufferPas();
+    return new DataBufferFrf();
+}
+
 constexpr FactoryRow Rows[] = {
     {1, nullptr},
     {2, nullptr},
@@ -32,7 +40,7 @@ constexpr FactoryRow Rows[] = {
     {7, nullptr},
     {9, nullptr},
     {10, nullptr},
-    {11, nullptr},
+    {11, MakeFrequencyResponse},
     {12, nullptr},
     {13, nullptr},
     {14, nullptr},
