@@ -1,6 +1,7 @@
 #include "analyser/buffers/DataBufferFactory.h"
 
 #include "analyser/DefinitionValues.h"
+#include "analyser/buffers/DataBufferDelvan.h"
 #include "analyser/buffers/DataBufferDensity.h"
 #include "analyser/buffers/DataBufferFresp.h"
 #include "analyser/buffers/DataBufferRecordImage.h"
@@ -52,7 +53,7 @@ constexpr FactoryRow Rows[] = {
     {20, nullptr},
     {21, nullptr},
     {22, nullptr},
-    {23, nullptr},
+    {23, Make<DataBufferDelvan>},
     {24, nullptr},
     {25, Make<DataBufferRecord>},
     {26, nullptr},
@@ -69,7 +70,7 @@ constexpr FactoryRow Rows[] = {
     {49, nullptr},
     {50, nullptr},
     {51, nullptr},
-    {52, nullptr},
+    {52, Make<DataBufferRyvel>},
     {53, nullptr},
     {54, nullptr},
     {55, nullptr},

@@ -1,0 +1,203 @@
+#include "BufferTestSupport.h"
+#include "RecordBytes.h"
+
+#include "analyser/buffers/DataBufferDelvan.h"
+
+#include <gtest/gtest.h>
+
+using namespace k220;
+using namespace recordbytes;
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
+
+namespace {
+
+MeasDefinition Definition(int32_t code) {
+    MeasDefinition definition = DefaultMeasDefinition();
+    definition.SetDataType(code);
+    return definition;
+}
+
+QByteArray Pattern(int n, int first) {
+    QByteArray b;
+    for (int i = 0; i < n; ++i)
+        b.append(static_cast<char>(first + i));
+    return b;
+}
+
+QByteArray ResultBytes(const SignalAnalysis::ConditionRecord& record) {
+    QByteArray b(RyvelResultsSize, '\0');
+    StreamMem memory;
+    memory.Attach(b.data(), RyvelResultsSize);
+    EXPECT_TRUE(WriteRyvelResults(record, memory));
+    return b;
+}
+
+SignalAnalysis::ConditionRecord Initial() {
+    SignalAnalysis::ConditionRecord record{};
+    SignalAnalysis::InitConditionRecord(record);
+    return record;
+}
+
+SignalAnalysis::ConditionRecord Measured() {
+    SignalAnalysis::ConditionRecord record = Initial();
+    record.values[1].value = 4.5;
+    record.values[1].flags = 0;
+    record.worstState = 2;
+    return record;
+}
+
+QByteArray Block(const uint8_t* block) {
+    return QByteArray(reinterpret_cast<const char*>(block), DelvanBlockSize);
+}
+
+// The reset block with the first bytes of the data.
+QByteArray ResetWith(const QByteArray& start) {
+    QByteArray b(DelvanBlockSize, '\0');
+    Put(b, 70, DBL_MAX);
+    b.replace(0, start.size(), start);
+    return b;
+}
+
+// Records of 40, 100 and 40 bytes; the Ryvel file's middle one holds a result block after 79.
+QByteArray File(int32_t code) {
+    const MeasDefinition definition = Definition(code);
+    Fields f;
+    f.ticks = 1000;
+    QByteArray file = Record(f, Pattern(40, 1), &definition, {UnitG});
+    f.ticks = 2000;
+    file += Record(f, code == 52 ? Pattern(79, 0x80) + ResultBytes(Measured()) : Pattern(100, 0x80));
+    f.ticks = 3000;
+    file += Record(f, Pattern(40, 0x40));
+    return file;
+}
+
+} // namespace
+
+TEST(FaultSourceBuffer, ValueBlockByTheRecordsDataSize) {
+    TempFolder dir;
+    MeasSetup setup;
+    MakeSetup(setup, Definition(23));
+    std::unique_ptr<DataBuffer> buffer = OpenOver(dir, setup, File(23));
+    auto* delvan = dynamic_cast<DataBufferDelvan*>(buffer.get());
+    ASSERT_NE(delvan, nullptr);
+    ASSERT_EQ(buffer->RecordCount(), 3u);
+    EXPECT_EQ(Block(delvan->valueBlock), ResetWith({}));
+    ASSERT_EQ(delvan->blocks.size(), 1u);
+    EXPECT_EQ(delvan->blocks[0], delvan->valueBlock);
+
+    // 40 bytes: the f64 at 70 stays DBL_MAX.
+    ASSERT_TRUE(buffer->SelectRecord(0));
+    EXPECT_EQ(Block(delvan->valueBlock), ResetWith(Pattern(40, 1)));
+    // 100 bytes: 79 of them.
+    ASSERT_TRUE(buffer->SelectRecord(1));
+    EXPECT_EQ(Block(delvan->valueBlock), Pattern(79, 0x80));
+    EXPECT_EQ(buffer->GetDataSize(0), 79u);
+
+    DataBufferOld carrier;
+    buffer->GetValues(carrier);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(carrier.payload.data()), int(carrier.payload.size())),
+              Pattern(79, 0x80));
+    buffer->ClearValues();
+    EXPECT_EQ(Block(delvan->valueBlock), ResetWith({}));
+    buffer->SetValues(carrier);
+    EXPECT_EQ(Block(delvan->valueBlock), Pattern(79, 0x80));
+
+    // Saved: the 79 bytes after the head.
+    const QString path = FormatDataFileName(dir.path(), 7);
+    const int64_t before = ReadBytes(path).size();
+    ASSERT_TRUE(buffer->AddRecord(buffertest::Header(9000, 0, 1), true, false));
+    buffer->Close();
+    const QByteArray bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), before + 131 + 408 + 78 + 79);
+    EXPECT_EQ(bytes.right(79), Pattern(79, 0x80));
+}
+
+TEST(FaultSourceBuffer, UnitsAndChannels) {
+    DataBufferDelvan buffer;
+    const auto units = [](int32_t variant) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (const PhysicalUnit& u : DataBufferDelvan::GetUnits(variant))
+            out.emplace_back(u.unit, u.prefix);
+        return out;
+    };
+    using Pairs = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(units(0), (Pairs{{8, 4}, {19, 4}, {19, 5}, {18, 4}, {18, 3}, {26, 4}, {47, 4}}));
+    EXPECT_EQ(units(1), (Pairs{{5, 5}, {5, 4}, {6, 4}, {9, 4}, {2, 6}, {2, 4}, {2, 5}}));
+    EXPECT_EQ(units(-7), units(1));
+    PhysicalUnit first;
+    ASSERT_TRUE(buffer.GetUnits(0, first));
+    EXPECT_TRUE(UnitsEqual(first, UnitG));
+    ASSERT_TRUE(buffer.GetUnits(1, first));
+    EXPECT_TRUE(UnitsEqual(first, UnitMmPerS));
+
+    buffer.channelList.resize(3);
+    using Values = std::vector<double>;
+    EXPECT_EQ(buffer.ExpandToChannels({1.5, 2.5}), (Values{1.5, 2.5, 2.5}));
+    EXPECT_EQ(buffer.ExpandToChannels({1.5}), (Values{1.5}));
+    EXPECT_EQ(buffer.ExpandToChannels({1.5, 2.5, 3.5, 4.5}), (Values{1.5, 2.5, 2.5}));
+    EXPECT_EQ(buffer.ExpandToChannels({}), Values{});
+}
+
+TEST(RyvelBuffer, ResultBlockOnlyFromARecordThatHoldsOne) {
+    TempFolder dir;
+    MeasSetup setup;
+    MakeSetup(setup, Definition(52));
+    std::unique_ptr<DataBuffer> buffer = OpenOver(dir, setup, File(52));
+    auto* ryvel = dynamic_cast<DataBufferRyvel*>(buffer.get());
+    ASSERT_NE(ryvel, nullptr);
+    ASSERT_EQ(buffer->RecordCount(), 3u);
+    EXPECT_EQ(buffer->GetDataSize(0), 2323u);
+    EXPECT_EQ(ResultBytes(ryvel->results), ResultBytes(Initial()));
+
+    // 40 bytes: the next record's header is not taken for a result block.
+    ASSERT_TRUE(buffer->SelectRecord(0));
+    EXPECT_EQ(Block(ryvel->valueBlock), ResetWith(Pattern(40, 1)));
+    EXPECT_EQ(ResultBytes(ryvel->results), ResultBytes(Initial()));
+    ASSERT_TRUE(buffer->SelectRecord(1));
+    EXPECT_EQ(Block(ryvel->valueBlock), Pattern(79, 0x80));
+    EXPECT_EQ(ryvel->results.values[1].value, 4.5);
+    EXPECT_EQ(ryvel->results.worstState, 2u);
+    ASSERT_TRUE(buffer->SelectRecord(2));
+    EXPECT_EQ(ResultBytes(ryvel->results), ResultBytes(Initial()));
+}
+
+TEST(RyvelBuffer, ResultsOnlyThroughAByteCarrier) {
+    TempFolder dir;
+    MeasSetup setup;
+    MakeSetup(setup, Definition(52));
+    std::unique_ptr<DataBuffer> buffer = OpenOver(dir, setup, File(52));
+    auto& ryvel = dynamic_cast<DataBufferRyvel&>(*buffer);
+    ASSERT_TRUE(buffer->SelectRecord(1));
+
+    DataBufferOld plain;
+    plain.payload = {1, 2, 3};
+    buffer->GetValues(plain);
+    EXPECT_EQ(plain.payload, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(plain.itemCount, 0u);
+    buffer->SetValues(plain);
+    EXPECT_EQ(ryvel.results.worstState, 2u);
+
+    DataBufferOldBytes carrier;
+    buffer->GetValues(carrier);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(carrier.bytes.data()), int(carrier.bytes.size())),
+              ResultBytes(Measured()));
+    const QByteArray initial = ResultBytes(Initial());
+    carrier.bytes.assign(initial.begin(), initial.end());
+    buffer->SetValues(carrier);
+    EXPECT_EQ(ResultBytes(ryvel.results), initial);
+    // Clearing leaves the block alone.
+    ryvel.results.worstState = 3;
+    buffer->ClearValues();
+    EXPECT_EQ(ryvel.results.worstState, 3u);
+
+    // Saved: the value block, then the result block.
+    ryvel.results = Measured();
+    const QString path = FormatDataFileName(dir.path(), 7);
+    const int64_t before = ReadBytes(path).size();
+    ASSERT_TRUE(buffer->AddRecord(buffertest::Header(9000, 0, 1), true, false));
+    buffer->Close();
+    const QByteArray bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), before + 131 + 408 + 78 + 2323);
+    EXPECT_EQ(bytes.right(2323), Pattern(79, 0x80) + ResultBytes(Measured()));
+}
