@@ -4,6 +4,7 @@
 #include "analyser/buffers/DataBufferDelvan.h"
 #include "analyser/buffers/DataBufferDensity.h"
 #include "analyser/buffers/DataBufferFresp.h"
+#include "analyser/buffers/DataBufferMca.h"
 #include "analyser/buffers/DataBufferRecordImage.h"
 
 #include <new>
@@ -62,7 +63,7 @@ constexpr FactoryRow Rows[] = {
     {29, nullptr},
     {30, Make<DataBufferImage>},
     {31, Make<DataBufferImage>},
-    {32, nullptr},
+    {32, Make<DataBufferMca>},
     {33, nullptr},
     {34, Make<DataBufferDensity>},
     {47, nullptr},
