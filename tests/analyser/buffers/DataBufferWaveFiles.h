@@ -1,0 +1,170 @@
+#pragma once
+
+// Data files of the measurement classes, written byte by byte by the tests: the 131-byte record
+// header, the definition and channel-setup blocks of the first record, then each record's data.
+#include "../AnalyserTestSupport.h"
+
+#include "analyser/AnalyserPaths.h"
+#include "analyser/ChannelSetup.h"
+#include "analyser/MeasDefinition.h"
+#include "analyser/MeasSetup.h"
+#include "analyser/buffers/DataBuffer.h"
+#include "analyser/buffers/DataBufferFactory.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace classfiles {
+
+inline constexpr uint32_t FileNumber = 7;
+
+// One record: the header fields the classes read, its data block and, for the first record,
+// the channel setups to carry (the definition always goes with the first).
+struct Record {
+    int64_t ticks = 1000;
+    uint32_t sampleCount = 0;
+    int32_t status = 0;
+    int32_t linear = 1;
+    uint8_t layout = 0;
+    double speed = 25.0;
+    double level = 0.0;
+    QByteArray data;
+    // Stored length when it is not the data's size.
+    int64_t dataLength = -1;
+};
+
+inline void PutAt(QByteArray& b, int at, const void* v, int n) {
+    std::memcpy(b.data() + at, v, static_cast<size_t>(n));
+}
+template <typename T> void PutAt(QByteArray& b, int at, T v) {
+    PutAt(b, at, &v, sizeof v);
+}
+
+inline QByteArray DoublesBytes(const std::vector<double>& values) {
+    return QByteArray(reinterpret_cast<const char*>(values.data()), static_cast<int>(values.size() * 8));
+}
+
+// The 131-byte header at the offsets of the stored form.
+inline QByteArray HeaderBytes(const Record& r, bool first, int channels, int32_t number = FileNumber) {
+    QByteArray h(131, '\0');
+    PutAt(h, 0, number);
+    PutAt(h, 4, static_cast<uint64_t>(r.ticks));
+    PutAt(h, 12, static_cast<uint64_t>(r.ticks));
+    PutAt(h, 24, uint8_t{1});
+    PutAt(h, 29, uint8_t{first ? uint8_t(1) : uint8_t(0)});
+    PutAt(h, 30, uint8_t{first && channels > 0 ? uint8_t(1) : uint8_t(0)});
+    PutAt(h, 31, uint8_t{first && channels > 1 ? uint8_t(1) : uint8_t(0)});
+    PutAt(h, 41, r.speed);
+    PutAt(h, 53, r.sampleCount);
+    PutAt(h, 57, static_cast<uint32_t>(r.dataLength >= 0 ? r.dataLength : r.data.size()));
+    PutAt(h, 61, r.status);
+    PutAt(h, 73, r.level);
+    PutAt(h, 86, r.layout);
+    PutAt(h, 87, int32_t{1});
+    PutAt(h, 127, r.linear);
+    return h;
+}
+
+inline QByteArray DefinitionBytes(const k220::MeasDefinition& d) {
+    return analysertest::WriteToBytes([&](k220::Stream& s) { return k220::WriteMeasParams(d, s); });
+}
+
+// A file of the records; the first carries the definition and one channel setup (of the kind
+// the definition reads) per angle.
+inline QByteArray FileBytes(const k220::MeasDefinition& d, const std::vector<Record>& records,
+                            const std::vector<float>& angles = {}) {
+    QByteArray out;
+    const bool dc = k220::ReadsDcChannel(d);
+    const int channels = static_cast<int>(angles.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        out += HeaderBytes(records[i], i == 0, channels);
+        if (i == 0) {
+            out += DefinitionBytes(d);
+            for (float angle : angles) {
+                if (dc) {
+                    k220::DcChannelSetup c;
+                    c.range = angle;
+                    out += analysertest::WriteToBytes(
+                        [&](k220::Stream& s) { return k220::WriteDcChannelSetup(c, s); });
+                } else {
+                    k220::ChannelSetup c;
+                    c.range = angle;
+                    out += analysertest::WriteToBytes(
+                        [&](k220::Stream& s) { return k220::WriteChannelSetup(c, s); });
+                }
+            }
+        }
+        out += records[i].data;
+    }
+    return out;
+}
+
+// A definition of the type from the default one, with the count or lines field set.
+inline k220::MeasDefinition Definition(int32_t type, int32_t countField = -1, int32_t count = 0) {
+    k220::MeasDefinition d = k220::DefaultMeasDefinition();
+    if (type == 4)
+        d = k220::DefaultSpectrumDefinition();
+    d.SetDataType(type);
+    if (countField >= 0)
+        d.Set(static_cast<uint32_t>(countField), count);
+    return d;
+}
+
+inline void SetupOf(k220::MeasSetup& setup, const k220::MeasDefinition& d) {
+    k220::InitMeasSetup(setup);
+    k220::InitDefaultMeasSetup(setup);
+    setup.number = FileNumber;
+    setup.body.measurement.params = d;
+}
+
+// The factory's buffer for the definition, opened over the folder's data file.
+inline std::unique_ptr<k220::DataBuffer> OpenBuffer(const testsupport::TempFolder& dir,
+                                                    const k220::MeasDefinition& d) {
+    k220::MeasSetup setup;
+    SetupOf(setup, d);
+    std::unique_ptr<k220::DataBuffer> buffer(k220::CreateDataBufferForSetup(&setup, nullptr));
+    k220::FreeMeasSetup(setup);
+    if (buffer)
+        buffer->Open(dir.path(), dir.path());
+    return buffer;
+}
+
+inline std::unique_ptr<k220::DataBuffer> OpenFile(const testsupport::TempFolder& dir,
+                                                  const k220::MeasDefinition& d, const QByteArray& image) {
+    EXPECT_TRUE(testsupport::WriteBytes(k220::FormatDataFileName(dir.path(), FileNumber), image));
+    return OpenBuffer(dir, d);
+}
+
+// Opens every cut and every single-byte flip of the image and selects each record; `largest`
+// answers the largest sample count the buffer's arrays were sized for, which must stay within
+// the file.
+inline void WalkDamaged(const k220::MeasDefinition& d, const QByteArray& image,
+                        const std::function<uint64_t(k220::DataBuffer&)>& largest) {
+    testsupport::TempFolder dir;
+    const auto walk = [&](const QByteArray& bytes, const char* what, int at) {
+        auto buffer = OpenFile(dir, d, bytes);
+        ASSERT_TRUE(buffer) << what << " " << at;
+        for (uint32_t i = 0; i <= buffer->RecordCount(); ++i)
+            buffer->SelectRecord(i);
+        EXPECT_LE(largest(*buffer), static_cast<uint64_t>(std::max<int64_t>(bytes.size(), 64)))
+            << what << " " << at;
+        buffer->Close();
+    };
+    for (int cut = 0; cut < image.size(); ++cut)
+        walk(image.left(cut), "cut", cut);
+    for (int at = 0; at < image.size(); ++at) {
+        QByteArray flipped = image;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0xFF);
+        walk(flipped, "flip", at);
+    }
+}
+
+} // namespace classfiles
