@@ -201,3 +201,78 @@ TEST(RyvelBuffer, ResultsOnlyThroughAByteCarrier) {
     ASSERT_EQ(bytes.size(), before + 131 + 408 + 78 + 2323);
     EXPECT_EQ(bytes.right(2323), Pattern(79, 0x80) + ResultBytes(Measured()));
 }
+
+namespace {
+
+struct Patch {
+    uint32_t offset;
+    std::vector<uint8_t> bytes;
+};
+
+MeasDefinition Patched(MeasDefinition definition, const std::vector<Patch>& patches) {
+    for (const Patch& p : patches)
+        std::memcpy(definition.bytes + p.offset, p.bytes.data(), p.bytes.size());
+    return definition;
+}
+
+// A unit record: size 36, table index, prefix index, no text, code page 0.
+std::vector<uint8_t> UnitRecord(uint8_t index, uint8_t prefix) {
+    std::vector<uint8_t> b(36, 0);
+    b[0] = 36;
+    b[4] = index;
+    b[8] = prefix;
+    return b;
+}
+
+} // namespace
+
+TEST(FaultSourceBuffer, SubBuffersOfTheRawMeasurements) {
+    MeasSetup setup;
+    MakeSetup(setup, Definition(23));
+    std::unique_ptr<DataBuffer> made(CreateDataBufferForSetup(&setup, nullptr));
+    auto* delvan = dynamic_cast<DataBufferDelvan*>(made.get());
+    ASSERT_NE(delvan, nullptr);
+    for (const auto& sub : delvan->subBuffers)
+        ASSERT_NE(sub, nullptr);
+
+    const MeasDefinition expected[4] = {
+        Patched(DefaultMeasDefinition(), {{20, {0, 0, 0, 0}},
+                                          {24, {0x00, 0x00, 0x20, 0x41}},  // 10
+                                          {36, {0x00, 0x10, 0x00, 0x00}},  // 4096
+                                          {100, {0x00, 0x00, 0x7A, 0x44}}, // 1000
+                                          {44, UnitRecord(5, 5)}}),
+        Patched(DefaultMeasDefinition(), {{20, {0, 0, 0, 0}},
+                                          {24, {0x00, 0x00, 0xFA, 0x43}},  // 500
+                                          {36, {0x00, 0x00, 0x01, 0x00}},  // 65536
+                                          {100, {0x00, 0x00, 0xC8, 0x46}}, // 25600
+                                          {44, UnitRecord(8, 4)}}),
+        Patched(DefaultSpectrumDefinition(), {{20, {0x00, 0x00, 0x20, 0x41}}, // 10
+                                              {24, {0x00, 0x00, 0x48, 0x44}}, // 800
+                                              {32, {0x20, 0x03, 0x00, 0x00}}, // 800 lines
+                                              {44, {0, 0, 0, 0}},
+                                              {132, {1, 0, 0, 0}},
+                                              {60, UnitRecord(5, 5)}}),
+        Patched(DefaultMeasDefinition(), {{4, {10, 0, 0, 0}},
+                                          {72, {1, 0, 0, 0}},
+                                          {76, {0x00, 0x00, 0x80, 0x3F}}, // 1
+                                          {80, {8, 0, 0, 0}},
+                                          {28, UnitRecord(5, 5)}}),
+    };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(MeasParamsEqual(delvan->subBuffers[i]->OwnDefinition(), expected[i])) << i;
+        EXPECT_TRUE(MeasParamsEqual(DelvanSubDefinition(i), expected[i])) << i;
+    }
+    // The two made from a section: the default one, present, with its signal-unit record.
+    EXPECT_EQ(delvan->subBuffers[2]->setup.body.measurement.keepWithoutData, 1);
+    EXPECT_EQ(delvan->subBuffers[2]->setup.body.measurement.settings.s5, 1u);
+    EXPECT_EQ(delvan->subBuffers[3]->setup.body.measurement.settings.s5, 0u);
+
+    // Clearing resets the sub-buffers' records unless they are to be kept.
+    delvan->subBuffers[1]->recordLoaded = 1;
+    made->ClearValues();
+    EXPECT_EQ(delvan->subBuffers[1]->recordLoaded, 0);
+    delvan->subBuffers[1]->recordLoaded = 1;
+    made->keepSubBuffers = 1;
+    made->ClearValues();
+    EXPECT_EQ(delvan->subBuffers[1]->recordLoaded, 1);
+}
