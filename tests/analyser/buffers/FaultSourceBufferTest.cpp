@@ -12,19 +12,6 @@ using testsupport::TempFolder;
 
 namespace {
 
-MeasDefinition Definition(int32_t code) {
-    MeasDefinition definition = DefaultMeasDefinition();
-    definition.SetDataType(code);
-    return definition;
-}
-
-QByteArray Pattern(int n, int first) {
-    QByteArray b;
-    for (int i = 0; i < n; ++i)
-        b.append(static_cast<char>(first + i));
-    return b;
-}
-
 QByteArray ResultBytes(const SignalAnalysis::ConditionRecord& record) {
     QByteArray b(RyvelResultsSize, '\0');
     StreamMem memory;
@@ -61,7 +48,7 @@ QByteArray ResetWith(const QByteArray& start) {
 
 // Records of 40, 100 and 40 bytes; the Ryvel file's middle one holds a result block after 79.
 QByteArray File(int32_t code) {
-    const MeasDefinition definition = Definition(code);
+    const MeasDefinition definition = DefinitionOf(code);
     Fields f;
     f.ticks = 1000;
     QByteArray file = Record(f, Pattern(40, 1), &definition, {UnitG});
@@ -77,7 +64,7 @@ QByteArray File(int32_t code) {
 TEST(FaultSourceBuffer, ValueBlockByTheRecordsDataSize) {
     TempFolder dir;
     MeasSetup setup;
-    MakeSetup(setup, Definition(23));
+    MakeSetup(setup, DefinitionOf(23));
     std::unique_ptr<DataBuffer> buffer = OpenOver(dir, setup, File(23));
     auto* delvan = dynamic_cast<DataBufferDelvan*>(buffer.get());
     ASSERT_NE(delvan, nullptr);
@@ -142,7 +129,7 @@ TEST(FaultSourceBuffer, UnitsAndChannels) {
 TEST(RyvelBuffer, ResultBlockOnlyFromARecordThatHoldsOne) {
     TempFolder dir;
     MeasSetup setup;
-    MakeSetup(setup, Definition(52));
+    MakeSetup(setup, DefinitionOf(52));
     std::unique_ptr<DataBuffer> buffer = OpenOver(dir, setup, File(52));
     auto* ryvel = dynamic_cast<DataBufferRyvel*>(buffer.get());
     ASSERT_NE(ryvel, nullptr);
@@ -165,7 +152,7 @@ TEST(RyvelBuffer, ResultBlockOnlyFromARecordThatHoldsOne) {
 TEST(RyvelBuffer, ResultsOnlyThroughAByteCarrier) {
     TempFolder dir;
     MeasSetup setup;
-    MakeSetup(setup, Definition(52));
+    MakeSetup(setup, DefinitionOf(52));
     std::unique_ptr<DataBuffer> buffer = OpenOver(dir, setup, File(52));
     auto& ryvel = dynamic_cast<DataBufferRyvel&>(*buffer);
     ASSERT_TRUE(buffer->SelectRecord(1));
@@ -228,7 +215,7 @@ std::vector<uint8_t> UnitRecord(uint8_t index, uint8_t prefix) {
 
 TEST(FaultSourceBuffer, SubBuffersOfTheRawMeasurements) {
     MeasSetup setup;
-    MakeSetup(setup, Definition(23));
+    MakeSetup(setup, DefinitionOf(23));
     std::unique_ptr<DataBuffer> made(CreateDataBufferForSetup(&setup, nullptr));
     auto* delvan = dynamic_cast<DataBufferDelvan*>(made.get());
     ASSERT_NE(delvan, nullptr);

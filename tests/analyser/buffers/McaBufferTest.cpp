@@ -206,9 +206,7 @@ TEST(McaBuffer, RecordsAnalyseTheirHeadersValues) {
     MeasSetup setup;
     const MeasDefinition definition = MotorDefinition(2, 28);
     MakeSetup(setup, definition);
-    QByteArray block;
-    for (int i = 0; i < 56; ++i)
-        block.append(static_cast<char>(i + 1));
+    const QByteArray block = Pattern(56, 1);
     Fields f;
     f.ticks = 1000;
     f.speed = 24.5;

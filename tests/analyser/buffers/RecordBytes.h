@@ -111,6 +111,21 @@ inline QByteArray Record(const Fields& f, const QByteArray& data,
     return b + data;
 }
 
+// The library's default definition under another data-type code.
+inline k220::MeasDefinition DefinitionOf(int32_t code) {
+    k220::MeasDefinition definition = k220::DefaultMeasDefinition();
+    definition.SetDataType(code);
+    return definition;
+}
+
+// n bytes counting up from `first`.
+inline QByteArray Pattern(int n, int first) {
+    QByteArray b;
+    for (int i = 0; i < n; ++i)
+        b.append(static_cast<char>(first + i));
+    return b;
+}
+
 inline k220::PhysicalUnit Unit(int32_t index, int32_t prefix = 4) {
     k220::PhysicalUnit unit;
     unit.unit = index;

@@ -32,16 +32,10 @@ QString ImageFolderOf(const QString& base, const char* time) {
     return base + "/images/Images_00007/" + time;
 }
 
-MeasDefinition Definition(int32_t code) {
-    MeasDefinition definition = DefaultMeasDefinition();
-    definition.SetDataType(code);
-    return definition;
-}
-
 class ImageBuffer : public ::testing::Test {
 protected:
     void SetUp() override {
-        MakeSetup(setup, Definition(30));
+        MakeSetup(setup, DefinitionOf(30));
         const QString images = ImageFolderOf(source.path(), "2024_01_31_13_45_07_250");
         ASSERT_TRUE(QDir().mkpath(images));
         ASSERT_TRUE(WriteBytes(images + "/a.png", "first"));
@@ -69,7 +63,7 @@ protected:
 } // namespace
 
 TEST_F(ImageBuffer, ListsTheRecordsImageFiles) {
-    const MeasDefinition definition = Definition(30);
+    const MeasDefinition definition = DefinitionOf(30);
     Fields f;
     f.ticks = FirstTicks;
     QByteArray file = Record(f, {}, &definition);
@@ -150,7 +144,7 @@ TEST_F(ImageBuffer, AnExistingTargetFailsAndTakesTheRecordBack) {
 TEST(RecordBuffer, NeedsNoDataFileAndReadsEveryRecord) {
     TempFolder dir;
     MeasSetup setup;
-    MakeSetup(setup, Definition(25));
+    MakeSetup(setup, DefinitionOf(25));
     std::unique_ptr<DataBuffer> none = OpenOver(dir, setup, QByteArray());
     ASSERT_NE(dynamic_cast<DataBufferRecord*>(none.get()), nullptr);
     EXPECT_FALSE(none->UsesDataFile());
@@ -158,7 +152,7 @@ TEST(RecordBuffer, NeedsNoDataFileAndReadsEveryRecord) {
     StreamMem unused;
     EXPECT_EQ(none->WriteData(unused), 0u);
 
-    const MeasDefinition definition = Definition(25);
+    const MeasDefinition definition = DefinitionOf(25);
     Fields f;
     f.ticks = FirstTicks;
     QByteArray file = Record(f, QByteArray(10, '\x55'), &definition);

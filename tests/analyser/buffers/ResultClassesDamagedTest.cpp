@@ -16,19 +16,6 @@ using namespace recordbytes;
 // nothing crashes and no array grows beyond the file.
 namespace {
 
-MeasDefinition Definition(int32_t code) {
-    MeasDefinition definition = DefaultMeasDefinition();
-    definition.SetDataType(code);
-    return definition;
-}
-
-QByteArray Pattern(int n, int first) {
-    QByteArray b;
-    for (int i = 0; i < n; ++i)
-        b.append(static_cast<char>(first + i));
-    return b;
-}
-
 // Three records: the first with the definition and the channels given.
 QByteArray ThreeRecords(const MeasDefinition& definition, const std::vector<QByteArray>& data,
                         const std::vector<PhysicalUnit>& channels, Fields f = {}) {
@@ -47,7 +34,7 @@ uint64_t NoArrays(DataBuffer&) {
 } // namespace
 
 TEST(ResultClassesDamaged, DensityFile) {
-    MeasDefinition definition = Definition(DataTypeDensity);
+    MeasDefinition definition = DefinitionOf(DataTypeDensity);
     definition.SetInnerType(1);
     QByteArray chunk;
     for (uint32_t v : {48u, 2u, 5u, 4u, 2u, uint32_t(-1), 1u, 0u, 2u, 1u, 0u, 3u})
@@ -62,16 +49,16 @@ TEST(ResultClassesDamaged, DensityFile) {
 
 TEST(ResultClassesDamaged, FaultSourceFiles) {
     classfiles::WalkDamaged(
-        Definition(23),
-        ThreeRecords(Definition(23), {Pattern(79, 1), Pattern(40, 2), Pattern(100, 3)}, {UnitG}), NoArrays);
+        DefinitionOf(23),
+        ThreeRecords(DefinitionOf(23), {Pattern(79, 1), Pattern(40, 2), Pattern(100, 3)}, {UnitG}), NoArrays);
     QByteArray results(RyvelResultsSize, '\0');
     StreamMem memory;
     memory.Attach(results.data(), RyvelResultsSize);
     SignalAnalysis::ConditionRecord record{};
     SignalAnalysis::InitConditionRecord(record);
     ASSERT_TRUE(WriteRyvelResults(record, memory));
-    classfiles::WalkDamaged(Definition(52),
-                            ThreeRecords(Definition(52),
+    classfiles::WalkDamaged(DefinitionOf(52),
+                            ThreeRecords(DefinitionOf(52),
                                          {Pattern(79, 1) + results, Pattern(40, 2), Pattern(79, 3) + results},
                                          {UnitG}),
                             NoArrays);
@@ -79,12 +66,12 @@ TEST(ResultClassesDamaged, FaultSourceFiles) {
 
 TEST(ResultClassesDamaged, RecordAndImageFiles) {
     for (int32_t code : {25, 30})
-        classfiles::WalkDamaged(Definition(code),
-                                ThreeRecords(Definition(code), {{}, Pattern(10, 1), {}}, {}), NoArrays);
+        classfiles::WalkDamaged(DefinitionOf(code),
+                                ThreeRecords(DefinitionOf(code), {{}, Pattern(10, 1), {}}, {}), NoArrays);
 }
 
 TEST(ResultClassesDamaged, MotorCurrentFile) {
-    MeasDefinition definition = Definition(32);
+    MeasDefinition definition = DefinitionOf(32);
     definition.Set(21, uint8_t{1});
     definition.Set(22, uint8_t{2});
     definition.Set(23, uint8_t{3});
@@ -100,7 +87,7 @@ TEST(ResultClassesDamaged, MotorCurrentFile) {
 
 TEST(ResultClassesDamaged, FrequencyResponseFiles) {
     for (int32_t mode : {0, 3}) {
-        MeasDefinition definition = Definition(11);
+        MeasDefinition definition = DefinitionOf(11);
         definition.Set(20, uint8_t{1});
         definition.Set(21, uint8_t{2});
         definition.Set(24, 1000.0f);
