@@ -206,16 +206,16 @@ uint32_t DataBufferFresp::GetSampleCount() {
 }
 
 SignalPtr DataBufferFresp::GetTinSignal() {
-    return nullptr;
+    return answers.tin;
 }
 SignalPtr DataBufferFresp::GetToutSignal() {
-    return nullptr;
+    return answers.tout;
 }
 SignalPtr DataBufferFresp::GetAinSignal() {
-    return nullptr;
+    return answers.ain;
 }
 SignalPtr DataBufferFresp::GetAoutSignal() {
-    return nullptr;
+    return answers.aout;
 }
 double* DataBufferFresp::GetReData() {
     return DataOf(GetReSignal());
@@ -245,43 +245,69 @@ double* DataBufferFresp::GetAoutData() {
     return DataOf(GetAoutSignal());
 }
 SignalPtr DataBufferFresp::GetReSignal() {
-    return nullptr;
+    return answers.re;
 }
 SignalPtr DataBufferFresp::GetImSignal() {
-    return nullptr;
+    return answers.im;
 }
 SignalPtr DataBufferFresp::GetAmplitudeSignal() {
-    return nullptr;
+    return answers.amplitude;
 }
 SignalPtr DataBufferFresp::GetPhaseSignal() {
-    return nullptr;
+    return answers.phase;
 }
 SignalPtr DataBufferFresp::GetCohSignal() {
-    return nullptr;
+    return answers.coh;
 }
 SignalPtr DataBufferFresp::GetRealViewSignal() {
-    return nullptr;
+    return answers.realView;
 }
 SignalPtr DataBufferFresp::GetImagViewSignal() {
-    return nullptr;
+    return answers.imagView;
 }
 SignalPtr DataBufferFresp::GetFrfDisplaySignal() {
-    return nullptr;
+    return answers.frfDisplay;
 }
 SignalPtr DataBufferFresp::GetPhaseViewSignal() {
-    return nullptr;
+    return answers.phaseView;
 }
 SignalPtr DataBufferFresp::GetAinDisplaySignal() {
-    return nullptr;
+    return answers.ainDisplay;
 }
 SignalPtr DataBufferFresp::GetAoutDisplaySignal() {
-    return nullptr;
+    return answers.aoutDisplay;
 }
 SignalPtr DataBufferFresp::UpdateFrfDisplay() {
-    return nullptr;
+    if (answers.frfDisplay)
+        answers.frfDisplay->Update(0);
+    return answers.frfDisplay;
 }
 void DataBufferFresp::BuildSignalUnits(bool) {}
 void DataBufferFresp::BuildDisplayUnits(const FrfDisplaySettings&) {}
+
+void DataBufferFresp::SetAnswers(const StoredSignals& stored,
+                                 const std::shared_ptr<TransformAmplPhase>& amplitudePhase,
+                                 const std::shared_ptr<TransformRealImag>& realImag,
+                                 const std::shared_ptr<TransformPhaseViewUnit>& phaseView,
+                                 const std::shared_ptr<TransformAmplDisplayUnit>& frfDisplay,
+                                 const std::shared_ptr<TransformAmplDisplayUnit>& ainDisplay,
+                                 const std::shared_ptr<TransformAmplDisplayUnit>& aoutDisplay) {
+    answers = {stored.tin,
+               stored.tout,
+               stored.ain,
+               stored.aout,
+               stored.re,
+               stored.im,
+               Part(amplitudePhase, amplitudePhase->GetFirstOutput()),
+               Part(amplitudePhase, amplitudePhase->GetSecondOutput()),
+               stored.coh,
+               Part(realImag, realImag->GetFirstOutput()),
+               Part(realImag, realImag->GetSecondOutput()),
+               Part(frfDisplay, frfDisplay->GetOutput()),
+               Part(phaseView, phaseView->GetOutput()),
+               Part(ainDisplay, ainDisplay->GetOutput()),
+               Part(aoutDisplay, aoutDisplay->GetOutput())};
+}
 
 PhysicalUnit DataBufferFresp::ChannelUnit(size_t channel) const {
     const std::vector<ChannelSetup>& channels = *currentChannelSetups;
@@ -310,10 +336,14 @@ DataBufferFrf::DataBufferFrf()
       frfDisplay(std::make_shared<TransformAmplDisplayUnit>(&frfView->GetOutput())),
       ainDisplay(std::make_shared<TransformAmplDisplayUnit>(&ainView->GetOutput())),
       aoutDisplay(std::make_shared<TransformAmplDisplayUnit>(&aoutView->GetOutput())),
-      realImag(std::make_shared<TransformRealImag>(&frfView->GetOutput(), &phaseView->GetOutput())) {}
+      realImag(std::make_shared<TransformRealImag>(&frfView->GetOutput(), &phaseView->GetOutput())) {
+    SetAnswers({tin, tout, ain, aout, re, im, coh}, amplitudePhase, realImag, phaseView, frfDisplay,
+               ainDisplay, aoutDisplay);
+}
 
 DataBufferFrf::~DataBufferFrf() {
     Close();
+    answers = {};
     // The dependants go before the signals they are computed from.
     realImag.reset();
     aoutDisplay.reset();
@@ -324,56 +354,6 @@ DataBufferFrf::~DataBufferFrf() {
     ainView.reset();
     frfView.reset();
     amplitudePhase.reset();
-}
-
-SignalPtr DataBufferFrf::GetTinSignal() {
-    return tin;
-}
-SignalPtr DataBufferFrf::GetToutSignal() {
-    return tout;
-}
-SignalPtr DataBufferFrf::GetAinSignal() {
-    return ain;
-}
-SignalPtr DataBufferFrf::GetAoutSignal() {
-    return aout;
-}
-SignalPtr DataBufferFrf::GetReSignal() {
-    return re;
-}
-SignalPtr DataBufferFrf::GetImSignal() {
-    return im;
-}
-SignalPtr DataBufferFrf::GetAmplitudeSignal() {
-    return Part(amplitudePhase, amplitudePhase->GetFirstOutput());
-}
-SignalPtr DataBufferFrf::GetPhaseSignal() {
-    return Part(amplitudePhase, amplitudePhase->GetSecondOutput());
-}
-SignalPtr DataBufferFrf::GetCohSignal() {
-    return coh;
-}
-SignalPtr DataBufferFrf::GetRealViewSignal() {
-    return Part(realImag, realImag->GetFirstOutput());
-}
-SignalPtr DataBufferFrf::GetImagViewSignal() {
-    return Part(realImag, realImag->GetSecondOutput());
-}
-SignalPtr DataBufferFrf::GetFrfDisplaySignal() {
-    return Part(frfDisplay, frfDisplay->GetOutput());
-}
-SignalPtr DataBufferFrf::GetPhaseViewSignal() {
-    return Part(phaseView, phaseView->GetOutput());
-}
-SignalPtr DataBufferFrf::GetAinDisplaySignal() {
-    return Part(ainDisplay, ainDisplay->GetOutput());
-}
-SignalPtr DataBufferFrf::GetAoutDisplaySignal() {
-    return Part(aoutDisplay, aoutDisplay->GetOutput());
-}
-SignalPtr DataBufferFrf::UpdateFrfDisplay() {
-    frfDisplay->GetOutput().Update(0);
-    return GetFrfDisplaySignal();
 }
 
 void DataBufferFrf::BuildSignalUnits(bool phaseSignInverted) {
@@ -441,10 +421,15 @@ DataBufferPas::DataBufferPas()
       ainDisplay(std::make_shared<TransformAmplDisplayUnit>(&ainView->GetOutput())),
       realImag(std::make_shared<TransformRealImag>(&amplitudeView->GetOutput(), &phaseView->GetOutput())) {
     amplitudePhase->GetFirstOutput().SetName(QStringLiteral("Aout"));
+    // No measured output autospectrum: the input's stands in, and the amplitude display shows
+    // the response's amplitude.
+    SetAnswers({tin, tout, ain, ain, re, im, coh}, amplitudePhase, realImag, phaseView, amplitudeDisplay,
+               ainDisplay, amplitudeDisplay);
 }
 
 DataBufferPas::~DataBufferPas() {
     Close();
+    answers = {};
     realImag.reset();
     ainDisplay.reset();
     amplitudeDisplay.reset();
@@ -454,59 +439,9 @@ DataBufferPas::~DataBufferPas() {
     amplitudePhase.reset();
 }
 
-SignalPtr DataBufferPas::GetTinSignal() {
-    return tin;
-}
-SignalPtr DataBufferPas::GetToutSignal() {
-    return tout;
-}
-SignalPtr DataBufferPas::GetAinSignal() {
-    return ain;
-}
-// No measured output autospectrum: the input's stands in.
-SignalPtr DataBufferPas::GetAoutSignal() {
-    return ain;
-}
 // No measured output autospectrum.
 double* DataBufferPas::GetAoutData() {
     return nullptr;
-}
-SignalPtr DataBufferPas::GetReSignal() {
-    return re;
-}
-SignalPtr DataBufferPas::GetImSignal() {
-    return im;
-}
-SignalPtr DataBufferPas::GetAmplitudeSignal() {
-    return Part(amplitudePhase, amplitudePhase->GetFirstOutput());
-}
-SignalPtr DataBufferPas::GetPhaseSignal() {
-    return Part(amplitudePhase, amplitudePhase->GetSecondOutput());
-}
-SignalPtr DataBufferPas::GetCohSignal() {
-    return coh;
-}
-SignalPtr DataBufferPas::GetRealViewSignal() {
-    return Part(realImag, realImag->GetFirstOutput());
-}
-SignalPtr DataBufferPas::GetImagViewSignal() {
-    return Part(realImag, realImag->GetSecondOutput());
-}
-SignalPtr DataBufferPas::GetFrfDisplaySignal() {
-    return Part(amplitudeDisplay, amplitudeDisplay->GetOutput());
-}
-SignalPtr DataBufferPas::GetPhaseViewSignal() {
-    return Part(phaseView, phaseView->GetOutput());
-}
-SignalPtr DataBufferPas::GetAinDisplaySignal() {
-    return Part(ainDisplay, ainDisplay->GetOutput());
-}
-SignalPtr DataBufferPas::GetAoutDisplaySignal() {
-    return Part(amplitudeDisplay, amplitudeDisplay->GetOutput());
-}
-SignalPtr DataBufferPas::UpdateFrfDisplay() {
-    amplitudeDisplay->GetOutput().Update(0);
-    return GetFrfDisplaySignal();
 }
 
 void DataBufferPas::BuildSignalUnits(bool phaseSignInverted) {

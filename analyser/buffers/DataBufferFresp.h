@@ -96,6 +96,24 @@ public:
     SampleWindow sampleWindow2;
 
 protected:
+    // The signals the accessors answer, filled by the classes as they build them; all null in
+    // the family's base.
+    struct Answers {
+        SignalPtr tin, tout, ain, aout, re, im, amplitude, phase, coh, realView, imagView, frfDisplay,
+            phaseView, ainDisplay, aoutDisplay;
+    };
+    Answers answers;
+    // The signals a class stores and zero-fills, in the accessors' order.
+    struct StoredSignals {
+        SignalPtr tin, tout, ain, aout, re, im, coh;
+    };
+    void SetAnswers(const StoredSignals& stored, const std::shared_ptr<TransformAmplPhase>& amplitudePhase,
+                    const std::shared_ptr<TransformRealImag>& realImag,
+                    const std::shared_ptr<TransformPhaseViewUnit>& phaseView,
+                    const std::shared_ptr<TransformAmplDisplayUnit>& frfDisplay,
+                    const std::shared_ptr<TransformAmplDisplayUnit>& ainDisplay,
+                    const std::shared_ptr<TransformAmplDisplayUnit>& aoutDisplay);
+
     // The unit of channel 0 or 1 of the current channel records, the undefined unit without it.
     PhysicalUnit ChannelUnit(size_t channel) const;
     // The data of a signal resized to the current sample count, or null without the signal.
@@ -108,22 +126,6 @@ public:
     DataBufferFrf();
     ~DataBufferFrf() override;
 
-    SignalPtr GetTinSignal() override;
-    SignalPtr GetToutSignal() override;
-    SignalPtr GetAinSignal() override;
-    SignalPtr GetAoutSignal() override;
-    SignalPtr GetReSignal() override;
-    SignalPtr GetImSignal() override;
-    SignalPtr GetAmplitudeSignal() override;
-    SignalPtr GetPhaseSignal() override;
-    SignalPtr GetCohSignal() override;
-    SignalPtr GetRealViewSignal() override;
-    SignalPtr GetImagViewSignal() override;
-    SignalPtr GetFrfDisplaySignal() override;
-    SignalPtr GetPhaseViewSignal() override;
-    SignalPtr GetAinDisplaySignal() override;
-    SignalPtr GetAoutDisplaySignal() override;
-    SignalPtr UpdateFrfDisplay() override;
     void BuildSignalUnits(bool phaseSignInverted) override;
     void BuildDisplayUnits(const FrfDisplaySettings& settings) override;
 
@@ -146,23 +148,7 @@ public:
     DataBufferPas();
     ~DataBufferPas() override;
 
-    SignalPtr GetTinSignal() override;
-    SignalPtr GetToutSignal() override;
-    SignalPtr GetAinSignal() override;
-    SignalPtr GetAoutSignal() override;
     double* GetAoutData() override;
-    SignalPtr GetReSignal() override;
-    SignalPtr GetImSignal() override;
-    SignalPtr GetAmplitudeSignal() override;
-    SignalPtr GetPhaseSignal() override;
-    SignalPtr GetCohSignal() override;
-    SignalPtr GetRealViewSignal() override;
-    SignalPtr GetImagViewSignal() override;
-    SignalPtr GetFrfDisplaySignal() override;
-    SignalPtr GetPhaseViewSignal() override;
-    SignalPtr GetAinDisplaySignal() override;
-    SignalPtr GetAoutDisplaySignal() override;
-    SignalPtr UpdateFrfDisplay() override;
     void BuildSignalUnits(bool phaseSignInverted) override;
     void BuildDisplayUnits(const FrfDisplaySettings& settings) override;
 
