@@ -143,8 +143,8 @@ TEST(RyvelBuffer, ResultBlockOnlyFromARecordThatHoldsOne) {
     EXPECT_EQ(ResultBytes(ryvel->results), ResultBytes(Initial()));
     ASSERT_TRUE(buffer->SelectRecord(1));
     EXPECT_EQ(Block(ryvel->valueBlock), Pattern(79, 0x80));
-    EXPECT_EQ(ryvel->results.values[1].value, 4.5);
-    EXPECT_EQ(ryvel->results.worstState, 2u);
+    EXPECT_EQ(double{ryvel->results.values[1].value}, 4.5); // packed: by value
+    EXPECT_EQ(uint32_t{ryvel->results.worstState}, 2u);
     ASSERT_TRUE(buffer->SelectRecord(2));
     EXPECT_EQ(ResultBytes(ryvel->results), ResultBytes(Initial()));
 }
@@ -163,7 +163,7 @@ TEST(RyvelBuffer, ResultsOnlyThroughAByteCarrier) {
     EXPECT_EQ(plain.payload, (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(plain.itemCount, 0u);
     buffer->SetValues(plain);
-    EXPECT_EQ(ryvel.results.worstState, 2u);
+    EXPECT_EQ(uint32_t{ryvel.results.worstState}, 2u); // packed: by value
 
     DataBufferOldBytes carrier;
     buffer->GetValues(carrier);
@@ -176,7 +176,7 @@ TEST(RyvelBuffer, ResultsOnlyThroughAByteCarrier) {
     // Clearing leaves the block alone.
     ryvel.results.worstState = 3;
     buffer->ClearValues();
-    EXPECT_EQ(ryvel.results.worstState, 3u);
+    EXPECT_EQ(uint32_t{ryvel.results.worstState}, 3u);
 
     // Saved: the value block, then the result block.
     ryvel.results = Measured();

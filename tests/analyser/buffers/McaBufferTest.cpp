@@ -90,7 +90,7 @@ TEST(McaBuffer, FaultFrequenciesMarkersAndViews) {
         DataBuffer& main = *mca->mainSpectrum;
         EXPECT_EQ(Upper(main), c.upper);
         EXPECT_EQ(Lines(main), c.lines);
-        EXPECT_EQ(main.header.sampleCount, static_cast<uint32_t>(c.lines + 1));
+        EXPECT_EQ(uint32_t{main.header.sampleCount}, static_cast<uint32_t>(c.lines + 1)); // packed: by value
         EXPECT_NEAR(mca->viewAMinimum, c.viewA[0], 0.01);
         EXPECT_NEAR(mca->viewAMaximum, c.viewA[1], 0.01);
         EXPECT_DOUBLE_EQ(mca->viewBMaximum, c.viewB);
