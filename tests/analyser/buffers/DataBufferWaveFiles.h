@@ -10,6 +10,7 @@
 #include "analyser/MeasSetup.h"
 #include "analyser/buffers/DataBuffer.h"
 #include "analyser/buffers/DataBufferFactory.h"
+#include "analyser/project/RecordIndex.h"
 
 #include "support/TestSupport.h"
 
@@ -77,13 +78,14 @@ inline QByteArray DefinitionBytes(const k220::MeasDefinition& d) {
     return analysertest::WriteToBytes([&](k220::Stream& s) { return k220::WriteMeasParams(d, s); });
 }
 
-// A file of the records; the first carries the definition and one channel setup (of the kind
-// the definition reads) per angle.
+// A file of the records; the first carries the definition and the channel setups the
+// definition has (of the kind it reads), with the angles given (0 for the others).
 inline QByteArray FileBytes(const k220::MeasDefinition& d, const std::vector<Record>& records,
-                            const std::vector<float>& angles = {}) {
+                            std::vector<float> angles = {}) {
     QByteArray out;
     const bool dc = k220::ReadsDcChannel(d);
-    const int channels = static_cast<int>(angles.size());
+    const int channels = k220::RecordChannelCount(d);
+    angles.resize(static_cast<size_t>(channels), 0.0f);
     for (size_t i = 0; i < records.size(); ++i) {
         out += HeaderBytes(records[i], i == 0, channels);
         if (i == 0) {
@@ -143,15 +145,27 @@ inline std::unique_ptr<k220::DataBuffer> OpenFile(const testsupport::TempFolder&
     return OpenBuffer(dir, d);
 }
 
+// Current and trend tables of `rows` rows for 10 samples, given to the buffer.
+inline void GiveTables(k220::DataBuffer& buffer, uint32_t rows) {
+    auto current = std::make_unique<k220::TrendTable>();
+    k220::AllocateTrendStore(*current, 10, rows, 5, false);
+    buffer.SetCurrentTable(std::move(current));
+    auto trend = std::make_unique<k220::TrendTable>();
+    k220::AllocateTrendStore(*trend, 10, rows, 5, false);
+    buffer.SetTrendTable(std::move(trend));
+}
+
 // Opens every cut and every single-byte flip of the image and selects each record; `largest`
 // answers the largest sample count the buffer's arrays were sized for, which must stay within
 // the file.
 inline void WalkDamaged(const k220::MeasDefinition& d, const QByteArray& image,
                         const std::function<uint64_t(k220::DataBuffer&)>& largest) {
     testsupport::TempFolder dir;
+    auto buffer = OpenBuffer(dir, d);
+    ASSERT_TRUE(buffer);
     const auto walk = [&](const QByteArray& bytes, const char* what, int at) {
-        auto buffer = OpenFile(dir, d, bytes);
-        ASSERT_TRUE(buffer) << what << " " << at;
+        ASSERT_TRUE(testsupport::WriteBytes(k220::FormatDataFileName(dir.path(), FileNumber), bytes));
+        buffer->Open(dir.path(), dir.path());
         for (uint32_t i = 0; i <= buffer->RecordCount(); ++i)
             buffer->SelectRecord(i);
         EXPECT_LE(largest(*buffer), static_cast<uint64_t>(std::max<int64_t>(bytes.size(), 64)))

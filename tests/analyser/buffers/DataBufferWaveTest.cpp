@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <typeinfo>
 
 using namespace k220;
 using namespace classfiles;
@@ -396,4 +397,42 @@ TEST(DataBufferWaveDamaged, EveryClassWalksDamagedFiles) {
             return 0;
         });
     }
+}
+
+// The codes of the scalar, array and order-table classes and the class each gives.
+TEST(DataBufferWave, FactoryCodesOfTheseClasses) {
+    using Check = bool (*)(DataBuffer*);
+    const auto is = []<typename T>(T*) -> Check {
+        return [](DataBuffer* b) { return typeid(*b) == typeid(T); };
+    };
+    struct Row {
+        std::vector<uint32_t> codes;
+        Check check;
+    };
+    const Row rows[] = {
+        {{1, 6, 12, 15, 17, 20, 21, 26, 50, 51, 53}, is(static_cast<DataBufferStatic*>(nullptr))},
+        {{18}, is(static_cast<DataBufferBinary*>(nullptr))},
+        {{10}, is(static_cast<DataBufferAps*>(nullptr))},
+        {{33}, is(static_cast<DataBufferSmax*>(nullptr))},
+        {{16}, is(static_cast<DataBufferGaps*>(nullptr))},
+        {{24}, is(static_cast<DataBufferPhaseShift*>(nullptr))},
+        {{27}, is(static_cast<DataBufferUltrasound*>(nullptr))},
+        {{4, 13, 29, 48, 49, 54}, is(static_cast<DataBufferSpec*>(nullptr))},
+        {{2, 14, 47, 55}, is(static_cast<DataBufferTime*>(nullptr))},
+        {{7}, is(static_cast<DataBufferVornicNew*>(nullptr))},
+        {{22}, is(static_cast<DataBufferCeps*>(nullptr))},
+        {{19}, is(static_cast<DataBufferOctave*>(nullptr))},
+        {{3}, is(static_cast<DataBufferOrbit*>(nullptr))},
+    };
+    const MeasDefinition definition = DefaultMeasDefinition();
+    for (const Row& row : rows) {
+        for (uint32_t code : row.codes) {
+            std::unique_ptr<DataBuffer> buffer(CreateDataBuffer(code, 0, definition));
+            ASSERT_NE(buffer, nullptr) << code;
+            EXPECT_TRUE(row.check(buffer.get())) << code;
+        }
+    }
+    // 35 takes the class of its second code.
+    std::unique_ptr<DataBuffer> minMax(CreateDataBuffer(35, 4, definition));
+    EXPECT_NE(dynamic_cast<DataBufferSpec*>(minMax.get()), nullptr);
 }
