@@ -81,13 +81,13 @@ inline QByteArray DefinitionBytes(const k220::MeasDefinition& d) {
 // A file of the records; the first carries the definition and the channel setups the
 // definition has (of the kind it reads), with the angles given (0 for the others).
 inline QByteArray FileBytes(const k220::MeasDefinition& d, const std::vector<Record>& records,
-                            std::vector<float> angles = {}) {
+                            std::vector<float> angles = {}, int32_t number = FileNumber) {
     QByteArray out;
     const bool dc = k220::ReadsDcChannel(d);
     const int channels = k220::RecordChannelCount(d);
     angles.resize(static_cast<size_t>(channels), 0.0f);
     for (size_t i = 0; i < records.size(); ++i) {
-        out += HeaderBytes(records[i], i == 0, channels);
+        out += HeaderBytes(records[i], i == 0, channels, number);
         if (i == 0) {
             out += DefinitionBytes(d);
             for (float angle : angles) {

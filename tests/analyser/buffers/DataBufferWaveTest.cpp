@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <typeinfo>
@@ -435,4 +436,27 @@ TEST(DataBufferWave, FactoryCodesOfTheseClasses) {
     // 35 takes the class of its second code.
     std::unique_ptr<DataBuffer> minMax(CreateDataBuffer(35, 4, definition));
     EXPECT_NE(dynamic_cast<DataBufferSpec*>(minMax.get()), nullptr);
+}
+
+// Blocks far larger than the heads: the index reads the heads only and each record still
+// selects its own block.
+TEST(DataBufferWave, LargeSpectraIndexAndSelect) {
+    TempFolder dir;
+    const MeasDefinition d = Definition(4, 32, 3200);
+    std::vector<Record> records(12);
+    for (int i = 0; i < 12; ++i) {
+        records[i].ticks = 1000 * (i + 1);
+        records[i].sampleCount = 3201;
+        records[i].data = DoublesBytes(Ramp(2 * 3201, 100.0 * i));
+    }
+    auto buffer = OpenFile(dir, d, FileBytes(d, records, {0.0f}));
+    ASSERT_EQ(buffer->RecordCount(), 12u);
+    auto* spec = As<DataBufferSpec>(buffer);
+    for (uint32_t i = 0; i < 12; ++i) {
+        ASSERT_TRUE(buffer->SelectRecord(i));
+        EXPECT_EQ(spec->amplitudes[0], 100.0 * i);
+        EXPECT_EQ(spec->phases[3200], 100.0 * i + 6401);
+        EXPECT_EQ(spec->blockSize, 8192);
+        EXPECT_EQ(std::count(spec->work.get(), spec->work.get() + 8192, 0.0), 8192);
+    }
 }
