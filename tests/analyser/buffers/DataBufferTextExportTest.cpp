@@ -176,3 +176,23 @@ TEST(DataBufferTextExport, OctaveLeadingRowsAndOrderTables) {
     EXPECT_EQ(orda->primaryArrays[0][10], 10.0);
     EXPECT_EQ(orda->primaryArrays[1][10], -10.0);
 }
+
+TEST(DataBufferTextExport, RecordReachesTheProject) {
+    TempFolder target, source;
+    const MeasDefinition d = Definition(1);
+    WriteProject(target.path(), d);
+    ProjectAnalyser project;
+    ASSERT_EQ(project.Open(target.path(), "Route", false), 0);
+    ASSERT_TRUE(
+        WriteBytes(QDir(source.path()).filePath("v.txt"), "date:2020-01-02 03:04:05.006\nx;v\n0;6.5\n"));
+    auto buffer = OpenBuffer(target, d);
+    buffer->Close();
+    JoinProject(*buffer, project);
+    buffer->ParseTextExport(target.path(), source.path(), "v.txt");
+    const MeasSetup* stored = project.nodes[3];
+    ASSERT_EQ(stored->number, FileNumber);
+    EXPECT_EQ(stored->body.measurement.measOption, 1);
+    ASSERT_TRUE(stored->body.measurement.stampA);
+    EXPECT_EQ(stored->body.measurement.stampA->values[1], 6.5);
+    EXPECT_EQ(Ticks(stored->body.measurement.stampA->time), Ticks(FromCalendar(2020, 1, 2, 3, 4, 5, 6)));
+}

@@ -10,13 +10,16 @@
 #include "analyser/MeasSetup.h"
 #include "analyser/buffers/DataBuffer.h"
 #include "analyser/buffers/DataBufferFactory.h"
+#include "analyser/project/ProjectAnalyser.h"
 #include "analyser/project/RecordIndex.h"
+#include "analyser/project/Reference.h"
 
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
 
 #include <cstring>
 #include <functional>
@@ -143,6 +146,49 @@ inline std::unique_ptr<k220::DataBuffer> OpenFile(const testsupport::TempFolder&
                                                   const k220::MeasDefinition& d, const QByteArray& image) {
     EXPECT_TRUE(testsupport::WriteBytes(k220::FormatDataFileName(dir.path(), FileNumber), image));
     return OpenBuffer(dir, d);
+}
+
+// A project folder "Route" below `folder` whose script holds the measurement FileNumber (of
+// the definition) under a point, with the reference written by `reference` when given.
+inline void WriteProject(const QString& folder, const k220::MeasDefinition& d,
+                         const std::function<bool(k220::Stream&, const k220::MeasParams*)>& reference = {}) {
+    using namespace k220;
+    const QString project = folder + "/Route";
+    ASSERT_TRUE(QDir().mkpath(project));
+    const auto node = [](uint32_t kind, uint32_t number, uint32_t parent) {
+        MeasSetup s;
+        InitMeasSetup(s);
+        s.recordSize = 3896;
+        s.number = number;
+        s.parentNumber = parent;
+        s.body.recordSize = 3728;
+        s.body.kind = kind;
+        return s;
+    };
+    QByteArray script(8, '\0');
+    script[0] = 5;
+    MeasSetup measurement = node(Measurement, FileNumber, 3);
+    measurement.body.measurement.params = d;
+    for (const MeasSetup& s : {node(Root, 1, 1), node(Machine, 2, 1), node(MeasPoint, 3, 2), measurement}) {
+        script += analysertest::WriteToBytes([&](Stream& out) { return WriteMeasSetup(s, out); });
+    }
+    ASSERT_TRUE(testsupport::WriteBytes(project + "/script", script));
+    if (reference) {
+        ReferenceFile file;
+        ASSERT_TRUE(file.Create(project + "/references"));
+        Stream* out = nullptr;
+        ASSERT_TRUE(file.Add(FileNumber, out));
+        ASSERT_TRUE(reference(*out, &d));
+        ASSERT_TRUE(file.Finish());
+    }
+}
+
+// The buffer's setup shaped as the project's node, so that updates reach it.
+inline void JoinProject(k220::DataBuffer& buffer, k220::ProjectAnalyser& project) {
+    buffer.project = &project;
+    buffer.setup.recordSize = 3896;
+    buffer.setup.parentNumber = 3;
+    buffer.setup.body.recordSize = 3728;
 }
 
 // Current and trend tables of `rows` rows for 10 samples, given to the buffer.

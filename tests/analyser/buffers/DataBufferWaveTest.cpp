@@ -460,3 +460,37 @@ TEST(DataBufferWave, LargeSpectraIndexAndSelect) {
         EXPECT_EQ(std::count(spec->work.get(), spec->work.get() + 8192, 0.0), 8192);
     }
 }
+
+TEST(DataBufferWave, SpectrumReferenceFromTheProjectFirst) {
+    TempFolder dir;
+    const MeasDefinition d = Definition(4, 32, 3);
+    const std::vector<double> projectValues = {1.0, 2.0, 3.0, 4.0}, fileValues = {5.0, 6.0, 7.0, 8.0};
+    WriteProject(dir.path(), d, [&](Stream& out, const MeasParams* params) {
+        return WriteReferenceSpectrumFloats(out, projectValues, FILETIME{}, 0.0, params);
+    });
+    ProjectAnalyser project;
+    ASSERT_EQ(project.Open(dir.path(), "Route", false), 0);
+    {
+        StreamFileBuffered out;
+        ASSERT_TRUE(out.OpenWrite(FormatReferenceFileName(dir.path(), FileNumber)));
+        ASSERT_TRUE(WriteReferenceSpectrumDoubles(out, fileValues, FILETIME{}, 0.0, &d));
+    }
+    auto buffer = OpenBuffer(dir, d);
+    JoinProject(*buffer, project);
+    ASSERT_TRUE(buffer->LoadReference(dir.path()));
+    auto* spectrum = dynamic_cast<ReferenceSpectrum*>(buffer->reference.get());
+    ASSERT_NE(spectrum, nullptr);
+    // The reference holds the values its own count gives.
+    const size_t n = ReferenceValueCount(d);
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(spectrum->values, std::vector<double>(projectValues.begin(), projectValues.begin() + n));
+    buffer->project = nullptr;
+    ASSERT_TRUE(buffer->LoadReference(dir.path()));
+    spectrum = dynamic_cast<ReferenceSpectrum*>(buffer->reference.get());
+    ASSERT_NE(spectrum, nullptr);
+    EXPECT_EQ(spectrum->values, std::vector<double>(fileValues.begin(), fileValues.begin() + n));
+    // A reference that does not read leaves none.
+    StreamMem empty;
+    EXPECT_FALSE(buffer->SetReference(empty, false));
+    EXPECT_EQ(buffer->reference, nullptr);
+}
