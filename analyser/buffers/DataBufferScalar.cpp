@@ -20,19 +20,28 @@ double StoredValue(const RecordEntry& entry, size_t i) {
     return i < entry.values.size() ? entry.values[i] : 0.0;
 }
 
-// A value from the entry's definition unit to the current one.
-struct UnitConverter {
-    PhysicalUnit target;
-    bool targetKnown = false;
-
+// A value from the entry's definition unit to the current one. Entries share their
+// definition while it stays the same, so the source unit is looked up once per definition.
+class UnitConverter {
+public:
     explicit UnitConverter(const MeasDefinition& current) {
         targetKnown = GetDefinitionUnit(current, target);
     }
-    void Convert(double& x, const MeasDefinition& from) const {
-        PhysicalUnit source;
-        if (targetKnown && GetDefinitionUnit(from, source) && !UnitsEqual(source, target))
+    void Convert(double& x, const MeasDefinition& from) {
+        if (&from != lastSource) {
+            lastSource = &from;
+            converts = targetKnown && GetDefinitionUnit(from, source) && !UnitsEqual(source, target);
+        }
+        if (converts)
             ConvertValueInPlace(x, &source, &target);
     }
+
+private:
+    PhysicalUnit target;
+    PhysicalUnit source;
+    bool targetKnown = false;
+    bool converts = false;
+    const MeasDefinition* lastSource = nullptr;
 };
 
 bool WriteDoubles(Stream& out, const double* values, size_t n) {
@@ -203,7 +212,7 @@ void DataBufferStatic::FillTrendCharacteristics() {
         return;
     TrendTable& table = *trendTable;
     table.unit = DefinitionUnitOrDefault(*currentDefinition);
-    const UnitConverter converter(*currentDefinition);
+    UnitConverter converter(*currentDefinition);
     for (const RecordEntry& entry : records.entries) {
         const MeasDefinition& definition = entry.parameters.get();
         double x = ConvertFromDecibel(StoredValue(entry, 0), entry.header, definition);
@@ -340,7 +349,7 @@ void DataBufferAps::FillTrendCharacteristics() {
         return;
     TrendTable& table = *trendTable;
     table.unit = DefinitionUnitOrDefault(*currentDefinition);
-    const UnitConverter converter(*currentDefinition);
+    UnitConverter converter(*currentDefinition);
     for (const RecordEntry& entry : records.entries) {
         double a = StoredValue(entry, 0);
         const double p = StoredValue(entry, 1);
@@ -449,7 +458,7 @@ void DataBufferGaps::FillTrendCharacteristics() {
         return;
     TrendTable& table = *trendTable;
     table.unit = DefinitionUnitOrDefault(*currentDefinition);
-    const UnitConverter converter(*currentDefinition);
+    UnitConverter converter(*currentDefinition);
     SensorPairGeometry geometry;
     for (const RecordEntry& entry : records.entries) {
         double a = StoredValue(entry, 0);

@@ -3,10 +3,15 @@
 #include "analyser/DefinitionValues.h"
 #include "analyser/ValueFunctions.h"
 
+#include <sys/uio.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace k220 {
 
@@ -42,9 +47,50 @@ bool IsOrderSpectrum(const MeasDefinition& definition) {
     return type == 29;
 }
 
-// Seeks to the entry's data block; false when it cannot be reached.
-bool SeekToData(DataBuffer& buffer, uint32_t index) {
-    return buffer.stream.Seek(buffer.records.entries[index].dataOffset);
+// One part of a record's data block.
+struct BlockPart {
+    void* data;
+    uint64_t bytes;
+};
+
+// Reads the parts one after the other from the entry's data block, in one system call where
+// the block allows; false when the block cannot be reached. A short block fills what it holds
+// and leaves the rest as it was.
+bool BlockReachable(const DataBuffer& buffer, uint32_t index) {
+    return buffer.records.entries[index].dataOffset >= 0 && buffer.stream.fd >= 0;
+}
+
+bool ReadBlock(DataBuffer& buffer, uint32_t index, std::initializer_list<BlockPart> parts) {
+    int64_t offset = buffer.records.entries[index].dataOffset;
+    if (!BlockReachable(buffer, index))
+        return false;
+    std::array<iovec, 4> vectors{};
+    size_t count = 0;
+    for (const BlockPart& part : parts)
+        if (part.bytes > 0 && count < vectors.size())
+            vectors[count++] = {part.data, static_cast<size_t>(part.bytes)};
+    iovec* next = vectors.data();
+    while (count > 0) {
+        const ssize_t got = ::preadv(buffer.stream.fd, next, static_cast<int>(count), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return offset != buffer.records.entries[index].dataOffset; // nothing reached
+        if (got == 0)
+            break; // the file ends inside the block
+        offset += got;
+        size_t left = static_cast<size_t>(got);
+        while (count > 0 && left >= next->iov_len) {
+            left -= next->iov_len;
+            ++next;
+            --count;
+        }
+        if (count > 0) {
+            next->iov_base = static_cast<uint8_t*>(next->iov_base) + left;
+            next->iov_len -= left;
+        }
+    }
+    return true;
 }
 
 // n items of (flag byte, f64) from the arrays.
@@ -181,32 +227,27 @@ bool DataBufferSpec::ReadRecordData(uint32_t index) {
     const uint32_t n = Held(entry.header.sampleCount, capacity);
     const uint64_t s = entry.header.dataLength;
     const uint64_t bytes = uint64_t(8) * n;
-    if (!SeekToData(*this, index)) {
+    if (!BlockReachable(*this, index)) {
         RebuildArrayLists();
         return true;
     }
-    bool ok = ReadArray(stream, amplitudes.get(), bytes);
-    if (s < 2 * bytes) {
-        std::fill(phases.get(), phases.get() + n, 0.0);
+    // A block shorter than two columns has no phases; the extra columns need their full length.
+    const bool withPhases = s >= 2 * bytes;
+    if (!withPhases || s < 3 * bytes)
         thirdColumn.clear();
+    else
+        thirdColumn.resize(n);
+    if (!withPhases || s < 4 * bytes)
         fourthColumn.clear();
-    } else {
-        ok = ok && ReadArray(stream, phases.get(), bytes);
-        if (s >= 3 * bytes) {
-            thirdColumn.resize(n);
-            ok = ok && ReadArray(stream, thirdColumn.data(), bytes);
-            if (s >= 4 * bytes) {
-                fourthColumn.resize(n);
-                ok = ok && ReadArray(stream, fourthColumn.data(), bytes);
-            } else {
-                fourthColumn.clear();
-            }
-        } else {
-            thirdColumn.clear();
-            fourthColumn.clear();
-        }
-    }
-    (void)ok; // a short block leaves the rest as it was
+    else
+        fourthColumn.resize(n);
+    if (!withPhases)
+        std::fill(phases.get(), phases.get() + n, 0.0);
+    ReadBlock(*this, index,
+              {{amplitudes.get(), bytes},
+               {phases.get(), withPhases ? bytes : 0},
+               {thirdColumn.data(), uint64_t(8) * thirdColumn.size()},
+               {fourthColumn.data(), uint64_t(8) * fourthColumn.size()}});
     RebuildArrayLists();
     return true;
 }
@@ -288,15 +329,9 @@ uint32_t DataBufferTime::WriteData(Stream& out) {
     return ok ? GetDataSize(n) : 0;
 }
 
-void DataBufferTime::ReadSamplesAndFlags(uint32_t n) {
-    if (ReadArray(stream, samples.get(), uint64_t(8) * n))
-        ReadArray(stream, flags.get(), n);
-}
-
 bool DataBufferTime::ReadRecordData(uint32_t index) {
-    if (!SeekToData(*this, index))
-        return true;
-    ReadSamplesAndFlags(Held(records.entries[index].header.sampleCount, capacity));
+    const uint32_t n = Held(records.entries[index].header.sampleCount, capacity);
+    ReadBlock(*this, index, {{samples.get(), uint64_t(8) * n}, {flags.get(), n}});
     return true;
 }
 
@@ -311,20 +346,15 @@ DataBufferVornicNew::~DataBufferVornicNew() {
 
 bool DataBufferVornicNew::ReadRecordData(uint32_t index) {
     const RecordEntry& entry = records.entries[index];
-    if (!SeekToData(*this, index))
-        return true;
+    if (entry.header.layout == 1)
+        return DataBufferTime::ReadRecordData(index);
     AllocateSamples(entry.header.sampleCount);
     const uint32_t n = Held(entry.header.sampleCount, capacity);
-    if (entry.header.layout == 1) {
-        ReadSamplesAndFlags(n);
-        return true;
-    }
     firstHalf.assign(n, 0.0);
     secondHalf.assign(n, 0.0);
     const uint64_t bytes = uint64_t(8) * n;
-    if (ReadArray(stream, firstHalf.data(), bytes) && ReadArray(stream, secondHalf.data(), bytes))
-        ReadArray(stream, flags.get(), n);
-    if (n == 0)
+    if (!ReadBlock(*this, index, {{firstHalf.data(), bytes}, {secondHalf.data(), bytes}, {flags.get(), n}}) ||
+        n == 0)
         return true;
     // The half-signal with the larger first sample gives the even samples.
     const bool firstLarger = std::fabs(firstHalf[0]) > std::fabs(secondHalf[0]);
@@ -381,10 +411,8 @@ uint32_t DataBufferCeps::WriteData(Stream& out) {
 }
 
 bool DataBufferCeps::ReadRecordData(uint32_t index) {
-    if (!SeekToData(*this, index))
-        return true;
     const uint32_t n = Held(records.entries[index].header.sampleCount, capacity);
-    ReadArray(stream, samples.get(), uint64_t(8) * n);
+    ReadBlock(*this, index, {{samples.get(), uint64_t(8) * n}});
     return true;
 }
 
@@ -443,10 +471,9 @@ uint32_t DataBufferOctave::WriteData(Stream& out) {
 
 bool DataBufferOctave::ReadRecordData(uint32_t index) {
     const RecordEntry& entry = records.entries[index];
-    if (!SeekToData(*this, index))
+    const uint64_t n = uint64_t(Held(entry.header.sampleCount, capacity)) + 3;
+    if (!ReadBlock(*this, index, {{block.get(), 8 * n}}))
         return true;
-    const uint64_t n = Held(entry.header.sampleCount, capacity) + 3;
-    ReadArray(stream, block.get(), 8 * n);
     if (entry.header.linear == 0) {
         PhysicalUnit unit;
         const double reference =
@@ -560,12 +587,9 @@ uint32_t DataBufferOrbit::WriteData(Stream& out) {
 }
 
 bool DataBufferOrbit::ReadRecordData(uint32_t index) {
-    if (!SeekToData(*this, index))
-        return true;
     const uint32_t n = Held(records.entries[index].header.sampleCount, capacity);
     const uint64_t bytes = uint64_t(8) * n;
-    if (ReadArray(stream, x.get(), bytes) && ReadArray(stream, y.get(), bytes))
-        ReadArray(stream, flags.get(), n);
+    ReadBlock(*this, index, {{x.get(), bytes}, {y.get(), bytes}, {flags.get(), n}});
     return true;
 }
 

@@ -77,10 +77,6 @@ public:
     std::unique_ptr<uint8_t[]> flags;
     double minimum = 0.0;
     double maximum = 0.0;
-
-protected:
-    // Reads n samples and n flag bytes at the stream's position.
-    void ReadSamplesAndFlags(uint32_t n);
 };
 
 // The low-speed bearing method's time signal: stored plain, or as two half-signals.

@@ -10,12 +10,16 @@
 #include "analyser/MeasSetup.h"
 #include "analyser/buffers/DataBuffer.h"
 #include "analyser/buffers/DataBufferFactory.h"
+#include "analyser/project/ProjectAnalyser.h"
+#include "analyser/project/RecordIndex.h"
+#include "analyser/project/Reference.h"
 
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
 
 #include <cstring>
 #include <functional>
@@ -77,15 +81,16 @@ inline QByteArray DefinitionBytes(const k220::MeasDefinition& d) {
     return analysertest::WriteToBytes([&](k220::Stream& s) { return k220::WriteMeasParams(d, s); });
 }
 
-// A file of the records; the first carries the definition and one channel setup (of the kind
-// the definition reads) per angle.
+// A file of the records; the first carries the definition and the channel setups the
+// definition has (of the kind it reads), with the angles given (0 for the others).
 inline QByteArray FileBytes(const k220::MeasDefinition& d, const std::vector<Record>& records,
-                            const std::vector<float>& angles = {}) {
+                            std::vector<float> angles = {}, int32_t number = FileNumber) {
     QByteArray out;
     const bool dc = k220::ReadsDcChannel(d);
-    const int channels = static_cast<int>(angles.size());
+    const int channels = k220::RecordChannelCount(d);
+    angles.resize(static_cast<size_t>(channels), 0.0f);
     for (size_t i = 0; i < records.size(); ++i) {
-        out += HeaderBytes(records[i], i == 0, channels);
+        out += HeaderBytes(records[i], i == 0, channels, number);
         if (i == 0) {
             out += DefinitionBytes(d);
             for (float angle : angles) {
@@ -143,15 +148,70 @@ inline std::unique_ptr<k220::DataBuffer> OpenFile(const testsupport::TempFolder&
     return OpenBuffer(dir, d);
 }
 
+// A project folder "Route" below `folder` whose script holds the measurement FileNumber (of
+// the definition) under a point, with the reference written by `reference` when given.
+inline void WriteProject(const QString& folder, const k220::MeasDefinition& d,
+                         const std::function<bool(k220::Stream&, const k220::MeasParams*)>& reference = {}) {
+    using namespace k220;
+    const QString project = folder + "/Route";
+    ASSERT_TRUE(QDir().mkpath(project));
+    const auto node = [](uint32_t kind, uint32_t number, uint32_t parent) {
+        MeasSetup s;
+        InitMeasSetup(s);
+        s.recordSize = 3896;
+        s.number = number;
+        s.parentNumber = parent;
+        s.body.recordSize = 3728;
+        s.body.kind = kind;
+        return s;
+    };
+    QByteArray script(8, '\0');
+    script[0] = 5;
+    MeasSetup measurement = node(Measurement, FileNumber, 3);
+    measurement.body.measurement.params = d;
+    for (const MeasSetup& s : {node(Root, 1, 1), node(Machine, 2, 1), node(MeasPoint, 3, 2), measurement}) {
+        script += analysertest::WriteToBytes([&](Stream& out) { return WriteMeasSetup(s, out); });
+    }
+    ASSERT_TRUE(testsupport::WriteBytes(project + "/script", script));
+    if (reference) {
+        ReferenceFile file;
+        ASSERT_TRUE(file.Create(project + "/references"));
+        Stream* out = nullptr;
+        ASSERT_TRUE(file.Add(FileNumber, out));
+        ASSERT_TRUE(reference(*out, &d));
+        ASSERT_TRUE(file.Finish());
+    }
+}
+
+// The buffer's setup shaped as the project's node, so that updates reach it.
+inline void JoinProject(k220::DataBuffer& buffer, k220::ProjectAnalyser& project) {
+    buffer.project = &project;
+    buffer.setup.recordSize = 3896;
+    buffer.setup.parentNumber = 3;
+    buffer.setup.body.recordSize = 3728;
+}
+
+// Current and trend tables of `rows` rows for 10 samples, given to the buffer.
+inline void GiveTables(k220::DataBuffer& buffer, uint32_t rows) {
+    auto current = std::make_unique<k220::TrendTable>();
+    k220::AllocateTrendStore(*current, 10, rows, 5, false);
+    buffer.SetCurrentTable(std::move(current));
+    auto trend = std::make_unique<k220::TrendTable>();
+    k220::AllocateTrendStore(*trend, 10, rows, 5, false);
+    buffer.SetTrendTable(std::move(trend));
+}
+
 // Opens every cut and every single-byte flip of the image and selects each record; `largest`
 // answers the largest sample count the buffer's arrays were sized for, which must stay within
 // the file.
 inline void WalkDamaged(const k220::MeasDefinition& d, const QByteArray& image,
                         const std::function<uint64_t(k220::DataBuffer&)>& largest) {
     testsupport::TempFolder dir;
+    auto buffer = OpenBuffer(dir, d);
+    ASSERT_TRUE(buffer);
     const auto walk = [&](const QByteArray& bytes, const char* what, int at) {
-        auto buffer = OpenFile(dir, d, bytes);
-        ASSERT_TRUE(buffer) << what << " " << at;
+        ASSERT_TRUE(testsupport::WriteBytes(k220::FormatDataFileName(dir.path(), FileNumber), bytes));
+        buffer->Open(dir.path(), dir.path());
         for (uint32_t i = 0; i <= buffer->RecordCount(); ++i)
             buffer->SelectRecord(i);
         EXPECT_LE(largest(*buffer), static_cast<uint64_t>(std::max<int64_t>(bytes.size(), 64)))

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <typeinfo>
 
 using namespace k220;
 using namespace classfiles;
@@ -396,4 +398,99 @@ TEST(DataBufferWaveDamaged, EveryClassWalksDamagedFiles) {
             return 0;
         });
     }
+}
+
+// The codes of the scalar, array and order-table classes and the class each gives.
+TEST(DataBufferWave, FactoryCodesOfTheseClasses) {
+    using Check = bool (*)(DataBuffer*);
+    const auto is = []<typename T>(T*) -> Check {
+        return [](DataBuffer* b) { return typeid(*b) == typeid(T); };
+    };
+    struct Row {
+        std::vector<uint32_t> codes;
+        Check check;
+    };
+    const Row rows[] = {
+        {{1, 6, 12, 15, 17, 20, 21, 26, 50, 51, 53}, is(static_cast<DataBufferStatic*>(nullptr))},
+        {{18}, is(static_cast<DataBufferBinary*>(nullptr))},
+        {{10}, is(static_cast<DataBufferAps*>(nullptr))},
+        {{33}, is(static_cast<DataBufferSmax*>(nullptr))},
+        {{16}, is(static_cast<DataBufferGaps*>(nullptr))},
+        {{24}, is(static_cast<DataBufferPhaseShift*>(nullptr))},
+        {{27}, is(static_cast<DataBufferUltrasound*>(nullptr))},
+        {{4, 13, 29, 48, 49, 54}, is(static_cast<DataBufferSpec*>(nullptr))},
+        {{2, 14, 47, 55}, is(static_cast<DataBufferTime*>(nullptr))},
+        {{7}, is(static_cast<DataBufferVornicNew*>(nullptr))},
+        {{22}, is(static_cast<DataBufferCeps*>(nullptr))},
+        {{19}, is(static_cast<DataBufferOctave*>(nullptr))},
+        {{3}, is(static_cast<DataBufferOrbit*>(nullptr))},
+    };
+    const MeasDefinition definition = DefaultMeasDefinition();
+    for (const Row& row : rows) {
+        for (uint32_t code : row.codes) {
+            std::unique_ptr<DataBuffer> buffer(CreateDataBuffer(code, 0, definition));
+            ASSERT_NE(buffer, nullptr) << code;
+            EXPECT_TRUE(row.check(buffer.get())) << code;
+        }
+    }
+    // 35 takes the class of its second code.
+    std::unique_ptr<DataBuffer> minMax(CreateDataBuffer(35, 4, definition));
+    EXPECT_NE(dynamic_cast<DataBufferSpec*>(minMax.get()), nullptr);
+}
+
+// Blocks far larger than the heads: the index reads the heads only and each record still
+// selects its own block.
+TEST(DataBufferWave, LargeSpectraIndexAndSelect) {
+    TempFolder dir;
+    const MeasDefinition d = Definition(4, 32, 3200);
+    std::vector<Record> records(12);
+    for (int i = 0; i < 12; ++i) {
+        records[i].ticks = 1000 * (i + 1);
+        records[i].sampleCount = 3201;
+        records[i].data = DoublesBytes(Ramp(2 * 3201, 100.0 * i));
+    }
+    auto buffer = OpenFile(dir, d, FileBytes(d, records, {0.0f}));
+    ASSERT_EQ(buffer->RecordCount(), 12u);
+    auto* spec = As<DataBufferSpec>(buffer);
+    for (uint32_t i = 0; i < 12; ++i) {
+        ASSERT_TRUE(buffer->SelectRecord(i));
+        EXPECT_EQ(spec->amplitudes[0], 100.0 * i);
+        EXPECT_EQ(spec->phases[3200], 100.0 * i + 6401);
+        EXPECT_EQ(spec->blockSize, 8192);
+        EXPECT_EQ(std::count(spec->work.get(), spec->work.get() + 8192, 0.0), 8192);
+    }
+}
+
+TEST(DataBufferWave, SpectrumReferenceFromTheProjectFirst) {
+    TempFolder dir;
+    const MeasDefinition d = Definition(4, 32, 3);
+    const std::vector<double> projectValues = {1.0, 2.0, 3.0, 4.0}, fileValues = {5.0, 6.0, 7.0, 8.0};
+    WriteProject(dir.path(), d, [&](Stream& out, const MeasParams* params) {
+        return WriteReferenceSpectrumFloats(out, projectValues, FILETIME{}, 0.0, params);
+    });
+    ProjectAnalyser project;
+    ASSERT_EQ(project.Open(dir.path(), "Route", false), 0);
+    {
+        StreamFileBuffered out;
+        ASSERT_TRUE(out.OpenWrite(FormatReferenceFileName(dir.path(), FileNumber)));
+        ASSERT_TRUE(WriteReferenceSpectrumDoubles(out, fileValues, FILETIME{}, 0.0, &d));
+    }
+    auto buffer = OpenBuffer(dir, d);
+    JoinProject(*buffer, project);
+    ASSERT_TRUE(buffer->LoadReference(dir.path()));
+    auto* spectrum = dynamic_cast<ReferenceSpectrum*>(buffer->reference.get());
+    ASSERT_NE(spectrum, nullptr);
+    // The reference holds the values its own count gives.
+    const size_t n = ReferenceValueCount(d);
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(spectrum->values, std::vector<double>(projectValues.begin(), projectValues.begin() + n));
+    buffer->project = nullptr;
+    ASSERT_TRUE(buffer->LoadReference(dir.path()));
+    spectrum = dynamic_cast<ReferenceSpectrum*>(buffer->reference.get());
+    ASSERT_NE(spectrum, nullptr);
+    EXPECT_EQ(spectrum->values, std::vector<double>(fileValues.begin(), fileValues.begin() + n));
+    // A reference that does not read leaves none.
+    StreamMem empty;
+    EXPECT_FALSE(buffer->SetReference(empty, false));
+    EXPECT_EQ(buffer->reference, nullptr);
 }
