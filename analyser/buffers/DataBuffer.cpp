@@ -3,6 +3,7 @@
 #include "analyser/AnalyserPaths.h"
 #include "analyser/AnalyserTime.h"
 #include "analyser/DefinitionValues.h"
+#include "analyser/buffers/TextExport.h"
 #include "analyser/project/ProjectAnalyser.h"
 
 #include <algorithm>
@@ -237,12 +238,12 @@ bool DataBuffer::HasTextExport() const {
     return false;
 }
 void DataBuffer::WriteTextExport(QTextStream&) {}
-// The text exports come with the classes that have them.
-bool DataBuffer::ImportTextFolder(DataBuffer*, const QString&) {
-    return false;
+void DataBuffer::ImportTextFolder(const QString& targetFolder, const QString& sourceFolder) {
+    ImportTextExportFolder(*this, targetFolder, sourceFolder);
 }
-bool DataBuffer::ParseTextExport(DataBuffer*, const QString&, const QString&) {
-    return false;
+void DataBuffer::ParseTextExport(const QString& targetFolder, const QString& sourceFolder,
+                                 const QString& fileName) {
+    ParseTextExportFile(*this, targetFolder, sourceFolder, fileName);
 }
 bool DataBuffer::IsScalar() const {
     return false;

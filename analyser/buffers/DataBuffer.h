@@ -109,8 +109,11 @@ public:
     virtual std::pair<double, double> GetRecordLevel();
     virtual bool HasTextExport() const;
     virtual void WriteTextExport(QTextStream& text);
-    virtual bool ImportTextFolder(DataBuffer* target, const QString& folder);
-    virtual bool ParseTextExport(DataBuffer* target, const QString& folder, const QString& name);
+    // Appends a record for every text export of the source folder, or for one of them, to the
+    // measurement's data file (targetFolder/data when the buffer has none open).
+    virtual void ImportTextFolder(const QString& targetFolder, const QString& sourceFolder);
+    virtual void ParseTextExport(const QString& targetFolder, const QString& sourceFolder,
+                                 const QString& fileName);
     virtual bool IsScalar() const;
     virtual uint32_t GetTrendPointCount();
     virtual const double* GetTrendTimes();

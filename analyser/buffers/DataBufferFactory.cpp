@@ -1,6 +1,14 @@
 #include "analyser/buffers/DataBufferFactory.h"
 
 #include "analyser/DefinitionValues.h"
+#include "analyser/buffers/DataBufferDelvan.h"
+#include "analyser/buffers/DataBufferDensity.h"
+#include "analyser/buffers/DataBufferFresp.h"
+#include "analyser/buffers/DataBufferMca.h"
+#include "analyser/buffers/DataBufferOrder.h"
+#include "analyser/buffers/DataBufferRecordImage.h"
+#include "analyser/buffers/DataBufferScalar.h"
+#include "analyser/buffers/DataBufferWave.h"
 
 #include <new>
 
@@ -10,20 +18,39 @@ namespace {
 
 using Maker = DataBuffer* (*)(const MeasDefinition& definition);
 
+template <typename T> DataBuffer* Make(const MeasDefinition&) {
+    return new T();
+}
+
 // One row per data-type code; a null maker makes no buffer. Codes 5, 8, 36 to 46 and those
-// above 55 have no class; the rows of the classes still to come are null as well.
+// above 55 have no class.
 struct FactoryRow {
     uint32_t code;
     Maker make;
 };
 
+// Response mode 3 has no measured output autospectrum.
+DataBuffer* MakeFrequencyResponse(const MeasDefinition& definition) {
+    if (definition.Get<int32_t>(36) == 3)
+        return new DataBufferPas();
+    return new DataBufferFrf();
+}
+
 constexpr FactoryRow Rows[] = {
-    {1, nullptr},  {2, nullptr},  {3, nullptr},  {4, nullptr},  {6, nullptr},  {7, nullptr},  {9, nullptr},
-    {10, nullptr}, {11, nullptr}, {12, nullptr}, {13, nullptr}, {14, nullptr}, {15, nullptr}, {16, nullptr},
-    {17, nullptr}, {18, nullptr}, {19, nullptr}, {20, nullptr}, {21, nullptr}, {22, nullptr}, {23, nullptr},
-    {24, nullptr}, {25, nullptr}, {26, nullptr}, {27, nullptr}, {28, nullptr}, {29, nullptr}, {30, nullptr},
-    {31, nullptr}, {32, nullptr}, {33, nullptr}, {34, nullptr}, {47, nullptr}, {48, nullptr}, {49, nullptr},
-    {50, nullptr}, {51, nullptr}, {52, nullptr}, {53, nullptr}, {54, nullptr}, {55, nullptr},
+    {1, Make<DataBufferStatic>},      {2, Make<DataBufferTime>},     {3, Make<DataBufferOrbit>},
+    {4, Make<DataBufferSpec>},        {6, Make<DataBufferStatic>},   {7, Make<DataBufferVornicNew>},
+    {9, Make<DataBufferOrda>},        {10, Make<DataBufferAps>},     {11, MakeFrequencyResponse},
+    {12, Make<DataBufferStatic>},     {13, Make<DataBufferSpec>},    {14, Make<DataBufferTime>},
+    {15, Make<DataBufferStatic>},     {16, Make<DataBufferGaps>},    {17, Make<DataBufferStatic>},
+    {18, Make<DataBufferBinary>},     {19, Make<DataBufferOctave>},  {20, Make<DataBufferStatic>},
+    {21, Make<DataBufferStatic>},     {22, Make<DataBufferCeps>},    {23, Make<DataBufferDelvan>},
+    {24, Make<DataBufferPhaseShift>}, {25, Make<DataBufferRecord>},  {26, Make<DataBufferStatic>},
+    {27, Make<DataBufferUltrasound>}, {28, Make<DataBufferFOrbit>},  {29, Make<DataBufferSpec>},
+    {30, Make<DataBufferImage>},      {31, Make<DataBufferImage>},   {32, Make<DataBufferMca>},
+    {33, Make<DataBufferSmax>},       {34, Make<DataBufferDensity>}, {47, Make<DataBufferTime>},
+    {48, Make<DataBufferSpec>},       {49, Make<DataBufferSpec>},    {50, Make<DataBufferStatic>},
+    {51, Make<DataBufferStatic>},     {52, Make<DataBufferRyvel>},   {53, Make<DataBufferStatic>},
+    {54, Make<DataBufferSpec>},       {55, Make<DataBufferTime>},
 };
 
 Maker FindMaker(uint32_t code) {

@@ -41,8 +41,11 @@ public:
         }
         uint8_t* out = static_cast<uint8_t*>(buffer);
         while (n > 0) {
-            if (position < bufferStart || position >= bufferStart + static_cast<int64_t>(buffered.size())) {
-                if (!Fill())
+            const int64_t bufferEnd = bufferStart + static_cast<int64_t>(buffered.size());
+            if (position < bufferStart || position >= bufferEnd) {
+                // Past large data blocks only the heads are read: the blocks stay on disk.
+                const bool sparse = !buffered.empty() && position > bufferEnd + SparseGap;
+                if (!Fill(sparse ? SparseChunkSize : ChunkSize))
                     return false;
             }
             const size_t offset = static_cast<size_t>(position - bufferStart);
@@ -83,9 +86,9 @@ public:
     }
 
 private:
-    bool Fill() {
+    bool Fill(int64_t chunk) {
         const int64_t left = length - position;
-        const size_t want = static_cast<size_t>(std::min<int64_t>(left, ChunkSize));
+        const size_t want = static_cast<size_t>(std::min<int64_t>(left, chunk));
         buffered.resize(want);
         if (!source.Seek(position) || !source.Read(buffered.data(), static_cast<uint32_t>(want))) {
             error = source.error != 0 ? source.error : StreamErrorSeekRead;
@@ -97,6 +100,8 @@ private:
     }
 
     static constexpr int64_t ChunkSize = 256 * 1024;
+    static constexpr int64_t SparseGap = 16 * 1024;
+    static constexpr int64_t SparseChunkSize = 4096;
     Stream& source;
     std::vector<uint8_t> buffered;
     int64_t bufferStart = 0;
@@ -119,6 +124,11 @@ bool ReadRecord(RecordIndexEntry& entry, Stream& in, bool& truncated) {
         truncated = true;
         return false;
     }
+    // Every record notes where its data lies: a density record over a value type keeps its
+    // histogram there, read by offset, besides the values read here.
+    entry.dataOffset = in.Tell();
+    if (entry.dataOffset < 0)
+        return false;
     if (valueCount > 0) {
         const uint32_t stored = std::min(valueCount, dataLength / 8);
         entry.values.assign(valueCount, 0.0);
@@ -128,8 +138,7 @@ bool ReadRecord(RecordIndexEntry& entry, Stream& in, bool& truncated) {
     }
     if (singleByte)
         return in.Read(&entry.dataByte, 1);
-    entry.dataOffset = in.Tell();
-    return entry.dataOffset >= 0 && in.Skip(dataLength);
+    return in.Skip(dataLength);
 }
 
 // Grows the entries for the records the rest of the stream holds, at the size of the last

@@ -245,7 +245,7 @@ double TransformAmplDisplayUnit::SignalCharacteristicsAmplInDisplayUnit::GetAbsM
 
 // ---- phase view ----
 
-TransformPhaseViewUnit::TransformPhaseViewUnit(Signal* input, TransformFrfViewUnit* frfView)
+TransformPhaseViewUnit::TransformPhaseViewUnit(Signal* input, TransformUnit* frfView)
     : input(input), output(input, this), frfView(frfView) {
     // Every invalidation of the amplitude view reaches the phase too.
     frfView->GetOutput().AddDependant(&output);

@@ -152,10 +152,11 @@ public:
 };
 
 // The phase that belongs to an FRF view: shifted by the view's order, sign-inverted with it, and
-// wrapped into (-180, 180] or [0, 360).
+// wrapped into (-180, 180] or [0, 360). The view may be any unit transform: one that neither
+// integrates nor inverts (an amplitude view) leaves the phase as it is.
 class TransformPhaseViewUnit : public SignalTransform {
 public:
-    TransformPhaseViewUnit(Signal* input, TransformFrfViewUnit* frfView);
+    TransformPhaseViewUnit(Signal* input, TransformUnit* frfView);
 
     void Prepare() override;
     void Compute(PacketKey key) override;
@@ -169,7 +170,7 @@ public:
 
     Signal* input;
     Signal output;
-    TransformFrfViewUnit* frfView;
+    TransformUnit* frfView;
     double offset = 0.0;
     bool reciprocal = false;
     bool range360 = false;
