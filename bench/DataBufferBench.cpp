@@ -152,13 +152,15 @@ void BM_SpectrumAddRecord(benchmark::State& state) {
     const int64_t first = bytes.size() - record * (SpectrumRecords - 1);
     double ours = 0, baseline = 0;
     for (auto _ : state) {
+        // Both files start empty, emptied before the clocks run.
         QFile(path).open(QIODevice::WriteOnly | QIODevice::Truncate);
+        QFile(QFile::decodeName(name)).open(QIODevice::WriteOnly | QIODevice::Truncate);
         auto t0 = Clock::now();
         buffer->Open(dir.path(), dir.path());
         AppendSpectra(*buffer, SpectrumRecords);
         buffer->Close();
         auto t1 = Clock::now();
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd = ::open(name.constData(), O_WRONLY);
         int64_t at = 0;
         for (int i = 0; i < SpectrumRecords; ++i) {
             const int64_t n = i == 0 ? first : record;

@@ -260,7 +260,8 @@ void DataBufferSpec::CopySettingsFrom(const DataBuffer* other) {
 }
 
 std::pair<double, double> DataBufferSpec::GetRecordLevel() {
-    return {currentHeader->recordLevel, 0.0};
+    const double level = currentHeader->recordLevel; // packed: by value
+    return {level, 0.0};
 }
 
 bool DataBufferSpec::SetReference(Stream& referenceStream, bool fromProject) {

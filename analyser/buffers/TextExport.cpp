@@ -9,6 +9,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+// GCC 12 with the sanitizers sees std::regex's internal std::function as maybe uninitialized.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 #include <string>
 #include <vector>
@@ -72,6 +77,10 @@ FILETIME ParseTextExportTime(std::string_view line) {
         time = FILETIME{};
     return time;
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void ParseTextExportFile(DataBuffer& buffer, const QString& targetFolder, const QString& sourceFolder,
                          const QString& fileName) {

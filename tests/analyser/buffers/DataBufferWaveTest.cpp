@@ -327,7 +327,7 @@ TEST(DataBufferWave, CepstrumAndCarriers) {
     const double two[2] = {11.0, 12.0};
     std::memcpy(in.payload.data(), two, 16);
     buffer->SetValues(in);
-    EXPECT_EQ(buffer->header.sampleCount, 6u);
+    EXPECT_EQ(+buffer->header.sampleCount, 6u);
     EXPECT_EQ(ceps->samples[1], 12.0);
     EXPECT_EQ(ceps->samples[5], 0.0);
 }
