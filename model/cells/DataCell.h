@@ -149,14 +149,6 @@ public:
     }
 
     // --- Descriptions ---
-    virtual bool GetParamsText(QString& text) {
-        (void)text;
-        return false;
-    }
-    virtual bool GetShortParamsText(QString& text) {
-        (void)text;
-        return false;
-    }
     virtual bool GetMeasurementInfoJson(Json::Value& out) {
         (void)out;
         return false;
@@ -606,6 +598,17 @@ public:
     bool GetAlarmLimitIn(int32_t alarmId, const k220::PhysicalUnit& unit, double& value) const;
     // --- End of position and display units ---
 
+    // --- Captions and parameter texts (CellTexts.cpp) ---
+    // Built once for every leaf from the parameters its type has, in the catalogue's words and
+    // with frequencies in the display unit; each answers true.
+    // The parameter text of the tree and the tool tips.
+    virtual bool GetParamsText(QString& text);
+    // The short parameter text of the order analyses.
+    virtual bool GetShortParamsText(QString& text);
+    // The caption of graph windows and lists.
+    virtual bool GetCaption(QString& text);
+    // --- End of captions and parameter texts ---
+
 protected:
     static std::shared_ptr<XmlCellParams> NewCellParams();
     static std::shared_ptr<GraphView> NewGraphView();
@@ -637,10 +640,6 @@ public:
     virtual bool EvaluateAndSave() { return false; }
     // The unit is neither undefined nor a free text.
     virtual bool HasConvertibleUnit() const;
-    virtual bool GetCaption(QString& text) {
-        (void)text;
-        return false;
-    }
     // Nothing is cached by the base.
     virtual void ResetDataCache(int mask) { (void)mask; }
     SYSTEMTIME GetModified() const { return m_Modified; }

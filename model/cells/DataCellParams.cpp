@@ -3,7 +3,7 @@
 #include "core/NumericUtils.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
-#include "model/cells/MeasParamRecords.h"
+#include "model/cells/MeasParamFields.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -13,52 +13,21 @@ using k220::PhysicalUnit;
 
 namespace {
 
-// A field of type T at a block offset; none when at is negative.
-template <class T> struct Field {
-    int32_t at = -1;
-    bool Exists() const { return at >= 0; }
-};
+using measparam::Field;
+using measparam::FieldOf;
+using measparam::Find;
+using measparam::Read;
+using measparam::Write;
 
-template <class T, class Member> constexpr Field<T> Checked(int32_t at) {
-    static_assert(std::is_same_v<T, Member>, "the field has another type");
-    return Field<T>{at};
-}
-
-#define AT(T, Rec, field) Checked<T, decltype(Rec::field)>(MEAS_PARAM_AT(Rec, field))
+#define AT(T, Rec, field) MEAS_PARAM_FIELD(T, Rec, field)
 #define I32(Rec, field) AT(int32_t, Rec, field)
 #define F32(Rec, field) AT(float, Rec, field)
-
-template <class T> struct FieldOf {
-    std::initializer_list<int32_t> types;
-    Field<T> field;
-};
-
-template <class T> Field<T> Find(int32_t type, std::initializer_list<FieldOf<T>> fields) {
-    for (const FieldOf<T>& f : fields)
-        for (int32_t t : f.types)
-            if (t == type)
-                return f.field;
-    return {};
-}
 
 bool IsOneOf(int32_t type, std::initializer_list<int32_t> types) {
     for (int32_t t : types)
         if (t == type)
             return true;
     return false;
-}
-
-template <class T> T Read(const MeasParamBlock& block, Field<T> field, std::type_identity_t<T> absent) {
-    if (!field.Exists())
-        return absent;
-    T value;
-    std::memcpy(&value, block.data() + field.at, sizeof value);
-    return value;
-}
-
-template <class T> void Write(MeasParamBlock& block, Field<T> field, std::type_identity_t<T> value) {
-    if (field.Exists())
-        std::memcpy(block.data() + field.at, &value, sizeof value);
 }
 
 // --- Where each parameter lives, by type ---
