@@ -100,6 +100,10 @@ public:
     int32_t OPCDAFilter_toutsec;
     int32_t MachRunThld;
     double ValMachRunThld;
+
+    // With MachRunThld set the regulator's first minimum, else ValMachRunThld when above 0;
+    // false when there is none.
+    bool GetMachineRunThreshold(double& value) const;
 };
 
 // The display parameters of a cell's graph (column GraphView).

@@ -22,6 +22,8 @@
 #include <vector>
 
 class BandsXml;
+class CBranch;
+class IOnlineUnit;
 class Labels;
 class XmlRegulator;
 class CDataCellDynamic;
@@ -197,8 +199,6 @@ public:
         return false;
     }
     virtual bool IsMeasurementDue() { return false; }
-    // ViewDetectTp of the display record; 1 for 0 when a default is asked for.
-    virtual int32_t GetViewType(bool askDefault) const { return GetViewDetectType(askDefault); }
     // The cell holds stored data in the time range; the stored-data layer answers it.
     virtual bool HasDataInRange(const FILETIME& from, const FILETIME& to) {
         (void)from;
@@ -527,8 +527,7 @@ public:
     bool ResetRegulatorToDefault();
     // Makes another static cell the control of this cell's saving; the cell is not saved.
     bool SetSavingControlCell(CDataCell* control);
-    // ViewDetectTp of the display record; 1 for 0 when a default is asked for.
-    int32_t GetViewDetectType(bool askDefault) const;
+    int32_t GetViewDetectType(bool askDefault) const { return GetViewType(askDefault); }
 
     // The stored balancing files in time order, described by their BalInfoXml.
     bool ListBalancingFiles(std::vector<BalancingFileInfo>& files) const;
@@ -606,6 +605,43 @@ public:
     // loop and relay stay. False, nothing changed, when the subtype cannot be read.
     bool ApplySubtype(int32_t subtypeId);
     // --- End of bands, labels, machine-group limits and subtypes ---
+
+    // --- Position and display units (CellPosition.cpp, CellDisplay.cpp) ---
+    // The cell's parent item.
+    I_TreeItem* GetParentItem() const { return GetParent(); }
+    // The nearest machine (branch type 2) above the cell; null when there is none.
+    CBranch* GetMachine() const;
+    // The nearest measuring point (branch type 3 to 5) above the cell; null when there is none.
+    CBranch* GetMeasPoint() const;
+    // The root of the cell's database tree; null without a database.
+    I_DB_TreeItem* GetDbRootItem() const;
+    // The online unit named by the nearest measuring point; null without such a point or unit.
+    IOnlineUnit* GetPointSensor() const;
+    // The product of the speed factors from the parent up to the machine; 1 when not reached.
+    double GetSpeedFactorToMachine() const;
+    // Shaft speed at the cell over the machine's reference speed; 1 when it cannot be formed.
+    double GetSpeedRatioToMachine() const;
+    // The shaft speed at the cell in Hz: 0 for a speed of 0 or less, the parent's tree speed for
+    // the no-speed value, else the machine speed times the ratio.
+    double MachineSpeedToCellSpeed(double machineHz) const;
+    // The first cell below the machine, in CollectCells order, with a machine-run threshold.
+    CDataCell* FindMachineRunCell() const;
+    // MachRunThld 0, ValMachRunThld the value or minus infinity; false without parameters.
+    bool SetMachineRunThreshold(bool enabled, double value);
+
+    // The display unit: ViewUnit, or with derive the preferred unit for the measured one.
+    k220::PhysicalUnit GetViewUnit(bool derive) const;
+    // ViewSpeedUnit, or with useDefault the preferred speed unit of the settings.
+    k220::PhysicalUnit GetViewSpeedUnit(bool useDefault) const;
+    // ViewDetectTp when set; otherwise 1 with askDefault and 0 without.
+    virtual int32_t GetViewType(bool askDefault) const;
+    // The detection type of an overall value cell (types 1, 2 and 3); 0 for the others.
+    int32_t GetOverallDetectType() const;
+    // The band of a static cell converted from Hz; a value that does not convert stays in Hz.
+    bool GetFrequencyRangeIn(float& low, float& high, const k220::PhysicalUnit& unit) const;
+    // The limit below the alarm id in the first pack, converted into the unit.
+    bool GetAlarmLimitIn(int32_t alarmId, const k220::PhysicalUnit& unit, double& value) const;
+    // --- End of position and display units ---
 
 protected:
     static std::shared_ptr<XmlCellParams> NewCellParams();

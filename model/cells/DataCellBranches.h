@@ -105,6 +105,9 @@ class CDataCellSpecType : public CDataCellDynamic {
 public:
     using CDataCellDynamic::CDataCellDynamic;
     bool IsSpecType() const override { return true; }
+    // --- Display units (CellDisplay.cpp) ---
+    // ViewDetectTp within 1 to 9, else the setting of the display unit's quantity, else 1.
+    virtual int32_t GetDisplayDetectType() const;
     bool CanExportCsv() const override { return true; }
     bool CanEvaluateRecord() const override { return true; }
     // Lines of 2 bytes packed (3 while the program-wide switch is on) or 5 plain, less the share
@@ -130,6 +133,9 @@ class CDataCellOrderType : public CDataCellDynamic {
 public:
     using CDataCellDynamic::CDataCellDynamic;
     bool IsOrderType() const override { return true; }
+    // --- Display units (CellDisplay.cpp) ---
+    // ViewDetectTp when set, else the setting of the display unit's quantity, else 1.
+    virtual int32_t GetDisplayDetectType() const;
     bool CanExportCsv() const override { return true; }
 };
 

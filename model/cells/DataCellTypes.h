@@ -101,6 +101,11 @@ class CDataCellSpeedProc : public CDataCellStatic {
 class CDataCellOrbit : public CDataCellDynamic {
     ORVEX_DATA_CELL_LEAF(CDataCellOrbit, CDataCellDynamic, 12)
     bool IsOrbit() const override { return true; }
+    // --- Position (CellPosition.cpp) ---
+    // The mounting angles of the sensors of both channels, found on the measuring point or its
+    // ancestors; false, with 0 and 90, when either is missing or unset or both are equal.
+    bool GetSensorAngles(float& angle1, float& angle2) const;
+    bool GetProbeAngles(float& angle1, float& angle2) const { return GetSensorAngles(angle1, angle2); }
 };
 
 class CDataCellOrder : public CDataCellOrderType {

@@ -111,15 +111,17 @@ int32_t CDataCell::GetRelayNumber() const {
     return m_pParams ? m_pParams->Relay->RelayNumber : -1;
 }
 
+bool XmlCellParams::GetMachineRunThreshold(double& value) const {
+    if (MachRunThld != 0)
+        return Regulator && FirstDouble(Regulator->min, value);
+    value = ValMachRunThld;
+    return value > 0;
+}
+
 bool CDataCell::GetMachineRunThreshold(bool& valid, double& value) const {
     if (!m_pParams)
         return false;
-    if (m_pParams->MachRunThld != 0) {
-        valid = FirstDouble(m_pParams->Regulator->min, value);
-        return true;
-    }
-    value = m_pParams->ValMachRunThld;
-    valid = value > 0;
+    valid = m_pParams->GetMachineRunThreshold(value);
     return true;
 }
 
@@ -172,13 +174,6 @@ bool CDataCell::SetSavingControlCell(CDataCell* control) {
     m_pParams->CtrlFrom = from;
     m_pParams->CtrlTo = DBL_MAX;
     return true;
-}
-
-int32_t CDataCell::GetViewDetectType(bool askDefault) const {
-    if (!m_pGraphView)
-        return 0;
-    const int32_t type = m_pGraphView->ViewDetectTp;
-    return type == 0 && askDefault ? 1 : type;
 }
 
 // --- Balancing files ---

@@ -1,0 +1,164 @@
+#include "model/cells/CellDisplay.h"
+
+#include "core/PhysicalUnitUtils.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/cells/DefaultDetectType.h"
+#include "settings/UserGlobalSettings.h"
+
+namespace {
+
+// Quantities of the unit table that have a display preference.
+enum Quantity : int32_t {
+    kFreeText = 1,
+    kLength = 2,
+    kVelocity = 3,
+    kAcceleration = 4,
+    kTemperature = 5,
+    kVoltage = 6,
+    kFrequency = 7,
+    kPressure = 10,
+    kPower = 12,
+    kCurrent = 13,
+};
+
+bool IsDisplayDetectType(int32_t type) {
+    return type >= 1 && type <= 9;
+}
+
+int32_t ViewDetectTpOf(const CDataCell& cell) {
+    return cell.GetGraphView() ? cell.GetGraphView()->ViewDetectTp : 0;
+}
+
+// The setting of the display unit's quantity when it is a display detection type, else 1.
+int32_t QuantityDetectType(const CDataCell& cell) {
+    const int32_t type = GetDefaultDetectType(cell.GetViewUnit(true));
+    return IsDisplayDetectType(type) ? type : 1;
+}
+
+} // namespace
+
+k220::PhysicalUnit ResolveDisplayUnit(const k220::PhysicalUnit* unit, const CDataCell* cell) {
+    if (!unit)
+        return k220::UnitNone;
+    const cUserGlobalSettings& s = g_UserGlobalSettings;
+    switch (k220::GetUnitQuantity(*unit)) {
+    case kFreeText:
+        return *unit;
+    case kLength:
+        return s.Displacement;
+    case kVelocity:
+        return s.Velocity;
+    case kAcceleration:
+        return s.Acceleration;
+    case kTemperature:
+        return s.Temperature;
+    case kVoltage:
+        return s.Voltage;
+    case kFrequency:
+        return cell && cell->IsStatic() ? s.Speed : s.Frequency;
+    case kPressure:
+        return s.Press;
+    case kPower:
+        return s.Power;
+    case kCurrent:
+        return s.Current;
+    default:
+        return cell ? cell->GetUnit() : k220::UnitNone;
+    }
+}
+
+k220::PhysicalUnit GetCellDisplayUnit(const CDataCell* cell) {
+    if (!cell)
+        return k220::UnitNone;
+    const k220::PhysicalUnit unit = cell->GetUnit();
+    return ResolveDisplayUnit(&unit, cell);
+}
+
+k220::PhysicalUnit CDataCell::GetViewUnit(bool derive) const {
+    const k220::PhysicalUnit unit = m_pGraphView ? m_pGraphView->ViewUnit : k220::UnitNone;
+    if (k220::IsUnitUndefined(unit) && derive) {
+        const k220::PhysicalUnit derived = GetCellDisplayUnit(this);
+        if (!k220::IsUnitUndefined(derived))
+            return derived;
+    }
+    return unit;
+}
+
+k220::PhysicalUnit CDataCell::GetViewSpeedUnit(bool useDefault) const {
+    const k220::PhysicalUnit unit = m_pGraphView ? m_pGraphView->ViewSpeedUnit : k220::UnitNone;
+    if (k220::IsUnitUndefined(unit) && useDefault && !k220::IsUnitUndefined(g_UserGlobalSettings.Speed))
+        return g_UserGlobalSettings.Speed;
+    return unit;
+}
+
+int32_t CDataCell::GetViewType(bool askDefault) const {
+    const int32_t type = ViewDetectTpOf(*this);
+    if (type != 0)
+        return type;
+    return askDefault ? 1 : 0;
+}
+
+int32_t CDataCellSpecType::GetDisplayDetectType() const {
+    const int32_t type = ViewDetectTpOf(*this);
+    return IsDisplayDetectType(type) ? type : QuantityDetectType(*this);
+}
+
+int32_t CDataCellOrderType::GetDisplayDetectType() const {
+    const int32_t type = ViewDetectTpOf(*this);
+    return type != 0 ? type : QuantityDetectType(*this);
+}
+
+int32_t CDataCell::GetOverallDetectType() const {
+    if (dynamic_cast<const CDataCellWideband*>(this) || dynamic_cast<const CDataCellManual*>(this))
+        return GetDetectType();
+    if (dynamic_cast<const CDataCellEnvWideband*>(this))
+        return GetEnvDetectType();
+    return 0;
+}
+
+bool CDataCell::GetFrequencyRangeIn(float& low, float& high, const k220::PhysicalUnit& unit) const {
+    double lowHz = 0;
+    double highHz = 0;
+    if (dynamic_cast<const CDataCellEnvWideband*>(this)) {
+        if (!HasEnvFreqMin() || !HasEnvFreqMax())
+            return false;
+        lowHz = GetEnvFreqMin();
+        highHz = GetEnvFreqMax();
+    } else if (dynamic_cast<const CDataCellStatic*>(this)) {
+        if (!HasFreqMin() || !HasFreqMax())
+            return false;
+        lowHz = GetFreqMin();
+        highHz = GetFreqMax();
+    } else {
+        return false;
+    }
+    // A failed conversion leaves the value in Hz, and the answer stays true.
+    ConvertUnitValue(lowHz, k220::UnitHz, unit);
+    ConvertUnitValue(highHz, k220::UnitHz, unit);
+    low = static_cast<float>(lowHz);
+    high = static_cast<float>(highHz);
+    return true;
+}
+
+bool CDataCell::GetAlarmLimitIn(int32_t alarmId, const k220::PhysicalUnit& unit, double& value) const {
+    std::vector<LimitsPackPtr> packs;
+    GetLimitPacks(packs, true);
+    if (packs.empty() || !packs.front())
+        return false;
+    const LimitsPack& pack = *packs.front();
+    const std::vector<int32_t> ids = GetPackAlarmIds(pack);
+    size_t i = 0;
+    while (i < ids.size() && ids[i] != alarmId)
+        ++i;
+    // The state at position 0 is the normal one, below every limit.
+    if (i == ids.size() || i == 0)
+        return false;
+    const std::vector<double> limits = GetPackLimits(pack);
+    if (limits.size() < i)
+        return false;
+    double limit = limits[i - 1];
+    if (!ConvertUnitValue(limit, pack.unit, unit))
+        return false;
+    value = limit;
+    return true;
+}
