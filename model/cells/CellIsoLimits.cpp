@@ -42,7 +42,8 @@ int BuildLimitsPack(std::unique_ptr<LimitsPack>& out, QString name, QString band
 }
 
 bool ConvertValueUnitAndDetection(double& value, const k220::PhysicalUnit& fromUnit,
-                                  const k220::PhysicalUnit& toUnit, int32_t fromDetection, int32_t toDetection) {
+                                  const k220::PhysicalUnit& toUnit, int32_t fromDetection,
+                                  int32_t toDetection) {
     if (k220::UnitsDiffer(fromUnit, toUnit)) {
         double factor = 1.0;
         double offset = 0.0;
@@ -73,7 +74,7 @@ bool FillMachineGroupLimits(const CDataCell& cell, LimitThresholdSet& out, const
         return false;
     // The machine is a branch of the machine type; the first tree item kind upward that is
     // "2" would be a data cell and never a machine.
-    const CBranch* machine = FindMachineBranch(cell.GetParent());
+    const CBranch* machine = cell.GetMachine();
     if (!machine || !machine->GetParams())
         return false;
     const int32_t group = machine->GetParams()->IsoGroup;
@@ -127,12 +128,9 @@ bool CDataCell::GetMachineGroupLimits(LimitThresholdSet& out) const {
     return FillMachineGroupLimits(*this, out, GetUnit(), 0);
 }
 
-
 bool CDataCell::GetMachineGroupLimitsForView(LimitThresholdSet& out) const {
-    int32_t detection = m_pGraphView ? m_pGraphView->ViewDetectTp : 0;
-    if (detection == 0)
-        detection = 1;
-    return FillMachineGroupLimits(*this, out, GetViewUnit(true), detection);
+    // An unset display detection is shown as r.m.s.
+    return FillMachineGroupLimits(*this, out, GetViewUnit(true), GetViewType(true));
 }
 
 bool CDataCell::GetDefaultAlarmStates(std::vector<SeverityRec>& out) const {
@@ -157,8 +155,8 @@ bool CDataCell::CreateIsoLimitPack() {
     const k220::PhysicalUnit unit = GetUnit();
     if (k220::IsUnitUndefined(unit) || k220::GetUnitQuantity(unit) != kQuantityVelocity)
         return false;
-    if (std::fabs(double(GetFreqMin()) - 10.0) > 0.0001 || std::fabs(double(GetFreqMax()) - 1000.0) > 0.0001 ||
-        GetDetectType() != 1)
+    if (std::fabs(double(GetFreqMin()) - 10.0) > 0.0001 ||
+        std::fabs(double(GetFreqMax()) - 1000.0) > 0.0001 || GetDetectType() != 1)
         return false;
     I_Db* db = GetDb();
     if (!db)
@@ -167,7 +165,8 @@ bool CDataCell::CreateIsoLimitPack() {
     if (levels.empty())
         return false;
     std::unique_ptr<LimitsPack> pack;
-    if (!BuildLimitsPack(pack, g_strCommon.Default, QString(), QString(), unit, 1, {}, {levels.front().Id}, 0))
+    if (!BuildLimitsPack(pack, g_strCommon.Default, QString(), QString(), unit, 1, {}, {levels.front().Id},
+                         0))
         return false;
     pack->type = LIMIT_PACK_MACHINE_GROUP;
     pack->ignore = 0;

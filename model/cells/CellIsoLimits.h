@@ -21,7 +21,8 @@ int BuildLimitsPack(std::unique_ptr<LimitsPack>& out, QString name, QString band
 // then in another detection type (1 r.m.s., 2 peak, 3 peak-to-peak). False, with the unit
 // already converted, when the detection types differ and one lies outside 1 to 3.
 bool ConvertValueUnitAndDetection(double& value, const k220::PhysicalUnit& fromUnit,
-                                  const k220::PhysicalUnit& toUnit, int32_t fromDetection, int32_t toDetection);
+                                  const k220::PhysicalUnit& toUnit, int32_t fromDetection,
+                                  int32_t toDetection);
 inline bool ConvertValueWithDetection(double& value, const k220::PhysicalUnit& fromUnit,
                                       const k220::PhysicalUnit& toUnit, int32_t fromDetection,
                                       int32_t toDetection) {

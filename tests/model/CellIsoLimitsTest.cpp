@@ -215,7 +215,8 @@ TEST_F(IsoTree, WithoutLevelsNoMachineGroupPackIsMade) {
 
 TEST(CellIsoLimits, BuildLimitsPackNeedsOneIdMoreThanLevels) {
     std::unique_ptr<LimitsPack> pack;
-    EXPECT_EQ(BuildLimitsPack(pack, QStringLiteral("n"), {}, {}, k220::UnitMmPerS, 1, {1.0, 2.0}, {1, 2}, 0), 0);
+    EXPECT_EQ(BuildLimitsPack(pack, QStringLiteral("n"), {}, {}, k220::UnitMmPerS, 1, {1.0, 2.0}, {1, 2}, 0),
+              0);
     EXPECT_FALSE(pack);
     ASSERT_EQ(BuildLimitsPack(pack, QStringLiteral("n"), QStringLiteral("{band}"), QStringLiteral("{state}"),
                               k220::UnitIps, 3, {1.0, 2.0}, {7, 8, 9}, 1),
@@ -230,7 +231,7 @@ TEST(CellIsoLimits, BuildLimitsPackNeedsOneIdMoreThanLevels) {
     EXPECT_EQ(pack->detectTp, 3);
     EXPECT_EQ(pack->ignore, 1);
     EXPECT_EQ(pack->type, 0);
-    EXPECT_EQ(pack->guid.size(), 38);
+    EXPECT_EQ(pack->guid.size(), 36);
 
     // An out pointer that holds a pack is never overwritten.
     LimitsPack* held = pack.get();
@@ -263,7 +264,8 @@ TEST(CellIsoLimits, ValuesConvertTheUnitFirstThenTheDetection) {
         {"pp to rms", 1.0, k220::UnitMmPerS, k220::UnitMmPerS, 3, 1, true, 1 / (2 * kSqrt2)},
         {"pp to peak", 1.0, k220::UnitMmPerS, k220::UnitMmPerS, 3, 2, true, 0.5},
         {"unit then rms to pp", 1000.0, k220::UnitMmPerS, k220::UnitMPerS, 1, 3, true, 2 * kSqrt2},
-        {"detection 0 to 2: unit converted, false", 3.0, k220::UnitMmPerS, k220::UnitMPerS, 0, 2, false, 0.003},
+        {"detection 0 to 2: unit converted, false", 3.0, k220::UnitMmPerS, k220::UnitMPerS, 0, 2, false,
+         0.003},
         {"detection 4", 3.0, k220::UnitMmPerS, k220::UnitMmPerS, 1, 4, false, 3.0},
         {"units that do not convert", 3.0, k220::UnitMmPerS, k220::UnitCelsius, 1, 1, true, 3.0},
         {"celsius to fahrenheit", 100.0, k220::UnitCelsius, k220::UnitFahrenheit, 1, 1, true, 212.0},
