@@ -183,3 +183,21 @@ TEST(CellSubType, AnUnreadableSubtypeChangesNothing) {
     EXPECT_FALSE(noDb.ApplySubtype(1));
     EXPECT_FALSE(RenewSubtypeGuids(nullptr));
 }
+
+TEST(CellSubType, APackListThatEndsEarlyGivesThePacksBeforeTheFault) {
+    XmlSubtypePar set;
+    AddPack(set, "kept", "");
+    AddPack(set, "after the fault", "");
+    QString text = set.ToText();
+    const qsizetype second =
+        text.indexOf(QStringLiteral("<LimitsPack>"), text.indexOf(QStringLiteral("<LimitsPack>")) + 1);
+    ASSERT_GT(second, 0);
+    text.insert(second, QStringLiteral("<Foreign></Foreign>\n"));
+    SubtypeDb db;
+    db.texts[1] = text;
+    CDataCellWideband cell(&db, nullptr);
+    ASSERT_TRUE(cell.ApplySubtype(1));
+    auto packs = celltest::PacksByName(cell);
+    ASSERT_EQ(packs.size(), 1u);
+    EXPECT_EQ(packs.begin()->first, QStringLiteral("kept"));
+}
