@@ -7,7 +7,6 @@
 #include "model/alarms/LimitThresholds.h"
 #include "model/cells/CellXml.h"
 #include "model/tree/MeasValue.h"
-#include "model/tree/TreeBands.h"
 #include "model/tree/TreeXml.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -45,29 +44,6 @@ CDataCell::~CDataCell() = default;
 bool CDataCell::GetShortName(QString& out) const {
     out = m_Name;
     return true;
-}
-
-void CDataCell::GetBands(std::vector<std::unique_ptr<BandXml>>& out, bool withIgnored) const {
-    CopyBandsOut(m_pCellBands.get(), -1, out, withIgnored);
-}
-
-BandsXml* CDataCell::GetBandsCopy() const {
-    auto* copy = new BandsXml;
-    if (m_pCellBands)
-        m_pCellBands->CopyTo(copy);
-    return copy;
-}
-
-void CDataCell::SetBands(const std::vector<std::unique_ptr<BandXml>>& bands) {
-    if (!m_pCellBands)
-        m_pCellBands = std::make_shared<BandsXml>();
-    CopyBandsIn(*m_pCellBands, -1, bands);
-}
-
-void CDataCell::SetBandsXml(const BandsXml& bands) {
-    auto replaced = std::make_shared<BandsXml>();
-    bands.CopyTo(replaced.get());
-    m_pCellBands = std::move(replaced);
 }
 
 bool CDataCell::InsertIntoDb() {

@@ -561,6 +561,43 @@ public:
     void CopyLevelFactorsFrom(CDataCell* source);
     std::recursive_mutex& GetLimitLock() const { return m_LimitLock; }
 
+    // --- Bands, labels, machine-group limits and subtypes (CellBands.cpp, CellIsoLimits.cpp,
+    // CellSubType.cpp) ---
+    // A copy of the cell's own band with exactly that guid (letter case counts); null when none.
+    std::unique_ptr<BandXml> FindBand(const QString& guid) const;
+    // The bands in force: the ancestors' (the root's first), then the cell's own, without the
+    // switched-off ones and those that the cell or a branch ignores.
+    bool CollectEffectiveBands(std::vector<std::unique_ptr<BandXml>>& out);
+    // The bands in force that have enabled packs, each with those packs at the same position;
+    // a band without any is left out. False only when no band is in force at all.
+    bool GetBandsWithLimits(std::vector<std::unique_ptr<BandXml>>& bands,
+                            std::vector<std::vector<LimitsPackPtr>>& packs);
+    bool BuildBandLimits(std::vector<std::unique_ptr<BandXml>>& bands,
+                         std::vector<std::vector<LimitsPackPtr>>& packs) {
+        return GetBandsWithLimits(bands, packs);
+    }
+    std::unique_ptr<Labels> CloneLabels() const;
+    // A copy of the labels, or an empty list for null.
+    void SetLabels(const Labels* labels);
+
+    // The zone boundaries of the machine's ISO group and foundation with the alarm ids of the
+    // four least severe levels, in the cell's unit as r.m.s.; false when the cell has no
+    // machine, no usable group or unit, or fewer than four levels.
+    bool GetMachineGroupLimits(LimitThresholdSet& out) const;
+    // The same in the display unit and the display detection type.
+    bool GetMachineGroupLimitsForView(LimitThresholdSet& out) const;
+    // The least severe, the middle and the most severe level; false with fewer than three.
+    bool GetDefaultAlarmStates(std::vector<SeverityRec>& out) const;
+    static bool GetDefaultAlarmStatesOfDb(I_Db* db, std::vector<SeverityRec>& out);
+    // An overall velocity cell measured 10 to 1000 Hz r.m.s. gets the machine-group pack as its
+    // only pack; the cell is not saved.
+    bool CreateIsoLimitPack();
+    bool ApplyIso20816Limits() { return CreateIsoLimitPack(); }
+    // The subtype's packs and bands with new guids, its route settings and online use; the
+    // loop and relay stay. False, nothing changed, when the subtype cannot be read.
+    bool ApplySubtype(int32_t subtypeId);
+    // --- End of bands, labels, machine-group limits and subtypes ---
+
     // --- Position and display units (CellPosition.cpp, CellDisplay.cpp) ---
     // The cell's parent item.
     I_TreeItem* GetParentItem() const { return GetParent(); }

@@ -1,6 +1,7 @@
 // Cells on real SQLite files: their Tbl_Cell rows written and read back into fresh leaves, a
 // damaged XML column, balancing files, static values through the report interface, the record
 // index, severities of limit levels and the speed step of stored values.
+#include "CellRowSupport.h"
 #include "DbTestSupport.h"
 #include "TracedSqliteDb.h"
 #include "core/ProgramTime.h"
@@ -21,46 +22,6 @@ using namespace dbtest;
 
 namespace {
 
-const char* const kCellColumns = "ID, Name, Parent, DataType, SortId, SubType, MeasConditions, Modified, DbFlags, "
-                                 "LastMeasured, IntervalType, Interval, ToRoute, RouteEntry, MaxSeverityId, "
-                                 "GraphView, Labels, Bands, Limits, IgnrInhBands, XmlParams";
-
-SqlBindingList RowBindings(CellRec& r) {
-    return {{&r.ID, 4, COLTYPE_INT},
-            {&r.Name, 0, COLTYPE_TEXT},
-            {&r.Parent, 4, COLTYPE_INT},
-            {&r.DataType, 4, COLTYPE_INT},
-            {&r.SortId, 4, COLTYPE_INT},
-            {&r.SubType, 4, COLTYPE_INT},
-            {r.MeasConditions.data(), r.MeasConditions.size(), COLTYPE_BLOB},
-            {&r.Modified, sizeof r.Modified, COLTYPE_DATETIME},
-            {&r.DbFlags, 4, COLTYPE_INT},
-            {&r.LastMeasured, sizeof r.LastMeasured, COLTYPE_DATETIME},
-            {&r.IntervalType, 4, COLTYPE_INT},
-            {&r.Interval, 4, COLTYPE_INT},
-            {&r.ToRoute, 4, COLTYPE_INT},
-            {&r.RouteEntry, 4, COLTYPE_INT},
-            {&r.MaxSeverityId, 4, COLTYPE_INT},
-            {&r.GraphView, 0, COLTYPE_TEXT},
-            {&r.Labels, 0, COLTYPE_TEXT},
-            {&r.Bands, 0, COLTYPE_TEXT},
-            {&r.Limits, 0, COLTYPE_TEXT},
-            {&r.IgnrInhBands, 0, COLTYPE_TEXT},
-            {&r.XmlParams, 0, COLTYPE_TEXT}};
-}
-
-bool WriteRow(CSqliteDb& db, CellRec row) {
-    return db.ExecuteBound(QStringLiteral("INSERT INTO Tbl_Cell(%1) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                               .arg(QString::fromLatin1(kCellColumns)),
-                           RowBindings(row)) == 1;
-}
-
-bool ReadRow(CSqliteDb& db, int32_t id, CellRec& row) {
-    return db.QueryRow(
-        QStringLiteral("SELECT %1 FROM Tbl_Cell WHERE ID = %2").arg(QString::fromLatin1(kCellColumns)).arg(id),
-        RowBindings(row));
-}
-
 // The SQLite back-end whose cell-row saves are only recorded.
 class SavingDb : public TracedSqliteDb {
 public:
@@ -80,7 +41,9 @@ protected:
         EXPECT_TRUE(static_cast<CSqliteDb&>(*db).Open(m_Path, -1));
         return db;
     }
-    void Sql(const QString& sql) { ASSERT_EQ(Tool(sql + QStringLiteral(" SELECT 'ok';")), QStringLiteral("ok")); }
+    void Sql(const QString& sql) {
+        ASSERT_EQ(Tool(sql + QStringLiteral(" SELECT 'ok';")), QStringLiteral("ok"));
+    }
     void AddLevels() {
         Sql(QStringLiteral("INSERT INTO Tbl_Severity(ID, Name, Color, Severity) VALUES"
                            "(1,'ok',10,0),(2,'warn',20,5),(3,'alarm',30,9),(4,'also warn',40,5);"));
@@ -158,7 +121,8 @@ TEST_F(CellRows, ADamagedDisplayColumnStillBuildsTheCellWithTheOtherColumns) {
     EXPECT_EQ(cell->GetLines(), 3200);
     EXPECT_EQ(cell->GetStatExport(), 2);
     ASSERT_EQ(m_Sink.Messages().size(), 1);
-    EXPECT_TRUE(m_Sink.Messages()[0].contains(QStringLiteral("GraphView"))) << m_Sink.Messages()[0].toStdString();
+    EXPECT_TRUE(m_Sink.Messages()[0].contains(QStringLiteral("GraphView")))
+        << m_Sink.Messages()[0].toStdString();
     EXPECT_TRUE(m_Sink.Messages()[0].contains(QStringLiteral("7")));
 }
 
@@ -171,11 +135,14 @@ TEST_F(CellRows, BalancingFilesAreStoredListedInTimeOrderAndReadBack) {
     SYSTEMTIME earlier = MsToSystemTime(86400000.0 * 8000);
     const uint8_t first[] = {1, 2, 3, 4, 5};
     const uint8_t second[] = {9, 8, 7};
-    ASSERT_TRUE(cell.SaveBalancingFile(later, QStringLiteral("after repair"), 7, 2, first, int32_t(sizeof first)));
+    ASSERT_TRUE(
+        cell.SaveBalancingFile(later, QStringLiteral("after repair"), 7, 2, first, int32_t(sizeof first)));
     EXPECT_TRUE(cell.HasData());
-    ASSERT_TRUE(cell.SaveBalancingFile(earlier, QStringLiteral("before"), 3, 1, second, int32_t(sizeof second)));
+    ASSERT_TRUE(
+        cell.SaveBalancingFile(earlier, QStringLiteral("before"), 3, 1, second, int32_t(sizeof second)));
     EXPECT_EQ(db.saved, (std::vector<CDataCell*>{&cell, &cell})); // the row goes to AddCell
-    EXPECT_EQ(Tool(QStringLiteral("SELECT count(*) FROM Tbl_Cell_Bin WHERE CellId = 21;")), QStringLiteral("2"));
+    EXPECT_EQ(Tool(QStringLiteral("SELECT count(*) FROM Tbl_Cell_Bin WHERE CellId = 21;")),
+              QStringLiteral("2"));
 
     std::vector<BalancingFileInfo> files;
     ASSERT_TRUE(cell.ListBalancingFiles(files));
@@ -272,12 +239,14 @@ TEST_F(CellRows, HighestAlertTypeBySeveritiesOfTheTable) {
     auto level = [](int32_t alertType, std::initializer_list<int> bands) {
         LimitLevelRec r;
         r.AlertType = alertType;
-        int32_t* switches[7] = {&r.L3DownEnable, &r.L3ToL2, &r.L2ToL1, &r.L1ToH1, &r.H1ToH2, &r.H2ToH3, &r.H3Up};
+        int32_t* switches[7] = {&r.L3DownEnable, &r.L3ToL2, &r.L2ToL1, &r.L1ToH1,
+                                &r.H1ToH2,       &r.H2ToH3, &r.H3Up};
         for (int b : bands)
             *switches[b] = 1;
         return r;
     };
-    const std::vector<LimitLevelRec> rows = {level(1, {0, 1, 2, 3}), level(2, {4}), level(4, {4, 5}), level(3, {6})};
+    const std::vector<LimitLevelRec> rows = {level(1, {0, 1, 2, 3}), level(2, {4}), level(4, {4, 5}),
+                                             level(3, {6})};
     struct Case {
         int32_t first, last;
         bool found;
@@ -317,9 +286,10 @@ TEST_F(CellRows, TheSpeedStepSetsTheSpeedAndTheStateOfTheValue) {
         int32_t severityAfter;
         bool changed;
     };
-    for (const Case& c : {Case{&overall, 3.0, 1, 1500, 3.0, 2, true}, Case{&overall, 3.0, 2, 1500, 3.0, 2, false},
-                          Case{&overall, 9.0, 1, 1500, 9.0, 3, true}, Case{&speed, 1.0, 1, 1500, 1500, 3, true},
-                          Case{&speed, 1.0, 1, 1.5, 1.5, 1, false}}) {
+    for (const Case& c :
+         {Case{&overall, 3.0, 1, 1500, 3.0, 2, true}, Case{&overall, 3.0, 2, 1500, 3.0, 2, false},
+          Case{&overall, 9.0, 1, 1500, 9.0, 3, true}, Case{&speed, 1.0, 1, 1500, 1500, 3, true},
+          Case{&speed, 1.0, 1, 1.5, 1.5, 1, false}}) {
         SCOPED_TRACE(c.cell->GetDataType());
         MeasValue v{};
         InitMeasValue(v);
