@@ -31,6 +31,17 @@ bool ReadIniString(const QString& file, const QString& section, const QString& k
     return true;
 }
 
+bool ReadIniString(const platform::PrivateProfileReader& file, const QString& section, const QString& key,
+                   const QString& defaultText, QString& out) {
+    const QString value = file.Get(section, key, defaultText, kValueBuffer);
+    if (value.isEmpty()) {
+        out = defaultText;
+        return false;
+    }
+    out = value;
+    return true;
+}
+
 QString GetIniString(const QString& file, const QString& section, const QString& key,
                      const QString& defaultText) {
     return platform::GetPrivateProfileString(section, key, defaultText, file, kValueBuffer);

@@ -4,6 +4,10 @@
 
 #include <vector>
 
+namespace platform {
+class PrivateProfileReader;
+}
+
 // Free functions over the private-profile engine for settings read and written one key
 // at a time: fixed buffer sizes (values are cut to 4095 characters), the treatment of
 // missing keys, and numbers as texts. Every function takes the ini file's full path.
@@ -13,6 +17,9 @@ bool ReadIniStringTo(const QString& section, const QString& key, const QString& 
 // out = the value, or the default for a missing key; false, with out = the default,
 // when that text is empty.
 bool ReadIniString(const QString& file, const QString& section, const QString& key,
+                   const QString& defaultText, QString& out);
+// The same, from a file already read once for many keys.
+bool ReadIniString(const platform::PrivateProfileReader& file, const QString& section, const QString& key,
                    const QString& defaultText, QString& out);
 // The value, or the default when the key is missing.
 QString GetIniString(const QString& file, const QString& section, const QString& key,

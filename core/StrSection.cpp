@@ -55,10 +55,15 @@ void CStrSection::AddText(const QString& key, QString* target, const QString& de
 }
 
 void CStrSection::LoadFromFile(const QString& path) {
+    platform::ReadPrivateProfile(
+        path, [this](const platform::PrivateProfileReader& file) { LoadFromProfile(file); });
+}
+
+void CStrSection::LoadFromProfile(const platform::PrivateProfileReader& file) {
     for (TextEntry& e : m_entries) {
         QString text;
         // An empty result, like a missing key or file, falls back to the default.
-        ReadIniString(path, m_name, e.key, e.defaultText, text);
+        ReadIniString(file, m_name, e.key, e.defaultText, text);
         if (text.isEmpty())
             text = e.defaultText;
 
@@ -143,10 +148,13 @@ void CStrManager::RegisterSection(CStrSection* section) {
 
 void CStrManager::LoadLanguageFile(const QString& path) {
     m_languageFile = FileExists(path) ? path : QString();
-    for (CStrSection* s : m_sections) {
-        if (s)
-            s->LoadFromFile(path);
-    }
+    // One reading of the file for every section.
+    platform::ReadPrivateProfile(path, [this](const platform::PrivateProfileReader& file) {
+        for (CStrSection* s : m_sections) {
+            if (s)
+                s->LoadFromProfile(file);
+        }
+    });
 }
 
 void CStrManager::SaveLanguageFile(const QString& path) {

@@ -7,6 +7,10 @@
 #include <functional>
 #include <vector>
 
+namespace platform {
+class PrivateProfileReader;
+}
+
 // The text catalogue: every text shown to users is a member of a global section object,
 // holding its built-in English text until a language file replaces it. Keys serve only
 // the language file; code reads the members directly.
@@ -43,6 +47,8 @@ public:
     // Sets every target from the file's section, decoding <CR>, <LF>, "**NoText" and the
     // "??"/"##" markers; a text whose "%" count differs from the default's is refused.
     void LoadFromFile(const QString& path);
+    // The same from a file already read for every section.
+    void LoadFromProfile(const platform::PrivateProfileReader& file);
 
     // Writes every target's current text under its key, marking keys the file lacked.
     void SaveToFile(const QString& path);

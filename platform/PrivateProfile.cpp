@@ -841,7 +841,25 @@ private:
     bool m_changed = false;
 };
 
+class ProfileReader final : public PrivateProfileReader {
+public:
+    explicit ProfileReader(const Profile* p) : m_p(p) {}
+    QString Get(const QString& section, const QString& key, const QString& defaultText,
+                qsizetype bufferChars) const override {
+        return ValueOrDefault(m_p, section, key, defaultText, bufferChars);
+    }
+
+private:
+    const Profile* m_p;
+};
+
 } // namespace
+
+void ReadPrivateProfile(const QString& file, const std::function<void(const PrivateProfileReader&)>& read) {
+    const auto p = LoadProfile(file);
+    const ProfileReader reader(p.get());
+    read(reader);
+}
 
 QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultText,
                                 const QString& file, qsizetype bufferChars) {

@@ -67,6 +67,18 @@ public:
     virtual void Set(const QString& section, const QString& key, const QString& value) = 0;
 };
 
+// Many look-ups in one reading of the file: each Get gives what GetPrivateProfileString
+// would give, without finding and checking the file again for every key.
+class PrivateProfileReader {
+public:
+    virtual ~PrivateProfileReader() = default;
+    virtual QString Get(const QString& section, const QString& key, const QString& defaultText,
+                        qsizetype bufferChars = kProfileNoLimit) const = 0;
+};
+
+// Runs read on the file as it is now (a missing file answers every key with its default).
+void ReadPrivateProfile(const QString& file, const std::function<void(const PrivateProfileReader&)>& read);
+
 // Runs edit on the file (created in newFileEncoding when missing) and replaces the file
 // once if anything changed. False when the file cannot be read or written.
 bool EditPrivateProfile(const QString& file, ProfileEncoding newFileEncoding,

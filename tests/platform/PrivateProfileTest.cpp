@@ -117,6 +117,20 @@ TEST_P(PrivateProfileTest, ReadsValuesByTheWindowsRules) {
     EXPECT_EQ(GetPrivateProfileString(u"Main"_s, u"Plain"_s, u"d"_s, path, 4), u"val"_s);
     EXPECT_EQ(GetPrivateProfileString(u"None"_s, u"Plain"_s, u"default"_s, path, 4), u"def"_s);
     EXPECT_EQ(GetPrivateProfileString(u"Main"_s, u"Plain"_s, u"d"_s, m_dir.file(u"missing.ini"_s)), u"d"_s);
+
+    // One reading for many keys answers every key as the single reads do.
+    int reads = 0;
+    ReadPrivateProfile(path, [&](const PrivateProfileReader& file) {
+        ++reads;
+        for (const ReadCase& c : cases)
+            EXPECT_EQ(file.Get(c.section, c.key, c.defaultText), c.expected) << c.what;
+        EXPECT_EQ(file.Get(u"Main"_s, u"Plain"_s, u"d"_s, 4), u"val"_s);
+    });
+    ReadPrivateProfile(m_dir.file(u"missing.ini"_s), [&](const PrivateProfileReader& file) {
+        ++reads;
+        EXPECT_EQ(file.Get(u"Main"_s, u"Plain"_s, u"d"_s), u"d"_s);
+    });
+    EXPECT_EQ(reads, 2);
 }
 
 TEST_P(PrivateProfileTest, ReadsIntegersFromLeadingDigits) {
