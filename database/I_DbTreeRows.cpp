@@ -78,8 +78,9 @@ bool I_Db::ReadCellMaxSeverity(CDataCell*, int&) {
     return false;
 }
 
-bool I_Db::UpdateCellSeverity(CDataCell*, int) {
-    return false;
+// Shared by every back-end.
+bool I_Db::UpdateCellSeverity(CDataCell* cell, int severityId) {
+    return WriteCellSeverity(cell, severityId);
 }
 
 bool I_Db::WriteCellLastValueSeverity(CDataCell*, int) {
