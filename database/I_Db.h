@@ -74,6 +74,10 @@ inline bool NormalizeValueList(std::vector<MeasValue>& values) {
     return NormaliseStatValues(values);
 }
 
+// The parameter block (2052 bytes, zeroed here) and the name of the default subtype k (1 to
+// 15); false for any other k.
+bool BuildDefaultSubType(int k, uint8_t* block, QString& name);
+
 // The object of one configured database. Every back-end derives from it, and everything that
 // reads or writes stored data goes through its virtual operations, in this slot order. The
 // bodies here are the answers of a database without a back-end: the neutral answer (0, false,
@@ -817,6 +821,20 @@ public:
     void ReadConfigBool(const QString& key, bool def, bool& out) { ReadIniBool(key, def, out); }
     bool WriteConfigBool(const QString& key, bool flag) { return WriteIniBool(key, flag); }
     void ClearConfigSection() { DeleteIniSection(); }
+
+    // --- Default content of a new database (I_DbNewDb.cpp) ---
+    // On a database whose tree table is empty: the root branch named after the database, the
+    // fifteen default subtypes, four severity levels, the icons of the installation, version
+    // 25, the shared-table layout and the information defaults. True at once when the tree
+    // has rows.
+    bool InitNewDatabase();
+    // k from 1 to 15.
+    bool CreateDefaultSubType(int k);
+    // id -1 inserts and joins the cache; an id above 0 replaces a cached entry.
+    bool StoreSubType(int& id, const QString& name, const uint8_t* block2052);
+    bool CreateDefaultSeverities();
+    // One image per "*.png" of the installation's "icons" folder, with the file's bytes.
+    bool ImportDefaultIcons();
 
     // --- Closing ---
     // Stops the units, disconnects (false, everything kept, when that fails), frees what was
