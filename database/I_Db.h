@@ -969,6 +969,45 @@ public:
     // The millisecond tick count of the object's tick source.
     uint64_t GetTick() const { return CurrentTick(); }
 
+    // --- Opening: check, conversion and loading of the tree (I_DbOpen.cpp) ---
+    // Loads the tree and the catalogues once; code receives the reason of a failure (4 newer
+    // program or conversion refused, 5 tree, 6 catalogues, 7 declined, 8 online lock, 0 no
+    // backup). True with code 5 and no root for an empty tree table.
+    bool CheckAndLoad(int* code, I_InfoWnd* progress);
+    bool LoadTree(int* code, I_InfoWnd* progress) { return CheckAndLoad(code, progress); }
+    // The conversion steps of a stored version below the current one; nothing for 24. Versions
+    // below 24 are refused before they get here.
+    bool RunConversionSteps(int storedVersion, I_InfoWnd* progress);
+    // Row 0 is the root; rows whose branch the root does not reach are dropped.
+    bool BuildTreeFromRows(const TreeItemRec* rows, uint64_t count, I_InfoWnd* progress, double from,
+                           double to);
+    // Cells under the loaded branches, entered in the cell map; always true.
+    bool BuildCellsFromRows(const CellRec* rows, uint64_t count, I_InfoWnd* progress, double from, double to);
+    bool CreateCellsFromRows(const CellRec* rows, uint64_t count, I_InfoWnd* progress, double from,
+                             double to) {
+        return BuildCellsFromRows(rows, count, progress, from, to);
+    }
+    // The branch of row i into out[i]; null there when it cannot be made.
+    void CreateBranchFromRow(const TreeItemRec* rows, std::vector<CBranch*>& out, uint64_t i);
+    // The cell of row i under its loaded parent into out[i]; every row counts as done, and the
+    // window hears d x span / count + start after every 100 rows and at the last.
+    void CreateCellFromRow(const CellRec* rows, std::vector<CDataCell*>& out, std::atomic<uint64_t>& done,
+                           I_InfoWnd* progress, uint64_t count, double start, double span,
+                           std::mutex& progressLock, uint64_t i);
+    // Gives each child a sort id above its previous sibling's, storing what changed.
+    void RepairSortOrder(CBranch* branch);
+    // The stored ProgramVersion as text; empty when none is stored.
+    QString GetProgramVersionText() const;
+    // The check of the create and register flows, under a progress window.
+    struct CheckAndLoadStep {
+        I_Db* db = nullptr;
+        int code = 1;
+        bool done = false;
+    };
+    static void CheckAndLoadWithMessage(CheckAndLoadStep& step, I_InfoWnd* dialog);
+    // The progress worker: job->userData is the CheckAndLoadStep, job->arg its database.
+    static void CheckAndLoadWorker(ProgressJob* job);
+
     // --- Routes ---
     // Replaces the route list by the stored routes, then sorts it.
     bool LoadRoutes();

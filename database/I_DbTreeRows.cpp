@@ -54,14 +54,6 @@ bool I_Db::WriteCellGraphView(CDataCell*) {
     return false;
 }
 
-bool I_Db::AddCell(CDataCell*) {
-    return false;
-}
-
-bool I_Db::DeleteCell(CDataCell*) {
-    return false;
-}
-
 bool I_Db::ReadCell(CDataCell*) {
     return false;
 }

@@ -276,6 +276,24 @@ public:
     // Updates the item's stored rows by position and inserts the positions without one.
     bool SaveTreeSensor(I_DB_TreeItem* item, ChannelSensorRec* block) override;
 
+    // --- Tree and cell rows, the shared-table conversion and the backup copy (DB_SQLiteTree.cpp).
+    // New ids come from the connection; a failed insert leaves the object with the caller as it
+    // was. ---
+    bool ReadTree(TreeItemRec*& rows, uint64_t& count, I_InfoWnd* progress, double from, double to) override;
+    bool ReadCells(CellRec*& rows, uint64_t& count, I_InfoWnd* progress, double from, double to) override;
+    bool ReadTreeItem(CBranch* branch) override;
+    bool ReadCell(CDataCell* cell) override;
+    bool CountTreeItems() override;
+    bool InsertTreeItem(CBranch* item) override;
+    bool InsertCell(CDataCell* cell) override;
+    // False, with nothing else deleted, when the item's own row cannot be deleted.
+    bool DeleteTreeItem(CBranch* item, I_InfoWnd* progress, double from, double to) override;
+    bool DeleteCellRows(CDataCell* cell) override;
+    void ConvertToSharedTables(I_InfoWnd* progress) override;
+    // A consistent copy of the open database through SQLite's online backup, replacing the
+    // target only once the copy is whole.
+    bool BackupToFile(const QString& target);
+
 private:
     // Count, then read up to that many records into the list's end (the catalogue list read).
     template <typename Rec>
