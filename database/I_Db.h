@@ -835,6 +835,17 @@ public:
     bool CreateDefaultSeverities();
     // One image per "*.png" of the installation's "icons" folder, with the file's bytes.
     bool ImportDefaultIcons();
+    // The flows that create or attach a database and add it, closed, to the list that holds
+    // this prototype; their messages go to this object's sink. Null (or false) when nothing
+    // was added, the new object destroyed.
+    I_Db* CreateAndRegister(HostWindow* arg);
+    // Connects, upgrades the schema, fills an empty tree with the default content, saves the
+    // settings and checks the database; on false newDb is destroyed and null.
+    bool InitCheckAndRegister(I_Db*& newDb);
+    I_Db* AttachAndRegister(HostWindow* dialog);
+    I_Db* CreateFromFileAndRegister(HostWindow* dialog, const QString& name, const QString& path);
+    // The progress worker of InitCheckAndRegister: job->userData is a CheckAndLoadStep.
+    static void CreateDatabaseWorker(ProgressJob* job);
 
     // --- Closing ---
     // Stops the units, disconnects (false, everything kept, when that fails), frees what was

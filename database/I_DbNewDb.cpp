@@ -2,10 +2,12 @@
 // severity levels, the installation's icons, the version and the information defaults.
 #include "core/DurationText.h"
 #include "core/FileUtils.h"
+#include "core/FormatString.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramVersion.h"
 #include "core/texts/StrDataType.h"
 #include "core/texts/StrDb.h"
+#include "database/DbList.h"
 #include "database/I_Db.h"
 #include "model/tree/Branch.h"
 
@@ -157,14 +159,18 @@ bool I_Db::InitNewDatabase() {
             m_pErr->ReportText(g_strDb.FailToInitilize);
         return false;
     }
-    m_TreeItems[root->GetId()] = root.get();
+    // A stored root is the tree's from now on.
+    CBranch* stored = root.get();
+    if (m_pTreeRoot.get() == stored)
+        root.release();
+    m_TreeItems[stored->GetId()] = stored;
     // 2 to 15 first, so that the speed subtype gets the highest id.
     for (int k = 2; k <= 16; ++k)
         if (!CreateDefaultSubType(k == 16 ? 1 : k))
             break;
     CreateDefaultSeverities();
     ImportDefaultIcons();
-    m_TreeItems.erase(root->GetId());
+    m_TreeItems.erase(stored->GetId());
     root.reset();
     m_pTreeRoot.reset();
     WriteVersion(25, GetProgramVersionNumber());
@@ -264,4 +270,103 @@ bool I_Db::ImportDefaultIcons() {
             ok = false;
     }
     return ok;
+}
+
+// --- Creating, attaching and registering ---
+
+void I_Db::CreateDatabaseWorker(ProgressJob* job) {
+    if (!job || !job->userData)
+        return;
+    auto* step = static_cast<CheckAndLoadStep*>(job->userData);
+    I_Db* db = step->db;
+    step->done = db && db->Connect(&step->code, nullptr);
+    if (!step->done)
+        return;
+    step->done = db->CreateOrUpgradeSchema(db->GetProgressWindow(), 0, 100);
+    db->InitNewDatabase();
+}
+
+bool I_Db::InitCheckAndRegister(I_Db*& newDb) {
+    if (!newDb)
+        return false;
+    CheckAndLoadStep step;
+    step.db = newDb;
+    step.code = 1;
+    step.done = true;
+    newDb->Run(&I_Db::CreateDatabaseWorker, newDb, QString(), &step, false);
+    if (step.done) {
+        newDb->SaveConfig();
+        CheckAndLoadStep check;
+        check.db = newDb;
+        check.code = 0;
+        check.done = true;
+        newDb->Run(&I_Db::CheckAndLoadWorker, newDb, g_strDb.TreeReading, &check, false);
+        newDb->CloseDatabase();
+        if (check.done) {
+            if (m_pOwnerList)
+                m_pOwnerList->Add(newDb);
+            return true;
+        }
+    } else {
+        QString text;
+        if (step.code == 4) {
+            text = g_strDb.CantOpenHighVer;
+            if (newDb->GetProgramVersion() > 0)
+                text += QLatin1Char(' ') +
+                        FormatString(g_strDb.TryOpenInOrvexVer, newDb->GetProgramVersionText());
+        } else if (step.code != 8) {
+            text = g_strDb.CannotConnect;
+        }
+        if (!text.isEmpty() && m_pErr)
+            m_pErr->ReportText(text);
+    }
+    delete newDb;
+    newDb = nullptr;
+    return false;
+}
+
+I_Db* I_Db::CreateAndRegister(HostWindow* arg) {
+    I_Db* db = CreateDatabase(arg);
+    if (!db)
+        return nullptr;
+    // The file (or server database) is this call's own: a failure removes it with its section.
+    bool sectionWritten = false;
+    auto discard = [db, &sectionWritten]() -> I_Db* {
+        db->DropDatabase();
+        if (sectionWritten)
+            db->DeleteIniSection();
+        delete db;
+        return nullptr;
+    };
+    db->m_Version = 25;
+    db->m_ProgramVersion = GetProgramVersionNumber();
+    if (!db->CreateOrUpgradeSchema(nullptr, 0, 100) || !db->InitNewDatabase())
+        return discard();
+    db->SaveConfig();
+    sectionWritten = true;
+    CheckAndLoadStep check;
+    check.db = db;
+    check.code = 0;
+    check.done = true;
+    db->Run(&I_Db::CheckAndLoadWorker, db, g_strDb.TreeReading, &check, false);
+    if (!check.done)
+        return discard();
+    db->CloseDatabase();
+    if (m_pOwnerList)
+        m_pOwnerList->Add(db);
+    return db;
+}
+
+I_Db* I_Db::AttachAndRegister(HostWindow* dialog) {
+    if (!dialog)
+        return nullptr;
+    I_Db* db = AttachWithDialog(dialog);
+    return db && InitCheckAndRegister(db) ? db : nullptr;
+}
+
+I_Db* I_Db::CreateFromFileAndRegister(HostWindow* dialog, const QString& name, const QString& path) {
+    if (!dialog)
+        return nullptr;
+    I_Db* db = CreateFromFile(dialog, name, path);
+    return db && InitCheckAndRegister(db) ? db : nullptr;
 }

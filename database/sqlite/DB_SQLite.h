@@ -362,6 +362,12 @@ public:
     I_Db* AttachWithDialog(HostWindow* parentDlg) override;
     // A closed object named "bkp" whose file holds the schema and the default content.
     DB_SQLite* CreateNewDatabaseFile(const QString& path);
+    // The same with that name, checked by CheckAndLoad and left open.
+    DB_SQLite* CreateAndOpenDatabase(const QString& path, const QString& name);
+    // A database file with the default content in the shared-table layout, its db.ini section
+    // written, checked and closed; silent, without a sink. A failure leaves neither the file
+    // nor the section.
+    static DB_SQLite* CreateDatabaseAt(const QString& name, const QString& path);
 
 private:
     // A new object with this sink, its file made with the schema and the default content.

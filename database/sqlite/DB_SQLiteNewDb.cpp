@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
+
 namespace {
 
 void Show(IDbError* sink, const QString& text) {
@@ -105,4 +107,53 @@ DB_SQLite* DB_SQLite::CreateNewDatabaseFile(const QString& path) {
     if (db)
         db->Close();
     return db;
+}
+
+DB_SQLite* DB_SQLite::CreateAndOpenDatabase(const QString& path, const QString& name) {
+    DB_SQLite* db = CreateFileWithContent(path, name);
+    if (!db)
+        return nullptr;
+    int code = 1;
+    if (!db->CheckAndLoad(&code, nullptr)) {
+        db->RemoveCreatedFile(path);
+        delete db;
+        Show(I_Db::m_pErr, g_strDb.CannotCreate);
+        return nullptr;
+    }
+    return db;
+}
+
+DB_SQLite* DB_SQLite::CreateDatabaseAt(const QString& name, const QString& path) {
+    if (FileExists(path))
+        return nullptr;
+    auto db = std::make_unique<DB_SQLite>(name, nullptr);
+    bool sectionWritten = false;
+    auto fail = [&]() -> DB_SQLite* {
+        if (FileExists(path))
+            db->RemoveCreatedFile(path);
+        if (sectionWritten)
+            db->DeleteIniSection();
+        return nullptr;
+    };
+    if (!db->Create(path) || !FileExists(path))
+        return fail();
+    db->SetFilePath(path);
+    db->SaveConfig();
+    sectionWritten = true;
+    if (!db->IsConnected()) {
+        int code = 0;
+        if (!db->Connect(&code, nullptr) || code != 1)
+            return fail();
+    }
+    if (!db->CreateOrUpgradeSchema(nullptr, 0, 100) || !db->InitNewDatabase())
+        return fail();
+    int code = 1;
+    if (!db->CheckAndLoad(&code, nullptr))
+        return fail();
+    db->ConvertToSharedTables(nullptr);
+    db->SetOnlineDatabase(db->IsOnlineDatabase());
+    db->SaveConfig();
+    if (!db->CloseDatabase())
+        return fail();
+    return db.release();
 }
