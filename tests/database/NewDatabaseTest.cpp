@@ -142,6 +142,7 @@ protected:
         QDir().mkpath(QFileInfo(GetDbIniPath()).path());
     }
     void TearDown() override {
+        SetProgressRunner(nullptr);
         SetDbDialogs(nullptr);
         SetSchemaPauseFunction(nullptr);
         DB_SQLite::SetDefaultVacuumMode(m_SavedVacuum);
@@ -370,14 +371,34 @@ TEST_F(NewDatabase, RegisterFlowsAddClosedDatabasesToTheList) {
     EXPECT_EQ(list.FindByName(QStringLiteral("Copy")), attached);
     EXPECT_EQ(Tool(copy, QStringLiteral(".dump Tbl_Tree")), dump);
 
-    // A file of a newer version is refused in the window, a file that is no database through
-    // the sink; neither is added.
+    // A file of a newer version is refused in the progress window, a file that is no
+    // database through the prototype's sink; neither is added.
+    struct MessageWnd : RecordingInfoWnd {
+        int ShowMessageBox(const QString& text, const QString&, uint32_t) override {
+            messages << text;
+            return 0;
+        }
+        QStringList messages;
+    } wnd;
+    QStringList titles;
+    SetProgressRunner([&](CProgress& owner, ProgressJob& job) {
+        titles << job.title;
+        owner.SetProgressWindow(&wnd);
+        job.worker(&job);
+        owner.SetProgressWindow(nullptr);
+    });
     const QString newer = m_Dir.file(QStringLiteral("Newer.vxb"));
     ASSERT_TRUE(QFile::copy(path, newer));
     Tool(newer, QStringLiteral("UPDATE Tbl_Info SET Version = 26;"));
     const size_t count = list.GetAll().size();
-    EXPECT_EQ(prototype->CreateFromFileAndRegister(Window(), QStringLiteral("Newer"), newer), nullptr);
+    m_Dialogs.answers = {{true, QStringLiteral("Newer"), newer}};
+    EXPECT_EQ(prototype->AttachAndRegister(Window()), nullptr);
     EXPECT_EQ(list.GetAll().size(), count);
+    EXPECT_EQ(list.FindByName(QStringLiteral("Newer")), nullptr);
+    EXPECT_EQ(wnd.messages, QStringList{g_strDb.CantOpenHighVer});
+    EXPECT_EQ(titles, (QStringList{QString(), g_strDb.TreeReading}));
+    EXPECT_EQ(Tool(newer, QStringLiteral("SELECT Version FROM Tbl_Info;")), QStringLiteral("26"));
+
     const QString junk = m_Dir.file(QStringLiteral("Junk.vxb"));
     {
         QFile f(junk);
@@ -385,11 +406,21 @@ TEST_F(NewDatabase, RegisterFlowsAddClosedDatabasesToTheList) {
         f.write(QByteArray(4096, 'x'));
     }
     m_Sink.Clear();
-    EXPECT_EQ(prototype->CreateFromFileAndRegister(Window(), QStringLiteral("Junk"), junk), nullptr);
+    m_Dialogs.answers = {{true, QStringLiteral("Junk"), junk}};
+    EXPECT_EQ(prototype->AttachAndRegister(Window()), nullptr);
     EXPECT_EQ(list.GetAll().size(), count);
     EXPECT_TRUE(m_Sink.Texts().contains(g_strDb.CannotConnect))
         << m_Sink.Texts().join(QLatin1Char('\n')).toStdString();
+    SetProgressRunner(nullptr);
+
+    // By path, the same flow; without a dialog nothing.
+    const QString second = m_Dir.file(QStringLiteral("Second.vxb"));
+    ASSERT_TRUE(QFile::copy(path, second));
+    I_Db* byPath = prototype->CreateFromFileAndRegister(Window(), QStringLiteral("Second"), second);
+    ASSERT_NE(byPath, nullptr);
+    EXPECT_EQ(list.FindByName(QStringLiteral("Second")), byPath);
     EXPECT_EQ(prototype->CreateFromFileAndRegister(nullptr, QStringLiteral("Junk"), junk), nullptr);
+    EXPECT_EQ(prototype->AttachAndRegister(nullptr), nullptr);
 }
 
 // Under a file size limit the creation fails half-way: nothing of it stays behind.
