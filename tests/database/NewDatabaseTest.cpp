@@ -164,7 +164,9 @@ protected:
 };
 
 TEST_F(NewDatabase, CreateDatabaseAtWritesTheDefaultContent) {
-    const QString path = m_Dir.file(QStringLiteral("Orvex.vxb"));
+    // In the database folder of the test's own home.
+    ASSERT_TRUE(QDir().mkpath(GetDatabaseFolder()));
+    const QString path = GetDatabaseFolder() + QStringLiteral("/Orvex.vxb");
     std::unique_ptr<DB_SQLite> db(DB_SQLite::CreateDatabaseAt(QStringLiteral("Orvex"), path));
     ASSERT_NE(db, nullptr);
     EXPECT_FALSE(db->IsConnected());
