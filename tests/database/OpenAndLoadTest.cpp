@@ -437,7 +437,9 @@ TEST_P(OpenEditReopen, EveryCellTypeAndTheTreeComeBackTheSame) {
     if (!locale.ok())
         GTEST_SKIP() << "no locale " << GetParam();
     StampCurrent();
-    Sql(QStringLiteral("INSERT INTO Tbl_Tree(ID, Name, Parent, SortId, Type) VALUES(1, 'Plant', 0, 0, 1);"));
+    Sql(QStringLiteral("INSERT INTO Tbl_Tree(ID, Name, Parent, SortId, Type) VALUES(1, 'Plant', 0, 0, 1);"
+                       "INSERT INTO Tbl_Severity(Name, Color, Severity) VALUES('Ok', 39168, 1);"
+                       "INSERT INTO Tbl_SubTypes(Name, Data) VALUES('Speed', zeroblob(2052));"));
     QDir().mkpath(GetDataFolder());
     const QString ini = GetDbIniPath();
     QFile::remove(ini);
@@ -504,6 +506,9 @@ TEST_P(OpenEditReopen, EveryCellTypeAndTheTreeComeBackTheSame) {
     int code = 1;
     ASSERT_TRUE(db->OpenAndCheck(&code, nullptr, nullptr));
     EXPECT_EQ(code, 1);
+    // The catalogues came with the tree.
+    EXPECT_EQ(db->Severities().size(), 1u);
+    EXPECT_EQ(db->SubTypes().size(), 1u);
     QStringList shapeAgain;
     std::vector<CellState> cellsAgain;
     Describe(db->GetTreeRoot(), shapeAgain, cellsAgain);
