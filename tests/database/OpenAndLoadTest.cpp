@@ -25,6 +25,7 @@
 #include <deque>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -146,6 +147,16 @@ TEST_F(OpenAndLoad, AnEmptyTreeOpensWithCodeFiveAndReadsNoCatalogue) {
              {"Tbl_SubTypes", "Tbl_Severity", "Tbl_Routes", "Tbl_Sensors", "Tbl_TabTempl"})
             EXPECT_FALSE(s.contains(QLatin1String(table))) << s.toStdString();
     EXPECT_FALSE(db->StatementsStartingWith(QStringLiteral("SELECT COUNT(*) FROM Tbl_Tree")).isEmpty());
+}
+
+TEST_F(OpenAndLoad, TheStoredProgramVersionReadsAsText) {
+    for (auto [number, text] : {std::pair{3010203, "3.1.2.3"}, std::pair{30102, "3.1.2"}, std::pair{0, ""}}) {
+        Stamp(25, number);
+        auto db = Fresh();
+        int code = 1;
+        EXPECT_TRUE(db->OpenAndCheck(&code, nullptr, nullptr)); // an empty tree: nothing written
+        EXPECT_EQ(db->GetProgramVersionText(), QLatin1String(text)) << number;
+    }
 }
 
 TEST_F(OpenAndLoad, DuplicateSiblingSortIdsAreRepairedInTheFile) {
