@@ -861,8 +861,8 @@ public:
     // --- Loaded tree index: the branches and cells by id (not loading, not locking) ---
     CBranch* FindTreeItem(int32_t id) const;
     CDataCell* FindCell(int32_t id) const;
-    // Stores the branch's row and enters it under its id; after a failed insert a new
-    // branch may be gone, and the map is not touched.
+    // Stores the branch's row and enters it under its id; after a failed insert the branch
+    // stays the caller's, unchanged, and the map is not touched.
     bool StoreBranch(CBranch* branch);
     // Deletes the rows of the branch and its subtree, then unlinks and destroys it.
     bool RemoveBranch(CBranch* branch, I_InfoWnd* progress, double from, double to);

@@ -273,7 +273,11 @@ void I_Db::CheckAndLoadWorker(ProgressJob* job) {
 // --- Building the tree and its cells ---
 
 void I_Db::CreateBranchFromRow(const TreeItemRec* rows, std::vector<CBranch*>& out, uint64_t i) {
-    out[size_t(i)] = new (std::nothrow) CBranch(this, rows[i]);
+    try {
+        out[size_t(i)] = new CBranch(this, rows[i]);
+    } catch (const std::bad_alloc&) {
+        out[size_t(i)] = nullptr;
+    }
 }
 
 bool I_Db::BuildTreeFromRows(const TreeItemRec* rows, uint64_t count, I_InfoWnd* progress, double from,

@@ -25,6 +25,7 @@
 #include <deque>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -146,6 +147,16 @@ TEST_F(OpenAndLoad, AnEmptyTreeOpensWithCodeFiveAndReadsNoCatalogue) {
              {"Tbl_SubTypes", "Tbl_Severity", "Tbl_Routes", "Tbl_Sensors", "Tbl_TabTempl"})
             EXPECT_FALSE(s.contains(QLatin1String(table))) << s.toStdString();
     EXPECT_FALSE(db->StatementsStartingWith(QStringLiteral("SELECT COUNT(*) FROM Tbl_Tree")).isEmpty());
+}
+
+TEST_F(OpenAndLoad, TheStoredProgramVersionReadsAsText) {
+    for (auto [number, text] : {std::pair{3010203, "3.1.2.3"}, std::pair{30102, "3.1.2"}, std::pair{0, ""}}) {
+        Stamp(25, number);
+        auto db = Fresh();
+        int code = 1;
+        EXPECT_TRUE(db->OpenAndCheck(&code, nullptr, nullptr)); // an empty tree: nothing written
+        EXPECT_EQ(db->GetProgramVersionText(), QLatin1String(text)) << number;
+    }
 }
 
 TEST_F(OpenAndLoad, DuplicateSiblingSortIdsAreRepairedInTheFile) {
@@ -437,7 +448,9 @@ TEST_P(OpenEditReopen, EveryCellTypeAndTheTreeComeBackTheSame) {
     if (!locale.ok())
         GTEST_SKIP() << "no locale " << GetParam();
     StampCurrent();
-    Sql(QStringLiteral("INSERT INTO Tbl_Tree(ID, Name, Parent, SortId, Type) VALUES(1, 'Plant', 0, 0, 1);"));
+    Sql(QStringLiteral("INSERT INTO Tbl_Tree(ID, Name, Parent, SortId, Type) VALUES(1, 'Plant', 0, 0, 1);"
+                       "INSERT INTO Tbl_Severity(Name, Color, Severity) VALUES('Ok', 39168, 1);"
+                       "INSERT INTO Tbl_SubTypes(Name, Data) VALUES('Speed', zeroblob(2052));"));
     QDir().mkpath(GetDataFolder());
     const QString ini = GetDbIniPath();
     QFile::remove(ini);
@@ -504,6 +517,9 @@ TEST_P(OpenEditReopen, EveryCellTypeAndTheTreeComeBackTheSame) {
     int code = 1;
     ASSERT_TRUE(db->OpenAndCheck(&code, nullptr, nullptr));
     EXPECT_EQ(code, 1);
+    // The catalogues came with the tree.
+    EXPECT_EQ(db->Severities().size(), 1u);
+    EXPECT_EQ(db->SubTypes().size(), 1u);
     QStringList shapeAgain;
     std::vector<CellState> cellsAgain;
     Describe(db->GetTreeRoot(), shapeAgain, cellsAgain);
