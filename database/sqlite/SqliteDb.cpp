@@ -28,6 +28,17 @@
 
 namespace {
 
+// Bindings may point into packed records, so plain values are copied byte-wise.
+template <typename T> T LoadValue(const void* address) {
+    T value;
+    std::memcpy(&value, address, sizeof value);
+    return value;
+}
+
+template <typename T> void StoreValue(void* address, const T& value) {
+    std::memcpy(address, &value, sizeof value);
+}
+
 using Guard = std::lock_guard<std::recursive_mutex>;
 
 // How long Execute and ExecuteBound retry a busy database.
@@ -403,20 +414,19 @@ int CSqliteDb::BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings
         case COLTYPE_IDENTITY:
         case COLTYPE_INT:
             // 32 bits whatever size the caller gives
-            rc = sqlite3_bind_int(stmt, k, *static_cast<const int32_t*>(b.address));
+            rc = sqlite3_bind_int(stmt, k, LoadValue<int32_t>(b.address));
             break;
         case COLTYPE_TEXT:
             rc = BindText(stmt, k, *static_cast<const QString*>(b.address));
             break;
         case COLTYPE_DOUBLE:
-            rc = sqlite3_bind_double(stmt, k, *static_cast<const double*>(b.address));
+            rc = sqlite3_bind_double(stmt, k, LoadValue<double>(b.address));
             break;
         case COLTYPE_FLOAT:
-            rc = sqlite3_bind_double(stmt, k, PackFloat(*static_cast<const uint32_t*>(b.address)));
+            rc = sqlite3_bind_double(stmt, k, PackFloat(LoadValue<uint32_t>(b.address)));
             break;
         case COLTYPE_DATETIME:
-            rc = sqlite3_bind_double(stmt, k,
-                                     SqlTimestampToMs(*static_cast<const SQL_TIMESTAMP_STRUCT*>(b.address)));
+            rc = sqlite3_bind_double(stmt, k, SqlTimestampToMs(LoadValue<SQL_TIMESTAMP_STRUCT>(b.address)));
             break;
         case COLTYPE_BLOB:
             // The whole size: SQLite refuses what it cannot hold instead of storing a cut blob.
@@ -494,7 +504,7 @@ void CSqliteDb::ReadColumn(sqlite3_stmt* stmt, int column, const SqlBinding& b) 
     switch (b.type) {
     case COLTYPE_IDENTITY:
     case COLTYPE_INT:
-        *static_cast<int32_t*>(b.address) = sqlite3_column_int(stmt, column);
+        StoreValue<int32_t>(b.address, sqlite3_column_int(stmt, column));
         break;
     case COLTYPE_TEXT:
         *static_cast<QString*>(b.address) = ColumnText(stmt, column);
@@ -502,17 +512,17 @@ void CSqliteDb::ReadColumn(sqlite3_stmt* stmt, int column, const SqlBinding& b) 
     case COLTYPE_DOUBLE: {
         const double d = sqlite3_column_double(stmt, column);
         if (b.size == 4)
-            *static_cast<float*>(b.address) = DoubleToFloatSafe(d);
+            StoreValue<float>(b.address, DoubleToFloatSafe(d));
         else
-            *static_cast<double*>(b.address) = d;
+            StoreValue<double>(b.address, d);
         break;
     }
     case COLTYPE_FLOAT:
-        *static_cast<uint32_t*>(b.address) = UnpackFloat(sqlite3_column_double(stmt, column));
+        StoreValue<uint32_t>(b.address, UnpackFloat(sqlite3_column_double(stmt, column)));
         break;
     case COLTYPE_DATETIME:
-        *static_cast<SQL_TIMESTAMP_STRUCT*>(b.address) =
-            MsToSqlTimestamp(std::trunc(sqlite3_column_double(stmt, column)));
+        StoreValue<SQL_TIMESTAMP_STRUCT>(b.address,
+                                         MsToSqlTimestamp(std::trunc(sqlite3_column_double(stmt, column))));
         break;
     case COLTYPE_JSON:
         if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
