@@ -712,6 +712,13 @@ public:
     int ConvertMarksToUserLabels() { return ConvertGraphMarksToLabels(); }
     // The reference blob as legacy records, rewritten as values; a short blob is success.
     int ConvertLegacyRefValues();
+    // Band map: legacy band id to the guid of the band that replaced it. The converted packs
+    // are added to the cell's packs and the cell is saved.
+    int ConvertLegacyLimitGroups(const std::map<int32_t, QString>* bandMap);
+    // The used thresholds and one alarm id per interval between them; non-zero on success.
+    int BuildPackFromLimitGroup(I_Db* db, const LimitGroupRec* group,
+                                const std::vector<LimitLevelRec>* levels, std::vector<double>* limits,
+                                std::vector<int32_t>* alarmIds);
     // --- End of static values, binary items, reference data and legacy data ---
 
 protected:

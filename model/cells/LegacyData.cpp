@@ -1,8 +1,12 @@
 #include "core/NumericUtils.h"
 #include "database/I_Db.h"
+#include "model/cells/AlertTypes.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/Labels.h"
+#include "model/cells/LimitPacks.h"
+#include "model/cells/XmlRegulator.h"
 #include "model/tree/MeasValue.h"
+#include "model/tree/SdsInt.h"
 
 #include <cmath>
 #include <cstring>
@@ -210,6 +214,117 @@ int CDataCell::ConvertGraphMarksToLabels() {
     for (const GraphMarkRec& mark : marks)
         labels->vLabels.Add(NewLabelFromMark(*this, mark, -1, 1));
     SetLabels(labels.get());
+    InsertIntoDb();
+    return 1;
+}
+
+int CDataCell::BuildPackFromLimitGroup(I_Db* db, const LimitGroupRec* group,
+                                       const std::vector<LimitLevelRec>* levels, std::vector<double>* limits,
+                                       std::vector<int32_t>* alarmIds) {
+    if (!db || !group || !levels || !limits || !alarmIds || group->StateId > 0)
+        return 0;
+    const double thresholds[6] = {group->L3Val, group->L2Val, group->L1Val,
+                                  group->H1Val, group->H2Val, group->H3Val};
+    std::vector<int32_t> used;
+    for (int p = 0; p < 6; ++p) {
+        if (group->LimitsValidBits & (0x20 >> p))
+            used.push_back(p);
+    }
+    if (used.empty())
+        return 0;
+    // Zone spans: below the first used threshold, between neighbours, above the last.
+    std::vector<std::pair<int32_t, int32_t>> spans;
+    spans.emplace_back(0, used.front());
+    for (size_t i = 1; i < used.size(); ++i)
+        spans.emplace_back(used[i - 1] + 1, used[i]);
+    spans.emplace_back(used.back() + 1, 6);
+    std::vector<int32_t> ids;
+    bool failed = false;
+    for (const auto& span : spans) {
+        int32_t alertType = -1;
+        if (FindHighestAlertType(db, this, levels, span.first, span.second, alertType))
+            ids.push_back(alertType);
+        else
+            failed = true;
+    }
+    if (failed || ids.size() != used.size() + 1)
+        return 0;
+    limits->clear();
+    for (int32_t p : used)
+        limits->push_back(thresholds[p]);
+    *alarmIds = ids;
+    return 1;
+}
+
+int CDataCell::ConvertLegacyLimitGroups(const std::map<int32_t, QString>* bandMap) {
+    I_Db* db = GetDb();
+    if (!bandMap || !db)
+        return 0;
+    std::vector<LimitGroupRec> groups;
+    db->ReadCellLimitGroups(m_Id, 4, groups);
+    std::vector<std::unique_ptr<LimitsPack>> collected;
+    for (const LimitGroupRec& group : groups) {
+        std::vector<LimitLevelRec> levels;
+        if (!db->ReadLimitLevels(group.Id, levels) || levels.empty())
+            continue;
+        auto pack = std::make_unique<LimitsPack>();
+        pack->guid = CreateGuidString();
+        pack->name = group.Name;
+        const auto band = bandMap->find(group.BandId);
+        pack->bandGuid = band != bandMap->end() ? band->second : QString();
+        pack->unit = group.UnitId;
+        switch (group.LimitDetectTp) {
+        case 1:
+        case 4:
+            pack->detectTp = 2;
+            break;
+        case 2:
+        case 5:
+            pack->detectTp = 3;
+            break;
+        default:
+            pack->detectTp = 1;
+            break;
+        }
+        pack->ignore = 0;
+        std::vector<double> limits;
+        std::vector<int32_t> ids;
+        if (!BuildPackFromLimitGroup(db, &group, &levels, &limits, &ids))
+            continue;
+        for (double v : limits)
+            pack->limits.Add(new SDS_DOUBLE(v));
+        for (int32_t id : ids)
+            pack->alarmId.Add(new SDS_INT(id));
+        collected.push_back(std::move(pack));
+    }
+    if (IsStatic()) {
+        if (collected.size() > 1)
+            collected.resize(1);
+    } else if (IsSpecType()) {
+        std::vector<std::unique_ptr<LimitsPack>> kept;
+        for (auto& pack : collected) {
+            if (pack->bandGuid.isEmpty())
+                continue;
+            bool seen = false;
+            for (const auto& k : kept)
+                seen = seen || k->bandGuid == pack->bandGuid;
+            if (!seen)
+                kept.push_back(std::move(pack));
+        }
+        collected = std::move(kept);
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(GetLimitLock());
+        std::unique_ptr<LimPackVect> list = CloneLimitPacks();
+        for (auto& pack : collected)
+            list->limVect.Add(pack.release());
+        for (int i = list->limVect.GetCount() - 1; i >= 0; --i) {
+            const LimitsPack* p = list->limVect.GetAt(i);
+            if (p->limits.GetCount() == 0 && p->alarmId.GetCount() == 0)
+                list->limVect.RemoveAt(i);
+        }
+        SetLimitPacks(*list);
+    }
     InsertIntoDb();
     return 1;
 }

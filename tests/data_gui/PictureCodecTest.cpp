@@ -76,8 +76,8 @@ TEST_F(PictureCodec, ImagesAreStoredAsPngAndExportedByExtension) {
         bool ok;
         const char* format;
     };
-    const Case cases[] = {{"out.png", true, "png"},   {"out.jpg", true, "jpeg"}, {"out.bmp", true, "bmp"},
-                          {"out.jpeg", false, ""},     {"out.PNG", false, ""},    {"out.gif", false, ""}};
+    const Case cases[] = {{"out.png", true, "png"}, {"out.jpg", true, "jpeg"}, {"out.bmp", true, "bmp"},
+                          {"out.jpeg", false, ""},  {"out.PNG", false, ""},    {"out.gif", false, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const QString path = m_Dir.file(QString::fromLatin1(c.file));
