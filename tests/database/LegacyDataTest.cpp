@@ -229,3 +229,34 @@ TEST_F(LegacyData, LimitGroupsBecomePacks) {
     EXPECT_EQ(packs.back()->bandGuid, QStringLiteral("{band-10}"));
     EXPECT_EQ(packs.back()->detectTp, 3);
 }
+
+TEST_F(LegacyData, GraphMarksOfADynamicCellGoIntoEachRecordsLabels) {
+    auto* spec = Attach<CDataCellSpec>(6);
+    int ids[2] = {-1, -1};
+    for (int i = 0; i < 2; ++i) {
+        DynRecordHeader h;
+        h.Time = MsToFileTime(TestBaseMs() + 1000.0 * i);
+        h.ItemCount = 1;
+        const uint8_t bytes[5] = {1, 2, 3, 4, 5};
+        ASSERT_TRUE(m_Db.SaveDynRecord(spec, ids[i], h, bytes, 5, 0));
+    }
+    ASSERT_EQ(
+        Tool(QStringLiteral("INSERT INTO Tbl_GraphMarks(IDGraph, IDData, IDDataCell, Text, ShowLine) VALUES "
+                            "(1, %1, 6, 'first', 1), (1, %1, 6, 'second', 0); SELECT 'ok';")
+                 .arg(ids[1])),
+        QStringLiteral("ok"));
+    ASSERT_EQ(spec->ConvertGraphMarksToLabels(), 1);
+    Labels none;
+    ASSERT_TRUE(m_Db.ReadLabels(spec, ids[0], &none) || none.vLabels.GetCount() == 0);
+    EXPECT_EQ(none.vLabels.GetCount(), 0);
+    Labels labels;
+    ASSERT_TRUE(m_Db.ReadLabels(spec, ids[1], &labels));
+    ASSERT_EQ(labels.vLabels.GetCount(), 2);
+    EXPECT_EQ(labels.vLabels.GetAt(0)->recordId, ids[1]);
+    EXPECT_EQ(labels.vLabels.GetAt(0)->itemId, 6);
+    EXPECT_EQ(labels.vLabels.GetAt(0)->axeXUnit, 1);
+    EXPECT_EQ(labels.vLabels.GetAt(0)->displayPart + labels.vLabels.GetAt(1)->displayPart, 3);
+
+    CDataCellSpec detached(nullptr, nullptr);
+    EXPECT_EQ(detached.ConvertGraphMarksToLabels(), 0);
+}
