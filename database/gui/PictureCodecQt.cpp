@@ -29,3 +29,8 @@ bool CPictureCodecQt::WritePictureFile(const uint8_t* data, int32_t size, const 
     QImageWriter writer(path, format);
     return writer.write(image);
 }
+
+void RegisterQtPictureCodec() {
+    static CPictureCodecQt codec;
+    SetPictureCodec(&codec);
+}

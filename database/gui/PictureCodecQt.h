@@ -11,3 +11,6 @@ public:
     bool WritePictureFile(const uint8_t* data, int32_t size, const QString& path,
                           const QByteArray& format) override;
 };
+
+// Registers one process-wide CPictureCodecQt as the cells' picture codec.
+void RegisterQtPictureCodec();

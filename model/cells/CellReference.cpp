@@ -80,7 +80,11 @@ bool CDataCell::LoadRefSpec(std::unique_ptr<RefSpec>& out) {
     if (!XmlSplitElements(text, pairs, rest) || pairs.empty() || pairs.front().name != u"RefSpec")
         return false;
     auto spec = std::make_unique<RefSpec>();
-    spec->FromText(text);
+    try {
+        spec->FromText(text);
+    } catch (const XmlException&) {
+        // A damaged item keeps what was read before it; the rest keep their defaults.
+    }
     out = std::move(spec);
     return true;
 }

@@ -62,6 +62,18 @@ MeasValue ValueAt(double ms, double main, double second = 0) {
     return v;
 }
 
+// A "RefSpec" element with one item and a damaged byte block.
+class PartialRef : public XML_Node {
+public:
+    PartialRef() : XML_Node(QStringLiteral("RefSpec")) {
+        XmlAddInt(*this, "Defined", Defined, 1);
+        XmlAddText(*this, "Time", Time);
+        Time = QStringLiteral("12");
+    }
+    int32_t Defined;
+    QString Time;
+};
+
 } // namespace
 
 // --- Static values ---
@@ -209,6 +221,15 @@ TEST_F(CellStoredItems, RefSpecRoundTripsAndJunkGivesNoNode) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->ToText(), spec.ToText());
     EXPECT_EQ(loaded->lines.GetCount(), 3);
+
+    // A reference lacking items keeps their defaults, and a damaged item ends the reading.
+    PartialRef partial;
+    ASSERT_TRUE(cell->SaveRefXml(partial));
+    ASSERT_TRUE(cell->LoadRefSpec(loaded));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Defined, 1);
+    EXPECT_EQ(loaded->TolVer_Plus, 150.0);
+    EXPECT_EQ(loaded->Time, 0u);
 
     // Another element inflates but is no reference; junk does not inflate.
     Labels other;
