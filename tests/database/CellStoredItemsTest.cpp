@@ -301,6 +301,13 @@ TEST_F(CellStoredItems, FileItemsAreStoredAndTheFirstSetsTheFlagOnce) {
     EXPECT_EQ(list[0].note, QStringLiteral("pump survey"));
     EXPECT_EQ(list[0].time, info.time);
 
+    std::vector<BinaryItemTime> times;
+    ASSERT_TRUE(cell->LoadBinaryItemTimes(times));
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_EQ(times[0].cellId, 9);
+    EXPECT_EQ(times[1].itemId, info.itemId);
+    EXPECT_EQ(times[1].time, info.time);
+
     const QString copy = m_Dir.file(QStringLiteral("copy.bin"));
     ASSERT_TRUE(cell->SaveItemDataToFile(list[0].itemId, copy));
     QFile c(copy);
