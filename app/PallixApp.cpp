@@ -21,6 +21,7 @@
 #include "core/WindowsVersion.h"
 #include "core/texts/StrCommon.h"
 #include "database/DbList.h"
+#include "database/gui/PictureCodecQt.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 #include "settings/AiSettings.h"
@@ -195,6 +196,8 @@ bool CPallixApp::RunStartup() {
 
     // 6. Settings.
     InstallSettingsHooks();
+    // The cells' picture items are decoded and encoded through Qt.
+    RegisterQtPictureCodec();
     SetStrMessageSink([](const QString& caption, const QString& text) {
         ShowMessageBox(nullptr, text, caption, MB_OK | MB_ICONERROR);
     });

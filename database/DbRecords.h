@@ -47,7 +47,8 @@ struct LimitGroupRec {
     double H1Val = 0;
     double H2Val = 0;
     double H3Val = 0;
-    bool LimitsValid = false; // stored as a one-byte blob
+    bool LimitsValid = false;    // stored as a one-byte blob
+    uint8_t LimitsValidBits = 0; // the stored byte as read: bit 5 L3Val ... bit 0 H3Val
     int32_t ChangeType = 0;
     int32_t LimitGType = 0;
     int32_t LimitDetectTp = 0;

@@ -114,6 +114,8 @@ void NormalizeLimitsValid(std::vector<LimitGroupRec>& groups, size_t from) {
     for (size_t i = from; i < groups.size(); ++i) {
         uint8_t byte = 0;
         std::memcpy(&byte, &groups[i].LimitsValid, 1);
+        // Legacy groups keep one use bit per threshold in the byte.
+        groups[i].LimitsValidBits = byte;
         groups[i].LimitsValid = byte != 0;
     }
 }

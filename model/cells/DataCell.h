@@ -3,6 +3,7 @@
 #include "core/k220/PhysicalUnit.h"
 #include "database/DbRecords.h"
 #include "model/alarms/LimitThresholds.h"
+#include "model/cells/CellBinaries.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/LimitPacks.h"
 #include "model/cells/MeasParamBlock.h"
@@ -26,6 +27,15 @@ class BandsXml;
 class CBranch;
 class IOnlineUnit;
 class Labels;
+class RefSpec;
+class XML_Node;
+struct GraphMarkRec;
+struct RecordPreview;
+struct RecordingRec;
+struct TreeNoteRec;
+namespace k220 {
+struct RecordHeader;
+}
 class XmlRegulator;
 class CDataCellDynamic;
 struct LimitThresholdSet;
@@ -708,6 +718,68 @@ public:
     bool GetLastDynRecordId(int& id);
     bool ReadDynDataBatch(std::map<int, DynRecordInfo>& batch);
     // --- End of refresh and stored data as a whole ---
+
+    // --- Static values, binary items, reference data and legacy data (CellStatics.cpp,
+    // CellBinaries.cpp, CellReference.cpp, LegacyData.cpp) ---
+    // Values by kind (1 days, 2 weeks, 3 months, 4 years, 5 count, 6 hours, 7 minutes) and n,
+    // back from now (reference 1) or from the end of the stored data; false for a cell not
+    // stored. The vector is emptied first.
+    bool SelectStaticValues(std::vector<MeasValue>& values, uint32_t kind, int32_t n, int32_t reference);
+
+    // Binary items. Each answers false without a database; lists are empty and true without items.
+    bool LoadBinaryItemTimes(std::vector<BinaryItemTime>& out);
+    bool LoadFileInfoList(std::vector<FileItemInfo>& out);
+    bool LoadBinaryItemList(std::vector<ThermalItemInfo>& out);
+    bool LoadImageInfoList(std::vector<ImageItemInfo>& out);
+    bool LoadImageInfo(int32_t itemId, ImageItemInfo& out);
+    bool LoadFirstImageInfo(ImageItemInfo& out);
+    // The layers that have a picture or temperatures; false (no layers) for a malformed item.
+    bool LoadThermalLayers(const ThermalItemInfo& info, std::vector<ThermalLayer>& out);
+    // The first item's bytes as UTF-16LE; true with the text unchanged without items.
+    bool LoadTextItem(QString& text);
+    // Text items: the text as a new item at the time (UTF-16LE, no terminator).
+    bool SaveTextItem(const QString& text, double timeMs);
+    // Reads the whole file (at most 100000000 bytes); read errors go to the error sink.
+    bool AddFileItem(FileItemInfo& info, const QString& path);
+    // Needs the registered picture codec; the new id is not handed back.
+    bool AddImageFile(const ImageItemInfo& info, const QString& path, bool resize);
+    // Consumes the layers; an empty list stores nothing and is true.
+    bool SaveThermalImage(ThermalItemInfo& info, std::vector<ThermalLayer>& layers);
+    bool SaveItemDataToFile(int32_t itemId, const QString& path);
+    // The extension must be "png", "jpg" or "bmp" exactly; needs the registered picture codec.
+    bool ExportImageItem(int32_t itemId, const QString& path);
+    bool UpdateImageInfo(const ImageItemInfo& info);
+    bool UpdateFileInfo(const FileItemInfo& info);
+
+    // Reference data and other row data.
+    // Only a blob of whole 64-byte records gives values.
+    bool LoadRefValues(std::vector<MeasValue>& values);
+    bool SaveRefValues(const std::vector<MeasValue>& values);
+    // False and no node for a cell not stored, an empty blob, or a blob that does not inflate
+    // to a "RefSpec" element; missing items keep their defaults.
+    bool LoadRefSpec(std::unique_ptr<RefSpec>& out);
+    bool SaveRefXml(const XML_Node& node);
+    bool SaveGraphView();
+    bool WriteLastValueSeverity(int32_t severityId);
+    bool ReadNotes(std::vector<TreeNoteRec>& notes);
+    bool SaveNote(int32_t noteId, const SYSTEMTIME& time, const QString& text);
+    bool ReadSignalRecordHeader(int32_t recordId, k220::RecordHeader& header);
+    bool ReadSignalRecordPreview(int32_t recordId, RecordPreview& preview);
+    bool GetSignalRecordList(std::vector<RecordingRec>& list);
+
+    // Legacy data of older databases; each answers non-zero on success.
+    virtual int ConvertGraphMarksToLabels();
+    int ConvertMarksToUserLabels() { return ConvertGraphMarksToLabels(); }
+    // The reference blob as legacy records, rewritten as values; a short blob is success.
+    int ConvertLegacyRefValues();
+    // Band map: legacy band id to the guid of the band that replaced it. The converted packs
+    // are added to the cell's packs and the cell is saved.
+    int ConvertLegacyLimitGroups(const std::map<int32_t, QString>* bandMap);
+    // The used thresholds and one alarm id per interval between them; non-zero on success.
+    int BuildPackFromLimitGroup(I_Db* db, const LimitGroupRec* group,
+                                const std::vector<LimitLevelRec>* levels, std::vector<double>* limits,
+                                std::vector<int32_t>* alarmIds);
+    // --- End of static values, binary items, reference data and legacy data ---
 
 protected:
     static std::shared_ptr<XmlCellParams> NewCellParams();

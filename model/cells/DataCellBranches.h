@@ -54,6 +54,18 @@ public:
 
     virtual bool ConvertLegacyStaticValues() { return false; }
     virtual bool HasValueAlarms() const { return false; }
+
+    // --- Static values and legacy values (CellStatics.cpp, LegacyData.cpp) ---
+    // The array replaces the stored values as a whole; the database first cleans it in place.
+    bool StoreStaticValues(std::vector<MeasValue>& values, I_InfoWnd* progress, double from, double to);
+    // Appends one value per whole 64-byte legacy record; non-zero on success. The classes
+    // without a legacy form answer 0.
+    // The value kind follows the data type.
+    virtual int ConvertLegacyStaticValues(const uint8_t* block, int64_t size, std::vector<MeasValue>& out);
+    int ConvertOldValueRecords(const uint8_t* block, int64_t size, std::vector<MeasValue>& out) {
+        return ConvertLegacyStaticValues(block, size, out);
+    }
+    // --- End of static values and legacy values ---
 };
 
 // The static cells that describe themselves to the cloud.

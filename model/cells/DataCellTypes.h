@@ -134,6 +134,11 @@ class CDataCellRecord : public CDataCell {
 class CDataCellCL : public CDataCellStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellCL, CDataCellStatic, 17)
     bool IsCenterLine() const override { return true; }
+    // --- Static values (CellStatics.cpp) ---
+    // The gap reference from the stored value nearest at or after t (program time) within the
+    // tolerance (ms); true when set and the cell saved.
+    bool SetCenterLineReferenceAt(double timeMs, double toleranceMs);
+    // --- End of static values ---
 };
 
 class CDataCellPhaseShift : public CDataCellStatic {

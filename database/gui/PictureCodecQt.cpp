@@ -1,0 +1,36 @@
+#include "database/gui/PictureCodecQt.h"
+
+#include "database/DbRecords.h"
+#include "database/gui/ImgRec.h"
+
+#include <QImage>
+#include <QImageWriter>
+
+bool CPictureCodecQt::LoadFileAsPng(const QString& path, bool resize, int32_t width, int32_t height,
+                                    QByteArray& png) {
+    png.clear();
+    CImgRec rec;
+    if (!rec.LoadFromFile(path, resize, width, height))
+        return false;
+    CellBinaryRec item;
+    if (!rec.EncodePng(&item) || !item.Data || item.Size <= 0)
+        return false;
+    png = QByteArray(reinterpret_cast<const char*>(item.Data.get()), item.Size);
+    return true;
+}
+
+bool CPictureCodecQt::WritePictureFile(const uint8_t* data, int32_t size, const QString& path,
+                                       const QByteArray& format) {
+    if (!data || size <= 0)
+        return false;
+    const QImage image = QImage::fromData(data, size);
+    if (image.isNull())
+        return false;
+    QImageWriter writer(path, format);
+    return writer.write(image);
+}
+
+void RegisterQtPictureCodec() {
+    static CPictureCodecQt codec;
+    SetPictureCodec(&codec);
+}

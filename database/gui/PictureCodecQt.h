@@ -1,0 +1,16 @@
+#pragma once
+
+#include "model/cells/CellBinaries.h"
+
+// The cells' picture work over the Qt image library; the programs that show images and the
+// tests register one with SetPictureCodec.
+class CPictureCodecQt : public IPictureCodec {
+public:
+    bool LoadFileAsPng(const QString& path, bool resize, int32_t width, int32_t height,
+                       QByteArray& png) override;
+    bool WritePictureFile(const uint8_t* data, int32_t size, const QString& path,
+                          const QByteArray& format) override;
+};
+
+// Registers one process-wide CPictureCodecQt as the cells' picture codec.
+void RegisterQtPictureCodec();
