@@ -3,6 +3,7 @@
 #include "core/XmlItemVect.h"
 #include "database/I_Db.h"
 #include "model/tree/Branch.h"
+#include "model/tree/SensorSettings.h"
 #include "model/tree/TreeXml.h"
 
 #include <QMutexLocker>
@@ -20,7 +21,7 @@ bool SameSensor(const SensorRec& a, const SensorRec& b) {
 void CopySensors(CBranch* source, CBranch* copy) {
     std::array<ChannelSensorRec, kChannelSensorCount> block{};
     if (!source->GetChannelSensors(block.data(), false))
-        block = {};
+        ResetChannelSensors6(block.data());
     for (ChannelSensorRec& rec : block) {
         rec.ID = -1;
         // An inherited channel (sensor id 0) stays inherited in the copy.
