@@ -71,10 +71,6 @@ bool I_Db::ReadCellsModified(std::map<CDataCell*, SYSTEMTIME>&) {
     return false;
 }
 
-bool I_Db::RefreshModifiedCells() {
-    return false;
-}
-
 bool I_Db::WriteCellLastMeasured(CDataCell*, const SYSTEMTIME&) {
     return false;
 }

@@ -28,7 +28,9 @@ CDataCell::CDataCell(I_Db* db, I_TreeItem* parent) : I_DB_TreeItem(db) {
     m_pParent = parent;
     // Wraps rather than overflows for a sibling near the top of the range.
     m_SortId = parent ? int32_t(uint32_t(parent->GetMaxChildSortId()) + 1000u) : 0;
-    GetLocalSystemTime(m_Modified);
+    SYSTEMTIME now{};
+    GetLocalSystemTime(now);
+    SetModified(now);
     m_LastMeasured = MsToSystemTime(0);
     m_IntervalType = g_UserGlobalSettings.RouteIntType;
     m_Interval = g_UserGlobalSettings.RouteIntSize;
@@ -66,6 +68,12 @@ bool CDataCell::DeleteFromDb(I_InfoWnd* progress, double from, double to) {
 bool CDataCell::TestFlagRecursive() {
     if (!IsStored())
         return false;
+    if ((m_DbFlags & 1) != 0)
+        return true;
+    // Another program may have stored data since the row was read.
+    int changed = 0;
+    if (!RefreshIfModifiedInDb(changed, 0) || !changed)
+        return false;
     return (m_DbFlags & 1) != 0;
 }
 
@@ -74,7 +82,7 @@ void CDataCell::LoadFromDbRow(const CellRec& row) {
     m_Name = row.Name;
     m_SortId = row.SortId;
     m_SubType = row.SubType;
-    m_Modified = SqlTimestampToSystemTime(row.Modified);
+    SetModified(SqlTimestampToSystemTime(row.Modified));
     m_LastMeasured = SqlTimestampToSystemTime(row.LastMeasured);
     m_IntervalType = row.IntervalType;
     m_Interval = row.Interval;
@@ -101,7 +109,7 @@ void CDataCell::FillDbRow(CellRec& row) const {
     row.SortId = m_SortId;
     row.SubType = m_SubType;
     row.MeasConditions = m_MeasParams;
-    row.Modified = SystemTimeToSqlTimestamp(m_Modified);
+    row.Modified = SystemTimeToSqlTimestamp(GetModified());
     row.DbFlags = m_DbFlags;
     row.LastMeasured = SystemTimeToSqlTimestamp(m_LastMeasured);
     row.IntervalType = m_IntervalType;

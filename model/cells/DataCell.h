@@ -14,6 +14,7 @@
 
 #include <json/value.h>
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -29,6 +30,25 @@ class XmlRegulator;
 class CDataCellDynamic;
 struct LimitThresholdSet;
 struct MeasValue;
+
+// A SYSTEMTIME in one word, so that a cell's modified time can be shared between threads.
+constexpr uint64_t PackSystemTime(const SYSTEMTIME& t) {
+    return uint64_t(t.wYear) << 48 | uint64_t(t.wMonth & 0x1f) << 43 | uint64_t(t.wDayOfWeek & 0x7) << 40 |
+           uint64_t(t.wDay & 0x3f) << 34 | uint64_t(t.wHour & 0x3f) << 28 | uint64_t(t.wMinute & 0x7f) << 21 |
+           uint64_t(t.wSecond & 0x7f) << 14 | uint64_t(t.wMilliseconds & 0x3fff);
+}
+constexpr SYSTEMTIME UnpackSystemTime(uint64_t v) {
+    SYSTEMTIME t;
+    t.wYear = uint16_t(v >> 48);
+    t.wMonth = uint16_t(v >> 43 & 0x1f);
+    t.wDayOfWeek = uint16_t(v >> 40 & 0x7);
+    t.wDay = uint16_t(v >> 34 & 0x3f);
+    t.wHour = uint16_t(v >> 28 & 0x3f);
+    t.wMinute = uint16_t(v >> 21 & 0x7f);
+    t.wSecond = uint16_t(v >> 14 & 0x7f);
+    t.wMilliseconds = uint16_t(v & 0x3fff);
+    return t;
+}
 
 // A failure a cell operation hands to its caller: a code and a text.
 class OrvexException : public std::exception {
@@ -193,7 +213,9 @@ public:
         count = 0;
         return false;
     }
-    virtual bool IsMeasurementDue() { return false; }
+    // Due once the interval has passed since the last measurement; never for image, thermal
+    // image and file cells.
+    virtual bool IsMeasurementDue();
     // The cell holds stored data in the time range; the stored-data layer answers it.
     virtual bool HasDataInRange(const FILETIME& from, const FILETIME& to) {
         (void)from;
@@ -649,6 +671,44 @@ public:
     virtual bool GetCaption(QString& text);
     // --- End of captions and parameter texts ---
 
+    // --- Refresh and stored data as a whole (CellRefresh.cpp, CellStoredData.cpp) ---
+    // Re-reads the row when another program changed it: 1 when the check ran or was skipped
+    // (within 2000 ms of the last one, unless forced), 0 when a read failed.
+    int RefreshIfModifiedInDb(int& changed, int force);
+    // The same data type and exactly the same name.
+    int IsSameCell(const CDataCell* other) const;
+    // Drops the cached data, re-reads the row, keeps the given time, restarts the check tick
+    // and refreshes the parent chain's severity; false when the row cannot be read.
+    bool ReloadFromDb(const SYSTEMTIME& modified);
+    bool ApplyModifiedFromDb(const SYSTEMTIME& modified) { return ReloadFromDb(modified); }
+    // More than 2000 ms since the last check.
+    bool IsRefreshDue() const;
+    bool IsModifiedCheckDue() const { return IsRefreshDue(); }
+    // The range tests in program time; the largest double and its negative are open ends.
+    virtual bool HasDataInRangeMs(double from, double to, bool refresh) {
+        (void)from;
+        (void)to;
+        (void)refresh;
+        return false;
+    }
+    // 0 when the last-measured time is not set.
+    double GetLastMeasuredMs() const;
+    bool IsDueForRoute();
+    bool ReadModifiedMs(double& ms);
+    // Moves the confirmation into the backup and saves the row; false without parameters.
+    virtual bool SetConfirmTime(double t);
+    // The confirmation note (0 < t < DBL_MAX) or the removal note on the parent item.
+    virtual bool WriteConfirmationNote(double t);
+    virtual bool GetLastRecordId(int& id) {
+        id = 0;
+        return false;
+    }
+    bool GetStatTimeRange(double& firstMs, double& lastMs);
+    bool GetDynTimeRange(double& firstMs, double& lastMs);
+    bool GetLastDynRecordId(int& id);
+    bool ReadDynDataBatch(std::map<int, DynRecordInfo>& batch);
+    // --- End of refresh and stored data as a whole ---
+
 protected:
     static std::shared_ptr<XmlCellParams> NewCellParams();
     static std::shared_ptr<GraphView> NewGraphView();
@@ -682,8 +742,8 @@ public:
     virtual bool HasConvertibleUnit() const;
     // Nothing is cached by the base.
     virtual void ResetDataCache(int mask) { (void)mask; }
-    SYSTEMTIME GetModified() const { return m_Modified; }
-    void SetModified(const SYSTEMTIME& t) { m_Modified = t; }
+    SYSTEMTIME GetModified() const { return UnpackSystemTime(m_Modified.load()); }
+    void SetModified(const SYSTEMTIME& t) { m_Modified.store(PackSystemTime(t)); }
     virtual bool EvaluateStoredData(I_InfoWnd* progress, double from, double to) {
         (void)progress;
         (void)from;
@@ -806,8 +866,10 @@ protected:
     int32_t m_RouteEntry = 2;
     QString m_IgnrInhBands;
     int32_t m_DbFlags = 0;
-    uint32_t m_LastCheckTick = 0;
-    SYSTEMTIME m_Modified{};
+    // Shared between threads without a lock: a lost update costs one more check, never a torn
+    // value.
+    std::atomic<uint32_t> m_LastCheckTick{0};
+    std::atomic<uint64_t> m_Modified{0};
 };
 
 // Appends ", " and the text when the target is not empty, else the text alone.

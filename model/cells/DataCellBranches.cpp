@@ -50,13 +50,26 @@ bool CDataCellStatic::GetReportValues(std::vector<MeasValue>& values) {
 }
 
 bool CDataCellDynamic::IsDataIndexCurrent() const {
-    return m_bIndexLoaded;
+    // The check re-reads this cell's row when another program changed it.
+    auto* self = const_cast<CDataCellDynamic*>(this);
+    std::lock_guard<std::recursive_mutex> lock(self->m_RecordLock);
+    if (!m_bIndexLoaded)
+        return false;
+    int changed = 0;
+    if (!self->RefreshIfModifiedInDb(changed, 1))
+        return false;
+    if (changed) {
+        self->ResetDataCache(-1);
+        return false;
+    }
+    return true;
 }
 
 bool CDataCellDynamic::LoadDataIndex(I_InfoWnd* progress, double from, double to) {
     std::lock_guard<std::recursive_mutex> lock(m_RecordLock);
     ReportPath(progress, this);
-    if (IsDataIndexCurrent())
+    // Loaded is enough here: the callers that need the row check ask IsDataIndexCurrent first.
+    if (m_bIndexLoaded)
         return true;
     I_Db* db = GetDb();
     if (!db)
@@ -105,7 +118,9 @@ bool CDataCellDynamic::AddIndexEntry(int32_t recordId, const DynRecordHeader& hd
 
 bool CDataCellDynamic::HasRecordAtTime(uint64_t fileTime) {
     std::lock_guard<std::recursive_mutex> lock(m_RecordLock);
-    if (!LoadDataIndex(nullptr, 0, 0))
+    // 10 ms whether the index was current or had to be fetched, so that the duplicate test
+    // does not depend on the cache.
+    if (!IsDataIndexCurrent() && !LoadDataIndex(nullptr, 0, 0))
         return false;
     for (const auto& [id, e] : m_RecordIndex) {
         (void)id;

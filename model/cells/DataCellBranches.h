@@ -1,6 +1,8 @@
 #pragma once
 
 #include "model/cells/DataCell.h"
+#include "model/cells/PackedSamples.h"
+#include "model/tree/MeasValue.h"
 
 #include <atomic>
 #include <map>
@@ -43,6 +45,12 @@ public:
     }
 
     bool GetLimitThresholds(LimitThresholdSet& out) const override { return BuildOwnLimitThresholds(out); }
+
+    // --- Stored data as a whole (CellStoredData.cpp) ---
+    bool HasDataInRange(const FILETIME& from, const FILETIME& to) override;
+    bool HasDataInRangeEx(const FILETIME& from, const FILETIME& to) override;
+    bool HasDataInRangeMs(double from, double to, bool refresh) override;
+    // --- End of stored data as a whole ---
 
     virtual bool ConvertLegacyStaticValues() { return false; }
     virtual bool HasValueAlarms() const { return false; }
@@ -94,6 +102,91 @@ public:
         (void)recordId;
         return false;
     }
+
+    // --- Record storage (CellRecords.cpp, CellStoredData.cpp) ---
+    // The index size while current, else the database's count.
+    bool GetDataCount(uint64_t& count) override;
+    // A copy of the index in id order, loading it when it is not current; an empty index
+    // gives no array, count 0 and true.
+    bool GetRecordIndex(std::unique_ptr<DynRecordIndexEntry[]>& entries, uint64_t& count, I_InfoWnd* progress,
+                        double from, double to);
+    // The same copy by record time, ascending.
+    bool GetRecordIndexByTime(std::unique_ptr<DynRecordIndexEntry[]>& entries, uint64_t& count);
+    // The smallest id whose time lies in [from, to] (program time).
+    bool FindRecordInTimeRange(double from, double to, int32_t& id);
+    bool ReadDynRecordHeader(int32_t id, DynRecordHeader& hdr);
+    bool FindRecordHeader(int32_t id, DynRecordHeader& hdr) { return ReadDynRecordHeader(id, hdr); }
+    bool CopyRecordIndex(std::vector<DynRecordIndexEntry>& entries);
+    // Writes the updatable columns, then the cached header while the index is current.
+    bool WriteRecordHeader(int32_t id, const DynRecordHeader& hdr);
+    // flags: the six record flags.
+    bool UpdateDynRecordInfo(int32_t id, double speed, float dcA, float dcB, int32_t instrument,
+                             const uint8_t flags[6]);
+    bool SetDynRecordSpeed(int32_t id, double speed);
+    bool SetDynRecordRedval(int32_t id, double value);
+    // True without a write when the severity is already stored.
+    bool SetDynRecordMaxSeverity(int32_t id, int32_t severity);
+    bool SetRecordSeverity(int32_t id, int32_t severity) { return SetDynRecordMaxSeverity(id, severity); }
+    bool SetDynRecordTimeMs(int32_t id, double ms);
+    bool SetDynRecordTime(int32_t id, uint64_t fileTime);
+    bool SetDynRecordSeverities(const std::vector<DynSeverityPair>& pairs);
+    bool SetRecordSeverities(const std::vector<DynSeverityPair>& pairs) {
+        return SetDynRecordSeverities(pairs);
+    }
+    void ClearCachedSeverities();
+
+    // Stores: id 0 or below stores a new record and receives its id.
+    bool StoreDynRecord(int32_t& id, DynRecordHeader& hdr, const DynSample* samples);
+    bool StoreDynRecordValues(int32_t& id, uint64_t time, int32_t count, double step, double speed,
+                              int32_t window, int32_t averages, const DynSample* samples, float zoom,
+                              int32_t instrument, uint8_t flag6);
+    bool StoreSpecPhaseRecord(int32_t& id, DynRecordHeader& hdr, const PhaseSample* samples);
+    bool StoreSpecPhaseRecordValues(int32_t& id, uint64_t time, int32_t count, double step, double speed,
+                                    int32_t window, int32_t averages, const PhaseSample* samples, float zoom,
+                                    int32_t instrument, uint8_t flag6, uint8_t flag1);
+    bool StoreSpecTripleRecord(int32_t& id, DynRecordHeader& hdr, const SpecTripleSample* samples);
+    bool StoreSpecTripleRecordValues(int32_t& id, uint64_t time, int32_t count, double step, double speed,
+                                     int32_t window, int32_t averages, const SpecTripleSample* samples,
+                                     float zoom, int32_t instrument, uint8_t flag6, uint8_t flag1);
+    // The phase is dropped; averages 0.
+    bool StoreDynRecordFromPhase(int32_t& id, uint64_t time, int32_t count, double step, double speed,
+                                 int32_t window, const PhaseSample* samples, float zoom, int32_t instrument,
+                                 uint8_t flag6);
+    bool StoreOrbitRecord(int32_t id, DynRecordHeader& hdr, const OrbitSample* samples);
+    bool StoreOrbitRecordValues(int32_t id, uint64_t time, int32_t count, double step, double speed,
+                                int32_t averages, const OrbitSample* samples, float channel1, float channel2,
+                                float dcA, float dcB, int32_t instrument, uint8_t flag6, uint8_t flag1);
+    bool StoreFOrbitRecord(int32_t& id, DynRecordHeader& hdr, const uint8_t* items);
+    bool StoreFOrbitRecordValues(int32_t& id, uint64_t time, int32_t count, double speed, int32_t averages,
+                                 const uint8_t* items, int32_t instrument, uint8_t flag6, uint8_t flag1);
+    bool StoreOrderRecord(int32_t& id, DynRecordHeader& hdr, const OrderLineSample* items);
+    bool StoreOrderRecordValues(int32_t& id, uint64_t time, int32_t count, double speed, int32_t averages,
+                                const OrderLineSample* items, int32_t instrument, int32_t maxSeverityId,
+                                uint8_t flag6, uint8_t flag1);
+    bool StoreOctaveRecord(int32_t& id, DynRecordHeader& hdr, const uint8_t* items, double a, double b,
+                           int32_t c);
+    bool StoreUltrasoundRecordValues(int32_t id, uint64_t time, int32_t maxSeverityId, double value1,
+                                     double value2, int32_t count, const float* samples, double step,
+                                     int32_t instrument, uint8_t flag6, uint8_t flag1);
+    bool StoreDelvanRecord(int32_t& id, DynRecordHeader& hdr, const DelvanResults& results);
+
+    // Loads; the header handed out has the sample type of the form returned.
+    bool LoadDynRecord(int32_t id, DynRecordHeader& hdr, std::vector<DynSample>& samples);
+    bool LoadSpecPhaseRecord(int32_t id, DynRecordHeader& hdr, std::vector<PhaseSample>& samples);
+    bool LoadSpecTripleRecord(int32_t id, DynRecordHeader& hdr, std::vector<SpecTripleSample>& samples);
+    bool LoadOrbitRecord(int32_t id, DynRecordHeader& hdr, std::vector<OrbitSample>& samples);
+    bool LoadOctaveRecord(int32_t id, DynRecordHeader& hdr, double& a, double& b, int32_t& c,
+                          std::vector<uint8_t>& items);
+    // An empty blob is accepted (hasData false).
+    bool LoadDelvanRecord(int32_t id, DynRecordHeader& hdr, DelvanResults& results, bool& hasData);
+    // Plain records of sample type 0 only.
+    bool LoadDynRecordBlob(int32_t id, DynRecordHeader& hdr, std::vector<uint8_t>& blob);
+
+    bool HasDataInRange(const FILETIME& from, const FILETIME& to) override;
+    bool HasDataInRangeEx(const FILETIME& from, const FILETIME& to) override;
+    bool HasDataInRangeMs(double from, double to, bool refresh) override;
+    bool GetLastRecordId(int& id) override { return GetLastDynRecordId(id); }
+    // --- End of record storage ---
 
 protected:
     std::map<int32_t, DynRecordIndexEntry> m_RecordIndex;

@@ -193,11 +193,8 @@ class CDataCellTxt : public CDataCellBinType {
 class CDataCellUltrasound : public CDataCellDynamic, public IReportStaticDataIf {
     ORVEX_DATA_CELL_LEAF(CDataCellUltrasound, CDataCellDynamic, 26)
     bool IsUltrasound() const override { return true; }
-    // One value per stored record header comes with the record index of the stored data.
-    bool GetReportValues(std::vector<MeasValue>& values) override {
-        (void)values;
-        return false;
-    }
+    // One value a stored record, by record time (CellStoredData.cpp).
+    bool GetReportValues(std::vector<MeasValue>& values) override;
     // Ultrasound levels are in dB.
     bool GetReportUnit(k220::PhysicalUnit& unit) override;
     // The ultrasound evaluation reads the thresholds as the static cells do.

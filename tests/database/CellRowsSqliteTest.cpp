@@ -207,6 +207,8 @@ TEST_F(CellRows, RecordIndexIsReadOnceWhileCurrentAndSizesAddTheDynamicRow) {
     Sql(QStringLiteral("INSERT INTO Tbl_Cell(ID, DataType) VALUES(8, 7);"));
     CDataCellSpec cell(&m_Db, nullptr);
     cell.SetId(8);
+    // The row and the object agree, so the currency check keeps the index.
+    ASSERT_TRUE(m_Db.WriteCellModified(&cell, cell.GetModified()));
     RecordingInfoWnd progress;
     m_Db.StartTrace();
     ASSERT_TRUE(cell.LoadDataIndex(&progress, 0, 100));
@@ -214,8 +216,8 @@ TEST_F(CellRows, RecordIndexIsReadOnceWhileCurrentAndSizesAddTheDynamicRow) {
     EXPECT_GT(reads, 0);
     EXPECT_TRUE(cell.IsDataIndexCurrent());
     ASSERT_TRUE(cell.LoadDataIndex(&progress, 0, 100));
-    EXPECT_EQ(m_Db.statements.size(), reads);
-    EXPECT_EQ(progress.texts.size(), 2); // the path, each time
+    EXPECT_EQ(m_Db.statements.size(), reads + 1); // only the row's Modified, for the check
+    EXPECT_EQ(progress.texts.size(), 2);          // the path, each time
     cell.ResetDataCache(-1);
     EXPECT_FALSE(cell.IsDataIndexCurrent());
 

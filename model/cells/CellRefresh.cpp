@@ -1,0 +1,82 @@
+// A cell notices that another program changed its row and brings itself up to date.
+#include "core/ProgramTime.h"
+#include "database/I_Db.h"
+#include "model/cells/DataCell.h"
+
+#include <cmath>
+
+namespace {
+
+// Rows whose Modified times lie this close count as unchanged.
+constexpr double kSameModifiedMs = 500;
+// The least time between two unforced checks of one cell.
+constexpr uint32_t kCheckIntervalMs = 2000;
+
+uint32_t CellTick(const I_Db* db) {
+    return uint32_t(db->GetTick());
+}
+
+} // namespace
+
+int CDataCell::RefreshIfModifiedInDb(int& changed, int force) {
+    I_Db* db = GetDb();
+    if (!db)
+        return 0;
+    if (!force && uint32_t(CellTick(db) - m_LastCheckTick.load()) <= kCheckIntervalMs) {
+        changed = 0;
+        return 1;
+    }
+    m_LastCheckTick.store(CellTick(db));
+    SYSTEMTIME stored{};
+    if (!db->ReadCellModified(this, stored))
+        return 0;
+    if (std::fabs(SystemTimeToMs(stored) - SystemTimeToMs(GetModified())) <= kSameModifiedMs) {
+        changed = 0;
+        return 1;
+    }
+    if (!ReloadFromDb(stored))
+        return 0;
+    changed = 1;
+    return 1;
+}
+
+bool CDataCell::ReloadFromDb(const SYSTEMTIME& modified) {
+    I_Db* db = GetDb();
+    if (!db)
+        return false;
+    ResetDataCache(-1);
+    if (!db->ReadCell(this))
+        return false;
+    // The time compared, not what the re-read brought.
+    SetModified(modified);
+    m_LastCheckTick.store(CellTick(db));
+    return true;
+}
+
+bool CDataCell::IsRefreshDue() const {
+    const I_Db* db = GetDb();
+    return db && uint32_t(CellTick(db) - m_LastCheckTick.load()) > kCheckIntervalMs;
+}
+
+int CDataCell::IsSameCell(const CDataCell* other) const {
+    if (!other)
+        return 0;
+    return other->GetDataType() == GetDataType() && other->GetName() == GetName() ? 1 : 0;
+}
+
+// --- The database's refresh of every loaded cell ---
+
+bool I_Db::RefreshModifiedCells() {
+    std::map<CDataCell*, SYSTEMTIME> modified;
+    if (!ReadCellsModified(modified))
+        return false;
+    bool any = false;
+    for (const auto& [cell, t] : modified) {
+        if (std::fabs(SystemTimeToMs(cell->GetModified()) - SystemTimeToMs(t)) < kSameModifiedMs)
+            continue;
+        any = true;
+        if (!cell->ApplyModifiedFromDb(t))
+            break;
+    }
+    return any;
+}
