@@ -226,7 +226,47 @@ bool CBranch::AddConfirmationRemovedNote() {
     return m_pDb->SaveTreeNoteCached(this, note);
 }
 
-// --- Evaluation ---
+// --- Confirmation times and evaluation ---
+
+bool SetConfirmTimeOfSubtree(I_DB_TreeItem* item, double time) {
+    bool ok = true;
+    for (CDataCell* cell : CellsBelow(item))
+        if (cell && !cell->SetConfirmTime(time))
+            ok = false;
+    return ok;
+}
+
+bool RestoreConfirmTimesOfSubtree(I_DB_TreeItem* item) {
+    bool ok = true;
+    for (CDataCell* cell : CellsBelow(item))
+        if (cell && !cell->SetConfirmTime(cell->GetConfirmTimeBackup()))
+            ok = false;
+    return ok;
+}
+
+bool ReevaluateSubtree(I_DB_TreeItem* item, I_InfoWnd* window, double start, double end) {
+    if (!item)
+        return false;
+    const std::vector<CDataCell*> cells = CellsBelow(item);
+    if (window)
+        window->SetInfoValue(start);
+    const double middle = (start + end) / 2;
+    bool confirmed = true;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (window)
+            window->SetInfoValue(start + double(i) * (middle - start) / double(cells.size()));
+        double latest = 0;
+        const bool found = cells[i]->GetLatestNoteTime(latest);
+        if (!cells[i]->SetConfirmTime(found && latest > 0 && latest < DBL_MAX ? latest : 0))
+            confirmed = false;
+    }
+    if (window)
+        window->SetInfoValue(middle);
+    const bool evaluated = EvaluateStoredDataOfSubtree(item, window, middle, end);
+    RecomputeSubtreeSeverity(item);
+    item->SaveWithAncestorsAndSubtree();
+    return confirmed && evaluated;
+}
 
 bool EvaluateStoredDataOfSubtree(I_DB_TreeItem* item, I_InfoWnd* window, double start, double end) {
     const std::vector<CDataCell*> cells = CellsBelow(item);

@@ -216,3 +216,40 @@ TEST_F(TreeRollups, StoredDataIsEvaluatedInEqualSlices) {
     EXPECT_FALSE(EvaluateStoredDataOfSubtree(m_Machine, nullptr, 0, 100));
     EXPECT_TRUE(EvaluateStoredDataOfSubtree(m_Folder, nullptr, 0, 100));
 }
+
+TEST_F(TreeRollups, ReevaluationTakesConfirmationTimesFromTheNotesAndSavesInOneTransaction) {
+    const double confirmed = SystemTimeToMs(SYSTEMTIME{2024, 5, 0, 6, 7, 8, 9, 0});
+    TreeNoteRec note;
+    note.treeId = m_PointA->GetId();
+    note.type = 2; // the confirmed form that the latest note time reads
+    note.confirmTime = MsToFileTime(confirmed);
+    ASSERT_TRUE(m_Db.SaveTreeNoteCached(m_PointA, note));
+    ASSERT_TRUE(SetConfirmTimeOfSubtree(m_Machine, 1000.0));
+    m_A2->SetSeverityId(5);
+
+    RecordingInfoWnd window;
+    m_Db.StartTrace();
+    EXPECT_TRUE(ReevaluateSubtree(m_Machine, &window, 0, 100));
+    m_Db.StopTrace();
+    EXPECT_EQ(m_A1->GetConfirmTime(), confirmed);
+    EXPECT_EQ(m_A2->GetConfirmTime(), confirmed);
+    EXPECT_EQ(m_B1->GetConfirmTime(), 0.0);
+    EXPECT_EQ(m_A1->GetConfirmTimeBackup(), 1000.0);
+    EXPECT_EQ(m_Machine->GetSeverityId(), 5);
+    // The confirmation half, then the evaluation slices of the other half.
+    EXPECT_EQ(window.values,
+              (QList<double>{0, 0, 50.0 / 3, 100.0 / 3, 50, 50, 50 + 50.0 / 3, 50 + 100.0 / 3}));
+    EXPECT_EQ(m_Slices.size(), 3);
+    EXPECT_EQ(m_Slices.front().first, 50.0);
+    EXPECT_EQ(m_Db.StatementsStartingWith(QStringLiteral("BEGIN")).size(), 1)
+        << m_Db.statements.join(u'\n').toStdString();
+    EXPECT_EQ(m_Db.StatementsStartingWith(QStringLiteral("COMMIT")).size(), 1);
+
+    // Restoring gives each cell its backup back.
+    EXPECT_TRUE(RestoreConfirmTimesOfSubtree(m_PointA));
+    EXPECT_EQ(m_A1->GetConfirmTime(), 1000.0);
+    EXPECT_EQ(m_B1->GetConfirmTime(), 0.0);
+    m_A1->ok = false;
+    EXPECT_FALSE(ReevaluateSubtree(m_Machine, nullptr, 0, 100));
+    EXPECT_FALSE(ReevaluateSubtree(nullptr, nullptr, 0, 100));
+}
