@@ -211,3 +211,20 @@ TEST_F(TreeWalk, SameStructureIgnoresBranchNames) {
     EXPECT_FALSE(HasSameStructure(m1, nullptr));
     EXPECT_FALSE(HasSameStructure(m1, m2));
 }
+
+TEST_F(TreeWalk, CellsWithALimitPackForTheBand) {
+    for (WalkCell* cell : {c1, c3}) {
+        std::vector<std::unique_ptr<LimitsPack>> packs;
+        packs.push_back(std::make_unique<LimitsPack>());
+        packs.back()->bandGuid = cell == c1 ? QStringLiteral("{band-1}") : QStringLiteral("{band-2}");
+        cell->AdoptLimitPacks(packs);
+    }
+    std::vector<CDataCell*> list;
+    EXPECT_TRUE(root->CollectCellsMatching(list, QStringLiteral("{band-2}")));
+    EXPECT_EQ(list, (std::vector<CDataCell*>{c3}));
+    EXPECT_TRUE(root->CollectCellsMatching(list, QStringLiteral("{band-1}")));
+    EXPECT_EQ(list, (std::vector<CDataCell*>{c3, c1}));
+    EXPECT_TRUE(m2->CollectCellsMatching(list, QStringLiteral("{BAND-1}")));
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_FALSE(root->CollectCellsMatching(list, QString()));
+}
