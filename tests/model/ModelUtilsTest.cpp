@@ -162,7 +162,7 @@ TEST(ModelUtils, ValueBlocksOfTheThreeSampleTypes) {
             EXPECT_EQ(out[i].flag, plain[i].flag) << type << "/" << i;
         }
         // Room for the count, zeroed past what the block holds.
-        EXPECT_EQ(out[3].value, 0.0f);
+        EXPECT_EQ(float(out[3].value), 0.0f); // a packed member: compared as a copy
         EXPECT_EQ(out[3].flag, 0);
     }
     std::vector<DynSample> out = {{9.0f, 9}};
