@@ -123,10 +123,6 @@ bool CBranch::IsExcludedFromRoutePath() const {
     return m_pParams && m_pParams->UseInRoutePath == 0;
 }
 
-QString CBranch::GetNotesText() const {
-    return {};
-}
-
 bool CBranch::GetShortName(QString& out) const {
     if (!m_pParams)
         return false;

@@ -3,8 +3,10 @@
 #include "database/DbRecords.h"
 #include "model/tree/SensorSettings.h"
 #include "model/tree/TreeItem.h"
+#include "model/tree/TreeSeverity.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <json/value.h>
 #include <sqltypes.h>
@@ -223,6 +225,35 @@ public:
     // --- Speeds ---
     // The factor between the branch's speed and its parent's.
     double GetPointSpeedFactor() const;
+
+    // --- Notes, marks, confirmation notes and instrument search (TreeSeverity.cpp, TreeWalk.cpp) ---
+    // The item's notes from the database's notes cache; false without database or when unread.
+    bool ReadOwnNotes(std::vector<TreeNoteRec>& list);
+    // Appends copies of the item's notes; false for a null list.
+    bool AppendOwnNoteRecords(std::vector<TreeNoteRec>* list);
+    bool AppendOwnNotes(std::vector<TreeNoteEntry>& list);
+    // This item's entries, then its parent's and so on up; false when a level cannot be read
+    // (the levels read so far stay).
+    bool CollectNotesUpward(std::vector<TreeNoteEntry>& list);
+    // This item's entries, then each child branch's subtree in child order.
+    bool CollectNotesOfSubtree(std::vector<TreeNoteEntry>& list);
+    bool ReadOwnMarks(std::vector<TreeMarkRec>& list);
+    // Replaces the list: the item's marks, then the ancestors' unless a nearer mark has the
+    // same name or id. Always true.
+    bool CollectMarksUpward(std::vector<TreeMarkEntry>& list);
+    // The item's marks of that group only.
+    bool ReadMarksOfGroup(int32_t groupId, std::vector<TreeMarkRec>& list);
+    // A type-3 note of the confirmation at the time (program time), or of its removal when
+    // the time is not above 0 and below DBL_MAX; saved through the notes cache.
+    bool AddConfirmationNote(double time);
+    bool AddConfirmationRemovedNote();
+    // Every branch at or below this one whose instrument guid is one of the texts, in tree
+    // order, continuing below a matching point.
+    void FindByInstrumentGuids(const QStringList& guids, std::vector<CBranch*>& list);
+    void FindByInstrumentGuid(const QString& guid, std::vector<CBranch*>& list);
+    // Some data cell below is a cloud measurement.
+    bool HasCloudMeasurement();
+    // --- End of notes, marks, confirmation notes and instrument search ---
 
 private:
     void InitCommon();

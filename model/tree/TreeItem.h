@@ -220,6 +220,14 @@ public:
     uint32_t GetCellCacheStamp() const { return m_CellCacheStamp; }
     void SetCellCacheStamp(uint32_t tick) { m_CellCacheStamp = tick; }
 
+    // --- Severity roll-up and cell matching (TreeSeverity.cpp, TreeWalk.cpp) ---
+    // The worst level among the direct children's current ids (unknown ids passed over),
+    // then the same for each ancestor branch up to the root; this item's new id.
+    int32_t RefreshSeverityUpward();
+    // Appends every data cell below with a limit pack for the band; false for an empty guid.
+    bool CollectCellsMatching(std::vector<CDataCell*>& list, const QString& bandGuid);
+    // --- End of severity roll-up and cell matching ---
+
 protected:
     I_Db* m_pDb = nullptr; // not owned
     QString m_Name;

@@ -138,17 +138,6 @@ void XmlTreeParams::DeclareItems() {
     XmlAddJson(*this, "MachParam", MachParam);
 }
 
-SDSDCRec::SDSDCRec() : XML_Node(QStringLiteral("SDSDCRec")) {
-    SDSDCRec::DeclareItems();
-}
-
-void SDSDCRec::DeclareItems() {
-    XmlAddInt(*this, "DataCellId", DataCellId, 0);
-    XmlAddText(*this, "DCName", DCName);
-    XmlAddInt(*this, "DCType", DCType, 0);
-    XmlAddDouble(*this, "ActiveRecZ", ActiveRecZ, 0.0);
-}
-
 namespace {
 
 // The member of that name, or null; looked up without making it.

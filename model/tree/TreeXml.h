@@ -149,18 +149,6 @@ public:
     Json::Value MachParam;
 };
 
-// The record of one data cell shown in a graph.
-class SDSDCRec : public XML_Node {
-public:
-    SDSDCRec();
-    void DeclareItems() override;
-
-    int32_t DataCellId;
-    QString DCName;
-    int32_t DCType;
-    double ActiveRecZ;
-};
-
 // The JSON item kind: styled text in, parsed text out.
 void XmlAddJson(XML_Node& node, const char* name, Json::Value& member);
 

@@ -1,6 +1,7 @@
 // The parameter XML of the tree: exact texts of new nodes, list reading, the machine data
 // view and the bearing lists of gearbox stages.
 #include "model/tree/TreeXml.h"
+#include "model/cells/GraphParams.h"
 
 #include "core/JsonUtils.h"
 #include "model/tree/MachParam.h"
@@ -81,8 +82,8 @@ TEST(TreeXml, BandsGroupsAndTheirLists) {
     EXPECT_TRUE(groups.ToText().contains(QStringLiteral("Motor &$&lt##DE&$&gt##")));
 
     SDSDCRec rec;
-    EXPECT_EQ(rec.ToText(), "<SDSDCRec>" + Line("DataCellId", "0") + Line("DCName", "") +
-                                Line("DCType", "0") + Line("ActiveRecZ", "DX0000000000000000") +
+    EXPECT_EQ(rec.ToText(), "<SDSDCRec>" + Line("DataCellId", "0") + Line("DCType", "0") +
+                                Line("ActiveRecZ", "DX0000000000000000") + Line("DCName", "") +
                                 "</SDSDCRec>\n");
 }
 
