@@ -50,6 +50,10 @@ bool CDataCell::ReloadFromDb(const SYSTEMTIME& modified) {
     // The time compared, not what the re-read brought.
     SetModified(modified);
     m_LastCheckTick.store(CellTick(db));
+    // The re-read row may carry another severity.
+    if (I_TreeItem* parent = GetParent())
+        if (I_DB_TreeItem* branch = parent->AsDbItem())
+            branch->RefreshSeverityUpward();
     return true;
 }
 

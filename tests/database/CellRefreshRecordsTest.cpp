@@ -70,6 +70,17 @@ TEST_F(CellRefresh, ThrottleToleranceAndReRead) {
     EXPECT_EQ(m_Cell->GetName(), QStringLiteral("Renamed"));
 }
 
+TEST_F(CellRefresh, AReReadSeverityRollsUpToTheBranch) {
+    Tool(QStringLiteral("INSERT INTO Tbl_Severity(ID, Name, Color, Severity) VALUES(3, 'alarm', 30, 9);"
+                        "UPDATE Tbl_Cell SET MaxSeverityId = 3, Modified = 900009000 WHERE ID = 8;"));
+    m_Branch->SetSeverityId(-1);
+    int changed = 0;
+    ASSERT_EQ(m_Cell->RefreshIfModifiedInDb(changed, 1), 1);
+    ASSERT_EQ(changed, 1);
+    EXPECT_EQ(m_Cell->GetSeverityId(), 3);
+    EXPECT_EQ(m_Branch->GetSeverityId(), 3);
+}
+
 TEST_F(CellRefresh, SameCellComparesTypeAndExactName) {
     CDataCellSpec other(&m_Db, nullptr);
     other.SetName(QStringLiteral("SPEC"));
