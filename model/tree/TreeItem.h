@@ -226,6 +226,8 @@ public:
     int32_t RefreshSeverityUpward();
     // Appends every data cell below with a limit pack for the band; false for an empty guid.
     bool CollectCellsMatching(std::vector<CDataCell*>& list, const QString& bandGuid);
+    // The upgrade of the old band rows and limit groups below this item (TreeWalk.cpp).
+    bool ConvertBandsOfSubtree();
     // --- End of severity roll-up and cell matching ---
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
+#include "model/tree/TreeBands.h"
 #include "model/tree/TreeSearch.h"
 
 #include <algorithm>
@@ -234,4 +235,26 @@ bool IsMeasurementDueBelow(I_DB_TreeItem* item) {
 
 bool HasSameStructure(const CBranch* branch, const CBranch* other) {
     return branch && branch->HasSameStructure(other) == 1;
+}
+
+bool ConvertBandsOfSubtree(I_DB_TreeItem* item) {
+    if (!item || !item->GetDb())
+        return false;
+    std::map<int32_t, QString> guidMap;
+    std::vector<I_DB_TreeItem*> items{item};
+    item->CollectDbDescendants(items, 0);
+    bool ok = true;
+    for (I_DB_TreeItem* each : items)
+        if (!ConvertCellBands(each, &guidMap))
+            ok = false;
+    std::vector<CDataCell*> cells;
+    CollectTreeCells(item, &cells);
+    for (CDataCell* cell : cells)
+        if (!cell->ConvertLegacyLimitGroups(&guidMap))
+            ok = false;
+    return ok;
+}
+
+bool I_DB_TreeItem::ConvertBandsOfSubtree() {
+    return ::ConvertBandsOfSubtree(this);
 }

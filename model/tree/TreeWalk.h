@@ -54,3 +54,7 @@ void CollectCellsOnRelay(I_DB_TreeItem* item, std::vector<CDataCell*>& list, int
 bool AnyCellIsCloudMeasurement(I_DB_TreeItem* item);
 bool IsMeasurementDueBelow(I_DB_TreeItem* item);
 bool HasSameStructure(const CBranch* branch, const CBranch* other);
+// An upgrade step: the old band rows of the item and of every item below become XML bands,
+// then the limit groups of every cell below become limit packs, through one map of old band
+// ids to new guids; false without database, true when every conversion succeeded.
+bool ConvertBandsOfSubtree(I_DB_TreeItem* item);

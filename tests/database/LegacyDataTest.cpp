@@ -8,6 +8,8 @@
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
 #include "model/tree/SdsInt.h"
+#include "model/tree/TreeWalk.h"
+#include "model/tree/TreeXml.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +230,29 @@ TEST_F(LegacyData, LimitGroupsBecomePacks) {
     EXPECT_EQ(packs.back()->name, QStringLiteral("band a"));
     EXPECT_EQ(packs.back()->bandGuid, QStringLiteral("{band-10}"));
     EXPECT_EQ(packs.back()->detectTp, 3);
+}
+
+TEST_F(LegacyData, BandsOfASubtreeAndThenItsLimitGroupsShareOneBandMap) {
+    ASSERT_EQ(
+        Tool(QStringLiteral("INSERT INTO Tbl_Tree(ID, Name, Parent, SortId, Type) VALUES(3, 'P', 0, 1, 3);"
+                            "INSERT INTO Tbl_CellBands(ID, CellId, Name, EvalType, FMin, FMax, UnitType, "
+                            "IsBranch) VALUES(10, 3, 'gear', 1, 10, 100, 2, 1); SELECT 'ok';")),
+        QStringLiteral("ok"));
+    auto* spec = Attach<CDataCellSpec>(6);
+    ASSERT_TRUE(m_Db.AddCell(spec));
+    std::vector<LimitsPackPtr> packs;
+    spec->GetLimitPacks(packs, true);
+    const size_t before = packs.size();
+    ASSERT_TRUE(ConvertBandsOfSubtree(m_Point));
+    std::vector<std::unique_ptr<BandXml>> bands;
+    m_Point->GetBands(bands, true);
+    ASSERT_EQ(bands.size(), 1u);
+    EXPECT_EQ(bands[0]->name, QStringLiteral("gear"));
+    spec->GetLimitPacks(packs, true);
+    ASSERT_GT(packs.size(), before);
+    EXPECT_EQ(packs.back()->bandGuid, bands[0]->guid) << "the group of band 10 follows its new band";
+    EXPECT_EQ(Tool(QStringLiteral("SELECT COUNT(*) FROM Tbl_CellBands;")), QStringLiteral("0"));
+    EXPECT_FALSE(ConvertBandsOfSubtree(nullptr));
 }
 
 TEST_F(LegacyData, GraphMarksOfADynamicCellGoIntoEachRecordsLabels) {
