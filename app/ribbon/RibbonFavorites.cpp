@@ -1,17 +1,14 @@
 #include "app/ribbon/RibbonFavorites.h"
 
+#include "app/ribbon/MyRibbonBar.h"
 #include "core/ProgramFolders.h"
 #include "core/StringUtils.h"
-#include "core/texts/StrRibbon.h"
-#include "platform/ui/CmdRouter.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonElement.h"
 
 #include <json/json.h>
 
-#include <QAction>
 #include <QFile>
-#include <QMenu>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -105,6 +102,12 @@ QString GetRibbonFavPath() {
 
 CRibbonFavorites::CRibbonFavorites(const QString& tabName, const QString& filePath)
     : m_name(tabName), m_filePath(filePath) {}
+
+void CRibbonFavorites::AttachTo(CMyMFCRibbonBar& bar) {
+    bar.SetFavTab(this, {[this] { return m_enabled; }, [this](uint32_t id) { return IsFavorite(id); },
+                         [this] { return FindCategory() != nullptr; }});
+    m_ribbon = &bar;
+}
 
 bool CRibbonFavorites::Load() {
     m_favorites.clear();
@@ -324,19 +327,4 @@ void CRibbonFavorites::Relayout() {
         return;
     m_ribbon->RecalcLayout();
     m_ribbon->update();
-}
-
-int AppendFavoritesMenuItems(QMenu& menu, const CRibbonFavorites& favorites, uint32_t id) {
-    const auto append = [&menu](uint32_t command, const QString& text) {
-        QAction* action = menu.addAction(text);
-        action->setObjectName(QString::number(command));
-        platform::ui::CmdRouter::SetActionCommand(action, command);
-        return 1;
-    };
-    if (!favorites.ContainsCommand(id))
-        return append(CRibbonFavorites::kCmdAdd, g_strRibbon.RIB_FAVTAB_ADD);
-    // A favourite whose tab is hidden gets no item.
-    if (favorites.FindCategory())
-        return append(CRibbonFavorites::kCmdRemove, g_strRibbon.RIB_FAVTAB_REMOVE);
-    return 0;
 }

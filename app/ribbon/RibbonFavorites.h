@@ -10,7 +10,7 @@
 // grouped in panels named after the panels of the source buttons. The main frame owns one
 // and binds it to its ribbon bar. User-interface thread only.
 
-class QMenu;
+class CMyMFCRibbonBar;
 
 namespace platform::ui {
 class RibbonBar;
@@ -39,6 +39,9 @@ public:
     CRibbonFavorites(const CRibbonFavorites&) = delete;
     CRibbonFavorites& operator=(const CRibbonFavorites&) = delete;
 
+    // Binds the bar and the store to each other; the bar's right-click menu asks the store
+    // whether it is on, holds a command and has its tab.
+    void AttachTo(CMyMFCRibbonBar& bar);
     // Not owned; null until the frame binds it.
     void SetRibbonBar(platform::ui::RibbonBar* ribbon) { m_ribbon = ribbon; }
     platform::ui::RibbonBar* GetRibbonBar() const { return m_ribbon; }
@@ -101,8 +104,3 @@ private:
 };
 
 using CRibbonFavTab = CRibbonFavorites;
-
-// The right-click menu's items for a command of the ribbon: kCmdAdd with "Add to Fav Tab" when
-// it is no favourite, kCmdRemove with "Remove from Fav Tab" when it is one and the tab exists.
-// Returns how many items were added (0: no menu is shown).
-int AppendFavoritesMenuItems(QMenu& menu, const CRibbonFavorites& favorites, uint32_t id);

@@ -1,19 +1,25 @@
 // The favourites tab on a real ribbon in a frame, offscreen, with its file in a temporary
 // folder: copies and their panels, the exact file text, reading back, the file's faults,
-// removal, position and title, and the right-click menu's items.
+// removal, position and title, and the right-click menu on the program's ribbon.
 #include "app/ribbon/RibbonFavorites.h"
-#include "platform/ui/CmdRouter.h"
+#include "app/ribbon/MyRibbonBar.h"
+#include "app/ribbon/RibbonTabs.h"
 #include "platform/ui/RibbonBar.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -347,23 +353,136 @@ TEST_F(RibbonFavoritesTest, RefreshingAButtonCopiesItsNewDropDownIntoItsCopy) {
     EXPECT_FALSE(unbound.RefreshButtonCopy(ribbon.open, true));
 }
 
-TEST_F(RibbonFavoritesTest, TheRightClickMenuOffersAddOrRemoveAndNothingForAFavouriteWithoutItsTab) {
-    const auto items = [&](uint32_t id) {
-        QMenu menu;
-        const int count = AppendFavoritesMenuItems(menu, *favorites, id);
-        QStringList seen;
-        for (QAction* action : menu.actions())
-            seen << QStringLiteral("%1 %2").arg(CmdRouter::GetActionCommand(action)).arg(action->text());
-        EXPECT_EQ(count, seen.size());
-        return seen;
-    };
-    EXPECT_EQ(items(33747), QStringList{"34584 Add to Fav Tab"});
-    ASSERT_TRUE(favorites->AddFavorite(33747));
-    EXPECT_EQ(items(33747), QStringList{"34586 Remove from Fav Tab"});
-    EXPECT_EQ(items(33339), QStringList{"34584 Add to Fav Tab"});
+// The program's ribbon as the frame builds it, with the store attached; the chosen entry
+// reaches the store as the frame's commands 34584 and 34586 do.
+class RibbonFavoritesMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bar = new CMyMFCRibbonBar;
+        frame.setMenuWidget(bar);
+        frame.setCentralWidget(new QWidget);
+        frame.resize(1400, 400);
+        RibbonBuildContext ctx;
+        BuildRibbonTabs(*bar, ctx);
+        favorites = std::make_unique<CRibbonFavorites>(kTitle, folder.file("ribbon.fav"));
+        favorites->SetPosition(1);
+        favorites->AttachTo(*bar);
+        bar->SetCommandSink([this](uint32_t command, intptr_t id) {
+            if (command == CRibbonFavorites::kCmdAdd)
+                favorites->AddFavorite(uint32_t(id));
+            else if (command == CRibbonFavorites::kCmdRemove)
+                favorites->RemoveFavorite(uint32_t(id));
+        });
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    }
+
+    // Right-clicks the widget (at `at` in a drop-down menu) and picks the context menu's
+    // first entry; what the menu offered, empty when none showed.
+    QStringList RightClick(QWidget* widget, QPoint at = QPoint(5, 5)) {
+        QStringList offered;
+        if (!widget) {
+            ADD_FAILURE() << "no widget";
+            return offered;
+        }
+        QPointer<QWidget> dropDown = QApplication::activePopupWidget();
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || menu == dropDown || !menu->isVisible() || menu->actions().isEmpty())
+                return;
+            poll.stop();
+            for (QAction* action : menu->actions())
+                offered << action->text();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[0]).center());
+        });
+        poll.start();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+        QApplication::sendEvent(widget, &event);
+        return offered;
+    }
+
+    QWidget* Widget(uint32_t id) const { return bar->findChild<QWidget*>(QString::number(id)); }
+
+    testsupport::TempFolder folder;
+    QMainWindow frame;
+    CMyMFCRibbonBar* bar = nullptr;
+    std::unique_ptr<CRibbonFavorites> favorites;
+};
+
+TEST_F(RibbonFavoritesMenuTest, ARightClickOnAProgramButtonAddsItAndOnItsCopyRemovesIt) {
+    const uint32_t expandAll = 33339;
+    RibbonElement* source = bar->FindByID(expandAll);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(Widget(expandAll), nullptr);
+    EXPECT_EQ(RightClick(Widget(expandAll)), QStringList{"Add to Fav Tab"});
+    RibbonCategory* tab = favorites->FindCategory();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(bar->GetCategoryIndex(tab), 0);
+    EXPECT_EQ(LayoutOf(tab), (TabLayout{{source->GetParentPanel()->GetName(), {expandAll}}}));
+    EXPECT_FALSE(source->IsHighlighted());
+
+    // Again on the source: the favourite can be removed.
+    EXPECT_EQ(RightClick(Widget(expandAll)), QStringList{"Remove from Fav Tab"});
+    EXPECT_EQ(favorites->FindCategory(), nullptr);
+    EXPECT_TRUE(favorites->GetFavorites().empty());
+}
+
+TEST_F(RibbonFavoritesMenuTest, StyleTheComboBoxAndAFavouriteWithoutItsTabShowNoMenu) {
+    ASSERT_TRUE(favorites->AddFavorite(33339));
     ASSERT_TRUE(favorites->RemoveCategory());
-    EXPECT_EQ(items(33747), QStringList{});
-    EXPECT_TRUE(favorites->ContainsCommand(33747));
+    EXPECT_EQ(RightClick(Widget(33339)), QStringList{});
+    // The frame's "Style" menu at the tab row's end is a stock element.
+    RibbonElement* style =
+        bar->AddToTabs(std::make_unique<RibbonElement>(RibbonElementKind::MenuButton, 0, "Style"));
+    style->AddSubItem(std::make_unique<RibbonElement>(RibbonElementKind::Button, 215, "Blue"));
+    bar->RecalcLayout();
+    ASSERT_NE(style->GetWidget(), nullptr);
+    EXPECT_EQ(RightClick(style->GetWidget()), QStringList{});
+    RibbonElement* combo = bar->FindByID(34150);
+    ASSERT_NE(combo, nullptr);
+    bar->SetActiveCategory(combo->GetParentCategory());
+    ASSERT_NE(Widget(34150), nullptr);
+    EXPECT_EQ(RightClick(Widget(34150)), QStringList{});
+    // Switched off: no menu either.
+    favorites->SetEnabled(false);
+    EXPECT_EQ(RightClick(Widget(33747)), QStringList{});
+    EXPECT_EQ(favorites->GetFavorites().size(), 1u);
+}
+
+TEST_F(RibbonFavoritesMenuTest, ADropDownItemIsFiledUnderItsButtonsPanelAndTheDropDownCloses) {
+    RibbonElement* tile = bar->FindByID(33834);
+    ASSERT_NE(tile, nullptr);
+    RibbonElement* horizontal = tile->FindByID(33833);
+    ASSERT_NE(horizontal, nullptr);
+    auto* button = qobject_cast<QToolButton*>(Widget(33834));
+    ASSERT_NE(button, nullptr);
+    QPointer<QMenu> dropDown;
+    QStringList offered;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        dropDown = menu;
+        QAction* item = menu->findChild<QAction*>("33833");
+        ASSERT_NE(item, nullptr);
+        offered = RightClick(menu, menu->actionGeometry(item).center());
+    });
+    poll.start();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !offered.isEmpty(); }, 2000));
+    EXPECT_EQ(offered, QStringList{"Add to Fav Tab"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dropDown || !dropDown->isVisible(); }, 2000));
+
+    const QString panel = tile->GetParentPanel()->GetName();
+    EXPECT_EQ(LayoutOf(favorites->FindCategory()), (TabLayout{{panel, {33833}}}));
+    ASSERT_EQ(favorites->GetFavorites().size(), 1u);
+    EXPECT_EQ(favorites->GetFavorites()[0].menu_path,
+              tile->GetParentCategory()->GetName() + "/" + panel + "/" + horizontal->GetText());
 }
 
 } // namespace
