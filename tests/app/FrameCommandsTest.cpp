@@ -8,6 +8,7 @@
 #include "platform/ui/App.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/WindowListDlg.h"
+#include "settings/UserGlobalSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -222,4 +223,18 @@ TEST(FrameCommandsTest, PlaybackSpeedFollowsTheSelection) {
     EXPECT_EQ(f.frame.GetPlaybackSpeedFactor(), 0.25);
     combo->SelectItem(6);
     EXPECT_EQ(f.frame.GetPlaybackSpeedFactor(), 10.0);
+}
+
+TEST(FrameCommandsTest, FavouritesTabSettingsApplyThroughThePostedMessage) {
+    Frame f(false);
+    int32_t& show = g_UserGlobalSettings.ShowFavTab;
+    const int32_t saved = show;
+    show = 1;
+    f.frame.GetFavTab().ApplySettings(false, QStringLiteral("- Favorites -"), 1);
+    ASSERT_FALSE(f.frame.GetFavTab().IsEnabled());
+    f.frame.PostApplyFavouritesTab();
+    EXPECT_FALSE(f.frame.GetFavTab().IsEnabled()) << "posted, not run at once";
+    QApplication::processEvents();
+    EXPECT_TRUE(f.frame.GetFavTab().IsEnabled());
+    show = saved;
 }
