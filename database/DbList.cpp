@@ -39,6 +39,9 @@ CDbList::CDbList(IDbError* sink) : m_pErr(sink) {
     std::lock_guard<std::mutex> guard(g_RegistryLock);
     for (const Registration& r : Registry())
         m_Prototypes.push_back({r.group, std::unique_ptr<I_Db>(r.factory(QString(), sink))});
+    // The register flows of a prototype add what they make to this list.
+    for (const Prototype& p : m_Prototypes)
+        p.db->SetOwnerList(this);
 }
 
 CDbList::~CDbList() {

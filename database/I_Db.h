@@ -74,6 +74,10 @@ inline bool NormalizeValueList(std::vector<MeasValue>& values) {
     return NormaliseStatValues(values);
 }
 
+// The parameter block (2052 bytes, zeroed here) and the name of the default subtype k (1 to
+// 15); false for any other k.
+bool BuildDefaultSubType(int k, uint8_t* block, QString& name);
+
 // The object of one configured database. Every back-end derives from it, and everything that
 // reads or writes stored data goes through its virtual operations, in this slot order. The
 // bodies here are the answers of a database without a back-end: the neutral answer (0, false,
@@ -818,6 +822,31 @@ public:
     bool WriteConfigBool(const QString& key, bool flag) { return WriteIniBool(key, flag); }
     void ClearConfigSection() { DeleteIniSection(); }
 
+    // --- Default content of a new database (I_DbNewDb.cpp) ---
+    // On a database whose tree table is empty: the root branch named after the database, the
+    // fifteen default subtypes, four severity levels, the icons of the installation, version
+    // 25, the shared-table layout and the information defaults. True at once when the tree
+    // has rows.
+    bool InitNewDatabase();
+    // k from 1 to 15.
+    bool CreateDefaultSubType(int k);
+    // id -1 inserts and joins the cache; an id above 0 replaces a cached entry.
+    bool StoreSubType(int& id, const QString& name, const uint8_t* block2052);
+    bool CreateDefaultSeverities();
+    // One image per "*.png" of the installation's "icons" folder, with the file's bytes.
+    bool ImportDefaultIcons();
+    // The flows that create or attach a database and add it, closed, to the list that holds
+    // this prototype; their messages go to this object's sink. Null (or false) when nothing
+    // was added, the new object destroyed.
+    I_Db* CreateAndRegister(HostWindow* arg);
+    // Connects, upgrades the schema, fills an empty tree with the default content, saves the
+    // settings and checks the database; on false newDb is destroyed and null.
+    bool InitCheckAndRegister(I_Db*& newDb);
+    I_Db* AttachAndRegister(HostWindow* dialog);
+    I_Db* CreateFromFileAndRegister(HostWindow* dialog, const QString& name, const QString& path);
+    // The progress worker of InitCheckAndRegister: job->userData is a CheckAndLoadStep.
+    static void CreateDatabaseWorker(ProgressJob* job);
+
     // --- Closing ---
     // Stops the units, disconnects (false, everything kept, when that fails), frees what was
     // loaded and resets the state.
@@ -832,8 +861,8 @@ public:
     // --- Loaded tree index: the branches and cells by id (not loading, not locking) ---
     CBranch* FindTreeItem(int32_t id) const;
     CDataCell* FindCell(int32_t id) const;
-    // Stores the branch's row and enters it under its id; after a failed insert a new
-    // branch may be gone, and the map is not touched.
+    // Stores the branch's row and enters it under its id; after a failed insert the branch
+    // stays the caller's, unchanged, and the map is not touched.
     bool StoreBranch(CBranch* branch);
     // Deletes the rows of the branch and its subtree, then unlinks and destroys it.
     bool RemoveBranch(CBranch* branch, I_InfoWnd* progress, double from, double to);
@@ -950,6 +979,45 @@ public:
     std::unique_lock<std::recursive_mutex> LockCatalogues() { return std::unique_lock(m_Lock); }
     // The millisecond tick count of the object's tick source.
     uint64_t GetTick() const { return CurrentTick(); }
+
+    // --- Opening: check, conversion and loading of the tree (I_DbOpen.cpp) ---
+    // Loads the tree and the catalogues once; code receives the reason of a failure (4 newer
+    // program or conversion refused, 5 tree, 6 catalogues, 7 declined, 8 online lock, 0 no
+    // backup). True with code 5 and no root for an empty tree table.
+    bool CheckAndLoad(int* code, I_InfoWnd* progress);
+    bool LoadTree(int* code, I_InfoWnd* progress) { return CheckAndLoad(code, progress); }
+    // The conversion steps of a stored version below the current one; nothing for 24. Versions
+    // below 24 are refused before they get here.
+    bool RunConversionSteps(int storedVersion, I_InfoWnd* progress);
+    // Row 0 is the root; rows whose branch the root does not reach are dropped.
+    bool BuildTreeFromRows(const TreeItemRec* rows, uint64_t count, I_InfoWnd* progress, double from,
+                           double to);
+    // Cells under the loaded branches, entered in the cell map; always true.
+    bool BuildCellsFromRows(const CellRec* rows, uint64_t count, I_InfoWnd* progress, double from, double to);
+    bool CreateCellsFromRows(const CellRec* rows, uint64_t count, I_InfoWnd* progress, double from,
+                             double to) {
+        return BuildCellsFromRows(rows, count, progress, from, to);
+    }
+    // The branch of row i into out[i]; null there when it cannot be made.
+    void CreateBranchFromRow(const TreeItemRec* rows, std::vector<CBranch*>& out, uint64_t i);
+    // The cell of row i under its loaded parent into out[i]; every row counts as done, and the
+    // window hears d x span / count + start after every 100 rows and at the last.
+    void CreateCellFromRow(const CellRec* rows, std::vector<CDataCell*>& out, std::atomic<uint64_t>& done,
+                           I_InfoWnd* progress, uint64_t count, double start, double span,
+                           std::mutex& progressLock, uint64_t i);
+    // Gives each child a sort id above its previous sibling's, storing what changed.
+    void RepairSortOrder(CBranch* branch);
+    // The stored ProgramVersion as text; empty when none is stored.
+    QString GetProgramVersionText() const;
+    // The check of the create and register flows, under a progress window.
+    struct CheckAndLoadStep {
+        I_Db* db = nullptr;
+        int code = 1;
+        bool done = false;
+    };
+    static void CheckAndLoadWithMessage(CheckAndLoadStep& step, I_InfoWnd* dialog);
+    // The progress worker: job->userData is the CheckAndLoadStep, job->arg its database.
+    static void CheckAndLoadWorker(ProgressJob* job);
 
     // --- Routes ---
     // Replaces the route list by the stored routes, then sorts it.

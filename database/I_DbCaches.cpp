@@ -267,6 +267,9 @@ bool I_Db::ReadTreeNotesCached(I_DB_TreeItem* item, std::vector<TreeNoteRec>& ou
     out.clear();
     if (!item)
         return false;
+    // Items never stored share the id -1: their notes are not kept under it.
+    if (item->GetId() <= 0)
+        return ReadTreeNotes(item, out);
     SYSTEMTIME now;
     platform::GetLocalTime(now);
     FILETIME nowFt{};

@@ -54,14 +54,6 @@ bool I_Db::WriteCellGraphView(CDataCell*) {
     return false;
 }
 
-bool I_Db::AddCell(CDataCell*) {
-    return false;
-}
-
-bool I_Db::DeleteCell(CDataCell*) {
-    return false;
-}
-
 bool I_Db::ReadCell(CDataCell*) {
     return false;
 }
@@ -78,8 +70,9 @@ bool I_Db::ReadCellMaxSeverity(CDataCell*, int&) {
     return false;
 }
 
-bool I_Db::UpdateCellSeverity(CDataCell*, int) {
-    return false;
+// Shared by every back-end.
+bool I_Db::UpdateCellSeverity(CDataCell* cell, int severityId) {
+    return WriteCellSeverity(cell, severityId);
 }
 
 bool I_Db::WriteCellLastValueSeverity(CDataCell*, int) {

@@ -276,6 +276,24 @@ public:
     // Updates the item's stored rows by position and inserts the positions without one.
     bool SaveTreeSensor(I_DB_TreeItem* item, ChannelSensorRec* block) override;
 
+    // --- Tree and cell rows, the shared-table conversion and the backup copy (DB_SQLiteTree.cpp).
+    // New ids come from the connection; a failed insert leaves the object with the caller as it
+    // was. ---
+    bool ReadTree(TreeItemRec*& rows, uint64_t& count, I_InfoWnd* progress, double from, double to) override;
+    bool ReadCells(CellRec*& rows, uint64_t& count, I_InfoWnd* progress, double from, double to) override;
+    bool ReadTreeItem(CBranch* branch) override;
+    bool ReadCell(CDataCell* cell) override;
+    bool CountTreeItems() override;
+    bool InsertTreeItem(CBranch* item) override;
+    bool InsertCell(CDataCell* cell) override;
+    // False, with nothing else deleted, when the item's own row cannot be deleted.
+    bool DeleteTreeItem(CBranch* item, I_InfoWnd* progress, double from, double to) override;
+    bool DeleteCellRows(CDataCell* cell) override;
+    void ConvertToSharedTables(I_InfoWnd* progress) override;
+    // A consistent copy of the open database through SQLite's online backup, replacing the
+    // target only once the copy is whole.
+    bool BackupToFile(const QString& target);
+
 private:
     // Count, then read up to that many records into the list's end (the catalogue list read).
     template <typename Rec>
@@ -296,4 +314,64 @@ private:
     bool DeleteCountedRow(const QString& table, const int* id);
 
     int m_SavepointDepth = 0;
+
+public:
+    // --- Cell properties and severities (DB_SQLiteCellProps.cpp): single columns of the
+    // tree and cell rows and of a cell's dynamic records ---
+    bool ReadTreeItemModified(I_DB_TreeItem* item, SQL_TIMESTAMP_STRUCT& modified) override;
+    bool ReadCellModified(CDataCell* cell, SYSTEMTIME& modified) override;
+    // Also stamps Modified with the local time.
+    bool WriteCellSeverity(CDataCell* cell, int severityId) override;
+    // -1 when no row is read.
+    bool ReadCellMaxSeverity(CDataCell* cell, int& severityId) override;
+    bool WriteCellLastValueSeverity(CDataCell* cell, int severityId) override;
+    bool ReadCellLastValueSeverity(CDataCell* cell, int& severityId) override;
+    // The buffer comes from malloc and is the caller's; a NULL or empty Ref gives none.
+    bool ReadCellReference(CDataCell* cell, uint8_t*& buffer, int& length) override;
+    bool WriteCellReference(CDataCell* cell, const uint8_t* data, int length) override;
+    bool WriteCellGraphView(CDataCell* cell) override;
+    // A record id that has no row reads as true with the object untouched, writes as false.
+    bool ReadLabels(CDataCell* cell, int recordId, Labels* labels) override;
+    bool WriteLabels(CDataCell* cell, int recordId, const Labels* labels) override;
+    bool ReadDynFamilies(CDataCell* cell, int recordId, QString& families) override;
+    bool WriteDynFamilies(CDataCell* cell, int recordId, const QString& families) override;
+    bool RowExists(CDataCell* cell, int recordId) override;
+    // The per-cell layout marks every record of the cells' own tables with -1.
+    bool SetMaxSeverityForIds(std::vector<CDataCell*> cells, int severityId) override;
+    bool ResetDynSeverities(CDataCell* cell) override;
+    // Speeds above 10000000 Hz mark records without a known speed: they are not scaled.
+    bool ScaleDynSpeeds(CDataCell* cell, double factor, double newSpeed) override;
+    bool SetDynSpeeds(CDataCell* cell, double speedHz, bool onlyUnset) override;
+
+private:
+    // The rows of the cell's dynamic table with that ID.
+    bool CountDynRecordRows(CDataCell* cell, int recordId, int32_t& count);
+    // One column of a dynamic record: a missing record reads as true (into untouched) and
+    // writes as false.
+    bool ReadDynColumn(CDataCell* cell, int recordId, const char* column, const SqlBinding& into);
+    bool WriteDynColumn(CDataCell* cell, int recordId, const char* column, const SqlBinding& from);
+
+public:
+    // --- Creating and attaching database files (DB_SQLiteNewDb.cpp). Every creation makes a
+    // file that did not exist; a creation that fails removes the file it made. ---
+    // Through the registered new-database dialog: a connected object with an empty file.
+    I_Db* CreateDatabase(HostWindow* parent) override;
+    // An object for an existing file, not connected; null without a message for a missing one.
+    I_Db* CreateFromFile(HostWindow* parent, const QString& name, const QString& path) override;
+    // Through the registered add-database dialog; the file is not opened.
+    I_Db* AttachWithDialog(HostWindow* parentDlg) override;
+    // A closed object named "bkp" whose file holds the schema and the default content.
+    DB_SQLite* CreateNewDatabaseFile(const QString& path);
+    // The same with that name, checked by CheckAndLoad and left open.
+    DB_SQLite* CreateAndOpenDatabase(const QString& path, const QString& name);
+    // A database file with the default content in the shared-table layout, its db.ini section
+    // written, checked and closed; silent, without a sink. A failure leaves neither the file
+    // nor the section.
+    static DB_SQLite* CreateDatabaseAt(const QString& name, const QString& path);
+
+private:
+    // A new object with this sink, its file made with the schema and the default content.
+    DB_SQLite* CreateFileWithContent(const QString& path, const QString& name);
+    // Closes the connection and removes the file with its journal files.
+    void RemoveCreatedFile(const QString& path);
 };

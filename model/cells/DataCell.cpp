@@ -2,6 +2,7 @@
 // operations that live with the base.
 #include "model/cells/DataCell.h"
 
+#include "core/I_InfoWnd.h"
 #include "core/ProgramTime.h"
 #include "database/I_Db.h"
 #include "model/alarms/LimitThresholds.h"
@@ -49,6 +50,17 @@ bool CDataCell::GetShortName(QString& out) const {
 bool CDataCell::InsertIntoDb() {
     I_Db* db = GetDb();
     return db && db->AddCell(this);
+}
+
+bool CDataCell::DeleteFromDb(I_InfoWnd* progress, double from, double to) {
+    if (progress)
+        progress->SetInfoValue(from);
+    I_Db* db = GetDb();
+    // The cell is destroyed by a successful delete: nothing of it is touched afterwards.
+    const bool deleted = db && db->DeleteCell(this);
+    if (progress)
+        progress->SetInfoValue(to);
+    return deleted;
 }
 
 bool CDataCell::TestFlagRecursive() {

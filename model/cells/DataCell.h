@@ -68,6 +68,9 @@ public:
     void SetBandsXml(const BandsXml& bands) override;
     // Writes the cell row through the database.
     bool InsertIntoDb() override;
+    // Deletes the row and all data of the cell through the database; the object is gone on
+    // success.
+    bool DeleteFromDb(I_InfoWnd* progress, double from, double to) override;
     // Bit 0 of the flags; false for a cell that is not stored.
     bool TestFlagRecursive() override;
 

@@ -146,7 +146,6 @@ bool CBranch::TestFlagRecursive() {
 }
 
 bool CBranch::InsertIntoDb() {
-    // A new branch whose insert fails may be destroyed by then: nothing after the call.
     return m_pDb && m_pDb->StoreBranch(this);
 }
 

@@ -71,7 +71,7 @@ public:
     bool GetShortName(QString& out) const override;
     bool TestFlagRecursive() override;
     // Stores the row (a new one for an id not above 0); after a failed insert the object
-    // may be gone.
+    // stays as it was.
     bool InsertIntoDb() override;
     void GetBands(std::vector<std::unique_ptr<BandXml>>& out, bool withIgnored) const override;
     BandsXml* GetBandsCopy() const override;

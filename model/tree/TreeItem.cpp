@@ -84,14 +84,14 @@ bool I_DB_TreeItem::GetCellPositiveValue(double& out) {
 }
 
 bool I_DB_TreeItem::GetLatestNoteTime(double& time) {
-    if (!m_pDb)
-        return false;
     auto* parent = dynamic_cast<I_DB_TreeItem*>(m_pParent);
     if (GetItemKind() == TREE_ITEM_DATA_CELL)
         return parent && parent->GetLatestNoteTime(time);
+    if (!m_pDb)
+        return false;
     bool raised = false;
     std::vector<TreeNoteRec> notes;
-    if (m_pDb->ReadTreeNotes(this, notes)) {
+    if (m_pDb->ReadTreeNotesCached(this, notes)) {
         for (const TreeNoteRec& note : notes) {
             const double confirmMs = FileTimeToMs(note.confirmTime);
             // A note read from a row counts by its stored form.

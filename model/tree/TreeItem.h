@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -98,6 +99,11 @@ public:
     // The first child branch with exactly that name.
     I_DB_TreeItem* FindChildBranchByName(const QString& name) const;
 
+    // --- Route entry location texts (TreePathsOps.cpp) ---
+    // Appends the item's location text, then those of its ancestors up to below stop. A branch
+    // takes part when force is set or its "UseInRoutePath" is 1; a cell gives its name alone.
+    void CollectRoutePathTexts(QStringList& texts, const I_TreeItem* stop, bool force) const;
+
 protected:
     I_TreeItem* m_pLink = nullptr; // not owned
     int32_t m_TreeFlag = 1;        // kept for the route tree, never read by the model
@@ -150,6 +156,18 @@ public:
     // Raises the time to the latest confirmation time of a confirmed note of this branch or
     // of an ancestor; true when raised.
     virtual bool GetLatestNoteTime(double& time);
+
+    // --- Placement, structure and saving (TreePathsOps.cpp) ---
+    // Every item may be dropped below this one: none is null, this item, its parent or an
+    // ancestor of it, and each passes CheckPlacement.
+    bool CanTakeItems(const std::vector<I_TreeItem*>& items);
+    // 1 when both subtrees match: cells by type code and name, branches child by child.
+    int HasSameStructure(const I_DB_TreeItem* other) const;
+    // Stores every descendant in document order.
+    void SaveSubtree();
+    // The ancestors, the descendants and the item in one transaction; 0 without a database.
+    int SaveWithAncestorsAndSubtree();
+    int SaveSubtreeInTransaction() { return SaveWithAncestorsAndSubtree(); }
     virtual int32_t GetReservedIntB() const { return 0; }
     // Appends copies of the item's bands (with withIgnored also those marked ignored).
     virtual void GetBands(std::vector<std::unique_ptr<BandXml>>& out, bool withIgnored) const;

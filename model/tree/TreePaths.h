@@ -35,3 +35,16 @@ QString GetRoutePath(const I_TreeItem* item, const I_TreeItem* stop, bool displa
 // Orders two route entries by the tree positions of their linked items: false when the
 // first's route flag is 0 or either has no linked item; else out is 1, 0 or -1.
 bool CompareTreePositions(const I_TreeItem* first, const I_TreeItem* second, int& out);
+
+// --- Paths between an item and an ancestor, and placement rules (TreePathsOps.cpp) ---
+// The "\" path from the ancestor down to the item ("Point\Cell", with the ancestor
+// "\Machine\Point\Cell"; a branch's ends with "\"). False with an empty path when the
+// ancestor is not above the item.
+bool BuildItemPathText(const I_TreeItem* item, const I_TreeItem* ancestor, QString& path,
+                       bool includeAncestor);
+// Appends one folder a level, from the ancestor's level down to the item's parent, to the
+// file-system path base: "name [id]" when the program's id-bracket setting is on, else
+// "name (id)". False with base unchanged when the ancestor is not above the item.
+bool MakeItemFolderPath(const I_TreeItem* item, const I_TreeItem* ancestor, QString& base);
+// The item may be placed below the target.
+bool CheckPlacement(const I_TreeItem* target, const I_TreeItem* item);

@@ -1,0 +1,422 @@
+// Opening a database: the check of its version and lock, the conversion question and backup,
+// the schema upgrade, the building of the tree and its cells from the stored rows, and the
+// catalogues; also the two cell-map operations every back-end shares.
+#include "core/FormatString.h"
+#include "core/I_InfoWnd.h"
+#include "core/ParallelFor.h"
+#include "core/ProgramVersion.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrCommonDb.h"
+#include "core/texts/StrDb.h"
+#include "database/DbInfoXml.h"
+#include "database/I_Db.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "model/cells/DataCell.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/tree/Branch.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <cfloat>
+#include <chrono>
+#include <memory>
+#include <new>
+#include <set>
+#include <thread>
+
+namespace {
+
+constexpr int kCurrentVersion = 25;
+// The oldest version opened without conversion steps of its own.
+constexpr int kOldestOpenedVersion = 24;
+// Databases last written by this program version hold 0.0 where no speed is set.
+constexpr int kZeroSpeedProgramVersion = 301070;
+
+constexpr uint32_t kStyleWarningOk = 48;
+constexpr uint32_t kStyleWarningYesNoCancel = 51;
+constexpr uint32_t kStyleWarningYesNo = 52;
+constexpr int kAnswerYes = 6;
+constexpr int kAnswerNo = 7;
+
+void Pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Every branch the root reaches, the root included.
+void CollectReachable(I_DB_TreeItem* item, std::set<const I_TreeItem*>& reached) {
+    reached.insert(item);
+    for (uint64_t i = 0; i < item->GetChildCount(); ++i)
+        if (auto* child = dynamic_cast<CBranch*>(item->GetChild(i)))
+            CollectReachable(child, reached);
+}
+
+} // namespace
+
+// --- Cells in the map ---
+
+bool I_Db::AddCell(CDataCell* cell) {
+    if (!cell || !InsertCell(cell))
+        return false;
+    m_Cells[cell->GetId()] = cell;
+    return true;
+}
+
+bool I_Db::DeleteCell(CDataCell* cell) {
+    if (!cell)
+        return false;
+    StopOnlineUnitThreads();
+    DeleteCellLimitGroups(cell);
+    if (!DeleteCellRows(cell))
+        return false;
+    if (I_TreeItem* parent = cell->GetParent())
+        parent->RemoveChild(cell);
+    auto it = m_Cells.find(cell->GetId());
+    if (it != m_Cells.end() && it->second == cell)
+        m_Cells.erase(it);
+    delete cell;
+    return true;
+}
+
+// --- Opening ---
+
+bool I_Db::OpenAndCheck(int* code, HostWindow* connectArg, I_InfoWnd* progress) {
+    if (!IsConnected() && !Connect(code, connectArg))
+        return false;
+    return CheckAndLoad(code, progress);
+}
+
+QString I_Db::GetProgramVersionText() const {
+    if (m_ProgramVersion <= 0)
+        return QString();
+    return FormatVersionNumber(m_ProgramVersion);
+}
+
+bool I_Db::RunConversionSteps(int storedVersion, I_InfoWnd* progress) {
+    (void)progress;
+    // Version 24 differs from 25 only by what the schema upgrade adds.
+    return storedVersion >= kOldestOpenedVersion;
+}
+
+bool I_Db::CheckAndLoad(int* code, I_InfoWnd* progress) {
+    int ownCode = 1;
+    if (!code)
+        code = &ownCode;
+    if (m_pTreeRoot)
+        return true;
+    if (progress)
+        Pause(10);
+    if (m_Version != kCurrentVersion && !ReadVersion(m_Version, m_ProgramVersion, m_RouteFormat))
+        m_Version = -1;
+    if (m_Version > kCurrentVersion) {
+        *code = 4;
+        return false;
+    }
+    // Raising an older database without its conversion steps would skip them for ever.
+    if (m_Version < kOldestOpenedVersion) {
+        *code = 4;
+        return false;
+    }
+    const bool old = m_Version < kCurrentVersion;
+    const int type = GetTypeId();
+    if (old && IsOnlineDatabase() != 0 && type != DB_SQLite::kTypeId &&
+        g_UserGlobalSettings.IgnoreOnlineLock == 0) {
+        QString lock;
+        if (!ReadOnlineLock(lock) || !lock.isEmpty()) {
+            if (m_pErr)
+                m_pErr->ReportFormat(QStringLiteral("%s"),
+                                     FormatString(g_strDb.Msg_OpnRunOnlnOldOrvex, GetProgramVersionText()));
+            *code = 8;
+            return false;
+        }
+    }
+    if (old && CanConvertDatabase() == 0) {
+        if (!progress)
+            return false;
+        progress->ShowMessageBox(g_strCommonDb.MsgDbConvertIsDsbl, g_strCommon.Warning, kStyleWarningOk);
+        *code = 4;
+        return false;
+    }
+    if (old) {
+        bool backup = false;
+        if (type == DB_SQLite::kTypeId) {
+            if (progress) {
+                const int answer = progress->ShowMessageBox(FormatString(g_strDb.Msg_ConvToNewVer, m_Name),
+                                                            g_strCommon.Warning, kStyleWarningYesNoCancel);
+                // Only a plain Yes or No converts; a box that was never answered does not.
+                if (answer != kAnswerYes && answer != kAnswerNo) {
+                    *code = 7;
+                    return false;
+                }
+                backup = answer == kAnswerYes;
+            }
+        } else if (type != 0 && progress) {
+            if (progress->ShowMessageBox(FormatString(g_strDb.Msg_ConvToNewVerNoBckp, m_Name),
+                                         g_strCommon.Warning, kStyleWarningYesNo) != kAnswerYes) {
+                *code = 7;
+                return false;
+            }
+        }
+        if (backup) {
+            progress->SetInfoText(g_strDb.BackUpDbInfo);
+            if (auto* sqlite = dynamic_cast<DB_SQLite*>(this)) {
+                const QString path = GetLocationText();
+                if (!CSqliteDb::FileExists(path) || !sqlite->BackupToFile(path + QStringLiteral(".bkp"))) {
+                    *code = 0;
+                    return false;
+                }
+            }
+            progress->SetInfoText(QString());
+        }
+    }
+
+    TreeItemRec* treeRows = nullptr;
+    CellRec* cellRows = nullptr;
+    uint64_t treeCount = 0;
+    uint64_t cellCount = 0;
+    // Every exit below frees the row arrays.
+    struct RowsRelease {
+        TreeItemRec*& tree;
+        CellRec*& cells;
+        ~RowsRelease() {
+            delete[] tree;
+            delete[] cells;
+        }
+    } release{treeRows, cellRows};
+
+    // 0 loaded, 1 failed, 2 empty tree.
+    auto loadTree = [&]() -> int {
+        if (!ReadTree(treeRows, treeCount, progress, 10, 20)) {
+            *code = 5;
+            return 1;
+        }
+        if (treeCount == 0) {
+            *code = 5;
+            return 2;
+        }
+        if (!BuildTreeFromRows(treeRows, treeCount, progress, 20, 40) ||
+            !ReadCells(cellRows, cellCount, progress, 40, 60)) {
+            *code = 5;
+            return 1;
+        }
+        BuildCellsFromRows(cellRows, cellCount, progress, 60, 80);
+        return 0;
+    };
+
+    if (old || m_ProgramVersion <= 0) {
+        if (progress)
+            progress->SetTitle(g_strDb.ConvertVerDiff);
+        const bool began = !IsInTransaction() && BeginTransaction();
+        CreateOrUpgradeSchema(progress, 0, 100);
+        const int loaded = loadTree();
+        if (loaded == 0) {
+            RunConversionSteps(m_Version, progress);
+            if (!(m_Version == kCurrentVersion && m_ProgramVersion > 0)) {
+                const int number = GetProgramVersionNumber();
+                if (WriteVersion(kCurrentVersion, number) == 1) {
+                    m_Version = kCurrentVersion;
+                    m_ProgramVersion = number;
+                    StampUserInfo();
+                }
+            }
+        }
+        // A failure still commits: the upgraded schema stays.
+        if (began)
+            CommitTransaction();
+        if (loaded != 0)
+            return loaded == 2;
+    } else {
+        XmlDbInfoParams* info = GetInfoParams();
+        if (!info || info->DbRevisionVer == 0) {
+            DetachSensorFromTree();
+            if (info) {
+                info->DbRevisionVer = 1;
+                SaveInfoParams(info);
+            }
+        }
+        const int loaded = loadTree();
+        if (loaded != 0)
+            return loaded == 2;
+    }
+
+    if (progress) {
+        progress->SetInfoValue(90);
+        Pause(50);
+    }
+    if (!ReadSubTypes() || !ReadSeverities() || !LoadRoutes() || !ReadSensors() || !ReadTabTemplates()) {
+        *code = 6;
+        return false;
+    }
+    if (progress) {
+        progress->SetInfoValue(100);
+        Pause(50);
+    }
+    return true;
+}
+
+void I_Db::CheckAndLoadWithMessage(CheckAndLoadStep& step, I_InfoWnd* dialog) {
+    if (!step.db) {
+        step.done = false;
+        return;
+    }
+    step.done = step.db->CheckAndLoad(&step.code, dialog);
+    if (!step.done && dialog)
+        dialog->ShowMessageBox(step.code == 4 ? g_strDb.CantOpenHighVer : g_strDb.FailToInitilize,
+                               g_strCommon.Error, 0);
+}
+
+void I_Db::CheckAndLoadWorker(ProgressJob* job) {
+    if (!job || !job->userData)
+        return;
+    auto* step = static_cast<CheckAndLoadStep*>(job->userData);
+    CheckAndLoadWithMessage(*step, step->db ? step->db->GetProgressWindow() : nullptr);
+}
+
+// --- Building the tree and its cells ---
+
+void I_Db::CreateBranchFromRow(const TreeItemRec* rows, std::vector<CBranch*>& out, uint64_t i) {
+    try {
+        out[size_t(i)] = new CBranch(this, rows[i]);
+    } catch (const std::bad_alloc&) {
+        out[size_t(i)] = nullptr;
+    }
+}
+
+bool I_Db::BuildTreeFromRows(const TreeItemRec* rows, uint64_t count, I_InfoWnd* progress, double from,
+                             double to) {
+    if (count == 0 || !rows) {
+        if (m_pErr)
+            m_pErr->ReportFormat(QStringLiteral("Unable to read tree!"));
+        return false;
+    }
+    auto tree = LockTree();
+    auto* root = new CBranch(this, rows[0]);
+    m_pTreeRoot.reset(root);
+    m_TreeItems[root->GetId()] = root;
+
+    std::vector<CBranch*> branches(size_t(count), nullptr);
+    std::vector<CBranch*> toStore;
+    if (m_ProgramVersion == kZeroSpeedProgramVersion) {
+        for (uint64_t i = 1; i < count; ++i) {
+            CreateBranchFromRow(rows, branches, i);
+            CBranch* branch = branches[size_t(i)];
+            if (branch && rows[i].Speed_Hz == 0.0) {
+                branch->SetSpeedHz(DBL_MAX);
+                toStore.push_back(branch);
+            }
+        }
+    } else if (count - 1 >= 2) {
+        ParallelFor(qsizetype(count - 1),
+                    [&](qsizetype k) { CreateBranchFromRow(rows, branches, uint64_t(k) + 1); });
+    } else if (count == 2) {
+        CreateBranchFromRow(rows, branches, 1);
+    }
+    for (uint64_t i = 1; i < count; ++i)
+        if (CBranch* branch = branches[size_t(i)])
+            m_TreeItems[branch->GetId()] = branch;
+
+    double value = from;
+    for (uint64_t i = 1; i < count; ++i) {
+        value += (to - from) / double(count);
+        if (progress)
+            progress->SetInfoValue(value);
+        CBranch* item = FindTreeItem(rows[i].ID);
+        CBranch* parent = FindTreeItem(rows[i].Parent);
+        if (item && parent)
+            parent->InsertChildSorted(item);
+    }
+
+    // Branches the root does not reach (a missing parent, their own parent, a cycle) would
+    // belong to nobody: they are dropped, their rows stay in the file.
+    std::set<const I_TreeItem*> reached;
+    CollectReachable(root, reached);
+    std::vector<CBranch*> unreached;
+    for (auto it = m_TreeItems.begin(); it != m_TreeItems.end();) {
+        if (reached.count(it->second) == 0) {
+            unreached.push_back(it->second);
+            it = m_TreeItems.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (CBranch* branch : unreached)
+        if (I_TreeItem* parent = branch->GetParent()) {
+            parent->RemoveChild(branch);
+            branch->SetParent(nullptr);
+        }
+    for (CBranch* branch : unreached) {
+        std::erase(toStore, branch);
+        delete branch;
+    }
+
+    for (CBranch* branch : toStore)
+        branch->InsertIntoDb();
+    RepairSortOrder(root);
+    return true;
+}
+
+void I_Db::RepairSortOrder(CBranch* branch) {
+    if (!branch)
+        return;
+    for (uint64_t i = 0; i < branch->GetChildCount(); ++i) {
+        auto* child = dynamic_cast<I_DB_TreeItem*>(branch->GetChild(i));
+        if (!child)
+            continue;
+        if (child->GetItemKind() == TREE_ITEM_BRANCH)
+            RepairSortOrder(static_cast<CBranch*>(child));
+        if (i == 0)
+            continue;
+        const I_TreeItem* previous = branch->GetChild(i - 1);
+        if (previous->GetSortId() >= child->GetSortId()) {
+            child->SetSortId(previous->GetSortId() + 1);
+            if (!child->InsertIntoDb())
+                break;
+        }
+    }
+}
+
+void I_Db::CreateCellFromRow(const CellRec* rows, std::vector<CDataCell*>& out, std::atomic<uint64_t>& done,
+                             I_InfoWnd* progress, uint64_t count, double start, double span,
+                             std::mutex& progressLock, uint64_t i) {
+    const CellRec& row = rows[i];
+    auto found = m_TreeItems.find(row.Parent);
+    if (found == m_TreeItems.end() || !found->second) {
+        done.fetch_add(1);
+        return;
+    }
+    CDataCell* cell = nullptr;
+    try {
+        cell = CreateDataCellFromRow(this, row);
+    } catch (const std::bad_alloc&) {
+        cell = nullptr;
+    }
+    if (cell) {
+        found->second->InsertChildSorted(cell);
+        out[size_t(i)] = cell;
+    }
+    const uint64_t d = done.fetch_add(1) + 1;
+    if (progress && (d % 100 == 0 || d == count)) {
+        const double value = double(d) * span / double(count) + start;
+        std::lock_guard<std::mutex> lock(progressLock);
+        progress->SetInfoValue(value);
+    }
+}
+
+bool I_Db::BuildCellsFromRows(const CellRec* rows, uint64_t count, I_InfoWnd* progress, double from,
+                              double to) {
+    if (count == 0 || !rows)
+        return true;
+    auto tree = LockTree();
+    std::vector<CDataCell*> cells(size_t(count), nullptr);
+    std::atomic<uint64_t> done{0};
+    std::mutex progressLock;
+    const double span = to - from;
+    if (count == 1)
+        CreateCellFromRow(rows, cells, done, progress, count, from, span, progressLock, 0);
+    else
+        ParallelFor(qsizetype(count), [&](qsizetype i) {
+            CreateCellFromRow(rows, cells, done, progress, count, from, span, progressLock, uint64_t(i));
+        });
+    for (CDataCell* cell : cells)
+        if (cell)
+            m_Cells[cell->GetId()] = cell;
+    return true;
+}

@@ -1,0 +1,258 @@
+// Single columns of the tree and cell rows and of a cell's dynamic records: times,
+// severities, the reference blob, the graph view, labels, families and record speeds.
+#include "core/FormatString.h"
+#include "core/ProgramTime.h"
+#include "database/schema/SchemaTables.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "model/cells/DataCell.h"
+#include "model/cells/Labels.h"
+
+#include <cfloat>
+#include <cstdlib>
+
+namespace {
+
+// "12, 15, 20" of the non-null cells.
+QString CellIdList(const std::vector<CDataCell*>& cells) {
+    QString list;
+    for (CDataCell* cell : cells)
+        if (cell)
+            list += FormatString("%d, ", cell->GetId());
+    while (list.endsWith(QLatin1Char(',')) || list.endsWith(QLatin1Char(' ')))
+        list.chop(1);
+    return list;
+}
+
+} // namespace
+
+bool DB_SQLite::ReadTreeItemModified(I_DB_TreeItem* item, SQL_TIMESTAMP_STRUCT& modified) {
+    if (!item)
+        return false;
+    return QueryRow(FormatString("SELECT Modified FROM %s WHERE ID = %d", Tbl_Tree.name, item->GetId()),
+                    {{&modified, sizeof modified, COLTYPE_DATETIME}});
+}
+
+bool DB_SQLite::ReadCellModified(CDataCell* cell, SYSTEMTIME& modified) {
+    if (!cell)
+        return false;
+    SQL_TIMESTAMP_STRUCT ts{};
+    if (!QueryRow(FormatString("SELECT Modified FROM  %s WHERE Id = %d;", Tbl_Cell.name, cell->GetId()),
+                  {{&ts, sizeof ts, COLTYPE_DATETIME}}))
+        return false;
+    modified = SqlTimestampToSystemTime(ts);
+    return true;
+}
+
+bool DB_SQLite::WriteCellSeverity(CDataCell* cell, int severityId) {
+    if (!cell)
+        return false;
+    SQL_TIMESTAMP_STRUCT now = GetLocalSqlTimestamp();
+    return ExecuteBound(FormatString("UPDATE %s SET MaxSeverityId = ?, Modified = ? WHERE ID = %d",
+                                     Tbl_Cell.name, cell->GetId()),
+                        {{&severityId, 4, COLTYPE_INT}, {&now, sizeof now, COLTYPE_DATETIME}}) != 0;
+}
+
+bool DB_SQLite::ReadCellMaxSeverity(CDataCell* cell, int& severityId) {
+    severityId = -1;
+    if (!cell)
+        return false;
+    return QueryRow(FormatString("SELECT MaxSeverityId FROM %s WHERE ID = %d", Tbl_Cell.name, cell->GetId()),
+                    {{&severityId, 4, COLTYPE_INT}});
+}
+
+bool DB_SQLite::WriteCellLastValueSeverity(CDataCell* cell, int severityId) {
+    if (!cell)
+        return false;
+    return ExecuteBound(FormatString("UPDATE %s SET LastValSeverityId=?  WHERE ID = %d;", Tbl_Cell.name,
+                                     cell->GetId()),
+                        {{&severityId, 4, COLTYPE_INT}}) == 1;
+}
+
+bool DB_SQLite::ReadCellLastValueSeverity(CDataCell* cell, int& severityId) {
+    if (!cell)
+        return false;
+    int32_t value = 0;
+    if (!QueryRow(
+            FormatString("SELECT LastValSeverityId FROM %s WHERE ID = %d;", Tbl_Cell.name, cell->GetId()),
+            {{&value, 4, COLTYPE_INT}}))
+        return false;
+    severityId = value;
+    return true;
+}
+
+bool DB_SQLite::ReadCellReference(CDataCell* cell, uint8_t*& buffer, int& length) {
+    buffer = nullptr;
+    length = 0;
+    if (!cell)
+        return false;
+    int32_t size = 0;
+    if (!QueryRow(FormatString("SELECT length(Ref) FROM %s WHERE ID = %d;", Tbl_Cell.name, cell->GetId()),
+                  {{&size, 4, COLTYPE_INT}}))
+        return false;
+    if (size < 0)
+        return false;
+    if (size == 0)
+        return true;
+    auto* data = static_cast<uint8_t*>(malloc(size_t(size)));
+    if (!data)
+        return false;
+    if (!QueryRow(FormatString("SELECT Ref FROM %s WHERE ID = %d;", Tbl_Cell.name, cell->GetId()),
+                  {{data, uint64_t(size), COLTYPE_BLOB}})) {
+        free(data);
+        return false;
+    }
+    buffer = data;
+    length = size;
+    return true;
+}
+
+bool DB_SQLite::WriteCellReference(CDataCell* cell, const uint8_t* data, int length) {
+    if (!cell || length < 0)
+        return false;
+    return ExecuteBound(FormatString("UPDATE %s SET Ref=?  WHERE ID = %d;", Tbl_Cell.name, cell->GetId()),
+                        {{const_cast<uint8_t*>(data), uint64_t(length), COLTYPE_BLOB}}) == 1;
+}
+
+bool DB_SQLite::WriteCellGraphView(CDataCell* cell) {
+    if (!cell || !cell->GetGraphView())
+        return false;
+    if (ExecuteBound(FormatString("UPDATE %s SET GraphView = ? WHERE ID = %d;", Tbl_Cell.name, cell->GetId()),
+                     {{cell->GetGraphView(), 0, COLTYPE_XML}}) != 1) {
+        ReportError(QStringLiteral("Error while saving CellViewParam!"), -1);
+        return false;
+    }
+    return true;
+}
+
+bool DB_SQLite::CountDynRecordRows(CDataCell* cell, int recordId, int32_t& count) {
+    count = 0;
+    return QueryRow(FormatString("SELECT COUNT(*) FROM %s WHERE ID = %d;", GetDynTableName(cell), recordId),
+                    {{&count, 4, COLTYPE_INT}});
+}
+
+bool DB_SQLite::RowExists(CDataCell* cell, int recordId) {
+    if (!cell || recordId < 1)
+        return false;
+    int32_t count = 0;
+    return CountDynRecordRows(cell, recordId, count) && count > 0;
+}
+
+bool DB_SQLite::ReadDynColumn(CDataCell* cell, int recordId, const char* column, const SqlBinding& into) {
+    int32_t count = 0;
+    if (!CountDynRecordRows(cell, recordId, count))
+        return false;
+    if (count == 0)
+        return true;
+    return QueryRow(
+        FormatString("SELECT %hs FROM %s WHERE ID = %d;", column, GetDynTableName(cell), recordId), {into});
+}
+
+bool DB_SQLite::WriteDynColumn(CDataCell* cell, int recordId, const char* column, const SqlBinding& from) {
+    int32_t count = 0;
+    if (!CountDynRecordRows(cell, recordId, count) || count == 0)
+        return false;
+    return ExecuteBound(
+               FormatString("UPDATE %s SET %hs=? WHERE ID = %d;", GetDynTableName(cell), column, recordId),
+               {from}) == 1;
+}
+
+bool DB_SQLite::ReadLabels(CDataCell* cell, int recordId, Labels* labels) {
+    if (!cell || recordId < 1 || !labels)
+        return false;
+    return ReadDynColumn(cell, recordId, "Labels", {labels, 0, COLTYPE_XML});
+}
+
+bool DB_SQLite::WriteLabels(CDataCell* cell, int recordId, const Labels* labels) {
+    if (!cell || recordId < 1 || !labels)
+        return false;
+    return WriteDynColumn(cell, recordId, "Labels", {const_cast<Labels*>(labels), 0, COLTYPE_XML});
+}
+
+bool DB_SQLite::ReadDynFamilies(CDataCell* cell, int recordId, QString& families) {
+    if (!cell || recordId < 1)
+        return false;
+    return ReadDynColumn(cell, recordId, "Families", {&families, 0, COLTYPE_TEXT});
+}
+
+bool DB_SQLite::WriteDynFamilies(CDataCell* cell, int recordId, const QString& families) {
+    if (!cell || recordId < 1)
+        return false;
+    return WriteDynColumn(cell, recordId, "Families", {const_cast<QString*>(&families), 0, COLTYPE_TEXT});
+}
+
+bool DB_SQLite::SetMaxSeverityForIds(std::vector<CDataCell*> cells, int severityId) {
+    if (cells.empty())
+        return true;
+    const QString list = CellIdList(cells);
+    if (Execute(FormatString("UPDATE %s SET MaxSeverityId = %d WHERE ID IN(%s);", Tbl_Cell.name, severityId,
+                             list)) != 1)
+        return false;
+    if (UsesSharedTables()) {
+        CDataCell* first = nullptr;
+        for (CDataCell* cell : cells)
+            if (cell && !first)
+                first = cell;
+        const bool ok = Execute(FormatString("UPDATE %s SET MaxSeverityId = %d WHERE CellId IN(%s);",
+                                             GetDynTableName(first), severityId, list)) == 1;
+        if (ok)
+            ClearDynRecordCache();
+        return ok;
+    }
+    // The per-cell tables are marked as not yet evaluated.
+    size_t updated = 0;
+    for (CDataCell* cell : cells) {
+        if (!cell)
+            continue;
+        if (Execute(FormatString("UPDATE %s SET MaxSeverityId = %d;", GetDynTableName(cell), -1)) == 1) {
+            ++updated;
+            ClearDynRecordCache();
+        }
+    }
+    return updated == cells.size();
+}
+
+bool DB_SQLite::ResetDynSeverities(CDataCell* cell) {
+    if (!cell)
+        return false;
+    if (UsesSharedTables())
+        return Execute(FormatString("UPDATE %s SET MaxSeverityId = 0 WHERE CellId = %d;",
+                                    GetDynTableName(cell), cell->GetId())) == 1;
+    return Execute(FormatString("UPDATE %s SET MaxSeverityId = 0;", GetDynTableName(cell))) == 1;
+}
+
+bool DB_SQLite::ScaleDynSpeeds(CDataCell* cell, double factor, double newSpeed) {
+    if (!cell)
+        return false;
+    QString sql;
+    if (UsesSharedTables()) {
+        sql = FormatString("UPDATE %s SET Speed_Hz = Speed_Hz * ? WHERE CellId = %d AND Speed_Hz < 10000000;",
+                           GetSharedDynTableName(), cell->GetId());
+    } else {
+        const QString table = GetCellDynTableName(cell);
+        if (!TableExists(table))
+            return false;
+        sql = FormatString("UPDATE %s SET Speed_Hz = Speed_Hz * ? WHERE Speed_Hz < 10000000;", table);
+    }
+    if (ExecuteBound(sql, {{&factor, 8, COLTYPE_DOUBLE}}) == 0)
+        return false;
+    if (newSpeed == DBL_MAX)
+        return true;
+    return SetDynSpeeds(cell, newSpeed, true);
+}
+
+bool DB_SQLite::SetDynSpeeds(CDataCell* cell, double speedHz, bool onlyUnset) {
+    if (!cell)
+        return false;
+    QString sql;
+    if (UsesSharedTables())
+        sql = onlyUnset
+                  ? FormatString("UPDATE %s SET Speed_Hz = ? WHERE CellId = %d AND Speed_Hz > 10000000;",
+                                 GetSharedDynTableName(), cell->GetId())
+                  : FormatString("UPDATE %s SET Speed_Hz = ? WHERE CellId = %d;", GetSharedDynTableName(),
+                                 cell->GetId());
+    else
+        sql = onlyUnset ? FormatString("UPDATE %s SET Speed_Hz = ? WHERE Speed_Hz > 10000000;",
+                                       GetCellDynTableName(cell))
+                        : FormatString("UPDATE %s SET Speed_Hz = ?;", GetCellDynTableName(cell));
+    return ExecuteBound(sql, {{&speedHz, 8, COLTYPE_DOUBLE}}) == 1;
+}

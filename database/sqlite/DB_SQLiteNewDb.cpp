@@ -1,0 +1,159 @@
+// Bringing a new or an existing database file under a DB_SQLite object.
+#include "core/texts/StrDb.h"
+#include "database/DbDialogs.h"
+#include "database/sqlite/DB_SQLite.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+void Show(IDbError* sink, const QString& text) {
+    if (sink)
+        sink->ReportText(text);
+}
+
+} // namespace
+
+void DB_SQLite::RemoveCreatedFile(const QString& path) {
+    Close();
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+I_Db* DB_SQLite::CreateDatabase(HostWindow* parent) {
+    IDbDialogs* dialogs = GetDbDialogs();
+    if (!dialogs)
+        return nullptr;
+    QString name, path;
+    if (!dialogs->ShowNewSqliteDialog(parent, name, path))
+        return nullptr;
+    DB_SQLite* created = nullptr;
+    for (;;) {
+        if (FileExists(path)) {
+            Show(I_Db::m_pErr, g_strDb.FileAlreadyExists);
+        } else {
+            auto* db = new DB_SQLite(name, I_Db::m_pErr);
+            if (db->Create(path)) {
+                created = db;
+                break;
+            }
+            // A file the attempt made is not the user's: the next try must not find it.
+            if (FileExists(path))
+                db->RemoveCreatedFile(path);
+            delete db;
+            Show(I_Db::m_pErr, g_strDb.CannotCreate);
+        }
+        if (!dialogs->ShowNewSqliteDialog(parent, name, path))
+            return nullptr;
+    }
+    if (GetDefaultVacuumMode() == 1) {
+        created->Execute(QStringLiteral("PRAGMA auto_vacuum = 1;"));
+        created->Execute(QStringLiteral("VACUUM;"));
+    }
+    return created;
+}
+
+I_Db* DB_SQLite::CreateFromFile(HostWindow*, const QString& name, const QString& path) {
+    if (!FileExists(path))
+        return nullptr;
+    auto* db = new DB_SQLite(name, I_Db::m_pErr);
+    db->SetFilePath(path);
+    return db;
+}
+
+I_Db* DB_SQLite::AttachWithDialog(HostWindow* parentDlg) {
+    IDbDialogs* dialogs = GetDbDialogs();
+    if (!parentDlg || !dialogs)
+        return nullptr;
+    QString name, path;
+    if (!dialogs->ShowAddSqliteDialog(parentDlg, name, path))
+        return nullptr;
+    if (!FileExists(path)) {
+        Show(I_Db::m_pErr, g_strDb.FileDoesNotExists);
+        return nullptr;
+    }
+    auto* db = new DB_SQLite(name, I_Db::m_pErr);
+    db->SetFilePath(path);
+    return db;
+}
+
+DB_SQLite* DB_SQLite::CreateFileWithContent(const QString& path, const QString& name) {
+    if (FileExists(path)) {
+        Show(I_Db::m_pErr, g_strDb.FileAlreadyExists);
+        return nullptr;
+    }
+    auto* db = new DB_SQLite(name, I_Db::m_pErr);
+    bool created = false;
+    bool ok = db->Create(path);
+    created = FileExists(path);
+    ok = ok && db->CreateOrUpgradeSchema(nullptr, 0, 100) && db->InitNewDatabase();
+    if (!ok) {
+        if (created)
+            db->RemoveCreatedFile(path);
+        delete db;
+        Show(I_Db::m_pErr, g_strDb.CannotCreate);
+        return nullptr;
+    }
+    return db;
+}
+
+DB_SQLite* DB_SQLite::CreateNewDatabaseFile(const QString& path) {
+    DB_SQLite* db = CreateFileWithContent(path, QStringLiteral("bkp"));
+    if (db)
+        db->Close();
+    return db;
+}
+
+DB_SQLite* DB_SQLite::CreateAndOpenDatabase(const QString& path, const QString& name) {
+    DB_SQLite* db = CreateFileWithContent(path, name);
+    if (!db)
+        return nullptr;
+    int code = 1;
+    if (!db->CheckAndLoad(&code, nullptr)) {
+        db->RemoveCreatedFile(path);
+        delete db;
+        Show(I_Db::m_pErr, g_strDb.CannotCreate);
+        return nullptr;
+    }
+    return db;
+}
+
+DB_SQLite* DB_SQLite::CreateDatabaseAt(const QString& name, const QString& path) {
+    if (FileExists(path))
+        return nullptr;
+    auto db = std::make_unique<DB_SQLite>(name, nullptr);
+    bool sectionWritten = false;
+    auto fail = [&]() -> DB_SQLite* {
+        if (FileExists(path))
+            db->RemoveCreatedFile(path);
+        if (sectionWritten)
+            db->DeleteIniSection();
+        return nullptr;
+    };
+    if (!db->Create(path) || !FileExists(path))
+        return fail();
+    db->SetFilePath(path);
+    db->SaveConfig();
+    sectionWritten = true;
+    if (!db->IsConnected()) {
+        int code = 0;
+        if (!db->Connect(&code, nullptr) || code != 1)
+            return fail();
+    }
+    if (!db->CreateOrUpgradeSchema(nullptr, 0, 100) || !db->InitNewDatabase())
+        return fail();
+    int code = 1;
+    if (!db->CheckAndLoad(&code, nullptr))
+        return fail();
+    db->ConvertToSharedTables(nullptr);
+    db->SetOnlineDatabase(db->IsOnlineDatabase());
+    db->SaveConfig();
+    if (!db->CloseDatabase())
+        return fail();
+    return db.release();
+}

@@ -1,0 +1,496 @@
+// The rows of the machine tree and its cells in the SQLite back-end: reading them all on
+// opening, re-reading one, inserting or updating from the objects, deleting an item with
+// what it owns and a cell with its data, and the move of per-cell data into the shared tables.
+#include "core/FormatString.h"
+#include "core/I_InfoWnd.h"
+#include "core/ProgramTime.h"
+#include "database/schema/SchemaTables.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/Branch.h"
+#include "model/tree/SensorSettings.h"
+#include "model/tree/TreePaths.h"
+#include "model/tree/TreeXml.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cfloat>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+namespace {
+
+const QString kTreeColumns = QStringLiteral(
+    "SELECT \t\t\t\t  \t\tID, Name, Parent, SortId, Type, Speed_Hz, Speed_Factor, Tacho_Factor, Stopped, "
+    "IcoId, \t\t\t\t\t\tLabels, Bands, IgnrInhBands, Groups, XmlParams, Modified  \t\t\t\t   FROM %s");
+
+SqlBindingList TreeRowBindings(TreeItemRec& r) {
+    return {{&r.ID, 4, COLTYPE_INT},
+            {&r.Name, 0, COLTYPE_TEXT},
+            {&r.Parent, 4, COLTYPE_INT},
+            {&r.SortId, 4, COLTYPE_INT},
+            {&r.Type, 4, COLTYPE_INT},
+            {&r.Speed_Hz, 8, COLTYPE_DOUBLE},
+            {&r.Speed_Factor, 8, COLTYPE_DOUBLE},
+            {&r.Tacho_Factor, 8, COLTYPE_DOUBLE},
+            {&r.Stopped, 4, COLTYPE_INT},
+            {&r.IcoId, 4, COLTYPE_INT},
+            {&r.Labels, 0, COLTYPE_TEXT},
+            {&r.Bands, 0, COLTYPE_TEXT},
+            {&r.IgnrInhBands, 0, COLTYPE_TEXT},
+            {&r.Groups, 0, COLTYPE_TEXT},
+            {&r.XmlParams, 0, COLTYPE_TEXT},
+            {&r.Modified, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME}};
+}
+
+SqlBindingList CellRowBindings(CellRec& r) {
+    return {{&r.ID, 4, COLTYPE_INT},
+            {&r.Name, 0, COLTYPE_TEXT},
+            {&r.Parent, 4, COLTYPE_INT},
+            {&r.DataType, 4, COLTYPE_INT},
+            {&r.SortId, 4, COLTYPE_INT},
+            {&r.SubType, 4, COLTYPE_INT},
+            {&r.MeasConditions, sizeof(MeasParamBlock), COLTYPE_BLOB},
+            {&r.Modified, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME},
+            {&r.DbFlags, 4, COLTYPE_INT},
+            {&r.LastMeasured, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME},
+            {&r.IntervalType, 4, COLTYPE_INT},
+            {&r.Interval, 4, COLTYPE_INT},
+            {&r.ToRoute, 4, COLTYPE_INT},
+            {&r.RouteEntry, 4, COLTYPE_INT},
+            {&r.MaxSeverityId, 4, COLTYPE_INT},
+            {&r.GraphView, 0, COLTYPE_TEXT},
+            {&r.Labels, 0, COLTYPE_TEXT},
+            {&r.Bands, 0, COLTYPE_TEXT},
+            {&r.Limits, 0, COLTYPE_TEXT},
+            {&r.IgnrInhBands, 0, COLTYPE_TEXT},
+            {&r.XmlParams, 0, COLTYPE_TEXT}};
+}
+
+// The id of the item's parent, 0 without one.
+int32_t ParentIdOf(const I_TreeItem* item) {
+    if (const I_TreeItem* parent = item->GetParent())
+        if (const I_DB_TreeItem* dbParent = parent->AsDbItem())
+            return dbParent->GetId();
+    return 0;
+}
+
+// A negative speed means none, except the two markers that keep their meaning.
+double StoredSpeed(double speedHz) {
+    if (speedHz < 0 && speedHz != -DBL_MAX && speedHz != -1000000.0)
+        return DBL_MAX;
+    return speedHz;
+}
+
+// Count, allocate, read: the whole-table read of the tree and the cells.
+template <typename Rec>
+bool ReadAllRows(DB_SQLite& db, const QString& table, const QString& selectSql, const QString& countFailure,
+                 bool reportAllocFailure, SqlBindingList (*bind)(Rec&), Rec*& rows, uint64_t& count,
+                 I_InfoWnd* progress, double from, double to) {
+    rows = nullptr;
+    count = 0;
+    int32_t stored = 0;
+    if (!db.QueryRow(FormatString("SELECT COUNT(*) FROM %s;", table), {{&stored, 4, COLTYPE_INT}})) {
+        db.ReportError(countFailure, -1);
+        return false;
+    }
+    if (stored <= 0)
+        return true;
+    Rec* list = new (std::nothrow) Rec[size_t(stored)];
+    if (!list) {
+        if (reportAllocFailure)
+            db.ReportError(
+                FormatString("Error read cells - memory allocation error - too much datacells(%d)?", stored),
+                -1);
+        return false;
+    }
+    uint64_t read = uint64_t(stored);
+    if (!db.QueryRows(selectSql, &read, int(sizeof(Rec)), progress, QString(), from, to, bind(list[0]))) {
+        delete[] list;
+        return false;
+    }
+    rows = list;
+    count = read;
+    return true;
+}
+
+} // namespace
+
+bool DB_SQLite::ReadTree(TreeItemRec*& rows, uint64_t& count, I_InfoWnd* progress, double from, double to) {
+    return ReadAllRows<TreeItemRec>(
+        *this, Tbl_Tree.name,
+        FormatString(kTreeColumns + QStringLiteral(" ORDER BY ID, SortId, Parent ASC"), Tbl_Tree.name),
+        QStringLiteral("Failed to read tree"), false, &TreeRowBindings, rows, count, progress, from, to);
+}
+
+bool DB_SQLite::ReadCells(CellRec*& rows, uint64_t& count, I_InfoWnd* progress, double from, double to) {
+    const QString sql = FormatString(
+        "SELECT \t\t\t\t\tID, Name, Parent, DataType, SortId, SubType, MeasConditions, Modified, DbFlags, "
+        "LastMeasured, IntervalType, \t\t\t\t  \tInterval, ToRoute, RouteEntry, MaxSeverityId, GraphView, "
+        "Labels, "
+        "Bands, Limits, IgnrInhBands, XmlParams \t\t\t\t   FROM %s ORDER BY Parent, SortId, ID ASC",
+        Tbl_Cell.name);
+    return ReadAllRows<CellRec>(*this, Tbl_Cell.name, sql, QStringLiteral("Cant read cell count?"), true,
+                                &CellRowBindings, rows, count, progress, from, to);
+}
+
+bool DB_SQLite::ReadTreeItem(CBranch* branch) {
+    if (!branch)
+        return false;
+    TreeItemRec row;
+    if (!QueryRow(
+            FormatString(kTreeColumns + QStringLiteral(" WHERE ID = %d"), Tbl_Tree.name, branch->GetId()),
+            TreeRowBindings(row)))
+        return false;
+    branch->SetFromTreeRow(row);
+    return true;
+}
+
+bool DB_SQLite::ReadCell(CDataCell* cell) {
+    if (!cell)
+        return false;
+    CellRec row;
+    const QString sql = FormatString("SELECT ID, Name, Parent, DataType, SortId, SubType, MeasConditions, "
+                                     "Modified, DbFlags, LastMeasured, "
+                                     "IntervalType, Interval, ToRoute, \t\t\t\t  RouteEntry, MaxSeverityId, "
+                                     "GraphView, Labels, Bands, Limits, "
+                                     "IgnrInhBands, XmlParams FROM %s WHERE ID = %d",
+                                     Tbl_Cell.name, cell->GetId());
+    if (!QueryRow(sql, CellRowBindings(row)))
+        return false;
+    cell->LoadFromDbRow(row);
+    return true;
+}
+
+bool DB_SQLite::CountTreeItems() {
+    if (!TableExists(Tbl_Tree.name))
+        return false;
+    int32_t count = 0;
+    if (!QueryRow(FormatString("SELECT COUNT(*) FROM %s;", Tbl_Tree.name), {{&count, 4, COLTYPE_INT}}))
+        return true;
+    return count > 0;
+}
+
+bool DB_SQLite::InsertTreeItem(CBranch* item) {
+    if (!item)
+        return false;
+    const int32_t parentId = ParentIdOf(item);
+    double speed = StoredSpeed(item->GetSpeedHz());
+    double speedFactor = item->GetPointSpeedFactor();
+    double tachoFactor = item->GetTachoFactor();
+    SQL_TIMESTAMP_STRUCT modified = GetLocalSqlTimestamp();
+    QString name = item->GetName();
+    const int32_t sortId = item->GetSortId();
+    const int32_t type = item->GetType();
+    const int32_t icon = item->GetIconId();
+    const int32_t stopped = item->IsRunning() ? 0 : 1;
+    std::unique_ptr<BandsXml> bands(item->GetBandsCopy());
+    if (!bands)
+        bands = std::make_unique<BandsXml>();
+    QString ignored = item->GetIgnoredInheritedBands();
+    std::unique_ptr<GroupsXml> groups = item->GetGroupsCopy();
+    XmlTreeParams emptyParams;
+    XmlTreeParams* params = item->GetParams() ? item->GetParams() : &emptyParams;
+    const SqlBindingList bindings{{&name, 0, COLTYPE_TEXT},
+                                  {&speed, 8, COLTYPE_DOUBLE},
+                                  {&speedFactor, 8, COLTYPE_DOUBLE},
+                                  {&tachoFactor, 8, COLTYPE_DOUBLE},
+                                  {bands.get(), 0, COLTYPE_XML},
+                                  {&ignored, 0, COLTYPE_TEXT},
+                                  {groups.get(), 0, COLTYPE_XML},
+                                  {params, 0, COLTYPE_XML},
+                                  {&modified, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME}};
+
+    if (item->GetId() != -1) {
+        int64_t changed = 0;
+        const QString sql = FormatString(
+            "UPDATE %s SET Name=?, Parent=%d, SortId=%d, Type=%d, IcoId=%d, Speed_Hz=?, Speed_Factor=?, "
+            "Tacho_Factor=?, Stopped=%d, \t\t\t\t\t  \t\t\t\t\t  Bands=?, IgnrInhBands=?, Groups=?, "
+            "XmlParams=?, "
+            "Modified = ? WHERE ID = %d;",
+            Tbl_Tree.name, parentId, sortId, type, icon, stopped, item->GetId());
+        // A row that is gone is no save.
+        if (ExecuteUpdate(sql, bindings, changed) != 1 || changed < 1) {
+            ReportError(QStringLiteral("Error while saving tree item!"), -1);
+            return false;
+        }
+        item->SetModified(modified);
+        return true;
+    }
+
+    QString sql;
+    const bool isRoot = item->GetParent() == nullptr;
+    if (!isRoot) {
+        sql = FormatString(
+            "INSERT INTO %s(Name, Parent, SortId, Type, Speed_Hz, Speed_Factor, Tacho_Factor, "
+            "Stopped, IcoId, Bands, IgnrInhBands, Groups, XmlParams, Modified) VALUES(?, %d, %d, "
+            "%d, ?, ?, ?, %d, %d, ?, ?, ?, ?, ?);",
+            Tbl_Tree.name, parentId, sortId, type, stopped, icon);
+    } else {
+        if (m_pTreeRoot) {
+            // The caller keeps the object: it may be linked somewhere already.
+            ReportMessage(QStringLiteral("Tree already has a root"));
+            return false;
+        }
+        sql = FormatString(
+            "INSERT INTO %s(Name, Parent, SortId, Type,  Speed_Hz, Speed_Factor, Tacho_Factor, "
+            "Stopped, IcoId, Bands, IgnrInhBands, Groups, XmlParams, Modified) VALUES(?, 0, 0, %d, "
+            "?, ?, ?, %d, %d, ?, ?, ?, ?, ?);",
+            Tbl_Tree.name, type, stopped, icon);
+    }
+    // The id comes from the connection: the collector may insert rows of its own meanwhile.
+    int32_t newId = -1;
+    if (ExecuteInsert(sql, bindings, newId) != 1) {
+        ReportError(QStringLiteral("Failed to insert tree item!"), -1);
+        return false;
+    }
+    item->SetId(newId);
+    if (isRoot)
+        m_pTreeRoot.reset(item);
+    std::array<ChannelSensorRec, kChannelSensorCount> sensors;
+    ResetChannelSensors6(sensors.data());
+    if (item->GetChannelSensors(sensors.data(), false))
+        SaveTreeSensor(item, sensors.data());
+    std::vector<BearingRec> bearings;
+    if (item->GetBearings(bearings))
+        item->SetBearings(bearings);
+    item->SetModified(modified);
+    return true;
+}
+
+bool DB_SQLite::InsertCell(CDataCell* cell) {
+    if (!cell)
+        return false;
+    const int32_t parentId = ParentIdOf(cell);
+    // A cell outside the tree is not written.
+    if (!cell->GetParent() || parentId == 0)
+        return false;
+    CellRec row;
+    cell->FillDbRow(row);
+    const int32_t dataType = cell->GetDataType();
+    const int32_t sortId = cell->GetSortId();
+    const int32_t severity = cell->GetSeverityId();
+    SQL_TIMESTAMP_STRUCT lastMeasured = SystemTimeToSqlTimestamp(cell->GetLastMeasured());
+    SQL_TIMESTAMP_STRUCT modified = GetLocalSqlTimestamp();
+    MeasParamBlock block{};
+    cell->GetMeasParamBlock(block);
+    const SqlBindingList bindings{{&row.Name, 0, COLTYPE_TEXT},
+                                  {&block, sizeof(MeasParamBlock), COLTYPE_BLOB},
+                                  {&lastMeasured, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME},
+                                  {&row.Labels, 0, COLTYPE_TEXT},
+                                  {&row.Bands, 0, COLTYPE_TEXT},
+                                  {&row.Limits, 0, COLTYPE_TEXT},
+                                  {&row.IgnrInhBands, 0, COLTYPE_TEXT},
+                                  {&row.XmlParams, 0, COLTYPE_TEXT},
+                                  {&modified, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME}};
+
+    if (cell->GetId() != -1) {
+        const QString sql = FormatString(
+            "UPDATE %s SET \t\t\t\t\t\t\tName=?, Parent=%d, DataType=%d, SortId=%d, SubType = %d, "
+            "MeasConditions = ?, DbFlags = %d, \t\t\t\t\t  \t\tLastMeasured = ?, IntervalType = %d, Interval "
+            "= "
+            "%d, ToRoute = %d, RouteEntry = %d, MaxSeverityId = %d , \t\t\t\t\t\t\tLabels = ?, Bands = ?, "
+            "Limits = "
+            "?, IgnrInhBands = ?,XmlParams = ?, Modified  = ?  \t\t\t\t\t\tWHERE ID = %d;",
+            Tbl_Cell.name, parentId, dataType, sortId, cell->GetSubType(), cell->GetDbFlags(),
+            cell->GetIntervalType(), cell->GetInterval(), cell->GetToRoute(), cell->GetRouteEntry(), severity,
+            cell->GetId());
+        int64_t changed = 0;
+        if (ExecuteUpdate(sql, bindings, changed) != 1 || changed < 1) {
+            ReportError(QStringLiteral("Error while saving data cell!"), -1);
+            return false;
+        }
+        cell->SetModified(SqlTimestampToSystemTime(modified));
+        return true;
+    }
+
+    const QString sql =
+        FormatString("INSERT INTO %s\t\t\t\t\t  \t\t(Name, Parent, DataType, SortId, SubType, "
+                     "\t\t\t\t\t\t\tMeasConditions, "
+                     "DbFlags, LastMeasured, \t\t\t\t\t\t\tIntervalType, Interval, ToRoute, RouteEntry, "
+                     "MaxSeverityId, Labels, "
+                     "Bands, Limits, IgnrInhBands,XmlParams, Modified ) \t\t\t\t\t\t\tVALUES(?, %d, %d, %d, "
+                     "%d, ?, 0, ?, %d, %d, "
+                     "%d, %d, %d, ?, ?, ?, ?, ?, ?)",
+                     Tbl_Cell.name, parentId, dataType, sortId, cell->GetSubType(), cell->GetIntervalType(),
+                     cell->GetInterval(), cell->GetToRoute(), cell->GetRouteEntry(), severity);
+    int32_t newId = -1;
+    if (ExecuteInsert(sql, bindings, newId) != 1) {
+        // The cell stays the caller's, unchanged: it may already be among its parent's children.
+        ReportError(QStringLiteral("Failed to insert cell!"), -1);
+        return false;
+    }
+    cell->SetId(newId);
+    if (!UsesSharedTables()) {
+        if (cell->IsStatic()) {
+            t_TblDef table = Tbl_Cell_Stat_Template;
+            table.name = GetStatTableName(cell);
+            CreateOrAlterTable(table, 0);
+        } else if (cell->IsDynamic()) {
+            t_TblDef table = Tbl_Cell_Dyn_Template;
+            table.name = GetDynTableName(cell);
+            CreateOrAlterTable(table, 0);
+        }
+    }
+    cell->SetModified(SqlTimestampToSystemTime(modified));
+    return true;
+}
+
+bool DB_SQLite::DeleteTreeItem(CBranch* item, I_InfoWnd* progress, double from, double to) {
+    if (!item || item == m_pTreeRoot.get())
+        return false;
+    bool ok = true;
+    const uint64_t children = item->GetChildCount();
+    if (children > 0) {
+        const double share = (to - from) / double(children);
+        while (item->GetChildCount() > 0) {
+            if (!ok)
+                return false;
+            auto* child = dynamic_cast<I_DB_TreeItem*>(item->GetChild(0));
+            if (!child)
+                return false;
+            if (progress)
+                progress->SetInfoTextAndValue(FormatString("%2.1f%% - %s", from, GetTreeItemPath(item, true)),
+                                              from);
+            ok = child->DeleteFromDb(progress, from, from + share);
+            from += share;
+        }
+        if (!ok)
+            return false;
+    }
+    // A row that stays must keep its branch: the caller destroys the object on true.
+    if (Execute(FormatString("DELETE FROM %s WHERE Id = %d;", Tbl_Tree.name, item->GetId())) != 1)
+        return false;
+    for (const t_TblDef* table : {&Tbl_Tree_Sensors, &Tbl_TreeNotes, &Tbl_Tree_Bearings})
+        Execute(FormatString("DELETE FROM %s WHERE TreeId = %d;", table->name, item->GetId()));
+    Execute(FormatString("DELETE FROM %s WHERE CellId = %d AND IsBranch = %d;", Tbl_CellBands.name,
+                         item->GetId(), 1));
+    return true;
+}
+
+bool DB_SQLite::DeleteCellRows(CDataCell* cell) {
+    if (!cell)
+        return false;
+    const bool shared = UsesSharedTables();
+    const QString deleteRows = QStringLiteral("DELETE FROM %s WHERE CellId = %d;");
+    // The per-cell table may never have been made: its absence must not keep the cell.
+    const QString dropTable = QStringLiteral("DROP TABLE IF EXISTS %s;");
+    QString dataSql;
+    if (cell->IsStatic())
+        dataSql = shared ? FormatString(deleteRows, GetStatTableName(cell), cell->GetId())
+                         : FormatString(dropTable, GetStatTableName(cell));
+    else if (cell->IsDynamic())
+        dataSql = shared ? FormatString(deleteRows, GetDynTableName(cell), cell->GetId())
+                         : FormatString(dropTable, GetDynTableName(cell));
+    else if (cell->IsRecord())
+        dataSql = FormatString(deleteRows, Tbl_Records.name, cell->GetId());
+    else if (cell->IsBinType())
+        dataSql = FormatString(deleteRows, Tbl_Cell_Bin.name, cell->GetId());
+    if (!dataSql.isEmpty() && Execute(dataSql) != 1)
+        return false;
+    return Execute(FormatString("DELETE FROM %s WHERE Id = %d;", Tbl_Cell.name, cell->GetId())) == 1;
+}
+
+void DB_SQLite::ConvertToSharedTables(I_InfoWnd* progress) {
+    auto* root = m_pTreeRoot.get();
+    if (!root) {
+        m_RouteFormat = 1;
+        Execute(QStringLiteral("UPDATE Tbl_Info SET Route_Format=1"));
+        return;
+    }
+    std::vector<CDataCell*> cells;
+    root->CollectCells(cells);
+    const int count = int(cells.size());
+    const bool began = !IsInTransaction() && BeginTransaction();
+    for (int f = 0; f < count; ++f) {
+        if (progress)
+            progress->SetInfoValue(double(f) * 100.0 / double(count));
+        CDataCell* cell = cells[size_t(f)];
+        if (!cell)
+            continue;
+        if (progress)
+            progress->SetInfoText(GetTreeItemPath(cell, true));
+        // Committed every ten cells, so that no transaction grows without bound.
+        if (f % 10 == 0 && IsInTransaction()) {
+            CommitTransaction();
+            BeginTransaction();
+        }
+        t_TblDef shared;
+        t_TblDef own;
+        if (cell->IsStatic()) {
+            shared = Tbl_Cell_Stats;
+            own = Tbl_Cell_Stat_Template;
+            own.name = GetCellStatTableName(cell);
+        } else if (cell->IsDynamic()) {
+            shared = Tbl_Cell_Dyns;
+            own = Tbl_Cell_Dyn_Template;
+            own.name = GetCellDynTableName(cell);
+        } else {
+            continue;
+        }
+        if (!CSqliteDb::TableExists(own.name))
+            continue;
+        CreateOrAlterTable(shared, 0);
+        CreateOrAlterTable(own, 0);
+        QStringList columns;
+        QStringList sources;
+        for (const t_ColDef& c : own.cols) {
+            if (c.name == QLatin1String("ID") || c.name == QLatin1String("CellId"))
+                continue;
+            columns << c.name;
+            sources << own.name + QLatin1Char('.') + c.name;
+        }
+        if (Execute(FormatString("INSERT INTO %s ( CellId, %s ) SELECT %d, %s FROM %s;", shared.name,
+                                 columns.join(QLatin1Char(',')), cell->GetId(),
+                                 sources.join(QLatin1Char(',')), own.name)) == 1)
+            Execute(FormatString("DROP TABLE %s;", own.name));
+    }
+    m_RouteFormat = 1;
+    Execute(QStringLiteral("UPDATE Tbl_Info SET Route_Format=1;"));
+    if (began)
+        CommitTransaction();
+}
+
+bool DB_SQLite::BackupToFile(const QString& target) {
+    std::lock_guard<std::recursive_mutex> lock(CSqliteDb::m_Lock);
+    if (!m_pDb)
+        return false;
+    // Written beside the target first, so an older copy is only replaced by a whole new one.
+    const QString temporary = target + QStringLiteral(".tmp");
+    QFile::remove(temporary);
+    sqlite3* copy = nullptr;
+    bool ok = sqlite3_open16(temporary.utf16(), &copy) == SQLITE_OK;
+    if (ok) {
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", m_pDb, "main");
+        ok = backup != nullptr;
+        if (backup) {
+            int rc = SQLITE_OK;
+            // Busy while the collector commits: the copy waits, at most about 30 s.
+            for (int wait = 0; wait < 600; ++wait) {
+                rc = sqlite3_backup_step(backup, -1);
+                if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+                    break;
+                if (rc != SQLITE_OK)
+                    sqlite3_sleep(50);
+            }
+            ok = rc == SQLITE_DONE;
+            if (sqlite3_backup_finish(backup) != SQLITE_OK)
+                ok = false;
+        }
+    }
+    if (!ok)
+        ReportError(FormatString("Backup to %s failed: %s", target,
+                                 QString::fromUtf8(copy ? sqlite3_errmsg(copy) : "out of memory")),
+                    -1);
+    sqlite3_close(copy);
+    if (ok)
+        ok = ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0;
+    if (!ok)
+        QFile::remove(temporary);
+    return ok;
+}
