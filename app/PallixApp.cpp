@@ -123,6 +123,10 @@ CPallixApp* GetPallixApp() {
     return dynamic_cast<CPallixApp*>(App::Instance());
 }
 
+BEGIN_CMD_MAP(CPallixApp, platform::ui::CmdTarget)
+ON_CMD(ID_APP_ABOUT, OnAppAbout)
+END_CMD_MAP()
+
 CMainFrame* CPallixApp::GetMainFrame() const {
     return m_mainFrame.data();
 }

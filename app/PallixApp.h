@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "model/gui/DbErrorMB.h"
 #include "platform/ui/App.h"
+#include "platform/ui/CmdRouter.h"
 
 #include <QPointer>
 #include <QString>
@@ -25,7 +26,8 @@ constexpr int kNoDisplayExitCode = 1;
 
 // The application object of the main program: its whole start-up in InitInstance and its
 // shut-down in ExitInstance. main constructs it and runs it.
-class CPallixApp : public platform::ui::App {
+class CPallixApp : public platform::ui::App, public platform::ui::CmdTarget {
+    DECLARE_CMD_MAP()
 public:
     static inline const QString kInstanceLockName =
         QStringLiteral("Orvex_2014_749154F3-E30A-46DE-B2A7-544EC88DEFD1");
