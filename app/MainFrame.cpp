@@ -1,13 +1,34 @@
 #include "app/MainFrame.h"
 
+#include "app/DbChild.h"
 #include "app/ProgramIcon.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrMenu.h"
+#include "core/texts/StrTreeFilterDlg.h"
+#include "database/DbXmlBlobs.h"
+#include "database/I_Db.h"
 #include "platform/ui/App.h"
+#include "platform/ui/MdiArrange.h"
+#include "platform/ui/RibbonBar.h"
+#include "platform/ui/WindowListDlg.h"
+#include "settings/UserGlobalSettings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMdiArea>
+#include <QTimer>
 
 #include <cstdio>
 #include <ctime>
+
+using platform::ui::AppLook;
+using platform::ui::CmdUI;
+using platform::ui::MdiChild;
+using platform::ui::RibbonBar;
+using platform::ui::RibbonCategory;
+using platform::ui::RibbonElement;
+using platform::ui::RibbonElementKind;
 
 namespace {
 
@@ -39,9 +60,51 @@ private:
     QWidget* m_frame;
 };
 
+// The ribbon asks the frame before another tab becomes active.
+class FrameRibbonBar : public RibbonBar {
+public:
+    explicit FrameRibbonBar(CMainFrame& frame) : m_frame(frame) {}
+
+    bool SetActiveCategory(RibbonCategory* category, bool forceRestore = false) override {
+        if (category && category != GetActiveCategory() && GetCategoryIndex(category) >= 0 &&
+            category->IsVisible())
+            m_frame.OnRibbonCategoryChanging(category);
+        return RibbonBar::SetActiveCategory(category, forceRestore);
+    }
+
+private:
+    CMainFrame& m_frame;
+};
+
+constexpr uint32_t kStyleButtonId = uint32_t(-1);
+
 } // namespace
 
-CMainFrame::CMainFrame(const QString& fileArgument) : m_fileArgument(fileArgument) {}
+BEGIN_CMD_MAP(CMainFrame, platform::ui::CmdTarget)
+ON_CMD_RANGE(AppLook::kFirstLook, AppLook::kLastLook, OnApplicationLook)
+ON_UPDATE_CMD_UI_RANGE(AppLook::kFirstLook, AppLook::kLastLook, OnUpdateApplicationLook)
+ON_CMD(ID_WINDOW_TILE_HORZ, OnWindowTileHorz)
+ON_CMD(ID_WINDOW_TILE_VERT, OnWindowTileVert)
+ON_CMD(ID_WINDOW_CASCADE, OnWindowCascade)
+ON_UPDATE_CMD_UI(ID_WINDOW_TILE_HORZ, OnUpdateWindowArrange)
+ON_UPDATE_CMD_UI(ID_WINDOW_TILE_VERT, OnUpdateWindowArrange)
+ON_UPDATE_CMD_UI(ID_WINDOW_CASCADE, OnUpdateWindowArrange)
+ON_CMD(ID_WINDOW_MANAGER, OnWindowManager)
+END_CMD_MAP()
+
+CMainFrame::CMainFrame(const QString& fileArgument) : m_fileArgument(fileArgument) {
+    if (platform::ui::App* app = platform::ui::App::Instance())
+        m_appLook = app->GetProfileInt(kPlacementSection, kLookEntry, AppLook::kDefaultLook);
+    m_pRibbonBar = new FrameRibbonBar(*this);
+    m_router = new platform::ui::CmdRouter(*this);
+    const int previewType = g_UserGlobalSettings.PevTypeOnStartup;
+    m_previewFlags = {previewType == 2 ? 1 : 0, previewType == 3 ? 1 : 0};
+}
+
+CMainFrame::~CMainFrame() {
+    g_UserGlobalSettings.Save();
+    delete m_pRibbonBar.data();
+}
 
 bool CMainFrame::PreCreateWindow(FrameCreateParams& cs) {
     cs.exStyle &= ~WS_EX_CLIENTEDGE;
@@ -60,14 +123,430 @@ bool CMainFrame::LoadFrame(uint32_t style) {
     if (!qEnvironmentVariableIsEmpty("ORVEX_REPORT_FIRST_PAINT"))
         new FirstPaintReporter(this);
     setWindowIcon(GetProgramIcon());
-    setWindowTitle(platform::ui::kApplicationName);
     if (platform::ui::App* app = platform::ui::App::Instance()) {
         const QByteArray placement = app->GetProfileBinary(kPlacementSection, kPlacementEntry);
         if (placement.isEmpty() || !restoreGeometry(placement))
             resize(1024, 768);
+    } else {
+        resize(1024, 768);
     }
     return true;
 }
+
+int CMainFrame::OnCreate() {
+    if (MdiFrame::OnCreate() == -1)
+        return -1;
+    if (platform::ui::App* app = platform::ui::App::Instance())
+        app->SetMainWnd(this);
+    ApplyLook(m_appLook);
+
+    m_pRibbonBar->setObjectName(QString::number(kRibbonBarId));
+    setMenuWidget(m_pRibbonBar);
+    m_pRibbonBar->SetDispatchHandler([this](uint32_t id) { m_router->Dispatch(id); });
+    m_pRibbonBar->SetUpdateHandler([this](RibbonElement& element) {
+        if (element.GetID() == kStyleButtonId)
+            return;
+        const CmdUI ui = m_router->QueryState(element.GetID());
+        element.SetEnabled(ui.IsEnabled());
+        if (const std::optional<int> check = ui.GetCheck()) {
+            if (ui.IsRadio())
+                element.SetRadio(*check != 0);
+            else
+                element.SetCheck(*check);
+        }
+        if (const std::optional<QString>& text = ui.GetText())
+            element.SetText(*text);
+    });
+    m_router->SetUpdateHook([this](platform::ui::CmdUpdateReason) {
+        if (m_pRibbonBar)
+            m_pRibbonBar->UpdateVisibleElements();
+    });
+    connect(this, &MdiFrame::activeChildChanged, this, [](MdiChild* child) {
+        if (auto* db = dynamic_cast<CDBChild*>(child))
+            db->OnSetFocus();
+    });
+
+    m_presets = BuildCellPresets();
+
+    auto style = std::make_unique<RibbonElement>(RibbonElementKind::MenuButton, kStyleButtonId,
+                                                 QStringLiteral("Style"));
+    style->AddSubItem(
+        std::make_unique<RibbonElement>(RibbonElementKind::Button, 219, QStringLiteral("Default")));
+    style->AddSubItem(
+        std::make_unique<RibbonElement>(RibbonElementKind::Button, 215, QStringLiteral("Blue")));
+    style->AddSubItem(
+        std::make_unique<RibbonElement>(RibbonElementKind::Button, 206, QStringLiteral("Silver")));
+    style->SetDefaultCommand(false);
+    m_pRibbonBar->AddToTabs(std::move(style));
+
+    BuildRibbon();
+    setWindowTitle(g_strCommon.Title);
+    return 0;
+}
+
+void CMainFrame::BuildRibbon() {
+    m_pRibbonBar->EnableToolTips(g_UserGlobalSettings.MenuToolTip != 0);
+    m_pRibbonBar->EnableKeyTips(true);
+    SetUpFavourites();
+    m_pRibbonBar->RecalcLayout();
+}
+
+void CMainFrame::SetUpFavourites() {}
+
+void CMainFrame::ApplyFavouritesTab() {}
+
+void CMainFrame::PostApplyFavouritesTab() {
+    PostMessage(WM_APPLY_FAVOURITES_TAB);
+}
+
+intptr_t CMainFrame::OnApplyFavouritesTabMsg(uintptr_t, intptr_t) {
+    ApplyFavouritesTab();
+    return 0;
+}
+
+intptr_t CMainFrame::DefWindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (message == WM_APPLY_FAVOURITES_TAB)
+        return OnApplyFavouritesTabMsg(wParam, lParam);
+    return MdiFrame::DefWindowProc(message, wParam, lParam);
+}
+
+bool CMainFrame::OnCommandHook(uint32_t id, intptr_t lParam) {
+    (void)lParam;
+    if (id == ID_FAV_ADD || id == ID_FAV_REMOVE)
+        return true;
+    return false;
+}
+
+// --- the look ---
+
+void CMainFrame::ApplyLook(int look) {
+    if (!m_look.Apply(look))
+        return;
+    m_appLook = look;
+    if (m_pRibbonBar) {
+        m_pRibbonBar->SetLookPalette(m_look.GetPalette());
+        m_pRibbonBar->RecalcLayout();
+    }
+    update();
+    for (CMyChildFrame* child : ChildFrames()) {
+        child->update();
+        if (auto* db = dynamic_cast<CDBChild*>(child))
+            db->OnAppLookChanged();
+    }
+    if (platform::ui::App* app = platform::ui::App::Instance())
+        app->WriteProfileInt(kPlacementSection, kLookEntry, look);
+}
+
+void CMainFrame::OnApplicationLook(uint32_t id) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ApplyLook(int(id));
+    QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::OnUpdateApplicationLook(CmdUI& ui) {
+    ui.SetRadio(int(ui.GetID()) == m_appLook);
+}
+
+// --- window arrangement ---
+
+void CMainFrame::OnWindowTileHorz() {
+    platform::ui::MDITile(*this, platform::ui::MDITILE_HORIZONTAL);
+}
+
+void CMainFrame::OnWindowTileVert() {
+    platform::ui::MDITile(*this, platform::ui::MDITILE_VERTICAL);
+}
+
+void CMainFrame::OnWindowCascade() {
+    platform::ui::MDICascade(*this);
+}
+
+void CMainFrame::OnUpdateWindowArrange(CmdUI& ui) {
+    ui.Enable(CountMdiChildren() > 1);
+}
+
+void CMainFrame::OnWindowManager() {
+    platform::ui::ShowWindowList(*this);
+}
+
+// --- children ---
+
+QList<CMyChildFrame*> CMainFrame::ChildFrames() const {
+    QList<CMyChildFrame*> frames;
+    for (MdiChild* child : GetChildrenInZOrder())
+        if (auto* frame = dynamic_cast<CMyChildFrame*>(child))
+            frames.append(frame);
+    return frames;
+}
+
+CMyChildFrame* CMainFrame::GetTopMdiChild() const {
+    const QList<CMyChildFrame*> frames = ChildFrames();
+    return frames.isEmpty() ? nullptr : frames.front();
+}
+
+CMyChildFrame* CMainFrame::GetNextMdiChild(const CMyChildFrame* child) const {
+    const QList<CMyChildFrame*> frames = ChildFrames();
+    const qsizetype at = frames.indexOf(const_cast<CMyChildFrame*>(child));
+    return at < 0 || at + 1 >= frames.size() ? nullptr : frames[at + 1];
+}
+
+CMyChildFrame* CMainFrame::FindMdiChildOfKind(int kind) const {
+    for (CMyChildFrame* frame : ChildFrames())
+        if (frame->GetWindowKind() == kind)
+            return frame;
+    return nullptr;
+}
+
+CDBChild* CMainFrame::GetTopDbChild() const {
+    return dynamic_cast<CDBChild*>(FindMdiChildOfKind(CMyChildFrame::kDatabaseWindow));
+}
+
+int CMainFrame::CountMdiChildren() const {
+    return int(ChildFrames().size());
+}
+
+CDBChild* CMainFrame::FindDbChild(const I_Db* db) const {
+    for (CMyChildFrame* frame : ChildFrames())
+        if (frame->GetWindowKind() == CMyChildFrame::kDatabaseWindow)
+            if (auto* child = dynamic_cast<CDBChild*>(frame); child && child->GetDb() == db)
+                return child;
+    return nullptr;
+}
+
+bool CMainFrame::IsActiveDatabaseOnline() const {
+    auto* child = dynamic_cast<CDBChild*>(MDIGetActive());
+    return child && child->IsOnlineDb() == 1;
+}
+
+bool CMainFrame::AddDatabaseWindow(CDBChild* child, bool maximised) {
+    if (!child)
+        return false;
+    if (I_Db* db = child->GetDb())
+        child->setWindowTitle(db->GetName());
+    child->setWindowIcon(GetProgramIcon());
+    if (!child->GetSafeHwnd() && !child->Create(nullptr, {}, platform::ui::WS_CHILD, 0))
+        return false;
+    AddChild(child);
+    if (maximised)
+        child->showMaximized();
+    else
+        child->show();
+    MDIActivate(child);
+    return true;
+}
+
+// --- categories ---
+
+bool CMainFrame::IsRouteCategoryActive() const {
+    if (!m_pRibbonBar)
+        return m_ribbon.route == nullptr;
+    return m_ribbon.route && m_pRibbonBar->GetActiveCategory() == m_ribbon.route;
+}
+
+bool CMainFrame::IsRouteCategoryInactive() const {
+    if (!m_pRibbonBar)
+        return m_ribbon.route != nullptr;
+    return !IsRouteCategoryActive();
+}
+
+int CMainFrame::OnRibbonCategoryChanging(RibbonCategory* category) {
+    RibbonCategory* route = m_ribbon.route;
+    RibbonCategory* active = m_pRibbonBar ? m_pRibbonBar->GetActiveCategory() : nullptr;
+    if (!route)
+        return 1;
+    if (category == route && active != route) {
+        m_pWndBeforeRoute = dynamic_cast<CMyChildFrame*>(MDIGetActive());
+        QList<CDBChild*> dbWindows;
+        for (CMyChildFrame* frame : ChildFrames())
+            if (auto* db = dynamic_cast<CDBChild*>(frame)) {
+                dbWindows.append(db);
+                if (!db->IsIconic())
+                    db->SavePlacement();
+            }
+        for (CDBChild* db : dbWindows)
+            db->ShowRouteWnd();
+        ArrangeWindows();
+        if (CMyChildFrame* instrument = FindMdiChildOfKind(CMyChildFrame::kInstrumentWindow)) {
+            instrument->show();
+            instrument->raise();
+        }
+    } else if (active == route && category != route) {
+        if (CMyChildFrame* instrument = FindMdiChildOfKind(CMyChildFrame::kInstrumentWindow))
+            instrument->hide();
+        // No window has a graph tab page yet, so the top database window takes the path of a
+        // page that is not the active one.
+        if (CDBChild* top = GetTopDbChild()) {
+            RefreshDatabaseWindowGraphs();
+            RestoreInstrumentWindows();
+            top->UpdateAllGraphs(1, 0);
+        }
+    }
+    return 1;
+}
+
+void CMainFrame::ActivateCategoryUnlessRoute(RibbonCategory* category) {
+    if (!m_pRibbonBar || !category)
+        return;
+    RibbonCategory* active = m_pRibbonBar->GetActiveCategory();
+    // The Route tab, once chosen, stays in front while the user works in the tree or graphs.
+    if (active != category && (!m_ribbon.route || active != m_ribbon.route))
+        m_pRibbonBar->SetActiveCategory(category);
+}
+
+void CMainFrame::ActivateTreeCategory() {
+    ActivateCategoryUnlessRoute(m_ribbon.tree);
+}
+
+void CMainFrame::ActivateGraphCategory() {
+    ActivateCategoryUnlessRoute(m_ribbon.graph);
+}
+
+void CMainFrame::ActivateToolsCategory() {
+    ActivateCategoryUnlessRoute(m_ribbon.tools);
+}
+
+bool CMainFrame::ShowOnlineCategory(bool show) {
+    if (!m_pRibbonBar || !m_ribbon.online)
+        return false;
+    const int index = m_pRibbonBar->GetCategoryIndex(m_ribbon.online);
+    if (index < 0)
+        return false;
+    if (!show && m_pRibbonBar->GetActiveCategory() == m_ribbon.online && m_ribbon.tree)
+        m_pRibbonBar->SetActiveCategory(m_ribbon.tree);
+    m_pRibbonBar->ShowCategory(index, show);
+    m_pRibbonBar->RecalcLayout();
+    return true;
+}
+
+void CMainFrame::HideOnlineCategoryIfIdle(const CDBChild* closing) {
+    for (CMyChildFrame* frame : ChildFrames())
+        if (auto* db = dynamic_cast<CDBChild*>(frame);
+            db && db != closing && !db->IsClosing() && db->IsOnlineDb())
+            return;
+    ShowOnlineCategory(false);
+}
+
+void CMainFrame::RebuildTemplatesMenu(I_Db* db) {
+    RibbonElement* templates = m_ribbon.templates;
+    if (!db || !m_ribbon.addDataCell || !templates)
+        return;
+    templates->RemoveAllSubItems();
+    uint32_t id = ID_TEMPLATE_FIRST;
+    for (const std::shared_ptr<Protocol>& tmpl : db->GetTabTemplates()) {
+        if (id > ID_TEMPLATE_LAST)
+            break;
+        templates->AddSubItem(std::make_unique<RibbonElement>(RibbonElementKind::Button, id++,
+                                                              tmpl ? tmpl->m_Name : QString()));
+    }
+}
+
+int CMainFrame::RebuildFilterMenu(bool keepItem, bool cancelFilter) {
+    RibbonElement* filter = m_ribbon.filter;
+    if (!filter)
+        return 0;
+    filter->RemoveAllSubItems();
+    if (keepItem)
+        filter->AddSubItem(std::make_unique<RibbonElement>(RibbonElementKind::CheckBox, ID_FILTER_KEEP_ITEM,
+                                                           g_strTreeFilterDlg.KeepFiltrItem));
+    if (cancelFilter)
+        filter->AddSubItem(std::make_unique<RibbonElement>(RibbonElementKind::Button, ID_FILTER_CANCEL,
+                                                           g_strTreeFilterDlg.CancelFilterBtn, 15));
+    if (m_pRibbonBar)
+        m_pRibbonBar->RecalcLayout();
+    filter->Redraw();
+    return 1;
+}
+
+void CMainFrame::SetGraphRebuildMode(int clear, int value) {
+    m_graphRebuildClear = clear;
+    m_graphRebuildValue = clear == 0 ? value : 0;
+}
+
+void CMainFrame::RefreshDatabaseWindowGraphs() {
+    // The database windows have no graph pane of their own yet, so none needs to come back.
+}
+
+void CMainFrame::RefreshRouteButtons() {
+    // The database window's tree fills the route buttons; it has none yet.
+}
+
+void CMainFrame::ArrangeWindows() {
+    if (!g_UserGlobalSettings.SetInstrumentWindowPos || CountMdiChildren() <= 1)
+        return;
+    QList<CMyChildFrame*> upper;
+    QList<CMyChildFrame*> lower;
+    for (CMyChildFrame* frame : ChildFrames()) {
+        if (frame->GetWindowKind() == CMyChildFrame::kDatabaseWindow && !frame->IsIconic())
+            upper.append(frame);
+        else if (frame->GetWindowKind() == CMyChildFrame::kInstrumentWindow)
+            lower.append(frame);
+    }
+    if (lower.isEmpty())
+        return;
+    // The ribbon lies outside the MDI area, so the viewport's height is what is left below it.
+    const QSize area = GetMdiArea()->viewport()->size();
+    auto place = [&area](const QList<CMyChildFrame*>& group, int top, int height) {
+        const int width = area.width() / int(group.size());
+        for (int i = 0; i < group.size(); ++i) {
+            CMyChildFrame* frame = group[i];
+            frame->showNormal();
+            frame->setGeometry(i * width, top, width, height);
+            frame->update();
+        }
+    };
+    if (upper.isEmpty()) {
+        place(lower, 0, area.height());
+    } else {
+        const int half = area.height() / 2;
+        place(upper, 0, half);
+        place(lower, half, half);
+    }
+}
+
+void CMainFrame::RestoreInstrumentWindows() {
+    if (!g_UserGlobalSettings.SetInstrumentWindowPos)
+        return;
+    bool rememberedThere = false;
+    for (CMyChildFrame* frame : ChildFrames()) {
+        const int kind = frame->GetWindowKind();
+        if ((kind != CMyChildFrame::kDatabaseWindow && kind != CMyChildFrame::kInstrumentWindow) ||
+            frame->IsIconic())
+            continue;
+        frame->RestorePlacement();
+        frame->repaint();
+        if (frame == m_pWndBeforeRoute)
+            rememberedThere = true;
+    }
+    if (rememberedThere)
+        MDIActivate(m_pWndBeforeRoute);
+    else
+        m_pWndBeforeRoute = nullptr;
+}
+
+// --- the route-name button and the playback speed ---
+
+void CMainFrame::SetAltNameButton(bool showAltNames) {
+    RibbonElement* button = m_ribbon.altName;
+    if (!button)
+        return;
+    g_UserGlobalSettings.RouteShowAltName = showAltNames ? 1 : 0;
+    button->SetText(showAltNames ? g_strMenu.Route_ShowOrigName : g_strMenu.Route_ShowAltName);
+    button->SetImageIndex(showAltNames ? 12 : 11, false);
+    button->SetImageIndex(showAltNames ? 12 : 11, true);
+    if (m_pRibbonBar)
+        m_pRibbonBar->RecalcLayout();
+}
+
+double CMainFrame::GetPlaybackSpeedFactor() const {
+    const RibbonElement* combo = m_ribbon.speedCombo;
+    if (!combo || combo->GetCurSel() < 0)
+        return 1.0;
+    bool ok = false;
+    const double factor = combo->GetItemData(combo->GetCurSel()).toDouble(&ok);
+    return ok && factor > 0 ? factor : 1.0;
+}
+
+// --- the rest ---
 
 bool CMainFrame::OnCopyData(uintptr_t dwData, const QByteArray& bytes) {
     (void)dwData;

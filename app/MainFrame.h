@@ -1,10 +1,21 @@
 #pragma once
 
+#include "app/FramePresets.h"
+#include "platform/ui/AppLook.h"
+#include "platform/ui/CmdRouter.h"
 #include "platform/ui/Mdi.h"
+#include "platform/ui/RibbonBar.h"
 
+#include <QPointer>
 #include <QString>
 
+#include <array>
 #include <cstdint>
+#include <vector>
+
+class CDBChild;
+class CMyChildFrame;
+class I_Db;
 
 // What the frame's creation is made of: the window styles and the window class.
 struct FrameCreateParams {
@@ -17,17 +28,72 @@ constexpr uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000;
 constexpr uint32_t FWS_ADDTOTITLE = 0x00008000;
 constexpr uint32_t WS_EX_CLIENTEDGE = 0x00000200;
 
-// The main frame of the program: the main window, on which a second instance's file
-// argument arrives. What it shows and routes comes with the main frame's own parts.
-class CMainFrame : public platform::ui::MdiFrame {
+// The categories and elements of the ribbon that the frame changes later. None is owned: the
+// ribbon owns them; null where the build made none.
+struct FrameRibbonPointers {
+    platform::ui::RibbonCategory* tree = nullptr; // the first tab and the fallback tab
+    platform::ui::RibbonCategory* graph = nullptr;
+    platform::ui::RibbonCategory* route = nullptr;
+    platform::ui::RibbonCategory* online = nullptr;
+    platform::ui::RibbonCategory* tools = nullptr;
+    platform::ui::RibbonCategory* report = nullptr;
+    platform::ui::RibbonCategory* help = nullptr;
+    platform::ui::RibbonCategory* dataViewer = nullptr;
+    platform::ui::RibbonCategory* video = nullptr;
+    platform::ui::RibbonCategory* advisor = nullptr;
+
+    platform::ui::RibbonElement* openDb = nullptr;
+    platform::ui::RibbonElement* newDb = nullptr;
+    platform::ui::RibbonElement* addDataCell = nullptr;
+    platform::ui::RibbonElement* templates = nullptr;
+    platform::ui::RibbonElement* density = nullptr;
+    platform::ui::RibbonElement* minMax = nullptr;
+    platform::ui::RibbonElement* cursorType = nullptr;
+    platform::ui::RibbonElement* graphType = nullptr;
+    platform::ui::RibbonElement* filter = nullptr;
+    platform::ui::RibbonElement* xUnit = nullptr;
+    platform::ui::RibbonElement* changeGroup = nullptr;
+    platform::ui::RibbonElement* speedCombo = nullptr;
+    platform::ui::RibbonElement* loop = nullptr;
+    platform::ui::RibbonElement* altName = nullptr;
+    platform::ui::RibbonElement* onlineAuto = nullptr;
+    platform::ui::RibbonElement* onlineCurrent = nullptr;
+
+    platform::ui::RibbonPanel* treePanel = nullptr; // the Tree tab's first panel
+};
+
+// The main frame of the program: an MDI frame with the ribbon in place of menus and toolbars.
+// Its children are the database windows (kind 1) and the instrument windows (kind 2). It owns
+// the command router and the ribbon, holds the data-cell presets and keeps the ribbon in step
+// with the windows.
+class CMainFrame : public platform::ui::MdiFrame, public platform::ui::CmdTarget {
+    DECLARE_CMD_MAP()
 public:
     // The class the second instance looks for.
     static inline const QString kWindowClassName = QStringLiteral("Orvex_2014");
-    // The framework-profile entry of the frame's placement.
+    // The framework-profile entry of the frame's placement, and of the look.
     static inline const QString kPlacementSection = QStringLiteral("Workspace");
     static inline const QString kPlacementEntry = QStringLiteral("MainFramePlacement");
+    static inline const QString kLookEntry = QStringLiteral("ApplicationLook");
+
+    static constexpr uint32_t kRibbonBarId = 59398;
+    static constexpr uint32_t ID_WINDOW_MANAGER = 131;
+    static constexpr uint32_t ID_WINDOW_TILE_HORZ = 33833;
+    static constexpr uint32_t ID_WINDOW_TILE_VERT = 33834;
+    static constexpr uint32_t ID_WINDOW_CASCADE = 33835;
+    static constexpr uint32_t ID_FAV_ADD = 34584;
+    static constexpr uint32_t ID_FAV_REMOVE = 34586;
+    static constexpr uint32_t ID_TEMPLATE_FIRST = 33452;
+    static constexpr uint32_t ID_TEMPLATE_LAST = 33502;
+    static constexpr uint32_t ID_FILTER_KEEP_ITEM = 34130;
+    static constexpr uint32_t ID_FILTER_CANCEL = 34142;
+    static constexpr uint32_t ID_ROUTE_ALT_NAME = 34556;
+    static constexpr uint32_t ID_PLAYBACK_SPEED = 34150;
+    // Posted to the frame after its settings changed the favourites tab's settings.
+    static constexpr uint32_t WM_APPLY_FAVOURITES_TAB = 40001;
 
     explicit CMainFrame(const QString& fileArgument = {});
+    ~CMainFrame() override;
 
     const QString& GetFileArgument() const { return m_fileArgument; }
     const QString& GetWindowClassName() const { return m_className; }
@@ -40,15 +106,106 @@ public:
     // carries the program icon.
     virtual bool PreCreateWindow(FrameCreateParams& cs);
 
+    platform::ui::CmdRouter& GetRouter() { return *m_router; }
+    platform::ui::RibbonBar* GetRibbonBar() const { return m_pRibbonBar; }
+    FrameRibbonPointers& GetRibbonPointers() { return m_ribbon; }
+    const std::vector<CellPreset>& GetCellPresets() const { return m_presets; }
+    const platform::ui::AppLook& GetAppLook() const { return m_look; }
+
+    // The two start-up preview flags from "PevTypeOnStartup": 2 gives (1, 0), 3 (0, 1),
+    // anything else (0, 0). The start-up database opening reads and changes them.
+    std::array<int, 2>& GetStartupPreviewFlags() { return m_previewFlags; }
+
+    // The ribbon's category hook before another tab becomes active: opening the Route tab
+    // turns the database windows to their routes, leaving it brings the graphs back. 1 always.
+    int OnRibbonCategoryChanging(platform::ui::RibbonCategory* category);
+
+    // Children, walked in z-order from the top (the active one); null or 0 when none.
+    CMyChildFrame* GetTopMdiChild() const;
+    CMyChildFrame* GetNextMdiChild(const CMyChildFrame* child) const;
+    CMyChildFrame* FindMdiChildOfKind(int kind) const;
+    CDBChild* GetTopDbChild() const;
+    int CountMdiChildren() const;
+    CDBChild* FindDbChild(const I_Db* db) const;
+    // The active child is a database window of an online database.
+    bool IsActiveDatabaseOnline() const;
+
+    bool IsRouteCategoryActive() const;
+    bool IsRouteCategoryInactive() const;
+
+    // The "Filter" button's drop-down: "Keep Original Selection" and "Turn Off Filter" as
+    // asked. 0 without the button, else 1.
+    int RebuildFilterMenu(bool keepItem, bool cancelFilter);
+    // Hides the Online tab when no database window but the closing one holds an online database.
+    void HideOnlineCategoryIfIdle(const CDBChild* closing);
+
+    // Ribbon and window operations.
+    void ActivateTreeCategory();
+    void ActivateGraphCategory();
+    void ActivateToolsCategory();
+    bool ShowOnlineCategory(bool show);
+    void RebuildTemplatesMenu(I_Db* db);
+    void SetGraphRebuildMode(int clear, int value);
+    std::array<int, 2> GetGraphRebuildMode() const { return {m_graphRebuildClear, m_graphRebuildValue}; }
+    void RefreshDatabaseWindowGraphs();
+    void ArrangeWindows();
+    void RestoreInstrumentWindows();
+    void RefreshRouteButtons();
+    void ApplyFavouritesTab();
+    // Asks for ApplyFavouritesTab once the event loop is back (message 40001).
+    void PostApplyFavouritesTab();
+
+    // The route-name switch: the button offers the other view.
+    void SetAltNameButton(bool showAltNames);
+    // The factor chosen in the playback-speed box; 1 without the box or a selection.
+    double GetPlaybackSpeedFactor() const;
+
+    // 7.108's command entry before the routing: the favourite commands; true when handled.
+    bool OnCommandHook(uint32_t id, intptr_t lParam) override;
+
+    // The database window's caption and the program icon; maximised unless asked otherwise.
+    bool AddDatabaseWindow(CDBChild* child, bool maximised = true);
+
 protected:
+    int OnCreate() override;
     // The hand-over of a second instance; nothing by default.
     bool OnCopyData(uintptr_t dwData, const QByteArray& bytes) override;
     void OnDestroy() override;
+    intptr_t DefWindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
 private:
     void SavePlacement();
+    void BuildRibbon();
+    void SetUpFavourites();
+    QList<CMyChildFrame*> ChildFrames() const;
+    void ApplyLook(int look);
+    void ActivateCategoryUnlessRoute(platform::ui::RibbonCategory* category);
+
+    void OnApplicationLook(uint32_t id);
+    void OnUpdateApplicationLook(platform::ui::CmdUI& ui);
+    void OnWindowTileHorz();
+    void OnWindowTileVert();
+    void OnWindowCascade();
+    void OnUpdateWindowArrange(platform::ui::CmdUI& ui);
+    void OnWindowManager();
+    intptr_t OnApplyFavouritesTabMsg(uintptr_t, intptr_t);
 
     QString m_fileArgument;
     QString m_className;
     bool m_placementSaved = false;
+
+    platform::ui::CmdRouter* m_router = nullptr;
+    QPointer<platform::ui::RibbonBar> m_pRibbonBar;
+    FrameRibbonPointers m_ribbon;
+    QPointer<CMyChildFrame> m_pWndBeforeRoute;
+    std::array<int, 2> m_previewFlags{0, 0};
+    std::vector<CellPreset> m_presets;
+    // Auto-refresh: the timer id (0 stopped) and the two counters it starts with.
+    uintptr_t m_autoRefreshTimer = 0;
+    int m_autoRefreshCount = 0;
+    int m_autoRefreshLast = -1;
+    int m_graphRebuildClear = 0;
+    int m_graphRebuildValue = 0;
+    platform::ui::AppLook m_look;
+    int m_appLook = platform::ui::AppLook::kDefaultLook;
 };
