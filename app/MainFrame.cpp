@@ -2,6 +2,7 @@
 
 #include "app/DbChild.h"
 #include "app/ProgramIcon.h"
+#include "app/ribbon/RibbonTabs.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrMenu.h"
 #include "core/texts/StrTreeFilterDlg.h"
@@ -60,22 +61,6 @@ private:
     QWidget* m_frame;
 };
 
-// The ribbon asks the frame before another tab becomes active.
-class FrameRibbonBar : public RibbonBar {
-public:
-    explicit FrameRibbonBar(CMainFrame& frame) : m_frame(frame) {}
-
-    bool SetActiveCategory(RibbonCategory* category, bool forceRestore = false) override {
-        if (category && category != GetActiveCategory() && GetCategoryIndex(category) >= 0 &&
-            category->IsVisible())
-            m_frame.OnRibbonCategoryChanging(category);
-        return RibbonBar::SetActiveCategory(category, forceRestore);
-    }
-
-private:
-    CMainFrame& m_frame;
-};
-
 constexpr uint32_t kStyleButtonId = uint32_t(-1);
 
 } // namespace
@@ -95,10 +80,10 @@ END_CMD_MAP()
 CMainFrame::CMainFrame(const QString& fileArgument) : m_fileArgument(fileArgument) {
     if (platform::ui::App* app = platform::ui::App::Instance())
         m_appLook = app->GetProfileInt(kPlacementSection, kLookEntry, AppLook::kDefaultLook);
-    m_pRibbonBar = new FrameRibbonBar(*this);
+    m_favTab = std::make_unique<CRibbonFavTab>(QString(), QString());
+    m_pRibbonBar = new CMyMFCRibbonBar(this);
     m_router = new platform::ui::CmdRouter(*this);
-    const int previewType = g_UserGlobalSettings.PevTypeOnStartup;
-    m_previewFlags = {previewType == 2 ? 1 : 0, previewType == 3 ? 1 : 0};
+    g_UserGlobalSettings.GetStartupPreviewSummary(m_previewFlags[0], m_previewFlags[1]);
 }
 
 CMainFrame::~CMainFrame() {
@@ -143,6 +128,9 @@ int CMainFrame::OnCreate() {
     m_pRibbonBar->setObjectName(QString::number(kRibbonBarId));
     setMenuWidget(m_pRibbonBar);
     m_pRibbonBar->SetDispatchHandler([this](uint32_t id) { m_router->Dispatch(id); });
+    m_pRibbonBar->SetCommandSink([this](uint32_t id, intptr_t lParam) { m_router->Dispatch(id, lParam); });
+    m_pRibbonBar->SetCategoryChangingHook(
+        [this](RibbonCategory* category) { return OnRibbonCategoryChanging(category); });
     m_pRibbonBar->SetUpdateHandler([this](RibbonElement& element) {
         if (element.GetID() == kStyleButtonId)
             return;
@@ -185,15 +173,67 @@ int CMainFrame::OnCreate() {
 }
 
 void CMainFrame::BuildRibbon() {
-    m_pRibbonBar->EnableToolTips(g_UserGlobalSettings.MenuToolTip != 0);
-    m_pRibbonBar->EnableKeyTips(true);
+    RibbonBuildContext ctx;
+    ctx.frameWindow = this;
+    ctx.activeDatabaseOnline = IsActiveDatabaseOnline();
+    ctx.setAltNameButton = [this](RibbonElement* button) {
+        m_ribbon.altName = button;
+        SetAltNameButton(g_UserGlobalSettings.RouteShowAltName != 0);
+    };
+    BuildRibbonTabs(*m_pRibbonBar, ctx);
+
+    FrameRibbonPointers& p = m_ribbon;
+    p.tree = ctx.tree;
+    p.graph = ctx.graph;
+    p.route = ctx.route;
+    p.online = ctx.online;
+    p.tools = ctx.tools;
+    p.report = ctx.report;
+    p.help = ctx.help;
+    p.dataViewer = ctx.dataViewer;
+    p.video = ctx.video;
+    p.advisor = ctx.advisor;
+    p.openDb = ctx.openDb;
+    p.newDb = ctx.newDb;
+    p.addDataCell = ctx.addDataCell;
+    p.templates = ctx.templates;
+    p.density = ctx.density;
+    p.minMax = ctx.minMax;
+    p.cursorType = ctx.cursorType;
+    p.graphType = ctx.graphType;
+    p.filter = ctx.filter;
+    p.xUnit = ctx.xUnit;
+    p.changeGroup = ctx.changeGroup;
+    p.speedCombo = ctx.speedCombo;
+    p.loop = ctx.loop;
+    p.altName = ctx.altName;
+    p.onlineAuto = ctx.autoRefresh;
+    p.onlineCurrent = ctx.current;
+    p.treePanel = ctx.treePanel;
+
     SetUpFavourites();
-    m_pRibbonBar->RecalcLayout();
 }
 
-void CMainFrame::SetUpFavourites() {}
+void CMainFrame::SetUpFavourites() {
+    const cUserGlobalSettings& settings = g_UserGlobalSettings;
+    m_favTab = std::make_unique<CRibbonFavTab>(settings.GetFavTabName(), GetRibbonFavPath());
+    m_favTab->SetEnabled(settings.ShowFavTab != 0);
+    m_favTab->SetPosition(settings.FavTabPos);
+    m_favTab->AttachTo(*m_pRibbonBar);
+    if (settings.ShowFavTab) {
+        if (!m_favTab->FindCategory())
+            m_favTab->LoadAndShow();
+        if (settings.AutoSwitchRibbTab == 0)
+            m_favTab->ActivateCategory();
+    } else {
+        m_favTab->RemoveCategory();
+    }
+}
 
-void CMainFrame::ApplyFavouritesTab() {}
+void CMainFrame::ApplyFavouritesTab() {
+    const cUserGlobalSettings& settings = g_UserGlobalSettings;
+    m_favTab->ApplySettings(settings.ShowFavTab != 0, settings.GetFavTabName(), settings.FavTabPos);
+}
 
 void CMainFrame::PostApplyFavouritesTab() {
     PostMessage(WM_APPLY_FAVOURITES_TAB);
@@ -211,9 +251,22 @@ intptr_t CMainFrame::DefWindowProc(uint32_t message, uintptr_t wParam, intptr_t 
 }
 
 bool CMainFrame::OnCommandHook(uint32_t id, intptr_t lParam) {
-    (void)lParam;
-    if (id == ID_FAV_ADD || id == ID_FAV_REMOVE)
+    if (id == ID_FAV_ADD) {
+        if (g_UserGlobalSettings.ShowFavTab == 0) {
+            m_favTab->SetEnabled(false);
+            return true;
+        }
+        m_favTab->SetEnabled(true);
+        if (!m_favTab->FindCategory())
+            ApplyFavouritesTab();
+        m_favTab->AddCommand(uint32_t(lParam));
         return true;
+    }
+    if (id == ID_FAV_REMOVE) {
+        m_favTab->RemoveCommand(uint32_t(lParam));
+        return true;
+    }
+    // Step 3's back-end look-up comes with the new-database commands; the routing follows.
     return false;
 }
 
@@ -352,7 +405,8 @@ bool CMainFrame::IsRouteCategoryInactive() const {
 int CMainFrame::OnRibbonCategoryChanging(RibbonCategory* category) {
     RibbonCategory* route = m_ribbon.route;
     RibbonCategory* active = m_pRibbonBar ? m_pRibbonBar->GetActiveCategory() : nullptr;
-    if (!route)
+    // A tab that cannot become active changes nothing.
+    if (!route || !category || !category->IsVisible() || m_pRibbonBar->GetCategoryIndex(category) < 0)
         return 1;
     if (category == route && active != route) {
         m_pWndBeforeRoute = dynamic_cast<CMyChildFrame*>(MDIGetActive());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/FramePresets.h"
+#include "app/ribbon/MyRibbonBar.h"
+#include "app/ribbon/RibbonFavorites.h"
 #include "platform/ui/AppLook.h"
 #include "platform/ui/CmdRouter.h"
 #include "platform/ui/Mdi.h"
@@ -11,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CDBChild;
@@ -107,7 +110,8 @@ public:
     virtual bool PreCreateWindow(FrameCreateParams& cs);
 
     platform::ui::CmdRouter& GetRouter() { return *m_router; }
-    platform::ui::RibbonBar* GetRibbonBar() const { return m_pRibbonBar; }
+    CMyMFCRibbonBar* GetRibbonBar() const { return m_pRibbonBar; }
+    CRibbonFavTab& GetFavTab() { return *m_favTab; }
     FrameRibbonPointers& GetRibbonPointers() { return m_ribbon; }
     const std::vector<CellPreset>& GetCellPresets() const { return m_presets; }
     const platform::ui::AppLook& GetAppLook() const { return m_look; }
@@ -195,7 +199,8 @@ private:
     bool m_placementSaved = false;
 
     platform::ui::CmdRouter* m_router = nullptr;
-    QPointer<platform::ui::RibbonBar> m_pRibbonBar;
+    QPointer<CMyMFCRibbonBar> m_pRibbonBar;
+    std::unique_ptr<CRibbonFavTab> m_favTab;
     FrameRibbonPointers m_ribbon;
     QPointer<CMyChildFrame> m_pWndBeforeRoute;
     std::array<int, 2> m_previewFlags{0, 0};

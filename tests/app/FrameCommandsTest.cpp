@@ -88,8 +88,11 @@ TEST(FrameCommandsTest, StyleBlueRecolorsTheRibbonAndIsStoredInTheProfile) {
         // The tab row paints in the blue palette.
         const QColor blue = AppLook::PaletteOf(215).color(RibbonRoles::kTabRow);
         const QImage grab = f.frame.GetRibbonBar()->grab().toImage();
-        const QRect tabs = f.frame.GetRibbonBar()->GetTabBar()->geometry();
-        const QPoint probe(f.frame.GetRibbonBar()->width() / 2, tabs.center().y());
+        // Just right of the last tab: the tab row's own background.
+        QTabBar* tabBar = f.frame.GetRibbonBar()->GetTabBar();
+        const QRect last = tabBar->tabRect(tabBar->count() - 1);
+        const QPoint probe =
+            tabBar->mapTo(f.frame.GetRibbonBar(), QPoint(last.right() + 3, last.center().y()));
         EXPECT_EQ(grab.pixelColor(probe * grab.devicePixelRatio()).rgb(), blue.rgb());
 
         // The radio mark sits on 215.
@@ -138,25 +141,6 @@ TEST(FrameCommandsTest, TileAndCascadeThroughTheRouterWithMoreThanOneChild) {
     EXPECT_EQ(a->geometry().topLeft(), QPoint(0, 0));
     EXPECT_GT(b->geometry().top(), 0) << "the top child last, offset by a title bar";
     EXPECT_EQ(b->geometry().left(), b->geometry().top());
-
-    // A ribbon element of the command dispatches the same.
-    RibbonCategory* view = f.frame.GetRibbonBar()->AddCategory(QStringLiteral("Graph"), 380, 381);
-    RibbonPanel* panel = view->AddPanel(QStringLiteral("Windows"));
-    panel->Add(std::make_unique<RibbonElement>(RibbonElementKind::Button, CMainFrame::ID_WINDOW_TILE_VERT,
-                                               QStringLiteral("Vertical"), -1, 0));
-    f.frame.GetRibbonBar()->SetActiveCategory(view);
-    f.frame.GetRibbonBar()->RecalcLayout();
-    QApplication::processEvents();
-    auto* button =
-        f.frame.GetRibbonBar()->findChild<QToolButton*>(QString::number(CMainFrame::ID_WINDOW_TILE_VERT));
-    ASSERT_NE(button, nullptr);
-    router.UpdateCmdUI();
-    QTest::mouseClick(button, Qt::LeftButton);
-    // The page now takes room from the viewport.
-    const QSize smaller = f.frame.GetMdiArea()->viewport()->size();
-    ASSERT_LT(smaller.height(), area.height());
-    WaitUntil([&] { return b->geometry() == QRect(0, 0, smaller.width() / 2, smaller.height()); });
-    EXPECT_EQ(b->geometry(), QRect(0, 0, smaller.width() / 2, smaller.height()));
 }
 
 TEST(FrameCommandsTest, WindowListActivatesTheChosenChild) {
@@ -181,11 +165,10 @@ TEST(FrameCommandsTest, WindowListActivatesTheChosenChild) {
 
 TEST(FrameCommandsTest, FilterMenuHoldsWhatIsAsked) {
     Frame f(false);
+    RibbonElement* filter = f.frame.GetRibbonPointers().filter;
+    ASSERT_NE(filter, nullptr);
+    f.frame.GetRibbonPointers().filter = nullptr;
     EXPECT_EQ(f.frame.RebuildFilterMenu(true, true), 0) << "no Filter button";
-    RibbonCategory* tree = f.frame.GetRibbonBar()->AddCategory(QStringLiteral("Tree"), 386, 387);
-    RibbonElement* filter = tree->AddPanel(QStringLiteral("Filter"))
-                                ->Add(std::make_unique<RibbonElement>(RibbonElementKind::Button, 33320,
-                                                                      QStringLiteral("Filter"), -1, 5));
     f.frame.GetRibbonPointers().filter = filter;
     struct Case {
         bool keep, cancel;

@@ -49,18 +49,14 @@ struct ScopedSetting {
     ~ScopedSetting() { field = saved; }
 };
 
-// A frame with Tree, Route and Online tabs as the ribbon build makes them.
+// A built frame, shown, with its Tree tab active.
 struct FrameFixture {
     CMainFrame frame;
     FrameFixture() {
         EXPECT_TRUE(frame.LoadFrame(WS_OVERLAPPEDWINDOW));
-        RibbonBar* bar = frame.GetRibbonBar();
         FrameRibbonPointers& p = frame.GetRibbonPointers();
-        p.tree = bar->AddCategory(QStringLiteral("Tree"), 386, 387);
-        p.tree->AddPanel(QStringLiteral("Database"));
-        p.route = bar->AddCategory(QStringLiteral("Route"), 488, 489);
-        p.online = bar->AddCategory(QStringLiteral("Online"), 382, 383);
-        bar->SetActiveCategory(p.tree);
+        EXPECT_TRUE(p.tree && p.route && p.online);
+        frame.GetRibbonBar()->SetActiveCategory(p.tree);
         frame.resize(1000, 800);
         frame.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
@@ -289,6 +285,8 @@ TEST(MainFrameTest, OnlineTabHidesToTheTreeTab) {
     FrameFixture f;
     FrameRibbonPointers& p = f.frame.GetRibbonPointers();
     RibbonBar* bar = f.frame.GetRibbonBar();
+    EXPECT_FALSE(p.online->IsVisible()) << "hidden right after the build";
+    ASSERT_TRUE(f.frame.ShowOnlineCategory(true));
     ASSERT_TRUE(bar->SetActiveCategory(p.online));
     EXPECT_TRUE(f.frame.ShowOnlineCategory(false));
     EXPECT_FALSE(p.online->IsVisible());
@@ -303,12 +301,13 @@ TEST(MainFrameTest, OnlineTabHidesToTheTreeTab) {
     EXPECT_EQ(bar->GetActiveCategory(), p.route);
 
     // Without an Online tab there is nothing to show.
+    RibbonCategory* online = p.online;
     p.online = nullptr;
     EXPECT_FALSE(f.frame.ShowOnlineCategory(true));
 
     // No database window holds an online database: the tab goes.
-    p.online = bar->GetCategory(2);
-    bar->ShowCategory(2, true);
+    p.online = online;
+    bar->ShowCategory(bar->GetCategoryIndex(online), true);
     f.frame.HideOnlineCategoryIfIdle(nullptr);
     EXPECT_FALSE(p.online->IsVisible());
 }
