@@ -225,7 +225,9 @@ TEST_F(RibbonFavoritesTest, LoadReadsWellFormedFilesAndFailsOnOthersWithAnEmptyL
             EXPECT_EQ(out, "");
         }
         // The build ends with the load's answer and makes no tab without favourites.
+        testing::internal::CaptureStdout();
         EXPECT_EQ(favorites->BuildCategory(), c.loads);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), out);
         EXPECT_EQ(favorites->FindCategory() != nullptr, !c.ids.empty());
         favorites->RemoveCategory();
     }
