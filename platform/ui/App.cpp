@@ -33,7 +33,13 @@ QString ProfileKey(const QString& section, const QString& entry) {
 
 bool WriteProfileValue(const QString& section, const QString& entry, const QVariant& value) {
     QSettings settings = Profile();
-    settings.setValue(ProfileKey(section, entry), value);
+    const QString key = ProfileKey(section, entry);
+    // An unchanged value is not written again: every write syncs the file to the disk.
+    if (const QVariant stored = settings.value(key); stored.isValid() &&
+                                                     stored.toString() == value.toString() &&
+                                                     stored.toByteArray() == value.toByteArray())
+        return true;
+    settings.setValue(key, value);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
