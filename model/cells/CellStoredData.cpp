@@ -143,6 +143,10 @@ bool CDataCell::ReadDynDataBatch(std::map<int, DynRecordInfo>& batch) {
     return db && db->ReadDynDataBatch(this, batch);
 }
 
+bool CDataCell::IsDataCompatible(const CDataCell* other) const {
+    return other && other->GetDataType() == GetDataType() && k220::UnitsEqual(other->GetUnit(), GetUnit());
+}
+
 // --- Static branch ---
 
 bool CDataCellStatic::HasDataInRange(const FILETIME& from, const FILETIME& to) {
@@ -207,6 +211,14 @@ bool CDataCellDynamic::HasDataInRangeMs(double from, double to, bool refresh) {
     return false;
 }
 
+// --- Frequency response ---
+
+bool CDataCellFResp::ReadFRespRecord(int recordId, DynRecordHeader& hdr, std::vector<uint8_t>& params,
+                                     std::vector<FRespSample>& samples) {
+    I_Db* db = GetDb();
+    return db && db->LoadFRespRecord(this, recordId, hdr, params, samples);
+}
+
 // --- Ultrasound ---
 
 bool CDataCellUltrasound::GetReportValues(std::vector<MeasValue>& values) {
@@ -231,5 +243,23 @@ bool CDataCellUltrasound::GetReportValues(std::vector<MeasValue>& values) {
         SetMeasValueSeverity(v, entries[i].Header.MaxSeverityId);
         values.push_back(v);
     }
+    return true;
+}
+
+bool CDataCellUltrasound::ReadUltrasoundRecord(int recordId, uint64_t& time, int32_t& maxSeverityId,
+                                               double& value1, double& value2, int32_t& sampleCount,
+                                               double& speed, int32_t& instrument) {
+    I_Db* db = GetDb();
+    DynRecordHeader hdr{};
+    double block[2] = {};
+    if (!db || !db->LoadUltrasoundRecord(this, recordId, hdr, block))
+        return false;
+    time = hdr.Time;
+    maxSeverityId = hdr.MaxSeverityId;
+    value1 = block[0];
+    value2 = block[1];
+    sampleCount = hdr.ItemCount;
+    speed = hdr.Speed;
+    instrument = hdr.Instrument;
     return true;
 }

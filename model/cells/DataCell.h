@@ -717,6 +717,8 @@ public:
     bool GetDynTimeRange(double& firstMs, double& lastMs);
     bool GetLastDynRecordId(int& id);
     bool ReadDynDataBatch(std::map<int, DynRecordInfo>& batch);
+    // Another cell given, of the same data type and with an equal unit.
+    virtual bool IsDataCompatible(const CDataCell* other) const;
     // --- End of refresh and stored data as a whole ---
 
     // --- Static values, binary items, reference data and legacy data (CellStatics.cpp,
@@ -820,10 +822,6 @@ public:
         (void)progress;
         (void)from;
         (void)to;
-        return false;
-    }
-    virtual bool IsDataCompatible(const CDataCell* other) const {
-        (void)other;
         return false;
     }
     // Online units may measure the cell.

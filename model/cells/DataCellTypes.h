@@ -172,6 +172,10 @@ class CDataCellFResp : public CDataCellDynamic {
     ORVEX_DATA_CELL_LEAF(CDataCellFResp, CDataCellDynamic, 22)
     bool IsNotAccumulating() const override { return false; }
     bool IsFreqResponse() const override { return true; }
+    // One stored record: header, the 328-byte parameter block and the samples
+    // (CellStoredData.cpp).
+    bool ReadFRespRecord(int recordId, DynRecordHeader& hdr, std::vector<uint8_t>& params,
+                         std::vector<FRespSample>& samples);
 };
 
 class CDataCellDelvan : public CDataCellDynamic {
@@ -202,6 +206,9 @@ class CDataCellUltrasound : public CDataCellDynamic, public IReportStaticDataIf 
     bool GetReportValues(std::vector<MeasValue>& values) override;
     // Ultrasound levels are in dB.
     bool GetReportUnit(k220::PhysicalUnit& unit) override;
+    // The fields of one stored record; false when it cannot be read (CellStoredData.cpp).
+    bool ReadUltrasoundRecord(int recordId, uint64_t& time, int32_t& maxSeverityId, double& value1,
+                              double& value2, int32_t& sampleCount, double& speed, int32_t& instrument);
     // The ultrasound evaluation reads the thresholds as the static cells do.
     bool GetLimitThresholds(LimitThresholdSet& out) const override { return BuildOwnLimitThresholds(out); }
 };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace dbtest;
 
 namespace {
@@ -228,4 +230,112 @@ TEST(RecordIndexSort, ByMillisecondKeepingTies) {
     EXPECT_EQ(e[1].Id, 3);
     EXPECT_EQ(e[2].Id, 1);
     SortRecordIndexHeaders(nullptr, 3);
+}
+
+namespace {
+
+// Frequency-response and ultrasound records stored through the database object, read back
+// through cells on a second object over the same file.
+class CellLeafRecords : public DynRecordFileTest {
+protected:
+    void SetUp() override {
+        DynRecordFileTest::SetUp();
+        m_Db.SetRouteFormat(1);
+        m_FRespWriter = AddCell(11, 22);
+        m_UltraWriter = AddCell(12, 26);
+        m_Reader = Reopen();
+        m_FResp = std::make_unique<CDataCellFResp>(m_Reader.get(), nullptr);
+        m_FResp->SetId(11);
+        m_Ultra = std::make_unique<CDataCellUltrasound>(m_Reader.get(), nullptr);
+        m_Ultra->SetId(12);
+    }
+    TestDataCell* m_FRespWriter = nullptr;
+    TestDataCell* m_UltraWriter = nullptr;
+    std::unique_ptr<TracedSqliteDb> m_Reader;
+    std::unique_ptr<CDataCellFResp> m_FResp;
+    std::unique_ptr<CDataCellUltrasound> m_Ultra;
+};
+
+} // namespace
+
+TEST_F(CellLeafRecords, FrequencyResponseRecordThroughTheCell) {
+    std::vector<uint8_t> params(328);
+    for (size_t i = 0; i < params.size(); ++i)
+        params[i] = uint8_t(i * 7);
+    const FRespSample items[2] = {{1.f, 2.f, 0.5f, 0}, {3.f, 4.f, 0.25f, 1}};
+    DynRecordHeader h = Header(4000.0, 2);
+    int id = -1;
+    ASSERT_TRUE(m_Db.SaveFrequencyResponseRecord(m_FRespWriter, id, h, params.data(), items));
+
+    DynRecordHeader read{};
+    std::vector<uint8_t> readParams;
+    std::vector<FRespSample> readItems;
+    ASSERT_TRUE(m_FResp->ReadFRespRecord(id, read, readParams, readItems));
+    EXPECT_EQ(read.Time, h.Time);
+    EXPECT_EQ(readParams, params);
+    ASSERT_EQ(readItems.size(), 2u);
+    EXPECT_EQ(std::memcmp(readItems.data(), items, sizeof items), 0);
+
+    // A missing record and a cell without a database are refused.
+    EXPECT_FALSE(m_FResp->ReadFRespRecord(id + 50, read, readParams, readItems));
+    CDataCellFResp detached(nullptr, nullptr);
+    detached.SetId(11);
+    EXPECT_FALSE(detached.ReadFRespRecord(id, read, readParams, readItems));
+}
+
+TEST_F(CellLeafRecords, UltrasoundRecordFieldsAndRefusals) {
+    const double prefix[2] = {42.5, -3.25};
+    const float values[3] = {1, 2, 3};
+    DynRecordHeader h = Header(7000.0, 3);
+    h.Speed = 24.5;
+    h.Instrument = 6;
+    h.MaxSeverityId = 3;
+    int id = -1;
+    ASSERT_TRUE(m_Db.SaveUltrasoundRecord(m_UltraWriter, id, h, prefix, values));
+
+    uint64_t time = 0;
+    int32_t severity = 0, count = 0, instrument = 0;
+    double v1 = 0, v2 = 0, speed = 0;
+    ASSERT_TRUE(m_Ultra->ReadUltrasoundRecord(id, time, severity, v1, v2, count, speed, instrument));
+    EXPECT_EQ(time, h.Time);
+    EXPECT_EQ(severity, 3);
+    EXPECT_EQ(v1, 42.5);
+    EXPECT_EQ(v2, -3.25);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(speed, 24.5);
+    EXPECT_EQ(instrument, 6);
+
+    // The same record read as a report value.
+    std::vector<MeasValue> report;
+    ASSERT_TRUE(m_Ultra->GetReportValues(report));
+    ASSERT_EQ(report.size(), 1u);
+    EXPECT_EQ(report[0].time, h.Time);
+
+    // A sample type other than 0, or fewer bytes than the samples need, cannot be read and
+    // leaves the outputs alone.
+    for (const char* change : {"Type = 1", "Data = zeroblob(20), Flags = 0, DataLength = 9"}) {
+        int other = -1;
+        DynRecordHeader oh = Header(8000.0, 3);
+        ASSERT_TRUE(m_Db.SaveUltrasoundRecord(m_UltraWriter, other, oh, prefix, values));
+        Tool(QStringLiteral("UPDATE Tbl_Cell_Dyns SET %1 WHERE ID = %2;")
+                 .arg(QLatin1String(change))
+                 .arg(other));
+        v1 = 9;
+        EXPECT_FALSE(m_Ultra->ReadUltrasoundRecord(other, time, severity, v1, v2, count, speed, instrument))
+            << change;
+        EXPECT_EQ(v1, 9.0);
+    }
+    EXPECT_FALSE(m_Ultra->ReadUltrasoundRecord(id + 50, time, severity, v1, v2, count, speed, instrument));
+}
+
+TEST_F(CellLeafRecords, DataCompatibilityWantsTypeAndUnit) {
+    CDataCellSpec mm(&m_Db, nullptr), m(&m_Db, nullptr), mmToo(&m_Db, nullptr);
+    mm.SetUnit(k220::UnitMmPerS);
+    m.SetUnit(k220::UnitMPerS);
+    mmToo.SetUnit(k220::UnitMmPerS);
+    m_FResp->SetUnit(k220::UnitMmPerS);
+    EXPECT_FALSE(mm.IsDataCompatible(&m));
+    EXPECT_TRUE(mm.IsDataCompatible(&mmToo));
+    EXPECT_FALSE(mm.IsDataCompatible(m_FResp.get()));
+    EXPECT_FALSE(mm.IsDataCompatible(nullptr));
 }
