@@ -117,54 +117,29 @@ sqlite3* OpenPlain(const QString& path) {
     return raw;
 }
 
-void BM_CellRecordIndexLoad(benchmark::State& state) {
+// Times GetRecordIndex against the plain read in the same iterations; with `reset` the cache is
+// dropped first so that each call loads the index, without it every call finds it current.
+void MeasureIndex(benchmark::State& state, bool reset) {
     Fixture& f = Data();
     sqlite3* raw = f.ok ? OpenPlain(f.path) : nullptr;
     if (!raw) {
         state.SkipWithError("set-up failed");
         return;
     }
-    double ours = 0, plain = 0;
-    for (auto _ : state) {
+    f.cell->ResetDataCache(-1);
+    if (!reset) {
+        // Loaded once before timing: every timed call finds the index current.
         std::unique_ptr<DynRecordIndexEntry[]> entries;
         uint64_t count = 0;
-        f.cell->ResetDataCache(-1);
-        auto t0 = Clock::now();
-        const bool loaded = f.cell->GetRecordIndex(entries, count, nullptr, 0, 0);
-        benchmark::DoNotOptimize(entries.get());
-        auto t1 = Clock::now();
-        const int64_t rows = PlainRead(raw);
-        auto t2 = Clock::now();
-        if (!loaded || count != uint64_t(RecordCount) || rows != RecordCount)
-            state.SkipWithError("read failed");
-        ours += Seconds(t0, t1);
-        plain += Seconds(t1, t2);
-        state.SetIterationTime(Seconds(t0, t1));
-    }
-    sqlite3_close(raw);
-    state.counters["ratio_to_plain_select"] = ours / plain;
-}
-BENCHMARK(BM_CellRecordIndexLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_CellRecordIndexCurrent(benchmark::State& state) {
-    Fixture& f = Data();
-    sqlite3* raw = f.ok ? OpenPlain(f.path) : nullptr;
-    if (!raw) {
-        state.SkipWithError("set-up failed");
-        return;
-    }
-    {
-        // Loaded once: every call below finds the index current.
-        std::unique_ptr<DynRecordIndexEntry[]> entries;
-        uint64_t count = 0;
-        f.cell->ResetDataCache(-1);
-        if (!f.cell->GetRecordIndex(entries, count, nullptr, 0, 0) || count != uint64_t(RecordCount))
+        if (!f.cell->GetRecordIndex(entries, count, nullptr, 0, 0))
             state.SkipWithError("load failed");
     }
     double ours = 0, plain = 0;
     for (auto _ : state) {
         std::unique_ptr<DynRecordIndexEntry[]> entries;
         uint64_t count = 0;
+        if (reset)
+            f.cell->ResetDataCache(-1);
         auto t0 = Clock::now();
         const bool got = f.cell->GetRecordIndex(entries, count, nullptr, 0, 0);
         benchmark::DoNotOptimize(entries.get());
@@ -179,6 +154,15 @@ void BM_CellRecordIndexCurrent(benchmark::State& state) {
     }
     sqlite3_close(raw);
     state.counters["ratio_to_plain_select"] = ours / plain;
+}
+
+void BM_CellRecordIndexLoad(benchmark::State& state) {
+    MeasureIndex(state, true);
+}
+BENCHMARK(BM_CellRecordIndexLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_CellRecordIndexCurrent(benchmark::State& state) {
+    MeasureIndex(state, false);
 }
 BENCHMARK(BM_CellRecordIndexCurrent)->UseManualTime()->Unit(benchmark::kMillisecond);
 
