@@ -6,6 +6,9 @@
 // The back-end of a local database file (".vxb"): every statement runs through its SQLite
 // connection base. Its settings are "Dbase", "DbFile" and "SharedLocation" of its db.ini
 // section.
+// "12, 15, 20": the ids of the non-null cells, for an IN list.
+QString CellIdList(const std::vector<CDataCell*>& cells);
+
 class DB_SQLite : public I_Db, public CSqliteDb {
 public:
     // The type id of this back-end.

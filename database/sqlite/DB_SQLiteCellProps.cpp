@@ -10,9 +10,6 @@
 #include <cfloat>
 #include <cstdlib>
 
-namespace {
-
-// "12, 15, 20" of the non-null cells.
 QString CellIdList(const std::vector<CDataCell*>& cells) {
     QString list;
     for (CDataCell* cell : cells)
@@ -22,8 +19,6 @@ QString CellIdList(const std::vector<CDataCell*>& cells) {
         list.chop(1);
     return list;
 }
-
-} // namespace
 
 bool DB_SQLite::ReadTreeItemModified(I_DB_TreeItem* item, SQL_TIMESTAMP_STRUCT& modified) {
     if (!item)

@@ -20,17 +20,11 @@ struct ModifiedRow {
 bool DB_SQLite::ReadCellsModified(std::map<CDataCell*, SYSTEMTIME>& modified) {
     std::vector<CDataCell*> cells;
     CollectLoadedCells(cells);
-    QString list;
-    uint64_t kept = 0;
-    for (CDataCell* cell : cells)
-        if (cell->IsModifiedCheckDue()) {
-            list += FormatString("%d, ", cell->GetId());
-            ++kept;
-        }
-    while (list.endsWith(QLatin1Char(',')) || list.endsWith(QLatin1Char(' ')))
-        list.chop(1);
+    std::erase_if(cells, [](CDataCell* cell) { return !cell->IsModifiedCheckDue(); });
+    const uint64_t kept = cells.size();
     if (kept == 0)
         return true;
+    const QString list = CellIdList(cells);
     std::unique_ptr<ModifiedRow[]> rows(new (std::nothrow) ModifiedRow[kept]());
     if (!rows)
         return false;

@@ -56,6 +56,11 @@ struct ItemList {
     ~ItemList() { delete[] items; }
 };
 
+// The cell's binary item rows; false without a database or when the read fails.
+bool ReadItemRows(I_Db* db, int32_t cellId, ItemList& list) {
+    return db && db->ReadCellBinaryItems(cellId, list.items, list.count);
+}
+
 bool ParseLayer(const uint8_t* data, int64_t size, int64_t values, ThermalLayer& layer) {
     int64_t count = 0;
     if (!GetI32(data, size, 0, count) || count < 0)
@@ -169,11 +174,8 @@ bool ParseThermalItemData(const uint8_t* data, int64_t size, int64_t values, std
 
 bool CDataCell::LoadBinaryItemTimes(std::vector<BinaryItemTime>& out) {
     out.clear();
-    I_Db* db = GetDb();
-    if (!db)
-        return false;
     ItemList list;
-    if (!db->ReadCellBinaryItems(m_Id, list.items, list.count))
+    if (!ReadItemRows(GetDb(), m_Id, list))
         return false;
     for (int i = 0; i < list.count; ++i)
         out.push_back({m_Id, list.items[i].Id, SqlTimestampToMs(list.items[i].DateTime)});
@@ -182,11 +184,8 @@ bool CDataCell::LoadBinaryItemTimes(std::vector<BinaryItemTime>& out) {
 
 bool CDataCell::LoadFileInfoList(std::vector<FileItemInfo>& out) {
     out.clear();
-    I_Db* db = GetDb();
-    if (!db)
-        return false;
     ItemList list;
-    if (!db->ReadCellBinaryItems(m_Id, list.items, list.count))
+    if (!ReadItemRows(GetDb(), m_Id, list))
         return false;
     for (int i = 0; i < list.count; ++i) {
         FileInfoXml xml;
@@ -198,11 +197,8 @@ bool CDataCell::LoadFileInfoList(std::vector<FileItemInfo>& out) {
 
 bool CDataCell::LoadBinaryItemList(std::vector<ThermalItemInfo>& out) {
     out.clear();
-    I_Db* db = GetDb();
-    if (!db)
-        return false;
     ItemList list;
-    if (!db->ReadCellBinaryItems(m_Id, list.items, list.count))
+    if (!ReadItemRows(GetDb(), m_Id, list))
         return false;
     for (int i = 0; i < list.count; ++i) {
         ThermalXml xml;
@@ -229,11 +225,8 @@ ImageItemInfo ImageInfoOf(int32_t cellId, const CellBinaryRec& rec) {
 
 bool CDataCell::LoadImageInfoList(std::vector<ImageItemInfo>& out) {
     out.clear();
-    I_Db* db = GetDb();
-    if (!db)
-        return false;
     ItemList list;
-    if (!db->ReadCellBinaryItems(m_Id, list.items, list.count))
+    if (!ReadItemRows(GetDb(), m_Id, list))
         return false;
     for (int i = 0; i < list.count; ++i)
         out.push_back(ImageInfoOf(m_Id, list.items[i]));
@@ -275,10 +268,8 @@ bool CDataCell::LoadThermalLayers(const ThermalItemInfo& info, std::vector<Therm
 
 bool CDataCell::LoadTextItem(QString& text) {
     I_Db* db = GetDb();
-    if (!db)
-        return false;
     ItemList list;
-    if (!db->ReadCellBinaryItems(m_Id, list.items, list.count))
+    if (!ReadItemRows(db, m_Id, list))
         return false;
     if (list.count <= 0)
         return true;
