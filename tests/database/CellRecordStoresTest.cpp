@@ -322,6 +322,10 @@ TEST_F(CellRecordStores, OrbitAndThePlainKindsRoundTrip) {
     std::vector<uint8_t> foItems(3 * 37);
     for (size_t i = 0; i < foItems.size(); ++i)
         foItems[i] = uint8_t(i * 13 + 1);
+    for (int i = 0; i < 3; ++i) { // each item starts with its two channel values
+        const float xy[2] = {float(i + 1), float(2 - i) / 4};
+        std::memcpy(foItems.data() + i * 37, xy, sizeof xy);
+    }
     int32_t foId = 0;
     ASSERT_TRUE(fo->StoreFOrbitRecordValues(foId, MsToFileTime(t), 3, 12.5, 5, foItems.data(), 4, 1, 0));
 
@@ -376,6 +380,46 @@ TEST_F(CellRecordStores, OrbitAndThePlainKindsRoundTrip) {
     EXPECT_EQ(ur.params.flags, 0x20);
     EXPECT_EQ(Row(orderId).params.flags, 0x01);
     EXPECT_EQ(Row(foId).speed, QStringLiteral("12.5"));
+
+    // The bytes each kind stores and the summary columns it fills.
+    std::vector<uint8_t> octaveData(20);
+    const OctaveSummary summary{1.5, -2.5, 9};
+    std::memcpy(octaveData.data(), &summary, sizeof summary);
+    octaveData.insert(octaveData.end(), bands.begin(), bands.end());
+    std::vector<uint8_t> ultraData(16);
+    const double block[2] = {42.5, -3.25};
+    std::memcpy(ultraData.data(), block, sizeof block);
+    const std::vector<uint8_t> levelBytes = Bytes(levels);
+    ultraData.insert(ultraData.end(), levelBytes.begin(), levelBytes.end());
+    const auto* resultBytes = reinterpret_cast<const uint8_t*>(&results);
+    struct Plain {
+        const char* what;
+        int id;
+        std::vector<uint8_t> data;
+        float max1, max2;
+        double redval; // NaN: not looked at
+    } plain[] = {
+        {"filtered orbit", foId, foItems, 3.f, 0.5f, 3 * 3 + 2 * 2 + 1 + 0.25 + 0.0625 + 0},
+        {"order", orderId, Bytes(lines), 0.5f, 0.f, 0.5},
+        {"octave", octaveId, octaveData, 30.f, 0.f, 1.5},
+        {"ultrasound", ultraId, ultraData, 0.f, 0.f, 0.0},
+        {"fault source", delvanId, std::vector<uint8_t>(resultBytes, resultBytes + sizeof results), 0.f, 0.f,
+         std::nan("")},
+    };
+    for (const Plain& p : plain) {
+        SCOPED_TRACE(p.what);
+        int flags = -1;
+        EXPECT_EQ(StoredData(p.id, flags), p.data);
+        EXPECT_EQ(flags, 0);
+        const StoredRow r = Row(p.id);
+        EXPECT_EQ(r.max1, p.max1);
+        EXPECT_EQ(r.max2, p.max2);
+        EXPECT_EQ(r.min1, 0.f);
+        EXPECT_EQ(r.min2, 0.f);
+        if (!std::isnan(p.redval)) {
+            EXPECT_FLOAT_EQ(r.params.redval, p.redval);
+        }
+    }
 
     DynRecordHeader h;
     std::vector<uint8_t> blob;
