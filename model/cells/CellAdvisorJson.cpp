@@ -27,24 +27,6 @@ std::string AdvisorTimeText(uint64_t ticks) {
         FormatFileTimeUtcStrftime(QString::fromUtf16(kAdvisorTimePattern), platform::TicksToFileTime(ticks)));
 }
 
-bool IsSpectrumLike(int32_t dataType) {
-    switch (dataType) {
-    case 7:
-    case 8:
-    case 29:
-    case 36:
-    case 37:
-    case 38:
-    case 45:
-    case 47:
-    case 49:
-    case 50:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void WriteBaseRecordJson(Json::Value& out) {
     out = Json::Value(Json::objectValue);
     out["amplitude"] = Json::Value(Json::arrayValue);
@@ -137,13 +119,20 @@ bool CDataCell::GetMeasurementInfoJson(Json::Value& out) {
 }
 
 bool CDataCell::GetRecordJson(Json::Value& out, const AdvisorRecordSelection& selection) {
-    if (auto* statics = dynamic_cast<CDataCellStatic*>(this)) {
-        WriteStaticValuesJson(*statics, out);
-        return true;
-    }
-    if (IsSpectrumLike(GetDataType()) && WriteSpectrumRecordJson(*this, m_pDb, out, selection))
-        return true;
+    (void)selection;
     WriteBaseRecordJson(out);
+    return true;
+}
+
+bool CDataCellStatic::GetRecordJson(Json::Value& out, const AdvisorRecordSelection& selection) {
+    (void)selection;
+    WriteStaticValuesJson(*this, out);
+    return true;
+}
+
+bool CDataCellSpecType::GetRecordJson(Json::Value& out, const AdvisorRecordSelection& selection) {
+    if (!WriteSpectrumRecordJson(*this, GetDb(), out, selection))
+        WriteBaseRecordJson(out);
     return true;
 }
 

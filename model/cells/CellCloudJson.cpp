@@ -146,10 +146,14 @@ void CDataCell::WriteMeasurementNodeJson(Json::Value& node) {
 bool CDataCell::GetMeasurementJson(Json::Value& out) {
     out = Json::Value();
     WriteMeasurementNodeJson(out);
-    if (dynamic_cast<const CDataCellStatic*>(this))
-        out["measureKind"] = "static";
     if (const char* type = CloudMeasureType(GetDataType()))
         out["measureType"] = type;
+    return true;
+}
+
+bool CDataCellStatic::GetMeasurementJson(Json::Value& out) {
+    CDataCell::GetMeasurementJson(out);
+    out["measureKind"] = "static";
     return true;
 }
 
@@ -204,7 +208,12 @@ bool CDataCell::GetParametersJson(Json::Value& out) {
 
 bool CDataCell::GetLimitsJson(Json::Value& out) {
     out = Json::Value(Json::objectValue);
-    if (!dynamic_cast<const CDataCellStatic*>(this) || !IsSingleValue() || !m_pDb)
+    return true;
+}
+
+bool CDataCellStatic::GetLimitsJson(Json::Value& out) {
+    out = Json::Value(Json::objectValue);
+    if (!IsSingleValue() || !m_pDb)
         return true;
     const std::vector<SeverityRec> levels = m_pDb->GetSeverityLevels();
     if (levels.size() < 2)
@@ -235,12 +244,15 @@ bool CDataCell::GetLimitsJson(Json::Value& out) {
 }
 
 bool CDataCell::GetValuesJson(int32_t maxCount, Json::Value& out) {
+    (void)maxCount;
+    (void)out;
+    return false;
+}
+
+bool CDataCellCloudStatic::GetValuesJson(int32_t maxCount, Json::Value& out) {
     const int32_t type = GetDataType();
-    auto* report = dynamic_cast<IReportStaticDataIf*>(this);
-    if (!CloudMeasureType(type) || !report)
-        return false;
     std::vector<MeasValue> values;
-    if (!report->GetReportValues(values))
+    if (!CloudMeasureType(type) || !GetReportValues(values))
         return false;
     const int64_t interval = GetSaveIntervalSec(*this);
     const int32_t keepAll = g_UserGlobalSettings.GetCloudDeleteMaxCount();

@@ -185,8 +185,8 @@ public:
     // --- Descriptions ---
     // What the cell measures, for the condition advisor; always true.
     virtual bool GetMeasurementInfoJson(Json::Value& out);
-    // The cell's data for the advisor: the chosen record of a spectrum, the last 20 static
-    // values, else {"amplitude": []}; always true.
+    // The cell's data for the advisor, {"amplitude": []} for the leaves without a form of their
+    // own; always true.
     virtual bool GetRecordJson(Json::Value& out, const AdvisorRecordSelection& selection);
     // A cloud measurement: it can describe itself and its "Cloud" switch is on (2).
     virtual bool IsCloudMeasurement() const;
@@ -199,6 +199,7 @@ public:
     // Other cells answer false and leave the value as it was.
     virtual bool GetValuesJson(int32_t maxCount, Json::Value& out);
     virtual bool GetParametersJson(Json::Value& out);
+    // An empty object for the leaves that are not static.
     virtual bool GetLimitsJson(Json::Value& out);
     // Always an empty object.
     virtual bool GetSavingConditionsJson(Json::Value& out);

@@ -17,3 +17,8 @@ void WriteReadingTimeJson(const MeasValue& value, Json::Value& object);
 // "bad"/"phaseerror" for an invalid pair value, else "bad"/"icperror" with the sensor error
 // flag, else "ok"/"none".
 void WriteReadingQualityJson(const MeasValue& value, Json::Value& object);
+
+// The name the static value functions know the single-value reading by.
+inline void GetMeasValueCloudJson(Json::Value& out, const MeasValue& value) {
+    MakeValueReadingJson(out, value);
+}
