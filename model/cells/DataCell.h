@@ -37,6 +37,7 @@ namespace k220 {
 struct RecordHeader;
 }
 class XmlRegulator;
+struct AdvisorRecordSelection;
 class CDataCellDynamic;
 struct LimitThresholdSet;
 struct MeasValue;
@@ -182,41 +183,26 @@ public:
     }
 
     // --- Descriptions ---
-    virtual bool GetMeasurementInfoJson(Json::Value& out) {
-        (void)out;
-        return false;
-    }
-    virtual bool GetRecordJson(int32_t recordId, Json::Value& out) {
-        (void)recordId;
-        (void)out;
-        return false;
-    }
+    // What the cell measures, for the condition advisor; always true.
+    virtual bool GetMeasurementInfoJson(Json::Value& out);
+    // The cell's data for the advisor, {"amplitude": []} for the leaves without a form of their
+    // own; always true.
+    virtual bool GetRecordJson(Json::Value& out, const AdvisorRecordSelection& selection);
     // A cloud measurement: it can describe itself and its "Cloud" switch is on (2).
     virtual bool IsCloudMeasurement() const;
     // Only the overall, demodulated overall, DC, speed, amplitude-and-phase and VFD bearing
     // values describe themselves to the cloud.
     virtual bool CanDescribeMeasurement() const { return false; }
-    virtual bool GetMeasurementJson(Json::Value& out) {
-        (void)out;
-        return false;
-    }
-    virtual bool GetValuesJson(int32_t maxCount, Json::Value& out) {
-        (void)maxCount;
-        (void)out;
-        return false;
-    }
-    virtual bool GetParametersJson(Json::Value& out) {
-        (void)out;
-        return false;
-    }
-    virtual bool GetLimitsJson(Json::Value& out) {
-        (void)out;
-        return false;
-    }
-    virtual bool GetSavingConditionsJson(Json::Value& out) {
-        (void)out;
-        return false;
-    }
+    // The cloud measurement node: kind, acquisition parameters and alarm limits; always true.
+    virtual bool GetMeasurementJson(Json::Value& out);
+    // The readings of a cloud type, oldest first, at most maxCount; true when there is one.
+    // Other cells answer false and leave the value as it was.
+    virtual bool GetValuesJson(int32_t maxCount, Json::Value& out);
+    virtual bool GetParametersJson(Json::Value& out);
+    // An empty object for the leaves that are not static.
+    virtual bool GetLimitsJson(Json::Value& out);
+    // Always an empty object.
+    virtual bool GetSavingConditionsJson(Json::Value& out);
 
     // --- Stored data ---
     virtual bool GetDataCount(uint64_t& count) {
@@ -782,6 +768,13 @@ public:
                                 const std::vector<LimitLevelRec>* levels, std::vector<double>* limits,
                                 std::vector<int32_t>* alarmIds);
     // --- End of static values, binary items, reference data and legacy data ---
+
+    // --- Advisor and cloud descriptions (CellAdvisorJson.cpp, CellCloudJson.cpp) ---
+    // The cell's node of the advisor's tree: "name", "tree_item_type", "params", "data".
+    void ToAdvisorJson(Json::Value& out, const AdvisorRecordSelection& selection);
+    // The members "type" to "limits" of the cloud measurement node.
+    void WriteMeasurementNodeJson(Json::Value& node);
+    // --- End of advisor and cloud descriptions ---
 
 protected:
     static std::shared_ptr<XmlCellParams> NewCellParams();

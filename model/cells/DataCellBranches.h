@@ -66,12 +66,27 @@ public:
         return ConvertLegacyStaticValues(block, size, out);
     }
     // --- End of static values and legacy values ---
+
+    // --- Advisor and cloud descriptions (CellAdvisorJson.cpp, CellCloudJson.cpp) ---
+    // The newest 20 values, oldest first.
+    bool GetRecordJson(Json::Value& out, const AdvisorRecordSelection& selection) override;
+    // Adds "measureKind" "static".
+    bool GetMeasurementJson(Json::Value& out) override;
+    // The "items" of a single-valued cell's first pack, over the database's severity list.
+    bool GetLimitsJson(Json::Value& out) override;
+    // --- End of advisor and cloud descriptions ---
 };
 
 // The static cells that describe themselves to the cloud.
 class CDataCellCloudStatic : public CDataCellStatic {
 public:
     using CDataCellStatic::CDataCellStatic;
+
+    // --- Cloud readings (CellCloudJson.cpp) ---
+    // The readings of the six cloud types, thinned by the saving interval once the cell holds
+    // the kept count; false for the other leaves.
+    bool GetValuesJson(int32_t maxCount, Json::Value& out) override;
+    // --- End of cloud readings ---
 };
 
 // Records with sample arrays, with an index of the stored records read on demand.
@@ -218,6 +233,11 @@ public:
     // Lines of 2 bytes packed (3 while the program-wide switch is on) or 5 plain, less the share
     // the storage saves, plus one row of the dynamic data table.
     bool EstimateRecordSize(int64_t& bytes, bool packed) override;
+
+    // --- Advisor and cloud descriptions (CellAdvisorJson.cpp) ---
+    // The selected record, else the last one, else the base form.
+    bool GetRecordJson(Json::Value& out, const AdvisorRecordSelection& selection) override;
+    // --- End of advisor and cloud descriptions ---
 };
 
 class CDataCellTimeType : public CDataCellDynamic {

@@ -417,10 +417,6 @@ bool CBranch::SetEnabledInOnline(int32_t enable) {
     return true;
 }
 
-std::unique_ptr<Json::Value> CBranch::ToMachineJson() {
-    return std::make_unique<Json::Value>();
-}
-
 QString CBranch::GetOnlineInstrumentGuid() const {
     return m_pParams && IsMeasPoint() ? m_pParams->OnlineInstrument_GUID : QString();
 }

@@ -21,6 +21,7 @@ class BandsXml;
 class GroupXml;
 class GroupsXml;
 class XmlTreeParams;
+struct AdvisorRecordSelection;
 
 // Branch types (the Type column); other stored values are kept without meaning.
 enum BranchType : int32_t {
@@ -83,7 +84,7 @@ public:
     void SetIgnoredInheritedBands(const QString& text) override { m_IgnoredInhBands = text; }
     virtual int32_t IsEnabledInOnline() const;
     virtual bool SetEnabledInOnline(int32_t enable);
-    // The cloud description of the branch; a null value until the cloud form is built.
+    // The cloud description of the branch: a new object filled by FillCloudJson.
     virtual std::unique_ptr<Json::Value> ToMachineJson();
 
     // --- Row ---
@@ -254,6 +255,18 @@ public:
     // Some data cell below is a cloud measurement.
     bool HasCloudMeasurement();
     // --- End of notes, marks, confirmation notes and instrument search ---
+
+    // --- Advisor and cloud descriptions (BranchJson.cpp) ---
+    // The branch and everything below it for the condition advisor: name, kind, sensor
+    // channels, gear ratio, bearings, notes and children. The selection goes unchanged to the
+    // cells. Reads bearings (kept in the branch's list) and notes; writes nothing.
+    Json::Value ExportTreeJson(const AdvisorRecordSelection& selection);
+    Json::Value ToAdvisorJson(const AdvisorRecordSelection& selection) { return ExportTreeJson(selection); }
+    // The branch's members of its cloud tree node into the object; other members stay.
+    void FillCloudJson(Json::Value& object);
+    void WriteNodeJson(Json::Value& object) { FillCloudJson(object); }
+    std::unique_ptr<Json::Value> GetNodeJson() { return ToMachineJson(); }
+    // --- End of advisor and cloud descriptions ---
 
 private:
     void InitCommon();
