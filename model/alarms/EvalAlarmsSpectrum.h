@@ -56,8 +56,8 @@ bool ComputeBandValue(double low, double high, double df, const k220::PhysicalUn
                       const k220::PhysicalUnit& unitTo, int32_t kind, const DynSample* lines, int32_t n,
                       double& value, float nbw, int32_t scaleFrom, int32_t scaleTo, double f0);
 bool ComputeBandValue17(double low, double high, double df, const k220::PhysicalUnit& unitFrom,
-                        const k220::PhysicalUnit& unitTo, int32_t kind, const SpecTripleSample* lines, int32_t n,
-                        double& value, float nbw, int32_t scaleFrom, int32_t scaleTo, double f0);
+                        const k220::PhysicalUnit& unitTo, int32_t kind, const SpecTripleSample* lines,
+                        int32_t n, double& value, float nbw, int32_t scaleFrom, int32_t scaleTo, double f0);
 // The 9-byte amplitude-and-phase items.
 bool ComputeBandValue8(double low, double high, double df, const k220::PhysicalUnit& unitFrom,
                        const k220::PhysicalUnit& unitTo, int32_t kind, const PhaseSample* lines, int32_t n,
@@ -70,16 +70,22 @@ bool ComputeBandValueOf(double low, double high, double df, const k220::Physical
 // The names the data cell model calls them by: lines in r.m.s. from 0 Hz.
 inline bool GetSpectrumBandValue(const DynSample* lines, double df, int32_t n, float nbw,
                                  const k220::PhysicalUnit& cellUnit, const k220::PhysicalUnit& packUnit,
-                                 int32_t kind, int32_t packDetectType, double low, double high, double& value) {
-    return ComputeBandValue(low, high, df, cellUnit, packUnit, kind, lines, n, value, nbw, 1, packDetectType, 0);
+                                 int32_t kind, int32_t packDetectType, double low, double high,
+                                 double& value) {
+    return ComputeBandValue(low, high, df, cellUnit, packUnit, kind, lines, n, value, nbw, 1, packDetectType,
+                            0);
 }
 inline bool GetSpectrumBandValue(const SpecTripleSample* lines, double df, int32_t n, float nbw,
                                  const k220::PhysicalUnit& cellUnit, const k220::PhysicalUnit& packUnit,
-                                 int32_t kind, int32_t packDetectType, double low, double high, double& value) {
-    return ComputeBandValue17(low, high, df, cellUnit, packUnit, kind, lines, n, value, nbw, 1, packDetectType, 0);
+                                 int32_t kind, int32_t packDetectType, double low, double high,
+                                 double& value) {
+    return ComputeBandValue17(low, high, df, cellUnit, packUnit, kind, lines, n, value, nbw, 1,
+                              packDetectType, 0);
 }
 inline bool GetSpectrumBandValue(const PhaseSample* lines, double df, int32_t n, float nbw,
                                  const k220::PhysicalUnit& cellUnit, const k220::PhysicalUnit& packUnit,
-                                 int32_t kind, int32_t packDetectType, double low, double high, double& value) {
-    return ComputeBandValue8(low, high, df, cellUnit, packUnit, kind, lines, n, value, nbw, 1, packDetectType, 0);
+                                 int32_t kind, int32_t packDetectType, double low, double high,
+                                 double& value) {
+    return ComputeBandValue8(low, high, df, cellUnit, packUnit, kind, lines, n, value, nbw, 1, packDetectType,
+                             0);
 }

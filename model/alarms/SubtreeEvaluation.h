@@ -9,7 +9,8 @@ class LimPackVect;
 void ResetSubtreeStates(I_DB_TreeItem* item, bool alsoData);
 // Clears the subtree's states, then resets and evaluates every cell below the item from
 // scratch; with onlyWithLimits the cells without active limits are left at state 0.
-void EvaluateSubtreeAlarms(I_DB_TreeItem* item, I_InfoWnd* progress, double from, double to, bool onlyWithLimits);
+void EvaluateSubtreeAlarms(I_DB_TreeItem* item, I_InfoWnd* progress, double from, double to,
+                           bool onlyWithLimits);
 // Turns the limit packs of every static cell below the item into the one-pack form; false when
 // any conversion failed, the other cells still converted.
 bool ConvertStaticLimitPacks(I_DB_TreeItem* item);
