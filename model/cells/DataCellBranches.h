@@ -200,6 +200,13 @@ public:
     bool GetLastRecordId(int& id) override { return GetLastDynRecordId(id); }
     // --- End of record storage ---
 
+    // --- Record states of the alarm evaluation (EvalAlarmsSpectrum.cpp) ---
+    bool SetRecordMaxSeverity(int32_t id, int32_t severity) { return SetDynRecordMaxSeverity(id, severity); }
+    bool WriteRecordsMaxSeverity(const std::vector<DynSeverityPair>& pairs) {
+        return SetDynRecordSeverities(pairs);
+    }
+    // --- End of record states of the alarm evaluation ---
+
 protected:
     std::map<int32_t, DynRecordIndexEntry> m_RecordIndex;
     bool m_bIndexLoaded = false;
