@@ -211,6 +211,13 @@ public:
     bool GetLastRecordId(int& id) override { return GetLastDynRecordId(id); }
     // --- End of record storage ---
 
+    // --- Record states of the alarm evaluation (EvalAlarmsSpectrum.cpp) ---
+    bool SetRecordMaxSeverity(int32_t id, int32_t severity) { return SetDynRecordMaxSeverity(id, severity); }
+    bool WriteRecordsMaxSeverity(const std::vector<DynSeverityPair>& pairs) {
+        return SetDynRecordSeverities(pairs);
+    }
+    // --- End of record states of the alarm evaluation ---
+
     // --- Evaluation of stored data (CellEvaluation.cpp, CellEvaluationRecords.cpp) ---
     // Records: the speed goes into each chosen record's header; cells that evaluate single
     // records store a level that differs from the stored one.
