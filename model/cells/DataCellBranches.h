@@ -67,13 +67,15 @@ public:
     }
     // --- End of static values and legacy values ---
 
-    // --- Evaluation of stored data (CellEvaluation.cpp) ---
+    // --- Evaluation of stored data (CellEvaluation.cpp, CellEvaluationAlarms.cpp) ---
     bool SetStoredSpeeds(const SpeedRequest& request, I_InfoWnd* progress, double from, double to) override;
     // Values whose severity is not 0 get 0; the list is written only when one changed.
     bool ResetStoredSeverities(I_InfoWnd* progress, double from, double to) override;
     // The cell's severity from its values; true except for a read that gave no answer to choice
     // 1 without a database.
     bool EvaluateStoredData(I_InfoWnd* progress, double from, double to) override;
+    // The values' states by the first limit pack, then the cell's own.
+    bool EvaluateAlarms(I_InfoWnd* progress, double from, double to) override;
     // --- End of evaluation of stored data ---
 };
 

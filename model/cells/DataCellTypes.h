@@ -190,8 +190,10 @@ class CDataCellDelvan : public CDataCellDynamic {
     }
     bool IsNotAccumulating() const override { return false; }
     bool IsDelvan() const override { return true; }
-    // --- Evaluation of stored data (CellEvaluation.cpp) ---
+    // --- Evaluation of stored data (CellEvaluation.cpp, CellEvaluationAlarms.cpp) ---
     bool EvaluateStoredData(I_InfoWnd* progress, double from, double to) override;
+    // The records' states from their speed-dependent limits.
+    bool EvaluateAlarms(I_InfoWnd* progress, double from, double to) override;
     // --- End of evaluation of stored data ---
 };
 
