@@ -10,9 +10,12 @@
 #include "model/cells/PackedSamples.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class BandXml;
 class CDataCell;
+class CDataCellDynamic;
 class I_Db;
 struct MeasValue;
 
@@ -65,3 +68,16 @@ int EvaluateOctaveRecord(const std::vector<LimitZone>& limits, const DynRecordHe
 // most severe range found wins, -1 when none. Always 1.
 int EvaluateOrderRecord(CDataCell* cell, std::vector<PackEvaluator>& limits, int32_t count,
                         const OrderLineSample* entries, int32_t& severityId);
+
+// The most severe level that any of the bands gives one spectrum record, the first band of equal
+// ranks; -1 (with Severity -1) when no band gives a level. One function per line layout, each
+// reading the amplitude its layout's band value takes. Always 1.
+int EvaluateSpectrumBands(CDataCellDynamic* cell, const std::vector<std::unique_ptr<BandXml>>& bands,
+                          int32_t recordId, const DynRecordHeader& header, const DynSample* lines,
+                          int32_t count, SeverityRec& out);
+int EvaluateSpectrumBands(CDataCellDynamic* cell, const std::vector<std::unique_ptr<BandXml>>& bands,
+                          int32_t recordId, const DynRecordHeader& header, const PhaseSample* lines,
+                          int32_t count, SeverityRec& out);
+int EvaluateSpectrumBands(CDataCellDynamic* cell, const std::vector<std::unique_ptr<BandXml>>& bands,
+                          int32_t recordId, const DynRecordHeader& header, const SpecTripleSample* lines,
+                          int32_t count, SeverityRec& out);

@@ -253,9 +253,15 @@ public:
     // Lines of 2 bytes packed (3 while the program-wide switch is on) or 5 plain, less the share
     // the storage saves, plus one row of the dynamic data table.
     bool EstimateRecordSize(int64_t& bytes, bool packed) override;
-    // --- Evaluation of stored data (CellEvaluation.cpp, CellEvaluationRecords.cpp) ---
+    // --- Evaluation of stored data (CellEvaluation.cpp, CellEvaluationAlarms.cpp) ---
     bool ResetStoredSeverities(I_InfoWnd* progress, double from, double to) override;
     bool EvaluateStoredData(I_InfoWnd* progress, double from, double to) override;
+    // The pending records against the packs of their bands, then the cell's severity from all
+    // of its records.
+    bool EvaluateAlarms(I_InfoWnd* progress, double from, double to) override;
+    // The record's level by the band limits, as the evaluation of all records gives it: -1 when
+    // no band gives one. False when no band is in force or the record cannot be read.
+    bool EvaluateRecord(int32_t recordId, SeverityRec& level) override;
     // --- End of evaluation of stored data ---
 };
 

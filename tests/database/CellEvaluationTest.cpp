@@ -112,6 +112,14 @@ TEST_F(CellEvaluation, TheCellSeverityFollowsItsStoredDataBySetting) {
              return cell;
          },
          QStringLiteral("2"), QString()},
+        {"a time waveform has no alarms: -1, and its row is saved", 1,
+         [this] {
+             auto* cell = AddCell<CDataCellTime>(QStringLiteral("time"));
+             EXPECT_TRUE(cell->WriteMaxSeverity(3));
+             EXPECT_FALSE(cell->EvaluateAlarms(nullptr, 0, 100));
+             return cell;
+         },
+         QStringLiteral("-1"), QString()},
         {"an octave cell without limits keeps -1 and is not saved", 1,
          [this] {
              auto* cell = AddCell<CDataCellOctaveSpec>(QStringLiteral("octave"));
@@ -324,6 +332,72 @@ TEST_F(CellEvaluation, AStaticCellWithTheTargetPastItsValuesKeepsThem) {
     EXPECT_EQ(stored[1].speed, 25);
     EXPECT_EQ(stored[2].speed, DBL_MAX);
     EXPECT_EQ(stored[1].value1, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The severities that the online units and the database layer give values before they store them.
+TEST_F(CellEvaluation, ValueSeveritiesFollowTheFirstPackOfTheCell) {
+    m_Machine->SetSpeedHz(60);
+    auto* cell = AddCell<CDataCellWideband>(QStringLiteral("overall"));
+    const k220::PhysicalUnit unit = cell->GetUnit();
+    MeasValue pair = Value(Hour(1), 9, 7);
+    SetMeasValueType(pair, 3); // no main value of its own kind: left alone
+    const auto severities = [](const std::vector<MeasValue>& values) {
+        QList<int32_t> out;
+        for (const MeasValue& v : values)
+            out << v.severity;
+        return out;
+    };
+
+    // Threshold packs: a value exactly on a threshold takes the level above.
+    std::vector<std::unique_ptr<LimitsPack>> packs;
+    packs.push_back(ThresholdPack({2, 4}, {1, 2, 4}, unit));
+    GivePacks(cell, std::move(packs));
+    std::vector<MeasValue> values{Value(Hour(1), 1, 7), Value(Hour(2), 2, 7), Value(Hour(3), 5, 7), pair};
+    EXPECT_EQ(cell->AssignValueSeverities(values), 1);
+    EXPECT_EQ(severities(values), (QList<int32_t>{1, 2, 4, 7}));
+    SeverityRec level;
+    EXPECT_EQ(cell->FindValueSeverity(LimitThresholdSet{{2, 4}, {1, 2, 4}}, values[1], level), 1);
+    EXPECT_EQ(level.Id, 2);
+    EXPECT_EQ(cell->FindValueSeverity(LimitThresholdSet{{2, 4}, {1, 2, 4}}, pair, level), 0);
+
+    // Speed-curve packs: a value's own speed, else the speed of the parent branch.
+    const std::vector<SeverityRec> levels = m_Db->GetSeverityLevels();
+    LimitThresholdSet at5;
+    LimitThresholdSet at60;
+    ASSERT_TRUE(BuildSpeedLimitThresholds(&levels, 1.0, 5, unit, at5));
+    ASSERT_TRUE(BuildSpeedLimitThresholds(&levels, 1.0, 60, unit, at60));
+    const double v = at60.thresholds.at(0);
+    int32_t own = 0;
+    int32_t machine = 0;
+    ASSERT_TRUE(FindThresholdAlarmId(&at5, v, own));
+    ASSERT_TRUE(FindThresholdAlarmId(&at60, v, machine));
+    ASSERT_NE(own, machine);
+    auto curve = ThresholdPack({}, {}, unit);
+    curve->type = LIMIT_PACK_LEVEL_FACTOR;
+    curve->quelmlim_lvl = 1.0;
+    std::vector<std::unique_ptr<LimitsPack>> curves;
+    curves.push_back(std::move(curve));
+    cell->SetLimitPacks(LimPackVect{});
+    GivePacks(cell, std::move(curves));
+    std::vector<MeasValue> speeds{Value(Hour(1), v, 7), Value(Hour(2), v, 7)};
+    SetMeasValueSpeed(speeds[0], 5);
+    EXPECT_EQ(cell->AssignValueSeverities(speeds), 1);
+    EXPECT_EQ(severities(speeds), (QList<int32_t>{own, machine}));
+
+    // A speed curve means nothing for a temperature; a pack of no alarm kind changes nothing.
+    auto* temperature = AddCell<CDataCellIRTemp>(QStringLiteral("temperature"));
+    auto other = ThresholdPack({}, {}, temperature->GetUnit());
+    other->type = LIMIT_PACK_LEVEL_FACTOR;
+    std::vector<std::unique_ptr<LimitsPack>> temperaturePacks;
+    temperaturePacks.push_back(std::move(other));
+    GivePacks(temperature, std::move(temperaturePacks));
+    std::vector<MeasValue> warm{Value(Hour(1), 1e6, 7)};
+    EXPECT_EQ(temperature->AssignValueSeverities(warm), 1);
+    EXPECT_EQ(warm[0].severity, 7);
 }
 
 } // namespace

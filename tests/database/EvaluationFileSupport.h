@@ -140,19 +140,47 @@ protected:
             return 0;
         return id;
     }
+    // A spectrum record of sample type kind (0, 1 or 2) with the lines as amplitudes; the third
+    // amplitude of the 17-byte lines is third when given, else the line.
     static int32_t StoreSpectrum(CDataCellDynamic* cell, double ms, const std::vector<float>& lines,
-                                 double df, double speed, int32_t severity = 0) {
+                                 double df, double speed, int32_t severity = 0, int32_t kind = 0,
+                                 const std::vector<float>& third = {}) {
         DynRecordHeader h{};
         h.Time = MsToFileTime(ms);
         h.ItemCount = int32_t(lines.size());
         h.DataStep = df;
         h.Speed = speed;
         h.MaxSeverityId = severity;
-        std::vector<DynSample> samples;
-        for (float v : lines)
-            samples.push_back({v, 0});
         int32_t id = 0;
-        return cell->StoreDynRecord(id, h, samples.data()) ? id : 0;
+        bool ok = false;
+        if (kind == 0) {
+            std::vector<DynSample> samples;
+            for (float v : lines)
+                samples.push_back({v, 0});
+            ok = cell->StoreDynRecord(id, h, samples.data());
+        } else if (kind == 1) {
+            std::vector<PhaseSample> samples;
+            for (float v : lines)
+                samples.push_back({v, 45, 0});
+            ok = cell->StoreSpecPhaseRecord(id, h, samples.data());
+        } else {
+            std::vector<SpecTripleSample> samples;
+            for (size_t i = 0; i < lines.size(); ++i)
+                samples.push_back({lines[i], 0, third.empty() ? lines[i] : third[i], 30, 0});
+            ok = cell->StoreSpecTripleRecord(id, h, samples.data());
+        }
+        return ok ? id : 0;
+    }
+    // A band of the cell's own from low to high in the unit code (1 Hz, 5 orders), r.m.s. sum.
+    static std::unique_ptr<BandXml> Band(const QString& guid, double low, double high, int32_t unit = 1) {
+        auto band = std::make_unique<BandXml>();
+        band->guid = guid;
+        band->name = guid;
+        band->min = low;
+        band->max = high;
+        band->unit = unit;
+        band->detectTp = 1;
+        return band;
     }
     static MeasValue Value(double ms, double main, int32_t severity) {
         MeasValue v{};
