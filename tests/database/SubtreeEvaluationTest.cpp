@@ -2,6 +2,7 @@
 // static packs, on real files checked after closing.
 #include "model/alarms/SubtreeEvaluation.h"
 #include "EvalTreeSupport.h"
+#include "model/tree/TreeXml.h"
 
 #include <gtest/gtest.h>
 
@@ -160,4 +161,42 @@ TEST_F(Subtree, OldPackListsKeepTheirFirstPackAsThresholdsOrAsNoLimits) {
     std::vector<LimitsPackPtr> specNow;
     spec->GetLimitPacks(specNow, true);
     EXPECT_EQ(specNow.size(), 2u);
+}
+
+TEST_F(Subtree, SpectrumRecordsWithStatesOfOlderLimitsAreEvaluatedAgain) {
+    auto* spec = AddCell<CDataCellSpec>(QStringLiteral("Spectrum"));
+    spec->SetUnit(k220::UnitMmPerS);
+    std::vector<std::unique_ptr<BandXml>> bands;
+    auto band = std::make_unique<BandXml>();
+    band->guid = QStringLiteral("b");
+    band->min = 0;
+    band->max = 7;
+    band->unit = 1;
+    band->detectTp = 7;
+    bands.push_back(std::move(band));
+    spec->SetBands(bands);
+    std::vector<std::unique_ptr<LimitsPack>> packs;
+    packs.push_back(MakeLimitsPack(LIMIT_PACK_THRESHOLD, {2.0}, {Level(1), Level(3)}, k220::UnitMmPerS, 1,
+                                   QStringLiteral("b")));
+    SetPacks(spec, std::move(packs));
+    ASSERT_TRUE(spec->InsertIntoDb());
+    std::vector<int32_t> ids;
+    for (float peak : {1.f, 3.f}) {
+        DynSample lines[8] = {};
+        lines[4].value = peak;
+        int32_t id = 0;
+        ASSERT_TRUE(spec->StoreDynRecordValues(id, MsToFileTime(ValueTimeMs(ids.size())), 8, 1.0, 25.0, 0, 1,
+                                               lines, 1.f, 0, 0));
+        ASSERT_TRUE(spec->SetDynRecordMaxSeverity(id, Level(4))); // from older limits
+        ids.push_back(id);
+    }
+    EvaluateSubtreeAlarms(m_Root, nullptr, 0, 100, true);
+    EXPECT_EQ(spec->GetSeverityId(), Level(3));
+    EXPECT_EQ(m_Machine->GetSeverityId(), Level(3));
+    m_Db.Close();
+    EXPECT_EQ(Tool(QStringLiteral("SELECT group_concat(MaxSeverityId, ',') FROM (SELECT MaxSeverityId FROM "
+                                  "Tbl_Cell_Dyns WHERE CellId = %1 ORDER BY ID);")
+                       .arg(spec->GetId())),
+              QStringLiteral("%1,%2").arg(Level(1)).arg(Level(3)));
+    EXPECT_EQ(Row(spec), QString::number(Level(3)));
 }
