@@ -53,7 +53,7 @@ struct Line {
 struct Entry {
     QString key;   // text before the first "=", trimmed
     QString value; // text after it, trimmed, one pair of enclosing quotes removed
-    QString text;  // the whole line, trimmed
+    QString text;  // the whole line, trimmed, for a line without "="
     bool hasEquals = false;
     int line = 0;
 };
@@ -112,7 +112,18 @@ QStringView Unquote(QStringView s) {
 }
 
 QString Fold(QStringView name) {
-    return TrimBlanks(name).toString().toCaseFolded();
+    const QStringView t = TrimBlanks(name);
+    // Names are nearly always ASCII, where folding only lowers A to Z; Unicode's folding
+    // costs many times more and runs for every key a file indexes or a read asks for.
+    QString folded(t.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+    for (const QChar c : t) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return t.toString().toCaseFolded();
+        *out++ = u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+    }
+    return folded;
 }
 
 QByteArray BomOf(FileEncoding e) {
@@ -165,9 +176,10 @@ LineKind ReadLine(QStringView text, QString& headerName, Entry& entry) {
         headerName = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).toString();
         return LineKind::Header;
     }
-    entry.text = t.toString();
     const qsizetype eq = t.indexOf(u'=');
     entry.hasEquals = eq >= 0;
+    if (!entry.hasEquals)
+        entry.text = t.toString();
     if (entry.hasEquals) {
         entry.key = TrimBlanks(t.left(eq)).toString();
         entry.value = Unquote(TrimBlanks(t.mid(eq + 1))).toString();
