@@ -1,6 +1,7 @@
 // The frame's own commands: the looks with their profile value and palette, tiling,
 // cascading and the window list through the router and the ribbon, the filter drop-down, the
-// route-name button and the playback speed.
+// route-name button and the playback speed, the favourite commands, About from the
+// application's table, and clicks and tooltips on the ribbon the frame builds.
 #include "ModalDriver.h"
 #include "app/AboutDlg.h"
 #include "app/MainFrame.h"
@@ -15,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
@@ -27,6 +28,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+
+#include <csignal>
 
 using namespace platform::ui;
 
@@ -331,6 +334,14 @@ TEST(FrameCommandsTest, AddingAFavouriteWithTheTabSwitchedOffAddsNothing) {
 }
 
 TEST(FrameCommandsTest, AboutRunsFromTheApplicationsTableThroughTheRouter) {
+    // The application object takes SIGTERM and SIGINT for its exit sequence; the test
+    // process gets the default handling back afterwards.
+    struct DefaultSignals {
+        ~DefaultSignals() {
+            std::signal(SIGTERM, SIG_DFL);
+            std::signal(SIGINT, SIG_DFL);
+        }
+    } restore;
     CPallixApp app;
     Frame f(false);
     CmdRouter& router = f.frame.GetRouter();
