@@ -319,12 +319,15 @@ const Section* FindSection(const Profile& p, const QString& section) {
     return it == p.sectionIndex.cend() ? nullptr : &p.sections[*it];
 }
 
-const Entry* FindEntry(const Profile& p, const QString& section, const QString& key) {
-    const Section* s = FindSection(p, section);
+const Entry* FindKey(const Section* s, const QString& key) {
     if (!s)
         return nullptr;
     const auto it = s->keys.constFind(Fold(key));
     return it == s->keys.cend() ? nullptr : &s->entries[*it];
+}
+
+const Entry* FindEntry(const Profile& p, const QString& section, const QString& key) {
+    return FindKey(FindSection(p, section), key);
 }
 
 // --- editing ----------------------------------------------------------------------
@@ -819,9 +822,8 @@ int32_t ParseProfileInt(QStringView v) {
     return static_cast<int32_t>(negative ? 0u - n : n);
 }
 
-QString ValueOrDefault(const Profile* p, const QString& section, const QString& key,
-                       const QString& defaultText, qsizetype bufferChars) {
-    const Entry* e = p ? FindEntry(*p, section, key) : nullptr;
+// The entry's value, else the default without its trailing blanks; cut to the buffer.
+QString ValueOf(const Entry* e, const QString& defaultText, qsizetype bufferChars) {
     QString result;
     if (e) {
         result = e->value;
@@ -834,6 +836,11 @@ QString ValueOrDefault(const Profile* p, const QString& section, const QString& 
     if (bufferChars > 0 && result.size() > bufferChars - 1)
         result.truncate(bufferChars - 1);
     return result;
+}
+
+QString ValueOrDefault(const Profile* p, const QString& section, const QString& key,
+                       const QString& defaultText, qsizetype bufferChars) {
+    return ValueOf(p ? FindEntry(*p, section, key) : nullptr, defaultText, bufferChars);
 }
 
 class ProfileEditor final : public PrivateProfileEditor {
@@ -858,11 +865,22 @@ public:
     explicit ProfileReader(const Profile* p) : m_p(p) {}
     QString Get(const QString& section, const QString& key, const QString& defaultText,
                 qsizetype bufferChars) const override {
-        return ValueOrDefault(m_p, section, key, defaultText, bufferChars);
+        if (!m_p)
+            return ValueOf(nullptr, defaultText, bufferChars);
+        // A reader asks for many keys of one section in a row: the section is looked up once.
+        if (!m_sectionKnown || section != m_sectionName) {
+            m_sectionName = section;
+            m_section = FindSection(*m_p, section);
+            m_sectionKnown = true;
+        }
+        return ValueOf(FindKey(m_section, key), defaultText, bufferChars);
     }
 
 private:
     const Profile* m_p;
+    mutable QString m_sectionName;
+    mutable const Section* m_section = nullptr;
+    mutable bool m_sectionKnown = false;
 };
 
 } // namespace
