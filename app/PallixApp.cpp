@@ -10,6 +10,7 @@
 #include "app/controls/FirstRunDlg.h"
 #include "app/controls/InfoDlg.h"
 #include "app/controls/MessageBoxCheck.h"
+#include "core/CurlLibrary.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
 #include "core/ParallelFor.h"
@@ -30,10 +31,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QSocketNotifier>
 #include <QThreadPool>
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <clocale>
@@ -117,7 +117,21 @@ CPallixApp::CPallixApp() {
     InstallSignalPipe();
 }
 
-CPallixApp::~CPallixApp() = default;
+CPallixApp::~CPallixApp() {
+    JoinFontReader();
+}
+
+void CPallixApp::StartFontReader() {
+    // The first text the frame measures reads the system's font configuration, which takes
+    // about as long as the steps up to the frame; Qt's font database serialises its users.
+    if (!m_fontReader.joinable())
+        m_fontReader = std::thread([] { (void)QFontDatabase::families(); });
+}
+
+void CPallixApp::JoinFontReader() {
+    if (m_fontReader.joinable())
+        m_fontReader.join();
+}
 
 CPallixApp* GetPallixApp() {
     return dynamic_cast<CPallixApp*>(App::Instance());
@@ -190,13 +204,13 @@ bool CPallixApp::RunStartup() {
     // 3. The application, with the C numeric rules back after Qt has set the locale.
     CreateGuiApplication();
     std::setlocale(LC_NUMERIC, "C");
+    StartFontReader();
     QGuiApplication::setDesktopFileName(kAppUserModelId);
     WatchTerminationSignals();
 
-    // 5. Drawing styles and libcurl.
+    // 5. Drawing styles. libcurl is opened and started at its first use (core/CurlLibrary).
     g_FixedGdiSet.Init();
     g_GraphStyleSet.Load();
-    m_curlStarted = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
 
     // 6. Settings.
     InstallSettingsHooks();
@@ -259,6 +273,7 @@ bool CPallixApp::RunStartup() {
     if (!FileExists(englishFile)) {
         ShowMessageBox(nullptr, FormatString(u"Language file '%s' for found!", englishFile),
                        QStringLiteral("Error"), MB_OK);
+        JoinFontReader();
         ExitProgramProcess(0);
         return false;
     }
@@ -341,12 +356,11 @@ void CPallixApp::TakeInstanceOrHandOver() {
 }
 
 int CPallixApp::ExitInstance() {
+    JoinFontReader();
     WriteLog(QStringLiteral("Orvex Stop..."));
     WriteLog(QStringLiteral("Online stop"));
 
-    if (m_curlStarted)
-        curl_global_cleanup();
-    m_curlStarted = false;
+    CurlCleanup();
 
     // The frame and the databases go while the application still exists.
     if (m_mainFrame) {

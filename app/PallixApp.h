@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include <Qt>
 
@@ -64,10 +65,12 @@ private:
     void OnTerminationSignal();
     // A SIGTERM or SIGINT has come before the main window existed.
     bool StopRequested();
+    // Reads the font database in a thread while the start-up goes on; Join waits for it.
+    void StartFontReader();
+    void JoinFontReader();
 
     bool m_restartRequested = false;
     bool m_restartElevated = false;
-    bool m_curlStarted = false;
     bool m_stopRequested = false;
     bool m_otherInstanceRuns = false;
     QString m_fileArgument;
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<CDbList> m_dbList;
     QPointer<CMainFrame> m_mainFrame;
     std::unique_ptr<QSocketNotifier> m_signalNotifier;
+    std::thread m_fontReader;
 };
 
 CPallixApp* GetPallixApp();

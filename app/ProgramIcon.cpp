@@ -1,6 +1,6 @@
 #include "app/ProgramIcon.h"
 
 QIcon GetProgramIcon() {
-    static const QIcon icon(QStringLiteral(":/ICON/128"));
+    static const QIcon icon(QStringLiteral(":/ICON/128.svg"));
     return icon;
 }

@@ -1,12 +1,11 @@
 #include "core/InternetUtils.h"
 
+#include "core/CurlLibrary.h"
 #include "platform/CodePage.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QUrl>
-
-#include <curl/curl.h>
 
 #include <memory>
 
@@ -39,10 +38,12 @@ bool IsUsableRoute(uint32_t flags, const QString& interfaceName) {
 }
 
 struct CurlDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    const CurlApi* api;
+    void operator()(CURL* curl) const { api->easy_cleanup(curl); }
 };
 struct CurlListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    const CurlApi* api;
+    void operator()(curl_slist* list) const { api->slist_free_all(list); }
 };
 
 size_t AppendToBuffer(char* data, size_t size, size_t count, void* userData) {
@@ -118,7 +119,10 @@ bool PostForm(const QString& server, const QString& objectPath, const QString& f
     const QString url = FormUrl(server, objectPath);
     if (url.isEmpty())
         return false;
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    const CurlApi* api = Curl();
+    if (!api)
+        return false;
+    std::unique_ptr<CURL, CurlDeleter> curl(api->easy_init(), CurlDeleter{api});
     if (!curl)
         return false;
     QString body = formData;
@@ -128,29 +132,29 @@ bool PostForm(const QString& server, const QString& objectPath, const QString& f
     const QByteArray agent = QCoreApplication::applicationName().toUtf8();
 
     // The one header of the form; libcurl's own Accept and Expect headers are left out.
-    curl_slist* list = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
-    list = curl_slist_append(list, "Accept:");
-    list = curl_slist_append(list, "Expect:");
-    std::unique_ptr<curl_slist, CurlListDeleter> headers(list);
+    curl_slist* list = api->slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+    list = api->slist_append(list, "Accept:");
+    list = api->slist_append(list, "Expect:");
+    std::unique_ptr<curl_slist, CurlListDeleter> headers(list, CurlListDeleter{api});
 
     QByteArray received;
     CURL* handle = curl.get();
-    curl_easy_setopt(handle, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.constData());
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(handle, CURLOPT_POST, 1L);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, bodyBytes.constData());
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodyBytes.size()));
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs));
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.totalMs));
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToBuffer);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
-    if (curl_easy_perform(handle) != CURLE_OK)
+    api->easy_setopt(handle, CURLOPT_URL, urlBytes.constData());
+    api->easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    api->easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    api->easy_setopt(handle, CURLOPT_USERAGENT, agent.constData());
+    api->easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    api->easy_setopt(handle, CURLOPT_POST, 1L);
+    api->easy_setopt(handle, CURLOPT_POSTFIELDS, bodyBytes.constData());
+    api->easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodyBytes.size()));
+    api->easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs));
+    api->easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.totalMs));
+    api->easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToBuffer);
+    api->easy_setopt(handle, CURLOPT_WRITEDATA, &received);
+    if (api->easy_perform(handle) != CURLE_OK)
         return false;
     long status = 0;
-    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200)
+    if (api->easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200)
         return false;
     QString text;
     if (!platform::DecodeCodePage(CP_ACP, received, text))
@@ -160,14 +164,17 @@ bool PostForm(const QString& server, const QString& objectPath, const QString& f
 }
 
 QString EncodeFormBody(const std::vector<std::pair<QString, QString>>& fields) {
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    const auto encode = [&curl](const QString& text) {
+    const CurlApi* api = Curl();
+    if (!api)
+        return {};
+    std::unique_ptr<CURL, CurlDeleter> curl(api->easy_init(), CurlDeleter{api});
+    const auto encode = [&curl, api](const QString& text) {
         const QByteArray utf8 = text.toUtf8();
-        char* escaped = curl_easy_escape(curl.get(), utf8.constData(), static_cast<int>(utf8.size()));
+        char* escaped = api->easy_escape(curl.get(), utf8.constData(), static_cast<int>(utf8.size()));
         if (!escaped)
             return QString();
         QString result = QString::fromLatin1(escaped);
-        curl_free(escaped);
+        api->free(escaped);
         result.replace(QLatin1String("%20"), QLatin1String("+"));
         return result;
     };

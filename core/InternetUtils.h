@@ -7,7 +7,7 @@
 #include <vector>
 
 // Whether the computer is on the internet, the socket library's start and end, and form
-// posts over HTTP (libcurl, the system's proxy variables honoured).
+// posts over HTTP (libcurl, opened at the first post; the system's proxy variables honoured).
 
 // True when a default route leads through an interface that is up; nothing is sent.
 bool IsInternetConnected();
@@ -35,5 +35,6 @@ struct HttpTimeouts {
 bool PostForm(const QString& server, const QString& objectPath, const QString& formData, QString& answer,
               const HttpTimeouts& timeouts = {});
 // The form body of the name/value pairs: each name and value percent-encoded (UTF-8,
-// blanks as "+"), joined with "=" and "&", so that no value can break the form.
+// blanks as "+"), joined with "=" and "&", so that no value can break the form. Empty when
+// libcurl cannot be opened (nothing could post it then).
 QString EncodeFormBody(const std::vector<std::pair<QString, QString>>& fields);

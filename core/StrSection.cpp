@@ -67,8 +67,11 @@ void CStrSection::LoadFromProfile(const platform::PrivateProfileReader& file) {
         if (text.isEmpty())
             text = e.defaultText;
 
-        ReplaceAll(text, QStringLiteral("<CR>"), QStringLiteral("\r"));
-        ReplaceAll(text, QStringLiteral("<LF>"), QStringLiteral("\n"));
+        // Few texts hold a line-end marker; the search is not made for the others.
+        if (text.contains(u'<')) {
+            ReplaceAll(text, QStringLiteral("<CR>"), QStringLiteral("\r"));
+            ReplaceAll(text, QStringLiteral("<LF>"), QStringLiteral("\n"));
+        }
         if (text == QLatin1String("**NoText"))
             text.clear();
         if (HasMarker(text))

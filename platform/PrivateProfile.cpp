@@ -53,7 +53,7 @@ struct Line {
 struct Entry {
     QString key;   // text before the first "=", trimmed
     QString value; // text after it, trimmed, one pair of enclosing quotes removed
-    QString text;  // the whole line, trimmed
+    QString text;  // the whole line, trimmed, for a line without "="
     bool hasEquals = false;
     int line = 0;
 };
@@ -112,7 +112,18 @@ QStringView Unquote(QStringView s) {
 }
 
 QString Fold(QStringView name) {
-    return TrimBlanks(name).toString().toCaseFolded();
+    const QStringView t = TrimBlanks(name);
+    // Names are nearly always ASCII, where folding only lowers A to Z; Unicode's folding
+    // costs many times more and runs for every key a file indexes or a read asks for.
+    QString folded(t.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+    for (const QChar c : t) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return t.toString().toCaseFolded();
+        *out++ = u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+    }
+    return folded;
 }
 
 QByteArray BomOf(FileEncoding e) {
@@ -165,9 +176,10 @@ LineKind ReadLine(QStringView text, QString& headerName, Entry& entry) {
         headerName = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).toString();
         return LineKind::Header;
     }
-    entry.text = t.toString();
     const qsizetype eq = t.indexOf(u'=');
     entry.hasEquals = eq >= 0;
+    if (!entry.hasEquals)
+        entry.text = t.toString();
     if (entry.hasEquals) {
         entry.key = TrimBlanks(t.left(eq)).toString();
         entry.value = Unquote(TrimBlanks(t.mid(eq + 1))).toString();
@@ -307,12 +319,15 @@ const Section* FindSection(const Profile& p, const QString& section) {
     return it == p.sectionIndex.cend() ? nullptr : &p.sections[*it];
 }
 
-const Entry* FindEntry(const Profile& p, const QString& section, const QString& key) {
-    const Section* s = FindSection(p, section);
+const Entry* FindKey(const Section* s, const QString& key) {
     if (!s)
         return nullptr;
     const auto it = s->keys.constFind(Fold(key));
     return it == s->keys.cend() ? nullptr : &s->entries[*it];
+}
+
+const Entry* FindEntry(const Profile& p, const QString& section, const QString& key) {
+    return FindKey(FindSection(p, section), key);
 }
 
 // --- editing ----------------------------------------------------------------------
@@ -807,9 +822,8 @@ int32_t ParseProfileInt(QStringView v) {
     return static_cast<int32_t>(negative ? 0u - n : n);
 }
 
-QString ValueOrDefault(const Profile* p, const QString& section, const QString& key,
-                       const QString& defaultText, qsizetype bufferChars) {
-    const Entry* e = p ? FindEntry(*p, section, key) : nullptr;
+// The entry's value, else the default without its trailing blanks; cut to the buffer.
+QString ValueOf(const Entry* e, const QString& defaultText, qsizetype bufferChars) {
     QString result;
     if (e) {
         result = e->value;
@@ -822,6 +836,11 @@ QString ValueOrDefault(const Profile* p, const QString& section, const QString& 
     if (bufferChars > 0 && result.size() > bufferChars - 1)
         result.truncate(bufferChars - 1);
     return result;
+}
+
+QString ValueOrDefault(const Profile* p, const QString& section, const QString& key,
+                       const QString& defaultText, qsizetype bufferChars) {
+    return ValueOf(p ? FindEntry(*p, section, key) : nullptr, defaultText, bufferChars);
 }
 
 class ProfileEditor final : public PrivateProfileEditor {
@@ -846,11 +865,22 @@ public:
     explicit ProfileReader(const Profile* p) : m_p(p) {}
     QString Get(const QString& section, const QString& key, const QString& defaultText,
                 qsizetype bufferChars) const override {
-        return ValueOrDefault(m_p, section, key, defaultText, bufferChars);
+        if (!m_p)
+            return ValueOf(nullptr, defaultText, bufferChars);
+        // A reader asks for many keys of one section in a row: the section is looked up once.
+        if (!m_sectionKnown || section != m_sectionName) {
+            m_sectionName = section;
+            m_section = FindSection(*m_p, section);
+            m_sectionKnown = true;
+        }
+        return ValueOf(FindKey(m_section, key), defaultText, bufferChars);
     }
 
 private:
     const Profile* m_p;
+    mutable QString m_sectionName;
+    mutable const Section* m_section = nullptr;
+    mutable bool m_sectionKnown = false;
 };
 
 } // namespace

@@ -1,17 +1,22 @@
 #include "database/cloud/TirmonClient.h"
 
-#include <curl/curl.h>
+#include "core/CurlLibrary.h"
 
 #include <system_error>
 
 CTirmonClient::~CTirmonClient() {
-    if (m_pCurl)
-        curl_easy_cleanup(m_pCurl);
+    CloseHandle();
 }
 
 void CTirmonClient::CloseSession() {
+    CloseHandle();
+}
+
+void CTirmonClient::CloseHandle() {
+    // A handle exists only once libcurl was opened for it.
     if (m_pCurl)
-        curl_easy_cleanup(m_pCurl);
+        if (const CurlApi* api = Curl())
+            api->easy_cleanup(m_pCurl);
     m_pCurl = nullptr;
 }
 

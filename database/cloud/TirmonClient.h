@@ -56,6 +56,9 @@ protected:
     std::string m_AccessToken;
     std::string m_RefreshToken;
     uint64_t m_LastConnectReportTick = 0;
+
+private:
+    void CloseHandle();
 };
 
 // The client with the cached lists of the service and the worker thread that keeps them.

@@ -1,14 +1,21 @@
 #include "platform/ui/ImageStrips.h"
 
 #include "core/ProgramLog.h"
+#include "platform/ui/RenderedImageFile.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 #include <QSet>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
 
 #include <vector>
 
@@ -214,6 +221,65 @@ RenderCache& Cache() {
 
 } // namespace
 
+// What the rendered images depend on: Qt, the theme and, for each folder of the search paths,
+// the theme folders there (breeze and hicolor, its fallback). Installing or updating a theme
+// package replaces files in its folder, which changes the folder's time.
+QString IconThemeStamp() {
+    EnsureIconTheme();
+    QStringList parts{QString::fromLatin1(qVersion()), QIcon::themeName(), QIcon::fallbackThemeName()};
+    for (const QString& root : QIcon::themeSearchPaths())
+        for (const QString& theme : {QIcon::themeName(), QStringLiteral("hicolor")}) {
+            const QString folder = root + QLatin1Char('/') + theme;
+            const QFileInfo info(folder);
+            const QFileInfo index(folder + QStringLiteral("/index.theme"));
+            if (!info.isDir())
+                continue;
+            parts << folder << QString::number(info.lastModified().toMSecsSinceEpoch())
+                  << QString::number(index.lastModified().toMSecsSinceEpoch())
+                  << QString::number(index.size());
+        }
+    return parts.join(QLatin1Char('|'));
+}
+
+QString RenderedImagesPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+           QStringLiteral("/ribbon-images.dat");
+}
+
+namespace {
+
+// Rendering the theme's SVG files is most of the time a page of the ribbon takes to build, so
+// the images are kept in the user's cache folder between runs.
+RenderedImageFile& RenderedImages() {
+    static RenderedImageFile file(RenderedImagesPath(), IconThemeStamp());
+    return file;
+}
+
+void SaveRenderedImages() {
+    if (RenderedImages().HasUnsaved() && !RenderedImages().Save())
+        WriteLogText(QStringLiteral("The ribbon images could not be kept in ") + RenderedImages().GetPath());
+}
+
+// New images are written a moment after they were rendered (a page renders many at once),
+// and at the latest when the application ends.
+void ScheduleSave() {
+    static bool atExit = false;
+    static bool pending = false;
+    if (!atExit && QCoreApplication::instance()) {
+        atExit = true;
+        qAddPostRoutine(SaveRenderedImages);
+    }
+    if (!pending && QCoreApplication::instance()) {
+        pending = true;
+        QTimer::singleShot(2000, QCoreApplication::instance(), [] {
+            pending = false;
+            SaveRenderedImages();
+        });
+    }
+}
+
+} // namespace
+
 std::span<const StripImage> StripImageTable() {
     return FlatTable();
 }
@@ -283,10 +349,20 @@ QPixmap StripPixmap(int strip, int index, int size, const QString& text) {
         auto it = cache.pixmaps.constFind(key);
         if (it != cache.pixmaps.constEnd())
             return *it;
+        // The image as QIcon renders it at this size and the application's pixel ratio.
+        const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+        const QString storedKey = QStringLiteral("%1@%2@%3").arg(name).arg(size).arg(ratio);
+        if (const QImage stored = RenderedImages().Find(storedKey); !stored.isNull()) {
+            const QPixmap pixmap = QPixmap::fromImage(stored);
+            cache.pixmaps.insert(key, pixmap);
+            return pixmap;
+        }
         if (QIcon::hasThemeIcon(name)) {
             QPixmap pixmap = QIcon::fromTheme(name).pixmap(size, size);
             if (!pixmap.isNull()) {
                 cache.pixmaps.insert(key, pixmap);
+                RenderedImages().Add(storedKey, pixmap.toImage());
+                ScheduleSave();
                 return pixmap;
             }
         }

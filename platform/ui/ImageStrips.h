@@ -42,6 +42,11 @@ bool StripImageResolves(int strip, int index);
 // pixmap for index -1.
 QPixmap StripPixmap(int strip, int index, int size, const QString& text);
 
+// The file in the user's cache folder that keeps rendered images between runs, and the stamp
+// of the theme installation they are rendered from.
+QString RenderedImagesPath();
+QString IconThemeStamp();
+
 // The placeholder drawn for a missing icon.
 QPixmap PlaceholderPixmap(const QString& text, int size);
 

@@ -2,6 +2,7 @@
 // children, the Route tab's hook, the arrangement of database and instrument windows and the
 // settings saved when it goes.
 #include "app/MainFrame.h"
+#include "MainWindowPixels.h"
 #include "app/DbChild.h"
 #include "platform/ui/App.h"
 #include "platform/ui/RibbonBar.h"
@@ -327,46 +328,9 @@ TEST(MainFrameTest, DestructorSavesTheSettings) {
     EXPECT_EQ(readBack.RouteShowAltName, 1);
 }
 
-TEST(MainFrameTest, MainWindowArtefactShowsTheTreeTabsImagesAndTheActiveTab) {
+TEST(MainFrameTest, BuiltFrameShowsTheTreeTabsImagesAndTheActiveTab) {
     FrameFixture f;
     QApplication::processEvents();
-    const QImage shot = f.frame.grab().toImage();
-    ASSERT_FALSE(shot.isNull());
-    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
-    EXPECT_TRUE(shot.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/main-window.png")));
-    const qreal ratio = shot.devicePixelRatio();
-
-    // Every large button of the Tree tab's first panel shows a drawn image: its icon area
-    // holds a good number of pixels that differ from the button's background.
-    RibbonPanel* panel = f.frame.GetRibbonPointers().treePanel;
-    ASSERT_NE(panel, nullptr);
-    int large = 0;
-    for (int i = 0; i < panel->GetCount(); ++i) {
-        RibbonElement* element = panel->GetElement(i);
-        if (element->GetImageIndex(true) < 0 || !element->GetWidget())
-            continue;
-        ++large;
-        QWidget* widget = element->GetWidget();
-        const QRect rect(widget->mapTo(&f.frame, QPoint(0, 0)), widget->size());
-        const QRect icon(rect.center().x() - 16, rect.top() + 2, 32, 32);
-        const QRgb background = shot.pixel(int((rect.left() + 1) * ratio), int((rect.top() + 1) * ratio));
-        int drawn = 0;
-        for (int y = icon.top(); y <= icon.bottom(); ++y)
-            for (int x = icon.left(); x <= icon.right(); ++x)
-                drawn += shot.pixel(int(x * ratio), int(y * ratio)) != background ? 1 : 0;
-        EXPECT_GT(drawn, 20) << element->GetText().toStdString();
-    }
-    EXPECT_GT(large, 0);
-
-    // The active tab is drawn apart from the others.
-    QTabBar* tabs = f.frame.GetRibbonBar()->GetTabBar();
-    ASSERT_GT(tabs->count(), 1);
-    const int active = tabs->currentIndex();
-    const int other = active == 0 ? 1 : 0;
-    auto sample = [&](int index) {
-        const QRect r = tabs->tabRect(index);
-        const QPoint p = tabs->mapTo(&f.frame, QPoint(r.left() + 3, r.bottom() - 3));
-        return shot.pixel(int(p.x() * ratio), int(p.y() * ratio));
-    };
-    EXPECT_NE(sample(active), sample(other));
+    // The start-up case keeps the artefact; this frame is only looked at.
+    ExpectTreePanelImagesAndActiveTab(f.frame, f.frame.grab().toImage());
 }

@@ -4,6 +4,7 @@
 // own, with its own home, XDG and runtime folders: the StartupTest tests make the folders
 // and start the copy, which runs the one StartupCase test that its filter names. The case
 // drives the windows from a poll that starts with the program's QApplication.
+#include "MainWindowPixels.h"
 #include "ModalDriver.h"
 #include "app/AiSettingsStore.h"
 #include "app/MainFrame.h"
@@ -318,6 +319,25 @@ STARTUP_CASE(AiOptionWithoutElevationStoresNothing) {
     EXPECT_FALSE(QFile::exists(GetModuleFolder() + "ai.ini"));
 }
 
+// The main window as the real start-up leaves it, grabbed and kept as the build's artefact;
+// its pixels are checked as read back from the file.
+STARTUP_CASE(MainWindowArtefact) {
+    g_whenRunning = [](CPallixApp& app) {
+        CMainFrame* frame = app.GetMainFrame();
+        QApplication::processEvents();
+        const QString path = QStringLiteral(ORVEX_ARTEFACT_DIR "/main-window.png");
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR)));
+        EXPECT_TRUE(frame->grab().save(path));
+        QImage saved(path);
+        saved.setDevicePixelRatio(frame->devicePixelRatioF());
+        ExpectTreePanelImagesAndActiveTab(*frame, saved);
+        app.CloseMainWindow();
+    };
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(g_seen.loopRan);
+    EXPECT_TRUE(g_seen.boxes.empty());
+}
+
 // ---- The parent's side ----
 
 class StartupTest : public ::testing::Test {
@@ -438,6 +458,11 @@ TEST_F(StartupTest, NewerDbIniGivesAnEmptyListAndAWarning) {
 TEST_F(StartupTest, OneInstanceOffHoldsNoLock) {
     WriteCfg("[Other_v2]\r\nInfoDlgOnStartup=0\r\nOneInstance=0\r\n");
     RunCase("OneInstanceOffHoldsNoLock");
+}
+
+TEST_F(StartupTest, MainWindowArtefact) {
+    WriteCfg("[Other_v2]\r\nInfoDlgOnStartup=0\r\n");
+    RunCase("MainWindowArtefact");
 }
 
 TEST_F(StartupTest, ElevatedRestartStartsAfterTheLockIsFree) {

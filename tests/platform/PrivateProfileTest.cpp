@@ -117,6 +117,9 @@ TEST_P(PrivateProfileTest, ReadsValuesByTheWindowsRules) {
     EXPECT_EQ(GetPrivateProfileString(u"Main"_s, u"Plain"_s, u"d"_s, path, 4), u"val"_s);
     EXPECT_EQ(GetPrivateProfileString(u"None"_s, u"Plain"_s, u"default"_s, path, 4), u"def"_s);
     EXPECT_EQ(GetPrivateProfileString(u"Main"_s, u"Plain"_s, u"d"_s, m_dir.file(u"missing.ini"_s)), u"d"_s);
+    // Names beyond ASCII match without regard to case too, ASCII letters beside them included.
+    const QString accented = Make(Crlf(u"[Gr\u00f6\u00dfe]\n\u00dcber=ja\n"_s), u"accented.ini"_s);
+    EXPECT_EQ(GetPrivateProfileString(u"GR\u00d6\u00dfE"_s, u"\u00fcBER"_s, u"d"_s, accented), u"ja"_s);
 
     // One reading for many keys answers every key as the single reads do.
     int reads = 0;
@@ -400,7 +403,8 @@ TEST(PrivateProfile, EditorIndexAgreesWithAFreshRead) {
     const QString copy = dir.file(u"copy.ini"_s);
     ASSERT_TRUE(QFile::copy(path, copy));
     for (const auto& [section, key, value] : writes)
-        EXPECT_EQ(GetPrivateProfileString(section, key, u"-"_s, copy), GetPrivateProfileString(section, key, u"-"_s, path))
+        EXPECT_EQ(GetPrivateProfileString(section, key, u"-"_s, copy),
+                  GetPrivateProfileString(section, key, u"-"_s, path))
             << section.toStdString() << "/" << key.toStdString();
     EXPECT_EQ(GetPrivateProfileString(u"A"_s, u"x"_s, {}, copy), u"1"_s);
     EXPECT_EQ(GetPrivateProfileString(u"B"_s, u"y"_s, {}, copy), u"2"_s);

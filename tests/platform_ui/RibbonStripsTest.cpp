@@ -1,6 +1,7 @@
 // The image strips: every image of the table comes from the installed Breeze theme, and a
-// missing one draws our placeholder.
+// missing one draws our placeholder. Rendered images are kept in a file between runs.
 #include "platform/ui/ImageStrips.h"
+#include "platform/ui/RenderedImageFile.h"
 
 #include "core/ProgramLog.h"
 #include "platform/Utf16Le.h"
@@ -8,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QSet>
+#include <QTest>
 
 using namespace platform::ui;
 
@@ -87,4 +91,70 @@ TEST(RibbonStripsTest, AMissingNameIsLoggedOnce) {
     const QString log = platform::FromUtf16Le(bytes.constData(), bytes.size());
     EXPECT_EQ(log.count("strip 488 image 97"), 1) << log.toStdString();
     EXPECT_EQ(log.count("strip 489 image 97"), 1) << log.toStdString();
+}
+
+TEST(RibbonStripsTest, RenderedImagesAreKeptInAFileOfTheirStamp) {
+    testsupport::TempFolder folder;
+    const QString path = folder.file("cache/images.dat");
+    QImage large = QIcon::fromTheme("document-open").pixmap(kLargeImageSize, kLargeImageSize).toImage();
+    ASSERT_FALSE(large.isNull());
+    QImage small = PlaceholderPixmap("S", kSmallImageSize).toImage();
+    small.setDevicePixelRatio(2);
+    {
+        RenderedImageFile file(path, "theme 1");
+        EXPECT_TRUE(file.Find("document-open@32@1").isNull());
+        EXPECT_TRUE(file.Save()) << "nothing to write";
+        EXPECT_FALSE(QFile::exists(path));
+        file.Add("document-open@32@1", large);
+        file.Add("s@16@2", small);
+        EXPECT_TRUE(file.HasUnsaved());
+        ASSERT_TRUE(file.Save());
+        EXPECT_FALSE(file.HasUnsaved());
+    }
+    // Read back by another reader, pixel for pixel and with the pixel ratio.
+    RenderedImageFile again(path, "theme 1");
+    const QImage readLarge = again.Find("document-open@32@1");
+    EXPECT_EQ(readLarge, large.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    EXPECT_EQ(again.Find("s@16@2").devicePixelRatio(), 2.0);
+    EXPECT_EQ(again.Find("s@16@2").convertToFormat(QImage::Format_ARGB32),
+              small.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_TRUE(again.Find("missing@16@1").isNull());
+
+    // Another stamp (an updated theme) gives nothing, and its save replaces the file.
+    RenderedImageFile other(path, "theme 2");
+    EXPECT_TRUE(other.Find("document-open@32@1").isNull());
+    other.Add("s@16@2", small);
+    ASSERT_TRUE(other.Save());
+    EXPECT_TRUE(RenderedImageFile(path, "theme 1").Find("s@16@2").isNull());
+    EXPECT_FALSE(RenderedImageFile(path, "theme 2").Find("s@16@2").isNull());
+
+    // A file cut short, or one whose sizes lie, is not used, and is written anew whole.
+    const QByteArray whole = testsupport::ReadBytes(path);
+    // The one image's pixel block (16 x 16 x 4 bytes) ends the file, its length before it, and
+    // before that the pixel ratio, the height and the width.
+    const qsizetype lengthAt = whole.size() - 1024 - 4;
+    const qsizetype widthAt = lengthAt - 8 - 4 - 4;
+    for (const QByteArray& damaged :
+         {whole.left(whole.size() - 7), whole.left(whole.size() / 2),
+          QByteArray(whole).replace(lengthAt, 4, QByteArray("\x7f\xff\xff\xff", 4)),
+          QByteArray(whole).replace(widthAt, 4, QByteArray("\0\0\0\x11", 4))}) {
+        ASSERT_TRUE(testsupport::WriteBytes(path, damaged));
+        RenderedImageFile reader(path, "theme 2");
+        EXPECT_TRUE(reader.Find("s@16@2").isNull());
+        reader.Add("s@16@2", small);
+        ASSERT_TRUE(reader.Save());
+        EXPECT_EQ(testsupport::ReadBytes(path), whole);
+    }
+}
+
+TEST(RibbonStripsTest, StripImagesReachTheFileTheNextStartReads) {
+    const QPixmap rendered = StripPixmap(722, 13, kLargeImageSize, "Photo");
+    ASSERT_FALSE(rendered.isNull());
+    // Written a moment after it was rendered.
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(RenderedImagesPath()) && clock.elapsed() < 5000)
+        QTest::qWait(50);
+    RenderedImageFile next(RenderedImagesPath(), IconThemeStamp());
+    EXPECT_EQ(next.Find("camera-photo@32@1"), rendered.toImage());
 }
