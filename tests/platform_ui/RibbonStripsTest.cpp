@@ -96,6 +96,7 @@ TEST(RibbonStripsTest, AMissingNameIsLoggedOnce) {
 TEST(RibbonStripsTest, RenderedImagesAreKeptInAFileOfTheirStamp) {
     testsupport::TempFolder folder;
     const QString path = folder.file("cache/images.dat");
+    EnsureIconTheme(); // run alone, no earlier test has set the theme
     QImage large = QIcon::fromTheme("document-open").pixmap(kLargeImageSize, kLargeImageSize).toImage();
     ASSERT_FALSE(large.isNull());
     QImage small = PlaceholderPixmap("S", kSmallImageSize).toImage();
