@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -151,20 +152,13 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
 
     const bool began = !targetDb->IsInTransaction() && targetDb->BeginTransaction();
     std::vector<int32_t> copied;
-    auto copyOne = [&](const DynRecordIndexEntry& entry) {
-        DynRecordHeader hdr;
-        std::vector<uint8_t> data;
-        int flags = 0;
-        if (!db->ReadDynRecordData(this, entry.Id, hdr, data, flags))
-            return;
-        int newId = 0;
-        if (!targetDb->SaveDynRecord(target, newId, hdr, data.data(), data.size(), flags))
-            return;
+    // The labels follow the record they belong to.
+    auto copyLabels = [&](int32_t sourceId, int32_t newId) {
         Labels labels;
-        if (db->ReadLabels(this, entry.Id, &labels) && labels.vLabels.GetCount() > 0)
+        if (db->ReadLabels(this, sourceId, &labels) && labels.vLabels.GetCount() > 0)
             targetDb->WriteLabels(target, newId, &labels);
         if (sel->DeleteFromSource)
-            copied.push_back(entry.Id);
+            copied.push_back(sourceId);
     };
 
     const Progress show{progress};
@@ -173,23 +167,69 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
         std::vector<double> times(count);
         for (uint64_t i = 0; i < count; ++i)
             times[i] = FileTimeToMs(index[i].Header.Time);
-        copyOne(index[size_t(Nearest(times, sel->NearTime, false))]);
+        const DynRecordIndexEntry& entry = index[size_t(Nearest(times, sel->NearTime, false))];
+        DynRecordHeader hdr;
+        std::vector<uint8_t> data;
+        int flags = 0;
+        int newId = 0;
+        if (db->ReadDynRecordData(this, entry.Id, hdr, data, flags) &&
+            targetDb->SaveDynRecord(target, newId, hdr, data.data(), data.size(), flags))
+            copyLabels(entry.Id, newId);
     } else if (sel->Mode == 0) {
+        // The stored blobs go over as they are, read in batches; the destination's times and
+        // flag are brought up to date once at the end, as each save would have left them.
+        std::vector<uint64_t> picks;
         for (uint64_t i = 0; i < count; ++i) {
             const double t = FileTimeToMs(index[i].Header.Time);
-            if (t < sel->From || t > sel->To)
-                continue;
-            copyOne(index[i]);
-            target->SetSeverityId(GetSeverityId());
-            if (i % 500 == 499 && targetDb->IsInTransaction()) {
-                targetDb->CommitTransaction();
-                targetDb->BeginTransaction();
+            if (t >= sel->From && t <= sel->To)
+                picks.push_back(i);
+        }
+        const size_t limit = size_t(std::max(1, I_Db::GetDynBatchLimit()));
+        uint64_t latest = 0;
+        bool stored = false;
+        CDataCellDynamic* dynamicTarget = target->AsDynamic();
+        for (size_t start = 0; start < picks.size(); start += limit) {
+            const size_t end = std::min(picks.size(), start + limit);
+            std::map<int, DynRecordInfo> batch;
+            for (size_t k = start; k < end; ++k)
+                batch[index[picks[k]].Id];
+            db->ReadDynDataByIds(this, batch);
+            for (size_t k = start; k < end; ++k) {
+                const uint64_t i = picks[k];
+                const DynRecordInfo& info = batch[index[i].Id];
+                int newId = 0;
+                const bool skip = !info.Data || (targetDb->GetSkipExistingRecords() &&
+                                                 targetDb->HasDynRecordAtTime(target, info.Header));
+                if (!skip && targetDb->InsertDynRecord(target, newId, info.Header, info.Data.get(),
+                                                       info.DataLength, info.PackFlags)) {
+                    stored = true;
+                    latest = std::max(latest, info.Header.Time);
+                    if (dynamicTarget)
+                        dynamicTarget->AddIndexEntry(newId, info.Header);
+                    copyLabels(index[i].Id, newId);
+                }
+                target->SetSeverityId(GetSeverityId());
+                if (i % 500 == 499 && targetDb->IsInTransaction()) {
+                    targetDb->CommitTransaction();
+                    targetDb->BeginTransaction();
+                }
+                if (progress) {
+                    const double p = from + (to - from) * double(i) / double(count);
+                    show.Text(FormatString("%2.1f%% - %s (%d/%d)", p, path, int(i), int(count)));
+                    show.Value(p);
+                }
             }
-            if (progress) {
-                const double p = from + (to - from) * double(i) / double(count);
-                show.Text(FormatString("%2.1f%% - %s (%d/%d)", p, path, int(i), int(count)));
-                show.Value(p);
-            }
+        }
+        if (stored) {
+            SYSTEMTIME last{};
+            FileTimeToSystemTimeValue(latest, last);
+            if (target->SetLastMeasuredIfNewer(last) < 0)
+                targetDb->WriteCellLastMeasured(target, last);
+            target->SetHasData(true);
+            SYSTEMTIME now{};
+            GetLocalSystemTime(now);
+            targetDb->WriteCellModified(target, now);
+            target->SetModified(now);
         }
     }
 

@@ -152,6 +152,9 @@ TEST_F(CellCopyMove, ClonesWithTheirDataReproduceFourKindsOfCellInASecondFile) {
     for (int32_t id : copies)
         EXPECT_EQ(m_B.Tool(QStringLiteral("SELECT DbFlags & 1 FROM Tbl_Cell WHERE ID = %1;").arg(id)),
                   QStringLiteral("1"));
+    // The copied records leave the destination's last measurement where the source's is.
+    EXPECT_EQ(m_B.Tool(QStringLiteral("SELECT LastMeasured FROM Tbl_Cell WHERE ID = %1;").arg(copies[0])),
+              m_A.Tool(QStringLiteral("SELECT LastMeasured FROM Tbl_Cell WHERE ID = %1;").arg(ids[0])));
 }
 
 TEST_F(CellCopyMove, CopySelectionsByTimeAndNearness) {
