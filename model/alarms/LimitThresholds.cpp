@@ -339,18 +339,3 @@ void CheckLimitPacks(CDataCell* cell) {
             copy->limVect.RemoveAt(i);
     }
 }
-
-double SpeedCurveLimit(double rpm, int32_t curve) {
-    if (curve == 0) {
-        if (rpm <= 400)
-            return 0.15;
-        if (rpm <= 2300)
-            return 0.001227 * rpm - 0.34;
-        return 2.5;
-    }
-    if (rpm <= 400)
-        return 0.15;
-    if (rpm <= 7000)
-        return 0.000204 * rpm + 0.068;
-    return 1.5;
-}

@@ -2,6 +2,7 @@
 
 #include "core/k220/PhysicalUnit.h"
 #include "database/DbRecords.h"
+#include "model/tree/MeasValue.h"
 
 #include <QString>
 
@@ -77,8 +78,14 @@ bool GetAmplitudeScaleFactor(int32_t from, int32_t to, double& factor);
 void CheckLimitPacks(CDataCell* cell);
 
 // The warning limit of the speed curve at a speed in RPM: curve 0 velocity in mm/s, curve 1
-// acceleration in g; twice it is the danger limit.
-double SpeedCurveLimit(double rpm, int32_t curve);
+// acceleration in g; twice it is the danger limit. The fault-source curves are the one table.
+inline double SpeedCurveLimit(double rpm, int32_t curve) {
+    return GetDelvanRefCurve(rpm, curve);
+}
+// The fault-source velocity warning at the speed, times the level factor.
+inline double DelvanVelocityWarningLimit(const DelvanResults& block, double level, double speedHz) {
+    return GetDelvanSpeedRef(block, level, speedHz);
+}
 
 // Names other parts of the program use.
 inline bool ConvertPackThresholds(const LimitsPack* pack, const k220::PhysicalUnit& unit, int32_t scaling,

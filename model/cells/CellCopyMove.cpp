@@ -367,7 +367,7 @@ int CDataCellDynamic::MoveDataTo(CDataCell* target, const MoveDataSelection* sel
     target->InsertIntoDb();
     if (evaluate) {
         show.Text(path + QStringLiteral(" [Eval]"));
-        target->EvaluateAlarms();
+        target->EvaluateAlarms(nullptr, 0, 100);
     }
     if (sel->DeleteFromSource) {
         show.Text(path + QStringLiteral(" [DeleteDynData]"));
@@ -520,7 +520,7 @@ int CDataCellStatic::MoveDataTo(CDataCell* target, const MoveDataSelection* sel,
         return 0;
     if (evaluate) {
         show.Both(path + QStringLiteral(" [Eval]"), to);
-        target->EvaluateAlarms();
+        target->EvaluateAlarms(nullptr, 0, 100);
     }
     if (sel->DeleteFromSource) {
         show.Both(path + QStringLiteral(" [PutStaticData]"), to);

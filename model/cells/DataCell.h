@@ -42,6 +42,7 @@ struct CopyDataSelection;
 struct MoveDataSelection;
 struct LimitThresholdSet;
 struct MeasValue;
+struct SpeedRequest;
 
 // A SYSTEMTIME in one word, so that a cell's modified time can be shared between threads.
 constexpr uint64_t PackSystemTime(const SYSTEMTIME& t) {
@@ -791,6 +792,39 @@ public:
     int DeleteBinaryItem(const int32_t* itemId) { return itemId ? DeleteBinaryItem(*itemId) : 0; }
     // --- End of cloning, pasting settings and deleting binary items ---
 
+    // --- Evaluation of stored data (CellEvaluation.cpp) ---
+    // Puts a speed into stored records or values and evaluates them again; the recording and
+    // binary cells do nothing and answer true, the base answers false.
+    virtual bool SetStoredSpeeds(const SpeedRequest& request, I_InfoWnd* progress, double from, double to);
+    bool SetStoredSpeed(const SpeedRequest& r, I_InfoWnd* p, double from, double to) {
+        return SetStoredSpeeds(r, p, from, to);
+    }
+    bool AssignSpeed(const SpeedRequest& r, I_InfoWnd* p, double from, double to) {
+        return SetStoredSpeeds(r, p, from, to);
+    }
+    bool AssignSpeedToStoredValues(const SpeedRequest& r, I_InfoWnd* p, double from, double to) {
+        return SetStoredSpeeds(r, p, from, to);
+    }
+    // Clears the severities of the stored data before a new evaluation. The base: the cell's
+    // severity -1, progress to `to`, false.
+    virtual bool ResetStoredSeverities(I_InfoWnd* progress, double from, double to);
+    bool ResetAlarmStates(I_InfoWnd* p, double from, double to) { return ResetStoredSeverities(p, from, to); }
+    bool ResetAlarms(I_InfoWnd* p, double from, double to) { return ResetStoredSeverities(p, from, to); }
+    bool ResetStoredValueStates(I_InfoWnd* p, double from, double to) {
+        return ResetStoredSeverities(p, from, to);
+    }
+    // The row's MaxSeverityId into id and the cell's severity; false without database or read.
+    bool ReadMaxSeverity(int32_t& id);
+    // Writes the id into the row and, on success, makes it the cell's severity.
+    bool WriteMaxSeverity(int32_t id);
+    bool ReadLastValueSeverity(int32_t& id);
+    // The severity level of the main component of a value of type 1, 2 or 4 under the set;
+    // non-zero when the alarm id and its level were both found.
+    int FindValueSeverity(const LimitThresholdSet& set, const MeasValue& value, SeverityRec& out);
+    // When the parent is a branch, its severity and its ancestors' follow the children's.
+    void RefreshParentSeverity();
+    // --- End of evaluation of stored data ---
+
 protected:
     static std::shared_ptr<XmlCellParams> NewCellParams();
     static std::shared_ptr<GraphView> NewGraphView();
@@ -822,8 +856,13 @@ public:
         (void)to;
         return 0;
     }
-    virtual bool EvaluateAlarms() { return false; }
-    virtual bool EvaluateAndSave() { return false; }
+    // Evaluates all stored data, stores the severities of records and values, sets the cell's
+    // severity, refreshes the parent branch and saves the row. The base (binary cells,
+    // recordings and the dynamic types without alarms): severity -1, progress to `to`, the row
+    // saved, false.
+    virtual bool EvaluateAlarms(I_InfoWnd* progress, double from, double to);
+    // EvaluateStoredData, the parent branch refreshed, the row saved, progress to `to`; true.
+    virtual bool EvaluateAndSave(I_InfoWnd* progress, double from, double to);
     // The unit is neither undefined nor a free text.
     virtual bool HasConvertibleUnit() const;
     // Nothing is cached by the base.
@@ -883,11 +922,9 @@ public:
     // factors are stored in the packs and the default answered.
     virtual double GetLimitLevel() { return ReadPackLevelFactor(false); }
     virtual double GetLimitLevelAcc() { return ReadPackLevelFactor(true); }
-    // Sets the severities of the values by the cell's limits; 1.
-    virtual int AssignValueSeverities(std::vector<MeasValue>& values) {
-        (void)values;
-        return 1;
-    }
+    // Sets the severities of the values by the cell's first limit pack (machine group, own
+    // thresholds or the speed curve); other packs and no pack change nothing. 1.
+    virtual int AssignValueSeverities(std::vector<MeasValue>& values);
     // The thresholds of the enabled packs in the cell's unit; static and ultrasound cells only.
     virtual bool GetLimitThresholds(LimitThresholdSet& out) const {
         (void)out;

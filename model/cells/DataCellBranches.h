@@ -82,6 +82,17 @@ public:
     virtual int DeleteStaticValuesInBounds(double from, double to, double minimum, double maximum,
                                            const k220::PhysicalUnit& unit, int64_t& count, bool countOnly);
     // --- End of copying, moving and deleting values ---
+
+    // --- Evaluation of stored data (CellEvaluation.cpp, CellEvaluationAlarms.cpp) ---
+    bool SetStoredSpeeds(const SpeedRequest& request, I_InfoWnd* progress, double from, double to) override;
+    // Values whose severity is not 0 get 0; the list is written only when one changed.
+    bool ResetStoredSeverities(I_InfoWnd* progress, double from, double to) override;
+    // The cell's severity from its values; true except for a read that gave no answer to choice
+    // 1 without a database.
+    bool EvaluateStoredData(I_InfoWnd* progress, double from, double to) override;
+    // The values' states by the first limit pack, then the cell's own.
+    bool EvaluateAlarms(I_InfoWnd* progress, double from, double to) override;
+    // --- End of evaluation of stored data ---
 };
 
 // The static cells that describe themselves to the cloud.
@@ -113,8 +124,10 @@ public:
     std::recursive_mutex& GetRecordLock() { return m_RecordLock; }
 
     virtual bool CanEvaluateRecord() const { return false; }
-    virtual bool EvaluateRecord(int32_t recordId) {
+    // The most severe level of one stored record; non-zero when one was found.
+    virtual bool EvaluateRecord(int32_t recordId, SeverityRec& level) {
         (void)recordId;
+        (void)level;
         return false;
     }
     virtual bool GetAiPromptText(QString& text) {
@@ -228,7 +241,29 @@ public:
     bool DeleteRecordsById(const std::vector<int32_t>& ids);
     // --- End of copying, moving and deleting records ---
 
+    // --- Record states of the alarm evaluation (EvalAlarmsSpectrum.cpp) ---
+    bool SetRecordMaxSeverity(int32_t id, int32_t severity) { return SetDynRecordMaxSeverity(id, severity); }
+    bool WriteRecordsMaxSeverity(const std::vector<DynSeverityPair>& pairs) {
+        return SetDynRecordSeverities(pairs);
+    }
+    // --- End of record states of the alarm evaluation ---
+
+    // --- Evaluation of stored data (CellEvaluation.cpp, CellEvaluationRecords.cpp) ---
+    // Records: the speed goes into each chosen record's header; cells that evaluate single
+    // records store a level that differs from the stored one.
+    bool SetStoredSpeeds(const SpeedRequest& request, I_InfoWnd* progress, double from, double to) override;
+    // The level of the value stored with the record; non-zero when found.
+    int FindRecordValueSeverity(const LimitThresholdSet& set, int32_t recordId, SeverityRec& out);
+    // --- End of evaluation of stored data ---
+
 protected:
+    // --- Evaluation of stored data (CellEvaluation.cpp) ---
+    // The records' severities cleared in the file and the index.
+    bool ResetRecordSeverities(I_InfoWnd* progress, double from, double to);
+    // The cell's severity by the records rule; false in every case.
+    bool EvaluateRecordSeverities();
+    // --- End of evaluation of stored data ---
+
     std::map<int32_t, DynRecordIndexEntry> m_RecordIndex;
     bool m_bIndexLoaded = false;
     std::recursive_mutex m_RecordLock;
@@ -246,6 +281,10 @@ public:
     // Lines of 2 bytes packed (3 while the program-wide switch is on) or 5 plain, less the share
     // the storage saves, plus one row of the dynamic data table.
     bool EstimateRecordSize(int64_t& bytes, bool packed) override;
+    // --- Evaluation of stored data (CellEvaluation.cpp, CellEvaluationRecords.cpp) ---
+    bool ResetStoredSeverities(I_InfoWnd* progress, double from, double to) override;
+    bool EvaluateStoredData(I_InfoWnd* progress, double from, double to) override;
+    // --- End of evaluation of stored data ---
 };
 
 class CDataCellTimeType : public CDataCellDynamic {
@@ -270,6 +309,14 @@ public:
     // ViewDetectTp when set, else the setting of the display unit's quantity, else 1.
     virtual int32_t GetDisplayDetectType() const;
     bool CanExportCsv() const override { return true; }
+    // --- Evaluation of stored data (CellEvaluation.cpp, CellEvaluationRecords.cpp) ---
+    bool ResetStoredSeverities(I_InfoWnd* progress, double from, double to) override;
+    // By the records rule, over all records, so that an evaluation without clearing keeps the
+    // severities stored earlier.
+    bool EvaluateStoredData(I_InfoWnd* progress, double from, double to) override;
+    // Only records never evaluated are read, 50 at a time.
+    bool EvaluateAlarms(I_InfoWnd* progress, double from, double to) override;
+    // --- End of evaluation of stored data ---
 };
 
 class CDataCellDensity : public CDataCellDynamic {
@@ -301,6 +348,10 @@ public:
     int DeleteDataInRange(double from, double to) override;
     int DecimateData(uint32_t n) override;
     // --- End of copying and deleting binary items ---
+
+    // --- Evaluation of stored data (CellEvaluation.cpp) ---
+    bool SetStoredSpeeds(const SpeedRequest& request, I_InfoWnd* progress, double from, double to) override;
+    // --- End of evaluation of stored data ---
 };
 
 class CDataCellImgType : public CDataCellBinType {

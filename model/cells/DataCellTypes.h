@@ -138,6 +138,10 @@ class CDataCellRecord : public CDataCell {
     int DeleteDataInRange(double from, double to) override;
     int DecimateData(uint32_t n) override;
     // --- End of copying, moving and deleting recordings ---
+
+    // --- Evaluation of stored data (CellEvaluation.cpp) ---
+    bool SetStoredSpeeds(const SpeedRequest& request, I_InfoWnd* progress, double from, double to) override;
+    // --- End of evaluation of stored data ---
 };
 
 class CDataCellCL : public CDataCellStatic {
@@ -196,6 +200,11 @@ class CDataCellDelvan : public CDataCellDynamic {
     }
     bool IsNotAccumulating() const override { return false; }
     bool IsDelvan() const override { return true; }
+    // --- Evaluation of stored data (CellEvaluation.cpp, CellEvaluationAlarms.cpp) ---
+    bool EvaluateStoredData(I_InfoWnd* progress, double from, double to) override;
+    // The records' states from their speed-dependent limits.
+    bool EvaluateAlarms(I_InfoWnd* progress, double from, double to) override;
+    // --- End of evaluation of stored data ---
 };
 
 class CDataCellIRTemp : public CDataCellStatic {
@@ -220,6 +229,14 @@ class CDataCellUltrasound : public CDataCellDynamic, public IReportStaticDataIf 
                               double& value2, int32_t& sampleCount, double& speed, int32_t& instrument);
     // The ultrasound evaluation reads the thresholds as the static cells do.
     bool GetLimitThresholds(LimitThresholdSet& out) const override { return BuildOwnLimitThresholds(out); }
+    // --- Evaluation of stored data (CellEvaluation.cpp, CellEvaluationRecords.cpp) ---
+    bool CanEvaluateRecord() const override { return true; }
+    bool ResetStoredSeverities(I_InfoWnd* progress, double from, double to) override;
+    // The cell's severity follows "AlarmEvalType": the most severe record since the confirmation
+    // or the last record.
+    bool EvaluateAlarms(I_InfoWnd* progress, double from, double to) override;
+    bool EvaluateRecord(int32_t recordId, SeverityRec& level) override;
+    // --- End of evaluation of stored data ---
 };
 
 class CDataCellFO : public CDataCellDynamic {
@@ -240,6 +257,12 @@ class CDataCellOctaveSpec : public CDataCellDynamic {
     ORVEX_DATA_CELL_LEAF(CDataCellOctaveSpec, CDataCellDynamic, 30)
     void GetOctaveBandList(std::vector<int32_t>& bands) const override { bands = {1, 2}; }
     bool IsOctaveSpec() const override { return true; }
+    // --- Evaluation of stored data (CellEvaluation.cpp, CellEvaluationRecords.cpp) ---
+    bool EvaluateStoredData(I_InfoWnd* progress, double from, double to) override;
+    // Every record against the zones of the one threshold pack; without zones nothing happens
+    // and the row is not saved.
+    bool EvaluateAlarms(I_InfoWnd* progress, double from, double to) override;
+    // --- End of evaluation of stored data ---
 };
 
 class CDataCellIRImg : public CDataCellBinType {
