@@ -4,7 +4,9 @@
 #include "core/k220/PhysicalUnit.h"
 #include "model/cells/CellCopyMove.h"
 #include "model/cells/Labels.h"
+#include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
+#include "tests/model/CellTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -337,6 +339,37 @@ TEST_F(CellCopyMove, MovesConvertUnits) {
     EXPECT_NEAR(s2[0].amplitude2, 1.f, 1e-6);
     EXPECT_NEAR(s2[0].amplitude3, 10.f, 1e-5);
     EXPECT_EQ(s2[0].phase, 60.f);
+}
+
+TEST_F(CellCopyMove, MovedValuesAreEvaluatedUnderTheDestinationsLimits) {
+    auto* source = AddCell<CDataCellStatic>(m_A, 1, QStringLiteral("Overall"));
+    auto* target = AddCell<CDataCellStatic>(m_B, 1, QStringLiteral("Overall"));
+    std::vector<std::unique_ptr<LimitsPack>> packs;
+    packs.push_back(celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {5, 10}, {1, 2, 3}, target->GetUnit()));
+    target->AdoptLimitPacks(packs);
+    ASSERT_TRUE(target->InsertIntoDb());
+    std::vector<MeasValue> values{Value(At(1), 1), Value(At(2), 7), Value(At(3), 12)};
+    for (MeasValue& v : values)
+        SetMeasValueSeverity(v, 4);
+    ASSERT_TRUE(source->StoreStaticValues(values, nullptr, 0, 100));
+    const MoveDataSelection all = Last(3, true);
+    // The cell takes the last value's level.
+    const int32_t evalType = g_UserGlobalSettings.AlarmEvalType;
+    g_UserGlobalSettings.AlarmEvalType = 2;
+    EXPECT_EQ(source->MoveDataTo(target, &all, nullptr, 0, 100), 1);
+    g_UserGlobalSettings.AlarmEvalType = evalType;
+    const int32_t ids[] = {source->GetId(), target->GetId()};
+    Reopen(m_A);
+    Reopen(m_B);
+    std::vector<MeasValue> moved;
+    ASSERT_TRUE(m_B.db->ReadAllStatValues(Find(m_B, ids[1]), moved));
+    ASSERT_EQ(moved.size(), 3u);
+    EXPECT_EQ(moved[0].severity, 1);
+    EXPECT_EQ(moved[1].severity, 2);
+    EXPECT_EQ(moved[2].severity, 3);
+    EXPECT_EQ(m_B.Tool(QStringLiteral("SELECT MaxSeverityId FROM Tbl_Cell WHERE ID = %1;").arg(ids[1])),
+              QStringLiteral("3"));
+    EXPECT_TRUE(MainValues(m_A, ids[0]).empty());
 }
 
 TEST_F(CellCopyMove, MovingOneEntryEndsItsProgressAtTheEnd) {
