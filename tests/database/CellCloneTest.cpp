@@ -77,6 +77,12 @@ TEST_F(CellClone, ClonesTakeTheSettingsTheirTargetAllows) {
     p->ValMachRunThld = 2.5;
     source->SetSeverityId(3);
     source->SetInterval(77);
+    Labels labels;
+    auto* label = new Label;
+    label->guid = QStringLiteral("{OLD}");
+    label->text = QStringLiteral("bearing");
+    labels.vLabels.Add(label);
+    source->SetLabels(&labels);
     ASSERT_TRUE(source->InsertIntoDb());
     // Siblings at 1000 and 3000 in the other file.
     CDataCell* first = AddCell(m_B, 1, QStringLiteral("First"));
@@ -122,6 +128,11 @@ TEST_F(CellClone, ClonesTakeTheSettingsTheirTargetAllows) {
     EXPECT_EQ(b->DstCellId, 6);
     EXPECT_EQ(b->ConfirmDtTm, At(3));
     EXPECT_EQ(w->GetSeverityId(), 3);
+    // A full copy's labels are the source's under new guids; a plain copy has none.
+    ASSERT_EQ(w->GetLabels()->vLabels.GetCount(), 1);
+    EXPECT_EQ(w->GetLabels()->vLabels.GetAt(0)->text, QStringLiteral("bearing"));
+    EXPECT_NE(w->GetLabels()->vLabels.GetAt(0)->guid, QStringLiteral("{OLD}"));
+    EXPECT_EQ(Find(m_B, ids[0])->GetLabels()->vLabels.GetCount(), 0);
     // The source already gives this machine its threshold: the copy's stays off.
     EXPECT_EQ(b->MachRunThld, 0);
     EXPECT_TRUE(std::isinf(b->ValMachRunThld) && b->ValMachRunThld < 0);
@@ -174,6 +185,19 @@ TEST_F(CellClone, PastedLimitsBringTheBandTheyNeedFromTheSourcesMachine) {
     std::vector<LimitsPackPtr> none;
     Find(m_A, ids[1])->GetLimitPacks(none, true);
     EXPECT_TRUE(none.empty());
+
+    // Removing the band's packs saves the row; the band itself goes from the cell's own list.
+    const QString guid = band->guid;
+    EXPECT_EQ(pasted->RemoveLimitPacksOfBand(guid), 1);
+    EXPECT_EQ(pasted->RemoveBandByGuid(guid), 1);
+    EXPECT_EQ(pasted->RemoveBandByGuid(QString()), 0);
+    ASSERT_TRUE(pasted->InsertIntoDb());
+    Reopen(m_A);
+    std::vector<LimitsPackPtr> left;
+    Find(m_A, ids[0])->GetLimitPacks(left, true);
+    EXPECT_TRUE(left.empty());
+    std::unique_ptr<BandsXml> bandsLeft(Find(m_A, ids[0])->GetBandsCopy());
+    EXPECT_EQ(bandsLeft->BandVect.GetCount(), 0);
 }
 
 TEST_F(CellClone, AReferenceIsScaledIntoTheTargetsUnitAndAnUnreadableOneChangesNothing) {
