@@ -129,6 +129,16 @@ class CDataCellRecord : public CDataCell {
     bool SupportsOnline() const override { return false; }
     bool CanMergeData() const override { return true; }
     bool IsDataIndexCurrent() const override { return true; }
+    // --- Copying, moving and deleting recordings (CellCopyMove.cpp, CellDelete.cpp) ---
+    int CopyDataTo(CDataCell* target, const CopyDataSelection* selection, I_InfoWnd* progress, double from,
+                   double to) override;
+    int MoveDataTo(CDataCell* target, const MoveDataSelection* selection, I_InfoWnd* progress, double from,
+                   double to) override;
+    int DeleteAllData() override;
+    int DeleteDataInRange(double from, double to) override;
+    int DecimateData(uint32_t n) override;
+    // --- End of copying, moving and deleting recordings ---
+
     // --- Evaluation of stored data (CellEvaluation.cpp) ---
     bool SetStoredSpeeds(const SpeedRequest& request, I_InfoWnd* progress, double from, double to) override;
     // --- End of evaluation of stored data ---
