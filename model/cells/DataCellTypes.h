@@ -231,6 +231,10 @@ class CDataCellOctaveSpec : public CDataCellDynamic {
     ORVEX_DATA_CELL_LEAF(CDataCellOctaveSpec, CDataCellDynamic, 30)
     void GetOctaveBandList(std::vector<int32_t>& bands) const override { bands = {1, 2}; }
     bool IsOctaveSpec() const override { return true; }
+    // --- Online settings (CellOnline.cpp) ---
+    // The octave spectrum saves its online readings through a quantifier, by default TOT.
+    bool HasQuantifier() const override { return true; }
+    int32_t GetDefaultQuantifierType() const override { return 1; }
 };
 
 class CDataCellIRImg : public CDataCellBinType {
