@@ -101,7 +101,10 @@ public:
         (void)recordId;
         return false;
     }
-    virtual bool GetAiPromptText(QString& text) {
+    // Appends the record as text for the AI assistant; false, the text unchanged, for a cell
+    // that cannot describe its records and for a record that cannot be read.
+    virtual bool GetAiPromptText(uint32_t recordId, QString& text) {
+        (void)recordId;
         (void)text;
         return false;
     }
@@ -218,6 +221,10 @@ public:
     // Lines of 2 bytes packed (3 while the program-wide switch is on) or 5 plain, less the share
     // the storage saves, plus one row of the dynamic data table.
     bool EstimateRecordSize(int64_t& bytes, bool packed) override;
+    // --- Assistant prompt texts (CellPrompts.cpp) ---
+    // Plain amplitude spectra only: frequencies in the frequency unit, amplitudes in the
+    // display unit and their stored detection.
+    bool GetAiPromptText(uint32_t recordId, QString& text) override;
 };
 
 class CDataCellTimeType : public CDataCellDynamic {
@@ -232,6 +239,10 @@ public:
     // a positive duration.
     virtual int64_t EstimateSampleCount();
     int64_t GetSampleCount() { return EstimateSampleCount(); }
+    // --- Assistant prompt texts (CellPrompts.cpp) ---
+    // Any stored form: times as stored, amplitudes in the display unit and the default
+    // detection of its quantity.
+    bool GetAiPromptText(uint32_t recordId, QString& text) override;
 };
 
 class CDataCellOrderType : public CDataCellDynamic {
