@@ -169,17 +169,12 @@ public:
         (void)withData;
     }
     virtual bool CanMergeData() const { return false; }
-    virtual bool MergeDataFrom(CDataCell* source, I_InfoWnd* progress, double from, double to) {
-        (void)source;
-        (void)progress;
-        (void)from;
-        (void)to;
-        return false;
-    }
-    virtual bool MergeNotesFrom(CDataCell* source) {
-        (void)source;
-        return false;
-    }
+    // Called on the source: copies into the target the stored items of this cell that the target
+    // lacks; with countOnly it only counts them. The base and the binary cells answer false with
+    // count 0 (CellMerge.cpp).
+    virtual bool MergeDataFrom(CDataCell* target, bool countOnly, int& count);
+    // Copies into the target the notes of this cell that the target lacks.
+    virtual bool MergeNotesFrom(CDataCell* target);
 
     // --- Descriptions ---
     virtual bool GetMeasurementInfoJson(Json::Value& out) {
@@ -782,6 +777,16 @@ public:
                                 const std::vector<LimitLevelRec>* levels, std::vector<double>* limits,
                                 std::vector<int32_t>* alarmIds);
     // --- End of static values, binary items, reference data and legacy data ---
+
+    // --- Filling gaps (CellGapFill.cpp) ---
+    // Wherever two consecutive stored readings lie more than interval × (1 + tolerance) apart
+    // (program time, ms), generated readings are stored at steps of the interval, for as long
+    // as the last one added lies at least that far from the next stored one. The third
+    // argument is not used. True when the data were processed; false when the cell has no such
+    // data, fewer than two readings, or a write failed (what was stored before stays). The
+    // base answers false and changes nothing.
+    virtual bool FillDataGaps(double intervalMs, double tolerance, int reserved);
+    // --- End of filling gaps ---
 
 protected:
     static std::shared_ptr<XmlCellParams> NewCellParams();
