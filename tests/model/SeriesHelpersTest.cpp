@@ -167,8 +167,9 @@ TEST(SeriesNoise, RandomNoiseStaysWithinTheScaledMagnitude) {
     for (size_t i = 0; i < samples.size(); ++i) {
         const float m = std::fabs(samples[i].value * 1.7f);
         EXPECT_LE(std::fabs(noise[i].value), m * 1.0001f) << i;
-        if (samples[i].value == 0)
+        if (samples[i].value == 0) {
             EXPECT_EQ(noise[i].value, 0);
+        }
         negative += noise[i].value < 0;
     }
     EXPECT_GT(negative, 80);                                                       // both signs appear
