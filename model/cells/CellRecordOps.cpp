@@ -12,16 +12,6 @@
 #include <memory>
 #include <vector>
 
-// --- Records ---
-
-bool CDataCellDynamic::DeleteRecords(const std::vector<int32_t>& ids) {
-    I_Db* db = GetDb();
-    if (!db || !db->DeleteCellDynRecords(this, ids.data(), int(ids.size()), nullptr, 0, 100))
-        return false;
-    ResetDataCache(-1);
-    return true;
-}
-
 // --- Time records ---
 
 bool CDataCellTimeType::ReadTimeRecord(int32_t id, DynRecordHeader& hdr, std::vector<DynSample>& samples) {

@@ -54,7 +54,8 @@ public:
     // --- End of stored data as a whole ---
 
     virtual bool ConvertLegacyStaticValues() { return false; }
-    virtual bool HasValueAlarms() const { return false; }
+    // The value types whose moved values are evaluated again (CellCopyMove.cpp).
+    virtual bool HasValueAlarms() const;
 
     // --- Static values and legacy values (CellStatics.cpp, LegacyData.cpp) ---
     // The array replaces the stored values as a whole; the database first cleans it in place.
@@ -76,6 +77,21 @@ public:
     // fixed seed, so that a repeated call gives the same values. False for the other types.
     bool FillDataGaps(double intervalMs, double tolerance, int reserved) override;
     // --- End of merging and filling gaps ---
+
+    // --- Copying, moving and deleting values (CellCopyMove.cpp, CellDelete.cpp) ---
+    int CopyDataTo(CDataCell* target, const CopyDataSelection* selection, I_InfoWnd* progress, double from,
+                   double to) override;
+    int MoveDataTo(CDataCell* target, const MoveDataSelection* selection, I_InfoWnd* progress, double from,
+                   double to) override;
+    int DeleteAllData() override;
+    int DeleteDataInRange(double from, double to) override;
+    int DecimateData(uint32_t n) override;
+    // Deletes (or with countOnly only counts) the values in [from, to] whose main value lies in
+    // [minimum, maximum], the bounds given in `unit`. Throws OrvexException code 1 when the unit
+    // does not convert into the cell's, code 2 when a bound does not convert.
+    virtual int DeleteStaticValuesInBounds(double from, double to, double minimum, double maximum,
+                                           const k220::PhysicalUnit& unit, int64_t& count, bool countOnly);
+    // --- End of copying, moving and deleting values ---
 };
 
 // The static cells that describe themselves to the cloud.
@@ -119,11 +135,10 @@ public:
         (void)path;
         return 0;
     }
-    virtual bool CopyRecordConverted(CDataCell* target, int32_t recordId) {
-        (void)target;
-        (void)recordId;
-        return false;
-    }
+    // Copies one record into a dynamic cell of the same data type with its amplitudes times the
+    // unit factor between the cells (spectrum and time-waveform cells; the others answer 0);
+    // clearSeverity stores it as not yet evaluated (CellCopyMove.cpp).
+    virtual int CopyRecordConverted(CDataCell* target, int32_t recordId, bool clearSeverity = false);
 
     // --- Record storage (CellRecords.cpp, CellStoredData.cpp) ---
     // The index size while current, else the database's count.
@@ -216,9 +231,21 @@ public:
     // --- End of merging ---
 
     // --- Record operations (CellRecordOps.cpp) ---
-    // Deletes the listed records from the database and the loaded index.
-    bool DeleteRecords(const std::vector<int32_t>& ids);
+    bool DeleteRecords(const std::vector<int32_t>& ids) { return DeleteRecordsById(ids); }
     // --- End of record operations ---
+
+    // --- Copying, moving and deleting records (CellCopyMove.cpp, CellDelete.cpp) ---
+    int CopyDataTo(CDataCell* target, const CopyDataSelection* selection, I_InfoWnd* progress, double from,
+                   double to) override;
+    int MoveDataTo(CDataCell* target, const MoveDataSelection* selection, I_InfoWnd* progress, double from,
+                   double to) override;
+    int DeleteAllData() override;
+    int DeleteDataInRange(double from, double to) override;
+    int DecimateData(uint32_t n) override;
+    // Deletes the records from the database (which refreshes the has-data flag and saves the
+    // row); on success the ids leave the loaded index.
+    bool DeleteRecordsById(const std::vector<int32_t>& ids);
+    // --- End of copying, moving and deleting records ---
 
 protected:
     std::map<int32_t, DynRecordIndexEntry> m_RecordIndex;
@@ -325,6 +352,17 @@ public:
         (void)to;
         return false;
     }
+
+    // --- Copying and deleting binary items (CellCopyMove.cpp, CellDelete.cpp) ---
+    int CopyDataTo(CDataCell* target, const CopyDataSelection* selection, I_InfoWnd* progress, double from,
+                   double to) override;
+    // Not offered: images and the base answer 0, balancing, file and text cells 1, nothing moved.
+    int MoveDataTo(CDataCell* target, const MoveDataSelection* selection, I_InfoWnd* progress, double from,
+                   double to) override;
+    int DeleteAllData() override;
+    int DeleteDataInRange(double from, double to) override;
+    int DecimateData(uint32_t n) override;
+    // --- End of copying and deleting binary items ---
 };
 
 class CDataCellImgType : public CDataCellBinType {

@@ -138,6 +138,16 @@ class CDataCellRecord : public CDataCell {
     // Recordings the target has none within 2 ms of, through a private working folder.
     bool MergeDataFrom(CDataCell* target, bool countOnly, int& count) override;
     // --- End of merging ---
+
+    // --- Copying, moving and deleting recordings (CellCopyMove.cpp, CellDelete.cpp) ---
+    int CopyDataTo(CDataCell* target, const CopyDataSelection* selection, I_InfoWnd* progress, double from,
+                   double to) override;
+    int MoveDataTo(CDataCell* target, const MoveDataSelection* selection, I_InfoWnd* progress, double from,
+                   double to) override;
+    int DeleteAllData() override;
+    int DeleteDataInRange(double from, double to) override;
+    int DecimateData(uint32_t n) override;
+    // --- End of copying, moving and deleting recordings ---
 };
 
 class CDataCellCL : public CDataCellStatic {

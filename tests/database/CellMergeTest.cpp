@@ -20,8 +20,30 @@ using namespace dbtest;
 
 namespace {
 
-class CellMerge : public CellDataFile {
+// 2024-03-01 12:00:00.000 plus the milliseconds.
+double NoonMs(double plusMs = 0) {
+    SYSTEMTIME st{};
+    st.wYear = 2024;
+    st.wMonth = 3;
+    st.wDay = 1;
+    st.wHour = 12;
+    return SystemTimeToMs(st) + plusMs;
+}
+
+class CellMerge : public CellDataFileTest {
 protected:
+    // A cell of the type and unit below the file's point, stored.
+    template <class Cell = CDataCell>
+    static Cell* AddCellIn(PlantFile& file, int32_t type, const QString& name,
+                           k220::PhysicalUnit unit = k220::UnitMmPerS) {
+        CDataCell* cell = CreateNewDataCell(type, file.db.get(), file.point);
+        cell->SetName(name);
+        if (cell->HasUnit())
+            cell->SetUnit(unit);
+        file.point->InsertChildSorted(cell);
+        EXPECT_TRUE(file.db->AddCell(cell));
+        return dynamic_cast<Cell*>(cell);
+    }
     // A spectrum record of three lines at the time.
     static int StoreSpectrum(CDataCellDynamic* cell, double ms, float scale = 1.f) {
         int32_t id = 0;
@@ -29,9 +51,8 @@ protected:
         EXPECT_TRUE(cell->StoreDynRecordValues(id, MsToFileTime(ms), 3, 1.25, 25.0, 1, 1, lines, 0.f, 0, 0));
         return id;
     }
-    static int Rows(I_Db* db, const QString& table, int cellId) {
-        return Tool(db, QStringLiteral("SELECT count(*) FROM %1 WHERE CellId = %2;").arg(table).arg(cellId))
-            .toInt();
+    static int Rows(const PlantFile& file, const QString& table, int cellId) {
+        return file.Count(table, QStringLiteral("CellId = %1").arg(cellId));
     }
     static MeasValue ValueAt(double ms, double main) {
         MeasValue v{};
@@ -52,40 +73,40 @@ TEST_F(CellMerge, ARecordWithinFiftyMillisecondsIsPresentAndOneFurtherIsCopiedWi
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.targetOffsetMs);
-        auto a = NewFile(QStringLiteral("a%1").arg(n));
-        auto b = NewFile(QStringLiteral("b%1").arg(n++));
-        auto* source = AddCell<CDataCellSpec>(a.get(), 7, QStringLiteral("Spec"));
-        auto* target = AddCell<CDataCellSpec>(b.get(), 7, QStringLiteral("Spec"));
+        PlantFile a;
+        MakeFile(a, QStringLiteral("a%1").arg(n));
+        PlantFile b;
+        MakeFile(b, QStringLiteral("b%1").arg(n++));
+        auto* source = AddCellIn<CDataCellSpec>(a, 7, QStringLiteral("Spec"));
+        auto* target = AddCellIn<CDataCellSpec>(b, 7, QStringLiteral("Spec"));
         const int sourceId = StoreSpectrum(source, NoonMs(), 2.f);
         StoreSpectrum(target, NoonMs(c.targetOffsetMs));
         Labels labels;
         auto* label = new Label;
         label->text = QStringLiteral("bearing tone");
         labels.vLabels.Add(label);
-        ASSERT_TRUE(a->WriteLabels(source, sourceId, &labels));
+        ASSERT_TRUE(a.db->WriteLabels(source, sourceId, &labels));
 
         int count = -1;
         ASSERT_TRUE(source->MergeDataFrom(target, true, count));
         EXPECT_EQ(count, c.copied);
-        EXPECT_EQ(Rows(b.get(), QStringLiteral("Tbl_Cell_Dyns"), target->GetId()),
+        EXPECT_EQ(Rows(b, QStringLiteral("Tbl_Cell_Dyns"), target->GetId()),
                   1); // counting wrote nothing
         count = -1;
         ASSERT_TRUE(source->MergeDataFrom(target, false, count));
         EXPECT_EQ(count, c.copied);
 
         const int targetId = target->GetId();
-        b = Reopen(b);
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(Rows(b.get(), QStringLiteral("Tbl_Cell_Dyns"), targetId), 1 + c.copied);
-        EXPECT_EQ(
-            Tool(b.get(), QStringLiteral("SELECT count(*) FROM Tbl_Cell_Dyns WHERE CellId = %1 AND Labels "
-                                         "LIKE '%bearing tone%';")
-                              .arg(targetId))
-                .toInt(),
-            c.copied);
+        Reopen(b);
+        EXPECT_EQ(Rows(b, QStringLiteral("Tbl_Cell_Dyns"), targetId), 1 + c.copied);
+        EXPECT_EQ(b.Tool(QStringLiteral("SELECT count(*) FROM Tbl_Cell_Dyns WHERE CellId = %1 AND Labels "
+                                        "LIKE '%bearing tone%';")
+                             .arg(targetId))
+                      .toInt(),
+                  c.copied);
         if (c.copied) {
             // The copy holds the source's lines at the source's time.
-            auto* reread = FindCell<CDataCellSpec>(b.get(), targetId);
+            auto* reread = Find<CDataCellSpec>(b, targetId);
             ASSERT_NE(reread, nullptr);
             std::unique_ptr<DynRecordIndexEntry[]> entries;
             uint64_t total = 0;
@@ -104,12 +125,14 @@ TEST_F(CellMerge, ARecordWithinFiftyMillisecondsIsPresentAndOneFurtherIsCopiedWi
 }
 
 TEST_F(CellMerge, AnEmptyTargetTakesEveryRecordAndOtherUnitsNone) {
-    auto a = NewFile(QStringLiteral("a"));
-    auto b = NewFile(QStringLiteral("b"));
-    auto* source = AddCell<CDataCellSpec>(a.get(), 7, QStringLiteral("Spec"));
-    auto* target = AddCell<CDataCellSpec>(b.get(), 7, QStringLiteral("Spec"));
-    auto* inches = AddCell<CDataCellSpec>(b.get(), 7, QStringLiteral("Spec in/s"), k220::UnitIps);
-    auto* overall = AddCell<CDataCellStatic>(b.get(), 1, QStringLiteral("Overall"));
+    PlantFile a;
+    MakeFile(a, QStringLiteral("a"));
+    PlantFile b;
+    MakeFile(b, QStringLiteral("b"));
+    auto* source = AddCellIn<CDataCellSpec>(a, 7, QStringLiteral("Spec"));
+    auto* target = AddCellIn<CDataCellSpec>(b, 7, QStringLiteral("Spec"));
+    auto* inches = AddCellIn<CDataCellSpec>(b, 7, QStringLiteral("Spec in/s"), k220::UnitIps);
+    auto* overall = AddCellIn<CDataCellStatic>(b, 1, QStringLiteral("Overall"));
     for (int i = 0; i < 4; ++i)
         StoreSpectrum(source, NoonMs(i * 1000.0));
 
@@ -124,23 +147,24 @@ TEST_F(CellMerge, AnEmptyTargetTakesEveryRecordAndOtherUnitsNone) {
 
     const int targetId = target->GetId();
     const int inchesId = inches->GetId();
-    b = Reopen(b);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(Rows(b.get(), QStringLiteral("Tbl_Cell_Dyns"), targetId), 4);
-    EXPECT_EQ(Rows(b.get(), QStringLiteral("Tbl_Cell_Dyns"), inchesId), 0);
-    EXPECT_EQ(Tool(b.get(), QStringLiteral("SELECT DbFlags & 1 FROM Tbl_Cell WHERE ID = %1;").arg(targetId)),
+    Reopen(b);
+    EXPECT_EQ(Rows(b, QStringLiteral("Tbl_Cell_Dyns"), targetId), 4);
+    EXPECT_EQ(Rows(b, QStringLiteral("Tbl_Cell_Dyns"), inchesId), 0);
+    EXPECT_EQ(b.Tool(QStringLiteral("SELECT DbFlags & 1 FROM Tbl_Cell WHERE ID = %1;").arg(targetId)),
               QStringLiteral("1"));
     // A second merge finds nothing missing.
-    auto* again = FindCell<CDataCellSpec>(b.get(), targetId);
+    auto* again = Find<CDataCellSpec>(b, targetId);
     ASSERT_TRUE(source->MergeDataFrom(again, false, count));
     EXPECT_EQ(count, 0);
 }
 
 TEST_F(CellMerge, StaticValuesMergeOnePerMillisecondAndOutOfRangeYearsAreDropped) {
-    auto a = NewFile(QStringLiteral("a"));
-    auto b = NewFile(QStringLiteral("b"));
-    auto* source = AddCell<CDataCellStatic>(a.get(), 1, QStringLiteral("Overall"));
-    auto* target = AddCell<CDataCellStatic>(b.get(), 1, QStringLiteral("Overall"));
+    PlantFile a;
+    MakeFile(a, QStringLiteral("a"));
+    PlantFile b;
+    MakeFile(b, QStringLiteral("b"));
+    auto* source = AddCellIn<CDataCellStatic>(a, 1, QStringLiteral("Overall"));
+    auto* target = AddCellIn<CDataCellStatic>(b, 1, QStringLiteral("Overall"));
     std::vector<MeasValue> own{ValueAt(NoonMs(0), 1), ValueAt(NoonMs(1000), 2), ValueAt(NoonMs(2000), 3)};
     std::vector<MeasValue> present{ValueAt(NoonMs(1000), 20), ValueAt(NoonMs(5000), 50)};
     ASSERT_TRUE(source->StoreStaticValues(own, nullptr, 0, 100));
@@ -152,10 +176,9 @@ TEST_F(CellMerge, StaticValuesMergeOnePerMillisecondAndOutOfRangeYearsAreDropped
     ASSERT_TRUE(source->MergeDataFrom(target, false, count));
     EXPECT_EQ(count, 2);
     const int targetId = target->GetId();
-    b = Reopen(b);
-    ASSERT_NE(b, nullptr);
+    Reopen(b);
     std::vector<MeasValue> merged;
-    ASSERT_TRUE(FindCell<CDataCellStatic>(b.get(), targetId)->GetReportValues(merged));
+    ASSERT_TRUE(Find<CDataCellStatic>(b, targetId)->GetReportValues(merged));
     ASSERT_EQ(merged.size(), 4u);
     // The target's value of the shared millisecond stays.
     const double expected[] = {1, 20, 3, 50};
@@ -164,10 +187,12 @@ TEST_F(CellMerge, StaticValuesMergeOnePerMillisecondAndOutOfRangeYearsAreDropped
 }
 
 TEST_F(CellMerge, ValuesDatedBeforeNinetyNinetyLeaveBothListsAndTheCountMayBeNegative) {
-    auto a = NewFile(QStringLiteral("a"));
-    auto b = NewFile(QStringLiteral("b"));
-    auto* source = AddCell<CDataCellStatic>(a.get(), 1, QStringLiteral("Overall"));
-    auto* target = AddCell<CDataCellStatic>(b.get(), 1, QStringLiteral("Overall"));
+    PlantFile a;
+    MakeFile(a, QStringLiteral("a"));
+    PlantFile b;
+    MakeFile(b, QStringLiteral("b"));
+    auto* source = AddCellIn<CDataCellStatic>(a, 1, QStringLiteral("Overall"));
+    auto* target = AddCellIn<CDataCellStatic>(b, 1, QStringLiteral("Overall"));
     SYSTEMTIME old{};
     old.wYear = 1985;
     old.wMonth = 6;
@@ -184,14 +209,14 @@ TEST_F(CellMerge, ValuesDatedBeforeNinetyNinetyLeaveBothListsAndTheCountMayBeNeg
                                   ValueAt(NoonMs(0), 9)};
     const QByteArray bytes(reinterpret_cast<const char*>(legacy.data()),
                            int(legacy.size() * sizeof(MeasValue)));
-    ASSERT_EQ(Tool(b.get(), QStringLiteral("INSERT INTO Tbl_Cell_Stats(CellId, TimeFrom, TimeTo, Data, Size, "
-                                           "Count, CRC, Flags) VALUES(%1, %2, %3, X'%4', %5, 4, 0, 0); "
-                                           "SELECT 'ok';")
-                                .arg(target->GetId())
-                                .arg(oldMs, 0, 'f', 0)
-                                .arg(NoonMs(0), 0, 'f', 0)
-                                .arg(QString::fromLatin1(bytes.toHex()))
-                                .arg(bytes.size())),
+    ASSERT_EQ(b.Tool(QStringLiteral("INSERT INTO Tbl_Cell_Stats(CellId, TimeFrom, TimeTo, Data, Size, "
+                                    "Count, CRC, Flags) VALUES(%1, %2, %3, X'%4', %5, 4, 0, 0); "
+                                    "SELECT 'ok';")
+                         .arg(target->GetId())
+                         .arg(oldMs, 0, 'f', 0)
+                         .arg(NoonMs(0), 0, 'f', 0)
+                         .arg(QString::fromLatin1(bytes.toHex()))
+                         .arg(bytes.size())),
               QStringLiteral("ok"));
 
     int count = 0;
@@ -200,10 +225,9 @@ TEST_F(CellMerge, ValuesDatedBeforeNinetyNinetyLeaveBothListsAndTheCountMayBeNeg
     ASSERT_TRUE(source->MergeDataFrom(target, false, count));
     EXPECT_EQ(count, -3);
     const int targetId = target->GetId();
-    b = Reopen(b);
-    ASSERT_NE(b, nullptr);
+    Reopen(b);
     std::vector<MeasValue> merged;
-    ASSERT_TRUE(FindCell<CDataCellStatic>(b.get(), targetId)->GetReportValues(merged));
+    ASSERT_TRUE(Find<CDataCellStatic>(b, targetId)->GetReportValues(merged));
     ASSERT_EQ(merged.size(), 1u);
     EXPECT_EQ(merged[0].value1, 9);
 }
@@ -218,10 +242,12 @@ TEST_F(CellMerge, RecordingsAreCountedWithoutAFolderAndCopiedThroughAPrivateOne)
                         (temp.path() + QStringLiteral("/orvex_temp_rec")).toUtf8().constData()),
               0);
 
-    auto a = NewFile(QStringLiteral("a"));
-    auto b = NewFile(QStringLiteral("b"));
-    auto* source = AddCell(a.get(), 16, QStringLiteral("Recording"));
-    auto* target = AddCell(b.get(), 16, QStringLiteral("Recording"));
+    PlantFile a;
+    MakeFile(a, QStringLiteral("a"));
+    PlantFile b;
+    MakeFile(b, QStringLiteral("b"));
+    auto* source = AddCellIn(a, 16, QStringLiteral("Recording"));
+    auto* target = AddCellIn(b, 16, QStringLiteral("Recording"));
     testsupport::TempFolder files;
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(
@@ -236,20 +262,20 @@ TEST_F(CellMerge, RecordingsAreCountedWithoutAFolderAndCopiedThroughAPrivateOne)
         RecordingRec rec;
         rec.Time = MsToSqlTimestamp(NoonMs(i * 60000.0));
         rec.Note = QStringLiteral("run %1").arg(i);
-        ASSERT_TRUE(a->SaveRecordFromFolder(source, rec, files.path(), nullptr, 0, 100));
+        ASSERT_TRUE(a.db->SaveRecordFromFolder(source, rec, files.path(), nullptr, 0, 100));
     }
     // The target has the third recording already, 1 ms off.
     RecordingRec present;
     present.Time = MsToSqlTimestamp(NoonMs(2 * 60000.0 + 1));
     present.Note = QStringLiteral("present");
-    ASSERT_TRUE(b->SaveRecordFromFolder(target, present, files.path(), nullptr, 0, 100));
+    ASSERT_TRUE(b.db->SaveRecordFromFolder(target, present, files.path(), nullptr, 0, 100));
 
     int count = 0;
     ASSERT_TRUE(source->MergeDataFrom(target, true, count));
     EXPECT_EQ(count, 3);
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
               QStringList{QStringLiteral("orvex_temp_rec")});
-    EXPECT_EQ(Rows(b.get(), QStringLiteral("Tbl_Records"), target->GetId()), 1);
+    EXPECT_EQ(Rows(b, QStringLiteral("Tbl_Records"), target->GetId()), 1);
 
     ASSERT_TRUE(source->MergeDataFrom(target, false, count));
     EXPECT_EQ(count, 3);
@@ -260,59 +286,57 @@ TEST_F(CellMerge, RecordingsAreCountedWithoutAFolderAndCopiedThroughAPrivateOne)
     EXPECT_EQ(testsupport::ReadBytes(victim.file(QStringLiteral("keep"))), QByteArray("mine"));
 
     const int targetId = target->GetId();
-    b = Reopen(b);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(
-        Tool(b.get(), QStringLiteral("SELECT Note || ':' || length(Data) || ':' || hex(Header) || ':' || "
-                                     "ifnull(length(Preview), 0) FROM Tbl_Records WHERE CellId = %1 "
-                                     "ORDER BY Time;")
-                          .arg(targetId)),
-        QStringLiteral("run 0:100:6865616430:7\nrun 1:101:6865616431:0\npresent:103:6865616433:0\nrun "
-                       "3:103:6865616433:0"));
-    EXPECT_EQ(Tool(b.get(), QStringLiteral("SELECT DbFlags & 1 FROM Tbl_Cell WHERE ID = %1;").arg(targetId)),
+    Reopen(b);
+    EXPECT_EQ(b.Tool(QStringLiteral("SELECT Note || ':' || length(Data) || ':' || hex(Header) || ':' || "
+                                    "ifnull(length(Preview), 0) FROM Tbl_Records WHERE CellId = %1 "
+                                    "ORDER BY Time;")
+                         .arg(targetId)),
+              QStringLiteral("run 0:100:6865616430:7\nrun 1:101:6865616431:0\npresent:103:6865616433:0\nrun "
+                             "3:103:6865616433:0"));
+    EXPECT_EQ(b.Tool(QStringLiteral("SELECT DbFlags & 1 FROM Tbl_Cell WHERE ID = %1;").arg(targetId)),
               QStringLiteral("1"));
 }
 
 TEST_F(CellMerge, NotesWithinAHundredthOfAMillisecondAreTheSame) {
-    auto a = NewFile(QStringLiteral("a"));
-    auto b = NewFile(QStringLiteral("b"));
-    auto* source = AddCell(a.get(), 1, QStringLiteral("Overall"));
-    auto* target = AddCell(b.get(), 1, QStringLiteral("Overall"));
+    PlantFile a;
+    MakeFile(a, QStringLiteral("a"));
+    PlantFile b;
+    MakeFile(b, QStringLiteral("b"));
+    auto* source = AddCellIn(a, 1, QStringLiteral("Overall"));
+    auto* target = AddCellIn(b, 1, QStringLiteral("Overall"));
     // Written by another program with fractions of a millisecond.
     const QString noon = QString::number(NoonMs(), 'f', 0);
-    ASSERT_EQ(
-        Tool(a.get(), QStringLiteral("INSERT INTO Tbl_CellNotes(CellId, Time, Text) VALUES(%1, %2, 'same'),"
-                                     "(%1, %2 + 1000, 'new'); SELECT 'ok';")
-                          .arg(source->GetId())
-                          .arg(noon)),
-        QStringLiteral("ok"));
-    ASSERT_EQ(Tool(b.get(), QStringLiteral("INSERT INTO Tbl_CellNotes(CellId, Time, Text) VALUES(%1, %2 + "
-                                           "0.005, 'kept'); SELECT 'ok';")
-                                .arg(target->GetId())
-                                .arg(noon)),
+    ASSERT_EQ(a.Tool(QStringLiteral("INSERT INTO Tbl_CellNotes(CellId, Time, Text) VALUES(%1, %2, 'same'),"
+                                    "(%1, %2 + 1000, 'new'); SELECT 'ok';")
+                         .arg(source->GetId())
+                         .arg(noon)),
+              QStringLiteral("ok"));
+    ASSERT_EQ(b.Tool(QStringLiteral("INSERT INTO Tbl_CellNotes(CellId, Time, Text) VALUES(%1, %2 + "
+                                    "0.005, 'kept'); SELECT 'ok';")
+                         .arg(target->GetId())
+                         .arg(noon)),
               QStringLiteral("ok"));
     ASSERT_TRUE(source->MergeNotesFrom(target));
     const int targetId = target->GetId();
-    b = Reopen(b);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(
-        Tool(b.get(), QStringLiteral("SELECT Text || ':' || CAST(Time - %2 AS INTEGER) FROM Tbl_CellNotes "
-                                     "WHERE CellId = %1 ORDER BY Time;")
-                          .arg(targetId)
-                          .arg(noon)),
-        QStringLiteral("kept:0\nnew:1000"));
+    Reopen(b);
+    EXPECT_EQ(b.Tool(QStringLiteral("SELECT Text || ':' || CAST(Time - %2 AS INTEGER) FROM Tbl_CellNotes "
+                                    "WHERE CellId = %1 ORDER BY Time;")
+                         .arg(targetId)
+                         .arg(noon)),
+              QStringLiteral("kept:0\nnew:1000"));
 }
 
 TEST_F(CellMerge, ImageCellsAndTheBaseMergeNothing) {
-    auto a = NewFile(QStringLiteral("a"));
-    auto* image = AddCell(a.get(), 19, QStringLiteral("Photo"));
-    auto* other = AddCell(a.get(), 19, QStringLiteral("Photo 2"));
+    PlantFile a;
+    MakeFile(a, QStringLiteral("a"));
+    auto* image = AddCellIn(a, 19, QStringLiteral("Photo"));
+    auto* other = AddCellIn(a, 19, QStringLiteral("Photo 2"));
     EXPECT_FALSE(image->CanMergeData());
     int count = 5;
     EXPECT_FALSE(image->MergeDataFrom(other, true, count));
     EXPECT_EQ(count, 0);
-    EXPECT_TRUE(AddCell(a.get(), 16, QStringLiteral("Rec"))->CanMergeData());
-    EXPECT_TRUE(AddCell(a.get(), 9, QStringLiteral("Time"))->CanMergeData());
+    EXPECT_TRUE(AddCellIn(a, 16, QStringLiteral("Rec"))->CanMergeData());
+    EXPECT_TRUE(AddCellIn(a, 9, QStringLiteral("Time"))->CanMergeData());
 }
 
 } // namespace
