@@ -2,6 +2,7 @@
 // the Vornic cell), density records and their joining, the trend of one order, and the scaling
 // of orbit records.
 #include "core/NumericUtils.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "model/cells/CellIsoLimits.h"
 #include "model/cells/DataCellTypes.h"
@@ -159,12 +160,16 @@ bool CDataCellDensity_WB::JoinRecordsByCount(int32_t n) {
             if (other.interval == sum.interval && other.bandsPerInterval == sum.bandsPerInterval)
                 AddDensity(sum, other);
         }
-        // The sum is stored before the group goes, so that a failed store loses nothing.
+        // The sum is stored before the group goes, so that a failed store loses nothing; a
+        // deletion that fails part-way is undone with the stored sum, so that the group stays.
+        CDbTransaction scope(GetDb());
         int32_t joined = 0;
         if (!WriteDensityRecord(joined, entries[first].Header.Time, 0, sum, 0))
             return false;
         if (!DeleteRecords(ids)) {
-            DeleteRecords({joined});
+            if (!scope.Rollback())
+                DeleteRecords({joined});
+            ResetDataCache(-1);
             return false;
         }
     }
