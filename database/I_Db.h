@@ -9,6 +9,7 @@
 #include "database/schema/TblDef.h"
 #include "model/cells/PackedSamples.h"
 #include "model/tree/MeasValue.h"
+#include "model/tree/TreeBands.h"
 #include "model/tree/TreeItem.h"
 #include "model/tree/TreeNote.h"
 
@@ -800,6 +801,13 @@ public:
                               double b) {
         return SaveRecordAndMark(c, r, f, p, a, b);
     }
+    // --- Names the copies of cell data use ---
+    // The band with that guid on the cell or its nearest ancestor; inherited 1 for an ancestor's.
+    int FindBandForCell(CDataCell* cell, const QString& guid, std::unique_ptr<BandXml>& band,
+                        int& inherited) {
+        return FindCellBand(cell, guid, band, inherited);
+    }
+    // --- End of names the copies of cell data use ---
     bool FindSeverityValue(int severityId, int& value);
     bool ReadLimitLevelsOrClear(int groupId, std::vector<LimitLevelRec>& levels);
     // Appends the loaded data cells in id order.

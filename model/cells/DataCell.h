@@ -39,6 +39,8 @@ struct RecordHeader;
 }
 class XmlRegulator;
 class CDataCellDynamic;
+struct CopyDataSelection;
+struct MoveDataSelection;
 struct LimitThresholdSet;
 struct MeasValue;
 
@@ -158,29 +160,21 @@ public:
         (void)parent;
         return nullptr;
     }
-    virtual CDataCell* CloneInto(I_Db* db, I_TreeItem* parent, bool withData) {
-        (void)db;
-        (void)parent;
-        (void)withData;
-        return nullptr;
-    }
+    // A copy of the cell for the parent in the database (not stored): the settings, with the
+    // severity, labels and confirmation times only for a full copy; null when CloneEmpty fails.
+    virtual CDataCell* CloneInto(I_Db* db, I_TreeItem* parent, bool withData);
     // The settings of the type that a copy takes over from the source.
     virtual void CopySpecificSettingsFrom(CDataCell* source, bool withData) {
         (void)source;
         (void)withData;
     }
     virtual bool CanMergeData() const { return false; }
-    virtual bool MergeDataFrom(CDataCell* source, I_InfoWnd* progress, double from, double to) {
-        (void)source;
-        (void)progress;
-        (void)from;
-        (void)to;
-        return false;
-    }
-    virtual bool MergeNotesFrom(CDataCell* source) {
-        (void)source;
-        return false;
-    }
+    // Called on the source: copies into the target the stored items of this cell that the target
+    // lacks; with countOnly it only counts them. The base and the binary cells answer false with
+    // count 0 (CellMerge.cpp).
+    virtual bool MergeDataFrom(CDataCell* target, bool countOnly, int& count);
+    // Copies into the target the notes of this cell that the target lacks.
+    virtual bool MergeNotesFrom(CDataCell* target);
 
     // --- Descriptions ---
     virtual bool GetMeasurementInfoJson(Json::Value& out) {
@@ -238,27 +232,18 @@ public:
         (void)to;
         return false;
     }
-    virtual bool DeleteAllData(I_InfoWnd* progress, double from, double to) {
-        (void)progress;
+    // Each branch deletes in its own storage; non-zero on success, 0 from the base.
+    virtual int DeleteAllData() { return 0; }
+    // Every entry with from <= time <= to (program time).
+    virtual int DeleteDataInRange(double from, double to) {
         (void)from;
         (void)to;
-        return false;
+        return 0;
     }
-    virtual bool DeleteDataInRange(const FILETIME& first, const FILETIME& last, I_InfoWnd* progress,
-                                   double from, double to) {
-        (void)first;
-        (void)last;
-        (void)progress;
-        (void)from;
-        (void)to;
-        return false;
-    }
-    virtual bool DecimateData(int32_t keepEvery, I_InfoWnd* progress, double from, double to) {
-        (void)keepEvery;
-        (void)progress;
-        (void)from;
-        (void)to;
-        return false;
+    // Deletes the entries at positions 0, n, 2n ... of the branch's list order.
+    virtual int DecimateData(uint32_t n) {
+        (void)n;
+        return 0;
     }
     virtual bool IsDataIndexCurrent() const { return false; }
     virtual bool LoadDataIndex(I_InfoWnd* progress, double from, double to) {
@@ -863,6 +848,34 @@ private:
 public:
     // --- End of online settings and the current value ---
 
+    // --- Filling gaps (CellGapFill.cpp) ---
+    // Wherever two consecutive stored readings lie more than interval × (1 + tolerance) apart
+    // (program time, ms), generated readings are stored at steps of the interval, for as long
+    // as the last one added lies at least that far from the next stored one. The third
+    // argument is not used. True when the data were processed; false when the cell has no such
+    // data, fewer than two readings, or a write failed (what was stored before stays). The
+    // base answers false and changes nothing.
+    virtual bool FillDataGaps(double intervalMs, double tolerance, int reserved);
+    // --- End of filling gaps ---
+
+    // --- Cloning, pasting settings and deleting binary items (CellClone.cpp, CellDelete.cpp) ---
+    // Limit packs of a static cell of the same display unit and data type; non-zero when copied.
+    int CopyLimitPacksFrom(CDataCell* source);
+    // The reference spectrum of the source, converted into the receiver's unit, written as the
+    // receiver's reference; non-zero when written. A source without a readable reference fails
+    // and leaves the receiver's reference as it was.
+    int CopyRefSpecFrom(CDataCell* source);
+    // The reference values of a static source; non-zero when written.
+    int CopyRefValuesFrom(CDataCell* source);
+    // Removes the cell's own bands with that guid; 0 only for an empty text.
+    int RemoveBandByGuid(const QString& guid);
+    // Removes the packs of the band and saves the row when any went; 0 when a removal failed.
+    int RemoveLimitPacksOfBand(const QString& guid);
+    // Deletes one binary item of a stored cell, then sets the has-data flag from the count left.
+    int DeleteBinaryItem(int32_t itemId);
+    int DeleteBinaryItem(const int32_t* itemId) { return itemId ? DeleteBinaryItem(*itemId) : 0; }
+    // --- End of cloning, pasting settings and deleting binary items ---
+
 protected:
     static std::shared_ptr<XmlCellParams> NewCellParams();
     static std::shared_ptr<GraphView> NewGraphView();
@@ -883,12 +896,16 @@ public:
     // --- End of parameter XML ---
 
     // --- Evaluation, copies and small queries ---
-    virtual bool CopyDataTo(CDataCell* target, I_InfoWnd* progress, double from, double to) {
+    // Copies the selected stored data into a stored cell of the same data type; the progress
+    // runs from `from` to `to`. Non-zero on success; 0 from the base.
+    virtual int CopyDataTo(CDataCell* target, const CopyDataSelection* selection, I_InfoWnd* progress,
+                           double from, double to) {
         (void)target;
+        (void)selection;
         (void)progress;
         (void)from;
         (void)to;
-        return false;
+        return 0;
     }
     virtual bool EvaluateAlarms() { return false; }
     virtual bool EvaluateAndSave() { return false; }
@@ -934,12 +951,16 @@ public:
     virtual int32_t GetButtonTrig() const;
     virtual void SetButtonTrig(int32_t trigger);
     virtual bool CanExportCsv() const { return false; }
-    virtual bool MoveDataTo(CDataCell* target, I_InfoWnd* progress, double from, double to) {
+    // Moves (copies, converting units) the selected data into a cell of the same branch and data
+    // type; non-zero on success, 0 from the base.
+    virtual int MoveDataTo(CDataCell* target, const MoveDataSelection* selection, I_InfoWnd* progress,
+                           double from, double to) {
         (void)target;
+        (void)selection;
         (void)progress;
         (void)from;
         (void)to;
-        return false;
+        return 0;
     }
 
     // --- Values the database layer asks of every cell ---

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/k220/DensityHistogram.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/PackedSamples.h"
 #include "model/tree/MeasValue.h"
@@ -53,7 +54,8 @@ public:
     // --- End of stored data as a whole ---
 
     virtual bool ConvertLegacyStaticValues() { return false; }
-    virtual bool HasValueAlarms() const { return false; }
+    // The value types whose moved values are evaluated again (CellCopyMove.cpp).
+    virtual bool HasValueAlarms() const;
 
     // --- Static values and legacy values (CellStatics.cpp, LegacyData.cpp) ---
     // The array replaces the stored values as a whole; the database first cleans it in place.
@@ -66,6 +68,30 @@ public:
         return ConvertLegacyStaticValues(block, size, out);
     }
     // --- End of static values and legacy values ---
+
+    // --- Merging and filling gaps (CellMerge.cpp, CellGapFill.cpp) ---
+    // The values the target lacks, one a millisecond: the stored rule of value lists holds, so
+    // the count may be negative when stored values fall outside the years it keeps.
+    bool MergeDataFrom(CDataCell* target, bool countOnly, int& count) override;
+    // Overall-value and DC cells (types 1 and 4): values drawn around the stored ones with a
+    // fixed seed, so that a repeated call gives the same values. False for the other types.
+    bool FillDataGaps(double intervalMs, double tolerance, int reserved) override;
+    // --- End of merging and filling gaps ---
+
+    // --- Copying, moving and deleting values (CellCopyMove.cpp, CellDelete.cpp) ---
+    int CopyDataTo(CDataCell* target, const CopyDataSelection* selection, I_InfoWnd* progress, double from,
+                   double to) override;
+    int MoveDataTo(CDataCell* target, const MoveDataSelection* selection, I_InfoWnd* progress, double from,
+                   double to) override;
+    int DeleteAllData() override;
+    int DeleteDataInRange(double from, double to) override;
+    int DecimateData(uint32_t n) override;
+    // Deletes (or with countOnly only counts) the values in [from, to] whose main value lies in
+    // [minimum, maximum], the bounds given in `unit`. Throws OrvexException code 1 when the unit
+    // does not convert into the cell's, code 2 when a bound does not convert.
+    virtual int DeleteStaticValuesInBounds(double from, double to, double minimum, double maximum,
+                                           const k220::PhysicalUnit& unit, int64_t& count, bool countOnly);
+    // --- End of copying, moving and deleting values ---
 };
 
 // The static cells that describe themselves to the cloud.
@@ -112,11 +138,10 @@ public:
         (void)path;
         return 0;
     }
-    virtual bool CopyRecordConverted(CDataCell* target, int32_t recordId) {
-        (void)target;
-        (void)recordId;
-        return false;
-    }
+    // Copies one record into a dynamic cell of the same data type with its amplitudes times the
+    // unit factor between the cells (spectrum and time-waveform cells; the others answer 0);
+    // clearSeverity stores it as not yet evaluated (CellCopyMove.cpp).
+    virtual int CopyRecordConverted(CDataCell* target, int32_t recordId, bool clearSeverity = false);
 
     // --- Record storage (CellRecords.cpp, CellStoredData.cpp) ---
     // The index size while current, else the database's count.
@@ -203,6 +228,28 @@ public:
     bool GetLastRecordId(int& id) override { return GetLastDynRecordId(id); }
     // --- End of record storage ---
 
+    // --- Merging (CellMerge.cpp) ---
+    // Records the target has no record within 50 ms of, with their graph labels.
+    bool MergeDataFrom(CDataCell* target, bool countOnly, int& count) override;
+    // --- End of merging ---
+
+    // --- Record operations (CellRecordOps.cpp) ---
+    bool DeleteRecords(const std::vector<int32_t>& ids) { return DeleteRecordsById(ids); }
+    // --- End of record operations ---
+
+    // --- Copying, moving and deleting records (CellCopyMove.cpp, CellDelete.cpp) ---
+    int CopyDataTo(CDataCell* target, const CopyDataSelection* selection, I_InfoWnd* progress, double from,
+                   double to) override;
+    int MoveDataTo(CDataCell* target, const MoveDataSelection* selection, I_InfoWnd* progress, double from,
+                   double to) override;
+    int DeleteAllData() override;
+    int DeleteDataInRange(double from, double to) override;
+    int DecimateData(uint32_t n) override;
+    // Deletes the records from the database (which refreshes the has-data flag and saves the
+    // row); on success the ids leave the loaded index.
+    bool DeleteRecordsById(const std::vector<int32_t>& ids);
+    // --- End of copying, moving and deleting records ---
+
 protected:
     std::map<int32_t, DynRecordIndexEntry> m_RecordIndex;
     bool m_bIndexLoaded = false;
@@ -225,6 +272,11 @@ public:
     // Plain amplitude spectra only: frequencies in the frequency unit, amplitudes in the
     // display unit and their stored detection.
     bool GetAiPromptText(uint32_t recordId, QString& text) override;
+
+    // --- Filling gaps (CellGapFill.cpp) ---
+    // Copies of randomly chosen records whose positive amplitudes vary by up to 70 %.
+    bool FillDataGaps(double intervalMs, double tolerance, int reserved) override;
+    // --- End of filling gaps ---
 };
 
 class CDataCellTimeType : public CDataCellDynamic {
@@ -243,6 +295,22 @@ public:
     // Any stored form: times as stored, amplitudes in the display unit and the default
     // detection of its quantity.
     bool GetAiPromptText(uint32_t recordId, QString& text) override;
+
+    // --- Time records and filling gaps (CellRecordOps.cpp, CellGapFill.cpp) ---
+    // The database's time record read. A Vornic cell reads a two-channel record (any sample
+    // type but 1) as one series interleaving both channels, beginning with the channel that is
+    // larger in the first sample (y on a tie).
+    virtual bool ReadTimeRecord(int32_t id, DynRecordHeader& hdr, std::vector<DynSample>& samples);
+    // A header from the values (zoom through DoubleToFloatSafe, every other field 0) written by
+    // WriteTimeRecord; the argument before the flag is not used.
+    virtual bool StoreTimeRecordValues(int32_t& id, uint64_t time, int32_t count, double step, double speed,
+                                       int32_t averages, const DynSample* samples, float dcA,
+                                       int32_t instrument, double zoom, int32_t ignored, uint8_t flag1);
+    // The database's time record store; a Vornic cell's records get the sample type 1.
+    virtual bool WriteTimeRecord(int32_t& id, DynRecordHeader& hdr, const DynSample* samples);
+    // Copies of randomly chosen records whose samples become noise of up to 1.7 times their size.
+    bool FillDataGaps(double intervalMs, double tolerance, int reserved) override;
+    // --- End of time records and filling gaps ---
 };
 
 class CDataCellOrderType : public CDataCellDynamic {
@@ -253,6 +321,15 @@ public:
     // ViewDetectTp when set, else the setting of the display unit's quantity, else 1.
     virtual int32_t GetDisplayDetectType() const;
     bool CanExportCsv() const override { return true; }
+
+    // --- Order trend (CellRecordOps.cpp) ---
+    // One value (type 2: amplitude converted from the cell's unit and r.m.s. into the unit and
+    // detection type, the phase, the record's speed and time) per record whose items hold the
+    // order exactly, the last such item of each; false when a record cannot be read or a
+    // value converted.
+    virtual bool CollectOrderTrend(double order, std::vector<MeasValue>& values,
+                                   const k220::PhysicalUnit& unit, int32_t detection);
+    // --- End of order trend ---
 };
 
 class CDataCellDensity : public CDataCellDynamic {
@@ -261,6 +338,19 @@ public:
     bool IsDensityBranch() const override { return true; }
     bool IsDensityCell() const override { return true; }
     bool IsNotAccumulating() const override { return false; }
+
+    // --- Density records (CellRecordOps.cpp) ---
+    virtual bool ReadDensityRecord(int32_t id, DynRecordHeader& hdr, k220::DensityHistogram& density);
+    // A header of the time, the instrument and the flag (redval -1, no speed) whose Min1 and Max1
+    // are the outer bin edges and Max2 the largest count, then the database's density store.
+    virtual bool WriteDensityRecord(int32_t& id, uint64_t time, int32_t instrument,
+                                    const k220::DensityHistogram& density, uint8_t flag1);
+    // Only the wideband density cell joins records.
+    virtual bool JoinRecordsByCount(int32_t n) {
+        (void)n;
+        return false;
+    }
+    // --- End of density records ---
 };
 
 // Cells whose data are binary items.
@@ -273,6 +363,17 @@ public:
         (void)to;
         return false;
     }
+
+    // --- Copying and deleting binary items (CellCopyMove.cpp, CellDelete.cpp) ---
+    int CopyDataTo(CDataCell* target, const CopyDataSelection* selection, I_InfoWnd* progress, double from,
+                   double to) override;
+    // Not offered: images and the base answer 0, balancing, file and text cells 1, nothing moved.
+    int MoveDataTo(CDataCell* target, const MoveDataSelection* selection, I_InfoWnd* progress, double from,
+                   double to) override;
+    int DeleteAllData() override;
+    int DeleteDataInRange(double from, double to) override;
+    int DecimateData(uint32_t n) override;
+    // --- End of copying and deleting binary items ---
 };
 
 class CDataCellImgType : public CDataCellBinType {
