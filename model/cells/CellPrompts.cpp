@@ -79,7 +79,7 @@ bool CDataCellTimeType::GetAiPromptText(uint32_t recordId, QString& text) {
     if (!m_pDb || !ReadDynRecordHeader(int32_t(recordId), hdr))
         return false;
     std::vector<DynSample> samples;
-    if (!m_pDb->ReadTimeRecord(this, int(recordId), hdr, samples))
+    if (!ReadTimeRecord(int32_t(recordId), hdr, samples))
         return false;
     const k220::PhysicalUnit cellUnit = GetUnit();
     const k220::PhysicalUnit display = ResolveDisplayUnit(&cellUnit, this);
