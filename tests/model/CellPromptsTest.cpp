@@ -1,12 +1,9 @@
 // Stored spectra and time waveforms described as text for the AI assistant, read back from a
 // real file through a second connection.
 #include "core/ProgramTime.h"
-#include "database/SchemaUpgrade.h"
-#include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCellTypes.h"
 #include "settings/UserGlobalSettings.h"
 #include "tests/model/CellTestSupport.h"
-#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +21,15 @@ const QString kTimeIntro = QStringLiteral(
     "column is signal line time (mm/s), the second column is the amplitude (mm/s). The rotation frequency "
     "is %1. The measuring point is radial.\n");
 
-class CellPrompts : public ::testing::Test {
+// The severity file of the cell tests, its records in the shared tables as new databases keep
+// them, and the display settings of the prompts.
+class CellPrompts : public celltest::SeverityFile {
 protected:
     void SetUp() override {
-        SetSchemaPauseFunction([](int) {});
+        celltest::SeverityFile::SetUp();
+        if (HasFatalFailure())
+            return;
         m_Path = m_Dir.file(QStringLiteral("plant.vxb"));
-        ASSERT_TRUE(m_Db.Create(m_Path));
-        ASSERT_TRUE(m_Db.CreateOrUpgradeSchema(nullptr, 0, 100));
-        // The records of all cells in the shared tables, as new databases keep them.
         m_Db.SetRouteFormat(1);
         cUserGlobalSettings& s = g_UserGlobalSettings;
         m_Saved = {s.Velocity, s.Frequency, s.DetectType_Vel};
@@ -44,7 +42,7 @@ protected:
         s.Velocity = m_Saved.velocity;
         s.Frequency = m_Saved.frequency;
         s.DetectType_Vel = m_Saved.detectVel;
-        SetSchemaPauseFunction(nullptr);
+        celltest::SeverityFile::TearDown();
     }
     template <class Cell> std::unique_ptr<Cell> MakeCell(I_Db* db, int32_t id) {
         auto cell = std::make_unique<Cell>(db, nullptr);
@@ -74,9 +72,6 @@ protected:
         k220::PhysicalUnit frequency;
         int32_t detectVel;
     } m_Saved{};
-    testsupport::TempFolder m_Dir;
-    celltest::SinkLines m_Sink;
-    DB_SQLite m_Db{QStringLiteral("Test"), &m_Sink};
     QString m_Path;
 };
 
