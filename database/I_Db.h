@@ -757,6 +757,9 @@ public:
                                    std::vector<SpecTripleSample>& items);
     // Items of kind 0 whatever was stored; the header's kind becomes 0.
     bool LoadSpecRecord(CDataCell* cell, int recordId, DynRecordHeader& hdr, std::vector<DynSample>& items);
+    bool ReadSpectrumAmplitudes(CDataCell* c, int id, DynRecordHeader& h, std::vector<DynSample>& i) {
+        return LoadSpecRecord(c, id, h, i);
+    }
     bool LoadSpecPhaseRecord(CDataCell* c, int id, DynRecordHeader& h, std::vector<PhaseSample>& i) {
         return ReadSpectrumRecordAsKind1(c, id, h, i);
     }

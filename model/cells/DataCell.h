@@ -5,6 +5,7 @@
 #include "model/alarms/LimitThresholds.h"
 #include "model/cells/CellBinaries.h"
 #include "model/cells/CellXml.h"
+#include "model/cells/CurrentValueCache.h"
 #include "model/cells/LimitPacks.h"
 #include "model/cells/MeasParamBlock.h"
 #include "model/tree/TreeItem.h"
@@ -170,17 +171,12 @@ public:
         (void)withData;
     }
     virtual bool CanMergeData() const { return false; }
-    virtual bool MergeDataFrom(CDataCell* source, I_InfoWnd* progress, double from, double to) {
-        (void)source;
-        (void)progress;
-        (void)from;
-        (void)to;
-        return false;
-    }
-    virtual bool MergeNotesFrom(CDataCell* source) {
-        (void)source;
-        return false;
-    }
+    // Called on the source: copies into the target the stored items of this cell that the target
+    // lacks; with countOnly it only counts them. The base and the binary cells answer false with
+    // count 0 (CellMerge.cpp).
+    virtual bool MergeDataFrom(CDataCell* target, bool countOnly, int& count);
+    // Copies into the target the notes of this cell that the target lacks.
+    virtual bool MergeNotesFrom(CDataCell* target);
 
     // --- Descriptions ---
     // What the cell measures, for the condition advisor; always true.
@@ -766,6 +762,95 @@ public:
     // The members "type" to "limits" of the cloud measurement node.
     void WriteMeasurementNodeJson(Json::Value& node);
     // --- End of advisor and cloud descriptions ---
+
+    // --- Online settings and the current value (CellOnline.cpp, CurrentValueCacheCell.cpp) ---
+    // Online settings. "The four kinds" are the cells for which IsSingleValue, IsDelvan, IsAPS
+    // or IsOrderType holds; "the unit" is the online unit of the cell's measuring point.
+    // For a cell of the four kinds with parameters and a unit: name = CustomOpcName; true only
+    // under a T516 or T600 unit, whose tags carry the custom name.
+    bool GetCustomOpcName(QString& name) const;
+    // Under a T516 or T600 unit only; false and nothing changed otherwise.
+    bool SetCustomOpcName(const QString& name);
+    // "%03d_%s" of the id and the custom name, for a cell of the four kinds with parameters, a
+    // unit of any type and a custom name; false and empty otherwise.
+    bool GetOpcTagName(QString& name) const;
+    // OPC_K and OPC_Q, with exactly one OPC line.
+    bool GetOpcScale(double& factor, double& offset) const;
+    // The line's text, with exactly one OPC line and that of type 1.
+    bool GetSingleOpcLineName(QString& line) const;
+    // Under an OPC DA unit (types 5 and 6), or an OPC UA unit (types 2 and 7) while
+    // "OPCPeakRemoveOnUA" is on.
+    bool GetOpcPeakFilter(bool& enabled, int32_t& timeoutSec) const;
+    // Saving controlled by another cell; false without parameters.
+    bool GetSavingControl(int32_t& controlCellId, double& from, double& to, int32_t& saveType,
+                          int32_t& alarm) const;
+    // The relay element's settings.
+    int32_t GetRelayToAlarmDelay() const;
+    int32_t GetRelayToDealarmDelay() const;
+    bool IsRelayLatched() const;
+    int32_t GetRelayLogicalFunction() const;
+    bool IsRelayLowerStateZero() const;
+    // Only the octave spectrum saves its readings through a quantifier.
+    virtual bool HasQuantifier() const { return false; }
+    virtual int32_t GetDefaultQuantifierType() const { return 0; }
+    // The regulator's quantifier, its default when 0; 0 for a cell without a quantifier.
+    virtual int32_t GetRegulatorQuantifierType() const;
+    // The "Cloud" switch (1 or 2) of a cell that can describe itself to the cloud, 5 for one
+    // that cannot; 0 when the switch is off or there are no parameters.
+    int32_t GetCloudExportState() const;
+
+    // The current value an online unit delivered and the measure-now waiters.
+    // A record (header and sample items, or a static cell's MeasValue); wakes and removes the
+    // waiters. False (status 11, no data, the waiters kept) when it cannot be kept.
+    bool SetCurrentRecord(int32_t status, const DynRecordHeader& hdr, const k220::PhysicalUnit& unit,
+                          const uint8_t* samples, int32_t length);
+    // A status with its text, stamped now; a status other than 0 wakes and removes the waiters.
+    void SetCurrentStatus(int32_t status, const QString& text, const k220::PhysicalUnit& unit);
+    void ClearCurrentValue();
+    // A copy of the current value; false while there is none.
+    bool GetCurrentValue(CellCurrentValue& copy) const;
+    static void ReleaseCurrentValueCopy(CellCurrentValue& copy) { ::ReleaseCurrentValueCopy(copy); }
+    // The time of the last status in program time; false while there is no value.
+    bool GetCurrentValueTime(double& ms) const;
+    // Registers the callback while the cell's unit is enabled and connected; false, and the
+    // callback dropped, otherwise. Each waiter is called once, after the locks are released.
+    bool AddMeasureNowWaiter(MeasureNowCallback callback, uint64_t& waiterId);
+    // Nothing when another cell holds the id.
+    void RemoveMeasureNowWaiter(uint64_t waiterId);
+    bool HasMeasureNowWaiters() const;
+
+    // The names the database layer and the views know these by.
+    bool AddMeasureNowListener(MeasureNowCallback callback, uint64_t& handle) {
+        return AddMeasureNowWaiter(std::move(callback), handle);
+    }
+    void RemoveMeasureNowListener(uint64_t handle) { RemoveMeasureNowWaiter(handle); }
+    bool HasMeasureNowListeners() const { return HasMeasureNowWaiters(); }
+    bool SetMeasureNowResult(int32_t status, const DynRecordHeader& hdr, const k220::PhysicalUnit& unit,
+                             const uint8_t* payload, int32_t size) {
+        return SetCurrentRecord(status, hdr, unit, payload, size);
+    }
+    bool SetLastMeasurement(int32_t status, const DynRecordHeader& hdr, const k220::PhysicalUnit& unit,
+                            const uint8_t* payload, int32_t size) {
+        return SetCurrentRecord(status, hdr, unit, payload, size);
+    }
+    bool GetMeasureNowState(CellCurrentValue& copy) const { return GetCurrentValue(copy); }
+    void ClearMeasureNowResult() { ClearCurrentValue(); }
+
+private:
+    CCurrentValueCache m_CurrentValue;
+
+public:
+    // --- End of online settings and the current value ---
+
+    // --- Filling gaps (CellGapFill.cpp) ---
+    // Wherever two consecutive stored readings lie more than interval × (1 + tolerance) apart
+    // (program time, ms), generated readings are stored at steps of the interval, for as long
+    // as the last one added lies at least that far from the next stored one. The third
+    // argument is not used. True when the data were processed; false when the cell has no such
+    // data, fewer than two readings, or a write failed (what was stored before stays). The
+    // base answers false and changes nothing.
+    virtual bool FillDataGaps(double intervalMs, double tolerance, int reserved);
+    // --- End of filling gaps ---
 
     // --- Cloning, pasting settings and deleting binary items (CellClone.cpp, CellDelete.cpp) ---
     // Limit packs of a static cell of the same display unit and data type; non-zero when copied.

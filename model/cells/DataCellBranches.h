@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/k220/DensityHistogram.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/PackedSamples.h"
 #include "model/tree/MeasValue.h"
@@ -77,6 +78,15 @@ public:
     bool GetLimitsJson(Json::Value& out) override;
     // --- End of advisor and cloud descriptions ---
 
+    // --- Merging and filling gaps (CellMerge.cpp, CellGapFill.cpp) ---
+    // The values the target lacks, one a millisecond: the stored rule of value lists holds, so
+    // the count may be negative when stored values fall outside the years it keeps.
+    bool MergeDataFrom(CDataCell* target, bool countOnly, int& count) override;
+    // Overall-value and DC cells (types 1 and 4): values drawn around the stored ones with a
+    // fixed seed, so that a repeated call gives the same values. False for the other types.
+    bool FillDataGaps(double intervalMs, double tolerance, int reserved) override;
+    // --- End of merging and filling gaps ---
+
     // --- Copying, moving and deleting values (CellCopyMove.cpp, CellDelete.cpp) ---
     int CopyDataTo(CDataCell* target, const CopyDataSelection* selection, I_InfoWnd* progress, double from,
                    double to) override;
@@ -145,7 +155,10 @@ public:
         (void)level;
         return false;
     }
-    virtual bool GetAiPromptText(QString& text) {
+    // Appends the record as text for the AI assistant; false, the text unchanged, for a cell
+    // that cannot describe its records and for a record that cannot be read.
+    virtual bool GetAiPromptText(uint32_t recordId, QString& text) {
+        (void)recordId;
         (void)text;
         return false;
     }
@@ -243,6 +256,15 @@ public:
     bool GetLastRecordId(int& id) override { return GetLastDynRecordId(id); }
     // --- End of record storage ---
 
+    // --- Merging (CellMerge.cpp) ---
+    // Records the target has no record within 50 ms of, with their graph labels.
+    bool MergeDataFrom(CDataCell* target, bool countOnly, int& count) override;
+    // --- End of merging ---
+
+    // --- Record operations (CellRecordOps.cpp) ---
+    bool DeleteRecords(const std::vector<int32_t>& ids) { return DeleteRecordsById(ids); }
+    // --- End of record operations ---
+
     // --- Copying, moving and deleting records (CellCopyMove.cpp, CellDelete.cpp) ---
     int CopyDataTo(CDataCell* target, const CopyDataSelection* selection, I_InfoWnd* progress, double from,
                    double to) override;
@@ -312,6 +334,16 @@ public:
     // no band gives one. False when no band is in force or the record cannot be read.
     bool EvaluateRecord(int32_t recordId, SeverityRec& level) override;
     // --- End of evaluation of stored data ---
+
+    // --- Assistant prompt texts (CellPrompts.cpp) ---
+    // Plain amplitude spectra only: frequencies in the frequency unit, amplitudes in the
+    // display unit and their stored detection.
+    bool GetAiPromptText(uint32_t recordId, QString& text) override;
+
+    // --- Filling gaps (CellGapFill.cpp) ---
+    // Copies of randomly chosen records whose positive amplitudes vary by up to 70 %.
+    bool FillDataGaps(double intervalMs, double tolerance, int reserved) override;
+    // --- End of filling gaps ---
 };
 
 class CDataCellTimeType : public CDataCellDynamic {
@@ -326,6 +358,26 @@ public:
     // a positive duration.
     virtual int64_t EstimateSampleCount();
     int64_t GetSampleCount() { return EstimateSampleCount(); }
+    // --- Assistant prompt texts (CellPrompts.cpp) ---
+    // Any stored form: times as stored, amplitudes in the display unit and the default
+    // detection of its quantity.
+    bool GetAiPromptText(uint32_t recordId, QString& text) override;
+
+    // --- Time records and filling gaps (CellRecordOps.cpp, CellGapFill.cpp) ---
+    // The database's time record read. A Vornic cell reads a two-channel record (any sample
+    // type but 1) as one series interleaving both channels, beginning with the channel that is
+    // larger in the first sample (y on a tie).
+    virtual bool ReadTimeRecord(int32_t id, DynRecordHeader& hdr, std::vector<DynSample>& samples);
+    // A header from the values (zoom through DoubleToFloatSafe, every other field 0) written by
+    // WriteTimeRecord; the argument before the flag is not used.
+    virtual bool StoreTimeRecordValues(int32_t& id, uint64_t time, int32_t count, double step, double speed,
+                                       int32_t averages, const DynSample* samples, float dcA,
+                                       int32_t instrument, double zoom, int32_t ignored, uint8_t flag1);
+    // The database's time record store; a Vornic cell's records get the sample type 1.
+    virtual bool WriteTimeRecord(int32_t& id, DynRecordHeader& hdr, const DynSample* samples);
+    // Copies of randomly chosen records whose samples become noise of up to 1.7 times their size.
+    bool FillDataGaps(double intervalMs, double tolerance, int reserved) override;
+    // --- End of time records and filling gaps ---
 };
 
 class CDataCellOrderType : public CDataCellDynamic {
@@ -344,6 +396,16 @@ public:
     // Only records never evaluated are read, 50 at a time.
     bool EvaluateAlarms(I_InfoWnd* progress, double from, double to) override;
     // --- End of evaluation of stored data ---
+
+
+    // --- Order trend (CellRecordOps.cpp) ---
+    // One value (type 2: amplitude converted from the cell's unit and r.m.s. into the unit and
+    // detection type, the phase, the record's speed and time) per record whose items hold the
+    // order exactly, the last such item of each; false when a record cannot be read or a
+    // value converted.
+    virtual bool CollectOrderTrend(double order, std::vector<MeasValue>& values,
+                                   const k220::PhysicalUnit& unit, int32_t detection);
+    // --- End of order trend ---
 };
 
 class CDataCellDensity : public CDataCellDynamic {
@@ -352,6 +414,19 @@ public:
     bool IsDensityBranch() const override { return true; }
     bool IsDensityCell() const override { return true; }
     bool IsNotAccumulating() const override { return false; }
+
+    // --- Density records (CellRecordOps.cpp) ---
+    virtual bool ReadDensityRecord(int32_t id, DynRecordHeader& hdr, k220::DensityHistogram& density);
+    // A header of the time, the instrument and the flag (redval -1, no speed) whose Min1 and Max1
+    // are the outer bin edges and Max2 the largest count, then the database's density store.
+    virtual bool WriteDensityRecord(int32_t& id, uint64_t time, int32_t instrument,
+                                    const k220::DensityHistogram& density, uint8_t flag1);
+    // Only the wideband density cell joins records.
+    virtual bool JoinRecordsByCount(int32_t n) {
+        (void)n;
+        return false;
+    }
+    // --- End of density records ---
 };
 
 // Cells whose data are binary items.

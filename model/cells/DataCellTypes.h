@@ -106,6 +106,11 @@ class CDataCellOrbit : public CDataCellDynamic {
     // ancestors; false, with 0 and 90, when either is missing or unset or both are equal.
     bool GetSensorAngles(float& angle1, float& angle2) const;
     bool GetProbeAngles(float& angle1, float& angle2) const { return GetSensorAngles(angle1, angle2); }
+    // --- Record operations (CellRecordOps.cpp) ---
+    // Multiplies x and y of every sample of every record; a record that cannot be read or stored
+    // is skipped. The cell row is saved when it has records.
+    virtual void ScaleRecords(double factor);
+    // --- End of record operations ---
 };
 
 class CDataCellOrder : public CDataCellOrderType {
@@ -129,6 +134,11 @@ class CDataCellRecord : public CDataCell {
     bool SupportsOnline() const override { return false; }
     bool CanMergeData() const override { return true; }
     bool IsDataIndexCurrent() const override { return true; }
+    // --- Merging (CellMerge.cpp) ---
+    // Recordings the target has none within 2 ms of, through a private working folder.
+    bool MergeDataFrom(CDataCell* target, bool countOnly, int& count) override;
+    // --- End of merging ---
+
     // --- Copying, moving and deleting recordings (CellCopyMove.cpp, CellDelete.cpp) ---
     int CopyDataTo(CDataCell* target, const CopyDataSelection* selection, I_InfoWnd* progress, double from,
                    double to) override;
@@ -263,6 +273,11 @@ class CDataCellOctaveSpec : public CDataCellDynamic {
     // and the row is not saved.
     bool EvaluateAlarms(I_InfoWnd* progress, double from, double to) override;
     // --- End of evaluation of stored data ---
+
+    // --- Online settings (CellOnline.cpp) ---
+    // The octave spectrum saves its online readings through a quantifier, by default TOT.
+    bool HasQuantifier() const override { return true; }
+    int32_t GetDefaultQuantifierType() const override { return 1; }
 };
 
 class CDataCellIRImg : public CDataCellBinType {
@@ -290,6 +305,12 @@ class CDataCellSMAX_Complex : public CDataCellStatic {
 class CDataCellDensity_WB : public CDataCellDensity {
     ORVEX_DATA_CELL_LEAF(CDataCellDensity_WB, CDataCellDensity, 35)
     bool IsDensity() const override { return true; }
+    // --- Record operations (CellRecordOps.cpp) ---
+    // Joins the records in groups of n by index order into one record each at the time of the
+    // group's first: the bin counts and zero counts are added. A group whose sum cannot be
+    // stored, or whose records cannot be deleted, stays as it was; false then.
+    bool JoinRecordsByCount(int32_t n) override;
+    // --- End of record operations ---
 };
 
 class CDataCellMinMax_Spec : public CDataCellSpecType {

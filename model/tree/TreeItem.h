@@ -230,6 +230,11 @@ public:
     bool ConvertBandsOfSubtree();
     // --- End of severity roll-up and cell matching ---
 
+    // --- Relative path (RelativePath.cpp) ---
+    // The names from below the ancestor down to the item, joined by "\"; the item's name alone
+    // directly below it. An ancestor that is not above the item gives the path from the root.
+    QString GetRelativePath(const I_TreeItem* ancestor) const;
+
 protected:
     I_Db* m_pDb = nullptr; // not owned
     QString m_Name;
