@@ -213,3 +213,12 @@ TEST_F(OdbcPutDataTest, RefusedBindingsRunNothing) {
         EXPECT_EQ(Rows(), 0);
     }
 }
+
+TEST_F(OdbcPutDataTest, ABindingWithoutAddressStoresNullInThe2008Version) {
+    int32_t i = 9;
+    ASSERT_EQ(db->SqlPutData(QStringLiteral("INSERT INTO P (txt, i) VALUES (?, ?)"),
+                             {{nullptr, 0, COLTYPE_TEXT}, {&i, 4, COLTYPE_INT}}),
+              1)
+        << Reports();
+    EXPECT_EQ(QueryInt(QStringLiteral("SELECT COUNT(*) FROM P WHERE txt IS NULL AND i = 9")), 1);
+}
