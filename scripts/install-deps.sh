@@ -10,7 +10,8 @@ PACKAGES=(
     breeze-icon-theme
     fonts-dejavu-core fonts-liberation2 pulseaudio
     libjsoncpp-dev
-    unixodbc-dev
+    unixodbc unixodbc-dev
+    mariadb-server odbc-mariadb
     libsqlite3-dev sqlite3
     libcurl4-openssl-dev
     zlib1g-dev
@@ -43,6 +44,16 @@ if [ "${#missing[@]}" -gt 0 ]; then
         cat "$log"; exit 1
     fi
     rm -f "$log"
+    # The ODBC tests start private servers of their own: the system's is stopped and kept
+    # from starting again.
+    if [[ " ${missing[*]} " == *" mariadb-server "* ]]; then
+        if [ -d /run/systemd/system ]; then
+            $SUDO systemctl disable --now mariadb >/dev/null 2>&1 || true
+        else
+            $SUDO service mariadb stop >/dev/null 2>&1 || true
+            $SUDO update-rc.d mariadb disable >/dev/null 2>&1 || true
+        fi
+    fi
 fi
 
 # Tests run under a comma-decimal locale too.

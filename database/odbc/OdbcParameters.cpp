@@ -1,0 +1,311 @@
+#include "database/odbc/OdbcServer.h"
+
+#include "core/FileUtils.h"
+#include "core/JsonUtils.h"
+#include "core/NumericUtils.h"
+#include "core/XmlNode.h"
+
+#include <QFile>
+
+#include <json/json.h>
+
+#include <array>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <new>
+
+namespace {
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+// The report sites of the two versions of SqlPutData.
+struct PutDataSites {
+    int bind;
+    int execute;
+    int putData;
+};
+constexpr PutDataSites kBaseSites{1216, 1230, 1256};
+constexpr PutDataSites k2008Sites{1548, 1564, 1588};
+
+// What one parameter sends at execution.
+struct DeferredData {
+    const void* data = nullptr;
+    SQLLEN bytes = 0;
+};
+
+// The working state of one call: the copies the parameters point at, and the data to send
+// for each token the driver hands back.
+struct PutDataState {
+    std::array<QString, MAX_TABLE_COLUMNS> texts;
+    std::array<double, MAX_TABLE_COLUMNS> doubles{};
+    std::array<SQLINTEGER, MAX_TABLE_COLUMNS> ints{};
+    std::array<SQL_TIMESTAMP_STRUCT, MAX_TABLE_COLUMNS> stamps{};
+    std::array<SQLLEN, MAX_TABLE_COLUMNS> indicators{};
+    std::array<DeferredData, MAX_TABLE_COLUMNS> deferred{};
+    // Two parameters on one address find the later one: the data is the same.
+    std::map<SQLPOINTER, int> tokens;
+};
+
+// Non-finite values and denormals never reach a server column.
+double MakeStorable(double value) {
+    if (std::isnan(value) || std::fpclassify(value) == FP_SUBNORMAL)
+        return 0.0;
+    if (std::isinf(value))
+        return value > 0 ? DBL_MAX : -DBL_MAX;
+    return value;
+}
+
+} // namespace
+
+// Integers, floating values and timestamps are bound in place (drivers refuse fixed-size
+// values sent at execution); texts, XML, JSON and binary values go at execution, in one
+// piece each. Texts are sent without a terminating zero character, which a server would
+// store as part of the text.
+static int RunPutData(ODBC_Server& server, SQLHSTMT& statement, const QString& sql,
+                      const SqlBindingList& bindings, bool is2008) {
+    const PutDataSites& sites = is2008 ? k2008Sites : kBaseSites;
+    PutDataState state;
+    for (int k = 0; k < SqlBindingList::Count(); ++k) {
+        const SqlBinding& b = bindings[k];
+        if (b.type == COLTYPE_NONE) {
+            if (is2008)
+                break;
+            continue;
+        }
+        if (!b.address && !is2008)
+            continue;
+        const size_t slot = size_t(k);
+        const SQLUSMALLINT marker = SQLUSMALLINT(k + 1);
+        SQLLEN& ind = state.indicators[slot];
+        SQLSMALLINT cType = 0, sqlType = 0, digits = 0;
+        SQLULEN columnSize = 0;
+        SQLPOINTER value = nullptr;
+        SQLLEN bufferLength = 0;
+        auto deferText = [&](const QString& text) {
+            state.texts[slot] = text;
+            const SQLLEN bytes = SQLLEN(state.texts[slot].size()) * 2;
+            cType = SQL_C_WCHAR;
+            sqlType = SQL_WLONGVARCHAR;
+            columnSize = SQLULEN(bytes);
+            value = &state.texts[slot];
+            bufferLength = bytes;
+            ind = SQL_DATA_AT_EXEC;
+            // Sent up to its terminator, which is not sent: a driver given the byte count
+            // stores a zero character after texts that hold non-ASCII characters. A text
+            // with a zero character of its own goes by its byte count.
+            state.deferred[slot] = {state.texts[slot].utf16(),
+                                    state.texts[slot].contains(QChar(0)) ? bytes : SQLLEN(SQL_NTS)};
+        };
+        if (!b.address) {
+            // Nothing to read a value from: the parameter is SQL NULL.
+            cType = SQL_C_CHAR;
+            sqlType = SQL_VARCHAR;
+            columnSize = 1;
+            value = &state.ints[slot];
+            ind = SQL_NULL_DATA;
+        } else {
+            switch (b.type) {
+            case COLTYPE_IDENTITY:
+            case COLTYPE_INT:
+                std::memcpy(&state.ints[slot], b.address, sizeof(SQLINTEGER));
+                cType = SQL_C_LONG;
+                sqlType = SQL_INTEGER;
+                columnSize = SQLULEN(b.size);
+                value = &state.ints[slot];
+                bufferLength = sizeof(SQLINTEGER);
+                ind = bufferLength;
+                break;
+            case COLTYPE_TEXT:
+                deferText(*static_cast<const QString*>(b.address));
+                break;
+            case COLTYPE_XML:
+                deferText(static_cast<const XML_Node*>(b.address)->ToText());
+                break;
+            case COLTYPE_JSON: {
+                QString text;
+                JsonValueToText(*static_cast<const Json::Value*>(b.address), text, false);
+                deferText(text);
+                break;
+            }
+            case COLTYPE_DOUBLE:
+            case COLTYPE_FLOAT: {
+                double d = 0.0;
+                if (b.size == 4) {
+                    float f = 0.0f;
+                    std::memcpy(&f, b.address, sizeof(f));
+                    d = WidenFloatLimits(f);
+                } else if (b.size == 8) {
+                    std::memcpy(&d, b.address, sizeof(d));
+                } else {
+                    server.ReportError(QStringLiteral("DBase : Put Data - double/float mismatch"));
+                    return 0;
+                }
+                state.doubles[slot] = is2008 ? MakeStorable(d) : d;
+                cType = SQL_C_DOUBLE;
+                sqlType = SQL_DOUBLE;
+                columnSize = 8;
+                value = &state.doubles[slot];
+                bufferLength = sizeof(double);
+                ind = bufferLength;
+                break;
+            }
+            case COLTYPE_DATETIME:
+                std::memcpy(&state.stamps[slot], b.address, sizeof(SQL_TIMESTAMP_STRUCT));
+                cType = SQL_C_TIMESTAMP;
+                sqlType = SQL_TIMESTAMP;
+                columnSize = is2008 ? 23 : SQLULEN(b.size);
+                digits = is2008 ? 3 : 0;
+                value = &state.stamps[slot];
+                bufferLength = is2008 ? 23 : SQLLEN(b.size);
+                ind = sizeof(SQL_TIMESTAMP_STRUCT);
+                break;
+            case COLTYPE_BLOB:
+                cType = SQL_C_BINARY;
+                sqlType = SQL_LONGVARBINARY;
+                value = b.address;
+                if (b.size == 0) {
+                    columnSize = 4;
+                    ind = SQL_NULL_DATA;
+                } else {
+                    columnSize = SQLULEN(b.size);
+                    bufferLength = SQLLEN(b.size);
+                    ind = SQL_DATA_AT_EXEC;
+                    state.deferred[slot] = {b.address, SQLLEN(b.size)};
+                }
+                break;
+            default:
+                server.ReportError(FormatString(
+                    QStringLiteral("DBase : Put Data - Unsupported data type SQL_C_... %d"), b.type));
+                return 0;
+            }
+        }
+        if (ind == SQL_DATA_AT_EXEC)
+            state.tokens[value] = k;
+        if (!OdbcSucceeded(SQLBindParameter(statement, marker, SQL_PARAM_INPUT, cType, sqlType, columnSize,
+                                            digits, value, bufferLength, &ind))) {
+            server.ReportStatementDiagnostics(
+                statement, sites.bind,
+                FormatString(QStringLiteral("DBase : Put Data - BindParam Failed : %d - %s"), k, sql));
+            return 0;
+        }
+    }
+
+    SQLRETURN rc = SQLExecDirectW(statement, OdbcText(sql), SQL_NTS);
+    if (OdbcSucceeded(rc))
+        return 1;
+    if (rc != SQL_NEED_DATA) {
+        server.ReportStatementDiagnostics(
+            statement, sites.execute,
+            FormatString(QStringLiteral("DBase : Put Data failed - SQL '%s'"), sql));
+        return 0;
+    }
+    SQLPOINTER token = nullptr;
+    while ((rc = SQLParamData(statement, &token)) == SQL_NEED_DATA) {
+        const auto found = state.tokens.find(token);
+        if (found == state.tokens.end()) {
+            server.ReportError(QStringLiteral("DBase : Token not found??"));
+            return 0;
+        }
+        const DeferredData& d = state.deferred[size_t(found->second)];
+        if (!OdbcSucceeded(SQLPutData(statement, const_cast<void*>(d.data), d.bytes))) {
+            server.ReportStatementDiagnostics(statement, sites.putData,
+                                              QStringLiteral("DBase : Put Data - PutData Failed"));
+            return 0;
+        }
+    }
+    if (OdbcSucceeded(rc) || rc == SQL_NO_DATA)
+        return 1;
+    if (is2008) {
+        server.ReportStatementDiagnostics(statement, 1600, QStringLiteral("SQLParamData Crashed - ") + sql);
+        server.ReportStatementDiagnostics(statement, 1607, QStringLiteral("SqlPutData Error"));
+    }
+    return 0;
+}
+
+int ODBC_Server::RunSqlPutData(const QString& sql, const SqlBindingList& bindings, bool is2008) {
+    SQLHSTMT statement = AllocStatement();
+    if (statement == SQL_NULL_HSTMT)
+        return 0;
+    Guard lock(m_Lock);
+    if (!IsConnected()) {
+        ReportError(QStringLiteral("DBase : SqlPutData - not connected"));
+        FreeStatement(statement);
+        return 0;
+    }
+    const int r = RunPutData(*this, statement, sql, bindings, is2008);
+    FreeStatement(statement);
+    return r;
+}
+
+int ODBC_Server::SqlPutData(const QString& sql, const SqlBindingList& bindings) {
+    return RunSqlPutData(sql, bindings, false);
+}
+
+int ODBC_Server_2008::SqlPutData(const QString& sql, const SqlBindingList& bindings) {
+    return RunSqlPutData(sql, bindings, true);
+}
+
+bool ODBC_Server::GetBlob(const QString& table, const QString& column, const QString& where,
+                          const QString& filePath) {
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ReportMessage(QStringLiteral("DBase : GetBlob - can't create file '%s'"), filePath);
+        return false;
+    }
+    int32_t length = 0;
+    uint32_t rows = 1;
+    const QString sizeSql =
+        FormatString(QStringLiteral("SELECT DATALENGTH(%s) FROM %s WHERE %s;"), column, table, where);
+    if (SqlGetData(sizeSql, &rows, 0, nullptr, QString(), 0.0, 0.0, {{&length, 4, COLTYPE_INT}}) != 1 ||
+        rows == 0) {
+        ReportMessage(QStringLiteral("DBase : GetBlob - can't get blob size '%s'"), column);
+        return false;
+    }
+    std::vector<uint8_t> buffer;
+    try {
+        buffer.resize(size_t(std::max(length, 0)));
+    } catch (const std::bad_alloc&) {
+        ReportMessage(QStringLiteral("DBase : GetBlob - allocate memory - size %d"), length);
+        return false;
+    }
+    const QString valueSql =
+        FormatString(QStringLiteral("SELECT %s FROM %s WHERE %s;"), column, table, where);
+    if (QueryRow(valueSql, {{buffer.data(), uint64_t(buffer.size()), COLTYPE_BLOB}}) == 0) {
+        ReportError(QStringLiteral("DBase : GetBlob - cant get data"));
+        return false;
+    }
+    // One block of the value's length: an empty value writes nothing and gives false.
+    if (buffer.empty())
+        return false;
+    return file.write(reinterpret_cast<const char*>(buffer.data()), qint64(buffer.size())) ==
+           qint64(buffer.size());
+}
+
+bool ODBC_Server::SetBlob(const QString& table, const QString& column, const QString& where,
+                          const QString& filePath) {
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ReportMessage(QStringLiteral("DBase : SetBlob - can't open file '%s'"), filePath);
+        return false;
+    }
+    uint64_t size = 0;
+    // The size travels as a 32-bit signed count: 2 GiB itself would turn negative.
+    if (!GetFileSize64(filePath, size) || size > uint64_t(INT32_MAX))
+        return false;
+    std::vector<uint8_t> buffer;
+    try {
+        buffer.resize(size_t(size));
+    } catch (const std::bad_alloc&) {
+        ReportMessage(QStringLiteral("DBase : SetBlob - error allocating memory (%d) bytes"), int32_t(size));
+        return false;
+    }
+    if (size != 0 && file.read(reinterpret_cast<char*>(buffer.data()), qint64(size)) != qint64(size)) {
+        ReportMessage(QStringLiteral("DBase : SetBlob - error reading file '%s'"), filePath);
+        return false;
+    }
+    const QString sql = FormatString(QStringLiteral("UPDATE %s SET %s=? WHERE %s;"), table, column, where);
+    return SqlPutData(sql, {{buffer.data(), size, COLTYPE_BLOB}}) == 1;
+}

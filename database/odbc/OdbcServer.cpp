@@ -1,0 +1,201 @@
+#include "database/odbc/OdbcServer.h"
+
+#include "core/FormatString.h"
+
+#include <array>
+
+namespace {
+
+// One diagnostic record; false when it cannot be read whole.
+struct DiagRecord {
+    QString state;
+    int32_t native = 0;
+    QString message;
+};
+
+bool ReadDiagRecord(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT number, DiagRecord& out) {
+    std::array<SQLWCHAR, 6> state{};
+    std::array<SQLWCHAR, 1024> message{};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, number, state.data(), &native, message.data(),
+                                        SQLSMALLINT(message.size()), &length);
+    if (rc != SQL_SUCCESS)
+        return false;
+    state.back() = 0;
+    message.back() = 0;
+    out.state = QString::fromUtf16(reinterpret_cast<const char16_t*>(state.data()));
+    out.native = int32_t(native);
+    out.message = QString::fromUtf16(reinterpret_cast<const char16_t*>(message.data()));
+    return true;
+}
+
+// Only the class "08" (connection exception) means the link is gone: drivers report ordinary
+// statement errors as HY000 too.
+bool MarksLostConnection(const QString& state) {
+    return state.startsWith(u"08");
+}
+
+// The sink takes its text as a printf format: after this no "%" is left to be a directive.
+QString ProtectPercent(QString text) {
+    return text.replace(u'%', QStringLiteral("(PCT)"));
+}
+
+} // namespace
+
+QString GetOdbcErrorText(SQLHANDLE handle, SQLSMALLINT handleType) {
+    DiagRecord rec;
+    if (!ReadDiagRecord(handleType, handle, 1, rec))
+        return QString();
+    return QStringLiteral("ODBC chyba: ") + rec.message + QStringLiteral(" (SQLSTATE: ") + rec.state +
+           QStringLiteral(")\n");
+}
+
+QString GetStatementErrorText(SQLHSTMT statement) {
+    return GetOdbcErrorText(statement, SQL_HANDLE_STMT);
+}
+
+ODBC_Server::ODBC_Server(IDbError* pErr) : m_pErr(pErr) {}
+
+ODBC_Server::~ODBC_Server() {
+    if (IsConnected())
+        Disconnect();
+}
+
+void ODBC_Server::ReportError(const QString& text) {
+    ReportMessage(QStringLiteral("%s"), text);
+}
+
+int ODBC_Server::Connect(const QString& connectionString, HostWindow* window, int isolation) {
+    // The driver manager always gets a null window: there is no driver dialog here.
+    (void)window;
+    if (IsConnected()) {
+        ReportError(QStringLiteral("Dbase :  allready connected -> disconnecting"));
+        Disconnect();
+    }
+    OdbcEnvironment& env = OdbcEnvironment::Instance();
+    if (env.Handle() == SQL_NULL_HENV ||
+        !OdbcSucceeded(SQLAllocHandle(SQL_HANDLE_DBC, env.Handle(), &m_hDbc))) {
+        ReportError(QStringLiteral("Dbase: error while allocating the connection handle"));
+        m_hDbc = SQL_NULL_HDBC;
+        return 0;
+    }
+    auto failSetup = [this](const char* text) {
+        SQLFreeHandle(SQL_HANDLE_DBC, m_hDbc);
+        m_hDbc = SQL_NULL_HDBC;
+        ReportError(QString::fromLatin1(text));
+        return 0;
+    };
+    if (!OdbcSucceeded(
+            SQLSetConnectAttrW(m_hDbc, SQL_ATTR_CONNECTION_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0)))
+        return failSetup("Dbase : error while setting connection attr");
+    if (!OdbcSucceeded(SQLSetConnectAttrW(m_hDbc, SQL_ATTR_TXN_ISOLATION,
+                                          reinterpret_cast<SQLPOINTER>(SQLULEN(uint32_t(isolation))),
+                                          SQL_IS_UINTEGER)))
+        return failSetup("Dbase : error while setting connection attr isolation");
+
+    std::array<SQLWCHAR, 1024> completed{};
+    SQLSMALLINT completedLength = 0;
+    // NOPROMPT: without a window a driver would answer "dialog failed" in place of the
+    // server's own reason.
+    const SQLRETURN rc =
+        SQLDriverConnectW(m_hDbc, nullptr, OdbcText(connectionString), SQL_NTS, completed.data(),
+                          SQLSMALLINT(completed.size()), &completedLength, SQL_DRIVER_NOPROMPT);
+    if (!OdbcSucceeded(rc)) {
+        ReportConnectionDiagnostics();
+        ReportError(QStringLiteral("DBase : cannot establish the connection"));
+        if (m_hDbc != SQL_NULL_HDBC)
+            SQLFreeHandle(SQL_HANDLE_DBC, m_hDbc);
+        m_hDbc = SQL_NULL_HDBC;
+        return 0;
+    }
+    if (!OdbcSucceeded(SQLSetConnectAttrW(m_hDbc, SQL_ATTR_AUTOCOMMIT,
+                                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0))) {
+        ReportConnectionDiagnostics();
+        ReportError(QStringLiteral("Dbase : error while setting AutoCommit State"));
+    }
+    return 1;
+}
+
+int ODBC_Server::Disconnect() {
+    if (m_hDbc == SQL_NULL_HDBC)
+        return 1;
+    if (!OdbcSucceeded(SQLDisconnect(m_hDbc)))
+        ReportError(QStringLiteral("DBase : err disconnecting"));
+    SQLFreeHandle(SQL_HANDLE_DBC, m_hDbc);
+    m_hDbc = SQL_NULL_HDBC;
+    return 1;
+}
+
+SQLHSTMT ODBC_Server::AllocStatement() {
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    if (m_hDbc == SQL_NULL_HDBC || !OdbcSucceeded(SQLAllocHandle(SQL_HANDLE_STMT, m_hDbc, &statement))) {
+        ReportConnectionDiagnostics();
+        return SQL_NULL_HSTMT;
+    }
+    return statement;
+}
+
+void ODBC_Server::FreeStatement(SQLHSTMT& statement) {
+    if (statement != SQL_NULL_HSTMT)
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    statement = SQL_NULL_HSTMT;
+}
+
+void ODBC_Server::DropLostConnection(const QString& gathered) {
+    Disconnect();
+    OnConnectionLost();
+    ReportError(QStringLiteral("Database lost connection\r\n") + gathered);
+}
+
+void ODBC_Server::ReportStatementDiagnostics(SQLHSTMT& statement, int site, const QString& callerText) {
+    if (statement == SQL_NULL_HSTMT)
+        return;
+    QString gathered;
+    bool lost = false;
+    DiagRecord rec;
+    for (SQLSMALLINT n = 1; ReadDiagRecord(SQL_HANDLE_STMT, statement, n, rec); ++n) {
+        if (n > 1)
+            gathered += QStringLiteral("\r\n");
+        gathered +=
+            FormatString(QStringLiteral("Msg stmt %d Status : <%s> Error<%d> | %s | Ln: %d | MyMsg: %s"), n,
+                         rec.state, rec.native, rec.message, site, callerText);
+        lost = lost || MarksLostConnection(rec.state);
+    }
+    gathered = ProtectPercent(gathered);
+    if (lost) {
+        FreeStatement(statement);
+        DropLostConnection(gathered);
+        return;
+    }
+    ReportError(gathered);
+}
+
+void ODBC_Server::ReportConnectionDiagnostics() {
+    if (m_hDbc == SQL_NULL_HDBC)
+        return;
+    QString gathered;
+    bool lost = false;
+    DiagRecord rec;
+    for (SQLSMALLINT n = 1; ReadDiagRecord(SQL_HANDLE_DBC, m_hDbc, n, rec); ++n) {
+        if (n > 1)
+            gathered += QStringLiteral("\r\n");
+        gathered += FormatString(QStringLiteral("Msg stmt %d Status : <%s> Error<%d> | %s "), n, rec.state,
+                                 rec.native, rec.message);
+        lost = lost || MarksLostConnection(rec.state);
+    }
+    gathered = ProtectPercent(gathered);
+    if (!gathered.isEmpty())
+        ReportError(gathered);
+    if (lost)
+        DropLostConnection(gathered);
+}
+
+int ODBC_Server_2008::Connect(const QString& connectionString, HostWindow* window, int isolation) {
+    return ODBC_Server::Connect(connectionString, window, isolation);
+}
+
+bool ODBC_Server_2008::ConnectDefault(HostWindow* parent) {
+    const QString connectionString = GetConnectionString(parent);
+    return Connect(connectionString, parent, 1) == 1;
+}

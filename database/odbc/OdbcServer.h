@@ -1,0 +1,125 @@
+#pragma once
+
+#include "database/IDbError.h"
+#include "database/odbc/OdbcEnvironment.h"
+#include "database/sqlite/SqliteDb.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class HostWindow;
+class I_InfoWnd;
+
+// The short text of a handle's first diagnostic record: "ODBC chyba: <message> (SQLSTATE:
+// <state>)\n"; empty when that record cannot be read whole.
+QString GetOdbcErrorText(SQLHANDLE handle, SQLSMALLINT handleType);
+QString GetStatementErrorText(SQLHSTMT statement);
+
+// One ODBC connection: the base of the server back-ends and of the import connections.
+// Statements run one at a time under the object's recursive lock; every failure goes to the
+// error sink. A connection found lost is dropped at once and OnConnectionLost runs.
+class ODBC_Server {
+public:
+    explicit ODBC_Server(IDbError* pErr);
+    virtual ~ODBC_Server();
+
+    ODBC_Server(const ODBC_Server&) = delete;
+    ODBC_Server& operator=(const ODBC_Server&) = delete;
+
+    // After a lost connection has been dropped.
+    virtual void OnConnectionLost() {}
+    // Reads the current database's table names into the table list; 1, or 0 when the
+    // catalogue cannot be asked.
+    virtual int SqlGetTables();
+    // A statement without parameters whose result is not read; 1 or 0.
+    virtual int SqlExecute(const QString& sql);
+    // A statement with "?" markers, the values given by the bindings; 1 or 0.
+    virtual int SqlPutData(const QString& sql, const SqlBindingList& bindings);
+    // The binary value of one column of one row into a file, and back.
+    virtual bool GetBlob(const QString& table, const QString& column, const QString& where,
+                         const QString& filePath);
+    virtual bool SetBlob(const QString& table, const QString& column, const QString& where,
+                         const QString& filePath);
+    // There is no driver dialog: the driver never asks for missing values, whatever the
+    // window. isolation is an ODBC transaction isolation value. 1 when connected, else 0.
+    virtual int Connect(const QString& connectionString, HostWindow* window, int isolation);
+
+    // Always 1.
+    int Disconnect();
+    int IsConnected() const { return m_hDbc != SQL_NULL_HDBC ? 1 : 0; }
+    // The text as it is: a "%" in it is no directive.
+    void ReportError(const QString& text);
+
+    // Runs a query and reads up to *rowCount rows into the bindings; with rowStride 0 every
+    // binding fills an array of its own, otherwise all move on by the stride a row.
+    // *rowCount becomes the rows read. 1 or 0.
+    int SqlGetData(const QString& sql, uint32_t* rowCount, int rowStride, I_InfoWnd* progress,
+                   const QString& progressText, double progressFrom, double progressTo,
+                   const SqlBindingList& bindings);
+    // 1 when the first row was read, 0 without a row or on failure.
+    int QueryRow(const QString& sql, const SqlBindingList& bindings);
+    // The rows read into the column arrays, or 0 on failure.
+    int QueryArrays(const QString& sql, int maxRows, I_InfoWnd* progress, const QString& progressText,
+                    double progressFrom, double progressTo, const SqlBindingList& bindings);
+    // Up to *rowCount rows (its low 32 bits) into an array of records of rowStride bytes.
+    int QueryRecords(const QString& sql, uint64_t* rowCount, int rowStride, I_InfoWnd* progress,
+                     const QString& progressText, double progressFrom, double progressTo,
+                     const SqlBindingList& bindings);
+
+    // Whether the table list holds the name (a "[dbo]." prefix is dropped), ignoring case;
+    // the list is read first when reread is set or it was never read.
+    bool TableExists(const QString& table, bool reread);
+    // The table's column names in table order; 1 also for a missing table (no names).
+    int ReadColumnNames(const QString& table, std::vector<QString>& names);
+
+    const std::vector<QString>& GetTableList() const { return m_Tables; }
+    // A back-end sets it back to 0 after it has created or altered tables.
+    int32_t m_TablesRead = 0;
+
+    // The diagnostic records of a statement, tagged with the failing site, as one report; a
+    // lost connection frees the statement (the variable becomes null) and is dropped.
+    void ReportStatementDiagnostics(SQLHSTMT& statement, int site, const QString& callerText);
+    // The records of the connection handle, also one not yet connected.
+    void ReportConnectionDiagnostics();
+
+protected:
+    // Formats a printf-style message for the error sink.
+    template <typename... Args> void ReportMessage(const QString& format, const Args&... args) {
+        if (m_pErr)
+            m_pErr->ReportFormat(format, args...);
+    }
+    // A statement handle under the connection; null (and the connection's records reported)
+    // when it cannot be had.
+    SQLHSTMT AllocStatement();
+    // Frees the statement unless the lost-connection handling already did.
+    static void FreeStatement(SQLHSTMT& statement);
+    // The lost-connection handling: disconnect, the hook, then the report.
+    void DropLostConnection(const QString& gathered);
+    // Both versions of SqlPutData: the 2008 one ends the list at the first code 0, keeps
+    // non-finite values out and sends timestamps with milliseconds.
+    int RunSqlPutData(const QString& sql, const SqlBindingList& bindings, bool is2008);
+
+    SQLHDBC m_hDbc = SQL_NULL_HDBC;
+    std::vector<QString> m_Tables;
+    std::recursive_mutex m_Lock;
+    IDbError* m_pErr = nullptr;
+};
+
+// The base of the SQL Server, MySQL and DM8 back-ends: its SqlPutData ends the parameters at
+// the first empty binding, keeps non-finite values out of the database and sends timestamps
+// with milliseconds.
+class ODBC_Server_2008 : public ODBC_Server {
+public:
+    using ODBC_Server::ODBC_Server;
+
+    int SqlPutData(const QString& sql, const SqlBindingList& bindings) override;
+    int Connect(const QString& connectionString, HostWindow* window, int isolation) override;
+    // The back-end's own connection text, built from its settings.
+    virtual QString GetConnectionString(HostWindow* parent) = 0;
+
+    // Connects with the back-end's own connection string.
+    bool ConnectDefault(HostWindow* parent);
+};
