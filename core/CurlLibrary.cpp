@@ -35,17 +35,23 @@ Loaded* Open() {
     auto* loaded = new Loaded;
     CurlApi& a = loaded->api;
     CURLcode (*globalInit)(long) = nullptr;
-    const bool all = Resolve(library, "curl_global_init", globalInit) &&
-                     Resolve(library, "curl_global_cleanup", loaded->globalCleanup) &&
-                     Resolve(library, "curl_easy_init", a.easy_init) &&
-                     Resolve(library, "curl_easy_cleanup", a.easy_cleanup) &&
-                     Resolve(library, "curl_easy_setopt", a.easy_setopt) &&
-                     Resolve(library, "curl_easy_perform", a.easy_perform) &&
-                     Resolve(library, "curl_easy_getinfo", a.easy_getinfo) &&
-                     Resolve(library, "curl_easy_escape", a.easy_escape) &&
-                     Resolve(library, "curl_free", a.free) &&
-                     Resolve(library, "curl_slist_append", a.slist_append) &&
-                     Resolve(library, "curl_slist_free_all", a.slist_free_all);
+    const bool all =
+        Resolve(library, "curl_global_init", globalInit) &&
+        Resolve(library, "curl_global_cleanup", loaded->globalCleanup) &&
+        Resolve(library, "curl_easy_init", a.easy_init) &&
+        Resolve(library, "curl_easy_cleanup", a.easy_cleanup) &&
+        Resolve(library, "curl_easy_setopt", a.easy_setopt) &&
+        Resolve(library, "curl_easy_perform", a.easy_perform) &&
+        Resolve(library, "curl_easy_getinfo", a.easy_getinfo) &&
+        Resolve(library, "curl_easy_escape", a.easy_escape) && Resolve(library, "curl_free", a.free) &&
+        Resolve(library, "curl_slist_append", a.slist_append) &&
+        Resolve(library, "curl_slist_free_all", a.slist_free_all) &&
+        Resolve(library, "curl_easy_reset", a.easy_reset) &&
+        Resolve(library, "curl_mime_init", a.mime_init) && Resolve(library, "curl_mime_free", a.mime_free) &&
+        Resolve(library, "curl_mime_addpart", a.mime_addpart) &&
+        Resolve(library, "curl_mime_name", a.mime_name) &&
+        Resolve(library, "curl_mime_filename", a.mime_filename) &&
+        Resolve(library, "curl_mime_type", a.mime_type) && Resolve(library, "curl_mime_data", a.mime_data);
     if (!all || globalInit(CURL_GLOBAL_ALL) != CURLE_OK) {
         WriteLogText(QStringLiteral("libcurl could not be started"));
         delete loaded;

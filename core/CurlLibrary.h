@@ -15,6 +15,14 @@ struct CurlApi {
     void (*free)(void* pointer);
     curl_slist* (*slist_append)(curl_slist* list, const char* text);
     void (*slist_free_all)(curl_slist* list);
+    void (*easy_reset)(CURL* handle);
+    curl_mime* (*mime_init)(CURL* handle);
+    void (*mime_free)(curl_mime* mime);
+    curl_mimepart* (*mime_addpart)(curl_mime* mime);
+    CURLcode (*mime_name)(curl_mimepart* part, const char* name);
+    CURLcode (*mime_filename)(curl_mimepart* part, const char* filename);
+    CURLcode (*mime_type)(curl_mimepart* part, const char* mimetype);
+    CURLcode (*mime_data)(curl_mimepart* part, const char* data, size_t size);
 };
 
 // The library, opened and started with curl_global_init(CURL_GLOBAL_ALL) on the first call

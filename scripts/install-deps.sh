@@ -20,7 +20,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     tzdata locales
-    python3
+    python3 openssl
 )
 
 SUDO=""

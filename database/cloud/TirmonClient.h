@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/FormatString.h"
 #include "database/OwnedPtr.h"
 
+#include <json/value.h>
+
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -17,13 +21,38 @@
 typedef void CURL;
 class CDataCell;
 
+// The process-wide transfer settings of every cloud client.
+struct TirmonTransferSettings {
+    // The trusted CA file in PEM form; empty: libcurl's default store.
+    std::string caFile;
+    long connectTimeoutMs = 30000;
+    // A transfer slower than 1 byte/s for this long ends as a transport error.
+    long lowSpeedTimeSec = 60;
+};
+void SetTirmonTransferSettings(const TirmonTransferSettings& settings);
+TirmonTransferSettings GetTirmonTransferSettings();
+
+// Percent-encodes a text as one URL path segment: letters, digits, "-", ".", "_" and "~" stay.
+std::string EscapeUrlSegment(const std::string& text);
+
 // The client of the cloud workspace service: one login (a transfer handle and its tokens).
 // The owner says where the service is, who logs in and where log lines go; the requests are
 // made by the operations that use the client.
 class CTirmonClient {
 public:
-    // Base of the service objects (workspaces, projects); their classes come with the requests.
+    // The service objects; defined in TirmonItems.h.
     class TirmonServerItem;
+    class Workspace;
+
+    // One part of a multipart form.
+    struct MultipartPart {
+        enum Kind : int32_t { File = 1, Text = 2 };
+        int32_t kind = File;
+        std::string name;
+        // The file name of a file part, the value of a text field.
+        std::string value;
+        QByteArray data;
+    };
 
     CTirmonClient() = default;
     virtual ~CTirmonClient();
@@ -49,7 +78,46 @@ public:
     bool IsAborted() const { return m_Abort.load() != 0; }
     bool IsLoggedIn() const { return m_pCurl != nullptr; }
 
+    // Makes sure the client is logged in.
+    bool Login();
+    // Exchanges the refresh token for a new pair of tokens.
+    bool RefreshToken();
+    // The verbs with bearer authentication; retry is true on a caller's first attempt.
+    bool Get(const std::string& url, Json::Value& answer, bool retry = true);
+    bool Post(const std::string& url, const Json::Value& body, Json::Value& answer, bool retry = true);
+    bool PostMultipart(const std::string& url, const std::vector<MultipartPart>& parts, Json::Value& answer,
+                       bool retry = true);
+    bool Put(const std::string& url, const Json::Value& body, Json::Value& answer, bool retry = true);
+    bool Delete(const std::string& url, Json::Value& answer, bool retry = true);
+    // The login and the token refresh: no bearer token, and nothing of either body is logged.
+    bool PostNoAuth(const std::string& url, const Json::Value& body, Json::Value& answer);
+    // libcurl's transfer-progress callback; its data is the abort flag.
+    static int AbortTransfer(void* flag, int64_t dlTotal, int64_t dlNow, int64_t ulTotal, int64_t ulNow);
+    // True when the envelope reports success; otherwise one level-2 line. An envelope without an
+    // "error" object with text "code" and "message" throws Json::LogicError.
+    bool CheckResult(QStringView operation, const Json::Value& answer);
+    // The message is formatted whatever the level.
+    template <typename... Args>
+    void LogF(int level, const formatstring_detail::FormatPattern& format, const Args&... args) {
+        const QString text = FormatString(format, args...);
+        if (level >= GetLogLevel())
+            LogMessage(text);
+    }
+
+    // The service's URLs (see TirmonItems.h for the project's).
+    std::string GetWorkspacesUrl();
+    std::string GetProjectsUrl(const std::string& workspaceId);
+    // users/me: the workspaces are appended to the list; active is the one whose id is the
+    // answer's "activeWorkspaceId", or null.
+    bool GetUserMe(std::string& userId, std::string& userName,
+                   std::vector<std::unique_ptr<Workspace>>& workspaces, Workspace*& active);
+
+    const std::string& GetLoginId() const { return m_LoginId; }
+
 protected:
+    // The monotonic millisecond tick of the "can't connect" report; tests replace it.
+    virtual uint64_t GetTickMs();
+
     CURL* m_pCurl = nullptr;
     std::atomic<uint8_t> m_Abort{0};
     std::string m_LoginId;
@@ -58,6 +126,11 @@ protected:
     uint64_t m_LastConnectReportTick = 0;
 
 private:
+    enum class Verb { Get, Post, Multipart, Put, Delete };
+    bool Request(Verb verb, const std::string& url, const Json::Value* body,
+                 const std::vector<MultipartPart>* parts, Json::Value& answer, bool retry);
+    // Our own options, set again after every reset of the handle.
+    void SetCommonOptions(std::string& received);
     void CloseHandle();
 };
 

@@ -1,8 +1,10 @@
 #include "database/gui/PictureCodecQt.h"
 
 #include "database/DbRecords.h"
+#include "database/cloud/TirmonItems.h"
 #include "database/gui/ImgRec.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 
@@ -30,7 +32,20 @@ bool CPictureCodecQt::WritePictureFile(const uint8_t* data, int32_t size, const 
     return writer.write(image);
 }
 
+bool EncodeJpegQt(const QByteArray& picture, QByteArray& jpeg) {
+    jpeg.clear();
+    const QImage image = QImage::fromData(picture);
+    if (image.isNull())
+        return false;
+    QBuffer buffer(&jpeg);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&buffer, "jpeg");
+    return writer.write(image) && !jpeg.isEmpty();
+}
+
 void RegisterQtPictureCodec() {
     static CPictureCodecQt codec;
     SetPictureCodec(&codec);
+    SetTirmonJpegEncoder(EncodeJpegQt);
 }

@@ -12,5 +12,9 @@ public:
                           const QByteArray& format) override;
 };
 
-// Registers one process-wide CPictureCodecQt as the cells' picture codec.
+// A stored picture (any format the image library reads) as JPEG, for the cloud uploads.
+bool EncodeJpegQt(const QByteArray& picture, QByteArray& jpeg);
+
+// Registers one process-wide CPictureCodecQt as the cells' picture codec, and the JPEG
+// encoder of the cloud uploads.
 void RegisterQtPictureCodec();
