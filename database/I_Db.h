@@ -31,6 +31,7 @@ class I_InfoWnd;
 class CBranch;
 class CDataCell;
 class CDbList;
+struct ReductionRule;
 struct ReductionRuleSet;
 namespace k220 {
 struct DensityHistogram;
@@ -1094,7 +1095,41 @@ public:
     // The millisecond tick count of the retry timer (a steady clock unless replaced).
     void SetTickSource(std::function<uint64_t()> tickSource) { m_TickSource = std::move(tickSource); }
 
+    // --- Online lock, view-only flag and collection intervals (I_DbOnlineLock.cpp) ---
+    // 1 while a collector holds the database; never for a SQLite file or with the
+    // "IgnoreOnlineLock" setting on. An unreadable lock row counts as locked.
+    int IsOnlineLocked();
+    // The program time (ms) the view-only check reads; the local time unless replaced.
+    void SetViewOnlyClock(std::function<double()> clock) { m_ViewOnlyClock = std::move(clock); }
+
 protected:
+    std::function<double()> m_ViewOnlyClock;
+
+public:
+    // --- Data reduction (I_DbReduction.cpp) ---
+    // Thins out the old data of the listed cells by the four rules (static A, static B,
+    // dynamic A, dynamic B); the reference time is program time (ms). The number of values and
+    // records removed goes to `removed` when given. True.
+    bool ReduceCellData(const std::vector<I_DB_TreeItem*>& items, I_InfoWnd* progress,
+                        const ReductionRuleSet& rules, double referenceMs, int* removed);
+    // One cell by kind. Each static cell is read and written back inside one write transaction
+    // taken before the read, so that values a collector appends meanwhile wait and are kept.
+    bool ReduceSingleValueCell(CDataCell* cell, double referenceMs, const ReductionRule& ruleA,
+                               const ReductionRule& ruleB, I_InfoWnd* progress, double from, double to,
+                               int& removed);
+    bool ReduceStaticCell(CDataCell* cell, double referenceMs, const ReductionRule& ruleA,
+                          const ReductionRule& ruleB, I_InfoWnd* progress, double from, double to,
+                          int& removed);
+    bool ReduceDynamicCell(CDataCell* cell, double referenceMs, const ReductionRule& ruleA,
+                           const ReductionRule& ruleB, I_InfoWnd* progress, double from, double to,
+                           int& removed);
+    // Replaces every range value by its start and end points, then sorts by time; nothing is
+    // done with fewer than two values. True.
+    static bool ExpandRangeValues(std::vector<MeasValue>& values);
+    // Begins a transaction that holds the write lock from its start (BEGIN IMMEDIATE on a
+    // file); false when one is already open or it cannot begin.
+    bool BeginWriteTransaction();
+
     // Ends the cloud worker: "Cloud : stopping thread", the stop and abort flags, the wake-up,
     // then the wait. Back-end destructors call it first, so that the worker never runs against
     // a half-destroyed object; ~I_Db calls it again for those that do not.
