@@ -152,9 +152,12 @@ bool DB_SQLite::ReadColumnValue(const t_TblDef& table, int* rowId, std::vector<t
     SqlBindingList bindings;
     for (int i = 0; i < kRowRecords; ++i)
         bindings[i] = SqlBinding{row[size_t(i)].value, uint64_t(row[size_t(i)].size), row[size_t(i)].type};
-    if (!QueryRow(FormatString("SELECT %s FROM %s WHERE %s = %d;", select.join(QStringLiteral(", ")),
-                               table.name, key, *rowId),
-                  bindings)) {
+    // The key is bound, so that the statements of a table's rows are prepared once.
+    int32_t id = *rowId;
+    const SqlBindingList keyParam{{&id, 4, COLTYPE_INT}};
+    if (!QueryRowWithParams(FormatString("SELECT %s FROM %s WHERE %s = ?;", select.join(QStringLiteral(", ")),
+                                         table.name, key),
+                            keyParam, bindings)) {
         ClearFieldValueList(row);
         return false;
     }
@@ -169,8 +172,8 @@ bool DB_SQLite::ReadColumnValue(const t_TblDef& table, int* rowId, std::vector<t
             continue;
         r.value = AllocFieldStorage(size_t(length));
         if (!r.value ||
-            !QueryRow(FormatString("SELECT %s FROM %s WHERE %s = %d;", r.name, table.name, key, *rowId),
-                      {{r.value, uint64_t(length), COLTYPE_BLOB}})) {
+            !QueryRowWithParams(FormatString("SELECT %s FROM %s WHERE %s = ?;", r.name, table.name, key),
+                                keyParam, {{r.value, uint64_t(length), COLTYPE_BLOB}})) {
             ClearFieldValueList(row);
             return false;
         }
