@@ -1092,6 +1092,8 @@ public:
     // Replaces every range value by its start and end points, then sorts by time; nothing is
     // done with fewer than two values. True.
     static bool ExpandRangeValues(std::vector<MeasValue>& values);
+    // The reduction value of a fault-source record: the largest of its six shares in percent.
+    static double DelvanReductionValue(CDataCell* cell, const DelvanResults& res, double speedHz);
     // Begins a transaction that holds the write lock from its start (BEGIN IMMEDIATE on a
     // file); false when one is already open or it cannot begin.
     bool BeginWriteTransaction();
