@@ -814,6 +814,40 @@ public:
     // Appends the loaded data cells in id order.
     void CollectLoadedCells(std::vector<CDataCell*>& cells);
 
+    // --- Copy and restore of whole databases (I_DbCopy.cpp) ---
+    // The copy's state: done stays false until every table is copied.
+    struct CopyContext {
+        I_Db* target = nullptr;
+        bool done = false;
+        bool withData = false; // false: the measured-data tables stay empty
+    };
+    struct RestoreContext {
+        I_Db* source = nullptr;
+        bool done = false;
+    };
+    // Writes this database's tables into the target table by table (drop, create, rows) and
+    // gives the done flag. Refused, nothing touched, when the target is this database.
+    bool CopyTablesTo(CopyContext& context);
+    // Rebuilds this database from the source with every row, brings the schema up to date and
+    // frees what was loaded. A row that cannot be read or inserted rolls that table back and
+    // stops. Refused, nothing touched, when the source is this database.
+    bool RestoreTablesFrom(RestoreContext& context);
+    // The progress workers: job->arg is the database that runs them, job->userData the context.
+    static void CopyTablesWorker(ProgressJob* job);
+    static void RestoreTablesWorker(ProgressJob* job);
+    // Tbl_Cell_Stats, Tbl_Cell_Dyns, Tbl_Records, Tbl_StaticData_Readable and Tbl_Cell_Bin.
+    static bool IsMeasuredDataTable(const QString& table);
+    // What tells the stored database apart from any other (for a file, its device and inode);
+    // empty when the back-end cannot tell.
+    virtual QString GetStorageIdentity();
+    // The same object, or another one on the same stored database.
+    bool IsSameDatabase(I_Db* other);
+
+    // --- Partitioned databases (I_DbPartitions.cpp) ---
+    // A "_part_" time stamp "yyyymmdd_hhmmss" (15 characters, local time) as program time; 0
+    // when the date is not valid. Any other length: time 0, false.
+    static bool ParsePartitionTime(const QString& text, double& time);
+
     // --- Settings in the database's own db.ini section ---
     // Values are read whole, however long.
     void ReadIniString(const QString& key, const QString& defaultText, QString& out);

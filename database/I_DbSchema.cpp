@@ -70,10 +70,6 @@ bool I_Db::IsConnected() {
     return false;
 }
 
-bool I_Db::OpenWithPartitions(int*, HostWindow*, I_InfoWnd*, std::vector<PartitionEntry>&) {
-    return false;
-}
-
 bool I_Db::BeginTransaction() {
     return false;
 }
