@@ -1126,9 +1126,30 @@ public:
     // Replaces every range value by its start and end points, then sorts by time; nothing is
     // done with fewer than two values. True.
     static bool ExpandRangeValues(std::vector<MeasValue>& values);
+    // The reduction value of a fault-source record: the largest of its six shares in percent.
+    static double DelvanReductionValue(CDataCell* cell, const DelvanResults& res, double speedHz);
     // Begins a transaction that holds the write lock from its start (BEGIN IMMEDIATE on a
     // file); false when one is already open or it cannot begin.
     bool BeginWriteTransaction();
+
+    // --- Tree-wide maintenance with progress (I_DbMaintenance.cpp) ---
+    // Stores every record of the loaded tree's dynamic cells again with packing on, in one
+    // transaction unless one is open; records that cannot be read are skipped. False without
+    // a tree.
+    bool RepackDynamicRecords(I_InfoWnd* progress);
+    // The "direction" of the item's six channel sensors from their position texts, then of the
+    // branches below it; a branch whose sensors cannot be read or stored stops its own subtree.
+    static void UpdateSensorDirections(I_Db* db, I_DB_TreeItem* item, I_InfoWnd* progress);
+    // Multiplies the speeds stored with the cells' measurements (static cells other than type
+    // 14, dynamic cells other than the order-analysis types). Each static cell is read and
+    // written back inside one write transaction taken before the read.
+    void ScaleCellSpeeds(I_InfoWnd* progress, std::vector<CDataCell*> cells, double factor);
+    // Gives the cells' measurements the speed of their place in the tree; with onlyUnset only
+    // those without a speed.
+    void SetCellSpeedsFromTree(I_InfoWnd* progress, bool onlyUnset, std::vector<CDataCell*> cells);
+    // Copies this database into the target under a progress window titled "Backup"; true when
+    // the copy finished.
+    bool CopyToDatabase(I_Db* target, bool withData);
 
     // Ends the cloud worker: "Cloud : stopping thread", the stop and abort flags, the wake-up,
     // then the wait. Back-end destructors call it first, so that the worker never runs against

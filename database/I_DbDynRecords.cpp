@@ -579,14 +579,7 @@ bool I_Db::SaveDelvanRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr
     if (!cell)
         return false;
     hdr.Min1 = hdr.Min2 = hdr.Max1 = hdr.Max2 = 0;
-    const double level = cell->GetLimitLevel();
-    const double shares[6] = {GetDelvanBearingPercent(res, cell->GetLimitLevelAcc()),
-                              GetDelvanMachinePercent(res, level, hdr.Speed),
-                              GetDelvanLoosenessPercent(res, level, hdr.Speed),
-                              GetDelvanMisalignmentPercent(res, level, hdr.Speed),
-                              GetDelvanOtherPercent(res, level, hdr.Speed),
-                              GetDelvanUnbalancePercent(res, level, hdr.Speed)};
-    hdr.RedVal = *std::max_element(std::begin(shares), std::end(shares));
+    hdr.RedVal = DelvanReductionValue(cell, res, hdr.Speed);
     return SaveDynRecord(cell, recordId, hdr, reinterpret_cast<const uint8_t*>(&res), sizeof res, 0);
 }
 
