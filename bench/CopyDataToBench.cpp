@@ -17,6 +17,7 @@
 
 #include <cfloat>
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -29,6 +30,14 @@ constexpr int32_t CellId = 8;
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
+}
+
+// The processor time of this thread: on a busy machine the wall times of the two copies wait
+// for others in different measure.
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 // A database file with the schema, the shared record table and the spectrum cell 8.
@@ -174,6 +183,8 @@ void BM_CopyDataTo(benchmark::State& state) {
     all.To = DBL_MAX;
     double ours = 0;
     double plain = 0;
+    double oursCpu = 0;
+    double plainCpu = 0;
     for (auto _ : state) {
         // Every copy starts from an empty destination and a source without cached records.
         f.src.db.ClearDynRecordCache();
@@ -185,11 +196,14 @@ void BM_CopyDataTo(benchmark::State& state) {
             state.SkipWithError("destination failed");
             break;
         }
+        const double c0 = ThreadSeconds();
         auto t0 = Clock::now();
         const int copied = f.src.cell->CopyDataTo(target->cell, &all, nullptr, 0, 100);
         auto t1 = Clock::now();
+        const double c1 = ThreadSeconds();
         const int64_t rows = PlainCopy(f.source, plainPath);
         auto t2 = Clock::now();
+        const double c2 = ThreadSeconds();
         target.reset();
         if (copied != 1 || rows != RecordCount || CountRows(ourPath) != RecordCount) {
             state.SkipWithError("copy failed");
@@ -197,10 +211,14 @@ void BM_CopyDataTo(benchmark::State& state) {
         }
         ours += Seconds(t0, t1);
         plain += Seconds(t1, t2);
+        oursCpu += c1 - c0;
+        plainCpu += c2 - c1;
         state.SetIterationTime(Seconds(t0, t1));
     }
     if (plain > 0)
         state.counters["ratio_to_plain_copy"] = ours / plain;
+    if (plainCpu > 0)
+        state.counters["cpu_ratio_to_plain_copy"] = oursCpu / plainCpu;
 }
 BENCHMARK(BM_CopyDataTo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -373,6 +373,9 @@ public:
     virtual bool ReadCellLastValueSeverity(CDataCell* cell, int& severityId);
     virtual bool WriteLabels(CDataCell* cell, int recordId, const Labels* labels);
     virtual bool ReadLabels(CDataCell* cell, int recordId, Labels* labels);
+    // Of the records given, keeps those whose labels are stored: the others have none to read.
+    // False, with the list as it was, when that cannot be told.
+    virtual bool KeepLabelledRecords(CDataCell* cell, std::vector<int>& recordIds);
     virtual bool RowExists(CDataCell* cell, int recordId);
     virtual bool WriteDynFamilies(CDataCell* cell, int recordId, const QString& families);
     virtual bool ReadDynFamilies(CDataCell* cell, int recordId, QString& families);

@@ -91,6 +91,10 @@ bool I_Db::ReadLabels(CDataCell*, int, Labels*) {
     return false;
 }
 
+bool I_Db::KeepLabelledRecords(CDataCell*, std::vector<int>&) {
+    return false;
+}
+
 bool I_Db::RowExists(CDataCell*, int) {
     return false;
 }

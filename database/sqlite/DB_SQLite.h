@@ -344,6 +344,7 @@ public:
     // A record id that has no row reads as true with the object untouched, writes as false.
     bool ReadLabels(CDataCell* cell, int recordId, Labels* labels) override;
     bool WriteLabels(CDataCell* cell, int recordId, const Labels* labels) override;
+    bool KeepLabelledRecords(CDataCell* cell, std::vector<int>& recordIds) override;
     bool ReadDynFamilies(CDataCell* cell, int recordId, QString& families) override;
     bool WriteDynFamilies(CDataCell* cell, int recordId, const QString& families) override;
     bool RowExists(CDataCell* cell, int recordId) override;

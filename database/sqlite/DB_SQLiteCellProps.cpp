@@ -7,6 +7,7 @@
 #include "model/cells/DataCell.h"
 #include "model/cells/Labels.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 
@@ -119,10 +120,12 @@ bool DB_SQLite::WriteCellGraphView(CDataCell* cell) {
     return true;
 }
 
+// The record id is bound, not written into the text: one kept statement serves every record.
 bool DB_SQLite::CountDynRecordRows(CDataCell* cell, int recordId, int32_t& count) {
     count = 0;
-    return QueryRow(FormatString("SELECT COUNT(*) FROM %s WHERE ID = %d;", GetDynTableName(cell), recordId),
-                    {{&count, 4, COLTYPE_INT}});
+    int32_t id = recordId;
+    return QueryRowWithParams(FormatString("SELECT COUNT(*) FROM %s WHERE ID = ?;", GetDynTableName(cell)),
+                              {{&id, 4, COLTYPE_INT}}, {{&count, 4, COLTYPE_INT}});
 }
 
 bool DB_SQLite::RowExists(CDataCell* cell, int recordId) {
@@ -133,22 +136,25 @@ bool DB_SQLite::RowExists(CDataCell* cell, int recordId) {
 }
 
 bool DB_SQLite::ReadDynColumn(CDataCell* cell, int recordId, const char* column, const SqlBinding& into) {
-    int32_t count = 0;
-    if (!CountDynRecordRows(cell, recordId, count))
-        return false;
-    if (count == 0)
-        return true;
-    return QueryRow(
-        FormatString("SELECT %hs FROM %s WHERE ID = %d;", column, GetDynTableName(cell), recordId), {into});
+    // One statement: no row leaves the binding untouched and still reads as true.
+    int32_t id = recordId;
+    SqlBindingList bindings;
+    bindings[0] = into;
+    return QueryEachRowWithParams(
+        FormatString("SELECT %hs FROM %s WHERE ID = ?;", column, GetDynTableName(cell)),
+        {{&id, 4, COLTYPE_INT}}, [&](const SqlRow& row) {
+            row.ReadColumns(bindings);
+            return false;
+        });
 }
 
 bool DB_SQLite::WriteDynColumn(CDataCell* cell, int recordId, const char* column, const SqlBinding& from) {
-    int32_t count = 0;
-    if (!CountDynRecordRows(cell, recordId, count) || count == 0)
-        return false;
-    return ExecuteBound(
-               FormatString("UPDATE %s SET %hs=? WHERE ID = %d;", GetDynTableName(cell), column, recordId),
-               {from}) == 1;
+    // A record that has no row changes nothing and writes as false.
+    int32_t id = recordId;
+    int64_t changed = 0;
+    return ExecuteUpdate(FormatString("UPDATE %s SET %hs=? WHERE ID = ?;", GetDynTableName(cell), column),
+                         {from, {&id, 4, COLTYPE_INT}}, changed) == 1 &&
+           changed > 0;
 }
 
 bool DB_SQLite::ReadLabels(CDataCell* cell, int recordId, Labels* labels) {
@@ -161,6 +167,42 @@ bool DB_SQLite::WriteLabels(CDataCell* cell, int recordId, const Labels* labels)
     if (!cell || recordId < 1 || !labels)
         return false;
     return WriteDynColumn(cell, recordId, "Labels", {const_cast<Labels*>(labels), 0, COLTYPE_XML});
+}
+
+bool DB_SQLite::KeepLabelledRecords(CDataCell* cell, std::vector<int>& recordIds) {
+    if (recordIds.empty())
+        return true;
+    if (!cell)
+        return false;
+    // One kept statement over the id range of the list; an empty or NULL column has no labels.
+    const auto [low, high] = std::minmax_element(recordIds.begin(), recordIds.end());
+    int32_t cellId = cell->GetId();
+    int32_t first = *low;
+    int32_t last = *high;
+    const QString table = GetDynTableName(cell);
+    const bool shared = UsesSharedTables();
+    const QString sql =
+        shared ? FormatString("SELECT Id FROM %s WHERE CellId = ? AND Id BETWEEN ? AND ? AND Labels IS NOT "
+                              "NULL AND Labels <> '';",
+                              table)
+               : FormatString(
+                     "SELECT Id FROM %s WHERE Id BETWEEN ? AND ? AND Labels IS NOT NULL AND Labels <> '';",
+                     table);
+    const SqlBindingList params =
+        shared ? SqlBindingList{{&cellId, 4, COLTYPE_INT}, {&first, 4, COLTYPE_INT}, {&last, 4, COLTYPE_INT}}
+               : SqlBindingList{{&first, 4, COLTYPE_INT}, {&last, 4, COLTYPE_INT}};
+    std::vector<int> labelled;
+    if (!QueryEachRowWithParams(sql, params, [&](const SqlRow& row) {
+            labelled.push_back(row.Int(0));
+            return true;
+        }))
+        return false;
+    std::sort(labelled.begin(), labelled.end());
+    recordIds.erase(
+        std::remove_if(recordIds.begin(), recordIds.end(),
+                       [&](int id) { return !std::binary_search(labelled.begin(), labelled.end(), id); }),
+        recordIds.end());
+    return true;
 }
 
 bool DB_SQLite::ReadDynFamilies(CDataCell* cell, int recordId, QString& families) {

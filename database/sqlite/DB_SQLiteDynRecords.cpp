@@ -217,18 +217,15 @@ bool DB_SQLite::InsertDynRecord(CDataCell* cell, int& recordId, const DynRecordH
                    bindings, changed) == 1 &&
                changed > 0;
     }
-    const QString sql =
-        UsesSharedTables()
-            ? FormatString(
-                  "INSERT INTO %s(CellId, Time, Data, Size, DataLength, DataStep, Min1, Min2, Max1, Max2, "
-                  "DC_A, DC_B, Avg, FFTWindow, Speed_Hz, Flags, MaxSeverityId, Type, Instrument, "
-                  "XmlParams)\t\t VALUES(%d,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
-                  table, cell->GetId())
-            : FormatString(
-                  "INSERT INTO %s(Time, Data, Size, DataLength, DataStep, Min1, Min2, Max1, Max2, DC_A, "
-                  "DC_B, Avg, FFTWindow, Speed_Hz, Flags, MaxSeverityId, Type, Instrument, XmlParams)\t\t "
-                  "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
-                  table);
+    // Joined, not formatted: this runs for every record stored.
+    static const QLatin1String kColumns("Time, Data, Size, DataLength, DataStep, Min1, Min2, Max1, Max2, "
+                                        "DC_A, DC_B, Avg, FFTWindow, Speed_Hz, "
+                                        "Flags, MaxSeverityId, Type, Instrument, XmlParams)\t\t VALUES(");
+    static const QLatin1String kParams("?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
+    const QString sql = UsesSharedTables()
+                            ? QLatin1String("INSERT INTO ") + table + QLatin1String("(CellId, ") + kColumns +
+                                  QString::number(cell->GetId()) + u',' + kParams
+                            : QLatin1String("INSERT INTO ") + table + u'(' + kColumns + kParams;
     // The id comes from the connection: the collector may insert into the same table.
     int32_t newId = 0;
     if (ExecuteInsert(sql, bindings, newId) != 1)

@@ -893,6 +893,11 @@ void SqlRow::ReadColumns(const SqlBindingList& bindings) const {
 }
 
 bool CSqliteDb::QueryEachRow(const QString& sql, const std::function<bool(const SqlRow&)>& onRow) {
+    return QueryEachRowWithParams(sql, SqlBindingList(), onRow);
+}
+
+bool CSqliteDb::QueryEachRowWithParams(const QString& sql, const SqlBindingList& params,
+                                       const std::function<bool(const SqlRow&)>& onRow) {
     Guard lock(m_Lock);
     if (!m_pDb)
         return false;
@@ -900,7 +905,12 @@ bool CSqliteDb::QueryEachRow(const QString& sql, const std::function<bool(const 
     if (!Prepare(sql, stmt, true))
         return false;
     const SqlRow row(this, stmt.get());
-    int rc = SQLITE_ROW;
+    int rc = BindParameters(stmt.get(), params);
+    if (rc != SQLITE_OK) {
+        ReportError(sql, rc);
+        stmt.SetFailed();
+        return false;
+    }
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         if (!onRow(row))
             return true;

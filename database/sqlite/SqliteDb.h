@@ -123,6 +123,9 @@ public:
     // Runs a query and hands each row to onRow, all under the lock; onRow answers false to
     // stop. False when the statement fails.
     bool QueryEachRow(const QString& sql, const std::function<bool(const SqlRow&)>& onRow);
+    // QueryEachRow of a statement whose "?" parameters are bound from params first.
+    bool QueryEachRowWithParams(const QString& sql, const SqlBindingList& params,
+                                const std::function<bool(const SqlRow&)>& onRow);
 
     // Neither nests nor commits nothing: false when a transaction is open / none is open.
     bool BeginTransaction();

@@ -44,39 +44,55 @@ float LineAt(const BandLines& lines, int32_t i) {
     return v;
 }
 
-// The lines of one record read by a batch: packed blocks are decoded into scratch, plain items
-// are read where they lie.
-bool DecodeRecordLines(const DynRecordInfo& record, std::vector<DynSample>& scratch, BandLines& out) {
+// Decoded lines kept from one record to the next.
+struct LineScratch {
+    std::vector<DynSample> amplitudes;
+    std::vector<SpecTripleSample> triples;
+};
+
+// The lines of one record read by a batch, the same float a record evaluated alone takes:
+// packed blocks are decoded into scratch, plain items are read where they lie.
+bool DecodeRecordLines(const DynRecordInfo& record, LineScratch& scratch, BandLines& out) {
     const DynRecordHeader& hdr = record.Header;
     if (hdr.ItemCount < 0 || (hdr.ItemCount > 0 && !record.Data))
         return false;
     if (record.PackFlags & 1) {
-        if (!DecodeValueBlock(hdr.DataKind, hdr.ItemCount, record.Data.get(), record.DataLength, 0, scratch))
+        if (hdr.DataKind == 2) {
+            // The three-amplitude items whole, as many as the header counts.
+            if (UnpackValueBlockForm2(record.Data.get(), size_t(record.DataLength), scratch.triples) !=
+                Zds0Result::Ok)
+                return false;
+            scratch.triples.resize(size_t(hdr.ItemCount), SpecTripleSample{});
+            out = MakeBandLines(scratch.triples.data(), hdr.ItemCount);
+            return true;
+        }
+        if (!DecodeValueBlock(hdr.DataKind, hdr.ItemCount, record.Data.get(), record.DataLength, 0,
+                              scratch.amplitudes))
             return false;
-        out = LinesOf(scratch.data(), int32_t(scratch.size()), 0);
+        out = MakeBandLines(scratch.amplitudes.data(), int32_t(scratch.amplitudes.size()));
         return true;
     }
-    size_t stride;
+    const uint8_t* data = record.Data.get();
+    const uint64_t n = uint64_t(hdr.ItemCount);
     switch (hdr.DataKind) {
     case 0:
-        stride = sizeof(DynSample);
-        break;
+        if (n * sizeof(DynSample) > record.DataLength)
+            return false;
+        out = MakeBandLines(reinterpret_cast<const DynSample*>(data), hdr.ItemCount);
+        return true;
     case 1:
-        stride = sizeof(PhaseSample);
-        break;
+        if (n * sizeof(PhaseSample) > record.DataLength)
+            return false;
+        out = MakeBandLines(reinterpret_cast<const PhaseSample*>(data), hdr.ItemCount);
+        return true;
     case 2:
-        stride = sizeof(SpecTripleSample);
-        break;
+        if (n * sizeof(SpecTripleSample) > record.DataLength)
+            return false;
+        out = MakeBandLines(reinterpret_cast<const SpecTripleSample*>(data), hdr.ItemCount);
+        return true;
     default:
         return false;
     }
-    if (uint64_t(hdr.ItemCount) * stride > record.DataLength)
-        return false;
-    out.data = record.Data.get();
-    out.count = hdr.ItemCount;
-    out.stride = int32_t(stride);
-    out.offset = 0; // the amplitude, as the decoded blocks give it
-    return true;
 }
 
 } // namespace
@@ -271,7 +287,7 @@ int EvaluateSpectrumRecords(CDataCellDynamic* cell, int32_t* state, QString* tex
     const double half = (from + to) / 2;
     const size_t batchLimit = std::min(kRecordsPerBatch, size_t(I_Db::GetDynBatchLimit()));
     std::map<int, DynRecordInfo> batch;
-    std::vector<DynSample> scratch;
+    LineScratch scratch;
     for (uint64_t i = 0; i < count; ++i) {
         report.Throttled(half + double(i) * step);
         const DynRecordIndexEntry& entry = entries[i];

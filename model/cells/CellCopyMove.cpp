@@ -152,10 +152,10 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
 
     const bool began = !targetDb->IsInTransaction() && targetDb->BeginTransaction();
     std::vector<int32_t> copied;
-    // The labels follow the record they belong to.
-    auto copyLabels = [&](int32_t sourceId, int32_t newId) {
+    // The labels follow the record they belong to; a record known to have none is not read.
+    auto copyLabels = [&](int32_t sourceId, int32_t newId, bool mayHaveLabels) {
         Labels labels;
-        if (db->ReadLabels(this, sourceId, &labels) && labels.vLabels.GetCount() > 0)
+        if (mayHaveLabels && db->ReadLabels(this, sourceId, &labels) && labels.vLabels.GetCount() > 0)
             targetDb->WriteLabels(target, newId, &labels);
         if (sel->DeleteFromSource)
             copied.push_back(sourceId);
@@ -174,7 +174,7 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
         int newId = 0;
         if (db->ReadDynRecordData(this, entry.Id, hdr, data, flags) &&
             targetDb->SaveDynRecord(target, newId, hdr, data.data(), data.size(), flags))
-            copyLabels(entry.Id, newId);
+            copyLabels(entry.Id, newId, true);
     } else if (sel->Mode == 0) {
         // The stored blobs go over as they are, read in batches; the destination's times and
         // flag are brought up to date once at the end, as each save would have left them.
@@ -191,9 +191,15 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
         for (size_t start = 0; start < picks.size(); start += limit) {
             const size_t end = std::min(picks.size(), start + limit);
             std::map<int, DynRecordInfo> batch;
-            for (size_t k = start; k < end; ++k)
+            std::vector<int> labelled;
+            for (size_t k = start; k < end; ++k) {
                 batch[index[picks[k]].Id];
+                labelled.push_back(index[picks[k]].Id);
+            }
             db->ReadDynDataByIds(this, batch);
+            // Left whole when the database cannot tell: each record is then read.
+            db->KeepLabelledRecords(this, labelled);
+            std::sort(labelled.begin(), labelled.end());
             for (size_t k = start; k < end; ++k) {
                 const uint64_t i = picks[k];
                 const DynRecordInfo& info = batch[index[i].Id];
@@ -206,7 +212,8 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
                     latest = std::max(latest, info.Header.Time);
                     if (dynamicTarget)
                         dynamicTarget->AddIndexEntry(newId, info.Header);
-                    copyLabels(index[i].Id, newId);
+                    copyLabels(index[i].Id, newId,
+                               std::binary_search(labelled.begin(), labelled.end(), index[i].Id));
                 }
                 target->SetSeverityId(GetSeverityId());
                 if (i % 500 == 499 && targetDb->IsInTransaction()) {

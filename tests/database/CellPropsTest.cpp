@@ -100,6 +100,37 @@ TEST_F(CellProps, LabelsAndFamiliesOfOneRecord) {
     EXPECT_FALSE(m_Db.RowExists(m_Cell, id + 1));
 }
 
+// Of a list of records, the filter keeps those with stored labels, in the order given; a
+// neighbour's labelled record inside the id range, an empty text and NULL add nothing.
+TEST_F(CellProps, LabelledRecordsOfAListInBothLayouts) {
+    for (int layout : {1, 0}) {
+        SCOPED_TRACE(layout);
+        m_Db.SetRouteFormat(layout);
+        TestDataCell* cell = AddCell(10 + layout);
+        TestDataCell* other = AddCell(20 + layout);
+        const QString table = m_Db.GetDynTableName(cell);
+        std::vector<int> ids;
+        for (int i = 0; i < 5; ++i) {
+            ids.push_back(SaveRecord(cell, 1000.0 * (i + 1)));
+            SaveRecord(other, 1000.0 * (i + 1));
+        }
+        Labels labels;
+        labels.vLabels.Add(new Label());
+        labels.vLabels[0]->text = QStringLiteral("peak");
+        ASSERT_TRUE(m_Db.WriteLabels(cell, ids[1], &labels));
+        ASSERT_TRUE(m_Db.WriteLabels(cell, ids[4], &labels));
+        ASSERT_TRUE(m_Db.WriteLabels(other, ids[2] + 1, &labels));
+        Tool(QStringLiteral("UPDATE %1 SET Labels = '' WHERE ID = %2;").arg(table).arg(ids[3]));
+
+        std::vector<int> list = {ids[4], ids[0], ids[1], ids[2], ids[3]};
+        ASSERT_TRUE(m_Db.KeepLabelledRecords(cell, list));
+        EXPECT_EQ(list, (std::vector<int>{ids[4], ids[1]}));
+        std::vector<int> none = {ids[0], ids[2]};
+        ASSERT_TRUE(m_Db.KeepLabelledRecords(cell, none));
+        EXPECT_TRUE(none.empty());
+    }
+}
+
 TEST_F(CellProps, SeveritiesOfTheCellRow) {
     int severity = 5;
     TestDataCell missing(&m_Db, 77);

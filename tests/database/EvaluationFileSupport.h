@@ -141,10 +141,12 @@ protected:
         return id;
     }
     // A spectrum record of sample type kind (0, 1 or 2) with the lines as amplitudes; the third
-    // amplitude of the 17-byte lines is third when given, else the line.
+    // amplitude of the 17-byte lines is third when given, else the line; the second is second
+    // when given, else 0.
     static int32_t StoreSpectrum(CDataCellDynamic* cell, double ms, const std::vector<float>& lines,
                                  double df, double speed, int32_t severity = 0, int32_t kind = 0,
-                                 const std::vector<float>& third = {}) {
+                                 const std::vector<float>& third = {},
+                                 const std::vector<float>& second = {}) {
         DynRecordHeader h{};
         h.Time = MsToFileTime(ms);
         h.ItemCount = int32_t(lines.size());
@@ -166,7 +168,8 @@ protected:
         } else {
             std::vector<SpecTripleSample> samples;
             for (size_t i = 0; i < lines.size(); ++i)
-                samples.push_back({lines[i], 0, third.empty() ? lines[i] : third[i], 30, 0});
+                samples.push_back(
+                    {lines[i], second.empty() ? 0 : second[i], third.empty() ? lines[i] : third[i], 30, 0});
             ok = cell->StoreSpecTripleRecord(id, h, samples.data());
         }
         return ok ? id : 0;

@@ -49,19 +49,36 @@ TEST_F(SpectrumEvaluation, ARecordEvaluatedAloneGetsTheLevelOfTheEvaluationOfAll
     GiveTwoBands(cell);
     // Both bands of equal rank (levels 5 and 3): the first band's; band b alone; nothing much.
     // One record of each sample type.
-    const int32_t ids[] = {
-        StoreSpectrum(cell, Hour(1), TwoBandLines(0.5f, 0.5f), 1, 25, 0, 0),
-        StoreSpectrum(cell, Hour(2), TwoBandLines(0.1f, 5), 1, 25, 0, 1),
-        StoreSpectrum(cell, Hour(3), TwoBandLines(0.1f, 0.1f), 1, 25, 0, 2),
+    const std::vector<float> equalRanks = TwoBandLines(0.5f, 0.5f);
+    const std::vector<float> bandB = TwoBandLines(0.1f, 5);
+    const std::vector<float> quiet = TwoBandLines(0.1f, 0.1f);
+    std::vector<int32_t> ids = {
+        StoreSpectrum(cell, Hour(1), equalRanks, 1, 25, 0, 0),
+        StoreSpectrum(cell, Hour(2), bandB, 1, 25, 0, 1),
+        StoreSpectrum(cell, Hour(3), quiet, 1, 25, 0, 2),
+        // Three amplitudes of three levels each: the third one counts, plain and packed.
+        StoreSpectrum(cell, Hour(4), quiet, 1, 25, 0, 2, bandB, equalRanks),
+        StoreSpectrum(cell, Hour(5), bandB, 1, 25, 0, 2, equalRanks, quiet),
     };
-    const int32_t expected[] = {5, 2, 1};
-    for (int i = 0; i < 3; ++i) {
+    {
+        DynRecordPackingScope packing(true);
+        ids.push_back(StoreSpectrum(cell, Hour(6), quiet, 1, 25, 0, 2, bandB, equalRanks));
+        ids.push_back(StoreSpectrum(cell, Hour(7), bandB, 1, 25, 0, 2, equalRanks, quiet));
+        ids.push_back(StoreSpectrum(cell, Hour(8), bandB, 1, 25, 0, 1));
+    }
+    EXPECT_EQ(Tool(QStringLiteral("SELECT group_concat(Flags & 1, ',') FROM (SELECT Flags FROM Tbl_Cell_Dyns "
+                                  "WHERE CellId = %1 ORDER BY ID);")
+                       .arg(cell->GetId())),
+              QStringLiteral("0,0,0,0,0,1,1,1"));
+    const int32_t expected[] = {5, 2, 1, 2, 5, 2, 5, 2};
+    ASSERT_EQ(ids.size(), std::size(expected));
+    for (size_t i = 0; i < ids.size(); ++i) {
         SeverityRec level;
         ASSERT_TRUE(cell->EvaluateRecord(ids[i], level)) << i;
         EXPECT_EQ(level.Id, expected[i]) << i;
     }
     // Evaluating alone stores nothing: the records are still pending.
-    EXPECT_EQ(RecordSeverities(cell), QStringLiteral("0,0,0"));
+    EXPECT_EQ(RecordSeverities(cell), QStringLiteral("0,0,0,0,0,0,0,0"));
 
     dbtest::RecordingInfoWnd progress;
     ASSERT_TRUE(cell->EvaluateAlarms(&progress, 10, 50));
@@ -70,10 +87,10 @@ TEST_F(SpectrumEvaluation, ARecordEvaluatedAloneGetsTheLevelOfTheEvaluationOfAll
     Reopen();
     auto* again = dynamic_cast<CDataCellSpecType*>(Cell(id));
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(RecordSeverities(again), QStringLiteral("5,2,1"));
+    EXPECT_EQ(RecordSeverities(again), QStringLiteral("5,2,1,2,5,2,5,2"));
     EXPECT_EQ(CellSeverity(again), QStringLiteral("5"));
     EXPECT_EQ(again->GetSeverityId(), 5);
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < ids.size(); ++i) {
         SeverityRec level;
         ASSERT_TRUE(again->EvaluateRecord(ids[i], level));
         EXPECT_EQ(level.Id, expected[i]) << i;
