@@ -1035,8 +1035,8 @@ public:
     // backup). True with code 5 and no root for an empty tree table.
     bool CheckAndLoad(int* code, I_InfoWnd* progress);
     bool LoadTree(int* code, I_InfoWnd* progress) { return CheckAndLoad(code, progress); }
-    // The conversion steps of a stored version below the current one; nothing for 24. Versions
-    // below 24 are refused before they get here.
+    // The conversion steps of a stored version below the current one (I_DbConvert.cpp); nothing
+    // for 24. False when a step failed.
     bool RunConversionSteps(int storedVersion, I_InfoWnd* progress);
     // Row 0 is the root; rows whose branch the root does not reach are dropped.
     bool BuildTreeFromRows(const TreeItemRec* rows, uint64_t count, I_InfoWnd* progress, double from,
@@ -1068,6 +1068,30 @@ public:
     // The progress worker: job->userData is the CheckAndLoadStep, job->arg its database.
     static void CheckAndLoadWorker(ProgressJob* job);
 
+    // --- Conversion of older databases (I_DbConvert.cpp) ---
+    // One step, 'A' to 'L', on the loaded tree; false when any write it made failed.
+    bool RunConversionStep(char step, I_InfoWnd* progress);
+    // The raw 64-byte legacy records of every block of the cell, in block order (Flags 0 raw,
+    // 1 compressed); false when a block cannot be read or unpacked or has another flag.
+    bool CollectStatValues(CDataCell* cell, std::vector<uint8_t>& values);
+    // Catalogue sensor limits of exactly -1 or 0 become unset; false at the first failed store
+    // or when the catalogue cannot be read.
+    bool RepairSensorCatalogueLimits(I_InfoWnd* progress);
+    // Legacy value blocks of the static cells below the item turned into current values; a cell
+    // whose class has no converter keeps its blocks.
+    bool ConvertStaticValueRecords(I_DB_TreeItem* item, I_InfoWnd* progress);
+    // Stored speeds of static values and dynamic records scaled to the cell's shaft.
+    bool ConvertStoredSpeeds(I_InfoWnd* progress);
+    // While the conversion holds its one transaction, a commit inside it commits nothing and a
+    // rollback inside it is refused and marks the conversion failed.
+    bool IsConversionHeld() const { return m_bConversionHeld; }
+    void MarkConversionFailed() { m_bConversionFailed = true; }
+
+protected:
+    bool m_bConversionHeld = false;
+    bool m_bConversionFailed = false;
+
+public:
     // --- Routes ---
     // Replaces the route list by the stored routes, then sorts it.
     bool LoadRoutes();

@@ -26,8 +26,6 @@
 namespace {
 
 constexpr int kCurrentVersion = 25;
-// The oldest version opened without conversion steps of its own.
-constexpr int kOldestOpenedVersion = 24;
 // Databases last written by this program version hold 0.0 where no speed is set.
 constexpr int kZeroSpeedProgramVersion = 301070;
 
@@ -90,12 +88,6 @@ QString I_Db::GetProgramVersionText() const {
     return FormatVersionNumber(m_ProgramVersion);
 }
 
-bool I_Db::RunConversionSteps(int storedVersion, I_InfoWnd* progress) {
-    (void)progress;
-    // Version 24 differs from 25 only by what the schema upgrade adds.
-    return storedVersion >= kOldestOpenedVersion;
-}
-
 bool I_Db::CheckAndLoad(int* code, I_InfoWnd* progress) {
     int ownCode = 1;
     if (!code)
@@ -107,11 +99,6 @@ bool I_Db::CheckAndLoad(int* code, I_InfoWnd* progress) {
     if (m_Version != kCurrentVersion && !ReadVersion(m_Version, m_ProgramVersion, m_RouteFormat))
         m_Version = -1;
     if (m_Version > kCurrentVersion) {
-        *code = 4;
-        return false;
-    }
-    // Raising an older database without its conversion steps would skip them for ever.
-    if (m_Version < kOldestOpenedVersion) {
         *code = 4;
         return false;
     }
@@ -205,21 +192,51 @@ bool I_Db::CheckAndLoad(int* code, I_InfoWnd* progress) {
         if (progress)
             progress->SetTitle(g_strDb.ConvertVerDiff);
         const bool began = !IsInTransaction() && BeginTransaction();
-        CreateOrUpgradeSchema(progress, 0, 100);
-        const int loaded = loadTree();
+        // An older file converts all or nothing: the commits inside the path keep this one
+        // transaction, and a failure anywhere leaves the file as it was, to convert again at
+        // the next open.
+        const int storedVersion = m_Version;
+        const int storedProgramVersion = m_ProgramVersion;
+        const int storedRouteFormat = m_RouteFormat;
+        m_bConversionHeld = old && began;
+        m_bConversionFailed = false;
+        bool ok = CreateOrUpgradeSchema(progress, 0, 100);
+        if (!ok && old && m_pErr)
+            m_pErr->ReportFormat(QStringLiteral("Conversion of version %d failed: schema upgrade"),
+                                 storedVersion);
+        const int loaded = ok || !old ? loadTree() : 1;
         if (loaded == 0) {
-            RunConversionSteps(m_Version, progress);
-            if (!(m_Version == kCurrentVersion && m_ProgramVersion > 0)) {
+            ok = RunConversionSteps(m_Version, progress) && ok;
+            if ((ok || !old) && !(m_Version == kCurrentVersion && m_ProgramVersion > 0)) {
                 const int number = GetProgramVersionNumber();
                 if (WriteVersion(kCurrentVersion, number) == 1) {
                     m_Version = kCurrentVersion;
                     m_ProgramVersion = number;
                     StampUserInfo();
+                } else if (old) {
+                    ok = false;
+                    if (m_pErr)
+                        m_pErr->ReportFormat(QStringLiteral("Conversion of version %d failed: version stamp"),
+                                             storedVersion);
                 }
             }
         }
-        // A failure still commits: the upgraded schema stays.
-        if (began)
+        ok = ok && !m_bConversionFailed;
+        m_bConversionHeld = false;
+        // Only a whole conversion is kept; a commit that fails leaves nothing open either.
+        const bool kept = !old || (ok && loaded != 1 && (!began || CommitTransaction()));
+        if (!kept) {
+            if (began && IsInTransaction())
+                RollbackTransaction();
+            FreeLoadedData();
+            m_Version = storedVersion;
+            m_ProgramVersion = storedProgramVersion;
+            m_RouteFormat = storedRouteFormat;
+            *code = 5;
+            return false;
+        }
+        // A file of the current version keeps its upgraded schema even when the stamp failed.
+        if (!old && began)
             CommitTransaction();
         if (loaded != 0)
             return loaded == 2;

@@ -142,6 +142,13 @@ bool DB_SQLite::BeginTransaction() {
 }
 
 bool DB_SQLite::CommitTransaction() {
+    // The conversion of an older file is all or nothing: its transaction stays open.
+    if (IsConversionHeld()) {
+        // SQLite ends a transaction itself after some errors: the conversion lost its work.
+        if (!CSqliteDb::IsInTransaction())
+            MarkConversionFailed();
+        return CSqliteDb::IsInTransaction();
+    }
     return Commit();
 }
 

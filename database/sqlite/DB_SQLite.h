@@ -292,6 +292,8 @@ public:
     // False, with nothing else deleted, when the item's own row cannot be deleted.
     bool DeleteTreeItem(CBranch* item, I_InfoWnd* progress, double from, double to) override;
     bool DeleteCellRows(CDataCell* cell) override;
+    // The SQLite back-end always allows its files to move to the shared tables.
+    bool CanConvertToSharedTables() override { return true; }
     void ConvertToSharedTables(I_InfoWnd* progress) override;
     // A consistent copy of the open database through SQLite's online backup, replacing the
     // target only once the copy is whole.

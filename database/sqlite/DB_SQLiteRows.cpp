@@ -210,6 +210,11 @@ bool DB_SQLite::RollbackTransaction() {
     std::lock_guard<std::recursive_mutex> lock(CSqliteDb::m_Lock);
     if (!CSqliteDb::IsInTransaction())
         return false;
+    // Ending the conversion's transaction here would leave the later writes to autocommit.
+    if (IsConversionHeld()) {
+        MarkConversionFailed();
+        return false;
+    }
     // Every savepoint ends with the transaction.
     m_SavepointDepth = 0;
     return Execute(QStringLiteral("ROLLBACK;")) == 1;

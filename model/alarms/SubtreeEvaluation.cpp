@@ -123,8 +123,8 @@ bool ConvertStaticLimitPacks(I_DB_TreeItem* item) {
         if (!ConvertLegacyLimitPack(copy.get(), changed))
             result = false;
         cell->SetLimitPacks(*copy);
-        if (changed)
-            cell->InsertIntoDb();
+        if (changed && !cell->InsertIntoDb())
+            result = false;
     }
     return result;
 }

@@ -12,7 +12,7 @@ void ResetSubtreeStates(I_DB_TreeItem* item, bool alsoData);
 void EvaluateSubtreeAlarms(I_DB_TreeItem* item, I_InfoWnd* progress, double from, double to,
                            bool onlyWithLimits);
 // Turns the limit packs of every static cell below the item into the one-pack form; false when
-// any conversion failed, the other cells still converted.
+// any conversion or store failed, the other cells still converted.
 bool ConvertStaticLimitPacks(I_DB_TreeItem* item);
 // Keeps the first pack only: threshold pack (4), or no limits (1) when it was disabled.
 bool ConvertLegacyLimitPack(LimPackVect* packs, bool& changed);

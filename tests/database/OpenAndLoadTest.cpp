@@ -113,21 +113,18 @@ TEST_F(OpenAndLoad, ANewerVersionIsRefusedAndTheFileStaysAsItWas) {
     EXPECT_EQ(Bytes(), before);
 }
 
-TEST_F(OpenAndLoad, VersionsWithoutTheirConversionStepsAreRefusedBeforeAnyQuestion) {
+TEST_F(OpenAndLoad, OlderVersionsAskAndAreConvertedToTheCurrentOne) {
     for (int version : {20, 23}) {
         Stamp(version, 3000000);
         PutSmallTree();
-        const QByteArray before = Bytes();
         auto db = Fresh();
         int code = 1;
         ScriptedWindow window;
-        window.answers = {6};
-        EXPECT_FALSE(db->OpenAndCheck(&code, nullptr, &window)) << version;
-        EXPECT_EQ(code, 4);
-        EXPECT_TRUE(window.boxes.empty());
+        window.answers = {7};
+        EXPECT_TRUE(db->OpenAndCheck(&code, nullptr, &window)) << version;
+        EXPECT_EQ(window.boxes.size(), 1u);
         db.reset();
-        EXPECT_EQ(Bytes(), before);
-        EXPECT_EQ(StoredVersion(), QString::number(version));
+        EXPECT_EQ(StoredVersion(), QStringLiteral("25"));
         EXPECT_FALSE(QFile::exists(m_Path + QStringLiteral(".bkp")));
         Sql(QStringLiteral("DELETE FROM Tbl_Tree;"));
     }
