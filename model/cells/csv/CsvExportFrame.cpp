@@ -153,7 +153,7 @@ bool WriteCsvColumnLine(CsvWriter& file, const QStringList& columns) {
 }
 
 bool WriteCsvNumberField(CsvWriter& file, double x) {
-    return file.WriteField(CsvNumberText(x), CsvSeparator);
+    return file.WriteNumberField(x);
 }
 
 int WriteCsvRecordFile(const QString& path, uint64_t recordTime, uint32_t sampleCount,

@@ -1,5 +1,7 @@
 #include "model/cells/csv/CsvWriter.h"
 
+#include "model/cells/csv/CsvText.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -101,6 +103,16 @@ bool CsvWriter::WriteField(const QString& text, const QString& separator) {
 
 bool CsvWriter::WriteField(const char* text, size_t length, const QString& separator) {
     return Write(text, length) && Write(separator);
+}
+
+bool CsvWriter::WriteNumberField(double x) {
+    char text[kCsvNumberChars + 2];
+    size_t n = CsvNumberChars(x, text);
+    if (n == 0)
+        return Write(CsvNumberText(x)) && Write("; ", 2);
+    text[n++] = ';';
+    text[n++] = ' ';
+    return Write(text, n);
 }
 
 bool CsvWriter::Close() {

@@ -33,6 +33,8 @@ public:
     // Each text followed by the separator.
     bool WriteField(const QString& text, const QString& separator);
     bool WriteField(const char* text, size_t length, const QString& separator);
+    // The CSV number text (CsvNumberText), then "; ".
+    bool WriteNumberField(double x);
 
     // Writes out what is buffered and closes; true when every write since Open succeeded.
     bool Close();
