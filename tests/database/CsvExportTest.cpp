@@ -607,3 +607,36 @@ TEST_F(CsvExport, AFullDiskAnswersZero) {
     EXPECT_EQ(manual->ExportCsv(m_Out, CsvExportRange{}, &progress, 0, 100, count), 0);
     EXPECT_LE(testsupport::ReadBytes(RecordFile(spec, 1)).size(), 64 * 1024);
 }
+
+TEST_F(CsvExport, UnreadableRecords) {
+    SeedDynamic();
+    if (HasFatalFailure())
+        return;
+    // A spectrum record of an unknown sample type, and one missing from the index, give no file.
+    int32_t id = 0;
+    ASSERT_TRUE(m_Spec0->GetLastDynRecordId(id));
+    const QString specTable = m_File.db->GetDynTableName(m_Spec0);
+    ASSERT_EQ(m_File.Tool(QStringLiteral("UPDATE %1 SET Type = 5 WHERE ID = %2;").arg(specTable).arg(id)),
+              "");
+    m_File.db->FreeRecordCache();
+    m_Spec0->ResetDataCache(-1);
+    RecordingProgress progress;
+    uint32_t count = 0;
+    EXPECT_EQ(Export(m_Spec0, progress, count), 0);
+    EXPECT_EQ(count, 1u);
+    EXPECT_FALSE(FileExists(RecordFile(m_Spec0, 1)));
+    EXPECT_EQ(m_Spec0->ExportCsvFile(m_Out, uint32_t(id + 1000), &progress, 0, 1), 0);
+
+    // An ultrasound record that cannot be read gives no row, but line 1 counts it.
+    int32_t last = 0;
+    ASSERT_TRUE(m_Ultra->GetLastDynRecordId(last));
+    const QString table = m_File.db->GetDynTableName(m_Ultra);
+    ASSERT_EQ(m_File.Tool(QStringLiteral("UPDATE %1 SET Type = 1 WHERE ID = %2;").arg(table).arg(last)), "");
+    m_File.db->FreeRecordCache();
+    m_Ultra->ResetDataCache(-1);
+    ASSERT_EQ(Export(m_Ultra, progress, count), 1);
+    EXPECT_EQ(Bytes(CsvCellFilePath(m_Ultra, m_Out)),
+              "// " + User() +
+                  "; sample:2; \r\ndate[YYYY-MM-DD hh:mm:ss.ms]; Level[dB]; Shock Factor[]; \r\n" + Stamp(6) +
+                  "; 42.5; 3.25; \r\n");
+}
