@@ -208,10 +208,7 @@ k220::PhysicalUnit CsvFrequencyUnit() {
 }
 
 k220::PhysicalUnit CsvHzUnit() {
-    k220::PhysicalUnit unit;
-    unit.unit = 13;
-    unit.prefix = 4;
-    return unit;
+    return k220::UnitHz;
 }
 
 k220::PhysicalUnit CsvDegreeUnit() {

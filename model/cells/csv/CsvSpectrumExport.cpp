@@ -6,17 +6,6 @@
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/csv/CsvExportFrame.h"
 
-namespace {
-
-k220::PhysicalUnit MillisecondUnit() {
-    k220::PhysicalUnit unit;
-    unit.unit = 19;
-    unit.prefix = 5;
-    return unit;
-}
-
-} // namespace
-
 int CDataCellSpecType::ExportCsvFile(QString folder, uint32_t recordId, IActionProgressObj* progress,
                                      float progressFrom, float progressTo) {
     if (!progress)
@@ -96,7 +85,7 @@ int CDataCellTimeType::ExportCsvFile(QString folder, uint32_t recordId, IActionP
     QStringList extra;
     if (IsValueSet(hdr.Speed))
         extra << FormatCsvNameNumber(CsvNameSpeedHz, hdr.Speed);
-    const QStringList columns{CsvUnitColumn(CsvNameTime, MillisecondUnit()),
+    const QStringList columns{CsvUnitColumn(CsvNameTime, k220::UnitMillisecond),
                               CsvUnitColumn(CsvNameAmplitude, amplitude.displayUnit)};
     const double origin = hdr.Zoom;
     const double step = hdr.DataStep;
