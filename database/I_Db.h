@@ -770,6 +770,12 @@ public:
     bool LoadSpecTripleRecord(CDataCell* c, int id, DynRecordHeader& h, std::vector<SpecTripleSample>& i) {
         return ReadSpectrumRecordAsKind2(c, id, h, i);
     }
+    bool ReadSpectrumPhaseRecord(CDataCell* c, int id, DynRecordHeader& h, std::vector<PhaseSample>& i) {
+        return ReadSpectrumRecordAsKind1(c, id, h, i);
+    }
+    bool ReadSpectrumMultiRecord(CDataCell* c, int id, DynRecordHeader& h, std::vector<SpecTripleSample>& i) {
+        return ReadSpectrumRecordAsKind2(c, id, h, i);
+    }
 
     // --- Cell data operations ---
     // The cell's stored data by its type code.

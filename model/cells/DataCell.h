@@ -40,6 +40,8 @@ struct RecordHeader;
 class XmlRegulator;
 struct AdvisorRecordSelection;
 class CDataCellDynamic;
+class IActionProgressObj;
+struct CsvExportRange;
 struct CopyDataSelection;
 struct MoveDataSelection;
 struct LimitThresholdSet;
@@ -969,9 +971,18 @@ public:
         (void)path;
         return false;
     }
-    virtual bool ExportCsv(const QString& path) {
-        (void)path;
-        return false;
+    // Writes the cell's values or records in the range as CSV files under the folder; 1 or 0
+    // (model/cells/csv). `count` gets the number of values or records selected. Cells that
+    // cannot be exported write nothing and answer 0.
+    virtual int ExportCsv(QString folder, const CsvExportRange& range, IActionProgressObj* progress,
+                          float progressFrom, float progressTo, uint32_t& count) {
+        (void)folder;
+        (void)range;
+        (void)progress;
+        (void)progressFrom;
+        (void)progressTo;
+        count = 0;
+        return 0;
     }
     // The confirmation times of the cell parameters; 0 without them.
     double GetConfirmTime() const override;

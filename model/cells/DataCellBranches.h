@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+class CsvWriter;
+
 // Packed spectra store 3 bytes a line instead of 2 while this is on; nothing turns it on yet.
 extern std::atomic<bool> g_bPackedLinesThreeBytes;
 
@@ -52,6 +54,35 @@ public:
     bool HasDataInRangeEx(const FILETIME& from, const FILETIME& to) override;
     bool HasDataInRangeMs(double from, double to, bool refresh) override;
     // --- End of stored data as a whole ---
+
+    // --- CSV export (model/cells/csv/CsvStaticExport.cpp) ---
+    // The selected values into the cell's one file in the folder, written by WriteCsvValues.
+    int ExportCsv(QString folder, const CsvExportRange& range, IActionProgressObj* progress,
+                  float progressFrom, float progressTo, uint32_t& count) override;
+    // The whole file content in the leaf's format: a comment line, a column line and one row per
+    // index, each item followed by the separator. 0 when the file, the indices or the progress
+    // is missing; 1 when written or cancelled (and when a write failed: see the file). The base
+    // has no format and answers 0.
+    virtual int WriteCsvValues(CsvWriter* file, const QString& separator, const std::vector<int32_t>* indices,
+                               IActionProgressObj* progress, float progressStart, float progressEnd,
+                               float progressStep, const std::vector<MeasValue>& values);
+    // Amplitude (with the detection of an APS cell), phase and speed.
+    int WriteCsvAmplitudePhase(CsvWriter* file, const QString& separator, const std::vector<int32_t>* indices,
+                               IActionProgressObj* progress, float progressStart, float progressEnd,
+                               float progressStep, const std::vector<MeasValue>& values);
+    int WriteCsvValueAndSpeed(CsvWriter* file, const QString& separator, const std::vector<int32_t>* indices,
+                              IActionProgressObj* progress, float progressStart, float progressEnd,
+                              float progressStep, const std::vector<MeasValue>& values);
+    int WriteCsvSingleValue(CsvWriter* file, const QString& separator, const std::vector<int32_t>* indices,
+                            IActionProgressObj* progress, float progressStart, float progressEnd,
+                            float progressStep, const std::vector<MeasValue>& values);
+    int WriteStaticCsvLines(CsvWriter* file, const QString& separator, const std::vector<int32_t>* indices,
+                            IActionProgressObj* progress, float progressStart, float progressEnd,
+                            float progressStep, const std::vector<MeasValue>& values) {
+        return WriteCsvValues(file, separator, indices, progress, progressStart, progressEnd, progressStep,
+                              values);
+    }
+    // --- End of CSV export ---
 
     virtual bool ConvertLegacyStaticValues() { return false; }
     // The value types whose moved values are evaluated again (CellCopyMove.cpp).
@@ -162,10 +193,21 @@ public:
         (void)text;
         return false;
     }
-    virtual int ExportCsvFile(const QString& path) {
-        (void)path;
+    // --- CSV export (model/cells/csv) ---
+    // The records in the range, one file each, in the cell's sub-folder of the folder.
+    int ExportCsv(QString folder, const CsvExportRange& range, IActionProgressObj* progress,
+                  float progressFrom, float progressTo, uint32_t& count) override;
+    // One record's file in the folder; the kinds without a writer answer 0.
+    virtual int ExportCsvFile(QString folder, uint32_t recordId, IActionProgressObj* progress,
+                              float progressFrom, float progressTo) {
+        (void)folder;
+        (void)recordId;
+        (void)progress;
+        (void)progressFrom;
+        (void)progressTo;
         return 0;
     }
+    // --- End of CSV export ---
     // Copies one record into a dynamic cell of the same data type with its amplitudes times the
     // unit factor between the cells (spectrum and time-waveform cells; the others answer 0);
     // clearSeverity stores it as not yet evaluated (CellCopyMove.cpp).
@@ -310,6 +352,9 @@ class CDataCellSpecType : public CDataCellDynamic {
 public:
     using CDataCellDynamic::CDataCellDynamic;
     bool IsSpecType() const override { return true; }
+    // The record's amplitudes (and phases) by its sample type (CsvSpectrumExport.cpp).
+    int ExportCsvFile(QString folder, uint32_t recordId, IActionProgressObj* progress, float progressFrom,
+                      float progressTo) override;
     // --- Display units (CellDisplay.cpp) ---
     // ViewDetectTp within 1 to 9, else the setting of the display unit's quantity, else 1.
     virtual int32_t GetDisplayDetectType() const;
@@ -350,6 +395,9 @@ class CDataCellTimeType : public CDataCellDynamic {
 public:
     using CDataCellDynamic::CDataCellDynamic;
     bool IsTimeType() const override { return true; }
+    // The record's samples over time (CsvSpectrumExport.cpp).
+    int ExportCsvFile(QString folder, uint32_t recordId, IActionProgressObj* progress, float progressFrom,
+                      float progressTo) override;
     bool CanExportCsv() const override { return true; }
     // The samples of one record (2 bytes packed, 5 plain), as for spectra.
     bool EstimateRecordSize(int64_t& bytes, bool packed) override;
@@ -396,7 +444,6 @@ public:
     // Only records never evaluated are read, 50 at a time.
     bool EvaluateAlarms(I_InfoWnd* progress, double from, double to) override;
     // --- End of evaluation of stored data ---
-
 
     // --- Order trend (CellRecordOps.cpp) ---
     // One value (type 2: amplitude converted from the cell's unit and r.m.s. into the unit and

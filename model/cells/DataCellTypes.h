@@ -33,8 +33,21 @@ public:                                                                         
         return NewEmptyCell<Class>(db, parent);                                                              \
     }
 
+// The CSV file content of a static leaf: its own writer, or one of the shared formats.
+#define ORVEX_CSV_VALUES_OWN                                                                                 \
+    int WriteCsvValues(CsvWriter* file, const QString& separator, const std::vector<int32_t>* indices,       \
+                       IActionProgressObj* progress, float progressStart, float progressEnd,                 \
+                       float progressStep, const std::vector<MeasValue>& values) override;
+#define ORVEX_CSV_VALUES_AS(Format)                                                                          \
+    int WriteCsvValues(CsvWriter* file, const QString& separator, const std::vector<int32_t>* indices,       \
+                       IActionProgressObj* progress, float progressStart, float progressEnd,                 \
+                       float progressStep, const std::vector<MeasValue>& values) override {                  \
+        return Format(file, separator, indices, progress, progressStart, progressEnd, progressStep, values); \
+    }
+
 class CDataCellWideband : public CDataCellCloudStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellWideband, CDataCellCloudStatic, 1)
+    ORVEX_CSV_VALUES_AS(WriteCsvValueAndSpeed)
     // Crest factor and kurtosis have no unit to convert.
     bool HasConvertibleUnit() const override {
         return CDataCell::HasConvertibleUnit() && GetDetectType() != 4 && GetDetectType() != 5;
@@ -45,6 +58,7 @@ class CDataCellWideband : public CDataCellCloudStatic {
 
 class CDataCellEnvWideband : public CDataCellCloudStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellEnvWideband, CDataCellCloudStatic, 2)
+    ORVEX_CSV_VALUES_AS(WriteCsvValueAndSpeed)
     bool IsSingleValue() const override { return true; }
     bool IsEnvelope() const override { return true; }
     bool CanDescribeMeasurement() const override { return true; }
@@ -52,11 +66,13 @@ class CDataCellEnvWideband : public CDataCellCloudStatic {
 
 class CDataCellManual : public CDataCellStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellManual, CDataCellStatic, 3)
+    ORVEX_CSV_VALUES_AS(WriteCsvSingleValue)
     bool IsSingleValue() const override { return true; }
 };
 
 class CDataCellDC : public CDataCellCloudStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellDC, CDataCellCloudStatic, 4)
+    ORVEX_CSV_VALUES_AS(WriteCsvSingleValue)
     bool IsSingleValue() const override { return true; }
     bool IsDC() const override { return true; }
     bool CanDescribeMeasurement() const override { return true; }
@@ -64,12 +80,14 @@ class CDataCellDC : public CDataCellCloudStatic {
 
 class CDataCellSMAX : public CDataCellStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellSMAX, CDataCellStatic, 5)
+    ORVEX_CSV_VALUES_AS(WriteCsvSingleValue)
     bool IsSingleValue() const override { return true; }
     bool IsSMAX() const override { return true; }
 };
 
 class CDataCellSpeed : public CDataCellCloudStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellSpeed, CDataCellCloudStatic, 6)
+    ORVEX_CSV_VALUES_AS(WriteCsvSingleValue)
     bool IsSingleValue() const override { return true; }
     bool IsSpeed() const override { return true; }
     bool CanDescribeMeasurement() const override { return true; }
@@ -95,6 +113,7 @@ class CDataCellEnvTime : public CDataCellTimeType {
 
 class CDataCellSpeedProc : public CDataCellStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellSpeedProc, CDataCellStatic, 11)
+    ORVEX_CSV_VALUES_AS(WriteCsvSingleValue)
     bool IsSingleValue() const override { return true; }
 };
 
@@ -119,6 +138,7 @@ class CDataCellOrder : public CDataCellOrderType {
 
 class CDataCellAPS : public CDataCellCloudStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellAPS, CDataCellCloudStatic, 14)
+    ORVEX_CSV_VALUES_AS(WriteCsvAmplitudePhase)
     bool IsAPS() const override { return true; }
     bool CanDescribeMeasurement() const override { return true; }
 };
@@ -156,6 +176,7 @@ class CDataCellRecord : public CDataCell {
 
 class CDataCellCL : public CDataCellStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellCL, CDataCellStatic, 17)
+    ORVEX_CSV_VALUES_OWN
     bool IsCenterLine() const override { return true; }
     // --- Static values (CellStatics.cpp) ---
     // The gap reference from the stored value nearest at or after t (program time) within the
@@ -166,6 +187,7 @@ class CDataCellCL : public CDataCellStatic {
 
 class CDataCellPhaseShift : public CDataCellStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellPhaseShift, CDataCellStatic, 18)
+    ORVEX_CSV_VALUES_OWN
     bool IsPhaseShift() const override { return true; }
 };
 
@@ -177,6 +199,7 @@ class CDataCellImg : public CDataCellImgType {
 
 class CDataCellBinInput : public CDataCellStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellBinInput, CDataCellStatic, 20)
+    ORVEX_CSV_VALUES_AS(WriteCsvSingleValue)
     bool IsSingleValue() const override { return true; }
     bool IsBinaryInput() const override { return true; }
 };
@@ -219,6 +242,7 @@ class CDataCellDelvan : public CDataCellDynamic {
 
 class CDataCellIRTemp : public CDataCellStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellIRTemp, CDataCellStatic, 24)
+    ORVEX_CSV_VALUES_AS(WriteCsvSingleValue)
     bool IsSingleValue() const override { return true; }
 };
 
@@ -229,6 +253,9 @@ class CDataCellTxt : public CDataCellBinType {
 
 class CDataCellUltrasound : public CDataCellDynamic, public IReportStaticDataIf {
     ORVEX_DATA_CELL_LEAF(CDataCellUltrasound, CDataCellDynamic, 26)
+    // One file of the level and the shock factor of each selected record (CsvSpectrumExport.cpp).
+    int ExportCsv(QString folder, const CsvExportRange& range, IActionProgressObj* progress,
+                  float progressFrom, float progressTo, uint32_t& count) override;
     bool IsUltrasound() const override { return true; }
     // One value a stored record, by record time (CellStoredData.cpp).
     bool GetReportValues(std::vector<MeasValue>& values) override;
@@ -256,6 +283,7 @@ class CDataCellFO : public CDataCellDynamic {
 
 class CDataCellEccentricity_DA : public CDataCellStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellEccentricity_DA, CDataCellStatic, 28)
+    ORVEX_CSV_VALUES_OWN
     bool IsEccentricity() const override { return true; }
 };
 
@@ -293,11 +321,13 @@ class CDataCellFile : public CDataCellBinType {
 
 class CDataCellSoundLevel : public CDataCellStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellSoundLevel, CDataCellStatic, 33)
+    ORVEX_CSV_VALUES_AS(WriteCsvSingleValue)
     bool IsSingleValue() const override { return true; }
 };
 
 class CDataCellSMAX_Complex : public CDataCellStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellSMAX_Complex, CDataCellStatic, 34)
+    ORVEX_CSV_VALUES_AS(WriteCsvAmplitudePhase)
     bool IsSingleValue() const override { return true; }
     bool IsSMAXComplex() const override { return true; }
 };
@@ -362,6 +392,7 @@ class CDataCellEnvVornicSpec : public CDataCellSpecType {
 
 class CDataCellEccentricity_Ostrel : public CDataCellStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellEccentricity_Ostrel, CDataCellStatic, 46)
+    ORVEX_CSV_VALUES_OWN
     bool IsSingleValue() const override { return true; }
 };
 
@@ -372,6 +403,7 @@ class CDataCellCepstrum : public CDataCellSpecType {
 
 class CDataCellVFDBearing : public CDataCellCloudStatic {
     ORVEX_DATA_CELL_LEAF(CDataCellVFDBearing, CDataCellCloudStatic, 48)
+    ORVEX_CSV_VALUES_AS(WriteCsvValueAndSpeed)
     bool IsSingleValue() const override { return true; }
     bool CanDescribeMeasurement() const override { return true; }
 };

@@ -1,6 +1,7 @@
 #include "model/cells/csv/CsvText.h"
 
 #include "core/FormatString.h"
+#include "core/NumberText.h"
 #include "core/ProgramTime.h"
 #include "core/ShellUtils.h"
 #include "core/texts/StrCommon.h"
@@ -138,4 +139,23 @@ TEST(CsvText, LanguageFileChangesTheDetectionText) {
     EXPECT_EQ(CsvUnitDetectColumn(CsvNameAmplitude, UnitMmPerS, 2), "amplitude[mm/s 0-P]");
     g_strCommon.LoadFromFile(dir.file(QStringLiteral("missing.lng"))); // back to the built-in texts
     EXPECT_EQ(CsvUnitDetectColumn(CsvNameAmplitude, UnitMmPerS, 1), "amplitude[mm/s RMS]");
+}
+
+// The buffer form that the export files use gives the text of the locale-free formatter for
+// numbers of every size and sign.
+TEST(CsvText, NumberCharsMatchTheFormatter) {
+    uint32_t seed = 7;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const double mantissa = double(seed >> 8) / double(1u << 24);
+        const int exponent = int(seed % 40) - 20;
+        const double x = (seed & 1 ? -1 : 1) * mantissa * std::pow(10.0, exponent);
+        char text[kCsvNumberChars];
+        const size_t n = CsvNumberChars(x, text);
+        EXPECT_EQ(QString::fromLatin1(text, qsizetype(n)),
+                  FormatNumberLocaleOpt(x, 5, true, false, false, true))
+            << x;
+    }
+    for (const double x : {9999999.5, 9999995.0, 0.000005, -0.000005, 1e300, 123456.5, 0.999995})
+        EXPECT_EQ(CsvNumberText(x), FormatNumberLocaleOpt(x, 5, true, false, false, true)) << x;
 }

@@ -7,7 +7,10 @@
 #include "core/ShellUtils.h"
 #include "core/texts/StrCommon.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -36,10 +39,67 @@ QString DetectionText(int detection) {
 
 } // namespace
 
-QString CsvNumberText(double x) {
+size_t CsvNumberChars(double x, char* out) {
     if (!std::isfinite(x))
+        return 0;
+    const auto zero = [out] {
+        std::memcpy(out, "0.0", 3);
+        return size_t(3);
+    };
+    if (x == 0)
+        return zero();
+    // The steps of the locale-free significant-digit text: five digits, an engineering
+    // exponent from 1e7 on, trailing zeros trimmed.
+    constexpr int digits = 5;
+    const int e = static_cast<int>(std::floor(std::log10(std::fabs(x))));
+    const bool exponentForm = e >= 7;
+    int k = 0;
+    int decimals;
+    if (exponentForm) {
+        k = 3 * static_cast<int>(std::floor(e / 3.0));
+        decimals = std::max(digits - (e - k + 1), 0);
+    } else if (e >= 0) {
+        decimals = std::max(digits - e - 1, 0);
+    } else {
+        decimals = digits;
+    }
+    const double shown = exponentForm ? x / std::pow(10.0, k) : x;
+    char* end = out + kCsvNumberChars - 8;
+    const std::to_chars_result r = std::to_chars(out, end, shown, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc())
+        return 0;
+    size_t n = size_t(r.ptr - out);
+    if (decimals > 0) {
+        while (n > 0 && out[n - 1] == '0')
+            --n;
+        while (n > 0 && out[n - 1] == '.')
+            --n;
+    }
+    if (exponentForm) {
+        const std::to_chars_result x3 = std::to_chars(out + n + 3, out + kCsvNumberChars, k);
+        const size_t width = size_t(x3.ptr - (out + n + 3));
+        // "%+03d": a sign and at least two digits.
+        out[n++] = 'e';
+        out[n++] = '+';
+        if (width < 2) {
+            out[n] = '0'; // the one digit already stands at n + 1
+            n += 2;
+        } else {
+            std::memmove(out + n, out + n + 1, width);
+            n += width;
+        }
+    }
+    if ((n == 1 && out[0] == '0') || (n == 2 && out[0] == '-' && out[1] == '0'))
+        return zero();
+    return n;
+}
+
+QString CsvNumberText(double x) {
+    char text[kCsvNumberChars];
+    const size_t n = CsvNumberChars(x, text);
+    if (n == 0)
         return FormatString(u"%g", x);
-    return FormatNumberLocaleOpt(x, 5, true, false, false, true);
+    return QString::fromLatin1(text, qsizetype(n));
 }
 
 QString CsvTimeText(uint64_t ticks) {

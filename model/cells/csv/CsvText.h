@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 // The texts of the CSV files written from data cells. Every line is a run of items, each
@@ -39,6 +40,10 @@ inline const QString CsvNameMax = QStringLiteral("max");
 // Five significant digits, trailing zeros trimmed, an engineering exponent from 1e7 on,
 // at most five decimals below 1 and "0.0" for zero; NaN and infinities as "%g" prints them.
 QString CsvNumberText(double x);
+// The same text into a buffer of kCsvNumberChars bytes, without the QString; 0 (nothing
+// written) for NaN and the infinities.
+inline constexpr size_t kCsvNumberChars = 64;
+size_t CsvNumberChars(double x, char* out);
 // FILETIME ticks as "YYYY-MM-DD hh:mm:ss.mmm", the time as stored (no zone change).
 QString CsvTimeText(uint64_t ticks);
 // "user:" and the computer name.
