@@ -71,6 +71,8 @@ class CsvDynamicWriters : public CellDataFileTest {
 protected:
     void SetUp() override {
         CellDataFileTest::SetUp();
+        // The defaults, whatever an earlier test of the process saved.
+        QFile::remove(g_UserGlobalSettings.GetIniPath());
         ASSERT_TRUE(g_UserGlobalSettings.Load());
         MakeFile(m_F, QStringLiteral("writers"));
     }

@@ -344,6 +344,8 @@ TEST_F(CsvImport, APlainSpectrumFileFoldsItsPhases) {
 }
 
 TEST_F(CsvImport, TheProgramsOwnTimeExportComesBack) {
+    // The defaults, whatever an earlier test of the process saved.
+    QFile::remove(g_UserGlobalSettings.GetIniPath());
     ASSERT_TRUE(g_UserGlobalSettings.Load());
     auto* source = AddCell<CDataCellTimeType>(m_F, 9, QStringLiteral("Source"));
     source->SetUnit(k220::UnitMmPerS); // shown in its own unit
