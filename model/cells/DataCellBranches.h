@@ -11,6 +11,7 @@
 #include <vector>
 
 class CsvWriter;
+class IActionProgressObj;
 
 // Packed spectra store 3 bytes a line instead of 2 while this is on; nothing turns it on yet.
 extern std::atomic<bool> g_bPackedLinesThreeBytes;
@@ -389,6 +390,11 @@ public:
     // Copies of randomly chosen records whose positive amplitudes vary by up to 70 %.
     bool FillDataGaps(double intervalMs, double tolerance, int reserved) override;
     // --- End of filling gaps ---
+
+    // --- CSV import (csv/CsvImport.cpp) ---
+    // A new phase spectrum from lines of frequency, amplitude and phase after a first line
+    // that is skipped; true when it was stored.
+    bool ImportCsv(const QString& path) override;
 };
 
 class CDataCellTimeType : public CDataCellDynamic {
@@ -426,12 +432,38 @@ public:
     // Copies of randomly chosen records whose samples become noise of up to 1.7 times their size.
     bool FillDataGaps(double intervalMs, double tolerance, int reserved) override;
     // --- End of time records and filling gaps ---
+
+    // --- CSV import (csv/CsvImport.cpp) ---
+    // A new record from lines of time (s) and value after a first line that is skipped; true
+    // when it was stored.
+    bool ImportCsv(const QString& path) override;
+    // One record from a file of the time export's form (or its data lines alone), stored under
+    // the id given (0 or -1 for a new one), which receives the stored id. Refusals and a failed
+    // store give their message to the progress object; true when the record was stored.
+    virtual bool ImportCsvRecords(const QString& path, int32_t& recordId, IActionProgressObj* progress,
+                                  double from, double to);
+    // New records of n samples each, cut from a file of lines of time (s) and value, timed from
+    // the start (program time) on; a last incomplete record is dropped. True at the end of the
+    // file, false for n of 2 or less, a line of one field and a failed store.
+    virtual bool ParseCsvColumns(const QString& path, double startMs, int32_t samplesPerRecord,
+                                 IActionProgressObj* progress, double from, double to);
 };
 
 class CDataCellOrderType : public CDataCellDynamic {
 public:
     using CDataCellDynamic::CDataCellDynamic;
     bool IsOrderType() const override { return true; }
+    // --- CSV export (csv/CsvOrderExport.cpp) ---
+    // One row per order line: order, amplitude in the display unit, phase (empty when flagged
+    // as not valid) and the record's speed.
+    int ExportCsvFile(QString folder, uint32_t recordId, IActionProgressObj* progress, float progressFrom,
+                      float progressTo) override;
+    // The file at the path (replaced) with one row per record holding a line of exactly that
+    // order, the last such line of each. 1 also for an empty index (no file written); 0 for an
+    // index that cannot be read, a file that cannot be written and at a record that cannot be
+    // read (the rows before it stay).
+    virtual int ExportOrderTrendCsv(QString path, float order);
+    int ExportOrderCsv(QString path, float order) { return ExportOrderTrendCsv(std::move(path), order); }
     // --- Display units (CellDisplay.cpp) ---
     // ViewDetectTp when set, else the setting of the display unit's quantity, else 1.
     virtual int32_t GetDisplayDetectType() const;

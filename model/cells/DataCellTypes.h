@@ -119,6 +119,10 @@ class CDataCellSpeedProc : public CDataCellStatic {
 
 class CDataCellOrbit : public CDataCellDynamic {
     ORVEX_DATA_CELL_LEAF(CDataCellOrbit, CDataCellDynamic, 12)
+    // --- CSV export (csv/CsvOrbitExport.cpp) ---
+    int ExportCsvFile(QString folder, uint32_t recordId, IActionProgressObj* progress, float progressFrom,
+                      float progressTo) override;
+    bool CanExportCsv() const override { return true; }
     bool IsOrbit() const override { return true; }
     // --- Position (CellPosition.cpp) ---
     // The mounting angles of the sensors of both channels, found on the measuring point or its
@@ -216,6 +220,10 @@ class CDataCellBalancing : public CDataCellBinType {
 
 class CDataCellFResp : public CDataCellDynamic {
     ORVEX_DATA_CELL_LEAF(CDataCellFResp, CDataCellDynamic, 22)
+    // --- CSV export (csv/CsvFrespOctaveExport.cpp) ---
+    int ExportCsvFile(QString folder, uint32_t recordId, IActionProgressObj* progress, float progressFrom,
+                      float progressTo) override;
+    bool CanExportCsv() const override { return true; }
     bool IsNotAccumulating() const override { return false; }
     bool IsFreqResponse() const override { return true; }
     // One stored record: header, the 328-byte parameter block and the samples
@@ -226,6 +234,12 @@ class CDataCellFResp : public CDataCellDynamic {
 
 class CDataCellDelvan : public CDataCellDynamic {
     ORVEX_DATA_CELL_LEAF(CDataCellDelvan, CDataCellDynamic, 23)
+    // --- CSV export (csv/CsvDelvanExport.cpp) ---
+    // One file in the folder itself with a row per readable selected record; line 1 counts every
+    // selected record.
+    int ExportCsv(QString folder, const CsvExportRange& range, IActionProgressObj* progress,
+                  float progressFrom, float progressTo, uint32_t& count) override;
+    bool CanExportCsv() const override { return true; }
     // Both level factors of another Delvan cell.
     void CopySpecificSettingsFrom(CDataCell* source, bool withData) override {
         (void)withData;
@@ -278,6 +292,10 @@ class CDataCellUltrasound : public CDataCellDynamic, public IReportStaticDataIf 
 
 class CDataCellFO : public CDataCellDynamic {
     ORVEX_DATA_CELL_LEAF(CDataCellFO, CDataCellDynamic, 27)
+    // --- CSV export (csv/CsvOrbitExport.cpp) ---
+    int ExportCsvFile(QString folder, uint32_t recordId, IActionProgressObj* progress, float progressFrom,
+                      float progressTo) override;
+    bool CanExportCsv() const override { return true; }
     bool IsFilteredOrbit() const override { return true; }
 };
 
@@ -293,6 +311,10 @@ class CDataCellOrderSpec : public CDataCellSpecType {
 
 class CDataCellOctaveSpec : public CDataCellDynamic {
     ORVEX_DATA_CELL_LEAF(CDataCellOctaveSpec, CDataCellDynamic, 30)
+    // --- CSV export (csv/CsvFrespOctaveExport.cpp) ---
+    int ExportCsvFile(QString folder, uint32_t recordId, IActionProgressObj* progress, float progressFrom,
+                      float progressTo) override;
+    bool CanExportCsv() const override { return true; }
     void GetOctaveBandList(std::vector<int32_t>& bands) const override { bands = {1, 2}; }
     bool IsOctaveSpec() const override { return true; }
     // --- Evaluation of stored data (CellEvaluation.cpp, CellEvaluationRecords.cpp) ---
