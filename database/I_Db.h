@@ -32,6 +32,7 @@ class I_InfoWnd;
 class CBranch;
 class CDataCell;
 class CDbList;
+struct ReductionRule;
 struct ReductionRuleSet;
 namespace k220 {
 struct DensityHistogram;
@@ -814,6 +815,40 @@ public:
     // Appends the loaded data cells in id order.
     void CollectLoadedCells(std::vector<CDataCell*>& cells);
 
+    // --- Copy and restore of whole databases (I_DbCopy.cpp) ---
+    // The copy's state: done stays false until every table is copied.
+    struct CopyContext {
+        I_Db* target = nullptr;
+        bool done = false;
+        bool withData = false; // false: the measured-data tables stay empty
+    };
+    struct RestoreContext {
+        I_Db* source = nullptr;
+        bool done = false;
+    };
+    // Writes this database's tables into the target table by table (drop, create, rows) and
+    // gives the done flag. Refused, nothing touched, when the target is this database.
+    bool CopyTablesTo(CopyContext& context);
+    // Rebuilds this database from the source with every row, brings the schema up to date and
+    // frees what was loaded. A row that cannot be read or inserted rolls that table back and
+    // stops. Refused, nothing touched, when the source is this database.
+    bool RestoreTablesFrom(RestoreContext& context);
+    // The progress workers: job->arg is the database that runs them, job->userData the context.
+    static void CopyTablesWorker(ProgressJob* job);
+    static void RestoreTablesWorker(ProgressJob* job);
+    // Tbl_Cell_Stats, Tbl_Cell_Dyns, Tbl_Records, Tbl_StaticData_Readable and Tbl_Cell_Bin.
+    static bool IsMeasuredDataTable(const QString& table);
+    // What tells the stored database apart from any other (for a file, its device and inode);
+    // empty when the back-end cannot tell.
+    virtual QString GetStorageIdentity();
+    // The same object, or another one on the same stored database.
+    bool IsSameDatabase(I_Db* other);
+
+    // --- Partitioned databases (I_DbPartitions.cpp) ---
+    // A "_part_" time stamp "yyyymmdd_hhmmss" (15 characters, local time) as program time; 0
+    // when the date is not valid. Any other length: time 0, false.
+    static bool ParsePartitionTime(const QString& text, double& time);
+
     // --- Settings in the database's own db.ini section ---
     // Values are read whole, however long.
     void ReadIniString(const QString& key, const QString& defaultText, QString& out);
@@ -1128,7 +1163,41 @@ public:
     // The millisecond tick count of the retry timer (a steady clock unless replaced).
     void SetTickSource(std::function<uint64_t()> tickSource) { m_TickSource = std::move(tickSource); }
 
+    // --- Online lock, view-only flag and collection intervals (I_DbOnlineLock.cpp) ---
+    // 1 while a collector holds the database; never for a SQLite file or with the
+    // "IgnoreOnlineLock" setting on. An unreadable lock row counts as locked.
+    int IsOnlineLocked();
+    // The program time (ms) the view-only check reads; the local time unless replaced.
+    void SetViewOnlyClock(std::function<double()> clock) { m_ViewOnlyClock = std::move(clock); }
+
 protected:
+    std::function<double()> m_ViewOnlyClock;
+
+public:
+    // --- Data reduction (I_DbReduction.cpp) ---
+    // Thins out the old data of the listed cells by the four rules (static A, static B,
+    // dynamic A, dynamic B); the reference time is program time (ms). The number of values and
+    // records removed goes to `removed` when given. True.
+    bool ReduceCellData(const std::vector<I_DB_TreeItem*>& items, I_InfoWnd* progress,
+                        const ReductionRuleSet& rules, double referenceMs, int* removed);
+    // One cell by kind. Each static cell is read and written back inside one write transaction
+    // taken before the read, so that values a collector appends meanwhile wait and are kept.
+    bool ReduceSingleValueCell(CDataCell* cell, double referenceMs, const ReductionRule& ruleA,
+                               const ReductionRule& ruleB, I_InfoWnd* progress, double from, double to,
+                               int& removed);
+    bool ReduceStaticCell(CDataCell* cell, double referenceMs, const ReductionRule& ruleA,
+                          const ReductionRule& ruleB, I_InfoWnd* progress, double from, double to,
+                          int& removed);
+    bool ReduceDynamicCell(CDataCell* cell, double referenceMs, const ReductionRule& ruleA,
+                           const ReductionRule& ruleB, I_InfoWnd* progress, double from, double to,
+                           int& removed);
+    // Replaces every range value by its start and end points, then sorts by time; nothing is
+    // done with fewer than two values. True.
+    static bool ExpandRangeValues(std::vector<MeasValue>& values);
+    // Begins a transaction that holds the write lock from its start (BEGIN IMMEDIATE on a
+    // file); false when one is already open or it cannot begin.
+    bool BeginWriteTransaction();
+
     // Ends the cloud worker: "Cloud : stopping thread", the stop and abort flags, the wake-up,
     // then the wait. Back-end destructors call it first, so that the worker never runs against
     // a half-destroyed object; ~I_Db calls it again for those that do not.

@@ -85,23 +85,3 @@ bool I_Db::CreateServerDatabase(I_Db*&) {
 bool I_Db::GetServerDatabaseSizeMB(int&) {
     return false;
 }
-
-bool I_Db::ListPartitionDatabases(std::vector<PartitionEntry>&) {
-    return false;
-}
-
-bool I_Db::IsPartitioned() {
-    return false;
-}
-
-bool I_Db::SetPartitioned(int) {
-    return false;
-}
-
-bool I_Db::SetPartitionSizeMB(int) {
-    return false;
-}
-
-bool I_Db::GetPartitionSizeMB(int&) {
-    return false;
-}

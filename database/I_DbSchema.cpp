@@ -10,22 +10,6 @@ int I_Db::WriteCollectionState(int, int, int) {
     return 0;
 }
 
-bool I_Db::IsViewOnly() {
-    return false;
-}
-
-bool I_Db::SetViewOnly(int) {
-    return false;
-}
-
-bool I_Db::GetOnlineIntervals(int&, int&) {
-    return false;
-}
-
-bool I_Db::SetOnlineIntervals(int, int) {
-    return false;
-}
-
 int I_Db::EstimateRowSize(t_TblDef) {
     return 0;
 }
@@ -83,10 +67,6 @@ bool I_Db::Connect(int*, HostWindow*) {
 }
 
 bool I_Db::IsConnected() {
-    return false;
-}
-
-bool I_Db::OpenWithPartitions(int*, HostWindow*, I_InfoWnd*, std::vector<PartitionEntry>&) {
     return false;
 }
 

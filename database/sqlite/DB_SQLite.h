@@ -297,6 +297,11 @@ public:
     // target only once the copy is whole.
     bool BackupToFile(const QString& target);
 
+    // --- Storage identity (DB_SQLiteStorage.cpp) ---
+    // "file:<device>:<inode>" of the database file, so that two objects on one file (through
+    // another path or a link) are known as one; the absolute path when the file cannot be read.
+    QString GetStorageIdentity() override;
+
 private:
     // Count, then read up to that many records into the list's end (the catalogue list read).
     template <typename Rec>

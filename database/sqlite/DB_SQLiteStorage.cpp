@@ -1,0 +1,15 @@
+#include "database/sqlite/DB_SQLite.h"
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+QString DB_SQLite::GetStorageIdentity() {
+    const QString path = GetFilePath();
+    if (path.isEmpty())
+        return QString();
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return QStringLiteral("file:%1:%2").arg(qulonglong(st.st_dev)).arg(qulonglong(st.st_ino));
+    return QStringLiteral("path:") + QFileInfo(path).absoluteFilePath();
+}
