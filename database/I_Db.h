@@ -1015,17 +1015,9 @@ public:
     bool IsLiveSuspended() const { return m_bLiveSuspended; }
     bool AreUnitsStarted() const { return m_bUnitsStarted; }
 
-    // The restore worker's record (I_DbRestoreRunner.cpp); the restore itself is with the copy.
-    struct RestoreContext {
-        I_Db* source = nullptr;
-        bool done = false;
-    };
-    void RestoreTablesFrom(RestoreContext& context);
     // Restores this database from the source under a progress window titled "Restore", not
-    // cancellable; the restore's done flag.
+    // cancellable; the restore's done flag (I_DbRestoreRunner.cpp).
     bool RunRestore(I_Db* source);
-    // The progress worker: job->arg is this database, job->userData the RestoreContext.
-    static void RestoreWorker(ProgressJob* job);
 
     // Views register a listener on a cell; its unit measures the cell at once and reports
     // through the Set operations, which call each listener once. False (the callback dropped)
