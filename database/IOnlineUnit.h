@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 // Type codes an online unit answers with GetUnitType.
 namespace OnlineUnitType {
 inline constexpr int T516 = 1;
@@ -25,4 +28,19 @@ public:
     virtual bool IsConnected() const = 0;
     virtual QString GetName() const = 0;
     virtual QString GetGuid() const = 0;
+
+    // Non-zero when the unit offers current (live) values.
+    virtual int GetCurrentValuesAvailable() const { return 0; }
+    // Stops a running current-values worker and starts a new one.
+    virtual void RestartCurrentValuesThread() {}
+    // Signals the current-values worker to end and waits for it; nothing without one.
+    virtual void StopCurrentValuesThread() {}
+    void RestartWorker() { RestartCurrentValuesThread(); }
+    // Measures the cells at once; the results come back through the database's measure-now
+    // reports. False with a message when the unit cannot.
+    virtual bool MeasureNow(QString& message, const std::vector<int32_t>& cellIds) {
+        (void)message;
+        (void)cellIds;
+        return false;
+    }
 };

@@ -197,11 +197,6 @@ std::string I_Db::GetDatabaseName() {
     return m_Name.toStdString();
 }
 
-// Needs the loaded cells' online units, which come with the units.
-void I_Db::ProcessMeasureNowRequests(const std::vector<int32_t>& cellIds) {
-    (void)cellIds;
-}
-
 // --- Settings in db.ini ---
 
 void I_Db::ReadIniString(const QString& key, const QString& defaultText, QString& out) {
@@ -259,20 +254,13 @@ bool I_Db::CloseDatabase() {
     return true;
 }
 
-void I_Db::StopOnlineUnitThreads() {
-    if (!m_bUnitsStarted)
-        return;
-    // Only the unit list starts the units' workers and stops them; it comes with the units.
-    m_bUnitsStarted = false;
-}
-
 void I_Db::ClearTabTemplates() {
     m_TabTemplates.clear();
 }
 
 void I_Db::FreeLoadedData() {
     StopOnlineUnitThreads();
-    m_pOnlineUnits.reset();
+    ReleaseOnlineUnitList();
     m_Routes.clear();
     ClearTabTemplates();
     m_pInfoParams.reset();
@@ -294,7 +282,7 @@ void I_Db::ResetLoadState() {
     m_RouteFormat = 0;
     m_ViewOnly = 0;
     m_LastViewOnlyCheck = 0;
-    m_pOnlineUnits.reset();
+    ReleaseOnlineUnitList();
     m_pInfoParams.reset();
     m_OnlineDbFlag = 0;
     {

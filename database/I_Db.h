@@ -7,6 +7,7 @@
 #include "database/Progress.h"
 #include "database/cloud/TirmonClient.h"
 #include "database/schema/TblDef.h"
+#include "model/cells/CurrentValueCache.h"
 #include "model/cells/PackedSamples.h"
 #include "model/tree/MeasValue.h"
 #include "model/tree/TreeBands.h"
@@ -1013,6 +1014,65 @@ public:
     int SetOnlineLockText(const QString& text);
     int WriteOnlineLockText(const QString& text) { return SetOnlineLockText(text); }
 
+    // --- Online units and measure-now (I_DbOnlineUnits.cpp, I_DbMeasureNow.cpp) ---
+    // Starts the units for live views, once until the next StopOnlineUnitThreads: the loaded
+    // cells' current values are cleared and every live, enabled unit that offers current
+    // values restarts its worker. Nothing while the units run or live is suspended.
+    void ResetLiveBuffersOnce();
+    // Held while a dialog changes the online configuration.
+    void SetLiveSuspended(bool suspended) { m_bLiveSuspended = suspended; }
+    bool IsLiveSuspended() const { return m_bLiveSuspended; }
+    bool AreUnitsStarted() const { return m_bUnitsStarted; }
+
+    // Restores this database from the source under a progress window titled "Restore", not
+    // cancellable; the restore's done flag (I_DbRestoreRunner.cpp).
+    bool RunRestore(I_Db* source);
+
+    // Views register a listener on a cell; its unit measures the cell at once and reports
+    // through the Set operations, which call each listener once. False (the callback dropped)
+    // for a null cell or one whose unit is missing, disabled or not connected.
+    bool RegisterMeasureNowListener(CDataCell* cell, MeasureNowCallback callback, uint64_t& handle);
+    // From whichever loaded cell holds it.
+    void RemoveMeasureNowListener(uint64_t handle);
+    // A state stamped now; a state other than 0 calls the listeners. Nothing for a null cell.
+    void SetCellMeasureNowState(CDataCell* cell, int32_t state, const QString& text,
+                                const k220::PhysicalUnit& unit);
+    // A record result; false (state 11, the listeners kept waiting) when it cannot be kept.
+    bool SetCellMeasureNowRecord(CDataCell* cell, int32_t state, const DynRecordHeader& hdr,
+                                 const k220::PhysicalUnit& unit, const uint8_t* payload, int32_t size);
+    // A single value, carried as a 64-byte payload under a header with its time.
+    bool SetCellMeasureNowValue(CDataCell* cell, int32_t state, const MeasValue& value,
+                                const k220::PhysicalUnit& unit);
+    // The readers: state 7 without a cell or unit, 1 when the unit is not connected, 6 without
+    // a state, else the cell's state, its unit and text. A state other than 5 is true with no
+    // payload; state 5 is true only when the held result has the reader's form, and then the
+    // header and a copy of the payload are handed out.
+    bool GetMeasureNowValue(CDataCell* cell, int32_t& state, MeasValue& value, k220::PhysicalUnit& unit,
+                            QString* message = nullptr);
+    bool GetMeasureNowTimeSignal(CDataCell* cell, int32_t& state, DynRecordHeader& hdr,
+                                 k220::PhysicalUnit& unit, std::vector<uint8_t>& payload,
+                                 QString* message = nullptr);
+    // Items of 5, 9 or 17 bytes by the header's data kind.
+    bool GetMeasureNowSpectrum(CDataCell* cell, int32_t& state, DynRecordHeader& hdr,
+                               k220::PhysicalUnit& unit, std::vector<uint8_t>& payload,
+                               QString* message = nullptr);
+    // Data kind 0 only.
+    bool GetMeasureNowAmplitudeSpectrum(CDataCell* cell, int32_t& state, DynRecordHeader& hdr,
+                                        k220::PhysicalUnit& unit, std::vector<uint8_t>& payload,
+                                        QString* message = nullptr);
+    // Data kinds 1 and 2 as 9-byte items: amplitude, phase in 0 to 360 degrees, flag.
+    bool GetMeasureNowPhaseSpectrum(CDataCell* cell, int32_t& state, DynRecordHeader& hdr,
+                                    k220::PhysicalUnit& unit, std::vector<uint8_t>& payload,
+                                    QString* message = nullptr);
+    bool GetMeasureNowOrbit(CDataCell* cell, int32_t& state, DynRecordHeader& hdr, k220::PhysicalUnit& unit,
+                            std::vector<uint8_t>& payload, QString* message = nullptr);
+    bool GetMeasureNowOrder(CDataCell* cell, int32_t& state, DynRecordHeader& hdr, k220::PhysicalUnit& unit,
+                            std::vector<uint8_t>& payload, QString* message = nullptr);
+    // True when a complete result is held; hasPhase: a spectrum of data kind 1 or 2.
+    bool MeasureNowResultHasPhase(CDataCell* cell, bool& hasPhase);
+    // The state's time in program time; false without a cell or a state.
+    bool GetMeasureNowStateTime(CDataCell* cell, double& ms);
+
     // --- Deleting and leaving the list (I_DbClosing.cpp); both destroy the object ---
     // Drops the database; when that fails, the user may still take it off the list.
     bool DeleteDatabase(HostWindow* parent);
@@ -1212,6 +1272,9 @@ public:
                              std::unique_ptr<uint8_t[]> blob, uint64_t blobSize, int packFlags);
     // Drops the cache entries of deleted records; the single id -1 drops the whole cell's.
     void DropCachedDynRecords(CDataCell* cell, const int* ids, int count);
+    // Takes the unit list out under the tree and unit-list locks and destroys it; units that a
+    // measure-now task still holds end with their task.
+    void ReleaseOnlineUnitList();
 
     IDbError* m_pErr = nullptr; // not owned
     QString m_Name;

@@ -1,20 +1,6 @@
-// Online units, binary items, selections, filters and generic table operations: the neutral answers of a
-// database without a back-end.
+// Stored online unit definitions, binary items, selections, filters and generic table operations: the neutral
+// answers of a database without a back-end.
 #include "database/I_Db.h"
-
-COnlineUnitList* I_Db::GetOnlineUnitManager() {
-    return nullptr;
-}
-
-void I_Db::GetOnlineUnits(std::vector<IOnlineUnit*>&) {}
-
-bool I_Db::GetOnlineUnitName(const QString&, QString&) {
-    return false;
-}
-
-IOnlineUnit* I_Db::FindOnlineUnit(const QString&) {
-    return nullptr;
-}
 
 bool I_Db::ReadOnlineUnits(std::vector<OnlineUnitRec>*) {
     return false;
