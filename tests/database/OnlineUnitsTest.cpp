@@ -128,8 +128,11 @@ TEST_F(OnlineUnitsTest, LiveViewsStartTheUnitsOnceUntilTheyAreStopped) {
 
     // Closing stops the started units, then destroys the list with them.
     const int destroyedBefore = FakeUnitRegistry::Get().destroyed.load();
+    const int stopsBefore = FakeUnit::StopsOfAllUnits().load();
     ASSERT_TRUE(m_Db->CloseDatabase());
-    EXPECT_EQ(a->stops.load(), 2); // still alive until the list went
+    // Every unit of the list gets its stop; they are gone now, so their own counters can't be
+    // read any more.
+    EXPECT_EQ(FakeUnit::StopsOfAllUnits().load() - stopsBefore, 3);
     EXPECT_EQ(FakeUnitRegistry::Get().destroyed.load() - destroyedBefore, 3);
     EXPECT_EQ(Unit(QStringLiteral("A")), nullptr);
 }
