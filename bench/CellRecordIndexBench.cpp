@@ -2,6 +2,7 @@
 // database file: (a) loaded after the cache was reset, against the plain sqlite3 API running the
 // same SELECT of the header columns and reading every column; (b) handed out while the index is
 // current, against the same plain read. Both ratios are reported as counters of one run.
+#include "BenchTiming.h"
 #include "database/SchemaUpgrade.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCellTypes.h"
@@ -24,9 +25,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int RecordCount = 100000;
 constexpr int32_t CellId = 8;
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
 struct Fixture {
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 // Building cells of mixed types from their stored rows, as a database open does (block, five
 // XML texts and the ignored-bands text each), against reading the same texts into bare XML
 // nodes with the serialiser, in the same iterations.
+#include "BenchTiming.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/Labels.h"
@@ -16,9 +17,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
 // Rows as a stored tree holds them: the texts a cell writes, with a label, a band and a pack.
 std::vector<CellRec> MakeRows(I_Db& db, int count) {

@@ -1,6 +1,7 @@
 // Packing and unpacking a 1 MiB block of float samples, against plain zlib compress2 at
 // level 1 and uncompress of the same bytes; each block benchmark reports its time as a
 // ratio to the baseline measured alongside it in the same iterations.
+#include "BenchTiming.h"
 #include "core/CompressedBlock.h"
 
 #include <benchmark/benchmark.h>
@@ -33,9 +34,7 @@ uint64_t InputBytes() {
     return Samples().size() * sizeof(float);
 }
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
 void BM_PackBlock(benchmark::State& state) {
     const uint64_t n = InputBytes();

@@ -2,6 +2,7 @@
 // against the plain sqlite3 API reading the same rows from the source file and inserting the
 // same bytes into a fresh copy of the same destination file in one transaction. Both run in the
 // same iterations; the ratio is reported as a counter.
+#include "BenchTiming.h"
 #include "database/SchemaUpgrade.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/CellCopyMove.h"
@@ -28,9 +29,7 @@ constexpr int RecordCount = 10000;
 constexpr int LineCount = 400;
 constexpr int32_t CellId = 8;
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
 // The processor time of this thread: on a busy machine the wall times of the two copies wait
 // for others in different measure.

@@ -4,6 +4,7 @@
 // rows: each row read by its id with one prepared SELECT and inserted with one prepared INSERT
 // into a second file, one transaction per table. Both in the same iterations, alternating which
 // goes first; reports the median of the per-iteration time ratios.
+#include "BenchTiming.h"
 #include "database/I_Db.h"
 #include "database/SchemaUpgrade.h"
 #include "database/schema/FieldList.h"
@@ -32,11 +33,7 @@ constexpr int kRecords = 100000;
 constexpr int kCells = 50;
 constexpr int kBlobBytes = 512;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchtime::Median;
 
 class BenchDb : public DB_SQLite {
 public:

@@ -1,6 +1,7 @@
 // The CSV export of one spectrum cell on a real database file: 200 records of 3200 lines, one
 // file each. Against a plain loop that writes the same number of lines of two numbers with
 // snprintf("%.5g; %.5g; \r\n") and fwrite. The ratio is a counter of the run.
+#include "BenchTiming.h"
 #include "core/ActionProgress.h"
 #include "database/SchemaUpgrade.h"
 #include "database/sqlite/DB_SQLite.h"
@@ -28,9 +29,7 @@ constexpr int RecordCount = 200;
 constexpr int LineCount = 3200;
 constexpr int32_t CellId = 8;
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
 struct Fixture {
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 //     bytes;
 // (c) FillTrendCharacteristics of a static data file of 100,000 records, against a plain loop
 //     over the index's values into preallocated arrays.
+#include "BenchTiming.h"
 #include "analyser/AnalyserPaths.h"
 #include "analyser/buffers/DataBufferFactory.h"
 #include "analyser/buffers/DataBufferScalar.h"
@@ -34,9 +35,7 @@ constexpr uint32_t Lines = 3201;
 constexpr int StaticRecords = 100000;
 constexpr uint32_t Number = 1;
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
 std::unique_ptr<DataBuffer> BufferFor(const MeasDefinition& definition) {
     MeasSetup setup;

@@ -2,6 +2,7 @@
 // raw SQLite with zlib doing the same work (compress2 at level 1 behind a 68-byte header and
 // one prepared INSERT of the same 20 columns per record; one prepared SELECT by id and
 // uncompress), in one transaction, in the same iterations. Reports the median ratios.
+#include "BenchTiming.h"
 #include "database/SchemaUpgrade.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"
@@ -26,15 +27,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRecords = 2000;
 constexpr int kLines = 3200;
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchtime::Median;
 
 class BenchDb : public DB_SQLite {
 public:

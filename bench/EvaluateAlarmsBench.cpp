@@ -2,6 +2,7 @@
 // four bands with two threshold packs each, every record pending. Against plain sqlite3 and zlib
 // doing the same work: one query over the same Data blobs, uncompress, the band sums in a plain
 // loop and the MaxSeverityId updates in one transaction. The ratio is a counter of the run.
+#include "BenchTiming.h"
 #include "core/CompressedBlock.h"
 #include "database/SchemaUpgrade.h"
 #include "database/sqlite/DB_SQLite.h"
@@ -45,9 +46,7 @@ struct PackDef {
 constexpr PackDef kPacks[2] = {{{0.8, 1.6}, {1, 2, 3}}, {{1.2, 2.4}, {1, 3, 4}}};
 constexpr int32_t kSeverityOfId[5] = {0, 1, 2, 3, 4};
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
 struct Fixture {
     QTemporaryDir dir;

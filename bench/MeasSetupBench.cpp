@@ -2,6 +2,7 @@
 // and a speed source, measurements with full sections) through a memory stream, against a
 // baseline that moves the same bytes with StreamMem Write and Read of each field's width,
 // without defaults or block bookkeeping; the ratios are reported as counters.
+#include "BenchTiming.h"
 #include "analyser/MeasSetup.h"
 
 #include <benchmark/benchmark.h>
@@ -17,9 +18,7 @@ using namespace k220;
 
 constexpr int SetupCount = 20000;
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
 MeasSetup PointSetup(uint32_t number) {
     MeasSetup s;

@@ -3,6 +3,7 @@
 // unixODBC loop (SQLExecDirectW, SQLFetch, SQLGetData per column) that fills the same
 // records over the same connection in the same iterations. Reports the median of the
 // per-iteration time ratios to that loop. Skipped when no server can be started.
+#include "BenchTiming.h"
 #include "database/odbc/OdbcServer.h"
 
 #include "tests/odbc/MariaDbServer.h"
@@ -30,15 +31,9 @@ struct Row {
     SQL_TIMESTAMP_STRUCT ts{};
 };
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchtime::Median;
 
 // The layer, with its connection handed to the plain loop.
 class BenchServer : public ODBC_Server {

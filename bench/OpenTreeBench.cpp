@@ -3,6 +3,7 @@
 // ReadCells, (b) a fresh object's Connect and CheckAndLoad, each against a plain SQLite read of
 // the same two SELECTs into the same field types, in the same iterations. Each reports the
 // median of its per-iteration ratios and the number of hardware threads.
+#include "BenchTiming.h"
 #include "core/ProgramTime.h"
 #include "core/ProgramVersion.h"
 #include "database/DbTransaction.h"
@@ -39,15 +40,9 @@ const char16_t kCellSelect[] =
     u"Labels, "
     u"Bands, Limits, IgnrInhBands, XmlParams \t\t\t\t   FROM Tbl_Cell ORDER BY Parent, SortId, ID ASC";
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchtime::Median;
 
 QString Text(sqlite3_stmt* s, int c) {
     const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(s, c));

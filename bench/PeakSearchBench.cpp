@@ -1,6 +1,7 @@
 // All width-3 peaks of a 409,600-line spectrum above 5 % of its power, against one plain loop
 // with the same unimodal test and sum of squares collecting (index, power); the ratio of the
 // two times in the same iterations is reported.
+#include "BenchTiming.h"
 #include "analyser/analysis/PeakSearch.h"
 
 #include <benchmark/benchmark.h>
@@ -30,9 +31,7 @@ const std::vector<double>& Spectrum() {
     return lines;
 }
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
 void Baseline(const double* data, int count, int width, double threshold,
               std::vector<std::pair<int, double>>& out) {

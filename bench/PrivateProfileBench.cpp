@@ -4,6 +4,7 @@
 // 1,000 single-key writes against one EditPrivateProfile of the same keys. Files live on
 // tmpfs (/dev/shm) unless ORVEX_BENCH_DIR names another folder; the label names the file
 // system measured.
+#include "BenchTiming.h"
 #include "platform/PrivateProfile.h"
 
 #include <benchmark/benchmark.h>
@@ -27,9 +28,7 @@ using platform::GetPrivateProfileString;
 using platform::PrivateProfileEditor;
 using platform::WritePrivateProfileString;
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
 QString BaseFolder() {
     if (const QByteArray env = qgetenv("ORVEX_BENCH_DIR"); !env.isEmpty())

@@ -1,6 +1,7 @@
 // Scanning a data file of 100,000 static-value records (the first with its parameters and
 // channel setup) into a record index, against one read() of the file into memory and a plain
 // loop over the 131-byte headers and their values; the ratio is reported as a counter.
+#include "BenchTiming.h"
 #include "analyser/project/RecordIndex.h"
 
 #include <benchmark/benchmark.h>
@@ -25,9 +26,7 @@ using namespace k220;
 
 constexpr int RecordCount = 100000;
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
 struct Fixture {
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 // Reading a 200 MB recorder data file block by block as the recording window and the sound
 // export do (three single bytes for the marker, the 13 header bytes, then the samples),
 // against plain read() of the same file in 1 MiB chunks, in the same iterations.
+#include "BenchTiming.h"
 #include "analyser/project/ProjectRecorder.h"
 
 #include <benchmark/benchmark.h>
@@ -19,9 +20,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
 struct Recording {
     QTemporaryDir dir;

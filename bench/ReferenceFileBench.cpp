@@ -1,6 +1,7 @@
 // 10,000 spectrum references of 3,200 lines written to a reference file, then each found and
 // read back, against write() of the same record bytes and pread() of each record; the ratio
 // is reported as a counter.
+#include "BenchTiming.h"
 #include "analyser/project/Reference.h"
 
 #include <benchmark/benchmark.h>
@@ -23,9 +24,7 @@ using namespace k220;
 constexpr uint32_t ReferenceCount = 10000;
 constexpr int32_t Lines = 3200;
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
 void BM_ReferenceFile(benchmark::State& state) {
     QTemporaryDir dir;

@@ -3,6 +3,7 @@
 // list, one row inserted from it) in one transaction, against one prepared SELECT of the same
 // columns and one prepared INSERT bound by sqlite3_bind_value, also in one transaction, in the
 // same iterations. Reports the median of the per-iteration time ratios.
+#include "BenchTiming.h"
 #include "database/SchemaUpgrade.h"
 #include "database/schema/FieldList.h"
 #include "database/schema/SchemaTables.h"
@@ -28,15 +29,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRows = 2000;
 constexpr int kBlobBytes = 16 * 1024;
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchtime::Median;
 
 class BenchDb : public DB_SQLite {
 public:

@@ -1,6 +1,7 @@
 // The running median of the bearing carpet over 25,600 lines, at half-widths of 500 and 8000
 // lines, against copying each window with clamped indices and taking its element of the rank
 // with std::nth_element; the ratio of the two times in the same iterations is reported.
+#include "BenchTiming.h"
 #include "analyser/analysis/RunningPercentile.h"
 
 #include <benchmark/benchmark.h>
@@ -28,9 +29,7 @@ const std::vector<double>& Spectrum() {
     return lines;
 }
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
 void Baseline(const std::vector<double>& in, size_t h, std::vector<double>& window,
               std::vector<double>& out) {

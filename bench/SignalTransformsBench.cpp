@@ -2,6 +2,7 @@
 // (scale, twice integrated, inverted) and a display unit (decibels) computed through Update,
 // against one plain loop doing the same arithmetic into a preallocated vector. The ratio to the
 // loop is measured alongside it in the same iterations.
+#include "BenchTiming.h"
 #include "analyser/signals/SignalTransforms.h"
 
 #include <benchmark/benchmark.h>
@@ -20,9 +21,7 @@ using namespace k220;
 constexpr size_t Lines = 25600;
 constexpr double Step = 0.125;
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
 std::vector<double> Response() {
     std::vector<double> v(Lines);

@@ -2,6 +2,7 @@
 // connection wrapper, against one plain SQLite statement prepared once and reset and rebound
 // for every row, on the same connection in the same iterations. Each benchmark reports the
 // median of its per-iteration time ratios to that baseline.
+#include "BenchTiming.h"
 #include "database/sqlite/SqliteDb.h"
 
 #include <benchmark/benchmark.h>
@@ -24,15 +25,9 @@ constexpr int kRows = 100000;
 
 const QString kInsert = QStringLiteral("INSERT INTO %1(Num, Dbl, Bin) VALUES(?, ?, ?)");
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchtime::Median;
 
 // The wrapper, with its connection handed to the plain baseline.
 class BenchDb : public CSqliteDb {

@@ -5,6 +5,7 @@
 // (b) 10,000 appends of 10 values within one caller transaction, against, per append, a SELECT
 //     of the last block's Data, uncompress, the new bytes appended, compress2 and an UPDATE.
 // Each reports the median of the per-iteration time ratios.
+#include "BenchTiming.h"
 #include "database/SchemaUpgrade.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"
@@ -28,15 +29,9 @@ using Clock = std::chrono::steady_clock;
 constexpr double kBaseMs = 7.6e11;
 constexpr int kChunk = 10000;
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchtime::Median;
 
 class BenchDb : public DB_SQLite {
 public:
@@ -99,8 +94,9 @@ void InsertBlock(sqlite3_stmt* insert, const MeasValue* values, size_t n) {
     sqlite3_reset(insert);
 }
 
-const char* const kInsert = "INSERT INTO Tbl_Cell_Stats(CellId, TimeFrom, TimeTo, Data, Size, Count, CRC, Flags) "
-                            "VALUES(5, ?, ?, ?, ?, ?, 0, 1)";
+const char* const kInsert =
+    "INSERT INTO Tbl_Cell_Stats(CellId, TimeFrom, TimeTo, Data, Size, Count, CRC, Flags) "
+    "VALUES(5, ?, ?, ?, ?, ?, 0, 1)";
 
 void PlainAppendAll(sqlite3* db, const std::vector<MeasValue>& values) {
     sqlite3_stmt* insert = Prepare(db, kInsert);
@@ -113,10 +109,10 @@ void PlainAppendAll(sqlite3* db, const std::vector<MeasValue>& values) {
 
 void PlainSmallAppends(sqlite3* db, int appends, size_t each) {
     sqlite3_stmt* insert = Prepare(db, kInsert);
-    sqlite3_stmt* last =
-        Prepare(db, "SELECT Id, Count, Data FROM Tbl_Cell_Stats WHERE CellId = 5 ORDER BY TimeTo DESC LIMIT 1");
-    sqlite3_stmt* update =
-        Prepare(db, "UPDATE Tbl_Cell_Stats SET TimeFrom = ?, TimeTo = ?, Data = ?, Size = ?, Count = ? WHERE Id = ?");
+    sqlite3_stmt* last = Prepare(
+        db, "SELECT Id, Count, Data FROM Tbl_Cell_Stats WHERE CellId = 5 ORDER BY TimeTo DESC LIMIT 1");
+    sqlite3_stmt* update = Prepare(
+        db, "UPDATE Tbl_Cell_Stats SET TimeFrom = ?, TimeTo = ?, Data = ?, Size = ?, Count = ? WHERE Id = ?");
     sqlite3_exec(db, "BEGIN TRANSACTION", nullptr, nullptr, nullptr);
     std::vector<MeasValue> work;
     for (int a = 0; a < appends; ++a) {

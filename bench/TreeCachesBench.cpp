@@ -1,6 +1,7 @@
 // Collecting the cells of a large tree and looking severity levels up in the cached list,
 // each against the plain form measured in the same iterations: a recursive walk that
 // appends the cells without the duplicate test, and a copy out of a vector without the lock.
+#include "BenchTiming.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
@@ -15,9 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
 // 10 machines x 100 points x 10 cells below one root.
 struct BigTree {

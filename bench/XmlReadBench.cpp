@@ -3,6 +3,7 @@
 // (the two alternate which runs first). Each size reports the ratio of the medians, so the
 // growth from size to size shows whether reading stays linear; once with the node's
 // readers on the thread pool, as they run, and once all in the calling thread.
+#include "BenchTiming.h"
 #include "core/ParallelFor.h"
 #include "core/XmlNode.h"
 
@@ -63,9 +64,7 @@ qsizetype StreamReadAll(const QString& text) {
     return reader.hasError() ? -1 : seen;
 }
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

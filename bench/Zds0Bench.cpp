@@ -1,6 +1,7 @@
 // Packing and unpacking 1M time samples (the 5-MB item array of a long waveform record)
 // against plain zlib compress2 at level 1 and uncompress of the same item bytes; each
 // benchmark reports its time as a ratio to the baseline measured in the same iterations.
+#include "BenchTiming.h"
 #include "model/cells/PackedSamples.h"
 
 #include <benchmark/benchmark.h>
@@ -39,9 +40,7 @@ uLong ItemByteCount() {
     return uLong(Items().size() * sizeof(DynSample));
 }
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+using benchtime::Seconds;
 
 void BM_PackTimeSamples(benchmark::State& state) {
     std::vector<uint8_t> blob;
