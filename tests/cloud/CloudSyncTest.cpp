@@ -652,13 +652,14 @@ TEST_F(CloudSyncTest, FailuresOfTheFirstStepsEndEachCommandWithItsText) {
     EXPECT_EQ(window.boxes[0].text, QStringLiteral("user_me err - code: E7, message: down"));
     EXPECT_EQ(window.boxes[0].caption, QStringLiteral("DBG Err"));
     EXPECT_EQ(window.boxes[0].style, 0u);
-    // With the debug level every request is shown, never the password.
+    // With the debug level every request is shown, never the password or a token.
     cloud.LogLvl = 0;
     fake->Reset();
     Run(*db, &CTirmonSync::RunEraseAll, {}, false);
     EXPECT_GT(window.boxes.size(), 3u);
     for (const auto& box : window.boxes)
-        EXPECT_FALSE(box.text.contains(QStringLiteral("s3cret-Pw"))) << box.text.toStdString();
+        for (const char* secret : {"s3cret-Pw", "acc-", "ref-"})
+            EXPECT_FALSE(box.text.contains(QLatin1String(secret))) << box.text.toStdString();
 }
 
 TEST_F(CloudSyncTest, ABranchOfAnotherTypeIsNeverCreatedButAnExistingNodeIsUpdated) {
