@@ -272,6 +272,15 @@ bool CTreeItem::GetChildren(std::vector<ProjectItem*>& children) {
     return true;
 }
 
+bool CTreeItem::RemoveChild(ProjectItem* child) {
+    for (auto it = m_Children.begin(); it != m_Children.end(); ++it)
+        if (it->get() == child) {
+            m_Children.erase(it);
+            return true;
+        }
+    return false;
+}
+
 bool CTreeItem::GetImageList(std::vector<std::pair<int32_t, std::string>>& images) {
     images.clear();
     Json::Value answer;

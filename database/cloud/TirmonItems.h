@@ -120,6 +120,8 @@ public:
     bool UploadImage(const std::string& name, const QByteArray& picture);
 
     void AddChild(std::unique_ptr<ProjectItem> child) { m_Children.push_back(std::move(child)); }
+    // Takes the child out of the list and destroys it; false when it is not a child.
+    bool RemoveChild(ProjectItem* child);
     bool AreChildrenLoaded() const { return m_bChildrenLoaded; }
 
 private:

@@ -2,7 +2,6 @@
 
 #include "database/gui/PictureCodecQt.h"
 
-#include <QBuffer>
 #include <QImage>
 
 using namespace cloudtest;
@@ -47,16 +46,6 @@ Json::Value Node(const std::string& name, const std::string& type, int orvexId) 
     node["sortOrder"] = 0;
     node["description"] = "";
     return node;
-}
-
-QByteArray Png(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 } // namespace

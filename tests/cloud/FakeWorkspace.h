@@ -7,8 +7,10 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -60,6 +62,17 @@ inline Json::Value ParseJson(const std::string& text) {
     std::string errors;
     reader->parse(text.data(), text.data() + text.size(), &value, &errors);
     return value;
+}
+
+// A plain picture as the database stores pictures.
+inline QByteArray Png(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 // The fake workspace service of the tests: the script beside the sources, run by python3 with
