@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -12,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -470,8 +470,13 @@ TEST_P(PrivateProfileTest, EditorIndexStaysInStepWithTheFile) {
 TEST(PrivateProfile, ManyKeysInOneEditStayFast) {
     TempFolder dir;
     const QString path = dir.file(u"lang.lng"_s);
-    QElapsedTimer timer;
-    timer.start();
+    // Processor time of this thread, so a loaded machine running other tests does not count.
+    const auto threadMsec = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+    };
+    const long long start = threadMsec();
     for (const QString& text : {u"first text %1"_s, u"second text %1"_s}) {
         for (int s = 0; s < 100; ++s) {
             ASSERT_TRUE(EditPrivateProfile(path, ProfileEncoding::Utf16LE, [&](PrivateProfileEditor& e) {
@@ -483,7 +488,7 @@ TEST(PrivateProfile, ManyKeysInOneEditStayFast) {
             }));
         }
     }
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(threadMsec() - start, 5000);
     EXPECT_EQ(GetPrivateProfileString(u"Section99"_s, u"Key39"_s, {}, path), u"second text 39"_s);
     EXPECT_EQ(GetPrivateProfileKeyNames(u"Section50"_s, path).size(), 40);
 }
