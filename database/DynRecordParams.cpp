@@ -4,7 +4,9 @@
 #include "core/ProgramTime.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -33,36 +35,96 @@ void ParamsToHeader(const DynParams& p, DynRecordHeader& hdr) {
         hdr.Flags[k] = uint8_t((p.flags >> k) & 1);
 }
 
+constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
+
+// Appends a double as the node writes it: "MAX" for the largest double, else "DX" and its
+// bytes in memory order as upper-case hex pairs.
+char16_t* PutDouble(char16_t* p, double v) {
+    if (v == DBL_MAX) {
+        for (char16_t c : std::u16string_view(u"MAX"))
+            *p++ = c;
+        return p;
+    }
+    uint8_t bytes[sizeof v];
+    std::memcpy(bytes, &v, sizeof v);
+    *p++ = u'D';
+    *p++ = u'X';
+    for (uint8_t b : bytes) {
+        *p++ = kHexDigits[b >> 4];
+        *p++ = kHexDigits[b & 15];
+    }
+    return p;
+}
+
+char16_t* Put(char16_t* p, std::u16string_view text) {
+    for (char16_t c : text)
+        *p++ = c;
+    return p;
+}
+
 // The text DynParamXml::ToText gives for the values, written without building the node.
-QString WriteParamText(DynParams p) {
-    QString out;
-    out.reserve(112);
-    out += u"<DynParamXml><zoom>";
-    out += XmlDoubleToText(&p.zoom, sizeof p.zoom);
-    out += u"</zoom>\n<redval>";
-    out += XmlDoubleToText(&p.redval, sizeof p.redval);
-    out += u"</redval>\n<flags>";
-    out += XmlIntToText(&p.flags, sizeof p.flags);
-    out += u"</flags>\n</DynParamXml>\n";
-    return out;
+QString WriteParamText(const DynParams& p) {
+    char16_t buf[128];
+    char16_t* out = Put(buf, u"<DynParamXml><zoom>");
+    out = PutDouble(out, p.zoom);
+    out = Put(out, u"</zoom>\n<redval>");
+    out = PutDouble(out, p.redval);
+    out = Put(out, u"</redval>\n<flags>");
+    char16_t digits[12];
+    char16_t* d = digits + 12;
+    uint32_t u = p.flags < 0 ? 0u - uint32_t(p.flags) : uint32_t(p.flags);
+    do {
+        *--d = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (p.flags < 0)
+        *--d = u'-';
+    out = Put(out, std::u16string_view(d, size_t(digits + 12 - d)));
+    out = Put(out, u"</flags>\n</DynParamXml>\n");
+    return QString(reinterpret_cast<const QChar*>(buf), qsizetype(out - buf));
 }
 
-bool IsHex(QChar c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
+int HexValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
 }
 
-// A double as the writer gives it: "MAX" or "DX" and 16 hex digits.
-bool IsWrittenDouble(QStringView v) {
-    if (v == u"MAX")
+// A double as the writer gives it ("MAX" or "DX" and 16 hex digits), read as the node reads it.
+bool ReadWrittenDouble(QStringView v, double& out) {
+    if (v == u"MAX") {
+        out = DBL_MAX;
         return true;
-    return v.size() == 18 && v.startsWith(u"DX") && std::all_of(v.begin() + 2, v.end(), IsHex);
+    }
+    if (v.size() != 18 || v[0] != u'D' || v[1] != u'X')
+        return false;
+    uint8_t bytes[sizeof out];
+    for (size_t i = 0; i < sizeof out; ++i) {
+        const int high = HexValue(v[qsizetype(2 + 2 * i)]);
+        const int low = HexValue(v[qsizetype(3 + 2 * i)]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes[i] = uint8_t(high * 16 + low);
+    }
+    std::memcpy(&out, bytes, sizeof out);
+    return true;
 }
 
-// An int as the writer gives it: an optional minus and 1 to 10 digits.
-bool IsWrittenInt(QStringView v) {
-    const QStringView digits = v.startsWith(u'-') ? v.mid(1) : v;
-    return !digits.isEmpty() && digits.size() <= 10 &&
-           std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+// The flags as the writer gives them: one or two digits.
+bool ReadWrittenFlags(QStringView v, int32_t& out) {
+    if (v.isEmpty() || v.size() > 2)
+        return false;
+    int32_t n = 0;
+    for (QChar c : v) {
+        if (c < u'0' || c > u'9')
+            return false;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    out = n;
+    return true;
 }
 
 // Takes "<open>value<close>" from the front of rest; the value holds no "<".
@@ -81,21 +143,16 @@ bool TakeElement(QStringView& rest, QStringView open, QStringView close, QString
     return true;
 }
 
-// The values of a text in exactly the form WriteParamText gives, read by the node's own item
-// readers; false for any other text, which then goes through the node.
+// The values of a text in exactly the form WriteParamText gives; false for any other text,
+// which then goes through the node.
 bool ReadWrittenParamText(QStringView text, DynParams& p) {
     QStringView rest = text;
     QStringView zoom, redval, flags;
-    if (!TakeElement(rest, u"<DynParamXml><zoom>", u"</zoom>\n", zoom) ||
-        !TakeElement(rest, u"<redval>", u"</redval>\n", redval) ||
-        !TakeElement(rest, u"<flags>", u"</flags>\n", flags) || rest != u"</DynParamXml>\n" ||
-        !IsWrittenDouble(zoom) || !IsWrittenDouble(redval) || !IsWrittenInt(flags))
-        return false;
-    p = DynParams{};
-    XmlTextToDouble(zoom, &p.zoom, sizeof p.zoom);
-    XmlTextToDouble(redval, &p.redval, sizeof p.redval);
-    XmlTextToInt(flags, &p.flags, sizeof p.flags);
-    return true;
+    return TakeElement(rest, u"<DynParamXml><zoom>", u"</zoom>\n", zoom) &&
+           TakeElement(rest, u"<redval>", u"</redval>\n", redval) &&
+           TakeElement(rest, u"<flags>", u"</flags>\n", flags) && rest == u"</DynParamXml>\n" &&
+           ReadWrittenDouble(zoom, p.zoom) && ReadWrittenDouble(redval, p.redval) &&
+           ReadWrittenFlags(flags, p.flags);
 }
 
 bool SameBits(const DynParams& a, const DynParams& b) {

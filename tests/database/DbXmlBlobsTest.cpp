@@ -175,7 +175,10 @@ TEST(DbXmlBlobs, DynParamTextsAreTheNodesTexts) {
                             "</DynParamXml>\n")
           << QStringLiteral(
                  "<DynParamXml><zoom>DX000000000000F03F</zoom>\n<redval>DX000000000000F03F</redval>\n"
-                 "<flags>2</flags>\n</DynParamXml>\n</DynParamXml>\n");
+                 "<flags>2</flags>\n</DynParamXml>\n</DynParamXml>\n")
+          << QStringLiteral(
+                 "<DynParamXml><zoom>DX000000000000f03f</zoom>\n<redval>DX00000000000000C0</redval>\n"
+                 "<flags>123</flags>\n</DynParamXml>\n");
     for (int pass = 0; pass < 2; ++pass) {
         for (const QString& text : texts) {
             DynParamXml node;
