@@ -274,7 +274,10 @@ bool I_Db::ConvertStaticValueRecords(I_DB_TreeItem* item, I_InfoWnd* progress) {
         }
         if (progress)
             progress->SetInfoText(GetTreeItemPath(cell, true));
-        if (!CollectStatValues(cell, raw)) {
+        // Converted ahead of step B, a cell of the per-cell layout may not have its table yet,
+        // and then it has no values either.
+        const bool noTable = m_RouteFormat != 1 && !TableExists(GetStatTableName(cell));
+        if (noTable || !CollectStatValues(cell, raw)) {
             p += s;
             continue;
         }
@@ -454,7 +457,15 @@ bool I_Db::RunConversionSteps(int storedVersion, I_InfoWnd* progress) {
     const char first = FirstStep(storedVersion);
     if (first == 0)
         return true;
-    for (char step = first; step <= 'L'; ++step) {
+    // Until K the static values are stored as legacy records, which the evaluations of B, C, G
+    // and H would read as current values and write back with their states over the legacy
+    // fields; so a file that still needs one of them has its value records converted first.
+    const bool valuesFirst = first <= 'H';
+    QByteArray order(valuesFirst ? 1 : 0, 'K');
+    for (char step = first; step <= 'L'; ++step)
+        if (step != 'K' || !valuesFirst)
+            order += step;
+    for (const char step : order) {
         // A rollback refused inside the step counts as its failure.
         const bool flagged = m_bConversionFailed;
         const bool ok = RunConversionStep(step, progress) && (flagged || !m_bConversionFailed);

@@ -74,10 +74,7 @@ DynRecordHeader HeaderFromRow(const DynHeaderRow& r) {
     h.DC_B = r.dcB;
     h.Instrument = r.instrument;
     h.MaxSeverityId = r.maxSeverityId;
-    DynParamXml xml;
-    if (!r.xmlParams.isEmpty())
-        xml.FromText(r.xmlParams);
-    DynParamXmlToHeader(xml, h);
+    DynParamTextToHeader(r.xmlParams, h);
     return h;
 }
 
@@ -181,8 +178,7 @@ bool DB_SQLite::InsertDynRecord(CDataCell* cell, int& recordId, const DynRecordH
         return false;
     const QString table = GetDynTableName(cell);
     SQL_TIMESTAMP_STRUCT ts = FileTimeToSqlTimestamp(hdr.Time);
-    DynParamXml xml;
-    HeaderToDynParamXml(hdr, xml);
+    QString xml = DynParamXmlText(hdr);
     DynRecordHeader h = hdr;
     int32_t size = int32_t(len);
     int32_t flags = packFlags;
@@ -204,7 +200,7 @@ bool DB_SQLite::InsertDynRecord(CDataCell* cell, int& recordId, const DynRecordH
                                   {&h.MaxSeverityId, 4, COLTYPE_INT},
                                   {&h.DataKind, 4, COLTYPE_INT},
                                   {&h.Instrument, 4, COLTYPE_INT},
-                                  {&xml, 0, COLTYPE_XML}};
+                                  {&xml, 0, COLTYPE_TEXT}};
     if (recordId > 0) {
         // A record another program removed must not count as stored.
         int64_t changed = 0;
@@ -222,10 +218,24 @@ bool DB_SQLite::InsertDynRecord(CDataCell* cell, int& recordId, const DynRecordH
                                         "DC_A, DC_B, Avg, FFTWindow, Speed_Hz, "
                                         "Flags, MaxSeverityId, Type, Instrument, XmlParams)\t\t VALUES(");
     static const QLatin1String kParams("?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
-    const QString sql = UsesSharedTables()
-                            ? QLatin1String("INSERT INTO ") + table + QLatin1String("(CellId, ") + kColumns +
-                                  QString::number(cell->GetId()) + u',' + kParams
-                            : QLatin1String("INSERT INTO ") + table + u'(' + kColumns + kParams;
+    // The text of the last table and cell is kept: records mostly go into one cell in a row.
+    struct InsertText {
+        QString table;
+        int32_t cellId = 0;
+        bool shared = false;
+        QString sql;
+    };
+    thread_local InsertText last;
+    const bool shared = UsesSharedTables();
+    if (last.sql.isEmpty() || last.table != table || last.cellId != cell->GetId() || last.shared != shared) {
+        last.sql = shared ? QLatin1String("INSERT INTO ") + table + QLatin1String("(CellId, ") + kColumns +
+                                QString::number(cell->GetId()) + u',' + kParams
+                          : QLatin1String("INSERT INTO ") + table + u'(' + kColumns + kParams;
+        last.table = table;
+        last.cellId = cell->GetId();
+        last.shared = shared;
+    }
+    const QString sql = last.sql;
     // The id comes from the connection: the collector may insert into the same table.
     int32_t newId = 0;
     if (ExecuteInsert(sql, bindings, newId) != 1)
@@ -448,58 +458,55 @@ bool DB_SQLite::ReadDynDataByIds(CDataCell* cell, std::map<int, DynRecordInfo>& 
         return true;
     if (!cell)
         return false;
-    const QString table = GetDynTableName(cell);
-    QString idList;
-    for (const auto& [id, entry] : batch) {
-        (void)entry;
-        idList += idList.isEmpty() ? FormatString("%d", id) : FormatString(",%d", id);
-    }
-    // The headers come with the sizes, so that whatever is cached from the batch carries its
-    // stored header, not the caller's.
-    std::vector<DynHeaderRow> rows;
-    try {
-        rows.resize(batch.size());
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    uint64_t read = rows.size();
-    if (!QueryRows(
-            FormatString("SELECT %hs, Size, Flags FROM %s WHERE Id IN(%s)", kHeaderColumns, table, idList),
-            &read, int(sizeof(DynHeaderRow)), nullptr, QString(), 0, 0, HeaderRowBindings(rows[0], true)))
-        return false;
-    std::map<int, const DynHeaderRow*> found;
-    for (uint64_t i = 0; i < read; ++i)
-        found.emplace(rows[i].id, &rows[i]); // the first of an id counts
+    // One statement of a fixed number of ids, kept prepared across the batches: a shorter list
+    // repeats its last id. The headers come with the data, so that whatever is cached from the
+    // batch carries its stored header, not the caller's.
+    const size_t idsPerRead = size_t(std::max(1, GetDynBatchLimit()));
+    QString sql = FormatString("SELECT %hs, Size, Flags, Data FROM %s WHERE Id IN(", kHeaderColumns,
+                               GetDynTableName(cell));
+    for (size_t k = 0; k < idsPerRead; ++k)
+        sql += k == 0 ? QLatin1String("?") : QLatin1String(",?");
+    sql += u')';
+    constexpr int kDataColumn = 19;
     // Each record's data goes into its own buffer: no buffer sized for the largest of all.
     std::map<int, bool> filled;
     bool allocated = true;
-    const bool ok = QueryEachRow(
-        FormatString("SELECT Id, Data FROM %s WHERE Id IN(%s)", table, idList), [&](const SqlRow& row) {
-            const int id = row.Int(0);
-            const auto f = found.find(id);
-            const auto e = batch.find(id);
-            if (f == found.end() || e == batch.end() || filled.count(id))
-                return true;
-            uint64_t stored = 0;
-            const uint8_t* bytes = row.Blob(1, stored);
-            const uint64_t n = std::min(stored, uint64_t(std::max(0, f->second->size)));
-            std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[n]);
-            if (!data) {
-                allocated = false;
-                return false;
-            }
-            if (n > 0)
-                std::copy(bytes, bytes + n, data.get());
-            DynRecordInfo& info = e->second;
-            info.Header = HeaderFromRow(*f->second);
-            info.PackFlags = f->second->flags;
-            info.DataLength = n;
-            info.Data = std::move(data);
-            filled[id] = true;
-            return true;
-        });
-    if (!ok || !allocated)
-        return false;
+    DynHeaderRow r;
+    const SqlBindingList columns = HeaderRowBindings(r, true);
+    const auto onRow = [&](const SqlRow& row) {
+        const int id = row.Int(0);
+        const auto e = batch.find(id);
+        if (e == batch.end() || filled.count(id))
+            return true; // the first of an id counts
+        row.ReadColumns(columns);
+        uint64_t stored = 0;
+        const uint8_t* bytes = row.Blob(kDataColumn, stored);
+        const uint64_t n = std::min(stored, uint64_t(std::max(0, r.size)));
+        std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[n]);
+        if (!data) {
+            allocated = false;
+            return false;
+        }
+        if (n > 0)
+            std::copy(bytes, bytes + n, data.get());
+        DynRecordInfo& info = e->second;
+        info.Header = HeaderFromRow(r);
+        info.PackFlags = r.flags;
+        info.DataLength = n;
+        info.Data = std::move(data);
+        filled[id] = true;
+        return true;
+    };
+    std::vector<int32_t> ids;
+    ids.reserve(idsPerRead);
+    for (auto it = batch.begin(); it != batch.end();) {
+        ids.clear();
+        for (; it != batch.end() && ids.size() < idsPerRead; ++it)
+            ids.push_back(it->first);
+        ids.resize(idsPerRead, ids.back());
+        if (!QueryEachRowWithInts(sql, ids, onRow) || !allocated)
+            return false;
+    }
     bool complete = true;
     for (auto& [id, info] : batch) {
         if (complete && !filled.count(id))

@@ -898,6 +898,27 @@ bool CSqliteDb::QueryEachRow(const QString& sql, const std::function<bool(const 
 
 bool CSqliteDb::QueryEachRowWithParams(const QString& sql, const SqlBindingList& params,
                                        const std::function<bool(const SqlRow&)>& onRow) {
+    return RunEachRow(
+        sql, [&](sqlite3_stmt* stmt) { return BindParameters(stmt, params); }, onRow);
+}
+
+bool CSqliteDb::QueryEachRowWithInts(const QString& sql, const std::vector<int32_t>& params,
+                                     const std::function<bool(const SqlRow&)>& onRow) {
+    return RunEachRow(
+        sql,
+        [&](sqlite3_stmt* stmt) {
+            for (size_t k = 0; k < params.size(); ++k) {
+                const int rc = sqlite3_bind_int(stmt, int(k + 1), params[k]);
+                if (rc != SQLITE_OK)
+                    return rc;
+            }
+            return SQLITE_OK;
+        },
+        onRow);
+}
+
+bool CSqliteDb::RunEachRow(const QString& sql, const std::function<int(sqlite3_stmt*)>& bind,
+                           const std::function<bool(const SqlRow&)>& onRow) {
     Guard lock(m_Lock);
     if (!m_pDb)
         return false;
@@ -905,7 +926,7 @@ bool CSqliteDb::QueryEachRowWithParams(const QString& sql, const SqlBindingList&
     if (!Prepare(sql, stmt, true))
         return false;
     const SqlRow row(this, stmt.get());
-    int rc = BindParameters(stmt.get(), params);
+    int rc = bind(stmt.get());
     if (rc != SQLITE_OK) {
         ReportError(sql, rc);
         stmt.SetFailed();

@@ -126,6 +126,10 @@ public:
     // QueryEachRow of a statement whose "?" parameters are bound from params first.
     bool QueryEachRowWithParams(const QString& sql, const SqlBindingList& params,
                                 const std::function<bool(const SqlRow&)>& onRow);
+    // QueryEachRow of a statement whose "?" parameters take the integers in order: for more
+    // parameters than a binding list holds, such as a kept statement over a list of ids.
+    bool QueryEachRowWithInts(const QString& sql, const std::vector<int32_t>& params,
+                              const std::function<bool(const SqlRow&)>& onRow);
 
     // Neither nests nor commits nothing: false when a transaction is open / none is open.
     bool BeginTransaction();
@@ -181,6 +185,9 @@ private:
     bool RunQueryRows(const QString& sql, const SqlBindingList* pParams, uint64_t* rowCount, int rowStride,
                       I_InfoWnd* pProgress, const QString& progressText, double progressFrom,
                       double progressTo, const SqlBindingList& bindings);
+    // The row loop of the QueryEachRow forms; bind binds the parameters and gives an SQLite code.
+    bool RunEachRow(const QString& sql, const std::function<int(sqlite3_stmt*)>& bind,
+                    const std::function<bool(const SqlRow&)>& onRow);
     // The columns of the current row into bindings of the same index.
     void ReadRowColumns(sqlite3_stmt* stmt, const SqlBindingList& bindings);
     // Steps with the busy retry of Execute, timed from the first busy answer.

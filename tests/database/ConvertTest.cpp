@@ -8,14 +8,20 @@
 #include "core/ProgramTime.h"
 #include "core/ProgramVersion.h"
 #include "core/TextFiles.h"
+#include "core/texts/StrDb.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/cells/Labels.h"
+#include "model/cells/LimitPacks.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
 #include "model/tree/TreePaths.h"
 #include "model/tree/TreeXml.h"
 #include "platform/ShellLauncher.h"
+#include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
+#include "tests/model/CellTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +32,7 @@
 #include <cfloat>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 
@@ -81,6 +88,27 @@ QString Hex(const QByteArray& bytes) {
     return QStringLiteral("X'") + QString::fromLatin1(bytes.toHex()) + QLatin1Char('\'');
 }
 
+// An SQL text literal.
+QString Quoted(QString text) {
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+// A pack list as a cell row stores it, as an SQL literal.
+QString PacksLiteral(std::vector<std::unique_ptr<LimitsPack>> packs) {
+    LimPackVect list;
+    for (auto& pack : packs)
+        list.limVect.Add(pack.release());
+    return Quoted(list.ToText());
+}
+
+std::unique_ptr<LimitsPack> NamedPack(int32_t type, const QString& name, int32_t ignore) {
+    auto pack = celltest::MakeLimitsPack(type, {2.0}, {12, 14}, CDataCellWideband(nullptr, nullptr).GetUnit(),
+                                         1, QString(), ignore);
+    pack->name = name;
+    return pack;
+}
+
 class Convert : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -123,8 +151,10 @@ protected:
         EXPECT_TRUE(done) << code << " " << m_Sink.Texts().join(QLatin1Char('\n')).toStdString();
         return db;
     }
-    // Version, program version, integrity, and every fixture table with its row count.
-    void ExpectWholeAndCurrent() {
+    // Version, program version, integrity, and every fixture table with its row count. A table
+    // whose rows a step moves or converts is counted by its pair of queries instead: one on the
+    // fixture, one on the converted file.
+    void ExpectWholeAndCurrent(const std::map<QString, std::pair<QString, QString>>& counted = {}) {
         EXPECT_EQ(Tool(QStringLiteral("SELECT Version || '|' || Orvex_Version FROM Tbl_Info;")),
                   QStringLiteral("25|%1").arg(GetProgramVersionNumber()));
         EXPECT_EQ(Tool(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
@@ -132,6 +162,12 @@ protected:
             SqliteTool(m_RefPath, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table';"))
                 .split(QLatin1Char('\n'));
         for (const QString& table : tables) {
+            const auto special = counted.find(table);
+            if (special != counted.end()) {
+                EXPECT_EQ(Tool(special->second.second), SqliteTool(m_RefPath, special->second.first))
+                    << table.toStdString();
+                continue;
+            }
             const QString count = QStringLiteral("SELECT count(*) FROM %1;").arg(table);
             EXPECT_EQ(Tool(count), SqliteTool(m_RefPath, count)) << table.toStdString();
         }
@@ -411,6 +447,194 @@ TEST_F(Convert, Version3MakesEachCellsOwnTableBeforeTheSharedLayoutTakesItsRows)
         // Only a version-1 file has its image types set.
         EXPECT_EQ(Tool(QStringLiteral("SELECT group_concat(Type || '/' || SubType) FROM Tbl_Images;")),
                   version == 1 ? QStringLiteral("1/0,1/0") : QStringLiteral("3/2,0/5"));
+        QFile::remove(m_Path);
+        QFile::remove(m_RefPath);
+    }
+}
+
+// A version-3 file with graph marks of a static cell and of one record of a dynamic cell, band rows
+// of a cell and of a branch, and a static cell whose legacy values 1 and 3 meet a threshold of 2.
+TEST_F(Convert, Version3TurnsMarksIntoLabelsBandRowsIntoBandXmlAndEvaluatesTheValues) {
+    const uint64_t t = MsToFileTime(TestBaseMs());
+    const QByteArray block = LegacyRecord(t, 1.0, DBL_MAX) + LegacyRecord(t + 10000, 3.0, DBL_MAX);
+    std::vector<std::unique_ptr<LimitsPack>> packs;
+    packs.push_back(NamedPack(LIMIT_PACK_THRESHOLD, QStringLiteral("overall"), 0));
+    Make("convert_v3.sql",
+         QStringLiteral(
+             "\nCREATE TABLE Tbl_Severity(ID INTEGER PRIMARY KEY ASC, Name TEXT, Color INTEGER, Severity "
+             "INTEGER);"
+             "\nINSERT INTO Tbl_Severity VALUES (11,'good',1,0),(12,'fine',2,10),(13,'warn',3,20),"
+             "(14,'alert',4,30);"
+             "\nALTER TABLE Tbl_Cell ADD COLUMN DbFlags INTEGER;"
+             "\nALTER TABLE Tbl_Cell ADD COLUMN Limits TEXT;"
+             "\nINSERT INTO Tbl_Cell VALUES (6, 'Overall', 3, 2, 1, 1, %1), (8, 'Spectrum 2', 3, 3, 7, 1, "
+             "NULL);"
+             "\nCREATE TABLE Tbl_Cell_Stat_6(ID INTEGER PRIMARY KEY ASC, TimeFrom REAL, TimeTo REAL, Data "
+             "BLOB,"
+             " Size INTEGER, Count INTEGER, CRC INTEGER, Flags INTEGER);"
+             "\nINSERT INTO Tbl_Cell_Stat_6 VALUES (1, %2, %2, %3, %4, 2, 0, 0);"
+             "\nCREATE TABLE Tbl_Cell_Dyn_8(ID INTEGER PRIMARY KEY ASC, Time REAL, Data BLOB, Size INTEGER,"
+             " Speed_Hz REAL);"
+             "\nINSERT INTO Tbl_Cell_Dyn_8 VALUES (1, 1000.0, X'0102', 2, 20.0), (2, 2000.0, X'0304', 2, "
+             "30.0);"
+             "\nCREATE TABLE Tbl_GraphMarks(ID INTEGER PRIMARY KEY ASC, IDGraph INTEGER, IDData INTEGER,"
+             " IDDataCell INTEGER, IDUnitType INTEGER, TextPosX REAL, TextPosY REAL, Text TEXT, ValueX REAL,"
+             " ValueY REAL, OldType INTEGER, ShowLine INTEGER);"
+             "\nINSERT INTO Tbl_GraphMarks VALUES (1, 1, -1, 5, 0, 10.5, 20.5, 'peak', 30.5, 40.5, 0, 1),"
+             " (2, 1, 2, 8, 0, 1, 2, 'second record', 3, 4, 0, 0);"
+             "\nCREATE TABLE Tbl_CellBands(ID INTEGER PRIMARY KEY ASC, CellId INTEGER, Name TEXT,"
+             " EvalType INTEGER, FMin REAL, FMax REAL, UnitType INTEGER, IsBranch INTEGER);"
+             "\nINSERT INTO Tbl_CellBands VALUES (10, 7, 'gear', 1, 10, 100, 2, 0),"
+             " (11, 3, 'shaft', 1, 1, 5, 2, 1);")
+             .arg(PacksLiteral(std::move(packs)), QString::number(TestBaseMs(), 'f', 0), Hex(block))
+             .arg(block.size()));
+    // The cell takes the worst state of its values.
+    const int32_t savedEvalType = g_UserGlobalSettings.AlarmEvalType;
+    g_UserGlobalSettings.AlarmEvalType = 1;
+    ScriptedWindow window;
+    OpenConverted(&window).reset();
+    g_UserGlobalSettings.AlarmEvalType = savedEvalType;
+    EXPECT_TRUE(m_Sink.Messages().isEmpty()) << m_Sink.Messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(window.texts.contains(g_strDb.ConvUsrLblToNewForm));
+    // The band rows are gone into the XML; the per-cell rows are in the shared tables.
+    ExpectWholeAndCurrent(
+        {{QStringLiteral("Tbl_CellBands"),
+          {QStringLiteral("SELECT 0;"), QStringLiteral("SELECT count(*) FROM Tbl_CellBands;")}},
+         {QStringLiteral("Tbl_Cell_Stat_6"),
+          {QStringLiteral("SELECT sum(Count) FROM Tbl_Cell_Stat_6;"),
+           QStringLiteral("SELECT sum(Count) FROM Tbl_Cell_Stats WHERE CellId = 6;")}},
+         {QStringLiteral("Tbl_Cell_Dyn_8"),
+          {QStringLiteral("SELECT count(*) FROM Tbl_Cell_Dyn_8;"),
+           QStringLiteral("SELECT count(*) FROM Tbl_Cell_Dyns WHERE CellId = 8;")}}});
+    ExpectUnchanged(QStringLiteral("Tbl_GraphMarks"), QStringLiteral("*"));
+    ExpectUnchanged(QStringLiteral("Tbl_Tree"), QStringLiteral("ID, Name, Parent, SortId, Type"));
+
+    // The static cell's mark is a label of the cell, the record's mark one of that record only.
+    Labels cellLabels;
+    cellLabels.FromText(Tool(QStringLiteral("SELECT Labels FROM Tbl_Cell WHERE ID = 5;")));
+    ASSERT_EQ(cellLabels.vLabels.GetCount(), 1);
+    EXPECT_EQ(cellLabels.vLabels.GetAt(0)->text, QStringLiteral("peak"));
+    EXPECT_EQ(cellLabels.vLabels.GetAt(0)->text_posX, 10.5);
+    EXPECT_EQ(cellLabels.vLabels.GetAt(0)->link_posY, 40.5);
+    const QString recordLabels = QStringLiteral("SELECT Labels FROM Tbl_Cell_Dyns WHERE CellId = 8 AND "
+                                                "CAST(Time AS REAL) = %1;");
+    Labels none;
+    none.FromText(Tool(recordLabels.arg(1000)));
+    EXPECT_EQ(none.vLabels.GetCount(), 0);
+    Labels second;
+    second.FromText(Tool(recordLabels.arg(2000)));
+    ASSERT_EQ(second.vLabels.GetCount(), 1);
+    EXPECT_EQ(second.vLabels.GetAt(0)->text, QStringLiteral("second record"));
+    EXPECT_EQ(
+        second.vLabels.GetAt(0)->recordId,
+        Tool(QStringLiteral("SELECT ID FROM Tbl_Cell_Dyns WHERE CellId = 8 AND CAST(Time AS REAL) = 2000;"))
+            .toInt());
+
+    // The band rows are band XML of their cell and of their branch.
+    struct BandCase {
+        const char* row;
+        const char* name;
+        double min, max;
+    };
+    for (const BandCase& c : {BandCase{"SELECT Bands FROM Tbl_Cell WHERE ID = 7;", "gear", 10, 100},
+                              BandCase{"SELECT Bands FROM Tbl_Tree WHERE ID = 3;", "shaft", 1, 5}}) {
+        BandsXml bands;
+        bands.FromText(Tool(QString::fromLatin1(c.row)));
+        ASSERT_EQ(bands.BandVect.GetCount(), 1) << c.name;
+        EXPECT_EQ(bands.BandVect.GetAt(0)->name, QLatin1String(c.name));
+        EXPECT_EQ(bands.BandVect.GetAt(0)->min, c.min) << c.name;
+        EXPECT_EQ(bands.BandVect.GetAt(0)->max, c.max) << c.name;
+        EXPECT_FALSE(bands.BandVect.GetAt(0)->guid.isEmpty()) << c.name;
+    }
+
+    // The values kept what they measured and carry the states of the threshold; the cell the worst.
+    EXPECT_EQ(Tool(QStringLiteral("SELECT MaxSeverityId FROM Tbl_Cell WHERE ID = 6;")), QStringLiteral("14"));
+    auto db = OpenConverted(nullptr);
+    std::vector<MeasValue> values;
+    ASSERT_TRUE(db->ReadAllStaticValues(db->GetCellMap().at(6), values));
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].time, t);
+    EXPECT_EQ(values[0].value1, 1.0);
+    EXPECT_EQ(values[0].severity, 12);
+    EXPECT_EQ(values[0].instrType, 0) << "a state written over the legacy record's instrument byte";
+    EXPECT_EQ(values[1].time, t + 10000);
+    EXPECT_EQ(values[1].value1, 3.0);
+    EXPECT_EQ(values[1].severity, 14);
+    EXPECT_EQ(values[1].instrType, 0);
+}
+
+// A version-11 file: of three legacy packs of a static cell only the first is kept, as a pack
+// without limits when it was disabled, else as a threshold pack.
+TEST_F(Convert, Version11KeepsOnlyTheFirstOfTheLegacyPacks) {
+    struct PackCase {
+        int id;
+        int32_t firstIgnored;
+        int32_t kind;
+    };
+    const PackCase cases[] = {{20, 1, 1}, {21, 0, LIMIT_PACK_THRESHOLD}};
+    QString rows;
+    for (const PackCase& c : cases) {
+        std::vector<std::unique_ptr<LimitsPack>> packs;
+        for (int i = 0; i < 3; ++i)
+            packs.push_back(
+                NamedPack(LIMIT_PACK_PLAIN, QStringLiteral("P%1").arg(i), i == 0 ? c.firstIgnored : 0));
+        rows += QStringLiteral("%1(%2, 'Overall %2', 3, %2, 1, %3)")
+                    .arg(rows.isEmpty() ? QString() : QStringLiteral(", "))
+                    .arg(c.id)
+                    .arg(PacksLiteral(std::move(packs)));
+    }
+    Make("convert_v11.sql",
+         QStringLiteral(
+             "\nCREATE TABLE Tbl_Cell(ID INTEGER PRIMARY KEY ASC, Name TEXT, Parent INTEGER, SortId "
+             "INTEGER, DataType INTEGER, Limits TEXT);\nINSERT INTO Tbl_Cell VALUES %1;")
+             .arg(rows));
+    OpenConverted(nullptr).reset();
+    ExpectWholeAndCurrent();
+    ExpectUnchanged(QStringLiteral("Tbl_Cell"), QStringLiteral("ID, Name, Parent, SortId, DataType"));
+    for (const PackCase& c : cases) {
+        LimPackVect packs;
+        packs.FromText(Tool(QStringLiteral("SELECT Limits FROM Tbl_Cell WHERE ID = %1;").arg(c.id)));
+        ASSERT_EQ(packs.limVect.GetCount(), 1) << c.id;
+        EXPECT_EQ(packs.limVect.GetAt(0)->name, QStringLiteral("P0")) << c.id;
+        EXPECT_EQ(packs.limVect.GetAt(0)->type, c.kind) << c.id;
+        EXPECT_EQ(packs.limVect.GetAt(0)->ignore, 0) << c.id;
+    }
+}
+
+// Which cells the evaluations of the fault-source cells and of the packs of kinds 3 and 4 reach:
+// every evaluated cell (none has data) ends at -1, the others keep the stale 14 of the fixture.
+TEST_F(Convert, FaultSourceAndKindThreeAndFourCellsAreEvaluatedFromTheirVersionsOn) {
+    struct EvalCase {
+        int version;
+        const char* evaluated; // the ids of cells 10 to 13 that end at -1
+    };
+    for (const EvalCase& c : {EvalCase{13, "11,12,13"}, EvalCase{14, "12"}, EvalCase{15, ""}}) {
+        std::vector<std::unique_ptr<LimitsPack>> plain, three, four;
+        plain.push_back(NamedPack(LIMIT_PACK_PLAIN, QStringLiteral("plain"), 0));
+        three.push_back(NamedPack(LIMIT_PACK_LEVEL_FACTOR, QStringLiteral("factor"), 0));
+        four.push_back(NamedPack(LIMIT_PACK_THRESHOLD, QStringLiteral("threshold"), 0));
+        Make("convert_v16.sql",
+             QStringLiteral(
+                 "\nUPDATE Tbl_Info SET Version = %1;"
+                 "\nALTER TABLE Tbl_Cell ADD COLUMN MaxSeverityId INTEGER;"
+                 "\nALTER TABLE Tbl_Cell ADD COLUMN Limits TEXT;"
+                 "\nUPDATE Tbl_Cell SET MaxSeverityId = 14, Limits = %2 WHERE ID = 10;"
+                 "\nINSERT INTO Tbl_Cell VALUES (11, 'Factor', 3, 1, 4, 14, %3), (12, 'Threshold', 3, "
+                 "2, 4, 14, %4), (13, 'Fault source', 3, 3, 23, 14, NULL);")
+                 .arg(c.version)
+                 .arg(PacksLiteral(std::move(plain)), PacksLiteral(std::move(three)),
+                      PacksLiteral(std::move(four))));
+        OpenConverted(nullptr).reset();
+        ExpectWholeAndCurrent();
+        QStringList expected;
+        for (int id = 10; id <= 13; ++id)
+            expected
+                << (QString::fromLatin1(c.evaluated).split(QLatin1Char(',')).contains(QString::number(id))
+                        ? QStringLiteral("-1")
+                        : QStringLiteral("14"));
+        EXPECT_EQ(Tool(QStringLiteral("SELECT MaxSeverityId FROM Tbl_Cell ORDER BY ID;")),
+                  expected.join(QLatin1Char('\n')))
+            << c.version;
         QFile::remove(m_Path);
         QFile::remove(m_RefPath);
     }

@@ -1,9 +1,14 @@
 // The XML blobs the database keeps: defaults, round trips and list reading rules.
 #include "database/DbXmlBlobs.h"
+#include "database/DynRecordParams.h"
 
 #include "DbTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cfloat>
+#include <limits>
+#include <vector>
 
 TEST(DbXmlBlobs, ProtocolRoundTrip) {
     Protocol written;
@@ -122,4 +127,68 @@ TEST(DbXmlBlobs, DynParamXml) {
     EXPECT_EQ(read.redval, 0.125);
     EXPECT_EQ(read.flags, 0x21);
     EXPECT_TRUE(fresh.ToText().startsWith(QStringLiteral("<DynParamXml><zoom>")));
+}
+
+namespace {
+
+// The three fields the parameter XML keeps, as bits.
+QByteArray ParamBits(const DynRecordHeader& h) {
+    QByteArray bits(reinterpret_cast<const char*>(&h.Zoom), sizeof h.Zoom);
+    bits += QByteArray(reinterpret_cast<const char*>(&h.RedVal), sizeof h.RedVal);
+    bits += QByteArray(reinterpret_cast<const char*>(h.Flags), 6);
+    return bits;
+}
+
+} // namespace
+
+// The parameter text written and read without the node gives what the node gives, for the
+// texts the writer makes and for any other text, also when texts alternate or repeat.
+TEST(DbXmlBlobs, DynParamTextsAreTheNodesTexts) {
+    std::vector<DynRecordHeader> headers;
+    const float zooms[] = {0.f, 2.5f, -0.f, std::numeric_limits<float>::quiet_NaN(), FLT_MAX};
+    const double redvals[] = {-1.0, 0.125, DBL_MAX, -1e300};
+    for (float zoom : zooms)
+        for (double redval : redvals)
+            for (int flags : {0, 0x21, 0x3f}) {
+                DynRecordHeader h;
+                h.Zoom = zoom;
+                h.RedVal = redval;
+                for (int k = 0; k < 6; ++k)
+                    h.Flags[k] = uint8_t((flags >> k) & 1);
+                headers.push_back(h);
+                headers.push_back(h); // the same again
+            }
+    QStringList texts;
+    for (const DynRecordHeader& h : headers) {
+        DynParamXml node;
+        HeaderToDynParamXml(h, node);
+        EXPECT_EQ(DynParamXmlText(h), node.ToText());
+        texts << node.ToText();
+    }
+    texts << QString() << QStringLiteral("not xml") << QStringLiteral("<DynParamXml></DynParamXml>")
+          << QStringLiteral("<DynParamXml><zoom>2.5</zoom><flags>3</flags></DynParamXml>")
+          << QStringLiteral("<DynParamXml><zoom>DX0000</zoom>\n<redval>MAX</redval>\n<flags>7</flags>\n"
+                            "</DynParamXml>\n")
+          << QStringLiteral("<DynParamXml><zoom>MAX</zoom>\n<redval>MAX</redval>\n<flags> 5</flags>\n"
+                            "</DynParamXml>\n")
+          << QStringLiteral("<DynParamXml><flags>-1</flags>\n<zoom>MAX</zoom>\n<redval>MAX</redval>\n"
+                            "</DynParamXml>\n")
+          << QStringLiteral(
+                 "<DynParamXml><zoom>DX000000000000F03F</zoom>\n<redval>DX000000000000F03F</redval>\n"
+                 "<flags>2</flags>\n</DynParamXml>\n</DynParamXml>\n")
+          << QStringLiteral(
+                 "<DynParamXml><zoom>DX000000000000f03f</zoom>\n<redval>DX00000000000000C0</redval>\n"
+                 "<flags>123</flags>\n</DynParamXml>\n");
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QString& text : texts) {
+            DynParamXml node;
+            if (!text.isEmpty())
+                node.FromText(text);
+            DynRecordHeader expected;
+            DynParamXmlToHeader(node, expected);
+            DynRecordHeader read;
+            DynParamTextToHeader(text, read);
+            EXPECT_EQ(ParamBits(read), ParamBits(expected)) << text.toStdString();
+        }
+    }
 }

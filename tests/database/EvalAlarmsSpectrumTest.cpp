@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 using namespace dbtest;
 
@@ -104,9 +105,18 @@ protected:
                                    "FROM Tbl_Cell_Dyns WHERE CellId = %1 ORDER BY ID);")
                         .arg(m_Cell->GetId()));
     }
+    // The batch reads of record data, with their ids written in.
     QStringList BatchReads() const {
-        return m_Db.StatementsStartingWith(QStringLiteral("SELECT"))
-            .filter(QStringLiteral("SELECT Id, Data FROM"));
+        return m_Db.expandedSelects.filter(QStringLiteral(" Data FROM"))
+            .filter(QStringLiteral("WHERE Id IN("));
+    }
+    // The ids a batch read asked for.
+    static std::set<int> IdsOf(const QString& read) {
+        const qsizetype open = read.indexOf(QStringLiteral("IN(")) + 3;
+        std::set<int> ids;
+        for (const QString& id : read.mid(open, read.indexOf(u')', open) - open).split(u','))
+            ids.insert(id.trimmed().toInt());
+        return ids;
     }
     QStringList StateWrites() const {
         return m_Db.StatementsStartingWith(QStringLiteral("UPDATE"))
@@ -130,8 +140,6 @@ TEST_F(EvalSpectrum, PendingRecordsTakeTheWorstBandAndEvaluatedOnesAreNotReadAga
     const int32_t quiet = Store(0, 1.f);
     const int32_t warn = Store(1, 3.f);
     const int32_t done = Store(2, 9.f, Level(3)); // evaluated before: stays, not read
-    (void)quiet;
-    (void)warn;
     m_Db.FreeRecordCache();
     m_Cell->ResetDataCache(-1);
 
@@ -146,7 +154,7 @@ TEST_F(EvalSpectrum, PendingRecordsTakeTheWorstBandAndEvaluatedOnesAreNotReadAga
     EXPECT_EQ(text,
               QStringLiteral("low")); // the first of the bands of equal level
     ASSERT_EQ(BatchReads().size(), 1);
-    EXPECT_FALSE(BatchReads().first().contains(QString::number(done)));
+    EXPECT_EQ(IdsOf(BatchReads().first()), (std::set<int>{quiet, warn}));
     EXPECT_EQ(StateWrites().size(), 1);
     ASSERT_FALSE(progress.values.isEmpty());
     EXPECT_DOUBLE_EQ(progress.values.first(), 50);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 
 namespace {
@@ -355,7 +356,7 @@ TEST_F(SqliteDynRecords, BatchReads) {
     EXPECT_EQ(batch[ids[7]].DataLength, 3u);
     EXPECT_EQ(batch[ids[7]].Data[0], 7);
 
-    // Uncached: one back-end call of two statements, headers from the file.
+    // Uncached: one back-end call of one statement, headers from the file.
     auto db = Reopen();
     TestDataCell other(db.get(), 5);
     std::map<int, DynRecordInfo> fresh;
@@ -363,7 +364,7 @@ TEST_F(SqliteDynRecords, BatchReads) {
         fresh[ids[size_t(i)]];
     db->StartTrace();
     ASSERT_TRUE(db->ReadDynDataBatch(&other, fresh));
-    EXPECT_EQ(db->statements.size(), 2);
+    EXPECT_EQ(db->statements.size(), 1);
     EXPECT_EQ(fresh[ids[9]].Data[0], 9);
     EXPECT_EQ(fresh[ids[9]].Header.Time, MsToFileTime(1009.0));
     db->StartTrace();
@@ -373,6 +374,54 @@ TEST_F(SqliteDynRecords, BatchReads) {
     ASSERT_TRUE(db->ReadDynRecordData(&other, ids[9], h, data, flags));
     EXPECT_TRUE(db->statements.isEmpty());
     EXPECT_EQ(h.Time, MsToFileTime(1009.0));
+}
+
+// A read of more ids than one statement takes goes in statements of one kept text; the records
+// after a missing one stay unread.
+TEST_F(SqliteDynRecords, ALongIdListIsReadInStatementsOfOneText) {
+    std::vector<int> ids;
+    ASSERT_TRUE(m_Db.BeginTransaction());
+    for (int i = 0; i < 250; ++i)
+        ids.push_back(SaveRaw(m_Cell, 1000.0 + i, {uint8_t(i), uint8_t(i >> 8), 7}));
+    ASSERT_TRUE(m_Db.CommitTransaction());
+    auto db = Reopen();
+    TestDataCell other(db.get(), 5);
+    std::map<int, DynRecordInfo> batch;
+    for (int id : ids)
+        batch[id];
+    db->StartTrace();
+    ASSERT_TRUE(db->ReadDynDataByIds(&other, batch));
+    ASSERT_EQ(db->statements.size(), 3);
+    EXPECT_EQ(db->statements.filter(db->statements.front(), Qt::CaseSensitive).size(), 3);
+    // Each as the stored block of the record alone.
+    for (int i = 0; i < 250; ++i) {
+        const DynRecordInfo& info = batch[ids[size_t(i)]];
+        DynRecordHeader h;
+        uint8_t* raw = nullptr;
+        uint64_t length = 0;
+        int flags = 0;
+        ASSERT_TRUE(db->ReadDynRecord(&other, ids[size_t(i)], h, raw, length, flags));
+        const std::unique_ptr<uint8_t[]> stored(raw);
+        ASSERT_EQ(info.DataLength, length) << i;
+        ASSERT_GT(length, 0u);
+        EXPECT_EQ(std::memcmp(info.Data.get(), stored.get(), size_t(length)), 0) << i;
+        EXPECT_EQ(info.PackFlags, flags);
+        EXPECT_EQ(info.Header.Time, MsToFileTime(1000.0 + i));
+    }
+
+    // Another program removed a record: it and the ones after it are unread.
+    ASSERT_EQ(
+        Tool(QStringLiteral("DELETE FROM Tbl_Cell_Dyns WHERE ID = %1; SELECT changes();").arg(ids[120])),
+        QStringLiteral("1"));
+    std::map<int, DynRecordInfo> gap;
+    for (int i : {3, 4, 120, 150, 151})
+        gap[ids[size_t(i)]];
+    EXPECT_FALSE(db->ReadDynDataByIds(&other, gap));
+    EXPECT_EQ(gap[ids[4]].DataLength, batch[ids[4]].DataLength);
+    for (int i : {120, 150, 151}) {
+        EXPECT_FALSE(gap[ids[size_t(i)]].Data) << i;
+        EXPECT_EQ(gap[ids[size_t(i)]].DataLength, 0u) << i;
+    }
 }
 
 TEST_F(SqliteDynRecords, SeveritiesOfUncachedRecordsChangeOnlyTheFileAndGoInChunks) {

@@ -18,6 +18,7 @@ public:
     // Records the text of every statement run from now on (trigger programs left out).
     void StartTrace() {
         statements.clear();
+        expandedSelects.clear();
         sqlite3_trace_v2(m_pDb, SQLITE_TRACE_STMT, &TracedSqliteDb::OnTrace, this);
     }
     void StopTrace() { sqlite3_trace_v2(m_pDb, 0, nullptr, nullptr); }
@@ -37,12 +38,21 @@ public:
     const std::vector<std::shared_ptr<Protocol>>& TabTemplates() const { return m_TabTemplates; }
 
     QStringList statements;
+    // The traced queries with their bound parameters written in.
+    QStringList expandedSelects;
 
 private:
-    static int OnTrace(unsigned, void* ctx, void*, void* x) {
+    static int OnTrace(unsigned, void* ctx, void* p, void* x) {
         const QString sql = QString::fromUtf8(static_cast<const char*>(x));
-        if (!sql.startsWith(QLatin1String("--")))
-            static_cast<TracedSqliteDb*>(ctx)->statements << sql;
+        if (sql.startsWith(QLatin1String("--")))
+            return 0;
+        auto* self = static_cast<TracedSqliteDb*>(ctx);
+        self->statements << sql;
+        if (sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
+            char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+            self->expandedSelects << QString::fromUtf8(expanded ? expanded : static_cast<const char*>(x));
+            sqlite3_free(expanded);
+        }
         return 0;
     }
 };
