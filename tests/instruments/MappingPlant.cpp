@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <functional>
 
 namespace mappingtest {
@@ -30,9 +31,9 @@ void WriteCfgIni() {
     QDir().mkpath(GetDataFolder());
     QFile::remove(GetCfgIniPath());
     s.Load();
-    // Velocity displayed peak-to-peak, acceleration zero-to-peak; velocity in mm/s.
-    s.DetectType_Vel = 3;
-    s.DetectType_Acc = 2;
+    // Velocity displayed zero-to-peak, acceleration peak-to-peak; velocity in mm/s.
+    s.DetectType_Vel = 2;
+    s.DetectType_Acc = 3;
     s.DetectType_Disp = 1;
     s.Velocity = k220::UnitMmPerS;
     s.Acceleration = k220::UnitG;
@@ -266,12 +267,22 @@ Plant::Plant() {
     specs.push_back({QStringLiteral("MinMax-Ord"), QStringLiteral("P1"), 38,
                      [](CDataCell* c) { c->SetAccumDuration(600); }});
     specs.push_back({QStringLiteral("Delvan-Clamp"), QStringLiteral("P1"), 23, [](CDataCell* c) {
-                         c->SetDelvanVelFmin(0.5f);
-                         c->SetDelvanAccFmin(20000.0f);
+                         // Values the setters would not store, as a foreign file may hold them.
+                         MeasParamBlock block{};
+                         c->GetMeasParamBlock(block);
+                         const float velocity = 0.5f;
+                         const float acceleration = 20000.0f;
+                         std::memcpy(block.data() + 8, &velocity, 4);
+                         std::memcpy(block.data() + 16, &acceleration, 4);
+                         c->SetMeasParamBlock(block);
                      }});
     specs.push_back({QStringLiteral("Spec-Acc"), QStringLiteral("P1"), 7, [](CDataCell* c) {
                          c->SetUnit(k220::UnitMPerS2);
                          c->SetViewUnit(k220::UnitMmPerS);
+                     }});
+    specs.push_back({QStringLiteral("Spec-GView"), QStringLiteral("P1"), 7, [](CDataCell* c) {
+                         c->SetUnit(k220::UnitG);
+                         c->SetViewUnit(k220::UnitMPerS2);
                      }});
     specs.push_back({QStringLiteral("Spec-View3"), QStringLiteral("P1"), 7,
                      [](CDataCell* c) { c->GetGraphView()->ViewDetectTp = 3; }});
@@ -289,6 +300,7 @@ Plant::Plant() {
             spec.set(cell);
         point->InsertChildSorted(cell);
         db->AddCell(cell);
+        cell->SaveGraphView();
     }
     CDataCell* machineCell = CreateNewDataCell(1, db.get(), machine);
     machineCell->SetName(QStringLiteral("MachineCell"));
