@@ -316,6 +316,7 @@ Plant::Plant() {
     Sql(QStringLiteral("UPDATE Tbl_Cell SET RouteEntry = 3 WHERE Name IN ('ManualWB', 'C3-ManualWB', "
                        "'C3-ManualDC', 'ManualCell', 'Spec-RE3');"));
     m_Db = OpenFile(m_Path);
+    m_RowsBefore = StoredRows();
 }
 
 QString Plant::Sql(const QString& query) const {

@@ -32,6 +32,8 @@ public:
     QString Sql(const QString& query) const;
     // The rows of the tables that the mapping must never change, as sqlite3 prints them.
     QString StoredRows() const;
+    // StoredRows() once the file was opened, before any mapping ran.
+    const QString& RowsBeforeMapping() const { return m_RowsBefore; }
     // A fresh object that opens and loads the file.
     static std::unique_ptr<DB_SQLite> OpenFile(const QString& path);
 
@@ -42,6 +44,7 @@ private:
     Plant();
     QString m_Path;
     std::unique_ptr<DB_SQLite> m_Db;
+    QString m_RowsBefore;
     int32_t m_LongNameId = 0;
     int32_t m_TwoByteNameId = 0;
 };
