@@ -1,0 +1,211 @@
+// Whole definitions on the Zemo4 Pro and the T516, compared with images written here from the
+// kind's defaults and the cell's values. The two differ in the units of rule U1, the order
+// analysis's resolution factor, the complex Smax unit and the speed input.
+#include "instruments/analysers/mapping/MeasSetupMapping.h"
+#include "model/cells/CellDisplay.h"
+#include "tests/instruments/MappingPlant.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+using namespace mappingtest;
+
+namespace {
+
+// The caller's definition with the block from offset 16 cleared over `cover` bytes.
+class Image {
+public:
+    Image(int32_t dataType, uint32_t size, uint32_t cover) : m_Def(Plant::FreshSettings().params) {
+        std::memset(m_Def.bytes + 16, 0, cover);
+        i(4, dataType).i(16, int32_t(size));
+    }
+    Image& b(uint32_t at, int v) { return Put(at, uint8_t(v)); }
+    Image& i(uint32_t at, int32_t v) { return Put(at, v); }
+    Image& f(uint32_t at, float v) { return Put(at, v); }
+    Image& d(uint32_t at, double v) { return Put(at, v); }
+    Image& u(uint32_t at, const k220::PhysicalUnit& v) { return Put(at, v); }
+    Image& w(uint32_t at, int32_t code) {
+        return Put(at, k220::WindowDefinition{20, code, 0.0f, 0.0f, 100.0f});
+    }
+    const k220::MeasDefinition& Def() const { return m_Def; }
+
+private:
+    template <typename T> Image& Put(uint32_t at, const T& v) {
+        m_Def.Set<T>(at, v);
+        return *this;
+    }
+    k220::MeasDefinition m_Def;
+};
+
+const k220::PhysicalUnit kMmPerS{36, 5, 5, {}, 0};
+const k220::PhysicalUnit kG{36, 8, 4, {}, 0};
+const k220::PhysicalUnit kMicrometre{36, 2, 6, {}, 0};
+const k220::PhysicalUnit kPascal{36, 20, 4, {}, 0};
+const k220::PhysicalUnit kMillivolt{36, 12, 5, {}, 0};
+const k220::PhysicalUnit kRpm{36, 14, 4, {}, 0};
+
+bool Online(int32_t instrument) {
+    return instrument == 7;
+}
+
+k220::PhysicalUnit U1(const CDataCell* c, int32_t instrument) {
+    return Online(instrument) ? c->GetUnit() : c->GetViewUnit(true);
+}
+
+struct KindCase {
+    const char* cell;
+    // Before the run: values that make the two instruments differ (undone afterwards).
+    std::function<void(CDataCell*)> prepare;
+    std::function<Image(const CDataCell*, int32_t)> image;
+    // The settings' detection code, 0 when the kind sets none: the acceleration cells take the
+    // "DetectType_Acc" setting 3 (peak-to-peak, code 2), amplitude and phase its default 1 (RMS).
+    int32_t amplitude;
+};
+
+} // namespace
+
+TEST(Definitions, WholeImagesOnZemo4ProAndT516) {
+    auto acc = [](CDataCell* c) { c->SetUnit(k220::UnitMPerS2); };
+    const KindCase cases[] = {
+        {"T1", acc,
+         [](const CDataCell* c, int32_t in) {
+             return Image(1, 88, 88)
+                 .f(24, c->GetFreqMin())
+                 .b(40, 1)
+                 .u(44, U1(c, in))
+                 .i(92, 1)
+                 .f(100, c->GetFreqMax())
+                 .i(36, SamplesForDuration(c->GetFreqMax(), c->GetDuration(), 0.0))
+                 .i(20, 0);
+         },
+         0},
+        {"T4", [](CDataCell* c) { c->SetUnit(k220::UnitVolt); },
+         [](const CDataCell* c, int32_t in) { return Image(15, 56, 56).b(21, 1).u(24, U1(c, in)).i(68, 1); },
+         0},
+        {"Speed-3", [](CDataCell* c) { c->SetUnit(k220::UnitHz); },
+         [](const CDataCell* c, int32_t in) {
+             return Image(6, 56, 56).b(20, Online(in) ? 3 : 0).b(21, 1).u(24, U1(c, in)).i(68, 1);
+         },
+         0},
+        {"T7", acc,
+         [](const CDataCell* c, int32_t in) {
+             k220::PhysicalUnit unit = U1(c, in);
+             if (k220::GetUnitQuantity(unit) != k220::GetUnitQuantity(c->GetUnit()))
+                 unit = GetCellDisplayUnit(c);
+             return Image(4, 124, 124)
+                 .f(20, c->GetFreqMin())
+                 .f(24, 1600.0f)
+                 .i(32, 1600)
+                 .b(36, 1)
+                 .w(40, 0)
+                 .u(60, unit)
+                 .f(104, 6400.0f)
+                 .b(109, 1)
+                 .w(112, 0)
+                 .i(132, 1);
+         },
+         2},
+        {"T9", acc,
+         [](const CDataCell* c, int32_t in) {
+             return Image(2, 76, 76)
+                 .f(20, c->GetFreqMin())
+                 .i(32, SamplesForDuration(c->GetFreqMax(), c->GetDuration(), 0.0))
+                 .b(36, 1)
+                 .u(40, U1(c, in))
+                 .i(80, 1)
+                 .f(88, c->GetFreqMax());
+         },
+         0},
+        {"T13", [](CDataCell* c) { c->SetUnit(k220::UnitMPerS2), c->SetResolutionFactor(8); },
+         [](const CDataCell* c, int32_t in) {
+             return Image(9, 72, 72)
+                 .i(20, 3)
+                 .b(25, 1)
+                 .i(28, 8)
+                 .b(32, 0)
+                 .b(33, 10)
+                 .u(36, Online(in) ? c->GetUnit() : c->GetViewUnit(true))
+                 .i(76, 1)
+                 .i(80, Online(in) ? 4 : 8)
+                 .f(84, c->GetTrackFreqMax());
+         },
+         2},
+        {"T14", acc,
+         [](const CDataCell* c, int32_t in) {
+             return Image(10, 96, 96)
+                 .i(20, 3)
+                 .b(25, 1)
+                 .u(28, U1(c, in))
+                 .i(72, 1)
+                 .f(76, 1.0f)
+                 .i(80, c->GetResolutionFactor())
+                 .f(104, c->GetTrackFreqMax());
+         },
+         3},
+        {"2D-T34", acc,
+         [](const CDataCell* c, int32_t in) {
+             const float fmax = c->GetFreqMax();
+             return Image(33, 84, 84)
+                 .b(24, 0)
+                 .b(25, 1)
+                 .i(28, SamplesForDuration(fmax, c->GetDuration(), fmax <= 102400 ? 0.0 : 65536.0))
+                 .b(32, 1)
+                 .u(36, Online(in) ? c->GetUnit() : c->GetViewUnit(true))
+                 .i(88, 1)
+                 .f(96, std::min(fmax, 12800.0f));
+         },
+         0},
+        {"T29", acc,
+         [](const CDataCell* c, int32_t in) {
+             return Image(29, 92, 92)
+                 .b(21, 1)
+                 .u(24, U1(c, in))
+                 .i(64, 400)
+                 .f(68, SnapMaxOrder(c->GetOrders()))
+                 .f(72, c->GetFreqMax())
+                 .i(76, 256)
+                 .i(80, 1)
+                 .w(84, 0);
+         },
+         2},
+        {"T33", nullptr,
+         [](const CDataCell*, int32_t) { return Image(20, 68, 68).i(40, 1).u(44, kPascal).i(80, 1); }, 0},
+        {"T23", nullptr,
+         [](const CDataCell* c, int32_t) {
+             return Image(23, 28, 28)
+                 .i(24, 5)
+                 .f(28, 10.0f)
+                 .f(32, float(const_cast<CDataCell*>(c)->GetLimitLevel()))
+                 .f(36, 500.0f)
+                 .f(40, float(const_cast<CDataCell*>(c)->GetLimitLevelAcc()));
+         },
+         0},
+        {"Vornic-10", acc,
+         [](const CDataCell* c, int32_t in) {
+             return Image(7, 60, 60).f(20, c->GetFreqMin()).f(24, 1024.0f).i(32, 16384).u(36, U1(c, in));
+         },
+         0},
+    };
+    Plant& plant = Plant::Get();
+    for (const KindCase& k : cases) {
+        CDataCell* cell = plant.Cell(QString::fromLatin1(k.cell));
+        ASSERT_NE(cell, nullptr) << k.cell;
+        MeasParamBlock saved{};
+        ASSERT_TRUE(cell->GetMeasParamBlock(saved));
+        if (k.prepare)
+            k.prepare(cell);
+        for (int32_t instrument : {2, 7}) {
+            SCOPED_TRACE(::testing::Message() << k.cell << " on " << instrument);
+            k220::MeasSetupSection2 settings = Plant::FreshSettings();
+            TransferMessageList messages;
+            ASSERT_TRUE(BuildMeasDefinition(cell, settings, instrument, messages));
+            const k220::MeasDefinition expected = k.image(cell, instrument).Def();
+            for (uint32_t at = 0; at < k220::MeasDefinitionSize; ++at)
+                EXPECT_EQ(int(settings.params.bytes[at]), int(expected.bytes[at])) << "byte " << at;
+            EXPECT_EQ(settings.settings.s12, uint32_t(k.amplitude)) << "amplitude detection";
+        }
+        cell->SetMeasParamBlock(saved);
+    }
+}
