@@ -10,6 +10,8 @@
 
 namespace mapping {
 
+using k220::MeasDefinition;
+
 void AddMessage(TransferMessageList& messages, int32_t level, const QString& text, CDataCell* cell) {
     messages.push_back(TransferMessage{level, text, cell});
 }
@@ -189,6 +191,32 @@ int32_t LimitZemo3Samples(CDataCell* cell, int32_t count, int32_t instrumentType
 void ReportNoTrigger(CDataCell* cell, int32_t instrumentType, TransferMessageList& messages) {
     Report(messages, 2, cell, "Trig. control measurements are not supprted in %s",
            InstrumentText(instrumentType));
+}
+
+bool ResolveChannel(CDataCell* cell, MeasDefinition& def, uint32_t offset, int32_t index,
+                    int32_t instrumentType, TransferMessageList& messages) {
+    uint8_t channel = 255;
+    if (!GetCellInputChannel(cell, channel, index, instrumentType, messages))
+        return false;
+    SetByte(def, offset, channel);
+    return true;
+}
+
+bool ResolveBothChannels(CDataCell* cell, MeasDefinition& def, uint32_t first, uint32_t second,
+                         int32_t instrumentType, TransferMessageList& messages, const char* equalText) {
+    uint8_t a = 255;
+    uint8_t b = 255;
+    if (!GetCellInputChannel(cell, a, 0, instrumentType, messages))
+        return false;
+    SetByte(def, first, a);
+    if (!GetCellInputChannel(cell, b, 1, instrumentType, messages))
+        return false;
+    SetByte(def, second, b);
+    if (equalText && a == b) {
+        AddMessage(messages, 2, QString::fromLatin1(equalText), cell);
+        return false;
+    }
+    return true;
 }
 
 k220::PhysicalUnit UnitRuleU1(const CDataCell* cell, int32_t instrumentType) {

@@ -92,6 +92,13 @@ int32_t LimitZemo3Samples(CDataCell* cell, int32_t count, int32_t instrumentType
 // The refusal of trigger-counted acquisition.
 void ReportNoTrigger(CDataCell* cell, int32_t instrumentType, TransferMessageList& messages);
 
+// The input of the cell's first (index 0) or second sensor into the byte at the offset.
+bool ResolveChannel(CDataCell* cell, k220::MeasDefinition& def, uint32_t offset, int32_t index,
+                    int32_t instrumentType, TransferMessageList& messages);
+// Both inputs of a two-channel kind; with `equalText` equal inputs are refused with it.
+bool ResolveBothChannels(CDataCell* cell, k220::MeasDefinition& def, uint32_t first, uint32_t second,
+                         int32_t instrumentType, TransferMessageList& messages, const char* equalText);
+
 k220::PhysicalUnit UnitRuleU1(const CDataCell* cell, int32_t instrumentType);
 k220::PhysicalUnit UnitRuleU2(const CDataCell* cell, int32_t instrumentType);
 k220::PhysicalUnit UnitRuleU3(const CDataCell* cell);

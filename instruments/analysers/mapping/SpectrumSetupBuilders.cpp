@@ -14,33 +14,6 @@ using k220::MeasDefinition;
 
 namespace {
 
-bool Channel(CDataCell* cell, MeasDefinition& def, uint32_t offset, int32_t index, int32_t instrumentType,
-             TransferMessageList& messages) {
-    uint8_t channel = 255;
-    if (!GetCellInputChannel(cell, channel, index, instrumentType, messages))
-        return false;
-    SetByte(def, offset, channel);
-    return true;
-}
-
-// Both inputs of a two-channel kind; with `equalText` equal inputs are refused with it.
-bool BothChannels(CDataCell* cell, MeasDefinition& def, uint32_t first, uint32_t second,
-                  int32_t instrumentType, TransferMessageList& messages, const char* equalText) {
-    uint8_t a = 255;
-    uint8_t b = 255;
-    if (!GetCellInputChannel(cell, a, 0, instrumentType, messages))
-        return false;
-    SetByte(def, first, a);
-    if (!GetCellInputChannel(cell, b, 1, instrumentType, messages))
-        return false;
-    SetByte(def, second, b);
-    if (equalText && a == b) {
-        AddMessage(messages, 2, QString::fromLatin1(equalText), cell);
-        return false;
-    }
-    return true;
-}
-
 // Spectrum-average types 1 linear and 2 peak hold (and 6 time-synchronous where allowed).
 bool SpecAverage(CDataCell* cell, MeasDefinition& def, uint32_t offset, bool synchronous, const char* refusal,
                  TransferMessageList& messages) {
@@ -109,7 +82,7 @@ ORVEX_MEAS_BUILDER(BuildSpectrumDefinition) {
         return false;
     MeasDefinition& def = settings.params;
     WriteSpectrumDefaults(def, 4);
-    if (!Channel(cell, def, 28, 0, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 28, 0, instrumentType, messages))
         return false;
     if (!SpecAverage(cell, def, 96, true, "Spec - unkown avg type %d ?", messages))
         return false;
@@ -138,7 +111,7 @@ ORVEX_MEAS_BUILDER(BuildFullSpectrumDefinition) {
     MeasDefinition& def = settings.params;
     WriteSpectrumDefaults(def, 4);
     SetByte(def, 108, 1);
-    if (!BothChannels(cell, def, 28, 109, instrumentType, messages, nullptr))
+    if (!ResolveBothChannels(cell, def, 28, 109, instrumentType, messages, nullptr))
         return false;
     if (!SpecAverage(cell, def, 96, true, "FullSpec - unkown avg type %d ?", messages))
         return false;
@@ -162,7 +135,7 @@ ORVEX_MEAS_BUILDER(BuildEnvelopeSpectrumDefinition) {
     ApplyAverages(cell, def, 108, 100);
     if (!SpecAverage(cell, def, 104, false, "DmdSpec - unkown avg type %d ?", messages))
         return false;
-    if (!Channel(cell, def, 36, 0, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 36, 0, instrumentType, messages))
         return false;
     SetFloat(def, 20, cell->GetEnvFreqMin());
     SetFloat(def, 24, cell->GetEnvFreqMax());
@@ -192,7 +165,7 @@ ORVEX_MEAS_BUILDER(BuildVornicEnvelopeSpectrumDefinition) {
     SetInt(def, 68, 1600);
     SetHanning(def, 76);
     SetInt(def, 100, 1);
-    if (!Channel(cell, def, 28, 0, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 28, 0, instrumentType, messages))
         return false;
     SetFloat(def, 20, cell->GetEnvFreqMin());
     SetFloat(def, 24, cell->GetVornicFs());
@@ -222,7 +195,7 @@ ORVEX_MEAS_BUILDER(BuildCepstrumDefinition) {
     SetHanning(def, 40);
     SetUnit(def, 60, kUnitMmPerS);
     SetInt(def, 96, 1);
-    if (!Channel(cell, def, 28, 0, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 28, 0, instrumentType, messages))
         return false;
     ApplyAverages(cell, def, 96, 36);
     SetFloat(def, 20, cell->GetFreqMin());
@@ -247,7 +220,7 @@ ORVEX_MEAS_BUILDER(BuildOrderSpectrumDefinition) {
     ApplyAverages(cell, def, 80, 21);
     if (!SpecAverage(cell, def, 60, false, "OrdSpec - unkown avg type %d ?", messages))
         return false;
-    if (!Channel(cell, def, 20, 0, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 20, 0, instrumentType, messages))
         return false;
     SetUnit(def, 24, UnitRuleU1(cell, instrumentType));
     SetInt(def, 64, OrderSpectrumLines(cell, instrumentType, messages));
@@ -263,7 +236,7 @@ ORVEX_MEAS_BUILDER(BuildMinMaxSpectrumDefinition) {
     MeasDefinition& def = settings.params;
     WriteSpectrumDefaults(def, 4);
     BeginMinMax(cell, def, 4);
-    if (!Channel(cell, def, 28, 0, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 28, 0, instrumentType, messages))
         return false;
     SetFloat(def, 20, cell->GetFreqMin());
     SetInt(def, 32, LinesWithZemo3Limit(cell, cell->GetLines(), instrumentType, messages));
@@ -280,7 +253,7 @@ ORVEX_MEAS_BUILDER(BuildMinMaxEnvelopeSpectrumDefinition) {
     MeasDefinition& def = settings.params;
     WriteEnvelopeSpectrumDefaults(def, 13);
     BeginMinMax(cell, def, 13);
-    if (!Channel(cell, def, 36, 0, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 36, 0, instrumentType, messages))
         return false;
     SetFloat(def, 20, cell->GetEnvFreqMin());
     SetFloat(def, 24, cell->GetEnvFreqMax());
@@ -304,7 +277,7 @@ ORVEX_MEAS_BUILDER(BuildMinMaxOrderSpectrumDefinition) {
     MeasDefinition& def = settings.params;
     WriteOrderSpectrumDefaults(def, 29);
     BeginMinMax(cell, def, 29);
-    if (!Channel(cell, def, 20, 0, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 20, 0, instrumentType, messages))
         return false;
     SetUnit(def, 24, UnitRuleU1(cell, instrumentType));
     SetInt(def, 64, OrderSpectrumLines(cell, instrumentType, messages));
@@ -334,7 +307,7 @@ ORVEX_MEAS_BUILDER(BuildMinMaxOrderDefinition) {
     MeasDefinition& def = settings.params;
     WriteOrderDefaults(def, 9);
     BeginMinMax(cell, def, 9);
-    if (!Channel(cell, def, 24, 0, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 24, 0, instrumentType, messages))
         return false;
     if (!OrderSet(cell, def, 32, "Order - orders %d ?", messages))
         return false;
@@ -359,7 +332,7 @@ ORVEX_MEAS_BUILDER(BuildOctaveDefinition) {
     SetInt(def, 40, 1);
     SetUnit(def, 44, kUnitPascal);
     SetInt(def, 80, AveragesAtLeastOne(cell));
-    if (!Channel(cell, def, 20, 0, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 20, 0, instrumentType, messages))
         return false;
     const int32_t weighting = cell->GetFreqWeighting();
     if (weighting < 0 || weighting > 4) {
@@ -401,7 +374,7 @@ ORVEX_MEAS_BUILDER(BuildFrfDefinition) {
     // No defaults: every field not set here keeps what the caller prepared.
     MeasDefinition& def = settings.params;
     def.SetDataType(11);
-    if (!BothChannels(cell, def, 20, 21, instrumentType, messages, "Fresp err ch1 = ch2 ??"))
+    if (!ResolveBothChannels(cell, def, 20, 21, instrumentType, messages, "Fresp err ch1 = ch2 ??"))
         return false;
     ApplyAverages(cell, def, 80, 32);
     SetInt(def, 28, SnapLines(cell->GetLines()));
@@ -426,7 +399,7 @@ ORVEX_MEAS_BUILDER(BuildTimeDefinition) {
     SetInt(def, 80, 1);
     SetFloat(def, 88, 1000.0f);
     ApplyAverages(cell, def, 80, 36);
-    if (!Channel(cell, def, 28, 0, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 28, 0, instrumentType, messages))
         return false;
     SetFloat(def, 20, cell->GetFreqMin());
     SetFloat(def, 88, cell->GetFreqMax());
@@ -460,7 +433,7 @@ ORVEX_MEAS_BUILDER(BuildEnvelopeTimeDefinition) {
     SetFloat(def, 24, 25600.0f);
     SetInt(def, 32, 4096);
     SetUnit(def, 36, kUnitG);
-    if (!Channel(cell, def, 28, 0, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 28, 0, instrumentType, messages))
         return false;
     SetFloat(def, 20, cell->GetEnvFreqMin());
     SetFloat(def, 24, cell->GetEnvFreqMax());
@@ -475,7 +448,7 @@ ORVEX_MEAS_BUILDER(BuildVornicTimeDefinition) {
         return false;
     MeasDefinition& def = settings.params;
     WriteVornicTimeDefaults(def, 7);
-    if (!Channel(cell, def, 28, 0, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 28, 0, instrumentType, messages))
         return false;
     SetFloat(def, 24, cell->GetVornicFs());
     SetInt(def, 32, LimitZemo3Samples(cell, VornicSampleCount(cell), instrumentType, messages));
@@ -494,7 +467,7 @@ ORVEX_MEAS_BUILDER(BuildVornicEnvelopeTimeDefinition) {
     }
     MeasDefinition& def = settings.params;
     WriteVornicTimeDefaults(def, 47);
-    if (!Channel(cell, def, 28, 0, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 28, 0, instrumentType, messages))
         return false;
     SetFloat(def, 24, cell->GetVornicFs());
     SetInt(def, 32, VornicSampleCount(cell));
@@ -511,7 +484,7 @@ ORVEX_MEAS_BUILDER(BuildOrderDefinition) {
     ApplyAverages(cell, def, 76, 25);
     if (!SpecAverage(cell, def, 72, false, "Order - unkown avg type %d ?", messages))
         return false;
-    if (!Channel(cell, def, 24, 0, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 24, 0, instrumentType, messages))
         return false;
     if (!OrderSet(cell, def, 32, "Order - orders %d ?", messages))
         return false;
@@ -539,7 +512,7 @@ ORVEX_MEAS_BUILDER(BuildFilteredOrbitDefinition) {
     ApplyAverages(cell, def, 72, 22);
     if (!SpecAverage(cell, def, 68, false, "Order - unkown avg type %d ?", messages))
         return false;
-    if (!BothChannels(cell, def, 20, 21, instrumentType, messages, nullptr))
+    if (!ResolveBothChannels(cell, def, 20, 21, instrumentType, messages, nullptr))
         return false;
     if (!OrderSet(cell, def, 28, "Forbit - orders %d ?", messages))
         return false;
@@ -563,7 +536,7 @@ ORVEX_MEAS_BUILDER(BuildOrbitDefinition) {
     SetInt(def, 80, 1);
     SetFloat(def, 88, 1000.0f);
     ApplyAverages(cell, def, 80, 32);
-    if (!BothChannels(cell, def, 24, 25, instrumentType, messages, "Orbit err ch1 = ch2 ??"))
+    if (!ResolveBothChannels(cell, def, 24, 25, instrumentType, messages, "Orbit err ch1 = ch2 ??"))
         return false;
     const float fmax = cell->GetFreqMax();
     SetFloat(def, 88, std::min(fmax, 12800.0f));

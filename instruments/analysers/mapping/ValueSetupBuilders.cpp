@@ -14,32 +14,6 @@ using k220::MeasDefinition;
 
 namespace {
 
-bool Channel(CDataCell* cell, MeasDefinition& def, uint32_t offset, int32_t instrumentType,
-             TransferMessageList& messages) {
-    uint8_t channel = 255;
-    if (!GetCellInputChannel(cell, channel, 0, instrumentType, messages))
-        return false;
-    SetByte(def, offset, channel);
-    return true;
-}
-
-bool BothChannels(CDataCell* cell, MeasDefinition& def, uint32_t first, uint32_t second,
-                  int32_t instrumentType, TransferMessageList& messages, const char* equalText) {
-    uint8_t a = 255;
-    uint8_t b = 255;
-    if (!GetCellInputChannel(cell, a, 0, instrumentType, messages))
-        return false;
-    SetByte(def, first, a);
-    if (!GetCellInputChannel(cell, b, 1, instrumentType, messages))
-        return false;
-    SetByte(def, second, b);
-    if (a == b) {
-        AddMessage(messages, 2, QString::fromLatin1(equalText), cell);
-        return false;
-    }
-    return true;
-}
-
 // Value-average types 1 linear, 3 minimum, 4 maximum, 5 median; -1 for any other.
 int32_t ValueAverageCode(int32_t type) {
     switch (type) {
@@ -90,7 +64,7 @@ ORVEX_MEAS_BUILDER(BuildWidebandDefinition) {
     // An entered value needs no input: the manual-entry rule completes it.
     if (IsManualEntryCell(cell))
         return true;
-    if (!Channel(cell, def, 32, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 32, 0, instrumentType, messages))
         return false;
     int32_t detect = 0;
     if (!MapCellDetectCode(cell->GetDetectType(), detect)) {
@@ -130,7 +104,7 @@ ORVEX_MEAS_BUILDER(BuildEnvelopeWidebandDefinition) {
     ApplyAverages(cell, def, 88, 76);
     if (!ValueAverage(cell, def, 84, "ewb: unknown avgtype %d", messages))
         return false;
-    if (!Channel(cell, def, 32, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 32, 0, instrumentType, messages))
         return false;
     int32_t detect = 0;
     if (!MapCellDetectCode(cell->GetEnvDetectType(), detect))
@@ -158,7 +132,7 @@ ORVEX_MEAS_BUILDER(BuildDcDefinition) {
     ApplyAverages(cell, def, 68, 21);
     if (!ValueAverage(cell, def, 64, "dc: unknown avgtype %d", messages))
         return false;
-    if (!Channel(cell, def, 20, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 20, 0, instrumentType, messages))
         return false;
     SetUnit(def, 24, UnitRuleU1(cell, instrumentType));
     return true;
@@ -172,7 +146,7 @@ ORVEX_MEAS_BUILDER(BuildSmaxDefinition) {
     ApplyAverages(cell, def, 88, 32);
     if (!ValueAverage(cell, def, 80, "smax: unknown avgtype %d", messages))
         return false;
-    if (!BothChannels(cell, def, 24, 25, instrumentType, messages, "SMax err ch1 = ch2 ??"))
+    if (!ResolveBothChannels(cell, def, 24, 25, instrumentType, messages, "SMax err ch1 = ch2 ??"))
         return false;
     const float fmax = cell->GetFreqMax();
     SetFloat(def, 96, std::min(fmax, 12800.0f));
@@ -209,7 +183,7 @@ ORVEX_MEAS_BUILDER(BuildComplexSmaxDefinition) {
         return false;
     }
     SetInt(def, 80, average == 1 ? 0 : 1);
-    if (!BothChannels(cell, def, 24, 25, instrumentType, messages, "SMax cplx err ch1 = ch2 ??"))
+    if (!ResolveBothChannels(cell, def, 24, 25, instrumentType, messages, "SMax cplx err ch1 = ch2 ??"))
         return false;
     const float fmax = cell->GetFreqMax();
     SetFloat(def, 96, std::min(fmax, 12800.0f));
@@ -307,7 +281,7 @@ ORVEX_MEAS_BUILDER(BuildApsDefinition) {
         return false;
     }
     SetInt(def, 68, average == 1 ? 0 : 1);
-    if (!Channel(cell, def, 24, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 24, 0, instrumentType, messages))
         return false;
     SetUnit(def, 28, UnitRuleU1(cell, instrumentType));
     ApplyAmplitudeDetection(settings, cell->GetViewType(true));
@@ -326,7 +300,7 @@ ORVEX_MEAS_BUILDER(BuildCentreLineDefinition) {
     SetByte(def, 22, 1);
     SetUnit(def, 24, kUnitMicrometre);
     SetInt(def, 60, 1);
-    if (!BothChannels(cell, def, 20, 21, instrumentType, messages, "CL err ch1 = ch2 ??"))
+    if (!ResolveBothChannels(cell, def, 20, 21, instrumentType, messages, "CL err ch1 = ch2 ??"))
         return false;
     ApplyAverages(cell, def, 60, 22);
     SetUnit(def, 24, UnitRuleU3(cell));
@@ -343,7 +317,7 @@ ORVEX_MEAS_BUILDER(BuildPhaseShiftDefinition) {
     SetFloat(def, 36, 1.0f);
     SetInt(def, 40, 4);
     SetFloat(def, 48, 3200.0f);
-    if (!BothChannels(cell, def, 20, 21, instrumentType, messages, "PShift err ch1 = ch2 ??"))
+    if (!ResolveBothChannels(cell, def, 20, 21, instrumentType, messages, "PShift err ch1 = ch2 ??"))
         return false;
     ApplyAverages(cell, def, 32, 22);
     const int32_t resolution = cell->GetResolutionCode();
@@ -372,7 +346,7 @@ ORVEX_MEAS_BUILDER(BuildSoundLevelDefinition) {
     SetInt(def, 40, 1);
     SetUnit(def, 44, kUnitPascal);
     SetInt(def, 80, AveragesAtLeastOne(cell));
-    if (!Channel(cell, def, 20, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 20, 0, instrumentType, messages))
         return false;
     const int32_t weighting = cell->GetFreqWeighting();
     if (weighting < 0 || weighting > 4) {
@@ -404,7 +378,7 @@ ORVEX_MEAS_BUILDER(BuildVfdBearingDefinition) {
     SetFloat(def, 24, 25600.0f);
     SetUnit(def, 32, kUnitG);
     SetInt(def, 72, 1);
-    if (!Channel(cell, def, 28, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 28, 0, instrumentType, messages))
         return false;
     SetFloat(def, 20, cell->GetVfdFreqMin());
     SetFloat(def, 24, cell->GetVfdFreqMax());
@@ -471,7 +445,7 @@ ORVEX_MEAS_BUILDER(BuildDelvanDefinition) {
     SetFloat(def, 32, 1.0f);
     SetFloat(def, 36, 500.0f);
     SetFloat(def, 40, 1.0f);
-    if (!Channel(cell, def, 20, instrumentType, messages))
+    if (!ResolveChannel(cell, def, 20, 0, instrumentType, messages))
         return false;
     const float velocity = cell->GetDelvanVelFmin();
     SetFloat(def, 28, velocity >= 1.0f && velocity <= 10.0f ? velocity : 10.0f);
