@@ -1,6 +1,8 @@
 // Whole definitions on the Zemo4 Pro and the T516, compared with images written here from the
 // kind's defaults and the cell's values. The two differ in the units of rule U1, the order
 // analysis's resolution factor, the complex Smax unit and the speed input.
+#include "analyser/DefinitionValues.h"
+#include "instruments/analysers/mapping/MappingRules.h"
 #include "instruments/analysers/mapping/MeasSetupMapping.h"
 #include "model/cells/CellDisplay.h"
 #include "tests/instruments/MappingPlant.h"
@@ -180,6 +182,128 @@ TEST(Definitions, WholeImagesOnZemo4ProAndT516) {
                  .f(32, float(const_cast<CDataCell*>(c)->GetLimitLevel()))
                  .f(36, 500.0f)
                  .f(40, float(const_cast<CDataCell*>(c)->GetLimitLevelAcc()));
+         },
+         0},
+        {"T2", acc,
+         [](const CDataCell* c, int32_t in) {
+             int32_t detect = 0;
+             MapCellDetectCode(c->GetEnvDetectType(), detect);
+             const float fmax = c->GetEnvFreqMax();
+             const int32_t component = c->GetSignalComponent();
+             return Image(12, 80, 80)
+                 .i(20, detect)
+                 .f(24, c->GetEnvFreqMin())
+                 .f(28, fmax)
+                 .i(36, SamplesForDuration(fmax, c->GetDuration(), k220::SampleRateForBand(fmax, 0.0)))
+                 .u(40, U1(c, in))
+                 .b(76, 1)
+                 .i(88, 1)
+                 .i(92, component == 1 || component == 2 ? component : 0);
+         },
+         0},
+        {"T8", acc,
+         [](const CDataCell* c, int32_t in) {
+             return Image(13, 96, 96)
+                 .f(20, c->GetEnvFreqMin())
+                 .f(24, c->GetEnvFreqMax())
+                 .f(32, float(SnapToFrequencyGrid(c->GetBandRange())))
+                 .i(40, mapping::SnapLines(c->GetLines()))
+                 .w(44, 0)
+                 .u(64, U1(c, in))
+                 .b(100, 1)
+                 .b(101, QuantiseOverlap(c->GetOverlap()))
+                 .i(108, 1);
+         },
+         2},
+        {"T10", acc,
+         [](const CDataCell* c, int32_t in) {
+             return Image(14, 56, 56)
+                 .f(20, c->GetEnvFreqMin())
+                 .f(24, c->GetEnvFreqMax())
+                 .i(32, SamplesForDuration(c->GetEnvFreqMax(), c->GetDuration(), 0.0))
+                 .u(36, U1(c, in));
+         },
+         0},
+        {"2D-T12", [](CDataCell* c) { c->SetUnit(k220::UnitMillimetre); },
+         [](const CDataCell* c, int32_t in) {
+             const float fmax = c->GetFreqMax();
+             const float rate = c->GetSamplingFreq();
+             Image image(3, 76, 76);
+             image.b(24, 0).b(25, 1).i(28, SamplesForDuration(fmax, c->GetDuration(), rate)).b(32, 1);
+             image.u(36, U1(c, in)).i(80, 1).f(88, std::min(fmax, 12800.0f));
+             if (rate > 0.0f && rate < 100000.0f)
+                 image.f(84, rate);
+             return image;
+         },
+         0},
+        {"2D-T17", nullptr,
+         [](const CDataCell* c, int32_t) {
+             return Image(16, 48, 48).b(20, 0).b(21, 1).b(22, 1).u(24, c->GetUnit()).i(60, 1);
+         },
+         0},
+        {"2D-T18", nullptr,
+         [](const CDataCell* c, int32_t) {
+             const double v = c->GetFrequencyValue();
+             const int32_t code = c->GetResolutionCode();
+             return Image(24, 40, 40)
+                 .b(20, 0)
+                 .b(21, 1)
+                 .b(22, 1)
+                 .b(23, code >= 1 && code <= 5 ? code - 1 : 0)
+                 .d(24, v > 0 ? v : 0.0)
+                 .i(32, 1)
+                 .f(36, v < 0 ? float(-v) : 1.0f)
+                 .i(40, c->GetResolutionFactor())
+                 .f(48, std::min(c->GetTrackFreqMax(), 6400.0f));
+         },
+         0},
+        {"2D-T27", acc,
+         [](const CDataCell* c, int32_t in) {
+             const int32_t set = c->GetOrderSet();
+             return Image(28, 68, 68)
+                 .b(20, 0)
+                 .b(21, 1)
+                 .b(22, 1)
+                 .i(24, 8)
+                 .b(28, set == 1 || set == 3 ? 1 : 0)
+                 .b(29, set <= 2 ? 5 : 10)
+                 .u(32, U1(c, in))
+                 .i(72, 1)
+                 .i(76, 4)
+                 .f(80, std::min(c->GetTrackFreqMax(), 6400.0f));
+         },
+         2},
+        {"T47", acc,
+         [](const CDataCell* c, int32_t in) {
+             k220::PhysicalUnit unit = U1(c, in);
+             if (k220::GetUnitQuantity(unit) != k220::GetUnitQuantity(c->GetUnit()))
+                 unit = GetCellDisplayUnit(c);
+             return Image(22, 84, 84)
+                 .f(20, c->GetFreqMin())
+                 .f(24, mapping::SnapRange(c->GetBandRange()))
+                 .i(32, mapping::SnapLines(c->GetLines()))
+                 .b(36, 1)
+                 .b(37, QuantiseOverlap(c->GetOverlap()))
+                 .w(40, MakeWindowDefinition(c->GetWindowType(0)).code)
+                 .u(60, unit)
+                 .i(96, 1);
+         },
+         2},
+        {"T48", acc,
+         [](const CDataCell* c, int32_t) {
+             return Image(53, 60, 60)
+                 .f(20, c->GetVfdFreqMin())
+                 .f(24, c->GetVfdFreqMax())
+                 .u(32, c->GetUnit())
+                 .i(72, 1);
+         },
+         0},
+        {"T26", nullptr,
+         [](const CDataCell*, int32_t) {
+             Image image(27, 0, 0);
+             // Only the data type: the caller's block stays.
+             image.i(16, int32_t(Plant::FreshSettings().params.ParameterBlockSize()));
+             return image;
          },
          0},
         {"Vornic-10", acc,
