@@ -306,6 +306,149 @@ TEST(Definitions, WholeImagesOnZemo4ProAndT516) {
              return image;
          },
          0},
+        {"2D-T5", acc,
+         [](const CDataCell* c, int32_t in) {
+             const float fmax = c->GetFreqMax();
+             const float rate = c->GetSamplingFreq();
+             Image image(17, 84, 84);
+             image.b(24, 0).b(25, 1).i(28, SamplesForDuration(fmax, c->GetDuration(), rate)).b(32, 1);
+             image.u(36, U1(c, in)).i(88, 1).f(96, std::min(fmax, 12800.0f));
+             if (rate > 0.0f && rate < 100000.0f)
+                 image.f(92, rate);
+             return image;
+         },
+         0},
+        {"T30", nullptr,
+         [](const CDataCell* c, int32_t) {
+             static const int32_t ranges[] = {-1, 1, 0, 4, 3, 2, 5, 6, 7, 8};
+             return Image(19, 68, 68)
+                 .i(24, c->GetOctaveResolution() - 1)
+                 .i(28, ranges[c->GetOctaveRange()])
+                 .i(32, c->GetFreqWeighting())
+                 .i(36, c->GetOctaveAverageType() == 1 ? 0 : 1)
+                 .i(40, 1)
+                 .u(44, c->GetUnit())
+                 .i(80, 1);
+         },
+         0},
+        {"T49", acc,
+         [](const CDataCell* c, int32_t in) {
+             k220::PhysicalUnit unit = U1(c, in);
+             if (k220::GetUnitQuantity(unit) != k220::GetUnitQuantity(c->GetUnit()))
+                 unit = GetCellDisplayUnit(c);
+             return Image(54, 124, 124)
+                 .f(20, c->GetFreqMin())
+                 .f(24, mapping::SnapRange(c->GetBandRange()))
+                 .i(32, mapping::SnapLines(c->GetLines()))
+                 .b(36, 1)
+                 .w(40, MakeWindowDefinition(c->GetWindowType(0)).code)
+                 .u(60, unit)
+                 .f(104, 6400.0f)
+                 .b(109, 1)
+                 .w(112, 0)
+                 .i(132, 1);
+         },
+         2},
+        {"2D-T50", acc,
+         [](const CDataCell* c, int32_t in) {
+             k220::PhysicalUnit unit = U1(c, in);
+             if (k220::GetUnitQuantity(unit) != k220::GetUnitQuantity(c->GetUnit()))
+                 unit = GetCellDisplayUnit(c);
+             return Image(4, 124, 124)
+                 .f(20, c->GetFreqMin())
+                 .f(24, mapping::SnapRange(c->GetBandRange()))
+                 .b(28, 0)
+                 .i(32, mapping::SnapLines(c->GetLines()))
+                 .b(36, 1)
+                 .w(40, MakeWindowDefinition(c->GetWindowType(0)).code)
+                 .u(60, unit)
+                 .f(104, 6400.0f)
+                 .b(108, 1)
+                 .b(109, 1)
+                 .w(112, MakeWindowDefinition(c->GetWindowType(1)).code)
+                 .i(132, 1);
+         },
+         2},
+        {"T36", acc,
+         [](const CDataCell* c, int32_t in) {
+             k220::PhysicalUnit unit = U1(c, in);
+             if (k220::GetUnitQuantity(unit) != k220::GetUnitQuantity(c->GetUnit()))
+                 unit = GetCellDisplayUnit(c);
+             return Image(35, 124, 124)
+                 .f(20, c->GetFreqMin())
+                 .f(24, mapping::SnapRange(c->GetBandRange()))
+                 .i(32, mapping::SnapLines(c->GetLines()))
+                 .b(36, 1)
+                 .w(40, MakeWindowDefinition(c->GetWindowType(0)).code)
+                 .u(60, unit)
+                 .f(104, 6400.0f)
+                 .b(109, 1)
+                 .w(112, 0)
+                 .i(132, 1)
+                 .i(384, 4)
+                 .i(392, c->GetAccumDuration());
+         },
+         2},
+        {"T39", [](CDataCell* c) { c->SetUnit(k220::UnitMPerS2), c->SetResolutionFactor(8); },
+         [](const CDataCell* c, int32_t in) {
+             const int32_t set = c->GetOrderSet();
+             return Image(35, 72, 72)
+                 .i(20, 3)
+                 .b(25, 1)
+                 .i(28, 8)
+                 .b(32, set == 1 || set == 3 ? 1 : 0)
+                 .b(33, set <= 2 ? 5 : 10)
+                 .u(36, Online(in) ? c->GetUnit() : c->GetViewUnit(true))
+                 .i(76, 1)
+                 .i(80, Online(in) ? 4 : 8)
+                 .f(84, std::min(c->GetTrackFreqMax(), 6400.0f))
+                 .i(384, 9)
+                 .i(392, c->GetAccumDuration());
+         },
+         2},
+        {"Dens-10", acc,
+         [](const CDataCell* c, int32_t in) {
+             int32_t detect = 0;
+             MapCellDetectCode(c->GetDetectType(), detect);
+             return Image(34, 88, 88)
+                 .i(20, detect)
+                 .f(24, c->GetFreqMin())
+                 .b(40, 1)
+                 .u(44, U1(c, in))
+                 .i(92, 1)
+                 .f(100, c->GetFreqMax())
+                 .i(36, SamplesForDuration(c->GetFreqMax(), c->GetDuration(), c->GetSamplingFreq()))
+                 .i(384, 1)
+                 .i(392, 3600)
+                 .i(396, 10)
+                 .i(400, 20);
+         },
+         0},
+        {"T44", acc,
+         [](const CDataCell* c, int32_t in) {
+             int32_t count = 2;
+             const double n = double(int64_t(c->GetDuration() * c->GetVornicFs()));
+             while (count < n && count < 16777216)
+                 count *= 2;
+             return Image(47, 60, 60)
+                 .f(20, c->GetEnvFreqMin())
+                 .f(24, c->GetVornicFs())
+                 .i(32, count)
+                 .u(36, U1(c, in));
+         },
+         0},
+        {"T45", acc,
+         [](const CDataCell* c, int32_t) {
+             return Image(49, 88, 88)
+                 .f(20, c->GetEnvFreqMin())
+                 .f(24, c->GetVornicFs())
+                 .u(32, c->GetUnit())
+                 .i(68, mapping::SnapLines(c->GetLines()))
+                 .b(72, QuantiseOverlap(c->GetOverlap()))
+                 .w(76, MakeWindowDefinition(c->GetWindowType(0)).code)
+                 .i(100, 1);
+         },
+         0},
         {"Vornic-10", acc,
          [](const CDataCell* c, int32_t in) {
              return Image(7, 60, 60).f(20, c->GetFreqMin()).f(24, 1024.0f).i(32, 16384).u(36, U1(c, in));
