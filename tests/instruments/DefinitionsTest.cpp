@@ -449,6 +449,94 @@ TEST(Definitions, WholeImagesOnZemo4ProAndT516) {
                  .i(100, 1);
          },
          0},
+        {"T3", acc,
+         [](const CDataCell* c, int32_t in) {
+             return Image(1, 88, 88)
+                 .i(8, 1000)
+                 .f(24, 10.0f)
+                 .i(36, 4096)
+                 .b(40, 1)
+                 .u(44, U1(c, in))
+                 .i(92, 1)
+                 .f(100, 1000.0f);
+         },
+         0},
+        {"T37", acc,
+         [](const CDataCell* c, int32_t in) {
+             return Image(35, 96, 96)
+                 .f(20, c->GetEnvFreqMin())
+                 .f(24, c->GetEnvFreqMax())
+                 .f(32, float(SnapToFrequencyGrid(c->GetBandRange())))
+                 .i(40, mapping::SnapLines(c->GetLines()))
+                 .w(44, 0)
+                 .u(64, U1(c, in))
+                 .b(100, 1)
+                 .i(108, 1)
+                 .i(384, 13)
+                 .i(392, c->GetAccumDuration());
+         },
+         2},
+        {"T38", acc,
+         [](const CDataCell* c, int32_t in) {
+             return Image(35, 92, 92)
+                 .b(21, 1)
+                 .u(24, U1(c, in))
+                 .i(64, std::min(mapping::SnapLines(c->GetLines()), 25600))
+                 .f(68, SnapMaxOrder(c->GetOrders()))
+                 .f(72, c->GetFreqMax())
+                 .i(76, 256)
+                 .i(80, 1)
+                 .w(84, 0)
+                 .i(384, 29)
+                 .i(392, c->GetAccumDuration());
+         },
+         2},
+        {"T40", acc,
+         [](const CDataCell* c, int32_t in) {
+             int32_t detect = 0;
+             MapCellDetectCode(c->GetEnvDetectType(), detect);
+             const float fmax = c->GetEnvFreqMax();
+             const int32_t component = c->GetSignalComponent();
+             return Image(34, 80, 80)
+                 .i(20, detect)
+                 .f(24, c->GetEnvFreqMin())
+                 .f(28, fmax)
+                 .i(36, SamplesForDuration(fmax, c->GetDuration(), k220::SampleRateForBand(fmax, 0.0)))
+                 .u(40, U1(c, in))
+                 .b(76, 1)
+                 .i(88, 1)
+                 .i(92, component == 1 || component == 2 ? component : 0)
+                 .i(384, 12)
+                 .i(392, c->GetAccumDuration())
+                 .i(396, c->GetDensInterval())
+                 .i(400, c->GetDensBandsPerInterval());
+         },
+         0},
+        {"T41", [](CDataCell* c) { c->SetSpeedChannel(2); },
+         [](const CDataCell* c, int32_t in) {
+             return Image(34, 56, 56)
+                 .b(20, Online(in) ? 2 : 0)
+                 .b(21, 1)
+                 .u(24, U1(c, in))
+                 .i(68, 1)
+                 .i(384, 6)
+                 .i(392, c->GetAccumDuration())
+                 .i(396, c->GetDensInterval())
+                 .i(400, c->GetDensBandsPerInterval());
+         },
+         0},
+        {"T43", [](CDataCell* c) { c->SetUnit(k220::UnitVolt); },
+         [](const CDataCell* c, int32_t in) {
+             return Image(34, 56, 56)
+                 .b(21, 1)
+                 .u(24, U1(c, in))
+                 .i(68, 1)
+                 .i(384, 15)
+                 .i(392, c->GetAccumDuration())
+                 .i(396, c->GetDensInterval())
+                 .i(400, c->GetDensBandsPerInterval());
+         },
+         0},
         {"Vornic-10", acc,
          [](const CDataCell* c, int32_t in) {
              return Image(7, 60, 60).f(20, c->GetFreqMin()).f(24, 1024.0f).i(32, 16384).u(36, U1(c, in));
