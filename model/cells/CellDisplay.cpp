@@ -108,6 +108,18 @@ int32_t CDataCellOrderType::GetDisplayDetectType() const {
     return type != 0 ? type : QuantityDetectType(*this);
 }
 
+int32_t CDataCell::GetAmplitudeDetection() const {
+    if (const auto* spec = dynamic_cast<const CDataCellSpecType*>(this))
+        return spec->GetDisplayDetectType();
+    if (const auto* order = dynamic_cast<const CDataCellOrderType*>(this))
+        return order->GetDisplayDetectType();
+    if (dynamic_cast<const CDataCellFO*>(this)) {
+        const int32_t type = ViewDetectTpOf(*this);
+        return IsDisplayDetectType(type) ? type : QuantityDetectType(*this);
+    }
+    return 0;
+}
+
 int32_t CDataCell::GetOverallDetectType() const {
     if (dynamic_cast<const CDataCellWideband*>(this) || dynamic_cast<const CDataCellManual*>(this))
         return GetDetectType();

@@ -8,6 +8,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -22,7 +23,36 @@ int32_t TachoHereOf(const CBranch* branch) {
     return branch->GetParams() ? branch->GetParams()->TachoHere : 0;
 }
 
+int32_t BlockInt(const MeasParamBlock& block, size_t offset) {
+    int32_t value = 0;
+    std::memcpy(&value, block.data() + offset, sizeof value);
+    return value;
+}
+
+bool IsTypeIn(int32_t type, std::initializer_list<int32_t> types) {
+    for (int32_t t : types)
+        if (t == type)
+            return true;
+    return false;
+}
+
 } // namespace
+
+int32_t GetCellSensorPosition(const MeasParamBlock& block, int32_t index) {
+    const int32_t type = BlockInt(block, 0);
+    if (IsTypeIn(type, {5, 12, 17, 18, 22, 27, 34, 42, 50}))
+        return index == 0 ? BlockInt(block, 4) : index == 1 ? BlockInt(block, 8) : 0;
+    if (index != 0)
+        return 0;
+    if (IsTypeIn(type, {1, 2, 35, 40}))
+        return BlockInt(block, 8);
+    // The sound level keeps its input after its unit.
+    if (type == 33)
+        return BlockInt(block, 40);
+    if (IsTypeIn(type, {4, 7, 8, 9, 10, 13, 14, 15, 23, 29, 36, 37, 38, 39, 43, 44, 45, 47, 48, 49}))
+        return BlockInt(block, 4);
+    return 0;
+}
 
 double GetItemSpeedHz(I_TreeItem* item) {
     QString source;

@@ -637,6 +637,9 @@ public:
     k220::PhysicalUnit GetViewSpeedUnit(bool useDefault) const;
     // ViewDetectTp when set; otherwise 1 with askDefault and 0 without.
     virtual int32_t GetViewType(bool askDefault) const;
+    // The display detection of the spectrum and order kinds (their GetDisplayDetectType; the
+    // filtered orbit by the spectrum rule); 0 for the other kinds.
+    int32_t GetAmplitudeDetection() const;
     // The detection type of an overall value cell (types 1, 2 and 3); 0 for the others.
     int32_t GetOverallDetectType() const;
     // The band of a static cell converted from Hz; a value that does not convert stays in Hz.

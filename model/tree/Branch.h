@@ -336,3 +336,8 @@ bool HasSpeedFactorOnPath(I_TreeItem* item);
 // The speed of the branch's parent as its own speed or the speeds below give it; false
 // when speeds below disagree.
 bool SpeedFromBelow(CBranch* branch, double& speedHz, QString& source);
+
+// The bump-test flag of a branch (CBranch::IsBumpTestPoint); false for any other item.
+bool IsBumpTestPoint(const I_TreeItem* item);
+// The sensor settling of a branch (CBranch::GetPointSettling); -1 for any other item.
+int32_t GetSensorSettling(const I_TreeItem* item);

@@ -367,3 +367,14 @@ bool HasSpeedFactorOnPath(I_TreeItem* item) {
     }
     return false;
 }
+
+bool IsBumpTestPoint(const I_TreeItem* item) {
+    const auto* branch = dynamic_cast<const CBranch*>(item);
+    return branch && branch->IsBumpTestPoint() != 0;
+}
+
+int32_t GetSensorSettling(const I_TreeItem* item) {
+    // The settling is read under the branch's sensor lock; nothing of the branch changes.
+    auto* branch = dynamic_cast<CBranch*>(const_cast<I_TreeItem*>(item));
+    return branch ? branch->GetPointSettling() : -1;
+}
