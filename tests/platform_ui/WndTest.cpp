@@ -239,14 +239,16 @@ TEST(WndTest, SettingATimerAgainRestartsIt) {
     TimerWnd wnd;
     ASSERT_TRUE(Create(wnd));
     wnd.clock.start();
-    ASSERT_TRUE(wnd.SetTimer(5, 50));
+    // Periods long against a loaded machine's scheduling delays, so the first start cannot tick
+    // before it is set again.
+    ASSERT_TRUE(wnd.SetTimer(5, 400));
     QTest::qWait(30);
     const qint64 second = wnd.clock.elapsed();
-    ASSERT_TRUE(wnd.SetTimer(5, 50));
-    QTRY_VERIFY_WITH_TIMEOUT(!wnd.ticks.empty(), 2000);
+    ASSERT_TRUE(wnd.SetTimer(5, 400));
+    QTRY_VERIFY_WITH_TIMEOUT(!wnd.ticks.empty(), 3000);
     EXPECT_EQ(wnd.ticks.size(), 1u);
     EXPECT_EQ(wnd.ticks[0].first, 5u);
-    EXPECT_GE(wnd.ticks[0].second, second + 45) << "the first start's tick would have come at 50 ms";
+    EXPECT_GE(wnd.ticks[0].second, second + 390) << "the first start's tick would have come at 400 ms";
 
     EXPECT_TRUE(wnd.KillTimer(5));
     const size_t count = wnd.ticks.size();
