@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 using namespace mappingtest;
 
@@ -22,6 +23,12 @@ public:
     Image(int32_t dataType, uint32_t size, uint32_t cover) : m_Def(Plant::FreshSettings().params) {
         std::memset(m_Def.bytes + 16, 0, cover);
         i(4, dataType).i(16, int32_t(size));
+    }
+    // Only the data type: the caller's block stays, its size field included.
+    static Image Kept(int32_t dataType) {
+        Image image(dataType, 0, 0);
+        image.i(16, int32_t(Plant::FreshSettings().params.ParameterBlockSize()));
+        return image;
     }
     Image& b(uint32_t at, int v) { return Put(at, uint8_t(v)); }
     Image& i(uint32_t at, int32_t v) { return Put(at, v); }
@@ -56,14 +63,29 @@ k220::PhysicalUnit U1(const CDataCell* c, int32_t instrument) {
     return Online(instrument) ? c->GetUnit() : c->GetViewUnit(true);
 }
 
+// The Smax block: samples counted from the unclamped maximum, the given rate kept below 100000.
+Image SmaxImage(const CDataCell* c, int32_t instrument, int32_t dataType) {
+    const float fmax = c->GetFreqMax();
+    const float rate = c->GetSamplingFreq();
+    Image image(dataType, 84, 84);
+    image.b(24, 0).b(25, 1).i(28, SamplesForDuration(fmax, c->GetDuration(), rate)).b(32, 1);
+    image.u(36, U1(c, instrument)).i(88, 1).f(96, std::min(fmax, 12800.0f));
+    if (rate > 0.0f && rate < 100000.0f)
+        image.f(92, rate);
+    return image;
+}
+
 struct KindCase {
     const char* cell;
-    // Before the run: values that make the two instruments differ (undone afterwards).
+    // Before the run: values that make the two instruments differ or move fields off their
+    // defaults (undone afterwards).
     std::function<void(CDataCell*)> prepare;
     std::function<Image(const CDataCell*, int32_t)> image;
     // The settings' detection code, 0 when the kind sets none: the acceleration cells take the
     // "DetectType_Acc" setting 3 (peak-to-peak, code 2), amplitude and phase its default 1 (RMS).
     int32_t amplitude;
+    // The instruments of the two that accept the kind.
+    std::vector<int32_t> instruments = {2, 7};
 };
 
 } // namespace
@@ -298,26 +320,8 @@ TEST(Definitions, WholeImagesOnZemo4ProAndT516) {
                  .i(72, 1);
          },
          0},
-        {"T26", nullptr,
-         [](const CDataCell*, int32_t) {
-             Image image(27, 0, 0);
-             // Only the data type: the caller's block stays.
-             image.i(16, int32_t(Plant::FreshSettings().params.ParameterBlockSize()));
-             return image;
-         },
-         0},
-        {"2D-T5", acc,
-         [](const CDataCell* c, int32_t in) {
-             const float fmax = c->GetFreqMax();
-             const float rate = c->GetSamplingFreq();
-             Image image(17, 84, 84);
-             image.b(24, 0).b(25, 1).i(28, SamplesForDuration(fmax, c->GetDuration(), rate)).b(32, 1);
-             image.u(36, U1(c, in)).i(88, 1).f(96, std::min(fmax, 12800.0f));
-             if (rate > 0.0f && rate < 100000.0f)
-                 image.f(92, rate);
-             return image;
-         },
-         0},
+        {"T26", nullptr, [](const CDataCell*, int32_t) { return Image::Kept(27); }, 0},
+        {"2D-T5", acc, [](const CDataCell* c, int32_t in) { return SmaxImage(c, in, 17); }, 0},
         {"T30", nullptr,
          [](const CDataCell* c, int32_t) {
              static const int32_t ranges[] = {-1, 1, 0, 4, 3, 2, 5, 6, 7, 8};
@@ -537,6 +541,75 @@ TEST(Definitions, WholeImagesOnZemo4ProAndT516) {
                  .i(400, c->GetDensBandsPerInterval());
          },
          0},
+        // The recording's block has no size and covers offsets 16 to 91; the T516 refuses it.
+        {"T16",
+         [](CDataCell* c) {
+             // Off the defaults: another rate, the DC enable of channel 3 and the AC enable of
+             // channel 4 (which the Zemo4 Pro keeps).
+             c->SetRecordFs(32768);
+             CDataCell::SetChannelFlag(c, 2, 2, true);
+             CDataCell::SetChannelFlag(c, 3, 1, true);
+         },
+         [](const CDataCell* c, int32_t) {
+             MeasParamBlock block{};
+             c->GetMeasParamBlock(block);
+             Image image(25, 0, 76);
+             image.i(20, 40).i(24, c->GetRecordFs()).i(28, 1).i(32, 4).i(36, 4).i(40, 1);
+             for (uint32_t ch = 0; ch < 4; ++ch)
+                 image.b(44 + ch, block[4 + 2 * ch]).b(48 + ch, block[5 + 2 * ch]);
+             // The point's sensor on channel 0 is AC-coupled, as a new point's first sensor is:
+             // only its AC enable is turned on.
+             ChannelSensorRec sensor;
+             EXPECT_TRUE(c->GetMeasPoint()->GetChannelSensor(1, sensor));
+             EXPECT_EQ(sensor.Channel, 0);
+             EXPECT_EQ(sensor.Sensor.Input, 1);
+             image.b(44, 1);
+             return image.f(64, float(double(c->GetDuration()) / 60.0)).f(72, 1.0f);
+         },
+         0,
+         {2}},
+        // Only the online units take binary inputs.
+        {"T20",
+         [](CDataCell* c) { c->SetBinaryInput(5); },
+         [](const CDataCell* c, int32_t) { return Image(18, 8, 8).b(20, c->GetBinaryInput()); },
+         0,
+         {7}},
+        {"2D-T42", acc,
+         [](const CDataCell* c, int32_t in) {
+             return SmaxImage(c, in, 34)
+                 .i(384, 17)
+                 .i(392, c->GetAccumDuration())
+                 .i(396, c->GetDensInterval())
+                 .i(400, c->GetDensBandsPerInterval());
+         },
+         0},
+        // No defaults: every field the response does not name keeps the caller's value.
+        {"2D-T22",
+         [](CDataCell* c) {
+             c->SetFrfResultType(3);
+             c->SetWindowType(5, 0);
+             c->SetWindowType(1, 1);
+             c->SetOverlap(60.0f);
+             c->SetLines(3000);
+             c->SetBandRange(1000.0f);
+         },
+         [](const CDataCell* c, int32_t) {
+             static const int32_t results[] = {0, 0, 1, 2, 3};
+             const int32_t result = c->GetFrfResultType();
+             const int32_t averages = c->GetAveragesCount();
+             return Image::Kept(11)
+                 .b(20, 0)
+                 .b(21, 1)
+                 .f(24, float(SnapToFrequencyGrid(c->GetBandRange())))
+                 .i(28, mapping::SnapLines(c->GetLines()))
+                 .b(32, averages > 0 ? std::min(averages, 255) : 1)
+                 .b(33, QuantiseOverlap(c->GetOverlap()))
+                 .i(36, result >= 0 && result <= 4 ? results[result] : 0)
+                 .w(40, MakeWindowDefinition(c->GetWindowType(0)).code)
+                 .w(60, MakeWindowDefinition(c->GetWindowType(1)).code)
+                 .i(80, averages > 0 ? averages : 1);
+         },
+         0},
         {"Vornic-10", acc,
          [](const CDataCell* c, int32_t in) {
              return Image(7, 60, 60).f(20, c->GetFreqMin()).f(24, 1024.0f).i(32, 16384).u(36, U1(c, in));
@@ -551,7 +624,7 @@ TEST(Definitions, WholeImagesOnZemo4ProAndT516) {
         ASSERT_TRUE(cell->GetMeasParamBlock(saved));
         if (k.prepare)
             k.prepare(cell);
-        for (int32_t instrument : {2, 7}) {
+        for (int32_t instrument : k.instruments) {
             SCOPED_TRACE(::testing::Message() << k.cell << " on " << instrument);
             k220::MeasSetupSection2 settings = Plant::FreshSettings();
             TransferMessageList messages;
