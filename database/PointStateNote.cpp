@@ -13,7 +13,9 @@ PointStateNote::PointStateNote(I_TreeItem* measPoint) : MeasPoint(measPoint) {
 }
 
 void PointStateNote::Add(const QString& text, uint64_t time) {
-    if (Note.id == 0) {
+    // The note's time is that of its day's first state: taking every later time while the
+    // note is unstored would hide the change of day below.
+    if (Note.id == 0 && Counts.empty()) {
         Note.time = time;
         Note.editable = 0;
         Note.failureType = 6;
@@ -34,13 +36,15 @@ void PointStateNote::Add(const QString& text, uint64_t time) {
     Changed = 1;
 }
 
-void PointStateNote::Save() {
+bool PointStateNote::Save() {
     Note.text = BuildText();
     I_DB_TreeItem* item = MeasPoint ? MeasPoint->AsDbItem() : nullptr;
-    // A note whose storing failed keeps id 0 and is stored anew with the next save.
-    if (item && item->GetDb())
-        item->GetDb()->SaveTreeNoteCached(item, Note);
-    Changed = 0;
+    // A note whose storing failed stays changed (and unstored, id 0), so the next save
+    // stores it even when no state comes in between.
+    const bool saved = item && item->GetDb() && item->GetDb()->SaveTreeNoteCached(item, Note);
+    if (saved)
+        Changed = 0;
+    return saved;
 }
 
 QString PointStateNote::BuildText() const {

@@ -19,7 +19,7 @@ public:
     // saves the note first and starts a new one.
     void Add(const QString& text, uint64_t time);
     // Stores the note through the database of the point (insert with id 0, else update).
-    void Save();
+    bool Save();
     // The catalogue heading, then "\r\n %s %dx" per text in map order.
     QString BuildText() const;
 
