@@ -16,7 +16,8 @@
 namespace onlinetest {
 
 inline constexpr int kQueueUnitType = OnlineUnitType::Ctc;
-inline constexpr int kFilteringQueueUnitType = OnlineUnitType::GenericOpcDa;
+// Codes that no other test of the executable registers: the first maker of a code stays.
+inline constexpr int kFilteringQueueUnitType = OnlineUnitType::Daz6000OpcDa;
 
 class TestQueueUnit : public ODQ_Unit {
 public:
