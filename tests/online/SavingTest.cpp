@@ -5,6 +5,7 @@
 
 #include "core/BlobList.h"
 #include "core/ProgramKind.h"
+#include "core/TickSource.h"
 #include "model/cells/CellXml.h"
 #include "model/tree/TreePaths.h"
 #include "online/units/SaveProgress.h"
@@ -518,4 +519,36 @@ TEST_F(Saving, RebuildingTheCellsBesideSavesNeverCrashes) {
     EXPECT_GT(saves.load(), 10);
     m_Unit->DeleteCells();
     EXPECT_EQ(m_Unit->GetQueuedBytes(), 0);
+}
+
+namespace {
+
+// A tick count that moves on 100 s with every look at it.
+std::atomic<uint64_t> g_Ticks{1000};
+uint64_t SteppingTicks() {
+    return g_Ticks.fetch_add(100000) + 100000;
+}
+
+} // namespace
+
+// With every look at the clock past "LogQueuemSec", each cell and each stored record report
+// their progress, and the statistics carry the ticks of the whole save.
+TEST_F(Saving, ProgressMessagesFollowTheTickCount) {
+    AddUnit();
+    auto* cell = AddCell<CDataCellSpec>(QStringLiteral("Spectrum"));
+    auto* queue = new ODQ_Cell_SpecType(m_Unit, cell);
+    m_Unit->ReplaceCells({queue});
+    queue->PushValue(Record(UtcAt(0), 0), QStringLiteral("A"));
+    queue->PushValue(Record(UtcAt(1), 0), QStringLiteral("A"));
+    const int bytes = m_Unit->GetQueuedBytes();
+    SetTickSource(&SteppingTicks);
+    const bool saved = m_Unit->SaveData(nullptr, nullptr);
+    SetTickSource(nullptr);
+    ASSERT_TRUE(saved);
+    const QString path = GetTreeItemPath(cell, true);
+    EXPECT_EQ(UnitLines(),
+              (QStringList{QStringLiteral("QueueSize :%1 b").arg(bytes),
+                           QStringLiteral("Saving cell 1/1 - Queuesize %1").arg(bytes),
+                           path + QStringLiteral(" - Saved(1/1)"), path + QStringLiteral(" - Saved(2/2)"),
+                           QStringLiteral("Stats :  t:500000, cnt:2, rsn:A:2,")}));
 }
