@@ -6,7 +6,11 @@
 
 #include <QRegularExpression>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 using namespace dbtest;
@@ -177,6 +181,56 @@ TEST(CurrentValuesThread, ARestartLeavesOneLoopAndAStopWakesAWaitingLoopAtOnce) 
     EXPECT_EQ(trace.loopsRunning.load(), 0);
     unit->StopCurrentValuesThread();
     EXPECT_EQ(trace.loopsStarted.load(), 2);
+}
+
+// A thread that cannot be started (here: no address space left for its stack) leaves the unit
+// without event and thread, and the failure is logged; the process goes on.
+int RestartWithoutRoomForAThread() {
+    RecordingSink sink;
+    DB_SQLite db(QStringLiteral("m"), &sink);
+    auto unit = std::make_unique<TracedUnit>(DefinitionXml(QStringLiteral("G"), 6, QStringLiteral("Pump")),
+                                             &db, 6, 13);
+    SetRunningInCollector(true);
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    if (pages <= 0)
+        return 2;
+    rlimit old{};
+    getrlimit(RLIMIT_AS, &old);
+    rlimit tight = old;
+    tight.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (2u << 20);
+    if (setrlimit(RLIMIT_AS, &tight) != 0)
+        return 3;
+    const bool started = unit->RestartCurrentValuesThread();
+    setrlimit(RLIMIT_AS, &old);
+    if (started)
+        return 4;
+    unit->StopCurrentValuesThread(); // nothing to stop, nothing to wait for
+    if (unit->Trace().loopsStarted.load() != 0)
+        return 5;
+    const QStringList texts = sink.Messages();
+    if (texts.size() != 1 ||
+        !texts[0].startsWith(QStringLiteral("Pump - Current values thread could not be started")))
+        return 6;
+    // With room again it starts.
+    if (!unit->RestartCurrentValuesThread())
+        return 7;
+    unit->StopThreads();
+    return 0;
+}
+
+TEST(CurrentValuesThread, AThreadThatCannotStartIsReportedAndLeavesNothingBehind) {
+    if (testsupport::SanitizerBuild)
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
+    // A fresh process: a forked one could reuse a stack that an ended thread left cached.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(RestartWithoutRoomForAThread()), testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // --- Units of a database ---
