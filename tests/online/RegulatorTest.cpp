@@ -3,6 +3,7 @@
 // cells' debug logs.
 #include "QueueUnitSupport.h"
 
+#include "core/BlobList.h"
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
 #include "model/cells/CellXml.h"
@@ -334,4 +335,46 @@ TEST_F(Regulator, DebugLogIsUtf16WithItsMarkAndStartsAgainPastTenMiB) {
     ASSERT_EQ(bytes.size(), 2);
     EXPECT_EQ(uint8_t(bytes[0]), 0xFF);
     EXPECT_EQ(uint8_t(bytes[1]), 0xFE);
+}
+
+// A spectrum becomes the current value as the blob list of its header and lines, its severity
+// field -1 without bands; a cell that holds no spectra refuses one.
+TEST_F(Regulator, SpectrumBecomesTheCurrentValueAsHeaderAndLines) {
+    testsupport::ScopedEnv tz("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    AddUnit();
+    auto* spectrum = AddCell<CDataCellSpec>(QStringLiteral("Spectrum"));
+    auto* overall = AddStatic(QStringLiteral("Overall"));
+    ODQ_Cell_SpecType queue(m_Unit, spectrum);
+    ODQ_Cell_SpecType wrong(m_Unit, overall);
+    DynRecordHeader h{};
+    h.ItemCount = 3;
+    h.DataStep = 0.5;
+    h.MaxSeverityId = 42;
+    const DynSample lines[3] = {{1.f, 0}, {2.f, 0}, {3.f, 0}};
+    SYSTEMTIME local{};
+    local.wYear = 2024;
+    local.wMonth = 1;
+    local.wDay = 15;
+    local.wHour = 12;
+    EXPECT_FALSE(wrong.SetCurrentSpectrum(h, local, reinterpret_cast<const uint8_t*>(lines), 2.5f));
+    ASSERT_TRUE(queue.SetCurrentSpectrum(h, local, reinterpret_cast<const uint8_t*>(lines), 2.5f));
+
+    const QueuedValue& v = queue.GetCurrentValue();
+    SYSTEMTIME utc = local;
+    utc.wHour = 11; // winter: UTC+1
+    FILETIME ft;
+    ASSERT_TRUE(platform::SystemTimeToFileTime(utc, ft));
+    EXPECT_EQ(v.time, platform::FileTimeToTicks(ft));
+    ASSERT_EQ(v.points.size(), 1u);
+    EXPECT_EQ(v.points[0].x, 2.5);
+    std::vector<std::vector<uint8_t>> blobs;
+    ASSERT_TRUE(ParseBlobList(v.blob.data(), v.blob.size(), blobs));
+    ASSERT_EQ(blobs.size(), 2u);
+    ASSERT_EQ(blobs[0].size(), sizeof(DynRecordHeader));
+    DynRecordHeader stored;
+    std::memcpy(&stored, blobs[0].data(), sizeof stored);
+    EXPECT_EQ(stored.ItemCount, 3);
+    EXPECT_EQ(stored.MaxSeverityId, -1);
+    ASSERT_EQ(blobs[1].size(), 15u);
+    EXPECT_EQ(std::memcmp(blobs[1].data(), lines, 15), 0);
 }
