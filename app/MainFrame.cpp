@@ -180,6 +180,7 @@ void CMainFrame::BuildRibbon() {
         m_ribbon.altName = button;
         SetAltNameButton(g_UserGlobalSettings.RouteShowAltName != 0);
     };
+    ctx.startAutoRefresh = [this] { StartAutoRefresh(); };
     BuildRibbonTabs(*m_pRibbonBar, ctx);
 
     FrameRibbonPointers& p = m_ribbon;

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -170,11 +171,40 @@ public:
     // The database window's caption and the program icon; maximised unless asked otherwise.
     bool AddDatabaseWindow(CDBChild* child, bool maximised = true);
 
+    // --- auto-refresh, title, close and hand-over (MainFrameAutoRefresh.cpp) ---
+    static constexpr uintptr_t kAutoRefreshTimerId = 5;
+    static constexpr int kAutoRefreshPeriodMs = 1000;
+    static inline const QString kAutoRefreshPane = QStringLiteral("AUTO_REFRESH");
+
+    // Counting from 0, no pause, the 1 s timer running.
+    void StartAutoRefresh();
+    // Timer off, both countdowns -1, the pane emptied in every database window.
+    void StopAutoRefresh();
+    // A graph's mouse move: restarts the pause when pausing is on and the refresh is on.
+    bool PauseAutoRefresh();
+    // One second of the auto-refresh (timer 5 runs it).
+    void OnAutoRefreshTick();
+    // Refresh now: every database window reloads.
+    void OnManualRefresh();
+    bool IsAutoRefreshRunning() const { return m_autoRefreshTimer != 0; }
+    int GetRefreshCountdown() const { return m_refreshCountdown; }
+    int GetPauseCountdown() const { return m_pauseCountdown; }
+    // Sets the keyed pane of every database window; false when no window has that pane.
+    // The frame keeps the last text of each key.
+    bool SetDbWindowsPaneText(const QString& key, const QString& text);
+    QString GetDbWindowsPaneText(const QString& key) const;
+    // The window text: title, version of the program file, logged-in user.
+    void OnUpdateFrameTitle(bool addToTitle = true);
+
 protected:
     int OnCreate() override;
     // The hand-over of a second instance; nothing by default.
     bool OnCopyData(uintptr_t dwData, const QByteArray& bytes) override;
     void OnDestroy() override;
+    // --- auto-refresh, title, close and hand-over (MainFrameAutoRefresh.cpp) ---
+    void OnTimer(uintptr_t id) override;
+    // The close request: the database windows close first; one that refuses keeps the frame.
+    bool CanClose() override;
     intptr_t DefWindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
 private:
@@ -205,12 +235,20 @@ private:
     QPointer<CMyChildFrame> m_pWndBeforeRoute;
     std::array<int, 2> m_previewFlags{0, 0};
     std::vector<CellPreset> m_presets;
-    // Auto-refresh: the timer id (0 stopped) and the two counters it starts with.
+    // Auto-refresh: the timer id (0 stopped), the seconds since the last refresh and since
+    // the pause began (-1: not counting).
     uintptr_t m_autoRefreshTimer = 0;
-    int m_autoRefreshCount = 0;
-    int m_autoRefreshLast = -1;
+    int m_refreshCountdown = -1;
+    int m_pauseCountdown = -1;
+    std::map<QString, QString> m_paneTexts;
     int m_graphRebuildClear = 0;
     int m_graphRebuildValue = 0;
     platform::ui::AppLook m_look;
     int m_appLook = platform::ui::AppLook::kDefaultLook;
 };
+
+// --- auto-refresh around long work (MainFrameAutoRefresh.cpp) ---
+// Stops the main frame's auto-refresh when the frame exists and "AutoResfresh" is 1; true then.
+bool SuspendAutoRefresh();
+// Given true, starts the auto-refresh again from 0. The setting is never changed.
+void ResumeAutoRefresh(bool suspended);
