@@ -6,7 +6,10 @@
 #include "ModalDriver.h"
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
+#include "app/accounts/LogInDlg.h"
 #include "app/accounts/UserAccounts.h"
+#include "app/accounts/UserAccountsDlg.h"
+#include "app/controls/InfoDlg.h"
 #include "app/ribbon/KeyboardCustomizeDlg.h"
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
@@ -566,4 +569,41 @@ TEST(FrameOwnCommandsTest, KeyBindingsMoveKeysAndKeepARemovedDefault) {
     // Help lost F1 and gets it back only through Reset All, not at the next start.
     EXPECT_EQ(LoadKeyBindings(app), bindings);
     app.RemoveProfileSection(kKeyboardProfileSection);
+}
+
+TEST(FrameOwnCommandsTest, DialogCommandsOpenTheirDialogsWithoutOwner) {
+    InProcessApp app;
+    Accounts accounts;
+    FrameFixture f;
+    struct DialogCase {
+        uint32_t id;
+        bool accountsOn;
+        std::function<bool(QWidget*)> isIt;
+    };
+    const DialogCase cases[] = {
+        {33315, false, [](QWidget* w) { return dynamic_cast<CInfoDlg*>(w) != nullptr; }},
+        {33928, false, [](QWidget* w) { return dynamic_cast<UserAccountsDlg*>(w) != nullptr; }},
+        {33931, true, [](QWidget* w) { return dynamic_cast<LogInDlg*>(w) != nullptr; }},
+    };
+    for (const DialogCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        g_UserAccounts.SetAccountsOn(c.accountsOn);
+        bool seen = false;
+        bool owned = true;
+        modaltest::WhenModal([&](QWidget* modal) {
+            seen = c.isIt(modal);
+            owned = modal->parentWidget() != nullptr;
+            modaltest::Key(modal, Qt::Key_Escape);
+            if (modal->isVisible())
+                QTest::mouseClick(modal, Qt::LeftButton);
+        });
+        EXPECT_TRUE(f.frame.GetRouter().Dispatch(c.id));
+        EXPECT_TRUE(seen);
+        if (c.id != 33315) { // the accounts dialogs run with no owner
+            EXPECT_FALSE(owned);
+        }
+    }
+    // The log-in dialog cancelled: nobody logged in, and the title says so.
+    EXPECT_EQ(g_UserAccounts.GetLoggedUser(), nullptr);
+    EXPECT_FALSE(f.frame.windowTitle().contains(QLatin1Char('(')));
 }
