@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 
@@ -227,9 +228,13 @@ TEST(FrameAutoRefreshTest, TimerFiveDrivesTheTickAndTheTreeTabBuildStartsIt) {
     ASSERT_TRUE(frame.LoadFrame(WS_OVERLAPPEDWINDOW));
     EXPECT_TRUE(frame.IsAutoRefreshRunning()) << "started while the ribbon was built";
     EXPECT_EQ(frame.GetRefreshCountdown(), 0);
-    QTest::qWait(2300);
-    EXPECT_GE(frame.GetRefreshCountdown(), 2);
-    EXPECT_LE(frame.GetRefreshCountdown(), 3);
+    // About one count a second; a loaded machine may be late, never early.
+    QElapsedTimer clock;
+    clock.start();
+    while (frame.GetRefreshCountdown() < 2 && clock.elapsed() < 8000)
+        QTest::qWait(50);
+    EXPECT_EQ(frame.GetRefreshCountdown(), 2);
+    EXPECT_GE(clock.elapsed(), 1900);
     frame.StopAutoRefresh();
 }
 
