@@ -1,6 +1,6 @@
 #pragma once
 
-// Small pieces the frame tests share: a setting changed for a scope, an instrument window,
+// What the frame tests share: a setting changed for a scope, an instrument window,
 // and a real database file opened in a folder.
 #include "app/controls/ChildFrame.h"
 #include "database/sqlite/DB_SQLite.h"
