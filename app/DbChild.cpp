@@ -78,11 +78,8 @@ void CDBChild::ShowGraphPane() {}
 void CDBChild::ShowRouteWnd() {}
 void CDBChild::OnAppLookChanged() {}
 
-void CDBChild::SetPaneText(const QString& key, const QString& text) {
-    m_paneTexts[key] = text;
-}
-
-QString CDBChild::GetPaneText(const QString& key) const {
-    const auto it = m_paneTexts.find(key);
-    return it == m_paneTexts.end() ? QString() : it->second;
+bool CDBChild::SetPaneText(const QString& key, const QString& text) {
+    (void)key;
+    (void)text;
+    return false;
 }

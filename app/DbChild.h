@@ -6,8 +6,6 @@
 
 #include <QString>
 
-#include <map>
-
 class CMainFrame;
 class I_Db;
 
@@ -54,17 +52,23 @@ public:
     virtual void ShowGraphPane();
     virtual void ShowRouteWnd();
     virtual void OnAppLookChanged();
-    // The keyed pane of the window's status texts.
-    virtual void SetPaneText(const QString& key, const QString& text);
-    QString GetPaneText(const QString& key) const;
+    // The keyed pane of the window's status bar; false while the window has none.
+    virtual bool SetPaneText(const QString& key, const QString& text);
 
     // The names the frame's older callers use.
     void ShowRouteView() { ShowRouteWnd(); }
     void ShowGraphView() { ShowGraphPane(); }
     void ShowNotesPage() { ApplyNotesTabSetting(); }
     void ShowDataList() { ApplyDataListSetting(); }
-    void ShowCurrentValues() { ShowActualTab(); }
-    void HideCurrentValues() { CloseActualTab(); }
+    // Only an online database has current values to show.
+    void ShowCurrentValues() {
+        if (IsOnlineDb())
+            ShowActualTab();
+    }
+    void HideCurrentValues() {
+        if (IsOnlineDb())
+            CloseActualTab();
+    }
     void ShowAltNames(bool show) { SetRouteShowAltName(show); }
     bool ReloadGraphs() { return ReloadChangedGraphs(); }
     void RefreshTreeSeverities() { RecomputeTreeSeverity(); }
@@ -81,5 +85,4 @@ private:
 
     I_Db* m_pDb = nullptr;
     uint8_t m_bClosing = 0;
-    std::map<QString, QString> m_paneTexts;
 };

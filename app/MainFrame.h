@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -170,11 +171,68 @@ public:
     // The database window's caption and the program icon; maximised unless asked otherwise.
     bool AddDatabaseWindow(CDBChild* child, bool maximised = true);
 
+    // --- frame commands (MainFrameCommands.cpp) ---
+    static constexpr uint32_t ID_AUTO_REFRESH = 33922;
+    static constexpr uint32_t ID_MANUAL_REFRESH = 33923;
+    static constexpr uint32_t ID_VIEW_ACTUAL = 34134;
+    static constexpr uint32_t ID_VIEW_NOTES = 33163;
+    static constexpr uint32_t ID_VIEW_DATA_LIST = 33191;
+    static constexpr uint32_t ID_VIEW_CONFIRM = 34600;
+    static constexpr uint32_t ID_KEYBOARD = 33316;
+    static constexpr uint32_t ID_DISPLAY_CFG_INI = 33972;
+    static constexpr uint32_t ID_RELOAD_CFG_INI = 34340;
+    static constexpr uint32_t ID_USER_ACCOUNTS = 33928;
+    static constexpr uint32_t ID_LOG_IN = 33931;
+    static constexpr uint32_t ID_LOG_OUT = 33932;
+    static constexpr uint32_t ID_HELP = 33314;
+    static constexpr uint32_t ID_ABOUT_INFO = 33315;
+    static constexpr uint32_t ID_STATIC_DB_EXPORT = 34337;
+    // The rows of the frame's own commands; the frame's table falls through to them.
+    struct CommandsMap {
+        static const platform::ui::CmdMap* GetThisCmdMap();
+    };
+    // The stored keys bound to the router and the title hook of the accounts; at creation.
+    void SetUpFrameCommands();
+    // The database windows (kind 1), top first.
+    QList<CDBChild*> GetDbChildren() const;
+
+    // --- auto-refresh, title, close and hand-over (MainFrameAutoRefresh.cpp) ---
+    static constexpr uintptr_t kAutoRefreshTimerId = 5;
+    static constexpr int kAutoRefreshPeriodMs = 1000;
+    static inline const QString kAutoRefreshPane = QStringLiteral("AUTO_REFRESH");
+
+    // Counting from 0, no pause, the 1 s timer running.
+    void StartAutoRefresh();
+    // Timer off, both countdowns -1, the pane emptied in every database window.
+    void StopAutoRefresh();
+    // A graph's mouse move: restarts the pause when pausing is on and the refresh is on.
+    bool PauseAutoRefresh();
+    // One second of the auto-refresh (timer 5 runs it).
+    void OnAutoRefreshTick();
+    // Refresh now: every database window reloads.
+    void OnManualRefresh();
+    bool IsAutoRefreshRunning() const { return m_autoRefreshTimer != 0; }
+    int GetRefreshCountdown() const { return m_refreshCountdown; }
+    int GetPauseCountdown() const { return m_pauseCountdown; }
+    // Sets the keyed pane of every database window; false when no window has that pane.
+    // The frame keeps the last text of each key.
+    bool SetDbWindowsPaneText(const QString& key, const QString& text);
+    QString GetDbWindowsPaneText(const QString& key) const;
+    // The window text: title, version of the program file, logged-in user.
+    void OnUpdateFrameTitle(bool addToTitle = true);
+    // The path a second instance hands over: cbData / 2 UTF-16 units for the file-argument
+    // identifier, else empty.
+    static QString HandedOverPath(uintptr_t dwData, const QByteArray& bytes);
+
 protected:
     int OnCreate() override;
-    // The hand-over of a second instance; nothing by default.
+    // The hand-over of a second instance: the frame comes to the front.
     bool OnCopyData(uintptr_t dwData, const QByteArray& bytes) override;
     void OnDestroy() override;
+    // --- auto-refresh, title, close and hand-over (MainFrameAutoRefresh.cpp) ---
+    void OnTimer(uintptr_t id) override;
+    // The close request: the database windows close first; one that refuses keeps the frame.
+    bool CanClose() override;
     intptr_t DefWindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
 private:
@@ -194,6 +252,24 @@ private:
     void OnWindowManager();
     intptr_t OnApplyFavouritesTabMsg(uintptr_t, intptr_t);
 
+    // --- frame commands (MainFrameCommands.cpp) ---
+    void OnAutoRefreshSwitch();
+    void OnUpdateAutoRefresh(platform::ui::CmdUI& ui);
+    void OnViewSwitch(uint32_t id);
+    void OnUpdateViewSwitch(platform::ui::CmdUI& ui);
+    void OnKeyboardCustomize();
+    void OnDisplayCfgIni();
+    void OnReloadCfgIni();
+    void OnUserAccounts();
+    void OnUpdateUserAccounts(platform::ui::CmdUI& ui);
+    void OnLogIn();
+    void OnUpdateLogIn(platform::ui::CmdUI& ui);
+    void OnLogOut();
+    void OnUpdateLogOut(platform::ui::CmdUI& ui);
+    void OnHelp();
+    void OnAboutInfo();
+    void OnUpdateDbAndTree(platform::ui::CmdUI& ui);
+
     QString m_fileArgument;
     QString m_className;
     bool m_placementSaved = false;
@@ -205,12 +281,20 @@ private:
     QPointer<CMyChildFrame> m_pWndBeforeRoute;
     std::array<int, 2> m_previewFlags{0, 0};
     std::vector<CellPreset> m_presets;
-    // Auto-refresh: the timer id (0 stopped) and the two counters it starts with.
+    // Auto-refresh: the timer id (0 stopped), the seconds since the last refresh and since
+    // the pause began (-1: not counting).
     uintptr_t m_autoRefreshTimer = 0;
-    int m_autoRefreshCount = 0;
-    int m_autoRefreshLast = -1;
+    int m_refreshCountdown = -1;
+    int m_pauseCountdown = -1;
+    std::map<QString, QString> m_paneTexts;
     int m_graphRebuildClear = 0;
     int m_graphRebuildValue = 0;
     platform::ui::AppLook m_look;
     int m_appLook = platform::ui::AppLook::kDefaultLook;
 };
+
+// --- auto-refresh around long work (MainFrameAutoRefresh.cpp) ---
+// Stops the main frame's auto-refresh when the frame exists and "AutoResfresh" is 1; true then.
+bool SuspendAutoRefresh();
+// Given true, starts the auto-refresh again from 0. The setting is never changed.
+void ResumeAutoRefresh(bool suspended);

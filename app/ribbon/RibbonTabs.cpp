@@ -84,6 +84,8 @@ void BuildTreeTab(TabBuilder& b, RibbonBuildContext& ctx) {
     b.Button(33322, g_strMenu.Tree_Close, 16, 16);
     if (g_UserGlobalSettings.IsPartitioningEnabled())
         b.Button(34389, g_strCommon.DBPartOpen, 1, 1);
+    if (g_UserGlobalSettings.AutoResfresh != 0 && ctx.startAutoRefresh)
+        ctx.startAutoRefresh();
     b.Button(33339, g_strMenu.Tree_OpenAll, 10, 10);
     b.Button(33340, g_strMenu.Tree_CloseAll, 11, 11);
     ctx.filter = b.Button(33320, g_strMenu.Items_Filtration, 15, 15);

@@ -20,6 +20,8 @@ struct RibbonBuildContext {
     QWidget* frameWindow = nullptr;
     bool activeDatabaseOnline = false;
     std::function<void(platform::ui::RibbonElement* altNameButton)> setAltNameButton;
+    // The frame's auto-refresh start, called while the Tree tab is built when "AutoResfresh" is on.
+    std::function<void()> startAutoRefresh;
 
     // Out: the categories.
     platform::ui::RibbonCategory* tree = nullptr;
