@@ -266,6 +266,17 @@ bool SplitAtSeparator(const QString& text, const QString& separator, QString& le
     return true;
 }
 
+bool SplitAtFirst(const QString& text, const QString& separator, QString& left, QString& right) {
+    const qsizetype at = separator.isEmpty() ? -1 : text.indexOf(separator);
+    if (at < 0)
+        return false;
+    // Either out text may be the text itself.
+    QString before = text.left(at);
+    right = text.mid(at + separator.size());
+    left = std::move(before);
+    return true;
+}
+
 QString JoinTexts(const std::vector<QString>& texts, const QString& separator, QString& result) {
     result.clear();
     for (const QString& text : texts) {

@@ -65,6 +65,10 @@ void TokenizeToVector(const QString& text, const QString& separators, std::vecto
 void SplitBySemicolon(const std::string& text, std::vector<std::string>& pieces);
 // Splits at the first occurrence of the one-character separator; false when there is none.
 bool SplitAtSeparator(const QString& text, const QString& separator, QString& left, QString& right);
+// Splits at the first occurrence of the separator text: what is before it goes to left, what
+// follows it (later occurrences included) to right. False, both untouched, when the text
+// holds none (or the separator is empty).
+bool SplitAtFirst(const QString& text, const QString& separator, QString& left, QString& right);
 // Every element followed by the separator, then the characters of the separator trimmed
 // from the end; stored in result and returned.
 QString JoinTexts(const std::vector<QString>& texts, const QString& separator, QString& result);

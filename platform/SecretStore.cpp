@@ -1,6 +1,7 @@
 #include "platform/SecretStore.h"
 
 #include "platform/FdIo.h"
+#include "platform/RandomBytes.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <mbedtls/platform_util.h>
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,20 +23,6 @@ namespace {
 constexpr size_t kKeySize = 32;
 constexpr size_t kNonceSize = 12;
 constexpr size_t kTagSize = 16;
-
-bool FillRandom(uint8_t* buffer, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = getrandom(buffer + done, size - done, 0);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
-}
 
 // Exactly kKeySize bytes from an existing key file; ENOENT tells a missing file.
 bool ReadKeyFile(const QByteArray& path, std::array<uint8_t, 32>& key, int& error) {
@@ -72,7 +58,7 @@ bool CreateKeyFile(const QByteArray& path) {
     if (fd < 0)
         return false;
     std::array<uint8_t, kKeySize> key{};
-    bool ok = fchmod(fd, 0600) == 0 && FillRandom(key.data(), key.size()) &&
+    bool ok = fchmod(fd, 0600) == 0 && platform::FillRandomBytes(key.data(), key.size()) &&
               platform::WriteFully(fd, QByteArrayView(key.data(), qsizetype(key.size()))) && fsync(fd) == 0;
     mbedtls_platform_zeroize(key.data(), key.size());
     close(fd);
@@ -122,7 +108,7 @@ bool SecretStore::Protect(const QString& clear, QString& stored) {
     uint8_t* nonce = out.data();
     uint8_t* cipher = nonce + kNonceSize;
     uint8_t* tag = cipher + plain.size();
-    if (!FillRandom(nonce, kNonceSize))
+    if (!platform::FillRandomBytes(nonce, kNonceSize))
         return false;
     mbedtls_gcm_context gcm;
     mbedtls_gcm_init(&gcm);

@@ -172,6 +172,13 @@ bool cUserGlobalSettings::IsCtcEnabled() {
     return PlainInt(*this, kOnline, u"CTC", 0) != 0;
 }
 
+QString cUserGlobalSettings::GetDefaultAccountPassword() {
+    // Set by the installation's defusercfg.ini; never written by the program.
+    QString password;
+    ReadString(kOther, QStringLiteral("DefaultAccountPassword"), password, QStringLiteral("8906"));
+    return password;
+}
+
 bool cUserGlobalSettings::GetCloudDefPath(QString& path) {
     // No maker's server is built in: the default address is empty.
     return ReadString(QStringLiteral("Cloud"), QStringLiteral("DefPath"), path, QString());

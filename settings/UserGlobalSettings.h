@@ -83,6 +83,8 @@ public:
     int32_t GetNimbetTimeoutSec();
     bool IsCtcEnabled();
     QString GetCloudDefPath();
+    // The initial password of the built-in user accounts ("8906" unless set).
+    QString GetDefaultAccountPassword();
     bool GetCloudDefPath(QString& path);
     int32_t GetCloudDeleteMaxCount();
     int32_t IsKxExportEnabled();

@@ -264,6 +264,35 @@ TEST(StringUtils, SplitAtSeparator) {
     EXPECT_EQ(right, "right");
 }
 
+TEST(StringUtils, SplitAtFirst) {
+    struct Case {
+        QString text, separator;
+        bool found;
+        QString left, right;
+    };
+    const Case cases[] = {
+        {"name=a=b", "=", true, "name", "a=b"},
+        {"a::b::c", "::", true, "a", "b::c"},
+        {"::", "::", true, "", ""},
+        {"tail:", ":", true, "tail", ""},
+        {"a:b", "::", false, "L", "R"},
+        {"", "=", false, "L", "R"},
+        {"a=b", "", false, "L", "R"},
+    };
+    for (const Case& c : cases) {
+        QString left = "L", right = "R";
+        EXPECT_EQ(SplitAtFirst(c.text, c.separator, left, right), c.found) << c.text.toStdString();
+        EXPECT_EQ(left, c.left) << c.text.toStdString();
+        EXPECT_EQ(right, c.right) << c.text.toStdString();
+    }
+    // The text itself may receive either part.
+    QString text = "key=value";
+    QString right;
+    ASSERT_TRUE(SplitAtFirst(text, "=", text, right));
+    EXPECT_EQ(text, "key");
+    EXPECT_EQ(right, "value");
+}
+
 TEST(StringUtils, JoinTexts) {
     struct Case {
         std::vector<QString> texts;
