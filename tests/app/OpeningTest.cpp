@@ -408,3 +408,25 @@ TEST(ConfirmLocationTest, OnlyPathsUnderProgramFilesAreAskedAbout) {
     }
     EXPECT_TRUE(ConfirmLocationOutsideProgramFiles("/home/u/opt-data/a.vxb")) << "no question";
 }
+
+TEST_F(OpeningTest, WithoutTheReadRightTheQuickListDeniesAndAFileIsNotOpened) {
+    const QString first = MakeDatabase("first");
+    MakeDatabase("second");
+    CMainFrame& frame = Start();
+    // Accounts on and nobody logged in: no right is granted.
+    g_UserAccounts.SetAccountsOn(true);
+    g_UserAccounts.SetLoggedUser(nullptr);
+    ASSERT_FALSE(g_UserAccounts.CanReadDatabase());
+    {
+        BoxAnswerer answerer;
+        frame.GetRouter().Dispatch(57616);
+        ASSERT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_EQ(answerer.boxes[0].text, g_strCommon.msgNoPremision);
+        EXPECT_EQ(answerer.boxes[0].caption, g_strCommon.Warning);
+        EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Warning);
+    }
+    EXPECT_EQ(frame.OpenDatabaseFile(first), 0);
+    EXPECT_FALSE(frame.OpenDefaultDatabase());
+    EXPECT_TRUE(DbWindows().isEmpty());
+    g_UserAccounts.SetAccountsOn(false);
+}
