@@ -168,7 +168,9 @@ void CPallixApp::WatchTerminationSignals() {
 void CPallixApp::OnTerminationSignal() {
     if (!TakeSignals())
         return;
-    if (m_mainFrame && m_mainFrame->GetSafeHwnd()) {
+    // While the start-up still opens its first database the frame stays: the start-up closes
+    // it once its steps are done.
+    if (m_startupDone && m_mainFrame && m_mainFrame->GetSafeHwnd()) {
         PostMsg(m_mainFrame->GetSafeHwnd(), WM_CLOSE, 0, 0);
         return;
     }
@@ -326,6 +328,7 @@ bool CPallixApp::RunStartup() {
     }
 
     // A signal during the steps above closes the frame as soon as the loop runs.
+    m_startupDone = true;
     if (StopRequested())
         PostMsg(frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
     return true;

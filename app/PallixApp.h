@@ -83,6 +83,7 @@ private:
     bool m_restartElevated = false;
     bool m_stopRequested = false;
     bool m_otherInstanceRuns = false;
+    bool m_startupDone = false;
     QString m_fileArgument;
     CDbErrorMB m_dbErrorSink;
     std::unique_ptr<CDbList> m_dbList;
