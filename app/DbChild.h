@@ -60,8 +60,15 @@ public:
     void ShowGraphView() { ShowGraphPane(); }
     void ShowNotesPage() { ApplyNotesTabSetting(); }
     void ShowDataList() { ApplyDataListSetting(); }
-    void ShowCurrentValues() { ShowActualTab(); }
-    void HideCurrentValues() { CloseActualTab(); }
+    // Only an online database has current values to show.
+    void ShowCurrentValues() {
+        if (IsOnlineDb())
+            ShowActualTab();
+    }
+    void HideCurrentValues() {
+        if (IsOnlineDb())
+            CloseActualTab();
+    }
     void ShowAltNames(bool show) { SetRouteShowAltName(show); }
     bool ReloadGraphs() { return ReloadChangedGraphs(); }
     void RefreshTreeSeverities() { RecomputeTreeSeverity(); }

@@ -65,7 +65,7 @@ constexpr uint32_t kStyleButtonId = uint32_t(-1);
 
 } // namespace
 
-BEGIN_CMD_MAP(CMainFrame, platform::ui::CmdTarget)
+BEGIN_CMD_MAP(CMainFrame, CMainFrame::CommandsMap)
 ON_CMD_RANGE(AppLook::kFirstLook, AppLook::kLastLook, OnApplicationLook)
 ON_UPDATE_CMD_UI_RANGE(AppLook::kFirstLook, AppLook::kLastLook, OnUpdateApplicationLook)
 ON_CMD(ID_WINDOW_TILE_HORZ, OnWindowTileHorz)
@@ -169,6 +169,8 @@ int CMainFrame::OnCreate() {
 
     BuildRibbon();
     setWindowTitle(g_strCommon.Title);
+    // --- frame commands (MainFrameCommands.cpp) ---
+    SetUpFrameCommands();
     return 0;
 }
 
@@ -605,12 +607,6 @@ double CMainFrame::GetPlaybackSpeedFactor() const {
 }
 
 // --- the rest ---
-
-bool CMainFrame::OnCopyData(uintptr_t dwData, const QByteArray& bytes) {
-    (void)dwData;
-    (void)bytes;
-    return false;
-}
 
 void CMainFrame::OnDestroy() {
     SavePlacement();

@@ -171,6 +171,31 @@ public:
     // The database window's caption and the program icon; maximised unless asked otherwise.
     bool AddDatabaseWindow(CDBChild* child, bool maximised = true);
 
+    // --- frame commands (MainFrameCommands.cpp) ---
+    static constexpr uint32_t ID_AUTO_REFRESH = 33922;
+    static constexpr uint32_t ID_MANUAL_REFRESH = 33923;
+    static constexpr uint32_t ID_VIEW_ACTUAL = 34134;
+    static constexpr uint32_t ID_VIEW_NOTES = 33163;
+    static constexpr uint32_t ID_VIEW_DATA_LIST = 33191;
+    static constexpr uint32_t ID_VIEW_CONFIRM = 34600;
+    static constexpr uint32_t ID_KEYBOARD = 33316;
+    static constexpr uint32_t ID_DISPLAY_CFG_INI = 33972;
+    static constexpr uint32_t ID_RELOAD_CFG_INI = 34340;
+    static constexpr uint32_t ID_USER_ACCOUNTS = 33928;
+    static constexpr uint32_t ID_LOG_IN = 33931;
+    static constexpr uint32_t ID_LOG_OUT = 33932;
+    static constexpr uint32_t ID_HELP = 33314;
+    static constexpr uint32_t ID_ABOUT_INFO = 33315;
+    static constexpr uint32_t ID_STATIC_DB_EXPORT = 34337;
+    // The rows of the frame's own commands; the frame's table falls through to them.
+    struct CommandsMap {
+        static const platform::ui::CmdMap* GetThisCmdMap();
+    };
+    // The stored keys bound to the router and the title hook of the accounts; at creation.
+    void SetUpFrameCommands();
+    // The database windows (kind 1), top first.
+    QList<CDBChild*> GetDbChildren() const;
+
     // --- auto-refresh, title, close and hand-over (MainFrameAutoRefresh.cpp) ---
     static constexpr uintptr_t kAutoRefreshTimerId = 5;
     static constexpr int kAutoRefreshPeriodMs = 1000;
@@ -195,6 +220,9 @@ public:
     QString GetDbWindowsPaneText(const QString& key) const;
     // The window text: title, version of the program file, logged-in user.
     void OnUpdateFrameTitle(bool addToTitle = true);
+    // The path a second instance hands over: cbData / 2 UTF-16 units for the file-argument
+    // identifier, else empty.
+    static QString HandedOverPath(uintptr_t dwData, const QByteArray& bytes);
 
     // --- opening databases (OpenDb.cpp) ---
     static constexpr uint32_t ID_OPEN_DB = 33747;
@@ -217,7 +245,7 @@ public:
 
 protected:
     int OnCreate() override;
-    // The hand-over of a second instance; nothing by default.
+    // The hand-over of a second instance: the frame comes to the front.
     bool OnCopyData(uintptr_t dwData, const QByteArray& bytes) override;
     void OnDestroy() override;
     // --- auto-refresh, title, close and hand-over (MainFrameAutoRefresh.cpp) ---
@@ -242,6 +270,24 @@ private:
     void OnUpdateWindowArrange(platform::ui::CmdUI& ui);
     void OnWindowManager();
     intptr_t OnApplyFavouritesTabMsg(uintptr_t, intptr_t);
+
+    // --- frame commands (MainFrameCommands.cpp) ---
+    void OnAutoRefreshSwitch();
+    void OnUpdateAutoRefresh(platform::ui::CmdUI& ui);
+    void OnViewSwitch(uint32_t id);
+    void OnUpdateViewSwitch(platform::ui::CmdUI& ui);
+    void OnKeyboardCustomize();
+    void OnDisplayCfgIni();
+    void OnReloadCfgIni();
+    void OnUserAccounts();
+    void OnUpdateUserAccounts(platform::ui::CmdUI& ui);
+    void OnLogIn();
+    void OnUpdateLogIn(platform::ui::CmdUI& ui);
+    void OnLogOut();
+    void OnUpdateLogOut(platform::ui::CmdUI& ui);
+    void OnHelp();
+    void OnAboutInfo();
+    void OnUpdateDbAndTree(platform::ui::CmdUI& ui);
 
     QString m_fileArgument;
     QString m_className;

@@ -2,32 +2,27 @@
 // hand-over of a file from a second instance.
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
+#include "app/PallixApp.h"
+#include "app/accounts/UserAccounts.h"
 #include "core/FileUtils.h"
 #include "core/NumberText.h"
 #include "core/texts/StrCommon.h"
 #include "platform/ui/App.h"
+#include "platform/ui/GuiThread.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QApplication>
+#include <QMdiArea>
 
 namespace {
-
-QList<CDBChild*> DatabaseWindows(const CMainFrame& frame) {
-    QList<CDBChild*> windows;
-    for (CMyChildFrame* child = frame.GetTopMdiChild(); child; child = frame.GetNextMdiChild(child))
-        // A window already destroyed waits only for its deletion.
-        if (child->GetWindowKind() == CMyChildFrame::kDatabaseWindow && child->GetSafeHwnd())
-            if (auto* db = dynamic_cast<CDBChild*>(child))
-                windows.append(db);
-    return windows;
-}
 
 QString CountText(const QString& label, int32_t value) {
     return label + QStringLiteral(" (") + FormatIntGrouped(value) + QLatin1Char(')');
 }
 
 QString LoggedInUserSuffix() {
-    return QString();
+    const UserAccount* user = g_UserAccounts.GetLoggedUser();
+    return user ? QStringLiteral(" (") + user->m_UserName + QLatin1Char(')') : QString();
 }
 
 CMainFrame* MainFrameOfApp() {
@@ -36,6 +31,16 @@ CMainFrame* MainFrameOfApp() {
 }
 
 } // namespace
+
+QList<CDBChild*> CMainFrame::GetDbChildren() const {
+    QList<CDBChild*> windows;
+    for (CMyChildFrame* child = GetTopMdiChild(); child; child = GetNextMdiChild(child))
+        // A window already destroyed waits only for its deletion.
+        if (child->GetWindowKind() == CMyChildFrame::kDatabaseWindow && child->GetSafeHwnd())
+            if (auto* db = dynamic_cast<CDBChild*>(child))
+                windows.append(db);
+    return windows;
+}
 
 void CMainFrame::StartAutoRefresh() {
     m_refreshCountdown = 0;
@@ -84,7 +89,7 @@ void CMainFrame::OnAutoRefreshTick() {
         return;
     }
     // Only online databases change behind the program's back.
-    for (CDBChild* db : DatabaseWindows(*this)) {
+    for (CDBChild* db : GetDbChildren()) {
         if (!db->IsOnlineDb())
             continue;
         db->ReloadGraphs();
@@ -99,7 +104,7 @@ void CMainFrame::OnAutoRefreshTick() {
 void CMainFrame::OnManualRefresh() {
     // No database runs in the service until the service link exists, so every window is
     // refreshed without the exchange.
-    for (CDBChild* db : DatabaseWindows(*this)) {
+    for (CDBChild* db : GetDbChildren()) {
         db->UpdateAllGraphs(1, 1);
         db->InvalidateTree(false);
         db->RefreshDataList();
@@ -110,7 +115,7 @@ void CMainFrame::OnManualRefresh() {
 bool CMainFrame::SetDbWindowsPaneText(const QString& key, const QString& text) {
     m_paneTexts[key] = text;
     bool any = false;
-    for (CDBChild* db : DatabaseWindows(*this))
+    for (CDBChild* db : GetDbChildren())
         any = db->SetPaneText(key, text) || any;
     return any;
 }
@@ -157,11 +162,46 @@ void CMainFrame::OnUpdateFrameTitle(bool addToTitle) {
         setWindowTitle(title + suffix);
 }
 
+void CPallixApp::UpdateMainFrameTitle() {
+    if (CMainFrame* frame = GetMainFrame())
+        frame->OnUpdateFrameTitle(true);
+}
+
 // --- the close request ---
 
 bool CMainFrame::CanClose() {
     // Each window may refuse; the frame closes only when none is left.
-    for (CDBChild* db : DatabaseWindows(*this))
+    for (CDBChild* db : GetDbChildren())
         db->SendMessage(platform::ui::WM_CLOSE);
-    return DatabaseWindows(*this).isEmpty();
+    return GetDbChildren().isEmpty();
+}
+
+// --- the hand-over of a second instance ---
+
+QString CMainFrame::HandedOverPath(uintptr_t dwData, const QByteArray& bytes) {
+    if (dwData != CPallixApp::kCopyDataFileArgument)
+        return QString();
+    // UTF-16LE code units without a terminating zero; an odd last byte is dropped.
+    const qsizetype units = bytes.size() / 2;
+    QString path(units, Qt::Uninitialized);
+    for (qsizetype i = 0; i < units; ++i)
+        path[i] = QChar(char16_t(uint8_t(bytes[2 * i]) | uint16_t(uint8_t(bytes[2 * i + 1])) << 8));
+    return path;
+}
+
+bool CMainFrame::OnCopyData(uintptr_t dwData, const QByteArray& bytes) {
+    const QString path = HandedOverPath(dwData, bytes);
+    if (path.isEmpty())
+        return false;
+    platform::ui::WaitCursor wait;
+    if (isMinimized()) {
+        repaint();
+        if (QWidget* last = GetMdiArea()->currentSubWindow())
+            last->repaint();
+        showNormal();
+    } else {
+        raise();
+        activateWindow();
+    }
+    return false;
 }

@@ -48,6 +48,9 @@ public:
     void OnAppAbout();
 
     CMainFrame* GetMainFrame() const;
+    // --- the frame title (MainFrameAutoRefresh.cpp) ---
+    // The main frame rebuilds its title (after a login or logout); nothing without a frame.
+    void UpdateMainFrameTitle();
     // The configured databases; null before the start-up reads them.
     CDbList* GetDbList() const { return m_dbList.get(); }
     const QString& GetFileArgument() const { return m_fileArgument; }

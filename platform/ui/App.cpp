@@ -206,6 +206,19 @@ bool App::WriteProfileBinary(const QString& section, const QString& entry, const
     return WriteProfileValue(section, entry, value);
 }
 
+QStringList App::GetProfileEntries(const QString& section) const {
+    QSettings settings = Profile();
+    settings.beginGroup(section);
+    return settings.childKeys();
+}
+
+bool App::RemoveProfileSection(const QString& section) {
+    QSettings settings = Profile();
+    settings.remove(section);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
 bool App::TryTakeInstanceLock(const QString& lockName) {
     if (m_instanceLock)
         return true;

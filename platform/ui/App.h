@@ -58,6 +58,9 @@ public:
     bool WriteProfileString(const QString& section, const QString& entry, const QString& value);
     QByteArray GetProfileBinary(const QString& section, const QString& entry) const;
     bool WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& value);
+    // The entries of a section, and the removal of a whole section.
+    QStringList GetProfileEntries(const QString& section) const;
+    bool RemoveProfileSection(const QString& section);
 
     QWidget* GetMainWnd() const { return m_mainWnd; }
     void SetMainWnd(QWidget* window) { m_mainWnd = window; }

@@ -281,7 +281,24 @@ QShortcut* CmdRouter::AddAccelerator(const QKeySequence& key, uint32_t id) {
     auto* shortcut = new QShortcut(key, &m_frame);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this, id] { Dispatch(id); });
+    m_shortcuts.emplace_back(shortcut, id);
     return shortcut;
+}
+
+void CmdRouter::SetAccelerators(const std::vector<Accelerator>& accelerators) {
+    for (auto& [shortcut, id] : m_shortcuts)
+        delete shortcut.data();
+    m_shortcuts.clear();
+    for (const Accelerator& accelerator : accelerators)
+        AddAccelerator(accelerator.key, accelerator.id);
+}
+
+std::vector<Accelerator> CmdRouter::GetAccelerators() const {
+    std::vector<Accelerator> accelerators;
+    for (const auto& [shortcut, id] : m_shortcuts)
+        if (shortcut)
+            accelerators.push_back({shortcut->key(), id});
+    return accelerators;
 }
 
 } // namespace platform::ui

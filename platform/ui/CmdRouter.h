@@ -195,6 +195,9 @@ public:
 
     // A window-wide QShortcut on the frame that dispatches the id.
     QShortcut* AddAccelerator(const QKeySequence& key, uint32_t id);
+    // Replaces every accelerator the router added by these.
+    void SetAccelerators(const std::vector<Accelerator>& accelerators);
+    std::vector<Accelerator> GetAccelerators() const;
 
 private:
     CmdTarget* FrameTarget() const;
@@ -211,6 +214,7 @@ private:
     bool m_appSet = false;
     std::function<void(CmdUpdateReason)> m_updateHook;
     std::vector<std::pair<QPointer<QAbstractButton>, uint32_t>> m_buttons;
+    std::vector<std::pair<QPointer<QShortcut>, uint32_t>> m_shortcuts;
 };
 
 } // namespace platform::ui

@@ -90,6 +90,9 @@ public:
     }
 
     void SetState(bool enabled, bool checked, bool highlighted) {
+        // The widget itself stays enabled for the right-click; the properties tell the state.
+        setProperty(RibbonBar::kElementEnabledProperty, enabled);
+        setProperty(RibbonBar::kElementCheckedProperty, checked);
         if (m_enabled == enabled && m_checked == checked && m_highlighted == highlighted)
             return;
         m_enabled = enabled;
@@ -145,6 +148,7 @@ public:
         setFixedHeight(RibbonBar::kSmallRowHeight);
     }
     void SetElementEnabled(bool enabled) {
+        setProperty(RibbonBar::kElementEnabledProperty, enabled);
         if (m_enabled == enabled)
             return;
         m_enabled = enabled;

@@ -42,6 +42,9 @@ public:
     // Layout of the page, in pixels.
     static constexpr int kSmallRowHeight = 22;
     static constexpr int kRowsPerColumn = 3;
+    // The element's state on its button and check-box widgets, which stay enabled themselves.
+    static constexpr const char* kElementEnabledProperty = "elementEnabled";
+    static constexpr const char* kElementCheckedProperty = "elementChecked";
 
     explicit RibbonBar(QWidget* parent = nullptr);
     ~RibbonBar() override;

@@ -2,6 +2,7 @@
 // children, the Route tab's hook, the arrangement of database and instrument windows and the
 // settings saved when it goes.
 #include "app/MainFrame.h"
+#include "FrameTestSupport.h"
 #include "MainWindowPixels.h"
 #include "app/DbChild.h"
 #include "platform/ui/App.h"
@@ -26,10 +27,7 @@ using namespace platform::ui;
 
 namespace {
 
-class CInstrumentFrame : public CMyChildFrame {
-public:
-    int GetWindowKind() const override { return kInstrumentWindow; }
-};
+using frametest::CInstrumentFrame;
 
 // A database window that counts the services the frame calls.
 class CountingDbChild : public CDBChild {
@@ -45,12 +43,7 @@ public:
     std::pair<int, int> lastGraphFlags{-1, -1};
 };
 
-struct ScopedSetting {
-    int32_t& field;
-    int32_t saved;
-    ScopedSetting(int32_t& f, int32_t value) : field(f), saved(f) { field = value; }
-    ~ScopedSetting() { field = saved; }
-};
+using frametest::ScopedSetting;
 
 // A built frame, shown, with its Tree tab active.
 struct FrameFixture {

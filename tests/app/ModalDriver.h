@@ -52,10 +52,12 @@ struct BoxSeen {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
-// Answers the next message box with its first button, recording what it showed.
-inline void AnswerNextBox(BoxSeen& seen, QWidget* after) {
+// Answers the next message box with the button of the role (its first button when it has
+// none), recording what it showed.
+inline void AnswerNextBox(BoxSeen& seen, QWidget* after,
+                          QMessageBox::StandardButton role = QMessageBox::NoButton) {
     WhenModal(
-        [&seen](QWidget* modal) {
+        [&seen, role](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             if (!box)
                 return;
@@ -63,7 +65,10 @@ inline void AnswerNextBox(BoxSeen& seen, QWidget* after) {
             seen.text = box->text();
             seen.caption = box->windowTitle();
             seen.icon = box->icon();
-            box->buttons().front()->click();
+            if (QAbstractButton* button = box->button(role))
+                button->click();
+            else
+                box->buttons().front()->click();
         },
         after);
 }

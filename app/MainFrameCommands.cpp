@@ -1,0 +1,243 @@
+// The frame's own commands: auto-refresh and refresh now, the view switches that every
+// database window follows, the keyboard customisation, the settings file, the user accounts,
+// help and the information window.
+#include "app/DbChild.h"
+#include "app/MainFrame.h"
+#include "app/accounts/LogInDlg.h"
+#include "app/accounts/UserAccounts.h"
+#include "app/accounts/UserAccountsDlg.h"
+#include "app/controls/InfoDlg.h"
+#include "app/ribbon/KeyboardCustomizeDlg.h"
+#include "core/FileUtils.h"
+#include "core/FormatString.h"
+#include "core/ProgramFolders.h"
+#include "core/texts/StrCommon.h"
+#include "platform/ShellLauncher.h"
+#include "platform/ui/App.h"
+#include "platform/ui/GuiThread.h"
+#include "platform/ui/MessageBox.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <QApplication>
+
+using platform::ui::CmdUI;
+
+namespace {
+
+// The setting a view switch flips.
+int32_t* ViewSwitchSetting(uint32_t id) {
+    cUserGlobalSettings& settings = g_UserGlobalSettings;
+    switch (id) {
+    case CMainFrame::ID_VIEW_ACTUAL:
+        return &settings.ViewActual;
+    case CMainFrame::ID_VIEW_NOTES:
+        return &settings.NotesTab;
+    case CMainFrame::ID_VIEW_DATA_LIST:
+        return &settings.DisplayDataList;
+    case CMainFrame::ID_VIEW_CONFIRM:
+        return &settings.DispConfirm;
+    case CMainFrame::ID_ROUTE_ALT_NAME:
+        return &settings.RouteShowAltName;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+const platform::ui::CmdMap* CMainFrame::CommandsMap::GetThisCmdMap() {
+    using ThisClass = CMainFrame;
+    static const platform::ui::CmdMap map = [] {
+        platform::ui::CmdMap m;
+        m.base = platform::ui::CmdTarget::GetThisCmdMap();
+        ON_CMD(ID_AUTO_REFRESH, OnAutoRefreshSwitch)
+        ON_UPDATE_CMD_UI(ID_AUTO_REFRESH, OnUpdateAutoRefresh)
+        ON_CMD(ID_MANUAL_REFRESH, OnManualRefresh)
+        ON_CMD(ID_VIEW_ACTUAL, OnViewSwitch)
+        ON_CMD(ID_VIEW_NOTES, OnViewSwitch)
+        ON_CMD(ID_VIEW_DATA_LIST, OnViewSwitch)
+        ON_CMD(ID_VIEW_CONFIRM, OnViewSwitch)
+        ON_CMD(ID_ROUTE_ALT_NAME, OnViewSwitch)
+        ON_UPDATE_CMD_UI(ID_VIEW_ACTUAL, OnUpdateViewSwitch)
+        ON_UPDATE_CMD_UI(ID_VIEW_NOTES, OnUpdateViewSwitch)
+        ON_UPDATE_CMD_UI(ID_VIEW_DATA_LIST, OnUpdateViewSwitch)
+        ON_UPDATE_CMD_UI(ID_VIEW_CONFIRM, OnUpdateViewSwitch)
+        ON_CMD(ID_KEYBOARD, OnKeyboardCustomize)
+        ON_CMD(ID_DISPLAY_CFG_INI, OnDisplayCfgIni)
+        ON_CMD(ID_RELOAD_CFG_INI, OnReloadCfgIni)
+        ON_CMD(ID_USER_ACCOUNTS, OnUserAccounts)
+        ON_UPDATE_CMD_UI(ID_USER_ACCOUNTS, OnUpdateUserAccounts)
+        ON_CMD(ID_LOG_IN, OnLogIn)
+        ON_UPDATE_CMD_UI(ID_LOG_IN, OnUpdateLogIn)
+        ON_CMD(ID_LOG_OUT, OnLogOut)
+        ON_UPDATE_CMD_UI(ID_LOG_OUT, OnUpdateLogOut)
+        ON_CMD(ID_HELP, OnHelp)
+        ON_CMD(ID_ABOUT_INFO, OnAboutInfo)
+        // The database window handles it; the frame only disables it without one.
+        ON_UPDATE_CMD_UI(ID_STATIC_DB_EXPORT, OnUpdateDbAndTree)
+        return m;
+    }();
+    return &map;
+}
+
+void CMainFrame::SetUpFrameCommands() {
+    if (const platform::ui::App* app = platform::ui::App::Instance())
+        ApplyKeyBindings(*m_router, LoadKeyBindings(*app));
+    QPointer<CMainFrame> self(this);
+    SetLoggedUserChangedHook([self] {
+        if (self)
+            self->OnUpdateFrameTitle(true);
+    });
+}
+
+// --- auto-refresh ---
+
+void CMainFrame::OnAutoRefreshSwitch() {
+    cUserGlobalSettings& settings = g_UserGlobalSettings;
+    if (settings.AutoResfresh != 0) {
+        settings.AutoResfresh = 0;
+        StopAutoRefresh();
+    } else {
+        settings.AutoResfresh = 1;
+        StartAutoRefresh();
+    }
+}
+
+void CMainFrame::OnUpdateAutoRefresh(CmdUI& ui) {
+    ui.SetCheck(g_UserGlobalSettings.AutoResfresh == 1 ? 1 : 0);
+}
+
+// --- view switches ---
+
+void CMainFrame::OnViewSwitch(uint32_t id) {
+    int32_t* setting = ViewSwitchSetting(id);
+    if (!setting)
+        return;
+    *setting = *setting == 0 ? 1 : 0;
+    const bool on = *setting != 0;
+    if (id == ID_ROUTE_ALT_NAME)
+        SetAltNameButton(on);
+    for (CDBChild* db : GetDbChildren()) {
+        switch (id) {
+        case ID_VIEW_NOTES:
+            db->ShowNotesPage();
+            break;
+        case ID_VIEW_DATA_LIST:
+            db->ShowDataList();
+            break;
+        case ID_VIEW_CONFIRM:
+            db->UpdateAllGraphs(0, 0);
+            break;
+        case ID_VIEW_ACTUAL:
+            if (on)
+                db->ShowCurrentValues();
+            else
+                db->HideCurrentValues();
+            break;
+        case ID_ROUTE_ALT_NAME:
+            db->ShowAltNames(on);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void CMainFrame::OnUpdateViewSwitch(CmdUI& ui) {
+    if (const int32_t* setting = ViewSwitchSetting(ui.GetID()))
+        ui.SetCheck(*setting != 0 ? 1 : 0);
+}
+
+// --- keys and settings ---
+
+void CMainFrame::OnKeyboardCustomize() {
+    CKeyboardCustomizeDlg dlg(*m_pRibbonBar, *m_router, this);
+    dlg.DoModal();
+}
+
+void CMainFrame::OnDisplayCfgIni() {
+    const QString path = g_UserGlobalSettings.GetFilePath();
+    if (FileExists(path))
+        platform::ShellOpen(path);
+    else
+        platform::ui::ShowMessageBox(this, QStringLiteral("#File ") + path + QStringLiteral(" not found!"),
+                                     g_strCommon.Error, platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+}
+
+void CMainFrame::OnReloadCfgIni() {
+    g_UserGlobalSettings.Load();
+    if (CDBChild* top = GetTopDbChild())
+        top->UpdateAllGraphs(0, 1);
+}
+
+// --- user accounts ---
+
+void CMainFrame::OnUserAccounts() {
+    // A key or a favourite can send the command past the disabled button.
+    if (!CheckCanEditDatabase(this))
+        return;
+    UserAccountsDlg dlg;
+    dlg.DoModal();
+}
+
+void CMainFrame::OnUpdateUserAccounts(CmdUI& ui) {
+    ui.Enable(g_UserAccounts.CanEditDatabase());
+}
+
+void CMainFrame::OnLogIn() {
+    if (!g_UserAccounts.IsAccountsOn())
+        return;
+    LogInDlg dlg;
+    dlg.DoModal();
+    OnUpdateFrameTitle(true);
+}
+
+void CMainFrame::OnUpdateLogIn(CmdUI& ui) {
+    ui.Enable(g_UserAccounts.IsAccountsOn());
+}
+
+void CMainFrame::OnLogOut() {
+    if (platform::ui::ShowMessageBox(this, g_strCommon.MsgLogOutQuest, g_strCommon.Question,
+                                     platform::ui::MB_YESNO | platform::ui::MB_ICONQUESTION) !=
+        platform::ui::IDYES)
+        return;
+    if (!g_UserAccounts.LogOut())
+        return;
+    platform::ui::WaitCursor wait;
+    // Collected first: each close changes the list of children.
+    const QList<CDBChild*> windows = GetDbChildren();
+    for (CDBChild* db : windows)
+        db->close();
+    OnUpdateFrameTitle(true);
+}
+
+void CMainFrame::OnUpdateLogOut(CmdUI& ui) {
+    ui.Enable(g_UserAccounts.IsAccountsOn() && g_UserAccounts.GetLoggedUser() != nullptr);
+}
+
+// --- help and information ---
+
+void CMainFrame::OnHelp() {
+    const QString folder = GetHelpFolder();
+    QString path =
+        folder + QLatin1Char('/') + g_UserGlobalSettings.GetLanguageBaseName() + QStringLiteral("/index.htm");
+    if (!FileExists(path)) {
+        path = folder + QStringLiteral("/eng/index.htm");
+        if (!FileExists(path)) {
+            platform::ui::ShowMessageBox(this, FormatString(g_strCommon.msgFileNotFound, path),
+                                         g_strCommon.Info,
+                                         platform::ui::MB_OK | platform::ui::MB_ICONINFORMATION);
+            return;
+        }
+    }
+    // The in-program browser is not there yet, so both settings open the page in the desktop's.
+    platform::ShellOpen(path);
+}
+
+void CMainFrame::OnAboutInfo() {
+    ShowInfoDialog(-1);
+}
+
+void CMainFrame::OnUpdateDbAndTree(CmdUI& ui) {
+    ui.Enable(dynamic_cast<CDBChild*>(GetTopMdiChild()) != nullptr && g_UserAccounts.CanEditTree());
+}

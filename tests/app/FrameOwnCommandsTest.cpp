@@ -1,0 +1,569 @@
+// The frame's own commands on a built frame with real database windows: the enabled and
+// checked states of their ribbon elements as the widgets show them, the view switches on
+// every database window, the route-name button, log-out, help, the settings file and the
+// keyboard customisation.
+#include "FrameTestSupport.h"
+#include "ModalDriver.h"
+#include "app/DbChild.h"
+#include "app/MainFrame.h"
+#include "app/accounts/UserAccounts.h"
+#include "app/ribbon/KeyboardCustomizeDlg.h"
+#include "core/FileUtils.h"
+#include "core/ProgramFolders.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrMenu.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "platform/PrivateProfile.h"
+#include "platform/ui/App.h"
+#include "platform/ui/RibbonBar.h"
+#include "settings/UserGlobalSettings.h"
+#include "support/RecordingShellLauncher.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeySequenceEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace platform::ui;
+
+namespace {
+
+class InProcessApp : public App {};
+
+using frametest::CInstrumentFrame;
+
+// A database window that counts what the frame asks of it.
+class CountingDbChild : public CDBChild {
+public:
+    using CDBChild::CDBChild;
+    void ApplyNotesTabSetting() override { ++notes; }
+    void ApplyDataListSetting() override { ++dataList; }
+    void UpdateAllGraphs(int reload, int keepCursor) override {
+        ++graphs;
+        graphFlags = {reload, keepCursor};
+    }
+    void ShowActualTab() override { ++actualShown; }
+    void CloseActualTab() override { ++actualClosed; }
+    void SetRouteShowAltName(bool show) override { altNames.push_back(show); }
+    int notes = 0;
+    int dataList = 0;
+    int graphs = 0;
+    std::pair<int, int> graphFlags{-1, -1};
+    int actualShown = 0;
+    int actualClosed = 0;
+    std::vector<bool> altNames;
+};
+
+using frametest::ScopedSetting;
+
+void WaitUntil(const std::function<bool()>& condition) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 3000)
+        QTest::qWait(10);
+}
+
+// The accounts of a fresh data folder: the built-in ones, switched off.
+struct Accounts {
+    testsupport::TempFolder folder;
+    Accounts() {
+        g_UserAccounts = CUserAccounts();
+        g_UserAccounts.Load(folder.path());
+    }
+    ~Accounts() { g_UserAccounts = CUserAccounts(); }
+    void On(const char* user) {
+        g_UserAccounts.SetAccountsOn(true);
+        g_UserAccounts.SetLoggedUser(user ? g_UserAccounts.FindAccount(QString::fromLatin1(user)) : nullptr);
+    }
+};
+
+// A built and shown frame with its Online tab shown; the special functions on, so that the
+// settings-file buttons exist.
+struct FrameFixture {
+    testsupport::TempFolder dbFolder;
+    ScopedSetting special{g_UserGlobalSettings.SpecialFnAllowed, 1};
+    std::vector<std::unique_ptr<DB_SQLite>> databases;
+    CMainFrame frame;
+    FrameFixture() {
+        EXPECT_TRUE(frame.LoadFrame(WS_OVERLAPPEDWINDOW));
+        frame.resize(1400, 800);
+        frame.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        frame.ShowOnlineCategory(true);
+    }
+    I_Db* Database(const QString& name, bool online) {
+        databases.push_back(frametest::OpenNewDatabase(dbFolder.path(), name, online));
+        return databases.back().get();
+    }
+    CountingDbChild* AddDb(const QString& name, bool online = false) {
+        auto* child = new CountingDbChild(Database(name, online));
+        EXPECT_TRUE(frame.AddDatabaseWindow(child, false));
+        return child;
+    }
+    CInstrumentFrame* AddInstrument() {
+        auto* child = new CInstrumentFrame;
+        frame.AddChild(child);
+        child->setWidget(new QWidget);
+        child->show();
+        frame.MDIActivate(child);
+        return child;
+    }
+};
+
+struct ShownState {
+    bool enabled = false;
+    int checked = -1; // -1: the element is no check box
+};
+
+// The element's state as its widget shows it, after an update with its tab in front.
+ShownState Shown(CMainFrame& frame, uint32_t id) {
+    RibbonBar* ribbon = frame.GetRibbonBar();
+    RibbonElement* element = ribbon->FindByID(id);
+    EXPECT_NE(element, nullptr) << id;
+    if (!element)
+        return {};
+    // A database window's focus hides the Online tab again unless its database is online.
+    if (element->GetParentCategory() == frame.GetRibbonPointers().online)
+        frame.ShowOnlineCategory(true);
+    ribbon->SetActiveCategory(element->GetParentCategory());
+    frame.GetRouter().UpdateCmdUI();
+    QWidget* widget = element->GetWidget();
+    EXPECT_NE(widget, nullptr) << id;
+    if (!widget)
+        return {};
+    ShownState state;
+    state.enabled = widget->property(RibbonBar::kElementEnabledProperty).toBool();
+    if (auto* box = qobject_cast<QCheckBox*>(widget))
+        state.checked = box->checkState() == Qt::Checked ? 1 : 0;
+    return state;
+}
+
+// The application's table: the commands it counts.
+class CountingTarget : public CmdTarget {
+    DECLARE_CMD_MAP()
+public:
+    void OnCommand(uint32_t id) { ran.push_back(id); }
+    std::vector<uint32_t> ran;
+};
+
+BEGIN_CMD_MAP(CountingTarget, CmdTarget)
+ON_CMD(33339, OnCommand)
+END_CMD_MAP()
+
+enum Situation {
+    kNoWindow,
+    kDbActive,
+    kInstrumentOnDb,
+    kOnNobody,
+    kOnView,
+    kOnPowerUser,
+    kTwoDbs,
+    kSituations
+};
+
+const char* const kSituationNames[kSituations] = {
+    "no window",           "database window active",         "kind 2 on a database window",
+    "accounts on, nobody", "accounts on, logged in as view", "accounts on, logged in as poweruser",
+    "two database windows"};
+
+// Per situation, in the order above: E enabled, - disabled.
+struct CommandRow {
+    uint32_t id;
+    const char* enabled;
+};
+
+const CommandRow kCommandRows[] = {
+    {33922, "EEEEEEE"}, // auto-refresh
+    {33923, "EEEEEEE"}, // refresh now
+    {34134, "EEEEEEE"},
+    {33163, "EEEEEEE"},
+    {33191, "EEEEEEE"},
+    {34600, "EEEEEEE"},
+    {34556, "EEEEEEE"},
+    {33316, "EEEEEEE"}, // keys
+    {33972, "EEEEEEE"},
+    {34340, "EEEEEEE"},
+    {33314, "EEEEEEE"}, // help
+    {33315, "EEEEEEE"}, // information window
+    {33928, "EEE---E"}, // accounts dialog: CanEditDatabase
+    {33931, "---EEE-"}, // log in: accounts on
+    {33932, "----EE-"}, // log out: on and somebody logged in
+    {34337, "-E---EE"}, // DB+tree
+    {33834, "--E---E"}, // tiling: more than one child
+    // Commands whose actions come later have no table entry, so the router disables them.
+    {33747, "-------"},
+    {32824, "-------"},
+    {32798, "-------"},
+    {32863, "-------"},
+    {33671, "-------"},
+    {34602, "-------"},
+    {34484, "-------"},
+    {32804, "-------"},
+    {34450, "-------"},
+};
+
+} // namespace
+
+TEST(FrameOwnCommandsTest, EnabledStatesFollowWindowsAndAccounts) {
+    InProcessApp app;
+    for (int s = 0; s < kSituations; ++s) {
+        SCOPED_TRACE(kSituationNames[s]);
+        Accounts accounts;
+        FrameFixture f;
+        switch (Situation(s)) {
+        case kNoWindow:
+            break;
+        case kDbActive:
+            f.AddDb("plant");
+            break;
+        case kInstrumentOnDb:
+            f.AddDb("plant");
+            f.AddInstrument();
+            break;
+        case kOnNobody:
+            f.AddDb("plant");
+            accounts.On(nullptr);
+            break;
+        case kOnView:
+            f.AddDb("plant");
+            accounts.On("view");
+            break;
+        case kOnPowerUser:
+            f.AddDb("plant");
+            accounts.On("poweruser");
+            break;
+        case kTwoDbs:
+            f.AddDb("plant");
+            f.AddDb("hall");
+            break;
+        default:
+            break;
+        }
+        for (const CommandRow& row : kCommandRows) {
+            const ShownState state = Shown(f.frame, row.id);
+            EXPECT_EQ(state.enabled, row.enabled[s] == 'E') << row.id;
+        }
+    }
+}
+
+TEST(FrameOwnCommandsTest, CheckMarksShowTheSettings) {
+    InProcessApp app;
+    Accounts accounts;
+    struct CheckRow {
+        uint32_t id;
+        int32_t* setting;
+    };
+    cUserGlobalSettings& s = g_UserGlobalSettings;
+    const CheckRow rows[] = {{33922, &s.AutoResfresh},
+                             {34134, &s.ViewActual},
+                             {33163, &s.NotesTab},
+                             {33191, &s.DisplayDataList},
+                             {34600, &s.DispConfirm}};
+    FrameFixture f;
+    for (const CheckRow& row : rows)
+        for (const int32_t value : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << row.id << " = " << value);
+            ScopedSetting setting(*row.setting, value);
+            EXPECT_EQ(Shown(f.frame, row.id).checked, value);
+        }
+    // 2 is not "on" for the auto-refresh mark.
+    ScopedSetting odd(s.AutoResfresh, 2);
+    EXPECT_EQ(Shown(f.frame, 33922).checked, 0);
+    f.frame.StopAutoRefresh();
+}
+
+TEST(FrameOwnCommandsTest, ViewSwitchesFlipTheirSettingsAndReachEveryDatabaseWindow) {
+    InProcessApp app;
+    Accounts accounts;
+    cUserGlobalSettings& s = g_UserGlobalSettings;
+    ScopedSetting notes(s.NotesTab, 0), list(s.DisplayDataList, 1), confirm(s.DispConfirm, 1),
+        actual(s.ViewActual, 0), alt(s.RouteShowAltName, 0);
+    FrameFixture f;
+    CountingDbChild* offline = f.AddDb("plant");
+    CountingDbChild* online = f.AddDb("line", true);
+    f.AddInstrument(); // on top: the switches still reach the database windows
+    ASSERT_EQ(f.frame.GetTopDbChild(), online);
+    CmdRouter& router = f.frame.GetRouter();
+
+    EXPECT_TRUE(router.Dispatch(33163));
+    EXPECT_EQ(s.NotesTab, 1);
+    EXPECT_TRUE(router.Dispatch(33191));
+    EXPECT_EQ(s.DisplayDataList, 0);
+    EXPECT_TRUE(router.Dispatch(34600));
+    EXPECT_EQ(s.DispConfirm, 0);
+    for (CountingDbChild* db : {offline, online}) {
+        EXPECT_EQ(db->notes, 1);
+        EXPECT_EQ(db->dataList, 1);
+        EXPECT_EQ(db->graphs, 1);
+        EXPECT_EQ(db->graphFlags, std::make_pair(0, 0));
+    }
+
+    // Current values: only the online database.
+    EXPECT_TRUE(router.Dispatch(34134));
+    EXPECT_EQ(s.ViewActual, 1);
+    EXPECT_TRUE(router.Dispatch(34134));
+    EXPECT_EQ(s.ViewActual, 0);
+    EXPECT_EQ(online->actualShown, 1);
+    EXPECT_EQ(online->actualClosed, 1);
+    EXPECT_EQ(offline->actualShown + offline->actualClosed, 0);
+
+    // A non-zero value other than 1 flips to 0.
+    s.NotesTab = 7;
+    router.Dispatch(33163);
+    EXPECT_EQ(s.NotesTab, 0);
+
+    EXPECT_TRUE(router.Dispatch(34556));
+    EXPECT_EQ(s.RouteShowAltName, 1);
+    EXPECT_EQ(offline->altNames, std::vector<bool>{true});
+    EXPECT_EQ(online->altNames, std::vector<bool>{true});
+}
+
+TEST(FrameOwnCommandsTest, RouteNameSwitchChangesItsButtonTextAndImage) {
+    InProcessApp app;
+    Accounts accounts;
+    ScopedSetting alt(g_UserGlobalSettings.RouteShowAltName, 0);
+    FrameFixture f;
+    RibbonElement* button = f.frame.GetRibbonPointers().altName;
+    ASSERT_NE(button, nullptr);
+    f.frame.GetRibbonBar()->SetActiveCategory(button->GetParentCategory());
+    auto* widget = qobject_cast<QToolButton*>(button->GetWidget());
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->text(), g_strMenu.Route_ShowAltName);
+    EXPECT_EQ(button->GetImageIndex(true), 11);
+
+    f.frame.GetRouter().Dispatch(34556);
+    EXPECT_EQ(widget->text(), g_strMenu.Route_ShowOrigName);
+    EXPECT_EQ(button->GetImageIndex(true), 12);
+    EXPECT_EQ(button->GetImageIndex(false), 12);
+
+    f.frame.GetRouter().Dispatch(34556);
+    EXPECT_EQ(widget->text(), g_strMenu.Route_ShowAltName);
+    EXPECT_EQ(button->GetImageIndex(true), 11);
+    EXPECT_EQ(g_UserGlobalSettings.RouteShowAltName, 0);
+}
+
+TEST(FrameOwnCommandsTest, LogOutAsksClosesTheDatabaseWindowsAndRefreshesTheTitle) {
+    InProcessApp app;
+    Accounts accounts;
+    FrameFixture f;
+    accounts.On("admin");
+    QPointer<CDBChild> a = f.AddDb("plant");
+    QPointer<CDBChild> b = f.AddDb("hall");
+    f.frame.OnUpdateFrameTitle(true);
+    ASSERT_TRUE(f.frame.windowTitle().endsWith(QStringLiteral(" (admin)")))
+        << f.frame.windowTitle().toStdString();
+
+    // No: nothing changes.
+    modaltest::BoxSeen seen;
+    modaltest::AnswerNextBox(seen, nullptr, QMessageBox::No);
+    f.frame.GetRouter().Dispatch(33932);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text, g_strCommon.MsgLogOutQuest);
+    EXPECT_EQ(seen.caption, g_strCommon.Question);
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+    EXPECT_NE(g_UserAccounts.GetLoggedUser(), nullptr);
+    EXPECT_EQ(f.frame.GetDbChildren().size(), 2);
+
+    modaltest::BoxSeen yes;
+    modaltest::AnswerNextBox(yes, nullptr, QMessageBox::Yes);
+    f.frame.GetRouter().Dispatch(33932);
+    EXPECT_TRUE(yes.shown);
+    EXPECT_EQ(g_UserAccounts.GetLoggedUser(), nullptr);
+    EXPECT_TRUE(f.frame.GetDbChildren().isEmpty());
+    WaitUntil([&] { return a.isNull() && b.isNull(); });
+    EXPECT_TRUE(a.isNull() && b.isNull());
+    EXPECT_FALSE(f.frame.windowTitle().contains(QStringLiteral("admin")));
+}
+
+TEST(FrameOwnCommandsTest, HelpOpensTheLanguagePageOrTheEnglishOneOrSaysWhatIsMissing) {
+    InProcessApp app;
+    Accounts accounts;
+    const QString help = GetHelpFolder();
+    ASSERT_FALSE(QFileInfo::exists(help)) << "the installation's help is not shipped with the build";
+    struct RemoveHelp {
+        QString path;
+        ~RemoveHelp() { QDir(path).removeRecursively(); }
+    } cleanup{help};
+    const TextPair language = g_UserGlobalSettings.Language;
+    g_UserGlobalSettings.Language = {QStringLiteral("Deutsch"), QStringLiteral("de.lng")};
+    FrameFixture f;
+    testsupport::RecordingShellLauncher launcher;
+
+    // Neither page: the message names the English path.
+    modaltest::BoxSeen seen;
+    modaltest::AnswerNextBox(seen, nullptr);
+    f.frame.GetRouter().Dispatch(33314);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text, QStringLiteral("File %1/eng/index.htm not found!").arg(help));
+    EXPECT_EQ(seen.caption, g_strCommon.Info);
+    EXPECT_EQ(seen.icon, QMessageBox::Information);
+    EXPECT_TRUE(launcher.calls.empty());
+
+    // Only the English page: it opens.
+    ASSERT_TRUE(QDir().mkpath(help + "/eng"));
+    ASSERT_TRUE(testsupport::WriteBytes(help + "/eng/index.htm", "<html></html>"));
+    ASSERT_TRUE(QDir().mkpath(help + "/de"));
+    f.frame.GetRouter().Dispatch(33314);
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].program, QStringLiteral("xdg-open"));
+    EXPECT_EQ(launcher.calls[0].arguments, QStringList{help + "/eng/index.htm"});
+
+    // The language's own page, with either browser setting.
+    ASSERT_TRUE(testsupport::WriteBytes(help + "/de/index.htm", "<html></html>"));
+    for (const int32_t inBrowser : {0, 1}) {
+        ScopedSetting setting(g_UserGlobalSettings.HelpInBrowser, inBrowser);
+        launcher.calls.clear();
+        f.frame.GetRouter().Dispatch(33314);
+        ASSERT_EQ(launcher.calls.size(), 1u);
+        EXPECT_EQ(launcher.calls[0].arguments, QStringList{help + "/de/index.htm"});
+    }
+
+    // F1 is help.
+    launcher.calls.clear();
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    QTest::keyClick(&f.frame, Qt::Key_F1);
+    EXPECT_EQ(launcher.calls.size(), 1u);
+    g_UserGlobalSettings.Language = language;
+}
+
+TEST(FrameOwnCommandsTest, SettingsFileOpensWhenItExistsAndReloadReadsItAgain) {
+    InProcessApp app;
+    Accounts accounts;
+    const QString path = g_UserGlobalSettings.GetFilePath();
+    const QByteArray before = testsupport::ReadBytes(path);
+    const bool existed = QFileInfo::exists(path);
+    QFile::remove(path);
+    FrameFixture f;
+    testsupport::RecordingShellLauncher launcher;
+
+    modaltest::BoxSeen seen;
+    modaltest::AnswerNextBox(seen, nullptr);
+    f.frame.GetRouter().Dispatch(33972);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text, "#File " + path + " not found!");
+    EXPECT_EQ(seen.caption, g_strCommon.Error);
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_TRUE(launcher.calls.empty());
+
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    ASSERT_TRUE(g_UserGlobalSettings.Save());
+    ASSERT_TRUE(QFileInfo::exists(path));
+    f.frame.GetRouter().Dispatch(33972);
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].program, QStringLiteral("xdg-open"));
+    EXPECT_EQ(launcher.calls[0].arguments, QStringList{QFileInfo(path).absoluteFilePath()});
+
+    // Reload: the edited file reaches the settings object, and the top database window redraws.
+    const int32_t interval = g_UserGlobalSettings.AutoRefreshInt;
+    CountingDbChild* db = f.AddDb("plant");
+    ASSERT_TRUE(platform::WritePrivateProfileString(
+        QStringLiteral("Online"), QStringLiteral("AutoRefreshInt"), QString::number(interval + 17), path));
+    f.frame.GetRouter().Dispatch(34340);
+    EXPECT_EQ(g_UserGlobalSettings.AutoRefreshInt, interval + 17);
+    EXPECT_EQ(db->graphFlags, std::make_pair(0, 1));
+
+    g_UserGlobalSettings.AutoRefreshInt = interval;
+    if (existed)
+        testsupport::WriteBytes(path, before);
+    else
+        QFile::remove(path);
+}
+
+TEST(FrameOwnCommandsTest, AssignedKeyIsStoredAndDispatchesInAFrameMadeAgain) {
+    InProcessApp app;
+    app.RemoveProfileSection(kKeyboardProfileSection);
+    Accounts accounts;
+    const QKeySequence key(QStringLiteral("Ctrl+Shift+K"));
+    {
+        FrameFixture f;
+        // First Ctrl+Shift+K goes to 33340 ("Close All"), then it moves to 33339 ("Open All").
+        bool moveShown = false;
+        modaltest::WhenModal([&](QWidget* modal) {
+            auto* dlg = dynamic_cast<CKeyboardCustomizeDlg*>(modal);
+            ASSERT_NE(dlg, nullptr);
+            auto* category = modaltest::Item<QComboBox>(dlg, CKeyboardCustomizeDlg::IDC_CATEGORY);
+            auto* commands = modaltest::Item<QListWidget>(dlg, CKeyboardCustomizeDlg::IDC_COMMANDS);
+            auto* keys = modaltest::Item<QListWidget>(dlg, CKeyboardCustomizeDlg::IDC_KEYS);
+            auto* edit = modaltest::Item<QKeySequenceEdit>(dlg, CKeyboardCustomizeDlg::IDC_NEW_KEY);
+            auto* assign = modaltest::Item<QPushButton>(dlg, CKeyboardCustomizeDlg::IDC_ASSIGN);
+            ASSERT_TRUE(category && commands && keys && edit && assign);
+            EXPECT_EQ(category->itemText(0), g_strMenu.Tree);
+            auto choose = [&](uint32_t id) {
+                for (int i = 0; i < commands->count(); ++i)
+                    if (commands->item(i)->data(Qt::UserRole).toUInt() == id)
+                        commands->setCurrentRow(i);
+                ASSERT_EQ(dlg->GetSelectedCommand(), id);
+            };
+            choose(33340);
+            edit->setKeySequence(key);
+            QTest::mouseClick(assign, Qt::LeftButton);
+            EXPECT_EQ(keys->count(), 1);
+            choose(33339);
+            edit->setKeySequence(key);
+            modaltest::WhenModal(
+                [&](QWidget* box) {
+                    auto* message = qobject_cast<QMessageBox*>(box);
+                    ASSERT_NE(message, nullptr);
+                    moveShown = message->text().contains(g_strMenu.Tree_CloseAll) &&
+                                message->text().contains(g_strMenu.Tree_OpenAll);
+                    message->buttons().front()->click();
+                },
+                dlg);
+            QTest::mouseClick(assign, Qt::LeftButton);
+            ASSERT_EQ(keys->count(), 1);
+            EXPECT_EQ(keys->item(0)->text(), key.toString(QKeySequence::NativeText));
+            QTest::mouseClick(modaltest::Item<QPushButton>(dlg, CKeyboardCustomizeDlg::IDC_CLOSE),
+                              Qt::LeftButton);
+        });
+        f.frame.GetRouter().Dispatch(33316);
+        EXPECT_TRUE(moveShown);
+    }
+    EXPECT_EQ(app.GetProfileString(kKeyboardProfileSection, QStringLiteral("33339")),
+              QStringLiteral("Ctrl+Shift+K"));
+    EXPECT_EQ(app.GetProfileString(kKeyboardProfileSection, QStringLiteral("33340")), QString());
+    EXPECT_EQ(app.GetProfileString(kKeyboardProfileSection, QStringLiteral("33314")), QStringLiteral("F1"));
+
+    // A frame made again binds the stored keys: the key press dispatches 33339, F1 stays help.
+    FrameFixture f;
+    std::vector<uint32_t> ran;
+    for (const Accelerator& accelerator : f.frame.GetRouter().GetAccelerators())
+        ran.push_back(accelerator.id);
+    std::sort(ran.begin(), ran.end());
+    EXPECT_EQ(ran, (std::vector<uint32_t>{33314, 33339}));
+    CountingTarget counting;
+    f.frame.GetRouter().SetApplicationTarget(&counting);
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    QTest::keyClick(&f.frame, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(counting.ran, std::vector<uint32_t>{33339});
+    app.RemoveProfileSection(kKeyboardProfileSection);
+}
+
+TEST(FrameOwnCommandsTest, KeyBindingsMoveKeysAndKeepARemovedDefault) {
+    InProcessApp app;
+    app.RemoveProfileSection(kKeyboardProfileSection);
+    EXPECT_EQ(LoadKeyBindings(app), DefaultKeyBindings());
+
+    KeyBindings bindings = DefaultKeyBindings();
+    EXPECT_EQ(AssignKey(bindings, 33339, QKeySequence(Qt::Key_F1)), 33314u);
+    EXPECT_EQ(bindings.count(33314), 0u);
+    EXPECT_EQ(AssignKey(bindings, 33339, QKeySequence(QStringLiteral("Ctrl+O"))), 0u);
+    EXPECT_EQ(bindings[33339].size(), 2);
+    ASSERT_TRUE(SaveKeyBindings(app, bindings));
+    // Help lost F1 and gets it back only through Reset All, not at the next start.
+    EXPECT_EQ(LoadKeyBindings(app), bindings);
+    app.RemoveProfileSection(kKeyboardProfileSection);
+}
