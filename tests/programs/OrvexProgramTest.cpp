@@ -213,8 +213,7 @@ TEST_F(OrvexProgramTest, StartsToItsFrameAndEndsCleanlyOnSigterm) {
 
 // End to end: the first program opens the sample database; a second one started with another
 // database file hands it over, and the first program opens it beside the sample database.
-// The hand-over receiver's opening comes with the frame's hand-over handler.
-TEST_F(OrvexProgramTest, DISABLED_SecondProgramsDatabaseOpensInTheRunningOne) {
+TEST_F(OrvexProgramTest, SecondProgramsDatabaseOpensInTheRunningOne) {
     ASSERT_TRUE(QDir().mkpath(m_root + "/data"));
     for (const char* name : {"demoDbBckp.dat", "dbIniBckp.ini"})
         ASSERT_TRUE(QFile::copy(kInstallRoot + "/data/" + name, m_root + "/data/" + name));
