@@ -179,7 +179,7 @@ void CPallixApp::OpenStartupDatabase() {
             LogInDlg login(frame);
             if (login.DoModal() != IDOK)
                 frame->ActivateToolsCategory();
-            frame->OnUpdateFrameTitle(true);
+            UpdateMainFrameTitle();
             if (!accounts.GetLoggedUser())
                 return;
         }
