@@ -215,6 +215,9 @@ void CMainFrame::BuildRibbon() {
     p.treePanel = ctx.treePanel;
 
     SetUpFavourites();
+    // --- opening databases (OpenDb.cpp) ---
+    RebuildOpenDatabaseMenu();
+    RebuildNewDatabaseMenu();
 }
 
 void CMainFrame::SetUpFavourites() {

@@ -224,6 +224,25 @@ public:
     // identifier, else empty.
     static QString HandedOverPath(uintptr_t dwData, const QByteArray& bytes);
 
+    // --- opening databases (OpenDb.cpp) ---
+    static constexpr uint32_t ID_OPEN_DB = 33747;
+    static constexpr uint32_t ID_NEW_DB = 32824;
+    // The quick list under "Open": the i-th configured database, i = 0..15.
+    static constexpr uint32_t ID_OPEN_LISTED_FIRST = 57616;
+    static constexpr uint32_t ID_OPEN_LISTED_LAST = 57631;
+    // 1 when a window of the database file was opened or activated, else 0. A .vxb file not
+    // yet configured becomes a configured database named after it.
+    int OpenDatabaseFile(const QString& path);
+    int OpenFileArgument();
+    // True when the default database was opened; "DefaultDB" is empty while it opens.
+    bool OpenDefaultDatabase();
+    // The quick list under "Open", for 2 to 16 configured databases.
+    void RebuildOpenDatabaseMenu();
+    // The back-ends under "New", for two or more.
+    void RebuildNewDatabaseMenu();
+    // The open-database dialog's name for the quick list's rebuild.
+    void UpdateDatabaseMenu() { RebuildOpenDatabaseMenu(); }
+
 protected:
     int OnCreate() override;
     // The hand-over of a second instance: the frame comes to the front.

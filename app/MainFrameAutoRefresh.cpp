@@ -203,5 +203,6 @@ bool CMainFrame::OnCopyData(uintptr_t dwData, const QByteArray& bytes) {
         raise();
         activateWindow();
     }
+    OpenDatabaseFile(path);
     return false;
 }

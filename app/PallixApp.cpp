@@ -7,9 +7,11 @@
 #include "app/MainFrame.h"
 #include "app/SettingsHooks.h"
 #include "app/ShellVerbs.h"
+#include "app/accounts/UserAccounts.h"
 #include "app/controls/FirstRunDlg.h"
 #include "app/controls/InfoDlg.h"
 #include "app/controls/MessageBoxCheck.h"
+#include "app/dbtools/ProgressDlg.h"
 #include "core/CurlLibrary.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
@@ -139,10 +141,14 @@ CPallixApp* GetPallixApp() {
 
 BEGIN_CMD_MAP(CPallixApp, platform::ui::CmdTarget)
 ON_CMD(ID_APP_ABOUT, OnAppAbout)
+ON_CMD_RANGE(CMainFrame::ID_OPEN_LISTED_FIRST, CMainFrame::ID_OPEN_LISTED_LAST, OnOpenListedDatabase)
 END_CMD_MAP()
 
 CMainFrame* CPallixApp::GetMainFrame() const {
-    return m_mainFrame.data();
+    if (m_mainFrame)
+        return m_mainFrame.data();
+    // A frame made outside the start-up makes itself the main window when it is created.
+    return dynamic_cast<CMainFrame*>(GetMainWnd());
 }
 
 bool CPallixApp::StopRequested() {
@@ -162,7 +168,9 @@ void CPallixApp::WatchTerminationSignals() {
 void CPallixApp::OnTerminationSignal() {
     if (!TakeSignals())
         return;
-    if (m_mainFrame && m_mainFrame->GetSafeHwnd()) {
+    // While the start-up still opens its first database the frame stays: the start-up closes
+    // it once its steps are done.
+    if (m_startupDone && m_mainFrame && m_mainFrame->GetSafeHwnd()) {
         PostMsg(m_mainFrame->GetSafeHwnd(), WM_CLOSE, 0, 0);
         return;
     }
@@ -263,10 +271,7 @@ bool CPallixApp::RunStartup() {
 
     // 13. and 14. The service link starts with its own part; the database list.
     WriteLog(QStringLiteral("Starting online...."));
-    m_dbList = std::make_unique<CDbList>(&m_dbErrorSink);
-    m_dbList->BuildPrototypeList(settings.DispAllDbDrivers != 0);
-    int dbListResult = 0;
-    m_dbList->Load(dbListResult);
+    const int dbListResult = LoadDatabaseList();
 
     // 15. The program does not run without the English texts.
     const QString englishFile = GetLanguageFolder() + QStringLiteral("/eng.lng");
@@ -278,8 +283,9 @@ bool CPallixApp::RunStartup() {
         return false;
     }
 
-    // 16.
+    // 16. The drag formats; long jobs run under the progress dialog.
     RegisterDragFormats();
+    RegisterProgressDialogRunner();
     if (StopRequested())
         return false;
 
@@ -288,6 +294,9 @@ bool CPallixApp::RunStartup() {
         ShowInfoWindow(4000);
     if (StopRequested())
         return false;
+
+    // 20.
+    g_UserAccounts.Load(GetDataFolder());
 
     // 21. The main frame; the lock holder listens for hand-overs from now on.
     auto* frame = new CMainFrame(m_fileArgument);
@@ -306,6 +315,9 @@ bool CPallixApp::RunStartup() {
     if (dbListResult == 2)
         ShowMessageBox(frame, g_strCommon.msgNewrDbIniVer, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
 
+    // 23.
+    OpenStartupDatabase();
+
     // 24.
     if (!IsWindows7OrLater() && settings.DisplayWinXPWar) {
         MessageWithCheck box(nullptr, g_strCommon.Warning,
@@ -316,9 +328,18 @@ bool CPallixApp::RunStartup() {
     }
 
     // A signal during the steps above closes the frame as soon as the loop runs.
+    m_startupDone = true;
     if (StopRequested())
         PostMsg(frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
     return true;
+}
+
+int CPallixApp::LoadDatabaseList() {
+    m_dbList = std::make_unique<CDbList>(&m_dbErrorSink);
+    m_dbList->BuildPrototypeList(g_UserGlobalSettings.DispAllDbDrivers != 0);
+    int result = 0;
+    m_dbList->Load(result);
+    return result;
 }
 
 void CPallixApp::LoadLanguage() {

@@ -56,6 +56,16 @@ public:
     const QString& GetFileArgument() const { return m_fileArgument; }
     bool IsRestartRequested() const { return m_restartRequested; }
 
+    // --- the start-up database (OpenDb.cpp) ---
+    // Command 57616 + i: opens the i-th configured database (with the read right).
+    void OnOpenListedDatabase(uint32_t id);
+    // With the frame shown: the file argument or, after a login where accounts are on, the
+    // default database; else the open-database dialog when "OnStartOpenDlg" is set.
+    void OpenStartupDatabase();
+    // The back-ends and the databases of db.ini, in a new list; 2 for a db.ini of a newer
+    // format (the list then stays empty), else 1.
+    int LoadDatabaseList();
+
 protected:
     bool InitInstance() override;
     int ExitInstance() override;
@@ -76,6 +86,7 @@ private:
     bool m_restartElevated = false;
     bool m_stopRequested = false;
     bool m_otherInstanceRuns = false;
+    bool m_startupDone = false;
     QString m_fileArgument;
     CDbErrorMB m_dbErrorSink;
     std::unique_ptr<CDbList> m_dbList;

@@ -1,6 +1,7 @@
 // The main program's start-up against a bare Qt program, each in child processes: (a) Orvex
 // as its main runs it, from a temporary installation root with a prepared cfg.ini (not the
-// first run, no information window), up to its main frame's first paint; (b) this program
+// first run, no information window), with the sample database to restore and the accounts
+// loaded, up to its main frame's first paint, which comes while the database opens; (b) this program
 // run with "--bare-window": a QApplication with a QMainWindow of the frame's size, up to
 // its first paint. Each run is timed from just before the child's start to the monotonic
 // time the child prints at that paint; the result is the median of 15 runs of each, run
@@ -76,12 +77,15 @@ public:
     Installation() {
         const QString base = m_dir.path();
         m_root = base + QStringLiteral("/root");
-        for (const QString& dir : {m_root + "/lng", m_root + "/userdata", base + "/home/.config",
-                                   base + "/home/.local/share", base + "/home/.cache", base + "/runtime"})
+        for (const QString& dir :
+             {m_root + "/lng", m_root + "/data", m_root + "/userdata", base + "/home/.config",
+              base + "/home/.local/share", base + "/home/.cache", base + "/runtime"})
             QDir().mkpath(dir);
         QFile::setPermissions(base + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_ok = QFile::copy(kInstallRoot + "/Orvex", m_root + "/Orvex") &&
                QFile::copy(kInstallRoot + "/lng/eng.lng", m_root + "/lng/eng.lng") &&
+               QFile::copy(kInstallRoot + "/data/demoDbBckp.dat", m_root + "/data/demoDbBckp.dat") &&
+               QFile::copy(kInstallRoot + "/data/dbIniBckp.ini", m_root + "/data/dbIniBckp.ini") &&
                Write(m_root + "/paths.ini", "[Paths]\r\nData=./userdata\r\n") &&
                Write(m_root + "/userdata/cfg.ini", "[Other_v2]\r\nInfoDlgOnStartup=0\r\n");
         m_env = QProcessEnvironment::systemEnvironment();

@@ -57,7 +57,8 @@ void CProgress::SetProgress(double percent) {
 void CProgress::SetProgressStep(int64_t i, int64_t n) {
     if (n < 1)
         return;
-    SetProgress(double(i * 100 / n));
+    // The product as a 32-bit number, the division in double precision.
+    SetProgress(double(int32_t(i * 100)) / double(n));
 }
 
 void CProgress::SetInfoText(const QString& text) {

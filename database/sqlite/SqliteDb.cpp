@@ -287,6 +287,13 @@ bool CSqliteDb::Open(const QString& path, int busyTimeoutMs) {
         m_pDb = nullptr;
         return false;
     }
+    // SQLite opens any file; one that is not a database fails here, before the pragmas and
+    // the reads would report each failure and take it for a database of an older version.
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        m_pDb = nullptr;
+        return false;
+    }
     m_pDb = db;
     m_FilePath = path;
     if (busyTimeoutMs != -1)

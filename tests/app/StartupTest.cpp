@@ -10,14 +10,20 @@
 #include "app/MainFrame.h"
 #include "app/PallixApp.h"
 #include "app/ShellVerbs.h"
+#include "app/accounts/LogInDlg.h"
+#include "app/accounts/UserAccounts.h"
+#include "app/controls/ChildFrame.h"
 #include "app/controls/FirstRunDlg.h"
 #include "app/controls/InfoDlg.h"
+#include "app/dbtools/ProgressDlg.h"
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
 #include "core/ShellUtils.h"
 #include "core/StrSection.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrDb.h"
 #include "database/DbList.h"
+#include "database/I_Db.h"
 #include "platform/NamedLock.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ShellLauncher.h"
@@ -32,6 +38,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -91,6 +98,8 @@ std::function<void(QWidget& dialog)> g_onFirstRun;
 // Runs once the main frame is shown and no modal window is up; it ends the program.
 std::function<void(CPallixApp& app)> g_whenRunning = [](CPallixApp& app) { app.CloseMainWindow(); };
 QPointer<QWidget> g_handled;
+// Drives a window that the poll does not know; true when it did.
+std::function<bool(QWidget* modal)> g_onOtherModal;
 
 bool FrameShown() {
     const CPallixApp* app = GetPallixApp();
@@ -117,6 +126,9 @@ void Poll() {
         } else if (dynamic_cast<CInfoDlg*>(modal)) {
             g_seen.infoWindowShown = true;
             QTest::mouseClick(modal, Qt::LeftButton);
+        } else if (dynamic_cast<CProgressDlg*>(modal)) {
+            // Its worker ends it.
+        } else if (g_onOtherModal && g_onOtherModal(modal)) {
         } else {
             ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
             modal->close();
@@ -338,6 +350,133 @@ STARTUP_CASE(MainWindowArtefact) {
     EXPECT_TRUE(g_seen.boxes.empty());
 }
 
+// ---- The start-up database ----
+
+// What the running program has open once its start-up is done.
+struct Opened {
+    QStringList windows; // captions of the database windows, top first
+    bool topMaximised = false;
+    QStringList listed;
+    QString defaultDb;
+    bool toolsActive = false;
+};
+
+Opened RecordOpened(CPallixApp& app) {
+    Opened opened;
+    CMainFrame* frame = app.GetMainFrame();
+    for (CMyChildFrame* child = frame->GetTopMdiChild(); child; child = frame->GetNextMdiChild(child))
+        if (child->GetWindowKind() == CMyChildFrame::kDatabaseWindow)
+            opened.windows.append(child->windowTitle());
+    if (CMyChildFrame* top = frame->GetTopMdiChild())
+        opened.topMaximised = top->isMaximized();
+    for (I_Db* db : app.GetDbList()->GetAll())
+        opened.listed.append(db->GetName());
+    opened.defaultDb = platform::GetPrivateProfileString("General", "DefaultDB", "<missing>", GetDbIniPath());
+    opened.toolsActive = frame->GetRibbonBar()->GetActiveCategory() == frame->GetRibbonPointers().tools;
+    return opened;
+}
+
+// Runs the start-up with the arguments and gives what it opened.
+Opened RunAndRecord(const QStringList& arguments = {}) {
+    Opened opened;
+    g_whenRunning = [&opened](CPallixApp& app) {
+        opened = RecordOpened(app);
+        app.CloseMainWindow();
+    };
+    EXPECT_EQ(RunProgram(arguments), 0);
+    EXPECT_TRUE(g_seen.loopRan);
+    return opened;
+}
+
+QString CaseFile() {
+    return qEnvironmentVariable("ORVEX_CASE_FILE");
+}
+
+STARTUP_CASE(FileArgumentOpensWithAccountsOff) {
+    const Opened opened = RunAndRecord({CaseFile()});
+    EXPECT_EQ(opened.windows, QStringList{"plant"}) << "the argument, not the default";
+    EXPECT_TRUE(opened.topMaximised);
+    EXPECT_EQ(opened.listed, (QStringList{"Orvex", "plant"}));
+    EXPECT_EQ(platform::GetPrivateProfileString("plant", "DbFile", {}, GetDbIniPath()), CaseFile());
+    EXPECT_EQ(opened.defaultDb, QStringLiteral("Orvex"));
+    EXPECT_TRUE(g_seen.boxes.empty());
+}
+
+STARTUP_CASE(UpperCaseArgumentOpensTheDefault) {
+    const Opened opened = RunAndRecord({CaseFile()});
+    EXPECT_EQ(opened.windows, QStringList{"Orvex"});
+    EXPECT_EQ(opened.listed, QStringList{"Orvex"});
+}
+
+STARTUP_CASE(ArgumentConfiguredUnderAnotherName) {
+    const Opened opened = RunAndRecord({CaseFile()});
+    EXPECT_EQ(opened.windows, QStringList{"mill"});
+    EXPECT_EQ(opened.listed, (QStringList{"Orvex", "mill"})) << "no new entry";
+}
+
+STARTUP_CASE(LoginCancelledOpensNothing) {
+    // Accounts on, nobody logged in: the login comes before any database.
+    ASSERT_TRUE(QDir().mkpath(GetDataFolder()));
+    g_UserAccounts.Load(GetDataFolder());
+    g_UserAccounts.SetAccountsOn(true);
+    ASSERT_TRUE(g_UserAccounts.Save());
+    bool loginShown = false;
+    g_onOtherModal = [&loginShown](QWidget* modal) {
+        if (!dynamic_cast<LogInDlg*>(modal))
+            return false;
+        loginShown = true;
+        modaltest::Key(modal, Qt::Key_Escape);
+        return true;
+    };
+    const Opened opened = RunAndRecord({CaseFile()});
+    EXPECT_TRUE(loginShown);
+    EXPECT_TRUE(opened.windows.isEmpty());
+    EXPECT_TRUE(opened.toolsActive);
+    EXPECT_EQ(g_UserAccounts.GetLoggedUser(), nullptr);
+    EXPECT_EQ(opened.defaultDb, QStringLiteral("Orvex")) << "the default was not touched";
+    EXPECT_TRUE(g_seen.boxes.empty());
+}
+
+STARTUP_CASE(NothingToOpenWithoutTheOpenDialog) {
+    const Opened opened = RunAndRecord();
+    EXPECT_TRUE(opened.windows.isEmpty());
+    EXPECT_TRUE(opened.listed.isEmpty());
+    EXPECT_EQ(g_UserGlobalSettings.OnStartOpenDlg, 0);
+    EXPECT_TRUE(g_seen.boxes.empty());
+}
+
+// make run's path: a fresh data folder gets the build's sample database, which opens.
+STARTUP_CASE(SampleDatabaseOpensOnAFreshStart) {
+    Opened opened;
+    g_whenRunning = [&opened](CPallixApp& app) {
+        opened = RecordOpened(app);
+        CMainFrame* frame = app.GetMainFrame();
+        QApplication::processEvents();
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR)));
+        const QString path = QStringLiteral(ORVEX_ARTEFACT_DIR "/main-window-database.png");
+        EXPECT_TRUE(frame->grab().save(path));
+        const QImage saved(path);
+        EXPECT_EQ(saved.size(), frame->grab().size());
+        app.CloseMainWindow();
+    };
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(opened.windows, QStringList{"Orvex"});
+    EXPECT_TRUE(opened.topMaximised);
+    EXPECT_EQ(opened.listed, QStringList{"Orvex"});
+    EXPECT_EQ(opened.defaultDb, QStringLiteral("Orvex"));
+    EXPECT_TRUE(g_seen.boxes.empty());
+}
+
+STARTUP_CASE(BrokenSampleDatabaseLeavesTheFrameUp) {
+    const Opened opened = RunAndRecord();
+    EXPECT_TRUE(opened.windows.isEmpty());
+    ASSERT_EQ(g_seen.boxes.size(), 1u);
+    EXPECT_EQ(g_seen.boxes[0].text, g_strDb.FailToConnect);
+    EXPECT_EQ(g_seen.boxes[0].caption, g_strCommon.Error);
+    EXPECT_TRUE(g_seen.boxes[0].frameShown);
+    EXPECT_EQ(opened.defaultDb, QStringLiteral("Orvex"));
+}
+
 // ---- The parent's side ----
 
 class StartupTest : public ::testing::Test {
@@ -468,6 +607,100 @@ TEST_F(StartupTest, MainWindowArtefact) {
 TEST_F(StartupTest, ElevatedRestartStartsAfterTheLockIsFree) {
     WriteCfg("[Other_v2]\r\nInfoDlgOnStartup=0\r\n");
     RunCase("ElevatedRestartStartsAfterTheLockIsFree");
+}
+
+// ---- The start-up database ----
+
+// The backups that the build makes, in the copy's installation root.
+void InstallBuildBackups(const QString& root) {
+    ASSERT_TRUE(QDir().mkpath(root + "/data"));
+    for (const char* name : {"demoDbBckp.dat", "dbIniBckp.ini"}) {
+        const QString built = kInstallRoot + "/data/" + name;
+        ASSERT_TRUE(QFile::exists(built)) << name;
+        QFile::remove(root + "/data/" + name);
+        ASSERT_TRUE(QFile::copy(built, root + "/data/" + name));
+    }
+}
+
+QString Sqlite3(const QString& file, const QString& sql) {
+    QProcess process;
+    process.start(QStringLiteral("sqlite3"), {file, sql});
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+class StartupDatabaseTest : public StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        InstallBuildBackups(m_root);
+        WriteCfg("[Other_v2]\r\nInfoDlgOnStartup=0\r\n");
+        m_files = m_folder.path() + "/files";
+        ASSERT_TRUE(QDir().mkpath(m_files));
+    }
+    // A copy of the sample database outside the data folder.
+    QString SampleCopy(const QString& name) {
+        const QString path = m_files + "/" + name;
+        EXPECT_TRUE(QFile::copy(kInstallRoot + "/data/demoDbBckp.dat", path));
+        return path;
+    }
+    QProcessEnvironment WithFile(const QString& file) {
+        QProcessEnvironment extra;
+        extra.insert("ORVEX_CASE_FILE", file);
+        return extra;
+    }
+    QString m_files;
+};
+
+TEST_F(StartupDatabaseTest, FileArgumentOpensWithAccountsOff) {
+    RunCase("FileArgumentOpensWithAccountsOff", WithFile(SampleCopy("plant.vxb")));
+}
+
+TEST_F(StartupDatabaseTest, UpperCaseArgumentOpensTheDefault) {
+    RunCase("UpperCaseArgumentOpensTheDefault", WithFile(SampleCopy("plant.VXB")));
+}
+
+TEST_F(StartupDatabaseTest, ArgumentConfiguredUnderAnotherName) {
+    const QString file = SampleCopy("plant.vxb");
+    ASSERT_TRUE(testsupport::WriteBytes(
+        m_data + "/db.ini", "[General]\r\nVersion=2\r\nDefaultDB=Orvex\r\n"
+                            "[Orvex]\r\nType=SQLite\r\nDbase=Orvex\r\nDbFile=%DB_FOLDER%/Orvex.vxb\r\n"
+                            "[mill]\r\nType=SQLite\r\nDbase=mill\r\nDbFile=" +
+                                file.toUtf8() + "\r\n"));
+    RunCase("ArgumentConfiguredUnderAnotherName", WithFile(file));
+}
+
+TEST_F(StartupDatabaseTest, LoginCancelledOpensNothing) {
+    RunCase("LoginCancelledOpensNothing", WithFile(SampleCopy("plant.vxb")));
+}
+
+TEST_F(StartupDatabaseTest, NothingToOpenWithoutTheOpenDialog) {
+    ASSERT_TRUE(QFile::remove(m_root + "/data/demoDbBckp.dat"));
+    ASSERT_TRUE(QFile::remove(m_root + "/data/dbIniBckp.ini"));
+    WriteCfg("[Other_v2]\r\nInfoDlgOnStartup=0\r\nOnStartOpenDlg=0\r\n");
+    RunCase("NothingToOpenWithoutTheOpenDialog");
+}
+
+TEST_F(StartupDatabaseTest, SampleDatabaseOpensOnAFreshStart) {
+    RunCase("SampleDatabaseOpensOnAFreshStart");
+    const QString file = m_data + "/DB/Orvex.vxb";
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(Sqlite3(file, "PRAGMA integrity_check;"), QStringLiteral("ok"));
+    EXPECT_EQ(Sqlite3(file, "SELECT Name FROM Tbl_Tree WHERE ID=1;"), QStringLiteral("Orvex"));
+    EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM Tbl_SubTypes;"), QStringLiteral("15"));
+    EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM Tbl_Severity;"), QStringLiteral("4"));
+    EXPECT_EQ(Sqlite3(file, "SELECT Version FROM Tbl_Info;"), QStringLiteral("25"));
+    EXPECT_EQ(platform::GetPrivateProfileString("Orvex", "DbFile", {}, m_data + "/db.ini"),
+              QStringLiteral("%DB_FOLDER%/Orvex.vxb"));
+    EXPECT_TRUE(QFileInfo(QStringLiteral(ORVEX_ARTEFACT_DIR "/main-window-database.png")).size() > 0);
+}
+
+TEST_F(StartupDatabaseTest, BrokenSampleDatabaseLeavesTheFrameUp) {
+    ASSERT_TRUE(QDir().mkpath(m_data + "/DB"));
+    ASSERT_TRUE(testsupport::WriteBytes(m_data + "/DB/Orvex.vxb", QByteArray(6000, 'n')));
+    RunCase("BrokenSampleDatabaseLeavesTheFrameUp");
+    EXPECT_EQ(platform::GetPrivateProfileString("General", "DefaultDB", {}, m_data + "/db.ini"),
+              QStringLiteral("Orvex"));
 }
 
 } // namespace

@@ -211,6 +211,38 @@ TEST_F(OrvexProgramTest, StartsToItsFrameAndEndsCleanlyOnSigterm) {
     EXPECT_EQ(testsupport::ReadBytes(m_root + "/userdata/db.ini"), "[General]\r\nVersion=2\r\n");
 }
 
+// End to end: the first program opens the sample database; a second one started with another
+// database file hands it over, and the first program opens it beside the sample database.
+TEST_F(OrvexProgramTest, SecondProgramsDatabaseOpensInTheRunningOne) {
+    ASSERT_TRUE(QDir().mkpath(m_root + "/data"));
+    for (const char* name : {"demoDbBckp.dat", "dbIniBckp.ini"})
+        ASSERT_TRUE(QFile::copy(kInstallRoot + "/data/" + name, m_root + "/data/" + name));
+    const QString other = m_folder.path() + "/plant.vxb";
+    ASSERT_TRUE(QFile::copy(kInstallRoot + "/data/demoDbBckp.dat", other));
+    ASSERT_NO_FATAL_FAILURE(Start(m_first, m_program, {}));
+    ASSERT_TRUE(WaitForShownFrame(m_first));
+    // The default database is stored again once its opening is done.
+    const QString dbIni = m_root + "/userdata/db.ini";
+    const auto value = [&dbIni](const char* section, const char* key) {
+        return platform::GetPrivateProfileString(section, key, {}, dbIni);
+    };
+    QElapsedTimer opening;
+    opening.start();
+    while (opening.elapsed() < 20000 && value("General", "DefaultDB") != QStringLiteral("Orvex"))
+        QThread::msleep(100);
+    ASSERT_EQ(value("General", "DefaultDB"), QStringLiteral("Orvex"));
+
+    EXPECT_EQ(RunToEnd({other}), 0);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000 && value("plant", "DbFile").isEmpty())
+        QThread::msleep(100);
+    EXPECT_EQ(value("plant", "DbFile"), other);
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+    EXPECT_GT(Log().indexOf("Orvex is already running"), 0);
+    EXPECT_EQ(Terminate(m_first), 0);
+}
+
 // A copy that stops part way (a full disk) leaves no sample database that looks whole; the
 // next start copies it again.
 TEST_F(OrvexProgramTest, SampleDatabaseCutShortIsNotKept) {
