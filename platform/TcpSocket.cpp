@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -84,6 +86,9 @@ SocketHandle ConnectTcpSocket(const QByteArray& host, uint32_t port, int family,
         errno = error;
         return kInvalidSocket;
     }
+    // Requests go out as a header and a payload: never hold one back for the peer's ack.
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return fd;
 }
 

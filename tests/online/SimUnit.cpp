@@ -99,7 +99,7 @@ int OpenListener(const QString& address, uint16_t port) {
 
 } // namespace
 
-SimUnit::SimUnit() {
+SimUnit::SimUnit(bool serveFrames) {
     static std::atomic<uint32_t> counter{0};
     // An address of its own in 127.0.0.0/8, so that tests running at once never share a port.
     uint32_t seed = (uint32_t(::getpid()) * 2654435761u) ^ (counter.fetch_add(1) * 40503u);
@@ -110,7 +110,7 @@ SimUnit::SimUnit() {
         if ((host & 0xFF) == 0 || (host & 0xFF) == 255)
             continue;
         bool ok = true;
-        for (int i = 0; i < 3 && ok; ++i) {
+        for (int i = serveFrames ? 0 : 1; i < 3 && ok; ++i) {
             m_listen[i] = OpenListener(m_address, kPorts[i]);
             ok = m_listen[i] >= 0;
         }
@@ -253,8 +253,9 @@ void SimUnit::SendReply(int fd, QByteArray bytes, const Fault& fault, size_t pay
             bytes[qsizetype(payloadStart)] = char(bytes[qsizetype(payloadStart)] ^ 0x01);
         break;
     case FrameFault::CloseAfter:
+        // The rest never comes; the unit then waits for the program to close its side.
         WriteAll(fd, bytes.constData(), size_t(std::min<qsizetype>(fault.param, bytes.size())));
-        ::shutdown(fd, SHUT_RDWR);
+        ::shutdown(fd, SHUT_WR);
         return;
     case FrameFault::HeaderOnly:
         WriteAll(fd, bytes.constData(), std::min<size_t>(20, size_t(bytes.size())));
@@ -280,10 +281,14 @@ void SimUnit::SendReply(int fd, QByteArray bytes, const Fault& fault, size_t pay
         ::shutdown(fd, SHUT_RDWR);
         return;
     case PacketFault::PauseAfter: {
-        const size_t first = std::min<size_t>(size_t(fault.param), size_t(bytes.size()));
+        // One more byte after the pause, then the rest: the receiver must look at its clock
+        // again after the pause.
+        const size_t first = std::min<size_t>(size_t(fault.param), size_t(bytes.size()) - 1);
         WriteAll(fd, bytes.constData(), first);
         Sleep(fault.param2);
-        WriteAll(fd, bytes.constData() + first, size_t(bytes.size()) - first);
+        WriteAll(fd, bytes.constData() + first, 1);
+        Sleep(20);
+        WriteAll(fd, bytes.constData() + first + 1, size_t(bytes.size()) - first - 1);
         return;
     }
     default:
@@ -328,8 +333,6 @@ void SimUnit::ServeFrames(int fd) {
         bytes += reply;
         SendReply(fd, bytes, fault, 20);
         m_inFlight.fetch_sub(1);
-        if (fault.frame == FrameFault::CloseAfter)
-            return;
     }
     With([](State& s) { return ++s.closedByPeer; });
 }

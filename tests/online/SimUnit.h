@@ -32,7 +32,7 @@ struct PacketRequest {
 enum class FrameFault {
     None,
     Delay,      // param: milliseconds before the reply
-    CloseAfter, // param: reply bytes sent before the connection is closed (0: none)
+    CloseAfter, // param: reply bytes sent before the unit closes its sending side (0: none)
     HeaderOnly, // the header goes out, then nothing
     WrongTag,   // param: the tag byte that is changed
     FlipBit,    // one payload bit flipped
@@ -47,7 +47,7 @@ enum class PacketFault {
     ErrorFlag,
     WrongDataCrc,
     Close,      // the connection is closed instead of a reply
-    PauseAfter, // param: reply bytes sent, then a pause of param2 ms, then the rest
+    PauseAfter, // param: reply bytes sent, then a pause of param2 ms, one byte and the rest
 };
 
 struct State {
@@ -85,7 +85,8 @@ struct Fault {
 
 class SimUnit {
 public:
-    SimUnit();
+    // Without serveFrames the frame port stays closed (the packet ports still answer).
+    explicit SimUnit(bool serveFrames = true);
     ~SimUnit();
     SimUnit(const SimUnit&) = delete;
     SimUnit& operator=(const SimUnit&) = delete;
