@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -553,4 +554,33 @@ TEST_F(Client, TwoThreadsNeverOverlapTheirRequests) {
     EXPECT_EQ(failures, 0);
     EXPECT_FALSE(unit.With([](sim::State& s) { return s.overlap; }));
     EXPECT_GT(unit.Requests().size(), 10u);
+}
+
+TEST(ClientProcess, UnitInAProcessOfItsOwn) {
+    QProcess unit;
+    unit.start(QStringLiteral(ORVEX_T500_UNIT_PROBE), {QStringLiteral("first"), QStringLiteral("second")});
+    ASSERT_TRUE(unit.waitForStarted());
+    ASSERT_TRUE(unit.waitForReadyRead(5000));
+    const QString address = QString::fromLatin1(unit.readLine().trimmed());
+    ASSERT_FALSE(address.isEmpty());
+    {
+        CT500_Client client(address);
+        QByteArray data;
+        int32_t status = -1;
+        int result = -1;
+        ASSERT_TRUE(client.GetQueueData(data, 10, status, result));
+        EXPECT_EQ(data, "firstsecond");
+        bool more = false;
+        ASSERT_TRUE(client.AckQueueData(1, more));
+        EXPECT_TRUE(more);
+        uint64_t size = 0;
+        ASSERT_TRUE(client.GetQueueSize(size));
+        EXPECT_EQ(size, 6u);
+        QList<QByteArray> lines;
+        ASSERT_TRUE(client.ReadLogs(lines));
+        EXPECT_EQ(lines, QList<QByteArray>{"probe\n"});
+    }
+    unit.closeWriteChannel();
+    EXPECT_TRUE(unit.waitForFinished(5000));
+    EXPECT_EQ(unit.exitCode(), 0);
 }
