@@ -18,16 +18,7 @@ private:
 };
 
 // The same guard under the name the older code uses.
-class CMemRelease {
-public:
-    explicit CMemRelease(void* block) : m_block(block) {}
-    virtual ~CMemRelease() { free(m_block); }
-    CMemRelease(const CMemRelease&) = delete;
-    CMemRelease& operator=(const CMemRelease&) = delete;
-
-private:
-    void* m_block;
-};
+using CMemRelease = CMemfree;
 
 // A re-entrant lock: the thread that holds it may enter it again.
 class CMyCriticalSection {

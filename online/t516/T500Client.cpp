@@ -1,6 +1,5 @@
 #include "online/t516/T500Client.h"
 
-#include "core/Crc32.h"
 #include "platform/CodePage.h"
 #include "platform/Utf16Le.h"
 
@@ -166,7 +165,8 @@ int CT500_Client::Exchange(int32_t command, QByteArrayView request, int32_t& sta
         return T500_CLIENT_SHORT_REPLY;
     }
     status = qFromLittleEndian<int32_t>(payload.constData());
-    reply = payload.mid(4);
+    payload.remove(0, 4);
+    reply = std::move(payload);
     if (changed)
         m_socket->SetTimeouts(defaultSeconds, defaultSeconds);
     return T500_CLIENT_OK;
@@ -321,26 +321,24 @@ bool CT500_Client::SetUnitTime(const SYSTEMTIME& t) {
     return RequestOk(11, QByteArrayView(request, 16));
 }
 
-bool CT500_Client::GetConfigVersion(int32_t& version) {
+bool CT500_Client::RequestLeadingI32(int32_t command, int32_t& value) {
     QByteArray reply;
-    if (!RequestOk(16, {}, &reply))
+    if (!RequestOk(command, {}, &reply))
         return false;
+    // Only the bytes that came replace the value's low bytes.
     char bytes[4];
-    qToLittleEndian<int32_t>(version, bytes);
+    qToLittleEndian<int32_t>(value, bytes);
     std::memcpy(bytes, reply.constData(), size_t(std::min<qsizetype>(reply.size(), 4)));
-    version = qFromLittleEndian<int32_t>(bytes);
+    value = qFromLittleEndian<int32_t>(bytes);
     return true;
 }
 
+bool CT500_Client::GetConfigVersion(int32_t& version) {
+    return RequestLeadingI32(16, version);
+}
+
 bool CT500_Client::GetMeasEngineState(int32_t& state) {
-    QByteArray reply;
-    if (!RequestOk(27, {}, &reply))
-        return false;
-    char bytes[4];
-    qToLittleEndian<int32_t>(state, bytes);
-    std::memcpy(bytes, reply.constData(), size_t(std::min<qsizetype>(reply.size(), 4)));
-    state = qFromLittleEndian<int32_t>(bytes);
-    return true;
+    return RequestLeadingI32(27, state);
 }
 
 bool CT500_Client::GetMeasList(T500MeasList& list) {
@@ -576,7 +574,7 @@ int CT500_Client::GetQueueDataByPacket(QByteArray& data) {
     result = PacketReceive(m_packetA, kT500PacketPortA, buffer.data(), size_t(length));
     if (result != T500_PACKET_OK)
         return result;
-    if (Crc32(buffer.constData(), uint32_t(length)) != T500PacketDataCrc(reply))
+    if (T500Crc32(buffer.constData(), size_t(length)) != T500PacketDataCrc(reply))
         return T500_PACKET_DATA_CRC;
     data = std::move(buffer);
     return T500_PACKET_OK;

@@ -129,6 +129,8 @@ private:
     bool RequestOk(int32_t command, QByteArrayView request, QByteArray* reply = nullptr,
                    int timeoutSeconds = -1);
     int CollectionRequest(int32_t command, const QByteArray& request);
+    // The first (at most) 4 bytes of the reply data into value.
+    bool RequestLeadingI32(int32_t command, int32_t& value);
     void ClosePacketSockets();
 
     CMyCriticalSection m_lock;

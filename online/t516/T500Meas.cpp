@@ -24,6 +24,18 @@ template <typename T> std::vector<T> ReadArray(const uint8_t* p, size_t offset, 
     return values;
 }
 
+// Four consecutive arrays of count f32, in the order first, fourth, second, third; with two
+// words only the first and the fourth.
+void ReadFloatQuad(const uint8_t* p, size_t count, int words, std::vector<float>& first,
+                   std::vector<float>& second, std::vector<float>& third, std::vector<float>& fourth) {
+    first = ReadArray<float>(p, 0, count);
+    fourth = ReadArray<float>(p, 4 * count, count);
+    if (words == 4) {
+        second = ReadArray<float>(p, 8 * count, count);
+        third = ReadArray<float>(p, 12 * count, count);
+    }
+}
+
 } // namespace
 
 T500ValueHeader DefaultT500ValueHeader() {
@@ -330,17 +342,12 @@ bool CT500ClientMeas::GetFloatChannels(std::vector<float>& first, std::vector<fl
     if (count <= 0)
         return true;
     const size_t c = size_t(count);
-    if (size == 4 * count) {
+    if (size == 4 * count)
         first = ReadArray<float>(p, 0, c);
-    } else if (size == 8 * count || size == 12 * count) {
-        first = ReadArray<float>(p, 0, c);
-        fourth = ReadArray<float>(p, 4 * c, c);
-    } else if (size == 16 * count) {
-        first = ReadArray<float>(p, 0, c);
-        fourth = ReadArray<float>(p, 4 * c, c);
-        second = ReadArray<float>(p, 8 * c, c);
-        third = ReadArray<float>(p, 12 * c, c);
-    }
+    else if (size == 8 * count || size == 12 * count)
+        ReadFloatQuad(p, c, 2, first, second, third, fourth);
+    else if (size == 16 * count)
+        ReadFloatQuad(p, c, 4, first, second, third, fourth);
     return true;
 }
 
@@ -406,20 +413,9 @@ bool CT500ClientMeas::GetTwoByteDoubleSeries(std::vector<double>& first, std::ve
 bool CT500ClientMeas::GetFloatQuad(std::vector<float>& first, std::vector<float>& second,
                                    std::vector<float>& third, std::vector<float>& fourth, int32_t& n) {
     T500_DECODE_BEGIN
-    if (count <= 0)
+    if (count <= 0 || (size != 8 * count && size != 16 * count))
         return false;
-    const size_t c = size_t(count);
-    if (size == 8 * count) {
-        first = ReadArray<float>(p, 0, c);
-        fourth = ReadArray<float>(p, 4 * c, c);
-    } else if (size == 16 * count) {
-        first = ReadArray<float>(p, 0, c);
-        fourth = ReadArray<float>(p, 4 * c, c);
-        second = ReadArray<float>(p, 8 * c, c);
-        third = ReadArray<float>(p, 12 * c, c);
-    } else {
-        return false;
-    }
+    ReadFloatQuad(p, size_t(count), size == 16 * count ? 4 : 2, first, second, third, fourth);
     n = int32_t(count);
     return true;
 }

@@ -1,7 +1,5 @@
 #include "online/t516/T500Socket.h"
 
-#include "core/Crc32.h"
-
 #include <QtEndian>
 
 #include <atomic>
@@ -9,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <zlib.h>
 
 namespace {
 
@@ -20,6 +19,12 @@ uint32_t MonotonicTick() {
 std::atomic<T500TickSourceFn> g_tickSource{&MonotonicTick};
 
 } // namespace
+
+uint32_t T500Crc32(const void* data, size_t length) {
+    if (data == nullptr || length == 0)
+        return 0;
+    return uint32_t(crc32(0L, static_cast<const Bytef*>(data), uInt(length)));
+}
 
 uint32_t T500DefaultTimeoutMs() {
     return 10000;
@@ -110,7 +115,7 @@ int T500Socket::SendFrame(QByteArrayView payload) {
     std::memcpy(header, kT500FrameTag, sizeof kT500FrameTag);
     const uint32_t length = uint32_t(payload.size());
     qToLittleEndian<uint32_t>(length, header + 12);
-    qToLittleEndian<uint32_t>(length == 0 ? 0 : Crc32(payload.data(), length), header + 16);
+    qToLittleEndian<uint32_t>(length == 0 ? 0 : T500Crc32(payload.data(), length), header + 16);
     int result = SendExact(header, sizeof header);
     if (result == T500_FRAME_OK && length > 0)
         result = SendExact(payload.data(), length);
@@ -144,7 +149,7 @@ int T500Socket::ReceiveFrame(QByteArray& payload) {
         Close();
         return result;
     }
-    if (Crc32(buffer.constData(), length) != checksum) {
+    if (T500Crc32(buffer.constData(), length) != checksum) {
         Close();
         return T500_FRAME_CHECKSUM;
     }

@@ -39,6 +39,9 @@ using T500TickSourceFn = uint32_t (*)();
 uint32_t T500TickMs();
 void SetT500TickSource(T500TickSourceFn source);
 
+// The standard CRC-32 of frames and packet data; zlib's, for the tens of megabytes of a queue.
+uint32_t T500Crc32(const void* data, size_t length);
+
 // Connects a stream socket to host:port (family 4 or 6, the first address only); with
 // nonBlocking the connect waits at most 2 s. On failure the out socket is invalid.
 bool ConnectTcp(const QByteArray& host, uint32_t port, bool nonBlocking, int family,

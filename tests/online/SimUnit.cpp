@@ -318,20 +318,38 @@ void SimUnit::ServeFrames(int fd) {
         });
         int32_t status = 0;
         const QByteArray data = Handle(request, status);
-        QByteArray reply;
-        AppendI32(reply, status);
-        reply += data;
         Fault fault;
         TakeFault(true, request.command, fault);
-        if (fault.frame == FrameFault::ShortReply)
-            reply = QByteArray(2, '\0');
-        QByteArray bytes(kTag, 12);
-        char numbers[8];
-        qToLittleEndian<uint32_t>(uint32_t(reply.size()), numbers);
-        qToLittleEndian<uint32_t>(reply.isEmpty() ? 0 : Crc(reply), numbers + 4);
-        bytes.append(numbers, 8);
-        bytes += reply;
-        SendReply(fd, bytes, fault, 20);
+        char head[24];
+        std::memcpy(head, kTag, 12);
+        qToLittleEndian<int32_t>(status, head + 20);
+        uint32_t replyLength = uint32_t(4 + data.size());
+        uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(head + 20), 4);
+        if (!data.isEmpty()) {
+            // A unit keeps its block's checksum: a block sent again unchanged is not summed again.
+            std::lock_guard crcLock(m_crcMutex);
+            if (data.constData() != m_lastBlock.constData() || data.size() != m_lastBlock.size()) {
+                m_lastBlock = data;
+                m_lastBlockCrc =
+                    uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+            }
+            crc = crc32_combine(crc, m_lastBlockCrc, z_off_t(data.size()));
+        }
+        if (fault.frame == FrameFault::ShortReply) {
+            replyLength = 2;
+            crc = crc32(0L, reinterpret_cast<const Bytef*>(head + 20), 2);
+        }
+        qToLittleEndian<uint32_t>(replyLength, head + 12);
+        qToLittleEndian<uint32_t>(uint32_t(crc), head + 16);
+        if (fault.frame == FrameFault::None) {
+            WriteAll(fd, head, sizeof head);
+            WriteAll(fd, data.constData(), size_t(data.size()));
+        } else {
+            QByteArray bytes(head, 20 + std::min<qsizetype>(4, replyLength));
+            if (fault.frame != FrameFault::ShortReply)
+                bytes += data;
+            SendReply(fd, bytes, fault, 20);
+        }
         m_inFlight.fetch_sub(1);
     }
     With([](State& s) { return ++s.closedByPeer; });
@@ -511,8 +529,11 @@ QByteArray SimUnit::Handle(const FrameRequest& request, int32_t& status) {
         break;
     }
     case 29:
-        for (const QByteArray& item : s.queue)
-            out += item;
+        if (s.queue.size() == 1)
+            out = s.queue.front();
+        else
+            for (const QByteArray& item : s.queue)
+                out += item;
         break;
     case 30: {
         const int32_t n = in.size() >= 4 ? qFromLittleEndian<int32_t>(in.constData()) : 0;

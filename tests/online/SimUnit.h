@@ -128,6 +128,9 @@ private:
     std::vector<std::thread> m_workers;
     std::vector<int> m_connections;
     std::atomic<int> m_inFlight{0};
+    QByteArray m_lastBlock; // the last reply data and its checksum
+    uint32_t m_lastBlockCrc = 0;
+    std::mutex m_crcMutex;
 };
 
 } // namespace sim
