@@ -446,3 +446,15 @@ bool CT500ClientMeas::GetRecord79(std::vector<uint8_t>& record, T500ValueHeader&
     header = m_header;
     return true;
 }
+
+bool CT500ClientMeas::ReadDataRecord(const std::function<bool(k220::Stream&)>& reader,
+                                     T500ValueHeader& header) {
+    std::lock_guard lock(m_lock);
+    header = m_header;
+    // The stream reads a block of its own, so that the reader never sees the object change.
+    std::vector<uint8_t> data = m_data;
+    k220::StreamMem stream;
+    if (data.empty() || !stream.Attach(data.data(), uint32_t(data.size())))
+        return false;
+    return reader(stream);
+}

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // One measurement of a T500-family unit: its setup record and its latest value (the 131-byte
@@ -122,4 +123,7 @@ public:
     bool GetDoublePairs(std::vector<double>& values, int32_t& n);
     bool GetRaw16(std::vector<uint8_t>& bytes, int32_t& n);
     bool GetRecord79(std::vector<uint8_t>& record, T500ValueHeader& header);
+    // Copies the header out and hands a stream over the data block to the analyser library's
+    // reader of the caller's record; the reader's result.
+    bool ReadDataRecord(const std::function<bool(k220::Stream&)>& reader, T500ValueHeader& header);
 };

@@ -338,6 +338,20 @@ TEST(Records, DecodersBySizeRule) {
     EXPECT_FALSE(m.GetRecord79(bytes, header));
 }
 
+TEST(Records, DataBlockReadByTheLibraryReader) {
+    CT500ClientMeas m(NamedSetup("Source"));
+    QByteArray record;
+    ASSERT_TRUE(m.GetSetupBlob(record));
+    ASSERT_TRUE(m.SetValueBlob(Block(HeaderWith(3), record)));
+    k220::MeasSetup read;
+    T500ValueHeader header{};
+    EXPECT_TRUE(m.ReadDataRecord([&](k220::Stream& s) { return k220::ReadMeasSetup(read, s); }, header));
+    EXPECT_STREQ(read.name, "Source");
+    EXPECT_EQ(qFromLittleEndian<int32_t>(header.data() + 53), 3);
+    ASSERT_TRUE(m.SetValueBlob(Block(HeaderWith(3), record.left(10))));
+    EXPECT_FALSE(m.ReadDataRecord([&](k220::Stream& s) { return k220::ReadMeasSetup(read, s); }, header));
+}
+
 TEST(Records, SetupBlobReadsBackAsTheSameRecord) {
     CT500ClientMeas m(NamedSetup("Pump NDE"));
     QByteArray blob;
