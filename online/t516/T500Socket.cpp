@@ -118,6 +118,15 @@ int T500Socket::SendFrame(QByteArrayView payload) {
     const uint32_t length = uint32_t(payload.size());
     qToLittleEndian<uint32_t>(length, header + 12);
     qToLittleEndian<uint32_t>(length == 0 ? 0 : T500Crc32(payload.data(), length), header + 16);
+    // A small frame goes out in one send: header and payload in two would cost each request
+    // an extra round of the peer's wake-up.
+    constexpr uint32_t kOneSendLimit = 64 * 1024;
+    if (length > 0 && length <= kOneSendLimit) {
+        unsigned char frame[kT500FrameHeaderSize + kOneSendLimit];
+        std::memcpy(frame, header, sizeof header);
+        std::memcpy(frame + sizeof header, payload.data(), length);
+        return SendExact(frame, sizeof header + length);
+    }
     int result = SendExact(header, sizeof header);
     if (result == T500_FRAME_OK && length > 0)
         result = SendExact(payload.data(), length);
