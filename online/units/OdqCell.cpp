@@ -618,8 +618,11 @@ bool ODQ_Cell_Dynamic::Save(const std::atomic<int>* stop) {
     std::vector<QueuedValue> moved = TakeQueue();
     const size_t itemSize = ItemSize();
     for (size_t i = 0; i < moved.size(); ++i) {
-        if (stop && stop->load() != 0)
+        if (stop && stop->load() != 0) {
+            // Not stored yet: they wait at the front of the queue.
+            RequeueFront(moved, i);
             break;
+        }
         const QueuedValue& value = moved[i];
         std::vector<std::span<const uint8_t>> items;
         if (!ParseBlobListViews(value.blob.data(), value.blob.size(), items) || items.size() < 2 ||

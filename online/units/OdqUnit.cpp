@@ -99,9 +99,9 @@ bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
         valueTotal += count;
         for (const auto& [mark, total] : marks)
             markTotals[mark] += total;
-        if (cell->Save(stop)) {
-            cell->ReleaseAll();
-        } else {
+        // A save takes the values it stores out of the queue first, so what the collection
+        // thread queued meanwhile stays for the next save.
+        if (!cell->Save(stop)) {
             LogUnitMessage(this, QStringLiteral("%s - err saving"),
                            cell->GetDataCell() ? GetTreeItemPath(cell->GetDataCell(), false) : QString());
             // Values the database refused or lost stay queued; a cell that can never save

@@ -14,7 +14,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
+#include <utility>
 
 using namespace onlinetest;
 
@@ -402,18 +404,26 @@ class FailingDb : public dbtest::TracedSqliteDb {
 public:
     using TracedSqliteDb::TracedSqliteDb;
     bool WriteStatBlock(CDataCell* cell, const StatBlockHeader& hdr, const uint8_t* data) override {
+        if (duringStatWrite)
+            std::exchange(duringStatWrite, nullptr)();
         if (++statWrites == failStatWrite)
             return false;
         return TracedSqliteDb::WriteStatBlock(cell, hdr, data);
     }
     bool InsertDynRecord(CDataCell* cell, int& recordId, const DynRecordHeader& hdr, const uint8_t* data,
                          uint64_t len, int packFlags) override {
+        if (duringDynInsert)
+            std::exchange(duringDynInsert, nullptr)();
         if (++dynInserts == disconnectAtInsert) {
             Disconnect();
             return false;
         }
         return TracedSqliteDb::InsertDynRecord(cell, recordId, hdr, data, len, packFlags);
     }
+    // Run once at the next write of each kind: what the collection thread does while a cell is
+    // being saved.
+    std::function<void()> duringStatWrite;
+    std::function<void()> duringDynInsert;
     int statWrites = 0;
     int failStatWrite = -1;
     int dynInserts = 0;
@@ -470,6 +480,41 @@ TEST_F(Saving, ValuesThatTheDatabaseRefusedOrLostAreStoredExactlyOnceLater) {
     EXPECT_EQ(
         Tool(QStringLiteral("SELECT count(DISTINCT Time) FROM Tbl_Cell_Dyns WHERE CellId = %1;").arg(ids[2])),
         QStringLiteral("5"));
+}
+
+// The collection thread queues a value while its cell is being saved: the value waits for the
+// next save instead of being dropped with the saved ones.
+TEST_F(Saving, ValuesQueuedDuringTheirCellsSaveWaitForTheNextOne) {
+    auto* wideband = AddCell<CDataCellWideband>(QStringLiteral("Static"));
+    auto* spectrum = AddCell<CDataCellSpec>(QStringLiteral("Spectrum"));
+    const int32_t ids[2] = {wideband->GetId(), spectrum->GetId()};
+    m_Db.reset();
+    auto failing = std::make_unique<FailingDb>(&m_Sink);
+    FailingDb* db = failing.get();
+    ASSERT_TRUE(db->SetDatabaseFile(m_Path));
+    int code = 1;
+    ASSERT_TRUE(db->OpenAndCheck(&code, nullptr, nullptr));
+    m_Db = std::move(failing);
+    m_Point = dynamic_cast<CBranch*>(m_Db->FindCell(ids[0])->GetParentItem());
+    AddUnit();
+    auto* qv = new ODQ_Cell_Static(m_Unit, m_Db->FindCell(ids[0]));
+    auto* qs = new ODQ_Cell_SpecType(m_Unit, m_Db->FindCell(ids[1]));
+    m_Unit->ReplaceCells({qv, qs});
+    for (int i = 0; i < 3; ++i) {
+        qv->PushValue(StaticValue(i, 10 + i), QStringLiteral("A"));
+        qs->PushValue(Record(UtcAt(i), 0), QStringLiteral("A"));
+    }
+    db->duringStatWrite = [&] { qv->PushValue(StaticValue(3, 13), QStringLiteral("C")); };
+    db->duringDynInsert = [&] { qs->PushValue(Record(UtcAt(3), 0), QStringLiteral("C")); };
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    ASSERT_TRUE(db->duringStatWrite == nullptr && db->duringDynInsert == nullptr);
+    EXPECT_EQ(qv->GetQueueLength(), 1);
+    EXPECT_EQ(qs->GetQueueLength(), 1);
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    EXPECT_EQ(m_Unit->GetQueuedBytes(), 0);
+    CloseAndReopen();
+    EXPECT_EQ(StoredValues(ids[0]), (std::vector<double>{10, 11, 12, 13}));
+    EXPECT_EQ(RecordCount(ids[1]), 4);
 }
 
 // A thread that rebuilds the cells again and again beside one that saves again and again.
