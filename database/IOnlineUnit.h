@@ -1,9 +1,25 @@
 #pragma once
 
+#include "core/FormatString.h"
+#include "core/ManualResetEvent.h"
+#include "database/OnlineStruct.h"
+#include "database/PointStateNote.h"
+#include "platform/WinTime.h"
+
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+class I_Db;
+class I_TreeItem;
+class CDataCell;
+class AlarmNotifier;
 
 // Type codes an online unit answers with GetUnitType.
 namespace OnlineUnitType {
@@ -17,30 +33,216 @@ inline constexpr int Ctc = 8;
 inline constexpr int Nimbet = 9;
 } // namespace OnlineUnitType
 
-// An online monitoring unit as the cells and the database see it. The unit manager of a
-// database owns the units; everyone else holds plain pointers.
+// Connection states of a unit.
+namespace OnlineConnectionState {
+inline constexpr int Undefined = 0;
+inline constexpr int Connected = 1;
+inline constexpr int Disconnected = 2;
+} // namespace OnlineConnectionState
+
+// One networked source of measured values that feeds data cells without a user at hand: the
+// interface every part of the system uses units through, and the base that holds what all
+// units share (definition, database, state, the collection and current-values threads, the
+// point-state notes). The unit list of a database owns the units.
+//
+// A derived unit's destructor must begin with StopThreads(): by the time this destructor
+// runs, the derived part that a running thread uses is gone already.
 class IOnlineUnit {
 public:
-    virtual ~IOnlineUnit() = default;
+    // The definition text is parsed into a fresh definition record; the database is not owned.
+    explicit IOnlineUnit(const QString& definitionXml = QString(), I_Db* db = nullptr,
+                         int instrumentCode = 0);
+    IOnlineUnit(const IOnlineUnit&) = delete;
+    IOnlineUnit& operator=(const IOnlineUnit&) = delete;
 
-    virtual int GetUnitType() const = 0; // one of OnlineUnitType
-    virtual bool IsEnabled() const = 0;
-    virtual bool IsConnected() const = 0;
-    virtual QString GetName() const = 0;
-    virtual QString GetGuid() const = 0;
-
-    // Non-zero when the unit offers current (live) values.
-    virtual int GetCurrentValuesAvailable() const { return 0; }
-    // Stops a running current-values worker and starts a new one.
-    virtual void RestartCurrentValuesThread() {}
-    // Signals the current-values worker to end and waits for it; nothing without one.
-    virtual void StopCurrentValuesThread() {}
-    void RestartWorker() { RestartCurrentValuesThread(); }
-    // Measures the cells at once; the results come back through the database's measure-now
-    // reports. False with a message when the unit cannot.
-    virtual bool MeasureNow(QString& message, const std::vector<int32_t>& cellIds) {
-        (void)message;
-        (void)cellIds;
+    // --- The operations of every unit, in the order of the unit contract ---
+    virtual ~IOnlineUnit();
+    // The definition text with the unit's current type parameters in it.
+    virtual QString GetDefinitionXml();
+    virtual QString GetGuid() const;
+    virtual void SetGuid(QString guid);
+    virtual QString GetName() const;
+    virtual void SetName(QString name);
+    virtual int IsEnabled() const;
+    virtual void SetEnabled(int enabled);
+    virtual int GetRdpPort() const;
+    virtual void SetRdpPort(int port);
+    virtual int GetCurrentValuesAvailable() const;
+    virtual void SetCurrentValuesAvailable(int available);
+    virtual int GetUnitType() const { return 0; } // one of OnlineUnitType
+    virtual QString GetTypeTag() const { return QString(); }
+    // NetId, or the Name when NetId is empty.
+    virtual QString GetNetId() const;
+    virtual QString GetNetIdText() const { return GetNetId(); }
+    virtual void SetNetId(QString netId);
+    virtual QString GetComment() const;
+    virtual void SetComment(QString comment);
+    // The XML text of the unit's type parameters.
+    virtual QString BuildTypeParams() const { return QString(); }
+    virtual void SetTypeParams(QString typeParams);
+    virtual void SetDatabase(I_Db* db) { m_pDb = db; }
+    virtual I_Db* GetDatabase() const { return m_pDb; }
+    // The data cells below the measuring points that name this unit; false (and empty)
+    // without a database or tree.
+    virtual bool GetAssignedCells(std::vector<CDataCell*>& cells);
+    virtual bool IsSameUnit(const IOnlineUnit* other, bool compareGuid) const {
+        (void)other;
+        (void)compareGuid;
         return false;
     }
+    // The collection thread's body: loops until the stop flag is set.
+    virtual void RunCollection() {}
+    virtual bool Connect() { return false; }
+    virtual bool Disconnect() { return false; }
+    // True when no other computer or database holds the unit, else false with a message.
+    virtual bool CheckUnitLock(QString& message) {
+        (void)message;
+        return false;
+    }
+    virtual bool IsConnected() const { return false; }
+    // Stores what the unit collected; stopFlag (may be null) ends it early when non-zero.
+    virtual bool SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notices) {
+        (void)stopFlag;
+        (void)notices;
+        return false;
+    }
+    virtual bool SupportsUnitCommands() const { return false; }
+    virtual bool SetUnitTime(const SYSTEMTIME& localTime) {
+        (void)localTime;
+        return false;
+    }
+    virtual QString GetReportText() { return QString(); }
+    virtual bool StartManualCollection(int intervalSec, QString& message,
+                                       const std::vector<int32_t>& measIds);
+    virtual bool ManualOneValue(QString& message, const std::vector<int32_t>& measIds);
+    virtual bool StopManualCollection(QString& message, const std::vector<int32_t>& measIds);
+    virtual bool SetAllDataInterval(int intervalSec, QString& message, const std::vector<int32_t>& measIds);
+    virtual bool StopAllData(QString& message, const std::vector<int32_t>& measIds);
+    virtual bool AllDataOneValue(QString& message, const std::vector<int32_t>& measIds);
+    virtual void UpdateConnectionState() {}
+    virtual int GetConnectionState() const { return m_ConnectionState.load(); }
+    virtual int UpdateAndGetConnectionState() {
+        UpdateConnectionState();
+        return GetConnectionState();
+    }
+    // The current-values thread's body: waits on the stop event between its passes.
+    virtual void CurrentValuesLoop() {}
+
+    // --- Threads ---
+    // Called by RunCollection once its preparation is done.
+    void SetPrepared();
+    bool IsPrepared() const { return m_Prepared.load() != 0; }
+    // Returns once the collection stop flag is set or the time has passed, looking every 10 ms.
+    void WaitForStop(uint32_t milliseconds);
+    // Stops a running current-values thread and starts a new one on CurrentValuesLoop; false
+    // (logged, no thread left) when the thread cannot be started.
+    virtual bool RestartCurrentValuesThread();
+    // Signals the current-values thread to end and waits for it; nothing without one.
+    virtual void StopCurrentValuesThread();
+    // Starts the collection thread on RunCollection with the stop flag cleared; false when a
+    // collection thread is there already or cannot be started.
+    bool StartCollectionThread();
+    // Sets the stop flag, logs "DC Stopping.." and joins a running collection thread.
+    void StopCollectionThread();
+    bool IsCollectionThreadRunning() const { return m_CollectionThread.joinable(); }
+    // Both threads stopped and joined: what the owner and every derived destructor do first.
+    void StopThreads();
+
+    // For a CurrentValuesLoop between its passes: true once the thread is asked to stop,
+    // false when the time ran out first.
+    bool WaitForCurrentValuesStop(uint32_t milliseconds);
+
+    // --- Point-state notes ---
+    // Counts one occurrence of the text in the day's note of the cell's measuring point.
+    void AddPointState(CDataCell* cell, uint64_t time, const QString& text);
+    // Stores every note counted since its last save.
+    void SavePointStateNotes();
+
+    // The answer of the manual and all-data commands a unit does not implement.
+    bool UnsupportedCommand(QString& message) const;
+
+    // --- Other names of the same operations ---
+    bool MeasureNow(QString& message, const std::vector<int32_t>& cellIds) {
+        return AllDataOneValue(message, cellIds);
+    }
+    bool RestartWorker() { return RestartCurrentValuesThread(); }
+    void Run() { RunCollection(); }
+    void CollectLoop() { RunCollection(); }
+    void TestConnection() { UpdateConnectionState(); }
+    int TestAndGetState() { return UpdateAndGetConnectionState(); }
+    int ConnectAndGetState() { return UpdateAndGetConnectionState(); }
+    int StopAndGetState() { return UpdateAndGetConnectionState(); }
+    bool StartCurrentValuesThread() { return RestartCurrentValuesThread(); }
+    void WaitOrStop(uint32_t milliseconds) { WaitForStop(milliseconds); }
+    void AddPointEvent(CDataCell* cell, uint64_t time, const QString& text) {
+        AddPointState(cell, time, text);
+    }
+    void SavePointEvents() { SavePointStateNotes(); }
+    bool CanCollectNow(QString& message) { return CheckUnitLock(message); }
+    bool StartManualInterval(int intervalSec, QString& message, const std::vector<int32_t>& ids) {
+        return StartManualCollection(intervalSec, message, ids);
+    }
+    bool ManualOneReading(QString& message, const std::vector<int32_t>& ids) {
+        return ManualOneValue(message, ids);
+    }
+    bool StopManual(QString& message, const std::vector<int32_t>& ids) {
+        return StopManualCollection(message, ids);
+    }
+    bool StartMeasureAndSaveInterval(int intervalSec, QString& message, const std::vector<int32_t>& ids) {
+        return SetAllDataInterval(intervalSec, message, ids);
+    }
+    bool MeasureAndSaveOneReading(QString& message, const std::vector<int32_t>& ids) {
+        return AllDataOneValue(message, ids);
+    }
+    bool StopMeasureAndSave(QString& message, const std::vector<int32_t>& ids) {
+        return StopAllData(message, ids);
+    }
+    int InstrumentCode() const { return m_InstrumentCode; }
+    std::atomic<uint32_t>& StopFlag() { return m_StopFlag; }
+
+    // Set by the collector for a unit that is to skip old data; the unit reads and clears it
+    // at the start of its collection run.
+    std::atomic<int> SkipOldDataFlag{0};
+
+    // The definition record, null only for a unit made without one.
+    OnlineStruct* GetDefinition() const { return m_pDefinition.get(); }
+
+protected:
+    I_Db* m_pDb = nullptr; // not owned
+    std::unique_ptr<OnlineStruct> m_pDefinition;
+    std::atomic<int32_t> m_ConnectionState{0}; // OnlineConnectionState
+    int32_t m_InstrumentCode = 0;              // the unit code byte of the unit's values
+    std::atomic<uint32_t> m_StopFlag{0};       // 1 makes the collection thread end
+    std::thread m_CollectionThread;
+    std::atomic<uint8_t> m_Prepared{0};
+    std::atomic<uint32_t> m_CurrentValuesStopFlag{0}; // 1 while the current-values thread is asked to stop
+    std::unique_ptr<ManualResetEvent> m_pCurrentValuesStopEvent;
+    std::thread m_CurrentValuesThread;
+    std::map<I_TreeItem*, std::unique_ptr<PointStateNote>> m_PointStates;
+
+private:
+    void StopCurrentValuesThreadLocked();
+
+    std::mutex m_CurrentValuesLock; // one restart or stop at a time
 };
+
+// The catalogue text of a connection state: "Undefined", "Connected", "Disconnected"; empty
+// for any other value.
+QString GetConnectionStateText(int state);
+
+// Whether unit messages are written at all: only in the collector, to the unit's database's
+// message sink.
+bool UnitMessagesEnabled(const IOnlineUnit* unit);
+// Hands a finished line to the unit's message sink; every "%" of it is taken literally.
+void WriteUnitMessage(const IOnlineUnit* unit, const QString& line);
+
+// A unit's debug message: "<name> - <formatted text>" to the collector's log; nothing in the
+// main program or without a sink. A "%" of the name or of the arguments stays one "%".
+template <typename... Args>
+void LogUnitMessage(const IOnlineUnit* unit, const QString& format, const Args&... args) {
+    if (!UnitMessagesEnabled(unit))
+        return;
+    QString name = unit->GetName();
+    name.replace(QLatin1Char('%'), QLatin1String("%%"));
+    WriteUnitMessage(unit, FormatString(QString(name + QLatin1String(" - ") + format), args...));
+}

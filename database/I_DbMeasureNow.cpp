@@ -1,10 +1,10 @@
 // Measure-now requests and results of data cells: the listeners of the views, the reports of
 // the online units into the cell's current value, and the readers of the held result.
+#include "core/BlobList.h"
 #include "core/FormatString.h"
 #include "database/IOnlineUnit.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCell.h"
-#include "model/cells/Zds0Codec.h"
 
 #include <cmath>
 #include <cstring>
@@ -57,7 +57,7 @@ float WrapDegrees(float degrees) {
 
 // The result data as its two blocks, the first a whole record header.
 bool SplitResult(const std::vector<uint8_t>& data, std::vector<std::span<const uint8_t>>& blocks) {
-    return SplitBlobPieceViews(data.data(), data.size(), blocks) && blocks.size() == 2 &&
+    return ParseBlobListViews(data.data(), data.size(), blocks) && blocks.size() == 2 &&
            blocks[0].size() >= sizeof(DynRecordHeader);
 }
 
@@ -172,7 +172,7 @@ bool I_Db::GetMeasureNowValue(CDataCell* cell, int32_t& state, MeasValue& value,
         return true;
     }
     std::vector<std::span<const uint8_t>> blocks;
-    if (!SplitBlobPieceViews(copy.Data.data(), copy.Data.size(), blocks) || blocks.size() != 2 ||
+    if (!ParseBlobListViews(copy.Data.data(), copy.Data.size(), blocks) || blocks.size() != 2 ||
         blocks[1].size() < sizeof(MeasValue))
         return false;
     std::memcpy(&value, blocks[1].data(), sizeof value);

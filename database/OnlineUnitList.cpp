@@ -2,13 +2,26 @@
 // deletion marks.
 #include "database/OnlineUnitList.h"
 
+#include "core/NumericUtils.h"
 #include "database/IOnlineUnit.h"
 #include "database/I_Db.h"
+#include "database/OnlineStruct.h"
+
+#include <algorithm>
 
 namespace {
 
 std::mutex g_FactoryLock;
 OnlineUnitFactory g_Factory;
+
+// A unit's threads use all of it, so they end before any part of it is destroyed. A unit that
+// a worker still shares is destroyed by that worker, with its threads already stopped.
+void StopAndRelease(std::vector<std::shared_ptr<IOnlineUnit>>& units) {
+    for (std::shared_ptr<IOnlineUnit>& unit : units)
+        if (unit)
+            unit->StopThreads();
+    units.clear();
+}
 
 } // namespace
 
@@ -33,12 +46,15 @@ IOnlineUnit* COnlineUnitList::CreateUnit(const QString& definitionXml, I_Db* db)
 }
 
 void COnlineUnitList::DeleteAllUnits() {
-    std::vector<UnitListEntry> gone;
+    std::vector<std::shared_ptr<IOnlineUnit>> gone;
     {
         std::lock_guard lock(m_Lock);
-        gone.swap(m_Entries);
+        for (UnitListEntry& e : m_Entries)
+            gone.push_back(std::move(e.unit));
+        m_Entries.clear();
     }
-    // Destroyed outside the lock: a unit's destructor may wait for its own threads.
+    // Stopped and destroyed outside the lock: a unit waits for its own threads.
+    StopAndRelease(gone);
 }
 
 bool COnlineUnitList::LoadUnits() {
@@ -72,6 +88,108 @@ bool COnlineUnitList::MarkDeleted(const QString& guid) {
             found = true;
         }
     return found;
+}
+
+bool COnlineUnitList::AddOrUpdateUnit(const QString& guid, const QString& name, int type,
+                                      const QString& netId, int enable, int currentValuesAvailable,
+                                      const QString& comment, int rdpPort, const QString& typeParams) {
+    if (!m_pDb)
+        return false;
+    if (IOnlineUnit* unit = FindUnit(guid)) {
+        unit->SetName(name);
+        unit->SetEnabled(enable);
+        unit->SetCurrentValuesAvailable(currentValuesAvailable);
+        unit->SetComment(comment);
+        unit->SetRdpPort(rdpPort);
+        unit->SetTypeParams(typeParams);
+        // A unit whose address changed connects anew; its type stays.
+        if (unit->GetNetId() != netId) {
+            unit->SetNetId(netId);
+            unit->Disconnect();
+        }
+        return true;
+    }
+    OnlineStruct definition;
+    definition.GUID = guid.isEmpty() ? CreateGuidString() : guid;
+    definition.Name = name;
+    definition.Type = type;
+    definition.NetId = netId;
+    definition.Enable = enable;
+    definition.Comment = comment;
+    definition.RdpPort = rdpPort;
+    definition.TypeParams = typeParams;
+    definition.CurrentValuesAvailable = currentValuesAvailable;
+    IOnlineUnit* unit = CreateUnit(definition.ToText(), m_pDb);
+    if (!unit)
+        return false;
+    std::lock_guard lock(m_Lock);
+    m_Entries.push_back({-1, std::shared_ptr<IOnlineUnit>(unit), 0});
+    return true;
+}
+
+bool COnlineUnitList::SaveAll() {
+    if (!m_pDb)
+        return false;
+    bool result = true;
+    // The database is called outside the lock; only this thread changes the entries.
+    const std::vector<UnitListEntry> entries = GetEntries();
+    std::vector<const IOnlineUnit*> removed;
+    for (size_t i = entries.size(); i-- > 0;) {
+        const UnitListEntry& e = entries[i];
+        if (!e.deleted)
+            continue;
+        if (e.storedId > 0 && !m_pDb->DeleteOnlineUnit(e.storedId)) {
+            result = false; // stays, still marked
+            continue;
+        }
+        removed.push_back(e.unit.get());
+    }
+    std::vector<std::shared_ptr<IOnlineUnit>> gone;
+    {
+        std::lock_guard lock(m_Lock);
+        for (const IOnlineUnit* unit : removed) {
+            const auto it = std::find_if(m_Entries.begin(), m_Entries.end(),
+                                         [unit](const UnitListEntry& e) { return e.unit.get() == unit; });
+            if (it == m_Entries.end())
+                continue;
+            gone.push_back(std::move(it->unit));
+            m_Entries.erase(it);
+        }
+    }
+    StopAndRelease(gone);
+
+    for (const UnitListEntry& e : GetEntries()) {
+        if (!e.unit) {
+            result = false;
+            continue;
+        }
+        // A failed insert keeps the entry unstored, so that the next save inserts it again.
+        int id = e.storedId;
+        if (!m_pDb->SaveOnlineUnit(id, e.unit->GetDefinitionXml())) {
+            result = false;
+            continue;
+        }
+        std::lock_guard lock(m_Lock);
+        for (UnitListEntry& entry : m_Entries)
+            if (entry.unit == e.unit)
+                entry.storedId = id;
+    }
+    return result;
+}
+
+std::vector<std::unique_ptr<IOnlineUnit>> COnlineUnitList::CreateStoredUnitsOfType(int type) const {
+    std::vector<std::unique_ptr<IOnlineUnit>> units;
+    std::vector<OnlineUnitRec> records;
+    if (!m_pDb || !m_pDb->ReadOnlineUnits(&records))
+        return units;
+    for (const OnlineUnitRec& rec : records) {
+        std::unique_ptr<IOnlineUnit> unit(CreateUnit(rec.Params, m_pDb));
+        if (!unit)
+            break;
+        if (unit->GetUnitType() == type)
+            units.push_back(std::move(unit));
+    }
+    return units;
 }
 
 IOnlineUnit* COnlineUnitList::FindUnit(const QString& guid) const {

@@ -36,12 +36,28 @@ public:
     // Null for an empty text, a null database or a type the factory does not know.
     static IOnlineUnit* CreateUnit(const QString& definitionXml, I_Db* db);
 
+    // Stops the threads of every unit, then deletes them.
     void DeleteAllUnits();
     // Reads the stored definitions and creates their units; false when a read failed or a
     // definition gave no unit (the others are loaded).
     bool LoadUnits();
     // The unit stays in the list, and is found by FindUnit, until the deletion is saved.
     bool MarkDeleted(const QString& guid);
+    bool RemoveUnit(const QString& guid) { return MarkDeleted(guid); }
+    // Changes the unit with the guid (its type stays; it is disconnected when its NetId
+    // changes), or adds a new unit, with a new guid for an empty one. False without a
+    // database or when no unit could be made.
+    bool AddOrUpdateUnit(const QString& guid, const QString& name, int type, const QString& netId, int enable,
+                         int currentValuesAvailable, const QString& comment, int rdpPort,
+                         const QString& typeParams);
+    // Stores the deletions and the definitions of every unit; false when a deletion or a
+    // definition could not be stored (a new definition stays unstored, id -1, and is tried
+    // again by the next call).
+    bool SaveAll();
+    bool SaveUnits() { return SaveAll(); }
+    // New units of the type from the stored definitions, owned by the caller; reading stops at
+    // the first definition that gives no unit.
+    std::vector<std::unique_ptr<IOnlineUnit>> CreateStoredUnitsOfType(int type) const;
 
     // Exact, case-sensitive comparisons; marked units are found too.
     IOnlineUnit* FindUnit(const QString& guid) const;
@@ -53,6 +69,7 @@ public:
     // Empty for a type outside 1 to 9.
     std::vector<IOnlineUnit*> GetUnitsOfType(int type) const;
     std::vector<IOnlineUnit*> GetAllUnits() const;
+    std::vector<IOnlineUnit*> ListUnits() const { return GetAllUnits(); }
     bool CollectAllUnits(std::vector<IOnlineUnit*>* units) const;
 
     // Every unit, marked ones included, kept alive by the caller.

@@ -1,8 +1,11 @@
 // The main program: the application object runs the whole start-up, the event loop and
 // the shut-down.
 #include "app/PallixApp.h"
+#include "online/units/OnlineUnitTypes.h"
 
 int main(int argc, char** argv) {
+    // Before any database loads its units.
+    RegisterOnlineUnitTypes();
     CPallixApp app;
     return app.Run(argc, argv);
 }

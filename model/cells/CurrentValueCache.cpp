@@ -1,8 +1,8 @@
 #include "model/cells/CurrentValueCache.h"
 
+#include "core/BlobList.h"
 #include "core/ProgramTime.h"
 #include "database/DbRecords.h"
-#include "model/cells/Zds0Codec.h"
 
 #include <array>
 #include <atomic>
@@ -47,7 +47,7 @@ bool CCurrentValueCache::SetRecord(int32_t status, const DynRecordHeader& hdr, c
         const std::array<std::span<const uint8_t>, 2> pieces{
             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&hdr), sizeof hdr),
             std::span<const uint8_t>(samples, usable ? size_t(length) : 0)};
-        if (!usable || !JoinBlobPieces(pieces, m_Value.Data)) {
+        if (!usable || !WriteBlobList(pieces, m_Value.Data)) {
             ResetValue(m_Value);
             m_Value.Status = 11;
             return false;

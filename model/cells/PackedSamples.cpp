@@ -1,5 +1,6 @@
 #include "model/cells/PackedSamples.h"
 
+#include "core/BlobList.h"
 #include "core/NumericUtils.h"
 #include "model/tree/MeasValue.h"
 
@@ -75,7 +76,7 @@ Zds0Result PackItems(const Item* items, size_t count, const Fields<Item, N>& fie
         for (size_t f = 0; f < N; ++f)
             pieces[f + 1] = blocks[f];
         pieces[N + 1] = flagBytes;
-        if (!JoinBlobPieces(pieces, blob))
+        if (!WriteBlobList(pieces, blob))
             return Zds0Result::NoMemory;
     } catch (const std::bad_alloc&) {
         blob.clear();
@@ -112,7 +113,7 @@ Zds0Result UnpackItems(const uint8_t* bytes, size_t length, int32_t flags, const
     }
     try {
         std::vector<std::span<const uint8_t>> pieces;
-        if (!SplitBlobPieceViews(bytes, length, pieces))
+        if (!ParseBlobListViews(bytes, length, pieces))
             return Zds0Result::BadBlob;
         if (pieces.size() != N + 2)
             return Zds0Result::BadPieceCount;

@@ -9,25 +9,14 @@
 
 namespace {
 
-void PutU32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-uint32_t GetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 void PutFloat(uint8_t* p, float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
-    PutU32(p, bits);
+    WriteLe32(p, bits);
 }
 
 float GetFloat(const uint8_t* p) {
-    const uint32_t bits = GetU32(p);
+    const uint32_t bits = ReadLe32(p);
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;
@@ -124,7 +113,7 @@ Zds0Result PackZds0Floats(const float* values, size_t count, int width, int expo
     std::memcpy(out, kZds0Magic, 4);
     PutFloat(out + 4, min);
     PutFloat(out + 8, max);
-    PutU32(out + 12, uint32_t(count));
+    WriteLe32(out + 12, uint32_t(count));
     out[16] = uint8_t((width - 1) | (exponent - 1) << 4);
     out += kZds0HeaderSize;
 
@@ -160,7 +149,7 @@ Zds0Result UnpackZds0Floats(const uint8_t* bytes, size_t length, std::vector<flo
         return Zds0Result::ShortInt;
     const float min = GetFloat(bytes + 4);
     const float max = GetFloat(bytes + 8);
-    const uint32_t count = GetU32(bytes + 12);
+    const uint32_t count = ReadLe32(bytes + 12);
     if (length < kZds0HeaderSize)
         return Zds0Result::ShortBits;
     const int width = (bytes[16] & 0x0F) + 1;
@@ -204,73 +193,4 @@ Zds0Result UnpackZds0Floats(const uint8_t* bytes, size_t length, std::vector<flo
         bits -= width;
     }
     return Zds0Result::Ok;
-}
-
-bool JoinBlobPieces(std::span<const std::span<const uint8_t>> pieces, std::vector<uint8_t>& blob) {
-    blob.clear();
-    constexpr size_t kMaxField = size_t(std::numeric_limits<int32_t>::max());
-    if (pieces.size() > kMaxField)
-        return false;
-    size_t total = 4;
-    for (const auto& piece : pieces) {
-        if (piece.size() > kMaxField || total > SIZE_MAX - 4 - piece.size())
-            return false;
-        total += 4 + piece.size();
-    }
-    if (!TryResize(blob, total))
-        return false;
-    uint8_t* out = blob.data();
-    PutU32(out, uint32_t(pieces.size()));
-    out += 4;
-    for (const auto& piece : pieces) {
-        PutU32(out, uint32_t(piece.size()));
-        out += 4;
-        if (!piece.empty())
-            std::memcpy(out, piece.data(), piece.size());
-        out += piece.size();
-    }
-    return true;
-}
-
-bool SplitBlobPieceViews(const uint8_t* bytes, size_t length, std::vector<std::span<const uint8_t>>& pieces) {
-    pieces.clear();
-    if (length < 4 || bytes == nullptr)
-        return false;
-    const int32_t n = int32_t(GetU32(bytes));
-    if (n < 0)
-        return false;
-    size_t pos = 4;
-    try {
-        // No room is reserved from the count: a blob can claim more pieces than it holds.
-        for (int32_t i = 0; i < n; ++i) {
-            if (length - pos < 4)
-                return pieces.clear(), false;
-            const int32_t size = int32_t(GetU32(bytes + pos));
-            pos += 4;
-            if (size < 0 || size_t(size) > length - pos)
-                return pieces.clear(), false;
-            pieces.emplace_back(bytes + pos, size_t(size));
-            pos += size_t(size);
-        }
-    } catch (const std::bad_alloc&) {
-        pieces.clear();
-        return false;
-    }
-    return true;
-}
-
-bool SplitBlobPieces(const uint8_t* bytes, size_t length, std::vector<std::vector<uint8_t>>& pieces) {
-    pieces.clear();
-    std::vector<std::span<const uint8_t>> views;
-    if (!SplitBlobPieceViews(bytes, length, views))
-        return false;
-    try {
-        pieces.reserve(views.size());
-        for (const auto& view : views)
-            pieces.emplace_back(view.begin(), view.end());
-    } catch (const std::bad_alloc&) {
-        pieces.clear();
-        return false;
-    }
-    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/BlobList.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -36,9 +38,14 @@ Zds0Result PackZds0Floats(const float* values, size_t count, int width, int expo
 // values receives the decoded array; on failure it is left empty.
 Zds0Result UnpackZds0Floats(const uint8_t* bytes, size_t length, std::vector<float>& values);
 
-// Piece blobs: an int32 count, then each piece as an int32 length and its bytes.
-bool JoinBlobPieces(std::span<const std::span<const uint8_t>> pieces, std::vector<uint8_t>& blob);
-// Empties pieces, then fills it with copies; false for a blob that runs short.
-bool SplitBlobPieces(const uint8_t* bytes, size_t length, std::vector<std::vector<uint8_t>>& pieces);
-// The same as views into bytes, without copying.
-bool SplitBlobPieceViews(const uint8_t* bytes, size_t length, std::vector<std::span<const uint8_t>>& pieces);
+// Piece blobs are blob lists (core/BlobList.h).
+inline bool JoinBlobPieces(std::span<const std::span<const uint8_t>> pieces, std::vector<uint8_t>& blob) {
+    return WriteBlobList(pieces, blob);
+}
+inline bool SplitBlobPieces(const uint8_t* bytes, size_t length, std::vector<std::vector<uint8_t>>& pieces) {
+    return ParseBlobList(bytes, length, pieces);
+}
+inline bool SplitBlobPieceViews(const uint8_t* bytes, size_t length,
+                                std::vector<std::span<const uint8_t>>& pieces) {
+    return ParseBlobListViews(bytes, length, pieces);
+}

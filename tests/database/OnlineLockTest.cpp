@@ -14,7 +14,7 @@ namespace {
 class FakeUnit : public IOnlineUnit {
 public:
     int GetUnitType() const override { return OnlineUnitType::T516; }
-    bool IsEnabled() const override { return true; }
+    int IsEnabled() const override { return true; }
     bool IsConnected() const override { return true; }
     QString GetName() const override { return QStringLiteral("unit"); }
     QString GetGuid() const override { return QStringLiteral("{unit}"); }

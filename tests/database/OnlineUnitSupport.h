@@ -33,18 +33,21 @@ public:
     ~FakeUnit() override;
 
     int GetUnitType() const override { return kFakeUnitType; }
-    bool IsEnabled() const override { return enabled; }
+    int IsEnabled() const override { return enabled; }
     bool IsConnected() const override { return connected; }
     QString GetName() const override { return m_Name; }
     QString GetGuid() const override { return m_Guid; }
     int GetCurrentValuesAvailable() const override { return currentValues; }
-    void RestartCurrentValuesThread() override { ++restarts; }
+    bool RestartCurrentValuesThread() override {
+        ++restarts;
+        return true;
+    }
     void StopCurrentValuesThread() override {
         std::this_thread::sleep_for(std::chrono::milliseconds(stopMs.load()));
         ++stops;
         ++StopsOfAllUnits();
     }
-    bool MeasureNow(QString& message, const std::vector<int32_t>& cellIds) override {
+    bool AllDataOneValue(QString& message, const std::vector<int32_t>& cellIds) override {
         {
             std::lock_guard lock(m_CallLock);
             calls.push_back(cellIds);

@@ -23,7 +23,7 @@ class TestUnit : public IOnlineUnit {
 public:
     TestUnit(int type, QString guid) : m_Type(type), m_Guid(std::move(guid)) {}
     int GetUnitType() const override { return m_Type; }
-    bool IsEnabled() const override { return enabled; }
+    int IsEnabled() const override { return enabled; }
     bool IsConnected() const override { return connected; }
     QString GetName() const override { return QStringLiteral("Unit ") + m_Guid; }
     QString GetGuid() const override { return m_Guid; }

@@ -1,0 +1,45 @@
+#include "online/units/OnlineUnitTypes.h"
+
+#include "database/OnlineStruct.h"
+#include "database/OnlineUnitList.h"
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+std::mutex g_TableLock;
+std::map<int, OnlineUnitMaker> g_Table;
+
+bool IsUnitTypeCode(int code) {
+    return code >= 1 && code <= 9 && code != 3;
+}
+
+} // namespace
+
+bool RegisterOnlineUnitType(int typeCode, OnlineUnitMaker maker) {
+    if (!IsUnitTypeCode(typeCode) || !maker)
+        return false;
+    std::lock_guard lock(g_TableLock);
+    return g_Table.emplace(typeCode, std::move(maker)).second;
+}
+
+IOnlineUnit* CreateRegisteredOnlineUnit(const QString& definitionXml, I_Db* db) {
+    if (definitionXml.isEmpty() || !db)
+        return nullptr;
+    const int type = ReadOnlineUnitType(definitionXml);
+    OnlineUnitMaker maker;
+    {
+        std::lock_guard lock(g_TableLock);
+        const auto it = g_Table.find(type);
+        if (it == g_Table.end())
+            return nullptr;
+        maker = it->second;
+    }
+    return maker(definitionXml, db);
+}
+
+void RegisterOnlineUnitTypes() {
+    // The unit classes register here as they are built.
+    COnlineUnitList::SetUnitFactory(&CreateRegisteredOnlineUnit);
+}
