@@ -1,19 +1,21 @@
 #include "online/t516/T500Socket.h"
 
+#include "core/ProgramKind.h"
+#include "core/TickSource.h"
+
 #include <QtEndian>
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <new>
 #include <zlib.h>
 
 namespace {
 
+// The program's millisecond tick, cut to the 32 bits the clocks work with.
 uint32_t MonotonicTick() {
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return uint32_t(GetTickCountMs());
 }
 
 std::atomic<T500TickSourceFn> g_tickSource{&MonotonicTick};
@@ -27,7 +29,7 @@ uint32_t T500Crc32(const void* data, size_t length) {
 }
 
 uint32_t T500DefaultTimeoutMs() {
-    return 10000;
+    return IsRunningInCollector() ? 60000 : 10000;
 }
 
 uint32_t T500TickMs() {

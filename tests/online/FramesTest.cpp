@@ -1,6 +1,8 @@
 #include "online/RawPeer.h"
 #include "online/t516/T500Socket.h"
 
+#include "core/ProgramKind.h"
+
 #include <gtest/gtest.h>
 
 #include <QtEndian>
@@ -218,4 +220,22 @@ TEST(Frames, ConnectFailsAndLeavesNothingOpen) {
     platform::SocketHandle s = 123456;
     EXPECT_FALSE(ConnectTcp("no-such-host.invalid", 37160, true, 4, s));
     EXPECT_EQ(s, platform::kInvalidSocket);
+}
+
+TEST(Frames, CollectorWaitsSixtySecondsOthersTen) {
+    for (const bool collector : {false, true}) {
+        RawPeer peer([](int fd) { RawPeer::Drain(fd); });
+        ASSERT_TRUE(peer.ok());
+        SetRunningInCollector(collector);
+        T500SocketClient socket;
+        uint32_t receive = 0, send = 0;
+        socket.GetTimeouts(receive, send);
+        EXPECT_EQ(receive, collector ? 60u : 10u);
+        socket.SetTimeouts(3, 4);
+        ASSERT_TRUE(socket.Connect("127.0.0.1", peer.port()));
+        socket.GetTimeouts(receive, send);
+        SetRunningInCollector(false);
+        EXPECT_EQ(receive, collector ? 60u : 10u);
+        EXPECT_EQ(send, collector ? 60u : 10u);
+    }
 }
