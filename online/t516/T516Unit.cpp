@@ -8,6 +8,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrOnline.h"
 #include "database/I_Db.h"
+#include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/MeasValue.h"
 #include "platform/CodePage.h"
@@ -588,7 +589,7 @@ bool MakeStaticCurrentValue(const T516Assignment& entry, CT500ClientMeas& meas, 
         return false;
     double scalar = 0;
     if (!meas.GetScalar(scalar)) {
-        cell->SetCurrentStatus(2, QString(), k220::PhysicalUnit{});
+        cell->SetCurrentStatus(2, QString(), kUndefinedUnit);
         return false;
     }
     InitMeasValue(value);
@@ -599,8 +600,8 @@ bool MakeStaticCurrentValue(const T516Assignment& entry, CT500ClientMeas& meas, 
     SetMeasValueMain(value, scalar);
     SetMeasValueSpeed(value, cell->MachineSpeedToCellSpeed(meas.GetSpeedHz()));
     SetMeasValueInstrType(value, unit.InstrumentCode());
-    physicalUnit = k220::PhysicalUnit{};
-    meas.GetSetupUnit(physicalUnit);
+    if (!meas.GetSetupUnit(physicalUnit))
+        physicalUnit = kUndefinedUnit;
     return true;
 }
 

@@ -52,6 +52,20 @@ inline QByteArray SetupRecord(const char* name) {
     return bytes;
 }
 
+// A value block with the status word and the data bytes, the rest of the header zero.
+inline QByteArray ValueBlock(int32_t status, const QByteArray& data) {
+    QByteArray header(131, '\0');
+    qToLittleEndian<uint32_t>(uint32_t(status), header.data() + 61);
+    QByteArray block;
+    char n[4];
+    qToLittleEndian<int32_t>(131, n);
+    block.append(n, 4);
+    block += header;
+    qToLittleEndian<int32_t>(int32_t(data.size()), n);
+    block.append(n, 4);
+    return block + data;
+}
+
 // A simulated unit and a client of it.
 class SimClientTest : public ::testing::Test {
 protected:

@@ -35,19 +35,6 @@ SYSTEMTIME SampleTime() {
     return t;
 }
 
-QByteArray ValueBlock(int32_t status, const QByteArray& data) {
-    QByteArray header(131, '\0');
-    qToLittleEndian<uint32_t>(uint32_t(status), header.data() + 61);
-    QByteArray block;
-    char n[4];
-    qToLittleEndian<int32_t>(131, n);
-    block.append(n, 4);
-    block += header;
-    qToLittleEndian<int32_t>(int32_t(data.size()), n);
-    block.append(n, 4);
-    return block + data;
-}
-
 } // namespace
 
 TEST_F(Client, EveryCommandSendsItsBytesAndReadsItsReply) {
