@@ -104,7 +104,8 @@ bool CT516_Unit::Connect() {
         m_Connecting = 0;
         LogUnitMessage(this, QStringLiteral("Updating meas list..."));
         if (ReadMeasList())
-            LogUnitMessage(this, QStringLiteral("Measurement list read(%d)..."), int(m_MeasNames.size()));
+            LogUnitMessage(this, QStringLiteral("Measurement list read(%d)..."),
+                           int(GetMeasurementNames().size()));
         return true;
     }
     Disconnect();
@@ -114,8 +115,11 @@ bool CT516_Unit::Connect() {
 
 bool CT516_Unit::Disconnect() {
     std::lock_guard lock(m_UnitLock);
-    m_NamesRead = 0;
-    m_MeasNames.clear();
+    {
+        std::lock_guard names(m_NamesLock);
+        m_NamesRead = 0;
+        m_MeasNames.clear();
+    }
     m_pClient.reset();
     return true;
 }
@@ -136,13 +140,17 @@ bool CT516_Unit::EnsureClient() {
 
 bool CT516_Unit::ReadMeasList() {
     std::lock_guard lock(m_UnitLock);
-    m_MeasNames.clear();
-    m_NamesRead = 0;
+    {
+        std::lock_guard names(m_NamesLock);
+        m_MeasNames.clear();
+        m_NamesRead = 0;
+    }
     if (!IsConnected())
         return false;
     T500MeasList list;
     if (!m_pClient->GetMeasList(list))
         return false;
+    std::lock_guard names(m_NamesLock);
     for (const auto& entry : list)
         m_MeasNames.insert(entry.first);
     m_NamesRead = 1;
@@ -150,6 +158,7 @@ bool CT516_Unit::ReadMeasList() {
 }
 
 bool CT516_Unit::HasMeasurement(const QString& name, bool& found) const {
+    std::lock_guard names(m_NamesLock);
     if (m_NamesRead.load() == 0)
         return false;
     found = m_MeasNames.count(name) != 0;
@@ -157,7 +166,7 @@ bool CT516_Unit::HasMeasurement(const QString& name, bool& found) const {
 }
 
 std::set<QString> CT516_Unit::GetMeasurementNames() const {
-    std::lock_guard lock(m_UnitLock);
+    std::lock_guard names(m_NamesLock);
     return m_MeasNames;
 }
 
@@ -448,8 +457,9 @@ bool CT516_Unit::AllDataOneValue(QString& message, const std::vector<int32_t>& m
 bool CT516_Unit::ReadItemTable() {
     const uint64_t now = GetTickCountMs();
     const uint64_t refresh = uint64_t(uint32_t(g_UserGlobalSettings.GetQTXStatusRefreshMsec()));
-    if (m_ItemRequestTick != 0 && now - m_ItemRequestTick <= refresh)
-        return m_ItemReadTick == m_ItemRequestTick;
+    const uint64_t requested = m_ItemRequestTick.load();
+    if (requested != 0 && now - requested <= refresh)
+        return m_ItemReadTick.load() == requested;
     m_ItemRequestTick = now;
     m_ItemReadTick = 0;
     std::lock_guard lock(m_UnitLock);
@@ -493,7 +503,7 @@ bool CT516_Unit::ReadItemTable() {
         std::memcpy(item.data(), bytes + pos, size_t(std::min<uint64_t>(length, kT516ItemSize)));
         pos += length;
     }
-    m_ItemReadTick = m_ItemRequestTick;
+    m_ItemReadTick = m_ItemRequestTick.load();
     return true;
 }
 

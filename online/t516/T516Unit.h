@@ -171,9 +171,12 @@ protected:
     mutable std::recursive_mutex m_UnitLock;
     mutable std::recursive_mutex m_DataLock; // not taken by the unit's own operations
     std::atomic<uint8_t> m_NamesRead{0};
+    // HasMeasurement reads the names without the unit lock, so they have a small lock of their own.
+    mutable std::mutex m_NamesLock;
     std::set<QString> m_MeasNames;
-    uint64_t m_ItemReadTick = 0;
-    uint64_t m_ItemRequestTick = 0;
+    // Checked before the unit lock is taken.
+    std::atomic<uint64_t> m_ItemReadTick{0};
+    std::atomic<uint64_t> m_ItemRequestTick{0};
     uint32_t m_ItemSize = 8;
     uint32_t m_ItemCount = 0;
     std::vector<T516Item> m_Items;

@@ -590,6 +590,8 @@ TEST_F(T516, TwoThreadsNeverOverlapRequestsOfOneClient) {
             ++failures;
         unit->IsConnected();
         unit->QueryMeasEngineState();
+        bool found = false;
+        unit->HasMeasurement(QStringLiteral("M1"), found); // while the worker reads the names again
     }
     stop = true;
     worker.join();
