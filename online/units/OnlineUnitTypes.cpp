@@ -2,6 +2,7 @@
 
 #include "database/OnlineStruct.h"
 #include "database/OnlineUnitList.h"
+#include "online/t516/T516Unit.h"
 
 #include <map>
 #include <mutex>
@@ -41,5 +42,11 @@ IOnlineUnit* CreateRegisteredOnlineUnit(const QString& definitionXml, I_Db* db) 
 
 void RegisterOnlineUnitTypes() {
     // The unit classes register here as they are built.
+    RegisterOnlineUnitType(OnlineUnitType::T516, [](const QString& definitionXml, I_Db* db) -> IOnlineUnit* {
+        return new CT516_Unit(definitionXml, db, 7);
+    });
+    RegisterOnlineUnitType(OnlineUnitType::T600, [](const QString& definitionXml, I_Db* db) -> IOnlineUnit* {
+        return new CT600_Unit(definitionXml, db, 10);
+    });
     COnlineUnitList::SetUnitFactory(&CreateRegisteredOnlineUnit);
 }

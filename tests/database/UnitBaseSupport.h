@@ -109,10 +109,11 @@ inline int InstrumentCodeOf(int type) {
     return type == 1 ? 7 : 13;
 }
 
-// A traced unit for the types 1 and 6, nothing for any other.
+// A traced unit for the types 1, 6 and 8, nothing for any other (where the real T516 class
+// holds type 1, the tests trace type 8 instead).
 inline IOnlineUnit* MakeTracedUnit(const QString& xml, I_Db* db) {
     const int type = ReadOnlineUnitType(xml);
-    if (type != 1 && type != 6)
+    if (type != 1 && type != 6 && type != 8)
         return nullptr;
     return new TracedUnit(xml, db, type, InstrumentCodeOf(type));
 }

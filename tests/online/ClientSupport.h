@@ -3,11 +3,15 @@
 #include "online/SimUnit.h"
 #include "online/t516/T500Client.h"
 
+#include "analyser/MeasSetup.h"
+#include "core/k220/Stream.h"
+
 #include <gtest/gtest.h>
 
 #include <QtEndian>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -33,6 +37,33 @@ inline QByteArray Utf16(const char16_t* text) {
         out.append(char(*text >> 8));
     }
     return out;
+}
+
+// A setup record as the unit lists it, written by the analyser library's writer.
+inline QByteArray SetupRecord(const char* name) {
+    k220::MeasSetup setup;
+    k220::InitMeasurementNode(setup);
+    std::strncpy(setup.name, name, sizeof setup.name - 1);
+    QByteArray bytes(qsizetype(k220::MeasSetupSize(setup)), '\0');
+    k220::StreamMem stream;
+    stream.Attach(bytes.data(), uint32_t(bytes.size()));
+    EXPECT_TRUE(k220::WriteMeasSetup(setup, stream));
+    bytes.truncate(qsizetype(stream.Tell()));
+    return bytes;
+}
+
+// A value block with the status word and the data bytes, the rest of the header zero.
+inline QByteArray ValueBlock(int32_t status, const QByteArray& data) {
+    QByteArray header(131, '\0');
+    qToLittleEndian<uint32_t>(uint32_t(status), header.data() + 61);
+    QByteArray block;
+    char n[4];
+    qToLittleEndian<int32_t>(131, n);
+    block.append(n, 4);
+    block += header;
+    qToLittleEndian<int32_t>(int32_t(data.size()), n);
+    block.append(n, 4);
+    return block + data;
 }
 
 // A simulated unit and a client of it.

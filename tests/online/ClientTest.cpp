@@ -35,31 +35,6 @@ SYSTEMTIME SampleTime() {
     return t;
 }
 
-QByteArray SetupRecord(const char* name) {
-    k220::MeasSetup setup;
-    k220::InitMeasurementNode(setup);
-    std::strncpy(setup.name, name, sizeof setup.name - 1);
-    QByteArray bytes(qsizetype(k220::MeasSetupSize(setup)), '\0');
-    k220::StreamMem stream;
-    stream.Attach(bytes.data(), uint32_t(bytes.size()));
-    EXPECT_TRUE(k220::WriteMeasSetup(setup, stream));
-    bytes.truncate(qsizetype(stream.Tell()));
-    return bytes;
-}
-
-QByteArray ValueBlock(int32_t status, const QByteArray& data) {
-    QByteArray header(131, '\0');
-    qToLittleEndian<uint32_t>(uint32_t(status), header.data() + 61);
-    QByteArray block;
-    char n[4];
-    qToLittleEndian<int32_t>(131, n);
-    block.append(n, 4);
-    block += header;
-    qToLittleEndian<int32_t>(int32_t(data.size()), n);
-    block.append(n, 4);
-    return block + data;
-}
-
 } // namespace
 
 TEST_F(Client, EveryCommandSendsItsBytesAndReadsItsReply) {

@@ -25,7 +25,11 @@ TEST_F(OnlineUnitTypesTest, CodesWithoutAUnitNeverGetAnEntryAndTheFirstMakerStay
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->GetUnitType(), 1);
     EXPECT_EQ(one->InstrumentCode(), 7);
-    for (const int type : {0, 3, 10, 4})
+    std::unique_ptr<IOnlineUnit> four(COnlineUnitList::CreateUnit(DefinitionXml(QStringLiteral("d"), 4), db));
+    ASSERT_NE(four, nullptr);
+    EXPECT_EQ(four->GetUnitType(), 4);
+    EXPECT_EQ(four->InstrumentCode(), 10);
+    for (const int type : {0, 3, 10})
         EXPECT_EQ(COnlineUnitList::CreateUnit(DefinitionXml(QStringLiteral("b"), type), db), nullptr) << type;
     EXPECT_EQ(COnlineUnitList::CreateUnit(QString(), db), nullptr);
     EXPECT_EQ(COnlineUnitList::CreateUnit(DefinitionXml(QStringLiteral("c"), 6), nullptr), nullptr);
