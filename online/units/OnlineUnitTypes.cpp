@@ -12,8 +12,10 @@ namespace {
 std::mutex g_TableLock;
 std::map<int, OnlineUnitMaker> g_Table;
 
+// 3 and 10 are stored definitions of units no class stands for; codes above 9 are free for
+// the units of the tests.
 bool IsUnitTypeCode(int code) {
-    return code >= 1 && code <= 9 && code != 3;
+    return code >= 1 && code != 3 && code != 10;
 }
 
 } // namespace

@@ -240,7 +240,7 @@ using UnitsOfAFileTest = RegisteredUnitsFileTest;
 TEST_F(UnitsOfAFileTest, TheDatabaseStopsSlowLoopsOfManyUnitsTogether) {
     std::vector<std::pair<QString, int>> rows;
     for (int i = 0; i < 10; ++i)
-        rows.push_back({QStringLiteral("S%1").arg(i), i % 2 ? 8 : 6});
+        rows.push_back({QStringLiteral("S%1").arg(i), i % 2 ? 98 : 6});
     for (const auto& [guid, type] : rows)
         UnitTraces::Get().Of(guid)->stopDelayMs = 300;
     MakeUnitFile(rows);
@@ -266,7 +266,7 @@ TEST_F(UnitsOfAFileTest, TheDatabaseStopsSlowLoopsOfManyUnitsTogether) {
 }
 
 TEST_F(UnitsOfAFileTest, AUnitDeletedWhileItCollectsLogsTheStopAndWaitsForItsThread) {
-    MakeUnitFile({{QStringLiteral("A"), 8}});
+    MakeUnitFile({{QStringLiteral("A"), 98}});
     SetRunningInCollector(true);
     UnitTraces::Get().Of(QStringLiteral("A"))->stopDelayMs = 200;
     COnlineUnitList* list = m_File.db->GetOnlineUnitManager();

@@ -64,7 +64,7 @@ protected:
 } // namespace
 
 TEST_F(QueueUnit, AFreshUnitHasNoCellsTheDefaultLimitAndEmptyReports) {
-    TestQueueUnit unit(QStringLiteral("<OnlineStruct><Name>Gateway</Name><Type>8</Type></OnlineStruct>"),
+    TestQueueUnit unit(QStringLiteral("<OnlineStruct><Name>Gateway</Name><Type>97</Type></OnlineStruct>"),
                        m_Db.get());
     EXPECT_EQ(unit.GetCellCount(), 0);
     EXPECT_EQ(unit.QueueLimit.load(), 52428800);

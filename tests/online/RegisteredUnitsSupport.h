@@ -1,6 +1,6 @@
 #pragma once
 
-// A file of unit rows whose types 6 and 8 are the traced test units, registered in the unit
+// A file of unit rows whose types 6 and 98 are the traced test units, registered in the unit
 // type table as the programs register their classes.
 #include "tests/database/UnitBaseSupport.h"
 
@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         UnitRowsFileTest::SetUp();
         // Once a process: the first maker of a code stays.
-        RegisterOnlineUnitType(8, &MakeTracedUnit);
+        RegisterOnlineUnitType(98, &MakeTracedUnit);
         RegisterOnlineUnitType(6, &MakeTracedUnit);
         RegisterOnlineUnitTypes();
     }

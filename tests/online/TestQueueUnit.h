@@ -15,16 +15,21 @@
 
 namespace onlinetest {
 
-inline constexpr int kQueueUnitType = OnlineUnitType::Ctc;
-// Codes that no other test of the executable registers: the first maker of a code stays.
-inline constexpr int kFilteringQueueUnitType = OnlineUnitType::Daz6000OpcDa;
+// Codes of the tests only, which neither a real unit class nor another test registers: the first
+// maker of a code stays.
+inline constexpr int kQueueUnitType = 97;
+inline constexpr int kFilteringQueueUnitType = 96;
 
 class TestQueueUnit : public ODQ_Unit {
 public:
     TestQueueUnit(const QString& xml, I_Db* db) : ODQ_Unit(xml, db, 17) {}
     ~TestQueueUnit() override { StopThreads(); }
 
-    int GetUnitType() const override { return GetDefinition() ? GetDefinition()->Type : 0; }
+    // The filtering unit answers as an OPC DA unit, whose cells have the peak filter.
+    int GetUnitType() const override {
+        const int type = GetDefinition() ? GetDefinition()->Type : 0;
+        return type == kFilteringQueueUnitType ? OnlineUnitType::Daz6000OpcDa : type;
+    }
     QString GetTypeTag() const override { return QStringLiteral("##TEST"); }
     int GetLogLevel() override { return logLevel.load(); }
     QString GetSaveSummary() override { return summary; }
