@@ -156,4 +156,20 @@ bool LocalFileTimeToFileTime(const FILETIME& local, FILETIME& utc) {
     return true;
 }
 
+bool FileTimeToLocalFileTime(const FILETIME& utc, FILETIME& local) {
+    constexpr int64_t kTicksPerSecond = 10000000;
+    const uint64_t ticks = FileTimeToTicks(utc);
+    if (ticks >> 63)
+        return false;
+    const int64_t seconds = int64_t(ticks) / kTicksPerSecond;
+    int64_t offset = 0;
+    if (!UtcOffsetAt(seconds - kDays1601To1970 * 86400, offset))
+        return false;
+    const int64_t result = int64_t(ticks) + offset * kTicksPerSecond;
+    if (result < 0)
+        return false;
+    local = TicksToFileTime(uint64_t(result));
+    return true;
+}
+
 } // namespace platform

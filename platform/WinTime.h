@@ -72,5 +72,8 @@ void GetLocalTime(SYSTEMTIME& st);
 // the later (standard) one. False, with utc unchanged, for a tick count with the top bit
 // set or one whose UTC time lies outside the tick range.
 bool LocalFileTimeToFileTime(const FILETIME& local, FILETIME& utc);
+// UTC ticks to local wall-clock ticks with the zone rules in force at that instant. False,
+// with local unchanged, for a tick count with the top bit set or a result outside the range.
+bool FileTimeToLocalFileTime(const FILETIME& utc, FILETIME& local);
 
 } // namespace platform

@@ -77,3 +77,27 @@ TEST(WinTimeUtc, RefusesTicksOutsideTheRange) {
     EXPECT_FALSE(LocalFileTimeToFileTime(TicksToFileTime(0), utc));
     EXPECT_EQ(FileTimeToTicks(utc), 42u);
 }
+
+// The way back takes the offset of the instant itself, in winter and in summer alike.
+TEST(WinTimeUtc, UtcTimesConvertToLocalWithTheRulesOfTheirDate) {
+    const UtcCase cases[] = {
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1, 15, 12, 0, 11, 0},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 7, 15, 12, 0, 10, 0},
+        {"EST5EDT,M3.2.0,M11.1.0", 7, 15, 12, 0, 16, 0},
+        {"UTC0", 7, 15, 12, 0, 12, 0},
+        // 00:30 and 01:30 UTC on 2024-10-27 both read 02:30 local: summer, then winter time.
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 10, 27, 2, 30, 0, 30},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 10, 27, 2, 30, 1, 30},
+    };
+    for (const UtcCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tz << " " << c.month << "-" << c.day << " " << c.utcHour);
+        testsupport::ScopedEnv tz("TZ", c.tz);
+        FILETIME local;
+        ASSERT_TRUE(FileTimeToLocalFileTime(
+            TicksToFileTime(Ticks(2024, c.month, c.day, c.utcHour, c.utcMinute, 250)), local));
+        EXPECT_EQ(FileTimeToTicks(local), Ticks(2024, c.month, c.day, c.hour, c.minute, 250));
+    }
+    FILETIME local = TicksToFileTime(42);
+    EXPECT_FALSE(FileTimeToLocalFileTime(TicksToFileTime(0x8000000000000000ull), local));
+    EXPECT_EQ(FileTimeToTicks(local), 42u);
+}

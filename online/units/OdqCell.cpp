@@ -1,0 +1,760 @@
+#include "online/units/OdqCell.h"
+
+#include "core/BlobList.h"
+#include "core/FileUtils.h"
+#include "core/ProgramFolders.h"
+#include "core/TickSource.h"
+#include "database/DbTransaction.h"
+#include "database/I_Db.h"
+#include "model/cells/CellEvaluation.h"
+#include "model/cells/DataCellBranches.h"
+#include "model/cells/LimitPacks.h"
+#include "model/tree/Branch.h"
+#include "model/tree/MeasValue.h"
+#include "model/tree/TreePaths.h"
+#include "model/tree/TreeXml.h"
+#include "online/units/OdqDebugger.h"
+#include "online/units/OdqUnit.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int64_t kTicksPerSecond = 10000000;
+constexpr int32_t kDynHeaderSize = int32_t(sizeof(DynRecordHeader));
+
+double Norm(const QueuedPoint& p) {
+    return std::sqrt(p.x * p.x + p.y * p.y);
+}
+double Distance(const QueuedPoint& a, const QueuedPoint& b) {
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+// d / divisor below the threshold; a zero divisor gives infinity or NaN, never below.
+bool RatioBelow(double d, double divisor, double threshold) {
+    const double ratio = d / divisor;
+    return ratio < threshold;
+}
+
+// Copies into the buffers the target has: readings of one size follow each other, and a
+// plain copy of a few bytes beats the general vector assignment on every reading.
+void CopyPoints(std::vector<QueuedPoint>& to, const std::vector<QueuedPoint>& from) {
+    if (to.size() != from.size()) {
+        to = from;
+        return;
+    }
+    for (size_t i = 0; i < from.size(); ++i)
+        to[i] = from[i];
+}
+void CopyValue(QueuedValue& to, const QueuedValue& from) {
+    to.time = from.time;
+    CopyPoints(to.points, from.points);
+    if (to.blob.size() != from.blob.size())
+        to.blob = from.blob;
+    else if (from.blob.size() == sizeof(MeasValue))
+        std::memcpy(to.blob.data(), from.blob.data(), sizeof(MeasValue));
+    else if (!from.blob.empty())
+        std::memcpy(to.blob.data(), from.blob.data(), from.blob.size());
+    if (!(to.mark.isEmpty() && from.mark.isEmpty()))
+        to.mark = from.mark;
+}
+
+uint64_t UtcToLocalTicks(uint64_t utc) {
+    FILETIME local;
+    if (!platform::FileTimeToLocalFileTime(platform::TicksToFileTime(utc), local))
+        return utc;
+    return platform::FileTimeToTicks(local);
+}
+uint64_t LocalToUtcTicks(uint64_t local) {
+    FILETIME utc;
+    if (!platform::LocalFileTimeToFileTime(platform::TicksToFileTime(local), utc))
+        return local;
+    return platform::FileTimeToTicks(utc);
+}
+
+// "hh:mm:ss.mmm" of the UTC time in local time.
+SYSTEMTIME LocalClock(uint64_t utc) {
+    SYSTEMTIME st{};
+    platform::FileTimeToSystemTime(platform::TicksToFileTime(UtcToLocalTicks(utc)), st);
+    return st;
+}
+
+bool ReadFirst(const XML_ItemVect<SDS_DOUBLE>& list, double& out) {
+    QMutexLocker lock(&list.GetLock());
+    if (list.GetCount() < 1)
+        return false;
+    out = list[0]->dVal;
+    return true;
+}
+bool ReadAt(const XML_ItemVect<SDS_DOUBLE>& list, int index, double& out) {
+    QMutexLocker lock(&list.GetLock());
+    if (index < 0 || index >= list.GetCount())
+        return false;
+    out = list[index]->dVal;
+    return true;
+}
+
+// The level of the target when a save begins; id 0, empty name and rank 0 when none is found.
+SeverityRec CurrentLevel(CDataCell* target) {
+    SeverityRec level;
+    I_Db* db = target->GetDb();
+    if (!db || !db->FindSeverityLevel(target->GetSeverityId(), level)) {
+        level = SeverityRec();
+        level.Id = 0;
+        level.Severity = 0;
+    }
+    return level;
+}
+
+} // namespace
+
+// --- Construction ---
+
+ODQ_Cell::ODQ_Cell(ODQ_Unit* unit, CDataCell* cell) : m_pUnit(unit), m_pDataCell(cell), m_pTargetCell(cell) {
+    if (!cell)
+        return;
+    I_Db* db = cell->GetDb();
+    if (unit && unit->GetLogLevel() > 1) {
+        const QString name = MakeSafeFileName(
+            FormatString(QStringLiteral("%s-%d"), db ? db->GetDisplayName() : QString(), cell->GetId()));
+        m_pDebugLog = std::make_unique<CODQDebugger>(GetTempFolder() + QStringLiteral("/") + name +
+                                                     QStringLiteral(".log"));
+    }
+    int32_t targetId = 0;
+    if (db && cell->GetDstCellId(targetId) && targetId > 0) {
+        CDataCell* target = db->FindCell(targetId);
+        if (target && target->GetDataType() == cell->GetDataType())
+            m_pTargetCell = target;
+    }
+    m_pRegulator.reset(cell->CloneRegulatorParams());
+    int32_t delaySec = 0;
+    if (CBranch* machine = cell->GetMachine())
+        machine->GetDelaySecAfterMin(delaySec);
+    else if (auto* parent = dynamic_cast<CBranch*>(cell->GetParentItem()))
+        parent->GetDelaySecAfterMin(delaySec);
+    m_RunUpDelay = int64_t(delaySec) * kTicksPerSecond;
+    // Without a regulator the cell keeps one reading per default save interval.
+    if (m_pRegulator) {
+        m_AllReadings = m_pRegulator->allReadings != 0;
+        m_IntervalOnly = m_pRegulator->intervalOnly != 0;
+        m_MinSaveInterval = int64_t(m_pRegulator->saveMinIntervalSec) * kTicksPerSecond;
+        m_SaveInterval = int64_t(m_pRegulator->saveIntervalSec) * kTicksPerSecond;
+    }
+    bool filterOn = false;
+    int32_t timeoutSec = 0;
+    if (cell->GetOpcPeakFilter(filterOn, timeoutSec)) {
+        m_PeakFilterMode = filterOn ? 2 : 1;
+        m_PeakTimeoutSec = timeoutSec;
+    }
+    if (m_PeakTimeoutSec < 1 || m_PeakTimeoutSec > 3600)
+        m_PeakTimeoutSec = g_UserGlobalSettings.GetOpcPeakRemoveTimeoutSec();
+    m_Started = 0;
+    m_AboveMinimum = 1;
+}
+
+ODQ_Cell::~ODQ_Cell() {
+    m_pDebugLog.reset();
+    m_Current.Clear();
+    m_Previous.Clear();
+    m_LastEvaluated.Clear();
+    ReleaseAll();
+}
+
+void ODQ_Cell::LoadFirstThresholds() {
+    m_MinThresholds.resize(1, 0.0);
+    m_AbsThresholds.resize(1, 0.0);
+    m_RelThresholds.resize(1, 0.0);
+    if (!m_pRegulator)
+        return;
+    double v = 0;
+    if (ReadFirst(m_pRegulator->min, v))
+        m_MinThresholds[0] = v;
+    if (ReadFirst(m_pRegulator->abs, v))
+        m_AbsThresholds[0] = v;
+    if (ReadFirst(m_pRegulator->rel, v))
+        m_RelThresholds[0] = v;
+}
+
+bool ODQ_Cell::GetAbsThreshold(int index, double& out) const {
+    return m_pRegulator && ReadAt(m_pRegulator->abs, index, out);
+}
+bool ODQ_Cell::GetRelThreshold(int index, double& out) const {
+    return m_pRegulator && ReadAt(m_pRegulator->rel, index, out);
+}
+bool ODQ_Cell::GetMinThreshold(int index, double& out) const {
+    return m_pRegulator && ReadAt(m_pRegulator->min, index, out);
+}
+
+void ODQ_Cell::SetCurrentTime(uint64_t utcTicks) {
+    m_Current.time = utcTicks;
+}
+
+bool ODQ_Cell::RestoreLastEvaluated() {
+    m_Current.Clear();
+    CopyValue(m_Current, m_LastEvaluated);
+    return m_Current.BlobSize() > 0;
+}
+
+// --- The regulator ---
+
+bool ODQ_Cell::AnyPointChanged(const std::vector<QueuedPoint>& reference) const {
+    const size_t n =
+        std::min({m_CurrentPoints.size(), reference.size(), m_AbsThresholds.size(), m_RelThresholds.size()});
+    for (size_t i = 0; i < n; ++i) {
+        const double d = Distance(m_CurrentPoints[i], reference[i]);
+        if (!(d < m_AbsThresholds[i]) && !RatioBelow(d, Norm(reference[i]), m_RelThresholds[i]))
+            return true;
+    }
+    return false;
+}
+
+int ODQ_Cell::EvaluateCurrent() {
+    m_CurrentTime = m_Current.time;
+    CopyPoints(m_CurrentPoints, m_Current.points);
+    CopyValue(m_LastEvaluated, m_Current);
+
+    if (m_pControlCell && m_pDataCell && !m_pControlCell->IsControlConditionMet(m_pDataCell))
+        return 0;
+
+    const uint8_t wasAbove = m_AboveMinimum;
+    if (!AllReadings()) {
+        m_AboveMinimum = 0;
+        for (size_t i = 0; i < m_CurrentPoints.size(); ++i) {
+            if (i >= m_MinThresholds.size() || Norm(m_CurrentPoints[i]) >= m_MinThresholds[i]) {
+                m_AboveMinimum = 1;
+                break;
+            }
+        }
+        if (!m_AboveMinimum)
+            m_BelowMinimumTime = m_CurrentTime;
+        // The values must stay up for the run-up delay before they count.
+        if (!wasAbove && m_AboveMinimum && int64_t(m_CurrentTime - m_BelowMinimumTime) < m_RunUpDelay)
+            m_AboveMinimum = 0;
+    }
+
+    if (!m_Started) {
+        m_Started = 1;
+        return StoreWithMark(m_Current, QStringLiteral("S"));
+    }
+    if (AllReadings())
+        return StoreWithMark(m_Current, QStringLiteral("A"));
+
+    if (m_PeakCandidate.HasBlob()) {
+        const double seconds = double(int64_t(m_CurrentTime - m_PeakCandidate.time)) / 10000.0 / 1000.0;
+        if (seconds > double(m_PeakTimeoutSec)) {
+            FlushPeakCandidate();
+        } else {
+            const size_t n = std::min({m_CurrentPoints.size(), m_StoredPoints.size(), m_AbsThresholds.size(),
+                                       m_RelThresholds.size()});
+            for (size_t i = 0; i < n; ++i) {
+                const double d = Distance(m_CurrentPoints[i], m_StoredPoints[i]);
+                if (d < m_AbsThresholds[i] || RatioBelow(d, Norm(m_StoredPoints[i]), m_RelThresholds[i])) {
+                    m_PeakCandidate.Clear();
+                    ++m_PeaksRemoved;
+                    break;
+                }
+            }
+        }
+    }
+
+    if (int64_t(m_CurrentTime - m_LastStoredTime) < 0)
+        return StoreWithMark(m_Current, QStringLiteral("T"));
+
+    int stored = 0;
+    if (m_AboveMinimum && !wasAbove) {
+        // The last reading before the rise; none when the rise follows a kept reading.
+        if (m_Previous.time != 0 || m_Previous.HasBlob())
+            stored = StoreWithMark(m_Previous, QStringLiteral("N"));
+    } else if (!m_AboveMinimum && wasAbove) {
+        return StoreWithMark(m_Current, QStringLiteral("M"));
+    }
+
+    if (!IntervalOnly() && m_AboveMinimum) {
+        const bool tooSoon =
+            m_MinSaveInterval != 0 && int64_t(m_CurrentTime - m_LastStoredTime) < m_MinSaveInterval;
+        if (!tooSoon && AnyPointChanged(m_StoredPoints))
+            return CheckPeak() | stored;
+    }
+
+    if (m_AboveMinimum && int64_t(m_CurrentTime - m_LastStoredTime) >= m_SaveInterval)
+        return StoreWithMark(m_Current, QStringLiteral("I"));
+
+    std::swap(m_Previous, m_Current);
+    m_Previous.mark.clear();
+    m_Current.Clear();
+    return stored;
+}
+
+int ODQ_Cell::CheckPeak() {
+    if (m_PeakFilterMode != 2)
+        return StoreWithMark(m_Current, QStringLiteral("C"));
+    if (!m_PeakCandidate.HasBlob()) {
+        m_PeakCandidate = m_Current;
+        return 0;
+    }
+    if (!AnyPointChanged(m_PeakCandidate.points))
+        return 0;
+    FlushPeakCandidate();
+    m_PeakCandidate = m_Current;
+    return 1;
+}
+
+void ODQ_Cell::FlushPeakCandidate() {
+    if (m_PeakCandidate.HasBlob())
+        StoreWithMark(m_PeakCandidate, QStringLiteral("C"));
+}
+
+// --- The queue ---
+
+void ODQ_Cell::AddUnitBytes(int32_t bytes) {
+    if (m_pUnit && bytes != 0)
+        m_pUnit->AddQueuedBytes(bytes);
+}
+
+void ODQ_Cell::PushValue(const QueuedValue& value, const QString& mark) {
+    QueuedValue copy = value;
+    copy.mark = mark;
+    int length = 0;
+    {
+        std::lock_guard lock(m_Lock);
+        AddUnitBytes(copy.BlobSize());
+        m_Queue.push_back(std::move(copy));
+        length = int(m_Queue.size());
+    }
+    if (m_pDebugLog) {
+        const SYSTEMTIME st = LocalClock(value.time);
+        CellDebugLog(this, QStringLiteral("%02d:%02d:%02d.%03d - PushValue - %s - %d"), st.wHour, st.wMinute,
+                     st.wSecond, st.wMilliseconds, mark, length);
+    }
+}
+
+int ODQ_Cell::StoreWithMark(QueuedValue& value, const QString& mark) {
+    PushValue(value, mark);
+    m_LastStoredTime = value.time;
+    CopyPoints(m_StoredPoints, value.points);
+    value.Clear();
+    return 1;
+}
+
+void ODQ_Cell::ReleaseFrontLocked() {
+    if (m_Queue.empty())
+        return;
+    const uint64_t time = m_Queue.front().time;
+    AddUnitBytes(-m_Queue.front().BlobSize());
+    m_Queue.erase(m_Queue.begin());
+    if (m_pDebugLog) {
+        const SYSTEMTIME st = LocalClock(time);
+        CellDebugLog(this, QStringLiteral("%02d:%02d:%02d.%03d - ReleaseValue - %d"), st.wHour, st.wMinute,
+                     st.wSecond, st.wMilliseconds, int(m_Queue.size()));
+    }
+}
+
+void ODQ_Cell::ReleaseFront() {
+    std::lock_guard lock(m_Lock);
+    ReleaseFrontLocked();
+}
+
+void ODQ_Cell::ReleaseAll() {
+    std::lock_guard lock(m_Lock);
+    if (m_Queue.empty())
+        return;
+    if (!m_pDebugLog) {
+        int64_t bytes = 0;
+        for (const QueuedValue& v : m_Queue)
+            bytes += v.BlobSize();
+        AddUnitBytes(-int32_t(bytes));
+        m_Queue.clear();
+        return;
+    }
+    while (!m_Queue.empty())
+        ReleaseFrontLocked();
+}
+
+void ODQ_Cell::ReduceQueue() {
+    std::lock_guard lock(m_Lock);
+    CellDebugLog(this, QStringLiteral("Reduce Queue values %d"), int(m_Queue.size()));
+    if (m_Queue.size() <= 4)
+        return;
+    for (size_t i = m_Queue.size() - 2; i >= 1; --i) {
+        if (i % 2 != 0)
+            continue;
+        AddUnitBytes(-m_Queue[i].BlobSize());
+        m_Queue.erase(m_Queue.begin() + std::ptrdiff_t(i));
+    }
+}
+
+int ODQ_Cell::GetQueueLength() const {
+    std::lock_guard lock(m_Lock);
+    return int(m_Queue.size());
+}
+
+std::vector<QueuedValue> ODQ_Cell::CopyQueue() const {
+    std::lock_guard lock(m_Lock);
+    return m_Queue;
+}
+
+void ODQ_Cell::CountQueuedMarks(int& count, int& bytes, std::map<QString, int>& marks) const {
+    std::lock_guard lock(m_Lock);
+    if (m_Queue.empty())
+        return;
+    count = int(m_Queue.size());
+    int64_t sum = 0;
+    for (const QueuedValue& v : m_Queue) {
+        sum += v.BlobSize();
+        ++marks[v.mark];
+    }
+    bytes = int(sum);
+}
+
+std::vector<QueuedValue> ODQ_Cell::TakeQueue() {
+    std::lock_guard lock(m_Lock);
+    std::vector<QueuedValue> out;
+    out.swap(m_Queue);
+    int64_t bytes = 0;
+    for (const QueuedValue& v : out)
+        bytes += v.BlobSize();
+    AddUnitBytes(-int32_t(bytes));
+    return out;
+}
+
+void ODQ_Cell::RequeueFront(std::vector<QueuedValue>& values, size_t from) {
+    if (from >= values.size())
+        return;
+    std::lock_guard lock(m_Lock);
+    int64_t bytes = 0;
+    for (size_t i = from; i < values.size(); ++i)
+        bytes += values[i].BlobSize();
+    m_Queue.insert(m_Queue.begin(), std::make_move_iterator(values.begin() + std::ptrdiff_t(from)),
+                   std::make_move_iterator(values.end()));
+    AddUnitBytes(int32_t(bytes));
+    values.resize(from);
+}
+
+void ODQ_Cell::CountSaved() {
+    ++m_SavedCount;
+    const uint64_t now = GetTickCountMs();
+    if (now - m_SavedLogTick < uint64_t(std::max(0, g_UserGlobalSettings.GetLogQueueMsec())))
+        return;
+    m_SavedLogTick = now;
+    const int total = int(m_SavedCount) + GetQueueLength();
+    if (m_pDataCell)
+        CellUnitLog(this, QStringLiteral("%s - Saved(%d/%d)"), GetTreeItemPath(m_pDataCell, true),
+                    int(m_SavedCount), total);
+    else
+        CellUnitLog(this, QStringLiteral("?? - Saved(%d/%d)"), int(m_SavedCount), total);
+}
+
+void ODQ_Cell::BindControlCell() {
+    m_pControlCell = nullptr;
+    int32_t controlId = 0;
+    double from = 0;
+    double to = 0;
+    int32_t saveType = 0;
+    int32_t alarm = 0;
+    if (!m_pUnit || !m_pDataCell || !m_pDataCell->GetSavingControl(controlId, from, to, saveType, alarm) ||
+        controlId <= 0)
+        return;
+    std::lock_guard lock(m_pUnit->UnitLock);
+    for (ODQ_Cell* cell : m_pUnit->Cells) {
+        if (cell && cell->GetDataCell() && cell->GetDataCell()->GetId() == controlId) {
+            m_pControlCell = cell;
+            return;
+        }
+    }
+}
+
+// --- Saving ---
+
+bool ODQ_Cell::Save(const std::atomic<int>* stop) {
+    (void)stop;
+    m_SaveRefusedByDb = false;
+    return false;
+}
+
+bool ODQ_Cell::SaveStart(bool& done) {
+    m_SaveRefusedByDb = false;
+    done = GetQueueLength() == 0;
+    if (done)
+        return true;
+    return m_pDataCell != nullptr;
+}
+
+void WriteCellDebugText(const ODQ_Cell* cell, const QString& text) {
+    if (cell && cell->GetDebugLog())
+        cell->GetDebugLog()->WriteLine(text);
+}
+
+void WriteCellUnitText(const ODQ_Cell* cell, const QString& text) {
+    if (cell && cell->GetUnit())
+        LogUnitMessage(cell->GetUnit(), QStringLiteral("%s"), text);
+}
+
+// --- Single values ---
+
+ODQ_Cell_Static::ODQ_Cell_Static(ODQ_Unit* unit, CDataCell* cell) : ODQ_Cell(unit, cell) {}
+
+ODQ_Cell_Static::~ODQ_Cell_Static() = default;
+
+void ODQ_Cell_Static::SetLimitPacks(std::unique_ptr<LimPackVect> packs) {
+    std::lock_guard lock(m_PackLock);
+    m_pLimitPacks = std::move(packs);
+}
+
+void ODQ_Cell_Static::SetCurrentValue(double value, const SYSTEMTIME& localTime) {
+    std::lock_guard lock(m_ValueLock);
+    MeasValue mv{};
+    InitMeasValue(mv);
+    SetMeasValueType(mv, 1);
+    SetMeasValueMain(mv, value);
+    const uint64_t local = SetMeasValueTimeFromSystemTime(mv, localTime);
+    mv.instrType = uint8_t(m_pUnit ? m_pUnit->InstrumentCode() : 0);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&mv);
+    m_Current.blob.assign(bytes, bytes + sizeof(MeasValue));
+    m_Current.time = LocalToUtcTicks(local);
+    m_Current.points.assign(1, QueuedPoint{value, 0.0});
+}
+
+void ODQ_Cell_Static::SetCurrentTime(uint64_t utcTicks) {
+    std::lock_guard lock(m_ValueLock);
+    m_Current.time = utcTicks;
+    if (m_Current.BlobSize() == int32_t(sizeof(MeasValue))) {
+        MeasValue mv;
+        std::memcpy(&mv, m_Current.blob.data(), sizeof(MeasValue));
+        mv.time = UtcToLocalTicks(utcTicks);
+        std::memcpy(m_Current.blob.data(), &mv, sizeof(MeasValue));
+    }
+}
+
+bool ODQ_Cell_Static::Save(const std::atomic<int>* stop) {
+    (void)stop;
+    bool done = false;
+    if (!SaveStart(done) || done)
+        return done;
+    CDataCell* target = m_pTargetCell;
+    I_Db* db = target->GetDb();
+    int changed = 0;
+    if (!db || !target->RefreshIfModifiedInDb(changed, 1)) {
+        m_SaveRefusedByDb = true;
+        return false;
+    }
+    int32_t packType = -1;
+    {
+        std::lock_guard lock(m_PackLock);
+        if (m_pLimitPacks) {
+            QMutexLocker packs(&m_pLimitPacks->limVect.GetLock());
+            if (m_pLimitPacks->limVect.GetCount() > 0)
+                packType = m_pLimitPacks->limVect[0]->type;
+        }
+    }
+    const bool evaluate = packType == LIMIT_PACK_MACHINE_GROUP || packType == LIMIT_PACK_THRESHOLD;
+
+    std::vector<QueuedValue> taken = TakeQueue();
+    std::vector<MeasValue> values;
+    values.reserve(taken.size());
+    const SeverityRec current = CurrentLevel(target);
+    SeverityRec stored = current;
+    SeverityRec highest = current;
+    int32_t lastLevelId = -1;
+    LimitThresholdSet limits;
+    bool haveLimits = false;
+    if (evaluate) {
+        const bool built = packType == LIMIT_PACK_THRESHOLD ? target->GetOwnThresholds(limits)
+                                                            : target->GetMachineGroupLimits(limits);
+        haveLimits = built && !(limits.thresholds.empty() && limits.levelIds.empty());
+    }
+    for (const QueuedValue& q : taken) {
+        if (q.BlobSize() != int32_t(sizeof(MeasValue)))
+            continue;
+        MeasValue mv;
+        std::memcpy(&mv, q.blob.data(), sizeof(MeasValue));
+        if (haveLimits) {
+            SeverityRec level;
+            if (target->FindValueSeverity(limits, mv, level)) {
+                SetMeasValueSeverity(mv, level.Id);
+                lastLevelId = level.Id;
+                if (level.Severity > highest.Severity)
+                    highest = level;
+            }
+        }
+        values.push_back(mv);
+        if (haveLimits && highest.Severity > stored.Severity) {
+            target->SetSeverityId(highest.Id);
+            target->InsertIntoDb();
+            if (m_pUnit)
+                LogUnitMessage(m_pUnit, QStringLiteral("%s Severity increased - %s(%d) -> %s(%d)"),
+                               GetTreeItemPath(target, true), stored.Name, stored.Id, highest.Name,
+                               highest.Id);
+            stored = highest;
+        }
+    }
+    // The values and their last-value severity go in together, or neither does.
+    CDbTransaction scope(db);
+    if (!db->AppendStatValues(target, values)) {
+        scope.Rollback();
+        // Nothing of this save is in the file: the values wait for the next one.
+        RequeueFront(taken, 0);
+        m_SaveRefusedByDb = true;
+        return false;
+    }
+    db->WriteCellLastValueSeverity(target, lastLevelId);
+    return true;
+}
+
+// --- Dynamic records ---
+
+bool ODQ_Cell_Dynamic::Save(const std::atomic<int>* stop) {
+    bool done = false;
+    if (!SaveStart(done) || done)
+        return done;
+    I_Db* db = m_pTargetCell->GetDb();
+    if (!PrepareTarget())
+        return false;
+    m_SavedLogTick = GetTickCountMs();
+    m_SavedCount = 0;
+    std::vector<QueuedValue> moved = TakeQueue();
+    const size_t itemSize = ItemSize();
+    for (size_t i = 0; i < moved.size(); ++i) {
+        if (stop && stop->load() != 0)
+            break;
+        const QueuedValue& value = moved[i];
+        std::vector<std::span<const uint8_t>> items;
+        if (!ParseBlobListViews(value.blob.data(), value.blob.size(), items) || items.size() < 2 ||
+            items[0].size() < size_t(kDynHeaderSize))
+            continue;
+        DynRecordHeader header;
+        std::memcpy(&header, items[0].data(), sizeof header);
+        if (header.ItemCount < 0 || items[1].size() < size_t(header.ItemCount) * itemSize)
+            continue;
+        header.Time = UtcToLocalTicks(value.time);
+        BeforeStore(header);
+        if (StoreRecord(header, items[1].data(), items[1].size())) {
+            CountSaved();
+        } else if (!db || !db->IsConnected()) {
+            // The connection is gone: what was not stored waits for the next save.
+            RequeueFront(moved, i);
+            m_SaveRefusedByDb = true;
+            break;
+        }
+    }
+    AfterLoop();
+    return !m_SaveRefusedByDb;
+}
+
+bool ODQ_Cell_SpecType::PrepareTarget() {
+    if (!m_pTargetCell->IsSpecType())
+        return false;
+    const SeverityRec current = CurrentLevel(m_pTargetCell);
+    m_CurrentRank = current.Severity;
+    m_CandidateId = current.Id;
+    m_CandidateRank = current.Severity;
+    return true;
+}
+
+size_t ODQ_Cell_SpecType::ItemSize() const {
+    return sizeof(DynSample);
+}
+
+void ODQ_Cell_SpecType::BeforeStore(const DynRecordHeader& header) {
+    I_Db* db = m_pTargetCell->GetDb();
+    SeverityRec level;
+    if (db && db->FindSeverityLevel(header.MaxSeverityId, level) && level.Severity >= m_CurrentRank) {
+        m_CandidateId = level.Id;
+        m_CandidateRank = level.Severity;
+    }
+}
+
+void ODQ_Cell_SpecType::AfterLoop() {
+    if (m_CandidateRank > m_CurrentRank)
+        m_pTargetCell->WriteMaxSeverity(m_CandidateId);
+}
+
+bool ODQ_Cell_SpecType::StoreRecord(DynRecordHeader& header, const uint8_t* data, size_t size) {
+    (void)size;
+    CDataCellDynamic* target = m_pTargetCell->AsDynamic();
+    int32_t id = 0;
+    return target && target->StoreDynRecord(id, header, reinterpret_cast<const DynSample*>(data));
+}
+
+bool ODQ_Cell_SpecType::SetCurrentSpectrum(const DynRecordHeader& header, const SYSTEMTIME& localTime,
+                                           const uint8_t* data, float value) {
+    if (!m_pDataCell || !m_pDataCell->IsSpecType() || header.ItemCount < 0 || (header.ItemCount > 0 && !data))
+        return false;
+    DynRecordHeader hdr = header;
+    hdr.MaxSeverityId = -1;
+    std::vector<std::unique_ptr<BandXml>> bands;
+    std::vector<std::vector<LimitsPackPtr>> packs;
+    CDataCellDynamic* dynamic = m_pDataCell->AsDynamic();
+    if (dynamic && m_pDataCell->GetBandsWithLimits(bands, packs) && !bands.empty()) {
+        SeverityRec level;
+        level.Id = -1;
+        EvaluateSpectrumBands(dynamic, bands, 0, hdr, reinterpret_cast<const DynSample*>(data), hdr.ItemCount,
+                              level);
+        if (level.Id > 0)
+            hdr.MaxSeverityId = level.Id;
+    }
+    FILETIME local;
+    if (!platform::SystemTimeToFileTime(localTime, local))
+        return false;
+    std::lock_guard lock(m_ValueLock);
+    m_Current.time = LocalToUtcTicks(platform::FileTimeToTicks(local));
+    m_Current.points.assign(1, QueuedPoint{double(value), 0.0});
+    const std::span<const uint8_t> items[2] = {
+        {reinterpret_cast<const uint8_t*>(&hdr), size_t(kDynHeaderSize)},
+        {data, size_t(hdr.ItemCount) * sizeof(DynSample)},
+    };
+    return WriteBlobList(items, m_Current.blob);
+}
+
+bool ODQ_Cell_TimeType::PrepareTarget() {
+    int changed = 0;
+    if (!m_pTargetCell->IsTimeType())
+        return false;
+    if (!m_pTargetCell->RefreshIfModifiedInDb(changed, 1)) {
+        m_SaveRefusedByDb = true;
+        return false;
+    }
+    return true;
+}
+
+size_t ODQ_Cell_TimeType::ItemSize() const {
+    return sizeof(DynSample);
+}
+
+bool ODQ_Cell_TimeType::StoreRecord(DynRecordHeader& header, const uint8_t* data, size_t size) {
+    (void)size;
+    auto* target = dynamic_cast<CDataCellTimeType*>(m_pTargetCell);
+    int32_t id = 0;
+    return target && target->WriteTimeRecord(id, header, reinterpret_cast<const DynSample*>(data));
+}
+
+size_t ODQ_Cell_Orbit::ItemSize() const {
+    return sizeof(OrbitSample);
+}
+
+bool ODQ_Cell_Orbit::StoreRecord(DynRecordHeader& header, const uint8_t* data, size_t size) {
+    (void)size;
+    CDataCellDynamic* target = m_pTargetCell->AsDynamic();
+    return target && target->StoreOrbitRecord(0, header, reinterpret_cast<const OrbitSample*>(data));
+}
+
+size_t ODQ_Cell_Order::ItemSize() const {
+    return sizeof(OrderLineSample);
+}
+
+bool ODQ_Cell_Order::StoreRecord(DynRecordHeader& header, const uint8_t* data, size_t size) {
+    (void)size;
+    CDataCellDynamic* target = m_pTargetCell->AsDynamic();
+    int32_t id = 0;
+    return target && target->StoreOrderRecord(id, header, reinterpret_cast<const OrderLineSample*>(data));
+}
+
+bool ODQ_Cell_FO::StoreRecord(DynRecordHeader& header, const uint8_t* data, size_t size) {
+    (void)size;
+    CDataCellDynamic* target = m_pTargetCell->AsDynamic();
+    int32_t id = 0;
+    return target && target->StoreFOrbitRecord(id, header, data);
+}

@@ -1,0 +1,134 @@
+#include "online/units/OdqUnit.h"
+
+#include "core/FormatString.h"
+#include "core/TickSource.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/TreePaths.h"
+#include "online/units/OdqCell.h"
+#include "online/units/SaveProgress.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <map>
+
+ODQ_Unit::ODQ_Unit(QString definitionXml, I_Db* db, int instrumentCode)
+    : IOnlineUnit(std::move(definitionXml), db, instrumentCode) {}
+
+ODQ_Unit::~ODQ_Unit() {
+    // Nothing may run on the cells any more when they go.
+    StopThreads();
+    std::lock_guard unitLock(UnitLock);
+    std::lock_guard listLock(CellListLock);
+    DeleteCellsLocked();
+}
+
+QString ODQ_Unit::GetNetIdText() const {
+    return GetNetId();
+}
+
+void ODQ_Unit::DeleteCellsLocked() {
+    for (ODQ_Cell* cell : Cells)
+        delete cell;
+    Cells.clear();
+}
+
+void ODQ_Unit::DeleteCells() {
+    LogUnitMessage(this, QStringLiteral("Delete cells RQ"));
+    // Both locks for the whole change: a running save ends first, and no save starts on a
+    // list that is being emptied.
+    std::lock_guard unitLock(UnitLock);
+    std::lock_guard listLock(CellListLock);
+    LogUnitMessage(this, QStringLiteral("Deleting cells"));
+    DeleteCellsLocked();
+}
+
+void ODQ_Unit::ReplaceCells(std::vector<ODQ_Cell*> cells) {
+    std::lock_guard unitLock(UnitLock);
+    std::lock_guard listLock(CellListLock);
+    DeleteCellsLocked();
+    for (ODQ_Cell* cell : cells) {
+        if (!cell)
+            continue;
+        cell->LoadThresholds();
+        Cells.push_back(cell);
+    }
+}
+
+void ODQ_Unit::AppendCell(ODQ_Cell* cell) {
+    if (!cell)
+        return;
+    std::lock_guard unitLock(UnitLock);
+    std::lock_guard listLock(CellListLock);
+    Cells.push_back(cell);
+}
+
+int ODQ_Unit::GetCellCount() {
+    std::lock_guard unitLock(UnitLock);
+    return int(Cells.size());
+}
+
+bool ODQ_Unit::SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) {
+    (void)notices;
+    LogUnitMessage(this, QStringLiteral("QueueSize :%d b"), GetQueuedBytes());
+    SetSaveProgressText(this, QString());
+    const uint64_t start = GetTickCountMs();
+    const uint64_t every = uint64_t(std::max(0, g_UserGlobalSettings.GetLogQueueMsec()));
+    uint64_t nextMessage = start + every;
+
+    std::lock_guard saving(CellListLock);
+    std::map<QString, int> markTotals;
+    int valueTotal = 0;
+    QString peaks;
+    const int cellCount = int(Cells.size());
+    for (int n = 1; n <= cellCount; ++n) {
+        ODQ_Cell* cell = Cells[size_t(n - 1)];
+        const uint64_t now = GetTickCountMs();
+        if (now > nextMessage) {
+            nextMessage = now + every;
+            LogUnitMessage(this, QStringLiteral("Saving cell %d/%d - Queuesize %d"), n, cellCount,
+                           GetQueuedBytes());
+        }
+        SetSaveProgressText(this, FormatString(QStringLiteral("%2.2f%%"), 100.0 * n / cellCount));
+        if (stop && stop->load() != 0) {
+            LogUnitMessage(this, QStringLiteral("Saving interrupted.."));
+            return true;
+        }
+        int count = 0;
+        int bytes = 0;
+        std::map<QString, int> marks;
+        cell->CountQueuedMarks(count, bytes, marks);
+        valueTotal += count;
+        for (const auto& [mark, total] : marks)
+            markTotals[mark] += total;
+        if (cell->Save(stop)) {
+            cell->ReleaseAll();
+        } else {
+            LogUnitMessage(this, QStringLiteral("%s - err saving"),
+                           cell->GetDataCell() ? GetTreeItemPath(cell->GetDataCell(), false) : QString());
+            // Values the database refused or lost stay queued; a cell that can never save
+            // them drops them.
+            if (!cell->WasSaveRefusedByDb())
+                cell->ReleaseAll();
+        }
+        if (cell->GetPeaksRemoved() > 0) {
+            if (cell->GetDataCell())
+                peaks += FormatString(QStringLiteral("%d:%d, "), cell->GetDataCell()->GetId(),
+                                      cell->GetPeaksRemoved());
+            cell->ResetPeaksRemoved();
+        }
+    }
+    QString reasons;
+    for (const auto& [mark, total] : markTotals)
+        reasons += FormatString(QStringLiteral("%s:%d,"), mark, total);
+    if (!markTotals.empty())
+        LogUnitMessage(this, QStringLiteral("Stats :  t:%d, cnt:%d, rsn:%s"), int(GetTickCountMs() - start),
+                       valueTotal, reasons);
+    else
+        LogUnitMessage(this, QStringLiteral("Stats :  no data were saved"));
+    if (!peaks.isEmpty())
+        LogUnitMessage(this, QStringLiteral("Filtered cells: %s"), peaks);
+    const QString summary = GetSaveSummary();
+    if (!summary.isEmpty())
+        LogUnitMessage(this, QStringLiteral("%s"), summary);
+    SetSaveProgressText(this, QString());
+    return true;
+}

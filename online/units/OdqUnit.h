@@ -1,0 +1,64 @@
+#pragma once
+
+#include "database/IOnlineUnit.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class ODQ_Cell;
+
+// The queue accounting of a queue-based unit, reached by its cells through the unit.
+class UODQ {
+public:
+    static constexpr int32_t kDefaultQueueLimit = 52428800; // 50 MiB
+
+    std::atomic<int32_t> QueueLimit{kDefaultQueueLimit};
+    std::atomic<int32_t> QueuedBytes{0};
+
+    void SetQueueLimitMiB(int32_t mib) { QueueLimit.store(mib * 1048576); }
+    int32_t GetQueuedBytes() const { return QueuedBytes.load(); }
+    bool IsQueueOverLimit() const { return QueueLimit.load() < QueuedBytes.load(); }
+    void AddQueuedBytes(int32_t bytes) { QueuedBytes.fetch_add(bytes); }
+    void SubtractQueuedBytes(int32_t bytes) { QueuedBytes.fetch_sub(bytes); }
+};
+
+// The base of the units whose readings wait in per-cell queues until SaveData stores them.
+// Lock order: UnitLock, then CellListLock, then a cell's own lock. Every change of Cells holds
+// both unit locks; SaveData holds CellListLock for its whole run.
+class ODQ_Unit : public IOnlineUnit, public UODQ {
+public:
+    ODQ_Unit(QString definitionXml, I_Db* db, int instrumentCode);
+    ~ODQ_Unit() override;
+
+    QString GetNetIdText() const override;
+    bool SaveData(const std::atomic<int>* stop, AlarmNotifier* notices) override;
+    QString GetReportText() override { return QString(); }
+    // Sent after the statistics of every save when not empty.
+    virtual QString GetSaveSummary() { return QString(); }
+    QString GetReportTextEx() { return GetSaveSummary(); }
+    // Above 1 every queue cell of the unit keeps a debug log file.
+    virtual int GetLogLevel() { return 0; }
+
+    // Deletes every queue cell, after a running save has ended.
+    void DeleteCells();
+    // The rebuild of the bindings: the cells are replaced under both locks, each new one
+    // with its saving conditions loaded; the unit owns the new cells.
+    void ReplaceCells(std::vector<ODQ_Cell*> cells);
+    // Appends one cell under both locks.
+    void AppendCell(ODQ_Cell* cell);
+    int GetCellCount();
+
+    void SetQueueLimitMB(int32_t mib) { SetQueueLimitMiB(mib); }
+    bool IsQueueLimitReached() const { return IsQueueOverLimit(); }
+
+    std::recursive_mutex UnitLock;
+    std::recursive_mutex CellListLock;
+    std::vector<ODQ_Cell*> Cells; // owned
+
+private:
+    void DeleteCellsLocked();
+};

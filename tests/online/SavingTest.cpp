@@ -1,0 +1,554 @@
+// Saving the queues of a queue unit into a real file: the stored values and records as the
+// sqlite3 tool and a fresh database object read them, the unit's messages and progress texts,
+// and the values that a refusing or vanishing database must not lose.
+#include "QueueUnitSupport.h"
+
+#include "core/BlobList.h"
+#include "core/ProgramKind.h"
+#include "core/TickSource.h"
+#include "model/cells/CellXml.h"
+#include "model/tree/TreePaths.h"
+#include "online/units/SaveProgress.h"
+
+#include <QRegularExpression>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+using namespace onlinetest;
+
+namespace {
+
+// A dynamic record queued: the header (severity id at offset 102) and count items of size bytes.
+QueuedValue Record(uint64_t utc, int32_t severityId, int32_t count = 4, size_t itemSize = 5,
+                   bool headerOnly = false) {
+    DynRecordHeader h{};
+    h.ItemCount = count;
+    h.DataStep = 1.0;
+    h.Speed = 25;
+    h.MaxSeverityId = severityId;
+    std::vector<uint8_t> data(size_t(count) * itemSize);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i % 5 == 4 ? 0 : 0x3f);
+    QueuedValue q;
+    q.time = utc;
+    q.points.push_back({1, 0});
+    std::vector<std::span<const uint8_t>> items = {{reinterpret_cast<const uint8_t*>(&h), sizeof h}};
+    if (!headerOnly)
+        items.push_back({data.data(), data.size()});
+    EXPECT_TRUE(WriteBlobList(items, q.blob));
+    return q;
+}
+
+class CollectorMode {
+public:
+    CollectorMode() { SetRunningInCollector(true); }
+    ~CollectorMode() { SetRunningInCollector(false); }
+};
+
+class Saving : public QueueFileTest {
+protected:
+    void SetUp() override {
+        QueueFileTest::SetUp();
+        m_Collector = std::make_unique<CollectorMode>();
+    }
+    void TearDown() override {
+        m_Collector.reset();
+        QueueFileTest::TearDown();
+    }
+    // The unit's messages without their time prefix and the unit's name.
+    QStringList UnitLines() const {
+        QStringList out;
+        const QString prefix = m_Unit->GetName() + QStringLiteral(" - ");
+        for (const QString& m : m_Sink.Messages())
+            if (m.startsWith(prefix))
+                out << m.mid(prefix.size());
+        return out;
+    }
+    int Lines(const QString& start) const {
+        int n = 0;
+        for (const QString& l : UnitLines())
+            n += l.startsWith(start) ? 1 : 0;
+        return n;
+    }
+    QString Column(const CDataCell* cell, const char* column) const {
+        return Tool(QStringLiteral("SELECT %1 FROM Tbl_Cell WHERE ID = %2;")
+                        .arg(QLatin1String(column))
+                        .arg(cell->GetId()));
+    }
+    int RecordCount(int32_t cellId) const {
+        return Tool(QStringLiteral("SELECT count(*) FROM Tbl_Cell_Dyns WHERE CellId = %1;").arg(cellId))
+            .toInt();
+    }
+    // The severities of the stored values, read by a fresh object.
+    std::vector<int32_t> StoredSeverities(int32_t cellId) {
+        std::vector<int32_t> out;
+        std::vector<MeasValue> values;
+        CDataCell* cell = m_Db->FindCell(cellId);
+        EXPECT_NE(cell, nullptr);
+        if (cell && m_Db->ReadAllStatValues(cell, values))
+            for (const MeasValue& v : values)
+                out.push_back(v.severity);
+        return out;
+    }
+    std::vector<double> StoredValues(int32_t cellId) {
+        std::vector<double> out;
+        std::vector<MeasValue> values;
+        CDataCell* cell = m_Db->FindCell(cellId);
+        if (cell && m_Db->ReadAllStatValues(cell, values))
+            for (const MeasValue& v : values)
+                out.push_back(v.value1);
+        return out;
+    }
+    void CloseAndReopen() {
+        m_Unit = nullptr;
+        Reopen();
+    }
+
+    std::unique_ptr<CollectorMode> m_Collector;
+};
+
+} // namespace
+
+TEST_F(Saving, SingleValuesRaiseTheSeverityOnceAndKeepTheLastLevel) {
+    AddUnit();
+    auto* cell = AddCell<CDataCellWideband>(QStringLiteral("Overall"));
+    std::vector<std::unique_ptr<LimitsPack>> packs;
+    packs.push_back(ThresholdPack({1, 2, 3}, {1, 2, 3, 4}, cell->GetUnit()));
+    GivePacks(cell, std::move(packs));
+    ASSERT_TRUE(cell->WriteMaxSeverity(1));
+    auto* queue = new ODQ_Cell_Static(m_Unit, cell);
+    queue->SetLimitPacks(cell->CloneLimitPacks());
+    m_Unit->AppendCell(queue);
+    queue->PushValue(StaticValue(0, 0.5), QStringLiteral("A"));
+    queue->PushValue(StaticValue(1, 2.5), QStringLiteral("A"));
+    queue->PushValue(StaticValue(2, 1.5), QStringLiteral("A"));
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+
+    EXPECT_EQ(Column(cell, "MaxSeverityId"), QStringLiteral("3"));
+    EXPECT_EQ(Column(cell, "LastValSeverityId"), QStringLiteral("2"));
+    EXPECT_EQ(Lines(GetTreeItemPath(cell, true) + QStringLiteral(" Severity increased - Ok(1) -> Alert(3)")),
+              1);
+    EXPECT_EQ(UnitLines().filter(QStringLiteral("Severity increased")).size(), 1);
+    EXPECT_EQ(m_Unit->GetQueuedBytes(), 0);
+    const int32_t id = cell->GetId();
+    CloseAndReopen();
+    EXPECT_EQ(StoredSeverities(id), (std::vector<int32_t>{1, 3, 2}));
+    EXPECT_EQ(StoredValues(id), (std::vector<double>{0.5, 2.5, 1.5}));
+}
+
+TEST_F(Saving, SingleValuesWithoutAnEvaluatingPackAreStoredUnevaluated) {
+    AddUnit();
+    auto* plain = AddCell<CDataCellWideband>(QStringLiteral("No packs"));
+    auto* levelFactor = AddCell<CDataCellWideband>(QStringLiteral("Level factor pack"));
+    std::vector<std::unique_ptr<LimitsPack>> packs;
+    packs.push_back(
+        celltest::MakeLimitsPack(LIMIT_PACK_LEVEL_FACTOR, {1, 2, 3}, {1, 2, 3, 4}, levelFactor->GetUnit()));
+    GivePacks(levelFactor, std::move(packs));
+    for (CDataCellStatic* cell :
+         {static_cast<CDataCellStatic*>(plain), static_cast<CDataCellStatic*>(levelFactor)}) {
+        auto* queue = new ODQ_Cell_Static(m_Unit, cell);
+        queue->SetLimitPacks(cell->CloneLimitPacks());
+        m_Unit->AppendCell(queue);
+        queue->PushValue(StaticValue(0, 2.5), QStringLiteral("A"));
+        queue->PushValue(StaticValue(1, 3.5), QStringLiteral("A"));
+    }
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    const int32_t ids[2] = {plain->GetId(), levelFactor->GetId()};
+    for (const CDataCell* cell : {static_cast<CDataCell*>(plain), static_cast<CDataCell*>(levelFactor)})
+        EXPECT_EQ(Column(cell, "LastValSeverityId"), QStringLiteral("-1"));
+    CloseAndReopen();
+    for (int32_t id : ids)
+        EXPECT_EQ(StoredSeverities(id), (std::vector<int32_t>{-1, -1}));
+}
+
+TEST_F(Saving, SpectraLeaveTheTargetAtTheLastLevelNotBelowItsOwn) {
+    AddUnit();
+    struct Case {
+        const char* name;
+        std::vector<int32_t> levels;
+        const char* severity;
+    };
+    const Case cases[] = {
+        {"ranked 3 then 2", {3, 2}, "2"},
+        {"ranked 3 then a missing level", {3, 99}, "3"},
+        {"below the current level", {1, 1}, "1"},
+    };
+    std::vector<std::pair<CDataCell*, const Case*>> cells;
+    for (const Case& c : cases) {
+        auto* cell = AddCell<CDataCellSpec>(QString::fromLatin1(c.name));
+        ASSERT_TRUE(cell->WriteMaxSeverity(1));
+        auto* queue = new ODQ_Cell_SpecType(m_Unit, cell);
+        m_Unit->AppendCell(queue);
+        double t = 0;
+        for (int32_t level : c.levels)
+            queue->PushValue(Record(UtcAt(t++), level), QStringLiteral("A"));
+        cells.emplace_back(cell, &c);
+    }
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    for (auto [cell, c] : cells) {
+        SCOPED_TRACE(c->name);
+        EXPECT_EQ(Column(cell, "MaxSeverityId"), QString::fromLatin1(c->severity));
+        EXPECT_EQ(RecordCount(cell->GetId()), 2);
+    }
+}
+
+// Each leaf stores its kind of record, whole, with the queued UTC time as local time by the
+// zone rules of the record's own date; a value of the header alone is dropped.
+TEST_F(Saving, DynamicRecordsOfEveryKindCarryTheirLocalTime) {
+    testsupport::ScopedEnv tz("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    AddUnit();
+    // The ticks of the 15th of the month at the hour, UTC or local as read.
+    auto ticksOn = [](int month, int hour) {
+        SYSTEMTIME st{};
+        st.wYear = 2024;
+        st.wMonth = uint16_t(month);
+        st.wDay = 15;
+        st.wHour = uint16_t(hour);
+        FILETIME ft;
+        platform::SystemTimeToFileTime(st, ft);
+        return platform::FileTimeToTicks(ft);
+    };
+    const uint64_t winter = ticksOn(1, 12);
+    const uint64_t summer = ticksOn(7, 12);
+    struct Kind {
+        const char* name;
+        int32_t type;
+        size_t itemSize;
+        std::function<ODQ_Cell*(ODQ_Unit*, CDataCell*)> make;
+    };
+    const Kind kinds[] = {
+        {"spectrum", 7, 5, [](ODQ_Unit* u, CDataCell* c) { return new ODQ_Cell_SpecType(u, c); }},
+        {"time waveform", 9, 5, [](ODQ_Unit* u, CDataCell* c) { return new ODQ_Cell_TimeType(u, c); }},
+        {"orbit", 12, 9, [](ODQ_Unit* u, CDataCell* c) { return new ODQ_Cell_Orbit(u, c); }},
+        {"order analysis", 13, 21, [](ODQ_Unit* u, CDataCell* c) { return new ODQ_Cell_Order(u, c); }},
+        {"filtered orbit", 27, 37, [](ODQ_Unit* u, CDataCell* c) { return new ODQ_Cell_FO(u, c); }},
+    };
+    std::vector<int32_t> ids;
+    for (const Kind& k : kinds) {
+        CDataCell* cell = CreateNewDataCell(k.type, m_Db.get(), m_Point);
+        cell->SetName(QString::fromLatin1(k.name));
+        m_Point->InsertChildSorted(cell);
+        ASSERT_TRUE(m_Db->AddCell(cell));
+        ids.push_back(cell->GetId());
+        ODQ_Cell* queue = k.make(m_Unit, cell);
+        m_Unit->AppendCell(queue);
+        queue->PushValue(Record(winter, 0, 4, k.itemSize), QStringLiteral("A"));
+        queue->PushValue(Record(winter + 10000000, 0, 4, k.itemSize, true), QStringLiteral("A"));
+        queue->PushValue(Record(summer, 0, 4, k.itemSize), QStringLiteral("A"));
+    }
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    EXPECT_EQ(m_Unit->GetQueuedBytes(), 0);
+    CloseAndReopen();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(kinds[i].name);
+        EXPECT_EQ(RecordCount(ids[i]), 2);
+        std::vector<DynRecordIndexEntry> index;
+        auto* dynamic = m_Db->FindCell(ids[i])->AsDynamic();
+        ASSERT_NE(dynamic, nullptr);
+        ASSERT_TRUE(dynamic->CopyRecordIndex(index));
+        ASSERT_EQ(index.size(), 2u);
+        EXPECT_EQ(index[0].Header.Time, ticksOn(1, 13)); // winter: UTC+1
+        EXPECT_EQ(index[1].Header.Time, ticksOn(7, 14)); // summer: UTC+2
+        for (const DynRecordIndexEntry& e : index) {
+            DynRecordHeader h{};
+            std::vector<uint8_t> data;
+            int packFlags = 0;
+            ASSERT_TRUE(m_Db->ReadDynRecordData(dynamic, e.Id, h, data, packFlags));
+            EXPECT_EQ(h.ItemCount, 4);
+            if (packFlags == 0) {
+                EXPECT_EQ(data.size(), 4 * kinds[i].itemSize);
+            }
+        }
+    }
+}
+
+TEST_F(Saving, ASpectrumLeafOverAnotherKindOfCellKeepsItsQueueAndFails) {
+    AddUnit();
+    auto* cell = AddCell<CDataCellWideband>(QStringLiteral("Not a spectrum"));
+    auto* queue = new ODQ_Cell_SpecType(m_Unit, cell);
+    m_Unit->AppendCell(queue);
+    queue->PushValue(Record(UtcAt(0), 0), QStringLiteral("A"));
+    queue->PushValue(Record(UtcAt(1), 0), QStringLiteral("A"));
+    const int bytes = m_Unit->GetQueuedBytes();
+    EXPECT_FALSE(queue->Save(nullptr));
+    EXPECT_EQ(queue->GetQueueLength(), 2);
+    EXPECT_EQ(m_Unit->GetQueuedBytes(), bytes);
+    EXPECT_FALSE(queue->WasSaveRefusedByDb());
+    // The unit's save reports it and drops what can never be stored.
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    EXPECT_EQ(Lines(GetTreeItemPath(cell, false) + QStringLiteral(" - err saving")), 1);
+    EXPECT_EQ(queue->GetQueueLength(), 0);
+    EXPECT_EQ(m_Unit->GetQueuedBytes(), 0);
+    // An empty queue is saved at once, also without a data cell.
+    ODQ_Cell_Static bare(m_Unit, nullptr);
+    EXPECT_TRUE(bare.Save(nullptr));
+}
+
+TEST_F(Saving, ATargetNamedByTheCellReceivesTheValues) {
+    AddUnit();
+    auto* source = AddCell<CDataCellWideband>(QStringLiteral("Source"));
+    auto* target = AddCell<CDataCellWideband>(QStringLiteral("Target"));
+    auto* otherKind = AddCell<CDataCellSpec>(QStringLiteral("Spectrum"));
+    auto* toOtherKind = AddCell<CDataCellWideband>(QStringLiteral("Source 2"));
+    source->GetParams()->DstCellId = target->GetId();
+    toOtherKind->GetParams()->DstCellId = otherKind->GetId();
+    auto* queue = new ODQ_Cell_Static(m_Unit, source);
+    auto* queue2 = new ODQ_Cell_Static(m_Unit, toOtherKind);
+    EXPECT_EQ(queue->GetTargetCell(), target);
+    EXPECT_EQ(queue2->GetTargetCell(), toOtherKind);
+    m_Unit->ReplaceCells({queue, queue2});
+    queue->PushValue(StaticValue(0, 7), QStringLiteral("A"));
+    queue2->PushValue(StaticValue(0, 8), QStringLiteral("A"));
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    const int32_t ids[4] = {source->GetId(), target->GetId(), otherKind->GetId(), toOtherKind->GetId()};
+    CloseAndReopen();
+    EXPECT_TRUE(StoredValues(ids[0]).empty());
+    EXPECT_EQ(StoredValues(ids[1]), std::vector<double>{7});
+    EXPECT_EQ(RecordCount(ids[2]), 0);
+    EXPECT_EQ(StoredValues(ids[3]), std::vector<double>{8});
+}
+
+TEST_F(Saving, UnitMessagesOfASave) {
+    AddUnit();
+    // Without cells.
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    EXPECT_EQ(UnitLines(),
+              (QStringList{QStringLiteral("QueueSize :0 b"), QStringLiteral("Stats :  no data were saved")}));
+    m_Sink.Clear();
+
+    // The worked example: three values marked "I" and two marked "C".
+    auto* a = AddCell<CDataCellWideband>(QStringLiteral("A"));
+    auto* b = AddCell<CDataCellWideband>(QStringLiteral("B"));
+    auto* qa = new ODQ_Cell_Static(m_Unit, a);
+    auto* qb = new ODQ_Cell_Static(m_Unit, b);
+    m_Unit->ReplaceCells({qa, qb});
+    for (int i = 0; i < 3; ++i)
+        qa->PushValue(StaticValue(i, i), QStringLiteral("I"));
+    for (int i = 0; i < 2; ++i)
+        qb->PushValue(StaticValue(i, i), QStringLiteral("C"));
+    m_Unit->summary = QStringLiteral("summary 100%");
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    QStringList lines = UnitLines();
+    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("QueueSize :320 b"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Stats :  t:\\d+, cnt:5, rsn:C:2,I:3,$"))
+                    .match(lines[1])
+                    .hasMatch())
+        << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("summary 100%"));
+    m_Unit->summary.clear();
+    m_Sink.Clear();
+
+    // A stop asked for before the call saves nothing.
+    qa->PushValue(StaticValue(10, 1), QStringLiteral("I"));
+    std::atomic<int> stop{1};
+    ASSERT_TRUE(m_Unit->SaveData(&stop, nullptr));
+    EXPECT_EQ(UnitLines(),
+              (QStringList{QStringLiteral("QueueSize :64 b"), QStringLiteral("Saving interrupted..")}));
+    EXPECT_EQ(qa->GetQueueLength(), 1);
+    m_Sink.Clear();
+}
+
+TEST_F(Saving, FilteredPeaksAreReportedOnce) {
+    AddUnit(kFilteringQueueUnitType);
+    auto* cell = AddCell<CDataCellWideband>(QStringLiteral("Filtered"));
+    XmlCellParams* params = cell->GetParams();
+    SetRegulatorAbs(*params->Regulator, 1.0);
+    SetRegulatorRel(*params->Regulator, 0.0);
+    params->OPCDAFilter = 1;
+    params->OPCDAFilter_toutsec = 10;
+    auto* queue = new ODQ_Cell_Static(m_Unit, cell);
+    m_Unit->ReplaceCells({queue});
+    const double readings[] = {10, 15, 10, 15, 10, 15, 10};
+    double t = 0;
+    for (double v : readings) {
+        queue->SetCurrentValue(v, LocalOf(UtcAt(t++)));
+        queue->EvaluateCurrent();
+    }
+    ASSERT_EQ(queue->GetPeaksRemoved(), 3);
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    EXPECT_EQ(UnitLines().filter(QStringLiteral("Filtered cells: ")),
+              QStringList{QStringLiteral("Filtered cells: %1:3, ").arg(cell->GetId())});
+    m_Sink.Clear();
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    EXPECT_TRUE(UnitLines().filter(QStringLiteral("Filtered cells")).isEmpty());
+}
+
+TEST_F(Saving, ProgressTextsReachTheInstalledHookInOrder) {
+    AddUnit();
+    auto* qa = new ODQ_Cell_Static(m_Unit, AddCell<CDataCellWideband>(QStringLiteral("A")));
+    auto* qb = new ODQ_Cell_Static(m_Unit, AddCell<CDataCellWideband>(QStringLiteral("B")));
+    m_Unit->ReplaceCells({qa, qb});
+    qa->PushValue(StaticValue(0, 1), QStringLiteral("A"));
+    QStringList texts;
+    SetSaveProgressHook([&](const QString& unitName, const QString& text) {
+        EXPECT_EQ(unitName, m_Unit->GetName());
+        texts << text;
+    });
+    EXPECT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    SetSaveProgressHook(nullptr);
+    EXPECT_EQ(texts,
+              (QStringList{QString(), QStringLiteral("50.00%"), QStringLiteral("100.00%"), QString()}));
+}
+
+namespace {
+
+// The SQLite back-end refusing the n-th static block write, or closing its connection at the
+// n-th dynamic record insert.
+class FailingDb : public dbtest::TracedSqliteDb {
+public:
+    using TracedSqliteDb::TracedSqliteDb;
+    bool WriteStatBlock(CDataCell* cell, const StatBlockHeader& hdr, const uint8_t* data) override {
+        if (++statWrites == failStatWrite)
+            return false;
+        return TracedSqliteDb::WriteStatBlock(cell, hdr, data);
+    }
+    bool InsertDynRecord(CDataCell* cell, int& recordId, const DynRecordHeader& hdr, const uint8_t* data,
+                         uint64_t len, int packFlags) override {
+        if (++dynInserts == disconnectAtInsert) {
+            Disconnect();
+            return false;
+        }
+        return TracedSqliteDb::InsertDynRecord(cell, recordId, hdr, data, len, packFlags);
+    }
+    int statWrites = 0;
+    int failStatWrite = -1;
+    int dynInserts = 0;
+    int disconnectAtInsert = -1;
+};
+
+} // namespace
+
+TEST_F(Saving, ValuesThatTheDatabaseRefusedOrLostAreStoredExactlyOnceLater) {
+    auto* first = AddCell<CDataCellWideband>(QStringLiteral("Static 1"));
+    auto* second = AddCell<CDataCellWideband>(QStringLiteral("Static 2"));
+    auto* spectrum = AddCell<CDataCellSpec>(QStringLiteral("Spectrum"));
+    const int32_t ids[3] = {first->GetId(), second->GetId(), spectrum->GetId()};
+    m_Db.reset();
+    auto failing = std::make_unique<FailingDb>(&m_Sink);
+    FailingDb* db = failing.get();
+    ASSERT_TRUE(db->SetDatabaseFile(m_Path));
+    int code = 1;
+    ASSERT_TRUE(db->OpenAndCheck(&code, nullptr, nullptr));
+    m_Db = std::move(failing);
+    m_Point = dynamic_cast<CBranch*>(m_Db->FindCell(ids[0])->GetParentItem());
+    AddUnit();
+    auto* q1 = new ODQ_Cell_Static(m_Unit, m_Db->FindCell(ids[0]));
+    auto* q2 = new ODQ_Cell_Static(m_Unit, m_Db->FindCell(ids[1]));
+    auto* qs = new ODQ_Cell_SpecType(m_Unit, m_Db->FindCell(ids[2]));
+    m_Unit->ReplaceCells({q1, q2, qs});
+    for (int i = 0; i < 5; ++i) {
+        q1->PushValue(StaticValue(i, 10 + i), QStringLiteral("A"));
+        q2->PushValue(StaticValue(i, 20 + i), QStringLiteral("A"));
+        qs->PushValue(Record(UtcAt(i), 0), QStringLiteral("A"));
+    }
+    db->statWrites = 0;
+    db->failStatWrite = 2; // the second cell's append
+    db->dynInserts = 0;
+    db->disconnectAtInsert = 3; // the third record
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    EXPECT_EQ(q1->GetQueueLength(), 0);
+    EXPECT_EQ(q2->GetQueueLength(), 5);
+    EXPECT_EQ(qs->GetQueueLength(), 3);
+    EXPECT_EQ(m_Unit->GetQueuedBytes(), 5 * 64 + 3 * qs->CopyQueue().at(0).BlobSize());
+    EXPECT_EQ(UnitLines().filter(QStringLiteral(" - err saving")).size(), 2);
+    EXPECT_EQ(Marks(qs->CopyQueue()), QStringLiteral("A,A,A"));
+    EXPECT_EQ(qs->CopyQueue().at(0).time, UtcAt(2));
+
+    // Back: the next save stores every value that waited, and only those.
+    ASSERT_TRUE(db->Connect(&code, nullptr));
+    q2->PushValue(StaticValue(5, 25), QStringLiteral("A"));
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    EXPECT_EQ(m_Unit->GetQueuedBytes(), 0);
+    CloseAndReopen();
+    EXPECT_EQ(StoredValues(ids[0]), (std::vector<double>{10, 11, 12, 13, 14}));
+    EXPECT_EQ(StoredValues(ids[1]), (std::vector<double>{20, 21, 22, 23, 24, 25}));
+    EXPECT_EQ(RecordCount(ids[2]), 5);
+    EXPECT_EQ(
+        Tool(QStringLiteral("SELECT count(DISTINCT Time) FROM Tbl_Cell_Dyns WHERE CellId = %1;").arg(ids[2])),
+        QStringLiteral("5"));
+}
+
+// A thread that rebuilds the cells again and again beside one that saves again and again.
+TEST_F(Saving, RebuildingTheCellsBesideSavesNeverCrashes) {
+    AddUnit();
+    std::vector<CDataCell*> cells;
+    for (int i = 0; i < 4; ++i) {
+        auto* cell = AddCell<CDataCellWideband>(QStringLiteral("Cell %1").arg(i));
+        cell->GetParams()->Regulator->allReadings = 1;
+        cells.push_back(cell);
+    }
+    std::atomic<bool> running{true};
+    std::atomic<int> rebuilds{0};
+    std::atomic<int> saves{0};
+    std::thread collector([&] {
+        double t = 0;
+        while (running.load()) {
+            std::vector<ODQ_Cell*> fresh;
+            for (CDataCell* c : cells)
+                fresh.push_back(new ODQ_Cell_Static(m_Unit, c));
+            m_Unit->ReplaceCells(fresh);
+            {
+                std::lock_guard lock(m_Unit->UnitLock);
+                for (ODQ_Cell* q : m_Unit->Cells) {
+                    auto* s = static_cast<ODQ_Cell_Static*>(q);
+                    for (int n = 0; n < 5; ++n) {
+                        s->SetCurrentValue(n, LocalOf(UtcAt(t)));
+                        t += 0.001;
+                        s->EvaluateCurrent();
+                    }
+                }
+            }
+            if (++rebuilds % 7 == 0)
+                m_Unit->DeleteCells();
+        }
+    });
+    std::thread saver([&] {
+        while (running.load()) {
+            EXPECT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+            ++saves;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    running = false;
+    collector.join();
+    saver.join();
+    EXPECT_GT(rebuilds.load(), 10);
+    EXPECT_GT(saves.load(), 10);
+    m_Unit->DeleteCells();
+    EXPECT_EQ(m_Unit->GetQueuedBytes(), 0);
+}
+
+namespace {
+
+// A tick count that moves on 100 s with every look at it.
+std::atomic<uint64_t> g_Ticks{1000};
+uint64_t SteppingTicks() {
+    return g_Ticks.fetch_add(100000) + 100000;
+}
+
+} // namespace
+
+// With every look at the clock past "LogQueuemSec", each cell and each stored record report
+// their progress, and the statistics carry the ticks of the whole save.
+TEST_F(Saving, ProgressMessagesFollowTheTickCount) {
+    AddUnit();
+    auto* cell = AddCell<CDataCellSpec>(QStringLiteral("Spectrum"));
+    auto* queue = new ODQ_Cell_SpecType(m_Unit, cell);
+    m_Unit->ReplaceCells({queue});
+    queue->PushValue(Record(UtcAt(0), 0), QStringLiteral("A"));
+    queue->PushValue(Record(UtcAt(1), 0), QStringLiteral("A"));
+    const int bytes = m_Unit->GetQueuedBytes();
+    SetTickSource(&SteppingTicks);
+    const bool saved = m_Unit->SaveData(nullptr, nullptr);
+    SetTickSource(nullptr);
+    ASSERT_TRUE(saved);
+    const QString path = GetTreeItemPath(cell, true);
+    EXPECT_EQ(UnitLines(),
+              (QStringList{QStringLiteral("QueueSize :%1 b").arg(bytes),
+                           QStringLiteral("Saving cell 1/1 - Queuesize %1").arg(bytes),
+                           path + QStringLiteral(" - Saved(1/1)"), path + QStringLiteral(" - Saved(2/2)"),
+                           QStringLiteral("Stats :  t:500000, cnt:2, rsn:A:2,")}));
+}
