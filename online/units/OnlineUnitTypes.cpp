@@ -2,6 +2,7 @@
 
 #include "database/OnlineStruct.h"
 #include "database/OnlineUnitList.h"
+#include "online/wireless/NimbetUnit.h"
 
 #include <map>
 #include <mutex>
@@ -41,5 +42,8 @@ IOnlineUnit* CreateRegisteredOnlineUnit(const QString& definitionXml, I_Db* db) 
 
 void RegisterOnlineUnitTypes() {
     // The unit classes register here as they are built.
+    RegisterOnlineUnitType(OnlineUnitType::Nimbet, [](const QString& xml, I_Db* db) -> IOnlineUnit* {
+        return new Nimbet_Unit(xml, db);
+    });
     COnlineUnitList::SetUnitFactory(&CreateRegisteredOnlineUnit);
 }
