@@ -3,6 +3,7 @@
 #include "core/Crc32.h"
 #include "core/JsonUtils.h"
 #include "database/OnlineStruct.h"
+#include "online/wireless/WirelessJson.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <chrono>
@@ -14,18 +15,8 @@
 
 namespace {
 
-// Members are looked up only in objects: a gateway's reply of another shape reads as missing
-// instead of making the library throw on the collection thread.
-const Json::Value& MemberOf(const Json::Value& value, const char* key) {
-    static const Json::Value null;
-    if (!value.isObject())
-        return null;
-    const Json::Value* member = value.find(key, key + std::strlen(key));
-    return member ? *member : null;
-}
-
 bool StringMember(const Json::Value& value, const char* key, std::string& out) {
-    const Json::Value& m = MemberOf(value, key);
+    const Json::Value& m = WirelessMember(value, key);
     if (!m.isString())
         return false;
     out = m.asString();
@@ -33,7 +24,7 @@ bool StringMember(const Json::Value& value, const char* key, std::string& out) {
 }
 
 bool IntMember(const Json::Value& value, const char* key, int32_t& out) {
-    const Json::Value& m = MemberOf(value, key);
+    const Json::Value& m = WirelessMember(value, key);
     if (!m.isInt())
         return false;
     out = m.asInt();
@@ -190,7 +181,7 @@ bool Nimbet_Unit::ReadGatewaySensors(NimbetSensorTable& table) {
         return false;
     Json::Value root;
     if (JsonParseUtf8(r.Body, &root)) {
-        const Json::Value& headers = MemberOf(root, "headers");
+        const Json::Value& headers = WirelessMember(root, "headers");
         if (headers.isArray()) {
             for (const Json::Value& item : headers) {
                 NimbetSensorConfig s;
