@@ -2,7 +2,11 @@
 
 #include "core/Crc32.h"
 #include "core/JsonUtils.h"
+#include "core/ProgramTime.h"
+#include "database/I_Db.h"
 #include "database/OnlineStruct.h"
+#include "model/tree/Branch.h"
+#include "online/wireless/NimbetCells.h"
 #include "online/wireless/WirelessJson.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -248,4 +252,113 @@ SensorResponses Nimbet_Unit::FetchForSensors(const std::string& resource, Nimbet
     for (std::future<void>& t : tasks)
         t.wait();
     return responses;
+}
+
+void Nimbet_Unit::RunCollection() {
+    while (StopFlag().load() == 0) {
+        if (!IsConnected() && !Connect()) {
+            WaitForStop(1000);
+            continue;
+        }
+        CollectOnce();
+    }
+}
+
+bool Nimbet_Unit::CollectOnce() {
+    NimbetSensorTable bound;
+    std::map<uint32_t, std::vector<CBranch*>> pointsOfKey;
+    std::map<CBranch*, std::vector<CNimbet_Cell*>> cellsOfPoint;
+    {
+        std::lock_guard unitLock(UnitLock);
+        std::lock_guard listLock(CellListLock);
+        DeleteCells();
+        std::vector<CBranch*> points;
+        auto* root = m_pDb ? dynamic_cast<CBranch*>(m_pDb->GetTreeRoot()) : nullptr;
+        if (root)
+            root->FindByInstrumentGuid(GetGuid(), points);
+        QString text = FormatString(QStringLiteral("Found %d points : ("), int(points.size()));
+        std::vector<ODQ_Cell*> made;
+        for (CBranch* point : points) {
+            const uint32_t key = point->GetFirstSensorWirelessId();
+            const auto sensor = Sensors.find(key);
+            if (sensor == Sensors.end()) {
+                text += FormatString(QStringLiteral("!! %d, "), point->GetId());
+                continue;
+            }
+            text += FormatString(QStringLiteral("%d, "), point->GetId());
+            bound[key] = sensor->second;
+            pointsOfKey[key].push_back(point);
+            std::vector<CDataCell*> cells;
+            point->CollectCells(cells);
+            for (CDataCell* cell : cells) {
+                if (CNimbet_Cell* queueCell = BindNimbetCell(this, cell)) {
+                    queueCell->AsQueueCell()->LoadSavingConditions();
+                    AppendCell(queueCell->AsQueueCell());
+                    cellsOfPoint[point].push_back(queueCell);
+                }
+            }
+        }
+        text += QStringLiteral(")");
+        LogUnitMessage(this, text);
+    }
+
+    LogUnitMessage(this, QStringLiteral("Setting up sensors"));
+    NimbetSensorTable gateway;
+    if (ReadGatewaySensors(gateway)) {
+        for (const auto& [key, sensor] : bound) {
+            const auto there = gateway.find(key);
+            if (there == gateway.end()) {
+                LogUnitMessage(this, QStringLiteral("Sensor %s is not available"),
+                               QString::fromStdString(sensor.Name));
+                continue;
+            }
+            if (there->second.SampleRate == sensor.SampleRate && there->second.TraceLen == sensor.TraceLen &&
+                there->second.WakeupInterval == sensor.WakeupInterval)
+                continue;
+            const bool ok = ConfigureSensor(sensor);
+            LogUnitMessage(this,
+                           QStringLiteral("Setting up sensor %s (%d Hz, %d samples, %d wakeup[s]) - %s"),
+                           QString::fromStdString(sensor.Name), sensor.SampleRate, sensor.TraceLen,
+                           sensor.WakeupInterval, ok ? QStringLiteral("Ok") : QStringLiteral("Failed"));
+        }
+    }
+    LogUnitMessage(this, QStringLiteral("Sensors set..."));
+    SetPrepared();
+    std::map<std::string, SYSTEMTIME> lastTimes;
+    LogUnitMessage(this, QStringLiteral("MeasLoop started"));
+
+    while (StopFlag().load() == 0) {
+        WaitForStop(10000);
+        if (StopFlag().load() != 0)
+            break;
+        NimbetSensorTable fresh;
+        for (const auto& [uuid, response] : FetchForSensors("measurement/latest", bound)) {
+            Json::Value root;
+            if (response.Status != 200 || !JsonParseUtf8(response.Body, &root))
+                continue;
+            SYSTEMTIME time{};
+            const Json::Value& text = WirelessMember(root, "time");
+            if (!text.isString() || !ParseGatewayTime(text.asString(), time))
+                time = SYSTEMTIME{};
+            const auto last = lastTimes.find(uuid);
+            if (last != lastTimes.end() && CompareSystemTimes(last->second, time) == 0)
+                continue;
+            lastTimes[uuid] = time;
+            const auto sensor = bound.find(Crc32OfText(uuid));
+            if (sensor != bound.end())
+                fresh[sensor->first] = sensor->second;
+        }
+        if (fresh.empty())
+            continue;
+        for (const auto& [uuid, response] : FetchForSensors("cache/latest", fresh)) {
+            Json::Value root;
+            if (response.Status != 200 || !JsonParseUtf8(response.Body, &root))
+                continue;
+            for (CBranch* point : pointsOfKey[Crc32OfText(uuid)])
+                for (CNimbet_Cell* cell : cellsOfPoint[point])
+                    if (cell->Decode(root))
+                        cell->AsQueueCell()->ProcessLatest();
+        }
+    }
+    return true;
 }

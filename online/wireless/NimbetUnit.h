@@ -45,6 +45,9 @@ public:
     int GetUnitType() const override;
     QString GetTypeTag() const override { return QStringLiteral("##NIMBET"); }
     QString BuildTypeParams() const override;
+    // The collection thread: binds the cells, writes the sensors' settings, then polls the
+    // gateway every 10 s until the stop flag is set.
+    void RunCollection() override;
     bool Connect() override;
     bool Disconnect() override { return true; }
     bool CheckUnitLock(QString& message) override {
@@ -71,5 +74,7 @@ public:
     NimbetSensorTable Sensors;
 
 private:
+    // One pass of the collection; false when the gateway could not be reached.
+    bool CollectOnce();
     HttpResponse FetchSensorResource(const std::string& resource, const std::string& uuid);
 };
