@@ -236,10 +236,12 @@ SensorResponses Nimbet_Unit::FetchForSensors(const std::string& resource, Nimbet
     const int64_t start = SteadyMs();
     const int64_t timeoutSec = g_UserGlobalSettings.GetNimbetTimeoutSec();
     while (StopFlag().load() == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Each look waits at most 100 ms, but ends as soon as every task is ready, so a round
+        // lasts the slowest request rather than the next multiple of 100 ms.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
         int ready = 0;
         for (const std::future<void>& t : tasks)
-            if (t.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            if (t.wait_until(deadline) == std::future_status::ready)
                 ++ready;
         if ((SteadyMs() - start) / 1000 > timeoutSec) {
             LogUnitMessage(this, QStringLiteral("!! %d/%d of tasks is not ready TOUT"), ready,
