@@ -75,13 +75,14 @@ TEST_F(NimbetCollectionTest, ReadingsOfABoundSensorReachTheFile) {
     const std::string uuid = "sensor-1";
     const QString params = QStringLiteral(
         R"({"sensors": [{"uuid": "sensor-1", "name": "S1", "fs": 25600, "cnt": 32768, "wks": 60},
-        {"uuid": "gone", "name": "Gone", "fs": 25600, "cnt": 32768, "wks": 60}]})");
+        {"uuid": "gone", "name": "Gone", "fs": 25600, "cnt": 32768, "wks": 60},
+        {"uuid": "sensor-2", "name": "S2", "fs": 12800, "cnt": 16384, "wks": 300}]})");
     COnlineUnitList* list = m_Db->GetOnlineUnitManager();
     ASSERT_TRUE(list->AddOrUpdateUnit(guid, QStringLiteral("Gateway"), OnlineUnitType::Nimbet,
                                       m_Gateway.BaseUrlText(), 1, 0, QString(), 0, params));
     auto* unit = dynamic_cast<Nimbet_Unit*>(list->FindUnit(guid));
     ASSERT_NE(unit, nullptr);
-    ASSERT_EQ(unit->Sensors.size(), 2u);
+    ASSERT_EQ(unit->Sensors.size(), 3u);
 
     CBranch* point = AddBranch(m_Machine, BRANCH_POINT_3D, QStringLiteral("Tri"));
     ASSERT_NE(point, nullptr);
@@ -92,6 +93,13 @@ TEST_F(NimbetCollectionTest, ReadingsOfABoundSensorReachTheFile) {
     other->SetOnlineInstrumentGuid(guid);
     other->SetWirelessIdOfAll(Crc32OfText("not configured"));
     ASSERT_TRUE(m_Db->StoreBranch(other));
+    for (const char* sensor : {"gone", "sensor-2"}) {
+        CBranch* p = AddBranch(m_Machine, BRANCH_POINT_3D, QString::fromLatin1(sensor));
+        p->SetOnlineInstrumentGuid(guid);
+        p->SetWirelessIdOfAll(Crc32OfText(sensor));
+        ASSERT_TRUE(m_Db->StoreBranch(p));
+    }
+    m_Gateway.AcceptConfiguration("sensor-2");
 
     auto* battery = AddSetCell<CDataCellDC>(point, QStringLiteral("Battery"),
                                             [](CDataCellDC* c) { c->SetUnit(k220::UnitVolt); });
@@ -124,7 +132,9 @@ TEST_F(NimbetCollectionTest, ReadingsOfABoundSensorReachTheFile) {
         "/device/all/header",
         GatewayReply{200,
                      R"({"headers": [{"uuid": "sensor-1", "blename": "S1", "sample_rate": 25600,
-                                        "trace_len": 32768, "wakeup_interval": 60}]})",
+                                        "trace_len": 32768, "wakeup_interval": 60},
+                                        {"uuid": "sensor-2", "blename": "S2", "sample_rate": 25600,
+                                        "trace_len": 32768, "wakeup_interval": 300}]})",
                      0,
                      false,
                      {}});
@@ -141,12 +151,18 @@ TEST_F(NimbetCollectionTest, ReadingsOfABoundSensorReachTheFile) {
     unit->StopCollectionThread();
 
     const QStringList messages = m_Sink.Messages();
-    const QString found =
-        QStringLiteral("Gateway - Found 2 points : (%1, !! %2, )").arg(point->GetId()).arg(other->GetId());
-    const QString foundOther =
-        QStringLiteral("Gateway - Found 2 points : (!! %2, %1, )").arg(point->GetId()).arg(other->GetId());
-    EXPECT_TRUE(messages.contains(found) || messages.contains(foundOther))
-        << messages.join('\n').toStdString();
+    const QStringList found = messages.filter(QStringLiteral("Found 4 points"));
+    ASSERT_EQ(found.size(), 1) << messages.join('\n').toStdString();
+    EXPECT_TRUE(found[0].startsWith(QStringLiteral("Gateway - Found 4 points : (")));
+    EXPECT_TRUE(found[0].contains(QStringLiteral("%1, ").arg(point->GetId())));
+    EXPECT_TRUE(found[0].contains(QStringLiteral("!! %1, ").arg(other->GetId())));
+    EXPECT_TRUE(found[0].endsWith(QStringLiteral(", )")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Gateway - Sensor Gone is not available")));
+    EXPECT_TRUE(messages.contains(
+        QStringLiteral("Gateway - Setting up sensor S2 (12800 Hz, 16384 samples, 300 wakeup[s]) - Ok")));
+    const auto puts = m_Gateway.RequestsTo("/device/sensor-2/configure");
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(puts[0].query, "&mode=2&sample_rate=12800&trace_len=16384&wakeup_interval=300");
     EXPECT_TRUE(messages.contains(QStringLiteral("Gateway - MeasLoop started")));
     EXPECT_TRUE(m_Gateway.RequestsTo("/device/sensor-1/cache/all").empty()) << "the settings matched";
     EXPECT_TRUE(m_Gateway.RequestsTo("/device/sensor-1/configure").empty());
@@ -194,6 +210,53 @@ TEST_F(NimbetCollectionTest, ReadingsOfABoundSensorReachTheFile) {
         EXPECT_NEAR(hdr.Min1, e.min1, e.tolerance) << e.cellId.toStdString();
         EXPECT_NEAR(hdr.Max1, e.max1, e.tolerance) << e.cellId.toStdString();
     }
+}
+
+// Over two rounds of the real pause: an unchanged time fetches the cache once, an earlier one
+// again, and a response without a usable time counts as new only the first time.
+TEST_F(NimbetCollectionTest, OnlyNewMeasurementsFetchTheCache) {
+    const QString guid = QStringLiteral("5a1d6c7e-0000-4000-8000-00000000000a");
+    const QString params =
+        QStringLiteral(R"({"sensors": [{"uuid": "a", "name": "A", "fs": 25600, "cnt": 32768, "wks": 60},
+        {"uuid": "b", "name": "B", "fs": 25600, "cnt": 32768, "wks": 60}]})");
+    COnlineUnitList* list = m_Db->GetOnlineUnitManager();
+    ASSERT_TRUE(list->AddOrUpdateUnit(guid, QStringLiteral("Gateway"), OnlineUnitType::Nimbet,
+                                      m_Gateway.BaseUrlText(), 1, 0, QString(), 0, params));
+    auto* unit = dynamic_cast<Nimbet_Unit*>(list->FindUnit(guid));
+    ASSERT_NE(unit, nullptr);
+    for (const char* sensor : {"a", "b"}) {
+        CBranch* p = AddBranch(m_Machine, BRANCH_POINT_3D, QString::fromLatin1(sensor));
+        p->SetOnlineInstrumentGuid(guid);
+        p->SetWirelessIdOfAll(Crc32OfText(sensor));
+        ASSERT_TRUE(m_Db->StoreBranch(p));
+        m_Gateway.SetSensorReply(sensor, "cache/latest", GatewayReply{200, "{}", 0, false, {}});
+    }
+    m_Gateway.SetReply("/device/all/header", GatewayReply{200, "{}", 0, false, {}});
+    m_Gateway.SetSensorReply("a", "measurement/latest",
+                             GatewayReply{200, R"({"time": "2024-03-01T10:00:00Z"})", 0, false, {}});
+    m_Gateway.SetSensorReply("b", "measurement/latest",
+                             GatewayReply{200, R"({"time": "not a time"})", 0, false, {}});
+
+    auto waitFor = [this](const std::string& path, size_t count) {
+        const auto start = std::chrono::steady_clock::now();
+        while (m_Gateway.RequestsTo(path).size() < count &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(25))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    ASSERT_TRUE(unit->StartCollectionThread());
+    waitFor("/device/a/measurement/latest", 1);
+    // Round 2 sees an earlier time for a, and b still without a time.
+    m_Gateway.SetSensorReply("a", "measurement/latest",
+                             GatewayReply{200, R"({"time": "2024-02-01T10:00:00Z"})", 0, false, {}});
+    waitFor("/device/a/measurement/latest", 2);
+    waitFor("/device/a/cache/latest", 2);
+    // Round 3 sees the same time for a.
+    waitFor("/device/a/measurement/latest", 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    unit->StopCollectionThread();
+    EXPECT_EQ(m_Gateway.RequestsTo("/device/a/measurement/latest").size(), 3u);
+    EXPECT_EQ(m_Gateway.RequestsTo("/device/a/cache/latest").size(), 2u);
+    EXPECT_EQ(m_Gateway.RequestsTo("/device/b/cache/latest").size(), 1u);
 }
 
 } // namespace
