@@ -3,6 +3,7 @@
 #include "online/wireless/NimbetSignals.h"
 
 #include "core/SignalFunctions.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,8 @@ TEST(NimbetSignalsTest, HostileReadingsAreRefused) {
 // The largest integer member as a count is refused before anything is allocated: under an
 // address-space limit far below the 16 GiB it would ask for, the call returns.
 TEST(NimbetSignalsDeathTest, TheLargestTraceIsRefusedBeforeAllocating) {
+    if (testsupport::SanitizerBuild)
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
     EXPECT_EXIT(
         {
             Json::Value reading = SineReading(256, 16, 10, 1.0);
