@@ -78,7 +78,7 @@ protected:
                 DynRecordHeader h{};
                 std::vector<DynSample> samples;
                 ASSERT_TRUE(cell->LoadDynRecord(e.Id, h, samples)) << e.Id;
-                EXPECT_EQ(h.ItemCount, 800);
+                EXPECT_EQ(int32_t(h.ItemCount), 800);
                 EXPECT_EQ(samples.size() * sizeof(DynSample), size_t(h.ItemCount) * 5);
                 ++records;
             }

@@ -373,8 +373,9 @@ TEST_F(Regulator, SpectrumBecomesTheCurrentValueAsHeaderAndLines) {
     ASSERT_EQ(blobs[0].size(), sizeof(DynRecordHeader));
     DynRecordHeader stored;
     std::memcpy(&stored, blobs[0].data(), sizeof stored);
-    EXPECT_EQ(stored.ItemCount, 3);
-    EXPECT_EQ(stored.MaxSeverityId, -1);
+    // Fields of the packed header are read by value.
+    EXPECT_EQ(int32_t(stored.ItemCount), 3);
+    EXPECT_EQ(int32_t(stored.MaxSeverityId), -1);
     ASSERT_EQ(blobs[1].size(), 15u);
     EXPECT_EQ(std::memcmp(blobs[1].data(), lines, 15), 0);
 }

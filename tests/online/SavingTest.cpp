@@ -249,14 +249,15 @@ TEST_F(Saving, DynamicRecordsOfEveryKindCarryTheirLocalTime) {
         ASSERT_NE(dynamic, nullptr);
         ASSERT_TRUE(dynamic->CopyRecordIndex(index));
         ASSERT_EQ(index.size(), 2u);
-        EXPECT_EQ(index[0].Header.Time, ticksOn(1, 13)); // winter: UTC+1
-        EXPECT_EQ(index[1].Header.Time, ticksOn(7, 14)); // summer: UTC+2
+        // Fields of the packed header are read by value.
+        EXPECT_EQ(uint64_t(index[0].Header.Time), ticksOn(1, 13)); // winter: UTC+1
+        EXPECT_EQ(uint64_t(index[1].Header.Time), ticksOn(7, 14)); // summer: UTC+2
         for (const DynRecordIndexEntry& e : index) {
             DynRecordHeader h{};
             std::vector<uint8_t> data;
             int packFlags = 0;
             ASSERT_TRUE(m_Db->ReadDynRecordData(dynamic, e.Id, h, data, packFlags));
-            EXPECT_EQ(h.ItemCount, 4);
+            EXPECT_EQ(int32_t(h.ItemCount), 4);
             if (packFlags == 0) {
                 EXPECT_EQ(data.size(), 4 * kinds[i].itemSize);
             }
