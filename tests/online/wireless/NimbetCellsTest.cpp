@@ -206,9 +206,9 @@ TEST_F(NimbetCellsTest, WidebandAndTimeCellsDecodeKnownSines) {
     DynRecordHeader hdr;
     ASSERT_EQ(blocks[0].size(), sizeof hdr);
     std::memcpy(&hdr, blocks[0].data(), sizeof hdr);
-    EXPECT_EQ(hdr.ItemCount, 12800);
-    EXPECT_DOUBLE_EQ(hdr.DataStep, 1000.0 / 25600);
-    EXPECT_EQ(hdr.Instrument, 18);
+    EXPECT_EQ(int32_t{hdr.ItemCount}, 12800);
+    EXPECT_DOUBLE_EQ(double{hdr.DataStep}, 1000.0 / 25600);
+    EXPECT_EQ(int32_t{hdr.Instrument}, 18);
     EXPECT_EQ(blocks[1].size(), 5u * 12800);
 
     auto* velocity = Make<CDataCellTime>(m_Tri, [](CDataCellTime* c) {

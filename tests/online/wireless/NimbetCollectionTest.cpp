@@ -207,8 +207,8 @@ TEST_F(NimbetCollectionTest, ReadingsOfABoundSensorReachTheFile) {
             Tool(QStringLiteral("SELECT ID FROM Tbl_Cell_Dyns WHERE CellId = %1;").arg(e.cellId)).toInt();
         DynRecordHeader hdr;
         ASSERT_TRUE(cell->AsDynamic()->ReadDynRecordHeader(recordId, hdr)) << e.cellId.toStdString();
-        EXPECT_NEAR(hdr.Min1, e.min1, e.tolerance) << e.cellId.toStdString();
-        EXPECT_NEAR(hdr.Max1, e.max1, e.tolerance) << e.cellId.toStdString();
+        EXPECT_NEAR(float{hdr.Min1}, e.min1, e.tolerance) << e.cellId.toStdString();
+        EXPECT_NEAR(float{hdr.Max1}, e.max1, e.tolerance) << e.cellId.toStdString();
     }
 }
 
