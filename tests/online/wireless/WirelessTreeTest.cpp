@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace wirelesstest;
 
@@ -138,8 +140,18 @@ TEST_F(WirelessTreeTest, TheTreeBuildMakesAPointPerNewSensorOnce) {
                   Tool(QStringLiteral("SELECT count(*) FROM Tbl_Cell;")),
               before);
 
+    // The unit binds every cell its build made: 6 per axis at 25600 Hz, 3 at 2559 Hz, and the
+    // battery and temperature of each point.
+    ASSERT_TRUE(unit->StartCollectionThread());
+    const auto start = std::chrono::steady_clock::now();
+    while (!unit->IsPrepared() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    unit->StopCollectionThread();
+    EXPECT_EQ(unit->GetCellCount(), 3 * 6 + 2 + 3 * 3 + 2);
+
     // After reopening the points carry the unit and the sensor's key as their wireless id.
     const int32_t ndeId = nde.toInt();
+    unit->DeleteCells();
     Reopen();
     auto* point = dynamic_cast<CBranch*>(m_Db->FindTreeItem(ndeId));
     ASSERT_NE(point, nullptr);
