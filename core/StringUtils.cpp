@@ -399,3 +399,17 @@ bool ExtractBetweenMarkers(const QString& text, const QString& key, QString& val
 bool GetKeyValueFromText(const QString& text, const QString& key, QString& value) {
     return ExtractBetweenMarkers(text, key, value, QStringLiteral(":"), QStringLiteral(";"));
 }
+
+namespace {
+constexpr const char* kBlanksTabsCrLf = " \t\r\n";
+} // namespace
+
+std::string TrimLeftWhitespace(const std::string& text) {
+    const size_t first = text.find_first_not_of(kBlanksTabsCrLf);
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+std::string TrimRightWhitespace(const std::string& text) {
+    const size_t last = text.find_last_not_of(kBlanksTabsCrLf);
+    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}

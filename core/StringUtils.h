@@ -102,3 +102,9 @@ bool ExtractBetweenMarkers(const QString& text, const QString& key, QString& val
                            const QString& closeMarker);
 // The value of key in a text of the form "key:value; key:value;".
 bool GetKeyValueFromText(const QString& text, const QString& key, QString& value);
+
+// --- 8-bit texts -----------------------------------------------------------------------------
+// The text without its leading (Left) or trailing (Right) blanks, tabs, CR and LF; other
+// white space stays.
+std::string TrimLeftWhitespace(const std::string& text);
+std::string TrimRightWhitespace(const std::string& text);

@@ -4,6 +4,8 @@
 #include "database/OnlineUnitList.h"
 #include "online/t516/T516Unit.h"
 
+#include "online/wireless/NimbetUnit.h"
+
 #include <map>
 #include <mutex>
 
@@ -49,6 +51,9 @@ void RegisterOnlineUnitTypes() {
     });
     RegisterOnlineUnitType(OnlineUnitType::T600, [](const QString& definitionXml, I_Db* db) -> IOnlineUnit* {
         return new CT600_Unit(definitionXml, db, 10);
+    });
+    RegisterOnlineUnitType(OnlineUnitType::Nimbet, [](const QString& xml, I_Db* db) -> IOnlineUnit* {
+        return new Nimbet_Unit(xml, db);
     });
     COnlineUnitList::SetUnitFactory(&CreateRegisteredOnlineUnit);
 }

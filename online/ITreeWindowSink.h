@@ -1,0 +1,13 @@
+#pragma once
+
+class I_DB_TreeItem;
+
+// The tree window as the window-free tree builds reach it; the windows implement it and hand
+// each call to the GUI thread. A null sink means no window.
+class ITreeWindowSink {
+public:
+    virtual ~ITreeWindowSink() = default;
+    // Shows a new item under its parent and repaints.
+    virtual void AddItemAndRedraw(I_DB_TreeItem* item) = 0;
+    virtual void ExpandItem(I_DB_TreeItem* item) = 0;
+};
