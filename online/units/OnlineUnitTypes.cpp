@@ -3,7 +3,6 @@
 #include "database/OnlineStruct.h"
 #include "database/OnlineUnitList.h"
 #include "online/t516/T516Unit.h"
-
 #include "online/wireless/NimbetUnit.h"
 
 #include <map>
