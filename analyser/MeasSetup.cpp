@@ -84,7 +84,7 @@ MeasSetup& InitMeasSetup(MeasSetup& setup) {
 }
 
 void FreeMeasSetup(MeasSetup& setup) {
-    setup.list.items = {};
+    FreeMeasSetupList(setup.list);
     FreeMeasSetupSection2(setup.body.measurement);
     FreeMeasSetupSection1(setup.body.point);
 }
@@ -104,9 +104,17 @@ MeasSetup& AssignMeasSetup(MeasSetup& target, const MeasSetup& source) {
     return target;
 }
 
+void FreeMeasSetupSections(MeasSetup& setup) {
+    FreeMeasSetupSection2(setup.body.measurement);
+    FreeMeasSetupSection1(setup.body.point);
+}
+
 MeasSetup& CopyMeasSetup(MeasSetup& target, const MeasSetup& source) {
-    if (&target != &source)
-        target = source;
+    if (&target != &source) {
+        // Copied aside first, so that a failed section copy leaves no half-owned target.
+        MeasSetup copy(source);
+        target = std::move(copy);
+    }
     return target;
 }
 
