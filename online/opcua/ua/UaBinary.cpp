@@ -197,6 +197,8 @@ void Encoder::Variant(const ua::Variant& v) {
         }
     } else if (!v.values.empty()) {
         ScalarOf(v.type, v.values.front());
+    } else {
+        ScalarOf(v.type, std::visit([](auto n) { return Scalar(n); }, v.number));
     }
 }
 
@@ -363,7 +365,9 @@ static NodeId DecodeNodeIdBody(Decoder& d, uint8_t form) {
         d.Fail();
         break;
     }
-    return d.Ok() ? n : NodeId{};
+    if (!d.Ok())
+        return NodeId{};
+    return n;
 }
 
 NodeId Decoder::NodeId() {
@@ -387,7 +391,9 @@ ExpandedNodeId Decoder::ExpandedNodeId() {
         e.namespaceUri = String();
     if (form & 0x40)
         e.serverIndex = UInt32();
-    return m_ok ? e : ua::ExpandedNodeId{};
+    if (!m_ok)
+        return ua::ExpandedNodeId{};
+    return e;
 }
 
 QualifiedName Decoder::QualifiedName() {
@@ -426,7 +432,9 @@ ExtensionObject Decoder::ExtensionObject() {
         }
     }
     Leave();
-    return m_ok ? x : ua::ExtensionObject{};
+    if (!m_ok)
+        return ua::ExtensionObject{};
+    return x;
 }
 
 Scalar Decoder::ScalarOf(Type type) {
@@ -484,6 +492,38 @@ Scalar Decoder::ScalarOf(Type type) {
     return std::monostate{};
 }
 
+Number Decoder::NumberOf(Type type) {
+    switch (type) {
+    case Type::Boolean:
+        return Boolean();
+    case Type::SByte:
+        return int64_t(SByte());
+    case Type::Byte:
+        return uint64_t(Byte());
+    case Type::Int16:
+        return int64_t(Int16());
+    case Type::UInt16:
+        return uint64_t(UInt16());
+    case Type::Int32:
+        return int64_t(Int32());
+    case Type::UInt32:
+    case Type::StatusCode:
+        return uint64_t(UInt32());
+    case Type::Int64:
+    case Type::DateTime:
+        return Int64();
+    case Type::UInt64:
+        return UInt64();
+    case Type::Float:
+        return double(Float());
+    case Type::Double:
+        return Double();
+    default:
+        Fail();
+        return std::monostate{};
+    }
+}
+
 // The fewest bytes one element of a type takes on the wire.
 static size_t MinSize(Type type) {
     switch (type) {
@@ -539,11 +579,15 @@ Variant Decoder::Variant() {
             for (uint32_t i = 0; i < dims && m_ok; ++i)
                 v.dimensions.push_back(Int32());
         }
+    } else if (IsNumericType(v.type)) {
+        v.number = NumberOf(v.type);
     } else if (v.type != Type::Null) {
         v.values.push_back(ScalarOf(v.type));
     }
     Leave();
-    return m_ok ? v : ua::Variant{};
+    if (!m_ok)
+        return ua::Variant{};
+    return v;
 }
 
 DataValue Decoder::DataValue() {
@@ -570,7 +614,9 @@ DataValue Decoder::DataValue() {
     if (v.hasServerPicoseconds)
         v.serverPicoseconds = UInt16();
     Leave();
-    return m_ok ? v : ua::DataValue{};
+    if (!m_ok)
+        return ua::DataValue{};
+    return v;
 }
 
 DiagnosticInfo Decoder::DiagnosticInfo() {
@@ -599,7 +645,9 @@ DiagnosticInfo Decoder::DiagnosticInfo() {
     if ((mask & 0x40) && m_ok)
         d.inner = std::make_shared<ua::DiagnosticInfo>(DiagnosticInfo());
     Leave();
-    return m_ok ? d : ua::DiagnosticInfo{};
+    if (!m_ok)
+        return ua::DiagnosticInfo{};
+    return d;
 }
 
 std::vector<QByteArray> Decoder::StringArray() {

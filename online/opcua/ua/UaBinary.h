@@ -112,6 +112,7 @@ private:
     bool Enter();
     void Leave() { --m_depth; }
     Scalar ScalarOf(Type type);
+    Number NumberOf(Type type);
 
     const char* m_p;
     const char* m_end;

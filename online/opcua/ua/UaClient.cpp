@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <poll.h>
 
 namespace ua {
@@ -348,9 +349,7 @@ StatusCode UaClient::RenewIfDue() {
 StatusCode UaClient::Call(uint32_t requestTypeId, const QByteArray& requestBody, uint32_t,
                           QByteArray& response, uint32_t* requestIdOut) {
     if (m_channelState != ChannelState::Open)
-        return IsBad(m_connectStatus) && m_connectStatus != status::BadDisconnect
-                   ? m_connectStatus
-                   : status::BadServerNotConnected;
+        return NotConnected();
     StatusCode s = RenewIfDue();
     if (IsBad(s))
         return s;
@@ -370,6 +369,20 @@ StatusCode UaClient::Call(uint32_t requestTypeId, const QByteArray& requestBody,
         return status::Good;
     }
     return WaitFor(requestId, Clock::now() + std::chrono::milliseconds(m_config.timeoutMs), response);
+}
+
+StatusCode UaClient::Service(uint32_t requestTypeId, const QByteArray& requestBody, uint32_t responseTypeId,
+                             QByteArray& body, std::optional<Decoder>& d) {
+    StatusCode s = Call(requestTypeId, requestBody, responseTypeId, body);
+    if (IsBad(s))
+        return s;
+    d.emplace(body);
+    return CheckResponse(*d, responseTypeId);
+}
+
+StatusCode UaClient::NotConnected() const {
+    // Never connected or disconnected: BadDisconnect; lost: the loss's status.
+    return IsBad(m_connectStatus) ? m_connectStatus : status::BadServerNotConnected;
 }
 
 StatusCode UaClient::WaitFor(uint32_t requestId, Clock::time_point deadline, QByteArray& body) {
@@ -488,13 +501,11 @@ StatusCode UaClient::CreateAndActivate(bool anonymous, const QByteArray& userNam
     e.UInt32(kMaxMessageSize);
     m_sessionState = SessionState::CreateRequested;
     QByteArray body;
-    StatusCode s = Call(id::CreateSessionRequest, e.Bytes(), id::CreateSessionResponse, body);
+    std::optional<Decoder> response;
+    StatusCode s = Service(id::CreateSessionRequest, e.Bytes(), id::CreateSessionResponse, body, response);
     if (IsBad(s))
         return s;
-    Decoder d(body);
-    s = CheckResponse(d, id::CreateSessionResponse);
-    if (IsBad(s))
-        return s;
+    Decoder& d = *response;
     d.NodeId(); // session id
     const NodeId authToken = d.NodeId();
     d.Double(); // revised time-out
@@ -602,13 +613,11 @@ StatusCode UaClient::Read(const std::vector<ReadValueId>& items, std::vector<Dat
         e.QualifiedName(QualifiedName{});
     }
     QByteArray body;
-    StatusCode s = Call(id::ReadRequest, e.Bytes(), id::ReadResponse, body);
+    std::optional<Decoder> response;
+    StatusCode s = Service(id::ReadRequest, e.Bytes(), id::ReadResponse, body, response);
     if (IsBad(s))
         return s;
-    Decoder d(body);
-    s = CheckResponse(d, id::ReadResponse);
-    if (IsBad(s))
-        return s;
+    Decoder& d = *response;
     const uint32_t n = d.Count(1);
     results.reserve(n);
     for (uint32_t i = 0; i < n && d.Ok(); ++i)
@@ -662,13 +671,11 @@ StatusCode UaClient::Browse(const std::vector<BrowseDescription>& nodes, uint32_
         e.UInt32(b.resultMask);
     }
     QByteArray body;
-    StatusCode s = Call(id::BrowseRequest, e.Bytes(), id::BrowseResponse, body);
+    std::optional<Decoder> response;
+    StatusCode s = Service(id::BrowseRequest, e.Bytes(), id::BrowseResponse, body, response);
     if (IsBad(s))
         return s;
-    Decoder d(body);
-    s = CheckResponse(d, id::BrowseResponse);
-    if (IsBad(s))
-        return s;
+    Decoder& d = *response;
     if (IsBad(DecodeBrowseResults(d, results))) {
         results.clear();
         return Lose(status::BadDecodingError);
@@ -685,13 +692,11 @@ StatusCode UaClient::BrowseNext(bool release, const std::vector<QByteArray>& poi
     for (const QByteArray& p : points)
         e.String(p);
     QByteArray body;
-    StatusCode s = Call(id::BrowseNextRequest, e.Bytes(), id::BrowseNextResponse, body);
+    std::optional<Decoder> response;
+    StatusCode s = Service(id::BrowseNextRequest, e.Bytes(), id::BrowseNextResponse, body, response);
     if (IsBad(s))
         return s;
-    Decoder d(body);
-    s = CheckResponse(d, id::BrowseNextResponse);
-    if (IsBad(s))
-        return s;
+    Decoder& d = *response;
     if (IsBad(DecodeBrowseResults(d, results))) {
         results.clear();
         return Lose(status::BadDecodingError);
@@ -740,13 +745,12 @@ StatusCode UaClient::CreateSubscription(const SubscriptionParameters& p, uint32_
     e.Boolean(p.publishingEnabled);
     e.Byte(p.priority);
     QByteArray body;
-    StatusCode s = Call(id::CreateSubscriptionRequest, e.Bytes(), id::CreateSubscriptionResponse, body);
+    std::optional<Decoder> response;
+    StatusCode s =
+        Service(id::CreateSubscriptionRequest, e.Bytes(), id::CreateSubscriptionResponse, body, response);
     if (IsBad(s))
         return s;
-    Decoder d(body);
-    s = CheckResponse(d, id::CreateSubscriptionResponse);
-    if (IsBad(s))
-        return s;
+    Decoder& d = *response;
     const uint32_t sid = d.UInt32();
     d.Double();
     d.UInt32();
@@ -763,14 +767,13 @@ StatusCode UaClient::DeleteSubscription(uint32_t subscriptionId) {
     e.Int32(1);
     e.UInt32(subscriptionId);
     QByteArray body;
-    StatusCode s = Call(id::DeleteSubscriptionsRequest, e.Bytes(), id::DeleteSubscriptionsResponse, body);
+    std::optional<Decoder> response;
+    StatusCode s =
+        Service(id::DeleteSubscriptionsRequest, e.Bytes(), id::DeleteSubscriptionsResponse, body, response);
     m_subscriptions.erase(subscriptionId);
     if (IsBad(s))
         return s;
-    Decoder d(body);
-    s = CheckResponse(d, id::DeleteSubscriptionsResponse);
-    if (IsBad(s))
-        return s;
+    Decoder& d = *response;
     const std::vector<uint32_t> results = d.UInt32Array();
     if (!d.Ok())
         return Lose(status::BadDecodingError);
@@ -826,9 +829,7 @@ StatusCode UaClient::RunOnce(uint32_t timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (m_channelState != ChannelState::Open)
-            return IsBad(m_connectStatus) && m_connectStatus != status::BadDisconnect
-                       ? m_connectStatus
-                       : status::BadServerNotConnected;
+            return NotConnected();
         StatusCode s = RenewIfDue();
         if (IsBad(s))
             return s;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 // The OPC UA binary client: one UA TCP connection, one secure channel and one session, with
@@ -98,6 +99,10 @@ private:
     StatusCode SendChunks(const char* type, uint32_t requestId, const QByteArray& body);
     StatusCode Call(uint32_t requestTypeId, const QByteArray& requestBody, uint32_t responseTypeId,
                     QByteArray& response, uint32_t* requestIdOut = nullptr);
+    // Call and the check of the response's type and header; d reads on after the header.
+    StatusCode Service(uint32_t requestTypeId, const QByteArray& requestBody, uint32_t responseTypeId,
+                       QByteArray& body, std::optional<Decoder>& d);
+    StatusCode NotConnected() const;
     StatusCode WaitFor(uint32_t requestId, Clock::time_point deadline, QByteArray& body);
     // Receives and dispatches one chunk within the deadline.
     StatusCode ReceiveOne(Clock::time_point deadline);

@@ -1,6 +1,7 @@
 #include "online/opcua/ua/UaTypes.h"
 
 #include <chrono>
+#include <type_traits>
 
 namespace ua {
 
@@ -19,7 +20,26 @@ bool NodeId::IsNull() const {
     return false;
 }
 
+bool IsNumericType(Type type) {
+    return (type >= Type::Boolean && type <= Type::Double) || type == Type::StatusCode ||
+           type == Type::DateTime;
+}
+
 bool Variant::ToDouble(size_t index, double& out) const {
+    if (!isArray && values.empty()) {
+        if (index != 0)
+            return false;
+        return std::visit(
+            [&out](auto v) {
+                if constexpr (std::is_same_v<decltype(v), std::monostate>)
+                    return false;
+                else {
+                    out = double(v);
+                    return true;
+                }
+            },
+            number);
+    }
     if (index >= values.size())
         return false;
     const Scalar& s = values[index];

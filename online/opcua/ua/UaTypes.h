@@ -174,21 +174,31 @@ using Scalar =
                  QualifiedName, LocalizedText, ExtensionObject, std::shared_ptr<DataValue>,
                  std::shared_ptr<Variant>, std::shared_ptr<DiagnosticInfo>>;
 
+// Boolean to Double, StatusCode and DateTime: the types whose scalars a Variant holds without
+// an allocation.
+bool IsNumericType(Type type);
+using Number = std::variant<std::monostate, bool, int64_t, uint64_t, double>;
+
 struct Variant {
     Type type = Type::Null;
     bool isArray = false;
-    std::vector<Scalar> values; // one for a scalar, none for an empty one
+    // The elements of an array, or the one value of a scalar of another than a numeric type
+    // (a numeric scalar may stand here too, as built by hand; the decoder puts it in number).
+    std::vector<Scalar> values;
     std::vector<int32_t> dimensions;
+    Number number; // a decoded numeric scalar
 
     bool IsEmpty() const { return type == Type::Null; }
-    bool IsScalar() const { return !isArray && values.size() == 1; }
+    bool IsScalar() const { return !isArray && type != Type::Null; }
     // A numeric element as a double (Boolean as 0 or 1); false when it is not numeric.
     bool ToDouble(size_t index, double& out) const;
 
-    static Variant FromDouble(double v) { return Variant{Type::Double, false, {Scalar(v)}, {}}; }
-    static Variant FromInt32(int32_t v) { return Variant{Type::Int32, false, {Scalar(int64_t(v))}, {}}; }
-    static Variant FromString(const QByteArray& v) { return Variant{Type::String, false, {Scalar(v)}, {}}; }
-    static Variant FromBool(bool v) { return Variant{Type::Boolean, false, {Scalar(v)}, {}}; }
+    static Variant FromDouble(double v) { return Variant{Type::Double, false, {}, {}, Number(v)}; }
+    static Variant FromInt32(int32_t v) { return Variant{Type::Int32, false, {}, {}, Number(int64_t(v))}; }
+    static Variant FromString(const QByteArray& v) {
+        return Variant{Type::String, false, {Scalar(v)}, {}, {}};
+    }
+    static Variant FromBool(bool v) { return Variant{Type::Boolean, false, {}, {}, Number(v)}; }
 };
 
 struct DataValue {

@@ -22,7 +22,7 @@ QByteArray Encode(const Variant& v) {
 }
 
 Variant Scalar1(Type t, Scalar s) {
-    return Variant{t, false, {std::move(s)}, {}};
+    return Variant{t, false, {std::move(s)}, {}, {}};
 }
 
 QByteArray Le32(uint32_t v) {
@@ -87,9 +87,9 @@ TEST(UaBinary, EveryBuiltInTypeRoundTrips) {
         {"DataValue", Scalar1(Type::DataValue, dv)},
         {"Variant", Scalar1(Type::Variant, inner)},
         {"DiagnosticInfo", Scalar1(Type::DiagnosticInfo, diag)},
-        {"DoubleMatrix", Variant{Type::Double, true, {1.0, 2.0, 3.0, 4.0, 5.0, 6.0}, {2, 3}}},
-        {"StringArray", Variant{Type::String, true, {QByteArray("a"), QByteArray(), QByteArray("")}, {}}},
-        {"EmptyArray", Variant{Type::Int32, true, {}, {}}},
+        {"DoubleMatrix", Variant{Type::Double, true, {1.0, 2.0, 3.0, 4.0, 5.0, 6.0}, {2, 3}, {}}},
+        {"StringArray", Variant{Type::String, true, {QByteArray("a"), QByteArray(), QByteArray("")}, {}, {}}},
+        {"EmptyArray", Variant{Type::Int32, true, {}, {}, {}}},
     };
     for (const auto& [name, value] : cases) {
         SCOPED_TRACE(name);
@@ -99,7 +99,8 @@ TEST(UaBinary, EveryBuiltInTypeRoundTrips) {
         ASSERT_TRUE(d.Ok());
         EXPECT_EQ(d.Remaining(), 0u);
         EXPECT_EQ(back.type, value.type);
-        EXPECT_EQ(back.values.size(), value.values.size());
+        EXPECT_EQ(back.IsScalar(), value.IsScalar());
+        EXPECT_EQ(back.values.size(), IsNumericType(value.type) && !value.isArray ? 0u : value.values.size());
         EXPECT_EQ(Encode(back), bytes);
     }
 }

@@ -286,6 +286,9 @@ TEST_F(UaClientAlone, ChannelRenewalKeepsReading) {
 }
 
 TEST_F(UaClientAlone, LostServerAndRefusedPort) {
+    UaClient never(Config());
+    Variant nothing;
+    EXPECT_EQ(never.ReadValue(NodeId::Numeric(2, 1001), nothing), status::BadDisconnect);
     UaClient refused(Config());
     EXPECT_EQ(refused.Connect("opc.tcp://127.0.0.1:" + QByteArray::number(FreeLoopbackPort())),
               status::BadConnectionRejected);
