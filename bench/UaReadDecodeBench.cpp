@@ -26,11 +26,14 @@ QByteArray Results() {
 void BM_ReadResultsVsPlainLoop(benchmark::State& state) {
     const QByteArray bytes = Results();
     std::vector<double> ours, plain;
+    // Both sides keep their result buffers between cycles, as a unit keeps its read results.
+    std::vector<ua::DataValue> results;
+    std::vector<std::pair<uint8_t, double>> values;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         {
             ua::Decoder d(bytes);
-            std::vector<ua::DataValue> results;
+            results.clear();
             const uint32_t n = d.Count(1);
             results.reserve(n);
             for (uint32_t i = 0; i < n && d.Ok(); ++i)
@@ -42,7 +45,7 @@ void BM_ReadResultsVsPlainLoop(benchmark::State& state) {
         }
         auto t1 = std::chrono::steady_clock::now();
         {
-            std::vector<std::pair<uint8_t, double>> values;
+            values.clear();
             const char* p = bytes.constData();
             int32_t n;
             std::memcpy(&n, p, 4);

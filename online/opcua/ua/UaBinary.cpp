@@ -438,33 +438,11 @@ ExtensionObject Decoder::ExtensionObject() {
 }
 
 Scalar Decoder::ScalarOf(Type type) {
+    if (IsNumericType(type))
+        return std::visit([](auto n) { return Scalar(n); }, NumberOf(type));
     switch (type) {
     case Type::Null:
         return std::monostate{};
-    case Type::Boolean:
-        return Boolean();
-    case Type::SByte:
-        return int64_t(SByte());
-    case Type::Byte:
-        return uint64_t(Byte());
-    case Type::Int16:
-        return int64_t(Int16());
-    case Type::UInt16:
-        return uint64_t(UInt16());
-    case Type::Int32:
-        return int64_t(Int32());
-    case Type::UInt32:
-    case Type::StatusCode:
-        return uint64_t(UInt32());
-    case Type::Int64:
-    case Type::DateTime:
-        return Int64();
-    case Type::UInt64:
-        return UInt64();
-    case Type::Float:
-        return double(Float());
-    case Type::Double:
-        return Double();
     case Type::String:
     case Type::ByteString:
     case Type::XmlElement:
@@ -487,6 +465,8 @@ Scalar Decoder::ScalarOf(Type type) {
         return std::make_shared<ua::Variant>(Variant());
     case Type::DiagnosticInfo:
         return std::make_shared<ua::DiagnosticInfo>(DiagnosticInfo());
+    default:
+        break;
     }
     Fail();
     return std::monostate{};
