@@ -33,11 +33,10 @@ void BM_ReadResultsVsPlainLoop(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         {
             ua::Decoder d(bytes);
-            results.clear();
             const uint32_t n = d.Count(1);
-            results.reserve(n);
+            results.resize(n);
             for (uint32_t i = 0; i < n && d.Ok(); ++i)
-                results.push_back(d.DataValue());
+                d.ReadDataValue(results[i]);
             d.DiagnosticInfoArray();
             if (!d.Ok())
                 state.SkipWithError("not decoded");

@@ -272,14 +272,6 @@ void Encoder::StringArray(const std::vector<QByteArray>& v) {
 
 // ---- Decoder ----
 
-bool Decoder::Enter() {
-    if (++m_depth > kMaxNestingDepth) {
-        Fail();
-        return false;
-    }
-    return true;
-}
-
 void Decoder::Skip(size_t n) {
     if (Remaining() < n)
         Fail();
@@ -537,14 +529,34 @@ static size_t MinSize(Type type) {
 
 Variant Decoder::Variant() {
     ua::Variant v;
-    if (!Enter())
-        return v;
+    ReadVariant(v);
+    if (!m_ok)
+        return ua::Variant{};
+    return v;
+}
+
+void Decoder::ReadVariant(ua::Variant& v) {
+    v.isArray = false;
+    if (!v.values.empty())
+        v.values.clear();
+    if (!v.dimensions.empty())
+        v.dimensions.clear();
     const uint8_t mask = Byte();
     const uint8_t id = mask & 0x3F;
+    // The common case of a read: a Double scalar.
+    if (mask == uint8_t(Type::Double) && Remaining() >= 8) {
+        v.type = Type::Double;
+        v.number.emplace<double>(Double());
+        return;
+    }
+    v.number = std::monostate{};
+    v.type = Type::Null;
+    if (!m_ok || !Enter())
+        return;
     if (!m_ok || id > 25) {
         Fail();
         Leave();
-        return v;
+        return;
     }
     v.type = Type(id);
     if (mask & 0x80) {
@@ -565,15 +577,36 @@ Variant Decoder::Variant() {
         v.values.push_back(ScalarOf(v.type));
     }
     Leave();
-    if (!m_ok)
-        return ua::Variant{};
-    return v;
 }
 
 DataValue Decoder::DataValue() {
     ua::DataValue v;
+    ReadDataValue(v);
+    if (!m_ok)
+        return ua::DataValue{};
+    return v;
+}
+
+void Decoder::ReadDataValue(ua::DataValue& v) {
+    // The common case of a read: a value only, a Double scalar, over a target that held one.
+    if (Remaining() >= 10 && m_p[0] == 0x01 && m_p[1] == char(Type::Double) && v.value.values.empty() &&
+        v.value.dimensions.empty()) {
+        v.hasValue = true;
+        v.hasStatus = v.hasSourceTimestamp = v.hasServerTimestamp = false;
+        v.hasSourcePicoseconds = v.hasServerPicoseconds = false;
+        v.status = status::Good;
+        v.sourceTimestamp = v.serverTimestamp = 0;
+        v.sourcePicoseconds = v.serverPicoseconds = 0;
+        v.value.type = Type::Double;
+        v.value.isArray = false;
+        double d;
+        std::memcpy(&d, m_p + 2, 8);
+        v.value.number.emplace<double>(d);
+        m_p += 10;
+        return;
+    }
     if (!Enter())
-        return v;
+        return;
     const uint8_t mask = Byte();
     v.hasValue = mask & 0x01;
     v.hasStatus = mask & 0x02;
@@ -582,21 +615,15 @@ DataValue Decoder::DataValue() {
     v.hasSourcePicoseconds = mask & 0x10;
     v.hasServerPicoseconds = mask & 0x20;
     if (v.hasValue)
-        v.value = Variant();
-    if (v.hasStatus)
-        v.status = UInt32();
-    if (v.hasSourceTimestamp)
-        v.sourceTimestamp = Int64();
-    if (v.hasSourcePicoseconds)
-        v.sourcePicoseconds = UInt16();
-    if (v.hasServerTimestamp)
-        v.serverTimestamp = Int64();
-    if (v.hasServerPicoseconds)
-        v.serverPicoseconds = UInt16();
+        ReadVariant(v.value);
+    else if (v.value.type != Type::Null)
+        v.value = ua::Variant{};
+    v.status = v.hasStatus ? UInt32() : status::Good;
+    v.sourceTimestamp = v.hasSourceTimestamp ? Int64() : 0;
+    v.sourcePicoseconds = v.hasSourcePicoseconds ? UInt16() : 0;
+    v.serverTimestamp = v.hasServerTimestamp ? Int64() : 0;
+    v.serverPicoseconds = v.hasServerPicoseconds ? UInt16() : 0;
     Leave();
-    if (!m_ok)
-        return ua::DataValue{};
-    return v;
 }
 
 DiagnosticInfo Decoder::DiagnosticInfo() {

@@ -88,6 +88,9 @@ public:
     ua::Variant Variant();
     ua::DataValue DataValue();
     ua::DiagnosticInfo DiagnosticInfo();
+    // In place, reusing what the target holds (a fault leaves it unspecified, Ok() false).
+    void ReadVariant(ua::Variant& v);
+    void ReadDataValue(ua::DataValue& v);
     std::vector<QByteArray> StringArray();
     std::vector<uint32_t> UInt32Array();
     std::vector<ua::DiagnosticInfo> DiagnosticInfoArray();
@@ -109,7 +112,13 @@ private:
         m_p += sizeof(T);
         return v;
     }
-    bool Enter();
+    bool Enter() {
+        if (++m_depth > kMaxNestingDepth) {
+            Fail();
+            return false;
+        }
+        return true;
+    }
     void Leave() { --m_depth; }
     Scalar ScalarOf(Type type);
     Number NumberOf(Type type);

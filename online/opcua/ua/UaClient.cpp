@@ -601,7 +601,15 @@ StatusCode UaClient::CreateAndActivate(bool anonymous, const QByteArray& userNam
 }
 
 StatusCode UaClient::Read(const std::vector<ReadValueId>& items, std::vector<DataValue>& results) {
-    results.clear();
+    // The caller's buffer is reused, as the collect loops read the same items every cycle;
+    // a failed read leaves it empty.
+    const StatusCode s = ReadInto(items, results);
+    if (IsBad(s))
+        results.clear();
+    return s;
+}
+
+StatusCode UaClient::ReadInto(const std::vector<ReadValueId>& items, std::vector<DataValue>& results) {
     Encoder e;
     e.Double(0.0); // max age
     e.Int32(2);    // both timestamps
@@ -619,9 +627,9 @@ StatusCode UaClient::Read(const std::vector<ReadValueId>& items, std::vector<Dat
         return s;
     Decoder& d = *response;
     const uint32_t n = d.Count(1);
-    results.reserve(n);
+    results.resize(n);
     for (uint32_t i = 0; i < n && d.Ok(); ++i)
-        results.push_back(d.DataValue());
+        d.ReadDataValue(results[i]);
     d.DiagnosticInfoArray();
     if (!d.Ok()) {
         results.clear();

@@ -103,6 +103,7 @@ private:
     StatusCode Service(uint32_t requestTypeId, const QByteArray& requestBody, uint32_t responseTypeId,
                        QByteArray& body, std::optional<Decoder>& d);
     StatusCode NotConnected() const;
+    StatusCode ReadInto(const std::vector<ReadValueId>& items, std::vector<DataValue>& results);
     StatusCode WaitFor(uint32_t requestId, Clock::time_point deadline, QByteArray& body);
     // Receives and dispatches one chunk within the deadline.
     StatusCode ReceiveOne(Clock::time_point deadline);

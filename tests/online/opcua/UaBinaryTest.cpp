@@ -323,3 +323,41 @@ TEST(UaTransport, EndpointUrls) {
         }
     }
 }
+
+// Results decoded in place over the buffer of the last cycle keep nothing of what it held.
+TEST(UaBinary, DataValuesDecodedInPlaceReplaceTheOldFields) {
+    DataValue full;
+    full.hasValue = full.hasStatus = full.hasSourceTimestamp = full.hasServerPicoseconds = true;
+    full.value = Variant{Type::String, false, {QByteArray("old")}, {}, {}};
+    full.status = 0x80340000;
+    full.sourceTimestamp = 5;
+    full.serverPicoseconds = 3;
+    Encoder e;
+    DataValue plain;
+    plain.hasValue = true;
+    plain.value = Variant::FromDouble(1.25);
+    e.DataValue(plain);
+    e.DataValue(plain);
+    e.DataValue(DataValue{});
+    Decoder d(e.Bytes());
+    std::vector<DataValue> targets{full, DataValue{}, full};
+    targets[1].hasStatus = true;
+    targets[1].status = 0x80340000;
+    targets[1].value = Variant::FromDouble(9);
+    for (DataValue& t : targets)
+        d.ReadDataValue(t);
+    ASSERT_TRUE(d.Ok());
+    EXPECT_EQ(d.Remaining(), 0u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        Encoder again;
+        again.DataValue(targets[size_t(i)]);
+        Encoder expected;
+        expected.DataValue(plain);
+        EXPECT_EQ(again.Bytes(), expected.Bytes());
+        EXPECT_EQ(targets[size_t(i)].status, status::Good);
+    }
+    EXPECT_FALSE(targets[2].hasValue);
+    EXPECT_TRUE(targets[2].value.IsEmpty());
+    EXPECT_EQ(targets[2].sourceTimestamp, 0);
+}
