@@ -33,6 +33,7 @@ inline constexpr StatusCode BadShutdown = 0x800C0000;
 inline constexpr StatusCode BadServerNotConnected = 0x800D0000;
 inline constexpr StatusCode BadNothingToDo = 0x800F0000;
 inline constexpr StatusCode BadTooManyOperations = 0x80100000;
+inline constexpr StatusCode BadCertificateInvalid = 0x80120000;
 inline constexpr StatusCode BadSecurityChecksFailed = 0x80130000;
 inline constexpr StatusCode BadCertificateTimeInvalid = 0x80140000;
 inline constexpr StatusCode BadCertificateHostNameInvalid = 0x80160000;
