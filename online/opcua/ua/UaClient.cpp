@@ -1,5 +1,6 @@
 #include "online/opcua/ua/UaClient.h"
 
+#include "online/opcua/ua/UaCertificates.h"
 #include "online/opcua/ua/UaCrypto.h"
 #include "platform/TcpSocket.h"
 
@@ -78,6 +79,21 @@ StatusCode UaClient::ConnectImpl(const QByteArray& url, bool anonymous, const QB
                 const std::vector<EndpointDescription> endpoints = DecodeEndpointArray(d);
                 s = d.Ok() ? ChooseEndpoint(endpoints) : Lose(status::BadDecodingError);
             }
+        }
+    }
+    if (IsGood(s) && m_endpoint.securityPolicyUri == kPolicyBasic256Sha256) {
+        // The channel is opened again with the chosen policy, on the same URL.
+        s = CheckServerCertificate(m_endpoint.serverCertificate, m_endpoint.serverCertificate, parsed.host,
+                                   m_config.uaFolder);
+        if (IsGood(s)) {
+            CloseQuietly();
+            s = OpenTransport(parsed, url);
+        }
+        if (IsGood(s)) {
+            m_policy = kPolicyBasic256Sha256;
+            m_mode = m_endpoint.securityMode;
+            m_serverCertificate = m_endpoint.serverCertificate;
+            s = OpenChannel(false);
         }
     }
     if (IsGood(s))
@@ -185,21 +201,71 @@ StatusCode UaClient::HandleMessage(const char* type, char chunk, QByteArray&& pa
     const bool opn = IsType(h, "OPN");
     if (!opn && !IsType(h, "MSG") && !IsType(h, "CLO"))
         return Lose(status::BadTcpMessageTypeInvalid);
-    Decoder d(payload);
-    const uint32_t channelId = d.UInt32();
+    const bool secure = m_policy == kPolicyBasic256Sha256;
+    // The whole chunk, header included, as the signatures cover it.
+    QByteArray whole;
+    whole.reserve(payload.size() + qsizetype(kHeaderSize));
+    whole.append(type, 3);
+    whole.append(chunk);
+    Encoder sizeField;
+    sizeField.UInt32(uint32_t(payload.size() + qsizetype(kHeaderSize)));
+    whole.append(sizeField.Bytes());
+    whole.append(payload);
+    payload = QByteArray();
+    Decoder head(whole.constData() + kHeaderSize, size_t(whole.size()) - kHeaderSize);
+    const uint32_t channelId = head.UInt32();
     if (m_channelId != 0 && channelId != m_channelId)
         return Lose(status::BadSecurityChecksFailed);
+    size_t bodyEnd = size_t(whole.size());
+    size_t sequenceAt = kHeaderSize + 8;
     if (opn) {
-        const QByteArray policy = d.String();
-        d.String(); // sender certificate
-        d.String(); // receiver thumbprint
-        if (d.Ok() && policy != kPolicyNone)
+        const QByteArray policy = head.String();
+        const QByteArray sender = head.String();
+        const QByteArray thumbprint = head.String();
+        if (!head.Ok())
+            return Lose(status::BadDecodingError);
+        sequenceAt = size_t(head.Position() - whole.constData());
+        if (policy != m_policy)
             return Lose(status::BadSecurityChecksFailed);
+        if (secure) {
+            if (sender != m_serverCertificate || thumbprint != Thumbprint(m_config.certificate))
+                return Lose(status::BadSecurityChecksFailed);
+            const size_t securedFrom = sequenceAt;
+            QByteArray plain;
+            const int signatureSize = CertificateKeyBytes(m_serverCertificate);
+            if (!RsaOaepDecrypt(m_config.privateKey, whole.mid(qsizetype(securedFrom)), plain) ||
+                plain.size() < signatureSize + 9)
+                return Lose(status::BadSecurityChecksFailed);
+            QByteArray signedPart =
+                whole.left(qsizetype(securedFrom)) + plain.left(plain.size() - signatureSize);
+            // The size field of the signed header is the size on the wire.
+            if (!RsaVerifySha256(m_serverCertificate, signedPart, plain.right(signatureSize)))
+                return Lose(status::BadSecurityChecksFailed);
+            const int padding = uint8_t(signedPart.back());
+            if (signedPart.size() < qsizetype(securedFrom) + 8 + padding + 1)
+                return Lose(status::BadSecurityChecksFailed);
+            for (int i = 0; i <= padding; ++i)
+                if (uint8_t(signedPart[signedPart.size() - 1 - i]) != padding)
+                    return Lose(status::BadSecurityChecksFailed);
+            signedPart.chop(padding + 1);
+            whole = signedPart;
+            bodyEnd = size_t(whole.size());
+        }
     } else {
-        const uint32_t token = d.UInt32();
-        if (d.Ok() && token != m_tokenId && token != m_previousTokenId)
+        const uint32_t token = head.UInt32();
+        if (!head.Ok())
+            return Lose(status::BadDecodingError);
+        if (token != m_tokenId && token != m_previousTokenId)
             return Lose(status::BadSecurityChecksFailed);
+        if (secure) {
+            auto cipher = m_receiveCiphers.find(token);
+            if (cipher == m_receiveCiphers.end() ||
+                !cipher->second->Check(whole, kHeaderSize + 8, m_mode == SecurityMode::SignAndEncrypt,
+                                       bodyEnd))
+                return Lose(status::BadSecurityChecksFailed);
+        }
     }
+    Decoder d(whole.constData() + sequenceAt, bodyEnd - sequenceAt);
     const uint32_t sequence = d.UInt32();
     const uint32_t requestId = d.UInt32();
     if (!d.Ok())
@@ -248,26 +314,30 @@ StatusCode UaClient::SendChunks(const char* type, uint32_t requestId, const QByt
     if (m_socket < 0)
         return status::BadServerNotConnected;
     const bool opn = std::memcmp(type, "OPN", 3) == 0;
+    const bool secure = m_policy == kPolicyBasic256Sha256;
+    const bool encrypt = secure && m_mode == SecurityMode::SignAndEncrypt;
     Encoder security;
     if (opn) {
-        security.String(kPolicyNone);
-        security.String(QByteArray());
-        security.String(QByteArray());
+        security.String(secure ? kPolicyBasic256Sha256 : kPolicyNone);
+        security.String(secure ? m_config.certificate : QByteArray());
+        security.String(secure ? Thumbprint(m_serverCertificate) : QByteArray());
     } else {
         security.UInt32(m_tokenId);
     }
-    const size_t overhead = kHeaderSize + 4 + size_t(security.Bytes().size()) + 8;
-    if (overhead >= m_sendChunkSize)
+    const size_t headerSize = kHeaderSize + 4 + size_t(security.Bytes().size());
+    if (headerSize + 8 + 64 >= m_sendChunkSize)
         return status::BadInternalError;
-    const size_t perChunk = m_sendChunkSize - overhead;
+    size_t perChunk = m_sendChunkSize - headerSize - 8;
+    if (secure && !opn)
+        perChunk = SymmetricCipher::MaxBody(m_sendChunkSize, headerSize, encrypt);
     if (m_peerMaxMessage != 0 && size_t(body.size()) > m_peerMaxMessage)
         return status::BadRequestTooLarge;
     size_t offset = 0;
     do {
-        const size_t n = std::min(perChunk, size_t(body.size()) - offset);
+        const size_t n = opn ? size_t(body.size()) : std::min(perChunk, size_t(body.size()) - offset);
         const bool last = offset + n == size_t(body.size());
         QByteArray chunk;
-        chunk.reserve(qsizetype(overhead + n));
+        chunk.reserve(qsizetype(headerSize + 8 + n + 64));
         chunk.append(type, 3);
         chunk.append(last ? 'F' : 'C');
         chunk.append(4, '\0');
@@ -280,7 +350,14 @@ StatusCode UaClient::SendChunks(const char* type, uint32_t requestId, const QByt
         seq.UInt32(requestId);
         chunk.append(seq.Bytes());
         chunk.append(body.constData() + offset, qsizetype(n));
-        PutUInt32(chunk, 4, uint32_t(chunk.size()));
+        if (secure && opn) {
+            if (!ProtectAsymmetric(chunk, headerSize))
+                return Lose(status::BadSecurityChecksFailed);
+        } else if (secure) {
+            m_sendCipher->Protect(chunk, headerSize, encrypt);
+        } else {
+            PutUInt32(chunk, 4, uint32_t(chunk.size()));
+        }
         const char* p = chunk.constData();
         size_t left = size_t(chunk.size());
         while (left > 0) {
@@ -295,14 +372,39 @@ StatusCode UaClient::SendChunks(const char* type, uint32_t requestId, const QByt
     return status::Good;
 }
 
+bool UaClient::ProtectAsymmetric(QByteArray& chunk, size_t securedFrom) {
+    const int cipherBlock = CertificateKeyBytes(m_serverCertificate);
+    const int signatureSize = PrivateKeyBytes(m_config.privateKey);
+    if (cipherBlock <= 42 || signatureSize == 0 || cipherBlock > 256)
+        return false;
+    const int plainBlock = cipherBlock - 42;
+    const int plain = int(chunk.size() - qsizetype(securedFrom)) + 1 + signatureSize;
+    const int padding = (plainBlock - plain % plainBlock) % plainBlock;
+    chunk.append(padding + 1, char(padding));
+    const int blocks = (int(chunk.size() - qsizetype(securedFrom)) + signatureSize) / plainBlock;
+    PutUInt32(chunk, 4, uint32_t(securedFrom + size_t(blocks) * size_t(cipherBlock)));
+    QByteArray signature;
+    if (!RsaSignSha256(m_config.privateKey, chunk, signature) || signature.size() != signatureSize)
+        return false;
+    const QByteArray plainPart = chunk.mid(qsizetype(securedFrom)) + signature;
+    QByteArray cipher;
+    if (!RsaOaepEncrypt(m_serverCertificate, plainPart, cipher) || cipher.size() != blocks * cipherBlock)
+        return false;
+    chunk.truncate(qsizetype(securedFrom));
+    chunk.append(cipher);
+    return true;
+}
+
 StatusCode UaClient::OpenChannel(bool renew) {
     Encoder e;
     e.NodeId(NodeId::Numeric(0, id::OpenSecureChannelRequest));
     EncodeRequestHeader(e, NodeId{}, ++m_requestHandle, m_config.timeoutMs);
     e.UInt32(0); // protocol version
     e.Int32(renew ? 1 : 0);
-    e.Int32(int32_t(SecurityMode::None));
-    e.String(QByteArray("", 0));
+    const bool secure = m_policy == kPolicyBasic256Sha256;
+    e.Int32(int32_t(secure ? m_mode : SecurityMode::None));
+    const QByteArray clientNonce = secure ? RandomBytes(32) : QByteArray("", 0);
+    e.String(clientNonce);
     e.UInt32(m_config.secureChannelLifetimeMs);
     const uint32_t requestId = NextRequestId();
     m_pending[requestId] = Pending{};
@@ -323,9 +425,18 @@ StatusCode UaClient::OpenChannel(bool renew) {
     const uint32_t tokenId = d.UInt32();
     d.Int64(); // created at
     const uint32_t lifetime = d.UInt32();
-    d.String(); // server nonce
+    const QByteArray serverNonce = d.String();
     if (!d.Ok())
         return Lose(status::BadDecodingError);
+    if (secure) {
+        if (serverNonce.size() != 32)
+            return Lose(status::BadSecurityChecksFailed);
+        m_sendCipher = std::make_unique<SymmetricCipher>(SymmetricKeys::Derive(serverNonce, clientNonce));
+        for (auto it = m_receiveCiphers.begin(); it != m_receiveCiphers.end();)
+            it = it->first == m_tokenId ? std::next(it) : m_receiveCiphers.erase(it);
+        m_receiveCiphers[tokenId] =
+            std::make_unique<SymmetricCipher>(SymmetricKeys::Derive(clientNonce, serverNonce));
+    }
     if (renew && channelId != m_channelId)
         return Lose(status::BadSecurityChecksFailed);
     m_channelId = channelId;
@@ -433,6 +544,9 @@ StatusCode UaClient::Lose(StatusCode s) {
     m_tokenId = m_previousTokenId = 0;
     m_haveReceiveSequence = false;
     m_authToken = NodeId{};
+    m_sendCipher.reset();
+    m_receiveCiphers.clear();
+    m_policy = kPolicyNone;
     return s;
 }
 
@@ -469,7 +583,11 @@ StatusCode UaClient::ChooseEndpoint(const std::vector<EndpointDescription>& endp
     for (const EndpointDescription& e : endpoints) {
         if (!e.transportProfileUri.isEmpty() && e.transportProfileUri != kTransportBinary)
             continue;
-        if (e.securityPolicyUri != kPolicyNone || e.securityMode != SecurityMode::None)
+        const bool none = e.securityPolicyUri == kPolicyNone && e.securityMode == SecurityMode::None;
+        const bool basic =
+            e.securityPolicyUri == kPolicyBasic256Sha256 &&
+            (e.securityMode == SecurityMode::Sign || e.securityMode == SecurityMode::SignAndEncrypt);
+        if (!none && !(basic && HasCertificate()))
             continue;
         if (!best || e.securityLevel > best->securityLevel ||
             (e.securityLevel == best->securityLevel &&
@@ -496,7 +614,8 @@ StatusCode UaClient::CreateAndActivate(bool anonymous, const QByteArray& userNam
     e.String(m_urlText);
     e.String(m_config.applicationName);
     e.String(clientNonce);
-    e.String(QByteArray()); // no client certificate with policy None
+    const bool secure = m_policy == kPolicyBasic256Sha256;
+    e.String(secure ? m_config.certificate : QByteArray());
     e.Double(1200000.0);
     e.UInt32(kMaxMessageSize);
     m_sessionState = SessionState::CreateRequested;
@@ -518,10 +637,14 @@ StatusCode UaClient::CreateAndActivate(bool anonymous, const QByteArray& userNam
         d.String();
     }
     d.String(); // signature algorithm
-    d.String(); // signature
+    const QByteArray serverSignature = d.String();
     d.UInt32();
     if (!d.Ok())
         return Lose(status::BadDecodingError);
+    if (secure &&
+        (serverCertificate != m_serverCertificate ||
+         !RsaVerifySha256(m_serverCertificate, m_config.certificate + clientNonce, serverSignature)))
+        return Lose(status::BadSecurityChecksFailed);
     m_authToken = authToken;
     m_sessionState = SessionState::Created;
 
@@ -581,8 +704,16 @@ StatusCode UaClient::CreateAndActivate(bool anonymous, const QByteArray& userNam
     }
 
     Encoder a;
-    a.String(QByteArray()); // client signature: algorithm
-    a.String(QByteArray());
+    if (secure) {
+        QByteArray signature;
+        if (!RsaSignSha256(m_config.privateKey, m_serverCertificate + serverNonce, signature))
+            return status::BadSecurityChecksFailed;
+        a.String(QByteArray("http://www.w3.org/2001/04/xmldsig-more#rsa-sha256"));
+        a.String(signature);
+    } else {
+        a.String(QByteArray()); // no client signature
+        a.String(QByteArray());
+    }
     a.Count(0); // software certificates
     a.Count(0); // locales
     a.Extension(tokenType, token.Bytes());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "online/opcua/ua/UaSecurity.h"
 #include "online/opcua/ua/UaServices.h"
 #include "online/opcua/ua/UaTransport.h"
 #include "online/opcua/ua/UaTypes.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -40,6 +42,10 @@ struct ClientConfig {
     QByteArray applicationUri = "urn:quelm:orvex";
     QByteArray applicationName = "Orvex";
     QString name; // the unit that the warning lines name
+    // The client certificate and its private key (DER); with both, Basic256Sha256 is offered.
+    QByteArray certificate, privateKey;
+    // The data folder's "ua" with the "trusted" and "rejected" server certificates.
+    QString uaFolder;
     // A warning line of the client (never carries a secret).
     std::function<void(const QString&)> log;
 };
@@ -119,6 +125,8 @@ private:
     StatusCode ChooseEndpoint(const std::vector<EndpointDescription>& endpoints);
     StatusCode CreateAndActivate(bool anonymous, const QByteArray& userName, const QByteArray& password);
     uint32_t NextRequestId() { return ++m_requestId; }
+    bool HasCertificate() const { return !m_config.certificate.isEmpty() && !m_config.privateKey.isEmpty(); }
+    bool ProtectAsymmetric(QByteArray& chunk, size_t securedFrom);
 
     ClientConfig m_config;
     int m_socket = -1;
@@ -147,6 +155,11 @@ private:
     std::map<uint32_t, Subscription> m_subscriptions;
     std::vector<std::pair<uint32_t, uint32_t>> m_acks; // subscription, sequence number
     StatusCode m_publishStatus = status::Good;
+    QByteArray m_policy = kPolicyNone; // of the open channel
+    SecurityMode m_mode = SecurityMode::None;
+    QByteArray m_serverCertificate;
+    std::unique_ptr<SymmetricCipher> m_sendCipher;
+    std::map<uint32_t, std::unique_ptr<SymmetricCipher>> m_receiveCiphers; // by token id
 };
 
 } // namespace ua

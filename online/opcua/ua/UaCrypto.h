@@ -11,4 +11,13 @@ QByteArray RandomBytes(int n);
 // less 42 bytes; false when the certificate holds no RSA key.
 bool RsaOaepEncrypt(const QByteArray& certificateDer, const QByteArray& plain, QByteArray& cipher);
 
+// The size in bytes of the RSA key of a DER certificate or a DER private key; 0 when none.
+int CertificateKeyBytes(const QByteArray& certificateDer);
+int PrivateKeyBytes(const QByteArray& keyDer);
+// RSA PKCS#1 v1.5 signatures over SHA-256.
+bool RsaSignSha256(const QByteArray& keyDer, const QByteArray& data, QByteArray& signature);
+bool RsaVerifySha256(const QByteArray& certificateDer, const QByteArray& data, const QByteArray& signature);
+// RSA-OAEP with SHA-1 under a DER private key, block by block.
+bool RsaOaepDecrypt(const QByteArray& keyDer, const QByteArray& cipher, QByteArray& plain);
+
 } // namespace ua

@@ -62,9 +62,7 @@ QJsonObject BaseConfig() {
 class UaClientAlone : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString why = UaTestServer::Unavailable();
-        if (!why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
+        ORVEX_SKIP_WITHOUT_UA_SERVER();
         ASSERT_TRUE(m_dir.isValid());
     }
     std::unique_ptr<UaTestServer> Start(const QJsonObject& config) {

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -52,3 +54,11 @@ private:
 
 // A free TCP port on loopback (bound, then closed again).
 int FreeLoopbackPort();
+
+// Skips the calling test, printing why, when the server script cannot run here.
+#define ORVEX_SKIP_WITHOUT_UA_SERVER()                                                                       \
+    do {                                                                                                     \
+        const QString why = UaTestServer::Unavailable();                                                     \
+        if (!why.isEmpty())                                                                                  \
+            GTEST_SKIP() << why.toStdString();                                                               \
+    } while (0)

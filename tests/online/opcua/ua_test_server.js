@@ -72,6 +72,7 @@ async function main() {
         },
         nodeset_filename: [opcua.nodesets.standard],
     };
+    if (config.applicationUri) options.serverInfo = { applicationUri: config.applicationUri };
     if (config.certificateFile) options.certificateFile = config.certificateFile;
     if (config.privateKeyFile) options.privateKeyFile = config.privateKeyFile;
     const server = new opcua.OPCUAServer(options);
