@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 using namespace ua;
@@ -138,5 +140,44 @@ TEST_F(UaSecureChannel, UntrustedAndMisnamedServerCertificates) {
         UaClient client(Config());
         EXPECT_EQ(client.Connect(server.Url()), status::BadCertificateHostNameInvalid);
         EXPECT_EQ(client.GetSessionState(), SessionState::Closed);
+    }
+}
+
+// The mode the server offers at its highest level is taken, and the channel is renewed with
+// new keys while reads go on.
+TEST_F(UaSecureChannel, ModesAndRenewal) {
+    TrustServer();
+    struct Case {
+        const char* name;
+        QJsonArray modes;
+        SecurityMode expected;
+    };
+    const Case cases[] = {
+        {"Sign", QJsonArray{"None", "Sign"}, SecurityMode::Sign},
+        {"SignAndEncrypt", QJsonArray{"None", "Sign", "SignAndEncrypt"}, SecurityMode::SignAndEncrypt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject config = Secured();
+        config["securityModes"] = c.modes;
+        UaTestServer server(m_dir.path() + "/srv-" + c.name, config);
+        ASSERT_TRUE(server.Started()) << server.Error().toStdString();
+        ClientConfig cc = Config();
+        cc.secureChannelLifetimeMs = 2000;
+        UaClient client(cc);
+        ASSERT_EQ(client.Connect(server.Url()), status::Good);
+        EXPECT_EQ(client.Endpoint().securityMode, c.expected);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            std::vector<DataValue> results;
+            ASSERT_EQ(client.Read({ReadValueId{NodeId::String(2, "Temp")}}, results), status::Good);
+            ASSERT_EQ(results.size(), 1u);
+            client.RunOnce(200);
+        }
+        EXPECT_GE(server.Count("channelRenewed"), 1);
+        bool opened = false;
+        for (const QJsonObject& e : server.Events("channelOpened"))
+            opened |= e["mode"].toString() == c.name && e["policy"].toString() == "Basic256Sha256";
+        EXPECT_TRUE(opened);
     }
 }
