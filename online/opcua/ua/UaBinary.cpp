@@ -587,24 +587,7 @@ DataValue Decoder::DataValue() {
     return v;
 }
 
-void Decoder::ReadDataValue(ua::DataValue& v) {
-    // The common case of a read: a value only, a Double scalar, over a target that held one.
-    if (Remaining() >= 10 && m_p[0] == 0x01 && m_p[1] == char(Type::Double) && v.value.values.empty() &&
-        v.value.dimensions.empty()) {
-        v.hasValue = true;
-        v.hasStatus = v.hasSourceTimestamp = v.hasServerTimestamp = false;
-        v.hasSourcePicoseconds = v.hasServerPicoseconds = false;
-        v.status = status::Good;
-        v.sourceTimestamp = v.serverTimestamp = 0;
-        v.sourcePicoseconds = v.serverPicoseconds = 0;
-        v.value.type = Type::Double;
-        v.value.isArray = false;
-        double d;
-        std::memcpy(&d, m_p + 2, 8);
-        v.value.number.emplace<double>(d);
-        m_p += 10;
-        return;
-    }
+void Decoder::ReadDataValueFull(ua::DataValue& v) {
     if (!Enter())
         return;
     const uint8_t mask = Byte();

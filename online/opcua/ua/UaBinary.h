@@ -90,7 +90,26 @@ public:
     ua::DiagnosticInfo DiagnosticInfo();
     // In place, reusing what the target holds (a fault leaves it unspecified, Ok() false).
     void ReadVariant(ua::Variant& v);
-    void ReadDataValue(ua::DataValue& v);
+    void ReadDataValue(ua::DataValue& v) {
+        // The common case of a read: a value only, a Double scalar, over a target that held one.
+        if (Remaining() >= 10 && m_p[0] == 0x01 && m_p[1] == char(Type::Double) && v.value.values.empty() &&
+            v.value.dimensions.empty()) {
+            v.hasValue = true;
+            v.hasStatus = v.hasSourceTimestamp = v.hasServerTimestamp = false;
+            v.hasSourcePicoseconds = v.hasServerPicoseconds = false;
+            v.status = status::Good;
+            v.sourceTimestamp = v.serverTimestamp = 0;
+            v.sourcePicoseconds = v.serverPicoseconds = 0;
+            v.value.type = Type::Double;
+            v.value.isArray = false;
+            double d;
+            std::memcpy(&d, m_p + 2, 8);
+            v.value.number = d;
+            m_p += 10;
+            return;
+        }
+        ReadDataValueFull(v);
+    }
     std::vector<QByteArray> StringArray();
     std::vector<uint32_t> UInt32Array();
     std::vector<ua::DiagnosticInfo> DiagnosticInfoArray();
@@ -122,6 +141,7 @@ private:
     void Leave() { --m_depth; }
     Scalar ScalarOf(Type type);
     Number NumberOf(Type type);
+    void ReadDataValueFull(ua::DataValue& v);
 
     const char* m_p;
     const char* m_end;
