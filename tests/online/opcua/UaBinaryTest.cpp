@@ -361,3 +361,70 @@ TEST(UaBinary, DataValuesDecodedInPlaceReplaceTheOldFields) {
     EXPECT_TRUE(targets[2].value.IsEmpty());
     EXPECT_EQ(targets[2].sourceTimestamp, 0);
 }
+
+namespace {
+
+// A MSG chunk of the None channel opened by the peer below (channel 7, token 9).
+QByteArray MsgChunk(char chunkType, uint32_t sequence, const QByteArray& body) {
+    Encoder e;
+    e.UInt32(7);
+    e.UInt32(9);
+    e.UInt32(sequence);
+    e.UInt32(2); // the request id of the client's GetEndpoints
+    QByteArray out("MSG");
+    out.append(chunkType);
+    out += Le32(uint32_t(8 + e.Bytes().size() + body.size()));
+    return out + e.Bytes() + body;
+}
+
+} // namespace
+
+// A peer that opens the channel properly and then answers GetEndpoints with one of the cases:
+// an abort chunk ends the request with its status; a sequence number out of order or an
+// unknown token closes the channel.
+TEST(UaHostileBytes, AbortChunksAndSequenceChecks) {
+    Encoder opn;
+    opn.NodeId(NodeId::Numeric(0, id::OpenSecureChannelResponse));
+    opn.Int64(0);
+    opn.UInt32(1);
+    opn.UInt32(0);
+    opn.Byte(0);
+    opn.Int32(-1);
+    opn.ExtensionObject(ExtensionObject{});
+    opn.UInt32(0); // protocol version
+    opn.UInt32(7); // channel
+    opn.UInt32(9); // token
+    opn.Int64(0);
+    opn.UInt32(600000);
+    opn.String(QByteArray());
+    QByteArray openResponse = OpnChunk(opn.Bytes());
+    QByteArray wrongToken = MsgChunk('F', 2, QByteArray(8, '\0'));
+    wrongToken[16] = 10;
+    const std::vector<std::tuple<const char*, QByteArray, StatusCode>> cases = {
+        {"abort chunk", MsgChunk('A', 2, Le32(0x80B90000) + Le32(0)), 0x80B90000},
+        {"sequence number skipped", MsgChunk('F', 5, QByteArray(8, '\0')), status::BadSecurityChecksFailed},
+        {"unknown token", wrongToken, status::BadSecurityChecksFailed},
+        {"unknown chunk type", MsgChunk('X', 2, QByteArray(8, '\0')), status::BadTcpMessageTypeInvalid},
+    };
+    for (const auto& [name, reply, expected] : cases) {
+        SCOPED_TRACE(name);
+        RawPeer peer([&, reply = reply](int fd) {
+            for (int message = 0; message < 3; ++message) {
+                QByteArray head, rest;
+                if (!RawPeer::Read(fd, head, 8))
+                    return;
+                uint32_t size = 0;
+                std::memcpy(&size, head.constData() + 4, 4);
+                RawPeer::Read(fd, rest, size - 8);
+                RawPeer::Write(fd, message == 0 ? Ack() : message == 1 ? openResponse : reply);
+            }
+            RawPeer::Drain(fd);
+        });
+        ASSERT_TRUE(peer.ok());
+        ClientConfig config;
+        config.timeoutMs = 2000;
+        UaClient client(config);
+        EXPECT_EQ(client.Connect("opc.tcp://127.0.0.1:" + QByteArray::number(peer.port())), expected);
+        EXPECT_EQ(client.GetChannelState(), ChannelState::Closed);
+    }
+}
