@@ -67,3 +67,19 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
         $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
     fi
 fi
+
+# The OPC UA client tests run a server script of ours on Node.js; its packages are pinned by
+# tests/online/opcua/package-lock.json and go into tests/online/opcua/node_modules.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    echo "install-deps: installing nodejs npm"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq
+    $SUDO apt-get install -y -qq --no-install-recommends nodejs npm >/dev/null
+fi
+UA_SERVER_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/online/opcua"
+if [ ! -f "$UA_SERVER_DIR/node_modules/.package-lock.json" ] ||
+    ! cmp -s <(node -e 'console.log(require(process.argv[1]).packages["node_modules/node-opcua"].version)' "$UA_SERVER_DIR/package-lock.json") \
+        <(node -e 'console.log(require(process.argv[1]).version)' "$UA_SERVER_DIR/node_modules/node-opcua/package.json" 2>/dev/null); then
+    echo "install-deps: npm ci in $UA_SERVER_DIR"
+    (cd "$UA_SERVER_DIR" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi

@@ -1,0 +1,194 @@
+#include "online/opcua/UaTestServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QStandardPaths>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QString ScriptFolder() {
+    return QStringLiteral(ORVEX_UA_SERVER_DIR);
+}
+
+} // namespace
+
+QString UaTestServer::Unavailable() {
+    if (QStandardPaths::findExecutable("node").isEmpty())
+        return "Node.js is not installed (scripts/install-deps.sh installs it)";
+    if (!QFileInfo::exists(ScriptFolder() + "/node_modules/node-opcua/package.json"))
+        return "the server script's packages are not installed in " + ScriptFolder() +
+               "/node_modules (scripts/install-deps.sh runs npm ci)";
+    return QString();
+}
+
+int FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t size = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+UaTestServer::UaTestServer(const QString& folder, QJsonObject config) {
+    QDir().mkpath(folder);
+    const QString readyFile = folder + "/ready";
+    QFile::remove(readyFile);
+    config["port"] = FreeLoopbackPort();
+    config["readyFile"] = readyFile;
+    const QString configFile = folder + "/server.json";
+    {
+        QFile f(configFile);
+        if (!f.open(QIODevice::WriteOnly)) {
+            m_error = "cannot write " + configFile;
+            return;
+        }
+        f.write(QJsonDocument(config).toJson());
+    }
+    const QByteArray node = QStandardPaths::findExecutable("node").toLocal8Bit();
+    const QByteArray script = (ScriptFolder() + "/ua_test_server.js").toLocal8Bit();
+    const QByteArray configPath = configFile.toLocal8Bit();
+    const QByteArray xdg = (folder + "/xdg").toLocal8Bit();
+    QDir().mkpath(folder + "/xdg");
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+        m_error = "no pipes";
+        return;
+    }
+    const pid_t parent = ::getpid();
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
+        ::setenv("XDG_CONFIG_HOME", xdg.constData(), 1);
+        ::execl(node.constData(), node.constData(), script.constData(), configPath.constData(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    m_stdin = in[1];
+    m_stdout = out[0];
+    m_reader = std::thread([this] { ReadOutput(); });
+    // The ready file: polled every 50 ms for up to 20 s.
+    for (int i = 0; i < 400; ++i) {
+        QFile f(readyFile);
+        if (f.exists() && f.open(QIODevice::ReadOnly)) {
+            m_url = f.readAll().trimmed();
+            return;
+        }
+        int st = 0;
+        if (::waitpid(m_pid, &st, WNOHANG) == m_pid) {
+            m_pid = -1;
+            m_error = "the server script ended before it was ready";
+            return;
+        }
+        ::usleep(50000);
+    }
+    m_error = "the server script was not ready within 20 s";
+}
+
+UaTestServer::~UaTestServer() {
+    Stop();
+}
+
+void UaTestServer::Stop() {
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGCONT);
+        ::kill(m_pid, SIGTERM);
+        int st = 0;
+        bool gone = false;
+        for (int i = 0; i < 100 && !gone; ++i) {
+            gone = ::waitpid(m_pid, &st, WNOHANG) == m_pid;
+            if (!gone)
+                ::usleep(50000);
+        }
+        if (!gone) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, &st, 0);
+        }
+        m_pid = -1;
+    }
+    if (m_stdin >= 0) {
+        ::close(m_stdin);
+        m_stdin = -1;
+    }
+    if (m_reader.joinable())
+        m_reader.join();
+    if (m_stdout >= 0) {
+        ::close(m_stdout);
+        m_stdout = -1;
+    }
+}
+
+void UaTestServer::ReadOutput() {
+    QByteArray pending;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(m_stdout, buffer, sizeof buffer);
+        if (n <= 0)
+            return;
+        pending.append(buffer, n);
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(end).trimmed();
+            pending.remove(0, end + 1);
+            if (!line.startsWith('{'))
+                continue;
+            const QJsonDocument doc = QJsonDocument::fromJson(line);
+            if (!doc.isObject())
+                continue;
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_events.push_back(doc.object());
+            m_changed.notify_all();
+        }
+    }
+}
+
+std::vector<QJsonObject> UaTestServer::Events(const QString& name) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<QJsonObject> out;
+    for (const QJsonObject& e : m_events)
+        if (e["event"].toString() == name)
+            out.push_back(e);
+    return out;
+}
+
+bool UaTestServer::WaitFor(const QString& name, int ms, const std::function<bool(const QJsonObject&)>& test) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_changed.wait_for(guard, std::chrono::milliseconds(ms), [&] {
+        for (const QJsonObject& e : m_events)
+            if (e["event"].toString() == name && (!test || test(e)))
+                return true;
+        return false;
+    });
+}
+
+void UaTestServer::ClearEvents() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_events.clear();
+}
+
+void UaTestServer::Command(const QJsonObject& command) {
+    const QByteArray line = QJsonDocument(command).toJson(QJsonDocument::Compact) + "\n";
+    if (m_stdin >= 0)
+        (void)!::write(m_stdin, line.constData(), size_t(line.size()));
+}

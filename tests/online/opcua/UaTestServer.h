@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+// The OPC UA server script run by Node.js in a child process of the test: started with
+// PR_SET_PDEATHSIG, ready when its URL stands in the ready file, stopped with SIGTERM and,
+// after 5 s, SIGKILL. Its events (one JSON line each) are collected from its standard output.
+class UaTestServer {
+public:
+    // Why the server cannot run here (empty when it can).
+    static QString Unavailable();
+
+    // config: the script's options and address space; the port and the ready file are added.
+    UaTestServer(const QString& folder, QJsonObject config);
+    ~UaTestServer();
+
+    bool Started() const { return !m_url.isEmpty(); }
+    const QByteArray& Url() const { return m_url; }
+    const QString& Error() const { return m_error; }
+
+    std::vector<QJsonObject> Events(const QString& name) const;
+    int Count(const QString& name) const { return int(Events(name).size()); }
+    // Waits for an event of that name (and test) for at most ms.
+    bool WaitFor(const QString& name, int ms, const std::function<bool(const QJsonObject&)>& test = {});
+    void ClearEvents();
+    void Command(const QJsonObject& command);
+    pid_t Pid() const { return m_pid; }
+    void Stop();
+
+private:
+    void ReadOutput();
+
+    pid_t m_pid = -1;
+    int m_stdin = -1, m_stdout = -1;
+    QByteArray m_url;
+    QString m_error;
+    std::thread m_reader;
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<QJsonObject> m_events;
+};
+
+// A free TCP port on loopback (bound, then closed again).
+int FreeLoopbackPort();
+
+// Skips the calling test, printing why, when the server script cannot run here.
+#define ORVEX_SKIP_WITHOUT_UA_SERVER()                                                                       \
+    do {                                                                                                     \
+        const QString why = UaTestServer::Unavailable();                                                     \
+        if (!why.isEmpty())                                                                                  \
+            GTEST_SKIP() << why.toStdString();                                                               \
+    } while (0)
