@@ -81,5 +81,7 @@ if [ ! -f "$UA_SERVER_DIR/node_modules/.package-lock.json" ] ||
     ! cmp -s <(node -e 'console.log(require(process.argv[1]).packages["node_modules/node-opcua"].version)' "$UA_SERVER_DIR/package-lock.json") \
         <(node -e 'console.log(require(process.argv[1]).version)' "$UA_SERVER_DIR/node_modules/node-opcua/package.json" 2>/dev/null); then
     echo "install-deps: npm ci in $UA_SERVER_DIR"
-    (cd "$UA_SERVER_DIR" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+    # Without the registry the OPC UA client tests skip and say why; nothing else needs them.
+    (cd "$UA_SERVER_DIR" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) ||
+        echo "install-deps: npm ci failed; the OPC UA client tests will be skipped"
 fi
