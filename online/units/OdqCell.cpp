@@ -202,29 +202,54 @@ bool ODQ_Cell::RestoreLastEvaluated() {
 // --- The regulator ---
 
 bool ODQ_Cell::AnyPointChanged(const std::vector<QueuedPoint>& reference) const {
-    const size_t n =
-        std::min({m_CurrentPoints.size(), reference.size(), m_AbsThresholds.size(), m_RelThresholds.size()});
+    const std::vector<QueuedPoint>& points = m_Current.points;
+    const size_t n = std::min(std::min(points.size(), reference.size()),
+                              std::min(m_AbsThresholds.size(), m_RelThresholds.size()));
     for (size_t i = 0; i < n; ++i) {
-        const double d = Distance(m_CurrentPoints[i], reference[i]);
+        const double d = Distance(points[i], reference[i]);
         if (!(d < m_AbsThresholds[i]) && !RatioBelow(d, Norm(reference[i]), m_RelThresholds[i]))
             return true;
     }
     return false;
 }
 
+void ODQ_Cell::KeepLastEvaluated() {
+    if (m_LastKept)
+        return;
+    m_LastKept = true;
+    if (m_PreviousIsLast) {
+        m_Previous.swap(m_LastEvaluated);
+        m_PreviousIsLast = false;
+    }
+    CopyValue(m_LastEvaluated, m_Current);
+}
+
+int ODQ_Cell::StoreCurrent(const QString& mark) {
+    KeepLastEvaluated();
+    return StoreWithMark(m_Current, mark);
+}
+
 int ODQ_Cell::EvaluateCurrent() {
     m_CurrentTime = m_Current.time;
-    CopyPoints(m_CurrentPoints, m_Current.points);
-    CopyValue(m_LastEvaluated, m_Current);
+    m_LastKept = false;
+    // The reading's points stay in m_Current until it is queued, which ends the evaluation.
+    const std::vector<QueuedPoint>& points = m_Current.points;
 
-    if (m_pControlCell && m_pDataCell && !m_pControlCell->IsControlConditionMet(m_pDataCell))
-        return 0;
+    if (m_pControlCell) {
+        // A cell that controls itself reads the reading being evaluated.
+        if (m_pControlCell == this)
+            KeepLastEvaluated();
+        if (m_pDataCell && !m_pControlCell->IsControlConditionMet(m_pDataCell)) {
+            KeepLastEvaluated();
+            return 0;
+        }
+    }
 
     const uint8_t wasAbove = m_AboveMinimum;
     if (!AllReadings()) {
         m_AboveMinimum = 0;
-        for (size_t i = 0; i < m_CurrentPoints.size(); ++i) {
-            if (i >= m_MinThresholds.size() || Norm(m_CurrentPoints[i]) >= m_MinThresholds[i]) {
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (i >= m_MinThresholds.size() || Norm(points[i]) >= m_MinThresholds[i]) {
                 m_AboveMinimum = 1;
                 break;
             }
@@ -238,20 +263,20 @@ int ODQ_Cell::EvaluateCurrent() {
 
     if (!m_Started) {
         m_Started = 1;
-        return StoreWithMark(m_Current, QStringLiteral("S"));
+        return StoreCurrent(QStringLiteral("S"));
     }
     if (AllReadings())
-        return StoreWithMark(m_Current, QStringLiteral("A"));
+        return StoreCurrent(QStringLiteral("A"));
 
     if (m_PeakCandidate.HasBlob()) {
         const double seconds = double(int64_t(m_CurrentTime - m_PeakCandidate.time)) / 10000.0 / 1000.0;
         if (seconds > double(m_PeakTimeoutSec)) {
             FlushPeakCandidate();
         } else {
-            const size_t n = std::min({m_CurrentPoints.size(), m_StoredPoints.size(), m_AbsThresholds.size(),
-                                       m_RelThresholds.size()});
+            const size_t n = std::min(std::min(points.size(), m_StoredPoints.size()),
+                                      std::min(m_AbsThresholds.size(), m_RelThresholds.size()));
             for (size_t i = 0; i < n; ++i) {
-                const double d = Distance(m_CurrentPoints[i], m_StoredPoints[i]);
+                const double d = Distance(points[i], m_StoredPoints[i]);
                 if (d < m_AbsThresholds[i] || RatioBelow(d, Norm(m_StoredPoints[i]), m_RelThresholds[i])) {
                     m_PeakCandidate.Clear();
                     ++m_PeaksRemoved;
@@ -262,15 +287,16 @@ int ODQ_Cell::EvaluateCurrent() {
     }
 
     if (int64_t(m_CurrentTime - m_LastStoredTime) < 0)
-        return StoreWithMark(m_Current, QStringLiteral("T"));
+        return StoreCurrent(QStringLiteral("T"));
 
     int stored = 0;
     if (m_AboveMinimum && !wasAbove) {
         // The last reading before the rise; none when the rise follows a kept reading.
-        if (m_Previous.time != 0 || m_Previous.HasBlob())
-            stored = StoreWithMark(m_Previous, QStringLiteral("N"));
+        QueuedValue& previous = Previous();
+        if (previous.time != 0 || previous.HasBlob())
+            stored = StoreWithMark(previous, QStringLiteral("N"));
     } else if (!m_AboveMinimum && wasAbove) {
-        return StoreWithMark(m_Current, QStringLiteral("M"));
+        return StoreCurrent(QStringLiteral("M"));
     }
 
     if (!IntervalOnly() && m_AboveMinimum) {
@@ -281,17 +307,19 @@ int ODQ_Cell::EvaluateCurrent() {
     }
 
     if (m_AboveMinimum && int64_t(m_CurrentTime - m_LastStoredTime) >= m_SaveInterval)
-        return StoreWithMark(m_Current, QStringLiteral("I"));
+        return StoreCurrent(QStringLiteral("I"));
 
-    std::swap(m_Previous, m_Current);
-    m_Previous.mark.clear();
+    // Not queued: the reading becomes both the previous and the last evaluated one.
+    m_LastEvaluated.swap(m_Current);
+    m_PreviousIsLast = true;
     m_Current.Clear();
     return stored;
 }
 
 int ODQ_Cell::CheckPeak() {
     if (m_PeakFilterMode != 2)
-        return StoreWithMark(m_Current, QStringLiteral("C"));
+        return StoreCurrent(QStringLiteral("C"));
+    KeepLastEvaluated();
     if (!m_PeakCandidate.HasBlob()) {
         m_PeakCandidate = m_Current;
         return 0;
