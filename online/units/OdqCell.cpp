@@ -21,23 +21,43 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int64_t kTicksPerSecond = 10000000;
 constexpr int32_t kDynHeaderSize = int32_t(sizeof(DynRecordHeader));
 
+// The argument is a sum of squares, never below zero, so the result is that of std::sqrt; the
+// instruction spares a library call on every reading.
+double SquareRoot(double v) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(v)));
+#else
+    return std::sqrt(v);
+#endif
+}
 double Norm(const QueuedPoint& p) {
-    return std::sqrt(p.x * p.x + p.y * p.y);
+    return SquareRoot(p.x * p.x + p.y * p.y);
 }
 double Distance(const QueuedPoint& a, const QueuedPoint& b) {
     const double dx = a.x - b.x;
     const double dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
+    return SquareRoot(dx * dx + dy * dy);
 }
 // d / divisor below the threshold; a zero divisor gives infinity or NaN, never below.
 bool RatioBelow(double d, double divisor, double threshold) {
     const double ratio = d / divisor;
     return ratio < threshold;
+}
+
+// The point's change from the reference reaches both thresholds.
+bool PointChanged(const QueuedPoint& point, const QueuedPoint& reference, double absThreshold,
+                  double relThreshold) {
+    const double d = Distance(point, reference);
+    return !(d < absThreshold) && !RatioBelow(d, Norm(reference), relThreshold);
 }
 
 // Copies into the buffers the target has: readings of one size follow each other, and a
@@ -206,8 +226,7 @@ bool ODQ_Cell::AnyPointChanged(const std::vector<QueuedPoint>& reference) const 
     const size_t n = std::min(std::min(points.size(), reference.size()),
                               std::min(m_AbsThresholds.size(), m_RelThresholds.size()));
     for (size_t i = 0; i < n; ++i) {
-        const double d = Distance(points[i], reference[i]);
-        if (!(d < m_AbsThresholds[i]) && !RatioBelow(d, Norm(reference[i]), m_RelThresholds[i]))
+        if (PointChanged(points[i], reference[i], m_AbsThresholds[i], m_RelThresholds[i]))
             return true;
     }
     return false;
@@ -230,6 +249,27 @@ int ODQ_Cell::StoreCurrent(const QString& mark) {
 }
 
 int ODQ_Cell::EvaluateCurrent() {
+    // One point above its minimum, as before, since a reading that is not older than the last
+    // kept one: it is queued only for a change or the save interval.
+    if (m_Current.points.size() == 1 && m_AboveMinimum && m_Started && !m_pControlCell && !m_AllReadings &&
+        !m_IntervalOnly && !m_PeakCandidate.HasBlob() && !m_MinThresholds.empty() &&
+        !m_StoredPoints.empty() && !m_AbsThresholds.empty() && !m_RelThresholds.empty()) {
+        const QueuedPoint& point = m_Current.points.front();
+        const int64_t sinceStored = int64_t(m_Current.time - m_LastStoredTime);
+        if (Norm(point) >= m_MinThresholds.front() && sinceStored >= 0 && sinceStored < m_SaveInterval &&
+            ((m_MinSaveInterval != 0 && sinceStored < m_MinSaveInterval) ||
+             !PointChanged(point, m_StoredPoints.front(), m_AbsThresholds.front(),
+                           m_RelThresholds.front()))) {
+            m_CurrentTime = m_Current.time;
+            m_LastKept = false;
+            KeepAsPrevious();
+            return 0;
+        }
+    }
+    return EvaluateReading();
+}
+
+int ODQ_Cell::EvaluateReading() {
     m_CurrentTime = m_Current.time;
     m_LastKept = false;
     // The reading's points stay in m_Current until it is queued, which ends the evaluation.
@@ -309,10 +349,7 @@ int ODQ_Cell::EvaluateCurrent() {
     if (m_AboveMinimum && int64_t(m_CurrentTime - m_LastStoredTime) >= m_SaveInterval)
         return StoreCurrent(QStringLiteral("I"));
 
-    // Not queued: the reading becomes both the previous and the last evaluated one.
-    m_LastEvaluated.swap(m_Current);
-    m_PreviousIsLast = true;
-    m_Current.Clear();
+    KeepAsPrevious();
     return stored;
 }
 

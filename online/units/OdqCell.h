@@ -179,6 +179,24 @@ private:
     void KeepLastEvaluated();
     // Queues the reading being evaluated.
     int StoreCurrent(const QString& mark);
+    // Everything EvaluateCurrent does; it first takes the common case of a single point that
+    // neither changed nor reached the save interval.
+    int EvaluateReading();
+    // The reading was not queued: it becomes the previous and the last evaluated one.
+    void KeepAsPrevious() {
+        // Exchanging the buffers keeps their capacity on both sides for the next readings.
+        m_LastEvaluated.time = m_Current.time;
+        m_Current.time = 0;
+        m_LastEvaluated.points.swap(m_Current.points);
+        m_Current.points.clear();
+        m_LastEvaluated.blob.swap(m_Current.blob);
+        m_Current.blob.clear();
+        if (!(m_LastEvaluated.mark.isEmpty() && m_Current.mark.isEmpty())) {
+            m_LastEvaluated.mark.swap(m_Current.mark);
+            m_Current.mark.clear();
+        }
+        m_PreviousIsLast = true;
+    }
     int CheckPeak();
     void FlushPeakCandidate();
     // The first point whose change from the reference reaches both thresholds.
