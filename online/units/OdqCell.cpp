@@ -47,6 +47,34 @@ double Distance(const QueuedPoint& a, const QueuedPoint& b) {
     const double dy = a.y - b.y;
     return SquareRoot(dx * dx + dy * dy);
 }
+// sqrt(sumSq) >= limit and sqrt(sumSq) < limit without the root where the squares already
+// decide it: outside a narrow band around the limit the rounding of either side cannot change
+// the answer; inside it, and for NaN or extreme limits, the root decides as before.
+constexpr double kLimitBand = 1e-9;
+bool LimitInRange(double limit) {
+    return limit > 1e-150 && limit < 1e150;
+}
+bool RootAtLeast(double sumSq, double limit) {
+    if (LimitInRange(limit)) {
+        const double square = limit * limit;
+        if (sumSq > square * (1 + kLimitBand))
+            return true;
+        if (sumSq < square * (1 - kLimitBand))
+            return false;
+    }
+    return SquareRoot(sumSq) >= limit;
+}
+bool RootBelow(double sumSq, double limit) {
+    if (LimitInRange(limit)) {
+        const double square = limit * limit;
+        if (sumSq < square * (1 - kLimitBand))
+            return true;
+        if (sumSq > square * (1 + kLimitBand))
+            return false;
+    }
+    return SquareRoot(sumSq) < limit;
+}
+
 // d / divisor below the threshold; a zero divisor gives infinity or NaN, never below.
 bool RatioBelow(double d, double divisor, double threshold) {
     const double ratio = d / divisor;
@@ -255,11 +283,15 @@ int ODQ_Cell::EvaluateCurrent() {
         !m_IntervalOnly && !m_PeakCandidate.HasBlob() && !m_MinThresholds.empty() &&
         !m_StoredPoints.empty() && !m_AbsThresholds.empty() && !m_RelThresholds.empty()) {
         const QueuedPoint& point = m_Current.points.front();
+        const QueuedPoint& reference = m_StoredPoints.front();
+        const double dx = point.x - reference.x;
+        const double dy = point.y - reference.y;
         const int64_t sinceStored = int64_t(m_Current.time - m_LastStoredTime);
-        if (Norm(point) >= m_MinThresholds.front() && sinceStored >= 0 && sinceStored < m_SaveInterval &&
+        // A change below the absolute threshold; anything else takes the whole evaluation.
+        if (RootAtLeast(point.x * point.x + point.y * point.y, m_MinThresholds.front()) && sinceStored >= 0 &&
+            sinceStored < m_SaveInterval &&
             ((m_MinSaveInterval != 0 && sinceStored < m_MinSaveInterval) ||
-             !PointChanged(point, m_StoredPoints.front(), m_AbsThresholds.front(),
-                           m_RelThresholds.front()))) {
+             RootBelow(dx * dx + dy * dy, m_AbsThresholds.front()))) {
             m_CurrentTime = m_Current.time;
             m_LastKept = false;
             KeepAsPrevious();
