@@ -184,10 +184,14 @@ private:
     int EvaluateReading();
     // The reading was not queued: it becomes the previous and the last evaluated one.
     void KeepAsPrevious() {
-        // Exchanging the buffers keeps their capacity on both sides for the next readings.
+        // Exchanging the buffers keeps their capacity on both sides for the next readings; a
+        // single point is copied, which spares exchanging its vector.
         m_LastEvaluated.time = m_Current.time;
         m_Current.time = 0;
-        m_LastEvaluated.points.swap(m_Current.points);
+        if (m_LastEvaluated.points.size() == 1 && m_Current.points.size() == 1)
+            m_LastEvaluated.points.front() = m_Current.points.front();
+        else
+            m_LastEvaluated.points.swap(m_Current.points);
         m_Current.points.clear();
         m_LastEvaluated.blob.swap(m_Current.blob);
         m_Current.blob.clear();
