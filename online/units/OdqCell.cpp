@@ -21,23 +21,71 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int64_t kTicksPerSecond = 10000000;
 constexpr int32_t kDynHeaderSize = int32_t(sizeof(DynRecordHeader));
 
+// The argument is a sum of squares, never below zero, so the result is that of std::sqrt; the
+// instruction spares a library call on every reading.
+double SquareRoot(double v) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(v)));
+#else
+    return std::sqrt(v);
+#endif
+}
 double Norm(const QueuedPoint& p) {
-    return std::sqrt(p.x * p.x + p.y * p.y);
+    return SquareRoot(p.x * p.x + p.y * p.y);
 }
 double Distance(const QueuedPoint& a, const QueuedPoint& b) {
     const double dx = a.x - b.x;
     const double dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
+    return SquareRoot(dx * dx + dy * dy);
 }
+// sqrt(sumSq) >= limit and sqrt(sumSq) < limit without the root where the squares already
+// decide it: outside a narrow band around the limit the rounding of either side cannot change
+// the answer; inside it, and for NaN or extreme limits, the root decides as before.
+constexpr double kLimitBand = 1e-9;
+bool LimitInRange(double limit) {
+    return limit > 1e-150 && limit < 1e150;
+}
+bool RootAtLeast(double sumSq, double limit) {
+    if (LimitInRange(limit)) {
+        const double square = limit * limit;
+        if (sumSq > square * (1 + kLimitBand))
+            return true;
+        if (sumSq < square * (1 - kLimitBand))
+            return false;
+    }
+    return SquareRoot(sumSq) >= limit;
+}
+bool RootBelow(double sumSq, double limit) {
+    if (LimitInRange(limit)) {
+        const double square = limit * limit;
+        if (sumSq < square * (1 - kLimitBand))
+            return true;
+        if (sumSq > square * (1 + kLimitBand))
+            return false;
+    }
+    return SquareRoot(sumSq) < limit;
+}
+
 // d / divisor below the threshold; a zero divisor gives infinity or NaN, never below.
 bool RatioBelow(double d, double divisor, double threshold) {
     const double ratio = d / divisor;
     return ratio < threshold;
+}
+
+// The point's change from the reference reaches both thresholds.
+bool PointChanged(const QueuedPoint& point, const QueuedPoint& reference, double absThreshold,
+                  double relThreshold) {
+    const double d = Distance(point, reference);
+    return !(d < absThreshold) && !RatioBelow(d, Norm(reference), relThreshold);
 }
 
 // Copies into the buffers the target has: readings of one size follow each other, and a
@@ -202,29 +250,78 @@ bool ODQ_Cell::RestoreLastEvaluated() {
 // --- The regulator ---
 
 bool ODQ_Cell::AnyPointChanged(const std::vector<QueuedPoint>& reference) const {
-    const size_t n =
-        std::min({m_CurrentPoints.size(), reference.size(), m_AbsThresholds.size(), m_RelThresholds.size()});
+    const std::vector<QueuedPoint>& points = m_Current.points;
+    const size_t n = std::min(std::min(points.size(), reference.size()),
+                              std::min(m_AbsThresholds.size(), m_RelThresholds.size()));
     for (size_t i = 0; i < n; ++i) {
-        const double d = Distance(m_CurrentPoints[i], reference[i]);
-        if (!(d < m_AbsThresholds[i]) && !RatioBelow(d, Norm(reference[i]), m_RelThresholds[i]))
+        if (PointChanged(points[i], reference[i], m_AbsThresholds[i], m_RelThresholds[i]))
             return true;
     }
     return false;
 }
 
-int ODQ_Cell::EvaluateCurrent() {
-    m_CurrentTime = m_Current.time;
-    CopyPoints(m_CurrentPoints, m_Current.points);
+void ODQ_Cell::KeepLastEvaluated() {
+    if (m_LastKept)
+        return;
+    m_LastKept = true;
+    if (m_PreviousIsLast) {
+        m_Previous.swap(m_LastEvaluated);
+        m_PreviousIsLast = false;
+    }
     CopyValue(m_LastEvaluated, m_Current);
+}
 
-    if (m_pControlCell && m_pDataCell && !m_pControlCell->IsControlConditionMet(m_pDataCell))
-        return 0;
+int ODQ_Cell::StoreCurrent(const QString& mark) {
+    KeepLastEvaluated();
+    return StoreWithMark(m_Current, mark);
+}
+
+int ODQ_Cell::EvaluateCurrent() {
+    // One point above its minimum, as before, since a reading that is not older than the last
+    // kept one: it is queued only for a change or the save interval.
+    if (m_Current.points.size() == 1 && m_AboveMinimum && m_Started && !m_pControlCell && !m_AllReadings &&
+        !m_IntervalOnly && !m_PeakCandidate.HasBlob() && !m_MinThresholds.empty() &&
+        !m_StoredPoints.empty() && !m_AbsThresholds.empty() && !m_RelThresholds.empty()) {
+        const QueuedPoint& point = m_Current.points.front();
+        const QueuedPoint& reference = m_StoredPoints.front();
+        const double dx = point.x - reference.x;
+        const double dy = point.y - reference.y;
+        const int64_t sinceStored = int64_t(m_Current.time - m_LastStoredTime);
+        // A change below the absolute threshold; anything else takes the whole evaluation.
+        if (RootAtLeast(point.x * point.x + point.y * point.y, m_MinThresholds.front()) && sinceStored >= 0 &&
+            sinceStored < m_SaveInterval &&
+            ((m_MinSaveInterval != 0 && sinceStored < m_MinSaveInterval) ||
+             RootBelow(dx * dx + dy * dy, m_AbsThresholds.front()))) {
+            m_CurrentTime = m_Current.time;
+            m_LastKept = false;
+            KeepAsPrevious();
+            return 0;
+        }
+    }
+    return EvaluateReading();
+}
+
+int ODQ_Cell::EvaluateReading() {
+    m_CurrentTime = m_Current.time;
+    m_LastKept = false;
+    // The reading's points stay in m_Current until it is queued, which ends the evaluation.
+    const std::vector<QueuedPoint>& points = m_Current.points;
+
+    if (m_pControlCell) {
+        // A cell that controls itself reads the reading being evaluated.
+        if (m_pControlCell == this)
+            KeepLastEvaluated();
+        if (m_pDataCell && !m_pControlCell->IsControlConditionMet(m_pDataCell)) {
+            KeepLastEvaluated();
+            return 0;
+        }
+    }
 
     const uint8_t wasAbove = m_AboveMinimum;
     if (!AllReadings()) {
         m_AboveMinimum = 0;
-        for (size_t i = 0; i < m_CurrentPoints.size(); ++i) {
-            if (i >= m_MinThresholds.size() || Norm(m_CurrentPoints[i]) >= m_MinThresholds[i]) {
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (i >= m_MinThresholds.size() || Norm(points[i]) >= m_MinThresholds[i]) {
                 m_AboveMinimum = 1;
                 break;
             }
@@ -238,20 +335,20 @@ int ODQ_Cell::EvaluateCurrent() {
 
     if (!m_Started) {
         m_Started = 1;
-        return StoreWithMark(m_Current, QStringLiteral("S"));
+        return StoreCurrent(QStringLiteral("S"));
     }
     if (AllReadings())
-        return StoreWithMark(m_Current, QStringLiteral("A"));
+        return StoreCurrent(QStringLiteral("A"));
 
     if (m_PeakCandidate.HasBlob()) {
         const double seconds = double(int64_t(m_CurrentTime - m_PeakCandidate.time)) / 10000.0 / 1000.0;
         if (seconds > double(m_PeakTimeoutSec)) {
             FlushPeakCandidate();
         } else {
-            const size_t n = std::min({m_CurrentPoints.size(), m_StoredPoints.size(), m_AbsThresholds.size(),
-                                       m_RelThresholds.size()});
+            const size_t n = std::min(std::min(points.size(), m_StoredPoints.size()),
+                                      std::min(m_AbsThresholds.size(), m_RelThresholds.size()));
             for (size_t i = 0; i < n; ++i) {
-                const double d = Distance(m_CurrentPoints[i], m_StoredPoints[i]);
+                const double d = Distance(points[i], m_StoredPoints[i]);
                 if (d < m_AbsThresholds[i] || RatioBelow(d, Norm(m_StoredPoints[i]), m_RelThresholds[i])) {
                     m_PeakCandidate.Clear();
                     ++m_PeaksRemoved;
@@ -262,15 +359,16 @@ int ODQ_Cell::EvaluateCurrent() {
     }
 
     if (int64_t(m_CurrentTime - m_LastStoredTime) < 0)
-        return StoreWithMark(m_Current, QStringLiteral("T"));
+        return StoreCurrent(QStringLiteral("T"));
 
     int stored = 0;
     if (m_AboveMinimum && !wasAbove) {
         // The last reading before the rise; none when the rise follows a kept reading.
-        if (m_Previous.time != 0 || m_Previous.HasBlob())
-            stored = StoreWithMark(m_Previous, QStringLiteral("N"));
+        QueuedValue& previous = Previous();
+        if (previous.time != 0 || previous.HasBlob())
+            stored = StoreWithMark(previous, QStringLiteral("N"));
     } else if (!m_AboveMinimum && wasAbove) {
-        return StoreWithMark(m_Current, QStringLiteral("M"));
+        return StoreCurrent(QStringLiteral("M"));
     }
 
     if (!IntervalOnly() && m_AboveMinimum) {
@@ -281,17 +379,16 @@ int ODQ_Cell::EvaluateCurrent() {
     }
 
     if (m_AboveMinimum && int64_t(m_CurrentTime - m_LastStoredTime) >= m_SaveInterval)
-        return StoreWithMark(m_Current, QStringLiteral("I"));
+        return StoreCurrent(QStringLiteral("I"));
 
-    std::swap(m_Previous, m_Current);
-    m_Previous.mark.clear();
-    m_Current.Clear();
+    KeepAsPrevious();
     return stored;
 }
 
 int ODQ_Cell::CheckPeak() {
     if (m_PeakFilterMode != 2)
-        return StoreWithMark(m_Current, QStringLiteral("C"));
+        return StoreCurrent(QStringLiteral("C"));
+    KeepLastEvaluated();
     if (!m_PeakCandidate.HasBlob()) {
         m_PeakCandidate = m_Current;
         return 0;

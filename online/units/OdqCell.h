@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class CDataCell;
@@ -40,6 +41,13 @@ struct QueuedValue {
         points.clear();
         blob.clear();
         mark.clear();
+    }
+    // Exchanges the buffers, so that neither side allocates.
+    void swap(QueuedValue& other) noexcept {
+        std::swap(time, other.time);
+        points.swap(other.points);
+        blob.swap(other.blob);
+        mark.swap(other.mark);
     }
 };
 using QueuedReading = QueuedValue;
@@ -139,10 +147,13 @@ protected:
     std::vector<QueuedValue> m_Queue;
     ODQ_Cell* m_pControlCell = nullptr; // not owned
     QueuedValue m_Current;
-    QueuedValue m_Previous;
+    QueuedValue m_Previous; // not up to date while m_PreviousIsLast
     QueuedValue m_LastEvaluated;
+    // The previous reading is the last evaluated one: it is kept only in m_LastEvaluated, which
+    // saves a copy of every reading that is not queued.
+    bool m_PreviousIsLast = false;
+    bool m_LastKept = false; // m_LastEvaluated already holds the reading being evaluated
     uint64_t m_LastStoredTime = 0;
-    std::vector<QueuedPoint> m_CurrentPoints;
     std::vector<QueuedPoint> m_StoredPoints;
     uint64_t m_CurrentTime = 0;
     uint8_t m_Started = 0;
@@ -163,6 +174,33 @@ protected:
 private:
     bool AllReadings() const { return m_AllReadings; }
     bool IntervalOnly() const { return m_IntervalOnly; }
+    QueuedValue& Previous() { return m_PreviousIsLast ? m_LastEvaluated : m_Previous; }
+    // Copies the reading being evaluated into m_LastEvaluated, once per evaluation.
+    void KeepLastEvaluated();
+    // Queues the reading being evaluated.
+    int StoreCurrent(const QString& mark);
+    // Everything EvaluateCurrent does; it first takes the common case of a single point that
+    // neither changed nor reached the save interval.
+    int EvaluateReading();
+    // The reading was not queued: it becomes the previous and the last evaluated one.
+    void KeepAsPrevious() {
+        // Exchanging the buffers keeps their capacity on both sides for the next readings; a
+        // single point is copied, which spares exchanging its vector.
+        m_LastEvaluated.time = m_Current.time;
+        m_Current.time = 0;
+        if (m_LastEvaluated.points.size() == 1 && m_Current.points.size() == 1)
+            m_LastEvaluated.points.front() = m_Current.points.front();
+        else
+            m_LastEvaluated.points.swap(m_Current.points);
+        m_Current.points.clear();
+        m_LastEvaluated.blob.swap(m_Current.blob);
+        m_Current.blob.clear();
+        if (!(m_LastEvaluated.mark.isEmpty() && m_Current.mark.isEmpty())) {
+            m_LastEvaluated.mark.swap(m_Current.mark);
+            m_Current.mark.clear();
+        }
+        m_PreviousIsLast = true;
+    }
     int CheckPeak();
     void FlushPeakCandidate();
     // The first point whose change from the reference reaches both thresholds.
