@@ -104,9 +104,17 @@ MeasSetup& AssignMeasSetup(MeasSetup& target, const MeasSetup& source) {
     return target;
 }
 
+void FreeMeasSetupSections(MeasSetup& setup) {
+    FreeMeasSetupSection2(setup.body.measurement);
+    FreeMeasSetupSection1(setup.body.point);
+}
+
 MeasSetup& CopyMeasSetup(MeasSetup& target, const MeasSetup& source) {
-    if (&target != &source)
-        target = source;
+    if (&target != &source) {
+        // Copied aside first, so that a failed section copy leaves no half-owned target.
+        MeasSetup copy(source);
+        target = std::move(copy);
+    }
     return target;
 }
 

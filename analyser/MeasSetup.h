@@ -57,8 +57,11 @@ struct MeasSetup {
 // Leaves the body's size stamp and kind and the root and machine records as they are.
 MeasSetup& InitMeasSetup(MeasSetup& setup);
 void FreeMeasSetup(MeasSetup& setup);
+// Releases both sections; the trailing list stays.
+void FreeMeasSetupSections(MeasSetup& setup);
 // Deep; the owner stays the target's.
 MeasSetup& AssignMeasSetup(MeasSetup& target, const MeasSetup& source);
+// Deep, and all or nothing: when a part cannot be copied the target is left as it was.
 MeasSetup& CopyMeasSetup(MeasSetup& target, const MeasSetup& source);
 MeasSetupBody& AssignMeasSetupBody(MeasSetupBody& target, const MeasSetupBody& source);
 // The owner, the size stamps and the other kinds' records take no part.

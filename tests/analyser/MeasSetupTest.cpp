@@ -255,3 +255,35 @@ TEST(MeasSetup, ProjectFileOfSetupsReadsUntilItsEnd) {
         EXPECT_TRUE(MeasSetupEqual(read[i], nodes[i])) << i;
     EXPECT_EQ(file.Tell(), file.GetLength());
 }
+
+TEST(MeasSetup, DeepCopySharesNothingAndSectionsFreeWithoutTheList) {
+    MeasSetup source = Node(MeasPoint, 3, "p");
+    source.body.point.speedSource = CreateSpeedSource(7);
+    SetSection1ChainLength(source.body.point, 3);
+    source.body.measurement.stampA = std::make_unique<StampedRecord>();
+    source.body.measurement.speedSource = CreateSpeedSource(7);
+    source.hasList = 1;
+    source.list.items.resize(2);
+    MeasSetup copy = Node(Machine, 9, "old");
+    CopyMeasSetup(copy, source);
+    EXPECT_TRUE(MeasSetupEqual(copy, source));
+    // Every owned part is a part of its own.
+    EXPECT_NE(copy.body.point.speedSource.get(), source.body.point.speedSource.get());
+    ASSERT_TRUE(copy.body.point.next && copy.body.point.next->next);
+    EXPECT_NE(copy.body.point.next.get(), source.body.point.next.get());
+    EXPECT_NE(copy.body.point.next->next.get(), source.body.point.next->next.get());
+    EXPECT_NE(copy.body.measurement.stampA.get(), source.body.measurement.stampA.get());
+    EXPECT_NE(copy.body.measurement.speedSource.get(), source.body.measurement.speedSource.get());
+    EXPECT_NE(copy.list.items.data(), source.list.items.data());
+    // Freeing the copy leaves the source whole.
+    FreeMeasSetup(copy);
+    EXPECT_TRUE(source.body.point.next && source.body.measurement.stampA);
+    EXPECT_EQ(source.list.items.size(), 2u);
+
+    CopyMeasSetup(copy, source);
+    FreeMeasSetupSections(copy);
+    EXPECT_FALSE(copy.body.point.next);
+    EXPECT_FALSE(copy.body.point.speedSource);
+    EXPECT_FALSE(copy.body.measurement.stampA);
+    EXPECT_EQ(copy.list.items.size(), 2u); // the trailing list stays
+}
