@@ -1,16 +1,21 @@
 // A process for the tests of the process and service helpers. The tests copy it under a
 // name of their own, so that only it answers to that name.
 //
-//     signal_probe                    runs until SIGTERM, as a service does
+//     signal_probe [--service]        runs until SIGTERM, as a service does; with --service
+//                                     holding the single-instance lock of the service
+//                                     named by $ORVEX_PROBE_SERVICE ("Svc" without it)
 //     signal_probe record FILE        writes "ready" to FILE, then records every SIGTERM
 //                                     there as "TERM" and keeps running until killed
 //     signal_probe self NAME FILE     closes and terminates the processes named NAME (its
 //                                     own name among them) and writes what it saw to FILE
 #include "core/SystemUtils.h"
+#include "platform/NamedLock.h"
+#include "platform/ServiceManager.h"
 
 #include <QString>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -35,6 +40,15 @@ void Stop(int) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::NamedLockGuard instance;
+    if (argc == 2 && std::strcmp(argv[1], platform::kServiceArgument) == 0) {
+        const char* name = std::getenv("ORVEX_PROBE_SERVICE");
+        const auto lock = platform::NamedLock::Create(
+            platform::ServiceInstanceLockName(QString::fromUtf8(name ? name : "Svc")));
+        if (lock)
+            instance = lock->tryLock(0);
+        --argc;
+    }
     if (argc == 1) {
         ::signal(SIGTERM, Stop);
         while (!g_stop)
