@@ -1,0 +1,263 @@
+#include "online/servicelink/ServiceProtocol.h"
+
+#include <json/json.h>
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <poll.h>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+std::string ToUtf8(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool ParseJson(const std::string& text, Json::Value& root) {
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+}
+
+// Waits until the socket can be read or the deadline passes; false on the time-out.
+bool WaitReadable(platform::SocketHandle socket, Clock::time_point deadline) {
+    for (;;) {
+        const int64_t left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd pfd{socket, POLLIN, 0};
+        const int n = ::poll(&pfd, 1, static_cast<int>(left));
+        if (n > 0)
+            return true;
+        if (n < 0 && errno != EINTR)
+            return true; // let the read report it
+    }
+}
+
+} // namespace
+
+QString ServiceMessage::Get(const std::string& key) const {
+    const auto it = m_values.find(key);
+    return it == m_values.end() ? QString() : it->second;
+}
+
+void ServiceMessage::SetError(const QString& text) {
+    m_values["result"] = QStringLiteral("err");
+    m_values["result_info"] = text;
+}
+
+void ServiceMessage::SetOk(const QString& text) {
+    m_values["result"] = QStringLiteral("ok");
+    if (!text.isEmpty())
+        m_values["result_info"] = text;
+}
+
+bool ServiceMessage::IsResultOk() const {
+    const auto it = m_values.find("result");
+    return it != m_values.end() && it->second == QLatin1String("ok");
+}
+
+std::string ServiceMessage::GetResultInfoUtf8() const {
+    return ToUtf8(Get("result_info"));
+}
+
+QString ServiceMessage::ToText() const {
+    QString text;
+    text += Has("command") ? QStringLiteral("cmd : ") + Get("command") : QStringLiteral("cmd not found");
+    text += Has("result") ? QStringLiteral("\r\nresult : ") + Get("result")
+                          : QStringLiteral("\r\nresult not found");
+    text += Has("result_info") ? QStringLiteral("\r\ninfo : \r\n") + Get("result_info")
+                               : QStringLiteral("\r\ninfo not found");
+    text += QStringLiteral("\r\n");
+    return text;
+}
+
+std::string ServiceMessage::ToJson() const {
+    Json::Value root(Json::objectValue);
+    for (const auto& [key, value] : m_values)
+        root[key] = ToUtf8(value);
+    std::ostringstream out;
+    Json::StyledStreamWriter writer("\t");
+    writer.write(out, root);
+    return out.str();
+}
+
+bool ServiceMessage::FromJson(const char* data, size_t length) {
+    Json::Value root;
+    if (!ParseJson(std::string(data, length), root) || !root.isObject())
+        return false;
+    std::map<std::string, QString> values;
+    for (const std::string& name : root.getMemberNames()) {
+        const Json::Value& member = root[name];
+        if (!member.isString())
+            return false;
+        values[name] = FromUtf8(member.asString());
+    }
+    m_values = std::move(values);
+    return true;
+}
+
+QString ProcessStateName(int state) {
+    static const char* const kNames[] = {"null",   "rqstart",  "starting", "running",
+                                         "rqstop", "stopping", "stopped"};
+    if (state < 0 || state >= static_cast<int>(std::size(kNames)))
+        return QStringLiteral("undef");
+    return QString::fromLatin1(kNames[state]);
+}
+
+bool ConnectServiceSocket(const QString& host, int port, platform::SocketHandle& socket) {
+    socket = platform::ConnectTcpSocket(host.toUtf8(), static_cast<uint32_t>(port), 4, -1);
+    return socket != platform::kInvalidSocket;
+}
+
+bool SendServiceMessage(platform::SocketHandle socket, ServiceMessage& message) {
+    if (socket == platform::kInvalidSocket)
+        return false;
+    std::string payload;
+    try {
+        payload = message.ToJson();
+    } catch (const std::exception&) {
+        message.SetError(QStringLiteral("err cmd_msg2j"));
+        return false;
+    }
+    const std::string frame = std::to_string(payload.size()) + ';' + payload;
+    size_t sent = 0;
+    while (sent < frame.size()) {
+        const ssize_t n = platform::SocketSend(socket, frame.data() + sent, frame.size() - sent);
+        if (n <= 0)
+            return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& message, int waitMs) {
+    message.Clear();
+    if (socket == platform::kInvalidSocket)
+        return false;
+    const Clock::time_point begin = Clock::now();
+    const bool bounded = waitMs != kWaitWithoutLimit;
+    const Clock::time_point deadline = begin + std::chrono::milliseconds(bounded ? waitMs : 0);
+    auto timedOut = [&](Clock::time_point since) {
+        message.SetError(QStringLiteral("tout for response reached...") + QString::number(MsSince(since)));
+        return false;
+    };
+    auto waitForByte = [&]() { return !bounded || WaitReadable(socket, deadline); };
+
+    std::string count;
+    Clock::time_point lastByte = Clock::now();
+    for (;;) {
+        if (!waitForByte())
+            return timedOut(begin);
+        char byte = 0;
+        const ssize_t n = platform::SocketReceive(socket, &byte, 1);
+        if (n < 0) {
+            message.SetError(QStringLiteral("err recv ") + QString::number(errno));
+            return false;
+        }
+        if (n == 0) {
+            // The peer has closed: it may still be a moment before giving up.
+            if (MsSince(lastByte) >= kClosedPeerWaitMs)
+                return timedOut(lastByte);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        lastByte = Clock::now();
+        if (byte == ';')
+            break;
+        count += byte;
+        if (count.size() == 9) {
+            message.SetError(QStringLiteral("len info too long > 8 :") + QString::fromLatin1(count.c_str()));
+            return false;
+        }
+    }
+    const long length = std::atol(count.c_str());
+    const QString wrongLength =
+        QStringLiteral("len info wrong  len <= 0 || len > 9999999 :") + QString::number(length);
+    if (length < 1 || length > 9999999) {
+        message.SetError(wrongLength);
+        return false;
+    }
+    std::string payload(static_cast<size_t>(length), '\0');
+    size_t got = 0;
+    while (got < payload.size()) {
+        if (!waitForByte())
+            return timedOut(begin);
+        const ssize_t n = platform::SocketReceive(socket, payload.data() + got, payload.size() - got);
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    if (got < payload.size()) {
+        message.SetError(wrongLength);
+        return false;
+    }
+    if (!message.FromJson(payload.data(), payload.size())) {
+        message.Clear();
+        message.SetError(QStringLiteral("err j2cmd_msg"));
+        return false;
+    }
+    return true;
+}
+
+std::mutex& ServiceExchangeLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+bool ExchangeServiceMessage(platform::SocketHandle socket, ServiceMessage& message, int replyWaitMs) {
+    std::lock_guard<std::mutex> held(ServiceExchangeLock());
+    return SendServiceMessage(socket, message) && ReceiveServiceMessage(socket, message, replyWaitMs);
+}
+
+DbInfoDocument ParseDbInfoDocument(const std::string& text) {
+    DbInfoDocument info;
+    Json::Value root;
+    if (!ParseJson(text, root) || !root.isObject())
+        return info;
+    if (root["state"].isString())
+        info.state = root["state"].asString();
+    if (root["last_download"].isString())
+        info.lastDownload = root["last_download"].asString();
+    return info;
+}
+
+std::vector<DbListEntry> ParseDbListDocument(const std::string& text) {
+    std::vector<DbListEntry> entries;
+    Json::Value root;
+    if (!ParseJson(text, root) || !root.isObject())
+        return entries;
+    for (const std::string& name : root.getMemberNames()) {
+        const Json::Value& member = root[name];
+        DbListEntry entry;
+        entry.name = name;
+        if (member.isObject()) {
+            if (member["state"].isString())
+                entry.state = member["state"].asString();
+            if (member["mode"].isString())
+                entry.mode = member["mode"].asString();
+            if (member["pid"].isIntegral())
+                entry.pid = member["pid"].asInt64();
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
