@@ -383,3 +383,32 @@ TEST(ServiceStandInTest, UnitFileAndDetachedStart) {
     impostor.kill();
     impostor.waitForFinished();
 }
+
+TEST(ServiceControlTest, PeerOfAnotherUserIsRefused) {
+    if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
+        GTEST_SKIP() << "needs root (and /usr/bin/python3) to connect as another user";
+    ServiceRoot root;
+    root.WriteIni();
+    ASSERT_TRUE(root.StartAndListen());
+    // As nobody: connect, ask to become a console, print what comes back.
+    const QString script = QStringLiteral("import socket\n"
+                                          "s = socket.create_connection(('127.0.0.1', %1))\n"
+                                          "p = b'{\"command\": \"console\"}'\n"
+                                          "s.sendall(str(len(p)).encode() + b';' + p)\n"
+                                          "try:\n"
+                                          "    print(len(s.recv(100)))\n"
+                                          "except ConnectionResetError:\n"
+                                          "    print(0)\n")
+                               .arg(root.port());
+    QProcess client;
+    client.start(QStringLiteral("setpriv"),
+                 {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                  QStringLiteral("--clear-groups"), QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
+                  script});
+    ASSERT_TRUE(client.waitForFinished(10000));
+    EXPECT_EQ(client.readAllStandardOutput().trimmed(), QByteArray("0"));
+    EXPECT_TRUE(root.WaitForLog(QStringLiteral(" - peer of another user refused"), 2000));
+    EXPECT_FALSE(root.LogText().contains(QStringLiteral(" - console")));
+    Console console(root.port()); // the service's own user still gets in
+    EXPECT_TRUE(console.ok());
+}
