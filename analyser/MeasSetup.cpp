@@ -84,7 +84,7 @@ MeasSetup& InitMeasSetup(MeasSetup& setup) {
 }
 
 void FreeMeasSetup(MeasSetup& setup) {
-    setup.list.items = {};
+    FreeMeasSetupList(setup.list);
     FreeMeasSetupSection2(setup.body.measurement);
     FreeMeasSetupSection1(setup.body.point);
 }

@@ -37,6 +37,10 @@ void InitMeasSetupList(MeasSetupList& list) {
     list = MeasSetupList{};
 }
 
+void FreeMeasSetupList(MeasSetupList& list) {
+    list.items = {};
+}
+
 uint32_t MeasSetupListBlockLength(const MeasSetupList& list) {
     return 44 + ListItemBlockLength * static_cast<uint32_t>(list.items.size());
 }

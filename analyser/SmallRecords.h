@@ -32,6 +32,8 @@ struct MeasSetupList {
 };
 
 void InitMeasSetupList(MeasSetupList& list);
+// Releases the entries; the tail stays.
+void FreeMeasSetupList(MeasSetupList& list);
 bool ReadMeasSetupList(MeasSetupList& list, Stream& stream);
 bool WriteMeasSetupList(const MeasSetupList& list, Stream& stream);
 uint32_t MeasSetupListBlockLength(const MeasSetupList& list);

@@ -118,7 +118,8 @@ ssize_t SocketReceive(SocketHandle socket, void* buffer, size_t length) {
 }
 
 bool IsSocketTimeout(int error) {
-    return error == EAGAIN || error == EWOULDBLOCK || error == ETIMEDOUT;
+    // A connection that the system gave up on (ETIMEDOUT) is broken, not slow.
+    return error == EAGAIN || error == EWOULDBLOCK;
 }
 
 SocketHandle ListenTcpSocket(const QByteArray& address, uint32_t port, ListenStage& stage) {
