@@ -23,6 +23,7 @@
 #include "core/texts/StrCommon.h"
 #include "database/DbList.h"
 #include "database/gui/PictureCodecQt.h"
+#include "online/servicelink/ServiceLink.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 #include "settings/AiSettings.h"
@@ -263,6 +264,9 @@ bool CPallixApp::RunStartup() {
 
     // 13. and 14. The service link starts with its own part; the database list.
     WriteLog(QStringLiteral("Starting online...."));
+    // --- service link: start ---
+    StartServiceLink();
+    // --- service link: end ---
     m_dbList = std::make_unique<CDbList>(&m_dbErrorSink);
     m_dbList->BuildPrototypeList(settings.DispAllDbDrivers != 0);
     int dbListResult = 0;
@@ -359,6 +363,9 @@ int CPallixApp::ExitInstance() {
     JoinFontReader();
     WriteLog(QStringLiteral("Orvex Stop..."));
     WriteLog(QStringLiteral("Online stop"));
+    // --- service link: stop ---
+    StopServiceLink();
+    // --- service link: end ---
 
     CurlCleanup();
 
