@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <memory>
 #include <poll.h>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -29,11 +28,15 @@ QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-bool ParseJson(const std::string& text, Json::Value& root) {
+bool ParseJson(const char* data, size_t length, Json::Value& root) {
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    return reader->parse(data, data + length, &root, &errors);
+}
+
+bool ParseJson(const std::string& text, Json::Value& root) {
+    return ParseJson(text.data(), text.size(), root);
 }
 
 // Waits until the socket can be read or the deadline passes; false on the time-out.
@@ -90,19 +93,101 @@ QString ServiceMessage::ToText() const {
     return text;
 }
 
+namespace {
+
+// The quoted form jsoncpp's styled writer gives a string: the short escapes, \u00XX for other
+// control characters and \uXXXX (lower-case, surrogate pairs beyond the BMP) for everything
+// outside ASCII. Written straight from UTF-16, which saves the writer's passes over a long
+// value; a lone surrogate becomes "?", as Qt's UTF-8 conversion makes it.
+void AppendQuoted(std::string& out, QStringView text) {
+    static const char kHex[] = "0123456789abcdef";
+    // At most six bytes per UTF-16 unit, written through a pointer into room made once.
+    const size_t start = out.size();
+    out.resize(start + 2 + 6 * static_cast<size_t>(text.size()));
+    char* p = out.data() + start;
+    auto unit = [&](char16_t u) {
+        p[0] = '\\';
+        p[1] = 'u';
+        p[2] = kHex[(u >> 12) & 0xF];
+        p[3] = kHex[(u >> 8) & 0xF];
+        p[4] = kHex[(u >> 4) & 0xF];
+        p[5] = kHex[u & 0xF];
+        p += 6;
+    };
+    auto pair = [&](char a, char b) {
+        p[0] = a;
+        p[1] = b;
+        p += 2;
+    };
+    *p++ = '"';
+    const char16_t* data = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i];
+        if (c >= 0x20 && c < 0x80 && c != u'"' && c != u'\\') {
+            *p++ = static_cast<char>(c);
+            continue;
+        }
+        switch (c) {
+        case u'"':
+            pair('\\', '"');
+            break;
+        case u'\\':
+            pair('\\', '\\');
+            break;
+        case u'\b':
+            pair('\\', 'b');
+            break;
+        case u'\f':
+            pair('\\', 'f');
+            break;
+        case u'\n':
+            pair('\\', 'n');
+            break;
+        case u'\r':
+            pair('\\', 'r');
+            break;
+        case u'\t':
+            pair('\\', 't');
+            break;
+        default:
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1])) {
+                unit(c);
+                unit(data[++i]);
+            } else if (QChar::isSurrogate(c)) {
+                *p++ = '?';
+            } else {
+                unit(c);
+            }
+        }
+    }
+    *p++ = '"';
+    out.resize(static_cast<size_t>(p - out.data()));
+}
+
+} // namespace
+
 std::string ServiceMessage::ToJson() const {
-    Json::Value root(Json::objectValue);
-    for (const auto& [key, value] : m_values)
-        root[key] = ToUtf8(value);
-    std::ostringstream out;
-    Json::StyledStreamWriter writer("\t");
-    writer.write(out, root);
-    return out.str();
+    // The text of Json::StyledStreamWriter("\t") for a flat object of strings.
+    if (m_values.empty())
+        return "{}\n";
+    std::string out;
+    out += "{\n";
+    size_t left = m_values.size();
+    for (const auto& [key, value] : m_values) {
+        out += '\t';
+        AppendQuoted(out, QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+        out += " : ";
+        AppendQuoted(out, value);
+        out += --left ? ",\n" : "\n";
+    }
+    out += "}\n";
+    return out;
 }
 
 bool ServiceMessage::FromJson(const char* data, size_t length) {
     Json::Value root;
-    if (!ParseJson(std::string(data, length), root) || !root.isObject())
+    if (!ParseJson(data, length, root) || !root.isObject())
         return false;
     std::map<std::string, QString> values;
     for (const std::string& name : root.getMemberNames()) {

@@ -1,6 +1,9 @@
 #include "online/servicelink/ServiceProtocol.h"
 
 #include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <sstream>
 
 #include <atomic>
 #include <chrono>
@@ -159,6 +162,31 @@ TEST(ServiceProtocolTest, StyledJsonAndTextForms) {
     }
     EXPECT_EQ(ProcessStateName(3), QStringLiteral("running"));
     EXPECT_EQ(ProcessStateName(7), QStringLiteral("undef"));
+}
+
+TEST(ServiceProtocolTest, JsonTextIsTheStyledWritersText) {
+    // Values with every kind of character the writer escapes, a character beyond the BMP and
+    // a lone surrogate.
+    const QString values[] = {QString(),
+                              QStringLiteral("plain / text"),
+                              QStringLiteral("q\"b\\s"),
+                              QString::fromUtf16(u"\b\f\n\r\t\x01\x1f\x7f"),
+                              QStringLiteral("Měřicí bod €"),
+                              QString::fromUtf16(u"\U0001F600 x"),
+                              QString::fromUtf16(u"a\xD800"
+                                                 u"b")};
+    ServiceMessage message;
+    int n = 0;
+    for (const QString& value : values)
+        message[std::string("k") + std::to_string(n++)] = value;
+    message["\xc3\xa9key"] = QStringLiteral("v");
+    Json::Value root(Json::objectValue);
+    for (const auto& [key, value] : message.Values())
+        root[key] = value.toUtf8().toStdString();
+    std::ostringstream styled;
+    Json::StyledStreamWriter("\t").write(styled, root);
+    EXPECT_EQ(message.ToJson(), styled.str());
+    EXPECT_EQ(ServiceMessage().ToJson(), "{}\n");
 }
 
 TEST(ServiceProtocolTest, Documents) {
