@@ -28,8 +28,10 @@ struct CommandEntry {
     bool listed;
 };
 
+// Never destroyed: detached connection threads may still look commands up while the process
+// ends.
 const std::map<QString, CommandEntry>& CommandTable() {
-    static const std::map<QString, CommandEntry> table = {
+    static const auto* table = new std::map<QString, CommandEntry>{
         {QStringLiteral("dbcrash"), {CmdDbCrash, false}},
         {QStringLiteral("dbinfo"), {CmdDbInfo, true}},
         {QStringLiteral("dblist"), {CmdDbList, true}},
@@ -39,7 +41,7 @@ const std::map<QString, CommandEntry>& CommandTable() {
         {QStringLiteral("stop"), {CmdStop, true}},
         {QStringLiteral("ver"), {CmdVer, true}},
     };
-    return table;
+    return *table;
 }
 
 // The peer's own end as /proc/net/tcp lists it; false for a peer that is not on loopback.

@@ -81,14 +81,15 @@ uint64_t SteadyMs() {
                                      .count());
 }
 
+// Never destroyed, as the records: detached threads may use them while the process ends.
 KxTable& TheKxTable() {
-    static KxTable table;
-    return table;
+    static auto* table = new KxTable;
+    return *table;
 }
 
 std::mutex& TableLock() {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
 void SignalEndEvent() {

@@ -28,9 +28,11 @@ struct Link {
     bool started = false;
 };
 
+// Never destroyed: a program that ends without stopping the link must not end in the
+// destructor of a running thread.
 Link& TheLink() {
-    static Link link;
-    return link;
+    static auto* link = new Link;
+    return *link;
 }
 
 QString ServiceIni() {

@@ -304,8 +304,8 @@ bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& messag
 }
 
 std::mutex& ServiceExchangeLock() {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex; // used by detached threads up to the process's end
+    return *lock;
 }
 
 bool ExchangeServiceMessage(platform::SocketHandle socket, ServiceMessage& message, int replyWaitMs) {
