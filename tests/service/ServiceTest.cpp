@@ -326,7 +326,7 @@ TEST(ServiceProgramTest, LongRunClearsTheStartCount) {
     EXPECT_EQ(root.CountLog(QStringLiteral("DB Long should be runnig - Starting it (1)")), 2);
 }
 
-TEST(ServiceProgramTest, CollectorProgramMissingOrNotExecutable) {
+TEST(ServiceProgramTest, MissingCollectorProgram) {
     ServiceRoot root;
     root.WriteIni();
     WriteDbIni("[Db]\nMode=continue\n");
@@ -343,11 +343,14 @@ TEST(ServiceProgramTest, CollectorProgramMissingOrNotExecutable) {
     };
     EXPECT_EQ(state(), "stopped");
     EXPECT_EQ(root.Stop(), 0);
+}
 
-    ASSERT_TRUE(servicetest::CopyExecutable(QStringLiteral(ORVEX_TEST_COLLECTOR), root.collector()));
+TEST(ServiceProgramTest, CollectorProgramWithoutExecutePermission) {
+    // No execute bit at all: not even the administrator may run it.
+    ServiceRoot root;
+    root.WriteIni();
+    WriteDbIni("[Db]\nMode=continue\n");
     QFile::setPermissions(root.collector(), QFile::ReadOwner | QFile::WriteOwner);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the administrator runs files without execute permission";
     ASSERT_TRUE(root.StartAndListen());
     ASSERT_TRUE(root.WaitForLog(QStringLiteral("Err - Starting - 13"), 5000));
     Console second(root.port());
