@@ -25,6 +25,7 @@
 #include "core/texts/StrCommon.h"
 #include "database/DbList.h"
 #include "database/gui/PictureCodecQt.h"
+#include "online/servicelink/ServiceLink.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 #include "settings/AiSettings.h"
@@ -271,6 +272,9 @@ bool CPallixApp::RunStartup() {
 
     // 13. and 14. The service link starts with its own part; the database list.
     WriteLog(QStringLiteral("Starting online...."));
+    // --- service link: start ---
+    StartServiceLink();
+    // --- service link: end ---
     const int dbListResult = LoadDatabaseList();
 
     // 15. The program does not run without the English texts.
@@ -380,6 +384,9 @@ int CPallixApp::ExitInstance() {
     JoinFontReader();
     WriteLog(QStringLiteral("Orvex Stop..."));
     WriteLog(QStringLiteral("Online stop"));
+    // --- service link: stop ---
+    StopServiceLink();
+    // --- service link: end ---
 
     CurlCleanup();
 

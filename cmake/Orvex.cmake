@@ -28,12 +28,14 @@ function(orvex_add_library target folder)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
 endfunction()
 
-# orvex_add_test(<folder> LIBS <libs>...): tests/<folder>/*.cpp become the executable
+# orvex_add_test(<folder> LIBS <libs>...): tests/<folder>/*.cpp (but probes/) become the executable
 # test_<folder>, registered with CTest test by test.
 function(orvex_add_test folder)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/tests/${folder}/*.h)
+    # A probes/ sub-folder holds small programs of their own (orvex_add_probe).
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/tests/${folder}/probes/")
     set(target test_${folder})
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE orvex_testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)

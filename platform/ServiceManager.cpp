@@ -1,5 +1,7 @@
 #include "platform/ServiceManager.h"
 
+#include "platform/NamedLock.h"
+
 #include "platform/ProcessTable.h"
 
 #include <QDir>
@@ -137,8 +139,10 @@ bool SystemdUserServiceManager::InstallAndStart(const QString& name, const QStri
         return false;
     }
     // Started on demand: the unit is not enabled, as a demand-start service is not.
-    const QString unit = QStringLiteral("[Unit]\nDescription=%1\n\n[Service]\nType=simple\nExecStart=%2\n")
-                             .arg(name, QuoteUnitProgramPath(programPath));
+    const QString unit = QStringLiteral("[Unit]\nDescription=%1\n\n[Service]\nType=simple\nExecStart=%2 %3\n"
+                                        // Only the service is signalled: its collectors outlive it.
+                                        "KillMode=process\nRestart=no\n")
+                             .arg(name, QuoteUnitProgramPath(programPath), QLatin1String(kServiceArgument));
     QSaveFile file(unitPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(unit.toUtf8()) < 0 || !file.commit()) {
         error = WriteErrorCode(m_unitFolder);
@@ -221,9 +225,21 @@ bool WritePidFile(const QString& path, const PidFile& record) {
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
 }
 
-// The record of a service that runs: its process is alive and runs the registered program.
-bool ReadLiveService(const QString& path, PidFile& record) {
-    if (!ReadPidFile(path, record) || !IsProcessAlive(record.pid))
+// Whether the service holds its single-instance lock: one try, given back at once.
+constexpr int kStartWaitMs = 3000;
+
+bool InstanceLockHeld(const QString& name) {
+    const std::shared_ptr<NamedLock> lock = NamedLock::Create(ServiceInstanceLockName(name));
+    if (!lock)
+        return false;
+    NamedLockGuard held = lock->tryLock(0);
+    return !held;
+}
+
+// The record of a service that runs: it holds its lock, and the pid file's process is alive
+// and runs the registered program.
+bool ReadLiveService(const QString& path, const QString& name, PidFile& record) {
+    if (!ReadPidFile(path, record) || !InstanceLockHeld(name) || !IsProcessAlive(record.pid))
         return false;
     return GetProcessExePath(record.pid) == CanonicalProgram(record.program);
 }
@@ -237,9 +253,9 @@ bool PidFileServiceManager::InstallAndStart(const QString& name, const QString& 
         error = ERROR_INVALID_NAME;
         return false;
     }
-    const QString pidPath = m_folder + u'/' + name + QStringLiteral(".pid");
+    const QString pidPath = ServicePidFilePath(m_folder, name);
     PidFile record;
-    if (ReadLiveService(pidPath, record)) {
+    if (ReadLiveService(pidPath, name, record)) {
         error = ERROR_SERVICE_EXISTS;
         return false;
     }
@@ -249,7 +265,9 @@ bool PidFileServiceManager::InstallAndStart(const QString& name, const QString& 
     }
     QFile::remove(pidPath); // a stale one
     qint64 pid = 0;
-    if (!QProcess::startDetached(programPath, {}, QFileInfo(programPath).absolutePath(), &pid) || pid <= 0)
+    if (!QProcess::startDetached(programPath, {QLatin1String(kServiceArgument)},
+                                 QFileInfo(programPath).absolutePath(), &pid) ||
+        pid <= 0)
         return false; // registered but not started: no error of its own
     record.pid = static_cast<uint32_t>(pid);
     record.program = CanonicalProgram(programPath);
@@ -260,6 +278,11 @@ bool PidFileServiceManager::InstallAndStart(const QString& name, const QString& 
         error = WriteErrorCode(m_folder);
         return false;
     }
+    // Running means holding the lock: give the new process a moment to take it.
+    QElapsedTimer started;
+    started.start();
+    while (!InstanceLockHeld(name) && IsProcessAlive(record.pid) && started.elapsed() < kStartWaitMs)
+        QThread::msleep(kPollMs);
     return true;
 }
 
@@ -267,7 +290,8 @@ bool PidFileServiceManager::QueryState(const QString& name, int32_t& state) {
     if (!IsValidServiceName(name))
         return false;
     PidFile record;
-    if (!ReadLiveService(m_folder + u'/' + name + QStringLiteral(".pid"), record))
+    // The pid may by now belong to another process: the lock tells whether the service runs.
+    if (!ReadLiveService(ServicePidFilePath(m_folder, name), name, record))
         return false;
     state = record.stopping ? SERVICE_STOP_PENDING : SERVICE_RUNNING;
     return true;
@@ -276,9 +300,9 @@ bool PidFileServiceManager::QueryState(const QString& name, int32_t& state) {
 bool PidFileServiceManager::Stop(const QString& name, int timeoutMs) {
     if (!IsValidServiceName(name))
         return false;
-    const QString pidPath = m_folder + u'/' + name + QStringLiteral(".pid");
+    const QString pidPath = ServicePidFilePath(m_folder, name);
     PidFile record;
-    if (!ReadLiveService(pidPath, record)) {
+    if (!ReadLiveService(pidPath, name, record)) {
         QFile::remove(pidPath);
         return true;
     }
@@ -294,6 +318,18 @@ bool PidFileServiceManager::Stop(const QString& name, int timeoutMs) {
     }
     QFile::remove(pidPath);
     return true;
+}
+
+QString ServicePidFilePath(const QString& folder, const QString& name) {
+    return folder + u'/' + name + QStringLiteral(".pid");
+}
+
+QString ServiceInstanceLockName(const QString& name) {
+    return QStringLiteral("service-") + name;
+}
+
+QString ServicePidFileFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
 // --- the manager in use ---
@@ -312,7 +348,7 @@ IServiceManager& DefaultManager() {
             return std::make_unique<SystemdUserServiceManager>(config + QStringLiteral("/systemd/user"),
                                                                systemctl);
         }
-        return std::make_unique<PidFileServiceManager>(runtime);
+        return std::make_unique<PidFileServiceManager>(ServicePidFileFolder());
     }();
     return *manager;
 }

@@ -65,6 +65,16 @@ private:
     QString m_folder;
 };
 
+// The pid file (in the folder) and the single-instance lock of a service: the detached start
+// and the service itself both use them. The lock is a NamedLock that the running service
+// holds for its whole life.
+QString ServicePidFilePath(const QString& folder, const QString& name);
+QString ServiceInstanceLockName(const QString& name);
+// The folder of the pid files: the runtime folder.
+QString ServicePidFileFolder();
+// The argument that makes the service program run as the service.
+inline constexpr const char* kServiceArgument = "--service";
+
 // True for a name that can name a unit and a file: letters, digits, "_", ".", ":" and
 // "-", not beginning with "." or "-".
 bool IsValidServiceName(const QString& name);

@@ -1,5 +1,6 @@
 #include "platform/TcpSocket.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
@@ -119,6 +120,59 @@ ssize_t SocketReceive(SocketHandle socket, void* buffer, size_t length) {
 bool IsSocketTimeout(int error) {
     // A connection that the system gave up on (ETIMEDOUT) is broken, not slow.
     return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+SocketHandle ListenTcpSocket(const QByteArray& address, uint32_t port, ListenStage& stage) {
+    stage = ListenStage::Create;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return kInvalidSocket;
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(static_cast<uint16_t>(port));
+    stage = ListenStage::Bind;
+    if (::inet_pton(AF_INET, address.constData(), &local.sin_addr) != 1) {
+        CloseSocket(fd);
+        errno = EADDRNOTAVAIL;
+        return kInvalidSocket;
+    }
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        const int error = errno;
+        CloseSocket(fd);
+        errno = error;
+        return kInvalidSocket;
+    }
+    stage = ListenStage::Listen;
+    if (::listen(fd, SOMAXCONN) != 0) {
+        const int error = errno;
+        CloseSocket(fd);
+        errno = error;
+        return kInvalidSocket;
+    }
+    return fd;
+}
+
+SocketHandle AcceptTcpSocket(SocketHandle listening, int waitMs) {
+    pollfd pfd{listening, POLLIN, 0};
+    const int n = ::poll(&pfd, 1, waitMs);
+    if (n <= 0) {
+        if (n == 0)
+            errno = ETIMEDOUT;
+        return kInvalidSocket;
+    }
+    const int fd = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0)
+        return kInvalidSocket;
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+void ShutdownSocket(SocketHandle socket) {
+    if (socket != kInvalidSocket)
+        ::shutdown(socket, SHUT_RDWR);
 }
 
 void CloseSocket(SocketHandle& socket) {

@@ -32,6 +32,17 @@ ssize_t SocketReceive(SocketHandle socket, void* buffer, size_t length);
 // Whether an errno value of a failed send or receive means that its time-out ran out.
 bool IsSocketTimeout(int error);
 
+// The server side: an IPv4 stream socket with SO_REUSEADDR bound to the address (a literal,
+// "0.0.0.0" for every address) and port, listening with the largest backlog. On failure
+// kInvalidSocket, errno set and stage telling which call failed.
+enum class ListenStage { Create, Bind, Listen };
+SocketHandle ListenTcpSocket(const QByteArray& address, uint32_t port, ListenStage& stage);
+// Waits at most waitMs for a connection; kInvalidSocket on a time-out (errno ETIMEDOUT) or a
+// failed accept.
+SocketHandle AcceptTcpSocket(SocketHandle listening, int waitMs);
+// Ends both directions; a thread that waits in a receive on it wakes up.
+void ShutdownSocket(SocketHandle socket);
+
 // Closes the socket when it is valid and marks it invalid.
 void CloseSocket(SocketHandle& socket);
 

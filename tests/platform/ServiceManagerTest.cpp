@@ -125,7 +125,8 @@ TEST_F(SystemdServiceTest, WritesTheUnitAndStartsIt) {
     EXPECT_EQ(error, 0u);
     EXPECT_EQ(testsupport::ReadBytes(m_units + QStringLiteral("/Quelm_Kx.service")),
               QByteArray("[Unit]\nDescription=Quelm_Kx\n\n[Service]\nType=simple\n"
-                         "ExecStart=\"/opt/orvex/Stornet 100%%$$x\\\"\\\\\"\n"));
+                         "ExecStart=\"/opt/orvex/Stornet 100%%$$x\\\"\\\\\" --service\n"
+                         "KillMode=process\nRestart=no\n"));
     EXPECT_EQ(Calls(),
               (QStringList{QStringLiteral("--user show --property=LoadState,ActiveState -- Quelm_Kx.service"),
                            QStringLiteral("--user daemon-reload"),

@@ -5,6 +5,7 @@
 #include "platform/NamedLock.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ui/App.h"
+#include "service/ServiceHarness.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TestSupport.h"
 
@@ -410,3 +411,24 @@ TEST(EnglishLanguageFile, RoundTripsThroughTheCatalogue) {
 }
 
 } // namespace
+
+// --- service link ---
+TEST_F(OrvexProgramTest, StartUpOpensTheServiceLinkAndExitClosesIt) {
+    servicetest::ServiceRoot service;
+    service.WriteIni();
+    ASSERT_TRUE(service.StartAndListen());
+    ASSERT_TRUE(testsupport::WriteBytes(
+        m_root + "/service.ini",
+        "[Setup]\nServiceComputerIP=127.0.0.1\nServiceSocket=" + QByteArray::number(service.port()) + "\n"));
+    ASSERT_NO_FATAL_FAILURE(Start(m_first, m_program, {}));
+    ASSERT_TRUE(WaitForShownFrame(m_first));
+    EXPECT_TRUE(service.WaitForLog(QStringLiteral(" - console"), 5000));
+    EXPECT_EQ(service.CountLog(QStringLiteral(" - msg err(")), 0);
+    ASSERT_EQ(::kill(pid_t(m_first.processId()), SIGTERM), 0);
+    ASSERT_TRUE(m_first.waitForFinished(20000));
+    EXPECT_EQ(m_first.exitCode(), 0);
+    // The link's socket is closed at exit: the hub's next read fails at once... or after its
+    // wait for a closed peer.
+    EXPECT_TRUE(service.WaitForLog(QStringLiteral(" - msg err("), 7000));
+}
+// --- service link: end ---

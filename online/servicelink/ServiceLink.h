@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+// The main program's one console connection to the service: a background thread connects,
+// registers as a console and polls the database list every second; the command calls use
+// the same connection.
+
+struct DbInfo {
+    std::string state;
+    std::string lastDownload;
+};
+
+// Once per run; true when the thread was made.
+bool StartServiceLink();
+// Ends the thread and waits for it; the link is not started again in this run.
+void StopServiceLink();
+bool IsServiceLinkConnected();
+bool IsDbRunning(const QString& db);
+bool IsDbStopping(const QString& db);
+// Ascending names of the running databases; false while not connected.
+bool GetRunningDbs(QStringList& dbs);
+// mode 0 starts a new collection, 1 continues the previous one.
+bool SendStartDb(const QString& db, int mode, QString& error);
+bool SendStopDb(const QString& db, QString& error);
+bool SendDownloadDataNow(const QString& db, QString& error);
+bool GetDbInfo(const QString& db, DbInfo& info, QString& error);
+
+// The names other parts of the program know these by.
+inline bool ServiceLinkIsDbRunning(const QString& db) {
+    return IsDbRunning(db);
+}
+inline bool ServiceLinkListRunningDbs(QStringList& dbs) {
+    return GetRunningDbs(dbs);
+}
+inline bool ServiceLinkReadDbInfo(const QString& db, DbInfo& info, QString& error) {
+    return GetDbInfo(db, info, error);
+}
+inline bool ServiceLinkDownloadDataNow(const QString& db, QString& error) {
+    return SendDownloadDataNow(db, error);
+}
+inline bool RequestCollectorStart(const QString& db, int mode, QString& error) {
+    return SendStartDb(db, mode, error);
+}
+inline bool IsCollectorRunning(const QString& db) {
+    return IsDbRunning(db);
+}
+inline bool IsCollectorStopping(const QString& db) {
+    return IsDbStopping(db);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/TcpSocket.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The small protocol between the service, its collectors and the console programs: one flat
+// JSON object of strings per message, framed as "<byte count>;<payload>" on a TCP stream.
+
+class ServiceMessage {
+public:
+    ServiceMessage() = default;
+    explicit ServiceMessage(const QString& command) { m_values["command"] = command; }
+
+    // Reading an absent key inserts it with an empty value, as a map's index does.
+    QString& operator[](const std::string& key) { return m_values[key]; }
+    bool Has(const std::string& key) const { return m_values.count(key) != 0; }
+    QString Get(const std::string& key) const;
+    void Remove(const std::string& key) { m_values.erase(key); }
+    void Clear() { m_values.clear(); }
+    const std::map<std::string, QString>& Values() const { return m_values; }
+
+    void SetError(const QString& text);
+    // An empty text leaves "result_info" as it was.
+    void SetOk(const QString& text);
+    bool IsResultOk() const;
+    std::string GetResultInfoUtf8() const;
+    // The form of logs and error messages.
+    QString ToText() const;
+    // The styled JSON text: one member per line, tabs, non-ASCII as \u escapes.
+    std::string ToJson() const;
+    // Fills the message from a JSON object whose members are all strings; false otherwise.
+    bool FromJson(const char* data, size_t length);
+
+private:
+    std::map<std::string, QString> m_values;
+};
+
+// The names of the collector process states of the service, by number.
+enum ProcessState : int {
+    kProcessNull = 0,
+    kProcessRqStart = 1,
+    kProcessStarting = 2,
+    kProcessRunning = 3,
+    kProcessRqStop = 4,
+    kProcessStopping = 5,
+    kProcessStopped = 6,
+};
+// "undef" for a number outside the table.
+QString ProcessStateName(int state);
+
+// How long an exchange waits for the reply: a console client, and the service asking one of
+// its collectors. kWaitWithoutLimit for the peers that wait for the next request.
+inline constexpr int kConsoleReplyWaitMs = 30000;
+inline constexpr int kCollectorReplyWaitMs = 10000;
+inline constexpr int kWaitWithoutLimit = -1;
+// How long a closed peer is waited for since the last byte that came.
+inline constexpr int kClosedPeerWaitMs = 5000;
+
+// Connects to the service's host and port; false with socket = kInvalidSocket on failure.
+bool ConnectServiceSocket(const QString& host, int port, platform::SocketHandle& socket);
+bool SendServiceMessage(platform::SocketHandle socket, ServiceMessage& message);
+// waitMs bounds the whole read when it is not kWaitWithoutLimit.
+bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& message,
+                           int waitMs = kWaitWithoutLimit);
+// Send and receive under the exchange lock of the process; the reply replaces the request.
+bool ExchangeServiceMessage(platform::SocketHandle socket, ServiceMessage& message,
+                            int replyWaitMs = kConsoleReplyWaitMs);
+// The one exchange lock of the process, for callers that must hold it around more.
+std::mutex& ServiceExchangeLock();
+
+struct DbListEntry {
+    std::string name;
+    std::string state;
+    std::string mode;
+    int64_t pid = 0;
+};
+struct DbInfoDocument {
+    std::string state;
+    std::string lastDownload;
+};
+// Both empty, or an empty list, when the text does not parse.
+DbInfoDocument ParseDbInfoDocument(const std::string& text);
+std::vector<DbListEntry> ParseDbListDocument(const std::string& text);

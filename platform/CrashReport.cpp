@@ -1,0 +1,192 @@
+#include "platform/CrashReport.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+int g_logFd = -1;
+char g_reportPath[4096];
+long g_zoneOffsetSec = 0;
+
+// Small writers over caller buffers: no allocation, no locale.
+struct Text {
+    char data[8192];
+    size_t size = 0;
+    void Add(const char* text) {
+        while (*text && size < sizeof data)
+            data[size++] = *text++;
+    }
+    void AddNumber(unsigned long long value, int digits, int base = 10) {
+        char buffer[32];
+        int n = 0;
+        do {
+            const int digit = static_cast<int>(value % base);
+            buffer[n++] = static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10);
+            value /= base;
+        } while (value != 0 && n < 31);
+        while (n < digits && n < 31)
+            buffer[n++] = '0';
+        while (n > 0 && size < sizeof data)
+            data[size++] = buffer[--n];
+    }
+};
+
+// The local time as the log prefix, from the zone offset taken at installation.
+void AddTimePrefix(Text& text) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    long long seconds = static_cast<long long>(now.tv_sec) + g_zoneOffsetSec;
+    const long long days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    long long rest = seconds - days * 86400;
+    // Civil date of a day count since 1970-01-01.
+    long long z = days + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long long year = yoe + era * 400;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const long long day = doy - (153 * mp + 2) / 5 + 1;
+    const long long month = mp < 10 ? mp + 3 : mp - 9;
+    if (month <= 2)
+        ++year;
+    text.AddNumber(static_cast<unsigned long long>(year), 4);
+    text.Add("/");
+    text.AddNumber(static_cast<unsigned long long>(month), 2);
+    text.Add("/");
+    text.AddNumber(static_cast<unsigned long long>(day), 2);
+    text.Add("-");
+    text.AddNumber(static_cast<unsigned long long>(rest / 3600), 2);
+    text.Add(":");
+    text.AddNumber(static_cast<unsigned long long>(rest / 60 % 60), 2);
+    text.Add(":");
+    text.AddNumber(static_cast<unsigned long long>(rest % 60), 2);
+    text.Add("(");
+    text.AddNumber(static_cast<unsigned long long>(now.tv_nsec / 1000000), 3);
+    text.Add(") - ");
+}
+
+// One log line in UTF-16LE with one write; the texts are ASCII or UTF-8 paths, whose bytes
+// above 0x7F are written as Latin-1 units rather than lost.
+void LogLine(const Text& line) {
+    if (g_logFd < 0)
+        return;
+    Text prefix;
+    AddTimePrefix(prefix);
+    static char wide[2 * (sizeof(Text::data) * 2 + 4)];
+    size_t n = 0;
+    auto put = [&](const char* data, size_t size) {
+        for (size_t i = 0; i < size && n + 2 <= sizeof wide; ++i) {
+            wide[n++] = data[i];
+            wide[n++] = 0;
+        }
+    };
+    put(prefix.data, prefix.size);
+    put(line.data, line.size);
+    put("\r\n", 2);
+    (void)!::write(g_logFd, wide, n);
+}
+
+void WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+void OnFatalSignal(int signal, siginfo_t* info, void*) {
+    const int savedErrno = errno;
+    Text line;
+    line.Add("App crashed :");
+    line.AddNumber(static_cast<unsigned>(signal), 1, 16);
+    LogLine(line);
+    line.size = 0;
+    line.Add("Creating minidump file :");
+    line.Add(g_reportPath);
+    line.Add("...");
+    LogLine(line);
+
+    const int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        line.size = 0;
+        line.Add("Creating file failed... :");
+        line.Add(g_reportPath);
+        line.Add("...");
+        LogLine(line);
+    } else {
+        Text report;
+        report.Add("signal ");
+        report.AddNumber(static_cast<unsigned>(signal), 1);
+        report.Add(" (");
+        report.Add(sigabbrev_np(signal) ? sigabbrev_np(signal) : "?");
+        report.Add(")\naddress 0x");
+        report.AddNumber(reinterpret_cast<uintptr_t>(info ? info->si_addr : nullptr), 1, 16);
+        report.Add("\npid ");
+        report.AddNumber(static_cast<unsigned>(::getpid()), 1);
+        report.Add("\nbacktrace:\n");
+        WriteAll(fd, report.data, report.size);
+        void* frames[64];
+        const int count = ::backtrace(frames, 64);
+        ::backtrace_symbols_fd(frames, count, fd);
+        const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+        ::close(fd);
+        line.size = 0;
+        line.Add(ok && count > 0 ? "Dump OK" : "Writing Dump Failed...");
+        LogLine(line);
+    }
+    errno = savedErrno;
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    ::sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+    sigset_t unblock;
+    ::sigemptyset(&unblock);
+    ::sigaddset(&unblock, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::raise(signal);
+}
+
+} // namespace
+
+void InstallFatalSignalReport(int logFd, const QString& reportPath) {
+    g_logFd = logFd;
+    const QByteArray path = QFile::encodeName(reportPath);
+    std::snprintf(g_reportPath, sizeof g_reportPath, "%s", path.constData());
+    const time_t now = ::time(nullptr);
+    tm local{};
+    ::localtime_r(&now, &local);
+    g_zoneOffsetSec = local.tm_gmtoff;
+    // The first call loads the unwinder; a handler must never be the one to load it.
+    void* frames[4];
+    ::backtrace(frames, 4);
+
+    static char alternateStack[64 * 1024];
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    ::sigaltstack(&stack, nullptr);
+    struct sigaction action {};
+    action.sa_sigaction = OnFatalSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    ::sigemptyset(&action.sa_mask);
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        ::sigaction(signal, &action, nullptr);
+}
+
+} // namespace platform

@@ -1,0 +1,168 @@
+#include "platform/ProcessHandle.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+
+int OpenProcessHandle(pid_t pid) {
+    if (pid <= 0) {
+        errno = ESRCH;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+bool IsProcessHandleAlive(int handle) {
+    if (handle < 0)
+        return false;
+    pollfd pfd{handle, POLLIN, 0};
+    return ::poll(&pfd, 1, 0) == 0;
+}
+
+bool WaitProcessHandle(int handle, int waitMs) {
+    if (handle < 0)
+        return true;
+    pollfd pfd{handle, POLLIN, 0};
+    int n;
+    do {
+        n = ::poll(&pfd, 1, waitMs);
+    } while (n < 0 && errno == EINTR);
+    return n > 0;
+}
+
+void ReapProcessHandle(int handle) {
+    if (handle < 0)
+        return;
+    siginfo_t info{};
+    ::waitid(P_PIDFD, static_cast<id_t>(handle), &info, WEXITED | WNOHANG);
+}
+
+bool SignalProcessHandle(int handle, int signal) {
+    return handle >= 0 && ::syscall(SYS_pidfd_send_signal, handle, signal, nullptr, 0) == 0;
+}
+
+void CloseProcessHandle(int handle) {
+    if (handle >= 0)
+        ::close(handle);
+}
+
+pid_t SpawnDetachedProcess(const QString& program, const QStringList& arguments) {
+    const QByteArray path = QFile::encodeName(program);
+    std::vector<QByteArray> storage;
+    storage.push_back(path);
+    for (const QString& argument : arguments)
+        storage.push_back(argument.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& item : storage)
+        argv.push_back(item.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    for (int fd = 0; fd < 3; ++fd)
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (rc != 0) {
+        errno = rc;
+        return -1;
+    }
+    return pid;
+}
+
+QStringList GetProcessArguments(pid_t pid) {
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray data = file.readAll();
+    if (data.endsWith('\0'))
+        data.chop(1);
+    QStringList arguments;
+    if (data.isEmpty())
+        return arguments;
+    for (const QByteArray& part : data.split('\0'))
+        arguments.append(QString::fromUtf8(part));
+    return arguments;
+}
+
+bool FindTcpSocketOwner(uint32_t address, uint16_t port, uint32_t& uid, uint64_t& inode) {
+    FILE* file = std::fopen("/proc/net/tcp", "re");
+    if (!file)
+        return false;
+    char line[512];
+    bool found = false;
+    std::fgets(line, sizeof line, file); // the heading
+    while (!found && std::fgets(line, sizeof line, file)) {
+        unsigned localAddress = 0, localPort = 0, lineUid = 0;
+        unsigned long long lineInode = 0;
+        // sl local rem st tx:rx tr:when retrnsmt uid timeout inode
+        if (std::sscanf(line, " %*d: %8X:%4X %*8X:%*4X %*2X %*8X:%*8X %*2X:%*8X %*8X %u %*d %llu",
+                        &localAddress, &localPort, &lineUid, &lineInode) != 4)
+            continue;
+        if (localAddress == address && localPort == port) {
+            uid = lineUid;
+            inode = lineInode;
+            found = true;
+        }
+    }
+    std::fclose(file);
+    return found;
+}
+
+bool ProcessHoldsSocket(pid_t pid, uint64_t inode) {
+    char folder[64];
+    std::snprintf(folder, sizeof folder, "/proc/%d/fd", static_cast<int>(pid));
+    DIR* dir = ::opendir(folder);
+    if (!dir)
+        return false;
+    char wanted[64];
+    std::snprintf(wanted, sizeof wanted, "socket:[%llu]", static_cast<unsigned long long>(inode));
+    bool found = false;
+    while (dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char link[384], target[128];
+        std::snprintf(link, sizeof link, "%s/%s", folder, entry->d_name);
+        const ssize_t n = ::readlink(link, target, sizeof target - 1);
+        if (n > 0) {
+            target[n] = '\0';
+            if (std::strcmp(target, wanted) == 0) {
+                found = true;
+                break;
+            }
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+} // namespace platform

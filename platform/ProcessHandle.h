@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QStringList>
+
+#include <cstdint>
+#include <sys/types.h>
+
+// Processes held by a pidfd (pidfd_open): the handle stays bound to its process, so a
+// reused process id never reaches another program.
+namespace platform {
+
+// -1 with errno set when the process does not exist.
+int OpenProcessHandle(pid_t pid);
+// Alive while the pidfd is not readable.
+bool IsProcessHandleAlive(int handle);
+// Waits at most waitMs for the end of the process; true when it has ended.
+bool WaitProcessHandle(int handle, int waitMs);
+// Collects the exit of an own child that has ended, so no zombie stays; harmless otherwise.
+void ReapProcessHandle(int handle);
+bool SignalProcessHandle(int handle, int signal);
+void CloseProcessHandle(int handle);
+
+// Starts program with the arguments in a session of its own, standard input, output and error
+// on /dev/null; -1 with errno set when it could not be started (the program's exec error).
+pid_t SpawnDetachedProcess(const QString& program, const QStringList& arguments);
+
+// The command line of a process (/proc/<pid>/cmdline), empty when it can't be read.
+QStringList GetProcessArguments(pid_t pid);
+
+// The user and the inode of the TCP socket whose own end is address:port (the in_addr value as
+// stored, the port in host order), read from /proc/net/tcp; false when it is not listed.
+bool FindTcpSocketOwner(uint32_t address, uint16_t port, uint32_t& uid, uint64_t& inode);
+// Whether one of the descriptors of the process is that socket.
+bool ProcessHoldsSocket(pid_t pid, uint64_t inode);
+
+} // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "online/servicelink/ServiceProtocol.h"
+
+// The hub: accepts connections on the watchdog's listening socket, serves console commands
+// and binds collector connections to their records.
+
+void ServerThread();
+void SocketSession(platform::SocketHandle socket);
+void ConsoleCommandLoop(platform::SocketHandle socket);
+
+bool CmdVer(ServiceMessage& message);
+bool CmdHelp(ServiceMessage& message);
+bool CmdDbList(ServiceMessage& message);
+bool CmdStart(ServiceMessage& message);
+bool CmdStop(ServiceMessage& message);
+bool CmdDbInfo(ServiceMessage& message);
+bool CmdDbCrash(ServiceMessage& message);
+bool CmdDownloadDataNow(ServiceMessage& message);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The service log "Kx_Service.log" beside the program: UTF-16LE with the byte-order mark, one
+// line per write, restarted when it reaches 10 MiB.
+
+bool OpenServiceLog();
+void CloseServiceLog();
+// printf-style; %s takes UTF-8 text (qUtf8Printable). Does nothing while the log is closed.
+void ServiceLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The descriptor that the crash report writes to; the number stays the same across restarts.
+int ServiceLogDescriptor();
+QString ServiceLogPath();
+// Makes sure the file exists, readable and writable by everyone.
+bool EnsureSharedFile(const QString& path);

@@ -1,0 +1,114 @@
+#include "service/ServiceSettings.h"
+
+#include "core/FileUtils.h"
+#include "core/IniProfile.h"
+#include "core/ProgramFolders.h"
+#include "platform/PrivateProfile.h"
+
+namespace {
+
+const QString kSetup = QStringLiteral("Setup");
+
+int SetupInt(const char* key, int defaultValue) {
+    return GetIniInt(ServiceIniPath(), kSetup, QString::fromLatin1(key), defaultValue);
+}
+
+QString SetupText(const char* key, const QString& defaultText) {
+    return GetIniString(ServiceIniPath(), kSetup, QString::fromLatin1(key), defaultText);
+}
+
+} // namespace
+
+QString ServiceIniPath() {
+    return GetModuleFolder() + QStringLiteral("service.ini");
+}
+
+QString GetCollectorExePath() {
+    return SetupText("Kxexe", GetModuleFolder() + GetStornetExeName());
+}
+
+QString GetServiceComputerIP() {
+    return SetupText("ServiceComputerIP", QStringLiteral("localhost"));
+}
+
+QString GetServiceBindIP() {
+    return SetupText("ServiceBindIP", QStringLiteral("127.0.0.1"));
+}
+
+int GetServiceSocket() {
+    return SetupInt("ServiceSocket", 39997);
+}
+
+int GetWDLoopTimeoutSec() {
+    return SetupInt("WDLoopTimeoutSec", 10);
+}
+
+int GetWDMaxStartTimeOutSec() {
+    static const int value = SetupInt("WDMaxStartTimeOutSec", 120);
+    return value;
+}
+
+int GetWDMaxStarts() {
+    static const int value = SetupInt("WDMaxStarts", 100);
+    return value;
+}
+
+int GetWDStartRunningOKSec() {
+    static const int value = SetupInt("WDStartRunningOKSec", 60);
+    return value;
+}
+
+int GetWDStopSec() {
+    static const int value = SetupInt("WDStopSec", 5);
+    return value;
+}
+
+int GetWDWaitForRunningKxSec() {
+    return SetupInt("WDWaitForRunningKxSec", 5);
+}
+
+bool ReadDatabaseList(std::vector<DatabaseEntry>& list, QString& error) {
+    const QString path = GetDbIniPath();
+    if (!FileExists(path)) {
+        error = QStringLiteral("DB List - was not found !!! ") + path;
+        return false;
+    }
+    std::vector<QString> sections;
+    GetIniSectionNames(path, sections);
+    auto text = [&](const QString& section, const char* key, const QString& defaultText) {
+        return GetIniString(path, section, QString::fromLatin1(key), defaultText);
+    };
+    for (const QString& section : sections) {
+        if (section == QLatin1String("General"))
+            continue;
+        DatabaseEntry entry;
+        entry.name = section;
+        entry.mode = text(section, "Mode", QStringLiteral("stopped"));
+        entry.type = text(section, "Type", QString());
+        entry.user = text(section, "User", QString());
+        entry.password = text(section, "Passsword", QString());
+        entry.server = text(section, "Server", QString());
+        entry.sqlDbName = text(section, "SQLDbName", QString());
+        entry.dbFile = text(section, "DbFile", QString());
+        entry.trusted = text(section, "Trusted", QStringLiteral("false")) == QLatin1String("true");
+        entry.encrypt = text(section, "Encrypt", QStringLiteral("false")) == QLatin1String("true");
+        entry.trustCert = text(section, "TrustCert", QStringLiteral("false")) == QLatin1String("true");
+        list.push_back(std::move(entry));
+    }
+    return true;
+}
+
+void SaveDatabaseMode(const QString& name, const QString& mode) {
+    if (!IsValidDatabaseName(name))
+        return;
+    platform::WritePrivateProfileString(name, QStringLiteral("Mode"), mode, GetDbIniPath());
+}
+
+bool IsValidDatabaseName(const QString& name) {
+    if (name.isEmpty() || name.front().isSpace() || name.back().isSpace())
+        return false;
+    for (const QChar c : name)
+        if (c == u'[' || c == u']' || c == u'\r' || c == u'\n' || c == u'\0')
+            return false;
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// service.ini beside the service program, and the part of db.ini the service reads and writes.
+
+QString ServiceIniPath();
+QString GetCollectorExePath();
+QString GetServiceComputerIP();
+// The address the hub listens on: 127.0.0.1 unless "ServiceBindIP" names another.
+QString GetServiceBindIP();
+int GetServiceSocket();
+int GetWDLoopTimeoutSec();
+int GetWDMaxStartTimeOutSec();
+int GetWDMaxStarts();
+int GetWDStartRunningOKSec();
+int GetWDStopSec();
+int GetWDWaitForRunningKxSec();
+
+struct DatabaseEntry {
+    QString name;
+    QString mode;
+    QString type, user, password, server, sqlDbName, dbFile;
+    bool trusted = false, encrypt = false, trustCert = false;
+};
+
+bool ReadDatabaseList(std::vector<DatabaseEntry>& list, QString& error);
+// Only for a name IsValidDatabaseName accepts.
+void SaveDatabaseMode(const QString& name, const QString& mode);
+// A name that can be a section of db.ini without touching others: no "[", "]", line break or
+// NUL, no blanks at either end, not empty.
+bool IsValidDatabaseName(const QString& name);

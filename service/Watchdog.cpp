@@ -1,0 +1,363 @@
+#include "service/Watchdog.h"
+
+#include "core/FileUtils.h"
+#include "platform/ProcessHandle.h"
+#include "platform/ProcessTable.h"
+#include "service/CommandHub.h"
+#include "service/ServiceLog.h"
+#include "service/ServiceSettings.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+std::atomic<int> g_listeningSocket{platform::kInvalidSocket};
+
+namespace {
+
+std::mutex g_endLock;
+std::condition_variable g_endChanged;
+bool g_endSignalled = false;
+
+// Waits up to seconds on the end event; true when it was signalled.
+bool WaitForEnd(int seconds) {
+    std::unique_lock<std::mutex> held(g_endLock);
+    return g_endChanged.wait_for(held, std::chrono::seconds(seconds < 0 ? 0 : seconds),
+                                 [] { return g_endSignalled; });
+}
+
+void CheckPass() {
+    std::lock_guard<std::mutex> held(TableLock());
+    for (auto& [name, kx] : TheKxTable())
+        kx->CheckAndRestart();
+}
+
+QString ProgramIdentity(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+// A collector of this database that already runs for this user: the collector program
+// whose last "-DB:" argument is the name. 0 when there is none.
+int FindRunningCollector(const QString& name) {
+    std::vector<platform::ProcessEntry> processes;
+    if (!platform::ListProcesses(processes))
+        return 0;
+    const QString program = ProgramIdentity(GetCollectorExePath());
+    const uint32_t self = ::geteuid();
+    for (const platform::ProcessEntry& process : processes) {
+        if (process.uid != self || static_cast<pid_t>(process.pid) == ::getpid())
+            continue;
+        if (platform::GetProcessExePath(process.pid) != program)
+            continue;
+        QString db;
+        bool found = false;
+        for (const QString& argument : platform::GetProcessArguments(static_cast<pid_t>(process.pid)))
+            if (argument.startsWith(QLatin1String("-DB:"))) {
+                db = argument.mid(4);
+                found = true;
+            }
+        if (found && db == name)
+            return static_cast<int>(process.pid);
+    }
+    return 0;
+}
+
+void StartDetached(void (*body)(Kx*), Kx* kx) {
+    std::thread(body, kx).detach();
+}
+
+} // namespace
+
+uint64_t SteadyMs() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+// Never destroyed, as the records: detached threads may use them while the process ends.
+KxTable& TheKxTable() {
+    static auto* table = new KxTable;
+    return *table;
+}
+
+std::mutex& TableLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+void SignalEndEvent() {
+    {
+        std::lock_guard<std::mutex> held(g_endLock);
+        g_endSignalled = true;
+    }
+    g_endChanged.notify_all();
+}
+
+Kx::Kx(const QString& name_, const QString& mode_) : name(name_), mode(mode_) {
+    state = (mode == QLatin1String("continue") || mode == QLatin1String("start")) ? kProcessRunning
+                                                                                  : kProcessStopped;
+}
+
+bool Kx::IsAlive() const {
+    return platform::IsProcessHandleAlive(processHandle.load());
+}
+
+void Kx::DropProcess() {
+    const int handle = processHandle.exchange(-1);
+    if (handle >= 0) {
+        platform::ReapProcessHandle(handle);
+        platform::CloseProcessHandle(handle);
+    }
+    processId = 0;
+}
+
+void Kx::CheckAndRestart() {
+    if (state != kProcessRunning)
+        return;
+    const uint64_t now = SteadyMs();
+    if (IsAlive()) {
+        if (now - lastStart > static_cast<uint64_t>(GetWDStartRunningOKSec()) * 1000 && startCount > 1) {
+            startCount = 0;
+            lastStart = 0;
+        }
+        return;
+    }
+    if (lastStart != 0 && (now - lastStart <= static_cast<uint64_t>(GetWDMaxStartTimeOutSec()) * 1000 ||
+                           startCount > static_cast<uint32_t>(GetWDMaxStarts())))
+        return;
+    // One that still runs (from before a restart of the service, or slow to stop) is not
+    // started twice: it registers by itself.
+    if (const int running = FindRunningCollector(name)) {
+        const int handle = platform::OpenProcessHandle(running);
+        if (handle >= 0) {
+            DropProcess();
+            processHandle = handle;
+            processId = running;
+            return;
+        }
+    }
+    ++startCount;
+    lastStart = now;
+    ServiceLog("DB %s should be runnig - Starting it (%u)", qUtf8Printable(name), startCount.load());
+    ServiceLog("DB %s start rq", qUtf8Printable(name));
+    state = kProcessRqStart;
+    DropProcess();
+    StartDetached(StartCollectorProcess, this);
+}
+
+void Kx::RequestStart(const QString& newMode) {
+    ServiceLog("DB %s start rq - mode:%s", qUtf8Printable(name), qUtf8Printable(newMode));
+    mode = newMode;
+    SaveDatabaseMode(name, QStringLiteral("continue"));
+    state = kProcessRqStart;
+    DropProcess();
+    StartDetached(StartCollectorProcess, this);
+}
+
+void Kx::RequestStop(bool keep) {
+    state = kProcessRqStop;
+    ServiceLog("DB %s stop rq - %d", qUtf8Printable(name), keep ? 1 : 0);
+    if (!keep)
+        mode = QStringLiteral("stopped");
+    SaveDatabaseMode(name, keep ? QStringLiteral("continue") : QStringLiteral("stopped"));
+    if (processHandle >= 0)
+        StartDetached(StopCollectorProcess, this);
+    else
+        state = kProcessStopped;
+}
+
+void Kx::AttachProcess(platform::SocketHandle newSocket, int pid, int handle) {
+    {
+        std::lock_guard<std::mutex> held(ServiceExchangeLock());
+        int previous = socket.exchange(newSocket);
+        if (previous != newSocket)
+            platform::CloseSocket(previous);
+    }
+    const int oldHandle = processHandle.exchange(handle);
+    if (oldHandle >= 0 && oldHandle != handle)
+        platform::CloseProcessHandle(oldHandle);
+    processId = pid;
+    state = kProcessRunning;
+}
+
+bool ExchangeWithCollector(Kx* kx, ServiceMessage& message) {
+    std::lock_guard<std::mutex> held(ServiceExchangeLock());
+    const int socket = kx->socket;
+    if (socket == platform::kInvalidSocket)
+        return false;
+    return SendServiceMessage(socket, message) &&
+           ReceiveServiceMessage(socket, message, kCollectorReplyWaitMs);
+}
+
+void StartCollectorProcess(Kx* kx) {
+    kx->state = kProcessStarting;
+    QString name, mode;
+    {
+        std::lock_guard<std::mutex> held(TableLock());
+        name = kx->name;
+        mode = kx->mode;
+    }
+    const QString program = GetCollectorExePath();
+    const QString parameters = QStringLiteral("-DB:\"%1\" -MODE:\"%2\"").arg(name, mode);
+    if (!FileExists(program)) {
+        ServiceLog("File %s was not found !!!", qUtf8Printable(program));
+        kx->state = kProcessStopped;
+        return;
+    }
+    ServiceLog("Starting - '%s' '%s'", qUtf8Printable(program), qUtf8Printable(parameters));
+    const pid_t pid = platform::SpawnDetachedProcess(
+        program, {QStringLiteral("-DB:") + name, QStringLiteral("-MODE:") + mode});
+    const int handle = pid > 0 ? platform::OpenProcessHandle(pid) : -1;
+    if (pid <= 0 || handle < 0) {
+        ServiceLog("Err - Starting - %d '%s'", errno, qUtf8Printable(parameters));
+        return;
+    }
+    const int previous = kx->processHandle.exchange(handle);
+    if (previous >= 0)
+        platform::CloseProcessHandle(previous);
+    kx->processId = pid;
+    ServiceLog("Started Handle:%d", handle);
+    ServiceLog("Started PID:%d - '%s'", static_cast<int>(pid), qUtf8Printable(parameters));
+    kx->state = kProcessRunning;
+    std::lock_guard<std::mutex> held(TableLock());
+    kx->mode = QStringLiteral("continue");
+}
+
+void StopCollectorProcess(Kx* kx) {
+    kx->state = kProcessStopping;
+    QString name;
+    {
+        std::lock_guard<std::mutex> held(TableLock());
+        name = kx->name;
+    }
+    ServiceMessage message(QStringLiteral("STOP"));
+    ServiceLog("DB %s Sending stop signal", qUtf8Printable(name));
+    bool hasSocket;
+    {
+        std::lock_guard<std::mutex> held(ServiceExchangeLock());
+        hasSocket = kx->socket != platform::kInvalidSocket;
+    }
+    if (hasSocket) {
+        if (ExchangeWithCollector(kx, message)) {
+            ServiceLog("DB %s successfully stopped", qUtf8Printable(name));
+        } else {
+            ServiceLog("DB %s Cant send command - %d", qUtf8Printable(name), errno);
+            TerminateCollectorProcess(kx);
+        }
+    } else {
+        ServiceLog("DB %s process is not connected terminating", qUtf8Printable(name));
+        TerminateCollectorProcess(kx);
+    }
+    kx->state = kProcessStopped;
+    kx->DropProcess();
+    std::lock_guard<std::mutex> held(ServiceExchangeLock());
+    int socket = kx->socket.exchange(platform::kInvalidSocket);
+    platform::CloseSocket(socket);
+}
+
+void TerminateCollectorProcess(Kx* kx) {
+    QString name;
+    {
+        std::lock_guard<std::mutex> held(TableLock());
+        name = kx->name;
+    }
+    ServiceLog("DB %s Terminating process", qUtf8Printable(name));
+    const int handle = kx->processHandle;
+    if (handle < 0)
+        return;
+    // Only processes that the service started or verified as its collectors are held.
+    if (!platform::SignalProcessHandle(handle, SIGKILL) && errno != ESRCH) {
+        ServiceLog("DB %s Err Terminating(%d)", qUtf8Printable(name), errno);
+        return;
+    }
+    if (platform::WaitProcessHandle(handle, 1000))
+        ServiceLog("DB %s Process successfully terminated", qUtf8Printable(name));
+    else
+        ServiceLog("DB %s Err Terminating(%d)", qUtf8Printable(name), ETIMEDOUT);
+    platform::ReapProcessHandle(handle);
+}
+
+void WatchdogThread() {
+    ServiceLog("Watchdog running...");
+    std::vector<DatabaseEntry> entries;
+    QString error;
+    ReadDatabaseList(entries, error);
+    if (!error.isEmpty())
+        ServiceLog("Ini err: %s", qUtf8Printable(error));
+    {
+        std::lock_guard<std::mutex> held(TableLock());
+        for (const DatabaseEntry& entry : entries)
+            TheKxTable()[entry.name] = new Kx(entry.name, entry.mode);
+        ServiceLog("%d DB's prepared for running", static_cast<int>(TheKxTable().size()));
+    }
+    const int port = GetServiceSocket();
+    platform::ListenStage stage;
+    const platform::SocketHandle listening =
+        platform::ListenTcpSocket(GetServiceBindIP().toUtf8(), static_cast<uint32_t>(port), stage);
+    std::thread server;
+    if (listening == platform::kInvalidSocket) {
+        const char* format = stage == platform::ListenStage::Create ? "Creating socket on port %d ERROR : %d"
+                             : stage == platform::ListenStage::Bind
+                                 ? "Binding socket on port %d ERROR : %d"
+                                 : "Listening socket on port %d ERROR : %d";
+        ServiceLog(format, port, errno);
+    } else {
+        g_listeningSocket = listening;
+        ServiceLog("Listening socket on port %d STARTED", port);
+        server = std::thread(ServerThread);
+    }
+
+    const int firstWait = GetWDWaitForRunningKxSec();
+    ServiceLog("Waiting %d sec for running Kx to obtain info...", firstWait);
+    if (!WaitForEnd(firstWait)) {
+        CheckPass();
+        ServiceLog("Starting wd loop (%d sec)...", GetWDLoopTimeoutSec());
+        while (!WaitForEnd(GetWDLoopTimeoutSec()))
+            CheckPass();
+    }
+
+    ServiceLog("End RQ Catched");
+    ServiceLog("Stopping incoming communication");
+    int socket = g_listeningSocket.exchange(platform::kInvalidSocket);
+    platform::CloseSocket(socket);
+    if (server.joinable())
+        server.join();
+    ServiceLog("Stopping db process");
+    // The ends are awaited on handles of their own: a stop thread drops the record's one.
+    std::vector<int> handles;
+    {
+        std::lock_guard<std::mutex> held(TableLock());
+        for (auto& [name, kx] : TheKxTable())
+            if (kx->IsAlive()) {
+                const int copy = ::fcntl(kx->processHandle, F_DUPFD_CLOEXEC, 0);
+                if (copy >= 0)
+                    handles.push_back(copy);
+                kx->RequestStop(true);
+            }
+    }
+    const uint64_t begin = SteadyMs();
+    const uint64_t limit = static_cast<uint64_t>(GetWDStopSec()) * 1000;
+    for (;;) {
+        bool anyAlive = false;
+        for (int handle : handles)
+            anyAlive = anyAlive || platform::IsProcessHandleAlive(handle);
+        if (!anyAlive) {
+            ServiceLog("DB process were stopped");
+            break;
+        }
+        if (SteadyMs() - begin >= limit)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (int handle : handles) {
+        platform::ReapProcessHandle(handle);
+        platform::CloseProcessHandle(handle);
+    }
+}

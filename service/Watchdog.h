@@ -1,0 +1,59 @@
+#pragma once
+
+#include "online/servicelink/ServiceProtocol.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+// One managed collector process per database. Records live until the process ends: one
+// taken out of the table is not freed, so a thread that looked it up may still use it.
+class Kx {
+public:
+    Kx(const QString& name, const QString& mode);
+    virtual ~Kx() = default;
+
+    // Changed only under the table lock.
+    QString name;
+    QString mode;
+
+    std::atomic<int> processHandle{-1}; // a pidfd
+    std::atomic<int> processId{0};
+    std::atomic<int> state{kProcessStopped};
+    // Read, used, replaced and closed only under the exchange lock.
+    std::atomic<int> socket{platform::kInvalidSocket};
+    std::atomic<uint32_t> startCount{0};
+    std::atomic<uint64_t> lastStart{0};
+
+    void CheckAndRestart();
+    void RequestStart(const QString& newMode);
+    void RequestStop(bool keep);
+    // Binds a verified collector connection and its process (an open pidfd) to the record.
+    void AttachProcess(platform::SocketHandle newSocket, int pid, int handle);
+    bool IsAlive() const;
+    // Drops the process handle (closing it).
+    void DropProcess();
+};
+
+// Ordered by name; guarded by TableLock().
+using KxTable = std::map<QString, Kx*>;
+KxTable& TheKxTable();
+std::mutex& TableLock();
+
+void StartCollectorProcess(Kx* kx);
+void StopCollectorProcess(Kx* kx);
+void TerminateCollectorProcess(Kx* kx);
+// Sends one request to the record's collector under the exchange lock, waiting at most the
+// collector reply time.
+bool ExchangeWithCollector(Kx* kx, ServiceMessage& message);
+
+// The watchdog thread's body; returns after SignalEndEvent and its stop sequence.
+void WatchdogThread();
+void SignalEndEvent();
+// Milliseconds of a steady clock.
+uint64_t SteadyMs();
+// The listening socket of the hub; kInvalidSocket once closed.
+extern std::atomic<int> g_listeningSocket;

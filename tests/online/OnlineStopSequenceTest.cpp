@@ -1,0 +1,180 @@
+#include "online/servicestop/OnlineStopSequence.h"
+
+#include "core/ProgramFolders.h"
+#include "core/ShellUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringList>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// A unit whose lock owners are set by the test; every answer may be delayed.
+class StopUnit final : public IOnlineStopUnit {
+public:
+    StopUnit(QString name, QString pc, QString db, bool enabled = true, bool answers = true, int delayMs = 0)
+        : m_name(std::move(name)), m_pc(std::move(pc)), m_db(std::move(db)), m_enabled(enabled),
+          m_answers(answers), m_delayMs(delayMs) {}
+    QString Name() const override { return m_name; }
+    bool IsEnabled() const override { return m_enabled; }
+    bool ReadLockOwners(QString& computer, QString& database) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
+        ++reads;
+        computer = m_pc;
+        database = m_db;
+        return m_answers;
+    }
+    bool RemoveDatabaseLock() override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
+        m_db.clear();
+        ++removals;
+        return true;
+    }
+    QString db() const { return m_db; }
+    int reads = 0;
+    int removals = 0;
+
+private:
+    QString m_name, m_pc, m_db;
+    bool m_enabled, m_answers;
+    int m_delayMs;
+};
+
+class PrintingHost final : public IOnlineStopHost {
+public:
+    bool HasDatabase() const override { return hasDb; }
+    QString DatabaseName() const override { return QStringLiteral("Plant"); }
+    QString DatabaseDisplayName() const override { return QStringLiteral("Plant DB"); }
+    bool CanControlOnline() const override { return right; }
+    void SetStopping() override { stopping = true; }
+    bool ClearOnlineLock() override {
+        lockCleared = true;
+        return true;
+    }
+    bool GetUnlockUnits(std::vector<std::shared_ptr<IOnlineStopUnit>>& out) override {
+        out.assign(units.begin(), units.end());
+        return true;
+    }
+    void AppendLine(const QString& line) override {
+        std::lock_guard<std::mutex> held(lock);
+        lines.append(line);
+    }
+    void EnableClose() override { closeEnabled = true; }
+    void NotifyDone() override { done = true; }
+
+    bool hasDb = true, right = true, stopping = false, lockCleared = false, closeEnabled = false,
+         done = false;
+    std::vector<std::shared_ptr<StopUnit>> units;
+    std::mutex lock;
+    QStringList lines;
+};
+
+// The collector program file must exist for the sequence to go on.
+struct CollectorFile {
+    CollectorFile() : existed(QFile::exists(GetStornetExePath())) {
+        if (!existed) {
+            QFile file(GetStornetExePath());
+            file.open(QIODevice::WriteOnly);
+        }
+    }
+    ~CollectorFile() {
+        if (!existed)
+            QFile::remove(GetStornetExePath());
+    }
+    bool existed;
+};
+
+} // namespace
+
+TEST(OnlineStopSequenceTest, WithoutTheServiceTheLockAndUnitStepsStillRun) {
+    CollectorFile collector;
+    PrintingHost host;
+    const QString me = GetCachedComputerName();
+    auto mine = std::make_shared<StopUnit>(QStringLiteral("Mine"), me, QStringLiteral("Plant DB"));
+    auto keepsComputerLock = std::make_shared<StopUnit>(QStringLiteral("Pc"), me, QString());
+    auto otherPc = std::make_shared<StopUnit>(QStringLiteral("Far"), QStringLiteral("OTHER-PC"),
+                                              QStringLiteral("Plant DB"));
+    auto otherDb =
+        std::make_shared<StopUnit>(QStringLiteral("Shared"), QString(), QStringLiteral("Other DB"));
+    auto dbOnly = std::make_shared<StopUnit>(QStringLiteral("DbOnly"), QString(), QStringLiteral("Plant DB"));
+    auto off =
+        std::make_shared<StopUnit>(QStringLiteral("Off"), QStringLiteral("X"), QStringLiteral("Y"), false);
+    auto mute = std::make_shared<StopUnit>(QStringLiteral("Mute"), QString(), QString(), true, false);
+    host.units = {mine, keepsComputerLock, otherPc, otherDb, dbOnly, off, mute};
+
+    EXPECT_TRUE(RunOnlineStopSequence(host));
+    EXPECT_EQ(
+        host.lines.mid(0, 5),
+        (QStringList{QStringLiteral("Checking user rights"), QStringLiteral("Checking if exist Stornet.exe"),
+                     QStringLiteral("service is not connected"), QStringLiteral("Unlock DB"),
+                     QStringLiteral("Unlock online unit(s)")}));
+    EXPECT_EQ(host.lines.mid(host.lines.size() - 2),
+              (QStringList{QString(49, u'-'), QStringLiteral("Data collection has been stopped")}));
+    const QStringList unitLines = host.lines.mid(5, host.lines.size() - 7);
+    EXPECT_EQ(unitLines.size(), 3);
+    EXPECT_TRUE(unitLines.contains(
+        QStringLiteral("Can't unlock unit Far. It is already locked by computer OTHER-PC")));
+    EXPECT_TRUE(
+        unitLines.contains(QStringLiteral("Can't unlock unit Shared. It is already locked by DB Other DB")));
+    EXPECT_TRUE(unitLines.contains(QStringLiteral("Unit Mute no response")));
+    EXPECT_EQ(mine->removals, 1);
+    EXPECT_EQ(dbOnly->removals, 1);
+    EXPECT_EQ(keepsComputerLock->removals, 0);
+    EXPECT_EQ(otherPc->removals + otherDb->removals, 0);
+    EXPECT_EQ(off->reads, 0);
+    EXPECT_TRUE(host.stopping);
+    EXPECT_TRUE(host.lockCleared);
+    EXPECT_TRUE(host.closeEnabled);
+    EXPECT_TRUE(host.done);
+}
+
+TEST(OnlineStopSequenceTest, EarlyEnds) {
+    {
+        SCOPED_TRACE("no units");
+        CollectorFile collector;
+        PrintingHost host;
+        EXPECT_TRUE(RunOnlineStopSequence(host));
+        EXPECT_EQ(host.lines.mid(4), (QStringList{QStringLiteral("Unlock online unit(s)"), QString(49, u'-'),
+                                                  QStringLiteral("Data collection has been stopped")}));
+    }
+    {
+        SCOPED_TRACE("no right");
+        CollectorFile collector;
+        PrintingHost host;
+        host.right = false;
+        EXPECT_FALSE(RunOnlineStopSequence(host));
+        EXPECT_EQ(host.lines, (QStringList{QStringLiteral("Checking user rights"),
+                                           QStringLiteral("Access denied! Insufficient access rights.")}));
+        EXPECT_TRUE(host.closeEnabled);
+        EXPECT_FALSE(host.stopping);
+        EXPECT_FALSE(host.done);
+    }
+    if (!QFile::exists(GetStornetExePath())) {
+        SCOPED_TRACE("no collector program");
+        PrintingHost host;
+        EXPECT_FALSE(RunOnlineStopSequence(host));
+        EXPECT_EQ(host.lines.last(), QStringLiteral("File %1 not found!").arg(GetStornetExePath()));
+        EXPECT_FALSE(host.lockCleared);
+        EXPECT_TRUE(host.closeEnabled);
+    }
+}
+
+TEST(OnlineStopSequenceTest, UnitsAreUnlockedTogether) {
+    PrintingHost host;
+    const QString me = GetCachedComputerName();
+    host.units = {
+        std::make_shared<StopUnit>(QStringLiteral("A"), me, QStringLiteral("Plant DB"), true, true, 250),
+        std::make_shared<StopUnit>(QStringLiteral("B"), me, QStringLiteral("Plant DB"), true, true, 250)};
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_TRUE(UnlockOnlineUnits(host));
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
+            .count();
+    EXPECT_LT(ms, 800);
+    EXPECT_EQ(host.units[0]->removals + host.units[1]->removals, 2);
+}

@@ -1,0 +1,414 @@
+#include "service/ServiceHarness.h"
+
+#include "core/IniProfile.h"
+#include "platform/ServiceManager.h"
+
+#include <QFileInfo>
+
+#include <csignal>
+
+using servicetest::CollectorRecords;
+using servicetest::Console;
+using servicetest::CountRecords;
+using servicetest::ServiceRoot;
+using servicetest::SetBehaviour;
+using servicetest::WaitUntil;
+using servicetest::WriteDbIni;
+
+namespace {
+
+std::map<std::string, DbListEntry> List(Console& console) {
+    std::map<std::string, DbListEntry> entries;
+    for (DbListEntry& entry : ParseDbListDocument(console.Send(QStringLiteral("dblist")).GetResultInfoUtf8()))
+        entries[entry.name] = entry;
+    return entries;
+}
+
+QString Mode(const char* db) {
+    return GetIniString(GetDbIniPath(), QString::fromUtf8(db), QStringLiteral("Mode"), QString());
+}
+
+bool Alive(pid_t pid) {
+    return ::kill(pid, 0) == 0 && [&] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
+    }();
+}
+
+} // namespace
+
+TEST(ServiceControlTest, StopOfASilentCollectorTerminatesIt) {
+    ServiceRoot root;
+    root.WriteIni();
+    SetBehaviour(QStringLiteral("Mute"), "");
+    WriteDbIni("[Mute]\nMode=continue\n");
+    ASSERT_TRUE(root.StartAndListen());
+    ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:Mute"), 5000));
+    const std::vector<pid_t> pids = root.CollectorPids();
+    ASSERT_EQ(pids.size(), 1u);
+    SetBehaviour(QStringLiteral("Mute"), "silent=1\n");
+    Console console(root.port());
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(console.Send(QStringLiteral("stop"), QStringLiteral("Mute")).IsResultOk());
+    ASSERT_TRUE(root.WaitForLog(QStringLiteral("DB Mute Process successfully terminated"), 15000));
+    EXPECT_GE(timer.elapsed(), 9500);
+    EXPECT_TRUE(root.LogText().contains(QStringLiteral("DB Mute Cant send command - ")));
+    EXPECT_TRUE(WaitUntil([&] { return !Alive(pids[0]); }, 2000));
+    // Meanwhile other exchanges are not held up for ever: the hub still answers.
+    EXPECT_TRUE(console.Send(QStringLiteral("help")).IsResultOk());
+    EXPECT_EQ(Mode("Mute"), QStringLiteral("stopped"));
+}
+
+TEST(ServiceControlTest, ServiceStopKeepsCollectorsForTheNextRun) {
+    ServiceRoot root;
+    root.WriteIni("WDWaitForRunningKxSec=0\nWDLoopTimeoutSec=1\nWDStopSec=2\n");
+    SetBehaviour(QStringLiteral("Good"), "");
+    SetBehaviour(QStringLiteral("Stubborn"), "ignorestop=1\n");
+    WriteDbIni("[Good]\nMode=start\n[Stubborn]\nMode=continue\n");
+    ASSERT_TRUE(root.StartAndListen());
+    ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:Good"), 5000));
+    ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:Stubborn"), 5000));
+    pid_t stubborn = 0;
+    {
+        Console console(root.port());
+        stubborn = static_cast<pid_t>(List(console)["Stubborn"].pid);
+    }
+    // SIGHUP changes nothing.
+    ::kill(static_cast<pid_t>(root.pid()), SIGHUP);
+    QThread::msleep(300);
+    {
+        Console console(root.port());
+        EXPECT_TRUE(console.ok());
+    }
+    WriteDbIni("[Good]\nMode=stopped\n[Stubborn]\nMode=stopped\n");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(root.Stop(), 0);
+    EXPECT_LT(timer.elapsed(), 4000);
+    EXPECT_EQ(Mode("Good"), QStringLiteral("continue"));
+    EXPECT_EQ(Mode("Stubborn"), QStringLiteral("continue"));
+    EXPECT_EQ(CountRecords(QStringLiteral("Good"), "req STOP"), 1);
+    EXPECT_EQ(CountRecords(QStringLiteral("Stubborn"), "req STOP"), 1);
+    EXPECT_TRUE(Alive(stubborn));
+    const QStringList lines = root.LogText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(" - Kx Service Stopped")));
+    EXPECT_FALSE(root.LogText().contains(QStringLiteral("DB process were stopped")));
+}
+
+TEST(ServiceControlTest, NewServiceAttachesRunningCollectors) {
+    ServiceRoot root;
+    root.WriteIni("WDWaitForRunningKxSec=3\nWDLoopTimeoutSec=1\n");
+    SetBehaviour(QStringLiteral("A"), "");
+    SetBehaviour(QStringLiteral("B"), "");
+    WriteDbIni("[A]\nMode=continue\n[B]\nMode=continue\n");
+    ASSERT_TRUE(root.StartAndListen());
+    ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:B"), 8000));
+    ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:A"), 8000));
+    std::map<std::string, DbListEntry> before;
+    {
+        Console console(root.port());
+        before = List(console);
+    }
+    root.Kill();
+    const int startsBefore = root.CountLog(QStringLiteral("Starting - '"));
+    // Started again at once: the collectors are still in their wait after the lost connection.
+    ASSERT_TRUE(root.StartAndListen());
+    ASSERT_TRUE(WaitUntil([&] { return root.CountLog(QStringLiteral("Starting wd loop")) == 2; }, 8000));
+    QThread::msleep(1500);
+    Console console(root.port());
+    std::map<std::string, DbListEntry> after = List(console);
+    EXPECT_EQ(after["A"].pid, before["A"].pid);
+    EXPECT_EQ(after["B"].pid, before["B"].pid);
+    EXPECT_EQ(after["A"].state, "running");
+    EXPECT_EQ(root.CountLog(QStringLiteral("Starting - '")), startsBefore);
+    EXPECT_EQ(root.CollectorPids().size(), 2u);
+    EXPECT_EQ(CountRecords(QStringLiteral("A"), "args"), 1);
+}
+
+TEST(ServiceControlTest, SlowStopIsNotFollowedByASecondCollector) {
+    ServiceRoot root;
+    root.WriteIni("WDWaitForRunningKxSec=0\nWDLoopTimeoutSec=1\nWDStopSec=1\n");
+    SetBehaviour(QStringLiteral("Slow"), "stopdelay=4\n");
+    WriteDbIni("[Slow]\nMode=continue\n");
+    ASSERT_TRUE(root.StartAndListen());
+    ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:Slow"), 5000));
+    EXPECT_EQ(root.Stop(), 0);
+    ASSERT_EQ(root.CollectorPids().size(), 1u); // still ending
+    ASSERT_TRUE(root.StartAndListen());
+    QThread::msleep(2500);
+    EXPECT_EQ(CountRecords(QStringLiteral("Slow"), "args"), 1);
+    EXPECT_LE(root.CollectorPids().size(), 1u);
+}
+
+TEST(ServiceControlTest, PartitionMoveRenamesTheRecord) {
+    ServiceRoot root;
+    root.WriteIni();
+    SetBehaviour(QStringLiteral("Part1"), "");
+    WriteDbIni("[Part1]\nMode=continue\n");
+    ASSERT_TRUE(root.StartAndListen());
+    ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:Part1"), 5000));
+    SetBehaviour(QStringLiteral("Part1"), "name=Part2\n");
+    Console console(root.port());
+    EXPECT_TRUE(console.Send(QStringLiteral("dbcrash"), QStringLiteral("Part1")).IsResultOk());
+    ASSERT_TRUE(root.WaitForLog(QStringLiteral("DB Part2 part found"), 8000));
+    EXPECT_EQ(Mode("Part1"), QStringLiteral("stopped"));
+    EXPECT_EQ(Mode("Part2"), QStringLiteral("continue"));
+    std::map<std::string, DbListEntry> list = List(console);
+    EXPECT_EQ(list["Part1"].state, "stopped");
+    EXPECT_EQ(list["Part2"].state, "running");
+    EXPECT_EQ(list["Part2"].pid, root.CollectorPids().at(0));
+}
+
+TEST(ServiceControlTest, RegistrationsThatAreNoCollectorAreRefused) {
+    ServiceRoot root;
+    root.WriteIni();
+    WriteDbIni("[Victim]\nMode=stopped\n");
+    ASSERT_TRUE(root.StartAndListen());
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    for (qint64 pid : {static_cast<qint64>(::getpid()), sleeper.processId()}) {
+        platform::SocketHandle socket = platform::kInvalidSocket;
+        ASSERT_TRUE(ConnectServiceSocket(QStringLiteral("127.0.0.1"), root.port(), socket));
+        ServiceMessage kx(QStringLiteral("kx"));
+        kx["db"] = QStringLiteral("Victim");
+        kx["pid"] = QString::number(pid);
+        kx["mode"] = QStringLiteral("continue");
+        ASSERT_TRUE(SendServiceMessage(socket, kx));
+        EXPECT_TRUE(
+            root.WaitForLog(QStringLiteral("kx:Victim, pid:%1 -- not a collector !!").arg(pid), 3000));
+        char byte;
+        EXPECT_EQ(::recv(socket, &byte, 1, 0), 0);
+        platform::CloseSocket(socket);
+    }
+    Console console(root.port());
+    EXPECT_TRUE(console.Send(QStringLiteral("stop"), QStringLiteral("Victim")).IsResultOk());
+    QThread::msleep(500);
+    EXPECT_EQ(sleeper.state(), QProcess::Running);
+    EXPECT_EQ(List(console)["Victim"].pid, 0);
+    sleeper.kill();
+    sleeper.waitForFinished();
+
+    // A collector started by hand for an unknown database is adopted.
+    SetBehaviour(QStringLiteral("ByHand"), "");
+    QProcess collector;
+    collector.start(root.collector(), {QStringLiteral("-DB:ByHand"), QStringLiteral("-MODE:start")});
+    ASSERT_TRUE(collector.waitForStarted());
+    ASSERT_TRUE(root.WaitForLog(
+        QStringLiteral("kx:ByHand, pid:%1, mode:start -- DB added").arg(collector.processId()), 5000));
+    EXPECT_EQ(List(console)["ByHand"].pid, collector.processId());
+    EXPECT_EQ(Mode("ByHand"), QStringLiteral("start"));
+    collector.kill();
+    collector.waitForFinished();
+}
+
+TEST(ServiceControlTest, CrashAndInvalidNamesAreRefused) {
+    ServiceRoot root;
+    root.WriteIni();
+    const QByteArray dbIni = "[Plain]\nMode=stopped\n[Other]\nMode=continue\n";
+    WriteDbIni(dbIni);
+    SetBehaviour(QStringLiteral("Other"), "");
+    ASSERT_TRUE(root.StartAndListen());
+    for (const char* command : {"crash", "crash;"}) {
+        Console console(root.port());
+        ServiceMessage reply = console.Send(QString::fromLatin1(command));
+        EXPECT_FALSE(console.lastOk());
+    }
+    EXPECT_EQ(root.CountLog(QStringLiteral("crash refused")), 2);
+    Console console(root.port());
+    EXPECT_TRUE(console.Send(QStringLiteral("help")).IsResultOk());
+
+    const QString names[] = {QStringLiteral("a]\n[Other"), QStringLiteral("x\r\nMode=start"),
+                             QStringLiteral(" Other"),     QStringLiteral("Other "),
+                             QStringLiteral("[Plain]"),    QString::fromUtf16(u"nul\0x", 5)};
+    ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:Other"), 5000));
+    const QByteArray before = testsupport::ReadBytes(GetDbIniPath());
+    for (const QString& name : names) {
+        ServiceMessage start = console.Send(QStringLiteral("start"), name);
+        EXPECT_EQ(start.Get("result"), QStringLiteral("err"));
+        EXPECT_EQ(start.Get("result_info"),
+                  QStringLiteral("start db:'") + name + QStringLiteral("' invalid db name"));
+    }
+    EXPECT_EQ(testsupport::ReadBytes(GetDbIniPath()), before);
+    (void)dbIni;
+}
+
+TEST(ServiceControlTest, SecondServiceFaceEndsAtOnce) {
+    ServiceRoot root;
+    root.WriteIni();
+    ASSERT_TRUE(root.StartAndListen());
+    QProcess second;
+    QElapsedTimer timer;
+    timer.start();
+    second.start(root.program(), {QStringLiteral("--service")});
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_LT(timer.elapsed(), 2500);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(root.CountLog(QStringLiteral("===============")), 1);
+    Console console(root.port());
+    EXPECT_TRUE(console.ok());
+}
+
+TEST(ServiceControlTest, FatalSignalWritesTheCrashReport) {
+    ServiceRoot root;
+    root.WriteIni();
+    ASSERT_TRUE(root.StartAndListen());
+    ::kill(static_cast<pid_t>(root.pid()), SIGSEGV);
+    ASSERT_TRUE(root.process().waitForFinished(5000));
+    EXPECT_EQ(root.process().exitStatus(), QProcess::CrashExit);
+    int status = 0;
+    (void)status;
+    const QString dump = QFileInfo(root.program()).canonicalPath() + QStringLiteral("/Stornet_Service.dmp");
+    const QString log = root.LogText();
+    EXPECT_TRUE(log.contains(QStringLiteral(" - App crashed :b\r\n")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral(" - Creating minidump file :") + dump + QStringLiteral("...\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral(" - Dump OK\r\n")));
+    const QByteArray report = testsupport::ReadBytes(dump);
+    EXPECT_TRUE(report.startsWith("signal 11 (SEGV)"));
+    EXPECT_TRUE(report.contains("backtrace:\n"));
+    EXPECT_GT(report.count('\n'), 5);
+}
+
+namespace {
+
+// The command-line client with standard input from the given text.
+struct ClientRun {
+    QByteArray out;
+    int exitCode = -1;
+    qint64 ms = 0;
+};
+
+ClientRun RunClient(const ServiceRoot& root, const QStringList& arguments, const QByteArray& input,
+                    bool closeInput = true) {
+    QProcess client;
+    client.start(root.program(), arguments);
+    client.waitForStarted();
+    client.write(input);
+    if (closeInput)
+        client.closeWriteChannel();
+    QElapsedTimer timer;
+    timer.start();
+    ClientRun run;
+    if (client.waitForFinished(20000))
+        run.exitCode = client.exitCode();
+    run.ms = timer.elapsed();
+    run.out = client.readAllStandardOutput();
+    return run;
+}
+
+} // namespace
+
+TEST(ServiceClientTest, TypedCommands) {
+    ServiceRoot root;
+    root.WriteIni();
+    WriteDbIni("[Known]\nMode=stopped\n");
+    ASSERT_TRUE(root.StartAndListen());
+    const QStringList port = {QStringLiteral("-port:%1").arg(root.port())};
+    const QByteArray longWord(45, 'x');
+    const ClientRun run = RunClient(root, port, "help dbinfo:Known a:b:c " + longWord + " dblist\n");
+    EXPECT_EQ(run.exitCode, 0);
+    const QByteArray malformed = "'command' or 'command:dbname' is required\r\n";
+    const QByteArray expected = "CMD client\r\nCMD:RE:\r\ncmd : help\r\nresult : ok\r\ninfo : "
+                                "\r\nCommandList:\r\ndbinfo\r\ndblist\r\n"
+                                "downloaddatanow\r\nhelp\r\nstart\r\nstop\r\nver\r\n\r\n\r\n"
+                                "\r\nCMD:RE:\r\ncmd : dbinfo\r\nresult : ok\r\ninfo : \r\nnot running\r\n\r\n"
+                                "\r\nCMD:" +
+                                malformed + "\r\nCMD:" + malformed + "\r\nCMD:RE:\r\ncmd : dblist\r\n";
+    EXPECT_TRUE(run.out.startsWith(expected)) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("\"Known\"")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.endsWith("\r\nCMD:"));
+
+    // "exit": the hub closes, the exchange fails after the closed-peer wait.
+    const ClientRun exit = RunClient(root, port, "exit\n", false);
+    EXPECT_EQ(exit.exitCode, 0);
+    EXPECT_GE(exit.ms, 4500);
+    EXPECT_TRUE(exit.out.contains("Err sending command 'exit' - ")) << exit.out.toStdString();
+    EXPECT_TRUE(exit.out.contains("tout for response reached..."));
+
+    // "-server" without a colon: an empty host.
+    const ClientRun noHost = RunClient(root, {QStringLiteral("-server"), port[0]}, "");
+    EXPECT_TRUE(
+        noHost.out.startsWith("CMD clientErr connecting to :" + QByteArray::number(root.port()) + " - Err:"))
+        << noHost.out.toStdString();
+    EXPECT_EQ(noHost.exitCode, 0);
+    // No log of its own.
+    const QString logBefore = root.LogText();
+    EXPECT_EQ(RunClient(root, port, "").exitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/Kx_Service.log.client")));
+    EXPECT_EQ(root.LogText().count(QStringLiteral("===============")), 1);
+}
+
+TEST(ServiceStandInTest, UnitFileAndDetachedStart) {
+    testsupport::TempFolder units;
+    testsupport::TempFolder bin;
+    // A systemctl that accepts everything and reports the unit as not loaded.
+    const QString systemctl = bin.file(QStringLiteral("systemctl"));
+    ASSERT_TRUE(testsupport::WriteBytes(systemctl, "#!/bin/sh\nexit 0\n"));
+    QFile::setPermissions(systemctl, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    platform::SystemdUserServiceManager systemd(units.path(), systemctl);
+    uint32_t error = 0;
+    systemd.InstallAndStart(QStringLiteral("Quelm_Kx"), QStringLiteral("/opt/x/Stornet_Service"), error);
+    const QByteArray unit = testsupport::ReadBytes(units.file(QStringLiteral("Quelm_Kx.service")));
+    EXPECT_TRUE(unit.contains("ExecStart=\"/opt/x/Stornet_Service\" --service\n")) << unit.toStdString();
+    EXPECT_TRUE(unit.contains("\nKillMode=process\n"));
+    EXPECT_TRUE(unit.contains("\nRestart=no\n"));
+
+    // The detached form with the real service.
+    ServiceRoot root;
+    root.WriteIni();
+    platform::PidFileServiceManager detached(platform::ServicePidFileFolder());
+    ASSERT_TRUE(detached.InstallAndStart(QStringLiteral("Quelm_Kx"), root.program(), error));
+    int32_t state = 0;
+    ASSERT_TRUE(detached.QueryState(QStringLiteral("Quelm_Kx"), state));
+    EXPECT_EQ(state, platform::SERVICE_RUNNING);
+    ASSERT_TRUE(root.WaitForLog(QStringLiteral("STARTED"), 5000));
+    const QString pidPath =
+        platform::ServicePidFilePath(platform::ServicePidFileFolder(), QStringLiteral("Quelm_Kx"));
+    const pid_t pid = testsupport::ReadBytes(pidPath).split('\n').value(0).toInt();
+    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath(),
+              QFileInfo(root.program()).canonicalFilePath());
+    EXPECT_TRUE(testsupport::ReadBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)).contains("--service"));
+    ::kill(pid, SIGTERM);
+    ASSERT_TRUE(WaitUntil([&] { return !detached.QueryState(QStringLiteral("Quelm_Kx"), state); }, 8000));
+    // A pid file that names a live process of the same program path but no lock is no service.
+    QProcess impostor;
+    impostor.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(impostor.waitForStarted());
+    ASSERT_TRUE(testsupport::WriteBytes(
+        pidPath, QByteArray::number(impostor.processId()) + "\n" +
+                     QFile::encodeName(QFileInfo(QStringLiteral("/bin/sleep")).canonicalFilePath()) + "\n"));
+    EXPECT_FALSE(detached.QueryState(QStringLiteral("Quelm_Kx"), state));
+    impostor.kill();
+    impostor.waitForFinished();
+}
+
+TEST(ServiceControlTest, PeerOfAnotherUserIsRefused) {
+    if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
+        GTEST_SKIP() << "needs root (and /usr/bin/python3) to connect as another user";
+    ServiceRoot root;
+    root.WriteIni();
+    ASSERT_TRUE(root.StartAndListen());
+    // As nobody: connect, ask to become a console, print what comes back.
+    const QString script = QStringLiteral("import socket\n"
+                                          "s = socket.create_connection(('127.0.0.1', %1))\n"
+                                          "p = b'{\"command\": \"console\"}'\n"
+                                          "s.sendall(str(len(p)).encode() + b';' + p)\n"
+                                          "try:\n"
+                                          "    print(len(s.recv(100)))\n"
+                                          "except ConnectionResetError:\n"
+                                          "    print(0)\n")
+                               .arg(root.port());
+    QProcess client;
+    client.start(QStringLiteral("setpriv"),
+                 {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                  QStringLiteral("--clear-groups"), QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
+                  script});
+    ASSERT_TRUE(client.waitForFinished(10000));
+    EXPECT_EQ(client.readAllStandardOutput().trimmed(), QByteArray("0"));
+    EXPECT_TRUE(root.WaitForLog(QStringLiteral(" - peer of another user refused"), 2000));
+    EXPECT_FALSE(root.LogText().contains(QStringLiteral(" - console")));
+    Console console(root.port()); // the service's own user still gets in
+    EXPECT_TRUE(console.ok());
+}

@@ -1,0 +1,131 @@
+// A stand-in collector for the service tests. It takes "-DB:" and "-MODE:" as the collector
+// does, registers with the service on the port of the service.ini beside it and answers the
+// service's requests. What it does comes from "<data folder>/kx_<hex of db>.cfg", read anew
+// at every registration and request, one key=value a line:
+//     exit=1          end at once after recording the arguments
+//     run=N           end N seconds after the start
+//     ignorestop=1    answer "STOP" but go on running
+//     stopdelay=N     after "STOP", end only N seconds later
+//     silent=1        read requests and never answer
+//     name=OTHER      register under another database name
+// "<data folder>/kx_<hex>.json" is its status document. It appends to "kx_<hex>.log" the line
+// "args" followed by its arguments (separated by "|") and "req <command>" per request.
+#include "core/FileUtils.h"
+#include "core/IniProfile.h"
+#include "core/ProgramFolders.h"
+#include "online/servicelink/ServiceProtocol.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+QString g_base;
+
+std::map<QString, QString> Behaviour() {
+    std::map<QString, QString> values;
+    QFile file(g_base + QStringLiteral(".cfg"));
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const qsizetype at = line.indexOf('=');
+            if (at > 0)
+                values[QString::fromUtf8(line.left(at)).trimmed()] =
+                    QString::fromUtf8(line.mid(at + 1)).trimmed();
+        }
+    return values;
+}
+
+void Record(const QString& line) {
+    QFile file(g_base + QStringLiteral(".log"));
+    if (file.open(QIODevice::Append))
+        file.write(line.toUtf8() + '\n');
+}
+
+QString Status() {
+    QFile file(g_base + QStringLiteral(".json"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("{}");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QString db, mode;
+    QStringList recorded;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromUtf8(argv[i]);
+        recorded.append(argument);
+        if (argument.startsWith(QLatin1String("-DB:")))
+            db = argument.mid(4);
+        else if (argument.startsWith(QLatin1String("-MODE:")))
+            mode = argument.mid(6);
+    }
+    g_base = GetDataFolder() + QStringLiteral("/kx_") + QString::fromLatin1(db.toUtf8().toHex());
+    Record(QStringLiteral("args|") + recorded.join(u'|'));
+    std::map<QString, QString> behaviour = Behaviour();
+    if (behaviour[QStringLiteral("exit")] == QLatin1String("1"))
+        return 0;
+    if (const int seconds = behaviour[QStringLiteral("run")].toInt(); seconds > 0)
+        std::thread([seconds] {
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
+            std::_Exit(0);
+        }).detach();
+
+    const int port = GetIniInt(GetModuleFolder() + QStringLiteral("service.ini"), QStringLiteral("Setup"),
+                               QStringLiteral("ServiceSocket"), 39997);
+    for (;;) {
+        platform::SocketHandle socket = platform::kInvalidSocket;
+        if (!ConnectServiceSocket(QStringLiteral("localhost"), port, socket)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
+        behaviour = Behaviour();
+        ServiceMessage init(QStringLiteral("kx"));
+        const QString name = behaviour[QStringLiteral("name")];
+        init["db"] = name.isEmpty() ? db : name;
+        init["pid"] = QString::number(::getpid());
+        init["mode"] = mode.isEmpty() ? QStringLiteral("continue") : mode;
+        if (!SendServiceMessage(socket, init)) {
+            platform::CloseSocket(socket);
+            continue;
+        }
+        for (;;) {
+            ServiceMessage request;
+            if (!ReceiveServiceMessage(socket, request))
+                break;
+            const QString command = request.Get("command");
+            Record(QStringLiteral("req ") + command);
+            behaviour = Behaviour();
+            if (behaviour[QStringLiteral("silent")] == QLatin1String("1"))
+                continue;
+            if (command == QLatin1String("PING") || command == QLatin1String("DOWNLOADDATANOW")) {
+                request.SetOk(QString());
+            } else if (command == QLatin1String("INFO")) {
+                request.SetOk(Status());
+            } else if (command == QLatin1String("STOP")) {
+                request.SetOk(QString());
+                SendServiceMessage(socket, request);
+                if (behaviour[QStringLiteral("ignorestop")] == QLatin1String("1"))
+                    continue;
+                platform::CloseSocket(socket);
+                std::this_thread::sleep_for(
+                    std::chrono::seconds(behaviour[QStringLiteral("stopdelay")].toInt()));
+                return 0;
+            } else if (command == QLatin1String("CRASH")) {
+                request.SetOk(QString());
+                SendServiceMessage(socket, request);
+                break;
+            } else {
+                request.SetError(QStringLiteral("Kx: Unknown command ") + command);
+            }
+            SendServiceMessage(socket, request);
+        }
+        platform::CloseSocket(socket);
+    }
+}

@@ -1,0 +1,140 @@
+#include "online/servicelink/ServiceLink.h"
+
+#include "core/FileUtils.h"
+#include "service/ServiceHarness.h"
+
+#include <QElapsedTimer>
+
+#include <thread>
+
+using servicetest::ServiceRoot;
+using servicetest::SetBehaviour;
+using servicetest::WaitUntil;
+using servicetest::WriteDbIni;
+
+namespace {
+
+// The link reads service.ini beside the running program: the test binary's folder.
+class LinkIni {
+public:
+    explicit LinkIni(int port) {
+        EXPECT_TRUE(testsupport::WriteBytes(path(), "[Setup]\nServiceComputerIP=127.0.0.1\nServiceSocket=" +
+                                                        QByteArray::number(port) + "\n"));
+    }
+    ~LinkIni() { QFile::remove(path()); }
+    static QString path() { return GetModuleFolder() + QStringLiteral("service.ini"); }
+};
+
+} // namespace
+
+// One link per process, started once: the whole life of it in one test.
+TEST(ServiceLinkTest, LifeOfTheLink) {
+    ServiceRoot root;
+    root.WriteIni("WDWaitForRunningKxSec=0\nWDLoopTimeoutSec=1\n");
+    LinkIni ini(root.port());
+    WriteDbIni("[Idle]\nMode=stopped\n");
+    SetBehaviour(QStringLiteral("Alpha"), "");
+    SetBehaviour(QStringLiteral("Beta"), "");
+    servicetest::SetStatus(QStringLiteral("Alpha"),
+                           "{\"state\": \"waiting\", \"last_download\": \"20261227_080910\"}");
+
+    ASSERT_TRUE(StartServiceLink());
+    QString error;
+    {
+        SCOPED_TRACE("no service");
+        QThread::msleep(1200);
+        EXPECT_FALSE(IsServiceLinkConnected());
+        EXPECT_FALSE(IsDbRunning(QStringLiteral("Alpha")));
+        QStringList dbs;
+        EXPECT_FALSE(GetRunningDbs(dbs));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(SendStopDb(QStringLiteral("Alpha"), error));
+        EXPECT_LT(timer.elapsed(), 100);
+        EXPECT_EQ(error, QStringLiteral("service is not connected"));
+    }
+    {
+        SCOPED_TRACE("connects");
+        ASSERT_TRUE(root.StartAndListen());
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(WaitUntil([] { return IsServiceLinkConnected(); }, 3000));
+        EXPECT_LT(timer.elapsed(), 1500);
+        EXPECT_TRUE(root.WaitForLog(QStringLiteral(" - console"), 1000));
+    }
+    {
+        SCOPED_TRACE("start");
+        EXPECT_FALSE(SendStartDb(QStringLiteral("Alpha"), 2, error));
+        EXPECT_EQ(error, QStringLiteral("unknown start mode"));
+        EXPECT_FALSE(root.LogText().contains(QStringLiteral("start rq")));
+        ASSERT_TRUE(SendStartDb(QStringLiteral("Beta"), 0, error)) << error.toStdString();
+        ASSERT_TRUE(SendStartDb(QStringLiteral("Alpha"), 1, error)) << error.toStdString();
+        ASSERT_TRUE(WaitUntil(
+            [] { return IsDbRunning(QStringLiteral("Alpha")) && IsDbRunning(QStringLiteral("Beta")); },
+            5000));
+        EXPECT_EQ(servicetest::CollectorRecords(QStringLiteral("Beta")).value(0),
+                  QByteArray("args|-DB:Beta|-MODE:start"));
+        QStringList dbs;
+        EXPECT_TRUE(GetRunningDbs(dbs));
+        EXPECT_EQ(dbs, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+        EXPECT_FALSE(IsDbStopping(QStringLiteral("Alpha")));
+
+        EXPECT_FALSE(SendStartDb(QStringLiteral("Alpha"), 1, error));
+        EXPECT_EQ(error,
+                  QStringLiteral(
+                      "cmd : start\r\nresult : err\r\ninfo : \r\nstart db:'Alpha' is running already\r\n"));
+    }
+    {
+        SCOPED_TRACE("info");
+        DbInfo info;
+        ASSERT_TRUE(GetDbInfo(QStringLiteral("Alpha"), info, error));
+        EXPECT_EQ(info.state, "waiting");
+        EXPECT_EQ(info.lastDownload, "20261227_080910");
+        ASSERT_TRUE(GetDbInfo(QStringLiteral("Idle"), info, error));
+        EXPECT_TRUE(info.state.empty());
+        EXPECT_TRUE(info.lastDownload.empty());
+        EXPECT_TRUE(SendDownloadDataNow(QStringLiteral("Alpha"), error));
+        EXPECT_TRUE(servicetest::CollectorRecords(QStringLiteral("Alpha")).contains("req DOWNLOADDATANOW"));
+    }
+    {
+        SCOPED_TRACE("command calls of four threads while the link polls");
+        std::vector<std::thread> threads;
+        std::atomic<int> good{0};
+        for (int i = 0; i < 4; ++i)
+            threads.emplace_back([&] {
+                for (int n = 0; n < 10; ++n) {
+                    QString e;
+                    DbInfo info;
+                    good += GetDbInfo(QStringLiteral("Alpha"), info, e) && info.state == "waiting";
+                    good += IsDbRunning(QStringLiteral("Beta"));
+                }
+            });
+        for (auto& t : threads)
+            t.join();
+        EXPECT_EQ(good, 80);
+    }
+    {
+        SCOPED_TRACE("restart of the service");
+        EXPECT_EQ(root.Stop(), 0);
+        ASSERT_TRUE(WaitUntil([] { return !IsServiceLinkConnected(); }, 3000));
+        EXPECT_FALSE(IsDbRunning(QStringLiteral("Alpha")));
+        WriteDbIni("[Idle]\nMode=stopped\n[Alpha]\nMode=stopped\n[Beta]\nMode=stopped\n");
+        ASSERT_TRUE(root.StartAndListen());
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(WaitUntil([] { return IsServiceLinkConnected(); }, 3000));
+        EXPECT_LT(timer.elapsed(), 2100);
+        // The first poll: the collectors stopped with the old service (Mode continue), the new
+        // one finds them still ending or attaches them again; either way the cache follows.
+        ASSERT_TRUE(WaitUntil([] { return !IsDbStopping(QStringLiteral("Alpha")); }, 3000));
+    }
+    {
+        SCOPED_TRACE("stop");
+        const int ends = root.CountLog(QStringLiteral(" - msg err("));
+        StopServiceLink();
+        EXPECT_FALSE(IsServiceLinkConnected());
+        EXPECT_TRUE(WaitUntil([&] { return root.CountLog(QStringLiteral(" - msg err(")) > ends; }, 7000));
+        EXPECT_FALSE(SendStopDb(QStringLiteral("Alpha"), error));
+        EXPECT_EQ(error, QStringLiteral("service is not connected"));
+    }
+}
