@@ -1,6 +1,7 @@
 // Decoding a Nimbet spectrum cell from the body of a cached reading of 32,768 samples, parse
 // included, against jsoncpp parsing the same body and KISS FFT of the same 32,768 samples in the
 // same iterations. Reports the median ratio (goal: at most 1.5).
+#include "BenchDatabase.h"
 #include "BenchTiming.h"
 #include "core/JsonUtils.h"
 #include "database/OnlineStruct.h"
@@ -50,15 +51,8 @@ void BM_NimbetSpectrumDecode(benchmark::State& state) {
     static QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("b.vxb"));
-    std::unique_ptr<DB_SQLite> db(DB_SQLite::CreateDatabaseAt(QStringLiteral("bench"), path));
-    if (db) {
-        db.reset();
-        db = std::make_unique<DB_SQLite>(QStringLiteral("bench"), nullptr);
-        int code = 1;
-        if (!db->SetDatabaseFile(path) || !db->OpenAndCheck(&code, nullptr, nullptr))
-            db.reset();
-    }
-    if (!db || !db->GetTreeRoot()) {
+    std::unique_ptr<DB_SQLite> db = benchdb::CreateAndReopen(path);
+    if (!db) {
         state.SkipWithError("no database");
         return;
     }

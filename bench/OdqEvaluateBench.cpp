@@ -2,6 +2,7 @@
 // kept (a step of 2 every 100 readings against an absolute threshold of 1), against a plain loop
 // over the same readings doing the same minimum, distance and threshold tests on doubles, in the
 // same iterations. Reports the median ratio.
+#include "BenchDatabase.h"
 #include "BenchTiming.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/CellXml.h"
@@ -85,15 +86,8 @@ void BM_EvaluateCurrent(benchmark::State& state) {
     static QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("b.vxb"));
-    std::unique_ptr<DB_SQLite> db(DB_SQLite::CreateDatabaseAt(QStringLiteral("bench"), path));
-    if (db) {
-        db.reset();
-        db = std::make_unique<DB_SQLite>(QStringLiteral("bench"), nullptr);
-        int code = 1;
-        if (!db->SetDatabaseFile(path) || !db->OpenAndCheck(&code, nullptr, nullptr))
-            db.reset();
-    }
-    if (!db || !db->GetTreeRoot()) {
+    std::unique_ptr<DB_SQLite> db = benchdb::CreateAndReopen(path);
+    if (!db) {
         state.SkipWithError("no database");
         return;
     }
