@@ -5,14 +5,21 @@
 #include "app/PallixApp.h"
 #include "app/accounts/UserAccounts.h"
 #include "core/FileUtils.h"
+#include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/texts/StrCommon.h"
+#include "database/I_Db.h"
+#include "online/servicelink/ServiceLink.h"
 #include "platform/ui/App.h"
 #include "platform/ui/GuiThread.h"
+#include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QApplication>
 #include <QMdiArea>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -102,9 +109,30 @@ void CMainFrame::OnAutoRefreshTick() {
 }
 
 void CMainFrame::OnManualRefresh() {
-    // No database runs in the service until the service link exists, so every window is
-    // refreshed without the exchange.
     for (CDBChild* db : GetDbChildren()) {
+        const QString name = db->GetDb() ? db->GetDb()->GetName() : QString();
+        if (!name.isEmpty() && ServiceLinkIsDbRunning(name)) {
+            DbInfo info;
+            QString error;
+            if (ServiceLinkReadDbInfo(name, info, error) && ServiceLinkDownloadDataNow(name, error)) {
+                // Waits until the collector reports a newer download, at most five seconds.
+                platform::ui::WaitCursor wait;
+                const std::string before = info.lastDownload;
+                const auto start = std::chrono::steady_clock::now();
+                for (;;) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+                    if (!ServiceLinkReadDbInfo(name, info, error))
+                        return;
+                    if (info.lastDownload != before ||
+                        std::chrono::steady_clock::now() - start > std::chrono::milliseconds(5000))
+                        break;
+                }
+            } else {
+                platform::ui::ShowMessageBox(this,
+                                             FormatString(QStringLiteral("Err refresh data:\r\n%s"), error),
+                                             g_strCommon.Error, platform::ui::MB_OK);
+            }
+        }
         db->UpdateAllGraphs(1, 1);
         db->InvalidateTree(false);
         db->RefreshDataList();
