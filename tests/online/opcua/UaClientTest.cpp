@@ -142,6 +142,7 @@ TEST_F(UaClientAlone, AnonymousNoneSessionReadsAndBrowses) {
         for (const ReferenceDescription& r : refs)
             variables += r.nodeClass == nodeclass::Variable;
         EXPECT_EQ(variables, 25);
+        EXPECT_TRUE(server->WaitForCount("browseNext", 6, 3000));
         EXPECT_EQ(server->Count("browse"), 1);
         EXPECT_GE(server->Count("browseNext"), 6);
 
@@ -240,6 +241,7 @@ TEST_F(UaClientAlone, SubscriptionKeepsOnePublishOutstanding) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (std::chrono::steady_clock::now() < end)
         ASSERT_EQ(client.RunOnce(100), status::Good);
+    EXPECT_TRUE(server->WaitForCount("publish", 2, 3000));
     const int publishes = server->Count("publish");
     EXPECT_GE(publishes, 2);
     EXPECT_LE(publishes, 7);
@@ -280,7 +282,7 @@ TEST_F(UaClientAlone, ChannelRenewalKeepsReading) {
         client.RunOnce(200);
     }
     EXPECT_GT(reads, 10);
-    EXPECT_GE(server->Count("channelRenewed"), 2);
+    EXPECT_TRUE(server->WaitForCount("channelRenewed", 2, 3000));
 }
 
 TEST_F(UaClientAlone, LostServerAndRefusedPort) {

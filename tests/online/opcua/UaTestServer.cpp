@@ -182,6 +182,16 @@ bool UaTestServer::WaitFor(const QString& name, int ms, const std::function<bool
     });
 }
 
+bool UaTestServer::WaitForCount(const QString& name, int n, int ms) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_changed.wait_for(guard, std::chrono::milliseconds(ms), [&] {
+        int count = 0;
+        for (const QJsonObject& e : m_events)
+            count += e["event"].toString() == name;
+        return count >= n;
+    });
+}
+
 void UaTestServer::ClearEvents() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_events.clear();

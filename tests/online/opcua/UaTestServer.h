@@ -34,6 +34,9 @@ public:
     int Count(const QString& name) const { return int(Events(name).size()); }
     // Waits for an event of that name (and test) for at most ms.
     bool WaitFor(const QString& name, int ms, const std::function<bool(const QJsonObject&)>& test = {});
+    // Waits until at least n events of the name have arrived (the server reports them on its
+    // own pipe, so they can come after the client's call has returned).
+    bool WaitForCount(const QString& name, int n, int ms);
     void ClearEvents();
     void Command(const QJsonObject& command);
     pid_t Pid() const { return m_pid; }
