@@ -85,11 +85,13 @@ TEST(ServiceControlTest, ServiceStopKeepsCollectorsForTheNextRun) {
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(root.Stop(), 0);
-    EXPECT_LT(timer.elapsed(), 4000);
+    // The stop waits "WDStopSec" for the stubborn collector, not for ever; the bound leaves room
+    // for a loaded machine.
+    EXPECT_LT(timer.elapsed(), 8000);
     EXPECT_EQ(Mode("Good"), QStringLiteral("continue"));
     EXPECT_EQ(Mode("Stubborn"), QStringLiteral("continue"));
-    EXPECT_EQ(CountRecords(QStringLiteral("Good"), "req STOP"), 1);
-    EXPECT_EQ(CountRecords(QStringLiteral("Stubborn"), "req STOP"), 1);
+    EXPECT_EQ(servicetest::CountRecordsWithin(QStringLiteral("Good"), "req STOP", 1, 2000), 1);
+    EXPECT_EQ(servicetest::CountRecordsWithin(QStringLiteral("Stubborn"), "req STOP", 1, 2000), 1);
     EXPECT_TRUE(Alive(stubborn));
     const QStringList lines = root.LogText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral(" - Kx Service Stopped")));

@@ -78,6 +78,18 @@ inline int CountRecords(const QString& db, const QByteArray& prefix) {
         n += line.startsWith(prefix) ? 1 : 0;
     return n;
 }
+// The count once it reaches n or the time is up: a collector writes its record of a request
+// on its own time.
+inline int CountRecordsWithin(const QString& db, const QByteArray& prefix, int n, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    int count = CountRecords(db, prefix);
+    while (count < n && timer.elapsed() < ms) {
+        QThread::msleep(20);
+        count = CountRecords(db, prefix);
+    }
+    return count;
+}
 inline void WriteDbIni(const QByteArray& text) {
     QDir().mkpath(QFileInfo(GetDbIniPath()).absolutePath());
     ASSERT_TRUE(testsupport::WriteBytes(GetDbIniPath(), text));
