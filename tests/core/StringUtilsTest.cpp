@@ -275,12 +275,12 @@ TEST(StringUtils, SplitAtFirst) {
         {"a::b::c", "::", true, "a", "b::c"},
         {"::", "::", true, "", ""},
         {"tail:", ":", true, "tail", ""},
-        {"a:b", "::", false, "L", "R"},
-        {"", "=", false, "L", "R"},
-        {"a=b", "", false, "L", "R"},
+        {"a:b", "::", false, "left before", "right before"},
+        {"", "=", false, "left before", "right before"},
+        {"a=b", "", false, "left before", "right before"},
     };
     for (const Case& c : cases) {
-        QString left = "L", right = "R";
+        QString left = "left before", right = "right before";
         EXPECT_EQ(SplitAtFirst(c.text, c.separator, left, right), c.found) << c.text.toStdString();
         EXPECT_EQ(left, c.left) << c.text.toStdString();
         EXPECT_EQ(right, c.right) << c.text.toStdString();
