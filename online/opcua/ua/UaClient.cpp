@@ -792,6 +792,21 @@ static StatusCode DecodeBrowseResults(Decoder& d, std::vector<BrowseResult>& res
     return d.Ok() ? status::Good : status::BadDecodingError;
 }
 
+// Browse and BrowseNext answer with the same list of results.
+StatusCode UaClient::BrowseService(uint32_t requestTypeId, const QByteArray& requestBody,
+                                   uint32_t responseTypeId, std::vector<BrowseResult>& results) {
+    QByteArray body;
+    std::optional<Decoder> response;
+    StatusCode s = Service(requestTypeId, requestBody, responseTypeId, body, response);
+    if (IsBad(s))
+        return s;
+    if (IsBad(DecodeBrowseResults(*response, results))) {
+        results.clear();
+        return Lose(status::BadDecodingError);
+    }
+    return status::Good;
+}
+
 StatusCode UaClient::Browse(const std::vector<BrowseDescription>& nodes, uint32_t maxReferences,
                             std::vector<BrowseResult>& results) {
     results.clear();
@@ -809,17 +824,7 @@ StatusCode UaClient::Browse(const std::vector<BrowseDescription>& nodes, uint32_
         e.UInt32(b.nodeClassMask);
         e.UInt32(b.resultMask);
     }
-    QByteArray body;
-    std::optional<Decoder> response;
-    StatusCode s = Service(id::BrowseRequest, e.Bytes(), id::BrowseResponse, body, response);
-    if (IsBad(s))
-        return s;
-    Decoder& d = *response;
-    if (IsBad(DecodeBrowseResults(d, results))) {
-        results.clear();
-        return Lose(status::BadDecodingError);
-    }
-    return status::Good;
+    return BrowseService(id::BrowseRequest, e.Bytes(), id::BrowseResponse, results);
 }
 
 StatusCode UaClient::BrowseNext(bool release, const std::vector<QByteArray>& points,
@@ -830,17 +835,7 @@ StatusCode UaClient::BrowseNext(bool release, const std::vector<QByteArray>& poi
     e.Int32(int32_t(points.size()));
     for (const QByteArray& p : points)
         e.String(p);
-    QByteArray body;
-    std::optional<Decoder> response;
-    StatusCode s = Service(id::BrowseNextRequest, e.Bytes(), id::BrowseNextResponse, body, response);
-    if (IsBad(s))
-        return s;
-    Decoder& d = *response;
-    if (IsBad(DecodeBrowseResults(d, results))) {
-        results.clear();
-        return Lose(status::BadDecodingError);
-    }
-    return status::Good;
+    return BrowseService(id::BrowseNextRequest, e.Bytes(), id::BrowseNextResponse, results);
 }
 
 StatusCode UaClient::BrowseAll(const BrowseDescription& node, uint32_t maxReferences,

@@ -106,6 +106,8 @@ private:
     StatusCode Call(uint32_t requestTypeId, const QByteArray& requestBody, uint32_t responseTypeId,
                     QByteArray& response, uint32_t* requestIdOut = nullptr);
     // Call and the check of the response's type and header; d reads on after the header.
+    StatusCode BrowseService(uint32_t requestTypeId, const QByteArray& requestBody, uint32_t responseTypeId,
+                             std::vector<BrowseResult>& results);
     StatusCode Service(uint32_t requestTypeId, const QByteArray& requestBody, uint32_t responseTypeId,
                        QByteArray& body, std::optional<Decoder>& d);
     StatusCode NotConnected() const;
