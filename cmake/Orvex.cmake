@@ -28,10 +28,15 @@ function(orvex_add_library target folder)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
 endfunction()
 
-# orvex_add_test(<folder> LIBS <libs>...): tests/<folder>/*.cpp (but probes/) become the executable
-# test_<folder>, registered with CTest test by test.
+# orvex_add_test(<folder> LIBS <libs>... [LOCK <name>]): tests/<folder>/*.cpp (but probes/) become
+# the executable test_<folder>, registered with CTest test by test; tests of one LOCK never run
+# at the same time (they start processes that would find each other's).
 function(orvex_add_test folder)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LOCK" "LIBS" ${ARGN})
+    set(lock_property)
+    if(ARG_LOCK)
+        set(lock_property RESOURCE_LOCK ${ARG_LOCK})
+    endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/tests/${folder}/*.h)
     # A probes/ sub-folder holds small programs of their own (orvex_add_probe).
@@ -44,5 +49,5 @@ function(orvex_add_test folder)
     set_target_properties(${target} PROPERTIES
         AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300)
+        PROPERTIES TIMEOUT 300 ${lock_property})
 endfunction()
