@@ -226,8 +226,11 @@ TEST(ServiceProgramTest, DatabaseListModes) {
     QElapsedTimer started;
     started.start();
     ASSERT_TRUE(root.Start());
-    ASSERT_TRUE(WaitUntil([] { return CountRecords(QStringLiteral("general"), "args") >= 1; }, 8000))
-        << root.LogText().toStdString();
+    // Each collector writes its record on its own time: wait for both before reading them.
+    ASSERT_TRUE(WaitUntil([] {
+        return CountRecords(QStringLiteral("general"), "args") >= 1 &&
+               CountRecords(QStringLiteral("Quote \"Me\" x"), "args") >= 1;
+    }, 8000)) << root.LogText().toStdString();
     EXPECT_GE(started.elapsed(), 900);
     EXPECT_EQ(CollectorRecords(QStringLiteral("general")).value(0),
               QByteArray("args|-DB:general|-MODE:continue"));
