@@ -1,7 +1,9 @@
 // The saving regulator of a queue cell over 1,000,000 one-point readings of which 1 in 100 is
 // kept (a step of 2 every 100 readings against an absolute threshold of 1), against a plain loop
 // over the same readings doing the same minimum, distance and threshold tests on doubles, in the
-// same iterations. Reports the median ratio.
+// same iterations. Each reading goes into the cell's current value as a unit decodes it: the
+// cell's value template is copied into the blob and the reading's time and value written into
+// it. Reports the median ratio.
 #include "BenchDatabase.h"
 #include "BenchTiming.h"
 #include "database/sqlite/DB_SQLite.h"
@@ -19,6 +21,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -125,12 +128,12 @@ void BM_EvaluateCurrent(benchmark::State& state) {
         uint64_t time = 133000000000000000ull;
         for (double v : values) {
             QueuedValue& current = queue.GetCurrentValue();
-            mv.value1 = v;
-            mv.time = time;
             current.time = time;
             current.points.assign(1, QueuedPoint{v, 0.0});
             const auto* bytes = reinterpret_cast<const uint8_t*>(&mv);
             current.blob.assign(bytes, bytes + sizeof mv);
+            std::memcpy(current.blob.data() + offsetof(MeasValue, time), &time, sizeof time);
+            std::memcpy(current.blob.data() + offsetof(MeasValue, value1), &v, sizeof v);
             queue.EvaluateCurrent();
             time += 10000000;
         }

@@ -33,10 +33,7 @@ void BM_ReadResultsVsPlainLoop(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         {
             ua::Decoder d(bytes);
-            const uint32_t n = d.Count(1);
-            results.resize(n);
-            for (uint32_t i = 0; i < n && d.Ok(); ++i)
-                d.ReadDataValue(results[i]);
+            d.ReadDataValueArray(results);
             d.DiagnosticInfoArray();
             if (!d.Ok())
                 state.SkipWithError("not decoded");

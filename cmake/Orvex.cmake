@@ -32,9 +32,10 @@ endfunction()
 # the executable test_<folder>, registered with CTest test by test; tests of one LOCK never run
 # at the same time (they start processes that would find each other's).
 function(orvex_add_test folder)
-    cmake_parse_arguments(ARG "" "LOCK" "LIBS" ${ARGN})
+    # LOCK_FILTER: only the tests that match this gtest filter take the LOCK.
+    cmake_parse_arguments(ARG "" "LOCK;LOCK_FILTER" "LIBS" ${ARGN})
     set(lock_property)
-    if(ARG_LOCK)
+    if(ARG_LOCK AND NOT ARG_LOCK_FILTER)
         set(lock_property RESOURCE_LOCK ${ARG_LOCK})
     endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -48,6 +49,13 @@ function(orvex_add_test folder)
         ORVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVEX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
     set_target_properties(${target} PROPERTIES
         AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300 ${lock_property})
+    if(ARG_LOCK_FILTER)
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+            TEST_FILTER "-${ARG_LOCK_FILTER}" PROPERTIES TIMEOUT 300)
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+            TEST_FILTER "${ARG_LOCK_FILTER}" PROPERTIES TIMEOUT 300 RESOURCE_LOCK ${ARG_LOCK})
+    else()
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+            PROPERTIES TIMEOUT 300 ${lock_property})
+    endif()
 endfunction()

@@ -25,6 +25,15 @@
 #include <emmintrin.h>
 #endif
 
+// GCC joins the loads of the two ends of the reading's point vector into one 16-byte load. The
+// unit has just stored the end when it calls EvaluateCurrent, and a load wider than that store
+// cannot take its value: it waits for the store to reach the cache, on every reading.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ODQ_SEPARATE_LOADS __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define ODQ_SEPARATE_LOADS
+#endif
+
 namespace {
 
 constexpr int64_t kTicksPerSecond = 10000000;
@@ -54,25 +63,30 @@ constexpr double kLimitBand = 1e-9;
 bool LimitInRange(double limit) {
     return limit > 1e-150 && limit < 1e150;
 }
-bool RootAtLeast(double sumSq, double limit) {
-    if (LimitInRange(limit)) {
-        const double square = limit * limit;
-        if (sumSq > square * (1 + kLimitBand))
-            return true;
-        if (sumSq < square * (1 - kLimitBand))
-            return false;
-    }
-    return SquareRoot(sumSq) >= limit;
+// The two tests over a band prepared once: a limit out of range has the whole line as its
+// band, so the root decides.
+template <typename Limit> bool BandAtLeast(double sumSq, const Limit& l) {
+    if (sumSq > l.high)
+        return true;
+    if (sumSq < l.low)
+        return false;
+    return SquareRoot(sumSq) >= l.limit;
 }
-bool RootBelow(double sumSq, double limit) {
+template <typename Limit> bool BandBelow(double sumSq, const Limit& l) {
+    if (sumSq < l.low)
+        return true;
+    if (sumSq > l.high)
+        return false;
+    return SquareRoot(sumSq) < l.limit;
+}
+template <typename Limit> void PrepareBand(Limit& l, double limit) {
+    l = Limit{};
+    l.limit = limit;
     if (LimitInRange(limit)) {
         const double square = limit * limit;
-        if (sumSq < square * (1 - kLimitBand))
-            return true;
-        if (sumSq > square * (1 + kLimitBand))
-            return false;
+        l.low = square * (1 - kLimitBand);
+        l.high = square * (1 + kLimitBand);
     }
-    return SquareRoot(sumSq) < limit;
 }
 
 // d / divisor below the threshold; a zero divisor gives infinity or NaN, never below.
@@ -225,6 +239,16 @@ void ODQ_Cell::LoadFirstThresholds() {
         m_AbsThresholds[0] = v;
     if (ReadFirst(m_pRegulator->rel, v))
         m_RelThresholds[0] = v;
+    RefreshFastPath();
+}
+
+void ODQ_Cell::RefreshFastPath() {
+    m_FastPathOpen = !m_pControlCell && !m_AllReadings && !m_IntervalOnly && !m_MinThresholds.empty() &&
+                     !m_AbsThresholds.empty() && !m_RelThresholds.empty();
+    if (!m_FastPathOpen)
+        return;
+    PrepareBand(m_FastMin, m_MinThresholds.front());
+    PrepareBand(m_FastAbs, m_AbsThresholds.front());
 }
 
 bool ODQ_Cell::GetAbsThreshold(int index, double& out) const {
@@ -276,22 +300,21 @@ int ODQ_Cell::StoreCurrent(const QString& mark) {
     return StoreWithMark(m_Current, mark);
 }
 
-int ODQ_Cell::EvaluateCurrent() {
+ODQ_SEPARATE_LOADS int ODQ_Cell::EvaluateCurrent() {
     // One point above its minimum, as before, since a reading that is not older than the last
     // kept one: it is queued only for a change or the save interval.
-    if (m_Current.points.size() == 1 && m_AboveMinimum && m_Started && !m_pControlCell && !m_AllReadings &&
-        !m_IntervalOnly && !m_PeakCandidate.HasBlob() && !m_MinThresholds.empty() &&
-        !m_StoredPoints.empty() && !m_AbsThresholds.empty() && !m_RelThresholds.empty()) {
+    if (m_FastPathOpen && m_Current.points.size() == 1 && m_AboveMinimum && m_Started &&
+        !m_PeakCandidate.HasBlob() && !m_StoredPoints.empty()) {
         const QueuedPoint& point = m_Current.points.front();
         const QueuedPoint& reference = m_StoredPoints.front();
         const double dx = point.x - reference.x;
         const double dy = point.y - reference.y;
         const int64_t sinceStored = int64_t(m_Current.time - m_LastStoredTime);
         // A change below the absolute threshold; anything else takes the whole evaluation.
-        if (RootAtLeast(point.x * point.x + point.y * point.y, m_MinThresholds.front()) && sinceStored >= 0 &&
+        if (BandAtLeast(point.x * point.x + point.y * point.y, m_FastMin) && sinceStored >= 0 &&
             sinceStored < m_SaveInterval &&
             ((m_MinSaveInterval != 0 && sinceStored < m_MinSaveInterval) ||
-             RootBelow(dx * dx + dy * dy, m_AbsThresholds.front()))) {
+             BandBelow(dx * dx + dy * dy, m_FastAbs))) {
             m_CurrentTime = m_Current.time;
             m_LastKept = false;
             KeepAsPrevious();
@@ -546,7 +569,11 @@ void ODQ_Cell::CountSaved() {
 }
 
 void ODQ_Cell::BindControlCell() {
-    m_pControlCell = nullptr;
+    m_pControlCell = FindControlCell();
+    RefreshFastPath();
+}
+
+ODQ_Cell* ODQ_Cell::FindControlCell() const {
     int32_t controlId = 0;
     double from = 0;
     double to = 0;
@@ -554,14 +581,13 @@ void ODQ_Cell::BindControlCell() {
     int32_t alarm = 0;
     if (!m_pUnit || !m_pDataCell || !m_pDataCell->GetSavingControl(controlId, from, to, saveType, alarm) ||
         controlId <= 0)
-        return;
+        return nullptr;
     std::lock_guard lock(m_pUnit->UnitLock);
     for (ODQ_Cell* cell : m_pUnit->Cells) {
-        if (cell && cell->GetDataCell() && cell->GetDataCell()->GetId() == controlId) {
-            m_pControlCell = cell;
-            return;
-        }
+        if (cell && cell->GetDataCell() && cell->GetDataCell()->GetId() == controlId)
+            return cell;
     }
+    return nullptr;
 }
 
 // --- Saving ---

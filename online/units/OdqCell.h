@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -132,6 +133,9 @@ protected:
     bool SaveStart(bool& done);
     // Reads the thresholds of the regulator into the three one-element vectors.
     void LoadFirstThresholds();
+    // Takes in the thresholds, the control cell and the switches for the single-point path of
+    // EvaluateCurrent; called after any of them changes.
+    void RefreshFastPath();
 
     ODQ_Unit* m_pUnit = nullptr;        // not owned
     CDataCell* m_pDataCell = nullptr;   // not owned
@@ -162,6 +166,7 @@ protected:
     int64_t m_MinSaveInterval = 0;
     int64_t m_SaveInterval = 21600LL * 10000000;
     int64_t m_RunUpDelay = 0;
+    // After a change of these three, RefreshFastPath.
     std::vector<double> m_AbsThresholds;
     std::vector<double> m_RelThresholds;
     std::vector<double> m_MinThresholds;
@@ -172,6 +177,17 @@ protected:
     bool m_IntervalOnly = false;
 
 private:
+    // A single-point limit with the band of squares that decides it without the root.
+    struct SquareLimit {
+        double limit = 0;
+        double low = -std::numeric_limits<double>::infinity();
+        double high = std::numeric_limits<double>::infinity();
+    };
+    // What the single-point path needs that changes only in RefreshFastPath.
+    bool m_FastPathOpen = false;
+    SquareLimit m_FastMin;
+    SquareLimit m_FastAbs;
+
     bool AllReadings() const { return m_AllReadings; }
     bool IntervalOnly() const { return m_IntervalOnly; }
     QueuedValue& Previous() { return m_PreviousIsLast ? m_LastEvaluated : m_Previous; }
@@ -206,6 +222,7 @@ private:
     // The first point whose change from the reference reaches both thresholds.
     bool AnyPointChanged(const std::vector<QueuedPoint>& reference) const;
     void ReleaseFrontLocked();
+    ODQ_Cell* FindControlCell() const;
 };
 
 // Single values: the blob is one 64-byte MeasValue.

@@ -6,9 +6,11 @@
 #include "online/servicestop/OnlineStopUnits.h"
 #include "platform/Utf16Le.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -132,4 +134,36 @@ TEST_F(OnlineStopRealUnits, WithoutAnOnlineUnitListTheUnlockFails) {
     std::vector<std::shared_ptr<IOnlineStopUnit>> units;
     EXPECT_TRUE(GetOnlineStopUnits(Db(), units));
     EXPECT_TRUE(units.empty());
+}
+
+TEST_F(OnlineStopRealUnits, SlowUnitsAreUnlockedTogether) {
+    const QString me = GetCachedComputerName();
+    const QString thisDb = Db()->GetDisplayName();
+    sim::SimUnit second;
+    COnlineUnitList* list = Db()->GetOnlineUnitManager();
+    ASSERT_NE(list, nullptr);
+    int n = 0;
+    for (sim::SimUnit* unit : {&sim, &second}) {
+        unit->PutFile(g_UserGlobalSettings.QTXCompLockFP, platform::ToUtf16Le(me));
+        unit->PutFile(g_UserGlobalSettings.QTXDBLockFP, platform::ToUtf16Le(thisDb));
+        ASSERT_TRUE(list->AddOrUpdateUnit(QString(), QStringLiteral("Slow %1").arg(++n), OnlineUnitType::T516,
+                                          unit->Address(), 1, 0, QString(), 0, QString()));
+        // Every reply of the unit comes 500 ms late.
+        unit->SetFault({.frame = sim::FrameFault::Delay, .param = 500, .times = 1000});
+    }
+    FileHost host(Db());
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(UnlockOnlineUnits(host));
+    const qint64 elapsed = timer.elapsed();
+    EXPECT_TRUE(host.lines.isEmpty()) << host.lines.join(u'\n').toStdString();
+    EXPECT_FALSE(sim.GetFile(g_UserGlobalSettings.QTXDBLockFP).has_value());
+    EXPECT_FALSE(second.GetFile(g_UserGlobalSettings.QTXDBLockFP).has_value());
+    // Each unit needs its replies one after the other; side by side the two take as long as
+    // the slower one, well below the time of one after the other.
+    const qint64 first = qint64(sim.Requests().size()), other = qint64(second.Requests().size());
+    ASSERT_GT(first, 0);
+    ASSERT_GT(other, 0);
+    EXPECT_GE(elapsed, std::max(first, other) * 500 - 50);
+    EXPECT_LT(elapsed, std::max(first, other) * 500 + std::min(first, other) * 250);
 }

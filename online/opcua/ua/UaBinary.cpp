@@ -1,5 +1,7 @@
 #include "online/opcua/ua/UaBinary.h"
 
+#include <algorithm>
+
 namespace ua {
 
 // ---- Encoder ----
@@ -585,6 +587,27 @@ DataValue Decoder::DataValue() {
     if (!m_ok)
         return ua::DataValue{};
     return v;
+}
+
+void Decoder::ReadDataValueArray(std::vector<ua::DataValue>& out) {
+    const uint32_t n = Count(1);
+    out.resize(n);
+    ua::DataValue* v = out.data();
+    ua::DataValue* const end = v + n;
+    while (v != end && m_ok) {
+        // The run of plain Double values, each with all ten bytes before the end, read with a
+        // local cursor; what the run does not take goes through the whole decoding.
+        const char* p = m_p;
+        ua::DataValue* const runEnd = v + std::min<size_t>(size_t(end - v), size_t(m_end - p) / 10);
+        while (v != runEnd && IsPlainDouble(p, *v)) {
+            SetPlainDouble(*v, p);
+            p += 10;
+            ++v;
+        }
+        m_p = p;
+        if (v != end)
+            ReadDataValue(*v++);
+    }
 }
 
 void Decoder::ReadDataValueFull(ua::DataValue& v) {

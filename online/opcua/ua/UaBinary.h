@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <cstring>
+#include <variant>
 #include <vector>
 
 // The binary encoding of the built-in types. The decoder checks every length and count that
@@ -92,24 +93,16 @@ public:
     void ReadVariant(ua::Variant& v);
     void ReadDataValue(ua::DataValue& v) {
         // The common case of a read: a value only, a Double scalar, over a target that held one.
-        if (Remaining() >= 10 && m_p[0] == 0x01 && m_p[1] == char(Type::Double) && v.value.values.empty() &&
-            v.value.dimensions.empty()) {
-            v.hasValue = true;
-            v.hasStatus = v.hasSourceTimestamp = v.hasServerTimestamp = false;
-            v.hasSourcePicoseconds = v.hasServerPicoseconds = false;
-            v.status = status::Good;
-            v.sourceTimestamp = v.serverTimestamp = 0;
-            v.sourcePicoseconds = v.serverPicoseconds = 0;
-            v.value.type = Type::Double;
-            v.value.isArray = false;
-            double d;
-            std::memcpy(&d, m_p + 2, 8);
-            v.value.number = d;
+        if (Remaining() >= 10 && IsPlainDouble(m_p, v)) {
+            SetPlainDouble(v, m_p);
             m_p += 10;
             return;
         }
         ReadDataValueFull(v);
     }
+    // A Read's results: the count, then each DataValue in place over out's elements, which
+    // is resized to the count (a fault leaves it unspecified, Ok() false).
+    void ReadDataValueArray(std::vector<ua::DataValue>& out);
     std::vector<QByteArray> StringArray();
     std::vector<uint32_t> UInt32Array();
     std::vector<ua::DiagnosticInfo> DiagnosticInfoArray();
@@ -139,6 +132,27 @@ private:
         return true;
     }
     void Leave() { --m_depth; }
+    // A value-only DataValue of a Double scalar at p, over a target without elements.
+    static bool IsPlainDouble(const char* p, const ua::DataValue& v) {
+        return p[0] == 0x01 && p[1] == char(Type::Double) && v.value.values.empty() &&
+               v.value.dimensions.empty();
+    }
+    static void SetPlainDouble(ua::DataValue& v, const char* p) {
+        v.hasValue = true;
+        v.hasStatus = v.hasSourceTimestamp = v.hasServerTimestamp = false;
+        v.hasSourcePicoseconds = v.hasServerPicoseconds = false;
+        v.status = status::Good;
+        v.sourceTimestamp = v.serverTimestamp = 0;
+        v.sourcePicoseconds = v.serverPicoseconds = 0;
+        v.value.type = Type::Double;
+        v.value.isArray = false;
+        double d;
+        std::memcpy(&d, p + 2, 8);
+        if (double* held = std::get_if<double>(&v.value.number))
+            *held = d;
+        else
+            v.value.number = d;
+    }
     Scalar ScalarOf(Type type);
     Number NumberOf(Type type);
     void ReadDataValueFull(ua::DataValue& v);

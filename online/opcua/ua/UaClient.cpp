@@ -757,10 +757,7 @@ StatusCode UaClient::ReadInto(const std::vector<ReadValueId>& items, std::vector
     if (IsBad(s))
         return s;
     Decoder& d = *response;
-    const uint32_t n = d.Count(1);
-    results.resize(n);
-    for (uint32_t i = 0; i < n && d.Ok(); ++i)
-        d.ReadDataValue(results[i]);
+    d.ReadDataValueArray(results);
     d.DiagnosticInfoArray();
     if (!d.Ok()) {
         results.clear();

@@ -362,6 +362,106 @@ TEST(UaBinary, DataValuesDecodedInPlaceReplaceTheOldFields) {
     EXPECT_EQ(targets[2].sourceTimestamp, 0);
 }
 
+// A Read's results decoded as one array equal those decoded one by one, over fresh targets and
+// over the targets of an earlier cycle; every cut of the bytes fails the array.
+TEST(UaBinary, ReadResultsArrayMatchesOneByOne) {
+    std::vector<DataValue> values;
+    const auto plain = [](double x) {
+        DataValue v;
+        v.hasValue = true;
+        v.value = Variant::FromDouble(x);
+        return v;
+    };
+    values.push_back(plain(1.5));
+    values.push_back(plain(-2));
+    DataValue text;
+    text.hasValue = text.hasStatus = true;
+    text.value = Variant::FromString("hi");
+    text.status = 0x80340000;
+    values.push_back(text);
+    values.push_back(plain(3));
+    DataValue stamped = plain(4);
+    stamped.hasSourceTimestamp = true;
+    stamped.sourceTimestamp = 77;
+    values.push_back(stamped);
+    values.push_back(DataValue{});
+    DataValue integer;
+    integer.hasValue = true;
+    integer.value = Variant::FromInt32(9);
+    values.push_back(integer);
+    DataValue array;
+    array.hasValue = true;
+    array.value = Variant{Type::Double, true, {Scalar(1.0), Scalar(2.0)}, {}, {}};
+    values.push_back(array);
+    values.push_back(plain(5));
+    values.push_back(plain(6));
+    Encoder e;
+    e.Int32(int32_t(values.size()));
+    for (const DataValue& v : values)
+        e.DataValue(v);
+    const QByteArray bytes = e.Bytes();
+    const auto encoded = [](const std::vector<DataValue>& list) {
+        Encoder out;
+        for (const DataValue& v : list)
+            out.DataValue(v);
+        return out.Bytes();
+    };
+
+    // The targets of an earlier cycle hold other shapes at every place.
+    std::vector<DataValue> earlier(values.rbegin(), values.rend());
+    earlier.push_back(text);
+    for (std::vector<DataValue> targets : {std::vector<DataValue>{}, earlier}) {
+        std::vector<DataValue> oneByOne = targets;
+        oneByOne.resize(values.size());
+        Decoder single(bytes);
+        ASSERT_EQ(single.Count(1), values.size());
+        for (DataValue& v : oneByOne)
+            single.ReadDataValue(v);
+        ASSERT_TRUE(single.Ok());
+        Decoder d(bytes);
+        d.ReadDataValueArray(targets);
+        ASSERT_TRUE(d.Ok());
+        EXPECT_EQ(d.Remaining(), 0u);
+        ASSERT_EQ(targets.size(), values.size());
+        EXPECT_EQ(encoded(targets), encoded(values));
+        EXPECT_EQ(encoded(targets), encoded(oneByOne));
+        for (size_t i = 0; i < values.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(targets[i].status, values[i].status);
+            EXPECT_EQ(targets[i].sourceTimestamp, values[i].sourceTimestamp);
+            EXPECT_EQ(targets[i].value.values.size(), values[i].value.values.size());
+        }
+    }
+
+    for (qsizetype cut = 0; cut < bytes.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        std::vector<DataValue> targets(3, plain(8));
+        Decoder d(bytes.constData(), size_t(cut));
+        d.ReadDataValueArray(targets);
+        EXPECT_FALSE(d.Ok());
+        EXPECT_EQ(d.Remaining(), 0u);
+    }
+
+    // A count that the bytes cannot hold fails before anything is allocated; null is empty.
+    struct CountCase {
+        int32_t count;
+        bool ok;
+    };
+    for (const CountCase& c : {CountCase{-1, true}, CountCase{0, true}, CountCase{-2, false},
+                               CountCase{int32_t(values.size()) + 1, false}, CountCase{0x7FFFFFFF, false}}) {
+        SCOPED_TRACE(c.count);
+        QByteArray changed = bytes;
+        std::memcpy(changed.data(), &c.count, 4);
+        std::vector<DataValue> targets(2, plain(8));
+        Decoder d(changed);
+        d.ReadDataValueArray(targets);
+        EXPECT_EQ(d.Ok(), c.ok);
+        if (c.ok) {
+            EXPECT_TRUE(targets.empty());
+        }
+    }
+}
+
 namespace {
 
 // A MSG chunk of the None channel opened by the peer below (channel 7, token 9).
