@@ -154,8 +154,9 @@ TEST(ServiceControlTest, PartitionMoveRenamesTheRecord) {
     Console console(root.port());
     EXPECT_TRUE(console.Send(QStringLiteral("dbcrash"), QStringLiteral("Part1")).IsResultOk());
     ASSERT_TRUE(root.WaitForLog(QStringLiteral("DB Part2 part found"), 8000));
+    // The hub logs the move before it rewrites db.ini.
+    EXPECT_TRUE(WaitUntil([] { return Mode("Part2") == QStringLiteral("continue"); }, 3000));
     EXPECT_EQ(Mode("Part1"), QStringLiteral("stopped"));
-    EXPECT_EQ(Mode("Part2"), QStringLiteral("continue"));
     std::map<std::string, DbListEntry> list = List(console);
     EXPECT_EQ(list["Part1"].state, "stopped");
     EXPECT_EQ(list["Part2"].state, "running");
