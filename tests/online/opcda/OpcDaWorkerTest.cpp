@@ -4,9 +4,14 @@
 
 #include "core/FormatString.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cfloat>
 #include <chrono>
+#include <cstdio>
 #include <future>
+#include <system_error>
 
 using namespace opcdatest;
 
@@ -376,6 +381,45 @@ TEST(OpcDaWorker, AHungServerBlocksItsCallersUntilItAnswers) {
     EXPECT_TRUE(second.get());
     EXPECT_EQ(server.ReadCount(), 2);
     ExpectCallsFromOneOtherThread(server);
+}
+
+// A worker whose thread cannot be made (no address space left for its stack) raises the
+// system error; with room again one starts. Exit codes name the step that went wrong.
+int MakeWorkerWithoutRoomForAThread() {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    if (pages <= 0)
+        return 2;
+    rlimit old{};
+    getrlimit(RLIMIT_AS, &old);
+    rlimit tight = old;
+    tight.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (2u << 20);
+    if (setrlimit(RLIMIT_AS, &tight) != 0)
+        return 3;
+    int result = 4;
+    try {
+        TestComm comm;
+    } catch (const std::system_error&) {
+        result = 0;
+    }
+    setrlimit(RLIMIT_AS, &old);
+    if (result != 0)
+        return result;
+    TestComm comm;
+    return comm.IsConnected() ? 5 : 0;
+}
+
+TEST(OpcDaWorker, AWorkerThreadThatCannotBeMadeRaisesTheSystemError) {
+    if (testsupport::SanitizerBuild)
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(MakeWorkerWithoutRoomForAThread()), testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // --- Leaf values, read from the server ---
