@@ -639,13 +639,15 @@ void SimulatedOpcDaServer::Unregister() {
 
 IOpcUnknown* SimulatedOpcDaServer::CreateServerObject() {
     bool start = false;
+    int intervalMs = 0;
     {
         std::lock_guard guard(m_State->lock);
         start = m_State->startWithFirstClient && !m_State->generatorThread.joinable();
         m_State->startWithFirstClient = false;
+        intervalMs = m_State->intervalMs;
     }
     if (start)
-        StartGenerators(m_State->intervalMs);
+        StartGenerators(intervalMs);
     return static_cast<IOPCServer*>(new SimServerObject(m_State));
 }
 
