@@ -53,6 +53,9 @@ QString PathOf(CDataCell* cell) {
 // --- Connection ---
 
 bool COpcDA_Unit::Connect() {
+    // The whole connection under the unit lock: two loops that find the unit disconnected at
+    // once connect one after the other, and no cell is made on a half-made connection.
+    std::lock_guard unitLock(UnitLock);
     m_LastError.clear();
     QString text;
     const bool connected =
@@ -90,12 +93,9 @@ bool COpcDA_Unit::Connect() {
         cell->AsQueueCell()->LoadThresholds();
         AppendCell(cell->AsQueueCell());
     }
-    {
-        std::lock_guard unitLock(UnitLock);
-        LogUnitMessage(this, QStringLiteral("%d cells prepared"), int(Cells.size()));
-        for (ODQ_Cell* cell : Cells)
-            cell->BindControlCell();
-    }
+    LogUnitMessage(this, QStringLiteral("%d cells prepared"), int(Cells.size()));
+    for (ODQ_Cell* cell : Cells)
+        cell->BindControlCell();
     m_ConnectTick.store(GetTickCountMs());
     LogUnitMessage(this, QStringLiteral("Unit is connected ..."));
     return true;

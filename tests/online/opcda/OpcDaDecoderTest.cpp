@@ -423,21 +423,8 @@ TEST_F(OpcDaDecoder, CentreLineWithoutASensorNeverDecodes) {
         QStringLiteral("exc"), {{15, QStringLiteral("C.X")}, {16, QStringLiteral("C.Y")}});
     m_Server.SetItem(QStringLiteral("C.X"), R8(-8.0));
     m_Server.SetItem(QStringLiteral("C.Y"), R8(-9.5));
-    // Gap sensors in metres at positions 2 and 3: the first with its offset, the second with a
-    // gain of its own.
-    ChannelSensorRec block[6];
-    ASSERT_TRUE(m_Point->GetChannelSensors(block, false));
-    const k220::PhysicalUnit metre{36, 2, 4, {}, 0};
-    for (int position : {2, 3}) {
-        SensorRec& s = GetChannelSensorSlot(block, uint32_t(position))->Sensor;
-        s.Unit = metre;
-        s.Input = 0;
-        s.Type = position == 2 ? 1 : 0;
-        s.K = 2;
-        s.Q = position == 2 ? 0.5 : DBL_MAX;
-    }
-    ASSERT_TRUE(m_Point->SetChannelSensors(block, false));
-    cl->SetUnit(metre);
+    GiveGapSensors();
+    cl->SetUnit(kMetre);
     // Axis 1 has no sensor position.
     cl->SetSensorPosition(2, 0);
     cl->SetSensorPosition(0, 1);

@@ -10,6 +10,7 @@
 #include "database/OnlineUnitList.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCellTypes.h"
+#include "model/tree/SensorSettings.h"
 #include "online/opcda/OpcDaCell.h"
 #include "online/opcda/OpcDaSettings.h"
 #include "online/opcda/OpcDaUnit.h"
@@ -32,6 +33,8 @@ namespace opcdatest {
 
 inline const QString kTestProgId = QStringLiteral("Orvex.TestDA.7");
 inline const QString kUnitName = QStringLiteral("DA unit");
+
+inline constexpr k220::PhysicalUnit kMetre{36, 2, 4, {}, 0};
 
 using Lines = std::vector<std::pair<int32_t, QString>>;
 
@@ -156,6 +159,22 @@ protected:
         m_Stamp += 10000000;
         EXPECT_TRUE(m_Server.SetQuality(item, 0));
         EXPECT_TRUE(m_Server.SetTimestamp(item, m_Stamp));
+    }
+
+    // Gap sensors in metres at positions 2 and 3 of the point: the first with its offset 0.5
+    // and a gain of 1, the second with the gain 2 of its own.
+    void GiveGapSensors() {
+        ChannelSensorRec block[6];
+        ASSERT_TRUE(m_Point->GetChannelSensors(block, false));
+        for (int position : {2, 3}) {
+            SensorRec& s = GetChannelSensorSlot(block, uint32_t(position))->Sensor;
+            s.Unit = kMetre;
+            s.Input = 0;
+            s.Type = position == 2 ? 1 : 0;
+            s.K = 2;
+            s.Q = position == 2 ? 0.5 : DBL_MAX;
+        }
+        ASSERT_TRUE(m_Point->SetChannelSensors(block, false));
     }
 
     // The units' messages without their time prefix and the unit's name.

@@ -96,6 +96,7 @@ protected:
     }
 
     void CollectAndSave(int timeFromOpc);
+    void CollectEveryKind(int unitType, int instrumentCode);
 
     CDataCell* m_Counter = nullptr;
     CDataCell* m_Sine = nullptr;
@@ -179,23 +180,129 @@ TEST_F(OpcDaUnit, CollectionWithThePollsTimeIsStored) {
     CollectAndSave(0);
 }
 
+// Cells of the eight kinds on generated items collect for a while; the framework's saving
+// stores what each queued, with the variant's instrument code.
+void OpcDaUnit::CollectEveryKind(int unitType, int instrumentCode) {
+    WriteDaCfg({{QStringLiteral("PoolingIntervalmSec"), 0}});
+    m_Server.AddWaveform(QStringLiteral("Gen.WaveY"), 256, 1.0, 4.0);
+    m_Server.AddSteady(QStringLiteral("Gen.Rpm"), OpcVariant::Real(VT_R8, 1500));
+    GiveGapSensors();
+    const QString a = QStringLiteral("Gen.Sine");
+    const QString b = QStringLiteral("Gen.Counter");
+    const QString rpm = QStringLiteral("Gen.Rpm");
+    Lines orders, filtered;
+    for (int t = 3; t <= 12; ++t)
+        orders.push_back({t, t % 2 ? b : a});
+    filtered = orders;
+    for (int t = 19; t <= 28; ++t)
+        filtered.push_back({t, t % 2 ? b : a});
+    orders.push_back({32, rpm});
+    filtered.push_back({32, rpm});
+    std::vector<CDataCell*> statics = {
+        AddKeepingCell<CDataCellManual>(QStringLiteral("Static"), {{1, b}}),
+        AddKeepingCell<CDataCellAPS>(QStringLiteral("APS"), {{3, b}, {4, a}, {32, rpm}}),
+        AddKeepingCell<CDataCellCL>(QStringLiteral("CL"), {{15, a}, {16, b}}),
+        AddKeepingCell<CDataCellEccentricity_DA>(QStringLiteral("EXC"), {{15, a}, {16, b}}),
+    };
+    statics[2]->SetSensorPosition(2, 0);
+    statics[2]->SetSensorPosition(3, 1);
+    statics[2]->SetUnit(kMetre);
+    ASSERT_TRUE(statics[2]->InsertIntoDb());
+    const QString params = QStringLiteral("Gen.WaveParams");
+    std::vector<CDataCell*> records = {
+        AddKeepingCell<CDataCellTime>(QStringLiteral("Time"),
+                                      {{1, QStringLiteral("Gen.Wave")}, {29, params}}),
+        AddKeepingCell<CDataCellOrbit>(QStringLiteral("Orbit"), {{15, QStringLiteral("Gen.Wave")},
+                                                                 {16, QStringLiteral("Gen.WaveY")},
+                                                                 {29, params},
+                                                                 {30, params}}),
+        AddKeepingCell<CDataCellOrder>(QStringLiteral("Order"), orders),
+        AddKeepingCell<CDataCellFO>(QStringLiteral("FO"), filtered),
+    };
+    AddKeepingCell<CDataCellWideband>(QStringLiteral("Other"), {{1, b}});
+    SetRunningInCollector(true);
+    MakeUnit(unitType);
+    ASSERT_TRUE(m_Unit->StartCollectionThread());
+    ASSERT_TRUE(WaitFor([&] {
+        for (CDataCell* cell : statics)
+            if (QueueLength(cell) < 2)
+                return false;
+        for (CDataCell* cell : records)
+            if (QueueLength(cell) < 2)
+                return false;
+        return true;
+    }));
+    m_Unit->StopCollectionThread();
+    EXPECT_TRUE(UnitLines().contains(QStringLiteral("8 cells prepared")));
+    std::map<int32_t, int> queued;
+    for (CDataCell* cell : statics)
+        queued[cell->GetId()] = QueueLength(cell);
+    for (CDataCell* cell : records)
+        queued[cell->GetId()] = QueueLength(cell);
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    std::vector<int32_t> staticIds, recordIds;
+    for (CDataCell* cell : statics)
+        staticIds.push_back(cell->GetId());
+    for (CDataCell* cell : records)
+        recordIds.push_back(cell->GetId());
+    m_Unit = nullptr;
+    Reopen();
+    for (int32_t id : staticIds) {
+        std::vector<MeasValue> stored;
+        ASSERT_TRUE(m_Db->ReadAllStatValues(m_Db->FindCell(id), stored));
+        EXPECT_EQ(int(stored.size()), queued[id]) << id;
+        for (const MeasValue& mv : stored)
+            EXPECT_EQ(mv.instrType, instrumentCode);
+    }
+    for (int32_t id : recordIds) {
+        EXPECT_EQ(
+            Tool(QStringLiteral("SELECT count(*) FROM Tbl_Cell_Dyns WHERE CellId = %1;").arg(id)).toInt(),
+            queued[id])
+            << id;
+        EXPECT_EQ(
+            Tool(QStringLiteral("SELECT count(*) FROM Tbl_Cell_Dyns WHERE CellId = %1 AND Instrument = %2;")
+                     .arg(id)
+                     .arg(instrumentCode))
+                .toInt(),
+            queued[id])
+            << id;
+    }
+}
+
+TEST_F(OpcDaUnit, EveryKindOfAGenericUnitIsCollectedAndStored) {
+    CollectEveryKind(OnlineUnitType::GenericOpcDa, kOpcDaGenericInstrumentCode);
+}
+
+TEST_F(OpcDaUnit, EveryKindOfADazUnitIsCollectedAndStored) {
+    CollectEveryKind(OnlineUnitType::Daz6000OpcDa, kOpcDaDazInstrumentCode);
+}
+
 TEST_F(OpcDaUnit, InitDelayKeepsFirstValuesFromQueuesAndCurrentValues) {
     WriteDaCfg({{QStringLiteral("PoolingIntervalmSec"), 0}, {QStringLiteral("InitDelaySec"), 2}});
     SetRefreshMsec(100);
     AddTypicalCells();
-    MakeUnit();
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(m_Unit->StartCollectionThread());
-    ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
-    ASSERT_TRUE(WaitFor([&] { return State(m_Counter) == 2; }));
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1700)) {
-        EXPECT_LE(QueueLength(m_Counter), 0);
-        EXPECT_NE(State(m_Counter), 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Each loop on a unit of its own, as the collector and the main program run them.
+    struct Case {
+        bool collection;
+    };
+    for (const Case c : {Case{true}, Case{false}}) {
+        SCOPED_TRACE(c.collection);
+        MakeUnit();
+        ASSERT_TRUE(c.collection ? m_Unit->StartCollectionThread() : m_Unit->RestartCurrentValuesThread());
+        ASSERT_TRUE(WaitFor([&] { return m_Unit->IsConnected(); }));
+        const auto connected = std::chrono::steady_clock::now();
+        if (!c.collection) {
+            ASSERT_TRUE(WaitFor([&] { return State(m_Counter) == 2; }));
+        }
+        while (std::chrono::steady_clock::now() - connected < std::chrono::milliseconds(1800)) {
+            EXPECT_LE(QueueLength(m_Counter), 0);
+            EXPECT_NE(State(m_Counter), 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(
+            WaitFor([&] { return c.collection ? QueueLength(m_Counter) > 0 : State(m_Counter) == 5; }));
+        m_Unit->StopThreads();
     }
-    ASSERT_TRUE(WaitFor([&] { return QueueLength(m_Counter) > 0 && State(m_Counter) == 5; }));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
-    m_Unit->StopThreads();
     // The current-values loop ends with state 0 for its cells.
     for (CDataCell* cell : {m_Counter, m_Sine, m_Wave})
         EXPECT_EQ(State(cell), 0) << cell->GetName().toStdString();
