@@ -376,15 +376,18 @@ bool DACOMM::ReadGroup() {
     }
     for (size_t i = 0; i < states.size(); ++i) {
         OPCITEMSTATE& state = states[i];
+        // The client handle is what the server is to give back; the server's own handle is
+        // only tried for a server that answers with that instead. Trying it first would give a
+        // leaf another leaf's value wherever the two numberings overlap.
         DALeaf* leaf = nullptr;
-        if (const auto s = m_LeafsByServer.find(state.hClient); s != m_LeafsByServer.end()) {
-            leaf = s->second;
-            if (logging)
-                line += FormatString(QStringLiteral("s %x %s;"), state.hClient, FormatLeafValue(leaf));
-        } else if (const auto c = m_LeafsByClient.find(int(state.hClient)); c != m_LeafsByClient.end()) {
+        if (const auto c = m_LeafsByClient.find(int(state.hClient)); c != m_LeafsByClient.end()) {
             leaf = c->second;
             if (logging)
                 line += FormatString(QStringLiteral("c %x %s;"), state.hClient, FormatLeafValue(leaf));
+        } else if (const auto s = m_LeafsByServer.find(state.hClient); s != m_LeafsByServer.end()) {
+            leaf = s->second;
+            if (logging)
+                line += FormatString(QStringLiteral("s %x %s;"), state.hClient, FormatLeafValue(leaf));
         } else if (logging) {
             line += FormatString(QStringLiteral("n %x;"), state.hClient);
         }

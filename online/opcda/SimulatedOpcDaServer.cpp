@@ -886,6 +886,10 @@ void SimulatedOpcDaServer::RefuseBrowseDown(bool refuse) {
     SetLocked(*m_State, &SimulatedDaState::refuseBrowseDown, refuse);
 }
 
+void SimulatedOpcDaServer::NumberItemHandlesFrom(uint32_t first) {
+    SetLocked(*m_State, &SimulatedDaState::nextItemHandle, first);
+}
+
 void SimulatedOpcDaServer::FailBrowse(HRESULT result) {
     SetLocked(*m_State, &SimulatedDaState::browseFailure, result);
 }

@@ -101,6 +101,8 @@ public:
     void RefuseBrowseDown(bool refuse);
     // Browsing answers this result (S_OK: normal again).
     void FailBrowse(HRESULT result);
+    // Item handles from now on count from this number, as many servers count theirs from 1.
+    void NumberItemHandlesFrom(uint32_t first);
 
     // --- Records ---
     struct Call {

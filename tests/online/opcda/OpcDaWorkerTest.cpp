@@ -264,6 +264,37 @@ TEST(OpcDaWorker, FailedReadsAndGoneItemsKeepTheLeafs) {
     EXPECT_EQ(level->value, OpcVariant::Int(VT_UI2, 7));
 }
 
+// A server numbering its item handles from 1, as many do, after an item it refused: the
+// numberings of client and server handles overlap, and each leaf still gets its own value.
+TEST(OpcDaWorker, EachLeafGetsItsOwnValueWhenTheHandleNumberingsOverlap) {
+    RegisteredServer server(kProgId);
+    server.StopGenerators();
+    FillPlant(server);
+    server.NumberItemHandlesFrom(1);
+    TestComm comm;
+    QString text;
+    ASSERT_TRUE(comm.Connect(QStringLiteral("U"), QString(), kProgId, text));
+    ASSERT_TRUE(server.RemoveItem(QStringLiteral("Plant.Fan.Speed")));
+    // Client handles 1 (refused), 2, 3 and 4; server handles 1, 2 and 3.
+    ASSERT_TRUE(comm.AddLeafs({QStringLiteral("Plant.Fan.Speed"), QStringLiteral("Plant.Level"),
+                               QStringLiteral("Plant.Pump.Speed"), QStringLiteral("Plant.Pump.Temp")},
+                              text));
+    ASSERT_EQ(comm.GetLeafCount(), 3);
+    ASSERT_TRUE(comm.ReadLeafs(text));
+    EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+    const std::pair<const char*, OpcVariant> expected[] = {
+        {"Plant.Level", OpcVariant::Int(VT_UI2, 7)},
+        {"Plant.Pump.Speed", OpcVariant::Real(VT_R8, 1480)},
+        {"Plant.Pump.Temp", OpcVariant::Real(VT_R4, 61.5)},
+    };
+    for (const auto& [id, value] : expected) {
+        DALeaf* leaf = nullptr;
+        ASSERT_TRUE(comm.GetLeaf(QString::fromLatin1(id), leaf));
+        EXPECT_EQ(leaf->value, value) << id;
+        EXPECT_EQ(leaf->newValue, 1) << id;
+    }
+}
+
 // No command for an empty group; an unknown command answers and the worker goes on.
 TEST(OpcDaWorker, EmptyGroupsAndUnknownCommandsRunNothingOnTheServer) {
     RegisteredServer server(kProgId);
