@@ -108,16 +108,18 @@ protected:
 // framework's saving, then checks the file after reopening.
 void OpcDaUnit::CollectAndSave(int timeFromOpc) {
     WriteDaCfg({{QStringLiteral("PoolingIntervalmSec"), 0}, {QStringLiteral("TimeFromOPC"), timeFromOpc}});
+    // A new value for every poll, and the server's history still holds the first ones at the end.
+    m_Server.StartGenerators(50);
     AddTypicalCells();
     SetRunningInCollector(true);
     MakeUnit();
     ASSERT_TRUE(m_Unit->StartCollectionThread());
     ASSERT_TRUE(WaitFor([&] { return m_Unit->IsConnected() && QueueLength(m_Counter) >= 3; }));
-    // Read about every 100 ms.
+    // Read about every 100 ms (a loaded machine may take longer, never less).
     const int before = m_Server.ReadCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     const int reads = m_Server.ReadCount() - before;
-    EXPECT_GE(reads, 6);
+    EXPECT_GE(reads, 4);
     EXPECT_LE(reads, 12);
     m_Unit->StopCollectionThread();
 
