@@ -3,12 +3,15 @@
 #include "online/opcda/OpcDaUnitSupport.h"
 #include "tests/database/JsonTestSupport.h"
 
+#include "core/FileUtils.h"
+#include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
 #include "model/tree/MeasValue.h"
 #include "model/tree/SensorSettings.h"
 #include "model/tree/TreePaths.h"
 #include "platform/WinTime.h"
 
+#include <QDir>
 #include <QtEndian>
 
 #include <cfloat>
@@ -481,6 +484,47 @@ TEST_F(OpcDaDecoder, ControlConditionWithinBothBoundsInclusive) {
         EXPECT_EQ(cell->IsControlConditionMet(controlled), c.met) << c.value;
     }
     EXPECT_FALSE(cell->IsControlConditionMet(nullptr));
+}
+
+TEST_F(OpcDaDecoder, DebugLinesOfTheSingleValueKindsCarryTheLocalClock) {
+    const testsupport::ScopedEnv tz("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    WriteDaCfg({{QStringLiteral("LogLevel"), 2}});
+    // The programs make the temporary folder at their start.
+    ASSERT_TRUE(QDir().mkpath(GetTempFolder()));
+    const uint64_t stamp = Utc(2024, 7, 15, 10, 20, 30) + 1230000; // 123 ms
+    m_Server.SetItem(QStringLiteral("D.V"), R8(11), OPC_QUALITY_GOOD, stamp);
+    m_Server.SetItem(QStringLiteral("D.P"), R8(90), OPC_QUALITY_GOOD, stamp);
+    m_Server.SetItem(QStringLiteral("D.Amp"), R8(2.0 * std::sqrt(2.0)), OPC_QUALITY_GOOD, stamp);
+    m_Server.SetItem(QStringLiteral("D.Rpm"), R8(1500), OPC_QUALITY_GOOD, stamp);
+    struct Case {
+        CDataCell* cell;
+        const char* line;
+    };
+    const Case cases[] = {
+        {AddOpcCell<CDataCellManual>(QStringLiteral("single"), {{1, QStringLiteral("D.V")}}),
+         "12:20:30.123 - Decoded Value - 11"},
+        {AddOpcCell<CDataCellAPS>(
+             QStringLiteral("aps"),
+             {{3, QStringLiteral("D.Amp")}, {4, QStringLiteral("D.P")}, {32, QStringLiteral("D.Rpm")}}),
+         "12:20:30.123 - Decoded Value - 2/90\u00b0 - 25 Hz"},
+        {AddOpcCell<CDataCellEccentricity_DA>(QStringLiteral("exc"),
+                                              {{15, QStringLiteral("D.V")}, {16, QStringLiteral("D.P")}}),
+         "12:20:30.123 - Decoded Value - 11/90\u00b0 - 1.79769e+308 Hz"},
+    };
+    MakeUnit();
+    for (const Case& c : cases) {
+        QString reason;
+        ASSERT_TRUE(ConnectAndDecode(c.cell, reason)) << reason.toStdString();
+        const QString path =
+            GetTempFolder() + QStringLiteral("/") +
+            MakeSafeFileName(FormatString(QStringLiteral("%s-%d"), m_Db->GetDisplayName(), c.cell->GetId())) +
+            QStringLiteral(".log");
+        const QByteArray bytes = testsupport::ReadBytes(path);
+        ASSERT_GT(bytes.size(), 2) << path.toStdString();
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                                (bytes.size() - 2) / 2);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.line) + QStringLiteral("\r\n"))) << text.toStdString();
+    }
 }
 
 TEST(OpcDaCellArrays, CopyFloatArrayWidensEveryElement) {
