@@ -172,6 +172,22 @@ void OpcDaUnit::CollectAndSave(int timeFromOpc) {
     EXPECT_EQ(
         Tool(QStringLiteral("SELECT count(*) FROM Tbl_Cell_Dyns WHERE CellId = %1;").arg(waveId)).toInt(),
         int(wave.size()));
+    if (timeFromOpc) {
+        // The last record holds the waveform the server generated at its time.
+        OpcVariant at;
+        ASSERT_TRUE(m_Server.GetValueAt(QStringLiteral("Gen.Wave"), wave.back().time, at));
+        const int32_t id =
+            Tool(QStringLiteral("SELECT max(ID) FROM Tbl_Cell_Dyns WHERE CellId = %1;").arg(waveId)).toInt();
+        auto* stored = dynamic_cast<CDataCellTimeType*>(m_Db->FindCell(waveId));
+        ASSERT_NE(stored, nullptr);
+        DynRecordHeader h{};
+        std::vector<DynSample> samples;
+        ASSERT_TRUE(stored->ReadTimeRecord(id, h, samples));
+        ASSERT_EQ(samples.size(), at.array.size());
+        for (size_t i = 0; i < samples.size(); ++i)
+            ASSERT_EQ(samples[i].value, float(at.array[i])) << i;
+        EXPECT_DOUBLE_EQ(h.DataStep, 1000.0 / 2560);
+    }
 }
 
 TEST_F(OpcDaUnit, CollectionWithTheServersTimesIsStored) {
