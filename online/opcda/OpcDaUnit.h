@@ -16,7 +16,10 @@
 #include <mutex>
 #include <vector>
 
+class CDataCell;
+class COpcDaCell;
 class ODQ_Cell;
+struct MeasValue;
 
 // The type tag of both variants.
 inline const QString kOpcDaTypeTag = QStringLiteral("##OPC_DA");
@@ -74,7 +77,20 @@ public:
     OPCDATypeParams* GetTypeParams() const { return m_pTypeParams.get(); }
     QString GetLastErrorText() const { return m_LastError; }
 
+    // --- The cells and the current values ---
+    // The cells' common base, as the unit's own name for it.
+    using COpcDaCell = ::COpcDaCell;
+
 protected:
+    // Every listed data cell gets the current state with the text.
+    void MarkCells(const std::vector<CDataCell*>& cells, int32_t state, const QString& text);
+    // True when the cell's stored current value is older than the value, or there is none.
+    bool IsStoredValueOlder(CDataCell* cell, const MeasValue& value);
+    // The log under m_DiagLock: opened when enabled, one line written with its rollover.
+    void OpenDiagLogLocked();
+    void WriteDiagLine(const QString& line);
+    // --- end of the cells and the current values ---
+
     std::unique_ptr<OPCDATypeParams> m_pTypeParams;
     OpcDaSettings m_Settings;
     std::atomic<uint64_t> m_ConnectTick{0}; // GetTickCountMs at the end of the last Connect
