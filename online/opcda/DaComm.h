@@ -93,7 +93,7 @@ private:
     bool ReadGroup();
     void BrowseBranch();
     void ClearLeafs();
-    void ReleaseAll();
+    void ReleaseInterfaces();
 
     int m_NextClientHandle = 1;
     QString m_GroupName;

@@ -1,5 +1,6 @@
 #include "online/opcda/OpcDaServer.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -54,6 +55,14 @@ int64_t NarrowInt(VARTYPE type, int64_t value) {
 }
 
 } // namespace
+
+uint64_t GetUtcFileTimeTicks() {
+    // FILETIME ticks of 1970-01-01 00:00:00 UTC.
+    constexpr int64_t kUnixEpochTicks = 116444736000000000LL;
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    return uint64_t(kUnixEpochTicks +
+                    std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch).count() * 10);
+}
 
 OpcVariant OpcVariant::Int(VARTYPE type, int64_t value) {
     OpcVariant v;

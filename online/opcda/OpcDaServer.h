@@ -35,6 +35,9 @@ inline bool Failed(HRESULT hr) {
     return hr < 0;
 }
 
+// The current system time as UTC FILETIME ticks, as servers stamp their values.
+uint64_t GetUtcFileTimeTicks();
+
 // Variant types with the standard numbers.
 inline constexpr VARTYPE VT_EMPTY = 0;
 inline constexpr VARTYPE VT_I2 = 2;

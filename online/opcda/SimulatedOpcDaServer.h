@@ -64,10 +64,10 @@ public:
     // --- Generators, run every interval on the server's thread ---
     // start, start + step, ...
     void AddCounter(const QString& itemId, double start = 0, double step = 1, VARTYPE type = VT_R8);
-    // offset + amplitude * sin(2 pi frequency t), t in seconds of the timestamp.
+    // offset + amplitude * sin(2 pi frequency t), t the seconds of the timestamp's day (UTC).
     void AddSine(const QString& itemId, double amplitude, double frequencyHz, double offset = 0);
-    // count samples of amplitude * sin(2 pi (frequency t_i)) + noise-free phase of the poll,
-    // one array per renewal, elements of the given type.
+    // A new array at every renewal k: samples of amplitude * sin(2 pi (cycles i / samples + k / 10)),
+    // elements of the given type.
     void AddWaveform(const QString& itemId, int samples, double amplitude, double cycles,
                      VARTYPE elementType = VT_R4);
     // The value stays while its timestamp moves on.
