@@ -115,8 +115,10 @@ void MakeBlockCell(CBranch* point, const MeasurementBlock& block, size_t index,
                    std::vector<QString>& errors) {
     const KindRule* rule = nullptr;
     for (const KindRule& r : KindRules())
-        if (block.Kind == QLatin1String(r.kind))
+        if (block.Kind == QLatin1String(r.kind)) {
             rule = &r;
+            break;
+        }
     if (!rule)
         return;
     const int count = int(block.Lines.size());

@@ -8,7 +8,7 @@
 #include "core/TextFiles.h"
 #include "database/IOnlineUnit.h"
 #include "database/OnlineUnitList.h"
-#include "online/opcda/OpcDaUnit.h"
+#include "online/opcda/OpcDaServerSupport.h"
 #include "online/units/OnlineUnitTypes.h"
 
 #include <QStringList>
@@ -35,10 +35,13 @@ protected:
     void SetUp() override {
         dbtest::EvaluationFileTest::SetUp();
         RegisterOnlineUnitTypes();
-        RegisterOnlineUnitType(
-            5, [](const QString& xml, I_Db* db) -> IOnlineUnit* { return new COpcDA_DAZ_Unit(xml, db); });
-        RegisterOnlineUnitType(
-            6, [](const QString& xml, I_Db* db) -> IOnlineUnit* { return new COpcDA_GENERIC_Unit(xml, db); });
+        // The units read da.cfg of the program folder when they are made.
+        platform::SetProgramFolderForTesting(m_ProgramFolder.path());
+        opcdatest::WriteDaCfg(m_ProgramFolder.path(), opcdatest::FastDaCfg());
+    }
+    void TearDown() override {
+        dbtest::EvaluationFileTest::TearDown();
+        platform::SetProgramFolderForTesting(QString());
     }
     COnlineUnitList& Units() { return *m_Db->GetOnlineUnitManager(); }
     // A new unit of the type; its guid.
@@ -90,6 +93,8 @@ protected:
                 out << QStringLiteral("%1:%2").arg(params->OpcLines[i]->Type).arg(params->OpcLines[i]->Line);
         return out.join(QLatin1Char(','));
     }
+
+    testsupport::TempFolder m_ProgramFolder;
 };
 
 } // namespace opctreetest
