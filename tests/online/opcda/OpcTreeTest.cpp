@@ -40,6 +40,15 @@ protected:
         const bool ok = CreateTreeFromDataLoader(m_Db.get(), m_Project, Units(), errors, m_Message, m_Top);
         return ok;
     }
+    QString AssignedCellNames(const QString& guid) {
+        IOnlineUnit* unit = Units().FindUnit(guid);
+        std::vector<CDataCell*> cells;
+        QStringList names;
+        if (unit && unit->GetAssignedCells(cells))
+            for (CDataCell* cell : cells)
+                names << cell->GetName();
+        return names.join(QLatin1Char(','));
+    }
     QString m_Project, m_Definitions, m_Message;
     CBranch* m_Top = nullptr;
 };
@@ -103,6 +112,8 @@ TEST_F(OpcTreeTest, TheDataLoaderFormMakesAPointPerSectionAndACellPerBlockOfEach
     EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
     ASSERT_NE(m_Top, nullptr);
     const int32_t top = m_Top->GetId();
+    // The unit finds the new cells as its own.
+    EXPECT_EQ(AssignedCellNames(guid), QStringLiteral("Wave,Temp,Orb,Ord,Fo,Aps,Cl,Ecc"));
     Reopen();
 
     const QStringList topRow =
@@ -280,6 +291,8 @@ TEST_F(OpcTreeTest, TheGenericFormMakesAPointPerEntryAndACellPerEnabledLine) {
     ASSERT_TRUE(CreateTreeFromGenericConfig(m_Db.get(), config, message, top));
     ASSERT_NE(top, nullptr);
     const int32_t topId = top->GetId();
+    EXPECT_EQ(AssignedCellNames(guidA), QStringLiteral("Boiler.Temp,Boiler.Flow"));
+    EXPECT_EQ(AssignedCellNames(guidB), QString());
     Reopen();
 
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Tree__\\d{8}-\\d{6}\\|2$"))
