@@ -62,9 +62,9 @@ bool WriteDataLoaderProject(I_Db* db, const COnlineUnitList& units, int unitType
 bool ReadDataLoaderProject(const QString& path, const COnlineUnitList& units, DataLoaderProjectInfo& info,
                            QString& message);
 
-// Parses the block that starts at `index` (the line after its header) up to the next OPC
-// section or header line; `index` is left on the block's last line, or on the number of lines
-// when the block runs to the end. Always true.
+// Parses the block that starts at `index` (the line after its header, so at least 1) up to the
+// next OPC section or header line; `index` is left on the block's last line (the header for an
+// empty block), or on the number of lines when the block runs to the end. Always true.
 bool ParseMeasurementBlock(const std::vector<QString>& lines, size_t& index, MeasurementBlock& block);
 
 // The unit of a unit text of the definition file (compared lower-cased); any other text is a
