@@ -225,13 +225,16 @@ bool CtcLink::ConnectAndLogin(const QString& address, const QString& login, cons
             // The peer's close frame ends the link at once; the library's own closing
             // handshake may take its time.
             QObject::connect(socket, &QWebSocket::stateChanged, socket,
-                             [update](QAbstractSocket::SocketState state) {
+                             [update, socket](QAbstractSocket::SocketState state) {
                                  if (state != QAbstractSocket::ClosingState)
                                      return;
-                                 update([](IoState& s) {
+                                 const bool tooLarge =
+                                     socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData;
+                                 update([tooLarge](IoState& s) {
                                      if (s.phase == IoState::Phase::Open && !s.gone) {
                                          s.gone = true;
-                                         s.goneResult = CtcLinkResult::ClosedByPeer;
+                                         s.goneResult = tooLarge ? CtcLinkResult::ReceiveFailed
+                                                                 : CtcLinkResult::ClosedByPeer;
                                      }
                                  });
                              });

@@ -13,9 +13,16 @@
 #include "tests/database/DbTestSupport.h"
 #include "tests/database/JsonTestSupport.h"
 
+#include <QCryptographicHash>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <thread>
@@ -74,6 +81,90 @@ private:
         builder["indentation"] = "";
         return Json::writeString(builder, v);
     }
+};
+
+// A websocket peer that logs the client in and then reads nothing more, so that what the
+// client sends piles up in the socket buffers.
+class SilentPeer {
+public:
+    SilentPeer() {
+        m_Thread = std::thread([this] { Serve(); });
+        std::unique_lock lock(m_Lock);
+        m_Started.wait(lock, [this] { return m_Port != 0; });
+    }
+    ~SilentPeer() {
+        QMetaObject::invokeMethod(m_Loop, "quit", Qt::QueuedConnection);
+        m_Thread.join();
+    }
+    QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(m_Port); }
+
+private:
+    void Serve() {
+        QEventLoop loop;
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            socket->setParent(&server);
+            auto buffer = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer] {
+                if (socket->readBufferSize() == 1)
+                    return; // logged in: nothing is read any more
+                *buffer += socket->readAll();
+                const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
+                if (headEnd < 0)
+                    return;
+                if (!buffer->startsWith("HTTP-DONE")) {
+                    QByteArray key;
+                    for (const QByteArray& line : buffer->left(headEnd).split('\n'))
+                        if (line.toLower().startsWith("sec-websocket-key:"))
+                            key = line.mid(18).trimmed();
+                    const QByteArray accept =
+                        QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
+                                                 QCryptographicHash::Sha1)
+                            .toBase64();
+                    socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+                                  "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
+                                  accept + "\r\n\r\n");
+                    *buffer = "HTTP-DONE\r\n\r\n" + buffer->mid(headEnd + 4);
+                }
+                // The login frame (masked, short): answered once it is all there.
+                const QByteArray frames = buffer->mid(13);
+                if (frames.size() < 2)
+                    return;
+                qsizetype length = frames[1] & 0x7f;
+                qsizetype header = 2 + 4;
+                if (length == 126) {
+                    if (frames.size() < 4)
+                        return;
+                    length = (qsizetype(uint8_t(frames[2])) << 8) | uint8_t(frames[3]);
+                    header += 2;
+                }
+                if (frames.size() < header + length)
+                    return;
+                const QByteArray answer =
+                    R"({"Type": "RTN_LOGIN", "Data": {"Verified": true, "SessionID": "s"}})";
+                QByteArray frame;
+                frame.append(char(0x81));
+                frame.append(char(answer.size()));
+                socket->write(frame + answer);
+                socket->setReadBufferSize(1);
+            });
+        });
+        {
+            std::lock_guard lock(m_Lock);
+            m_Loop = &loop;
+            m_Port = server.serverPort();
+        }
+        m_Started.notify_all();
+        loop.exec();
+    }
+
+    std::mutex m_Lock;
+    std::condition_variable m_Started;
+    uint16_t m_Port = 0;
+    QEventLoop* m_Loop = nullptr;
+    std::thread m_Thread;
 };
 
 class CtcLinkTest : public ::testing::Test {
@@ -309,6 +400,51 @@ TEST_F(CtcLinkTest, MessagesOfEverySizeAndFramingArriveWhole) {
     a.join();
     b.join();
     EXPECT_EQ(taken.load(), 20);
+}
+
+TEST_F(CtcLinkTest, ASendThePeerDoesNotTakeEndsAfterItsLimitOrOnTheStopFlag) {
+    SilentPeer peer;
+    const std::string big = "\"pad\": \"" + std::string(32 * 1024 * 1024, 'x') + "\"";
+    // The stop flag ends the wait at once; then the time limit.
+    for (const bool stop : {true, false}) {
+        ASSERT_TRUE(m_Unit->ConnectAndLogin(peer.Address(), QStringLiteral("a"), QStringLiteral("b")));
+        m_Sink.Clear();
+        const auto start = std::chrono::steady_clock::now();
+        std::thread stopper;
+        if (stop)
+            stopper = std::thread([this] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                m_Unit->StopFlag().store(1);
+            });
+        EXPECT_FALSE(m_Unit->SendMessage("BIG", big));
+        const double ms = MsSince(start);
+        if (stopper.joinable())
+            stopper.join();
+        m_Unit->StopFlag().store(0);
+        if (stop) {
+            EXPECT_GE(ms, 290.0);
+            EXPECT_LT(ms, 3000.0);
+        } else {
+            EXPECT_GE(ms, 4900.0);
+            EXPECT_LT(ms, 9000.0);
+        }
+        EXPECT_EQ(m_Unit->GetLastResult(), CtcLinkResult::NothingYet);
+        EXPECT_FALSE(m_Unit->IsConnected());
+        EXPECT_TRUE(LogHas(QStringLiteral("Disconnecting...")));
+    }
+}
+
+TEST_F(CtcLinkTest, AMessageAboveTheLimitClosesTheLink) {
+    ASSERT_TRUE(Login());
+    const std::string head = R"({"Type": "T", "Data": {"pad": ")";
+    const std::string tail = R"("}})";
+    m_System.SendText(head + std::string(CtcLink::kMaxMessageBytes + 1 - head.size() - tail.size(), 'x') +
+                      tail);
+    Json::Value message;
+    EXPECT_FALSE(m_Unit->ReceiveMessage(message, 30000));
+    EXPECT_FALSE(m_Unit->IsConnected());
+    EXPECT_EQ(m_Unit->GetLastResult(), CtcLinkResult::ReceiveFailed);
+    EXPECT_TRUE(LogHas(QStringLiteral("Disconnecting - curl error : 56")));
 }
 
 TEST_F(CtcLinkTest, ReceiveEndsOnItsTimeOutAndTheStopFlagLeavingTheLinkOpen) {
