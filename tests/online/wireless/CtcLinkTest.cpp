@@ -504,6 +504,9 @@ TEST_F(CtcLinkTest, AClosedConnectionClosesTheLinkAndDisconnectOnAClosedLinkLogs
     m_System.ClearReceived();
     ASSERT_TRUE(Login());
     EXPECT_EQ(m_System.AcceptedCount(), 2);
+    const std::vector<CtcReceived> again = m_System.ReceivedOfType("POST_LOGIN");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].sessionId, "sess-4711");
     ASSERT_TRUE(m_Unit->Disconnect());
     EXPECT_TRUE(m_System.WaitForConnections(0, 5000));
 }
