@@ -235,6 +235,81 @@ TEST_F(CtcLinkTest, TheEnvelopeReachesTheServerByteForByte) {
     EXPECT_EQ(answer["Type"].asString(), "RTN_DYN");
 }
 
+TEST_F(CtcLinkTest, TheTestSystemAnswersSensorsReadingsAndSettingsWrites) {
+    CtcSystemSensor sensor;
+    sensor.serial = 40871;
+    sensor.gMode = 8;
+    m_System.SetSensors({sensor});
+    CtcReadingSpec spec;
+    spec.fs = 2000;
+    spec.samples = 1000;
+    spec.frequencyHz = 50;
+    spec.ampZ = 0.5;
+    spec.serialAsText = true;
+    m_System.SetReading(40871, spec);
+    ASSERT_TRUE(Login());
+
+    Json::Value answer;
+    ASSERT_TRUE(m_Unit->Request("GET_DYN", "", answer));
+    CTCSensorEntry reported;
+    reported.FromSystemJson(answer["Data"][0]);
+    EXPECT_EQ(reported.Serial, 40871u);
+    EXPECT_EQ(reported.GRange, 8);
+    EXPECT_EQ(reported.ConnectionState, 1);
+
+    ASSERT_TRUE(m_Unit->Request("TAKE_DYN_READING", FormatCtcTakeReadingData(40871), answer));
+    EXPECT_EQ(answer["Type"].asString(), "NOT_DYN_READING");
+    const Json::Value& reading = answer["Data"]["Reading"];
+    EXPECT_EQ(reading["Serial"].asString(), "40871");
+    EXPECT_EQ(reading["Fs"].asInt(), 2000);
+    ASSERT_EQ(reading["Z"].size(), 1000u);
+    EXPECT_FLOAT_EQ(reading["Z"][5].asFloat(), TestCtcSystem::SampleOf(0.5, 50, 2000, 5));
+    EXPECT_NEAR(reading["Z"][10].asDouble(), 0.5, 1e-6); // a quarter period of 50 Hz at 2000 Hz
+    EXPECT_NEAR(reading["X"][10].asDouble(), 1.0, 1e-6);
+    SYSTEMTIME local{};
+    EXPECT_TRUE(ParseCtcTime(reading, local));
+
+    // Another serial gets the default reading, as a list when asked.
+    CtcReadingSpec listed;
+    listed.asReturnList = true;
+    m_System.SetReading(7, listed);
+    ASSERT_TRUE(m_Unit->Request("TAKE_DYN_READING", FormatCtcTakeReadingData(7), answer));
+    EXPECT_EQ(answer["Type"].asString(), "RTN_DYN_READINGS");
+    EXPECT_EQ(answer["Data"][0]["Samples"].asUInt(), 12800u);
+    EXPECT_EQ(answer["Data"][0]["Y"].size(), 12800u);
+
+    // A settings write is confirmed, and the sensor list reports it from then on.
+    CTCSensorEntry wanted(40871);
+    wanted.Coupling = 1;
+    wanted.GRange = 2;
+    wanted.Samples = 6400;
+    ASSERT_TRUE(m_Unit->Request("POST_DYN_WRITE_UPDATE", FormatCtcWriteUpdateData(40871, wanted), answer));
+    EXPECT_EQ(answer["Type"].asString(), "NOT_DYN_CONFIG_UPDATE");
+    CTCSensorEntry confirmed = reported;
+    confirmed.UpdateFromConfigJson(answer["Data"]);
+    EXPECT_EQ(confirmed.Coupling, 1);
+    EXPECT_EQ(confirmed.GRange, 2);
+    EXPECT_EQ(confirmed.Samples, 6400);
+    ASSERT_TRUE(m_Unit->Request("GET_DYN", "", answer));
+    EXPECT_EQ(answer["Data"][0]["GMode"].asString(), "+/- 2g");
+    EXPECT_EQ(answer["Data"][0]["ReadRate"].asInt(), 1);
+
+    // Scripted replies replace the built-in ones; unanswered readings are only recorded.
+    m_System.SetReplyScript("GET_DYN", [](const CtcReceived& r) {
+        return std::vector<std::string>{TestCtcSystem::Message("SCRIPTED", Json::Value(r.sessionId))};
+    });
+    ASSERT_TRUE(m_Unit->Request("GET_DYN", "", answer));
+    EXPECT_EQ(answer["Type"].asString(), "SCRIPTED");
+    EXPECT_EQ(answer["Data"].asString(), "sess-4711");
+    m_System.SetReplyScript("GET_DYN", nullptr);
+    m_System.SetAnswerReadings(false);
+    ASSERT_TRUE(m_Unit->SendMessage("TAKE_DYN_READING", FormatCtcTakeReadingData(40871)));
+    EXPECT_TRUE(m_System.WaitForReceived("TAKE_DYN_READING", 3, 5000));
+    EXPECT_FALSE(m_Unit->ReceiveMessage(answer, 300));
+    ASSERT_TRUE(m_Unit->Request("GET_DYN", "", answer));
+    EXPECT_EQ(answer["Type"].asString(), "RTN_DYN");
+}
+
 TEST_F(CtcLinkTest, LoginTextsAreEscapedAndTheTrafficLogMasksTheSecrets) {
     const std::string login = "o\"neil\\x@example.com";
     const std::string password = "pa\"ss\\wo\trd";
