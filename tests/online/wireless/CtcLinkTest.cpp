@@ -21,6 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -422,6 +427,38 @@ TEST_F(CtcLinkTest, FailedLoginsCloseTheLinkWithTheirLines) {
     m_System.SetLoginMode(CtcLoginMode::Verified);
     EXPECT_TRUE(Login());
     EXPECT_TRUE(LogHas(QStringLiteral("Connected...")));
+}
+
+TEST_F(CtcLinkTest, AConnectThatGetsNoHandshakeEndsAfterFiveSecondsOrOnTheStopFlag) {
+    // A listening socket that is never accepted: the connection stands, the handshake never comes.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const QString netId = QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port));
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(m_Unit->ConnectAndLogin(netId, QString(), QString()));
+    EXPECT_GE(MsSince(start), 4900.0);
+    EXPECT_LT(MsSince(start), 9000.0);
+    EXPECT_EQ(m_Unit->GetLastResult(), CtcLinkResult::ConnectTimeout);
+    EXPECT_TRUE(LogHas(QStringLiteral("Connect err : 28")));
+
+    start = std::chrono::steady_clock::now();
+    std::thread stopper([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        m_Unit->StopFlag().store(1);
+    });
+    EXPECT_FALSE(m_Unit->ConnectAndLogin(netId, QString(), QString()));
+    stopper.join();
+    EXPECT_LT(MsSince(start), 3000.0);
+    m_Unit->StopFlag().store(0);
+    ::close(listener);
 }
 
 TEST_F(CtcLinkTest, MessagesOfEverySizeAndFramingArriveWhole) {
