@@ -152,6 +152,25 @@ TEST_F(OpcUaSession, LoginsWithAndWithoutAPassword) {
         }
     }
 
+    // A server that offers the user-name token only without encryption gets it, with one
+    // warning line that names the unit and not the password.
+    QJsonObject plain = ValuesConfig();
+    plain["unsecurePassword"] = "only";
+    auto open = StartServer(plain);
+    ASSERT_TRUE(open->Started());
+    const QString clear = "session-login-clear";
+    WriteFastConfig(clear);
+    OPCUATypeParams login;
+    login.Anonymous = 0;
+    login.User = "operator";
+    login.Password = "s3cret";
+    EXPECT_TRUE(MakeUnit(clear, QString::fromUtf8(open->Url()), login)->OpenSession());
+    const QStringList warned = Messages(clear).filter("unencrypted");
+    ASSERT_EQ(warned.size(), 1) << Messages(clear).join("\n").toStdString();
+    EXPECT_TRUE(warned.front().contains(clear));
+    for (const QString& m : Messages(clear))
+        EXPECT_FALSE(m.contains("s3cret")) << m.toStdString();
+
     // An old definition with the password in clear still logs in.
     OnlineStruct d;
     d.Name = "session-login-old";
