@@ -486,3 +486,19 @@ TEST_F(OpcUaSession, NothingIsReadWithoutVariablesOrWithoutAConnection) {
     unit->CloseSession();
     EXPECT_EQ(unit->ReadAll(), ua::status::BadServerNotConnected);
 }
+
+TEST_F(OpcUaSession, AGoodReadWithTheWrongNumberOfResultsIsAFailedRead) {
+    QJsonObject config = ValuesConfig();
+    config["dropOneReadResult"] = true;
+    auto server = StartServer(config);
+    ASSERT_TRUE(server->Started());
+    const QString name = "session-count-mismatch";
+    WriteFastConfig(name);
+    COPCUA_Unit* unit = Connected(name, server->Url());
+    auto v = Variables(unit, {"ns=2;s=Good", "ns=2;s=Flip"});
+    unit->AppendCell(new ListCell(unit, v));
+    EXPECT_EQ(unit->ReadAll(), ua::status::BadUnexpectedError);
+    EXPECT_TRUE(Logged(name, "Read result not ok or wrong number of results 0x00000000, 1/2, batch 1"))
+        << Messages(name).join("\n").toStdString();
+    EXPECT_FALSE(v[0]->HasValue()) << "nothing of the batch is taken";
+}
