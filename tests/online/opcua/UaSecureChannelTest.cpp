@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -16,26 +15,9 @@ using namespace ua;
 
 namespace {
 
-bool RunOpenSsl(const QStringList& args) {
-    QProcess p;
-    p.start("openssl", args);
-    return p.waitForFinished(60000) && p.exitCode() == 0;
-}
-
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// A key pair and self-signed certificate made with the openssl tool: PEM for the server
-// script, DER for our client.
-bool MakePair(const QString& base, const QString& subject, const QString& san) {
-    return RunOpenSsl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", base + ".key.pem", "-days",
-                       "30", "-subj", subject, "-addext", "subjectAltName=" + san, "-addext",
-                       "keyUsage=critical,digitalSignature,nonRepudiation,keyEncipherment,dataEncipherment",
-                       "-addext", "extendedKeyUsage=serverAuth,clientAuth", "-out", base + ".pem"}) &&
-           RunOpenSsl({"x509", "-in", base + ".pem", "-outform", "DER", "-out", base + ".der"}) &&
-           RunOpenSsl({"rsa", "-in", base + ".key.pem", "-outform", "DER", "-out", base + ".key.der"});
 }
 
 class UaSecureChannel : public ::testing::Test {
@@ -44,10 +26,10 @@ protected:
         ORVEX_SKIP_WITHOUT_UA_SERVER();
         ASSERT_TRUE(m_dir.isValid());
         m_ua = m_dir.path() + "/data/ua";
-        ASSERT_TRUE(
-            MakePair(m_dir.path() + "/client", "/CN=Orvex Client/O=Quelm/C=CZ", "URI:urn:quelm:orvex"));
-        ASSERT_TRUE(MakePair(m_dir.path() + "/server", "/CN=UA Test Server",
-                             "IP:127.0.0.1,URI:urn:orvex:test:server"));
+        ASSERT_TRUE(MakeCertificatePair(m_dir.path() + "/client", "/CN=Orvex Client/O=Quelm/C=CZ",
+                                        "URI:urn:quelm:orvex"));
+        ASSERT_TRUE(MakeCertificatePair(m_dir.path() + "/server", "/CN=UA Test Server",
+                                        "IP:127.0.0.1,URI:urn:orvex:test:server"));
     }
     QJsonObject Secured() {
         QJsonObject c{
@@ -128,8 +110,8 @@ TEST_F(UaSecureChannel, UntrustedAndMisnamedServerCertificates) {
     }
     {
         // A trusted certificate that names another host than the endpoint's.
-        ASSERT_TRUE(MakePair(m_dir.path() + "/misnamed", "/CN=UA Test Server",
-                             "DNS:elsewhere,URI:urn:orvex:test:server"));
+        ASSERT_TRUE(MakeCertificatePair(m_dir.path() + "/misnamed", "/CN=UA Test Server",
+                                        "DNS:elsewhere,URI:urn:orvex:test:server"));
         QJsonObject config = Secured();
         config["certificateFile"] = m_dir.path() + "/misnamed.pem";
         config["privateKeyFile"] = m_dir.path() + "/misnamed.key.pem";

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <arpa/inet.h>
@@ -201,4 +202,24 @@ void UaTestServer::Command(const QJsonObject& command) {
     const QByteArray line = QJsonDocument(command).toJson(QJsonDocument::Compact) + "\n";
     if (m_stdin >= 0)
         (void)!::write(m_stdin, line.constData(), size_t(line.size()));
+}
+
+// --- certificates made with the openssl tool ---
+namespace {
+
+bool RunOpenSsl(const QStringList& args) {
+    QProcess p;
+    p.start("openssl", args);
+    return p.waitForFinished(60000) && p.exitCode() == 0;
+}
+
+} // namespace
+
+bool MakeCertificatePair(const QString& base, const QString& subject, const QString& san) {
+    return RunOpenSsl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", base + ".key.pem", "-days",
+                       "30", "-subj", subject, "-addext", "subjectAltName=" + san, "-addext",
+                       "keyUsage=critical,digitalSignature,nonRepudiation,keyEncipherment,dataEncipherment",
+                       "-addext", "extendedKeyUsage=serverAuth,clientAuth", "-out", base + ".pem"}) &&
+           RunOpenSsl({"x509", "-in", base + ".pem", "-outform", "DER", "-out", base + ".der"}) &&
+           RunOpenSsl({"rsa", "-in", base + ".key.pem", "-outform", "DER", "-out", base + ".key.der"});
 }

@@ -58,6 +58,11 @@ private:
 // A free TCP port on loopback (bound, then closed again).
 int FreeLoopbackPort();
 
+// --- certificates made with the openssl tool ---
+// A key pair and self-signed certificate: base.pem and base.key.pem for the server script,
+// base.der and base.key.der for our client.
+bool MakeCertificatePair(const QString& base, const QString& subject, const QString& san);
+
 // Skips the calling test, printing why, when the server script cannot run here.
 #define ORVEX_SKIP_WITHOUT_UA_SERVER()                                                                       \
     do {                                                                                                     \
