@@ -7,6 +7,8 @@ PACKAGES=(
     cmake ninja-build ccache pkg-config g++
     make
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev
+    # --- websockets ---
+    qt6-websockets-dev
     breeze-icon-theme
     fonts-dejavu-core fonts-liberation2 pulseaudio
     libjsoncpp-dev
