@@ -3,6 +3,9 @@
 #include "database/OnlineStruct.h"
 #include "database/OnlineUnitList.h"
 #include "online/t516/T516Unit.h"
+// --- CTC ---
+#include "online/wireless/CtcUnit.h"
+// --- end CTC ---
 #include "online/wireless/NimbetUnit.h"
 
 #include <map>
@@ -54,5 +57,10 @@ void RegisterOnlineUnitTypes() {
     RegisterOnlineUnitType(OnlineUnitType::Nimbet, [](const QString& xml, I_Db* db) -> IOnlineUnit* {
         return new Nimbet_Unit(xml, db);
     });
+    // --- CTC ---
+    RegisterOnlineUnitType(OnlineUnitType::Ctc, [](const QString& xml, I_Db* db) -> IOnlineUnit* {
+        return new CCTC_Unit(xml, db);
+    });
+    // --- end CTC ---
     COnlineUnitList::SetUnitFactory(&CreateRegisteredOnlineUnit);
 }
