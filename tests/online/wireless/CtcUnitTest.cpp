@@ -452,6 +452,14 @@ TEST_F(CtcUnitTest, MeasureNowWithoutASystemAnswersNotConnected) {
     EXPECT_FALSE(unit->MeasureNow(message, {}));
     EXPECT_EQ(message, QStringLiteral("Not connected"));
     EXPECT_FALSE(unit->IsConnected());
+    // The collection, failing to connect, runs: MeasureNow leaves the connecting to it.
+    ASSERT_TRUE(unit->StartCollectionThread());
+    message.clear();
+    EXPECT_FALSE(unit->MeasureNow(message, {}));
+    EXPECT_EQ(message, QStringLiteral("Not connected"));
+    unit->StopCollectionThread();
+    EXPECT_TRUE(m_Sink.Messages().filter(QStringLiteral("Connect err")).size() >= 1)
+        << m_Sink.Messages().join('\n').toStdString();
 }
 
 } // namespace
