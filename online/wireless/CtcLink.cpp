@@ -40,6 +40,11 @@ QString CutForLog(const std::string& utf8) {
     return text;
 }
 
+int ConnectErrorResult(QAbstractSocket::SocketError error) {
+    return error == QAbstractSocket::HostNotFoundError ? CtcLinkResult::HostNotFound
+                                                       : CtcLinkResult::CannotConnect;
+}
+
 std::string StyledUtf8(const Json::Value& value) {
     return JsonValueToStyledText(value).toStdString();
 }
@@ -194,9 +199,7 @@ bool CtcLink::ConnectAndLogin(const QString& address, const QString& login, cons
                                  update([error](IoState& s) {
                                      if (s.phase == IoState::Phase::Connecting) {
                                          s.phase = IoState::Phase::Failed;
-                                         s.connectResult = error == QAbstractSocket::HostNotFoundError
-                                                               ? CtcLinkResult::HostNotFound
-                                                               : CtcLinkResult::CannotConnect;
+                                         s.connectResult = ConnectErrorResult(error);
                                      } else if (s.phase == IoState::Phase::Open && !s.gone) {
                                          s.gone = true;
                                          s.goneResult = error == QAbstractSocket::RemoteHostClosedError
@@ -208,16 +211,33 @@ bool CtcLink::ConnectAndLogin(const QString& address, const QString& login, cons
             QObject::connect(socket, &QWebSocket::disconnected, socket, [update, socket] {
                 // A message above the limit makes the library close the connection.
                 const bool tooLarge = socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData;
-                update([tooLarge](IoState& s) {
+                const int failed = ConnectErrorResult(socket->error());
+                update([tooLarge, failed](IoState& s) {
                     if (s.phase == IoState::Phase::Connecting) {
                         s.phase = IoState::Phase::Failed;
-                        s.connectResult = CtcLinkResult::CannotConnect;
+                        s.connectResult = failed;
                     } else if (s.phase == IoState::Phase::Open && !s.gone) {
                         s.gone = true;
                         s.goneResult = tooLarge ? CtcLinkResult::ReceiveFailed : CtcLinkResult::ClosedByPeer;
                     }
                 });
             });
+            // The peer's close frame ends the link at once; the library's own closing
+            // handshake may take its time.
+            QObject::connect(socket, &QWebSocket::stateChanged, socket,
+                             [update, socket](QAbstractSocket::SocketState state) {
+                                 if (state != QAbstractSocket::ClosingState)
+                                     return;
+                                 const bool tooLarge =
+                                     socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData;
+                                 update([tooLarge](IoState& s) {
+                                     if (s.phase == IoState::Phase::Open && !s.gone) {
+                                         s.gone = true;
+                                         s.goneResult = tooLarge ? CtcLinkResult::ReceiveFailed
+                                                                 : CtcLinkResult::ClosedByPeer;
+                                     }
+                                 });
+                             });
             QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [update](const QString& text) {
                 std::string message = text.toStdString();
                 update([&message](IoState& s) { s.messages.push_back(std::move(message)); });
