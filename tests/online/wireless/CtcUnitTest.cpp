@@ -12,6 +12,7 @@
 #include "model/tree/MeasValue.h"
 #include "model/tree/SensorSettings.h"
 #include "online/wireless/CtcUnit.h"
+#include "online/wireless/CtcUnitSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,12 @@
 #include <functional>
 #include <map>
 
+using wirelesstest::MakeCtcSensor;
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 const QString kGuid = QStringLiteral("c7c00000-0000-4000-8000-000000000008");
-
-CTCSensor* Sensor(int32_t serial, const char* part, int32_t freq = 25600, int32_t samples = 12800) {
-    auto* s = new CTCSensor();
-    s->Serial = serial;
-    s->PartNum = QString::fromLatin1(part);
-    s->FreqMode = freq;
-    s->Samples = samples;
-    return s;
-}
 
 // A system message of the type with the Data.
 Json::Value Message(const char* type, const Json::Value& data) {
@@ -163,14 +157,14 @@ protected:
 };
 
 TEST_F(CtcUnitTest, TheSensorTableComesFromTheTypeParametersAndGoesBack) {
-    CTCSensor* named = Sensor(5, "WS300", 25600, 25600);
+    CTCSensor* named = MakeCtcSensor(5, "WS300", 25600, 25600);
     named->NickName = QStringLiteral("Pump DE");
     named->GMode = 8;
     named->Coupling = 1;
     named->ReadInterval = 60;
     CTCSensor* noSerial = new CTCSensor();
     noSerial->PartNum = QStringLiteral("WS200");
-    CCTC_Unit* unit = AddUnit({named, noSerial, Sensor(5, "WS200", 12800, 6400)});
+    CCTC_Unit* unit = AddUnit({named, noSerial, MakeCtcSensor(5, "WS200", 12800, 6400)});
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->GetUnitType(), 8);
     EXPECT_EQ(unit->GetTypeTag(), QStringLiteral("##CTC"));
@@ -240,7 +234,7 @@ TEST_F(CtcUnitTest, TheSensorTableComesFromTheTypeParametersAndGoesBack) {
 
 TEST_F(CtcUnitTest, ADefinitionOfType8PutIntoTheFileLoadsAsTheUnit) {
     CTCTypeParams params;
-    params.Sensors.Add(Sensor(40871, "WS300"));
+    params.Sensors.Add(MakeCtcSensor(40871, "WS300"));
     OnlineStruct d;
     d.GUID = QStringLiteral("c7c00000-0000-4000-8000-0000000000aa");
     d.Name = QStringLiteral("From the tool");
@@ -258,7 +252,8 @@ TEST_F(CtcUnitTest, ADefinitionOfType8PutIntoTheFileLoadsAsTheUnit) {
 }
 
 TEST_F(CtcUnitTest, CellsBindByPointSensorTypeUnitAndPosition) {
-    CCTC_Unit* unit = AddUnit({Sensor(300, "WS300"), Sensor(200, "WS200"), Sensor(999, "WS100")});
+    CCTC_Unit* unit =
+        AddUnit({MakeCtcSensor(300, "WS300"), MakeCtcSensor(200, "WS200"), MakeCtcSensor(999, "WS100")});
     ASSERT_NE(unit, nullptr);
     CBranch* tri = Point(m_Machine, BRANCH_POINT_3D, QStringLiteral("Tri"), kGuid, 300);
     // The channel sensor at position 5 carries wireless axis 0: its cells take X.
@@ -324,7 +319,7 @@ TEST_F(CtcUnitTest, CellsBindByPointSensorTypeUnitAndPosition) {
 // instrument code; messages for other serials, without a usable time or with missing members
 // change nothing.
 TEST_F(CtcUnitTest, MessagesOfTheSystemReachTheFile) {
-    CCTC_Unit* unit = AddUnit({Sensor(40871, "WS300"), Sensor(200, "WS200")});
+    CCTC_Unit* unit = AddUnit({MakeCtcSensor(40871, "WS300"), MakeCtcSensor(200, "WS200")});
     ASSERT_NE(unit, nullptr);
     CBranch* tri = Point(m_Machine, BRANCH_POINT_3D, QStringLiteral("Tri"), kGuid, 40871);
     CDataCell* specX = Spectrum(tri, QStringLiteral("spec X"), 4, 1000);
@@ -418,7 +413,7 @@ TEST_F(CtcUnitTest, MessagesOfTheSystemReachTheFile) {
 
 // The sensor states of the system go into the state notes of the sensor's points.
 TEST_F(CtcUnitTest, SensorStatesGoIntoThePointNotes) {
-    CCTC_Unit* unit = AddUnit({Sensor(40871, "WS200"), Sensor(7, "WS200")});
+    CCTC_Unit* unit = AddUnit({MakeCtcSensor(40871, "WS200"), MakeCtcSensor(7, "WS200")});
     ASSERT_NE(unit, nullptr);
     CBranch* point = Point(m_Machine, BRANCH_POINT_1D, QStringLiteral("P"), kGuid, 40871);
     Waveform(point, QStringLiteral("time"), 1, k220::UnitG);
@@ -446,7 +441,7 @@ TEST_F(CtcUnitTest, SensorStatesGoIntoThePointNotes) {
 }
 
 TEST_F(CtcUnitTest, MeasureNowWithoutASystemAnswersNotConnected) {
-    CCTC_Unit* unit = AddUnit({Sensor(40871, "WS200")}, QStringLiteral("127.0.0.1:1"));
+    CCTC_Unit* unit = AddUnit({MakeCtcSensor(40871, "WS200")}, QStringLiteral("127.0.0.1:1"));
     ASSERT_NE(unit, nullptr);
     QString message;
     EXPECT_FALSE(unit->MeasureNow(message, {}));
