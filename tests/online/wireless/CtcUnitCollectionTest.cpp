@@ -154,6 +154,18 @@ TEST_F(CtcUnitCollectionTest, TheSystemReceivesTheSequenceOfACollectionStart) {
         if (!c.readings.empty()) {
             ASSERT_TRUE(m_System.WaitForReceived("TAKE_DYN_READING", c.readings.size(), 5000));
         }
+        // A sensor that the system reported as not connected stays so for the unit.
+        Json::Value connected(Json::objectValue);
+        connected["AccessPoint"] = 1;
+        connected["Serial"] = 40;
+        connected["Connected"] = 1;
+        m_System.SendText(TestCtcSystem::Message("NOT_DYN_CONN", connected));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return m_Sink.Messages().contains(
+                    QStringLiteral("CTC - NOT_DYN_CONN ap:1 sensor:40 connected:1"));
+            },
+            5000));
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // nothing more comes
         unit->StopCollectionThread();
         EXPECT_EQ(unit->SkipOldDataFlag.load(), 0);
