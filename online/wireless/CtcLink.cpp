@@ -308,14 +308,11 @@ bool CtcLink::ConnectAndLogin(const QString& address, const QString& login, cons
 
 bool CtcLink::SendMessage(const std::string& type, const std::string& data) {
     std::shared_ptr<IoState> io = m_Io;
-    uint64_t generation = 0;
+    uint64_t generation = 0; // 0: no socket (a socket's generation is at least 1)
     {
         std::lock_guard lock(io->lock);
-        if (!io->socket) {
-            generation = 0;
-        } else {
+        if (io->socket)
             generation = io->generation;
-        }
     }
     if (generation == 0) {
         Disconnect();

@@ -21,6 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -235,6 +240,81 @@ TEST_F(CtcLinkTest, TheEnvelopeReachesTheServerByteForByte) {
     EXPECT_EQ(answer["Type"].asString(), "RTN_DYN");
 }
 
+TEST_F(CtcLinkTest, TheTestSystemAnswersSensorsReadingsAndSettingsWrites) {
+    CtcSystemSensor sensor;
+    sensor.serial = 40871;
+    sensor.gMode = 8;
+    m_System.SetSensors({sensor});
+    CtcReadingSpec spec;
+    spec.fs = 2000;
+    spec.samples = 1000;
+    spec.frequencyHz = 50;
+    spec.ampZ = 0.5;
+    spec.serialAsText = true;
+    m_System.SetReading(40871, spec);
+    ASSERT_TRUE(Login());
+
+    Json::Value answer;
+    ASSERT_TRUE(m_Unit->Request("GET_DYN", "", answer));
+    CTCSensorEntry reported;
+    reported.FromSystemJson(answer["Data"][0]);
+    EXPECT_EQ(reported.Serial, 40871u);
+    EXPECT_EQ(reported.GRange, 8);
+    EXPECT_EQ(reported.ConnectionState, 1);
+
+    ASSERT_TRUE(m_Unit->Request("TAKE_DYN_READING", FormatCtcTakeReadingData(40871), answer));
+    EXPECT_EQ(answer["Type"].asString(), "NOT_DYN_READING");
+    const Json::Value& reading = answer["Data"]["Reading"];
+    EXPECT_EQ(reading["Serial"].asString(), "40871");
+    EXPECT_EQ(reading["Fs"].asInt(), 2000);
+    ASSERT_EQ(reading["Z"].size(), 1000u);
+    EXPECT_FLOAT_EQ(reading["Z"][5].asFloat(), TestCtcSystem::SampleOf(0.5, 50, 2000, 5));
+    EXPECT_NEAR(reading["Z"][10].asDouble(), 0.5, 1e-6); // a quarter period of 50 Hz at 2000 Hz
+    EXPECT_NEAR(reading["X"][10].asDouble(), 1.0, 1e-6);
+    SYSTEMTIME local{};
+    EXPECT_TRUE(ParseCtcTime(reading, local));
+
+    // Another serial gets the default reading, as a list when asked.
+    CtcReadingSpec listed;
+    listed.asReturnList = true;
+    m_System.SetReading(7, listed);
+    ASSERT_TRUE(m_Unit->Request("TAKE_DYN_READING", FormatCtcTakeReadingData(7), answer));
+    EXPECT_EQ(answer["Type"].asString(), "RTN_DYN_READINGS");
+    EXPECT_EQ(answer["Data"][0]["Samples"].asUInt(), 12800u);
+    EXPECT_EQ(answer["Data"][0]["Y"].size(), 12800u);
+
+    // A settings write is confirmed, and the sensor list reports it from then on.
+    CTCSensorEntry wanted(40871);
+    wanted.Coupling = 1;
+    wanted.GRange = 2;
+    wanted.Samples = 6400;
+    ASSERT_TRUE(m_Unit->Request("POST_DYN_WRITE_UPDATE", FormatCtcWriteUpdateData(40871, wanted), answer));
+    EXPECT_EQ(answer["Type"].asString(), "NOT_DYN_CONFIG_UPDATE");
+    CTCSensorEntry confirmed = reported;
+    confirmed.UpdateFromConfigJson(answer["Data"]);
+    EXPECT_EQ(confirmed.Coupling, 1);
+    EXPECT_EQ(confirmed.GRange, 2);
+    EXPECT_EQ(confirmed.Samples, 6400);
+    ASSERT_TRUE(m_Unit->Request("GET_DYN", "", answer));
+    EXPECT_EQ(answer["Data"][0]["GMode"].asString(), "+/- 2g");
+    EXPECT_EQ(answer["Data"][0]["ReadRate"].asInt(), 1);
+
+    // Scripted replies replace the built-in ones; unanswered readings are only recorded.
+    m_System.SetReplyScript("GET_DYN", [](const CtcReceived& r) {
+        return std::vector<std::string>{TestCtcSystem::Message("SCRIPTED", Json::Value(r.sessionId))};
+    });
+    ASSERT_TRUE(m_Unit->Request("GET_DYN", "", answer));
+    EXPECT_EQ(answer["Type"].asString(), "SCRIPTED");
+    EXPECT_EQ(answer["Data"].asString(), "sess-4711");
+    m_System.SetReplyScript("GET_DYN", nullptr);
+    m_System.SetAnswerReadings(false);
+    ASSERT_TRUE(m_Unit->SendMessage("TAKE_DYN_READING", FormatCtcTakeReadingData(40871)));
+    EXPECT_TRUE(m_System.WaitForReceived("TAKE_DYN_READING", 3, 5000));
+    EXPECT_FALSE(m_Unit->ReceiveMessage(answer, 300));
+    ASSERT_TRUE(m_Unit->Request("GET_DYN", "", answer));
+    EXPECT_EQ(answer["Type"].asString(), "RTN_DYN");
+}
+
 TEST_F(CtcLinkTest, LoginTextsAreEscapedAndTheTrafficLogMasksTheSecrets) {
     const std::string login = "o\"neil\\x@example.com";
     const std::string password = "pa\"ss\\wo\trd";
@@ -347,6 +427,38 @@ TEST_F(CtcLinkTest, FailedLoginsCloseTheLinkWithTheirLines) {
     m_System.SetLoginMode(CtcLoginMode::Verified);
     EXPECT_TRUE(Login());
     EXPECT_TRUE(LogHas(QStringLiteral("Connected...")));
+}
+
+TEST_F(CtcLinkTest, AConnectThatGetsNoHandshakeEndsAfterFiveSecondsOrOnTheStopFlag) {
+    // A listening socket that is never accepted: the connection stands, the handshake never comes.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const QString netId = QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port));
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(m_Unit->ConnectAndLogin(netId, QString(), QString()));
+    EXPECT_GE(MsSince(start), 4900.0);
+    EXPECT_LT(MsSince(start), 9000.0);
+    EXPECT_EQ(m_Unit->GetLastResult(), CtcLinkResult::ConnectTimeout);
+    EXPECT_TRUE(LogHas(QStringLiteral("Connect err : 28")));
+
+    start = std::chrono::steady_clock::now();
+    std::thread stopper([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        m_Unit->StopFlag().store(1);
+    });
+    EXPECT_FALSE(m_Unit->ConnectAndLogin(netId, QString(), QString()));
+    stopper.join();
+    EXPECT_LT(MsSince(start), 3000.0);
+    m_Unit->StopFlag().store(0);
+    ::close(listener);
 }
 
 TEST_F(CtcLinkTest, MessagesOfEverySizeAndFramingArriveWhole) {
@@ -504,6 +616,9 @@ TEST_F(CtcLinkTest, AClosedConnectionClosesTheLinkAndDisconnectOnAClosedLinkLogs
     m_System.ClearReceived();
     ASSERT_TRUE(Login());
     EXPECT_EQ(m_System.AcceptedCount(), 2);
+    const std::vector<CtcReceived> again = m_System.ReceivedOfType("POST_LOGIN");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].sessionId, "sess-4711");
     ASSERT_TRUE(m_Unit->Disconnect());
     EXPECT_TRUE(m_System.WaitForConnections(0, 5000));
 }

@@ -367,7 +367,8 @@ std::vector<std::string> TestCtcSystem::RepliesTo(const CtcReceived& received) {
         update["Samples"] = data["Samples"];
         // The system reports the written settings from now on.
         for (Json::Value& sensor : m_Sensors) {
-            if (sensor.isObject() && sensor["Serial"] == data["Serial"]) {
+            if (sensor.isObject() && sensor["Serial"].isUInt() && data["Serial"].isUInt() &&
+                sensor["Serial"].asUInt() == data["Serial"].asUInt()) {
                 sensor["Coupling"] = update["Coupling"];
                 sensor["ReadRate"] = data["ReadInterval"];
                 sensor["GMode"] = data["GMode"];
