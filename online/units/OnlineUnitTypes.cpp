@@ -7,6 +7,9 @@
 #include "online/opcda/SimulatedOpcDaServer.h"
 // --- end OPC DA units ---
 #include "online/t516/T516Unit.h"
+// --- CTC ---
+#include "online/wireless/CtcUnit.h"
+// --- end CTC ---
 #include "online/wireless/NimbetUnit.h"
 
 #include <map>
@@ -68,5 +71,10 @@ void RegisterOnlineUnitTypes() {
     // There is no OPC DA server on this platform: the simulated one stands for it.
     SimulatedOpcDaServer::Default();
     // --- end OPC DA units ---
+    // --- CTC ---
+    RegisterOnlineUnitType(OnlineUnitType::Ctc, [](const QString& xml, I_Db* db) -> IOnlineUnit* {
+        return new CCTC_Unit(xml, db);
+    });
+    // --- end CTC ---
     COnlineUnitList::SetUnitFactory(&CreateRegisteredOnlineUnit);
 }

@@ -13,6 +13,7 @@
 #include "online/wireless/NimbetSignals.h"
 #include "online/wireless/NimbetUnit.h"
 #include "online/wireless/WirelessJson.h"
+#include "online/wireless/WirelessRecords.h"
 #include "platform/WinTime.h"
 
 #include <cfloat>
@@ -53,15 +54,7 @@ double NumberOrZero(const Json::Value& reading, const char* key, bool& ok) {
 }
 
 DynRecordHeader MakeHeader(int32_t count, float min, float max, double step, int32_t window) {
-    DynRecordHeader h{};
-    h.ItemCount = count;
-    h.Min1 = min;
-    h.Max1 = max;
-    h.DataStep = step;
-    h.FFTWindow = window;
-    h.RedVal = -1.0;
-    h.Speed = DBL_MAX;
-    h.Instrument = Nimbet_Unit::kInstrumentCode;
+    DynRecordHeader h = MakeWirelessRecordHeader(Nimbet_Unit::kInstrumentCode, count, min, max, step, window);
     h.MaxSeverityId = -1;
     return h;
 }

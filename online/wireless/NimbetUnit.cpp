@@ -27,14 +27,6 @@ bool StringMember(const Json::Value& value, const char* key, std::string& out) {
     return true;
 }
 
-bool IntMember(const Json::Value& value, const char* key, int32_t& out) {
-    const Json::Value& m = WirelessMember(value, key);
-    if (!m.isInt())
-        return false;
-    out = m.asInt();
-    return true;
-}
-
 Json::Value SensorsToJson(const NimbetSensorTable& sensors) {
     Json::Value array(Json::nullValue);
     for (const auto& [key, s] : sensors) {
@@ -156,9 +148,9 @@ void Nimbet_Unit::LoadSensorsFromParams(const Json::Value& sensors) {
         StringMember(item, "uuid", s.Uuid);
         StringMember(item, "name", s.Name);
         s.SampleRate = s.TraceLen = s.WakeupInterval = 0;
-        IntMember(item, "fs", s.SampleRate);
-        IntMember(item, "cnt", s.TraceLen);
-        IntMember(item, "wks", s.WakeupInterval);
+        WirelessIntMember(item, "fs", s.SampleRate);
+        WirelessIntMember(item, "cnt", s.TraceLen);
+        WirelessIntMember(item, "wks", s.WakeupInterval);
         Sensors[Crc32OfText(s.Uuid)] = s;
     }
 }
@@ -190,9 +182,9 @@ bool Nimbet_Unit::ReadGatewaySensors(NimbetSensorTable& table) {
             for (const Json::Value& item : headers) {
                 NimbetSensorConfig s;
                 if (StringMember(item, "uuid", s.Uuid) && StringMember(item, "blename", s.Name) &&
-                    IntMember(item, "sample_rate", s.SampleRate) &&
-                    IntMember(item, "trace_len", s.TraceLen) &&
-                    IntMember(item, "wakeup_interval", s.WakeupInterval))
+                    WirelessIntMember(item, "sample_rate", s.SampleRate) &&
+                    WirelessIntMember(item, "trace_len", s.TraceLen) &&
+                    WirelessIntMember(item, "wakeup_interval", s.WakeupInterval))
                     table[Crc32OfText(s.Uuid)] = s;
             }
         }

@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <cstring>
 
 // Members of the peers' replies are looked up only in objects: a reply of another shape reads
@@ -11,4 +12,13 @@ inline const Json::Value& WirelessMember(const Json::Value& value, const char* k
         return Json::Value::nullSingleton();
     const Json::Value* member = value.find(key, key + std::strlen(key));
     return member ? *member : Json::Value::nullSingleton();
+}
+
+// An int member; false, out untouched, when missing or of another kind.
+inline bool WirelessIntMember(const Json::Value& value, const char* key, int32_t& out) {
+    const Json::Value& m = WirelessMember(value, key);
+    if (!m.isInt())
+        return false;
+    out = m.asInt();
+    return true;
 }
