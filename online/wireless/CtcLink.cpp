@@ -113,8 +113,19 @@ void CtcLink::ReleaseSocket() {
         QMetaObject::invokeMethod(
             m_pIoContext,
             [socket] {
-                socket->abort();
-                delete socket;
+                // Aborting with unread input resets the connection, and the system then loses
+                // what we sent last. Close with a close frame; a system that never answers it
+                // is cut off after a second.
+                if (socket->state() == QAbstractSocket::UnconnectedState) {
+                    delete socket;
+                    return;
+                }
+                QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+                QTimer::singleShot(1000, socket, [socket] {
+                    socket->abort();
+                    socket->deleteLater();
+                });
+                socket->close();
             },
             Qt::QueuedConnection);
 }

@@ -342,9 +342,9 @@ TEST_F(CtcUnitCollectionTest, MeasureNowAsksTheSensorsOfTheCells) {
     ASSERT_GE(types.size(), 2u);
     EXPECT_EQ(types[0], "POST_SUB_CHANGES");
     EXPECT_EQ(types[1], "TAKE_DYN_READING");
-    // The subscription's end goes out before the link closes; the close may cut it off at
-    // the system, so it is checked as sent.
+    // The subscription's end goes out before the link closes, and the close lets it arrive.
     EXPECT_EQ(UnsubscriptionsSent(), 1);
+    EXPECT_TRUE(m_System.WaitForReceived("POST_UNSUB_CHANGES", 1, 5000));
     EXPECT_EQ(SerialsOf(m_System.Received(), "TAKE_DYN_READING"), std::vector<uint32_t>{202});
 
     // All configured sensors for no ids, in ascending order; the wait ends on its
@@ -357,6 +357,7 @@ TEST_F(CtcUnitCollectionTest, MeasureNowAsksTheSensorsOfTheCells) {
     EXPECT_TRUE(message.isEmpty());
     EXPECT_EQ(SerialsOf(m_System.Received(), "TAKE_DYN_READING"), (std::vector<uint32_t>{101, 202}));
     EXPECT_EQ(UnsubscriptionsSent(), 2);
+    EXPECT_TRUE(m_System.WaitForReceived("POST_UNSUB_CHANGES", 1, 5000));
 }
 
 // With the unit's collection running, MeasureNow only asks: the readings reach
