@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -16,26 +15,12 @@ using namespace ua;
 
 namespace {
 
-bool RunOpenSsl(const QStringList& args) {
-    QProcess p;
-    p.start("openssl", args);
-    return p.waitForFinished(60000) && p.exitCode() == 0;
-}
-
 QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return ReadWholeFile(path);
 }
 
-// A key pair and self-signed certificate made with the openssl tool: PEM for the server
-// script, DER for our client.
 bool MakePair(const QString& base, const QString& subject, const QString& san) {
-    return RunOpenSsl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", base + ".key.pem", "-days",
-                       "30", "-subj", subject, "-addext", "subjectAltName=" + san, "-addext",
-                       "keyUsage=critical,digitalSignature,nonRepudiation,keyEncipherment,dataEncipherment",
-                       "-addext", "extendedKeyUsage=serverAuth,clientAuth", "-out", base + ".pem"}) &&
-           RunOpenSsl({"x509", "-in", base + ".pem", "-outform", "DER", "-out", base + ".der"}) &&
-           RunOpenSsl({"rsa", "-in", base + ".key.pem", "-outform", "DER", "-out", base + ".key.der"});
+    return MakeOpenSslPair(base, subject, san);
 }
 
 class UaSecureChannel : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <arpa/inet.h>
@@ -202,3 +203,26 @@ void UaTestServer::Command(const QJsonObject& command) {
     if (m_stdin >= 0)
         (void)!::write(m_stdin, line.constData(), size_t(line.size()));
 }
+
+// --- certificates made by the openssl tool ---
+bool RunOpenSsl(const QStringList& args) {
+    QProcess p;
+    p.start("openssl", args);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool MakeOpenSslPair(const QString& base, const QString& subject, const QString& san, int bits) {
+    return RunOpenSsl({"req", "-x509", "-newkey", "rsa:" + QString::number(bits), "-nodes", "-keyout",
+                       base + ".key.pem", "-days", "30", "-subj", subject, "-addext", "subjectAltName=" + san,
+                       "-addext",
+                       "keyUsage=critical,digitalSignature,nonRepudiation,keyEncipherment,dataEncipherment",
+                       "-addext", "extendedKeyUsage=serverAuth,clientAuth", "-out", base + ".pem"}) &&
+           RunOpenSsl({"x509", "-in", base + ".pem", "-outform", "DER", "-out", base + ".der"}) &&
+           RunOpenSsl({"rsa", "-in", base + ".key.pem", "-outform", "DER", "-out", base + ".key.der"});
+}
+
+QByteArray ReadWholeFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+// --- end of certificates made by the openssl tool ---

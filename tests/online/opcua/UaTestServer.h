@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,16 @@ private:
 
 // A free TCP port on loopback (bound, then closed again).
 int FreeLoopbackPort();
+
+// --- certificates made by the openssl tool ---
+// Runs openssl; true when it ended with 0.
+bool RunOpenSsl(const QStringList& args);
+// A key pair of the size and a self-signed certificate: base + ".pem" and ".key.pem" for the
+// server script, ".der" and ".key.der" for our client.
+bool MakeOpenSslPair(const QString& base, const QString& subject, const QString& san, int bits = 2048);
+// A whole file; empty when it cannot be read.
+QByteArray ReadWholeFile(const QString& path);
+// --- end of certificates made by the openssl tool ---
 
 // Skips the calling test, printing why, when the server script cannot run here.
 #define ORVEX_SKIP_WITHOUT_UA_SERVER()                                                                       \
