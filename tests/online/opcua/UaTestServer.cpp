@@ -226,3 +226,26 @@ QByteArray ReadWholeFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 // --- end of certificates made by the openssl tool ---
+
+// --- address-space entries of the server script's configuration ---
+QJsonObject UaVariableNode(const char* nodeId, const char* browseName, const char* type,
+                           const QJsonValue& value, const char* parent, const char* status) {
+    QJsonObject o{{"kind", "variable"},
+                  {"nodeId", nodeId},
+                  {"browseName", browseName},
+                  {"dataType", type},
+                  {"value", value}};
+    if (parent)
+        o["parent"] = parent;
+    if (status)
+        o["status"] = status;
+    return o;
+}
+
+QJsonObject UaFolderNode(const char* nodeId, const char* browseName, const char* parent, const char* kind) {
+    QJsonObject o{{"kind", kind}, {"nodeId", nodeId}, {"browseName", browseName}};
+    if (parent)
+        o["parent"] = parent;
+    return o;
+}
+// --- end of address-space entries ---

@@ -69,6 +69,15 @@ bool MakeOpenSslPair(const QString& base, const QString& subject, const QString&
 QByteArray ReadWholeFile(const QString& path);
 // --- end of certificates made by the openssl tool ---
 
+// --- address-space entries of the server script's configuration ---
+QJsonObject UaVariableNode(const char* nodeId, const char* browseName, const char* type,
+                           const QJsonValue& value, const char* parent = nullptr,
+                           const char* status = nullptr);
+// kind "folder" (a FolderType object) or "object".
+QJsonObject UaFolderNode(const char* nodeId, const char* browseName, const char* parent = nullptr,
+                         const char* kind = "folder");
+// --- end of address-space entries ---
+
 // Skips the calling test, printing why, when the server script cannot run here.
 #define ORVEX_SKIP_WITHOUT_UA_SERVER()                                                                       \
     do {                                                                                                     \
