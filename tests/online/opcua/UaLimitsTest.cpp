@@ -22,42 +22,54 @@ QJsonObject Variable(const char* nodeId, const char* type, const QJsonValue& val
 
 } // namespace
 
-// A server whose certificate holds a 4096-bit key: its OpenSecureChannel messages carry the
-// two-byte padding size, ours to it too.
-TEST(UaLimits, ServerKeyAbove2048Bits) {
+// Keys above 2048 bits: the OpenSecureChannel messages encrypted under such a key carry the
+// two-byte padding size, those to a 4096-bit server from us and those from the server to a
+// client with a 4096-bit key.
+TEST(UaLimits, KeysAbove2048Bits) {
     ORVEX_SKIP_WITHOUT_UA_SERVER();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString ua = dir.path() + "/data/ua";
-    ASSERT_TRUE(
-        MakeOpenSslPair(dir.path() + "/client", "/CN=Orvex Client/O=Quelm/C=CZ", "URI:urn:quelm:orvex"));
-    ASSERT_TRUE(MakeOpenSslPair(dir.path() + "/server", "/CN=UA Test Server",
-                                "IP:127.0.0.1,URI:urn:orvex:test:server", 4096));
-    QDir().mkpath(ua + "/trusted");
-    ASSERT_TRUE(QFile::copy(dir.path() + "/server.der", ua + "/trusted/server.der"));
-    QJsonObject config{
-        {"securityPolicies", QJsonArray{"Basic256Sha256"}},
-        {"applicationUri", "urn:orvex:test:server"},
-        {"certificateFile", dir.path() + "/server.pem"},
-        {"privateKeyFile", dir.path() + "/server.key.pem"},
-        {"users", QJsonArray{QJsonObject{{"user", "operator"}, {"password", "s3cret"}}}},
-        {"nodes", QJsonArray{Variable("ns=2;s=Temp", "Double", 21.5)}},
+    struct Case {
+        const char* name;
+        int serverBits, clientBits;
+        const char* mode;
     };
-    for (const char* mode : {"Sign", "SignAndEncrypt"}) {
-        SCOPED_TRACE(mode);
-        config["securityModes"] = QJsonArray{mode};
-        UaTestServer server(dir.path() + "/srv-" + mode, config);
+    const Case cases[] = {
+        {"server 4096 Sign", 4096, 2048, "Sign"},
+        {"server 4096 SignAndEncrypt", 4096, 2048, "SignAndEncrypt"},
+        {"client 4096 SignAndEncrypt", 2048, 4096, "SignAndEncrypt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = dir.path() + "/" + QString(c.name).replace(' ', '-');
+        const QString ua = base + "/data/ua";
+        QDir().mkpath(ua + "/trusted");
+        ASSERT_TRUE(MakeOpenSslPair(base + "-client", "/CN=Orvex Client/O=Quelm/C=CZ", "URI:urn:quelm:orvex",
+                                    c.clientBits));
+        ASSERT_TRUE(MakeOpenSslPair(base + "-server", "/CN=UA Test Server",
+                                    "IP:127.0.0.1,URI:urn:orvex:test:server", c.serverBits));
+        ASSERT_TRUE(QFile::copy(base + "-server.der", ua + "/trusted/server.der"));
+        QJsonObject config{
+            {"securityPolicies", QJsonArray{"Basic256Sha256"}},
+            {"securityModes", QJsonArray{c.mode}},
+            {"applicationUri", "urn:orvex:test:server"},
+            {"certificateFile", base + "-server.pem"},
+            {"privateKeyFile", base + "-server.key.pem"},
+            {"users", QJsonArray{QJsonObject{{"user", "operator"}, {"password", "s3cret"}}}},
+            {"nodes", QJsonArray{Variable("ns=2;s=Temp", "Double", 21.5)}},
+        };
+        UaTestServer server(base + "/srv", config);
         ASSERT_TRUE(server.Started()) << server.Error().toStdString();
         ClientConfig cc;
         cc.timeoutMs = 5000;
         cc.secureChannelLifetimeMs = 2000;
-        cc.certificate = ReadWholeFile(dir.path() + "/client.der");
-        cc.privateKey = ReadWholeFile(dir.path() + "/client.key.der");
+        cc.certificate = ReadWholeFile(base + "-client.der");
+        cc.privateKey = ReadWholeFile(base + "-client.key.der");
         cc.uaFolder = ua;
         UaClient client(cc);
-        // The password goes encrypted under the 4096-bit key as well.
+        // The password goes encrypted under the server's key as well.
         ASSERT_EQ(client.ConnectUsername(server.Url(), "operator", "s3cret"), status::Good);
-        // Reads go on over renewals, each one an OpenSecureChannel under the large key.
+        // Reads go on over renewals, each one an OpenSecureChannel exchange under the keys.
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(3500);
         while (std::chrono::steady_clock::now() < end) {
             Variant v;
