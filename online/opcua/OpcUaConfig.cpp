@@ -11,7 +11,12 @@ const QString kSubscription = QStringLiteral("OPC_subscription");
 const QString kConnection = QStringLiteral("OPC_connection");
 const QString kParam = QStringLiteral("OPC_param");
 
+// The leading digits of the value; the default for a missing key and for a value without any.
 int ReadInt(const QString& path, const QString& section, const char* key, int64_t defaultValue) {
+    const QString text = GetIniString(path, section, QLatin1String(key), QString()).trimmed();
+    const qsizetype digit = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (text.size() <= digit || !text.at(digit).isDigit())
+        return int(defaultValue);
     int value = 0;
     ReadIniInt(path, section, QLatin1String(key), int(defaultValue), value);
     return value;

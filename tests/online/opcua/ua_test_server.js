@@ -39,7 +39,11 @@ function variantOf(dataType, value) {
         if (dataType === "ByteString") v = value.map((x) => Buffer.from(x, "base64"));
         return new opcua.Variant({ dataType: type, arrayType: opcua.VariantArrayType.Array, value: v });
     }
-    if ((dataType === "Int64" || dataType === "UInt64") && typeof v === "number") v = [Math.floor(v / 4294967296), v >>> 0];
+    if ((dataType === "Int64" || dataType === "UInt64") && typeof v === "number") {
+        // --- 64-bit scalars: the [high, low] pair would read as an array ---
+        v = [Math.floor(v / 4294967296), v >>> 0];
+        return new opcua.Variant({ dataType: type, arrayType: opcua.VariantArrayType.Scalar, value: v });
+    }
     return new opcua.Variant({ dataType: type, value: v });
 }
 
