@@ -186,7 +186,7 @@ bool COPCUA_DC_Static::DecodeLatest() {
         platform::FileTimeToSystemTime(platform::TicksToFileTime(GetRecordTime(mv)), local);
         CellDebugLog(this, QStringLiteral("%02d:%02d:%02d.%03d - Decoded Value - %g"), int(local.wHour),
                      int(local.wMinute), int(local.wSecond), int(local.wMilliseconds), mv.value1);
-        m_LastValue = mv.value1;
+        m_LastValue.store(mv.value1);
     }
     return true;
 }
@@ -204,10 +204,11 @@ int COPCUA_DC_Static::GetCurrentValue(MeasValue& out, QString* message) {
 }
 
 bool COPCUA_DC_Static::LastValueInRange(CDataCell* controlled) const {
-    if (!controlled || m_LastValue == DBL_MAX)
+    const double last = m_LastValue.load();
+    if (!controlled || last == DBL_MAX)
         return false;
     const XmlCellParams* p = controlled->GetParams();
-    return p && p->CtrlFrom <= m_LastValue && m_LastValue <= p->CtrlTo;
+    return p && p->CtrlFrom <= last && last <= p->CtrlTo;
 }
 
 // --- generic value ---

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cfloat>
 #include <cstdint>
 #include <initializer_list>
@@ -89,7 +90,7 @@ public:
     // decodes them; the result code of the decoding (1 when the reader cannot be bound).
     virtual int GetCurrentValue(MeasValue& out, QString* message);
 
-    double GetLastValue() const { return m_LastValue; }
+    double GetLastValue() const { return m_LastValue.load(); }
 
 protected:
     // The reader's decoding into out; its result code.
@@ -105,7 +106,8 @@ protected:
     // Record time, UTC flag and time, unit code and severity 0 of a fresh value.
     void StampValue(MeasValue& mv) const;
 
-    double m_LastValue = DBL_MAX; // none
+    // DBL_MAX: none. Written by the reader's decoding, read by the cells it controls.
+    std::atomic<double> m_LastValue{DBL_MAX};
 };
 
 // One value of a generic OPC UA unit, from a node-id text (line type 34) or a path (type 1).
@@ -161,13 +163,11 @@ public:
     using COPCUA_DC_OstrelStatic::COPCUA_DC_OstrelStatic;
 };
 
-// Amplitude and phase of one order component.
-class COPCUA_DC_APS : public COPCUA_DC_Static {
+// The readers of two components, whose decoding has no error text of its own.
+class COPCUA_DC_PairStatic : public COPCUA_DC_Static {
 public:
-    COPCUA_DC_APS(COPCUA_Unit* unit, CDataCell* cell) : COPCUA_DC_Static(unit, cell) {}
-    bool Bind(QString& error) override;
-    void CollectVariables(std::vector<COPCUA_Node_Variable*>& list) override;
-    int Decode(MeasValue& out);
+    using COPCUA_DC_Static::COPCUA_DC_Static;
+    virtual int Decode(MeasValue& out) = 0;
 
 protected:
     int DecodeValue(MeasValue& out, QString& error) override {
@@ -175,6 +175,17 @@ protected:
         return Decode(out);
     }
     bool IsPairReading() const override { return true; }
+};
+
+// Amplitude and phase of one order component.
+class COPCUA_DC_APS : public COPCUA_DC_PairStatic {
+public:
+    using COPCUA_DC_PairStatic::COPCUA_DC_PairStatic;
+    bool Bind(QString& error) override;
+    void CollectVariables(std::vector<COPCUA_Node_Variable*>& list) override;
+    int Decode(MeasValue& out) override;
+
+protected:
     std::vector<COPCUA_Node_Variable*> NeededVariables() const override;
 
 private:
@@ -186,19 +197,14 @@ private:
 };
 
 // The shaft centre line from the gap voltages of two channels.
-class COPCUA_DC_CL : public COPCUA_DC_Static {
+class COPCUA_DC_CL : public COPCUA_DC_PairStatic {
 public:
-    COPCUA_DC_CL(COPCUA_Unit* unit, CDataCell* cell) : COPCUA_DC_Static(unit, cell) {}
+    using COPCUA_DC_PairStatic::COPCUA_DC_PairStatic;
     bool Bind(QString& error) override;
     void CollectVariables(std::vector<COPCUA_Node_Variable*>& list) override;
-    int Decode(MeasValue& out);
+    int Decode(MeasValue& out) override;
 
 protected:
-    int DecodeValue(MeasValue& out, QString& error) override {
-        (void)error;
-        return Decode(out);
-    }
-    bool IsPairReading() const override { return true; }
     std::vector<COPCUA_Node_Variable*> NeededVariables() const override;
 
 private:
