@@ -3,9 +3,24 @@
 #include <climits>
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
 
 namespace platform {
+
+namespace {
+
+std::mutex g_TestFolderLock;
+QString g_TestFolder;
+
+} // namespace
+
+void SetProgramFolderForTesting(const QString& folder) {
+    std::lock_guard lock(g_TestFolderLock);
+    g_TestFolder = folder;
+    while (g_TestFolder.size() > 1 && g_TestFolder.endsWith(u'/'))
+        g_TestFolder.chop(1);
+}
 
 QString GetProgramPath() {
     std::string buf(PATH_MAX, '\0');
@@ -20,6 +35,11 @@ QString GetProgramPath() {
 }
 
 QString GetProgramFolder() {
+    {
+        std::lock_guard lock(g_TestFolderLock);
+        if (!g_TestFolder.isEmpty())
+            return g_TestFolder;
+    }
     const QString path = GetProgramPath();
     const qsizetype slash = path.lastIndexOf(u'/');
     if (slash < 0)

@@ -15,4 +15,10 @@ QString GetProgramFileTitle();
 // The suffix that executables carry on this platform (empty on Linux).
 QString GetExecutableSuffix();
 
+// --- Test hook ---
+// Tests put the files that programs find in their own folder into a temporary folder:
+// GetProgramFolder answers that folder from now on (GetProgramPath stays the real one). An
+// empty text restores the real folder.
+void SetProgramFolderForTesting(const QString& folder);
+
 } // namespace platform

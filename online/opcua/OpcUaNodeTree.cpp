@@ -213,10 +213,10 @@ bool COPCUA_Node_Folder::FindVariable(const QString& name, COPCUA_Node_Variable*
 }
 
 bool COPCUA_Node_Folder::ReadString(const QString& name, QString& out) {
+    out.clear();
     COPCUA_Node_Variable* variable = nullptr;
     if (!FindVariable(name, variable) || !variable->Read())
         return false;
-    out.clear();
     const ua::Variant& v = variable->Value;
     if (v.type != ua::Type::String || v.isArray || v.values.empty())
         return false;

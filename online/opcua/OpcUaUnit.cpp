@@ -37,10 +37,6 @@ bool COPCUA_Unit::FindMatchingItems(const QString& pattern, std::vector<QString>
     return false;
 }
 
-bool COPCUA_Unit::FindItems(const QString& pattern, std::vector<QString>& items, QString& error) {
-    return FindMatchingItems(pattern, items, error);
-}
-
 QString COPCUA_Unit::GetNetIdText() const {
     if (Secondary != 0 && (m_ConnectionErrorCount.load() & 1) != 0)
         return SecondaryNetId;

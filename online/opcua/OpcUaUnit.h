@@ -36,9 +36,7 @@ public:
     // Lists the server variables whose path matches the pattern (its body comes with the
     // collection of the unit).
     bool FindMatchingItems(const QString& pattern, std::vector<QString>& items, QString& error) override;
-    bool FindItems(const QString& pattern, std::vector<QString>& items, QString& error);
-    QString GetSourceText() const override { return GetNetId(); }
-    QString GetServerNetId() const { return GetSourceText(); }
+    QString GetSourceText() override { return GetNetId(); }
     // Makes the client, connects it and creates the subscription.
     bool OpenSession() override;
     // Deletes the subscription and the client; always true.

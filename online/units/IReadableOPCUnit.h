@@ -4,14 +4,20 @@
 
 #include <vector>
 
-// The OPC units' own interface beside IOnlineUnit: listing server items, the server's
-// network id, and the session.
+// A unit whose server items the generic OPC item dialog can list and read.
 class IReadableOPCUnit {
 public:
     virtual ~IReadableOPCUnit() = default;
-    // The items whose path matches the pattern (ECMAScript, whole match).
+    // The item IDs that the whole pattern (ECMAScript, case-sensitive) matches; false with
+    // the error text when the server cannot be reached or the pattern does not compile.
     virtual bool FindMatchingItems(const QString& pattern, std::vector<QString>& items, QString& error) = 0;
-    virtual QString GetSourceText() const = 0;
+    // The server as the dialogs name it.
+    virtual QString GetSourceText() = 0;
     virtual bool OpenSession() = 0;
     virtual bool CloseSession() = 0;
+
+    bool FindItems(const QString& pattern, std::vector<QString>& items, QString& error) {
+        return FindMatchingItems(pattern, items, error);
+    }
+    QString GetServerNetId() { return GetSourceText(); }
 };

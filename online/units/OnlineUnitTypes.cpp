@@ -2,6 +2,10 @@
 
 #include "database/OnlineStruct.h"
 #include "database/OnlineUnitList.h"
+// --- OPC DA units ---
+#include "online/opcda/OpcDaUnit.h"
+#include "online/opcda/SimulatedOpcDaServer.h"
+// --- end OPC DA units ---
 #include "online/t516/T516Unit.h"
 #include "online/wireless/NimbetUnit.h"
 
@@ -54,5 +58,15 @@ void RegisterOnlineUnitTypes() {
     RegisterOnlineUnitType(OnlineUnitType::Nimbet, [](const QString& xml, I_Db* db) -> IOnlineUnit* {
         return new Nimbet_Unit(xml, db);
     });
+    // --- OPC DA units ---
+    RegisterOnlineUnitType(OnlineUnitType::Daz6000OpcDa, [](const QString& xml, I_Db* db) -> IOnlineUnit* {
+        return new COpcDA_DAZ_Unit(xml, db);
+    });
+    RegisterOnlineUnitType(OnlineUnitType::GenericOpcDa, [](const QString& xml, I_Db* db) -> IOnlineUnit* {
+        return new COpcDA_GENERIC_Unit(xml, db);
+    });
+    // There is no OPC DA server on this platform: the simulated one stands for it.
+    SimulatedOpcDaServer::Default();
+    // --- end OPC DA units ---
     COnlineUnitList::SetUnitFactory(&CreateRegisteredOnlineUnit);
 }

@@ -109,11 +109,11 @@ inline int InstrumentCodeOf(int type) {
     return type == 1 ? 7 : 13;
 }
 
-// A traced unit for the types 1, 6 and 98, nothing for any other (where the real T516 class
-// holds type 1, the tests trace the test-only type 98 instead).
+// A traced unit for the types 1, 6, 95 and 98, nothing for any other (where the real classes
+// hold types 1 and 6, the tests of the unit classes trace the test-only types 95 and 98 instead).
 inline IOnlineUnit* MakeTracedUnit(const QString& xml, I_Db* db) {
     const int type = ReadOnlineUnitType(xml);
-    if (type != 1 && type != 6 && type != 98)
+    if (type != 1 && type != 6 && type != 95 && type != 98)
         return nullptr;
     return new TracedUnit(xml, db, type, InstrumentCodeOf(type));
 }

@@ -24,7 +24,7 @@ double MsSince(Clock::time_point start) {
 
 // A unit owned by the test; its threads are stopped before it goes.
 struct OwnedUnit {
-    explicit OwnedUnit(const QString& xml, I_Db* db = nullptr, int type = 6)
+    explicit OwnedUnit(const QString& xml, I_Db* db = nullptr, int type = 95)
         : unit(std::make_unique<TracedUnit>(xml, db, type, InstrumentCodeOf(type))) {}
     ~OwnedUnit() { unit->StopThreads(); }
     TracedUnit* operator->() { return unit.get(); }
@@ -35,7 +35,7 @@ TEST(OnlineUnitBase, DefinitionAccessorsAndTheDefinitionText) {
     OnlineStruct d;
     d.GUID = QStringLiteral("G1");
     d.Name = QStringLiteral("Press");
-    d.Type = 6;
+    d.Type = 95;
     d.TypeParams = QStringLiteral("<Old/>");
     OwnedUnit unit(d.ToText());
     EXPECT_EQ(unit->GetGuid(), QStringLiteral("G1"));
@@ -61,12 +61,12 @@ TEST(OnlineUnitBase, DefinitionAccessorsAndTheDefinitionText) {
     EXPECT_EQ(back.NetId, QStringLiteral("press-01"));
     EXPECT_EQ(back.RdpPort, 3390);
     EXPECT_EQ(back.Enable, 0);
-    EXPECT_EQ(back.Type, 6);
+    EXPECT_EQ(back.Type, 95);
     EXPECT_EQ(back.GUID, QStringLiteral("G1"));
 }
 
 TEST(OnlineUnitBase, AUnitWithoutItsOwnStateIsUndefinedAndLacksTheUnitCommands) {
-    OwnedUnit unit(DefinitionXml(QStringLiteral("G"), 6));
+    OwnedUnit unit(DefinitionXml(QStringLiteral("G"), 95));
     EXPECT_EQ(unit->GetConnectionState(), 0);
     EXPECT_EQ(unit->UpdateAndGetConnectionState(), 0);
     EXPECT_EQ(GetConnectionStateText(unit->TestAndGetState()), QStringLiteral("Undefined"));
@@ -120,7 +120,7 @@ protected:
 };
 
 TEST_F(WaitForStopTest, EndsSoonAfterTheStopFlagIsSet) {
-    OwnedUnit unit(DefinitionXml(QStringLiteral("W"), 6));
+    OwnedUnit unit(DefinitionXml(QStringLiteral("W"), 95));
     // The best of three, so that one slow schedule on a busy machine is no failure.
     double best = 1e9;
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -142,7 +142,7 @@ TEST_F(WaitForStopTest, EndsSoonAfterTheStopFlagIsSet) {
 }
 
 TEST_F(WaitForStopTest, TheTimeIsMeasuredAcrossTheWrapOfThe32BitTickCount) {
-    OwnedUnit unit(DefinitionXml(QStringLiteral("W"), 6));
+    OwnedUnit unit(DefinitionXml(QStringLiteral("W"), 95));
     for (const uint64_t base : {(uint64_t(1) << 32) - 40, (uint64_t(1) << 33) - 1, uint64_t(0)}) {
         TickBase() = base - ShiftedTicks() + TickBase().load();
         SetTickSource(&ShiftedTicks);
@@ -163,7 +163,7 @@ TEST_F(WaitForStopTest, TheTimeIsMeasuredAcrossTheWrapOfThe32BitTickCount) {
 
 TEST(CurrentValuesThread, ARestartLeavesOneLoopAndAStopWakesAWaitingLoopAtOnce) {
     UnitTraces::Get().Clear();
-    OwnedUnit unit(DefinitionXml(QStringLiteral("CV"), 6));
+    OwnedUnit unit(DefinitionXml(QStringLiteral("CV"), 95));
     UnitTrace& trace = unit->Trace();
     unit->StopCurrentValuesThread(); // none yet: nothing to do
     ASSERT_TRUE(unit->RestartCurrentValuesThread());
@@ -188,8 +188,8 @@ TEST(CurrentValuesThread, ARestartLeavesOneLoopAndAStopWakesAWaitingLoopAtOnce) 
 int RestartWithoutRoomForAThread() {
     RecordingSink sink;
     DB_SQLite db(QStringLiteral("m"), &sink);
-    auto unit = std::make_unique<TracedUnit>(DefinitionXml(QStringLiteral("G"), 6, QStringLiteral("Pump")),
-                                             &db, 6, 13);
+    auto unit = std::make_unique<TracedUnit>(DefinitionXml(QStringLiteral("G"), 95, QStringLiteral("Pump")),
+                                             &db, 95, 13);
     SetRunningInCollector(true);
     long pages = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -240,7 +240,7 @@ using UnitsOfAFileTest = RegisteredUnitsFileTest;
 TEST_F(UnitsOfAFileTest, TheDatabaseStopsSlowLoopsOfManyUnitsTogether) {
     std::vector<std::pair<QString, int>> rows;
     for (int i = 0; i < 10; ++i)
-        rows.push_back({QStringLiteral("S%1").arg(i), i % 2 ? 98 : 6});
+        rows.push_back({QStringLiteral("S%1").arg(i), i % 2 ? 98 : 95});
     for (const auto& [guid, type] : rows)
         UnitTraces::Get().Of(guid)->stopDelayMs = 300;
     MakeUnitFile(rows);
@@ -295,7 +295,7 @@ TEST_F(UnitsOfAFileTest, AUnitDeletedWhileItCollectsLogsTheStopAndWaitsForItsThr
 TEST(UnitMessages, OnlyTheCollectorWritesThemWithEachPercentOnce) {
     RecordingSink sink;
     DB_SQLite db(QStringLiteral("m"), &sink);
-    OwnedUnit unit(DefinitionXml(QStringLiteral("G"), 6, QStringLiteral("Pump 50%")), &db);
+    OwnedUnit unit(DefinitionXml(QStringLiteral("G"), 95, QStringLiteral("Pump 50%")), &db);
 
     SetRunningInCollector(false);
     LogUnitMessage(unit.unit.get(), QStringLiteral("load %s"), QStringLiteral("100%"));
@@ -319,10 +319,10 @@ TEST(UnitMessages, OnlyTheCollectorWritesThemWithEachPercentOnce) {
 
     // Without a sink, or without a database, nothing happens.
     SetRunningInCollector(true);
-    OwnedUnit alone(DefinitionXml(QStringLiteral("H"), 6));
+    OwnedUnit alone(DefinitionXml(QStringLiteral("H"), 95));
     LogUnitMessage(alone.unit.get(), QStringLiteral("x %d"), 1);
     DB_SQLite silent(QStringLiteral("s"), nullptr);
-    OwnedUnit quiet(DefinitionXml(QStringLiteral("Q"), 6), &silent);
+    OwnedUnit quiet(DefinitionXml(QStringLiteral("Q"), 95), &silent);
     LogUnitMessage(quiet.unit.get(), QStringLiteral("x %d"), 1);
     SetRunningInCollector(false);
     EXPECT_EQ(sink.Texts().size(), 2);

@@ -32,17 +32,17 @@ TEST_F(OnlineUnitTypesTest, CodesWithoutAUnitNeverGetAnEntryAndTheFirstMakerStay
     for (const int type : {0, 3, 10})
         EXPECT_EQ(COnlineUnitList::CreateUnit(DefinitionXml(QStringLiteral("b"), type), db), nullptr) << type;
     EXPECT_EQ(COnlineUnitList::CreateUnit(QString(), db), nullptr);
-    EXPECT_EQ(COnlineUnitList::CreateUnit(DefinitionXml(QStringLiteral("c"), 6), nullptr), nullptr);
+    EXPECT_EQ(COnlineUnitList::CreateUnit(DefinitionXml(QStringLiteral("c"), 95), nullptr), nullptr);
     EXPECT_EQ(CreateRegisteredOnlineUnit(QStringLiteral("not a definition"), db), nullptr);
 }
 
 TEST_F(OnlineUnitTypesTest, TheDatabaseLoadsTheUnitsOfRegisteredTypes) {
-    MakeUnitFile({{QStringLiteral("A"), 1}, {QStringLiteral("N"), 3}, {QStringLiteral("B"), 6}});
+    MakeUnitFile({{QStringLiteral("A"), 1}, {QStringLiteral("N"), 3}, {QStringLiteral("B"), 95}});
     COnlineUnitList list(m_File.db.get());
     EXPECT_FALSE(list.LoadUnits());
     ASSERT_EQ(list.GetAllUnits().size(), 2u);
     EXPECT_EQ(list.GetAllUnits()[0]->GetGuid(), QStringLiteral("A"));
-    EXPECT_EQ(list.GetAllUnits()[1]->GetUnitType(), 6);
+    EXPECT_EQ(list.GetAllUnits()[1]->GetUnitType(), 95);
 
     // The database's own list, and a cell of a unit's point that finds its unit.
     std::vector<IOnlineUnit*> units;
@@ -58,7 +58,7 @@ TEST_F(OnlineUnitTypesTest, TheDatabaseLoadsTheUnitsOfRegisteredTypes) {
 // The cells of a unit are those below the branches naming it, wherever they are in the tree,
 // each once.
 TEST_F(OnlineUnitTypesTest, AssignedCellsAreTheCellsBelowTheBranchesNamingTheUnit) {
-    MakeUnitFile({{QStringLiteral("A"), 1}, {QStringLiteral("B"), 6}});
+    MakeUnitFile({{QStringLiteral("A"), 1}, {QStringLiteral("B"), 95}});
     auto* pointA = dynamic_cast<CBranch*>(m_File.db->FindTreeItem(m_Points.at(QStringLiteral("A"))));
     auto* pointB = dynamic_cast<CBranch*>(m_File.db->FindTreeItem(m_Points.at(QStringLiteral("B"))));
     ASSERT_TRUE(pointA && pointB);

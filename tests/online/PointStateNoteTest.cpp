@@ -15,7 +15,8 @@ protected:
         MakeFile(m_File, QStringLiteral("notes"));
         m_Cell = AddCell(m_File, 1, QStringLiteral("Velocity"));
         m_Other = AddCell(m_File, 1, QStringLiteral("Temperature"));
-        m_Unit = std::make_unique<TracedUnit>(DefinitionXml(QStringLiteral("U"), 6), m_File.db.get(), 6, 13);
+        m_Unit =
+            std::make_unique<TracedUnit>(DefinitionXml(QStringLiteral("U"), 95), m_File.db.get(), 95, 13);
     }
     void TearDown() override {
         m_Unit.reset();

@@ -1,6 +1,6 @@
 #pragma once
 
-// A file of unit rows whose types 6 and 98 are the traced test units, registered in the unit
+// A file of unit rows whose types 95 and 98 are the traced test units, registered in the unit
 // type table as the programs register their classes.
 #include "tests/database/UnitBaseSupport.h"
 
@@ -15,7 +15,7 @@ protected:
         UnitRowsFileTest::SetUp();
         // Once a process: the first maker of a code stays.
         RegisterOnlineUnitType(98, &MakeTracedUnit);
-        RegisterOnlineUnitType(6, &MakeTracedUnit);
+        RegisterOnlineUnitType(95, &MakeTracedUnit);
         RegisterOnlineUnitTypes();
     }
     void TearDown() override {

@@ -11,8 +11,8 @@ using namespace dbtest;
 namespace {
 
 TEST(SaveProgress, TextsReachTheInstalledHookInOrder) {
-    TracedUnit pump(DefinitionXml(QStringLiteral("P"), 6, QStringLiteral("Pump")), nullptr, 6, 13);
-    TracedUnit fan(DefinitionXml(QStringLiteral("F"), 6, QStringLiteral("Fan")), nullptr, 6, 13);
+    TracedUnit pump(DefinitionXml(QStringLiteral("P"), 95, QStringLiteral("Pump")), nullptr, 95, 13);
+    TracedUnit fan(DefinitionXml(QStringLiteral("F"), 95, QStringLiteral("Fan")), nullptr, 95, 13);
     SetSaveProgressText(&pump, QStringLiteral("dropped")); // no hook yet
 
     std::mutex lock;

@@ -524,7 +524,10 @@ StatusCode UaClient::WaitFor(uint32_t requestId, Clock::time_point deadline, QBy
         }
         if (Clock::now() >= deadline) {
             m_pending.erase(it);
-            return status::BadTimeout;
+            // --- request not answered ---
+            // A server that does not answer within the request time-out is taken as gone: a
+            // late answer could not be told from the next one, and the unit reconnects.
+            return Lose(status::BadTimeout);
         }
         const StatusCode s = ReceiveOne(deadline);
         if (IsBad(s) && s != status::BadTimeout)
@@ -542,6 +545,15 @@ StatusCode UaClient::CheckResponse(Decoder& d, uint32_t expectedTypeId) {
     const ResponseHeader h = DecodeResponseHeader(d);
     if (!d.Ok())
         return Lose(status::BadDecodingError);
+    // --- session lost on the server ---
+    // The server no longer knows the session: it is closed for the client too, so that the
+    // session check sees it and the unit reconnects.
+    if ((h.serviceResult == status::BadSessionIdInvalid || h.serviceResult == status::BadSessionClosed ||
+         h.serviceResult == status::BadSessionNotActivated) &&
+        m_sessionState == SessionState::Activated) {
+        m_sessionState = SessionState::Closed;
+        m_connectStatus = h.serviceResult;
+    }
     if (fault)
         return IsBad(h.serviceResult) ? h.serviceResult : status::BadUnexpectedError;
     return h.serviceResult;

@@ -45,6 +45,15 @@ TEST(OpcUaNodeIdText, FormsAndWhatTheyGive) {
         EXPECT_EQ(id.numeric, c.id);
         EXPECT_EQ(id.text, c.string);
     }
+    // The source time as a FILETIME, through its calendar fields (milliseconds kept).
+    COPCUA_Node_Variable timed(nullptr, QString("ns=2;i=1"), nullptr);
+    FILETIME ft;
+    ASSERT_TRUE(timed.GetSourceTime(ft));
+    EXPECT_EQ(platform::FileTimeToTicks(ft), 0u) << "no time stored yet: 1601-01-01";
+    timed.SourceTime = 133515072001234567; // 2024-02-04 08:00:00.123 4567
+    ASSERT_TRUE(timed.GetSourceTime(ft));
+    EXPECT_EQ(platform::FileTimeToTicks(ft), 133515072001230000u);
+
     // The node made from a text keeps the text as its name.
     COPCUA_Node node(nullptr, QString("ns=2;s=Motor 1"), nullptr);
     EXPECT_EQ(node.Name, "ns=2;s=Motor 1");

@@ -19,20 +19,16 @@ QByteArray ReadAll(const QString& path) {
     return ReadWholeFile(path);
 }
 
-bool MakePair(const QString& base, const QString& subject, const QString& san) {
-    return MakeOpenSslPair(base, subject, san);
-}
-
 class UaSecureChannel : public ::testing::Test {
 protected:
     void SetUp() override {
         ORVEX_SKIP_WITHOUT_UA_SERVER();
         ASSERT_TRUE(m_dir.isValid());
         m_ua = m_dir.path() + "/data/ua";
-        ASSERT_TRUE(
-            MakePair(m_dir.path() + "/client", "/CN=Orvex Client/O=Quelm/C=CZ", "URI:urn:quelm:orvex"));
-        ASSERT_TRUE(MakePair(m_dir.path() + "/server", "/CN=UA Test Server",
-                             "IP:127.0.0.1,URI:urn:orvex:test:server"));
+        ASSERT_TRUE(MakeCertificatePair(m_dir.path() + "/client", "/CN=Orvex Client/O=Quelm/C=CZ",
+                                        "URI:urn:quelm:orvex"));
+        ASSERT_TRUE(MakeCertificatePair(m_dir.path() + "/server", "/CN=UA Test Server",
+                                        "IP:127.0.0.1,URI:urn:orvex:test:server"));
     }
     QJsonObject Secured() {
         QJsonObject c{
@@ -113,8 +109,8 @@ TEST_F(UaSecureChannel, UntrustedAndMisnamedServerCertificates) {
     }
     {
         // A trusted certificate that names another host than the endpoint's.
-        ASSERT_TRUE(MakePair(m_dir.path() + "/misnamed", "/CN=UA Test Server",
-                             "DNS:elsewhere,URI:urn:orvex:test:server"));
+        ASSERT_TRUE(MakeCertificatePair(m_dir.path() + "/misnamed", "/CN=UA Test Server",
+                                        "DNS:elsewhere,URI:urn:orvex:test:server"));
         QJsonObject config = Secured();
         config["certificateFile"] = m_dir.path() + "/misnamed.pem";
         config["privateKeyFile"] = m_dir.path() + "/misnamed.key.pem";

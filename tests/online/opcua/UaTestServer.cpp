@@ -221,6 +221,10 @@ bool MakeOpenSslPair(const QString& base, const QString& subject, const QString&
            RunOpenSsl({"rsa", "-in", base + ".key.pem", "-outform", "DER", "-out", base + ".key.der"});
 }
 
+bool MakeCertificatePair(const QString& base, const QString& subject, const QString& san) {
+    return MakeOpenSslPair(base, subject, san);
+}
+
 QByteArray ReadWholeFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -65,6 +65,8 @@ bool RunOpenSsl(const QStringList& args);
 // A key pair of the size and a self-signed certificate: base + ".pem" and ".key.pem" for the
 // server script, ".der" and ".key.der" for our client.
 bool MakeOpenSslPair(const QString& base, const QString& subject, const QString& san, int bits = 2048);
+// The 2048-bit pair.
+bool MakeCertificatePair(const QString& base, const QString& subject, const QString& san);
 // A whole file; empty when it cannot be read.
 QByteArray ReadWholeFile(const QString& path);
 // --- end of certificates made by the openssl tool ---

@@ -149,6 +149,8 @@ async function main() {
             report("browseNext", { count: (request.continuationPoints || []).length, release: request.releaseContinuationPoints });
         } else if (name === "ReadRequest") {
             report("read", { count: (request.nodesToRead || []).length });
+            // --- a server that answers a read of many items with one result fewer ---
+            if (config.dropOneReadResult && (request.nodesToRead || []).length > 1) request.nodesToRead.pop();
         } else if (name === "PublishRequest") {
             report("publish", { acks: (request.subscriptionAcknowledgements || []).length });
         } else if (name === "CreateSubscriptionRequest") {
