@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <poll.h>
+#include <thread>
 
 using namespace ua;
 
@@ -134,15 +135,19 @@ TEST(UaRenewal, FailedRenewalClosesTheChannel) {
     Variant v;
     ASSERT_EQ(client.ReadValue(NodeId::String(2, "Temp"), v), status::Good);
 
-    // Paused, the server answers neither the reads nor the renewal once it is due.
-    ::kill(server.Pid(), SIGSTOP);
-    StatusCode s = status::Good;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-    while (std::chrono::steady_clock::now() < until) {
-        s = client.ReadValue(NodeId::String(2, "Temp"), v);
-        if (s != status::BadTimeout)
-            break;
+    // The first renewal shows how long the server's revised lifetime lets a token serve.
+    const auto connected = std::chrono::steady_clock::now();
+    while (server.Count("channelRenewed") == 0 &&
+           std::chrono::steady_clock::now() - connected < std::chrono::seconds(10)) {
+        ASSERT_EQ(client.ReadValue(NodeId::String(2, "Temp"), v), status::Good);
+        client.RunOnce(50);
     }
+    ASSERT_EQ(server.Count("channelRenewed"), 1);
+    const auto serves = std::chrono::steady_clock::now() - connected;
+    // Paused, the server does not answer the next renewal, which the read sends once it is due.
+    ::kill(server.Pid(), SIGSTOP);
+    std::this_thread::sleep_for(serves + std::chrono::milliseconds(500));
+    const StatusCode s = client.ReadValue(NodeId::String(2, "Temp"), v);
     ::kill(server.Pid(), SIGCONT);
     EXPECT_EQ(s, status::BadSecureChannelClosed) << std::hex << s;
     EXPECT_EQ(client.GetConnectStatus(), status::BadSecureChannelClosed);
