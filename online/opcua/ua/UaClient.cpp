@@ -21,6 +21,12 @@ int RemainingMs(std::chrono::steady_clock::time_point deadline) {
     return left <= 0 ? 0 : int(std::min<long long>(left, 1 << 30));
 }
 
+// Under an encryption key above 2048 bits the asymmetric padding size takes two bytes: the
+// padding size's low byte before the padding, its high byte (ExtraPaddingSize) after it.
+int PaddingSizeBytes(int encryptionKeyBytes) {
+    return encryptionKeyBytes > 256 ? 2 : 1;
+}
+
 void PutUInt32(QByteArray& b, qsizetype at, uint32_t v) {
     std::memcpy(b.data() + at, &v, 4);
 }
@@ -241,13 +247,18 @@ StatusCode UaClient::HandleMessage(const char* type, char chunk, QByteArray&& pa
             // The size field of the signed header is the size on the wire.
             if (!RsaVerifySha256(m_serverCertificate, signedPart, plain.right(signatureSize)))
                 return Lose(status::BadSecurityChecksFailed);
-            const int padding = uint8_t(signedPart.back());
-            if (signedPart.size() < qsizetype(securedFrom) + 8 + padding + 1)
+            // The server encrypted with our key, which decides the size of the padding size.
+            const int sizeBytes = PaddingSizeBytes(PrivateKeyBytes(m_config.privateKey));
+            if (signedPart.size() < qsizetype(securedFrom) + 8 + sizeBytes)
+                return Lose(status::BadSecurityChecksFailed);
+            const uint8_t low = uint8_t(signedPart[signedPart.size() - sizeBytes]);
+            const int padding = sizeBytes == 2 ? (int(uint8_t(signedPart.back())) << 8) | low : low;
+            if (signedPart.size() < qsizetype(securedFrom) + 8 + padding + sizeBytes)
                 return Lose(status::BadSecurityChecksFailed);
             for (int i = 0; i <= padding; ++i)
-                if (uint8_t(signedPart[signedPart.size() - 1 - i]) != padding)
+                if (uint8_t(signedPart[signedPart.size() - sizeBytes - i]) != low)
                     return Lose(status::BadSecurityChecksFailed);
-            signedPart.chop(padding + 1);
+            signedPart.chop(padding + sizeBytes);
             whole = signedPart;
             bodyEnd = size_t(whole.size());
         }
@@ -375,12 +386,15 @@ StatusCode UaClient::SendChunks(const char* type, uint32_t requestId, const QByt
 bool UaClient::ProtectAsymmetric(QByteArray& chunk, size_t securedFrom) {
     const int cipherBlock = CertificateKeyBytes(m_serverCertificate);
     const int signatureSize = PrivateKeyBytes(m_config.privateKey);
-    if (cipherBlock <= 42 || signatureSize == 0 || cipherBlock > 256)
+    if (cipherBlock <= 42 || signatureSize == 0)
         return false;
     const int plainBlock = cipherBlock - 42;
-    const int plain = int(chunk.size() - qsizetype(securedFrom)) + 1 + signatureSize;
+    const int sizeBytes = PaddingSizeBytes(cipherBlock);
+    const int plain = int(chunk.size() - qsizetype(securedFrom)) + sizeBytes + signatureSize;
     const int padding = (plainBlock - plain % plainBlock) % plainBlock;
-    chunk.append(padding + 1, char(padding));
+    chunk.append(padding + 1, char(padding & 0xFF));
+    if (sizeBytes == 2)
+        chunk.append(char(padding >> 8));
     const int blocks = (int(chunk.size() - qsizetype(securedFrom)) + signatureSize) / plainBlock;
     PutUInt32(chunk, 4, uint32_t(securedFrom + size_t(blocks) * size_t(cipherBlock)));
     QByteArray signature;
@@ -418,8 +432,9 @@ StatusCode UaClient::OpenChannel(bool renew) {
         return renew ? Lose(status::BadSecureChannelClosed) : Lose(s);
     Decoder d(body);
     s = CheckResponse(d, id::OpenSecureChannelResponse);
+    // A renewal the server refuses ends the channel as one that was not renewed.
     if (IsBad(s))
-        return Lose(s);
+        return Lose(renew ? status::BadSecureChannelClosed : s);
     d.UInt32(); // server protocol version
     const uint32_t channelId = d.UInt32();
     const uint32_t tokenId = d.UInt32();

@@ -17,23 +17,11 @@ namespace {
 
 QJsonObject Var(const char* nodeId, const char* browseName, const char* type, QJsonValue value,
                 const char* parent = nullptr, const char* status = nullptr) {
-    QJsonObject o{{"kind", "variable"},
-                  {"nodeId", nodeId},
-                  {"browseName", browseName},
-                  {"dataType", type},
-                  {"value", value}};
-    if (parent)
-        o["parent"] = parent;
-    if (status)
-        o["status"] = status;
-    return o;
+    return UaVariableNode(nodeId, browseName, type, value, parent, status);
 }
 
 QJsonObject Folder(const char* nodeId, const char* browseName, const char* parent = nullptr) {
-    QJsonObject o{{"kind", "folder"}, {"nodeId", nodeId}, {"browseName", browseName}};
-    if (parent)
-        o["parent"] = parent;
-    return o;
+    return UaFolderNode(nodeId, browseName, parent);
 }
 
 // The address space most client cases share.

@@ -16,8 +16,7 @@ using namespace ua;
 namespace {
 
 QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return ReadWholeFile(path);
 }
 
 class UaSecureChannel : public ::testing::Test {

@@ -204,22 +204,52 @@ void UaTestServer::Command(const QJsonObject& command) {
         (void)!::write(m_stdin, line.constData(), size_t(line.size()));
 }
 
-// --- certificates made with the openssl tool ---
-namespace {
-
+// --- certificates made by the openssl tool ---
 bool RunOpenSsl(const QStringList& args) {
     QProcess p;
     p.start("openssl", args);
-    return p.waitForFinished(60000) && p.exitCode() == 0;
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-} // namespace
-
-bool MakeCertificatePair(const QString& base, const QString& subject, const QString& san) {
-    return RunOpenSsl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", base + ".key.pem", "-days",
-                       "30", "-subj", subject, "-addext", "subjectAltName=" + san, "-addext",
+bool MakeOpenSslPair(const QString& base, const QString& subject, const QString& san, int bits) {
+    return RunOpenSsl({"req", "-x509", "-newkey", "rsa:" + QString::number(bits), "-nodes", "-keyout",
+                       base + ".key.pem", "-days", "30", "-subj", subject, "-addext", "subjectAltName=" + san,
+                       "-addext",
                        "keyUsage=critical,digitalSignature,nonRepudiation,keyEncipherment,dataEncipherment",
                        "-addext", "extendedKeyUsage=serverAuth,clientAuth", "-out", base + ".pem"}) &&
            RunOpenSsl({"x509", "-in", base + ".pem", "-outform", "DER", "-out", base + ".der"}) &&
            RunOpenSsl({"rsa", "-in", base + ".key.pem", "-outform", "DER", "-out", base + ".key.der"});
 }
+
+bool MakeCertificatePair(const QString& base, const QString& subject, const QString& san) {
+    return MakeOpenSslPair(base, subject, san);
+}
+
+QByteArray ReadWholeFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+// --- end of certificates made by the openssl tool ---
+
+// --- address-space entries of the server script's configuration ---
+QJsonObject UaVariableNode(const char* nodeId, const char* browseName, const char* type,
+                           const QJsonValue& value, const char* parent, const char* status) {
+    QJsonObject o{{"kind", "variable"},
+                  {"nodeId", nodeId},
+                  {"browseName", browseName},
+                  {"dataType", type},
+                  {"value", value}};
+    if (parent)
+        o["parent"] = parent;
+    if (status)
+        o["status"] = status;
+    return o;
+}
+
+QJsonObject UaFolderNode(const char* nodeId, const char* browseName, const char* parent, const char* kind) {
+    QJsonObject o{{"kind", kind}, {"nodeId", nodeId}, {"browseName", browseName}};
+    if (parent)
+        o["parent"] = parent;
+    return o;
+}
+// --- end of address-space entries ---

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -58,10 +59,26 @@ private:
 // A free TCP port on loopback (bound, then closed again).
 int FreeLoopbackPort();
 
-// --- certificates made with the openssl tool ---
-// A key pair and self-signed certificate: base.pem and base.key.pem for the server script,
-// base.der and base.key.der for our client.
+// --- certificates made by the openssl tool ---
+// Runs openssl; true when it ended with 0.
+bool RunOpenSsl(const QStringList& args);
+// A key pair of the size and a self-signed certificate: base + ".pem" and ".key.pem" for the
+// server script, ".der" and ".key.der" for our client.
+bool MakeOpenSslPair(const QString& base, const QString& subject, const QString& san, int bits = 2048);
+// The 2048-bit pair.
 bool MakeCertificatePair(const QString& base, const QString& subject, const QString& san);
+// A whole file; empty when it cannot be read.
+QByteArray ReadWholeFile(const QString& path);
+// --- end of certificates made by the openssl tool ---
+
+// --- address-space entries of the server script's configuration ---
+QJsonObject UaVariableNode(const char* nodeId, const char* browseName, const char* type,
+                           const QJsonValue& value, const char* parent = nullptr,
+                           const char* status = nullptr);
+// kind "folder" (a FolderType object) or "object".
+QJsonObject UaFolderNode(const char* nodeId, const char* browseName, const char* parent = nullptr,
+                         const char* kind = "folder");
+// --- end of address-space entries ---
 
 // Skips the calling test, printing why, when the server script cannot run here.
 #define ORVEX_SKIP_WITHOUT_UA_SERVER()                                                                       \
