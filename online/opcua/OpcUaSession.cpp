@@ -1,41 +1,13 @@
 #include "online/opcua/OpcUaUnit.h"
 
-#include "core/FileUtils.h"
-#include "core/ProgramFolders.h"
 #include "core/TickSource.h"
+#include "online/opcua/OpcUaClientCert.h"
 #include "online/units/OdqCell.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <thread>
 
 namespace {
-
-// The client certificate files of the data folder's "ua".
-QString UaFolder() {
-    return GetDataFolder() + QStringLiteral("/ua");
-}
-QString CertificatePath() {
-    return UaFolder() + QStringLiteral("/server_cert.der");
-}
-QString KeyPath() {
-    return UaFolder() + QStringLiteral("/server_key.der");
-}
-
-// The whole file; empty when it is empty, cannot be opened or reads short.
-QByteArray ReadWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    const qint64 size = file.size();
-    if (size <= 0)
-        return QByteArray();
-    QByteArray bytes = file.read(size);
-    if (bytes.size() != size)
-        return QByteArray();
-    return bytes;
-}
 
 // The connect states in which the session may still come up by itself.
 bool MayStillActivate(ua::StatusCode s) {
@@ -61,14 +33,11 @@ bool COPCUA_Unit::OpenSession() {
     m_HaveClient.store(false);
 
     ua::ClientConfig config;
-    if (FileExists(CertificatePath()) && FileExists(KeyPath())) {
+    if (ReadClientCertificate(GetUaFolder(), config.certificate, config.privateKey))
         LogUnitMessage(this, QStringLiteral("Using certificates"));
-        config.certificate = ReadWholeFile(CertificatePath());
-        config.privateKey = ReadWholeFile(KeyPath());
-    } else {
+    else
         LogUnitMessage(this, QStringLiteral("Certificate was not found"));
-    }
-    config.uaFolder = UaFolder();
+    config.uaFolder = GetUaFolder();
     config.timeoutMs = Settings.timeout;
     config.secureChannelLifetimeMs = Settings.secureChannelLifeTime;
     config.applicationUri = "urn:quelm:orvex";

@@ -153,6 +153,8 @@ TEST_F(OpcUaNodeTree, LookupsBrowseOnceFollowContinuationsAndSkipOtherClasses) {
     EXPECT_EQ(mixed->Children.size(), 2u);
 
     // 25 children with at most 4 references a response: all of them, through BrowseNext.
+    // The server reports the Mixed folder's browse on its own time: let it arrive first.
+    ASSERT_TRUE(server->WaitForCount("browse", browses + 1, 3000));
     server->ClearEvents();
     COPCUA_Node_Folder* many = nullptr;
     ASSERT_TRUE(root->FindFolder("Many", many));
