@@ -547,12 +547,11 @@ bool CT516_Unit::BuildMeasurementScript(QByteArray& script, std::vector<UnitRepo
             bool anySensor = false;
             for (int32_t position : positions) {
                 ChannelSensorRec sensor;
-                if (!point->GetChannelSensor(position, sensor))
+                if (!FindInheritedChannelSensor(point, uint32_t(position), sensor))
                     break;
                 anySensor = true;
                 QString message;
-                if (!MapSensorToChannel(sensor, position, point, mod.section, moduleCount, InstrumentCode(),
-                                        message)) {
+                if (!MapSensorToChannel(sensor, position, point, mod.section, 1, InstrumentCode(), message)) {
                     Add(report, 1,
                         QString::asprintf("%s - Measurement %s ErrSensor  %s", u,
                                           qUtf8Printable(GetMeasSetupNameW(e.setup)),

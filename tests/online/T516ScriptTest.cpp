@@ -3,9 +3,11 @@
 #include "online/UnitSupport.h"
 
 #include "core/k220/Stream.h"
+#include "database/DbInfoXml.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
+#include "model/tree/SensorSettings.h"
 #include "online/t516/T516Script.h"
 
 #include <QDir>
@@ -180,10 +182,10 @@ TEST_F(T516Script, FixtureReportAndRecordsAfterReopening) {
     EXPECT_EQ(doc.loops[0].flag, 0);
     ASSERT_EQ(doc.relays.size(), 16u);
     EXPECT_EQ(doc.relays[1].entryA, 1u);
-    // Only the input that received the point's sensor is active again.
+    // No point of the tree has a sensor: every input stays inactive.
     for (size_t m = 0; m < doc.channels.size(); ++m)
         for (size_t ch = 0; ch < 4; ++ch)
-            EXPECT_EQ(doc.channels[m].section.channelSetups[ch].active, m == 0 && ch == 0 ? 1 : 0) << m << ch;
+            EXPECT_EQ(doc.channels[m].section.channelSetups[ch].active, 0) << m << ch;
 }
 
 TEST_F(T516Script, ModulesByMultiplexerAndUnitKind) {
@@ -277,6 +279,95 @@ TEST_F(T516Script, BinaryControlIntervals) {
         EXPECT_EQ(doc.conditions[0].value4, c.mode);
         EXPECT_EQ(doc.conditions[0].value3, 0.0);
         EXPECT_EQ(doc.conditions[0].value5, DBL_MAX);
+    }
+}
+
+// The point's first sensor gets the input channel and the settling value, stored in the file.
+void SetPointSensor(CBranch* point, int32_t channel, int32_t settling) {
+    std::array<ChannelSensorRec, kChannelSensorCount> block{};
+    ASSERT_TRUE(point->GetChannelSensors(block.data(), false));
+    ChannelSensorRec* slot =
+        GetChannelSensorSlot(block.data(), uint32_t(FirstSensorPosition(point->GetType())));
+    ASSERT_NE(slot, nullptr);
+    slot->Channel = channel;
+    slot->SensorId = 1;
+    slot->Sensor.Settling = settling;
+    ASSERT_TRUE(point->SetChannelSensors(block.data(), false));
+}
+
+TEST_F(T516Script, PointSpeedsAndSettlingOfOneModule) {
+    std::vector<CBranch*> points{m_File.point};
+    for (const char* name : {"P2", "P3"}) {
+        CBranch* p = AddBranch(*m_File.db, m_File.machine, BRANCH_POINT_1D, QString::fromLatin1(name));
+        p->SetOnlineInstrumentGuid(kGuid);
+        ASSERT_TRUE(p->InsertIntoDb());
+        points.push_back(p);
+    }
+    const std::array<double, 3> speeds{25, 30, 30};
+    const std::array<int32_t, 3> settling{200, 5000, 10};
+    for (size_t i = 0; i < 3; ++i) {
+        points[i]->SetSpeedHz(speeds[i]);
+        ASSERT_TRUE(points[i]->InsertIntoDb());
+        SetPointSensor(points[i], int32_t(i), settling[i]);
+        Cell(1, QStringLiteral("V%1").arg(i), points[i]);
+    }
+    auto unit = MakeUnit();
+    Build b = Run(*unit);
+    ASSERT_TRUE(b.ok);
+    QStringList moduleLines;
+    for (const QString& line : Lines(b))
+        if (line.contains(QStringLiteral("Module A")))
+            moduleLines << line;
+    // The sensor mapping already raised the settling, so only the speeds are reported; the third
+    // point's equal speed adds nothing.
+    EXPECT_EQ(moduleLines, (QStringList{
+                               QStringLiteral("0|Unit A - Module A - Setting speed 25 Hz|"),
+                               QStringLiteral("1|Unit A - Module A - Overwriting speed 25 Hz with 30 Hz|"),
+                           }));
+    const MeasurementScript doc = ReadBack(b.script);
+    EXPECT_EQ(doc.channels[0].section.setting1, 30.0);
+    EXPECT_EQ(doc.channels[0].section.setting2, 1000u);
+    EXPECT_EQ(unit->Assignments().size(), 3u);
+    EXPECT_EQ((std::array{doc.channels[0].bytesA[0], doc.channels[0].bytesA[1], doc.channels[0].bytesA[2],
+                          doc.channels[0].bytesA[3]}),
+              (std::array<uint8_t, 4>{1, 1, 1, 0}));
+}
+
+TEST_F(T516Script, ChannelsBeyondTheModulesAreRefused) {
+    SetPointSensor(m_File.point, 17, 0); // module 4
+    Cell(1, QStringLiteral("Velocity"));
+    for (int mpx : {0, 1}) {
+        SCOPED_TRACE(mpx);
+        auto unit = MakeUnit();
+        unit->SetMpxEnabled(mpx);
+        Build b = Run(*unit);
+        ASSERT_TRUE(b.ok);
+        const QString refused = QStringLiteral("2|Unit A -  channels are not valid|Velocity");
+        EXPECT_EQ(Lines(b).contains(refused), mpx == 0) << Lines(b).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(unit->Assignments().size(), mpx ? 1u : 0u);
+        if (mpx) {
+            const MeasurementScript doc = ReadBack(b.script);
+            EXPECT_EQ(doc.channels[4].bytesA[1], 1);
+        }
+    }
+}
+
+TEST_F(T516Script, RegulatorFollowsTheDatabaseSwitch) {
+    Cell(1, QStringLiteral("Velocity"));
+    for (int own : {0, 1}) {
+        SCOPED_TRACE(own);
+        Db()->GetDbInfoParams()->UseT516Cfg = own;
+        auto unit = MakeUnit();
+        Build b = Run(*unit);
+        ASSERT_TRUE(b.ok);
+        const MeasurementScript doc = ReadBack(b.script);
+        ASSERT_EQ(doc.measurements.size(), 1u);
+        const k220::MeasSetupSection2& m = doc.measurements[0].setup.body.measurement;
+        EXPECT_EQ(m.hasExtension, own ? 0 : 1);
+        if (!own) {
+            EXPECT_EQ(m.extension.e3, 21600u);
+            EXPECT_EQ(m.extension.e9, 3600u);
+        }
     }
 }
 
