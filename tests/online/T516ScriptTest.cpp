@@ -11,6 +11,7 @@
 #include "online/t516/T516Script.h"
 
 #include <QDir>
+#include <QFile>
 
 using namespace unittest;
 
@@ -369,6 +370,63 @@ TEST_F(T516Script, RegulatorFollowsTheDatabaseSwitch) {
             EXPECT_EQ(m.extension.e9, 3600u);
         }
     }
+}
+
+TEST_F(T516Script, LoopAndRelayNumbersWithoutRecordChangeNothing) {
+    CDataCell* cell = Cell(1, QStringLiteral("Velocity"));
+    cell->GetParams()->Loop->LoopNumber = 16;
+    cell->GetParams()->Relay->RelayNumber = 16;
+    auto unit = MakeUnit();
+    Build b = Run(*unit);
+    ASSERT_TRUE(b.ok);
+    for (const QString& line : Lines(b)) {
+        EXPECT_FALSE(line.contains(QStringLiteral("Loop"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("Relay"))) << line.toStdString();
+    }
+    const MeasurementScript doc = ReadBack(b.script);
+    EXPECT_EQ(doc.measurements[0].setup.hasList, 0);
+    EXPECT_TRUE(doc.measurements[0].setup.list.items.empty());
+    for (const auto& loop : doc.loops)
+        EXPECT_EQ(loop.flag, 0);
+}
+
+TEST_F(T516Script, ScriptStreamReadBackAndBrokenStreams) {
+    Cell(1, QStringLiteral("Velocity"));
+    Cell(1, QStringLiteral("Temp"));
+    auto unit = MakeUnit();
+    Build b = Run(*unit);
+    ASSERT_TRUE(b.ok);
+    const QString path = m_Dir.file(QStringLiteral("line1.t500"));
+    auto writeFile = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    writeFile(b.script);
+    MeasurementScript doc;
+    ASSERT_EQ(doc.ReadFile(path), 0);
+    EXPECT_EQ(doc.channels.size(), 4u);
+    ASSERT_EQ(doc.measurements.size(), 2u);
+    EXPECT_EQ(QString::fromLatin1(doc.measurements[1].setup.name), QStringLiteral("Temp"));
+    // Written again, the document gives the same bytes.
+    std::vector<uint8_t> buffer(b.script.size() + 64);
+    k220::StreamMem out;
+    ASSERT_TRUE(out.Attach(buffer.data(), uint32_t(buffer.size())));
+    ASSERT_EQ(doc.Write(out), 0);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer.data()), qsizetype(out.Tell())), b.script);
+
+    // Another version word: 3, no modules or measurements.
+    QByteArray other = b.script;
+    other[0] = 2;
+    writeFile(other);
+    EXPECT_EQ(doc.ReadFile(path), 3);
+    EXPECT_TRUE(doc.channels.empty());
+    EXPECT_TRUE(doc.measurements.empty());
+    // A file that ends inside the last measurement: 20, and no records kept.
+    writeFile(b.script.left(b.script.size() - 10));
+    EXPECT_EQ(doc.ReadFile(path), 20);
+    EXPECT_TRUE(doc.channels.empty());
+    EXPECT_TRUE(doc.measurements.empty());
 }
 
 TEST_F(T516Script, DocumentNamesCopyDeeplyAndIgnoreIndexBeyondTheList) {
