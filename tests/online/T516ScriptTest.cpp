@@ -6,6 +6,7 @@
 #include "database/DbInfoXml.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
+#include "model/cells/LimitPacks.h"
 #include "model/tree/Branch.h"
 #include "model/tree/SensorSettings.h"
 #include "online/t516/T516Script.h"
@@ -427,6 +428,58 @@ TEST_F(T516Script, ScriptStreamReadBackAndBrokenStreams) {
     EXPECT_EQ(doc.ReadFile(path), 20);
     EXPECT_TRUE(doc.channels.empty());
     EXPECT_TRUE(doc.measurements.empty());
+}
+
+// A condition on an alarm of the control cell: the interval over the bands of at least the
+// alarm's rank.
+TEST_F(T516Script, AlarmConditionsFromTheControlCellsLimits) {
+    QList<int32_t> levels; // by rank
+    for (const QString& id : m_File.Tool(QStringLiteral("SELECT ID FROM Tbl_Severity ORDER BY Severity;"))
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        levels << id.trimmed().toInt();
+    ASSERT_GE(levels.size(), 4);
+    CDataCell* control = Cell(1, QStringLiteral("Level"));
+    {
+        LimPackVect packs;
+        auto* pack = new LimitsPack;
+        pack->type = LIMIT_PACK_THRESHOLD;
+        pack->unit = control->GetUnit();
+        for (double v : {2.0, 5.0, 8.0})
+            pack->limits.Add(new SDS_DOUBLE(v));
+        for (int i = 0; i < 4; ++i)
+            pack->alarmId.Add(new SDS_INT(levels[i]));
+        packs.limVect.Add(pack);
+        control->SetLimitPacks(packs);
+    }
+    CDataCell* cell = Cell(1, QStringLiteral("Velocity"));
+    const QString ctl = QString::number(control->GetId());
+    struct Case {
+        int32_t alarm;
+        QString line;
+        size_t conditions;
+    };
+    const int32_t unknownInDb = levels.back() + 1000;
+    const std::vector<Case> cases{
+        {levels[2], QStringLiteral("0|Unit A - controlled by %1 - int: 5 - 1.79769e+308|Velocity").arg(ctl),
+         1},
+        {levels[1], QStringLiteral("0|Unit A - controlled by %1 - int: 2 - 1.79769e+308|Velocity").arg(ctl),
+         1},
+        {unknownInDb, QStringLiteral("0|Unit A - alarm %1 not found in db???|Velocity").arg(unknownInDb), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        XmlCellParams* p = cell->GetParams();
+        p->CtrlCellId = control->GetId();
+        p->CtrlSaveType = 3;
+        p->CtrlAlarm = c.alarm;
+        auto unit = MakeUnit();
+        Build b = Run(*unit);
+        ASSERT_TRUE(b.ok);
+        EXPECT_TRUE(Lines(b).contains(c.line)) << Lines(b).join(QLatin1Char('\n')).toStdString();
+        const MeasurementScript doc = ReadBack(b.script);
+        EXPECT_EQ(doc.conditions.size(), c.conditions);
+        EXPECT_EQ(unit->Assignments().size(), c.conditions ? 2u : 1u);
+    }
 }
 
 TEST_F(T516Script, DocumentNamesCopyDeeplyAndIgnoreIndexBeyondTheList) {
