@@ -482,6 +482,23 @@ TEST_F(T516Script, AlarmConditionsFromTheControlCellsLimits) {
     }
 }
 
+TEST_F(T516Script, QuantifierOfTheRegulator) {
+    CDataCell* octave = Cell(30, QStringLiteral("Octave"));
+    const std::vector<std::pair<int32_t, uint32_t>> cases{{1, 0}, {2, 1}, {5, 0}};
+    for (const auto& [type, quantifier] : cases) {
+        SCOPED_TRACE(type);
+        octave->GetParams()->Regulator->QuantifierType = type;
+        auto unit = MakeUnit();
+        Build b = Run(*unit);
+        ASSERT_TRUE(b.ok);
+        EXPECT_EQ(Lines(b).contains(QStringLiteral("0|Unit A - unknown quantifier type 5|Octave")),
+                  type == 5);
+        const MeasurementScript doc = ReadBack(b.script);
+        ASSERT_EQ(doc.measurements.size(), 1u) << Lines(b).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(doc.measurements[0].setup.body.measurement.extension.e6, quantifier);
+    }
+}
+
 TEST_F(T516Script, DocumentNamesCopyDeeplyAndIgnoreIndexBeyondTheList) {
     MeasurementScript doc;
     doc.SetSize(2, 2);
