@@ -499,6 +499,29 @@ TEST_F(T516Script, QuantifierOfTheRegulator) {
     }
 }
 
+TEST_F(T516Script, SpeedChannelAndButtonTrigger) {
+    CDataCell* speed = Cell(6, QStringLiteral("Speed"));
+    speed->SetSpeedChannel(2);
+    speed->SetPulsesPerRev(2);
+    speed->SetTachoTrigLevel(1.5f);
+    CDataCell* button = Cell(1, QStringLiteral("Button"));
+    button->SetButtonTrig(2);
+    auto unit = MakeUnit();
+    Build b = Run(*unit);
+    ASSERT_TRUE(b.ok);
+    const QStringList lines = Lines(b);
+    EXPECT_TRUE(lines.contains(QStringLiteral("0|Unit A - speed channel :2 - ppr:2, trig_th : 1.5 |Speed")))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("0|Unit A - button triggered measurement!|Button")));
+    const MeasurementScript doc = ReadBack(b.script);
+    ASSERT_EQ(doc.measurements.size(), 2u);
+    EXPECT_EQ(doc.channels[2].section.processingOptions.count, 2.0);
+    EXPECT_EQ(doc.channels[2].section.processingOptions.scale, 1.5f);
+    EXPECT_EQ(doc.channels[2].section.processingOptions.kind, 0u); // TrexoTriggerEdge 1
+    EXPECT_EQ(doc.measurements[0].setup.body.measurement.word3, 0u);
+    EXPECT_EQ(doc.measurements[1].setup.body.measurement.word3, 1u);
+}
+
 TEST_F(T516Script, DocumentNamesCopyDeeplyAndIgnoreIndexBeyondTheList) {
     MeasurementScript doc;
     doc.SetSize(2, 2);
