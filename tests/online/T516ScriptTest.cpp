@@ -522,6 +522,42 @@ TEST_F(T516Script, SpeedChannelAndButtonTrigger) {
     EXPECT_EQ(doc.measurements[1].setup.body.measurement.word3, 1u);
 }
 
+TEST_F(T516Script, TwoChannelMeasurementInTwoModulesIsRefused) {
+    CBranch* point = AddBranch(*m_File.db, m_File.machine, BRANCH_POINT_2D, QStringLiteral("XY"));
+    point->SetOnlineInstrumentGuid(kGuid);
+    ASSERT_TRUE(point->InsertIntoDb());
+    for (const auto& [channels, refused] :
+         std::vector<std::pair<std::array<int32_t, 2>, bool>>{{{0, 1}, false}, {{1, 5}, true}}) {
+        SCOPED_TRACE(refused);
+        std::array<ChannelSensorRec, kChannelSensorCount> block{};
+        ASSERT_TRUE(point->GetChannelSensors(block.data(), false));
+        for (uint32_t i = 0; i < 2; ++i) {
+            ChannelSensorRec* slot = GetChannelSensorSlot(block.data(), 2 + i);
+            slot->Channel = channels[i];
+            slot->SensorId = 1;
+        }
+        ASSERT_TRUE(point->SetChannelSensors(block.data(), false));
+        CDataCell* cell = Cell(17, QStringLiteral("CL %1").arg(refused), point);
+        cell->SetSensorPosition(2, 0);
+        cell->SetSensorPosition(3, 1);
+        auto unit = MakeUnit();
+        Build b = Run(*unit);
+        ASSERT_TRUE(b.ok);
+        const QString line = QStringLiteral("2|Unit A - invalid channel setup for 2 channel measurement|%1")
+                                 .arg(cell->GetName());
+        EXPECT_EQ(Lines(b).contains(line), refused) << Lines(b).join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(unit->Assignments().size(), refused ? 0u : 1u);
+        if (!refused) {
+            // A centre line reads both inputs as DC.
+            const MeasurementScript doc = ReadBack(b.script);
+            EXPECT_EQ(
+                (std::array{doc.channels[0].bytesB[0], doc.channels[0].bytesB[1], doc.channels[0].bytesA[0]}),
+                (std::array<uint8_t, 3>{1, 1, 0}));
+        }
+        cell->SetEnableInOnline(0);
+    }
+}
+
 TEST_F(T516Script, DocumentNamesCopyDeeplyAndIgnoreIndexBeyondTheList) {
     MeasurementScript doc;
     doc.SetSize(2, 2);
