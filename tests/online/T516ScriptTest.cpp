@@ -558,6 +558,35 @@ TEST_F(T516Script, TwoChannelMeasurementInTwoModulesIsRefused) {
     }
 }
 
+TEST_F(T516Script, TachoTriggerOnlyInCompatibilityMode) {
+    CDataCell* time = Cell(9, QStringLiteral("Wave"));
+    time->SetAveragesCount(4);
+    CDataCell* spectrum = Cell(8, QStringLiteral("Spec"));
+    spectrum->SetAveragesCount(4);
+    spectrum->SetSpecAverageType(6);
+    const int32_t saved = g_UserGlobalSettings.TrexoTriggerCompat;
+    for (int32_t compat : {0, 1}) {
+        SCOPED_TRACE(compat);
+        g_UserGlobalSettings.TrexoTriggerCompat = compat;
+        auto unit = MakeUnit();
+        Build b = Run(*unit);
+        ASSERT_TRUE(b.ok);
+        QStringList tacho;
+        for (const QString& line : Lines(b))
+            if (line.contains(QStringLiteral("tacho trigger")))
+                tacho << line;
+        // The module is switched once: the second cell finds it in tacho mode already.
+        EXPECT_EQ(tacho, compat ? QStringList{QStringLiteral(
+                                      "0|Unit A - Time avg meas - setting tacho trigger on module 1|Wave")}
+                                : QStringList{})
+            << Lines(b).join(QLatin1Char('\n')).toStdString();
+        const MeasurementScript doc = ReadBack(b.script);
+        EXPECT_EQ(doc.channels[0].section.pointParams.param2, compat ? 4u : 0u);
+        EXPECT_EQ(doc.channels[0].byteC, compat ? 1 : 0);
+    }
+    g_UserGlobalSettings.TrexoTriggerCompat = saved;
+}
+
 TEST_F(T516Script, DocumentNamesCopyDeeplyAndIgnoreIndexBeyondTheList) {
     MeasurementScript doc;
     doc.SetSize(2, 2);
