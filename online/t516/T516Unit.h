@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -152,6 +153,14 @@ public:
     std::vector<UnitReportMessage>& ReportList() { return m_ReportList; }
     bool AreNamesRead() const { return m_NamesRead.load() != 0; }
     std::set<QString> GetMeasurementNames() const;
+
+    // --- data collection ---
+    // Empties the unit's queue into the data cells; holds the unit lock for the whole call.
+    bool SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notices) override;
+    // The assignments by measurement name (a later entry of the same name wins); false when
+    // no assignments could be had.
+    virtual bool BuildMeasurementIndex(std::map<QString, T516Assignment*>& index);
+    // --- end of data collection ---
 
     // --- Other names of the same operations ---
     bool ReadLockOwner() { return ReadLocks(); }
