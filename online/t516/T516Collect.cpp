@@ -7,6 +7,7 @@
 #include "model/cells/DataCell.h"
 #include "model/tree/TreePaths.h"
 #include "online/t516/T516Records.h"
+#include "online/t516/T516Script.h"
 #include "online/t516/T516StaticSave.h"
 #include "online/t516/T516Unit.h"
 #include "online/units/SaveProgress.h"
@@ -73,7 +74,11 @@ struct PassCounters {
 bool CT516_Unit::BuildMeasurementIndex(std::map<QString, T516Assignment*>& index) {
     std::lock_guard lock(m_UnitLock);
     index.clear();
-    if (m_Assignments.empty())
+    QByteArray script;
+    std::vector<UnitReportMessage> report;
+    std::vector<T516LimitRecord> limits;
+    std::vector<T516OpcNameRecord> opcNames;
+    if (!BuildMeasurementScript(script, report, limits, opcNames))
         return false;
     for (const auto& entry : m_Assignments)
         if (entry)
@@ -136,9 +141,10 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         if (copyLogs) {
             log(QStringLiteral("Reading logs"));
             QList<QByteArray> lines;
-            if (client.ReadLogs(lines))
+            if (client.ReadLogs(lines)) {
                 log(QStringLiteral("Read %d logs"), int(lines.size()));
-            else
+                WriteUnitLog(lines.join());
+            } else
                 log(QStringLiteral("Err reading logs"));
         }
 

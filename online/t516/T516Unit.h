@@ -3,6 +3,7 @@
 #include "analyser/MeasSetup.h"
 #include "core/XmlNode.h"
 #include "database/IOnlineUnit.h"
+#include "instruments/analysers/TransferMessage.h"
 #include "online/t516/T500Client.h"
 
 #include <QFile>
@@ -49,12 +50,12 @@ struct T516Assignment {
 inline constexpr size_t kT516ItemSize = 33;
 using T516Item = std::array<uint8_t, kT516ItemSize>;
 
-// A line of the unit's last measurement script build.
-struct UnitReportMessage {
-    int32_t level = 0; // 0 information, 1 warning, 2 error
-    QString text;
-    CDataCell* cell = nullptr;
-};
+// --- measurement script ---
+// A line of the unit's last measurement script build: the mapping's report line.
+using UnitReportMessage = TransferMessage;
+struct T516LimitRecord;
+struct T516OpcNameRecord;
+// --- end of measurement script ---
 
 // The online unit of one T516 monitoring unit. Every operation that talks to the unit holds
 // the unit lock for its whole exchange; the client's own lock nests inside it.
@@ -161,6 +162,28 @@ public:
     // no assignments could be had.
     virtual bool BuildMeasurementIndex(std::map<QString, T516Assignment*>& index);
     // --- end of data collection ---
+
+    // --- measurement script ---
+    // Rebuilds the measurement list from the assigned cells and serializes the script; the
+    // report list is emptied first, the limits and OPC-name lists only grow. Takes the unit lock.
+    // A disabled unit gives true and an empty script.
+    virtual bool BuildMeasurementScript(QByteArray& script, std::vector<UnitReportMessage>& report,
+                                        std::vector<T516LimitRecord>& limits,
+                                        std::vector<T516OpcNameRecord>& opcNames);
+    // The script at path, the limits and OPC-name documents beside it.
+    virtual bool ExportScript(const QString& path);
+    // The two documents and the script to the unit, then its measuring engine started.
+    virtual bool SendConfiguration();
+    // Cell id -> "<measurement>-value" and cell id -> OPC name; the first entry per cell wins.
+    void CollectOpcTagNames(std::map<int32_t, QString>& defaultNames, std::map<int32_t, QString>& newNames);
+    void CollectUnitOpcNames(std::map<int32_t, QString>& defaultNames, std::map<int32_t, QString>& newNames) {
+        CollectOpcTagNames(defaultNames, newNames);
+    }
+    // Appends the unit's log lines (8-bit, each with its LF) to the unit log file.
+    void WriteUnitLog(const QByteArray& lines);
+    QString GetUnitLogPath() const;
+    QString GetReportText() override;
+    // --- end of measurement script ---
 
     // --- Other names of the same operations ---
     bool ReadLockOwner() { return ReadLocks(); }

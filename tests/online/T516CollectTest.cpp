@@ -188,13 +188,24 @@ TEST_F(T516Collect, FailedRequestsAcknowledgeNothing) {
     EXPECT_EQ(StoredAfterReopen(), std::vector<double>{1.5});
 }
 
-TEST_F(T516Collect, WithoutAssignmentsTheDataAreKept) {
-    unit->Assignments().clear();
+TEST_F(T516Collect, ItemsStayInTheUnitWhenTheScriptCannotBeBuilt) {
+    // A database without a tree: the assigned cells cannot be listed, so the build fails.
+    dbtest::TracedSqliteDb closed(&m_Sink);
+    DefinitionFields f;
+    f.netId = sim.Address();
+    CT516_Unit lost(Definition(f), &closed);
     Queue({Item("Overall", Result(0, 10, F64(1.5)))});
-    EXPECT_FALSE(unit->SaveData(nullptr, nullptr));
+    EXPECT_FALSE(lost.SaveData(nullptr, nullptr));
     EXPECT_TRUE(Logged(QStringLiteral("Data kept")));
     EXPECT_EQ(CountRequests(29), 0);
     EXPECT_TRUE(Acks().empty());
+    EXPECT_EQ(Queued(), 1u);
+
+    // A build without measurements goes on: every item is unknown, and acknowledged.
+    unit->Assignments().clear();
+    EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+    EXPECT_TRUE(Logged(QStringLiteral("QueueDataErr4 - unknown measurement Overall ")));
+    EXPECT_EQ(Acks(), std::vector<int32_t>{1});
 }
 
 TEST_F(T516Collect, AStopBeforeTheItemsAcknowledgesNothing) {
