@@ -26,7 +26,7 @@ uint64_t Ticks(double seconds) {
 QByteArray Result(uint32_t status, double seconds, const QByteArray& data, int32_t count = 1) {
     QByteArray block = ValueBlock(int32_t(status), data);
     qToLittleEndian<uint64_t>(Ticks(seconds), block.data() + 4 + 12);
-    qToLittleEndian<int32_t>(count, block.data() + 4 + 127);
+    qToLittleEndian<int32_t>(count, block.data() + 4 + 53);
     return block;
 }
 
