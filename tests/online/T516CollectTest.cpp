@@ -217,4 +217,33 @@ TEST_F(T516Collect, AStopBeforeTheItemsAcknowledgesNothing) {
     EXPECT_EQ(Queued(), 1u);
 }
 
+TEST_F(T516Collect, AConnectionLostInAnyFrameLosesNoItem) {
+    struct Case {
+        const char* what;
+        int command;
+    };
+    const std::vector<Case> cases = {
+        {"the size reply", 34}, {"the queue block", 29}, {"the acknowledgement", 30}};
+    std::vector<double> expected;
+    double second = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (int i = 0; i < 3; ++i) {
+            second += 1;
+            expected.push_back(second);
+            Queue({Item("Overall", Result(0, second, F64(second)))});
+        }
+        sim.SetFault({.frame = sim::FrameFault::CloseAfter, .command = k.command, .param = 6});
+        unit->SaveData(nullptr, nullptr);
+        // Later calls bring whatever the unit still holds.
+        for (int call = 0; call < 3 && Queued() > 0; ++call)
+            unit->SaveData(nullptr, nullptr);
+        EXPECT_EQ(Queued(), 0u);
+    }
+    std::vector<double> stored = StoredAfterReopen();
+    std::sort(stored.begin(), stored.end());
+    stored.erase(std::unique(stored.begin(), stored.end()), stored.end());
+    EXPECT_EQ(stored, expected);
+}
+
 } // namespace
