@@ -3,6 +3,8 @@
 #include "analyser/MeasDefinition.h"
 #include "core/NumericUtils.h"
 #include "core/ProgramTime.h"
+#include "core/k220/DensityHistogram.h"
+#include "core/k220/Stream.h"
 #include "database/IOnlineUnit.h"
 #include "database/I_Db.h"
 #include "model/alarms/EvalAlarms.h"
@@ -394,6 +396,19 @@ T516RecordResult SaveFaultSource(const Context& c, const std::vector<SeverityRec
     return Stored(c.db->StoreDelvanRecord(c.cell, id, h, r));
 }
 
+T516RecordResult SaveDensity(const Context& c) {
+    auto* cell = dynamic_cast<CDataCellDensity*>(c.cell);
+    if (!cell)
+        return T516RecordResult::NoData;
+    k220::DensityHistogram density;
+    T500ValueHeader header{};
+    if (!c.meas.ReadDataRecord([&](k220::Stream& s) { return density.ReadChunk(s); }, header))
+        return T516RecordResult::NoData;
+    int32_t id = 0;
+    return Stored(cell->WriteDensityRecord(id, platform::FileTimeToTicks(c.meas.GetMeasTime()),
+                                           c.unit.InstrumentCode(), density, c.meas.HasIcpError() ? 1 : 0));
+}
+
 } // namespace
 
 T516RecordResult SaveT516Record(const IOnlineUnit& unit, CT500ClientMeas& meas, CDataCell* cell,
@@ -438,6 +453,12 @@ T516RecordResult SaveT516Record(const IOnlineUnit& unit, CT500ClientMeas& meas, 
         return SaveFaultSource(c, levels);
     case 27:
         return SaveFilteredOrbit(c);
+    case 35:
+    case 40:
+    case 41:
+    case 42:
+    case 43:
+        return SaveDensity(c);
     default:
         ReportToDbSink(db, QStringLiteral("Saving %s not implemented(%d)"), cell->GetName(), c.type);
         return T516RecordResult::NotSupported;

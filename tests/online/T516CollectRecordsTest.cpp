@@ -2,6 +2,7 @@
 // file and read back through a fresh database object.
 #include "online/UnitSupport.h"
 
+#include "core/k220/DensityHistogram.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/MeasValue.h"
 
@@ -102,6 +103,15 @@ TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
     qToLittleEndian<double>(0.05, faultSource.data() + 22);
     qToLittleEndian<double>(0.2, faultSource.data() + 30);
     qToLittleEndian<double>(1.25, faultSource.data() + 8);
+    k220::DensityHistogram histogram;
+    histogram.positiveBands = {{3, 7}, {4, 2}};
+    QByteArray densityChunk(int(histogram.GetChunkSize()), '\0');
+    {
+        k220::StreamMem mem;
+        ASSERT_TRUE(mem.Attach(densityChunk.data(), uint32_t(densityChunk.size())));
+        ASSERT_TRUE(histogram.WriteChunk(mem));
+        mem.Detach();
+    }
     struct Case {
         const char* what;
         int32_t type;
@@ -164,6 +174,12 @@ TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
              EXPECT_EQ(at100, 1.25);
              EXPECT_EQ(at116, 0.15);
              EXPECT_EQ(at124, 0.2);
+         }},
+        {"a density record", 35, Result(0, densityChunk, 1),
+         [&](const Stored& s) {
+             ASSERT_EQ(s.headers.size(), 1u);
+             EXPECT_EQ(s.headers[0].Instrument, 7);
+             EXPECT_EQ(s.headers[0].Time, Ticks(10));
          }},
     };
     for (const Case& k : cases) {
