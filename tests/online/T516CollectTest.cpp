@@ -114,10 +114,16 @@ TEST_F(T516Collect, StaticValuesAreStoredAndThePassAcknowledged) {
                   .toInt(),
               1);
     EXPECT_TRUE(Db()->CommitTransaction());
-    for (const char* line : {"QueueDataErr4 - unknown measurement Nope ", "Saved 2 static values",
-                             "Corrupted 2 values", "AckQueueData - 1 5 0"})
-        EXPECT_TRUE(Logged(QString::fromLatin1(line))) << line << "\n"
-                                                       << m_Sink.Messages().join('\n').toStdString();
+    // The lines of the pass, in order; the request's duration varies.
+    QStringList lines = m_Sink.Messages();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Unit A - GetQueueData1 - 0 sz : ")))
+        << lines[0].toStdString();
+    lines.removeFirst();
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("QueueDataErr4 - unknown measurement Nope "),
+                           QStringLiteral("Saved 2 static values"), QStringLiteral("Corrupted 2 values"),
+                           QStringLiteral("AckQueueData - 1 5 0")}));
     EXPECT_EQ(StoredAfterReopen(), (std::vector<double>{1.5, 2.5}));
 }
 
