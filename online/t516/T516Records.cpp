@@ -9,10 +9,12 @@
 #include "database/I_Db.h"
 #include "model/alarms/EvalAlarms.h"
 #include "model/cells/CellEvaluation.h"
+#include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/PackedSamples.h"
+#include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
 #include "model/tree/TreeXml.h"
 #include "online/t516/T500Meas.h"
@@ -20,6 +22,7 @@
 #include "platform/WinTime.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -396,6 +399,43 @@ T516RecordResult SaveFaultSource(const Context& c, const std::vector<SeverityRec
     return Stored(c.db->StoreDelvanRecord(c.cell, id, h, r));
 }
 
+// The unit of the point's sensor at the cell's channel; false without one.
+bool ChannelSensorUnit(CDataCell* cell, CBranch* point, int channel, k220::PhysicalUnit& unit) {
+    ChannelSensorRec rec;
+    if (!point || !point->GetChannelSensor(cell->GetSensorPosition(channel), rec) || rec.Sensor.Id <= 0)
+        return false;
+    unit = rec.Sensor.Unit;
+    return true;
+}
+
+T516RecordResult SaveFreqResponse(const Context& c) {
+    std::vector<float> amplitude, phase, third;
+    int32_t n = 0;
+    if (!c.meas.GetThreeFloatArrays(amplitude, phase, third, n))
+        return T516RecordResult::NoData;
+    n = std::min<int32_t>({n, int32_t(amplitude.size()), int32_t(phase.size()), int32_t(third.size())});
+    DynRecordHeader h = MakeHeader(c, n);
+    h.DataStep = SetupDataStep(c.meas, true) * 1000;
+    h.Speed = CellSpeed(c);
+    std::vector<FRespSample> s(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const size_t k = size_t(i);
+        s[k] = {amplitude[k], phase[k], third[k], 0};
+    }
+    // The record's parameter block begins with the units of the two channels.
+    k220::PhysicalUnit first = kUndefinedUnit, second = kUndefinedUnit;
+    CBranch* point = c.cell->GetMeasPoint();
+    if (!ChannelSensorUnit(c.cell, point, 0, first) || !ChannelSensorUnit(c.cell, point, 1, second)) {
+        first = kUndefinedUnit;
+        second = kUndefinedUnit;
+    }
+    std::array<uint8_t, 328> params{};
+    std::memcpy(params.data(), &first, sizeof first);
+    std::memcpy(params.data() + sizeof first, &second, sizeof second);
+    int id = 0;
+    return Stored(c.db->StoreFreqResponseRecord(c.cell, id, h, params.data(), s.data()));
+}
+
 T516RecordResult SaveDensity(const Context& c) {
     auto* cell = dynamic_cast<CDataCellDensity*>(c.cell);
     if (!cell)
@@ -449,6 +489,8 @@ T516RecordResult SaveT516Record(const IOnlineUnit& unit, CT500ClientMeas& meas, 
     case 13:
     case 39:
         return SaveOrder(c);
+    case 22:
+        return SaveFreqResponse(c);
     case 23:
         return SaveFaultSource(c, levels);
     case 27:

@@ -3,6 +3,7 @@
 #include "online/UnitSupport.h"
 
 #include "core/k220/DensityHistogram.h"
+#include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/MeasValue.h"
 
@@ -174,6 +175,20 @@ TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
              EXPECT_EQ(at100, 1.25);
              EXPECT_EQ(at116, 0.15);
              EXPECT_EQ(at124, 0.2);
+         }},
+        {"a frequency response without the point's sensors", 22,
+         Result(0, Bytes<float>({1, 2, 3, 10, 20, 30, 0.5f, 0.6f, 0.7f}), 3),
+         [](const Stored& s) {
+             ASSERT_EQ(s.headers.size(), 1u);
+             EXPECT_EQ(s.headers[0].ItemCount, 3);
+             EXPECT_EQ(s.headers[0].MaxSeverityId, -1);
+             // The parameter block's two units, then 3 samples of 13 bytes.
+             ASSERT_EQ(s.data[0].size(), 328u + 3u * 13u);
+             k220::PhysicalUnit first{}, second{};
+             std::memcpy(&first, s.data[0].data(), sizeof first);
+             std::memcpy(&second, s.data[0].data() + sizeof first, sizeof second);
+             EXPECT_EQ(std::memcmp(&first, &kUndefinedUnit, sizeof first), 0);
+             EXPECT_EQ(std::memcmp(&second, &kUndefinedUnit, sizeof second), 0);
          }},
         {"a density record", 35, Result(0, densityChunk, 1),
          [&](const Stored& s) {
