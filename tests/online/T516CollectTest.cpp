@@ -6,6 +6,7 @@
 #include "model/cells/DataCell.h"
 #include "model/tree/MeasValue.h"
 #include "online/t516/T516StaticSave.h"
+#include "online/units/SaveProgress.h"
 
 #include <cfloat>
 
@@ -250,6 +251,25 @@ TEST_F(T516Collect, AConnectionLostInAnyFrameLosesNoItem) {
     std::sort(stored.begin(), stored.end());
     stored.erase(std::unique(stored.begin(), stored.end()), stored.end());
     EXPECT_EQ(stored, expected);
+}
+
+TEST_F(T516Collect, AStopAmongTheItemsEndsTheCallUnacknowledged) {
+    Queue({Item("Overall", Result(0, 10, F64(1.5))), Item("Overall", Result(0, 20, F64(2.5)))});
+    std::atomic<int> stop{0};
+    QStringList progress;
+    // The progress of the first item asks for the stop.
+    SetSaveProgressHook([&](const QString&, const QString& text) {
+        progress << text;
+        stop = 1;
+    });
+    EXPECT_FALSE(unit->SaveData(&stop, nullptr));
+    SetSaveProgressHook(nullptr);
+    EXPECT_TRUE(Logged(QStringLiteral("Saving interrupted...")));
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_TRUE(progress[0].startsWith(QStringLiteral("dyn "))) << progress[0].toStdString();
+    EXPECT_TRUE(Acks().empty());
+    EXPECT_EQ(Queued(), 2u);
+    EXPECT_TRUE(StoredAfterReopen().empty());
 }
 
 } // namespace
