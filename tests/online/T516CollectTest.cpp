@@ -272,4 +272,19 @@ TEST_F(T516Collect, AStopAmongTheItemsEndsTheCallUnacknowledged) {
     EXPECT_TRUE(StoredAfterReopen().empty());
 }
 
+TEST_F(T516Collect, AfterTenLargeBlocksTheCallEnds) {
+    // Every request brings one item of 6,000,000 bytes; the unit always has more.
+    QByteArray big = RawLength(6000000 - 4) + Field("Big", 128);
+    big.resize(6000000, '\0');
+    sim.With([&](sim::State& s) {
+        s.data[29] = big;
+        for (int i = 0; i < 20; ++i)
+            s.queue.push_back(QByteArray(1, 'x'));
+        return 0;
+    });
+    EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+    EXPECT_EQ(CountRequests(29), 10);
+    EXPECT_EQ(Acks(), std::vector<int32_t>(10, 1));
+}
+
 } // namespace
