@@ -155,6 +155,14 @@ public:
     bool AreNamesRead() const { return m_NamesRead.load() != 0; }
     std::set<QString> GetMeasurementNames() const;
 
+    // --- data collection ---
+    // Empties the unit's queue into the data cells; holds the unit lock for the whole call.
+    bool SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notices) override;
+    // The assignments by measurement name (a later entry of the same name wins); false when
+    // no assignments could be had.
+    virtual bool BuildMeasurementIndex(std::map<QString, T516Assignment*>& index);
+    // --- end of data collection ---
+
     // --- measurement script ---
     // Rebuilds the measurement list from the assigned cells and serializes the script; the
     // report list is emptied first, the limits and OPC-name lists only grow. Takes the unit lock.

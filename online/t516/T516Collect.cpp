@@ -1,0 +1,328 @@
+// The data collection of a T516 unit: the unit's queue emptied into the data cells.
+#include "core/FormatString.h"
+#include "core/ProgramTime.h"
+#include "core/TickSource.h"
+#include "core/k220/PhysicalUnit.h"
+#include "core/texts/StrOnline.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/TreePaths.h"
+#include "online/t516/T516Records.h"
+#include "online/t516/T516Script.h"
+#include "online/t516/T516StaticSave.h"
+#include "online/t516/T516Unit.h"
+#include "online/units/SaveProgress.h"
+#include "platform/WinTime.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPassLimit = 10;
+constexpr qsizetype kLargeBlock = 5000000;
+constexpr uint64_t kProgressLineMs = 10000;
+
+// The point-state text of a status word; empty for bit 13 alone (no text).
+QString StatusText(const CT500ClientMeas& meas, bool& currentTime) {
+    const uint32_t s = meas.GetStatus();
+    currentTime = false;
+    if (s & 0x2Cu)
+        return g_strOnline.Err_ICP;
+    if (s & 0x80u)
+        return g_strOnline.Err_LoSpeed;
+    if (s & 0x100u)
+        return g_strOnline.Err_HiSpeed;
+    if (s & 0x13u)
+        return g_strOnline.Err_Overload;
+    if (meas.IsMachineNotRunning())
+        return g_strOnline.Err_MachineNotRunning;
+    if (meas.IsConditionNotMet())
+        return g_strOnline.Err_ConditionNotMet;
+    if (meas.IsWaitingForTrigger())
+        return g_strOnline.Err_WaitingTrig;
+    if (meas.IsWaitingForStart())
+        return g_strOnline.Err_WaitingStart;
+    if (meas.IsControlCellError())
+        return g_strOnline.Err_CtrlCellError;
+    if (meas.IsInvalidSetup())
+        return g_strOnline.Err_InvalidSetup;
+    currentTime = true;
+    if (meas.IsTimeInvalid())
+        return g_strOnline.Err_InvalidTime;
+    if (meas.IsSpeedOutOfBounds())
+        return g_strOnline.Err_MachineSpeedOutOufBounds;
+    if (meas.IsStatusBit13())
+        return QString();
+    currentTime = false;
+    return FormatString(QStringLiteral("Code : 0x%08X"), s);
+}
+
+QString ItemName(const char* p) {
+    const char* end = static_cast<const char*>(std::memchr(p, 0, kT500NameFieldSize));
+    const QByteArray name(p, end ? end - p : qsizetype(kT500NameFieldSize));
+    return QString::fromLatin1(name);
+}
+
+struct PassCounters {
+    int read = 0, dynSaved = 0, dynFailed = 0, invalid = 0, corrupted = 0, icp = 0, decodeFailed = 0;
+};
+
+} // namespace
+
+bool CT516_Unit::BuildMeasurementIndex(std::map<QString, T516Assignment*>& index) {
+    std::lock_guard lock(m_UnitLock);
+    index.clear();
+    QByteArray script;
+    std::vector<UnitReportMessage> report;
+    std::vector<T516LimitRecord> limits;
+    std::vector<T516OpcNameRecord> opcNames;
+    if (!BuildMeasurementScript(script, report, limits, opcNames))
+        return false;
+    for (const auto& entry : m_Assignments)
+        if (entry)
+            index[GetMeasSetupNameW(entry->setup)] = entry.get();
+    return true;
+}
+
+bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notices) {
+    I_Db* db = GetDatabase();
+    if (!db)
+        return false;
+    std::lock_guard lock(m_UnitLock);
+    EnsureClient();
+    if (!m_pClient)
+        return false;
+    CT500_Client& client = *m_pClient;
+    const QString unitName = GetName();
+    auto log = [db](const QString& format, const auto&... args) { ReportToDbSink(db, format, args...); };
+    auto stopped = [stopFlag] { return stopFlag && stopFlag->load() != 0; };
+
+    uint64_t queueSize = 0;
+    const bool sizeKnown = client.GetQueueSize(queueSize);
+    if (sizeKnown && queueSize == 0) {
+        log(QStringLiteral("%s Queuesize=0"), unitName);
+        return true;
+    }
+
+    std::map<QString, T516Assignment*> index;
+    bool indexBuilt = false;
+    if (!m_Assignments.empty()) {
+        for (const auto& entry : m_Assignments)
+            if (entry)
+                index[GetMeasSetupNameW(entry->setup)] = entry.get();
+        indexBuilt = true;
+    } else {
+        indexBuilt = BuildMeasurementIndex(index);
+    }
+    // Without a script there is nothing to match the items with; they stay in the unit.
+    if (!indexBuilt) {
+        log(QStringLiteral("Data kept"));
+        return false;
+    }
+
+    const bool saveIcp = g_UserGlobalSettings.IsSaveIcpValues();
+    const bool copyLogs = g_UserGlobalSettings.IsLogTrexo();
+    const int timeoutSec = g_UserGlobalSettings.GetOnlineGetDataTimeoutSec();
+    const std::vector<SeverityRec> levels = db->GetSeverityLevels();
+    SeverityTracker tracker;
+
+    bool more = true;
+    int passes = 0;
+    qsizetype lastBlock = 0;
+    double total = double(queueSize);
+    double processed = 0;
+    while (!stopped() && more && (passes < kPassLimit || lastBlock < kLargeBlock)) {
+        ++passes;
+        PassCounters n;
+        StaticValueBatch batch(this);
+
+        if (copyLogs) {
+            log(QStringLiteral("Reading logs"));
+            QList<QByteArray> lines;
+            if (client.ReadLogs(lines)) {
+                log(QStringLiteral("Read %d logs"), int(lines.size()));
+                WriteUnitLog(lines.join());
+            } else
+                log(QStringLiteral("Err reading logs"));
+        }
+
+        more = false;
+        QByteArray block;
+        int32_t status = 0;
+        int result = 0;
+        const uint64_t requestStart = GetTickCountMs();
+        if (client.GetQueueData(block, timeoutSec, status, result)) {
+            log(QStringLiteral("%s - GetQueueData1 - %d sz : %d TO:%d ms"), unitName, status,
+                int(block.size()), int(GetTickCountMs() - requestStart));
+        } else if (status == 6) {
+            log(QStringLiteral("%s - GetQueueData ME not running yet"), unitName);
+            return true;
+        } else {
+            const int second = client.GetQueueDataByPacket(block);
+            if (second == T500_PACKET_OK) {
+                log(QStringLiteral("%s - GetQueueData2 - %d sz : %d TO:%d ms"), unitName, second,
+                    int(block.size()), int(GetTickCountMs() - requestStart));
+            } else {
+                log(QStringLiteral("%s - GetQueueData err - 1-%d,%d 2-%d TO:%d ms"), unitName, status, result,
+                    second, int(GetTickCountMs() - requestStart));
+                return false;
+            }
+        }
+
+        const qsizetype size = block.size();
+        if (!sizeKnown) {
+            processed = 0;
+            total = double(size);
+        }
+        total = std::max(total, processed + double(size));
+        lastBlock = size;
+
+        const char* data = block.constData();
+        const uint64_t loopStart = GetTickCountMs();
+        uint64_t lastLine = loopStart;
+        qsizetype o = 0;
+        while (o < size) {
+            if (stopped()) {
+                log(QStringLiteral("Saving interrupted..."));
+                return false;
+            }
+            const uint64_t now = GetTickCountMs();
+            if (now - lastLine > kProgressLineMs) {
+                lastLine = now;
+                log(QStringLiteral("Processed %d values, Size : %d of %d bytes"), n.read, int(o), int(size));
+            }
+            if (size - o < 4) {
+                log(QStringLiteral("QueueDataErr - BS:%d, DS:%d "), int(o), int(size));
+                break;
+            }
+            const int32_t length = qFromLittleEndian<int32_t>(data + o);
+            const int64_t itemSize = int64_t(length) + 4;
+            if (length < 0 || o + itemSize > size) {
+                log(QStringLiteral("QueueDataErr2 - BSt%d, BSz:%d, DS:%d "), int(o), int(itemSize),
+                    int(size));
+                break;
+            }
+            const qsizetype next = o + qsizetype(itemSize);
+            processed += double(itemSize);
+            SetSaveProgressText(this, FormatString(QStringLiteral("dyn %2.2f%%"), processed * 100.0 / total));
+            if (size - o - 4 < qsizetype(kT500NameFieldSize)) {
+                log(QStringLiteral("QueueDataErr3 - BSt:%d, BSz:%d, BP:%d, DS:%d "), int(next), int(itemSize),
+                    int(o + 4), int(size));
+                break;
+            }
+            ++n.read;
+            const QString name = ItemName(data + o + 4);
+            const qsizetype itemStart = o;
+            o = next;
+            auto found = index.find(name);
+            if (found == index.end() || !found->second || !found->second->meas) {
+                log(QStringLiteral("QueueDataErr4 - unknown measurement %s "), name);
+                continue;
+            }
+            T516Assignment& entry = *found->second;
+            CT500ClientMeas& meas = *entry.meas;
+            const qsizetype resultStart = itemStart + 132;
+            if (next - resultStart < 0 ||
+                !meas.SetValueBlob(QByteArrayView(data + resultStart, next - resultStart))) {
+                log(QStringLiteral("QueueDataErr5 -  %s BSt:%d, BSz:%d, BP:%d, DS:%d "), name, int(next),
+                    int(itemSize), int(resultStart), int(size));
+                continue;
+            }
+            CDataCell* cell = entry.valueCell;
+            if (!cell) {
+                ++n.decodeFailed;
+                continue;
+            }
+            if (meas.HasStatus() || meas.IsTimeInvalid()) {
+                if (!meas.IsStatusBit13()) {
+                    bool currentTime = false;
+                    const QString text = StatusText(meas, currentTime);
+                    if (!text.isEmpty())
+                        AddPointState(cell,
+                                      currentTime ? GetLocalFileTime()
+                                                  : platform::FileTimeToTicks(meas.GetMeasTime()),
+                                      text);
+                }
+                const uint32_t s = meas.GetStatus();
+                if (saveIcp && s != 0 && (s & ~0x2Cu) == 0) {
+                    ++n.icp;
+                } else {
+                    ++n.corrupted;
+                    continue;
+                }
+            }
+            if (!meas.IsValid()) {
+                ++n.invalid;
+                continue;
+            }
+            T516Scaling scaling;
+            k220::PhysicalUnit from{};
+            const k220::PhysicalUnit to = cell->GetUnit();
+            double factor = 1, offset = 0;
+            if (meas.GetSetupUnit(from) && k220::GetUnitQuantity(from) == k220::GetUnitQuantity(to) &&
+                k220::GetUnitConversion(from, to, factor, offset))
+                scaling = {factor, offset};
+            int changed = 0;
+            if (!cell->RefreshIfModifiedInDb(changed, 0))
+                return false;
+            if (changed) {
+                const SeverityRec level = FindSeverityOrFresh(db, cell->GetSeverityId());
+                log(QStringLiteral("%s was modified/reload - (%d/%d/%s)"), GetTreeItemPath(cell, true),
+                    level.Id, level.Severity, level.Name);
+            }
+            switch (SaveT516Record(*this, meas, cell, scaling, batch, tracker, levels)) {
+            case T516RecordResult::DynSaved:
+                ++n.dynSaved;
+                break;
+            case T516RecordResult::DynFailed:
+                ++n.dynFailed;
+                break;
+            case T516RecordResult::NoData:
+                ++n.decodeFailed;
+                break;
+            default:
+                break;
+            }
+        }
+
+        int statSaved = 0, statFailed = 0, exported = 0;
+        batch.Save(statSaved, statFailed, exported, notices);
+        tracker.Apply(notices);
+        SavePointStateNotes();
+        const std::pair<const char*, int> lines[] = {
+            {"Saved %d dyn values", n.dynSaved},        {"ErrSaving %d dyn values", n.dynFailed},
+            {"Saved %d static values", statSaved},      {"Exported %d static values", exported},
+            {"ErrSaving %d static values", statFailed}, {"Corrupted %d values", n.corrupted},
+            {"Invalid %d values", n.invalid},           {"ICP vals : %d", n.icp},
+            {"ErrDecoded vals : %d", n.decodeFailed},
+        };
+        for (const auto& [format, count] : lines)
+            if (count > 0)
+                log(QString::fromLatin1(format), count);
+        if (db->IsReadableExportOn()) {
+            int rows = 0;
+            if (db->CountReadableValues(rows))
+                log(QStringLiteral("Values in stat export table -  %d "), rows);
+            else
+                log(QStringLiteral("Err reading count from export table"));
+        }
+        if (db->IsReady()) {
+            if (n.read > 0) {
+                // What the unit drops must already be in the file.
+                CommitAndRestartTransaction(db);
+                const bool acked = client.AckQueueData(n.read, more);
+                if (!acked)
+                    more = false;
+                log(QStringLiteral("AckQueueData - %d %d %d"), acked ? 1 : 0, n.read, more ? 1 : 0);
+            }
+        } else {
+            log(QStringLiteral("Data kept"));
+        }
+        if (more)
+            CommitAndRestartTransaction(db);
+    }
+    SetSaveProgressText(this, QString());
+    return true;
+}

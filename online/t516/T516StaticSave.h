@@ -1,0 +1,58 @@
+#pragma once
+
+#include "database/DbRecords.h"
+#include "database/IDbError.h"
+#include "database/I_Db.h"
+#include "model/tree/MeasValue.h"
+
+#include <map>
+#include <vector>
+
+class AlarmNotifier;
+class CDataCell;
+class IOnlineUnit;
+
+// A formatted line to the database's message sink; nothing without one.
+template <typename... Args> void ReportToDbSink(I_Db* db, const QString& format, const Args&... args) {
+    if (db && db->GetErrorSink())
+        db->GetErrorSink()->ReportFormat(format, args...);
+}
+
+// The level of a severity id in the database's list; a fresh level when it has none.
+SeverityRec FindSeverityOrFresh(I_Db* db, int32_t id, bool* found = nullptr);
+
+// The static values of one pass of the data collection, per data cell in arrival order,
+// graded and saved together at the end of the pass.
+class StaticValueBatch {
+public:
+    explicit StaticValueBatch(const IOnlineUnit* unit) : m_pUnit(unit) {}
+
+    void Append(CDataCell* cell, const MeasValue& value);
+    // Saves every cell's list; false when a modification check ended the saving early.
+    bool Save(int& saved, int& failed, int& exported, AlarmNotifier* notices);
+    size_t GetCellCount() const { return m_Values.size(); }
+    const std::map<CDataCell*, std::vector<MeasValue>>& Values() const { return m_Values; }
+
+private:
+    const IOnlineUnit* m_pUnit; // not owned
+    std::map<CDataCell*, std::vector<MeasValue>> m_Values;
+};
+
+// The highest and the last severity level of each cell's dynamic records over one call.
+struct DynSeverityEntry {
+    SeverityRec highest;
+    double highestTime = 0; // program time, ms
+    double highestValue = 0;
+    SeverityRec last;
+};
+
+class SeverityTracker {
+public:
+    void Record(CDataCell* cell, double timeMs, const SeverityRec& level, double value);
+    // Applies every cell's entry to the cell's stored severities.
+    void Apply(AlarmNotifier* notices);
+    const std::map<CDataCell*, DynSeverityEntry>& Entries() const { return m_Entries; }
+
+private:
+    std::map<CDataCell*, DynSeverityEntry> m_Entries;
+};

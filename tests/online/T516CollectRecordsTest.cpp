@@ -1,0 +1,219 @@
+// The records the collection makes of the unit's results, by the cell's type, stored in a real
+// file and read back through a fresh database object.
+#include "online/UnitSupport.h"
+
+#include "core/k220/DensityHistogram.h"
+#include "model/cells/CellXml.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/MeasValue.h"
+
+#include <cfloat>
+#include <functional>
+
+namespace {
+
+using namespace unittest;
+
+uint64_t Ticks(double seconds) {
+    SYSTEMTIME st{};
+    st.wYear = 2024;
+    st.wMonth = 3;
+    st.wDay = 1;
+    return MsToFileTime(SystemTimeToMs(st) + seconds * 1000.0);
+}
+
+QByteArray Result(uint32_t status, const QByteArray& data, int32_t count, float aux1 = 0) {
+    QByteArray block = ValueBlock(int32_t(status), data);
+    qToLittleEndian<uint64_t>(Ticks(10), block.data() + 4 + 12);
+    qToLittleEndian<float>(aux1, block.data() + 4 + 65);
+    qToLittleEndian<int32_t>(count, block.data() + 4 + 53);
+    return block;
+}
+
+template <typename T> QByteArray Bytes(std::initializer_list<T> values) {
+    QByteArray out;
+    for (T v : values) {
+        char b[sizeof(T)];
+        qToLittleEndian<T>(v, b);
+        out.append(b, sizeof(T));
+    }
+    return out;
+}
+
+QByteArray Item(const QByteArray& name, const QByteArray& result) {
+    QByteArray item(4, '\0');
+    qToLittleEndian<int32_t>(int32_t(128 + result.size()), item.data());
+    return item + Field(name, 128) + result;
+}
+
+struct Stored {
+    std::vector<MeasValue> values;
+    std::vector<DynRecordHeader> headers;
+    std::vector<std::vector<uint8_t>> data;
+};
+
+class T516CollectRecords : public UnitTest {
+protected:
+    // Saves one result for a new cell of the type and reads what the file holds.
+    Stored SaveOne(int32_t type, const QByteArray& result) {
+        CDataCell* cell = AddCell(m_File, type, QStringLiteral("C%1").arg(type));
+        EXPECT_NE(cell, nullptr);
+        if (!cell)
+            return {};
+        const int32_t id = cell->GetId();
+        ratio = cell->GetSpeedRatioToMachine();
+        auto unit = MakeUnit();
+        auto entry = std::make_unique<T516Assignment>();
+        k220::InitMeasurementNode(entry->setup);
+        std::strncpy(entry->setup.name, "M", sizeof entry->setup.name - 1);
+        entry->meas = std::make_unique<CT500ClientMeas>(entry->setup);
+        entry->valueCell = cell;
+        unit->Assignments().push_back(std::move(entry));
+        sim.With([&](sim::State& s) {
+            s.queue = {Item("M", result)};
+            return 0;
+        });
+        EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+        unit.reset();
+        Reopen(m_File);
+        Stored out;
+        CDataCell* again = m_File.db->FindCell(id);
+        EXPECT_NE(again, nullptr);
+        if (!again)
+            return out;
+        if (again->IsStatic()) {
+            m_File.db->ReadAllStatValues(again, out.values);
+            return out;
+        }
+        int recordId = 0;
+        if (again->GetLastDynRecordId(recordId) && recordId > 0) {
+            DynRecordHeader h{};
+            std::vector<uint8_t> data;
+            int flags = 0;
+            EXPECT_TRUE(m_File.db->ReadDynRecordData(again, recordId, h, data, flags));
+            out.headers.push_back(h);
+            out.data.push_back(data);
+        }
+        return out;
+    }
+    double ratio = 1;
+};
+
+TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
+    QByteArray faultSource(79, '\0');
+    qToLittleEndian<double>(0.05, faultSource.data() + 22);
+    qToLittleEndian<double>(0.2, faultSource.data() + 30);
+    qToLittleEndian<double>(1.25, faultSource.data() + 8);
+    k220::DensityHistogram histogram;
+    histogram.positiveBands = {{3, 7}, {4, 2}};
+    QByteArray densityChunk(int(histogram.GetChunkSize()), '\0');
+    {
+        k220::StreamMem mem;
+        ASSERT_TRUE(mem.Attach(densityChunk.data(), uint32_t(densityChunk.size())));
+        ASSERT_TRUE(histogram.WriteChunk(mem));
+        mem.Detach();
+    }
+    struct Case {
+        const char* what;
+        int32_t type;
+        QByteArray result;
+        std::function<void(const Stored&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"a speed cell times its ratio", 6, Result(0, Bytes<double>({12.0}), 1),
+         [&](const Stored& s) {
+             ASSERT_EQ(s.values.size(), 1u);
+             EXPECT_EQ(s.values[0].value1, 12.0 * ratio);
+             EXPECT_EQ(s.values[0].instrType, 7);
+         }},
+        {"amplitude and phase without a phase", 14, Result(0, Bytes<float>({3.5f}), 1),
+         [](const Stored& s) {
+             ASSERT_EQ(s.values.size(), 1u);
+             EXPECT_EQ(GetMeasValueType(s.values[0]), 2);
+             EXPECT_EQ(s.values[0].value1, 3.5);
+             EXPECT_EQ(s.values[0].value2, 0.0);
+             EXPECT_NE(s.values[0].flags & MEAS_FLAG_INVALID, 0);
+         }},
+        {"a spectrum without limits", 7, Result(0, Bytes<float>({1, 2, 3, 4}), 4),
+         [](const Stored& s) {
+             ASSERT_EQ(s.headers.size(), 1u);
+             EXPECT_EQ(s.headers[0].Time, Ticks(10));
+             EXPECT_EQ(s.headers[0].ItemCount, 4);
+             EXPECT_EQ(s.headers[0].MaxSeverityId, -1);
+             EXPECT_EQ(s.headers[0].Instrument, 7);
+             EXPECT_EQ(s.data[0].size(), 4u * 5u);
+         }},
+        {"a spectrum with phase, phase not kept", 7, Result(0, Bytes<float>({1, 2, 90, 180}), 2),
+         [](const Stored& s) {
+             ASSERT_EQ(s.headers.size(), 1u);
+             EXPECT_EQ(s.data[0].size(), 2u * 5u);
+         }},
+        {"a full spectrum keeps its phase", 50, Result(0, Bytes<float>({1, 2, 90, 180}), 2),
+         [](const Stored& s) {
+             ASSERT_EQ(s.headers.size(), 1u);
+             EXPECT_EQ(s.data[0].size(), 2u * 9u);
+         }},
+        {"a time waveform", 9, Result(0, Bytes<float>({1, 2, 3}) + QByteArray("\x01\x00\x01", 3), 3, 0.75f),
+         [](const Stored& s) {
+             ASSERT_EQ(s.headers.size(), 1u);
+             EXPECT_EQ(s.headers[0].DC_A, 0.75f);
+             EXPECT_EQ(s.headers[0].MaxSeverityId, -1);
+             ASSERT_EQ(s.data[0].size(), 15u);
+             EXPECT_EQ(s.data[0][4], 1);
+             EXPECT_EQ(s.data[0][9], 0);
+         }},
+        {"an order analysis of no amplitudes", 13, Result(0, Bytes<float>({FLT_MAX, FLT_MAX, 0, 0}), 2),
+         [](const Stored& s) { EXPECT_TRUE(s.headers.empty()); }},
+        {"a fault-source block", 23, Result(0, faultSource, 1),
+         [](const Stored& s) {
+             ASSERT_EQ(s.headers.size(), 1u);
+             ASSERT_GE(s.data[0].size(), 164u);
+             double at100 = 0, at116 = 0, at124 = 0;
+             std::memcpy(&at100, s.data[0].data() + 100, 8);
+             std::memcpy(&at116, s.data[0].data() + 116, 8);
+             std::memcpy(&at124, s.data[0].data() + 124, 8);
+             EXPECT_EQ(at100, 1.25);
+             EXPECT_EQ(at116, 0.15);
+             EXPECT_EQ(at124, 0.2);
+         }},
+        {"a frequency response without the point's sensors", 22,
+         Result(0, Bytes<float>({1, 2, 3, 10, 20, 30, 0.5f, 0.6f, 0.7f}), 3),
+         [](const Stored& s) {
+             ASSERT_EQ(s.headers.size(), 1u);
+             EXPECT_EQ(s.headers[0].ItemCount, 3);
+             EXPECT_EQ(s.headers[0].MaxSeverityId, -1);
+             // The parameter block's two units, then 3 samples of 13 bytes.
+             ASSERT_EQ(s.data[0].size(), 328u + 3u * 13u);
+             k220::PhysicalUnit first{}, second{};
+             std::memcpy(&first, s.data[0].data(), sizeof first);
+             std::memcpy(&second, s.data[0].data() + sizeof first, sizeof second);
+             EXPECT_EQ(std::memcmp(&first, &kUndefinedUnit, sizeof first), 0);
+             EXPECT_EQ(std::memcmp(&second, &kUndefinedUnit, sizeof second), 0);
+         }},
+        {"a density record", 35, Result(0, densityChunk, 1),
+         [&](const Stored& s) {
+             ASSERT_EQ(s.headers.size(), 1u);
+             EXPECT_EQ(s.headers[0].Instrument, 7);
+             EXPECT_EQ(s.headers[0].Time, Ticks(10));
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        m_Sink.Clear();
+        k.check(SaveOne(k.type, k.result));
+        if (::testing::Test::HasFailure())
+            std::cerr << m_Sink.Messages().join(QLatin1Char('\n')).toStdString() << "\n";
+    }
+    // The order analysis counted as failed.
+}
+
+TEST_F(T516CollectRecords, FailedAndUnknownKindsAreLogged) {
+    SaveOne(13, Result(0, Bytes<float>({FLT_MAX, FLT_MAX, 0, 0}), 2));
+    EXPECT_TRUE(m_Sink.Messages().contains(QStringLiteral("ErrSaving 1 dyn values")));
+    m_Sink.Clear();
+    SaveOne(3, Result(0, Bytes<double>({1.0}), 1));
+    EXPECT_TRUE(m_Sink.Messages().contains(QStringLiteral("Saving C3 not implemented(3)")))
+        << m_Sink.Messages().join('\n').toStdString();
+}
+
+} // namespace

@@ -1,0 +1,290 @@
+// The data collection of a T516 unit against the simulated unit: the queue's items decoded,
+// stored in the cells of a real file and acknowledged only once they are in the file.
+#include "online/UnitSupport.h"
+
+#include "model/alarms/AlarmNotifier.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/MeasValue.h"
+#include "online/t516/T516StaticSave.h"
+#include "online/units/SaveProgress.h"
+
+#include <cfloat>
+
+namespace {
+
+using namespace unittest;
+
+// 2024-03-01 00:00 local plus seconds, as FILETIME ticks.
+uint64_t Ticks(double seconds) {
+    SYSTEMTIME st{};
+    st.wYear = 2024;
+    st.wMonth = 3;
+    st.wDay = 1;
+    return MsToFileTime(SystemTimeToMs(st) + seconds * 1000.0);
+}
+
+// A value block of the unit: status, local and UTC time and the element count.
+QByteArray Result(uint32_t status, double seconds, const QByteArray& data, int32_t count = 1) {
+    QByteArray block = ValueBlock(int32_t(status), data);
+    qToLittleEndian<uint64_t>(Ticks(seconds), block.data() + 4 + 12);
+    qToLittleEndian<int32_t>(count, block.data() + 4 + 53);
+    return block;
+}
+
+QByteArray F64(double v) {
+    QByteArray bytes(8, '\0');
+    qToLittleEndian<double>(v, bytes.data());
+    return bytes;
+}
+
+// One queue item: length, the 128-byte name and the result.
+QByteArray Item(const QByteArray& name, const QByteArray& result) {
+    QByteArray item(4, '\0');
+    qToLittleEndian<int32_t>(int32_t(128 + result.size()), item.data());
+    return item + Field(name, 128) + result;
+}
+
+QByteArray RawLength(int32_t length) {
+    QByteArray item(4, '\0');
+    qToLittleEndian<int32_t>(length, item.data());
+    return item;
+}
+
+class T516Collect : public UnitTest {
+protected:
+    void SetUp() override {
+        UnitTest::SetUp();
+        overall = AddCell(m_File, 1, QStringLiteral("Overall"));
+        ASSERT_NE(overall, nullptr);
+        unit = MakeUnit();
+        AddEntry("Overall", overall);
+    }
+    void AddEntry(const char* name, CDataCell* cell) {
+        auto entry = std::make_unique<T516Assignment>();
+        k220::InitMeasurementNode(entry->setup);
+        std::strncpy(entry->setup.name, name, sizeof entry->setup.name - 1);
+        entry->meas = std::make_unique<CT500ClientMeas>(entry->setup);
+        entry->valueCell = cell;
+        entry->sourceCell = cell;
+        unit->Assignments().push_back(std::move(entry));
+    }
+    void Queue(std::vector<QByteArray> items) {
+        sim.With([&](sim::State& s) {
+            for (auto& i : items)
+                s.queue.push_back(i);
+            return 0;
+        });
+    }
+    std::vector<int32_t> Acks() {
+        return sim.With([](sim::State& s) { return s.acks; });
+    }
+    size_t Queued() {
+        return sim.With([](sim::State& s) { return s.queue.size(); });
+    }
+    bool Logged(const QString& line) { return m_Sink.Messages().contains(line); }
+    std::vector<double> StoredAfterReopen() {
+        const int32_t id = overall->GetId();
+        Reopen(m_File);
+        overall = nullptr;
+        return MainValues(m_File, id);
+    }
+
+    CDataCell* overall = nullptr;
+    std::unique_ptr<CT516_Unit> unit;
+};
+
+TEST_F(T516Collect, AnEmptyQueueAsksForNoData) {
+    EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+    EXPECT_TRUE(Logged(QStringLiteral("Unit A Queuesize=0")));
+    EXPECT_EQ(CountRequests(29), 0);
+    EXPECT_TRUE(Acks().empty());
+}
+
+TEST_F(T516Collect, StaticValuesAreStoredAndThePassAcknowledged) {
+    Queue({Item("Overall", Result(0, 10, F64(1.5))), Item("Nope", Result(0, 11, F64(9.0))),
+           Item("Overall", Result(0, 20, F64(2.5))), Item("Overall", Result(0x2000, 30, F64(7.0))),
+           Item("Overall", Result(0x04, 40, F64(8.0)))});
+    // The collector keeps a transaction open; what the unit drops must be in the file already.
+    ASSERT_TRUE(Db()->BeginTransaction());
+    EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+    EXPECT_EQ(Acks(), std::vector<int32_t>{5});
+    EXPECT_EQ(Queued(), 0u);
+    EXPECT_EQ(m_File
+                  .Tool(QStringLiteral("SELECT count(*) FROM Tbl_Cell WHERE ID = %1 AND DbFlags & 1;")
+                            .arg(overall->GetId()))
+                  .toInt(),
+              1);
+    EXPECT_TRUE(Db()->CommitTransaction());
+    // The lines of the pass, in order; the request's duration varies.
+    QStringList lines = m_Sink.Messages();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Unit A - GetQueueData1 - 0 sz : ")))
+        << lines[0].toStdString();
+    lines.removeFirst();
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("QueueDataErr4 - unknown measurement Nope "),
+                           QStringLiteral("Saved 2 static values"), QStringLiteral("Corrupted 2 values"),
+                           QStringLiteral("AckQueueData - 1 5 0")}));
+    EXPECT_EQ(StoredAfterReopen(), (std::vector<double>{1.5, 2.5}));
+}
+
+TEST_F(T516Collect, AMalformedBlockEndsTheItemsAndAcknowledgesThoseRead) {
+    struct Case {
+        const char* what;
+        QByteArray tail;
+        QString line;
+        int32_t acked;
+    };
+    const QByteArray good = Item("Overall", Result(0, 10, F64(1.5)));
+    const int size = int(good.size());
+    QByteArray pastEnd = Item("Overall", Result(0, 20, F64(2.5)));
+    pastEnd.chop(3);
+    const std::vector<Case> cases = {
+        {"the last item runs past the end", pastEnd,
+         QStringLiteral("QueueDataErr2 - BSt%1, BSz:%2, DS:%3 ")
+             .arg(size)
+             .arg(pastEnd.size() + 3)
+             .arg(size + pastEnd.size()),
+         1},
+        {"a negative length", RawLength(-4) + QByteArray(200, '\0'),
+         QStringLiteral("QueueDataErr2 - BSt%1, BSz:0, DS:%2 ").arg(size).arg(size + 204), 1},
+        {"fewer than 4 bytes left", QByteArray(2, '\0'),
+         QStringLiteral("QueueDataErr - BS:%1, DS:%2 ").arg(size).arg(size + 2), 1},
+        // Length 20: read and dropped, the next item 24 bytes on.
+        {"a short length", RawLength(20) + QByteArray(20, 'x') + good, QString(), 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        m_Sink.Clear();
+        sim.With([&](sim::State& s) {
+            s.queue.clear();
+            s.acks.clear();
+            // One queue element is handed out as it is.
+            s.queue.push_back(good + k.tail);
+            return 0;
+        });
+        EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+        if (!k.line.isEmpty()) {
+            EXPECT_TRUE(Logged(k.line)) << m_Sink.Messages().join('\n').toStdString();
+        }
+        EXPECT_EQ(Acks(), std::vector<int32_t>{k.acked});
+    }
+}
+
+TEST_F(T516Collect, FailedRequestsAcknowledgeNothing) {
+    Queue({Item("Overall", Result(0, 10, F64(1.5)))});
+    // The measuring engine is not running: true, the items stay.
+    sim.With([](sim::State& s) { return s.status[29] = 6; });
+    EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+    EXPECT_TRUE(Logged(QStringLiteral("Unit A - GetQueueData ME not running yet")));
+    EXPECT_TRUE(Acks().empty());
+
+    // The frame request fails: the packet fall-back brings the block.
+    sim.With([](sim::State& s) { return s.status[29] = 3; });
+    EXPECT_TRUE(unit->SaveData(nullptr, nullptr)) << m_Sink.Messages().join('\n').toStdString();
+    EXPECT_EQ(Acks(), std::vector<int32_t>{1});
+
+    // Both channels fail: false, the new item stays.
+    Queue({Item("Overall", Result(0, 20, F64(2.5)))});
+    sim.With([](sim::State& s) { return s.packetError[1] = true; });
+    m_Sink.Clear();
+    EXPECT_FALSE(unit->SaveData(nullptr, nullptr));
+    EXPECT_EQ(m_Sink.Messages().filter(QStringLiteral("Unit A - GetQueueData err - 1-3,0 2-")).size(), 1);
+    EXPECT_EQ(Acks(), std::vector<int32_t>{1});
+    EXPECT_EQ(Queued(), 1u);
+    EXPECT_EQ(StoredAfterReopen(), std::vector<double>{1.5});
+}
+
+TEST_F(T516Collect, ItemsStayInTheUnitWhenTheScriptCannotBeBuilt) {
+    // A database without a tree: the assigned cells cannot be listed, so the build fails.
+    dbtest::TracedSqliteDb closed(&m_Sink);
+    DefinitionFields f;
+    f.netId = sim.Address();
+    CT516_Unit lost(Definition(f), &closed);
+    Queue({Item("Overall", Result(0, 10, F64(1.5)))});
+    EXPECT_FALSE(lost.SaveData(nullptr, nullptr));
+    EXPECT_TRUE(Logged(QStringLiteral("Data kept")));
+    EXPECT_EQ(CountRequests(29), 0);
+    EXPECT_TRUE(Acks().empty());
+    EXPECT_EQ(Queued(), 1u);
+
+    // A build without measurements goes on: every item is unknown, and acknowledged.
+    unit->Assignments().clear();
+    EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+    EXPECT_TRUE(Logged(QStringLiteral("QueueDataErr4 - unknown measurement Overall ")));
+    EXPECT_EQ(Acks(), std::vector<int32_t>{1});
+}
+
+TEST_F(T516Collect, AStopBeforeTheItemsAcknowledgesNothing) {
+    Queue({Item("Overall", Result(0, 10, F64(1.5)))});
+    std::atomic<int> stop{1};
+    // The flag is read before the first pass: the call ends at once.
+    EXPECT_TRUE(unit->SaveData(&stop, nullptr));
+    EXPECT_TRUE(Acks().empty());
+    EXPECT_EQ(Queued(), 1u);
+}
+
+TEST_F(T516Collect, AConnectionLostInAnyFrameLosesNoItem) {
+    struct Case {
+        const char* what;
+        int command;
+    };
+    const std::vector<Case> cases = {
+        {"the size reply", 34}, {"the queue block", 29}, {"the acknowledgement", 30}};
+    std::vector<double> expected;
+    double second = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (int i = 0; i < 3; ++i) {
+            second += 1;
+            expected.push_back(second);
+            Queue({Item("Overall", Result(0, second, F64(second)))});
+        }
+        sim.SetFault({.frame = sim::FrameFault::CloseAfter, .command = k.command, .param = 6});
+        unit->SaveData(nullptr, nullptr);
+        // Later calls bring whatever the unit still holds.
+        for (int call = 0; call < 3 && Queued() > 0; ++call)
+            unit->SaveData(nullptr, nullptr);
+        EXPECT_EQ(Queued(), 0u);
+    }
+    std::vector<double> stored = StoredAfterReopen();
+    std::sort(stored.begin(), stored.end());
+    stored.erase(std::unique(stored.begin(), stored.end()), stored.end());
+    EXPECT_EQ(stored, expected);
+}
+
+TEST_F(T516Collect, AStopAmongTheItemsEndsTheCallUnacknowledged) {
+    Queue({Item("Overall", Result(0, 10, F64(1.5))), Item("Overall", Result(0, 20, F64(2.5)))});
+    std::atomic<int> stop{0};
+    QStringList progress;
+    // The progress of the first item asks for the stop.
+    SetSaveProgressHook([&](const QString&, const QString& text) {
+        progress << text;
+        stop = 1;
+    });
+    EXPECT_FALSE(unit->SaveData(&stop, nullptr));
+    SetSaveProgressHook(nullptr);
+    EXPECT_TRUE(Logged(QStringLiteral("Saving interrupted...")));
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_TRUE(progress[0].startsWith(QStringLiteral("dyn "))) << progress[0].toStdString();
+    EXPECT_TRUE(Acks().empty());
+    EXPECT_EQ(Queued(), 2u);
+    EXPECT_TRUE(StoredAfterReopen().empty());
+}
+
+TEST_F(T516Collect, AfterTenLargeBlocksTheCallEnds) {
+    // Every request brings one item of 6,000,000 bytes; the unit always has more.
+    QByteArray big = RawLength(6000000 - 4) + Field("Big", 128);
+    big.resize(6000000, '\0');
+    sim.With([&](sim::State& s) {
+        s.data[29] = big;
+        for (int i = 0; i < 20; ++i)
+            s.queue.push_back(QByteArray(1, 'x'));
+        return 0;
+    });
+    EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+    EXPECT_EQ(CountRequests(29), 10);
+    EXPECT_EQ(Acks(), std::vector<int32_t>(10, 1));
+}
+
+} // namespace
