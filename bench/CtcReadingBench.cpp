@@ -57,10 +57,7 @@ std::string ReadingMessage() {
 }
 
 void BM_CtcReadingDelivery(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    benchdb::EnsureCoreApp();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("b.vxb"));
     std::unique_ptr<DB_SQLite> db = benchdb::CreateAndReopen(path);
@@ -69,10 +66,7 @@ void BM_CtcReadingDelivery(benchmark::State& state) {
         return;
     }
     auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
-    auto* point = new CBranch(db.get(), root, BRANCH_POINT_3D);
-    point->SetName(QStringLiteral("P"));
-    db->StoreBranch(point);
-    root->InsertChildSorted(point);
+    CBranch* point = benchdb::AddBranch(db.get(), root, BRANCH_POINT_3D, QStringLiteral("P"));
 
     OnlineStruct d;
     d.Type = OnlineUnitType::Ctc;

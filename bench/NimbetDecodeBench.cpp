@@ -45,10 +45,7 @@ std::string CachedBody() {
 }
 
 void BM_NimbetSpectrumDecode(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    benchdb::EnsureCoreApp();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("b.vxb"));
     std::unique_ptr<DB_SQLite> db = benchdb::CreateAndReopen(path);
@@ -57,10 +54,7 @@ void BM_NimbetSpectrumDecode(benchmark::State& state) {
         return;
     }
     auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
-    auto* point = new CBranch(db.get(), root, BRANCH_POINT_3D);
-    point->SetName(QStringLiteral("P"));
-    db->StoreBranch(point);
-    root->InsertChildSorted(point);
+    CBranch* point = benchdb::AddBranch(db.get(), root, BRANCH_POINT_3D, QStringLiteral("P"));
     auto* cell = new CDataCellSpec(db.get(), point);
     cell->SetName(QStringLiteral("S"));
     cell->SetUnit(k220::UnitG);

@@ -1,6 +1,7 @@
 // One Nimbet fetch of 50 sensors whose responses come after 100 ms each, against a single
 // request to the same gateway in the same iterations: the requests overlap, so the fetch lasts
 // about one response (goal: at most 1.5 times the single request).
+#include "BenchDatabase.h"
 #include "BenchTiming.h"
 #include "database/OnlineStruct.h"
 #include "online/wireless/NimbetUnit.h"
@@ -21,10 +22,7 @@ using benchtime::Median;
 using benchtime::Seconds;
 
 void BM_NimbetFetch50(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    benchdb::EnsureCoreApp();
     wirelesstest::TestGateway gateway;
     NimbetSensorTable sensors;
     for (int i = 0; i < 50; ++i) {

@@ -83,10 +83,7 @@ size_t PlainLoop(const std::vector<double>& values, double minimum, double absTh
 }
 
 void BM_EvaluateCurrent(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    benchdb::EnsureCoreApp();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("b.vxb"));
     std::unique_ptr<DB_SQLite> db = benchdb::CreateAndReopen(path);
@@ -95,10 +92,7 @@ void BM_EvaluateCurrent(benchmark::State& state) {
         return;
     }
     auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
-    auto* machine = new CBranch(db.get(), root, 2);
-    machine->SetName(QStringLiteral("M"));
-    db->StoreBranch(machine);
-    root->InsertChildSorted(machine);
+    CBranch* machine = benchdb::AddBranch(db.get(), root, 2, QStringLiteral("M"));
     auto* cell = new CDataCellWideband(db.get(), machine);
     cell->SetName(QStringLiteral("C"));
     machine->InsertChildSorted(cell);

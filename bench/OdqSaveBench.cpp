@@ -2,6 +2,7 @@
 // with 20 queued records of 800 lines each into a fresh copy of a file, against the data
 // layer's own append and record store called with the same values and records on another
 // fresh copy, in the same iterations. Reports the median ratio.
+#include "BenchDatabase.h"
 #include "BenchTiming.h"
 #include "core/BlobList.h"
 #include "database/sqlite/DB_SQLite.h"
@@ -93,14 +94,8 @@ bool MakeTemplate(const QString& path, std::vector<int32_t>& statics, std::vecto
     if (!db || !db->GetTreeRoot())
         return false;
     auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
-    auto* machine = new CBranch(db.get(), root, 2);
-    machine->SetName(QStringLiteral("M"));
-    db->StoreBranch(machine);
-    root->InsertChildSorted(machine);
-    auto* point = new CBranch(db.get(), machine, 3);
-    point->SetName(QStringLiteral("P"));
-    db->StoreBranch(point);
-    machine->InsertChildSorted(point);
+    CBranch* machine = benchdb::AddBranch(db.get(), root, 2, QStringLiteral("M"));
+    CBranch* point = benchdb::AddBranch(db.get(), machine, 3, QStringLiteral("P"));
     auto add = [&](CDataCell* cell, const QString& name, std::vector<int32_t>& ids) {
         cell->SetName(name);
         point->InsertChildSorted(cell);
@@ -115,10 +110,7 @@ bool MakeTemplate(const QString& path, std::vector<int32_t>& statics, std::vecto
 }
 
 void BM_SaveData(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    benchdb::EnsureCoreApp();
     QTemporaryDir dir;
     const QString templ = dir.filePath(QStringLiteral("template.vxb"));
     std::vector<int32_t> statics;

@@ -83,10 +83,7 @@ Stats Convert(const std::vector<double>& values, std::vector<float>& out) {
 }
 
 void BM_OpcDaPoll(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    benchdb::EnsureCoreApp();
     QTemporaryDir dir;
     std::unique_ptr<DB_SQLite> db = benchdb::CreateAndReopen(dir.filePath(QStringLiteral("b.vxb")));
     if (!db) {
@@ -102,10 +99,7 @@ void BM_OpcDaPoll(benchmark::State& state) {
         cfg.write("[OPC_param]\r\nConnectionToutSec=0\r\nInitDelaySec=0\r\n");
     }
     auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
-    auto* machine = new CBranch(db.get(), root, 2);
-    machine->SetName(QStringLiteral("M"));
-    db->StoreBranch(machine);
-    root->InsertChildSorted(machine);
+    CBranch* machine = benchdb::AddBranch(db.get(), root, 2, QStringLiteral("M"));
     auto* point = new CBranch(db.get(), machine, 3);
     point->SetName(QStringLiteral("P"));
     point->SetOnlineInstrumentGuid(kGuid);
