@@ -474,10 +474,14 @@ TEST_F(OpcDaDecoder, ControlConditionWithinBothBoundsInclusive) {
     EXPECT_FALSE(cell->IsControlConditionMet(controlled)); // nothing decoded yet: DBL_MAX
     struct Case {
         double value;
+        double to;
         bool met;
     };
+    // DBL_MAX is "no value" even when the upper bound takes it in.
     for (const Case& c :
-         {Case{10, true}, Case{20, true}, Case{15, true}, Case{9.999, false}, Case{20.001, false}}) {
+         {Case{10, 20, true}, Case{20, 20, true}, Case{15, 20, true}, Case{9.999, 20, false},
+          Case{20.001, 20, false}, Case{1e300, DBL_MAX, true}, Case{DBL_MAX, DBL_MAX, false}}) {
+        controlled->GetParams()->CtrlTo = c.to;
         SetFresh(QStringLiteral("Ctl.V"), R8(c.value));
         QString reason;
         ASSERT_TRUE(ReadAndDecode(control, reason));

@@ -2,10 +2,21 @@
 // OPC configuration, on a real file read back with the sqlite3 tool and after reopening.
 #include "online/opcda/OpcTreeSupport.h"
 
+#include "core/ProgramKind.h"
 #include "model/cells/CellXml.h"
 #include "model/tree/Branch.h"
+#include "model/tree/MeasValue.h"
+#include "online/opcda/OpcDaUnit.h"
 #include "online/opcda/OpcTree.h"
+#include "online/opcda/SimulatedOpcDaServer.h"
 #include "online/units/IReadableOPCUnit.h"
+#include "online/units/OdqCell.h"
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <thread>
 
 #include <QRegularExpression>
 
@@ -312,6 +323,135 @@ TEST_F(OpcTreeTest, TheGenericFormMakesAPointPerEntryAndACellPerEnabledLine) {
     EXPECT_EQ(OpcLinesOf(temp), QStringLiteral("1:Boiler.Temp"));
     EXPECT_TRUE(k220::UnitsEqual(temp->GetUnit(), k220::UnitCelsius));
     EXPECT_TRUE(k220::IsUnitUndefined(CellNamed(boiler, QStringLiteral("Boiler.Flow"))->GetUnit()));
+}
+
+// The cells a tree build made are collected by their unit from a simulated server of the
+// test's own, and the framework's saving stores what they queued.
+class OpcTreeCollectTest : public OpcTreeTest {
+protected:
+    void SetUp() override {
+        OpcTreeTest::SetUp();
+        m_Server.RegisterAs(kProgId);
+        m_Server.AddCounter(QStringLiteral("Gen.Counter"), 0, 1);
+        m_Server.AddSine(QStringLiteral("Gen.Sine"), 3.0, 0.5);
+        m_Server.AddWaveform(QStringLiteral("Gen.Wave"), 256, 2.0, 4.0);
+        m_Server.SetItem(QStringLiteral("Gen.WaveParams"),
+                         OpcVariant::Array(VT_R8, {0, 0, 0, 0, 0, 0, 2560}));
+        m_Server.AddSteady(QStringLiteral("Gen.Speed"), OpcVariant::Real(VT_R8, 25));
+        m_Server.StartGenerators(50);
+        SetRunningInCollector(true);
+    }
+    void TearDown() override {
+        // The units go with the database, while the server still answers.
+        m_Db.reset();
+        m_Server.StopGenerators();
+        m_Server.Unregister();
+        SetRunningInCollector(false);
+        OpcTreeTest::TearDown();
+    }
+    static QString OpcLine(const CDataCell* cell, int32_t type) {
+        const XmlCellParams* params = cell->GetParams();
+        for (int i = 0; i < params->OpcLines.GetCount(); ++i)
+            if (params->OpcLines[i]->Type == type)
+                return params->OpcLines[i]->Line;
+        return {};
+    }
+
+    // Collects with the unit until every cell of the names queued, saves, reopens and checks
+    // the file against the queues and the server's values at their times.
+    void CollectAndCheck(const QString& guid, const QStringList& names) {
+        auto* unit = dynamic_cast<COpcDA_Unit*>(Units().FindUnit(guid));
+        ASSERT_NE(unit, nullptr);
+        auto queueOf = [&](const QString& name) {
+            std::lock_guard lock(unit->UnitLock);
+            for (ODQ_Cell* c : unit->Cells)
+                if (c->GetDataCell()->GetName() == name)
+                    return c->CopyQueue();
+            return std::vector<QueuedValue>{};
+        };
+        ASSERT_TRUE(unit->StartCollectionThread());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto allQueued = [&] {
+            for (const QString& name : names)
+                if (queueOf(name).empty())
+                    return false;
+            return true;
+        };
+        while (!allQueued() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        unit->StopCollectionThread();
+        ASSERT_TRUE(allQueued());
+        {
+            std::lock_guard lock(unit->UnitLock);
+            EXPECT_EQ(int(unit->Cells.size()), names.size());
+        }
+
+        struct Kept {
+            int32_t id;
+            bool record;
+            QString item;
+            std::vector<QueuedValue> queue;
+        };
+        std::vector<Kept> kept;
+        std::vector<CDataCell*> cells;
+        ASSERT_TRUE(unit->GetAssignedCells(cells));
+        for (CDataCell* cell : cells) {
+            const bool record = cell->GetDataType() == 9;
+            kept.push_back({cell->GetId(), record, OpcLine(cell, 1), queueOf(cell->GetName())});
+        }
+        ASSERT_TRUE(unit->SaveData(nullptr, nullptr));
+        Reopen();
+        for (const Kept& k : kept) {
+            SCOPED_TRACE(k.item.toStdString());
+            if (k.record) {
+                EXPECT_EQ(
+                    Tool(QStringLiteral("SELECT count(*) FROM Tbl_Cell_Dyns WHERE CellId = %1;").arg(k.id))
+                        .toInt(),
+                    int(k.queue.size()));
+                continue;
+            }
+            EXPECT_EQ(
+                Tool(QStringLiteral("SELECT sum(Count) FROM Tbl_Cell_Stats WHERE CellId = %1;").arg(k.id))
+                    .toInt(),
+                int(k.queue.size()));
+            std::vector<MeasValue> stored;
+            ASSERT_TRUE(m_Db->ReadAllStatValues(m_Db->FindCell(k.id), stored));
+            ASSERT_EQ(stored.size(), k.queue.size());
+            for (size_t i = 0; i < stored.size(); ++i) {
+                OpcVariant at;
+                ASSERT_TRUE(m_Server.GetValueAt(k.item, k.queue[i].time, at));
+                EXPECT_FLOAT_EQ(float(stored[i].value1), float(at.realVal)) << i;
+            }
+        }
+    }
+
+    static inline const QString kProgId = QStringLiteral("Orvex.TreeDA.3");
+    SimulatedOpcDaServer m_Server;
+};
+
+TEST_F(OpcTreeCollectTest, CellsOfTheDataLoaderFormAreCollectedAndStored) {
+    const QString guid = AddUnit(5, QStringLiteral("DAZ A"), QStringLiteral("localhost"), kProgId, 0);
+    WriteProject({"[OPC1]", "ComputerName=localhost", "Instance=" + kProgId, "Type=DAZ6000"});
+    std::vector<QString> errors;
+    ASSERT_TRUE(Build({"[OPC1]", "STAT:Counter", "unit=g", "Gen.Counter", "STAT:Sine", "Gen.Sine",
+                       "TIME:Wave", "speedunit=Hz", "unit=g", "Gen.WaveParams", "Gen.Wave", "Gen.Speed"},
+                      errors));
+    EXPECT_TRUE(errors.empty());
+    CollectAndCheck(guid, {QStringLiteral("Counter"), QStringLiteral("Sine"), QStringLiteral("Wave")});
+}
+
+TEST_F(OpcTreeCollectTest, CellsOfTheGenericFormAreCollectedAndStored) {
+    const QString guid = AddUnit(6, QStringLiteral("Boiler"), QStringLiteral("localhost"), kProgId, 0);
+    OpcGenericConfig config(1);
+    config[0].Unit = dynamic_cast<IReadableOPCUnit*>(Units().FindUnit(guid));
+    ASSERT_NE(config[0].Unit, nullptr);
+    config[0].Lines = {{"Gen.Counter", true, k220::UnitNone},
+                       {"Gen.Sine", true, k220::UnitVolt},
+                       {"Gen.Speed", false, k220::UnitNone}};
+    QString message;
+    CBranch* top = nullptr;
+    ASSERT_TRUE(CreateTreeFromGenericConfig(m_Db.get(), config, message, top));
+    CollectAndCheck(guid, {QStringLiteral("Gen.Counter"), QStringLiteral("Gen.Sine")});
 }
 
 } // namespace
