@@ -13,6 +13,7 @@
 #include "model/tree/SensorSettings.h"
 #include "online/wireless/CtcUnit.h"
 #include "online/wireless/CtcUnitSupport.h"
+#include "online/wireless/StoredValues.h"
 
 #include <gtest/gtest.h>
 
@@ -146,13 +147,7 @@ protected:
     }
     // The stored values of a static cell, oldest first, after reopening.
     std::vector<MeasValue> StoredValues(int32_t cellId) {
-        std::vector<MeasValue> values;
-        CDataCell* cell = Cell(cellId);
-        EXPECT_NE(cell, nullptr);
-        if (cell) {
-            EXPECT_TRUE(cell->SelectStaticValues(values, 5, 100, 0));
-        }
-        return values;
+        return wirelesstest::StoredStaticValues(Cell(cellId));
     }
 };
 
@@ -385,25 +380,16 @@ TEST_F(CtcUnitTest, MessagesOfTheSystemReachTheFile) {
               QStringLiteral("17|12800"));
     EXPECT_TRUE(StoredValues(wbYId).empty());
     // The time of the messages: 14:05 UTC on 7 March 2024, stored as local time.
-    FILETIME utc{};
-    SYSTEMTIME st{};
-    st.wYear = 2024;
-    st.wMonth = 3;
-    st.wDay = 7;
-    st.wHour = 14;
-    st.wMinute = 5;
-    platform::SystemTimeToFileTime(st, utc);
-    FILETIME local{};
-    platform::FileTimeToLocalFileTime(utc, local);
+    const uint64_t local = wirelesstest::LocalTicksOfUtc(2024, 3, 7, 14, 5);
     const std::vector<MeasValue> batt = StoredValues(batteryId);
     ASSERT_EQ(batt.size(), 1u);
     EXPECT_EQ(batt[0].value1, 87.0);
     EXPECT_EQ(batt[0].instrType, 17);
-    EXPECT_EQ(batt[0].time, platform::FileTimeToTicks(local));
+    EXPECT_EQ(batt[0].time, local);
     const std::vector<MeasValue> temps = StoredValues(temperatureId);
     ASSERT_EQ(temps.size(), 1u);
     EXPECT_EQ(temps[0].value1, 23.0);
-    EXPECT_EQ(temps[0].time, platform::FileTimeToTicks(local) + 60ull * 10000000);
+    EXPECT_EQ(temps[0].time, local + 60ull * 10000000);
     const std::vector<MeasValue> wb = StoredValues(wbSingleId);
     ASSERT_EQ(wb.size(), 1u);
     // Z of a WS200: 3 g at 200 Hz as an RMS value.

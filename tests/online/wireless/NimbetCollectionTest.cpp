@@ -2,6 +2,7 @@
 // cells of a three-axis point, the sensor set-up, one polling round of the real 10 s pause, and
 // the readings stored by the framework's save, read back with the sqlite3 tool.
 #include "online/QueueUnitSupport.h"
+#include "online/wireless/StoredValues.h"
 #include "online/wireless/TestGateway.h"
 
 #include "core/ProgramKind.h"
@@ -176,13 +177,27 @@ TEST_F(NimbetCollectionTest, ReadingsOfABoundSensorReachTheFile) {
     const QString timeId = QString::number(time->GetId());
     const QString widebandId = QString::number(wideband->GetId());
     Reopen();
-    EXPECT_EQ(Tool(QStringLiteral("SELECT count(*) FROM Tbl_Cell_Stats WHERE CellId = %1;").arg(batteryId)),
-              QStringLiteral("1"));
-    EXPECT_EQ(
-        Tool(QStringLiteral("SELECT count(*) FROM Tbl_Cell_Stats WHERE CellId = %1;").arg(temperatureId)),
-        QStringLiteral("1"));
-    EXPECT_EQ(Tool(QStringLiteral("SELECT count(*) FROM Tbl_Cell_Stats WHERE CellId = %1;").arg(widebandId)),
-              QStringLiteral("1"));
+    // One block of one value per static cell, each value the reading's at its measurement time
+    // (10:00 UTC, stored as local time): battery and temperature as sent, X's 1 g as its RMS.
+    const uint64_t local = LocalTicksOfUtc(2024, 3, 1, 10, 0);
+    struct StaticExpected {
+        QString cellId;
+        double value, tolerance;
+    };
+    for (const StaticExpected& e :
+         {StaticExpected{batteryId, 3.5, 1e-6}, StaticExpected{temperatureId, 21.5, 1e-6},
+          StaticExpected{widebandId, 0.70710677, 2e-3}}) {
+        EXPECT_EQ(
+            Tool(QStringLiteral("SELECT count(*) || '|' || sum(Count) FROM Tbl_Cell_Stats WHERE CellId = %1;")
+                     .arg(e.cellId)),
+            QStringLiteral("1|1"))
+            << e.cellId.toStdString();
+        const std::vector<MeasValue> values = StoredStaticValues(Cell(e.cellId.toInt()));
+        ASSERT_EQ(values.size(), 1u) << e.cellId.toStdString();
+        EXPECT_NEAR(values[0].value1, e.value, e.tolerance) << e.cellId.toStdString();
+        EXPECT_EQ(values[0].instrType, 18) << e.cellId.toStdString();
+        EXPECT_EQ(values[0].time, local) << e.cellId.toStdString();
+    }
     // The spectrum cell's default window is the Hanning window.
     EXPECT_EQ(Tool(QStringLiteral("SELECT Instrument, DataLength, printf('%.4f', DataStep), FFTWindow, "
                                   "MaxSeverityId FROM Tbl_Cell_Dyns WHERE CellId = %1;")

@@ -130,6 +130,15 @@ TEST_F(WirelessTreeTest, TheTreeBuildMakesAPointPerNewSensorOnce) {
             "X_Overall g:1,X_Overall Spec:7,X_Overall Time:9,Y_Overall g:1,Y_Overall Spec:7,"
             "Y_Overall Time:9,Z_Overall g:1,Z_Overall Spec:7,Z_Overall Time:9,Battery:4,Temperature:4"));
 
+    // The channel records of each axis: no sensor, type 1 and the uuid's key as the wireless id.
+    const QString key = QString::number(Crc32OfText("u-2"));
+    EXPECT_EQ(
+        Tool(QStringLiteral("SELECT group_concat(TreePos || ':' || SensorId || ':' || Type || ':' || "
+                            "json_extract(JParams, '$.wlid'), ',') FROM (SELECT * FROM Tbl_Tree_Sensors "
+                            "WHERE TreeId = %1 AND TreePos IN (4, 5, 6) ORDER BY TreePos);")
+                 .arg(nde)),
+        QStringLiteral("4:-1:1:%1,5:-1:1:%1,6:-1:1:%1").arg(key));
+
     // A second build with the same sensors makes nothing.
     const QString before = Tool(QStringLiteral("SELECT count(*) FROM Tbl_Tree;")) +
                            Tool(QStringLiteral("SELECT count(*) FROM Tbl_Cell;"));
