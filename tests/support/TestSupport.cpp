@@ -6,6 +6,12 @@
 #include <fstream>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
@@ -128,6 +134,36 @@ rlim_t AddressSpaceInUse() {
     unsigned long pages = 0;
     statm >> pages;
     return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+int ReserveLoopbackPort() {
+    const QString folder = QDir::tempPath() + QStringLiteral("/orvex-test-ports");
+    QDir().mkpath(folder);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return 0;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        int port = 0;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            port = ntohs(address.sin_port);
+        ::close(fd);
+        if (port == 0)
+            return 0;
+        // The claim lasts as long as the process: its lock goes with its descriptor.
+        const QByteArray path = QFile::encodeName(folder + QStringLiteral("/") + QString::number(port));
+        const int lock = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (lock < 0)
+            return port;
+        if (::flock(lock, LOCK_EX | LOCK_NB) == 0)
+            return port;
+        ::close(lock);
+    }
+    return 0;
 }
 
 } // namespace testsupport

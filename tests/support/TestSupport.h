@@ -85,4 +85,9 @@ inline constexpr bool SanitizerBuild = false;
 // The process's address space now, in bytes (for a limit "so much above the start").
 rlim_t AddressSpaceInUse();
 
+// A free loopback port that no other test process on this machine is handed while this process
+// runs. The kernel's pick alone is not enough: the picking socket is closed before the server
+// binds, and a test starting at the same moment can be given the same port.
+int ReserveLoopbackPort();
+
 } // namespace testsupport
