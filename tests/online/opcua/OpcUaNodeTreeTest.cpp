@@ -186,6 +186,32 @@ TEST_F(OpcUaNodeTree, BadBrowseResultLeavesTheFolderUnloadedForTheNextLookup) {
     EXPECT_EQ(unit->GetRootFolder()->ChildrenLoaded, 0);
 }
 
+TEST_F(OpcUaNodeTree, FailedBrowseNextReleasesItsPointAndFailsTheBrowse) {
+    QJsonObject config = TreeConfig();
+    config["failBrowseNext"] = true;
+    auto server = StartServer(config);
+    ASSERT_TRUE(server->Started());
+    const QString name = "tree-failed-browse-next";
+    WriteFastConfig(name);
+    COPCUA_Unit* unit = Connected(name, server->Url());
+    // The folder made from its node id: the root's own browse would need BrowseNext too.
+    COPCUA_Node_Folder many(unit, QString("ns=2;s=Many"), unit->GetRootFolder());
+    server->ClearEvents();
+    COPCUA_Node_Variable* first = nullptr;
+    EXPECT_FALSE(many.FindVariable("C0", first)) << "the first part alone is no browse";
+    EXPECT_EQ(many.ChildrenLoaded, 0);
+    EXPECT_TRUE(many.Children.empty());
+    ASSERT_TRUE(server->WaitForCount("browseNext", 2, 3000));
+    const std::vector<QJsonObject> next = server->Events("browseNext");
+    EXPECT_FALSE(next[0]["release"].toBool());
+    EXPECT_TRUE(next[1]["release"].toBool()) << "the remaining point is released";
+    EXPECT_EQ(next[1]["count"].toInt(), 1);
+    // The session lives on and the folder is browsed again at the next lookup.
+    EXPECT_TRUE(unit->IsConnected());
+    EXPECT_FALSE(many.FindVariable("C0", first));
+    EXPECT_TRUE(server->WaitForCount("browse", 2, 3000));
+}
+
 TEST_F(OpcUaNodeTree, ReadsAndConversions) {
     auto server = StartServer(TreeConfig());
     ASSERT_TRUE(server->Started());

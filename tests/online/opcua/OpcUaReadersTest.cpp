@@ -23,46 +23,42 @@
 
 namespace {
 
-QJsonObject Var(const char* nodeId, const char* browseName, const char* type, QJsonValue value,
-                const char* parent = nullptr, const char* status = nullptr) {
-    return UaVariableNode(nodeId, browseName, type, value, parent, status);
-}
-
-QJsonObject Folder(const char* nodeId, const char* browseName, const char* parent = nullptr) {
+QJsonObject Folder(const QString& nodeId, const QString& browseName, const QString& parent = {}) {
     return UaFolderNode(nodeId, browseName, parent, "object");
 }
 
 // The address space of the reader cases: an Ostrel-like rack, a generic value and a few odd ones.
 QJsonObject ServerConfig() {
     QJsonArray nodes{
-        Var("ns=2;s=Speed", "Speed", "Double", 1500),
-        Var("ns=2;s=Gen.Value", "GenValue", "Double", 10),
-        Var("ns=2;s=Gen.Text", "GenText", "String", "ten"),
-        Var("ns=2;s=Gen.Bad", "GenBad", "Double", 3, nullptr, "0x80340000"),
+        UaVariableNode("ns=2;s=Speed", "Speed", "Double", 1500),
+        UaVariableNode("ns=2;s=Gen.Value", "GenValue", "Double", 10),
+        UaVariableNode("ns=2;s=Gen.Text", "GenText", "String", "ten"),
+        UaVariableNode("ns=2;s=Gen.Bad", "GenBad", "Double", 3, {}, "0x80340000"),
         Folder("ns=2;s=Rack1", "Rack1"),
         Folder("ns=2;s=Slot2", "Slot2", "ns=2;s=Rack1"),
-        Var("ns=2;s=Slot2.Speed", "Speed", "Double", 1500, "ns=2;s=Slot2"),
+        UaVariableNode("ns=2;s=Slot2.Speed", "Speed", "Double", 1500, "ns=2;s=Slot2"),
         Folder("ns=2;s=Ch1", "Channel1", "ns=2;s=Slot2"),
-        Var("ns=2;s=Ch1.ChannelOK", "ChannelOK", "Boolean", true, "ns=2;s=Ch1"),
-        Var("ns=2;s=Ch1.NotOK", "NotOK", "Boolean", false, "ns=2;s=Ch1"),
-        Var("ns=2;s=Ch1.IntFlag", "IntFlag", "Int32", 1, "ns=2;s=Ch1"),
-        Var("ns=2;s=Ch1.Value", "Value", "Double", 10, "ns=2;s=Ch1"),
-        Var("ns=2;s=Ch1.RotationSpeed", "RotationSpeed", "Double", 1500, "ns=2;s=Ch1"),
-        Var("ns=2;s=Ch1.RotationFrequency", "RotationFrequency", "Double", 25, "ns=2;s=Ch1"),
-        Var("ns=2;s=Ch1.OrderValid", "OrderValid", "Boolean", true, "ns=2;s=Ch1"),
-        Var("ns=2;s=Ch1.Peak", "Peak", "Double", 1.0, "ns=2;s=Ch1"),
-        Var("ns=2;s=Ch1.Phase", "Phase", "Double", 45.5, "ns=2;s=Ch1"),
-        Var("ns=2;s=Ch1.Gap1", "Gap1", "Double", -8.0, "ns=2;s=Ch1"),
-        Var("ns=2;s=Ch1.Gap2", "Gap2", "Double", -12.0, "ns=2;s=Ch1"),
+        UaVariableNode("ns=2;s=Ch1.ChannelOK", "ChannelOK", "Boolean", true, "ns=2;s=Ch1"),
+        UaVariableNode("ns=2;s=Ch1.NotOK", "NotOK", "Boolean", false, "ns=2;s=Ch1"),
+        UaVariableNode("ns=2;s=Ch1.IntFlag", "IntFlag", "Int32", 1, "ns=2;s=Ch1"),
+        UaVariableNode("ns=2;s=Ch1.Value", "Value", "Double", 10, "ns=2;s=Ch1"),
+        UaVariableNode("ns=2;s=Ch1.RotationSpeed", "RotationSpeed", "Double", 1500, "ns=2;s=Ch1"),
+        UaVariableNode("ns=2;s=Ch1.RotationFrequency", "RotationFrequency", "Double", 25, "ns=2;s=Ch1"),
+        UaVariableNode("ns=2;s=Ch1.OrderValid", "OrderValid", "Boolean", true, "ns=2;s=Ch1"),
+        UaVariableNode("ns=2;s=Ch1.Peak", "Peak", "Double", 1.0, "ns=2;s=Ch1"),
+        UaVariableNode("ns=2;s=Ch1.Phase", "Phase", "Double", 45.5, "ns=2;s=Ch1"),
+        UaVariableNode("ns=2;s=Ch1.Gap1", "Gap1", "Double", -8.0, "ns=2;s=Ch1"),
+        UaVariableNode("ns=2;s=Ch1.Gap2", "Gap2", "Double", -12.0, "ns=2;s=Ch1"),
         Folder("ns=2;s=Wide", "Wide"),
     };
     // A folder of many channels that two threads bind into at once.
     for (int i = 0; i < 30; ++i) {
         const QByteArray folder = "ns=2;s=Wide.C" + QByteArray::number(i);
         nodes.append(Folder(folder.constData(), ("C" + QByteArray::number(i)).constData(), "ns=2;s=Wide"));
+        nodes.append(UaVariableNode((folder + ".ChannelOK").constData(), "ChannelOK", "Boolean", true,
+                                    folder.constData()));
         nodes.append(
-            Var((folder + ".ChannelOK").constData(), "ChannelOK", "Boolean", true, folder.constData()));
-        nodes.append(Var((folder + ".Value").constData(), "Value", "Double", i, folder.constData()));
+            UaVariableNode((folder + ".Value").constData(), "Value", "Double", i, folder.constData()));
     }
     return QJsonObject{{"nodes", nodes}, {"maxReferencesPerNode", 4}};
 }

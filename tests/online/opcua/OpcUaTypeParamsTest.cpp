@@ -89,6 +89,14 @@ TEST_F(OpcUaUnitTypeParams, UnitTakesTheLoginAndTheSavedFileHoldsNoPassword) {
     EXPECT_EQ(file.Count("Tbl_OnlineUnits", "Params LIKE '%" + SecretStore::Mark() + "%'"), 1);
 
     Reopen(file);
+    // Nor do the file's bytes, freed pages and journal included.
+    for (const QString& path : {file.path, file.path + "-wal", file.path + "-journal"}) {
+        SCOPED_TRACE(path.toStdString());
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) {
+            EXPECT_FALSE(f.readAll().contains("heslo"));
+        }
+    }
     std::vector<OnlineUnitRec> rows;
     ASSERT_TRUE(file.db->ReadOnlineUnits(&rows));
     ASSERT_EQ(rows.size(), 1u);

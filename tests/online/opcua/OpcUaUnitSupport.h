@@ -24,26 +24,14 @@
 
 namespace uaunit {
 
-inline QJsonObject Var(const QString& nodeId, const QString& browseName, const char* type, QJsonValue value,
-                       const QString& parent = {}, const char* status = nullptr) {
-    QJsonObject o{{"kind", "variable"},
-                  {"nodeId", nodeId},
-                  {"browseName", browseName},
-                  {"dataType", type},
-                  {"value", value}};
-    if (!parent.isEmpty())
-        o["parent"] = parent;
-    if (status)
-        o["status"] = status;
-    return o;
+// Short forms of the address-space entries of UaTestServer.h.
+inline QJsonObject Var(const QString& nodeId, const QString& browseName, const char* type,
+                       const QJsonValue& value, const QString& parent = {}, const char* status = nullptr) {
+    return UaVariableNode(nodeId, browseName, type, value, parent, status);
 }
-
 inline QJsonObject Node(const char* kind, const QString& nodeId, const QString& browseName,
                         const QString& parent = {}) {
-    QJsonObject o{{"kind", kind}, {"nodeId", nodeId}, {"browseName", browseName}};
-    if (!parent.isEmpty())
-        o["parent"] = parent;
-    return o;
+    return UaFolderNode(nodeId, browseName, parent, kind);
 }
 
 // A queue cell whose reader lists the given variables (null entries kept).

@@ -15,29 +15,20 @@ using namespace ua;
 
 namespace {
 
-QJsonObject Var(const char* nodeId, const char* browseName, const char* type, QJsonValue value,
-                const char* parent = nullptr, const char* status = nullptr) {
-    return UaVariableNode(nodeId, browseName, type, value, parent, status);
-}
-
-QJsonObject Folder(const char* nodeId, const char* browseName, const char* parent = nullptr) {
-    return UaFolderNode(nodeId, browseName, parent);
-}
-
 // The address space most client cases share.
 QJsonObject BaseConfig() {
     QJsonArray nodes{
-        Folder("ns=2;s=Rack1", "Rack1"),
-        Var("ns=2;s=Rack1.Temp", "Temp", "Double", 21.5, "ns=2;s=Rack1"),
-        Var("ns=2;i=1001", "Counter", "Int32", 42),
-        Var("ns=2;s=Čerpadlo", "Čerpadlo", "Double", 7.25),
-        Var("ns=2;s=Bad", "Bad", "Double", 1.0, nullptr, "0x80340000"),
-        Folder("ns=2;s=Many", "Many"),
+        UaFolderNode("ns=2;s=Rack1", "Rack1"),
+        UaVariableNode("ns=2;s=Rack1.Temp", "Temp", "Double", 21.5, "ns=2;s=Rack1"),
+        UaVariableNode("ns=2;i=1001", "Counter", "Int32", 42),
+        UaVariableNode("ns=2;s=Čerpadlo", "Čerpadlo", "Double", 7.25),
+        UaVariableNode("ns=2;s=Bad", "Bad", "Double", 1.0, {}, "0x80340000"),
+        UaFolderNode("ns=2;s=Many", "Many"),
     };
     for (int i = 0; i < 25; ++i) {
         const QByteArray id = "ns=2;s=Many.C" + QByteArray::number(i);
-        nodes.append(
-            Var(id.constData(), ("C" + QByteArray::number(i)).constData(), "Double", i, "ns=2;s=Many"));
+        nodes.append(UaVariableNode(id.constData(), ("C" + QByteArray::number(i)).constData(), "Double", i,
+                                    "ns=2;s=Many"));
     }
     return QJsonObject{
         {"nodes", nodes},
@@ -155,20 +146,24 @@ TEST_F(UaClientAlone, UserNameLogins) {
     struct Case {
         const char* name;
         QByteArray user, password;
-        bool good;
+        StatusCode result;
     };
     const Case cases[] = {
-        {"right password", "operator", "s3cret", true},
-        {"non-ASCII user name and password", "Jiří", "heslo-žluťoučký", true},
-        {"wrong password", "operator", "wrong", false},
-        {"empty user name", "", "", false},
+        {"right password", "operator", "s3cret", status::Good},
+        {"non-ASCII user name and password", "Jiří", "heslo-žluťoučký", status::Good},
+        {"wrong password", "operator", "wrong", 0x801F0000}, // BadUserAccessDenied
+        {"empty user name", "", "", 0x80200000},             // BadIdentityTokenInvalid
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server->ClearEvents();
         UaClient client(Config());
         const StatusCode s = client.ConnectUsername(server->Url(), c.user, c.password);
-        if (c.good) {
+        EXPECT_EQ(s, c.result) << std::hex << s;
+        // The token goes to the server in every case, an empty user name too.
+        ASSERT_TRUE(server->WaitFor("activateSession", 3000));
+        EXPECT_EQ(server->Events("activateSession").front()["token"].toString(), "UserNameIdentityToken");
+        if (c.result == status::Good) {
             ASSERT_EQ(s, status::Good) << std::hex << s;
             ASSERT_TRUE(server->WaitFor("sessionActivated", 3000));
             const QJsonObject e = server->Events("sessionActivated").front();
@@ -177,8 +172,8 @@ TEST_F(UaClientAlone, UserNameLogins) {
             // The server offers the token policy in clear too: the encrypting one is chosen.
             EXPECT_EQ(e["encryption"].toString(), "http://www.w3.org/2001/04/xmlenc#rsa-oaep");
         } else {
-            EXPECT_TRUE(IsBad(s));
-            EXPECT_NE(s, status::BadDecodingError);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_EQ(server->Count("sessionActivated"), 0);
             EXPECT_EQ(client.GetChannelState(), ChannelState::Closed);
             EXPECT_EQ(client.GetSessionState(), SessionState::Closed);
             EXPECT_EQ(client.GetConnectStatus(), s);

@@ -122,6 +122,31 @@ TEST_F(UaSecureChannel, UntrustedAndMisnamedServerCertificates) {
         EXPECT_EQ(client.Connect(server.Url()), status::BadCertificateHostNameInvalid);
         EXPECT_EQ(client.GetSessionState(), SessionState::Closed);
     }
+    {
+        // The server's own certificate: rejected first; once the operator has moved it from
+        // "rejected" to "trusted", accepted by the address it names and refused by a host
+        // name it does not name (it names the machine and 127.0.0.1, not "localhost").
+        QDir(m_ua + "/rejected").removeRecursively();
+        QJsonObject config = Secured();
+        config.remove("certificateFile");
+        config.remove("privateKeyFile");
+        UaTestServer server(m_dir.path() + "/srv3", config);
+        ASSERT_TRUE(server.Started()) << server.Error().toStdString();
+        UaClient first(Config());
+        EXPECT_EQ(first.Connect(server.Url()), status::BadCertificateUntrusted);
+        const QStringList rejected = QDir(m_ua + "/rejected").entryList(QDir::Files);
+        ASSERT_EQ(rejected.size(), 1);
+        ASSERT_TRUE(
+            QFile::rename(m_ua + "/rejected/" + rejected.front(), m_ua + "/trusted/" + rejected.front()));
+        UaClient second(Config());
+        EXPECT_EQ(second.Connect(server.Url()), status::Good);
+        EXPECT_EQ(second.Endpoint().securityMode, SecurityMode::SignAndEncrypt);
+        QByteArray byName = server.Url();
+        byName.replace("127.0.0.1", "localhost");
+        UaClient third(Config());
+        EXPECT_EQ(third.Connect(byName), status::BadCertificateHostNameInvalid);
+        EXPECT_EQ(third.GetChannelState(), ChannelState::Closed);
+    }
 }
 
 // The mode the server offers at its highest level is taken, and the channel is renewed with

@@ -226,23 +226,24 @@ QByteArray ReadWholeFile(const QString& path) {
 // --- end of certificates made by the openssl tool ---
 
 // --- address-space entries of the server script's configuration ---
-QJsonObject UaVariableNode(const char* nodeId, const char* browseName, const char* type,
-                           const QJsonValue& value, const char* parent, const char* status) {
+QJsonObject UaVariableNode(const QString& nodeId, const QString& browseName, const char* type,
+                           const QJsonValue& value, const QString& parent, const char* status) {
     QJsonObject o{{"kind", "variable"},
                   {"nodeId", nodeId},
                   {"browseName", browseName},
                   {"dataType", type},
                   {"value", value}};
-    if (parent)
+    if (!parent.isEmpty())
         o["parent"] = parent;
     if (status)
         o["status"] = status;
     return o;
 }
 
-QJsonObject UaFolderNode(const char* nodeId, const char* browseName, const char* parent, const char* kind) {
+QJsonObject UaFolderNode(const QString& nodeId, const QString& browseName, const QString& parent,
+                         const char* kind) {
     QJsonObject o{{"kind", kind}, {"nodeId", nodeId}, {"browseName", browseName}};
-    if (parent)
+    if (!parent.isEmpty())
         o["parent"] = parent;
     return o;
 }

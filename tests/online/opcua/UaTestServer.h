@@ -72,11 +72,11 @@ QByteArray ReadWholeFile(const QString& path);
 // --- end of certificates made by the openssl tool ---
 
 // --- address-space entries of the server script's configuration ---
-QJsonObject UaVariableNode(const char* nodeId, const char* browseName, const char* type,
-                           const QJsonValue& value, const char* parent = nullptr,
-                           const char* status = nullptr);
+// An empty parent puts the node under the Objects folder.
+QJsonObject UaVariableNode(const QString& nodeId, const QString& browseName, const char* type,
+                           const QJsonValue& value, const QString& parent = {}, const char* status = nullptr);
 // kind "folder" (a FolderType object) or "object".
-QJsonObject UaFolderNode(const char* nodeId, const char* browseName, const char* parent = nullptr,
+QJsonObject UaFolderNode(const QString& nodeId, const QString& browseName, const QString& parent = {},
                          const char* kind = "folder");
 // --- end of address-space entries ---
 

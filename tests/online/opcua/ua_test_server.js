@@ -147,6 +147,8 @@ async function main() {
             report("browse", { count: (request.nodesToBrowse || []).length, maxReferences: request.requestedMaxReferencesPerNode });
         } else if (name === "BrowseNextRequest") {
             report("browseNext", { count: (request.continuationPoints || []).length, release: request.releaseContinuationPoints });
+            // --- a server whose BrowseNext fails: the request loses its points (BadNothingToDo) ---
+            if (config.failBrowseNext && !request.releaseContinuationPoints) request.continuationPoints = [];
         } else if (name === "ReadRequest") {
             report("read", { count: (request.nodesToRead || []).length });
             // --- a server that answers a read of many items with one result fewer ---
@@ -162,6 +164,10 @@ async function main() {
                 publishingEnabled: request.publishingEnabled,
                 priority: request.priority,
             });
+        } else if (name === "ActivateSessionRequest") {
+            // Reported before the server judges it, so a refused token is seen as sent.
+            const t = request.userIdentityToken || {};
+            report("activateSession", { token: t.constructor ? t.constructor.name : "", user: t.userName || "" });
         } else if (name === "DeleteSubscriptionsRequest") {
             report("deleteSubscriptions", { ids: request.subscriptionIds || [] });
         }
