@@ -310,8 +310,13 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         }
         if (db->IsReady()) {
             if (n.read > 0) {
-                // What the unit drops must already be in the file.
-                CommitAndRestartTransaction(db);
+                // What the unit drops must already be in the file: a failed commit keeps the
+                // pass in the unit for a later call.
+                if (!CommitAndRestartTransaction(db)) {
+                    log(QStringLiteral("Data kept"));
+                    SetSaveProgressText(this, QString());
+                    return false;
+                }
                 const bool acked = client.AckQueueData(n.read, more);
                 if (!acked)
                     more = false;
