@@ -203,7 +203,7 @@ void BM_T516SaveDataVsDataLayer(benchmark::State& state) {
             for (size_t c = 0; c < statics.size(); ++c)
                 db->AppendStatValues(db->FindCell(statics[c]), values[c]);
             for (int32_t id : spectra) {
-                CDataCellDynamic* cell = db->FindCell(id)->AsDynamic();
+                CDataCell* cell = db->FindCell(id);
                 for (int r = 0; r < kRecords; ++r) {
                     DynRecordHeader h{};
                     h.ItemCount = kLines;
@@ -211,7 +211,8 @@ void BM_T516SaveDataVsDataLayer(benchmark::State& state) {
                     h.MaxSeverityId = -1;
                     h.Time = Ticks(r * (kValues / kRecords));
                     int32_t recordId = 0;
-                    cell->StoreDynRecord(recordId, h, lines[size_t(r)].data());
+                    // The spectrum store, which also fills the record's summary fields.
+                    db->StoreSpectrumRecord(cell, recordId, h, lines[size_t(r)].data());
                 }
             }
             db->CommitTransaction();
@@ -225,6 +226,6 @@ void BM_T516SaveDataVsDataLayer(benchmark::State& state) {
     state.counters["ratio_to_data_layer"] = Median(ratios);
 }
 
-BENCHMARK(BM_T516SaveDataVsDataLayer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_T516SaveDataVsDataLayer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

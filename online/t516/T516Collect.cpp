@@ -182,6 +182,7 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         const char* data = block.constData();
         const uint64_t loopStart = GetTickCountMs();
         uint64_t lastLine = loopStart;
+        int64_t shownHundredths = -1;
         qsizetype o = 0;
         while (o < size) {
             if (stopped()) {
@@ -206,7 +207,12 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
             }
             const qsizetype next = o + qsizetype(itemSize);
             processed += double(itemSize);
-            SetSaveProgressText(this, FormatString(QStringLiteral("dyn %2.2f%%"), processed * 100.0 / total));
+            // The text shows hundredths of a percent: it is made again only when they change.
+            const double percent = processed * 100.0 / total;
+            if (int64_t(percent * 100.0) != shownHundredths) {
+                shownHundredths = int64_t(percent * 100.0);
+                SetSaveProgressText(this, FormatString(QStringLiteral("dyn %2.2f%%"), percent));
+            }
             if (size - o - 4 < qsizetype(kT500NameFieldSize)) {
                 log(QStringLiteral("QueueDataErr3 - BSt:%d, BSz:%d, BP:%d, DS:%d "), int(next), int(itemSize),
                     int(o + 4), int(size));
