@@ -299,7 +299,12 @@ bool SpeedFromBelow(CBranch* branch, double& speedHz, QString& source) {
     }
     speedHz = DBL_MAX;
     for (uint64_t i = 0; i < branch->GetChildCount(); ++i) {
-        auto* child = dynamic_cast<CBranch*>(branch->GetChild(i));
+        I_TreeItem* item = branch->GetChild(i);
+        // A point's many cells are never branches; the cast is costly, so they are passed first.
+        const I_DB_TreeItem* dbItem = item ? item->AsDbItem() : nullptr;
+        if (dbItem && dbItem->GetItemKind() == TREE_ITEM_DATA_CELL)
+            continue;
+        auto* child = dynamic_cast<CBranch*>(item);
         if (!child)
             continue;
         double below = DBL_MAX;

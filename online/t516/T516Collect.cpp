@@ -182,6 +182,7 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         const char* data = block.constData();
         const uint64_t loopStart = GetTickCountMs();
         uint64_t lastLine = loopStart;
+        int64_t shownHundredths = -1;
         qsizetype o = 0;
         while (o < size) {
             if (stopped()) {
@@ -206,7 +207,12 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
             }
             const qsizetype next = o + qsizetype(itemSize);
             processed += double(itemSize);
-            SetSaveProgressText(this, FormatString(QStringLiteral("dyn %2.2f%%"), processed * 100.0 / total));
+            // The text shows hundredths of a percent: it is made again only when they change.
+            const double percent = processed * 100.0 / total;
+            if (int64_t(percent * 100.0) != shownHundredths) {
+                shownHundredths = int64_t(percent * 100.0);
+                SetSaveProgressText(this, FormatString(QStringLiteral("dyn %2.2f%%"), percent));
+            }
             if (size - o - 4 < qsizetype(kT500NameFieldSize)) {
                 log(QStringLiteral("QueueDataErr3 - BSt:%d, BSz:%d, BP:%d, DS:%d "), int(next), int(itemSize),
                     int(o + 4), int(size));
@@ -310,8 +316,13 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         }
         if (db->IsReady()) {
             if (n.read > 0) {
-                // What the unit drops must already be in the file.
-                CommitAndRestartTransaction(db);
+                // What the unit drops must already be in the file: a failed commit keeps the
+                // pass in the unit for a later call.
+                if (!CommitAndRestartTransaction(db)) {
+                    log(QStringLiteral("Data kept"));
+                    SetSaveProgressText(this, QString());
+                    return false;
+                }
                 const bool acked = client.AckQueueData(n.read, more);
                 if (!acked)
                     more = false;

@@ -37,6 +37,7 @@ struct Context {
     SeverityTracker& tracker;
     I_Db* db;
     int32_t type;
+    StaticValueBatch& batch;
 };
 
 // The data step of the measurement's definition: Hz per line for spectra (band over lines),
@@ -71,7 +72,10 @@ double ResultMs(const Context& c) {
 }
 
 double CellSpeed(const Context& c) {
-    return c.cell->MachineSpeedToCellSpeed(c.meas.GetSpeedHz());
+    const double machineHz = c.meas.GetSpeedHz();
+    if (machineHz == DBL_MAX)
+        return c.batch.TreeSpeedHz(c.cell);
+    return c.cell->MachineSpeedToCellSpeed(machineHz);
 }
 
 DynRecordHeader MakeHeader(const Context& c, int32_t count) {
@@ -457,7 +461,7 @@ T516RecordResult SaveT516Record(const IOnlineUnit& unit, CT500ClientMeas& meas, 
     I_Db* db = cell ? cell->GetDb() : nullptr;
     if (!db)
         return T516RecordResult::NoData;
-    const Context c{unit, meas, cell, scaling, tracker, db, cell->GetDataType()};
+    const Context c{unit, meas, cell, scaling, tracker, db, cell->GetDataType(), batch};
     switch (c.type) {
     case 1:
     case 2:

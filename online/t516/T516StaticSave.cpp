@@ -3,6 +3,7 @@
 #include "core/FormatString.h"
 #include "core/ProgramTime.h"
 #include "model/alarms/AlarmNotifier.h"
+#include "model/cells/CellPosition.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/TreePaths.h"
 #include "online/units/SaveProgress.h"
@@ -131,4 +132,14 @@ void SeverityTracker::Apply(AlarmNotifier* notices) {
         }
         cell->WriteLastValueSeverity(e.last.Id);
     }
+}
+
+double StaticValueBatch::TreeSpeedHz(CDataCell* cell) {
+    I_TreeItem* parent = cell ? cell->GetParent() : nullptr;
+    const auto it = m_TreeSpeed.find(parent);
+    if (it != m_TreeSpeed.end())
+        return it->second;
+    const double speed = GetItemSpeedHz(parent);
+    m_TreeSpeed.emplace(parent, speed);
+    return speed;
 }

@@ -32,10 +32,15 @@ public:
     bool Save(int& saved, int& failed, int& exported, AlarmNotifier* notices);
     size_t GetCellCount() const { return m_Values.size(); }
     const std::map<CDataCell*, std::vector<MeasValue>>& Values() const { return m_Values; }
+    // The tree's speed at the cell's parent (GetItemSpeedHz), looked up once a pass for each
+    // parent: the branches' speeds do not change while the unit saves, and the lookup walks the
+    // machine's whole subtree.
+    double TreeSpeedHz(CDataCell* cell);
 
 private:
     const IOnlineUnit* m_pUnit; // not owned
     std::map<CDataCell*, std::vector<MeasValue>> m_Values;
+    std::map<I_TreeItem*, double> m_TreeSpeed;
 };
 
 // The highest and the last severity level of each cell's dynamic records over one call.

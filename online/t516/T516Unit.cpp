@@ -615,11 +615,13 @@ bool MakeStaticCurrentValue(const T516Assignment& entry, CT500ClientMeas& meas, 
     return true;
 }
 
-void CommitAndRestartTransaction(I_Db* db) {
-    if (db && db->IsInTransaction()) {
-        db->CommitTransaction();
-        db->BeginTransaction();
-    }
+bool CommitAndRestartTransaction(I_Db* db) {
+    if (!db || !db->IsInTransaction())
+        return true;
+    if (!db->CommitTransaction())
+        return false;
+    db->BeginTransaction();
+    return true;
 }
 
 void CopyLockedValues(std::vector<double>& values, const std::vector<std::array<uint8_t, 8>>& items,

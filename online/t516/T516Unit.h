@@ -239,8 +239,9 @@ public:
 // Cells of other types are left alone (false).
 bool MakeStaticCurrentValue(const T516Assignment& entry, CT500ClientMeas& meas, const IOnlineUnit& unit,
                             MeasValue& value, k220::PhysicalUnit& physicalUnit);
-// Commits an open transaction of the database and begins a new one.
-void CommitAndRestartTransaction(I_Db* db);
+// Commits an open transaction of the database and begins a new one; false when the commit
+// failed (nothing is durable then). Outside a transaction: true, nothing done.
+bool CommitAndRestartTransaction(I_Db* db);
 // The 8-byte value of each item, copied under the array's lock.
 void CopyLockedValues(std::vector<double>& values, const std::vector<std::array<uint8_t, 8>>& items,
                       std::mutex& lock);

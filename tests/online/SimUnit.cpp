@@ -97,6 +97,21 @@ int OpenListener(const QString& address, uint16_t port) {
     return fd;
 }
 
+// --- queue blocks and acknowledgements (the T516 collection) ---
+// The elements that one queue block hands out.
+size_t BlockElements(const State& s) {
+    return s.blockElements == 0 ? s.queue.size() : std::min(s.blockElements, s.queue.size());
+}
+
+// Drops the first count elements; the hook sees them first.
+void DropElements(State& s, int32_t count) {
+    const size_t n = std::min(size_t(std::max(count, 0)), s.queue.size());
+    if (s.onAck)
+        s.onAck(std::vector<QByteArray>(s.queue.begin(), s.queue.begin() + qsizetype(n)));
+    s.queue.erase(s.queue.begin(), s.queue.begin() + qsizetype(n));
+}
+// --- end of queue blocks and acknowledgements ---
+
 } // namespace
 
 SimUnit::SimUnit(bool serveFrames) {
@@ -280,6 +295,12 @@ void SimUnit::SendReply(int fd, QByteArray bytes, const Fault& fault, size_t pay
     case PacketFault::Close:
         ::shutdown(fd, SHUT_RDWR);
         return;
+    // --- queue blocks and acknowledgements (the T516 collection) ---
+    case PacketFault::CloseAfter:
+        WriteAll(fd, bytes.constData(), size_t(std::min<qsizetype>(fault.param, bytes.size())));
+        ::shutdown(fd, SHUT_RDWR);
+        return;
+    // --- end of queue blocks and acknowledgements ---
     case PacketFault::PauseAfter: {
         // One more byte after the pause, then the rest: the receiver must look at its clock
         // again after the pause.
@@ -369,7 +390,9 @@ void SimUnit::ServePackets(int fd, uint32_t port) {
             s.packets.push_back({port, command, argument});
             error = s.packetError[command];
             if (command == 1) {
-                for (const QByteArray& item : s.queue) {
+                const size_t elements = BlockElements(s);
+                for (size_t i = 0; i < elements; ++i) {
+                    const QByteArray& item = s.queue[i];
                     if (data.size() + item.size() > argument)
                         break;
                     data += item;
@@ -377,8 +400,7 @@ void SimUnit::ServePackets(int fd, uint32_t port) {
                 value = int32_t(data.size());
             } else if (command == 2 && !error) {
                 s.acks.push_back(argument);
-                for (int32_t i = 0; i < argument && !s.queue.empty(); ++i)
-                    s.queue.pop_front();
+                DropElements(s, argument);
                 value = s.queue.empty() ? 0 : 1;
             }
             return 0;
@@ -399,7 +421,7 @@ void SimUnit::ServePackets(int fd, uint32_t port) {
             check ^= uint8_t(out[i]);
         out[31] = char(check);
         SendReply(fd, out + data, fault, 32);
-        if (fault.packet == PacketFault::Close)
+        if (fault.packet == PacketFault::Close || fault.packet == PacketFault::CloseAfter)
             return;
     }
     With([](State& s) { return ++s.closedByPeer; });
@@ -528,18 +550,19 @@ QByteArray SimUnit::Handle(const FrameRequest& request, int32_t& status) {
         }
         break;
     }
-    case 29:
-        if (s.queue.size() == 1)
+    case 29: {
+        const size_t elements = BlockElements(s);
+        if (elements == 1)
             out = s.queue.front();
         else
-            for (const QByteArray& item : s.queue)
-                out += item;
+            for (size_t i = 0; i < elements; ++i)
+                out += s.queue[i];
         break;
+    }
     case 30: {
         const int32_t n = in.size() >= 4 ? qFromLittleEndian<int32_t>(in.constData()) : 0;
         s.acks.push_back(n);
-        for (int32_t i = 0; i < n && !s.queue.empty(); ++i)
-            s.queue.pop_front();
+        DropElements(s, n);
         out.append(char(s.queue.empty() ? 0 : 1));
         break;
     }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -48,6 +49,9 @@ enum class PacketFault {
     WrongDataCrc,
     Close,      // the connection is closed instead of a reply
     PauseAfter, // param: reply bytes sent, then a pause of param2 ms, one byte and the rest
+    // --- queue blocks and acknowledgements (the T516 collection) ---
+    CloseAfter, // param: reply bytes sent, then the unit closes the connection
+    // --- end of queue blocks and acknowledgements ---
 };
 
 struct State {
@@ -72,6 +76,12 @@ struct State {
     std::map<uint8_t, bool> packetError; // packet commands answered with the error flag
     int accepted = 0, closedByPeer = 0;
     bool overlap = false;
+    // --- queue blocks and acknowledgements (the T516 collection) ---
+    size_t blockElements = 0; // queue elements one queue block hands out (0: all)
+    // Called with the state lock held on each acknowledgement, before the unit drops the
+    // elements it names (the elements are passed).
+    std::function<void(const std::vector<QByteArray>&)> onAck;
+    // --- end of queue blocks and acknowledgements ---
 };
 
 struct Fault {

@@ -217,3 +217,57 @@ TEST_F(T516CollectRecords, FailedAndUnknownKindsAreLogged) {
 }
 
 } // namespace
+
+namespace {
+
+// Values without a speed of the unit take their own machine's speed from the tree, also when
+// one block holds values of cells under several machines.
+TEST_F(T516CollectRecords, ValuesWithoutTheUnitsSpeedTakeTheirMachinesSpeed) {
+    auto* root = dynamic_cast<CBranch*>(m_File.db->GetTreeRoot());
+    ASSERT_NE(root, nullptr);
+    auto unit = MakeUnit();
+    std::vector<int32_t> ids;
+    QByteArray block;
+    const double speeds[] = {10.0, 20.0};
+    for (int m = 0; m < 2; ++m) {
+        CBranch* machine = AddBranch(*m_File.db, root, BRANCH_MACHINE, QStringLiteral("M%1").arg(m));
+        machine->SetSpeedHz(speeds[m]);
+        ASSERT_TRUE(m_File.db->StoreBranch(machine));
+        CBranch* point = AddBranch(*m_File.db, machine, BRANCH_POINT_1D, QStringLiteral("P"));
+        CDataCell* cell = AddCell(m_File, 1, QStringLiteral("V"), point);
+        ASSERT_NE(cell, nullptr);
+        ids.push_back(cell->GetId());
+        auto entry = std::make_unique<T516Assignment>();
+        k220::InitMeasurementNode(entry->setup);
+        const QByteArray name = "M" + QByteArray::number(m);
+        std::strncpy(entry->setup.name, name.constData(), sizeof entry->setup.name - 1);
+        entry->meas = std::make_unique<CT500ClientMeas>(entry->setup);
+        entry->valueCell = entry->sourceCell = cell;
+        unit->Assignments().push_back(std::move(entry));
+    }
+    // Alternating, in one queue element: the speed of the first cell must not stick.
+    for (int i = 0; i < 4; ++i) {
+        QByteArray result = Result(0, Bytes<double>({1.0 + i}), 1);
+        qToLittleEndian<uint64_t>(Ticks(10 + i), result.data() + 4 + 12);
+        block += Item("M" + QByteArray::number(i % 2), result);
+    }
+    sim.With([&](sim::State& s) {
+        s.queue = {block};
+        return 0;
+    });
+    EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+    unit.reset();
+    Reopen(m_File);
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        std::vector<MeasValue> values;
+        CDataCell* cell = m_File.db->FindCell(ids[size_t(m)]);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(m_File.db->ReadAllStatValues(cell, values));
+        ASSERT_EQ(values.size(), 2u);
+        for (const MeasValue& v : values)
+            EXPECT_EQ(v.speed, speeds[m]);
+    }
+}
+
+} // namespace

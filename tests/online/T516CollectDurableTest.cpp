@@ -1,0 +1,459 @@
+// What the unit drops is in the file already: the collection against the simulated unit with the
+// acknowledgement checked from inside the unit, connections lost in every frame of a call, and a
+// collector process killed while it saves.
+#include "online/UnitSupport.h"
+
+#include "core/ProgramFolders.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/MeasValue.h"
+#include "platform/PrivateProfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+
+#include <signal.h>
+
+namespace {
+
+using namespace unittest;
+
+constexpr int kSpectrumLines = 4;
+
+// 2024-03-01 00:00 plus seconds, as FILETIME ticks.
+uint64_t Ticks(int seconds) {
+    SYSTEMTIME st{};
+    st.wYear = 2024;
+    st.wMonth = 3;
+    st.wDay = 1;
+    return MsToFileTime(SystemTimeToMs(st) + seconds * 1000.0);
+}
+
+QByteArray Result(double seconds, const QByteArray& data, int32_t count) {
+    QByteArray block = ValueBlock(0, data);
+    qToLittleEndian<uint64_t>(Ticks(int(seconds)), block.data() + 4 + 12);
+    qToLittleEndian<int32_t>(count, block.data() + 4 + 53);
+    return block;
+}
+
+QByteArray Item(const QByteArray& name, const QByteArray& result) {
+    QByteArray item(4, '\0');
+    qToLittleEndian<int32_t>(int32_t(128 + result.size()), item.data());
+    return item + Field(name, 128) + result;
+}
+
+// Item k: a static value k of "Overall", or (every spectrumEvery-th) a spectrum of "Spec", at
+// second k.
+struct Items {
+    std::vector<QByteArray> bytes;
+    QHash<QByteArray, int> index; // item bytes -> k
+    std::vector<bool> spectrum;
+
+    Items(int count, int spectrumEvery, int lines) {
+        for (int k = 0; k < count; ++k) {
+            const bool spec = k % spectrumEvery == spectrumEvery - 1;
+            QByteArray item;
+            if (spec) {
+                QByteArray data(lines * 4, '\0');
+                for (int i = 0; i < lines; ++i)
+                    qToLittleEndian<float>(float(k % 13 + i % 7) * 0.5f, data.data() + 4 * i);
+                item = Item("Spec", Result(k, data, lines));
+            } else {
+                QByteArray data(8, '\0');
+                qToLittleEndian<double>(double(k), data.data());
+                item = Item("Overall", Result(k, data, 1));
+            }
+            index.insert(item, k);
+            bytes.push_back(item);
+            spectrum.push_back(spec);
+        }
+    }
+    int Count() const { return int(bytes.size()); }
+};
+
+// A data layer whose commits fail, as on a full disk.
+class FailingCommitDb : public dbtest::TracedSqliteDb {
+public:
+    using dbtest::TracedSqliteDb::TracedSqliteDb;
+    bool CommitTransaction() override {
+        ++commits;
+        return false;
+    }
+    int commits = 0;
+};
+
+class T516Durable : public UnitTest {
+protected:
+    void SetUp() override {
+        UnitTest::SetUp();
+        overall = AddCell(m_File, 1, QStringLiteral("Overall"));
+        spec = AddCell(m_File, 7, QStringLiteral("Spec"));
+        ASSERT_NE(overall, nullptr);
+        ASSERT_NE(spec, nullptr);
+        overallId = overall->GetId();
+        specId = spec->GetId();
+        const auto where = [&](int32_t id) {
+            return Db()->UsesSharedTables() ? QStringLiteral(" WHERE CellId = %1").arg(id) : QString();
+        };
+        // The seconds of the spectra (their times are program milliseconds) and the count of
+        // static values, as the file holds them.
+        specSql = QStringLiteral("SELECT (Time - %1) / 1000 FROM %2%3;")
+                      .arg(qint64(At(0)))
+                      .arg(Db()->GetDynTableName(spec), where(specId));
+        staticSql = QStringLiteral("SELECT total(Count) FROM %1%2;")
+                        .arg(Db()->GetStatTableName(overall), where(overallId));
+    }
+    void TearDown() override {
+        sim.With([](sim::State& s) {
+            s.onAck = nullptr;
+            return 0;
+        });
+        if (!m_CfgBefore.isNull()) {
+            QFile::remove(GetCfgIniPath());
+            if (!m_CfgBefore.isEmpty()) {
+                QFile f(GetCfgIniPath());
+                if (f.open(QIODevice::WriteOnly))
+                    f.write(m_CfgBefore);
+            }
+        }
+        UnitTest::TearDown();
+    }
+    // A cfg.ini setting for the probe processes; the test's own cfg.ini comes back afterwards.
+    void WriteSetting(const QString& key, const QString& value) {
+        ASSERT_TRUE(QDir().mkpath(GetDataFolder()));
+        ASSERT_TRUE(QDir().mkpath(GetLogFolder()));
+        if (m_CfgBefore.isNull()) {
+            QFile f(GetCfgIniPath());
+            m_CfgBefore = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("");
+        }
+        ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("KX"), key, value, GetCfgIniPath()));
+    }
+    void CloseFile() {
+        overall = spec = nullptr;
+        m_File.db->CloseDatabase();
+        m_File.db.reset();
+    }
+    void AddEntries(CT516_Unit& unit) {
+        for (auto [name, cell] : {std::pair{"Overall", overall}, std::pair{"Spec", spec}}) {
+            auto entry = std::make_unique<T516Assignment>();
+            k220::InitMeasurementNode(entry->setup);
+            std::strncpy(entry->setup.name, name, sizeof entry->setup.name - 1);
+            entry->meas = std::make_unique<CT500ClientMeas>(entry->setup);
+            entry->valueCell = cell;
+            entry->sourceCell = cell;
+            unit.Assignments().push_back(std::move(entry));
+        }
+    }
+    QStringList ProbeArguments(const QString& path, int calls) const {
+        return {path, sim.Address(), QString::number(calls), QStringLiteral("Overall=%1").arg(overallId),
+                QStringLiteral("Spec=%1").arg(specId)};
+    }
+    // Runs the probe to its end; the number of calls that returned true.
+    int RunProbe(const QString& path, int calls, QString* errors = nullptr) {
+        QProcess p;
+        p.start(QStringLiteral(ORVEX_T516_SAVE_PROBE), ProbeArguments(path, calls));
+        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0);
+        if (errors)
+            *errors = QString::fromLocal8Bit(p.readAllStandardError());
+        return int(p.readAllStandardOutput().count("saved 1"));
+    }
+
+    // The check the unit makes on each acknowledgement: every element it is about to drop is in
+    // the file, read by a second connection. Runs on the unit's thread; the faults are collected.
+    void CheckOnAck(const Items& items, const QString& path) {
+        sim.With([&, path](sim::State& s) {
+            s.onAck = [this, &items, path](const std::vector<QByteArray>& dropped) {
+                ++m_AckChecks;
+                std::set<int> specs;
+                for (const QString& line : dbtest::SqliteTool(path, specSql).split('\n', Qt::SkipEmptyParts))
+                    specs.insert(line.trimmed().toInt());
+                for (const QByteArray& element : dropped) {
+                    const int k = items.index.value(element, -1);
+                    if (k < 0) {
+                        m_AckFaults << QStringLiteral("an element that was never queued");
+                        continue;
+                    }
+                    if (items.spectrum[size_t(k)]) {
+                        if (!specs.count(k))
+                            m_AckFaults << QStringLiteral("spectrum %1 dropped before it was stored").arg(k);
+                    } else {
+                        m_DroppedStatics.insert(k);
+                    }
+                }
+                const int statics = int(dbtest::SqliteTool(path, staticSql).trimmed().toDouble());
+                if (statics < int(m_DroppedStatics.size()))
+                    m_AckFaults << QStringLiteral("%1 static values dropped, %2 stored")
+                                       .arg(m_DroppedStatics.size())
+                                       .arg(statics);
+            };
+            return 0;
+        });
+    }
+    // The item numbers the file holds, read by a fresh object (each as often as it is stored).
+    std::multiset<int> StoredItems(const QString& path, const Items& items) {
+        std::map<uint64_t, int> byTime;
+        for (int k = 0; k < items.Count(); ++k)
+            byTime[Ticks(k)] = k;
+        std::multiset<int> out;
+        dbtest::TracedSqliteDb db(&m_Sink);
+        int code = 1;
+        EXPECT_TRUE(db.SetDatabaseFile(path));
+        EXPECT_TRUE(db.OpenAndCheck(&code, nullptr, nullptr));
+        std::vector<MeasValue> values;
+        CDataCell* cell = db.FindCell(overallId);
+        EXPECT_NE(cell, nullptr);
+        if (cell && db.ReadAllStatValues(cell, values))
+            for (const MeasValue& v : values)
+                out.insert(int(v.value1));
+        auto* dyn = dynamic_cast<CDataCellDynamic*>(db.FindCell(specId));
+        EXPECT_NE(dyn, nullptr);
+        std::vector<DynRecordIndexEntry> index;
+        if (dyn && dyn->CopyRecordIndex(index))
+            for (const DynRecordIndexEntry& e : index) {
+                const auto it = byTime.find(e.Header.Time);
+                EXPECT_NE(it, byTime.end()) << e.Header.Time;
+                if (it != byTime.end())
+                    out.insert(it->second);
+            }
+        db.CloseDatabase();
+        return out;
+    }
+    std::vector<int32_t> Acks() {
+        return sim.With([](sim::State& s) { return s.acks; });
+    }
+    std::vector<QByteArray> Queue() {
+        return sim.With(
+            [](sim::State& s) { return std::vector<QByteArray>(s.queue.begin(), s.queue.end()); });
+    }
+
+    CDataCell* overall = nullptr;
+    CDataCell* spec = nullptr;
+    int32_t overallId = 0, specId = 0;
+    QString specSql, staticSql;
+    std::atomic<int> m_AckChecks{0};
+    QStringList m_AckFaults;
+    std::set<int> m_DroppedStatics;
+    QByteArray m_CfgBefore;
+};
+
+TEST_F(T516Durable, TheUnitFindsEachPassInTheFileWhenItIsAcknowledged) {
+    const Items items(12, 3, kSpectrumLines);
+    sim.With([&](sim::State& s) {
+        s.queue.assign(items.bytes.begin(), items.bytes.end());
+        s.blockElements = 4; // three passes
+        return 0;
+    });
+    CheckOnAck(items, m_File.path);
+    auto unit = MakeUnit();
+    AddEntries(*unit);
+    // The collector keeps a transaction open and commits on its own schedule.
+    ASSERT_TRUE(Db()->BeginTransaction());
+    EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+    EXPECT_TRUE(Db()->CommitTransaction());
+    EXPECT_EQ(Acks(), (std::vector<int32_t>{4, 4, 4}));
+    EXPECT_EQ(m_AckChecks.load(), 3);
+    EXPECT_TRUE(m_AckFaults.isEmpty()) << m_AckFaults.join('\n').toStdString();
+    unit.reset();
+    CloseFile();
+    std::multiset<int> expected;
+    for (int k = 0; k < items.Count(); ++k)
+        expected.insert(k);
+    EXPECT_EQ(StoredItems(m_File.path, items), expected);
+}
+
+TEST_F(T516Durable, APassWhoseCommitFailsStaysInTheUnit) {
+    const Items items(6, 3, kSpectrumLines);
+    sim.With([&](sim::State& s) {
+        s.queue.assign(items.bytes.begin(), items.bytes.end());
+        return 0;
+    });
+    CloseFile();
+    {
+        FailingCommitDb db(&m_Sink);
+        ASSERT_TRUE(db.SetDatabaseFile(m_File.path));
+        int code = 1;
+        ASSERT_TRUE(db.OpenAndCheck(&code, nullptr, nullptr));
+        DefinitionFields f;
+        f.netId = sim.Address();
+        CT516_Unit unit(Definition(f), &db);
+        overall = db.FindCell(overallId);
+        spec = db.FindCell(specId);
+        AddEntries(unit);
+        ASSERT_TRUE(db.BeginTransaction());
+        EXPECT_FALSE(unit.SaveData(nullptr, nullptr));
+        EXPECT_EQ(db.commits, 1);
+        EXPECT_TRUE(m_Sink.Messages().contains(QStringLiteral("Data kept")));
+        EXPECT_TRUE(Acks().empty());
+        EXPECT_EQ(Queue().size(), items.bytes.size());
+        EXPECT_TRUE(db.RollbackTransaction());
+        db.CloseDatabase();
+    }
+    // A later call with a sound file stores and drops them.
+    EXPECT_EQ(RunProbe(m_File.path, 1), 1);
+    EXPECT_TRUE(Queue().empty());
+    std::multiset<int> expected;
+    for (int k = 0; k < items.Count(); ++k)
+        expected.insert(k);
+    EXPECT_EQ(StoredItems(m_File.path, items), expected);
+}
+
+TEST_F(T516Durable, AConnectionLostInAnyFrameOfACallLosesNoItem) {
+    // The unit's log is copied in every pass, so its reply is one of the frames.
+    WriteSetting(QStringLiteral("LogTrexo"), QStringLiteral("1"));
+    sim.With([](sim::State& s) {
+        s.logText = "engine running\n";
+        s.blockElements = 2;
+        return 0;
+    });
+    struct Case {
+        const char* what;
+        std::vector<sim::Fault> faults;
+        const char* line; // in the first call's lines
+    };
+    const sim::Fault frameCut{.frame = sim::FrameFault::CloseAfter, .param = 30};
+    const auto cut = [&](int command, int bytes = 30) {
+        sim::Fault f = frameCut;
+        f.command = command;
+        f.param = bytes; // the reply's bytes before the cut: inside the frame
+        return f;
+    };
+    const std::vector<Case> cases = {
+        // An unknown size only takes the progress from the block.
+        {"the size reply", {cut(34)}, "GetQueueData1"},
+        {"the log reply", {cut(32)}, "Err reading logs"},
+        {"the queue block", {cut(29)}, "GetQueueData2"},
+        {"the queue block and its packet fall-back",
+         {cut(29), {.packet = sim::PacketFault::CloseAfter, .command = 1, .param = 40}},
+         "GetQueueData err"},
+        {"the acknowledgement", {cut(30, 22)}, "AckQueueData - 0 2 0"},
+    };
+    const int perCase = 6;
+    const Items items(int(cases.size()) * perCase, 3, kSpectrumLines);
+    CloseFile();
+    CheckOnAck(items, m_File.path);
+    int next = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        sim.With([&](sim::State& s) {
+            for (int i = 0; i < perCase; ++i)
+                s.queue.push_back(items.bytes[size_t(next++)]);
+            return 0;
+        });
+        for (const sim::Fault& f : k.faults)
+            sim.SetFault(f);
+        QString errors;
+        RunProbe(m_File.path, 1, &errors);
+        // The cut took effect where it should.
+        EXPECT_TRUE(errors.contains(QLatin1String(k.line))) << errors.toStdString();
+        // Later calls bring whatever the unit still holds.
+        for (int call = 0; call < 4 && !Queue().empty(); ++call)
+            RunProbe(m_File.path, 1, &errors);
+        EXPECT_TRUE(Queue().empty()) << errors.toStdString();
+        EXPECT_TRUE(m_AckFaults.isEmpty()) << m_AckFaults.join('\n').toStdString();
+    }
+    EXPECT_GT(m_AckChecks.load(), int(cases.size()));
+    const std::multiset<int> stored = StoredItems(m_File.path, items);
+    for (int k = 0; k < items.Count(); ++k)
+        EXPECT_GE(stored.count(k), 1u) << "item " << k;
+}
+
+TEST_F(T516Durable, ACollectorKilledWhileSavingLosesNothingTheUnitDropped) {
+    // 40 passes of 20 static values and 4 spectra of 1600 lines.
+    constexpr int kPass = 24;
+    const Items items(40 * kPass, 6, 1600);
+    sim.With([](sim::State& s) {
+        s.blockElements = kPass;
+        return 0;
+    });
+    CloseFile();
+    const auto refill = [&] {
+        sim.With([&](sim::State& s) {
+            s.queue.assign(items.bytes.begin(), items.bytes.end());
+            s.acks.clear();
+            return 0;
+        });
+    };
+    std::multiset<int> all;
+    for (int k = 0; k < items.Count(); ++k)
+        all.insert(k);
+
+    // The length of a save that runs to its end.
+    const QString whole = m_Dir.file(QStringLiteral("whole.vxb"));
+    ASSERT_TRUE(QFile::copy(m_File.path, whole));
+    refill();
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunProbe(whole, 1), 1);
+    const auto lengthMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
+            .count();
+    ASSERT_TRUE(Queue().empty());
+    ASSERT_EQ(StoredItems(whole, items), all);
+
+    std::mt19937 random(20240301);
+    std::uniform_int_distribution<long long> moment(0, std::max<long long>(1, lengthMs));
+    int inside = 0;
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        const QString path = m_Dir.file(QStringLiteral("run%1.vxb").arg(run));
+        ASSERT_TRUE(QFile::copy(m_File.path, path));
+        refill();
+        QProcess p;
+        p.start(QStringLiteral(ORVEX_T516_SAVE_PROBE), ProbeArguments(path, 1));
+        ASSERT_TRUE(p.waitForStarted(10000));
+        while (!p.canReadLine())
+            ASSERT_TRUE(p.waitForReadyRead(30000));
+        ASSERT_TRUE(p.readLine().startsWith("ready"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
+        ::kill(pid_t(p.processId()), SIGKILL);
+        ASSERT_TRUE(p.waitForFinished(30000));
+
+        EXPECT_EQ(dbtest::SqliteTool(path, QStringLiteral("PRAGMA integrity_check;")).trimmed(),
+                  QStringLiteral("ok"));
+        // The unit drops from the front: what it still holds is the rest, in order.
+        const std::vector<QByteArray> left = Queue();
+        const int dropped = items.Count() - int(left.size());
+        ASSERT_GE(dropped, 0);
+        EXPECT_TRUE(std::equal(left.begin(), left.end(), items.bytes.begin() + dropped));
+        EXPECT_EQ(dropped % kPass, 0);
+        const std::multiset<int> stored = StoredItems(path, items);
+        for (int k = 0; k < dropped; ++k)
+            EXPECT_EQ(stored.count(k), 1u) << "dropped item " << k;
+        // Beyond them the file holds at most the next pass, committed just before the kill, and
+        // then all of it.
+        std::set<int> beyond;
+        for (int k : stored)
+            if (k >= dropped)
+                beyond.insert(k);
+        EXPECT_TRUE(beyond.empty() || (int(beyond.size()) == kPass && *beyond.begin() == dropped &&
+                                       *beyond.rbegin() == dropped + kPass - 1))
+            << beyond.size() << " items beyond " << dropped;
+        inside += dropped > 0 && dropped < items.Count() ? 1 : 0;
+
+        // The next collector brings the rest; only that pass can be stored twice.
+        EXPECT_EQ(RunProbe(path, 1), 1);
+        EXPECT_TRUE(Queue().empty());
+        const std::multiset<int> after = StoredItems(path, items);
+        for (int k = 0; k < items.Count(); ++k) {
+            const size_t n = after.count(k);
+            EXPECT_GE(n, 1u) << "item " << k;
+            if (n > 1) {
+                EXPECT_FALSE(beyond.empty());
+                EXPECT_TRUE(k >= dropped && k < dropped + kPass) << "item " << k << " stored " << n;
+            }
+        }
+        QFile::remove(path);
+    }
+    // Most kills land inside the save.
+    EXPECT_GT(inside, 5);
+}
+
+} // namespace
