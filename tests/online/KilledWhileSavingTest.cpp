@@ -114,7 +114,9 @@ TEST_F(KilledWhileSaving, LeavesEveryCellAllOrNothingAndTheRestUntouched) {
     EXPECT_EQ(records, 200);
 
     std::mt19937 random(20240301);
-    std::uniform_int_distribution<long long> moment(0, std::max<long long>(1, lengthMs));
+    // Kills in the first half of the measured length, so that most still land inside the save
+    // when the machine runs the later saves faster than the measured one.
+    std::uniform_int_distribution<long long> moment(0, std::max<long long>(1, lengthMs / 2));
     int partial = 0;
     for (int run = 0; run < 20; ++run) {
         SCOPED_TRACE(run);
