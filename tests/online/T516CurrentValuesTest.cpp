@@ -243,11 +243,16 @@ TEST_F(T516Current, RecordsOfWaitedForCellsAndPairValues) {
     Cell(7, QStringLiteral("Spectrum"));
     Cell(13, QStringLiteral("Orders"));
     Cell(14, QStringLiteral("AmpPhase"));
+    Cell(9, QStringLiteral("Wave"));
     Register();
+    // Wave: samples 3, -1, 2 with flag bytes 1, 0, 2.
+    QByteArray wave = F32s({3, -1, 2});
+    wave.append("\x01\x00\x02", 3);
     // Orders: amplitudes 1, FLT_MAX, 2 and phases 370, 0, FLT_MAX.
     Values({{"Spectrum", Result(0, F32s({1, 4, 2, 90, -90, 400}), 3, 25)},
             {"Orders", Result(0, F32s({1, FLT_MAX, 2, 370, 0, FLT_MAX}), 3, 25)},
-            {"AmpPhase", Result(0, F32s({6.5}), 1, 25)}});
+            {"AmpPhase", Result(0, F32s({6.5}), 1, 25)},
+            {"Wave", Result(0, wave, 3, 25)}});
     ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
     ASSERT_TRUE(WaitFor([&] { return m_Unit->IsConnected(); }));
 
@@ -256,8 +261,9 @@ TEST_F(T516Current, RecordsOfWaitedForCellsAndPairValues) {
     std::map<QString, Seen> delivered;
     std::mutex lock;
     std::atomic<int> calls{0};
-    for (const char* name : {"Spectrum", "Orders"}) {
+    for (const char* name : {"Spectrum", "Orders", "Wave"}) {
         const QString key = QString::fromLatin1(name);
+        SCOPED_TRACE(name);
         CDataCell* cell = Find(key);
         for (int attempt = 0; attempt < 5; ++attempt) {
             std::atomic<bool> called{false};
@@ -314,6 +320,16 @@ TEST_F(T516Current, RecordsOfWaitedForCellsAndPairValues) {
         EXPECT_EQ(Peek<float>(orders.data, o + 16), items[i].order);
         EXPECT_EQ(orders.data[o + 20], items[i].flags);
     }
+
+    // Wave: 5-byte items, flag bit 0 only for a flag byte of 1, the value's minimum and maximum.
+    const Seen& w = delivered[QStringLiteral("Wave")];
+    EXPECT_EQ(w.state, 5);
+    ASSERT_EQ(w.header.size(), sizeof(DynRecordHeader));
+    ASSERT_EQ(w.data.size(), 3u * 5);
+    const DynRecordHeader wh = Peek<DynRecordHeader>(w.header, 0);
+    EXPECT_EQ((std::array{wh.Min1, wh.Max1}), (std::array{-1.f, 3.f}));
+    EXPECT_EQ((std::array{w.data[4], w.data[9], w.data[14]}), (std::array<uint8_t, 3>{1, 0, 0}));
+    EXPECT_EQ(Peek<float>(w.data, 5), -1.f);
 
     // Amplitude and phase without a phase: the second value kept as DBL_MAX, marked invalid.
     MeasValue v{};
