@@ -20,13 +20,16 @@ class T516Run : public UnitTest {
 protected:
     void SetUp() override {
         UnitTest::SetUp();
-        ASSERT_NE(g_UserGlobalSettings.LockOnlineUnits, 0);
+        // The default of "LockOnlineUnits"; a test before may have left another value.
+        m_SavedLock = g_UserGlobalSettings.LockOnlineUnits;
+        g_UserGlobalSettings.LockOnlineUnits = 1;
         unit = MakeUnit();
     }
     void TearDown() override {
         if (unit)
             unit->StopCollectionThread();
         unit.reset();
+        g_UserGlobalSettings.LockOnlineUnits = m_SavedLock;
         UnitTest::TearDown();
     }
     // A new unit object and a unit without files, errors or a received setup.
@@ -74,6 +77,7 @@ protected:
     }
 
     std::unique_ptr<CT516_Unit> unit;
+    int32_t m_SavedLock = 1;
 };
 
 TEST_F(T516Run, LockFilesDecideWhetherTheConfigurationIsSent) {
