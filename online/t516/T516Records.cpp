@@ -510,3 +510,7 @@ T516RecordResult SaveT516Record(const IOnlineUnit& unit, CT500ClientMeas& meas, 
         return T516RecordResult::NotSupported;
     }
 }
+
+double T516SetupDataStep(CT500ClientMeas& meas, bool spectral) {
+    return SetupDataStep(meas, spectral);
+}

@@ -31,3 +31,7 @@ struct T516Scaling {
 T516RecordResult SaveT516Record(const IOnlineUnit& unit, CT500ClientMeas& meas, CDataCell* cell,
                                 const T516Scaling& scaling, StaticValueBatch& batch, SeverityTracker& tracker,
                                 const std::vector<SeverityRec>& levels);
+
+// The data step of the measurement's definition: Hz per line for spectra, seconds per sample
+// for waveforms; 0 without a band.
+double T516SetupDataStep(CT500ClientMeas& meas, bool spectral);

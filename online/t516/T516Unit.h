@@ -185,6 +185,16 @@ public:
     QString GetReportText() override;
     // --- end of measurement script ---
 
+    // --- collection run and current values ---
+    // Locks the unit for this computer and database, sets its clock, clears or keeps its queue
+    // and sends the configuration; then keeps the connection until the stop flag.
+    void RunCollection() override;
+    // The report lines of a script build; nothing is sent.
+    virtual void CheckConfiguration(std::vector<UnitReportMessage>& report);
+    // Publishes the newest results of the viewed measurements until the stop event is set.
+    void CurrentValuesLoop() override;
+    // --- end of collection run and current values ---
+
     // --- Other names of the same operations ---
     bool ReadLockOwner() { return ReadLocks(); }
     bool ReadLockInfo() { return ReadLocks(); }

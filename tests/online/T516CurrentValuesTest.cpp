@@ -1,0 +1,371 @@
+// The current values of a T516 unit against the simulated unit: the states and values written
+// to the cells of a real file every refresh period, the requests made, the reconnection and the
+// stop.
+#include "online/UnitSupport.h"
+
+#include "core/BlobList.h"
+#include "core/ProgramFolders.h"
+#include "database/DbRecords.h"
+#include "model/cells/CellXml.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/Branch.h"
+#include "model/tree/MeasValue.h"
+#include "online/units/OnlineUnitTypes.h"
+#include "platform/PrivateProfile.h"
+
+#include <QDir>
+
+#include <atomic>
+#include <cfloat>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+using namespace unittest;
+
+namespace {
+
+const QString kGuid = QStringLiteral("0A1B2C3D-0000-0000-0000-000000000001");
+
+QByteArray F64(double v) {
+    QByteArray bytes(8, '\0');
+    qToLittleEndian<double>(v, bytes.data());
+    return bytes;
+}
+
+QByteArray F32s(std::initializer_list<float> values) {
+    QByteArray bytes;
+    for (float v : values) {
+        char b[4];
+        qToLittleEndian<float>(v, b);
+        bytes.append(b, 4);
+    }
+    return bytes;
+}
+
+// A value block with the element count and a speed in Hz.
+QByteArray Result(uint32_t status, const QByteArray& data, int32_t count = 1, double speedHz = 0) {
+    QByteArray block = ValueBlock(int32_t(status), data);
+    qToLittleEndian<int32_t>(count, block.data() + 4 + 53);
+    qToLittleEndian<double>(speedHz, block.data() + 4 + 41);
+    qToLittleEndian<int32_t>(13, block.data() + 4 + 49);
+    return block;
+}
+
+struct Seen {
+    int32_t state = -1;
+    QString text;
+    std::vector<uint8_t> header; // the record header
+    std::vector<uint8_t> data;   // the items, or a static cell's value record
+};
+
+Seen StateOf(const CDataCell* cell) {
+    Seen seen;
+    CellCurrentValue copy;
+    if (cell->GetMeasureNowState(copy)) {
+        seen.state = copy.Status;
+        seen.text = copy.Text;
+        std::vector<std::vector<uint8_t>> pieces;
+        if (!copy.Data.empty() && ParseBlobList(copy.Data.data(), copy.Data.size(), pieces) &&
+            pieces.size() == 2) {
+            seen.header = pieces[0];
+            seen.data = pieces[1];
+        }
+        CDataCell::ReleaseCurrentValueCopy(copy);
+    }
+    return seen;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+template <typename T> T Peek(const std::vector<uint8_t>& bytes, size_t offset) {
+    T v{};
+    std::memcpy(&v, bytes.data() + offset, sizeof v);
+    return v;
+}
+
+// A unit registered in the file with cells of its point; the refresh period is 200 ms.
+class T516Current : public UnitTest {
+protected:
+    void SetUp() override {
+        UnitTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(GetDataFolder()));
+        ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Online"),
+                                                        QStringLiteral("OnlineRefreshMsec"),
+                                                        QStringLiteral("200"), GetCfgIniPath()));
+        ASSERT_EQ(g_UserGlobalSettings.GetOnlineRefreshMsec(), 200);
+        RegisterOnlineUnitTypes();
+        m_File.point->SetOnlineInstrumentGuid(kGuid);
+        ASSERT_TRUE(m_File.point->InsertIntoDb());
+    }
+    void TearDown() override {
+        if (m_Unit)
+            m_Unit->StopCurrentValuesThread();
+        UnitTest::TearDown();
+    }
+    CDataCell* Cell(int32_t type, const QString& name) {
+        CDataCell* cell = AddCell(m_File, type, name);
+        cell->SetEnableInOnline(1);
+        EXPECT_TRUE(cell->InsertIntoDb());
+        m_Ids[name] = cell->GetId();
+        return cell;
+    }
+    // Stores the unit's definition in the file and reopens it.
+    void Register(int enable = 1) {
+        DefinitionFields f;
+        f.netId = sim.Address();
+        f.enable = enable;
+        QString definition = Definition(f);
+        definition.replace(QLatin1Char('\''), QStringLiteral("''"));
+        ASSERT_TRUE(m_File.db->CloseDatabase());
+        m_File.db.reset();
+        m_File.Tool(QStringLiteral("INSERT INTO Tbl_OnlineUnits(Params) VALUES('%1');").arg(definition));
+        Reopen(m_File);
+        m_Unit = dynamic_cast<CT516_Unit*>(m_File.db->FindOnlineUnit(kGuid));
+        ASSERT_NE(m_Unit, nullptr);
+    }
+    CDataCell* Find(const QString& name) { return m_File.db->FindCell(m_Ids.at(name)); }
+    // The newest results, and the unit lists every measurement that has one.
+    void Values(std::map<QByteArray, QByteArray> values) {
+        sim.With([&](sim::State& s) {
+            s.values = values;
+            s.measList.clear();
+            for (const auto& [name, block] : values)
+                s.measList.push_back(SetupRecord(name.constData()));
+            return 0;
+        });
+    }
+    // The names asked for in the requests for newest results.
+    QStringList Requested() {
+        QStringList names;
+        for (const auto& r : sim.Requests())
+            if (r.command == 19)
+                for (qsizetype o = 0; o + 128 <= r.data.size(); o += 128)
+                    names << QString::fromLatin1(r.data.constData() + o);
+        names.removeDuplicates();
+        return names;
+    }
+
+    std::map<QString, int32_t> m_Ids;
+    CT516_Unit* m_Unit = nullptr;
+};
+
+TEST_F(T516Current, ADisabledUnitReturnsAtOnceAndTouchesNoCell) {
+    Cell(1, QStringLiteral("Overall"));
+    Register(0);
+    const auto start = std::chrono::steady_clock::now();
+    m_Unit->CurrentValuesLoop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(StateOf(Find(QStringLiteral("Overall"))).state, -1);
+    EXPECT_TRUE(sim.Requests().empty());
+}
+
+TEST_F(T516Current, StatusWordsAndScalarValuesPublished) {
+    for (const char* name : {"Overall", "Bit13", "Icp", "Scalar40", "Missing"})
+        Cell(1, QString::fromLatin1(name));
+    // Not a scalar cell: a status word without a known bit gives its text and no value.
+    Cell(14, QStringLiteral("Other"));
+    Cell(7, QStringLiteral("Spectrum"));
+    Register();
+    Values({{"Overall", Result(0, F64(4.25))},
+            {"Bit13", Result(0x2000, F64(1.0))},
+            {"Icp", Result(0x20000, F64(3.5))},
+            {"Other", Result(0x40, F32s({2.0f, 1.0f}))},
+            {"Scalar40", Result(0x40, F64(2.0))},
+            {"Spectrum", Result(0, F32s({1, 2, 3}), 3)}});
+    // "Missing" has no result and is not listed.
+    ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
+    CDataCell* overall = Find(QStringLiteral("Overall"));
+    ASSERT_TRUE(WaitFor([&] { return StateOf(overall).state == 5; }));
+    // One more cycle, so that every cell had its turn.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    struct Row {
+        const char* name;
+        int32_t state;
+        const char* text;
+        bool value;
+        double main;
+    };
+    const Row rows[] = {
+        {"Overall", 5, "", true, 4.25}, {"Bit13", 7, "", false, 0},
+        {"Icp", 13, "", true, 3.5},     {"Other", 2, "Status:0x00000040", false, 0},
+        {"Scalar40", 2, "", true, 2.0}, {"Missing", 7, "", false, 0},
+        {"Spectrum", 6, "", false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Seen seen = StateOf(Find(QString::fromLatin1(row.name)));
+        EXPECT_EQ(seen.state, row.state);
+        EXPECT_EQ(seen.text, QString::fromLatin1(row.text));
+        EXPECT_EQ(!seen.data.empty(), row.value);
+        if (row.value) {
+            // The header, then the value record.
+            ASSERT_EQ(seen.data.size(), sizeof(MeasValue));
+            const MeasValue v = Peek<MeasValue>(seen.data, 0);
+            EXPECT_EQ(v.valueType, 1);
+            EXPECT_EQ(v.value1, row.main);
+            EXPECT_EQ(v.instrType, 7);
+        }
+    }
+    // The spectrum without a waiter and the name the unit does not list are never asked for.
+    const QStringList requested = Requested();
+    EXPECT_FALSE(requested.contains(QStringLiteral("Spectrum")));
+    EXPECT_FALSE(requested.contains(QStringLiteral("Missing")));
+    EXPECT_TRUE(requested.contains(QStringLiteral("Overall")));
+}
+
+TEST_F(T516Current, BeforeTheListIsKnownEveryNameIsRequested) {
+    Cell(1, QStringLiteral("Overall"));
+    Cell(1, QStringLiteral("Unlisted"));
+    Register();
+    Values({{"Overall", Result(0, F64(1.0))}});
+    // The list cannot be read: the names stay unknown.
+    sim.With([](sim::State& s) { return s.status[17] = 1; });
+    ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
+    ASSERT_TRUE(WaitFor([&] { return Requested().contains(QStringLiteral("Unlisted")); }));
+    EXPECT_FALSE(m_Unit->AreNamesRead());
+    // Asked for, but the unit had no result for it.
+    ASSERT_TRUE(WaitFor([&] { return StateOf(Find(QStringLiteral("Unlisted"))).state == 2; }));
+    EXPECT_EQ(StateOf(Find(QStringLiteral("Overall"))).state, 5);
+}
+
+TEST_F(T516Current, RecordsOfWaitedForCellsAndPairValues) {
+    Cell(7, QStringLiteral("Spectrum"));
+    Cell(13, QStringLiteral("Orders"));
+    Cell(14, QStringLiteral("AmpPhase"));
+    Cell(9, QStringLiteral("Wave"));
+    Register();
+    // Wave: samples 3, -1, 2 with flag bytes 1, 0, 2.
+    QByteArray wave = F32s({3, -1, 2});
+    wave.append("\x01\x00\x02", 3);
+    // Orders: amplitudes 1, FLT_MAX, 2 and phases 370, 0, FLT_MAX.
+    Values({{"Spectrum", Result(0, F32s({1, 4, 2, 90, -90, 400}), 3, 25)},
+            {"Orders", Result(0, F32s({1, FLT_MAX, 2, 370, 0, FLT_MAX}), 3, 25)},
+            {"AmpPhase", Result(0, F32s({6.5}), 1, 25)},
+            {"Wave", Result(0, wave, 3, 25)}});
+    ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
+    ASSERT_TRUE(WaitFor([&] { return m_Unit->IsConnected(); }));
+
+    // A waiter registered just as the loop marks the cell as not waited for is woken by that
+    // state 6; it registers again.
+    std::map<QString, Seen> delivered;
+    std::mutex lock;
+    std::atomic<int> calls{0};
+    for (const char* name : {"Spectrum", "Orders", "Wave"}) {
+        const QString key = QString::fromLatin1(name);
+        SCOPED_TRACE(name);
+        CDataCell* cell = Find(key);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            std::atomic<bool> called{false};
+            uint64_t id = 0;
+            ASSERT_TRUE(cell->AddMeasureNowWaiter(
+                [&, cell](uint64_t) {
+                    std::lock_guard guard(lock);
+                    delivered[key] = StateOf(cell);
+                    ++calls;
+                    called = true;
+                },
+                id));
+            ASSERT_TRUE(WaitFor([&] { return called.load(); }));
+            std::lock_guard guard(lock);
+            if (delivered[key].state == 5)
+                break;
+        }
+    }
+    // Each waiter is called once: nothing more comes.
+    const int before = calls.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(calls.load(), before);
+    std::lock_guard guard(lock);
+
+    // Spectrum: two values a line, 9-byte items, the angle in 0 … 360.
+    const Seen& spec = delivered[QStringLiteral("Spectrum")];
+    EXPECT_EQ(spec.state, 5);
+    ASSERT_EQ(spec.header.size(), sizeof(DynRecordHeader));
+    ASSERT_EQ(spec.data.size(), 3u * 9);
+    const DynRecordHeader h = Peek<DynRecordHeader>(spec.header, 0);
+    EXPECT_EQ(h.ItemCount, 3);
+    EXPECT_EQ(h.Max1, 4.f);
+    EXPECT_EQ(h.RedVal, -1.0);
+    EXPECT_EQ(h.Instrument, 7);
+    EXPECT_EQ(Peek<float>(spec.data, 4), 90.f);
+    EXPECT_EQ(Peek<float>(spec.data, 9 + 4), 270.f);
+    EXPECT_EQ(Peek<float>(spec.data, 18 + 4), 40.f);
+
+    // Orders: no item for the missing amplitude; order index 0 as 0.5; a missing phase flagged.
+    const Seen& orders = delivered[QStringLiteral("Orders")];
+    EXPECT_EQ(orders.state, 5);
+    ASSERT_EQ(orders.header.size(), sizeof(DynRecordHeader));
+    ASSERT_EQ(orders.data.size(), 2u * 21);
+    EXPECT_EQ(Peek<DynRecordHeader>(orders.header, 0).Speed, 25.0);
+    struct Item {
+        float amplitude, phase, order;
+        uint8_t flags;
+    };
+    const Item items[] = {{1, 10, 0.5f, 0}, {2, 0, 2, 1}};
+    for (size_t i = 0; i < 2; ++i) {
+        const size_t o = i * 21;
+        EXPECT_EQ(Peek<float>(orders.data, o), items[i].amplitude);
+        EXPECT_EQ(Peek<float>(orders.data, o + 4), items[i].phase);
+        EXPECT_EQ(Peek<float>(orders.data, o + 16), items[i].order);
+        EXPECT_EQ(orders.data[o + 20], items[i].flags);
+    }
+
+    // Wave: 5-byte items, flag bit 0 only for a flag byte of 1, the value's minimum and maximum.
+    const Seen& w = delivered[QStringLiteral("Wave")];
+    EXPECT_EQ(w.state, 5);
+    ASSERT_EQ(w.header.size(), sizeof(DynRecordHeader));
+    ASSERT_EQ(w.data.size(), 3u * 5);
+    const DynRecordHeader wh = Peek<DynRecordHeader>(w.header, 0);
+    EXPECT_EQ((std::array{wh.Min1, wh.Max1}), (std::array{-1.f, 3.f}));
+    EXPECT_EQ((std::array{w.data[4], w.data[9], w.data[14]}), (std::array<uint8_t, 3>{1, 0, 0}));
+    EXPECT_EQ(Peek<float>(w.data, 5), -1.f);
+
+    // Amplitude and phase without a phase: the second value kept as DBL_MAX, marked invalid.
+    MeasValue v{};
+    int32_t state = 0;
+    k220::PhysicalUnit unit{};
+    ASSERT_TRUE(m_File.db->GetMeasureNowValue(Find(QStringLiteral("AmpPhase")), state, v, unit));
+    EXPECT_EQ(state, 5);
+    EXPECT_FLOAT_EQ(v.value1, 6.5);
+    EXPECT_EQ(v.value2, DBL_MAX);
+    EXPECT_NE(v.flags & MEAS_FLAG_INVALID, 0);
+}
+
+TEST_F(T516Current, AnUnreachableUnitAndTheStop) {
+    Cell(1, QStringLiteral("Overall"));
+    Cell(7, QStringLiteral("Spectrum"));
+    Register();
+    Values({{"Overall", Result(0, F64(1.0))}, {"Spectrum", Result(0, F32s({1, 2}), 2)}});
+    ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
+    CDataCell* overall = Find(QStringLiteral("Overall"));
+    CDataCell* spectrum = Find(QStringLiteral("Spectrum"));
+    ASSERT_TRUE(WaitFor([&] { return StateOf(overall).state == 5; }));
+
+    // The unit stops answering for a few connection attempts: state 1 on every cell, then a
+    // new connection once it answers again.
+    sim.SetFault({.frame = sim::FrameFault::CloseAfter, .command = -1, .param = 0, .times = 4});
+    m_Unit->Disconnect();
+    ASSERT_TRUE(WaitFor([&] { return StateOf(overall).state == 1 && StateOf(spectrum).state == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return StateOf(overall).state == 5; }));
+    EXPECT_EQ(StateOf(spectrum).state, 6);
+
+    const auto start = std::chrono::steady_clock::now();
+    m_Unit->StopCurrentValuesThread();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+    EXPECT_EQ(StateOf(overall).state, 0);
+    EXPECT_EQ(StateOf(spectrum).state, 0);
+    EXPECT_FALSE(m_Unit->IsConnected());
+}
+
+} // namespace
