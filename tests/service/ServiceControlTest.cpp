@@ -69,11 +69,18 @@ TEST(ServiceControlTest, ServiceStopKeepsCollectorsForTheNextRun) {
     ASSERT_TRUE(root.StartAndListen());
     ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:Good"), 5000));
     ASSERT_TRUE(root.WaitForLog(QStringLiteral(" - kx:Stubborn"), 5000));
+    // The hub logs a registration before it attaches the process: wait until both are listed
+    // running with their processes.
     pid_t stubborn = 0;
-    {
-        Console console(root.port());
-        stubborn = static_cast<pid_t>(List(console)["Stubborn"].pid);
-    }
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            Console console(root.port());
+            std::map<std::string, DbListEntry> list = List(console);
+            stubborn = static_cast<pid_t>(list["Stubborn"].pid);
+            return stubborn > 0 && Alive(stubborn) && list["Good"].pid > 0 &&
+                   list["Stubborn"].state == "running" && list["Good"].state == "running";
+        },
+        5000));
     // SIGHUP changes nothing.
     ::kill(static_cast<pid_t>(root.pid()), SIGHUP);
     QThread::msleep(300);
