@@ -4,13 +4,14 @@
 
 #include "core/TickSource.h"
 
+#include "support/TestSupport.h"
+
 #include <QRegularExpression>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 
 using namespace dbtest;
@@ -191,18 +192,13 @@ int RestartWithoutRoomForAThread() {
     auto unit = std::make_unique<TracedUnit>(DefinitionXml(QStringLiteral("G"), 95, QStringLiteral("Pump")),
                                              &db, 95, 13);
     SetRunningInCollector(true);
-    long pages = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld", &pages) != 1)
-            pages = 0;
-        std::fclose(f);
-    }
-    if (pages <= 0)
+    const rlim_t inUse = testsupport::AddressSpaceInUse();
+    if (inUse == 0)
         return 2;
     rlimit old{};
     getrlimit(RLIMIT_AS, &old);
     rlimit tight = old;
-    tight.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (2u << 20);
+    tight.rlim_cur = inUse + (2u << 20);
     if (setrlimit(RLIMIT_AS, &tight) != 0)
         return 3;
     const bool started = unit->RestartCurrentValuesThread();

@@ -4,12 +4,13 @@
 
 #include "core/FormatString.h"
 
+#include "support/TestSupport.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cfloat>
 #include <chrono>
-#include <cstdio>
 #include <future>
 #include <system_error>
 
@@ -386,18 +387,13 @@ TEST(OpcDaWorker, AHungServerBlocksItsCallersUntilItAnswers) {
 // A worker whose thread cannot be made (no address space left for its stack) raises the
 // system error; with room again one starts. Exit codes name the step that went wrong.
 int MakeWorkerWithoutRoomForAThread() {
-    long pages = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld", &pages) != 1)
-            pages = 0;
-        std::fclose(f);
-    }
-    if (pages <= 0)
+    const rlim_t inUse = testsupport::AddressSpaceInUse();
+    if (inUse == 0)
         return 2;
     rlimit old{};
     getrlimit(RLIMIT_AS, &old);
     rlimit tight = old;
-    tight.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (2u << 20);
+    tight.rlim_cur = inUse + (2u << 20);
     if (setrlimit(RLIMIT_AS, &tight) != 0)
         return 3;
     int result = 4;

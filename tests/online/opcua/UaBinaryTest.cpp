@@ -2,10 +2,11 @@
 #include "online/RawPeer.h"
 #include "online/opcua/ua/UaClient.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -144,19 +145,10 @@ struct ChildResult {
     int code = -1;
 };
 
-size_t VirtualSize() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmSize:", 0) == 0)
-            return size_t(std::stoull(line.substr(7))) * 1024;
-    return 0;
-}
-
 ChildResult DecodeLimited(const QByteArray& bytes, int what) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const rlim_t limit = rlim_t(VirtualSize() + (64u << 20));
+        const rlim_t limit = testsupport::AddressSpaceInUse() + (rlim_t(64) << 20);
         rlimit rl{limit, limit};
         ::setrlimit(RLIMIT_AS, &rl);
         Decoder d(bytes);
