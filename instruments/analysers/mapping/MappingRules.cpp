@@ -238,4 +238,11 @@ void ApplyAmplitudeDetection(k220::MeasSetupSection2& settings, int32_t displayD
     settings.settings.s12 = displayDetect == 2 ? 1 : displayDetect == 3 ? 2 : 3;
 }
 
+void WriteTrackingFmax(CDataCell* cell, k220::MeasDefinition& def, uint32_t offset, float limit,
+                       TransferMessageList& messages) {
+    float tracking = cell->GetTrackFreqMax();
+    LimitTrackingFmax(cell, messages, tracking, limit);
+    SetFloat(def, offset, tracking);
+}
+
 } // namespace mapping

@@ -104,5 +104,8 @@ k220::PhysicalUnit UnitRuleU2(const CDataCell* cell, int32_t instrumentType);
 k220::PhysicalUnit UnitRuleU3(const CDataCell* cell);
 // 2 gives 1, 3 gives 2, anything else 3, into the settings' amplitude detection.
 void ApplyAmplitudeDetection(k220::MeasSetupSection2& settings, int32_t displayDetect);
+// The cell's tracking maximum, cut to the instrument's limit (and reported so), at offset.
+void WriteTrackingFmax(CDataCell* cell, k220::MeasDefinition& def, uint32_t offset, float limit,
+                       TransferMessageList& messages);
 
 } // namespace mapping

@@ -313,9 +313,7 @@ ORVEX_MEAS_BUILDER(BuildMinMaxOrderDefinition) {
         return false;
     OrderUnitAndFactor(cell, def, instrumentType);
     ApplyAmplitudeDetection(settings, cell->GetAmplitudeDetection());
-    float tracking = cell->GetTrackFreqMax();
-    LimitTrackingFmax(cell, messages, tracking, 6400.0f);
-    SetFloat(def, 84, tracking);
+    WriteTrackingFmax(cell, def, 84, 6400.0f, messages);
     return true;
 }
 
@@ -490,9 +488,7 @@ ORVEX_MEAS_BUILDER(BuildOrderDefinition) {
         return false;
     OrderUnitAndFactor(cell, def, instrumentType);
     ApplyAmplitudeDetection(settings, cell->GetAmplitudeDetection());
-    float tracking = cell->GetTrackFreqMax();
-    LimitTrackingFmax(cell, messages, tracking, 6400.0f);
-    SetFloat(def, 84, tracking);
+    WriteTrackingFmax(cell, def, 84, 6400.0f, messages);
     return true;
 }
 
@@ -518,9 +514,7 @@ ORVEX_MEAS_BUILDER(BuildFilteredOrbitDefinition) {
         return false;
     SetUnit(def, 32, UnitRuleU1(cell, instrumentType));
     ApplyAmplitudeDetection(settings, cell->GetAmplitudeDetection());
-    float tracking = cell->GetTrackFreqMax();
-    LimitTrackingFmax(cell, messages, tracking, 6400.0f);
-    SetFloat(def, 80, tracking);
+    WriteTrackingFmax(cell, def, 80, 6400.0f, messages);
     return true;
 }
 

@@ -285,9 +285,7 @@ ORVEX_MEAS_BUILDER(BuildApsDefinition) {
         return false;
     SetUnit(def, 28, UnitRuleU1(cell, instrumentType));
     ApplyAmplitudeDetection(settings, cell->GetViewType(true));
-    float tracking = cell->GetTrackFreqMax();
-    LimitTrackingFmax(cell, messages, tracking, 6400.0f);
-    SetFloat(def, 104, tracking);
+    WriteTrackingFmax(cell, def, 104, 6400.0f, messages);
     return true;
 }
 
@@ -327,9 +325,7 @@ ORVEX_MEAS_BUILDER(BuildPhaseShiftDefinition) {
     if (v < 0.0)
         SetFloat(def, 36, DoubleToFloatSafe(-v));
     SetInt(def, 40, cell->GetResolutionFactor());
-    float tracking = cell->GetTrackFreqMax();
-    LimitTrackingFmax(cell, messages, tracking, instrumentType == kInstrZemo3Pro ? 3200.0f : 6400.0f);
-    SetFloat(def, 48, tracking);
+    WriteTrackingFmax(cell, def, 48, instrumentType == kInstrZemo3Pro ? 3200.0f : 6400.0f, messages);
     return true;
 }
 
