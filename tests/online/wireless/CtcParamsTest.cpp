@@ -15,8 +15,9 @@
 
 namespace {
 
-// A code of these tests only: a unit whose type parameters are CTCTypeParams.
-constexpr int kParamsUnitType = 95;
+// A code of these tests only (the traced units of the other tests take 95 to 98 in the same
+// process-wide table): a unit whose type parameters are CTCTypeParams.
+constexpr int kParamsUnitType = 94;
 
 class ParamsUnit : public IOnlineUnit {
 public:
