@@ -18,6 +18,10 @@ void CopyList(const XML_ItemVect<SDS_DOUBLE>& list, std::vector<double>& out) {
 
 } // namespace
 
+bool SupportsChangeSaving(const CDataCell& cell) {
+    return !cell.IsFreqResponse() && !cell.IsDelvan() && !cell.HasAccumDuration();
+}
+
 void FillRegulatorSettings(CDataCell* cell, k220::MeasSetupSection2& settings, const RegulatorReport& report,
                            const QString& unitName) {
     if (!cell)
@@ -34,7 +38,7 @@ void FillRegulatorSettings(CDataCell* cell, k220::MeasSetupSection2& settings, c
     const std::unique_ptr<XmlRegulator> regulator(cell->CloneOwnRegulator());
     if (regulator) {
         block.e1 = regulator->allReadings == 1 ? 1 : 0;
-        block.e2 = regulator->intervalOnly != 1 ? 1 : 0;
+        block.e2 = regulator->intervalOnly != 1 && SupportsChangeSaving(*cell) ? 1 : 0;
         block.e3 = uint32_t(regulator->saveIntervalSec);
         CopyList(regulator->abs, block.listA);
         CopyList(regulator->rel, block.listB);

@@ -208,7 +208,7 @@ struct Publisher {
                 h.Min1 = std::min(h.Min1, values[k]);
                 h.Max1 = std::max(h.Max1, values[k]);
             }
-            h.DataStep = T516SetupDataStep(meas, false);
+            h.DataStep = T516SetupDataStep(meas);
             h.Speed = cellSpeed;
             Record(cell, meas, h, items);
             return;
@@ -240,7 +240,7 @@ struct Publisher {
                     Put(items, k * size + 4, Angle360(fourth[k]));
                 h.Max1 = std::max(h.Max1, first[k]);
             }
-            h.DataStep = T516SetupDataStep(meas, true);
+            h.DataStep = T516SetupDataStep(meas);
             h.Speed = cellSpeed;
             Record(cell, meas, h, items);
             return;
@@ -268,7 +268,7 @@ struct Publisher {
                 h.Max1 = std::max(h.Max1, x[k]);
                 h.Max2 = std::max(h.Max2, y[k]);
             }
-            h.DataStep = T516SetupDataStep(meas, false);
+            h.DataStep = T516SetupDataStep(meas);
             h.Speed = cellSpeed;
             Record(cell, meas, h, items);
             return;
@@ -298,7 +298,7 @@ struct Publisher {
                 ++count;
             }
             DynRecordHeader h = Header(meas, count);
-            h.DataStep = T516SetupDataStep(meas, true);
+            h.DataStep = T516SetupDataStep(meas);
             h.Speed = speed;
             Record(cell, meas, h, items);
             return;

@@ -1,5 +1,6 @@
 #include "online/t516/T516Records.h"
 
+#include "analyser/DefinitionValues.h"
 #include "analyser/MeasDefinition.h"
 #include "core/NumericUtils.h"
 #include "core/ProgramTime.h"
@@ -7,6 +8,7 @@
 #include "core/k220/Stream.h"
 #include "database/IOnlineUnit.h"
 #include "database/I_Db.h"
+#include "instruments/analysers/octave/OctaveCentres.h"
 #include "model/alarms/EvalAlarms.h"
 #include "model/cells/CellEvaluation.h"
 #include "model/cells/CellXml.h"
@@ -40,18 +42,11 @@ struct Context {
     StaticValueBatch& batch;
 };
 
-// The data step of the measurement's definition: Hz per line for spectra (band over lines),
-// seconds per sample for waveforms (2.56 samples per period of the upper band limit).
-double SetupDataStep(CT500ClientMeas& meas, bool spectral) {
+// The step of the sample axis of the measurement's definition, as the analyser computes it:
+// Hz per line for spectra, seconds per sample for waveforms.
+double SetupDataStep(CT500ClientMeas& meas) {
     const k220::MeasSetup setup = meas.GetSetup();
-    const k220::MeasDefinition& def = setup.body.measurement.params;
-    float high = 0;
-    if (!k220::GetSetupFreqHigh(def, high) || high <= 0)
-        return 0;
-    if (!spectral)
-        return 1.0 / (2.56 * double(high));
-    int32_t lines = 0;
-    return k220::GetSetupLines(def, lines) && lines > 0 ? double(high) / lines : 0;
+    return k220::GetAbscissaStepOf(setup.body.measurement.params).first;
 }
 
 // The definition's window is of the first kind.
@@ -200,7 +195,7 @@ T516RecordResult SaveSpectrum(const Context& c) {
     std::memcpy(&auxValue, &aux, sizeof auxValue);
     h.Zoom = DoubleToFloatSafe(auxValue);
     const bool orderBased = c.type == 29 || c.type == 38;
-    h.DataStep = SetupDataStep(c.meas, true);
+    h.DataStep = SetupDataStep(c.meas);
     if (orderBased) {
         h.DataStep *= c.meas.GetSpeedHz();
         h.Speed = c.meas.GetSpeedHz();
@@ -247,7 +242,7 @@ T516RecordResult SaveTimeWaveform(const Context& c) {
         return T516RecordResult::NoData;
     n = std::min<int32_t>(n, int32_t(values.size()));
     DynRecordHeader h = MakeHeader(c, n);
-    h.DataStep = SetupDataStep(c.meas, false) * 1000;
+    h.DataStep = SetupDataStep(c.meas) * 1000;
     h.Speed = CellSpeed(c);
     h.DC_A = Scaled(c, c.meas.GetAux1());
     std::vector<DynSample> s(static_cast<size_t>(n));
@@ -267,7 +262,7 @@ T516RecordResult SaveOrbit(const Context& c) {
         return T516RecordResult::NoData;
     n = std::min<int32_t>({n, int32_t(x.size()), int32_t(y.size())});
     DynRecordHeader h = MakeHeader(c, n);
-    h.DataStep = SetupDataStep(c.meas, false) * 1000;
+    h.DataStep = SetupDataStep(c.meas) * 1000;
     h.Speed = CellSpeed(c);
     h.DC_A = c.meas.GetAux1();
     h.DC_B = c.meas.GetAux2();
@@ -312,10 +307,17 @@ T516RecordResult SaveOrder(const Context& c) {
     if (s.empty())
         return T516RecordResult::DynFailed;
     DynRecordHeader h = MakeHeader(c, int32_t(s.size()));
-    h.DataStep = SetupDataStep(c.meas, true);
+    h.DataStep = SetupDataStep(c.meas);
     h.Speed = c.meas.GetSpeedHz();
-    // No order limits in the cell model: the record is stored as not evaluated.
-    h.MaxSeverityId = -1;
+    std::vector<PackEvaluator> limits;
+    c.cell->BuildPackEvaluators(limits);
+    int32_t severityId = -1;
+    EvaluateOrderRecord(c.cell, limits, int32_t(s.size()), s.data(), severityId);
+    SeverityRec level;
+    if (!c.db->FindSeverityLevel(severityId, level))
+        level = SeverityRec{};
+    c.tracker.Record(c.cell, ResultMs(c), level, DBL_MAX);
+    h.MaxSeverityId = severityId;
     int id = 0;
     return Stored(c.db->StoreOrderRecord(c.cell, id, h, s.data()));
 }
@@ -353,7 +355,7 @@ T516RecordResult SaveFilteredOrbit(const Context& c) {
     if (count == 0)
         return T516RecordResult::DynFailed;
     DynRecordHeader h = MakeHeader(c, count);
-    h.DataStep = SetupDataStep(c.meas, true);
+    h.DataStep = SetupDataStep(c.meas);
     h.Speed = c.meas.GetSpeedHz();
     h.MaxSeverityId = 0;
     int id = 0;
@@ -419,7 +421,7 @@ T516RecordResult SaveFreqResponse(const Context& c) {
         return T516RecordResult::NoData;
     n = std::min<int32_t>({n, int32_t(amplitude.size()), int32_t(phase.size()), int32_t(third.size())});
     DynRecordHeader h = MakeHeader(c, n);
-    h.DataStep = SetupDataStep(c.meas, true) * 1000;
+    h.DataStep = SetupDataStep(c.meas) * 1000;
     h.Speed = CellSpeed(c);
     std::vector<FRespSample> s(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
@@ -438,6 +440,57 @@ T516RecordResult SaveFreqResponse(const Context& c) {
     std::memcpy(params.data() + sizeof first, &second, sizeof second);
     int id = 0;
     return Stored(c.db->StoreFreqResponseRecord(c.cell, id, h, params.data(), s.data()));
+}
+
+constexpr size_t kOctaveItem = 17;
+
+T516RecordResult SaveOctave(const Context& c) {
+    auto* cell = dynamic_cast<CDataCellDynamic*>(c.cell);
+    float a = 0, b = 0;
+    std::vector<float> values;
+    int32_t n = 0;
+    if (!c.meas.GetTwoFloatsAndArray(a, b, values, n))
+        return T516RecordResult::NoData;
+    if (!cell)
+        return T516RecordResult::DynFailed;
+    n = std::min<int32_t>(n, int32_t(values.size()));
+    const k220::MeasSetup setup = c.meas.GetSetup();
+    std::vector<double> centres;
+    GetOctaveBandList(setup, n, centres);
+    std::vector<uint8_t> items(size_t(n) * kOctaveItem, 0);
+    for (int32_t i = 0; i < n; ++i) {
+        const double value = values[size_t(i)];
+        std::memcpy(items.data() + size_t(i) * kOctaveItem, &value, 8);
+        std::memcpy(items.data() + size_t(i) * kOctaveItem + 8, &centres[size_t(i)], 8);
+    }
+    DynRecordHeader h = MakeHeader(c, n);
+    h.DataStep = SetupDataStep(c.meas);
+    h.Avg = int32_t(c.meas.GetCountMax());
+    h.Speed = c.meas.GetSpeedHz();
+    std::vector<LimitZone> zones;
+    if (c.cell->GetLimitZones(zones)) {
+        LimitZone result;
+        int32_t loudest = -1;
+        EvaluateOctaveRecord(zones, h, items, result, loudest);
+        // The value that put the record into its zone: the last band inside it.
+        double cause = DBL_MAX;
+        for (int32_t i = 0; i < n; ++i) {
+            const double v = values[size_t(i)];
+            if (result.low <= v && v <= result.high)
+                cause = v;
+        }
+        h.MaxSeverityId = 0;
+        if (result.level.Id != 0) {
+            c.tracker.Record(c.cell, ResultMs(c), result.level, cause);
+            h.MaxSeverityId = result.level.Id;
+        }
+    }
+    const k220::MeasDefinition& def = setup.body.measurement.params;
+    const k220::MeasDefinitionLayout* layout = k220::GetEffectiveLayout(def);
+    const int32_t weighting = layout ? int32_t(k220::GetDefFieldValue(def, layout->weighting)) : 0;
+    const int32_t kind = weighting >= 1 && weighting <= 4 ? weighting : 0;
+    int32_t id = 0;
+    return Stored(cell->StoreOctaveRecord(id, h, items.data(), a, b, kind));
 }
 
 T516RecordResult SaveDensity(const Context& c) {
@@ -499,6 +552,8 @@ T516RecordResult SaveT516Record(const IOnlineUnit& unit, CT500ClientMeas& meas, 
         return SaveFaultSource(c, levels);
     case 27:
         return SaveFilteredOrbit(c);
+    case 30:
+        return SaveOctave(c);
     case 35:
     case 40:
     case 41:
@@ -511,6 +566,6 @@ T516RecordResult SaveT516Record(const IOnlineUnit& unit, CT500ClientMeas& meas, 
     }
 }
 
-double T516SetupDataStep(CT500ClientMeas& meas, bool spectral) {
-    return SetupDataStep(meas, spectral);
+double T516SetupDataStep(CT500ClientMeas& meas) {
+    return SetupDataStep(meas);
 }

@@ -32,6 +32,6 @@ T516RecordResult SaveT516Record(const IOnlineUnit& unit, CT500ClientMeas& meas, 
                                 const T516Scaling& scaling, StaticValueBatch& batch, SeverityTracker& tracker,
                                 const std::vector<SeverityRec>& levels);
 
-// The data step of the measurement's definition: Hz per line for spectra, seconds per sample
-// for waveforms; 0 without a band.
-double T516SetupDataStep(CT500ClientMeas& meas, bool spectral);
+// The step of the sample axis of the measurement's definition: Hz per line for spectra, seconds
+// per sample for waveforms.
+double T516SetupDataStep(CT500ClientMeas& meas);

@@ -220,6 +220,33 @@ bool MakeAlarmInterval(I_Db* db, const LimitThresholdSet& limits, const Severity
     return matched;
 }
 
+// The machine-run threshold of the entry's machine: the cell's own value, or the measurement
+// that measures the threshold cell on this unit.
+void LinkThreshold(T516Assignment& entry, std::vector<std::unique_ptr<T516Assignment>>& entries,
+                   std::vector<UnitReportMessage>& report, const char* unitName) {
+    CDataCell* source = entry.sourceCell;
+    CDataCell* thresholdCell = source ? source->FindMachineRunCell() : nullptr;
+    if (!thresholdCell)
+        return;
+    k220::MeasSetupSection2& m = entry.setup.body.measurement;
+    if (thresholdCell == source) {
+        bool valid = false;
+        double value = 0;
+        if (source->GetMachineRunThreshold(valid, value) && value >= 0)
+            m.tailValue1 = value;
+        return;
+    }
+    auto found = FindAssignmentByCell(entries, thresholdCell);
+    if (found == entries.end()) {
+        Add(report, 2,
+            QString::asprintf("%s - Cell not found on same txxx - %s ", unitName,
+                              qUtf8Printable(PathText(thresholdCell, false))),
+            thresholdCell);
+        return;
+    }
+    m.tailWord1 = (*found)->setup.number;
+}
+
 } // namespace
 
 bool CT516_Unit::BuildMeasurementScript(QByteArray& script, std::vector<UnitReportMessage>& report,
@@ -506,6 +533,16 @@ bool CT516_Unit::BuildMeasurementScript(QByteArray& script, std::vector<UnitRepo
         }
 
         QString suffix;
+        bool hasThreshold = false;
+        double threshold = 0;
+        if (cell->GetMachineRunThreshold(hasThreshold, threshold) && hasThreshold && threshold > 0)
+            suffix += QString::asprintf(" threshold %g", threshold);
+        if (CDataCell* thresholdCell = cell->FindMachineRunCell(); thresholdCell && thresholdCell != cell) {
+            const bool assigned = std::find(cells.begin(), cells.end(), thresholdCell) != cells.end();
+            suffix += QString::asprintf(assigned ? " thld cell : %s"
+                                                 : " thld cell not found, different txxx device? %s ",
+                                        qUtf8Printable(PathText(thresholdCell, false)));
+        }
         T516Assignment& e = *entry;
         m_Assignments.push_back(std::move(entry));
         Add(report, 0,
@@ -640,8 +677,10 @@ bool CT516_Unit::BuildMeasurementScript(QByteArray& script, std::vector<UnitRepo
                 (*target)->setup.body.measurement.word2 = uint32_t(index);
         }
     }
-    for (size_t i = 0; i < m_Assignments.size(); ++i)
+    for (size_t i = 0; i < m_Assignments.size(); ++i) {
+        LinkThreshold(*m_Assignments[i], m_Assignments, report, u);
         doc.SetMeasurement(i, m_Assignments[i]->setup);
+    }
 
     std::vector<uint8_t> buffer(kScriptBufferSize);
     k220::StreamMem stream;

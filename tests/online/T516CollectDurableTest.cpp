@@ -198,6 +198,19 @@ protected:
             return 0;
         });
     }
+    // The static values of "Overall" in the file, read by a fresh object.
+    std::vector<MeasValue> StoredValues(dbtest::TracedSqliteDb& db, const QString& path) {
+        int code = 1;
+        EXPECT_TRUE(db.SetDatabaseFile(path));
+        EXPECT_TRUE(db.OpenAndCheck(&code, nullptr, nullptr));
+        std::vector<MeasValue> values;
+        CDataCell* cell = db.FindCell(overallId);
+        EXPECT_NE(cell, nullptr);
+        if (cell) {
+            EXPECT_TRUE(db.ReadAllStatValues(cell, values));
+        }
+        return values;
+    }
     // The item numbers the file holds, read by a fresh object (each as often as it is stored).
     std::multiset<int> StoredItems(const QString& path, const Items& items) {
         std::map<uint64_t, int> byTime;
@@ -205,15 +218,8 @@ protected:
             byTime[Ticks(k)] = k;
         std::multiset<int> out;
         dbtest::TracedSqliteDb db(&m_Sink);
-        int code = 1;
-        EXPECT_TRUE(db.SetDatabaseFile(path));
-        EXPECT_TRUE(db.OpenAndCheck(&code, nullptr, nullptr));
-        std::vector<MeasValue> values;
-        CDataCell* cell = db.FindCell(overallId);
-        EXPECT_NE(cell, nullptr);
-        if (cell && db.ReadAllStatValues(cell, values))
-            for (const MeasValue& v : values)
-                out.insert(int(v.value1));
+        for (const MeasValue& v : StoredValues(db, path))
+            out.insert(int(v.value1));
         auto* dyn = dynamic_cast<CDataCellDynamic*>(db.FindCell(specId));
         EXPECT_NE(dyn, nullptr);
         std::vector<DynRecordIndexEntry> index;
@@ -364,6 +370,50 @@ TEST_F(T516Durable, AConnectionLostInAnyFrameOfACallLosesNoItem) {
     const std::multiset<int> stored = StoredItems(m_File.path, items);
     for (int k = 0; k < items.Count(); ++k)
         EXPECT_GE(stored.count(k), 1u) << "item " << k;
+}
+
+// "SaveICPValues" is read once per process: each case runs its collector process with its own
+// cfg.ini. A value with only the ICP bits is kept with its ICP flag when the setting is on, and
+// counted as corrupted otherwise; the point's state is noted either way.
+TEST_F(T516Durable, IcpOnlyValuesAreKeptOnlyWithSaveIcpValues) {
+    CloseFile();
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        const QString path = m_Dir.file(QStringLiteral("icp%1.vxb").arg(on));
+        ASSERT_TRUE(QFile::copy(m_File.path, path));
+        WriteSetting(QStringLiteral("SaveICPValues"), on ? QStringLiteral("1") : QStringLiteral("0"));
+        QByteArray value(8, '\0');
+        qToLittleEndian<double>(5.0, value.data());
+        QByteArray icp = Result(3, value, 1);
+        qToLittleEndian<uint32_t>(0x04, icp.data() + 4 + 61);
+        // 0x2000 alone is no ICP state: corrupted in both cases, no note.
+        QByteArray bit13 = Result(4, value, 1);
+        qToLittleEndian<uint32_t>(0x2000, bit13.data() + 4 + 61);
+        sim.With([&](sim::State& s) {
+            s.queue = {Item("Overall", icp), Item("Overall", bit13)};
+            return 0;
+        });
+        QString errors;
+        EXPECT_EQ(RunProbe(path, 1, &errors), 1);
+        EXPECT_TRUE(Queue().empty());
+        EXPECT_EQ(errors.contains(QStringLiteral("ICP vals : 1")), on) << errors.toStdString();
+        EXPECT_TRUE(
+            errors.contains(on ? QStringLiteral("Corrupted 1 values") : QStringLiteral("Corrupted 2 values")))
+            << errors.toStdString();
+        EXPECT_EQ(
+            dbtest::SqliteTool(path, QStringLiteral("SELECT count(*) FROM Tbl_TreeNotes WHERE Text LIKE "
+                                                    "'%ICP%';"))
+                .trimmed(),
+            QStringLiteral("1"));
+        dbtest::TracedSqliteDb db(&m_Sink);
+        const std::vector<MeasValue> values = StoredValues(db, path);
+        ASSERT_EQ(values.size(), on ? 1u : 0u);
+        if (on) {
+            EXPECT_EQ(values[0].value1, 5.0);
+            EXPECT_NE(values[0].flags & MEAS_FLAG_SENSOR_ERROR, 0);
+        }
+        db.CloseDatabase();
+    }
 }
 
 TEST_F(T516Durable, ACollectorKilledWhileSavingLosesNothingTheUnitDropped) {

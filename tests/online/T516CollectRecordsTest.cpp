@@ -2,9 +2,12 @@
 // file and read back through a fresh database object.
 #include "online/UnitSupport.h"
 
+#include "analyser/MeasDefinition.h"
 #include "core/k220/DensityHistogram.h"
+#include "model/CellTestSupport.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
+#include "model/cells/LimitPacks.h"
 #include "model/tree/MeasValue.h"
 
 #include <cfloat>
@@ -50,21 +53,30 @@ struct Stored {
     std::vector<MeasValue> values;
     std::vector<DynRecordHeader> headers;
     std::vector<std::vector<uint8_t>> data;
+    OctaveSummary octave;
 };
 
 class T516CollectRecords : public UnitTest {
 protected:
     // Saves one result for a new cell of the type and reads what the file holds.
-    Stored SaveOne(int32_t type, const QByteArray& result) {
+    // prepare: the new cell before it is saved; define: the measurement's definition.
+    Stored SaveOne(int32_t type, const QByteArray& result,
+                   const std::function<void(CDataCell&)>& prepare = {},
+                   const std::function<void(k220::MeasDefinition&)>& define = {}) {
         CDataCell* cell = AddCell(m_File, type, QStringLiteral("C%1").arg(type));
         EXPECT_NE(cell, nullptr);
         if (!cell)
             return {};
+        if (prepare)
+            prepare(*cell);
         const int32_t id = cell->GetId();
+        cellId = id;
         ratio = cell->GetSpeedRatioToMachine();
         auto unit = MakeUnit();
         auto entry = std::make_unique<T516Assignment>();
         k220::InitMeasurementNode(entry->setup);
+        if (define)
+            define(entry->setup.body.measurement.params);
         std::strncpy(entry->setup.name, "M", sizeof entry->setup.name - 1);
         entry->meas = std::make_unique<CT500ClientMeas>(entry->setup);
         entry->valueCell = cell;
@@ -87,6 +99,14 @@ protected:
         }
         int recordId = 0;
         if (again->GetLastDynRecordId(recordId) && recordId > 0) {
+            if (again->IsOctaveSpec()) {
+                DynRecordHeader h{};
+                std::vector<uint8_t> bands;
+                EXPECT_TRUE(m_File.db->ReadOctaveRecord(again, recordId, h, out.octave, bands));
+                out.headers.push_back(h);
+                out.data.push_back(bands);
+                return out;
+            }
             DynRecordHeader h{};
             std::vector<uint8_t> data;
             int flags = 0;
@@ -96,7 +116,12 @@ protected:
         }
         return out;
     }
+    int CellSeverity() const {
+        return m_File.Tool(QStringLiteral("SELECT MaxSeverityId FROM Tbl_Cell WHERE ID = %1;").arg(cellId))
+            .toInt();
+    }
     double ratio = 1;
+    int32_t cellId = 0;
 };
 
 TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
@@ -267,6 +292,159 @@ TEST_F(T516CollectRecords, ValuesWithoutTheUnitsSpeedTakeTheirMachinesSpeed) {
         ASSERT_EQ(values.size(), 2u);
         for (const MeasValue& v : values)
             EXPECT_EQ(v.speed, speeds[m]);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A definition of the data type with its fields set at their offsets in the type's layout.
+void Define(k220::MeasDefinition& def, int32_t type, const std::vector<std::pair<uint32_t, float>>& floats,
+            const std::vector<std::pair<uint32_t, int32_t>>& ints) {
+    def.SetDataType(type);
+    for (const auto& [offset, v] : floats)
+        def.Set<float>(offset, v);
+    for (const auto& [offset, v] : ints)
+        def.Set<int32_t>(offset, v);
+}
+
+QByteArray WithSpeed(QByteArray block, double hz) {
+    qToLittleEndian<double>(hz, block.data() + 4 + 41);
+    qToLittleEndian<int32_t>(13, block.data() + 4 + 49);
+    return block;
+}
+
+// The data step and the spectrum kind of a record come from the measurement's definition as the
+// analyser computes them: the given sampling rate of a waveform, span over lines of a spectrum.
+TEST_F(T516CollectRecords, DataStepAndKindFromTheDefinition) {
+    const k220::MeasDefinitionLayout* spectrum = k220::GetMeasDefinitionLayout(4);
+    const k220::MeasDefinitionLayout* orders = k220::GetMeasDefinitionLayout(29);
+    ASSERT_TRUE(spectrum && spectrum->lines.present() && spectrum->window.present());
+    ASSERT_TRUE(orders && orders->lines.present());
+    const auto window = [](k220::MeasDefinition& def, uint32_t offset, int32_t code) {
+        k220::WindowDefinition w;
+        w.code = code;
+        def.Set(offset, w);
+    };
+    struct Case {
+        const char* what;
+        int32_t cellType;
+        QByteArray result;
+        std::function<void(k220::MeasDefinition&)> define;
+        double step;
+        int32_t kind; // header offset 64; -1 not looked at
+    };
+    const QByteArray wave = Result(0, Bytes<float>({1, 2}) + QByteArray("\0\0", 2), 2);
+    const std::vector<Case> cases = {
+        // 5120 samples a second given, whatever the band: 1/5120 s, stored in ms.
+        {"a waveform at its given rate", 9, wave,
+         [](k220::MeasDefinition& d) {
+             Define(d, 2, {{84, 5120.f}, {88, 1000.f}}, {});
+         },
+         1000.0 / 5120, -1},
+        {"a spectrum of 1000 Hz in 400 lines, window of kind 1", 7, Result(0, Bytes<float>({1, 2}), 2),
+         [&](k220::MeasDefinition& d) {
+             Define(d, 4, {{24, 1000.f}}, {{spectrum->lines.offset, 400}});
+             window(d, spectrum->window.offset, 1);
+         },
+         2.5, 1},
+        {"a spectrum with a window of another kind", 7, Result(0, Bytes<float>({1, 2}), 2),
+         [&](k220::MeasDefinition& d) {
+             Define(d, 4, {{24, 1000.f}}, {{spectrum->lines.offset, 400}});
+             window(d, spectrum->window.offset, 3);
+         },
+         2.5, 2},
+        // An order spectrum of 10 orders in 100 lines at 25 Hz: 0.1 order a line, 2.5 Hz.
+        {"an order spectrum at 25 Hz", 29, WithSpeed(Result(0, Bytes<float>({1, 2}), 2), 25),
+         [&](k220::MeasDefinition& d) {
+             Define(d, 29, {{68, 10.f}}, {{orders->lines.offset, 100}});
+         },
+         2.5, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Stored s = SaveOne(c.cellType, c.result, {}, c.define);
+        ASSERT_EQ(s.headers.size(), 1u) << m_Sink.Messages().join('\n').toStdString();
+        EXPECT_DOUBLE_EQ(s.headers[0].DataStep, c.step);
+        if (c.kind >= 0) {
+            EXPECT_EQ(s.headers[0].FFTWindow, c.kind);
+        }
+    }
+}
+
+class T516CollectGraded : public T516CollectRecords {
+protected:
+    void SetUp() override {
+        T516CollectRecords::SetUp();
+        m_File.Tool(QStringLiteral("INSERT INTO Tbl_Severity(ID, Name, Color, Severity) VALUES"
+                                   "(11,'L1',1,1),(12,'L2',2,2),(13,'L3',3,3);"));
+        Reopen(m_File);
+    }
+    // One threshold pack: below 2 grade 1, up to 4 grade 2, above grade 3.
+    static void Limits(CDataCell& cell, double order = 0) {
+        std::vector<std::unique_ptr<LimitsPack>> packs;
+        packs.push_back(
+            celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {2.0, 4.0}, {11, 12, 13}, cell.GetUnit()));
+        packs.back()->ord_o = order;
+        cell.AdoptLimitPacks(packs);
+        EXPECT_TRUE(cell.InsertIntoDb());
+    }
+};
+
+// Octave bands with their nominal centres and the setup's weighting, graded by the cell's bands.
+TEST_F(T516CollectGraded, OctaveRecordsCarryTheirCentresAndGrade) {
+    // Third octaves of the full range, A weighting (2); the overall levels 70.5 and 68.25.
+    const auto define = [](k220::MeasDefinition& d) { Define(d, 19, {}, {{24, 1}, {28, 0}, {32, 2}}); };
+    const QByteArray result = Result(0, Bytes<float>({70.5f, 68.25f, 0, 1, 5, 3}), 3);
+    for (const bool limited : {false, true}) {
+        SCOPED_TRACE(limited);
+        const Stored s = SaveOne(
+            30, result,
+            [&](CDataCell& cell) {
+                if (limited)
+                    Limits(cell);
+            },
+            define);
+        ASSERT_EQ(s.headers.size(), 1u) << m_Sink.Messages().join('\n').toStdString();
+        EXPECT_EQ(s.headers[0].ItemCount, 3);
+        EXPECT_EQ(s.headers[0].MaxSeverityId, limited ? 13 : -1);
+        if (limited) {
+            EXPECT_EQ(CellSeverity(), 13);
+        }
+        EXPECT_EQ(s.octave.A, 70.5);
+        EXPECT_EQ(s.octave.B, 68.25);
+        EXPECT_EQ(s.octave.C, 2);
+        ASSERT_EQ(s.data[0].size(), 3u * 17);
+        const double values[] = {1, 5, 3};
+        const double centres[] = {12500, 16000, 20000};
+        for (size_t i = 0; i < 3; ++i) {
+            double v = 0, centre = 0;
+            std::memcpy(&v, s.data[0].data() + i * 17, 8);
+            std::memcpy(&centre, s.data[0].data() + i * 17 + 8, 8);
+            EXPECT_EQ(v, values[i]);
+            EXPECT_EQ(centre, centres[i]);
+            EXPECT_EQ(s.data[0][i * 17 + 16], 0);
+        }
+    }
+}
+
+// The entry of order 1 lies between the cell's order limits of that order: grade 2.
+TEST_F(T516CollectGraded, OrderRecordsAreGradedByTheirOrderLimits) {
+    // Amplitudes 1 (order 0.5) and 3 (order 1), phases 0.
+    const QByteArray result = Result(0, Bytes<float>({1, 3, 0, 0}), 2);
+    for (const bool limited : {false, true}) {
+        SCOPED_TRACE(limited);
+        const Stored s = SaveOne(13, result, [&](CDataCell& cell) {
+            if (limited)
+                Limits(cell, 1.0);
+        });
+        ASSERT_EQ(s.headers.size(), 1u) << m_Sink.Messages().join('\n').toStdString();
+        EXPECT_EQ(s.headers[0].ItemCount, 2);
+        EXPECT_EQ(s.headers[0].MaxSeverityId, limited ? 12 : -1);
+        if (limited) {
+            EXPECT_EQ(CellSeverity(), 12);
+        }
     }
 }
 

@@ -5,15 +5,18 @@
 
 #include "core/BlobList.h"
 #include "core/ProgramFolders.h"
+#include "core/ProgramLog.h"
 #include "database/DbRecords.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
+#include "model/tree/SensorSettings.h"
 #include "online/units/OnlineUnitTypes.h"
 #include "platform/PrivateProfile.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <atomic>
 #include <cfloat>
@@ -120,10 +123,12 @@ protected:
         return cell;
     }
     // Stores the unit's definition in the file and reopens it.
-    void Register(int enable = 1) {
+    void Register(int enable = 1, int type = 1, const QString& typeParams = {}) {
         DefinitionFields f;
         f.netId = sim.Address();
         f.enable = enable;
+        f.type = type;
+        f.typeParams = typeParams;
         QString definition = Definition(f);
         definition.replace(QLatin1Char('\''), QStringLiteral("''"));
         ASSERT_TRUE(m_File.db->CloseDatabase());
@@ -340,6 +345,132 @@ TEST_F(T516Current, RecordsOfWaitedForCellsAndPairValues) {
     EXPECT_FLOAT_EQ(v.value1, 6.5);
     EXPECT_EQ(v.value2, DBL_MAX);
     EXPECT_NE(v.flags & MEAS_FLAG_INVALID, 0);
+}
+
+// A waiter on the cell until the loop publishes a value for it; the state it was woken with.
+Seen WaitForRecord(CDataCell* cell) {
+    Seen seen;
+    for (int attempt = 0; attempt < 5 && seen.state != 5; ++attempt) {
+        std::atomic<bool> called{false};
+        std::mutex lock;
+        uint64_t id = 0;
+        EXPECT_TRUE(cell->AddMeasureNowWaiter(
+            [&, cell](uint64_t) {
+                std::lock_guard guard(lock);
+                seen = StateOf(cell);
+                called = true;
+            },
+            id));
+        EXPECT_TRUE(WaitFor([&] { return called.load(); }));
+        std::lock_guard guard(lock);
+    }
+    return seen;
+}
+
+// A T600 unit runs the loop of its own: its source code in the values, and the orbit of a point
+// with two channels.
+TEST_F(T516Current, AT600UnitPublishesScalarsAndOrbits) {
+    CBranch* xy = AddBranch(*m_File.db, m_File.machine, BRANCH_POINT_2D, QStringLiteral("XY"));
+    xy->SetOnlineInstrumentGuid(kGuid);
+    std::array<ChannelSensorRec, kChannelSensorCount> block{};
+    ASSERT_TRUE(xy->GetChannelSensors(block.data(), false));
+    for (uint32_t i = 0; i < 2; ++i) {
+        ChannelSensorRec* slot = GetChannelSensorSlot(block.data(), 2 + i);
+        ASSERT_NE(slot, nullptr);
+        slot->Channel = int32_t(i);
+        slot->SensorId = 1;
+    }
+    ASSERT_TRUE(xy->SetChannelSensors(block.data(), false));
+    ASSERT_TRUE(xy->InsertIntoDb());
+    Cell(1, QStringLiteral("Overall"));
+    CDataCell* orbit = AddCell(m_File, 12, QStringLiteral("Orbit"), xy);
+    ASSERT_NE(orbit, nullptr);
+    orbit->SetEnableInOnline(1);
+    orbit->SetSensorPosition(2, 0);
+    orbit->SetSensorPosition(3, 1);
+    ASSERT_TRUE(orbit->InsertIntoDb());
+    m_Ids[QStringLiteral("Orbit")] = orbit->GetId();
+    Register(1, 4);
+    ASSERT_NE(dynamic_cast<CT600_Unit*>(m_Unit), nullptr);
+    // X 1, -2, 3; Y 0.5, 4, -1; flag bytes 1, 0, 2.
+    QByteArray xyData = F32s({1, -2, 3, 0.5f, 4, -1});
+    xyData.append("\x01\x00\x02", 3);
+    Values({{"Overall", Result(0, F64(2.5))}, {"Orbit", Result(0, xyData, 3, 25)}});
+    ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
+    CDataCell* overall = Find(QStringLiteral("Overall"));
+    ASSERT_TRUE(WaitFor([&] { return StateOf(overall).state == 5; }));
+    MeasValue v{};
+    int32_t state = 0;
+    k220::PhysicalUnit unit{};
+    ASSERT_TRUE(m_File.db->GetMeasureNowValue(overall, state, v, unit));
+    EXPECT_EQ(v.value1, 2.5);
+    EXPECT_EQ(v.instrType, 10);
+
+    CDataCell* orbitCell = Find(QStringLiteral("Orbit"));
+    const Seen seen = WaitForRecord(orbitCell);
+    EXPECT_EQ(seen.state, 5);
+    ASSERT_EQ(seen.header.size(), sizeof(DynRecordHeader));
+    const DynRecordHeader h = Peek<DynRecordHeader>(seen.header, 0);
+    EXPECT_EQ(h.ItemCount, 3);
+    EXPECT_EQ((std::array{h.Min1, h.Min2, h.Max1, h.Max2}), (std::array{-2.f, -1.f, 3.f, 4.f}));
+    EXPECT_EQ(h.Instrument, 10);
+    EXPECT_EQ(h.RedVal, -1.0);
+    EXPECT_EQ(h.Speed, orbitCell->MachineSpeedToCellSpeed(25));
+    ASSERT_EQ(seen.data.size(), 3u * 9);
+    const std::array<float, 3> xs{1, -2, 3}, ys{0.5f, 4, -1};
+    const std::array<uint8_t, 3> flags{1, 0, 0};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Peek<float>(seen.data, i * 9), xs[i]);
+        EXPECT_EQ(Peek<float>(seen.data, i * 9 + 4), ys[i]);
+        EXPECT_EQ(seen.data[i * 9 + 8], flags[i]);
+    }
+    m_Unit->StopCurrentValuesThread();
+    EXPECT_EQ(StateOf(overall).state, 0);
+    EXPECT_EQ(StateOf(orbitCell).state, 0);
+}
+
+// "Trexo_ShowExtLog" is read once a run: the lines of the loop are looked at in a process of
+// their own, with the setting on and the unit's extended log on.
+TEST_F(T516Current, TheLoopWritesItsExtendedLogLines) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(platform::WritePrivateProfileString(
+        QStringLiteral("Online"), QStringLiteral("Trexo_ShowExtLog"), QStringLiteral("1"), GetCfgIniPath()));
+    const QString params = QStringLiteral("<T516TypeParam><ExtLog>1</ExtLog></T516TypeParam>");
+    Register(1, 1, params);
+    auto disabled = MakeUnit({.typeParams = params, .enable = 0});
+    EXPECT_EXIT(
+        {
+            InitLog();
+            QFile::remove(GetLogFilePath());
+            const auto text = [] {
+                QFile log(GetLogFilePath());
+                return log.open(QIODevice::ReadOnly)
+                           ? QString::fromUtf16(reinterpret_cast<const char16_t*>(log.readAll().constData()),
+                                                log.size() / 2)
+                           : QString();
+            };
+            bool ok = true;
+            // Disabled: one line and back.
+            disabled->CurrentValuesLoop();
+            ok = ok && text().contains(QStringLiteral("Unit Unit A not Enabled"));
+            // Enabled, nothing to ask for: connected, then a line for the empty request each cycle.
+            ok = ok && m_Unit->RestartCurrentValuesThread();
+            ok = ok && WaitFor([&] {
+                     return text().contains(QStringLiteral("Unit Unit A connected")) &&
+                            text().contains(QStringLiteral(
+                                "Unit Unit A err update data items:0; connected:1; socket state:0; time:"));
+                 });
+            // Unreachable: a connection error line.
+            sim.SetFault({.frame = sim::FrameFault::CloseAfter, .command = -1, .param = 0, .times = 1000});
+            m_Unit->Disconnect();
+            ok = ok && WaitFor([&] { return text().contains(QStringLiteral("Unit Unit A connect err")); });
+            m_Unit->StopCurrentValuesThread();
+            if (!ok)
+                std::fprintf(stderr, "%s\n", qUtf8Printable(text()));
+            std::_Exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(T516Current, AnUnreachableUnitAndTheStop) {

@@ -153,6 +153,29 @@ TEST_F(T516Run, LockFilesDecideWhetherTheConfigurationIsSent) {
     }
 }
 
+// Without "LockOnlineUnits" the lock files are neither looked at nor written: another
+// computer's lock does not keep the configuration from being sent.
+TEST_F(T516Run, WithoutUnitLockingTheLocksAreLeftAlone) {
+    g_UserGlobalSettings.LockOnlineUnits = 0;
+    for (const bool locked : {true, false}) {
+        SCOPED_TRACE(locked);
+        Fresh();
+        const QByteArray comp = platform::ToUtf16Le(QStringLiteral("OTHER-PC"));
+        const QByteArray db = platform::ToUtf16Le(QStringLiteral("Other DB"));
+        if (locked) {
+            sim.PutFile(kCompLock, comp);
+            sim.PutFile(kDbLock, db);
+        }
+        RunUntilPreparedOrEnded();
+        EXPECT_TRUE(unit->IsPrepared());
+        EXPECT_EQ(RunLines(), (QStringList{ClockLine(), QStringLiteral("Data kept"),
+                                           QStringLiteral("Send setup 'Unit A' - OK")}));
+        EXPECT_FALSE(sim.With([](sim::State& s) { return s.setup.isEmpty(); }));
+        EXPECT_EQ(sim.GetFile(kCompLock), locked ? std::optional(comp) : std::nullopt);
+        EXPECT_EQ(sim.GetFile(kDbLock), locked ? std::optional(db) : std::nullopt);
+    }
+}
+
 TEST_F(T516Run, QueueIsClearedOnlyWhenAskedAndTheEngineRestartedWhenThatFails) {
     struct Row {
         const char* what;

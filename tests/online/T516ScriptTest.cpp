@@ -7,12 +7,15 @@
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/LimitPacks.h"
+#include "model/cells/RegulatorSettings.h"
 #include "model/tree/Branch.h"
 #include "model/tree/SensorSettings.h"
 #include "online/t516/T516Script.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <limits>
 
 using namespace unittest;
 
@@ -496,6 +499,80 @@ TEST_F(T516Script, QuantifierOfTheRegulator) {
         const MeasurementScript doc = ReadBack(b.script);
         ASSERT_EQ(doc.measurements.size(), 1u) << Lines(b).join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(doc.measurements[0].setup.body.measurement.extension.e6, quantifier);
+    }
+}
+
+// The machine-run threshold: the cell that holds it carries its value, the other cells of the
+// machine measured by the unit link to its measurement, and a threshold cell of another unit is
+// reported.
+TEST_F(T516Script, ThresholdTextsAndLinksAfterReopening) {
+    auto* root = dynamic_cast<CBranch*>(m_File.db->GetTreeRoot());
+    ASSERT_NE(root, nullptr);
+    CDataCell* run = Cell(1, QStringLiteral("Run"));
+    ASSERT_TRUE(run->SetMachineRunThreshold(true, 2.5));
+    ASSERT_TRUE(run->InsertIntoDb());
+    Cell(1, QStringLiteral("A"));
+    CBranch* pump2 = AddBranch(*m_File.db, root, BRANCH_MACHINE, QStringLiteral("Pump2"));
+    CBranch* p = AddBranch(*m_File.db, pump2, BRANCH_POINT_1D, QStringLiteral("P"));
+    p->SetOnlineInstrumentGuid(kGuid);
+    ASSERT_TRUE(p->InsertIntoDb());
+    CBranch* q = AddBranch(*m_File.db, pump2, BRANCH_POINT_1D, QStringLiteral("Q"));
+    CDataCell* run2 = Cell(1, QStringLiteral("Run2"), q);
+    ASSERT_TRUE(run2->SetMachineRunThreshold(true, 4));
+    ASSERT_TRUE(run2->InsertIntoDb());
+    Cell(1, QStringLiteral("B"), p);
+    const int32_t runId = run->GetId();
+    Reopen(m_File);
+
+    auto unit = MakeUnit();
+    Build b = Run(*unit);
+    ASSERT_TRUE(b.ok);
+    const QStringList expected{
+        QStringLiteral("0|Unit A MPX not enabled|"),
+        QStringLiteral("0|Unit A - Datalogger not enabled |"),
+        QStringLiteral("0|Unit A - Measurement Run OK  threshold 2.5|Run"),
+        QStringLiteral("0|Unit A - Measurement A OK  thld cell : Pump\\P1\\Run|A"),
+        QStringLiteral("0|Unit A - Measurement B OK  thld cell not found, different txxx device? "
+                       "Pump2\\Q\\Run2 |B"),
+        QStringLiteral("2|Unit A - Cell not found on same txxx - Pump2\\Q\\Run2 |Run2"),
+    };
+    EXPECT_EQ(Lines(b), expected);
+    const MeasurementScript doc = ReadBack(b.script);
+    ASSERT_EQ(doc.measurements.size(), 3u);
+    struct Row {
+        double threshold;
+        uint32_t thresholdMeas;
+    };
+    const double none = -std::numeric_limits<double>::infinity();
+    const Row rows[] = {{2.5, 0}, {none, uint32_t(runId)}, {none, 0}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const k220::MeasSetupSection2& m = doc.measurements[i].setup.body.measurement;
+        EXPECT_EQ(m.tailValue1, rows[i].threshold);
+        EXPECT_EQ(m.tailWord1, rows[i].thresholdMeas);
+    }
+}
+
+// Readings kept for their changes only where the cell kind may be saved that way.
+TEST_F(T516Script, IntervalModeOnlyForCellsSavedByChanges) {
+    struct Case {
+        int32_t type;
+        bool changes;
+    };
+    const Case cases[] = {{1, true},   {7, true},   {13, true},  {22, false}, {23, false},
+                          {35, false}, {36, false}, {39, false}, {43, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CDataCell* cell = Cell(c.type, QStringLiteral("C%1").arg(c.type));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(SupportsChangeSaving(*cell), c.changes);
+        for (int intervalOnly : {0, 1}) {
+            cell->GetParams()->Regulator->intervalOnly = intervalOnly;
+            k220::MeasSetupSection2 section;
+            FillRegulatorSettings(cell, section, nullptr, QStringLiteral("Unit A"));
+            EXPECT_EQ(section.hasExtension, 1);
+            EXPECT_EQ(section.extension.e2, c.changes && intervalOnly == 0 ? 1 : 0) << intervalOnly;
+        }
     }
 }
 
