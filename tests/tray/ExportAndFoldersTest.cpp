@@ -81,8 +81,9 @@ TEST(StatusExportTest, WritesTheDocumentsAndLogs) {
     ExportStatusFile({}, root.file(QStringLiteral("locked")), QStringLiteral("Vigilo"), log);
     ExportStatusFile({}, QString(), QStringLiteral("Vigilo"), log);
     QStringList messages;
-    for (const QString& line : QString::fromLatin1(testsupport::ReadBytes(root.file(QStringLiteral("Vigilo.log"))))
-                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+    for (const QString& line :
+         QString::fromLatin1(testsupport::ReadBytes(root.file(QStringLiteral("Vigilo.log"))))
+             .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         messages.append(line.mid(line.indexOf(QStringLiteral(" - ")) + 3));
     const QString start = QStringLiteral("Export Data to File - START");
     const QString done = QStringLiteral("Export Data to File - DONE");
@@ -123,14 +124,16 @@ TEST(StatusExportTest, AReaderNeverSeesACutDocument) {
 }
 
 TEST(StatusExportTest, TheWindowExportsAtTheInterval) {
-    RunningService service("[Alpha]\nMode=continue\n",
-                           {{QStringLiteral("Alpha"), Status("Alpha", "waiting", "\"log_file\": \"/a.log\"")}});
+    RunningService service(
+        "[Alpha]\nMode=continue\n",
+        {{QStringLiteral("Alpha"), Status("Alpha", "waiting", "\"log_file\": \"/a.log\"")}});
     ASSERT_TRUE(service.WaitForCollectors({QStringLiteral("Alpha")}));
     struct Case {
         QByteArray cfg;
         bool exported;
     };
-    for (const Case& c : {Case{"[Vigilo]\nExpDmDat=1\nExpIntSec=60\n", true}, Case{"[Vigilo]\nExpDmDat=5\nExpIntSec=60\n", false},
+    for (const Case& c : {Case{"[Vigilo]\nExpDmDat=1\nExpIntSec=60\n", true},
+                          Case{"[Vigilo]\nExpDmDat=5\nExpIntSec=60\n", false},
                           Case{"[Vigilo]\nExpDmDat=1\nExpIntSec=0\n", false}}) {
         ScopedRecordingTrayIcon icons;
         TrayProgramFolder program(service.port());
@@ -139,9 +142,11 @@ TEST(StatusExportTest, TheWindowExportsAtTheInterval) {
         const QString file = data + QStringLiteral("/Temp/Vigilo.json");
         TestDlg dlg;
         ASSERT_TRUE(dlg.Create());
-        ASSERT_TRUE(WaitFor([&] { return dlg.GetDatabaseList()->GetRowCount() == 1; }, 10000)) << c.cfg.toStdString();
+        ASSERT_TRUE(WaitFor([&] { return dlg.GetDatabaseList()->GetRowCount() == 1; }, 10000))
+            << c.cfg.toStdString();
         if (!c.exported) {
-            ASSERT_TRUE(WaitFor([&] { return dlg.GetStatusBar()->GetPaneText(1) == QStringLiteral("Loading.."); }, 5000));
+            ASSERT_TRUE(WaitFor(
+                [&] { return dlg.GetStatusBar()->GetPaneText(1) == QStringLiteral("Loading.."); }, 5000));
             EXPECT_FALSE(QFileInfo::exists(file)) << c.cfg.toStdString();
             dlg.EndRun(platform::ui::IDOK);
             continue;
@@ -154,7 +159,8 @@ TEST(StatusExportTest, TheWindowExportsAtTheInterval) {
         const FileStamp first = Stamp(file);
         // Two more refreshes within the minute leave the file as it is.
         for (int poll = 0; poll < 2; ++poll) {
-            ASSERT_TRUE(WaitFor([&] { return dlg.GetStatusBar()->GetPaneText(1) == QStringLiteral("Loading.."); }, 5000));
+            ASSERT_TRUE(WaitFor(
+                [&] { return dlg.GetStatusBar()->GetPaneText(1) == QStringLiteral("Loading.."); }, 5000));
             ASSERT_TRUE(WaitFor([&] { return dlg.GetStatusBar()->GetPaneText(1).isEmpty(); }, 5000));
         }
         dlg.WaitForExport();
@@ -183,8 +189,10 @@ TEST(TrayDataFolderTest, ResolvedAsTheOtherProgramsDo) {
         {"", documents + QStringLiteral("/Vigilo")},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(testsupport::WriteBytes(program.file(QStringLiteral("paths.ini")), "[Paths]\nData=" + c.value + "\n"));
-        EXPECT_EQ(QDir::cleanPath(dlg.GetTrayDataFolder()), QDir::cleanPath(c.folder)) << c.value.toStdString();
+        ASSERT_TRUE(testsupport::WriteBytes(program.file(QStringLiteral("paths.ini")),
+                                            "[Paths]\nData=" + c.value + "\n"));
+        EXPECT_EQ(QDir::cleanPath(dlg.GetTrayDataFolder()), QDir::cleanPath(c.folder))
+            << c.value.toStdString();
         if (!c.value.isEmpty()) {
             EXPECT_TRUE(QFileInfo(c.folder).isDir()) << "made when missing";
         }
@@ -224,8 +232,9 @@ TEST(TrayDataFolderTest, LanguageSettingAndTranslatedTitle) {
     testsupport::ScopedEnv configDirs("XDG_CONFIG_DIRS", xdg.path().toUtf8());
     ASSERT_TRUE(QDir().mkpath(xdg.file(QStringLiteral("autostart"))));
     ASSERT_TRUE(QDir().mkpath(program.file(QStringLiteral("lng"))));
-    ASSERT_TRUE(testsupport::WriteBytes(program.file(QStringLiteral("lng/vg_deu.lng")),
-                                        "[INFO]\nFullName=Deutsch\nShortName=deu\n[MAIN]\nVigilo=Waechter\n"));
+    ASSERT_TRUE(
+        testsupport::WriteBytes(program.file(QStringLiteral("lng/vg_deu.lng")),
+                                "[INFO]\nFullName=Deutsch\nShortName=deu\n[MAIN]\nVigilo=Waechter\n"));
     ASSERT_TRUE(dlg.GetTexts().SelectLanguage(program.path(), QStringLiteral("deu")));
     QString documents;
     GetMyDocumentsFolder(documents);
