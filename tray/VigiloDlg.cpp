@@ -102,8 +102,9 @@ CVigiloDlg::~CVigiloDlg() {
         m_worker.join();
     if (m_trayIcon)
         m_trayIcon->Remove();
-    m_log.CloseFile();
+    // The export task writes to the log: it ends first.
     WaitForExport();
+    m_log.CloseFile();
 }
 
 void CVigiloDlg::WaitForExport() {

@@ -121,7 +121,6 @@ protected:
     }
     // Until the window has shown the results of one more poll.
     bool NextPoll() {
-        const QString before = m_dlg->GetStatusBar()->GetPaneText(0);
         int polls = 0;
         return WaitFor(
             [&] {
@@ -171,8 +170,7 @@ TEST_F(VigiloDlgTest, StartWithoutCfgIni) {
     const RecordingTrayIcon::Call& modify = m_icons.calls.back();
     EXPECT_STREQ(modify.what, "modify");
     EXPECT_FALSE(modify.data.balloon);
-    // Alpha's device "Pump" is fine, but nothing is in fault: green... unless a device is; here
-    // every state is class 1, so green.
+    // Every state of the three databases is of class 1: green.
     EXPECT_EQ(modify.data.icon.pixmap(16).toImage(), StatusIcon(kIconGreen).pixmap(16).toImage());
 }
 
@@ -228,7 +226,6 @@ TEST_F(VigiloDlgTest, ListsShowTheStatesAndKeepTheSelection) {
         EXPECT_EQ(dbs->model()->index(row, 1).data(Qt::BackgroundRole).value<QColor>(),
                   row % 2 ? white : yellow);
     dbs->clearSelection();
-    dlg.GetTexts();
     const QImage grab = dbs->viewport()->grab().toImage();
     for (int row = 0; row < 3; ++row) {
         const QPoint at(dbs->columnViewportPosition(1) + dbs->columnWidth(1) - 4,
@@ -421,6 +418,18 @@ TEST_F(VigiloDlgTest, DatabaseListMenuDownloadAndStartup) {
 
 TEST_F(VigiloDlgTest, LanguageMenuSavesAndRestarts) {
     ASSERT_TRUE(QDir().mkpath(m_program->file(QStringLiteral("lng"))));
+    ASSERT_TRUE(testsupport::WriteBytes(m_program->file(QStringLiteral("lng/vg_deu.lng")),
+                                        "[INFO]\nFullName=Deutsch\nShortName=deu\n[MAIN]\nExit=Beenden\n"));
+    {
+        // One language file: English stays and there is no submenu.
+        TestDlg& only = Start(false);
+        m_icons.icon->onNotify(ITrayIcon::kContextMenu);
+        ASSERT_EQ(only.menus.size(), 1u);
+        EXPECT_EQ(only.menus[0], QStringList({QStringLiteral("Show/Hide #1001"), QStringLiteral("-"),
+                                              QStringLiteral("Exit #1002")}));
+        only.EndRun(platform::ui::IDOK);
+        m_dlg.reset();
+    }
     ASSERT_TRUE(testsupport::WriteBytes(m_program->file(QStringLiteral("lng/vg_eng.lng")),
                                         "[INFO]\nFullName=English\nShortName=eng\n"));
     ASSERT_TRUE(testsupport::WriteBytes(m_program->file(QStringLiteral("lng/vg_deu.lng")),
@@ -481,12 +490,10 @@ TEST_F(VigiloDlgTest, NoServiceBlueIconAndPolling) {
     EXPECT_EQ(m_icons.calls.back().data.icon.pixmap(16).toImage(),
               StatusIcon(kIconBlue).pixmap(16).toImage());
     // "Loading.." from the second tick after the results until the tick after the next results.
-    const QString shown = bar->GetPaneText(0);
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(WaitFor([&] { return bar->GetPaneText(1) == QStringLiteral("Loading.."); }, 5000));
     EXPECT_GE(timer.elapsed(), 1500);
     ASSERT_TRUE(WaitFor([&] { return bar->GetPaneText(1).isEmpty(); }, 5000));
     EXPECT_NE(bar->GetPaneText(0), QString());
-    (void)shown;
 }
