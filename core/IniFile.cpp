@@ -2,6 +2,7 @@
 
 #include "core/FileUtils.h"
 #include "core/IniValueText.h"
+#include "core/NumberText.h"
 #include "platform/PrivateProfile.h"
 
 namespace {
@@ -80,3 +81,13 @@ bool IniFile::SetIntList(QString section, QString key, const std::vector<int>& v
 bool IniFile::SetDateTime(QString section, QString key, const SYSTEMTIME& value) {
     return SetString(std::move(section), std::move(key), FormatIniDateTime(value));
 }
+
+// --- tray program's readers ---
+bool IniFile::ReadInt(QString section, QString key, int& out) const {
+    QString text;
+    if (!GetString(std::move(section), std::move(key), text))
+        return false;
+    out = TextToInt(text);
+    return true;
+}
+// --- end of the tray program's readers ---

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 // One ini file with typed values in their stored text forms (IniValueText.h). Unlike the
@@ -34,6 +35,21 @@ public:
     bool SetDouble(QString section, QString key, double value);
     bool SetIntList(QString section, QString key, const std::vector<int>& value);
     bool SetDateTime(QString section, QString key, const SYSTEMTIME& value);
+
+    // --- tray program's readers ---
+    // The names the tray program reads and writes its settings by.
+    bool ReadString(QString section, QString key, QString& out) const {
+        return GetString(std::move(section), std::move(key), out);
+    }
+    bool ReadBool(QString section, QString key, bool& out) const {
+        return GetBool(std::move(section), std::move(key), out);
+    }
+    // A present value as a decimal number; a text that is no number reads as 0.
+    bool ReadInt(QString section, QString key, int& out) const;
+    bool WriteString(QString section, QString key, QString value) {
+        return SetString(std::move(section), std::move(key), std::move(value));
+    }
+    // --- end of the tray program's readers ---
 
 private:
     QString m_path;

@@ -114,6 +114,12 @@ QString GetDataFolder() {
     return cache;
 }
 
+// --- paths.ini's Data value ---
+QString ResolveDataFolderValue(const QString& value) {
+    return InterpretDataValue(platform::NormalizeSeparators(value));
+}
+// --- end of paths.ini's Data value ---
+
 QString GetDbIniPath() {
     static const QString cache = ComputeDbIniPath();
     return cache;

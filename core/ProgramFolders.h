@@ -19,6 +19,11 @@ QString GetProgramFolder();
 // The data folder, fixed by the first call for the life of the process. No trailing "/"
 // unless paths.ini gives one or its value is ".".
 QString GetDataFolder();
+// --- paths.ini's Data value ---
+// The folder that a "Data" value stands for, by the rules above, for programs that read
+// paths.ini on their own; not cached.
+QString ResolveDataFolderValue(const QString& value);
+// --- end of paths.ini's Data value ---
 // data/db.ini; when that file is missing but one lies beside the running program, that
 // one. Fixed by the first call.
 QString GetDbIniPath();

@@ -1,0 +1,154 @@
+// The status model: status documents, states and classes, and the list as the real service
+// fills it from its test collectors.
+#include "TrayTestSupport.h"
+
+#include "tray/TrayUtils.h"
+
+#include <json/reader.h>
+
+#include <QRegularExpression>
+
+#include <sstream>
+
+using traytest::Device;
+using traytest::RunningService;
+using traytest::Status;
+using traytest::TrayProgramFolder;
+
+TEST(KxDataTest, StatesTextsAndClasses) {
+    struct Case {
+        const char* value;
+        const char* text;
+        int severity;
+    };
+    const Case collector[] = {
+        {"init", "Initialize", 2},           {"db_opening", "Openning Database", 2},
+        {"db_error", "Database Error", 4},   {"db_connected", "Connected", 1},
+        {"storing_data", "Storing Data", 1}, {"waiting", "Waiting to next data transfer", 1},
+        {"reducing_db", "Reducing Data", 1}, {"exporting", "Exporting Data", 1},
+        {"Waiting", "Undefined", 4},         {"", "Undefined", 4},
+    };
+    for (const Case& c : collector) {
+        CKxData data;
+        ASSERT_TRUE(data.FromJson(QString::fromUtf8(Status("Plant", c.value))));
+        EXPECT_EQ(StateText(data.m_state), QString::fromUtf8(c.text)) << c.value;
+        EXPECT_EQ(StateSeverity(data.m_state), c.severity) << c.value;
+    }
+    const Case device[] = {
+        {"unknown", "Unknown", 4},
+        {"init", "Initialize", 2},
+        {"disabled", "Disabled", 1},
+        {"running", "Running", 1},
+        {"no_response", "No Response", 4},
+        {"storing_data", "Storing Data", 1},
+        {"storing_failed", "Storing Failed", 4},
+        {"gone", "Undefined", 4},
+    };
+    for (const Case& c : device) {
+        CKxData data;
+        ASSERT_TRUE(data.FromJson(
+            QString::fromUtf8(Status("Plant", "waiting", {}, Device("U", "1.2.3.4", c.value)))));
+        ASSERT_EQ(data.m_devices.size(), 1u);
+        EXPECT_EQ(DeviceStateText(data.m_devices[0].state), QString::fromUtf8(c.text)) << c.value;
+        // A record takes its worst class: the waiting collector alone is class 1.
+        EXPECT_EQ(RecordSeverity({QStringLiteral("Plant"), 1, data}), std::max(1, c.severity)) << c.value;
+    }
+}
+
+TEST(KxDataTest, MembersAreReadAsTheListsShowThem) {
+    CKxData data;
+    ASSERT_TRUE(data.FromJson(QString::fromUtf8(Status(
+        "A/B", "waiting", "\"deadline_sec\": \"12\", \"export_progress\": \"50%\", \"log_file\": \"/x\"",
+        Device("Pump/1", "opc.tcp://10.0.0.1/u", "storing_data",
+               "\"saving_progress\": \"1/2\", \"last_download\": \"2026/12/27 10:11:12\"") +
+            ", 7, " + Device("Fan", "n2", "running", "\"last_download\": \"\"")))));
+    EXPECT_EQ(data.m_dbName, QStringLiteral("A//B"));
+    EXPECT_EQ(data.m_deadlineSec, 12);
+    EXPECT_TRUE(data.m_exportProgress.isEmpty()) << "read only in state exporting";
+    ASSERT_EQ(data.m_devices.size(), 2u) << "an element that is no object is skipped";
+    const KxDevice& pump = data.m_devices[0];
+    EXPECT_EQ(pump.name, QStringLiteral("Pump//1"));
+    EXPECT_EQ(pump.netId, QStringLiteral("opc.tcp://10.0.0.1/u"));
+    EXPECT_EQ(pump.savingProgress, QStringLiteral("1//2"));
+    // The collector's own time form is read (the date reader alone wants "-").
+    EXPECT_EQ(FormatDateTimeText(pump.lastDownload), QStringLiteral("2026/12/27 10:11:12"));
+    EXPECT_EQ(FormatDateTimeText(data.m_devices[1].lastDownload), QString());
+    EXPECT_EQ(data.m_document["log_file"].asString(), "/x");
+
+    CKxData exporting;
+    ASSERT_TRUE(exporting.FromJson(QString::fromUtf8(
+        Status("E", "exporting", "\"deadline_sec\": \"12\", \"export_progress\": \"3/4\""))));
+    EXPECT_EQ(exporting.m_exportProgress, QStringLiteral("3//4"));
+    EXPECT_EQ(exporting.m_deadlineSec, 0) << "read only in state waiting";
+    EXPECT_TRUE(exporting.m_devices.empty());
+
+    for (const char* broken : {"not running", "[1, 2]", "", "{\"state\": "}) {
+        CKxData kept;
+        kept.m_dbName = QStringLiteral("kept");
+        EXPECT_FALSE(kept.FromJson(QString::fromUtf8(broken))) << broken;
+        EXPECT_EQ(kept.m_dbName, QStringLiteral("kept"));
+    }
+    CKxProcessList empty;
+    EXPECT_EQ(empty.OverallSeverity(), 2);
+}
+
+TEST(KxProcessListTest, FillsFromTheServiceAndExports) {
+    RunningService service(
+        "[Alpha]\nMode=continue\n[Beta]\nMode=continue\n[Idle]\nMode=stopped\n[Ghost]\nMode=continue\n",
+        {{QStringLiteral("Alpha"),
+          Status("Alpha", "waiting", "\"deadline_sec\": \"5\"", Device("U1", "n1", "running"))},
+         {QStringLiteral("Beta"), Status("Beta", "db_error", "\"log_file\": \"b.log\"")},
+         {QStringLiteral("Ghost"), Status("Ghost", "waiting")}},
+        // Ghost's collector registers under another name: the service has its
+        // process but no answer for it.
+        {{QStringLiteral("Ghost"), "name=Elsewhere\n"}});
+    ASSERT_TRUE(service.WaitForCollectors({QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+    TrayProgramFolder program(service.port());
+
+    CKxProcessList list;
+    QStringList names;
+    const auto refresh = [&] {
+        list.RefreshProcessList();
+        list.RefreshAllRecords(false);
+        names.clear();
+        for (const KxRecord& record : list.Records())
+            names.append(record.name);
+        return names.contains(QStringLiteral("Alpha")) && names.contains(QStringLiteral("Beta"));
+    };
+    ASSERT_TRUE(traytest::WaitUntil(refresh, 10000)) << names.join(u' ').toStdString();
+    for (const KxRecord& record : list.Records())
+        EXPECT_GT(record.pid, 0);
+    // Idle (pid 0) makes no record, Ghost ("not running") is left out in the same cycle; the
+    // name its collector took is listed by the service as a database of its own.
+    EXPECT_FALSE(names.contains(QStringLiteral("Idle")));
+    EXPECT_FALSE(names.contains(QStringLiteral("Ghost")));
+    CKxData alpha;
+    ASSERT_TRUE(list.FindRecordData(QStringLiteral("Alpha"), alpha));
+    EXPECT_EQ(alpha.m_deadlineSec, 5);
+    EXPECT_EQ(list.OverallSeverity(), 4) << "Beta's database error";
+
+    QString text;
+    KxRecord ghost{QStringLiteral("Ghost"), 1, {}};
+    EXPECT_FALSE(list.RefreshRecord(ghost, text));
+    EXPECT_EQ(text, QStringLiteral("-ERR. Deserialize"));
+
+    // The export document: the time form and the documents whole, in list order.
+    Json::Value root;
+    std::istringstream in(list.BuildExportDocument().toStdString());
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &root, nullptr));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d$)"))
+                    .match(QString::fromStdString(root["created"].asString()))
+                    .hasMatch());
+    ASSERT_EQ(int(root["db_list"].size()), list.Count());
+    for (int i = 0; i < list.Count(); ++i)
+        EXPECT_EQ(root["db_list"][i], list.GetRecord(i)->status.m_document) << i;
+    EXPECT_EQ(root["db_list"][int(names.indexOf(QStringLiteral("Beta")))]["log_file"].asString(), "b.log");
+    EXPECT_TRUE(list.BuildExportDocument().startsWith(QStringLiteral("{\n\t\"created\"")));
+
+    // A restart of the service breaks the link; the list fills again once it is back.
+    ASSERT_EQ(service.root().Stop(), 0);
+    list.RefreshProcessList();
+    EXPECT_EQ(list.Count(), 0);
+    ASSERT_TRUE(service.root().StartAndListen());
+    EXPECT_TRUE(traytest::WaitUntil(refresh, 10000));
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+// The tray window's tests: the real service from a temporary root with the test collector, the
+// tray's program folder with the service's port, and a recording notification icon.
+#include "service/ServiceHarness.h"
+#include "tray/KxProcessList.h"
+#include "tray/TrayIcon.h"
+#include "tray/VigiloDlg.h"
+
+#include "platform/ProgramPath.h"
+
+#include <QMenu>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace traytest {
+
+using servicetest::SetStatus;
+using servicetest::WaitUntil;
+
+// Processes events while waiting.
+inline bool WaitFor(const std::function<bool()>& done, int ms) {
+    return QTest::qWaitFor(done, ms);
+}
+
+// A status document of the collector's form.
+inline QByteArray Status(const char* db, const char* state, const QByteArray& more = QByteArray(),
+                         const QByteArray& devices = QByteArray()) {
+    QByteArray text = "{\"db_name\": \"" + QByteArray(db) + "\", \"state\": \"" + state + "\"";
+    if (!more.isEmpty())
+        text += ", " + more;
+    if (!devices.isNull())
+        text += ", \"devices\": [" + devices + "]";
+    return text + "}";
+}
+inline QByteArray Device(const char* name, const char* netId, const char* state,
+                         const QByteArray& more = {}) {
+    QByteArray text = "{\"name\": \"" + QByteArray(name) + "\", \"net_id\": \"" + netId +
+                      "\", \"state\": \"" + state + "\"";
+    if (!more.isEmpty())
+        text += ", " + more;
+    return text + "}";
+}
+
+class RecordingTrayIcon final : public ITrayIcon {
+public:
+    struct Call {
+        const char* what; // "add", "modify", "remove"
+        TrayIconData data;
+    };
+    explicit RecordingTrayIcon(std::vector<Call>& calls, bool addResult)
+        : m_calls(calls), m_addResult(addResult) {}
+    bool Add(const TrayIconData& data) override {
+        m_calls.push_back({"add", data});
+        return m_addResult;
+    }
+    bool Modify(const TrayIconData& data) override {
+        m_calls.push_back({"modify", data});
+        return true;
+    }
+    void Remove() override { m_calls.push_back({"remove", {}}); }
+
+private:
+    std::vector<Call>& m_calls;
+    bool m_addResult;
+};
+
+// Puts the recording icon in place for the scope; the last icon made is `icon`.
+class ScopedRecordingTrayIcon {
+public:
+    explicit ScopedRecordingTrayIcon(bool addResult = true) {
+        SetTrayIconFactory([this, addResult] {
+            auto made = std::make_unique<RecordingTrayIcon>(calls, addResult);
+            icon = made.get();
+            return made;
+        });
+    }
+    ~ScopedRecordingTrayIcon() { SetTrayIconFactory({}); }
+    std::vector<RecordingTrayIcon::Call> calls;
+    ITrayIcon* icon = nullptr;
+};
+
+// The tray's program folder, with service.ini naming the port and, when given, paths.ini.
+class TrayProgramFolder {
+public:
+    explicit TrayProgramFolder(int port) {
+        EXPECT_TRUE(testsupport::WriteBytes(m_folder.file(QStringLiteral("service.ini")),
+                                            "[Setup]\nServiceSocket=" + QByteArray::number(port) + "\n"));
+        platform::SetProgramFolderForTesting(m_folder.path());
+        CloseServiceConnection();
+    }
+    ~TrayProgramFolder() {
+        CloseServiceConnection();
+        platform::SetProgramFolderForTesting(QString());
+    }
+    QString path() const { return m_folder.path(); }
+    QString file(const QString& name) const { return m_folder.file(name); }
+    // paths.ini with Data = the folder "data" of this folder; gives that folder.
+    QString UseDataFolder() {
+        const QString data = m_folder.file(QStringLiteral("data"));
+        EXPECT_TRUE(testsupport::WriteBytes(m_folder.file(QStringLiteral("paths.ini")),
+                                            "[Paths]\nData=" + data.toUtf8() + "\n"));
+        return data;
+    }
+    void WriteCfg(const QByteArray& text) {
+        QDir().mkpath(m_folder.file(QStringLiteral("data")));
+        EXPECT_TRUE(testsupport::WriteBytes(m_folder.file(QStringLiteral("data/cfg.ini")), text));
+    }
+
+private:
+    testsupport::TempFolder m_folder;
+};
+
+// The running service with the databases of db.ini, each with its status document.
+class RunningService {
+public:
+    RunningService(const QByteArray& dbIni, const std::vector<std::pair<QString, QByteArray>>& statuses,
+                   const std::vector<std::pair<QString, QByteArray>>& behaviours = {}) {
+        m_root.WriteIni();
+        for (const auto& [db, status] : statuses) {
+            servicetest::SetBehaviour(db, "");
+            SetStatus(db, status);
+        }
+        for (const auto& [db, behaviour] : behaviours)
+            servicetest::SetBehaviour(db, behaviour);
+        servicetest::WriteDbIni(dbIni);
+        EXPECT_TRUE(m_root.StartAndListen());
+    }
+    servicetest::ServiceRoot& root() { return m_root; }
+    int port() const { return m_root.port(); }
+    // Until the service lists every one of the names with a registered collector.
+    bool WaitForCollectors(const QStringList& dbs, int ms = 10000) {
+        return WaitUntil(
+            [&] {
+                for (const QString& db : dbs)
+                    if (!m_root.LogText().contains(QStringLiteral(" - kx:") + db))
+                        return false;
+                return true;
+            },
+            ms);
+    }
+
+private:
+    servicetest::ServiceRoot m_root;
+};
+
+// The dialog with its menus recorded and answered.
+class TestDlg : public CVigiloDlg {
+public:
+    // The chosen command of each menu, in turn; 0 when none is left.
+    std::vector<int> answers;
+    std::vector<QStringList> menus;
+
+    static QStringList Texts(const QMenu& menu, const QString& prefix = QString()) {
+        QStringList texts;
+        for (QAction* action : menu.actions()) {
+            if (action->isSeparator())
+                texts.append(prefix + QStringLiteral("-"));
+            else if (action->menu())
+                texts += QStringList(prefix + action->text() + QStringLiteral(">")) +
+                         Texts(*action->menu(), prefix + QStringLiteral("  "));
+            else
+                texts.append(prefix + (action->isChecked() ? QStringLiteral("[x] ") : QString()) +
+                             action->text() + QStringLiteral(" #") + action->data().toString());
+        }
+        return texts;
+    }
+
+protected:
+    int TrackMenu(QMenu& menu, const QPoint&) override {
+        menus.push_back(Texts(menu));
+        if (answers.empty())
+            return 0;
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+};
+
+} // namespace traytest
