@@ -1,0 +1,7 @@
+#include "online/opcua/OpcUaGenericTree.h"
+
+UaGenericTreeResult CreateUaGenericTree(I_Db* db, const OpcGenericConfig& selection) {
+    (void)db;
+    (void)selection;
+    return {};
+}
