@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <span>
+#include <new>
 
 namespace {
 
@@ -123,6 +123,10 @@ bool LocalSystemTime(const FILETIME& utc, SYSTEMTIME& local) {
     return platform::FileTimeToLocalFileTime(utc, lt) && platform::FileTimeToSystemTime(lt, local);
 }
 
+// The head of a blob list of two parts, the 106-byte header and the items (core/BlobList.h):
+// the items of a new reading are decoded behind it, so they are written once.
+constexpr size_t kItemsAt = 4 + 4 + sizeof(DynRecordHeader) + 4;
+
 // The new reading of a record reader: under the value lock, emptied, decoded, then the time,
 // the value pair and the record blob of header and items.
 template <typename DecodeFn>
@@ -131,20 +135,33 @@ bool FillReading(std::mutex& lock, QueuedValue& current, int32_t& lastResult, De
     current.Clear();
     std::vector<uint8_t>().swap(current.blob);
     DynRecordHeader header = FreshHeader(-1.0);
-    std::vector<uint8_t> items;
+    std::vector<uint8_t> blob;
     FILETIME time{};
     QueuedPoint pair;
-    const int code = decode(header, items, time, pair);
+    int code = 0;
+    try {
+        blob.resize(kItemsAt);
+        code = decode(header, UaItemArea{blob, kItemsAt}, time, pair);
+    } catch (const std::bad_alloc&) {
+        // Without memory for the block the decoding cannot be kept.
+        lastResult = 0;
+        return false;
+    }
     lastResult = code;
     if (code != 0)
         return false;
+    const size_t itemBytes = blob.size() - kItemsAt;
+    if (itemBytes > size_t(INT32_MAX))
+        return false;
+    uint8_t* p = blob.data();
+    WriteLe32(p, 2);
+    WriteLe32(p + 4, uint32_t(sizeof header));
+    std::memcpy(p + 8, &header, sizeof header);
+    WriteLe32(p + 8 + sizeof header, uint32_t(itemBytes));
     current.time = platform::FileTimeToTicks(time);
     current.points.assign(1, pair);
-    const std::span<const uint8_t> parts[2] = {
-        {reinterpret_cast<const uint8_t*>(&header), sizeof header},
-        {items.data(), items.size()},
-    };
-    return WriteBlobList(parts, current.blob);
+    current.blob.swap(blob);
+    return true;
 }
 
 // The current record's last step: the decoding into the caller's buffers and its local time.
@@ -248,25 +265,37 @@ void COPCUA_DC_Time::CollectVariables(std::vector<COPCUA_Node_Variable*>& list) 
 
 int COPCUA_DC_Time::Decode(DynRecordHeader& header, std::vector<uint8_t>& items, FILETIME& time,
                            double& rms) {
+    items.clear();
+    return DecodeInto(header, UaItemArea{items}, time, rms);
+}
+
+int COPCUA_DC_Time::DecodeInto(DynRecordHeader& header, UaItemArea items, FILETIME& time, double& rms) {
     if (!m_pBlock || !QualityAccepted(m_pOpcUnit, m_pBlock))
         return 3;
     UaSampleBlock block;
     if (!ParseUaSampleBlock(m_pBlock, block))
         return 3;
-    Channel channel;
-    ConvertBlock(block, channel);
-    rms = channel.rms;
     const double speed = SpeedOf(m_pSpeed);
     time = NowUtc();
+    // One pass from the raw numbers into the items, with the extremes and the sum of squares
+    // taken as RmsOfRange takes it (in single precision, in sample order).
     items.resize(size_t(block.count) * sizeof(DynSample));
+    uint8_t* out = items.data();
+    float min = FLT_MAX, max = -FLT_MAX, sum = 0;
     for (int i = 0; i < block.count; ++i) {
-        const DynSample s{channel.values[size_t(i)], 0};
-        std::memcpy(items.data() + size_t(i) * sizeof s, &s, sizeof s);
+        const float v = float(SampleAt(block.samples, i)) / block.scale;
+        std::memcpy(out, &v, sizeof v);
+        out[4] = 0;
+        out += sizeof(DynSample);
+        min = std::min(min, v);
+        max = std::max(max, v);
+        sum += v * v;
     }
+    rms = block.count > 0 ? double(std::sqrt(sum / float(block.count))) : 0.0;
     header = FreshHeader(0.0);
     header.ItemCount = block.count;
-    header.Min1 = channel.min;
-    header.Max1 = channel.max;
+    header.Min1 = min;
+    header.Max1 = max;
     header.DataStep = block.stepMs;
     header.Speed = speed;
     header.Instrument = InstrumentOf(m_pOpcUnit);
@@ -275,9 +304,9 @@ int COPCUA_DC_Time::Decode(DynRecordHeader& header, std::vector<uint8_t>& items,
 
 bool COPCUA_DC_Time::DecodeLatest() {
     return FillReading(m_ValueLock, m_Current, m_LastResult,
-                       [this](auto& h, auto& items, auto& t, QueuedPoint& p) {
+                       [this](auto& h, UaItemArea items, auto& t, QueuedPoint& p) {
                            double rms = 0;
-                           const int code = Decode(h, items, t, rms);
+                           const int code = DecodeInto(h, items, t, rms);
                            p = {rms, 0.0};
                            return code;
                        });
@@ -324,6 +353,12 @@ void COPCUA_DC_Orbit::CollectVariables(std::vector<COPCUA_Node_Variable*>& list)
 
 int COPCUA_DC_Orbit::Decode(DynRecordHeader& header, std::vector<uint8_t>& items, FILETIME& time,
                             double& rms1, double& rms2) {
+    items.clear();
+    return DecodeInto(header, UaItemArea{items}, time, rms1, rms2);
+}
+
+int COPCUA_DC_Orbit::DecodeInto(DynRecordHeader& header, UaItemArea items, FILETIME& time, double& rms1,
+                                double& rms2) {
     if (!m_pBlock1 || !m_pBlock2)
         return 3;
     if (!QualityAccepted(m_pOpcUnit, m_pBlock1) || !QualityAccepted(m_pOpcUnit, m_pBlock2))
@@ -359,9 +394,10 @@ int COPCUA_DC_Orbit::Decode(DynRecordHeader& header, std::vector<uint8_t>& items
 }
 
 bool COPCUA_DC_Orbit::DecodeLatest() {
-    return FillReading(
-        m_ValueLock, m_Current, m_LastResult,
-        [this](auto& h, auto& items, auto& t, QueuedPoint& p) { return Decode(h, items, t, p.x, p.y); });
+    return FillReading(m_ValueLock, m_Current, m_LastResult,
+                       [this](auto& h, UaItemArea items, auto& t, QueuedPoint& p) {
+                           return DecodeInto(h, items, t, p.x, p.y);
+                       });
 }
 
 int COPCUA_DC_Orbit::GetCurrentRecord(DynRecordHeader& header, std::vector<uint8_t>& items,
@@ -416,6 +452,11 @@ void COPCUA_DC_Order::CollectVariables(std::vector<COPCUA_Node_Variable*>& list)
 
 int COPCUA_DC_Order::Decode(DynRecordHeader& header, std::vector<uint8_t>& items, FILETIME& time,
                             double& overall) {
+    items.clear();
+    return DecodeInto(header, UaItemArea{items}, time, overall);
+}
+
+int COPCUA_DC_Order::DecodeInto(DynRecordHeader& header, UaItemArea items, FILETIME& time, double& overall) {
     if (!m_pDataCell || !m_pDataCell->IsOrderType())
         return 4;
     QString scratch;
@@ -458,9 +499,9 @@ int COPCUA_DC_Order::Decode(DynRecordHeader& header, std::vector<uint8_t>& items
 
 bool COPCUA_DC_Order::DecodeLatest() {
     return FillReading(m_ValueLock, m_Current, m_LastResult,
-                       [this](auto& h, auto& items, auto& t, QueuedPoint& p) {
+                       [this](auto& h, UaItemArea items, auto& t, QueuedPoint& p) {
                            double overall = 0;
-                           const int code = Decode(h, items, t, overall);
+                           const int code = DecodeInto(h, items, t, overall);
                            p = {overall, 0.0};
                            return code;
                        });
@@ -542,6 +583,12 @@ void COPCUA_DC_FO::CollectVariables(std::vector<COPCUA_Node_Variable*>& list) {
 
 int COPCUA_DC_FO::Decode(DynRecordHeader& header, std::vector<uint8_t>& items, FILETIME& time,
                          double& overall1, double& overall2) {
+    items.clear();
+    return DecodeInto(header, UaItemArea{items}, time, overall1, overall2);
+}
+
+int COPCUA_DC_FO::DecodeInto(DynRecordHeader& header, UaItemArea items, FILETIME& time, double& overall1,
+                             double& overall2) {
     if (!m_pDataCell || !m_pDataCell->IsFilteredOrbit())
         return 4;
     QString scratch;
@@ -585,9 +632,10 @@ int COPCUA_DC_FO::Decode(DynRecordHeader& header, std::vector<uint8_t>& items, F
 }
 
 bool COPCUA_DC_FO::DecodeLatest() {
-    return FillReading(
-        m_ValueLock, m_Current, m_LastResult,
-        [this](auto& h, auto& items, auto& t, QueuedPoint& p) { return Decode(h, items, t, p.x, p.y); });
+    return FillReading(m_ValueLock, m_Current, m_LastResult,
+                       [this](auto& h, UaItemArea items, auto& t, QueuedPoint& p) {
+                           return DecodeInto(h, items, t, p.x, p.y);
+                       });
 }
 
 int COPCUA_DC_FO::GetCurrentRecord(DynRecordHeader& header, std::vector<uint8_t>& items,

@@ -30,6 +30,21 @@ public:
     virtual ODQ_Cell* QueueCell() = 0;
 };
 
+// Record items written from an offset of a byte buffer on: a new reading is decoded in place
+// behind the head of its blob list, the items of a current record from the start.
+struct UaItemArea {
+    std::vector<uint8_t>& bytes;
+    size_t at = 0;
+    void resize(size_t n) { bytes.resize(at + n); }
+    void assign(size_t n, uint8_t value) {
+        bytes.resize(at);
+        bytes.resize(at + n, value);
+    }
+    void clear() { bytes.resize(at); }
+    uint8_t* data() { return bytes.data() + at; }
+    size_t size() const { return bytes.size() - at; }
+};
+
 // The decoded form of one sample block of a time or orbit reader.
 struct UaSampleBlock {
     float frequencyHz = 0;
@@ -59,6 +74,7 @@ public:
     int Decode(DynRecordHeader& header, std::vector<uint8_t>& items, FILETIME& time, double& rms);
 
 private:
+    int DecodeInto(DynRecordHeader& header, UaItemArea items, FILETIME& time, double& rms);
     COPCUA_Node_Variable* m_pChannelOk = nullptr;
     COPCUA_Node_Variable* m_pBlock = nullptr;
     COPCUA_Node_Variable* m_pSpeed = nullptr;
@@ -82,6 +98,7 @@ public:
                double& rms2);
 
 private:
+    int DecodeInto(DynRecordHeader& header, UaItemArea items, FILETIME& time, double& rms1, double& rms2);
     COPCUA_Node_Variable* m_pChannelOk1 = nullptr;
     COPCUA_Node_Variable* m_pChannelOk2 = nullptr;
     COPCUA_Node_Variable* m_pBlock1 = nullptr;
@@ -106,6 +123,7 @@ public:
     int Decode(DynRecordHeader& header, std::vector<uint8_t>& items, FILETIME& time, double& overall);
 
 private:
+    int DecodeInto(DynRecordHeader& header, UaItemArea items, FILETIME& time, double& overall);
     COPCUA_Node_Variable* m_pChannelOk = nullptr;
     COPCUA_Node_Variable* m_pSpeed = nullptr;
     COPCUA_Node_Variable* m_pPeak[5] = {};
@@ -132,6 +150,8 @@ public:
                double& overall2);
 
 private:
+    int DecodeInto(DynRecordHeader& header, UaItemArea items, FILETIME& time, double& overall1,
+                   double& overall2);
     COPCUA_Node_Variable* m_pSpeed = nullptr;
     COPCUA_Node_Variable* m_pChannelOk1 = nullptr;
     COPCUA_Node_Variable* m_pPeak1[5] = {};
