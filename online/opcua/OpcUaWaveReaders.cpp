@@ -97,6 +97,17 @@ void ConvertBlock(const UaSampleBlock& block, Channel& out) {
         out.rms = rms;
 }
 
+// The binds of the decodings and of the current records fill only missing fields, but they walk
+// the node tree, which a reconnect replaces only under the tree lock.
+template <class Reader> bool BindUnderTreeLock(Reader& reader) {
+    COPCUA_Unit* unit = reader.GetOpcUnit();
+    if (!unit)
+        return false;
+    std::lock_guard tree(unit->TreeLock);
+    QString scratch;
+    return reader.Bind(scratch);
+}
+
 FILETIME NowUtc() {
     return platform::TicksToFileTime(uint64_t(ua::DateTimeNow()));
 }
@@ -314,8 +325,7 @@ bool COPCUA_DC_Time::DecodeLatest() {
 
 int COPCUA_DC_Time::GetCurrentRecord(DynRecordHeader& header, std::vector<uint8_t>& items,
                                      SYSTEMTIME& localTime) {
-    QString scratch;
-    if (!Bind(scratch))
+    if (!BindUnderTreeLock(*this))
         return 1;
     bool flag = false;
     if (!HasValue(m_pChannelOk) || !ReadFlag(m_pChannelOk, flag))
@@ -402,8 +412,7 @@ bool COPCUA_DC_Orbit::DecodeLatest() {
 
 int COPCUA_DC_Orbit::GetCurrentRecord(DynRecordHeader& header, std::vector<uint8_t>& items,
                                       SYSTEMTIME& localTime) {
-    QString scratch;
-    if (!Bind(scratch))
+    if (!BindUnderTreeLock(*this))
         return 1;
     bool flag = false;
     if (!HasValue(m_pChannelOk1) || !ReadFlag(m_pChannelOk1, flag))
@@ -459,8 +468,7 @@ int COPCUA_DC_Order::Decode(DynRecordHeader& header, std::vector<uint8_t>& items
 int COPCUA_DC_Order::DecodeInto(DynRecordHeader& header, UaItemArea items, FILETIME& time, double& overall) {
     if (!m_pDataCell || !m_pDataCell->IsOrderType())
         return 4;
-    QString scratch;
-    if (!Bind(scratch))
+    if (!BindUnderTreeLock(*this))
         return 1;
     std::vector<COPCUA_Node_Variable*> list;
     CollectVariables(list);
@@ -509,8 +517,7 @@ bool COPCUA_DC_Order::DecodeLatest() {
 
 int COPCUA_DC_Order::GetCurrentRecord(DynRecordHeader& header, std::vector<uint8_t>& items,
                                       SYSTEMTIME& localTime) {
-    QString scratch;
-    if (!Bind(scratch))
+    if (!BindUnderTreeLock(*this))
         return 1;
     bool flag = false;
     if (!HasValue(m_pChannelOk) || !ReadFlag(m_pChannelOk, flag))
@@ -591,8 +598,7 @@ int COPCUA_DC_FO::DecodeInto(DynRecordHeader& header, UaItemArea items, FILETIME
                              double& overall2) {
     if (!m_pDataCell || !m_pDataCell->IsFilteredOrbit())
         return 4;
-    QString scratch;
-    if (!Bind(scratch))
+    if (!BindUnderTreeLock(*this))
         return 1;
     std::vector<COPCUA_Node_Variable*> list;
     CollectVariables(list);
@@ -640,8 +646,7 @@ bool COPCUA_DC_FO::DecodeLatest() {
 
 int COPCUA_DC_FO::GetCurrentRecord(DynRecordHeader& header, std::vector<uint8_t>& items,
                                    SYSTEMTIME& localTime) {
-    QString scratch;
-    if (!Bind(scratch))
+    if (!BindUnderTreeLock(*this))
         return 1;
     std::vector<COPCUA_Node_Variable*> list;
     CollectVariables(list);
