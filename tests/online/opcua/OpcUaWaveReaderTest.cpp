@@ -2,6 +2,7 @@
 #include "online/opcua/UaTestServer.h"
 
 #include "core/BlobList.h"
+#include "core/ParallelFor.h"
 #include "database/DbRecords.h"
 #include "database/OnlineStruct.h"
 #include "model/cells/CellXml.h"
@@ -508,6 +509,17 @@ TEST_F(OpcUaWaveReaders, DecodedRecordsStoredAndReadBack) {
             EXPECT_EQ(f[8], half[k]); // order range 1
             EXPECT_EQ(parts[1][size_t(37 * k + 36)], 0);
         }
+    }
+
+    // Decoded on the parallel loop, as a collection cycle runs them, each reader gives the same
+    // record: the decodings share nothing.
+    std::vector<std::vector<uint8_t>> serial;
+    for (COPCUA_DC_Record* r : readers)
+        serial.push_back(r->QueueCell()->GetCurrentValue().blob);
+    for (int round = 0; round < 20; ++round) {
+        ParallelFor(qsizetype(readers.size()), [&](qsizetype i) { readers[size_t(i)]->DecodeLatest(); });
+        for (size_t i = 0; i < readers.size(); ++i)
+            ASSERT_EQ(readers[i]->QueueCell()->GetCurrentValue().blob, serial[i]) << cases[i].name;
     }
 
     // The readings reach the file through the unit's save.
