@@ -11,26 +11,14 @@ using namespace uarun;
 
 namespace {
 
-// A sample block of 1000 Hz with three samples, base64 as the script takes it.
-QString WaveBlock() {
-    QByteArray b(20, '\0');
-    const float hz = 1000, scale = 1;
-    const int16_t count = 3;
-    std::memcpy(b.data(), &hz, 4);
-    std::memcpy(b.data() + 8, &count, 2);
-    std::memcpy(b.data() + 12, &scale, 4);
-    for (const int16_t v : {1, 2, 3})
-        b.append(reinterpret_cast<const char*>(&v), 2);
-    return QString::fromLatin1(b.toBase64());
-}
-
 QJsonObject Space() {
     return QJsonObject{{"nodes", QJsonArray{
                                      Folder("ns=2;s=Ch1", "Ch1"),
                                      Var("ns=2;s=Ch1.ChannelOK", "ChannelOK", "Boolean", true, "ns=2;s=Ch1"),
                                      Var("ns=2;s=Ch1.NotOK", "NotOK", "Boolean", false, "ns=2;s=Ch1"),
                                      Var("ns=2;s=Ch1.Value", "Value", "Double", 1.5, "ns=2;s=Ch1"),
-                                     Var("ns=2;s=Ch1.Wave", "Wave", "ByteString", WaveBlock(), "ns=2;s=Ch1"),
+                                     Var("ns=2;s=Ch1.Wave", "Wave", "ByteString",
+                                         WaveBlock(1000, 1, {1, 2, 3}), "ns=2;s=Ch1"),
                                      Folder("ns=2;s=Gen", "Gen"),
                                      Var("ns=2;s=Gen.Value", "Value", "Double", 2.5, "ns=2;s=Gen"),
                                      Var("ns=2;s=Gen.Text", "Text", "String", "ten", "ns=2;s=Gen"),

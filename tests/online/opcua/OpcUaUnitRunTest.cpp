@@ -19,19 +19,6 @@ using namespace uarun;
 
 namespace {
 
-// A sample block of 1000 Hz with four samples, base64 as the script takes it.
-QString WaveBlock() {
-    QByteArray b(20, '\0');
-    const float hz = 1000, scale = 2;
-    const int16_t count = 4;
-    std::memcpy(b.data(), &hz, 4);
-    std::memcpy(b.data() + 8, &count, 2);
-    std::memcpy(b.data() + 12, &scale, 4);
-    for (const int16_t v : {2, -2, 4, -4})
-        b.append(reinterpret_cast<const char*>(&v), 2);
-    return QString::fromLatin1(b.toBase64());
-}
-
 // A channel of an Ostrel-like system and a generic value; Bulk holds twelve more values.
 QJsonObject Space(int maxNodesPerRead = 0) {
     QJsonArray nodes{
@@ -39,7 +26,7 @@ QJsonObject Space(int maxNodesPerRead = 0) {
         Var("ns=2;s=Ch1.ChannelOK", "ChannelOK", "Boolean", true, "ns=2;s=Ch1"),
         Var("ns=2;s=Ch1.Value", "Value", "Double", 1.5, "ns=2;s=Ch1"),
         Var("ns=2;s=Ch1.RotationSpeed", "RotationSpeed", "Double", 1500, "ns=2;s=Ch1"),
-        Var("ns=2;s=Ch1.Wave", "Wave", "ByteString", WaveBlock(), "ns=2;s=Ch1"),
+        Var("ns=2;s=Ch1.Wave", "Wave", "ByteString", WaveBlock(1000, 2, {2, -2, 4, -4}), "ns=2;s=Ch1"),
         Folder("ns=2;s=Gen", "Gen"),
         Var("ns=2;s=Gen.Value", "Value", "Double", 2.5, "ns=2;s=Gen"),
         Folder("ns=2;s=Bulk", "Bulk"),
