@@ -29,14 +29,6 @@ COPCUA_Unit::~COPCUA_Unit() {
     CloseSession();
 }
 
-bool COPCUA_Unit::FindMatchingItems(const QString& pattern, std::vector<QString>& items, QString& error) {
-    // The walk of the tree comes with the unit's collection; until then nothing is listed.
-    (void)pattern;
-    items.clear();
-    error.clear();
-    return false;
-}
-
 QString COPCUA_Unit::GetNetIdText() const {
     if (Secondary != 0 && (m_ConnectionErrorCount.load() & 1) != 0)
         return SecondaryNetId;
@@ -79,7 +71,7 @@ QString COPCUA_Unit::GetReportText() {
 }
 
 void COPCUA_Unit::LoadUnitConfig() {
-    if (m_ConfigLoaded)
+    if (m_ConfigLoaded.load())
         return;
     const QString path = GetUnitConfigPath(GetName());
     if (!path.isEmpty() && FileExists(path)) {
@@ -88,7 +80,7 @@ void COPCUA_Unit::LoadUnitConfig() {
     } else {
         LogUnitMessage(this, QStringLiteral("Using default cfg file"));
     }
-    m_ConfigLoaded = 1;
+    m_ConfigLoaded.store(1);
     Settings.Dump(this);
 }
 

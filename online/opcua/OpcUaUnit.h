@@ -17,6 +17,8 @@
 // What the unit asks of each of its queue cells (the cell readers implement it beside their
 // queue cell): the server variables that make up the cell's value, appended in the reader's
 // fixed order (null entries allowed), and the cell's line of the unit's report.
+class CDataCell;
+
 class IOpcUaCellReader {
 public:
     virtual ~IOpcUaCellReader() = default;
@@ -33,8 +35,9 @@ public:
     ~COPCUA_Unit() override;
 
     // --- IReadableOPCUnit ---
-    // Lists the server variables whose path matches the pattern (its body comes with the
-    // collection of the unit).
+    // The paths of the server variables that the whole pattern matches, in breadth-first
+    // order; a running collection is stopped first and the session is closed afterwards.
+    // False with "Can't connect - 0x%08X" or "Invalid pattern".
     bool FindMatchingItems(const QString& pattern, std::vector<QString>& items, QString& error) override;
     QString GetSourceText() override { return GetNetId(); }
     // Makes the client, connects it and creates the subscription.
@@ -43,6 +46,16 @@ public:
     bool CloseSession() override;
 
     // --- IOnlineUnit ---
+    // Per-unit settings once, session, a new node tree and a queue cell (reader) for every
+    // assigned cell enabled online. Holds UnitLock from its first step, so reconnects of the
+    // collection and the current-values threads run one after the other.
+    bool Connect() override;
+    // The collection thread's body: collect cycles until the stop flag is set.
+    void RunCollection() override;
+    void CurrentValuesLoop() override { RunCurrentValues(); }
+    // The current-values loop: 0 at once for a disabled unit or one without current values,
+    // else the result of Disconnect once the stop event is signalled.
+    int RunCurrentValues();
     // The endpoint to connect to: SecondaryNetId while a backup is set and the error count
     // is odd, else the definition's network id.
     QString GetNetIdText() const override;
@@ -57,6 +70,15 @@ public:
     bool IsConnected() const override;
     QString GetReportText() override;
     int GetLogLevel() override { return Settings.LogLevel; }
+
+    // A running collection thread (a test collection ends only on the stop flag): the stop
+    // flag is set, the thread joined and forgotten, and the flag cleared again. Nothing
+    // without one.
+    void StopRunningCollection();
+
+    // The queue cell and reader of the data cell by its data-cell type; null for a type
+    // without a reader here.
+    ODQ_Cell* MakeCellReader(CDataCell* cell);
 
     // --- Settings ---
     // The unit's own settings file, once per unit object, and the dump.
@@ -104,6 +126,9 @@ public:
     QString SecondaryNetId;
 
     mutable std::recursive_mutex ClientLock;
+    // Guards the node tree: taken by Connect around the replacement of the root and the binds,
+    // by the decoders' own binds and by the tree walks from the end of their connect to their
+    // end. Never take UnitLock while holding it.
     mutable std::recursive_mutex TreeLock;
 
 protected:
@@ -114,13 +139,21 @@ protected:
     }
 
     uint32_t m_SubscriptionId = 0;
-    uint8_t m_ConfigLoaded = 0;
+    std::atomic<uint8_t> m_ConfigLoaded{0};
     std::atomic<ua::StatusCode> m_ConnectStatus{0};
     std::atomic<int32_t> m_ConnectionErrorCount{0};
     std::atomic<int32_t> m_Preparing{0};
     std::atomic<bool> m_HaveClient{false}; // m_pClient is set; read without the client lock
     std::unique_ptr<ua::UaClient> m_pClient;
     std::unique_ptr<COPCUA_Node_Folder> m_pRoot;
+
+private:
+    void SetLiveStateAll(int32_t state);
+    void PublishCurrentValues();
+
+    // The data cells of the last successful Connect: they belong to the database tree and
+    // outlive the queue cells that a Disconnect deletes. Guarded by UnitLock.
+    std::vector<CDataCell*> m_LiveCells;
 };
 
 // An OPC UA unit of an Ostrel rack system.

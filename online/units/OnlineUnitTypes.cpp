@@ -6,6 +6,9 @@
 #include "online/opcda/OpcDaUnit.h"
 #include "online/opcda/SimulatedOpcDaServer.h"
 // --- end OPC DA units ---
+// --- OPC UA units ---
+#include "online/opcua/OpcUaUnit.h"
+// --- end OPC UA units ---
 #include "online/t516/T516Unit.h"
 // --- CTC ---
 #include "online/wireless/CtcUnit.h"
@@ -71,6 +74,14 @@ void RegisterOnlineUnitTypes() {
     // There is no OPC DA server on this platform: the simulated one stands for it.
     SimulatedOpcDaServer::Default();
     // --- end OPC DA units ---
+    // --- OPC UA units ---
+    RegisterOnlineUnitType(OnlineUnitType::OstrelOpcUa, [](const QString& xml, I_Db* db) -> IOnlineUnit* {
+        return new COPCUA_Unit_Ostrel(xml, db);
+    });
+    RegisterOnlineUnitType(OnlineUnitType::GenericOpcUa, [](const QString& xml, I_Db* db) -> IOnlineUnit* {
+        return new COPCUA_Unit_GENERIC(xml, db);
+    });
+    // --- end OPC UA units ---
     // --- CTC ---
     RegisterOnlineUnitType(OnlineUnitType::Ctc, [](const QString& xml, I_Db* db) -> IOnlineUnit* {
         return new CCTC_Unit(xml, db);
