@@ -452,9 +452,11 @@ bool I_Db::SaveTimeRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr, 
         return false;
     }
     for (int32_t i = 0; i < hdr.ItemCount; ++i) {
-        values[size_t(i)] = items[i].value;
-        lo = std::min(lo, items[i].value);
-        hi = std::max(hi, items[i].value);
+        // A copy: the packed item's float may lie unaligned, and std::min takes references.
+        const float value = items[i].value;
+        values[size_t(i)] = value;
+        lo = std::min(lo, value);
+        hi = std::max(hi, value);
     }
     hdr.Min1 = lo;
     hdr.Max1 = hi;
@@ -518,7 +520,8 @@ bool I_Db::SaveOrderRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr,
     hdr.RedVal = 0;
     bool orderOneFound = false;
     for (int32_t i = 0; i < hdr.ItemCount; ++i) {
-        hdr.Max1 = std::max(hdr.Max1, items[i].amplitude);
+        const float amplitude = items[i].amplitude; // packed: unaligned, and std::max takes references
+        hdr.Max1 = std::max(hdr.Max1, amplitude);
         if (!orderOneFound && items[i].order == 1.0f) {
             hdr.RedVal = double(items[i].amplitude);
             orderOneFound = true;
@@ -569,8 +572,10 @@ bool I_Db::SaveFrequencyResponseRecord(CDataCell* cell, int& recordId, DynRecord
         return false;
     }
     float hi = -FLT_MAX;
-    for (int32_t i = 0; i < hdr.ItemCount; ++i)
-        hi = std::max(hi, items[i].amplitude);
+    for (int32_t i = 0; i < hdr.ItemCount; ++i) {
+        const float amplitude = items[i].amplitude; // packed: unaligned, and std::max takes references
+        hi = std::max(hi, amplitude);
+    }
     hdr.Max1 = hi;
     return SaveDynRecord(cell, recordId, hdr, bytes.data(), bytes.size(), flags);
 }
