@@ -231,11 +231,14 @@ TEST_F(VigiloDlgTest, ListsShowTheStatesAndKeepTheSelection) {
         EXPECT_EQ(dbs->model()->index(row, 1).data(Qt::BackgroundRole).value<QColor>(),
                   row % 2 ? white : yellow);
     dbs->clearSelection();
-    const QImage grab = dbs->viewport()->grab().toImage();
+    // The whole window, so that nothing of it covers the rows.
+    const QImage grab = dlg.grab().toImage();
+    const qreal ratio = grab.devicePixelRatio();
     for (int row = 0; row < 3; ++row) {
-        const QPoint at(dbs->columnViewportPosition(1) + dbs->columnWidth(1) - 4,
-                        dbs->rowViewportPosition(row) + 3);
-        EXPECT_EQ(QColor(grab.pixel(at)), row % 2 ? white : yellow) << row;
+        const QPoint at =
+            dbs->viewport()->mapTo(&dlg, QPoint(dbs->columnViewportPosition(1) + dbs->columnWidth(1) - 4,
+                                                dbs->rowViewportPosition(row) + 3));
+        EXPECT_EQ(QColor(grab.pixel(at * ratio)), row % 2 ? white : yellow) << row;
     }
 
     // The image by class: a device without response makes Alpha's row and the icon red.
