@@ -185,6 +185,7 @@ TEST(TrayDataFolderTest, ResolvedAsTheOtherProgramsDo) {
     const Case cases[] = {
         {"{commonappdata}/Quelm", common + QStringLiteral("/Quelm")},
         {"./data", program.file(QStringLiteral("data"))},
+        {".", program.path()},
         {".\\data\\sub", program.file(QStringLiteral("data/sub"))},
         {"", documents + QStringLiteral("/Vigilo")},
     };

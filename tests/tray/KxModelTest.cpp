@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <sstream>
 
 using traytest::Device;
@@ -50,8 +52,30 @@ TEST(KxDataTest, StatesTextsAndClasses) {
             QString::fromUtf8(Status("Plant", "waiting", {}, Device("U", "1.2.3.4", c.value)))));
         ASSERT_EQ(data.m_devices.size(), 1u);
         EXPECT_EQ(DeviceStateText(data.m_devices[0].state), QString::fromUtf8(c.text)) << c.value;
+        EXPECT_EQ(DeviceStateSeverity(data.m_devices[0].state), c.severity) << c.value;
         // A record takes its worst class: the waiting collector alone is class 1.
         EXPECT_EQ(RecordSeverity({QStringLiteral("Plant"), 1, data}), std::max(1, c.severity)) << c.value;
+    }
+    // The image of a class, for the icon and the list rows.
+    const std::pair<int, int> images[] = {{1, kIconGreen}, {2, kIconBlue}, {3, kIconOrange},
+                                          {4, kIconRed},   {0, kIconRed},  {7, kIconRed}};
+    for (const auto& [severity, image] : images)
+        EXPECT_EQ(SeverityImageIndex(severity), image) << severity;
+    // The four icons: every size in one icon, a disc of its colour beside the white pulse.
+    const QList<QSize> sizes = {{16, 16}, {20, 20}, {24, 24},   {32, 32},
+                                {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+    const auto blue = [](QRgb c) { return qBlue(c) > qRed(c) && qBlue(c) > qGreen(c); };
+    const auto green = [](QRgb c) { return qGreen(c) > qRed(c) && qGreen(c) > qBlue(c); };
+    const auto orange = [](QRgb c) { return qRed(c) > qGreen(c) && qGreen(c) > 2 * qBlue(c) + 60; };
+    const auto red = [](QRgb c) { return qRed(c) > 2 * qGreen(c) && qRed(c) > 2 * qBlue(c); };
+    const std::function<bool(QRgb)> discs[] = {blue, green, orange, red};
+    for (int index = kIconBlue; index <= kIconRed; ++index) {
+        const QIcon icon = StatusIcon(index);
+        EXPECT_EQ(icon.availableSizes(), sizes) << index;
+        const QImage image = icon.pixmap(64).toImage();
+        EXPECT_TRUE(discs[index](image.pixel(19, 51))) << index;
+        EXPECT_EQ(QColor(image.pixel(16, 35)), QColor(Qt::white)) << "the pulse, " << index;
+        EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0) << "round, " << index;
     }
 }
 
@@ -81,6 +105,9 @@ TEST(KxDataTest, MembersAreReadAsTheListsShowThem) {
     EXPECT_EQ(exporting.m_exportProgress, QStringLiteral("3//4"));
     EXPECT_EQ(exporting.m_deadlineSec, 0) << "read only in state waiting";
     EXPECT_TRUE(exporting.m_devices.empty());
+    // A later document without "devices" leaves none of the earlier ones.
+    ASSERT_TRUE(data.FromJson(QString::fromUtf8(Status("A", "db_connected"))));
+    EXPECT_TRUE(data.m_devices.empty());
 
     for (const char* broken : {"not running", "[1, 2]", "", "{\"state\": "}) {
         CKxData kept;
@@ -98,17 +125,19 @@ TEST(KxProcessListTest, FillsFromTheServiceAndExports) {
         {{QStringLiteral("Alpha"),
           Status("Alpha", "waiting", "\"deadline_sec\": \"5\"", Device("U1", "n1", "running"))},
          {QStringLiteral("Beta"), Status("Beta", "db_error", "\"log_file\": \"b.log\"")},
-         {QStringLiteral("Ghost"), Status("Ghost", "waiting")}},
-        // Ghost's collector registers under another name: the service has its
-        // process but no answer for it.
-        {{QStringLiteral("Ghost"), "name=Elsewhere\n"}});
-    ASSERT_TRUE(service.WaitForCollectors({QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+         // Ghost's collector runs and answers "not running" for its status.
+         {QStringLiteral("Ghost"), "not running"}});
+    ASSERT_TRUE(service.WaitForCollectors(
+        {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Ghost")}));
     TrayProgramFolder program(service.port());
 
     CKxProcessList list;
-    QStringList names;
+    QStringList names, listed;
     const auto refresh = [&] {
         list.RefreshProcessList();
+        listed.clear();
+        for (const KxRecord& record : list.Records())
+            listed.append(record.name);
         list.RefreshAllRecords(false);
         names.clear();
         for (const KxRecord& record : list.Records())
@@ -118,19 +147,34 @@ TEST(KxProcessListTest, FillsFromTheServiceAndExports) {
     ASSERT_TRUE(traytest::WaitUntil(refresh, 10000)) << names.join(u' ').toStdString();
     for (const KxRecord& record : list.Records())
         EXPECT_GT(record.pid, 0);
-    // Idle (pid 0) makes no record, Ghost ("not running") is left out in the same cycle; the
-    // name its collector took is listed by the service as a database of its own.
-    EXPECT_FALSE(names.contains(QStringLiteral("Idle")));
+    // Idle (pid 0) makes no record; Ghost is listed and left out in the same cycle.
+    // The service does list Idle, with pid 0.
+    servicetest::Console console(service.port());
+    ASSERT_TRUE(console.ok());
+    const ServiceMessage dblist = console.Send(QStringLiteral("dblist"));
+    int64_t idlePid = -1;
+    for (const DbListEntry& entry : ParseDbListDocument(dblist.GetResultInfoUtf8()))
+        if (entry.name == "Idle")
+            idlePid = entry.pid;
+    EXPECT_EQ(idlePid, 0);
+    EXPECT_FALSE(listed.contains(QStringLiteral("Idle")));
+    EXPECT_TRUE(listed.contains(QStringLiteral("Ghost"))) << listed.join(u' ').toStdString();
     EXPECT_FALSE(names.contains(QStringLiteral("Ghost")));
     CKxData alpha;
     ASSERT_TRUE(list.FindRecordData(QStringLiteral("Alpha"), alpha));
     EXPECT_EQ(alpha.m_deadlineSec, 5);
     EXPECT_EQ(list.OverallSeverity(), 4) << "Beta's database error";
 
+    // The status texts of one record's refresh.
     QString text;
     KxRecord ghost{QStringLiteral("Ghost"), 1, {}};
     EXPECT_FALSE(list.RefreshRecord(ghost, text));
     EXPECT_EQ(text, QStringLiteral("-ERR. Deserialize"));
+    KxRecord again{QStringLiteral("Alpha"), 1, {}};
+    text.clear();
+    EXPECT_TRUE(list.RefreshRecord(again, text));
+    EXPECT_EQ(text, QStringLiteral("-OK"));
+    EXPECT_EQ(again.status.m_deadlineSec, 5);
 
     // The export document: the time form and the documents whole, in list order.
     Json::Value root;
@@ -147,6 +191,10 @@ TEST(KxProcessListTest, FillsFromTheServiceAndExports) {
 
     // A restart of the service breaks the link; the list fills again once it is back.
     ASSERT_EQ(service.root().Stop(), 0);
+    text.clear();
+    EXPECT_FALSE(list.RefreshRecord(again, text));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("-ERR. cmd "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nresult"))) << "the message's text form";
     list.RefreshProcessList();
     EXPECT_EQ(list.Count(), 0);
     ASSERT_TRUE(service.root().StartAndListen());

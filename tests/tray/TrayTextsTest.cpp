@@ -67,3 +67,49 @@ TEST(TrayTextsTest, ListsInSearchOrderAndReplacesOnlyGivenTexts) {
     EXPECT_FALSE(texts.IsCurrentLanguage(english));
     EXPECT_FALSE(texts.GetLanguage(2, english));
 }
+
+TEST(TrayTextsTest, KeysDefaultsAndAFileSettingOnlyExit) {
+    struct Row {
+        const char* key;
+        const char* text;
+        QString CTrayTexts::*member;
+    };
+    const Row rows[] = {
+        {"Vigilo", "Vigilo", &CTrayTexts::m_title},
+        {"Exit", "Exit", &CTrayTexts::m_exit},
+        {"ShowHide", "Show/Hide", &CTrayTexts::m_showHide},
+        {"Database", "Database", &CTrayTexts::m_database},
+        {"State", "State", &CTrayTexts::m_state},
+        {"DeviceName", "Device Name", &CTrayTexts::m_deviceName},
+        {"NetID", "Net ID", &CTrayTexts::m_netId},
+        {"LastDownload", "Last Download", &CTrayTexts::m_lastDownload},
+        {"Loading", "Loading", &CTrayTexts::m_loading},
+        {"sec", "sec", &CTrayTexts::m_sec},
+        {"DownloadJSON", "Download JSON", &CTrayTexts::m_downloadJson},
+        {"AddToStup", "Add to Startup", &CTrayTexts::m_addToStartup},
+        {"RemFromStup", "Remove from Startup", &CTrayTexts::m_removeFromStartup},
+        {"OpenStupFldr", "Open Startup Folder", &CTrayTexts::m_openStartupFolder},
+        {"runInTray", "is running in tray area", &CTrayTexts::m_runInTray},
+        {"ReallyClose", "Do you really want to exit the Vigilo?", &CTrayTexts::m_reallyClose},
+        {"Language", "Language", &CTrayTexts::m_language},
+    };
+    testsupport::TempFolder root;
+    QByteArray all = "[INFO]\nFullName=All\nShortName=all\n[MAIN]\n";
+    for (const Row& row : rows)
+        all += QByteArray(row.key) + "=x " + row.key + "\n";
+    WriteLanguage(root.path(), "vg_all.lng", all);
+    // A value counts up to 511 characters.
+    WriteLanguage(root.path(), "vg_one.lng",
+                  "[INFO]\nFullName=One\nShortName=one\n[MAIN]\nExit=" + QByteArray(600, 'e') + "\n");
+    CTrayTexts every, one;
+    ASSERT_TRUE(every.SelectLanguage(root.path(), QStringLiteral("all")));
+    ASSERT_TRUE(one.SelectLanguage(root.path(), QStringLiteral("one")));
+    const CTrayTexts defaults;
+    for (const Row& row : rows) {
+        EXPECT_EQ(defaults.*row.member, QString::fromUtf8(row.text)) << row.key;
+        EXPECT_EQ(every.*row.member, QStringLiteral("x ") + QString::fromUtf8(row.key)) << row.key;
+        EXPECT_EQ(one.*row.member,
+                  row.member == &CTrayTexts::m_exit ? QString(511, u'e') : QString::fromUtf8(row.text))
+            << row.key;
+    }
+}

@@ -2,6 +2,7 @@
 // lists, icon, menus, start-up shortcut, the raw status files and the periodic export.
 #include "TrayTestSupport.h"
 
+#include "core/IniFile.h"
 #include "core/gui/KeyState.h"
 #include "support/RecordingShellLauncher.h"
 #include "tray/ReportCtrl.h"
@@ -147,6 +148,9 @@ TEST_F(VigiloDlgTest, StartWithoutCfgIni) {
     TestDlg& dlg = Start();
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.GetVisibleFlag(), 0);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Vigilo"));
+    EXPECT_EQ(dlg.size(),
+              platform::ui::DialogUnitsToPixels(QRect(0, 0, 439, 251), dlg.GetBaseUnits()).size());
     EXPECT_EQ(dlg.GetTexts().GetCurrentLanguage().shortName, QStringLiteral("eng"));
     EXPECT_EQ(dlg.GetLog().GetLevel(), 2);
     EXPECT_FALSE(dlg.IsExportEnabled());
@@ -219,6 +223,7 @@ TEST_F(VigiloDlgTest, ListsShowTheStatesAndKeepTheSelection) {
     EXPECT_EQ(Cells(devices, 3), QStringList({QString(), QString(), QStringLiteral("2026/12/27 10:11:12")}));
     EXPECT_EQ(Cells(devices, 1), QStringList({QStringLiteral("10.0.0.7"), QStringLiteral("10.0.0.8"),
                                               QStringLiteral("10.0.0.9")}));
+    EXPECT_EQ(devices->GetModel()->Rows()[0].image, kIconGreen);
 
     // Backgrounds from the model and on the screen, with no row selected.
     const QColor yellow(255, 255, 224), white(255, 255, 255);
@@ -226,11 +231,14 @@ TEST_F(VigiloDlgTest, ListsShowTheStatesAndKeepTheSelection) {
         EXPECT_EQ(dbs->model()->index(row, 1).data(Qt::BackgroundRole).value<QColor>(),
                   row % 2 ? white : yellow);
     dbs->clearSelection();
-    const QImage grab = dbs->viewport()->grab().toImage();
+    // The whole window, so that nothing of it covers the rows.
+    const QImage grab = dlg.grab().toImage();
+    const qreal ratio = grab.devicePixelRatio();
     for (int row = 0; row < 3; ++row) {
-        const QPoint at(dbs->columnViewportPosition(1) + dbs->columnWidth(1) - 4,
-                        dbs->rowViewportPosition(row) + 3);
-        EXPECT_EQ(QColor(grab.pixel(at)), row % 2 ? white : yellow) << row;
+        const QPoint at =
+            dbs->viewport()->mapTo(&dlg, QPoint(dbs->columnViewportPosition(1) + dbs->columnWidth(1) - 4,
+                                                dbs->rowViewportPosition(row) + 3));
+        EXPECT_EQ(QColor(grab.pixel(at * ratio)), row % 2 ? white : yellow) << row;
     }
 
     // The image by class: a device without response makes Alpha's row and the icon red.
@@ -240,6 +248,8 @@ TEST_F(VigiloDlgTest, ListsShowTheStatesAndKeepTheSelection) {
     ASSERT_TRUE(WaitFor([&] { return Cells(dbs, 1).value(0).contains(QStringLiteral("(3 sec)")); }, 10000));
     EXPECT_EQ(dbs->GetModel()->Rows()[0].image, kIconRed);
     EXPECT_EQ(m_icons.calls.back().data.icon.pixmap(16).toImage(), StatusIcon(kIconRed).pixmap(16).toImage());
+    ASSERT_TRUE(WaitFor([&] { return devices->GetRowCount() == 1; }, 5000));
+    EXPECT_EQ(devices->GetModel()->Rows()[0].image, kIconRed);
     EXPECT_EQ(dbs->GetModel()->Rows()[1].image, kIconGreen);
 
     // Beta selected stays selected across refreshes; once it goes, the first database is.
@@ -446,8 +456,10 @@ TEST_F(VigiloDlgTest, LanguageMenuSavesAndRestarts) {
                                          QStringLiteral("Exit #1002")}));
     EXPECT_TRUE(dlg.HasEnded());
     EXPECT_TRUE(app.IsRestartRequested());
-    EXPECT_TRUE(testsupport::ReadBytes(m_data + QStringLiteral("/cfg.ini")).contains("[Vigilo]"));
-    EXPECT_TRUE(testsupport::ReadBytes(m_data + QStringLiteral("/cfg.ini")).contains("Language=deu"));
+    QString saved;
+    EXPECT_TRUE(IniFile(m_data + QStringLiteral("/cfg.ini"))
+                    .GetString(QStringLiteral("Vigilo"), QStringLiteral("Language"), saved));
+    EXPECT_EQ(saved, QStringLiteral("deu"));
     app.ReleaseAndRestart();
     ASSERT_EQ(m_launcher.calls.size(), 1u);
     EXPECT_EQ(m_launcher.calls[0].program, GetModulePath());
@@ -489,11 +501,18 @@ TEST_F(VigiloDlgTest, NoServiceBlueIconAndPolling) {
     EXPECT_EQ(dlg.GetDeviceList()->GetRowCount(), 0);
     EXPECT_EQ(m_icons.calls.back().data.icon.pixmap(16).toImage(),
               StatusIcon(kIconBlue).pixmap(16).toImage());
-    // "Loading.." from the second tick after the results until the tick after the next results.
+    // The next poll starts at the second tick after the results, with "Loading.."; it stays
+    // past the poll's own results (each one modifies the icon) until the next tick.
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(WaitFor([&] { return bar->GetPaneText(1) == QStringLiteral("Loading.."); }, 5000));
     EXPECT_GE(timer.elapsed(), 1500);
+    EXPECT_LT(timer.elapsed(), 2900) << "two ticks, not three";
+    const size_t updates = m_icons.calls.size();
+    timer.restart();
+    ASSERT_TRUE(WaitFor([&] { return m_icons.calls.size() > updates; }, 5000));
+    EXPECT_EQ(bar->GetPaneText(1), QStringLiteral("Loading..")) << "the results do not clear it";
     ASSERT_TRUE(WaitFor([&] { return bar->GetPaneText(1).isEmpty(); }, 5000));
+    EXPECT_GE(timer.elapsed(), 700) << "cleared by the next tick";
     EXPECT_NE(bar->GetPaneText(0), QString());
 }
