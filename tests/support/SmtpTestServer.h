@@ -27,6 +27,7 @@ struct ReceivedMail {
     QString ehlo;
     bool authenticated = false;
     QString authMech, authUser, authPassword;
+    QString authDigest; // CRAM-MD5's answer, in hex
     QString from;
     QStringList rcpt;
     QByteArray message;
@@ -76,6 +77,7 @@ public:
             m.authMech = auth[QStringLiteral("mech")].toString();
             m.authUser = auth[QStringLiteral("user")].toString();
             m.authPassword = auth[QStringLiteral("password")].toString();
+            m.authDigest = auth[QStringLiteral("digest")].toString();
             m.from = o.value(QStringLiteral("from")).toString();
             for (const QJsonValue& r : o.value(QStringLiteral("rcpt")).toArray())
                 m.rcpt << r.toString();
