@@ -356,34 +356,38 @@ TEST_F(AlarmMail, RecordsFiledByEightThreadsWhileSendingAreEachMailedOnceOrStill
     std::atomic<int> ticks{0};
     notifier.SetClock([&] { return At(ticks.fetch_add(1) + 1.0); });
     constexpr int kThreads = 8;
-    constexpr int kRecords = 40;
+    constexpr int kSends = 6;
     std::vector<CDataCell*> cells;
     for (int t = 0; t < kThreads; ++t)
         cells.push_back(
             Cell(Add(t % 2 ? pump : fan, BRANCH_POINT_1D, QStringLiteral("T%1").arg(t).toUtf8().constData()),
                  "X"));
-    std::atomic<int> done{0};
+    // The threads file until several mails have gone, so that filing and sending overlap.
+    std::atomic<bool> stop{false};
+    std::vector<int> filed(kThreads, 0);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
-            for (int r = 0; r < kRecords; ++r) {
+            for (int r = 0; !stop.load(); ++r) {
                 // Distinct levels: no record replaces another.
                 const QByteArray name = QStringLiteral("T%1R%2").arg(t).arg(r).toUtf8();
                 notifier.Add(Rec(cells[t], r, Level(name.constData(), 255, 2 + r), At(r)));
                 notifier.HasPending();
+                filed[t] = r + 1;
             }
-            ++done;
         });
     int sent = 0;
-    while (done.load() < kThreads)
+    while (sent < kSends)
         if (notifier.SendIfDue(nullptr) == 1)
             ++sent;
+    stop = true;
     for (std::thread& t : threads)
         t.join();
-    EXPECT_GT(sent, 0);
     std::multiset<QString> mailed;
     const QRegularExpression name(QStringLiteral("&nbsp;(T\\d+R\\d+)</td>"));
-    for (const QString& body : Bodies())
+    const auto bodies = Bodies();
+    EXPECT_EQ(bodies.size(), size_t(kSends));
+    for (const QString& body : bodies)
         for (const auto& m : name.globalMatch(body))
             mailed.insert(m.captured(1));
     QString rest;
@@ -391,10 +395,13 @@ TEST_F(AlarmMail, RecordsFiledByEightThreadsWhileSendingAreEachMailedOnceOrStill
         for (const auto& m : name.globalMatch(rest))
             mailed.insert(m.captured(1));
     }
-    for (int t = 0; t < kThreads; ++t)
-        for (int r = 0; r < kRecords; ++r)
-            EXPECT_EQ(mailed.count(QStringLiteral("T%1R%2").arg(t).arg(r)), 1u) << t << " " << r;
-    EXPECT_EQ(mailed.size(), size_t(kThreads * kRecords));
+    size_t total = 0;
+    for (int t = 0; t < kThreads; ++t) {
+        total += size_t(filed[t]);
+        for (int r = 0; r < filed[t]; ++r)
+            ASSERT_EQ(mailed.count(QStringLiteral("T%1R%2").arg(t).arg(r)), 1u) << t << " " << r;
+    }
+    EXPECT_EQ(mailed.size(), total);
 }
 
 } // namespace
