@@ -51,7 +51,8 @@ Loaded* Open() {
         Resolve(library, "curl_mime_addpart", a.mime_addpart) &&
         Resolve(library, "curl_mime_name", a.mime_name) &&
         Resolve(library, "curl_mime_filename", a.mime_filename) &&
-        Resolve(library, "curl_mime_type", a.mime_type) && Resolve(library, "curl_mime_data", a.mime_data);
+        Resolve(library, "curl_mime_type", a.mime_type) && Resolve(library, "curl_mime_data", a.mime_data) &&
+        Resolve(library, "curl_easy_strerror", a.easy_strerror);
     if (!all || globalInit(CURL_GLOBAL_ALL) != CURLE_OK) {
         WriteLogText(QStringLiteral("libcurl could not be started"));
         delete loaded;

@@ -23,6 +23,7 @@ struct CurlApi {
     CURLcode (*mime_filename)(curl_mimepart* part, const char* filename);
     CURLcode (*mime_type)(curl_mimepart* part, const char* mimetype);
     CURLcode (*mime_data)(curl_mimepart* part, const char* data, size_t size);
+    const char* (*easy_strerror)(CURLcode code);
 };
 
 // The library, opened and started with curl_global_init(CURL_GLOBAL_ALL) on the first call

@@ -1,0 +1,362 @@
+// The notification mail against an SMTP server of the tests on loopback: the message text byte
+// for byte, the recipients, the login and its options, the TLS levels, long mails, a server
+// that never answers, and the stored password's decoding.
+#include "settings/NotifyMail.h"
+#include "core/CurlLibrary.h"
+#include "core/ProgramLog.h"
+#include "core/ProgramSecrets.h"
+#include "core/ScrambledText.h"
+#include "platform/SecretStore.h"
+#include "settings/SmtpPassword.h"
+#include "support/SmtpTestServer.h"
+#include "support/TestSupport.h"
+
+#include "SettingsTestSupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::SmtpTestServer;
+
+// Sunday, 5 January 2025, 09:03:05.007 UTC.
+SYSTEMTIME FixedUtc() {
+    SYSTEMTIME st;
+    st.wYear = 2025;
+    st.wMonth = 1;
+    st.wDayOfWeek = 0;
+    st.wDay = 5;
+    st.wHour = 9;
+    st.wMinute = 3;
+    st.wSecond = 5;
+    st.wMilliseconds = 7;
+    return st;
+}
+
+QString LogText() {
+    return testsupport::ReadUtf16LeText(GetLogFilePath());
+}
+
+class NotifyMail : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitLog();
+        QFile::remove(GetLogFilePath());
+        ASSERT_TRUE(server.ready());
+    }
+    SmtpTestServer server;
+};
+
+TEST(NotifyMailRecipients, TheRecipientsTextIsSplitAtEverySemicolonAsItStands) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> recipients;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"a@x.org", {"a@x.org"}},
+        {"a@x.org; b@y.org", {"a@x.org", " b@y.org"}},
+        {"a@x.org;;b@y.org", {"a@x.org", "", "b@y.org"}},
+        {"a@x.org;", {"a@x.org"}},
+        {";a@x.org", {"", "a@x.org"}},
+        {"J\xc3\xbcrgen@x.org", {"J\xc3\xbcrgen@x.org"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CNotifyMail mail(QString::fromUtf8(c.text), {}, {}, {}, {}, false);
+        EXPECT_EQ(mail.m_recipients, c.recipients);
+    }
+}
+
+TEST_F(NotifyMail, TheServerReceivesTheMessageTextByteForByte) {
+    struct Case {
+        const char* what;
+        const char* recipients;
+        const char* from;
+        const char* fromName;
+        bool html;
+        std::vector<QString> rcpt;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"two recipients, a display name, HTML",
+         "one@example.org; two@example.org",
+         "alarms@plant.example.org",
+         "Plant Alarms",
+         true,
+         {"<one@example.org>", "< two@example.org>"},
+         "Date: Sun, 5 Jan 2025 09:03:05 -0000\r\n"
+         "To: <one@example.org>, < two@example.org>\r\n"
+         "From: Plant Alarms <alarms@plant.example.org>\r\n"
+         "Message-ID: <2025159357@plant.example.org>\r\n"
+         "Subject: Pump \xc3\xa4 alarm\r\n"
+         "Content-Type: text/html; charset=utf-8\r\n"
+         "Mime-version: 1.0\r\n"
+         "\r\n"
+         "<p>Body</p>\r\n"},
+        {"no display name, no @ in the sender, plain text",
+         "one@example.org",
+         "collector",
+         "",
+         false,
+         {"<one@example.org>"},
+         "Date: Sun, 5 Jan 2025 09:03:05 -0000\r\n"
+         "To: <one@example.org>\r\n"
+         "From: <collector>\r\n"
+         "Message-ID: <2025159357@collector>\r\n"
+         "Subject: Pump \xc3\xa4 alarm\r\n"
+         "\r\n"
+         "<p>Body</p>\r\n"},
+        {"the domain is what follows the first @",
+         "one@example.org",
+         "a@b@c.org",
+         "",
+         false,
+         {"<one@example.org>"},
+         "Date: Sun, 5 Jan 2025 09:03:05 -0000\r\n"
+         "To: <one@example.org>\r\n"
+         "From: <a@b@c.org>\r\n"
+         "Message-ID: <2025159357@b@c.org>\r\n"
+         "Subject: Pump \xc3\xa4 alarm\r\n"
+         "\r\n"
+         "<p>Body</p>\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CNotifyMail mail(QString::fromUtf8(c.recipients), QString::fromUtf8(c.from),
+                         QString::fromUtf8(c.fromName), QString::fromUtf8("Pump \xc3\xa4 alarm"),
+                         QStringLiteral("<p>Body</p>"), c.html);
+        mail.SetClock(FixedUtc);
+        const size_t before = server.Mails().size();
+        ASSERT_TRUE(mail.Send(server.url(), {}, {}, 0)) << mail.m_lastError;
+        EXPECT_EQ(mail.m_lastResult, 0);
+        const auto mails = server.Mails();
+        ASSERT_EQ(mails.size(), before + 1);
+        const auto& got = mails.back();
+        EXPECT_EQ(got.message, QByteArray(c.message));
+        EXPECT_EQ(got.rcpt, QStringList(c.rcpt.begin(), c.rcpt.end()));
+        EXPECT_EQ(got.from, QStringLiteral("<%1>").arg(QString::fromUtf8(c.from)));
+        EXPECT_FALSE(got.authenticated);
+    }
+    // The system clock's line has the same form.
+    CNotifyMail mail(QStringLiteral("one@example.org"), QStringLiteral("s@x.org"), {}, QStringLiteral("S"),
+                     QStringLiteral("B"), false);
+    ASSERT_TRUE(mail.Send(server.url(), {}, {}, 0));
+    const QByteArray first = server.Mails().back().message.split('\r').first();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Date: (Sun|Mon|Tue|Wed|Thu|Fri|Sat), [1-9][0-9]? "
+                                                  "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+                                                  "[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} -0000$"))
+                    .match(QString::fromLatin1(first))
+                    .hasMatch())
+        << first.toStdString();
+}
+
+TEST_F(NotifyMail, AMailFarLongerThanTheUploadBufferArrivesWhole) {
+    QString body;
+    for (int i = 0; body.size() < 200 * 1024; ++i)
+        body += QStringLiteral("%1line %2 of the long mail, with some text to fill it up\r\n")
+                    .arg(i % 7 == 0 ? QStringLiteral(".") : QString())
+                    .arg(i);
+    CNotifyMail mail(QStringLiteral("one@example.org"), QStringLiteral("s@x.org"), {}, QStringLiteral("Long"),
+                     body, false);
+    mail.SetClock(FixedUtc);
+    ASSERT_TRUE(mail.Send(server.url(), {}, {}, 0)) << mail.m_lastError;
+    const auto mails = server.Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_GT(mails[0].message.size(), 200 * 1024);
+    EXPECT_TRUE(mails[0].message == QByteArray::fromStdString(mail.BuildMessage(FixedUtc())));
+}
+
+TEST_F(NotifyMail, TlsLevelsAreLoggedByNameAndApplyOnlyWithALogin) {
+    // The server offers no STARTTLS: a level that demands TLS fails, one that tries goes on.
+    struct Case {
+        int level;
+        const char* user;
+        const char* password;
+        bool sent;
+        const char* logged; // "CURL use SSL level ..." or null when no level is set
+    };
+    const std::vector<Case> cases = {
+        {0, "user", "secret", true, "CURL_USE_SSL_NONE"},
+        {1, "user", "secret", true, "CURL_USE_SSL_TRY"},
+        {2, "user", "secret", false, "CURL_USE_SSL_CONTROL"},
+        {3, "user", "secret", false, "CURL_USE_SSL_ALL"},
+        {7, "user", "secret", false, "UNKNOWN"},
+        {3, "user", "", true, nullptr},
+        {3, "", "secret", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "level " << c.level << " user [" << c.user << "] password [" << c.password << "]");
+        QFile::remove(GetLogFilePath());
+        const size_t before = server.Mails().size();
+        CNotifyMail mail(QStringLiteral("one@example.org"), QStringLiteral("s@x.org"), {},
+                         QStringLiteral("S"), QStringLiteral("B"), false);
+        EXPECT_EQ(mail.Send(server.url(), QString::fromUtf8(c.user), QString::fromUtf8(c.password), c.level),
+                  c.sent);
+        const QString log = LogText();
+        EXPECT_TRUE(log.contains(QStringLiteral("Email sending test")));
+        EXPECT_FALSE(log.contains(QStringLiteral("CURLOPT_LOGIN_OPTIONS")));
+        if (c.logged)
+            EXPECT_TRUE(
+                log.contains(QStringLiteral("CURL use SSL level %1\r\n").arg(QLatin1String(c.logged))))
+                << log.toStdString();
+        else
+            EXPECT_FALSE(log.contains(QStringLiteral("CURL use SSL level"))) << log.toStdString();
+        const auto mails = server.Mails();
+        ASSERT_EQ(mails.size(), before + (c.sent ? 1 : 0));
+        if (c.sent) {
+            EXPECT_EQ(mail.m_lastResult, 0);
+            EXPECT_EQ(mails.back().authenticated, c.logged != nullptr);
+            if (c.logged) {
+                EXPECT_EQ(mails.back().authUser, QStringLiteral("user"));
+            }
+        } else {
+            EXPECT_EQ(mail.m_lastResult, int(CURLE_USE_SSL_FAILED));
+            EXPECT_FALSE(mail.m_lastError.empty());
+            EXPECT_TRUE(log.contains(QStringLiteral("CURL perform failed with error: ") +
+                                     QString::fromStdString(mail.m_lastError)));
+            EXPECT_TRUE(log.contains(QStringLiteral("Error buffer: ")));
+        }
+    }
+}
+
+TEST_F(NotifyMail, FailedSendingsReportLibcurlsCodeAndText) {
+    testsupport::TempFolder folder;
+    const QString target = folder.file(QStringLiteral("mail.txt"));
+    struct Case {
+        const char* what;
+        QString url;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"nothing listens", QStringLiteral("smtp://127.0.0.1:%1").arg(testsupport::ReserveLoopbackPort()),
+         int(CURLE_COULDNT_CONNECT)},
+        // The address is a setting: it never makes the mail a file write.
+        {"a file address", QStringLiteral("file://") + target, int(CURLE_UNSUPPORTED_PROTOCOL)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CNotifyMail mail(QStringLiteral("one@example.org"), QStringLiteral("s@x.org"), {},
+                         QStringLiteral("S"), QStringLiteral("B"), false);
+        EXPECT_FALSE(mail.Send(c.url, {}, {}, 0));
+        EXPECT_EQ(mail.m_lastResult, c.code);
+        EXPECT_FALSE(mail.m_lastError.empty());
+        // A later success leaves the text of the failure.
+        const std::string error = mail.m_lastError;
+        EXPECT_TRUE(mail.Send(server.url(), {}, {}, 0));
+        EXPECT_EQ(mail.m_lastResult, 0);
+        EXPECT_EQ(mail.m_lastError, error);
+    }
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST(NotifyMailHanging, AServerThatNeverAnswersFailsWithinTheTimeLimits) {
+    SmtpTestServer silent(true);
+    ASSERT_TRUE(silent.ready());
+    CNotifyMail mail(QStringLiteral("one@example.org"), QStringLiteral("s@x.org"), {}, QStringLiteral("S"),
+                     QStringLiteral("B"), false);
+    mail.SetTimeouts(2, 2);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(mail.Send(silent.url(), QStringLiteral("user"), QStringLiteral("secret"), 0));
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(mail.m_lastResult, int(CURLE_OPERATION_TIMEDOUT));
+}
+
+// The probe reads "NtfCurlAuth" of cfg.ini afresh in its own process.
+class NotifyMailLogin : public CfgIniTest {};
+
+TEST_F(NotifyMailLogin, AuthOnlyWithUserAndPasswordAndTheMechanismFromTheSetting) {
+    SmtpTestServer server;
+    ASSERT_TRUE(server.ready());
+    struct Case {
+        const char* cfg; // the "Notify" section's NtfCurlAuth line, or null for no file
+        const char* user;
+        const char* password;
+        const char* mech;    // null: no AUTH
+        const char* options; // the logged login options, or null
+    };
+    const std::vector<Case> cases = {
+        // Without options libcurl takes the strongest mechanism offered.
+        {nullptr, "user", "secret", "CRAM-MD5", nullptr},
+        {"NtfCurlAuth= ", "user", "secret", "CRAM-MD5", nullptr},
+        {"NtfCurlAuth=LOGIN", "user", "secret", "LOGIN", "AUTH=LOGIN"},
+        {"NtfCurlAuth=PLAIN", "user", "secret", "PLAIN", "AUTH=PLAIN"},
+        {"NtfCurlAuth=PLAIN", "user", "", nullptr, "AUTH=PLAIN"},
+        {nullptr, "", "secret", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.cfg ? c.cfg : "no file") << " user [" << c.user
+                                        << "] password [" << c.password << "]");
+        QFile::remove(CfgPath());
+        if (c.cfg)
+            WriteCfg(QStringLiteral("[Notify]\n%1\n").arg(QLatin1String(c.cfg)));
+        QFile::remove(GetLogFilePath());
+        const size_t before = server.Mails().size();
+        QProcess p;
+        p.start(
+            QStringLiteral(ORVEX_NOTIFY_MAIL_PROBE),
+            {server.url(), QString::fromUtf8(c.user), QString::fromUtf8(c.password), QStringLiteral("0")});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(p.readAllStandardOutput().trimmed(), QByteArray("sent=1 result=0"));
+        // Nothing of the dialogue (and so of the login's Base64) reaches standard error.
+        EXPECT_EQ(p.readAllStandardError(), QByteArray());
+        const auto mails = server.Mails();
+        ASSERT_EQ(mails.size(), before + 1);
+        EXPECT_EQ(mails.back().rcpt,
+                  QStringList({QStringLiteral("<one@example.org>"), QStringLiteral("<two@example.org>")}));
+        EXPECT_EQ(mails.back().authenticated, c.mech != nullptr);
+        if (c.mech) {
+            EXPECT_EQ(mails.back().authMech, QLatin1String(c.mech));
+            EXPECT_EQ(mails.back().authUser, QStringLiteral("user"));
+            if (QLatin1String(c.mech) != QLatin1String("CRAM-MD5")) {
+                EXPECT_EQ(mails.back().authPassword, QStringLiteral("secret"));
+            }
+        }
+        const QString log = LogText();
+        if (c.options)
+            EXPECT_TRUE(log.contains(
+                QStringLiteral("CURL CURLOPT_LOGIN_OPTIONS :  %1\r\n").arg(QLatin1String(c.options))))
+                << log.toStdString();
+        else
+            EXPECT_FALSE(log.contains(QStringLiteral("CURLOPT_LOGIN_OPTIONS"))) << log.toStdString();
+    }
+}
+
+TEST(SmtpPassword, TheStoredFormsDecodeAndAnythingElseIsRefused) {
+    QString protectedForm, scrambled;
+    ASSERT_TRUE(ProgramSecretStore().Protect(QStringLiteral("s3cret-\u00e4"), protectedForm));
+    ASSERT_TRUE(ScrambleText(QStringLiteral("older-pass"), scrambled));
+    QString damaged = protectedForm;
+    // A character in the middle: every bit of it belongs to the nonce or the cipher text.
+    const qsizetype middle = SecretStore::Mark().size() + 20;
+    damaged[middle] = damaged[middle] == u'A' ? u'B' : u'A';
+    struct Case {
+        const char* what;
+        QString code;
+        bool ok;
+        QString password;
+    };
+    const std::vector<Case> cases = {
+        {"the secret store's form", protectedForm, true, QStringLiteral("s3cret-\u00e4")},
+        {"the scrambled form of older files", scrambled, true, QStringLiteral("older-pass")},
+        {"a damaged protected form", damaged, false, QStringLiteral("untouched")},
+        {"a clear text", QStringLiteral("plain"), false, QStringLiteral("untouched")},
+        {"a scrambled form cut short", scrambled.left(100), false, QStringLiteral("untouched")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString password = QStringLiteral("untouched");
+        EXPECT_EQ(DecodeSmtpPassword(c.code, password), c.ok);
+        EXPECT_EQ(password, c.password);
+    }
+}
+
+} // namespace
