@@ -337,12 +337,8 @@ bool COpcDA_Unit::IsStoredValueOlder(CDataCell* cell, const MeasValue& value) {
 bool COpcDA_Unit::FindMatchingItems(const QString& pattern, std::vector<QString>& items, QString& error) {
     items.clear();
     std::regex expression;
-    try {
-        expression = std::regex(pattern.toStdString(), std::regex::ECMAScript);
-    } catch (const std::regex_error&) {
-        error = QStringLiteral("Invalid pattern");
+    if (!CompileItemPattern(pattern, expression, error))
         return false;
-    }
     if (!IsConnected() && !Connect()) {
         error = m_LastError;
         return false;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <regex>
 #include <vector>
 
 // A unit whose server items the generic OPC item dialog can list and read.
@@ -21,3 +22,7 @@ public:
     }
     QString GetServerNetId() { return GetSourceText(); }
 };
+
+// The item pattern of the dialogs' filter field as an ECMAScript expression; false with the
+// error text "Invalid pattern" when it does not compile (no pattern is trusted to).
+bool CompileItemPattern(const QString& pattern, std::regex& expression, QString& error);

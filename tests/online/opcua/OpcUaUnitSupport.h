@@ -34,6 +34,16 @@ inline QJsonObject Node(const char* kind, const QString& nodeId, const QString& 
     return UaFolderNode(nodeId, browseName, parent, kind);
 }
 
+// The messages of one unit that reached the sink, without time and unit name.
+inline QStringList UnitMessages(const dbtest::RecordingSink& sink, const QString& unitName) {
+    QStringList out;
+    const QString prefix = unitName + " - ";
+    for (const QString& m : sink.Messages())
+        if (m.startsWith(prefix))
+            out << m.mid(prefix.size());
+    return out;
+}
+
 // A queue cell whose reader lists the given variables (null entries kept).
 class ListCell : public ODQ_Cell, public IOpcUaCellReader {
 public:
@@ -108,14 +118,7 @@ protected:
     }
 
     // The unit messages without time and unit name.
-    QStringList Messages(const QString& unitName) const {
-        QStringList out;
-        const QString prefix = unitName + " - ";
-        for (const QString& m : m_Sink.Messages())
-            if (m.startsWith(prefix))
-                out << m.mid(prefix.size());
-        return out;
-    }
+    QStringList Messages(const QString& unitName) const { return UnitMessages(m_Sink, unitName); }
     bool Logged(const QString& unitName, const QString& text) const {
         return Messages(unitName).contains(text);
     }

@@ -44,7 +44,11 @@ UaTestServer::UaTestServer(const QString& folder, QJsonObject config) {
     QDir().mkpath(folder);
     const QString readyFile = folder + "/ready";
     QFile::remove(readyFile);
-    config["port"] = FreeLoopbackPort();
+    // --- unit run ---
+    // A given port stays: a server started again on the port of one that was stopped.
+    if (!config.contains("port"))
+        config["port"] = FreeLoopbackPort();
+    // --- end unit run ---
     config["readyFile"] = readyFile;
     const QString configFile = folder + "/server.json";
     {

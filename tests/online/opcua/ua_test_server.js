@@ -123,6 +123,14 @@ async function main() {
             v.setValueFromSource(new opcua.Variant({ dataType: opcua.DataType.Double, value: i }));
         }
     }
+    // --- unit run ---
+    // Hierarchical references that loop back: each entry organizes "to" under "from" as well.
+    for (const ref of config.loops || []) {
+        const from = byId.get(ref.from), to = byId.get(ref.to);
+        if (!from || !to) throw new Error("no loop node " + ref.from + " / " + ref.to);
+        from.addReference({ referenceType: "Organizes", nodeId: to.nodeId });
+    }
+    // --- end unit run ---
     // node-opcua does not pass its unencrypted user-name token policy through: it is put into
     // the None endpoints here, beside the encrypting ones ("also") or instead of them ("only").
     if (config.unsecurePassword) {
@@ -223,6 +231,12 @@ async function main() {
             const value = cmd.value !== undefined ? variantOf(entry.dataType, cmd.value) : entry.variable.readValue().value;
             entry.variable.setValueFromSource(value, statusOf(cmd.status));
             report("set", { nodeId: cmd.nodeId });
+        // --- unit run ---
+        } else if (cmd.cmd === "statusAll") {
+            // Every variable keeps its value and takes the status (none: Good again).
+            for (const [, entry] of variables) entry.variable.setValueFromSource(entry.variable.readValue().value, statusOf(cmd.status));
+            report("statusAll", { count: variables.size });
+        // --- end unit run ---
         } else if (cmd.cmd === "closeSessions") {
             for (const session of server.engine.getSessions()) server.engine.closeSession(session.authenticationToken, true, "Forcing");
             report("sessionsClosed", {});

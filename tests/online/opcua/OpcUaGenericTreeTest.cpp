@@ -1,0 +1,208 @@
+#include "database/EvaluationFileSupport.h"
+#include "online/opcua/UaTestServer.h"
+
+#include "core/k220/PhysicalUnit.h"
+#include "database/OnlineStruct.h"
+#include "model/cells/CellXml.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/tree/Branch.h"
+#include "model/tree/MeasValue.h"
+#include "online/opcua/OpcUaGenericTree.h"
+#include "online/opcua/OpcUaReaders.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QJsonObject ServerConfig() {
+    QJsonArray nodes{
+        UaFolderNode("ns=2;s=Plant", "Plant", {}, "object"),
+        UaVariableNode("ns=2;s=Plant.Temp", "Temp", "Double", 61.5, "ns=2;s=Plant"),
+        UaVariableNode("ns=2;s=Plant.Flow", "Flow", "Double", 12.25, "ns=2;s=Plant"),
+        UaVariableNode("ns=2;s=Plant.Load", "Load", "Double", 80, "ns=2;s=Plant"),
+        UaVariableNode("ns=2;s=Plant.Spare", "Spare", "Double", 1, "ns=2;s=Plant"),
+    };
+    return QJsonObject{{"nodes", nodes}};
+}
+
+const char kTemp[] = "root\\Plant\\Temp";
+const char kFlow[] = "root\\Plant\\Flow";
+const char kLoad[] = "root\\Plant\\Load";
+const char kSpare[] = "root\\Plant\\Spare";
+
+class OpcUaGenericTree : public dbtest::EvaluationFileTest {
+protected:
+    void SetUp() override {
+        ORVEX_SKIP_WITHOUT_UA_SERVER();
+        dbtest::EvaluationFileTest::SetUp();
+        m_Server = std::make_unique<UaTestServer>(m_ServerDir.path(), ServerConfig());
+        ASSERT_TRUE(m_Server->Started()) << m_Server->Error().toStdString();
+    }
+    void TearDown() override {
+        m_Units.clear();
+        m_Server.reset();
+        dbtest::EvaluationFileTest::TearDown();
+    }
+    COPCUA_Unit* MakeUnit(const QString& name, const QString& guid) {
+        OnlineStruct d;
+        d.Type = 7;
+        d.NetId = QString::fromUtf8(m_Server->Url());
+        d.Name = name;
+        d.GUID = guid;
+        d.Enable = 1;
+        m_Units.push_back(std::make_unique<COPCUA_Unit_GENERIC>(d.ToText(), m_Db.get()));
+        m_Units.back()->Settings.timeout = 5000;
+        return m_Units.back().get();
+    }
+    // The selection of the two units: three chosen items (one more not chosen) and none.
+    OpcGenericConfig Selection(COPCUA_Unit* first, COPCUA_Unit* second) {
+        OpcGenericConfig selection(2);
+        selection[0].Unit = first;
+        selection[0].Lines = {{kTemp, true, k220::UnitCelsius},
+                              {kSpare, false, k220::UnitNone},
+                              {kFlow, true, k220::UnitNone},
+                              {kLoad, true, k220::UnitBar}};
+        selection[1].Unit = second;
+        selection[1].Lines = {{kSpare, false, k220::UnitNone}};
+        return selection;
+    }
+
+    QTemporaryDir m_ServerDir;
+    std::unique_ptr<UaTestServer> m_Server;
+    std::vector<std::unique_ptr<COPCUA_Unit>> m_Units;
+};
+
+} // namespace
+
+TEST_F(OpcUaGenericTree, TwoUnitsGiveTwoBranchesAndThreeCellsThatCollect) {
+    COPCUA_Unit* pumps = MakeUnit("Pumps", "5d3c0000-0000-4000-8000-000000000001");
+    COPCUA_Unit* fans = MakeUnit("Fans", "5d3c0000-0000-4000-8000-000000000002");
+    const UaGenericTreeResult made = CreateUaGenericTree(m_Db.get(), Selection(pumps, fans));
+    ASSERT_EQ(made.branches.size(), 2u);
+    ASSERT_EQ(made.cells.size(), 3u);
+    EXPECT_EQ(made.refused, 0);
+    EXPECT_EQ(made.branches[0]->GetChildCount(), 3u);
+    EXPECT_EQ(made.branches[1]->GetChildCount(), 0u);
+
+    // In the file: the branches under the root with their unit binding, the manual cells with
+    // one OPC line each, their units and the default regulator.
+    const int rootId = m_Root->GetId();
+    EXPECT_EQ(
+        Tool(QStringLiteral("SELECT Name, Type FROM Tbl_Tree WHERE Parent = %1 AND Type = 3 ORDER BY Name;")
+                 .arg(rootId))
+            .trimmed(),
+        QStringLiteral("Fans|3\nPumps|3"));
+    for (const auto& [name, guid] : {std::pair{"Pumps", "5d3c0000-0000-4000-8000-000000000001"},
+                                     std::pair{"Fans", "5d3c0000-0000-4000-8000-000000000002"}})
+        EXPECT_TRUE(
+            Tool(QStringLiteral("SELECT XmlParams FROM Tbl_Tree WHERE Name = '%1';").arg(name))
+                .contains(QStringLiteral("<OnlineInstrument_GUID>%1</OnlineInstrument_GUID>").arg(guid)))
+            << name;
+    EXPECT_EQ(
+        Tool(QStringLiteral("SELECT c.Name, c.DataType FROM Tbl_Cell c JOIN Tbl_Tree t ON c.Parent = t.ID "
+                            "WHERE t.Name = 'Pumps' ORDER BY c.SortId;"))
+            .trimmed(),
+        QStringLiteral("%1|3\n%2|3\n%3|3").arg(kTemp, kFlow, kLoad));
+    EXPECT_EQ(Tool(QStringLiteral("SELECT count(*) FROM Tbl_Cell c JOIN Tbl_Tree t ON c.Parent = t.ID "
+                                  "WHERE t.Name = 'Fans';"))
+                  .trimmed(),
+              QStringLiteral("0"));
+
+    std::vector<int32_t> ids;
+    for (CDataCell* cell : made.cells)
+        ids.push_back(cell->GetId());
+    Reopen();
+    const k220::PhysicalUnit units[3] = {k220::UnitCelsius, k220::UnitNone, k220::UnitBar};
+    const char* paths[3] = {kTemp, kFlow, kLoad};
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        CDataCell* cell = Cell(ids[i]);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->GetDataType(), 3);
+        EXPECT_TRUE(k220::UnitsEqual(cell->GetUnit(), units[i]));
+        XmlCellParams* params = cell->GetParams();
+        ASSERT_NE(params, nullptr);
+        ASSERT_EQ(params->OpcLines.GetCount(), 1);
+        EXPECT_EQ(params->OpcLines.GetAt(0)->Type, 1);
+        EXPECT_EQ(params->OpcLines.GetAt(0)->Line, QString::fromUtf8(paths[i]));
+        const QString xml = Tool(QStringLiteral("SELECT XmlParams FROM Tbl_Cell WHERE ID = %1;").arg(ids[i]));
+        EXPECT_TRUE(xml.contains(QStringLiteral("<saveIntervalSec>21600</saveIntervalSec>")))
+            << xml.toStdString();
+        EXPECT_TRUE(xml.contains(QStringLiteral("<allReadings>0</allReadings>"))) << xml.toStdString();
+    }
+
+    // The cells are the first unit's: bound to the lines the build wrote, read, queued and saved.
+    m_Units.clear();
+    pumps = MakeUnit("Pumps", "5d3c0000-0000-4000-8000-000000000001");
+    std::vector<CDataCell*> assigned;
+    ASSERT_TRUE(pumps->GetAssignedCells(assigned));
+    ASSERT_EQ(assigned.size(), 3u);
+    ASSERT_TRUE(pumps->OpenSession());
+    pumps->ResetRootFolder();
+    std::vector<ODQ_Cell*> readers;
+    for (CDataCell* cell : assigned) {
+        COPCUA_DC_Static* reader = MakeStaticOpcUaReader(pumps, cell);
+        ASSERT_NE(reader, nullptr);
+        QString error;
+        EXPECT_TRUE(reader->Bind(error)) << error.toStdString();
+        readers.push_back(reader);
+    }
+    pumps->ReplaceCells(readers);
+    ASSERT_EQ(pumps->ReadAll(), ua::status::Good);
+    for (ODQ_Cell* cell : readers) {
+        auto* reader = dynamic_cast<COPCUA_DC*>(cell);
+        ASSERT_TRUE(reader->HasAllValues());
+        ASSERT_TRUE(reader->DecodeLatest());
+        cell->SetReadingTime(cell->GetCurrentValue().time);
+        cell->ProcessLatest();
+    }
+    EXPECT_TRUE(pumps->SaveData(nullptr, nullptr));
+    m_Units.clear();
+    Reopen();
+    const double values[3] = {61.5, 12.25, 80};
+    for (size_t i = 0; i < ids.size(); ++i) {
+        std::vector<MeasValue> stored;
+        ASSERT_TRUE(m_Db->ReadAllStatValues(Cell(ids[i]), stored));
+        ASSERT_EQ(stored.size(), 1u) << paths[i];
+        EXPECT_DOUBLE_EQ(stored[0].value1, values[i]);
+        EXPECT_EQ(GetMeasValueUnitCode(stored[0]), COPCUA_Unit_GENERIC::kInstrumentCode);
+    }
+}
+
+TEST_F(OpcUaGenericTree, RefusedStoresLeaveNothingWithoutARow) {
+    // The file refuses the branch of the second unit and the cell of one item.
+    Tool(QStringLiteral("CREATE TRIGGER refuse_branch BEFORE INSERT ON Tbl_Tree WHEN NEW.Name = 'Fans' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                        "CREATE TRIGGER refuse_cell BEFORE INSERT ON Tbl_Cell WHEN NEW.Name = '%1' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+             .arg(kFlow));
+    COPCUA_Unit* pumps = MakeUnit("Pumps", "5d3c0000-0000-4000-8000-000000000001");
+    COPCUA_Unit* fans = MakeUnit("Fans", "5d3c0000-0000-4000-8000-000000000002");
+    OpcGenericConfig selection = Selection(pumps, fans);
+    selection[1].Lines = {{kSpare, true, k220::UnitNone}};
+    const UaGenericTreeResult made = CreateUaGenericTree(m_Db.get(), selection);
+    ASSERT_EQ(made.branches.size(), 1u);
+    EXPECT_EQ(made.branches[0]->GetName(), QStringLiteral("Pumps"));
+    ASSERT_EQ(made.cells.size(), 2u);
+    EXPECT_EQ(made.refused, 2);
+    // In memory only what has a row: no "Fans" branch, no Flow cell.
+    EXPECT_EQ(m_Root->FindChildBranchByName(QStringLiteral("Fans")), nullptr);
+    EXPECT_EQ(made.branches[0]->GetChildCount(), 2u);
+    for (CDataCell* cell : made.cells)
+        EXPECT_GT(cell->GetId(), 0);
+
+    Reopen();
+    EXPECT_EQ(m_Root->FindChildBranchByName(QStringLiteral("Fans")), nullptr);
+    auto* branch = dynamic_cast<CBranch*>(m_Root->FindChildBranchByName(QStringLiteral("Pumps")));
+    ASSERT_NE(branch, nullptr);
+    ASSERT_EQ(branch->GetChildCount(), 2u);
+    EXPECT_EQ(Tool(QStringLiteral("SELECT Name FROM Tbl_Cell WHERE Parent = %1 ORDER BY SortId;")
+                       .arg(branch->GetId()))
+                  .trimmed(),
+              QStringLiteral("%1\n%2").arg(kTemp, kLoad));
+}

@@ -1,0 +1,313 @@
+// The OPC UA unit's Connect and collection thread against the server script, collecting into a
+// real file that is checked after reopening.
+#include "online/opcua/OpcUaUnitRunSupport.h"
+
+#include "model/tree/MeasValue.h"
+#include "model/tree/TreePaths.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <set>
+#include <typeinfo>
+
+using namespace uarun;
+
+namespace {
+
+// A channel of an Ostrel-like system and a generic value; Bulk holds twelve more values.
+QJsonObject Space(int maxNodesPerRead = 0) {
+    QJsonArray nodes{
+        Folder("ns=2;s=Ch1", "Ch1"),
+        Var("ns=2;s=Ch1.ChannelOK", "ChannelOK", "Boolean", true, "ns=2;s=Ch1"),
+        Var("ns=2;s=Ch1.Value", "Value", "Double", 1.5, "ns=2;s=Ch1"),
+        Var("ns=2;s=Ch1.RotationSpeed", "RotationSpeed", "Double", 1500, "ns=2;s=Ch1"),
+        Folder("ns=2;s=Gen", "Gen"),
+        Var("ns=2;s=Gen.Value", "Value", "Double", 2.5, "ns=2;s=Gen"),
+        Folder("ns=2;s=Bulk", "Bulk"),
+    };
+    for (int i = 0; i < 12; ++i)
+        nodes.append(Var(QStringLiteral("ns=2;s=Bulk.V%1").arg(i), QStringLiteral("V%1").arg(i), "Double", i,
+                         "ns=2;s=Bulk"));
+    QJsonObject config{{"nodes", nodes}};
+    if (maxNodesPerRead > 0)
+        config["maxNodesPerRead"] = maxNodesPerRead;
+    return config;
+}
+
+const std::vector<Line> kOverall{{13, "root\\Ch1\\ChannelOK"}, {1, "root\\Ch1\\Value"}};
+const std::vector<Line> kGeneric{{1, "root\\Gen\\Value"}};
+
+class OpcUaUnitRun : public UaRunTest {
+protected:
+    void SetUp() override {
+        ORVEX_SKIP_WITHOUT_UA_SERVER();
+        UaRunTest::SetUp();
+    }
+    // The generic cells of the twelve bulk values.
+    void BulkCells() {
+        for (int i = 0; i < 12; ++i)
+            Cell(3, QStringLiteral("B%1").arg(i), {{1, QStringLiteral("root\\Bulk\\V%1").arg(i)}});
+    }
+    std::vector<int> ReadCounts(UaTestServer& server) {
+        std::vector<int> counts;
+        for (const QJsonObject& e : server.Events("read"))
+            counts.push_back(e["count"].toInt());
+        return counts;
+    }
+    // The values of a cell in the file as the program reads them.
+    std::vector<MeasValue> Stored(int32_t id) {
+        std::vector<MeasValue> values;
+        CDataCell* cell = m_File.db->FindCell(id);
+        EXPECT_NE(cell, nullptr);
+        if (cell) {
+            EXPECT_TRUE(m_File.db->ReadAllStatValues(cell, values));
+        }
+        return values;
+    }
+};
+
+TEST_F(OpcUaUnitRun, ConnectMakesTheReaderOfEveryCellTypeOnce) {
+    auto server = StartServer(Space());
+    const QString name = "connect";
+    WriteConfig(name);
+    struct Case {
+        int32_t type;
+        const std::type_info& reader;
+    };
+    const Case cases[] = {
+        {1, typeid(COPCUA_DC_OstrelStatic)},  {2, typeid(COPCUA_DC_OstrelStatic)},
+        {4, typeid(COPCUA_DC_OstrelStatic)},  {5, typeid(COPCUA_DC_OstrelStatic)},
+        {3, typeid(COPCUA_DC_GenericStatic)}, {6, typeid(COPCUA_DC_OstrelSpeed)},
+        {14, typeid(COPCUA_DC_APS)},          {17, typeid(COPCUA_DC_CL)},
+        {46, typeid(COPCUA_DC_Eccentricity)},
+    };
+    std::map<CDataCell*, const std::type_info*> expected;
+    for (const Case& c : cases)
+        expected[Cell(c.type, QStringLiteral("T%1").arg(c.type), c.type == 3 ? kGeneric : kOverall)] =
+            &c.reader;
+    CDataCell* spectrum = Cell(7, "Spectrum", kOverall);
+    CDataCell* disabled = Cell(1, "Disabled", kOverall, 0);
+    CDataCell* unbound = Cell(3, "Unbound", {{1, "root\\Gen\\Missing"}});
+    for (CDataCell* c : {spectrum, disabled, unbound})
+        c->SetCurrentStatus(5, "before", kUndefinedUnit);
+
+    COPCUA_Unit* unit = MakeUnit(name, server->Url());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m_Sink.Clear();
+        ASSERT_TRUE(unit->Connect());
+        EXPECT_TRUE(unit->IsConnected());
+        std::lock_guard lock(unit->UnitLock);
+        ASSERT_EQ(unit->Cells.size(), expected.size() + 1) << "every reader, the unbound one kept";
+        for (ODQ_Cell* q : unit->Cells) {
+            if (q->GetDataCell() == unbound)
+                continue;
+            ASSERT_TRUE(expected.count(q->GetDataCell()));
+            EXPECT_EQ(typeid(*q), *expected[q->GetDataCell()]) << q->GetDataCell()->GetName().toStdString();
+        }
+        const QStringList m = Messages(name);
+        EXPECT_EQ(m.front(), "Preparing data collection..");
+        EXPECT_TRUE(m.contains(QStringLiteral("Meas count : %1").arg(expected.size() + 3)));
+        EXPECT_TRUE(m.contains(GetTreeItemPath(spectrum, true) + " - DT 7 not implemented"));
+        EXPECT_TRUE(m.contains(GetTreeItemPath(unbound, true) + " is not available - root\\Gen\\Missing"));
+        EXPECT_EQ(m.filter("Disabled").size(), 0);
+        EXPECT_EQ(m.back(), "Nodes prepared...");
+        EXPECT_EQ(CountStarting(name, "Using default cfg file") + CountStarting(name, "Loading config from"),
+                  round == 0 ? 1 : 0)
+            << "the unit's settings and their dump once per object";
+        EXPECT_EQ(LiveState(spectrum), 0) << "reset although it has no reader";
+        EXPECT_EQ(LiveState(unbound), 0);
+        EXPECT_EQ(LiveState(disabled), 5) << "a disabled cell is left alone";
+    }
+}
+
+TEST_F(OpcUaUnitRun, CyclesReadOncePerBatchAndStoreEveryCellWithTheCycleTimeAndTheVariantsCode) {
+    for (const bool ostrel : {false, true}) {
+        SCOPED_TRACE(ostrel);
+        auto server = StartServer(Space());
+        const QString name = ostrel ? "cycles-ostrel" : "cycles-generic";
+        WriteConfig(name, "MaxBatchSize=4\n");
+        NewPoint(name);
+        const int32_t overall = Cell(1, name + "-overall", kOverall)->GetId();
+        // Two cells on one variable: both decode it.
+        const int32_t a = Cell(3, name + "-a", kGeneric)->GetId();
+        const int32_t b = Cell(3, name + "-b", kGeneric)->GetId();
+        const int32_t speed =
+            Cell(6, name + "-speed", {{13, "root\\Ch1\\ChannelOK"}, {1, "root\\Ch1\\RotationSpeed"}})
+                ->GetId();
+        COPCUA_Unit* unit = MakeUnit(name, server->Url(), ostrel);
+        ASSERT_TRUE(unit->Connect());
+        server->ClearEvents();
+        ASSERT_TRUE(unit->StartCollectionThread());
+        ASSERT_TRUE(server->WaitForCount("read", 8, 10000));
+        unit->StopCollectionThread();
+        EXPECT_TRUE(Logged(name, "DC - running"));
+        EXPECT_TRUE(Logged(name, "Unit is prepared"));
+        EXPECT_EQ(Messages(name).filter("DC - stopped").size(), 1);
+
+        // Six variables in batches of four: one request of 4 and one of 2 per cycle.
+        const std::vector<int> counts = ReadCounts(*server);
+        for (size_t i = 0; i < counts.size(); ++i)
+            EXPECT_EQ(counts[i], i % 2 == 0 ? 4 : 2) << i;
+
+        EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+        m_Units.clear();
+        Reopen(m_File);
+        std::map<int32_t, std::set<uint64_t>> times;
+        for (const auto& [id, value] :
+             std::vector<std::pair<int32_t, double>>{{overall, 1.5}, {a, 2.5}, {b, 2.5}, {speed, 1500.0}}) {
+            const std::vector<MeasValue> stored = Stored(id);
+            ASSERT_GE(stored.size(), 3u) << id;
+            for (const MeasValue& v : stored) {
+                EXPECT_DOUBLE_EQ(v.value1, value) << id;
+                EXPECT_EQ(int(v.instrType), ostrel ? 9 : 14) << id;
+                times[id].insert(v.time);
+            }
+        }
+        const int cellsWithRows =
+            m_File
+                .Tool(QStringLiteral("SELECT count(DISTINCT CellId) FROM Tbl_Cell_Stats WHERE "
+                                     "CellId IN (%1, %2, %3, %4);")
+                          .arg(overall)
+                          .arg(a)
+                          .arg(b)
+                          .arg(speed))
+                .toInt();
+        EXPECT_EQ(cellsWithRows, 4);
+        // The same time for every cell of a cycle; the stop may cut the last cycle short.
+        for (const int32_t id : {a, b, speed}) {
+            std::vector<uint64_t> common;
+            std::set_intersection(times[overall].begin(), times[overall].end(), times[id].begin(),
+                                  times[id].end(), std::back_inserter(common));
+            EXPECT_GE(common.size() + 1, std::min(times[overall].size(), times[id].size())) << id;
+        }
+    }
+}
+
+TEST_F(OpcUaUnitRun, ReadErrorsHalveTheBatchAndDisconnectAfterTheToleratedOnes) {
+    struct Case {
+        int maxNodesPerRead;
+        QByteArray settings;
+        std::vector<int> halved;
+    };
+    const Case cases[] = {
+        {10, "", {5000, 2500, 1250, 625, 312, 156, 78, 39, 19}},
+        {5, "MaxBatchSize=10\n", {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxNodesPerRead);
+        auto server = StartServer(Space(c.maxNodesPerRead));
+        const QString name = QStringLiteral("errors-%1").arg(n++);
+        WriteConfig(name, c.settings);
+        if (n == 1)
+            BulkCells();
+        COPCUA_Unit* unit = MakeUnit(name, server->Url());
+        ASSERT_TRUE(unit->Connect());
+        ASSERT_TRUE(unit->StartCollectionThread());
+        ASSERT_TRUE(WaitUntil(30000, [&] { return CountStarting(name, "Sync read error") >= 2; }));
+        unit->StopCollectionThread();
+
+        std::vector<int> halved;
+        const QString prefix = "Sync read - decreasing MaxBatchSize - ";
+        for (const QString& m : Messages(name))
+            if (m.startsWith(prefix))
+                halved.push_back(m.mid(prefix.size()).toInt());
+        EXPECT_EQ(halved, c.halved) << "halved while above 20 only";
+        // Five failed reads pass, the sixth disconnects; the next cycle connects again.
+        const QStringList m = Messages(name);
+        const qsizetype first = m.indexOf("Sync read error 5 times in a row disconnecting");
+        ASSERT_GE(first, 0);
+        EXPECT_EQ(m.mid(0, first).filter("Read result not ok").size(), 6);
+        EXPECT_EQ(m.value(first + 1), "disconnecting...");
+        const QStringList after = m.mid(first);
+        const qsizetype aborted = after.indexOf("? DC - aborted");
+        ASSERT_GE(aborted, 0);
+        EXPECT_GE(after.mid(aborted).indexOf("Nodes prepared..."), 0);
+        EXPECT_GE(unit->GetConnectionErrorCount(), 2);
+    }
+}
+
+TEST_F(OpcUaUnitRun, CyclesWithoutValuesDisconnectAfterTheTimeOut) {
+    struct Case {
+        const char* name;
+        bool cells;
+        int timeoutSec;
+    };
+    const Case cases[] = {{"bad-1", true, 1}, {"bad-0", true, 0}, {"empty-1", false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto server = StartServer(Space());
+        WriteConfig(c.name, "RecvDataToutSec=" + QByteArray::number(c.timeoutSec) + "\n");
+        NewPoint(c.name);
+        if (c.cells) {
+            Cell(1, QStringLiteral("%1-o").arg(c.name), kOverall);
+            Cell(3, QStringLiteral("%1-g").arg(c.name), kGeneric);
+        }
+        COPCUA_Unit* unit = MakeUnit(c.name, server->Url());
+        ASSERT_TRUE(unit->Connect());
+        ASSERT_TRUE(unit->StartCollectionThread());
+        if (c.cells) {
+            // Good cycles first, then every variable turns bad.
+            ASSERT_TRUE(server->WaitForCount("read", 2, 5000));
+            EXPECT_EQ(CountStarting(c.name, "DC - unable"), 0);
+            server->Command(QJsonObject{{"cmd", "statusAll"}, {"status", "0x80020000"}});
+            ASSERT_TRUE(server->WaitFor("statusAll", 5000));
+        }
+        ASSERT_TRUE(WaitUntil(
+            8000, [&] { return CountStarting(c.name, "DC - unable to read single value restart") >= 2; }));
+        unit->StopCollectionThread();
+        const QString counters = c.cells ? "(0,2,0)" : "(0,0,0)";
+        const QStringList m = Messages(c.name);
+        const qsizetype restart = m.indexOf("DC - unable to read single value restart" + counters);
+        ASSERT_GE(restart, 0) << m.join('\n').toStdString();
+        EXPECT_EQ(m.value(restart + 1), "disconnecting...");
+        const qsizetype waiting = m.indexOf(
+            QStringLiteral("DC - unable to read single value waiting %1 more seconds").arg(c.timeoutSec) +
+            counters);
+        if (c.timeoutSec == 0) {
+            EXPECT_LT(waiting, 0) << "no wait with a time-out of 0";
+        } else {
+            ASSERT_GE(waiting, 0);
+            EXPECT_LT(waiting, restart);
+        }
+        if (!c.cells) {
+            EXPECT_TRUE(m.contains("Nothing to read.."));
+        }
+        EXPECT_GE(unit->GetConnectionErrorCount(), 2);
+    }
+}
+
+TEST_F(OpcUaUnitRun, AFullQueueIsReducedAndAStopDuringTheSessionCheckEndsTheRun) {
+    auto server = StartServer(Space());
+    const QString name = "limit";
+    WriteConfig(name, "TotalIterateTimeoutMs=20000\n");
+    Cell(3, "g", kGeneric);
+    COPCUA_Unit* unit = MakeUnit(name, server->Url());
+    ASSERT_TRUE(unit->Connect());
+    unit->QueueLimit.store(1);
+    ASSERT_TRUE(unit->StartCollectionThread());
+    ASSERT_TRUE(WaitUntil(5000, [&] { return CountStarting(name, "Reduced to(") >= 1; }));
+    const QStringList m = Messages(name);
+    const qsizetype reached =
+        m.indexOf(QRegularExpression("^Reached mem limit\\(20\\)\\(\\d+\\) reducing queue sizes$"));
+    ASSERT_GE(reached, 0);
+    EXPECT_TRUE(m.value(reached + 1).startsWith("Reduced to("));
+
+    // The server drops the session: the next read fails and the session check after it waits
+    // up to its 20 s for the session to come back; the stop ends it.
+    server->Command(QJsonObject{{"cmd", "closeSessions"}});
+    ASSERT_TRUE(WaitUntil(5000, [&] { return CountStarting(name, "Read result not ok") > 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_FALSE(Logged(name, "? DC - aborted")) << "still in the session check";
+    const auto start = std::chrono::steady_clock::now();
+    unit->StopCollectionThread();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(Logged(name, "EndDataCollectionRq"));
+    EXPECT_EQ(Messages(name).back(), "DC - stopped");
+}
+
+} // namespace
