@@ -5,12 +5,14 @@
 #include "online/opcua/OstrelTestSupport.h"
 
 #include "core/I_InfoWnd.h"
+#include "model/tree/MeasValue.h"
 #include "online/ITreeWindowSink.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -403,4 +405,65 @@ TEST_F(OstrelTree, BuildAfterATestCollectionStopsIt) {
     EXPECT_EQ(Racks().size(), 2);
     ASSERT_TRUE(unit->StartCollectionThread());
     unit->StopCollectionThread();
+}
+
+TEST_F(OstrelTree, TheUnitCollectsFromTheTreeItBuilt) {
+    OstrelSpace s;
+    const QString rack = s.Rack(1);
+    QString slot = s.Card(rack, 1, 66, QString("XY"), 101);
+    s.Channel(slot, Ch("Channel1", 1));
+    s.Channel(slot, Ch("Channel2", 1));
+    s.Channel(slot, Ch("ChannelCombined", 2, QString("Shaft speed")));
+    slot = s.Card(rack, 2, 66, QString("UM"), 1, 2);
+    s.Channel(slot, Ch("Channel1", 7, QString("Bearing"), 1));
+    s.Channel(slot, Ch("Channel2", 16, QString("Gap")));
+    slot = s.Card(rack, 3, 67, QString("TP"));
+    s.Channel(slot, Ch("Channel1A", 2, QString("T1")));
+    Serve(s);
+    COPCUA_Unit* unit = MakeUnit();
+    ASSERT_EQ(unit->CreateOstrelTree(m_Root, nullptr, nullptr), 1);
+
+    std::vector<CDataCell*> built;
+    m_Root->CollectCells(built);
+    ASSERT_GT(built.size(), 20u);
+    m_Sink.Clear();
+    ASSERT_TRUE(unit->Connect());
+    const QStringList messages = m_Sink.Messages();
+    EXPECT_TRUE(messages.contains(QString("ostrel - Meas count : %1").arg(built.size())))
+        << messages.join("\n").toStdString();
+    // Every cell finds the variables its lines name and has its reader.
+    EXPECT_TRUE(messages.filter("is not available").isEmpty()) << messages.join("\n").toStdString();
+    // Only the waveform kinds may still lack a reader in the unit's table.
+    static const QRegularExpression waveform(QStringLiteral(" - DT (9|12|13|27) not implemented$"));
+    for (const QString& m : messages.filter("not implemented"))
+        EXPECT_TRUE(waveform.match(m).hasMatch()) << m.toStdString();
+
+    m_Server->ClearEvents();
+    ASSERT_TRUE(unit->StartCollectionThread());
+    ASSERT_TRUE(m_Server->WaitForCount("read", 3, 15000));
+    unit->StopCollectionThread();
+    EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+    m_Unit.reset();
+    Reopen();
+    // The single values of the static cells through the program's reader: 1.5 is "Value", 2.5
+    // "Value0P", -8.25 "VoltageDC", 25 Hz "RotationFrequency", 1500 RPM "RotationSpeed".
+    std::vector<CDataCell*> cells;
+    m_Db->GetTreeRoot()->CollectCells(cells);
+    const std::vector<std::pair<const char*, double>> want = {
+        {"Disp 0P Ch1", 2.5},   {"Disp 0P Ch2", 2.5},  {"Disp RMS", 1.5},   {"Shaft speed", 1500.0},
+        {"Channel1_DC", -8.25}, {"Bearing_DC", -8.25}, {"Vel_RMS", 1.5},    {"Bearing Speed", 25.0},
+        {"Distance", 1.5},      {"Gap Speed", 25.0},   {"T1-Voltage", 1.5},
+    };
+    for (const auto& [name, value] : want) {
+        SCOPED_TRACE(name);
+        auto it =
+            std::find_if(cells.begin(), cells.end(), [&](CDataCell* c) { return c->GetName() == name; });
+        ASSERT_NE(it, cells.end());
+        std::vector<MeasValue> values;
+        ASSERT_TRUE((*it)->SelectStaticValues(values, 5, 100, 0));
+        ASSERT_FALSE(values.empty());
+        EXPECT_DOUBLE_EQ(values.front().value1, value);
+        EXPECT_EQ(int(values.front().instrType), 9);
+    }
+    EXPECT_GE(Tool("SELECT count(DISTINCT CellId) FROM Tbl_Cell_Stats;").toInt(), int(want.size()));
 }
