@@ -281,7 +281,7 @@ TEST_F(OstrelTree, SilentWithoutProgressWindowAndTwoBuildsTwoRacks) {
     // The stamps are seconds: the second build comes in a later one.
     const QStringList first = Racks();
     ASSERT_EQ(first.size(), 2);
-    while (QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss") == first[0].mid(7))
+    while (QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss") == first.back().mid(7))
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(unit->CreateOstrelTree(m_Root, nullptr, nullptr), 1);
     EXPECT_TRUE(m_Pauses.isEmpty()) << "no pauses without a progress window";
