@@ -147,7 +147,8 @@ protected:
         const QString path = GetProgramFolder() + "ua_" + name + ".cfg";
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[OPC_connection]\ntimeout=3000\n[OPC_param]\nTotalIterateTimeoutMs=3000\nIterToutMs=100\nPoolingIntervalmSec=100\n");
+        f.write("[OPC_connection]\ntimeout=3000\n[OPC_param]\nTotalIterateTimeoutMs=3000\nIterToutMs="
+                "100\nPoolingIntervalmSec=100\n");
         f.close();
         m_ConfigFiles << path;
         OPCUATypeParams params;
