@@ -321,16 +321,24 @@ TEST_F(OstrelTree, NoRacksAndNoServer) {
 
 TEST_F(OstrelTree, RefusedStoresLeaveNoRowlessItemsAndNoHalfSets) {
     OstrelSpace s;
-    const QString slot = s.Card(s.Rack(1), 1, 66, QString("UM-A"), 0, -1);
+    const QString rack1 = s.Rack(1);
+    QString slot = s.Card(rack1, 1, 66, QString("UM-A"), 0, -1);
     s.Channel(slot, Ch("Channel1", 1, QString("P1"), 1));
     s.Channel(slot, Ch("Channel2", 1, QString("P2"), 1));
+    // A card the file refuses: nothing below it, the walk goes on with the next slot.
+    slot = s.Card(rack1, 2, 66, QString("UM-X"), 1, 1);
+    s.Channel(slot, Ch("Channel1", 7));
+    s.Channel(slot, Ch("Channel2", 7));
+    slot = s.Card(rack1, 3, 67, QString("TP"));
+    s.Channel(slot, Ch("Channel1A", 1));
     Serve(s);
-    // The file refuses a cell, a member of the order set, the "Orbit" branch and a DC point.
-    ASSERT_TRUE(
-        Tool("CREATE TRIGGER refuse_cell BEFORE INSERT ON Tbl_Cell WHEN NEW.Name IN ('Centerline', "
-             "'Displ_AP_C1') BEGIN SELECT RAISE(ABORT, 'refused'); END; "
-             "CREATE TRIGGER refuse_branch BEFORE INSERT ON Tbl_Tree WHEN NEW.Name IN ('Orbit', 'P2_DC') "
-             "BEGIN SELECT RAISE(ABORT, 'refused'); END; SELECT 'ok';") == "ok");
+    // The file refuses a cell, a member of the order set, the "Orbit" branch, a DC point and a
+    // card.
+    ASSERT_TRUE(Tool("CREATE TRIGGER refuse_cell BEFORE INSERT ON Tbl_Cell WHEN NEW.Name IN ('Centerline', "
+                     "'Displ_AP_C1') BEGIN SELECT RAISE(ABORT, 'refused'); END; "
+                     "CREATE TRIGGER refuse_branch BEFORE INSERT ON Tbl_Tree WHEN NEW.Name IN ('Orbit', "
+                     "'P2_DC', 'UM-X') "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END; SELECT 'ok';") == "ok");
     COPCUA_Unit* unit = MakeUnit();
     EXPECT_EQ(unit->CreateOstrelTree(m_Root, nullptr, nullptr), 1);
 
@@ -351,7 +359,14 @@ TEST_F(OstrelTree, RefusedStoresLeaveNoRowlessItemsAndNoHalfSets) {
     }
     m_Unit.reset();
     Reopen();
-    EXPECT_EQ(BranchesBelow(rack), QStringList({"UM-A:1", "UM-A/Centerline:4", "UM-A/P1_DC:3", "UM-A/FO:4"}));
+    EXPECT_EQ(BranchesBelow(rack), QStringList({"UM-A:1", "UM-A/Centerline:4", "UM-A/P1_DC:3", "UM-A/FO:4",
+                                                "TP:1", "TP/Channel1A:3"}));
+    EXPECT_EQ(
+        Tool(
+            "SELECT (SELECT count(*) FROM Tbl_Cell WHERE Name LIKE 'Vel_%') + (SELECT count(*) FROM Tbl_Tree "
+            "WHERE Name = 'Channel1_DC');"),
+        "0")
+        << "nothing of the refused card";
     const int32_t card = BranchId("UM-A", rack);
     EXPECT_TRUE(CellsOf(BranchId("Centerline", card)).isEmpty());
     EXPECT_TRUE(CellsOf(BranchId("FO", card)).isEmpty()) << "the stored part of the set went again";
