@@ -11,6 +11,7 @@
 #include "model/tree/MeasValue.h"
 #include "model/tree/TreePaths.h"
 #include "online/opcua/OpcUaReaders.h"
+#include "online/opcua/OpcUaWaveReaders.h"
 #include "online/units/OdqCell.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -57,7 +58,13 @@ ODQ_Cell* COPCUA_Unit::MakeCellReader(CDataCell* cell) {
     if (!cell)
         return nullptr;
     switch (cell->GetDataType()) {
-    // TODO: time waveform (9), orbit (12), order analysis (13) and filtered orbit (27) readers.
+    case 9:
+    case 12:
+    case 13:
+    case 27: {
+        COPCUA_DC_Record* reader = MakeWaveOpcUaReader(this, cell);
+        return reader ? reader->QueueCell() : nullptr;
+    }
     default:
         // The static readers: 1 to 6, 14, 17 and 46.
         return MakeStaticOpcUaReader(this, cell);
@@ -326,8 +333,19 @@ void COPCUA_Unit::PublishCurrentValues() {
             result = staticReader->GetCurrentValue(value, &message);
             if (result == 0)
                 db->SetCellMeasureNowValue(cell, 5, value, cell->GetUnit());
+        } else if (auto* recordReader = dynamic_cast<COPCUA_DC_Record*>(reader)) {
+            DynRecordHeader header{};
+            std::vector<uint8_t> items;
+            SYSTEMTIME localTime{};
+            result = recordReader->GetCurrentRecord(header, items, localTime);
+            FILETIME time{};
+            if (result == 0 && platform::SystemTimeToFileTime(localTime, time)) {
+                header.Time = platform::FileTimeToTicks(time);
+                const size_t size = std::min(items.size(), size_t(std::max(0, header.ItemCount)) *
+                                                               recordReader->RecordItemSize());
+                db->SetCellMeasureNowRecord(cell, 5, header, cell->GetUnit(), items.data(), int32_t(size));
+            }
         }
-        // TODO: the records of the time, orbit, order and filtered-orbit readers.
         if (result == 1 || result == 2)
             db->SetCellMeasureNowState(cell, IsConnected() ? 2 : 1, message, kUndefinedUnit);
         else if (result == 3)

@@ -1,6 +1,8 @@
 #include "database/EvaluationFileSupport.h"
 #include "online/opcua/UaTestServer.h"
 
+#include "core/ProgramFolders.h"
+#include "core/ProgramKind.h"
 #include "core/k220/PhysicalUnit.h"
 #include "database/OnlineStruct.h"
 #include "model/cells/CellXml.h"
@@ -8,8 +10,9 @@
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
 #include "online/opcua/OpcUaGenericTree.h"
-#include "online/opcua/OpcUaReaders.h"
+#include "online/opcua/OpcUaUnit.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -40,12 +43,16 @@ protected:
     void SetUp() override {
         ORVEX_SKIP_WITHOUT_UA_SERVER();
         dbtest::EvaluationFileTest::SetUp();
+        SetRunningInCollector(true);
         m_Server = std::make_unique<UaTestServer>(m_ServerDir.path(), ServerConfig());
         ASSERT_TRUE(m_Server->Started()) << m_Server->Error().toStdString();
     }
     void TearDown() override {
         m_Units.clear();
         m_Server.reset();
+        for (const QString& path : m_ConfigFiles)
+            QFile::remove(path);
+        SetRunningInCollector(false);
         dbtest::EvaluationFileTest::TearDown();
     }
     COPCUA_Unit* MakeUnit(const QString& name, const QString& guid) {
@@ -72,7 +79,18 @@ protected:
         return selection;
     }
 
+    // The unit's own settings beside the test program: short time-outs and 100 ms cycles.
+    void WriteUnitConfig(const QString& name) {
+        const QString path = GetProgramFolder() + "ua_" + name + ".cfg";
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[OPC_connection]\ntimeout=2000\n[OPC_param]\nTotalIterateTimeoutMs=2000\nIterToutMs=50\n"
+                "PoolingIntervalmSec=100\n");
+        m_ConfigFiles << path;
+    }
+
     QTemporaryDir m_ServerDir;
+    QStringList m_ConfigFiles;
     std::unique_ptr<UaTestServer> m_Server;
     std::vector<std::unique_ptr<COPCUA_Unit>> m_Units;
 };
@@ -116,6 +134,7 @@ TEST_F(OpcUaGenericTree, TwoUnitsGiveTwoBranchesAndThreeCellsThatCollect) {
     std::vector<int32_t> ids;
     for (CDataCell* cell : made.cells)
         ids.push_back(cell->GetId());
+    m_Units.clear(); // the units live on the database object that is replaced
     Reopen();
     const k220::PhysicalUnit units[3] = {k220::UnitCelsius, k220::UnitNone, k220::UnitBar};
     const char* paths[3] = {kTemp, kFlow, kLoad};
@@ -136,31 +155,16 @@ TEST_F(OpcUaGenericTree, TwoUnitsGiveTwoBranchesAndThreeCellsThatCollect) {
         EXPECT_TRUE(xml.contains(QStringLiteral("<allReadings>0</allReadings>"))) << xml.toStdString();
     }
 
-    // The cells are the first unit's: bound to the lines the build wrote, read, queued and saved.
-    m_Units.clear();
+    // The first unit collects them: its collection thread binds each cell to the line the build
+    // wrote, reads, queues, and the save stores them.
+    WriteUnitConfig(QStringLiteral("Pumps"));
     pumps = MakeUnit("Pumps", "5d3c0000-0000-4000-8000-000000000001");
-    std::vector<CDataCell*> assigned;
-    ASSERT_TRUE(pumps->GetAssignedCells(assigned));
-    ASSERT_EQ(assigned.size(), 3u);
-    ASSERT_TRUE(pumps->OpenSession());
-    pumps->ResetRootFolder();
-    std::vector<ODQ_Cell*> readers;
-    for (CDataCell* cell : assigned) {
-        COPCUA_DC_Static* reader = MakeStaticOpcUaReader(pumps, cell);
-        ASSERT_NE(reader, nullptr);
-        QString error;
-        EXPECT_TRUE(reader->Bind(error)) << error.toStdString();
-        readers.push_back(reader);
-    }
-    pumps->ReplaceCells(readers);
-    ASSERT_EQ(pumps->ReadAll(), ua::status::Good);
-    for (ODQ_Cell* cell : readers) {
-        auto* reader = dynamic_cast<COPCUA_DC*>(cell);
-        ASSERT_TRUE(reader->HasAllValues());
-        ASSERT_TRUE(reader->DecodeLatest());
-        cell->SetReadingTime(cell->GetCurrentValue().time);
-        cell->ProcessLatest();
-    }
+    ASSERT_TRUE(pumps->Connect());
+    EXPECT_EQ(pumps->GetCellCount(), 3);
+    m_Server->ClearEvents();
+    ASSERT_TRUE(pumps->StartCollectionThread());
+    ASSERT_TRUE(m_Server->WaitForCount("read", 3, 10000));
+    pumps->StopCollectionThread();
     EXPECT_TRUE(pumps->SaveData(nullptr, nullptr));
     m_Units.clear();
     Reopen();
@@ -168,7 +172,7 @@ TEST_F(OpcUaGenericTree, TwoUnitsGiveTwoBranchesAndThreeCellsThatCollect) {
     for (size_t i = 0; i < ids.size(); ++i) {
         std::vector<MeasValue> stored;
         ASSERT_TRUE(m_Db->ReadAllStatValues(Cell(ids[i]), stored));
-        ASSERT_EQ(stored.size(), 1u) << paths[i];
+        ASSERT_FALSE(stored.empty()) << paths[i];
         EXPECT_DOUBLE_EQ(stored[0].value1, values[i]);
         EXPECT_EQ(GetMeasValueUnitCode(stored[0]), COPCUA_Unit_GENERIC::kInstrumentCode);
     }
@@ -196,6 +200,7 @@ TEST_F(OpcUaGenericTree, RefusedStoresLeaveNothingWithoutARow) {
     for (CDataCell* cell : made.cells)
         EXPECT_GT(cell->GetId(), 0);
 
+    m_Units.clear(); // the units live on the database object that is replaced
     Reopen();
     EXPECT_EQ(m_Root->FindChildBranchByName(QStringLiteral("Fans")), nullptr);
     auto* branch = dynamic_cast<CBranch*>(m_Root->FindChildBranchByName(QStringLiteral("Pumps")));

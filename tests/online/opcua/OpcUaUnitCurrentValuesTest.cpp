@@ -17,6 +17,8 @@ QJsonObject Space() {
                                      Var("ns=2;s=Ch1.ChannelOK", "ChannelOK", "Boolean", true, "ns=2;s=Ch1"),
                                      Var("ns=2;s=Ch1.NotOK", "NotOK", "Boolean", false, "ns=2;s=Ch1"),
                                      Var("ns=2;s=Ch1.Value", "Value", "Double", 1.5, "ns=2;s=Ch1"),
+                                     Var("ns=2;s=Ch1.Wave", "Wave", "ByteString",
+                                         WaveBlock(1000, 1, {1, 2, 3}), "ns=2;s=Ch1"),
                                      Folder("ns=2;s=Gen", "Gen"),
                                      Var("ns=2;s=Gen.Value", "Value", "Double", 2.5, "ns=2;s=Gen"),
                                      Var("ns=2;s=Gen.Text", "Text", "String", "ten", "ns=2;s=Gen"),
@@ -32,6 +34,7 @@ struct Live {
     QString text;
     bool hasValue = false;
     MeasValue value{};
+    size_t size = 0;
 };
 Live LiveOf(CDataCell* cell) {
     Live live;
@@ -40,6 +43,7 @@ Live LiveOf(CDataCell* cell) {
         return live;
     live.state = copy.Status;
     live.text = copy.Text;
+    live.size = copy.Data.size();
     if (copy.Data.size() >= sizeof(MeasValue)) {
         std::memcpy(&live.value, copy.Data.data() + copy.Data.size() - sizeof(MeasValue), sizeof(MeasValue));
         live.hasValue = true;
@@ -80,9 +84,13 @@ TEST_F(OpcUaUnitCurrentValues, EachPassSetsValuesAndStatesAndAStoppedServerMarks
     CDataCell* missing = Cell(3, "missing", {{1, "root\\Gen\\Missing"}});
     CDataCell* notOk = Cell(1, "not-ok", {{13, "root\\Ch1\\NotOK"}, {1, "root\\Ch1\\Value"}});
     CDataCell* text = Cell(3, "text", {{1, "root\\Gen\\Text"}});
+    CDataCell* wave = Cell(9, "wave", {{13, "root\\Ch1\\ChannelOK"}, {1, "root\\Ch1\\Wave"}});
     COPCUA_Unit* unit = MakeUnit(name, server->Url());
     ASSERT_TRUE(unit->RestartCurrentValuesThread());
-    ASSERT_TRUE(WaitUntil(10000, [&] { return LiveState(overall) == 5 && LiveState(generic) == 5; }));
+    ASSERT_TRUE(WaitUntil(
+        10000, [&] { return LiveState(overall) == 5 && LiveState(generic) == 5 && LiveState(wave) == 5; }));
+    // The record: the header as for a value, then three 5-byte items.
+    EXPECT_EQ(LiveOf(wave).size, LiveOf(generic).size - sizeof(MeasValue) + 3 * 5);
 
     struct Expected {
         CDataCell* cell;
@@ -96,13 +104,14 @@ TEST_F(OpcUaUnitCurrentValues, EachPassSetsValuesAndStatesAndAStoppedServerMarks
         {missing, 2, 0, "value not available"},
         {notOk, 2, 0, nullptr},
         {text, 2, 0, "Err decoding value : "},
+        {wave, 5, 0, nullptr},
     };
     ASSERT_TRUE(WaitUntil(3000, [&] { return LiveState(text) == 2 && LiveState(missing) == 2; }));
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.cell->GetName().toStdString());
         const Live live = LiveOf(e.cell);
         EXPECT_EQ(live.state, e.state);
-        if (e.state == 5) {
+        if (e.state == 5 && e.cell != wave) {
             ASSERT_TRUE(live.hasValue);
             EXPECT_DOUBLE_EQ(live.value.value1, e.value);
             EXPECT_EQ(int(live.value.instrType), 14);
@@ -154,6 +163,7 @@ TEST_F(OpcUaUnitCurrentValues, TheCollectionAndTheCurrentValuesRunTogetherThroug
     CDataCell* overall = Cell(1, "overall", kOverall);
     Cell(3, "generic", kGeneric);
     Cell(3, "missing", {{1, "root\\Gen\\Missing"}});
+    Cell(9, "wave", {{13, "root\\Ch1\\ChannelOK"}, {1, "root\\Ch1\\Wave"}});
     COPCUA_Unit* unit = MakeUnit(name, server->Url());
     ASSERT_TRUE(unit->Connect());
     ASSERT_TRUE(unit->StartCollectionThread());

@@ -17,13 +17,17 @@ protected:
     }
     // Stores the definitions in the file with the sqlite3 tool and opens it again.
     void Register(const std::vector<QString>& definitions) {
+        // Closing frees the tree: the branches are found again by id.
+        const int32_t machine = m_File.machine->GetId(), point = m_File.point->GetId();
         ASSERT_TRUE(m_File.db->CloseDatabase());
         m_File.db.reset();
         for (QString text : definitions) {
             text.replace(QLatin1Char('\''), QStringLiteral("''"));
             m_File.Tool(QStringLiteral("INSERT INTO Tbl_OnlineUnits(Params) VALUES('%1');").arg(text));
         }
-        Reopen(m_File);
+        Open(m_File);
+        m_File.machine = m_File.db->FindTreeItem(machine);
+        m_File.point = m_File.db->FindTreeItem(point);
     }
     static QString Definition(int type, const QString& guid, const QString& name, const QString& netId) {
         OnlineStruct d;

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -45,6 +46,19 @@ inline QJsonObject Var(const QString& nodeId, const QString& browseName, const c
 }
 inline QJsonObject Folder(const QString& nodeId, const QString& browseName, const QString& parent = {}) {
     return UaFolderNode(nodeId, browseName, parent, "object");
+}
+
+// A sample block as the server offers it (frequency, count and scale in a 20-byte head, then
+// the raw 16-bit samples), base64 as the script takes it.
+inline QString WaveBlock(float hz, float scale, const std::vector<int16_t>& samples) {
+    QByteArray b(20, '\0');
+    const int16_t count = int16_t(samples.size());
+    std::memcpy(b.data(), &hz, 4);
+    std::memcpy(b.data() + 8, &count, 2);
+    std::memcpy(b.data() + 12, &scale, 4);
+    for (const int16_t v : samples)
+        b.append(reinterpret_cast<const char*>(&v), 2);
+    return QString::fromLatin1(b.toBase64());
 }
 
 // Waits up to ms for the condition, looking every 20 ms.

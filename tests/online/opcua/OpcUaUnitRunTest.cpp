@@ -1,6 +1,7 @@
 // The OPC UA unit's Connect and collection thread against the server script, collecting into a
 // real file that is checked after reopening.
 #include "online/opcua/OpcUaUnitRunSupport.h"
+#include "online/opcua/OpcUaWaveReaders.h"
 
 #include "model/tree/MeasValue.h"
 #include "model/tree/TreePaths.h"
@@ -8,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <set>
@@ -24,6 +26,7 @@ QJsonObject Space(int maxNodesPerRead = 0) {
         Var("ns=2;s=Ch1.ChannelOK", "ChannelOK", "Boolean", true, "ns=2;s=Ch1"),
         Var("ns=2;s=Ch1.Value", "Value", "Double", 1.5, "ns=2;s=Ch1"),
         Var("ns=2;s=Ch1.RotationSpeed", "RotationSpeed", "Double", 1500, "ns=2;s=Ch1"),
+        Var("ns=2;s=Ch1.Wave", "Wave", "ByteString", WaveBlock(1000, 2, {2, -2, 4, -4}), "ns=2;s=Ch1"),
         Folder("ns=2;s=Gen", "Gen"),
         Var("ns=2;s=Gen.Value", "Value", "Double", 2.5, "ns=2;s=Gen"),
         Folder("ns=2;s=Bulk", "Bulk"),
@@ -82,7 +85,9 @@ TEST_F(OpcUaUnitRun, ConnectMakesTheReaderOfEveryCellTypeOnce) {
         {4, typeid(COPCUA_DC_OstrelStatic)},  {5, typeid(COPCUA_DC_OstrelStatic)},
         {3, typeid(COPCUA_DC_GenericStatic)}, {6, typeid(COPCUA_DC_OstrelSpeed)},
         {14, typeid(COPCUA_DC_APS)},          {17, typeid(COPCUA_DC_CL)},
-        {46, typeid(COPCUA_DC_Eccentricity)},
+        {46, typeid(COPCUA_DC_Eccentricity)}, {9, typeid(COPCUA_DC_Time)},
+        {12, typeid(COPCUA_DC_Orbit)},        {13, typeid(COPCUA_DC_Order)},
+        {27, typeid(COPCUA_DC_FO)},
     };
     std::map<CDataCell*, const std::type_info*> expected;
     for (const Case& c : cases)
@@ -129,7 +134,7 @@ TEST_F(OpcUaUnitRun, CyclesReadOncePerBatchAndStoreEveryCellWithTheCycleTimeAndT
         SCOPED_TRACE(ostrel);
         auto server = StartServer(Space());
         const QString name = ostrel ? "cycles-ostrel" : "cycles-generic";
-        WriteConfig(name, "MaxBatchSize=4\n");
+        WriteConfig(name, "MaxBatchSize=3\n");
         NewPoint(name);
         const int32_t overall = Cell(1, name + "-overall", kOverall)->GetId();
         // Two cells on one variable: both decode it.
@@ -138,20 +143,22 @@ TEST_F(OpcUaUnitRun, CyclesReadOncePerBatchAndStoreEveryCellWithTheCycleTimeAndT
         const int32_t speed =
             Cell(6, name + "-speed", {{13, "root\\Ch1\\ChannelOK"}, {1, "root\\Ch1\\RotationSpeed"}})
                 ->GetId();
+        const int32_t wave =
+            Cell(9, name + "-wave", {{13, "root\\Ch1\\ChannelOK"}, {1, "root\\Ch1\\Wave"}})->GetId();
         COPCUA_Unit* unit = MakeUnit(name, server->Url(), ostrel);
         ASSERT_TRUE(unit->Connect());
         server->ClearEvents();
         ASSERT_TRUE(unit->StartCollectionThread());
-        ASSERT_TRUE(server->WaitForCount("read", 8, 10000));
+        ASSERT_TRUE(server->WaitForCount("read", 12, 10000));
         unit->StopCollectionThread();
         EXPECT_TRUE(Logged(name, "DC - running"));
         EXPECT_TRUE(Logged(name, "Unit is prepared"));
         EXPECT_EQ(Messages(name).filter("DC - stopped").size(), 1);
 
-        // Six variables in batches of four: one request of 4 and one of 2 per cycle.
+        // Eight variables in batches of three: requests of 3, 3 and 2 in every cycle.
         const std::vector<int> counts = ReadCounts(*server);
         for (size_t i = 0; i < counts.size(); ++i)
-            EXPECT_EQ(counts[i], i % 2 == 0 ? 4 : 2) << i;
+            EXPECT_EQ(counts[i], i % 3 == 2 ? 2 : 3) << i;
 
         EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
         m_Units.clear();
@@ -167,6 +174,20 @@ TEST_F(OpcUaUnitRun, CyclesReadOncePerBatchAndStoreEveryCellWithTheCycleTimeAndT
                 times[id].insert(v.time);
             }
         }
+        // The records of the time waveform: four samples 1 ms apart, the variant's code.
+        const QString records = m_File.Tool(
+            QStringLiteral(
+                "SELECT count(*), min(DataLength), max(DataLength), min(DataStep), max(Instrument), "
+                "min(Instrument) FROM Tbl_Cell_Dyns WHERE CellId = %1;")
+                .arg(wave));
+        const QStringList r = records.trimmed().split('|');
+        ASSERT_EQ(r.size(), 6) << records.toStdString();
+        EXPECT_GE(r[0].toInt(), 3);
+        EXPECT_EQ(r[1], "4");
+        EXPECT_EQ(r[2], "4");
+        EXPECT_DOUBLE_EQ(r[3].toDouble(), 1.0);
+        EXPECT_EQ(r[4], ostrel ? "9" : "14");
+        EXPECT_EQ(r[5], ostrel ? "9" : "14");
         const int cellsWithRows =
             m_File
                 .Tool(QStringLiteral("SELECT count(DISTINCT CellId) FROM Tbl_Cell_Stats WHERE "

@@ -642,3 +642,73 @@ TEST_F(OpcUaWaveReaders, CurrentRecordsOfTheFourReaders) {
         EXPECT_TRUE(readers[i]->QueueCell()->GetCurrentValue().blob.empty());
     }
 }
+
+TEST_F(OpcUaWaveReaders, BindRulesAndReadLists) {
+    Connect(true);
+    struct BindCase {
+        const char* name;
+        int kind;
+        std::vector<Line> lines;
+        bool bound;
+        QString error;    // the line that did not resolve
+        QStringList list; // the read list's paths in order, "NA" for an empty entry
+    };
+    QStringList order{P("R\\OK"), P("Speed")};
+    for (int k = 1; k <= 5; ++k)
+        order << P(QStringLiteral("R\\A%1").arg(k)) << P(QStringLiteral("R\\P%1").arg(k));
+    order << P("R\\OV");
+    QStringList fo = order;
+    fo.move(1, 0); // the speed first
+    fo << P("Rall\\OK");
+    for (int k = 1; k <= 5; ++k)
+        fo << P(QStringLiteral("Rall\\A%1").arg(k)) << P(QStringLiteral("Rall\\P%1").arg(k));
+    fo << P("Rall\\OV");
+    const std::vector<BindCase> cases = {
+        {"time without speed", 9, {{1, P("T24")}, {13, P("OK")}}, true, {}, {P("OK"), P("T24"), "NA"}},
+        {"time with speed",
+         9,
+         {{2, P("Speed")}, {13, P("OK")}, {1, P("T24")}},
+         true,
+         {},
+         {P("OK"), P("T24"), P("Speed")}},
+        {"an optional speed that does not resolve ends the bind",
+         9,
+         {{13, P("OK")}, {2, P("NoSpeed")}, {1, P("T24")}},
+         false,
+         P("NoSpeed"),
+         {}},
+        {"time without its block", 9, {{13, P("OK")}}, false, {}, {}},
+        {"orbit without the second flag",
+         12,
+         {{16, P("O1024b")}, {15, P("O1024")}, {13, P("OK")}},
+         true,
+         {},
+         {P("OK"), P("O1024"), P("O1024b"), "NA"}},
+        {"orbit with both flags and speed",
+         12,
+         {{13, P("OK")}, {14, P("NotOK")}, {15, P("O1024")}, {16, P("O1024b")}, {2, P("Speed")}},
+         true,
+         {},
+         {P("OK"), P("NotOK"), P("O1024"), P("O1024b"), P("Speed")}},
+        {"order", 13, OrderLines("R"), true, {}, order},
+        {"order without speed", 13, OrderLines("R", 3, 13, 17, false), false, {}, {}},
+        {"filtered orbit", 27, FoLines("R", "Rall"), true, {}, fo},
+    };
+    for (const BindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDataCell* cell = AddCellWithLines(c.kind, QString::fromUtf8(c.name), c.lines, 0);
+        std::unique_ptr<COPCUA_DC_Record> reader(MakeWaveOpcUaReader(m_Unit.get(), cell));
+        ASSERT_NE(reader, nullptr);
+        QString error;
+        EXPECT_EQ(reader->Bind(error), c.bound);
+        EXPECT_EQ(error, c.error);
+        if (!c.bound)
+            continue;
+        std::vector<COPCUA_Node_Variable*> list;
+        reader->CollectVariables(list);
+        QStringList paths;
+        for (const COPCUA_Node_Variable* v : list)
+            paths << (v ? v->GetPath() : QStringLiteral("NA"));
+        EXPECT_EQ(paths, c.list);
+    }
+}
