@@ -448,10 +448,7 @@ TEST_F(OstrelTree, TheUnitCollectsFromTheTreeItBuilt) {
         << messages.join("\n").toStdString();
     // Every cell finds the variables its lines name and has its reader.
     EXPECT_TRUE(messages.filter("is not available").isEmpty()) << messages.join("\n").toStdString();
-    // Only the waveform kinds may still lack a reader in the unit's table.
-    static const QRegularExpression waveform(QStringLiteral(" - DT (9|12|13|27) not implemented$"));
-    for (const QString& m : messages.filter("not implemented"))
-        EXPECT_TRUE(waveform.match(m).hasMatch()) << m.toStdString();
+    EXPECT_TRUE(messages.filter("not implemented").isEmpty()) << messages.join("\n").toStdString();
 
     m_Server->ClearEvents();
     ASSERT_TRUE(unit->StartCollectionThread());
