@@ -478,4 +478,12 @@ TEST_F(OstrelTree, TheUnitCollectsFromTheTreeItBuilt) {
         EXPECT_EQ(int(values.front().instrType), 9);
     }
     EXPECT_GE(Tool("SELECT count(DISTINCT CellId) FROM Tbl_Cell_Stats;").toInt(), int(want.size()));
+    // The order components served as Peak and Phase: a record of the order cell and a value of
+    // each component cell.
+    EXPECT_NE(Tool("SELECT count(*) FROM Tbl_Cell_Dyns d JOIN Tbl_Cell c ON c.ID = d.CellId WHERE c.Name = "
+                   "'Vel_Order';"),
+              "0");
+    EXPECT_EQ(Tool("SELECT count(DISTINCT s.CellId) FROM Tbl_Cell_Stats s JOIN Tbl_Cell c ON c.ID = s.CellId "
+                   "WHERE c.Name LIKE 'Vel_AP__';"),
+              "5");
 }
