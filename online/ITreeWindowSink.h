@@ -10,4 +10,9 @@ public:
     // Shows a new item under its parent and repaints.
     virtual void AddItemAndRedraw(I_DB_TreeItem* item) = 0;
     virtual void ExpandItem(I_DB_TreeItem* item) = 0;
+    // --- Ostrel tree ---
+    // Shows a new item under its parent; a series of them ends with Repaint.
+    virtual void AddItemTree(I_DB_TreeItem* item) { AddItemAndRedraw(item); }
+    virtual void Repaint() {}
+    // --- end Ostrel tree ---
 };

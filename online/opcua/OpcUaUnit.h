@@ -18,6 +18,12 @@
 // queue cell): the server variables that make up the cell's value, appended in the reader's
 // fixed order (null entries allowed), and the cell's line of the unit's report.
 class CDataCell;
+// --- Ostrel tree ---
+class CBranch;
+class I_InfoWnd;
+class I_TreeItem;
+class ITreeWindowSink;
+// --- end Ostrel tree ---
 
 class IOpcUaCellReader {
 public:
@@ -79,6 +85,29 @@ public:
     // The queue cell and reader of the data cell by its data-cell type; null for a type
     // without a reader here.
     ODQ_Cell* MakeCellReader(CDataCell* cell);
+
+    // --- Ostrel tree ---
+    // Connects afresh and builds one machine branch per rack of an Ostrel server under the
+    // parent, a branch per card and the points and cells of its card readers, each cell bound
+    // to its server variables. Progress texts and pauses only with a progress window; a null
+    // window shows nothing. 1 when the walk ran, 0 without a connection.
+    int CreateOstrelTree(I_TreeItem* parent, I_InfoWnd* progress, ITreeWindowSink* treeWindow);
+    // The card readers: the slot folder of the card and the card branch; true when the reader
+    // got through. They run inside CreateOstrelTree, under its locks.
+    bool ReadOstrelCenterline(COPCUA_Node_Folder* slot, CBranch* card);
+    bool ReadOstrelXyCard(COPCUA_Node_Folder* slot, CBranch* card);
+    bool ReadOstrelSpeedCard(COPCUA_Node_Folder* slot, CBranch* card);
+    bool ReadOstrelDcCard(COPCUA_Node_Folder* slot, CBranch* card);
+    bool ReadOstrelVoltageDcChannel(COPCUA_Node_Folder* slot, CBranch* card, int channel);
+    bool ReadOstrelOrderAnalysis(COPCUA_Node_Folder* slot, CBranch* card);
+    bool ReadOstrelOrbit(COPCUA_Node_Folder* slot, CBranch* card);
+    bool ReadOstrelTpChannel(COPCUA_Node_Folder* slot, CBranch* card, const QString& channelName);
+    bool ReadOstrelVibrationChannel(COPCUA_Node_Folder* slot, CBranch* card, int channel);
+    bool ReadOstrelDistanceChannel(COPCUA_Node_Folder* slot, CBranch* card, int channel);
+    bool ReadOstrelEccentricityChannel(COPCUA_Node_Folder* slot, CBranch* card, int channel);
+    // The tree window of the last build (null: none); the readers show their branches in it.
+    ITreeWindowSink* GetTreeWindow() const { return m_pTreeWindow; }
+    // --- end Ostrel tree ---
 
     // --- Settings ---
     // The unit's own settings file, once per unit object, and the dump.
@@ -146,6 +175,9 @@ protected:
     std::atomic<bool> m_HaveClient{false}; // m_pClient is set; read without the client lock
     std::unique_ptr<ua::UaClient> m_pClient;
     std::unique_ptr<COPCUA_Node_Folder> m_pRoot;
+    // --- Ostrel tree ---
+    ITreeWindowSink* m_pTreeWindow = nullptr; // not owned
+    // --- end Ostrel tree ---
 
 private:
     void SetLiveStateAll(int32_t state);
