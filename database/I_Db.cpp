@@ -36,6 +36,9 @@ I_Db::~I_Db() {
 }
 
 void I_Db::StopCloudWorker() {
+    // --- cloud hub link ---
+    StopCloudHub();
+    // --- end cloud hub link ---
     if (!IsWorkerRunning())
         return;
     if (m_pErr)
