@@ -37,7 +37,11 @@ I_Db::~I_Db() {
 
 void I_Db::StopCloudWorker() {
     // --- cloud hub link ---
-    StopCloudHub();
+    try {
+        StopCloudHub();
+    } catch (const std::system_error&) {
+        // Destroyed on the link thread, which cannot wait for itself.
+    }
     // --- end cloud hub link ---
     if (!IsWorkerRunning())
         return;

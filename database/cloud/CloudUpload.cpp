@@ -60,7 +60,8 @@ bool CTirmonCachedClient::QueueCellValuesForCloud(CDataCell* cell, const std::ve
     // The main program sends its values by its synchronisation.
     if (!IsRunningInCollector() || !cell || values.empty())
         return true;
-    if (!IsEnabled() || cell->GetCloudExport() != 2)
+    // The cell's switch first: the database's settings are not even looked at for other cells.
+    if (cell->GetCloudExport() != 2 || !IsEnabled())
         return true;
     {
         std::lock_guard start(m_CloudStartLock);

@@ -463,7 +463,11 @@ CTirmonCachedClient::CTirmonCachedClient() = default;
 // from ending the program with its thread object.
 CTirmonCachedClient::~CTirmonCachedClient() {
     // --- cloud hub link ---
-    StopCloudHub();
+    try {
+        StopCloudHub();
+    } catch (const std::system_error&) {
+        // Destroyed on the link thread: the hub lets its thread run out without a join.
+    }
     // --- end cloud hub link ---
     if (!m_Worker.joinable())
         return;
