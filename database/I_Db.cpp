@@ -36,6 +36,13 @@ I_Db::~I_Db() {
 }
 
 void I_Db::StopCloudWorker() {
+    // --- cloud hub link ---
+    try {
+        StopCloudHub();
+    } catch (const std::system_error&) {
+        // Destroyed on the link thread, which cannot wait for itself.
+    }
+    // --- end cloud hub link ---
     if (!IsWorkerRunning())
         return;
     if (m_pErr)

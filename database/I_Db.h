@@ -514,8 +514,11 @@ public:
     // --- Answers to the cloud client ---
     // One line with the local-time prefix and "cloud:" to the error sink.
     void LogMessage(const QString& text) override;
-    // 3: none of the client's own messages is written.
-    int GetLogLevel() override { return 3; }
+    // --- cloud upload queue ---
+    // 3, none of the client's own messages written; in the collector the cloud settings'
+    // level once they are read.
+    int GetLogLevel() override;
+    // --- end cloud upload queue ---
     bool IsEnabled() override;
     // Empty while the information parameters are not read.
     std::string GetServer() override;
@@ -523,6 +526,13 @@ public:
     std::string GetCredential() override;
     std::string GetDatabaseName() override;
     void ProcessMeasureNowRequests(const std::vector<int32_t>& cellIds) override;
+    // --- cloud upload queue ---
+protected:
+    bool IsCloudCellLoaded(int32_t cellId) override;
+    void WriteCloudQueueLog(const QString& text) override;
+
+public:
+    // --- end cloud upload queue ---
 
     // --- Information parameters: the XML text of the information table ---
     // Read on first use and kept until the data is freed. Nothing stored (no row, or an empty
@@ -1301,9 +1311,10 @@ public:
     // Tick count, 0 when none is pending; set by the cloud thread, cleared by the retry check.
     std::atomic<uint64_t> m_LastMeasureNowEnd{0};
     std::function<uint64_t()> m_TickSource;
-    // The cloud upload queue; the stop flag and the worker are the cached client's.
-    std::mutex m_CloudQueueLock;
-    std::condition_variable m_CloudQueueEvent;
+    // --- cloud upload queue ---
+    // The queue, its lock and its event are the cached client's, as are the stop flag and the
+    // worker.
+    // --- end cloud upload queue ---
     std::vector<SubTypeRec> m_SubTypes;
     std::vector<OwnedPtr<CRoute>> m_Routes; // in the order of SortRoutes
     std::vector<SeverityRec> m_Severities;

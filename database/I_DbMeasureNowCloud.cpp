@@ -5,6 +5,7 @@
 #include "database/IOnlineUnit.h"
 #include "database/I_Db.h"
 #include "database/OnlineUnitList.h"
+#include "database/cloud/CloudUpload.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 
@@ -23,13 +24,6 @@ struct UnitRequest {
     std::vector<int32_t> cellIds;
     std::atomic<bool> finished{false};
 };
-
-int32_t SaveIntervalSec(const CDataCell& cell) {
-    const XmlCellParams* params = cell.GetParams();
-    if (params && params->Regulator)
-        return params->Regulator->saveIntervalSec;
-    return XmlRegulator().saveIntervalSec;
-}
 
 void RunRequest(UnitRequest& request) {
     QString message;
@@ -52,9 +46,9 @@ void I_Db::ProcessMeasureNowRequests(const std::vector<int32_t>& cellIds) {
             IOnlineUnit* unit = cell ? cell->GetPointSensor() : nullptr;
             if (!unit)
                 continue;
-            const auto timeIt = m_CellTimes.find(cell);
-            if (timeIt != m_CellTimes.end())
-                timeIt->second = MsToFileTime(GetLocalTimeMs() - double(SaveIntervalSec(*cell)) * 1000.0);
+            // --- cloud upload queue ---
+            MoveCloudSendTimeBack(id, GetCloudSendIntervalSec(*cell));
+            // --- end cloud upload queue ---
             std::unique_ptr<UnitRequest>& request = requests[unit];
             if (!request) {
                 request = std::make_unique<UnitRequest>();

@@ -321,6 +321,9 @@ bool I_Db::AppendStatValues(CDataCell* cell, std::vector<MeasValue>& values, int
         cell->SetLastMeasuredIfNewer(MsToSystemTime(ValueMs(work.back())));
         cell->InsertIntoDb();
     }
+    // --- cloud upload queue ---
+    QueueCellValuesForCloud(cell, values);
+    // --- end cloud upload queue ---
     return true;
 }
 

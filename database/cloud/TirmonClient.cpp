@@ -2,6 +2,9 @@
 
 #include "core/CurlLibrary.h"
 #include "database/cloud/TirmonItems.h"
+// --- cloud hub link ---
+#include "database/cloud/CloudHub.h"
+// --- end cloud hub link ---
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -90,6 +93,8 @@ std::string EscapeUrlSegment(const std::string& text) {
     return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
 }
 
+CTirmonClient::CTirmonClient() = default;
+
 CTirmonClient::~CTirmonClient() {
     CloseHandle();
 }
@@ -131,6 +136,7 @@ void CTirmonClient::SetCommonOptions(std::string& received) {
 }
 
 bool CTirmonClient::Login() {
+    std::lock_guard requestLock(m_RequestLock);
     if (m_pCurl)
         return true;
     m_Abort.exchange(0);
@@ -178,6 +184,7 @@ bool CTirmonClient::RefreshToken() {
 }
 
 bool CTirmonClient::PostNoAuth(const std::string& url, const Json::Value& body, Json::Value& answer) {
+    std::lock_guard requestLock(m_RequestLock);
     const CurlApi* api = Curl();
     // The login makes the handle; a refresh without one has nothing to send through.
     if (!api || !m_pCurl)
@@ -245,6 +252,7 @@ bool CTirmonClient::Request(Verb verb, const std::string& url, const Json::Value
                              : verb == Verb::Put    ? u"PUT"
                              : verb == Verb::Delete ? u"DEL"
                                                     : u"POST";
+    std::lock_guard requestLock(m_RequestLock);
     if (!Login()) {
         LogF(1, u"%s can't connect", QString::fromUtf16(name));
         return false;
@@ -390,6 +398,57 @@ bool CTirmonClient::GetUserMe(std::string& userId, std::string& userName,
     }
 }
 
+// --- workspace and project of the database ---
+
+CTirmonClient::Workspace* CTirmonClient::GetWorkspace() {
+    std::lock_guard lock(m_LookupLock);
+    if (m_pKeptWorkspace)
+        return m_pKeptWorkspace;
+    std::string userId;
+    std::string userName;
+    std::vector<std::unique_ptr<Workspace>> workspaces;
+    Workspace* active = nullptr;
+    if (!GetUserMe(userId, userName, workspaces, active) || !active)
+        return nullptr;
+    m_KeptWorkspaces = std::move(workspaces);
+    m_pKeptWorkspace = active;
+    return m_pKeptWorkspace;
+}
+
+CTirmonClient::TirmonServerItem* CTirmonClient::LookUpProject() {
+    std::lock_guard lock(m_LookupLock);
+    if (m_bProjectsRead)
+        return m_pKeptProject;
+    Workspace* workspace = GetWorkspace();
+    if (!workspace)
+        return nullptr;
+    std::vector<std::unique_ptr<Workspace::Project>> projects;
+    try {
+        if (!workspace->GetProjects(projects))
+            return nullptr;
+    } catch (const Json::Exception&) {
+        LogF(2, u"getProjects err exc");
+        return nullptr;
+    }
+    m_bProjectsRead = true;
+    const std::string name = GetDatabaseName();
+    for (std::unique_ptr<Workspace::Project>& project : projects) {
+        const Json::Value& json = project->GetJson();
+        const bool match =
+            !m_pKeptProject && json.isObject() && json["name"].isString() && json["name"].asString() == name;
+        m_KeptProjects.push_back(std::move(project));
+        if (match)
+            m_pKeptProject = m_KeptProjects.back().get();
+    }
+    if (m_KeptProjects.empty() && !m_bProjectMissingLogged) {
+        m_bProjectMissingLogged = true;
+        LogF(2, u"Cloud : database %s was not found", Utf8(name));
+    }
+    return m_pKeptProject;
+}
+
+// --- end workspace and project ---
+
 void CTirmonClient::CloseHandle() {
     // A handle exists only once libcurl was opened for it.
     if (m_pCurl)
@@ -398,9 +457,18 @@ void CTirmonClient::CloseHandle() {
     m_pCurl = nullptr;
 }
 
+CTirmonCachedClient::CTirmonCachedClient() = default;
+
 // Owners stop the worker themselves, waking it first; this only keeps a worker that is left
 // from ending the program with its thread object.
 CTirmonCachedClient::~CTirmonCachedClient() {
+    // --- cloud hub link ---
+    try {
+        StopCloudHub();
+    } catch (const std::system_error&) {
+        // Destroyed on the link thread: the hub lets its thread run out without a join.
+    }
+    // --- end cloud hub link ---
     if (!m_Worker.joinable())
         return;
     m_pWorkerState->stop.store(1);

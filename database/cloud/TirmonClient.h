@@ -9,7 +9,9 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +22,8 @@
 
 typedef void CURL;
 class CDataCell;
+class CCloudHub;
+struct MeasValue;
 
 // The process-wide transfer settings of every cloud client.
 struct TirmonTransferSettings {
@@ -54,7 +58,7 @@ public:
         QByteArray data;
     };
 
-    CTirmonClient() = default;
+    CTirmonClient();
     virtual ~CTirmonClient();
     CTirmonClient(const CTirmonClient&) = delete;
     CTirmonClient& operator=(const CTirmonClient&) = delete;
@@ -114,6 +118,16 @@ public:
 
     const std::string& GetLoginId() const { return m_LoginId; }
 
+    // --- workspace and project of the database ---
+    // The user's active workspace, read once ("/users/me") and kept for the client's life; a
+    // failed read keeps nothing and the next call reads again.
+    Workspace* GetWorkspace();
+    // The first project of the workspace named exactly as the database, looked up once and kept
+    // (null when there is none); a failed read of the list keeps nothing. It gives the
+    // Workspace::Project, defined with the items (TirmonItems.h).
+    auto GetProject();
+    // --- end workspace and project ---
+
 protected:
     // The monotonic millisecond tick of the "can't connect" report; tests replace it.
     virtual uint64_t GetTickMs();
@@ -125,7 +139,21 @@ protected:
     std::string m_RefreshToken;
     uint64_t m_LastConnectReportTick = 0;
 
+    // --- workspace and project of the database ---
+    // One transfer at a time on the handle: the upload and hub threads share the client.
+    std::recursive_mutex m_RequestLock;
+    std::recursive_mutex m_LookupLock;
+    std::vector<std::unique_ptr<Workspace>> m_KeptWorkspaces;
+    Workspace* m_pKeptWorkspace = nullptr;
+    // Projects of the kept workspace; the project found among them.
+    std::vector<std::unique_ptr<TirmonServerItem>> m_KeptProjects;
+    TirmonServerItem* m_pKeptProject = nullptr;
+    bool m_bProjectsRead = false;
+    bool m_bProjectMissingLogged = false;
+    // --- end workspace and project ---
+
 private:
+    TirmonServerItem* LookUpProject();
     enum class Verb { Get, Post, Multipart, Put, Delete };
     bool Request(Verb verb, const std::string& url, const Json::Value* body,
                  const std::vector<MultipartPart>* parts, Json::Value& answer, bool retry);
@@ -151,7 +179,7 @@ public:
     // client, once clientGone is set.
     using WorkerLoop = std::function<void(WorkerState& state)>;
 
-    CTirmonCachedClient() = default;
+    CTirmonCachedClient();
     ~CTirmonCachedClient() override;
 
     // The service's immediate-measurement requests for cells of the database.
@@ -175,6 +203,67 @@ protected:
     // The stop flag lives here, shared with the worker.
     std::shared_ptr<WorkerState> m_pWorkerState = std::make_shared<WorkerState>();
     std::thread m_Worker;
-    // Per-cell upload time (local FILETIME ticks), filled by the worker.
-    std::map<CDataCell*, uint64_t> m_CellTimes;
+
+    // --- cloud upload queue ---
+public:
+    // The readings of one append of a cell's values, sent in one call. Only the id is kept:
+    // the cell may be freed (a closed database) before the element is sent.
+    struct CloudQueueElement {
+        Json::Value readings;
+        int32_t cellId = 0;
+    };
+    struct CloudSendRecord {
+        uint64_t lastTime = 0; // UTC FILETIME ticks of the last value queued
+        int32_t intervalSec = 0;
+    };
+    // After an append of a cell's static values: in the collector, with the cloud enabled and
+    // the cell's cloud switch 2, queues the readings of the values that its send interval lets
+    // through and wakes the sending thread, starting it first (std::system_error when it
+    // can't be made). True.
+    bool QueueCellValuesForCloud(CDataCell* cell, const std::vector<MeasValue>& values);
+    // The measure-now request: the cell's next value is sent at once.
+    void MoveCloudSendTimeBack(int32_t cellId, int32_t intervalSec);
+    size_t GetCloudQueueLength();
+    // Shorthand of the measure-now processing of the service's requests.
+    void MeasureNow(const std::vector<int32_t>& cellIds) { ProcessMeasureNowRequests(cellIds); }
+
+protected:
+    // The sending thread.
+    void CloudUploadThread(WorkerState& state);
+    // Whether the loaded tree still holds the cell; the database looks under its tree guard.
+    virtual bool IsCloudCellLoaded(int32_t cellId) {
+        (void)cellId;
+        return true;
+    }
+    // One line of the queue's own log ("Cloud : ...").
+    virtual void WriteCloudQueueLog(const QString& text) { (void)text; }
+
+    std::mutex m_CloudQueueLock;
+    std::condition_variable m_CloudQueueEvent;
+    std::deque<CloudQueueElement> m_CloudQueue;
+    bool m_bCloudThreadWaiting = false; // under the queue lock
+    std::mutex m_CloudStartLock;
+    // The per-cell send records, shared with the measure-now request.
+    std::mutex m_CellTimesLock;
+    std::map<int32_t, CloudSendRecord> m_CellTimes;
+    // The cells' measurement items (Workspace::Project::CMeasItem), used by the sending thread only.
+    std::map<int32_t, std::unique_ptr<TirmonServerItem>> m_CloudMeasItems;
+    // --- end cloud upload queue ---
+
+    // --- cloud hub link ---
+public:
+    // Starts the link thread when the cloud is enabled and none runs (std::system_error when it
+    // can't be made).
+    void StartCloudHub();
+    // Sets the exit flag and joins the link thread; from the link thread itself
+    // std::system_error (resource_deadlock_would_occur).
+    void StopCloudHub();
+    bool IsCloudHubRunning() const;
+    // 0 not connected, 1 handshake sent, 2 join sent, 3 joined.
+    int32_t GetCloudHubState() const;
+
+protected:
+    mutable std::mutex m_HubLock;
+    std::unique_ptr<CCloudHub> m_pHub;
+    // --- end cloud hub link ---
 };

@@ -1,5 +1,7 @@
 #include "database/cloud/TirmonItems.h"
 
+#include <json/writer.h>
+
 #include <atomic>
 
 using Workspace = CTirmonClient::Workspace;
@@ -336,3 +338,30 @@ bool Project::CMeasItem::CleanData() {
     }
     return m_pClient->CheckResult(u"cleanData", answer);
 }
+
+// --- readings of the upload queue ---
+
+bool Project::CMeasItem::PostReadings(const std::string& suffix, const Json::Value& readings) {
+    Json::Value body(Json::objectValue);
+    body["treeNodeId"] = GetNodeId();
+    body["data"] = readings;
+    Json::Value answer;
+    if (!m_pClient->Post(m_pProject->GetNodesUrl() + suffix, body, answer)) {
+        m_pClient->LogF(2, u"appendData err");
+        return false;
+    }
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    m_pClient->LogF(0, u"appendData %s", QString::fromStdString(Json::writeString(writer, answer)));
+    return true;
+}
+
+bool Project::CMeasItem::AppendReadings(const Json::Value& readings) {
+    return PostReadings("/readings", readings);
+}
+
+bool Project::CMeasItem::AppendReadingsTrim(const Json::Value& readings) {
+    return PostReadings("/readings/trim", readings);
+}
+
+// --- end readings of the upload queue ---

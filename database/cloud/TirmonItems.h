@@ -159,7 +159,23 @@ public:
     std::string GetType() const override { return "measurement"; }
     bool AppendData(const Json::Value& readings);
     bool CleanData();
+    // --- readings of the upload queue ---
+    // {"treeNodeId": id, "data": readings} to the project's ".../tree/nodes/readings"; false
+    // (logged) when the call fails.
+    bool AppendReadings(const Json::Value& readings);
+    // The same to ".../tree/nodes/readings/trim".
+    bool AppendReadingsTrim(const Json::Value& readings);
+
+private:
+    bool PostReadings(const std::string& suffix, const Json::Value& readings);
+    // --- end readings of the upload queue ---
 };
+
+// --- workspace and project of the database ---
+inline auto CTirmonClient::GetProject() {
+    return static_cast<Workspace::Project*>(LookUpProject());
+}
+// --- end workspace and project ---
 
 // Makes the JPEG form of a stored picture; the GUI library registers the encoder. Without one
 // (the collector) every encoding fails.

@@ -9,7 +9,10 @@ import argparse
 import base64
 import email.parser
 import email.policy
+import hashlib
 import json
+import socket
+import struct
 import os
 import ssl
 import threading
@@ -31,6 +34,9 @@ def reset_state():
         "projects": {}, "nodes": {}, "readings": {}, "images": {}, "next_id": 100,
         "scripts": [], "log": [],
     })
+    # --- hub ---
+    STATE["hub"] = {"mode": "normal", "scripts": [], "count": 0, "log": [], "push": []}
+    # --- end hub ---
 
 
 def next_id():
@@ -56,6 +62,10 @@ class Handler(BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
+        # --- hub ---
+        if self.path.split("?", 1)[0].endswith("/hubs/orvex"):
+            return self.hub()
+        # --- end hub ---
         self.handle_any("GET")
 
     def do_POST(self):
@@ -141,6 +151,16 @@ class Handler(BaseHTTPRequestHandler):
                 return self.send(200, {})
             if what == "state":
                 return self.send(200, dump_state())
+            # --- hub ---
+            if what == "hub":
+                STATE["hub"].update(json.loads(raw))
+                return self.send(200, {})
+            if what == "hubsend":
+                STATE["hub"]["push"].extend(json.loads(raw)["frames"])
+                return self.send(200, {})
+            if what == "hublog":
+                return self.send(200, STATE["hub"]["log"])
+            # --- end hub ---
         self.send(404, {})
 
     def authorised(self):
@@ -228,6 +248,14 @@ class Handler(BaseHTTPRequestHandler):
             for nid in nodes:
                 STATE["readings"].pop(nid, None)
             return ok()
+        # --- plain readings ---
+        if tail == ["readings"] and method == "POST":
+            nid = body.get("treeNodeId")
+            if nid not in nodes:
+                return fail(404, "NOT_FOUND", "node not found")
+            STATE["readings"].setdefault(nid, []).append(body.get("data"))
+            return ok()
+        # --- end plain readings ---
         if tail == ["readings", "trim"] and method == "POST":
             nid = body.get("treeNodeId")
             if nid not in nodes:
@@ -277,6 +305,99 @@ class Handler(BaseHTTPRequestHandler):
                 return ok()
         return 404, {}
 
+    # --- hub ---
+    # The live hub: the WebSocket upgrade, then frames over the same TLS connection. Each
+    # connection follows a script (the last one repeats): the frames that answer the
+    # handshake, those that answer the join and those sent right after. Texts are sent as
+    # given, so a test puts the 0x1E separators where it wants them.
+    def hub(self):
+        with LOCK:
+            hub = STATE["hub"]
+            conn = hub["count"]
+            hub["count"] += 1
+            mode = hub["mode"]
+            scripts = hub["scripts"] or [{}]
+            script = scripts[min(conn, len(scripts) - 1)]
+            hub["log"].append({"conn": conn, "t": time.time(), "event": "open", "path": self.path})
+        if mode == "silent":
+            # Accepts the upgrade request and never answers it.
+            time.sleep(30)
+            self.close_connection = True
+            return
+        if mode == "redirect":
+            self.send_response(302)
+            self.send_header("Location", self.path + "/elsewhere")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        key = self.headers.get("Sec-WebSocket-Key")
+        if self.headers.get("Upgrade", "").lower() != "websocket" or not key:
+            return self.send(400, {})
+        accept = base64.b64encode(hashlib.sha1(
+            (key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11").encode()).digest()).decode()
+        self.send_response(101)
+        self.send_header("Upgrade", "websocket")
+        self.send_header("Connection", "Upgrade")
+        self.send_header("Sec-WebSocket-Accept", accept)
+        self.end_headers()
+        self.wfile.flush()
+        self.close_connection = True
+        sock = self.connection
+        sock.settimeout(0.05)
+        buf = b""
+        step = 0
+        while True:
+            with LOCK:
+                pushes = []
+                if conn == hub["count"] - 1 and step == 2:
+                    pushes, hub["push"] = hub["push"], []
+            for text in pushes:
+                sock.sendall(ws_frame(1, text.encode()))
+            try:
+                data = sock.recv(65536)
+            except (socket.timeout, TimeoutError):
+                continue
+            except OSError:
+                data = b""
+            if not data:
+                with LOCK:
+                    hub["log"].append({"conn": conn, "t": time.time(), "event": "close"})
+                return
+            buf += data
+            while True:
+                frame = ws_parse(buf)
+                if frame is None:
+                    break
+                opcode, payload, buf = frame
+                if opcode == 8:
+                    with LOCK:
+                        hub["log"].append({"conn": conn, "t": time.time(), "event": "close"})
+                    try:
+                        sock.sendall(ws_frame(8, payload[:2]))
+                    except OSError:
+                        pass
+                    return
+                if opcode == 9:
+                    sock.sendall(ws_frame(10, payload))
+                    continue
+                if opcode != 1:
+                    continue
+                text = payload.decode("utf-8", "replace")
+                with LOCK:
+                    hub["log"].append({"conn": conn, "t": time.time(), "event": "in", "text": text})
+                if step == 0:
+                    answers = script.get("handshake", ["{}\x1e"])
+                    step = 1
+                elif step == 1:
+                    answers = script.get("join", ['{"type":3,"invocationId":"MeasureNow","result":null}\x1e'])
+                    answers = answers + script.get("after", [])
+                    step = 2
+                else:
+                    answers = []
+                for answer in answers:
+                    sock.sendall(ws_frame(1, answer.encode()))
+    # --- end hub ---
+
     def add_image(self, images):
         parts = STATE["log"][-1].get("parts") or []
         files = [p for p in parts if p["name"] == "file"]
@@ -285,6 +406,46 @@ class Handler(BaseHTTPRequestHandler):
         image = {"id": next_id(), "originalFileName": files[0]["filename"]}
         images.append(image)
         return ok(image)
+
+
+# --- hub ---
+def ws_frame(opcode, payload):
+    head = bytes([0x80 | opcode])
+    n = len(payload)
+    if n < 126:
+        head += bytes([n])
+    elif n < 65536:
+        head += bytes([126]) + struct.pack(">H", n)
+    else:
+        head += bytes([127]) + struct.pack(">Q", n)
+    return head + payload
+
+
+def ws_parse(buf):
+    """One whole frame off the buffer: (opcode, payload, rest), or None while incomplete."""
+    if len(buf) < 2:
+        return None
+    opcode, masked, n, i = buf[0] & 0x0F, buf[1] & 0x80, buf[1] & 0x7F, 2
+    if n == 126:
+        if len(buf) < 4:
+            return None
+        n, i = struct.unpack(">H", buf[2:4])[0], 4
+    elif n == 127:
+        if len(buf) < 10:
+            return None
+        n, i = struct.unpack(">Q", buf[2:10])[0], 10
+    mask = b""
+    if masked:
+        if len(buf) < i + 4:
+            return None
+        mask, i = buf[i:i + 4], i + 4
+    if len(buf) < i + n:
+        return None
+    payload = buf[i:i + n]
+    if masked:
+        payload = bytes(b ^ mask[j % 4] for j, b in enumerate(payload))
+    return opcode, payload, buf[i + n:]
+# --- end hub ---
 
 
 def remove_subtree(nodes, nid):

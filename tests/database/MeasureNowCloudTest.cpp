@@ -2,6 +2,7 @@
 // the log lines, the retry timer, the time map, and a close while the requests are grouped.
 #include "OnlineUnitSupport.h"
 
+#include "database/cloud/CloudUpload.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 
@@ -102,15 +103,16 @@ TEST_F(MeasureNowCloudTest, ARequestMovesTheCellsUploadTimeBackByItsSaveInterval
     ASSERT_NE(cell->GetParams()->Regulator, nullptr);
     cell->GetParams()->Regulator->saveIntervalSec = 21600;
     CDataCell* other = CellOf(QStringLiteral("D"));
-    m_Db->CellTimes()[cell] = 1;
-    const double before = GetLocalTimeMs();
+    m_Db->CellTimes()[cell->GetId()].lastTime = 1;
+    // The send records hold the values' UTC times.
+    const double before = FileTimeToMs(GetUtcFileTimeNow());
     m_Db->ProcessMeasureNowRequests({cell->GetId(), other->GetId()});
-    const double after = GetLocalTimeMs();
-    const double moved = FileTimeToMs(m_Db->CellTimes().at(cell));
+    const double after = FileTimeToMs(GetUtcFileTimeNow());
+    const double moved = FileTimeToMs(m_Db->CellTimes().at(cell->GetId()).lastTime);
     EXPECT_GE(moved, before - 21600000.0 - 1);
     EXPECT_LE(moved, after - 21600000.0 + 1);
     // A cell without an entry gets none.
-    EXPECT_EQ(m_Db->CellTimes().count(other), 0u);
+    EXPECT_EQ(m_Db->CellTimes().count(other->GetId()), 0u);
 }
 
 TEST_F(MeasureNowCloudTest, ClosingWaitsForTheGroupingNotForTheUnits) {

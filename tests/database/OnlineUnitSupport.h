@@ -146,7 +146,7 @@ public:
             onFindUnit(guid);
         return TracedSqliteDb::FindOnlineUnit(guid);
     }
-    std::map<CDataCell*, uint64_t>& CellTimes() { return m_CellTimes; }
+    std::map<int32_t, CloudSendRecord>& CellTimes() { return m_CellTimes; }
     std::function<void(const QString&)> onFindUnit;
 };
 
