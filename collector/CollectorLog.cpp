@@ -1,0 +1,164 @@
+#include "collector/CollectorLog.h"
+
+#include "core/ProgramFolders.h"
+#include "database/I_Db.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "platform/FdIo.h"
+#include "platform/NamedLock.h"
+#include "platform/Utf16Le.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CDbErrorLogger g_MainLog;
+CDbErrorLogger g_DbLog;
+
+namespace {
+
+constexpr mode_t kLogFileMode = 0644;
+
+// The line's bytes as one block, so that one write carries the whole line.
+QByteArray LineBytes(const QString& text) {
+    QByteArray bytes((text.size() + 2) * 2, Qt::Uninitialized);
+    qToLittleEndian<uint16_t>(text.utf16(), text.size(), bytes.data());
+    char* end = bytes.data() + text.size() * 2;
+    end[0] = '\r';
+    end[1] = 0;
+    end[2] = '\n';
+    end[3] = 0;
+    return bytes;
+}
+
+} // namespace
+
+CDbErrorLogger::~CDbErrorLogger() {
+    std::lock_guard guard(m_Mutex);
+    CloseLocked();
+}
+
+QString CDbErrorLogger::BackupPath(const QString& logPath) {
+    return logPath + QStringLiteral(".bkp");
+}
+
+QString CDbErrorLogger::GetLogFile() const {
+    std::lock_guard guard(m_Mutex);
+    return m_Path;
+}
+
+bool CDbErrorLogger::IsOpen() const {
+    std::lock_guard guard(m_Mutex);
+    return m_Fd >= 0;
+}
+
+void CDbErrorLogger::SetLogFile(const QString& path) {
+    std::lock_guard guard(m_Mutex);
+    CloseLocked();
+    // Every writer of a file names its lock after the same absolute path.
+    m_Path = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+    m_NativePath = QFile::encodeName(m_Path);
+    m_pFileLock = m_Path.isEmpty() ? nullptr : platform::NamedLock::Create(m_Path);
+    if (!m_Path.isEmpty())
+        OpenLocked();
+}
+
+void CDbErrorLogger::OutputText(const QString& text) {
+    std::lock_guard guard(m_Mutex);
+    if (m_Fd < 0)
+        return;
+    // Another writer may have moved the file to the backup since our last line.
+    if (!PathStillOurs(nullptr)) {
+        CloseLocked();
+        if (!OpenLocked())
+            return;
+    }
+    if (!platform::WriteFully(m_Fd, LineBytes(text)))
+        return;
+    struct stat st {};
+    if (::fstat(m_Fd, &st) == 0 && st.st_size >= kRotateBytes)
+        RotateLocked();
+}
+
+bool CDbErrorLogger::PathStillOurs(int64_t* size) const {
+    struct stat st {};
+    if (::stat(m_NativePath.constData(), &st) != 0 || st.st_dev != m_Dev || st.st_ino != m_Ino)
+        return false;
+    if (size)
+        *size = st.st_size;
+    return true;
+}
+
+bool CDbErrorLogger::OpenLocked() {
+    // Under the file's lock, so that two writers opening a new file write one mark only.
+    platform::NamedLockGuard fileLock;
+    if (m_pFileLock)
+        fileLock = m_pFileLock->tryLock(platform::NamedLock::kWaitForever);
+    const int fd = ::open(m_NativePath.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, kLogFileMode);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || (st.st_size == 0 && !platform::WriteFully(fd, platform::kUtf16LeBom))) {
+        ::close(fd);
+        return false;
+    }
+    m_Fd = fd;
+    m_Dev = st.st_dev;
+    m_Ino = st.st_ino;
+    return true;
+}
+
+void CDbErrorLogger::CloseLocked() {
+    if (m_Fd >= 0)
+        ::close(m_Fd);
+    m_Fd = -1;
+    m_Dev = 0;
+    m_Ino = 0;
+}
+
+void CDbErrorLogger::RotateLocked() {
+    platform::NamedLockGuard fileLock;
+    if (m_pFileLock)
+        fileLock = m_pFileLock->tryLock(platform::NamedLock::kWaitForever);
+    // Another writer that held the lock first has rotated already: its new file is kept.
+    int64_t size = 0;
+    if (PathStillOurs(&size) && size >= kRotateBytes) {
+        const QByteArray backup = QFile::encodeName(BackupPath(m_Path));
+        // The move replaces an older backup in one step.
+        if (::rename(m_NativePath.constData(), backup.constData()) != 0)
+            ::unlink(m_NativePath.constData());
+    }
+    CloseLocked();
+    fileLock.release();
+    OpenLocked();
+}
+
+QString GetMainLogPath() {
+    return GetModuleFolder() + QStringLiteral("Kx.log");
+}
+
+QString GetDatabaseLogPath(I_Db* db) {
+    if (!db)
+        return QString();
+    if (auto* sqlite = dynamic_cast<DB_SQLite*>(db)) {
+        QString drive, folder, title, extension;
+        const QString file = sqlite->GetFilePath();
+        if (!file.isEmpty() && SplitPath(file, drive, folder, title, extension))
+            return drive + folder + title + QStringLiteral(".log");
+        return GetDatabaseFolder() + QLatin1Char('/') + db->GetName() + QStringLiteral(".log");
+    }
+    return GetLogFolder() + QLatin1Char('/') + MakeFileNamePart(db->GetName()) + QStringLiteral(".log");
+}
+
+CDbErrorLogger* SetDatabaseLog(I_Db* db) {
+    const QString path = GetDatabaseLogPath(db);
+    // The log folder of the server databases may not be there yet.
+    if (!dynamic_cast<DB_SQLite*>(db))
+        CreateFolderPath(GetLogFolder());
+    g_DbLog.SetLogFile(path);
+    return &g_DbLog;
+}
