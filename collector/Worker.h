@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <cfloat>
 #include <cstdint>
 #include <vector>
@@ -13,11 +12,11 @@ class CDataCell;
 class IDbError;
 
 // What the worker takes at its start and at each opening of the database, for the loop and
-// the timed jobs. Only the worker thread writes it, except LastTransferTick (download now).
+// the timed jobs; only the worker thread uses it. The last transfer tick is LastTransferTick
+// of Collector.h, which "DOWNLOADDATANOW" clears.
 struct WorkerState {
-    std::atomic<uint32_t> LastTransferTick{0}; // CollectorTickCount; 0 makes a transfer due
-    uint32_t LastSetTimeTick = 0;
-    uint64_t LastReduceTick = 0; // CollectorTickCount64; kept across worker restarts
+    uint32_t LastSetTimeTick = 0; // CollectorTickCount
+    uint64_t LastReduceTick = 0;  // CollectorTickCount64; kept across worker restarts
     uint32_t TransferIntervalSec = 30;
     uint32_t SetTimeIntervalSec = 3600;
     int DynCompress = 1;
@@ -32,20 +31,16 @@ struct WorkerState {
 };
 extern WorkerState g_Worker;
 
-// The worker task: sets the worker mark on the database object in CollectorDb before every
-// run of DbThreadStart, restarts it after an exception with the database closed in order, and
-// clears the mark on the object then in CollectorDb when it returns.
-void RunWorker();
+// RunWorker (Collector.h), the worker task, sets the worker mark on the database object in
+// CollectorDb before every run of DbThreadStart, restarts it after an exception with the
+// database closed in order, and clears the mark on the object then in CollectorDb when it
+// returns.
+
 // Status, database log, the settings dump, then the loop; returns when the loop has honoured
 // the stop request.
 void DbThreadStart();
 // The passes of the worker; returns after the last transfer once StopRequest is set.
 void WorkerLoop(IDbError* log);
-
-// Wakes the worker's wait at once: the stop request and the download-now request call it.
-void WakeWorker();
-// Makes the next transfer due at once ("DOWNLOADDATANOW").
-void RequestDownloadNow();
 
 // The next time of day at the hour (program time): today when still ahead, else tomorrow; a
 // negative hour gives now plus that many minutes.
