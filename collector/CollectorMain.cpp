@@ -1,21 +1,18 @@
 #include "collector/CollectorMain.h"
 
 #include "collector/Collector.h"
+#include "collector/CollectorLog.h"
 #include "collector/CollectorStatus.h"
 #include "collector/CrashFilter.h"
 #include "collector/ServiceSocketLoop.h"
 #include "core/FileUtils.h"
-#include "core/IniProfile.h"
 #include "core/InternetUtils.h"
-#include "core/ProgramFolders.h"
 #include "core/ProgramKind.h"
 #include "database/DbList.h"
 #include "database/IDbError.h"
 #include "database/I_Db.h"
 #include "online/units/OnlineUnitTypes.h"
 #include "online/units/SaveProgress.h"
-#include "platform/FdIo.h"
-#include "platform/Utf16Le.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QFile>
@@ -29,46 +26,10 @@
 #include <thread>
 #include <unistd.h>
 
-// --- log writer placeholder (until the collector's log writer lands) ---
-#include <fcntl.h>
-#include <sys/stat.h>
-namespace {
-class PlainLog : public IDbError {
-public:
-    void OutputText(const QString& text) override {
-        std::lock_guard lock(m_mutex);
-        if (m_fd >= 0)
-            platform::WriteFully(m_fd, platform::ToUtf16Le(text + QStringLiteral("\r\n")));
-    }
-    void SetLogFile(const QString& path) override {
-        std::lock_guard lock(m_mutex);
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        struct stat st {};
-        if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && st.st_size == 0)
-            platform::WriteFully(m_fd, platform::kUtf16LeBom);
-    }
-
-private:
-    std::mutex m_mutex;
-    int m_fd = -1;
-};
-using CollectorLogWriter = PlainLog;
-} // namespace
-// --- end log writer placeholder ---
-
 namespace {
 
-CollectorLogWriter g_mainLog;
-CollectorLogWriter g_dbLog;
 std::unique_ptr<CDbList> g_dbList;
 std::future<void> g_worker;
-
-// --- stop time-out (until the settings getter lands) ---
-int StopTimeoutSec() {
-    return GetIniInt(GetCfgIniPath(), QStringLiteral("Kx"), QStringLiteral("StopToutSec"), 60);
-}
 
 // SIGTERM and SIGINT stop the collector as "STOP" does: a thread of ours takes them, so that
 // the worker finishes its transfer instead of dying in the middle of a save.
@@ -91,11 +52,11 @@ void StartStopSignalThread() {
 } // namespace
 
 IDbError& CollectorMainLog() {
-    return g_mainLog;
+    return g_MainLog;
 }
 
 IDbError& CollectorDbLog() {
-    return g_dbLog;
+    return g_DbLog;
 }
 
 CDbList* CollectorDbList() {
@@ -129,7 +90,7 @@ void CollectorStart() {
 
     g_CrashDumpPath = GetModuleFilePath() + QStringLiteral(".dmp");
     log.ReportFormat(QStringLiteral("Enable Crash Dump : %s"), g_CrashDumpPath);
-    CollectorCrashFilter(GetModuleFolder() + QStringLiteral("Kx.log"), g_CrashDumpPath);
+    CollectorCrashFilter(GetMainLogPath(), g_CrashDumpPath);
 
     log.ReportFormat(QStringLiteral("Reading DB drivers & sources"));
     g_dbList = std::make_unique<CDbList>(&CollectorDbLog());
@@ -156,7 +117,7 @@ void CollectorStart() {
 
     RequestStop();
     log.ReportFormat(QStringLiteral("WorkerThread - Stop RQ"));
-    const int timeoutSec = StopTimeoutSec();
+    const int timeoutSec = g_UserGlobalSettings.GetKxStopToutSec();
     log.ReportFormat(QStringLiteral("Kx_StopToutSec - %d"), timeoutSec);
     const uint32_t start = CollectorTickCount();
     for (;;) {
@@ -178,7 +139,7 @@ int CollectorMain(const QStringList& arguments) {
     InitSockets();
     g_UserGlobalSettings.Load();
     IDbError& log = CollectorMainLog();
-    log.SetLogFile(GetModuleFolder() + QStringLiteral("Kx.log"));
+    log.SetLogFile(GetMainLogPath());
     log.ReportFormat(QStringLiteral("==============="));
     log.ReportFormat(QStringLiteral("Stornet Start"));
     uint16_t major = 0, minor = 0, build = 0, revision = 0;

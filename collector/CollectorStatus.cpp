@@ -1,5 +1,6 @@
 #include "collector/CollectorStatus.h"
 
+#include "core/NumberText.h"
 #include "database/IOnlineUnit.h"
 
 #include <json/writer.h>
@@ -31,6 +32,10 @@ void RefreshDevicesLocked() {
 void SetStatus(const std::string& key, const QString& text) {
     std::lock_guard lock(g_rootMutex);
     g_root[key] = Utf8(text);
+}
+
+void SetStatusGrouped(const std::string& key, uint32_t value) {
+    SetStatus(key, FormatUIntGrouped(value));
 }
 
 void RemoveStatusKey(const std::string& key) {

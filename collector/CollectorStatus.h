@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -17,6 +18,9 @@ class IOnlineUnit;
 // root[key] = text, under the root's mutex.
 void SetStatus(const std::string& key, const QString& text);
 void RemoveStatusKey(const std::string& key);
+// root[key] = the number grouped by the user's thousands separator ("3,600", "3.600"):
+// "data_interval" and "set_time_interval".
+void SetStatusGrouped(const std::string& key, uint32_t value);
 
 // Holds the root's mutex for a worker step that changes several members at once.
 class StatusRootLock {

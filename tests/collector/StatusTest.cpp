@@ -1,0 +1,134 @@
+#include "collector/Collector.h"
+#include "collector/CollectorHarness.h"
+#include "collector/CollectorStatus.h"
+#include "collector/ServiceSocketLoop.h"
+#include "core/RegionalSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+Json::Value Document() {
+    return collectortest::ParseJson(StatusDocumentText());
+}
+
+class CollectorStatusTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetStatusDocument(); }
+    void TearDown() override {
+        ResetStatusDocument();
+        SetRegionalSettingsProvider({});
+    }
+};
+
+} // namespace
+
+TEST_F(CollectorStatusTest, DevicesListEveryUnitWithTheMembersItHas) {
+    SetStatus("state", QStringLiteral("waiting"));
+    SetStatus("db_name", QStringLiteral("Anlage Süd"));
+    SetStatus("deadline_sec", QStringLiteral("5"));
+    SetUnitMember(QStringLiteral("Pump"), "name", QStringLiteral("Pump"));
+    SetUnitMember(QStringLiteral("Pump"), "net_id", QStringLiteral("10.0.0.7"));
+    SetUnitState(QStringLiteral("Pump"), QStringLiteral("running"));
+    SetUnitMember(QStringLiteral("Pump"), "last_download", QStringLiteral("20261227_080910"));
+    SetUnitSavingProgress(QStringLiteral("Pump"), QStringLiteral("stat 50.00%"));
+    // Never given a state.
+    SetUnitSavingProgress(QStringLiteral("Fan"), QStringLiteral("dyn 1.00%"));
+
+    Json::Value root = Document();
+    ASSERT_TRUE(root.isObject());
+    EXPECT_EQ(root["state"].asString(), "waiting");
+    EXPECT_EQ(root["db_name"].asString(), "Anlage Süd");
+    ASSERT_TRUE(root["devices"].isArray());
+    ASSERT_EQ(root["devices"].size(), 2u);
+    const Json::Value& fan = root["devices"][0];
+    EXPECT_EQ(fan.getMemberNames(), std::vector<std::string>{"saving_progress"});
+    EXPECT_EQ(fan["saving_progress"].asString(), "dyn 1.00%");
+    const Json::Value& pump = root["devices"][1];
+    EXPECT_EQ(pump.getMemberNames(),
+              (std::vector<std::string>{"last_download", "name", "net_id", "saving_progress", "state"}));
+    EXPECT_EQ(pump["state"].asString(), "running");
+
+    // Waiting is over: the count-down goes, and a unit table emptied at a worker start empties
+    // "devices" at the next reply.
+    RemoveStatusKey("deadline_sec");
+    ClearUnitSnapshot();
+    root = Document();
+    EXPECT_FALSE(root.isMember("deadline_sec"));
+    EXPECT_EQ(root["devices"].size(), 0u);
+    EXPECT_EQ(root["state"].asString(), "waiting");
+}
+
+TEST_F(CollectorStatusTest, IntervalsAreGroupedByTheUsersSeparator) {
+    const struct {
+        const char* locale;
+        const char* dataInterval;
+        const char* setTimeInterval;
+    } cases[] = {{"en_US", "3,600", "86,400"}, {"de_DE", "3.600", "86.400"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const QLocale locale(QString::fromLatin1(c.locale));
+        SetRegionalSettingsProvider([locale] { return LocaleRegionalSettings(locale); });
+        SetStatusGrouped("data_interval", 3600);
+        SetStatusGrouped("set_time_interval", 86400);
+        const Json::Value root = Document();
+        EXPECT_EQ(root["data_interval"].asString(), c.dataInterval);
+        EXPECT_EQ(root["set_time_interval"].asString(), c.setTimeInterval);
+    }
+}
+
+// The service asks "INFO" a hundred times a second while the worker's steps change the
+// document: every reply is a whole document.
+TEST_F(CollectorStatusTest, InfoRepliesStayWholeWhileTheWorkerWrites) {
+    const int port = testsupport::ReserveLoopbackPort();
+    collectortest::FakeService service(port);
+    ASSERT_TRUE(service.Listen());
+    g_CollectorMode = QStringLiteral("start");
+    std::thread loop([port] { RunServiceSocketLoop(QStringLiteral("127.0.0.1"), port); });
+    ServiceMessage init;
+    ASSERT_TRUE(service.Accept(init));
+
+    std::atomic<bool> done{false};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 3; ++w)
+        writers.emplace_back([w, &done] {
+            for (int i = 0; !done.load(); ++i) {
+                const QString unit = QStringLiteral("Unit %1").arg(i % 7);
+                SetStatus("state", i % 2 ? QStringLiteral("storing_data") : QStringLiteral("waiting"));
+                SetStatus("deadline_sec", QString::number(i));
+                SetUnitState(unit, QStringLiteral("running"));
+                SetUnitSavingProgress(unit, QStringLiteral("%1%").arg(i));
+                if (i % 50 == 0)
+                    ClearUnitSnapshot();
+                if (w == 0 && i % 3 == 0)
+                    RemoveStatusKey("deadline_sec");
+                {
+                    StatusRootLock root;
+                    SetJsonMember(root.Root(), "last_download", QString::number(i));
+                    UnitTableLock units;
+                    SetJsonMember(units.Table()[unit.toStdString()], "net_id", QString::number(w));
+                }
+            }
+        });
+    int parsed = 0;
+    for (int i = 0; i < 200; ++i) {
+        ServiceMessage reply = service.Ask(QStringLiteral("INFO"));
+        ASSERT_TRUE(service.lastOk());
+        const Json::Value root = collectortest::ParseJson(reply.GetResultInfoUtf8());
+        EXPECT_TRUE(root.isObject() && root["devices"].isArray() && root["state"].isString())
+            << reply.GetResultInfoUtf8();
+        parsed += root.isObject() ? 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    done.store(true);
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(parsed, 200);
+    LeaveServiceSocketLoop();
+    loop.join();
+}
