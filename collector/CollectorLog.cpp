@@ -1,5 +1,6 @@
 #include "collector/CollectorLog.h"
 
+#include "collector/CollectorStatus.h"
 #include "core/ProgramFolders.h"
 #include "database/I_Db.h"
 #include "database/sqlite/DB_SQLite.h"
@@ -159,6 +160,7 @@ CDbErrorLogger* SetDatabaseLog(I_Db* db) {
     // The log folder of the server databases may not be there yet.
     if (!dynamic_cast<DB_SQLite*>(db))
         CreateFolderPath(GetLogFolder());
+    SetStatus("log_file", path);
     g_DbLog.SetLogFile(path);
     return &g_DbLog;
 }
