@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 
 #include <csignal>
 
@@ -134,4 +135,32 @@ TEST_F(CollectorRequestsTest, SigtermStopsAsTheStopCommandDoes) {
                                                           QStringLiteral("WorkerThread was stopped")}))
             << m_root.MainLogText().toStdString();
     }
+}
+
+TEST(CollectorConsoleRequestsTest, DownloadNowAndCrashReachTheCollectorThroughTheService) {
+    collectortest::ServiceWithCollector service;
+    ASSERT_TRUE(service.Start({QStringLiteral("[KX]"), QStringLiteral("Transfer=600")}));
+    ASSERT_TRUE(
+        collectortest::WaitUntil([&] { return service.Info()["state"].asString() == "waiting"; }, 10000));
+
+    const QString saving = QStringLiteral("DbThread : Saving data");
+    const qsizetype before = service.DbLogText().count(saving);
+    ServiceMessage now = service.console->Send(QStringLiteral("downloaddatanow"), QStringLiteral("Plant"));
+    ASSERT_TRUE(now.IsResultOk()) << now.ToText().toStdString();
+    QElapsedTimer timer;
+    timer.start();
+    while (service.DbLogText().count(saving) == before && timer.elapsed() < 2000)
+        QThread::msleep(2);
+    EXPECT_LT(timer.elapsed(), 200);
+
+    const QString working = QStringLiteral("service socket is working..");
+    const qsizetype registrations = service.DbLogText().count(working);
+    ServiceMessage crash = service.console->Send(QStringLiteral("dbcrash"), QStringLiteral("Plant"));
+    EXPECT_TRUE(crash.IsResultOk()) << crash.ToText().toStdString();
+    EXPECT_TRUE(
+        collectortest::WaitUntil([&] { return service.DbLogText().count(working) > registrations; }, 5000))
+        << service.DbLogText().toStdString();
+    EXPECT_TRUE(
+        collectortest::WaitUntil([&] { return service.Info()["state"].asString() == "waiting"; }, 5000));
+    EXPECT_EQ(service.root.CollectorPids().size(), 1u);
 }

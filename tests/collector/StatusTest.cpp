@@ -93,6 +93,7 @@ TEST_F(CollectorStatusTest, InfoRepliesStayWholeWhileTheWorkerWrites) {
     ServiceMessage init;
     ASSERT_TRUE(service.Accept(init));
 
+    SetStatus("state", QStringLiteral("init"));
     std::atomic<bool> done{false};
     std::vector<std::thread> writers;
     for (int w = 0; w < 3; ++w)
