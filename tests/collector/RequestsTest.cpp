@@ -115,13 +115,15 @@ TEST_F(CollectorRequestsTest, SigtermStopsAsTheStopCommandDoes) {
         }
         SCOPED_TRACE(connected ? "registered" : "no service");
         QFile::remove(m_root.mainLog());
+        QFile::remove(m_data.file(QStringLiteral("Plant.log")));
         auto process = m_root.RunCollector({QStringLiteral("-DB:Plant")});
         ServiceMessage init;
         if (connected) {
             ASSERT_TRUE(service.Accept(init));
-        } else {
-            ASSERT_TRUE(m_root.WaitForMainLog(QStringLiteral("Starting server comm"), 10000));
         }
+        // Once waiting, the worker has opened its log and the database.
+        ASSERT_TRUE(collectortest::WaitUntil(
+            [&] { return DbLogText().contains(QStringLiteral("DbThread : Save loop end")); }, 10000));
         QElapsedTimer timer;
         timer.start();
         ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
@@ -134,6 +136,12 @@ TEST_F(CollectorRequestsTest, SigtermStopsAsTheStopCommandDoes) {
                                                           QStringLiteral("WorkerThread - Stop RQ"),
                                                           QStringLiteral("WorkerThread was stopped")}))
             << m_root.MainLogText().toStdString();
+        // The worker ends as after "STOP": one last pass, then the orderly shutdown.
+        QStringList order = {
+            QStringLiteral("Stop signal 15"),         QStringLiteral("DbThread : End RQ Catched"),
+            QStringLiteral("DbThread : Saving data"), QStringLiteral("DB Disconnecting"),
+            QStringLiteral("DB Disconnected.."),      QStringLiteral("DbThread : Exit thread")};
+        EXPECT_TRUE(collectortest::InOrder(DbLogText(), order)) << DbLogText().toStdString();
     }
 }
 
