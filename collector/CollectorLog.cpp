@@ -12,8 +12,10 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +43,7 @@ QByteArray LineBytes(const QString& text) {
 CDbErrorLogger::~CDbErrorLogger() {
     std::lock_guard guard(m_Mutex);
     CloseLocked();
+    UnmapRotationCount();
 }
 
 QString CDbErrorLogger::BackupPath(const QString& logPath) {
@@ -60,28 +63,40 @@ bool CDbErrorLogger::IsOpen() const {
 void CDbErrorLogger::SetLogFile(const QString& path) {
     std::lock_guard guard(m_Mutex);
     CloseLocked();
+    UnmapRotationCount();
     // Every writer of a file names its lock after the same absolute path.
     m_Path = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
     m_NativePath = QFile::encodeName(m_Path);
     m_pFileLock = m_Path.isEmpty() ? nullptr : platform::NamedLock::Create(m_Path);
-    if (!m_Path.isEmpty())
-        OpenLocked();
+    if (m_Path.isEmpty())
+        return;
+    MapRotationCount();
+    OpenLocked();
 }
 
 void CDbErrorLogger::OutputText(const QString& text) {
     std::lock_guard guard(m_Mutex);
     if (m_Fd < 0)
         return;
-    // Another writer may have moved the file to the backup since our last line.
-    if (!PathStillOurs(nullptr)) {
+    // Another writer may have moved the file to the backup since our last line: the shared
+    // count says so at once, the path's inode within a second (or at once without a count).
+    bool moved = m_pRotations && m_pRotations->load(std::memory_order_acquire) != m_SeenRotations;
+    if (!moved) {
+        const int64_t now = SteadyMs();
+        if (!m_pRotations || now >= m_NextPathCheckMs) {
+            m_NextPathCheckMs = now + kPathCheckMs;
+            moved = !PathStillOurs(nullptr);
+        }
+    }
+    if (moved) {
         CloseLocked();
         if (!OpenLocked())
             return;
     }
     if (!platform::WriteFully(m_Fd, LineBytes(text)))
         return;
-    struct stat st {};
-    if (::fstat(m_Fd, &st) == 0 && st.st_size >= kRotateBytes)
+    // After an appending write the position is the end of the file: its size.
+    if (::lseek(m_Fd, 0, SEEK_CUR) >= kRotateBytes)
         RotateLocked();
 }
 
@@ -99,6 +114,9 @@ bool CDbErrorLogger::OpenLocked() {
     platform::NamedLockGuard fileLock;
     if (m_pFileLock)
         fileLock = m_pFileLock->tryLock(platform::NamedLock::kWaitForever);
+    if (m_pRotations)
+        m_SeenRotations = m_pRotations->load(std::memory_order_acquire);
+    m_NextPathCheckMs = SteadyMs() + kPathCheckMs;
     const int fd = ::open(m_NativePath.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, kLogFileMode);
     if (fd < 0)
         return false;
@@ -132,10 +150,42 @@ void CDbErrorLogger::RotateLocked() {
         // The move replaces an older backup in one step.
         if (::rename(m_NativePath.constData(), backup.constData()) != 0)
             ::unlink(m_NativePath.constData());
+        if (m_pRotations)
+            m_pRotations->fetch_add(1, std::memory_order_acq_rel);
     }
     CloseLocked();
     fileLock.release();
     OpenLocked();
+}
+
+void CDbErrorLogger::MapRotationCount() {
+    if (!m_pFileLock)
+        return;
+    // A small file beside the path's lock holds the count of rotations for every writer.
+    const QByteArray countPath = QFile::encodeName(m_pFileLock->filePath() + QStringLiteral(".rot"));
+    platform::UniqueFd fd(::open(countPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
+        return;
+    if (st.st_size < off_t(sizeof(uint64_t)) && ::ftruncate(fd.get(), sizeof(uint64_t)) != 0)
+        return;
+    void* map = ::mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+    if (map == MAP_FAILED)
+        return;
+    m_pRotations = static_cast<std::atomic<uint64_t>*>(map);
+}
+
+void CDbErrorLogger::UnmapRotationCount() {
+    if (m_pRotations)
+        ::munmap(static_cast<void*>(m_pRotations), sizeof(uint64_t));
+    m_pRotations = nullptr;
+    m_SeenRotations = 0;
+}
+
+int64_t CDbErrorLogger::SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 QString GetMainLogPath() {

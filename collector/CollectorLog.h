@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -21,7 +22,8 @@ class NamedLock;
 // installation share the main log, so the file is opened for appending and each line is
 // one write; a file of 50 MiB or more is moved to "<log>.bkp" under a named lock of the
 // log's path, and a writer whose file was moved away by another writer opens the path
-// anew before its next line. While no file is open every line is dropped.
+// anew before its next line (a move by anyone else is noticed within a second, when the
+// path's inode is no longer the file's). While no file is open every line is dropped.
 class CDbErrorLogger : public IDbError {
 public:
     static constexpr int64_t kRotateBytes = 52428800;
@@ -56,6 +58,12 @@ private:
     void CloseLocked();
     void RotateLocked();
     bool PathStillOurs(int64_t* size) const;
+    void MapRotationCount();
+    void UnmapRotationCount();
+    static int64_t SteadyMs();
+
+    // How often the path's inode is compared while the shared rotation count stays.
+    static constexpr int64_t kPathCheckMs = 1000;
 
     mutable std::mutex m_Mutex;
     QString m_Path;
@@ -64,6 +72,10 @@ private:
     dev_t m_Dev = 0;
     ino_t m_Ino = 0;
     std::shared_ptr<platform::NamedLock> m_pFileLock;
+    // The rotations of this path by any writer, in a mapped file beside the lock.
+    std::atomic<uint64_t>* m_pRotations = nullptr;
+    uint64_t m_SeenRotations = 0;
+    int64_t m_NextPathCheckMs = 0;
 };
 
 // The main log; CollectorMain opens it at GetMainLogPath().

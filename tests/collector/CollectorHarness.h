@@ -62,6 +62,13 @@ inline bool MakeDatabase(const QString& name, const QString& path) {
 // The installation root: the service with the real collector beside it.
 class CollectorRoot : public servicetest::ServiceRoot {
 public:
+    // The data folder's db.ini and cfg.ini are the test process's too: the in-process runs
+    // after this one must not find them.
+    ~CollectorRoot() {
+        Stop();
+        QFile::remove(GetDbIniPath());
+        QFile::remove(GetCfgIniPath());
+    }
     // service.ini with short watchdog times.
     void WriteServiceIni(const QByteArray& extra = QByteArray()) {
         WriteIni("WDWaitForRunningKxSec=2\nWDLoopTimeoutSec=1\nWDMaxStartTimeOutSec=1\n" + extra);
@@ -155,6 +162,31 @@ private:
     platform::SocketHandle m_listen = platform::kInvalidSocket;
     platform::SocketHandle m_peer = platform::kInvalidSocket;
     bool m_lastOk = false;
+};
+
+// The service running the collector of one database "Plant" with the cfg.ini lines given.
+class ServiceWithCollector {
+public:
+    bool Start(const QStringList& cfg) {
+        root.WriteServiceIni();
+        vxb = data.file(QStringLiteral("Plant.vxb"));
+        if (!MakeDatabase(QStringLiteral("Plant"), vxb))
+            return false;
+        WriteDbIni({{QStringLiteral("Plant"), vxb, QStringLiteral("continue")}});
+        WriteCfgIni(cfg);
+        if (!root.StartAndListen())
+            return false;
+        console = std::make_unique<servicetest::Console>(root.port());
+        return console->ok() &&
+               WaitUntil([&] { return DbInfo(*console, QStringLiteral("Plant")).isObject(); }, 15000);
+    }
+    Json::Value Info() { return DbInfo(*console, QStringLiteral("Plant")); }
+    QString DbLogText() const { return LogText(data.file(QStringLiteral("Plant.log"))); }
+
+    CollectorRoot root;
+    testsupport::TempFolder data;
+    QString vxb;
+    std::unique_ptr<servicetest::Console> console;
 };
 
 inline Json::Value ParseJson(const std::string& text) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
@@ -114,27 +115,39 @@ TEST(CollectorLog, LineThatCrossesTheLimitStaysAndTheNextStartsANewFile) {
     EXPECT_EQ(LogMessages(path), QStringList{QStringLiteral("next")});
 }
 
-TEST(CollectorLog, WriterFollowsAFileMovedOrRemovedByAnother) {
+TEST(CollectorLog, WriterFollowsARotationByAnotherWriterAtItsNextLine) {
     testsupport::TempFolder dir;
     const QString path = dir.file(QStringLiteral("Kx.log"));
+    Prefill(path, CDbErrorLogger::kRotateBytes - 30); // "before" stays below, "crossing" crosses
     CDbErrorLogger first;
     CDbErrorLogger second;
     first.SetLogFile(path);
     second.SetLogFile(path);
-    first.WriteLine(QStringLiteral("one"));
-    second.WriteLine(QStringLiteral("two"));
-    EXPECT_EQ(LogMessages(path), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    second.WriteLine(QStringLiteral("before"));
+    first.WriteLine(QStringLiteral("crossing")); // rotates
+    second.WriteLine(QStringLiteral("after"));
+    first.WriteLine(QStringLiteral("first again"));
+    EXPECT_EQ(LogMessages(path), (QStringList{QStringLiteral("after"), QStringLiteral("first again")}));
+    const QStringList old = LogMessages(path + QStringLiteral(".bkp"));
+    ASSERT_GE(old.size(), 2);
+    EXPECT_EQ(old.mid(old.size() - 2), (QStringList{QStringLiteral("before"), QStringLiteral("crossing")}));
+}
 
-    ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".bkp")));
-    second.WriteLine(QStringLiteral("three"));
-    first.WriteLine(QStringLiteral("four"));
-    EXPECT_EQ(LogMessages(path), (QStringList{QStringLiteral("three"), QStringLiteral("four")}));
-
+TEST(CollectorLog, WriterFollowsAFileMovedOrRemovedBySomeoneElseWithinASecond) {
+    testsupport::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("Kx.log"));
+    CDbErrorLogger log;
+    log.SetLogFile(path);
+    log.WriteLine(QStringLiteral("one"));
+    ASSERT_TRUE(QFile::rename(path, dir.file(QStringLiteral("moved.log"))));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    log.WriteLine(QStringLiteral("two"));
+    EXPECT_EQ(LogMessages(path), QStringList{QStringLiteral("two")});
     ASSERT_TRUE(QFile::remove(path));
-    first.WriteLine(QStringLiteral("five"));
-    EXPECT_EQ(LogMessages(path), QStringList{QStringLiteral("five")});
-    EXPECT_EQ(LogMessages(path + QStringLiteral(".bkp")),
-              (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    log.WriteLine(QStringLiteral("three"));
+    EXPECT_EQ(LogMessages(path), QStringList{QStringLiteral("three")});
+    EXPECT_EQ(LogMessages(dir.file(QStringLiteral("moved.log"))), QStringList{QStringLiteral("one")});
 }
 
 TEST(CollectorLog, ThreadsOnTwoWritersKeepEveryLineWholeThroughARotation) {

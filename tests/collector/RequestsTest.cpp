@@ -88,28 +88,19 @@ TEST_F(CollectorRequestsTest, AnswersEveryRequestAndRegistersAgainAfterABrokenCo
     EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process->exitCode(), 0);
 
+    // The loop's first line comes before the worker has opened the database log.
+    // The loop's first line may come before the worker has opened the database log.
     const QString log = DbLogText();
     EXPECT_FALSE(log.contains(QStringLiteral("INFO"))) << log.toStdString();
-    EXPECT_TRUE(collectortest::InOrder(log, {QStringLiteral("Testing socket thread"),
-                                             QStringLiteral("service socket sending"),
-                                             QStringLiteral("service socket is working.."),
-                                             QStringLiteral("Received "),
-                                             QStringLiteral("PING"),
-                                             QStringLiteral("Received "),
-                                             QStringLiteral("DOWNLOADDATANOW"),
-                                             QStringLiteral("Received "),
-                                             QStringLiteral("BOGUS"),
-                                             QStringLiteral("Err unknown cmd "),
-                                             QStringLiteral("BOGUS"),
-                                             QStringLiteral("Received "),
-                                             QStringLiteral("CRASH"),
-                                             QStringLiteral("service socket is working.."),
-                                             QStringLiteral("Err receiving cmd - "),
-                                             QStringLiteral("service socket is working.."),
-                                             QStringLiteral("Received "),
-                                             QStringLiteral("STOP"),
-                                             QStringLiteral("Stop service RQ"),
-                                             QStringLiteral("Exiting socket thread...")}))
+    EXPECT_TRUE(collectortest::InOrder(
+        log, {QStringLiteral("service socket sending"), QStringLiteral("service socket is working.."),
+              QStringLiteral("Received "), QStringLiteral("PING"), QStringLiteral("Received "),
+              QStringLiteral("DOWNLOADDATANOW"), QStringLiteral("Received "), QStringLiteral("BOGUS"),
+              QStringLiteral("Err unknown cmd "), QStringLiteral("BOGUS"), QStringLiteral("Received "),
+              QStringLiteral("CRASH"), QStringLiteral("service socket is working.."),
+              QStringLiteral("Err receiving cmd - "), QStringLiteral("service socket is working.."),
+              QStringLiteral("Received "), QStringLiteral("STOP"), QStringLiteral("Stop service RQ"),
+              QStringLiteral("Exiting socket thread...")}))
         << log.toStdString();
     EXPECT_TRUE(collectortest::InOrder(m_root.MainLogText(), {QStringLiteral("WorkerThread - Stop RQ"),
                                                               QStringLiteral("WorkerThread was stopped")}));

@@ -132,3 +132,45 @@ TEST_F(CollectorStatusTest, InfoRepliesStayWholeWhileTheWorkerWrites) {
     LeaveServiceSocketLoop();
     loop.join();
 }
+
+TEST(CollectorServiceStatusTest, DbinfoFollowsTheWorkerFromStartToWaiting) {
+    collectortest::ServiceWithCollector service;
+    ASSERT_TRUE(service.Start({QStringLiteral("[KX]"), QStringLiteral("Transfer=5")}));
+    Json::Value first = service.Info();
+    EXPECT_TRUE(first["state"].isString());
+    EXPECT_EQ(first["db_name"].asString(), "Plant");
+
+    // One waiting period: "deadline_sec" counts 5 down to 1, only while waiting.
+    std::vector<int> deadlines;
+    Json::Value last;
+    ASSERT_TRUE(collectortest::WaitUntil(
+        [&] {
+            last = service.Info();
+            const bool waiting = last["state"].asString() == "waiting";
+            EXPECT_EQ(last.isMember("deadline_sec"), waiting) << last.toStyledString();
+            if (waiting) {
+                const int left = std::stoi(last["deadline_sec"].asString());
+                if (deadlines.empty() || deadlines.back() != left)
+                    deadlines.push_back(left);
+            }
+            return !deadlines.empty() && deadlines.back() == 1;
+        },
+        15000))
+        << last.toStyledString() << service.DbLogText().toStdString();
+    // The first value seen may come from a period already begun.
+    ASSERT_FALSE(deadlines.empty());
+    for (size_t i = 1; i < deadlines.size(); ++i)
+        EXPECT_EQ(deadlines[i], deadlines[i - 1] - 1);
+    ASSERT_TRUE(collectortest::WaitUntil(
+        [&] {
+            last = service.Info();
+            return last["deadline_sec"].asString() == "5";
+        },
+        8000))
+        << last.toStyledString();
+    EXPECT_EQ(last["data_interval"].asString(), "5");
+    EXPECT_EQ(last["set_time_interval"].asString(), "3,600");
+    EXPECT_EQ(last["log_file"].asString(), service.data.file(QStringLiteral("Plant.log")).toStdString());
+    EXPECT_TRUE(last["devices"].isArray());
+    EXPECT_EQ(last["last_download"].asString().size(), 15u) << last.toStyledString();
+}
