@@ -41,12 +41,11 @@ double NextDailyTime(int32_t hour) {
     const double now = CollectorProgramTime();
     if (hour < 0)
         return now + double(-int64_t(hour)) * 60000.0;
-    SYSTEMTIME st = MsToSystemTime(now);
-    st.wHour = uint16_t(hour);
-    st.wMinute = 0;
-    st.wSecond = 0;
-    st.wMilliseconds = 0;
-    double next = SystemTimeToMs(st);
+    // From the start of the day, so that an hour beyond 23 still gives a time of the calendar
+    // instead of an invalid date that would make the job due at every pass.
+    double next = now;
+    StartOfDayMs(next);
+    next += double(hour) * 3600000.0;
     if (now > next)
         next += 86400000.0;
     return next;

@@ -47,6 +47,8 @@ TEST(NextDailyTime, HourAndMinuteCasesOnTheReplacedClock) {
         {"spring-forward day keeps its calendar value", At(2026, 3, 29, 1, 0), 6, At(2026, 3, 29, 6, 0)},
         {"an hour the clock skips", At(2026, 3, 29, 1, 0), 2, At(2026, 3, 29, 2, 0)},
         {"autumn day", At(2026, 10, 25, 4, 0), 2, At(2026, 10, 26, 2, 0)},
+        {"an hour past the day's end stays on the calendar", At(2026, 5, 12, 3, 0), 25,
+         At(2026, 5, 13, 1, 0)},
     };
     for (const Case& c : cases) {
         g_Now.store(c.now);

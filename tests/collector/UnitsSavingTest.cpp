@@ -157,3 +157,21 @@ TEST_F(UnitsSaving, DisabledUnitsAndUnitsWithoutCellsAreDroppedAtEveryRead) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UnitsSaving, AnExceptionInASaveKeepsWhatTheUnitsBeforeItSaved) {
+    MakeUnitFile({{1}, {2}});
+    const std::vector<IOnlineUnit*> units = Units();
+    StartCollecting(units);
+    const int before = Script(1).saves.load();
+    Script(2).throwOnSave.store(1);
+    EXPECT_THROW(SaveUnitsData(units, &g_DbLog), std::runtime_error);
+    EXPECT_FALSE(m_Db->IsInTransaction());
+    // The restart closes the object; unit 1's values of this transfer are in the file.
+    ASSERT_TRUE(CollectorDb.load()->CloseDatabase());
+    EXPECT_EQ(Script(1).saves.load(), before + 1);
+    EXPECT_EQ(StoredValues(1), 3 * Script(1).saves.load());
+}
+
+} // namespace

@@ -171,4 +171,28 @@ TEST_F(WorkerRun, CompressionSwitchDecidesHowRecordsAreStored) {
     SetDynCompression(false);
 }
 
+TEST_F(WorkerRun, UnitClocksAreSetOnceATransferComesMoreThanTheIntervalAfterTheStart) {
+    MakeUnitFile({{1}});
+    g_UserGlobalSettings.Transfer = 3600;
+    g_UserGlobalSettings.SetTime = 5;
+    StartWorker();
+    ASSERT_TRUE(WaitForLog(QStringLiteral("DbThread : Save loop end")));
+    // 5 s after the start is not more than the interval.
+    TestClock::Advance(5000);
+    RequestDownloadNow();
+    ASSERT_TRUE(WaitForLog(QStringLiteral("DbThread : Save loop end"), 2));
+    TestClock::Advance(1000);
+    RequestDownloadNow();
+    ASSERT_TRUE(WaitForLog(QStringLiteral("DbThread : Save loop end"), 3));
+    ASSERT_TRUE(WaitUntil([] { return Script(1).timeSets.load() == 1; }, 2000));
+    EXPECT_EQ(LogCount(QStringLiteral("DbThread : Setting unit(s) time")), 1);
+    EXPECT_EQ(LogCount(QStringLiteral("DbThread : Unit 'Unit 1' - time set to 2024/03/01 - 00:00:06")), 1);
+    ASSERT_TRUE(StopWorker());
+    // The exit stops every unit's collection before the database is shut down.
+    EXPECT_TRUE(
+        MissingInOrder({QStringLiteral("DbThread : Exiting..."), QStringLiteral("Unit 1 - DC Stopping.."),
+                        QStringLiteral("DbThread : DB Disconnecting")})
+            .isEmpty());
+}
+
 } // namespace
