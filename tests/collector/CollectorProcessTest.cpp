@@ -129,6 +129,19 @@ TEST_F(CollectorProcessTest, KillWhileSavingLosesNothingStoredBefore) {
         ASSERT_TRUE(WaitUntil([&] { return ProcessesOf(db).size() == 1; }, 20000));
         ASSERT_TRUE(WaitForMoreValues(db, after.total(), 30000));
     }
+
+    // The kills landed inside saves: a run of the process whose last save has no end line.
+    const QString log = collectortest::LogText(m_Data.file(db + QStringLiteral(".log")));
+    const QStringList runs = log.split(QStringLiteral("DbThread : Kx Start("));
+    int interrupted = 0;
+    for (qsizetype i = 1; i + 1 < runs.size(); ++i)
+        interrupted += runs[i].lastIndexOf(QStringLiteral("DbThread : Saving data")) >
+                               runs[i].lastIndexOf(QStringLiteral("DbThread : Save loop end"))
+                           ? 1
+                           : 0;
+    RecordProperty("save_ms", int(saveMs));
+    RecordProperty("kills_inside_a_save", interrupted);
+    EXPECT_GE(interrupted, 10) << "save " << saveMs << " ms";
 }
 
 TEST_F(CollectorProcessTest, NewServiceAttachesTheCollectorsOfAKilledOne) {

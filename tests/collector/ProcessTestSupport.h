@@ -37,7 +37,9 @@ struct StoredValues {
 
 inline QString SqliteTool(const QString& file, const QString& sql) {
     QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file, sql});
+    // Not read-only: after a kill the first reader rolls the interrupted transaction back, as
+    // the next collector would. The collector may hold the file for a moment.
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 20000"), file, sql});
     if (!p.waitForFinished(30000))
         return QStringLiteral("<tool failed>");
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
