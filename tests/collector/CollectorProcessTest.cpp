@@ -144,6 +144,36 @@ TEST_F(CollectorProcessTest, KillWhileSavingLosesNothingStoredBefore) {
     EXPECT_GE(interrupted, 10) << "save " << saveMs << " ms";
 }
 
+TEST_F(CollectorProcessTest, FatalSignalIsReportedAndTheWatchdogStartsTheCollectorAgain) {
+    const QString db = QStringLiteral("Plant");
+    MakeDatabases({db});
+    m_Feed.Start();
+    ASSERT_TRUE(m_Root.StartAndListen());
+    ASSERT_TRUE(WaitForMoreValues(db, 0, 30000));
+    const std::vector<pid_t> pids = ProcessesOf(db);
+    ASSERT_EQ(pids.size(), 1u);
+
+    ASSERT_EQ(::kill(pids[0], SIGSEGV), 0);
+    const QString report = m_Root.collector() + QStringLiteral(".dmp");
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return collectortest::InOrder(m_Root.MainLogText(), {QStringLiteral("App crashed :b\r\n"),
+                                                                 QStringLiteral("Creating minidump file :") +
+                                                                     report + QStringLiteral("...\r\n"),
+                                                                 QStringLiteral("Dump OK\r\n")});
+        },
+        10000))
+        << m_Root.MainLogText().toStdString();
+    EXPECT_TRUE(testsupport::ReadBytes(report).startsWith("signal 11 (SEGV)"));
+    // The process ended by the signal, without a stop of its own.
+    ASSERT_TRUE(WaitUntil([&] { return ProcessesOf(db) != pids; }, 10000));
+    EXPECT_FALSE(m_Root.MainLogText().contains(QStringLiteral("WorkerThread was stopped")));
+    ASSERT_TRUE(WaitUntil([&] { return ProcessesOf(db).size() == 1; }, 20000))
+        << m_Root.LogText().toStdString();
+    EXPECT_NE(ProcessesOf(db), pids);
+    EXPECT_TRUE(WaitForMoreValues(db, ReadStoredValues(m_Files[db]).total(), 30000));
+}
+
 TEST_F(CollectorProcessTest, NewServiceAttachesTheCollectorsOfAKilledOne) {
     const QStringList dbs = {QStringLiteral("Line A"), QStringLiteral("Line B")};
     MakeDatabases(dbs);
