@@ -78,19 +78,15 @@ QString DatabaseName() {
     return db ? db->GetName() : g_CollectorDbName;
 }
 
-// Sends the reply; true when it went out.
-bool Reply(platform::SocketHandle socket, ServiceMessage& message) {
-    return SendServiceMessage(socket, message);
-}
-
 } // namespace
 
 void DropServiceConnection() {
     std::lock_guard lock(g_socketMutex);
     if (g_socket != platform::kInvalidSocket) {
-        platform::ShutdownSocket(g_socket);
+        // The wake-up first: the loop's wait must find it when the shutdown wakes it.
         if (WakeFd() >= 0)
             ::eventfd_write(WakeFd(), 1);
+        platform::ShutdownSocket(g_socket);
     }
 }
 
@@ -158,7 +154,7 @@ void RunServiceSocketLoop(const QString& host, int port) {
                 if (stop)
                     log.ReportFormat(QStringLiteral("Stop service RQ"));
                 message.SetOk(QString());
-                if (!Reply(socket, message))
+                if (!SendServiceMessage(socket, message))
                     log.ReportFormat(QStringLiteral("Err sending re ok - %d"), errno);
                 CloseConnection(socket);
                 if (stop) {
@@ -171,7 +167,7 @@ void RunServiceSocketLoop(const QString& host, int port) {
                 log.ReportFormat(QStringLiteral("Err unknown cmd %s"), message.ToText());
                 message.SetError(QStringLiteral("Kx: Unknown command ") + command);
             }
-            if (!Reply(socket, message)) {
+            if (!SendServiceMessage(socket, message)) {
                 log.ReportFormat(QStringLiteral("Err sending cmd - %d"), errno);
                 CloseConnection(socket);
                 break;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLocale>
 
 #include <atomic>
@@ -131,8 +132,19 @@ TEST_F(CollectorStatusTest, InfoRepliesStayWholeWhileTheWorkerWrites) {
     for (std::thread& writer : writers)
         writer.join();
     EXPECT_EQ(parsed, 200);
+
+    // Another thread drops the connection: the loop registers again at once, not after the
+    // grace time of a closed peer; asked to leave, it returns at once.
+    QElapsedTimer timer;
+    timer.start();
+    DropServiceConnection();
+    ASSERT_TRUE(service.Accept(init, 3000));
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_TRUE(service.Ask(QStringLiteral("PING")).IsResultOk());
+    timer.restart();
     LeaveServiceSocketLoop();
     loop.join();
+    EXPECT_LT(timer.elapsed(), 1000);
 }
 
 TEST(CollectorServiceStatusTest, DbinfoFollowsTheWorkerFromStartToWaiting) {
