@@ -168,7 +168,9 @@ TEST(CollectorConsoleRequestsTest, DownloadNowAndCrashReachTheCollectorThroughTh
     EXPECT_TRUE(
         collectortest::WaitUntil([&] { return service.DbLogText().count(working) > registrations; }, 5000))
         << service.DbLogText().toStdString();
+    // A request that reaches the closed connection before the new registration waits out the
+    // closed peer's grace time.
     EXPECT_TRUE(
-        collectortest::WaitUntil([&] { return service.Info()["state"].asString() == "waiting"; }, 5000));
+        collectortest::WaitUntil([&] { return service.Info()["state"].asString() == "waiting"; }, 15000));
     EXPECT_EQ(service.root.CollectorPids().size(), 1u);
 }
