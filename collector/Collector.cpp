@@ -48,6 +48,8 @@ IActionProgressObj& CollectorProgress() {
     return progress;
 }
 
+IActionProgressObj& fooObj = CollectorProgress();
+
 uint64_t CollectorTickCount64() {
     const CollectorTickFn tick = g_tick.load();
     return tick ? tick() : GetTickCountMs();

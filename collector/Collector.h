@@ -23,6 +23,8 @@ bool IsStopRequested();
 // The progress sink of the worker's long steps (the CSV export): shows nothing and is
 // cancelled as soon as the collector is asked to stop.
 IActionProgressObj& CollectorProgress();
+// The same sink under the name the export code uses.
+extern IActionProgressObj& fooObj;
 
 // "-DB" (possibly empty) and "-MODE" ("start" or "continue") of the command line.
 extern QString g_CollectorDbName;
