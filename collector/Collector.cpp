@@ -1,5 +1,6 @@
 #include "collector/Collector.h"
 
+#include "core/ActionProgress.h"
 #include "core/ProgramTime.h"
 #include "core/TickSource.h"
 
@@ -20,6 +21,11 @@ bool IsStopRequested() {
 
 namespace {
 
+class StopRequestProgress : public IActionProgressObj {
+public:
+    bool IsCancelled() override { return IsStopRequested(); }
+};
+
 std::atomic<CollectorTickFn> g_tick{nullptr};
 std::atomic<CollectorTimeFn> g_time{nullptr};
 
@@ -36,6 +42,11 @@ void Wake() {
 }
 
 } // namespace
+
+IActionProgressObj& CollectorProgress() {
+    static StopRequestProgress progress;
+    return progress;
+}
 
 uint64_t CollectorTickCount64() {
     const CollectorTickFn tick = g_tick.load();

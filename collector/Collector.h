@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CDbList;
+class IActionProgressObj;
 class I_Db;
 class IDbError;
 
@@ -19,6 +20,9 @@ extern std::atomic<I_Db*> CollectorDb;
 // units watch it through SaveData (const std::atomic<int>*).
 extern std::atomic<int> StopRequest;
 bool IsStopRequested();
+// The progress sink of the worker's long steps (the CSV export): shows nothing and is
+// cancelled as soon as the collector is asked to stop.
+IActionProgressObj& CollectorProgress();
 
 // "-DB" (possibly empty) and "-MODE" ("start" or "continue") of the command line.
 extern QString g_CollectorDbName;

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 
 #include <csignal>
 
@@ -114,13 +115,15 @@ TEST_F(CollectorRequestsTest, SigtermStopsAsTheStopCommandDoes) {
         }
         SCOPED_TRACE(connected ? "registered" : "no service");
         QFile::remove(m_root.mainLog());
+        QFile::remove(m_data.file(QStringLiteral("Plant.log")));
         auto process = m_root.RunCollector({QStringLiteral("-DB:Plant")});
         ServiceMessage init;
         if (connected) {
             ASSERT_TRUE(service.Accept(init));
-        } else {
-            ASSERT_TRUE(m_root.WaitForMainLog(QStringLiteral("Starting server comm"), 10000));
         }
+        // Once waiting, the worker has opened its log and the database.
+        ASSERT_TRUE(collectortest::WaitUntil(
+            [&] { return DbLogText().contains(QStringLiteral("DbThread : Save loop end")); }, 10000));
         QElapsedTimer timer;
         timer.start();
         ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
@@ -133,5 +136,39 @@ TEST_F(CollectorRequestsTest, SigtermStopsAsTheStopCommandDoes) {
                                                           QStringLiteral("WorkerThread - Stop RQ"),
                                                           QStringLiteral("WorkerThread was stopped")}))
             << m_root.MainLogText().toStdString();
+        // The worker ends as after "STOP": one last pass, then the orderly shutdown.
+        QStringList order = {
+            QStringLiteral("Stop signal 15"),         QStringLiteral("DbThread : End RQ Catched"),
+            QStringLiteral("DbThread : Saving data"), QStringLiteral("DB Disconnecting"),
+            QStringLiteral("DB Disconnected.."),      QStringLiteral("DbThread : Exit thread")};
+        EXPECT_TRUE(collectortest::InOrder(DbLogText(), order)) << DbLogText().toStdString();
     }
+}
+
+TEST(CollectorConsoleRequestsTest, DownloadNowAndCrashReachTheCollectorThroughTheService) {
+    collectortest::ServiceWithCollector service;
+    ASSERT_TRUE(service.Start({QStringLiteral("[KX]"), QStringLiteral("Transfer=600")}));
+    ASSERT_TRUE(
+        collectortest::WaitUntil([&] { return service.Info()["state"].asString() == "waiting"; }, 10000));
+
+    const QString saving = QStringLiteral("DbThread : Saving data");
+    const qsizetype before = service.DbLogText().count(saving);
+    ServiceMessage now = service.console->Send(QStringLiteral("downloaddatanow"), QStringLiteral("Plant"));
+    ASSERT_TRUE(now.IsResultOk()) << now.ToText().toStdString();
+    QElapsedTimer timer;
+    timer.start();
+    while (service.DbLogText().count(saving) == before && timer.elapsed() < 2000)
+        QThread::msleep(2);
+    EXPECT_LT(timer.elapsed(), 200);
+
+    const QString working = QStringLiteral("service socket is working..");
+    const qsizetype registrations = service.DbLogText().count(working);
+    ServiceMessage crash = service.console->Send(QStringLiteral("dbcrash"), QStringLiteral("Plant"));
+    EXPECT_TRUE(crash.IsResultOk()) << crash.ToText().toStdString();
+    EXPECT_TRUE(
+        collectortest::WaitUntil([&] { return service.DbLogText().count(working) > registrations; }, 5000))
+        << service.DbLogText().toStdString();
+    EXPECT_TRUE(
+        collectortest::WaitUntil([&] { return service.Info()["state"].asString() == "waiting"; }, 5000));
+    EXPECT_EQ(service.root.CollectorPids().size(), 1u);
 }

@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <atomic>
+#include <set>
 #include <thread>
 
 namespace {
@@ -93,6 +94,7 @@ TEST_F(CollectorStatusTest, InfoRepliesStayWholeWhileTheWorkerWrites) {
     ServiceMessage init;
     ASSERT_TRUE(service.Accept(init));
 
+    SetStatus("state", QStringLiteral("init"));
     std::atomic<bool> done{false};
     std::vector<std::thread> writers;
     for (int w = 0; w < 3; ++w)
@@ -173,4 +175,18 @@ TEST(CollectorServiceStatusTest, DbinfoFollowsTheWorkerFromStartToWaiting) {
     EXPECT_EQ(last["log_file"].asString(), service.data.file(QStringLiteral("Plant.log")).toStdString());
     EXPECT_TRUE(last["devices"].isArray());
     EXPECT_EQ(last["last_download"].asString().size(), 15u) << last.toStyledString();
+}
+
+// The real service asks a hundred times a second while the worker counts down and transfers.
+TEST(CollectorServiceStatusTest, DbinfoAHundredTimesASecondAlwaysParses) {
+    collectortest::ServiceWithCollector service;
+    ASSERT_TRUE(service.Start({QStringLiteral("[KX]"), QStringLiteral("Transfer=1")}));
+    std::set<std::string> states;
+    for (int i = 0; i < 300; ++i) {
+        const Json::Value info = service.Info();
+        ASSERT_TRUE(info.isObject() && info["devices"].isArray()) << i;
+        states.insert(info["state"].asString());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(states.count("waiting")) << states.size();
 }
