@@ -2,12 +2,14 @@
 // gateway is a small HTTP peer of the test on a fixed loopback port, stopped and brought back,
 // with their states read through "INFO" and the lines of the database log.
 #include "collector/CollectorHarness.h"
+#include "database/DbTestSupport.h"
 #include "database/IOnlineUnit.h"
 #include "database/OnlineUnitList.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
 #include "online/units/OnlineUnitTypes.h"
+#include "online/wireless/NimbetUnit.h"
 #include "platform/TcpSocket.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,8 @@
 #include <QProcess>
 
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <thread>
 
 using collectortest::CollectorRoot;
@@ -22,7 +26,8 @@ using collectortest::FakeService;
 
 namespace {
 
-// Answers every HTTP request with 200 "{}" and closes, while it runs.
+// A gateway with one sensor and one measurement: answers every HTTP request and closes, while
+// it runs.
 class HttpPeer {
 public:
     explicit HttpPeer(int port) : m_port(port) {}
@@ -67,6 +72,30 @@ private:
         }
     }
 
+    QByteArray Body(const QByteArray& path) {
+        std::lock_guard lock(m_Lock);
+        if (path.startsWith("/device/all/header"))
+            return R"({"headers": [{"uuid": "sensor-1", "blename": "S1", "sample_rate": 25600,
+                       "trace_len": 1024, "wakeup_interval": 60}]})";
+        if (path.startsWith("/device/sensor-1/measurement/latest"))
+            return QByteArray::fromStdString(R"({"time": ")" + m_time + R"("})");
+        if (path.startsWith("/device/sensor-1/cache/latest")) {
+            QByteArray zeros = "[0";
+            for (int i = 1; i < 1024; ++i)
+                zeros += ",0";
+            zeros += "]";
+            return QByteArray::fromStdString(R"({"time": ")" + m_time + R"(", "battery": )" + m_battery +
+                                             R"(, "temperature": 21.5, "rate": 25600, )"
+                                             R"("trace": 1024, "calibration": 1e-4, "calibration_y": 1e-4, )"
+                                             R"("calibration_z": 1e-4, "value": )") +
+                   zeros + ", \"value_y\": " + zeros + ", \"value_z\": " + zeros + "}";
+        }
+        return "{}";
+    }
+
+    std::mutex m_Lock;
+    std::string m_time = "2024-03-01T10:00:00Z";
+    std::string m_battery = "3.5";
     int m_port;
     platform::SocketHandle m_listen = platform::kInvalidSocket;
     std::atomic<bool> m_stop{false};
@@ -108,15 +137,26 @@ protected:
             auto* point = new CBranch(&db, machine, BRANCH_POINT_3D);
             point->SetName(QString::fromLatin1(u.name));
             point->SetOnlineInstrumentGuid(guid);
+            // The point's sensors exist once it is stored; then they get the sensor's id.
             ASSERT_TRUE(db.StoreBranch(point));
+            point->SetWirelessIdOfAll(Crc32OfText("sensor-1"));
+            ASSERT_TRUE(point->SaveChannelSensors());
             machine->InsertChildSorted(point);
-            CDataCell* cell = CreateNewDataCell(CDataCellDC::kDataType, &db, point);
+            auto* cell = new CDataCellDC(&db, point);
             cell->SetName(QStringLiteral("Battery"));
+            cell->SetUnit(k220::UnitVolt);
             point->InsertChildSorted(cell);
             ASSERT_TRUE(db.AddCell(cell));
+            if (n == 1)
+                m_cell = cell->GetId();
         }
         ASSERT_TRUE(list->SaveAll());
         ASSERT_TRUE(db.CloseDatabase());
+        // The gateway's sensor in the units' stored parameters, as the tree building leaves it.
+        dbtest::SqliteTool(
+            m_vxb, QStringLiteral("UPDATE Tbl_OnlineUnits SET Params = replace(Params, "
+                                  "'\"sensors\" : null', '\"sensors\": [{\"uuid\": \"sensor-1\", "
+                                  "\"name\": \"S1\", \"fs\": 25600, \"cnt\": 1024, \"wks\": 60}]');"));
     }
     QString DbLogText() const { return collectortest::LogText(m_data.file(QStringLiteral("Plant.log"))); }
     bool WaitForDbLog(const QString& text, int count, int ms) const {
@@ -136,6 +176,7 @@ protected:
     CollectorRoot m_root;
     testsupport::TempFolder m_data;
     QString m_vxb;
+    int32_t m_cell = 0; // Line A's battery
     HttpPeer m_peer{testsupport::ReserveLoopbackPort()};
 };
 
@@ -180,6 +221,39 @@ TEST_F(UnitsProgram, StoppedPeerThenBackWithDroppedUnitsAtEveryTransfer) {
             log.count(QStringLiteral("Unit : Line C NetId :%1 not assigned data cells").arg(m_peer.Url())),
             transfers);
     }
+}
+
+TEST_F(UnitsProgram, UnitStoresIsNotConnectedWhileItsGatewayIsAwayAndSavesAgainOnceBack) {
+    const auto stored = [this] {
+        return dbtest::SqliteTool(m_vxb, QStringLiteral("SELECT coalesce(sum(Count), 0) FROM Tbl_Cell_Stats "
+                                                        "WHERE CellId = %1;")
+                                             .arg(m_cell))
+            .trimmed()
+            .toInt();
+    };
+    ASSERT_TRUE(m_peer.Start());
+    FakeService service(m_root.port());
+    ASSERT_TRUE(service.Listen());
+    auto process = m_root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:start")});
+    ServiceMessage init;
+    ASSERT_TRUE(service.Accept(init, 5000));
+    // The gateway's reading of the first round reaches the file at a transfer.
+    ASSERT_TRUE(collectortest::WaitUntil([&] { return stored() == 1; }, 30000)) << DbLogText().toStdString();
+    // The gateway goes away: the unit's next round fails and the transfers find it not connected.
+    m_peer.Stop();
+    ASSERT_TRUE(WaitForDbLog(QStringLiteral("DbThread : Unit 'Line A' is not connected..."), 1, 30000));
+    EXPECT_EQ(DeviceState(service, QStringLiteral("Line A")), QStringLiteral("no_response"));
+    // Back: the unit's own thread reconnects, and the transfers save it again.
+    const int saves = DbLogText().count(QStringLiteral("Line A - Stats :"));
+    ASSERT_TRUE(m_peer.Start());
+    EXPECT_TRUE(collectortest::WaitUntil(
+        [&] { return DeviceState(service, QStringLiteral("Line A")) == QLatin1String("running"); }, 30000));
+    EXPECT_TRUE(WaitForDbLog(QStringLiteral("Line A - Stats :"), saves + 2, 10000));
+    EXPECT_TRUE(service.Ask(QStringLiteral("STOP")).IsResultOk());
+    ASSERT_TRUE(process->waitForFinished(15000));
+    m_peer.Stop();
+    EXPECT_EQ(stored(), 1);
+    EXPECT_EQ(DbLogText().count(QStringLiteral("DbThread : Unit 'Line A' - Connected")), 1);
 }
 
 } // namespace
