@@ -5,12 +5,14 @@
 
 #include "core/IniProfile.h"
 #include "core/ProgramFolders.h"
+#include "core/ProgramKind.h"
 #include "core/StringUtils.h"
 #include "database/schema/SchemaTables.h"
 #include "model/cells/DataCell.h"
 #include "platform/PrivateProfile.h"
 
 #include <chrono>
+#include <stdexcept>
 #include <system_error>
 
 QString BoolToText(bool flag) {
@@ -252,12 +254,35 @@ void I_Db::DeleteIniSection() {
 
 // --- Closing ---
 
+// --- collector hooks ---
+namespace {
+// The collector logs each step of closing, so that a stuck shutdown shows where it stopped;
+// the main program's sink is a message box and gets none of them.
+void CloseStepLine(IDbError* sink, const char16_t* text) {
+    if (sink && IsRunningInCollector())
+        sink->ReportFormat(QString::fromUtf16(text));
+}
+} // namespace
+
+void I_Db::OnConnectionLost() {
+    if (!WorkerActive.load())
+        return;
+    if (m_pErr)
+        m_pErr->ReportFormat(QStringLiteral("Throwing exception"));
+    throw std::runtime_error("DB Disconnected");
+}
+// --- end collector hooks ---
+
 bool I_Db::CloseDatabase() {
+    CloseStepLine(m_pErr, u"DB Disconnecting");
     StopOnlineUnitThreads();
     if (!Disconnect())
         return false;
+    CloseStepLine(m_pErr, u"DB Free memory");
     FreeLoadedData();
+    CloseStepLine(m_pErr, u"DB Null Values");
     ResetLoadState();
+    CloseStepLine(m_pErr, u"DB Disconnected..");
     return true;
 }
 
@@ -266,12 +291,17 @@ void I_Db::ClearTabTemplates() {
 }
 
 void I_Db::FreeLoadedData() {
+    CloseStepLine(m_pErr, u"Stop Online reading..");
     StopOnlineUnitThreads();
+    CloseStepLine(m_pErr, u"Delete units...");
     ReleaseOnlineUnitList();
+    CloseStepLine(m_pErr, u"Clear routes");
     m_Routes.clear();
     ClearTabTemplates();
     m_pInfoParams.reset();
+    CloseStepLine(m_pErr, u"Free cache");
     ClearDynRecordCache();
+    CloseStepLine(m_pErr, u"Delete tree");
     // Other threads read the tree under its lock; it is not freed beneath them, and the maps
     // never outlive what they point at.
     auto treeLock = LockTree();

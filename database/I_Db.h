@@ -51,6 +51,13 @@ static_assert(sizeof(OctaveSummary) == 20);
 // The program-wide packing switch of the typed saves: on only while all records of a
 // database are repacked. The scope restores the value it found.
 bool IsDynRecordPackingOn();
+// --- collector hooks ---
+// The collector's record compression switch ("CompressEnabled"), process-wide: while on,
+// dynamic records are stored packed; off (the start value) they are stored as they come,
+// unless a repack runs.
+void SetDynCompression(bool on);
+bool IsDynCompressionOn();
+// --- end collector hooks ---
 class DynRecordPackingScope {
 public:
     explicit DynRecordPackingScope(bool on);
@@ -923,6 +930,17 @@ public:
     void StopOnlineUnitThreads();
     void StopOnlineUnits() { StopOnlineUnitThreads(); }
     void ClearTabTemplates();
+
+    // --- collector hooks ---
+    // Set while the collector's worker runs on this object: a lost server connection then
+    // ends the worker's step by an exception instead of an error result.
+    std::atomic<bool> WorkerActive{false};
+    // Called by a server back-end when its connection broke: while WorkerActive, writes
+    // "Throwing exception" to the sink and throws std::runtime_error("DB Disconnected");
+    // otherwise nothing, and the back-end reports the failure as usual.
+    void OnConnectionLost();
+    void ResetLoadedState() { ResetLoadState(); }
+    // --- end collector hooks ---
 
     // --- Loaded tree index: the branches and cells by id (not loading, not locking) ---
     CBranch* FindTreeItem(int32_t id) const;

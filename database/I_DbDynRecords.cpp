@@ -108,6 +108,20 @@ bool IsDynRecordPackingOn() {
     return g_bPackDynRecords.load();
 }
 
+// --- collector hooks ---
+namespace {
+std::atomic<bool> g_bDynCompression{false};
+}
+
+void SetDynCompression(bool on) {
+    g_bDynCompression.store(on);
+}
+
+bool IsDynCompressionOn() {
+    return g_bDynCompression.load();
+}
+// --- end collector hooks ---
+
 DynRecordPackingScope::DynRecordPackingScope(bool on) : m_bPrevious(g_bPackDynRecords.exchange(on)) {}
 
 DynRecordPackingScope::~DynRecordPackingScope() {
@@ -354,7 +368,7 @@ bool ItemBytes(const T* items, int32_t count, Packer pack, std::vector<uint8_t>&
     if (count < 0 || (count > 0 && !items))
         return false;
     try {
-        if (IsDynRecordPackingOn()) {
+        if (IsDynRecordPackingOn() || IsDynCompressionOn()) {
             int32_t flags = 0;
             std::vector<uint8_t> packed;
             if (pack(items, size_t(count), flags, packed) == Zds0Result::Ok) {

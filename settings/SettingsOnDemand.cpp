@@ -6,6 +6,7 @@
 
 #include "core/IniProfile.h"
 #include "core/PhysicalUnitUtils.h"
+#include "core/ProgramFolders.h"
 #include "platform/PrivateProfile.h"
 #include "settings/SettingsInternal.h"
 
@@ -324,6 +325,100 @@ bool cUserGlobalSettings::IsExtendedLogSummary() {
 bool cUserGlobalSettings::IsSaveBelowThOnTimeInterval() {
     return KeptInt(*this, g_saveBelowThOnTimeInterval, kOnline, u"saveBelowThOnTimeInterval", 0) != 0;
 }
+
+// --- collector settings ---
+
+namespace {
+
+Kept g_kxStopTout{-1};
+Kept g_cloudQueueMax{-1};
+Kept g_cloudDeleteDataVer{0}; // 0 until a non-zero value was read
+
+const QString kCloud = QStringLiteral("Cloud");
+
+QString PlainText(cUserGlobalSettings& s, const QString& section, const char16_t* key, const QString& def) {
+    QString text;
+    s.ReadString(section, QString::fromUtf16(key), text, def);
+    return text;
+}
+
+} // namespace
+
+int32_t cUserGlobalSettings::GetKxStopToutSec() {
+    return KeptInt(*this, g_kxStopTout, kKx, u"StopToutSec", 60);
+}
+
+int32_t cUserGlobalSettings::GetKxExportHour() {
+    return PlainInt(*this, kKx, u"Exp_Hr_24", 0);
+}
+
+QString cUserGlobalSettings::GetKxExportPath() {
+    return PlainText(*this, kKx, u"Exp_Path", GetExportFolder());
+}
+
+int32_t cUserGlobalSettings::IsKxExportAll() {
+    return PlainBool(*this, kKx, u"Exp_All", 0);
+}
+
+int32_t cUserGlobalSettings::IsKxExportFullDirPath() {
+    return PlainBool(*this, kKx, u"Exp_FullDirPath", 0);
+}
+
+int32_t cUserGlobalSettings::IsKxExportBkpDirContent() {
+    return PlainBool(*this, kKx, u"Exp_BkpDirContent", 0);
+}
+
+int32_t cUserGlobalSettings::IsKxNtfDUnitsEnabled() {
+    return PlainBool(*this, kKx, u"NtfDUnits_Enabled", 0);
+}
+
+int32_t cUserGlobalSettings::GetKxNtfDUnitsHrSendInfo() {
+    return PlainInt(*this, kKx, u"NtfDUnits_HrSendInfo_24", 0);
+}
+
+int32_t cUserGlobalSettings::GetKxNtfDUnitsHrMaxTime() {
+    return PlainInt(*this, kKx, u"NtfDUnits_HrMaxTime", 1);
+}
+
+int32_t cUserGlobalSettings::GetKxNtfDUnitsType() {
+    return PlainInt(*this, kKx, u"NtfDUnits_Type", 0);
+}
+
+int32_t cUserGlobalSettings::GetKxNtfMaxDbSizeMB() {
+    return PlainInt(*this, kKx, u"NtfMaxDbSizeMB", 0);
+}
+
+QString cUserGlobalSettings::GetKxNtfMaxDbSizeCaption() {
+    return PlainText(*this, kKx, u"NtfMaxDbSizeCaption", QStringLiteral("QuelmOnline DB Notification (%s)"));
+}
+
+QString cUserGlobalSettings::GetKxNtfMaxDbSizeMsg() {
+    return PlainText(*this, kKx, u"NtfMaxDbSizeMsg",
+                     QStringLiteral("Database %s(%d MB) reached maximal defined size %d MB"));
+}
+
+int32_t cUserGlobalSettings::GetCloudQueueMax() {
+    return KeptInt(*this, g_cloudQueueMax, kCloud, u"QueueMax", 2000);
+}
+
+int32_t cUserGlobalSettings::GetCloudDeleteDataVer() {
+    return KeptValue(
+        g_cloudDeleteDataVer, [](int32_t v) { return v != 0; },
+        [&] {
+            const int32_t v = PlainInt(*this, kCloud, u"DeleteDataVer", 2);
+            return v == 1 || v == 0 ? v : 2;
+        });
+}
+
+int32_t cUserGlobalSettings::GetKxLogQtxLevel() {
+    return PlainInt(*this, kKx, u"LogQtxxx", 0);
+}
+
+int32_t cUserGlobalSettings::GetKxLogQtxMaxSizeMB() {
+    return PlainInt(*this, kKx, u"LogQtxxx_MaxSizeMB", 10);
+}
+
+// --- end collector settings ---
 
 // --- setters that write at once ------------------------------------------------------------
 

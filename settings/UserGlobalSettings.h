@@ -114,6 +114,38 @@ public:
     bool IsExtendedLogSummary();
     bool IsSaveBelowThOnTimeInterval();
 
+    // --- collector settings ---
+    // Keys of the collector ("KX", "Cloud"); read at each call unless said otherwise.
+    // "Exp_Enabled" is IsKxExportEnabled above.
+    // "StopToutSec" (60), kept for the process.
+    int32_t GetKxStopToutSec();
+    // "Exp_Hr_24" (0): the hour of the daily export; -N every N minutes.
+    int32_t GetKxExportHour();
+    // "Exp_Path"; missing or empty: the export folder.
+    QString GetKxExportPath();
+    int32_t IsKxExportAll();
+    int32_t IsKxExportFullDirPath();
+    int32_t IsKxExportBkpDirContent();
+    int32_t IsKxNtfDUnitsEnabled();
+    // "NtfDUnits_HrSendInfo_24" (0), "NtfDUnits_HrMaxTime" (1), "NtfDUnits_Type" (0).
+    int32_t GetKxNtfDUnitsHrSendInfo();
+    int32_t GetKxNtfDUnitsHrMaxTime();
+    int32_t GetKxNtfDUnitsType();
+    // "NtfMaxDbSizeMB" (0: off) and the subject and body of its mail.
+    int32_t GetKxNtfMaxDbSizeMB();
+    QString GetKxNtfMaxDbSizeCaption();
+    QString GetKxNtfMaxDbSizeMsg();
+    // "QueueMax" of "Cloud" (2000), kept for the process.
+    int32_t GetCloudQueueMax();
+    // "DeleteDataVer" of "Cloud" (2): 1 or 2, above 2 and negative count as 2; 0 (send
+    // nothing) is not kept, so it is read again at the next call.
+    int32_t GetCloudDeleteDataVer();
+    // "LogQtxxx" (0; 0 or less: off) and "LogQtxxx_MaxSizeMB" (10) of "KX": the communication
+    // log of the T516 and T600 units.
+    int32_t GetKxLogQtxLevel();
+    int32_t GetKxLogQtxMaxSizeMB();
+    // --- end collector settings ---
+
     // Built-in defaults of a cell's saving regulator.
     int32_t GetRegulatorSaveIntervalDefault() const;
     double GetRegulatorRelDefault(const k220::PhysicalUnit& unit) const;

@@ -66,6 +66,25 @@ void PrintGetters(const char* prefix) {
     Print(prefix, "ShowRelayDeEnerg", s.IsShowRelayDeEnerg());
     Print(prefix, "ExtendedLogSummary", s.IsExtendedLogSummary());
     Print(prefix, "SaveBelowThOnTimeInterval", s.IsSaveBelowThOnTimeInterval());
+    // --- collector settings ---
+    Print(prefix, "KxStopToutSec", s.GetKxStopToutSec());
+    Print(prefix, "KxExportHour", s.GetKxExportHour());
+    std::printf("%sKxExportPath=%s\n", prefix, s.GetKxExportPath().toUtf8().constData());
+    Print(prefix, "KxExportAll", s.IsKxExportAll());
+    Print(prefix, "KxExportFullDirPath", s.IsKxExportFullDirPath());
+    Print(prefix, "KxExportBkpDirContent", s.IsKxExportBkpDirContent());
+    Print(prefix, "KxNtfDUnits", s.IsKxNtfDUnitsEnabled());
+    Print(prefix, "KxNtfDUnitsHrSendInfo", s.GetKxNtfDUnitsHrSendInfo());
+    Print(prefix, "KxNtfDUnitsHrMaxTime", s.GetKxNtfDUnitsHrMaxTime());
+    Print(prefix, "KxNtfDUnitsType", s.GetKxNtfDUnitsType());
+    Print(prefix, "KxNtfMaxDbSizeMB", s.GetKxNtfMaxDbSizeMB());
+    std::printf("%sKxNtfMaxDbSizeCaption=%s\n", prefix, s.GetKxNtfMaxDbSizeCaption().toUtf8().constData());
+    std::printf("%sKxNtfMaxDbSizeMsg=%s\n", prefix, s.GetKxNtfMaxDbSizeMsg().toUtf8().constData());
+    Print(prefix, "CloudQueueMax", s.GetCloudQueueMax());
+    Print(prefix, "CloudDeleteDataVer", s.GetCloudDeleteDataVer());
+    Print(prefix, "KxLogQtxLevel", s.GetKxLogQtxLevel());
+    Print(prefix, "KxLogQtxMaxSizeMB", s.GetKxLogQtxMaxSizeMB());
+    // --- end collector settings ---
 }
 
 } // namespace
@@ -86,7 +105,12 @@ int main(int argc, char** argv) {
                                  {"KX", "ReduceMaxTime_Minutes"},
                                  {"Notify", "NtfCurlAuth"},
                                  {"Online", "OnlineRefreshMsec"},
-                                 {"All_Graph_v2", "MinGraphHeight"}};
+                                 {"All_Graph_v2", "MinGraphHeight"},
+                                 // --- collector settings ---
+                                 {"KX", "StopToutSec"},
+                                 {"KX", "Exp_Hr_24"},
+                                 {"Cloud", "QueueMax"},
+                                 {"Cloud", "DeleteDataVer"}};
         for (const auto& k : keys)
             platform::WritePrivateProfileString(QString::fromLatin1(k[0]), QString::fromLatin1(k[1]),
                                                 QStringLiteral("7"), file);

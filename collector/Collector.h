@@ -1,0 +1,66 @@
+#pragma once
+
+// The collector program's process-wide state: the database it collects, the stop flag, the
+// command line's database name and mode, its two logs, the clocks it reads and the worker's
+// wake-up. Set on the main thread before the worker starts, unless said otherwise.
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+class CDbList;
+class IActionProgressObj;
+class I_Db;
+class IDbError;
+
+// The database object being collected. Objects belong to the database list and are never
+// freed while the process runs, so a pointer read here stays valid.
+extern std::atomic<I_Db*> CollectorDb;
+// 0 while collecting; the start routine sets it after the service link has returned. The
+// units watch it through SaveData (const std::atomic<int>*).
+extern std::atomic<int> StopRequest;
+bool IsStopRequested();
+// The progress sink of the worker's long steps (the CSV export): shows nothing and is
+// cancelled as soon as the collector is asked to stop.
+IActionProgressObj& CollectorProgress();
+// The same sink under the name the export code uses.
+extern IActionProgressObj& fooObj;
+
+// "-DB" (possibly empty) and "-MODE" ("start" or "continue") of the command line.
+extern QString g_CollectorDbName;
+extern QString g_CollectorMode;
+// The program file's path with ".dmp": where a fatal signal's report goes.
+extern QString g_CrashDumpPath;
+
+// The main log, "Kx.log" in the program folder.
+IDbError& CollectorMainLog();
+// The database log: the sink of the database list and so of every back-end it makes. It
+// writes nothing until its file is set when the worker starts.
+IDbError& CollectorDbLog();
+// The configured databases of db.ini, loaded by the start routine; null before.
+CDbList* CollectorDbList();
+
+// --- clocks ---
+// "GetTickCount" (wraps unsigned after 2^32 ms), "GetTickCount64" and program time as the
+// collector reads them. The in-process tests put their own clocks in; null restores the
+// steady millisecond clock and the local time.
+uint32_t CollectorTickCount();
+uint64_t CollectorTickCount64();
+double CollectorProgramTime();
+using CollectorTickFn = uint64_t (*)();
+using CollectorTimeFn = double (*)();
+void SetCollectorClocks(CollectorTickFn tick, CollectorTimeFn programTime);
+
+// --- worker ---
+// The worker task's function (the restart wrapper around DbThreadStart and its loop).
+void RunWorker();
+// Start tick of the last data transfer; 0 makes the next transfer due at once. The worker
+// writes it, "DOWNLOADDATANOW" clears it from the main thread.
+extern std::atomic<uint32_t> LastTransferTick;
+// "DOWNLOADDATANOW": LastTransferTick = 0, and the worker's wait ends at once.
+void RequestDownloadNow();
+// StopRequest = 1, and the worker's wait ends at once.
+void RequestStop();
+// The worker's wait between passes: at most ms, over as soon as RequestDownloadNow or
+// RequestStop was called since the last wait ended.
+void WaitForWorkerWake(uint32_t ms);

@@ -1,0 +1,216 @@
+#include "collector/CollectorLog.h"
+
+#include "collector/CollectorStatus.h"
+#include "core/ProgramFolders.h"
+#include "database/I_Db.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "platform/FdIo.h"
+#include "platform/NamedLock.h"
+#include "platform/Utf16Le.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CDbErrorLogger g_MainLog;
+CDbErrorLogger g_DbLog;
+
+namespace {
+
+constexpr mode_t kLogFileMode = 0644;
+
+// The line's bytes as one block, so that one write carries the whole line.
+QByteArray LineBytes(const QString& text) {
+    QByteArray bytes((text.size() + 2) * 2, Qt::Uninitialized);
+    qToLittleEndian<uint16_t>(text.utf16(), text.size(), bytes.data());
+    char* end = bytes.data() + text.size() * 2;
+    end[0] = '\r';
+    end[1] = 0;
+    end[2] = '\n';
+    end[3] = 0;
+    return bytes;
+}
+
+} // namespace
+
+CDbErrorLogger::~CDbErrorLogger() {
+    std::lock_guard guard(m_Mutex);
+    CloseLocked();
+    UnmapRotationCount();
+}
+
+QString CDbErrorLogger::BackupPath(const QString& logPath) {
+    return logPath + QStringLiteral(".bkp");
+}
+
+QString CDbErrorLogger::GetLogFile() const {
+    std::lock_guard guard(m_Mutex);
+    return m_Path;
+}
+
+bool CDbErrorLogger::IsOpen() const {
+    std::lock_guard guard(m_Mutex);
+    return m_Fd >= 0;
+}
+
+void CDbErrorLogger::SetLogFile(const QString& path) {
+    std::lock_guard guard(m_Mutex);
+    CloseLocked();
+    UnmapRotationCount();
+    // Every writer of a file names its lock after the same absolute path.
+    m_Path = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+    m_NativePath = QFile::encodeName(m_Path);
+    m_pFileLock = m_Path.isEmpty() ? nullptr : platform::NamedLock::Create(m_Path);
+    if (m_Path.isEmpty())
+        return;
+    MapRotationCount();
+    OpenLocked();
+}
+
+void CDbErrorLogger::OutputText(const QString& text) {
+    std::lock_guard guard(m_Mutex);
+    if (m_Fd < 0)
+        return;
+    // Another writer may have moved the file to the backup since our last line: the shared
+    // count says so at once, the path's inode within a second (or at once without a count).
+    bool moved = m_pRotations && m_pRotations->load(std::memory_order_acquire) != m_SeenRotations;
+    if (!moved) {
+        const int64_t now = SteadyMs();
+        if (!m_pRotations || now >= m_NextPathCheckMs) {
+            m_NextPathCheckMs = now + kPathCheckMs;
+            moved = !PathStillOurs(nullptr);
+        }
+    }
+    if (moved) {
+        CloseLocked();
+        if (!OpenLocked())
+            return;
+    }
+    if (!platform::WriteFully(m_Fd, LineBytes(text)))
+        return;
+    // After an appending write the position is the end of the file: its size.
+    if (::lseek(m_Fd, 0, SEEK_CUR) >= kRotateBytes)
+        RotateLocked();
+}
+
+bool CDbErrorLogger::PathStillOurs(int64_t* size) const {
+    struct stat st {};
+    if (::stat(m_NativePath.constData(), &st) != 0 || st.st_dev != m_Dev || st.st_ino != m_Ino)
+        return false;
+    if (size)
+        *size = st.st_size;
+    return true;
+}
+
+bool CDbErrorLogger::OpenLocked() {
+    // Under the file's lock, so that two writers opening a new file write one mark only.
+    platform::NamedLockGuard fileLock;
+    if (m_pFileLock)
+        fileLock = m_pFileLock->tryLock(platform::NamedLock::kWaitForever);
+    if (m_pRotations)
+        m_SeenRotations = m_pRotations->load(std::memory_order_acquire);
+    m_NextPathCheckMs = SteadyMs() + kPathCheckMs;
+    const int fd = ::open(m_NativePath.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, kLogFileMode);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || (st.st_size == 0 && !platform::WriteFully(fd, platform::kUtf16LeBom))) {
+        ::close(fd);
+        return false;
+    }
+    m_Fd = fd;
+    m_Dev = st.st_dev;
+    m_Ino = st.st_ino;
+    return true;
+}
+
+void CDbErrorLogger::CloseLocked() {
+    if (m_Fd >= 0)
+        ::close(m_Fd);
+    m_Fd = -1;
+    m_Dev = 0;
+    m_Ino = 0;
+}
+
+void CDbErrorLogger::RotateLocked() {
+    platform::NamedLockGuard fileLock;
+    if (m_pFileLock)
+        fileLock = m_pFileLock->tryLock(platform::NamedLock::kWaitForever);
+    // Another writer that held the lock first has rotated already: its new file is kept.
+    int64_t size = 0;
+    if (PathStillOurs(&size) && size >= kRotateBytes) {
+        const QByteArray backup = QFile::encodeName(BackupPath(m_Path));
+        // The move replaces an older backup in one step.
+        if (::rename(m_NativePath.constData(), backup.constData()) != 0)
+            ::unlink(m_NativePath.constData());
+        if (m_pRotations)
+            m_pRotations->fetch_add(1, std::memory_order_acq_rel);
+    }
+    CloseLocked();
+    fileLock.release();
+    OpenLocked();
+}
+
+void CDbErrorLogger::MapRotationCount() {
+    if (!m_pFileLock)
+        return;
+    // A small file beside the path's lock holds the count of rotations for every writer.
+    const QByteArray countPath = QFile::encodeName(m_pFileLock->filePath() + QStringLiteral(".rot"));
+    platform::UniqueFd fd(::open(countPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
+        return;
+    if (st.st_size < off_t(sizeof(uint64_t)) && ::ftruncate(fd.get(), sizeof(uint64_t)) != 0)
+        return;
+    void* map = ::mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+    if (map == MAP_FAILED)
+        return;
+    m_pRotations = static_cast<std::atomic<uint64_t>*>(map);
+}
+
+void CDbErrorLogger::UnmapRotationCount() {
+    if (m_pRotations)
+        ::munmap(static_cast<void*>(m_pRotations), sizeof(uint64_t));
+    m_pRotations = nullptr;
+    m_SeenRotations = 0;
+}
+
+int64_t CDbErrorLogger::SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+QString GetMainLogPath() {
+    return GetModuleFolder() + QStringLiteral("Kx.log");
+}
+
+QString GetDatabaseLogPath(I_Db* db) {
+    if (!db)
+        return QString();
+    if (auto* sqlite = dynamic_cast<DB_SQLite*>(db)) {
+        QString drive, folder, title, extension;
+        const QString file = sqlite->GetFilePath();
+        if (!file.isEmpty() && SplitPath(file, drive, folder, title, extension))
+            return drive + folder + title + QStringLiteral(".log");
+        return GetDatabaseFolder() + QLatin1Char('/') + db->GetName() + QStringLiteral(".log");
+    }
+    return GetLogFolder() + QLatin1Char('/') + MakeFileNamePart(db->GetName()) + QStringLiteral(".log");
+}
+
+CDbErrorLogger* SetDatabaseLog(I_Db* db) {
+    const QString path = GetDatabaseLogPath(db);
+    // The log folder of the server databases may not be there yet.
+    if (!dynamic_cast<DB_SQLite*>(db))
+        CreateFolderPath(GetLogFolder());
+    SetStatus("log_file", path);
+    g_DbLog.SetLogFile(path);
+    return &g_DbLog;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/FileUtils.h"
+#include "database/IDbError.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <sys/types.h>
+
+class I_Db;
+
+namespace platform {
+class NamedLock;
+}
+
+// The collector's log writer: the main log "Kx.log" and the database log. UTF-16LE text
+// that starts with FF FE, one line per call ended by CR LF. Several collectors of one
+// installation share the main log, so the file is opened for appending and each line is
+// one write; a file of 50 MiB or more is moved to "<log>.bkp" under a named lock of the
+// log's path, and a writer whose file was moved away by another writer opens the path
+// anew before its next line (a move by anyone else is noticed within a second, when the
+// path's inode is no longer the file's). While no file is open every line is dropped.
+class CDbErrorLogger : public IDbError {
+public:
+    static constexpr int64_t kRotateBytes = 52428800;
+
+    CDbErrorLogger() = default;
+    ~CDbErrorLogger() override;
+    CDbErrorLogger(const CDbErrorLogger&) = delete;
+    CDbErrorLogger& operator=(const CDbErrorLogger&) = delete;
+
+    // Appends the text and CR LF, then rotates the file when it has reached the limit.
+    void OutputText(const QString& text) override;
+    // Closes the current file and opens the given one (created when missing, mode 0644);
+    // a new or empty file gets the byte-order mark. When it can't be opened the writer
+    // stays closed.
+    void SetLogFile(const QString& path) override;
+
+    // The names the collector's code uses.
+    void WriteLine(const QString& text) { OutputText(text); }
+    void WriteString(const QString& text) { ReportText(text); }
+    template <typename... Args> void LogF(const QString& format, const Args&... args) {
+        ReportFormat(format, args...);
+    }
+
+    QString GetLogFile() const;
+    bool IsOpen() const;
+    // "<log>.bkp".
+    static QString BackupPath(const QString& logPath);
+
+private:
+    // All with m_Mutex held.
+    bool OpenLocked();
+    void CloseLocked();
+    void RotateLocked();
+    bool PathStillOurs(int64_t* size) const;
+    void MapRotationCount();
+    void UnmapRotationCount();
+    static int64_t SteadyMs();
+
+    // How often the path's inode is compared while the shared rotation count stays.
+    static constexpr int64_t kPathCheckMs = 1000;
+
+    mutable std::mutex m_Mutex;
+    QString m_Path;
+    QByteArray m_NativePath;
+    int m_Fd = -1;
+    dev_t m_Dev = 0;
+    ino_t m_Ino = 0;
+    std::shared_ptr<platform::NamedLock> m_pFileLock;
+    // The rotations of this path by any writer, in a mapped file beside the lock.
+    std::atomic<uint64_t>* m_pRotations = nullptr;
+    uint64_t m_SeenRotations = 0;
+    int64_t m_NextPathCheckMs = 0;
+};
+
+// The main log; CollectorMain opens it at GetMainLogPath().
+extern CDbErrorLogger g_MainLog;
+// The database log: the sink of the collector's database list, which hands it to every
+// back-end; SetDatabaseLog opens it when the worker starts, and back-end reports made
+// before that are dropped.
+extern CDbErrorLogger g_DbLog;
+
+// GetModuleFolder() + "Kx.log".
+QString GetMainLogPath();
+// A database name as a file name: the core's safe file name.
+inline QString MakeFileNamePart(const QString& name) {
+    return MakeSafeFileName(name);
+}
+
+// Where a database logs: beside an SQLite file, with ".log" for its extension; for every
+// other back-end "<log folder>/<MakeFileNamePart(name)>.log". A file path that can't be
+// split gives "<database folder>/<name>.log".
+QString GetDatabaseLogPath(I_Db* db);
+// Chooses the database log, publishes it as the status key "log_file", opens it in
+// g_DbLog and returns that writer.
+CDbErrorLogger* SetDatabaseLog(I_Db* db);

@@ -1,0 +1,173 @@
+#include "collector/CollectorMain.h"
+
+#include "collector/Collector.h"
+#include "collector/CollectorLog.h"
+#include "collector/CollectorStatus.h"
+#include "collector/CrashFilter.h"
+#include "collector/ServiceSocketLoop.h"
+#include "core/FileUtils.h"
+#include "core/InternetUtils.h"
+#include "core/ProgramKind.h"
+#include "database/DbList.h"
+#include "database/IDbError.h"
+#include "database/I_Db.h"
+#include "online/units/OnlineUnitTypes.h"
+#include "online/units/SaveProgress.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::unique_ptr<CDbList> g_dbList;
+std::future<void> g_worker;
+
+// SIGTERM and SIGINT stop the collector as "STOP" does: a thread of ours takes them, so that
+// the worker finishes its transfer instead of dying in the middle of a save.
+void StartStopSignalThread() {
+    std::thread([] {
+        sigset_t set;
+        ::sigemptyset(&set);
+        ::sigaddset(&set, SIGTERM);
+        ::sigaddset(&set, SIGINT);
+        for (;;) {
+            int signal = 0;
+            if (::sigwait(&set, &signal) != 0)
+                continue;
+            CollectorDbLog().ReportFormat(QStringLiteral("Stop signal %d"), signal);
+            LeaveServiceSocketLoop();
+        }
+    }).detach();
+}
+
+} // namespace
+
+IDbError& CollectorMainLog() {
+    return g_MainLog;
+}
+
+IDbError& CollectorDbLog() {
+    return g_DbLog;
+}
+
+CDbList* CollectorDbList() {
+    return g_dbList.get();
+}
+
+std::map<QString, QString> ParseCollectorCommandLine(const QStringList& arguments) {
+    std::map<QString, QString> table;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const qsizetype colon = argument.indexOf(u':');
+        if (colon < 0)
+            table[argument] = QString();
+        else
+            table[argument.left(colon)] = argument.mid(colon + 1);
+    }
+    return table;
+}
+
+void PrepareCollectorProcess() {
+    SetRunningInCollector(true);
+    RegisterOnlineUnitTypes();
+    SetSaveProgressHook(SetUnitSavingProgress);
+}
+
+void CollectorStart() {
+    IDbError& log = CollectorMainLog();
+    log.ReportFormat(QStringLiteral("Starting Sockets"));
+    if (!InitSockets())
+        log.ReportFormat(QStringLiteral("ERROR !!!"));
+
+    g_CrashDumpPath = GetModuleFilePath() + QStringLiteral(".dmp");
+    log.ReportFormat(QStringLiteral("Enable Crash Dump : %s"), g_CrashDumpPath);
+    CollectorCrashFilter(GetMainLogPath(), g_CrashDumpPath);
+
+    log.ReportFormat(QStringLiteral("Reading DB drivers & sources"));
+    g_dbList = std::make_unique<CDbList>(&CollectorDbLog());
+    g_dbList->BuildPrototypeList(true);
+    int result = 0;
+    g_dbList->Load(result);
+    if (result != 1) {
+        log.ReportFormat(QStringLiteral("Err opening db list(%d)!!!"), result);
+        return;
+    }
+    I_Db* db = g_dbList->FindByName(g_CollectorDbName);
+    if (!db) {
+        log.ReportFormat(QStringLiteral("DB '%s' not found?"), g_CollectorDbName);
+        return;
+    }
+    CollectorDb.store(db);
+
+    log.ReportFormat(QStringLiteral("Starting worker"));
+    g_worker = std::async(std::launch::async, RunWorker);
+
+    StartStopSignalThread();
+    log.ReportFormat(QStringLiteral("Starting server comm"));
+    ServiceSocketThread();
+
+    RequestStop();
+    log.ReportFormat(QStringLiteral("WorkerThread - Stop RQ"));
+    const int timeoutSec = g_UserGlobalSettings.GetKxStopToutSec();
+    log.ReportFormat(QStringLiteral("Kx_StopToutSec - %d"), timeoutSec);
+    const uint32_t start = CollectorTickCount();
+    for (;;) {
+        if (g_worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            log.ReportFormat(QStringLiteral("WorkerThread was stopped"));
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const uint32_t elapsedSec = (CollectorTickCount() - start) / 1000;
+        if (static_cast<int64_t>(elapsedSec) > timeoutSec) {
+            log.ReportFormat(QStringLiteral("WorkerThread reached timeout - forced stop"));
+            // The worker still runs: no destructor may run under it.
+            ::_exit(0);
+        }
+    }
+}
+
+int CollectorMain(const QStringList& arguments) {
+    InitSockets();
+    g_UserGlobalSettings.Load();
+    IDbError& log = CollectorMainLog();
+    log.SetLogFile(GetMainLogPath());
+    log.ReportFormat(QStringLiteral("==============="));
+    log.ReportFormat(QStringLiteral("Stornet Start"));
+    uint16_t major = 0, minor = 0, build = 0, revision = 0;
+    const QString program = GetModuleFilePath();
+    if (GetFileVersionNumbers(program, major, minor, build, revision))
+        log.ReportFormat(QStringLiteral("%s - version %d.%d.%d.%d"), program, int(major), int(minor),
+                         int(build), int(revision));
+
+    const std::map<QString, QString> table = ParseCollectorCommandLine(arguments);
+    const auto db = table.find(QStringLiteral("-DB"));
+    if (db == table.end()) {
+        log.ReportFormat(QStringLiteral("Cant find parameter DB: !!!"));
+        return 0;
+    }
+    g_CollectorDbName = db->second;
+    g_CollectorMode = QStringLiteral("start");
+    if (const auto mode = table.find(QStringLiteral("-MODE")); mode != table.end()) {
+        if (mode->second == QLatin1String("start") || mode->second == QLatin1String("continue")) {
+            g_CollectorMode = mode->second;
+        } else {
+            log.ReportFormat(QStringLiteral("Unknown mode :%s - setting to continue"), mode->second);
+            g_CollectorMode = QStringLiteral("continue");
+        }
+    }
+    log.ReportFormat(QStringLiteral("Db:%s"), g_CollectorDbName);
+    log.ReportFormat(QStringLiteral("Mode:%s"), g_CollectorMode);
+    log.ReportFormat(QStringLiteral("Starting Main Loop"));
+    PrepareCollectorProcess();
+    CollectorStart();
+    return 0;
+}

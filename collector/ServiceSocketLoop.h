@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The collector's connection to the service: connect (every 100 ms until it works), register
+// {"kx", db, pid, mode}, then answer "PING", "INFO", "DOWNLOADDATANOW", "STOP", "CRASH" and
+// anything else as unknown; a broken connection registers anew.
+
+// Port "ServiceSocket" of "Setup" in service.ini beside the program, on "localhost". Returns
+// after "STOP" has been answered, or once LeaveServiceSocketLoop was called.
+void ServiceSocketThread();
+// The same loop on a given host and port.
+void RunServiceSocketLoop(const QString& host, int port);
+
+// Any thread: ends the current connection by shutting its socket down, which wakes the loop's
+// receive; the loop closes it and registers again.
+void DropServiceConnection();
+// Any thread (the signal thread on SIGTERM): the loop returns as after "STOP", without reply.
+void LeaveServiceSocketLoop();

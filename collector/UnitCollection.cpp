@@ -1,0 +1,189 @@
+#include "collector/UnitCollection.h"
+
+#include "collector/Collector.h"
+#include "collector/CollectorStatus.h"
+#include "core/ProgramTime.h"
+#include "database/IDbError.h"
+#include "database/IOnlineUnit.h"
+#include "database/I_Db.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <future>
+#include <system_error>
+
+std::mutex DisconnectTimesLock;
+std::map<QString, DisconnectTime> DisconnectTimes;
+std::set<QString> SkippedOldDataUnits;
+AlarmNotifier* CollectorAlarmMailer = nullptr;
+
+namespace {
+
+// One task per unit, the futures kept in list order and waited in that order; the first
+// exception of a task comes out here, after every task has ended.
+template <class Body> void RunForEachUnit(const std::vector<IOnlineUnit*>& units, Body body) {
+    std::vector<std::future<void>> tasks;
+    tasks.reserve(units.size());
+    for (IOnlineUnit* unit : units)
+        tasks.push_back(std::async(std::launch::async, body, unit));
+    for (std::future<void>& task : tasks)
+        task.get();
+}
+
+template <typename... Args> void Log(IDbError* log, const QString& format, const Args&... args) {
+    if (log)
+        log->ReportFormat(format, args...);
+}
+
+QString FormatUnitTime(const SYSTEMTIME& st) {
+    return FormatString(QStringLiteral("%04d/%02d/%02d %02d:%02d:%02d"), st.wYear, st.wMonth, st.wDay,
+                        st.wHour, st.wMinute, st.wSecond);
+}
+
+} // namespace
+
+void SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log) {
+    RunForEachUnit(units, [log](IOnlineUnit* unit) { PrepareUnit(log, unit); });
+    if (StopRequest.load() == 0) {
+        I_Db* db = CollectorDb.load();
+        db->BeginTransaction();
+        try {
+            for (size_t i = 0; i < units.size() && StopRequest.load() == 0; ++i)
+                SaveUnit(units[i], log);
+        } catch (...) {
+            // What the units before saved has left their queues: it is kept, not rolled back
+            // by the closing that follows the exception.
+            db->CommitTransaction();
+            throw;
+        }
+        db->CommitTransaction();
+    }
+    Log(log, QStringLiteral("DbThread : Save loop end"));
+    const SYSTEMTIME st = MsToSystemTime(CollectorProgramTime());
+    SetStatus("last_download", FormatString(QStringLiteral("%04d%02d%02d_%02d%02d%02d"), st.wYear, st.wMonth,
+                                            st.wDay, st.wHour, st.wMinute, st.wSecond));
+}
+
+void PrepareUnit(IDbError* log, IOnlineUnit* unit) {
+    if (!unit)
+        return;
+    const QString name = unit->GetName();
+    SetUnitMember(name, "net_id", unit->GetNetIdText());
+    if (!unit->IsCollectionThreadRunning()) {
+        Log(log, QStringLiteral("DbThread : Unit '%s'- Starting data collection..."), name);
+        double start = 0;
+        {
+            std::lock_guard lock(DisconnectTimesLock);
+            DisconnectTime& times = DisconnectTimes[name];
+            const double now = CollectorProgramTime();
+            start = times.since != DBL_MAX ? times.since : now;
+            times.since = now;
+        }
+        if (!unit->Connect()) {
+            SetUnitState(name, QStringLiteral("no_response"));
+            Log(log, QStringLiteral("DbThread : Unit '%s' - Connecting failed"), name);
+            std::lock_guard lock(DisconnectTimesLock);
+            DisconnectTimes[name].duration += CollectorProgramTime() - start;
+            return;
+        }
+        if (g_CollectorMode == QLatin1String("start")) {
+            bool first = false;
+            {
+                std::lock_guard lock(DisconnectTimesLock);
+                first = SkippedOldDataUnits.insert(unit->GetGuid()).second;
+            }
+            if (first) {
+                Log(log, QStringLiteral("DbThread : Unit '%s' - skip old data"), name);
+                unit->SkipOldDataFlag.store(1);
+            }
+        } else {
+            Log(log, QStringLiteral("Unit '%s' - downloading remaining data"), name);
+            unit->SaveData(&StopRequest, CollectorAlarmMailer);
+        }
+        if (unit->IsCollectionThreadRunning()) {
+            Log(log, QStringLiteral("DbThread : Unit '%s' - failed"), name);
+            SetUnitState(name, QStringLiteral("no_response"));
+            return;
+        }
+        if (!unit->StartCollectionThread())
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        Log(log, QStringLiteral("DbThread : Unit '%s' - Connected"), name);
+        SetUnitState(name, QStringLiteral("running"));
+    }
+    if (StopRequest.load() != 0) {
+        Log(log, QStringLiteral("DbThread : Unit '%s' - Preparing - End RQ Catched..."), name);
+        return;
+    }
+    if (!unit->IsConnected())
+        Log(log, QStringLiteral("DbThread : Unit '%s' is not connected (%s)"), name, unit->GetNetIdText());
+}
+
+void SaveUnit(IOnlineUnit* unit, IDbError* log) {
+    if (!unit)
+        return;
+    const QString name = unit->GetName();
+    if (!unit->IsEnabled()) {
+        SetUnitState(name, QStringLiteral("disabled"));
+        Log(log, QStringLiteral("DbThread : Unit '%s' not enabled..."), name);
+        return;
+    }
+    if (!unit->IsConnected()) {
+        SetUnitState(name, QStringLiteral("no_response"));
+        Log(log, QStringLiteral("DbThread : Unit '%s' is not connected..."), name);
+        return;
+    }
+    if (!unit->IsCollectionThreadRunning()) {
+        SetUnitState(name, QStringLiteral("no_response"));
+        Log(log, QStringLiteral("DbThread : Unit '%s' is not collecting data??"), name);
+        return;
+    }
+    SetUnitState(name, QStringLiteral("storing_data"));
+    Log(log, QStringLiteral("DbThread : Unit '%s' rq save data"), name);
+    if (!unit->IsPrepared()) {
+        Log(log, QStringLiteral("DbThread : Unit not prepared yet"));
+    } else {
+        AlarmNotifier* mailer = g_UserGlobalSettings.NtfLimByEmail == 1 ? CollectorAlarmMailer : nullptr;
+        if (unit->SaveData(&StopRequest, mailer)) {
+            SetUnitState(name, QStringLiteral("running"));
+        } else {
+            Log(log, QStringLiteral("DbThread : Unit '%s' data !! not saved !!"), name);
+            SetUnitState(name, QStringLiteral("storing_failed"));
+        }
+    }
+    SetUnitMember(name, "last_download", FormatUnitTime(MsToSystemTime(CollectorProgramTime())));
+}
+
+void SetUnitTimeTask(IDbError* log, IOnlineUnit* unit) {
+    if (!unit || !unit->SupportsUnitCommands() || !unit->IsConnected())
+        return;
+    const SYSTEMTIME st = MsToSystemTime(CollectorProgramTime());
+    if (unit->SetUnitTime(st))
+        Log(log, QStringLiteral("DbThread : Unit '%s' - time set to %04d/%02d/%02d - %02d:%02d:%02d"),
+            unit->GetName(), st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
+    else
+        Log(log, QStringLiteral("DbThread : Unit '%s' - ERR setting time"), unit->GetName());
+}
+
+void SetUnitsTime(const std::vector<IOnlineUnit*>& units, IDbError* log) {
+    Log(log, QStringLiteral("DbThread : Setting unit(s) time"));
+    RunForEachUnit(units, [log](IOnlineUnit* unit) { SetUnitTimeTask(log, unit); });
+}
+
+void StopUnitCollectThread(IOnlineUnit* unit) {
+    if (unit)
+        unit->StopCollectionThread();
+}
+
+void ExitUnits(const std::vector<IOnlineUnit*>& units, IDbError* log) {
+    Log(log, QStringLiteral("DbThread : Exiting..."));
+    RunForEachUnit(units, [](IOnlineUnit* unit) { StopUnitCollectThread(unit); });
+}
+
+void DisconnectUnits(const std::vector<IOnlineUnit*>& units, IDbError* log) {
+    Log(log, QStringLiteral("DbThread : disconnecting units..."));
+    RunForEachUnit(units, [](IOnlineUnit* unit) {
+        StopUnitCollectThread(unit);
+        if (unit)
+            unit->Disconnect();
+    });
+    Log(log, QStringLiteral("DbThread : units were disconnected..."));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <cfloat>
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
+
+class AlarmNotifier;
+class IDbError;
+class IOnlineUnit;
+
+// How long a unit could not be started since the last disconnected-unit notice.
+struct DisconnectTime {
+    double since = DBL_MAX; // program time of the last start attempt
+    double duration = 0;    // milliseconds of failed starts
+};
+
+// By unit name, and the GUIDs of the units that skipped their old data in mode "start"; both
+// under DisconnectTimesLock, which the notice takes as well.
+extern std::mutex DisconnectTimesLock;
+extern std::map<QString, DisconnectTime> DisconnectTimes;
+extern std::set<QString> SkippedOldDataUnits;
+
+// The alarm mailer handed to the units; null while the collector sends no mail.
+extern AlarmNotifier* CollectorAlarmMailer;
+
+// One transfer: every unit prepared in parallel, then saved one after the other inside one
+// transaction, while no stop is requested.
+void SaveUnitsData(const std::vector<IOnlineUnit*>& units, IDbError* log);
+// Makes sure the unit is connected and collecting; a task body.
+void PrepareUnit(IDbError* log, IOnlineUnit* unit);
+void SaveUnit(IOnlineUnit* unit, IDbError* log);
+void SetUnitsTime(const std::vector<IOnlineUnit*>& units, IDbError* log);
+void SetUnitTimeTask(IDbError* log, IOnlineUnit* unit);
+void ExitUnits(const std::vector<IOnlineUnit*>& units, IDbError* log);
+void DisconnectUnits(const std::vector<IOnlineUnit*>& units, IDbError* log);
+void StopUnitCollectThread(IOnlineUnit* unit);

@@ -1,0 +1,244 @@
+// The whole program under the real service, from a temporary installation root, collecting
+// from CTC units whose system runs in the test process: a collector killed in the middle of a
+// save, the service killed while its collectors run, and the orderly stop of the service.
+#include "ProcessTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <csignal>
+
+using collectortest::CollectorRoot;
+using collectortest::CtcFeed;
+using collectortest::ReadStoredValues;
+using collectortest::StoredValues;
+using collectortest::WaitUntil;
+
+namespace {
+
+class CollectorProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterOnlineUnitTypes();
+        m_Root.WriteServiceIni();
+        collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=1")});
+    }
+    void TearDown() override {
+        m_Root.Stop();
+        m_Feed.Stop();
+    }
+    // The databases in db.ini with mode continue, so that the service starts their collectors.
+    void MakeDatabases(const QStringList& names) {
+        std::vector<collectortest::DbEntry> entries;
+        for (const QString& name : names) {
+            const QString vxb = m_Data.file(name + QStringLiteral(".vxb"));
+            ASSERT_TRUE(collectortest::MakeCtcDatabase(name, vxb, m_Feed)) << name.toStdString();
+            entries.push_back({name, vxb, QStringLiteral("continue")});
+            m_Files[name] = vxb;
+        }
+        collectortest::WriteDbIni(entries);
+    }
+    std::vector<DbListEntry> DbList() {
+        servicetest::Console console(m_Root.port());
+        if (!console.ok())
+            return {};
+        return ParseDbListDocument(console.Send(QStringLiteral("dblist")).GetResultInfoUtf8());
+    }
+    // The pid the service lists for the database, 0 without one.
+    int64_t ListedPid(const QString& db) {
+        for (const DbListEntry& entry : DbList())
+            if (QString::fromStdString(entry.name) == db)
+                return entry.pid;
+        return 0;
+    }
+    // The pids of the root's collectors whose command line names the database.
+    std::vector<pid_t> ProcessesOf(const QString& db) const {
+        std::vector<pid_t> found;
+        const QByteArray arg = ("-DB:" + db).toUtf8();
+        for (pid_t pid : m_Root.CollectorPids()) {
+            const QList<QByteArray> args =
+                testsupport::ReadBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0');
+            if (args.contains(arg))
+                found.push_back(pid);
+        }
+        return found;
+    }
+    bool WaitForMoreValues(const QString& db, qint64 than, int ms) {
+        if (WaitUntil([&] { return ReadStoredValues(m_Files[db]).total() > than; }, ms))
+            return true;
+        ADD_FAILURE()
+            << "database log of " << db.toStdString() << ":\n"
+            << collectortest::LogText(m_Data.file(db + QStringLiteral(".log"))).right(6000).toStdString()
+            << "\nmain log:\n"
+            << m_Root.MainLogText().right(3000).toStdString();
+        return false;
+    }
+    std::string State(servicetest::Console& console, const QString& db) {
+        const Json::Value info = collectortest::DbInfo(console, db);
+        return info.isObject() ? info["state"].asString() : std::string();
+    }
+
+    CtcFeed m_Feed;
+    CollectorRoot m_Root;
+    testsupport::TempFolder m_Data;
+    std::map<QString, QString> m_Files;
+};
+
+TEST_F(CollectorProcessTest, KillWhileSavingLosesNothingStoredBefore) {
+    const QString db = QStringLiteral("Plant");
+    MakeDatabases({db});
+    m_Feed.Start();
+    ASSERT_TRUE(m_Root.StartAndListen());
+    ASSERT_TRUE(WaitForMoreValues(db, 0, 30000)) << m_Root.LogText().toStdString();
+
+    // The length of a save that has values to store, as "dbinfo" shows it.
+    servicetest::Console console(m_Root.port());
+    ASSERT_TRUE(console.ok());
+    qint64 saveMs = 0;
+    for (int saves = 0; saves < 3;) {
+        ASSERT_TRUE(WaitUntil([&] { return State(console, db) == "storing_data"; }, 10000));
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(WaitUntil([&] { return State(console, db) != "storing_data"; }, 30000));
+        saveMs = std::max(saveMs, t.elapsed());
+        ++saves;
+    }
+    ASSERT_GT(saveMs, 0);
+
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        std::vector<pid_t> pids = ProcessesOf(db);
+        ASSERT_EQ(pids.size(), 1u);
+        // What the transfers before stored, read while the collector waits.
+        ASSERT_TRUE(WaitUntil([&] { return State(console, db) == "waiting"; }, 10000));
+        const StoredValues before = ReadStoredValues(m_Files[db]);
+        ASSERT_TRUE(WaitUntil([&] { return State(console, db) == "storing_data"; }, 10000));
+        QThread::msleep(QRandomGenerator::global()->bounded(quint32(saveMs)));
+        ASSERT_EQ(::kill(pids[0], SIGKILL), 0);
+
+        ASSERT_TRUE(WaitUntil([&] { return ProcessesOf(db) != pids; }, 2000));
+        EXPECT_EQ(collectortest::SqliteTool(m_Files[db], QStringLiteral("PRAGMA integrity_check;")),
+                  QStringLiteral("ok"));
+        const StoredValues after = ReadStoredValues(m_Files[db]);
+        EXPECT_GE(after.statics, before.statics);
+        for (const QString& id : before.records)
+            ASSERT_TRUE(after.records.contains(id)) << "record " << id.toStdString() << " lost";
+        // The watchdog starts it again, and it stores again.
+        ASSERT_TRUE(WaitUntil([&] { return ProcessesOf(db).size() == 1; }, 20000));
+        ASSERT_TRUE(WaitForMoreValues(db, after.total(), 30000));
+    }
+
+    // The kills landed inside saves: a run of the process whose last save has no end line.
+    const QString log = collectortest::LogText(m_Data.file(db + QStringLiteral(".log")));
+    const QStringList runs = log.split(QStringLiteral("DbThread : Kx Start("));
+    int interrupted = 0;
+    for (qsizetype i = 1; i + 1 < runs.size(); ++i)
+        interrupted += runs[i].lastIndexOf(QStringLiteral("DbThread : Saving data")) >
+                               runs[i].lastIndexOf(QStringLiteral("DbThread : Save loop end"))
+                           ? 1
+                           : 0;
+    RecordProperty("save_ms", int(saveMs));
+    RecordProperty("kills_inside_a_save", interrupted);
+    EXPECT_GE(interrupted, 10) << "save " << saveMs << " ms";
+}
+
+TEST_F(CollectorProcessTest, FatalSignalIsReportedAndTheWatchdogStartsTheCollectorAgain) {
+    const QString db = QStringLiteral("Plant");
+    MakeDatabases({db});
+    m_Feed.Start();
+    ASSERT_TRUE(m_Root.StartAndListen());
+    ASSERT_TRUE(WaitForMoreValues(db, 0, 30000));
+    const std::vector<pid_t> pids = ProcessesOf(db);
+    ASSERT_EQ(pids.size(), 1u);
+
+    ASSERT_EQ(::kill(pids[0], SIGSEGV), 0);
+    const QString report = m_Root.collector() + QStringLiteral(".dmp");
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return collectortest::InOrder(m_Root.MainLogText(), {QStringLiteral("App crashed :b\r\n"),
+                                                                 QStringLiteral("Creating minidump file :") +
+                                                                     report + QStringLiteral("...\r\n"),
+                                                                 QStringLiteral("Dump OK\r\n")});
+        },
+        10000))
+        << m_Root.MainLogText().toStdString();
+    EXPECT_TRUE(testsupport::ReadBytes(report).startsWith("signal 11 (SEGV)"));
+    // The process ended by the signal, without a stop of its own.
+    ASSERT_TRUE(WaitUntil([&] { return ProcessesOf(db) != pids; }, 10000));
+    EXPECT_FALSE(m_Root.MainLogText().contains(QStringLiteral("WorkerThread was stopped")));
+    ASSERT_TRUE(WaitUntil([&] { return ProcessesOf(db).size() == 1; }, 20000))
+        << m_Root.LogText().toStdString();
+    EXPECT_NE(ProcessesOf(db), pids);
+    EXPECT_TRUE(WaitForMoreValues(db, ReadStoredValues(m_Files[db]).total(), 30000));
+}
+
+TEST_F(CollectorProcessTest, NewServiceAttachesTheCollectorsOfAKilledOne) {
+    const QStringList dbs = {QStringLiteral("Line A"), QStringLiteral("Line B")};
+    MakeDatabases(dbs);
+    m_Feed.Start();
+    ASSERT_TRUE(m_Root.StartAndListen());
+    std::map<QString, pid_t> pids;
+    for (const QString& db : dbs) {
+        ASSERT_TRUE(WaitForMoreValues(db, 0, 30000)) << db.toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return ListedPid(db) != 0; }, 10000));
+        ASSERT_EQ(ProcessesOf(db).size(), 1u);
+        pids[db] = ProcessesOf(db)[0];
+        EXPECT_EQ(ListedPid(db), pids[db]);
+    }
+
+    m_Root.Kill();
+    const int starts = m_Root.CountLog(QStringLiteral("Starting -"));
+    ASSERT_TRUE(m_Root.StartAndListen());
+    // Within its first wait the new service has both collectors again, as they were.
+    for (const QString& db : dbs)
+        EXPECT_TRUE(WaitUntil([&] { return ListedPid(db) == pids[db]; }, 2000 + 3000)) << db.toStdString();
+    QThread::msleep(3000);
+    EXPECT_EQ(m_Root.CountLog(QStringLiteral("Starting -")), starts) << m_Root.LogText().toStdString();
+    for (const QString& db : dbs) {
+        EXPECT_EQ(ProcessesOf(db), std::vector<pid_t>{pids[db]}) << db.toStdString();
+        const qint64 now = ReadStoredValues(m_Files[db]).total();
+        EXPECT_TRUE(WaitForMoreValues(db, now, 30000)) << db.toStdString();
+    }
+}
+
+TEST_F(CollectorProcessTest, OrderlyServiceStopLetsTheCollectorsFinishAndContinueAtTheNextStart) {
+    const QStringList dbs = {QStringLiteral("Line A"), QStringLiteral("Line B")};
+    MakeDatabases(dbs);
+    m_Feed.Start();
+    ASSERT_TRUE(m_Root.StartAndListen());
+    for (const QString& db : dbs)
+        ASSERT_TRUE(WaitForMoreValues(db, 0, 30000)) << db.toStdString();
+
+    EXPECT_EQ(m_Root.Stop(60000), 0);
+    EXPECT_TRUE(WaitUntil([&] { return m_Root.CollectorPids().empty(); }, 30000));
+    EXPECT_EQ(m_Root.MainLogText().count(QStringLiteral("WorkerThread was stopped")), 2)
+        << m_Root.MainLogText().toStdString();
+    for (const QString& db : dbs) {
+        const QString dbLog = collectortest::LogText(m_Data.file(db + QStringLiteral(".log")));
+        EXPECT_TRUE(collectortest::InOrder(
+            dbLog, {QStringLiteral("Stop service RQ"), QStringLiteral("DbThread : End RQ Catched"),
+                    QStringLiteral("DbThread : Saving data"), QStringLiteral("DB Disconnected.."),
+                    QStringLiteral("DbThread : Exit thread")}))
+            << db.toStdString();
+        EXPECT_EQ(platform::GetPrivateProfileString(db, QStringLiteral("Mode"), QString(), GetDbIniPath()),
+                  QStringLiteral("continue"));
+    }
+
+    // The service's start lines: "Starting - '<program>' '-DB:"<db>" -MODE:"continue"'".
+    auto starts = [&](const QString& db) {
+        return m_Root.CountLog(QStringLiteral("' '-DB:\"%1\" -MODE:\"continue\"'").arg(db));
+    };
+    std::map<QString, int> before;
+    for (const QString& db : dbs)
+        before[db] = starts(db);
+    ASSERT_TRUE(m_Root.StartAndListen());
+    for (const QString& db : dbs) {
+        EXPECT_TRUE(WaitUntil([&] { return starts(db) == before[db] + 1; }, 15000))
+            << m_Root.LogText().toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(db).size() == 1; }, 15000)) << db.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#pragma once
+
+// Databases that the real collector collects from real units: each with a CTC unit whose tree
+// the wireless tree build made from the sensors of a CTC system of the tests, which runs on
+// loopback in the test process and pushes a battery value and a reading of every sensor at
+// short intervals, so that every transfer has values to store.
+#include "collector/CollectorHarness.h"
+#include "online/wireless/CtcPeer.h"
+#include "online/wireless/CtcUnitSupport.h"
+
+#include "database/OnlineStruct.h"
+#include "database/OnlineUnitList.h"
+#include "model/tree/Branch.h"
+#include "online/units/OnlineUnitTypes.h"
+#include "online/wireless/CtcUnit.h"
+#include "online/wireless/WirelessTree.h"
+#include "platform/PrivateProfile.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace collectortest {
+
+// Stored values of a database file, read with the sqlite3 tool: the static values counted in
+// their blocks, and the ids of the dynamic records.
+struct StoredValues {
+    qint64 statics = 0;
+    QSet<QString> records;
+    qint64 total() const { return statics + records.size(); }
+};
+
+inline QString SqliteTool(const QString& file, const QString& sql) {
+    QProcess p;
+    // Not read-only: after a kill the first reader rolls the interrupted transaction back, as
+    // the next collector would. The collector may hold the file for a moment.
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 20000"), file, sql});
+    if (!p.waitForFinished(30000))
+        return QStringLiteral("<tool failed>");
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+inline StoredValues ReadStoredValues(const QString& file) {
+    StoredValues v;
+    v.statics =
+        SqliteTool(file, QStringLiteral("SELECT coalesce(sum(Count), 0) FROM Tbl_Cell_Stats;")).toLongLong();
+    for (const QString& id : SqliteTool(file, QStringLiteral("SELECT ID FROM Tbl_Cell_Dyns;")).split(u'\n'))
+        if (!id.isEmpty())
+            v.records.insert(id);
+    return v;
+}
+
+// One CTC system with two sensors and the feed of values the test lets run.
+class CtcFeed {
+public:
+    static constexpr uint32_t kSerials[2] = {101, 202};
+
+    CtcFeed() {
+        std::vector<wirelesstest::CtcSystemSensor> sensors;
+        for (uint32_t serial : kSerials) {
+            wirelesstest::CtcSystemSensor s;
+            s.partNum = serial == 101 ? "WS200" : "WS300";
+            s.serial = serial;
+            s.samples = 12800;
+            s.freqMode = 25600;
+            sensors.push_back(s);
+        }
+        m_System.SetSensors(sensors);
+    }
+    ~CtcFeed() { Stop(); }
+
+    wirelesstest::TestCtcSystem& system() { return m_System; }
+
+    // Pushes, every periodMs, a battery value and a reading of each sensor, each 7 hours of
+    // measurement time after the one before, so that no regulator holds them back.
+    void Start(int periodMs = 250) {
+        m_Run = true;
+        m_Thread = std::thread([this, periodMs] {
+            int step = 0;
+            while (m_Run) {
+                const QDateTime at = QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc())
+                                         .addSecs(qint64(step++) * 7 * 3600);
+                const std::string time = at.toString(QStringLiteral("yyyy-M-d H:m")).toStdString();
+                for (uint32_t serial : kSerials) {
+                    Json::Value batt(Json::objectValue);
+                    batt["Serial"] = serial;
+                    batt["Time"] = time;
+                    batt["Batt"] = 20 + step % 70;
+                    m_System.SendText(wirelesstest::TestCtcSystem::Message("NOT_DYN_BATT", batt));
+                    wirelesstest::CtcReadingSpec spec;
+                    spec.time = time;
+                    spec.ampX = 1.0 + step % 5;
+                    Json::Value data(Json::objectValue);
+                    data["Reading"] = wirelesstest::TestCtcSystem::ReadingObject(serial, spec);
+                    m_System.SendText(wirelesstest::TestCtcSystem::Message("NOT_DYN_READING", data));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(periodMs));
+            }
+        });
+    }
+    void Stop() {
+        m_Run = false;
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+
+private:
+    wirelesstest::TestCtcSystem m_System;
+    std::atomic<bool> m_Run{false};
+    std::thread m_Thread;
+};
+
+// A new database at path with a CTC unit on the system and the tree the wireless build makes
+// from the system's sensors.
+inline bool MakeCtcDatabase(const QString& name, const QString& path, CtcFeed& feed) {
+    if (!MakeDatabase(name, path))
+        return false;
+    DB_SQLite db(name, nullptr);
+    int code = 1;
+    if (!db.SetDatabaseFile(path) || !db.OpenAndCheck(&code, nullptr, nullptr))
+        return false;
+    CTCTypeParams params;
+    params.Login = QStringLiteral("user@example.com");
+    params.Password = QStringLiteral("secret");
+    for (uint32_t serial : CtcFeed::kSerials)
+        params.Sensors.Add(wirelesstest::MakeCtcSensor(int32_t(serial), serial == 101 ? "WS200" : "WS300"));
+    const QString guid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    COnlineUnitList* list = db.GetOnlineUnitManager();
+    if (!list || !list->AddOrUpdateUnit(guid, QStringLiteral("CTC ") + name, OnlineUnitType::Ctc,
+                                        feed.system().AddressText(), 1, 0, QString(), 0, params.ToText()))
+        return false;
+    auto* unit = dynamic_cast<CCTC_Unit*>(list->FindUnit(guid));
+    auto* root = dynamic_cast<CBranch*>(db.GetTreeRoot());
+    if (!unit || !root ||
+        !BuildCtcTree(unit, unit->GetConfiguredSensors(), unit->GetName(), root, nullptr).ok ||
+        !list->SaveAll())
+        return false;
+    return db.CloseDatabase();
+}
+
+} // namespace collectortest

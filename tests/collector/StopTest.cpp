@@ -1,0 +1,180 @@
+#include "collector/CollectorHarness.h"
+#include "core/FileUtils.h"
+#include "core/ShellUtils.h"
+#include "database/DbTestSupport.h"
+#include "database/OnlineStruct.h"
+#include "database/OnlineUnitList.h"
+#include "database/SchemaUpgrade.h"
+#include "model/tree/Branch.h"
+#include "online/servicelink/ServiceLink.h"
+#include "online/units/OnlineUnitTypes.h"
+#include "online/wireless/NimbetUnit.h"
+#include "online/wireless/TestGateway.h"
+#include "online/wireless/WirelessTree.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+
+namespace {
+
+const QStringList kShutdownLines = {
+    QStringLiteral("DB Disconnecting"),      QStringLiteral("DB Free memory"),
+    QStringLiteral("Stop Online reading.."), QStringLiteral("Delete units..."),
+    QStringLiteral("Clear routes"),          QStringLiteral("Free cache"),
+    QStringLiteral("Delete tree"),           QStringLiteral("DB Null Values"),
+    QStringLiteral("DB Disconnected..")};
+
+// The main program's link reads service.ini beside the running program: the test binary's.
+class LinkIni {
+public:
+    explicit LinkIni(int port) {
+        EXPECT_TRUE(testsupport::WriteBytes(path(), "[Setup]\nServiceComputerIP=127.0.0.1\nServiceSocket=" +
+                                                        QByteArray::number(port) + "\n"));
+    }
+    ~LinkIni() { QFile::remove(path()); }
+    static QString path() { return GetModuleFolder() + QStringLiteral("service.ini"); }
+};
+
+} // namespace
+
+TEST(CollectorStopTest, StopThroughTheServiceEndsAfterOneLastTransfer) {
+    collectortest::ServiceWithCollector service;
+    ASSERT_TRUE(service.Start({QStringLiteral("[KX]"), QStringLiteral("Transfer=30")}));
+    ASSERT_TRUE(
+        collectortest::WaitUntil([&] { return service.Info()["state"].asString() == "waiting"; }, 10000));
+    EXPECT_EQ(dbtest::SqliteTool(service.vxb, QStringLiteral("SELECT OnlineLock FROM Tbl_Info;")),
+              GetCachedComputerName());
+
+    // The main program's link sees the running collector's state and last transfer.
+    {
+        LinkIni ini(service.root.port());
+        ASSERT_TRUE(StartServiceLink());
+        DbInfo info;
+        QString error;
+        ASSERT_TRUE(
+            collectortest::WaitUntil([&] { return GetDbInfo(QStringLiteral("Plant"), info, error); }, 5000))
+            << error.toStdString();
+        EXPECT_EQ(info.state, "waiting");
+        EXPECT_EQ(info.lastDownload, service.Info()["last_download"].asString());
+        EXPECT_EQ(info.lastDownload.size(), 15u);
+        StopServiceLink();
+    }
+
+    const std::vector<pid_t> pids = service.root.CollectorPids();
+    ASSERT_EQ(pids.size(), 1u);
+    ServiceMessage stop = service.console->Send(QStringLiteral("stop"), QStringLiteral("Plant"));
+    ASSERT_TRUE(stop.IsResultOk()) << stop.ToText().toStdString();
+    ASSERT_TRUE(collectortest::WaitUntil([&] { return service.root.CollectorPids().empty(); }, 15000));
+    EXPECT_TRUE(service.root.WaitForLog(QStringLiteral("DB Plant successfully stopped"), 5000))
+        << service.root.LogText().toStdString();
+
+    const QString db = service.DbLogText();
+    const qsizetype stopAt = db.indexOf(QStringLiteral("Stop service RQ"));
+    ASSERT_GE(stopAt, 0) << db.toStdString();
+    const QString afterStop = db.mid(stopAt);
+    QStringList order = {QStringLiteral("Exiting socket thread..."),
+                         QStringLiteral("DbThread : End RQ Catched"),
+                         QStringLiteral("DbThread : Saving data")};
+    order += kShutdownLines;
+    order += QStringLiteral("DbThread : Exit thread");
+    EXPECT_TRUE(collectortest::InOrder(afterStop, order)) << afterStop.toStdString();
+    EXPECT_TRUE(
+        collectortest::InOrder(service.root.MainLogText(), {QStringLiteral("WorkerThread - Stop RQ"),
+                                                            QStringLiteral("Kx_StopToutSec - 60"),
+                                                            QStringLiteral("WorkerThread was stopped")}))
+        << service.root.MainLogText().toStdString();
+    // The online lock stays for the main program's stop sequence to clear.
+    EXPECT_EQ(dbtest::SqliteTool(service.vxb, QStringLiteral("SELECT OnlineLock FROM Tbl_Info;")),
+              GetCachedComputerName());
+}
+
+namespace {
+
+// A database with a Nimbet unit on the gateway and the tree the wireless build makes from its
+// one sensor, so that every transfer connects the unit.
+bool MakeNimbetDatabase(const QString& path, wirelesstest::TestGateway& gateway) {
+    RegisterOnlineUnitTypes();
+    SetSchemaPauseFunction([](int) {});
+    if (!collectortest::MakeDatabase(QStringLiteral("Plant"), path))
+        return false;
+    DB_SQLite db(QStringLiteral("Plant"), nullptr);
+    int code = 1;
+    if (!db.SetDatabaseFile(path) || !db.OpenAndCheck(&code, nullptr, nullptr))
+        return false;
+    const QString guid = QStringLiteral("5a1d6c7e-0000-4000-8000-00000000000a");
+    COnlineUnitList* list = db.GetOnlineUnitManager();
+    if (!list ||
+        !list->AddOrUpdateUnit(
+            guid, QStringLiteral("Gateway"), OnlineUnitType::Nimbet, gateway.BaseUrlText(), 1, 0, QString(),
+            0,
+            QStringLiteral(
+                R"({"sensors": [{"uuid": "sensor-1", "name": "S1", "fs": 25600, "cnt": 32768, "wks": 60}]})")))
+        return false;
+    auto* unit = dynamic_cast<Nimbet_Unit*>(list->FindUnit(guid));
+    auto* root = dynamic_cast<CBranch*>(db.GetTreeRoot());
+    if (!unit || !root)
+        return false;
+    const WirelessTreeResult built = BuildNimbetTree(unit, root, nullptr);
+    if (!built.ok) {
+        ADD_FAILURE() << built.error.toStdString();
+        return false;
+    }
+    const bool closed = list->SaveAll() && db.CloseDatabase();
+    SetSchemaPauseFunction(nullptr);
+    return closed;
+}
+
+} // namespace
+
+// The worker is inside a transfer whose unit waits for a gateway that does not answer: with
+// "StopToutSec" 0 the process ends about a second after the stop, with exit code 0.
+TEST(CollectorStopTest, StopTimeoutZeroEndsABusyWorkerByForce) {
+    collectortest::CollectorRoot root;
+    root.WriteServiceIni();
+    testsupport::TempFolder data;
+    wirelesstest::TestGateway gateway;
+    wirelesstest::GatewayReply silent;
+    silent.noAnswer = true;
+    gateway.SetReply("/", silent);
+    wirelesstest::GatewayReply headers;
+    headers.body = R"({"headers": []})";
+    gateway.SetReply("/device/all/header", headers);
+    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    ASSERT_TRUE(MakeNimbetDatabase(vxb, gateway));
+    collectortest::WriteDbIni({{QStringLiteral("Plant"), vxb}});
+    collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("StopToutSec=0"),
+                                QStringLiteral("Transfer=1"), QStringLiteral("[Online]"),
+                                QStringLiteral("Nimbet=1")});
+    collectortest::FakeService service(root.port());
+    ASSERT_TRUE(service.Listen());
+    auto process = root.RunCollector({QStringLiteral("-DB:Plant")});
+    ServiceMessage init;
+    ASSERT_TRUE(service.Accept(init));
+
+    const QString dbLog = data.file(QStringLiteral("Plant.log"));
+    const QString starting = QStringLiteral("DbThread : Unit 'Gateway'- Starting data collection...");
+    ASSERT_TRUE(
+        collectortest::WaitUntil([&] { return collectortest::LogText(dbLog).contains(starting); }, 15000))
+        << collectortest::LogText(dbLog).toStdString();
+    // A Connect has begun: the stop comes while the unit waits for the gateway.
+    const qsizetype starts = collectortest::LogText(dbLog).count(starting);
+    ASSERT_TRUE(collectortest::WaitUntil(
+        [&] { return collectortest::LogText(dbLog).count(starting) > starts; }, 15000));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(service.Ask(QStringLiteral("STOP")).IsResultOk());
+    ASSERT_TRUE(process->waitForFinished(15000));
+    const qint64 ms = timer.elapsed();
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 0);
+    EXPECT_GE(ms, 900);
+    EXPECT_LT(ms, 1900);
+    const QString mainLog = root.MainLogText();
+    EXPECT_TRUE(collectortest::InOrder(
+        mainLog, {QStringLiteral("WorkerThread - Stop RQ"), QStringLiteral("Kx_StopToutSec - 0"),
+                  QStringLiteral("WorkerThread reached timeout - forced stop")}))
+        << mainLog.toStdString();
+    EXPECT_FALSE(mainLog.contains(QStringLiteral("WorkerThread was stopped")));
+}

@@ -1,0 +1,259 @@
+// The units of a database as the real collector collects them: gateway units of the file whose
+// gateway is a small HTTP peer of the test on a fixed loopback port, stopped and brought back,
+// with their states read through "INFO" and the lines of the database log.
+#include "collector/CollectorHarness.h"
+#include "database/DbTestSupport.h"
+#include "database/IOnlineUnit.h"
+#include "database/OnlineUnitList.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/tree/Branch.h"
+#include "online/units/OnlineUnitTypes.h"
+#include "online/wireless/NimbetUnit.h"
+#include "platform/TcpSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
+using collectortest::CollectorRoot;
+using collectortest::FakeService;
+
+namespace {
+
+// A gateway with one sensor and one measurement: answers every HTTP request and closes, while
+// it runs.
+class HttpPeer {
+public:
+    explicit HttpPeer(int port) : m_port(port) {}
+    ~HttpPeer() { Stop(); }
+    bool Start() {
+        platform::ListenStage stage{};
+        m_listen = platform::ListenTcpSocket("127.0.0.1", uint32_t(m_port), stage);
+        if (m_listen == platform::kInvalidSocket)
+            return false;
+        m_stop.store(false);
+        m_thread = std::thread([this] { Serve(); });
+        return true;
+    }
+    void Stop() {
+        if (!m_thread.joinable())
+            return;
+        m_stop.store(true);
+        m_thread.join();
+        platform::CloseSocket(m_listen);
+    }
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+private:
+    void Serve() {
+        while (!m_stop.load()) {
+            platform::SocketHandle peer = platform::AcceptTcpSocket(m_listen, 50);
+            if (peer == platform::kInvalidSocket)
+                continue;
+            QByteArray request;
+            char buffer[4096];
+            while (!request.contains("\r\n\r\n")) {
+                const ssize_t n = platform::SocketReceive(peer, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                request.append(buffer, qsizetype(n));
+            }
+            const QByteArray reply(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                "Connection: close\r\n\r\n{}");
+            platform::SocketSend(peer, reply.constData(), size_t(reply.size()));
+            platform::CloseSocket(peer);
+        }
+    }
+
+    QByteArray Body(const QByteArray& path) {
+        std::lock_guard lock(m_Lock);
+        if (path.startsWith("/device/all/header"))
+            return R"({"headers": [{"uuid": "sensor-1", "blename": "S1", "sample_rate": 25600,
+                       "trace_len": 1024, "wakeup_interval": 60}]})";
+        if (path.startsWith("/device/sensor-1/measurement/latest"))
+            return QByteArray::fromStdString(R"({"time": ")" + m_time + R"("})");
+        if (path.startsWith("/device/sensor-1/cache/latest")) {
+            QByteArray zeros = "[0";
+            for (int i = 1; i < 1024; ++i)
+                zeros += ",0";
+            zeros += "]";
+            return QByteArray::fromStdString(R"({"time": ")" + m_time + R"(", "battery": )" + m_battery +
+                                             R"(, "temperature": 21.5, "rate": 25600, )"
+                                             R"("trace": 1024, "calibration": 1e-4, "calibration_y": 1e-4, )"
+                                             R"("calibration_z": 1e-4, "value": )") +
+                   zeros + ", \"value_y\": " + zeros + ", \"value_z\": " + zeros + "}";
+        }
+        return "{}";
+    }
+
+    std::mutex m_Lock;
+    std::string m_time = "2024-03-01T10:00:00Z";
+    std::string m_battery = "3.5";
+    int m_port;
+    platform::SocketHandle m_listen = platform::kInvalidSocket;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+class UnitsProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterOnlineUnitTypes();
+        m_root.WriteServiceIni();
+        collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=1")});
+        m_vxb = m_data.file(QStringLiteral("Plant.vxb"));
+        ASSERT_TRUE(collectortest::MakeDatabase(QStringLiteral("Plant"), m_vxb));
+        collectortest::WriteDbIni({{QStringLiteral("Plant"), m_vxb}});
+        // Units: Line A collects from the peer; Line B is disabled; Line C has no cells.
+        DB_SQLite db(QStringLiteral("Plant"), nullptr);
+        int code = 1;
+        ASSERT_TRUE(db.SetDatabaseFile(m_vxb) && db.OpenAndCheck(&code, nullptr, nullptr));
+        COnlineUnitList* list = db.GetOnlineUnitManager();
+        ASSERT_NE(list, nullptr);
+        auto* root = dynamic_cast<CBranch*>(db.GetTreeRoot());
+        auto* machine = new CBranch(&db, root, BRANCH_MACHINE);
+        machine->SetName(QStringLiteral("Pump"));
+        ASSERT_TRUE(db.StoreBranch(machine));
+        root->InsertChildSorted(machine);
+        const struct {
+            const char* name;
+            int enabled;
+            bool cell;
+        } units[] = {{"Line A", 1, true}, {"Line B", 0, true}, {"Line C", 1, false}};
+        int n = 0;
+        for (const auto& u : units) {
+            const QString guid = QStringLiteral("3e0b5c6d-0000-4000-8000-00000000000%1").arg(++n);
+            ASSERT_TRUE(list->AddOrUpdateUnit(guid, QString::fromLatin1(u.name), OnlineUnitType::Nimbet,
+                                              m_peer.Url(), u.enabled, 0, QString(), 0, QString()));
+            if (!u.cell)
+                continue;
+            auto* point = new CBranch(&db, machine, BRANCH_POINT_3D);
+            point->SetName(QString::fromLatin1(u.name));
+            point->SetOnlineInstrumentGuid(guid);
+            // The point's sensors exist once it is stored; then they get the sensor's id.
+            ASSERT_TRUE(db.StoreBranch(point));
+            point->SetWirelessIdOfAll(Crc32OfText("sensor-1"));
+            ASSERT_TRUE(point->SaveChannelSensors());
+            machine->InsertChildSorted(point);
+            auto* cell = new CDataCellDC(&db, point);
+            cell->SetName(QStringLiteral("Battery"));
+            cell->SetUnit(k220::UnitVolt);
+            point->InsertChildSorted(cell);
+            ASSERT_TRUE(db.AddCell(cell));
+            if (n == 1)
+                m_cell = cell->GetId();
+        }
+        ASSERT_TRUE(list->SaveAll());
+        ASSERT_TRUE(db.CloseDatabase());
+        // The gateway's sensor in the units' stored parameters, as the tree building leaves it.
+        dbtest::SqliteTool(
+            m_vxb, QStringLiteral("UPDATE Tbl_OnlineUnits SET Params = replace(Params, "
+                                  "'\"sensors\" : null', '\"sensors\": [{\"uuid\": \"sensor-1\", "
+                                  "\"name\": \"S1\", \"fs\": 25600, \"cnt\": 1024, \"wks\": 60}]');"));
+    }
+    QString DbLogText() const { return collectortest::LogText(m_data.file(QStringLiteral("Plant.log"))); }
+    bool WaitForDbLog(const QString& text, int count, int ms) const {
+        return collectortest::WaitUntil([&] { return DbLogText().count(text) >= count; }, ms);
+    }
+    // The unit's member of "devices" in the collector's "INFO" reply.
+    QString DeviceState(FakeService& service, const QString& unit) {
+        const ServiceMessage reply = service.Ask(QStringLiteral("INFO"));
+        const Json::Value root = collectortest::ParseJson(reply.GetResultInfoUtf8());
+        for (const Json::Value& device : root["devices"]) {
+            if (device["name"].asString() == unit.toStdString())
+                return QString::fromStdString(device["state"].asString());
+        }
+        return QStringLiteral("(not listed)");
+    }
+
+    CollectorRoot m_root;
+    testsupport::TempFolder m_data;
+    QString m_vxb;
+    int32_t m_cell = 0; // Line A's battery
+    HttpPeer m_peer{testsupport::ReserveLoopbackPort()};
+};
+
+TEST_F(UnitsProgram, StoppedPeerThenBackWithDroppedUnitsAtEveryTransfer) {
+    struct Case {
+        const char* mode;
+        const char* startLine; // what the first successful start writes
+    } cases[] = {{"start", "DbThread : Unit 'Line A' - skip old data"},
+                 {"continue", "Unit 'Line A' - downloading remaining data"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        QFile::remove(m_data.file(QStringLiteral("Plant.log")));
+        FakeService service(m_root.port());
+        ASSERT_TRUE(service.Listen());
+        auto process =
+            m_root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:%1").arg(c.mode)});
+        ServiceMessage init;
+        ASSERT_TRUE(service.Accept(init, 5000));
+        // The peer is not there: every start attempt fails.
+        ASSERT_TRUE(WaitForDbLog(QStringLiteral("DbThread : Unit 'Line A' - Connecting failed"), 2, 15000));
+        EXPECT_EQ(DeviceState(service, QStringLiteral("Line A")), QStringLiteral("no_response"));
+        EXPECT_EQ(DeviceState(service, QStringLiteral("Line B")), QStringLiteral("disabled"));
+        EXPECT_EQ(DeviceState(service, QStringLiteral("Line C")), QStringLiteral("disabled"));
+        // The peer comes back on its address: the unit starts and runs.
+        ASSERT_TRUE(m_peer.Start());
+        ASSERT_TRUE(WaitForDbLog(QStringLiteral("DbThread : Unit 'Line A' - Connected"), 1, 15000));
+        const int saves = DbLogText().count(QStringLiteral("DbThread : Save loop end"));
+        ASSERT_TRUE(WaitForDbLog(QStringLiteral("DbThread : Save loop end"), saves + 2, 15000));
+        EXPECT_EQ(DeviceState(service, QStringLiteral("Line A")), QStringLiteral("running"));
+        EXPECT_TRUE(service.Ask(QStringLiteral("STOP")).IsResultOk());
+        ASSERT_TRUE(process->waitForFinished(15000));
+        m_peer.Stop();
+        const QString log = DbLogText();
+        EXPECT_EQ(log.count(QString::fromLatin1(c.startLine)), 1) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("DbThread : Unit 'Line A' - Connected")), 1);
+        // The dropped units are logged at every transfer.
+        const int transfers = log.count(QStringLiteral("DbThread : Saving data"));
+        EXPECT_GE(transfers, 4);
+        EXPECT_EQ(log.count(QStringLiteral("Unit : Line B NetId :%1 is not enabled").arg(m_peer.Url())),
+                  transfers);
+        EXPECT_EQ(
+            log.count(QStringLiteral("Unit : Line C NetId :%1 not assigned data cells").arg(m_peer.Url())),
+            transfers);
+    }
+}
+
+TEST_F(UnitsProgram, UnitStoresIsNotConnectedWhileItsGatewayIsAwayAndSavesAgainOnceBack) {
+    const auto stored = [this] {
+        return dbtest::SqliteTool(m_vxb, QStringLiteral("SELECT coalesce(sum(Count), 0) FROM Tbl_Cell_Stats "
+                                                        "WHERE CellId = %1;")
+                                             .arg(m_cell))
+            .trimmed()
+            .toInt();
+    };
+    ASSERT_TRUE(m_peer.Start());
+    FakeService service(m_root.port());
+    ASSERT_TRUE(service.Listen());
+    auto process = m_root.RunCollector({QStringLiteral("-DB:Plant"), QStringLiteral("-MODE:start")});
+    ServiceMessage init;
+    ASSERT_TRUE(service.Accept(init, 5000));
+    // The gateway's reading of the first round reaches the file at a transfer.
+    ASSERT_TRUE(collectortest::WaitUntil([&] { return stored() == 1; }, 30000)) << DbLogText().toStdString();
+    // The gateway goes away: the unit's next round fails and the transfers find it not connected.
+    m_peer.Stop();
+    ASSERT_TRUE(WaitForDbLog(QStringLiteral("DbThread : Unit 'Line A' is not connected..."), 1, 30000));
+    EXPECT_EQ(DeviceState(service, QStringLiteral("Line A")), QStringLiteral("no_response"));
+    // Back: the unit's own thread reconnects, and the transfers save it again.
+    const int saves = DbLogText().count(QStringLiteral("Line A - Stats :"));
+    ASSERT_TRUE(m_peer.Start());
+    EXPECT_TRUE(collectortest::WaitUntil(
+        [&] { return DeviceState(service, QStringLiteral("Line A")) == QLatin1String("running"); }, 30000));
+    EXPECT_TRUE(WaitForDbLog(QStringLiteral("Line A - Stats :"), saves + 2, 10000));
+    EXPECT_TRUE(service.Ask(QStringLiteral("STOP")).IsResultOk());
+    ASSERT_TRUE(process->waitForFinished(15000));
+    m_peer.Stop();
+    EXPECT_EQ(stored(), 1);
+    EXPECT_EQ(DbLogText().count(QStringLiteral("DbThread : Unit 'Line A' - Connected")), 1);
+}
+
+} // namespace

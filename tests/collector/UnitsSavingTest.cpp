@@ -1,0 +1,177 @@
+// One transfer of the worker on a real file: the units prepared in parallel and saved one after
+// the other inside one transaction, with their states and times.
+#include "WorkerSupport.h"
+
+using namespace collectortest;
+
+namespace {
+
+class UnitsSaving : public WorkerFileTest {
+protected:
+    // The units as the worker reads them, the database opened and locked on the way.
+    std::vector<IOnlineUnit*> Units() {
+        std::vector<IOnlineUnit*> units;
+        EXPECT_TRUE(ReadCollectableUnits(CollectorDb, units));
+        return units;
+    }
+    // A first transfer starts the collection threads; this waits until each reported ready.
+    void StartCollecting(const std::vector<IOnlineUnit*>& units) {
+        SaveUnitsData(units, &g_DbLog);
+        for (IOnlineUnit* unit : units)
+            ASSERT_TRUE(WaitUntil([unit] { return unit->IsPrepared(); }, 5000));
+    }
+};
+
+TEST_F(UnitsSaving, OneTransactionPerTransferWithEverySaveInside) {
+    MakeUnitFile({{1}, {2}, {3}});
+    const std::vector<IOnlineUnit*> units = Units();
+    ASSERT_EQ(units.size(), 3u);
+    StartCollecting(units);
+    std::map<int, int> before;
+    for (int n : {1, 2, 3})
+        before[n] = Script(n).saves.load();
+    for (int transfer = 0; transfer < 2; ++transfer) {
+        m_Db->StartTrace();
+        SaveUnitsData(units, &g_DbLog);
+        m_Db->StopTrace();
+        const QStringList& s = m_Db->statements;
+        EXPECT_EQ(m_Db->StatementsStartingWith(QStringLiteral("BEGIN")).size(), 1);
+        EXPECT_EQ(m_Db->StatementsStartingWith(QStringLiteral("COMMIT")).size(), 1);
+        const qsizetype begin = s.indexOf(m_Db->StatementsStartingWith(QStringLiteral("BEGIN")).value(0));
+        const qsizetype commit = s.indexOf(m_Db->StatementsStartingWith(QStringLiteral("COMMIT")).value(0));
+        ASSERT_LT(begin, commit);
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (s[i].startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) {
+                EXPECT_TRUE(i > begin && i < commit) << s[i].toStdString();
+            }
+        }
+    }
+    // What a fresh reader of the file finds: three values a save.
+    for (int n : {1, 2, 3}) {
+        EXPECT_EQ(Script(n).saves.load(), before[n] + 2) << n;
+        EXPECT_EQ(StoredValues(n), 3 * Script(n).saves.load()) << n;
+    }
+    EXPECT_EQ(UnitMember(1, "state"), QStringLiteral("running"));
+    EXPECT_EQ(LogCount(QStringLiteral("DbThread : Save loop end")), 3);
+}
+
+TEST_F(UnitsSaving, StopDuringTheSavesLeavesTheRestUnsavedAndCommits) {
+    MakeUnitFile({{1}, {2}, {3}});
+    const std::vector<IOnlineUnit*> units = Units();
+    StartCollecting(units);
+    std::map<int, int> before;
+    for (int n : {1, 2, 3})
+        before[n] = Script(n).saves.load();
+    Script(1).stopOnSave.store(1);
+    m_Db->StartTrace();
+    SaveUnitsData(units, &g_DbLog);
+    m_Db->StopTrace();
+    EXPECT_EQ(m_Db->StatementsStartingWith(QStringLiteral("COMMIT")).size(), 1);
+    EXPECT_FALSE(m_Db->IsInTransaction());
+    EXPECT_EQ(Script(1).saves.load(), before[1] + 1);
+    EXPECT_EQ(Script(2).saves.load(), before[2]);
+    EXPECT_EQ(Script(3).saves.load(), before[3]);
+    // The unit that saved before the stop is committed with its values.
+    EXPECT_EQ(StoredValues(1), 3 * Script(1).saves.load());
+    EXPECT_EQ(StoredValues(2), 3 * before[2]);
+    StopRequest.store(0);
+}
+
+TEST_F(UnitsSaving, UnitNotPreparedIsNotSavedButItsLastDownloadMoves) {
+    MakeUnitFile({{1}});
+    Script(1).prepares.store(0);
+    TestClock::Local().store(At(0) + 3723000.0); // 2024/03/01 01:02:03
+    const std::vector<IOnlineUnit*> units = Units();
+    SaveUnitsData(units, &g_DbLog);
+    SaveUnitsData(units, &g_DbLog);
+    EXPECT_EQ(Script(1).saves.load(), 0);
+    EXPECT_EQ(LogCount(QStringLiteral("DbThread : Unit not prepared yet")), 2);
+    EXPECT_EQ(UnitMember(1, "last_download"), QStringLiteral("2024/03/01 01:02:03"));
+    EXPECT_EQ(UnitMember(1, "state"), QStringLiteral("storing_data"));
+    EXPECT_EQ(StatusMember("last_download"), QStringLiteral("20240301_010203"));
+    EXPECT_EQ(StoredValues(1), 0);
+}
+
+TEST_F(UnitsSaving, FailedStartsAddUpTheirDisconnectionTime) {
+    MakeUnitFile({{1}});
+    Script(1).connectOk.store(0);
+    const std::vector<IOnlineUnit*> units = Units();
+    // The first attempt takes 1.5 s on the replaced clock, the two later ones none.
+    Script(1).connectMs.store(1500);
+    SaveUnitsData(units, &g_DbLog);
+    Script(1).connectMs.store(0);
+    TestClock::Advance(28500);
+    SaveUnitsData(units, &g_DbLog);
+    TestClock::Advance(30000);
+    SaveUnitsData(units, &g_DbLog);
+    {
+        std::lock_guard lock(DisconnectTimesLock);
+        EXPECT_DOUBLE_EQ(DisconnectTimes[UnitName(1)].duration, 61500.0);
+        EXPECT_DOUBLE_EQ(DisconnectTimes[UnitName(1)].since, At(0) + 60000.0);
+    }
+    EXPECT_EQ(Script(1).connects.load(), 3);
+    EXPECT_EQ(LogCount(QStringLiteral("DbThread : Unit 'Unit 1' - Connecting failed")), 3);
+    EXPECT_EQ(UnitMember(1, "state"), QStringLiteral("no_response"));
+}
+
+TEST_F(UnitsSaving, OldDataSkippedOnTheFirstStartOnlyInModeStart) {
+    struct Case {
+        const char* mode;
+        int skips; // starts that found the skip flag
+        int downloadingLines;
+    } cases[] = {{"start", 1, 0}, {"continue", 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        MakeUnitFile({{1}}, QString::fromLatin1(c.mode));
+        g_CollectorMode = QString::fromLatin1(c.mode);
+        std::vector<IOnlineUnit*> units = Units();
+        StartCollecting(units);
+        // A reconnect: the thread is gone, so the next transfer starts the unit again.
+        units[0]->StopCollectionThread();
+        SaveUnitsData(units, &g_DbLog);
+        EXPECT_EQ(Script(1).collections.load(), 2);
+        EXPECT_EQ(Script(1).skipSeen.load(), c.skips);
+        EXPECT_EQ(LogCount(QStringLiteral("Unit 'Unit 1' - downloading remaining data")), c.downloadingLines);
+        EXPECT_EQ(LogCount(QStringLiteral("DbThread : Unit 'Unit 1' - skip old data")), c.skips);
+        CollectorDb.load()->CloseDatabase();
+        m_Db.reset();
+        CollectorDb.store(nullptr);
+        UnitScripts::Get().Clear();
+        std::lock_guard lock(DisconnectTimesLock);
+        SkippedOldDataUnits.clear();
+    }
+}
+
+TEST_F(UnitsSaving, DisabledUnitsAndUnitsWithoutCellsAreDroppedAtEveryRead) {
+    MakeUnitFile({{1}, {2, 0}, {3, 1, 0}});
+    for (int pass = 1; pass <= 2; ++pass) {
+        std::vector<IOnlineUnit*> units;
+        ASSERT_TRUE(ReadCollectableUnits(CollectorDb, units));
+        ASSERT_EQ(units.size(), 1u);
+        EXPECT_EQ(units[0]->GetName(), UnitName(1));
+        EXPECT_EQ(LogCount(QStringLiteral("Unit : Unit 2 NetId :net-2 is not enabled")), pass);
+        EXPECT_EQ(LogCount(QStringLiteral("Unit : Unit 3 NetId :net-3 not assigned data cells")), pass);
+        EXPECT_EQ(UnitMember(2, "state"), QStringLiteral("disabled"));
+        EXPECT_EQ(UnitMember(3, "state"), QStringLiteral("disabled"));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UnitsSaving, AnExceptionInASaveKeepsWhatTheUnitsBeforeItSaved) {
+    MakeUnitFile({{1}, {2}});
+    const std::vector<IOnlineUnit*> units = Units();
+    StartCollecting(units);
+    const int before = Script(1).saves.load();
+    Script(2).throwOnSave.store(1);
+    EXPECT_THROW(SaveUnitsData(units, &g_DbLog), std::runtime_error);
+    EXPECT_FALSE(m_Db->IsInTransaction());
+    // The restart closes the object; unit 1's values of this transfer are in the file.
+    ASSERT_TRUE(CollectorDb.load()->CloseDatabase());
+    EXPECT_EQ(Script(1).saves.load(), before + 1);
+    EXPECT_EQ(StoredValues(1), 3 * Script(1).saves.load());
+}
+
+} // namespace
