@@ -69,13 +69,20 @@ protected:
 };
 
 TEST_F(T516Script, DisabledUnitLeavesTheListAndGivesAnEmptyScript) {
-    Cell(1, QStringLiteral("Velocity"));
+    CDataCell* cell = Cell(1, QStringLiteral("Velocity"));
     auto unit = MakeUnit({.enable = 0});
+    // An entry of an earlier build stays as it is.
+    auto earlier = std::make_unique<T516Assignment>();
+    k220::InitMeasurementNode(earlier->setup);
+    earlier->valueCell = cell;
+    const T516Assignment* kept = earlier.get();
+    unit->Assignments().push_back(std::move(earlier));
     Build b = Run(*unit);
     EXPECT_TRUE(b.ok);
     EXPECT_TRUE(b.script.isEmpty());
     EXPECT_EQ(Lines(b), QStringList{QStringLiteral("1|Unit A is not enabled|")});
-    EXPECT_TRUE(unit->Assignments().empty());
+    ASSERT_EQ(unit->Assignments().size(), 1u);
+    EXPECT_EQ(unit->Assignments()[0].get(), kept);
 }
 
 // Loops, relays, shared and new conditions, a control cell outside the unit and a long name,
