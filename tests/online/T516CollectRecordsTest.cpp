@@ -550,3 +550,30 @@ TEST_F(T516CollectRecords, FrequencyResponseUnitsNeedBothChannelSensors) {
 }
 
 } // namespace
+
+namespace {
+
+// "SaveSpecPhase" keeps the phase of every spectrum; a full spectrum keeps it always.
+TEST_F(T516CollectRecords, SpectrumPhaseKeptByTypeAndSetting) {
+    const int32_t saved = g_UserGlobalSettings.SaveSpecPhase;
+    struct Case {
+        int32_t setting, type;
+        size_t sampleBytes;
+    };
+    const Case cases[] = {{0, 7, 5}, {0, 50, 9}, {1, 7, 9}, {1, 50, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("SaveSpecPhase %1, type %2").arg(c.setting).arg(c.type).toStdString());
+        g_UserGlobalSettings.SaveSpecPhase = c.setting;
+        const Stored s = SaveOne(c.type, Result(0, Bytes<float>({1, 2, 90, 270}), 2));
+        ASSERT_EQ(s.headers.size(), 1u) << m_Sink.Messages().join('\n').toStdString();
+        ASSERT_EQ(s.data[0].size(), 2 * c.sampleBytes);
+        if (c.sampleBytes == 9) {
+            float phase = 0;
+            std::memcpy(&phase, s.data[0].data() + 9 + 4, 4);
+            EXPECT_EQ(phase, 270.f);
+        }
+    }
+    g_UserGlobalSettings.SaveSpecPhase = saved;
+}
+
+} // namespace
