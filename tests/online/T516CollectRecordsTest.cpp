@@ -577,3 +577,40 @@ TEST_F(T516CollectRecords, SpectrumPhaseKeptByTypeAndSetting) {
 }
 
 } // namespace
+
+namespace {
+
+// A measurement in another prefix of the cell's unit: the waveform's samples and its first
+// auxiliary value are scaled to the cell's unit; the header's severity stays -1.
+TEST_F(T516CollectRecords, TimeWaveformScaledToTheCellsUnit) {
+    const k220::MeasDefinitionLayout* layout = k220::GetMeasDefinitionLayout(2);
+    ASSERT_TRUE(layout && layout->unit.present());
+    k220::PhysicalUnit cellUnit{}, setupUnit{};
+    const QByteArray wave = Result(0, Bytes<float>({1, 2}) + QByteArray("\1\0", 2), 2, 0.75f);
+    const Stored s = SaveOne(
+        9, wave,
+        [&](CDataCell& cell) {
+            cellUnit = cell.GetUnit();
+            setupUnit = cellUnit;
+            setupUnit.prefix = cellUnit.prefix == 4 ? 3 : 4;
+        },
+        [&](k220::MeasDefinition& d) {
+            Define(d, 2, {{84, 5120.f}}, {});
+            d.Set(layout->unit.offset, setupUnit);
+        });
+    double factor = 1, offset = 0;
+    ASSERT_TRUE(k220::GetUnitConversion(setupUnit, cellUnit, factor, offset));
+    ASSERT_NE(factor, 1.0);
+    ASSERT_EQ(s.headers.size(), 1u) << m_Sink.Messages().join('\n').toStdString();
+    EXPECT_FLOAT_EQ(s.headers[0].DC_A, float(0.75 * factor + offset));
+    EXPECT_EQ(s.headers[0].MaxSeverityId, -1);
+    EXPECT_DOUBLE_EQ(s.headers[0].DataStep, 1000.0 / 5120);
+    ASSERT_EQ(s.data[0].size(), 10u);
+    float first = 0, second = 0;
+    std::memcpy(&first, s.data[0].data(), 4);
+    std::memcpy(&second, s.data[0].data() + 5, 4);
+    EXPECT_FLOAT_EQ(first, float(1 * factor + offset));
+    EXPECT_FLOAT_EQ(second, float(2 * factor + offset));
+}
+
+} // namespace
