@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QProcess>
 
+#include <cfloat>
 #include <chrono>
 #include <csignal>
 #include <map>
@@ -389,16 +390,21 @@ TEST_F(T516Durable, IcpOnlyValuesAreKeptOnlyWithSaveIcpValues) {
         // 0x2000 alone is no ICP state: corrupted in both cases, no note.
         QByteArray bit13 = Result(4, value, 1);
         qToLittleEndian<uint32_t>(0x2000, bit13.data() + 4 + 61);
+        // The largest double of a sensor in error is no value: 0.
+        QByteArray none(8, '\0');
+        qToLittleEndian<double>(DBL_MAX, none.data());
+        QByteArray icpNone = Result(5, none, 1);
+        qToLittleEndian<uint32_t>(0x04, icpNone.data() + 4 + 61);
         sim.With([&](sim::State& s) {
-            s.queue = {Item("Overall", icp), Item("Overall", bit13)};
+            s.queue = {Item("Overall", icp), Item("Overall", bit13), Item("Overall", icpNone)};
             return 0;
         });
         QString errors;
         EXPECT_EQ(RunProbe(path, 1, &errors), 1);
         EXPECT_TRUE(Queue().empty());
-        EXPECT_EQ(errors.contains(QStringLiteral("ICP vals : 1")), on) << errors.toStdString();
+        EXPECT_EQ(errors.contains(QStringLiteral("ICP vals : 2")), on) << errors.toStdString();
         EXPECT_TRUE(
-            errors.contains(on ? QStringLiteral("Corrupted 1 values") : QStringLiteral("Corrupted 2 values")))
+            errors.contains(on ? QStringLiteral("Corrupted 1 values") : QStringLiteral("Corrupted 3 values")))
             << errors.toStdString();
         EXPECT_EQ(
             dbtest::SqliteTool(path, QStringLiteral("SELECT count(*) FROM Tbl_TreeNotes WHERE Text LIKE "
@@ -407,10 +413,12 @@ TEST_F(T516Durable, IcpOnlyValuesAreKeptOnlyWithSaveIcpValues) {
             QStringLiteral("1"));
         dbtest::TracedSqliteDb db(&m_Sink);
         const std::vector<MeasValue> values = StoredValues(db, path);
-        ASSERT_EQ(values.size(), on ? 1u : 0u);
+        ASSERT_EQ(values.size(), on ? 2u : 0u);
         if (on) {
             EXPECT_EQ(values[0].value1, 5.0);
-            EXPECT_NE(values[0].flags & MEAS_FLAG_SENSOR_ERROR, 0);
+            EXPECT_EQ(values[1].value1, 0.0);
+            for (const MeasValue& v : values)
+                EXPECT_NE(v.flags & MEAS_FLAG_SENSOR_ERROR, 0);
         }
         db.CloseDatabase();
     }

@@ -9,7 +9,9 @@
 #include "model/cells/DataCell.h"
 #include "model/cells/LimitPacks.h"
 #include "model/tree/MeasValue.h"
+#include "model/tree/TreeXml.h"
 
+#include <array>
 #include <cfloat>
 #include <functional>
 
@@ -30,6 +32,12 @@ QByteArray Result(uint32_t status, const QByteArray& data, int32_t count, float 
     qToLittleEndian<uint64_t>(Ticks(10), block.data() + 4 + 12);
     qToLittleEndian<float>(aux1, block.data() + 4 + 65);
     qToLittleEndian<int32_t>(count, block.data() + 4 + 53);
+    return block;
+}
+
+QByteArray WithSpeed(QByteArray block, double hz) {
+    qToLittleEndian<double>(hz, block.data() + 4 + 41);
+    qToLittleEndian<int32_t>(13, block.data() + 4 + 49);
     return block;
 }
 
@@ -62,8 +70,8 @@ protected:
     // prepare: the new cell before it is saved; define: the measurement's definition.
     Stored SaveOne(int32_t type, const QByteArray& result,
                    const std::function<void(CDataCell&)>& prepare = {},
-                   const std::function<void(k220::MeasDefinition&)>& define = {}) {
-        CDataCell* cell = AddCell(m_File, type, QStringLiteral("C%1").arg(type));
+                   const std::function<void(k220::MeasDefinition&)>& define = {}, CBranch* parent = nullptr) {
+        CDataCell* cell = AddCell(m_File, type, QStringLiteral("C%1").arg(type), parent);
         EXPECT_NE(cell, nullptr);
         if (!cell)
             return {};
@@ -143,14 +151,38 @@ TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
         int32_t type;
         QByteArray result;
         std::function<void(const Stored&)> check;
+        std::function<void(CDataCell&)> prepare = {};
+    };
+    // The speed of a cell one gear stage of factor 2 beyond the machine's tacho.
+    const auto geared = [](CDataCell& cell) {
+        cell.GetMachine()->GetParams()->TachoHere = 1;
+        cell.GetMeasPoint()->SetSpeedFactor(2);
+    };
+    const auto ungeared = [](CDataCell& cell) {
+        cell.GetMachine()->GetParams()->TachoHere = 0;
+        cell.GetMeasPoint()->SetSpeedFactor(1);
     };
     const std::vector<Case> cases = {
         {"a speed cell times its ratio", 6, Result(0, Bytes<double>({12.0}), 1),
          [&](const Stored& s) {
+             EXPECT_EQ(ratio, 2.0);
              ASSERT_EQ(s.values.size(), 1u);
-             EXPECT_EQ(s.values[0].value1, 12.0 * ratio);
+             EXPECT_EQ(s.values[0].value1, 12.0 * 2);
              EXPECT_EQ(s.values[0].instrType, 7);
-         }},
+         },
+         geared},
+        {"a spectrum at the cell's speed", 7, WithSpeed(Result(0, Bytes<float>({1, 2}), 2), 10),
+         [](const Stored& s) {
+             ASSERT_EQ(s.headers.size(), 1u);
+             EXPECT_EQ(s.headers[0].Speed, 20.0);
+         },
+         geared},
+        {"an order spectrum at the result's speed", 29, WithSpeed(Result(0, Bytes<float>({1, 2}), 2), 10),
+         [](const Stored& s) {
+             ASSERT_EQ(s.headers.size(), 1u);
+             EXPECT_EQ(s.headers[0].Speed, 10.0);
+         },
+         geared},
         {"amplitude and phase without a phase", 14, Result(0, Bytes<float>({3.5f}), 1),
          [](const Stored& s) {
              ASSERT_EQ(s.values.size(), 1u);
@@ -159,6 +191,24 @@ TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
              EXPECT_EQ(s.values[0].value2, 0.0);
              EXPECT_NE(s.values[0].flags & MEAS_FLAG_INVALID, 0);
          }},
+        {"amplitude and a phase of the largest float, raw speed", 14,
+         WithSpeed(Result(0, Bytes<float>({3.5f, FLT_MAX}), 1), 10),
+         [](const Stored& s) {
+             ASSERT_EQ(s.values.size(), 1u);
+             EXPECT_EQ(s.values[0].value2, 0.0);
+             EXPECT_NE(s.values[0].flags & MEAS_FLAG_INVALID, 0);
+             EXPECT_EQ(s.values[0].speed, 10.0);
+         },
+         geared},
+        {"amplitude and phase at the cell's speed", 34, WithSpeed(Result(0, Bytes<float>({3.5f, 90}), 1), 10),
+         [](const Stored& s) {
+             ASSERT_EQ(s.values.size(), 1u);
+             EXPECT_EQ(s.values[0].value1, 3.5);
+             EXPECT_EQ(s.values[0].value2, 90.0);
+             EXPECT_EQ(s.values[0].flags & MEAS_FLAG_INVALID, 0);
+             EXPECT_EQ(s.values[0].speed, 20.0);
+         },
+         geared},
         {"a spectrum without limits", 7, Result(0, Bytes<float>({1, 2, 3, 4}), 4),
          [](const Stored& s) {
              ASSERT_EQ(s.headers.size(), 1u);
@@ -225,7 +275,7 @@ TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         m_Sink.Clear();
-        k.check(SaveOne(k.type, k.result));
+        k.check(SaveOne(k.type, k.result, k.prepare ? k.prepare : ungeared));
         if (::testing::Test::HasFailure())
             std::cerr << m_Sink.Messages().join(QLatin1Char('\n')).toStdString() << "\n";
     }
@@ -307,12 +357,6 @@ void Define(k220::MeasDefinition& def, int32_t type, const std::vector<std::pair
         def.Set<float>(offset, v);
     for (const auto& [offset, v] : ints)
         def.Set<int32_t>(offset, v);
-}
-
-QByteArray WithSpeed(QByteArray block, double hz) {
-    qToLittleEndian<double>(hz, block.data() + 4 + 41);
-    qToLittleEndian<int32_t>(13, block.data() + 4 + 49);
-    return block;
 }
 
 // The data step and the spectrum kind of a record come from the measurement's definition as the
@@ -446,6 +490,127 @@ TEST_F(T516CollectGraded, OrderRecordsAreGradedByTheirOrderLimits) {
             EXPECT_EQ(CellSeverity(), 12);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The two units handed to the store of a frequency response: the point's sensors at both of the
+// cell's channel positions, else both undefined.
+TEST_F(T516CollectRecords, FrequencyResponseUnitsNeedBothChannelSensors) {
+    k220::PhysicalUnit g{}, v{};
+    g.unit = 3;
+    v.unit = 5;
+    v.prefix = 3;
+    struct Case {
+        const char* what;
+        bool first, second;
+        k220::PhysicalUnit a, b;
+    };
+    const std::vector<Case> cases = {
+        {"both sensors", true, true, g, v},
+        {"only the first", true, false, kUndefinedUnit, kUndefinedUnit},
+        {"only the second", false, true, kUndefinedUnit, kUndefinedUnit},
+    };
+    const QByteArray result = Result(0, Bytes<float>({1, 2, 3, 10, 20, 30, 0.5f, 0.6f, 0.7f}), 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* root = dynamic_cast<CBranch*>(m_File.db->GetTreeRoot());
+        ASSERT_NE(root, nullptr);
+        CBranch* machine = AddBranch(*m_File.db, root, BRANCH_MACHINE, QString::fromLatin1(c.what));
+        CBranch* point = AddBranch(*m_File.db, machine, BRANCH_POINT_2D, QStringLiteral("XY"));
+        std::array<ChannelSensorRec, kChannelSensorCount> block{};
+        ASSERT_TRUE(point->GetChannelSensors(block.data(), false));
+        const bool present[] = {c.first, c.second};
+        const k220::PhysicalUnit units[] = {g, v};
+        for (uint32_t i = 0; i < 2; ++i) {
+            ChannelSensorRec* slot = GetChannelSensorSlot(block.data(), 2 + i);
+            ASSERT_NE(slot, nullptr);
+            slot->Channel = int32_t(i);
+            slot->SensorId = present[i] ? 1 : 0;
+            slot->Sensor.Id = present[i] ? 1 : 0;
+            slot->Sensor.Unit = units[i];
+        }
+        ASSERT_TRUE(point->SetChannelSensors(block.data(), true));
+        const Stored s = SaveOne(
+            22, result,
+            [](CDataCell& cell) {
+                cell.SetSensorPosition(2, 0);
+                cell.SetSensorPosition(3, 1);
+            },
+            {}, point);
+        ASSERT_EQ(s.headers.size(), 1u) << m_Sink.Messages().join('\n').toStdString();
+        k220::PhysicalUnit first{}, second{};
+        std::memcpy(&first, s.data[0].data(), sizeof first);
+        std::memcpy(&second, s.data[0].data() + sizeof first, sizeof second);
+        EXPECT_EQ(std::memcmp(&first, &c.a, sizeof first), 0);
+        EXPECT_EQ(std::memcmp(&second, &c.b, sizeof second), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// "SaveSpecPhase" keeps the phase of every spectrum; a full spectrum keeps it always.
+TEST_F(T516CollectRecords, SpectrumPhaseKeptByTypeAndSetting) {
+    const int32_t saved = g_UserGlobalSettings.SaveSpecPhase;
+    struct Case {
+        int32_t setting, type;
+        size_t sampleBytes;
+    };
+    const Case cases[] = {{0, 7, 5}, {0, 50, 9}, {1, 7, 9}, {1, 50, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("SaveSpecPhase %1, type %2").arg(c.setting).arg(c.type).toStdString());
+        g_UserGlobalSettings.SaveSpecPhase = c.setting;
+        const Stored s = SaveOne(c.type, Result(0, Bytes<float>({1, 2, 90, 270}), 2));
+        ASSERT_EQ(s.headers.size(), 1u) << m_Sink.Messages().join('\n').toStdString();
+        ASSERT_EQ(s.data[0].size(), 2 * c.sampleBytes);
+        if (c.sampleBytes == 9) {
+            float phase = 0;
+            std::memcpy(&phase, s.data[0].data() + 9 + 4, 4);
+            EXPECT_EQ(phase, 270.f);
+        }
+    }
+    g_UserGlobalSettings.SaveSpecPhase = saved;
+}
+
+} // namespace
+
+namespace {
+
+// A measurement in another prefix of the cell's unit: the waveform's samples and its first
+// auxiliary value are scaled to the cell's unit; the header's severity stays -1.
+TEST_F(T516CollectRecords, TimeWaveformScaledToTheCellsUnit) {
+    const k220::MeasDefinitionLayout* layout = k220::GetMeasDefinitionLayout(2);
+    ASSERT_TRUE(layout && layout->unit.present());
+    k220::PhysicalUnit cellUnit{}, setupUnit{};
+    const QByteArray wave = Result(0, Bytes<float>({1, 2}) + QByteArray("\1\0", 2), 2, 0.75f);
+    const Stored s = SaveOne(
+        9, wave,
+        [&](CDataCell& cell) {
+            cellUnit = cell.GetUnit();
+            setupUnit = cellUnit;
+            setupUnit.prefix = cellUnit.prefix == 4 ? 3 : 4;
+        },
+        [&](k220::MeasDefinition& d) {
+            Define(d, 2, {{84, 5120.f}}, {});
+            d.Set(layout->unit.offset, setupUnit);
+        });
+    double factor = 1, offset = 0;
+    ASSERT_TRUE(k220::GetUnitConversion(setupUnit, cellUnit, factor, offset));
+    ASSERT_NE(factor, 1.0);
+    ASSERT_EQ(s.headers.size(), 1u) << m_Sink.Messages().join('\n').toStdString();
+    EXPECT_FLOAT_EQ(s.headers[0].DC_A, float(0.75 * factor + offset));
+    EXPECT_EQ(s.headers[0].MaxSeverityId, -1);
+    EXPECT_DOUBLE_EQ(s.headers[0].DataStep, 1000.0 / 5120);
+    ASSERT_EQ(s.data[0].size(), 10u);
+    float first = 0, second = 0;
+    std::memcpy(&first, s.data[0].data(), 4);
+    std::memcpy(&second, s.data[0].data() + 5, 4);
+    EXPECT_FLOAT_EQ(first, float(1 * factor + offset));
+    EXPECT_FLOAT_EQ(second, float(2 * factor + offset));
 }
 
 } // namespace

@@ -287,4 +287,48 @@ TEST_F(T516Collect, AfterTenLargeBlocksTheCallEnds) {
     EXPECT_EQ(Acks(), std::vector<int32_t>(10, 1));
 }
 
+// A data layer that loses its connection while a pass is being saved.
+class DroppingDb : public dbtest::TracedSqliteDb {
+public:
+    using dbtest::TracedSqliteDb::TracedSqliteDb;
+    bool IsConnected() override { return !dropped && dbtest::TracedSqliteDb::IsConnected(); }
+    std::atomic<bool> dropped{false};
+};
+
+TEST_F(T516Collect, ADatabaseNotReadyAtTheEndOfAPassKeepsTheItems) {
+    Queue({Item("Overall", Result(0, 10, F64(1.5)))});
+    const int32_t id = overall->GetId();
+    overall = nullptr;
+    unit.reset();
+    m_File.db->CloseDatabase();
+    m_File.db.reset();
+    m_File.machine = m_File.point = nullptr;
+    {
+        DroppingDb db(&m_Sink);
+        ASSERT_TRUE(db.SetDatabaseFile(m_File.path));
+        int code = 1;
+        ASSERT_TRUE(db.OpenAndCheck(&code, nullptr, nullptr));
+        DefinitionFields f;
+        f.netId = sim.Address();
+        unit = std::make_unique<CT516_Unit>(Definition(f), &db);
+        AddEntry("Overall", db.FindCell(id));
+        SetSaveProgressHook([&](const QString&, const QString&) { db.dropped = true; });
+        EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+        SetSaveProgressHook(nullptr);
+        EXPECT_TRUE(Logged(QStringLiteral("Data kept"))) << m_Sink.Messages().join('\n').toStdString();
+        EXPECT_EQ(CountRequests(30), 0);
+        EXPECT_TRUE(Acks().empty());
+        EXPECT_EQ(Queued(), 1u);
+        // Connected again, a later call stores and drops the item.
+        db.dropped = false;
+        EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+        EXPECT_EQ(Acks(), std::vector<int32_t>{1});
+        EXPECT_EQ(Queued(), 0u);
+        unit.reset();
+        db.CloseDatabase();
+    }
+    Open(m_File);
+    EXPECT_EQ(MainValues(m_File, id), std::vector<double>{1.5});
+}
+
 } // namespace

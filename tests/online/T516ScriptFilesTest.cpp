@@ -154,13 +154,14 @@ TEST_F(T516Files, SendConfigurationLeavesOnlyCurrentDocumentsOnTheUnit) {
 
 TEST_F(T516Files, OpcTagNamesKeepTheFirstEntryPerCell) {
     ASSERT_TRUE(m_Static->SetCustomOpcName(QStringLiteral("V1")));
-    std::map<int32_t, QString> defaults;
+    // The entries already in the maps (an earlier unit's) stay.
+    std::map<int32_t, QString> defaults{{m_Second->GetId(), QStringLiteral("kept too")}};
     std::map<int32_t, QString> newNames{{m_Second->GetId(), QStringLiteral("kept")}};
     m_Unit->CollectOpcTagNames(defaults, newNames);
     EXPECT_EQ(newNames, (std::map<int32_t, QString>{{m_Static->GetId(), QStringLiteral("V1")},
                                                     {m_Second->GetId(), QStringLiteral("kept")}}));
     EXPECT_EQ(defaults, (std::map<int32_t, QString>{{m_Static->GetId(), QStringLiteral("Velocity-value")},
-                                                    {m_Second->GetId(), QStringLiteral("Temp-value")}}));
+                                                    {m_Second->GetId(), QStringLiteral("kept too")}}));
 }
 
 TEST_F(T516Files, ReportTextByLevelAndCell) {

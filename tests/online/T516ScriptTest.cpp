@@ -14,7 +14,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 
+#include <array>
 #include <limits>
 
 using namespace unittest;
@@ -67,13 +69,20 @@ protected:
 };
 
 TEST_F(T516Script, DisabledUnitLeavesTheListAndGivesAnEmptyScript) {
-    Cell(1, QStringLiteral("Velocity"));
+    CDataCell* cell = Cell(1, QStringLiteral("Velocity"));
     auto unit = MakeUnit({.enable = 0});
+    // An entry of an earlier build stays as it is.
+    auto earlier = std::make_unique<T516Assignment>();
+    k220::InitMeasurementNode(earlier->setup);
+    earlier->valueCell = cell;
+    const T516Assignment* kept = earlier.get();
+    unit->Assignments().push_back(std::move(earlier));
     Build b = Run(*unit);
     EXPECT_TRUE(b.ok);
     EXPECT_TRUE(b.script.isEmpty());
     EXPECT_EQ(Lines(b), QStringList{QStringLiteral("1|Unit A is not enabled|")});
-    EXPECT_TRUE(unit->Assignments().empty());
+    ASSERT_EQ(unit->Assignments().size(), 1u);
+    EXPECT_EQ(unit->Assignments()[0].get(), kept);
 }
 
 // Loops, relays, shared and new conditions, a control cell outside the unit and a long name,
@@ -339,20 +348,24 @@ TEST_F(T516Script, PointSpeedsAndSettlingOfOneModule) {
 }
 
 TEST_F(T516Script, ChannelsBeyondTheModulesAreRefused) {
-    SetPointSensor(m_File.point, 17, 0); // module 4
     Cell(1, QStringLiteral("Velocity"));
-    for (int mpx : {0, 1}) {
-        SCOPED_TRACE(mpx);
-        auto unit = MakeUnit();
-        unit->SetMpxEnabled(mpx);
-        Build b = Run(*unit);
-        ASSERT_TRUE(b.ok);
-        const QString refused = QStringLiteral("2|Unit A -  channels are not valid|Velocity");
-        EXPECT_EQ(Lines(b).contains(refused), mpx == 0) << Lines(b).join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(unit->Assignments().size(), mpx ? 1u : 0u);
-        if (mpx) {
-            const MeasurementScript doc = ReadBack(b.script);
-            EXPECT_EQ(doc.channels[4].bytesA[1], 1);
+    // Channel 17 lies in module 4, channel 61 in module 15, the last a multiplexer has.
+    for (int32_t channel : {17, 61}) {
+        SetPointSensor(m_File.point, channel, 0);
+        for (int mpx : {0, 1}) {
+            SCOPED_TRACE(QStringLiteral("channel %1, mpx %2").arg(channel).arg(mpx).toStdString());
+            auto unit = MakeUnit();
+            unit->SetMpxEnabled(mpx);
+            Build b = Run(*unit);
+            ASSERT_TRUE(b.ok);
+            const QString refused = QStringLiteral("2|Unit A -  channels are not valid|Velocity");
+            EXPECT_EQ(Lines(b).contains(refused), mpx == 0) << Lines(b).join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(unit->Assignments().size(), mpx ? 1u : 0u);
+            if (mpx) {
+                const MeasurementScript doc = ReadBack(b.script);
+                ASSERT_EQ(doc.channels.size(), 16u);
+                EXPECT_EQ(doc.channels[size_t(channel / 4)].bytesA[channel % 4], 1);
+            }
         }
     }
 }
@@ -689,6 +702,134 @@ TEST_F(T516Script, DocumentNamesCopyDeeplyAndIgnoreIndexBeyondTheList) {
     doc.ClearModulesAndMeasurements();
     EXPECT_TRUE(doc.channels.empty());
     EXPECT_TRUE(doc.measurements.empty());
+}
+
+} // namespace
+
+namespace {
+
+QByteArray WriteScript(MeasurementScript& doc) {
+    std::vector<uint8_t> buffer(1 << 20);
+    k220::StreamMem out;
+    EXPECT_TRUE(out.Attach(buffer.data(), uint32_t(buffer.size())));
+    EXPECT_EQ(doc.Write(out), 0);
+    return QByteArray(reinterpret_cast<const char*>(buffer.data()), qsizetype(out.Tell()));
+}
+
+int32_t ReadScript(MeasurementScript& doc, QByteArray bytes) {
+    k220::StreamMem in;
+    EXPECT_TRUE(in.Attach(bytes.data(), uint32_t(bytes.size())));
+    return doc.Read(in);
+}
+
+QByteArray Le32(uint32_t v) {
+    QByteArray b(4, '\0');
+    qToLittleEndian<uint32_t>(v, b.data());
+    return b;
+}
+
+// The bytes of a new document, written out field by field.
+QByteArray NewDocumentBytes() {
+    QByteArray unitHeader = Le32(223) + Le32(uint32_t(-1)) + Le32(0) + QByteArray(1, '\0') + Le32(0) +
+                            QByteArray(2, '\0') + Le32(200) + QByteArray(200, '\0');
+    QByteArray body = Le32(0) + Le32(0) + Le32(0) + QByteArray("\x01\x00\x00\x00", 4) + QByteArray(32, '\0') +
+                      unitHeader + Le32(0) + Le32(0) + Le32(0) + QByteArray(1, '\0') + Le32(0) +
+                      QByteArray(1, '\0');
+    return Le32(1) + Le32(uint32_t(4 + body.size())) + body;
+}
+
+TEST(T516ScriptStream, NewDocumentBytesAndWhatAReaderMakesOfOtherStreams) {
+    MeasurementScript fresh;
+    const QByteArray bytes = WriteScript(fresh);
+    EXPECT_EQ(bytes, NewDocumentBytes());
+    EXPECT_EQ(bytes.size(), 297);
+    {
+        MeasurementScript doc;
+        doc.flags[0] = 0;
+        doc.block.value1 = 5;
+        doc.block.byteCount = 7;
+        ASSERT_EQ(ReadScript(doc, bytes), 0);
+        EXPECT_EQ((std::array{doc.flags[0], doc.flags[1], doc.flags[2], doc.flags[3]}),
+                  (std::array<uint8_t, 4>{1, 0, 0, 0}));
+        EXPECT_EQ(doc.block.value1, -1);
+        EXPECT_EQ(doc.block.byteCount, 200);
+        EXPECT_EQ(doc.channelCount, 0u);
+        EXPECT_EQ(doc.measurementCount, 0u);
+        EXPECT_TRUE(doc.loops.empty() && doc.relays.empty() && doc.conditions.empty());
+        EXPECT_EQ(WriteScript(doc), bytes);
+    }
+    {
+        // A flag byte stored as 7 reads as 1.
+        QByteArray seven = bytes;
+        seven[4 + 4 + 12 + 2] = 7;
+        MeasurementScript doc;
+        ASSERT_EQ(ReadScript(doc, seven), 0);
+        EXPECT_EQ(doc.flags[2], 1);
+    }
+    {
+        // An older writer's header chunk ends after the flag bytes: the rest keeps its defaults.
+        const QByteArray older =
+            Le32(1) + Le32(20) + Le32(0) + Le32(0) + Le32(9) + QByteArray("\x00\x01\x00\x01", 4);
+        MeasurementScript doc;
+        doc.block.value1 = 5;
+        doc.title = QStringLiteral("kept?");
+        ASSERT_EQ(ReadScript(doc, older), 0);
+        EXPECT_EQ(doc.setting, 9u);
+        EXPECT_EQ((std::array{doc.flags[0], doc.flags[1], doc.flags[2], doc.flags[3]}),
+                  (std::array<uint8_t, 4>{0, 1, 0, 1}));
+        EXPECT_EQ(doc.block.value1, -1);
+        EXPECT_EQ(doc.block.byteCount, 200);
+        EXPECT_TRUE(doc.title.isEmpty());
+        EXPECT_TRUE(doc.loops.empty());
+    }
+    {
+        // A loop named with 5 characters: a chunk of 61 bytes and the text's 14.
+        MeasurementScript doc;
+        k220::T516Loop loop;
+        k220::InitT516Loop(loop);
+        loop.text = QStringLiteral("Loop1");
+        doc.loops.push_back(loop);
+        const QByteArray withLoop = WriteScript(doc);
+        ASSERT_EQ(withLoop.size(), bytes.size() + 75);
+        const qsizetype loopAt = 4 + 4 + 12 + 4 + 32 + 223 + 4 + 4;
+        EXPECT_EQ(qFromLittleEndian<uint32_t>(withLoop.constData() + loopAt), 75u);
+        const QByteArray text = withLoop.mid(loopAt + 61, 14);
+        EXPECT_EQ(text, Le32(10) + QByteArray(reinterpret_cast<const char*>(u"Loop1"), 10));
+        MeasurementScript back;
+        ASSERT_EQ(ReadScript(back, withLoop), 0);
+        ASSERT_EQ(back.loops.size(), 1u);
+        EXPECT_EQ(back.loops[0].text, QStringLiteral("Loop1"));
+    }
+    {
+        // A module chunk announcing less than its hardware block, and a stream ending inside the
+        // chunk: 20. Announced short by one trailing byte, that byte keeps its default.
+        MeasurementScript doc;
+        doc.SetSize(1, 0);
+        doc.channels[0].bytesD[31] = 9;
+        const QByteArray withModule = WriteScript(doc);
+        ASSERT_GT(withModule.size(), bytes.size());
+        const qsizetype moduleAt = bytes.size();
+        const uint32_t length = qFromLittleEndian<uint32_t>(withModule.constData() + moduleAt);
+        EXPECT_EQ(moduleAt + qsizetype(length), withModule.size());
+        const auto announced = [&](uint32_t n) {
+            QByteArray b = withModule;
+            qToLittleEndian<uint32_t>(n, b.data() + moduleAt);
+            return b;
+        };
+        for (const QByteArray& broken : {announced(4 + 10), withModule.left(withModule.size() - 5)}) {
+            MeasurementScript back;
+            EXPECT_EQ(ReadScript(back, broken), 20);
+        }
+        {
+            MeasurementScript back;
+            ASSERT_EQ(ReadScript(back, announced(length - 1)), 0);
+            ASSERT_EQ(back.channels.size(), 1u);
+            EXPECT_EQ(back.channels[0].bytesD[31], 0);
+        }
+        MeasurementScript back;
+        ASSERT_EQ(ReadScript(back, withModule), 0);
+        EXPECT_EQ(back.channels.size(), 1u);
+    }
 }
 
 } // namespace
