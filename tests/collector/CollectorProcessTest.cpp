@@ -107,7 +107,18 @@ TEST_F(CollectorProcessTest, KillWhileSavingLosesNothingStoredBefore) {
     }
     ASSERT_GT(saveMs, 0);
 
-    for (int run = 0; run < 20; ++run) {
+    // The kill landed inside a save when the collector's last run has a save without its end line.
+    const auto lastRunKilledInASave = [&] {
+        const QString log = collectortest::LogText(m_Data.file(db + QStringLiteral(".log")));
+        const QString run = log.mid(log.lastIndexOf(QStringLiteral("DbThread : Kx Start(")));
+        return run.lastIndexOf(QStringLiteral("DbThread : Saving data")) >
+               run.lastIndexOf(QStringLiteral("DbThread : Save loop end"));
+    };
+    // Twenty kills inside saves; on a loaded machine some land after a save's end, and those runs
+    // are checked the same way but not counted.
+    int interrupted = 0;
+    int run = 0;
+    for (; run < 60 && interrupted < 20; ++run) {
         SCOPED_TRACE(run);
         std::vector<pid_t> pids = ProcessesOf(db);
         ASSERT_EQ(pids.size(), 1u);
@@ -115,10 +126,12 @@ TEST_F(CollectorProcessTest, KillWhileSavingLosesNothingStoredBefore) {
         ASSERT_TRUE(WaitUntil([&] { return State(console, db) == "waiting"; }, 10000));
         const StoredValues before = ReadStoredValues(m_Files[db]);
         ASSERT_TRUE(WaitUntil([&] { return State(console, db) == "storing_data"; }, 10000));
-        QThread::msleep(QRandomGenerator::global()->bounded(quint32(saveMs)));
+        // The state is seen late by the length of a request, so the kill falls early in the save.
+        QThread::msleep(QRandomGenerator::global()->bounded(quint32(std::max<qint64>(1, saveMs / 2))));
         ASSERT_EQ(::kill(pids[0], SIGKILL), 0);
 
         ASSERT_TRUE(WaitUntil([&] { return ProcessesOf(db) != pids; }, 2000));
+        interrupted += lastRunKilledInASave() ? 1 : 0;
         EXPECT_EQ(collectortest::SqliteTool(m_Files[db], QStringLiteral("PRAGMA integrity_check;")),
                   QStringLiteral("ok"));
         const StoredValues after = ReadStoredValues(m_Files[db]);
@@ -130,18 +143,10 @@ TEST_F(CollectorProcessTest, KillWhileSavingLosesNothingStoredBefore) {
         ASSERT_TRUE(WaitForMoreValues(db, after.total(), 30000));
     }
 
-    // The kills landed inside saves: a run of the process whose last save has no end line.
-    const QString log = collectortest::LogText(m_Data.file(db + QStringLiteral(".log")));
-    const QStringList runs = log.split(QStringLiteral("DbThread : Kx Start("));
-    int interrupted = 0;
-    for (qsizetype i = 1; i + 1 < runs.size(); ++i)
-        interrupted += runs[i].lastIndexOf(QStringLiteral("DbThread : Saving data")) >
-                               runs[i].lastIndexOf(QStringLiteral("DbThread : Save loop end"))
-                           ? 1
-                           : 0;
     RecordProperty("save_ms", int(saveMs));
+    RecordProperty("runs", run);
     RecordProperty("kills_inside_a_save", interrupted);
-    EXPECT_GE(interrupted, 10) << "save " << saveMs << " ms";
+    EXPECT_GE(interrupted, 20) << "save " << saveMs << " ms, " << run << " runs";
 }
 
 TEST_F(CollectorProcessTest, FatalSignalIsReportedAndTheWatchdogStartsTheCollectorAgain) {
