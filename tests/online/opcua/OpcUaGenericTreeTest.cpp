@@ -100,6 +100,11 @@ protected:
 TEST_F(OpcUaGenericTree, TwoUnitsGiveTwoBranchesAndThreeCellsThatCollect) {
     COPCUA_Unit* pumps = MakeUnit("Pumps", "5d3c0000-0000-4000-8000-000000000001");
     COPCUA_Unit* fans = MakeUnit("Fans", "5d3c0000-0000-4000-8000-000000000002");
+    // The item dialog offers the paths that the unit's item search returns.
+    std::vector<QString> found;
+    QString error;
+    ASSERT_TRUE(pumps->FindItems(QStringLiteral("root\\\\Plant\\\\.*"), found, error)) << error.toStdString();
+    EXPECT_EQ(found, (std::vector<QString>{kTemp, kFlow, kLoad, kSpare}));
     const UaGenericTreeResult made = CreateUaGenericTree(m_Db.get(), Selection(pumps, fans));
     ASSERT_EQ(made.branches.size(), 2u);
     ASSERT_EQ(made.cells.size(), 3u);

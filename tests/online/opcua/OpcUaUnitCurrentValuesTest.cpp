@@ -3,9 +3,13 @@
 // the loop running beside the collection while the server drops the sessions.
 #include "online/opcua/OpcUaUnitRunSupport.h"
 
+#include "core/BlobList.h"
+#include "database/DbRecords.h"
 #include "model/tree/MeasValue.h"
+#include "platform/WinTime.h"
 
 #include <cstring>
+#include <span>
 
 using namespace uarun;
 
@@ -91,6 +95,35 @@ TEST_F(OpcUaUnitCurrentValues, EachPassSetsValuesAndStatesAndAStoppedServerMarks
         10000, [&] { return LiveState(overall) == 5 && LiveState(generic) == 5 && LiveState(wave) == 5; }));
     // The record: the header as for a value, then three 5-byte items.
     EXPECT_EQ(LiveOf(wave).size, LiveOf(generic).size - sizeof(MeasValue) + 3 * 5);
+    {
+        // Its header holds the decoding's local time; the items are the three samples.
+        CellCurrentValue copy;
+        ASSERT_TRUE(wave->GetCurrentValue(copy));
+        std::vector<std::span<const uint8_t>> parts;
+        DynRecordHeader h{};
+        std::vector<uint8_t> items;
+        const bool parsed = ParseBlobListViews(copy.Data.data(), copy.Data.size(), parts) &&
+                            parts.size() == 2 && parts[0].size() == sizeof h;
+        if (parsed) {
+            std::memcpy(&h, parts[0].data(), sizeof h);
+            items.assign(parts[1].begin(), parts[1].end());
+        }
+        CDataCell::ReleaseCurrentValueCopy(copy);
+        ASSERT_TRUE(parsed);
+        SYSTEMTIME now{};
+        platform::GetLocalTime(now);
+        FILETIME local{};
+        ASSERT_TRUE(platform::SystemTimeToFileTime(now, local));
+        EXPECT_NEAR(double(int64_t(platform::FileTimeToTicks(local)) - int64_t(h.Time)) / 1e7, 0.0, 10.0);
+        EXPECT_EQ(h.ItemCount, 3);
+        ASSERT_EQ(items.size(), 15u);
+        for (int k = 0; k < 3; ++k) {
+            float f = 0;
+            std::memcpy(&f, items.data() + 5 * k, sizeof f);
+            EXPECT_EQ(f, float(k + 1));
+            EXPECT_EQ(items[size_t(5 * k + 4)], 0);
+        }
+    }
 
     struct Expected {
         CDataCell* cell;

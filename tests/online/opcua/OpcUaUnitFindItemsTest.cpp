@@ -2,6 +2,9 @@
 // space whose references loop back, the errors, and a running test collection that is stopped.
 #include "online/opcua/OpcUaUnitRunSupport.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace uarun;
 
 namespace {
@@ -63,6 +66,34 @@ TEST_F(OpcUaUnitFindItems, PatternsMatchWholePathsCaseSensitiveInBreadthFirstOrd
     EXPECT_FALSE(unit->FindItems("root\\\\(", items, error));
     EXPECT_EQ(error, "Invalid pattern");
     EXPECT_TRUE(items.empty());
+}
+
+// A live view's reconnects replace the node tree: never under a walk.
+TEST_F(OpcUaUnitFindItems, AnotherThreadReconnectingDuringTheWalkChangesNothing) {
+    auto server = StartServer(Space());
+    const QString name = "reconnecting";
+    WriteConfig(name);
+    Cell(3, "x", {{1, "root\\A\\X"}});
+    COPCUA_Unit* unit = MakeUnit(name, server->Url());
+    std::atomic<bool> running{true};
+    std::atomic<int> connects{0};
+    std::thread reconnecting([&] {
+        while (running.load()) {
+            if (unit->Connect())
+                connects.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const std::vector<QString> all{"root\\Top", "root\\A\\X", "root\\A\\B\\Y", "root\\A\\B\\x"};
+    for (int round = 0; round < 10; ++round) {
+        std::vector<QString> items;
+        QString error;
+        EXPECT_TRUE(unit->FindItems("root\\\\(Top|A\\\\.*)", items, error)) << error.toStdString();
+        EXPECT_EQ(items, all) << round;
+    }
+    running.store(false);
+    reconnecting.join();
+    EXPECT_GT(connects.load(), 0);
 }
 
 TEST_F(OpcUaUnitFindItems, AClosedPortCannotBeConnected) {

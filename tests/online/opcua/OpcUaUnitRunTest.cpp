@@ -3,16 +3,18 @@
 #include "online/opcua/OpcUaUnitRunSupport.h"
 #include "online/opcua/OpcUaWaveReaders.h"
 
+#include "core/k220/PhysicalUnit.h"
 #include "model/tree/MeasValue.h"
+#include "model/tree/SensorSettings.h"
 #include "model/tree/TreePaths.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
-#include <iterator>
 #include <map>
-#include <set>
+#include <tuple>
 #include <typeinfo>
 
 using namespace uarun;
@@ -27,6 +29,9 @@ QJsonObject Space(int maxNodesPerRead = 0) {
         Var("ns=2;s=Ch1.Value", "Value", "Double", 1.5, "ns=2;s=Ch1"),
         Var("ns=2;s=Ch1.RotationSpeed", "RotationSpeed", "Double", 1500, "ns=2;s=Ch1"),
         Var("ns=2;s=Ch1.Wave", "Wave", "ByteString", WaveBlock(1000, 2, {2, -2, 4, -4}), "ns=2;s=Ch1"),
+        Var("ns=2;s=Ch1.Wave2", "Wave2", "ByteString", WaveBlock(1000, 1, {1, -1, 3, -3}), "ns=2;s=Ch1"),
+        Var("ns=2;s=Ch1.Gap1", "Gap1", "Double", -8.0, "ns=2;s=Ch1"),
+        Var("ns=2;s=Ch1.Gap2", "Gap2", "Double", -12.0, "ns=2;s=Ch1"),
         Folder("ns=2;s=Gen", "Gen"),
         Var("ns=2;s=Gen.Value", "Value", "Double", 2.5, "ns=2;s=Gen"),
         Folder("ns=2;s=Bulk", "Bulk"),
@@ -34,6 +39,17 @@ QJsonObject Space(int maxNodesPerRead = 0) {
     for (int i = 0; i < 12; ++i)
         nodes.append(Var(QStringLiteral("ns=2;s=Bulk.V%1").arg(i), QStringLiteral("V%1").arg(i), "Double", i,
                          "ns=2;s=Bulk"));
+    // Two channels of order components: OK, OV, A1 to A5 and P1 to P5.
+    for (const char* ch : {"Ord", "Ord2"}) {
+        const QString id = QStringLiteral("ns=2;s=") + QLatin1String(ch);
+        nodes.append(Folder(id, QLatin1String(ch)));
+        nodes.append(Var(id + ".OK", "OK", "Boolean", true, id));
+        nodes.append(Var(id + ".OV", "OV", "Boolean", true, id));
+        for (int k = 1; k <= 5; ++k) {
+            nodes.append(Var(id + ".A" + QString::number(k), "A" + QString::number(k), "Float", k, id));
+            nodes.append(Var(id + ".P" + QString::number(k), "P" + QString::number(k), "Float", 10 * k, id));
+        }
+    }
     QJsonObject config{{"nodes", nodes}};
     if (maxNodesPerRead > 0)
         config["maxNodesPerRead"] = maxNodesPerRead;
@@ -42,6 +58,27 @@ QJsonObject Space(int maxNodesPerRead = 0) {
 
 const std::vector<Line> kOverall{{13, "root\\Ch1\\ChannelOK"}, {1, "root\\Ch1\\Value"}};
 const std::vector<Line> kGeneric{{1, "root\\Gen\\Value"}};
+
+// The unit of the gap sensors: mm.
+k220::PhysicalUnit MilliMetre() {
+    for (int i = 0; i < k220::SiPrefixTableSize; ++i)
+        if (k220::SiPrefixTable[i].factor == 1e-3)
+            return k220::PhysicalUnit{36, k220::UnitMetre.unit, i, {}, 0};
+    return k220::UnitMetre;
+}
+// The lines of an order channel: OK, the speed, amplitude and phase pairs from the first type
+// on, order valid.
+std::vector<Line> OrderLines(const QString& ch, int okType, int firstType, int validType, bool speed) {
+    std::vector<Line> lines{{okType, "root\\" + ch + "\\OK"}};
+    if (speed)
+        lines.push_back({2, "root\\Ch1\\RotationSpeed"});
+    for (int k = 0; k < 5; ++k) {
+        lines.push_back({firstType + 2 * k, QStringLiteral("root\\%1\\A%2").arg(ch).arg(k + 1)});
+        lines.push_back({firstType + 2 * k + 1, QStringLiteral("root\\%1\\P%2").arg(ch).arg(k + 1)});
+    }
+    lines.push_back({validType, "root\\" + ch + "\\OV"});
+    return lines;
+}
 
 class OpcUaUnitRun : public UaRunTest {
 protected:
@@ -136,75 +173,142 @@ TEST_F(OpcUaUnitRun, CyclesReadOncePerBatchAndStoreEveryCellWithTheCycleTimeAndT
         const QString name = ostrel ? "cycles-ostrel" : "cycles-generic";
         WriteConfig(name, "MaxBatchSize=3\n");
         NewPoint(name);
+        // Two gap sensors at positions 2 and 3 for the centre line: 8 V per mm, so -8 V is -1 mm.
+        ChannelSensorRec sensors[6];
+        ASSERT_TRUE(m_File.point->GetChannelSensors(sensors, false));
+        for (int pos : {2, 3}) {
+            SensorRec& s = sensors[pos - 1].Sensor;
+            s.Type = 3;
+            s.Input = 0;
+            s.K = 8.0;
+            s.Q = DBL_MAX;
+            s.Unit = MilliMetre();
+            sensors[pos - 1].SensorId = 100 + pos;
+        }
+        ASSERT_TRUE(m_File.point->SetChannelSensors(sensors, true));
+
+        // A cell of every reader kind; two cells on one variable both decode it.
         const int32_t overall = Cell(1, name + "-overall", kOverall)->GetId();
-        // Two cells on one variable: both decode it.
         const int32_t a = Cell(3, name + "-a", kGeneric)->GetId();
         const int32_t b = Cell(3, name + "-b", kGeneric)->GetId();
         const int32_t speed =
             Cell(6, name + "-speed", {{13, "root\\Ch1\\ChannelOK"}, {1, "root\\Ch1\\RotationSpeed"}})
                 ->GetId();
+        const int32_t aps =
+            Cell(14, name + "-aps",
+                 {{13, "root\\Ord\\OK"}, {17, "root\\Ord\\OV"}, {3, "root\\Ord\\A1"}, {4, "root\\Ord\\P1"}})
+                ->GetId();
+        CDataCell* cl = Cell(17, name + "-cl",
+                             {{13, "root\\Ch1\\ChannelOK"},
+                              {14, "root\\Ch1\\ChannelOK"},
+                              {15, "root\\Ch1\\Gap1"},
+                              {16, "root\\Ch1\\Gap2"}});
+        cl->SetUnit(MilliMetre());
+        cl->SetInput(2, 0);
+        cl->SetInput(3, 1);
+        ASSERT_TRUE(cl->InsertIntoDb());
+        const int32_t centre = cl->GetId();
+        const int32_t eccentricity = Cell(46, name + "-ecc", kOverall)->GetId();
         const int32_t wave =
             Cell(9, name + "-wave", {{13, "root\\Ch1\\ChannelOK"}, {1, "root\\Ch1\\Wave"}})->GetId();
+        const int32_t orbit =
+            Cell(12, name + "-orbit",
+                 {{13, "root\\Ch1\\ChannelOK"}, {15, "root\\Ch1\\Wave"}, {16, "root\\Ch1\\Wave2"}})
+                ->GetId();
+        const int32_t order = Cell(13, name + "-order", OrderLines("Ord", 13, 3, 17, true))->GetId();
+        std::vector<Line> foLines = OrderLines("Ord", 13, 3, 17, true);
+        for (const Line& l : OrderLines("Ord2", 14, 19, 18, false))
+            foLines.push_back(l);
+        const int32_t fo = Cell(27, name + "-fo", foLines)->GetId();
+        const std::vector<int32_t> statics{overall, a, b, speed, aps, centre, eccentricity};
+        const std::vector<int32_t> records{wave, orbit, order, fo};
+
         COPCUA_Unit* unit = MakeUnit(name, server->Url(), ostrel);
         ASSERT_TRUE(unit->Connect());
+        // What a cycle reads: the variables of every read list, each list's own.
+        size_t perCycle = 0;
+        {
+            std::lock_guard lock(unit->UnitLock);
+            ASSERT_EQ(unit->Cells.size(), statics.size() + records.size());
+            for (ODQ_Cell* q : unit->Cells) {
+                std::vector<COPCUA_Node_Variable*> list;
+                dynamic_cast<IOpcUaCellReader*>(q)->CollectVariables(list);
+                perCycle += size_t(std::count_if(list.begin(), list.end(), [](auto* v) { return v; }));
+            }
+        }
         server->ClearEvents();
         ASSERT_TRUE(unit->StartCollectionThread());
-        ASSERT_TRUE(server->WaitForCount("read", 12, 10000));
+        const size_t requestsPerCycle = (perCycle + 2) / 3;
+        ASSERT_TRUE(server->WaitForCount("read", int(4 * requestsPerCycle), 15000));
         unit->StopCollectionThread();
         EXPECT_TRUE(Logged(name, "DC - running"));
         EXPECT_TRUE(Logged(name, "Unit is prepared"));
         EXPECT_EQ(Messages(name).filter("DC - stopped").size(), 1);
 
-        // Eight variables in batches of three: requests of 3, 3 and 2 in every cycle.
+        // The variables in batches of three: the same requests in every cycle, the last one
+        // with the rest, and one read per cycle.
         const std::vector<int> counts = ReadCounts(*server);
+        ASSERT_EQ(counts.size() % requestsPerCycle, 0u) << "whole cycles only";
+        const size_t cycles = counts.size() / requestsPerCycle;
         for (size_t i = 0; i < counts.size(); ++i)
-            EXPECT_EQ(counts[i], i % 3 == 2 ? 2 : 3) << i;
+            EXPECT_EQ(size_t(counts[i]), i % requestsPerCycle == requestsPerCycle - 1
+                                             ? perCycle - 3 * (requestsPerCycle - 1)
+                                             : 3)
+                << i;
 
         EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
         m_Units.clear();
         Reopen(m_File);
-        std::map<int32_t, std::set<uint64_t>> times;
-        for (const auto& [id, value] :
-             std::vector<std::pair<int32_t, double>>{{overall, 1.5}, {a, 2.5}, {b, 2.5}, {speed, 1500.0}}) {
+        for (const auto& [id, value] : std::vector<std::pair<int32_t, double>>{{overall, 1.5},
+                                                                               {a, 2.5},
+                                                                               {b, 2.5},
+                                                                               {speed, 1500.0},
+                                                                               {aps, 1 / 1.4142135381698608},
+                                                                               {centre, -1.0},
+                                                                               {eccentricity, 1.5}}) {
             const std::vector<MeasValue> stored = Stored(id);
-            ASSERT_GE(stored.size(), 3u) << id;
+            // Every cycle decodes every cell; the stop may cut the last one short.
+            EXPECT_GE(stored.size() + 1, cycles) << id;
+            EXPECT_LE(stored.size(), cycles) << id;
             for (const MeasValue& v : stored) {
-                EXPECT_DOUBLE_EQ(v.value1, value) << id;
+                EXPECT_NEAR(v.value1, value, 1e-6) << id;
                 EXPECT_EQ(int(v.instrType), ostrel ? 9 : 14) << id;
-                times[id].insert(v.time);
             }
         }
-        // The records of the time waveform: four samples 1 ms apart, the variant's code.
-        const QString records = m_File.Tool(
-            QStringLiteral(
-                "SELECT count(*), min(DataLength), max(DataLength), min(DataStep), max(Instrument), "
-                "min(Instrument) FROM Tbl_Cell_Dyns WHERE CellId = %1;")
-                .arg(wave));
-        const QStringList r = records.trimmed().split('|');
-        ASSERT_EQ(r.size(), 6) << records.toStdString();
-        EXPECT_GE(r[0].toInt(), 3);
-        EXPECT_EQ(r[1], "4");
-        EXPECT_EQ(r[2], "4");
-        EXPECT_DOUBLE_EQ(r[3].toDouble(), 1.0);
-        EXPECT_EQ(r[4], ostrel ? "9" : "14");
-        EXPECT_EQ(r[5], ostrel ? "9" : "14");
-        const int cellsWithRows =
-            m_File
-                .Tool(QStringLiteral("SELECT count(DISTINCT CellId) FROM Tbl_Cell_Stats WHERE "
-                                     "CellId IN (%1, %2, %3, %4);")
-                          .arg(overall)
-                          .arg(a)
-                          .arg(b)
-                          .arg(speed))
-                .toInt();
-        EXPECT_EQ(cellsWithRows, 4);
-        // The same time for every cell of a cycle; the stop may cut the last cycle short.
-        for (const int32_t id : {a, b, speed}) {
-            std::vector<uint64_t> common;
-            std::set_intersection(times[overall].begin(), times[overall].end(), times[id].begin(),
-                                  times[id].end(), std::back_inserter(common));
-            EXPECT_GE(common.size() + 1, std::min(times[overall].size(), times[id].size())) << id;
+        // The records: the variant's code, their lengths and spacings.
+        for (const auto& [id, length, step] : std::vector<std::tuple<int32_t, int, double>>{
+                 {wave, 4, 1.0}, {orbit, 4, 1.0}, {order, 5, 0.0}, {fo, 5, 0.0}}) {
+            const QString rows = m_File.Tool(
+                QStringLiteral("SELECT count(*), min(DataLength), max(DataLength), min(DataStep), "
+                               "max(Instrument), min(Instrument) FROM Tbl_Cell_Dyns WHERE CellId = %1;")
+                    .arg(id));
+            const QStringList r = rows.trimmed().split('|');
+            ASSERT_EQ(r.size(), 6) << rows.toStdString();
+            EXPECT_GE(size_t(r[0].toInt()) + 1, cycles) << id;
+            EXPECT_LE(size_t(r[0].toInt()), cycles) << id;
+            EXPECT_EQ(r[1].toInt(), length) << id;
+            EXPECT_EQ(r[2].toInt(), length) << id;
+            EXPECT_DOUBLE_EQ(r[3].toDouble(), step) << id;
+            EXPECT_EQ(r[4], ostrel ? "9" : "14") << id;
+            EXPECT_EQ(r[5], ostrel ? "9" : "14") << id;
         }
+        // One time stamp per cycle for all cells of it, values and records alike.
+        QStringList ids;
+        for (const int32_t id : statics)
+            ids << QString::number(id);
+        QStringList recordIds;
+        for (const int32_t id : records)
+            recordIds << QString::number(id);
+        const QString distinct =
+            m_File
+                .Tool(
+                    QStringLiteral("SELECT count(DISTINCT t) FROM (SELECT TimeFrom AS t FROM Tbl_Cell_Stats "
+                                   "WHERE CellId IN (%1) UNION ALL SELECT Time FROM Tbl_Cell_Dyns WHERE "
+                                   "CellId IN (%2));")
+                        .arg(ids.join(','), recordIds.join(',')))
+                .trimmed();
+        EXPECT_LE(size_t(distinct.toInt()), cycles) << distinct.toStdString();
+        EXPECT_GE(size_t(distinct.toInt()) + 1, cycles) << distinct.toStdString();
     }
 }
 
@@ -297,6 +401,15 @@ TEST_F(OpcUaUnitRun, CyclesWithoutValuesDisconnectAfterTheTimeOut) {
         }
         if (!c.cells) {
             EXPECT_TRUE(m.contains("Nothing to read.."));
+        } else {
+            // The read log names each bad variable of a cycle: three a cycle.
+            qsizetype bad = 0;
+            for (const QString& line : m.mid(0, restart))
+                bad += line.endsWith("(0x80020000)") ? 1 : 0;
+            if (c.timeoutSec == 0)
+                EXPECT_EQ(bad, 3) << "the first cycle without values restarts";
+            else
+                EXPECT_GE(bad, 3 * 4) << "a second of cycles without values first";
         }
         EXPECT_GE(unit->GetConnectionErrorCount(), 2);
     }

@@ -75,6 +75,7 @@ QJsonObject ServerConfig() {
         WVar("Speed", "Double", 24.5),
         WVar("OK", "Boolean", true),
         WVar("NotOK", "Boolean", false),
+        WVar("Text", "String", "ten"),
         WVar("T24", "ByteString", B64(Block(1000, 10, 2, {4, -6}))),
         WVar("T25600", "ByteString", B64(Block(25600, 4, 1, {1, 2, 3, 4}, 1))),
         WVar("T0", "ByteString", B64(Block(1000, 0, 1, {1, 2, 3, 4}))),
@@ -116,6 +117,13 @@ std::vector<Line> OrderLines(const QString& folder, int firstType = 3, int okTyp
         lines.push_back({firstType + 2 * k + 1, P(folder + "\\P" + QString::number(k + 1))});
     }
     lines.push_back({validType, P(folder + "\\OV")});
+    return lines;
+}
+// The lines with the speed line pointing elsewhere.
+std::vector<Line> SpeedAt(std::vector<Line> lines, const QString& speed) {
+    for (Line& l : lines)
+        if (l.type == 2)
+            l.text = P(speed);
     return lines;
 }
 std::vector<Line> FoLines(const QString& first, const QString& second) {
@@ -279,6 +287,30 @@ std::vector<Case> Cases() {
         {"filtered orbit, order not valid", 27, 0, FoLines("Rall", "Rinvalid"), 0, 3, 3},
         {"filtered orbit, channel not OK", 27, 0, FoLines("Rnotok", "Rall"), 0, 2, 2},
         {"filtered-orbit reader on an order cell", 13, 27, FoLines("Rall", "R"), 0, 4, 4},
+        // The time reader reads its channel flag but does not look at it.
+        {"time, its channel flag not looked at",
+         9,
+         0,
+         {{13, P("NotOK")}, {1, P("T24")}},
+         0,
+         0,
+         0,
+         2,
+         1.0,
+         -3,
+         2,
+         0,
+         0,
+         std::sqrt(6.5),
+         0,
+         none,
+         0},
+        // The order reader needs the order-valid variable's value, not its truth.
+        {"orders, the order-valid flag not looked at", 13, 0, OrderLines("Rinvalid"), 2, 0, 0, 5, 0, 0,
+         1 / 1.4142135381698608, 0, 0, std::sqrt(5.0) / 1.4142135381698608, 0, 24.5, -1},
+        // A speed that is no number: 2 for the order reader, 3 for the filtered orbit.
+        {"orders, speed not a number", 13, 0, SpeedAt(OrderLines("Rall"), "Text"), 2, 2, 2},
+        {"filtered orbit, speed not a number", 27, 0, SpeedAt(FoLines("Rall", "R"), "Text"), 0, 3, 3},
     };
 }
 
