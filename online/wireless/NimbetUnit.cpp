@@ -122,7 +122,11 @@ bool ParseGatewayTime(const std::string& text, SYSTEMTIME& utc) {
 
 Nimbet_Unit::Nimbet_Unit(QString definitionXml, I_Db* db)
     : ODQ_Unit(std::move(definitionXml), db, kInstrumentCode) {
-    const QString params = GetDefinition() ? GetDefinition()->TypeParams : QString();
+    ReadTypeParams(GetDefinition() ? GetDefinition()->TypeParams : QString());
+}
+
+// --- type parameters of an existing unit ---
+void Nimbet_Unit::ReadTypeParams(const QString& params) {
     if (params.isEmpty() || !JsonParseText(params, &TypeParams))
         TypeParams = Json::Value();
     if (TypeParams.isObject() || TypeParams.isNull()) {
@@ -130,6 +134,16 @@ Nimbet_Unit::Nimbet_Unit(QString definitionXml, I_Db* db)
         LoadSensorsFromParams(sensors);
     }
 }
+
+void Nimbet_Unit::SetTypeParams(QString typeParams) {
+    {
+        // The binding of a running collection reads the table under this lock.
+        std::lock_guard lock(UnitLock);
+        ReadTypeParams(typeParams);
+    }
+    ODQ_Unit::SetTypeParams(std::move(typeParams));
+}
+// --- end type parameters of an existing unit ---
 
 Nimbet_Unit::~Nimbet_Unit() {
     StopThreads();
@@ -326,6 +340,7 @@ bool Nimbet_Unit::CollectOnce() {
         if (StopFlag().load() != 0)
             break;
         NimbetSensorTable fresh;
+        std::map<std::string, SYSTEMTIME> freshTimes;
         for (const auto& [uuid, response] : FetchForSensors("measurement/latest", bound)) {
             Json::Value root;
             if (response.Status != 200 || !JsonParseUtf8(response.Body, &root))
@@ -337,7 +352,9 @@ bool Nimbet_Unit::CollectOnce() {
             const auto last = lastTimes.find(uuid);
             if (last != lastTimes.end() && CompareSystemTimes(last->second, time) == 0)
                 continue;
-            lastTimes[uuid] = time;
+            // --- a measurement counts as seen once its reading has come ---
+            freshTimes[uuid] = time;
+            // --- end a measurement counts as seen once its reading has come ---
             const auto sensor = bound.find(Crc32OfText(uuid));
             if (sensor != bound.end())
                 fresh[sensor->first] = sensor->second;
@@ -348,6 +365,11 @@ bool Nimbet_Unit::CollectOnce() {
             Json::Value root;
             if (response.Status != 200 || !JsonParseUtf8(response.Body, &root))
                 continue;
+            // --- a measurement counts as seen once its reading has come ---
+            // Not before: a gateway lost between the two requests would leave the reading
+            // marked as seen, and it would never be fetched again.
+            lastTimes[uuid] = freshTimes[uuid];
+            // --- end a measurement counts as seen once its reading has come ---
             for (CBranch* point : pointsOfKey[Crc32OfText(uuid)])
                 for (CNimbet_Cell* cell : cellsOfPoint[point])
                     if (cell->Decode(root))

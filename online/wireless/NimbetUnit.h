@@ -45,6 +45,11 @@ public:
     int GetUnitType() const override;
     QString GetTypeTag() const override { return QStringLiteral("##NIMBET"); }
     QString BuildTypeParams() const override;
+    // --- type parameters of an existing unit ---
+    // The text replaces the sensor table as well: the stored definition is written from the
+    // table (BuildTypeParams), which would otherwise put the old sensors back.
+    void SetTypeParams(QString typeParams) override;
+    // --- end type parameters of an existing unit ---
     // The collection thread: binds the cells, writes the sensors' settings, then polls the
     // gateway every 10 s until the stop flag is set.
     void RunCollection() override;
@@ -74,6 +79,10 @@ public:
     NimbetSensorTable Sensors;
 
 private:
+    // --- type parameters of an existing unit ---
+    // TypeParams and Sensors from a type-parameter text; null for an empty or unparsable one.
+    void ReadTypeParams(const QString& params);
+    // --- end type parameters of an existing unit ---
     // One pass of the collection; false when the gateway could not be reached.
     bool CollectOnce();
     HttpResponse FetchSensorResource(const std::string& resource, const std::string& uuid);

@@ -16,6 +16,7 @@
 
 #include <QProcess>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -26,8 +27,12 @@ using collectortest::FakeService;
 
 namespace {
 
-// A gateway with one sensor and one measurement: answers every HTTP request and closes, while
-// it runs.
+// The gateway's one sensor as the units' type parameters hold it.
+const QString kSensorParams = QStringLiteral(
+    R"({"sensors": [{"uuid": "sensor-1", "name": "S1", "fs": 25600, "cnt": 1024, "wks": 60}]})");
+
+// A gateway with one sensor and its latest measurement, which the test sets: answers every HTTP
+// request and closes, while it runs.
 class HttpPeer {
 public:
     explicit HttpPeer(int port) : m_port(port) {}
@@ -49,6 +54,16 @@ public:
         platform::CloseSocket(m_listen);
     }
     QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    // The sensor's next measurement: its time stamp and battery voltage.
+    void SetReading(const std::string& time, const std::string& battery) {
+        std::lock_guard lock(m_Lock);
+        m_time = time;
+        m_battery = battery;
+    }
+    // The next cached readings asked for are refused, as by a gateway that goes away between
+    // the two requests of a round.
+    void FailCacheRequests(int count) { m_cacheFailures.store(count); }
+    int CacheFailuresLeft() const { return std::max(0, m_cacheFailures.load()); }
 
 private:
     void Serve() {
@@ -64,10 +79,23 @@ private:
                     break;
                 request.append(buffer, qsizetype(n));
             }
-            const QByteArray reply(
-                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
-                "Connection: close\r\n\r\n{}");
-            platform::SocketSend(peer, reply.constData(), size_t(reply.size()));
+            // "GET /path HTTP/1.1": the path between the first two spaces.
+            const qsizetype from = request.indexOf(' ') + 1;
+            const QByteArray path = request.mid(from, request.indexOf(' ', from) - from);
+            QByteArray reply =
+                "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            if (!path.contains("/cache/latest") || m_cacheFailures.fetch_sub(1) <= 0) {
+                const QByteArray body = Body(path);
+                reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            }
+            for (qsizetype sent = 0; sent < reply.size();) {
+                const ssize_t n =
+                    platform::SocketSend(peer, reply.constData() + sent, size_t(reply.size() - sent));
+                if (n <= 0)
+                    break;
+                sent += n;
+            }
             platform::CloseSocket(peer);
         }
     }
@@ -99,6 +127,7 @@ private:
     int m_port;
     platform::SocketHandle m_listen = platform::kInvalidSocket;
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_cacheFailures{0};
     std::thread m_thread;
 };
 
@@ -131,7 +160,7 @@ protected:
         for (const auto& u : units) {
             const QString guid = QStringLiteral("3e0b5c6d-0000-4000-8000-00000000000%1").arg(++n);
             ASSERT_TRUE(list->AddOrUpdateUnit(guid, QString::fromLatin1(u.name), OnlineUnitType::Nimbet,
-                                              m_peer.Url(), u.enabled, 0, QString(), 0, QString()));
+                                              m_peer.Url(), u.enabled, 0, QString(), 0, kSensorParams));
             if (!u.cell)
                 continue;
             auto* point = new CBranch(&db, machine, BRANCH_POINT_3D);
@@ -152,11 +181,6 @@ protected:
         }
         ASSERT_TRUE(list->SaveAll());
         ASSERT_TRUE(db.CloseDatabase());
-        // The gateway's sensor in the units' stored parameters, as the tree building leaves it.
-        dbtest::SqliteTool(
-            m_vxb, QStringLiteral("UPDATE Tbl_OnlineUnits SET Params = replace(Params, "
-                                  "'\"sensors\" : null', '\"sensors\": [{\"uuid\": \"sensor-1\", "
-                                  "\"name\": \"S1\", \"fs\": 25600, \"cnt\": 1024, \"wks\": 60}]');"));
     }
     QString DbLogText() const { return collectortest::LogText(m_data.file(QStringLiteral("Plant.log"))); }
     bool WaitForDbLog(const QString& text, int count, int ms) const {
@@ -243,17 +267,76 @@ TEST_F(UnitsProgram, UnitStoresIsNotConnectedWhileItsGatewayIsAwayAndSavesAgainO
     m_peer.Stop();
     ASSERT_TRUE(WaitForDbLog(QStringLiteral("DbThread : Unit 'Line A' is not connected..."), 1, 30000));
     EXPECT_EQ(DeviceState(service, QStringLiteral("Line A")), QStringLiteral("no_response"));
-    // Back: the unit's own thread reconnects, and the transfers save it again.
+    // Back with a newer measurement, whose first fetch of the cached reading is refused: the
+    // unit's own thread reconnects, fetches it again at its next round, and a transfer saves it.
     const int saves = DbLogText().count(QStringLiteral("Line A - Stats :"));
+    m_peer.SetReading("2024-03-01T10:05:00Z", "3.1");
+    m_peer.FailCacheRequests(1);
     ASSERT_TRUE(m_peer.Start());
     EXPECT_TRUE(collectortest::WaitUntil(
         [&] { return DeviceState(service, QStringLiteral("Line A")) == QLatin1String("running"); }, 30000));
+    EXPECT_TRUE(collectortest::WaitUntil([&] { return stored() == 2; }, 40000)) << DbLogText().toStdString();
+    EXPECT_EQ(m_peer.CacheFailuresLeft(), 0);
     EXPECT_TRUE(WaitForDbLog(QStringLiteral("Line A - Stats :"), saves + 2, 10000));
     EXPECT_TRUE(service.Ask(QStringLiteral("STOP")).IsResultOk());
     ASSERT_TRUE(process->waitForFinished(15000));
     m_peer.Stop();
-    EXPECT_EQ(stored(), 1);
     EXPECT_EQ(DbLogText().count(QStringLiteral("DbThread : Unit 'Line A' - Connected")), 1);
+    // Both readings, in their order, as the file gives them back.
+    DB_SQLite db(QStringLiteral("Plant"), nullptr);
+    int code = 1;
+    ASSERT_TRUE(db.SetDatabaseFile(m_vxb) && db.OpenAndCheck(&code, nullptr, nullptr));
+    std::vector<MeasValue> values;
+    ASSERT_TRUE(db.ReadStatValueSelection(db.FindCell(m_cell), values, 5, 10, 0));
+    ASSERT_EQ(values.size(), 2u);
+    double first = 0, second = 0;
+    EXPECT_TRUE(GetMeasValueComponent(values[0], 0, first) && GetMeasValueComponent(values[1], 0, second));
+    EXPECT_DOUBLE_EQ(first, 3.5);
+    EXPECT_DOUBLE_EQ(second, 3.1);
+    db.CloseDatabase();
+}
+
+// A unit made before its gateway's sensors were known is given them by an update of its
+// type parameters: the file keeps them (and the other members), and a reopening reads them back.
+TEST(GatewayUnitParams, SensorsGivenToAnExistingUnitAreStoredAndReadBack) {
+    RegisterOnlineUnitTypes();
+    testsupport::TempFolder data;
+    const QString vxb = data.file(QStringLiteral("Plant.vxb"));
+    ASSERT_TRUE(collectortest::MakeDatabase(QStringLiteral("Plant"), vxb));
+    const QString guid = QStringLiteral("3e0b5c6d-0000-4000-8000-0000000000aa");
+    const QString url = QStringLiteral("http://127.0.0.1:1");
+    int code = 1;
+    {
+        DB_SQLite db(QStringLiteral("Plant"), nullptr);
+        ASSERT_TRUE(db.SetDatabaseFile(vxb) && db.OpenAndCheck(&code, nullptr, nullptr));
+        COnlineUnitList* list = db.GetOnlineUnitManager();
+        ASSERT_TRUE(list->AddOrUpdateUnit(guid, QStringLiteral("Gateway"), OnlineUnitType::Nimbet, url, 1, 0,
+                                          QString(), 0, QString()));
+        ASSERT_TRUE(list->SaveAll());
+        QString params = kSensorParams;
+        params.replace(QStringLiteral("{\"sensors\""), QStringLiteral("{\"site\": \"north\", \"sensors\""));
+        ASSERT_TRUE(list->AddOrUpdateUnit(guid, QStringLiteral("Gateway"), OnlineUnitType::Nimbet, url, 1, 0,
+                                          QString(), 0, params));
+        ASSERT_TRUE(list->SaveAll());
+        ASSERT_TRUE(db.CloseDatabase());
+    }
+    const QString row = dbtest::SqliteTool(vxb, QStringLiteral("SELECT Params FROM Tbl_OnlineUnits;"));
+    EXPECT_TRUE(row.contains(QStringLiteral("\"uuid\" : \"sensor-1\""))) << row.toStdString();
+    EXPECT_TRUE(row.contains(QStringLiteral("\"site\" : \"north\""))) << row.toStdString();
+    EXPECT_FALSE(row.contains(QStringLiteral("null"))) << row.toStdString();
+
+    DB_SQLite db(QStringLiteral("Plant"), nullptr);
+    ASSERT_TRUE(db.SetDatabaseFile(vxb) && db.OpenAndCheck(&code, nullptr, nullptr));
+    auto* unit = dynamic_cast<Nimbet_Unit*>(db.GetOnlineUnitManager()->FindUnit(guid));
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(unit->Sensors.size(), 1u);
+    const NimbetSensorConfig& sensor = unit->Sensors.begin()->second;
+    EXPECT_EQ(unit->Sensors.begin()->first, Crc32OfText("sensor-1"));
+    EXPECT_EQ(sensor.Name, "S1");
+    EXPECT_EQ(sensor.SampleRate, 25600);
+    EXPECT_EQ(sensor.TraceLen, 1024);
+    EXPECT_EQ(sensor.WakeupInterval, 60);
+    EXPECT_TRUE(db.CloseDatabase());
 }
 
 } // namespace
