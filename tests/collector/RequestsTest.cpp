@@ -165,11 +165,11 @@ TEST(CollectorConsoleRequestsTest, DownloadNowAndCrashReachTheCollectorThroughTh
     const qsizetype registrations = service.DbLogText().count(working);
     ServiceMessage crash = service.console->Send(QStringLiteral("dbcrash"), QStringLiteral("Plant"));
     EXPECT_TRUE(crash.IsResultOk()) << crash.ToText().toStdString();
+    // The service may still be asking the closed connection (the watchdog's ping) and waits out
+    // the closed peer's grace time before it takes the new registration, so both waits allow it.
     EXPECT_TRUE(
-        collectortest::WaitUntil([&] { return service.DbLogText().count(working) > registrations; }, 5000))
+        collectortest::WaitUntil([&] { return service.DbLogText().count(working) > registrations; }, 15000))
         << service.DbLogText().toStdString();
-    // A request that reaches the closed connection before the new registration waits out the
-    // closed peer's grace time.
     EXPECT_TRUE(
         collectortest::WaitUntil([&] { return service.Info()["state"].asString() == "waiting"; }, 15000));
     EXPECT_EQ(service.root.CollectorPids().size(), 1u);
