@@ -206,6 +206,26 @@ TEST_F(CsvExportJob, AStopEndsTheRunAndStillSchedulesTheNext) {
     EXPECT_TRUE(Files(m_Export).empty());
 }
 
+// A folder that can't be made skips the cell without an entry; the run still ends in order.
+TEST_F(CsvExportJob, ACellWhoseFolderCantBeMadeIsSkipped) {
+    QFile blocker(m_Dir.file(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Setting("Exp_Path", blocker.fileName() + QStringLiteral("/export"));
+    Setting("Exp_Hr_24", 3);
+    MakeFile(m_File, QStringLiteral("plant"));
+    Cell(m_File.machine, QStringLiteral("Out"), 2, {10});
+    OpenForWorker();
+    g_Worker.NextExportTime = At(10800);
+    TestClock::Local().store(At(10801));
+    exportCsv(m_Db->GetErrorSink());
+    EXPECT_EQ(Line(QStringLiteral("DbThread : Export results")),
+              QStringLiteral("DbThread : Export results :"));
+    EXPECT_EQ(g_Worker.NextExportTime, At(10800 + 86400));
+    EXPECT_EQ(LogCount(QStringLiteral("-- CSV EXPORT OVER --")), 1);
+    EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile());
+}
+
 // The tree's names become folders, and a branch named to climb out stays inside the folder.
 TEST_F(CsvExportJob, TreeFoldersStayInsideTheExportFolder) {
     Setting("Exp_FullDirPath", 1);
