@@ -3,6 +3,7 @@
 #include "collector/Collector.h"
 #include "collector/CollectorLog.h"
 #include "collector/CollectorStatus.h"
+#include "collector/CsvExport.h"
 #include "collector/DatabaseOpen.h"
 #include "collector/UnitCollection.h"
 #include "core/DateTimeText.h"
@@ -146,6 +147,10 @@ void DbThreadStart() {
 
 void WorkerLoop(IDbError* log) {
     for (;;) {
+        // --- csv export ---
+        if (CollectorProgramTime() > g_Worker.NextExportTime)
+            exportCsv(log);
+        // --- end csv export ---
         const uint32_t t = CollectorTickCount();
         const uint32_t last = LastTransferTick.load();
         const uint32_t seconds = (t - last) / 1000u;
