@@ -125,8 +125,16 @@ TEST_F(CollectorProcessTest, KillWhileSavingLosesNothingStoredBefore) {
         // What the transfers before stored, read while the collector waits.
         ASSERT_TRUE(WaitUntil([&] { return State(console, db) == "waiting"; }, 10000));
         const StoredValues before = ReadStoredValues(m_Files[db]);
-        ASSERT_TRUE(WaitUntil([&] { return State(console, db) == "storing_data"; }, 10000));
-        // The state is seen late by the length of a request, so the kill falls early in the save.
+        // The save's first line in the database log: the state through the service comes later by
+        // the length of a request, which on a loaded machine is most of a save.
+        const QString dbLog = m_Data.file(db + QStringLiteral(".log"));
+        const qsizetype saves = collectortest::LogText(dbLog).count(QStringLiteral("DbThread : Saving data"));
+        QElapsedTimer seen;
+        seen.start();
+        while (collectortest::LogText(dbLog).count(QStringLiteral("DbThread : Saving data")) == saves) {
+            ASSERT_LT(seen.elapsed(), 20000) << "no save began";
+            QThread::usleep(500);
+        }
         QThread::msleep(QRandomGenerator::global()->bounded(quint32(std::max<qint64>(1, saveMs / 2))));
         ASSERT_EQ(::kill(pids[0], SIGKILL), 0);
 
