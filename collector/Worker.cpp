@@ -4,6 +4,7 @@
 #include "collector/CollectorLog.h"
 #include "collector/CollectorStatus.h"
 #include "collector/DatabaseOpen.h"
+#include "collector/Reduction.h"
 #include "collector/UnitCollection.h"
 #include "core/DateTimeText.h"
 #include "core/NumberText.h"
@@ -146,6 +147,10 @@ void DbThreadStart() {
 
 void WorkerLoop(IDbError* log) {
     for (;;) {
+        // --- reduction ---
+        if (IsReductionDue())
+            ReduceData(log);
+        // --- end reduction ---
         const uint32_t t = CollectorTickCount();
         const uint32_t last = LastTransferTick.load();
         const uint32_t seconds = (t - last) / 1000u;
