@@ -4,6 +4,7 @@
 #include "collector/CollectorLog.h"
 #include "collector/CollectorStatus.h"
 #include "collector/DatabaseOpen.h"
+#include "collector/Notices.h"
 #include "collector/Reduction.h"
 #include "collector/UnitCollection.h"
 #include "core/DateTimeText.h"
@@ -142,11 +143,19 @@ void DbThreadStart() {
     SetStatus("set_time_interval", FormatIntGrouped(int32_t(g_Worker.SetTimeIntervalSec)));
     // No COM here: the line stays, as the log readers know it.
     Log(log, QStringLiteral("DbThread : Starting DCOM"));
+    // --- notices ---
+    StartAlarmMailer();
+    // --- end notices ---
     WorkerLoop(log);
 }
 
 void WorkerLoop(IDbError* log) {
     for (;;) {
+        // --- notices ---
+        PollAlarmMailer(log);
+        if (CollectorProgramTime() > g_Worker.NextNoticeTime)
+            NotifyDisconnectedUnits(log);
+        // --- end notices ---
         // --- reduction ---
         if (IsReductionDue())
             ReduceData(log);
@@ -187,6 +196,9 @@ void WorkerLoop(IDbError* log) {
             continue;
         }
         SaveUnitsData(units, log);
+        // --- notices ---
+        CheckDbSizeNotice(log);
+        // --- end notices ---
         if (IsStopRequested()) {
             ExitUnits(units, log);
             units.clear();
