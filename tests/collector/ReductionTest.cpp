@@ -224,6 +224,47 @@ TEST_F(Reduction, ShrinkFollowsOnlyARunThatRemovedSomething) {
     }
 }
 
+TEST_F(Reduction, DynamicRecordsCountInTheDynamicTotal) {
+    MakeUnitFile({{1}, {5, 1, 2}});
+    m_Db.reset();
+    m_File.machine = nullptr;
+    m_File.point = nullptr;
+    Reopen(m_File);
+    auto* spectrum = dynamic_cast<CDataCellDynamic*>(m_File.db->FindCell(m_Cells[5]));
+    ASSERT_NE(spectrum, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        int32_t id = 0;
+        DynSample lines[4] = {{1.f, 0}, {float(2 + i), 1}, {3.f, 2}, {4.f, 3}};
+        ASSERT_TRUE(spectrum->StoreDynRecordValues(id, MsToFileTime(At(i * 10)), 4, 1.0, 25.0, 0, 0, lines,
+                                                   1.f, 3, 0));
+    }
+    ASSERT_TRUE(m_File.db->CloseDatabase());
+    m_File.db.reset();
+    m_Db = NewObject();
+    CollectorDb.store(m_Db.get());
+    SetDatabaseLog(m_Db.get());
+    const auto records = [this] {
+        return m_File
+            .Tool(QStringLiteral("SELECT count(*) FROM %1 WHERE CellId=%2;")
+                      .arg(m_Tables.at(5))
+                      .arg(m_Cells[5]))
+            .trimmed()
+            .toInt();
+    };
+    ASSERT_EQ(records(), 20);
+
+    OpenForReduction(3600000, 0, At(2 * 86400));
+    g_Worker.ReduceRules.rules[3] = ReductionRule{true, 0, 3600000.0, 3600000.0};
+    ReduceData(&CollectorDbLog());
+    const int removed = 20 - records();
+    EXPECT_GT(removed, 0);
+    const QStringList reduced = LinesStarting(QStringLiteral("DbThread : Reduced : "));
+    ASSERT_EQ(reduced.size(), 1);
+    EXPECT_TRUE(reduced[0].contains(QStringLiteral("%1:%2(").arg(m_Cells[5]).arg(removed)))
+        << reduced[0].toStdString();
+    EXPECT_TRUE(reduced[0].endsWith(QStringLiteral(", Dyn: %1").arg(removed))) << reduced[0].toStdString();
+}
+
 TEST_F(Reduction, TheWorkerRunsItWithOnlyTheStaticLongRuleOfTheDatabase) {
     MakeReductionFile();
     {
