@@ -2,6 +2,7 @@
 
 #include "collector/Collector.h"
 #include "collector/CollectorStatus.h"
+#include "collector/Reduction.h"
 #include "collector/Worker.h"
 #include "core/DurationText.h"
 #include "core/ShellUtils.h"
@@ -20,12 +21,6 @@ namespace {
 template <typename... Args> void Log(I_Db* db, const QString& format, const Args&... args) {
     if (IDbError* log = db->GetErrorSink())
         log->ReportFormat(format, args...);
-}
-
-// The rules of the set that are switched on.
-bool AnyRuleEnabled(const ReductionRuleSet& rules) {
-    return std::any_of(rules.rules.begin(), rules.rules.end(),
-                       [](const ReductionRule& r) { return r.enabled; });
 }
 
 bool IsCloudEnabled(I_Db* db) {
@@ -168,7 +163,7 @@ bool OpenAndLockDatabase(std::atomic<I_Db*>& dbRef, std::vector<IOnlineUnit*>& u
     g_Worker.ReduceShrink = shrink ? 1 : 0;
     g_Worker.ReduceRules = rules;
     Log(db, QStringLiteral("DB : Export readableStatic - %d, %d"), 1, db->IsReadableStaticsEnabled());
-    Log(db, QStringLiteral("DB : Reduce_Enabled - %d"), AnyRuleEnabled(rules) ? 1 : 0);
+    Log(db, QStringLiteral("DB : Reduce_Enabled - %d"), AnyReductionRuleEnabled(rules) ? 1 : 0);
     Log(db, QStringLiteral("DB : Reduce_Frequency - %d"), int(periodS));
     Log(db, QStringLiteral("DB : ReduceStatShort - %s"), ReductionRuleToText(rules.rules[0]));
     Log(db, QStringLiteral("DB : ReduceStatLong - %s"), ReductionRuleToText(rules.rules[1]));

@@ -5,6 +5,8 @@
 #include "collector/CollectorStatus.h"
 #include "collector/CsvExport.h"
 #include "collector/DatabaseOpen.h"
+#include "collector/Notices.h"
+#include "collector/Reduction.h"
 #include "collector/UnitCollection.h"
 #include "core/DateTimeText.h"
 #include "core/NumberText.h"
@@ -142,15 +144,27 @@ void DbThreadStart() {
     SetStatus("set_time_interval", FormatIntGrouped(int32_t(g_Worker.SetTimeIntervalSec)));
     // No COM here: the line stays, as the log readers know it.
     Log(log, QStringLiteral("DbThread : Starting DCOM"));
+    // --- notices ---
+    StartAlarmMailer();
+    // --- end notices ---
     WorkerLoop(log);
 }
 
 void WorkerLoop(IDbError* log) {
     for (;;) {
+        // --- notices ---
+        PollAlarmMailer(log);
+        if (CollectorProgramTime() > g_Worker.NextNoticeTime)
+            NotifyDisconnectedUnits(log);
+        // --- end notices ---
         // --- csv export ---
         if (CollectorProgramTime() > g_Worker.NextExportTime)
             exportCsv(log);
         // --- end csv export ---
+        // --- reduction ---
+        if (IsReductionDue())
+            ReduceData(log);
+        // --- end reduction ---
         const uint32_t t = CollectorTickCount();
         const uint32_t last = LastTransferTick.load();
         const uint32_t seconds = (t - last) / 1000u;
@@ -187,6 +201,9 @@ void WorkerLoop(IDbError* log) {
             continue;
         }
         SaveUnitsData(units, log);
+        // --- notices ---
+        CheckDbSizeNotice(log);
+        // --- end notices ---
         if (IsStopRequested()) {
             ExitUnits(units, log);
             units.clear();

@@ -14,6 +14,7 @@
 #include "core/ProgramKind.h"
 #include "database/IOnlineUnit.h"
 #include "database/OnlineUnitList.h"
+#include "model/alarms/AlarmNotifier.h"
 #include "online/units/OnlineUnitTypes.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
@@ -70,6 +71,7 @@ struct UnitScript {
     std::atomic<int> collections{0};
     std::atomic<int> timeSets{0};
     std::atomic<double> valueBase{0};
+    std::atomic<int> fileAlarms{0}; // each save files an alarm record for its first cell
 };
 
 class UnitScripts {
@@ -153,7 +155,7 @@ public:
         ++m_Script->timeSets;
         return true;
     }
-    bool SaveData(const std::atomic<int>* stop, AlarmNotifier*) override {
+    bool SaveData(const std::atomic<int>* stop, AlarmNotifier* mailer) override {
         ++m_Script->saves;
         if (m_Script->throwOnSave.fetch_sub(1) > 0)
             throw std::runtime_error("unit double save failed");
@@ -163,6 +165,19 @@ public:
         std::vector<CDataCell*> cells;
         if (!GetAssignedCells(cells))
             return false;
+        // As a measuring unit does when a value rises to an alarm level.
+        if (mailer && m_Script->fileAlarms.load() && !cells.empty()) {
+            AlarmNotifyRecord record;
+            record.cell = cells.front();
+            record.time = CollectorProgramTime();
+            record.value = 7.5;
+            record.previousLevel.Name = QStringLiteral("OK");
+            record.newLevel.Id = 3;
+            record.newLevel.Name = QStringLiteral("Alert");
+            record.newLevel.Color = 255;
+            record.newLevel.Severity = 3;
+            mailer->Add(record);
+        }
         for (CDataCell* cell : cells) {
             if (stop && stop->load())
                 break;
