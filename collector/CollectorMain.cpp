@@ -63,6 +63,13 @@ CDbList* CollectorDbList() {
     return g_dbList.get();
 }
 
+// --- partition switch ---
+std::unique_ptr<CDbList> ReplaceCollectorDbList(std::unique_ptr<CDbList> list) {
+    g_dbList.swap(list);
+    return list;
+}
+// --- end partition switch ---
+
 std::map<QString, QString> ParseCollectorCommandLine(const QStringList& arguments) {
     std::map<QString, QString> table;
     for (qsizetype i = 1; i < arguments.size(); ++i) {

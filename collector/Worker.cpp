@@ -4,6 +4,7 @@
 #include "collector/CollectorLog.h"
 #include "collector/CollectorStatus.h"
 #include "collector/DatabaseOpen.h"
+#include "collector/PartitionSwitch.h"
 #include "collector/UnitCollection.h"
 #include "core/DateTimeText.h"
 #include "core/NumberText.h"
@@ -182,6 +183,9 @@ void WorkerLoop(IDbError* log) {
             continue;
         }
         SaveUnitsData(units, log);
+        // --- partition switch ---
+        SwitchToNewDatabaseWhenFull(units, log);
+        // --- end partition switch ---
         if (IsStopRequested()) {
             ExitUnits(units, log);
             units.clear();
