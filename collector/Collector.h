@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class CDbList;
 class IActionProgressObj;
@@ -39,6 +40,10 @@ IDbError& CollectorMainLog();
 IDbError& CollectorDbLog();
 // The configured databases of db.ini, loaded by the start routine; null before.
 CDbList* CollectorDbList();
+// --- partition switch ---
+// Puts another list in place of the start routine's (in-process runs); gives the old one.
+std::unique_ptr<CDbList> ReplaceCollectorDbList(std::unique_ptr<CDbList> list);
+// --- end partition switch ---
 
 // --- clocks ---
 // "GetTickCount" (wraps unsigned after 2^32 ms), "GetTickCount64" and program time as the

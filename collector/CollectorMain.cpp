@@ -11,6 +11,7 @@
 #include "database/DbList.h"
 #include "database/IDbError.h"
 #include "database/I_Db.h"
+#include "database/cloud/CloudUpload.h"
 #include "online/units/OnlineUnitTypes.h"
 #include "online/units/SaveProgress.h"
 #include "settings/UserGlobalSettings.h"
@@ -62,6 +63,13 @@ IDbError& CollectorDbLog() {
 CDbList* CollectorDbList() {
     return g_dbList.get();
 }
+
+// --- partition switch ---
+std::unique_ptr<CDbList> ReplaceCollectorDbList(std::unique_ptr<CDbList> list) {
+    g_dbList.swap(list);
+    return list;
+}
+// --- end partition switch ---
 
 std::map<QString, QString> ParseCollectorCommandLine(const QStringList& arguments) {
     std::map<QString, QString> table;
@@ -138,6 +146,11 @@ void CollectorStart() {
 int CollectorMain(const QStringList& arguments) {
     InitSockets();
     g_UserGlobalSettings.Load();
+    // --- cloud upload settings ---
+    // The upload queue reads the collector's "Cloud" keys.
+    SetCloudUploadSettings({[] { return int(g_UserGlobalSettings.GetCloudQueueMax()); },
+                            [] { return int(g_UserGlobalSettings.GetCloudDeleteDataVer()); }});
+    // --- end cloud upload settings ---
     IDbError& log = CollectorMainLog();
     log.SetLogFile(GetMainLogPath());
     log.ReportFormat(QStringLiteral("==============="));

@@ -171,7 +171,14 @@ bool OpenAndLockDatabase(std::atomic<I_Db*>& dbRef, std::vector<IOnlineUnit*>& u
     Log(db, QStringLiteral("DB : ReduceDynLong - %s"), ReductionRuleToText(rules.rules[3]));
     Log(db, QStringLiteral("DB : ReduceMaxTime - %d"), int(g_Worker.ReduceMaxTimeMs));
     Log(db, QStringLiteral("DB : ReduceShrinkAfterReduce - %d"), g_Worker.ReduceShrink);
-    Log(db, IsCloudEnabled(db) ? QStringLiteral("Cloud : enabled") : QStringLiteral("Cloud : not enabled"));
+    // --- cloud hub start ---
+    if (IsCloudEnabled(db)) {
+        Log(db, QStringLiteral("Cloud : enabled"));
+        db->StartCloudHub();
+    } else {
+        Log(db, QStringLiteral("Cloud : not enabled"));
+    }
+    // --- end cloud hub start ---
     return true;
 }
 

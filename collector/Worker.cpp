@@ -7,6 +7,8 @@
 #include "collector/DatabaseOpen.h"
 #include "collector/Notices.h"
 #include "collector/Reduction.h"
+
+#include "collector/PartitionSwitch.h"
 #include "collector/UnitCollection.h"
 #include "core/DateTimeText.h"
 #include "core/NumberText.h"
@@ -204,6 +206,10 @@ void WorkerLoop(IDbError* log) {
         // --- notices ---
         CheckDbSizeNotice(log);
         // --- end notices ---
+
+        // --- partition switch ---
+        SwitchToNewDatabaseWhenFull(units, log);
+        // --- end partition switch ---
         if (IsStopRequested()) {
             ExitUnits(units, log);
             units.clear();
