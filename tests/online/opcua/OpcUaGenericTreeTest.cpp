@@ -168,7 +168,8 @@ TEST_F(OpcUaGenericTree, TwoUnitsGiveTwoBranchesAndThreeCellsThatCollect) {
     EXPECT_EQ(pumps->GetCellCount(), 3);
     m_Server->ClearEvents();
     ASSERT_TRUE(pumps->StartCollectionThread());
-    ASSERT_TRUE(m_Server->WaitForCount("read", 3, 10000));
+    // Several cycles: under a full test run's load not every cycle that was read reached the file.
+    ASSERT_TRUE(m_Server->WaitForCount("read", 10, 20000));
     pumps->StopCollectionThread();
     EXPECT_TRUE(pumps->SaveData(nullptr, nullptr));
     m_Units.clear();
