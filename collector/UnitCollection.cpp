@@ -104,7 +104,7 @@ void PrepareUnit(IDbError* log, IOnlineUnit* unit) {
             SetUnitState(name, QStringLiteral("no_response"));
             return;
         }
-        if (!unit->StartCollectionThread())
+        if (!unit->StartCollectionThread(CollectorAlarmMailer))
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         Log(log, QStringLiteral("DbThread : Unit '%s' - Connected"), name);
         SetUnitState(name, QStringLiteral("running"));

@@ -253,12 +253,12 @@ bool IOnlineUnit::WaitForCurrentValuesStop(uint32_t milliseconds) {
     return event->Wait(milliseconds);
 }
 
-bool IOnlineUnit::StartCollectionThread() {
+bool IOnlineUnit::StartCollectionThread(AlarmNotifier* notices) {
     if (m_CollectionThread.joinable())
         return false;
     m_StopFlag.store(0);
     try {
-        m_CollectionThread = std::thread([this] { RunCollection(); });
+        m_CollectionThread = std::thread([this, notices] { CollectLoop(notices); });
     } catch (const std::system_error& e) {
         LogUnitMessage(this, QStringLiteral("Collection thread could not be started: %hs"), e.what());
         return false;

@@ -140,8 +140,11 @@ public:
     // Signals the current-values thread to end and waits for it; nothing without one.
     virtual void StopCurrentValuesThread();
     // Starts the collection thread on RunCollection with the stop flag cleared; false when a
-    // collection thread is there already or cannot be started.
-    bool StartCollectionThread();
+    // collection thread is there already or cannot be started. The notifier (may be null) is
+    // what the thread files its alarm notices into, kept until the next start.
+    bool StartCollectionThread(AlarmNotifier* notices = nullptr);
+    // The notifier of the running (or last) collection thread; null without one.
+    AlarmNotifier* CollectionNotices() const { return m_CollectionNotices.load(); }
     // Sets the stop flag, logs "DC Stopping.." and joins a running collection thread.
     void StopCollectionThread();
     bool IsCollectionThreadRunning() const { return m_CollectionThread.joinable(); }
@@ -167,7 +170,10 @@ public:
     }
     bool RestartWorker() { return RestartCurrentValuesThread(); }
     void Run() { RunCollection(); }
-    void CollectLoop() { RunCollection(); }
+    void CollectLoop(AlarmNotifier* notices = nullptr) {
+        m_CollectionNotices.store(notices);
+        RunCollection();
+    }
     void TestConnection() { UpdateConnectionState(); }
     int TestAndGetState() { return UpdateAndGetConnectionState(); }
     int ConnectAndGetState() { return UpdateAndGetConnectionState(); }
@@ -214,6 +220,7 @@ protected:
     int32_t m_InstrumentCode = 0;              // the unit code byte of the unit's values
     std::atomic<uint32_t> m_StopFlag{0};       // 1 makes the collection thread end
     std::thread m_CollectionThread;
+    std::atomic<AlarmNotifier*> m_CollectionNotices{nullptr};
     std::atomic<uint8_t> m_Prepared{0};
     std::atomic<uint32_t> m_CurrentValuesStopFlag{0}; // 1 while the current-values thread is asked to stop
     std::unique_ptr<ManualResetEvent> m_pCurrentValuesStopEvent;

@@ -142,6 +142,26 @@ TEST_F(UnitsSaving, OldDataSkippedOnTheFirstStartOnlyInModeStart) {
     }
 }
 
+TEST_F(UnitsSaving, TheCollectionThreadGetsTheAlarmMailerWhetherOrNotMailsAreOn) {
+    AlarmNotifier mailer;
+    CollectorAlarmMailer = &mailer;
+    for (const int mails : {0, 1}) {
+        SCOPED_TRACE(mails);
+        g_UserGlobalSettings.NtfLimByEmail = mails;
+        MakeUnitFile({{1}}, QStringLiteral("mails%1").arg(mails));
+        std::vector<IOnlineUnit*> units = Units();
+        StartCollecting(units);
+        EXPECT_EQ(Script(1).collectionNotices.load(), &mailer);
+        EXPECT_EQ(units[0]->CollectionNotices(), &mailer);
+        CollectorDb.load()->CloseDatabase();
+        m_Db.reset();
+        CollectorDb.store(nullptr);
+        UnitScripts::Get().Clear();
+    }
+    g_UserGlobalSettings.NtfLimByEmail = 0;
+    CollectorAlarmMailer = nullptr;
+}
+
 TEST_F(UnitsSaving, DisabledUnitsAndUnitsWithoutCellsAreDroppedAtEveryRead) {
     MakeUnitFile({{1}, {2, 0}, {3, 1, 0}});
     for (int pass = 1; pass <= 2; ++pass) {

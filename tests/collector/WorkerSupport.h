@@ -72,6 +72,7 @@ struct UnitScript {
     std::atomic<int> timeSets{0};
     std::atomic<double> valueBase{0};
     std::atomic<int> fileAlarms{0}; // each save files an alarm record for its first cell
+    std::atomic<AlarmNotifier*> collectionNotices{nullptr}; // what the last collection start got
 };
 
 class UnitScripts {
@@ -142,6 +143,7 @@ public:
     }
     bool IsConnected() const override { return m_Connected.load(); }
     void RunCollection() override {
+        m_Script->collectionNotices.store(CollectionNotices());
         ++m_Script->collections;
         if (SkipOldDataFlag.exchange(0))
             ++m_Script->skipSeen;
