@@ -51,6 +51,10 @@ public:
     // --- IOnlineUnit ---
     QString GetTypeTag() const override { return kOpcDaTypeTag; }
     QString BuildTypeParams() const override;
+    // --- type parameters of an existing unit ---
+    // The text replaces the parameters (instance and type) that Connect and the next save use.
+    void SetTypeParams(QString typeParams) override;
+    // --- end type parameters of an existing unit ---
     void RunCollection() override;
     bool Connect() override;
     bool Disconnect() override;

@@ -39,6 +39,22 @@ QString COpcDA_Unit::BuildTypeParams() const {
     return m_pTypeParams->ToText();
 }
 
+// --- type parameters of an existing unit ---
+void COpcDA_Unit::SetTypeParams(QString typeParams) {
+    {
+        // Connect reads the instance under this lock.
+        std::lock_guard lock(UnitLock);
+        if (m_pTypeParams) {
+            // As a new unit reads them: the defaults, then what the text gives.
+            OPCDATypeParams read;
+            read.FromText(typeParams);
+            read.CopyTo(m_pTypeParams.get());
+        }
+    }
+    ODQ_Unit::SetTypeParams(std::move(typeParams));
+}
+// --- end type parameters of an existing unit ---
+
 COpcDA_DAZ_Unit::COpcDA_DAZ_Unit(const QString& definitionXml, I_Db* db)
     : COpcDA_Unit(definitionXml, db, OnlineUnitType::Daz6000OpcDa, kOpcDaDazInstrumentCode) {}
 

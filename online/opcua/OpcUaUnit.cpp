@@ -35,6 +35,24 @@ QString COPCUA_Unit::GetNetIdText() const {
     return GetNetId();
 }
 
+// --- type parameters of an existing unit ---
+void COPCUA_Unit::SetTypeParams(QString typeParams) {
+    {
+        // OpenSession reads the login and the endpoint under this lock.
+        std::lock_guard client(ClientLock);
+        // As a new unit reads them: the defaults, then what the text gives.
+        OPCUATypeParams params;
+        params.FromText(typeParams);
+        Anonymous = params.Anonymous;
+        User = params.User;
+        Password = params.Password;
+        Secondary = params.Secondary;
+        SecondaryNetId = params.SecondaryNetId;
+    }
+    ODQ_Unit::SetTypeParams(std::move(typeParams));
+}
+// --- end type parameters of an existing unit ---
+
 QString COPCUA_Unit::BuildTypeParams() const {
     OPCUATypeParams params;
     params.Anonymous = Anonymous;

@@ -66,6 +66,11 @@ public:
     // is odd, else the definition's network id.
     QString GetNetIdText() const override;
     QString BuildTypeParams() const override;
+    // --- type parameters of an existing unit ---
+    // The text replaces the login and the backup endpoint that the next session and the next
+    // save use.
+    void SetTypeParams(QString typeParams) override;
+    // --- end type parameters of an existing unit ---
     // Closes the session and deletes the queue cells; always true.
     bool Disconnect() override;
     bool CheckUnitLock(QString& message) override {

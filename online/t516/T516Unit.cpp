@@ -76,6 +76,22 @@ QString CT516_Unit::BuildTypeParams() const {
     return m_pTypeParams ? m_pTypeParams->ToText() : QString();
 }
 
+// --- type parameters of an existing unit ---
+void CT516_Unit::SetTypeParams(QString typeParams) {
+    {
+        // The script builds of the unit's exchanges read them under this lock.
+        std::lock_guard lock(m_UnitLock);
+        if (m_pTypeParams) {
+            // As a new unit reads them: the defaults, then what the text gives.
+            T516TypeParam read;
+            read.FromText(typeParams);
+            read.CopyTo(m_pTypeParams.get());
+        }
+    }
+    IOnlineUnit::SetTypeParams(std::move(typeParams));
+}
+// --- end type parameters of an existing unit ---
+
 bool CT516_Unit::IsSameUnit(const IOnlineUnit* other, bool compareGuid) const {
     const auto* unit = dynamic_cast<const CT516_Unit*>(other);
     if (!unit)

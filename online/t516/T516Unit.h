@@ -67,6 +67,10 @@ public:
     int GetUnitType() const override { return OnlineUnitType::T516; }
     QString GetTypeTag() const override;
     QString BuildTypeParams() const override;
+    // --- type parameters of an existing unit ---
+    // The text replaces the parameters that the script build, the getters and the next save use.
+    void SetTypeParams(QString typeParams) override;
+    // --- end type parameters of an existing unit ---
     bool IsSameUnit(const IOnlineUnit* other, bool compareGuid) const override;
     bool Connect() override;
     bool Disconnect() override;

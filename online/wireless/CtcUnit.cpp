@@ -99,9 +99,15 @@ CCTC_Unit::CCTC_Unit(QString definitionXml, I_Db* db)
     if (GetDefinition() && !GetDefinition()->TypeParams.isEmpty())
         m_pTypeParams->FromText(GetDefinition()->TypeParams);
     SetTrafficLog(m_pTypeParams->LogComm != 0);
-    QMutexLocker listLock(&m_pTypeParams->Sensors.GetLock());
-    for (int i = 0; i < m_pTypeParams->Sensors.GetCount(); ++i) {
-        const CTCSensor* s = m_pTypeParams->Sensors[i];
+    m_ConfiguredSensors = ConfiguredSensorsOf(*m_pTypeParams);
+}
+
+// --- type parameters of an existing unit ---
+CTCSensorTable CCTC_Unit::ConfiguredSensorsOf(const CTCTypeParams& params) {
+    CTCSensorTable table;
+    QMutexLocker listLock(&params.Sensors.GetLock());
+    for (int i = 0; i < params.Sensors.GetCount(); ++i) {
+        const CTCSensor* s = params.Sensors[i];
         CTCSensorEntry e(uint32_t(s->Serial));
         e.Coupling = s->Coupling;
         e.PartNum = s->PartNum;
@@ -109,9 +115,30 @@ CCTC_Unit::CCTC_Unit(QString definitionXml, I_Db* db)
         e.GRange = s->GMode;
         e.FreqMode = s->FreqMode;
         e.Samples = s->Samples;
-        m_ConfiguredSensors[e.Serial] = e; // a repeated serial: the later sensor
+        table[e.Serial] = e; // a repeated serial: the later sensor
     }
+    return table;
 }
+
+void CCTC_Unit::SetTypeParams(QString typeParams) {
+    // As a new unit reads them: the defaults, then what the text gives.
+    CTCTypeParams read;
+    if (!typeParams.isEmpty())
+        read.FromText(typeParams);
+    read.CopyTo(m_pTypeParams.get()); // under the parameters' own lock
+    SetTrafficLog(read.LogComm != 0);
+    CTCSensorTable configured = ConfiguredSensorsOf(read);
+    {
+        std::lock_guard lock(m_SensorLock);
+        // A running collection keeps the reading state of the sensors that stay.
+        for (auto& [serial, entry] : configured)
+            if (const auto kept = m_ConfiguredSensors.find(serial); kept != m_ConfiguredSensors.end())
+                entry.ReadingState = kept->second.ReadingState;
+        m_ConfiguredSensors = std::move(configured);
+    }
+    ODQ_Unit::SetTypeParams(std::move(typeParams));
+}
+// --- end type parameters of an existing unit ---
 
 CCTC_Unit::~CCTC_Unit() {
     StopThreads();

@@ -36,6 +36,12 @@ public:
     QString GetTypeTag() const override { return QStringLiteral("##CTC"); }
     // The XML of the type parameters.
     QString BuildTypeParams() const override;
+    // --- type parameters of an existing unit ---
+    // The text replaces the parameters, the configured sensors and the traffic-log switch:
+    // the stored definition is written from the parameters (BuildTypeParams), which would
+    // otherwise put the old ones back.
+    void SetTypeParams(QString typeParams) override;
+    // --- end type parameters of an existing unit ---
     // The collection: connects, reads and subscribes to the system, asks for the due
     // readings, binds the cells and receives until the stop flag is set; a lost connection
     // starts it all again.
@@ -89,6 +95,10 @@ protected:
     bool UpdateReportedSensor(uint32_t serial, const Json::Value& data) override;
 
 private:
+    // --- type parameters of an existing unit ---
+    // The configured sensors of the parameters' sensor list.
+    static CTCSensorTable ConfiguredSensorsOf(const CTCTypeParams& params);
+    // --- end type parameters of an existing unit ---
     // The cells of one axis get the axis member's first Samples values.
     void DeliverAxis(const Json::Value& member, const CTCReadingParams& params,
                      const std::vector<CCTC_DC*>& cells);

@@ -4,6 +4,7 @@
 
 #include "core/k220/Stream.h"
 #include "database/DbInfoXml.h"
+#include "database/OnlineUnitList.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/LimitPacks.h"
@@ -245,6 +246,39 @@ TEST_F(T516Script, ModulesByMultiplexerAndUnitKind) {
         EXPECT_EQ(doc.channels[0].section.setting5, on ? 30u : 0u);
         EXPECT_EQ(doc.channels[0].section.setting6, on ? 4u : 10u);
     }
+}
+
+// A unit that the list holds already, given its multiplexer and times as new type parameters
+// (a second AddOrUpdateUnit of its guid), builds its next script with them.
+TEST_F(T516Script, NewTypeParametersOfAnExistingUnitShapeItsNextScript) {
+    Cell(1, QStringLiteral("Velocity"));
+    COnlineUnitList* list = m_File.db->GetOnlineUnitManager();
+    const auto addOrUpdate = [&](const T516TypeParam& params) {
+        return list->AddOrUpdateUnit(kGuid, QStringLiteral("Unit A"), OnlineUnitType::T516, sim.Address(), 1,
+                                     0, QString(), 0, params.ToText());
+    };
+    ASSERT_TRUE(addOrUpdate(T516TypeParam()));
+    auto* unit = dynamic_cast<CT516_Unit*>(list->FindUnit(kGuid));
+    ASSERT_NE(unit, nullptr);
+    Build before = Run(*unit);
+    ASSERT_TRUE(before.ok);
+    EXPECT_EQ(ReadBack(before.script).channels.size(), 4u);
+
+    T516TypeParam params;
+    params.MPXEnabled = 1;
+    params.MPXTime = 30;
+    params.MPXTrigTout = 4;
+    ASSERT_TRUE(addOrUpdate(params));
+    ASSERT_EQ(list->FindUnit(kGuid), unit);
+    Build after = Run(*unit);
+    ASSERT_TRUE(after.ok);
+    EXPECT_EQ(Lines(after).mid(0, 2),
+              (QStringList{QStringLiteral("0|Unit A MPX enabled|"),
+                           QStringLiteral("0|Unit A - MPX time 30, MPX trig tout 4|")}));
+    const MeasurementScript doc = ReadBack(after.script);
+    ASSERT_EQ(doc.channels.size(), 16u);
+    EXPECT_EQ(doc.channels[0].section.setting5, 30u);
+    EXPECT_EQ(doc.channels[0].section.setting6, 4u);
 }
 
 TEST_F(T516Script, MachineSpeedsGiveModuleTimeOut) {

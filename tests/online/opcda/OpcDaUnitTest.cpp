@@ -489,6 +489,25 @@ TEST_F(OpcDaUnit, MatchingItemsByWholeExpression) {
     EXPECT_EQ(m_Unit->GetSourceText(), QStringLiteral("localhost - ") + kTestProgId);
 }
 
+// A unit that the list holds already, given the server's instance as new type parameters (a
+// second AddOrUpdateUnit of its guid), connects to that server and reads its values.
+TEST_F(OpcDaUnit, NewInstanceOfAnExistingUnitIsTheServerItConnectsTo) {
+    AddTypicalCells();
+    MakeUnit(OnlineUnitType::GenericOpcDa, QStringLiteral("Orvex.NoSuchDA.1"));
+    COpcDA_Unit* unit = m_Unit;
+    EXPECT_FALSE(unit->Connect());
+    EXPECT_TRUE(unit->GetLastErrorText().contains(QStringLiteral("CLSIDFromProgID")))
+        << unit->GetLastErrorText().toStdString();
+    ASSERT_TRUE(m_Db->GetOnlineUnitManager()->AddOrUpdateUnit(m_Guid, kUnitName, OnlineUnitType::GenericOpcDa,
+                                                              QStringLiteral("localhost"), 1, 1, QString(), 0,
+                                                              TypeParams(kTestProgId)));
+    ASSERT_EQ(m_Db->GetOnlineUnitManager()->FindUnit(m_Guid), unit);
+    EXPECT_EQ(unit->GetSourceText(), QStringLiteral("localhost - ") + kTestProgId);
+    ASSERT_TRUE(unit->Connect()) << unit->GetLastErrorText().toStdString();
+    QString reason;
+    EXPECT_TRUE(ReadAndDecode(m_Counter, reason)) << reason.toStdString();
+}
+
 TEST_F(OpcDaUnit, DiagnosticLogOnlyInTheCollectorAndItsBackup) {
     WriteDaCfg({{QStringLiteral("Diag"), 1}, {QStringLiteral("DiagMBMax"), 1}});
     AddTypicalCells();

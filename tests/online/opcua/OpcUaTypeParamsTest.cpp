@@ -130,3 +130,48 @@ TEST_F(OpcUaUnitTypeParams, OldClearDefinitionIsProtectedByTheNextSave) {
     COPCUA_Unit_Ostrel again(rows[0].Params, file.db.get());
     EXPECT_EQ(again.Password, "clear-old-pw");
 }
+
+class OpcUaUnitNewTypeParams : public UaUnitTest {
+protected:
+    void SetUp() override {
+        UaUnitTest::SetUp();
+        ORVEX_SKIP_WITHOUT_UA_SERVER();
+    }
+};
+
+// A unit that runs already, given a login and a backup endpoint as new type parameters (what
+// the unit list does for a second AddOrUpdateUnit of its guid), opens its next session with
+// them: at the backup after a failure of its own endpoint, logged in as the new user.
+TEST_F(OpcUaUnitNewTypeParams, TheNextSessionUsesTheNewLoginAndBackupEndpoint) {
+    QJsonObject config{
+        {"nodes", QJsonArray{Var("ns=2;s=Good", "Good", "Double", 1.5)}},
+        {"users", QJsonArray{QJsonObject{{"user", "operator"}, {"password", "s3cret"}}}},
+        {"securityPolicies", QJsonArray{"None", "Basic256Sha256"}},
+        {"securityModes", QJsonArray{"None", "Sign", "SignAndEncrypt"}},
+    };
+    auto server = StartServer(config);
+    ASSERT_TRUE(server->Started());
+    const QString closed = QString("opc.tcp://127.0.0.1:%1/closed").arg(FreeLoopbackPort());
+    const QString url = QString::fromUtf8(server->Url());
+    const QString name = "typeparams-new";
+    WriteFastConfig(name);
+    COPCUA_Unit* unit = MakeUnit(name, closed);
+    EXPECT_FALSE(unit->OpenSession());
+    EXPECT_EQ(unit->GetNetIdText(), closed) << "no backup yet";
+
+    OPCUATypeParams params;
+    params.Anonymous = 0;
+    params.User = "operator";
+    params.Password = "s3cret";
+    params.Secondary = 1;
+    params.SecondaryNetId = url;
+    unit->SetTypeParams(params.ToText());
+    EXPECT_EQ(unit->GetNetIdText(), url);
+    ASSERT_TRUE(unit->OpenSession());
+    ASSERT_TRUE(server->WaitFor("sessionActivated", 3000));
+    EXPECT_EQ(server->Events("sessionActivated").front()["token"].toString(), "UserNameIdentityToken");
+    EXPECT_EQ(server->Events("sessionActivated").front()["user"].toString(), "operator");
+    EXPECT_TRUE(Logged(name, "connected to " + url));
+    for (const QString& m : Messages(name))
+        EXPECT_FALSE(m.contains("s3cret")) << m.toStdString();
+}

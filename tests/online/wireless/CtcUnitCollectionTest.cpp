@@ -407,4 +407,43 @@ TEST_F(CtcUnitCollectionTest, MeasureNowOnACollectingUnitLeavesTheReadingsToTheC
                   QStringLiteral("1|17"));
 }
 
+// A unit that the list holds already, given a new login, the traffic log and a sensor's new
+// range as new type parameters (as a second AddOrUpdateUnit of its guid hands them over):
+// its next collection logs in with them, logs its traffic and writes the new range.
+TEST_F(CtcUnitCollectionTest, NewTypeParametersOfAnExistingUnitDriveItsNextCollection) {
+    m_System.SetCredentials("new@example.com", "new-secret");
+    m_System.SetSensors({SystemSensor(20, "WS300", 16)});
+    CCTC_Unit* unit = AddUnit({MakeCtcSensor(20, "WS300")});
+    ASSERT_NE(unit, nullptr);
+    EXPECT_FALSE(unit->Connect()) << "the old login is refused";
+    EXPECT_FALSE(unit->GetTrafficLog());
+
+    CTCTypeParams params;
+    params.LogComm = 1;
+    params.Login = QStringLiteral("new@example.com");
+    params.Password = QStringLiteral("new-secret");
+    params.Sensors.Add(MakeCtcSensor(20, "WS300", 25600, 12800, 8));
+    ASSERT_TRUE(m_Db->GetOnlineUnitManager()->AddOrUpdateUnit(kGuid, QStringLiteral("CTC"),
+                                                              OnlineUnitType::Ctc, m_System.AddressText(), 1,
+                                                              0, QString(), 0, params.ToText()));
+    ASSERT_EQ(m_Db->GetOnlineUnitManager()->FindUnit(kGuid), unit);
+    m_System.ClearReceived();
+    m_Sink.Clear();
+    ASSERT_TRUE(unit->StartCollectionThread());
+    ASSERT_TRUE(WaitUntil([&] { return unit->IsPrepared(); }, 10000));
+    ASSERT_TRUE(m_System.WaitForReceived("POST_DYN_WRITE_UPDATE", 1, 5000));
+    unit->StopCollectionThread();
+    const std::vector<CtcReceived> logins = m_System.ReceivedOfType("POST_LOGIN");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_TRUE(logins[0].text.find("new@example.com") != std::string::npos) << logins[0].text;
+    const std::vector<CtcReceived> writes = m_System.ReceivedOfType("POST_DYN_WRITE_UPDATE");
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].data["Serial"].asUInt(), 20u);
+    EXPECT_EQ(writes[0].data["GMode"].asString(), "+/- 8g");
+    const QStringList messages = m_Sink.Messages();
+    EXPECT_FALSE(messages.filter(QStringLiteral("CTC - S: 0 - ")).filter(QStringLiteral("GET_DYN")).isEmpty())
+        << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.filter(QStringLiteral("new-secret")).isEmpty());
+}
+
 } // namespace
