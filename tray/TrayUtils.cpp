@@ -138,10 +138,6 @@ void SplitText(const QString& text, const QString& separators, QStringList& out)
         out.append(part);
 }
 
-QString IntToText(int value) {
-    return QString::number(value);
-}
-
 int64_t UnixTimeMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())

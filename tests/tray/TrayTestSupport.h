@@ -1,7 +1,8 @@
 #pragma once
 
 // The tray window's tests: the real service from a temporary root with the test collector, the
-// tray's program folder with the service's port, and a recording notification icon.
+// tray's program folder with the service's port, and a recording notification icon; and the
+// program Vigilo run from an installation root of its own.
 #include "service/ServiceHarness.h"
 #include "tray/KxProcessList.h"
 #include "tray/TrayIcon.h"
@@ -9,11 +10,16 @@
 
 #include "platform/ProgramPath.h"
 
+#include <json/reader.h>
+
 #include <QMenu>
+#include <QProcess>
 #include <QTest>
 
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 namespace traytest {
@@ -179,5 +185,75 @@ protected:
         return answer;
     }
 };
+
+// A copy of Vigilo in a root of its own: service.ini with the service's port, paths.ini with
+// the data folder "./data", and cfg.ini exporting at every refresh with the Info lines logged.
+class VigiloRoot {
+public:
+    explicit VigiloRoot(int port) {
+        EXPECT_TRUE(servicetest::CopyExecutable(QStringLiteral(ORVEX_VIGILO_PROGRAM), program()));
+        EXPECT_TRUE(testsupport::WriteBytes(m_root.file(QStringLiteral("service.ini")),
+                                            "[Setup]\nServiceSocket=" + QByteArray::number(port) + "\n"));
+        EXPECT_TRUE(
+            testsupport::WriteBytes(m_root.file(QStringLiteral("paths.ini")), "[Paths]\nData=./data\n"));
+        QDir().mkpath(m_root.file(QStringLiteral("data")));
+        EXPECT_TRUE(testsupport::WriteBytes(m_root.file(QStringLiteral("data/cfg.ini")),
+                                            "[Vigilo]\nExpDmDat=1\nExpIntSec=1\nLogLevel=5\n"));
+        m_environment = testsupport::ProgramEnvironment(m_root.file(QStringLiteral("env")));
+    }
+    QString program() const { return m_root.file(QStringLiteral("Vigilo")); }
+    QString exportFile() const { return m_root.file(QStringLiteral("data/Temp/Vigilo.json")); }
+    QString log() const { return m_root.file(QStringLiteral("data/Log/Vigilo.log")); }
+    std::unique_ptr<QProcess> Start(const QStringList& arguments = {}) {
+        auto process = std::make_unique<QProcess>();
+        process->setProgram(program());
+        process->setArguments(arguments);
+        process->setProcessEnvironment(m_environment);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start();
+        EXPECT_TRUE(process->waitForStarted(5000));
+        return process;
+    }
+
+private:
+    testsupport::TempFolder m_root;
+    QProcessEnvironment m_environment;
+};
+
+// An export file's document; false when it does not parse or has no "db_list".
+inline bool ParseExport(const QByteArray& bytes, Json::Value& root) {
+    std::istringstream in(bytes.toStdString());
+    return Json::parseFromStream(Json::CharReaderBuilder(), in, &root, nullptr) && root["db_list"].isArray();
+}
+
+// With `first` running: a second start without "-mi" ends at once with exit code 0, and one
+// with "-mi" runs beside it; then SIGTERM ends both.
+inline void ExpectOneInstancePerUser(VigiloRoot& root, QProcess& first) {
+    std::unique_ptr<QProcess> second = root.Start();
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    std::unique_ptr<QProcess> beside = root.Start({QStringLiteral("-mi")});
+    EXPECT_FALSE(beside->waitForFinished(2500));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    for (QProcess* process : {beside.get(), &first}) {
+        ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+        ASSERT_TRUE(process->waitForFinished(10000));
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 0);
+    }
+}
+
+// The log after the two runs that lasted: each run's banner and, at level 5, export lines.
+inline void ExpectRunLog(const VigiloRoot& root) {
+    const QString log = QString::fromLatin1(testsupport::ReadBytes(root.log()));
+    EXPECT_GE(log.count(QStringLiteral("Running Vigilo\r\n")), 2);
+    EXPECT_GE(log.count(QStringLiteral(" - Export Data to File - START\r\n")), 2);
+    EXPECT_GE(log.count(QStringLiteral(" - Export Data to File - DONE\r\n")), 2);
+    EXPECT_FALSE(log.contains(QStringLiteral("Export Data to File - ERR")));
+    EXPECT_TRUE(log.contains(QStringLiteral(" - Adding the Icon into Tray Area\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral(" - Unable to Set Tary Icon (last error 0)\r\n")))
+        << "offscreen has no tray";
+}
 
 } // namespace traytest
