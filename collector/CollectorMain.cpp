@@ -16,9 +16,11 @@
 #include "online/units/SaveProgress.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <future>
 #include <memory>
@@ -84,6 +86,11 @@ std::map<QString, QString> ParseCollectorCommandLine(const QStringList& argument
     return table;
 }
 
+void UseCollectorCloudUploadSettings() {
+    SetCloudUploadSettings({[] { return int(g_UserGlobalSettings.GetCloudQueueMax()); },
+                            [] { return int(g_UserGlobalSettings.GetCloudDeleteDataVer()); }});
+}
+
 void PrepareCollectorProcess() {
     SetRunningInCollector(true);
     RegisterOnlineUnitTypes();
@@ -143,13 +150,26 @@ void CollectorStart() {
     }
 }
 
+int RunCollectorProgram(int argc, char** argv) {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QCoreApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromUtf8(argv[i]));
+    return CollectorMain(arguments);
+}
+
 int CollectorMain(const QStringList& arguments) {
     InitSockets();
     g_UserGlobalSettings.Load();
     // --- cloud upload settings ---
-    // The upload queue reads the collector's "Cloud" keys.
-    SetCloudUploadSettings({[] { return int(g_UserGlobalSettings.GetCloudQueueMax()); },
-                            [] { return int(g_UserGlobalSettings.GetCloudDeleteDataVer()); }});
+    UseCollectorCloudUploadSettings();
     // --- end cloud upload settings ---
     IDbError& log = CollectorMainLog();
     log.SetLogFile(GetMainLogPath());

@@ -11,6 +11,8 @@
 
 #include <QDirIterator>
 
+#include <cerrno>
+
 using namespace collectortest;
 
 namespace {
@@ -185,6 +187,97 @@ TEST_F(CsvExportJob, BackupMovesTheContentButNotEarlierBackups) {
     exportCsv(m_Db->GetErrorSink());
     EXPECT_EQ(LogCount(QStringLiteral("Export: Cant create backup directory?\?(17)")), 1);
     EXPECT_TRUE(QFile::exists(m_Export + QStringLiteral("/again.csv")));
+}
+
+// An entry that fits in the export folder but whose place in the backup folder would exceed
+// the longest path the system takes can't be moved: its line gives both paths and errno, and
+// the other entries are still moved.
+TEST_F(CsvExportJob, AFailedMoveIsLoggedWithItsErrorAndTheOthersGoOn) {
+    const QString longName = QString(250, QLatin1Char('n'));
+    // The backup folder's name adds 23 characters; the entry's own path stays below 4095.
+    const qsizetype wanted = 4080 - 1 - longName.size();
+    QString deep = m_Export;
+    while (wanted - deep.size() > 201)
+        deep += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    if (wanted - deep.size() >= 2)
+        deep += QLatin1Char('/') + QString(wanted - deep.size() - 1, QLatin1Char('e'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    Setting("Exp_Path", deep);
+    Setting("Exp_BkpDirContent", 1);
+    MakeFile(m_File, QStringLiteral("plant"));
+    OpenForWorker();
+    const QString source = deep + QLatin1Char('/') + longName;
+    for (const QString& path : {source, deep + QStringLiteral("/short.csv")}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.size();
+        f.write("x");
+    }
+    g_Worker.NextExportTime = At(7200);
+    exportCsv(m_Db->GetErrorSink());
+
+    const QString backup = deep + QStringLiteral("/CSVBKP_20240301_020000");
+    const QString target = backup + QLatin1Char('/') + longName;
+    ASSERT_GT(target.size(), 4095);
+    EXPECT_EQ(
+        LogCount(QStringLiteral("Export: Cant move %1 to %2?\?(%3)").arg(source, target).arg(ENAMETOOLONG)),
+        1);
+    EXPECT_TRUE(QFile::exists(source));
+    EXPECT_TRUE(QFile::exists(backup + QStringLiteral("/short.csv")));
+    EXPECT_FALSE(QFile::exists(deep + QStringLiteral("/short.csv")));
+    EXPECT_EQ(LogCount(QStringLiteral("-- CSV EXPORT OVER --")), 1);
+}
+
+// Seen from another thread while the export runs: the folder step, then "<done> - <selected>"
+// counting up, then nothing once it is over; the state stays "exporting" throughout.
+TEST_F(CsvExportJob, TheProgressCountsTheCellsWhileTheExportRuns) {
+    Setting("Exp_All", 1);
+    MakeFile(m_File, QStringLiteral("plant"));
+    constexpr int kCells = 30;
+    std::vector<double> seconds;
+    for (int i = 0; i < 3000; ++i)
+        seconds.push_back(i);
+    for (int i = 0; i < kCells; ++i)
+        Cell(m_File.machine, QStringLiteral("C%1").arg(i), 2, seconds);
+    OpenForWorker();
+    g_Worker.NextExportTime = At(7200);
+
+    std::atomic<bool> over{false};
+    std::vector<std::pair<QString, QString>> seen; // progress, state
+    std::thread watcher([&] {
+        while (!over.load()) {
+            std::pair<QString, QString> now;
+            {
+                StatusRootLock status;
+                now = {QString::fromStdString(status.Root()["export_progress"].asString()),
+                       QString::fromStdString(status.Root()["state"].asString())};
+            }
+            if (seen.empty() || seen.back() != now)
+                seen.push_back(now);
+            std::this_thread::yield();
+        }
+    });
+    exportCsv(m_Db->GetErrorSink());
+    over.store(true);
+    watcher.join();
+
+    QStringList expected{QString(), QStringLiteral("Clear folder")};
+    for (int i = 0; i < kCells; ++i)
+        expected << QStringLiteral("%1 - %2").arg(i).arg(kCells);
+    expected << QString();
+    qsizetype at = 0;
+    int middle = 0;
+    for (const auto& [progress, state] : seen) {
+        if (progress.isEmpty() && state != QLatin1String("exporting"))
+            continue; // before the run set its state
+        EXPECT_EQ(state, QStringLiteral("exporting")) << progress.toStdString();
+        const qsizetype found = expected.indexOf(progress, at);
+        ASSERT_GE(found, at) << "out of order: " << progress.toStdString();
+        at = found;
+        middle += found >= 3 && found <= kCells ? 1 : 0;
+    }
+    EXPECT_GT(middle, 0);
+    EXPECT_EQ(StatusMember("export_progress"), QString());
+    EXPECT_TRUE(Line(QStringLiteral("DbThread : Export results")).endsWith(QStringLiteral(":3000,")));
 }
 
 TEST_F(CsvExportJob, AStopEndsTheRunAndStillSchedulesTheNext) {

@@ -20,6 +20,9 @@ struct PartitionAnswers {
     std::atomic<bool> createFails{false};
     std::atomic<int> configsSaved{0};
     QString nextPath; // the next partition's file, made with the full one's units
+    // Whether the object's hub link still ran when its connection was closed, by object.
+    std::mutex lock;
+    std::map<const I_Db*, std::vector<bool>> hubRunningAtClose;
 };
 
 // A SQLite database that says it is a partition of a server database; its next partition is
@@ -59,6 +62,13 @@ public:
         ++m_Answers.configsSaved;
         return true;
     }
+    bool Disconnect() override {
+        if (IsConnected()) {
+            std::lock_guard lock(m_Answers.lock);
+            m_Answers.hubRunningAtClose[this].push_back(IsCloudHubRunning());
+        }
+        return TracedSqliteDb::Disconnect();
+    }
 
 private:
     PartitionAnswers& m_Answers;
@@ -81,9 +91,17 @@ protected:
         ReplaceCollectorDbList(std::move(m_SavedList));
         WorkerFileTest::TearDown();
     }
-    // The file with one unit, on the partitioned back-end.
-    void MakePartitionedFile(const QString& name = QStringLiteral("plant")) {
+    // The file with one unit, on the partitioned back-end; with the cloud on, its settings
+    // name a workspace service that nobody answers, so that the hub link waits for it.
+    void MakePartitionedFile(const QString& name = QStringLiteral("plant"), bool cloud = false) {
         MakeUnitFile({{1}}, name);
+        if (cloud) {
+            auto db = NewObject();
+            int code = 1;
+            ASSERT_TRUE(db->OpenAndCheck(&code, nullptr, nullptr));
+            ASSERT_TRUE(EnableCloud(*db));
+            ASSERT_TRUE(db->CloseDatabase());
+        }
         m_Answers.nextPath =
             QFileInfo(m_File.path).absolutePath() + QStringLiteral("/") + name + QStringLiteral("_2.vxb");
         QFile::remove(m_Answers.nextPath);
@@ -223,6 +241,33 @@ TEST_F(PartitionSwitch, FailedCreationGoesOnInTheFullDatabase) {
     EXPECT_EQ(LogCount(QStringLiteral("DbThread : Kx Start(Plant)")), 1);
     EXPECT_EQ(Lock(m_File.path), QString()); // stays released until the next worker start
     EXPECT_GT(StoredValues(1), before);
+}
+
+// The full database's hub link has ended before its object is closed, and the new partition,
+// opened by the restarted worker with the cloud on, runs a link of its own.
+TEST_F(PartitionSwitch, TheFullDatabasesHubLinkEndsBeforeItsCloseAndTheNewOneStartsItsOwn) {
+    MakePartitionedFile(QStringLiteral("plant"), true);
+    m_Answers.sizeMB = 5;
+    RunTransfers(0);
+    EXPECT_EQ(LogCount(QStringLiteral("Cloud : enabled")), 1);
+    ASSERT_TRUE(m_Db->IsCloudHubRunning());
+    m_Answers.sizeMB = 11;
+    TestClock::Advance(6000);
+    RequestDownloadNow();
+    ASSERT_TRUE(WaitUntil([this] { return CollectorDb.load() != m_Db.get(); }, 10000));
+    I_Db* next = CollectorDb.load();
+    ASSERT_TRUE(WaitUntil(
+        [next] { return LinesOf(next).contains(QStringLiteral("DbThread : Save loop end")); }, 10000));
+    EXPECT_TRUE(LinesOf(next).contains(QStringLiteral("Cloud : enabled")));
+    EXPECT_TRUE(next->IsCloudHubRunning());
+    EXPECT_FALSE(m_Db->IsCloudHubRunning());
+    {
+        std::lock_guard lock(m_Answers.lock);
+        const std::vector<bool>& closes = m_Answers.hubRunningAtClose[m_Db.get()];
+        ASSERT_FALSE(closes.empty());
+        EXPECT_FALSE(closes.front());
+    }
+    ASSERT_TRUE(StopWorker());
 }
 
 } // namespace

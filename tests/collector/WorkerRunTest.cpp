@@ -2,7 +2,13 @@
 // loop's waiting and transfers, the restart after an exception and its end on the stop request.
 #include "WorkerSupport.h"
 
+#include "collector/Worker.h"
+#include "core/ProgramFolders.h"
 #include "core/ShellUtils.h"
+#include "platform/PrivateProfile.h"
+#include "support/SmtpTestServer.h"
+
+#include <QDir>
 
 using namespace collectortest;
 
@@ -193,6 +199,103 @@ TEST_F(WorkerRun, UnitClocksAreSetOnceATransferComesMoreThanTheIntervalAfterTheS
         MissingInOrder({QStringLiteral("DbThread : Exiting..."), QStringLiteral("Unit 1 - DC Stopping.."),
                         QStringLiteral("DbThread : DB Disconnecting")})
             .isEmpty());
+}
+
+// One pass with every job due runs them in the loop's order: the alarm mail poll, the
+// disconnected-unit report, the CSV export and the reduction, then the transfer with its save,
+// the size notice and the partition check.
+TEST_F(WorkerRun, APassRunsItsJobsInTheLoopsOrder) {
+    testsupport::SmtpTestServer smtp;
+    ASSERT_TRUE(smtp.ready());
+    const QString exportPath = m_Dir.file(QStringLiteral("export"));
+    ASSERT_TRUE(QDir().mkpath(exportPath));
+    QDir().mkpath(QFileInfo(GetCfgIniPath()).absolutePath());
+    // The in-process runs after this one must not find the file or the times.
+    struct Restore {
+        ~Restore() {
+            QFile::remove(GetCfgIniPath());
+            g_UserGlobalSettings.Load();
+            g_Worker.NextExportTime = DBL_MAX;
+            g_Worker.NextNoticeTime = DBL_MAX;
+        }
+    } restore;
+    const std::pair<const char*, QString> kx[] = {
+        {"Exp_Enabled", QStringLiteral("1")},
+        {"Exp_Hr_24", QStringLiteral("-1")},
+        {"Exp_Path", exportPath},
+        {"NtfDUnits_Enabled", QStringLiteral("1")},
+        {"NtfDUnits_HrSendInfo_24", QStringLiteral("-1")},
+        {"NtfMaxDbSizeMB", QStringLiteral("5")},
+    };
+    for (const auto& [key, value] : kx)
+        ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("KX"), QString::fromLatin1(key), value,
+                                                        GetCfgIniPath(), platform::ProfileEncoding::Utf16LE));
+    g_UserGlobalSettings.Load();
+    cUserGlobalSettings& s = g_UserGlobalSettings;
+    s.Transfer = 30;
+    s.Sender = QStringLiteral("collector@plant.example.org");
+    s.Recipient = QStringLiteral("ops@plant.example.org");
+    s.Subject = QStringLiteral("Limits exceeded");
+    s.SmtpUrl = smtp.url();
+    s.SmtpUser = QString();
+    s.SmtpPswdHash = QString();
+    s.UseSsl = 0;
+    s.NtfLimByEmail = 1;
+    s.NtfStartKX = 0;
+
+    MakeUnitFile({{1}});
+    // The file reduces every hour and says it is partitioned (a local file has no server size).
+    m_Other = NewObject();
+    int code = 1;
+    ASSERT_TRUE(m_Other->OpenAndCheck(&code, nullptr, nullptr));
+    ReductionRuleSet rules;
+    for (ReductionRule& r : rules.rules)
+        r = ReductionRule{};
+    rules.rules[1] = ReductionRule{true, 0.5, 3600000.0, 60000.0};
+    m_Other->SetKxReduction(1, 3600, 3600, 0, rules);
+    ASSERT_TRUE(m_Other->SetPartitioned(1));
+    ASSERT_TRUE(m_Other->CloseDatabase());
+    m_Other.reset();
+
+    // The unit saves at its start and files an alarm; its connect takes two hours on the
+    // replaced clock, so that every job is due at the next pass.
+    g_CollectorMode = QStringLiteral("continue");
+    Script(1).fileAlarms.store(1);
+    Script(1).connectMs.store(2 * 3600 * 1000);
+    g_Worker.LastReduceTick = 0;
+    StartWorker();
+    ASSERT_TRUE(WaitForLog(QStringLiteral("DbThread : Saving data"), 2));
+    ASSERT_TRUE(WaitForLog(QStringLiteral("DbThread : Err Checking DB  Size ??"), 2));
+    ASSERT_TRUE(StopWorker());
+
+    const QStringList lines = LogLines();
+    const qsizetype firstEnd = lines.indexOf(QStringLiteral("DbThread : Err Checking DB  Size ??"));
+    ASSERT_GE(firstEnd, 0);
+    // The first pass ran none of the timed jobs.
+    const QStringList jobs = {QStringLiteral("The notification was sent to the email."),
+                              QStringLiteral("-- Notify disconnected --"), QStringLiteral("-- CSV EXPORT --"),
+                              QStringLiteral("DbThread : Reducing data")};
+    for (const QString& job : jobs)
+        EXPECT_GT(lines.indexOf(job), firstEnd) << job.toStdString();
+    const QStringList second = lines.mid(firstEnd + 1);
+    QStringList expected = jobs;
+    expected.insert(3, QStringLiteral("-- CSV EXPORT OVER --"));
+    expected << QStringLiteral("DbThread : Saving data") << QStringLiteral("DbThread : Save loop end")
+             << QStringLiteral("DbThread : Err Checking DB Size")
+             << QStringLiteral("DbThread : Checking DB  Size")
+             << QStringLiteral("DbThread : Err Checking DB  Size ??");
+    QStringList ran;
+    for (const QString& line : second)
+        if (expected.contains(line) && !ran.contains(line))
+            ran << line;
+    EXPECT_EQ(ran.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    // All of them in one pass: one transfer between the poll's line and the partition check.
+    const qsizetype from = second.indexOf(expected.front());
+    const qsizetype to = second.indexOf(expected.back());
+    ASSERT_GE(from, 0);
+    ASSERT_GT(to, from);
+    EXPECT_EQ(second.mid(from, to - from + 1).count(QStringLiteral("DbThread : Saving data")), 1);
+    EXPECT_EQ(smtp.Mails().size(), 1u);
 }
 
 } // namespace

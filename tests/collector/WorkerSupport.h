@@ -12,6 +12,7 @@
 #include "collector/UnitCollection.h"
 #include "collector/Worker.h"
 #include "core/ProgramKind.h"
+#include "database/DbInfoXml.h"
 #include "database/IOnlineUnit.h"
 #include "database/OnlineUnitList.h"
 #include "model/alarms/AlarmNotifier.h"
@@ -370,6 +371,19 @@ protected:
     std::map<int, QString> m_Tables;
     std::future<void> m_Worker;
 };
+
+// --- cloud settings ---
+// Turns the cloud on in the open object's information, with a workspace service address on
+// loopback where nothing listens; true when stored.
+inline bool EnableCloud(I_Db& db) {
+    XmlDbInfoParams* params = db.GetInfoParams();
+    if (!params || !params->Cloud)
+        return false;
+    params->Cloud->Enabled = 1;
+    params->Cloud->Srvr = QStringLiteral("https://127.0.0.1:%1/api").arg(testsupport::ReserveLoopbackPort());
+    return db.SaveInfoParams(params) == 1;
+}
+// --- end cloud settings ---
 
 inline bool WaitUntil(const std::function<bool()>& done, int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
