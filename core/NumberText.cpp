@@ -233,3 +233,7 @@ QString FormatDecimalsTrimmed(double x, int decimals) {
 QString FormatFloatDecimalsTrimmed(float x, int decimals) {
     return FormatDecimalsTrimmed(x, decimals);
 }
+
+QString IntToText(int value) {
+    return QString::number(value);
+}

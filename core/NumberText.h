@@ -49,3 +49,5 @@ QString FormatUIntGrouped(uint32_t value);
 // the number texts of the settings files.
 QString FormatDecimalsTrimmed(double x, int decimals);
 QString FormatFloatDecimalsTrimmed(float x, int decimals);
+// "%d".
+QString IntToText(int value);

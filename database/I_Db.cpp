@@ -19,10 +19,6 @@ QString BoolToText(bool flag) {
     return flag ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-QString IntToText(int value) {
-    return QString::number(value);
-}
-
 uint32_t HashText(const QString& text) {
     uint32_t h = 0x518A96B3u;
     for (qsizetype i = 0; i < text.size(); ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/NumberText.h"
 #include "database/DbRecords.h"
 #include "database/DbXmlBlobs.h"
 #include "database/IDbError.h"
@@ -71,8 +72,6 @@ private:
 
 // "true" or "false".
 QString BoolToText(bool flag);
-// "%d".
-QString IntToText(int value);
 // The 32-bit hash by which stored references tell databases apart.
 uint32_t HashText(const QString& text);
 

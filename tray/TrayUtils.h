@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/NumberText.h"
 #include "platform/WinTime.h"
 
 #include <QString>
@@ -41,7 +42,6 @@ void ShellOpenDefault(const QString& path);
 void ShellOpenNormal(const QString& path);
 // The parts between runs of separator characters; empty parts are skipped.
 void SplitText(const QString& text, const QString& separators, QStringList& out);
-QString IntToText(int value);
 int64_t UnixTimeMs();
 // "%d/%02d/%02d %02d:%02d:%02d" of a time, empty for one never set.
 QString FormatDateTimeText(const SYSTEMTIME& time);
