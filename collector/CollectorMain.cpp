@@ -12,6 +12,7 @@
 #include "database/IDbError.h"
 #include "database/I_Db.h"
 #include "database/cloud/CloudUpload.h"
+#include "database/cloud/TirmonClient.h"
 #include "online/units/OnlineUnitTypes.h"
 #include "online/units/SaveProgress.h"
 #include "settings/UserGlobalSettings.h"
@@ -151,6 +152,15 @@ int CollectorMain(const QStringList& arguments) {
     SetCloudUploadSettings({[] { return int(g_UserGlobalSettings.GetCloudQueueMax()); },
                             [] { return int(g_UserGlobalSettings.GetCloudDeleteDataVer()); }});
     // --- end cloud upload settings ---
+    // --- cloud trust store ---
+    // The certificate file that SSL_CERT_FILE names is trusted as OpenSSL programs trust it:
+    // libcurl's build and Qt otherwise look only at the system store.
+    if (const QByteArray caFile = qgetenv("SSL_CERT_FILE"); !caFile.isEmpty()) {
+        TirmonTransferSettings transfer = GetTirmonTransferSettings();
+        transfer.caFile = caFile.toStdString();
+        SetTirmonTransferSettings(transfer);
+    }
+    // --- end cloud trust store ---
     IDbError& log = CollectorMainLog();
     log.SetLogFile(GetMainLogPath());
     log.ReportFormat(QStringLiteral("==============="));
