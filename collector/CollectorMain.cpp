@@ -132,6 +132,12 @@ void CollectorStart() {
     for (;;) {
         if (g_worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             log.ReportFormat(QStringLiteral("WorkerThread was stopped"));
+            // --- databases freed at the orderly end ---
+            // Before the program's end destroys the logs and Qt's state: the databases' cloud
+            // threads still write their end to the database log.
+            CollectorDb.store(nullptr);
+            g_dbList.reset();
+            // --- end databases freed at the orderly end ---
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
