@@ -12,6 +12,7 @@
 #include "database/IDbError.h"
 #include "database/I_Db.h"
 #include "database/cloud/CloudUpload.h"
+#include "database/cloud/TirmonClient.h"
 #include "online/units/OnlineUnitTypes.h"
 #include "online/units/SaveProgress.h"
 #include "settings/UserGlobalSettings.h"
@@ -138,6 +139,12 @@ void CollectorStart() {
     for (;;) {
         if (g_worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             log.ReportFormat(QStringLiteral("WorkerThread was stopped"));
+            // --- databases freed at the orderly end ---
+            // Before the program's end destroys the logs and Qt's state: the databases' cloud
+            // threads still write their end to the database log.
+            CollectorDb.store(nullptr);
+            g_dbList.reset();
+            // --- end databases freed at the orderly end ---
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -171,6 +178,15 @@ int CollectorMain(const QStringList& arguments) {
     // --- cloud upload settings ---
     UseCollectorCloudUploadSettings();
     // --- end cloud upload settings ---
+    // --- cloud trust store ---
+    // The certificate file that SSL_CERT_FILE names is trusted as OpenSSL programs trust it:
+    // libcurl's build and Qt otherwise look only at the system store.
+    if (const QByteArray caFile = qgetenv("SSL_CERT_FILE"); !caFile.isEmpty()) {
+        TirmonTransferSettings transfer = GetTirmonTransferSettings();
+        transfer.caFile = caFile.toStdString();
+        SetTirmonTransferSettings(transfer);
+    }
+    // --- end cloud trust store ---
     IDbError& log = CollectorMainLog();
     log.SetLogFile(GetMainLogPath());
     log.ReportFormat(QStringLiteral("==============="));

@@ -1,3 +1,4 @@
+#include "cloud/CloudPictures.h"
 #include "cloud/FakeWorkspace.h"
 
 #include "database/gui/PictureCodecQt.h"

@@ -1,6 +1,7 @@
 // The cloud commands of a database on a real SQLite file, against the fake workspace service:
 // what the service holds afterwards, the requests it received and what the progress window
 // was shown.
+#include "cloud/CloudPictures.h"
 #include "cloud/FakeWorkspace.h"
 #include "database/JsonTestSupport.h"
 

@@ -7,10 +7,8 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -62,17 +60,6 @@ inline Json::Value ParseJson(const std::string& text) {
     std::string errors;
     reader->parse(text.data(), text.data() + text.size(), &value, &errors);
     return value;
-}
-
-// A plain picture as the database stores pictures.
-inline QByteArray Png(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 // The fake workspace service of the tests: the script beside the sources, run by python3 with
@@ -182,6 +169,22 @@ public:
     Json::Value Log() { return ParseJson(Control("GET", "log")); }
     Json::Value State() { return ParseJson(Control("GET", "state")); }
     void SetMe(const std::string& json) { Control("POST", "me", json); }
+    // Texts the hub sends as text frames on its joined connection, as soon as it is joined.
+    void HubSend(const std::vector<std::string>& frames) {
+        Json::Value body(Json::objectValue);
+        body["frames"] = Json::Value(Json::arrayValue);
+        for (const std::string& frame : frames)
+            body["frames"].append(frame);
+        Control("POST", "hubsend", Json::writeString(Json::StreamWriterBuilder(), body));
+    }
+    // The hub's events of the kind ("open", "in", "close"), in order.
+    std::vector<Json::Value> HubEvents(const std::string& kind) {
+        std::vector<Json::Value> out;
+        for (const Json::Value& e : ParseJson(Control("GET", "hublog")))
+            if (e["event"].asString() == kind)
+                out.push_back(e);
+        return out;
+    }
 
 private:
     QTemporaryDir m_Dir;
