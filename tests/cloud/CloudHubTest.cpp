@@ -162,6 +162,7 @@ TEST_F(CloudHubTest, BadFormsAreLoggedAndTheLinkStays) {
         {R"({"type":1,"target":"MeasureNow","arguments":[{"ids":[12]}]})", orvexIds},
         {R"({"type":1,"target":"MeasureNow","arguments":[{"orvexMeasureIds":["12"]}]})", orvexIds},
         {R"({"type":1,"target":"MeasureNow","arguments":[{"orvexMeasureIds":[1.5]}]})", orvexIds},
+        {R"({"type":1,"target":"MeasureNow","arguments":[{"orvexMeasureIds":[12.0]}]})", orvexIds},
         {R"({"type":1,"target":"MeasureNow","arguments":[{"orvexMeasureIds":[4294967296]}]})", orvexIds},
         {R"({"type":1,"target":"MeasureNow","arguments":[{"orvexMeasureIds":12}]})", orvexIds},
         {R"({"type":1,"target":"MeasureNow","arguments":[]})", arguments},
@@ -178,7 +179,7 @@ TEST_F(CloudHubTest, BadFormsAreLoggedAndTheLinkStays) {
     Push({frame, R"({"type":1,"target":"Measure)", Record(R"(Now2","arguments":[]})")});
     ASSERT_TRUE(WaitFor(
         [&] { return Lines(R"(signalR In: {"type":1,"target":"MeasureNow2","arguments":[]})") == 1; }));
-    EXPECT_EQ(Lines(orvexIds), 5);
+    EXPECT_EQ(Lines(orvexIds), 6);
     EXPECT_EQ(Lines(arguments), 3);
     EXPECT_EQ(Lines("signalR type err ??"), 2); // the one without a type and the text that is no JSON
     EXPECT_EQ(Lines("signalR Err parsing input"), 1);
