@@ -162,6 +162,7 @@ TEST_F(CloudHubTest, BadFormsAreLoggedAndTheLinkStays) {
         {R"({"type":1,"target":"MeasureNow","arguments":[{"ids":[12]}]})", orvexIds},
         {R"({"type":1,"target":"MeasureNow","arguments":[{"orvexMeasureIds":["12"]}]})", orvexIds},
         {R"({"type":1,"target":"MeasureNow","arguments":[{"orvexMeasureIds":[1.5]}]})", orvexIds},
+        {R"({"type":1,"target":"MeasureNow","arguments":[{"orvexMeasureIds":[12.0]}]})", orvexIds},
         {R"({"type":1,"target":"MeasureNow","arguments":[{"orvexMeasureIds":[4294967296]}]})", orvexIds},
         {R"({"type":1,"target":"MeasureNow","arguments":[{"orvexMeasureIds":12}]})", orvexIds},
         {R"({"type":1,"target":"MeasureNow","arguments":[]})", arguments},
@@ -178,7 +179,7 @@ TEST_F(CloudHubTest, BadFormsAreLoggedAndTheLinkStays) {
     Push({frame, R"({"type":1,"target":"Measure)", Record(R"(Now2","arguments":[]})")});
     ASSERT_TRUE(WaitFor(
         [&] { return Lines(R"(signalR In: {"type":1,"target":"MeasureNow2","arguments":[]})") == 1; }));
-    EXPECT_EQ(Lines(orvexIds), 5);
+    EXPECT_EQ(Lines(orvexIds), 6);
     EXPECT_EQ(Lines(arguments), 3);
     EXPECT_EQ(Lines("signalR type err ??"), 2); // the one without a type and the text that is no JSON
     EXPECT_EQ(Lines("signalR Err parsing input"), 1);
@@ -252,8 +253,8 @@ TEST_F(CloudHubTest, TheExitEndsAConnectionAttemptThatIsNeverAnswered) {
 }
 
 // The hub is reached only over verified TLS at the host of the REST calls: "ws://", other
-// schemes, a redirect and a certificate of another authority fail at connect and are tried
-// again 5 s later.
+// schemes, a redirect, a certificate of another authority and one of another host name fail
+// at connect and are tried again 5 s later.
 TEST_F(CloudTest, AHubAddressThatIsNotSecureOrRedirectsFailsAtConnect) {
     using Workspace = CTirmonClient::Workspace;
     struct Case {
@@ -261,12 +262,14 @@ TEST_F(CloudTest, AHubAddressThatIsNotSecureOrRedirectsFailsAtConnect) {
         bool redirect;
         bool otherCa;
         int code;
+        std::string host = "127.0.0.1"; // the certificate's only name
     };
     for (const Case& c : {Case{"http://", false, false, CloudHubResult::UnsupportedProtocol},
                           Case{"ftp://", false, false, CloudHubResult::UnsupportedProtocol},
                           Case{"https://", true, false, CloudHubResult::CannotConnect},
-                          Case{"https://", false, true, CloudHubResult::PeerNotVerified}}) {
-        SCOPED_TRACE(c.scheme);
+                          Case{"https://", false, true, CloudHubResult::PeerNotVerified},
+                          Case{"https://", false, false, CloudHubResult::PeerNotVerified, "localhost"}}) {
+        SCOPED_TRACE(c.scheme + c.host);
         fake->Reset();
         if (c.redirect)
             fake->Control("POST", "hub", R"({"mode": "redirect"})");
@@ -276,7 +279,7 @@ TEST_F(CloudTest, AHubAddressThatIsNotSecureOrRedirectsFailsAtConnect) {
         HubClient hub;
         hub.SetServer(fake->Api());
         ASSERT_NE(hub.GetProject(), nullptr); // kept: the link asks no more
-        hub.SetServer(c.scheme + "127.0.0.1:" + std::to_string(fake->Port()) + "/api");
+        hub.SetServer(c.scheme + c.host + ":" + std::to_string(fake->Port()) + "/api");
         if (c.otherCa) {
             TirmonTransferSettings settings;
             settings.caFile = fake->OtherCaFile();

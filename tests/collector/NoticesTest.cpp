@@ -237,7 +237,13 @@ TEST_F(Notices, TheWorkerSendsTheStartMailAndMailsTheAlarmsItsUnitsFile) {
     EXPECT_EQ(mails[0],
               std::make_pair(QStringLiteral("Start of data collection [DB: %1]").arg(m_Db->GetName()), body));
     EXPECT_EQ(mails[1].first, QStringLiteral("Limits exceeded"));
-    EXPECT_TRUE(mails[1].second.contains(QLatin1String("Alert"))) << mails[1].second.toStdString();
+    // The table of the record the unit filed while saving.
+    const QString& alarm = mails[1].second;
+    EXPECT_TRUE(alarm.startsWith(QLatin1String("<!DOCTYPE html>\n"))) << alarm.toStdString();
+    EXPECT_TRUE(
+        alarm.contains(QLatin1String("<td>7.5 mm/s</td>\n<td><span class=\"circle\" "
+                                     "style=\"background-color: #ff0000;\"></span> &nbsp;Alert</td>")))
+        << alarm.toStdString();
 }
 
 TEST_F(Notices, ALastingMailerFaultIsLoggedOnceNotAtEveryPass) {

@@ -65,9 +65,9 @@ protected:
         g_Worker.LastReduceTick = 0;
     }
 
-    // Units 1, 2 and 3 with a static cell each; besides them a static cell without a unit, a
-    // record cell under unit 1, unit 3's cell switched off for online collection and unit 4's
-    // cell in the test run. Every static cell gets kValues values.
+    // Units 1, 2 and 3 with a static cell each; besides them a static cell without a unit,
+    // record, image and file cells under unit 1, unit 3's cell switched off for online collection and unit
+    // 4's cell in the test run. Every static cell gets kValues values.
     void MakeReductionFile(const QString& name = QStringLiteral("plant")) {
         MakeUnitFile({{1}, {2}, {3}, {4}}, name);
         m_Db.reset();
@@ -84,8 +84,12 @@ protected:
         m_NoUnit =
             AddCell<CDataCellWideband>(m_File, CDataCellWideband::kDataType, QStringLiteral("S0"), bare)
                 ->GetId();
-        m_Record =
-            AddCell<CDataCell>(m_File, CDataCellRecord::kDataType, QStringLiteral("R1"), point1)->GetId();
+        // Types that take no part in online collection, under a collected point.
+        for (const auto& [type, name] :
+             {std::pair{CDataCellRecord::kDataType, "R1"}, std::pair{CDataCellImg::kDataType, "I1"},
+              std::pair{CDataCellFile::kDataType, "F1"}})
+            m_OtherTypes.push_back(
+                AddCell<CDataCell>(m_File, type, QString::fromLatin1(name), point1)->GetId());
         CDataCell* s3 = db.FindCell(m_Cells[3]);
         ASSERT_TRUE(s3->SetEnableInOnline(0));
         ASSERT_TRUE(s3->InsertIntoDb());
@@ -140,7 +144,8 @@ protected:
         return found;
     }
 
-    int32_t m_NoUnit = 0, m_Record = 0;
+    int32_t m_NoUnit = 0;
+    std::vector<int32_t> m_OtherTypes;
 };
 
 TEST_F(Reduction, TakesOnlyCollectedCellsInIdOrderAndLogsWhatSqliteCounts) {
@@ -151,8 +156,16 @@ TEST_F(Reduction, TakesOnlyCollectedCellsInIdOrderAndLogsWhatSqliteCounts) {
     SteppingTick::Step().store(7);
     ReduceData(&CollectorDbLog());
 
-    // Cells without a unit, of the record type, switched off or in the test run are left.
+    // Cells without a unit, of the record, image and file types, switched off or in the test
+    // run are left.
     EXPECT_EQ(SteppingTick::TakeSeen(), QStringList({PathOf(m_Cells[1]), PathOf(m_Cells[2])}));
+    // Only their type keeps those out: they sit under a collected point and are switched on.
+    for (const int32_t id : m_OtherTypes) {
+        const CDataCell* other = m_Db->FindCell(id);
+        ASSERT_NE(other, nullptr);
+        EXPECT_NE(other->GetPointSensor(), nullptr);
+        EXPECT_NE(other->GetEnableInOnline(), 0);
+    }
     EXPECT_EQ(StatusMember("reduce_act"), QString());
     EXPECT_EQ(StatusMember("state"), QStringLiteral("reducing_db"));
     const int removed1 = before1 - Stored(m_Cells[1]), removed2 = before2 - Stored(m_Cells[2]);

@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <future>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -256,17 +258,36 @@ TEST_F(NotifyMail, FailedSendingsReportLibcurlsCodeAndText) {
     EXPECT_FALSE(QFile::exists(target));
 }
 
-TEST(NotifyMailHanging, AServerThatNeverAnswersFailsWithinTheTimeLimits) {
-    SmtpTestServer silent(true);
-    ASSERT_TRUE(silent.ready());
-    CNotifyMail mail(QStringLiteral("one@example.org"), QStringLiteral("s@x.org"), {}, QStringLiteral("S"),
-                     QStringLiteral("B"), false);
-    mail.SetTimeouts(2, 2);
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_FALSE(mail.Send(silent.url(), QStringLiteral("user"), QStringLiteral("secret"), 0));
-    EXPECT_LT(timer.elapsed(), 10000);
-    EXPECT_EQ(mail.m_lastResult, int(CURLE_OPERATION_TIMEDOUT));
+TEST(NotifyMailHanging, AServerThatStopsAnsweringFailsWithinTheTimeLimits) {
+    struct Case {
+        const char* what;
+        SmtpTestServer::Mode mode;
+        int bodyBytes; // large enough to fill the socket buffers of loopback
+    };
+    const std::vector<Case> cases = {
+        {"never answers: the connect time-out", SmtpTestServer::Mode::Hang, 1},
+        {"stops reading in DATA: the low-speed limit", SmtpTestServer::Mode::StallInData, 16 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmtpTestServer silent(c.mode);
+        ASSERT_TRUE(silent.ready());
+        CNotifyMail mail(QStringLiteral("one@example.org"), QStringLiteral("s@x.org"), {},
+                         QStringLiteral("S"), QString(c.bodyBytes, u'x'), false);
+        mail.SetTimeouts(2, 2);
+        QElapsedTimer timer;
+        timer.start();
+        auto sending = std::async(std::launch::async, [&] {
+            return mail.Send(silent.url(), QStringLiteral("user"), QStringLiteral("secret"), 0);
+        });
+        const bool ended = sending.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        // A sending that hangs ends when the server goes.
+        silent.Stop();
+        ASSERT_TRUE(ended);
+        EXPECT_FALSE(sending.get());
+        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_EQ(mail.m_lastResult, int(CURLE_OPERATION_TIMEDOUT));
+    }
 }
 
 // The probe reads "NtfCurlAuth" of cfg.ini afresh in its own process.

@@ -35,12 +35,19 @@ struct ReceivedMail {
 
 class SmtpTestServer {
 public:
-    explicit SmtpTestServer(bool hang = false) : m_port(ReserveLoopbackPort()) {
+    // Hang: connections are accepted and never answered. StallInData: the server answers up
+    // to DATA and then reads nothing more.
+    enum class Mode { Answer, Hang, StallInData };
+
+    explicit SmtpTestServer(bool hang = false) : SmtpTestServer(hang ? Mode::Hang : Mode::Answer) {}
+    explicit SmtpTestServer(Mode mode) : m_port(ReserveLoopbackPort()) {
         m_record = m_folder.file(QStringLiteral("mails.jsonl"));
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QStringList args{QStringLiteral(ORVEX_SMTP_SERVER), QString::number(m_port), m_record};
-        if (hang)
+        if (mode == Mode::Hang)
             args << QStringLiteral("--hang");
+        if (mode == Mode::StallInData)
+            args << QStringLiteral("--stall-data");
         m_process.start(QStringLiteral("python3"), args);
         m_ready = m_process.waitForReadyRead(15000) && m_process.readLine().trimmed() == "ready";
     }

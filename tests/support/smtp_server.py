@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """A small SMTP server for the mail tests, on loopback.
 
-    smtp_server.py PORT RECORD_FILE [--hang]
+    smtp_server.py PORT RECORD_FILE [--hang | --stall-data]
 
 Every mail received is appended to RECORD_FILE as one JSON line: the EHLO name, the AUTH
 mechanism with user and password (CRAM-MD5: user and digest; null without AUTH), MAIL FROM, the RCPT addresses in
 order and the message (Base64 of its bytes, dot-stuffing undone). With --hang a connection
-is accepted and never answered. Prints "ready" once listening; ends on SIGTERM.
+is accepted and never answered; with --stall-data the server answers up to DATA, then reads
+nothing more, so that the client's upload stalls. Prints "ready" once listening; ends on SIGTERM.
 """
 import base64
 import json
+import os
 import socketserver
 import sys
 import threading
@@ -18,6 +20,7 @@ import time
 PORT = int(sys.argv[1])
 RECORD = sys.argv[2]
 HANG = "--hang" in sys.argv[3:]
+STALL_DATA = "--stall-data" in sys.argv[3:]
 record_lock = threading.Lock()
 
 
@@ -93,6 +96,8 @@ class Handler(socketserver.StreamRequestHandler):
                     self.reply("250 ok")
                 elif verb == "DATA":
                     self.reply("354 go on")
+                    while STALL_DATA:
+                        time.sleep(60)
                     body = bytearray()
                     while True:
                         data = self.rfile.readline()
@@ -117,6 +122,17 @@ class Handler(socketserver.StreamRequestHandler):
                     self.reply("502 not implemented")
         except (EOFError, ConnectionError):
             return
+
+
+def watch_parent():
+    # A test process that dies without stopping the server must not leave it behind.
+    parent = os.getppid()
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+
+
+threading.Thread(target=watch_parent, daemon=True).start()
 
 
 class Server(socketserver.ThreadingTCPServer):
