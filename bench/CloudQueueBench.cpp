@@ -1,9 +1,10 @@
 // The collector's cloud upload queue: 100,000 values of 100 cells with a send interval of 0,
 // queued in calls of 10 values as the units' saves hand them over. Against building the same
-// reading objects and pushing them onto a plain std::deque under a std::mutex. While the values
-// are queued the sending thread is held on its first element, as during a transfer, so that
-// both sides only build and queue; afterwards it drops what it takes (no service). The ratio is
-// a counter of the run, "free_running_ratio" the same with the thread dropping meanwhile.
+// reading objects and pushing them onto a plain std::deque under a std::mutex, in the same run.
+// The queue keeps the values and its sending thread writes their readings, so the call pays for
+// the interval check and one block per element. "ratio_to_deque_mutex" is the real queue: its
+// thread runs meanwhile and drops what it takes (no service). "held_thread_ratio" holds the
+// thread on its first element, as during a transfer, so that only the queueing is timed.
 #include "BenchTiming.h"
 #include "core/ProgramKind.h"
 #include "database/I_Db.h"
@@ -66,11 +67,11 @@ void BM_QueueCellValuesForCloud(benchmark::State& state) {
             SetMeasValueMain(m, double(k) * 0.5);
             values.push_back(m);
         }
-    double ours = 0, plain = 0, freeRunning = 0;
+    double ours = 0, plain = 0, heldOurs = 0, heldPlain = 0;
     int run = 0;
     for (auto _ : state) {
-        // Every other run lets the thread drop elements while the values are queued.
-        const bool held = run++ % 2 == 0;
+        // Every other run holds the thread while the values are queued.
+        const bool held = run++ % 2 == 1;
         auto db = std::make_unique<QueueDb>(QStringLiteral("Bench"), nullptr);
         db->hold.store(held);
         CBranch root(db.get(), nullptr, BRANCH_MACHINE);
@@ -90,6 +91,10 @@ void BM_QueueCellValuesForCloud(benchmark::State& state) {
         for (size_t c = 0; c < calls.size(); ++c)
             db->QueueCellValuesForCloud(cells[c % CellCount], calls[c]);
         const auto t1 = Clock::now();
+        // The baseline does not share the processor with a thread still at work.
+        while (!held && db->GetCloudQueueLength() != 0)
+            std::this_thread::yield();
+        const auto t2 = Clock::now();
         for (size_t c = 0; c < calls.size(); ++c) {
             Json::Value readings(Json::arrayValue);
             for (const MeasValue& v : calls[c]) {
@@ -100,19 +105,15 @@ void BM_QueueCellValuesForCloud(benchmark::State& state) {
             std::lock_guard guard(lock);
             queue.push_back(Plain{std::move(readings), cells[c % CellCount]->GetId()});
         }
-        const auto t2 = Clock::now();
+        const auto t3 = Clock::now();
         benchmark::DoNotOptimize(queue.size());
         db->hold.store(false);
-        if (held) {
-            ours += Seconds(t0, t1);
-            plain += Seconds(t1, t2);
-        } else {
-            freeRunning += Seconds(t0, t1) / Seconds(t1, t2);
-        }
+        (held ? heldOurs : ours) += Seconds(t0, t1);
+        (held ? heldPlain : plain) += Seconds(t2, t3);
         state.SetIterationTime(Seconds(t0, t1));
     }
     state.counters["ratio_to_deque_mutex"] = ours / plain;
-    state.counters["free_running_ratio"] = freeRunning / double(run / 2);
+    state.counters["held_thread_ratio"] = heldOurs / heldPlain;
     SetCloudUploadSettings({});
     SetRunningInCollector(false);
 }

@@ -294,7 +294,10 @@ void I_Db::FreeLoadedData() {
     CloseStepLine(m_pErr, u"Clear routes");
     m_Routes.clear();
     ClearTabTemplates();
-    m_pInfoParams.reset();
+    {
+        std::lock_guard infoLock(m_InfoParamsLock); // --- cloud settings guard ---
+        m_pInfoParams.reset();
+    }
     CloseStepLine(m_pErr, u"Free cache");
     ClearDynRecordCache();
     CloseStepLine(m_pErr, u"Delete tree");
@@ -316,7 +319,10 @@ void I_Db::ResetLoadState() {
     m_ViewOnly = 0;
     m_LastViewOnlyCheck = 0;
     ReleaseOnlineUnitList();
-    m_pInfoParams.reset();
+    {
+        std::lock_guard infoLock(m_InfoParamsLock); // --- cloud settings guard ---
+        m_pInfoParams.reset();
+    }
     m_OnlineDbFlag = 0;
     {
         auto catalogueLock = LockCatalogues();

@@ -1319,6 +1319,11 @@ public:
     OwnedPtr<XmlDbInfoParams> m_pInfoParams = NoOwned<XmlDbInfoParams>();
     // The information parameters were read (or nothing was stored); see GetInfoParams.
     bool m_bInfoParamsRead = false;
+    // --- cloud settings guard ---
+    // The cloud threads read the cloud settings while a worker restart frees and reads the
+    // parameters again: held by those reads, the freeing and the reading.
+    std::recursive_mutex m_InfoParamsLock;
+    // --- end cloud settings guard ---
     std::map<int32_t, TreeNotesEntry> m_TreeNotes;
     std::mutex m_DynCacheLock;
     int64_t m_DynCacheCounter = 0;

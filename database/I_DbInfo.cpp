@@ -46,6 +46,7 @@ int SetInfoInt(I_Db& db, int32_t XmlDbInfoParams::*field, int value) {
 XmlDbInfoParams* I_Db::GetInfoParams() {
     if (IsInfoParamsRead())
         return m_pInfoParams.get();
+    std::lock_guard infoLock(m_InfoParamsLock); // --- cloud settings guard ---
     QString text;
     bool read = ReadInfoXml(text);
     if (!m_pInfoParams) {
@@ -224,18 +225,23 @@ int I_Db::SaveTestRun(std::vector<CDataCell*>& cells, double start, double lengt
 // --- Answers to the cloud client ---
 
 bool I_Db::IsEnabled() {
+    std::lock_guard infoLock(m_InfoParamsLock); // --- cloud settings guard ---
     return GetInfoParams()->Cloud->Enabled == 1;
 }
 
 // The three never read the table: before the first read they answer empty.
+// They run on the cloud threads, under the guard against a close freeing the parameters.
 std::string I_Db::GetServer() {
+    std::lock_guard infoLock(m_InfoParamsLock);
     return IsInfoParamsRead() ? CStringToUtf8(m_pInfoParams->Cloud->Srvr) : std::string();
 }
 
 std::string I_Db::GetUser() {
+    std::lock_guard infoLock(m_InfoParamsLock);
     return IsInfoParamsRead() ? CStringToUtf8(m_pInfoParams->Cloud->Usr) : std::string();
 }
 
 std::string I_Db::GetCredential() {
+    std::lock_guard infoLock(m_InfoParamsLock);
     return IsInfoParamsRead() ? CStringToUtf8(m_pInfoParams->Cloud->Pwd) : std::string();
 }

@@ -54,6 +54,8 @@ void CollectReachable(I_DB_TreeItem* item, std::set<const I_TreeItem*>& reached)
 bool I_Db::AddCell(CDataCell* cell) {
     if (!cell || !InsertCell(cell))
         return false;
+    // The cloud threads look cells up under the tree guard while units save.
+    auto treeLock = LockTree(); // --- cloud cell guard ---
     m_Cells[cell->GetId()] = cell;
     return true;
 }
@@ -67,9 +69,12 @@ bool I_Db::DeleteCell(CDataCell* cell) {
         return false;
     if (I_TreeItem* parent = cell->GetParent())
         parent->RemoveChild(cell);
-    auto it = m_Cells.find(cell->GetId());
-    if (it != m_Cells.end() && it->second == cell)
-        m_Cells.erase(it);
+    {
+        auto treeLock = LockTree(); // --- cloud cell guard ---
+        auto it = m_Cells.find(cell->GetId());
+        if (it != m_Cells.end() && it->second == cell)
+            m_Cells.erase(it);
+    }
     delete cell;
     return true;
 }

@@ -56,6 +56,13 @@ uint64_t GetUtcFileTimeNow() {
     return kUnixEpochTicks + uint64_t(us) * 10u;
 }
 
+CTirmonCachedClient::CloudQueueElement::CloudQueueElement(std::vector<MeasValue> values, int32_t cellId)
+    : values(std::move(values)), cellId(cellId) {}
+CTirmonCachedClient::CloudQueueElement::CloudQueueElement(CloudQueueElement&& other) noexcept = default;
+CTirmonCachedClient::CloudQueueElement&
+CTirmonCachedClient::CloudQueueElement::operator=(CloudQueueElement&& other) noexcept = default;
+CTirmonCachedClient::CloudQueueElement::~CloudQueueElement() = default;
+
 bool CTirmonCachedClient::QueueCellValuesForCloud(CDataCell* cell, const std::vector<MeasValue>& values) {
     // The main program sends its values by its synchronisation.
     if (!IsRunningInCollector() || !cell || values.empty())
@@ -91,7 +98,7 @@ bool CTirmonCachedClient::QueueCellValuesForCloud(CDataCell* cell, const std::ve
     }
 
     const int32_t cellId = cell->GetId();
-    Json::Value readings(Json::arrayValue);
+    std::vector<MeasValue> kept;
     {
         std::lock_guard lock(m_CellTimesLock);
         auto it = m_CellTimes.find(cellId);
@@ -105,22 +112,21 @@ bool CTirmonCachedClient::QueueCellValuesForCloud(CDataCell* cell, const std::ve
             if (int64_t(SecondsApart(utc, record.lastTime)) < int64_t(record.intervalSec))
                 continue;
             record.lastTime = utc;
-            // The reading writer takes a stored UTC time as it is: the zone rules are looked
-            // up once per value.
+            if (kept.empty())
+                kept.reserve(values.size());
+            // With its UTC time stored, the reading writer looks up no zone rules again.
             MeasValue withUtc = value;
             SetMeasValueHasUtcTime(withUtc, true);
             SetMeasValueUtcTime(withUtc, utc);
-            Json::Value reading;
-            MakeValueReadingJson(reading, withUtc);
-            readings.append(std::move(reading));
+            kept.push_back(withUtc);
         }
     }
-    if (readings.empty())
+    if (kept.empty())
         return true;
     bool wake = false;
     {
         std::lock_guard lock(m_CloudQueueLock);
-        m_CloudQueue.push_back(CloudQueueElement{std::move(readings), cellId});
+        m_CloudQueue.emplace_back(std::move(kept), cellId);
         // Only a thread that found the queue empty waits for the event.
         wake = m_bCloudThreadWaiting;
     }
@@ -183,12 +189,20 @@ void CTirmonCachedClient::CloudUploadThread(WorkerState& state) {
         if (!item)
             continue;
         const int version = GetCloudDeleteDataVer();
-        if (version == 1)
-            item->AppendReadings(element.readings);
-        else if (version == 2)
-            item->AppendReadingsTrim(element.readings);
-        else
+        if (version != 1 && version != 2) {
             WriteCloudQueueLog(FormatString(QStringLiteral("Cloud : remove data ver? (%d)"), version));
+            continue;
+        }
+        Json::Value readings(Json::arrayValue);
+        for (const MeasValue& value : element.values) {
+            Json::Value reading;
+            MakeValueReadingJson(reading, value);
+            readings.append(std::move(reading));
+        }
+        if (version == 1)
+            item->AppendReadings(readings);
+        else
+            item->AppendReadingsTrim(readings);
     }
     WriteCloudQueueLog(QStringLiteral("Cloud : thread ended"));
 }

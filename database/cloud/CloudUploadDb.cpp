@@ -4,6 +4,8 @@
 #include "database/I_Db.h"
 
 int I_Db::GetLogLevel() {
+    // Read on the cloud threads while a worker restart may free the parameters.
+    std::lock_guard infoLock(m_InfoParamsLock);
     if (IsRunningInCollector() && IsInfoParamsRead())
         return m_pInfoParams->Cloud->LogLvl;
     return 3;

@@ -206,10 +206,18 @@ protected:
 
     // --- cloud upload queue ---
 public:
-    // The readings of one append of a cell's values, sent in one call. Only the id is kept:
-    // the cell may be freed (a closed database) before the element is sent.
+    // The values of one append of a cell that go, sent as readings in one call. The values sit
+    // in one block and the sending thread writes their readings: the saving thread makes no
+    // tree of small objects for another thread to free. Only the id is kept: the cell may be
+    // freed (a closed database) before the element is sent.
     struct CloudQueueElement {
-        Json::Value readings;
+        CloudQueueElement() = default;
+        CloudQueueElement(std::vector<MeasValue> values, int32_t cellId);
+        // Out of line, where the values' type is complete.
+        CloudQueueElement(CloudQueueElement&& other) noexcept;
+        CloudQueueElement& operator=(CloudQueueElement&& other) noexcept;
+        ~CloudQueueElement();
+        std::vector<MeasValue> values; // UTC time stored
         int32_t cellId = 0;
     };
     struct CloudSendRecord {

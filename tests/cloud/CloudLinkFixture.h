@@ -76,6 +76,10 @@ inline MeasValue ValueAt(uint64_t localTicks, double value) {
 class LinkedDb : public DB_SQLite {
 public:
     using DB_SQLite::DB_SQLite;
+    // --- worker stop ---
+    // As the back-ends do: the worker never runs against a half-destroyed object.
+    ~LinkedDb() override { StopCloudWorker(); }
+    // --- end worker stop ---
     void ProcessMeasureNowRequests(const std::vector<int32_t>& cellIds) override {
         {
             std::lock_guard lock(requestLock);

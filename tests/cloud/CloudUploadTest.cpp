@@ -177,6 +177,62 @@ TEST_F(CloudLinkTest, AWorkerRestartDropsTheElementsOfTheFreedCells) {
     EXPECT_EQ(sink.Count(QStringLiteral("Cloud : thread ended")), 1);
 }
 
+// Units save on threads of their own while the sending thread posts: every value that passed
+// its cell's interval arrives once, in its cell's order, as the reading the reading writer
+// makes of the stored value (local time through the zone rules of its date, sensor error).
+TEST_F(CloudLinkTest, ValuesQueuedFromSeveralThreadsArriveOnceInOrderAsTheirReadings) {
+    testsupport::ScopedEnv tz("TZ", "Europe/Berlin");
+    const std::vector<const char*> names{"A", "B", "C", "D"};
+    OpenLinked(names);
+    ASSERT_FALSE(HasFailure());
+    constexpr int Calls = 25;
+    // Winter and summer starts; each call holds two values a minute apart.
+    const uint64_t starts[] = {dbtest::LocalTicks(2024, 1, 15, 9, 0), kStart};
+    std::map<std::string, std::vector<MeasValue>> queued;
+    for (size_t t = 0; t < names.size(); ++t)
+        for (int i = 0; i < 2 * Calls; ++i) {
+            MeasValue m = ValueAt(starts[t % 2] + uint64_t(i) * 60 * kSecond, double(t * 1000 + i));
+            SetMeasValueSensorError(m, i % 3 == 0);
+            queued[names[t]].push_back(m);
+        }
+    std::vector<std::thread> savers;
+    for (const char* name : names)
+        savers.emplace_back([&, name] {
+            const std::vector<MeasValue>& mine = queued.at(name);
+            for (int i = 0; i < Calls; ++i)
+                db->QueueCellValuesForCloud(cellOf.at(name), {mine[2 * i], mine[2 * i + 1]});
+        });
+    for (std::thread& saver : savers)
+        saver.join();
+    ASSERT_TRUE(WaitFor([&] { return ReadingsRequests().size() >= names.size() * Calls; }, 60000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    std::map<int32_t, std::string> nameOfNode;
+    for (const auto& [name, node] : nodeOf)
+        nameOfNode[node] = name;
+    std::map<std::string, Json::Value> arrived;
+    for (const Json::Value& request : ReadingsRequests()) {
+        ASSERT_EQ(request["data"].size(), 2u);
+        for (const Json::Value& reading : request["data"])
+            arrived[nameOfNode.at(request["treeNodeId"].asInt())].append(reading);
+    }
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        Json::Value expected(Json::arrayValue);
+        for (const MeasValue& value : queued.at(name)) {
+            Json::Value reading;
+            MakeValueReadingJson(reading, value);
+            expected.append(reading);
+        }
+        EXPECT_EQ(arrived[name], expected);
+    }
+    EXPECT_EQ(arrived["A"][0]["createdAtUtc"].asString(), "2024-01-15T08:00:00.000Z");
+    EXPECT_EQ(arrived["A"][0]["qualityReason"].asString(), "icperror");
+    EXPECT_EQ(arrived["B"][1]["createdAtUtc"].asString(), "2024-05-01T06:01:00.000Z");
+    EXPECT_EQ(arrived["B"][1]["qualityReason"].asString(), "none");
+    EXPECT_EQ(sink.Count(QStringLiteral("Cloud : starting thread")), 1);
+}
+
 // The main program sends by its synchronisation: its appends queue nothing and start no thread.
 TEST_F(CloudLinkTest, WithoutTheCollectorFlagNothingIsQueued) {
     OpenLinked({"Fan"});
