@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <map>
 #include <thread>
 
 using namespace ostreltest;
@@ -453,12 +454,28 @@ TEST_F(OstrelTree, TheUnitCollectsFromTheTreeItBuilt) {
     m_Server->ClearEvents();
     ASSERT_TRUE(unit->StartCollectionThread());
     ASSERT_TRUE(m_Server->WaitForCount("read", 3, 15000));
-    unit->StopCollectionThread();
+    const std::map<int32_t, int> queued = uaunit::StopCollectingBetweenDecodes(*unit);
+    EXPECT_EQ(queued.size(), built.size());
     EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
     m_Unit.reset();
     Reopen();
+    // Every reading queued reached the file: the values through the program's reader, the
+    // records one row each.
+    for (const auto& [id, n] : queued) {
+        CDataCell* cell = m_Db->FindCell(id);
+        ASSERT_NE(cell, nullptr) << id;
+        std::vector<MeasValue> values;
+        if (cell->IsStatic()) {
+            EXPECT_TRUE(m_Db->ReadAllStatValues(cell, values));
+        }
+        const int records =
+            Tool(QString("SELECT count(*) FROM Tbl_Cell_Dyns WHERE CellId = %1;").arg(id)).toInt();
+        EXPECT_EQ(int(values.size()) + records, n) << cell->GetName().toStdString();
+    }
     // The single values of the static cells through the program's reader: 1.5 is "Value", 2.5
-    // "Value0P", -8.25 "VoltageDC", 25 Hz "RotationFrequency", 1500 RPM "RotationSpeed".
+    // "Value0P", -8.25 "VoltageDC", 25 Hz "RotationFrequency", 1500 RPM "RotationSpeed". Their
+    // default regulator keeps the first reading of a value that does not change, and no other
+    // in the six hours of its save interval.
     std::vector<CDataCell*> cells;
     m_Db->GetTreeRoot()->CollectCells(cells);
     const std::vector<std::pair<const char*, double>> want = {
@@ -473,16 +490,16 @@ TEST_F(OstrelTree, TheUnitCollectsFromTheTreeItBuilt) {
         ASSERT_NE(it, cells.end());
         std::vector<MeasValue> values;
         ASSERT_TRUE((*it)->SelectStaticValues(values, 5, 100, 0));
-        ASSERT_FALSE(values.empty());
+        ASSERT_EQ(values.size(), 1u);
         EXPECT_DOUBLE_EQ(values.front().value1, value);
         EXPECT_EQ(int(values.front().instrType), 9);
     }
     EXPECT_GE(Tool("SELECT count(DISTINCT CellId) FROM Tbl_Cell_Stats;").toInt(), int(want.size()));
     // The order components served as Peak and Phase: a record of the order cell and a value of
-    // each component cell.
-    EXPECT_NE(Tool("SELECT count(*) FROM Tbl_Cell_Dyns d JOIN Tbl_Cell c ON c.ID = d.CellId WHERE c.Name = "
+    // each component cell, the first reading of each.
+    EXPECT_EQ(Tool("SELECT count(*) FROM Tbl_Cell_Dyns d JOIN Tbl_Cell c ON c.ID = d.CellId WHERE c.Name = "
                    "'Vel_Order';"),
-              "0");
+              "1");
     EXPECT_EQ(Tool("SELECT count(DISTINCT s.CellId) FROM Tbl_Cell_Stats s JOIN Tbl_Cell c ON c.ID = s.CellId "
                    "WHERE c.Name LIKE 'Vel_AP__';"),
               "5");
