@@ -5,6 +5,7 @@
 #include "online/opcua/OstrelTestSupport.h"
 
 #include "core/I_InfoWnd.h"
+#include "database/OnlineStruct.h"
 #include "model/tree/MeasValue.h"
 #include "online/ITreeWindowSink.h"
 
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <map>
 #include <thread>
@@ -405,6 +408,59 @@ TEST_F(OstrelTree, BuildBesideAReconnectingThread) {
         const QStringList want = rack.contains("|Rack_1_") ? kRack1 : kRack3;
         EXPECT_EQ(BranchesBelow(rack.section('|', 0, 0).toInt()), want) << rack.toStdString();
     }
+}
+
+TEST_F(OstrelTree, AHalfSetRolledBackBesideTheUnitsLiveLoopEnds) {
+    // The file's own unit with its live-values loop running, as the live views start it.
+    OstrelSpace s;
+    QString slot = s.Card(s.Rack(1), 1, 66, QString("UM-A"), 0, -1);
+    s.Channel(slot, Ch("Channel1", 1, QString("P1"), 1));
+    s.Channel(slot, Ch("Channel2", 1, QString("P2"), 1));
+    Serve(s);
+    MakeUnit(); // its settings file
+    m_Unit.reset();
+    OnlineStruct d;
+    d.GUID = QStringLiteral("0A1B2C3D-0000-0000-0000-0000000000B7");
+    d.Name = QStringLiteral("ostrel");
+    d.NetId = QString::fromUtf8(m_Server->Url());
+    d.Type = 2;
+    d.Enable = 1;
+    d.CurrentValuesAvailable = 1;
+    QString text = d.ToText();
+    text.replace('\'', "''");
+    // A member of the filtered orbit's order set is refused: the stored part of the set goes again.
+    ASSERT_EQ(Tool("INSERT INTO Tbl_OnlineUnits(Params) VALUES('" + text +
+                   "'); CREATE TRIGGER refuse_cell BEFORE INSERT ON Tbl_Cell WHEN NEW.Name = 'Displ_AP_C1' "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END; SELECT 'ok';"),
+              "ok");
+    Reopen();
+    m_Db->ResetLiveBuffersOnce();
+    ASSERT_TRUE(m_Db->AreUnitsStarted());
+    auto* unit = dynamic_cast<COPCUA_Unit*>(m_Db->FindOnlineUnit(d.GUID));
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(m_Server->WaitFor("sessionActivated", 15000)) << "the live loop connects";
+
+    // Deleting the stored part stops the units' live loops, this one's too, which wants the
+    // locks that the walk holds to reconnect or to disconnect at its end.
+    std::atomic<int> result{-1};
+    std::thread build([&] { result.store(unit->CreateOstrelTree(m_Root, nullptr, nullptr)); });
+    if (!uaunit::WaitUntil(60000, [&] { return result.load() >= 0; })) {
+        ADD_FAILURE() << "the build and the unit's live loop wait for each other";
+        std::fflush(nullptr);
+        std::_Exit(1); // neither thread can be joined
+    }
+    build.join();
+    EXPECT_EQ(result.load(), 1);
+    EXPECT_FALSE(m_Db->AreUnitsStarted()) << "the delete stopped the live loops";
+
+    Reopen();
+    const QStringList racks = Racks();
+    ASSERT_EQ(racks.size(), 1);
+    const int32_t card = BranchId("UM-A", BranchId(racks[0], m_Root->GetId()));
+    EXPECT_TRUE(CellsOf(BranchId("FO", card)).isEmpty()) << "the stored part of the set went again";
+    EXPECT_EQ(Tool("SELECT count(*) FROM Tbl_Cell WHERE Name LIKE 'Displ_AP%';"), "0");
+    EXPECT_EQ(CellsOf(BranchId("Orbit", card)), QStringList({"Displ_Orbit:12"}));
+    EXPECT_EQ(CellsOf(BranchId("P1_DC", card)), QStringList({"P1_DC:4"}));
 }
 
 TEST_F(OstrelTree, BuildAfterATestCollectionStopsIt) {
