@@ -31,6 +31,29 @@ constexpr int kCardTP = 67;
 const char* const kTpChannels[] = {"Channel1A", "Channel1B", "Channel2A", "Channel2B",
                                    "Channel3A", "Channel3B", "Channel4A", "Channel4B"};
 
+// The stored cells of half sets that the tree walk of this thread deletes after its locks are
+// free; null outside a walk.
+thread_local std::vector<CDataCell*>* t_LaterDeletes = nullptr;
+
+class LaterDeletes {
+public:
+    LaterDeletes() : m_Outer(t_LaterDeletes) { t_LaterDeletes = &m_Cells; }
+    // Deleting a cell stops the database's online units, this unit's current-values loop among
+    // them, which may be waiting for the locks of the walk: the deletes wait for their end.
+    ~LaterDeletes() {
+        t_LaterDeletes = m_Outer;
+        for (CDataCell* cell : m_Cells)
+            if (!cell->DeleteFromDb(nullptr, 0, 0))
+                delete cell;
+    }
+    LaterDeletes(const LaterDeletes&) = delete;
+    LaterDeletes& operator=(const LaterDeletes&) = delete;
+
+private:
+    std::vector<CDataCell*>* m_Outer;
+    std::vector<CDataCell*> m_Cells;
+};
+
 } // namespace
 
 void SetOstrelPauseFunction(std::function<void(int ms)> pause) {
@@ -123,6 +146,10 @@ bool StoreSet(const std::vector<CDataCell*>& cells, I_DB_TreeItem* parent) {
     // Half a set must not appear at the next open: the stored rows go again. The cells are
     // not filed, so the delete unlinks nothing.
     for (size_t i = 0; i < cells.size(); ++i) {
+        if (i < stored && t_LaterDeletes) {
+            t_LaterDeletes->push_back(cells[i]);
+            continue;
+        }
         if (i < stored && cells[i]->DeleteFromDb(nullptr, 0, 0))
             continue; // the delete destroyed the object
         delete cells[i];
@@ -352,6 +379,8 @@ int COPCUA_Unit::CreateOstrelTree(I_TreeItem* parent, I_InfoWnd* progress, ITree
     I_DB_TreeItem* parentItem = parent ? parent->AsDbItem() : nullptr;
     std::vector<CBranch*> racks;
     {
+        // Made before the locks, so it ends, and deletes, after they are released.
+        LaterDeletes laterDeletes;
         // A reconnect of another thread (the current-values loop) replaces the session and the
         // node tree: it waits until the walk is done. The unit lock first, as everywhere.
         std::lock_guard unitLock(UnitLock);

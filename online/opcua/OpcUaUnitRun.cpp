@@ -141,6 +141,10 @@ void COPCUA_Unit::RunCollection() {
         const uint64_t cycleTime = uint64_t(ua::DateTimeNow());
 
         if (!CheckSession()) {
+            // A stop ends the run here: a reconnect would delete the queue cells with every
+            // value not saved yet, which the save after the stop is to store.
+            if (m_StopFlag.load() != 0)
+                break;
             LogUnitMessage(this, QStringLiteral("? DC - aborted"));
             if (!Connect())
                 continue;

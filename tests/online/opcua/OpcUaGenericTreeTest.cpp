@@ -1,4 +1,5 @@
 #include "database/EvaluationFileSupport.h"
+#include "online/opcua/OpcUaUnitSupport.h"
 #include "online/opcua/UaTestServer.h"
 
 #include "core/ProgramFolders.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -160,9 +162,6 @@ TEST_F(OpcUaGenericTree, TwoUnitsGiveTwoBranchesAndThreeCellsThatCollect) {
         EXPECT_TRUE(xml.contains(QStringLiteral("<allReadings>0</allReadings>"))) << xml.toStdString();
     }
 
-    // Under a full test run's load the collection's static values sometimes never reached the file;
-    // until that is found the collection check stands aside.
-    GTEST_SKIP() << "collection check off: static values of a loaded run not stored, cause open";
     // The first unit collects them: its collection thread binds each cell to the line the build
     // wrote, reads, queues, and the save stores them.
     WriteUnitConfig(QStringLiteral("Pumps"));
@@ -171,17 +170,21 @@ TEST_F(OpcUaGenericTree, TwoUnitsGiveTwoBranchesAndThreeCellsThatCollect) {
     EXPECT_EQ(pumps->GetCellCount(), 3);
     m_Server->ClearEvents();
     ASSERT_TRUE(pumps->StartCollectionThread());
-    // Several cycles: under a full test run's load not every cycle that was read reached the file.
-    ASSERT_TRUE(m_Server->WaitForCount("read", 10, 20000));
-    pumps->StopCollectionThread();
+    ASSERT_TRUE(m_Server->WaitForCount("read", 3, 10000));
+    const std::map<int32_t, int> queued = uaunit::StopCollectingBetweenDecodes(*pumps);
     EXPECT_TRUE(pumps->SaveData(nullptr, nullptr));
     m_Units.clear();
     Reopen();
+    // Three cycles of values that do not change: the default regulator keeps the first reading
+    // and no other in the six hours of its save interval.
     const double values[3] = {61.5, 12.25, 80};
     for (size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        ASSERT_EQ(queued.count(ids[i]), 1u);
+        EXPECT_EQ(queued.at(ids[i]), 1);
         std::vector<MeasValue> stored;
         ASSERT_TRUE(m_Db->ReadAllStatValues(Cell(ids[i]), stored));
-        ASSERT_FALSE(stored.empty()) << paths[i];
+        ASSERT_EQ(stored.size(), 1u);
         EXPECT_DOUBLE_EQ(stored[0].value1, values[i]);
         EXPECT_EQ(GetMeasValueUnitCode(stored[0]), COPCUA_Unit_GENERIC::kInstrumentCode);
     }

@@ -1,9 +1,7 @@
-#include "database/EvaluationFileSupport.h"
-#include "online/opcua/UaTestServer.h"
+#include "online/opcua/UaReaderSuite.h"
 
 #include "core/k220/PhysicalUnit.h"
 #include "database/DbRecords.h"
-#include "database/OnlineStruct.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/MeasValue.h"
@@ -13,7 +11,6 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -89,46 +86,8 @@ MeasValue ReadingOf(ODQ_Cell* cell) {
     return mv;
 }
 
-class OpcUaReaders : public dbtest::EvaluationFileTest {
+class OpcUaReaders : public UaReaderSuite<ServerConfig> {
 protected:
-    static void SetUpTestSuite() {
-        if (!UaTestServer::Unavailable().isEmpty())
-            return;
-        s_dir = new QTemporaryDir;
-        s_server = new UaTestServer(s_dir->path() + "/srv", ServerConfig());
-    }
-    static void TearDownTestSuite() {
-        delete s_server;
-        s_server = nullptr;
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    void SetUp() override {
-        ORVEX_SKIP_WITHOUT_UA_SERVER();
-        ASSERT_TRUE(s_server && s_server->Started()) << (s_server ? s_server->Error().toStdString() : "");
-        dbtest::EvaluationFileTest::SetUp();
-    }
-    void TearDown() override {
-        m_Unit.reset();
-        dbtest::EvaluationFileTest::TearDown();
-    }
-    // A connected unit of the variant with a fresh root folder.
-    void Connect(bool ostrel, int logLevel = 0) {
-        OnlineStruct d;
-        d.Type = ostrel ? 2 : 7;
-        d.NetId = QString::fromUtf8(s_server->Url());
-        d.Name = QStringLiteral("UA reader unit %1").arg(++s_units);
-        d.GUID = QStringLiteral("6d2c1a00-0000-4000-8000-%1").arg(s_units, 12, 10, QLatin1Char('0'));
-        d.Enable = 1;
-        if (ostrel)
-            m_Unit = std::make_unique<COPCUA_Unit_Ostrel>(d.ToText(), m_Db.get());
-        else
-            m_Unit = std::make_unique<COPCUA_Unit_GENERIC>(d.ToText(), m_Db.get());
-        m_Unit->Settings.timeout = 5000;
-        m_Unit->Settings.LogLevel = logLevel;
-        ASSERT_TRUE(m_Unit->OpenSession());
-        m_Unit->ResetRootFolder();
-    }
     template <class Cell> Cell* AddCellWithLines(const QString& name, std::initializer_list<Line> lines) {
         Cell* cell = AddCell<Cell>(name);
         for (const Line& l : lines) {
@@ -149,15 +108,7 @@ protected:
                 reader->SetLastCollectOk(reader->DecodeLatest());
         }
     }
-
-    static QTemporaryDir* s_dir;
-    static UaTestServer* s_server;
-    static int s_units;
-    std::unique_ptr<COPCUA_Unit> m_Unit;
 };
-QTemporaryDir* OpcUaReaders::s_dir = nullptr;
-UaTestServer* OpcUaReaders::s_server = nullptr;
-int OpcUaReaders::s_units = 0;
 
 const char kOk[] = "root\\Rack1\\Slot2\\Channel1\\ChannelOK";
 const char kValue[] = "root\\Rack1\\Slot2\\Channel1\\Value";
@@ -260,10 +211,7 @@ TEST_F(OpcUaReaders, BindRulesAndReadLists) {
         EXPECT_EQ(error, c.error);
         std::vector<COPCUA_Node_Variable*> list;
         reader->CollectVariables(list);
-        QStringList paths;
-        for (const COPCUA_Node_Variable* v : list)
-            paths << (v ? v->GetPath() : QStringLiteral("NA"));
-        EXPECT_EQ(paths, c.list);
+        EXPECT_EQ(Paths(list), c.list);
         // A reader bound or not is ready when its listed variables hold values: an unbound
         // one lists only empty entries.
         if (!c.bound && std::all_of(list.begin(), list.end(), [](auto* v) { return v == nullptr; })) {

@@ -61,16 +61,7 @@ inline QString WaveBlock(float hz, float scale, const std::vector<int16_t>& samp
     return QString::fromLatin1(b.toBase64());
 }
 
-// Waits up to ms for the condition, looking every 20 ms.
-inline bool WaitUntil(int ms, const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+using uaunit::WaitUntil;
 
 class UaRunTest : public dbtest::CellDataFileTest {
 protected:
@@ -105,14 +96,14 @@ protected:
         return ms;
     }
 
-    // The unit's own settings: short time-outs, 100 ms cycles, the read log on, and more.
+    // The unit's own settings: short time-outs, 100 ms cycles, the read log on, and more of
+    // [OPC_param], which comes first: the first line of a key holds.
     void WriteConfig(const QString& name, const QByteArray& more = {}) {
         const QString path = GetProgramFolder() + "ua_" + name + ".cfg";
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[OPC_connection]\ntimeout=2000\n[OPC_param]\nTotalIterateTimeoutMs=2000\nIterToutMs=50\n"
-                "LogUARead=1\nPoolingIntervalmSec=100\n" +
-                more);
+        f.write("[OPC_connection]\ntimeout=2000\n[OPC_param]\n" + more +
+                "TotalIterateTimeoutMs=2000\nIterToutMs=50\nLogUARead=1\nPoolingIntervalmSec=100\n");
         m_ConfigFiles << path;
     }
 

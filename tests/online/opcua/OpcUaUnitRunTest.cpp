@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <cstring>
 #include <map>
+#include <set>
 #include <tuple>
 #include <typeinfo>
 
@@ -167,9 +168,6 @@ TEST_F(OpcUaUnitRun, ConnectMakesTheReaderOfEveryCellTypeOnce) {
 }
 
 TEST_F(OpcUaUnitRun, CyclesReadOncePerBatchAndStoreEveryCellWithTheCycleTimeAndTheVariantsCode) {
-    // Under a full test run's load the static values of these cycles sometimes never reached the
-    // file; until that is found the test stands aside.
-    GTEST_SKIP() << "static values of a loaded run not stored, cause open";
     for (const bool ostrel : {false, true}) {
         SCOPED_TRACE(ostrel);
         auto server = StartServer(Space());
@@ -243,23 +241,38 @@ TEST_F(OpcUaUnitRun, CyclesReadOncePerBatchAndStoreEveryCellWithTheCycleTimeAndT
         ASSERT_TRUE(unit->StartCollectionThread());
         const size_t requestsPerCycle = (perCycle + 2) / 3;
         ASSERT_TRUE(server->WaitForCount("read", int(4 * requestsPerCycle), 15000));
-        unit->StopCollectionThread();
+        const std::map<int32_t, int> queued = uaunit::StopCollectingBetweenDecodes(*unit);
+        const QString log = Messages(name).join('\n');
         EXPECT_TRUE(Logged(name, "DC - running"));
         EXPECT_TRUE(Logged(name, "Unit is prepared"));
         EXPECT_EQ(Messages(name).filter("DC - stopped").size(), 1);
+        EXPECT_EQ(Messages(name).filter("? DC - aborted").size(), 0) << log.toStdString();
+        // Every cell has queued one reading of every cycle decoded.
+        ASSERT_EQ(queued.size(), statics.size() + records.size());
+        const size_t decoded = size_t(queued.begin()->second);
+        EXPECT_GE(decoded, 4u);
+        for (const auto& [id, n] : queued)
+            EXPECT_EQ(size_t(n), decoded) << id;
 
+        EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+        // The server reports a request before it answers it: once the session is closed, the
+        // events of every read are in.
+        unit->Disconnect();
+        ASSERT_TRUE(server->WaitFor("sessionClosed", 5000));
         // The variables in batches of three: the same requests in every cycle, the last one
         // with the rest, and one read per cycle.
         const std::vector<int> counts = ReadCounts(*server);
         ASSERT_EQ(counts.size() % requestsPerCycle, 0u) << "whole cycles only";
         const size_t cycles = counts.size() / requestsPerCycle;
+        // Each cycle read was decoded, but for one that had passed its session check when the
+        // stop came: it reads and decodes nothing.
+        EXPECT_TRUE(cycles == decoded || cycles == decoded + 1)
+            << cycles << " read, " << decoded << " decoded";
         for (size_t i = 0; i < counts.size(); ++i)
             EXPECT_EQ(size_t(counts[i]), i % requestsPerCycle == requestsPerCycle - 1
                                              ? perCycle - 3 * (requestsPerCycle - 1)
                                              : 3)
                 << i;
-
-        EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
         m_Units.clear();
         Reopen(m_File);
         for (const auto& [id, value] : std::vector<std::pair<int32_t, double>>{{overall, 1.5},
@@ -270,27 +283,28 @@ TEST_F(OpcUaUnitRun, CyclesReadOncePerBatchAndStoreEveryCellWithTheCycleTimeAndT
                                                                                {centre, -1.0},
                                                                                {eccentricity, 1.5}}) {
             const std::vector<MeasValue> stored = Stored(id);
-            // At most one value a cycle. Under a full test run's load fewer cycles than were read
-            // reached the file; until that is understood only a stored value is required.
-            EXPECT_GE(stored.size(), 1u) << id;
-            EXPECT_LE(stored.size(), cycles) << id;
+            // Every reading queued, one a cycle, each with its cycle's time.
+            EXPECT_EQ(stored.size(), decoded) << id;
+            std::set<uint64_t> times;
             for (const MeasValue& v : stored) {
                 EXPECT_NEAR(v.value1, value, 1e-6) << id;
                 EXPECT_EQ(int(v.instrType), ostrel ? 9 : 14) << id;
+                times.insert(v.time);
             }
+            EXPECT_EQ(times.size(), decoded) << id;
         }
         // The records: the variant's code, their lengths and spacings.
         for (const auto& [id, length, step] : std::vector<std::tuple<int32_t, int, double>>{
                  {wave, 4, 1.0}, {orbit, 4, 1.0}, {order, 5, 0.0}, {fo, 5, 0.0}}) {
             const QString rows = m_File.Tool(
                 QStringLiteral("SELECT count(*), min(DataLength), max(DataLength), min(DataStep), "
-                               "max(Instrument), min(Instrument) FROM Tbl_Cell_Dyns WHERE CellId = %1;")
+                               "max(Instrument), min(Instrument), count(DISTINCT Time) FROM Tbl_Cell_Dyns "
+                               "WHERE CellId = %1;")
                     .arg(id));
             const QStringList r = rows.trimmed().split('|');
-            ASSERT_EQ(r.size(), 6) << rows.toStdString();
-            EXPECT_LE(size_t(r[0].toInt()), cycles) << id;
-            if (r[0].toInt() == 0)
-                continue; // see above: under load not every cycle reached the file
+            ASSERT_EQ(r.size(), 7) << rows.toStdString();
+            EXPECT_EQ(size_t(r[0].toInt()), decoded) << id;
+            EXPECT_EQ(size_t(r[6].toInt()), decoded) << id;
             EXPECT_EQ(r[1].toInt(), length) << id;
             EXPECT_EQ(r[2].toInt(), length) << id;
             EXPECT_DOUBLE_EQ(r[3].toDouble(), step) << id;
@@ -312,7 +326,7 @@ TEST_F(OpcUaUnitRun, CyclesReadOncePerBatchAndStoreEveryCellWithTheCycleTimeAndT
                                    "CellId IN (%2));")
                         .arg(ids.join(','), recordIds.join(',')))
                 .trimmed();
-        EXPECT_LE(size_t(distinct.toInt()), cycles) << distinct.toStdString();
+        EXPECT_EQ(size_t(distinct.toInt()), decoded) << distinct.toStdString();
     }
 }
 
@@ -446,6 +460,58 @@ TEST_F(OpcUaUnitRun, AFullQueueIsReducedAndAStopDuringTheSessionCheckEndsTheRun)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_TRUE(Logged(name, "EndDataCollectionRq"));
     EXPECT_EQ(Messages(name).back(), "DC - stopped");
+}
+
+TEST_F(OpcUaUnitRun, AStopKeepsTheQueuedValuesForTheSaveAfterIt) {
+    // Where the stop finds the thread: in the pause between two cycles of a good session, or in
+    // the session check waiting for a session that the server dropped. The run ends there
+    // without a reconnect, which would delete the queue cells with the values not saved yet.
+    struct Case {
+        const char* name;
+        QByteArray settings;
+        bool dropSession;
+    };
+    const Case cases[] = {
+        {"stop-pause", "PoolingIntervalmSec=2000\n", false},
+        {"stop-check", "TotalIterateTimeoutMs=20000\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto server = StartServer(Space());
+        WriteConfig(c.name, c.settings);
+        NewPoint(c.name);
+        const int32_t id = Cell(3, QStringLiteral("%1-g").arg(c.name), kGeneric)->GetId();
+        COPCUA_Unit* unit = MakeUnit(c.name, server->Url());
+        ASSERT_TRUE(unit->Connect());
+        server->ClearEvents();
+        ASSERT_TRUE(unit->StartCollectionThread());
+        ASSERT_TRUE(server->WaitForCount("read", 2, 10000));
+        if (c.dropSession) {
+            server->Command(QJsonObject{{"cmd", "closeSessions"}});
+            ASSERT_TRUE(WaitUntil(5000, [&] { return CountStarting(c.name, "Read result not ok") > 0; }));
+        }
+        // Well into the pause of two seconds, or into the session check after the failed read.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::map<int32_t, int> queued = uaunit::StopCollectingBetweenDecodes(*unit);
+        ASSERT_EQ(queued.count(id), 1u);
+        EXPECT_GE(queued.at(id), 2);
+
+        const QStringList m = Messages(c.name);
+        const qsizetype stopping = m.indexOf("DC Stopping..");
+        ASSERT_GE(stopping, 0);
+        EXPECT_EQ(m.mid(stopping), QStringList({"DC Stopping..", "EndDataCollectionRq", "DC - stopped"}))
+            << m.join('\n').toStdString();
+        EXPECT_EQ(m.filter("? DC - aborted").size(), 0);
+        EXPECT_EQ(m.filter("Preparing data collection..").size(), 1) << "no reconnect";
+
+        EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+        m_Units.clear();
+        Reopen(m_File);
+        const std::vector<MeasValue> stored = Stored(id);
+        EXPECT_EQ(int(stored.size()), queued.at(id));
+        for (const MeasValue& v : stored)
+            EXPECT_DOUBLE_EQ(v.value1, 2.5);
+    }
 }
 
 } // namespace

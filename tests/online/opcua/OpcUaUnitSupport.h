@@ -9,6 +9,7 @@
 #include "core/ProgramKind.h"
 #include "database/OnlineStruct.h"
 #include "database/sqlite/DB_SQLite.h"
+#include "model/cells/DataCell.h"
 #include "online/opcua/OpcUaTypeParams.h"
 #include "online/opcua/OpcUaUnit.h"
 #include "online/units/OdqCell.h"
@@ -19,7 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace uaunit {
@@ -42,6 +48,34 @@ inline QStringList UnitMessages(const dbtest::RecordingSink& sink, const QString
         if (m.startsWith(prefix))
             out << m.mid(prefix.size());
     return out;
+}
+
+// Waits up to ms for the condition, looking every 20 ms.
+inline bool WaitUntil(int ms, const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Ends the unit's collection thread between two decodes and answers what each queue cell
+// held then, by data cell id. The thread holds the unit lock from the read to the end of the
+// decoding, and no reading is decoded once the stop flag is set: what the cells hold when the
+// flag is set under the lock is all that the save after the stop may store.
+inline std::map<int32_t, int> StopCollectingBetweenDecodes(COPCUA_Unit& unit) {
+    std::map<int32_t, int> queued;
+    {
+        std::lock_guard lock(unit.UnitLock);
+        for (ODQ_Cell* cell : unit.Cells)
+            if (cell->GetDataCell())
+                queued[cell->GetDataCell()->GetId()] = cell->GetQueueLength();
+        unit.StopFlag().store(1);
+    }
+    unit.StopCollectionThread();
+    return queued;
 }
 
 // A queue cell whose reader lists the given variables (null entries kept).

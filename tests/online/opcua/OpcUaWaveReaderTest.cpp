@@ -1,17 +1,14 @@
-#include "database/EvaluationFileSupport.h"
-#include "online/opcua/UaTestServer.h"
+#include "online/opcua/UaReaderSuite.h"
 
 #include "core/BlobList.h"
 #include "core/ParallelFor.h"
 #include "database/DbRecords.h"
-#include "database/OnlineStruct.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/PackedSamples.h"
 #include "online/opcua/OpcUaWaveReaders.h"
 
 #include <QJsonArray>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -341,44 +338,8 @@ double FloatColumn(double stored) {
     return f;
 }
 
-class OpcUaWaveReaders : public dbtest::EvaluationFileTest {
+class OpcUaWaveReaders : public UaReaderSuite<ServerConfig> {
 protected:
-    static void SetUpTestSuite() {
-        if (!UaTestServer::Unavailable().isEmpty())
-            return;
-        s_dir = new QTemporaryDir;
-        s_server = new UaTestServer(s_dir->path() + "/srv", ServerConfig());
-    }
-    static void TearDownTestSuite() {
-        delete s_server;
-        s_server = nullptr;
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    void SetUp() override {
-        ORVEX_SKIP_WITHOUT_UA_SERVER();
-        ASSERT_TRUE(s_server && s_server->Started()) << (s_server ? s_server->Error().toStdString() : "");
-        dbtest::EvaluationFileTest::SetUp();
-    }
-    void TearDown() override {
-        m_Unit.reset();
-        dbtest::EvaluationFileTest::TearDown();
-    }
-    void Connect(bool ostrel) {
-        OnlineStruct d;
-        d.Type = ostrel ? 2 : 7;
-        d.NetId = QString::fromUtf8(s_server->Url());
-        d.Name = QStringLiteral("UA wave unit");
-        d.GUID = QStringLiteral("6d2c1a00-0000-4000-8000-0000000000f1");
-        d.Enable = 1;
-        if (ostrel)
-            m_Unit = std::make_unique<COPCUA_Unit_Ostrel>(d.ToText(), m_Db.get());
-        else
-            m_Unit = std::make_unique<COPCUA_Unit_GENERIC>(d.ToText(), m_Db.get());
-        m_Unit->Settings.timeout = 5000;
-        ASSERT_TRUE(m_Unit->OpenSession());
-        m_Unit->ResetRootFolder();
-    }
     CDataCell* AddCellWithLines(int kind, const QString& name, const std::vector<Line>& lines, int orderSet) {
         CDataCell* cell = CreateNewDataCell(kind, m_Db.get(), m_Point);
         cell->SetName(name);
@@ -404,13 +365,7 @@ protected:
             made.push_back(r->DecodeLatest());
         }
     }
-
-    static QTemporaryDir* s_dir;
-    static UaTestServer* s_server;
-    std::unique_ptr<COPCUA_Unit> m_Unit;
 };
-QTemporaryDir* OpcUaWaveReaders::s_dir = nullptr;
-UaTestServer* OpcUaWaveReaders::s_server = nullptr;
 
 void ExpectFloat(double actual, double expected, const char* what) {
     if (expected == kNoCheck)
@@ -738,9 +693,6 @@ TEST_F(OpcUaWaveReaders, BindRulesAndReadLists) {
             continue;
         std::vector<COPCUA_Node_Variable*> list;
         reader->CollectVariables(list);
-        QStringList paths;
-        for (const COPCUA_Node_Variable* v : list)
-            paths << (v ? v->GetPath() : QStringLiteral("NA"));
-        EXPECT_EQ(paths, c.list);
+        EXPECT_EQ(Paths(list), c.list);
     }
 }

@@ -5,6 +5,7 @@
 #include "online/opcua/OstrelTestSupport.h"
 
 #include "core/I_InfoWnd.h"
+#include "database/OnlineStruct.h"
 #include "model/tree/MeasValue.h"
 #include "online/ITreeWindowSink.h"
 
@@ -15,7 +16,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
+#include <map>
 #include <thread>
 
 using namespace ostreltest;
@@ -406,6 +410,59 @@ TEST_F(OstrelTree, BuildBesideAReconnectingThread) {
     }
 }
 
+TEST_F(OstrelTree, AHalfSetRolledBackBesideTheUnitsLiveLoopEnds) {
+    // The file's own unit with its live-values loop running, as the live views start it.
+    OstrelSpace s;
+    QString slot = s.Card(s.Rack(1), 1, 66, QString("UM-A"), 0, -1);
+    s.Channel(slot, Ch("Channel1", 1, QString("P1"), 1));
+    s.Channel(slot, Ch("Channel2", 1, QString("P2"), 1));
+    Serve(s);
+    MakeUnit(); // its settings file
+    m_Unit.reset();
+    OnlineStruct d;
+    d.GUID = QStringLiteral("0A1B2C3D-0000-0000-0000-0000000000B7");
+    d.Name = QStringLiteral("ostrel");
+    d.NetId = QString::fromUtf8(m_Server->Url());
+    d.Type = 2;
+    d.Enable = 1;
+    d.CurrentValuesAvailable = 1;
+    QString text = d.ToText();
+    text.replace('\'', "''");
+    // A member of the filtered orbit's order set is refused: the stored part of the set goes again.
+    ASSERT_EQ(Tool("INSERT INTO Tbl_OnlineUnits(Params) VALUES('" + text +
+                   "'); CREATE TRIGGER refuse_cell BEFORE INSERT ON Tbl_Cell WHEN NEW.Name = 'Displ_AP_C1' "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END; SELECT 'ok';"),
+              "ok");
+    Reopen();
+    m_Db->ResetLiveBuffersOnce();
+    ASSERT_TRUE(m_Db->AreUnitsStarted());
+    auto* unit = dynamic_cast<COPCUA_Unit*>(m_Db->FindOnlineUnit(d.GUID));
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(m_Server->WaitFor("sessionActivated", 15000)) << "the live loop connects";
+
+    // Deleting the stored part stops the units' live loops, this one's too, which wants the
+    // locks that the walk holds to reconnect or to disconnect at its end.
+    std::atomic<int> result{-1};
+    std::thread build([&] { result.store(unit->CreateOstrelTree(m_Root, nullptr, nullptr)); });
+    if (!uaunit::WaitUntil(60000, [&] { return result.load() >= 0; })) {
+        ADD_FAILURE() << "the build and the unit's live loop wait for each other";
+        std::fflush(nullptr);
+        std::_Exit(1); // neither thread can be joined
+    }
+    build.join();
+    EXPECT_EQ(result.load(), 1);
+    EXPECT_FALSE(m_Db->AreUnitsStarted()) << "the delete stopped the live loops";
+
+    Reopen();
+    const QStringList racks = Racks();
+    ASSERT_EQ(racks.size(), 1);
+    const int32_t card = BranchId("UM-A", BranchId(racks[0], m_Root->GetId()));
+    EXPECT_TRUE(CellsOf(BranchId("FO", card)).isEmpty()) << "the stored part of the set went again";
+    EXPECT_EQ(Tool("SELECT count(*) FROM Tbl_Cell WHERE Name LIKE 'Displ_AP%';"), "0");
+    EXPECT_EQ(CellsOf(BranchId("Orbit", card)), QStringList({"Displ_Orbit:12"}));
+    EXPECT_EQ(CellsOf(BranchId("P1_DC", card)), QStringList({"P1_DC:4"}));
+}
+
 TEST_F(OstrelTree, BuildAfterATestCollectionStopsIt) {
     Serve(RackSystem());
     COPCUA_Unit* unit = MakeUnit();
@@ -453,12 +510,28 @@ TEST_F(OstrelTree, TheUnitCollectsFromTheTreeItBuilt) {
     m_Server->ClearEvents();
     ASSERT_TRUE(unit->StartCollectionThread());
     ASSERT_TRUE(m_Server->WaitForCount("read", 3, 15000));
-    unit->StopCollectionThread();
+    const std::map<int32_t, int> queued = uaunit::StopCollectingBetweenDecodes(*unit);
+    EXPECT_EQ(queued.size(), built.size());
     EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
     m_Unit.reset();
     Reopen();
+    // Every reading queued reached the file: the values through the program's reader, the
+    // records one row each.
+    for (const auto& [id, n] : queued) {
+        CDataCell* cell = m_Db->FindCell(id);
+        ASSERT_NE(cell, nullptr) << id;
+        std::vector<MeasValue> values;
+        if (cell->IsStatic()) {
+            EXPECT_TRUE(m_Db->ReadAllStatValues(cell, values));
+        }
+        const int records =
+            Tool(QString("SELECT count(*) FROM Tbl_Cell_Dyns WHERE CellId = %1;").arg(id)).toInt();
+        EXPECT_EQ(int(values.size()) + records, n) << cell->GetName().toStdString();
+    }
     // The single values of the static cells through the program's reader: 1.5 is "Value", 2.5
-    // "Value0P", -8.25 "VoltageDC", 25 Hz "RotationFrequency", 1500 RPM "RotationSpeed".
+    // "Value0P", -8.25 "VoltageDC", 25 Hz "RotationFrequency", 1500 RPM "RotationSpeed". Their
+    // default regulator keeps the first reading of a value that does not change, and no other
+    // in the six hours of its save interval.
     std::vector<CDataCell*> cells;
     m_Db->GetTreeRoot()->CollectCells(cells);
     const std::vector<std::pair<const char*, double>> want = {
@@ -473,16 +546,16 @@ TEST_F(OstrelTree, TheUnitCollectsFromTheTreeItBuilt) {
         ASSERT_NE(it, cells.end());
         std::vector<MeasValue> values;
         ASSERT_TRUE((*it)->SelectStaticValues(values, 5, 100, 0));
-        ASSERT_FALSE(values.empty());
+        ASSERT_EQ(values.size(), 1u);
         EXPECT_DOUBLE_EQ(values.front().value1, value);
         EXPECT_EQ(int(values.front().instrType), 9);
     }
     EXPECT_GE(Tool("SELECT count(DISTINCT CellId) FROM Tbl_Cell_Stats;").toInt(), int(want.size()));
     // The order components served as Peak and Phase: a record of the order cell and a value of
-    // each component cell.
-    EXPECT_NE(Tool("SELECT count(*) FROM Tbl_Cell_Dyns d JOIN Tbl_Cell c ON c.ID = d.CellId WHERE c.Name = "
+    // each component cell, the first reading of each.
+    EXPECT_EQ(Tool("SELECT count(*) FROM Tbl_Cell_Dyns d JOIN Tbl_Cell c ON c.ID = d.CellId WHERE c.Name = "
                    "'Vel_Order';"),
-              "0");
+              "1");
     EXPECT_EQ(Tool("SELECT count(DISTINCT s.CellId) FROM Tbl_Cell_Stats s JOIN Tbl_Cell c ON c.ID = s.CellId "
                    "WHERE c.Name LIKE 'Vel_AP__';"),
               "5");
