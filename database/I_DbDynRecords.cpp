@@ -490,12 +490,13 @@ bool I_Db::SaveOrbitRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr,
     float minX = FLT_MAX, maxX = -FLT_MAX, minY = FLT_MAX, maxY = -FLT_MAX;
     double sum = 0;
     for (int32_t i = 0; i < hdr.ItemCount; ++i) {
-        const OrbitSample& p = items[i];
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-        sum += double(p.x) * p.x + double(p.y) * p.y;
+        // Copied first: the packed items' floats are not aligned for std::min's references.
+        const float x = items[i].x, y = items[i].y;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+        sum += double(x) * x + double(y) * y;
     }
     hdr.Min1 = minX;
     hdr.Max1 = maxX;
