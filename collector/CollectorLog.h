@@ -17,6 +17,12 @@ namespace platform {
 class NamedLock;
 }
 
+// A line for the given log; nothing without one.
+template <typename... Args> void Log(IDbError* log, const QString& format, const Args&... args) {
+    if (log)
+        log->ReportFormat(format, args...);
+}
+
 // The collector's log writer: the main log "Kx.log" and the database log. UTF-16LE text
 // that starts with FF FE, one line per call ended by CR LF. Several collectors of one
 // installation share the main log, so the file is opened for appending and each line is

@@ -1,6 +1,7 @@
 #include "collector/CsvExport.h"
 
 #include "collector/Collector.h"
+#include "collector/CollectorLog.h"
 #include "collector/CollectorStatus.h"
 #include "collector/Worker.h"
 #include "core/DateTimeText.h"
@@ -26,11 +27,6 @@
 #include <vector>
 
 namespace {
-
-template <typename... Args> void Log(IDbError* log, const QString& format, const Args&... args) {
-    if (log)
-        log->ReportFormat(format, args...);
-}
 
 int32_t ItemIdOf(const I_TreeItem* item) {
     const I_DB_TreeItem* dbItem = item->AsDbItem();

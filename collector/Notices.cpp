@@ -1,6 +1,7 @@
 #include "collector/Notices.h"
 
 #include "collector/Collector.h"
+#include "collector/CollectorLog.h"
 #include "collector/UnitCollection.h"
 #include "collector/Worker.h"
 #include "database/IDbError.h"
@@ -14,11 +15,6 @@
 #include <memory>
 
 namespace {
-
-template <typename... Args> void Log(IDbError* log, const QString& format, const Args&... args) {
-    if (log)
-        log->ReportFormat(format, args...);
-}
 
 std::unique_ptr<AlarmNotifier> g_Mailer;
 

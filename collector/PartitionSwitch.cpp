@@ -1,5 +1,6 @@
 #include "collector/PartitionSwitch.h"
 #include "collector/Collector.h"
+#include "collector/CollectorLog.h"
 #include "collector/ServiceSocketLoop.h"
 #include "collector/UnitCollection.h"
 #include "database/DbList.h"
@@ -7,15 +8,6 @@
 #include "database/I_Db.h"
 
 #include <stdexcept>
-
-namespace {
-
-template <typename... Args> void Log(IDbError* log, const QString& format, const Args&... args) {
-    if (log)
-        log->ReportFormat(format, args...);
-}
-
-} // namespace
 
 void SwitchToNewDatabaseWhenFull(const std::vector<IOnlineUnit*>& units, IDbError* log) {
     I_Db* db = CollectorDb.load();

@@ -1,6 +1,7 @@
 #include "collector/Reduction.h"
 
 #include "collector/Collector.h"
+#include "collector/CollectorLog.h"
 #include "collector/CollectorStatus.h"
 #include "collector/Worker.h"
 #include "core/DurationText.h"
@@ -17,11 +18,6 @@
 #include <utility>
 
 namespace {
-
-template <typename... Args> void Log(IDbError* log, const QString& format, const Args&... args) {
-    if (log)
-        log->ReportFormat(format, args...);
-}
 
 // The loaded cells that an online unit collects, less those the database keeps out of the
 // collector's reduction, by ascending id.

@@ -1,6 +1,7 @@
 #include "collector/UnitCollection.h"
 
 #include "collector/Collector.h"
+#include "collector/CollectorLog.h"
 #include "collector/CollectorStatus.h"
 #include "core/ProgramTime.h"
 #include "database/IDbError.h"
@@ -27,11 +28,6 @@ template <class Body> void RunForEachUnit(const std::vector<IOnlineUnit*>& units
         tasks.push_back(std::async(std::launch::async, body, unit));
     for (std::future<void>& task : tasks)
         task.get();
-}
-
-template <typename... Args> void Log(IDbError* log, const QString& format, const Args&... args) {
-    if (log)
-        log->ReportFormat(format, args...);
 }
 
 QString FormatUnitTime(const SYSTEMTIME& st) {

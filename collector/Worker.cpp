@@ -6,9 +6,8 @@
 #include "collector/CsvExport.h"
 #include "collector/DatabaseOpen.h"
 #include "collector/Notices.h"
-#include "collector/Reduction.h"
-
 #include "collector/PartitionSwitch.h"
+#include "collector/Reduction.h"
 #include "collector/UnitCollection.h"
 #include "core/DateTimeText.h"
 #include "core/NumberText.h"
@@ -21,11 +20,6 @@
 WorkerState g_Worker;
 
 namespace {
-
-template <typename... Args> void Log(IDbError* log, const QString& format, const Args&... args) {
-    if (log)
-        log->ReportFormat(format, args...);
-}
 
 IDbError* DatabaseLog() {
     I_Db* db = CollectorDb.load();

@@ -47,6 +47,9 @@ XmlDbInfoParams* I_Db::GetInfoParams() {
     if (IsInfoParamsRead())
         return m_pInfoParams.get();
     std::lock_guard infoLock(m_InfoParamsLock); // --- cloud settings guard ---
+    // Another thread may have read them while this one waited.
+    if (IsInfoParamsRead())
+        return m_pInfoParams.get();
     QString text;
     bool read = ReadInfoXml(text);
     if (!m_pInfoParams) {

@@ -9,13 +9,7 @@ COPCUA_Unit::COPCUA_Unit(QString definitionXml, I_Db* db, int unitType, int inst
     if (OnlineStruct* definition = GetDefinition()) {
         if (definition->Type != unitType)
             definition->Type = unitType;
-        OPCUATypeParams params;
-        params.FromText(definition->TypeParams);
-        Anonymous = params.Anonymous;
-        User = params.User;
-        Password = params.Password;
-        Secondary = params.Secondary;
-        SecondaryNetId = params.SecondaryNetId;
+        ReadTypeParams(definition->TypeParams);
     }
     Settings.Load(GetOstrelConfigPath());
     SetQueueLimitMB(Settings.QueueLimitMB);
@@ -40,16 +34,20 @@ void COPCUA_Unit::SetTypeParams(QString typeParams) {
     {
         // OpenSession reads the login and the endpoint under this lock.
         std::lock_guard client(ClientLock);
-        // As a new unit reads them: the defaults, then what the text gives.
-        OPCUATypeParams params;
-        params.FromText(typeParams);
-        Anonymous = params.Anonymous;
-        User = params.User;
-        Password = params.Password;
-        Secondary = params.Secondary;
-        SecondaryNetId = params.SecondaryNetId;
+        ReadTypeParams(typeParams);
     }
     ODQ_Unit::SetTypeParams(std::move(typeParams));
+}
+
+void COPCUA_Unit::ReadTypeParams(const QString& text) {
+    // The defaults, then what the text gives.
+    OPCUATypeParams params;
+    params.FromText(text);
+    Anonymous = params.Anonymous;
+    User = params.User;
+    Password = params.Password;
+    Secondary = params.Secondary;
+    SecondaryNetId = params.SecondaryNetId;
 }
 // --- end type parameters of an existing unit ---
 

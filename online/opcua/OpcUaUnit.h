@@ -185,6 +185,8 @@ protected:
     // --- end Ostrel tree ---
 
 private:
+    // The login and backup endpoint of a type-parameter text, the defaults where it is silent.
+    void ReadTypeParams(const QString& text);
     void SetLiveStateAll(int32_t state);
     void PublishCurrentValues();
 
