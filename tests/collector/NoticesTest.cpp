@@ -29,15 +29,9 @@ protected:
     void SetUp() override {
         WorkerFileTest::SetUp();
         ASSERT_TRUE(server.ready());
+        UseTestMailServer(server.url());
         cUserGlobalSettings& s = g_UserGlobalSettings;
-        s.Sender = QStringLiteral("collector@plant.example.org");
         s.SenderName = QString();
-        s.Recipient = QStringLiteral("ops@plant.example.org");
-        s.Subject = QStringLiteral("Limits exceeded");
-        s.SmtpUrl = server.url();
-        s.SmtpUser = QString();
-        s.SmtpPswdHash = QString();
-        s.UseSsl = 0;
         s.MinNtfTmInt = 5;
         s.NtfLimByEmail = 0;
         s.NtfStartKX = 0;

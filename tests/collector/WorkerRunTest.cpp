@@ -231,15 +231,9 @@ TEST_F(WorkerRun, APassRunsItsJobsInTheLoopsOrder) {
         ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("KX"), QString::fromLatin1(key), value,
                                                         GetCfgIniPath(), platform::ProfileEncoding::Utf16LE));
     g_UserGlobalSettings.Load();
+    UseTestMailServer(smtp.url());
     cUserGlobalSettings& s = g_UserGlobalSettings;
     s.Transfer = 30;
-    s.Sender = QStringLiteral("collector@plant.example.org");
-    s.Recipient = QStringLiteral("ops@plant.example.org");
-    s.Subject = QStringLiteral("Limits exceeded");
-    s.SmtpUrl = smtp.url();
-    s.SmtpUser = QString();
-    s.SmtpPswdHash = QString();
-    s.UseSsl = 0;
     s.NtfLimByEmail = 1;
     s.NtfStartKX = 0;
 

@@ -222,6 +222,19 @@ inline void RegisterUnitDoubles() {
     RegisterOnlineUnitTypes();
 }
 
+// The mail settings of the tests' SMTP server at the address: sender, recipient, subject, no
+// login and no TLS.
+inline void UseTestMailServer(const QString& smtpUrl) {
+    cUserGlobalSettings& s = g_UserGlobalSettings;
+    s.Sender = QStringLiteral("collector@plant.example.org");
+    s.Recipient = QStringLiteral("ops@plant.example.org");
+    s.Subject = QStringLiteral("Limits exceeded");
+    s.SmtpUrl = smtpUrl;
+    s.SmtpUser = QString();
+    s.SmtpPswdHash = QString();
+    s.UseSsl = 0;
+}
+
 // The guid of the test's unit number n.
 inline QString UnitGuid(int n) {
     return QStringLiteral("7c1e2d3f-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
