@@ -3,7 +3,7 @@
 #include "app/AboutDlg.h"
 #include "app/AiSettingsStore.h"
 #include "app/DragFormats.h"
-#include "app/GraphStyleSet.h"
+#include "app/controls/GraphStyleSet.h"
 #include "app/MainFrame.h"
 #include "app/SettingsHooks.h"
 #include "app/ShellVerbs.h"

@@ -1,6 +1,6 @@
 #include "app/controls/InfoWindow.h"
 
-#include "app/GraphStyleSet.h"
+#include "app/controls/GraphStyleSet.h"
 #include "platform/ui/App.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/GuiThread.h"

@@ -3,7 +3,7 @@
 // driven with keys, and the drawing routines on grabbed pixels.
 #include "app/controls/DlgItemUtils.h"
 
-#include "app/GraphStyleSet.h"
+#include "app/controls/GraphStyleSet.h"
 #include "core/ProgramTime.h"
 #include "core/gui/FontUtils.h"
 #include "platform/ui/Dc.h"

@@ -1,4 +1,4 @@
-#include "app/GraphStyleSet.h"
+#include "app/controls/GraphStyleSet.h"
 
 #include "app/SettingsHooks.h"
 #include "core/ProgramFolders.h"

@@ -2,7 +2,7 @@
 // the input it holds while it is up.
 #include "app/controls/InfoWindow.h"
 
-#include "app/GraphStyleSet.h"
+#include "app/controls/GraphStyleSet.h"
 #include "platform/ui/MessageBox.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/GraphStyleSet.h"
+#include "app/controls/GraphStyleSet.h"
 
 #include "settings/UserGlobalSettings.h"
 
