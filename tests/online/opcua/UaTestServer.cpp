@@ -41,21 +41,34 @@ int FreeLoopbackPort() {
 }
 
 UaTestServer::UaTestServer(const QString& folder, QJsonObject config) {
+    // --- unit run ---
+    // A given port stays: a server started again on the port of one that was stopped.
+    const bool portGiven = config.contains("port");
+    // --- end unit run ---
+    // A port of ours can still be taken between its reservation and the script's listen (an
+    // outgoing connection of another process gets it as its ephemeral port): then the script
+    // ends at once, and another port is tried.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!portGiven)
+            config["port"] = FreeLoopbackPort();
+        if (Launch(folder, config) || portGiven || m_pid > 0)
+            return;
+        Stop();
+    }
+}
+
+bool UaTestServer::Launch(const QString& folder, QJsonObject config) {
+    m_error.clear();
     QDir().mkpath(folder);
     const QString readyFile = folder + "/ready";
     QFile::remove(readyFile);
-    // --- unit run ---
-    // A given port stays: a server started again on the port of one that was stopped.
-    if (!config.contains("port"))
-        config["port"] = FreeLoopbackPort();
-    // --- end unit run ---
     config["readyFile"] = readyFile;
     const QString configFile = folder + "/server.json";
     {
         QFile f(configFile);
         if (!f.open(QIODevice::WriteOnly)) {
             m_error = "cannot write " + configFile;
-            return;
+            return false;
         }
         f.write(QJsonDocument(config).toJson());
     }
@@ -67,7 +80,7 @@ UaTestServer::UaTestServer(const QString& folder, QJsonObject config) {
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
         m_error = "no pipes";
-        return;
+        return false;
     }
     const pid_t parent = ::getpid();
     m_pid = ::fork();
@@ -92,17 +105,18 @@ UaTestServer::UaTestServer(const QString& folder, QJsonObject config) {
         QFile f(readyFile);
         if (f.exists() && f.open(QIODevice::ReadOnly)) {
             m_url = f.readAll().trimmed();
-            return;
+            return true;
         }
         int st = 0;
         if (::waitpid(m_pid, &st, WNOHANG) == m_pid) {
             m_pid = -1;
             m_error = "the server script ended before it was ready";
-            return;
+            return false;
         }
         ::usleep(50000);
     }
     m_error = "the server script was not ready within 20 s";
+    return false;
 }
 
 UaTestServer::~UaTestServer() {

@@ -44,6 +44,8 @@ public:
     void Stop();
 
 private:
+    // One start of the script; false when it did not get ready.
+    bool Launch(const QString& folder, QJsonObject config);
     void ReadOutput();
 
     pid_t m_pid = -1;
