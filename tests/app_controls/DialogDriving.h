@@ -4,6 +4,7 @@
 // while a message box it may raise is answered and recorded.
 #include "ControlsTestSupport.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -59,6 +60,49 @@ template <class D> int RunDriven(D& dialog, const std::function<void(QWidget*)>&
             modal->close();
     });
     return dialog.DoModal();
+}
+
+// Handles the modal windows that come up one after the other (dialogs run again, message
+// boxes after a dialog closed): each step takes the next new one. Stops with the object.
+class ModalSequence {
+public:
+    explicit ModalSequence(std::vector<std::function<void(QWidget*)>> steps) : m_steps(std::move(steps)) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal->property("driven").toBool() ||
+                m_next >= m_steps.size())
+                return;
+            modal->setProperty("driven", true);
+            m_steps[m_next++](modal);
+        });
+        m_poll.start(10);
+    }
+    size_t Done() const { return m_next; }
+
+private:
+    std::vector<std::function<void(QWidget*)>> m_steps;
+    size_t m_next = 0;
+    QTimer m_poll;
+};
+
+// What the message box shows, then its first button.
+inline std::function<void(QWidget*)> AnswerBox(BoxSeen& seen) {
+    return [&seen](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box)
+            return;
+        seen = {true, box->text(), box->windowTitle(), box->icon()};
+        box->buttons().front()->click();
+    };
+}
+
+// Puts the text on the clipboard and pastes it over the box's whole text with Ctrl+V.
+inline void PasteInto(QWidget* window, int id, const QString& text) {
+    auto* edit = Item<QLineEdit>(window, id);
+    QApplication::clipboard()->setText(text);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
 }
 
 } // namespace controlstest
