@@ -26,26 +26,28 @@ inline void ClickButton(QWidget* window, int id) {
     QTest::mouseClick(Item<QPushButton>(window, id), Qt::LeftButton);
 }
 
+// Records what a message box shows and presses the button of the role (its first button
+// when it has none); other windows are left alone.
+inline std::function<void(QWidget*)> AnswerBox(BoxSeen& seen,
+                                               QMessageBox::StandardButton role = QMessageBox::NoButton) {
+    return [&seen, role](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box)
+            return;
+        seen = {true, box->text(), box->windowTitle(), box->icon()};
+        if (QAbstractButton* button = box->button(role))
+            button->click();
+        else
+            box->buttons().front()->click();
+    };
+}
+
 // Clicks the button and answers a message box it raises with the role; what the box showed
 // (nothing when none came).
 inline BoxSeen ClickAnswering(QWidget* window, int id,
                               QMessageBox::StandardButton role = QMessageBox::NoButton) {
     BoxSeen seen;
-    QPointer<QTimer> poll = modaltest::WhenModal(
-        [&seen, role](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box)
-                return;
-            seen.shown = true;
-            seen.text = box->text();
-            seen.caption = box->windowTitle();
-            seen.icon = box->icon();
-            if (QAbstractButton* button = box->button(role))
-                button->click();
-            else
-                box->buttons().front()->click();
-        },
-        window);
+    QPointer<QTimer> poll = modaltest::WhenModal(AnswerBox(seen, role), window);
     ClickButton(window, id);
     delete poll.data();
     return seen;
@@ -84,17 +86,6 @@ private:
     size_t m_next = 0;
     QTimer m_poll;
 };
-
-// What the message box shows, then its first button.
-inline std::function<void(QWidget*)> AnswerBox(BoxSeen& seen) {
-    return [&seen](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box)
-            return;
-        seen = {true, box->text(), box->windowTitle(), box->icon()};
-        box->buttons().front()->click();
-    };
-}
 
 // Puts the text on the clipboard and pastes it over the box's whole text with Ctrl+V.
 inline void PasteInto(QWidget* window, int id, const QString& text) {
