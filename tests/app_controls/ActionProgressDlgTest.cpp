@@ -180,9 +180,11 @@ TEST(ActionProgressDlgTest, OnlyTheDataDialogKeepsMessagesAndPassesTheData) {
 
     int data = 0;
     void* passed = nullptr;
+    Gate gate;
     ActionDataProgressDlg withData(
-        "T", "Work", 100,
+        "Import", "Importing", 100,
         [&](IActionProgressObj* progress, void* userData) {
+            gate.Wait();
             passed = userData;
             progress->AddMessage("first");
             progress->SetText("second");
@@ -190,7 +192,12 @@ TEST(ActionProgressDlgTest, OnlyTheDataDialogKeepsMessagesAndPassesTheData) {
         },
         &data);
     EXPECT_FALSE(withData.HasMessages());
-    EXPECT_EQ(withData.DoModal(), IDOK);
+    EXPECT_EQ(RunDriven(withData,
+                        [&](QWidget* modal) {
+                            SaveArtefact(modal, "ActionDataProgressDlg");
+                            gate.Open();
+                        }),
+              IDOK);
     EXPECT_EQ(passed, &data);
     EXPECT_TRUE(withData.HasMessages());
     QStringList messages{"kept"};
