@@ -24,3 +24,11 @@ public:
 
     void SetText(const QString& text) { AddMessage(text); }
 };
+
+// A long action as an object: what a progress dialog runs on its worker thread, reporting
+// through the progress interface it is handed.
+class IActionFunction {
+public:
+    virtual ~IActionFunction() = default;
+    virtual void Run(IActionProgressObj* progress) = 0;
+};

@@ -29,7 +29,7 @@ bool IsInsideProgramFiles(const QString& path) {
     return GetProgramFilesX86Folder(folderX86) && folderX86 != folder && IsUnderFolder(path, folderX86);
 }
 
-bool ConfirmLocationOutsideProgramFiles(const QString& path, QWidget* owner) {
+bool ConfirmPathOutsideProgramFiles(const QString& path, QWidget* owner) {
     if (!IsInsideProgramFiles(path))
         return true;
     return ShowMessageBox(owner, g_strDb.ProgramFilesWarning, g_strCommon.Warning,

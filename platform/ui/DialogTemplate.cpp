@@ -1,5 +1,7 @@
 #include "platform/ui/DialogTemplate.h"
 
+#include "platform/ui/NumberOnlyTyping.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +16,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QTimeEdit>
 #include <QTreeWidget>
@@ -84,8 +85,7 @@ QWidget* MakeControl(const DialogItem& item, QWidget* parent) {
         if (item.style & ES_PASSWORD)
             edit->setEchoMode(QLineEdit::Password);
         if (item.style & ES_NUMBER)
-            edit->setValidator(
-                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+            SetNumberOnlyTyping(edit);
         return edit;
     }
     case ControlKind::ComboBox: {

@@ -23,7 +23,7 @@ enum class ControlKind {
     CheckBox,    // QCheckBox; BS_3STATE and BS_AUTO3STATE make it three-state
     RadioButton, // QRadioButton
     GroupBox,    // QGroupBox, drawn behind the controls that follow it
-    Edit,        // QLineEdit, or QPlainTextEdit with ES_MULTILINE
+    Edit,        // QLineEdit, or QPlainTextEdit with ES_MULTILINE; ES_NUMBER lets only digits be typed
     ComboBox,    // QComboBox, editable unless CBS_DROPDOWNLIST; the height is the dropped list's
     ListBox,     // QListWidget
     ListView,    // QTreeWidget as a report list

@@ -389,6 +389,15 @@ TEST(StringUtils, ForbiddenNameCharacters) {
     EXPECT_EQ(GetForbiddenNameCharsText(), "/\\:*?!<>\"'|%[]");
 }
 
+TEST(StringUtils, UnsafeCharactersAreTheForbiddenNameCharacters) {
+    EXPECT_FALSE(HasNoUnsafeChars("plant[1]"));
+    EXPECT_FALSE(HasNoUnsafeChars("a:b"));
+    EXPECT_TRUE(HasNoUnsafeChars("plant 1"));
+    const QString listed = GetUnsafeCharsText();
+    EXPECT_EQ(listed, "/\\:*?!<>\"'|%[]");
+    EXPECT_EQ(listed.count('%'), 1);
+}
+
 // --- Extracting values ---------------------------------------------------------------------
 
 TEST(StringUtils, FindTagValue) {
