@@ -41,6 +41,8 @@ double ReadingTimeMs(int week, int minuteOfDay) {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+// Spectra are stored as r.m.s. lines.
+constexpr double kPeakToRms = 1 / std::numbers::sqrt2;
 
 // Velocity tones of a point in a week (mm/s peak).
 using ToneModel = std::function<std::vector<Tone>(int week)>;
@@ -105,6 +107,9 @@ private:
             return nullptr;
         auto* cell = new Cell(&m_Db, parent);
         cell->SetName(name);
+        // The first sensor of its measuring point.
+        if (cell->HasInput())
+            cell->SetInput(1, 0);
         parent->InsertChildSorted(cell);
         if (!m_Db.AddCell(cell))
             return Fail(QStringLiteral("cell ") + name), nullptr;
@@ -351,10 +356,9 @@ void PlantWriter::EnvelopeCells(CBranch* point, const ToneModel& envelope, const
     if (!spectrum)
         return;
     spectrum->SetUnit(k220::UnitG);
-    spectrum->SetDetectType(2);
     spectrum->SetEnvFreqMin(500);
     spectrum->SetEnvFreqMax(10000);
-    spectrum->SetFreqMax(float(kEnvelopeFmax));
+    spectrum->SetBandRange(float(kEnvelopeFmax));
     spectrum->SetLines(kEnvelopeLines);
     Save(spectrum);
     const uint32_t seed = NextSeed();
@@ -364,7 +368,7 @@ void PlantWriter::EnvelopeCells(CBranch* point, const ToneModel& envelope, const
         if (!IsDynamicWeek(week))
             continue;
         const std::vector<float> signal = SynthesiseSignal(envelope(week), rate, samples, 0.004, seed + week);
-        const std::vector<float> lines = AmplitudeSpectrum(signal, rate, kEnvelopeLines, false, 1.0);
+        const std::vector<float> lines = AmplitudeSpectrum(signal, rate, kEnvelopeLines, false, kPeakToRms);
         std::vector<DynSample> items;
         for (float a : lines)
             items.push_back({a, 0});
@@ -385,14 +389,16 @@ void PlantWriter::SpectrumAndWaveform(CBranch* point, const ToneModel& tones, do
     if (!spectrum)
         return;
     spectrum->SetUnit(k220::UnitMmPerS);
-    spectrum->SetDetectType(2);
-    spectrum->SetFreqMax(float(kSpectrumFmax));
+    spectrum->SetFreqMin(0);
+    spectrum->SetBandRange(float(kSpectrumFmax));
     spectrum->SetLines(kSpectrumLines);
     spectrum->SetWindowType(2, 0);
     Save(spectrum);
     if (waveform) {
         waveform->SetUnit(k220::UnitG);
+        waveform->SetFreqMin(0);
         waveform->SetFreqMax(float(kSpectrumFmax));
+        waveform->SetSamplingFreq(float(kWaveformRate));
         waveform->SetDuration(float(kWaveformSamples / kWaveformRate));
         Save(waveform);
     }
@@ -404,7 +410,7 @@ void PlantWriter::SpectrumAndWaveform(CBranch* point, const ToneModel& tones, do
         const std::vector<float> signal = SynthesiseSignal(AsAcceleration(tones(week)), kWaveformRate,
                                                            kWaveformSamples, 0.002, seed + week);
         const std::vector<float> lines =
-            AmplitudeSpectrum(signal, kWaveformRate, kSpectrumLines, true, kMmPerS2PerG);
+            AmplitudeSpectrum(signal, kWaveformRate, kSpectrumLines, true, kMmPerS2PerG * kPeakToRms);
         std::vector<DynSample> items;
         for (float a : lines)
             items.push_back({a, 0});
@@ -555,6 +561,10 @@ void PlantWriter::PumpMachine(CBranch* site, const QString& name, bool faulty, i
         minute += 3;
     }
     CBranch* tacho = Point(machine, QStringLiteral("Tacho"), m_Tacho, QString(), nullptr);
+    if (tacho && tacho->GetParams()) {
+        tacho->GetParams()->TachoHere = 1;
+        m_Db.StoreBranch(tacho);
+    }
     ScalarCell<CDataCellSpeed>(tacho, QStringLiteral("Speed"), k220::UnitRpm,
                                Scattered([](int) { return 1480.0; }, NextSeed(), 0.002), f, minute);
     if (!faulty)

@@ -22,9 +22,10 @@ inline constexpr double kMmPerS2PerG = 9806.65;
 std::vector<float> SynthesiseSignal(const std::vector<Tone>& tones, double sampleRate, int count,
                                     double noiseRms, uint32_t seed);
 
-// The first `lines` lines of the peak amplitude spectrum of the samples: Hanning window,
-// complex FFT scaled by 1/N, with integrate once divided by j2πf line by line and the factor
-// applied (acceleration in g to velocity in mm/s: kMmPerS2PerG), then single-sided.
+// The first `lines` lines of the amplitude spectrum of the samples: Hanning window, complex
+// FFT scaled by 1/N, with integrate divided by j2πf line by line, single-sided (peak
+// amplitudes), then times the factor (acceleration in g to velocity in mm/s: kMmPerS2PerG; a
+// peak to r.m.s. factor).
 std::vector<float> AmplitudeSpectrum(const std::vector<float>& samples, double sampleRate, int lines,
                                      bool integrate, double factor);
 
