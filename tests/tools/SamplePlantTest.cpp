@@ -320,6 +320,25 @@ TEST_F(SamplePlantTest, SeveritiesComeFromTheDataAndStayOnReevaluation) {
     const std::map<QString, int32_t> expected{
         {"Pump P1", 1}, {"Pump P2", 4}, {"Gearbox G1", 1}, {"Fan F1", 2}, {"Compressor C1", 1}};
     EXPECT_EQ(machineRanks(), expected);
+    // P2's envelope overall rises through warning and alert to danger in the last two weeks.
+    std::vector<MeasValue> envelope;
+    ASSERT_TRUE(s_db->ReadAllStatValues(CellAt({"Pump station", "Pump P2", "Pump DE H", "Envelope overall"}),
+                                        envelope));
+    ASSERT_EQ(envelope.size(), 52u);
+    std::vector<int32_t> ranks;
+    for (const MeasValue& v : envelope)
+        ranks.push_back(Rank(v.severity));
+    EXPECT_EQ(std::vector<int32_t>(ranks.begin(), ranks.begin() + 40), std::vector<int32_t>(40, 1));
+    EXPECT_TRUE(std::is_sorted(ranks.begin(), ranks.end()));
+    EXPECT_TRUE(std::count(ranks.begin(), ranks.end(), 2) && std::count(ranks.begin(), ranks.end(), 3));
+    EXPECT_EQ(std::count(ranks.begin(), ranks.end(), 4), 2);
+    // F1's fan bearing crosses from zone A into zone B of its machine group.
+    std::vector<MeasValue> fan;
+    ASSERT_TRUE(
+        s_db->ReadAllStatValues(CellAt({"Air handling", "Fan F1", "Fan DE H", "Overall velocity"}), fan));
+    ASSERT_EQ(fan.size(), 52u);
+    EXPECT_EQ(Rank(fan.front().severity), 1);
+    EXPECT_EQ(Rank(fan.back().severity), 2);
     const QString cellStates = QStringLiteral("SELECT ID, MaxSeverityId FROM Tbl_Cell ORDER BY ID;");
     const QString recordStates = QStringLiteral("SELECT ID, MaxSeverityId FROM Tbl_Cell_Dyns ORDER BY ID;");
     const QString cellsBefore = Sqlite3(s_copy, cellStates);

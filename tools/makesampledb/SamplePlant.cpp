@@ -543,9 +543,12 @@ void PlantWriter::PumpMachine(CBranch* site, const QString& name, bool faulty, i
                 }
                 return t;
             };
-            ValueModel overall =
-                Scattered([=](int week) { return 0.06 + (faultPoint ? 0.9 * BearingFault(week) : 0.0); },
-                          NextSeed(), 0.04);
+            // The fault adds to a scattered baseline: the danger level (0.7 g) only in the last
+            // two weeks, warning and alert in the weeks before.
+            const ValueModel baseline = Scattered([](int) { return 0.06; }, NextSeed(), 0.04);
+            ValueModel overall = [=](int week) {
+                return baseline(week) + (faultPoint ? 0.9 * BearingFault(week) : 0.0);
+            };
             EnvelopeCells(point, envelope, overall, f, bearingBpfo, minute);
             ScalarCell<CDataCellDC>(point, QStringLiteral("Bearing temperature"), k220::UnitCelsius,
                                     Scattered(
