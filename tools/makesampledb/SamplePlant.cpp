@@ -97,7 +97,8 @@ private:
         branch->SetName(name);
         if (!m_Db.StoreBranch(branch)) {
             delete branch;
-            return Fail(QStringLiteral("branch ") + name), nullptr;
+            Fail(QStringLiteral("branch ") + name);
+            return nullptr;
         }
         parent->InsertChildSorted(branch);
         return branch;
@@ -111,8 +112,10 @@ private:
         if (cell->HasInput())
             cell->SetInput(1, 0);
         parent->InsertChildSorted(cell);
-        if (!m_Db.AddCell(cell))
-            return Fail(QStringLiteral("cell ") + name), nullptr;
+        if (!m_Db.AddCell(cell)) {
+            Fail(QStringLiteral("cell ") + name);
+            return nullptr;
+        }
         return cell;
     }
     // A new cell in the unit, its row saved.
@@ -151,8 +154,8 @@ private:
         ValueCell(cell, value, speedHz, minute);
         return cell;
     }
-    void PumpMachine(CBranch* site, const QString& name, bool faulty, int startMinute);
-    void FanMachine(CBranch* site, int startMinute);
+    CBranch* PumpMachine(CBranch* site, const QString& name, bool faulty, int startMinute);
+    CBranch* FanMachine(CBranch* site, int startMinute);
     void GearboxMachine(CBranch* site, int startMinute);
     void CompressorMachine(CBranch* site, int startMinute);
     void OctaveCell(CBranch* point, const ToneModel& tones, int minute);
@@ -169,9 +172,16 @@ private:
         if (cell && !cell->InsertIntoDb())
             Fail(QStringLiteral("cell row ") + cell->GetName());
     }
-    void Fail(const QString& what) {
+    // Keeps the first failure; false, so that a caller can end with it.
+    bool Fail(const QString& what) {
         if (m_Failure.isEmpty())
             m_Failure = what;
+        return false;
+    }
+    // Writes a branch row again after its parameters changed.
+    void Resave(CBranch* branch) {
+        if (!m_Db.StoreBranch(branch))
+            Fail(QStringLiteral("branch ") + branch->GetName());
     }
     bool Ok() const { return m_Failure.isEmpty(); }
     // A fixed seed per cell, in the order the cells are made.
@@ -484,13 +494,13 @@ void PlantWriter::DensityCell(CBranch* point, const ValueModel& overall, int min
     }
 }
 
-void PlantWriter::PumpMachine(CBranch* site, const QString& name, bool faulty, int startMinute) {
+CBranch* PlantWriter::PumpMachine(CBranch* site, const QString& name, bool faulty, int startMinute) {
     const double f = 1480.0 / 60.0;
     CBranch* machine =
         Machine(site, name, 1480, 55, 4, 3,
                 QStringLiteral("Motor 1,480 rpm, 50 Hz, driving a centrifugal pump with 6 vanes"));
     if (!machine)
-        return;
+        return nullptr;
     const double phase = faulty ? 1.3 : 0.2;
     struct PointDef {
         const char* name;
@@ -512,7 +522,7 @@ void PlantWriter::PumpMachine(CBranch* site, const QString& name, bool faulty, i
         CBranch* point =
             Point(machine, pointName, m_Accelerometer, QString::fromLatin1(def.direction), def.bearing);
         if (!point)
-            return;
+            return nullptr;
         const double dir = def.direction[0] == 'H' ? 1.0 : def.direction[0] == 'V' ? 0.8 : 0.6;
         const bool axial = def.direction[0] == 'A';
         const bool faultPoint = faulty && pointName == QLatin1String("Pump DE H");
@@ -566,7 +576,7 @@ void PlantWriter::PumpMachine(CBranch* site, const QString& name, bool faulty, i
     CBranch* tacho = Point(machine, QStringLiteral("Tacho"), m_Tacho, QString(), nullptr);
     if (tacho && tacho->GetParams()) {
         tacho->GetParams()->TachoHere = 1;
-        m_Db.StoreBranch(tacho);
+        Resave(tacho);
     }
     ScalarCell<CDataCellSpeed>(tacho, QStringLiteral("Speed"), k220::UnitRpm,
                                Scattered([](int) { return 1480.0; }, NextSeed(), 0.002), f, minute);
@@ -574,9 +584,10 @@ void PlantWriter::PumpMachine(CBranch* site, const QString& name, bool faulty, i
         ScalarCell<CDataCellManual>(tacho, QStringLiteral("Motor current"), k220::UnitAmpere,
                                     Scattered([](int) { return 92.0; }, NextSeed(), 0.03), f, minute);
     m_CollectRoute = false;
+    return machine;
 }
 
-void PlantWriter::FanMachine(CBranch* site, int startMinute) {
+CBranch* PlantWriter::FanMachine(CBranch* site, int startMinute) {
     const double motor = 1475.0 / 60.0;
     const double fan = 980.0 / 60.0;
     // Pulleys of 200 and 301 mm on a 2,000 mm belt: the belt passes once per belt length.
@@ -585,11 +596,11 @@ void PlantWriter::FanMachine(CBranch* site, int startMinute) {
         Machine(site, QStringLiteral("Fan F1"), 1475, 30, 4, 4,
                 QStringLiteral("Belt-driven fan: motor 1,475 rpm, fan 980 rpm, belt 2,000 mm"));
     if (!machine)
-        return;
+        return nullptr;
     if (XmlTreeParams* p = machine->GetParams()) {
         p->BeltLength = 2000;
         p->PulleyDiam = 200;
-        m_Db.StoreBranch(machine);
+        Resave(machine);
     }
     // The fan's unbalance grows over the year.
     const auto unbalance = [](int week) { return 1.6 + 3.2 * std::pow(week / double(kWeeks - 1), 1.5); };
@@ -610,7 +621,7 @@ void PlantWriter::FanMachine(CBranch* site, int startMinute) {
         CBranch* point = Point(machine, pointName, m_Accelerometer, QString::fromLatin1(def.direction),
                                def.fanSide ? &kFanBearing : &kMotorBearing);
         if (!point)
-            return;
+            return nullptr;
         const double dir = def.direction[0] == 'H' ? 1.0 : 0.8;
         const bool fanSide = def.fanSide;
         ToneModel tones = [=](int week) {
@@ -634,6 +645,7 @@ void PlantWriter::FanMachine(CBranch* site, int startMinute) {
         minute += 3;
     }
     ImageCell(machine);
+    return machine;
 }
 
 void PlantWriter::GearboxMachine(CBranch* site, int startMinute) {
@@ -654,7 +666,7 @@ void PlantWriter::GearboxMachine(CBranch* site, int startMinute) {
             stage->T_Out = out;
             p->Gearbox->Stages.Add(stage);
         }
-        m_Db.StoreBranch(machine);
+        Resave(machine);
     }
     const char* names[] = {"Input DE H", "Input DE A", "Intermediate H", "Output NDE H"};
     int minute = startMinute;
@@ -722,7 +734,7 @@ void PlantWriter::CompressorMachine(CBranch* site, int startMinute) {
         return;
     if (XmlTreeParams* p = keyPhasor->GetParams()) {
         p->TachoHere = 1;
-        m_Db.StoreBranch(keyPhasor);
+        Resave(keyPhasor);
     }
     // 1x in µm peak with its phase: a slow seasonal change of the rotor's response.
     const auto amplitude = [](int week) { return 18.0 * (1 + 0.05 * std::sin(2 * kPi * week / kWeeks)); };
@@ -889,41 +901,30 @@ void PlantWriter::NotesSelectionAndRoute(CBranch* pumps, CBranch* p2, CBranch* f
 bool PlantWriter::Write() {
     CBranch* root = dynamic_cast<CBranch*>(m_Db.GetTreeRoot());
     if (!root)
-        return Fail(QStringLiteral("no tree root")), false;
+        return Fail(QStringLiteral("no tree root"));
     // Ok, warning, alert and danger by their ranks.
     std::vector<SeverityRec> levels = m_Db.GetSeverityLevels();
     std::sort(levels.begin(), levels.end(),
               [](const SeverityRec& a, const SeverityRec& b) { return a.Severity < b.Severity; });
     if (levels.size() < 4)
-        return Fail(QStringLiteral("severity levels")), false;
+        return Fail(QStringLiteral("severity levels"));
     for (size_t i = 0; i < 4; ++i)
         m_LevelIds.push_back(levels[i].Id);
 
     root->SetName(QStringLiteral("Orvex sample plant"));
     if (!m_Db.StoreBranch(root) || !MakeSensors())
-        return Fail(QStringLiteral("tree root")), false;
+        return Fail(QStringLiteral("tree root"));
     CBranch* pumps = Branch(root, BRANCH_GENERAL, QStringLiteral("Pump station"));
     CBranch* air = Branch(root, BRANCH_GENERAL, QStringLiteral("Air handling"));
     if (!pumps || !air)
         return false;
     PumpMachine(pumps, QStringLiteral("Pump P1"), false, 9 * 60);
-    PumpMachine(pumps, QStringLiteral("Pump P2"), true, 9 * 60 + 30);
+    CBranch* p2 = PumpMachine(pumps, QStringLiteral("Pump P2"), true, 9 * 60 + 30);
     GearboxMachine(pumps, 10 * 60);
-    FanMachine(air, 10 * 60 + 30);
+    CBranch* f1 = FanMachine(air, 10 * 60 + 30);
     CompressorMachine(air, 11 * 60);
-    if (!Ok())
-        return false;
-    CBranch* p2 = nullptr;
-    CBranch* f1 = nullptr;
-    for (uint64_t i = 0; i < pumps->GetChildCount(); ++i)
-        if (auto* b = dynamic_cast<CBranch*>(pumps->GetChild(i));
-            b && b->GetName() == QLatin1String("Pump P2"))
-            p2 = b;
-    for (uint64_t i = 0; i < air->GetChildCount(); ++i)
-        if (auto* b = dynamic_cast<CBranch*>(air->GetChild(i)); b && b->GetName() == QLatin1String("Fan F1"))
-            f1 = b;
-    if (!p2 || !f1)
-        return Fail(QStringLiteral("machines")), false;
+    if (!Ok() || !p2 || !f1)
+        return Fail(QStringLiteral("machines"));
     NotesSelectionAndRoute(pumps, p2, f1);
     // The severities come from the data, by the program's own evaluation.
     EvaluateSubtreeAlarms(root, nullptr, 0, 100, false);
