@@ -11,7 +11,6 @@
 #include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
