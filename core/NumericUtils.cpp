@@ -389,7 +389,17 @@ bool AlmostEqual(double a, double b, int units) {
     return diff < std::fabs(a + b) * DBL_EPSILON * units || diff < DBL_MIN;
 }
 
+namespace {
+std::function<QString()> g_guidSource;
+} // namespace
+
+void SetGuidSource(std::function<QString()> source) {
+    g_guidSource = std::move(source);
+}
+
 QString CreateGuidString() {
+    if (g_guidSource)
+        return g_guidSource();
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 

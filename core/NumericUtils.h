@@ -4,6 +4,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <functional>
+
 #include <cstdint>
 
 // Numeric and geometry helpers shared by painters, cursors, data providers and alarms.
@@ -97,3 +99,6 @@ bool AlmostEqual(double a, double b, int units);
 
 // A new GUID as 36 lower-case hexadecimal characters in groups 8-4-4-4-12, no braces.
 QString CreateGuidString();
+// Replaces the source of CreateGuidString (empty: random GUIDs again), for a build tool whose
+// output must be the same on every run. Set it before any other thread runs.
+void SetGuidSource(std::function<QString()> source);

@@ -105,7 +105,22 @@ bool FileTimeToSystemTime(const FILETIME& ft, SYSTEMTIME& st) {
     return true;
 }
 
+namespace {
+bool g_fixedTimeSet = false;
+SYSTEMTIME g_fixedTime{};
+} // namespace
+
+void SetFixedLocalTime(const SYSTEMTIME* st) {
+    g_fixedTimeSet = st != nullptr;
+    if (st)
+        g_fixedTime = *st;
+}
+
 void GetLocalTime(SYSTEMTIME& st) {
+    if (g_fixedTimeSet) {
+        st = g_fixedTime;
+        return;
+    }
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     tm local{};

@@ -65,6 +65,9 @@ bool FileTimeToSystemTime(const FILETIME& ft, SYSTEMTIME& st);
 
 // The current local wall-clock time (the machine's zone and daylight-saving rules).
 void GetLocalTime(SYSTEMTIME& st);
+// Pins GetLocalTime to a fixed time (null: the real clock again), for a build tool whose
+// output must not depend on when it ran. Not thread-safe: set it before any other thread runs.
+void SetFixedLocalTime(const SYSTEMTIME* st);
 
 // Local wall-clock ticks to UTC ticks with the zone rules in force at that local time
 // (not today's offset, as the Win32 conversion applies). A time inside a daylight-saving

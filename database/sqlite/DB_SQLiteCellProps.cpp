@@ -251,10 +251,18 @@ bool DB_SQLite::SetMaxSeverityForIds(std::vector<CDataCell*> cells, int severity
 bool DB_SQLite::ResetDynSeverities(CDataCell* cell) {
     if (!cell)
         return false;
-    if (UsesSharedTables())
-        return Execute(FormatString("UPDATE %s SET MaxSeverityId = 0 WHERE CellId = %d;",
-                                    GetDynTableName(cell), cell->GetId())) == 1;
-    return Execute(FormatString("UPDATE %s SET MaxSeverityId = 0;", GetDynTableName(cell))) == 1;
+    const bool reset =
+        UsesSharedTables()
+            ? Execute(FormatString("UPDATE %s SET MaxSeverityId = 0 WHERE CellId = %d;",
+                                   GetDynTableName(cell), cell->GetId())) == 1
+            : Execute(FormatString("UPDATE %s SET MaxSeverityId = 0;", GetDynTableName(cell))) == 1;
+    // Cached records would still carry their old states, and an evaluation that finds the same
+    // level again would then leave the cleared state in the file.
+    if (reset) {
+        const int wholeCell = -1;
+        DropCachedDynRecords(cell, &wholeCell, 1);
+    }
+    return reset;
 }
 
 bool DB_SQLite::ScaleDynSpeeds(CDataCell* cell, double factor, double newSpeed) {

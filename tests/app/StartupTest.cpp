@@ -445,11 +445,21 @@ STARTUP_CASE(NothingToOpenWithoutTheOpenDialog) {
     EXPECT_TRUE(g_seen.boxes.empty());
 }
 
+QString Sqlite3(const QString& file, const QString& sql) {
+    QProcess process;
+    process.start(QStringLiteral("sqlite3"), {file, sql});
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
 // make run's path: a fresh data folder gets the build's sample database, which opens.
 STARTUP_CASE(SampleDatabaseOpensOnAFreshStart) {
     Opened opened;
-    g_whenRunning = [&opened](CPallixApp& app) {
+    size_t cells = 0;
+    g_whenRunning = [&opened, &cells](CPallixApp& app) {
         opened = RecordOpened(app);
+        for (I_Db* db : app.GetDbList()->GetAll())
+            cells = db->GetCellMap().size();
         CMainFrame* frame = app.GetMainFrame();
         QApplication::processEvents();
         ASSERT_TRUE(QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR)));
@@ -465,6 +475,10 @@ STARTUP_CASE(SampleDatabaseOpensOnAFreshStart) {
     EXPECT_EQ(opened.listed, QStringList{"Orvex"});
     EXPECT_EQ(opened.defaultDb, QStringLiteral("Orvex"));
     EXPECT_TRUE(g_seen.boxes.empty());
+    // The database object has every cell of the file.
+    EXPECT_GT(cells, 50u);
+    EXPECT_EQ(QString::number(cells),
+              Sqlite3(QDir(GetDataFolder()).filePath("DB/Orvex.vxb"), "SELECT count(*) FROM Tbl_Cell;"));
 }
 
 STARTUP_CASE(BrokenSampleDatabaseLeavesTheFrameUp) {
@@ -622,13 +636,6 @@ void InstallBuildBackups(const QString& root) {
     }
 }
 
-QString Sqlite3(const QString& file, const QString& sql) {
-    QProcess process;
-    process.start(QStringLiteral("sqlite3"), {file, sql});
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 class StartupDatabaseTest : public StartupTest {
 protected:
     void SetUp() override {
@@ -686,7 +693,7 @@ TEST_F(StartupDatabaseTest, SampleDatabaseOpensOnAFreshStart) {
     const QString file = m_data + "/DB/Orvex.vxb";
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_EQ(Sqlite3(file, "PRAGMA integrity_check;"), QStringLiteral("ok"));
-    EXPECT_EQ(Sqlite3(file, "SELECT Name FROM Tbl_Tree WHERE ID=1;"), QStringLiteral("Orvex"));
+    EXPECT_EQ(Sqlite3(file, "SELECT Name FROM Tbl_Tree WHERE ID=1;"), QStringLiteral("Orvex sample plant"));
     EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM Tbl_SubTypes;"), QStringLiteral("15"));
     EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM Tbl_Severity;"), QStringLiteral("4"));
     EXPECT_EQ(Sqlite3(file, "SELECT Version FROM Tbl_Info;"), QStringLiteral("25"));

@@ -3,6 +3,7 @@
 #include "EvaluationFileSupport.h"
 
 #include "model/alarms/EvalAlarmsSpectrum.h"
+#include "model/alarms/SubtreeEvaluation.h"
 #include "model/cells/CellEvaluation.h"
 
 namespace {
@@ -103,6 +104,33 @@ TEST_F(SpectrumEvaluation, ARecordEvaluatedAloneGetsTheLevelOfTheEvaluationOfAll
     ASSERT_TRUE(EvaluateSpectrumRecords(again, &state, &text, nullptr, 0, 100));
     EXPECT_EQ(state, 5);
     EXPECT_EQ(text, QStringLiteral("band-a"));
+}
+
+// Records read before an evaluation from scratch (a graph showed them) are in the record cache
+// with their old states; the evaluation must still write the states it finds again.
+TEST_F(SpectrumEvaluation, ReadRecordsKeepTheirStatesThroughAnEvaluationFromScratch) {
+    auto* cell = AddCell<CDataCellSpec>(QStringLiteral("viewed"));
+    GiveTwoBands(cell);
+    StoreSpectrum(cell, Hour(1), TwoBandLines(0.1f, 5), 1, 25);
+    StoreSpectrum(cell, Hour(2), TwoBandLines(0.1f, 0.1f), 1, 25);
+    ASSERT_TRUE(cell->EvaluateAlarms(nullptr, 0, 100));
+    const int32_t id = cell->GetId();
+    Reopen();
+    auto* again = dynamic_cast<CDataCellSpecType*>(Cell(id));
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(RecordSeverities(again), QStringLiteral("2,1"));
+    std::unique_ptr<DynRecordIndexEntry[]> entries;
+    uint64_t count = 0;
+    ASSERT_TRUE(again->GetRecordIndex(entries, count, nullptr, 0, 0));
+    for (uint64_t i = 0; i < count; ++i) {
+        DynRecordHeader hdr;
+        std::vector<DynSample> lines;
+        ASSERT_TRUE(again->LoadDynRecord(entries[i].Id, hdr, lines));
+    }
+
+    EvaluateSubtreeAlarms(again, nullptr, 0, 100, false);
+    EXPECT_EQ(RecordSeverities(again), QStringLiteral("2,1"));
+    EXPECT_EQ(CellSeverity(again), QStringLiteral("2"));
 }
 
 TEST_F(SpectrumEvaluation, TheThreeAmplitudeLinesAreEvaluatedByTheirThirdAmplitude) {

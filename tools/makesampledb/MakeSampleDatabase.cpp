@@ -1,22 +1,29 @@
 // Writes the installation's sample database and its database list: "demoDbBckp.dat", a new
-// database named "Orvex" with its default content, and "dbIniBckp.ini", the db.ini that names
-// it as the default. The first start copies both into the data folder.
+// database named "Orvex" with its default content and the sample plant, and "dbIniBckp.ini",
+// the db.ini that names it as the default. The first start copies both into the data folder.
+// The clock and the GUIDs of the run are pinned, so two builds write the same content.
 //
 //     orvex_make_sample_db OUTPUT_FOLDER
 //
 // The database is made in a private working folder that also serves as the data folder of
 // this run, so the db.ini section the creation writes never reaches a real one.
+#include "SamplePlant.h"
+
 #include "core/FileUtils.h"
+#include "core/NumericUtils.h"
 #include "core/PrivateTempDir.h"
+#include "database/gui/PictureCodecQt.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "platform/PrivateProfile.h"
+#include "settings/UserGlobalSettings.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -52,6 +59,26 @@ int Fail(const char* what) {
     return 1;
 }
 
+// GUIDs of the version 4 form from a seeded generator.
+void PinGuids() {
+    auto generator = std::make_shared<std::mt19937_64>(0x0A5E5A3B1Eull);
+    SetGuidSource([generator] {
+        const uint64_t a = (*generator)();
+        const uint64_t b = (*generator)();
+        return QStringLiteral("%1-%2-4%3-%4-%5")
+            .arg(a >> 32, 8, 16, QLatin1Char('0'))
+            .arg((a >> 16) & 0xFFFF, 4, 16, QLatin1Char('0'))
+            .arg(a & 0xFFF, 3, 16, QLatin1Char('0'))
+            .arg(0x8000 | ((b >> 48) & 0x3FFF), 4, 16, QLatin1Char('0'))
+            .arg(b & 0xFFFFFFFFFFFFull, 12, 16, QLatin1Char('0'));
+    });
+}
+
+class StderrSink : public IDbError {
+public:
+    void OutputText(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -71,13 +98,33 @@ int main(int argc, char** argv) {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + QStringLiteral("/run")));
     QFile::setPermissions(root + QStringLiteral("/run"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    SYSTEMTIME written = sampleplant::kReferenceDate;
+    written.wHour = 18;
+    platform::SetFixedLocalTime(&written);
+    PinGuids();
+    RegisterQtPictureCodec();
+    // The settings of this run's own data folder: the program's defaults.
+    g_UserGlobalSettings.Load();
 
     const QString database = root + QStringLiteral("/") + kName + QStringLiteral(".vxb");
-    std::unique_ptr<DB_SQLite> db(DB_SQLite::CreateDatabaseAt(kName, database));
-    if (!db)
+    std::unique_ptr<DB_SQLite> made(DB_SQLite::CreateDatabaseAt(kName, database));
+    if (!made)
         return Fail("the database could not be made");
-    db.reset();
+    made.reset();
+    {
+        StderrSink sink;
+        DB_SQLite db(kName, &sink);
+        int code = 1;
+        if (!db.SetDatabaseFile(database) || !db.OpenAndCheck(&code, nullptr, nullptr))
+            return Fail("the new database could not be opened");
+        QString failure;
+        if (!sampleplant::WriteSamplePlant(db, failure))
+            return Fail(qPrintable(QStringLiteral("the sample plant could not be written: ") + failure));
+        if (!db.CloseDatabase())
+            return Fail("the database could not be closed");
+    }
 
     if (!QDir().mkpath(output))
         return Fail("no output folder");

@@ -1,0 +1,420 @@
+// The sample database the build made: the plant in its tree, a year of readings, the bearing
+// and unbalance stories, the spectra against their waveforms, and the same content from a
+// second run of the tool. Read through a database object on a copy and with the sqlite3 tool.
+#include "core/ProgramTime.h"
+#include "core/SignalFunctions.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "model/alarms/SubtreeEvaluation.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/tree/Branch.h"
+#include "model/tree/TreeSeverity.h"
+#include "settings/UserGlobalSettings.h"
+#include "support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <set>
+
+namespace {
+
+const QString kBuilt = QStringLiteral(ORVEX_INSTALL_ROOT "/data/demoDbBckp.dat");
+const QString kTool = QStringLiteral(ORVEX_MAKE_SAMPLE_DB);
+constexpr double kDayMs = 86400000.0;
+
+QString Sqlite3(const QString& file, const QString& sql, const QStringList& options = {}) {
+    QProcess process;
+    process.start(QStringLiteral("sqlite3"), QStringList(options) << file << sql);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+class Sink : public IDbError {
+public:
+    void OutputText(const QString& text) override { ADD_FAILURE() << text.toStdString(); }
+};
+
+// The children of a tree item by name.
+I_DB_TreeItem* Child(I_TreeItem* parent, const QString& name) {
+    for (uint64_t i = 0; parent && i < parent->GetChildCount(); ++i) {
+        I_DB_TreeItem* child = parent->GetChild(i) ? parent->GetChild(i)->AsDbItem() : nullptr;
+        if (child && child->GetName() == name)
+            return child;
+    }
+    return nullptr;
+}
+QStringList ChildNames(I_TreeItem* parent, int32_t kind) {
+    QStringList names;
+    for (uint64_t i = 0; parent && i < parent->GetChildCount(); ++i) {
+        I_DB_TreeItem* child = parent->GetChild(i) ? parent->GetChild(i)->AsDbItem() : nullptr;
+        if (child && child->GetItemKind() == kind)
+            names << child->GetName();
+    }
+    return names;
+}
+
+// The spectrum of a waveform as the tool makes it: Hanning, FFT scaled by 1/N, integrated
+// line by line, single-sided, g to mm/s, r.m.s. lines.
+std::vector<double> VelocityLines(const std::vector<DynSample>& samples, double step, int lines) {
+    std::vector<float> values;
+    for (const DynSample& s : samples)
+        values.push_back(s.value);
+    const int n = int(values.size());
+    kiss_fft_cpx* in = RealToComplexArray(values.data(), n);
+    kiss_fft_cpx* out = nullptr;
+    std::vector<double> result;
+    if (in && ComputeComplexFft((ApplyHanningWindow(in, n), in), n, out)) {
+        ScaleComplexArray(out, n, 1.0 / n);
+        IntegrateSpectrum(out, n, 1.0 / (step * n));
+        int count = n;
+        MakeSingleSidedSpectrum(out, count);
+        for (int i = 0; i < lines && i < count; ++i)
+            result.push_back(std::hypot(out[i].r, out[i].i) * 9806.65 / std::numbers::sqrt2);
+    }
+    std::free(out);
+    std::free(in);
+    return result;
+}
+
+class SamplePlantTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_folder = new testsupport::TempFolder;
+        s_copy = s_folder->file(QStringLiteral("sample.vxb"));
+        ASSERT_TRUE(QFile::copy(kBuilt, s_copy));
+        // The program's own evaluation rule: the most severe since the confirmation.
+        ASSERT_TRUE(g_UserGlobalSettings.Load());
+        ASSERT_EQ(g_UserGlobalSettings.AlarmEvalType, 1);
+        s_db = new DB_SQLite(QStringLiteral("Orvex"), &s_sink);
+        int code = 1;
+        ASSERT_TRUE(s_db->SetDatabaseFile(s_copy));
+        ASSERT_TRUE(s_db->OpenAndCheck(&code, nullptr, nullptr));
+    }
+    static void TearDownTestSuite() {
+        if (s_db)
+            s_db->CloseDatabase();
+        delete s_db;
+        s_db = nullptr;
+        delete s_folder;
+        s_folder = nullptr;
+    }
+
+    static CBranch* Root() { return dynamic_cast<CBranch*>(s_db->GetTreeRoot()); }
+    // An item by its path of names below the root.
+    static I_DB_TreeItem* Item(std::initializer_list<QString> path) {
+        I_TreeItem* item = Root();
+        for (const QString& name : path)
+            item = Child(item, name);
+        return item ? item->AsDbItem() : nullptr;
+    }
+    template <class Cell = CDataCell> static Cell* CellAt(std::initializer_list<QString> path) {
+        return dynamic_cast<Cell*>(Item(path));
+    }
+    static std::vector<CDataCell*> AllCells() {
+        std::vector<CDataCell*> cells;
+        for (const auto& [id, cell] : s_db->GetCellMap())
+            cells.push_back(cell);
+        return cells;
+    }
+    static std::vector<DynRecordIndexEntry> Records(CDataCell* cell) {
+        std::unique_ptr<DynRecordIndexEntry[]> entries;
+        uint64_t count = 0;
+        std::vector<DynRecordIndexEntry> out;
+        if (cell && cell->AsDynamic() && cell->AsDynamic()->GetRecordIndexByTime(entries, count))
+            out.assign(entries.get(), entries.get() + count);
+        return out;
+    }
+    static int32_t Rank(int32_t severityId) {
+        SeverityRec level;
+        return s_db->FindSeverityLevel(severityId, level) ? level.Severity : 0;
+    }
+    // The reference date of the sample data, 30 November 2026.
+    static double ReferenceDayMs() {
+        SYSTEMTIME st{};
+        st.wYear = 2026;
+        st.wMonth = 11;
+        st.wDay = 30;
+        return SystemTimeToMs(st);
+    }
+
+    static inline testsupport::TempFolder* s_folder = nullptr;
+    static inline QString s_copy;
+    static inline Sink s_sink;
+    static inline DB_SQLite* s_db = nullptr;
+};
+
+const QStringList kMachines{"Pump P1", "Pump P2", "Gearbox G1", "Fan F1", "Compressor C1"};
+
+TEST_F(SamplePlantTest, TheFileHoldsThePlantWithItsPointsSensorsAndCellTypes) {
+    EXPECT_EQ(Sqlite3(kBuilt, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    EXPECT_LT(QFileInfo(kBuilt).size(), 20 * 1024 * 1024);
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->GetName(), QStringLiteral("Orvex sample plant"));
+    EXPECT_EQ(ChildNames(Root(), TREE_ITEM_BRANCH), (QStringList{"Pump station", "Air handling"}));
+    QStringList machines;
+    for (const QString& site : {QStringLiteral("Pump station"), QStringLiteral("Air handling")})
+        machines << ChildNames(Item({site}), TREE_ITEM_BRANCH);
+    EXPECT_EQ(QSet<QString>(machines.begin(), machines.end()),
+              QSet<QString>(kMachines.begin(), kMachines.end()));
+
+    // Every measuring point has its sensor; the sensitivities of the kinds of sensor.
+    std::map<QString, double> sensitivities;
+    int points = 0;
+    for (const auto& [id, cell] : s_db->GetCellMap()) {
+        auto* point = dynamic_cast<CBranch*>(cell->GetParent());
+        ASSERT_NE(point, nullptr);
+        if (!point->IsMeasPoint())
+            continue;
+        ChannelSensorRec sensor;
+        ASSERT_TRUE(point->GetChannelSensor(1, sensor)) << point->GetName().toStdString();
+        SensorRec listed;
+        ASSERT_TRUE(s_db->FindSensorCopy(sensor.SensorId, listed)) << point->GetName().toStdString();
+        sensitivities[listed.Name] = listed.K;
+        ++points;
+    }
+    EXPECT_GT(points, 20);
+    EXPECT_EQ(sensitivities[QStringLiteral("Accelerometer 100 mV/g")], 100.0);
+    EXPECT_EQ(sensitivities[QStringLiteral("Proximity probe X 7.87 V/mm")], 7.87);
+    auto* journal = dynamic_cast<CBranch*>(Item({"Air handling", "Compressor C1", "Journal DE"}));
+    ASSERT_NE(journal, nullptr);
+    ChannelSensorRec y;
+    SensorRec probe;
+    ASSERT_TRUE(journal->GetChannelSensor(2, y));
+    ASSERT_TRUE(s_db->FindSensorCopy(y.SensorId, probe));
+    EXPECT_EQ(probe.Name.toStdString(), "Proximity probe Y 7.87 V/mm");
+
+    // Machines with their running speeds; the P2 pump bearing by its defect orders.
+    auto* p2 = dynamic_cast<CBranch*>(Item({"Pump station", "Pump P2"}));
+    ASSERT_NE(p2, nullptr);
+    EXPECT_NEAR(p2->GetSpeedHz() * 60, 1480, 1e-9);
+    auto* bearingPoint = dynamic_cast<CBranch*>(Child(p2, QStringLiteral("Pump DE H")));
+    ASSERT_NE(bearingPoint, nullptr);
+    std::vector<BearingRec> bearings;
+    ASSERT_TRUE(bearingPoint->GetBearings(bearings));
+    ASSERT_EQ(bearings.size(), 1u);
+    EXPECT_EQ(bearings[0].BPFO, 3.58);
+
+    // A cell of each type a user meets first, and the parameters of the main ones.
+    std::set<int32_t> types;
+    for (CDataCell* cell : AllCells())
+        types.insert(cell->GetDataType());
+    for (int32_t type : {1, 2, 3, 4, 6, 7, 8, 9, 12, 13, 14, 17, 19, 25, 30, 35})
+        EXPECT_TRUE(types.count(type)) << "type " << type;
+    auto* overall = CellAt({"Pump station", "Pump P2", "Pump DE H", "Overall velocity"});
+    ASSERT_NE(overall, nullptr);
+    EXPECT_EQ(overall->GetFreqMin(), 10.f);
+    EXPECT_EQ(overall->GetFreqMax(), 1000.f);
+    EXPECT_EQ(overall->GetDetectType(), 1);
+    EXPECT_TRUE(k220::UnitsEqual(overall->GetUnit(), k220::UnitMmPerS));
+    auto* spectrum = CellAt({"Pump station", "Pump P2", "Pump DE H", "Velocity spectrum"});
+    ASSERT_NE(spectrum, nullptr);
+    EXPECT_EQ(spectrum->GetLines(), 1600);
+    EXPECT_EQ(spectrum->GetBandRange(), 1000.f);
+
+    // Notes on P2 and F1, a saved selection, a route over the pump station, the text and the picture.
+    EXPECT_EQ(
+        Sqlite3(kBuilt, QStringLiteral("SELECT t.Name FROM Tbl_TreeNotes n JOIN Tbl_Tree t ON n.TreeId = "
+                                       "t.ID ORDER BY t.Name;")),
+        QStringLiteral("Fan F1\nPump P2"));
+    EXPECT_TRUE(
+        Sqlite3(kBuilt, QStringLiteral("SELECT Text FROM Tbl_TreeNotes WHERE TreeId = %1;").arg(p2->GetId()))
+            .contains(QStringLiteral("Outer race")));
+    EXPECT_EQ(Sqlite3(kBuilt, QStringLiteral("SELECT count(*) FROM Tbl_TreeSel;")), QStringLiteral("1"));
+    EXPECT_EQ(Sqlite3(kBuilt, QStringLiteral("SELECT Name FROM Tbl_Routes;")),
+              QStringLiteral("Pump station weekly"));
+    QString text;
+    ASSERT_TRUE(CellAt({"Pump station", "Route instructions"})->LoadTextItem(text));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Walk the pump station")));
+    ImageItemInfo image;
+    ASSERT_TRUE(CellAt({"Air handling", "Fan F1", "Machine sketch"})->LoadFirstImageInfo(image));
+    EXPECT_EQ(image.width, 480);
+}
+
+TEST_F(SamplePlantTest, ReadingsAreWeeklyForAYearToTheReferenceDate) {
+    const double reference = ReferenceDayMs();
+    int statics = 0;
+    int dynamics = 0;
+    for (CDataCell* cell : AllCells()) {
+        const std::string name = (cell->GetParent()->GetName() + "/" + cell->GetName()).toStdString();
+        if (cell->IsStatic()) {
+            std::vector<MeasValue> values;
+            ASSERT_TRUE(s_db->ReadAllStatValues(cell, values)) << name;
+            ASSERT_EQ(values.size(), 52u) << name;
+            for (size_t i = 1; i < values.size(); ++i)
+                EXPECT_EQ(FileTimeToMs(values[i].time) - FileTimeToMs(values[i - 1].time), 7 * kDayMs)
+                    << name;
+            const double last = FileTimeToMs(values.back().time);
+            EXPECT_GE(last, reference) << name;
+            EXPECT_LT(last, reference + kDayMs) << name;
+            ++statics;
+        } else if (cell->IsSpecType() || cell->IsTimeType()) {
+            const std::vector<DynRecordIndexEntry> records = Records(cell);
+            ASSERT_EQ(records.size(), 13u) << name;
+            for (size_t i = 1; i < records.size(); ++i)
+                EXPECT_EQ(FileTimeToMs(records[i].Header.Time) - FileTimeToMs(records[i - 1].Header.Time),
+                          28 * kDayMs)
+                    << name;
+            EXPECT_GE(FileTimeToMs(records.back().Header.Time), reference) << name;
+            ++dynamics;
+        }
+    }
+    EXPECT_GT(statics, 30);
+    EXPECT_GT(dynamics, 20);
+}
+
+TEST_F(SamplePlantTest, P2BearingShowsBpfoAndItsHarmonicsOnlyAtTheEnd) {
+    auto* cell = CellAt<CDataCellDynamic>({"Pump station", "Pump P2", "Pump DE H", "Envelope spectrum"});
+    ASSERT_NE(cell, nullptr);
+    const std::vector<DynRecordIndexEntry> records = Records(cell);
+    ASSERT_EQ(records.size(), 13u);
+    const auto lines = [cell](const DynRecordIndexEntry& entry) {
+        DynRecordHeader hdr;
+        std::vector<DynSample> samples;
+        EXPECT_TRUE(cell->LoadDynRecord(entry.Id, hdr, samples));
+        std::vector<double> out;
+        for (const DynSample& s : samples)
+            out.push_back(s.value);
+        return out;
+    };
+    const auto floor = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    // The largest line within one line of the frequency.
+    const auto near = [](const std::vector<double>& v, double line) {
+        const auto at = size_t(std::lround(line));
+        return std::max({v[at - 1], v[at], v[at + 1]});
+    };
+    const DynRecordHeader& last = records.back().Header;
+    const double bpfoLine = 3.58 * last.Speed / last.DataStep;
+    const std::vector<double> latest = lines(records.back());
+    const auto peak = std::max_element(latest.begin(), latest.end()) - latest.begin();
+    EXPECT_LE(std::abs(double(peak) - bpfoLine), 1.0) << peak << " " << bpfoLine;
+    const double noise = floor(latest);
+    EXPECT_GT(near(latest, 2 * bpfoLine), 10 * noise);
+    EXPECT_GT(near(latest, 3 * bpfoLine), 10 * noise);
+
+    const std::vector<double> yearAgo = lines(records.front());
+    EXPECT_LT(near(yearAgo, bpfoLine), 3 * floor(yearAgo));
+}
+
+TEST_F(SamplePlantTest, SeveritiesComeFromTheDataAndStayOnReevaluation) {
+    const auto machineRanks = [] {
+        std::map<QString, int32_t> ranks;
+        for (const QString& site : {QStringLiteral("Pump station"), QStringLiteral("Air handling")})
+            for (const QString& machine : ChildNames(Item({site}), TREE_ITEM_BRANCH))
+                ranks[machine] = Rank(RecomputeSubtreeSeverity(Item({site, machine})));
+        return ranks;
+    };
+    const std::map<QString, int32_t> expected{
+        {"Pump P1", 1}, {"Pump P2", 4}, {"Gearbox G1", 1}, {"Fan F1", 2}, {"Compressor C1", 1}};
+    EXPECT_EQ(machineRanks(), expected);
+    // P2's envelope overall rises through warning and alert to danger in the last two weeks.
+    std::vector<MeasValue> envelope;
+    ASSERT_TRUE(s_db->ReadAllStatValues(CellAt({"Pump station", "Pump P2", "Pump DE H", "Envelope overall"}),
+                                        envelope));
+    ASSERT_EQ(envelope.size(), 52u);
+    std::vector<int32_t> ranks;
+    for (const MeasValue& v : envelope)
+        ranks.push_back(Rank(v.severity));
+    EXPECT_EQ(std::vector<int32_t>(ranks.begin(), ranks.begin() + 40), std::vector<int32_t>(40, 1));
+    EXPECT_TRUE(std::is_sorted(ranks.begin(), ranks.end()));
+    EXPECT_TRUE(std::count(ranks.begin(), ranks.end(), 2) && std::count(ranks.begin(), ranks.end(), 3));
+    EXPECT_EQ(std::count(ranks.begin(), ranks.end(), 4), 2);
+    // F1's fan bearing crosses from zone A into zone B of its machine group.
+    std::vector<MeasValue> fan;
+    ASSERT_TRUE(
+        s_db->ReadAllStatValues(CellAt({"Air handling", "Fan F1", "Fan DE H", "Overall velocity"}), fan));
+    ASSERT_EQ(fan.size(), 52u);
+    EXPECT_EQ(Rank(fan.front().severity), 1);
+    EXPECT_EQ(Rank(fan.back().severity), 2);
+    const QString cellStates = QStringLiteral("SELECT ID, MaxSeverityId FROM Tbl_Cell ORDER BY ID;");
+    const QString recordStates = QStringLiteral("SELECT ID, MaxSeverityId FROM Tbl_Cell_Dyns ORDER BY ID;");
+    const QString cellsBefore = Sqlite3(s_copy, cellStates);
+    const QString recordsBefore = Sqlite3(s_copy, recordStates);
+
+    EvaluateSubtreeAlarms(Root(), nullptr, 0, 100, false);
+    EXPECT_EQ(machineRanks(), expected);
+    EXPECT_EQ(Sqlite3(s_copy, cellStates), cellsBefore);
+    EXPECT_EQ(Sqlite3(s_copy, recordStates), recordsBefore);
+}
+
+TEST_F(SamplePlantTest, WaveformSpectraMatchTheStoredSpectra) {
+    int pairs = 0;
+    for (CDataCell* waveform : AllCells()) {
+        if (waveform->GetDataType() != 9)
+            continue;
+        auto* spectrum = dynamic_cast<CDataCellDynamic*>(
+            Child(waveform->GetParent(), QStringLiteral("Velocity spectrum")));
+        ASSERT_NE(spectrum, nullptr);
+        const std::vector<DynRecordIndexEntry> waves = Records(waveform);
+        const std::vector<DynRecordIndexEntry> spectra = Records(spectrum);
+        ASSERT_EQ(waves.size(), spectra.size());
+        for (size_t r = 0; r < waves.size(); ++r) {
+            ASSERT_EQ(waves[r].Header.Time, spectra[r].Header.Time);
+            DynRecordHeader whdr, shdr;
+            std::vector<DynSample> samples, lines;
+            ASSERT_TRUE(
+                dynamic_cast<CDataCellTimeType*>(waveform)->ReadTimeRecord(waves[r].Id, whdr, samples));
+            ASSERT_TRUE(spectrum->LoadDynRecord(spectra[r].Id, shdr, lines));
+            ASSERT_EQ(lines.size(), 1600u);
+            EXPECT_NEAR(shdr.DataStep * 1600, 1000.0, 1e-9);
+            const std::vector<double> computed = VelocityLines(samples, whdr.DataStep, int(lines.size()));
+            ASSERT_EQ(computed.size(), lines.size());
+            EXPECT_NEAR(1.0 / (whdr.DataStep * samples.size()), shdr.DataStep, 1e-12);
+            double largest = 0;
+            for (const DynSample& s : lines)
+                largest = std::max(largest, double(s.value));
+            for (size_t i = 0; i < lines.size(); ++i) {
+                if (lines[i].value <= 0.01 * largest)
+                    continue;
+                EXPECT_NEAR(computed[i], lines[i].value, 0.01 * lines[i].value)
+                    << waveform->GetParent()->GetName().toStdString() << " line " << i;
+            }
+            ++pairs;
+        }
+    }
+    EXPECT_GT(pairs, 50);
+}
+
+// The tool once more, on one core: the same rows and blobs, table by table, in its time.
+TEST_F(SamplePlantTest, SecondBuildGivesTheSameContent) {
+    testsupport::TempFolder out;
+    QProcess tool;
+    QElapsedTimer clock;
+    clock.start();
+    tool.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QStringLiteral("0"), kTool, out.path()});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const qint64 ms = clock.elapsed();
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    EXPECT_LT(ms, 10000);
+    const QString second = out.file(QStringLiteral("demoDbBckp.dat"));
+    const QStringList tables =
+        Sqlite3(kBuilt, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"))
+            .split('\n');
+    EXPECT_EQ(
+        Sqlite3(second, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"))
+            .split('\n'),
+        tables);
+    EXPECT_GT(tables.size(), 20);
+    for (const QString& table : tables) {
+        const QString rows = QStringLiteral("SELECT * FROM %1 ORDER BY rowid;").arg(table);
+        const QString first = Sqlite3(kBuilt, rows, {QStringLiteral("-cmd"), QStringLiteral(".mode quote")});
+        EXPECT_EQ(Sqlite3(second, rows, {QStringLiteral("-cmd"), QStringLiteral(".mode quote")}), first)
+            << table.toStdString();
+    }
+    EXPECT_EQ(testsupport::ReadBytes(out.file(QStringLiteral("dbIniBckp.ini"))),
+              testsupport::ReadBytes(QStringLiteral(ORVEX_INSTALL_ROOT "/data/dbIniBckp.ini")));
+}
+
+} // namespace
