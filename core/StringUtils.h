@@ -89,6 +89,13 @@ QString UpperCaseCopy(const QString& text);
 bool IsValidNameText(const QString& text);
 // Those characters for messages: / \ : * ? ! < > " ' | % [ ]
 QString GetForbiddenNameCharsText();
+// The same rule under the names the database dialogs use.
+inline bool HasNoUnsafeChars(const QString& text) {
+    return IsValidNameText(text);
+}
+inline QString GetUnsafeCharsText() {
+    return GetForbiddenNameCharsText();
+}
 
 // --- Extracting values ---------------------------------------------------------------------
 // Finds "<tag>value</tag>" from start; the position to continue from (the closing tag's index

@@ -44,7 +44,11 @@ QRect RectIn(const QWidget* client, const QWidget* widget) {
 
 // Gives the client area the height; width and position stay.
 void SetClientHeight(QWidget* window, int height) {
-    window->resize(window->width(), height);
+    // A dialog built from a template has a fixed size, which resize would keep.
+    if (window->minimumHeight() == window->maximumHeight())
+        window->setFixedHeight(height);
+    else
+        window->resize(window->width(), height);
 }
 
 bool ShowsNoValue(const QDateEdit* picker) {
