@@ -4,6 +4,7 @@
 #include "app/controls/DateIntervalDlgs.h"
 
 #include "ControlsTestSupport.h"
+#include "DialogDriving.h"
 #include "TimeTestSupport.h"
 #include "core/LocaleTestSupport.h"
 #include "core/ProgramTime.h"
@@ -24,7 +25,9 @@
 
 using namespace platform::ui;
 using namespace modaltest;
+using controlstest::ClickButton;
 using controlstest::ProgramMs;
+using controlstest::TypeInto;
 
 namespace {
 
@@ -52,16 +55,6 @@ bool PickersEnabled(QWidget* modal, int dateId, int timeId) {
     return Item<QDateEdit>(modal, dateId)->isEnabled() && Item<QTimeEdit>(modal, timeId)->isEnabled();
 }
 
-void Click(QWidget* modal, int id) {
-    QTest::mouseClick(Item<QPushButton>(modal, id), Qt::LeftButton);
-}
-
-void SetText(QWidget* modal, int id, const QString& text) {
-    auto* edit = Item<QLineEdit>(modal, id);
-    edit->clear();
-    QTest::keyClicks(edit, text);
-}
-
 class IntervalDlgsTest : public ::testing::Test {
 protected:
     ScopedRegionalSettings m_english{EnglishSettings()};
@@ -84,7 +77,7 @@ TEST_F(IntervalDlgsTest, DateIntervalOpenBoundsShowTodayInDisabledPickersAndCome
         ClickIndicator(Item<QCheckBox>(modal, IDC_FROM_CHECK));
         enabledAfterTick = PickersEnabled(modal, IDC_FROM_DATE, IDC_FROM_TIME);
         ClickIndicator(Item<QCheckBox>(modal, IDC_FROM_CHECK));
-        Click(modal, 1459);
+        ClickButton(modal, 1459);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(fromShown, expectedFrom);
@@ -110,9 +103,9 @@ TEST_F(IntervalDlgsTest, DateIntervalKeepsGivenBoundsAndRefusesAStartNotBeforeTh
     bool stayed = false;
     WhenModal([&](QWidget* modal) {
         AnswerNextBox(box, modal);
-        Click(modal, 1459);
+        ClickButton(modal, 1459);
         stayed = modal->isVisible();
-        Click(modal, 1460);
+        ClickButton(modal, 1460);
     });
     EXPECT_EQ(equal.DoModal(), IDCANCEL);
     EXPECT_TRUE(stayed);
@@ -142,9 +135,9 @@ TEST_F(IntervalDlgsTest, DateInterval2LastPeriodsEndNow) {
         DateInterval2Dlg dialog("Select", 1, 0, 0, -DBL_MAX, DBL_MAX, c.unit, 7);
         double before = 0, after = 0;
         WhenModal([&](QWidget* modal) {
-            SetText(modal, IDC_COUNT, QString::fromUtf8(c.count));
+            TypeInto(modal, IDC_COUNT, QString::fromUtf8(c.count));
             before = GetLocalTimeMs();
-            Click(modal, IDOK);
+            ClickButton(modal, IDOK);
             after = GetLocalTimeMs();
         });
         ASSERT_EQ(dialog.DoModal(), IDOK);
@@ -189,7 +182,7 @@ TEST_F(IntervalDlgsTest, DateInterval2ModeZeroEnablesEverythingAndChecksNoRadio)
             units << combo->itemText(i) + "=" + combo->itemData(i).toString();
         lastText = Item<QRadioButton>(modal, IDC_LAST)->text();
         intervalText = Item<QRadioButton>(modal, IDC_FROM_TO)->text();
-        Click(modal, IDOK);
+        ClickButton(modal, IDOK);
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_FALSE(anyChecked);
@@ -228,7 +221,7 @@ TEST_F(IntervalDlgsTest, DateInterval2IntervalModeReadsTheTickedBoundsOnly) {
         countEnabled = Item<QLineEdit>(modal, IDC_COUNT)->isEnabled();
         startPickers = PickersEnabled(modal, IDC_FROM_DATE, IDC_FROM_TIME);
         endPickers = PickersEnabled(modal, IDC_TO_DATE, IDC_TO_TIME);
-        Click(modal, IDOK);
+        ClickButton(modal, IDOK);
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_FALSE(countEnabled);
@@ -259,13 +252,13 @@ TEST_F(IntervalDlgsTest, DateFreqIntRefusesAMaximumBelowTheMinimumAndTakesEqualO
         minShown = Item<QLineEdit>(modal, IDC_FREQ_MIN)->text();
         maxShown = Item<QLineEdit>(modal, IDC_FREQ_MAX)->text();
         unitShown = modal->findChild<QLabel*>("2087")->text();
-        SetText(modal, IDC_FREQ_MIN, "100");
-        SetText(modal, IDC_FREQ_MAX, "10");
+        TypeInto(modal, IDC_FREQ_MIN, "100");
+        TypeInto(modal, IDC_FREQ_MAX, "10");
         AnswerNextBox(box, modal);
-        Click(modal, IDOK);
+        ClickButton(modal, IDOK);
         stayed = modal->isVisible();
-        SetText(modal, IDC_FREQ_MAX, "100");
-        Click(modal, IDOK);
+        TypeInto(modal, IDC_FREQ_MAX, "100");
+        ClickButton(modal, IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     g_UserGlobalSettings.ValPrec = oldPrecision;
@@ -290,7 +283,7 @@ TEST_F(IntervalDlgsTest, DateFreqIntRefusesAnEndBeforeTheStart) {
     BoxSeen box;
     WhenModal([&](QWidget* modal) {
         AnswerNextBox(box, modal);
-        Click(modal, IDOK);
+        ClickButton(modal, IDOK);
         Key(modal, Qt::Key_Escape);
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);

@@ -3,6 +3,7 @@
 #include "app/controls/DateTimeDlgs.h"
 
 #include "ControlsTestSupport.h"
+#include "DialogDriving.h"
 #include "TimeTestSupport.h"
 #include "core/LocaleTestSupport.h"
 #include "core/ProgramTime.h"
@@ -18,6 +19,8 @@
 
 using namespace platform::ui;
 using namespace modaltest;
+using controlstest::ClickButton;
+using controlstest::TypeInto;
 
 namespace {
 
@@ -26,10 +29,6 @@ constexpr int IDC_TOL_UNIT = 2130;
 
 double LeapDayMoment() {
     return controlstest::ProgramMs(2024, 2, 29, 13, 45, 10, 250);
-}
-
-void Click(QWidget* modal, int id) {
-    QTest::mouseClick(Item<QPushButton>(modal, id), Qt::LeftButton);
 }
 
 class DateTimeDlgsTest : public ::testing::Test {
@@ -48,7 +47,7 @@ TEST_F(DateTimeDlgsTest, OneParamDateTimeGivesBackTheMomentUnchanged) {
         caption = modal->windowTitle();
         dateText = Item<QDateEdit>(modal, 1570)->text();
         timeText = Item<QTimeEdit>(modal, 1569)->text();
-        Click(modal, IDOK);
+        ClickButton(modal, IDOK);
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.m_Time, moment);
@@ -94,7 +93,7 @@ TEST_F(DateTimeDlgsTest, TheToleranceIsShownWholeAndComesBackWithItsUnit) {
                 edit->clear();
                 QTest::keyClicks(edit, c.typed);
             }
-            Click(modal, IDOK);
+            ClickButton(modal, IDOK);
         });
         ASSERT_EQ(dialog.DoModal(), IDOK);
         EXPECT_EQ(caption, "Set GAP Ref.");
@@ -120,7 +119,7 @@ TEST_F(DateTimeDlgsTest, ANegativeOrEmptyToleranceIsRefusedAndTheDialogStays) {
             edit->clear();
             QTest::keyClicks(edit, typed);
             AnswerNextBox(box, modal);
-            Click(modal, IDOK);
+            ClickButton(modal, IDOK);
             stayed = modal->isVisible();
             kept = edit->text();
             Key(modal, Qt::Key_Escape);

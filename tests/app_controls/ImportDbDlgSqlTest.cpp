@@ -4,6 +4,7 @@
 #include "app/controls/ImportDbDlgSql.h"
 
 #include "ControlsTestSupport.h"
+#include "DialogDriving.h"
 #include "FileBrowseSupport.h"
 #include "SqlServerTestSupport.h"
 #include "support/TestSupport.h"
@@ -18,7 +19,9 @@
 
 using namespace platform::ui;
 using namespace modaltest;
+using controlstest::ClickButton;
 using controlstest::ScopedTestDrivers;
+using controlstest::TypeInto;
 
 namespace {
 
@@ -46,10 +49,6 @@ void Type(QWidget* modal, int id, const QString& text) {
     ASSERT_NE(edit, nullptr);
     edit->clear();
     QTest::keyClicks(edit, text);
-}
-
-void Click(QWidget* modal, int id) {
-    QTest::mouseClick(Item<QPushButton>(modal, id), Qt::LeftButton);
 }
 
 // Opens the list as a click on its arrow does, and closes it again.
@@ -130,7 +129,7 @@ TEST_F(ImportDbDlgSqlTest, TheDriverListHoldsTheInstalledBackendsDrivers) {
             caption = modal->windowTitle();
             entries = Entries(Item<QComboBox>(modal, IDC_SQL_DRIVER));
             selected = Item<QComboBox>(modal, IDC_SQL_DRIVER)->currentIndex();
-            Click(modal, IDCANCEL);
+            ClickButton(modal, IDCANCEL);
         });
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
         EXPECT_EQ(caption, "Import Orvex2011 SQL");
@@ -158,7 +157,7 @@ TEST_F(ImportDbDlgSqlTest, WindowsAuthenticationDisablesTheSignInButKeepsItsText
         enabledAgain = Item<QLineEdit>(modal, IDC_SQL_USER)->isEnabled();
         ClickIndicator(Item<QCheckBox>(modal, IDC_SQL_TRUSTED));
         Type(modal, IDC_SQL_SERVER, "plant-host");
-        Click(modal, IDOK);
+        ClickButton(modal, IDOK);
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_FALSE(userEnabled);
@@ -191,7 +190,7 @@ TEST_F(ImportDbDlgSqlTest, TheDatabaseListIsReadOnceFromTheServer) {
         afterSecond = counter.Read();
         second = Entries(Item<QComboBox>(modal, IDC_SQL_DATABASE));
         driverTaken = dialog.m_Driver;
-        Click(modal, IDCANCEL);
+        ClickButton(modal, IDCANCEL);
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(first, (QStringList{"plant_a", "plant_b"})) << "sorted";
@@ -233,7 +232,7 @@ TEST_F(ImportDbDlgSqlTest, FailuresOfTheDatabaseListAreShownAndItStaysEmpty) {
             OpenList(modal, IDC_SQL_DATABASE);
             count = Item<QComboBox>(modal, IDC_SQL_DATABASE)->count();
             stayed = modal->isVisible();
-            Click(modal, IDCANCEL);
+            ClickButton(modal, IDCANCEL);
         });
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
         EXPECT_EQ(count, 0);
@@ -264,7 +263,7 @@ TEST_F(ImportDbDlgSqlTest, OkFillsTheSevenFieldsWithTypedNames) {
         passwordMode =
             Item<QLineEdit>(modal, IDC_SQL_PASSWORD)->echoMode() == QLineEdit::Password ? "masked" : "";
         controlstest::BrowseAndAnswer(modal, IDC_SQL_SERVICE_BROWSE, folder.path(), "srv.mdb", &browseTitle);
-        Click(modal, IDOK);
+        ClickButton(modal, IDOK);
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.m_Driver, "Test Driver 11");

@@ -3,6 +3,7 @@
 #include "app/controls/ImportDbDlg.h"
 
 #include "ControlsTestSupport.h"
+#include "DialogDriving.h"
 #include "FileBrowseSupport.h"
 #include "support/TestSupport.h"
 
@@ -13,6 +14,8 @@
 using namespace platform::ui;
 using namespace modaltest;
 using controlstest::BrowseAndAnswer;
+using controlstest::ClickButton;
+using controlstest::TypeInto;
 
 namespace {
 
@@ -27,14 +30,6 @@ protected:
         ASSERT_TRUE(testsupport::WriteBytes(m_Dir.file("plant.mdb"), "x"));
         ASSERT_TRUE(testsupport::WriteBytes(m_Dir.file("service.mdb"), "x"));
     }
-    static void Click(QWidget* modal, int id) {
-        QTest::mouseClick(Item<QPushButton>(modal, id), Qt::LeftButton);
-    }
-    static void Type(QWidget* modal, int id, const QString& text) {
-        auto* edit = Item<QLineEdit>(modal, id);
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
     testsupport::TempFolder m_Dir;
 };
 
@@ -48,8 +43,8 @@ TEST_F(ImportDbDlgTest, OkWithoutADatabaseFileIsCancelEvenWithAServiceFileOrATyp
         caption = modal->windowTitle();
         BrowseAndAnswer(modal, IDC_SRV_BROWSE, m_Dir.path(), "service.mdb", &title);
         serviceShown = Item<QLineEdit>(modal, IDC_SRV_PATH)->text();
-        Type(modal, IDC_MDB_PATH, m_Dir.file("plant.mdb"));
-        Click(modal, IDOK);
+        TypeInto(modal, IDC_MDB_PATH, m_Dir.file("plant.mdb"));
+        ClickButton(modal, IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(caption, "Import Orvex2011 MDB");
@@ -68,8 +63,8 @@ TEST_F(ImportDbDlgTest, OnlyTheBrowsedPathCountsAndACancelledBrowseClearsIt) {
         BrowseAndAnswer(modal, IDC_MDB_BROWSE, m_Dir.path(), QString());
         shownAfterCancel = Item<QLineEdit>(modal, IDC_MDB_PATH)->text();
         BrowseAndAnswer(modal, IDC_MDB_BROWSE, m_Dir.path(), "plant");
-        Type(modal, IDC_MDB_PATH, "/elsewhere/typed.mdb");
-        Click(modal, IDOK);
+        TypeInto(modal, IDC_MDB_PATH, "/elsewhere/typed.mdb");
+        ClickButton(modal, IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(title, "Database File");

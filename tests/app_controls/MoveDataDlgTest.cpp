@@ -3,6 +3,7 @@
 #include "app/controls/MoveDataDlg.h"
 
 #include "ControlsTestSupport.h"
+#include "DialogDriving.h"
 #include "TimeTestSupport.h"
 #include "core/LocaleTestSupport.h"
 #include "model/cells/DataCellTypes.h"
@@ -22,6 +23,8 @@
 
 using namespace platform::ui;
 using namespace modaltest;
+using controlstest::ClickButton;
+using controlstest::TypeInto;
 
 namespace {
 
@@ -58,9 +61,6 @@ protected:
         parent->InsertChildSorted(cell);
         return cell;
     }
-    static void Click(QWidget* modal, int id) {
-        QTest::mouseClick(Item<QPushButton>(modal, id), Qt::LeftButton);
-    }
 
     ScopedRegionalSettings m_english{EnglishSettings()};
     std::unique_ptr<CBranch> m_Root;
@@ -95,7 +95,7 @@ TEST_F(MoveDataDlgTest, ChoosingTheDestinationAsSourceSwapsThePair) {
         QTest::keyClick(source, Qt::Key_Down);
         sourceShown = source->currentText();
         destinationShown = Item<QComboBox>(modal, IDC_DESTINATION)->currentText();
-        Click(modal, IDOK);
+        ClickButton(modal, IDOK);
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(labels, (QStringList{"Machine\\Point\\Cell", "Machine\\Lone"}));
@@ -113,7 +113,7 @@ TEST_F(MoveDataDlgTest, ADateIntervalWithoutBoundsGivesTheExtremeDoubles) {
     WhenModal([&](QWidget* modal) {
         countEnabled = Item<QLineEdit>(modal, IDC_COUNT)->isEnabled();
         boundsEnabled = Item<QCheckBox>(modal, IDC_FROM_CHECK)->isEnabled();
-        Click(modal, IDOK);
+        ClickButton(modal, IDOK);
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_FALSE(countEnabled);
@@ -137,13 +137,13 @@ TEST_F(MoveDataDlgTest, ACountOfZeroIsRefusedAndTheBoundsAreReadAlsoInLastNMode)
         fromPickersEnabled = Item<QDateEdit>(modal, IDC_FROM_DATE)->isEnabled() ||
                              Item<QTimeEdit>(modal, IDC_FROM_TIME)->isEnabled();
         AnswerNextBox(box, modal);
-        Click(modal, IDOK);
+        ClickButton(modal, IDOK);
         stayed = modal->isVisible();
         auto* count = Item<QLineEdit>(modal, IDC_COUNT);
         countFocused = modal->focusWidget() == count;
         count->clear();
         QTest::keyClicks(count, "3");
-        Click(modal, IDOK);
+        ClickButton(modal, IDOK);
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_FALSE(fromCheckEnabled);
@@ -165,7 +165,7 @@ TEST_F(MoveDataDlgTest, AMissingItemLeavesBothListsEmpty) {
     WhenModal([&](QWidget* modal) {
         sourceCount =
             Item<QComboBox>(modal, IDC_SOURCE)->count() + Item<QComboBox>(modal, IDC_DESTINATION)->count();
-        Click(modal, IDOK);
+        ClickButton(modal, IDOK);
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(sourceCount, 0);

@@ -4,6 +4,7 @@
 #include "app/controls/NewDbMySqlDlg.h"
 
 #include "ControlsTestSupport.h"
+#include "DialogDriving.h"
 #include "core/ProgramFolders.h"
 #include "core/StringUtils.h"
 #include "database/DbList.h"
@@ -21,6 +22,8 @@
 
 using namespace platform::ui;
 using namespace modaltest;
+using controlstest::ClickButton;
+using controlstest::TypeInto;
 
 namespace {
 
@@ -33,16 +36,6 @@ constexpr int IDC_OPEN_LAST = 2142;
 constexpr int IDC_TYPE = 1611;
 constexpr int IDC_ROUTE = 1265;
 constexpr int IDC_ONLINE = 1266;
-
-void Type(QWidget* modal, int id, const QString& text) {
-    auto* edit = Item<QLineEdit>(modal, id);
-    edit->clear();
-    QTest::keyClicks(edit, text);
-}
-
-void Click(QWidget* modal, int id) {
-    QTest::mouseClick(Item<QPushButton>(modal, id), Qt::LeftButton);
-}
 
 void SetPartitioning(bool on) {
     g_UserGlobalSettings.EnsureSettingsFile();
@@ -110,15 +103,15 @@ TEST_F(NewDbMySqlDlgTest, NamesAreCheckedInOrderAndARefusalKeepsTheDialogOpen) {
         int focused = 0;
         QString kept;
         WhenModal([&](QWidget* modal) {
-            Type(modal, IDC_LIST_NAME, c.listName);
-            Type(modal, IDC_DB_NAME, c.dbName);
+            TypeInto(modal, IDC_LIST_NAME, c.listName);
+            TypeInto(modal, IDC_DB_NAME, c.dbName);
             AnswerNextBox(box, modal);
-            Click(modal, IDOK);
+            ClickButton(modal, IDOK);
             stayed = modal->isVisible();
             kept = Item<QLineEdit>(modal, IDC_LIST_NAME)->text();
             if (QWidget* f = modal->focusWidget())
                 focused = f->objectName().toInt();
-            Click(modal, IDCANCEL);
+            ClickButton(modal, IDCANCEL);
         });
         EXPECT_EQ(dialog->DoModal(), IDCANCEL);
         EXPECT_TRUE(stayed);
@@ -137,8 +130,8 @@ TEST_F(NewDbMySqlDlgTest, ACollidingNameKeyIsMadeFreeWithABlank) {
     CNewDbMySqlDlg* dialog = Make(true);
     QString shown;
     WhenModal([&](QWidget* modal) {
-        Type(modal, IDC_LIST_NAME, "D12345678C");
-        Click(modal, IDOK);
+        TypeInto(modal, IDC_LIST_NAME, "D12345678C");
+        ClickButton(modal, IDOK);
         shown = Item<QLineEdit>(modal, IDC_LIST_NAME)->text();
     });
     ASSERT_EQ(dialog->DoModal(), IDOK);
@@ -156,11 +149,11 @@ TEST_F(NewDbMySqlDlgTest, EveryEmptyServerFieldIsAskedForInOrder) {
                                 std::pair{IDC_PASSWORD, "s3cret"}}) {
             BoxSeen box;
             AnswerNextBox(box, modal);
-            Click(modal, IDOK);
+            ClickButton(modal, IDOK);
             messages << box.text + " | " + box.caption;
-            Type(modal, id, text);
+            TypeInto(modal, id, text);
         }
-        Click(modal, IDOK);
+        ClickButton(modal, IDOK);
     });
     ASSERT_EQ(dialog->DoModal(), IDOK);
     EXPECT_EQ(messages,
@@ -190,7 +183,7 @@ TEST_F(NewDbMySqlDlgTest, CreationModeAsksTheKindAndPreselectsOnline) {
             selected = Item<QLineEdit>(modal, IDC_LIST_NAME)->selectedText();
             passwordMode =
                 Item<QLineEdit>(modal, IDC_PASSWORD)->echoMode() == QLineEdit::Password ? "masked" : "";
-            Click(modal, IDOK);
+            ClickButton(modal, IDOK);
         });
         ASSERT_EQ(dialog->DoModal(), IDOK);
         EXPECT_EQ(caption, "New Database (MySQL)");
@@ -211,7 +204,7 @@ TEST_F(NewDbMySqlDlgTest, AttachModeOffersOpenLastOnlyWithPartitioningAndMovesTh
         CNewDbMySqlDlg* dialog = Make(true);
         WhenModal([&](QWidget* modal) {
             creationHeight = modal->height();
-            Click(modal, IDCANCEL);
+            ClickButton(modal, IDCANCEL);
         });
         dialog->DoModal();
     }
@@ -235,7 +228,7 @@ TEST_F(NewDbMySqlDlgTest, AttachModeOffersOpenLastOnlyWithPartitioningAndMovesTh
             height = modal->height();
             if (openLastShown)
                 ClickIndicator(openLast);
-            Click(modal, IDOK);
+            ClickButton(modal, IDOK);
         });
         ASSERT_EQ(dialog->DoModal(), IDOK);
         EXPECT_FALSE(typeShown);

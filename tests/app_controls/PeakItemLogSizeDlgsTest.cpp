@@ -6,6 +6,7 @@
 #include "app/controls/WndSizeDlg.h"
 
 #include "ControlsTestSupport.h"
+#include "DialogDriving.h"
 #include "core/LocaleTestSupport.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -19,18 +20,10 @@
 
 using namespace platform::ui;
 using namespace modaltest;
+using controlstest::ClickButton;
+using controlstest::TypeInto;
 
 namespace {
-
-void Click(QWidget* modal, int id) {
-    QTest::mouseClick(Item<QPushButton>(modal, id), Qt::LeftButton);
-}
-
-void SetText(QWidget* modal, int id, const QString& text) {
-    auto* edit = Item<QLineEdit>(modal, id);
-    edit->clear();
-    QTest::keyClicks(edit, text);
-}
 
 class SmallDialogTest : public ::testing::Test {
 protected:
@@ -72,8 +65,8 @@ TEST_F(SmallDialogTest, PeakeditCoefficientAndKeepMainPeakAreOptional) {
             if (c.tickCoef)
                 ClickIndicator(Item<QCheckBox>(modal, 2154));
             ClickIndicator(Item<QCheckBox>(modal, 1763));
-            SetText(modal, 1764, "3.25");
-            Click(modal, IDOK);
+            TypeInto(modal, 1764, "3.25");
+            ClickButton(modal, IDOK);
         });
         ASSERT_EQ(dialog.DoModal(), IDOK);
         EXPECT_EQ(value, "12.5");
@@ -116,8 +109,8 @@ TEST_F(SmallDialogTest, ItemIdTypeComesFromTheCheckedRadioOnly) {
             cell = Item<QRadioButton>(modal, 1266)->isChecked();
             if (c.clickRadio)
                 ClickIndicator(Item<QRadioButton>(modal, c.clickRadio));
-            SetText(modal, 1895, "77");
-            Click(modal, IDOK);
+            TypeInto(modal, 1895, "77");
+            ClickButton(modal, IDOK);
         });
         ASSERT_EQ(dialog.DoModal(), IDOK);
         EXPECT_EQ(caption, "Find Item by ID");
@@ -144,7 +137,7 @@ TEST_F(SmallDialogTest, TxtLogShowsTheTextUnderTheCaption) {
         shown = box->toPlainText();
         editable = !box->isReadOnly();
         QTest::keyClicks(box, "changed");
-        Click(modal, IDOK);
+        ClickButton(modal, IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(caption, "Import log");
@@ -175,8 +168,8 @@ TEST_F(SmallDialogTest, WndSizeRaisesTheProposalButReturnsWhatIsTyped) {
             boxText = box->text();
             if (c.tick)
                 ClickIndicator(box);
-            SetText(modal, 2208, "50");
-            Click(modal, IDOK);
+            TypeInto(modal, 2208, "50");
+            ClickButton(modal, IDOK);
         });
         ASSERT_EQ(dialog.DoModal(), IDOK);
         EXPECT_EQ(caption, "Window Size");

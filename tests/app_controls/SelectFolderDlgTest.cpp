@@ -4,6 +4,7 @@
 #include "app/controls/SelectFolderDlg.h"
 
 #include "ControlsTestSupport.h"
+#include "DialogDriving.h"
 #include "core/texts/StrCommon.h"
 #include "support/TestSupport.h"
 
@@ -15,6 +16,8 @@
 
 using namespace platform::ui;
 using namespace modaltest;
+using controlstest::ClickButton;
+using controlstest::TypeInto;
 
 namespace {
 
