@@ -213,3 +213,28 @@ int CompareSystemTimes(const SYSTEMTIME& a, const SYSTEMTIME& b) {
 int CompareSqlTimestamps(const SQL_TIMESTAMP_STRUCT& a, const SQL_TIMESTAMP_STRUCT& b) {
     return Compare3(SqlTimestampToMs(a), SqlTimestampToMs(b));
 }
+
+double PeriodToMs(double count, PeriodUnit unit) {
+    if (!(count > 0))
+        return std::numeric_limits<double>::max();
+    switch (unit) {
+    // Multiplied in this order, so that a fractional count rounds as it always did.
+    case PeriodDay:
+        return count * 1000 * 60 * 60 * 24;
+    case PeriodWeek:
+        return count * 1000 * 60 * 60 * 24 * 7;
+    case PeriodMonth:
+        return count * 1000 * 60 * 60 * 24 * 30;
+    case PeriodYear:
+        return count * 1000 * 60 * 60 * 24 * 365;
+    case PeriodHour:
+        return count * 1000 * 60 * 60;
+    case PeriodMinute:
+        return count * 1000 * 60;
+    case PeriodSecond:
+        return count * 1000;
+    case PeriodValues:
+        break;
+    }
+    return std::numeric_limits<double>::max();
+}

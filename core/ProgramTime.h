@@ -69,3 +69,19 @@ int CompareFileTimeRefs(const FILETIME& a, const FILETIME& b);
 // An invalid SYSTEMTIME counts as 2000-01-01 00:00:00.000.
 int CompareSystemTimes(const SYSTEMTIME& a, const SYSTEMTIME& b);
 int CompareSqlTimestamps(const SQL_TIMESTAMP_STRUCT& a, const SQL_TIMESTAMP_STRUCT& b);
+
+// Units of a count of periods, as the interval and tolerance choices store them.
+enum PeriodUnit : int32_t {
+    PeriodDay = 1,
+    PeriodWeek = 2,
+    PeriodMonth = 3,  // 30 days
+    PeriodYear = 4,   // 365 days
+    PeriodValues = 5, // a count of records, with no length in time
+    PeriodHour = 6,
+    PeriodMinute = 7,
+    PeriodSecond = 8,
+};
+
+// The length of count periods in milliseconds; DBL_MAX (no limit) for a count of 0 or less,
+// for values and for a code outside the table.
+double PeriodToMs(double count, PeriodUnit unit);

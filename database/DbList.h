@@ -66,6 +66,8 @@ public:
 
     const QString& GetDefaultName() const { return m_DefaultName; }
     const std::vector<I_Db*>& GetOffered() const { return m_Offered; }
+    // The sink the list's databases report through; may be null.
+    IDbError* GetErrorSink() const { return m_pErr; }
 
 private:
     void DeleteDatabases();

@@ -2,6 +2,7 @@
 
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"
+#include "core/RegionalSettings.h"
 #include "core/gui/FontUtils.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/Wnd.h"
@@ -43,7 +44,11 @@ QRect RectIn(const QWidget* client, const QWidget* widget) {
 
 // Gives the client area the height; width and position stay.
 void SetClientHeight(QWidget* window, int height) {
-    window->resize(window->width(), height);
+    // A dialog built from a template has a fixed size, which resize would keep.
+    if (window->minimumHeight() == window->maximumHeight())
+        window->setFixedHeight(height);
+    else
+        window->resize(window->width(), height);
 }
 
 bool ShowsNoValue(const QDateEdit* picker) {
@@ -63,6 +68,28 @@ template <class Picker> void SetPickerNoValue(Picker* picker, bool noValue) {
         picker->setSpecialValueText(kNoDateTimeValueText);
     else if (picker->specialValueText() == kNoDateTimeValueText)
         picker->setSpecialValueText(QString());
+}
+
+// A date or time format in the Windows letters in Qt's: the same letters but the AM/PM
+// marker, "tt" (or "t") there and "AP" (or "A") here; quoted text is kept.
+QString QtDateTimeFormat(const QString& windowsFormat) {
+    QString format;
+    bool quoted = false;
+    for (qsizetype i = 0; i < windowsFormat.size(); ++i) {
+        const QChar c = windowsFormat[i];
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            format += c;
+        } else if (!quoted && c == QLatin1Char('t')) {
+            const bool pair = i + 1 < windowsFormat.size() && windowsFormat[i + 1] == QLatin1Char('t');
+            format += pair ? QStringLiteral("AP") : QStringLiteral("A");
+            if (pair)
+                ++i;
+        } else {
+            format += c;
+        }
+    }
+    return format;
 }
 
 } // namespace
@@ -169,6 +196,22 @@ SYSTEMTIME GetDateTimeFromPickers(const QDateEdit* datePicker, const QTimeEdit* 
         time.wMilliseconds = uint16_t(t.msec());
     }
     return CombineDateAndTime(date, time);
+}
+
+double GetDateTimePickersMs(const QDateEdit* datePicker, const QTimeEdit* timePicker) {
+    return SystemTimeToMs(GetDateTimeFromPickers(datePicker, timePicker));
+}
+
+void SetDateTimePickerFormats(QDateEdit* datePicker, QTimeEdit* timePicker) {
+    const auto settings = CurrentRegionalSettings();
+    if (datePicker)
+        datePicker->setDisplayFormat(QtDateTimeFormat(settings->shortDateFormat));
+    if (timePicker) {
+        QString format = QtDateTimeFormat(settings->timeFormat);
+        if (!format.contains(QLatin1Char('s')))
+            format = QStringLiteral("HH:mm:ss");
+        timePicker->setDisplayFormat(format);
+    }
 }
 
 double EndOfTodayMs() {

@@ -59,6 +59,11 @@ void SetDateTimePickers(QDateEdit* datePicker, QTimeEdit* timePicker, double ms)
 // The date of the first picker with the time of day of the second; a picker that shows
 // no value gives zeros for its part.
 SYSTEMTIME GetDateTimeFromPickers(const QDateEdit* datePicker, const QTimeEdit* timePicker);
+// The same as program time; 0 when the pickers' date and time cannot be converted.
+double GetDateTimePickersMs(const QDateEdit* datePicker, const QTimeEdit* timePicker);
+// The date picker shows the user's short date, the time picker the user's time with seconds
+// (regional settings). Either may be null.
+void SetDateTimePickerFormats(QDateEdit* datePicker, QTimeEdit* timePicker);
 // Today 23:59:59.999 as program time.
 double EndOfTodayMs();
 // 00:00:00.000 of the day 24 hours before now, as program time.

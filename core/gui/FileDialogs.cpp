@@ -126,6 +126,26 @@ bool ShowOpenFileDialog(const QStringList& extensions, QString& path) {
     return true;
 }
 
+bool ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& fileTypeFilter,
+                        const QString& defaultExtension, QString& path) {
+    QFileDialog dialog(owner, title);
+    PrepareDialog(dialog, fileTypeFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    QString suffix = defaultExtension;
+    if (suffix.startsWith(QLatin1String("*.")))
+        suffix.remove(0, 2);
+    else if (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    if (suffix != QLatin1String("*"))
+        dialog.setDefaultSuffix(suffix);
+    const QStringList chosen = RunDialog(dialog);
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return false;
+    path = chosen.first();
+    return true;
+}
+
 bool ShowOpenFilesDialog(const QStringList& extensions, QStringList& paths, QWidget* owner,
                          const QString& initialFolder) {
     if (extensions.isEmpty())

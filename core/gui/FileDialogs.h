@@ -16,6 +16,11 @@ struct FileTypeFilter {
 
 // One file of the supported types. OK: path = the chosen file, true; cancel: false.
 bool ShowOpenFileDialog(const QStringList& extensions, QString& path);
+// One existing file, with the owner, title and filter text ("description|patterns|...||")
+// given; the default extension may be written "*.ext". OK: path = the chosen file, true;
+// cancel: false, path unchanged.
+bool ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& fileTypeFilter,
+                        const QString& defaultExtension, QString& path);
 // Many files; the default extension is the first element in lower case. OK: every chosen
 // file appended to paths, true. False at once, no dialog, for an empty list.
 bool ShowOpenFilesDialog(const QStringList& extensions, QStringList& paths, QWidget* owner,

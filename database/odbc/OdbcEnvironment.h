@@ -37,6 +37,10 @@ private:
 bool IsOdbcDriverInstalled(const QString& driverName);
 // Appends the servers the driver sees on the network (nothing is cleared); always 1.
 int BrowseOdbcServers(std::vector<QString>& servers, const QString& driverName);
+// The server list of the import dialogs: the browse above.
+inline int ListOdbcServers(std::vector<QString>& servers, const QString& driverName) {
+    return BrowseOdbcServers(servers, driverName);
+}
 // The walk through a browse answer: the items between the first "{" and the next "}",
 // separated by ",", empty items dropped; an answer that ends before "}" loses its last item.
 void AppendBrowsedServers(QStringView answer, std::vector<QString>& servers);

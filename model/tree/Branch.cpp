@@ -333,6 +333,13 @@ CBranch* FindMachineBranch(const I_TreeItem* item) {
     return nullptr;
 }
 
+CBranch* FindMeasPointBranch(const I_TreeItem* item) {
+    for (const I_TreeItem* p = item; p; p = p->GetParent())
+        if (auto* branch = dynamic_cast<const CBranch*>(p); branch && branch->IsMeasPoint())
+            return const_cast<CBranch*>(branch);
+    return nullptr;
+}
+
 bool CBranch::IsInsideMachine() const {
     return FindMachineBranch(this) != nullptr;
 }

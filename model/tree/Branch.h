@@ -296,6 +296,8 @@ private:
 // --- Walks ---
 // The first machine among the item and its ancestors.
 CBranch* FindMachineBranch(const I_TreeItem* item);
+// The first measuring point among the item and its ancestors.
+CBranch* FindMeasPointBranch(const I_TreeItem* item);
 // A copy of the first group of the machine holding the point's id; null when none.
 std::unique_ptr<GroupXml> FindGroupOfPoint(const CBranch* machine, const CBranch* point);
 // Puts a duplicated point into the group of the same name in its own machine and writes

@@ -261,6 +261,14 @@ TEST(DlgItemUtilsTest, GeometryFunctions) {
     EXPECT_EQ(d.dialog.size(), QSize(300, 55 + 6));
     EXPECT_EQ(d.dialog.pos(), position);
 
+    // A fixed-size dialog, as a template builds it, takes the new height and stays fixed.
+    d.dialog.setFixedSize(300, 200);
+    EXPECT_TRUE(FitDialogHeightToControlBottom(&d.dialog, d.check, 6));
+    EXPECT_EQ(d.dialog.size(), QSize(300, 55 + 18 + 6));
+    EXPECT_EQ(d.dialog.minimumSize(), d.dialog.maximumSize());
+    d.dialog.setMinimumSize(0, 0);
+    d.dialog.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+
     // A control whose edge is not below the client area's top changes nothing.
     d.dialog.resize(300, 200);
     d.group->move(20, -25);

@@ -206,6 +206,32 @@ TEST(FileDialogsTest, SaveForATypeTakesItsFilter) {
     EXPECT_EQ(path.toStdString(), folder.file("notes.csv").toStdString());
 }
 
+TEST(FileDialogsTest, OpenWithOwnerTitleAndFilterText) {
+    TempFolder folder;
+    ASSERT_TRUE(WriteBytes(folder.file("plant.mdb"), "x"));
+    QWidget owner;
+    WhenDialogShows([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.parentWidget(), &owner);
+        EXPECT_EQ(dialog.windowTitle(), "Database File");
+        // Qt folds the two blanks of the text into one.
+        EXPECT_EQ(dialog.nameFilters(), QStringList({"Access database (*.mdb)"}));
+        EXPECT_EQ(dialog.defaultSuffix(), "mdb");
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+        dialog.setDirectory(folder.path());
+        Type(dialog, "plant");
+        Accept(dialog);
+    });
+    QString path;
+    ASSERT_TRUE(
+        ShowOpenFileDialog(&owner, "Database File", "Access  database (*.mdb)|*.mdb||", "*.mdb", path));
+    EXPECT_EQ(path.toStdString(), folder.file("plant.mdb").toStdString()) << "the default extension added";
+
+    WhenDialogShows([](QFileDialog& dialog) { dialog.reject(); });
+    path = "unchanged";
+    EXPECT_FALSE(ShowOpenFileDialog(&owner, "t", "Access (*.mdb)|*.mdb||", "*.mdb", path));
+    EXPECT_EQ(path, "unchanged");
+}
+
 TEST(FileDialogsTest, BrowseForFolderStartsAtTheInitialOne) {
     TempFolder folder;
     ASSERT_TRUE(QDir(folder.path()).mkpath("data"));
