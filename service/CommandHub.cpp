@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <netinet/in.h>
@@ -192,6 +193,14 @@ bool ForwardToCollector(ServiceMessage& message, const Forward& family, bool dow
     return true;
 }
 
+// Connections served at once; a collector's counts only until it has registered.
+constexpr int kMaxSessions = 64;
+std::atomic<int> g_sessions{0};
+
+int ConnectionTimeoutMs() {
+    return GetConnectionTimeoutSec() * 1000;
+}
+
 } // namespace
 
 void ServerThread() {
@@ -201,11 +210,20 @@ void ServerThread() {
         if (listening == platform::kInvalidSocket)
             break;
         // A closed socket wakes no accept: look at the value between short waits.
-        const platform::SocketHandle socket = platform::AcceptTcpSocket(listening, 100);
+        platform::SocketHandle socket = platform::AcceptTcpSocket(listening, 100);
         if (socket == platform::kInvalidSocket)
             continue;
+        if (g_sessions.load() >= kMaxSessions) {
+            ServiceLog("Socket %d - too many connections (%d), closed", socket, kMaxSessions);
+            platform::CloseSocket(socket);
+            continue;
+        }
         ServiceLog("Socket %d accepted ...", socket);
-        std::thread(SocketSession, socket).detach();
+        ++g_sessions;
+        std::thread([socket] {
+            SocketSession(socket);
+            --g_sessions;
+        }).detach();
     }
     ServiceLog("Communication closed...");
 }
@@ -219,7 +237,7 @@ void SocketSession(platform::SocketHandle socket) {
     }
     ServiceLog("Socket %d - waiting for init message", socket);
     ServiceMessage message;
-    if (!ReceiveServiceMessage(socket, message)) {
+    if (!ReceiveServiceMessage(socket, message, ConnectionTimeoutMs(), ConnectionTimeoutMs())) {
         ServiceLog("Socket %d - msg err(%d)", socket, errno);
         platform::CloseSocket(socket);
         return;
@@ -245,7 +263,7 @@ void SocketSession(platform::SocketHandle socket) {
 void ConsoleCommandLoop(platform::SocketHandle socket) {
     for (;;) {
         ServiceMessage message;
-        if (!ReceiveServiceMessage(socket, message)) {
+        if (!ReceiveServiceMessage(socket, message, kWaitWithoutLimit, ConnectionTimeoutMs())) {
             ServiceLog("Socket %d - msg err(%d)", socket, errno);
             platform::CloseSocket(socket);
             return;

@@ -67,6 +67,11 @@ int GetWDWaitForRunningKxSec() {
     return SetupInt("WDWaitForRunningKxSec", 5);
 }
 
+int GetConnectionTimeoutSec() {
+    static const int value = SetupInt("ConnectionTimeoutSec", 30);
+    return value;
+}
+
 bool ReadDatabaseList(std::vector<DatabaseEntry>& list, QString& error) {
     const QString path = GetDbIniPath();
     if (!FileExists(path)) {

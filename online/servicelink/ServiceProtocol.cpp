@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -266,7 +267,7 @@ bool SendServiceMessage(platform::SocketHandle socket, ServiceMessage& message) 
     return true;
 }
 
-bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& message, int waitMs) {
+bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& message, int waitMs, int stallMs) {
     message.Clear();
     if (socket == platform::kInvalidSocket)
         return false;
@@ -277,13 +278,22 @@ bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& messag
         message.SetError(QStringLiteral("tout for response reached...") + QString::number(MsSince(since)));
         return false;
     };
-    auto waitForByte = [&]() { return !bounded || WaitReadable(socket, deadline); };
+    // Once a message has begun, a peer that stops sending inside it ends the read too.
+    bool begun = false;
+    Clock::time_point lastByte = begin;
+    auto waitForBytes = [&]() {
+        if (!begun || stallMs < 0)
+            return !bounded || WaitReadable(socket, deadline) || timedOut(begin);
+        const Clock::time_point stalled = lastByte + std::chrono::milliseconds(stallMs);
+        if (bounded && deadline < stalled)
+            return WaitReadable(socket, deadline) || timedOut(begin);
+        return WaitReadable(socket, stalled) || timedOut(lastByte);
+    };
 
     std::string count;
-    Clock::time_point lastByte = Clock::now();
     for (;;) {
-        if (!waitForByte())
-            return timedOut(begin);
+        if (!waitForBytes())
+            return false;
         char byte = 0;
         const ssize_t n = platform::SocketReceive(socket, &byte, 1);
         if (n < 0) {
@@ -297,6 +307,7 @@ bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& messag
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
+        begun = true;
         lastByte = Clock::now();
         if (byte == ';')
             break;
@@ -309,21 +320,28 @@ bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& messag
     const long length = std::atol(count.c_str());
     const QString wrongLength =
         QStringLiteral("len info wrong  len <= 0 || len > 9999999 :") + QString::number(length);
-    if (length < 1 || length > 9999999) {
+    if (length < 1 || length > kMaxServicePayload) {
         message.SetError(wrongLength);
         return false;
     }
-    std::string payload(static_cast<size_t>(length), '\0');
+    // The room grows with what came, never past the declared length: a count alone costs
+    // nothing.
+    constexpr size_t kFirstRoom = 4096;
+    const size_t declared = static_cast<size_t>(length);
+    std::string payload;
     size_t got = 0;
-    while (got < payload.size()) {
-        if (!waitForByte())
-            return timedOut(begin);
+    while (got < declared) {
+        if (got == payload.size())
+            payload.resize(std::min(declared, std::max(kFirstRoom, 2 * got)));
+        if (!waitForBytes())
+            return false;
         const ssize_t n = platform::SocketReceive(socket, payload.data() + got, payload.size() - got);
         if (n <= 0)
             break;
         got += static_cast<size_t>(n);
+        lastByte = Clock::now();
     }
-    if (got < payload.size()) {
+    if (got < declared) {
         message.SetError(wrongLength);
         return false;
     }

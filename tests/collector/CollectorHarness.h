@@ -149,6 +149,10 @@ public:
         return message;
     }
     bool lastOk() const { return m_lastOk; }
+    // Bytes as they are, framed or not.
+    bool SendRaw(const std::string& bytes) {
+        return ::send(m_peer, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
     // True when the collector closed the connection within ms.
     bool PeerClosed(int ms) {
         ServiceMessage message;

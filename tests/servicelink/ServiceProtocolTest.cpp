@@ -309,3 +309,24 @@ TEST(ServiceProtocolTest, DeepOrThrowingFramesAreMalformed) {
     ASSERT_TRUE(flat.FromJson(text.data(), text.size()));
     EXPECT_EQ(flat.Get("a").size(), 201);
 }
+
+TEST(ServiceProtocolTest, PauseInsideAMessageEndsTheRead) {
+    // In the count, and in the payload; a long frame that keeps coming is read whole.
+    for (const QByteArray& begun : {QByteArray("2"), QByteArray("20;{")}) {
+        SocketPair pair;
+        pair.Write(begun);
+        const auto start = std::chrono::steady_clock::now();
+        ServiceMessage message;
+        EXPECT_FALSE(ReceiveServiceMessage(pair.near, message, kWaitWithoutLimit, 300));
+        EXPECT_TRUE(message.Get("result_info").startsWith(QStringLiteral("tout for response reached...")));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    }
+    SocketPair pair;
+    ServiceMessage big(QStringLiteral("x"));
+    big["v"] = QString(3000000, u'a');
+    std::thread writer([&] { SendServiceMessage(pair.peer, big); });
+    ServiceMessage got;
+    EXPECT_TRUE(ReceiveServiceMessage(pair.near, got, kWaitWithoutLimit, 300));
+    writer.join();
+    EXPECT_EQ(got.Get("v").size(), 3000000);
+}
