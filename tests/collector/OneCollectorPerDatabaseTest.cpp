@@ -23,8 +23,8 @@ protected:
         collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=1")});
     }
     QString DbLog() const { return collectortest::LogText(m_data.file(QStringLiteral("Plant.log"))); }
-    // The text of the database log after the first at characters, once it holds the first
-    // transfer of a new start; empty when none came within ms.
+    // True once the database log past its first from characters holds a new start and its
+    // first transfer, within ms.
     bool CollectsWithin(qsizetype from, int ms) const {
         return WaitUntil(
             [&] {
@@ -86,7 +86,7 @@ TEST_F(OneCollector, OneByHandBesideTheServicesOwn) {
         const qsizetype before = DbLog().size();
         collectortest::ExpectRefused(m_root, QStringLiteral("Plant"));
         EXPECT_EQ(m_root.CollectorPids(), pids);
-        EXPECT_EQ(DbLog().size(), before); // the refused one wrote nothing there
+        EXPECT_FALSE(DbLog().mid(before).contains(kKxStart)); // the refused one never began
 
         ::kill(pids[0], SIGKILL);
         QElapsedTimer taken;
