@@ -193,9 +193,21 @@ bool ForwardToCollector(ServiceMessage& message, const Forward& family, bool dow
     return true;
 }
 
-// Connections served at once; a collector's counts only until it has registered.
+// Connections served at once. A registered collector's connection is not one of them, nor is
+// the new connection of a record's process that registers again.
 constexpr int kMaxSessions = 64;
 std::atomic<int> g_sessions{0};
+
+bool IsFromACollectorOfTheTable(platform::SocketHandle socket) {
+    const Peer peer = DescribePeer(socket);
+    if (!peer.loopback || !peer.listed)
+        return false;
+    std::lock_guard<std::mutex> held(TableLock());
+    for (const auto& [name, kx] : TheKxTable())
+        if (kx->processId > 0 && kx->IsAlive() && platform::ProcessHoldsSocket(kx->processId, peer.inode))
+            return true;
+    return false;
+}
 
 int ConnectionTimeoutMs() {
     return GetConnectionTimeoutSec() * 1000;
@@ -213,16 +225,20 @@ void ServerThread() {
         platform::SocketHandle socket = platform::AcceptTcpSocket(listening, 100);
         if (socket == platform::kInvalidSocket)
             continue;
-        if (g_sessions.load() >= kMaxSessions) {
+        // Only a full hub looks for the peer among the collectors' processes.
+        const bool counted = g_sessions.load() < kMaxSessions || !IsFromACollectorOfTheTable(socket);
+        if (counted && g_sessions.load() >= kMaxSessions) {
             ServiceLog("Socket %d - too many connections (%d), closed", socket, kMaxSessions);
             platform::CloseSocket(socket);
             continue;
         }
         ServiceLog("Socket %d accepted ...", socket);
-        ++g_sessions;
-        std::thread([socket] {
+        if (counted)
+            ++g_sessions;
+        std::thread([socket, counted] {
             SocketSession(socket);
-            --g_sessions;
+            if (counted)
+                --g_sessions;
         }).detach();
     }
     ServiceLog("Communication closed...");

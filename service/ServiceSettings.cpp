@@ -5,6 +5,8 @@
 #include "core/ProgramFolders.h"
 #include "platform/PrivateProfile.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kSetup = QStringLiteral("Setup");
@@ -68,7 +70,8 @@ int GetWDWaitForRunningKxSec() {
 }
 
 int GetConnectionTimeoutSec() {
-    static const int value = SetupInt("ConnectionTimeoutSec", 30);
+    // Nothing below a second: a time-out of 0 would end every connection at once.
+    static const int value = std::max(1, SetupInt("ConnectionTimeoutSec", 30));
     return value;
 }
 

@@ -189,6 +189,14 @@ TEST_F(HostilePeer, SixtyFifthConnectionIsClosedAtOnce) {
     for (const auto& console : consoles)
         EXPECT_EQ(console->Send(QStringLiteral("dbinfo"), QStringLiteral("Plant")).Get("result_info"),
                   QString::fromUtf8(kStatus));
+    // A collector that registers again is let in beside them.
+    const int registrations = m_root.CountLog(QStringLiteral(" - kx:Plant"));
+    EXPECT_TRUE(consoles[0]->Send(QStringLiteral("dbcrash"), QStringLiteral("Plant")).IsResultOk());
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_root.CountLog(QStringLiteral(" - kx:Plant")) > registrations; }, 5000));
+    EXPECT_EQ(consoles[1]->Send(QStringLiteral("dbinfo"), QStringLiteral("Plant")).Get("result_info"),
+              QString::fromUtf8(kStatus));
+    EXPECT_EQ(m_root.CountLog(QStringLiteral("too many connections")), 1);
     // A freed place is taken again (once the hub has given the closed peer up).
     consoles.pop_back();
     ASSERT_TRUE(WaitUntil([&] { return Console(m_root.port()).ok(); }, 8000));
