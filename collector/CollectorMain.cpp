@@ -15,9 +15,11 @@
 #include "database/cloud/TirmonClient.h"
 #include "online/units/OnlineUnitTypes.h"
 #include "online/units/SaveProgress.h"
+#include "platform/NamedLock.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <chrono>
@@ -34,6 +36,15 @@ namespace {
 
 std::unique_ptr<CDbList> g_dbList;
 std::future<void> g_worker;
+// One collector per database on this computer: held for the process's life, under the name it
+// was started with, so that a move to a new partition keeps it. The kernel frees it with the
+// process, however that ends.
+platform::NamedLockGuard g_databaseLock;
+
+QString DatabaseLockName(const QString& db) {
+    return QStringLiteral("collector-") +
+           QString::fromLatin1(QCryptographicHash::hash(db.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
 
 // SIGTERM and SIGINT stop the collector as "STOP" does: a thread of ours takes them, so that
 // the worker finishes its transfer instead of dying in the middle of a save.
@@ -215,6 +226,20 @@ int CollectorMain(const QStringList& arguments) {
     }
     log.ReportFormat(QStringLiteral("Db:%s"), g_CollectorDbName);
     log.ReportFormat(QStringLiteral("Mode:%s"), g_CollectorMode);
+    const std::shared_ptr<platform::NamedLock> lock =
+        platform::NamedLock::Create(DatabaseLockName(g_CollectorDbName));
+    if (!lock) {
+        log.ReportFormat(QStringLiteral("ERROR !!! Can't make the lock of DB '%s' - exiting"),
+                         g_CollectorDbName);
+        return 1;
+    }
+    g_databaseLock = lock->tryLock(0);
+    if (!g_databaseLock) {
+        log.ReportFormat(
+            QStringLiteral("ERROR !!! DB '%s' is collected by another Stornet already - exiting"),
+            g_CollectorDbName);
+        return 1;
+    }
     log.ReportFormat(QStringLiteral("Starting Main Loop"));
     PrepareCollectorProcess();
     CollectorStart();

@@ -10,7 +10,8 @@
 int RunCollectorProgram(int argc, char** argv);
 
 // The collector's entry: arguments[0] is the program, the rest "key:value" texts. Opens the
-// main log, reads "-DB" and "-MODE", runs CollectorStart. Always 0.
+// main log, reads "-DB" and "-MODE", runs CollectorStart. 0, or 1 when another collector of
+// the database runs on this computer.
 int CollectorMain(const QStringList& arguments);
 
 // Each argument after the program split at its first ':' (none: the key with an empty value);

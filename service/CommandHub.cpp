@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <netinet/in.h>
@@ -192,6 +193,26 @@ bool ForwardToCollector(ServiceMessage& message, const Forward& family, bool dow
     return true;
 }
 
+// Connections served at once. A registered collector's connection is not one of them, nor is
+// the new connection of a record's process that registers again.
+constexpr int kMaxSessions = 64;
+std::atomic<int> g_sessions{0};
+
+bool IsFromACollectorOfTheTable(platform::SocketHandle socket) {
+    const Peer peer = DescribePeer(socket);
+    if (!peer.loopback || !peer.listed)
+        return false;
+    std::lock_guard<std::mutex> held(TableLock());
+    for (const auto& [name, kx] : TheKxTable())
+        if (kx->processId > 0 && kx->IsAlive() && platform::ProcessHoldsSocket(kx->processId, peer.inode))
+            return true;
+    return false;
+}
+
+int ConnectionTimeoutMs() {
+    return GetConnectionTimeoutSec() * 1000;
+}
+
 } // namespace
 
 void ServerThread() {
@@ -201,11 +222,24 @@ void ServerThread() {
         if (listening == platform::kInvalidSocket)
             break;
         // A closed socket wakes no accept: look at the value between short waits.
-        const platform::SocketHandle socket = platform::AcceptTcpSocket(listening, 100);
+        platform::SocketHandle socket = platform::AcceptTcpSocket(listening, 100);
         if (socket == platform::kInvalidSocket)
             continue;
+        // Only a full hub looks for the peer among the collectors' processes.
+        const bool counted = g_sessions.load() < kMaxSessions || !IsFromACollectorOfTheTable(socket);
+        if (counted && g_sessions.load() >= kMaxSessions) {
+            ServiceLog("Socket %d - too many connections (%d), closed", socket, kMaxSessions);
+            platform::CloseSocket(socket);
+            continue;
+        }
         ServiceLog("Socket %d accepted ...", socket);
-        std::thread(SocketSession, socket).detach();
+        if (counted)
+            ++g_sessions;
+        std::thread([socket, counted] {
+            SocketSession(socket);
+            if (counted)
+                --g_sessions;
+        }).detach();
     }
     ServiceLog("Communication closed...");
 }
@@ -219,7 +253,7 @@ void SocketSession(platform::SocketHandle socket) {
     }
     ServiceLog("Socket %d - waiting for init message", socket);
     ServiceMessage message;
-    if (!ReceiveServiceMessage(socket, message)) {
+    if (!ReceiveServiceMessage(socket, message, ConnectionTimeoutMs(), ConnectionTimeoutMs())) {
         ServiceLog("Socket %d - msg err(%d)", socket, errno);
         platform::CloseSocket(socket);
         return;
@@ -245,7 +279,7 @@ void SocketSession(platform::SocketHandle socket) {
 void ConsoleCommandLoop(platform::SocketHandle socket) {
     for (;;) {
         ServiceMessage message;
-        if (!ReceiveServiceMessage(socket, message)) {
+        if (!ReceiveServiceMessage(socket, message, kWaitWithoutLimit, ConnectionTimeoutMs())) {
             ServiceLog("Socket %d - msg err(%d)", socket, errno);
             platform::CloseSocket(socket);
             return;

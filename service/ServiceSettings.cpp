@@ -5,6 +5,8 @@
 #include "core/ProgramFolders.h"
 #include "platform/PrivateProfile.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kSetup = QStringLiteral("Setup");
@@ -65,6 +67,12 @@ int GetWDStopSec() {
 
 int GetWDWaitForRunningKxSec() {
     return SetupInt("WDWaitForRunningKxSec", 5);
+}
+
+int GetConnectionTimeoutSec() {
+    // Nothing below a second: a time-out of 0 would end every connection at once.
+    static const int value = std::max(1, SetupInt("ConnectionTimeoutSec", 30));
+    return value;
 }
 
 bool ReadDatabaseList(std::vector<DatabaseEntry>& list, QString& error) {

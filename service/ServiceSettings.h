@@ -18,6 +18,8 @@ int GetWDMaxStarts();
 int GetWDStartRunningOKSec();
 int GetWDStopSec();
 int GetWDWaitForRunningKxSec();
+// How long a connection may take for its first message, or pause inside any message.
+int GetConnectionTimeoutSec();
 
 struct DatabaseEntry {
     QString name;

@@ -2,11 +2,13 @@
 
 #include "core/CurlLibrary.h"
 #include "core/ProgramLog.h"
+#include "platform/RandomBytes.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <random>
 
 namespace {
 
@@ -32,6 +34,123 @@ size_t ReadMessage(char* buffer, size_t size, size_t count, void* userdata) {
 
 std::string Line(const std::string& text) {
     return text + "\r\n";
+}
+
+bool IsAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Header lines with encoded words stay within this many characters.
+constexpr size_t kHeaderLineMax = 75;
+
+// The text as "=?UTF-8?B?...?=" words of at most 39 bytes of it each (a word of 64 characters),
+// cut only between characters, so that each word decodes on its own.
+std::vector<std::string> EncodedWords(const std::string& utf8) {
+    constexpr size_t kWordBytes = 39;
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (start < utf8.size()) {
+        size_t end = std::min(utf8.size(), start + kWordBytes);
+        while (end < utf8.size() && end > start + 1 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+            --end;
+        const QByteArray piece = QByteArray(utf8.data() + start, qsizetype(end - start)).toBase64();
+        words.push_back("=?UTF-8?B?" + piece.toStdString() + "?=");
+        start = end;
+    }
+    return words;
+}
+
+// "Name: " and the tokens separated by blanks, a line break put before a token that would take
+// the line past the limit.
+std::string FoldedHeader(const std::string& name, const std::vector<std::string>& tokens) {
+    std::string text = name + ":";
+    size_t lineLength = text.size();
+    for (const std::string& token : tokens) {
+        if (lineLength + 1 + token.size() > kHeaderLineMax && lineLength > name.size() + 1) {
+            text += "\r\n";
+            lineLength = 0;
+        }
+        text += " " + token;
+        lineLength += 1 + token.size();
+    }
+    return text;
+}
+
+// A display name and its address as header tokens: the name's words as they are when all
+// ASCII, encoded words otherwise.
+void AppendMailbox(std::vector<std::string>& tokens, const std::string& displayName,
+                   const std::string& address) {
+    if (!displayName.empty()) {
+        const std::vector<std::string> words =
+            IsAscii(displayName) ? std::vector<std::string>{displayName} : EncodedWords(displayName);
+        tokens.insert(tokens.end(), words.begin(), words.end());
+    }
+    tokens.push_back("<" + address + ">");
+}
+
+// "Name <addr>" is a display name and its address; any other recipient text is the address as
+// it stands.
+struct Recipient {
+    std::string displayName;
+    std::string address;
+};
+
+Recipient SplitRecipient(const std::string& text) {
+    const size_t open = text.find('<');
+    const size_t close = open == std::string::npos ? std::string::npos : text.find('>', open + 1);
+    if (close == std::string::npos)
+        return {std::string(), text};
+    std::string name = text.substr(0, open);
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!name.empty() && blank(name.back()))
+        name.pop_back();
+    name.erase(name.begin(), std::find_if_not(name.begin(), name.end(), blank));
+    return {name, text.substr(open + 1, close - open - 1)};
+}
+
+// The body as quoted-printable: CR LF pairs stay line breaks, every other byte outside
+// printable ASCII is "=XX", and a line is broken softly before it passes 76 characters, so the
+// decoded text is the given one byte for byte.
+std::string QuotedPrintable(const std::string& body) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    size_t lineLength = 0;
+    auto put = [&](const std::string& piece) {
+        if (lineLength + piece.size() > 75) {
+            out += "=\r\n";
+            lineLength = 0;
+        }
+        out += piece;
+        lineLength += piece.size();
+    };
+    for (size_t i = 0; i < body.size(); ++i) {
+        const auto c = static_cast<unsigned char>(body[i]);
+        const bool lineBreakNext = body.compare(i + 1, 2, "\r\n") == 0;
+        if (c == '\r' && i + 1 < body.size() && body[i + 1] == '\n') {
+            out += "\r\n";
+            lineLength = 0;
+            ++i;
+        } else if ((c > ' ' && c < 0x7F && c != '=') ||
+                   ((c == ' ' || c == '\t') && !lineBreakNext && i + 1 < body.size())) {
+            put(std::string(1, char(c)));
+        } else {
+            put(std::string{'=', kHex[c >> 4], kHex[c & 0xF]});
+        }
+    }
+    return out;
+}
+
+// The random part of a Message-ID: two mails of one millisecond must not share it.
+std::string RandomHex8() {
+    uint8_t bytes[4] = {};
+    if (!platform::FillRandomBytes(bytes, sizeof bytes)) {
+        std::random_device device;
+        const uint32_t value = device();
+        std::memcpy(bytes, &value, sizeof bytes);
+    }
+    char text[9];
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x", bytes[0], bytes[1], bytes[2], bytes[3]);
+    return text;
 }
 
 } // namespace
@@ -89,6 +208,7 @@ CNotifyMail::CNotifyMail(const QString& recipients, const QString& from, const Q
         m_recipients.push_back(all.substr(start, semicolon - start));
         start = semicolon + 1;
     }
+    m_messageIdPart = RandomHex8();
 }
 
 void CNotifyMail::SetTimeouts(long connectSeconds, long lowSpeedSeconds) {
@@ -110,14 +230,29 @@ std::string CNotifyMail::BuildMessage(const SYSTEMTIME& utc) const {
                   unsigned(utc.wHour), unsigned(utc.wMinute), unsigned(utc.wSecond));
     std::string text = Line(date);
 
+    const bool plainTo = std::all_of(m_recipients.begin(), m_recipients.end(), [](const std::string& r) {
+        return SplitRecipient(r).displayName.empty() || IsAscii(r);
+    });
     std::string to = "To: ";
+    std::vector<std::string> toTokens;
     for (size_t i = 0; i < m_recipients.size(); ++i) {
+        const Recipient recipient = SplitRecipient(m_recipients[i]);
         if (i)
             to += ", ";
-        to += "<" + m_recipients[i] + ">";
+        to += (recipient.displayName.empty() ? std::string() : recipient.displayName + " ") + "<" +
+              recipient.address + ">";
+        AppendMailbox(toTokens, recipient.displayName, recipient.address);
+        if (i + 1 < m_recipients.size())
+            toTokens.back() += ",";
     }
-    text += Line(to);
-    text += Line("From: " + (m_fromName.empty() ? std::string() : m_fromName + " ") + "<" + m_from + ">");
+    text += Line(plainTo ? to : FoldedHeader("To", toTokens));
+    if (IsAscii(m_fromName)) {
+        text += Line("From: " + (m_fromName.empty() ? std::string() : m_fromName + " ") + "<" + m_from + ">");
+    } else {
+        std::vector<std::string> fromTokens;
+        AppendMailbox(fromTokens, m_fromName, m_from);
+        text += Line(FoldedHeader("From", fromTokens));
+    }
 
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%u%u%u%u%u%u%u", unsigned(utc.wYear), unsigned(utc.wMonth),
@@ -125,14 +260,19 @@ std::string CNotifyMail::BuildMessage(const SYSTEMTIME& utc) const {
                   unsigned(utc.wMilliseconds));
     const size_t at = m_from.find('@');
     const std::string domain = at == std::string::npos ? m_from : m_from.substr(at + 1);
-    text += Line("Message-ID: <" + std::string(stamp) + "@" + domain + ">");
-    text += Line("Subject: " + m_subject);
-    if (m_html) {
-        text += Line("Content-Type: text/html; charset=utf-8");
+    text += Line("Message-ID: <" + std::string(stamp) + m_messageIdPart + "@" + domain + ">");
+    text +=
+        Line(IsAscii(m_subject) ? "Subject: " + m_subject : FoldedHeader("Subject", EncodedWords(m_subject)));
+    const bool plainBody = IsAscii(m_body);
+    if (m_html || !plainBody) {
+        text += Line(m_html ? "Content-Type: text/html; charset=utf-8"
+                            : "Content-Type: text/plain; charset=utf-8");
         text += Line("Mime-version: 1.0");
     }
+    if (!plainBody)
+        text += Line("Content-Transfer-Encoding: quoted-printable");
     text += Line("");
-    text += Line(m_body);
+    text += Line(plainBody ? m_body : QuotedPrintable(m_body));
     return text;
 }
 
@@ -157,7 +297,7 @@ bool CNotifyMail::Send(const QString& url, const QString& user, const QString& p
     api->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     api->easy_setopt(curl, CURLOPT_MAIL_FROM, m_from.c_str());
     for (const std::string& r : m_recipients)
-        recipients = api->slist_append(recipients, r.c_str());
+        recipients = api->slist_append(recipients, SplitRecipient(r).address.c_str());
     api->easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
     api->easy_setopt(curl, CURLOPT_READFUNCTION, &ReadMessage);
     api->easy_setopt(curl, CURLOPT_READDATA, &state);

@@ -14,7 +14,8 @@
 class CNotifyMail {
 public:
     // The recipients text is split at every ";", pieces taken as they are (an empty piece
-    // between two ";" is an empty recipient, a ";" at the end adds none).
+    // between two ";" is an empty recipient, a ";" at the end adds none). A piece written as
+    // "Name <address>" is sent to the address.
     CNotifyMail(const QString& recipients, const QString& from, const QString& fromName,
                 const QString& subject, const QString& body, bool html);
 
@@ -37,6 +38,8 @@ public:
     std::string m_subject;
     std::string m_body;
     bool m_html = false;
+    // 8 hex digits drawn for this mail, put before the "@" of its Message-ID.
+    std::string m_messageIdPart;
     int m_lastResult = 0;
     std::string m_lastError;
 

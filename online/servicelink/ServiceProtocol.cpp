@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -28,11 +29,43 @@ QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// No message or document of ours nests deeper; a deeper frame is refused before the reader,
+// whose recursion would otherwise go as deep as the frame asks.
+constexpr int kMaxJsonDepth = 64;
+
+bool NestsTooDeep(const char* data, size_t length) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = data[i];
+        if (inString) {
+            if (c == '\\')
+                ++i; // the escaped character cannot end the string
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 bool ParseJson(const char* data, size_t length, Json::Value& root) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(data, data + length, &root, &errors);
+    if (NestsTooDeep(data, length))
+        return false;
+    try {
+        Json::CharReaderBuilder builder;
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        std::string errors;
+        return reader->parse(data, data + length, &root, &errors);
+    } catch (...) {
+        return false; // whatever the reader throws on, the frame is malformed
+    }
 }
 
 bool ParseJson(const std::string& text, Json::Value& root) {
@@ -234,7 +267,7 @@ bool SendServiceMessage(platform::SocketHandle socket, ServiceMessage& message) 
     return true;
 }
 
-bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& message, int waitMs) {
+bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& message, int waitMs, int stallMs) {
     message.Clear();
     if (socket == platform::kInvalidSocket)
         return false;
@@ -245,13 +278,22 @@ bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& messag
         message.SetError(QStringLiteral("tout for response reached...") + QString::number(MsSince(since)));
         return false;
     };
-    auto waitForByte = [&]() { return !bounded || WaitReadable(socket, deadline); };
+    // Once a message has begun, a peer that stops sending inside it ends the read too.
+    bool begun = false;
+    Clock::time_point lastByte = begin;
+    auto waitForBytes = [&]() {
+        if (!begun || stallMs < 0)
+            return !bounded || WaitReadable(socket, deadline) || timedOut(begin);
+        const Clock::time_point stalled = lastByte + std::chrono::milliseconds(stallMs);
+        if (bounded && deadline < stalled)
+            return WaitReadable(socket, deadline) || timedOut(begin);
+        return WaitReadable(socket, stalled) || timedOut(lastByte);
+    };
 
     std::string count;
-    Clock::time_point lastByte = Clock::now();
     for (;;) {
-        if (!waitForByte())
-            return timedOut(begin);
+        if (!waitForBytes())
+            return false;
         char byte = 0;
         const ssize_t n = platform::SocketReceive(socket, &byte, 1);
         if (n < 0) {
@@ -265,6 +307,7 @@ bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& messag
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
+        begun = true;
         lastByte = Clock::now();
         if (byte == ';')
             break;
@@ -277,21 +320,28 @@ bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& messag
     const long length = std::atol(count.c_str());
     const QString wrongLength =
         QStringLiteral("len info wrong  len <= 0 || len > 9999999 :") + QString::number(length);
-    if (length < 1 || length > 9999999) {
+    if (length < 1 || length > kMaxServicePayload) {
         message.SetError(wrongLength);
         return false;
     }
-    std::string payload(static_cast<size_t>(length), '\0');
+    // The room grows with what came, never past the declared length: a count alone costs
+    // nothing.
+    constexpr size_t kFirstRoom = 4096;
+    const size_t declared = static_cast<size_t>(length);
+    std::string payload;
     size_t got = 0;
-    while (got < payload.size()) {
-        if (!waitForByte())
-            return timedOut(begin);
+    while (got < declared) {
+        if (got == payload.size())
+            payload.resize(std::min(declared, std::max(kFirstRoom, 2 * got)));
+        if (!waitForBytes())
+            return false;
         const ssize_t n = platform::SocketReceive(socket, payload.data() + got, payload.size() - got);
         if (n <= 0)
             break;
         got += static_cast<size_t>(n);
+        lastByte = Clock::now();
     }
-    if (got < payload.size()) {
+    if (got < declared) {
         message.SetError(wrongLength);
         return false;
     }
@@ -339,7 +389,7 @@ std::vector<DbListEntry> ParseDbListDocument(const std::string& text) {
                 entry.state = member["state"].asString();
             if (member["mode"].isString())
                 entry.mode = member["mode"].asString();
-            if (member["pid"].isIntegral())
+            if (member["pid"].isInt64())
                 entry.pid = member["pid"].asInt64();
         }
         entries.push_back(std::move(entry));

@@ -62,13 +62,18 @@ inline constexpr int kCollectorReplyWaitMs = 10000;
 inline constexpr int kWaitWithoutLimit = -1;
 // How long a closed peer is waited for since the last byte that came.
 inline constexpr int kClosedPeerWaitMs = 5000;
+// How long a peer may pause inside a message; kWaitWithoutLimit for no bound.
+inline constexpr int kServiceStallMs = 30000;
+// The largest payload a frame may declare.
+inline constexpr long kMaxServicePayload = 9999999;
 
 // Connects to the service's host and port; false with socket = kInvalidSocket on failure.
 bool ConnectServiceSocket(const QString& host, int port, platform::SocketHandle& socket);
 bool SendServiceMessage(platform::SocketHandle socket, ServiceMessage& message);
-// waitMs bounds the whole read when it is not kWaitWithoutLimit.
+// waitMs bounds the whole read when it is not kWaitWithoutLimit; stallMs bounds each pause
+// once the message's first byte has come.
 bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& message,
-                           int waitMs = kWaitWithoutLimit);
+                           int waitMs = kWaitWithoutLimit, int stallMs = kServiceStallMs);
 // Send and receive under the exchange lock of the process; the reply replaces the request.
 bool ExchangeServiceMessage(platform::SocketHandle socket, ServiceMessage& message,
                             int replyWaitMs = kConsoleReplyWaitMs);

@@ -108,6 +108,21 @@ inline bool InOrder(const QString& text, const QStringList& keys) {
     return true;
 }
 
+// The main log's line of a collector that found its database collected by another.
+inline const QString kRefusedLine = QStringLiteral("is collected by another Stornet already - exiting");
+
+// A collector of db started by hand from the root ends at once with an error code and the
+// refusal in the main log.
+inline void ExpectRefused(const CollectorRoot& root, const QString& db) {
+    const int refusals = root.MainLogText().count(kRefusedLine);
+    auto process = root.RunCollector({QStringLiteral("-DB:") + db});
+    ASSERT_TRUE(process->waitForFinished(5000));
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process->exitCode(), 0);
+    EXPECT_EQ(root.MainLogText().count(kRefusedLine), refusals + 1);
+    EXPECT_TRUE(root.MainLogText().contains(QStringLiteral("ERROR !!! DB '") + db + QLatin1Char('\'')));
+}
+
 inline Json::Value ParseJson(const std::string& text);
 
 // A console's "dbinfo" of a database, parsed; a null value when it fails or does not parse.
@@ -149,6 +164,10 @@ public:
         return message;
     }
     bool lastOk() const { return m_lastOk; }
+    // Bytes as they are, framed or not.
+    bool SendRaw(const std::string& bytes) {
+        return ::send(m_peer, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
     // True when the collector closed the connection within ms.
     bool PeerClosed(int ms) {
         ServiceMessage message;

@@ -87,6 +87,12 @@ TEST(PartitionSwitchProgram, TheServiceFindsTheCollectorUnderTheNewPartition) {
     EXPECT_EQ(ini("Plant_2", "Mode"), QStringLiteral("continue"));
     EXPECT_EQ(ini("Plant_2", "Type"), QStringLiteral("PartitionFile"));
     EXPECT_EQ(ini("Plant_2", "DbFile"), next);
+    // The moved collector still holds the database it was started for.
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        collectortest::ExpectRefused(root, QStringLiteral("Plant"));
+        EXPECT_EQ(root.CollectorPids(), pids);
+    }
     EXPECT_EQ(root.Stop(), 0);
 }
 

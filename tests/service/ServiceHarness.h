@@ -19,7 +19,9 @@
 #include <functional>
 #include <memory>
 #include <netinet/in.h>
+#include <random>
 #include <signal.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +30,17 @@ namespace servicetest {
 
 inline int FreePort() {
     return testsupport::ReserveLoopbackPort();
+}
+
+// JSON arrays and objects nested depth deep, each level one or the other as random draws.
+inline std::string NestedJson(int depth, std::mt19937& random) {
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+        const bool array = random() % 2;
+        open += array ? "[" : "{\"k\":";
+        close.insert(close.begin(), array ? ']' : '}');
+    }
+    return open + "1" + close;
 }
 
 inline bool WaitUntil(const std::function<bool()>& done, int ms) {

@@ -201,6 +201,13 @@ TEST(ServiceProtocolTest, Documents) {
     EXPECT_EQ(list[1].mode, "continue");
     EXPECT_EQ(list[1].pid, 42);
     EXPECT_TRUE(ParseDbListDocument("not running").empty());
+    // Whole numbers beyond a 64-bit pid are no pid either.
+    for (const char* pid : {"18446744073709551615", "1e19", "-1e300"}) {
+        const std::vector<DbListEntry> odd =
+            ParseDbListDocument(std::string("{\"a\": {\"pid\": ") + pid + "}}");
+        ASSERT_EQ(odd.size(), 1u) << pid;
+        EXPECT_EQ(odd[0].pid, 0) << pid;
+    }
 
     const DbInfoDocument info =
         ParseDbInfoDocument("{\"state\": \"waiting\", \"deadline_sec\": \"3\", \"last_download\": "
@@ -271,4 +278,55 @@ TEST(ServiceProtocolTest, PeerThatNeverAnswersEndsTheExchange) {
         EXPECT_LT(ms, waitMs + 1000);
         EXPECT_TRUE(message.Get("result_info").startsWith(QStringLiteral("tout for response reached...")));
     }
+}
+
+TEST(ServiceProtocolTest, DeepOrThrowingFramesAreMalformed) {
+    auto nested = [](int depth, char open, char close, const std::string& inner) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += open == '{' ? std::string("{\"k\":") : std::string(1, open);
+        text += inner;
+        text += std::string(static_cast<size_t>(depth), close);
+        return text;
+    };
+    const std::string frames[] = {
+        nested(1001, '[', ']', ""), nested(1001, '{', '}', "1"),
+        "{\"a\": " + nested(64, '[', ']', "") + "}", // 65 levels with the outer object
+    };
+    for (const std::string& frame : frames) {
+        SocketPair pair;
+        pair.Write(QByteArray::number(qsizetype(frame.size())) + ';' + QByteArray::fromStdString(frame));
+        ServiceMessage message;
+        EXPECT_FALSE(ReceiveServiceMessage(pair.near, message)) << frame.size();
+        EXPECT_EQ(message.Get("result_info"), QStringLiteral("err j2cmd_msg"));
+        EXPECT_TRUE(ParseDbListDocument(frame).empty());
+    }
+    // 64 levels still parse; brackets inside strings, escaped quotes among them, are no nesting.
+    const std::vector<DbListEntry> deepest = ParseDbListDocument("{\"a\": " + nested(63, '[', ']', "") + "}");
+    ASSERT_EQ(deepest.size(), 1u);
+    const std::string text = "{\"a\": \"" + std::string(100, '[') + "\\\"" + std::string(100, '{') + "\"}";
+    ServiceMessage flat;
+    ASSERT_TRUE(flat.FromJson(text.data(), text.size()));
+    EXPECT_EQ(flat.Get("a").size(), 201);
+}
+
+TEST(ServiceProtocolTest, PauseInsideAMessageEndsTheRead) {
+    // In the count, and in the payload; a long frame that keeps coming is read whole.
+    for (const QByteArray& begun : {QByteArray("2"), QByteArray("20;{")}) {
+        SocketPair pair;
+        pair.Write(begun);
+        const auto start = std::chrono::steady_clock::now();
+        ServiceMessage message;
+        EXPECT_FALSE(ReceiveServiceMessage(pair.near, message, kWaitWithoutLimit, 300));
+        EXPECT_TRUE(message.Get("result_info").startsWith(QStringLiteral("tout for response reached...")));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    }
+    SocketPair pair;
+    ServiceMessage big(QStringLiteral("x"));
+    big["v"] = QString(3000000, u'a');
+    std::thread writer([&] { SendServiceMessage(pair.peer, big); });
+    ServiceMessage got;
+    EXPECT_TRUE(ReceiveServiceMessage(pair.near, got, kWaitWithoutLimit, 300));
+    writer.join();
+    EXPECT_EQ(got.Get("v").size(), 3000000);
 }

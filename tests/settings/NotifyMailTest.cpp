@@ -15,9 +15,14 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 
+#include <algorithm>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -83,9 +88,26 @@ TEST_F(NotifyMail, TheServerReceivesTheMessageTextByteForByte) {
         const char* fromName;
         bool html;
         std::vector<QString> rcpt;
-        const char* message;
+        const char* message; // %ID% for the mail's random part
+        const char* subject = "Pump \xc3\xa4 alarm";
     };
     const std::vector<Case> cases = {
+        {"all ASCII: the lines as they always were",
+         "one@example.org",
+         "alarms@plant.example.org",
+         "Plant Alarms",
+         true,
+         {"<one@example.org>"},
+         "Date: Sun, 5 Jan 2025 09:03:05 -0000\r\n"
+         "To: <one@example.org>\r\n"
+         "From: Plant Alarms <alarms@plant.example.org>\r\n"
+         "Message-ID: <2025159357%ID%@plant.example.org>\r\n"
+         "Subject: Pump alarm\r\n"
+         "Content-Type: text/html; charset=utf-8\r\n"
+         "Mime-version: 1.0\r\n"
+         "\r\n"
+         "<p>Body</p>\r\n",
+         "Pump alarm"},
         {"two recipients, a display name, HTML",
          "one@example.org; two@example.org",
          "alarms@plant.example.org",
@@ -95,8 +117,8 @@ TEST_F(NotifyMail, TheServerReceivesTheMessageTextByteForByte) {
          "Date: Sun, 5 Jan 2025 09:03:05 -0000\r\n"
          "To: <one@example.org>, < two@example.org>\r\n"
          "From: Plant Alarms <alarms@plant.example.org>\r\n"
-         "Message-ID: <2025159357@plant.example.org>\r\n"
-         "Subject: Pump \xc3\xa4 alarm\r\n"
+         "Message-ID: <2025159357%ID%@plant.example.org>\r\n"
+         "Subject: =?UTF-8?B?UHVtcCDDpCBhbGFybQ==?=\r\n"
          "Content-Type: text/html; charset=utf-8\r\n"
          "Mime-version: 1.0\r\n"
          "\r\n"
@@ -110,8 +132,8 @@ TEST_F(NotifyMail, TheServerReceivesTheMessageTextByteForByte) {
          "Date: Sun, 5 Jan 2025 09:03:05 -0000\r\n"
          "To: <one@example.org>\r\n"
          "From: <collector>\r\n"
-         "Message-ID: <2025159357@collector>\r\n"
-         "Subject: Pump \xc3\xa4 alarm\r\n"
+         "Message-ID: <2025159357%ID%@collector>\r\n"
+         "Subject: =?UTF-8?B?UHVtcCDDpCBhbGFybQ==?=\r\n"
          "\r\n"
          "<p>Body</p>\r\n"},
         {"the domain is what follows the first @",
@@ -123,16 +145,19 @@ TEST_F(NotifyMail, TheServerReceivesTheMessageTextByteForByte) {
          "Date: Sun, 5 Jan 2025 09:03:05 -0000\r\n"
          "To: <one@example.org>\r\n"
          "From: <a@b@c.org>\r\n"
-         "Message-ID: <2025159357@b@c.org>\r\n"
-         "Subject: Pump \xc3\xa4 alarm\r\n"
+         "Message-ID: <2025159357%ID%@b@c.org>\r\n"
+         "Subject: =?UTF-8?B?UHVtcCDDpCBhbGFybQ==?=\r\n"
          "\r\n"
          "<p>Body</p>\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CNotifyMail mail(QString::fromUtf8(c.recipients), QString::fromUtf8(c.from),
-                         QString::fromUtf8(c.fromName), QString::fromUtf8("Pump \xc3\xa4 alarm"),
+                         QString::fromUtf8(c.fromName), QString::fromUtf8(c.subject),
                          QStringLiteral("<p>Body</p>"), c.html);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}$"))
+                        .match(QString::fromStdString(mail.m_messageIdPart))
+                        .hasMatch());
         mail.SetClock(FixedUtc);
         const size_t before = server.Mails().size();
         ASSERT_TRUE(mail.Send(server.url(), {}, {}, 0)) << mail.m_lastError;
@@ -140,7 +165,7 @@ TEST_F(NotifyMail, TheServerReceivesTheMessageTextByteForByte) {
         const auto mails = server.Mails();
         ASSERT_EQ(mails.size(), before + 1);
         const auto& got = mails.back();
-        EXPECT_EQ(got.message, QByteArray(c.message));
+        EXPECT_EQ(got.message, QByteArray(c.message).replace("%ID%", mail.m_messageIdPart.c_str()));
         EXPECT_EQ(got.rcpt, QStringList(c.rcpt.begin(), c.rcpt.end()));
         EXPECT_EQ(got.from, QStringLiteral("<%1>").arg(QString::fromUtf8(c.from)));
         EXPECT_FALSE(got.authenticated);
@@ -156,6 +181,103 @@ TEST_F(NotifyMail, TheServerReceivesTheMessageTextByteForByte) {
                     .match(QString::fromLatin1(first))
                     .hasMatch())
         << first.toStdString();
+}
+
+// What a mail reader makes of a message: Python's email parser with its default policy.
+QJsonObject ReadAsMailReader(const QByteArray& message) {
+    static const char* const kScript = R"(
+import sys, json, email, email.policy
+m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=email.policy.default)
+sender = m['From'].addresses[0]
+defects = len(m.defects) + sum(len(m[h].defects) for h in ('Subject', 'From', 'To'))
+print(json.dumps({'subject': str(m['Subject']), 'fromName': sender.display_name,
+                  'fromAddress': sender.addr_spec, 'to': [a.addr_spec for a in m['To'].addresses],
+                  'toNames': [a.display_name for a in m['To'].addresses],
+                  'type': m.get_content_type(), 'charset': m.get_content_charset() or '',
+                  'encoding': m.get('Content-Transfer-Encoding', ''),
+                  'body': m.get_payload(decode=True).hex(), 'defects': defects}))
+)";
+    testsupport::TempFolder folder;
+    const QString file = folder.file(QStringLiteral("mail.eml"));
+    EXPECT_TRUE(testsupport::WriteBytes(file, message));
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kScript), file});
+    EXPECT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+TEST_F(NotifyMail, TextsOutsideAsciiReachTheReaderAsWritten) {
+    const QString subject = QString::fromUtf8("Alarm: L\u00fcfter 3 \u2013 Schwingung zu hoch \u2713");
+    const QString sender = QString::fromUtf8("Stornet Sb\u011br");
+    // Line breaks of both kinds, "=", blanks before a line break and a line far past 76.
+    QString html = QString::fromUtf8(
+        "<p>L\u00fcfter 3 \u2013 Schwingung zu hoch \u2713</p>\r\n<p>a=b, tab\t, end </p>\r\n");
+    html += QStringLiteral("<p>") + QString(60, u'\u00e4') +
+            QStringLiteral(" and some more text to go past a line</p>\n.");
+    struct Case {
+        const char* what;
+        QString body;
+        bool html;
+        const char* type;
+    };
+    const std::vector<Case> cases = {
+        {"HTML", html, true, "text/html"},
+        {"plain text", QString::fromUtf8("Schwingung zu hoch\r\n\u017e"), false, "text/plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CNotifyMail mail(
+            QString::fromUtf8("Plant Ops <ops@example.test>;J\u00fcrgen B\u00e4r <jb@example.test>"),
+            QStringLiteral("alarms@plant.example.org"), sender, subject, c.body, c.html);
+        ASSERT_TRUE(mail.Send(server.url(), {}, {}, 0)) << mail.m_lastError;
+        const testsupport::ReceivedMail got = server.Mails().back();
+        EXPECT_EQ(got.rcpt,
+                  QStringList({QStringLiteral("<ops@example.test>"), QStringLiteral("<jb@example.test>")}));
+        const QJsonObject read = ReadAsMailReader(got.message);
+        EXPECT_EQ(read[QStringLiteral("subject")].toString(), subject);
+        EXPECT_EQ(read[QStringLiteral("fromName")].toString(), sender);
+        EXPECT_EQ(read[QStringLiteral("fromAddress")].toString(), QStringLiteral("alarms@plant.example.org"));
+        EXPECT_EQ(read[QStringLiteral("to")].toArray(),
+                  QJsonArray({QStringLiteral("ops@example.test"), QStringLiteral("jb@example.test")}));
+        EXPECT_EQ(read[QStringLiteral("toNames")].toArray(),
+                  QJsonArray({QStringLiteral("Plant Ops"), QString::fromUtf8("J\u00fcrgen B\u00e4r")}));
+        EXPECT_EQ(read[QStringLiteral("type")].toString(), QLatin1String(c.type));
+        EXPECT_EQ(read[QStringLiteral("charset")].toString(), QStringLiteral("utf-8"));
+        EXPECT_EQ(read[QStringLiteral("encoding")].toString(), QStringLiteral("quoted-printable"));
+        EXPECT_EQ(QByteArray::fromHex(read[QStringLiteral("body")].toString().toLatin1()),
+                  c.body.toUtf8() + "\r\n");
+        EXPECT_EQ(read[QStringLiteral("defects")].toInt(), 0);
+        // Seven bits on the wire, and short lines: headers below 76 characters, the body at most 76.
+        const qsizetype split = got.message.indexOf("\r\n\r\n");
+        qsizetype at = 0;
+        for (const QByteArray& line : got.message.split('\n')) {
+            EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char ch) { return uchar(ch) < 0x80; }));
+            // With its CR.
+            EXPECT_LE(line.size(), at < split ? 76 : 77) << line.toStdString();
+            at += line.size() + 1;
+        }
+        EXPECT_TRUE(got.message.contains("\r\nMime-version: 1.0\r\n"));
+    }
+}
+
+TEST_F(NotifyMail, MailsOfOneMillisecondHaveTheirOwnMessageIds) {
+    QSet<QByteArray> ids;
+    for (int i = 0; i < 1000; ++i) {
+        CNotifyMail mail(QStringLiteral("one@example.org"), QStringLiteral("s@x.org"), {},
+                         QStringLiteral("S"), QStringLiteral("B"), false);
+        mail.SetClock(FixedUtc);
+        ASSERT_TRUE(mail.Send(server.url(), {}, {}, 0)) << i;
+    }
+    const auto mails = server.Mails();
+    ASSERT_EQ(mails.size(), 1000u);
+    static const QRegularExpression id(QStringLiteral("\r\nMessage-ID: <2025159357[0-9a-f]{8}@x\\.org>\r\n"));
+    for (const testsupport::ReceivedMail& got : mails) {
+        const QRegularExpressionMatch match = id.match(QString::fromLatin1(got.message));
+        ASSERT_TRUE(match.hasMatch()) << got.message.toStdString();
+        ids.insert(match.captured().toLatin1());
+    }
+    EXPECT_EQ(ids.size(), 1000);
 }
 
 TEST_F(NotifyMail, AMailFarLongerThanTheUploadBufferArrivesWhole) {

@@ -12,6 +12,7 @@ nothing more, so that the client's upload stalls. Prints "ready" once listening;
 import base64
 import json
 import os
+import socket
 import socketserver
 import sys
 import threading
@@ -25,6 +26,12 @@ record_lock = threading.Lock()
 
 
 class Handler(socketserver.StreamRequestHandler):
+    def setup(self):
+        super().setup()
+        # The multi-line replies go out line by line: without this each waits for the
+        # client's delayed acknowledgement.
+        self.request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+
     def reply(self, text):
         self.wfile.write(text.encode("ascii") + b"\r\n")
         self.wfile.flush()
