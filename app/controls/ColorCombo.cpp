@@ -2,6 +2,7 @@
 
 #include "app/controls/ComboPropertyItems.h"
 #include "app/controls/DrawPrimitives.h"
+#include "app/controls/FloatingEditors.h"
 
 #include "platform/ui/DialogTemplate.h"
 
@@ -116,7 +117,10 @@ CFloatingColorComboBox::CFloatingColorComboBox(QWidget* owner, CComboClrStrPrope
     : ColorCombo(owner), m_item(item), m_owner(owner) {
     if (m_item)
         m_item->AttachEditor(this);
-    connect(this, &QComboBox::activated, this, [this](int) { EndEdit(); });
+    connect(this, &QComboBox::activated, this, [this](int) {
+        if (IsChoiceOfUser(this))
+            EndEdit();
+    });
 }
 
 CFloatingColorComboBox::~CFloatingColorComboBox() {
@@ -154,8 +158,11 @@ void CFloatingColorComboBox::EndEdit() {
 }
 
 void CFloatingColorComboBox::focusOutEvent(QFocusEvent* event) {
-    ColorCombo::focusOutEvent(event);
-    if (event->reason() != Qt::PopupFocusReason)
+    {
+        const FocusOutGuard guard(this);
+        ColorCombo::focusOutEvent(event);
+    }
+    if (!IsOwnPopupFocusLoss(this, event))
         EndEdit();
 }
 

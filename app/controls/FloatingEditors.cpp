@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <functional>
+
 using namespace platform::ui;
 
 namespace {
@@ -20,12 +22,19 @@ bool IsEnterKey(const QKeyEvent* event) {
 }
 
 // The focus goes to the widget once the current event is done, so that a choice made in the
-// drop-down list is handled before the focus loss it causes.
-void FocusLater(QWidget* editor, QWidget* target, const bool* closed) {
+// drop-down list is handled before the focus loss it causes. When the editor no longer has
+// the focus by then (its window not yet active again after the list closed), no focus loss
+// will come, and the end runs at once instead.
+void FocusLater(QWidget* editor, QWidget* target, const bool* closed, std::function<void()> noFocusEnd) {
     QPointer<QWidget> to(target);
-    QTimer::singleShot(0, editor, [to, closed] {
-        if (to && !*closed)
+    QTimer::singleShot(0, editor, [editor, to, closed, noFocusEnd] {
+        if (*closed)
+            return;
+        const bool hadFocus = editor->hasFocus();
+        if (to)
             to->setFocus(Qt::OtherFocusReason);
+        if (!hadFocus && !*closed && noFocusEnd)
+            noFocusEnd();
     });
 }
 
@@ -36,6 +45,25 @@ void SetUpCombo(QComboBox* combo, uint32_t style) {
 }
 
 } // namespace
+
+FocusOutGuard::FocusOutGuard(QComboBox* combo) : m_combo(combo) {
+    combo->setProperty(kInFocusOut, true);
+}
+
+FocusOutGuard::~FocusOutGuard() {
+    m_combo->setProperty(kInFocusOut, false);
+}
+
+bool IsChoiceOfUser(const QComboBox* combo) {
+    return !combo->property(FocusOutGuard::kInFocusOut).toBool();
+}
+
+bool IsOwnPopupFocusLoss(const QComboBox* combo, const QFocusEvent* event) {
+    // The list is a window of its own; showing it can also take the window's activation.
+    return event->reason() == Qt::PopupFocusReason ||
+           (combo->view() && combo->view()->window() != combo->window() &&
+            combo->view()->window()->isVisible());
+}
 
 // --- CFloatingEditBox ---
 
@@ -109,7 +137,7 @@ CFloatingComboBox::CFloatingComboBox(QWidget* parent, uint32_t style, const RECT
     if (m_item)
         m_item->AttachEditor(this);
     connect(this, &QComboBox::activated, this, [this](int) {
-        if (m_closing)
+        if (m_closing || !IsChoiceOfUser(this))
             return;
         Commit(true);
         Close();
@@ -158,12 +186,18 @@ void CFloatingComboBox::PostNcDestroy() {
 void CFloatingComboBox::hidePopup() {
     Wnd<QComboBox>::hidePopup();
     if (!m_closing)
-        FocusLater(this, m_parent, &m_closing);
+        FocusLater(this, m_parent, &m_closing, [this] {
+            Commit(false);
+            Close();
+        });
 }
 
 void CFloatingComboBox::focusOutEvent(QFocusEvent* event) {
-    Wnd<QComboBox>::focusOutEvent(event);
-    if (event->reason() == Qt::PopupFocusReason || m_closing || m_committing)
+    {
+        const FocusOutGuard guard(this);
+        Wnd<QComboBox>::focusOutEvent(event);
+    }
+    if (IsOwnPopupFocusLoss(this, event) || m_closing || m_committing)
         return;
     Commit(false);
     Close();
@@ -192,6 +226,8 @@ CFloatingComboBox2::CFloatingComboBox2(QWidget* owner, QWidget* parent, uint32_t
     SetUpCombo(this, style);
     Create(parent, rect, style, 0);
     connect(this, &QComboBox::activated, this, [this](int) {
+        if (!IsChoiceOfUser(this))
+            return;
         m_cancelled = 0;
         FocusOwner();
     });
@@ -204,18 +240,21 @@ void CFloatingComboBox2::FocusOwner() {
 
 void CFloatingComboBox2::hidePopup() {
     Wnd<QComboBox>::hidePopup();
-    if (m_item && m_owner) {
-        QPointer<QWidget> owner = m_owner;
-        QTimer::singleShot(0, this, [this, owner] {
-            if (m_item && owner)
-                owner->setFocus(Qt::OtherFocusReason);
-        });
-    }
+    if (m_item && m_owner)
+        FocusLater(this, m_owner, &m_disowned, [this] { PostEnd(); });
 }
 
 void CFloatingComboBox2::focusOutEvent(QFocusEvent* event) {
-    Wnd<QComboBox>::focusOutEvent(event);
-    if (event->reason() == Qt::PopupFocusReason || !m_item || !m_owner)
+    {
+        const FocusOutGuard guard(this);
+        Wnd<QComboBox>::focusOutEvent(event);
+    }
+    if (!IsOwnPopupFocusLoss(this, event))
+        PostEnd();
+}
+
+void CFloatingComboBox2::PostEnd() {
+    if (!m_item || !m_owner)
         return;
     PostMsg(HandleOf(m_owner), m_cancelled ? WM_PROPGRID_CLOSE_EDITOR : WM_PROPGRID_COMMIT_EDITOR,
             reinterpret_cast<uintptr_t>(static_cast<IPropertyItem*>(m_item)),
@@ -324,7 +363,7 @@ CFloatingCombo::CFloatingCombo(QWidget* parent, uint32_t comboStyle, int flags, 
         }
     }
     connect(this, &QComboBox::activated, this, [this](int index) {
-        if (m_ended || index < 0)
+        if (m_ended || index < 0 || !IsChoiceOfUser(this))
             return;
         SetWindowText(itemText(index));
         EndEdit();
@@ -353,12 +392,15 @@ void CFloatingCombo::EndEdit() {
 void CFloatingCombo::hidePopup() {
     Wnd<QComboBox>::hidePopup();
     if (!m_ended)
-        FocusLater(this, parentWidget(), &m_ended);
+        FocusLater(this, parentWidget(), &m_ended, [this] { EndEdit(); });
 }
 
 void CFloatingCombo::focusOutEvent(QFocusEvent* event) {
-    Wnd<QComboBox>::focusOutEvent(event);
-    if (event->reason() != Qt::PopupFocusReason)
+    {
+        const FocusOutGuard guard(this);
+        Wnd<QComboBox>::focusOutEvent(event);
+    }
+    if (!IsOwnPopupFocusLoss(this, event))
         EndEdit();
 }
 

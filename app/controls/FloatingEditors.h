@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QStringList>
 
+class QFocusEvent;
+
 #include <cstdint>
 
 class CComboIntTextProperty2;
@@ -75,7 +77,10 @@ public:
 
     void hidePopup() override;
     // The item is gone or has ended the edit: nothing is posted any more.
-    void Disown() { m_item = nullptr; }
+    void Disown() {
+        m_item = nullptr;
+        m_disowned = true;
+    }
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
@@ -83,11 +88,32 @@ protected:
 
 private:
     void FocusOwner();
+    void PostEnd();
 
     CComboIntTextProperty2* m_item;
+    bool m_disowned = false;
     QPointer<QWidget> m_owner;
     int m_cancelled = 0;
 };
+
+// Marks the combo while its own focus-out handling runs: an editable combo then reports the
+// typed text as chosen when it matches an entry, which is no choice of the user.
+class FocusOutGuard {
+public:
+    static constexpr const char* kInFocusOut = "orvexInFocusOut";
+    explicit FocusOutGuard(QComboBox* combo);
+    ~FocusOutGuard();
+    FocusOutGuard(const FocusOutGuard&) = delete;
+    FocusOutGuard& operator=(const FocusOutGuard&) = delete;
+
+private:
+    QComboBox* m_combo;
+};
+bool IsChoiceOfUser(const QComboBox* combo);
+
+// Whether the focus loss only moves the focus into the combo's own drop-down list, which ends
+// no edit.
+bool IsOwnPopupFocusLoss(const QComboBox* combo, const QFocusEvent* event);
 
 // How the list-box editors store the text at the end: as typed, as a grouped integer, or as a
 // number of 10 significant digits (tested in that order); none of them stores nothing.

@@ -493,7 +493,7 @@ void CPropLB::mousePressEvent(QMouseEvent* event) {
         setFocus(Qt::MouseFocusReason);
         return;
     }
-    if (IsCtrlKeyDown() || (event->modifiers() & Qt::ControlModifier)) {
+    if (IsCtrlKeyDown()) {
         deselectFirst();
         setFocus(Qt::MouseFocusReason);
         return;

@@ -63,23 +63,61 @@ TEST(DrawPrimitivesTest, RectanglesColourTheirEdgesAsEachRuleSays) {
         std::vector<std::pair<int, int>> in, out;
     };
     const Case cases[] = {
-        {"outline of (0,0,9,9): the 10 x 10 border", [&](Dc& dc) { DrawRectOutline(&dc, {0, 0, 9, 9}, &black); },
-         36, {{0, 0}, {9, 9}, {9, 0}, {0, 9}}, {{10, 10}, {5, 5}}},
-        {"fill of (0,0,9,9): 100 pixels", [](Dc& dc) { FillRectWithColor(&dc, {0, 0, 9, 9}, kRed); }, 100,
-         {{9, 9}}, {{10, 10}}},
-        {"pen and brush, edges included", [&](Dc& dc) { DrawRectWithPenBrush(&dc, {2, 2, 6, 6}, &black, &grey); },
-         25, {{2, 2}, {6, 6}, {4, 4}}, {{7, 7}}},
-        {"pen and brush without a brush", [&](Dc& dc) { DrawRectWithPenBrush(&dc, {2, 2, 6, 6}, &black, nullptr); },
-         0, {}, {}},
-        {"FillRectColor extended: 11 x 11", [](Dc& dc) { FillRectColor(&dc, {0, 0, 10, 10}, kRed, true); }, 121,
-         {{10, 10}}, {{11, 11}}},
-        {"FillRectColor plain: 10 x 10", [](Dc& dc) { FillRectColor(&dc, {0, 0, 10, 10}, kRed, false); }, 100,
-         {{9, 9}}, {{10, 10}}},
+        {"outline of (0,0,9,9): the 10 x 10 border",
+         [&](Dc& dc) {
+             DrawRectOutline(&dc, {0, 0, 9, 9}, &black);
+         },
+         36,
+         {{0, 0}, {9, 9}, {9, 0}, {0, 9}},
+         {{10, 10}, {5, 5}}},
+        {"fill of (0,0,9,9): 100 pixels",
+         [](Dc& dc) {
+             FillRectWithColor(&dc, {0, 0, 9, 9}, kRed);
+         },
+         100,
+         {{9, 9}},
+         {{10, 10}}},
+        {"pen and brush, edges included",
+         [&](Dc& dc) {
+             DrawRectWithPenBrush(&dc, {2, 2, 6, 6}, &black, &grey);
+         },
+         25,
+         {{2, 2}, {6, 6}, {4, 4}},
+         {{7, 7}}},
+        {"pen and brush without a brush",
+         [&](Dc& dc) {
+             DrawRectWithPenBrush(&dc, {2, 2, 6, 6}, &black, nullptr);
+         },
+         0,
+         {},
+         {}},
+        {"FillRectColor extended: 11 x 11",
+         [](Dc& dc) {
+             FillRectColor(&dc, {0, 0, 10, 10}, kRed, true);
+         },
+         121,
+         {{10, 10}},
+         {{11, 11}}},
+        {"FillRectColor plain: 10 x 10",
+         [](Dc& dc) {
+             FillRectColor(&dc, {0, 0, 10, 10}, kRed, false);
+         },
+         100,
+         {{9, 9}},
+         {{10, 10}}},
         {"DrawRectFrame plain: right edge on right - 1",
-         [](Dc& dc) { DrawRectFrame(&dc, {0, 0, 10, 10}, kRed, false, 1); }, 36, {{9, 5}, {5, 9}},
+         [](Dc& dc) {
+             DrawRectFrame(&dc, {0, 0, 10, 10}, kRed, false, 1);
+         },
+         36,
+         {{9, 5}, {5, 9}},
          {{10, 5}, {5, 5}}},
         {"DrawRectFrame extended: right edge on right",
-         [](Dc& dc) { DrawRectFrame(&dc, {0, 0, 10, 10}, kRed, true, 1); }, 40, {{10, 5}, {5, 10}},
+         [](Dc& dc) {
+             DrawRectFrame(&dc, {0, 0, 10, 10}, kRed, true, 1);
+         },
+         40,
+         {{10, 5}, {5, 10}},
          {{11, 5}, {9, 5}}},
     };
     for (const Case& c : cases) {

@@ -154,7 +154,8 @@ TEST(PropertyGridCtrlTest, EscEndsTheDialogWithCancel) {
 
 TEST(PropertyGridCtrlTest, DescriptionsAreTheRowsTooltips) {
     TwoColumnFixture f;
-    const QString description = "First line of a long description that is not wrapped by the tip\nsecond line";
+    const QString description =
+        "First line of a long description that is not wrapped by the tip\nsecond line";
     f.grid->AddItemWithId(new CStaticProperty(f.grid, "With", "x", 0, 1), 1, 1, description);
     f.grid->AddItemWithId(new CStaticProperty(f.grid, "Without", "y", 0, 1), 2, 1, QString());
     for (int row : {0, 1}) {

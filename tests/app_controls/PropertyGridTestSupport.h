@@ -25,6 +25,9 @@ public:
     GridDialog() {
         resize(460, 320);
         Create(nullptr);
+        // Focus changes reach the editors only in the active window.
+        activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(this));
     }
     void OnCallback(void* sender, int32_t code) override {
         ++calls[sender];

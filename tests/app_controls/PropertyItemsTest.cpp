@@ -75,7 +75,8 @@ bool ColourNear(const QImage& image, QPoint at, const QColor& colour, int tolera
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
             const QColor c = image.pixelColor(at + QPoint(dx, dy));
-            if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
+            if (std::abs(c.red() - colour.red()) <= tolerance &&
+                std::abs(c.green() - colour.green()) <= tolerance &&
                 std::abs(c.blue() - colour.blue()) <= tolerance)
                 return true;
         }
@@ -180,7 +181,8 @@ TEST(PropertyItemTest, IntegerRangeSetUpAndTakenValues) {
 TEST(PropertyItemTest, RealRangeMessagesAndInvalidText) {
     ItemFixture f;
     auto* item = f.Add(new CEditDblProperty(f.grid, "Level", 50, -DBL_MAX, 100, &f.dialog));
-    EXPECT_EQ(ClickAnsweringBox([&] { item->SetValueText("150"); }).text, "Value must be between <-DBL_MAX, 100>");
+    EXPECT_EQ(ClickAnsweringBox([&] { item->SetValueText("150"); }).text,
+              "Value must be between <-DBL_MAX, 100>");
     EXPECT_EQ(ClickAnsweringBox([&] { item->SetValueText("abc"); }).text, "Invalid value 'abc'");
     EXPECT_EQ(item->GetValue(), 50);
     EXPECT_EQ(f.dialog.CallsOf(item), 0);
@@ -192,7 +194,8 @@ TEST(PropertyItemTest, RealRangeMessagesAndInvalidText) {
     auto* small = f.Add(new CEditDblProperty(f.grid, "Small", 1, 0.5, 2.5, &f.dialog));
     EXPECT_EQ(ClickAnsweringBox([&] { small->SetValueText("3"); }).text, "Value must be between <0,5, 2,5>");
     auto* open = f.Add(new CEditDblProperty(f.grid, "Open", 1, 0.5, DBL_MAX, &f.dialog));
-    EXPECT_EQ(ClickAnsweringBox([&] { open->SetValueText("0,1"); }).text, "Value must be between <0,5, DBL_MAX>");
+    EXPECT_EQ(ClickAnsweringBox([&] { open->SetValueText("0,1"); }).text,
+              "Value must be between <0,5, DBL_MAX>");
 }
 
 TEST(PropertyItemTest, EditorsShowTheValueAsDrawn) {
@@ -282,7 +285,8 @@ TEST(PropertyItemTest, CheckBoxPicturesAndToggling) {
     EXPECT_EQ(picture.pixelColor(left + 2, bottom - 2), QColor(174, 179, 185));
     EXPECT_EQ(picture.pixelColor(right - 3, bottom - 3), QColor(233, 233, 233));
     // The tick's corner at (left + 0.4 w, bottom - 3), just above it on the stroke.
-    EXPECT_TRUE(ColourNear(picture, QPoint(left + int(0.4 * (right - left)), bottom - 4), QColor(72, 94, 150), 12));
+    EXPECT_TRUE(
+        ColourNear(picture, QPoint(left + int(0.4 * (right - left)), bottom - 4), QColor(72, 94, 150), 12));
     EXPECT_EQ(picture.pixelColor(right, cell.top), QColor(255, 255, 255));
 
     f.Click(disabled);
@@ -340,7 +344,8 @@ TEST(PropertyItemTest, PasswordMaskAndTheNewPasswordDialog) {
     const RECT cell = f.ValueCell(item);
     const int b = int(cell.Height() / 3.5);
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(mask.pixelColor(cell.left + b + 3 + i * int(1.7 * b), (cell.top + cell.bottom) / 2), kWindowText)
+        EXPECT_EQ(mask.pixelColor(cell.left + b + 3 + i * int(1.7 * b), (cell.top + cell.bottom) / 2),
+                  kWindowText)
             << i;
     EXPECT_EQ(mask.pixelColor(cell.left + b + 3 + 6 * int(1.7 * b), (cell.top + cell.bottom) / 2), Qt::white);
 
@@ -411,8 +416,8 @@ TEST(PropertyItemTest, ColourSwatchAndText) {
 
 TEST(PropertyItemTest, ColourStripPartsAndTheEmptyStrip) {
     ItemFixture f;
-    auto* item = f.Add(new CColorArrayProp(f.grid, "Colours",
-                                           {MakeColorRef(255, 0, 0), MakeColorRef(0, 255, 0), MakeColorRef(0, 0, 255)}));
+    auto* item = f.Add(new CColorArrayProp(
+        f.grid, "Colours", {MakeColorRef(255, 0, 0), MakeColorRef(0, 255, 0), MakeColorRef(0, 0, 255)}));
     auto* empty = f.Add(new CColorArrayProp(f.grid, "None", {}));
     const QImage picture = f.Render(item);
     const RECT cell = f.ValueCell(item);
@@ -454,7 +459,7 @@ TEST(PropertyItemTest, ColourStripPartsAndTheEmptyStrip) {
     CColorListDlg::s_chooseColour = saved;
     EXPECT_EQ(caption, "Color List");
     EXPECT_EQ(item->GetColours(), (std::vector<COLORREF>{MakeColorRef(255, 0, 0), MakeColorRef(0, 255, 0),
-                                                          MakeColorRef(0, 0, 255), MakeColorRef(1, 2, 3)}));
+                                                         MakeColorRef(0, 0, 255), MakeColorRef(1, 2, 3)}));
 }
 
 // --- font ---
@@ -491,7 +496,8 @@ TEST(PropertyItemTest, FontSampleTextAndTheFontDialog) {
     EXPECT_EQ(picture, expected);
 
     modaltest::WhenModal([](QWidget* modal) {
-        modal->findChild<QFontComboBox*>(ChooseFontDialog::kFamily)->setCurrentFont(QFont("Liberation Serif"));
+        modal->findChild<QFontComboBox*>(ChooseFontDialog::kFamily)
+            ->setCurrentFont(QFont("Liberation Serif"));
         modal->findChild<QSpinBox*>(ChooseFontDialog::kSize)->setValue(12);
         auto* colour = modal->findChild<QComboBox*>(ChooseFontDialog::kColour);
         colour->setCurrentIndex(colour->findText("Red"));
@@ -516,13 +522,14 @@ TEST(PropertyItemTest, TheFontDialogAddsAColourOfItsOwn) {
     int count = 0;
     QString style;
     int size = 0;
-    EXPECT_EQ(controlstest::RunDriven(dialog,
-                                      [&](QWidget* modal) {
-                                          count = modal->findChild<QComboBox*>(ChooseFontDialog::kColour)->count();
-                                          style = modal->findChild<QComboBox*>(ChooseFontDialog::kStyle)->currentText();
-                                          size = modal->findChild<QSpinBox*>(ChooseFontDialog::kSize)->value();
-                                          controlstest::ClickButton(modal, IDOK);
-                                      }),
+    EXPECT_EQ(controlstest::RunDriven(
+                  dialog,
+                  [&](QWidget* modal) {
+                      count = modal->findChild<QComboBox*>(ChooseFontDialog::kColour)->count();
+                      style = modal->findChild<QComboBox*>(ChooseFontDialog::kStyle)->currentText();
+                      size = modal->findChild<QSpinBox*>(ChooseFontDialog::kSize)->value();
+                      controlstest::ClickButton(modal, IDOK);
+                  }),
               IDOK);
     EXPECT_EQ(count, 17);
     EXPECT_EQ(style, "Bold Italic");
