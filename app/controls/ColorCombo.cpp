@@ -117,6 +117,7 @@ CFloatingColorComboBox::CFloatingColorComboBox(QWidget* owner, CComboClrStrPrope
     : ColorCombo(owner), m_item(item), m_owner(owner) {
     if (m_item)
         m_item->AttachEditor(this);
+    WatchPopupEscape(this, [this] { m_cancelled = true; });
     connect(this, &QComboBox::activated, this, [this](int) {
         if (IsChoiceOfUser(this))
             EndEdit();

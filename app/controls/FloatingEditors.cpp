@@ -58,6 +58,31 @@ bool IsChoiceOfUser(const QComboBox* combo) {
     return !combo->property(FocusOutGuard::kInFocusOut).toBool();
 }
 
+namespace {
+
+class PopupEscapeFilter : public QObject {
+public:
+    PopupEscapeFilter(QObject* parent, std::function<void()> onEscape)
+        : QObject(parent), m_onEscape(std::move(onEscape)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            m_onEscape();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onEscape;
+};
+
+} // namespace
+
+void WatchPopupEscape(QComboBox* combo, std::function<void()> onEscape) {
+    if (combo->view())
+        combo->view()->installEventFilter(new PopupEscapeFilter(combo, std::move(onEscape)));
+}
+
 bool IsOwnPopupFocusLoss(const QComboBox* combo, const QFocusEvent* event) {
     // The list is a window of its own; showing it can also take the window's activation.
     return event->reason() == Qt::PopupFocusReason ||
@@ -136,6 +161,7 @@ CFloatingComboBox::CFloatingComboBox(QWidget* parent, uint32_t style, const RECT
     Create(parent, rect, style, 0);
     if (m_item)
         m_item->AttachEditor(this);
+    WatchPopupEscape(this, [this] { m_escaped = true; });
     connect(this, &QComboBox::activated, this, [this](int) {
         if (m_closing || !IsChoiceOfUser(this))
             return;
@@ -155,7 +181,8 @@ void CFloatingComboBox::ItemGone() {
 }
 
 void CFloatingComboBox::Commit(bool fromSelection) {
-    if (!m_item)
+    // After Esc the edit ends without handing anything over.
+    if (!m_item || m_escaped)
         return;
     m_committing = true;
     const QString value =
@@ -225,6 +252,7 @@ CFloatingComboBox2::CFloatingComboBox2(QWidget* owner, QWidget* parent, uint32_t
     : m_item(item), m_owner(owner) {
     SetUpCombo(this, style);
     Create(parent, rect, style, 0);
+    WatchPopupEscape(this, [this] { m_cancelled = 1; });
     connect(this, &QComboBox::activated, this, [this](int) {
         if (!IsChoiceOfUser(this))
             return;
@@ -362,6 +390,7 @@ CFloatingCombo::CFloatingCombo(QWidget* parent, uint32_t comboStyle, int flags, 
             SetWindowText(current);
         }
     }
+    WatchPopupEscape(this, [this] { m_cancelled = 1; });
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (m_ended || index < 0 || !IsChoiceOfUser(this))
             return;

@@ -11,6 +11,7 @@
 class QFocusEvent;
 
 #include <cstdint>
+#include <functional>
 
 class CComboIntTextProperty2;
 
@@ -66,6 +67,7 @@ private:
     QWidget* m_parent;
     bool m_closing = false;
     bool m_committing = false;
+    bool m_escaped = false;
 };
 
 // The combo of CComboIntTextProperty2: it ends by posting commit or close to the grid, which
@@ -110,6 +112,9 @@ private:
     QComboBox* m_combo;
 };
 bool IsChoiceOfUser(const QComboBox* combo);
+// Esc in the combo's open drop-down list is Esc to the combo, as the list is part of it; the
+// list then closes as usual.
+void WatchPopupEscape(QComboBox* combo, std::function<void()> onEscape);
 
 // Whether the focus loss only moves the focus into the combo's own drop-down list, which ends
 // no edit.

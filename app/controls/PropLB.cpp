@@ -248,6 +248,7 @@ CPropLB::CPropLB(QWidget* dialog, QWidget* placeholder, SelectionCallback select
     : OwnerDrawListView(dialog), m_pDialog(dialog), m_selectionChanged(std::move(selectionChanged)),
       m_doubleClick(std::move(doubleClick)) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_gridLines = false;
     RECT rect;
     if (placeholder) {
         placeholder->hide();

@@ -139,7 +139,13 @@ public:
             DoubleClickCallback doubleClick, uint32_t extraStyle, bool clientMapping);
     ~CPropLB() override;
 
-    void SetExtendedStyle(uint32_t extra) { (void)extra; }
+    // Grid lines, full-row selection and buffered painting; the extra styles have no further
+    // counterpart here.
+    void SetExtendedStyle(uint32_t extra) {
+        (void)extra;
+        m_gridLines = true;
+        viewport()->update();
+    }
     void InsertColumn(int index, const QString& text, int width);
     bool AddRow(const QString& label, int32_t enabled, int32_t editable);
     bool AddRowWithData(const QString& label, void* data);
