@@ -364,3 +364,44 @@ TEST(ComboPropertyItemsTest, ColourAndTextOptions) {
     EXPECT_EQ(item->m_value, 30);
     EXPECT_EQ(f.dialog.CallsOf(item), 2);
 }
+
+TEST(ComboPropertyItemsTest, AGridWithOneItemOfEachClass) {
+    ComboFixture f;
+    f.dialog.resize(460, 520);
+    f.grid->setGeometry(10, 10, 420, 490);
+    LOGFONTW font;
+    font.lfHeight = -12;
+    font.lfWeight = 400;
+    platform::SetLogFontFaceName(font, "Liberation Sans");
+    f.Add(new CSeparatorProperty(f.grid, "Edit items"));
+    f.Add(new CStaticProperty(f.grid, "Static", "A fixed text", 0, 1));
+    f.Add(new CCheckBoxProperty(f.grid, "Check box", 1));
+    f.Add(new CClickFncProperty(f.grid, "Action", "Run", [] {}));
+    f.Add(new CEditTextProperty(f.grid, "Text", "Pump 1", 1, nullptr));
+    f.Add(new CEditIntProperty(f.grid, "Integer", 1234567, INT32_MIN, INT32_MAX, nullptr));
+    f.Add(new CEditUIntProperty(f.grid, "Unsigned", 4000000000u, 0, UINT32_MAX, nullptr));
+    f.Add(new CEditDblProperty(f.grid, "Real", 3.14159, -DBL_MAX, DBL_MAX, nullptr));
+    f.Add(new CPasswordProperty(f.grid, "Password", 1, 1, 64, nullptr));
+    f.Add(new CDirectoryProperty(f.grid, "Folder", "/var/lib/orvex", nullptr));
+    f.Add(new CColorProperty(f.grid, "Colour", 0x0000FF));
+    f.Add(new CColorArrayProp(f.grid, "Colours", {0x0000FF, 0x00FF00, 0xFF0000}));
+    f.Add(new CFontProperty(f.grid, "Font", font, 0x800000));
+    f.Add(new CSeparatorProperty(f.grid, "Combo items"));
+    f.Add(new CComboTextProperty(f.grid, "Combo text", {{"One"}}, "One", 1, nullptr));
+    f.Add(new CComboTextDataProperty(f.grid, "Text and data", {{"Five", 5}}, 5, nullptr));
+    f.Add(new CComboNameTextProperty(f.grid, "Text and name", {{"Shown", "key"}}, QString("key"), nullptr));
+    f.Add(new CComboIntTextProperty(f.grid, "Integer choice", OffOn(), 1, 0, 0, 1, nullptr, 0));
+    f.Add(new CComboIntTextProperty2(f.grid, "Integer choice 2", OffOn(), 42, 1, 0, 100, nullptr, 0));
+    f.Add(new CComboUIntTextProperty(f.grid, "Unsigned choice", {{"Auto", 0}}, 0, 0, nullptr, 0));
+    f.Add(new CComboDblTextProperty(f.grid, "Real choice", {{0.5, "Half"}}, 0.5, 1, 0, 1, nullptr, 0));
+    f.Add(new CComboUnitProperty(f.grid, "Unit", {MakeCustomUnit("mm/s")}, MakeCustomUnit("mm/s"), 0, nullptr));
+    f.Add(new CComboClrStrProperty(f.grid, "Colour and text", {{1, "Red", 0x0000FF}}, 1, nullptr));
+    auto* disabled = f.Add(new CEditTextProperty(f.grid, "Disabled", "grey", 1, nullptr));
+    disabled->SetEnabled(0);
+    f.grid->selectionModel()->select(f.grid->RowModel()->index(4, 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    Settle();
+    const QImage picture = controlstest::SaveArtefact(&f.dialog, "PropertyGridAllItems");
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_EQ(f.grid->GetItemCount(), 24);
+}
