@@ -262,10 +262,13 @@ CPropLB::CPropLB(QWidget* dialog, QWidget* placeholder, SelectionCallback select
         }
     }
     Create(dialog, rect, extraStyle | WS_CHILD | WS_VISIBLE | WS_BORDER, 1);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    // Every change of an item's state: its selection and the current row.
+    const auto changed = [this] {
         if (m_selectionChanged)
             m_selectionChanged(m_pDialog);
-    });
+    };
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, changed);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, changed);
 }
 
 CPropLB::~CPropLB() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/controls/PropertyItem.h"
+#include "core/gui/FontUtils.h"
 #include "platform/LogFont.h"
 
 #include <QString>
@@ -187,6 +188,11 @@ class CFontProperty : public IPropertyItem {
 public:
     CFontProperty(IPropertyGridCtrl* grid, const QString& name, const LOGFONTW& font, COLORREF colour)
         : IPropertyItem(grid, name), m_font(font), m_colour(colour) {}
+    // The description of the font object is copied; an empty object gives an empty one.
+    CFontProperty(IPropertyGridCtrl* grid, const QString& name, const CFont& font, COLORREF colour)
+        : IPropertyItem(grid, name), m_colour(colour) {
+        font.GetLogFont(m_font);
+    }
     int32_t DrawValue(platform::ui::Dc* dc, const platform::ui::RECT& rect) override;
     int32_t BeginEdit(const platform::ui::RECT& rect) override;
     LOGFONTW GetLogFont() const { return m_font; }
