@@ -273,8 +273,30 @@ TEST(ComboPropertyItemsTest, EmptyingTheGridFromTheCommitCallback) {
     EXPECT_EQ(f.grid->GetItemCount(), 0);
 }
 
+namespace {
+
+// Records the editor messages that reach the grid.
+class RecordingGrid : public CPropertyGridCtrl {
+public:
+    using CPropertyGridCtrl::CPropertyGridCtrl;
+    void OnEditorCommit(IPropertyItem* item, QWidget* editor) override {
+        messages << "commit";
+        CPropertyGridCtrl::OnEditorCommit(item, editor);
+    }
+    void OnEditorClose(IPropertyItem* item, QWidget* editor) override {
+        messages << "close";
+        CPropertyGridCtrl::OnEditorClose(item, editor);
+    }
+    QStringList messages;
+};
+
+} // namespace
+
 TEST(ComboPropertyItemsTest, TheSecondIntegerComboEndsThroughTheGrid) {
     ComboFixture f;
+    delete f.grid;
+    auto* grid = new RecordingGrid({10, 10, 410, 290}, &f.dialog, 1, 0.4, 0.4);
+    f.grid = grid;
     auto* item = f.Add(new CComboIntTextProperty2(f.grid, "Rate", OffOn(), 0, 1, 5, 50, &f.dialog, 0));
     f.Click(item);
     QPointer<CFloatingComboBox2> combo = item->OpenEditor();
@@ -288,6 +310,7 @@ TEST(ComboPropertyItemsTest, TheSecondIntegerComboEndsThroughTheGrid) {
     EXPECT_EQ(item->OpenEditor(), nullptr);
     EXPECT_EQ(item->GetValue(), 25);
     EXPECT_EQ(f.dialog.CallsOf(item), 1);
+    EXPECT_EQ(grid->messages, QStringList{"commit"});
 
     f.Click(item);
     combo = item->OpenEditor();
@@ -298,6 +321,7 @@ TEST(ComboPropertyItemsTest, TheSecondIntegerComboEndsThroughTheGrid) {
     Settle();
     EXPECT_FALSE(combo);
     EXPECT_EQ(f.dialog.CallsOf(item), 1);
+    EXPECT_EQ(grid->messages, QStringList({"commit", "close"}));
 
     f.Click(item);
     combo = item->OpenEditor();
@@ -356,13 +380,25 @@ TEST(ComboPropertyItemsTest, ColourAndTextOptions) {
     f.Click(item);
     combo = OpenEditor<CFloatingColorComboBox>(f.grid);
     ASSERT_NE(combo, nullptr);
-    combo->hidePopup();
-    combo->setFocus();
-    QTest::keyClick(combo, Qt::Key_Down);
-    QTest::keyClick(combo, Qt::Key_Escape);
+    // Esc in the open list after the selection moved: nothing taken, but the item is told.
+    ASSERT_TRUE(combo->view()->isVisible());
+    combo->setCurrentIndex(0);
+    QTest::keyClick(combo->view(), Qt::Key_Escape);
     Settle();
+    EXPECT_EQ(OpenEditor<CFloatingColorComboBox>(f.grid), nullptr);
     EXPECT_EQ(item->m_value, 30);
     EXPECT_EQ(f.dialog.CallsOf(item), 2);
+
+    // The list closing without a choice ends the edit with the entry then selected.
+    f.Click(item);
+    combo = OpenEditor<CFloatingColorComboBox>(f.grid);
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(1);
+    combo->hidePopup();
+    Settle();
+    EXPECT_EQ(OpenEditor<CFloatingColorComboBox>(f.grid), nullptr);
+    EXPECT_EQ(item->m_value, 20);
+    EXPECT_EQ(f.dialog.CallsOf(item), 3);
 }
 
 TEST(ComboPropertyItemsTest, AGridWithOneItemOfEachClass) {
@@ -394,7 +430,8 @@ TEST(ComboPropertyItemsTest, AGridWithOneItemOfEachClass) {
     f.Add(new CComboIntTextProperty2(f.grid, "Integer choice 2", OffOn(), 42, 1, 0, 100, nullptr, 0));
     f.Add(new CComboUIntTextProperty(f.grid, "Unsigned choice", {{"Auto", 0}}, 0, 0, nullptr, 0));
     f.Add(new CComboDblTextProperty(f.grid, "Real choice", {{0.5, "Half"}}, 0.5, 1, 0, 1, nullptr, 0));
-    f.Add(new CComboUnitProperty(f.grid, "Unit", {MakeCustomUnit("mm/s")}, MakeCustomUnit("mm/s"), 0, nullptr));
+    f.Add(
+        new CComboUnitProperty(f.grid, "Unit", {MakeCustomUnit("mm/s")}, MakeCustomUnit("mm/s"), 0, nullptr));
     f.Add(new CComboClrStrProperty(f.grid, "Colour and text", {{1, "Red", 0x0000FF}}, 1, nullptr));
     auto* disabled = f.Add(new CEditTextProperty(f.grid, "Disabled", "grey", 1, nullptr));
     disabled->SetEnabled(0);

@@ -364,8 +364,29 @@ TEST(PropertyItemTest, PasswordMaskAndTheNewPasswordDialog) {
 
 // --- folder ---
 
+namespace {
+
+// Logs the repaints it is asked for.
+class LoggingGrid : public CPropertyGridCtrl {
+public:
+    LoggingGrid(QWidget* parent, QStringList& log)
+        : CPropertyGridCtrl({10, 10, 410, 290}, parent, 1, 0.4, 0.4), m_log(log) {}
+    void OnItemChanged(IPropertyItem* item) override {
+        m_log << "repaint";
+        CPropertyGridCtrl::OnItemChanged(item);
+    }
+
+private:
+    QStringList& m_log;
+};
+
+} // namespace
+
 TEST(PropertyItemTest, FolderThroughTheFolderDialog) {
     ItemFixture f;
+    QStringList log;
+    delete f.grid;
+    f.grid = new LoggingGrid(&f.dialog, log);
     testsupport::TempFolder folder;
     auto* item = f.Add(new CDirectoryProperty(f.grid, "Data folder", "/nowhere", &f.dialog));
     QString caption;
@@ -374,13 +395,16 @@ TEST(PropertyItemTest, FolderThroughTheFolderDialog) {
         controlstest::TypeInto(modal, 1703, folder.path());
         controlstest::ClickButton(modal, IDOK);
     });
-    bool repaintedFirst = false;
-    f.dialog.onCallback = [&](void*) { repaintedFirst = item->m_path == folder.path(); };
+    f.dialog.onCallback = [&](void*) { log << "callback " + item->m_path; };
     f.Click(item);
     EXPECT_EQ(caption, "Data folder");
     EXPECT_EQ(item->m_path, folder.path());
     EXPECT_EQ(f.dialog.CallsOf(item), 1);
-    EXPECT_TRUE(repaintedFirst);
+    EXPECT_EQ(log, QStringList({"repaint", "callback " + folder.path()}));
+    // Cancelled: nothing.
+    modaltest::WhenModal([&](QWidget* modal) { controlstest::ClickButton(modal, IDCANCEL); });
+    EXPECT_EQ(item->BeginEdit(f.ValueCell(item)), 0);
+    EXPECT_EQ(log.size(), 2);
     RECT textRect = f.ValueCell(item);
     QImage expected(f.grid->viewport()->size(), QImage::Format_RGB32);
     expected.fill(Qt::white);
