@@ -356,6 +356,8 @@ void CFloatingEdit::keyPressEvent(QKeyEvent* event) {
         return;
     if (IsEnterKey(event) || event->key() == Qt::Key_Escape) {
         Wnd<QLineEdit>::keyPressEvent(event);
+        // Consumed: the dialog around must not take Enter or Esc as its OK or Cancel.
+        event->accept();
         if (event->key() == Qt::Key_Escape)
             m_cancelled = 1;
         if (parentWidget())

@@ -282,6 +282,19 @@ TEST(PropLBTest, FloatingEditsOfTheCells) {
     EXPECT_EQ(value, "1,234,567");
     EXPECT_EQ(f.changes, std::vector<void*>{&tag});
 
+    // Enter ends the edit and stays with it: the dialog is not confirmed.
+    ClickCell(f.list, 0, 1);
+    editor = OpenEditor<CFloatingEdit>(f.list);
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, "42");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Settle();
+    EXPECT_FALSE(editor);
+    EXPECT_EQ(value, "42");
+    EXPECT_EQ(f.changes.size(), 2u);
+    EXPECT_EQ(f.dialog.oked, 0);
+    EXPECT_EQ(f.dialog.cancelled, 0);
+
     // An open edit goes with its row, storing and telling nothing.
     ClickCell(f.list, 0, 1);
     editor = OpenEditor<CFloatingEdit>(f.list);
@@ -290,8 +303,8 @@ TEST(PropLBTest, FloatingEditsOfTheCells) {
     f.list->DeleteAllRows();
     Settle();
     EXPECT_FALSE(editor);
-    EXPECT_EQ(value, "1,234,567");
-    EXPECT_EQ(f.changes.size(), 1u);
+    EXPECT_EQ(value, "42");
+    EXPECT_EQ(f.changes.size(), 2u);
 }
 
 namespace {

@@ -44,9 +44,11 @@ public:
     int32_t lastCode = -1;
     std::function<void(void*)> onCallback;
     int cancelled = 0;
+    int oked = 0;
 
 protected:
     void OnCancel() override { ++cancelled; }
+    void OnOK() override { ++oked; }
 };
 
 // Lets queued work (posted messages, deferred focus, deleteLater) run.
