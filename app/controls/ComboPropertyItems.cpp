@@ -314,6 +314,8 @@ int32_t CComboIntTextProperty2::BeginEdit(const RECT& rect) {
 void CComboIntTextProperty2::CommitEditor(QWidget* editor) {
     if (!editor || !m_pEditor || editor != static_cast<QWidget*>(m_pEditor))
         return;
+    // The edit ends here: the warning below takes the focus, and that must post nothing more.
+    m_pEditor->Disown();
     const QString text = m_pEditor->GetWindowText();
     if (const int index = OptionOfText(text); index >= 0) {
         DestroyEditor();
