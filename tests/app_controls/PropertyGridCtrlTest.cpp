@@ -395,3 +395,25 @@ TEST(PropertyGridMultiColCtrlTest, RowsDecideWhatTheirCellsMayDo) {
     EXPECT_EQ(f.grid->GetRowItem(0)->m_enabled, 0);
     EXPECT_EQ(f.grid->GetRowItem(1)->m_enabled, 1);
 }
+
+TEST(PropertyGridMultiColCtrlTest, DeletingRowsAndTheGridClosesTheirEditorsUncommitted) {
+    auto f = std::make_unique<MultiFixture>();
+    f->Fill(3);
+    ClickCell(f->grid, 1, 1);
+    QPointer<CFloatingEditBox> editor = OpenEditor<CFloatingEditBox>(f->grid);
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, "7");
+    f->grid->SetRowSelected(1, true);
+    f->grid->DeleteSelectedRows();
+    Settle();
+    EXPECT_FALSE(editor);
+    EXPECT_EQ(f->grid->GetItemCount(), 2);
+
+    ClickCell(f->grid, 0, 1);
+    editor = OpenEditor<CFloatingEditBox>(f->grid);
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, "8");
+    delete f->grid;
+    Settle();
+    EXPECT_FALSE(editor);
+}
