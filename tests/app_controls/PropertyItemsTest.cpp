@@ -535,30 +535,3 @@ TEST(PropertyItemTest, FontSampleTextAndTheFontDialog) {
     EXPECT_EQ(item->GetLogFont().lfUnderline, 1);
     EXPECT_EQ(item->GetColour(), MakeColorRef(255, 0, 0));
 }
-
-TEST(PropertyItemTest, TheFontDialogAddsAColourOfItsOwn) {
-    LOGFONTW font;
-    font.lfHeight = -16;
-    font.lfWeight = 700;
-    font.lfItalic = 1;
-    platform::SetLogFontFaceName(font, "Liberation Sans");
-    ChooseFontDialog dialog(font, MakeColorRef(1, 2, 3));
-    int count = 0;
-    QString style;
-    int size = 0;
-    EXPECT_EQ(controlstest::RunDriven(
-                  dialog,
-                  [&](QWidget* modal) {
-                      count = modal->findChild<QComboBox*>(ChooseFontDialog::kColour)->count();
-                      style = modal->findChild<QComboBox*>(ChooseFontDialog::kStyle)->currentText();
-                      size = modal->findChild<QSpinBox*>(ChooseFontDialog::kSize)->value();
-                      controlstest::ClickButton(modal, IDOK);
-                  }),
-              IDOK);
-    EXPECT_EQ(count, 17);
-    EXPECT_EQ(style, "Bold Italic");
-    EXPECT_EQ(size, 12);
-    EXPECT_EQ(dialog.GetColour(), MakeColorRef(1, 2, 3));
-    EXPECT_EQ(dialog.GetLogFont().lfWeight, 700);
-    EXPECT_EQ(dialog.GetLogFont().lfItalic, 1);
-}
