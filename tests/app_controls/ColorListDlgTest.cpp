@@ -229,7 +229,8 @@ TEST(ColorListDlgTest, CellsAndThePictureOfTheStrip) {
 
 TEST(ColorListDlgTest, TheDialogsPicture) {
     CColorListDlg dialog("Color List", 3, 16, nullptr);
-    dialog.SetColors(Colours(5));
+    dialog.SetColors({MakeColorRef(255, 0, 0), MakeColorRef(255, 200, 0), MakeColorRef(0, 160, 0),
+                      MakeColorRef(0, 0, 255), MakeColorRef(160, 0, 160)});
     QString caption, addText;
     QRect strip, placeholder;
     controlstest::RunDriven(dialog, [&](QWidget* modal) {
