@@ -109,16 +109,19 @@ int Dc::DrawText(const QString& text, RECT& rect, uint32_t format) {
         return needed.height();
     }
     const bool clip = !(format & DT_NOCLIP);
+    const QString shown = (format & DT_END_ELLIPSIS)
+                              ? metrics.elidedText(text, Qt::ElideRight, std::max(0, box.width()), flags)
+                              : text;
     m_painter.save();
     if (clip)
         m_painter.setClipRect(box, m_painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     QRect drawn;
     if (m_bkMode == OPAQUE) {
-        drawn = m_painter.boundingRect(box, flags, text);
+        drawn = m_painter.boundingRect(box, flags, shown);
         m_painter.fillRect(drawn, m_bkColor);
     }
     m_painter.setPen(m_textColor);
-    m_painter.drawText(box, flags, text, &drawn);
+    m_painter.drawText(box, flags, shown, &drawn);
     m_painter.restore();
     return needed.height();
 }

@@ -26,6 +26,8 @@ constexpr uint32_t DT_SINGLELINE = 0x20;
 constexpr uint32_t DT_NOCLIP = 0x100;
 constexpr uint32_t DT_CALCRECT = 0x400;
 constexpr uint32_t DT_NOPREFIX = 0x800;
+// A single line cut at its right end with an ellipsis when it does not fit.
+constexpr uint32_t DT_END_ELLIPSIS = 0x8000;
 
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
