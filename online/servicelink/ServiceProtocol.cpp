@@ -28,11 +28,43 @@ QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// No message or document of ours nests deeper; a deeper frame is refused before the reader,
+// whose recursion would otherwise go as deep as the frame asks.
+constexpr int kMaxJsonDepth = 64;
+
+bool NestsTooDeep(const char* data, size_t length) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = data[i];
+        if (inString) {
+            if (c == '\\')
+                ++i; // the escaped character cannot end the string
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 bool ParseJson(const char* data, size_t length, Json::Value& root) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(data, data + length, &root, &errors);
+    if (NestsTooDeep(data, length))
+        return false;
+    try {
+        Json::CharReaderBuilder builder;
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        std::string errors;
+        return reader->parse(data, data + length, &root, &errors);
+    } catch (...) {
+        return false; // whatever the reader throws on, the frame is malformed
+    }
 }
 
 bool ParseJson(const std::string& text, Json::Value& root) {

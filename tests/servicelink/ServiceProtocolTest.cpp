@@ -272,3 +272,33 @@ TEST(ServiceProtocolTest, PeerThatNeverAnswersEndsTheExchange) {
         EXPECT_TRUE(message.Get("result_info").startsWith(QStringLiteral("tout for response reached...")));
     }
 }
+
+TEST(ServiceProtocolTest, DeepOrThrowingFramesAreMalformed) {
+    auto nested = [](int depth, char open, char close, const std::string& inner) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += open == '{' ? std::string("{\"k\":") : std::string(1, open);
+        text += inner;
+        text += std::string(static_cast<size_t>(depth), close);
+        return text;
+    };
+    const std::string frames[] = {
+        nested(1001, '[', ']', ""), nested(1001, '{', '}', "1"),
+        "{\"a\": " + nested(64, '[', ']', "") + "}", // 65 levels with the outer object
+    };
+    for (const std::string& frame : frames) {
+        SocketPair pair;
+        pair.Write(QByteArray::number(qsizetype(frame.size())) + ';' + QByteArray::fromStdString(frame));
+        ServiceMessage message;
+        EXPECT_FALSE(ReceiveServiceMessage(pair.near, message)) << frame.size();
+        EXPECT_EQ(message.Get("result_info"), QStringLiteral("err j2cmd_msg"));
+        EXPECT_TRUE(ParseDbListDocument(frame).empty());
+    }
+    // 64 levels still parse; brackets inside strings, escaped quotes among them, are no nesting.
+    const std::vector<DbListEntry> deepest = ParseDbListDocument("{\"a\": " + nested(63, '[', ']', "") + "}");
+    ASSERT_EQ(deepest.size(), 1u);
+    const std::string text = "{\"a\": \"" + std::string(100, '[') + "\\\"" + std::string(100, '{') + "\"}";
+    ServiceMessage flat;
+    ASSERT_TRUE(flat.FromJson(text.data(), text.size()));
+    EXPECT_EQ(flat.Get("a").size(), 201);
+}
