@@ -371,7 +371,7 @@ std::vector<DbListEntry> ParseDbListDocument(const std::string& text) {
                 entry.state = member["state"].asString();
             if (member["mode"].isString())
                 entry.mode = member["mode"].asString();
-            if (member["pid"].isIntegral())
+            if (member["pid"].isInt64())
                 entry.pid = member["pid"].asInt64();
         }
         entries.push_back(std::move(entry));

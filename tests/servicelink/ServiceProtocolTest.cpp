@@ -201,6 +201,13 @@ TEST(ServiceProtocolTest, Documents) {
     EXPECT_EQ(list[1].mode, "continue");
     EXPECT_EQ(list[1].pid, 42);
     EXPECT_TRUE(ParseDbListDocument("not running").empty());
+    // Whole numbers beyond a 64-bit pid are no pid either.
+    for (const char* pid : {"18446744073709551615", "1e19", "-1e300"}) {
+        const std::vector<DbListEntry> odd =
+            ParseDbListDocument(std::string("{\"a\": {\"pid\": ") + pid + "}}");
+        ASSERT_EQ(odd.size(), 1u) << pid;
+        EXPECT_EQ(odd[0].pid, 0) << pid;
+    }
 
     const DbInfoDocument info =
         ParseDbInfoDocument("{\"state\": \"waiting\", \"deadline_sec\": \"3\", \"last_download\": "
