@@ -1,10 +1,13 @@
 // What a CTC system sends over the websocket: the input is one text message, parsed as the
 // link parses what it receives and handed to the unit's dispatch; its Data (and each element
 // of a Data array) is also read as a sensor of the system's list and as a settings update,
-// and its time and error text as the unit reads them.
+// and its time and error text as the unit reads them. The configured sensors have queue cells
+// without data cells: a reading of one is read whole (its axes' samples), though no cell
+// takes it.
 #include "core/JsonUtils.h"
 #include "database/OnlineStruct.h"
 #include "online/units/OnlineUnitTypes.h"
+#include "online/wireless/CtcCells.h"
 #include "online/wireless/CtcLink.h"
 #include "online/wireless/CtcParams.h"
 #include "online/wireless/CtcUnit.h"
@@ -34,6 +37,9 @@ CCTC_Unit& Unit() {
             sensors[serial] = entry;
         }
         made->SetConfiguredSensors(sensors);
+        for (const uint32_t serial : {1001u, 2002u})
+            for (int32_t axis = 1; axis <= 3; ++axis)
+                made->AppendCell(new CCTC_DC_Wb(made.get(), serial, axis, nullptr));
         return made;
     }();
     return *unit;
