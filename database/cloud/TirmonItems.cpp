@@ -186,7 +186,9 @@ bool Project::GetMeasItem(int32_t orvexId, std::unique_ptr<CMeasItem>& item) {
         m_pClient->LogF(2, u"getMeasItem err");
         return false;
     }
-    if (!answer.isObject() || !answer["success"].asBool())
+    // Looked up by the upload thread, where a throw of the library would end the program.
+    const Json::Value& success = answer.isObject() ? answer["success"] : Json::Value::nullSingleton();
+    if (!success.isConvertibleTo(Json::booleanValue) || !success.asBool())
         return false;
     item = std::make_unique<CMeasItem>(this, nullptr, answer["data"]);
     return true;

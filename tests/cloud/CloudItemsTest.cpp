@@ -129,6 +129,11 @@ TEST_F(CloudItemsTest, IdsOfAnotherKindReadAsMissing) {
         EXPECT_TRUE(item->AppendReadings(Json::Value(Json::arrayValue))) << answer;
         EXPECT_EQ(LastPath(), nodes + "/readings");
     }
+    // A "success" that is no truth value is no success.
+    fake->Script("GET", nodes + "/orvexmeas/19", 200, R"({"success":"yes","data":{"id":41}})");
+    std::unique_ptr<Project::CMeasItem> unsure;
+    EXPECT_FALSE(project->GetMeasItem(19, unsure));
+    EXPECT_EQ(unsure, nullptr);
     // An answer nested deeper than the JSON reader allows is one that does not parse.
     fake->Script("GET", nodes + "/orvexmeas/18", 200, std::string(1001, '[') + std::string(1001, ']'));
     std::unique_ptr<Project::CMeasItem> deep;
