@@ -124,8 +124,14 @@ bool CKxData::FromJson(const QString& text) {
     const std::string utf8 = text.toStdString();
     std::string errors;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, &errors) || !root.isObject())
+    // The reader throws on a document nested deeper than its limit: one the service passes on
+    // from whatever answered its request must not end the program.
+    try {
+        if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, &errors) || !root.isObject())
+            return false;
+    } catch (const Json::Exception&) {
         return false;
+    }
     m_document = root;
     m_dbName = ShownText(root, "db_name");
     m_state = StateCode(ShownText(root, "state"));

@@ -61,7 +61,12 @@ bool ParseJson(const QByteArray& text, Json::Value& out) {
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    return reader->parse(text.constData(), text.constData() + text.size(), &out, &errors);
+    // The reader throws on a message nested deeper than its limit: the link thread would end.
+    try {
+        return reader->parse(text.constData(), text.constData() + text.size(), &out, &errors);
+    } catch (const Json::Exception&) {
+        return false;
+    }
 }
 
 // The ids of an array of JSON integers within 32 bits; false for anything else.

@@ -49,8 +49,14 @@ bool ParseJson(const std::string& text, Json::Value& out) {
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value parsed;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &parsed, &errors))
+    // The reader throws on an answer nested deeper than its limit; the upload thread that
+    // reads the answers has no one to catch it.
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &parsed, &errors))
+            return false;
+    } catch (const Json::Exception&) {
         return false;
+    }
     out = std::move(parsed);
     return true;
 }

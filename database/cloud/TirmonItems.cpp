@@ -13,12 +13,16 @@ namespace {
 
 std::atomic<TirmonJpegEncoder> g_jpegEncoder{nullptr};
 
+// A member of a kind that does not convert reads as missing: the library would throw, and the
+// upload thread that reads the service's nodes has no one to catch it.
 std::string TextOf(const Json::Value& json, const char* key) {
-    return json.isObject() ? json[key].asString() : std::string();
+    const Json::Value& member = json.isObject() ? json[key] : Json::Value::nullSingleton();
+    return member.isConvertibleTo(Json::stringValue) ? member.asString() : std::string();
 }
 
 int32_t IntOf(const Json::Value& json, const char* key) {
-    return json.isObject() ? json[key].asInt() : 0;
+    const Json::Value& member = json.isObject() ? json[key] : Json::Value::nullSingleton();
+    return member.isConvertibleTo(Json::intValue) ? member.asInt() : 0;
 }
 
 } // namespace
@@ -182,7 +186,9 @@ bool Project::GetMeasItem(int32_t orvexId, std::unique_ptr<CMeasItem>& item) {
         m_pClient->LogF(2, u"getMeasItem err");
         return false;
     }
-    if (!answer.isObject() || !answer["success"].asBool())
+    // Looked up by the upload thread, where a throw of the library would end the program.
+    const Json::Value& success = answer.isObject() ? answer["success"] : Json::Value::nullSingleton();
+    if (!success.isConvertibleTo(Json::booleanValue) || !success.asBool())
         return false;
     item = std::make_unique<CMeasItem>(this, nullptr, answer["data"]);
     return true;

@@ -671,8 +671,9 @@ bool CT516_Unit::BuildMeasurementScript(QByteArray& script, std::vector<UnitRepo
         for (const auto& [measId, index] : pairs) {
             if (index != condition.index)
                 continue;
-            auto target = std::find_if(m_Assignments.begin(), m_Assignments.end(),
-                                       [&](const auto& a) { return int32_t(a->setup.number) == measId; });
+            auto target =
+                std::find_if(m_Assignments.begin(), m_Assignments.end(),
+                             [id = measId](const auto& a) { return int32_t(a->setup.number) == id; });
             if (target != m_Assignments.end())
                 (*target)->setup.body.measurement.word2 = uint32_t(index);
         }

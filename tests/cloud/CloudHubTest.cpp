@@ -188,6 +188,21 @@ TEST_F(CloudHubTest, BadFormsAreLoggedAndTheLinkStays) {
     EXPECT_EQ(HubEvents("open").size(), 1u);
 }
 
+// A message nested deeper than the JSON reader allows is one that does not parse: the link stays
+// and takes the next one.
+TEST_F(CloudHubTest, AMessageNestedTooDeepIsLoggedAndTheLinkStays) {
+    ASSERT_FALSE(HasFailure());
+    db->StartCloudHub();
+    ASSERT_TRUE(Joined());
+    Push({Record(std::string(1001, '[') + std::string(1001, ']')),
+          Record(R"({"type":1,"target":"MeasureNow","arguments":[{"orvexMeasureIds":[7]}]})")});
+    ASSERT_TRUE(WaitFor([&] { return !db->Requests().empty(); }));
+    EXPECT_EQ(db->Requests(), (std::vector<std::vector<int32_t>>{{7}}));
+    EXPECT_EQ(Lines("signalR Err parsing input"), 1);
+    EXPECT_EQ(db->GetCloudHubState(), CCloudHub::Joined);
+    EXPECT_EQ(HubEvents("open").size(), 1u);
+}
+
 // Pings before the handshake reply, before the join's completion and after it change nothing.
 TEST_F(CloudHubTest, PingsAreIgnoredInEveryState) {
     ASSERT_FALSE(HasFailure());

@@ -108,6 +108,47 @@ TEST_F(CloudItemsTest, IdsInUrls) {
               fake->Api() + "/workspaces/ws-1/projects/" + project->GetId() + "/tree/nodes");
 }
 
+// The service's nodes with ids of another kind, as the upload queue meets them: the item reads
+// them as missing and the readings go out, where the library would have thrown.
+TEST_F(CloudItemsTest, IdsOfAnotherKindReadAsMissing) {
+    const std::string nodes = "/api/workspaces/ws-1/projects/" + project->GetId() + "/tree/nodes";
+    const char* answers[] = {
+        R"({"success":true,"data":{"id":"41x","orvexId":[17],"type":"measurement"}})",
+        R"({"success":true,"data":{"id":{"n":41},"orvexId":"17","type":"measurement"}})",
+        R"({"success":true,"data":{"id":99999999999,"orvexId":1.5e300,"type":"measurement"}})",
+    };
+    for (const char* answer : answers) {
+        fake->Script("GET", nodes + "/orvexmeas/17", 200, answer);
+        std::unique_ptr<Project::CMeasItem> item;
+        ASSERT_TRUE(project->GetMeasItem(17, item)) << answer;
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetNodeId(), 0) << answer;
+        EXPECT_EQ(item->GetOrvexId(), 0) << answer;
+        fake->Script("POST", nodes + "/readings", 200, R"({"success":true})");
+        fake->ClearLog();
+        EXPECT_TRUE(item->AppendReadings(Json::Value(Json::arrayValue))) << answer;
+        EXPECT_EQ(LastPath(), nodes + "/readings");
+    }
+    // A "success" that is no truth value is no success.
+    fake->Script("GET", nodes + "/orvexmeas/19", 200, R"({"success":"yes","data":{"id":41}})");
+    std::unique_ptr<Project::CMeasItem> unsure;
+    EXPECT_FALSE(project->GetMeasItem(19, unsure));
+    EXPECT_EQ(unsure, nullptr);
+    // An answer nested deeper than the JSON reader allows is one that does not parse.
+    fake->Script("GET", nodes + "/orvexmeas/18", 200, std::string(1001, '[') + std::string(1001, ']'));
+    std::unique_ptr<Project::CMeasItem> deep;
+    EXPECT_FALSE(project->GetMeasItem(18, deep));
+    EXPECT_EQ(deep, nullptr);
+    // Numbers and texts keep converting as before.
+    Workspace numbered(&client, ParseJson(R"({"id":7})"));
+    EXPECT_EQ(numbered.GetId(), "7");
+    Workspace listed(&client, ParseJson(R"({"id":["ws-1"]})"));
+    EXPECT_EQ(listed.GetId(), "");
+    Project::CMeasItem counted(project.get(), nullptr, ParseJson(R"({"id":3.0,"orvexId":true})"));
+    EXPECT_EQ(counted.GetNodeId(), 3);
+    EXPECT_EQ(counted.GetOrvexId(), 1);
+}
+
 TEST_F(CloudItemsTest, TreeOfNodes) {
     Project::CGeneralItem* folder = nullptr;
     Project::CMachineItem* machine = nullptr;

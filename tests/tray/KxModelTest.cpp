@@ -109,10 +109,17 @@ TEST(KxDataTest, MembersAreReadAsTheListsShowThem) {
     ASSERT_TRUE(data.FromJson(QString::fromUtf8(Status("A", "db_connected"))));
     EXPECT_TRUE(data.m_devices.empty());
 
-    for (const char* broken : {"not running", "[1, 2]", "", "{\"state\": "}) {
+    // Nested deeper than the JSON reader's limit: it throws, and the document is refused.
+    const std::string deepArray = std::string(1001, '[') + std::string(1001, ']');
+    std::string deepObject;
+    for (int i = 0; i < 1001; ++i)
+        deepObject += "{\"state\": ";
+    deepObject += "1" + std::string(1001, '}');
+    for (const std::string& broken : {std::string("not running"), std::string("[1, 2]"), std::string(),
+                                      std::string("{\"state\": "), deepArray, deepObject}) {
         CKxData kept;
         kept.m_dbName = QStringLiteral("kept");
-        EXPECT_FALSE(kept.FromJson(QString::fromUtf8(broken))) << broken;
+        EXPECT_FALSE(kept.FromJson(QString::fromStdString(broken))) << broken.substr(0, 20);
         EXPECT_EQ(kept.m_dbName, QStringLiteral("kept"));
     }
     CKxProcessList empty;
