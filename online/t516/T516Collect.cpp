@@ -184,6 +184,15 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         uint64_t lastLine = loopStart;
         int64_t shownHundredths = -1;
         qsizetype o = 0;
+        // A first item that cannot be read would come back at the head of every later block: it
+        // is counted as read, so that its acknowledgement drops it, and the next block follows.
+        const auto skipIfFirst = [&] {
+            if (o != 0)
+                return;
+            ++n.read;
+            log(QStringLiteral("Error: the first item of a queue block of %d bytes is malformed and skipped"),
+                int(size));
+        };
         while (o < size) {
             if (stopped()) {
                 log(QStringLiteral("Saving interrupted..."));
@@ -196,6 +205,7 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
             }
             if (size - o < 4) {
                 log(QStringLiteral("QueueDataErr - BS:%d, DS:%d "), int(o), int(size));
+                skipIfFirst();
                 break;
             }
             const int32_t length = qFromLittleEndian<int32_t>(data + o);
@@ -203,6 +213,7 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
             if (length < 0 || o + itemSize > size) {
                 log(QStringLiteral("QueueDataErr2 - BSt%d, BSz:%d, DS:%d "), int(o), int(itemSize),
                     int(size));
+                skipIfFirst();
                 break;
             }
             const qsizetype next = o + qsizetype(itemSize);
@@ -216,6 +227,7 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
             if (size - o - 4 < qsizetype(kT500NameFieldSize)) {
                 log(QStringLiteral("QueueDataErr3 - BSt:%d, BSz:%d, BP:%d, DS:%d "), int(next), int(itemSize),
                     int(o + 4), int(size));
+                skipIfFirst();
                 break;
             }
             ++n.read;

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <cfloat>
 #include <chrono>
@@ -275,6 +276,31 @@ TEST_F(T516Durable, TheUnitFindsEachPassInTheFileWhenItIsAcknowledged) {
     for (int k = 0; k < items.Count(); ++k)
         expected.insert(k);
     EXPECT_EQ(StoredItems(m_File.path, items), expected);
+}
+
+// An item whose length field points past its block can not be read; at the head of a block it
+// is dropped alone, and the items behind it come in the next block.
+TEST_F(T516Durable, AMalformedFirstItemIsSkippedAndTheNextBlocksAreStored) {
+    const Items items(4, 3, kSpectrumLines);
+    QByteArray bad(4 + 128 + 8, '\0');
+    qToLittleEndian<int32_t>(1 << 20, bad.data());
+    sim.With([&](sim::State& s) {
+        s.queue = {items.bytes[0], items.bytes[1], bad, items.bytes[2], items.bytes[3]};
+        s.blockElements = 2;
+        return 0;
+    });
+    auto unit = MakeUnit();
+    AddEntries(*unit);
+    ASSERT_TRUE(Db()->BeginTransaction());
+    EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+    EXPECT_TRUE(Db()->CommitTransaction());
+    EXPECT_EQ(Acks(), (std::vector<int32_t>{2, 1, 2}));
+    EXPECT_TRUE(Queue().empty());
+    EXPECT_EQ(m_Sink.Messages().filter(QRegularExpression(QStringLiteral("^Error"))).size(), 1)
+        << m_Sink.Messages().join('\n').toStdString();
+    unit.reset();
+    CloseFile();
+    EXPECT_EQ(StoredItems(m_File.path, items), (std::multiset<int>{0, 1, 2, 3}));
 }
 
 TEST_F(T516Durable, APassWhoseCommitFailsStaysInTheUnit) {
