@@ -4,6 +4,7 @@
 #include "core/TickSource.h"
 #include "core/k220/PhysicalUnit.h"
 #include "core/texts/StrOnline.h"
+#include "database/DbTransaction.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/TreePaths.h"
 #include "online/t516/T516Records.h"
@@ -17,6 +18,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -67,6 +69,7 @@ QString ItemName(const char* p) {
 
 struct PassCounters {
     int read = 0, dynSaved = 0, dynFailed = 0, invalid = 0, corrupted = 0, icp = 0, decodeFailed = 0;
+    int dynRefused = 0; // of dynFailed: by the database
 };
 
 } // namespace
@@ -137,6 +140,8 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         ++passes;
         PassCounters n;
         StaticValueBatch batch(this);
+        // A pass the database refuses is undone, so that its next try stores each item once.
+        std::optional<CDbTransaction> passScope(std::in_place, db);
 
         if (copyLogs) {
             log(QStringLiteral("Reading logs"));
@@ -297,6 +302,10 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
             case T516RecordResult::DynFailed:
                 ++n.dynFailed;
                 break;
+            case T516RecordResult::DynRefused:
+                ++n.dynFailed;
+                ++n.dynRefused;
+                break;
             case T516RecordResult::NoData:
                 ++n.decodeFailed;
                 break;
@@ -319,6 +328,22 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         for (const auto& [format, count] : lines)
             if (count > 0)
                 log(QString::fromLatin1(format), count);
+        const int refused = n.dynRefused + statFailed;
+        if (refused == 0) {
+            m_FailedTransfers = 0;
+        } else if (++m_FailedTransfers < kSaveAttempts) {
+            // Not acknowledged: the unit keeps the pass for the next transfer.
+            passScope->Rollback();
+            passScope.reset();
+            log(QStringLiteral("Data kept"));
+            SetSaveProgressText(this, QString());
+            return false;
+        } else {
+            m_FailedTransfers = 0;
+            log(QStringLiteral("Error: %d values not saved in %d transfers are given up"), refused,
+                int(kSaveAttempts));
+        }
+        passScope.reset();
         if (db->IsReadableExportOn()) {
             int rows = 0;
             if (db->CountReadableValues(rows))
