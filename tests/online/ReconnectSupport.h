@@ -1,0 +1,98 @@
+#pragma once
+
+// What a reconnect must not lose: the values a queue unit holds before it, by data cell, and the
+// check that each of them is in the file after the next save.
+#include "database/I_Db.h"
+#include "model/cells/DataCell.h"
+#include "model/cells/DataCellBranches.h"
+#include "model/tree/MeasValue.h"
+#include "online/units/OdqCell.h"
+#include "online/units/OdqUnit.h"
+#include "platform/WinTime.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace reconnecttest {
+
+// The local times (FILETIME ticks) of the values queued for each data cell, as they are stored.
+using QueuedTimes = std::map<int32_t, std::set<uint64_t>>;
+
+inline uint64_t LocalOfUtc(uint64_t utc) {
+    FILETIME local;
+    platform::FileTimeToLocalFileTime(platform::TicksToFileTime(utc), local);
+    return platform::FileTimeToTicks(local);
+}
+
+// Under the unit lock, so that no rebuild runs meanwhile.
+inline QueuedTimes TakeQueuedTimes(ODQ_Unit& unit) {
+    QueuedTimes out;
+    std::lock_guard lock(unit.UnitLock);
+    for (ODQ_Cell* cell : unit.Cells)
+        if (cell && cell->GetDataCell())
+            for (const QueuedValue& v : cell->CopyQueue())
+                out[cell->GetDataCell()->GetId()].insert(LocalOfUtc(v.time));
+    return out;
+}
+
+// The stored times of a cell: its static values or its dynamic records.
+inline std::set<uint64_t> StoredTimes(I_Db& db, int32_t id) {
+    std::set<uint64_t> out;
+    CDataCell* cell = db.FindCell(id);
+    EXPECT_NE(cell, nullptr) << id;
+    if (!cell)
+        return out;
+    if (auto* dynamic = dynamic_cast<CDataCellDynamic*>(cell)) {
+        std::vector<DynRecordIndexEntry> index;
+        EXPECT_TRUE(dynamic->CopyRecordIndex(index));
+        for (const DynRecordIndexEntry& e : index)
+            out.insert(e.Header.Time);
+    } else {
+        std::vector<MeasValue> values;
+        EXPECT_TRUE(db.ReadAllStatValues(cell, values));
+        for (const MeasValue& v : values)
+            out.insert(v.time);
+    }
+    return out;
+}
+
+// Every value queued before the reconnect is in the file; one line of the table of the unit
+// types goes to the output.
+inline void ExpectAllStored(I_Db& db, const char* unitType, const QueuedTimes& before, int32_t removedId) {
+    int read = 0, stored = 0, missing = 0;
+    for (const auto& [id, times] : before) {
+        if (id == removedId)
+            continue;
+        const std::set<uint64_t> inFile = StoredTimes(db, id);
+        read += int(times.size());
+        stored += int(inFile.size());
+        for (uint64_t t : times)
+            missing += inFile.count(t) ? 0 : 1;
+    }
+    EXPECT_GT(read, 0);
+    EXPECT_EQ(missing, 0);
+    std::printf("reconnect | %-10s | read before: %4d | stored after: %4d | missing: %d\n", unitType, read,
+                stored, missing);
+}
+
+// The one error line of the cell removed meanwhile, among the unit's lines: it drops at least
+// the values the cell held before.
+inline void ExpectOneDropLine(const QStringList& lines, int32_t removedId, int atLeast) {
+    const QRegularExpression drop(
+        QStringLiteral("Error: .* \\(%1\\) is no longer collected: (\\d+) queued values dropped$").arg(removedId));
+    const QStringList errors = lines.filter(QStringLiteral("Error: "));
+    ASSERT_EQ(errors.size(), 1) << lines.join('\n').toStdString();
+    const QRegularExpressionMatch m = drop.match(errors[0]);
+    ASSERT_TRUE(m.hasMatch()) << errors[0].toStdString();
+    EXPECT_GE(m.captured(1).toInt(), atLeast);
+}
+
+} // namespace reconnecttest
