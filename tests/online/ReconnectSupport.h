@@ -74,8 +74,11 @@ inline void ExpectAllStored(I_Db& db, const char* unitType, const QueuedTimes& b
         const std::set<uint64_t> inFile = StoredTimes(db, id);
         read += int(times.size());
         stored += int(inFile.size());
-        for (uint64_t t : times)
-            missing += inFile.count(t) ? 0 : 1;
+        // Within a millisecond: a unit may keep the stored time in milliseconds.
+        for (uint64_t t : times) {
+            const auto near = inFile.lower_bound(t - 10000);
+            missing += near != inFile.end() && *near <= t + 10000 ? 0 : 1;
+        }
     }
     EXPECT_GT(read, 0);
     EXPECT_EQ(missing, 0);
@@ -87,7 +90,8 @@ inline void ExpectAllStored(I_Db& db, const char* unitType, const QueuedTimes& b
 // the values the cell held before.
 inline void ExpectOneDropLine(const QStringList& lines, int32_t removedId, int atLeast) {
     const QRegularExpression drop(
-        QStringLiteral("Error: .* \\(%1\\) is no longer collected: (\\d+) queued values dropped$").arg(removedId));
+        QStringLiteral("Error: .* \\(%1\\) is no longer collected: (\\d+) queued values dropped$")
+            .arg(removedId));
     const QStringList errors = lines.filter(QStringLiteral("Error: "));
     ASSERT_EQ(errors.size(), 1) << lines.join('\n').toStdString();
     const QRegularExpressionMatch m = drop.match(errors[0]);

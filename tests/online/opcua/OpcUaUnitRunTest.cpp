@@ -1,8 +1,8 @@
 // The OPC UA unit's Connect and collection thread against the server script, collecting into a
 // real file that is checked after reopening.
+#include "online/ReconnectSupport.h"
 #include "online/opcua/OpcUaUnitRunSupport.h"
 #include "online/opcua/OpcUaWaveReaders.h"
-#include "online/ReconnectSupport.h"
 
 #include "core/k220/PhysicalUnit.h"
 #include "model/tree/MeasValue.h"
