@@ -15,11 +15,14 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace reconnecttest {
 
@@ -30,6 +33,16 @@ inline uint64_t LocalOfUtc(uint64_t utc) {
     FILETIME local;
     platform::FileTimeToLocalFileTime(platform::TicksToFileTime(utc), local);
     return platform::FileTimeToTicks(local);
+}
+
+inline bool WaitUntil(int ms, const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 // Under the unit lock, so that no rebuild runs meanwhile.
