@@ -77,12 +77,13 @@ inline std::set<uint64_t> StoredTimes(I_Db& db, int32_t id) {
     return out;
 }
 
-// Every value queued before the reconnect is in the file; one line of the table of the unit
-// types goes to the output.
-inline void ExpectAllStored(I_Db& db, const char* unitType, const QueuedTimes& before, int32_t removedId) {
+// Every value queued before the reconnect for a cell that was not removed is in the file; one
+// line of the table of the unit types goes to the output.
+inline void ExpectAllStored(I_Db& db, const char* unitType, const QueuedTimes& before,
+                            const std::set<int32_t>& removed) {
     int read = 0, stored = 0, missing = 0;
     for (const auto& [id, times] : before) {
-        if (id == removedId)
+        if (removed.count(id))
             continue;
         const std::set<uint64_t> inFile = StoredTimes(db, id);
         read += int(times.size());
@@ -95,21 +96,37 @@ inline void ExpectAllStored(I_Db& db, const char* unitType, const QueuedTimes& b
     }
     EXPECT_GT(read, 0);
     EXPECT_EQ(missing, 0);
-    std::printf("reconnect | %-10s | read before: %4d | stored after: %4d | missing: %d\n", unitType, read,
-                stored, missing);
+    std::printf("reconnect | %-10s | cells: %2d | read before: %4d | stored after: %4d | missing: %d | "
+                "cells removed: %d\n",
+                unitType, int(before.size() - removed.size()), read, stored, missing, int(removed.size()));
 }
 
-// The one error line of the cell removed meanwhile, among the unit's lines: it drops at least
-// the values the cell held before.
-inline void ExpectOneDropLine(const QStringList& lines, int32_t removedId, int atLeast) {
-    const QRegularExpression drop(
-        QStringLiteral("Error: .* \\(%1\\) is no longer collected: (\\d+) queued values dropped$")
-            .arg(removedId));
+// The unit's lines hold one error line for each removed cell that held values, and no other:
+// it drops at least the values the cell held before.
+inline void ExpectDropLines(const QStringList& lines, const QueuedTimes& before,
+                            const std::set<int32_t>& removed) {
     const QStringList errors = lines.filter(QStringLiteral("Error: "));
-    ASSERT_EQ(errors.size(), 1) << lines.join('\n').toStdString();
-    const QRegularExpressionMatch m = drop.match(errors[0]);
-    ASSERT_TRUE(m.hasMatch()) << errors[0].toStdString();
-    EXPECT_GE(m.captured(1).toInt(), atLeast);
+    int expected = 0;
+    for (int32_t id : removed) {
+        const auto held = before.find(id);
+        if (held == before.end())
+            continue;
+        ++expected;
+        const QRegularExpression drop(
+            QStringLiteral("Error: .* \\(%1\\) is no longer collected: (\\d+) queued values dropped$")
+                .arg(id));
+        int found = 0;
+        for (const QString& e : errors) {
+            const QRegularExpressionMatch m = drop.match(e);
+            if (!m.hasMatch())
+                continue;
+            ++found;
+            EXPECT_GE(m.captured(1).toInt(), int(held->second.size())) << e.toStdString();
+        }
+        EXPECT_EQ(found, 1) << id << "\n" << errors.join('\n').toStdString();
+    }
+    EXPECT_GT(expected, 0);
+    EXPECT_EQ(errors.size(), expected) << lines.join('\n').toStdString();
 }
 
 } // namespace reconnecttest

@@ -376,11 +376,11 @@ TEST_F(OpcDaUnit, AReconnectKeepsEveryValueReadBeforeIt) {
     ASSERT_TRUE(WaitFor([&] { return CountLines(QStringLiteral("Unit is connected ...")) >= 2; }));
     m_Unit->StopCollectionThread();
     EXPECT_EQ(CountLines(QStringLiteral("2 cells prepared")), 1);
-    reconnecttest::ExpectOneDropLine(UnitLines(), removedId, int(before[removedId].size()));
+    reconnecttest::ExpectDropLines(UnitLines(), before, {removedId});
     ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
     m_Unit = nullptr;
     Reopen();
-    reconnecttest::ExpectAllStored(*m_Db, "OPC DA", before, removedId);
+    reconnecttest::ExpectAllStored(*m_Db, "OPC DA", before, {removedId});
 }
 
 TEST_F(OpcDaUnit, QueuesPastTheLimitAreThinned) {

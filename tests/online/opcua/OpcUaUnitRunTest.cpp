@@ -543,10 +543,10 @@ TEST_F(OpcUaUnitRun, AReconnectKeepsEveryValueReadBeforeIt) {
     ASSERT_TRUE(WaitUntil(5000, [&] { return reconnecttest::TakeQueuedTimes(*unit).count(keptId) == 1; }));
     uaunit::StopCollectingBetweenDecodes(*unit);
     EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
-    reconnecttest::ExpectOneDropLine(Messages(name), removedId, int(before[removedId].size()));
+    reconnecttest::ExpectDropLines(Messages(name), before, {removedId});
     m_Units.clear();
     Reopen(m_File);
-    reconnecttest::ExpectAllStored(*m_File.db, "OPC UA", before, removedId);
+    reconnecttest::ExpectAllStored(*m_File.db, "OPC UA", before, {removedId});
 }
 
 } // namespace

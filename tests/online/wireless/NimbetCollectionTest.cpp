@@ -325,10 +325,10 @@ TEST_F(NimbetCollectionTest, ReadingsWaitThroughTheRebuildOfTheNextStart) {
     for (const QString& m : m_Sink.Messages())
         if (m.startsWith(QStringLiteral("Gateway - ")))
             lines << m.mid(10);
-    reconnecttest::ExpectOneDropLine(lines, removedId, int(before.at(removedId).size()));
+    reconnecttest::ExpectDropLines(lines, before, {removedId});
     ASSERT_TRUE(unit->SaveData(nullptr, nullptr));
     Reopen();
-    reconnecttest::ExpectAllStored(*m_Db, "Nimbet", before, removedId);
+    reconnecttest::ExpectAllStored(*m_Db, "Nimbet", before, {removedId});
 }
 
 } // namespace
