@@ -17,6 +17,7 @@
 #include <cfloat>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <set>
@@ -453,8 +454,15 @@ TEST_F(T516Durable, AConnectionLostInAnyFrameOfACallLosesNoItem) {
     }
     EXPECT_GT(m_AckChecks.load(), int(cases.size()));
     const std::multiset<int> stored = StoredItems(m_File.path, items);
-    for (int k = 0; k < items.Count(); ++k)
+    int missing = 0;
+    for (int k = 0; k < items.Count(); ++k) {
         EXPECT_GE(stored.count(k), 1u) << "item " << k;
+        missing += stored.count(k) ? 0 : 1;
+    }
+    // The unit's row of the reconnect table of the queue units.
+    std::printf("reconnect | %-10s | cells:  2 | read before: %4d | stored after: %4d | missing: %d | "
+                "cells removed: 0\n",
+                "T516", items.Count(), int(stored.size()), missing);
 }
 
 // "SaveICPValues" is read once per process: each case runs its collector process with its own
