@@ -140,8 +140,11 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         ++passes;
         PassCounters n;
         StaticValueBatch batch(this);
-        // A pass the database refuses is undone, so that its next try stores each item once.
-        std::optional<CDbTransaction> passScope(std::in_place, db);
+        // A pass the database refuses is undone back to its savepoint, so that its next try stores
+        // each item once. Outside a transaction each write is in the file when it returns.
+        std::optional<CDbTransaction> passScope;
+        if (db->IsInTransaction())
+            passScope.emplace(db);
 
         if (copyLogs) {
             log(QStringLiteral("Reading logs"));
@@ -333,7 +336,8 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
             m_FailedTransfers = 0;
         } else if (++m_FailedTransfers < kSaveAttempts) {
             // Not acknowledged: the unit keeps the pass for the next transfer.
-            passScope->Rollback();
+            if (passScope)
+                passScope->Rollback();
             passScope.reset();
             log(QStringLiteral("Data kept"));
             SetSaveProgressText(this, QString());
