@@ -69,25 +69,35 @@ qsizetype FindLastTag(QStringView text, QStringView name, bool closing) {
     return -1;
 }
 
-// Drops every LF, copying the text once when it holds any.
+// An LF right after a closing tag is one the writer put between elements; any other LF belongs
+// to an element's text.
+bool IsElementBreak(QStringView text, qsizetype lf) {
+    if (lf == 0 || text[lf - 1] != u'>')
+        return false;
+    const qsizetype open = text.lastIndexOf(u'<', lf - 1);
+    return open >= 0 && open + 1 < lf && text[open + 1] == u'/';
+}
+
+// Drops the LFs between elements, copying the text once when it holds any; the LFs of element
+// texts stay for their readers.
 void RemoveLineFeeds(QString& text) {
     qsizetype i = text.indexOf(u'\n');
     if (i < 0)
         return;
     const qsizetype n = text.size();
     const QStringView src(text);
-    QString out(n - 1, Qt::Uninitialized);
+    QString out(n, Qt::Uninitialized);
     char16_t* d = reinterpret_cast<char16_t*>(out.data());
-    std::memcpy(d, src.utf16(), size_t(i) * 2);
-    qsizetype w = i;
-    for (qsizetype from = i + 1; from < n;) {
-        qsizetype next = src.indexOf(u'\n', from);
-        if (next < 0)
-            next = n;
-        std::memcpy(d + w, src.utf16() + from, size_t(next - from) * 2);
-        w += next - from;
-        from = next + 1;
+    qsizetype w = 0;
+    qsizetype from = 0;
+    for (; i >= 0; i = src.indexOf(u'\n', from)) {
+        const qsizetype keep = IsElementBreak(src, i) ? i : i + 1;
+        std::memcpy(d + w, src.utf16() + from, size_t(keep - from) * 2);
+        w += keep - from;
+        from = i + 1;
     }
+    std::memcpy(d + w, src.utf16() + from, size_t(n - from) * 2);
+    w += n - from;
     out.truncate(w);
     text = std::move(out);
 }
@@ -220,7 +230,7 @@ void XML_Node::FromElementContent(QStringView content) {
     QMutexLocker lock(&m_cs);
     if (content.contains(u'\n')) {
         QString copy = content.toString();
-        copy.remove(u'\n');
+        RemoveLineFeeds(copy);
         ReadContent(copy);
     } else {
         ReadContent(content);
@@ -614,13 +624,18 @@ QString XmlStringToText(const void* member, uint32_t /*size*/) {
     return out;
 }
 
-void XmlTextToString(QStringView text, void* member, uint32_t /*size*/) {
+void XmlTextToStringKeepingLineFeeds(QStringView text, void* member, uint32_t /*size*/) {
     QString& s = *static_cast<QString*>(member);
     s = text.toString();
     if (!text.contains(u'&'))
         return;
     s.replace(QLatin1String("&$&lt##"), QLatin1String("<"));
     s.replace(QLatin1String("&$&gt##"), QLatin1String(">"));
+}
+
+void XmlTextToString(QStringView text, void* member, uint32_t size) {
+    XmlTextToStringKeepingLineFeeds(text, member, size);
+    static_cast<QString*>(member)->remove(u'\n');
 }
 
 QString XmlJsonToText(const void* member, uint32_t /*size*/) {

@@ -121,6 +121,8 @@ void XmlTextToBinary(QStringView text, void* member, uint32_t size);
 // QString: "<" written "&$&lt##" and ">" written "&$&gt##", nothing else escaped.
 QString XmlStringToText(const void* member, uint32_t size);
 void XmlTextToString(QStringView text, void* member, uint32_t size);
+// The same for a text whose line feeds are its own (the writer's are dropped either way).
+void XmlTextToStringKeepingLineFeeds(QStringView text, void* member, uint32_t size);
 
 // Json::Value: its styled JSON text, placed in the element unescaped ("Json err" when it
 // cannot be written). Read back by clearing the value and, for a text that is not empty,

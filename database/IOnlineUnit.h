@@ -210,6 +210,10 @@ public:
     // at the start of its collection run.
     std::atomic<int> SkipOldDataFlag{0};
 
+    // Values the database refused stay in the unit for this many transfers in a row; then
+    // they are given up.
+    static constexpr int kSaveAttempts = 3;
+
     // The definition record, null only for a unit made without one.
     OnlineStruct* GetDefinition() const { return m_pDefinition.get(); }
 

@@ -12,7 +12,9 @@ void OnlineStruct::DeclareItems() {
     XmlAddText(*this, "NetId", NetId);
     XmlAddText(*this, "Comment", Comment);
     XmlAddInt(*this, "Type", Type, 0);
-    XmlAddText(*this, "TypeParams", TypeParams);
+    // The settings text of a unit type may span lines.
+    TypeParams.clear();
+    AddItem(QStringLiteral("TypeParams"), &TypeParams, 0, XmlStringToText, XmlTextToStringKeepingLineFeeds);
     XmlAddInt(*this, "Enable", Enable, 1);
     XmlAddInt(*this, "CurrentValuesAvailable", CurrentValuesAvailable, 1);
     XmlAddInt(*this, "RdpPort", RdpPort, 0);

@@ -102,8 +102,10 @@ bool COnlineUnitList::AddOrUpdateUnit(const QString& guid, const QString& name, 
         unit->SetComment(comment);
         unit->SetRdpPort(rdpPort);
         unit->SetTypeParams(typeParams);
-        // A unit whose address changed connects anew; its type stays.
-        if (unit->GetNetId() != netId) {
+        // A unit whose address changed connects anew; its type stays. The stored text is
+        // compared: an empty NetId reads back as the name.
+        const OnlineStruct* definition = unit->GetDefinition();
+        if (!definition || definition->NetId != netId) {
             unit->SetNetId(netId);
             unit->Disconnect();
         }

@@ -93,6 +93,7 @@ bool COpcDA_Unit::Connect() {
         cell->AsQueueCell()->LoadThresholds();
         AppendCell(cell->AsQueueCell());
     }
+    RestoreQueuedValues();
     LogUnitMessage(this, QStringLiteral("%d cells prepared"), int(Cells.size()));
     for (ODQ_Cell* cell : Cells)
         cell->BindControlCell();

@@ -115,6 +115,7 @@ bool COPCUA_Unit::Connect() {
             cell->SetCurrentStatus(0, QString(), kUndefinedUnit);
         }
     }
+    RestoreQueuedValues();
     for (ODQ_Cell* queueCell : Cells)
         queueCell->BindControlCell();
     m_LiveCells = std::move(live);

@@ -4,6 +4,7 @@
 #include "core/TickSource.h"
 #include "core/k220/PhysicalUnit.h"
 #include "core/texts/StrOnline.h"
+#include "database/DbTransaction.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/TreePaths.h"
 #include "online/t516/T516Records.h"
@@ -17,6 +18,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -67,6 +69,7 @@ QString ItemName(const char* p) {
 
 struct PassCounters {
     int read = 0, dynSaved = 0, dynFailed = 0, invalid = 0, corrupted = 0, icp = 0, decodeFailed = 0;
+    int dynRefused = 0; // of dynFailed: by the database
 };
 
 } // namespace
@@ -137,6 +140,11 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         ++passes;
         PassCounters n;
         StaticValueBatch batch(this);
+        // A pass the database refuses is undone back to its savepoint, so that its next try stores
+        // each item once. Outside a transaction each write is in the file when it returns.
+        std::optional<CDbTransaction> passScope;
+        if (db->IsInTransaction())
+            passScope.emplace(db);
 
         if (copyLogs) {
             log(QStringLiteral("Reading logs"));
@@ -184,6 +192,15 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         uint64_t lastLine = loopStart;
         int64_t shownHundredths = -1;
         qsizetype o = 0;
+        // A first item that cannot be read would come back at the head of every later block: it
+        // is counted as read, so that its acknowledgement drops it, and the next block follows.
+        const auto skipIfFirst = [&] {
+            if (o != 0)
+                return;
+            ++n.read;
+            log(QStringLiteral("Error: the first item of a queue block of %d bytes is malformed and skipped"),
+                int(size));
+        };
         while (o < size) {
             if (stopped()) {
                 log(QStringLiteral("Saving interrupted..."));
@@ -196,6 +213,7 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
             }
             if (size - o < 4) {
                 log(QStringLiteral("QueueDataErr - BS:%d, DS:%d "), int(o), int(size));
+                skipIfFirst();
                 break;
             }
             const int32_t length = qFromLittleEndian<int32_t>(data + o);
@@ -203,6 +221,7 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
             if (length < 0 || o + itemSize > size) {
                 log(QStringLiteral("QueueDataErr2 - BSt%d, BSz:%d, DS:%d "), int(o), int(itemSize),
                     int(size));
+                skipIfFirst();
                 break;
             }
             const qsizetype next = o + qsizetype(itemSize);
@@ -216,6 +235,7 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
             if (size - o - 4 < qsizetype(kT500NameFieldSize)) {
                 log(QStringLiteral("QueueDataErr3 - BSt:%d, BSz:%d, BP:%d, DS:%d "), int(next), int(itemSize),
                     int(o + 4), int(size));
+                skipIfFirst();
                 break;
             }
             ++n.read;
@@ -285,6 +305,10 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
             case T516RecordResult::DynFailed:
                 ++n.dynFailed;
                 break;
+            case T516RecordResult::DynRefused:
+                ++n.dynFailed;
+                ++n.dynRefused;
+                break;
             case T516RecordResult::NoData:
                 ++n.decodeFailed;
                 break;
@@ -307,6 +331,23 @@ bool CT516_Unit::SaveData(const std::atomic<int>* stopFlag, AlarmNotifier* notic
         for (const auto& [format, count] : lines)
             if (count > 0)
                 log(QString::fromLatin1(format), count);
+        const int refused = n.dynRefused + statFailed;
+        if (refused == 0) {
+            m_FailedTransfers = 0;
+        } else if (++m_FailedTransfers < kSaveAttempts) {
+            // Not acknowledged: the unit keeps the pass for the next transfer.
+            if (passScope)
+                passScope->Rollback();
+            passScope.reset();
+            log(QStringLiteral("Data kept"));
+            SetSaveProgressText(this, QString());
+            return false;
+        } else {
+            m_FailedTransfers = 0;
+            log(QStringLiteral("Error: %d values not saved in %d transfers are given up"), refused,
+                int(kSaveAttempts));
+        }
+        passScope.reset();
         if (db->IsReadableExportOn()) {
             int rows = 0;
             if (db->CountReadableValues(rows))

@@ -86,7 +86,7 @@ DynRecordHeader MakeHeader(const Context& c, int32_t count) {
 }
 
 T516RecordResult Stored(bool ok) {
-    return ok ? T516RecordResult::DynSaved : T516RecordResult::DynFailed;
+    return ok ? T516RecordResult::DynSaved : T516RecordResult::DynRefused;
 }
 
 MeasValue NewValue(const Context& c, int type) {

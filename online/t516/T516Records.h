@@ -14,7 +14,8 @@ class StaticValueBatch;
 enum class T516RecordResult {
     Static,       // a value went into the batch
     DynSaved,     // a dynamic record was stored
-    DynFailed,    // a dynamic record could not be stored
+    DynFailed,    // a dynamic record could not be made from the result
+    DynRefused,   // the database did not store the dynamic record
     NoData,       // the result lacks what the cell's type needs
     NotSupported, // no record for the cell's type (logged)
 };

@@ -223,6 +223,8 @@ protected:
     // Checked before the unit lock is taken.
     std::atomic<uint64_t> m_ItemReadTick{0};
     std::atomic<uint64_t> m_ItemRequestTick{0};
+    // Transfers in a row whose pass the database refused; under the unit lock.
+    int m_FailedTransfers = 0;
     uint32_t m_ItemSize = 8;
     uint32_t m_ItemCount = 0;
     std::vector<T516Item> m_Items;

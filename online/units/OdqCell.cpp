@@ -606,6 +606,20 @@ bool ODQ_Cell::SaveStart(bool& done) {
     return m_pDataCell != nullptr;
 }
 
+bool ODQ_Cell::KeepRefusedValues() {
+    if (++m_RefusedSaves < IOnlineUnit::kSaveAttempts)
+        return true;
+    m_RefusedSaves = 0;
+    return false;
+}
+
+void ODQ_Cell::ReportGivenUp(int count) {
+    if (m_pUnit)
+        LogUnitMessage(m_pUnit, QStringLiteral("Error: %s - %d values not saved in %d saves are given up"),
+                       m_pDataCell ? GetTreeItemPath(m_pDataCell, true) : QString(), count,
+                       int(IOnlineUnit::kSaveAttempts));
+}
+
 void WriteCellDebugText(const ODQ_Cell* cell, const QString& text) {
     if (cell && cell->GetDebugLog())
         cell->GetDebugLog()->WriteLine(text);
@@ -718,11 +732,15 @@ bool ODQ_Cell_Static::Save(const std::atomic<int>* stop) {
     CDbTransaction scope(db);
     if (!db->AppendStatValues(target, values)) {
         scope.Rollback();
-        // Nothing of this save is in the file: the values wait for the next one.
-        RequeueFront(taken, 0);
+        // Nothing of this save is in the file: the values wait for the next one, a few times.
         m_SaveRefusedByDb = true;
+        if (KeepRefusedValues())
+            RequeueFront(taken, 0);
+        else
+            ReportGivenUp(int(taken.size()));
         return false;
     }
+    m_RefusedSaves = 0;
     db->WriteCellLastValueSeverity(target, lastLevelId);
     return true;
 }
@@ -740,6 +758,7 @@ bool ODQ_Cell_Dynamic::Save(const std::atomic<int>* stop) {
     m_SavedCount = 0;
     std::vector<QueuedValue> moved = TakeQueue();
     const size_t itemSize = ItemSize();
+    int dropped = 0; // refused once too often
     for (size_t i = 0; i < moved.size(); ++i) {
         if (stop && stop->load() != 0) {
             // Not stored yet: they wait at the front of the queue.
@@ -764,8 +783,19 @@ bool ODQ_Cell_Dynamic::Save(const std::atomic<int>* stop) {
             RequeueFront(moved, i);
             m_SaveRefusedByDb = true;
             break;
+        } else if (dropped == 0 && KeepRefusedValues()) {
+            // Refused: this value and the rest wait for the next save.
+            RequeueFront(moved, i);
+            m_SaveRefusedByDb = true;
+            break;
+        } else {
+            ++dropped;
         }
     }
+    if (dropped > 0)
+        ReportGivenUp(dropped);
+    else if (!m_SaveRefusedByDb)
+        m_RefusedSaves = 0;
     AfterLoop();
     return !m_SaveRefusedByDb;
 }

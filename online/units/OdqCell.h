@@ -124,6 +124,9 @@ public:
     bool WasSaveRefusedByDb() const { return m_SaveRefusedByDb; }
 
 protected:
+    // The unit moves the queues of the cells it rebuilds.
+    friend class ODQ_Unit;
+
     // Removes and returns the whole queue, its bytes taken off the unit's counter.
     std::vector<QueuedValue> TakeQueue();
     // Puts values that were not stored back in front of the queue, in their order.
@@ -131,6 +134,11 @@ protected:
     void AddUnitBytes(int32_t bytes);
     // The common start of every Save: true with done set when nothing is to be done.
     bool SaveStart(bool& done);
+    // Counts a save the database refused: true while its values are to wait for the next save,
+    // false when this was the last try.
+    bool KeepRefusedValues();
+    // The error line of values given up.
+    void ReportGivenUp(int count);
     // Reads the thresholds of the regulator into the three one-element vectors.
     void LoadFirstThresholds();
     // Takes in the thresholds, the control cell and the switches for the single-point path of
@@ -172,6 +180,7 @@ protected:
     std::vector<double> m_MinThresholds;
     std::atomic<int32_t> m_PeaksRemoved{0}; // read and reset by the saving thread
     bool m_SaveRefusedByDb = false;
+    int m_RefusedSaves = 0; // saves in a row that the database refused
     // The regulator copy never changes: its two switches read once.
     bool m_AllReadings = false;
     bool m_IntervalOnly = false;

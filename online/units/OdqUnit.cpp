@@ -19,6 +19,7 @@ ODQ_Unit::~ODQ_Unit() {
     std::lock_guard unitLock(UnitLock);
     std::lock_guard listLock(CellListLock);
     DeleteCellsLocked();
+    DropWaitingValues();
 }
 
 QString ODQ_Unit::GetNetIdText() const {
@@ -26,9 +27,57 @@ QString ODQ_Unit::GetNetIdText() const {
 }
 
 void ODQ_Unit::DeleteCellsLocked() {
-    for (ODQ_Cell* cell : Cells)
+    for (ODQ_Cell* cell : Cells) {
+        CDataCell* dataCell = cell->GetDataCell();
+        if (dataCell && cell->GetQueueLength() > 0) {
+            // The data cell may be gone by the rebuild: its id and path are kept, not the cell.
+            WaitingQueue& waiting = m_Waiting[dataCell->GetId()];
+            if (waiting.values.empty()) {
+                waiting.path = GetTreeItemPath(dataCell, true);
+                waiting.kind = typeid(*cell);
+            }
+            std::vector<QueuedValue> values = cell->TakeQueue();
+            waiting.values.insert(waiting.values.end(), std::make_move_iterator(values.begin()),
+                                  std::make_move_iterator(values.end()));
+        }
         delete cell;
+    }
     Cells.clear();
+}
+
+void ODQ_Unit::RestoreQueuedValues() {
+    std::lock_guard unitLock(UnitLock);
+    std::lock_guard listLock(CellListLock);
+    if (m_Waiting.empty())
+        return;
+    for (ODQ_Cell* cell : Cells) {
+        CDataCell* dataCell = cell ? cell->GetDataCell() : nullptr;
+        if (!dataCell)
+            continue;
+        const auto it = m_Waiting.find(dataCell->GetId());
+        if (it == m_Waiting.end() || it->second.kind != std::type_index(typeid(*cell)))
+            continue;
+        // Older than anything the new cell queued: they go in front.
+        cell->RequeueFront(it->second.values, 0);
+        m_Waiting.erase(it);
+    }
+    DropWaitingValues();
+}
+
+void ODQ_Unit::DropWaitingValues() {
+    for (const auto& [id, waiting] : m_Waiting)
+        LogUnitMessage(this,
+                       QStringLiteral("Error: %s (%d) is no longer collected: %d queued values dropped"),
+                       waiting.path, id, int(waiting.values.size()));
+    m_Waiting.clear();
+}
+
+int ODQ_Unit::GetWaitingValueCount() {
+    std::lock_guard listLock(CellListLock);
+    size_t count = 0;
+    for (const auto& entry : m_Waiting)
+        count += entry.second.values.size();
+    return int(count);
 }
 
 void ODQ_Unit::DeleteCells() {
@@ -51,6 +100,7 @@ void ODQ_Unit::ReplaceCells(std::vector<ODQ_Cell*> cells) {
         cell->LoadThresholds();
         Cells.push_back(cell);
     }
+    RestoreQueuedValues();
 }
 
 void ODQ_Unit::AppendCell(ODQ_Cell* cell) {

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "database/IOnlineUnit.h"
+#include "online/units/OdqCell.h"
 
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <typeindex>
 #include <vector>
-
-class ODQ_Cell;
 
 // The queue accounting of a queue-based unit, reached by its cells through the unit.
 class UODQ {
@@ -43,8 +44,15 @@ public:
     // Above 1 every queue cell of the unit keeps a debug log file.
     virtual int GetLogLevel() { return 0; }
 
-    // Deletes every queue cell, after a running save has ended.
+    // Deletes every queue cell, after a running save has ended. The values still queued wait
+    // in the unit for the cells of the next rebuild (RestoreQueuedValues).
     void DeleteCells();
+    // The end of a rebuild of the cells, under both locks: the values that deleted cells held go
+    // to the front of the new cells of the same data cells; those of a data cell that has no
+    // cell of the same kind any more are dropped with one error line each.
+    void RestoreQueuedValues();
+    // Values kept from deleted cells, not yet back in a cell.
+    int GetWaitingValueCount();
     // The rebuild of the bindings: the cells are replaced under both locks, each new one
     // with its saving conditions loaded; the unit owns the new cells.
     void ReplaceCells(std::vector<ODQ_Cell*> cells);
@@ -60,5 +68,16 @@ public:
     std::vector<ODQ_Cell*> Cells; // owned
 
 private:
+    // The queue of a deleted cell: the data cell's path for the messages, and the cell's class,
+    // which fixes what the blobs hold.
+    struct WaitingQueue {
+        QString path;
+        std::type_index kind = typeid(void);
+        std::vector<QueuedValue> values;
+    };
+
     void DeleteCellsLocked();
+    void DropWaitingValues();
+
+    std::map<int32_t, WaitingQueue> m_Waiting; // by data cell id; under CellListLock
 };

@@ -225,6 +225,7 @@ void CCTC_Unit::RunCollection() {
                 LogUnitMessage(this, message);
                 return;
             }
+            RestoreQueuedValues();
             QString text = FormatString(QStringLiteral("Found Points %d cells ("), int(Cells.size()));
             for (ODQ_Cell* cell : Cells)
                 text += FormatString(QStringLiteral("%d, "),

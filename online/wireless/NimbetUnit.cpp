@@ -308,6 +308,7 @@ bool Nimbet_Unit::CollectOnce() {
         }
         text += QStringLiteral(")");
         LogUnitMessage(this, text);
+        RestoreQueuedValues();
     }
 
     LogUnitMessage(this, QStringLiteral("Setting up sensors"));

@@ -88,7 +88,6 @@ TEST_F(OnlineUnitListTest, AddingAndChangingUnits) {
     EXPECT_EQ(list.GetEntries().size(), 2u);
 
     // The existing guid changes that unit; its type stays, and only a new NetId disconnects it.
-    // (A unit without a NetId answers its Name, which the given NetId is compared with.)
     IOnlineUnit* a = list.FindUnit(QStringLiteral("A"));
     UnitTrace& trace = *UnitTraces::Get().Of(QStringLiteral("A"));
     ASSERT_TRUE(list.AddOrUpdateUnit(QStringLiteral("A"), QStringLiteral("Renamed"), 6,
@@ -117,6 +116,51 @@ TEST_F(OnlineUnitListTest, AddingAndChangingUnits) {
     EXPECT_FALSE(
         none.AddOrUpdateUnit(QString(), QStringLiteral("X"), 1, QString(), 1, 1, QString(), 0, QString()));
     EXPECT_FALSE(none.SaveAll());
+}
+
+// A unit without a NetId answers its name for it, but an update that leaves the NetId empty
+// changes nothing of its address; a settings text of several lines is saved and read back whole.
+TEST_F(OnlineUnitListTest, AnUnchangedEmptyNetIdStaysConnectedAndTypeParamsKeepTheirLines) {
+    MakeUnitFile({{QStringLiteral("A"), 1}});
+    COnlineUnitList list(m_File.db.get());
+    ASSERT_TRUE(list.LoadUnits());
+    const QString params = QStringLiteral("line 1\nline 2\r\n<x>3</x>\n");
+    const auto update = [&](const QString& netId) {
+        return list.AddOrUpdateUnit(QStringLiteral("A"), QStringLiteral("Unit A"), 1, netId, 1, 1, QString(),
+                                    0, params);
+    };
+    UnitTrace& trace = *UnitTraces::Get().Of(QStringLiteral("A"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(update(QString()));
+    IOnlineUnit* a = list.FindUnit(QStringLiteral("A"));
+    EXPECT_EQ(a->GetNetId(), QStringLiteral("Unit A"));
+    EXPECT_EQ(trace.disconnects.load(), 0);
+    // The name itself given as NetId is a change of the stored text, and so is going back.
+    ASSERT_TRUE(update(QStringLiteral("Unit A")));
+    ASSERT_TRUE(update(QString()));
+    EXPECT_EQ(trace.disconnects.load(), 2);
+
+    EXPECT_EQ(a->GetDefinition()->TypeParams, params);
+
+    // The definition text through the file and back.
+    OnlineStruct written;
+    written.GUID = QStringLiteral("L");
+    written.TypeParams = params;
+    written.Comment = QStringLiteral("one\ntwo");
+    int id = 0;
+    ASSERT_TRUE(m_File.db->SaveOnlineUnit(id, written.ToText()));
+    Reopen(m_File);
+    std::vector<OnlineUnitRec> rows;
+    ASSERT_TRUE(m_File.db->ReadOnlineUnits(&rows));
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [id](const OnlineUnitRec& r) { return r.Id == id; });
+    ASSERT_NE(row, rows.end());
+    OnlineStruct read;
+    read.FromText(row->Params);
+    EXPECT_EQ(read.GUID, QStringLiteral("L"));
+    EXPECT_EQ(read.TypeParams, params);
+    // Other texts read as they always did: without their line feeds.
+    EXPECT_EQ(read.Comment, QStringLiteral("onetwo"));
 }
 
 TEST_F(OnlineUnitListTest, SavingStoresInsertsUpdatesAndDeletions) {

@@ -598,3 +598,108 @@ TEST_F(Saving, ProgressMessagesFollowTheTickCount) {
                            path + QStringLiteral(" - Saved(1/1)"), path + QStringLiteral(" - Saved(2/2)"),
                            QStringLiteral("Stats :  t:500000, cnt:2, rsn:A:2,")}));
 }
+
+namespace {
+
+// Triggers that make the file refuse every new or changed value and record.
+const QString kRefuse = QStringLiteral(
+    "CREATE TRIGGER refuse_si BEFORE INSERT ON Tbl_Cell_Stats BEGIN SELECT RAISE(ABORT, 'full'); END;"
+    "CREATE TRIGGER refuse_su BEFORE UPDATE ON Tbl_Cell_Stats BEGIN SELECT RAISE(ABORT, 'full'); END;"
+    "CREATE TRIGGER refuse_di BEFORE INSERT ON Tbl_Cell_Dyns BEGIN SELECT RAISE(ABORT, 'full'); END;");
+const QString kAccept =
+    QStringLiteral("DROP TRIGGER refuse_si; DROP TRIGGER refuse_su; DROP TRIGGER refuse_di;");
+
+} // namespace
+
+// A save the file refuses keeps the values for the next one; after the third refusal in a row
+// they are given up with one error line per cell that names the count.
+TEST_F(Saving, RefusedValuesWaitForTheNextSaveAndAreGivenUpAfterThreeRefusals) {
+    AddUnit();
+    auto* wideband = AddCell<CDataCellWideband>(QStringLiteral("Static"));
+    auto* spectrum = AddCell<CDataCellSpec>(QStringLiteral("Spectrum"));
+    auto* qv = new ODQ_Cell_Static(m_Unit, wideband);
+    auto* qs = new ODQ_Cell_SpecType(m_Unit, spectrum);
+    m_Unit->ReplaceCells({qv, qs});
+    const auto queue = [&](int from, int count) {
+        for (int i = from; i < from + count; ++i) {
+            qv->PushValue(StaticValue(i, 10 + i), QStringLiteral("A"));
+            qs->PushValue(Record(UtcAt(i), 0), QStringLiteral("A"));
+        }
+    };
+    queue(0, 3);
+    Tool(kRefuse);
+    for (int save = 0; save < 2; ++save) {
+        ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+        EXPECT_EQ(qv->GetQueueLength(), 3);
+        EXPECT_EQ(qs->GetQueueLength(), 3);
+    }
+    Tool(kAccept);
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    EXPECT_EQ(m_Unit->GetQueuedBytes(), 0);
+    EXPECT_EQ(
+        Tool(QStringLiteral("SELECT count(*), count(DISTINCT Time) FROM Tbl_Cell_Dyns WHERE CellId = %1;")
+                 .arg(spectrum->GetId())),
+        QStringLiteral("3|3"));
+    EXPECT_EQ(StoredValues(wideband->GetId()), (std::vector<double>{10, 11, 12}));
+    EXPECT_EQ(Lines(QStringLiteral("Error")), 0);
+
+    // The count of refusals starts again after a save that went in.
+    queue(3, 2);
+    Tool(kRefuse);
+    for (int save = 0; save < 3; ++save)
+        ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    EXPECT_EQ(m_Unit->GetQueuedBytes(), 0);
+    const QStringList errors = UnitLines().filter(QRegularExpression(QStringLiteral("^Error: ")));
+    ASSERT_EQ(errors.size(), 2) << UnitLines().join('\n').toStdString();
+    for (const QString& e : errors)
+        EXPECT_TRUE(e.contains(QStringLiteral(" 2 values not saved in 3 saves are given up")))
+            << e.toStdString();
+    Tool(kAccept);
+    EXPECT_EQ(StoredValues(wideband->GetId()), (std::vector<double>{10, 11, 12}));
+    EXPECT_EQ(RecordCount(spectrum->GetId()), 3);
+}
+
+// A rebuild of the cells, as every reconnect makes, hands the values still queued to the new
+// cells of the same data cells; a data cell without a cell of the same kind drops them with one
+// error line.
+TEST_F(Saving, ARebuildOfTheCellsKeepsTheirQueuedValues) {
+    AddUnit();
+    auto* kept = AddCell<CDataCellWideband>(QStringLiteral("Kept"));
+    auto* spectrum = AddCell<CDataCellSpec>(QStringLiteral("Spectrum"));
+    auto* removed = AddCell<CDataCellWideband>(QStringLiteral("Removed"));
+    auto* other = AddCell<CDataCellSpec>(QStringLiteral("Other kind"));
+    m_Unit->ReplaceCells({new ODQ_Cell_Static(m_Unit, kept), new ODQ_Cell_SpecType(m_Unit, spectrum),
+                          new ODQ_Cell_Static(m_Unit, removed), new ODQ_Cell_SpecType(m_Unit, other)});
+    for (int i = 0; i < 3; ++i) {
+        std::lock_guard lock(m_Unit->UnitLock);
+        m_Unit->Cells[0]->PushValue(StaticValue(i, 10 + i), QStringLiteral("A"));
+        m_Unit->Cells[1]->PushValue(Record(UtcAt(i), 0), QStringLiteral("A"));
+        m_Unit->Cells[2]->PushValue(StaticValue(i, 30 + i), QStringLiteral("A"));
+        m_Unit->Cells[3]->PushValue(Record(UtcAt(i), 0), QStringLiteral("A"));
+    }
+    const int32_t bytes = m_Unit->GetQueuedBytes();
+    m_Unit->DeleteCells();
+    EXPECT_EQ(m_Unit->GetWaitingValueCount(), 12);
+    // A second disconnect before the rebuild loses nothing either.
+    m_Unit->DeleteCells();
+    EXPECT_EQ(m_Unit->GetWaitingValueCount(), 12);
+    auto* fresh = new ODQ_Cell_Static(m_Unit, kept);
+    fresh->PushValue(StaticValue(5, 15), QStringLiteral("S"));
+    m_Unit->ReplaceCells(
+        {fresh, new ODQ_Cell_SpecType(m_Unit, spectrum), new ODQ_Cell_Static(m_Unit, other)});
+    EXPECT_EQ(m_Unit->GetWaitingValueCount(), 0);
+    EXPECT_EQ(Marks(fresh->CopyQueue()), QStringLiteral("A,A,A,S"));
+    const QStringList errors = UnitLines().filter(QRegularExpression(QStringLiteral("^Error: ")));
+    ASSERT_EQ(errors.size(), 2) << UnitLines().join('\n').toStdString();
+    EXPECT_TRUE(errors.filter(GetTreeItemPath(removed, true) + QStringLiteral(" (%1)").arg(removed->GetId()))
+                    .filter(QStringLiteral("3 queued values dropped"))
+                    .size() == 1)
+        << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.filter(GetTreeItemPath(other, true)).size() == 1) << errors.join('\n').toStdString();
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    EXPECT_EQ(m_Unit->GetQueuedBytes(), 0);
+    EXPECT_GT(bytes, 0);
+    EXPECT_EQ(StoredValues(kept->GetId()), (std::vector<double>{10, 11, 12, 15}));
+    EXPECT_EQ(RecordCount(spectrum->GetId()), 3);
+    EXPECT_EQ(StoredValues(removed->GetId()), std::vector<double>{});
+}

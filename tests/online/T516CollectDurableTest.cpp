@@ -12,10 +12,12 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <cfloat>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <set>
@@ -277,6 +279,31 @@ TEST_F(T516Durable, TheUnitFindsEachPassInTheFileWhenItIsAcknowledged) {
     EXPECT_EQ(StoredItems(m_File.path, items), expected);
 }
 
+// An item whose length field points past its block can not be read; at the head of a block it
+// is dropped alone, and the items behind it come in the next block.
+TEST_F(T516Durable, AMalformedFirstItemIsSkippedAndTheNextBlocksAreStored) {
+    const Items items(4, 3, kSpectrumLines);
+    QByteArray bad(4 + 128 + 8, '\0');
+    qToLittleEndian<int32_t>(1 << 20, bad.data());
+    sim.With([&](sim::State& s) {
+        s.queue = {items.bytes[0], items.bytes[1], bad, items.bytes[2], items.bytes[3]};
+        s.blockElements = 2;
+        return 0;
+    });
+    auto unit = MakeUnit();
+    AddEntries(*unit);
+    ASSERT_TRUE(Db()->BeginTransaction());
+    EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+    EXPECT_TRUE(Db()->CommitTransaction());
+    EXPECT_EQ(Acks(), (std::vector<int32_t>{2, 1, 2}));
+    EXPECT_TRUE(Queue().empty());
+    EXPECT_EQ(m_Sink.Messages().filter(QRegularExpression(QStringLiteral("^Error: "))).size(), 1)
+        << m_Sink.Messages().join('\n').toStdString();
+    unit.reset();
+    CloseFile();
+    EXPECT_EQ(StoredItems(m_File.path, items), (std::multiset<int>{0, 1, 2, 3}));
+}
+
 TEST_F(T516Durable, APassWhoseCommitFailsStaysInTheUnit) {
     const Items items(6, 3, kSpectrumLines);
     sim.With([&](sim::State& s) {
@@ -311,6 +338,64 @@ TEST_F(T516Durable, APassWhoseCommitFailsStaysInTheUnit) {
     for (int k = 0; k < items.Count(); ++k)
         expected.insert(k);
     EXPECT_EQ(StoredItems(m_File.path, items), expected);
+}
+
+// A pass whose values the file refuses is not acknowledged: the unit keeps it and a later transfer
+// stores each item once. The third refused transfer in a row gives the pass up.
+TEST_F(T516Durable, ARefusedPassStaysInTheUnitForTwoMoreTransfers) {
+    const Items items(6, 3, kSpectrumLines);
+    const QString refuse =
+        QStringLiteral("CREATE TRIGGER refuse_s BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'full'); END;"
+                       "CREATE TRIGGER refuse_u BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'full'); END;"
+                       "CREATE TRIGGER refuse_d BEFORE INSERT ON %2 BEGIN SELECT RAISE(ABORT, 'full'); END;")
+            .arg(Db()->GetStatTableName(overall), Db()->GetDynTableName(spec));
+    const QString accept =
+        QStringLiteral("DROP TRIGGER refuse_s; DROP TRIGGER refuse_u; DROP TRIGGER refuse_d;");
+    const auto fill = [&](int from, int to) {
+        sim.With([&](sim::State& s) {
+            s.queue.assign(items.bytes.begin() + from, items.bytes.begin() + to);
+            return 0;
+        });
+    };
+    auto unit = MakeUnit();
+    AddEntries(*unit);
+    const auto transfer = [&] {
+        // As the collector does: one transaction around the saves.
+        EXPECT_TRUE(Db()->BeginTransaction());
+        const bool saved = unit->SaveData(nullptr, nullptr);
+        EXPECT_TRUE(Db()->CommitTransaction());
+        return saved;
+    };
+    const auto errors = [&] {
+        return m_Sink.Messages().filter(QRegularExpression(QStringLiteral("^Error: ")));
+    };
+
+    fill(0, 3);
+    dbtest::SqliteTool(m_File.path, refuse);
+    EXPECT_FALSE(transfer());
+    EXPECT_FALSE(transfer());
+    EXPECT_TRUE(Acks().empty());
+    EXPECT_EQ(Queue().size(), 3u);
+    EXPECT_EQ(m_Sink.Messages().filter(QStringLiteral("Data kept")).size(), 2);
+    dbtest::SqliteTool(m_File.path, accept);
+    EXPECT_TRUE(transfer());
+    EXPECT_TRUE(Queue().empty());
+    EXPECT_TRUE(errors().isEmpty());
+
+    // Three refusals in a row: the third acknowledges what was not stored.
+    fill(3, 6);
+    dbtest::SqliteTool(m_File.path, refuse);
+    EXPECT_FALSE(transfer());
+    EXPECT_FALSE(transfer());
+    EXPECT_TRUE(transfer());
+    EXPECT_TRUE(Queue().empty());
+    ASSERT_EQ(errors().size(), 1) << m_Sink.Messages().join('\n').toStdString();
+    EXPECT_TRUE(errors()[0].contains(QStringLiteral("Error: 3 values not saved in 3 transfers are given up")))
+        << errors()[0].toStdString();
+    dbtest::SqliteTool(m_File.path, accept);
+    unit.reset();
+    CloseFile();
+    EXPECT_EQ(StoredItems(m_File.path, items), (std::multiset<int>{0, 1, 2}));
 }
 
 TEST_F(T516Durable, AConnectionLostInAnyFrameOfACallLosesNoItem) {
@@ -369,8 +454,15 @@ TEST_F(T516Durable, AConnectionLostInAnyFrameOfACallLosesNoItem) {
     }
     EXPECT_GT(m_AckChecks.load(), int(cases.size()));
     const std::multiset<int> stored = StoredItems(m_File.path, items);
-    for (int k = 0; k < items.Count(); ++k)
+    int missing = 0;
+    for (int k = 0; k < items.Count(); ++k) {
         EXPECT_GE(stored.count(k), 1u) << "item " << k;
+        missing += stored.count(k) ? 0 : 1;
+    }
+    // The unit's row of the reconnect table of the queue units.
+    std::printf("reconnect | %-10s | cells:  2 | read before: %4d | stored after: %4d | missing: %d | "
+                "cells removed: 0\n",
+                "T516", items.Count(), int(stored.size()), missing);
 }
 
 // "SaveICPValues" is read once per process: each case runs its collector process with its own

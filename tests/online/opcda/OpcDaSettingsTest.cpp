@@ -206,8 +206,8 @@ TEST_F(OpcDaSettingsTest, TypeParametersOfTheDefinition) {
     EXPECT_EQ(daz.BuildTypeParams(), text);
     OnlineStruct back;
     back.FromText(daz.GetDefinitionXml());
-    // The definition keeps the parameter text without its line breaks.
-    EXPECT_EQ(back.TypeParams, QString(text).remove(u'\n'));
+    // The definition keeps the parameter text with its line breaks.
+    EXPECT_EQ(back.TypeParams, text);
     EXPECT_EQ(back.Type, 5);
     EXPECT_EQ(daz.GetSourceText(), QStringLiteral("localhost - Orvex.SimulatedDA.1"));
 

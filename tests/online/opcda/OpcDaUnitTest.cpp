@@ -1,6 +1,7 @@
 // The OPC DA unit against the simulated server: its cells, the collection loop with the
 // framework's saving into the file, the current values, the item list, the diagnostic log
 // and its destruction.
+#include "online/ReconnectSupport.h"
 #include "online/opcda/OpcDaUnitSupport.h"
 
 #include "core/ProgramFolders.h"
@@ -351,6 +352,35 @@ TEST_F(OpcDaUnit, FailingReadDisconnectsWithThePauseAndReconnects) {
     ASSERT_GT(done, request);
     EXPECT_GE(ClockMs(texts[done]) - ClockMs(texts[request]), 300);
     EXPECT_EQ(CountLines(QStringLiteral("3 cells prepared")), 2);
+}
+
+// A failed read disconnects and the next poll connects again: the values read before are saved
+// after it; a cell taken out of the collection meanwhile drops its values with one error line.
+TEST_F(OpcDaUnit, AReconnectKeepsEveryValueReadBeforeIt) {
+    WriteDaCfg({{QStringLiteral("PoolingIntervalmSec"), 0}});
+    m_Server.StartGenerators(50);
+    AddTypicalCells();
+    SetRunningInCollector(true);
+    MakeUnit();
+    ASSERT_TRUE(m_Unit->StartCollectionThread());
+    ASSERT_TRUE(WaitFor([&] { return QueueLength(m_Counter) >= 3 && QueueLength(m_Wave) >= 1; }));
+    const int32_t removedId = m_Sine->GetId();
+    reconnecttest::QueuedTimes before;
+    {
+        // The collection thread polls and connects under this lock.
+        std::lock_guard lock(m_Unit->UnitLock);
+        before = reconnecttest::TakeQueuedTimes(*m_Unit);
+        m_Sine->SetEnableInOnline(0);
+    }
+    m_Server.FailNextRead(E_FAIL);
+    ASSERT_TRUE(WaitFor([&] { return CountLines(QStringLiteral("Unit is connected ...")) >= 2; }));
+    m_Unit->StopCollectionThread();
+    EXPECT_EQ(CountLines(QStringLiteral("2 cells prepared")), 1);
+    reconnecttest::ExpectDropLines(UnitLines(), before, {removedId});
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    m_Unit = nullptr;
+    Reopen();
+    reconnecttest::ExpectAllStored(*m_Db, "OPC DA", before, {removedId});
 }
 
 TEST_F(OpcDaUnit, QueuesPastTheLimitAreThinned) {

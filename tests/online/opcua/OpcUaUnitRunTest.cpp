@@ -1,5 +1,6 @@
 // The OPC UA unit's Connect and collection thread against the server script, collecting into a
 // real file that is checked after reopening.
+#include "online/ReconnectSupport.h"
 #include "online/opcua/OpcUaUnitRunSupport.h"
 #include "online/opcua/OpcUaWaveReaders.h"
 
@@ -512,6 +513,40 @@ TEST_F(OpcUaUnitRun, AStopKeepsTheQueuedValuesForTheSaveAfterIt) {
         for (const MeasValue& v : stored)
             EXPECT_DOUBLE_EQ(v.value1, 2.5);
     }
+}
+
+// The server drops the session: the session check gives up and the unit connects again. What
+// was read before stays for the next save; a cell taken out of the collection meanwhile drops
+// its values with one error line.
+TEST_F(OpcUaUnitRun, AReconnectKeepsEveryValueReadBeforeIt) {
+    auto server = StartServer(Space());
+    const QString name = "reconnect";
+    WriteConfig(name);
+    NewPoint(name);
+    const int32_t keptId = Cell(3, "reconnect-g", kGeneric)->GetId();
+    CDataCell* removed = Cell(3, "reconnect-r", {{1, "root\\Bulk\\V1"}});
+    const int32_t removedId = removed->GetId();
+    COPCUA_Unit* unit = MakeUnit(name, server->Url());
+    ASSERT_TRUE(unit->Connect());
+    ASSERT_TRUE(unit->StartCollectionThread());
+    ASSERT_TRUE(server->WaitForCount("read", 3, 10000));
+    reconnecttest::QueuedTimes before;
+    {
+        // The collection thread reads and connects under this lock.
+        std::lock_guard lock(unit->UnitLock);
+        before = reconnecttest::TakeQueuedTimes(*unit);
+        removed->SetEnableInOnline(0);
+    }
+    ASSERT_GE(before[keptId].size(), 2u);
+    server->Command(QJsonObject{{"cmd", "closeSessions"}});
+    ASSERT_TRUE(WaitUntil(20000, [&] { return CountStarting(name, "Nodes prepared...") >= 2; }));
+    ASSERT_TRUE(WaitUntil(5000, [&] { return reconnecttest::TakeQueuedTimes(*unit).count(keptId) == 1; }));
+    uaunit::StopCollectingBetweenDecodes(*unit);
+    EXPECT_TRUE(unit->SaveData(nullptr, nullptr));
+    reconnecttest::ExpectDropLines(Messages(name), before, {removedId});
+    m_Units.clear();
+    Reopen(m_File);
+    reconnecttest::ExpectAllStored(*m_File.db, "OPC UA", before, {removedId});
 }
 
 } // namespace

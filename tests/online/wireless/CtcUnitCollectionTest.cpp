@@ -4,6 +4,7 @@
 // readings with and without a running collection, the values stored by the
 // framework's save and read back with the sqlite3 tool after reopening.
 #include "database/EvaluationFileSupport.h"
+#include "online/ReconnectSupport.h"
 #include "online/wireless/CtcPeer.h"
 #include "online/wireless/CtcUnitSupport.h"
 
@@ -291,6 +292,63 @@ TEST_F(CtcUnitCollectionTest, ADroppedConnectionReconnectsAndRebinds) {
         << messages.join('\n').toStdString();
     EXPECT_EQ(messages.filter(QStringLiteral("Found Points 6 cells")).size(), 2);
     EXPECT_EQ(unit->GetCellCount(), 6);
+}
+
+// The system drops the connection after the readings came: the unit connects again and binds
+// its cells anew, and the readings wait for the save; the cells of a point taken from the unit
+// meanwhile drop theirs with one error line each.
+TEST_F(CtcUnitCollectionTest, ReadingsBeforeADroppedConnectionAreSavedAfterIt) {
+    m_System.SetSensors({SystemSensor(202, "WS300"), SystemSensor(101, "WS200")});
+    CCTC_Unit* unit = AddUnit({MakeCtcSensor(101, "WS200"), MakeCtcSensor(202, "WS300")});
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(BuildCtcTree(unit, unit->GetConfiguredSensors(), unit->GetName(), m_Root, nullptr).ok);
+    unit->SkipOldDataFlag.store(1);
+    ASSERT_TRUE(unit->StartCollectionThread());
+    ASSERT_TRUE(WaitUntil([&] { return unit->IsPrepared(); }, 10000));
+    ASSERT_TRUE(m_System.WaitForReceived("TAKE_DYN_READING", 2, 5000));
+    Json::Value temps(Json::arrayValue);
+    for (uint32_t serial : {101u, 202u}) {
+        Json::Value batt(Json::objectValue);
+        batt["Serial"] = serial;
+        batt["Time"] = "2024-3-7 14:5";
+        batt["Batt"] = 87;
+        m_System.SendText(TestCtcSystem::Message("NOT_DYN_BATT", batt));
+        Json::Value t(Json::objectValue);
+        t["Serial"] = serial;
+        t["Time"] = "2024-3-7 14:5";
+        t["Temp"] = 21;
+        temps.append(t);
+    }
+    m_System.SendText(TestCtcSystem::Message("RTN_DYN_TEMPS", temps));
+    ASSERT_TRUE(WaitUntil([&] { return AllCellsQueued(); }, 10000));
+
+    auto* unitBranch = dynamic_cast<CBranch*>(m_Root->FindChildBranchByName(unit->GetName()));
+    ASSERT_NE(unitBranch, nullptr);
+    auto* gone = dynamic_cast<CBranch*>(unitBranch->FindChildBranchByName(QStringLiteral("202 WS300")));
+    ASSERT_NE(gone, nullptr);
+    std::set<int32_t> removed;
+    for (CDataCell* cell : CellsBelow(gone))
+        removed.insert(cell->GetId());
+    reconnecttest::QueuedTimes before;
+    {
+        // The unit binds its cells under this lock.
+        std::lock_guard lock(unit->UnitLock);
+        before = reconnecttest::TakeQueuedTimes(*unit);
+        gone->SetOnlineInstrumentGuid(QString());
+    }
+    m_System.CloseConnections();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return m_Sink.Messages().filter(QStringLiteral("Found Points")).size() == 2; }, 10000));
+    unit->StopCollectionThread();
+    QStringList lines;
+    for (const QString& m : m_Sink.Messages())
+        if (m.startsWith(QStringLiteral("CTC - ")))
+            lines << m.mid(6);
+    reconnecttest::ExpectDropLines(lines, before, removed);
+    ASSERT_TRUE(unit->SaveData(nullptr, nullptr));
+    m_Unit = nullptr;
+    Reopen();
+    reconnecttest::ExpectAllStored(*m_Db, "CTC", before, removed);
 }
 
 // Immediate readings without a running collection: ids of no configured sensor

@@ -2,6 +2,7 @@
 // cells of a three-axis point, the sensor set-up, one polling round of the real 10 s pause, and
 // the readings stored by the framework's save, read back with the sqlite3 tool.
 #include "online/QueueUnitSupport.h"
+#include "online/ReconnectSupport.h"
 #include "online/wireless/StoredValues.h"
 #include "online/wireless/TestGateway.h"
 
@@ -272,6 +273,62 @@ TEST_F(NimbetCollectionTest, OnlyNewMeasurementsFetchTheCache) {
     EXPECT_EQ(m_Gateway.RequestsTo("/device/a/measurement/latest").size(), 3u);
     EXPECT_EQ(m_Gateway.RequestsTo("/device/a/cache/latest").size(), 2u);
     EXPECT_EQ(m_Gateway.RequestsTo("/device/b/cache/latest").size(), 1u);
+}
+
+// Each start of the collection binds the cells anew: the readings of the run before wait for the
+// save through that rebuild; a point taken from the unit meanwhile drops its values with one
+// error line.
+TEST_F(NimbetCollectionTest, ReadingsWaitThroughTheRebuildOfTheNextStart) {
+    const QString guid = QStringLiteral("5a1d6c7e-0000-4000-8000-00000000000b");
+    const QString params =
+        QStringLiteral(R"({"sensors": [{"uuid": "a", "name": "A", "fs": 25600, "cnt": 32768, "wks": 60},
+        {"uuid": "b", "name": "B", "fs": 25600, "cnt": 32768, "wks": 60}]})");
+    COnlineUnitList* list = m_Db->GetOnlineUnitManager();
+    ASSERT_TRUE(list->AddOrUpdateUnit(guid, QStringLiteral("Gateway"), OnlineUnitType::Nimbet,
+                                      m_Gateway.BaseUrlText(), 1, 0, QString(), 0, params));
+    auto* unit = dynamic_cast<Nimbet_Unit*>(list->FindUnit(guid));
+    ASSERT_NE(unit, nullptr);
+    std::map<std::string, CBranch*> points;
+    for (const char* sensor : {"a", "b"}) {
+        CBranch* p = AddBranch(m_Machine, BRANCH_POINT_3D, QString::fromLatin1(sensor));
+        p->SetOnlineInstrumentGuid(guid);
+        p->SetWirelessIdOfAll(Crc32OfText(sensor));
+        ASSERT_TRUE(m_Db->StoreBranch(p));
+        points[sensor] = p;
+        m_Gateway.SetSensorReply(sensor, "measurement/latest",
+                                 GatewayReply{200, R"({"time": "2024-03-01T10:00:00Z"})", 0, false, {}});
+        m_Gateway.SetSensorReply(sensor, "cache/latest", GatewayReply{200, CachedReading(), 0, false, {}});
+    }
+    m_Gateway.SetReply("/device/all/header", GatewayReply{200, "{}", 0, false, {}});
+    auto* battery = AddSetCell<CDataCellDC>(points["a"], QStringLiteral("Battery"),
+                                            [](CDataCellDC* c) { c->SetUnit(k220::UnitVolt); });
+    auto* temperature = AddSetCell<CDataCellDC>(points["a"], QStringLiteral("Temperature"),
+                                                [](CDataCellDC* c) { c->SetUnit(k220::UnitCelsius); });
+    auto* removed = AddSetCell<CDataCellDC>(points["b"], QStringLiteral("Battery b"),
+                                            [](CDataCellDC* c) { c->SetUnit(k220::UnitVolt); });
+    ASSERT_TRUE(battery && temperature && removed);
+    const int32_t removedId = removed->GetId();
+    const auto rounds = [&] { return m_Sink.Messages().filter(QStringLiteral("Gateway - Found ")).size(); };
+
+    ASSERT_TRUE(unit->StartCollectionThread());
+    ASSERT_TRUE(
+        reconnecttest::WaitUntil(20000, [&] { return reconnecttest::TakeQueuedTimes(*unit).size() == 3; }));
+    unit->StopCollectionThread();
+    const reconnecttest::QueuedTimes before = reconnecttest::TakeQueuedTimes(*unit);
+    points["b"]->SetOnlineInstrumentGuid(QString());
+    // The collection starts again, as after a lost gateway, and binds the cells anew.
+    ASSERT_TRUE(unit->StartCollectionThread());
+    ASSERT_TRUE(reconnecttest::WaitUntil(10000, [&] { return rounds() >= 2; }));
+    unit->StopCollectionThread();
+    EXPECT_EQ(m_Gateway.RequestsTo("/device/a/cache/latest").size(), 1u);
+    QStringList lines;
+    for (const QString& m : m_Sink.Messages())
+        if (m.startsWith(QStringLiteral("Gateway - ")))
+            lines << m.mid(10);
+    reconnecttest::ExpectDropLines(lines, before, {removedId});
+    ASSERT_TRUE(unit->SaveData(nullptr, nullptr));
+    Reopen();
+    reconnecttest::ExpectAllStored(*m_Db, "Nimbet", before, {removedId});
 }
 
 } // namespace
