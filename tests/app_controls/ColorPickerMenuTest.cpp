@@ -176,19 +176,12 @@ protected:
 // A sub-menu opened by key starts on its first item.
 // Presses the keys in the menu that comes up, while TrackAtCursor runs; what it answered.
 bool TrackWithKeys(CSimpleMenu& menu, const std::vector<Qt::Key>& keys) {
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!popup || !popup->isVisible())
-            return;
-        poll.stop();
+    controlstest::WhenPopupMenu([keys](QMenu*) {
         for (Qt::Key key : keys) {
             QTest::keyClick(QApplication::activePopupWidget(), key);
             QTest::qWait(1);
         }
     });
-    poll.start();
     return menu.TrackAtCursor();
 }
 
