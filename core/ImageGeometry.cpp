@@ -53,3 +53,18 @@ QRect FitRectKeepAspect(const QRect& box, const QRect& source) {
         return acrossWidth(sh * W / sw);
     return acrossHeight(fw);
 }
+
+bool FitImageSize(int largestSide, int& width, int& height) {
+    if (width > height) {
+        if (width <= largestSide)
+            return false;
+        height = RoundToInt(double(largestSide) * height / width);
+        width = largestSide;
+        return true;
+    }
+    if (height <= largestSide)
+        return false;
+    width = RoundToInt(double(largestSide) * width / height);
+    height = largestSide;
+    return true;
+}

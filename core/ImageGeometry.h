@@ -12,3 +12,8 @@ bool FitSizeKeepAspect(int W, int H, int w, int h, int& width, int& height);
 
 // The largest rectangle inside the box with the source's aspect ratio, centred across.
 QRect FitRectKeepAspect(const QRect& box, const QRect& source);
+
+// Reduces an oversized picture: when the larger side (the height when both are equal) exceeds
+// the limit, it becomes the limit and the other side keeps the ratio, rounded halves away
+// from zero. False, with nothing changed, when the picture fits.
+bool FitImageSize(int largestSide, int& width, int& height);

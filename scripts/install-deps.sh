@@ -7,6 +7,7 @@ PACKAGES=(
     cmake ninja-build ccache pkg-config g++
     make
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev
+    qt6-webengine-dev
     # --- websockets ---
     qt6-websockets-dev
     breeze-icon-theme

@@ -2,9 +2,22 @@
 
 #include "core/ImageGeometry.h"
 #include "core/gui/ImageUtils.h"
+#include "platform/ui/Wnd.h"
 
 #include <QImage>
 #include <QPainter>
+
+QImage KeyOutMagenta(const QImage& picture) {
+    QImage keyed = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < keyed.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+        for (int x = 0; x < keyed.width(); ++x) {
+            if (line[x] == qRgba(255, 0, 255, 255))
+                line[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+    return keyed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
 
 CImageButton::CImageButton(QWidget* parent) : QPushButton(parent) {
     setFlat(true);
@@ -17,16 +30,7 @@ CImageButton::~CImageButton() = default;
 bool CImageButton::LoadImage(int resourceId, const QString& resourceType) {
     if (m_pPicture || !LoadBitmapFromResource(resourceId, resourceType, m_pPicture))
         return false;
-    // The colour key: opaque magenta (255, 0, 255) becomes fully transparent.
-    QImage keyed = m_pPicture->convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < keyed.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-        for (int x = 0; x < keyed.width(); ++x) {
-            if (line[x] == qRgba(255, 0, 255, 255))
-                line[x] = qRgba(0, 0, 0, 0);
-        }
-    }
-    m_pKeyed = std::make_unique<QImage>(keyed.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    m_pKeyed = std::make_unique<QImage>(KeyOutMagenta(*m_pPicture));
     update();
     return true;
 }
@@ -34,16 +38,7 @@ bool CImageButton::LoadImage(int resourceId, const QString& resourceType) {
 CImageButton* CImageButton::ReplaceControl(QWidget* placeholder) {
     if (!placeholder)
         return nullptr;
-    auto* button = new CImageButton(placeholder->parentWidget());
-    button->setObjectName(placeholder->objectName());
-    button->setProperty("controlStyle", placeholder->property("controlStyle"));
-    button->setGeometry(placeholder->geometry());
-    button->setFocusPolicy(placeholder->focusPolicy());
-    button->setEnabled(placeholder->isEnabled());
-    button->setVisible(!placeholder->isHidden());
-    button->stackUnder(placeholder);
-    delete placeholder;
-    return button;
+    return platform::ui::ReplaceDialogControl(placeholder, new CImageButton(placeholder->parentWidget()));
 }
 
 void CImageButton::paintEvent(QPaintEvent*) {

@@ -6,6 +6,9 @@
 
 class QImage;
 
+// The picture with its opaque magenta (255, 0, 255) pixels made fully transparent.
+QImage KeyOutMagenta(const QImage& picture);
+
 // An owner-drawn button that shows one picture, fitted into the button with its aspect
 // kept and centred; opaque magenta pixels are transparent, so the button's background shows
 // through them. The pressed state draws the same.

@@ -169,6 +169,18 @@ bool ShowOpenFilesDialog(const QStringList& extensions, QStringList& paths, QWid
     return true;
 }
 
+bool ShowOpenFilesDialog(QWidget* owner, const QString& fileTypeFilter, QStringList& paths) {
+    QFileDialog dialog(owner);
+    PrepareDialog(dialog, fileTypeFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    const QStringList chosen = RunDialog(dialog);
+    if (chosen.isEmpty())
+        return false;
+    paths.append(chosen);
+    return true;
+}
+
 bool ShowSaveFileDialog(QWidget* owner, const QString& proposedName, const QString& extension,
                         QString& path) {
     return RunSaveDialog(owner, proposedName, extension, BuildSaveFileFilter(extension), path);

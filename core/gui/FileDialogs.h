@@ -25,6 +25,9 @@ bool ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& fil
 // file appended to paths, true. False at once, no dialog, for an empty list.
 bool ShowOpenFilesDialog(const QStringList& extensions, QStringList& paths, QWidget* owner,
                          const QString& initialFolder = QString());
+// Many existing files, with the owner and a filter text ("description|patterns|...||"). OK:
+// every chosen file appended to paths, however long their names are together, true.
+bool ShowOpenFilesDialog(QWidget* owner, const QString& fileTypeFilter, QStringList& paths);
 // Saving with the extension as the default one; the overwrite question is asked.
 bool ShowSaveFileDialog(QWidget* owner, const QString& proposedName, const QString& extension, QString& path);
 // Saving with a filter text (BuildFileTypeFilter); false without a dialog when it is empty.

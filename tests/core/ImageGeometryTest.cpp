@@ -50,4 +50,25 @@ TEST(ImageGeometryTest, FitRectCentresAcross) {
             << c.source.width() << "x" << c.source.height();
 }
 
+struct FitImageCase {
+    int width, height;
+    bool changed;
+    int fittedWidth, fittedHeight;
+};
+
+TEST(FitImageSizeTest, OversizedPicturesShrinkToTheLimitWithTheirRatio) {
+    const FitImageCase cases[] = {
+        {3000, 1500, true, 128, 64}, {100, 60, false, 100, 60},   {200, 200, true, 128, 128},
+        {60, 100, false, 60, 100},   {128, 128, false, 128, 128}, {129, 129, true, 128, 128},
+        {1000, 5, true, 128, 1},     {255, 300, true, 109, 128},  {300, 255, true, 128, 109},
+    };
+    for (const FitImageCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        int width = c.width, height = c.height;
+        EXPECT_EQ(FitImageSize(128, width, height), c.changed);
+        EXPECT_EQ(width, c.fittedWidth);
+        EXPECT_EQ(height, c.fittedHeight);
+    }
+}
+
 } // namespace

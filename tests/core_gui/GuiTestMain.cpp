@@ -3,7 +3,12 @@
 // taken from the support library), with the same temporary home and XDG folders. With
 // ORVEX_TEST_PIN_STYLE the window tests also get the Fusion style and Liberation Sans 8 pt
 // as the application (and dialog) font, so that measured pixels do not depend on the host.
+// With ORVEX_TEST_WEB_ENGINE the web engine is prepared before the application object.
 #include "support/TestSupport.h"
+
+#ifdef ORVEX_TEST_WEB_ENGINE
+#include "app/web/SimpleBrowser.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -21,6 +26,9 @@ int main(int argc, char** argv) {
     if (!testsupport::PrepareProcessTempRoot(root))
         return 2;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef ORVEX_TEST_WEB_ENGINE
+    PrepareWebEngine();
+#endif
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
 #ifdef ORVEX_TEST_PIN_STYLE
