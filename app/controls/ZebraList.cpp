@@ -2,6 +2,7 @@
 
 #include "app/controls/GraphStyleSet.h"
 #include "core/gui/KeyState.h"
+#include "platform/ui/DialogTemplate.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,6 +23,17 @@ void SetUpReportList(QTreeWidget* list) {
     list->setAllColumnsShowFocus(true);
     // Rows do not light up under the mouse.
     list->viewport()->setAttribute(Qt::WA_Hover, false);
+}
+
+// A list put in a template list's place keeps the template's selection and header styles.
+void TakeTemplateStyle(QTreeWidget* list) {
+    bool has = false;
+    const uint32_t style = list->property("controlStyle").toUInt(&has);
+    if (!has)
+        return;
+    list->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                   : QAbstractItemView::ExtendedSelection);
+    list->setHeaderHidden(style & LVS_NOCOLUMNHEADER);
 }
 
 } // namespace
@@ -56,6 +68,10 @@ ListCtrlZebra::ListCtrlZebra(QWidget* parent) : Wnd<QTreeWidget>(parent) {
         this, [](int row, int, QStyleOptionViewItem& option) { StripeListCell(row, option); }));
 }
 
+void ListCtrlZebra::PreSubclassWindow() {
+    TakeTemplateStyle(this);
+}
+
 void ListCtrlZebra::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_C && IsCtrlKeyDown()) {
         // The parent copies what it shows; the list's own copy never runs.
@@ -72,6 +88,10 @@ MFCListCtrlZebra::MFCListCtrlZebra(QWidget* parent) : Wnd<QTreeWidget>(parent) {
         OnCustomDraw(row, column, option);
     });
     setItemDelegate(m_pDelegate);
+}
+
+void MFCListCtrlZebra::PreSubclassWindow() {
+    TakeTemplateStyle(this);
 }
 
 void MFCListCtrlZebra::SetGridLines(bool on) {

@@ -37,6 +37,9 @@ private:
 // The base's striping: even rows the alternate-row colour, odd rows the background colour.
 void StripeListCell(int row, QStyleOptionViewItem& option);
 
+// Both are made by the owner or put in a template list's place (ReplaceDialogControl),
+// taking its single-selection and no-header styles.
+
 // The list of some twenty dialogs; Ctrl+C is handed to the parent as WM_COPY.
 class ListCtrlZebra : public platform::ui::Wnd<QTreeWidget> {
 public:
@@ -45,6 +48,7 @@ public:
     int GetWidth() const { return width(); }
 
 protected:
+    void PreSubclassWindow() override;
     void keyPressEvent(QKeyEvent* event) override;
 };
 
@@ -64,6 +68,7 @@ public:
     virtual void OnCustomDraw(int row, int column, QStyleOptionViewItem& option);
 
 protected:
+    void PreSubclassWindow() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 

@@ -7,6 +7,7 @@
 #include "app/controls/ListSelection.h"
 #include "app/controls/ZebraList.h"
 #include "core/gui/KeyState.h"
+#include "platform/ui/Dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,27 @@ TEST_F(ZebraListTest, EmptySpaceKeepsTheSelectionAndDoubleClicksReachTheHandler)
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, empty);
     EXPECT_EQ(called, (std::vector<int>{1, -1}));
     controlstest::SaveArtefact(&window, "striped_list_grid");
+}
+
+TEST_F(ZebraListTest, AListTakesATemplateListsPlaceAndStyles) {
+    static constexpr DialogItem kItems[] = {
+        {1600, ControlKind::ListView, WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_SINGLESEL | LVS_NOCOLUMNHEADER,
+         7, 7, 150, 80, ""},
+        {1601, ControlKind::ListView, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 90, 150, 80, ""},
+    };
+    static constexpr DialogTemplate kTemplate{"Lists", 0, 170, 180, "MS Shell Dlg", 8, kItems};
+    Dialog dialog(&kTemplate);
+    dialog.Create();
+    const QRect place = dialog.GetDlgItem(1600)->geometry();
+    auto* single = ReplaceDialogControl(dialog.GetDlgItem(1600), new MFCListCtrlZebra);
+    auto* multi = ReplaceDialogControl(dialog.GetDlgItem(1601), new ListCtrlZebra);
+    EXPECT_EQ(single->geometry(), place);
+    EXPECT_EQ(single->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_TRUE(single->isHeaderHidden());
+    EXPECT_EQ(multi->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_FALSE(multi->isHeaderHidden());
+    EXPECT_EQ(dialog.GetDlgItem(1601), multi);
+    dialog.DestroyWindow();
 }
 
 TEST_F(ZebraListTest, SelectionFunctions) {
