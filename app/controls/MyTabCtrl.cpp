@@ -7,8 +7,14 @@
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 
+#include <algorithm>
+
 using platform::ui::Dialog;
 using platform::ui::RECT;
+
+namespace {
+constexpr int kTabMargin = 2;
+}
 
 CMyTabCtrl::CMyTabCtrl(QWidget* parent) : Wnd<QWidget>(parent), m_pTabBar(new QTabBar(this)) {
     m_pTabBar->setDrawBase(false);
@@ -178,7 +184,10 @@ void CMyTabCtrl::PlaceCurrentPage() {
 }
 
 void CMyTabCtrl::LayOutTabBar() {
-    m_pTabBar->setGeometry(0, 0, width(), m_pTabBar->sizeHint().height());
+    // The tabs start 2 pixels in, so that the page's place (one pixel left of the first tab)
+    // lies inside the frame.
+    m_pTabBar->setGeometry(kTabMargin, kTabMargin, std::max(0, width() - 2 * kTabMargin),
+                           m_pTabBar->sizeHint().height());
 }
 
 void CMyTabCtrl::resizeEvent(QResizeEvent* event) {
@@ -192,7 +201,7 @@ void CMyTabCtrl::paintEvent(QPaintEvent*) {
     QStyleOptionTabWidgetFrame frame;
     frame.initFrom(this);
     const int overlap = style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, this);
-    frame.rect = rect().adjusted(0, m_pTabBar->height() - overlap, 0, 0);
+    frame.rect = rect().adjusted(0, m_pTabBar->geometry().bottom() + 1 - overlap, 0, 0);
     frame.tabBarSize = m_pTabBar->size();
     frame.shape = m_pTabBar->shape();
     style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);

@@ -150,4 +150,25 @@ TEST_F(MyTabCtrlTest, RemovingTheCurrentPageMakesTheFirstCurrentWithoutShowingIt
     EXPECT_TRUE(m_third.isVisible());
 }
 
+// The tabbed dialogs hold the control as a placeholder of their template.
+TEST(MyTabCtrlInDialogTest, ATemplatePlaceholderBecomesTheTabControlWithItsPages) {
+    static constexpr DialogItem kItems[] = {
+        {1700, ControlKind::Custom, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 7, 200, 120, ""},
+    };
+    static constexpr DialogTemplate kHost{"Properties", 0, 214, 134, "MS Shell Dlg", 8, kItems};
+    Dialog host(&kHost);
+    host.Create();
+    const QRect place = host.GetDlgItem(1700)->geometry();
+    auto* tabs = ReplaceDialogControl(host.GetDlgItem(1700), new CMyTabCtrl);
+    EXPECT_EQ(tabs->geometry(), place);
+    Page page;
+    page.Create(tabs);
+    tabs->AddPage("General", &page);
+    host.show();
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_TRUE(tabs->rect().contains(page.geometry()));
+    controlstest::SaveArtefact(&host, "tab_control_in_dialog");
+    host.DestroyWindow();
+}
+
 } // namespace
