@@ -101,6 +101,8 @@ bool Dialog::Create(QWidget* parent) {
     InitRun();
     if (!m_ended && (!m_template || (m_template->style & WS_VISIBLE)))
         show();
+    else if (IsChildDialog())
+        hide(); // else it would show with its parent
     return true;
 }
 

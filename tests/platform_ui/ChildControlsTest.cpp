@@ -86,10 +86,12 @@ TEST(ChildDialogTest, AChildTemplateIsAPageOfItsParentThatRunsItsInitialisationA
     page.RunInitDialog();
     EXPECT_EQ(page.inits, 2);
 
+    // Without WS_VISIBLE it stays hidden when its parent shows.
+    parent.show();
+    EXPECT_FALSE(page.isVisible());
     // The owner places it freely; Esc is the top dialog's, so the page stays.
     page.setGeometry(5, 6, 150, 110);
     EXPECT_EQ(page.size(), QSize(150, 110));
-    parent.show();
     page.show();
     QTest::keyClick(page.GetDlgItem(IDC_FIRST), Qt::Key_Escape);
     EXPECT_TRUE(page.isVisible());
