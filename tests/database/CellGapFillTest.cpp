@@ -46,7 +46,7 @@ protected:
                 EXPECT_TRUE(cell->LoadDynRecord(entries[i].Id, hdr, samples));
                 std::vector<float> v;
                 for (const DynSample& s : samples)
-                    v.push_back(s.value);
+                    v.push_back(testsupport::Unpacked(s.value));
                 lines->push_back(v);
             }
         }

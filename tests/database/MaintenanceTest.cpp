@@ -1,4 +1,5 @@
 #include "CellDataFileSupport.h"
+#include "support/TestSupport.h"
 
 #include "database/DbStatistics.h"
 #include "database/sqlite/DB_SQLite.h"
@@ -28,7 +29,7 @@ protected:
 std::vector<float> Amplitudes(const std::vector<DynSample>& items) {
     std::vector<float> out;
     for (const DynSample& s : items)
-        out.push_back(s.value);
+        out.push_back(testsupport::Unpacked(s.value));
     return out;
 }
 

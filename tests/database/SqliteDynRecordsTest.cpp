@@ -174,7 +174,7 @@ TEST_F(SqliteDynRecords, TypedSavesSetTheirReductionValues) {
         EXPECT_EQ(testsupport::Unpacked(h.RedVal), 0.0);
         const OrderLineSample withOne[2] = {{2.f, 0, 0, 0, 1.0f, 0}, {7.f, 0, 0, 0, 1.0f, 0}};
         ASSERT_TRUE(m_Db.SaveOrderRecord(m_Cell, id = -1, h, withOne));
-        EXPECT_EQ(h.RedVal, 2.0);
+        EXPECT_EQ(testsupport::Unpacked(h.RedVal), 2.0);
         EXPECT_EQ(h.Max1, 7.f);
     }
     {
@@ -438,7 +438,7 @@ TEST_F(SqliteDynRecords, SeveritiesOfUncachedRecordsChangeOnlyTheFileAndGoInChun
     EXPECT_EQ(testsupport::Unpacked(h.MaxSeverityId), 0); // the other object's cache keeps its copy
     ASSERT_TRUE(m_Db.UpdateDynSeverities(m_Cell, {{cached, 4}}));
     ASSERT_TRUE(m_Db.ReadDynRecordData(m_Cell, cached, h, data, flags));
-    EXPECT_EQ(h.MaxSeverityId, 4);
+    EXPECT_EQ(testsupport::Unpacked(h.MaxSeverityId), 4);
 
     std::vector<DynSeverityPair> pairs;
     for (int i = 0; i < 2500; ++i)

@@ -293,7 +293,7 @@ TEST_F(TypedReads, FaultSourceAndSpectrumKinds) {
     EXPECT_EQ(h.DataKind, 1);
     ASSERT_EQ(as1.size(), 2u);
     EXPECT_EQ(testsupport::Unpacked(as1[1].amplitude), 4.f);
-    EXPECT_EQ(as1[1].phase, 0.f);
+    EXPECT_EQ(testsupport::Unpacked(as1[1].phase), testsupport::Unpacked(0.f));
     EXPECT_EQ(as1[0].flag, 1);
 
     const int id3 = Save(3, 2, Raw(k0));

@@ -1,4 +1,5 @@
 #include "online/opcua/UaReaderSuite.h"
+#include "support/TestSupport.h"
 
 #include "core/BlobList.h"
 #include "core/ParallelFor.h"
@@ -432,7 +433,7 @@ TEST_F(OpcUaWaveReaders, DecodedRecordsStoredAndReadBack) {
             ExpectFloat(h.Max1, c.max1, "Max1");
             ExpectFloat(h.Min2, c.min2, "Min2");
             ExpectFloat(h.Max2, c.max2, "Max2");
-            EXPECT_EQ(h.Speed, c.speed);
+            EXPECT_EQ(testsupport::Unpacked(h.Speed), testsupport::Unpacked(c.speed));
             EXPECT_EQ(h.RedVal, c.redVal);
             EXPECT_EQ(h.Instrument, COPCUA_Unit_Ostrel::kInstrumentCode);
             EXPECT_EQ(h.Avg, 0);
