@@ -201,7 +201,7 @@ TEST_F(SqliteDynRecords, TypedSavesSetTheirReductionValues) {
         std::memcpy(bands.data() + 17, &b1, 8);
         DynRecordHeader h = Header(5.0, 2);
         ASSERT_TRUE(m_Db.SaveOctaveRecord(m_Cell, id = -1, h, summary, bands.data()));
-        EXPECT_EQ(h.RedVal, 12.5);
+        EXPECT_EQ(testsupport::Unpacked(h.RedVal), 12.5);
         EXPECT_EQ(h.Max1, 6.5f);
         auto db = Reopen();
         TestDataCell other(db.get(), 5);
@@ -230,7 +230,7 @@ TEST_F(SqliteDynRecords, TypedSavesSetTheirReductionValues) {
             std::max({GetDelvanBearingPercent(res, 3.0), GetDelvanMachinePercent(res, 2.0, 25.0),
                       GetDelvanLoosenessPercent(res, 2.0, 25.0), GetDelvanMisalignmentPercent(res, 2.0, 25.0),
                       GetDelvanOtherPercent(res, 2.0, 25.0), GetDelvanUnbalancePercent(res, 2.0, 25.0)});
-        EXPECT_EQ(h.RedVal, expected);
+        EXPECT_EQ(testsupport::Unpacked(h.RedVal), expected);
     }
     {
         k220::DensityHistogram d;
@@ -239,7 +239,7 @@ TEST_F(SqliteDynRecords, TypedSavesSetTheirReductionValues) {
         d.negativeBands = {{0, 7}};
         DynRecordHeader h = Header(7.0, 0);
         ASSERT_TRUE(m_Db.SaveDensityRecord(m_Cell, id = -1, h, d));
-        EXPECT_EQ(h.RedVal, 26.0);
+        EXPECT_EQ(testsupport::Unpacked(h.RedVal), 26.0);
         auto db = Reopen();
         TestDataCell other(db.get(), 5);
         k220::DensityHistogram read;
