@@ -3,6 +3,9 @@
 # make run: checks for a display, installs what is missing, builds and starts Orvex.
 # make build: configures when needed and builds, nothing else.
 # make fuzz: builds the fuzzing harnesses (build-fuzz/) and runs each for FUZZ_SECONDS.
+# make tsan, make ubsan: build the online, collector, service, database and model tests with
+#   ThreadSanitizer (build-tsan/) or UndefinedBehaviorSanitizer (build-ubsan/) and run them;
+#   any report fails its test.
 PRESET ?= default
 BUILD_DIR := $(if $(filter debug,$(PRESET)),build-debug,build)
 JOBS ?= $(shell nproc)
@@ -10,7 +13,7 @@ FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_RUNS ?= 3000
 
-.PHONY: all deps configure build run test bench clean fuzz fuzz-build fuzz-smoke
+.PHONY: all deps configure build run test bench clean fuzz fuzz-build fuzz-smoke tsan ubsan
 
 all: build
 
@@ -64,8 +67,17 @@ fuzz-smoke: fuzz-build
 	@rm -rf $(FUZZ_DIR)/smoke
 	@$(call FUZZ_RUN,-runs=$(FUZZ_SMOKE_RUNS) -seed=1 -max_total_time=120,$(FUZZ_DIR)/smoke)
 
+# The test programs of the sanitizer runs and the labels of their tests.
+SANITIZER_TESTS := test_online test_collector test_service test_servicelink test_database test_model
+SANITIZER_LABELS := ^(online|collector|service|servicelink|database|model)$$
+
+tsan ubsan: deps
+	@[ -f build-$@/build.ninja ] || cmake --preset $@
+	cmake --build build-$@ -j $(JOBS) --target $(SANITIZER_TESTS)
+	ctest --preset $@ -j $(JOBS) -L '$(SANITIZER_LABELS)'
+
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf build build-debug $(FUZZ_DIR)
+	rm -rf build build-debug build-tsan build-ubsan $(FUZZ_DIR)

@@ -29,6 +29,7 @@ using platform::PrivateProfileEditor;
 using platform::WritePrivateProfileString;
 
 using benchtime::Seconds;
+using benchtime::ThreadCpuSeconds;
 
 QString BaseFolder() {
     if (const QByteArray env = qgetenv("ORVEX_BENCH_DIR"); !env.isEmpty())
@@ -182,6 +183,43 @@ BENCHMARK(BM_ReadAfterForeignWrite)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The file was replaced by another program just before the reads, as a program that reads
+// its settings right after another one saved them finds it.
+void BM_ReadRightAfterForeignWrite(benchmark::State& state) {
+    const Keys k = MakeKeys(int(state.range(0)));
+    const QString ours = Folder().filePath(QStringLiteral("fresh-%1.ini").arg(state.range(0)));
+    const QString theirs = Folder().filePath(QStringLiteral("fresh-qs-%1.ini").arg(state.range(0)));
+    double engine = 0, qsettings = 0, engineCpu = 0, qsettingsCpu = 0;
+    char round = 0;
+    for (auto _ : state) {
+        ++round;
+        WriteFile(ours, FileText(k, round));
+        WriteFile(theirs, FileText(k, round));
+        const auto t0 = Clock::now();
+        const double c0 = ThreadCpuSeconds();
+        benchmark::DoNotOptimize(ReadAllKeys(k, ours));
+        const auto t1 = Clock::now();
+        const double c1 = ThreadCpuSeconds();
+        benchmark::DoNotOptimize(ReadAllKeysQSettings(k, theirs));
+        const auto t2 = Clock::now();
+        const double c2 = ThreadCpuSeconds();
+        engine += Seconds(t0, t1);
+        qsettings += Seconds(t1, t2);
+        engineCpu += c1 - c0;
+        qsettingsCpu += c2 - c1;
+        state.SetIterationTime(Seconds(t0, t1));
+    }
+    state.counters["ratio_to_qsettings"] = engine / qsettings;
+    state.counters["cpu_ratio_to_qsettings"] = engineCpu / qsettingsCpu;
+    Label(state);
+}
+BENCHMARK(BM_ReadRightAfterForeignWrite)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // One WritePrivateProfileString per key of an existing file, against QSettings setting
 // the same keys and writing its file once (its own way of saving).
 void BM_WriteEachKey(benchmark::State& state) {
@@ -222,27 +260,34 @@ void BM_SingleWritesVsOneEdit(benchmark::State& state) {
     const QByteArray text = FileText(k, 0);
     WriteFile(single, text);
     WriteFile(batch, text);
-    double singles = 0, edit = 0;
+    double singles = 0, edit = 0, singlesCpu = 0, editCpu = 0;
     char round = 0;
     for (auto _ : state) {
         ++round;
         const auto t0 = Clock::now();
+        const double c0 = ThreadCpuSeconds();
         for (size_t i = 0; i < k.keys.size(); ++i)
             WritePrivateProfileString(k.sections[i], k.keys[i], Value(round, int(i)), single);
         const auto t1 = Clock::now();
+        const double c1 = ThreadCpuSeconds();
         EditPrivateProfile(batch, platform::ProfileEncoding::Ansi, [&](PrivateProfileEditor& e) {
             for (size_t i = 0; i < k.keys.size(); ++i)
                 e.Set(k.sections[i], k.keys[i], Value(round, int(i)));
         });
         const auto t2 = Clock::now();
+        const double c2 = ThreadCpuSeconds();
         singles += Seconds(t0, t1);
         edit += Seconds(t1, t2);
+        singlesCpu += c1 - c0;
+        editCpu += c2 - c1;
         state.SetIterationTime(Seconds(t0, t1));
     }
+    // Wall time, and CPU time, which a machine busy with other work leaves as it is.
     state.counters["ratio_to_one_edit"] = singles / edit;
+    state.counters["cpu_ratio_to_one_edit"] = singlesCpu / editCpu;
     state.counters["file_kb"] = double(text.size()) / 1024.0;
     Label(state);
 }
-BENCHMARK(BM_SingleWritesVsOneEdit)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleWritesVsOneEdit)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

@@ -29,8 +29,8 @@ function(orvex_add_library target folder)
 endfunction()
 
 # orvex_add_test(<folder> LIBS <libs>... [LOCK <name>]): tests/<folder>/*.cpp (but probes/) become
-# the executable test_<folder>, registered with CTest test by test; tests of one LOCK never run
-# at the same time (they start processes that would find each other's).
+# the executable test_<folder>, registered with CTest test by test and labelled <folder>; tests of
+# one LOCK never run at the same time (they start processes that would find each other's).
 function(orvex_add_test folder)
     # LOCK_FILTER: only the tests that match this gtest filter take the LOCK.
     cmake_parse_arguments(ARG "" "LOCK;LOCK_FILTER" "LIBS" ${ARGN})
@@ -51,11 +51,11 @@ function(orvex_add_test folder)
         AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     if(ARG_LOCK_FILTER)
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            TEST_FILTER "-${ARG_LOCK_FILTER}" PROPERTIES TIMEOUT 300)
+            TEST_FILTER "-${ARG_LOCK_FILTER}" PROPERTIES TIMEOUT 300 LABELS ${folder})
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            TEST_FILTER "${ARG_LOCK_FILTER}" PROPERTIES TIMEOUT 300 RESOURCE_LOCK ${ARG_LOCK})
+            TEST_FILTER "${ARG_LOCK_FILTER}" PROPERTIES TIMEOUT 300 LABELS ${folder} RESOURCE_LOCK ${ARG_LOCK})
     else()
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 300 ${lock_property})
+            PROPERTIES TIMEOUT 300 LABELS ${folder} ${lock_property})
     endif()
 endfunction()

@@ -254,7 +254,8 @@ bool IOnlineUnit::WaitForCurrentValuesStop(uint32_t milliseconds) {
 }
 
 bool IOnlineUnit::StartCollectionThread(AlarmNotifier* notices) {
-    if (m_CollectionThread.joinable())
+    std::lock_guard lock(m_CollectionThreadLock);
+    if (m_CollectionThread.joinable() || m_CollectionThreadJoining)
         return false;
     m_StopFlag.store(0);
     try {
@@ -266,12 +267,35 @@ bool IOnlineUnit::StartCollectionThread(AlarmNotifier* notices) {
     return true;
 }
 
+bool IOnlineUnit::IsCollectionThreadRunning() const {
+    std::lock_guard lock(m_CollectionThreadLock);
+    return m_CollectionThread.joinable() || m_CollectionThreadJoining;
+}
+
 void IOnlineUnit::StopCollectionThread() {
-    if (!m_CollectionThread.joinable())
-        return;
+    std::thread thread;
+    {
+        std::unique_lock lock(m_CollectionThreadLock);
+        if (m_CollectionThreadJoining) {
+            // Another stop joins it: wait for that, unless this is the thread being joined.
+            if (m_CollectionThreadId != std::this_thread::get_id())
+                m_CollectionThreadJoined.wait(lock, [this] { return !m_CollectionThreadJoining; });
+            return;
+        }
+        if (!m_CollectionThread.joinable())
+            return;
+        m_CollectionThreadId = m_CollectionThread.get_id();
+        thread = std::move(m_CollectionThread);
+        m_CollectionThreadJoining = true;
+    }
     m_StopFlag.store(1);
     LogUnitMessage(this, QStringLiteral("DC Stopping.."));
-    JoinThread(m_CollectionThread);
+    JoinThread(thread);
+    {
+        std::lock_guard lock(m_CollectionThreadLock);
+        m_CollectionThreadJoining = false;
+    }
+    m_CollectionThreadJoined.notify_all();
 }
 
 void IOnlineUnit::StopThreads() {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -147,7 +148,8 @@ public:
     AlarmNotifier* CollectionNotices() const { return m_CollectionNotices.load(); }
     // Sets the stop flag, logs "DC Stopping.." and joins a running collection thread.
     void StopCollectionThread();
-    bool IsCollectionThreadRunning() const { return m_CollectionThread.joinable(); }
+    // True from the start until the thread is joined, also while a stop waits for it.
+    bool IsCollectionThreadRunning() const;
     // Both threads stopped and joined: what the owner and every derived destructor do first.
     void StopThreads();
 
@@ -235,6 +237,12 @@ private:
     void StopCurrentValuesThreadLocked();
 
     std::mutex m_CurrentValuesLock; // one restart or stop at a time
+    // Guards m_CollectionThread and the joining flag; never held across the join, so that the
+    // collection thread may still ask whether it runs.
+    mutable std::mutex m_CollectionThreadLock;
+    std::condition_variable m_CollectionThreadJoined;
+    bool m_CollectionThreadJoining = false;
+    std::thread::id m_CollectionThreadId; // of the thread being joined
 };
 
 // The catalogue text of a connection state: "Undefined", "Connected", "Disconnected"; empty

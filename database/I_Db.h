@@ -854,6 +854,8 @@ public:
     // Writes this database's tables into the target table by table (drop, create, rows) and
     // gives the done flag. Refused, nothing touched, when the target is this database.
     bool CopyTablesTo(CopyContext& context);
+    // The table-by-table copy of CopyTablesTo into its open target.
+    bool CopyAllTables(CopyContext& context);
     // Rebuilds this database from the source with every row, brings the schema up to date and
     // frees what was loaded. A row that cannot be read or inserted rolls that table back and
     // stops. Refused, nothing touched, when the source is this database.
@@ -905,8 +907,12 @@ public:
     // id -1 inserts and joins the cache; an id above 0 replaces a cached entry.
     bool StoreSubType(int& id, const QString& name, const uint8_t* block2052);
     bool CreateDefaultSeverities();
-    // One image per "*.png" of the installation's "icons" folder, with the file's bytes.
+    // One image per "*.png" of the installation's "icons" folder, with the PNG encoding of the
+    // file's picture (no bytes, and one error line, for a file that is no picture).
     bool ImportDefaultIcons();
+    // The error line of a picture that does not decode: to this object's sink, or to the program
+    // log for an object without one.
+    void ReportUndecodedPicture(const QString& name);
     // The flows that create or attach a database and add it, closed, to the list that holds
     // this prototype; their messages go to this object's sink. Null (or false) when nothing
     // was added, the new object destroyed.

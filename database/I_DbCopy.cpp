@@ -8,25 +8,34 @@
 
 namespace {
 
-// The record of the row copy with that column name and type; null when there is none.
+// The record of the row copy with that column name and type (NULL or not); null when there is none.
 t_ColDef* FindRowColumn(std::vector<t_ColDef>& row, const QString& name, int32_t type) {
     for (t_ColDef& c : row) {
-        if (c.type == type && c.value && c.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (c.type == type && c.name.compare(name, Qt::CaseInsensitive) == 0)
             return &c;
     }
     return nullptr;
 }
 
 void SetRowInt(std::vector<t_ColDef>& row, const QString& name, int32_t value) {
-    if (t_ColDef* c = FindRowColumn(row, name, COLTYPE_INT))
-        *static_cast<int32_t*>(c->value) = value;
+    t_ColDef* c = FindRowColumn(row, name, COLTYPE_INT);
+    if (!c)
+        return;
+    if (!c->value) {
+        c->value = AllocFieldStorage(4);
+        if (!c->value)
+            return;
+        c->size = 4;
+    }
+    *static_cast<int32_t*>(c->value) = value;
 }
 
 // A copied or restored database is never locked by the collector that locked its source.
 void ClearOnlineLock(const t_TblDef& table, std::vector<t_ColDef>& row) {
     if (table.name != Tbl_Info.name)
         return;
-    if (t_ColDef* c = FindRowColumn(row, QStringLiteral("OnlineLock"), COLTYPE_TEXT))
+    t_ColDef* c = FindRowColumn(row, QStringLiteral("OnlineLock"), COLTYPE_TEXT);
+    if (c && c->value)
         static_cast<QString*>(c->value)->clear();
 }
 
@@ -123,6 +132,21 @@ bool I_Db::CopyTablesTo(CopyContext& context) {
             m_pErr->ReportFormat(QStringLiteral("Database %s can't be copied into itself"), m_Name);
         return false;
     }
+    // A target made and closed by its creation is opened for the copy and closed again.
+    const bool opened = !target->IsConnected();
+    if (opened) {
+        int code = 1;
+        if (!target->Connect(&code, nullptr) || code != 1)
+            return false;
+    }
+    const bool copied = CopyAllTables(context);
+    if (opened)
+        target->Disconnect();
+    return copied;
+}
+
+bool I_Db::CopyAllTables(CopyContext& context) {
+    I_Db* target = context.target;
     SetInfoText(QStringLiteral("."));
     std::vector<t_TblDef> tables;
     CollectSchemaTables(*this, tables);

@@ -4,11 +4,13 @@
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
 #include "core/ProgramFolders.h"
+#include "core/ProgramLog.h"
 #include "core/ProgramVersion.h"
 #include "core/texts/StrDataType.h"
 #include "core/texts/StrDb.h"
 #include "database/DbList.h"
 #include "database/I_Db.h"
+#include "model/cells/CellBinaries.h"
 #include "model/tree/Branch.h"
 
 #include <QFile>
@@ -265,11 +267,20 @@ bool I_Db::ImportDefaultIcons() {
         image.Type = 1;
         image.SubType = ImageSubTypeOf(image.Name);
         image.ByteSize = -1;
-        image.Bytes = file.readAll();
+        if (!PictureToPng(file.readAll(), image.Bytes))
+            ReportUndecodedPicture(path);
         if (!SaveImage(&image))
             ok = false;
     }
     return ok;
+}
+
+void I_Db::ReportUndecodedPicture(const QString& name) {
+    const QString format = QStringLiteral("Error image: %s is no picture, stored without bytes");
+    if (m_pErr)
+        m_pErr->ReportFormat(format, name);
+    else
+        WriteLog(format, name);
 }
 
 // --- Creating, attaching and registering ---

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -609,6 +610,42 @@ std::shared_ptr<const Profile> CachedSame(const QString& file, const FileId& id,
     return it->profile;
 }
 
+// Whether the open file holds exactly these bytes, compared piece by piece from its start
+// without a copy of the whole file.
+bool FileHolds(int fd, const QByteArray& bytes) {
+    thread_local std::vector<char> piece(size_t(1) << 16);
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const size_t want = size_t(std::min<qsizetype>(bytes.size() - at, qsizetype(piece.size())));
+        const ssize_t got = ::pread(fd, piece.data(), want, off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || std::memcmp(piece.data(), bytes.constData() + at, size_t(got)) != 0)
+            return false;
+        at += got;
+    }
+    char extra = 0;
+    return ::pread(fd, &extra, 1, off_t(at)) == 0; // nothing more
+}
+
+// CachedSame for a file that is open, when the cached bytes have its size: the comparison
+// reads the file in pieces, so a file read again and again within its time step costs no
+// copy of it.
+std::shared_ptr<const Profile> CachedSameFile(const QString& file, const FileId& id, int64_t stepNs, int fd,
+                                              int64_t readNs) {
+    Cache& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    const auto it = c.entries.find(file);
+    if (it == c.entries.end() || it->profile->bytes.size() != id.size || !FileHolds(fd, it->profile->bytes))
+        return nullptr;
+    it->id = id;
+    it->stepNs = stepNs;
+    it->verifiedNs = readNs;
+    it->own.reset();
+    it->lastUse = ++c.useCounter;
+    return it->profile;
+}
+
 void Remember(const QString& file, CacheEntry entry) {
     Cache& c = TheCache();
     std::lock_guard lock(c.mutex);
@@ -653,11 +690,15 @@ std::shared_ptr<const Profile> LoadProfile(const QString& file) {
     if (fd < 0)
         return nullptr;
     FdGuard guard(fd);
-    QByteArray bytes;
-    if (::fstat(fd, &st) != 0 || !platform::ReadFully(fd, bytes))
+    if (::fstat(fd, &st) != 0)
         return nullptr;
     const FileId id = IdOf(st);
     const int64_t stepNs = TimeStepNs(StampsOf(fd), id.mtimeNs);
+    if (auto p = CachedSameFile(file, id, stepNs, fd, readNs))
+        return p;
+    QByteArray bytes;
+    if (!platform::ReadFully(fd, bytes))
+        return nullptr;
     if (auto p = CachedSame(file, id, stepNs, bytes, readNs))
         return p;
     auto p = std::make_shared<Profile>(Parse(bytes, FileEncoding::Ansi));
@@ -704,6 +745,23 @@ void SyncFolder(const QByteArray& native) {
         (void)::fsync(fd); // some file systems cannot sync a folder; the file is written anyway
         ::close(fd);
     }
+}
+
+// A new empty file beside the path, "<path>.XXXXXX" with six random letters, made with the
+// mode given (less the umask) and open for writing; -1 when none can be made.
+int CreateTemporary(const QByteArray& native, mode_t mode, QByteArray& name) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = native + ".XXXXXX";
+        uint64_t bits = random();
+        for (qsizetype i = name.size() - 6; i < name.size(); ++i, bits /= 62)
+            name[i] = kLetters[bits % 62];
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 // What a replacement of the file is made to survive (docs/architecture.md): every write
@@ -768,8 +826,8 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
     }
     Serialise(p);
 
-    QByteArray tmpl = native + ".XXXXXX";
-    const int tfd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    QByteArray tmpl;
+    const int tfd = CreateTemporary(native, st.st_mode & 07777, tmpl);
     if (tfd < 0) {
         dropCreated();
         return false;
@@ -779,10 +837,7 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
     const int64_t ownStampNs = NowNs(CLOCK_REALTIME_COARSE) - 1;
     const int64_t writeNs = NowNs();
     struct stat wst {};
-    bool ok = ::fchmod(tfd, st.st_mode & 07777) == 0;
-    if (ok && ::geteuid() == 0)
-        (void)!::fchown(tfd, st.st_uid, st.st_gid); // keep the owner when root writes a user's file
-    ok = ok && WriteFully(tfd, p.bytes);
+    bool ok = WriteFully(tfd, p.bytes);
     if (ok && stamps == Stamps::Fine) {
         const timespec times[2] = {{0, UTIME_OMIT}, FromNs(ownStampNs)};
         (void)::futimens(tfd, times); // without it the file is only re-read more often
@@ -790,6 +845,12 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
     // The data reach the disk before the new name does, so that even a power loss leaves
     // the old file or the new one.
     ok = ok && ::fdatasync(tfd) == 0 && ::fstat(tfd, &wst) == 0;
+    // The mode the umask took away, and the owner when root writes a user's file, are set
+    // only where they differ: most writes need neither call.
+    if (ok && (wst.st_mode & 07777) != (st.st_mode & 07777))
+        ok = ::fchmod(tfd, st.st_mode & 07777) == 0;
+    if (ok && (wst.st_uid != st.st_uid || wst.st_gid != st.st_gid) && ::geteuid() == 0)
+        (void)!::fchown(tfd, st.st_uid, st.st_gid);
     const FileId writtenId = IdOf(wst);
     const bool own = ok && stamps == Stamps::Fine && writtenId.mtimeNs == ownStampNs;
     if (!own)

@@ -6,6 +6,7 @@
 #include "settings/UserGlobalSettings.h"
 
 #include "core/ProgramFolders.h"
+#include "core/ProgramLog.h"
 #include "settings/SettingsInternal.h"
 
 #include <algorithm>
@@ -792,8 +793,8 @@ bool cUserGlobalSettings::Load() {
 bool cUserGlobalSettings::Save() {
     const std::vector<SectionDef> tables = BuildTables(*this);
     // One edit of the file: each key sees the writes before it, and the file is replaced
-    // once. A failed write is not reported, as with single key writes.
-    RunAsOneEdit([&] {
+    // once.
+    const bool written = RunAsOneEdit([&] {
         for (const SectionDef* section : SectionSaveOrder(tables))
             for (const KeyDef* d : SaveOrder(*section)) {
                 if (d->flags & NotWrittenFlag)
@@ -804,5 +805,12 @@ bool cUserGlobalSettings::Save() {
             }
     });
     RunColourFontSaveHook();
+    if (!written) {
+        // The program log lives in the data folder too, so the line also goes to the console.
+        const QString path = GetIniPath();
+        WriteLog(QStringLiteral("Settings not saved: %s can't be written"), path);
+        qWarning("Settings not saved: %s can't be written", qUtf8Printable(path));
+        return false;
+    }
     return true;
 }

@@ -32,16 +32,29 @@ bool CPictureCodecQt::WritePictureFile(const uint8_t* data, int32_t size, const 
     return writer.write(image);
 }
 
-bool EncodeJpegQt(const QByteArray& picture, QByteArray& jpeg) {
-    jpeg.clear();
+namespace {
+
+// The picture the bytes decode to, written in the format; false when they decode to none.
+bool Reencode(const QByteArray& picture, const char* format, QByteArray& out) {
+    out.clear();
     const QImage image = QImage::fromData(picture);
     if (image.isNull())
         return false;
-    QBuffer buffer(&jpeg);
+    QBuffer buffer(&out);
     if (!buffer.open(QIODevice::WriteOnly))
         return false;
-    QImageWriter writer(&buffer, "jpeg");
-    return writer.write(image) && !jpeg.isEmpty();
+    QImageWriter writer(&buffer, format);
+    return writer.write(image) && !out.isEmpty();
+}
+
+} // namespace
+
+bool CPictureCodecQt::EncodeAsPng(const QByteArray& picture, QByteArray& png) {
+    return Reencode(picture, "png", png);
+}
+
+bool EncodeJpegQt(const QByteArray& picture, QByteArray& jpeg) {
+    return Reencode(picture, "jpeg", jpeg);
 }
 
 void RegisterQtPictureCodec() {

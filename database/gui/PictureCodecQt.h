@@ -10,6 +10,7 @@ public:
                        QByteArray& png) override;
     bool WritePictureFile(const uint8_t* data, int32_t size, const QString& path,
                           const QByteArray& format) override;
+    bool EncodeAsPng(const QByteArray& picture, QByteArray& png) override;
 };
 
 // A stored picture (any format the image library reads) as JPEG, for the cloud uploads.

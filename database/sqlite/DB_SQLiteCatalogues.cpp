@@ -87,18 +87,29 @@ const char* const kLimitGroupColumns =
     "L1Val, H1Val, H2Val, H3Val, LimitsValid, ChangeType, DataCellId, "
     "LimitGType, DetectType, LimitDetectTp";
 
-// The stored members after Id, in the order of the column lists.
+// The stored members after Id, in the order of the column lists; with the Id for a read, which
+// takes the stored byte, any value, into LimitsValidBits (a bool must only ever hold 0 or 1).
 SqlBindingList LimitGroupBindings(LimitGroupRec& g, bool withId) {
     const SqlBinding members[] = {
-        {&g.Name, 0, COLTYPE_TEXT},           {&g.BandId, 4, COLTYPE_INT},
-        {&g.StateId, 4, COLTYPE_INT},         {&g.UnitId, sizeof(g.UnitId), COLTYPE_BLOB},
-        {&g.OneLastValId, 8, COLTYPE_DOUBLE}, {&g.LastValCnt, 4, COLTYPE_INT},
-        {&g.L3Val, 8, COLTYPE_DOUBLE},        {&g.L2Val, 8, COLTYPE_DOUBLE},
-        {&g.L1Val, 8, COLTYPE_DOUBLE},        {&g.H1Val, 8, COLTYPE_DOUBLE},
-        {&g.H2Val, 8, COLTYPE_DOUBLE},        {&g.H3Val, 8, COLTYPE_DOUBLE},
-        {&g.LimitsValid, 1, COLTYPE_BLOB},    {&g.ChangeType, 4, COLTYPE_INT},
-        {&g.DataCellId, 4, COLTYPE_INT},      {&g.LimitGType, 4, COLTYPE_INT},
-        {&g.DetectType, 4, COLTYPE_INT},      {&g.LimitDetectTp, 4, COLTYPE_INT},
+        {&g.Name, 0, COLTYPE_TEXT},
+        {&g.BandId, 4, COLTYPE_INT},
+        {&g.StateId, 4, COLTYPE_INT},
+        {&g.UnitId, sizeof(g.UnitId), COLTYPE_BLOB},
+        {&g.OneLastValId, 8, COLTYPE_DOUBLE},
+        {&g.LastValCnt, 4, COLTYPE_INT},
+        {&g.L3Val, 8, COLTYPE_DOUBLE},
+        {&g.L2Val, 8, COLTYPE_DOUBLE},
+        {&g.L1Val, 8, COLTYPE_DOUBLE},
+        {&g.H1Val, 8, COLTYPE_DOUBLE},
+        {&g.H2Val, 8, COLTYPE_DOUBLE},
+        {&g.H3Val, 8, COLTYPE_DOUBLE},
+        {withId ? static_cast<void*>(&g.LimitsValidBits) : static_cast<void*>(&g.LimitsValid), 1,
+         COLTYPE_BLOB},
+        {&g.ChangeType, 4, COLTYPE_INT},
+        {&g.DataCellId, 4, COLTYPE_INT},
+        {&g.LimitGType, 4, COLTYPE_INT},
+        {&g.DetectType, 4, COLTYPE_INT},
+        {&g.LimitDetectTp, 4, COLTYPE_INT},
     };
     SqlBindingList list;
     int n = 0;
@@ -109,15 +120,10 @@ SqlBindingList LimitGroupBindings(LimitGroupRec& g, bool withId) {
     return list;
 }
 
-// The stored byte may be any value; the member is a bool.
+// The stored byte may be any value: legacy groups keep one use bit per threshold in it.
 void NormalizeLimitsValid(std::vector<LimitGroupRec>& groups, size_t from) {
-    for (size_t i = from; i < groups.size(); ++i) {
-        uint8_t byte = 0;
-        std::memcpy(&byte, &groups[i].LimitsValid, 1);
-        // Legacy groups keep one use bit per threshold in the byte.
-        groups[i].LimitsValidBits = byte;
-        groups[i].LimitsValid = byte != 0;
-    }
+    for (size_t i = from; i < groups.size(); ++i)
+        groups[i].LimitsValid = groups[i].LimitsValidBits != 0;
 }
 
 } // namespace

@@ -19,6 +19,16 @@ constexpr int kRowRecords = MAX_TABLE_COLUMNS;
 // A zero-length blob needs a non-null address, or it would be bound as NULL.
 const uint8_t kEmptyBlob = 0;
 
+// The size of a row record that holds NULL.
+constexpr int32_t kNullSize = -1;
+
+// Frees the value of one record as ClearFieldValueList does.
+void FreeFieldValue(t_ColDef& r) {
+    std::vector<t_ColDef> one{r};
+    ClearFieldValueList(one);
+    r.value = nullptr;
+}
+
 } // namespace
 
 int DB_SQLite::GetColumnTypeSize(int colType) {
@@ -155,14 +165,35 @@ bool DB_SQLite::ReadColumnValue(const t_TblDef& table, int* rowId, std::vector<t
     // The key is bound, so that the statements of a table's rows are prepared once.
     int32_t id = *rowId;
     const SqlBindingList keyParam{{&id, 4, COLTYPE_INT}};
-    if (!QueryRowWithParams(FormatString("SELECT %s FROM %s WHERE %s = ?;", select.join(QStringLiteral(", ")),
-                                         table.name, key),
-                            keyParam, bindings)) {
+    std::vector<bool> nulls(size_t(kRowRecords), false);
+    bool found = false;
+    const bool ran = QueryEachRowWithParams(
+        FormatString("SELECT %s FROM %s WHERE %s = ?;", select.join(QStringLiteral(", ")), table.name, key),
+        keyParam, [&](const SqlRow& result) {
+            result.ReadColumns(bindings);
+            for (int i = 0; i < kRowRecords && i < columns; ++i)
+                nulls[size_t(i)] = result.IsNull(i);
+            found = true;
+            return false;
+        });
+    if (!ran || !found) {
         ClearFieldValueList(row);
         return false;
     }
+    // A NULL column is a record without storage and with the size -1, written back as NULL.
+    for (int i = 0; i < kRowRecords && i < columns; ++i) {
+        if (!nulls[size_t(i)])
+            continue;
+        t_ColDef& r = row[size_t(i)];
+        FreeFieldValue(r);
+        r.size = kNullSize;
+    }
     for (int i : blobColumns) {
         t_ColDef& r = row[size_t(i)];
+        if (r.size == kNullSize) {
+            r.type = COLTYPE_BLOB;
+            continue;
+        }
         const int32_t length = *static_cast<int32_t*>(r.value);
         std::free(r.value);
         r.value = nullptr;
@@ -197,7 +228,9 @@ bool DB_SQLite::InsertRow(const QString& table, std::vector<t_ColDef>& row, void
         // Texts, XML and JSON values of a row copy are held as text.
         if (r.type == COLTYPE_XML || r.type == COLTYPE_JSON)
             b.type = COLTYPE_TEXT;
-        if (r.type == COLTYPE_BLOB && (!r.value || r.size <= 0))
+        if (r.size == kNullSize)
+            b.address = nullptr; // bound as NULL
+        else if (r.type == COLTYPE_BLOB && (!r.value || r.size <= 0))
             b = SqlBinding{const_cast<uint8_t*>(&kEmptyBlob), 0, COLTYPE_BLOB};
         bindings[n++] = b;
     }

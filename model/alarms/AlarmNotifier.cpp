@@ -90,6 +90,11 @@ bool AlarmNotifier::Add(const AlarmNotifyRecord& record) {
     return true;
 }
 
+std::vector<AlarmNotifyMachine> AlarmNotifier::Machines() const {
+    std::lock_guard lock(m_Lock);
+    return m_Machines;
+}
+
 bool AlarmNotifier::HasPending() const {
     std::lock_guard lock(m_Lock);
     return HasPendingLocked();

@@ -74,8 +74,8 @@ public:
     // when the result is not positive.
     static double IntervalMs(int32_t minNtfTmInt);
 
-    // The groups as they stand, for looking at while no other thread files or sends.
-    const std::vector<AlarmNotifyMachine>& Machines() const { return m_Machines; }
+    // A copy of the groups as they stand, taken under the lock.
+    std::vector<AlarmNotifyMachine> Machines() const;
 
 private:
     bool HasPendingLocked() const;

@@ -111,6 +111,34 @@ IPictureCodec* GetPictureCodec() {
     return g_PictureCodec.load();
 }
 
+namespace {
+
+// The signature, an IHDR chunk first and an IEND chunk last.
+bool IsWholePngFile(const QByteArray& bytes) {
+    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+    static const char kEnd[] = "\0\0\0\0IEND\xae\x42\x60\x82";
+    return bytes.size() >= 8 + 25 + 12 && bytes.startsWith(QByteArray(kSignature, 8)) &&
+           bytes.mid(8, 8) == QByteArray("\0\0\0\x0dIHDR", 8) && bytes.endsWith(QByteArray(kEnd, 12));
+}
+
+} // namespace
+
+bool PictureToPng(const QByteArray& picture, QByteArray& png) {
+    png.clear();
+    if (picture.isEmpty())
+        return false;
+    if (IPictureCodec* codec = GetPictureCodec()) {
+        if (codec->EncodeAsPng(picture, png) && !png.isEmpty())
+            return true;
+        png.clear();
+        return false;
+    }
+    if (!IsWholePngFile(picture))
+        return false;
+    png = picture;
+    return true;
+}
+
 QByteArray BuildThermalItemData(const std::vector<ThermalLayer>& layers) {
     std::vector<QByteArray> written;
     for (const ThermalLayer& layer : layers) {

@@ -71,8 +71,15 @@ public:
     // Decodes a picture from the bytes and writes it with the image writer of the format.
     virtual bool WritePictureFile(const uint8_t* data, int32_t size, const QString& path,
                                   const QByteArray& format) = 0;
+    // The PNG encoding of the picture the bytes decode to; false when they decode to none.
+    virtual bool EncodeAsPng(const QByteArray& picture, QByteArray& png) = 0;
 };
 
 // The registered codec, or null; the caller keeps it alive while registered.
 void SetPictureCodec(IPictureCodec* codec);
 IPictureCodec* GetPictureCodec();
+
+// The stored form of a picture: its PNG encoding, made by the registered codec. Without one
+// (the window-free programs) only bytes that are a whole PNG file are taken, as they are.
+// False, png empty, when the bytes are no picture.
+bool PictureToPng(const QByteArray& picture, QByteArray& png);

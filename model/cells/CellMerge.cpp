@@ -79,7 +79,7 @@ bool CDataCellDynamic::MergeDataFrom(CDataCell* target, bool countOnly, int& cou
     std::vector<uint64_t> times;
     times.reserve(size_t(presentCount));
     for (uint64_t i = 0; i < presentCount; ++i)
-        times.push_back(present[i].Header.Time);
+        times.push_back(uint64_t(present[i].Header.Time)); // a copy: the header is packed
     std::sort(times.begin(), times.end());
 
     std::vector<int32_t> missing;

@@ -103,6 +103,7 @@ void DACOMM::WorkerMain() {
         }
         m_Message.clear();
         const bool result = RunCommand(command);
+        m_Connected.store(m_pServer != nullptr);
         std::lock_guard lock(m_EventLock);
         m_Result = result;
         m_DoneEvent = true;
@@ -425,7 +426,7 @@ bool DACOMM::Disconnect(int pauseMs) {
 }
 
 bool DACOMM::IsConnected() const {
-    return m_pServer != nullptr;
+    return m_Connected.load();
 }
 
 bool DACOMM::GetAvailableLeafs(std::set<QString>& leafs) {

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -99,7 +100,9 @@ private:
     QString m_GroupName;
     QString m_Computer;
     QString m_ProgId;
-    IOPCServer* m_pServer = nullptr;
+    IOPCServer* m_pServer = nullptr; // the worker thread's own
+    // Whether the worker holds a server, as it stood after its last command: what other threads read.
+    std::atomic<bool> m_Connected{false};
     IOPCBrowseServerAddressSpace* m_pBrowser = nullptr;
     IOPCItemMgt* m_pgroupItemMgt = nullptr;
     IOPCSyncIO* m_pgroupOPCSyncIO = nullptr;

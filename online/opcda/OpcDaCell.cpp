@@ -557,11 +557,12 @@ bool COpcDa_ORDACell::Decode(QString& reason) {
     double sum = 0;
     for (int k = 0; k < 5; ++k) {
         allZero = allZero && values[2 * k] == 0 && values[2 * k + 1] == 0;
-        entries[k].amplitude = float(values[2 * k] / kSqrt2);
+        const float amplitude = float(values[2 * k] / kSqrt2); // the entries are packed
+        entries[k].amplitude = amplitude;
         entries[k].phase = values[2 * k + 1];
         entries[k].order = orders[k];
-        largest = std::max(largest, entries[k].amplitude);
-        sum += double(entries[k].amplitude) * entries[k].amplitude;
+        largest = std::max(largest, amplitude);
+        sum += double(amplitude) * amplitude;
     }
     if (allZero) {
         reason = QStringLiteral("all values are zeroes");

@@ -246,7 +246,7 @@ void COPCUA_Unit::RunCollection() {
 }
 
 void COPCUA_Unit::StopRunningCollection() {
-    if (!m_CollectionThread.joinable())
+    if (!IsCollectionThreadRunning())
         return;
     StopCollectionThread();
     // A later test collection must run.

@@ -21,6 +21,8 @@ struct Link {
     platform::SocketHandle socket = platform::kInvalidSocket;
     std::map<QString, QString> cache;
 
+    // Guards the stop flag and the thread object; started is read under lock as well, so it is
+    // written under both.
     std::mutex stopLock;
     std::condition_variable stopChanged;
     bool stopSignalled = false;
@@ -123,6 +125,7 @@ ServiceMessage DbCommand(const char* command, const QString& db) {
 
 bool StartServiceLink() {
     Link& link = TheLink();
+    std::lock_guard<std::mutex> held(link.stopLock);
     if (link.started)
         return false;
     try {
@@ -130,19 +133,22 @@ bool StartServiceLink() {
     } catch (const std::system_error&) {
         return false;
     }
+    std::lock_guard<std::mutex> connection(link.lock);
     link.started = true;
     return true;
 }
 
 void StopServiceLink() {
     Link& link = TheLink();
+    std::thread thread;
     {
         std::lock_guard<std::mutex> held(link.stopLock);
         link.stopSignalled = true;
+        thread = std::move(link.thread);
     }
     link.stopChanged.notify_all();
-    if (link.thread.joinable())
-        link.thread.join();
+    if (thread.joinable())
+        thread.join();
 }
 
 bool IsServiceLinkConnected() {

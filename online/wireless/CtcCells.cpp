@@ -133,8 +133,9 @@ bool CCTC_DC_Spec::Decode(const CTCReadingParams& params, std::span<const float>
     for (int64_t i = 0; i < count; ++i) {
         const kiss_fft_cpx& b = bins.get()[i];
         const double v = double(i) * df < freqMin ? 0.0 : std::hypot(double(b.r), double(b.i));
-        items[size_t(i)].value = DoubleToFloatSafe(v);
-        largest = std::max(largest, items[size_t(i)].value);
+        const float value = DoubleToFloatSafe(v); // the samples are packed: no reference into them
+        items[size_t(i)].value = value;
+        largest = std::max(largest, value);
         sum += v * v;
     }
     const DynRecordHeader header = MakeHeader(m_pUnit, int32_t(count), 0, largest, df, window ? 2 : 1);

@@ -186,8 +186,9 @@ bool CNimbet_Cell_Spec::Decode(const Json::Value& reading) {
     for (int64_t i = 0; i < lines; ++i) {
         const double v =
             double(i) * df < freqMin ? 0.0 : std::hypot(double(spectrum[i].r), double(spectrum[i].i));
-        items[size_t(i)] = DynSample{DoubleToFloatSafe(v), 0};
-        largest = std::max(largest, items[size_t(i)].value);
+        const float value = DoubleToFloatSafe(v); // the samples are packed: no reference into them
+        items[size_t(i)] = DynSample{value, 0};
+        largest = std::max(largest, value);
         sum += v * v;
     }
     const DynRecordHeader header = MakeHeader(int32_t(lines), 0, largest, df, window ? 2 : 1);

@@ -77,4 +77,33 @@ TEST(Crc32, StandardFormEqualsZlibAndTheSignedOneDiffersOnlyWhereTheTopBitIsSet)
     EXPECT_GT(agreeing, 0);
 }
 
+// The signed form one byte a step, with the arithmetic shift written out.
+int32_t SignedReference(const uint8_t* p, size_t n) {
+    uint32_t reg = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t c = (reg ^ p[i]) & 0xFF;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        reg = ((reg >> 8) | (reg & 0x80000000u ? 0xFF000000u : 0u)) ^ c;
+    }
+    return n ? int32_t(~reg) : 0;
+}
+
+TEST(Crc32, SignedFormEqualsItsByteByByteStepsAtEveryLengthAndOffset) {
+    std::mt19937 rng(11);
+    std::vector<uint8_t> buf(1u << 20);
+    for (auto& b : buf)
+        b = uint8_t(rng());
+    // Bytes with the top bit set and clear in every place of the eight-byte blocks.
+    for (size_t offset = 0; offset < 9; ++offset)
+        for (size_t n = 0; n <= 70; ++n)
+            ASSERT_EQ(Crc32SignExtended(buf.data() + offset, uint32_t(n)),
+                      SignedReference(buf.data() + offset, n))
+                << offset << " " << n;
+    EXPECT_EQ(Crc32SignExtended(buf.data() + 3, uint32_t(buf.size() - 3)),
+              SignedReference(buf.data() + 3, buf.size() - 3));
+    const std::vector<uint8_t> ones(1000, 0xFF);
+    EXPECT_EQ(Crc32SignExtended(ones.data(), 1000), SignedReference(ones.data(), 1000));
+}
+
 } // namespace

@@ -137,8 +137,8 @@ TEST_F(CellCopyMove, ClonesWithTheirDataReproduceFourKindsOfCellInASecondFile) {
     ASSERT_TRUE(Find<CDataCellDynamic>(m_B, copies[0])->GetLastRecordId(lastId));
     ASSERT_TRUE(m_B.db->ReadSpectrumRecordAsKind1(Find(m_B, copies[0]), lastId, back, read));
     ASSERT_EQ(read.size(), 2u);
-    EXPECT_EQ(read[1].amplitude, 4.f);
-    EXPECT_EQ(read[1].phase, -90.f);
+    EXPECT_EQ(testsupport::Unpacked(read[1].amplitude), 4.f);
+    EXPECT_EQ(testsupport::Unpacked(read[1].phase), -90.f);
     EXPECT_TRUE(m_B.Tool(QStringLiteral("SELECT Labels FROM Tbl_Cell_Dyns WHERE ID = %1;").arg(lastId))
                     .contains(QStringLiteral("peak")));
 

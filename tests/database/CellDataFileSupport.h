@@ -22,6 +22,9 @@ struct PlantFile {
     std::unique_ptr<TracedSqliteDb> db;
     CBranch* machine = nullptr;
     CBranch* point = nullptr;
+    // Their ids, which stay known when a test closes the object itself before a reopen.
+    int32_t machineId = -1;
+    int32_t pointId = -1;
 
     QString Tool(const QString& sql) const { return SqliteTool(path, sql); }
     int Count(const QString& table, const QString& where) const {
@@ -48,11 +51,13 @@ protected:
         ASSERT_NE(root, nullptr);
         file.machine = AddBranch(*file.db, root, BRANCH_MACHINE, QStringLiteral("Pump"));
         file.point = AddBranch(*file.db, file.machine, BRANCH_POINT_1D, QStringLiteral("P1"));
+        file.machineId = file.machine->GetId();
+        file.pointId = file.point->GetId();
     }
     // Closes the file and opens it with a fresh object; machine and point are found again.
     void Reopen(PlantFile& file) {
-        const int32_t machine = file.machine ? file.machine->GetId() : -1;
-        const int32_t point = file.point ? file.point->GetId() : -1;
+        const int32_t machine = file.db && file.machine ? file.machine->GetId() : file.machineId;
+        const int32_t point = file.db && file.point ? file.point->GetId() : file.pointId;
         if (file.db) {
             EXPECT_TRUE(file.db->CloseDatabase());
         }
@@ -60,6 +65,8 @@ protected:
         Open(file);
         file.machine = file.db->FindTreeItem(machine);
         file.point = file.db->FindTreeItem(point);
+        file.machineId = machine;
+        file.pointId = point;
     }
     void Open(PlantFile& file) {
         file.db = std::make_unique<TracedSqliteDb>(&m_Sink);

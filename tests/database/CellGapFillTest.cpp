@@ -2,6 +2,7 @@
 // a fresh object: the gap rule, the fixed seed of static cells, the varied copies of records
 // and the answer when a write fails because another program holds the file.
 #include "CellDataFileSupport.h"
+#include "support/TestSupport.h"
 
 #include "support/ScopedFileSizeLimit.h"
 
@@ -45,7 +46,7 @@ protected:
                 EXPECT_TRUE(cell->LoadDynRecord(entries[i].Id, hdr, samples));
                 std::vector<float> v;
                 for (const DynSample& s : samples)
-                    v.push_back(s.value);
+                    v.push_back(testsupport::Unpacked(s.value));
                 lines->push_back(v);
             }
         }
@@ -172,7 +173,7 @@ TEST_F(CellGapFill, TimeRecordsBecomeNoiseWithinTheirScaledSize) {
         ASSERT_EQ(read.size(), samples.size());
         for (size_t i = 0; i < read.size(); ++i)
             EXPECT_LE(std::fabs(read[i].value), std::fabs(samples[i].value) * 1.7f * 1.0001f) << i;
-        EXPECT_EQ(read[2].value, 0.f);
+        EXPECT_EQ(testsupport::Unpacked(read[2].value), 0.f);
     }
 }
 

@@ -113,12 +113,12 @@ TEST_F(CellMerge, ARecordWithinFiftyMillisecondsIsPresentAndOneFurtherIsCopiedWi
             ASSERT_TRUE(reread->GetRecordIndexByTime(entries, total));
             ASSERT_EQ(total, 2u);
             const DynRecordIndexEntry& copy = c.targetOffsetMs > 0 ? entries[0] : entries[1];
-            EXPECT_EQ(copy.Header.Time, MsToFileTime(NoonMs()));
+            EXPECT_EQ(testsupport::Unpacked(copy.Header.Time), MsToFileTime(NoonMs()));
             DynRecordHeader hdr;
             std::vector<DynSample> lines;
             ASSERT_TRUE(reread->LoadDynRecord(copy.Id, hdr, lines));
             ASSERT_EQ(lines.size(), 3u);
-            EXPECT_EQ(lines[2].value, 6.f);
+            EXPECT_EQ(testsupport::Unpacked(lines[2].value), 6.f);
             EXPECT_EQ(lines[1].flag, 1);
         }
     }

@@ -2,6 +2,7 @@
 // two-channel records of the Vornic cell, density records and their joining, the trend of one
 // order and the scaling of orbit records.
 #include "CellDataFileSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -68,19 +69,19 @@ TEST_F(CellRecordOps, AVornicRecordOfTwoChannelsReadsAsOneInterleavedSeries) {
     std::vector<DynSample> series;
     ASSERT_TRUE(reread->ReadTimeRecord(a, hdr, series));
     ASSERT_EQ(series.size(), 3u);
-    EXPECT_EQ(series[0].value, -0.5f); // y0: |x0| < |y0|
-    EXPECT_EQ(series[1].value, 1.f);   // x1
-    EXPECT_EQ(series[2].value, 4.f);   // y2
+    EXPECT_EQ(series[0].value, -0.5f);                      // y0: |x0| < |y0|
+    EXPECT_EQ(testsupport::Unpacked(series[1].value), 1.f); // x1
+    EXPECT_EQ(testsupport::Unpacked(series[2].value), 4.f); // y2
     ASSERT_TRUE(reread->ReadTimeRecord(b, hdr, series));
     EXPECT_EQ(series[0].value, 0.5f); // a tie begins with y
-    EXPECT_EQ(series[1].value, 5.f);
+    EXPECT_EQ(testsupport::Unpacked(series[1].value), 5.f);
     ASSERT_TRUE(reread->ReadTimeRecord(c, hdr, series));
     ASSERT_EQ(series.size(), 2u);
-    EXPECT_EQ(series[1].value, 8.f);
+    EXPECT_EQ(testsupport::Unpacked(series[1].value), 8.f);
     EXPECT_EQ(hdr.Zoom, 1.5f);
     EXPECT_EQ(hdr.DC_A, 0.5f);
     EXPECT_EQ(hdr.Flags[0], 1);
-    EXPECT_EQ(hdr.DataStep, 0.25);
+    EXPECT_EQ(testsupport::Unpacked(hdr.DataStep), 0.25);
     EXPECT_FALSE(reread->ReadTimeRecord(c + 100, hdr, series));
 
     // An ordinary time cell reads its records as stored.
@@ -124,7 +125,7 @@ TEST_F(CellRecordOps, DensityHeadersTakeTheOuterBinEdgesAndTheLargestCount) {
         EXPECT_EQ(hdr.Max1, cases[i].max1);
         EXPECT_EQ(hdr.Max2, cases[i].max2);
         EXPECT_EQ(hdr.Instrument, 2);
-        EXPECT_EQ(hdr.Speed, DBL_MAX);
+        EXPECT_EQ(testsupport::Unpacked(hdr.Speed), DBL_MAX);
         k220::DensityHistogram read;
         ASSERT_TRUE(reread->ReadDensityRecord(ids[i], hdr, read));
         EXPECT_EQ(read.positiveBands, cases[i].density.positiveBands);
@@ -267,8 +268,8 @@ TEST_F(CellRecordOps, ScalingOrbitRecordsMultipliesBothAxesAndKeepsTheFlags) {
         EXPECT_EQ(read[0].x, 2.f);
         EXPECT_EQ(read[0].y, -4.f);
         EXPECT_EQ(read[0].flag, 3);
-        EXPECT_EQ(read[1].x, 1.f);
-        EXPECT_EQ(read[1].y, 8.f);
+        EXPECT_EQ(testsupport::Unpacked(read[1].x), 1.f);
+        EXPECT_EQ(testsupport::Unpacked(read[1].y), 8.f);
     }
 }
 

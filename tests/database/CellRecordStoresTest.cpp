@@ -10,6 +10,7 @@
 #include "model/tree/Branch.h"
 #include "model/tree/MeasValue.h"
 #include "model/tree/TreeNote.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -218,7 +219,7 @@ TEST_F(CellRecordStores, SpectrumFormsRoundTripPlainAndPacked) {
             EXPECT_EQ(h.Time, MsToFileTime(t0 + 1000.0 * k));
             EXPECT_EQ(h.Avg, c.avg);
             EXPECT_EQ(h.Zoom, 2.5f);
-            EXPECT_EQ(h.RedVal, double(float(r.params.redval)));
+            EXPECT_EQ(testsupport::Unpacked(h.RedVal), double(float(r.params.redval)));
             EXPECT_EQ(h.Flags[5], c.flags >> 5);
             EXPECT_EQ(h.Flags[0], c.flags & 1);
             std::vector<PhaseSample> asPhase;
@@ -232,15 +233,23 @@ TEST_F(CellRecordStores, SpectrumFormsRoundTripPlainAndPacked) {
             ASSERT_EQ(asTriple.size(), size_t(kCount));
             for (int i = 0; i < kCount; ++i) {
                 const Line& l = c.lines[i];
-                EXPECT_EQ(asDyn[i].value, l.amplitude) << i;
+                EXPECT_EQ(testsupport::Unpacked(asDyn[i].value), testsupport::Unpacked(l.amplitude)) << i;
                 EXPECT_EQ(asDyn[i].flag, l.flag) << i;
-                EXPECT_EQ(asPhase[i].amplitude, l.amplitude) << i;
-                EXPECT_EQ(asPhase[i].phase, c.type == 1 ? l.phase : 0.f) << i;
+                EXPECT_EQ(testsupport::Unpacked(asPhase[i].amplitude), testsupport::Unpacked(l.amplitude))
+                    << i;
+                EXPECT_EQ(testsupport::Unpacked(asPhase[i].phase),
+                          testsupport::Unpacked(c.type == 1 ? l.phase : 0.f))
+                    << i;
                 EXPECT_EQ(asPhase[i].flag, l.flag) << i;
-                EXPECT_EQ(asTriple[i].amplitude, l.amplitude) << i;
-                EXPECT_EQ(asTriple[i].amplitude2, l.amplitude2) << i;
-                EXPECT_EQ(asTriple[i].amplitude3, l.amplitude3) << i;
-                EXPECT_EQ(asTriple[i].phase, c.type == 2 ? l.phase : 0.f) << i;
+                EXPECT_EQ(testsupport::Unpacked(asTriple[i].amplitude), testsupport::Unpacked(l.amplitude))
+                    << i;
+                EXPECT_EQ(testsupport::Unpacked(asTriple[i].amplitude2), testsupport::Unpacked(l.amplitude2))
+                    << i;
+                EXPECT_EQ(testsupport::Unpacked(asTriple[i].amplitude3), testsupport::Unpacked(l.amplitude3))
+                    << i;
+                EXPECT_EQ(testsupport::Unpacked(asTriple[i].phase),
+                          testsupport::Unpacked(c.type == 2 ? l.phase : 0.f))
+                    << i;
                 EXPECT_EQ(asTriple[i].flag, l.flag) << i;
             }
 
@@ -286,10 +295,10 @@ TEST_F(CellRecordStores, OrbitAndThePlainKindsRoundTrip) {
         EXPECT_EQ(r.dcB, -0.5f);
         float minX = FLT_MAX, maxX = -FLT_MAX, minY = FLT_MAX, maxY = -FLT_MAX;
         for (const OrbitSample& p : points) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
+            minX = std::min(minX, testsupport::Unpacked(p.x));
+            maxX = std::max(maxX, testsupport::Unpacked(p.x));
+            minY = std::min(minY, testsupport::Unpacked(p.y));
+            maxY = std::max(maxY, testsupport::Unpacked(p.y));
         }
         EXPECT_EQ(r.min1, minX);
         EXPECT_EQ(r.max1, maxX);

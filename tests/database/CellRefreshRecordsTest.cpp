@@ -3,6 +3,7 @@
 #include "DynRecordTestSupport.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/RecordIndexSort.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -182,8 +183,8 @@ TEST_F(CellRefresh, LoadsRefuseWhatTheirFormCannotTake) {
     std::vector<PhaseSample> phase;
     ASSERT_TRUE(m_Cell->LoadSpecPhaseRecord(a, hdr, phase));
     ASSERT_EQ(phase.size(), 2u);
-    EXPECT_EQ(phase[1].amplitude, 2.f);
-    EXPECT_EQ(phase[1].phase, 0.f);
+    EXPECT_EQ(testsupport::Unpacked(phase[1].amplitude), 2.f);
+    EXPECT_EQ(testsupport::Unpacked(phase[1].phase), 0.f);
     EXPECT_EQ(phase[1].flag, 1);
     std::vector<uint8_t> blob;
     ASSERT_TRUE(m_Cell->LoadDynRecordBlob(a, hdr, blob));

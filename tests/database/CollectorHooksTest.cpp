@@ -5,6 +5,7 @@
 #include "core/ProgramKind.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ TEST_F(CollectorHooksFile, CompressionSwitchDecidesWhetherRecordsArePacked) {
         ASSERT_TRUE(db->ReadTimeRecord(&other, id, read, samples));
         ASSERT_EQ(samples.size(), items.size());
         if (!c.on) {
-            EXPECT_EQ(samples[37].value, items[37].value);
+            EXPECT_EQ(testsupport::Unpacked(samples[37].value), testsupport::Unpacked(items[37].value));
         }
     }
     SetDynCompression(false);

@@ -1,6 +1,7 @@
 // CSV import of time and spectrum records into cells of real .vxb files, from files written in
 // the test's folder.
 #include "CellDataFileSupport.h"
+#include "support/TestSupport.h"
 
 #include "core/ActionProgress.h"
 #include "core/PhysicalUnitUtils.h"
@@ -248,7 +249,7 @@ TEST_F(CsvImport, AHeaderlessFileIsAllData) {
     const Stored& s = back[0];
     EXPECT_EQ(s.hdr.ItemCount, 3);
     EXPECT_DOUBLE_EQ(s.hdr.DataStep, 2.0);
-    EXPECT_EQ(s.hdr.Speed, DBL_MAX);
+    EXPECT_EQ(testsupport::Unpacked(s.hdr.Speed), DBL_MAX);
     EXPECT_GE(FileTimeToMs(s.hdr.Time), before - 1);
     EXPECT_LE(FileTimeToMs(s.hdr.Time), after + 1);
     ASSERT_EQ(s.samples.size(), 3u);

@@ -1,4 +1,5 @@
 #include "CellDataFileSupport.h"
+#include "support/TestSupport.h"
 
 #include "database/DbStatistics.h"
 #include "database/sqlite/DB_SQLite.h"
@@ -28,7 +29,7 @@ protected:
 std::vector<float> Amplitudes(const std::vector<DynSample>& items) {
     std::vector<float> out;
     for (const DynSample& s : items)
-        out.push_back(s.value);
+        out.push_back(testsupport::Unpacked(s.value));
     return out;
 }
 
@@ -237,4 +238,24 @@ TEST_F(Maintenance, CopyToDatabaseGivesWhetherTheCopyFinished) {
     EXPECT_EQ(SqliteTool(targetPath, QStringLiteral("SELECT total(Count) FROM Tbl_Cell_Stats;")).toDouble(),
               2);
     EXPECT_FALSE(m_File.db->CopyToDatabase(m_File.db.get(), true));
+}
+
+TEST_F(Maintenance, CopyToDatabaseIntoAFreshlyCreatedObjectCopiesAndKeepsNull) {
+    auto* overall = AddCell<CDataCellStatic>(m_File, 1, QStringLiteral("Overall"));
+    StoreValues(overall, {{0, 1.0}, {60, 2.0}});
+    ASSERT_EQ(Tool(QStringLiteral("UPDATE Tbl_Cell SET Labels = NULL, Ref = NULL WHERE ID = %1; SELECT 'ok';")
+                       .arg(overall->GetId())),
+              QStringLiteral("ok"));
+    const QString targetPath = m_Dir.file(QStringLiteral("fresh.vxb"));
+    std::unique_ptr<DB_SQLite> target(DB_SQLite::CreateDatabaseAt(QStringLiteral("fresh"), targetPath));
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(m_File.db->CopyToDatabase(target.get(), true));
+    EXPECT_EQ(SqliteTool(targetPath, QStringLiteral("SELECT total(Count) FROM Tbl_Cell_Stats;")).toDouble(),
+              2);
+    EXPECT_EQ(SqliteTool(targetPath, QStringLiteral("SELECT quote(Labels), quote(Ref), Name FROM Tbl_Cell "
+                                                    "WHERE ID = %1;")
+                                         .arg(overall->GetId())),
+              QStringLiteral("NULL|NULL|Overall"));
+    // The object is left as it was given: closed, ready to be opened.
+    EXPECT_FALSE(target->IsConnected());
 }

@@ -1,4 +1,5 @@
 #include "CellDataFileSupport.h"
+#include "support/TestSupport.h"
 
 #include "core/DurationText.h"
 #include "model/cells/DataCellBranches.h"
@@ -211,7 +212,7 @@ TEST_F(Reduction, AComputedReductionValueIsStoredAndNotComputedAgain) {
     for (int32_t rec : {ids[1], ids[2]}) {
         DynRecordHeader hdr{};
         ASSERT_TRUE(again->ReadDynRecordHeader(rec, hdr));
-        EXPECT_GT(hdr.RedVal, 0) << rec;
+        EXPECT_GT(testsupport::Unpacked(hdr.RedVal), 0) << rec;
     }
     DynRecordHeader hdr{};
     ASSERT_TRUE(again->ReadDynRecordHeader(ids[1], hdr));

@@ -71,11 +71,13 @@ TEST_F(RowCopy, CellAndSensorRowsArriveEqualWithTheirKeys) {
     EXPECT_TRUE(cells.startsWith(QStringLiteral("42|'Pump ''A''; Насос'|3|")));
     EXPECT_TRUE(cells.contains(QStringLiteral("X'0102FF00'")));
     EXPECT_EQ(ExactRows(m_TargetPath, Tbl_Sensors), ExactRows(m_Path, Tbl_Sensors));
-    // NULL blobs and texts of the second cell come over as empty ones: the copy has no NULL.
+    // NULL texts, blobs and numbers of the second cell stay NULL, the empty blob of the first stays empty.
     EXPECT_EQ(
-        SqliteTool(m_TargetPath, QStringLiteral("SELECT quote(Name), quote(MeasConditions), quote(Ref) FROM "
-                                                "Tbl_Cell WHERE ID = 43;")),
-        QStringLiteral("''|X''|X'CAFE'"));
+        SqliteTool(m_TargetPath,
+                   QStringLiteral("SELECT quote(Name), quote(MeasConditions), quote(Ref), quote(DataType), "
+                                  "quote(LastMeasured) FROM Tbl_Cell WHERE ID = 43;")),
+        QStringLiteral("NULL|NULL|X'CAFE'|NULL|NULL"));
+    EXPECT_EQ(ExactRows(m_TargetPath, Tbl_Cell), cells);
     EXPECT_TRUE(m_TargetSink.Texts().isEmpty()) << m_TargetSink.Texts().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -4,6 +4,7 @@
 #include "core/CompressedBlock.h"
 #include "core/k220/DensityHistogram.h"
 #include "model/tree/WindowBandwidth.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,7 @@ TEST_F(SqliteDynRecords, PackingSwitchPacksTheItemsAndRestoresItself) {
     ASSERT_EQ(UnpackTimeSamples(packed.data(), packed.size(), packFlags, expected), Zds0Result::Ok);
     ASSERT_EQ(samples.size(), items.size());
     for (size_t i = 0; i < items.size(); ++i) {
-        EXPECT_EQ(samples[i].value, expected[i].value);
+        EXPECT_EQ(testsupport::Unpacked(samples[i].value), testsupport::Unpacked(expected[i].value));
         EXPECT_EQ(samples[i].flag, items[i].flag);
     }
 }
@@ -170,10 +171,10 @@ TEST_F(SqliteDynRecords, TypedSavesSetTheirReductionValues) {
         const OrderLineSample lines[2] = {{2.f, 0, 0, 0, 0.5f, 0}, {3.f, 0, 0, 0, 2.0f, 0}};
         DynRecordHeader h = Header(2.0, 2);
         ASSERT_TRUE(m_Db.SaveOrderRecord(m_Cell, id = -1, h, lines));
-        EXPECT_EQ(h.RedVal, 0.0);
+        EXPECT_EQ(testsupport::Unpacked(h.RedVal), 0.0);
         const OrderLineSample withOne[2] = {{2.f, 0, 0, 0, 1.0f, 0}, {7.f, 0, 0, 0, 1.0f, 0}};
         ASSERT_TRUE(m_Db.SaveOrderRecord(m_Cell, id = -1, h, withOne));
-        EXPECT_EQ(h.RedVal, 2.0);
+        EXPECT_EQ(testsupport::Unpacked(h.RedVal), 2.0);
         EXPECT_EQ(h.Max1, 7.f);
     }
     {
@@ -200,7 +201,7 @@ TEST_F(SqliteDynRecords, TypedSavesSetTheirReductionValues) {
         std::memcpy(bands.data() + 17, &b1, 8);
         DynRecordHeader h = Header(5.0, 2);
         ASSERT_TRUE(m_Db.SaveOctaveRecord(m_Cell, id = -1, h, summary, bands.data()));
-        EXPECT_EQ(h.RedVal, 12.5);
+        EXPECT_EQ(testsupport::Unpacked(h.RedVal), 12.5);
         EXPECT_EQ(h.Max1, 6.5f);
         auto db = Reopen();
         TestDataCell other(db.get(), 5);
@@ -229,7 +230,7 @@ TEST_F(SqliteDynRecords, TypedSavesSetTheirReductionValues) {
             std::max({GetDelvanBearingPercent(res, 3.0), GetDelvanMachinePercent(res, 2.0, 25.0),
                       GetDelvanLoosenessPercent(res, 2.0, 25.0), GetDelvanMisalignmentPercent(res, 2.0, 25.0),
                       GetDelvanOtherPercent(res, 2.0, 25.0), GetDelvanUnbalancePercent(res, 2.0, 25.0)});
-        EXPECT_EQ(h.RedVal, expected);
+        EXPECT_EQ(testsupport::Unpacked(h.RedVal), expected);
     }
     {
         k220::DensityHistogram d;
@@ -238,7 +239,7 @@ TEST_F(SqliteDynRecords, TypedSavesSetTheirReductionValues) {
         d.negativeBands = {{0, 7}};
         DynRecordHeader h = Header(7.0, 0);
         ASSERT_TRUE(m_Db.SaveDensityRecord(m_Cell, id = -1, h, d));
-        EXPECT_EQ(h.RedVal, 26.0);
+        EXPECT_EQ(testsupport::Unpacked(h.RedVal), 26.0);
         auto db = Reopen();
         TestDataCell other(db.get(), 5);
         k220::DensityHistogram read;
@@ -434,10 +435,10 @@ TEST_F(SqliteDynRecords, SeveritiesOfUncachedRecordsChangeOnlyTheFileAndGoInChun
     std::vector<uint8_t> data;
     int flags = 0;
     ASSERT_TRUE(m_Db.ReadDynRecordData(m_Cell, cached, h, data, flags));
-    EXPECT_EQ(h.MaxSeverityId, 0); // the other object's cache keeps its copy
+    EXPECT_EQ(testsupport::Unpacked(h.MaxSeverityId), 0); // the other object's cache keeps its copy
     ASSERT_TRUE(m_Db.UpdateDynSeverities(m_Cell, {{cached, 4}}));
     ASSERT_TRUE(m_Db.ReadDynRecordData(m_Cell, cached, h, data, flags));
-    EXPECT_EQ(h.MaxSeverityId, 4);
+    EXPECT_EQ(testsupport::Unpacked(h.MaxSeverityId), 4);
 
     std::vector<DynSeverityPair> pairs;
     for (int i = 0; i < 2500; ++i)
@@ -533,7 +534,7 @@ TEST_F(SqliteDynRecords, SqliteRowOperations) {
     TestDataCell other(db.get(), 5);
     ASSERT_TRUE(db->ReadDynRecord(&other, five, h, raw, len, flags));
     delete[] raw;
-    EXPECT_EQ(h.RedVal, 42.0);
+    EXPECT_EQ(testsupport::Unpacked(h.RedVal), 42.0);
 }
 
 TEST_F(SqliteDynRecords, HeadersReadEachRowsOwnParameters) {

@@ -1,6 +1,7 @@
 // The picture library of the SQLite back-end on a real file, looked at with the sqlite3 tool.
 #include "DbTestSupport.h"
 #include "TracedSqliteDb.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,11 @@ namespace {
 QByteArray PngBytes() {
     return QByteArray::fromHex("89504E470D0A1A0A0000000D49484452000000010000000108060000001F15C489"
                                "0000000D49444154789C63F8CFF0FF3F0006FE02FE0C7589DE0000000049454E44AE426082");
+}
+
+// Another whole PNG file.
+QByteArray StripesPng() {
+    return testsupport::ReadBytes(QStringLiteral(ORVEX_TEST_DATA "/images/stripes.png"));
 }
 
 tImage MakeImage(const QString& name, int type, int subType, const QByteArray& bytes) {
@@ -63,9 +69,11 @@ TEST_F(SqliteImages, PngComesBackByteForByteAndSavingAgainReplacesTheRow) {
     ASSERT_TRUE(m_Db.SaveImage(&image));
     EXPECT_EQ(image.Id, 1);
     EXPECT_EQ(Tool(QStringLiteral("SELECT count(*), Name FROM Tbl_Images;")), QStringLiteral("1|pump 2"));
-    // Bytes that are no picture are handed out all the same: decoding is the caller's.
-    ASSERT_TRUE(m_Db.ReadImageData(image.Id, bytes));
-    EXPECT_EQ(bytes, QByteArray("not a picture"));
+    // Bytes that are no picture are not stored, with one error line that names the image.
+    EXPECT_FALSE(m_Db.ReadImageData(image.Id, bytes));
+    EXPECT_EQ(Tool(QStringLiteral("SELECT typeof(ImgData) FROM Tbl_Images;")), QStringLiteral("null"));
+    ASSERT_EQ(m_Sink.Texts().size(), 1) << m_Sink.Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(m_Sink.Texts().first().contains(QStringLiteral("Error image: pump 2 ")));
 
     // Empty bytes store NULL; such an image has nothing to read.
     tImage empty = MakeImage(QStringLiteral("empty"), 2, 0, QByteArray());
@@ -125,8 +133,8 @@ TEST_F(SqliteImages, EveryReadFailsOnAnEmptyTable) {
 
 TEST_F(SqliteImages, ListsTypesSubtypesAndDeletes) {
     tImage c = MakeImage(QStringLiteral("c"), 1, 5, PngBytes());
-    tImage a = MakeImage(QStringLiteral("a"), 2, 5, QByteArray("AAAA"));
-    tImage b = MakeImage(QStringLiteral("b"), 1, 5, QByteArray("BB"));
+    tImage a = MakeImage(QStringLiteral("a"), 2, 5, PngBytes());
+    tImage b = MakeImage(QStringLiteral("b"), 1, 5, StripesPng());
     tImage none = MakeImage(QStringLiteral("0 no bytes"), 1, 5, QByteArray());
     for (tImage* i : {&c, &a, &b, &none})
         ASSERT_TRUE(m_Db.SaveImage(i));
@@ -137,7 +145,7 @@ TEST_F(SqliteImages, ListsTypesSubtypesAndDeletes) {
     EXPECT_EQ(all.list[0]->Name, QStringLiteral("a"));
     EXPECT_EQ(all.list[1]->Name, QStringLiteral("b"));
     EXPECT_EQ(all.list[2]->Name, QStringLiteral("c"));
-    EXPECT_EQ(all.list[1]->Bytes, QByteArray("BB"));
+    EXPECT_EQ(all.list[1]->Bytes, StripesPng());
     OwnedImages ofType;
     ASSERT_TRUE(m_Db.ReadImagesOfType(&ofType.list, 1));
     ASSERT_EQ(ofType.list.size(), 2u);

@@ -2,6 +2,7 @@
 // operations of the database object.
 #include "DynRecordTestSupport.h"
 #include "InfoDbTestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -291,8 +292,8 @@ TEST_F(TypedReads, FaultSourceAndSpectrumKinds) {
     ASSERT_TRUE(m_Db.ReadSpectrumRecordAsKind1(m_Cell, id0, h, as1));
     EXPECT_EQ(h.DataKind, 1);
     ASSERT_EQ(as1.size(), 2u);
-    EXPECT_EQ(as1[1].amplitude, 4.f);
-    EXPECT_EQ(as1[1].phase, 0.f);
+    EXPECT_EQ(testsupport::Unpacked(as1[1].amplitude), 4.f);
+    EXPECT_EQ(testsupport::Unpacked(as1[1].phase), testsupport::Unpacked(0.f));
     EXPECT_EQ(as1[0].flag, 1);
 
     const int id3 = Save(3, 2, Raw(k0));

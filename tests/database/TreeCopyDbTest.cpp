@@ -5,6 +5,7 @@
 #include "model/tree/Branch.h"
 #include "model/tree/TreeCopy.h"
 #include "model/tree/TreeXml.h"
+#include "support/TestSupport.h"
 
 #include <QMutexLocker>
 
@@ -126,7 +127,8 @@ TEST_F(TreeCopyDb, RowBearingsGroupsAndTheMachineImage) {
     tImage image;
     image.Name = QStringLiteral("Pump drawing");
     image.Type = 2;
-    image.Bytes = QByteArray("\x89PNG-bytes", 10);
+    image.Bytes = testsupport::ReadBytes(QStringLiteral(ORVEX_TEST_DATA "/images/stripes.png"));
+    ASSERT_FALSE(image.Bytes.isEmpty());
     ASSERT_TRUE(m_Db.SaveImage(&image));
     ASSERT_TRUE(m_Machine->SetMachTypeImageId(image.Id));
 

@@ -116,7 +116,8 @@ TEST_F(Notifier, TheLatestValueOfACellAndLevelReplacesTheEarlierOne) {
             ASSERT_TRUE(n.Add(Rec(s.cell ? s.cell : a, s.time, s.value, s.id, s.severity)));
         ASSERT_EQ(n.Machines().size(), 1u);
         std::vector<double> values;
-        for (const auto& r : n.Machines()[0].points.at(0).records)
+        const std::vector<AlarmNotifyMachine> machines = n.Machines();
+        for (const auto& r : machines[0].points.at(0).records)
             values.push_back(r.value);
         EXPECT_EQ(values, k.values);
     }

@@ -334,13 +334,13 @@ TEST(MeasValue, DelvanRecordCurvesAndShares) {
     EXPECT_EQ(res.reserved40, 0u);
     EXPECT_EQ(res.reserved48, 0);
     EXPECT_EQ(res.counter, 0);
-    EXPECT_EQ(res.other, -1);
+    EXPECT_EQ(testsupport::Unpacked(res.other), -1);
 
     EXPECT_EQ(SetDelvanValues(res, 1, 2, 0.1, 0.1, 3, 4, 5, 6), 5);
-    EXPECT_EQ(res.secondRef, 0.15);
-    EXPECT_EQ(res.bearingRef, 0.15);
+    EXPECT_EQ(testsupport::Unpacked(res.secondRef), 0.15);
+    EXPECT_EQ(testsupport::Unpacked(res.bearingRef), 0.15);
     SetDelvanValues(res, 1, 2, 0.5, 1, 3, 4, 5, 6);
-    EXPECT_EQ(res.secondRef, 0.5);
+    EXPECT_EQ(testsupport::Unpacked(res.secondRef), 0.5);
 
     struct Curve {
         double rpm;

@@ -1,6 +1,7 @@
 // Searches and sorts of measured series by time, value statistics and the random variation of
 // sample arrays.
 #include "model/cells/SeriesHelpers.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -132,11 +133,11 @@ TEST(SeriesNoise, ProportionalNoiseKeepsNonPositiveLinesAndStaysWithinTheFactor)
         const float v = lines[i].value;
         EXPECT_EQ(varied[i].flag, lines[i].flag);
         if (v <= 0) {
-            EXPECT_EQ(varied[i].value, v);
+            EXPECT_EQ(testsupport::Unpacked(varied[i].value), v);
             continue;
         }
-        EXPECT_GE(varied[i].value, v - v * 0.7f) << i;
-        EXPECT_LE(varied[i].value, v + v * 0.7f) << i;
+        EXPECT_GE(testsupport::Unpacked(varied[i].value), v - v * 0.7f) << i;
+        EXPECT_LE(testsupport::Unpacked(varied[i].value), v + v * 0.7f) << i;
         changed += varied[i].value != v;
     }
     EXPECT_GT(changed, 190);
@@ -184,8 +185,8 @@ TEST(SeriesNoise, TooFewItemsOrNoFactorChangeNothing) {
     EXPECT_FALSE(AddProportionalNoise(two, 2, 0, generator));
     EXPECT_FALSE(ReplaceWithRandomNoise(two, 2, -0.1, generator));
     EXPECT_FALSE(VaryTimeSamples(two, 1, 0.5));
-    EXPECT_EQ(two[0].value, 1.f);
-    EXPECT_EQ(two[1].value, 2.f);
+    EXPECT_EQ(testsupport::Unpacked(two[0].value), 1.f);
+    EXPECT_EQ(testsupport::Unpacked(two[1].value), 2.f);
     EXPECT_TRUE(VarySpectrumSamples(two, 2, 0.5));
 }
 

@@ -1,4 +1,5 @@
 #include "model/cells/ValueArrayConversion.h"
+#include "support/TestSupport.h"
 
 #include "core/NumericUtils.h"
 
@@ -153,15 +154,15 @@ TEST(ValueArrayConversion, ConvertersByTheirCases) {
             const bool orderChanged =
                 order[i].amplitude != float(kAmplitudes[i]) || order[i].phase != float(kPhases[i]);
             if (dynChanged) {
-                EXPECT_EQ(dyn[i].value, a);
+                EXPECT_EQ(testsupport::Unpacked(dyn[i].value), a);
             }
             if (phaseChanged) {
-                EXPECT_EQ(phase[i].amplitude, a);
-                EXPECT_EQ(phase[i].phase, p);
+                EXPECT_EQ(testsupport::Unpacked(phase[i].amplitude), a);
+                EXPECT_EQ(testsupport::Unpacked(phase[i].phase), p);
             }
             if (orderChanged) {
-                EXPECT_EQ(order[i].amplitude, a);
-                EXPECT_EQ(order[i].phase, p);
+                EXPECT_EQ(testsupport::Unpacked(order[i].amplitude), a);
+                EXPECT_EQ(testsupport::Unpacked(order[i].phase), p);
             }
             if (!c.amplitude) {
                 EXPECT_FALSE(dynChanged || phaseChanged || orderChanged);
@@ -182,8 +183,8 @@ TEST(ValueArrayConversion, OrderLinesDivideAsSpectrumLinesDo) {
     OrderLineSample order[1] = {{5, 33, 0, 0, 2.5f, 0}};
     ASSERT_TRUE(ConvertSpectrumLines(line, 2, 0, 10, UnitMPerS2, 1, UnitMmPerS, 1));
     ASSERT_TRUE(ConvertOrderLines(order, 1, UnitMPerS2, 1, UnitMmPerS, 1, 4, false));
-    EXPECT_EQ(order[0].amplitude, line[1].value);
-    EXPECT_EQ(line[0].value, 0);
+    EXPECT_EQ(testsupport::Unpacked(order[0].amplitude), testsupport::Unpacked(line[1].value));
+    EXPECT_EQ(testsupport::Unpacked(line[0].value), 0);
     EXPECT_EQ(order[0].phase, 303.0f);
 }
 

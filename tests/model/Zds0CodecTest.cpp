@@ -353,7 +353,7 @@ TEST(Zds0, EveryPackerRoundTrips) {
     EXPECT_EQ(pieces[0], CountPiece(n));
     std::vector<float> amplitudes;
     for (const PhaseSample& s : phase)
-        amplitudes.push_back(s.amplitude);
+        amplitudes.push_back(testsupport::Unpacked(s.amplitude));
     EXPECT_EQ(pieces[1], Pack(amplitudes, 8));
     EXPECT_EQ(pieces[2][16], 0x07); // phase at exponent 1
     EXPECT_EQ(pieces[3].size(), size_t(n));

@@ -2,6 +2,7 @@
 // acknowledgement checked from inside the unit, connections lost in every frame of a call, and a
 // collector process killed while it saves.
 #include "online/UnitSupport.h"
+#include "support/TestSupport.h"
 
 #include "core/ProgramFolders.h"
 #include "model/cells/DataCell.h"
@@ -228,7 +229,7 @@ protected:
         std::vector<DynRecordIndexEntry> index;
         if (dyn && dyn->CopyRecordIndex(index))
             for (const DynRecordIndexEntry& e : index) {
-                const auto it = byTime.find(e.Header.Time);
+                const auto it = byTime.find(testsupport::Unpacked(e.Header.Time));
                 EXPECT_NE(it, byTime.end()) << e.Header.Time;
                 if (it != byTime.end())
                     out.insert(it->second);

@@ -1,6 +1,7 @@
 // The records the collection makes of the unit's results, by the cell's type, stored in a real
 // file and read back through a fresh database object.
 #include "online/UnitSupport.h"
+#include "support/TestSupport.h"
 
 #include "analyser/MeasDefinition.h"
 #include "core/k220/DensityHistogram.h"
@@ -174,13 +175,13 @@ TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
         {"a spectrum at the cell's speed", 7, WithSpeed(Result(0, Bytes<float>({1, 2}), 2), 10),
          [](const Stored& s) {
              ASSERT_EQ(s.headers.size(), 1u);
-             EXPECT_EQ(s.headers[0].Speed, 20.0);
+             EXPECT_EQ(testsupport::Unpacked(s.headers[0].Speed), 20.0);
          },
          geared},
         {"an order spectrum at the result's speed", 29, WithSpeed(Result(0, Bytes<float>({1, 2}), 2), 10),
          [](const Stored& s) {
              ASSERT_EQ(s.headers.size(), 1u);
-             EXPECT_EQ(s.headers[0].Speed, 10.0);
+             EXPECT_EQ(testsupport::Unpacked(s.headers[0].Speed), 10.0);
          },
          geared},
         {"amplitude and phase without a phase", 14, Result(0, Bytes<float>({3.5f}), 1),
@@ -214,7 +215,7 @@ TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
              ASSERT_EQ(s.headers.size(), 1u);
              EXPECT_EQ(s.headers[0].Time, Ticks(10));
              EXPECT_EQ(s.headers[0].ItemCount, 4);
-             EXPECT_EQ(s.headers[0].MaxSeverityId, -1);
+             EXPECT_EQ(testsupport::Unpacked(s.headers[0].MaxSeverityId), -1);
              EXPECT_EQ(s.headers[0].Instrument, 7);
              EXPECT_EQ(s.data[0].size(), 4u * 5u);
          }},
@@ -232,7 +233,7 @@ TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
          [](const Stored& s) {
              ASSERT_EQ(s.headers.size(), 1u);
              EXPECT_EQ(s.headers[0].DC_A, 0.75f);
-             EXPECT_EQ(s.headers[0].MaxSeverityId, -1);
+             EXPECT_EQ(testsupport::Unpacked(s.headers[0].MaxSeverityId), -1);
              ASSERT_EQ(s.data[0].size(), 15u);
              EXPECT_EQ(s.data[0][4], 1);
              EXPECT_EQ(s.data[0][9], 0);
@@ -256,7 +257,7 @@ TEST_F(T516CollectRecords, EachTypeStoresItsRecord) {
          [](const Stored& s) {
              ASSERT_EQ(s.headers.size(), 1u);
              EXPECT_EQ(s.headers[0].ItemCount, 3);
-             EXPECT_EQ(s.headers[0].MaxSeverityId, -1);
+             EXPECT_EQ(testsupport::Unpacked(s.headers[0].MaxSeverityId), -1);
              // The parameter block's two units, then 3 samples of 13 bytes.
              ASSERT_EQ(s.data[0].size(), 328u + 3u * 13u);
              k220::PhysicalUnit first{}, second{};
@@ -452,7 +453,7 @@ TEST_F(T516CollectGraded, OctaveRecordsCarryTheirCentresAndGrade) {
             define);
         ASSERT_EQ(s.headers.size(), 1u) << m_Sink.Messages().join('\n').toStdString();
         EXPECT_EQ(s.headers[0].ItemCount, 3);
-        EXPECT_EQ(s.headers[0].MaxSeverityId, limited ? 13 : -1);
+        EXPECT_EQ(testsupport::Unpacked(s.headers[0].MaxSeverityId), limited ? 13 : -1);
         if (limited) {
             EXPECT_EQ(CellSeverity(), 13);
         }
@@ -485,7 +486,7 @@ TEST_F(T516CollectGraded, OrderRecordsAreGradedByTheirOrderLimits) {
         });
         ASSERT_EQ(s.headers.size(), 1u) << m_Sink.Messages().join('\n').toStdString();
         EXPECT_EQ(s.headers[0].ItemCount, 2);
-        EXPECT_EQ(s.headers[0].MaxSeverityId, limited ? 12 : -1);
+        EXPECT_EQ(testsupport::Unpacked(s.headers[0].MaxSeverityId), limited ? 12 : -1);
         if (limited) {
             EXPECT_EQ(CellSeverity(), 12);
         }
@@ -603,7 +604,7 @@ TEST_F(T516CollectRecords, TimeWaveformScaledToTheCellsUnit) {
     ASSERT_NE(factor, 1.0);
     ASSERT_EQ(s.headers.size(), 1u) << m_Sink.Messages().join('\n').toStdString();
     EXPECT_FLOAT_EQ(s.headers[0].DC_A, float(0.75 * factor + offset));
-    EXPECT_EQ(s.headers[0].MaxSeverityId, -1);
+    EXPECT_EQ(testsupport::Unpacked(s.headers[0].MaxSeverityId), -1);
     EXPECT_DOUBLE_EQ(s.headers[0].DataStep, 1000.0 / 5120);
     ASSERT_EQ(s.data[0].size(), 10u);
     float first = 0, second = 0;

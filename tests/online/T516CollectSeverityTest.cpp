@@ -89,7 +89,7 @@ TEST_F(T516CollectSeverity, StaticValuesRaiseTheCellOnceAndNoticeTheWorstValue) 
             << m_Sink.Messages().join('\n').toStdString();
         if (withNotices) {
             ASSERT_TRUE(notifier.HasPending());
-            const AlarmNotifyRecord& r = notifier.Machines().at(0).points.at(0).records.at(0);
+            const AlarmNotifyRecord r = notifier.Machines().at(0).points.at(0).records.at(0);
             EXPECT_EQ(r.cell, cell);
             EXPECT_EQ(r.time, At(10));
             EXPECT_EQ(r.value, 5.0);
@@ -135,7 +135,7 @@ TEST_F(T516CollectSeverity, DynamicLevelsAreAppliedAfterEachPass) {
         EXPECT_EQ(RiseLines(), k.rises);
         EXPECT_EQ(notifier.HasPending(), k.notice);
         if (k.notice) {
-            const AlarmNotifyRecord& r = notifier.Machines().at(0).points.at(0).records.at(0);
+            const AlarmNotifyRecord r = notifier.Machines().at(0).points.at(0).records.at(0);
             EXPECT_EQ(r.time, 2000);
             EXPECT_EQ(r.previousLevel.Id, 11);
         }

@@ -2,6 +2,7 @@
 // to the cells of a real file every refresh period, the requests made, the reconnection and the
 // stop.
 #include "online/UnitSupport.h"
+#include "support/TestSupport.h"
 
 #include "core/BlobList.h"
 #include "core/ProgramFolders.h"
@@ -301,7 +302,7 @@ TEST_F(T516Current, RecordsOfWaitedForCellsAndPairValues) {
     const DynRecordHeader h = Peek<DynRecordHeader>(spec.header, 0);
     EXPECT_EQ(h.ItemCount, 3);
     EXPECT_EQ(h.Max1, 4.f);
-    EXPECT_EQ(h.RedVal, -1.0);
+    EXPECT_EQ(testsupport::Unpacked(h.RedVal), -1.0);
     EXPECT_EQ(h.Instrument, 7);
     EXPECT_EQ(Peek<float>(spec.data, 4), 90.f);
     EXPECT_EQ(Peek<float>(spec.data, 9 + 4), 270.f);
@@ -312,7 +313,7 @@ TEST_F(T516Current, RecordsOfWaitedForCellsAndPairValues) {
     EXPECT_EQ(orders.state, 5);
     ASSERT_EQ(orders.header.size(), sizeof(DynRecordHeader));
     ASSERT_EQ(orders.data.size(), 2u * 21);
-    EXPECT_EQ(Peek<DynRecordHeader>(orders.header, 0).Speed, 25.0);
+    EXPECT_EQ(testsupport::Unpacked(Peek<DynRecordHeader>(orders.header, 0).Speed), 25.0);
     struct Item {
         float amplitude, phase, order;
         uint8_t flags;
@@ -414,8 +415,8 @@ TEST_F(T516Current, AT600UnitPublishesScalarsAndOrbits) {
     EXPECT_EQ(h.ItemCount, 3);
     EXPECT_EQ((std::array{h.Min1, h.Min2, h.Max1, h.Max2}), (std::array{-2.f, -1.f, 3.f, 4.f}));
     EXPECT_EQ(h.Instrument, 10);
-    EXPECT_EQ(h.RedVal, -1.0);
-    EXPECT_EQ(h.Speed, orbitCell->MachineSpeedToCellSpeed(25));
+    EXPECT_EQ(testsupport::Unpacked(h.RedVal), -1.0);
+    EXPECT_EQ(testsupport::Unpacked(h.Speed), orbitCell->MachineSpeedToCellSpeed(25));
     ASSERT_EQ(seen.data.size(), 3u * 9);
     const std::array<float, 3> xs{1, -2, 3}, ys{0.5f, 4, -1};
     const std::array<uint8_t, 3> flags{1, 0, 0};

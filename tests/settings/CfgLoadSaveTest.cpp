@@ -3,6 +3,9 @@
 #include "CfgKeyTable.h"
 #include "SettingsTestSupport.h"
 
+#include <QStringList>
+#include <QtGlobal>
+
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -229,6 +232,37 @@ TEST_F(CfgIniTest, AMissingFileIsCreatedAsUtf16BySave) {
     cUserGlobalSettings t;
     t.Load();
     EXPECT_EQ(t.Language.first, QStringLiteral("Čeština"));
+}
+
+// The warnings of the code under test, while the object lives.
+class WarningRecorder {
+public:
+    WarningRecorder() : m_Previous(qInstallMessageHandler(&Record)) { s_Lines.clear(); }
+    ~WarningRecorder() { qInstallMessageHandler(m_Previous); }
+    static QStringList Lines() { return s_Lines; }
+
+private:
+    static void Record(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            s_Lines << text;
+    }
+    QtMessageHandler m_Previous;
+    static inline QStringList s_Lines;
+};
+
+TEST_F(CfgIniTest, SaveWithoutTheDataFolderAnswersFalseAndNamesTheFile) {
+    cUserGlobalSettings s;
+    s.Load();
+    ASSERT_TRUE(QDir(GetDataFolder()).removeRecursively());
+    WarningRecorder warnings;
+    EXPECT_FALSE(s.Save());
+    EXPECT_FALSE(QFile::exists(CfgPath()));
+    ASSERT_EQ(warnings.Lines().size(), 1) << warnings.Lines().join(u'\n').toStdString();
+    EXPECT_TRUE(warnings.Lines().first().contains(CfgPath()));
+    // With the folder back the same object saves.
+    ASSERT_TRUE(QDir().mkpath(GetDataFolder()));
+    EXPECT_TRUE(s.Save());
+    EXPECT_TRUE(QFile::exists(CfgPath()));
 }
 
 } // namespace

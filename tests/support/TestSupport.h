@@ -57,6 +57,12 @@ private:
     bool m_had = false;
 };
 
+// A field of a packed record by value: the test macros take their arguments by reference,
+// which must never bind to an unaligned field.
+template <typename T> T Unpacked(T value) {
+    return value;
+}
+
 // Whole file as bytes, or an empty array when it cannot be read.
 QByteArray ReadBytes(const QString& path);
 // Writes bytes, creating or truncating the file; false on failure.

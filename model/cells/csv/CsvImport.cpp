@@ -343,8 +343,13 @@ bool CDataCellTimeType::ImportCsvRecords(const QString& path, int32_t& recordId,
     }
     DynRecordHeader hdr = ImportHeader(0);
     bool error = false;
-    const bool headed = ReadCsvImportHeader(stream, progress, float(to), hdr.Time, hdr.Speed,
+    // The header is packed: its fields are read into aligned variables and copied back.
+    uint64_t headerTime = hdr.Time;
+    double headerSpeed = hdr.Speed;
+    const bool headed = ReadCsvImportHeader(stream, progress, float(to), headerTime, headerSpeed,
                                             QStringLiteral("ms"), UnitToText(GetUnit()), error);
+    hdr.Time = headerTime;
+    hdr.Speed = headerSpeed;
     if (error)
         return false;
     double interval = 0;

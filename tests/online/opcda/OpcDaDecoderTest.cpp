@@ -1,6 +1,7 @@
 // The OPC DA cells of the eight kinds: what the real unit's cells make of the simulated
 // server's items, read through the real worker.
 #include "online/opcda/OpcDaUnitSupport.h"
+#include "support/TestSupport.h"
 #include "tests/database/JsonTestSupport.h"
 
 #include "core/FileUtils.h"
@@ -234,7 +235,7 @@ TEST_F(OpcDaDecoder, OrbitNeedsMatchingArraysStampedTogether) {
         std::memcpy(&h, items[0].data(), sizeof h);
         EXPECT_EQ(h.ItemCount, 1024);
         EXPECT_DOUBLE_EQ(h.DataStep, 0.5);
-        EXPECT_EQ(h.Speed, DBL_MAX);
+        EXPECT_EQ(testsupport::Unpacked(h.Speed), DBL_MAX);
         EXPECT_EQ(items[1].size(), 1024u * 9);
         EXPECT_FLOAT_EQ(h.Max2, 2.0f);
     }

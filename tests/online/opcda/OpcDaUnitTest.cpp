@@ -3,6 +3,7 @@
 // and its destruction.
 #include "online/ReconnectSupport.h"
 #include "online/opcda/OpcDaUnitSupport.h"
+#include "support/TestSupport.h"
 
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
@@ -186,7 +187,7 @@ void OpcDaUnit::CollectAndSave(int timeFromOpc) {
         ASSERT_TRUE(stored->ReadTimeRecord(id, h, samples));
         ASSERT_EQ(samples.size(), at.array.size());
         for (size_t i = 0; i < samples.size(); ++i)
-            ASSERT_EQ(samples[i].value, float(at.array[i])) << i;
+            ASSERT_EQ(testsupport::Unpacked(samples[i].value), float(at.array[i])) << i;
         EXPECT_DOUBLE_EQ(h.DataStep, 1000.0 / 2560);
     }
 }

@@ -1,4 +1,5 @@
 #include "online/opcua/UaReaderSuite.h"
+#include "support/TestSupport.h"
 
 #include "core/BlobList.h"
 #include "core/ParallelFor.h"
@@ -432,12 +433,12 @@ TEST_F(OpcUaWaveReaders, DecodedRecordsStoredAndReadBack) {
             ExpectFloat(h.Max1, c.max1, "Max1");
             ExpectFloat(h.Min2, c.min2, "Min2");
             ExpectFloat(h.Max2, c.max2, "Max2");
-            EXPECT_EQ(h.Speed, c.speed);
-            EXPECT_EQ(h.RedVal, c.redVal);
+            EXPECT_EQ(testsupport::Unpacked(h.Speed), testsupport::Unpacked(c.speed));
+            EXPECT_EQ(testsupport::Unpacked(h.RedVal), testsupport::Unpacked(c.redVal));
             EXPECT_EQ(h.Instrument, COPCUA_Unit_Ostrel::kInstrumentCode);
             EXPECT_EQ(h.Avg, 0);
             EXPECT_EQ(h.FFTWindow, 0);
-            EXPECT_EQ(h.MaxSeverityId, 0);
+            EXPECT_EQ(testsupport::Unpacked(h.MaxSeverityId), 0);
             ASSERT_EQ(reading.points.size(), 1u);
             ExpectFloat(reading.points[0].x, c.x, "pair x");
             ExpectFloat(reading.points[0].y, c.y, "pair y");
@@ -467,11 +468,11 @@ TEST_F(OpcUaWaveReaders, DecodedRecordsStoredAndReadBack) {
     const float whole[5] = {1, 2, 3, 4, 5}, half[5] = {0.5f, 1, 2, 3, 4};
     const float phases[5] = {10, 20, 30, 40, 50};
     for (int k = 0; k < 5; ++k) {
-        EXPECT_EQ(range2[size_t(k)].order, whole[k]);
-        EXPECT_EQ(range3[size_t(k)].order, half[k]);
-        EXPECT_EQ(range3[size_t(k)].phase, phases[k]);
-        EXPECT_EQ(range3[size_t(k)].field2, 0.0f);
-        EXPECT_EQ(range3[size_t(k)].field3, 0.0f);
+        EXPECT_EQ(testsupport::Unpacked(range2[size_t(k)].order), whole[k]);
+        EXPECT_EQ(testsupport::Unpacked(range3[size_t(k)].order), half[k]);
+        EXPECT_EQ(testsupport::Unpacked(range3[size_t(k)].phase), phases[k]);
+        EXPECT_EQ(testsupport::Unpacked(range3[size_t(k)].field2), 0.0f);
+        EXPECT_EQ(testsupport::Unpacked(range3[size_t(k)].field3), 0.0f);
         EXPECT_EQ(range3[size_t(k)].flag, 0);
     }
     EXPECT_EQ(range2[0].amplitude, float(1.4142135381698608));

@@ -2,6 +2,7 @@
 // known sines, which readings and cells they refuse, and the records the framework's save
 // stores from them, read back with the sqlite3 tool after reopening.
 #include "database/EvaluationFileSupport.h"
+#include "support/TestSupport.h"
 
 #include "core/BlobList.h"
 #include "core/ProgramKind.h"
@@ -175,7 +176,7 @@ TEST_F(CtcCellsTest, LinesBelowTheLowerFrequencyAreZero) {
     ASSERT_TRUE(cell.Decode(Params(25600, 12800), s));
     Record r;
     ASSERT_TRUE(ReadLatest(cell, r));
-    EXPECT_EQ(r.items[50].value, 0.0f);
+    EXPECT_EQ(testsupport::Unpacked(r.items[50].value), 0.0f);
     EXPECT_NEAR(r.items[100].value, 0.70710677, 1e-3);
     // The overall value is the root of the kept lines' squares.
     EXPECT_NEAR(LatestValue(cell), 0.70710677, 1e-3);
