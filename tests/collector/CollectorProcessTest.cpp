@@ -206,7 +206,9 @@ TEST_F(CollectorProcessTest, NewServiceAttachesTheCollectorsOfAKilledOne) {
     ASSERT_TRUE(m_Root.StartAndListen());
     // Within its first wait the new service has both collectors again, as they were.
     for (const QString& db : dbs)
-        EXPECT_TRUE(WaitUntil([&] { return ListedPid(db) == pids[db]; }, 2000 + 3000)) << db.toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return ListedPid(db) == pids[db]; }, 2000 + 3000))
+            << db.toStdString() << " listed " << ListedPid(db) << "\n"
+            << m_Root.LogText().toStdString();
     QThread::msleep(3000);
     EXPECT_EQ(m_Root.CountLog(QStringLiteral("Starting -")), starts) << m_Root.LogText().toStdString();
     for (const QString& db : dbs) {
