@@ -2,6 +2,7 @@
 
 #include "core/ImageGeometry.h"
 #include "core/gui/ImageUtils.h"
+#include "platform/ui/Wnd.h"
 
 #include <QImage>
 #include <QPainter>
@@ -34,16 +35,7 @@ bool CImageButton::LoadImage(int resourceId, const QString& resourceType) {
 CImageButton* CImageButton::ReplaceControl(QWidget* placeholder) {
     if (!placeholder)
         return nullptr;
-    auto* button = new CImageButton(placeholder->parentWidget());
-    button->setObjectName(placeholder->objectName());
-    button->setProperty("controlStyle", placeholder->property("controlStyle"));
-    button->setGeometry(placeholder->geometry());
-    button->setFocusPolicy(placeholder->focusPolicy());
-    button->setEnabled(placeholder->isEnabled());
-    button->setVisible(!placeholder->isHidden());
-    button->stackUnder(placeholder);
-    delete placeholder;
-    return button;
+    return platform::ui::ReplaceDialogControl(placeholder, new CImageButton(placeholder->parentWidget()));
 }
 
 void CImageButton::paintEvent(QPaintEvent*) {

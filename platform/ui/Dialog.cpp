@@ -49,9 +49,10 @@ void Dialog::BindControls() {
             }
             continue;
         }
-        if (m_bound.contains(control))
+        // Marked on the control itself: one put in another's place may come at its address.
+        if (control->property("dialogBound").toBool())
             continue;
-        m_bound.insert(control);
+        control->setProperty("dialogBound", true);
         if (auto* button = qobject_cast<QAbstractButton*>(control))
             connect(button, &QAbstractButton::clicked, this, [command] { command(BN_CLICKED); });
         else if (auto* combo = qobject_cast<QComboBox*>(control))
@@ -69,6 +70,10 @@ void Dialog::InitRun() {
     m_ended = false;
     m_result = IDCANCEL;
     BindControls();
+    RunInitDialog();
+}
+
+void Dialog::RunInitDialog() {
     m_inInit = true;
     OnInitDialog();
     m_inInit = false;
@@ -89,7 +94,9 @@ int Dialog::DoModal() {
 }
 
 bool Dialog::Create(QWidget* parent) {
-    if (parent && parent != parentWidget())
+    if (IsChildDialog())
+        setParent(parent, Qt::Widget);
+    else if (parent && parent != parentWidget())
         setParent(parent, windowFlags());
     InitRun();
     if (!m_ended && (!m_template || (m_template->style & WS_VISIBLE)))
@@ -140,6 +147,10 @@ bool Dialog::OnCommand(int id, int code) {
 }
 
 void Dialog::keyPressEvent(QKeyEvent* event) {
+    if (IsChildDialog() && !isWindow()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const bool plain = event->modifiers() == Qt::NoModifier ||
                        (event->key() == Qt::Key_Enter && event->modifiers() == Qt::KeypadModifier);

@@ -6,7 +6,6 @@
 
 #include <QDialog>
 #include <QPointer>
-#include <QSet>
 
 class QItemSelectionModel;
 
@@ -31,8 +30,11 @@ public:
 
     int DoModal();
     // Modeless: builds, runs OnInitDialog and shows the dialog (when the template has
-    // WS_VISIBLE, or without a template); EndDialog hides it.
+    // WS_VISIBLE, or without a template); EndDialog hides it. A template with WS_CHILD makes
+    // the dialog a child widget of the parent (a page), which leaves Enter and Esc to it.
     bool Create(QWidget* parent = nullptr);
+    // Runs OnInitDialog again, as a page does each time it is shown.
+    void RunInitDialog();
     void EndDialog(int result);
     bool UpdateData(bool saveAndValidate = true);
 
@@ -58,6 +60,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool IsChildDialog() const { return m_template && (m_template->style & WS_CHILD); }
     void BuildOnce();
     // Builds, enters the handle, connects the controls and runs OnInitDialog.
     void InitRun();
@@ -70,7 +73,6 @@ private:
     int m_result = IDCANCEL;
     bool m_inInit = false;
     bool m_ended = false;
-    QSet<QWidget*> m_bound;
     QHash<QWidget*, QPointer<QItemSelectionModel>> m_boundSelections;
 };
 

@@ -168,7 +168,8 @@ BaseUnits BuildDialogTemplate(QWidget* dialog, const DialogTemplate& dialogTempl
         dialog->setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
 
     const QSize client = DialogUnitsToPixels(QRect(0, 0, dialogTemplate.cx, dialogTemplate.cy), base).size();
-    if (dialogTemplate.style & WS_THICKFRAME)
+    // A resizable dialog, or a page that its owner places.
+    if (dialogTemplate.style & (WS_THICKFRAME | WS_CHILD))
         dialog->resize(client);
     else
         dialog->setFixedSize(client);

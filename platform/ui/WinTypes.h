@@ -48,6 +48,7 @@ constexpr uint32_t WM_COPYDATA = 0x004A;
 constexpr uint32_t WM_NOTIFY = 0x004E;
 constexpr uint32_t WM_COMMAND = 0x0111;
 constexpr uint32_t WM_TIMER = 0x0113;
+constexpr uint32_t WM_COPY = 0x0301;
 constexpr uint32_t WM_USER = 0x0400;
 constexpr uint32_t WM_APP = 0x8000;
 

@@ -20,6 +20,15 @@ namespace platform::ui {
 
 class WndBase;
 
+// The new control takes the template control's place and the template control is deleted:
+// parent, geometry, id, the "controlStyle" property, focus policy, enabled state,
+// visibility, stacking and tab order pass over. A window of ours gets its handle and runs
+// PreSubclassWindow. Answers the new control; null (and nothing changed) when either is null.
+QWidget* ReplaceDialogControl(QWidget* templateControl, QWidget* newControl);
+template <class T> T* ReplaceDialogControl(QWidget* templateControl, T* newControl) {
+    return static_cast<T*>(ReplaceDialogControl(templateControl, static_cast<QWidget*>(newControl)));
+}
+
 // A window handle: an entry in the process's handle table. Entries are never reused, so a
 // handle kept after its window is gone finds nothing and work posted to it is dropped.
 class HWnd {
@@ -140,6 +149,8 @@ public:
 
 protected:
     virtual int OnCreate() { return 0; }
+    // The control has just taken a template control's place (ReplaceDialogControl).
+    virtual void PreSubclassWindow() {}
     virtual void OnDestroy() {}
     // Last step of DestroyWindow; a window that owns itself frees itself here (deleteLater).
     virtual void PostNcDestroy() {}
@@ -167,6 +178,7 @@ protected:
     bool HandleCloseEvent(QCloseEvent* event);
 
 private:
+    friend QWidget* ReplaceDialogControl(QWidget* templateControl, QWidget* newControl);
     void StopTimers();
 
     HWnd m_hwnd;
