@@ -26,7 +26,9 @@ void ConversionWorker(ProgressJob* job) {
         task->messages.push_back(QStringLiteral("Cannot open the new database"));
         return;
     }
-    if (!task->connection->Connect(task->connectionString, nullptr, SQL_TXN_READ_UNCOMMITTED)) {
+    // No driver for the file gives no text: nothing to connect with.
+    if (task->connectionString.isEmpty() ||
+        !task->connection->Connect(task->connectionString, nullptr, SQL_TXN_READ_UNCOMMITTED)) {
         task->messages.push_back(QStringLiteral("Cannot connect database file"));
         return;
     }
