@@ -9,6 +9,7 @@
 #include "app/controls/SimpleMenu.h"
 #include "app/dbtools/LegacyConversion.h"
 #include "app/dbtools/OpenDbDlg.h"
+#include "app/dbtools/OpenDbDlgParts.h"
 #include "core/FormatString.h"
 #include "core/ShellUtils.h"
 #include "core/gui/FileDialogs.h"
@@ -29,31 +30,13 @@
 #include <memory>
 
 using namespace platform::ui;
+using namespace opendbdlg;
 
 namespace {
-
-constexpr int IDC_ADD = 1024;
-constexpr int IDC_REMOVE = 1025;
-constexpr int IDC_SET_DEFAULT = 1026;
-constexpr int IDC_IMPORT_MDB = 1160;
-constexpr int IDC_IMPORT_SQL = 1161;
-constexpr int IDC_DELETE = 1012;
-constexpr int IDC_SHRINK = 1014;
-constexpr int IDC_IMPORT_PARVO = 1166;
 
 constexpr int ID_OPEN_FOLDER = 33157;
 constexpr int ID_ENABLE_DB_CONVERT = 34493;
 constexpr int ID_DISABLE_DB_CONVERT = 34494;
-
-CDbList* AppDbList() {
-    CPallixApp* app = GetPallixApp();
-    return app ? app->GetDbList() : nullptr;
-}
-
-CMainFrame* AppMainFrame() {
-    App* app = App::Instance();
-    return app ? dynamic_cast<CMainFrame*>(app->GetMainWnd()) : nullptr;
-}
 
 void RebuildFrameDatabaseMenu() {
     if (CMainFrame* frame = AppMainFrame())

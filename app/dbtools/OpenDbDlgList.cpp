@@ -4,6 +4,7 @@
 #include "app/PallixApp.h"
 #include "app/controls/DlgItemUtils.h"
 #include "app/dbtools/OpenDbDlg.h"
+#include "app/dbtools/OpenDbDlgParts.h"
 #include "core/NumberText.h"
 #include "core/TickSource.h"
 #include "core/texts/StrCommon.h"
@@ -21,19 +22,9 @@
 #include <algorithm>
 
 using namespace platform::ui;
+using namespace opendbdlg;
 
 namespace {
-
-constexpr int IDC_DB_LIST = 1001;
-constexpr int IDC_ADD = 1024;
-constexpr int IDC_REMOVE = 1025;
-constexpr int IDC_SET_DEFAULT = 1026;
-constexpr int IDC_IMPORT_MDB = 1160;
-constexpr int IDC_IMPORT_SQL = 1161;
-constexpr int IDC_DELETE = 1012;
-constexpr int IDC_SHRINK = 1014;
-constexpr int IDC_IMPORT_PARVO = 1166;
-constexpr int IDC_STATUS = 1524;
 
 constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE;
 constexpr uint32_t kButton = kShown | WS_TABSTOP;
@@ -81,16 +72,6 @@ QTreeWidgetItem* FindRow(QTreeWidget* list, const I_Db* db) {
         if (DbOf(list->topLevelItem(i)) == db)
             return list->topLevelItem(i);
     return nullptr;
-}
-
-CDbList* AppDbList() {
-    CPallixApp* app = GetPallixApp();
-    return app ? app->GetDbList() : nullptr;
-}
-
-CMainFrame* AppMainFrame() {
-    App* app = App::Instance();
-    return app ? dynamic_cast<CMainFrame*>(app->GetMainWnd()) : nullptr;
 }
 
 // Code unit by code unit as unsigned 16-bit values; the shorter text first.

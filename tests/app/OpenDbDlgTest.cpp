@@ -620,3 +620,20 @@ TEST_F(OpenDbDlgTest, TheContextMenuOffersTheFolderOfAnSqliteRow) {
     });
     EXPECT_EQ(items, QStringList{"Open folder with database"});
 }
+
+TEST_F(OpenDbDlgTest, AddWithTheOneBackEndAttachesAtOnceAndListsTheFile) {
+    MakeDatabase("plant");
+    const QString other = MakeDatabase("other");
+    platform::DeletePrivateProfileSection("other", GetDbIniPath());
+    Start();
+    ASSERT_EQ(List().GetOffered().size(), 1u);
+    m_dialogs.addName = "attached";
+    m_dialogs.addPath = other;
+    QStringList names;
+    Run([&](QWidget* modal) {
+        QTest::mouseClick(Item<QPushButton>(modal, 1024), Qt::LeftButton);
+        names = Column(modal, 1);
+    });
+    EXPECT_EQ(names, (QStringList{"plant", "attached"}));
+    EXPECT_EQ(DbIni("attached", "DbFile"), other);
+}
