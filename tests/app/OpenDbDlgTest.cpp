@@ -637,3 +637,41 @@ TEST_F(OpenDbDlgTest, AddWithTheOneBackEndAttachesAtOnceAndListsTheFile) {
     EXPECT_EQ(names, (QStringList{"plant", "attached"}));
     EXPECT_EQ(DbIni("attached", "DbFile"), other);
 }
+
+TEST_F(OpenDbDlgTest, WithTheKeyLeftOfOneHeldTheMenuSwitchesTheConversionFlag) {
+    const QString plant = MakeDatabase("plant");
+    Start();
+    QStringList items;
+    std::vector<BoxSeen> boxes;
+    Run([&](QWidget* modal) {
+        SelectNames(modal, {"plant"});
+        QTest::keyPress(ListOf(modal), Qt::Key_QuoteLeft);
+        QTimer::singleShot(50, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : menu->actions())
+                    items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+                menu->setActiveAction(menu->actions()[2]);
+                QTest::keyClick(menu, Qt::Key_Return);
+            }
+        });
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box->property("answered").toBool())
+                return;
+            box->setProperty("answered", true);
+            boxes.push_back({true, box->text(), box->windowTitle(), box->icon()});
+            box->buttons().front()->click();
+        });
+        poll.start(10);
+        emit ListOf(modal)->customContextMenuRequested(QPoint(5, 5));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), size_t(1), 5000);
+        QTest::keyRelease(ListOf(modal), Qt::Key_QuoteLeft);
+    });
+    EXPECT_EQ(items, (QStringList{"Open folder with database", "-", "Disable DB Conversion",
+                                  "Enable DB Conversion"}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith("Database conversion to a newer format has been DISABLED."));
+    EXPECT_EQ(boxes[0].caption, "Info");
+    EXPECT_TRUE(Sqlite(plant, ".dump").contains("<CanConvertDb>0</CanConvertDb>"));
+}
