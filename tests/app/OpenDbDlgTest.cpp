@@ -675,3 +675,25 @@ TEST_F(OpenDbDlgTest, WithTheKeyLeftOfOneHeldTheMenuSwitchesTheConversionFlag) {
     EXPECT_EQ(boxes[0].caption, "Info");
     EXPECT_TRUE(Sqlite(plant, ".dump").contains("<CanConvertDb>0</CanConvertDb>"));
 }
+
+TEST_F(OpenDbDlgTest, RemoveLeavesADatabaseWhoseWindowStaysOpenAndGoesOnWithTheNext) {
+    MakeDatabase("kept");
+    MakeDatabase("mill");
+    CMainFrame& frame = Start();
+    I_Db* keptDb = List().FindByName("kept");
+    int code = 1;
+    ASSERT_TRUE(keptDb->OpenAndCheck(&code, nullptr, nullptr));
+    auto* stubborn = new StubbornChild(keptDb);
+    ASSERT_TRUE(frame.AddDatabaseWindow(stubborn, true));
+    QStringList left;
+    Run([&](QWidget* modal) {
+        SelectNames(modal, {"kept", "mill"});
+        ClickAnswering(modal, IDC_REMOVE, QMessageBox::Yes);
+        left = Column(modal, 1);
+    });
+    EXPECT_EQ(left, QStringList{"kept"});
+    EXPECT_EQ(DbIni("mill", "Type"), "<missing>");
+    EXPECT_EQ(DbIni("kept", "Type"), "SQLite");
+    EXPECT_EQ(frame.FindDbChild(keptDb), stubborn);
+    EXPECT_TRUE(keptDb->IsReady());
+}
