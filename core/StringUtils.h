@@ -96,6 +96,13 @@ inline bool HasNoUnsafeChars(const QString& text) {
 inline QString GetUnsafeCharsText() {
     return GetForbiddenNameCharsText();
 }
+inline bool HasOnlySafeNameChars(const QString& text) {
+    return IsValidNameText(text);
+}
+// Each character once: the message's formatter takes the text as it stands.
+inline QString GetUnsafeNameCharsText() {
+    return GetForbiddenNameCharsText();
+}
 
 // --- Extracting values ---------------------------------------------------------------------
 // Finds "<tag>value</tag>" from start; the position to continue from (the closing tag's index

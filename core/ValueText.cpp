@@ -45,3 +45,17 @@ QString FormatValueText(double value, int digits) {
 QString FormatFloatValueText(float value, int digits) {
     return FormatValueText(static_cast<double>(value), digits);
 }
+
+QString FormatByteSizeText(uint64_t bytes) {
+    double value = double(bytes) * 1e-6;
+    const char16_t* unit = u"MB";
+    if (value >= 1000.0) {
+        value = double(bytes) * 1e-9;
+        unit = u"GB";
+        if (value >= 1000.0) {
+            value = double(bytes) * 1e-12;
+            unit = u"TB";
+        }
+    }
+    return FormatValueText(value, 2) + QLatin1Char(' ') + QString::fromUtf16(unit);
+}

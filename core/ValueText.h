@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 // The display text of measured and computed values: FormatNumberLocale with trailing
@@ -18,3 +19,7 @@ bool IsSmallValuesFormat();
 // NaN and infinities give what "%g" prints for them.
 QString FormatValueText(double value, int digits);
 QString FormatFloatValueText(float value, int digits);
+
+// A byte count in decimal units: "MB", from 1000 MB "GB", from 1000 GB "TB", the number with two
+// significant digits in the user's format; 0 bytes is "0 MB".
+QString FormatByteSizeText(uint64_t bytes);

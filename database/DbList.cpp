@@ -115,16 +115,32 @@ int CDbList::Load(int& result) {
 }
 
 void CDbList::AddServerDatabases() {
+    AddUnlisted(true);
+}
+
+void CDbList::Reload() {
+    const QString path = GetDbIniPath();
+    if (!FileExists(path))
+        return;
+    m_DefaultName = platform::GetPrivateProfileString(kGeneral, QStringLiteral("DefaultDB"), QString(), path);
+    AddUnlisted(false);
+}
+
+void CDbList::AddUnlisted(bool serverListsOnly) {
     const QString path = GetDbIniPath();
     for (const QString& section : platform::GetPrivateProfileSectionNames(path)) {
+        if (section.compare(kGeneral, Qt::CaseInsensitive) == 0)
+            continue;
         const QString type =
             platform::GetPrivateProfileString(section, QStringLiteral("Type"), QString(), path);
         I_Db* prototype = FindPrototype(type);
-        if (!prototype || !prototype->SupportsDatabaseList() || FindByName(section))
+        if (!prototype || (serverListsOnly && !prototype->SupportsDatabaseList()) || FindByName(section))
             continue;
-        I_Db* db = prototype->NewInstance(section, m_pErr);
+        std::unique_ptr<I_Db> db(prototype->NewInstance(section, m_pErr));
         db->LoadConfig();
-        Add(db);
+        if (!serverListsOnly && !db->IsBackendAvailable())
+            continue;
+        Add(db.release());
     }
 }
 

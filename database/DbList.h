@@ -41,6 +41,8 @@ public:
     int Load(int& result);
     // Adds the databases of db.ini of back-ends that list server databases, not yet listed.
     void AddServerDatabases();
+    // Adds the databases of db.ini not yet listed, and reads the default's name again.
+    void Reload();
 
     // By "Type", exactly; by type id.
     I_Db* FindPrototype(const QString& type) const;
@@ -71,6 +73,9 @@ public:
 
 private:
     void DeleteDatabases();
+    // The sections of db.ini not yet listed; only those of back-ends that list server
+    // databases when asked.
+    void AddUnlisted(bool serverListsOnly);
 
     std::vector<I_Db*> m_Offered;   // into m_Prototypes
     std::vector<I_Db*> m_Databases; // owned

@@ -174,6 +174,11 @@ bool RepairSensorAngles(CBranch* branch, I_InfoWnd* progress) {
 }
 
 QString WriteConversionLog(const std::vector<QString>& errors) {
+    return WriteConversionLogWithHeading(
+        QStringLiteral("CONVERION LOG\n=============\nPlease fix following errors\n"), errors);
+}
+
+QString WriteConversionLogWithHeading(const QString& heading, const std::vector<QString>& errors) {
     // A name of its own, made with mode 0600, so that no file or link planted in the shared
     // folder is written through.
     QByteArray pattern = QFile::encodeName(GetSystemTempPath() + QStringLiteral("convlogXXXXXX.txt"));
@@ -182,7 +187,7 @@ QString WriteConversionLog(const std::vector<QString>& errors) {
         return QString();
     ::close(fd);
     const QString path = QFile::decodeName(pattern);
-    QString text = QStringLiteral("CONVERION LOG\n=============\nPlease fix following errors\n");
+    QString text = heading;
     for (const QString& error : errors)
         text += error + QLatin1Char('\n');
     if (!CreateUnicodeTextFile(path) || !WriteUnicodeTextFile(path, text, true)) {

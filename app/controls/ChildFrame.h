@@ -19,6 +19,7 @@ public:
 
     // 0 here; the database window gives 1, the instrument windows 2.
     virtual int GetWindowKind() const { return kPlainFrame; }
+    int GetFrameKind() const { return GetWindowKind(); }
 
     // Takes the frame's current placement as the saved one.
     void SavePlacement();

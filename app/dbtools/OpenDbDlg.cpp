@@ -41,11 +41,9 @@ struct OpenTask {
 
 } // namespace
 
-COpenDbDlg::COpenDbDlg(QWidget* parent) : Dialog(nullptr, parent) {}
-
-COpenDbDlg::~COpenDbDlg() = default;
-
 QWidget* COpenDbDlg::GetMessageOwner() const {
+    if (isVisible())
+        return const_cast<COpenDbDlg*>(this);
     if (QWidget* parent = parentWidget())
         return parent;
     App* app = App::Instance();
@@ -59,6 +57,13 @@ void COpenDbDlg::OpenDatabaseTask(ProgressJob* job) {
     auto* task = static_cast<OpenTask*>(job->userData);
     task->code = 1;
     task->opened = db->OpenAndCheck(&task->code, nullptr, task->dialog->GetProgressWindow());
+}
+
+void COpenDbDlg::ShrinkTask(ProgressJob* job) {
+    if (!job || !job->arg || !job->userData)
+        return;
+    auto* db = static_cast<I_Db*>(job->arg);
+    db->Shrink(static_cast<COpenDbDlg*>(job->userData)->GetProgressWindow());
 }
 
 bool COpenDbDlg::ConnectAndCreateWindow(COpenDbDlg* dialog, int& code, I_Db* db, bool createWindow) {

@@ -396,6 +396,9 @@ TEST(StringUtils, UnsafeCharactersAreTheForbiddenNameCharacters) {
     const QString listed = GetUnsafeCharsText();
     EXPECT_EQ(listed, "/\\:*?!<>\"'|%[]");
     EXPECT_EQ(listed.count('%'), 1);
+    EXPECT_FALSE(HasOnlySafeNameChars("50%"));
+    EXPECT_TRUE(HasOnlySafeNameChars(""));
+    EXPECT_EQ(GetUnsafeNameCharsText(), listed);
 }
 
 // --- Extracting values ---------------------------------------------------------------------

@@ -18,6 +18,8 @@ TEST(OdbcBrowseWalk, AnswersGiveTheNamesBetweenTheBraces) {
         // No closing brace: the last name is lost.
         {u"SERVER:Server={alpha,beta", {u"alpha"_s}},
         {u"SERVER:Server=alpha,beta;", {}},
+        // No server attribute at all.
+        {u"UID:Login ID=?;PWD:Password=?;", {}},
         {u"", {}},
         {u"{,}", {}},
     };

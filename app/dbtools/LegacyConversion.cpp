@@ -1,0 +1,67 @@
+#include "app/dbtools/LegacyConversion.h"
+
+#include "core/texts/StrDb.h"
+#include "database/DbConvert.h"
+#include "database/I_Db.h"
+#include "database/odbc/LegacyConnectors.h"
+
+#include <vector>
+
+namespace {
+
+struct ConversionTask {
+    ODBC_Server* connection = nullptr;
+    CProgress* progress = nullptr;
+    QString connectionString;
+    I_Db* target = nullptr;
+    std::vector<QString> messages;
+};
+
+// Runs on the progress worker: the target opened, then the old database reached.
+void ConversionWorker(ProgressJob* job) {
+    auto* task = static_cast<ConversionTask*>(job->userData);
+    int code = 1;
+    if (!task->target->IsReady() &&
+        !task->target->OpenAndCheck(&code, nullptr, task->progress->GetProgressWindow())) {
+        task->messages.push_back(QStringLiteral("Cannot open the new database"));
+        return;
+    }
+    // No driver for the file gives no text: nothing to connect with.
+    if (task->connectionString.isEmpty() ||
+        !task->connection->Connect(task->connectionString, nullptr, SQL_TXN_READ_UNCOMMITTED)) {
+        task->messages.push_back(QStringLiteral("Cannot connect database file"));
+        return;
+    }
+    task->messages.push_back(
+        QStringLiteral("Orvex2011 database content is not converted by this program version"));
+    task->connection->Disconnect();
+}
+
+bool RunConversion(ODBC_Server& connection, CProgress& progress, const QString& connectionString,
+                   I_Db* target) {
+    if (!target)
+        return false;
+    ConversionTask task;
+    task.connection = &connection;
+    task.progress = &progress;
+    task.connectionString = connectionString;
+    task.target = target;
+    progress.Run(&ConversionWorker, &connection, g_strDb.Conversion, &task, false);
+    if (!task.messages.empty())
+        WriteConversionLogWithHeading(QStringLiteral("CONVERION LOG\n"), task.messages);
+    return false;
+}
+
+} // namespace
+
+bool ConvertLegacyDatabase(COrvex_DB* connector, I_Db* target) {
+    if (!connector)
+        return false;
+    return RunConversion(*connector, *connector, connector->GetConnectionString(), target);
+}
+
+bool ImportParvoDatabase(CPARVO_MDB_DB* connector, I_Db* target) {
+    if (!connector)
+        return false;
+    return RunConversion(*connector, *connector, GetAccessConnectionString(connector->GetFile()), target);
+}
