@@ -45,3 +45,17 @@ QString FormatValueText(double value, int digits) {
 QString FormatFloatValueText(float value, int digits) {
     return FormatValueText(static_cast<double>(value), digits);
 }
+
+QString FormatByteSizeText(uint64_t bytes) {
+    double value = static_cast<double>(bytes) * 1e-6;
+    const char* unit = "MB";
+    if (value >= 1000) {
+        value = static_cast<double>(bytes) * 1e-9;
+        unit = "GB";
+        if (value >= 1000) {
+            value = static_cast<double>(bytes) * 1e-12;
+            unit = "TB";
+        }
+    }
+    return FormatValueText(value, 2) + QLatin1Char(' ') + QLatin1String(unit);
+}

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 // The display text of measured and computed values: FormatNumberLocale with trailing
@@ -18,3 +19,7 @@ bool IsSmallValuesFormat();
 // NaN and infinities give what "%g" prints for them.
 QString FormatValueText(double value, int digits);
 QString FormatFloatValueText(float value, int digits);
+
+// A byte count in MB (10^6), or GB or TB from 1000 of the smaller unit on: FormatValueText of
+// the value with 2 digits, a blank and the unit; 0 is "0 MB".
+QString FormatByteSizeText(uint64_t bytes);
