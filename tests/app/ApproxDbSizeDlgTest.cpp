@@ -38,6 +38,12 @@ struct Seen {
     QStringList lines;
 };
 
+// The month boxes count only typing with the focus: the dialog must be the active window.
+void Activate(QWidget* modal) {
+    modal->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+}
+
 Seen Read(QWidget* modal) {
     Seen seen;
     for (int id : kMonthIds)
@@ -61,6 +67,7 @@ TEST_F(ApproxDbSizeDlgTest, ATypedIntervalCopiesIntoTheLaterMonthsOnly) {
     ApproxDbSizeDlg dialog(Cells());
     Seen opened, third, last;
     RunDriven(dialog, [&](QWidget* modal) {
+        Activate(modal);
         opened = Read(modal);
         TypeInto(modal, kMonthIds[2], "5");
         third = Read(modal);
@@ -95,6 +102,7 @@ TEST_F(ApproxDbSizeDlgTest, TheYearlySizesInTheUsersNumberFormat) {
         ApproxDbSizeDlg dialog(Cells());
         Seen seen;
         RunDriven(dialog, [&](QWidget* modal) {
+            Activate(modal);
             TypeInto(modal, kMonthIds[0], "60");
             seen = Read(modal);
             if (QString(c.locale) == "en_US")
@@ -112,6 +120,7 @@ TEST_F(ApproxDbSizeDlgTest, MonthlyCountsAreTruncatedOnTheirOwnAndAnEmptyBoxKeep
     Seen beforeEmpty, afterEmpty;
     int64_t plain = 0, bit = 0, interval = 0;
     RunDriven(dialog, [&](QWidget* modal) {
+        Activate(modal);
         TypeInto(modal, kMonthIds[0], "7");
         plain = dialog.GetSizeUncompressed();
         bit = dialog.GetSizeBitCompressed();
