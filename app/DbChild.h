@@ -52,6 +52,12 @@ public:
     virtual void ShowGraphPane();
     virtual void ShowRouteWnd();
     virtual void OnAppLookChanged();
+    // The database-wide operations of the frame's commands; the window's content does them.
+    virtual void OnReduceData() {}
+    virtual void CompressDynamicData() {}
+    virtual void ConvertToRouteFormat() {}
+    // Whether the window enables its own online-start commands.
+    virtual bool UpdateOnlineStartUi() { return false; }
     // The keyed pane of the window's status bar; false while the window has none.
     virtual bool SetPaneText(const QString& key, const QString& text);
 

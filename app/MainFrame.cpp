@@ -272,7 +272,8 @@ bool CMainFrame::OnCommandHook(uint32_t id, intptr_t lParam) {
         m_favTab->RemoveCommand(uint32_t(lParam));
         return true;
     }
-    // Step 3's back-end look-up comes with the new-database commands; the routing follows.
+    // A back-end's number makes a new database of it; the routing follows in every case.
+    RunBackendCommand(id);
     return false;
 }
 

@@ -240,6 +240,25 @@ public:
     void RebuildOpenDatabaseMenu();
     // The back-ends under "New", for two or more.
     void RebuildNewDatabaseMenu();
+
+    // --- database commands (MainFrameDbCommands.cpp) ---
+    static constexpr uint32_t ID_DB_BACKUP = 32798;
+    static constexpr uint32_t ID_DB_RESTORE = 32800;
+    static constexpr uint32_t ID_REDUCE_DATA = 34213;
+    static constexpr uint32_t ID_BIT_COMPRESS = 34199;
+    static constexpr uint32_t ID_ROUTE_FORMAT = 34192;
+    static constexpr uint32_t ID_ONLINE_REDUCTION = 34450;
+    struct DbCommandsMap {
+        static const platform::ui::CmdMap* GetThisCmdMap();
+    };
+    // A new database of the back-end, in a window when it connects (else a message; it stays
+    // listed); false when none was made.
+    bool NewDatabaseOfBackend(I_Db* prototype);
+    // The command entry's back-end numbers: true when the number names an offered back-end,
+    // whose new database then ran.
+    bool RunBackendCommand(uint32_t id);
+    // The database folder, "<name>-YYYYMMDD_hhmm.bkp" at the local time now.
+    static QString ProposedBackupPath(const QString& dbName);
     // The open-database dialog's name for the quick list's rebuild.
     void UpdateDatabaseMenu() { RebuildOpenDatabaseMenu(); }
 
@@ -288,6 +307,19 @@ private:
     void OnHelp();
     void OnAboutInfo();
     void OnUpdateDbAndTree(platform::ui::CmdUI& ui);
+
+    // --- database commands (MainFrameDbCommands.cpp) ---
+    CDBChild* ActiveDbChild() const;
+    void OnNewDatabase();
+    void OnOpenDatabase();
+    void OnBackendCommand();
+    void OnBackupDatabase();
+    void OnRestoreDatabase();
+    void OnReduceData();
+    void OnBitCompress();
+    void OnRouteFormat();
+    void OnOnlineReduction();
+    void OnUpdateOnlineReduction(platform::ui::CmdUI& ui);
 
     QString m_fileArgument;
     QString m_className;

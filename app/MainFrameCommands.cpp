@@ -49,7 +49,7 @@ const platform::ui::CmdMap* CMainFrame::CommandsMap::GetThisCmdMap() {
     using ThisClass = CMainFrame;
     static const platform::ui::CmdMap map = [] {
         platform::ui::CmdMap m;
-        m.base = platform::ui::CmdTarget::GetThisCmdMap();
+        m.base = CMainFrame::DbCommandsMap::GetThisCmdMap();
         ON_CMD(ID_AUTO_REFRESH, OnAutoRefreshSwitch)
         ON_UPDATE_CMD_UI(ID_AUTO_REFRESH, OnUpdateAutoRefresh)
         ON_CMD(ID_MANUAL_REFRESH, OnManualRefresh)

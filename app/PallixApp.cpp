@@ -3,14 +3,15 @@
 #include "app/AboutDlg.h"
 #include "app/AiSettingsStore.h"
 #include "app/DragFormats.h"
-#include "app/controls/GraphStyleSet.h"
 #include "app/MainFrame.h"
 #include "app/SettingsHooks.h"
 #include "app/ShellVerbs.h"
 #include "app/accounts/UserAccounts.h"
 #include "app/controls/FirstRunDlg.h"
+#include "app/controls/GraphStyleSet.h"
 #include "app/controls/InfoDlg.h"
 #include "app/controls/MessageBoxCheck.h"
+#include "app/dbtools/AppDbDialogs.h"
 #include "app/dbtools/ProgressDlg.h"
 #include "core/CurlLibrary.h"
 #include "core/FileUtils.h"
@@ -275,6 +276,9 @@ bool CPallixApp::RunStartup() {
     // --- service link: start ---
     StartServiceLink();
     // --- service link: end ---
+    // The data layer's new and add database dialogs are the program's windows.
+    static CAppDbDialogs dbDialogs([] { return GetPallixApp() ? GetPallixApp()->GetDbList() : nullptr; });
+    SetDbDialogs(&dbDialogs);
     const int dbListResult = LoadDatabaseList();
 
     // 15. The program does not run without the English texts.
@@ -395,6 +399,7 @@ int CPallixApp::ExitInstance() {
         m_mainFrame->DestroyWindow();
         delete m_mainFrame.data();
     }
+    SetDbDialogs(nullptr);
     m_dbList.reset();
     m_signalNotifier.reset();
 

@@ -127,9 +127,11 @@ bool ShowOpenFileDialog(const QStringList& extensions, QString& path) {
 }
 
 bool ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& fileTypeFilter,
-                        const QString& defaultExtension, QString& path) {
+                        const QString& defaultExtension, QString& path, const QString& initialFolder) {
     QFileDialog dialog(owner, title);
     PrepareDialog(dialog, fileTypeFilter);
+    if (!initialFolder.isEmpty())
+        dialog.setDirectory(initialFolder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     QString suffix = defaultExtension;

@@ -18,9 +18,10 @@ struct FileTypeFilter {
 bool ShowOpenFileDialog(const QStringList& extensions, QString& path);
 // One existing file, with the owner, title and filter text ("description|patterns|...||")
 // given; the default extension may be written "*.ext". OK: path = the chosen file, true;
-// cancel: false, path unchanged.
+// cancel: false, path unchanged. An empty initial folder leaves the dialog's own.
 bool ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& fileTypeFilter,
-                        const QString& defaultExtension, QString& path);
+                        const QString& defaultExtension, QString& path,
+                        const QString& initialFolder = QString());
 // Many files; the default extension is the first element in lower case. OK: every chosen
 // file appended to paths, true. False at once, no dialog, for an empty list.
 bool ShowOpenFilesDialog(const QStringList& extensions, QStringList& paths, QWidget* owner,

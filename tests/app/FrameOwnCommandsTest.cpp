@@ -205,16 +205,22 @@ const CommandRow kCommandRows[] = {
     {33932, "----EE-"}, // log out: on and somebody logged in
     {34337, "-E---EE"}, // DB+tree
     {33834, "--E---E"}, // tiling: more than one child
+    {33747, "EEEEEEE"}, // open and new database: always
+    {32824, "EEEEEEE"},
+    {32798, "-E---EE"}, // backup, restore and the reduction commands: DB+tree
+    {32800, "-E---EE"},
+    {34213, "-E---EE"},
+    {34199, "-E---EE"},
+    {34192, "-E---EE"},
+    // The plain database window does not enable its online-start commands.
+    {34450, "-------"},
     // Commands whose actions come later have no table entry, so the router disables them.
-    {33747, "-------"},
-    {32824, "-------"},
-    {32798, "-------"},
     {32863, "-------"},
     {33671, "-------"},
     {34602, "-------"},
     {34484, "-------"},
     {32804, "-------"},
-    {34450, "-------"},
+    {34190, "-------"},
 };
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "app/controls/ChildFrame.h"
 #include "app/controls/FirstRunDlg.h"
 #include "app/controls/InfoDlg.h"
+#include "app/dbtools/OpenDbDlg.h"
 #include "app/dbtools/ProgressDlg.h"
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
@@ -89,6 +90,7 @@ struct Observed {
     std::vector<BoxSeen> boxes;
     bool firstRunShown = false;
     bool infoWindowShown = false;
+    bool openDialogShown = false;
     bool loopRan = false;
     std::optional<int> exitCode;
 };
@@ -128,6 +130,10 @@ void Poll() {
             QTest::mouseClick(modal, Qt::LeftButton);
         } else if (dynamic_cast<CProgressDlg*>(modal)) {
             // Its worker ends it.
+        } else if (dynamic_cast<COpenDbDlg*>(modal)) {
+            // The start-up's open-database command, when nothing else opened.
+            g_seen.openDialogShown = true;
+            modal->close();
         } else if (g_onOtherModal && g_onOtherModal(modal)) {
         } else {
             ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();

@@ -1,0 +1,296 @@
+// The frame's commands on a database as a whole: new, open, backup, restore, the reduction
+// commands and the online reduction settings, with the back-ends' menu numbers.
+#include "app/DbChild.h"
+#include "app/MainFrame.h"
+#include "app/PallixApp.h"
+#include "app/accounts/UserAccounts.h"
+#include "app/controls/DlgItemUtils.h"
+#include "app/dbtools/OpenDbDlg.h"
+#include "app/dbtools/ReduceDlgs.h"
+#include "core/FormatString.h"
+#include "core/ProgramFolders.h"
+#include "core/ProgramLog.h"
+#include "core/ShellUtils.h"
+#include "core/gui/FileDialogs.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrDataReduceDlg.h"
+#include "core/texts/StrDb.h"
+#include "database/DbList.h"
+#include "database/I_Db.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "platform/WinTime.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QFileInfo>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+using namespace platform::ui;
+
+namespace {
+
+// The back-ends' menu numbers, and three more that stay enabled and name none.
+constexpr uint32_t kBackendIds[] = {32792, 32794, 33511, 34255, 34535, 33858,
+                                    34415, 34572, 33826, 33967, 34136};
+
+CDbList* FrameDbList() {
+    CPallixApp* app = GetPallixApp();
+    return app ? app->GetDbList() : nullptr;
+}
+
+void ShowDenial(QWidget* owner) {
+    ShowMessageBox(owner, g_strCommon.msgNoPremision, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+}
+
+HostWindow* HostOf(QWidget* window) {
+    return ToHostWindow(HandleOf(window));
+}
+
+// The same file as the path, through links: device and inode.
+bool SameFile(const QString& a, const QString& b) {
+    struct stat sa {
+    }, sb{};
+    if (a.isEmpty() || b.isEmpty() || ::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// An open SQLite file can be deleted here, which would lose that database's data: the target
+// must be no listed database's file.
+bool IsFileOfListedDatabase(const QString& path, I_Db* source) {
+    std::vector<I_Db*> databases;
+    if (CDbList* list = FrameDbList())
+        databases = list->GetAll();
+    databases.push_back(source);
+    for (I_Db* db : databases)
+        if (auto* sqlite = dynamic_cast<DB_SQLite*>(db))
+            if (SameFile(path, sqlite->GetFilePath()))
+                return true;
+    return false;
+}
+
+} // namespace
+
+const platform::ui::CmdMap* CMainFrame::DbCommandsMap::GetThisCmdMap() {
+    using ThisClass = CMainFrame;
+    static const platform::ui::CmdMap map = [] {
+        platform::ui::CmdMap m;
+        m.base = platform::ui::CmdTarget::GetThisCmdMap();
+        ON_CMD(ID_NEW_DB, OnNewDatabase)
+        ON_CMD(ID_OPEN_DB, OnOpenDatabase)
+        for (uint32_t id : kBackendIds)
+            ON_CMD(id, OnBackendCommand)
+        ON_CMD(ID_DB_BACKUP, OnBackupDatabase)
+        ON_UPDATE_CMD_UI(ID_DB_BACKUP, OnUpdateDbAndTree)
+        ON_CMD(ID_DB_RESTORE, OnRestoreDatabase)
+        ON_UPDATE_CMD_UI(ID_DB_RESTORE, OnUpdateDbAndTree)
+        ON_CMD(ID_REDUCE_DATA, OnReduceData)
+        ON_UPDATE_CMD_UI(ID_REDUCE_DATA, OnUpdateDbAndTree)
+        ON_CMD(ID_BIT_COMPRESS, OnBitCompress)
+        ON_UPDATE_CMD_UI(ID_BIT_COMPRESS, OnUpdateDbAndTree)
+        ON_CMD(ID_ROUTE_FORMAT, OnRouteFormat)
+        ON_UPDATE_CMD_UI(ID_ROUTE_FORMAT, OnUpdateDbAndTree)
+        ON_CMD(ID_ONLINE_REDUCTION, OnOnlineReduction)
+        ON_UPDATE_CMD_UI(ID_ONLINE_REDUCTION, OnUpdateOnlineReduction)
+        return m;
+    }();
+    return &map;
+}
+
+CDBChild* CMainFrame::ActiveDbChild() const {
+    return dynamic_cast<CDBChild*>(GetTopMdiChild());
+}
+
+bool CMainFrame::RunBackendCommand(uint32_t id) {
+    CDbList* list = FrameDbList();
+    I_Db* prototype = list ? list->FindPrototypeById(int(id)) : nullptr;
+    if (!prototype)
+        return false;
+    if (NewDatabaseOfBackend(prototype))
+        RebuildOpenDatabaseMenu();
+    return true;
+}
+
+void CMainFrame::OnBackendCommand() {
+    // The command entry has run the back-end's new database before the routing.
+}
+
+void CMainFrame::OnNewDatabase() {
+    CDbList* list = FrameDbList();
+    if (!list)
+        return;
+    const std::vector<I_Db*>& offered = list->GetOffered();
+    if (offered.size() >= 2) {
+        QStringList texts;
+        for (I_Db* prototype : offered)
+            texts << prototype->GetServerTypeName();
+        const int chosen = ChooseIndexFromPopupMenu(texts, this);
+        if (chosen >= 0)
+            m_router->PostDispatch(uint32_t(offered[size_t(chosen)]->GetTypeId()));
+        return;
+    }
+    I_Db* sqlite = list->FindPrototypeById(DB_SQLite::kTypeId);
+    if (sqlite && NewDatabaseOfBackend(sqlite))
+        RebuildOpenDatabaseMenu();
+}
+
+bool CMainFrame::NewDatabaseOfBackend(I_Db* prototype) {
+    if (!CheckCanEditDatabase(this))
+        return false;
+    I_Db* db = prototype ? prototype->CreateAndRegister(HostOf(this)) : nullptr;
+    if (!db)
+        return false;
+    if (db->Open(HostOf(this)))
+        AddDatabaseWindow(new CDBChild(db));
+    else
+        ShowMessageBox(this, g_strDb.FailToConnect, QString(), MB_OK);
+    return true;
+}
+
+void CMainFrame::OnOpenDatabase() {
+    if (!g_UserAccounts.CanReadDatabase()) {
+        ShowDenial(this);
+        return;
+    }
+    {
+        COpenDbDlg dialog(this);
+        dialog.DoModal();
+    }
+    RebuildOpenDatabaseMenu();
+}
+
+QString CMainFrame::ProposedBackupPath(const QString& dbName) {
+    SYSTEMTIME now{};
+    platform::GetLocalTime(now);
+    const QString name = FormatString(u"%s-%04d%02d%02d_%02d%02d", dbName, int(now.wYear), int(now.wMonth),
+                                      int(now.wDay), int(now.wHour), int(now.wMinute));
+    return GetDatabaseFolder() + QLatin1Char('/') + name + QStringLiteral(".bkp");
+}
+
+void CMainFrame::OnBackupDatabase() {
+    if (!CheckCanEditData(this))
+        return;
+    CDBChild* child = ActiveDbChild();
+    I_Db* db = child ? child->GetDb() : nullptr;
+    if (!db)
+        return;
+    QString path;
+    if (!ShowSaveFileDialog(this, ProposedBackupPath(db->GetName()), QStringLiteral("bkp"), path))
+        return;
+    const uint32_t failType = MB_OK | MB_ICONERROR | MB_TASKMODAL;
+    const QString failed = FormatString(g_strCommon.msgTreeBackupFailed, db->GetName(), path);
+    if (QFileInfo::exists(path) && (IsFileOfListedDatabase(path, db) || !QFile::remove(path))) {
+        ShowMessageBox(this, failed, g_strCommon.Title, failType);
+        return;
+    }
+    const int answer = ShowMessageBox(this, g_strCommon.qryBackupWithData, g_strCommon.Title,
+                                      MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL)
+        return;
+    CDbList* list = FrameDbList();
+    auto* prototype = dynamic_cast<DB_SQLite*>(list ? list->FindPrototypeById(DB_SQLite::kTypeId) : nullptr);
+    std::unique_ptr<DB_SQLite> target(prototype ? prototype->CreateNewDatabaseFile(path) : nullptr);
+    if (target && static_cast<I_Db*>(target.get())->Open(HostOf(this)) &&
+        db->CopyToDatabase(target.get(), answer == IDYES)) {
+        target->CloseDatabase();
+        ShowMessageBox(this, FormatString(g_strCommon.msgTreeBackuped, db->GetName(), path),
+                       g_strCommon.Title, MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+        return;
+    }
+    ShowMessageBox(this, failed, g_strCommon.Title, failType);
+}
+
+void CMainFrame::OnRestoreDatabase() {
+    if (!CheckCanEditData(this))
+        return;
+    CDBChild* child = ActiveDbChild();
+    I_Db* db = child ? child->GetDb() : nullptr;
+    if (!db)
+        return;
+    if (ShowMessageBox(this, FormatString(g_strCommon.msgTreeRestoreWillOverwrite, db->GetName()),
+                       g_strCommon.Question, MB_YESNO | MB_ICONWARNING) != IDYES)
+        return;
+    QStringList files;
+    if (!ShowOpenFilesDialog({QStringLiteral("bkp")}, files, this) || files.size() != 1 ||
+        !QFileInfo::exists(files.front()))
+        return;
+    const QString backupPath = files.front();
+    CDbList* list = FrameDbList();
+    auto backup = std::make_unique<DB_SQLite>(QFileInfo(backupPath).completeBaseName(),
+                                              list ? list->GetErrorSink() : nullptr);
+    backup->SetFilePath(backupPath);
+    {
+        COpenDbDlg dialog(this);
+        if (!OpenDatabaseWindow(&dialog, backup.get(), false))
+            return;
+    }
+    const bool restored = db->RunRestore(backup.get());
+    if (restored) {
+        if (CDBChild* shown = FindDbChild(db))
+            SendMsg(shown->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        ShowMessageBox(this, FormatString(g_strCommon.msgTreeRestored, db->GetName(), backupPath),
+                       g_strCommon.Title, MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+    } else {
+        ShowMessageBox(this, FormatString(g_strCommon.msgTreeRestoreFailed, db->GetName(), backupPath),
+                       g_strCommon.Title, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    }
+    backup->CloseDatabase();
+    // A window that still shows the database uses its tree: neither closed nor reopened then.
+    if (FindDbChild(db))
+        return;
+    db->CloseDatabase();
+    COpenDbDlg dialog(this);
+    OpenDatabaseWindow(&dialog, db, true);
+}
+
+void CMainFrame::OnReduceData() {
+    if (!CheckCanEditData(this))
+        return;
+    if (CDBChild* child = ActiveDbChild())
+        child->OnReduceData();
+}
+
+void CMainFrame::OnBitCompress() {
+    CDBChild* child = ActiveDbChild();
+    if (!child)
+        return;
+    if (ShowMessageBox(this, g_strCommon.msgBitCompress, g_strCommon.Question, MB_YESNO | MB_ICONQUESTION) ==
+        IDYES)
+        child->CompressDynamicData();
+}
+
+void CMainFrame::OnRouteFormat() {
+    if (CDBChild* child = ActiveDbChild())
+        child->ConvertToRouteFormat();
+}
+
+void CMainFrame::OnOnlineReduction() {
+    CDBChild* child = ActiveDbChild();
+    I_Db* db = child ? child->GetDb() : nullptr;
+    if (!db)
+        return;
+    ReductionRuleSet rules;
+    for (ReductionRule& rule : rules.rules)
+        rule = {true, 0, 0, 0};
+    SetDefaultReductionRules(rules);
+    int held = 0, shrink = 0;
+    double periodS = 0, longestS = 0;
+    db->GetOnlineReductionParams(held, periodS, longestS, shrink, rules);
+    ReduceKxDlg dialog(rules, periodS, longestS, shrink, db->SupportsShrink() ? 1 : 0, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    dialog.GetSettings(rules, periodS, longestS, shrink);
+    db->SetOnlineReductionParams(1, periodS, longestS, shrink, rules);
+    if (held)
+        return;
+    ShowMessageBox(this, g_strDataReduceDlg.MovingParamsIntoDB, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
+    WriteLog(QStringLiteral("Reduction parameters were moved into database USER:%s"), GetWindowsUserName());
+}
+
+void CMainFrame::OnUpdateOnlineReduction(CmdUI& ui) {
+    CDBChild* child = ActiveDbChild();
+    ui.Enable(child && child->UpdateOnlineStartUi());
+}

@@ -1,0 +1,260 @@
+// The frame's commands on databases as wholes, in the running program on real files and the
+// program's db.ini: new and open, backup and restore, the reduction commands reaching the
+// database window, their enable rules and the online reduction settings.
+#include "ModalDriver.h"
+#include "app/DbChild.h"
+#include "app/MainFrame.h"
+#include "app/PallixApp.h"
+#include "app/accounts/UserAccounts.h"
+#include "app/dbtools/AppDbDialogs.h"
+#include "app/dbtools/NewDbSQLiteDlg.h"
+#include "app/dbtools/OpenDbDlg.h"
+#include "app/dbtools/ProgressDlg.h"
+#include "app/dbtools/ReduceDlgs.h"
+#include "app_controls/DialogDriving.h"
+#include "core/FormatString.h"
+#include "core/ProgramFolders.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrDataReduceDlg.h"
+#include "core/texts/StrDb.h"
+#include "database/DbList.h"
+#include "database/I_Db.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "platform/PrivateProfile.h"
+#include "platform/WinTime.h"
+#include "platform/ui/CmdRouter.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+
+#include <csignal>
+#include <memory>
+
+using namespace platform::ui;
+using namespace controlstest;
+
+namespace {
+
+// Answers every message box with the role where it has it (else its first button) and the
+// file dialogs with the path, keeping what the boxes showed.
+class Answerer {
+public:
+    explicit Answerer(QMessageBox::StandardButton role = QMessageBox::Yes, QString file = {})
+        : m_role(role), m_file(std::move(file)) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == m_handled || !modal->isVisible())
+                return;
+            m_handled = modal;
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes.push_back({true, box->text(), box->windowTitle(), box->icon()});
+                QAbstractButton* button = box->button(m_role);
+                (button ? button : box->buttons().front())->click();
+            } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                proposed = files->selectedFiles().value(0);
+                if (m_file.isEmpty()) {
+                    files->reject();
+                    return;
+                }
+                files->setDirectory(QFileInfo(m_file).absolutePath());
+                files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                    ->setText(QFileInfo(m_file).fileName());
+                static_cast<QDialog*>(files)->accept();
+            } else if (onOther) {
+                onOther(modal);
+            }
+        });
+        m_poll.start(10);
+    }
+    QStringList Texts() const {
+        QStringList texts;
+        for (const modaltest::BoxSeen& b : boxes)
+            texts << b.text;
+        return texts;
+    }
+    std::vector<modaltest::BoxSeen> boxes;
+    QString proposed;
+    std::function<void(QWidget*)> onOther;
+
+private:
+    QMessageBox::StandardButton m_role;
+    QString m_file;
+    QTimer m_poll;
+    QPointer<QWidget> m_handled;
+};
+
+// A database window that counts what the frame asks of it.
+class CountingChild : public CDBChild {
+public:
+    explicit CountingChild(I_Db* db) : CDBChild(db) {}
+    void OnReduceData() override { ++reduced; }
+    void CompressDynamicData() override { ++compressed; }
+    void ConvertToRouteFormat() override { ++converted; }
+    bool UpdateOnlineStartUi() override { return onlineStart; }
+    int reduced = 0, compressed = 0, converted = 0;
+    bool onlineStart = false;
+};
+
+class FrameDbCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(GetDatabaseFolder()));
+        QFile::remove(GetDbIniPath());
+        QFile::remove(GetDataFolder() + "/" + CUserAccounts::FileName());
+        g_UserAccounts.Load(GetDataFolder());
+        RegisterProgressDialogRunner();
+        m_app = std::make_unique<CPallixApp>();
+    }
+    void TearDown() override {
+        if (m_frame) {
+            m_app->SetMainWnd(nullptr);
+            delete m_frame;
+            QApplication::processEvents();
+        }
+        SetDbDialogs(nullptr);
+        m_app.reset();
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+        SetProgressRunner(nullptr);
+        platform::SetFixedLocalTime(nullptr);
+        g_UserAccounts.SetAccountsOn(false);
+        QFile::remove(GetDbIniPath());
+    }
+    QString MakeDatabase(const QString& name) {
+        const QString path = m_Folder.file(name + ".vxb");
+        std::unique_ptr<DB_SQLite> db(DB_SQLite::CreateDatabaseAt(name, path));
+        EXPECT_TRUE(db) << name.toStdString();
+        return path;
+    }
+    CMainFrame& Start() {
+        m_app->LoadDatabaseList();
+        m_frame = new CMainFrame;
+        EXPECT_TRUE(m_frame->LoadFrame(WS_OVERLAPPEDWINDOW));
+        m_frame->resize(1000, 700);
+        m_frame->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+        return *m_frame;
+    }
+    CDbList& List() { return *m_app->GetDbList(); }
+    // The configured database opened in a counting window on top.
+    CountingChild* OpenCounting(const QString& name) {
+        I_Db* db = List().FindByName(name);
+        EXPECT_TRUE(db);
+        int code = 0;
+        EXPECT_TRUE(db->OpenAndCheck(&code, nullptr, nullptr));
+        auto* child = new CountingChild(db);
+        m_frame->AddDatabaseWindow(child);
+        return child;
+    }
+    bool Enabled(uint32_t id) { return m_frame->GetRouter().IsCommandEnabled(id); }
+
+    testsupport::TempFolder m_Folder;
+    std::unique_ptr<CPallixApp> m_app;
+    CMainFrame* m_frame = nullptr;
+};
+
+TEST_F(FrameDbCommandsTest, NewWithOnlySqliteCreatesADatabaseAndItsWindowAtOnce) {
+    CMainFrame& frame = Start();
+    CAppDbDialogs dialogs([this] { return &List(); });
+    SetDbDialogs(&dialogs);
+    ASSERT_EQ(List().GetOffered().size(), 1u);
+    Answerer answerer;
+    answerer.onOther = [](QWidget* modal) {
+        if (!dynamic_cast<CNewDbSQLiteDlg*>(modal))
+            return;
+        TypeInto(modal, 1043, "Fresh");
+        ClickButton(modal, IDOK);
+    };
+    frame.GetRouter().Dispatch(CMainFrame::ID_NEW_DB);
+    I_Db* fresh = List().FindByName("Fresh");
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(platform::GetPrivateProfileString("Fresh", "DbFile", "", GetDbIniPath()),
+              GetDatabaseFolder() + "/Fresh.vxb");
+    ASSERT_TRUE(frame.FindDbChild(fresh));
+    EXPECT_EQ(frame.FindDbChild(fresh)->windowTitle(), "Fresh");
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.Texts().join('|').toStdString();
+    QFile::remove(GetDatabaseFolder() + "/Fresh.vxb");
+}
+
+TEST_F(FrameDbCommandsTest, OpenRunsTheDialogAndIsDeniedWithoutTheReadRight) {
+    CMainFrame& frame = Start();
+    bool dialogShown = false;
+    {
+        Answerer answerer;
+        answerer.onOther = [&](QWidget* modal) {
+            dialogShown = dynamic_cast<COpenDbDlg*>(modal) != nullptr;
+            if (dialogShown)
+                modal->close();
+        };
+        frame.GetRouter().Dispatch(CMainFrame::ID_OPEN_DB);
+    }
+    EXPECT_TRUE(dialogShown);
+    EXPECT_TRUE(Enabled(CMainFrame::ID_OPEN_DB));
+
+    g_UserAccounts.SetAccountsOn(true);
+    g_UserAccounts.SetLoggedUser(nullptr);
+    Answerer denied;
+    bool shownAgain = false;
+    denied.onOther = [&](QWidget* modal) {
+        shownAgain = true;
+        modal->close();
+    };
+    frame.GetRouter().Dispatch(CMainFrame::ID_OPEN_DB);
+    EXPECT_EQ(denied.Texts(), QStringList{g_strCommon.msgNoPremision});
+    EXPECT_FALSE(shownAgain);
+}
+
+TEST_F(FrameDbCommandsTest, TheBackupIsProposedInTheDatabaseFolderAtTheLocalTime) {
+    SYSTEMTIME pinned{};
+    pinned.wYear = 2024;
+    pinned.wMonth = 3;
+    pinned.wDay = 5;
+    pinned.wHour = 7;
+    pinned.wMinute = 9;
+    platform::SetFixedLocalTime(&pinned);
+    EXPECT_EQ(CMainFrame::ProposedBackupPath("Plant A"), GetDatabaseFolder() + "/Plant A-20240305_0709.bkp");
+}
+
+TEST_F(FrameDbCommandsTest, TheReductionCommandsReachTheWindowAndFollowItsRules) {
+    MakeDatabase("Plant");
+    CMainFrame& frame = Start();
+    for (uint32_t id :
+         {CMainFrame::ID_DB_BACKUP, CMainFrame::ID_DB_RESTORE, CMainFrame::ID_REDUCE_DATA,
+          CMainFrame::ID_BIT_COMPRESS, CMainFrame::ID_ROUTE_FORMAT, CMainFrame::ID_ONLINE_REDUCTION})
+        EXPECT_FALSE(Enabled(id)) << id << " without a database window";
+    for (uint32_t id : {32792u, 32794u, 33511u, 34255u, 34535u, 33858u, 34415u, 34572u, 33826u, 33967u,
+                        34136u, CMainFrame::ID_NEW_DB, CMainFrame::ID_OPEN_DB})
+        EXPECT_TRUE(Enabled(id)) << id;
+
+    CountingChild* child = OpenCounting("Plant");
+    for (uint32_t id : {CMainFrame::ID_DB_BACKUP, CMainFrame::ID_REDUCE_DATA, CMainFrame::ID_BIT_COMPRESS,
+                        CMainFrame::ID_ROUTE_FORMAT})
+        EXPECT_TRUE(Enabled(id)) << id;
+    EXPECT_FALSE(Enabled(CMainFrame::ID_ONLINE_REDUCTION));
+    child->onlineStart = true;
+    EXPECT_TRUE(Enabled(CMainFrame::ID_ONLINE_REDUCTION));
+
+    frame.GetRouter().Dispatch(CMainFrame::ID_REDUCE_DATA);
+    frame.GetRouter().Dispatch(CMainFrame::ID_ROUTE_FORMAT);
+    {
+        Answerer no(QMessageBox::No);
+        frame.GetRouter().Dispatch(CMainFrame::ID_BIT_COMPRESS);
+        EXPECT_EQ(no.Texts(), QStringList{g_strCommon.msgBitCompress});
+    }
+    EXPECT_EQ(child->compressed, 0);
+    {
+        Answerer yes(QMessageBox::Yes);
+        frame.GetRouter().Dispatch(CMainFrame::ID_BIT_COMPRESS);
+    }
+    EXPECT_EQ(child->reduced, 1);
+    EXPECT_EQ(child->converted, 1);
+    EXPECT_EQ(child->compressed, 1);
+}
+
+} // namespace
