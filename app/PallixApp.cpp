@@ -2,19 +2,21 @@
 
 #include "app/AboutDlg.h"
 #include "app/AiSettingsStore.h"
+#include "app/CrashHandler.h"
 #include "app/DragFormats.h"
-#include "app/controls/GraphStyleSet.h"
 #include "app/MainFrame.h"
 #include "app/SettingsHooks.h"
 #include "app/ShellVerbs.h"
 #include "app/accounts/UserAccounts.h"
 #include "app/controls/FirstRunDlg.h"
+#include "app/controls/GraphStyleSet.h"
 #include "app/controls/InfoDlg.h"
 #include "app/controls/MessageBoxCheck.h"
 #include "app/dbtools/ProgressDlg.h"
 #include "core/CurlLibrary.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
+#include "core/InternetUtils.h"
 #include "core/ParallelFor.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramLog.h"
@@ -118,6 +120,7 @@ CPallixApp::CPallixApp() {
     QThreadPool::globalInstance()->setMaxThreadCount(limit);
     ParallelDefaultPool()->setMaxThreadCount(limit);
     InstallSignalPipe();
+    InitSockets();
 }
 
 CPallixApp::~CPallixApp() {
@@ -190,6 +193,8 @@ bool CPallixApp::RunStartup() {
 
     // 1. The log.
     InitLog();
+    // Everything the crash handler writes is prepared now; it reads its two settings at the crash.
+    InstallCrashHandler();
     WriteLog(QStringLiteral("---------"));
     WriteLog(QStringLiteral("Orvex Start (version: %s; user: %s)"), GetProgramVersionText(),
              GetWindowsUserName());
@@ -244,6 +249,8 @@ bool CPallixApp::RunStartup() {
         g_strManager.RegisterAllSections();
         CheckVirtualUnitSettings();
     }
+    // A crash since the last start left its marker; the settings record it now.
+    TakeCrashMarker();
     if (StopRequested())
         return false;
 
@@ -331,6 +338,9 @@ bool CPallixApp::RunStartup() {
         settings.DisplayWinXPWar = checked ? 0 : 1;
     }
 
+    // 25.
+    ReportCrashAtStartup();
+
     // A signal during the steps above closes the frame as soon as the loop runs.
     m_startupDone = true;
     if (StopRequested())
@@ -405,6 +415,7 @@ int CPallixApp::ExitInstance() {
     if (m_restartRequested)
         RunProgram(GetModuleFilePath(), QString(), m_restartElevated);
 
+    CleanupSockets();
     CloseLog();
     return App::ExitInstance();
 }
