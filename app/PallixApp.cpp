@@ -341,6 +341,10 @@ bool CPallixApp::RunStartup() {
     // 25.
     ReportCrashAtStartup();
 
+    // 26.
+    if (settings.CheckUpdate != 2)
+        frame->StartUpdateCheck(0, 0, 0);
+
     // A signal during the steps above closes the frame as soon as the loop runs.
     m_startupDone = true;
     if (StopRequested())
