@@ -1,17 +1,21 @@
 // The update information, the download and the frame's update check against a fake update
 // server over HTTPS on loopback.
+#include "FrameTestSupport.h"
+#include "ModalDriver.h"
 #include "app/MainFrame.h"
 #include "app/update/Download.h"
 #include "app/update/UpdateDialogs.h"
 #include "app/update/UpdateInfo.h"
 #include "app/update/UpdateSignature.h"
+#include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramVersion.h"
+#include "online/servicelink/ServiceLink.h"
 #include "platform/PrivateProfile.h"
+#include "service/ServiceHarness.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/RecordingShellLauncher.h"
 #include "support/UpdateServer.h"
-#include "tests/app/ModalDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -491,6 +495,40 @@ TEST_F(FrameUpdateTest, FailedDownloadIsReportedAndLeavesNoFile) {
     EXPECT_EQ(answerer.boxes[0].text,
               QStringLiteral("Downloading the update failed with error 5 [DWLD_SOURCE_NOT_FOUND]"));
     EXPECT_FALSE(QFile::exists(GetTempFolder() + "/gone.run"));
+}
+
+// Installing is refused while the service runs a database's collection.
+using FrameUpdateServiceTest = FrameUpdateTest;
+
+TEST_F(FrameUpdateServiceTest, RunningCollectionRefusesTheInstall) {
+    using namespace servicetest;
+    testsupport::TempFolder folder;
+    ServiceRoot root;
+    root.WriteIni();
+    const QString ini = GetModuleFolder() + QStringLiteral("service.ini");
+    ASSERT_TRUE(testsupport::WriteBytes(ini, "[Setup]\nServiceComputerIP=127.0.0.1\nServiceSocket=" +
+                                                 QByteArray::number(root.port()) + "\n"));
+    std::unique_ptr<DB_SQLite> db = frametest::OpenNewDatabase(folder.path(), QStringLiteral("line"), true);
+    ASSERT_NE(db, nullptr);
+    const QString name = db->GetName();
+    SetBehaviour(name, "");
+    ASSERT_TRUE(root.StartAndListen());
+    ASSERT_TRUE(StartServiceLink());
+    QString error;
+    ASSERT_TRUE(WaitUntil([] { return IsServiceLinkConnected(); }, 3000));
+    ASSERT_TRUE(SendStartDb(name, 1, error)) << error.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return IsDbRunning(name); }, 5000));
+
+    ModalAnswerer answerer(1772);
+    Check(false);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text,
+              "Data collection in these projects is running: \n" + name +
+                  "\n\nBefore starting the update, first stop all running data collection.");
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Warning);
+    EXPECT_FALSE(QFile::exists(Target()));
+    StopServiceLink();
+    QFile::remove(ini);
 }
 
 } // namespace
