@@ -200,6 +200,7 @@ const CommandRow kCommandRows[] = {
     {34340, "EEEEEEE"},
     {33314, "EEEEEEE"}, // help
     {33315, "EEEEEEE"}, // information window
+    {33671, "EEEEEEE"}, // update check
     {33928, "EEE---E"}, // accounts dialog: CanEditDatabase
     {33931, "---EEE-"}, // log in: accounts on
     {33932, "----EE-"}, // log out: on and somebody logged in
@@ -210,7 +211,6 @@ const CommandRow kCommandRows[] = {
     {32824, "-------"},
     {32798, "-------"},
     {32863, "-------"},
-    {33671, "-------"},
     {34602, "-------"},
     {34484, "-------"},
     {32804, "-------"},
