@@ -15,19 +15,32 @@ struct Transfer {
     const DownloadRequest* request = nullptr;
     int fd = -1;
     bool writeFailed = false;
+    // Pieces arrive in 16 KiB at most; they go to the file in larger blocks.
+    QByteArray pending;
+
+    bool Flush() {
+        qsizetype done = 0;
+        while (done < pending.size()) {
+            const ssize_t n =
+                ::write(fd, pending.constData() + done, static_cast<size_t>(pending.size() - done));
+            if (n <= 0)
+                return false;
+            done += n;
+        }
+        pending.clear();
+        return true;
+    }
 };
+
+constexpr qsizetype kWriteBlock = 1 << 20;
 
 size_t WriteReceived(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t total = size * count;
-    size_t done = 0;
-    while (done < total) {
-        const ssize_t n = ::write(transfer->fd, data + done, total - done);
-        if (n <= 0) {
-            transfer->writeFailed = true;
-            return 0;
-        }
-        done += static_cast<size_t>(n);
+    transfer->pending.append(data, static_cast<qsizetype>(total));
+    if (transfer->pending.size() >= kWriteBlock && !transfer->Flush()) {
+        transfer->writeFailed = true;
+        return 0;
     }
     return total;
 }
@@ -90,6 +103,7 @@ int DownloadToFile(const DownloadRequest& request) {
     ::unlink(target.constData());
     Transfer transfer;
     transfer.request = &request;
+    transfer.pending.reserve(kWriteBlock + CURL_MAX_WRITE_SIZE);
     transfer.fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (transfer.fd < 0)
         return DWLD_FAILED;
@@ -122,6 +136,7 @@ int DownloadToFile(const DownloadRequest& request) {
     long httpStatus = 0;
     api->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &httpStatus);
     api->easy_cleanup(curl);
-    const bool closed = ::close(transfer.fd) == 0;
+    const bool flushed = transfer.writeFailed || transfer.Flush();
+    const bool closed = ::close(transfer.fd) == 0 && flushed;
     return StateOf(code, httpStatus, transfer.writeFailed || !closed);
 }

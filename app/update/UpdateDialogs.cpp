@@ -4,7 +4,6 @@
 #include "app/update/Download.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
-#include "core/ProgramTime.h"
 #include "core/ProgramVersion.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrUpdate.h"
@@ -15,6 +14,9 @@
 #include <QPushButton>
 #include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <chrono>
+#include <optional>
 
 namespace {
 
@@ -125,14 +127,17 @@ bool DownloadProgressDlg::OnInitDialog() {
 }
 
 void DownloadProgressDlg::RunTransfer() {
-    double lastShown = -1;
+    // A steady clock: the throttle must not jump with the wall clock, and the callback comes
+    // for every piece received.
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> lastShown;
     DownloadRequest request;
     request.url = m_url;
     request.target = m_target;
     request.abort = &m_abort;
     request.progress = [this, &lastShown](int64_t done, int64_t total) {
-        const double now = GetLocalTimeMs();
-        if (lastShown >= 0 && now - lastShown < kProgressIntervalMs)
+        const Clock::time_point now = Clock::now();
+        if (lastShown && now - *lastShown < std::chrono::milliseconds(kProgressIntervalMs))
             return;
         lastShown = now;
         const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 0;
