@@ -192,11 +192,22 @@ TEST_F(DownloadServerTest, DialogThrottlesItsProgressAndCancelStopsTheTransfer) 
     QElapsedTimer clock;
     QString label;
     int bar = -1;
+    bool barFilled = false;
+    bool barEmptyRight = false;
     modaltest::WhenModal([&](QWidget* window) {
         QTimer::singleShot(1700, window, [&, window] {
             label = modaltest::Item<QLabel>(window, 1785)->text();
             bar = modaltest::Item<QProgressBar>(window, 1401)->value();
             SaveArtefact(window, "update-download.png");
+            // The bar's picture: filled left of its value, empty right of it.
+            auto* progress = modaltest::Item<QProgressBar>(window, 1401);
+            const QImage picture = window->grab().toImage();
+            const QRect box(progress->mapTo(window, QPoint(0, 0)), progress->size());
+            const int edge = box.left() + box.width() * bar / 100;
+            const QColor filled = picture.pixelColor(edge - 6, box.center().y());
+            const QColor empty = picture.pixelColor(std::min(edge + 6, box.right() - 4), box.center().y());
+            barFilled = filled.blue() > filled.red() + 40;
+            barEmptyRight = empty.red() > 200 && empty.green() > 200;
             QTest::mouseClick(modaltest::Item<QPushButton>(window, 1460), Qt::LeftButton);
         });
     });
@@ -211,6 +222,8 @@ TEST_F(DownloadServerTest, DialogThrottlesItsProgressAndCancelStopsTheTransfer) 
     EXPECT_TRUE(label.endsWith("%"));
     EXPECT_GT(bar, 0);
     EXPECT_LT(bar, 100);
+    EXPECT_TRUE(barFilled);
+    EXPECT_TRUE(barEmptyRight);
 }
 
 TEST_F(DownloadServerTest, DialogEndsByItselfWithTheWholeFile) {
@@ -235,8 +248,18 @@ TEST(UpdateDlgTest, ShowsTheOfferAndItsNotesAndGivesTheChoice) {
             EXPECT_TRUE(notes->isReadOnly());
             EXPECT_TRUE(
                 modaltest::Item<QLabel>(window, 1770)->text().startsWith("Orvex 9.1.0.0 is now available"));
-            if (id == 1771)
+            if (id == 1771) {
                 SaveArtefact(window, "update-offer.png");
+                // The picture: the blue disc around the white arrow, at the button's centre line.
+                auto* picture = modaltest::Item<QWidget>(window, 1782);
+                const QImage shot = window->grab().toImage();
+                const QPoint centre = picture->mapTo(window, picture->rect().center());
+                const QColor disc = shot.pixelColor(centre.x() - picture->width() * 3 / 8, centre.y());
+                const QColor arrow = shot.pixelColor(centre.x(), centre.y());
+                EXPECT_GT(disc.blue(), disc.red() + 80);
+                EXPECT_GT(arrow.red(), 200);
+                EXPECT_GT(arrow.blue(), 200);
+            }
             QTest::mouseClick(modaltest::Item<QPushButton>(window, id), Qt::LeftButton);
         });
         EXPECT_EQ(dialog.DoModal(), IDOK);
