@@ -87,6 +87,8 @@ CMainFrame::CMainFrame(const QString& fileArgument) : m_fileArgument(fileArgumen
 }
 
 CMainFrame::~CMainFrame() {
+    if (m_updateThread.joinable())
+        m_updateThread.join();
     g_UserGlobalSettings.Save();
     delete m_pRibbonBar.data();
 }
@@ -253,6 +255,10 @@ intptr_t CMainFrame::OnApplyFavouritesTabMsg(uintptr_t, intptr_t) {
 intptr_t CMainFrame::DefWindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     if (message == WM_APPLY_FAVOURITES_TAB)
         return OnApplyFavouritesTabMsg(wParam, lParam);
+    if (message == WM_UPDATE_CHECK_DONE) {
+        OnUpdateCheckDone();
+        return 0;
+    }
     return MdiFrame::DefWindowProc(message, wParam, lParam);
 }
 

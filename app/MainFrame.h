@@ -3,6 +3,7 @@
 #include "app/FramePresets.h"
 #include "app/ribbon/MyRibbonBar.h"
 #include "app/ribbon/RibbonFavorites.h"
+#include "app/update/UpdateInfo.h"
 #include "platform/ui/AppLook.h"
 #include "platform/ui/CmdRouter.h"
 #include "platform/ui/Mdi.h"
@@ -12,9 +13,11 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class CDBChild;
@@ -95,11 +98,22 @@ public:
     static constexpr uint32_t ID_PLAYBACK_SPEED = 34150;
     // Posted to the frame after its settings changed the favourites tab's settings.
     static constexpr uint32_t WM_APPLY_FAVOURITES_TAB = 40001;
+    // Posted by the update check's worker when it has finished.
+    static constexpr uint32_t WM_UPDATE_CHECK_DONE = 1724;
+    static constexpr uint32_t ID_CHECK_UPDATE = 33671;
 
     explicit CMainFrame(const QString& fileArgument = {});
     ~CMainFrame() override;
 
     const QString& GetFileArgument() const { return m_fileArgument; }
+
+    // --- the update check (MainFrameUpdate.cpp) ---
+    // Starts a worker that fetches the update information, unless one is busy.
+    void StartUpdateCheck(int reportFailures, int force, int manual);
+    // Message 1724, on the user-interface thread: the messages, the offer and the install.
+    virtual void OnUpdateCheckDone();
+    // How many workers were started, for the tests.
+    int UpdateWorkersStarted() const { return m_updateWorkersStarted; }
     const QString& GetWindowClassName() const { return m_className; }
 
     // Builds the frame with the style; false when that fails. The frame is not shown yet;
@@ -307,6 +321,11 @@ private:
     void OnHelp();
     void OnAboutInfo();
     void OnUpdateDbAndTree(platform::ui::CmdUI& ui);
+    void OnCheckUpdate();
+
+    // The worker's body: fetches, copies the result and reports to the frame.
+    void RunUpdateCheck(int reportFailures, int force, int manual);
+    void InstallUpdate();
 
     // --- database commands (MainFrameDbCommands.cpp) ---
     CDBChild* ActiveDbChild() const;
@@ -342,6 +361,15 @@ private:
     int m_graphRebuildValue = 0;
     platform::ui::AppLook m_look;
     int m_appLook = platform::ui::AppLook::kDefaultLook;
+    // The update check: its worker and busy flag, the copy of what it fetched and the flags
+    // of the request, written by the worker before it posts 1724.
+    std::thread m_updateThread;
+    std::atomic<int> m_updateBusy{0};
+    UpdateInfo m_updateInfo;
+    int m_updateReportFailures = 0;
+    int m_updateForce = 0;
+    int m_updateManual = 0;
+    int m_updateWorkersStarted = 0;
 };
 
 // --- auto-refresh around long work (MainFrameAutoRefresh.cpp) ---

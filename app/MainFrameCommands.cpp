@@ -73,6 +73,8 @@ const platform::ui::CmdMap* CMainFrame::CommandsMap::GetThisCmdMap() {
         ON_UPDATE_CMD_UI(ID_LOG_OUT, OnUpdateLogOut)
         ON_CMD(ID_HELP, OnHelp)
         ON_CMD(ID_ABOUT_INFO, OnAboutInfo)
+        // Always enabled: no update handler.
+        ON_CMD(ID_CHECK_UPDATE, OnCheckUpdate)
         // The database window handles it; the frame only disables it without one.
         ON_UPDATE_CMD_UI(ID_STATIC_DB_EXPORT, OnUpdateDbAndTree)
         return m;

@@ -2,6 +2,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/AiSettingsStore.h"
+#include "app/CrashHandler.h"
 #include "app/DragFormats.h"
 #include "app/MainFrame.h"
 #include "app/SettingsHooks.h"
@@ -16,6 +17,7 @@
 #include "core/CurlLibrary.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
+#include "core/InternetUtils.h"
 #include "core/ParallelFor.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramLog.h"
@@ -119,6 +121,7 @@ CPallixApp::CPallixApp() {
     QThreadPool::globalInstance()->setMaxThreadCount(limit);
     ParallelDefaultPool()->setMaxThreadCount(limit);
     InstallSignalPipe();
+    InitSockets();
 }
 
 CPallixApp::~CPallixApp() {
@@ -191,6 +194,8 @@ bool CPallixApp::RunStartup() {
 
     // 1. The log.
     InitLog();
+    // Everything the crash handler writes is prepared now; it reads its two settings at the crash.
+    InstallCrashHandler();
     WriteLog(QStringLiteral("---------"));
     WriteLog(QStringLiteral("Orvex Start (version: %s; user: %s)"), GetProgramVersionText(),
              GetWindowsUserName());
@@ -245,6 +250,8 @@ bool CPallixApp::RunStartup() {
         g_strManager.RegisterAllSections();
         CheckVirtualUnitSettings();
     }
+    // A crash since the last start left its marker; the settings record it now.
+    TakeCrashMarker();
     if (StopRequested())
         return false;
 
@@ -335,6 +342,13 @@ bool CPallixApp::RunStartup() {
         settings.DisplayWinXPWar = checked ? 0 : 1;
     }
 
+    // 25.
+    ReportCrashAtStartup();
+
+    // 26.
+    if (settings.CheckUpdate != 2)
+        frame->StartUpdateCheck(0, 0, 0);
+
     // A signal during the steps above closes the frame as soon as the loop runs.
     m_startupDone = true;
     if (StopRequested())
@@ -410,6 +424,7 @@ int CPallixApp::ExitInstance() {
     if (m_restartRequested)
         RunProgram(GetModuleFilePath(), QString(), m_restartElevated);
 
+    CleanupSockets();
     CloseLog();
     return App::ExitInstance();
 }

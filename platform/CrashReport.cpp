@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -18,6 +21,16 @@ namespace {
 int g_logFd = -1;
 char g_reportPath[4096];
 long g_zoneOffsetSec = 0;
+
+// The main program's additions, all prepared at installation.
+bool g_extended = false;
+char g_title[256];
+char g_infoPath[4096];
+char g_markerPath[4096];
+char g_infoHead[16384];
+size_t g_infoHeadSize = 0;
+const volatile int32_t* g_dumpLevel = nullptr;
+const volatile int32_t* g_marineFlag = nullptr;
 
 // Small writers over caller buffers: no allocation, no locale.
 struct Text {
@@ -98,57 +111,170 @@ void LogLine(const Text& line) {
     (void)!::write(g_logFd, wide, n);
 }
 
-void WriteAll(int fd, const char* data, size_t size) {
+bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return;
+            return false;
         data += n;
         size -= static_cast<size_t>(n);
     }
+    return true;
+}
+
+// Removes an old file and makes the new one: never through a link, never someone else's.
+int OpenFreshFile(const char* path) {
+    return ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+void LogPathLine(const char* head, const char* path, const char* tail) {
+    Text line;
+    line.Add(head);
+    line.Add(path);
+    line.Add(tail);
+    LogLine(line);
+}
+
+int CreateFreshFile(const char* path) {
+    struct stat st {};
+    if (::lstat(path, &st) == 0) {
+        if (::unlink(path) != 0) {
+            const int error = errno;
+            Text line;
+            line.Add("Err appeared while deleting file... ");
+            line.Add(path);
+            line.Add(" - ");
+            line.AddNumber(static_cast<unsigned>(error), 1);
+            LogLine(line);
+            return -1;
+        }
+        LogPathLine("File ", path, " deleted");
+    }
+    const int fd = OpenFreshFile(path);
+    if (fd < 0) {
+        const int error = errno;
+        Text line;
+        line.Add("Creating file :");
+        line.Add(path);
+        line.Add(" failed (");
+        line.AddNumber(static_cast<unsigned>(error), 1);
+        line.Add(")");
+        LogLine(line);
+    }
+    return fd;
+}
+
+// The report proper: the signal, its address and the backtrace; false when not written.
+bool WriteSignalReport(int fd, int signal, siginfo_t* info) {
+    Text report;
+    report.Add("signal ");
+    report.AddNumber(static_cast<unsigned>(signal), 1);
+    report.Add(" (");
+    report.Add(sigabbrev_np(signal) ? sigabbrev_np(signal) : "?");
+    report.Add(")\naddress 0x");
+    report.AddNumber(reinterpret_cast<uintptr_t>(info ? info->si_addr : nullptr), 1, 16);
+    report.Add("\npid ");
+    report.AddNumber(static_cast<unsigned>(::getpid()), 1);
+    report.Add("\nbacktrace:\n");
+    if (!WriteAll(fd, report.data, report.size))
+        return false;
+    void* frames[64];
+    const int count = ::backtrace(frames, 64);
+    ::backtrace_symbols_fd(frames, count, fd);
+    return (::fsync(fd) == 0 || errno == EINVAL) && count > 0;
+}
+
+void WriteMarker(int signal) {
+    ::unlink(g_markerPath);
+    const int fd = OpenFreshFile(g_markerPath);
+    if (fd < 0)
+        return;
+    Text number;
+    number.AddNumber(static_cast<unsigned>(signal), 1);
+    WriteAll(fd, number.data, number.size);
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void WriteDumpInfo(off_t dumpSize) {
+    const int fd = CreateFreshFile(g_infoPath);
+    if (fd < 0)
+        return;
+    Text tail;
+    tail.Add("DumpSize: ");
+    tail.AddNumber(static_cast<unsigned long long>(dumpSize), 1);
+    tail.Add("\r\n");
+    char wide[2 * sizeof(Text::data)];
+    size_t n = 0;
+    for (size_t i = 0; i < tail.size; ++i) {
+        wide[n++] = tail.data[i];
+        wide[n++] = 0;
+    }
+    WriteAll(fd, g_infoHead, g_infoHeadSize);
+    WriteAll(fd, wide, n);
+    ::close(fd);
+}
+
+void WriteMainProgramReport(int signal, siginfo_t* info) {
+    if (g_marineFlag && *g_marineFlag)
+        return;
+    const int32_t level = g_dumpLevel ? *g_dumpLevel : 2;
+    if (level < 1 || level > 3)
+        return;
+    Text line;
+    line.Add(g_title);
+    line.Add(" crashed :");
+    line.AddNumber(static_cast<unsigned>(signal), 1, 16);
+    LogLine(line);
+    // The next start marks the crash in the settings; nothing here may save them.
+    WriteMarker(signal);
+
+    LogPathLine("Creating minidump file :", g_reportPath, "...");
+    const int fd = CreateFreshFile(g_reportPath);
+    if (fd < 0)
+        return;
+    if (WriteSignalReport(fd, signal, info)) {
+        LogPathLine("Writing minidump file :", g_reportPath, " OK");
+        LogPathLine("Creating dump info file :", g_infoPath, " OK");
+        struct stat st {};
+        const off_t size = ::fstat(fd, &st) == 0 ? st.st_size : 0;
+        ::close(fd);
+        WriteDumpInfo(size);
+        return;
+    }
+    const int error = errno;
+    ::close(fd);
+    line.size = 0;
+    line.Add("Writing minidump file :");
+    line.Add(g_reportPath);
+    line.Add(" ERR (");
+    line.AddNumber(static_cast<unsigned>(error), 1);
+    line.Add(")");
+    LogLine(line);
 }
 
 void OnFatalSignal(int signal, siginfo_t* info, void*) {
     const int savedErrno = errno;
-    Text line;
-    line.Add("App crashed :");
-    line.AddNumber(static_cast<unsigned>(signal), 1, 16);
-    LogLine(line);
-    line.size = 0;
-    line.Add("Creating minidump file :");
-    line.Add(g_reportPath);
-    line.Add("...");
-    LogLine(line);
-
-    const int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        line.size = 0;
-        line.Add("Creating file failed... :");
-        line.Add(g_reportPath);
-        line.Add("...");
-        LogLine(line);
+    if (g_extended) {
+        WriteMainProgramReport(signal, info);
     } else {
-        Text report;
-        report.Add("signal ");
-        report.AddNumber(static_cast<unsigned>(signal), 1);
-        report.Add(" (");
-        report.Add(sigabbrev_np(signal) ? sigabbrev_np(signal) : "?");
-        report.Add(")\naddress 0x");
-        report.AddNumber(reinterpret_cast<uintptr_t>(info ? info->si_addr : nullptr), 1, 16);
-        report.Add("\npid ");
-        report.AddNumber(static_cast<unsigned>(::getpid()), 1);
-        report.Add("\nbacktrace:\n");
-        WriteAll(fd, report.data, report.size);
-        void* frames[64];
-        const int count = ::backtrace(frames, 64);
-        ::backtrace_symbols_fd(frames, count, fd);
-        const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-        ::close(fd);
-        line.size = 0;
-        line.Add(ok && count > 0 ? "Dump OK" : "Writing Dump Failed...");
+        Text line;
+        line.Add("App crashed :");
+        line.AddNumber(static_cast<unsigned>(signal), 1, 16);
         LogLine(line);
+        LogPathLine("Creating minidump file :", g_reportPath, "...");
+        const int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            LogPathLine("Creating file failed... :", g_reportPath, "...");
+        } else {
+            const bool ok = WriteSignalReport(fd, signal, info);
+            ::close(fd);
+            line.size = 0;
+            line.Add(ok ? "Dump OK" : "Writing Dump Failed...");
+            LogLine(line);
+        }
     }
     errno = savedErrno;
     struct sigaction fallback {};
@@ -162,12 +288,31 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
     ::raise(signal);
 }
 
+void CopyPath(char* target, size_t size, const QString& path) {
+    std::snprintf(target, size, "%s", QFile::encodeName(path).constData());
+}
+
 } // namespace
+
+void InstallFatalSignalReport(int logFd, const QString& reportPath, const CrashDumpExtras& extras) {
+    std::snprintf(g_title, sizeof g_title, "%s", extras.title.toUtf8().constData());
+    CopyPath(g_infoPath, sizeof g_infoPath, extras.infoPath);
+    CopyPath(g_markerPath, sizeof g_markerPath, extras.markerPath);
+    const QString head = QStringLiteral("User: %1\r\nComputer: %2\r\nOrvex: %3\r\nWin: %4\r\n")
+                             .arg(extras.user, extras.computer, extras.version, extras.system);
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.append(reinterpret_cast<const char*>(head.utf16()), head.size() * 2);
+    g_infoHeadSize = std::min(static_cast<size_t>(bytes.size()), sizeof g_infoHead);
+    std::memcpy(g_infoHead, bytes.constData(), g_infoHeadSize);
+    g_dumpLevel = extras.dumpLevel;
+    g_marineFlag = extras.marineFlag;
+    g_extended = true;
+    InstallFatalSignalReport(logFd, reportPath);
+}
 
 void InstallFatalSignalReport(int logFd, const QString& reportPath) {
     g_logFd = logFd;
-    const QByteArray path = QFile::encodeName(reportPath);
-    std::snprintf(g_reportPath, sizeof g_reportPath, "%s", path.constData());
+    CopyPath(g_reportPath, sizeof g_reportPath, reportPath);
     const time_t now = ::time(nullptr);
     tm local{};
     ::localtime_r(&now, &local);

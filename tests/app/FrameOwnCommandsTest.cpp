@@ -200,6 +200,7 @@ const CommandRow kCommandRows[] = {
     {34340, "EEEEEEE"},
     {33314, "EEEEEEE"}, // help
     {33315, "EEEEEEE"}, // information window
+    {33671, "EEEEEEE"}, // update check
     {33928, "EEE---E"}, // accounts dialog: CanEditDatabase
     {33931, "---EEE-"}, // log in: accounts on
     {33932, "----EE-"}, // log out: on and somebody logged in
@@ -216,7 +217,6 @@ const CommandRow kCommandRows[] = {
     {34450, "-------"},
     // Commands whose actions come later have no table entry, so the router disables them.
     {32863, "-------"},
-    {33671, "-------"},
     {34602, "-------"},
     {34484, "-------"},
     {32804, "-------"},

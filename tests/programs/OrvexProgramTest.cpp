@@ -1,11 +1,15 @@
 // The real Orvex program, copied into a temporary installation root with its English
 // language file and run offscreen in processes of its own, each case with its own home,
 // XDG and runtime folders.
+#include "core/ProgramVersion.h"
+#include "core/ShellUtils.h"
 #include "core/StrSection.h"
+#include "core/WindowsVersion.h"
 #include "platform/NamedLock.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ui/App.h"
 #include "service/ServiceHarness.h"
+#include "support/FormRecorder.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TestSupport.h"
 
@@ -14,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -432,3 +437,123 @@ TEST_F(OrvexProgramTest, StartUpOpensTheServiceLinkAndExitClosesIt) {
     EXPECT_TRUE(service.WaitForLog(QStringLiteral(" - msg err("), 7000));
 }
 // --- service link: end ---
+
+// --- the crash report ---
+
+class OrvexCrashTest : public OrvexProgramTest {
+protected:
+    QString Data(const QString& name) const { return m_root + "/userdata/" + name; }
+    QString Cfg(const char* section, const char* key) const {
+        return platform::GetPrivateProfileString(section, key, QStringLiteral("<none>"), Data("cfg.ini"));
+    }
+    void WriteCfg(const QByteArray& extra) {
+        ASSERT_TRUE(
+            testsupport::WriteBytes(Data("cfg.ini"), "[Other_v2]\r\nInfoDlgOnStartup=0\r\nQuelmServer=" +
+                                                         m_recorder.Host().toLatin1() + "\r\n" + extra));
+    }
+    // Starts the program to its frame and ends it with SIGSEGV; the cfg.ini just before.
+    QByteArray RunAndCrash() {
+        QProcess process;
+        Start(process, m_program, {});
+        EXPECT_TRUE(WaitForShownFrame(process));
+        const QByteArray before = testsupport::ReadBytes(Data("cfg.ini"));
+        ::kill(pid_t(process.processId()), SIGSEGV);
+        EXPECT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(process.exitCode(), SIGSEGV);
+        return before;
+    }
+    // The owner's, group's and others' bits.
+    static QFile::Permissions Mode(const QString& path) { return QFile::permissions(path) & 0x7077; }
+    static QFile::Permissions OwnerOnly() { return QFile::ReadOwner | QFile::WriteOwner; }
+
+    testsupport::FormRecorder m_recorder;
+};
+
+TEST_F(OrvexCrashTest, CrashLeavesItsReportAndTheNextStartSendsIt) {
+    ASSERT_FALSE(m_recorder.Host().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(WriteCfg({}));
+    const QByteArray cfgBefore = RunAndCrash();
+    EXPECT_EQ(testsupport::ReadBytes(Data("cfg.ini")), cfgBefore);
+
+    const QString dump = Data("Log/Orvex.dmp");
+    const QString info = Data("Log/Orvex_dumpinfo.txt");
+    const QByteArray report = testsupport::ReadBytes(dump);
+    EXPECT_TRUE(report.startsWith("signal 11 (SEGV)\n")) << report.constData();
+    EXPECT_TRUE(report.contains("\nbacktrace:\n"));
+    EXPECT_GT(report.count('\n'), 5);
+    EXPECT_EQ(Mode(dump), OwnerOnly());
+    EXPECT_EQ(Mode(info), OwnerOnly());
+
+    const QByteArray infoBytes = testsupport::ReadBytes(info);
+    ASSERT_TRUE(infoBytes.startsWith("\xFF\xFE"));
+    const QString infoText = testsupport::ReadUtf16LeText(info);
+    const QString expected =
+        QStringLiteral("User: %1\r\nComputer: %2\r\nOrvex: %3\r\nWin: %4\r\nDumpSize: %5\r\n")
+            .arg(GetWindowsUserName(), GetComputerNameText(), GetProgramVersionText(),
+                 GetWindowsVersionText())
+            .arg(report.size());
+    EXPECT_EQ(infoText, expected);
+
+    const QString log = Log();
+    for (const QString& line :
+         {QStringLiteral(" - Orvex crashed :b\r\n"), " - Creating minidump file :" + dump + "...\r\n",
+          " - Writing minidump file :" + dump + " OK\r\n", " - Creating dump info file :" + info + " OK\r\n"})
+        EXPECT_TRUE(log.contains(line)) << line.toStdString() << log.toStdString();
+    EXPECT_EQ(testsupport::ReadBytes(Data("Orvex.crash")), "11");
+    EXPECT_TRUE(m_recorder.Posts().empty());
+
+    // The next start reports it once and marks it reported.
+    ASSERT_EQ(RunUntilShownThenTerminate(), 0);
+    const auto posts = m_recorder.Posts();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0]["path"].toString(), QStringLiteral("/orvex_scripts/write_crash.php"));
+    EXPECT_EQ(posts[0]["type"].toString(), QStringLiteral("application/x-www-form-urlencoded"));
+    const QStringList names = {"user_name",       "comp_name", "orvex_ver", "crash_count",
+                               "crash_ver_count", "sys_ver",   "error_code"};
+    const QStringList values = {GetWindowsUserName(),
+                                GetComputerNameText(),
+                                GetProgramVersionText(),
+                                "1",
+                                "1",
+                                GetWindowsVersionText(),
+                                "0000000B"};
+    const QJsonArray fields = posts[0]["fields"].toArray();
+    ASSERT_EQ(fields.size(), names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(fields[i].toArray()[0].toString(), names[i]);
+        EXPECT_EQ(fields[i].toArray()[1].toString(), values[i]) << names[i].toStdString();
+    }
+    EXPECT_EQ(Cfg("Other_v2", "CloseOk"), "1");
+    EXPECT_EQ(Cfg("Other_v2", "CrashReason").toUInt(nullptr, 16), 0u);
+    EXPECT_EQ(Cfg("Other_v2", "CrashCnt"), "1");
+    EXPECT_FALSE(QFile::exists(Data("Orvex.crash")));
+}
+
+TEST_F(OrvexCrashTest, DumpLevelZeroAndMarineEditionLeaveNothing) {
+    for (const QByteArray& extra :
+         {QByteArray("MinidumpLevel=0\r\n"), QByteArray("[Param]\r\nCfgVer=3\r\nMarineVer=1\r\n")}) {
+        SCOPED_TRACE(extra.constData());
+        QDir(Data("Log")).removeRecursively();
+        ASSERT_NO_FATAL_FAILURE(WriteCfg(extra));
+        RunAndCrash();
+        for (const char* name : {"Log/Orvex.dmp", "Log/Orvex_dumpinfo.txt", "Orvex.crash"})
+            EXPECT_FALSE(QFile::exists(Data(name))) << name;
+        EXPECT_FALSE(Log().contains("crashed"));
+        ASSERT_EQ(RunUntilShownThenTerminate(), 0);
+        EXPECT_TRUE(m_recorder.Posts().empty());
+        EXPECT_EQ(Cfg("Other_v2", "CloseOk"), "1");
+    }
+}
+
+TEST_F(OrvexCrashTest, OldDumpThatCannotBeDeletedStopsTheReport) {
+    ASSERT_NO_FATAL_FAILURE(WriteCfg({}));
+    const QString dump = Data("Log/Orvex.dmp");
+    ASSERT_TRUE(QDir().mkpath(dump));
+    RunAndCrash();
+    const QString log = Log();
+    EXPECT_TRUE(log.contains(" - Err appeared while deleting file... " + dump + " - ")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Writing minidump file"));
+    EXPECT_FALSE(QFile::exists(Data("Log/Orvex_dumpinfo.txt")));
+    EXPECT_TRUE(QFileInfo(dump).isDir());
+}
