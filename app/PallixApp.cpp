@@ -2,7 +2,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/AiSettingsStore.h"
-#include "app/DragFormats.h"
+#include "app/controls/DragFormats.h"
 #include "app/controls/GraphStyleSet.h"
 #include "app/MainFrame.h"
 #include "app/SettingsHooks.h"
