@@ -60,6 +60,9 @@ protected:
         g_UserGlobalSettings.Speed = m_SavedSpeed;
         g_UserGlobalSettings.ValPrec = m_SavedPrec;
     }
+    static QString TextOf(QWidget* modal, int id) {
+        return GetWindowTextOf(modal->findChild<QWidget*>(QString::number(id)));
+    }
     static QListWidget* List(QWidget* modal) { return Item<QListWidget>(modal, IDC_SPEED_LIST); }
     static QStringList Entries(QWidget* modal) {
         QStringList texts;
@@ -93,8 +96,7 @@ TEST_F(PellanSpeedDlgTest, UnknownCancelAndTheTexts) {
                             caption = modal->windowTitle();
                             machine = GetWindowTextOf(
                                 modal->findChild<QWidget*>(QString::number(IDC_MACHINE_TEXT)));
-                            point =
-                                GetWindowTextOf(modal->findChild<QWidget*>(QString::number(IDC_POINT_TEXT)));
+                            point = TextOf(modal, IDC_POINT_TEXT);
                             entries = Entries(modal);
                             EXPECT_EQ(List(modal)->currentRow(), 0);
                             SaveArtefact(modal, "speed-choice");
@@ -117,8 +119,7 @@ TEST_F(PellanSpeedDlgTest, UnknownCancelAndTheTexts) {
                             caption = modal->windowTitle();
                             machine = GetWindowTextOf(
                                 modal->findChild<QWidget*>(QString::number(IDC_MACHINE_TEXT)));
-                            point =
-                                GetWindowTextOf(modal->findChild<QWidget*>(QString::number(IDC_POINT_TEXT)));
+                            point = TextOf(modal, IDC_POINT_TEXT);
                         }),
               IDCANCEL);
     EXPECT_EQ(cancelled.m_dResult, -1);
@@ -132,9 +133,7 @@ TEST_F(PellanSpeedDlgTest, UnknownCancelAndTheTexts) {
     loose.cell = &lonely;
     loose.machine = m_Tree.machine;
     CPellan_Speed noPoint(&loose);
-    RunDriven(noPoint, [&](QWidget* modal) {
-        point = GetWindowTextOf(modal->findChild<QWidget*>(QString::number(IDC_POINT_TEXT)));
-    });
+    RunDriven(noPoint, [&](QWidget* modal) { point = TextOf(modal, IDC_POINT_TEXT); });
     EXPECT_EQ(point, "Meas. Point: ?");
 }
 
