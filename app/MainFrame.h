@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 class CDBChild;
@@ -377,3 +378,15 @@ private:
 bool SuspendAutoRefresh();
 // Given true, starts the auto-refresh again from 0. The setting is never changed.
 void ResumeAutoRefresh(bool suspended);
+
+// --- windows owned by another window ---
+// Destroys and deletes the owned window and clears the pointer; false when there was none.
+template <class W> bool CloseOwnedWindow(W*& window) {
+    if (!window)
+        return false;
+    if constexpr (std::is_base_of_v<platform::ui::WndBase, W>)
+        window->DestroyWindow();
+    delete window;
+    window = nullptr;
+    return true;
+}

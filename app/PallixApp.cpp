@@ -3,7 +3,7 @@
 #include "app/AboutDlg.h"
 #include "app/AiSettingsStore.h"
 #include "app/CrashHandler.h"
-#include "app/DragFormats.h"
+#include "app/controls/DragFormats.h"
 #include "app/MainFrame.h"
 #include "app/SettingsHooks.h"
 #include "app/ShellVerbs.h"

@@ -14,7 +14,7 @@ bool I_Db::LoadRoutes() {
         return false;
     std::unique_ptr<RouteRec[]> owned(records);
     for (uint64_t i = 0; records && i < count; ++i)
-        m_Routes.push_back(MakeOwned<CRoute>(records[i]));
+        m_Routes.push_back(MakeOwned<CRoute>(this, records[i]));
     SortRoutes();
     return true;
 }

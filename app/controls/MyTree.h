@@ -19,11 +19,7 @@ class RowDelegate;
 class RowBlock;
 } // namespace mytree
 
-// Key flags of the mouse handlers.
-constexpr uint32_t MK_LBUTTON = 0x1;
-constexpr uint32_t MK_RBUTTON = 0x2;
-constexpr uint32_t MK_SHIFT = 0x4;
-constexpr uint32_t MK_CONTROL = 0x8;
+// The key flags of the mouse handlers are those of DragDrop.h.
 
 // The owner-drawn tree: one row of a list view per shown item of a machine tree, indented
 // by its depth, with connector lines and an expand box. Expanding inserts the rows of the

@@ -260,10 +260,9 @@ TEST_F(DbCaches, RoutesJoinTheListInItsOrderAndLeaveItOnlyWhenDeleted) {
     ASSERT_EQ(g_UserGlobalSettings.RouteSort, 1);
     Sql(QStringLiteral("INSERT INTO Tbl_Routes(Name, CellCount, CellList) VALUES('bravo', 0, x'');"));
     ASSERT_TRUE(m_Db.LoadRoutes());
-    auto* route = new CRoute;
-    route->SetName(QStringLiteral("Alpha"));
-    route->SetCellIds({3, 4});
-    ASSERT_TRUE(m_Db.StoreRoute(route));
+    auto created = CreateNewRoute(&m_Db, QStringLiteral("Alpha"));
+    ASSERT_TRUE(m_Db.StoreRoute(created.get()));
+    CRoute* route = created.release();
     EXPECT_GT(route->GetDbId(), 0);
     ASSERT_EQ(m_Db.GetRoutes().size(), 2u);
     EXPECT_EQ(m_Db.GetRoutes()[0].get(), route); // by lower-cased name
@@ -273,11 +272,11 @@ TEST_F(DbCaches, RoutesJoinTheListInItsOrderAndLeaveItOnlyWhenDeleted) {
     m_Db.SortRoutes();
     EXPECT_EQ(m_Db.GetRoutes()[1].get(), route); // by id
 
-    CRoute never;
-    EXPECT_TRUE(m_Db.RemoveRoute(&never));
-    CRoute stranger;
-    stranger.SetDbId(route->GetDbId());
-    EXPECT_FALSE(m_Db.RemoveRoute(&stranger));
+    auto never = CreateNewRoute(&m_Db, QStringLiteral("never"));
+    EXPECT_TRUE(m_Db.RemoveRoute(never.get()));
+    auto stranger = CreateNewRoute(&m_Db, QStringLiteral("stranger"));
+    stranger->SetDbId(route->GetDbId());
+    EXPECT_FALSE(m_Db.RemoveRoute(stranger.get()));
     Sql(QStringLiteral(
         "CREATE TRIGGER keep BEFORE DELETE ON Tbl_Routes BEGIN SELECT RAISE(ABORT, 'kept'); END;"));
     EXPECT_FALSE(m_Db.RemoveRoute(route));

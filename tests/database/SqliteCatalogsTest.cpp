@@ -202,7 +202,7 @@ TEST_F(SqliteCatalogs, RoutesStoreTheirCellsAsLittleEndianWordsAndReadOnlyWhatTh
     }
 }
 
-TEST_F(SqliteCatalogs, LoadedRoutesAreSortedByTheSettingAndKeepTheirParameters) {
+TEST_F(SqliteCatalogs, LoadedRoutesAreSortedByTheSettingAndStoreFreshParameters) {
     const char* names[] = {"beta", "Alpha", "gamma"};
     for (const char* name : names) {
         RouteRec r;
@@ -228,14 +228,13 @@ TEST_F(SqliteCatalogs, LoadedRoutesAreSortedByTheSettingAndKeepTheirParameters) 
     }
     g_UserGlobalSettings.RouteSort = saved;
 
-    // Stored again, the parameters text is written back as read.
+    // Stored again, the text it was read from gives way to the route's own parameter XML.
     RouteRec rec;
     m_Db.GetRoutes()[0]->FillRecord(rec);
     ASSERT_TRUE(m_Db.SaveRoute(rec));
-    EXPECT_EQ(Tool(QStringLiteral("SELECT hex(Params) = hex('  <MachOrder>beta</MachOrder>' || char(9)) FROM "
-                                  "Tbl_Routes WHERE ID = %1;")
+    EXPECT_EQ(Tool(QStringLiteral("SELECT replace(Params, char(10), '|') FROM Tbl_Routes WHERE ID = %1;")
                        .arg(rec.Id)),
-              QStringLiteral("1"));
+              QStringLiteral("<RouteParamsXml><RouteSrt>0</RouteSrt>|<sort></sort>|</RouteParamsXml>|"));
     ASSERT_TRUE(m_Db.DeleteRoute(m_Db.GetRoutes()[0].get()));
     EXPECT_EQ(Tool(QStringLiteral("SELECT count(*) FROM Tbl_Routes;")), QStringLiteral("2"));
 }

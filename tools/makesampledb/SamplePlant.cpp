@@ -888,11 +888,10 @@ void PlantWriter::NotesSelectionAndRoute(CBranch* pumps, CBranch* p2, CBranch* f
     delete selection;
 
     // The database's route list owns a stored route.
-    auto route = std::make_unique<CRoute>();
-    route->SetName(QStringLiteral("Pump station weekly"));
-    route->SetGuid(CreateGuidString());
-    route->SetCellIds(m_RouteCells);
-    if (m_Db.StoreRoute(route.get()))
+    auto route = CreateNewRoute(&m_Db, QStringLiteral("Pump station weekly"));
+    for (int32_t id : m_RouteCells)
+        route->AddItem(m_Db.FindCell(id));
+    if (route->Save())
         route.release();
     else
         Fail(QStringLiteral("route"));

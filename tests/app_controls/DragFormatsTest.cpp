@@ -1,4 +1,4 @@
-#include "app/DragFormats.h"
+#include "app/controls/DragFormats.h"
 
 #include "core/gui/ClipboardUtils.h"
 
