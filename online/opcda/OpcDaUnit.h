@@ -86,6 +86,9 @@ public:
     using COpcDaCell = ::COpcDaCell;
 
 protected:
+    // Ends the collection and the worker threads. Each variant's destructor calls it first, while
+    // the threads still find the variant's own functions behind the unit.
+    void StopBeforeDestruction();
     // Every listed data cell gets the current state with the text.
     void MarkCells(const std::vector<CDataCell*>& cells, int32_t state, const QString& text);
     // True when the cell's stored current value is older than the value, or there is none.
@@ -101,6 +104,7 @@ protected:
     QString m_LastError;                    // the message of the last connect command
     int m_DiagLog = -1;                     // file descriptor, -1 without a log
     std::mutex m_DiagLock;
+    bool m_Stopped = false; // set by StopBeforeDestruction, on the destroying thread only
 };
 
 class COpcDA_DAZ_Unit : public COpcDA_Unit {

@@ -427,13 +427,20 @@ void COpcDA_Unit::LogLine(const QString& line) {
 
 // --- Destruction ---
 
-COpcDA_Unit::~COpcDA_Unit() {
+void COpcDA_Unit::StopBeforeDestruction() {
+    if (m_Stopped)
+        return;
+    m_Stopped = true;
     LogUnitMessage(this, QStringLiteral("Closing Unit"));
     if (IsCollectionThreadRunning()) {
         LogUnitMessage(this, QStringLiteral("Ending Data collection"));
         StopCollectionThread();
     }
     StopThreads();
+}
+
+COpcDA_Unit::~COpcDA_Unit() {
+    StopBeforeDestruction();
     LogUnitMessage(this, QStringLiteral("Disconnecting..."));
     {
         std::lock_guard unitLock(UnitLock);

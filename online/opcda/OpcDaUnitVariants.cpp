@@ -58,7 +58,9 @@ void COpcDA_Unit::SetTypeParams(QString typeParams) {
 COpcDA_DAZ_Unit::COpcDA_DAZ_Unit(const QString& definitionXml, I_Db* db)
     : COpcDA_Unit(definitionXml, db, OnlineUnitType::Daz6000OpcDa, kOpcDaDazInstrumentCode) {}
 
-COpcDA_DAZ_Unit::~COpcDA_DAZ_Unit() = default;
+COpcDA_DAZ_Unit::~COpcDA_DAZ_Unit() {
+    StopBeforeDestruction();
+}
 
 int COpcDA_DAZ_Unit::GetUnitType() const {
     return OnlineUnitType::Daz6000OpcDa;
@@ -67,7 +69,9 @@ int COpcDA_DAZ_Unit::GetUnitType() const {
 COpcDA_GENERIC_Unit::COpcDA_GENERIC_Unit(const QString& definitionXml, I_Db* db)
     : COpcDA_Unit(definitionXml, db, OnlineUnitType::GenericOpcDa, kOpcDaGenericInstrumentCode) {}
 
-COpcDA_GENERIC_Unit::~COpcDA_GENERIC_Unit() = default;
+COpcDA_GENERIC_Unit::~COpcDA_GENERIC_Unit() {
+    StopBeforeDestruction();
+}
 
 int COpcDA_GENERIC_Unit::GetUnitType() const {
     return OnlineUnitType::GenericOpcDa;

@@ -410,13 +410,13 @@ int COPCUA_Unit::CreateOstrelTree(I_TreeItem* parent, I_InfoWnd* progress, ITree
             for (int slotNumber = 1; slotNumber <= kSlots; ++slotNumber)
                 BuildSlot(this, rackFolder, rack, slotNumber, progress);
         }
-    }
-
-    for (CBranch* rack : racks) {
-        std::vector<CDataCell*> cells;
-        CollectTreeCells(rack, &cells);
-        for (CDataCell* cell : cells)
-            cell->SetDefaultRegulator();
+        // Still under the unit lock: a reconnect copies each new cell's regulator for its reader.
+        for (CBranch* rack : racks) {
+            std::vector<CDataCell*> cells;
+            CollectTreeCells(rack, &cells);
+            for (CDataCell* cell : cells)
+                cell->SetDefaultRegulator();
+        }
     }
     return 1;
 }

@@ -268,7 +268,8 @@ TEST_F(DbSqlite, DestructionStopsTheCloudWorkerFirst) {
             StartWorker([this, connectedAtStop](WorkerState& state) {
                 std::unique_lock<std::mutex> lock(m_CloudQueueLock);
                 m_CloudQueueEvent.wait(lock, [&state] { return state.stop.load() != 0; });
-                connectedAtStop->store(IsConnected() ? 1 : 0);
+                // Not through the table of virtual functions, which the destructors rewrite.
+                connectedAtStop->store(CSqliteDb::IsConnected() ? 1 : 0);
             });
         }
     };

@@ -14,6 +14,8 @@ namespace dbtest {
 class TracedSqliteDb : public DB_SQLite {
 public:
     explicit TracedSqliteDb(IDbError* sink) : DB_SQLite(QStringLiteral("Test"), sink) {}
+    // As the back-ends do: the cloud worker never runs against a half-destroyed object.
+    ~TracedSqliteDb() override { StopCloudWorker(); }
 
     // Records the text of every statement run from now on (trigger programs left out).
     void StartTrace() {

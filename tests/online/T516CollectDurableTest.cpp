@@ -25,10 +25,27 @@
 #include <thread>
 
 #include <signal.h>
+#include <sqlite3.h>
 
 namespace {
 
 using namespace unittest;
+
+// The first column of each row, one row a line, read by a connection of its own in this process:
+// a check on the unit's thread starts no child process there.
+QString ReadFirstColumn(const QString& path, const QString& sql) {
+    sqlite3* db = nullptr;
+    QStringList rows;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows.join(QLatin1Char('\n'));
+}
 
 constexpr int kSpectrumLines = 4;
 
@@ -178,7 +195,7 @@ protected:
             s.onAck = [this, &items, path](const std::vector<QByteArray>& dropped) {
                 ++m_AckChecks;
                 std::set<int> specs;
-                for (const QString& line : dbtest::SqliteTool(path, specSql).split('\n', Qt::SkipEmptyParts))
+                for (const QString& line : ReadFirstColumn(path, specSql).split('\n', Qt::SkipEmptyParts))
                     specs.insert(line.trimmed().toInt());
                 for (const QByteArray& element : dropped) {
                     const int k = items.index.value(element, -1);
@@ -193,7 +210,7 @@ protected:
                         m_DroppedStatics.insert(k);
                     }
                 }
-                const int statics = int(dbtest::SqliteTool(path, staticSql).trimmed().toDouble());
+                const int statics = int(ReadFirstColumn(path, staticSql).trimmed().toDouble());
                 if (statics < int(m_DroppedStatics.size()))
                     m_AckFaults << QStringLiteral("%1 static values dropped, %2 stored")
                                        .arg(m_DroppedStatics.size())
@@ -240,6 +257,10 @@ protected:
     std::vector<int32_t> Acks() {
         return sim.With([](sim::State& s) { return s.acks; });
     }
+    // Written by the checks on the unit's thread under the simulator's lock: read under it too.
+    QStringList AckFaults() {
+        return sim.With([this](sim::State&) { return m_AckFaults; });
+    }
     std::vector<QByteArray> Queue() {
         return sim.With(
             [](sim::State& s) { return std::vector<QByteArray>(s.queue.begin(), s.queue.end()); });
@@ -271,7 +292,7 @@ TEST_F(T516Durable, TheUnitFindsEachPassInTheFileWhenItIsAcknowledged) {
     EXPECT_TRUE(Db()->CommitTransaction());
     EXPECT_EQ(Acks(), (std::vector<int32_t>{4, 4, 4}));
     EXPECT_EQ(m_AckChecks.load(), 3);
-    EXPECT_TRUE(m_AckFaults.isEmpty()) << m_AckFaults.join('\n').toStdString();
+    EXPECT_EQ(AckFaults(), QStringList());
     unit.reset();
     CloseFile();
     std::multiset<int> expected;
@@ -451,7 +472,7 @@ TEST_F(T516Durable, AConnectionLostInAnyFrameOfACallLosesNoItem) {
         for (int call = 0; call < 4 && !Queue().empty(); ++call)
             RunProbe(m_File.path, 1, &errors);
         EXPECT_TRUE(Queue().empty()) << errors.toStdString();
-        EXPECT_TRUE(m_AckFaults.isEmpty()) << m_AckFaults.join('\n').toStdString();
+        EXPECT_EQ(AckFaults(), QStringList());
     }
     EXPECT_GT(m_AckChecks.load(), int(cases.size()));
     const std::multiset<int> stored = StoredItems(m_File.path, items);
