@@ -4,15 +4,6 @@
 ISettingsDlg* NewSettingsGeneralPage() {
     return nullptr;
 }
-ISettingsDlg* NewSettingsUnitsPage() {
-    return nullptr;
-}
-ISettingsDlg* NewSettingsOnlinePage() {
-    return nullptr;
-}
 ISettingsDlg* NewSettingsNotifyPage() {
-    return nullptr;
-}
-ISettingsDlg* NewSettingsSpecialPage() {
     return nullptr;
 }
