@@ -4,6 +4,3 @@
 ISettingsDlg* NewSettingsGeneralPage() {
     return nullptr;
 }
-ISettingsDlg* NewSettingsNotifyPage() {
-    return nullptr;
-}

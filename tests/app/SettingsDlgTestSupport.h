@@ -25,7 +25,12 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <QMessageBox>
+#include <QTimer>
+
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace settingstest {
 
@@ -160,6 +165,31 @@ inline QString WarningOf(const std::function<void()>& action) {
     action();
     Settle();
     return seen.text;
+}
+
+// Answers the next message boxes in turn with the buttons of the roles, recording each.
+inline std::shared_ptr<std::vector<modaltest::BoxSeen>>
+AnswerBoxes(std::vector<QMessageBox::StandardButton> roles) {
+    auto seen = std::make_shared<std::vector<modaltest::BoxSeen>>();
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, seen, roles] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        seen->push_back({true, box->text(), box->windowTitle(), box->icon()});
+        const QMessageBox::StandardButton role = roles[seen->size() - 1];
+        if (QAbstractButton* button = box->button(role))
+            button->click();
+        else
+            box->buttons().front()->click();
+        if (seen->size() == roles.size()) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
+    return seen;
 }
 
 inline void SaveGrab(QWidget* widget, const QString& name) {
