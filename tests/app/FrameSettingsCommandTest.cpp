@@ -63,6 +63,20 @@ protected:
     }
 };
 
+void Pick(ISettingsDlg* page, const QString& label, const QString& option) {
+    Choose(page->m_pGrid, page->FindRow<IPropertyItem>(label), option);
+}
+
+void Enter(ISettingsDlg* page, const QString& label, const QString& text) {
+    Type(page->m_pGrid, page->FindRow<IPropertyItem>(label), text);
+}
+
+// The other answer of a yes/no row.
+void Flip(ISettingsDlg* page, const QString& label) {
+    auto* row = page->FindRow<CComboTextDataProperty>(label);
+    Choose(page->m_pGrid, row, row->GetValue() == 1 ? "No" : "Yes");
+}
+
 struct Fixture {
     SettingsFolder settings;
     testsupport::TempFolder dbFolder;
@@ -93,12 +107,12 @@ struct Fixture {
         EXPECT_TRUE(frame.AddDatabaseWindow(child, false));
         return child;
     }
-    // Runs the command; the action edits the settings object as the pages would, then OK.
-    void Settings(const std::function<void()>& edit, bool ok = true) {
+    // Runs the command; the action edits rows of the General page, then OK or Cancel.
+    void Settings(const std::function<void(ISettingsDlg*)>& edit, bool ok = true) {
         modaltest::WhenModal([&](QWidget* modal) {
             auto* dlg = dynamic_cast<GlobalSettingsDlg*>(modal);
             ASSERT_NE(dlg, nullptr);
-            edit();
+            edit(ShowPage(*dlg, SettingsPageId::General));
             Button(dlg, ok ? 1459 : 1460)->click();
         });
         frame.GetRouter().Dispatch(CMainFrame::ID_PROGRAM_SETTINGS);
@@ -114,7 +128,7 @@ TEST(FrameSettingsCommandTest, WindowServicesAfterOk) {
     ASSERT_TRUE(f.viewOnly->GetDb()->IsViewOnly());
 
     // An unchanged preview count: the graphs are updated, no tabs rebuilt.
-    f.Settings([] {});
+    f.Settings([](ISettingsDlg*) {});
     EXPECT_EQ(f.writable->rebuilt, 0);
     EXPECT_EQ(f.writable->graphs, 1);
     EXPECT_EQ(f.writable->graphFlags, std::make_pair(1, 1));
@@ -127,20 +141,26 @@ TEST(FrameSettingsCommandTest, WindowServicesAfterOk) {
     for (const bool answer : {false, true}) {
         f.writable->rebuildAnswer = answer;
         const int graphs = f.writable->graphs;
-        f.Settings([] { g_UserGlobalSettings.MaxPrevGrphCnt += 1; });
+        const int32_t next = g_UserGlobalSettings.MaxPrevGrphCnt == 30 ? 40 : 30;
+        f.Settings([&](ISettingsDlg* page) {
+            Enter(page, "Maximum Count of Preview Graphs", QString::number(next));
+        });
+        EXPECT_EQ(g_UserGlobalSettings.MaxPrevGrphCnt, next);
         EXPECT_EQ(f.writable->graphs, graphs + (answer ? 0 : 1)) << answer;
     }
     EXPECT_EQ(f.writable->rebuilt, 2);
     EXPECT_EQ(f.viewOnly->rebuilt, 0);
 
     // A changed evaluation type on databases without a loaded tree: nothing to evaluate.
-    f.Settings([] { g_UserGlobalSettings.AlarmEvalType = g_UserGlobalSettings.AlarmEvalType == 0 ? 1 : 0; });
+    const int32_t evalType = g_UserGlobalSettings.AlarmEvalType;
+    f.Settings([](ISettingsDlg* page) { Pick(page, "Alarm Evaluation from", "Last Reading Only"); });
+    EXPECT_NE(g_UserGlobalSettings.AlarmEvalType, evalType);
     EXPECT_EQ(f.writable->severityIcons, 0);
     EXPECT_EQ(f.viewOnly->severityIcons, 0);
 
     // Cancel: nothing.
     const int graphs = f.writable->graphs;
-    f.Settings([] { g_UserGlobalSettings.MaxPrevGrphCnt += 1; }, false);
+    f.Settings([](ISettingsDlg* page) { Enter(page, "Maximum Count of Preview Graphs", "77"); }, false);
     EXPECT_EQ(f.writable->graphs, graphs);
     EXPECT_EQ(f.writable->rebuilt, 2);
 }
@@ -156,23 +176,25 @@ TEST(FrameSettingsCommandTest, NewMenuTooltipsAndFavourites) {
     };
 
     mark();
-    f.Settings([] { g_UserGlobalSettings.MenuToolTip = 0; });
+    ASSERT_EQ(g_UserGlobalSettings.MenuToolTip, 0);
+    f.Settings([](ISettingsDlg*) {});
     EXPECT_EQ(newDb->GetSubItemCount(), 1) << "an unchanged back-end switch keeps the menu";
     EXPECT_FALSE(f.frame.GetRibbonBar()->AreToolTipsEnabled());
-    f.Settings([] {
-        g_UserGlobalSettings.DispAllDbDrivers = g_UserGlobalSettings.DispAllDbDrivers == 0 ? 1 : 0;
-        g_UserGlobalSettings.MenuToolTip = 1;
+    f.Settings([](ISettingsDlg* page) {
+        Flip(page, "Allow MS SQL Server");
+        Pick(page, "Disp. Tooltips in the Main Menu", "Yes");
     });
     EXPECT_EQ(newDb->GetSubItemCount(), 0) << "the menu was built again";
     EXPECT_TRUE(f.frame.GetRibbonBar()->AreToolTipsEnabled());
 
     // Each favourites setting counts; Cancel posts nothing.
-    f.Settings([] { g_UserGlobalSettings.ShowFavName = QStringLiteral("Other"); }, false);
+    f.Settings([](ISettingsDlg* page) { Enter(page, "Custom Fav Tab Name", "Other"); }, false);
     EXPECT_EQ(f.frame.favourites, 0);
-    f.Settings([] { g_UserGlobalSettings.ShowFavName = QStringLiteral("Mine"); });
+    f.Settings([](ISettingsDlg* page) { Enter(page, "Custom Fav Tab Name", "Mine"); });
+    EXPECT_EQ(g_UserGlobalSettings.ShowFavName, "Mine");
     EXPECT_EQ(f.frame.favourites, 1);
-    f.Settings([] { g_UserGlobalSettings.FavTabPos += 1; });
+    f.Settings([](ISettingsDlg* page) { Pick(page, "Fav Tab Position", "Last"); });
     EXPECT_EQ(f.frame.favourites, 2);
-    f.Settings([] { g_UserGlobalSettings.ShowFavTab = g_UserGlobalSettings.ShowFavTab == 0 ? 1 : 0; });
+    f.Settings([](ISettingsDlg* page) { Flip(page, "Show Fav Tab"); });
     EXPECT_EQ(f.frame.favourites, 3);
 }
