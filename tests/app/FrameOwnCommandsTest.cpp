@@ -196,6 +196,7 @@ const CommandRow kCommandRows[] = {
     {34600, "EEEEEEE"},
     {34556, "EEEEEEE"},
     {33316, "EEEEEEE"}, // keys
+    {32863, "EEEEEEE"}, // program settings
     {33972, "EEEEEEE"},
     {34340, "EEEEEEE"},
     {33314, "EEEEEEE"}, // help
@@ -209,7 +210,6 @@ const CommandRow kCommandRows[] = {
     {33747, "-------"},
     {32824, "-------"},
     {32798, "-------"},
-    {32863, "-------"},
     {33671, "-------"},
     {34602, "-------"},
     {34484, "-------"},

@@ -3,9 +3,12 @@
 // favourites tab name, the AI assistant rows and the untouched OK's corrections.
 #include "SettingsDlgTestSupport.h"
 
+#include "app/AiSettingsStore.h"
 #include "app/PallixApp.h"
 #include "app/settings/SettingsGeneralDlg.h"
 #include "core/texts/StrCommon.h"
+#include "settings/AiSettings.h"
+#include "support/RecordingShellLauncher.h"
 
 #include <QMessageBox>
 
@@ -135,4 +138,27 @@ TEST(SettingsGeneralPageTest, AiRowsFollowTheSwitchAndFolderWarns) {
         ClickOk(dlg);
     });
     EXPECT_EQ(g_UserGlobalSettings.VirtUnitZemo4Dir, folder.root.path());
+}
+
+TEST(SettingsGeneralPageTest, ChangedAiSwitchGoesThroughTheElevatedStep) {
+    SettingsFolder folder;
+    testsupport::RecordingShellLauncher launcher;
+    SetAiElevationQuery([] { return false; });
+    const bool wasEnabled = IsPellanEnabled();
+    RunDialog([&](GlobalSettingsDlg& dlg) {
+        ISettingsDlg* page = GeneralPage(dlg);
+        auto* enabled = page->FindRow<CComboTextDataProperty>("Enabled(admin)");
+        Choose(page->m_pGrid, enabled, wasEnabled ? "No" : "Yes");
+        auto* change = page->FindRow<CComboTextDataProperty>("Allow user to change context(admin)");
+        EXPECT_EQ(change->IsEnabled() != 0, !wasEnabled);
+        // The agreement to the elevated step, then whatever the step reports.
+        AnswerBoxes({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
+        ClickOk(dlg);
+    });
+    Settle();
+    ASSERT_FALSE(launcher.calls.empty());
+    EXPECT_EQ(launcher.calls[0].program, QStringLiteral("pkexec"));
+    EXPECT_TRUE(launcher.calls[0].arguments.join(' ').contains(QStringLiteral("-ai(")))
+        << launcher.calls[0].arguments.join(' ').toStdString();
+    SetAiElevationQuery(nullptr);
 }
