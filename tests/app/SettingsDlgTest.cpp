@@ -280,3 +280,29 @@ TEST(SettingsDlgTest, UnitRowsOfOneLabelAreReadByTheirIds) {
     EXPECT_TRUE(k220::UnitsEqual(g_UserGlobalSettings.Velocity, k220::UnitMPerS));
     g_strManager.LoadLanguageFile(QString());
 }
+
+TEST(SettingsDlgTest, UntouchedOkRewritesTheSameValues) {
+    SettingsFolder folder({"[Special]", "ShowOptions=1", "[Other_v2]", "CheckUpdate=3"});
+    g_UserGlobalSettings.Save();
+    const QByteArray before = folder.Bytes();
+    RunDialog([&](GlobalSettingsDlg& dlg) { ClickOk(dlg); });
+    const QStringList was =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(before.constData() + 2), (before.size() - 2) / 2)
+            .split("\r\n");
+    const QByteArray after = folder.Bytes();
+    const QStringList now =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(after.constData() + 2), (after.size() - 2) / 2)
+            .split("\r\n");
+    // What OK derives or stores through its own operations: the pause length from the transfer
+    // interval, and the AI assistant's context where users may choose it.
+    QStringList added, lost;
+    for (const QString& line : now)
+        if (!was.contains(line))
+            added << line;
+    for (const QString& line : was)
+        if (!now.contains(line))
+            lost << line;
+    EXPECT_EQ(added, (QStringList{"PauseRefreshInt=90", "[ai]", "context=1"}));
+    EXPECT_EQ(lost, QStringList{"PauseRefreshInt=30"});
+    EXPECT_EQ(folder.Ini("Other_v2", "CheckUpdate"), "3");
+}
