@@ -26,6 +26,7 @@
 #include <QTest>
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -157,14 +158,23 @@ inline void Type(IPropertyGridCtrl* grid, IPropertyItem* item, const QString& te
     Settle();
 }
 
-// The warning the action raises, empty when none comes.
+// The warning the action raises, empty when none comes; the answering poll ends with the call.
 inline QString WarningOf(const std::function<void()>& action) {
-    modaltest::BoxSeen seen;
-    QWidget* active = QApplication::activeModalWidget();
-    modaltest::AnswerNextBox(seen, active);
+    auto text = std::make_shared<QString>();
+    QPointer<QTimer> poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        *text = box->text();
+        box->buttons().front()->click();
+    });
+    poll->start(10);
     action();
     Settle();
-    return seen.text;
+    delete poll.data();
+    return *text;
 }
 
 // Answers the next message boxes in turn with the buttons of the roles, recording each.
