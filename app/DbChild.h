@@ -43,6 +43,11 @@ public:
     virtual void RefreshDataList();
     virtual bool ReloadChangedGraphs();
     virtual void RecomputeTreeSeverity();
+    // The tree window's severity icons of the tabs follow the stored severities.
+    virtual void UpdateTabSeverityIcons() {}
+    // The graph tabs made anew for a changed preview count; false while the window has no
+    // graph tab control with its preview strip.
+    virtual bool RebuildGraphTabs() { return false; }
     virtual void ReloadNotesTab();
     virtual void ApplyNotesTabSetting();
     virtual void ApplyDataListSetting();

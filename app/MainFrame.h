@@ -194,6 +194,7 @@ public:
     static constexpr uint32_t ID_VIEW_DATA_LIST = 33191;
     static constexpr uint32_t ID_VIEW_CONFIRM = 34600;
     static constexpr uint32_t ID_KEYBOARD = 33316;
+    static constexpr uint32_t ID_PROGRAM_SETTINGS = 32863;
     static constexpr uint32_t ID_DISPLAY_CFG_INI = 33972;
     static constexpr uint32_t ID_RELOAD_CFG_INI = 34340;
     static constexpr uint32_t ID_USER_ACCOUNTS = 33928;
@@ -311,6 +312,7 @@ private:
     void OnViewSwitch(uint32_t id);
     void OnUpdateViewSwitch(platform::ui::CmdUI& ui);
     void OnKeyboardCustomize();
+    void OnProgramSettings();
     void OnDisplayCfgIni();
     void OnReloadCfgIni();
     void OnUserAccounts();

@@ -3,15 +3,23 @@
 // help and the information window.
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
+#include "app/PallixApp.h"
 #include "app/accounts/LogInDlg.h"
 #include "app/accounts/UserAccounts.h"
 #include "app/accounts/UserAccountsDlg.h"
 #include "app/controls/InfoDlg.h"
 #include "app/ribbon/KeyboardCustomizeDlg.h"
+#include "app/ribbon/MyRibbonBar.h"
+#include "app/settings/GlobalSettingsDlg.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
 #include "core/ProgramFolders.h"
 #include "core/texts/StrCommon.h"
+#include "database/DbList.h"
+#include "database/I_Db.h"
+#include "model/alarms/SubtreeEvaluation.h"
+#include "model/tree/Branch.h"
+#include "model/tree/TreeSeverity.h"
 #include "platform/ShellLauncher.h"
 #include "platform/ui/App.h"
 #include "platform/ui/GuiThread.h"
@@ -63,6 +71,7 @@ const platform::ui::CmdMap* CMainFrame::CommandsMap::GetThisCmdMap() {
         ON_UPDATE_CMD_UI(ID_VIEW_DATA_LIST, OnUpdateViewSwitch)
         ON_UPDATE_CMD_UI(ID_VIEW_CONFIRM, OnUpdateViewSwitch)
         ON_CMD(ID_KEYBOARD, OnKeyboardCustomize)
+        ON_CMD(ID_PROGRAM_SETTINGS, OnProgramSettings)
         ON_CMD(ID_DISPLAY_CFG_INI, OnDisplayCfgIni)
         ON_CMD(ID_RELOAD_CFG_INI, OnReloadCfgIni)
         ON_CMD(ID_USER_ACCOUNTS, OnUserAccounts)
@@ -155,6 +164,61 @@ void CMainFrame::OnUpdateViewSwitch(CmdUI& ui) {
 void CMainFrame::OnKeyboardCustomize() {
     CKeyboardCustomizeDlg dlg(*m_pRibbonBar, *m_router, this);
     dlg.DoModal();
+}
+
+namespace {
+
+void EvaluateRootAlarms(ProgressJob* job) {
+    auto* db = static_cast<CDBChild*>(job->arg);
+    EvaluateSubtreeAlarms(static_cast<I_DB_TreeItem*>(job->userData), db->GetProgressWindow(), 0, 100, false);
+}
+
+} // namespace
+
+void CMainFrame::OnProgramSettings() {
+    cUserGlobalSettings& settings = g_UserGlobalSettings;
+    const int32_t alarmEvalType = settings.AlarmEvalType;
+    const int32_t allDrivers = settings.DispAllDbDrivers;
+    const int32_t previewCount = settings.MaxPrevGrphCnt;
+    const int32_t showFav = settings.ShowFavTab;
+    const QString favName = settings.ShowFavName;
+    const int32_t favPos = settings.FavTabPos;
+
+    {
+        GlobalSettingsDlg dlg(this);
+        if (dlg.DoModal() != platform::ui::IDOK)
+            return;
+    }
+    const bool favouritesChanged =
+        showFav != settings.ShowFavTab || favName != settings.ShowFavName || favPos != settings.FavTabPos;
+
+    for (CDBChild* db : GetDbChildren()) {
+        I_Db* database = db->GetDb();
+        if (!database || database->IsViewOnly())
+            continue;
+        if (alarmEvalType != settings.AlarmEvalType) {
+            I_DB_TreeItem* root = database->GetTreeRoot();
+            if (dynamic_cast<CBranch*>(root)) {
+                db->Run(EvaluateRootAlarms, db, g_strCommon.Evaluation, root, false);
+                RecomputeSubtreeSeverity(root);
+                db->UpdateTabSeverityIcons();
+                db->InvalidateTree(true);
+            }
+        }
+        if (previewCount == settings.MaxPrevGrphCnt || !db->RebuildGraphTabs())
+            db->UpdateAllGraphs(1, 1);
+        db->InvalidateTree(true);
+        db->RefreshDataList();
+    }
+    if (allDrivers != settings.DispAllDbDrivers) {
+        if (CPallixApp* app = GetPallixApp(); app && app->GetDbList())
+            app->GetDbList()->BuildPrototypeList(settings.DispAllDbDrivers != 0);
+        RebuildNewDatabaseMenu();
+    }
+    if (m_pRibbonBar)
+        m_pRibbonBar->EnableToolTips(settings.MenuToolTip != 0);
+    if (favouritesChanged)
+        PostApplyFavouritesTab();
 }
 
 void CMainFrame::OnDisplayCfgIni() {

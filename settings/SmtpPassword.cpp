@@ -14,3 +14,10 @@ bool DecodeSmtpPassword(const QString& code, QString& password) {
     }
     return UnscrambleText(code, password);
 }
+
+bool EncodeSmtpPassword(const QString& password, QString& code) {
+    const qsizetype bytes = password.toUtf8().size();
+    if (bytes < 4 || bytes > 64)
+        return false;
+    return ProgramSecretStore().Protect(password, code);
+}

@@ -196,6 +196,7 @@ const CommandRow kCommandRows[] = {
     {34600, "EEEEEEE"},
     {34556, "EEEEEEE"},
     {33316, "EEEEEEE"}, // keys
+    {32863, "EEEEEEE"}, // program settings
     {33972, "EEEEEEE"},
     {34340, "EEEEEEE"},
     {33314, "EEEEEEE"}, // help
@@ -216,7 +217,6 @@ const CommandRow kCommandRows[] = {
     // The plain database window does not enable its online-start commands.
     {34450, "-------"},
     // Commands whose actions come later have no table entry, so the router disables them.
-    {32863, "-------"},
     {34602, "-------"},
     {34484, "-------"},
     {32804, "-------"},

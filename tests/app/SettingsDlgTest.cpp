@@ -1,0 +1,308 @@
+// The program settings dialog on a cfg.ini of its own: the tab frame, OK and Cancel with what
+// they write, the remembered tab, the language-file buttons, and the online, special and
+// unit pages edited through their rows.
+#include "SettingsDlgTestSupport.h"
+
+#include "app/settings/SettingsOnlinePages.h"
+#include "app/settings/SettingsUnitDlg.h"
+#include "core/PhysicalUnitUtils.h"
+#include "core/StrSection.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrGlobalSettings.h"
+#include "core/texts/StrUnits.h"
+#include "support/RecordingShellLauncher.h"
+
+#include <QMessageBox>
+
+using namespace settingstest;
+using namespace platform::ui;
+
+namespace {
+
+QStringList TabLabels(GlobalSettingsDlg& dlg) {
+    QStringList labels;
+    for (int i = 0; i < dlg.GetTabCtrl()->count(); ++i)
+        labels << dlg.GetTabCtrl()->tabText(i);
+    return labels;
+}
+
+QString UnitText(const k220::PhysicalUnit& unit) {
+    return UnitToText(unit);
+}
+
+// The catalogue's sections, registered once in the process.
+void RegisterSections() {
+    std::vector<CStrSection*> sections;
+    g_strManager.GetSections(sections);
+    if (sections.empty())
+        g_strManager.RegisterAllSections();
+}
+
+} // namespace
+
+TEST(SettingsDlgTest, FrameTextsTabsAndTheHiddenButtons) {
+    for (const int32_t special : {0, 1}) {
+        SettingsFolder folder({"[Special]", QStringLiteral("ShowOptions=%1").arg(special)});
+        QStringList labels;
+        RunDialog([&](GlobalSettingsDlg& dlg) {
+            EXPECT_EQ(dlg.windowTitle(), "Global Settings");
+            EXPECT_EQ(Button(&dlg, 1459)->text(), "OK");
+            EXPECT_EQ(Button(&dlg, 1460)->text(), "Cancel");
+            for (const int id : {1515, 1517, 1526, 1527, 1529, 1532})
+                EXPECT_FALSE(Button(&dlg, id)->isVisible()) << id;
+            labels = TabLabels(dlg);
+            if (special)
+                SaveGrab(&dlg, QStringLiteral("settings-dialog.png"));
+            ClickCancel(dlg);
+        });
+        // The graph, skin and route pages come from their own builds; these keep their order.
+        EXPECT_EQ(labels.indexOf("Unit"), labels.indexOf("General") + 1 + labels.count("All Graphs") +
+                                              labels.count("Static Graphs") + labels.count("Dynamic Graphs"));
+        EXPECT_EQ(labels.indexOf("Online") + 1, labels.indexOf("Email"));
+        EXPECT_EQ(labels.contains("##Special"), special == 1);
+        if (special) {
+            EXPECT_EQ(labels.back(), "##Special");
+        }
+    }
+}
+
+TEST(SettingsDlgTest, CancelWritesNothingAndTheTabIsRemembered) {
+    SettingsFolder folder({"[Kx]", "Transfer=600", "[Online]", "AutoResfresh=1"});
+    g_UserGlobalSettings.Save();
+    const QByteArray before = folder.Bytes();
+    const int32_t transfer = g_UserGlobalSettings.Transfer;
+    int onlineIndex = -1;
+    EXPECT_EQ(RunDialog([&](GlobalSettingsDlg& dlg) {
+                  ISettingsDlg* page = ShowPage(dlg, SettingsPageId::Online);
+                  onlineIndex = dlg.GetTabCtrl()->currentIndex();
+                  Type(page->m_pGrid, page->FindRow<CEditIntProperty>("Data Transfer [s]"), "900");
+                  Choose(page->m_pGrid, page->FindRow<CComboTextDataProperty>("Auto Refresh"), "No");
+                  ClickCancel(dlg);
+              }),
+              IDCANCEL);
+    EXPECT_EQ(folder.Bytes(), before);
+    EXPECT_EQ(g_UserGlobalSettings.Transfer, transfer);
+    EXPECT_EQ(g_UserGlobalSettings.AutoResfresh, 1);
+    RunDialog([&](GlobalSettingsDlg& dlg) {
+        EXPECT_EQ(dlg.GetTabCtrl()->currentIndex(), onlineIndex);
+        ClickOk(dlg);
+    });
+    EXPECT_EQ(folder.Ini("Kx", "Transfer"), "600");
+}
+
+TEST(SettingsDlgTest, TwoRowsOfOneLabelReadTheFirst) {
+    SettingsFolder folder({"[Online]", "AutoResfresh=1", "TrexoTriggerCompat=0"});
+    // A language file that gives two rows of the online page one label.
+    const QString lng = GetLanguageFolder() + "/same.lng";
+    ASSERT_TRUE(testsupport::WriteBytes(lng, "[GlobalSettings]\r\nTxxxTrigCompat=Auto Refresh\r\n"));
+    RegisterSections();
+    g_strManager.LoadLanguageFile(lng);
+    ASSERT_EQ(g_strGlobalSettings.TxxxTrigCompat, "Auto Refresh");
+    RunDialog([&](GlobalSettingsDlg& dlg) {
+        ISettingsDlg* page = ShowPage(dlg, SettingsPageId::Online);
+        Choose(page->m_pGrid, page->FindRow<CComboTextDataProperty>("Auto Refresh"), "No");
+        ClickOk(dlg);
+    });
+    EXPECT_EQ(g_UserGlobalSettings.AutoResfresh, 0);
+    EXPECT_EQ(g_UserGlobalSettings.TrexoTriggerCompat, 0);
+    g_strManager.LoadLanguageFile(QString());
+}
+
+TEST(SettingsDlgTest, LanguageFileButtons) {
+    SettingsFolder folder;
+    RegisterSections();
+    testsupport::RecordingShellLauncher launcher;
+    const QString lng = GetLanguageFolder();
+    ASSERT_TRUE(testsupport::WriteBytes(lng + "/cz.lng", "[Common]\r\nOK=Dobre\r\n"));
+    ASSERT_TRUE(testsupport::WriteBytes(lng + "/de.lng", "[Common]\r\nOK=Gut\r\n"));
+    g_UserGlobalSettings.Save();
+    RunDialog([&](GlobalSettingsDlg& dlg) {
+        // Missing eng.lng: made with every registered key.
+        Button(&dlg, 1515)->click();
+        const QString eng = lng + "/eng.lng";
+        // Untranslated texts are written with their "??" mark.
+        EXPECT_EQ(platform::GetPrivateProfileString("Common", "Yes", "", eng), "??Yes");
+        EXPECT_EQ(platform::GetPrivateProfileString("GlobalSettings", "GlobalSettings", "", eng),
+                  "??Global Settings");
+        // Every file completed, each keeping its own texts.
+        Button(&dlg, 1529)->click();
+        EXPECT_EQ(platform::GetPrivateProfileString("Common", "OK", "", lng + "/de.lng"), "Gut");
+        EXPECT_EQ(platform::GetPrivateProfileString("Common", "Yes", "", lng + "/de.lng"), "??Yes");
+        EXPECT_EQ(platform::GetPrivateProfileString("Common", "Cancel", "", lng + "/cz.lng"), "??Cancel");
+        // The pair export from eng.lng and cz.lng.
+        Button(&dlg, 1527)->click();
+        const QString out = QString::fromUtf8(testsupport::ReadBytes(lng + "/outputfile.lng"));
+        EXPECT_TRUE(out.contains("OK; Dobre; [OK]")) << out.left(400).toStdString();
+        // The settings file through the shell.
+        Button(&dlg, 1517)->click();
+        ASSERT_EQ(launcher.calls.size(), 1u);
+        EXPECT_EQ(launcher.calls[0].arguments, QStringList{GetCfgIniPath()});
+        ClickCancel(dlg);
+    });
+    g_strManager.LoadLanguageFile(QString());
+}
+
+// --- online and special pages ---
+
+TEST(SettingsDlgTest, OnlineIntervalsAndTheDerivedRefresh) {
+    struct Case {
+        int transfer, refresh, pause;
+    };
+    const Case cases[] = {{180, 90, 90},    {1799, 899, 899},    {1800, 600, 600}, {3599, 1199, 1199},
+                          {3600, 900, 900}, {28800, 4800, 4800}, {1, 1, 10},       {12, 6, 10}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DerivedRefreshInterval(c.transfer), c.refresh) << c.transfer;
+
+    SettingsFolder folder(
+        {"[Online]", "LimitOnlineInt=1", "PauseRefresh=0", "[Kx]", "Transfer=10", "SetTime=3600"});
+    // Limited: 20 refused, the stored 10 s shown and saved as the minimum.
+    RunDialog([&](GlobalSettingsDlg& dlg) {
+        ISettingsDlg* page = ShowPage(dlg, SettingsPageId::Online);
+        auto* transfer = page->FindRow<CEditIntProperty>("Data Transfer [s]");
+        EXPECT_EQ(transfer->m_value, 30);
+        EXPECT_EQ(WarningOf([&] { Type(page->m_pGrid, transfer, "20"); }),
+                  "Value must be between <30, 2000000>");
+        EXPECT_EQ(transfer->m_value, 30);
+        SaveGrab(page, QStringLiteral("settings-online.png"));
+        ClickOk(dlg);
+    });
+    EXPECT_EQ(folder.Ini("Kx", "Transfer"), "30");
+    EXPECT_EQ(folder.Ini("Online", "AutoRefreshInt"), "15");
+    EXPECT_EQ(folder.Ini("Online", "PauseRefreshInt"), "15");
+    EXPECT_EQ(folder.Ini("Online", "PauseRefresh"), "0");
+
+    // Unlimited: every transfer of the table through the row.
+    g_UserGlobalSettings.LimitOnlineInt = 0;
+    for (const Case& c : cases) {
+        RunDialog([&](GlobalSettingsDlg& dlg) {
+            ISettingsDlg* page = ShowPage(dlg, SettingsPageId::Online);
+            Type(page->m_pGrid, page->FindRow<CEditIntProperty>("Data Transfer [s]"),
+                 QString::number(c.transfer));
+            ClickOk(dlg);
+        });
+        EXPECT_EQ(folder.Ini("Kx", "Transfer"), QString::number(c.transfer));
+        EXPECT_EQ(folder.Ini("Online", "AutoRefreshInt"), QString::number(c.refresh)) << c.transfer;
+        EXPECT_EQ(folder.Ini("Online", "PauseRefreshInt"), QString::number(c.pause)) << c.transfer;
+        EXPECT_EQ(g_UserGlobalSettings.PauseRefresh, 0);
+    }
+}
+
+TEST(SettingsDlgTest, SpecialPageOnlyWithItsSwitch) {
+    {
+        SettingsFolder folder({"[Special]", "ShowOptions=0"});
+        const int32_t loaded = g_UserGlobalSettings.SetInstrumentWindowPos;
+        RunDialog([&](GlobalSettingsDlg& dlg) {
+            EXPECT_EQ(dlg.GetPage(SettingsPageId::Special), nullptr);
+            ClickOk(dlg);
+        });
+        EXPECT_EQ(folder.Ini("Special", "SetInstrumentWindowPos"), "<none>");
+        EXPECT_EQ(g_UserGlobalSettings.SetInstrumentWindowPos, loaded);
+    }
+    SettingsFolder folder({"[Special]", "ShowOptions=1", "SetInstrumentWindowPos=1"});
+    RunDialog([&](GlobalSettingsDlg& dlg) {
+        ISettingsDlg* page = ShowPage(dlg, SettingsPageId::Special);
+        auto* row = page->FindRow<CComboTextDataProperty>("#Nastavovat pozice pochuzkoveho okna");
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(OptionsOf(page->m_pGrid, row), (QStringList{"#Ano", "#Ne"}));
+        Choose(page->m_pGrid, row, "#Ne");
+        SaveGrab(page, QStringLiteral("settings-special.png"));
+        ClickOk(dlg);
+    });
+    EXPECT_EQ(folder.Ini("Special", "SetInstrumentWindowPos"), "0");
+}
+
+// --- units page ---
+
+TEST(SettingsDlgTest, UnitSystemChangeAsksRebuildsAndRestores) {
+    SettingsFolder folder;
+    ASSERT_EQ(g_UserGlobalSettings.UnitsSystem, 0);
+    RunDialog([&](GlobalSettingsDlg& dlg) {
+        ISettingsDlg* page = ShowPage(dlg, SettingsPageId::Units);
+        IPropertyGridCtrl* grid = page->m_pGrid;
+        auto system = [&] { return page->FindRow<CComboTextDataProperty>("Unit System"); };
+        EXPECT_EQ(OptionsOf(grid, system()), (QStringList{"Both", "Metric", "Imperial"}));
+        SaveGrab(page, QStringLiteral("settings-unit.png"));
+
+        // No: the choice goes back, nothing else changes.
+        modaltest::BoxSeen seen;
+        modaltest::AnswerNextBox(seen, &dlg, QMessageBox::No);
+        Choose(grid, system(), "Imperial");
+        Settle();
+        EXPECT_EQ(seen.text, "Changing the Unit system will affect following quantities:\n\n"
+                             "Velocity, Displacement, Linear Speed\nDo you really want to make this change?");
+        EXPECT_EQ(seen.caption, "Confirm");
+        EXPECT_EQ(system()->GetValue(), 0);
+        EXPECT_EQ(g_UserGlobalSettings.UnitsSystem, 0);
+
+        // Yes: imperial vibration units at once, the rows rebuilt with them.
+        modaltest::AnswerNextBox(seen, &dlg, QMessageBox::Yes);
+        Choose(grid, system(), "Imperial");
+        Settle();
+        EXPECT_EQ(g_UserGlobalSettings.UnitsSystem, 1);
+        EXPECT_TRUE(k220::UnitsEqual(g_UserGlobalSettings.Velocity, k220::UnitIps));
+        EXPECT_TRUE(k220::UnitsEqual(g_UserGlobalSettings.Displacement, k220::UnitMil));
+        auto* velocity = dynamic_cast<CComboUnitProperty*>(grid->FindItemById(CSettingsUnitDlg::kVelocityId));
+        ASSERT_NE(velocity, nullptr);
+        k220::PhysicalUnit shown;
+        ASSERT_TRUE(velocity->GetSelectedUnit(shown));
+        EXPECT_EQ(UnitText(shown), UnitText(k220::UnitIps));
+        const QStringList linear = OptionsOf(grid, page->FindRow<CComboUnitProperty>("Linear Speed"));
+        EXPECT_EQ(linear, (QStringList{UnitText(k220::UnitFeetPerMinute), UnitText(k220::UnitIps),
+                                       UnitText(k220::UnitMetrePerMinute)}));
+        EXPECT_EQ(grid->GetItemCount(), 12);
+
+        // Both never asks.
+        Choose(grid, system(), "Both");
+        Settle();
+        EXPECT_EQ(g_UserGlobalSettings.UnitsSystem, 2);
+        EXPECT_EQ(system()->GetValue(), 2);
+        ClickCancel(dlg);
+    });
+    // Cancel keeps what the page changed before OK; the file stays without it.
+    EXPECT_EQ(g_UserGlobalSettings.UnitsSystem, 2);
+}
+
+TEST(SettingsDlgTest, UnitRowsOfOneLabelAreReadByTheirIds) {
+    SettingsFolder folder;
+    const QString lng = GetLanguageFolder() + "/same.lng";
+    ASSERT_TRUE(testsupport::WriteBytes(lng, "[Units]\r\nVelocity=Speed\r\n"));
+    RegisterSections();
+    g_strManager.LoadLanguageFile(lng);
+    ASSERT_EQ(g_strUnits.Velocity, g_strUnits.Speed);
+    RunDialog([&](GlobalSettingsDlg& dlg) {
+        ISettingsDlg* page = ShowPage(dlg, SettingsPageId::Units);
+        IPropertyGridCtrl* grid = page->m_pGrid;
+        Choose(grid, grid->FindItemById(CSettingsUnitDlg::kSpeedId), UnitText(k220::UnitHz));
+        Choose(grid, grid->FindItemById(CSettingsUnitDlg::kVelocityId), UnitText(k220::UnitMPerS));
+        ClickOk(dlg);
+    });
+    EXPECT_TRUE(k220::UnitsEqual(g_UserGlobalSettings.Speed, k220::UnitHz));
+    EXPECT_TRUE(k220::UnitsEqual(g_UserGlobalSettings.Velocity, k220::UnitMPerS));
+    g_strManager.LoadLanguageFile(QString());
+}
+
+TEST(SettingsDlgTest, UntouchedOkRewritesTheSameValues) {
+    SettingsFolder folder({"[Special]", "ShowOptions=1", "[Other_v2]", "CheckUpdate=3"});
+    g_UserGlobalSettings.Save();
+    const QByteArray before = folder.Bytes();
+    RunDialog([&](GlobalSettingsDlg& dlg) { ClickOk(dlg); });
+    const QStringList was =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(before.constData() + 2), (before.size() - 2) / 2)
+            .split("\r\n");
+    const QByteArray after = folder.Bytes();
+    const QStringList now =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(after.constData() + 2), (after.size() - 2) / 2)
+            .split("\r\n");
+    // What OK derives or stores through its own operations: the pause length from the transfer
+    // interval, and the AI assistant's context where users may choose it.
+    QStringList added, lost;
+    for (const QString& line : now)
+        if (!was.contains(line))
+            added << line;
+    for (const QString& line : was)
+        if (!now.contains(line))
+            lost << line;
+    EXPECT_EQ(added, (QStringList{"PauseRefreshInt=90", "[ai]", "context=1"}));
+    EXPECT_EQ(lost, QStringList{"PauseRefreshInt=30"});
+    EXPECT_EQ(folder.Ini("Other_v2", "CheckUpdate"), "3");
+}
