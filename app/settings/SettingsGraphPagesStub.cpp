@@ -1,0 +1,18 @@
+#include "app/settings/SettingsPage.h"
+
+// Pages this build does not have yet: the dialog shows no tab for them.
+ISettingsDlg* NewSettingsAllGraphsPage() {
+    return nullptr;
+}
+ISettingsDlg* NewSettingsStaticGraphsPage() {
+    return nullptr;
+}
+ISettingsDlg* NewSettingsDynamicGraphsPage() {
+    return nullptr;
+}
+ISettingsDlg* NewSettingsSkinPage() {
+    return nullptr;
+}
+ISettingsDlg* NewSettingsRoutePage() {
+    return nullptr;
+}
