@@ -13,6 +13,3 @@ ISettingsDlg* NewSettingsDynamicGraphsPage() {
 ISettingsDlg* NewSettingsSkinPage() {
     return nullptr;
 }
-ISettingsDlg* NewSettingsRoutePage() {
-    return nullptr;
-}

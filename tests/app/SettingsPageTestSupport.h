@@ -1,0 +1,95 @@
+#pragma once
+
+// A settings page on its own, in a tab widget of the test, over a cfg.ini of the
+// test's data folder: its rows found by label and edited through the items' own paths,
+// and what OK would write read back from the file.
+#include "app/controls/GraphStyleSet.h"
+#include "app/settings/SettingsPage.h"
+#include "core/ProgramFolders.h"
+#include "platform/PrivateProfile.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QString>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace settingspagetest {
+
+inline QString Value(const QString& section, const QString& key) {
+    return platform::GetPrivateProfileString(section, key, QStringLiteral("<missing>"), GetCfgIniPath());
+}
+
+inline void Store(const QString& section, const QString& key, const QString& value) {
+    ASSERT_TRUE(platform::WritePrivateProfileString(section, key, value, GetCfgIniPath()));
+}
+
+// The value text of a row as the grid draws it, "<missing>" for no row of a known kind.
+inline QString Shown(const ISettingsDlg& page, const QString& label) {
+    if (auto* row = page.FindRow<CComboTextDataProperty>(label))
+        return row->GetValueText();
+    if (auto* row = page.FindRow<CComboIntTextProperty>(label))
+        return row->GetValueText();
+    if (auto* row = page.FindRow<CComboTextProperty>(label))
+        return row->GetText();
+    if (auto* row = page.FindRow<CEditIntProperty>(label))
+        return QString::number(row->m_value);
+    if (auto* row = page.FindRow<CEditDblProperty>(label))
+        return QString::number(row->GetValue());
+    return QStringLiteral("<missing>");
+}
+
+// What the user does in a row's combo or edit: hands the text over, then the change report.
+template <class T> void Edit(const ISettingsDlg& page, const QString& label, const QString& text) {
+    T* row = page.FindRow<T>(label);
+    ASSERT_NE(row, nullptr) << label.toStdString();
+    row->SetValueText(text);
+    row->NotifyValueChanged();
+}
+
+// Each test starts from the settings of its cfg.ini (none: the defaults).
+class SettingsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir().mkpath(GetDataFolder());
+        QFile::remove(GetCfgIniPath());
+    }
+    void TearDown() override {
+        page.reset();
+        QFile::remove(GetCfgIniPath());
+    }
+
+    // Loads cfg.ini and builds the page in the host window.
+    template <class Page = ISettingsDlg> Page& Open(ISettingsDlg* made) {
+        EXPECT_TRUE(g_UserGlobalSettings.Load());
+        page.reset(made);
+        page->m_pTabCtrl = &host;
+        page->m_rcPage = QRect(0, 0, 420, 640);
+        EXPECT_TRUE(page->Create(&host));
+        host.addTab(page.get(), QStringLiteral("Page"));
+        host.resize(430, 680);
+        host.show();
+        return *static_cast<Page*>(page.get());
+    }
+    // OK for this page: its rows into the settings object, and the settings into cfg.ini.
+    void Apply() {
+        ASSERT_TRUE(page->ApplySettings());
+        ASSERT_TRUE(g_UserGlobalSettings.Save());
+    }
+    QImage Grab(const QString& name) {
+        QImage picture = host.grab().toImage();
+        QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+        picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/settings-%1.png").arg(name));
+        return picture;
+    }
+
+    QTabWidget host;
+    std::unique_ptr<ISettingsDlg> page;
+};
+
+} // namespace settingspagetest
