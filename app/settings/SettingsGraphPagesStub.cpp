@@ -1,9 +1,6 @@
 #include "app/settings/SettingsPage.h"
 
 // Pages this build does not have yet: the dialog shows no tab for them.
-ISettingsDlg* NewSettingsAllGraphsPage() {
-    return nullptr;
-}
 ISettingsDlg* NewSettingsStaticGraphsPage() {
     return nullptr;
 }

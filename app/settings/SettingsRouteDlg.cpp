@@ -7,75 +7,55 @@
 #include "core/texts/StrRouteParamsDlg.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <climits>
+
 ISettingsDlg* NewSettingsRoutePage() {
     return new CSettingsRouteDlg;
 }
 
 namespace {
 
-// The yes/no rows of the route parameters, in their order below the choices.
-struct YesNoRow {
-    const QString& label;
-    int32_t cUserGlobalSettings::*setting;
-};
-
-std::vector<YesNoRow> LaterYesNoRows() {
+std::vector<BoundRow> Rows() {
+    cUserGlobalSettings& s = g_UserGlobalSettings;
     const strGlobalSettings& t = g_strGlobalSettings;
-    using S = cUserGlobalSettings;
-    return {{t.DisplayRouteReport, &S::ShowRouteReport},
-            {t.SendRouteLimits, &S::RouteLimits},
-            {t.Route_SendLastValuesZirer, &S::RouteSendLast},
-            {t.Route_StoreJustSelectedItems, &S::RouteStoreJustSelected},
-            {t.IgnoreChnlPt2Pt, &S::IgnrChnlPt2Pt},
-            {t.ShowSaveRecordsToggle, &S::ShowSkipRecords}};
+    const strCellDlg& cell = g_strCellDlg;
+    const strRouteParamsDlg& route = g_strRouteParamsDlg;
+    // The interval is picked from its list only.
+    BoundRow interval = IntListRow(
+        cell.Interval, {{g_strCommon.None, 0}, {"1", 1}, {"2", 2}, {"7", 7}, {"14", 14}, {"30", 30}},
+        s.RouteIntSize, INT_MIN, INT_MAX);
+    interval.editable = 0;
+    return {
+        SeparatorRow(t.Route_DataCellProps),
+        // A new cell's transfer code: 2, not 0, means no.
+        ChoiceRow(cell.TransferToRoute, {{g_strCommon.Yes, 1}, {g_strCommon.No, 2}}, s.ToRoute),
+        ChoiceRow(cell.IntervalType,
+                  {{cell.Interval_Day, 1}, {cell.Interval_Week, 2}, {cell.Interval_Month, 3}},
+                  s.RouteIntType),
+        interval,
+        SeparatorRow(route.Title),
+        YesNoRow(route.DispParamDlg, s.DispRouteParDlg),
+        ChoiceRow(route.ExpireBox, {{route.ExpireAll, 1}, {route.ExpiredOnly, 2}}, s.SendExp),
+        YesNoRow(route.IncludeAlarmed, s.SendAlarmed),
+        ChoiceRow(route.ReferBox, {{route.ReferNone, 1}, {route.ReferLast, 2}, {route.ReferVal, 3}},
+                  s.SendRef),
+        ChoiceRow(route.ReferVersion, {{route.ReferVersion_Slow_Compatible, 0}, {route.ReferVersion_Fast, 1}},
+                  s.RouteRefVer),
+        YesNoRow(t.DisplayRouteReport, s.ShowRouteReport),
+        YesNoRow(t.SendRouteLimits, s.RouteLimits),
+        YesNoRow(t.Route_SendLastValuesZirer, s.RouteSendLast),
+        YesNoRow(t.Route_StoreJustSelectedItems, s.RouteStoreJustSelected),
+        YesNoRow(t.IgnoreChnlPt2Pt, s.IgnrChnlPt2Pt),
+        YesNoRow(t.ShowSaveRecordsToggle, s.ShowSkipRecords),
+    };
 }
 
 } // namespace
 
 bool CSettingsRouteDlg::BuildProperties() {
-    if (!m_pGrid)
-        return false;
-    cUserGlobalSettings& s = g_UserGlobalSettings;
-    const strCellDlg& cell = g_strCellDlg;
-    const strRouteParamsDlg& route = g_strRouteParamsDlg;
-
-    AddSeparator(g_strGlobalSettings.Route_DataCellProps);
-    // A new cell's transfer code: 2, not 0, means no.
-    AddChoiceRow(cell.TransferToRoute, {{g_strCommon.Yes, 1}, {g_strCommon.No, 2}}, s.ToRoute);
-    AddChoiceRow(cell.IntervalType,
-                 {{cell.Interval_Day, 1}, {cell.Interval_Week, 2}, {cell.Interval_Month, 3}}, s.RouteIntType);
-    AddRow(new CComboIntTextProperty2(
-        m_pGrid, cell.Interval, {{g_strCommon.None, 0}, {"1", 1}, {"2", 2}, {"7", 7}, {"14", 14}, {"30", 30}},
-        s.RouteIntSize, 0, INT32_MIN, INT32_MAX, nullptr, 0));
-
-    AddSeparator(route.Title);
-    AddYesNoRow(route.DispParamDlg, s.DispRouteParDlg);
-    AddChoiceRow(route.ExpireBox, {{route.ExpireAll, 1}, {route.ExpiredOnly, 2}}, s.SendExp);
-    AddYesNoRow(route.IncludeAlarmed, s.SendAlarmed);
-    AddChoiceRow(route.ReferBox, {{route.ReferNone, 1}, {route.ReferLast, 2}, {route.ReferVal, 3}},
-                 s.SendRef);
-    AddChoiceRow(route.ReferVersion, {{route.ReferVersion_Slow_Compatible, 0}, {route.ReferVersion_Fast, 1}},
-                 s.RouteRefVer);
-    for (const YesNoRow& row : LaterYesNoRows())
-        AddYesNoRow(row.label, s.*row.setting);
-    return true;
+    return BuildBoundRows(*this, Rows());
 }
 
 bool CSettingsRouteDlg::ApplySettings() {
-    if (!m_pGrid)
-        return false;
-    cUserGlobalSettings& s = g_UserGlobalSettings;
-    const strCellDlg& cell = g_strCellDlg;
-    const strRouteParamsDlg& route = g_strRouteParamsDlg;
-    ReadChoice(cell.TransferToRoute, s.ToRoute);
-    ReadChoice(cell.IntervalType, s.RouteIntType);
-    ReadIntList(*this, cell.Interval, s.RouteIntSize);
-    ReadYesNo(route.DispParamDlg, s.DispRouteParDlg);
-    ReadChoice(route.ExpireBox, s.SendExp);
-    ReadYesNo(route.IncludeAlarmed, s.SendAlarmed);
-    ReadChoice(route.ReferBox, s.SendRef);
-    ReadChoice(route.ReferVersion, s.RouteRefVer);
-    for (const YesNoRow& row : LaterYesNoRows())
-        ReadYesNo(row.label, s.*row.setting);
-    return true;
+    return ApplyBoundRows(*this, Rows());
 }
