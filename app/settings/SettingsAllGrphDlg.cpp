@@ -23,7 +23,7 @@ std::vector<IntOption> LineCounts() {
     return {{"4", 4}, {"8", 8}, {"16", 16}, {g_strCommon.Auto, -1}};
 }
 
-std::vector<BoundRow> Rows(CSettingsAllGrphDlg& page) {
+std::vector<BoundRow> Rows(ICallBack* page) {
     cUserGlobalSettings& s = g_UserGlobalSettings;
     const strGlobalSettings& t = g_strGlobalSettings;
     const strCommon& c = g_strCommon;
@@ -68,14 +68,7 @@ std::vector<BoundRow> Rows(CSettingsAllGrphDlg& page) {
         YesNoRow(t.AlwDispWfZInf, s.WfAlwDispZDesc),
         SeparatorRow(c.Other),
         ChoiceRow(c.PhaseType, {{c.Phase_180, 2}, {c.Phase_360, 1}, {c.Phase_AUTO, 3}}, s.PhaseType),
-        CustomRow(
-            [&page, &s] {
-                AddTimeWindowRow(page, g_strGlobalSettings.DispRecInt, s.DispTimeIntType, s.DispTimeIntSize,
-                                 &page);
-            },
-            [&page, &s] {
-                ReadTimeWindowRow(page, g_strGlobalSettings.DispRecInt, s.DispTimeIntType, s.DispTimeIntSize);
-            }),
+        TimeWindowRow(t.DispRecInt, s.DispTimeIntType, s.DispTimeIntSize, page),
         IntRow(t.StackedMaxGrphCnt, s.StackedGraphCnt, 2, 16),
         IntListRow(t.StackedColGrphCnt, {{c.Auto, -1}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}},
                    s.StackedGraphColumnCnt, 1, 16, BoundRow::IntList),
@@ -113,14 +106,14 @@ QString UnitLabel(IPropertyItem* item) {
 } // namespace
 
 bool CSettingsAllGrphDlg::BuildProperties() {
-    if (!BuildBoundRows(*this, Rows(*this)))
+    if (!BuildBoundRows(*this, Rows(this)))
         return false;
     m_pGrid->setFocus();
     return true;
 }
 
 bool CSettingsAllGrphDlg::ApplySettings() {
-    return ApplyBoundRows(*this, Rows(*this));
+    return ApplyBoundRows(*this, Rows(this));
 }
 
 void CSettingsAllGrphDlg::OnCallback(void* sender, int32_t code) {

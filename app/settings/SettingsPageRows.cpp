@@ -75,11 +75,29 @@ BoundRow RealRow(const QString& label, float& setting, int32_t minimum, int32_t 
     return row;
 }
 
-BoundRow CustomRow(std::function<void()> build, std::function<void()> apply) {
+BoundRow CustomRow(std::function<void(ISettingsDlg&)> build, std::function<void(const ISettingsDlg&)> apply) {
     BoundRow row = Made(BoundRow::Custom, QString(), nullptr);
     row.build = std::move(build);
     row.apply = std::move(apply);
     return row;
+}
+
+BoundRow OutsideYesNoRow(const QString& label, std::function<int32_t()> read,
+                         std::function<void(int32_t)> write) {
+    return CustomRow([label, read](ISettingsDlg& page) { page.AddYesNoRow(label, read()); },
+                     [label, write](const ISettingsDlg& page) {
+                         int32_t value = 0;
+                         if (page.ReadYesNo(label, value))
+                             write(value);
+                     });
+}
+
+BoundRow BearingShapeRow(const QString& label, const QString& section, const QString& name) {
+    return OutsideYesNoRow(
+        label, [section, name] { return g_UserGlobalSettings.ReadBearingShape(section, name); },
+        [section, name](int32_t value) {
+            g_UserGlobalSettings.WriteBearingShape(section, name, uint32_t(value));
+        });
 }
 
 bool BuildBoundRows(ISettingsDlg& page, const std::vector<BoundRow>& rows) {
@@ -112,7 +130,7 @@ bool BuildBoundRows(ISettingsDlg& page, const std::vector<BoundRow>& rows) {
             page.AddRow(new CEditDblProperty(grid, row.label, *row.real, row.minimum, row.maximum, nullptr));
             break;
         case BoundRow::Custom:
-            row.build();
+            row.build(page);
             break;
         }
     }
@@ -143,38 +161,35 @@ bool ApplyBoundRows(const ISettingsDlg& page, const std::vector<BoundRow>& rows)
             ReadReal(page, row.label, *row.real);
             break;
         case BoundRow::Custom:
-            row.apply();
+            row.apply(page);
             break;
         }
     }
     return true;
 }
 
-void AddTimeWindowRow(ISettingsDlg& page, const QString& label, int32_t& type, int32_t& size,
-                      ICallBack* callback) {
-    if (!page.m_pGrid)
-        return;
-    std::optional<QString> text = TimeWindowText({type, size});
-    if (!text) {
-        type = 0;
-        size = -1;
-        g_UserGlobalSettings.Save();
-        text = g_strCommon.All;
-    }
-    std::vector<TextOption> options;
-    for (const QString& choice : TimeWindowChoices())
-        options.push_back({choice});
-    page.AddRow(new CComboTextProperty(page.m_pGrid, label, std::move(options), *text, 1, callback));
-}
-
-bool ReadTimeWindowRow(const ISettingsDlg& page, const QString& label, int32_t& type, int32_t& size) {
-    const auto* row = page.FindRow<CComboTextProperty>(label);
-    if (!row)
-        return false;
-    const TimeWindow window = ParseTimeWindowText(row->GetText());
-    type = window.type;
-    size = window.size;
-    return true;
+BoundRow TimeWindowRow(const QString& label, int32_t& type, int32_t& size, ICallBack* callback) {
+    const auto build = [label, &type, &size, callback](ISettingsDlg& page) {
+        std::optional<QString> text = TimeWindowText({type, size});
+        if (!text) {
+            type = 0;
+            size = -1;
+            g_UserGlobalSettings.Save();
+            text = g_strCommon.All;
+        }
+        std::vector<TextOption> options;
+        for (const QString& choice : TimeWindowChoices())
+            options.push_back({choice});
+        page.AddRow(new CComboTextProperty(page.m_pGrid, label, std::move(options), *text, 1, callback));
+    };
+    const auto apply = [label, &type, &size](const ISettingsDlg& page) {
+        if (const auto* row = page.FindRow<CComboTextProperty>(label)) {
+            const TimeWindow window = ParseTimeWindowText(row->GetText());
+            type = window.type;
+            size = window.size;
+        }
+    };
+    return CustomRow(build, apply);
 }
 
 void NormalizeTimeWindowRow(void* sender, const QString& label) {

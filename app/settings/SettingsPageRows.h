@@ -28,8 +28,8 @@ struct BoundRow {
     int32_t maximum = 0;
     int32_t editable = 1;
     // A row of the page's own kind.
-    std::function<void()> build;
-    std::function<void()> apply;
+    std::function<void(ISettingsDlg&)> build;
+    std::function<void(const ISettingsDlg&)> apply;
 };
 
 BoundRow SeparatorRow(const QString& title);
@@ -40,7 +40,13 @@ BoundRow IntListRow(const QString& label, std::vector<IntOption> options, int32_
                     int32_t maximum, BoundRow::Kind kind = BoundRow::IntList2);
 BoundRow IntRow(const QString& label, int32_t& setting, int32_t minimum, int32_t maximum);
 BoundRow RealRow(const QString& label, float& setting, int32_t minimum, int32_t maximum);
-BoundRow CustomRow(std::function<void()> build, std::function<void()> apply);
+BoundRow CustomRow(std::function<void(ISettingsDlg&)> build, std::function<void(const ISettingsDlg&)> apply);
+// A yes/no row over a flag that is no field of the settings object: read when built, handed
+// over when applied.
+BoundRow OutsideYesNoRow(const QString& label, std::function<int32_t()> read,
+                         std::function<void(int32_t)> write);
+// The yes/no row of a graph's bearing shape, kept in cfg.ini only and written when applied.
+BoundRow BearingShapeRow(const QString& label, const QString& section, const QString& name);
 
 // Appends the rows in order; false and nothing added without a grid.
 bool BuildBoundRows(ISettingsDlg& page, const std::vector<BoundRow>& rows);
@@ -48,11 +54,9 @@ bool BuildBoundRows(ISettingsDlg& page, const std::vector<BoundRow>& rows);
 // false and nothing written without a grid.
 bool ApplyBoundRows(const ISettingsDlg& page, const std::vector<BoundRow>& rows);
 
-// The editable time-window row over a pair of settings: a stored pair it cannot show is
-// reset to all readings and written to cfg.ini at once.
-void AddTimeWindowRow(ISettingsDlg& page, const QString& label, int32_t& type, int32_t& size,
-                      ICallBack* callback);
-// Writes the meaning of the row's text into the pair; false when the row is missing.
-bool ReadTimeWindowRow(const ISettingsDlg& page, const QString& label, int32_t& type, int32_t& size);
+// The editable time-window row over a pair of settings, reporting its changes to the
+// callback. A stored pair it cannot show is reset to all readings and written to cfg.ini at
+// once; applied, the meaning of its text goes into the pair.
+BoundRow TimeWindowRow(const QString& label, int32_t& type, int32_t& size, ICallBack* callback);
 // The change report of an item: the time-window row of this label gets its normal text.
 void NormalizeTimeWindowRow(void* sender, const QString& label);

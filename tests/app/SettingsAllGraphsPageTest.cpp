@@ -98,59 +98,35 @@ TEST_F(AllGraphsPageTest, HarmonicLinesTakeOptionsAndNumbersInRange) {
 }
 
 TEST_F(AllGraphsPageTest, TypedDisplayWindowsNormaliseAndApply) {
-    struct Case {
-        const char* typed;
-        const char* shown;
-        int32_t type, size;
-    };
-    const Case cases[] = {
-        {"36h", "36h", 6, 36},
-        {"5000d", "4,000d", 1, 4000},
-        {"250", "250", 5, 250},
-        {"abc", "All", 0, -1},
-        {"-5", "All", 0, -1},
-        {"Month", "Month", 3, 1},
-        {"week", "All", 0, -1},
-        {"month", "0h", 6, 0},
-        {"0h", "0h", 6, 0},
-        {"0d", "0d", 1, 0},
-        {"2d", "2d", 1, 2},
-        {"150000", "100,000", 5, 100000},
-        {"3 months", "3 months", 3, 3},
-    };
     ScopedRegionalSettings english(EnglishSettings());
     ISettingsDlg& p = Open(NewSettingsAllGraphsPage());
-    for (const Case& c : cases) {
-        Edit<CComboTextProperty>(p, kWindow, c.typed);
-        EXPECT_EQ(Shown(p, kWindow), c.shown) << c.typed;
-        ASSERT_TRUE(p.ApplySettings());
-        EXPECT_EQ(g_UserGlobalSettings.DispTimeIntType, c.type) << c.typed;
-        EXPECT_EQ(g_UserGlobalSettings.DispTimeIntSize, c.size) << c.typed;
-    }
+    ExpectTypedWindows(p, kWindow, g_UserGlobalSettings.DispTimeIntType, g_UserGlobalSettings.DispTimeIntSize,
+                       {{"36h", "36h", 6, 36},
+                        {"5000d", "4,000d", 1, 4000},
+                        {"250", "250", 5, 250},
+                        {"abc", "All", 0, -1},
+                        {"-5", "All", 0, -1},
+                        {"Month", "Month", 3, 1},
+                        {"week", "All", 0, -1},
+                        {"month", "0h", 6, 0},
+                        {"0h", "0h", 6, 0},
+                        {"0d", "0d", 1, 0},
+                        {"2d", "2d", 1, 2},
+                        {"150000", "100,000", 5, 100000},
+                        {"3 months", "3 months", 3, 3}});
 }
 
 TEST_F(AllGraphsPageTest, StoredDisplayWindows) {
-    struct Case {
-        const char* type;
-        const char* size;
-        const char* shown;
-        const char* storedType; // in cfg.ini once the page is built
-        const char* storedSize;
-    };
-    const Case cases[] = {
-        {"1", "3", "3 days", "1", "3"},       {"3", "2", "All", "0", "-1"},  {"7", "1", "All", "0", "-1"},
-        {"6", "3600", "3,600h", "6", "3600"}, {"1", "10", "10d", "1", "10"}, {"6", "0", "All", "0", "-1"},
-        {"5", "250", "250", "5", "250"},
-    };
     ScopedRegionalSettings english(EnglishSettings());
-    for (const Case& c : cases) {
-        Store("All_Graph_v2", "DispTimeIntType", c.type);
-        Store("All_Graph_v2", "DispTimeIntSize", c.size);
-        ISettingsDlg& p = Open(NewSettingsAllGraphsPage());
-        EXPECT_EQ(Shown(p, kWindow), c.shown) << c.type << "," << c.size;
-        EXPECT_EQ(Value("All_Graph_v2", "DispTimeIntType"), c.storedType) << c.type << "," << c.size;
-        EXPECT_EQ(Value("All_Graph_v2", "DispTimeIntSize"), c.storedSize) << c.type << "," << c.size;
-    }
+    ExpectStoredWindows(NewSettingsAllGraphsPage, kWindow, "All_Graph_v2", "DispTimeIntType",
+                        "DispTimeIntSize",
+                        {{"1", "3", "3 days", "1", "3"},
+                         {"3", "2", "All", "0", "-1"},
+                         {"7", "1", "All", "0", "-1"},
+                         {"6", "3600", "3,600h", "6", "3600"},
+                         {"1", "10", "10d", "1", "10"},
+                         {"6", "0", "All", "0", "-1"},
+                         {"5", "250", "250", "5", "250"}});
 }
 
 TEST_F(AllGraphsPageTest, FixedScalesShowTheUnitsPageUnits) {

@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -91,6 +92,44 @@ protected:
         QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
         picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/settings-%1.png").arg(name));
         return picture;
+    }
+
+    // A time-window row: each stored pair as the built page shows it, and the pair cfg.ini
+    // holds once the page is built (an invalid pair is reset at once).
+    struct StoredWindow {
+        const char* type;
+        const char* size;
+        const char* shown;
+        const char* storedType;
+        const char* storedSize;
+    };
+    void ExpectStoredWindows(ISettingsDlg* (*make)(), const QString& label, const QString& section,
+                             const QString& typeKey, const QString& sizeKey,
+                             const std::vector<StoredWindow>& cases) {
+        for (const StoredWindow& c : cases) {
+            Store(section, typeKey, c.type);
+            Store(section, sizeKey, c.size);
+            ISettingsDlg& p = Open(make());
+            EXPECT_EQ(Shown(p, label), c.shown) << c.type << "," << c.size;
+            EXPECT_EQ(Value(section, typeKey), c.storedType) << c.type << "," << c.size;
+            EXPECT_EQ(Value(section, sizeKey), c.storedSize) << c.type << "," << c.size;
+        }
+    }
+    // Each typed text as the row then shows it, and the pair it applies.
+    struct TypedWindow {
+        const char* typed;
+        const char* shown;
+        int32_t type, size;
+    };
+    void ExpectTypedWindows(ISettingsDlg& p, const QString& label, const int32_t& type, const int32_t& size,
+                            const std::vector<TypedWindow>& cases) {
+        for (const TypedWindow& c : cases) {
+            Edit<CComboTextProperty>(p, label, c.typed);
+            EXPECT_EQ(Shown(p, label), c.shown) << c.typed;
+            ASSERT_TRUE(p.ApplySettings());
+            EXPECT_EQ(type, c.type) << c.typed;
+            EXPECT_EQ(size, c.size) << c.typed;
+        }
     }
 
     QTabWidget host;
