@@ -32,8 +32,9 @@ endfunction()
 # the executable test_<folder>, registered with CTest test by test and labelled <folder>; tests of
 # one LOCK never run at the same time (they start processes that would find each other's).
 function(orvex_add_test folder)
-    # LOCK_FILTER: only the tests that match this gtest filter take the LOCK.
-    cmake_parse_arguments(ARG "" "LOCK;LOCK_FILTER" "LIBS" ${ARGN})
+    # LOCK_FILTER: only the tests that match this gtest filter take the LOCK; LOCK2 with
+    # LOCK2_FILTER is a second such pair.
+    cmake_parse_arguments(ARG "" "LOCK;LOCK_FILTER;LOCK2;LOCK2_FILTER" "LIBS" ${ARGN})
     set(lock_property)
     if(ARG_LOCK AND NOT ARG_LOCK_FILTER)
         set(lock_property RESOURCE_LOCK ${ARG_LOCK})
@@ -49,7 +50,14 @@ function(orvex_add_test folder)
         ORVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVEX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
     set_target_properties(${target} PROPERTIES
         AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    if(ARG_LOCK_FILTER)
+    if(ARG_LOCK2_FILTER)
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+            TEST_FILTER "-${ARG_LOCK_FILTER}:${ARG_LOCK2_FILTER}" PROPERTIES TIMEOUT 300 LABELS ${folder})
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+            TEST_FILTER "${ARG_LOCK_FILTER}" PROPERTIES TIMEOUT 300 LABELS ${folder} RESOURCE_LOCK ${ARG_LOCK})
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+            TEST_FILTER "${ARG_LOCK2_FILTER}" PROPERTIES TIMEOUT 300 LABELS ${folder} RESOURCE_LOCK ${ARG_LOCK2})
+    elseif(ARG_LOCK_FILTER)
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
             TEST_FILTER "-${ARG_LOCK_FILTER}" PROPERTIES TIMEOUT 300 LABELS ${folder})
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

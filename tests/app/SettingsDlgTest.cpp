@@ -302,7 +302,18 @@ TEST(SettingsDlgTest, UntouchedOkRewritesTheSameValues) {
     for (const QString& line : was)
         if (!now.contains(line))
             lost << line;
-    EXPECT_EQ(added, (QStringList{"PauseRefreshInt=90", "[ai]", "context=1"}));
+    // Besides, the pages write the keys the file did not hold yet (the graph styles, the
+    // bearing shapes) with the values the program had: no value it held changes.
+    QStringList keysBefore;
+    for (const QString& line : was)
+        if (line.contains('='))
+            keysBefore << line.section('=', 0, 0);
+    QStringList changed;
+    for (const QString& line : added)
+        if (line.contains('=') && keysBefore.contains(line.section('=', 0, 0)))
+            changed << line;
+    EXPECT_EQ(changed, QStringList{"PauseRefreshInt=90"});
+    EXPECT_TRUE(added.contains("[ai]") && added.contains("context=1")) << added.join(' ').toStdString();
     EXPECT_EQ(lost, QStringList{"PauseRefreshInt=30"});
     EXPECT_EQ(folder.Ini("Other_v2", "CheckUpdate"), "3");
 }
