@@ -301,9 +301,11 @@ bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& messag
             return false;
         }
         if (n == 0) {
-            // The peer has closed: nothing more can come. Waiting on here would hold the
-            // connection's place in the service's bounded count for nothing.
-            return timedOut(lastByte);
+            // The peer has closed: it may still be a moment before giving up.
+            if (MsSince(lastByte) >= kClosedPeerWaitMs)
+                return timedOut(lastByte);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
         }
         begun = true;
         lastByte = Clock::now();

@@ -60,6 +60,8 @@ QString ProcessStateName(int state);
 inline constexpr int kConsoleReplyWaitMs = 30000;
 inline constexpr int kCollectorReplyWaitMs = 10000;
 inline constexpr int kWaitWithoutLimit = -1;
+// How long a closed peer is waited for since the last byte that came.
+inline constexpr int kClosedPeerWaitMs = 5000;
 // How long a peer may pause inside a message; kWaitWithoutLimit for no bound.
 inline constexpr int kServiceStallMs = 30000;
 // The largest payload a frame may declare.
