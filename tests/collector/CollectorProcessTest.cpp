@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
@@ -26,6 +28,7 @@ protected:
         collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=1")});
     }
     void TearDown() override {
+        m_Console.reset();
         m_Root.Stop();
         m_Feed.Stop();
     }
@@ -40,12 +43,23 @@ protected:
         }
         collectortest::WriteDbIni(entries);
     }
+    // One console asks again and again, as a watching program would: a new connection for each
+    // of the fast polls would fill the service's bounded count with connections that are closed
+    // but still waited for, and shut out the collectors that register meanwhile.
     std::vector<DbListEntry> DbList() {
-        servicetest::Console console(m_Root.port());
-        if (!console.ok())
-            return {};
-        return ParseDbListDocument(console.Send(QStringLiteral("dblist")).GetResultInfoUtf8());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!m_Console || !m_Console->ok())
+                m_Console = std::make_unique<servicetest::Console>(m_Root.port());
+            if (!m_Console->ok())
+                return {};
+            const ServiceMessage answer = m_Console->Send(QStringLiteral("dblist"));
+            if (m_Console->lastOk())
+                return ParseDbListDocument(answer.GetResultInfoUtf8());
+            m_Console.reset(); // the service it spoke to is gone
+        }
+        return {};
     }
+    std::unique_ptr<servicetest::Console> m_Console;
     // The pid the service lists for the database, 0 without one.
     int64_t ListedPid(const QString& db) {
         for (const DbListEntry& entry : DbList())
@@ -202,6 +216,7 @@ TEST_F(CollectorProcessTest, NewServiceAttachesTheCollectorsOfAKilledOne) {
     }
 
     m_Root.Kill();
+    m_Console.reset(); // it spoke to the service just killed
     const int starts = m_Root.CountLog(QStringLiteral("Starting -"));
     ASSERT_TRUE(m_Root.StartAndListen());
     // Within its first wait the new service has both collectors again, as they were.
