@@ -32,6 +32,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
 
 #include <csignal>
 #include <memory>
@@ -41,12 +43,19 @@ using namespace controlstest;
 
 namespace {
 
+QString Sqlite(const QString& file, const QString& sql) {
+    QProcess process;
+    process.start(QStringLiteral("sqlite3"), {file, sql});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
 // Answers every message box with the role where it has it (else its first button) and the
-// file dialogs with the path, keeping what the boxes showed.
+// file dialogs with the files (of one folder), keeping what the boxes showed.
 class Answerer {
 public:
-    explicit Answerer(QMessageBox::StandardButton role = QMessageBox::Yes, QString file = {})
-        : m_role(role), m_file(std::move(file)) {
+    explicit Answerer(QMessageBox::StandardButton role = QMessageBox::Yes, QStringList files = {})
+        : m_role(role), m_files(std::move(files)) {
         QObject::connect(&m_poll, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || modal == m_handled || !modal->isVisible())
@@ -58,14 +67,19 @@ public:
                 (button ? button : box->buttons().front())->click();
             } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
                 proposed = files->selectedFiles().value(0);
-                if (m_file.isEmpty()) {
+                if (m_files.isEmpty()) {
                     files->reject();
                     return;
                 }
-                files->setDirectory(QFileInfo(m_file).absolutePath());
+                files->setDirectory(QFileInfo(m_files.front()).absolutePath());
+                QStringList names;
+                for (const QString& file : m_files)
+                    names << QFileInfo(file).fileName();
                 files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-                    ->setText(QFileInfo(m_file).fileName());
-                static_cast<QDialog*>(files)->accept();
+                    ->setText(names.size() == 1 ? names.front() : '"' + names.join("\" \"") + '"');
+                // Queued: accepting may ask whether to replace the file, and that box must find
+                // this poll free to answer it.
+                QMetaObject::invokeMethod(files, &QDialog::accept, Qt::QueuedConnection);
             } else if (onOther) {
                 onOther(modal);
             }
@@ -84,7 +98,7 @@ public:
 
 private:
     QMessageBox::StandardButton m_role;
-    QString m_file;
+    QStringList m_files;
     QTimer m_poll;
     QPointer<QWidget> m_handled;
 };
@@ -219,6 +233,70 @@ TEST_F(FrameDbCommandsTest, TheBackupIsProposedInTheDatabaseFolderAtTheLocalTime
     pinned.wMinute = 9;
     platform::SetFixedLocalTime(&pinned);
     EXPECT_EQ(CMainFrame::ProposedBackupPath("Plant A"), GetDatabaseFolder() + "/Plant A-20240305_0709.bkp");
+}
+
+// Three rows of measured data beside the tree of a new database.
+void AddMeasuredRows(const QString& path) {
+    Sqlite(path, "INSERT INTO Tbl_Cell_Stats(CellId, TimeFrom, TimeTo, Size, Count) VALUES"
+                 "(1, 45000, 45001, 8, 1), (1, 45001, 45002, 8, 1), (1, 45002, 45003, 8, 1);");
+    ASSERT_EQ(Sqlite(path, "SELECT count(*) FROM Tbl_Cell_Stats;"), "3");
+}
+
+TEST_F(FrameDbCommandsTest, BackupCopiesTheTreeWithOrWithoutTheMeasuredDataAsAnswered) {
+    AddMeasuredRows(MakeDatabase("Plant"));
+    CMainFrame& frame = Start();
+    OpenCounting("Plant");
+    const QString treeRows = Sqlite(m_Folder.file("Plant.vxb"), "SELECT count(*) FROM Tbl_Tree;");
+    const struct {
+        QMessageBox::StandardButton answer;
+        const char* file;
+        QString dataRows; // empty: no backup made
+    } cases[] = {
+        {QMessageBox::Yes, "with.bkp", "3"},
+        {QMessageBox::No, "without.bkp", "0"},
+        {QMessageBox::Cancel, "cancelled.bkp", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString target = m_Folder.file(c.file);
+        Answerer answerer(c.answer, {target});
+        frame.GetRouter().Dispatch(CMainFrame::ID_DB_BACKUP);
+        EXPECT_EQ(answerer.proposed, CMainFrame::ProposedBackupPath("Plant"));
+        ASSERT_FALSE(answerer.boxes.empty());
+        EXPECT_EQ(answerer.boxes.front().text, g_strCommon.qryBackupWithData);
+        if (c.dataRows.isEmpty()) {
+            EXPECT_EQ(answerer.boxes.size(), 1u);
+            EXPECT_FALSE(QFile::exists(target));
+            continue;
+        }
+        EXPECT_EQ(answerer.Texts().last(),
+                  FormatString(g_strCommon.msgTreeBackuped, QString("Plant"), target));
+        EXPECT_EQ(Sqlite(target, "SELECT count(*) FROM Tbl_Cell_Stats;"), c.dataRows);
+        EXPECT_EQ(Sqlite(target, "SELECT count(*) FROM Tbl_Tree;"), treeRows);
+    }
+    EXPECT_EQ(Sqlite(m_Folder.file("Plant.vxb"), "SELECT count(*) FROM Tbl_Cell_Stats;"), "3");
+}
+
+TEST_F(FrameDbCommandsTest, BackupIntoTheFileOfAnotherConfiguredDatabaseIsRefusedAndLeavesItAlone) {
+    MakeDatabase("Plant");
+    const QString other = MakeDatabase("Other");
+    AddMeasuredRows(other);
+    const QString link = m_Folder.file("link.bkp");
+    ASSERT_TRUE(QFile::link(other, link));
+    const QByteArray before = testsupport::ReadBytes(other);
+    CMainFrame& frame = Start();
+    OpenCounting("Plant");
+    for (const QString& target : {other, link}) {
+        SCOPED_TRACE(target.toStdString());
+        Answerer answerer(QMessageBox::Yes, {target});
+        frame.GetRouter().Dispatch(CMainFrame::ID_DB_BACKUP);
+        ASSERT_FALSE(answerer.boxes.empty());
+        EXPECT_EQ(answerer.Texts().last(),
+                  FormatString(g_strCommon.msgTreeBackupFailed, QString("Plant"), target));
+        EXPECT_FALSE(answerer.Texts().contains(g_strCommon.qryBackupWithData));
+        EXPECT_EQ(testsupport::ReadBytes(other), before);
+    }
+    EXPECT_EQ(Sqlite(other, "SELECT count(*) FROM Tbl_Cell_Stats;"), "3");
 }
 
 TEST_F(FrameDbCommandsTest, TheReductionCommandsReachTheWindowAndFollowItsRules) {
