@@ -20,6 +20,7 @@
 #include "database/DbList.h"
 #include "database/I_Db.h"
 #include "database/sqlite/DB_SQLite.h"
+#include "model/tree/Branch.h"
 #include "platform/PrivateProfile.h"
 #include "platform/WinTime.h"
 #include "platform/ui/CmdRouter.h"
@@ -297,6 +298,117 @@ TEST_F(FrameDbCommandsTest, BackupIntoTheFileOfAnotherConfiguredDatabaseIsRefuse
         EXPECT_EQ(testsupport::ReadBytes(other), before);
     }
     EXPECT_EQ(Sqlite(other, "SELECT count(*) FROM Tbl_Cell_Stats;"), "3");
+}
+
+// A database window that will not close.
+class StubbornChild : public CDBChild {
+public:
+    using CDBChild::CDBChild;
+
+protected:
+    bool CanClose() override { return false; }
+};
+
+// "Plant" open in a window on top, and a backup of it whose tree holds one more branch.
+class FrameRestoreTest : public FrameDbCommandsTest {
+protected:
+    void SetUp() override {
+        FrameDbCommandsTest::SetUp();
+        m_Plant = MakeDatabase("Plant");
+        m_Backup = m_Folder.file("plant.bkp");
+        ASSERT_TRUE(QFile::copy(m_Plant, m_Backup));
+        Sqlite(m_Backup, "INSERT INTO Tbl_Tree(Name, Parent, SortId, Type) VALUES('Pump 7', 1, 9, 2);");
+        ASSERT_EQ(Sqlite(m_Backup, "SELECT count(*) FROM Tbl_Tree WHERE Name = 'Pump 7';"), "1");
+        Start();
+        m_Db = List().FindByName("Plant");
+        ASSERT_TRUE(m_Db);
+    }
+    // The window shown on top, the stubborn one when asked.
+    CDBChild* OpenWindow(bool stubborn = false) {
+        int code = 0;
+        EXPECT_TRUE(m_Db->OpenAndCheck(&code, nullptr, nullptr));
+        CDBChild* child = stubborn ? new StubbornChild(m_Db) : new CDBChild(m_Db);
+        m_frame->AddDatabaseWindow(child);
+        return child;
+    }
+    QStringList Restore(const QStringList& files) {
+        Answerer answerer(QMessageBox::Yes, files);
+        m_frame->GetRouter().Dispatch(CMainFrame::ID_DB_RESTORE);
+        QApplication::processEvents();
+        return answerer.Texts();
+    }
+    QString Overwrite() const {
+        return FormatString(g_strCommon.msgTreeRestoreWillOverwrite, QString("Plant"));
+    }
+    QString Message(const QString& text, const QString& backup) const {
+        return FormatString(text, QString("Plant"), backup);
+    }
+    bool TreeHasPump() const {
+        for (const auto& [id, branch] : m_Db->GetTreeItemMap())
+            if (branch && branch->GetName() == "Pump 7")
+                return true;
+        return false;
+    }
+    QString PumpsInFile() const {
+        return Sqlite(m_Plant, "SELECT count(*) FROM Tbl_Tree WHERE Name = 'Pump 7';");
+    }
+
+    QString m_Plant, m_Backup;
+    I_Db* m_Db = nullptr;
+};
+
+TEST_F(FrameRestoreTest, ReplacesTheTreeAndReopensTheDatabaseInANewWindow) {
+    QPointer<CDBChild> old = OpenWindow();
+    EXPECT_EQ(Restore({m_Backup}),
+              QStringList({Overwrite(), Message(g_strCommon.msgTreeRestored, m_Backup)}));
+    EXPECT_EQ(PumpsInFile(), "1");
+    EXPECT_TRUE(old.isNull());
+    CDBChild* reopened = m_frame->FindDbChild(m_Db);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(m_Db->IsConnected());
+    EXPECT_TRUE(TreeHasPump());
+}
+
+TEST_F(FrameRestoreTest, TwoFilesChosenDoNothing) {
+    const QString second = m_Folder.file("second.bkp");
+    ASSERT_TRUE(QFile::copy(m_Backup, second));
+    CDBChild* child = OpenWindow();
+    EXPECT_EQ(Restore({m_Backup, second}), QStringList{Overwrite()});
+    EXPECT_EQ(PumpsInFile(), "0");
+    EXPECT_EQ(m_frame->FindDbChild(m_Db), child);
+}
+
+TEST_F(FrameRestoreTest, AWindowThatRefusesToCloseKeepsItsDatabaseOpen) {
+    CDBChild* child = OpenWindow(true);
+    EXPECT_EQ(Restore({m_Backup}),
+              QStringList({Overwrite(), Message(g_strCommon.msgTreeRestored, m_Backup)}));
+    EXPECT_EQ(PumpsInFile(), "1");
+    EXPECT_EQ(m_frame->FindDbChild(m_Db), child);
+    EXPECT_TRUE(m_Db->IsConnected());
+}
+
+TEST_F(FrameRestoreTest, AFileThatIsNoDatabaseFailsAtItsConnection) {
+    const QString junk = m_Folder.file("junk.bkp");
+    ASSERT_TRUE(testsupport::WriteBytes(junk, QByteArray(4096, 'x')));
+    CDBChild* child = OpenWindow();
+    EXPECT_EQ(Restore({junk}), QStringList({Overwrite(), g_strDb.FailToConnect}));
+    EXPECT_EQ(m_frame->FindDbChild(m_Db), child);
+    EXPECT_TRUE(m_Db->IsConnected());
+    EXPECT_TRUE(m_Db->GetTreeRoot());
+}
+
+TEST_F(FrameRestoreTest, ACopyThatFailsLeavesTheActiveDatabaseAndItsWindow) {
+    // The database's own file under another name: a restore from itself fails.
+    const QString self = m_Folder.file("self.bkp");
+    ASSERT_TRUE(QFile::link(m_Plant, self));
+    CDBChild* child = OpenWindow();
+    const QStringList texts = Restore({self});
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts.front(), Overwrite());
+    EXPECT_EQ(texts.back(), Message(g_strCommon.msgTreeRestoreFailed, self));
+    EXPECT_EQ(m_frame->FindDbChild(m_Db), child);
+    EXPECT_TRUE(m_Db->IsConnected());
+    EXPECT_TRUE(m_Db->GetTreeRoot());
 }
 
 TEST_F(FrameDbCommandsTest, TheReductionCommandsReachTheWindowAndFollowItsRules) {
