@@ -14,6 +14,8 @@
 #include "app_controls/DialogDriving.h"
 #include "core/FormatString.h"
 #include "core/ProgramFolders.h"
+#include "core/ProgramLog.h"
+#include "core/ShellUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDataReduceDlg.h"
 #include "core/texts/StrDb.h"
@@ -24,6 +26,7 @@
 #include "platform/PrivateProfile.h"
 #include "platform/WinTime.h"
 #include "platform/ui/CmdRouter.h"
+#include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +41,7 @@
 
 #include <csignal>
 #include <memory>
+#include <utility>
 
 using namespace platform::ui;
 using namespace controlstest;
@@ -409,6 +413,48 @@ TEST_F(FrameRestoreTest, ACopyThatFailsLeavesTheActiveDatabaseAndItsWindow) {
     EXPECT_EQ(m_frame->FindDbChild(m_Db), child);
     EXPECT_TRUE(m_Db->IsConnected());
     EXPECT_TRUE(m_Db->GetTreeRoot());
+}
+
+TEST_F(FrameDbCommandsTest, OnlineReductionMovesTheSettingsIntoADatabaseThatHoldsNone) {
+    MakeDatabase("Plant");
+    CMainFrame& frame = Start();
+    CountingChild* child = OpenCounting("Plant");
+    child->onlineStart = true;
+    I_Db* db = child->GetDb();
+    ReductionRuleSet rules;
+    SetDefaultReductionRules(rules);
+    db->SetOnlineReductionParams(0, 0, 0, 0, rules);
+    const double savedHours = std::exchange(g_UserGlobalSettings.Reduce_Frequency_hrs, 3.0);
+    InitLog();
+    const QString logLine = "Reduction parameters were moved into database USER:" + GetWindowsUserName();
+    const auto logLines = [&] { return testsupport::ReadUtf16LeText(GetLogFilePath()).count(logLine); };
+    const int linesBefore = logLines();
+
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        QString interval;
+        Answerer answerer(QMessageBox::Yes);
+        answerer.onOther = [&](QWidget* modal) {
+            if (!dynamic_cast<ReduceDMDlg*>(modal))
+                return;
+            interval = Item<QLineEdit>(modal, 2164)->text();
+            TypeInto(modal, 2164, "2h");
+            // Queued: OK may ask its question, which the poll must be free to answer.
+            QMetaObject::invokeMethod(
+                modal, [modal] { ClickButton(modal, IDOK); }, Qt::QueuedConnection);
+        };
+        frame.GetRouter().Dispatch(CMainFrame::ID_ONLINE_REDUCTION);
+        EXPECT_EQ(interval, held ? "2h" : "3h");
+        int enabled = 0, shrink = 0;
+        double periodS = 0, longestS = 0;
+        db->GetOnlineReductionParams(enabled, periodS, longestS, shrink, rules);
+        EXPECT_EQ(enabled, 1);
+        EXPECT_EQ(periodS, 7200.0);
+        EXPECT_EQ(answerer.Texts().contains(g_strDataReduceDlg.MovingParamsIntoDB), !held);
+        EXPECT_EQ(logLines(), linesBefore + 1);
+    }
+    CloseLog();
+    g_UserGlobalSettings.Reduce_Frequency_hrs = savedHours;
 }
 
 TEST_F(FrameDbCommandsTest, TheReductionCommandsReachTheWindowAndFollowItsRules) {
