@@ -372,11 +372,9 @@ int CMainFrame::CountMdiChildren() const {
 }
 
 CDBChild* CMainFrame::FindDbChild(const I_Db* db) const {
-    // A closed window waits for its deletion without a handle: it shows the database no more.
     for (CMyChildFrame* frame : ChildFrames())
         if (frame->GetWindowKind() == CMyChildFrame::kDatabaseWindow)
-            if (auto* child = dynamic_cast<CDBChild*>(frame);
-                child && child->GetDb() == db && child->GetSafeHwnd())
+            if (auto* child = dynamic_cast<CDBChild*>(frame); child && child->GetDb() == db)
                 return child;
     return nullptr;
 }
