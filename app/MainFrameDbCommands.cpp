@@ -22,6 +22,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 #include <memory>
 
@@ -229,8 +230,12 @@ void CMainFrame::OnRestoreDatabase() {
     }
     const bool restored = db->RunRestore(backup.get());
     if (restored) {
-        if (CDBChild* shown = FindDbChild(db))
+        if (QPointer<CDBChild> shown = FindDbChild(db)) {
             SendMsg(shown->GetSafeHwnd(), WM_CLOSE, 0, 0);
+            // Its later deletion would close the database that is reopened below.
+            if (shown && !shown->GetSafeHwnd())
+                delete shown.data();
+        }
         ShowMessageBox(this, FormatString(g_strCommon.msgTreeRestored, db->GetName(), backupPath),
                        g_strCommon.Title, MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
     } else {

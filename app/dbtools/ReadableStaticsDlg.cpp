@@ -3,6 +3,7 @@
 #include "app/controls/DlgItemUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrReadableStaticsDlg.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"
@@ -89,6 +90,9 @@ void CReadableStaticsDlg::ExportAllStatics() {
             continue;
         auto* report = dynamic_cast<IReportStaticDataIf*>(cell);
         std::vector<MeasValue> values;
+        // One transaction a cell: a row each would commit each, while other writers still get
+        // their turn between cells.
+        CDbTransaction scope(m_pDb);
         if (report && report->GetStaticValues(values, 0))
             m_pDb->AppendReadableValues(cell, values, GetProgressWindow(), static_cast<double>(i * 100 / n),
                                         static_cast<double>((i + 1) * 100 / n), nullptr);

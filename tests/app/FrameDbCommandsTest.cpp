@@ -14,15 +14,19 @@
 #include "app_controls/DialogDriving.h"
 #include "core/FormatString.h"
 #include "core/ProgramFolders.h"
+#include "core/ProgramLog.h"
+#include "core/ShellUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDataReduceDlg.h"
 #include "core/texts/StrDb.h"
 #include "database/DbList.h"
 #include "database/I_Db.h"
 #include "database/sqlite/DB_SQLite.h"
+#include "model/tree/Branch.h"
 #include "platform/PrivateProfile.h"
 #include "platform/WinTime.h"
 #include "platform/ui/CmdRouter.h"
+#include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,21 +36,31 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
 
 #include <csignal>
 #include <memory>
+#include <utility>
 
 using namespace platform::ui;
 using namespace controlstest;
 
 namespace {
 
+QString Sqlite(const QString& file, const QString& sql) {
+    QProcess process;
+    process.start(QStringLiteral("sqlite3"), {file, sql});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
 // Answers every message box with the role where it has it (else its first button) and the
-// file dialogs with the path, keeping what the boxes showed.
+// file dialogs with the files (of one folder), keeping what the boxes showed.
 class Answerer {
 public:
-    explicit Answerer(QMessageBox::StandardButton role = QMessageBox::Yes, QString file = {})
-        : m_role(role), m_file(std::move(file)) {
+    explicit Answerer(QMessageBox::StandardButton role = QMessageBox::Yes, QStringList files = {})
+        : m_role(role), m_files(std::move(files)) {
         QObject::connect(&m_poll, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || modal == m_handled || !modal->isVisible())
@@ -58,14 +72,19 @@ public:
                 (button ? button : box->buttons().front())->click();
             } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
                 proposed = files->selectedFiles().value(0);
-                if (m_file.isEmpty()) {
+                if (m_files.isEmpty()) {
                     files->reject();
                     return;
                 }
-                files->setDirectory(QFileInfo(m_file).absolutePath());
+                files->setDirectory(QFileInfo(m_files.front()).absolutePath());
+                QStringList names;
+                for (const QString& file : m_files)
+                    names << QFileInfo(file).fileName();
                 files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-                    ->setText(QFileInfo(m_file).fileName());
-                static_cast<QDialog*>(files)->accept();
+                    ->setText(names.size() == 1 ? names.front() : '"' + names.join("\" \"") + '"');
+                // Queued: accepting may ask whether to replace the file, and that box must find
+                // this poll free to answer it.
+                QMetaObject::invokeMethod(files, &QDialog::accept, Qt::QueuedConnection);
             } else if (onOther) {
                 onOther(modal);
             }
@@ -84,7 +103,7 @@ public:
 
 private:
     QMessageBox::StandardButton m_role;
-    QString m_file;
+    QStringList m_files;
     QTimer m_poll;
     QPointer<QWidget> m_handled;
 };
@@ -219,6 +238,223 @@ TEST_F(FrameDbCommandsTest, TheBackupIsProposedInTheDatabaseFolderAtTheLocalTime
     pinned.wMinute = 9;
     platform::SetFixedLocalTime(&pinned);
     EXPECT_EQ(CMainFrame::ProposedBackupPath("Plant A"), GetDatabaseFolder() + "/Plant A-20240305_0709.bkp");
+}
+
+// Three rows of measured data beside the tree of a new database.
+void AddMeasuredRows(const QString& path) {
+    Sqlite(path, "INSERT INTO Tbl_Cell_Stats(CellId, TimeFrom, TimeTo, Size, Count) VALUES"
+                 "(1, 45000, 45001, 8, 1), (1, 45001, 45002, 8, 1), (1, 45002, 45003, 8, 1);");
+    ASSERT_EQ(Sqlite(path, "SELECT count(*) FROM Tbl_Cell_Stats;"), "3");
+}
+
+TEST_F(FrameDbCommandsTest, BackupCopiesTheTreeWithOrWithoutTheMeasuredDataAsAnswered) {
+    AddMeasuredRows(MakeDatabase("Plant"));
+    CMainFrame& frame = Start();
+    OpenCounting("Plant");
+    const QString treeRows = Sqlite(m_Folder.file("Plant.vxb"), "SELECT count(*) FROM Tbl_Tree;");
+    const struct {
+        QMessageBox::StandardButton answer;
+        const char* file;
+        QString dataRows; // empty: no backup made
+    } cases[] = {
+        {QMessageBox::Yes, "with.bkp", "3"},
+        {QMessageBox::No, "without.bkp", "0"},
+        {QMessageBox::Cancel, "cancelled.bkp", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString target = m_Folder.file(c.file);
+        Answerer answerer(c.answer, {target});
+        frame.GetRouter().Dispatch(CMainFrame::ID_DB_BACKUP);
+        EXPECT_EQ(answerer.proposed, CMainFrame::ProposedBackupPath("Plant"));
+        ASSERT_FALSE(answerer.boxes.empty());
+        EXPECT_EQ(answerer.boxes.front().text, g_strCommon.qryBackupWithData);
+        if (c.dataRows.isEmpty()) {
+            EXPECT_EQ(answerer.boxes.size(), 1u);
+            EXPECT_FALSE(QFile::exists(target));
+            continue;
+        }
+        EXPECT_EQ(answerer.Texts().last(),
+                  FormatString(g_strCommon.msgTreeBackuped, QString("Plant"), target));
+        EXPECT_EQ(Sqlite(target, "SELECT count(*) FROM Tbl_Cell_Stats;"), c.dataRows);
+        EXPECT_EQ(Sqlite(target, "SELECT count(*) FROM Tbl_Tree;"), treeRows);
+    }
+    EXPECT_EQ(Sqlite(m_Folder.file("Plant.vxb"), "SELECT count(*) FROM Tbl_Cell_Stats;"), "3");
+}
+
+TEST_F(FrameDbCommandsTest, BackupIntoTheFileOfAnotherConfiguredDatabaseIsRefusedAndLeavesItAlone) {
+    MakeDatabase("Plant");
+    const QString other = MakeDatabase("Other");
+    AddMeasuredRows(other);
+    const QString link = m_Folder.file("link.bkp");
+    ASSERT_TRUE(QFile::link(other, link));
+    const QByteArray before = testsupport::ReadBytes(other);
+    CMainFrame& frame = Start();
+    OpenCounting("Plant");
+    for (const QString& target : {other, link}) {
+        SCOPED_TRACE(target.toStdString());
+        Answerer answerer(QMessageBox::Yes, {target});
+        frame.GetRouter().Dispatch(CMainFrame::ID_DB_BACKUP);
+        ASSERT_FALSE(answerer.boxes.empty());
+        EXPECT_EQ(answerer.Texts().last(),
+                  FormatString(g_strCommon.msgTreeBackupFailed, QString("Plant"), target));
+        EXPECT_FALSE(answerer.Texts().contains(g_strCommon.qryBackupWithData));
+        EXPECT_EQ(testsupport::ReadBytes(other), before);
+    }
+    EXPECT_EQ(Sqlite(other, "SELECT count(*) FROM Tbl_Cell_Stats;"), "3");
+}
+
+// A database window that will not close.
+class StubbornChild : public CDBChild {
+public:
+    using CDBChild::CDBChild;
+
+protected:
+    bool CanClose() override { return false; }
+};
+
+// "Plant" open in a window on top, and a backup of it whose tree holds one more branch.
+class FrameRestoreTest : public FrameDbCommandsTest {
+protected:
+    void SetUp() override {
+        FrameDbCommandsTest::SetUp();
+        m_Plant = MakeDatabase("Plant");
+        m_Backup = m_Folder.file("plant.bkp");
+        ASSERT_TRUE(QFile::copy(m_Plant, m_Backup));
+        Sqlite(m_Backup, "INSERT INTO Tbl_Tree(Name, Parent, SortId, Type) VALUES('Pump 7', 1, 9, 2);");
+        ASSERT_EQ(Sqlite(m_Backup, "SELECT count(*) FROM Tbl_Tree WHERE Name = 'Pump 7';"), "1");
+        Start();
+        m_Db = List().FindByName("Plant");
+        ASSERT_TRUE(m_Db);
+    }
+    // The window shown on top, the stubborn one when asked.
+    CDBChild* OpenWindow(bool stubborn = false) {
+        int code = 0;
+        EXPECT_TRUE(m_Db->OpenAndCheck(&code, nullptr, nullptr));
+        CDBChild* child = stubborn ? new StubbornChild(m_Db) : new CDBChild(m_Db);
+        m_frame->AddDatabaseWindow(child);
+        return child;
+    }
+    QStringList Restore(const QStringList& files) {
+        Answerer answerer(QMessageBox::Yes, files);
+        m_frame->GetRouter().Dispatch(CMainFrame::ID_DB_RESTORE);
+        QApplication::processEvents();
+        return answerer.Texts();
+    }
+    QString Overwrite() const {
+        return FormatString(g_strCommon.msgTreeRestoreWillOverwrite, QString("Plant"));
+    }
+    QString Message(const QString& text, const QString& backup) const {
+        return FormatString(text, QString("Plant"), backup);
+    }
+    bool TreeHasPump() const {
+        for (const auto& [id, branch] : m_Db->GetTreeItemMap())
+            if (branch && branch->GetName() == "Pump 7")
+                return true;
+        return false;
+    }
+    QString PumpsInFile() const {
+        return Sqlite(m_Plant, "SELECT count(*) FROM Tbl_Tree WHERE Name = 'Pump 7';");
+    }
+
+    QString m_Plant, m_Backup;
+    I_Db* m_Db = nullptr;
+};
+
+TEST_F(FrameRestoreTest, ReplacesTheTreeAndReopensTheDatabaseInANewWindow) {
+    QPointer<CDBChild> old = OpenWindow();
+    EXPECT_EQ(Restore({m_Backup}),
+              QStringList({Overwrite(), Message(g_strCommon.msgTreeRestored, m_Backup)}));
+    EXPECT_EQ(PumpsInFile(), "1");
+    EXPECT_TRUE(old.isNull());
+    CDBChild* reopened = m_frame->FindDbChild(m_Db);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(m_Db->IsConnected());
+    EXPECT_TRUE(TreeHasPump());
+}
+
+TEST_F(FrameRestoreTest, TwoFilesChosenDoNothing) {
+    const QString second = m_Folder.file("second.bkp");
+    ASSERT_TRUE(QFile::copy(m_Backup, second));
+    CDBChild* child = OpenWindow();
+    EXPECT_EQ(Restore({m_Backup, second}), QStringList{Overwrite()});
+    EXPECT_EQ(PumpsInFile(), "0");
+    EXPECT_EQ(m_frame->FindDbChild(m_Db), child);
+}
+
+TEST_F(FrameRestoreTest, AWindowThatRefusesToCloseKeepsItsDatabaseOpen) {
+    CDBChild* child = OpenWindow(true);
+    EXPECT_EQ(Restore({m_Backup}),
+              QStringList({Overwrite(), Message(g_strCommon.msgTreeRestored, m_Backup)}));
+    EXPECT_EQ(PumpsInFile(), "1");
+    EXPECT_EQ(m_frame->FindDbChild(m_Db), child);
+    EXPECT_TRUE(m_Db->IsConnected());
+}
+
+TEST_F(FrameRestoreTest, AFileThatIsNoDatabaseFailsAtItsConnection) {
+    const QString junk = m_Folder.file("junk.bkp");
+    ASSERT_TRUE(testsupport::WriteBytes(junk, QByteArray(4096, 'x')));
+    CDBChild* child = OpenWindow();
+    EXPECT_EQ(Restore({junk}), QStringList({Overwrite(), g_strDb.FailToConnect}));
+    EXPECT_EQ(m_frame->FindDbChild(m_Db), child);
+    EXPECT_TRUE(m_Db->IsConnected());
+    EXPECT_TRUE(m_Db->GetTreeRoot());
+}
+
+TEST_F(FrameRestoreTest, ACopyThatFailsLeavesTheActiveDatabaseAndItsWindow) {
+    // The database's own file under another name: a restore from itself fails.
+    const QString self = m_Folder.file("self.bkp");
+    ASSERT_TRUE(QFile::link(m_Plant, self));
+    CDBChild* child = OpenWindow();
+    const QStringList texts = Restore({self});
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts.front(), Overwrite());
+    EXPECT_EQ(texts.back(), Message(g_strCommon.msgTreeRestoreFailed, self));
+    EXPECT_EQ(m_frame->FindDbChild(m_Db), child);
+    EXPECT_TRUE(m_Db->IsConnected());
+    EXPECT_TRUE(m_Db->GetTreeRoot());
+}
+
+TEST_F(FrameDbCommandsTest, OnlineReductionMovesTheSettingsIntoADatabaseThatHoldsNone) {
+    MakeDatabase("Plant");
+    CMainFrame& frame = Start();
+    CountingChild* child = OpenCounting("Plant");
+    child->onlineStart = true;
+    I_Db* db = child->GetDb();
+    ReductionRuleSet rules;
+    SetDefaultReductionRules(rules);
+    db->SetOnlineReductionParams(0, 0, 0, 0, rules);
+    const double savedHours = std::exchange(g_UserGlobalSettings.Reduce_Frequency_hrs, 3.0);
+    InitLog();
+    const QString logLine = "Reduction parameters were moved into database USER:" + GetWindowsUserName();
+    const auto logLines = [&] { return testsupport::ReadUtf16LeText(GetLogFilePath()).count(logLine); };
+    const int linesBefore = logLines();
+
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        QString interval;
+        Answerer answerer(QMessageBox::Yes);
+        answerer.onOther = [&](QWidget* modal) {
+            if (!dynamic_cast<ReduceDMDlg*>(modal))
+                return;
+            interval = Item<QLineEdit>(modal, 2164)->text();
+            TypeInto(modal, 2164, "2h");
+            // Queued: OK may ask its question, which the poll must be free to answer.
+            QMetaObject::invokeMethod(
+                modal, [modal] { ClickButton(modal, IDOK); }, Qt::QueuedConnection);
+        };
+        frame.GetRouter().Dispatch(CMainFrame::ID_ONLINE_REDUCTION);
+        EXPECT_EQ(interval, held ? "2h" : "3h");
+        int enabled = 0, shrink = 0;
+        double periodS = 0, longestS = 0;
+        db->GetOnlineReductionParams(enabled, periodS, longestS, shrink, rules);
+        EXPECT_EQ(enabled, 1);
+        EXPECT_EQ(periodS, 7200.0);
+        EXPECT_EQ(answerer.Texts().contains(g_strDataReduceDlg.MovingParamsIntoDB), !held);
+        EXPECT_EQ(logLines(), linesBefore + 1);
+    }
+    CloseLog();
+    g_UserGlobalSettings.Reduce_Frequency_hrs = savedHours;
 }
 
 TEST_F(FrameDbCommandsTest, TheReductionCommandsReachTheWindowAndFollowItsRules) {
