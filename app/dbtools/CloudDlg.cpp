@@ -157,6 +157,13 @@ void CCloudDlg::OnSynchronize() {
     ShowMessageBox(this, text, g_strCommon.Error, MB_OK | MB_ICONERROR);
 }
 
+void CCloudDlg::ShowOutcome(const SyncResult& result, const QString& done, const char16_t* failure) {
+    if (result.ok)
+        ShowMessageBox(this, done, QString(), MB_OK);
+    else
+        ShowMessageBox(this, FormatString(failure, result.text), g_strCommon.Error, MB_OK | MB_ICONERROR);
+}
+
 void CCloudDlg::OnDeleteDatabase() {
     if (!m_pSettings)
         return;
@@ -164,11 +171,7 @@ void CCloudDlg::OnDeleteDatabase() {
         return;
     SyncResult result;
     RunCommand(&CTirmonSync::RunDeleteDatabase, g_strCloud.DeleteDatabase, false, &result);
-    if (result.ok)
-        ShowMessageBox(this, g_strCloud.DatabaseWasDeleted, QString(), MB_OK);
-    else
-        ShowMessageBox(this, FormatString(u"Err deleting database\r\nResult:%s", result.text),
-                       g_strCommon.Error, MB_OK | MB_ICONERROR);
+    ShowOutcome(result, g_strCloud.DatabaseWasDeleted, u"Err deleting database\r\nResult:%s");
 }
 
 void CCloudDlg::OnEraseAllReadings() {
@@ -176,11 +179,7 @@ void CCloudDlg::OnEraseAllReadings() {
         return;
     SyncResult result;
     RunCommand(&CTirmonSync::RunEraseAll, g_strCloud.EraseAllReadings, false, &result);
-    if (result.ok)
-        ShowMessageBox(this, g_strCloud.AllReadingsWereErased, QString(), MB_OK);
-    else
-        ShowMessageBox(this, FormatString(u"#Err erasing all data!!\r\nResult:%s", result.text),
-                       g_strCommon.Error, MB_OK | MB_ICONERROR);
+    ShowOutcome(result, g_strCloud.AllReadingsWereErased, u"#Err erasing all data!!\r\nResult:%s");
 }
 
 void CCloudDlg::OnEraseSelectedReadings() {
@@ -198,10 +197,6 @@ void CCloudDlg::OnEraseSelectedReadings() {
     }
     if (!RunCommand(&CTirmonSync::RunEraseSelected, g_strCloud.EraseSelectedReadings, true, &result))
         return;
-    if (result.ok)
-        ShowMessageBox(this, FormatString(u"%s(%d)", g_strCloud.SelectedReadingsWereErased, result.erased),
-                       QString(), MB_OK);
-    else
-        ShowMessageBox(this, FormatString(u"#Err erasing data!!\r\nResult:%s", result.text),
-                       g_strCommon.Error, MB_OK | MB_ICONERROR);
+    ShowOutcome(result, FormatString(u"%s(%d)", g_strCloud.SelectedReadingsWereErased, result.erased),
+                u"#Err erasing data!!\r\nResult:%s");
 }

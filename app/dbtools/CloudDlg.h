@@ -14,6 +14,7 @@ class CProp;
 class CPropLB;
 class I_Db;
 class XmlCloud;
+struct SyncResult;
 
 // The cloud settings of one database in a property list, and the four cloud commands run
 // with the values being edited. The settings are stored only by OK.
@@ -45,6 +46,8 @@ private:
     void OnLogLevelChosen();
     // Runs the worker under the progress window; false when it was cancelled.
     bool RunCommand(ProgressWorkerFn worker, const QString& title, bool cancellable, void* result);
+    // The done text under the program's name, or the failure format filled with the reason.
+    void ShowOutcome(const SyncResult& result, const QString& done, const char16_t* failure);
 
     I_Db* m_pDb;
     SelectionSource m_Selection;

@@ -322,8 +322,12 @@ TEST_F(CloudDlgTest, DeletingAndErasingReportTheirOutcome) {
     CCloudDlg dialog(m_Db.get(), [this] {
         return Cells({QStringLiteral("Overall"), QStringLiteral("Local")});
     });
-    BoxSeen erasedSelected, erasedAll, deleted, deletedAgain;
+    BoxSeen refused, erasedSelected, erasedAll, deleted;
     RunDriven(dialog, [&](QWidget* modal) {
+        // A refused login is the failure text after the command's own words; the dialog stays.
+        dialog.Settings()->Pwd = QStringLiteral("wrong");
+        refused = ClickAnswering(modal, IDC_ERASE_ALL);
+        dialog.Settings()->Pwd = QStringLiteral("s3cret-Pw");
         ClickAnswering(modal, IDC_SYNCHRONIZE);
         erasedSelected = ClickAnswering(modal, IDC_ERASE_SELECTED);
         erasedAll = ClickAnswering(modal, IDC_ERASE_ALL);
@@ -331,6 +335,11 @@ TEST_F(CloudDlgTest, DeletingAndErasingReportTheirOutcome) {
         modaltest::WhenModal(AnswerBox(deleted, QMessageBox::Yes), modal);
         deleted = ClickAnswering(modal, IDC_DELETE_DATABASE);
     });
+    EXPECT_TRUE(Flat(refused.text).startsWith(QStringLiteral("#Err erasing all data!!|Result:")))
+        << refused.text.toStdString();
+    EXPECT_GT(refused.text.size(), QStringLiteral("#Err erasing all data!!\r\nResult:").size());
+    EXPECT_EQ(refused.caption, g_strCommon.Error);
+    EXPECT_EQ(refused.icon, QMessageBox::Critical);
     EXPECT_TRUE(erasedSelected.text.startsWith(g_strCloud.SelectedReadingsWereErased + '('))
         << erasedSelected.text.toStdString();
     EXPECT_EQ(erasedAll.text, g_strCloud.AllReadingsWereErased);
