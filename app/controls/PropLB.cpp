@@ -131,11 +131,15 @@ void CPropEdit::BeginEdit(const RECT& rect) {
     if (IsReadOnly() || m_pEditor || !m_pValue)
         return;
     m_pEditor = new CFloatingEdit(m_pList->viewport(), m_flags, rect, this, m_pValue, false);
+    if (m_flags & kPropMasked)
+        m_pEditor->setEchoMode(QLineEdit::Password);
 }
 
 void CPropEdit::Draw(Dc& dc, const RECT& rect) {
     if (m_pValue)
-        DrawValueText(dc, rect, *m_pValue, IsReadOnly());
+        DrawValueText(dc, rect,
+                      (m_flags & kPropMasked) ? QString(m_pValue->size(), QChar(0x25CF)) : *m_pValue,
+                      IsReadOnly());
 }
 
 int CPropEdit::GetPreferredWidth() {

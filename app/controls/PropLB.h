@@ -17,6 +17,8 @@ class CPropLB;
 // Editor flags of the property list box: 1, 2 and 4 choose how a floating editor stores the
 // text; 8 makes a cell read-only.
 constexpr int kPropReadOnly = 8;
+// A secret: the cell shows and its editor echoes bullets, never the text.
+constexpr int kPropMasked = 16;
 
 // The editor of one cell; it writes into the dialog's variable and calls the dialog back.
 class CProp : public CEditResponse {

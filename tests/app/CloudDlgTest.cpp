@@ -1,0 +1,370 @@
+// The cloud settings dialog on a real database file, against the fake workspace service: what
+// OK stores (read back with sqlite3 after reopening), the rows it greys, the log level it maps,
+// the messages of its commands and the requests the service received.
+#include "app/dbtools/CloudDlg.h"
+#include "ModalDriver.h"
+#include "app/controls/FloatingEditors.h"
+#include "app/controls/PropLB.h"
+#include "app_controls/ControlsTestSupport.h"
+#include "app_controls/DialogDriving.h"
+#include "app_controls/PropertyGridTestSupport.h"
+#include "cloud/FakeWorkspace.h"
+#include "core/I_InfoWnd.h"
+#include "core/ProgramFolders.h"
+#include "core/texts/StrCloud.h"
+#include "core/texts/StrCommon.h"
+#include "database/DbInfoXml.h"
+#include "database/cloud/TirmonSync.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "model/cells/DataCell.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/tree/Branch.h"
+#include "settings/UserGlobalSettings.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+
+#include <thread>
+
+using namespace platform::ui;
+using namespace controlstest;
+using cloudtest::FakeWorkspace;
+
+namespace {
+
+constexpr int IDC_SYNCHRONIZE = 2317;
+constexpr int IDC_DELETE_DATABASE = 1012;
+constexpr int IDC_ERASE_ALL = 1532;
+constexpr int IDC_ERASE_SELECTED = 1533;
+
+QString Sqlite(const QString& path, const QString& sql) {
+    QProcess tool;
+    tool.start(QStringLiteral("sqlite3"), {path, sql});
+    tool.waitForFinished(30000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+// A progress window that shows nothing; the worker's own boxes are answered at once.
+class QuietWindow : public I_InfoWnd {
+public:
+    int SetInfoText(const QString&) override { return 0; }
+    int SetInfoValue(double) override { return 0; }
+    int ShowMessageBox(const QString&, const QString&, uint32_t) override { return 1; }
+};
+
+// The dark pixels of a list cell: its text drawn in black, none when drawn greyed.
+int DarkPixels(CPropLB* list, int row) {
+    const QImage picture = gridtest::GrabViewport(list);
+    const QRect cell = gridtest::Cell(list, row, 1).ToQRect();
+    int n = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            n += qGray(picture.pixel(x, y)) < 60 ? 1 : 0;
+    return n;
+}
+
+class CloudDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString error;
+        fake = cloudtest::SharedFake(error);
+        if (!fake)
+            GTEST_SKIP() << error.toStdString();
+        fake->Reset();
+        TirmonTransferSettings transfer;
+        transfer.caFile = fake->CaFile();
+        SetTirmonTransferSettings(transfer);
+        SetProgressRunner([this](CProgress& owner, ProgressJob& job) {
+            owner.SetProgressWindow(&window);
+            if (cancelAtStart && job.cancelFlag)
+                job.cancelFlag->store(1);
+            std::thread worker(job.worker, &job);
+            worker.join();
+            owner.SetProgressWindow(nullptr);
+        });
+        m_Path = m_Dir.file(QStringLiteral("plant.vxb"));
+    }
+    void TearDown() override {
+        SetProgressRunner(nullptr);
+        SetTirmonTransferSettings({});
+        m_Db.reset();
+    }
+
+    // A machine holding a point with a cloud cell and a local one; the cloud settings stored
+    // as given, the file closed and opened afresh.
+    void MakeFile(bool withSettings, int32_t logLevel = 2) {
+        {
+            DB_SQLite prototype(QString(), nullptr);
+            std::unique_ptr<DB_SQLite> db(prototype.CreateAndOpenDatabase(m_Path, QStringLiteral("Plant")));
+            ASSERT_NE(db, nullptr);
+            auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
+            ASSERT_NE(root, nullptr);
+            auto* machine = new CBranch(db.get(), root, BRANCH_MACHINE);
+            machine->SetName(QStringLiteral("Fan"));
+            ASSERT_TRUE(db->StoreBranch(machine));
+            root->InsertChildSorted(machine);
+            auto* point = new CBranch(db.get(), machine, BRANCH_POINT_1D);
+            point->SetName(QStringLiteral("P1"));
+            ASSERT_TRUE(db->StoreBranch(point));
+            machine->InsertChildSorted(point);
+            for (auto [name, cloud] : {std::pair{"Overall", 2}, std::pair{"Local", 1}}) {
+                CDataCell* cell = CreateNewDataCell(1, db.get(), point);
+                cell->SetName(QString::fromLatin1(name));
+                cell->SetCloudExport(cloud);
+                point->InsertChildSorted(cell);
+                ASSERT_TRUE(db->AddCell(cell));
+            }
+            XmlDbInfoParams* params = db->GetInfoParams();
+            ASSERT_TRUE(db->IsInfoParamsRead());
+            if (withSettings) {
+                params->Cloud->Enabled = 1;
+                params->Cloud->Srvr = QString::fromStdString(fake->Api());
+                params->Cloud->Usr = QStringLiteral("inspector");
+                params->Cloud->Pwd = QStringLiteral("s3cret-Pw");
+            }
+            params->Cloud->LogLvl = logLevel;
+            ASSERT_EQ(db->SaveInfoParams(params), 1);
+        }
+        m_Db = Open();
+    }
+    std::unique_ptr<I_Db> Open() {
+        DB_SQLite prototype(QString(), nullptr);
+        std::unique_ptr<I_Db> db(prototype.CreateFromFile(nullptr, QStringLiteral("Plant"), m_Path));
+        int code = 1;
+        EXPECT_TRUE(db && db->Connect(&code, nullptr) && db->CheckAndLoad(&code, nullptr));
+        return db;
+    }
+    QString StoredXml() { return Sqlite(m_Path, QStringLiteral("SELECT XmlInfo FROM Tbl_Info;")); }
+    // The cells of the stored tree with these names.
+    std::vector<CDataCell*> Cells(const QStringList& names) {
+        std::vector<CDataCell*> cells;
+        std::function<void(I_TreeItem*)> walk = [&](I_TreeItem* item) {
+            if (auto* cell = dynamic_cast<CDataCell*>(item); cell && names.contains(cell->GetName()))
+                cells.push_back(cell);
+            for (uint64_t i = 0; i < item->GetChildCount(); ++i)
+                walk(item->GetChild(i));
+        };
+        walk(m_Db->GetTreeRoot());
+        return cells;
+    }
+    // The text of a box with its line breaks as "|".
+    static QString Flat(const QString& text) { return QString(text).remove('\r').replace('\n', '|'); }
+
+    FakeWorkspace* fake = nullptr;
+    QuietWindow window;
+    bool cancelAtStart = false;
+    testsupport::TempFolder m_Dir;
+    QString m_Path;
+    std::unique_ptr<I_Db> m_Db;
+};
+
+TEST_F(CloudDlgTest, EmptySettingsTakeTheDefaultAddressAndTheUseBoxGreysTheLoginRows) {
+    MakeFile(false);
+    const QString address = QString::fromStdString(fake->Api());
+    const bool hadIni = QFile::exists(GetCfgIniPath());
+    QDir().mkpath(QFileInfo(GetCfgIniPath()).absolutePath());
+    ASSERT_TRUE(
+        g_UserGlobalSettings.WriteString(QStringLiteral("Cloud"), QStringLiteral("DefPath"), address));
+    struct Restore {
+        bool hadIni;
+        ~Restore() {
+            if (hadIni)
+                g_UserGlobalSettings.WriteString(QStringLiteral("Cloud"), QStringLiteral("DefPath"),
+                                                 QString());
+            else
+                QFile::remove(GetCfgIniPath());
+        }
+    } restore{hadIni};
+    CCloudDlg dialog(m_Db.get(), {});
+    int greyed[5] = {}, shown[5] = {};
+    const int result = RunDriven(dialog, [&](QWidget* modal) {
+        CPropLB* list = dialog.SettingsList();
+        ASSERT_EQ(list->GetRowCount(), 5);
+        gridtest::Settle();
+        // Use is off as stored: server (the address), user and password rows are greyed.
+        for (int row : {1, 4})
+            greyed[row] = DarkPixels(list, row);
+        gridtest::ClickCell(list, 0, 1);
+        gridtest::Settle();
+        for (int row : {1, 4})
+            shown[row] = DarkPixels(list, row);
+        SaveArtefact(modal, QStringLiteral("cloud-dialog"));
+        // A click on the greyed password row opens no editor.
+        gridtest::ClickCell(list, 0, 1);
+        gridtest::ClickCell(list, 3, 1);
+        gridtest::Settle();
+        EXPECT_EQ(gridtest::OpenEditor<CFloatingEdit>(list), nullptr);
+        EXPECT_EQ(dialog.Settings()->Enabled, 0);
+        for (int row = 1; row <= 3; ++row)
+            EXPECT_TRUE(list->Rows()[row]->editors[0]->IsReadOnly()) << row;
+        EXPECT_FALSE(list->Rows()[4]->editors[0]->IsReadOnly());
+        gridtest::ClickCell(list, 0, 1);
+        ClickButton(modal, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(greyed[1], 0);
+    EXPECT_GT(shown[1], 0);
+    // The log level row is never greyed ("Normal" for the stored 2).
+    EXPECT_GT(greyed[4], 0);
+    EXPECT_GT(shown[4], 0);
+
+    m_Db.reset();
+    const QString xml = StoredXml();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Srvr>%1</Srvr>").arg(address))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Enabled>1</Enabled>"))) << xml.toStdString();
+    m_Db = Open();
+    EXPECT_EQ(m_Db->GetInfoParams()->Cloud->Srvr, address);
+    EXPECT_TRUE(fake->Log().empty());
+}
+
+TEST_F(CloudDlgTest, AnUnknownLogLevelShowsNoChoiceAndStaysUntilAChoiceIsMade) {
+    MakeFile(true, 5);
+    auto choose = [&](int choice) {
+        CCloudDlg dialog(m_Db.get(), {});
+        QString shown = QStringLiteral("unset");
+        RunDriven(dialog, [&](QWidget* modal) {
+            CPropLB* list = dialog.SettingsList();
+            shown = static_cast<CPropCombo*>(list->Rows()[4]->editors[0])->m_pValue->isNull()
+                        ? QString()
+                        : *static_cast<CPropCombo*>(list->Rows()[4]->editors[0])->m_pValue;
+            if (choice >= 0) {
+                gridtest::ClickCell(list, 4, 1);
+                CFloatingCombo* combo = gridtest::OpenEditor<CFloatingCombo>(list);
+                ASSERT_NE(combo, nullptr);
+                combo->setCurrentIndex(choice);
+                combo->activated(choice);
+                gridtest::Settle();
+            }
+            ClickButton(modal, IDOK);
+        });
+        return shown;
+    };
+    EXPECT_EQ(choose(-1), QString());
+    EXPECT_TRUE(StoredXml().contains(QStringLiteral("<LogLvl>5</LogLvl>")));
+    const struct {
+        int choice;
+        const char* shownBefore;
+        int stored;
+    } cases[] = {{0, "", 2}, {1, "Normal", 1}, {2, "Advanced", 0}, {0, "Debug", 2}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(choose(c.choice), QString::fromLatin1(c.shownBefore)) << c.choice;
+        EXPECT_TRUE(StoredXml().contains(QStringLiteral("<LogLvl>%1</LogLvl>").arg(c.stored)))
+            << c.choice << StoredXml().toStdString();
+    }
+}
+
+TEST_F(CloudDlgTest, CommandsShowTheirOutcomeAndCancelStoresNothing) {
+    MakeFile(true);
+    const QString before = StoredXml();
+    CCloudDlg dialog(m_Db.get(), [this] { return Cells({QStringLiteral("Local")}); });
+    BoxSeen synced, cancelled, erasedNone, asked;
+    int requestsAfterDeleteNo = -1, requestsAfterEraseNone = -1;
+    size_t nodes = 0;
+    std::string nodesSeen;
+    const int result = RunDriven(dialog, [&](QWidget* modal) {
+        gridtest::Settle();
+        SaveArtefact(modal, QStringLiteral("cloud-dialog-stored"));
+        // The password is drawn as bullets: one blob a character, none of its letters.
+        CPropLB* list = dialog.SettingsList();
+        gridtest::ClickCell(list, 3, 1);
+        CFloatingEdit* secret = gridtest::OpenEditor<CFloatingEdit>(list);
+        ASSERT_NE(secret, nullptr);
+        EXPECT_EQ(secret->echoMode(), QLineEdit::Password);
+        QTest::keyClick(secret, Qt::Key_Escape);
+        gridtest::Settle();
+        // Edited, then run with the edited values.
+        dialog.Settings()->LogLvl = 1;
+        synced = ClickAnswering(modal, IDC_SYNCHRONIZE);
+        const Json::Value state = fake->State();
+        nodesSeen = state.toStyledString();
+        for (const Json::Value& project : state["nodes"])
+            nodes += project.size();
+        cancelAtStart = true;
+        cancelled = ClickAnswering(modal, IDC_SYNCHRONIZE);
+        cancelAtStart = false;
+        fake->ClearLog();
+        asked = ClickAnswering(modal, IDC_DELETE_DATABASE, QMessageBox::No);
+        requestsAfterDeleteNo = int(fake->Log().size());
+        erasedNone = ClickAnswering(modal, IDC_ERASE_SELECTED);
+        requestsAfterEraseNone = int(fake->Log().size());
+        dialog.Settings()->Srvr = QStringLiteral("https://127.0.0.1:1/api");
+        dialog.Settings()->LogLvl = 0;
+        ClickButton(modal, IDCANCEL);
+    });
+    EXPECT_NE(result, IDOK);
+    // The added count is the nodes the service made: the folder above, the machine, the point
+    // and the cloud cell.
+    EXPECT_EQ(Flat(synced.text), QStringLiteral("Completed|Added: 4|Removed: 0"));
+    EXPECT_EQ(nodes, 4u) << nodesSeen;
+    EXPECT_EQ(synced.caption, g_strCommon.Info);
+    EXPECT_TRUE(Flat(cancelled.text).startsWith(QStringLiteral("Not Completed|Added: ")));
+    EXPECT_TRUE(cancelled.text.endsWith(QStringLiteral(": Canceled"))) << cancelled.text.toStdString();
+    EXPECT_EQ(cancelled.caption, g_strCommon.Error);
+    EXPECT_EQ(cancelled.icon, QMessageBox::Critical);
+    EXPECT_EQ(asked.text, g_strCommon.Confirm);
+    EXPECT_EQ(asked.caption, g_strCommon.Title);
+    EXPECT_EQ(requestsAfterDeleteNo, 0);
+    EXPECT_EQ(erasedNone.text, g_strCloud.NoCellsFromCloudDatabaseWereSelected);
+    EXPECT_EQ(erasedNone.icon, QMessageBox::Information);
+    EXPECT_EQ(requestsAfterEraseNone, 0);
+    m_Db.reset();
+    EXPECT_EQ(StoredXml(), before);
+}
+
+TEST_F(CloudDlgTest, DeletingAndErasingReportTheirOutcome) {
+    MakeFile(true);
+    CCloudDlg dialog(m_Db.get(), [this] {
+        return Cells({QStringLiteral("Overall"), QStringLiteral("Local")});
+    });
+    BoxSeen refused, erasedSelected, erasedAll, deleted;
+    RunDriven(dialog, [&](QWidget* modal) {
+        // A refused login is the failure text after the command's own words; the dialog stays.
+        dialog.Settings()->Pwd = QStringLiteral("wrong");
+        refused = ClickAnswering(modal, IDC_ERASE_ALL);
+        dialog.Settings()->Pwd = QStringLiteral("s3cret-Pw");
+        ClickAnswering(modal, IDC_SYNCHRONIZE);
+        erasedSelected = ClickAnswering(modal, IDC_ERASE_SELECTED);
+        erasedAll = ClickAnswering(modal, IDC_ERASE_ALL);
+        // Yes to the question, then the box of the outcome.
+        modaltest::WhenModal(AnswerBox(deleted, QMessageBox::Yes), modal);
+        deleted = ClickAnswering(modal, IDC_DELETE_DATABASE);
+    });
+    EXPECT_TRUE(Flat(refused.text).startsWith(QStringLiteral("#Err erasing all data!!|Result:")))
+        << refused.text.toStdString();
+    EXPECT_GT(refused.text.size(), QStringLiteral("#Err erasing all data!!\r\nResult:").size());
+    EXPECT_EQ(refused.caption, g_strCommon.Error);
+    EXPECT_EQ(refused.icon, QMessageBox::Critical);
+    EXPECT_TRUE(erasedSelected.text.startsWith(g_strCloud.SelectedReadingsWereErased + '('))
+        << erasedSelected.text.toStdString();
+    EXPECT_EQ(erasedAll.text, g_strCloud.AllReadingsWereErased);
+    EXPECT_EQ(deleted.text, g_strCloud.DatabaseWasDeleted);
+    const Json::Value state = fake->State();
+    EXPECT_TRUE(state["projects"]["ws-1"].empty()) << state.toStyledString();
+}
+
+TEST_F(CloudDlgTest, WithoutInformationParametersTheListIsEmptyAndTheCommandsAreOff) {
+    MakeFile(true);
+    m_Db.reset();
+    ASSERT_EQ(Sqlite(m_Path, QStringLiteral("DROP TABLE Tbl_Info; SELECT 'ok';")), QStringLiteral("ok"));
+    DB_SQLite prototype(QString(), nullptr);
+    m_Db.reset(prototype.CreateFromFile(nullptr, QStringLiteral("Plant"), m_Path));
+    int code = 1;
+    ASSERT_TRUE(m_Db->Connect(&code, nullptr));
+    CCloudDlg dialog(m_Db.get(), {});
+    RunDriven(dialog, [&](QWidget* modal) {
+        EXPECT_EQ(dialog.SettingsList()->GetRowCount(), 0);
+        EXPECT_EQ(dialog.Settings(), nullptr);
+        for (int id : {IDC_SYNCHRONIZE, IDC_DELETE_DATABASE, IDC_ERASE_ALL, IDC_ERASE_SELECTED})
+            EXPECT_FALSE(modal->findChild<QWidget*>(QString::number(id))->isEnabled()) << id;
+        ClickButton(modal, IDOK);
+    });
+    EXPECT_TRUE(fake->Log().empty());
+}
+
+} // namespace
