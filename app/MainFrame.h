@@ -180,7 +180,7 @@ public:
     // The factor chosen in the playback-speed box; 1 without the box or a selection.
     double GetPlaybackSpeedFactor() const;
 
-    // 7.108's command entry before the routing: the favourite commands; true when handled.
+    // The frame's command entry before the routing: the favourite commands; true when handled.
     bool OnCommandHook(uint32_t id, intptr_t lParam) override;
 
     // The database window's caption and the program icon; maximised unless asked otherwise.
