@@ -4,6 +4,7 @@
 // Each is the median of 7 runs, run alternately. Counters: grid_ms, bare_ms and their ratio
 // (goal: at most 3).
 #include "BenchTiming.h"
+#include "OffscreenBenchMain.h"
 #include "app/controls/PropertyGridCtrl.h"
 #include "app/controls/PropertyItems.h"
 
@@ -90,13 +91,5 @@ BENCHMARK(BM_FillAndGrabGrid)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv);
 }

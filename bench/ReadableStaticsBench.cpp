@@ -3,6 +3,7 @@
 // into the same table in one transaction, on the same file in the same iterations. The counter
 // is the median of the per-iteration time ratios to that baseline.
 #include "BenchTiming.h"
+#include "OffscreenBenchMain.h"
 #include "app/dbtools/ReadableStaticsDlg.h"
 #include "database/schema/SchemaTables.h"
 #include "database/sqlite/DB_SQLite.h"
@@ -141,13 +142,5 @@ BENCHMARK(BM_ExportAllStatics)->UseManualTime()->Unit(benchmark::kMillisecond)->
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // beforehand, shown and grabbed alike. Each is the median of 7 runs, run alternately.
 // Counters: dialog_ms, bare_ms and their ratio (goal: at most 1.5).
 #include "BenchTiming.h"
+#include "OffscreenBenchMain.h"
 #include "app/controls/RouteResultDlg.h"
 #include "model/tree/TreeItem.h"
 #include "model/tree/TreePaths.h"
@@ -136,13 +137,5 @@ BENCHMARK(BM_ShowRouteResult)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv);
 }

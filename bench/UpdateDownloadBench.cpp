@@ -3,6 +3,7 @@
 // (b) a bare libcurl easy transfer of the same URL into a file. Each is the median of 5
 // runs, run alternately. Counters: dialog_ms, bare_ms and their ratio (goal: at most 1.2).
 #include "BenchTiming.h"
+#include "OffscreenBenchMain.h"
 #include "app/update/UpdateDialogs.h"
 #include "core/CurlLibrary.h"
 #include "support/UpdateServer.h"
@@ -85,13 +86,5 @@ BENCHMARK(BM_UpdateDownload)->Iterations(1)->UseManualTime()->Unit(benchmark::kM
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv);
 }

@@ -144,7 +144,7 @@ TEST_F(OnlineUnitListTest, AnUnchangedEmptyNetIdStaysConnectedAndTypeParamsKeepT
 
     // The definition text through the file and back.
     OnlineStruct written;
-    written.GUID = QStringLiteral("L");
+    written.GUID = QStringLiteral("unit-1");
     written.TypeParams = params;
     written.Comment = QStringLiteral("one\ntwo");
     int id = 0;
@@ -157,7 +157,7 @@ TEST_F(OnlineUnitListTest, AnUnchangedEmptyNetIdStaysConnectedAndTypeParamsKeepT
     ASSERT_NE(row, rows.end());
     OnlineStruct read;
     read.FromText(row->Params);
-    EXPECT_EQ(read.GUID, QStringLiteral("L"));
+    EXPECT_EQ(read.GUID, QStringLiteral("unit-1"));
     EXPECT_EQ(read.TypeParams, params);
     // Other texts read as they always did: without their line feeds.
     EXPECT_EQ(read.Comment, QStringLiteral("onetwo"));
