@@ -1,10 +1,17 @@
 #include "app/controls/DrawPrimitives.h"
 
+#include "core/NumericUtils.h"
+#include "model/gui/AreaGraph.h"
+#include "platform/ui/DcGuards.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
 using platform::ui::ColorFromRef;
 using platform::ui::Dc;
+using platform::ui::DcStateGuard;
+using platform::ui::GdiPlusScope;
+using platform::ui::MakeArgb;
 using platform::ui::POINT;
 using platform::ui::RECT;
 
@@ -33,7 +40,77 @@ void StrokeInclusive(QPainter& painter, int left, int top, int right, int bottom
     painter.drawRect(QRect(left, top, right - left, bottom - top));
 }
 
+// A 1-pixel solid pen of the colour.
+QPen SolidPen(COLORREF color) {
+    return QPen(ColorFromRef(color), 1, Qt::SolidLine);
+}
+
+// The line from the current position, end pixel included in the pen's colour.
+void LineWithEndPixel(Dc& dc, POINT from, POINT to) {
+    dc.MoveTo(from.x, from.y);
+    dc.LineTo(to.x, to.y);
+    dc.SetPixel(to.x, to.y, dc.GetPenColor());
+}
+
+// The box's fill and its opaque 1-pixel outline.
+void FillAndOutline(GdiPlusScope& gdiPlus, COLORREF outline, uint32_t fillArgb, int x, int y, int w, int h) {
+    gdiPlus.FillRectangle(fillArgb, x, y, w, h);
+    gdiPlus.DrawRectangle(MakeArgb(255, outline), 1.0f, x, y, w, h);
+}
+
 } // namespace
+
+void DrawLineWithEndPixel(Dc* dc, POINT from, POINT to, const QPen* pen) {
+    if (!dc)
+        return;
+    DcStateGuard guard(*dc);
+    dc->SetBkMode(platform::ui::TRANSPARENT);
+    if (pen)
+        dc->SelectPen(*pen);
+    LineWithEndPixel(*dc, from, to);
+}
+
+void DrawLineWithCurrentPen(Dc* dc, POINT from, POINT to) {
+    if (!dc)
+        return;
+    DcStateGuard guard(*dc);
+    LineWithEndPixel(*dc, from, to);
+}
+
+void DrawVerticalLine(Dc* dc, const RECT& rect, int x, const QPen* pen) {
+    if (pen)
+        DrawLineWithEndPixel(dc, {x, rect.top}, {x, rect.bottom}, pen);
+}
+
+void DrawHorizontalLine(Dc* dc, const RECT& rect, int y, const QPen* pen) {
+    if (pen)
+        DrawLineWithEndPixel(dc, {rect.left, y}, {rect.right, y}, pen);
+}
+
+void DrawLineWithColor(Dc* dc, POINT from, POINT to, COLORREF color) {
+    const QPen pen = SolidPen(color);
+    DrawLineWithEndPixel(dc, from, to, &pen);
+}
+
+void DrawDepthCornerLines(Dc* dc, const RECT& rect, POINT point, const QPen* pen) {
+    if (!dc || !pen)
+        return;
+    DcStateGuard guard(*dc);
+    dc->SelectPen(*pen);
+    LineWithEndPixel(*dc, {rect.left, rect.bottom}, point);
+    LineWithEndPixel(*dc, point, {point.x, rect.top});
+    LineWithEndPixel(*dc, point, {rect.right, point.y});
+}
+
+void DrawAngleArc(Dc* dc, POINT centre, double sweepDegrees, double radius, const QPen* pen) {
+    if (!dc)
+        return;
+    DcStateGuard guard(*dc);
+    if (pen)
+        dc->SelectPen(*pen);
+    dc->MoveTo(centre.x, centre.y);
+    dc->AngleArc(centre.x, centre.y, int(RoundHalfAway(radius)), 0.0, sweepDegrees);
+}
 
 void DrawRectOutline(Dc* dc, const RECT& rect, const QPen* pen) {
     if (!dc || !pen)
@@ -134,4 +211,92 @@ bool DrawRectFrame(Dc* dc, const RECT& rect, COLORREF color, bool extend, int pe
     for (const QRect& band : outer.subtracted(inner))
         painter.drawRect(band);
     return true;
+}
+
+void DrawAreaFrame(Dc* dc, const CAreaGraph* area, COLORREF color) {
+    if (!dc || !area)
+        return;
+    const QRect& outer = area->GetRect();
+    const QPen pen = SolidPen(color);
+    DrawRectOutline(dc, {outer.left(), outer.top(), outer.right(), outer.bottom()}, &pen);
+}
+
+void DrawFilledRectWithBorder(Dc* dc, const RECT& rect, COLORREF border, COLORREF fill) {
+    const QPen pen = SolidPen(border);
+    DrawFilledRectWithPen(dc, rect, &pen, fill);
+}
+
+void DrawFilledRectWithPen(Dc* dc, const RECT& rect, const QPen* pen, COLORREF fill) {
+    const QBrush brush(ColorFromRef(fill));
+    DrawRectWithPenAndBrush(dc, rect, pen, &brush);
+}
+
+void FillRectAlpha(Dc* dc, const RECT& rect, COLORREF color, uint8_t alpha) {
+    if (!dc)
+        return;
+    DcStateGuard guard(*dc);
+    GdiPlusScope gdiPlus(*dc);
+    gdiPlus.FillRectangle(MakeArgb(alpha, color), rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+void FillRectAlpha(Dc* dc, COLORREF color, uint8_t alpha, const RECT& rect) {
+    FillRectAlpha(dc, rect, color, alpha);
+}
+
+void DrawShadowedBox(Dc* dc, COLORREF outline, COLORREF fill, const RECT& rect) {
+    if (!dc)
+        return;
+    DcStateGuard guard(*dc);
+    GdiPlusScope gdiPlus(*dc);
+    const int w = rect.Width();
+    const int h = rect.Height();
+    gdiPlus.FillRectangle(0x3C000000, rect.left + 2, rect.top + 2, w, h);
+    FillAndOutline(gdiPlus, outline, MakeArgb(255, fill), rect.left, rect.top, w, h);
+}
+
+void DrawSelectionBox(Dc* dc, const void* first, const void* second, COLORREF outline, COLORREF fill,
+                      const QRect& box, const RECT* frame) {
+    if (!dc || !first || !second)
+        return;
+    DcStateGuard guard(*dc);
+    const int x = box.x();
+    const int y = box.y();
+    const int w = box.width();
+    const int h = box.height();
+    if (frame) {
+        const QPen dashDot(ColorFromRef(outline), 1, Qt::DashDotLine);
+        DrawLineWithEndPixel(dc, {frame->left, y}, {x, y}, &dashDot);
+        DrawLineWithEndPixel(dc, {frame->left, y + h}, {x, y + h}, &dashDot);
+        DrawLineWithEndPixel(dc, {x, y + h}, {x, frame->bottom}, &dashDot);
+        DrawLineWithEndPixel(dc, {x + w, y + h}, {x + w, frame->bottom}, &dashDot);
+    }
+    GdiPlusScope gdiPlus(*dc);
+    FillAndOutline(gdiPlus, outline, MakeArgb(20, fill), x, y, w, h);
+}
+
+void DrawTranslucentPolygon(Dc* dc, const POINT* points, int count, COLORREF outline, COLORREF fill) {
+    if (!dc || !points || count < 1)
+        return;
+    DcStateGuard guard(*dc);
+    GdiPlusScope gdiPlus(*dc);
+    gdiPlus.FillPolygon(MakeArgb(100, fill), points, count);
+    gdiPlus.DrawPolygon(MakeArgb(255, outline), 1.0f, points, count);
+}
+
+void FillPolygonAlpha(Dc* dc, const std::vector<POINT>& points, COLORREF color, uint8_t alpha) {
+    if (!dc || points.empty())
+        return;
+    DcStateGuard guard(*dc);
+    GdiPlusScope gdiPlus(*dc);
+    gdiPlus.SetSmoothingMode(platform::ui::SmoothingModeHighQuality);
+    gdiPlus.FillPolygon(MakeArgb(alpha, color), points.data(), int(points.size()));
+}
+
+void DrawCircleWithPenAndBrush(Dc* dc, POINT centre, int radius, const QPen* pen, const QBrush* brush) {
+    if (!dc || !pen || !brush)
+        return;
+    DcStateGuard guard(*dc);
+    dc->SelectPen(*pen);
+    dc->SelectBrush(*brush);
+    dc->Ellipse({centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius});
 }

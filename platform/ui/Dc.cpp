@@ -4,10 +4,13 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QPainterPath>
 #include <QScreen>
 #include <QStyle>
 
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace platform::ui {
 namespace {
@@ -32,6 +35,26 @@ int QtTextFlags(uint32_t format) {
 
 int Sign(int v) {
     return (v > 0) - (v < 0);
+}
+
+// The pixels a line from the one point to the other colours, its end point left out: the
+// last step along the longer axis is dropped. False for a line of no length.
+bool SegmentWithoutEnd(POINT from, POINT to, QLine& segment) {
+    const int dx = to.x - from.x;
+    const int dy = to.y - from.y;
+    if (dx == 0 && dy == 0)
+        return false;
+    int endX = to.x;
+    int endY = to.y;
+    if (std::abs(dx) >= std::abs(dy)) {
+        endX -= Sign(dx);
+        endY = from.y + int(std::lround(double(dy) * (endX - from.x) / dx));
+    } else {
+        endY -= Sign(dy);
+        endX = from.x + int(std::lround(double(dx) * (endY - from.y) / dy));
+    }
+    segment = QLine(from.x, from.y, endX, endY);
+    return true;
 }
 
 } // namespace
@@ -69,25 +92,111 @@ void Dc::Rectangle(const RECT& rect) {
 }
 
 void Dc::LineTo(int x, int y) {
-    const int dx = x - m_position.x;
-    const int dy = y - m_position.y;
-    if (dx != 0 || dy != 0) {
-        // The last pixel along the longer axis is left out.
-        int endX = x;
-        int endY = y;
-        if (std::abs(dx) >= std::abs(dy)) {
-            endX -= Sign(dx);
-            endY = m_position.y + (dx == 0 ? 0 : int(std::lround(double(dy) * (endX - m_position.x) / dx)));
-        } else {
-            endY -= Sign(dy);
-            endX = m_position.x + int(std::lround(double(dx) * (endY - m_position.y) / dy));
-        }
+    QLine segment;
+    if (SegmentWithoutEnd(m_position, {x, y}, segment)) {
         const bool antialiased = m_painter.testRenderHint(QPainter::Antialiasing);
         m_painter.setRenderHint(QPainter::Antialiasing, false);
-        m_painter.drawLine(QPoint(m_position.x, m_position.y), QPoint(endX, endY));
+        m_painter.drawLine(segment);
         m_painter.setRenderHint(QPainter::Antialiasing, antialiased);
     }
     m_position = {x, y};
+}
+
+void Dc::Polyline(const POINT* points, int count) {
+    if (!points || count < 2)
+        return;
+    // One call for the whole chain, each segment cut as LineTo cuts it: a single polyline
+    // of Qt's would set other pixels at the joins than the chain does.
+    std::vector<QLine> segments;
+    segments.reserve(size_t(count - 1));
+    QLine segment;
+    for (int i = 1; i < count; ++i)
+        if (SegmentWithoutEnd(points[i - 1], points[i], segment))
+            segments.push_back(segment);
+    if (segments.empty())
+        return;
+    const bool antialiased = m_painter.testRenderHint(QPainter::Antialiasing);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.drawLines(segments.data(), int(segments.size()));
+    m_painter.setRenderHint(QPainter::Antialiasing, antialiased);
+}
+
+void Dc::PolylineTo(const POINT* points, int count) {
+    if (!points || count < 1)
+        return;
+    std::vector<POINT> chain;
+    chain.reserve(size_t(count) + 1);
+    chain.push_back(m_position);
+    chain.insert(chain.end(), points, points + count);
+    Polyline(chain.data(), int(chain.size()));
+    m_position = points[count - 1];
+}
+
+void Dc::Polygon(const POINT* points, int count) {
+    if (!points || count < 2)
+        return;
+    QPolygon polygon(count);
+    for (int i = 0; i < count; ++i)
+        polygon.setPoint(i, points[i].x, points[i].y);
+    const bool antialiased = m_painter.testRenderHint(QPainter::Antialiasing);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.drawPolygon(polygon, m_polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    m_painter.setRenderHint(QPainter::Antialiasing, antialiased);
+}
+
+int Dc::SetPolyFillMode(int mode) {
+    return std::exchange(m_polyFillMode, mode == WINDING ? WINDING : ALTERNATE);
+}
+
+void Dc::Ellipse(const RECT& rect) {
+    const int left = std::min(rect.left, rect.right);
+    const int right = std::max(rect.left, rect.right);
+    const int top = std::min(rect.top, rect.bottom);
+    const int bottom = std::max(rect.top, rect.bottom);
+    if (right - left < 1 || bottom - top < 1)
+        return;
+    // Qt's outline covers one pixel more than the box it is given.
+    const bool antialiased = m_painter.testRenderHint(QPainter::Antialiasing);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+    m_painter.setRenderHint(QPainter::Antialiasing, antialiased);
+}
+
+void Dc::AngleArc(int x, int y, int radius, double startDegrees, double sweepDegrees) {
+    if (radius < 0)
+        return;
+    constexpr double kRadPerDegree = 3.14159265358979323846 / 180.0;
+    const auto onArc = [&](double degrees) {
+        return QPointF(x + radius * std::cos(degrees * kRadPerDegree),
+                       y - radius * std::sin(degrees * kRadPerDegree));
+    };
+    QPainterPath path(QPointF(m_position.x, m_position.y));
+    path.lineTo(onArc(startDegrees));
+    path.arcTo(QRectF(x - radius, y - radius, 2.0 * radius, 2.0 * radius), startDegrees, sweepDegrees);
+    const bool antialiased = m_painter.testRenderHint(QPainter::Antialiasing);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.strokePath(path, m_painter.pen());
+    m_painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    const QPointF end = onArc(startDegrees + sweepDegrees);
+    m_position = {int(std::lround(end.x())), int(std::lround(end.y()))};
+}
+
+void Dc::BitBlt(int x, int y, int width, int height, const QImage& source, int sourceX, int sourceY) {
+    StretchBlt(x, y, width, height, source, sourceX, sourceY, width, height);
+}
+
+void Dc::StretchBlt(int x, int y, int width, int height, const QImage& source, int sourceX, int sourceY,
+                    int sourceWidth, int sourceHeight) {
+    if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0 || source.isNull())
+        return;
+    const QPainter::CompositionMode mode = m_painter.compositionMode();
+    const bool smooth = m_painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    m_painter.setCompositionMode(QPainter::CompositionMode_Source);
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_painter.drawImage(QRect(x, y, width, height), source,
+                        QRect(sourceX, sourceY, sourceWidth, sourceHeight));
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    m_painter.setCompositionMode(mode);
 }
 
 void Dc::SetPixel(int x, int y, const QColor& color) {
@@ -129,6 +238,31 @@ int Dc::DrawText(const QString& text, RECT& rect, uint32_t format) {
 QSize Dc::GetTextExtent(const QString& text) const {
     const QFontMetrics metrics(m_painter.font(), m_painter.device());
     return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+void Dc::TextOut(int x, int y, const QString& text) {
+    if (text.isEmpty())
+        return;
+    const QFontMetrics metrics(m_painter.font(), m_painter.device());
+    const int width = metrics.horizontalAdvance(text);
+    const int height = metrics.ascent() + metrics.descent();
+    // TA_CENTER holds the bit of TA_RIGHT, TA_BASELINE that of TA_BOTTOM.
+    const int left = (m_textAlign & TA_CENTER) == TA_CENTER ? x - width / 2
+                     : (m_textAlign & TA_RIGHT)             ? x - width
+                                                            : x;
+    const int top = (m_textAlign & TA_BASELINE) == TA_BASELINE ? y - metrics.ascent()
+                    : (m_textAlign & TA_BOTTOM)                ? y - height
+                                                               : y;
+    if (m_bkMode == OPAQUE)
+        m_painter.fillRect(QRect(left, top, width, height), m_bkColor);
+    const QPen pen = m_painter.pen();
+    m_painter.setPen(m_textColor);
+    m_painter.drawText(QPoint(left, top + metrics.ascent()), text);
+    m_painter.setPen(pen);
+}
+
+uint32_t Dc::SetTextAlign(uint32_t align) {
+    return std::exchange(m_textAlign, align);
 }
 
 int Dc::SetBkMode(int mode) {

@@ -7,6 +7,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <QRegion>
@@ -32,6 +33,19 @@ constexpr uint32_t DT_END_ELLIPSIS = 0x8000;
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
+// Where TextOut puts its point: horizontally left, right or centre, vertically the top, the
+// bottom or the baseline of the text cell.
+constexpr uint32_t TA_LEFT = 0;
+constexpr uint32_t TA_RIGHT = 2;
+constexpr uint32_t TA_CENTER = 6;
+constexpr uint32_t TA_TOP = 0;
+constexpr uint32_t TA_BOTTOM = 8;
+constexpr uint32_t TA_BASELINE = 24;
+
+// Polygon fill modes: odd-even and non-zero winding.
+constexpr int ALTERNATE = 1;
+constexpr int WINDING = 2;
+
 inline QColor ColorFromRef(COLORREF c) {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
@@ -56,16 +70,43 @@ public:
     // From the current position to the point, without the point itself.
     void LineTo(int x, int y);
     void SetPixel(int x, int y, const QColor& color);
+    POINT GetCurrentPosition() const { return m_position; }
+
+    // Lines through the points, each one as LineTo draws it: the last point is left out. Polyline
+    // keeps the current position; PolylineTo starts at it and ends on the last point.
+    void Polyline(const POINT* points, int count);
+    void PolylineTo(const POINT* points, int count);
+    // Outlined with the pen and filled with the brush by the fill mode.
+    void Polygon(const POINT* points, int count);
+    int SetPolyFillMode(int mode);
+    int GetPolyFillMode() const { return m_polyFillMode; }
+    // The ellipse inside the rectangle, right and bottom exclusive.
+    void Ellipse(const RECT& rect);
+    // A line from the current position to the arc's start, then the arc, counter-clockwise
+    // for a positive sweep (degrees, 0 at three o'clock); the position ends on the arc's end.
+    void AngleArc(int x, int y, int radius, double startDegrees, double sweepDegrees);
+    // Copies of the image's pixels, unblended and unsmoothed.
+    void BitBlt(int x, int y, int width, int height, const QImage& source, int sourceX, int sourceY);
+    void StretchBlt(int x, int y, int width, int height, const QImage& source, int sourceX, int sourceY,
+                    int sourceWidth, int sourceHeight);
+    // The colour of the selected pen, a null pen's included.
+    QColor GetPenColor() const { return m_painter.pen().color(); }
 
     // DT_ flags; gives the height of the text. DT_VCENTER and DT_BOTTOM apply to single
     // lines; DT_CALCRECT only sets the rectangle's right and bottom to what the text needs;
     // without DT_NOPREFIX "&" marks the next character and "&&" is one "&".
     int DrawText(const QString& text, RECT& rect, uint32_t format);
     QSize GetTextExtent(const QString& text) const;
+    // One line at the point, placed by the text alignment; with OPAQUE its cell is first
+    // filled in the background colour.
+    void TextOut(int x, int y, const QString& text);
+    uint32_t SetTextAlign(uint32_t align);
+    uint32_t GetTextAlign() const { return m_textAlign; }
 
     int SetBkMode(int mode);
     int GetBkMode() const { return m_bkMode; }
     QColor SetBkColor(const QColor& color);
+    QColor GetBkColor() const { return m_bkColor; }
     QColor SetTextColor(const QColor& color);
     QColor GetTextColor() const { return m_textColor; }
 
@@ -81,6 +122,8 @@ private:
     int m_bkMode = OPAQUE;
     QColor m_bkColor = Qt::white;
     QColor m_textColor = Qt::black;
+    uint32_t m_textAlign = TA_LEFT | TA_TOP;
+    int m_polyFillMode = ALTERNATE;
 };
 
 // Clips the drawing to the rectangle (within the clip already set) while it lives.

@@ -1,0 +1,89 @@
+#include "platform/ui/DcGuards.h"
+
+#include <QPolygon>
+
+namespace platform::ui {
+namespace {
+
+QPolygon ToPolygon(const POINT* points, int count) {
+    QPolygon polygon(count);
+    for (int i = 0; i < count; ++i)
+        polygon.setPoint(i, points[i].x, points[i].y);
+    return polygon;
+}
+
+} // namespace
+
+DcStateGuard::DcStateGuard(Dc& dc)
+    : m_dc(dc), m_pen(dc.Painter().pen()), m_brush(dc.Painter().brush()), m_font(dc.Painter().font()),
+      m_bkMode(dc.GetBkMode()), m_bkColor(dc.GetBkColor()), m_textColor(dc.GetTextColor()),
+      m_textAlign(dc.GetTextAlign()), m_polyFillMode(dc.GetPolyFillMode()),
+      m_hints(dc.Painter().renderHints()), m_transform(dc.Painter().worldTransform()),
+      m_hadClip(dc.Painter().hasClipping()), m_clip(m_hadClip ? dc.Painter().clipRegion() : QRegion()) {}
+
+DcStateGuard::~DcStateGuard() {
+    QPainter& painter = m_dc.Painter();
+    painter.setPen(m_pen);
+    painter.setBrush(m_brush);
+    painter.setFont(m_font);
+    m_dc.SetBkMode(m_bkMode);
+    m_dc.SetBkColor(m_bkColor);
+    m_dc.SetTextColor(m_textColor);
+    m_dc.SetTextAlign(m_textAlign);
+    m_dc.SetPolyFillMode(m_polyFillMode);
+    painter.setRenderHints(~m_hints, false);
+    painter.setRenderHints(m_hints, true);
+    // The clip was read in the coordinates of the transform then set, so that goes back first.
+    painter.setWorldTransform(m_transform);
+    if (m_hadClip)
+        painter.setClipRegion(m_clip);
+    else
+        painter.setClipping(false);
+}
+
+GdiPlusScope::GdiPlusScope(Dc& dc) : m_painter(dc.Painter()) {
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+GdiPlusScope::~GdiPlusScope() {
+    m_painter.restore();
+}
+
+void GdiPlusScope::SetSmoothingMode(SmoothingMode mode) {
+    m_painter.setRenderHint(QPainter::Antialiasing,
+                            mode == SmoothingModeHighQuality || mode == SmoothingModeAntiAlias);
+}
+
+void GdiPlusScope::FillRectangle(uint32_t argb, int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0)
+        return;
+    m_painter.fillRect(QRect(x, y, width, height), ColorFromArgb(argb));
+}
+
+void GdiPlusScope::DrawRectangle(uint32_t argb, float penWidth, int x, int y, int width, int height) {
+    if (width < 0 || height < 0)
+        return;
+    m_painter.setPen(QPen(ColorFromArgb(argb), penWidth));
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawRect(QRect(x, y, width, height));
+}
+
+void GdiPlusScope::FillPolygon(uint32_t argb, const POINT* points, int count, FillMode mode) {
+    if (!points || count < 3)
+        return;
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setBrush(ColorFromArgb(argb));
+    m_painter.drawPolygon(ToPolygon(points, count),
+                          mode == FillModeWinding ? Qt::WindingFill : Qt::OddEvenFill);
+}
+
+void GdiPlusScope::DrawPolygon(uint32_t argb, float penWidth, const POINT* points, int count) {
+    if (!points || count < 2)
+        return;
+    m_painter.setPen(QPen(ColorFromArgb(argb), penWidth));
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawPolygon(ToPolygon(points, count));
+}
+
+} // namespace platform::ui

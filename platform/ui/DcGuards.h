@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/ColorRef.h"
+#include "platform/ui/Dc.h"
+
+#include <QPainter>
+#include <QRegion>
+#include <QTransform>
+
+#include <cstdint>
+
+// Scopes over a Dc for drawing code that must leave the context as it found it, and the
+// stand-in for a GDI+ graphics object on a context.
+namespace platform::ui {
+
+// Records the selected pen, brush and font, the background mode and colour, the text colour
+// and alignment, the polygon fill mode, the render hints, the world transform and the clip,
+// and puts all of them back when it goes. The current position is not part of it.
+class DcStateGuard {
+public:
+    explicit DcStateGuard(Dc& dc);
+    ~DcStateGuard();
+    DcStateGuard(const DcStateGuard&) = delete;
+    DcStateGuard& operator=(const DcStateGuard&) = delete;
+
+private:
+    Dc& m_dc;
+    QPen m_pen;
+    QBrush m_brush;
+    QFont m_font;
+    int m_bkMode;
+    QColor m_bkColor;
+    QColor m_textColor;
+    uint32_t m_textAlign;
+    int m_polyFillMode;
+    QPainter::RenderHints m_hints;
+    QTransform m_transform;
+    bool m_hadClip;
+    QRegion m_clip;
+};
+
+// 0xAARRGGBB from a COLORREF and an alpha.
+constexpr uint32_t MakeArgb(uint8_t alpha, COLORREF color) {
+    return (uint32_t(alpha) << 24) | ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+}
+inline QColor ColorFromArgb(uint32_t argb) {
+    return QColor(int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF), int(argb >> 24));
+}
+
+enum SmoothingMode {
+    SmoothingModeDefault = 0,
+    SmoothingModeHighSpeed = 1,
+    SmoothingModeHighQuality = 2,
+    SmoothingModeNone = 3,
+    SmoothingModeAntiAlias = 4,
+};
+
+enum FillMode {
+    FillModeAlternate = 0,
+    FillModeWinding = 1,
+};
+
+// Drawing with the GDI+ rules for its lifetime: colours are ARGB and blend over what is
+// there, a box {x, y, w, h} fills w x h pixels and its outline runs through x .. x + w and
+// y .. y + h, smoothing is off until asked for. The painter's pen, brush, render hints,
+// world transform and clip are put back at the end.
+class GdiPlusScope {
+public:
+    explicit GdiPlusScope(Dc& dc);
+    ~GdiPlusScope();
+    GdiPlusScope(const GdiPlusScope&) = delete;
+    GdiPlusScope& operator=(const GdiPlusScope&) = delete;
+
+    // The high-quality and anti-alias modes smooth; the others do not.
+    void SetSmoothingMode(SmoothingMode mode);
+
+    void FillRectangle(uint32_t argb, int x, int y, int width, int height);
+    void DrawRectangle(uint32_t argb, float penWidth, int x, int y, int width, int height);
+    void FillPolygon(uint32_t argb, const POINT* points, int count, FillMode mode = FillModeAlternate);
+    void DrawPolygon(uint32_t argb, float penWidth, const POINT* points, int count);
+
+private:
+    QPainter& m_painter;
+};
+
+} // namespace platform::ui
