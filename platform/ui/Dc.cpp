@@ -33,6 +33,22 @@ int QtTextFlags(uint32_t format) {
     return flags;
 }
 
+// GDI draws without smoothing: the hint is off while it lives.
+class Aliased {
+public:
+    explicit Aliased(QPainter& painter)
+        : m_painter(painter), m_antialiased(painter.testRenderHint(QPainter::Antialiasing)) {
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
+    }
+    ~Aliased() { m_painter.setRenderHint(QPainter::Antialiasing, m_antialiased); }
+    Aliased(const Aliased&) = delete;
+    Aliased& operator=(const Aliased&) = delete;
+
+private:
+    QPainter& m_painter;
+    bool m_antialiased;
+};
+
 int Sign(int v) {
     return (v > 0) - (v < 0);
 }
@@ -58,6 +74,13 @@ bool SegmentWithoutEnd(POINT from, POINT to, QLine& segment) {
 }
 
 } // namespace
+
+QPolygon ToQPolygon(const POINT* points, int count) {
+    QPolygon polygon(count);
+    for (int i = 0; i < count; ++i)
+        polygon.setPoint(i, points[i].x, points[i].y);
+    return polygon;
+}
 
 Dc::Dc(QPainter& painter) : m_painter(painter) {}
 
@@ -94,10 +117,8 @@ void Dc::Rectangle(const RECT& rect) {
 void Dc::LineTo(int x, int y) {
     QLine segment;
     if (SegmentWithoutEnd(m_position, {x, y}, segment)) {
-        const bool antialiased = m_painter.testRenderHint(QPainter::Antialiasing);
-        m_painter.setRenderHint(QPainter::Antialiasing, false);
+        const Aliased aliased(m_painter);
         m_painter.drawLine(segment);
-        m_painter.setRenderHint(QPainter::Antialiasing, antialiased);
     }
     m_position = {x, y};
 }
@@ -115,10 +136,8 @@ void Dc::Polyline(const POINT* points, int count) {
             segments.push_back(segment);
     if (segments.empty())
         return;
-    const bool antialiased = m_painter.testRenderHint(QPainter::Antialiasing);
-    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    const Aliased aliased(m_painter);
     m_painter.drawLines(segments.data(), int(segments.size()));
-    m_painter.setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
 void Dc::PolylineTo(const POINT* points, int count) {
@@ -135,13 +154,9 @@ void Dc::PolylineTo(const POINT* points, int count) {
 void Dc::Polygon(const POINT* points, int count) {
     if (!points || count < 2)
         return;
-    QPolygon polygon(count);
-    for (int i = 0; i < count; ++i)
-        polygon.setPoint(i, points[i].x, points[i].y);
-    const bool antialiased = m_painter.testRenderHint(QPainter::Antialiasing);
-    m_painter.setRenderHint(QPainter::Antialiasing, false);
-    m_painter.drawPolygon(polygon, m_polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-    m_painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    const Aliased aliased(m_painter);
+    m_painter.drawPolygon(ToQPolygon(points, count),
+                          m_polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
 }
 
 int Dc::SetPolyFillMode(int mode) {
@@ -156,10 +171,8 @@ void Dc::Ellipse(const RECT& rect) {
     if (right - left < 1 || bottom - top < 1)
         return;
     // Qt's outline covers one pixel more than the box it is given.
-    const bool antialiased = m_painter.testRenderHint(QPainter::Antialiasing);
-    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    const Aliased aliased(m_painter);
     m_painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
-    m_painter.setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
 void Dc::AngleArc(int x, int y, int radius, double startDegrees, double sweepDegrees) {
@@ -173,10 +186,8 @@ void Dc::AngleArc(int x, int y, int radius, double startDegrees, double sweepDeg
     QPainterPath path(QPointF(m_position.x, m_position.y));
     path.lineTo(onArc(startDegrees));
     path.arcTo(QRectF(x - radius, y - radius, 2.0 * radius, 2.0 * radius), startDegrees, sweepDegrees);
-    const bool antialiased = m_painter.testRenderHint(QPainter::Antialiasing);
-    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    const Aliased aliased(m_painter);
     m_painter.strokePath(path, m_painter.pen());
-    m_painter.setRenderHint(QPainter::Antialiasing, antialiased);
     const QPointF end = onArc(startDegrees + sweepDegrees);
     m_position = {int(std::lround(end.x())), int(std::lround(end.y()))};
 }

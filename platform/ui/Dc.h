@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QPolygon>
 #include <QRegion>
 
 // Drawing with the rules of the Windows drawing calls, over a QPainter: right and bottom
@@ -52,6 +53,8 @@ inline QColor ColorFromRef(COLORREF c) {
 inline COLORREF RefFromColor(const QColor& c) {
     return COLORREF(c.red()) | (COLORREF(c.green()) << 8) | (COLORREF(c.blue()) << 16);
 }
+
+QPolygon ToQPolygon(const POINT* points, int count);
 
 class Dc {
 public:

@@ -1,18 +1,6 @@
 #include "platform/ui/DcGuards.h"
 
-#include <QPolygon>
-
 namespace platform::ui {
-namespace {
-
-QPolygon ToPolygon(const POINT* points, int count) {
-    QPolygon polygon(count);
-    for (int i = 0; i < count; ++i)
-        polygon.setPoint(i, points[i].x, points[i].y);
-    return polygon;
-}
-
-} // namespace
 
 DcStateGuard::DcStateGuard(Dc& dc)
     : m_dc(dc), m_pen(dc.Painter().pen()), m_brush(dc.Painter().brush()), m_font(dc.Painter().font()),
@@ -74,7 +62,7 @@ void GdiPlusScope::FillPolygon(uint32_t argb, const POINT* points, int count, Fi
         return;
     m_painter.setPen(Qt::NoPen);
     m_painter.setBrush(ColorFromArgb(argb));
-    m_painter.drawPolygon(ToPolygon(points, count),
+    m_painter.drawPolygon(ToQPolygon(points, count),
                           mode == FillModeWinding ? Qt::WindingFill : Qt::OddEvenFill);
 }
 
@@ -83,7 +71,7 @@ void GdiPlusScope::DrawPolygon(uint32_t argb, float penWidth, const POINT* point
         return;
     m_painter.setPen(QPen(ColorFromArgb(argb), penWidth));
     m_painter.setBrush(Qt::NoBrush);
-    m_painter.drawPolygon(ToPolygon(points, count));
+    m_painter.drawPolygon(ToQPolygon(points, count));
 }
 
 } // namespace platform::ui
