@@ -1,5 +1,6 @@
 #include "app/controls/DrawPrimitives.h"
 
+#include "app/controls/GraphStyleSet.h"
 #include "core/NumericUtils.h"
 #include "model/gui/AreaGraph.h"
 #include "platform/ui/DcGuards.h"
@@ -40,11 +41,6 @@ void StrokeInclusive(QPainter& painter, int left, int top, int right, int bottom
     painter.drawRect(QRect(left, top, right - left, bottom - top));
 }
 
-// A 1-pixel solid pen of the colour.
-QPen SolidPen(COLORREF color) {
-    return QPen(ColorFromRef(color), 1, Qt::SolidLine);
-}
-
 // The line from the current position, end pixel included in the pen's colour.
 void LineWithEndPixel(Dc& dc, POINT from, POINT to) {
     dc.MoveTo(from.x, from.y);
@@ -59,6 +55,12 @@ void FillAndOutline(GdiPlusScope& gdiPlus, COLORREF outline, uint32_t fillArgb, 
 }
 
 } // namespace
+
+QPen MakeGdiPen(int32_t style, int32_t width, COLORREF color) {
+    QPen pen(ColorFromRef(color), std::max(1, width), QtPenStyle(style));
+    pen.setCosmetic(width <= 1);
+    return pen;
+}
 
 void DrawLineWithEndPixel(Dc* dc, POINT from, POINT to, const QPen* pen) {
     if (!dc)
@@ -88,7 +90,7 @@ void DrawHorizontalLine(Dc* dc, const RECT& rect, int y, const QPen* pen) {
 }
 
 void DrawLineWithColor(Dc* dc, POINT from, POINT to, COLORREF color) {
-    const QPen pen = SolidPen(color);
+    const QPen pen = MakeGdiPen(PS_SOLID, 1, color);
     DrawLineWithEndPixel(dc, from, to, &pen);
 }
 
@@ -217,12 +219,12 @@ void DrawAreaFrame(Dc* dc, const CAreaGraph* area, COLORREF color) {
     if (!dc || !area)
         return;
     const QRect& outer = area->GetRect();
-    const QPen pen = SolidPen(color);
+    const QPen pen = MakeGdiPen(PS_SOLID, 1, color);
     DrawRectOutline(dc, {outer.left(), outer.top(), outer.right(), outer.bottom()}, &pen);
 }
 
 void DrawFilledRectWithBorder(Dc* dc, const RECT& rect, COLORREF border, COLORREF fill) {
-    const QPen pen = SolidPen(border);
+    const QPen pen = MakeGdiPen(PS_SOLID, 1, border);
     DrawFilledRectWithPen(dc, rect, &pen, fill);
 }
 
@@ -264,7 +266,7 @@ void DrawSelectionBox(Dc* dc, const void* first, const void* second, COLORREF ou
     const int w = box.width();
     const int h = box.height();
     if (frame) {
-        const QPen dashDot(ColorFromRef(outline), 1, Qt::DashDotLine);
+        const QPen dashDot = MakeGdiPen(PS_DASHDOT, 1, outline);
         DrawLineWithEndPixel(dc, {frame->left, y}, {x, y}, &dashDot);
         DrawLineWithEndPixel(dc, {frame->left, y + h}, {x, y + h}, &dashDot);
         DrawLineWithEndPixel(dc, {x, y + h}, {x, frame->bottom}, &dashDot);

@@ -22,6 +22,19 @@ class CAreaGraph;
 // translucent ones draw with the GDI+ rules of GdiPlusScope, where a box {x, y, w, h} fills
 // w x h pixels.
 
+// The pen styles of the Windows pen style numbers.
+constexpr int32_t PS_SOLID = 0;
+constexpr int32_t PS_DASH = 1;
+constexpr int32_t PS_DOT = 2;
+constexpr int32_t PS_DASHDOT = 3;
+constexpr int32_t PS_DASHDOTDOT = 4;
+constexpr int32_t PS_NULL = 5;
+constexpr int32_t PS_INSIDEFRAME = 6;
+
+// The pen of a style, a width and a colour, as the primitives create theirs: widths 0 and 1
+// are a 1-pixel cosmetic pen, which stays one pixel under a transform.
+QPen MakeGdiPen(int32_t style, int32_t width, COLORREF color);
+
 // The line with the pen on a transparent background, its end pixel set in the colour of the
 // pen then selected; a null pen draws with the current one.
 void DrawLineWithEndPixel(platform::ui::Dc* dc, platform::ui::POINT from, platform::ui::POINT to,

@@ -211,7 +211,16 @@ void Dc::StretchBlt(int x, int y, int width, int height, const QImage& source, i
 }
 
 void Dc::SetPixel(int x, int y, const QColor& color) {
-    m_painter.fillRect(QRect(x, y, 1, 1), color);
+    const QTransform transform = m_painter.worldTransform();
+    if (transform.isIdentity()) {
+        m_painter.fillRect(QRect(x, y, 1, 1), color);
+        return;
+    }
+    // One device pixel where the point lands, as a cosmetic line ends there.
+    const QPoint device = transform.map(QPoint(x, y));
+    m_painter.setWorldTransform(QTransform());
+    m_painter.fillRect(QRect(device, QSize(1, 1)), color);
+    m_painter.setWorldTransform(transform);
 }
 
 int Dc::DrawText(const QString& text, RECT& rect, uint32_t format) {

@@ -72,6 +72,7 @@ public:
     void MoveTo(int x, int y) { m_position = {x, y}; }
     // From the current position to the point, without the point itself.
     void LineTo(int x, int y);
+    // One device pixel, also under a world transform.
     void SetPixel(int x, int y, const QColor& color);
     POINT GetCurrentPosition() const { return m_position; }
 

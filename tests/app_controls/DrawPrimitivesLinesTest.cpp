@@ -520,6 +520,39 @@ TEST(DrawPrimitivesLinesTest, EveryPrimitiveLeavesTheContextAsItFoundIt) {
     }
 }
 
+TEST(DrawPrimitivesLinesTest, CreatedPensFollowTheWindowsStylesAndStayThinUnderATransform) {
+    struct Case {
+        int32_t style;
+        int32_t width;
+        Qt::PenStyle qtStyle;
+        int qtWidth;
+        bool cosmetic;
+    };
+    for (const Case c :
+         {Case{PS_SOLID, 0, Qt::SolidLine, 1, true}, Case{PS_DASH, 1, Qt::DashLine, 1, true},
+          Case{PS_DOT, 2, Qt::DotLine, 2, false}, Case{PS_DASHDOT, 1, Qt::DashDotLine, 1, true},
+          Case{PS_DASHDOTDOT, 1, Qt::DashDotDotLine, 1, true}, Case{PS_NULL, 1, Qt::NoPen, 1, true},
+          Case{PS_INSIDEFRAME, 3, Qt::SolidLine, 3, false}}) {
+        SCOPED_TRACE(c.style);
+        const QPen pen = MakeGdiPen(c.style, c.width, 0x00332211);
+        EXPECT_EQ(pen.style(), c.qtStyle);
+        EXPECT_EQ(pen.width(), c.qtWidth);
+        EXPECT_EQ(pen.isCosmetic(), c.cosmetic);
+        EXPECT_EQ(pen.color(), QColor(0x11, 0x22, 0x33));
+    }
+
+    // Three times the size: the line and its end pixel stay one device pixel thick.
+    Canvas canvas;
+    {
+        QPainter painter(&canvas.image);
+        painter.setWorldTransform(QTransform::fromScale(3, 3));
+        Dc dc(painter);
+        DrawLineWithColor(&dc, {2, 2}, {10, 2}, kRed);
+    }
+    EXPECT_EQ(canvas.InkBox(), QRect(6, 6, 25, 1));
+    EXPECT_EQ(canvas.Pixel(30, 6), qRgb(255, 0, 0));
+}
+
 TEST(DrawPrimitivesLinesTest, HalfOfTruncatesTowardZero) {
     static_assert(HalfOf(7) == 3);
     for (const auto& [value, half] : {std::pair{-3, -1},
