@@ -3,30 +3,18 @@
 namespace platform::ui {
 
 DcStateGuard::DcStateGuard(Dc& dc)
-    : m_dc(dc), m_pen(dc.Painter().pen()), m_brush(dc.Painter().brush()), m_font(dc.Painter().font()),
-      m_bkMode(dc.GetBkMode()), m_bkColor(dc.GetBkColor()), m_textColor(dc.GetTextColor()),
-      m_textAlign(dc.GetTextAlign()), m_polyFillMode(dc.GetPolyFillMode()),
-      m_hints(dc.Painter().renderHints()), m_transform(dc.Painter().worldTransform()),
-      m_hadClip(dc.Painter().hasClipping()), m_clip(m_hadClip ? dc.Painter().clipRegion() : QRegion()) {}
+    : m_dc(dc), m_bkMode(dc.GetBkMode()), m_bkColor(dc.GetBkColor()), m_textColor(dc.GetTextColor()),
+      m_textAlign(dc.GetTextAlign()), m_polyFillMode(dc.GetPolyFillMode()) {
+    dc.Painter().save();
+}
 
 DcStateGuard::~DcStateGuard() {
-    QPainter& painter = m_dc.Painter();
-    painter.setPen(m_pen);
-    painter.setBrush(m_brush);
-    painter.setFont(m_font);
+    m_dc.Painter().restore();
     m_dc.SetBkMode(m_bkMode);
     m_dc.SetBkColor(m_bkColor);
     m_dc.SetTextColor(m_textColor);
     m_dc.SetTextAlign(m_textAlign);
     m_dc.SetPolyFillMode(m_polyFillMode);
-    painter.setRenderHints(~m_hints, false);
-    painter.setRenderHints(m_hints, true);
-    // The clip was read in the coordinates of the transform then set, so that goes back first.
-    painter.setWorldTransform(m_transform);
-    if (m_hadClip)
-        painter.setClipRegion(m_clip);
-    else
-        painter.setClipping(false);
 }
 
 GdiPlusScope::GdiPlusScope(Dc& dc) : m_painter(dc.Painter()) {

@@ -4,8 +4,6 @@
 #include "platform/ui/Dc.h"
 
 #include <QPainter>
-#include <QRegion>
-#include <QTransform>
 
 #include <cstdint>
 
@@ -15,7 +13,9 @@ namespace platform::ui {
 
 // Records the selected pen, brush and font, the background mode and colour, the text colour
 // and alignment, the polygon fill mode, the render hints, the world transform and the clip,
-// and puts all of them back when it goes. The current position is not part of it.
+// and puts all of them back when it goes: the painter's share through its own save and
+// restore, which keep the clip exactly, the context's own members by value. The current
+// position is not part of it.
 class DcStateGuard {
 public:
     explicit DcStateGuard(Dc& dc);
@@ -25,18 +25,11 @@ public:
 
 private:
     Dc& m_dc;
-    QPen m_pen;
-    QBrush m_brush;
-    QFont m_font;
     int m_bkMode;
     QColor m_bkColor;
     QColor m_textColor;
     uint32_t m_textAlign;
     int m_polyFillMode;
-    QPainter::RenderHints m_hints;
-    QTransform m_transform;
-    bool m_hadClip;
-    QRegion m_clip;
 };
 
 // 0xAARRGGBB from a COLORREF and an alpha.
