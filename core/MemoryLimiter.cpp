@@ -216,6 +216,19 @@ void Thread_DelayedMemoryRelease::Free(const Entry& entry) {
         delete static_cast<IReleaseObj*>(entry.pointer);
 }
 
+void Thread_DelayedMemoryRelease::WorkOffQueue(std::unique_lock<std::mutex>& guard, bool stopWhenPaused) {
+    while (!queue.empty()) {
+        const Entry entry = queue.front();
+        queue.pop_front();
+        // Freed outside the lock: a deleted object may queue blocks of its own.
+        guard.unlock();
+        Free(entry);
+        guard.lock();
+        if (stopWhenPaused && g_releasePaused)
+            break;
+    }
+}
+
 void Thread_DelayedMemoryRelease::Run() {
     pthread_setname_np(pthread_self(), kDelayedReleaseThreadName);
     std::unique_lock<std::mutex> guard(lock);
@@ -230,16 +243,7 @@ void Thread_DelayedMemoryRelease::Run() {
             guard.lock();
             continue;
         }
-        while (!queue.empty()) {
-            const Entry entry = queue.front();
-            queue.pop_front();
-            // Freed outside the lock: a deleted object may queue blocks of its own.
-            guard.unlock();
-            Free(entry);
-            guard.lock();
-            if (g_releasePaused)
-                break;
-        }
+        WorkOffQueue(guard, true);
         if (queue.empty())
             wakeSignalled = false;
     }
@@ -269,13 +273,7 @@ void Thread_DelayedMemoryRelease::Stop() {
     if (worker.joinable())
         worker.join();
     std::unique_lock<std::mutex> guard(lock);
-    while (!queue.empty()) {
-        const Entry entry = queue.front();
-        queue.pop_front();
-        guard.unlock();
-        Free(entry);
-        guard.lock();
-    }
+    WorkOffQueue(guard, false);
     running = false;
     stopping = false;
     wakeSignalled = false;

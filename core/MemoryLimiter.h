@@ -106,6 +106,8 @@ private:
     };
     bool Queue(const Entry& entry);
     void Run();
+    // Takes entries from the front and frees them, the lock left while each is freed.
+    void WorkOffQueue(std::unique_lock<std::mutex>& guard, bool stopWhenPaused);
     static void Free(const Entry& entry);
 
     std::deque<Entry> queue;
