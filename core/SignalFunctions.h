@@ -66,6 +66,12 @@ bool ComputeAmplitudeSpectrum(const float* samples, int count, double samplingRa
 bool ComputeAmplitudeSpectrumRecords(const float* samples, int count, double samplingRate, bool window,
                                      int amplitudeKind, SpectrumLineRecord*& lines, int& lineCount,
                                      double& lineSpacing);
+inline bool ComputeAmplitudeSpectrumItems(const float* samples, int count, double samplingRate, bool window,
+                                          int amplitudeKind, SpectrumLineRecord*& lines, int& lineCount,
+                                          double& lineSpacing) {
+    return ComputeAmplitudeSpectrumRecords(samples, count, samplingRate, window, amplitudeKind, lines,
+                                           lineCount, lineSpacing);
+}
 // The same on doubles, turned into floats (DoubleToFloatSafe) first.
 bool ComputeAmplitudeSpectrumDouble(const double* samples, int count, double samplingRate, bool window,
                                     int amplitudeKind, double*& lines, int& lineCount, double& lineSpacing);
