@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +41,7 @@ public:
     const uint64_t bytes;
     const uint8_t fill;
     bool rebuildable = true;
-    int loads = 0;
+    std::atomic<int> loads{0};
 };
 
 // Records on which thread it was deleted.
