@@ -450,23 +450,20 @@ TEST_F(SeriesCells, BandTrendOverAllRecords) {
 TEST_F(SeriesCells, StatisticalLimitsOfStaticCells) {
     auto first = MakeCell<CDataCellManual>(11, k220::UnitMmPerS);
     auto second = MakeCell<CDataCellManual>(12, k220::UnitMPerS);
-    std::vector<MeasValue> a, b;
-    for (double v : {1.0, 100.0}) {
-        MeasValue m{};
-        InitMeasValue(m);
-        SetMeasValueType(m, 1);
-        SetRecordTimeMs(m, kBaseMs + double(a.size()) * 1000);
-        SetMeasValueMain(m, v);
-        a.push_back(m);
-    }
-    for (double v : {0.002, 0.003}) { // 2 and 3 mm/s
-        MeasValue m{};
-        InitMeasValue(m);
-        SetMeasValueType(m, 1);
-        SetRecordTimeMs(m, kBaseMs + double(b.size()) * 1000);
-        SetMeasValueMain(m, v);
-        b.push_back(m);
-    }
+    auto valuesOf = [](std::initializer_list<double> mains) {
+        std::vector<MeasValue> values;
+        for (double main : mains) {
+            MeasValue m{};
+            InitMeasValue(m);
+            SetMeasValueType(m, 1);
+            SetRecordTimeMs(m, kBaseMs + double(values.size()) * 1000);
+            SetMeasValueMain(m, main);
+            values.push_back(m);
+        }
+        return values;
+    };
+    std::vector<MeasValue> a = valuesOf({1.0, 100.0});
+    std::vector<MeasValue> b = valuesOf({0.002, 0.003}); // 2 and 3 mm/s
     ASSERT_TRUE(first->StoreStaticValues(a, nullptr, 0, 0));
     ASSERT_TRUE(second->StoreStaticValues(b, nullptr, 0, 0));
 
