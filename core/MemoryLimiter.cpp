@@ -71,14 +71,14 @@ bool IFreeAbleMemory::GetData(void*& block, uint64_t& blockSize) {
     block = nullptr;
     blockSize = 0;
     std::unique_lock<std::mutex> guard(lock);
-    if (!data) {
-        // LoadData sets the block through SetData, which takes the lock itself.
+    // LoadData sets the block through SetData, which takes the lock itself, and may take other
+    // locks (a record's) first: it runs without this one. A block freed again before the copy
+    // is loaded once more.
+    for (int attempt = 0; !data; ++attempt) {
         guard.unlock();
-        if (!LoadData())
+        if (attempt == 2 || !LoadData())
             return false;
         guard.lock();
-        if (!data)
-            return false;
     }
     useStamp.store(NextUseStamp(), std::memory_order_relaxed);
     void* copy = std::malloc(size ? size_t(size) : 1);

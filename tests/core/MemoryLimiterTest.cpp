@@ -170,6 +170,35 @@ TEST_F(MemoryLimiterTest, GetDataRebuildsAReleasedBlockAndCountsItAgain) {
     EXPECT_FALSE(plain.GetData(copy, size));
 }
 
+// A block that is freed again between its load and the copy, as the limit check may do.
+class FleetingBlock : public TestBlock {
+public:
+    using TestBlock::TestBlock;
+    bool LoadData() override {
+        TestBlock::LoadData();
+        if (loads <= freedLoads)
+            Release();
+        return true;
+    }
+    int freedLoads = 1;
+};
+
+TEST_F(MemoryLimiterTest, ABlockFreedBeforeTheCopyIsLoadedOnceMore) {
+    FleetingBlock block(2, 0x33);
+    void* copy = nullptr;
+    uint64_t size = 0;
+    ASSERT_TRUE(block.GetData(copy, size));
+    EXPECT_EQ(block.loads, 2);
+    EXPECT_EQ(size, 2 * kKiB);
+    std::free(copy);
+
+    FleetingBlock never(2, 0x44);
+    never.freedLoads = 100;
+    EXPECT_FALSE(never.GetData(copy, size));
+    EXPECT_EQ(never.loads, 2);
+    EXPECT_EQ(copy, nullptr);
+}
+
 TEST_F(MemoryLimiterTest, SetDataOnALoadedObjectReleasesTheOldBlockFirst) {
     TestBlock block(10, 1);
     block.Set();
