@@ -312,6 +312,24 @@ TEST(SeriesLines, ReductionChecksReportTheirFindings) {
 
 // --- over real cells ---
 
+// A connection that sets the cancel flag once it has read so many records.
+class CancellingDb : public DB_SQLite {
+public:
+    CancellingDb(std::atomic<int>& cancel, int after, IDbError* sink)
+        : DB_SQLite(QStringLiteral("Cancelling"), sink), m_Cancel(cancel), m_After(after) {}
+    bool ReadDynRecord(CDataCell* cell, int recordId, DynRecordHeader& hdr, uint8_t*& data, uint64_t& len,
+                       int& packFlags) override {
+        if (++m_Reads == m_After)
+            m_Cancel = 1;
+        return DB_SQLite::ReadDynRecord(cell, recordId, hdr, data, len, packFlags);
+    }
+
+private:
+    std::atomic<int>& m_Cancel;
+    int m_After;
+    int m_Reads = 0;
+};
+
 // Cells over the shared record tables of new databases.
 class SeriesCells : public celltest::SeverityFile {
 protected:
@@ -432,12 +450,19 @@ TEST_F(SeriesCells, BandTrendOverAllRecords) {
     ASSERT_EQ(values.size(), 3u);
     GetMeasValueComponent(values[0], 0, v);
     EXPECT_NEAR(v, 3 * 1000 / (kTwoPi * 10), 1e-3); // line 10 alone, mm/s into µm
-    // A set cancel flag ends it.
-    std::atomic<int> cancel{1};
+    // A cancel after the second record's read ends it with the two values appended so far.
+    std::atomic<int> cancel{0};
+    CancellingDb db(cancel, 2, &m_Sink);
+    ASSERT_TRUE(db.CSqliteDb::Open(m_Dir.file(QStringLiteral("plant.vxb")), 30000));
+    db.SetRouteFormat(1);
+    auto reader = std::make_unique<CDataCellSpec>(&db, nullptr);
+    reader->SetId(7);
+    reader->SetUnit(k220::UnitMmPerS);
     values.clear();
     EXPECT_FALSE(
-        GenerateBandTrend(cell.get(), 10, 2, k220::UnitHz, 1, 1, values, k220::UnitMmPerS, &cancel, false));
-    EXPECT_TRUE(values.empty());
+        GenerateBandTrend(reader.get(), 10, 2, k220::UnitHz, 1, 1, values, k220::UnitMmPerS, &cancel, true));
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[1].severity, ids[1]);
     // Refusals: another kind, an undefined band unit, a unit the cell does not convert into.
     EXPECT_FALSE(
         GenerateBandTrend(cell.get(), 10, 2, k220::UnitHz, 3, 1, values, k220::UnitMmPerS, nullptr, false));
