@@ -3,6 +3,7 @@
 #include "app/DbChild.h"
 #include "app/ProgramIcon.h"
 #include "app/ribbon/RibbonTabs.h"
+#include "core/MemoryLimiter.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrMenu.h"
 #include "core/texts/StrTreeFilterDlg.h"
@@ -91,6 +92,8 @@ CMainFrame::~CMainFrame() {
         m_updateThread.join();
     g_UserGlobalSettings.Save();
     delete m_pRibbonBar.data();
+    StopDelayedMemoryRelease();
+    StopMemoryLimiter();
 }
 
 bool CMainFrame::PreCreateWindow(FrameCreateParams& cs) {
@@ -123,6 +126,9 @@ bool CMainFrame::LoadFrame(uint32_t style) {
 int CMainFrame::OnCreate() {
     if (MdiFrame::OnCreate() == -1)
         return -1;
+    // The graph data of every window counts against one limit from here on.
+    StartMemoryLimiter();
+    StartDelayedMemoryRelease();
     if (platform::ui::App* app = platform::ui::App::Instance())
         app->SetMainWnd(this);
     ApplyLook(m_appLook);

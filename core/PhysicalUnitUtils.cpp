@@ -54,36 +54,3 @@ QString UnitToText(const k220::PhysicalUnit& unit) {
 std::string UnitToNarrowText(const k220::PhysicalUnit& unit) {
     return k220::GetUnitDisplayTextA(unit);
 }
-
-const std::vector<k220::PhysicalUnit>& StandardUnits() {
-    using namespace k220;
-    static const std::vector<PhysicalUnit> units{
-        UnitMetre,         UnitMillimetre, UnitMicrometre, UnitInch,
-        UnitMil,           UnitMPerS,      UnitMmPerS,     UnitIps,
-        UnitMPerS2,        UnitG,          UnitIps2,       UnitCelsius,
-        UnitKelvin,        UnitVolt,       UnitMillivolt,  UnitHz,
-        UnitRpm,           UnitPascal,     UnitKilopascal, UnitMegapascal,
-        UnitWatt,          UnitKilowatt,   UnitMegawatt,   UnitAmpere,
-        UnitMilliampere,   UnitCpm,        UnitCps,        UnitFahrenheit,
-        UnitBar,           UnitAtm,        UnitPsi,        UnitMetrePerMinute,
-        UnitFeetPerMinute,
-    };
-    return units;
-}
-
-void FilterCompatibleUnits(const k220::PhysicalUnit& reference, int32_t unitSystem,
-                           std::vector<k220::PhysicalUnit>& list) {
-    list = StandardUnits();
-    for (size_t i = list.size(); i-- > 0;)
-        if (!k220::UnitMatchesCategory(list[i], unitSystem) || !CanConvertUnits(reference, list[i]))
-            list.erase(list.begin() + std::ptrdiff_t(i));
-}
-
-void FillLinearSpeedUnitList(int32_t unitSystem, std::vector<k220::PhysicalUnit>& list) {
-    using namespace k220;
-    list.clear();
-    if (unitSystem == 0 || unitSystem == 2)
-        list.insert(list.end(), {UnitMetrePerMinute, UnitMPerS});
-    if (unitSystem == 1 || unitSystem == 2)
-        list.insert(list.end(), {UnitFeetPerMinute, UnitIps});
-}

@@ -26,13 +26,3 @@ k220::PhysicalUnit MakeCustomUnit(const QString& name);
 QString UnitToText(const k220::PhysicalUnit& unit);
 // The 8-bit form (Windows-1252 symbols); a free text ends at its first NUL.
 std::string UnitToNarrowText(const k220::PhysicalUnit& unit);
-
-// The program's standard units in the order of the unit table.
-const std::vector<k220::PhysicalUnit>& StandardUnits();
-// The standard units of the unit system (0 metric, 1 imperial, 2 both) that convert from the
-// reference unit, in the standard order.
-void FilterCompatibleUnits(const k220::PhysicalUnit& reference, int32_t unitSystem,
-                           std::vector<k220::PhysicalUnit>& list);
-// The linear speeds of the unit system: metric m/min, m/s; imperial fpm, ips; both all four;
-// none for another value.
-void FillLinearSpeedUnitList(int32_t unitSystem, std::vector<k220::PhysicalUnit>& list);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -174,4 +175,114 @@ void MakeSingleSidedSpectrum(kiss_fft_cpx* values, int& count) {
     for (int i = 1; i < half; ++i)
         values[i] = {DoubleToFloatSafe(2.0 * values[i].r), DoubleToFloatSafe(2.0 * values[i].i)};
     count = half + 1;
+}
+
+namespace {
+
+struct FreeBlock {
+    void operator()(void* p) const { std::free(p); }
+};
+
+template <typename T> T* AllocateArray(int count) {
+    return static_cast<T*>(std::malloc(size_t(count) * sizeof(T)));
+}
+
+} // namespace
+
+bool ComputeAmplitudeSpectrum(const float* samples, int count, double samplingRate, bool window,
+                              int amplitudeKind, float*& lines, int& lineCount, double& lineSpacing) {
+    lines = nullptr;
+    lineCount = 0;
+    lineSpacing = 0;
+    if (!samples || count < 1)
+        return false;
+    float scale = 1.0f / float(count);
+    switch (amplitudeKind) {
+    case 1:
+        scale /= 1.4142135f;
+        break;
+    case 2:
+        break;
+    case 3:
+        scale *= 2.0f;
+        break;
+    default:
+        return false;
+    }
+    std::unique_ptr<kiss_fft_cpx, FreeBlock> values(RealToComplexArray(samples, count));
+    if (!values)
+        return false;
+    if (window)
+        ApplyHanningWindow(values.get(), count);
+    kiss_fft_cpx* transformed = nullptr;
+    const bool ok = ComputeComplexFft(values.get(), count, transformed);
+    std::unique_ptr<kiss_fft_cpx, FreeBlock> spectrum(transformed);
+    if (!ok || !spectrum)
+        return false;
+    ScaleComplexArray(spectrum.get(), count, scale);
+
+    // The 2.56 rule: only the lines below fs / 2.56 are kept.
+    const int64_t l0 = int64_t(count) * 100 / 128 + 1;
+    const int last = int(l0 / 2);
+    auto* out = AllocateArray<float>(last + 1);
+    if (!out)
+        return false;
+    for (int i = 0; i <= last; ++i) {
+        const double factor = (i == 0 || i == last) ? 1.0 : 2.0;
+        const double re = DoubleToFloatSafe(factor * spectrum.get()[i].r);
+        const double im = DoubleToFloatSafe(factor * spectrum.get()[i].i);
+        out[i] = DoubleToFloatSafe(std::sqrt(re * re + im * im));
+    }
+    lines = out;
+    lineCount = last + 1;
+    lineSpacing = samplingRate / count;
+    return true;
+}
+
+bool ComputeAmplitudeSpectrumRecords(const float* samples, int count, double samplingRate, bool window,
+                                     int amplitudeKind, SpectrumLineRecord*& lines, int& lineCount,
+                                     double& lineSpacing) {
+    lines = nullptr;
+    float* amplitudes = nullptr;
+    if (!ComputeAmplitudeSpectrum(samples, count, samplingRate, window, amplitudeKind, amplitudes, lineCount,
+                                  lineSpacing))
+        return false;
+    std::unique_ptr<float, FreeBlock> owned(amplitudes);
+    auto* out = AllocateArray<SpectrumLineRecord>(lineCount);
+    if (!out) {
+        lineCount = 0;
+        return false;
+    }
+    for (int i = 0; i < lineCount; ++i)
+        out[i] = {amplitudes[i], 0};
+    lines = out;
+    return true;
+}
+
+bool ComputeAmplitudeSpectrumDouble(const double* samples, int count, double samplingRate, bool window,
+                                    int amplitudeKind, double*& lines, int& lineCount, double& lineSpacing) {
+    lines = nullptr;
+    lineCount = 0;
+    lineSpacing = 0;
+    if (!samples || count < 1)
+        return false;
+    std::unique_ptr<float, FreeBlock> floats(AllocateArray<float>(count));
+    if (!floats)
+        return false;
+    for (int i = 0; i < count; ++i)
+        floats.get()[i] = DoubleToFloatSafe(samples[i]);
+    float* amplitudes = nullptr;
+    if (!ComputeAmplitudeSpectrum(floats.get(), count, samplingRate, window, amplitudeKind, amplitudes,
+                                  lineCount, lineSpacing))
+        return false;
+    std::unique_ptr<float, FreeBlock> owned(amplitudes);
+    auto* out = AllocateArray<double>(lineCount);
+    if (!out) {
+        lineCount = 0;
+        return false;
+    }
+    for (int i = 0; i < lineCount; ++i)
+        out[i] = amplitudes[i];
+    lines = out;
+    return true;
 }

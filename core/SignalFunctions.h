@@ -43,3 +43,35 @@ void IntegrateSpectrum(kiss_fft_cpx* values, int count, double frequencyStep);
 // Keeps values 0..count/2, doubling all but the first and the one at count/2; count
 // becomes count/2 + 1 (and stays 0 for an empty spectrum).
 void MakeSingleSidedSpectrum(kiss_fft_cpx* values, int& count);
+
+// One line of an amplitude spectrum as the record arrays of the spectrum tools hold it:
+// consecutive records follow each other without padding.
+#pragma pack(push, 1)
+struct SpectrumLineRecord {
+    float amplitude;
+    uint8_t flag; // always 0
+};
+#pragma pack(pop)
+static_assert(sizeof(SpectrumLineRecord) == 5);
+
+// The one-sided amplitude spectrum of count samples taken at samplingRate per second: with
+// window a Hann window of mean 1, then the FFT scaled to the amplitude kind (1 RMS, 2 peak,
+// 3 peak-to-peak). L0 = count x 100 / 128 + 1 (the 2.56 rule) gives lineCount = L0 / 2 + 1
+// lines; every line but 0 and L0 / 2 is doubled. lineSpacing is samplingRate / count. The
+// lines come from malloc and belong to the caller (free). False, lines null, for count < 1, a
+// kind outside 1 to 3 or a failed allocation.
+bool ComputeAmplitudeSpectrum(const float* samples, int count, double samplingRate, bool window,
+                              int amplitudeKind, float*& lines, int& lineCount, double& lineSpacing);
+// The same into line records with the flag byte 0.
+bool ComputeAmplitudeSpectrumRecords(const float* samples, int count, double samplingRate, bool window,
+                                     int amplitudeKind, SpectrumLineRecord*& lines, int& lineCount,
+                                     double& lineSpacing);
+inline bool ComputeAmplitudeSpectrumItems(const float* samples, int count, double samplingRate, bool window,
+                                          int amplitudeKind, SpectrumLineRecord*& lines, int& lineCount,
+                                          double& lineSpacing) {
+    return ComputeAmplitudeSpectrumRecords(samples, count, samplingRate, window, amplitudeKind, lines,
+                                           lineCount, lineSpacing);
+}
+// The same on doubles, turned into floats (DoubleToFloatSafe) first.
+bool ComputeAmplitudeSpectrumDouble(const double* samples, int count, double samplingRate, bool window,
+                                    int amplitudeKind, double*& lines, int& lineCount, double& lineSpacing);

@@ -4,6 +4,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrGlobalSettings.h"
 #include "core/texts/StrUnits.h"
+#include "model/cells/UnitConversion.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -55,9 +56,9 @@ bool CSettingsUnitDlg::BuildProperties() {
     for (const UnitRow& row : kUnitRows) {
         std::vector<PhysicalUnit> options;
         if (IsLinearSpeedRow(row))
-            FillLinearSpeedUnitList(s.UnitsSystem, options);
+            AddVelocityUnits(s.UnitsSystem, options);
         else
-            FilterCompatibleUnits(row.reference, s.UnitsSystem, options);
+            FilterCompatibleUnits(&row.reference, s.UnitsSystem, options, false, false);
         auto* item = AddRow(
             new CComboUnitProperty(m_pGrid, row.label(), std::move(options), s.*row.setting, 0, nullptr));
         if (item && row.id >= 0)

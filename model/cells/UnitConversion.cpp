@@ -1,6 +1,9 @@
 #include "model/cells/UnitConversion.h"
 
+#include "core/PhysicalUnitUtils.h"
+
 #include <cfloat>
+#include <cmath>
 
 namespace {
 
@@ -58,4 +61,70 @@ bool ConvertValueBetweenUnits(double* value, int32_t fromCode, int32_t toCode, d
     ConvertPlain(hz, 1, toCode);
     *value = hz;
     return true;
+}
+
+bool ConvertTimeAxisValue(double* value, int32_t fromCode, int32_t toCode) {
+    if (!value || (toCode != 1 && toCode != 2))
+        return false;
+    if (toCode == 1 && fromCode == 2)
+        *value *= 1000;
+    else if (toCode == 2 && fromCode != 2)
+        *value /= 1000;
+    return true;
+}
+
+bool DecibelToLinear(double* value, double reference) {
+    if (!value || reference == 0)
+        return false;
+    *value = reference * std::pow(10.0, *value / 20);
+    return true;
+}
+
+void FillStandardUnitList(std::vector<k220::PhysicalUnit>& list) {
+    using namespace k220;
+    list.assign({UnitCps,    UnitHz,         UnitCpm,        UnitRpm,         UnitG,          UnitMPerS2,
+                 UnitMmPerS, UnitIps,        UnitMillimetre, UnitMicrometre,  UnitInch,       UnitMil,
+                 UnitVolt,   UnitMillivolt,  UnitAmpere,     UnitMilliampere, UnitMegawatt,   UnitKilowatt,
+                 UnitWatt,   UnitMegapascal, UnitKilopascal, UnitPascal,      UnitBar,        UnitAtm,
+                 UnitPsi,    UnitNewton,     UnitCelsius,    UnitKelvin,      UnitFahrenheit, UnitPercent});
+}
+
+bool FillSensorUnitList(std::vector<k220::PhysicalUnit>& list) {
+    using namespace k220;
+    list.assign({UnitG,          UnitMPerS2,    UnitMmPerS,     UnitIps,         UnitMicrometre, UnitMil,
+                 UnitVolt,       UnitMillivolt, UnitAmpere,     UnitMilliampere, UnitWatt,       UnitKilowatt,
+                 UnitMegawatt,   UnitPascal,    UnitKilopascal, UnitNewton,      UnitCelsius,    UnitKelvin,
+                 UnitFahrenheit, UnitHz,        UnitRpm,        UnitPercent});
+    return true;
+}
+
+void AddVelocityUnits(int32_t system, std::vector<k220::PhysicalUnit>& list) {
+    using namespace k220;
+    if (system == 0 || system == 2)
+        list.insert(list.end(), {UnitMetrePerMinute, UnitMPerS});
+    if (system == 1 || system == 2)
+        list.insert(list.end(), {UnitFeetPerMinute, UnitIps});
+}
+
+bool FindStandardUnitByText(const QString& text, k220::PhysicalUnit* out) {
+    std::vector<k220::PhysicalUnit> list;
+    FillStandardUnitList(list);
+    for (const k220::PhysicalUnit& unit : list) {
+        if (UnitToText(unit) == text) {
+            if (out)
+                *out = unit;
+            return true;
+        }
+    }
+    return false;
+}
+
+void FilterCompatibleUnits(const k220::PhysicalUnit* from, int32_t system,
+                           std::vector<k220::PhysicalUnit>& list, bool viaIntegration,
+                           bool viaDifferentiation) {
+    FillStandardUnitList(list);
+    for (size_t i = list.size(); i-- > 0;)
+        if (!k220::UnitMatchesCategory(list[i], system) ||
+            !k220::AreUnitsCompatible(from, &list[i], viaIntegration, viaDifferentiation))
+            list.erase(list.begin() + std::ptrdiff_t(i));
 }

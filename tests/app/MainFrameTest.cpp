@@ -5,6 +5,7 @@
 #include "FrameTestSupport.h"
 #include "MainWindowPixels.h"
 #include "app/DbChild.h"
+#include "core/MemoryLimiter.h"
 #include "platform/ui/App.h"
 #include "platform/ui/RibbonBar.h"
 #include "settings/UserGlobalSettings.h"
@@ -21,6 +22,8 @@
 
 #include <bit>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 using namespace platform::ui;
@@ -306,6 +309,34 @@ TEST(MainFrameTest, OnlineTabHidesToTheTreeTab) {
     bar->ShowCategory(bar->GetCategoryIndex(online), true);
     f.frame.HideOnlineCategoryIfIdle(nullptr);
     EXPECT_FALSE(p.online->IsVisible());
+}
+
+// Threads of this process that carry the release thread's name.
+int ReleaseThreads() {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == kDelayedReleaseThreadName)
+            ++count;
+    }
+    return count;
+}
+
+TEST(MainFrameTest, TheMemoryLimiterRunsWhileTheWindowExists) {
+    ASSERT_FALSE(IsMemoryLimiterStarted());
+    ASSERT_FALSE(IsDelayedMemoryReleaseStarted());
+    {
+        CMainFrame frame;
+        EXPECT_FALSE(IsMemoryLimiterStarted()); // the window creates them
+        ASSERT_TRUE(frame.LoadFrame(WS_OVERLAPPEDWINDOW));
+        EXPECT_TRUE(IsMemoryLimiterStarted());
+        EXPECT_TRUE(IsDelayedMemoryReleaseStarted());
+        EXPECT_EQ(ReleaseThreads(), 1);
+    }
+    EXPECT_FALSE(IsMemoryLimiterStarted());
+    EXPECT_FALSE(IsDelayedMemoryReleaseStarted());
+    EXPECT_EQ(ReleaseThreads(), 0);
 }
 
 TEST(MainFrameTest, DestructorSavesTheSettings) {

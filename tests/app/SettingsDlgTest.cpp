@@ -263,7 +263,8 @@ TEST(SettingsDlgTest, UnitSystemChangeAsksRebuildsAndRestores) {
 }
 
 TEST(SettingsDlgTest, UnitRowsOfOneLabelAreReadByTheirIds) {
-    SettingsFolder folder;
+    // Both systems, so that the velocity row offers more than its metric mm/s.
+    SettingsFolder folder({"[Unit_v2]", "UnitsSystem=2"});
     const QString lng = GetLanguageFolder() + "/same.lng";
     ASSERT_TRUE(testsupport::WriteBytes(lng, "[Units]\r\nVelocity=Speed\r\n"));
     RegisterSections();
@@ -273,11 +274,11 @@ TEST(SettingsDlgTest, UnitRowsOfOneLabelAreReadByTheirIds) {
         ISettingsDlg* page = ShowPage(dlg, SettingsPageId::Units);
         IPropertyGridCtrl* grid = page->m_pGrid;
         Choose(grid, grid->FindItemById(CSettingsUnitDlg::kSpeedId), UnitText(k220::UnitHz));
-        Choose(grid, grid->FindItemById(CSettingsUnitDlg::kVelocityId), UnitText(k220::UnitMPerS));
+        Choose(grid, grid->FindItemById(CSettingsUnitDlg::kVelocityId), UnitText(k220::UnitIps));
         ClickOk(dlg);
     });
     EXPECT_TRUE(k220::UnitsEqual(g_UserGlobalSettings.Speed, k220::UnitHz));
-    EXPECT_TRUE(k220::UnitsEqual(g_UserGlobalSettings.Velocity, k220::UnitMPerS));
+    EXPECT_TRUE(k220::UnitsEqual(g_UserGlobalSettings.Velocity, k220::UnitIps));
     g_strManager.LoadLanguageFile(QString());
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -212,3 +213,140 @@ TEST(SignalFunctions, ArrayStepsAndTheirCounts) {
     EXPECT_EQ(tiny[0].r, 0);
     EXPECT_FLOAT_EQ(tiny[0].i, 2e-20f);
 }
+
+namespace {
+
+// Amplitude spectra of time blocks.
+
+template <typename T> struct FreeArray {
+    void operator()(T* p) const { std::free(p); }
+};
+template <typename T> using Lines = std::unique_ptr<T, FreeArray<T>>;
+
+std::vector<float> Cosine(int count, double amplitude, int line) {
+    std::vector<float> x(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        x[size_t(i)] = float(amplitude * std::cos(kTwoPi * line * i / count));
+    return x;
+}
+
+TEST(AmplitudeSpectrum, TheLinesBelowFsOver256AreDoubledButTheEnds) {
+    // An impulse has the same value on every output, so the one-sided reduction shows alone.
+    std::vector<float> impulse(1024, 0.0f);
+    impulse[0] = 1.0f;
+    float* raw = nullptr;
+    int count = -1;
+    double df = -1;
+    ASSERT_TRUE(ComputeAmplitudeSpectrum(impulse.data(), 1024, 1024.0, false, 2, raw, count, df));
+    Lines<float> lines(raw);
+    ASSERT_EQ(count, 401); // L0 = 102400 / 128 + 1 = 801
+    EXPECT_DOUBLE_EQ(df, 1.0);
+    EXPECT_FLOAT_EQ(lines.get()[0], 1.0f / 1024);
+    EXPECT_FLOAT_EQ(lines.get()[400], 1.0f / 1024);
+    for (int i = 1; i < 400; ++i)
+        ASSERT_FLOAT_EQ(lines.get()[i], 2.0f / 1024) << i;
+}
+
+TEST(AmplitudeSpectrum, ACosineOnALineGivesItsAmplitudeOfEachKind) {
+    constexpr double a = 3.0;
+    const struct {
+        int kind;
+        bool window;
+        double atLine;
+        double besideLine; // the Hann window's mean is 1, and its neighbours get half
+    } cases[] = {
+        {2, false, a, 0},
+        {1, false, a / std::sqrt(2.0), 0},
+        {3, false, 2 * a, 0},
+        {2, true, a, a / 2},
+    };
+    const std::vector<float> x = Cosine(2048, a, 100);
+    for (const auto& c : cases) {
+        float* raw = nullptr;
+        int count = 0;
+        double df = 0;
+        ASSERT_TRUE(ComputeAmplitudeSpectrum(x.data(), 2048, 25600.0, c.window, c.kind, raw, count, df))
+            << c.kind;
+        Lines<float> lines(raw);
+        EXPECT_EQ(count, 801);
+        EXPECT_DOUBLE_EQ(df, 12.5);
+        EXPECT_NEAR(lines.get()[100], c.atLine, 1e-5) << c.kind << c.window;
+        EXPECT_NEAR(lines.get()[99], c.besideLine, 1e-5) << c.kind << c.window;
+        EXPECT_NEAR(lines.get()[101], c.besideLine, 1e-5) << c.kind << c.window;
+        EXPECT_NEAR(lines.get()[300], 0, 1e-5) << c.kind << c.window;
+    }
+}
+
+TEST(AmplitudeSpectrum, RefusedInputsLeaveNoArray) {
+    const std::vector<float> x = Cosine(64, 1, 4);
+    const struct {
+        const float* samples;
+        int count;
+        int kind;
+    } cases[] = {{x.data(), 64, 0}, {x.data(), 64, 4}, {x.data(), 0, 2}, {x.data(), -1, 2}, {nullptr, 64, 2}};
+    for (const auto& c : cases) {
+        float* lines = reinterpret_cast<float*>(&lines);
+        int count = 7;
+        double df = 7;
+        EXPECT_FALSE(ComputeAmplitudeSpectrum(c.samples, c.count, 100.0, true, c.kind, lines, count, df))
+            << c.count << " " << c.kind;
+        EXPECT_EQ(lines, nullptr);
+        EXPECT_EQ(count, 0);
+        SpectrumLineRecord* records = reinterpret_cast<SpectrumLineRecord*>(&count);
+        EXPECT_FALSE(
+            ComputeAmplitudeSpectrumRecords(c.samples, c.count, 100.0, true, c.kind, records, count, df));
+        EXPECT_EQ(records, nullptr);
+        double* doubles = reinterpret_cast<double*>(&df);
+        const std::vector<double> d(x.begin(), x.end());
+        EXPECT_FALSE(ComputeAmplitudeSpectrumDouble(c.samples ? d.data() : nullptr, c.count, 100.0, true,
+                                                    c.kind, doubles, count, df));
+        EXPECT_EQ(doubles, nullptr);
+    }
+    // One sample is a spectrum of one line.
+    float one = 2.0f;
+    float* raw = nullptr;
+    int count = 0;
+    double df = 0;
+    ASSERT_TRUE(ComputeAmplitudeSpectrum(&one, 1, 10.0, false, 2, raw, count, df));
+    Lines<float> lines(raw);
+    EXPECT_EQ(count, 1);
+    EXPECT_FLOAT_EQ(lines.get()[0], 2.0f);
+    EXPECT_DOUBLE_EQ(df, 10.0);
+}
+
+TEST(AmplitudeSpectrum, RecordsAndDoublesCarryTheSameLines) {
+    std::vector<float> x = Cosine(1000, 1.5, 37);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] += float(0.25 * std::sin(0.37 * double(i))); // lines off the grid too
+    float* rawFloats = nullptr;
+    SpectrumLineRecord* rawRecords = nullptr;
+    double* rawDoubles = nullptr;
+    int floatCount = 0, recordCount = 0, doubleCount = 0;
+    double floatDf = 0, recordDf = 0, doubleDf = 0;
+    ASSERT_TRUE(ComputeAmplitudeSpectrum(x.data(), 1000, 5000.0, true, 1, rawFloats, floatCount, floatDf));
+    ASSERT_TRUE(
+        ComputeAmplitudeSpectrumRecords(x.data(), 1000, 5000.0, true, 1, rawRecords, recordCount, recordDf));
+    const std::vector<double> d(x.begin(), x.end());
+    ASSERT_TRUE(
+        ComputeAmplitudeSpectrumDouble(d.data(), 1000, 5000.0, true, 1, rawDoubles, doubleCount, doubleDf));
+    Lines<float> floats(rawFloats);
+    Lines<SpectrumLineRecord> records(rawRecords);
+    Lines<double> doubles(rawDoubles);
+    ASSERT_EQ(floatCount, 392); // L0 = 100000 / 128 + 1 = 782
+    EXPECT_EQ(recordCount, floatCount);
+    EXPECT_EQ(doubleCount, floatCount);
+    EXPECT_DOUBLE_EQ(recordDf, 5.0);
+    EXPECT_DOUBLE_EQ(doubleDf, 5.0);
+    // The records lie 5 bytes apart: amplitude, then a zero byte.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(records.get());
+    for (int i = 0; i < floatCount; ++i) {
+        float amplitude = 0;
+        std::memcpy(&amplitude, bytes + 5 * i, sizeof amplitude);
+        ASSERT_EQ(amplitude, floats.get()[i]) << i;
+        ASSERT_EQ(bytes[5 * i + 4], 0) << i;
+        ASSERT_EQ(doubles.get()[i], double(floats.get()[i])) << i;
+    }
+    EXPECT_NEAR(floats.get()[37], 1.5 / std::sqrt(2.0), 1e-3);
+}
+
+} // namespace
