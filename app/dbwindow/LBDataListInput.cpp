@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace {
 
 // Left and Right move the selection as Up and Down do.
@@ -85,6 +87,13 @@ void CLBDataList::keyReleaseEvent(QKeyEvent* event) {
     }
     QKeyEvent mapped(event->type(), key, event->modifiers(), event->text(), event->isAutoRepeat());
     Wnd<QTableView>::keyReleaseEvent(&mapped);
+}
+
+QModelIndex CLBDataList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const int rows = model()->rowCount();
+    if ((action == MoveHome || action == MoveEnd) && rows > 0)
+        return model()->index(action == MoveHome ? 0 : rows - 1, std::max(0, currentIndex().column()));
+    return Wnd<QTableView>::moveCursor(action, modifiers);
 }
 
 void CLBDataList::mousePressEvent(QMouseEvent* event) {
