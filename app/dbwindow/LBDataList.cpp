@@ -158,21 +158,23 @@ bool CLBDataList::LoadRows(std::vector<DataListColumn>& columns) {
         if (found.hasInstrument)
             kinds.push_back(DLC_Instrument);
     } else if (cell->IsImage()) {
-        ok = LoadImageRows(cell, rows);
+        ok = LoadImageRows(cell, rows, m_pModel->Names());
         kinds.push_back(DLC_Name);
     } else if (cell->GetDataType() == CDataCellIRImg::kDataType) {
-        ok = LoadThermalImageRows(cell, rows);
+        ok = LoadThermalImageRows(cell, rows, m_pModel->Names());
         kinds.push_back(DLC_Name);
     } else if (cell->GetDataType() == CDataCellFile::kDataType) {
-        ok = LoadFileRows(cell, rows);
+        ok = LoadFileRows(cell, rows, m_pModel->Names());
         kinds.push_back(DLC_Name);
     } else {
         kinds.clear();
     }
     for (DataListColumnKind kind : kinds)
         columns.push_back(MakeColumn(kind));
-    if (!ok)
+    if (!ok) {
         rows.clear(); // items that cannot be read leave the columns and no rows
+        m_pModel->Names().clear();
+    }
     return ok;
 }
 
@@ -335,7 +337,8 @@ void CLBDataList::OnColumnClick(int column) {
     m_nSortColumn = column;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    SortDataListRows(m_pModel->Rows(), m_pModel->Columns()[size_t(column)].kind, m_nSortOrder);
+    SortDataListRows(m_pModel->Rows(), m_pModel->Columns()[size_t(column)].kind, m_nSortOrder,
+                     m_pModel->Names());
     m_pModel->RowsReordered();
     QApplication::restoreOverrideCursor();
     SyncGraphToSelection();
