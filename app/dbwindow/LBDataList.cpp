@@ -328,9 +328,10 @@ void CLBDataList::resizeEvent(QResizeEvent* event) {
 void CLBDataList::OnColumnClick(int column) {
     if (column < 0 || column >= int(m_pModel->Columns().size()))
         return;
+    // The arrows are the list's own: the header flips its indicator on a click before it
+    // reports it, so the state shown before the click is read from the sort state.
     QHeaderView* header = horizontalHeader();
-    const bool showsDown = header->isSortIndicatorShown() && header->sortIndicatorSection() == column &&
-                           header->sortIndicatorOrder() == Qt::DescendingOrder;
+    const bool showsDown = m_nSortColumn == column && m_nSortOrder == 1;
     m_nSortOrder = showsDown ? 2 : 1;
     header->setSortIndicator(column, showsDown ? Qt::AscendingOrder : Qt::DescendingOrder);
     header->setSortIndicatorShown(true);

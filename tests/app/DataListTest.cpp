@@ -355,6 +355,13 @@ TEST_F(DataListTest, HeaderClicksSortEveryColumnKind) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
     EXPECT_EQ(m_List.GetSortColumn(), 2);
     EXPECT_EQ(order(), cases[2].first);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    EXPECT_EQ(order(), cases[2].second) << "the second real click sorts ascending";
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    EXPECT_EQ(order(), cases[2].first);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
     // A fill goes back to loading order without an arrow.
     m_List.SetCell(cell, true);
