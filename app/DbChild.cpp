@@ -148,7 +148,8 @@ void CDBChild::OnCtrlDigit(int digit) {
     if (digit < 1 || digit > 9)
         return;
     ActivatePage(digit - 1);
-    setFocus();
+    if (m_pClient)
+        m_pClient->setFocus(Qt::ShortcutFocusReason);
 }
 
 bool CDBChild::OnCommandHook(uint32_t id, intptr_t lParam) {

@@ -123,16 +123,7 @@ void CDBChild::GoToCellById() {
             return;
         text = dialog.m_Text;
         int32_t id = 0;
-        CDataCell* found = nullptr;
-        if (dialog.GetInt(id)) {
-            std::vector<CDataCell*> cells;
-            m_pDb->CollectLoadedCells(cells);
-            for (CDataCell* cell : cells)
-                if (cell && cell->GetId() == id) {
-                    found = cell;
-                    break;
-                }
-        }
+        CDataCell* found = dialog.GetInt(id) ? m_pDb->FindCell(id) : nullptr;
         if (found) {
             SelectTreeItem(found);
             return;
