@@ -13,6 +13,7 @@
 #include "database/Route.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
+#include "model/tree/TreeSeverity.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -95,23 +96,28 @@ void CDBChild::CloseActualTab() {
 void CDBChild::RebuildGraphsForSelection() {
     if (IsFastviewOn())
         UpdateTreeGraphsForSelection(true);
+    else
+        CloseFastviewPage();
 }
 
 void CDBChild::OnAppLookChanged() {
     FillTreeFromRoot();
-    FocusActiveTab();
+    RelayoutActivePage();
 }
 
 // --- Tree ---
 
 void CDBChild::InvalidateTree(bool force) {
-    if (!GetTree())
-        return;
     if (force || (m_pDb && m_pDb->RefreshModifiedCells()))
         RepaintTree();
 }
 
-void CDBChild::RecomputeTreeSeverity() {}
+void CDBChild::RecomputeTreeSeverity() {
+    if (!m_pDb || !dynamic_cast<CBranch*>(m_pDb->GetTreeRoot()))
+        return;
+    RecomputeSubtreeSeverity(m_pDb->GetTreeRoot());
+    RepaintTree();
+}
 
 void CDBChild::GoToCellById() {
     if (!m_pDb)
