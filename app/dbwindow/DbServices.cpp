@@ -7,6 +7,7 @@
 #include "app/controls/SplitWnd.h"
 #include "app/controls/StatusBarEx.h"
 #include "app/dbwindow/DbLayout.h"
+#include "app/dbwindow/LBDataList.h"
 #include "core/texts/StrCommon.h"
 #include "database/DbXmlBlobs.h"
 #include "database/I_Db.h"
@@ -172,24 +173,41 @@ void CDBChild::SetRouteShowAltName(bool show) {
 
 // --- Record list ---
 
-void CDBChild::RefreshDataList() {}
+// The record list as a window; null before its window exists.
+static CLBDataList* ListWindow(CLBDataList* list) {
+    return list && list->GetSafeHwnd() ? list : nullptr;
+}
+
+void CDBChild::RefreshDataList() {
+    if (CLBDataList* list = ListWindow(m_pDataList))
+        list->Refresh();
+}
 
 void CDBChild::SelectDataListTime(double time) {
-    (void)time;
+    if (CLBDataList* list = ListWindow(m_pDataList))
+        list->SelectTime(time);
 }
 
 void CDBChild::AttachDataListToGraph(IDbGraphWnd* graph) {
-    (void)graph;
+    if (CLBDataList* list = ListWindow(m_pDataList))
+        list->SetGraphWindow(graph, false);
 }
 
 void CDBChild::OnGraphWndDestroyed(IDbGraphWnd* graph) {
-    (void)graph;
+    CLBDataList* list = ListWindow(m_pDataList);
+    if (list && graph && list->GetGraphWindow() == graph)
+        list->SetGraphWindow(nullptr, false);
 }
 
-void CDBChild::DetachDataList() {}
+void CDBChild::DetachDataList() {
+    if (m_pDataList)
+        m_pDataList->SetGraphWindow(nullptr, false);
+}
 
 void CDBChild::OnCellRemoved(CDataCell* cell) {
-    (void)cell;
+    CLBDataList* list = ListWindow(m_pDataList);
+    if (list && cell && list->GetCell() == cell)
+        list->SetCell(nullptr, false);
 }
 
 void CDBChild::ApplyDataListSetting() {
@@ -247,6 +265,8 @@ void CDBChild::ShowRouteWnd() {
 void CDBChild::RepaintPanes() {
     if (m_pTreeSplit)
         m_pTreeSplit->update();
+    if (CLBDataList* list = ListWindow(m_pDataList))
+        list->viewport()->update();
     if (m_pTreePlace)
         m_pTreePlace->update();
     if (m_pMainSplit && m_pMainSplit->GetSecondPane())

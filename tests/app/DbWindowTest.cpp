@@ -1,6 +1,7 @@
 // The database window's content on the real frame and real database files: its children and
 // their places, the splitter shares kept in cfg.ini, the order of its destruction, the right
 // pane, the page keys, the command entry, its messages, its services and the partition watch.
+#include "DataListTestSupport.h"
 #include "FrameTestSupport.h"
 #include "ModalDriver.h"
 #include "app/DbChild.h"
@@ -9,6 +10,7 @@
 #include "app/controls/SplitWnd.h"
 #include "app/controls/StatusBarEx.h"
 #include "app/dbwindow/DbLayout.h"
+#include "app/dbwindow/LBDataList.h"
 #include "app/dbwindow/OnlineWnd.h"
 #include "core/ProgramFolders.h"
 #include "database/DbList.h"
@@ -64,6 +66,8 @@ struct ScopedShare {
 class TestGraphWnd : public IDbGraphWnd {
 public:
     bool HasData() const override { return true; }
+    CDataCell* GetActiveDataCell() const override { return cell; }
+    bool UsesDataCell(CDataCell* c) const override { return c && c == cell; }
     bool CanDisplayLabelKinds() const override { return true; }
     void GetDynamicMenuEntries(std::vector<GraphMenuEntry>& out) override { out = entries; }
     void SelectDynamicMenuEntry(const GraphMenuEntry& entry) override { selected.push_back(entry.value); }
@@ -74,6 +78,7 @@ public:
     std::vector<GraphMenuEntry> entries;
     std::vector<intptr_t> selected;
     std::vector<uint32_t> commands;
+    CDataCell* cell = nullptr;
 };
 
 // A database window whose place services record what the window asks of them.
@@ -105,6 +110,7 @@ public:
         routeListRemovals += items.size();
     }
     IDbGraphWnd* GetActiveGraphWindow() const override { return activeGraph; }
+    bool IsGraphWindowOnActivePage(IDbGraphWnd* graph) const override { return graph && graph == pageGraph; }
 
     void OnLabelCommand() { ++tableLabelCommands; }
 
@@ -118,6 +124,7 @@ public:
     std::vector<I_DB_TreeItem*> selected;
     size_t routeListRemovals = 0;
     IDbGraphWnd* activeGraph = nullptr;
+    IDbGraphWnd* pageGraph = nullptr;
     int tableLabelCommands = 0;
 };
 
@@ -159,6 +166,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(g_UserGlobalSettings.GetIniPath()).absolutePath()));
         ASSERT_TRUE(QDir().mkpath(GetDataFolder()));
+        g_FixedGdiSet.Init();
         ASSERT_TRUE(m_frame.LoadFrame(WS_OVERLAPPEDWINDOW));
         m_frame.resize(1000, 700);
         m_frame.show();
@@ -281,6 +289,14 @@ TEST_F(DbWindowTest, ChildrenTakeTheirIdsAndPlaces) {
     EXPECT_TRUE(left.contains(tree));
     EXPECT_EQ(tree.top(), 0);
     EXPECT_NEAR(tree.height(), 0.666 * child->GetTreeSplit()->height(), 5);
+    // The record list below it.
+    CLBDataList* list = child->GetDataList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    const QRect listRect = GeometryIn(list, client);
+    EXPECT_TRUE(left.contains(listRect));
+    EXPECT_GT(listRect.top(), tree.bottom());
+    EXPECT_EQ(listRect.left(), tree.left());
 
     // The status bar of an online database, along the container's bottom.
     CStatusBarEx* bar = child->GetStatBarContnr()->GetStatusBar();
@@ -290,9 +306,6 @@ TEST_F(DbWindowTest, ChildrenTakeTheirIdsAndPlaces) {
     ASSERT_GE(bar->GetPaneCount(), 2);
     EXPECT_EQ(bar->GetPaneText(0), "first");
     EXPECT_EQ(bar->GetPaneText(1), "second");
-
-    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
-    child->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/db-window.png"));
 }
 
 TEST_F(DbWindowTest, StatusBarOnlyForAnOnlineDatabaseWithTheSetting) {
@@ -664,6 +677,72 @@ TEST_F(DbWindowTest, RemovingItemsFromRoutesStoresEachRouteOnce) {
         EXPECT_EQ(route->GetItems()[0]->GetId(), 102);
     }
     reread.CloseDatabase();
+}
+
+TEST_F(DbWindowTest, RecordListServicesActOnlyOnWhatTheListShows) {
+    ScopedSetting dataList(g_UserGlobalSettings.DisplayDataList, 1);
+    ScopedShare listShare(g_UserGlobalSettings.DataListWndRelSize, 0.5f);
+    ScopedShare treeShare(g_UserGlobalSettings.TreeWndRelSize, 0.4f);
+    datalisttest::PlantDb plant;
+    auto* first = plant.AddCell<CDataCellWideband>("first");
+    auto* second = plant.AddCell<CDataCellWideband>("second");
+    plant.Store(first,
+                {datalisttest::Value(datalisttest::At(1), 1.5), datalisttest::Value(datalisttest::At(2), 2.5),
+                 datalisttest::Value(datalisttest::At(3), 3.5)});
+    plant.Store(second, {datalisttest::Value(datalisttest::At(1), 9.0)});
+    PlaceRecordingChild* child = Open(plant.db.get());
+    CLBDataList* list = child->GetDataList();
+    ASSERT_TRUE(list && list->GetSafeHwnd());
+
+    // The graph link: the list follows the window, and only that window's end detaches it.
+    TestGraphWnd graph;
+    graph.cell = first;
+    TestGraphWnd other;
+    child->pageGraph = &graph;
+    child->AttachDataListToGraph(&graph);
+    EXPECT_EQ(list->GetGraphWindow(), &graph);
+    EXPECT_EQ(list->GetCell(), first);
+    ASSERT_EQ(list->GetRows().size(), 3u);
+    child->SelectDataListTime(datalisttest::At(2));
+    double selected = 0;
+    ASSERT_TRUE(list->GetFirstSelectedTime(selected));
+    EXPECT_DOUBLE_EQ(selected, datalisttest::At(2));
+    child->OnGraphWndDestroyed(&other);
+    EXPECT_EQ(list->GetGraphWindow(), &graph);
+
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    child->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/db-window.png"));
+
+    child->OnGraphWndDestroyed(&graph);
+    EXPECT_EQ(list->GetGraphWindow(), nullptr);
+    child->AttachDataListToGraph(&graph);
+    child->DetachDataList();
+    EXPECT_EQ(list->GetGraphWindow(), nullptr);
+
+    // A refill reads what was stored since.
+    list->SetCell(first, false);
+    plant.Store(first,
+                {datalisttest::Value(datalisttest::At(1), 1.5), datalisttest::Value(datalisttest::At(2), 2.5),
+                 datalisttest::Value(datalisttest::At(3), 3.5),
+                 datalisttest::Value(datalisttest::At(4), 4.5)});
+    child->RefreshDataList();
+    EXPECT_EQ(list->GetRows().size(), 4u);
+
+    // Only the shown cell's removal empties the list.
+    child->OnCellRemoved(second);
+    EXPECT_EQ(list->GetCell(), first);
+    EXPECT_EQ(list->GetRows().size(), 4u);
+    child->OnCellRemoved(first);
+    EXPECT_EQ(list->GetCell(), nullptr);
+    EXPECT_TRUE(list->GetRows().empty());
+    CloseAndDelete(child);
+
+    // A window without a list.
+    CDBChild bare;
+    bare.DetachDataList();
+    bare.OnCellRemoved(first);
+    bare.RefreshDataList();
+    EXPECT_EQ(bare.GetDataList(), nullptr);
 }
 
 // --- Partition watch ---
