@@ -98,6 +98,15 @@ public:
     void RepaintTree() override { ++treeRepaints; }
     void ReloadNotesTab() override { ++notesReloads; }
     void UpdateTreeGraphsForSelection(bool clear) override { rebuilds.push_back(clear); }
+    bool OpenActualPage() override {
+        ++actualOpened;
+        return actualPageAnswer;
+    }
+    bool CloseActualPage() override {
+        ++actualClosed;
+        return true;
+    }
+    void RefillDataListFromTree() override { ++listFromTree; }
     bool ActivatePage(int index) override {
         pages.push_back(index);
         return false;
@@ -126,6 +135,10 @@ public:
     IDbGraphWnd* activeGraph = nullptr;
     IDbGraphWnd* pageGraph = nullptr;
     int tableLabelCommands = 0;
+    int actualOpened = 0;
+    int actualClosed = 0;
+    bool actualPageAnswer = true;
+    int listFromTree = 0;
 };
 
 // The window's table after the hook: a label-kind id that reaches it was routed on.
@@ -743,6 +756,79 @@ TEST_F(DbWindowTest, RecordListServicesActOnlyOnWhatTheListShows) {
     bare.OnCellRemoved(first);
     bare.RefreshDataList();
     EXPECT_EQ(bare.GetDataList(), nullptr);
+}
+
+TEST_F(DbWindowTest, DataListSettingHidesAndBringsBackTheList) {
+    ScopedSetting dataList(g_UserGlobalSettings.DisplayDataList, 1);
+    ScopedShare listShare(g_UserGlobalSettings.DataListWndRelSize, 0.6f);
+    PlaceRecordingChild* child = Open(Database("plant", false));
+    CTreeSplit* split = child->GetTreeSplit();
+    split->SetTreeShare(0.3);
+    g_UserGlobalSettings.DisplayDataList = 0;
+    child->ApplyDataListSetting();
+    EXPECT_DOUBLE_EQ(split->GetTreeShare(), 1.0);
+    EXPECT_DOUBLE_EQ(split->GetRememberedShare(), 0.3);
+    EXPECT_EQ(child->GetDataList()->height(), 0);
+    g_UserGlobalSettings.DisplayDataList = 1;
+    child->ApplyDataListSetting();
+    EXPECT_DOUBLE_EQ(split->GetTreeShare(), 0.3);
+    EXPECT_GT(child->GetDataList()->height(), 0);
+    EXPECT_EQ(child->listFromTree, 1);
+    // A remembered share outside 0 to 1 takes the setting's, clamped.
+    split->SetRememberedShare(7);
+    g_UserGlobalSettings.DataListWndRelSize = 0.99f;
+    child->ApplyDataListSetting();
+    EXPECT_DOUBLE_EQ(split->GetTreeShare(), 0.95);
+}
+
+TEST_F(DbWindowTest, TreeRepaintsAndSeverityFromTheRoot) {
+    PlaceRecordingChild* child = Open(Database("plant", false, kTreeSql));
+    child->InvalidateTree(false);
+    EXPECT_EQ(child->treeRepaints, 0);
+    child->InvalidateTree(true);
+    EXPECT_EQ(child->treeRepaints, 1);
+    child->RecomputeTreeSeverity();
+    EXPECT_EQ(child->treeRepaints, 2);
+    child->RepaintPanes();
+}
+
+TEST_F(DbWindowTest, OnlineStartRuleAndCurrentValues) {
+    PlaceRecordingChild* child = Open(Database("plant", true));
+    // Pending, running, stopping, locked, locked here: start allowed.
+    struct Case {
+        int pending, running, stopping, locked, here;
+        bool start;
+    };
+    const Case cases[] = {{0, 0, 0, 0, 0, true},  {1, 0, 0, 0, 0, false}, {0, 1, 0, 0, 0, false},
+                          {0, 0, 1, 0, 0, false}, {0, 0, 0, 1, 0, false}, {0, 0, 0, 1, 1, true}};
+    for (const Case& c : cases) {
+        child->m_bOnlineStartPending = c.pending;
+        child->m_bOnlineRunning = c.running;
+        child->m_bOnlineStopping = c.stopping;
+        child->m_bOnlineLocked = c.locked;
+        child->m_bOnlineLockedHere = c.here;
+        EXPECT_EQ(child->UpdateOnlineStartUi(), c.start)
+            << c.pending << c.running << c.stopping << c.locked << c.here;
+    }
+    // The current-values page: the graphs of the selection are made again without clearing.
+    child->ShowActualTab();
+    EXPECT_EQ(child->actualOpened, 1);
+    EXPECT_EQ(child->rebuilds, std::vector<bool>{false});
+    child->actualPageAnswer = false;
+    child->ShowActualTab();
+    EXPECT_EQ(child->rebuilds.size(), 1u);
+    child->CloseActualTab();
+    EXPECT_EQ(child->actualClosed, 1);
+
+    // An offline database has no current values.
+    PlaceRecordingChild* offline = Open(Database("office", false));
+    offline->ShowActualTab();
+    offline->CloseActualTab();
+    EXPECT_EQ(offline->actualOpened + offline->actualClosed, 0);
+    // The next-point message finds nothing and 0x4b6 does nothing.
+    EXPECT_EQ(offline->SendMessage(CDBChild::WM_NEXT_ONLINE_POINT), 0);
+    EXPECT_EQ(offline->SendMessage(CDBChild::WM_MSG_4B6), 0);
+    EXPECT_FALSE(offline->FindNextOnlinePoint());
 }
 
 // --- Partition watch ---
