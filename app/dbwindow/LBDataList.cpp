@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QResizeEvent>
-#include <QScrollBar>
 
 #include <algorithm>
 #include <unordered_set>
