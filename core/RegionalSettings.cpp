@@ -47,7 +47,7 @@ QString WindowsTimeFormat(const QString& qtFormat) {
 RegionalSettings LocaleRegionalSettings(const QLocale& locale) {
     return RegionalSettings{locale.decimalPoint(), locale.groupSeparator(),
                             locale.dateFormat(QLocale::ShortFormat),
-                            WindowsTimeFormat(locale.timeFormat(QLocale::LongFormat))};
+                            WindowsTimeFormat(locale.timeFormat(QLocale::LongFormat)), locale.negativeSign()};
 }
 
 RegionalSettings SystemRegionalSettings() {

@@ -18,6 +18,7 @@ struct RegionalSettings {
     // AM/PM): "M/d/yyyy" and "h:mm:ss tt" in English, "dd.MM.yyyy" and "HH:mm:ss" in German.
     QString shortDateFormat;
     QString timeFormat;
+    QString negativeSign = QStringLiteral("-"); // of negative numbers; U+2212 in some locales
 };
 
 using RegionalSettingsProvider = std::function<RegionalSettings()>;
