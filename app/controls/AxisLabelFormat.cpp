@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 int ThousandsGroupingFlag = 1;
 
@@ -61,6 +62,18 @@ constexpr TickStep kTickSteps[] = {
     {100 * kYearMs, TimeTickIterator::Years, 100},
 };
 static_assert(std::size(kTickSteps) == 37);
+
+// Truncated toward zero, saturating at the 64-bit range (NaN gives 0), so that an unbounded
+// axis start cannot overflow the conversion.
+int64_t TruncToInt64(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9223372036854775807.0)
+        return INT64_MAX;
+    if (value <= -9223372036854775808.0)
+        return INT64_MIN;
+    return int64_t(value);
+}
 
 // The first of the month of the date, at 00:00:00.000.
 double MonthStartMs(int year, int month) {
@@ -154,8 +167,10 @@ void TimeTickIterator::Start(double rangeStart, double& minStep) {
         unitKind = chosen->kind;
         unitCount = chosen->count;
     } else {
+        // An unbounded axis can ask for any step: the count saturates instead of overflowing.
+        const double n = 1 + std::floor(minStep / kYearMs);
         unitKind = Years;
-        unitCount = int32_t(1 + std::floor(minStep / kYearMs));
+        unitCount = n < INT32_MAX ? int32_t(n) : INT32_MAX;
         step = unitCount * kYearMs;
     }
     minStep = step;
@@ -175,8 +190,8 @@ void TimeTickIterator::Start(double rangeStart, double& minStep) {
     } else if (unitKind == Years) {
         currentTick = MonthStartMs(unitCount * (st.wYear / unitCount) - 1, 1);
     } else {
-        const int64_t q = int64_t(rangeStart) / int64_t(step);
-        currentTick = double(q - 2) * step;
+        const int64_t q = TruncToInt64(rangeStart) / TruncToInt64(step);
+        currentTick = (double(q) - 2) * step;
     }
 }
 

@@ -106,6 +106,19 @@ TEST(TimeTickIteratorTest, NextFollowsTheCalendar) {
     EXPECT_EQ(ticks.Next(), ProgramMs(2024, 5, 17, 0));
 }
 
+TEST(TimeTickIteratorTest, AnUnboundedAxisSaturatesTheStep) {
+    TimeTickIterator ticks;
+    ticks.Reset();
+    double minStep = 1e300;
+    ticks.Start(ProgramMs(2024, 5, 17), minStep);
+    EXPECT_EQ(ticks.unitKind, TimeTickIterator::Years);
+    EXPECT_EQ(ticks.unitCount, INT32_MAX);
+    EXPECT_EQ(minStep, INT32_MAX * kYear);
+    minStep = 700;
+    ticks.Start(-DBL_MAX, minStep);
+    EXPECT_EQ(ticks.currentTick, (double(INT64_MIN / 1000) - 2) * 1000);
+}
+
 struct LabelCase {
     const char* name;
     RegionalSettings (*locale)();

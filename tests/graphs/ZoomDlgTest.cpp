@@ -363,10 +363,11 @@ TEST(ZoomDlgTest, PagesStackUnderEachOtherWithTheButtonsBelow) {
             y += page->height();
             width = std::max(width, page->width());
         }
-        // 313 dialog units: the three pages are equally wide; 36, 56 and 74 units high.
-        EXPECT_EQ(pages[0]->width(), pages[2]->width());
-        EXPECT_LT(pages[0]->height(), pages[1]->height());
-        EXPECT_LT(pages[1]->height(), pages[2]->height());
+        // The pages' templates: 313 dialog units wide, 36, 56 and 74 high.
+        const BaseUnits base = GetDialogBaseUnits(DialogFont(QStringLiteral("MS Shell Dlg"), 8));
+        const int heights[] = {36, 56, 74};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(pages[i]->size(), DialogUnitsToPixels(QRect(0, 0, 313, heights[i]), base).size());
         auto* ok = Item<QPushButton>(modal, IDC_OK);
         auto* cancel = Item<QPushButton>(modal, IDC_CANCEL);
         EXPECT_TRUE(ok->isVisible());
