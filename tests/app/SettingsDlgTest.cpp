@@ -390,6 +390,10 @@ TEST(SettingsDlgTest, TheAllGraphsTabShowsTheUnitChosenOnTheUnitTab) {
         Choose(grid, grid->FindItemById(CSettingsUnitDlg::kVelocityId), UnitText(k220::UnitIps));
         ShowPage(dlg, SettingsPageId::AllGraphs);
         after = velocity->GetNameSuffix();
+        IPropertyGridCtrl* graphsGrid = graphs->m_pGrid;
+        graphsGrid->scrollTo(graphsGrid->model()->index(graphsGrid->IndexOfItem(velocity), 0),
+                             QAbstractItemView::PositionAtCenter);
+        Settle();
         SaveGrab(graphs, QStringLiteral("settings-all-graphs-ips.png"));
         ClickCancel(dlg);
     });
