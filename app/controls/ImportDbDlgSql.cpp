@@ -8,6 +8,7 @@
 #include "core/texts/StrImportDlg.h"
 #include "database/DbList.h"
 #include "database/I_Db.h"
+#include "database/odbc/LegacyConnectors.h"
 #include "database/odbc/OdbcEnum.h"
 #include "platform/ui/GuiThread.h"
 
@@ -132,12 +133,14 @@ void ImportDbDlg_SQL::TakeControlTexts() {
 }
 
 QString ImportDbDlg_SQL::GetConnectionString() const {
+    // Typed values are quoted as the connectors quote them, so that none adds an attribute.
     if (m_Trusted)
         return FormatString(
-            QStringLiteral("Driver={%s};Server=%s;Trusted_Connection=Yes;MARS_Connection=Yes;"), m_Driver,
-            m_Server);
-    return FormatString(QStringLiteral("Driver={%s};Server=%s;Uid=%s;Pwd=%s;"), m_Driver, m_Server, m_User,
-                        m_Password);
+            QStringLiteral("Driver={%s};Server=%s;Trusted_Connection=Yes;MARS_Connection=Yes;"),
+            OdbcDriverValue(m_Driver), OdbcAttributeValue(m_Server));
+    return FormatString(QStringLiteral("Driver={%s};Server=%s;Uid=%s;Pwd=%s;"), OdbcDriverValue(m_Driver),
+                        OdbcAttributeValue(m_Server), OdbcAttributeValue(m_User),
+                        OdbcAttributeValue(m_Password));
 }
 
 void ImportDbDlg_SQL::OnServerDropDown() {

@@ -65,3 +65,28 @@ bool ImportParvoDatabase(CPARVO_MDB_DB* connector, I_Db* target) {
         return false;
     return RunConversion(*connector, *connector, GetAccessConnectionString(connector->GetFile()), target);
 }
+
+namespace {
+
+LegacySqlConnectorFactory& SqlConnectorFactory() {
+    static LegacySqlConnectorFactory factory;
+    return factory;
+}
+
+} // namespace
+
+LegacySqlConnectorFactory SetLegacySqlConnectorFactory(LegacySqlConnectorFactory factory) {
+    LegacySqlConnectorFactory previous = std::move(SqlConnectorFactory());
+    SqlConnectorFactory() = std::move(factory);
+    return previous;
+}
+
+std::unique_ptr<COrvex_SQL_DB> MakeLegacySqlConnector(const QString& driver, const QString& server,
+                                                      const QString& database, const QString& user,
+                                                      const QString& password, int32_t trusted,
+                                                      const QString& serviceFile, IDbError* sink) {
+    if (const LegacySqlConnectorFactory& factory = SqlConnectorFactory())
+        return factory(driver, server, database, user, password, trusted, serviceFile, sink);
+    return std::make_unique<COrvex_SQL_DB>(driver, server, database, user, password, trusted, serviceFile,
+                                           sink);
+}

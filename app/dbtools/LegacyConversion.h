@@ -1,8 +1,16 @@
 #pragma once
 
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
 class COrvex_DB;
+class COrvex_SQL_DB;
 class CPARVO_MDB_DB;
 class I_Db;
+class IDbError;
 
 // The conversions of old databases into a new database of this program. This version reaches
 // the old database only: it reports what it could not do in the conversion log, which it
@@ -10,3 +18,16 @@ class I_Db;
 // caller. Both answer whether the content was converted.
 bool ConvertLegacyDatabase(COrvex_DB* connector, I_Db* target);
 bool ImportParvoDatabase(CPARVO_MDB_DB* connector, I_Db* target);
+
+// Makes the connector of an old database on SQL Server from the values of the import dialog.
+using LegacySqlConnectorFactory = std::function<std::unique_ptr<COrvex_SQL_DB>(
+    const QString& driver, const QString& server, const QString& database, const QString& user,
+    const QString& password, int32_t trusted, const QString& serviceFile, IDbError* sink)>;
+
+// Replaces the maker of the SQL import's connector, so that a test can watch the connector it
+// gets; an empty one restores the plain constructor. Gives the previous one.
+LegacySqlConnectorFactory SetLegacySqlConnectorFactory(LegacySqlConnectorFactory factory);
+std::unique_ptr<COrvex_SQL_DB> MakeLegacySqlConnector(const QString& driver, const QString& server,
+                                                      const QString& database, const QString& user,
+                                                      const QString& password, int32_t trusted,
+                                                      const QString& serviceFile, IDbError* sink);

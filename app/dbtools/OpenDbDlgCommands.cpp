@@ -263,7 +263,7 @@ void COpenDbDlg::OnImportSql() {
         I_Db* target = CreateConversionTarget();
         if (!target)
             return;
-        auto connector = std::make_unique<COrvex_SQL_DB>(
+        std::unique_ptr<COrvex_SQL_DB> connector = MakeLegacySqlConnector(
             input.m_Driver, input.m_Server, input.m_Database, input.m_User, input.m_Password, input.m_Trusted,
             input.m_ServiceFile, list ? list->GetErrorSink() : nullptr);
         ConvertLegacyDatabase(connector.get(), target);

@@ -20,12 +20,11 @@ QString DoubledClosingBraces(QString text) {
     return text;
 }
 
-// The driver stands in braces in every string; only its "}" needs doubling.
-QString DriverValue(const QString& driver) {
+} // namespace
+
+QString OdbcDriverValue(const QString& driver) {
     return DoubledClosingBraces(driver);
 }
-
-} // namespace
 
 QString OdbcAttributeValue(const QString& value) {
     if (!NeedsBraces(value))
@@ -73,9 +72,9 @@ COrvex_SQL_DB::~COrvex_SQL_DB() = default;
 QString COrvex_SQL_DB::GetConnectionString() {
     if (m_Trusted)
         return FormatString(u"Driver={%s};Server=%s;Database=%s;Trusted_Connection=Yes;MARS_Connection=Yes;",
-                            DriverValue(m_Driver), OdbcAttributeValue(m_Server),
+                            OdbcDriverValue(m_Driver), OdbcAttributeValue(m_Server),
                             OdbcAttributeValue(m_Database));
-    return FormatString(u"Driver={%s};Server=%s;Database=%s;Uid=%s;Pwd=%s;", DriverValue(m_Driver),
+    return FormatString(u"Driver={%s};Server=%s;Database=%s;Uid=%s;Pwd=%s;", OdbcDriverValue(m_Driver),
                         OdbcAttributeValue(m_Server), OdbcAttributeValue(m_Database),
                         OdbcAttributeValue(m_User), OdbcAttributeValue(m_Password));
 }

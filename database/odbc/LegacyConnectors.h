@@ -15,6 +15,8 @@
 // it holds ";", "{", "}" or outer blanks (which would end it, open a quoted value or be trimmed);
 // any other value as it is.
 QString OdbcAttributeValue(const QString& value);
+// A driver name for the braces it always stands in: every "}" doubled.
+QString OdbcDriverValue(const QString& driver);
 
 // The text that opens an Access file: the older Access driver where it is installed, else the
 // newer one with the default user; empty without either, so that the connection fails and the

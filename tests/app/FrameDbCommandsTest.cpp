@@ -36,6 +36,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 
@@ -491,6 +492,103 @@ TEST_F(FrameDbCommandsTest, TheReductionCommandsReachTheWindowAndFollowItsRules)
     EXPECT_EQ(child->reduced, 1);
     EXPECT_EQ(child->converted, 1);
     EXPECT_EQ(child->compressed, 1);
+}
+
+// The second back-end of the New menu: offered while a test says so, under one of the frame's
+// back-end numbers. Its databases are SQLite files on a "server" that takes the creating
+// session and refuses every connection after it.
+bool g_testServerOffered = false;
+int g_testServerCreations = 0;
+QString g_testServerFile;
+
+class GoneAfterCreationDb : public DB_SQLite {
+public:
+    using DB_SQLite::DB_SQLite;
+    bool Connect(int* code, HostWindow* arg) override {
+        if (!m_sessionEnded)
+            return DB_SQLite::Connect(code, arg);
+        if (code)
+            *code = 1;
+        return false;
+    }
+    bool Disconnect() override {
+        m_sessionEnded = m_sessionEnded || IsConnected();
+        return DB_SQLite::Disconnect();
+    }
+
+private:
+    bool m_sessionEnded = false;
+};
+
+class TestServerBackend : public DB_SQLite {
+public:
+    static constexpr int kTypeId = 32794;
+    using DB_SQLite::DB_SQLite;
+    int GetTypeId() override { return kTypeId; }
+    QString GetTypeKey() override { return "Test server"; }
+    QString GetServerTypeName() override { return "Test server"; }
+    bool IsBackendAvailable() override { return g_testServerOffered; }
+    I_Db* CreateDatabase(HostWindow*) override {
+        ++g_testServerCreations;
+        auto* db = new GoneAfterCreationDb("Served", nullptr);
+        if (db->Create(g_testServerFile))
+            return db;
+        delete db;
+        return nullptr;
+    }
+};
+
+class FrameTwoBackendsTest : public FrameDbCommandsTest {
+protected:
+    void SetUp() override {
+        // Once a process, before the lists that make their prototypes when they are made.
+        static const bool registered = [] {
+            RegisterDbPrototype(DbPrototypeGroup::WhenAvailable, [](const QString& name, IDbError* sink) {
+                return static_cast<I_Db*>(new TestServerBackend(name, sink));
+            });
+            return true;
+        }();
+        (void)registered;
+        g_testServerOffered = true;
+        g_testServerCreations = 0;
+        g_testServerFile = m_Folder.file("Served.vxb");
+        FrameDbCommandsTest::SetUp();
+    }
+    void TearDown() override {
+        FrameDbCommandsTest::TearDown();
+        g_testServerOffered = false;
+    }
+};
+
+TEST_F(FrameTwoBackendsTest, NewOffersBothAndTheChosenBackendsDatabaseThatDoesNotConnectStaysListed) {
+    CMainFrame& frame = Start();
+    ASSERT_EQ(List().GetOffered().size(), 2u);
+    QStringList items;
+    QTimer menuPoll;
+    QObject::connect(&menuPoll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !items.isEmpty())
+            return;
+        for (QAction* a : menu->actions())
+            items << a->text();
+        menu->setActiveAction(menu->actions().value(1));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    menuPoll.start(10);
+    Answerer answerer;
+    frame.GetRouter().Dispatch(CMainFrame::ID_NEW_DB);
+    // The choice is posted as the back-end's command.
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), size_t(1), 10000);
+    EXPECT_EQ(items, (QStringList{g_strDb.LocalFile, "Test server"}));
+    EXPECT_EQ(g_testServerCreations, 1);
+    EXPECT_EQ(answerer.Texts(), QStringList{"Connecting failed..."});
+    I_Db* served = List().FindByName("Served");
+    ASSERT_TRUE(served);
+    EXPECT_EQ(frame.FindDbChild(served), nullptr);
+    EXPECT_FALSE(served->IsConnected());
+    EXPECT_EQ(platform::GetPrivateProfileString("Served", "DbFile", "", GetDbIniPath()), g_testServerFile);
+    EXPECT_GT(Sqlite(g_testServerFile, "SELECT count(*) FROM sqlite_master WHERE type='table'").toInt(), 0)
+        << "the file has the new database's content";
 }
 
 } // namespace

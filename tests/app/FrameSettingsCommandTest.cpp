@@ -5,10 +5,18 @@
 #include "SettingsDlgTestSupport.h"
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
+#include "core/ProgramTime.h"
 #include "database/sqlite/DB_SQLite.h"
+#include "model/alarms/SubtreeEvaluation.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/tree/Branch.h"
+#include "model/tree/MeasValue.h"
 #include "platform/ui/App.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonElement.h"
+#include "tests/model/CellTestSupport.h"
+
+#include <QProcess>
 
 #include <memory>
 
@@ -120,6 +128,67 @@ struct Fixture {
     }
 };
 
+// Loads the database's tree and adds Fan \ Bearing \ Overall under its root: a cell whose two
+// readings, both after its (never given) confirmation, are over its limit and then normal. The
+// most severe since the confirmation is the limit's level, the last reading alone is normal.
+// Evaluated as the settings stand; gives the cell's id.
+int32_t AddOverLimitThenNormalCell(I_Db* db) {
+    int code = 0;
+    EXPECT_TRUE(db->OpenAndCheck(&code, nullptr, nullptr));
+    auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
+    EXPECT_NE(root, nullptr);
+    if (!root)
+        return 0;
+    CBranch* parent = root;
+    for (const auto& [name, type] :
+         {std::pair{"Fan", BRANCH_MACHINE}, std::pair{"Bearing", BRANCH_POINT_1D}}) {
+        auto* branch = new CBranch(db, parent, type);
+        branch->SetName(name);
+        parent->InsertChildSorted(branch);
+        EXPECT_TRUE(branch->InsertIntoDb());
+        parent = branch;
+    }
+    auto* cell = new CDataCellWideband(db, parent);
+    cell->SetName(QStringLiteral("Overall"));
+    parent->InsertChildSorted(cell);
+    EXPECT_TRUE(cell->InsertIntoDb());
+    cell->SetUnit(k220::UnitMmPerS);
+    SYSTEMTIME start{};
+    start.wYear = 2024;
+    start.wMonth = 3;
+    start.wDay = 1;
+    std::vector<MeasValue> values;
+    for (const double main : {3.0, 1.0}) {
+        MeasValue v{};
+        InitMeasValue(v);
+        SetMeasValueType(v, 1);
+        SetRecordTimeMs(v, SystemTimeToMs(start) + double(values.size()) * 60000.0);
+        SetMeasValueMain(v, main);
+        values.push_back(v);
+    }
+    EXPECT_TRUE(cell->StoreStaticValues(values, nullptr, 0, 100));
+    EXPECT_TRUE(cell->SetHasData(true));
+    const std::vector<SeverityRec> levels = db->GetSeverityLevels();
+    EXPECT_GE(levels.size(), 3u);
+    LimPackVect packs;
+    packs.limVect.Add(
+        celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {2.0}, {levels[0].Id, levels[2].Id}).release());
+    cell->SetLimitPacks(packs);
+    EXPECT_TRUE(cell->InsertIntoDb());
+    EvaluateSubtreeAlarms(root, nullptr, 0, 100, false);
+    RecomputeSubtreeSeverity(root);
+    return cell->GetId();
+}
+
+// The stored severity of the cell, read with the sqlite3 tool.
+QString StoredSeverity(const QString& file, int32_t cellId) {
+    QProcess tool;
+    tool.start(QStringLiteral("sqlite3"),
+               {file, QStringLiteral("SELECT MaxSeverityId FROM Tbl_Cell WHERE ID = %1;").arg(cellId)});
+    tool.waitForFinished(30000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
 } // namespace
 
 TEST(FrameSettingsCommandTest, WindowServicesAfterOk) {
@@ -197,4 +266,32 @@ TEST(FrameSettingsCommandTest, NewMenuTooltipsAndFavourites) {
     EXPECT_EQ(f.frame.favourites, 2);
     f.Settings([](ISettingsDlg* page) { Flip(page, "Show Fav Tab"); });
     EXPECT_EQ(f.frame.favourites, 3);
+}
+
+TEST(FrameSettingsCommandTest, AChangedEvaluationTypeStoresTheNewSeverityOfTheWritableTree) {
+    InProcessApp app;
+    Fixture f;
+    const int32_t savedType = g_UserGlobalSettings.AlarmEvalType;
+    g_UserGlobalSettings.AlarmEvalType = 1;
+    const int32_t writableCell = AddOverLimitThenNormalCell(f.writable->GetDb());
+    const int32_t viewOnlyCell = AddOverLimitThenNormalCell(f.viewOnly->GetDb());
+    // The limit's levels: below it the first, above it the third.
+    const QString level1 = QString::number(f.writable->GetDb()->GetSeverityLevels()[0].Id);
+    const QString level3 = QString::number(f.writable->GetDb()->GetSeverityLevels()[2].Id);
+    const QString plant = f.dbFolder.path() + "/plant.vxb";
+    const QString archive = f.dbFolder.path() + "/archive.vxb";
+    ASSERT_EQ(StoredSeverity(plant, writableCell), level3) << "the most severe since the confirmation";
+    ASSERT_EQ(StoredSeverity(archive, viewOnlyCell), level3);
+
+    f.Settings([](ISettingsDlg* page) { Pick(page, "Alarm Evaluation from", "Last Reading Only"); });
+    EXPECT_EQ(g_UserGlobalSettings.AlarmEvalType, 2);
+    EXPECT_EQ(StoredSeverity(plant, writableCell), level1) << "the normal last reading";
+    EXPECT_EQ(f.writable->severityIcons, 1);
+    EXPECT_EQ(StoredSeverity(archive, viewOnlyCell), level3) << "the view-only database is left alone";
+    EXPECT_EQ(f.viewOnly->severityIcons, 0);
+
+    f.Settings([](ISettingsDlg* page) { Pick(page, "Alarm Evaluation from", "Last Confirmation Time"); });
+    EXPECT_EQ(StoredSeverity(plant, writableCell), level3);
+    EXPECT_EQ(f.writable->severityIcons, 2);
+    g_UserGlobalSettings.AlarmEvalType = savedType;
 }

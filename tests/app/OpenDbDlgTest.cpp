@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "app/PallixApp.h"
 #include "app/accounts/UserAccounts.h"
+#include "app/dbtools/LegacyConversion.h"
 #include "app/dbtools/ProgressDlg.h"
 #include "app_controls/DialogDriving.h"
 #include "app_controls/FileBrowseSupport.h"
@@ -15,6 +16,7 @@
 #include "database/DbDialogs.h"
 #include "database/DbList.h"
 #include "database/I_Db.h"
+#include "database/odbc/LegacyConnectors.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ui/Dc.h"
@@ -24,12 +26,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -48,6 +53,7 @@ constexpr int IDC_DB_LIST = 1001;
 constexpr int IDC_REMOVE = 1025;
 constexpr int IDC_SET_DEFAULT = 1026;
 constexpr int IDC_IMPORT_MDB = 1160;
+constexpr int IDC_IMPORT_SQL = 1161;
 constexpr int IDC_DELETE = 1012;
 constexpr int IDC_SHRINK = 1014;
 constexpr int IDC_IMPORT_PARVO = 1166;
@@ -92,6 +98,20 @@ public:
     bool GetDatabaseSize(uint64_t&) override { return false; }
 };
 
+// An SQL Server back-end offered while a test says so, on a driver that no odbcinst.ini names:
+// the SQL import lists its driver, and a connection through it fails at once.
+const QString kUninstalledDriver = QStringLiteral("SQL Server Native Client 11.0");
+bool g_sqlBackendOffered = false;
+
+class UninstalledSqlServerBackend : public DB_SQLite {
+public:
+    using DB_SQLite::DB_SQLite;
+    int GetTypeId() override { return 33511; }
+    QString GetTypeKey() override { return "Sql Server Native Client 11.0"; }
+    QString GetDriverName() override { return kUninstalledDriver; }
+    bool IsBackendAvailable() override { return g_sqlBackendOffered; }
+};
+
 // The new-database dialog answered with a file in the test folder.
 class ScriptedDialogs : public IDbDialogs {
 public:
@@ -112,6 +132,16 @@ public:
     int newShown = 0;
 };
 
+// A step of a modal sequence: the message box it meets is recorded and closed.
+std::function<void(QWidget*)> RecordAndClose(BoxSeen& seen) {
+    return [&seen](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_TRUE(box);
+        seen = {true, box->text(), box->windowTitle(), box->icon()};
+        box->buttons().front()->click();
+    };
+}
+
 class OpenDbDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -120,6 +150,14 @@ protected:
         QFile::remove(GetDataFolder() + "/" + CUserAccounts::FileName());
         g_UserAccounts.Load(GetDataFolder());
         RegisterProgressDialogRunner();
+        // Once a process, before the lists that make their prototypes when they are made.
+        static const bool registered = [] {
+            RegisterDbPrototype(DbPrototypeGroup::WhenAvailable, [](const QString& name, IDbError* sink) {
+                return static_cast<I_Db*>(new UninstalledSqlServerBackend(name, sink));
+            });
+            return true;
+        }();
+        (void)registered;
         SetDbDialogs(&m_dialogs);
         COpenDbDlg::SetSortMode(0);
         m_app = std::make_unique<CPallixApp>();
@@ -131,6 +169,7 @@ protected:
         }
         m_app.reset();
         SetDbDialogs(nullptr);
+        g_sqlBackendOffered = false;
         SetTickSource(nullptr);
         std::signal(SIGTERM, SIG_DFL);
         std::signal(SIGINT, SIG_DFL);
@@ -550,12 +589,7 @@ TEST_F(OpenDbDlgTest, AnAccessImportWithoutItsDriverLogsTheFailedConnection) {
     QStringList names;
     Run([&](QWidget* modal) {
         controlstest::ModalSequence steps({
-            [&](QWidget* w) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                ASSERT_TRUE(box);
-                warning = {true, box->text(), box->windowTitle(), box->icon()};
-                box->buttons().front()->click();
-            },
+            RecordAndClose(warning),
             [&](QWidget* w) {
                 controlstest::BrowseAndAnswer(w, 1275, m_folder.path(), "old.mdb");
                 QTest::mouseClick(Item<QPushButton>(w, IDOK), Qt::LeftButton);
@@ -603,9 +637,11 @@ TEST_F(OpenDbDlgTest, TheHiddenForeignImportWithoutAFileLeavesTheNewDatabaseList
     EXPECT_TRUE(QFile::exists(m_folder.file("parvo.vxb")));
 }
 
-TEST_F(OpenDbDlgTest, TheContextMenuOffersTheFolderOfAnSqliteRow) {
-    MakeDatabase("plant");
+TEST_F(OpenDbDlgTest, TheContextMenusOpenFolderShowsTheFileOfAnSqliteRow) {
+    const QString plant = MakeDatabase("plant");
     Start();
+    // Recorded: neither the file manager's bus lookup nor a folder window runs.
+    testsupport::RecordingShellLauncher launcher;
     QStringList items;
     Run([&](QWidget* modal) {
         SelectNames(modal, {"plant"});
@@ -613,12 +649,18 @@ TEST_F(OpenDbDlgTest, TheContextMenuOffersTheFolderOfAnSqliteRow) {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
                 for (QAction* a : menu->actions())
                     items.append(a->text());
-                menu->close();
+                menu->setActiveAction(menu->actions().front());
+                QTest::keyClick(menu, Qt::Key_Return);
             }
         });
         emit ListOf(modal)->customContextMenuRequested(QPoint(5, 5));
+        QTRY_COMPARE_WITH_TIMEOUT(launcher.calls.size(), size_t(1), 5000);
     });
     EXPECT_EQ(items, QStringList{"Open folder with database"});
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].program, "dbus-send");
+    EXPECT_TRUE(launcher.calls[0].arguments.contains("array:string:file://" + plant))
+        << launcher.calls[0].arguments.join(' ').toStdString();
 }
 
 TEST_F(OpenDbDlgTest, AddWithTheOneBackEndAttachesAtOnceAndListsTheFile) {
@@ -696,4 +738,119 @@ TEST_F(OpenDbDlgTest, RemoveLeavesADatabaseWhoseWindowStaysOpenAndGoesOnWithTheN
     EXPECT_EQ(DbIni("kept", "Type"), "SQLite");
     EXPECT_EQ(frame.FindDbChild(keptDb), stubborn);
     EXPECT_TRUE(keptDb->IsReady());
+}
+
+namespace {
+
+// What the SQL import's connector was made with, and the connection text it then gave.
+struct SeenSqlConnector {
+    QStringList values;
+    int32_t trusted = -1;
+    QString connectionString;
+};
+
+void TypeText(QWidget* modal, int id, const QString& text) {
+    QWidget* control = modal->findChild<QWidget*>(QString::number(id));
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        edit = combo->lineEdit();
+    ASSERT_NE(edit, nullptr) << id;
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+TEST_F(OpenDbDlgTest, AnSqlImportHandsTheTypedValuesToTheConnectorAndLogsItsFailedConnection) {
+    constexpr int IDC_SQL_DRIVER = 1267, IDC_SQL_SERVER = 1017, IDC_SQL_TRUSTED = 1482, IDC_SQL_USER = 1006,
+                  IDC_SQL_PASSWORD = 1007, IDC_SQL_DATABASE = 1018, IDC_SQL_SERVICE = 1276;
+    struct Case {
+        bool trusted;
+        const char* connectionString;
+    };
+    const Case cases[] = {
+        {false,
+         "Driver={SQL Server Native Client 11.0};Server=plant host;Database=old_db;Uid=sa;Pwd={a;b}}c};"},
+        {true,
+         "Driver={SQL Server Native Client 11.0};Server=plant host;Database=old_db;Trusted_Connection=Yes;"
+         "MARS_Connection=Yes;"},
+    };
+    g_sqlBackendOffered = true;
+    Start();
+    std::vector<SeenSqlConnector> seen;
+    const LegacySqlConnectorFactory previous = SetLegacySqlConnectorFactory(
+        [&seen](const QString& drv, const QString& server, const QString& database, const QString& user,
+                const QString& password, int32_t trusted, const QString& service, IDbError* sink) {
+            auto connector = std::make_unique<COrvex_SQL_DB>(drv, server, database, user, password, trusted,
+                                                             service, sink);
+            seen.push_back({{drv, server, database, user, password, service},
+                            trusted,
+                            connector->GetConnectionString()});
+            return connector;
+        });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trusted ? "trusted" : "user");
+        testsupport::RecordingShellLauncher launcher;
+        const QString name = c.trusted ? "trusted" : "signed";
+        m_dialogs.newShown = 0;
+        m_dialogs.newName = name;
+        m_dialogs.newPath = m_folder.file(name + ".vxb");
+        QStringList drivers, names, diagnostics;
+        BoxSeen warning;
+        Run([&](QWidget* modal) {
+            controlstest::ModalSequence steps({
+                RecordAndClose(warning),
+                [&](QWidget* w) {
+                    auto* list = Item<QComboBox>(w, IDC_SQL_DRIVER);
+                    for (int i = 0; i < list->count(); ++i)
+                        drivers << list->itemText(i);
+                    list->setCurrentIndex(list->findText(kUninstalledDriver));
+                    TypeText(w, IDC_SQL_SERVER, "plant host");
+                    TypeText(w, IDC_SQL_USER, "sa");
+                    TypeText(w, IDC_SQL_PASSWORD, "a;b}c");
+                    TypeText(w, IDC_SQL_DATABASE, "old_db");
+                    TypeText(w, IDC_SQL_SERVICE, "/srv/old service.mdb");
+                    if (c.trusted)
+                        Item<QCheckBox>(w, IDC_SQL_TRUSTED)->click();
+                    QTest::mouseClick(Item<QPushButton>(w, IDOK), Qt::LeftButton);
+                },
+            });
+            // The driver manager's reports of the failed connection come through the error sink.
+            QTimer reports;
+            QObject::connect(&reports, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (steps.Done() < 2 || !box || !box->isVisible() || box->property("driven").toBool())
+                    return;
+                box->setProperty("driven", true);
+                diagnostics << box->text();
+                box->buttons().front()->click();
+            });
+            reports.start(10);
+            QTest::mouseClick(Item<QPushButton>(modal, IDC_IMPORT_SQL), Qt::LeftButton);
+            names = Column(modal, 1);
+        });
+        EXPECT_TRUE(warning.text.startsWith("Orvex 2026 and Orvex2011 are not fully compatible."));
+        EXPECT_EQ(drivers, QStringList{kUninstalledDriver});
+        // The driver manager's own report of the driver it cannot find.
+        EXPECT_TRUE(diagnostics.join('|').contains("Can't open lib 'SQL Server Native Client 11.0'"))
+            << diagnostics.join('|').toStdString();
+        ASSERT_EQ(seen.size(), c.trusted ? 2u : 1u);
+        const SeenSqlConnector& made = seen.back();
+        // Unchanged, the sign-in too for a trusted connection, whose text leaves it out.
+        EXPECT_EQ(made.values, (QStringList{kUninstalledDriver, "plant host", "old_db", "sa", "a;b}c",
+                                            "/srv/old service.mdb"}));
+        EXPECT_EQ(made.trusted, c.trusted ? 1 : 0);
+        EXPECT_EQ(made.connectionString, c.connectionString);
+        // The new database stays listed and closed; the log says the connection failed.
+        EXPECT_TRUE(names.contains(name)) << names.join(',').toStdString();
+        I_Db* converted = List().FindByName(name);
+        ASSERT_TRUE(converted);
+        EXPECT_FALSE(converted->IsConnected());
+        ASSERT_EQ(launcher.calls.size(), 1u);
+        const QString log = launcher.calls[0].arguments.last();
+        EXPECT_TRUE(QFileInfo(log).fileName().startsWith("convlog")) << log.toStdString();
+        EXPECT_EQ(testsupport::ReadUtf16LeText(log), "CONVERION LOG\r\nCannot connect database file\r\n");
+        QFile::remove(log);
+    }
+    SetLegacySqlConnectorFactory(previous);
 }

@@ -318,3 +318,87 @@ TEST(SettingsDlgTest, UntouchedOkRewritesTheSameValues) {
     EXPECT_EQ(lost, QStringList{"PauseRefreshInt=30"});
     EXPECT_EQ(folder.Ini("Other_v2", "CheckUpdate"), "3");
 }
+
+namespace {
+
+// The "[section]key=value" lines of a cfg.ini text, sorted: its keys with their values, whatever
+// order the writer keeps. Comments and empty lines are left out.
+QStringList KeyLines(const QString& text) {
+    QStringList lines;
+    QString section;
+    for (QString line : text.split(u'\n')) {
+        line.remove(u'\r');
+        if (line.isEmpty() || line.startsWith(u';'))
+            continue;
+        if (line.startsWith(u'['))
+            section = line;
+        else
+            lines << section + line;
+    }
+    lines.sort();
+    return lines;
+}
+
+QStringList Missing(const QStringList& from, const QStringList& in) {
+    QStringList missing;
+    for (const QString& line : from)
+        if (!in.contains(line))
+            missing << line;
+    return missing;
+}
+
+} // namespace
+
+TEST(SettingsDlgTest, UntouchedOkWritesTheWholeExpectedFile) {
+    SettingsFolder folder({"[Special]", "ShowOptions=1", "[Other_v2]", "CheckUpdate=3",
+                           "SQLiteVacuumByClose=7", "ToRoute=3", "[All_Graph_v2]", "WaterfallDrawType=1",
+                           "WaterfallAngle=120", "[Cursor_v2]", "DrawMod=5", "[Centln_Graph_v2]",
+                           "ViewType=3", "[Spec_Graph_v2]", "TopPeakCnt=50"});
+    int tabs = 0;
+    RunDialog([&](GlobalSettingsDlg& dlg) {
+        tabs = dlg.GetTabCtrl()->count();
+        ClickOk(dlg);
+    });
+    ASSERT_EQ(tabs, 10) << "all ten pages";
+    QString expected = QString::fromUtf8(
+        testsupport::ReadBytes(QStringLiteral(ORVEX_TEST_DATA "/settings/untouched-ok-cfg.txt")));
+    ASSERT_FALSE(expected.isEmpty());
+    expected.replace(QStringLiteral("@DATABASE_FOLDER@"), GetDatabaseFolder());
+    const QByteArray bytes = folder.Bytes();
+    ASSERT_TRUE(bytes.startsWith("\xFF\xFE")) << "UTF-16LE, as the program writes it";
+    const QString written =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QStringList want = KeyLines(expected), got = KeyLines(written);
+    const QStringList notWritten = Missing(want, got), notExpected = Missing(got, want);
+    EXPECT_TRUE(notWritten.isEmpty()) << "expected, not written:\n" << notWritten.join('\n').toStdString();
+    EXPECT_TRUE(notExpected.isEmpty()) << "written, not expected:\n" << notExpected.join('\n').toStdString();
+    EXPECT_EQ(got.size(), want.size());
+}
+
+TEST(SettingsDlgTest, TheAllGraphsTabShowsTheUnitChosenOnTheUnitTab) {
+    SettingsFolder folder;
+    QString before, after;
+    RunDialog([&](GlobalSettingsDlg& dlg) {
+        ISettingsDlg* graphs = ShowPage(dlg, SettingsPageId::AllGraphs);
+        auto* velocity = graphs->FindRow<CEditDblProperty>("Velocity");
+        ASSERT_NE(velocity, nullptr);
+        before = velocity->GetNameSuffix();
+        // Both systems offer ips; the page rebuilds its rows for them.
+        ISettingsDlg* units = ShowPage(dlg, SettingsPageId::Units);
+        IPropertyGridCtrl* grid = units->m_pGrid;
+        Choose(grid, units->FindRow<CComboTextDataProperty>("Unit System"), "Both");
+        Settle();
+        Choose(grid, grid->FindItemById(CSettingsUnitDlg::kVelocityId), UnitText(k220::UnitIps));
+        ShowPage(dlg, SettingsPageId::AllGraphs);
+        after = velocity->GetNameSuffix();
+        IPropertyGridCtrl* graphsGrid = graphs->m_pGrid;
+        graphsGrid->scrollTo(graphsGrid->model()->index(graphsGrid->IndexOfItem(velocity), 0),
+                             QAbstractItemView::PositionAtCenter);
+        Settle();
+        SaveGrab(graphs, QStringLiteral("settings-all-graphs-ips.png"));
+        ClickCancel(dlg);
+    });
+    EXPECT_EQ(before, " [mm/s]");
+    EXPECT_EQ(after, " [" + UnitText(k220::UnitIps) + "]") << "before OK";
+    EXPECT_EQ(UnitText(k220::UnitIps), "ips");
+}

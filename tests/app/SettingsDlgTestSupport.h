@@ -42,6 +42,18 @@ inline void Settle() {
     }
 }
 
+// The answering polls of AnswerBoxes still waiting for boxes. A test's folder ends them with
+// the test: a poll left waiting would answer the next test's boxes before that test sees them.
+inline std::vector<QPointer<QTimer>>& PendingAnswerPolls() {
+    static std::vector<QPointer<QTimer>> polls;
+    return polls;
+}
+inline void EndAnswerPolls() {
+    for (const QPointer<QTimer>& poll : PendingAnswerPolls())
+        delete poll.data();
+    PendingAnswerPolls().clear();
+}
+
 // A program folder with "lng" and the data folder, and the settings loaded from a cfg.ini
 // written from the lines (UTF-16LE, as the program writes it).
 struct SettingsFolder {
@@ -58,7 +70,10 @@ struct SettingsFolder {
         }
         g_UserGlobalSettings.Load();
     }
-    ~SettingsFolder() { platform::SetProgramFolderForTesting(QString()); }
+    ~SettingsFolder() {
+        EndAnswerPolls();
+        platform::SetProgramFolderForTesting(QString());
+    }
     QString Ini(const QString& section, const QString& key) const {
         return platform::GetPrivateProfileString(section, key, QStringLiteral("<none>"), GetCfgIniPath());
     }
@@ -199,6 +214,7 @@ AnswerBoxes(std::vector<QMessageBox::StandardButton> roles) {
         }
     });
     poll->start(10);
+    PendingAnswerPolls().emplace_back(poll);
     return seen;
 }
 

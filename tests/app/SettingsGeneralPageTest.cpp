@@ -6,6 +6,7 @@
 #include "app/AiSettingsStore.h"
 #include "app/PallixApp.h"
 #include "app/settings/SettingsGeneralDlg.h"
+#include "core/StrSection.h"
 #include "core/texts/StrCommon.h"
 #include "settings/AiSettings.h"
 #include "support/RecordingShellLauncher.h"
@@ -161,4 +162,75 @@ TEST(SettingsGeneralPageTest, ChangedAiSwitchGoesThroughTheElevatedStep) {
     EXPECT_TRUE(launcher.calls[0].arguments.join(' ').contains(QStringLiteral("-ai(")))
         << launcher.calls[0].arguments.join(' ').toStdString();
     SetAiElevationQuery(nullptr);
+}
+
+TEST(SettingsGeneralPageTest, TheFavouritesNameUnderAnotherLanguageKeepsTheEnglishWord) {
+    SettingsFolder folder({"[FavTab]", "ShowFavName=Mine"});
+    const QString lng = GetLanguageFolder() + "/cz.lng";
+    ASSERT_TRUE(testsupport::WriteBytes(lng, "[Common]\r\nDefault=Vychozi\r\n"));
+    std::vector<CStrSection*> sections;
+    g_strManager.GetSections(sections);
+    if (sections.empty())
+        g_strManager.RegisterAllSections();
+    g_strManager.LoadLanguageFile(lng);
+    ASSERT_EQ(g_strCommon.Default, "Vychozi");
+    struct Case {
+        const char* text;
+        bool typed;
+        const char* stored;
+    };
+    // Only the current language's word stands for the default name.
+    const Case cases[] = {{"Default", true, "Default"}, {"Vychozi", false, ""}, {"Vychozi", true, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QStringList options;
+        RunDialog([&](GlobalSettingsDlg& dlg) {
+            ISettingsDlg* page = GeneralPage(dlg);
+            auto* row = page->FindRow<CComboTextProperty>("Custom Fav Tab Name");
+            ASSERT_NE(row, nullptr);
+            options = OptionsOf(page->m_pGrid, row);
+            if (c.typed)
+                Type(page->m_pGrid, row, c.text);
+            else
+                Choose(page->m_pGrid, row, c.text);
+            ClickOk(dlg);
+        });
+        EXPECT_EQ(options.front(), "Vychozi");
+        EXPECT_EQ(folder.Ini("FavTab", "ShowFavName"), c.stored);
+        EXPECT_EQ(g_UserGlobalSettings.ShowFavName, c.stored);
+    }
+    g_strManager.LoadLanguageFile(QString());
+}
+
+TEST(SettingsGeneralPageTest, AContextTheUserMayNotChangeIsReportedAndKept) {
+    SettingsFolder folder({"[ai]", "context=1"});
+    const QByteArray machineWide = "[ai]\r\nenabled=1\r\nuserchangecontext=0\r\ncontext=1\r\n";
+    ASSERT_TRUE(testsupport::WriteBytes(GetAiIniPath(), machineWide));
+    ResetAiEnabledKept();
+    testsupport::RecordingShellLauncher launcher;
+    ASSERT_TRUE(IsPellanEnabled());
+    ASSERT_FALSE(CanUserChangePellanContext());
+    ASSERT_EQ(GetPellanContext(g_UserGlobalSettings), 1);
+    std::shared_ptr<std::vector<modaltest::BoxSeen>> boxes;
+    bool contextEnabled = false;
+    RunDialog([&](GlobalSettingsDlg& dlg) {
+        ISettingsDlg* page = GeneralPage(dlg);
+        auto* context = page->FindRow<CComboTextDataProperty>("Context");
+        ASSERT_NE(context, nullptr);
+        contextEnabled = context->IsEnabled() != 0;
+        Choose(page->m_pGrid, context, "None");
+        boxes = AnswerBoxes({QMessageBox::Ok});
+        ClickOk(dlg);
+    });
+    EXPECT_TRUE(contextEnabled);
+    ASSERT_EQ(boxes->size(), 1u);
+    EXPECT_EQ(boxes->at(0).text, "Current user can't change Pellan context");
+    EXPECT_EQ(boxes->at(0).caption, "Error");
+    EXPECT_TRUE(launcher.calls.empty()) << "no switch changed: nothing to elevate";
+    EXPECT_EQ(GetPellanContext(g_UserGlobalSettings), 1);
+    EXPECT_EQ(folder.Ini("ai", "context"), "1");
+    EXPECT_EQ(testsupport::ReadBytes(GetAiIniPath()), machineWide);
+    // The rest of the page was written all the same.
+    EXPECT_EQ(folder.Ini("FavTab", "ShowFavTab"), QString::number(g_UserGlobalSettings.ShowFavTab));
+    ResetAiEnabledKept();
 }

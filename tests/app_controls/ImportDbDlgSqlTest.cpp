@@ -76,7 +76,9 @@ protected:
         }
         ASSERT_TRUE(m_Server->Admin(statements, &error)) << error.toStdString();
     }
-    QString ServerText() const { return QStringLiteral("127.0.0.1;Port=%1").arg(m_Server->Port()); }
+    // No port: the typed server is quoted whole, and the client library's default port is the
+    // private server's.
+    QString ServerText() const { return QStringLiteral("127.0.0.1"); }
 
     // Chooses the server's driver and types server, user and password.
     void SignIn(QWidget* modal,
@@ -275,5 +277,40 @@ TEST_F(ImportDbDlgSqlTest, OkFillsTheSevenFieldsWithTypedNames) {
     EXPECT_EQ(dialog.m_ServiceFile, folder.file("srv.mdb"));
     EXPECT_EQ(browseTitle, "Select service file");
     EXPECT_EQ(passwordMode, "masked");
-    EXPECT_EQ(dialog.GetConnectionString(), "Driver={Test Driver 11};Server=typed-server;Uid=sa;Pwd=p;w;");
+    EXPECT_EQ(dialog.GetConnectionString(), "Driver={Test Driver 11};Server=typed-server;Uid=sa;Pwd={p;w};");
+}
+
+TEST_F(ImportDbDlgSqlTest, TypedSignInValuesAreQuotedAndTheDatabaseListSignsInWithThem) {
+    StartServer(QStringList{"plant_q"});
+    if (!m_Server)
+        return;
+    const QString password = QStringLiteral("a;b}c");
+    QString error;
+    ASSERT_TRUE(
+        m_Server->Admin({"DROP USER IF EXISTS 'quoted'@'127.0.0.1'",
+                         QStringLiteral("CREATE USER 'quoted'@'127.0.0.1' IDENTIFIED BY '%1'").arg(password),
+                         "GRANT SELECT ON sys.* TO 'quoted'@'127.0.0.1'"},
+                        &error))
+        << error.toStdString();
+    ScopedTestDrivers drivers;
+    CDbList list(&m_Sink);
+    list.BuildPrototypeList(true);
+    ImportDbDlg_SQL dialog(&list);
+    QStringList names;
+    QString text;
+    WhenModal([&](QWidget* modal) {
+        auto* driverList = Item<QComboBox>(modal, IDC_SQL_DRIVER);
+        driverList->setCurrentIndex(driverList->findText("MariaDB Unicode"));
+        Type(modal, IDC_SQL_SERVER, ServerText());
+        Type(modal, IDC_SQL_USER, "quoted");
+        Type(modal, IDC_SQL_PASSWORD, password);
+        OpenList(modal, IDC_SQL_DATABASE);
+        names = Entries(Item<QComboBox>(modal, IDC_SQL_DATABASE));
+        text = dialog.GetConnectionString();
+        ClickButton(modal, IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    // In braces with its "}" doubled, as the connectors write it: no attribute of its own.
+    EXPECT_EQ(text, "Driver={MariaDB Unicode};Server=127.0.0.1;Uid=quoted;Pwd={a;b}}c};");
+    EXPECT_EQ(names, QStringList{"plant_q"}) << "signed in with the password as typed";
 }

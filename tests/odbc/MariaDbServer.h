@@ -269,6 +269,10 @@ private:
 
     bool Launch(QString& error) {
         m_Port = FreeLoopbackPort();
+        // The client library's default port: a connection text that names a server and no port
+        // (as the import dialog builds it) reaches this server. Read when the library starts, so
+        // a restarted server on another port is reached only with its "PORT=".
+        ::setenv("MYSQL_TCP_PORT", QByteArray::number(m_Port).constData(), 1);
         const QString log = m_Folder + QStringLiteral("/server.log");
         std::vector<QByteArray> args;
         for (const QString& a :
