@@ -4,6 +4,7 @@
 #include "core/ProgramTime.h"
 #include "core/RegionalSettings.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -372,7 +373,13 @@ void NumberAxisLabelFormat::Format(double value, QString* text) const {
     }
     // Rounded as the fixed-point text writes it, so that 56.99999999999999 becomes 57 before the
     // integer part is taken.
-    const double rounded = FormatString("%.*f", decimals, std::fabs(value)).toDouble();
+    // to_chars/from_chars: no locale and no allocation, and this runs for every axis note.
+    double rounded = std::fabs(value);
+    char digits[400];
+    const auto written =
+        std::to_chars(digits, digits + sizeof(digits), rounded, std::chars_format::fixed, decimals);
+    if (written.ec == std::errc())
+        std::from_chars(digits, written.ptr, rounded);
     QString integerText;
     FormatIntegerPart(rounded, &integerText);
     if (value < 0)

@@ -83,11 +83,10 @@ void CAxisNotes::ReportFillLimit(int64_t index, double divisor, int decimals, do
     // Once a run: the painters fill their notes on every repaint.
     if (s_fillLimitReported.exchange(true))
         return;
-    WriteLog(
-        QStringLiteral("Unexpected error [func FillNoteArray(..)] Please send this error code to the "
-                       "developers (support@example.com). m_valMin=%.15g; m_valMax=%.15g; m_center=%.15g; "
-                       "index=%lld; exp=%.15g; precision=%d; niceStep=%.15g;"),
-        m_valMin, m_valMax, m_center, (long long)index, divisor, decimals, step);
+    WriteLog(QStringLiteral("Unexpected error [func FillNoteArray(..)] Please send this error code to the "
+                            "developers. m_valMin=%.15g; m_valMax=%.15g; m_center=%.15g; "
+                            "index=%lld; exp=%.15g; precision=%d; niceStep=%.15g;"),
+             m_valMin, m_valMax, m_center, (long long)index, divisor, decimals, step);
 }
 
 void CAxisNotes::FillNoteArray(AxisNoteList& list, double step, bool showNegative) {
