@@ -250,3 +250,18 @@ int EngineeringExponentForPair(double a, double b) {
         return 0;
     return e / 3 * 3;
 }
+
+double NextNiceStep(double x, double& out) {
+    CeilToCoarseNiceStep(x, out);
+    return out;
+}
+
+double NiceValueAbove(double x, double& out) {
+    CeilToStandardNiceStep(x, out);
+    return out;
+}
+
+double NiceValueBelow(double x, double& out) {
+    FloorToStandardNiceStep(x, out);
+    return out;
+}

@@ -36,3 +36,10 @@ int DecimalsForMagnitude(double x);
 int LabelDecimalsForPair(double a, double b);
 // The engineering exponent (a multiple of 3) for labels of a and b; 0 from 1e-3 to 1e7.
 int EngineeringExponentForPair(double a, double b);
+
+// The axis forms: the nice value itself is written to out and also answered. NextNiceStep
+// takes the coarse steps 1, 2.5, 5, the other two the standard steps; the rules are those of
+// CeilToCoarseNiceStep, CeilToStandardNiceStep and FloorToStandardNiceStep.
+double NextNiceStep(double x, double& out);
+double NiceValueAbove(double x, double& out);
+double NiceValueBelow(double x, double& out);

@@ -87,4 +87,14 @@ public:
     double from;
     double to;
     int32_t autoFit = 0;
+
+    // Nice bounds around given values (AutoFit and the zoom tools). The margin operations live
+    // in ScaleMargins.cpp.
+    // An ascending range symmetric about c whose half span is the nice value above the farther
+    // bound's distance times 1 + margin; c at DBL_MAX or more takes the range's centre.
+    void CenterOnWithMargin(double c, double margin);
+    // Both bounds given: the range becomes (a, b). A bound at -DBL_MAX (a) or DBL_MAX (b) or
+    // beyond is not given: the given one is set, and each missing one moves outward by a tenth
+    // of the span to the nice value beyond.
+    void SetRangeWithMargin(double a, double b);
 };

@@ -1,0 +1,354 @@
+#include "graphs/common/AxisNotes.h"
+
+#include "core/NiceNumbers.h"
+#include "core/NumericUtils.h"
+#include "core/ProgramLog.h"
+#include "core/ValueText.h"
+#include "graphs/common/LogarithmTransform.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::atomic<bool> CAxisNotes::s_fillLimitReported{false};
+
+namespace {
+
+constexpr double kTwoTo63 = 9223372036854775808.0;
+
+double NiceStep(double x) {
+    double out = 0;
+    return NextNiceStep(x, out);
+}
+
+// The texts of logarithmic, order and band notes: the program's "Precision of Numbers".
+QString ValueNoteText(double value) {
+    return FormatValueText(value, g_UserGlobalSettings.ValPrec);
+}
+
+} // namespace
+
+void AddValueNote(double from, double to, double value, const ITransform* transform, const QString& text,
+                  AxisNoteList& list) {
+    if (!transform || !(from < value && value < to))
+        return;
+    list.Append(AxisNote{text, RoundToInt(transform->Transform(value)), 0, 1});
+}
+
+void CAxisNotes::SetRange(double from, double to, double center, QSize charSize,
+                          const ITransform* transform) {
+    m_valMin = from;
+    m_valMax = to;
+    m_center = center;
+    m_charWidth = charSize.width();
+    m_charHeight = charSize.height();
+    m_transform = transform;
+    if (transform && transform->GetType() == kTransformLogarithmic) {
+        if (m_valMin <= 0)
+            m_valMin = 0;
+        if (m_valMax <= 0)
+            m_valMax = 0;
+    }
+}
+
+double CAxisNotes::PixelSpan() const {
+    if (!m_transform)
+        return 0;
+    return std::fabs(m_transform->Transform(m_valMax) - m_transform->Transform(m_valMin));
+}
+
+int CAxisNotes::VerticalSpacing() const {
+    return RoundToInt(m_charHeight * 1.7);
+}
+
+int CAxisNotes::PositionOf(double value) const {
+    return RoundToInt(m_transform->Transform(value));
+}
+
+bool CAxisNotes::NotesFit(const AxisNoteList& list) const {
+    const int n = list.GetCount();
+    if (n < 2)
+        return true;
+    const auto& notes = list.notes;
+    int64_t gap = std::abs(int64_t(notes[1].position) - notes[0].position);
+    if (n >= 3)
+        gap = std::max<int64_t>(gap, std::abs(int64_t(notes[2].position) - notes[1].position));
+    for (int k = 0; k < n / 2; ++k)
+        gap = std::max<int64_t>(gap, int64_t(notes[size_t(k) + 1].position) - notes[size_t(k)].position);
+    const int64_t longest = std::max(notes.front().text.size(), notes.back().text.size());
+    return gap >= longest * m_charWidth - 1;
+}
+
+void CAxisNotes::ReportFillLimit(int64_t index, double divisor, int decimals, double step) const {
+    // Once a run: the painters fill their notes on every repaint.
+    if (s_fillLimitReported.exchange(true))
+        return;
+    WriteLog(
+        QStringLiteral("Unexpected error [func FillNoteArray(..)] Please send this error code to the "
+                       "developers (support@example.com). m_valMin=%.15g; m_valMax=%.15g; m_center=%.15g; "
+                       "index=%lld; exp=%.15g; precision=%d; niceStep=%.15g;"),
+        m_valMin, m_valMax, m_center, (long long)index, divisor, decimals, step);
+}
+
+void CAxisNotes::FillNoteArray(AxisNoteList& list, double step, bool showNegative) {
+    list.Clear();
+    if (!(step >= 1e-100) || !m_transform)
+        return;
+    const double lo = std::min(m_valMin, m_valMax);
+    const double hi = std::max(m_valMin, m_valMax);
+    const double ratio = (lo - m_center) / step;
+    const double floorRatio = std::floor(ratio);
+    // The first index must convert to 64 bits.
+    if (!(floorRatio > -kTwoTo63 && floorRatio < kTwoTo63))
+        return;
+    const int64_t first = int64_t(ratio - 1);
+    const int e = EngineeringExponentForPair(lo, hi);
+    const double divisor = e == 0 ? 1.0 : std::pow(10.0, e);
+    list.exponent = e;
+    const int decimals = LabelDecimalsForPair(double(first) * step / divisor, step / divisor);
+    AxisNumberFormatter formatter;
+    formatter.Setup(decimals, e, ThousandsGroupingFlag);
+    for (int64_t index = first;; ++index) {
+        // From the index each time, so that long axes do not drift.
+        const double u = double(index) * step + m_center;
+        if (!(u <= hi))
+            break;
+        if (u < lo)
+            continue;
+        AxisNote note;
+        formatter.Format(u / divisor, &note.text);
+        note.position = PositionOf(u);
+        note.isOrigin = index == 0 ? 1 : 0;
+        note.isVisible = showNegative || u >= 0 ? 1 : 0;
+        list.Append(note);
+        if (list.GetCount() >= kMaxFillNotes) {
+            ReportFillLimit(index, divisor, decimals, step / divisor);
+            break;
+        }
+    }
+    niceStep = step / divisor;
+    precision = decimals;
+}
+
+void CAxisNotes::Calculate(AxisNoteList& list, bool showNegative) {
+    list.Clear();
+    if (!m_transform)
+        return;
+    const int spacing = VerticalSpacing();
+    if (RoundHalfAway(PixelSpan() / spacing) < 1)
+        return;
+    const double raw = std::fabs(m_transform->InverseTransform(0) - m_transform->InverseTransform(spacing));
+    FillNoteArray(list, NiceStep(raw), showNegative);
+}
+
+void CAxisNotes::CalculateHorizontal(AxisNoteList& list, bool showNegative) {
+    list.Clear();
+    const int w = 5 * m_charWidth;
+    if (!m_transform || !(m_valMin < m_valMax) || w < 1 || TruncToInt(PixelSpan()) / w < 1)
+        return;
+    double raw = m_transform->InverseTransform(w) - m_transform->InverseTransform(0);
+    while (list.GetCount() < kMaxAttemptNotes) {
+        const double step = NiceStep(raw);
+        FillNoteArray(list, step, showNegative);
+        if (NotesFit(list) || list.GetCount() >= kMaxAttemptNotes)
+            break;
+        raw = step;
+    }
+}
+
+void CAxisNotes::CalculateIntegers(AxisNoteList& list) {
+    list.Clear();
+    const int w = 5 * m_charWidth;
+    if (!m_transform || !(m_valMin < m_valMax) || w < 1 || TruncToInt(PixelSpan()) / w < 1)
+        return;
+    m_center = 1;
+    for (double step = 1; list.GetCount() < kMaxAttemptNotes; step += 1) {
+        FillNoteArray(list, step, true);
+        if (NotesFit(list))
+            break;
+    }
+}
+
+void CAxisNotes::CalculateOrders(AxisNoteList& list, bool halfOrder) {
+    list.Clear();
+    if (!m_transform || !(m_valMin < m_valMax))
+        return;
+    for (int attempt = 0, a = 1; attempt < 50; ++attempt, ++a) {
+        list.Clear();
+        for (double d = std::ceil(m_valMin); d <= m_valMax; d += a) {
+            if (halfOrder && a == 1 && d == 1) {
+                const int half = PositionOf(0.5);
+                if (std::abs(double(half) - PositionOf(1)) >= 2.5 * m_charWidth)
+                    list.Append(AxisNote{ValueNoteText(0.5), half, 0, 1});
+            }
+            list.Append(AxisNote{ValueNoteText(d), PositionOf(d), uint8_t(d == 0 ? 1 : 0), 1});
+        }
+        if (NotesFit(list))
+            break;
+    }
+}
+
+void CAxisNotes::AppendLogNote(AxisNoteList& list, double value) const {
+    list.Append(AxisNote{ValueNoteText(value), PositionOf(value), 1, 1});
+}
+
+void CAxisNotes::WalkLogHorizontal(AxisNoteList& list) {
+    list.Clear();
+    const int w = 5 * m_charWidth;
+    if (!(m_valMin < m_valMax) || !(m_valMin > 0) || !dynamic_cast<const CLogarithmTransform*>(m_transform) ||
+        w < 1 || TruncToInt(PixelSpan()) / w < 1)
+        return;
+    for (int density = 3; density >= 1; --density) {
+        list.Clear();
+        double v = m_valMin;
+        RoundToStep125(v, false);
+        if (m_valMax > v) {
+            // The start value is the first candidate.
+            do {
+                if (v > m_valMax)
+                    break;
+                if (v >= m_valMin)
+                    AppendLogNote(list, v);
+            } while (NextStep125(v, density, 1));
+        }
+        if (NotesFit(list))
+            break;
+    }
+}
+
+void CAxisNotes::CalculateLogHorizontal(AxisNoteList& list) {
+    WalkLogHorizontal(list);
+}
+
+void CAxisNotes::CalculateBiLog(AxisNoteList& list) {
+    list.Clear();
+    if (!dynamic_cast<const CBiLogarithmTransform*>(m_transform))
+        return;
+    WalkLogHorizontal(list);
+}
+
+void CAxisNotes::CalculateLogVertical(AxisNoteList& list) {
+    list.Clear();
+    if (!(m_valMin < m_valMax) || !(m_valMin > 0) || !dynamic_cast<const CLogarithmTransform*>(m_transform))
+        return;
+    const int spacing = VerticalSpacing();
+    const double candidates = RoundHalfAway(PixelSpan() / spacing);
+    if (!(candidates >= 1))
+        return;
+    const int64_t c = candidates < 1e9 ? int64_t(candidates) : int64_t(1e9);
+    int density = 3;
+    int jump = 1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        list.Clear();
+        double v = m_valMin;
+        RoundToStep125(v, false);
+        // The start value itself never becomes a note.
+        for (int64_t i = 0; i <= c; ++i) {
+            if (!NextStep125(v, density, jump) || v > m_valMax)
+                break;
+            if (v >= m_valMin)
+                AppendLogNote(list, v);
+        }
+        bool apart = true;
+        for (size_t k = 1; apart && k < list.notes.size(); ++k)
+            apart = std::abs(int64_t(list.notes[k].position) - list.notes[k - 1].position) >= spacing;
+        if (apart)
+            break;
+        if (density == 1)
+            ++jump;
+        else
+            --density;
+    }
+}
+
+void CAxisNotes::CalculateFromValues(std::vector<double> values, AxisNoteList& list) {
+    list.Clear();
+    if (!(m_valMin < m_valMax))
+        return;
+    const size_t count = values.size();
+    for (size_t stride = 1;; ++stride) {
+        list.Clear();
+        for (size_t i = 0; i < count; i += stride)
+            AddValueNote(m_valMin, m_valMax, double(i + 1), m_transform, ValueNoteText(values[i]), list);
+        if (NotesFit(list))
+            break;
+        if (2 * (stride + 1) > count) {
+            list.Clear();
+            break;
+        }
+    }
+}
+
+QString CAxisNotes::FillTimeNotes(AxisNoteList& list, double& step, int* formatCode) {
+    list.Clear();
+    if (!(step >= 1e-100) || !std::isfinite(step) || !m_transform)
+        return QString();
+    const double lo = std::min(m_valMin, m_valMax);
+    const double hi = std::max(m_valMin, m_valMax);
+    TimeStepIterator ticks;
+    ticks.Reset();
+    ticks.Start(lo, step);
+    TimeAxisFormatter formatter;
+    QString label;
+    formatter.Choose(std::fabs(hi - lo), step, &label, 0);
+    if (formatCode)
+        *formatCode = formatter.GetKind();
+    double point = ticks.currentTick;
+    for (int i = 0; i < 5000; ++i, point = ticks.Next()) {
+        if (point > hi)
+            break;
+        if (point < lo)
+            continue;
+        AxisNote note;
+        formatter.Format(point, &note.text);
+        note.position = PositionOf(point);
+        note.isOrigin = list.GetCount() == 0 ? 1 : 0;
+        note.isVisible = 1;
+        list.Append(note);
+    }
+    return label;
+}
+
+QString CAxisNotes::CalculateTime(AxisNoteList& list, int* formatCode) {
+    list.Clear();
+    if (!m_transform || m_valMin > m_valMax)
+        return QString();
+    if (m_valMin > 0 && m_valMin == m_valMax) {
+        TimeAxisFormatter formatter;
+        QString label;
+        formatter.Choose(-1, 0, &label, 0);
+        if (formatCode)
+            *formatCode = formatter.GetKind();
+        AxisNote note;
+        formatter.Format(m_valMin, &note.text);
+        note.position = PositionOf(m_valMin);
+        note.isOrigin = 1;
+        list.Append(note);
+        return label;
+    }
+    const int w = 2 * m_charWidth;
+    const int n = w < 1 ? 0 : TruncToInt(PixelSpan()) / w;
+    if (n < 1)
+        return QString();
+    double step = std::fabs((m_valMax - m_valMin) / n);
+    QString label;
+    // Each fill rounds the step up to a larger entry of the tick table, so this ends.
+    do {
+        label = FillTimeNotes(list, step, formatCode);
+    } while (!NotesFit(list));
+    niceStep = step;
+    return list.GetCount() > 0 ? label : QString();
+}
+
+QString CAxisNotes::CalculateTimeVertical(AxisNoteList& list, int* formatCode) {
+    list.Clear();
+    if (!m_transform)
+        return QString();
+    const double n = RoundHalfAway(PixelSpan() / VerticalSpacing());
+    if (!(n >= 1))
+        return QString();
+    double step = NiceStep(std::fabs((m_valMax - m_valMin) / n));
+    const QString label = FillTimeNotes(list, step, formatCode);
+    niceStep = step;
+    return list.GetCount() > 0 ? label : QString();
+}
