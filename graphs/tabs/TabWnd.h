@@ -41,8 +41,8 @@ public:
     // A new stored item describing the window; the caller owns it.
     virtual std::unique_ptr<ProtocolItem> CreateProtocolItem() = 0;
     // The window draws itself into the target rectangle of the context; caption gets its title.
-    virtual bool PaintTo(platform::ui::Dc* dc, const platform::ui::RECT& target, const platform::ui::RECT& clip,
-                         QString& caption, int flags) = 0;
+    virtual bool PaintTo(platform::ui::Dc* dc, const platform::ui::RECT& target,
+                         const platform::ui::RECT& clip, QString& caption, int flags) = 0;
     virtual ~ITabWnd() = default;
 
     // Other names of the drawing slot and the frame test; never override these.

@@ -1,7 +1,7 @@
 // Text measuring on a given context and on the shared measuring context: shortening a text
 // from its front, one line against a measured block, and the same results from four threads.
-#include "app/controls/DrawPrimitives.h"
 #include "app/controls/DrawPrimitivesText.h"
+#include "app/controls/DrawPrimitives.h"
 #include "core/gui/FontUtils.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +102,8 @@ TEST_F(TextMeasuring, WithAContextOneLineWithoutItAMeasuredBlock) {
     RECT block{10, 20, 0, 0};
     ASSERT_EQ(MeasureTextRect(nullptr, &m_Font, text, &block), 1);
     EXPECT_GE(block.bottom - block.top, 2 * metrics.height() - 1);
-    EXPECT_NEAR(block.right - block.left, metrics.horizontalAdvance(QStringLiteral("a longer second line")), 1);
+    EXPECT_NEAR(block.right - block.left, metrics.horizontalAdvance(QStringLiteral("a longer second line")),
+                1);
     RECT drawn{10, 20, 0, 0};
     m_Dc.SelectFont(m_Font.GetQFont());
     m_Dc.DrawText(text, drawn, platform::ui::DT_CALCRECT);

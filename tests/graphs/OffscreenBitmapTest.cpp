@@ -1,8 +1,8 @@
 // The off-screen surface made anew at other sizes, and the sample texts of the Z-axis labels
 // under a replaced regional provider.
+#include "graphs/common/OffscreenBitmap.h"
 #include "app/controls/DrawPrimitivesText.h"
 #include "core/RegionalSettings.h"
-#include "graphs/common/OffscreenBitmap.h"
 #include "graphs/common/ZAxisText.h"
 
 #include <gtest/gtest.h>

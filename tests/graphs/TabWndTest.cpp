@@ -1,7 +1,7 @@
 // The page window interface on a test page with scroll positions: saving and restoring the
 // window's place as fractions of the page's content area, and the stored description.
-#include "database/DbXmlBlobs.h"
 #include "graphs/tabs/TabWnd.h"
+#include "database/DbXmlBlobs.h"
 
 #include <gtest/gtest.h>
 
