@@ -12,6 +12,14 @@ double Fraction(double value, double divisor) {
     return divisor == 0 ? 0.0 : value / divisor;
 }
 
+// int(f x size) as the page lays its windows out, but a product that misses a whole pixel by
+// the rounding of the saved fraction (29 / 700 x 700 is 28.999...) counts as that pixel, or
+// every save and restore would move a window by one pixel.
+int PixelOf(double fraction, double size) {
+    const double v = fraction * size;
+    return int(v + (v >= 0 ? 1e-7 : -1e-7));
+}
+
 } // namespace
 
 ITabPageGeometry* ITabWnd::GetTabPage() {
@@ -49,10 +57,10 @@ void ITabWnd::RestoreRelativeRect() {
     page->GetScrolledClientRect(content);
     const double w = content.Width();
     const double h = content.Height();
-    const int left = int(relLeft * w);
-    const int top = int(relTop * h);
-    const int width = int((relLeft + relWidth) * w) - left;
-    const int height = int((relTop + relHeight) * h) - top;
+    const int left = PixelOf(relLeft, w);
+    const int top = PixelOf(relTop, h);
+    const int width = PixelOf(relLeft + relWidth, w) - left;
+    const int height = PixelOf(relTop + relHeight, h) - top;
     QWidget* window = GetTabWidget();
     window->setGeometry(left - page->GetHorzScrollPos(), top - page->GetVertScrollPos(), width, height);
     window->update();

@@ -55,7 +55,9 @@ TEST(TabWnd, SaveThenRestoreLeavesTheWindowWhereItWasScrolledOrNot) {
         QRect place;
     };
     for (const Case& c : {Case{0, 0, QRect(37, 21, 111, 77)}, Case{25, 40, QRect(-13, 5, 150, 90)},
-                          Case{3, 0, QRect(200, 150, 199, 149)}}) {
+                          Case{3, 0, QRect(200, 150, 199, 149)},
+                          // 29 / 700 x 700 is just below 29 in doubles.
+                          Case{0, 0, QRect(29, 21, 111, 77)}, Case{16, 0, QRect(29, 0, 62, 10)}}) {
         TestPage page;
         page.contentWidth = 700;
         page.contentHeight = 500;
@@ -70,6 +72,23 @@ TEST(TabWnd, SaveThenRestoreLeavesTheWindowWhereItWasScrolledOrNot) {
         window.RestoreRelativeRect();
         EXPECT_EQ(window.geometry(), c.place) << c.h << "," << c.v;
     }
+}
+
+TEST(TabWnd, EveryPlaceOnAPageSurvivesASaveAndRestore) {
+    TestPage page;
+    page.contentWidth = 1499;
+    page.contentHeight = 777;
+    page.v = 7;
+    TestWindow window(&page);
+    int moved = 0;
+    for (int x = -20; x < 1499; ++x) {
+        const QRect place(x, x % 700 - 7, 1 + x % 97, 1 + x % 89);
+        window.setGeometry(place);
+        window.SaveRelativeRect();
+        window.RestoreRelativeRect();
+        moved += window.geometry() != place;
+    }
+    EXPECT_EQ(moved, 0);
 }
 
 TEST(TabWnd, APageOfZeroSizeStoresFractionsOfZero) {
