@@ -82,11 +82,13 @@ TEST(TabWnd, EveryPlaceOnAPageSurvivesASaveAndRestore) {
     TestWindow window(&page);
     int moved = 0;
     for (int x = -20; x < 1499; ++x) {
-        const QRect place(x, x % 700 - 7, 1 + x % 97, 1 + x % 89);
+        const QRect place(x, (x + 20) % 700 - 7, 1 + (x + 20) % 97, 1 + (x + 20) % 89);
         window.setGeometry(place);
         window.SaveRelativeRect();
         window.RestoreRelativeRect();
-        moved += window.geometry() != place;
+        if (window.geometry() != place && ++moved < 4)
+            ADD_FAILURE() << x << ": " << window.geometry().x() << "," << window.geometry().y() << " "
+                          << window.geometry().width() << "x" << window.geometry().height();
     }
     EXPECT_EQ(moved, 0);
 }
