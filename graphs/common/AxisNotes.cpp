@@ -91,7 +91,14 @@ void CAxisNotes::ReportFillLimit(int64_t index, double divisor, int decimals, do
 }
 
 void CAxisNotes::FillNoteArray(AxisNoteList& list, double step, bool showNegative) {
+    FillValueNotes(list, step, showNegative);
+    CompleteTexts(list);
+}
+
+void CAxisNotes::FillValueNotes(AxisNoteList& list, double step, bool showNegative) {
     list.Clear();
+    m_pendingValues.clear();
+    m_pendingKind = PendingKind::Number;
     if (!(step >= 1e-100) || !m_transform)
         return;
     const double lo = std::min(m_valMin, m_valMax);
@@ -106,8 +113,8 @@ void CAxisNotes::FillNoteArray(AxisNoteList& list, double step, bool showNegativ
     const double divisor = e == 0 ? 1.0 : std::pow(10.0, e);
     list.exponent = e;
     const int decimals = LabelDecimalsForPair(double(first) * step / divisor, step / divisor);
-    AxisNumberFormatter formatter;
-    formatter.Setup(decimals, e, ThousandsGroupingFlag);
+    m_numberFormat.Setup(decimals, e, ThousandsGroupingFlag);
+    m_divisor = divisor;
     for (int64_t index = first;; ++index) {
         // From the index each time, so that long axes do not drift.
         const double u = double(index) * step + m_center;
@@ -115,12 +122,7 @@ void CAxisNotes::FillNoteArray(AxisNoteList& list, double step, bool showNegativ
             break;
         if (u < lo)
             continue;
-        AxisNote note;
-        formatter.Format(u / divisor, &note.text);
-        note.position = PositionOf(u);
-        note.isOrigin = index == 0 ? 1 : 0;
-        note.isVisible = showNegative || u >= 0 ? 1 : 0;
-        list.Append(note);
+        AppendPending(list, u, index == 0, showNegative || u >= 0);
         if (list.GetCount() >= kMaxFillNotes) {
             ReportFillLimit(index, divisor, decimals, step / divisor);
             break;
@@ -128,6 +130,44 @@ void CAxisNotes::FillNoteArray(AxisNoteList& list, double step, bool showNegativ
     }
     niceStep = step / divisor;
     precision = decimals;
+}
+
+void CAxisNotes::AppendPending(AxisNoteList& list, double value, bool origin, bool visible) {
+    list.Append(AxisNote{QString(), PositionOf(value), uint8_t(origin ? 1 : 0), uint8_t(visible ? 1 : 0)});
+    m_pendingValues.push_back(value);
+}
+
+void CAxisNotes::FormatPending(AxisNoteList& list, size_t i) const {
+    const double value = m_pendingValues[i];
+    QString& text = list.notes[i].text;
+    switch (m_pendingKind) {
+    case PendingKind::Number:
+        m_numberFormat.Format(value / m_divisor, &text);
+        break;
+    case PendingKind::Time:
+        m_timeFormat.Format(value, &text);
+        break;
+    case PendingKind::Value:
+        text = ValueNoteText(value);
+        break;
+    }
+}
+
+bool CAxisNotes::PendingFit(AxisNoteList& list) {
+    const size_t n = std::min(list.notes.size(), m_pendingValues.size());
+    if (n > 0) {
+        FormatPending(list, 0);
+        FormatPending(list, n - 1);
+    }
+    return NotesFit(list);
+}
+
+void CAxisNotes::CompleteTexts(AxisNoteList& list) {
+    const size_t n = std::min(list.notes.size(), m_pendingValues.size());
+    for (size_t i = 0; i < n; ++i)
+        if (list.notes[i].text.isEmpty())
+            FormatPending(list, i);
+    m_pendingValues.clear();
 }
 
 void CAxisNotes::Calculate(AxisNoteList& list, bool showNegative) {
@@ -147,13 +187,15 @@ void CAxisNotes::CalculateHorizontal(AxisNoteList& list, bool showNegative) {
     if (!m_transform || !(m_valMin < m_valMax) || w < 1 || TruncToInt(PixelSpan()) / w < 1)
         return;
     double raw = m_transform->InverseTransform(w) - m_transform->InverseTransform(0);
+    // An attempt that won't fit needs the texts of its two ends only.
     while (list.GetCount() < kMaxAttemptNotes) {
         const double step = NiceStep(raw);
-        FillNoteArray(list, step, showNegative);
-        if (NotesFit(list) || list.GetCount() >= kMaxAttemptNotes)
+        FillValueNotes(list, step, showNegative);
+        if (PendingFit(list) || list.GetCount() >= kMaxAttemptNotes)
             break;
         raw = step;
     }
+    CompleteTexts(list);
 }
 
 void CAxisNotes::CalculateIntegers(AxisNoteList& list) {
@@ -163,10 +205,11 @@ void CAxisNotes::CalculateIntegers(AxisNoteList& list) {
         return;
     m_center = 1;
     for (double step = 1; list.GetCount() < kMaxAttemptNotes; step += 1) {
-        FillNoteArray(list, step, true);
-        if (NotesFit(list))
+        FillValueNotes(list, step, true);
+        if (PendingFit(list))
             break;
     }
+    CompleteTexts(list);
 }
 
 void CAxisNotes::CalculateOrders(AxisNoteList& list, bool halfOrder) {
@@ -188,18 +231,16 @@ void CAxisNotes::CalculateOrders(AxisNoteList& list, bool halfOrder) {
     }
 }
 
-void CAxisNotes::AppendLogNote(AxisNoteList& list, double value) const {
-    list.Append(AxisNote{ValueNoteText(value), PositionOf(value), 1, 1});
-}
-
 void CAxisNotes::WalkLogHorizontal(AxisNoteList& list) {
     list.Clear();
     const int w = 5 * m_charWidth;
     if (!(m_valMin < m_valMax) || !(m_valMin > 0) || !dynamic_cast<const CLogarithmTransform*>(m_transform) ||
         w < 1 || TruncToInt(PixelSpan()) / w < 1)
         return;
+    m_pendingKind = PendingKind::Value;
     for (int density = 3; density >= 1; --density) {
         list.Clear();
+        m_pendingValues.clear();
         double v = m_valMin;
         RoundToStep125(v, false);
         if (m_valMax > v) {
@@ -208,12 +249,13 @@ void CAxisNotes::WalkLogHorizontal(AxisNoteList& list) {
                 if (v > m_valMax)
                     break;
                 if (v >= m_valMin)
-                    AppendLogNote(list, v);
+                    AppendPending(list, v, true, true);
             } while (NextStep125(v, density, 1));
         }
-        if (NotesFit(list))
+        if (PendingFit(list))
             break;
     }
+    CompleteTexts(list);
 }
 
 void CAxisNotes::CalculateLogHorizontal(AxisNoteList& list) {
@@ -238,8 +280,10 @@ void CAxisNotes::CalculateLogVertical(AxisNoteList& list) {
     const int64_t c = candidates < 1e9 ? int64_t(candidates) : int64_t(1e9);
     int density = 3;
     int jump = 1;
+    m_pendingKind = PendingKind::Value;
     for (int attempt = 0; attempt < 100; ++attempt) {
         list.Clear();
+        m_pendingValues.clear();
         double v = m_valMin;
         RoundToStep125(v, false);
         // The start value itself never becomes a note.
@@ -247,7 +291,7 @@ void CAxisNotes::CalculateLogVertical(AxisNoteList& list) {
             if (!NextStep125(v, density, jump) || v > m_valMax)
                 break;
             if (v >= m_valMin)
-                AppendLogNote(list, v);
+                AppendPending(list, v, true, true);
         }
         bool apart = true;
         for (size_t k = 1; apart && k < list.notes.size(); ++k)
@@ -259,6 +303,7 @@ void CAxisNotes::CalculateLogVertical(AxisNoteList& list) {
         else
             --density;
     }
+    CompleteTexts(list);
 }
 
 void CAxisNotes::CalculateFromValues(std::vector<double> values, AxisNoteList& list) {
@@ -280,7 +325,15 @@ void CAxisNotes::CalculateFromValues(std::vector<double> values, AxisNoteList& l
 }
 
 QString CAxisNotes::FillTimeNotes(AxisNoteList& list, double& step, int* formatCode) {
+    const QString label = FillTimePoints(list, step, formatCode);
+    CompleteTexts(list);
+    return label;
+}
+
+QString CAxisNotes::FillTimePoints(AxisNoteList& list, double& step, int* formatCode) {
     list.Clear();
+    m_pendingValues.clear();
+    m_pendingKind = PendingKind::Time;
     if (!(step >= 1e-100) || !std::isfinite(step) || !m_transform)
         return QString();
     const double lo = std::min(m_valMin, m_valMax);
@@ -288,23 +341,17 @@ QString CAxisNotes::FillTimeNotes(AxisNoteList& list, double& step, int* formatC
     TimeStepIterator ticks;
     ticks.Reset();
     ticks.Start(lo, step);
-    TimeAxisFormatter formatter;
     QString label;
-    formatter.Choose(std::fabs(hi - lo), step, &label, 0);
+    m_timeFormat.Choose(std::fabs(hi - lo), step, &label, 0);
     if (formatCode)
-        *formatCode = formatter.GetKind();
+        *formatCode = m_timeFormat.GetKind();
     double point = ticks.currentTick;
     for (int i = 0; i < 5000; ++i, point = ticks.Next()) {
         if (point > hi)
             break;
         if (point < lo)
             continue;
-        AxisNote note;
-        formatter.Format(point, &note.text);
-        note.position = PositionOf(point);
-        note.isOrigin = list.GetCount() == 0 ? 1 : 0;
-        note.isVisible = 1;
-        list.Append(note);
+        AppendPending(list, point, list.GetCount() == 0, true);
     }
     return label;
 }
@@ -334,8 +381,9 @@ QString CAxisNotes::CalculateTime(AxisNoteList& list, int* formatCode) {
     QString label;
     // Each fill rounds the step up to a larger entry of the tick table, so this ends.
     do {
-        label = FillTimeNotes(list, step, formatCode);
-    } while (!NotesFit(list));
+        label = FillTimePoints(list, step, formatCode);
+    } while (!PendingFit(list));
+    CompleteTexts(list);
     niceStep = step;
     return list.GetCount() > 0 ? label : QString();
 }

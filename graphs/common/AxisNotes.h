@@ -86,9 +86,24 @@ private:
     double PixelSpan() const;
     int VerticalSpacing() const;
     int PositionOf(double value) const;
-    void AppendLogNote(AxisNoteList& list, double value) const;
     void WalkLogHorizontal(AxisNoteList& list);
     void ReportFillLimit(int64_t index, double divisor, int decimals, double step) const;
+
+    // The attempts of a calculation place their notes first and write the texts of the two
+    // ends only, which is all the fit test reads; the notes that are kept get all their texts.
+    enum class PendingKind { Number, Time, Value };
+    void FillValueNotes(AxisNoteList& list, double step, bool showNegative);
+    QString FillTimePoints(AxisNoteList& list, double& step, int* formatCode);
+    void AppendPending(AxisNoteList& list, double value, bool origin, bool visible);
+    void FormatPending(AxisNoteList& list, size_t i) const;
+    bool PendingFit(AxisNoteList& list);
+    void CompleteTexts(AxisNoteList& list);
+
+    std::vector<double> m_pendingValues;
+    PendingKind m_pendingKind = PendingKind::Number;
+    AxisNumberFormatter m_numberFormat;
+    TimeAxisFormatter m_timeFormat;
+    double m_divisor = 1;
 
     static std::atomic<bool> s_fillLimitReported;
 };

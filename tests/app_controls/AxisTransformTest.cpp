@@ -20,7 +20,7 @@ TEST(LinearTransformTest, MapsBothWaysWithoutClamping) {
     struct Case {
         const char* name;
         double a, b, c, d;
-        double value, pixel;  // value -> pixel
+        double value, pixel; // value -> pixel
         double target, back; // target -> value
     } const cases[] = {
         {"empty source", 5, 5, 100, 300, 17, 200, 123, 5},
@@ -110,8 +110,13 @@ TEST(ColorTransformTest, SegmentChannelsRoundAndKeepTheirLowByte) {
         double x;
         COLORREF expected;
     } const cases[] = {
-        {0, 0x000000}, {1, 0xFFFFFF}, {2, 0xFEFEFE},   {-1, 0x010101},
-        {1e30, 0xFFFFFF}, {-1e30, 0x000000}, {std::numeric_limits<double>::infinity(), 0xFFFFFF},
+        {0, 0x000000},
+        {1, 0xFFFFFF},
+        {2, 0xFEFEFE},
+        {-1, 0x010101},
+        {1e30, 0xFFFFFF},
+        {-1e30, 0x000000},
+        {std::numeric_limits<double>::infinity(), 0xFFFFFF},
     };
     for (const Case& c : cases)
         EXPECT_EQ(grey.GetColor(c.x), c.expected) << c.x;
