@@ -284,3 +284,18 @@ TEST_F(Reevaluation, ResetCellGraphViewStoresTheDefaultsInTheFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ResetCellGraphView, AFailedWriteIsNoSuccess) {
+    celltest::TestCell cell(nullptr, 5);
+    cell.GetGraphView()->Grid = 3;
+    cell.saveResult = false;
+    EXPECT_EQ(ResetCellGraphView(&cell), 0);
+    EXPECT_EQ(cell.saves, 1);
+    EXPECT_EQ(cell.GetGraphView()->Grid, 0) << "the view is reset all the same";
+    cell.saveResult = true;
+    EXPECT_EQ(ResetCellGraphView(&cell), 1);
+}
+
+} // namespace
