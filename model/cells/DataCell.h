@@ -892,6 +892,7 @@ public:
     // severity -1, progress to `to`, false.
     virtual bool ResetStoredSeverities(I_InfoWnd* progress, double from, double to);
     bool ResetAlarmStates(I_InfoWnd* p, double from, double to) { return ResetStoredSeverities(p, from, to); }
+    bool ResetSeverities(I_InfoWnd* p, double from, double to) { return ResetStoredSeverities(p, from, to); }
     bool ResetAlarms(I_InfoWnd* p, double from, double to) { return ResetStoredSeverities(p, from, to); }
     bool ResetStoredValueStates(I_InfoWnd* p, double from, double to) {
         return ResetStoredSeverities(p, from, to);

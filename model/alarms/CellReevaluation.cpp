@@ -1,0 +1,68 @@
+#include "model/alarms/CellReevaluation.h"
+
+#include "core/texts/StrCommon.h"
+#include "database/DbRecords.h"
+#include "database/DbTransaction.h"
+#include "database/I_Db.h"
+#include "model/cells/DataCell.h"
+
+void EvaluateCellsWork(ProgressJob* job) {
+    auto* evaluator = job ? static_cast<CProgressEvaluator*>(job->arg) : nullptr;
+    if (!evaluator || !evaluator->GetDb())
+        return;
+    I_InfoWnd* progress = evaluator->GetProgressWindow();
+    const std::vector<CDataCell*>& cells = evaluator->GetCells();
+    if (cells.empty())
+        return;
+    // Commits at the end only a transaction it began itself.
+    CDbTransaction transaction(evaluator->GetDb());
+    const double share = 100.0 / double(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        CDataCell* cell = cells[i];
+        if (!cell)
+            continue;
+        const double from = double(i) * share;
+        cell->ResetSeverities(progress, from, from + 0.1 * share);
+        cell->EvaluateAlarms(progress, from + 0.1 * share, double(i + 1) * share);
+    }
+}
+
+void RecalculateCellsWithProgress(I_Db* db, const std::vector<CDataCell*>* cells) {
+    if (!db || !cells)
+        return;
+    CProgressEvaluator evaluator(db, *cells);
+    evaluator.Run(&EvaluateCellsWork, &evaluator, g_strCommon.Evaluation, nullptr, false);
+}
+
+bool GetNextSeverityLevel(I_Db* db, int32_t severityId, SeverityRec& level) {
+    if (!db || severityId <= 0)
+        return false;
+    const std::vector<SeverityRec> levels = db->GetSeverityLevels();
+    const SeverityRec* found = nullptr;
+    for (const SeverityRec& l : levels)
+        if (l.Id == severityId) {
+            found = &l;
+            break;
+        }
+    if (!found)
+        return false;
+    for (const SeverityRec& l : levels)
+        if (l.Severity > found->Severity) {
+            level = l;
+            return true;
+        }
+    return false;
+}
+
+int32_t GetSeverityIdForValue(const std::vector<SeverityRec>* levels, int32_t severity) {
+    if (!levels || levels->empty() || severity <= 0)
+        return -1;
+    if (severity < levels->front().Severity)
+        return levels->front().Id;
+    if (severity > levels->back().Severity)
+        return levels->back().Id;
+    for (const SeverityRec& l : *levels)
+        if (l.Severity == severity)
+            return l.Id;
+    return levels->front().Id;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "database/Progress.h"
+
+#include <cstdint>
+#include <vector>
+
+class CDataCell;
+class I_Db;
+struct SeverityRec;
+
+// The re-evaluation of a set of cells after their limits or alarm settings changed: under a
+// modal progress window (not cancellable) and inside one database transaction, each cell's
+// stored severities are cleared and evaluated anew. And two look-ups on the severity levels.
+
+// The progress object of one re-evaluation: the database and a copy of the cell list (the
+// cells are not owned).
+class CProgressEvaluator : public CProgress {
+public:
+    CProgressEvaluator(I_Db* db, std::vector<CDataCell*> cells) : m_pDb(db), m_Cells(std::move(cells)) {}
+
+    I_Db* GetDb() const { return m_pDb; }
+    const std::vector<CDataCell*>& GetCells() const { return m_Cells; }
+
+private:
+    I_Db* m_pDb;
+    std::vector<CDataCell*> m_Cells;
+};
+
+// The worker of the re-evaluation; its job argument is the CProgressEvaluator. Each cell gets
+// an equal share of the percent range: a tenth for the reset, the rest for the evaluation.
+// A transaction is begun only when none is open, and only that one is committed.
+void EvaluateCellsWork(ProgressJob* job);
+
+// Re-evaluates the cells under the "Evaluating" progress window; nothing without a database
+// or a list.
+void RecalculateCellsWithProgress(I_Db* db, const std::vector<CDataCell*>* cells);
+
+// The first level in list order more severe than the level of the id; false for a missing
+// database, an id not above 0, no levels, an unknown id or no more severe level.
+bool GetNextSeverityLevel(I_Db* db, int32_t severityId, SeverityRec& level);
+// The id of the level of the severity value: -1 for no levels or a value not above 0; the
+// first level below the first level's severity, the last above the last's; else the first
+// level of exactly that severity, or the first level when there is none.
+int32_t GetSeverityIdForValue(const std::vector<SeverityRec>* levels, int32_t severity);
+
+// Name other parts of the program use.
+inline bool FindNextSeverityLevel(I_Db* db, int32_t severityId, SeverityRec& level) {
+    return GetNextSeverityLevel(db, severityId, level);
+}
