@@ -6,6 +6,7 @@
 #include "database/I_Db.h"
 #include "model/cells/CellDisplay.h"
 #include "model/cells/CellXml.h"
+#include "model/cells/DataCell.h"
 #include "model/cells/GraphParams.h"
 #include "model/tree/TreePaths.h"
 
