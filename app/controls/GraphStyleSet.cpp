@@ -440,15 +440,17 @@ void CFixedGdiSet::Init() {
     fntUi = QGuiApplication::font();
     fntUi2 = QGuiApplication::font();
     brush(brActiveBorder, palette.color(QPalette::Active, QPalette::Mid));
+    pen(penFrame, clrGray128);
+    brush(brControlBg, palette.color(QPalette::Active, QPalette::Button));
 }
 
 void CFixedGdiSet::FreeGdiObjects() {
     for (CPen* p : {&penBlack, &penWhite, &penRed, &penGray128, &penGray80, &penGray245, &penGray160,
-                    &penCyan, &penCyanDash, &penGrayDot, &penOrange})
+                    &penCyan, &penCyanDash, &penGrayDot, &penOrange, &penFrame})
         DeleteGdiObjectIfAny(*p);
     for (CBrush* b :
          {&brBlack, &brWhite, &brGreen, &brBlue, &brGray128, &brRed, &brYellow, &brGray160, &brGray80,
-          &brLightYellow, &brWindow, &brHighlight, &brLightGray, &brWhite2, &brActiveBorder})
+          &brLightYellow, &brWindow, &brHighlight, &brLightGray, &brWhite2, &brActiveBorder, &brControlBg})
         DeleteGdiObjectIfAny(*b);
     fntUi.reset();
     fntUi2.reset();

@@ -179,6 +179,9 @@ public:
     std::optional<QFont> fntUi;
     std::optional<QFont> fntUi2;
     CBrush brActiveBorder;
+    // The frame and the control background of owner-drawn buttons (the colour button).
+    CPen penFrame;
+    CBrush brControlBg;
 };
 
 extern CGraphStyleSet g_GraphStyleSet;

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "core/DateTimeText.h"
+#include "core/MemoryLimiter.h"
+#include "core/k220/PhysicalUnit.h"
+#include "database/I_Db.h"
+#include "model/cells/CellDisplay.h"
+#include "model/cells/CellXml.h"
+#include "model/cells/DataCell.h"
+#include "model/cells/GraphParams.h"
+#include "model/tree/TreePaths.h"
+
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+class QWidget;
+
+// The record buffer of a graph window: one record vector per shown cell of the buffer's cell
+// class, the active one, and the list of records the window draws. Rec, Vector and Cell are
+// the record, vector and cell classes, Buffer the class derived from this. The buffer owns
+// its vectors and hands them to the delayed release queue; lock order: buffer lock, then
+// vector lock.
+template <class Rec, class Vector, class Cell, class Buffer> class CBuffer_Dyn {
+public:
+    using RecordType = Rec;
+    using VectorType = Vector;
+    using CellType = Cell;
+
+    // stop: the window's flag (may be null); long record loops end when it is not zero.
+    CBuffer_Dyn(I_Db* db, GraphParams* params, std::atomic<int>* stop, QWidget* owner)
+        : m_pParams(params), m_pDb(db), m_pOwner(owner), m_pStop(stop) {
+        BuildRecordVectors();
+    }
+    virtual ~CBuffer_Dyn() { QueueVectors(); }
+    CBuffer_Dyn(const CBuffer_Dyn&) = delete;
+    CBuffer_Dyn& operator=(const CBuffer_Dyn&) = delete;
+
+    virtual void ReleaseRecords() { QueueVectors(); }
+    // Fills the displayed-record list; each buffer class has its own.
+    virtual bool BuildDisplayList() { return false; }
+    // The window steps through the displayed-record list instead of the active vector.
+    virtual bool IsMultiRecordDisplay() { return false; }
+    // The view shows a series of records at once; selecting one leaves the page alone.
+    virtual bool IsAllRecordsView() { return false; }
+    // The cell's tree path and the active record's time, apart; the time empty without an
+    // active record.
+    virtual void GetTitleTexts(QString& path, QString& time) {
+        path.clear();
+        time.clear();
+        Rec* record = GetActiveRecord();
+        CDataCell* cell = record ? record->GetDataCell() : (m_pActive ? m_pActive->GetCell() : nullptr);
+        if (cell)
+            path = GetTreeItemPath(cell, true);
+        if (record)
+            time = FormatFileTimeMs(record->GetHeader().Header.Time);
+    }
+    // The path, five blanks and the time; the active vector's cell path alone without an
+    // active record.
+    virtual QString GetWindowCaption() {
+        if (Rec* record = GetActiveRecord()) {
+            CDataCell* cell = record->GetDataCell();
+            if (!cell)
+                return QString();
+            return GetTreeItemPath(cell, true) + QStringLiteral("     ") +
+                   FormatFileTimeMs(record->GetHeader().Header.Time);
+        }
+        if (m_pActive && m_pActive->GetCell())
+            return GetTreeItemPath(m_pActive->GetCell(), true);
+        return QString();
+    }
+
+    // One vector per listed cell that is loaded and of the cell class; the active one is the
+    // cell of ActiveCell, else the first (whose id then goes into ActiveCell).
+    void BuildRecordVectors() {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        m_pActive = nullptr;
+        if (!m_pParams || !m_pDb)
+            return;
+        {
+            std::lock_guard<QRecursiveMutex> cellsLock(m_pParams->Cells.GetLock());
+            for (int i = 0; i < m_pParams->Cells.GetCount(); ++i) {
+                SDSDCRec* rec = m_pParams->Cells[i];
+                if (!rec)
+                    continue;
+                Cell* cell = dynamic_cast<Cell*>(m_pDb->FindCell(rec->DataCellId));
+                if (!cell)
+                    continue;
+                auto* vector = new Vector(static_cast<Buffer*>(this), cell, i);
+                if (m_pParams->ActiveCell == rec->DataCellId && !m_pActive) {
+                    m_pActive = vector;
+                    m_pParams->ActiveCell = cell->GetId();
+                }
+                m_Vectors.push_back(vector);
+            }
+        }
+        if (!m_pActive && !m_Vectors.empty()) {
+            m_pActive = m_Vectors.front();
+            m_pParams->ActiveCell = m_pActive->GetCell()->GetId();
+        }
+    }
+    Rec* GetActiveRecord() {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        return m_pActive ? m_pActive->GetCurrentRecord() : nullptr;
+    }
+    // The measured unit of the active cell; undefined without parameters or active vector.
+    k220::PhysicalUnit GetActiveCellUnit() {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        if (!m_pParams || !m_pActive || !m_pActive->GetCell())
+            return k220::PhysicalUnit{};
+        return m_pActive->GetCell()->GetUnit();
+    }
+    // The view's unit when defined, else the display unit of the active cell's unit.
+    k220::PhysicalUnit GetRecordValueUnit() {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        if (m_pParams && m_pParams->ViewParams && !k220::IsUnitUndefined(m_pParams->ViewParams->ViewUnit))
+            return m_pParams->ViewParams->ViewUnit;
+        if (!m_pActive || !m_pActive->GetCell())
+            return k220::PhysicalUnit{};
+        const k220::PhysicalUnit unit = m_pActive->GetCell()->GetUnit();
+        return ResolveDisplayUnit(&unit, m_pActive->GetCell());
+    }
+
+    // Names the record families use.
+    void ReleaseRecordVectors() { ReleaseRecords(); }
+    bool CollectShownRecords() { return BuildDisplayList(); }
+    bool IsShownListDecimated() { return IsMultiRecordDisplay(); }
+    bool IsStackedView() { return IsAllRecordsView(); }
+    void GetCaptionTexts(QString& path, QString& time) { GetTitleTexts(path, time); }
+    QString GetTitleText() { return GetWindowCaption(); }
+
+    Vector* GetActiveVector() const { return m_pActive; }
+    void SetActiveVector(Vector* vector) { m_pActive = vector; }
+    size_t GetVectorCount() const { return m_Vectors.size(); }
+    const std::vector<Vector*>& GetVectors() const { return m_Vectors; }
+    std::vector<Rec*>& GetDisplayList() { return m_Shown; }
+    int GetFirstShownPosition() const { return m_FirstShown; }
+    void SetFirstShownPosition(int position) { m_FirstShown = position; }
+    GraphParams* GetParams() const { return m_pParams; }
+    GraphView* GetGraphView() const { return m_pParams ? m_pParams->ViewParams : nullptr; }
+    I_Db* GetDb() const { return m_pDb; }
+    QWidget* GetOwner() const { return m_pOwner; }
+    std::recursive_mutex& GetLock() { return m_Lock; }
+    // The window asks the record loops to stop.
+    bool IsStopRequested() const { return m_pStop && m_pStop->load() != 0; }
+
+protected:
+    // Every vector to the release queue, the limiter paused meanwhile; the lists emptied.
+    void QueueVectors() {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        SuspendMemoryLimiter();
+        for (Vector* vector : m_Vectors)
+            QueueDelayedRelease(static_cast<IReleaseObj*>(vector));
+        ResumeMemoryLimiter();
+        m_Shown.clear();
+        m_Vectors.clear();
+        m_pActive = nullptr;
+    }
+
+    GraphParams* m_pParams; // not owned
+    I_Db* m_pDb;
+    std::vector<Rec*> m_Shown;      // not owned
+    std::vector<Vector*> m_Vectors; // owned, released through the queue
+    QWidget* m_pOwner;
+    Vector* m_pActive = nullptr;
+    int m_FirstShown = -1;
+    std::recursive_mutex m_Lock;
+    std::atomic<int>* m_pStop;
+};

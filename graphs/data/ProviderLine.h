@@ -1,0 +1,383 @@
+#pragma once
+
+#include "app/controls/Scale.h"
+#include "core/k220/PhysicalUnit.h"
+#include "graphs/data/DataProvider.h"
+
+#include <QString>
+
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CDataCell;
+class CMovableBand;
+class CMovableLabel;
+class CMovableObj;
+class ICCursor;
+
+// The line interfaces of the graphs. The x values are in the display unit of the x axis; a
+// marker is a graph cursor whose second position value is the width of a range marker.
+// Copies that an operation hands out are owned containers of the caller. Every operation has
+// a constant default answer so that a line overrides only what it has.
+class IProviderLine : public IDataProvider {
+public:
+    // 1 time line, 2 spectrum line, 3 order line.
+    int GetKind() override { return 0; }
+    // The range of the x data; false when unknown.
+    virtual bool GetXRange(CScale& scale) {
+        (void)scale;
+        return false;
+    }
+    virtual bool GetYRange(CScale& scale) {
+        (void)scale;
+        return false;
+    }
+    // Moves x onto a multiple of the x spacing inside the scale.
+    virtual bool SnapX(const CScale& scale, double& x) {
+        (void)scale;
+        (void)x;
+        return false;
+    }
+    // The x distance of two lines; false when unknown.
+    virtual bool GetXSpacing(double& spacing) {
+        (void)spacing;
+        return false;
+    }
+    // The x of line 0.
+    virtual bool GetXStart(double& start) {
+        (void)start;
+        return false;
+    }
+    // Minimum and maximum under a range marker (mode 9).
+    virtual bool GetRangeMinMax(ICCursor* marker, std::vector<float>& minMax) {
+        (void)marker;
+        (void)minMax;
+        return false;
+    }
+    // A copy of the y values.
+    virtual bool GetValues(std::vector<float>& values) {
+        (void)values;
+        return false;
+    }
+    virtual QString GetXUnitText() { return QString(); }
+    virtual QString GetYAxisText() { return QString(); }
+    // One line of information about the record (its speed).
+    virtual QString GetInfoText() { return QString(); }
+    // The place of the record along the depth axis of a waterfall.
+    virtual bool GetZValue(double& z) {
+        (void)z;
+        return false;
+    }
+    virtual QString GetLegendText(bool noMilliseconds) {
+        (void)noMilliseconds;
+        return QString();
+    }
+    // The unit of the x values; undefined by default.
+    virtual k220::PhysicalUnit GetXUnit(k220::PhysicalUnit& unit) {
+        unit = k220::PhysicalUnit{};
+        return unit;
+    }
+    // The text of the time-based views.
+    virtual QString GetTimeText() { return QString(); }
+    virtual double GetValueAt(double x) {
+        (void)x;
+        return 0.0;
+    }
+    virtual double GetMarkerValue(ICCursor* marker) {
+        (void)marker;
+        return 0.0;
+    }
+    virtual double GetHarmonicValue(ICCursor* marker) {
+        (void)marker;
+        return 0.0;
+    }
+    virtual double GetHarmonicsTotal(ICCursor* marker) {
+        (void)marker;
+        return 0.0;
+    }
+    virtual double GetHigherHarmonicsTotal(ICCursor* marker) {
+        (void)marker;
+        return 0.0;
+    }
+    virtual double GetNonHarmonicResidue(ICCursor* marker) {
+        (void)marker;
+        return 0.0;
+    }
+    virtual bool IsPeakAt(double x) {
+        (void)x;
+        return false;
+    }
+    // The record's data cell.
+    virtual CDataCell* GetDataCell() { return nullptr; }
+    // The line's record is the active record of its buffer.
+    virtual bool IsActiveRecord() { return false; }
+    // 1 amplitude, 2 phase, 3 coherence; 0 none.
+    virtual int GetValueKind() { return 0; }
+    virtual bool MakeActiveRecord() { return false; }
+    // The confirmation time of the data cell (program time).
+    virtual bool GetConfirmTime(double& ms) {
+        (void)ms;
+        return false;
+    }
+    // The text of the confirmation time; the default text follows with the line families.
+    virtual QString GetConfirmText() { return QString(); }
+    // The caption text of the line: the tree path of the data cell with the root's name,
+    // empty without a cell.
+    virtual QString GetCellPathText();
+    // Adds a movable label (text, offsets, flag, anchor).
+    virtual bool AddLabel(const QString& text, double dx, double dy, int flag, double x, double y) {
+        (void)text;
+        (void)dx;
+        (void)dy;
+        (void)flag;
+        (void)x;
+        (void)y;
+        return false;
+    }
+    virtual bool SetLabelText(CMovableObj* label, const QString& text, int flag) {
+        (void)label;
+        (void)text;
+        (void)flag;
+        return false;
+    }
+    virtual bool DeleteLabel(CMovableObj* label) {
+        (void)label;
+        return false;
+    }
+    virtual bool DeleteUserLabels() { return false; }
+    // Writes the user labels of the record to the database.
+    virtual bool SaveLabels() { return false; }
+};
+
+// The spectrum lines.
+class IProviderSpecLine : public IProviderLine {
+public:
+    virtual double GetSpacingHz() { return 1.0; }
+    // The reference value of the value unit for decibels.
+    virtual bool GetDbReference(double& reference) {
+        (void)reference;
+        return false;
+    }
+    // The value unit with the detection type.
+    virtual QString GetValueUnitText() { return QString(); }
+    // Two limit curves from the cell's reference spectrum.
+    virtual bool GetReferenceLimits(std::vector<float>& lower, std::vector<float>& upper) {
+        (void)lower;
+        (void)upper;
+        return false;
+    }
+    virtual bool GetReferenceMaximum(float& maximum) {
+        (void)maximum;
+        return false;
+    }
+    // The bands of the cell shown on the line.
+    virtual bool UpdateBandFromOverlay(CMovableBand* band) {
+        (void)band;
+        return false;
+    }
+    virtual bool AddBand(const QString& name, double from, double to) {
+        (void)name;
+        (void)from;
+        (void)to;
+        return false;
+    }
+    virtual bool SetBand(int index, const QString& name, double from, double to) {
+        (void)index;
+        (void)name;
+        (void)from;
+        (void)to;
+        return false;
+    }
+    virtual bool GetBand(int index, QString& name, double& from, double& to) {
+        (void)index;
+        (void)name;
+        (void)from;
+        (void)to;
+        return false;
+    }
+    virtual bool AddLimitPack(int band) {
+        (void)band;
+        return false;
+    }
+    virtual bool DeleteBand(int index) {
+        (void)index;
+        return false;
+    }
+    virtual bool GetBandNames(std::vector<QString>& names) {
+        (void)names;
+        return false;
+    }
+    // The label list is rebuilt before its next use.
+    virtual void MarkLabelsDirty() {}
+    // The record's speed in the unit; DBL_MAX when unknown.
+    virtual double GetSpeedInUnit(const k220::PhysicalUnit& unit) {
+        (void)unit;
+        return DBL_MAX;
+    }
+    virtual bool RebuildLabels(int code) {
+        (void)code;
+        return false;
+    }
+    // The label list, rebuilt first when dirty.
+    virtual std::vector<CMovableLabel*>* GetLabelList() { return nullptr; }
+    // The title of the active machine label.
+    virtual QString GetActiveLabelId() { return QString(); }
+    // The marker position as an order of the speed.
+    virtual bool GetOrderAtMarker(ICCursor* marker, double& order) {
+        (void)marker;
+        (void)order;
+        return false;
+    }
+    // The marker position and width from the x axis unit into the record's x unit (Hz).
+    virtual bool MarkerToFrequency(ICCursor* marker, double& hz) {
+        (void)marker;
+        (void)hz;
+        return false;
+    }
+    virtual bool WidthToFrequency(ICCursor* marker, double& hz) {
+        (void)marker;
+        (void)hz;
+        return false;
+    }
+    // The noise bandwidth factor of the record's FFT window.
+    virtual double GetWindowNoiseBandwidth() { return 1.0; }
+    // Harmonic families.
+    virtual std::vector<CMovableObj*>* GetFamilyOverlays() { return nullptr; }
+    virtual void InvalidateFamilies() {}
+    virtual bool GetHarmonicFamilies(std::vector<CMovableObj*>& families) {
+        (void)families;
+        return false;
+    }
+    virtual bool SetHarmonicFamilies(const std::vector<CMovableObj*>& families) {
+        (void)families;
+        return false;
+    }
+    virtual bool AddHarmonicFamily(double frequency) {
+        (void)frequency;
+        return false;
+    }
+    virtual bool TestHarmonicFamilyAt(double x) {
+        (void)x;
+        return false;
+    }
+    virtual bool DetectFamiliesWithMachine() { return false; }
+    virtual bool DetectFamilies() { return false; }
+    virtual double GetFamilyThreshold() { return 0.0; }
+    virtual bool SetFamilyThreshold(double threshold) {
+        (void)threshold;
+        return false;
+    }
+    // The DC lines of an envelope spectrum are hidden.
+    virtual bool HidesDemodDc() { return false; }
+    // Changes of the stored record data.
+    virtual bool MarkLines(double from, double to) {
+        (void)from;
+        (void)to;
+        return false;
+    }
+    virtual bool ClearLineMarks() { return false; }
+    virtual bool AddSyntheticPeaks(const std::vector<double>& frequencies, double amplitude) {
+        (void)frequencies;
+        (void)amplitude;
+        return false;
+    }
+    virtual bool ScalePeaks(double from, double to, double factor) {
+        (void)from;
+        (void)to;
+        (void)factor;
+        return false;
+    }
+    virtual bool ReplaceLines(const std::vector<float>& lines) {
+        (void)lines;
+        return false;
+    }
+    // The buffer shows more than one data cell.
+    virtual bool IsMultiCell() { return false; }
+    // Derived lines.
+    virtual bool GetSmoothedLines(std::vector<float>& lines) {
+        (void)lines;
+        return false;
+    }
+    virtual bool GetHarmonicsScaledLines(std::vector<float>& lines) {
+        (void)lines;
+        return false;
+    }
+};
+
+// The time lines (of a time record, of an orbit record).
+class IProviderTimeLine : public IProviderLine {
+public:
+    // The DC offset of the record in the display unit.
+    virtual bool GetOffsetValue(double& offset) {
+        (void)offset;
+        return false;
+    }
+    // The samples for analysis, cut to the cursor band when the cursor asks for it.
+    virtual bool GetAnalysisSamples(std::vector<float>& samples, double& spacingMs) {
+        (void)samples;
+        (void)spacingMs;
+        return false;
+    }
+    // The indexes of the keyphasor samples.
+    virtual bool GetKeyphasorMarks(std::vector<int32_t>& marks) {
+        (void)marks;
+        return false;
+    }
+    virtual double GetSpeedInUnit(const k220::PhysicalUnit& unit) {
+        (void)unit;
+        return DBL_MAX;
+    }
+    virtual int GetSampleCount() { return 0; }
+    // Rebuilds the label list from the labels stored with the record.
+    virtual bool RebuildLabels() { return false; }
+    virtual std::vector<CMovableLabel*>* GetLabelList() { return nullptr; }
+    // The list holds a user label (kind 1).
+    virtual bool HasUserLabels() { return false; }
+    // The spectrum computed from this line.
+    virtual bool GetSpectrumProvider(IProviderSpecLine*& provider) {
+        provider = nullptr;
+        return false;
+    }
+};
+
+// The order lines (of order-analysis and filtered-orbit records).
+class IProviderOrdALine : public IProviderLine {
+public:
+    // A copy of the block: four floats a point (order, value and two more).
+    virtual bool GetData(std::vector<float>& points, size_t& count) {
+        (void)points;
+        count = 0;
+        return false;
+    }
+    virtual bool FindNearestValue(double x, double* nearestX, double* value, int* index) {
+        (void)x;
+        (void)nearestX;
+        (void)value;
+        (void)index;
+        return false;
+    }
+    virtual double GetRecordTime() { return 0.0; }
+    // The order-set code of the line's cell; its body follows with the order lines.
+    virtual int GetOrderSetCode() { return 0; }
+    virtual bool CommitLabels() { return false; }
+    virtual double GetPrevX(double x) {
+        (void)x;
+        return 0.0;
+    }
+    virtual double GetNextX(double x) {
+        (void)x;
+        return 0.0;
+    }
+    virtual bool IsMultiCell() { return false; }
+};
+
+// The flag bytes of a spectrum, one a line.
+class IProviderFlag : public IDataProvider {
+public:
+    virtual bool GetFlags(std::vector<uint8_t>& flags) {
+        (void)flags;
+        return false;
+    }
+};

@@ -1,0 +1,288 @@
+#pragma once
+
+#include "app/controls/Scale.h"
+#include "app/controls/TrendPoint.h"
+#include "core/k220/PhysicalUnit.h"
+#include "graphs/data/DataProvider.h"
+#include "platform/ColorRef.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class CMovableLabel;
+class CMovableObj;
+class ICCursor;
+class INTrendGen;
+class ITransform;
+class QWidget;
+
+// Point series shared by the N-trend series and the polar providers: z is the x axis value,
+// y the value, x the time. Copies that an operation hands out are owned containers.
+class IProviderPolarData : public IDataProvider {
+public:
+    // A copy of the points, only those inside the time range when one is given.
+    virtual bool GetPolarPoints(std::vector<NTrendPoint>& points, const CScale* timeRange) {
+        (void)points;
+        (void)timeRange;
+        return false;
+    }
+    virtual bool FindPointAtTime(double time, NTrendPoint& point) {
+        (void)time;
+        (void)point;
+        return false;
+    }
+    // The (z, y) pair at the time.
+    virtual bool GetPointAtTime(double time, std::pair<double, double>& zy) {
+        (void)time;
+        (void)zy;
+        return false;
+    }
+    virtual bool FindNearestOnScreen(const CScale* range, ITransform* xTransform, ITransform* yTransform,
+                                     int x, int y, double& time) {
+        (void)range;
+        (void)xTransform;
+        (void)yTransform;
+        (void)x;
+        (void)y;
+        (void)time;
+        return false;
+    }
+    virtual bool FindNearestByValue(const CScale* range, double z, double y, double& time) {
+        (void)range;
+        (void)z;
+        (void)y;
+        (void)time;
+        return false;
+    }
+    virtual bool GetCentre(double& x, double& y) {
+        x = 0;
+        y = 0;
+        return true;
+    }
+};
+
+// The polar providers (orbits, polar plots).
+class IProviderPolar : public IProviderPolarData {
+public:
+    virtual bool GetXRange(CScale& scale) {
+        (void)scale;
+        return false;
+    }
+    virtual bool GetYRange(CScale& scale) {
+        (void)scale;
+        return false;
+    }
+    virtual bool GetTimeRange(CScale& scale) {
+        (void)scale;
+        return false;
+    }
+    virtual bool RebuildLabels() { return true; }
+    virtual QString GetUnitText() { return QString(); }
+    virtual QString GetTimeUnitText() { return QString(); }
+    virtual QString GetInfoText() { return QString(); }
+    virtual QString GetConfirmText() { return QString(); }
+    virtual QString GetLegendText() { return QString(); }
+    virtual bool GetSensorAngles(double& a, double& b) {
+        (void)a;
+        (void)b;
+        return false;
+    }
+    // The point nearest to (x, y); its search follows with the polar providers.
+    virtual bool FindNearestPoint(double x, double y, NTrendPoint& point) {
+        (void)x;
+        (void)y;
+        (void)point;
+        return false;
+    }
+    // The keyphasor marks, shifted to the points of the time range when one is given.
+    virtual bool GetMarkIndexes(std::vector<int32_t>& marks, const CScale* timeRange) {
+        (void)marks;
+        (void)timeRange;
+        return false;
+    }
+    virtual QString GetCaptionText() { return QString(); }
+    virtual bool SaveLabels() { return false; }
+    virtual bool GetBearingRect(double& x, double& y, double& width, double& height) {
+        (void)x;
+        (void)y;
+        (void)width;
+        (void)height;
+        return false;
+    }
+    virtual bool HasBearingRect() { return false; }
+    virtual bool ShowBearingShape() { return true; }
+    virtual bool GetOrderLimit(double& limit) {
+        (void)limit;
+        return false;
+    }
+    virtual int GetRotationDirection() { return 1; }
+};
+
+// The orbits (kind 5).
+class IProviderOrbit : public IProviderPolar {
+public:
+    int GetKind() override { return 5; }
+    virtual bool GetDataStep(double& step) {
+        (void)step;
+        return false;
+    }
+    QString GetTimeUnitText() override { return QString(); }
+    virtual bool IsActiveRecord() { return false; }
+    virtual bool AddLabel(const QString& text, double p1, double p2, int userAnchor, double p3, double p4) {
+        (void)text;
+        (void)p1;
+        (void)p2;
+        (void)userAnchor;
+        (void)p3;
+        (void)p4;
+        return false;
+    }
+    virtual bool ClearLabels() { return false; }
+    virtual std::vector<CMovableLabel*>* GetLabelList() { return nullptr; }
+    virtual bool DeleteLabel(CMovableObj* label) {
+        (void)label;
+        return false;
+    }
+    virtual bool DeleteUserLabels() { return false; }
+};
+
+// One N-trend series of a generator. Without a generator the forwarded operations give 0,
+// false or an empty text.
+class INTrendProvider : public IProviderPolarData {
+public:
+    INTrendProvider(INTrendGen* generator = nullptr, int line = 0) : m_pGenerator(generator), m_Line(line) {}
+
+    // The points; with borrow set a series may lend its own array through `points` instead.
+    virtual bool GetPointData(std::vector<NTrendPoint>& points, bool borrow, const CScale* timeRange) {
+        (void)points;
+        (void)borrow;
+        (void)timeRange;
+        return false;
+    }
+    virtual int GetPointCount() { return 0; }
+    virtual bool SetPointColours(const std::vector<COLORREF>& colours) {
+        (void)colours;
+        return false;
+    }
+    virtual void ClearPoints() {}
+    // The lookups over GetPointData; their bodies follow with the N-trend series.
+    virtual bool GetPointAt(int index, NTrendPoint& point) {
+        (void)index;
+        (void)point;
+        return false;
+    }
+    virtual bool FindPointByTime(double time, NTrendPoint& point, int& index) {
+        (void)time;
+        (void)point;
+        (void)index;
+        return false;
+    }
+    virtual bool GetNearestValues(double time, double& z, double& y, double& foundTime) {
+        (void)time;
+        (void)z;
+        (void)y;
+        (void)foundTime;
+        return false;
+    }
+    virtual bool GetNearestIndex(double time, double& z, double& y, int* index) {
+        (void)time;
+        (void)z;
+        (void)y;
+        (void)index;
+        return false;
+    }
+    virtual bool GetValuesAt(int index, double& z, double& y, double* time) {
+        (void)index;
+        (void)z;
+        (void)y;
+        (void)time;
+        return false;
+    }
+    virtual bool GetIndexAtCursor(ICCursor* cursor, int& index) {
+        (void)cursor;
+        (void)index;
+        return false;
+    }
+    virtual bool GetValuesAtCursor(ICCursor* cursor, double& z, double& y) {
+        (void)cursor;
+        (void)z;
+        (void)y;
+        return false;
+    }
+    virtual bool GetEventMarkAtCursor(ICCursor* cursor, bool& mark) {
+        (void)cursor;
+        (void)mark;
+        return false;
+    }
+    virtual bool MoveCursorToNext(ICCursor* cursor) {
+        (void)cursor;
+        return false;
+    }
+    virtual bool MoveCursorToPrevious(ICCursor* cursor) {
+        (void)cursor;
+        return false;
+    }
+    virtual bool GetReferenceValues(std::vector<double>& values) {
+        (void)values;
+        return false;
+    }
+    virtual bool GetLineColor(COLORREF& colour);
+    virtual bool Validate() { return false; }
+    // Every series gives its own unit.
+    virtual k220::PhysicalUnit GetUnit(k220::PhysicalUnit& unit) = 0;
+    virtual int GetXAxisKind() { return 0; }
+    virtual k220::PhysicalUnit GetSpeedUnit(k220::PhysicalUnit& unit) {
+        unit = k220::PhysicalUnit{};
+        return unit;
+    }
+    virtual bool GetXRange(CScale& scale) {
+        (void)scale;
+        return false;
+    }
+    virtual bool GetYRange(CScale& scale) {
+        (void)scale;
+        return false;
+    }
+    virtual bool GetTimeRange(CScale& scale) {
+        (void)scale;
+        return false;
+    }
+    // The confirmation time; its body follows with the N-trend series.
+    virtual int GetConfirmTime(double& ms) {
+        (void)ms;
+        return 0;
+    }
+    virtual QString GetXUnitText(QString& text) {
+        text.clear();
+        return text;
+    }
+    // The text of GetUnit; empty for an undefined unit.
+    virtual QString GetUnitText(QString& text);
+    virtual QString GetInfoText(QString& text);
+    virtual QString GetValueAxisText(QString& text, QWidget* window);
+    virtual QString GetCursorInfoText(QString& text, ICCursor* cursor) {
+        (void)cursor;
+        text.clear();
+        return text;
+    }
+    virtual QString GetCellPathText(QString& text) {
+        text.clear();
+        return text;
+    }
+    virtual QString GetLegendText(QString& text, QWidget* window);
+    virtual bool SaveLabels(int a, int b);
+    virtual std::vector<CMovableLabel*>* GetLabelList(int a, int b);
+
+    INTrendGen* GetGenerator() const { return m_pGenerator; }
+    int GetLineIndex() const { return m_Line; }
+    // The combined series built on this one.
+    std::vector<INTrendProvider*>& GetDependents() { return m_Dependents; }
+
+protected:
+    INTrendGen* m_pGenerator; // borrowed
+    int m_Line;
+    std::vector<INTrendProvider*> m_Dependents; // borrowed
+};
