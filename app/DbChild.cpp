@@ -5,10 +5,6 @@
 #include "platform/ui/App.h"
 #include "settings/UserGlobalSettings.h"
 
-BEGIN_CMD_MAP(CDBChild, platform::ui::CmdTarget)
-ON_CMD(ID_TREE_CLOSE, OnClose)
-END_CMD_MAP()
-
 CDBChild::CDBChild(I_Db* db) : m_pDb(db) {}
 
 CDBChild::~CDBChild() {

@@ -6,8 +6,13 @@
 
 #include <QString>
 
+#include <vector>
+
+class CDataCell;
 class CMainFrame;
 class I_Db;
+class I_TreeItem;
+class IDbGraphWnd;
 
 // The database window: the MDI child in which one open database is worked on. It holds the
 // database while it is open and closes it when it goes. The services the frame calls are
@@ -59,8 +64,8 @@ public:
     virtual void OnAppLookChanged();
     // The database-wide operations of the frame's commands; the window's content does them.
     virtual void OnReduceData() {}
-    virtual void CompressDynamicData() {}
-    virtual void ConvertToRouteFormat() {}
+    virtual void CompressDynamicData();
+    virtual void ConvertToRouteFormat();
     // Whether the window enables its own online-start commands.
     virtual bool UpdateOnlineStartUi() { return false; }
     // The keyed pane of the window's status bar; false while the window has none.
@@ -96,4 +101,82 @@ private:
 
     I_Db* m_pDb = nullptr;
     uint8_t m_bClosing = 0;
+
+    // --- Command table, enablement rules and maintenance commands (app/dbwindow/) ---
+public:
+    // --- PENDING (replaced by the window's own services on merge) ---
+    virtual bool HasTreeWindow() { return false; }
+    virtual std::vector<I_TreeItem*> GetSelectedTreeItems() { return {}; }
+    virtual I_TreeItem* GetCurrentTreeItem() { return nullptr; }
+    virtual std::vector<CDataCell*> CollectSelectedCells() { return {}; }
+    virtual bool TreeCanCopy() { return false; }
+    virtual bool TreeCanPaste() { return false; }
+    virtual bool TreeCanMultigraph() { return false; }
+    virtual bool TreeCanCopyProperties() { return false; }
+    virtual bool IsTreeFilterWindowOpen() { return false; }
+    virtual bool IsTreeFilterOn() { return false; }
+    virtual bool IsTreeGraphTypeSwitchOn() { return false; }
+    virtual IDbGraphWnd* GetActiveGraphWindow() { return nullptr; }
+    virtual bool IsActivePageUserPage() { return false; }
+    virtual bool IsActivePageAutomatic() { return false; }
+    virtual bool IsActivePageStacked() { return false; }
+    virtual bool CanActivePagePrint() { return false; }
+    virtual bool IsActivePageDataViewer() { return false; }
+    virtual bool IsActualTabOpen() { return false; }
+    int m_bOnlineRunning = 0;
+    int m_bOnlineLocked = 0;
+    int m_bOnlineLockedHere = 0;
+    int m_bOnlineStartPending = 0;
+    int m_bOnlineStopping = 0;
+    // --- END PENDING ---
+    // The create-cell rule, given the command id of a cell kind: the selection is one or more
+    // branches below which such a cell may be made.
+    bool CanCreateCellOfType(uint32_t id);
+    // The current tree item is a branch and the database is not view-only.
+    bool CanAddToBranch();
+    // The current tree item is a branch of type 3, 4 or 5 and the database is not view-only.
+    bool CanApplyTemplate();
+    // The Start rule of the online commands: nothing pending, running or stopping, and no
+    // lock held by another computer.
+    bool CanStartOnline() const;
+    // Whether the tree holds a named selection; false without a tree.
+    virtual bool TreeHasNamedSelections() { return false; }
+
+    // Closing: the defragmentation of an SQLite file, as "SQLiteVacuumByClose" says.
+    void VacuumOnClose();
+    // The defragmentation under the progress dialog; a failure is shown.
+    void ShrinkWithProgress();
+    void OnShrink();
+    void OnVacuumMode();
+    void OnOnlineIntervals();
+    void OnPartitionSetup();
+    void OnOpenPartition();
+    void OnCreateFollowingPartition();
+    void OnCalcDbSize();
+    void OnStaticDbExport();
+
+protected:
+    // The rules by family; each looks at the command's id where its family holds several.
+    void OnUpdateAlways(platform::ui::CmdUI& ui);
+    void OnUpdateNothing(platform::ui::CmdUI& ui);
+    void OnUpdateNever(platform::ui::CmdUI& ui);
+    void OnUpdateCreateCell(platform::ui::CmdUI& ui);
+    void OnUpdateAddToBranch(platform::ui::CmdUI& ui);
+    void OnUpdateTemplates(platform::ui::CmdUI& ui);
+    void OnUpdateTreeEdit(platform::ui::CmdUI& ui);
+    void OnUpdateSelection(platform::ui::CmdUI& ui);
+    void OnUpdateCurrentItem(platform::ui::CmdUI& ui);
+    void OnUpdateDbCapability(platform::ui::CmdUI& ui);
+    void OnUpdateOnline(platform::ui::CmdUI& ui);
+    void OnUpdateGraph(platform::ui::CmdUI& ui);
+    void OnUpdateFlag(platform::ui::CmdUI& ui);
+    void OnUpdateFilter(platform::ui::CmdUI& ui);
+    void OnUpdateAdvisor(platform::ui::CmdUI& ui);
+    // The operation of a ribbon group or menu parent.
+    void OnNoAction() {}
+
+private:
+    // The filter button's image as last set, so that the update sets it only on a change.
+    int m_nFilterImage = -1;
+    // --- end of the command table's block ---
 };
