@@ -1,15 +1,81 @@
 #include "app/DbChild.h"
 
 #include "app/MainFrame.h"
+#include "app/controls/DbGraphWnd.h"
+#include "app/controls/SplitWnd.h"
+#include "app/controls/StatusBarEx.h"
+#include "app/dbwindow/DbLayout.h"
+#include "app/dbwindow/OnlineWnd.h"
 #include "database/I_Db.h"
 #include "platform/ui/App.h"
 #include "settings/UserGlobalSettings.h"
 
-CDBChild::CDBChild(I_Db* db) : m_pDb(db) {}
+#include <QDialog>
+#include <QShortcut>
+
+#include <array>
+
+using platform::ui::RECT;
+using platform::ui::WS_CHILD;
+using platform::ui::WS_VISIBLE;
+
+BEGIN_MESSAGE_MAP(CDBChild, CMyChildFrame)
+ON_MESSAGE(WM_COPY_CELL_PROPS, OnCopyCellPropsMsg)
+ON_MESSAGE(WM_NEXT_ONLINE_POINT, OnNextOnlinePointMsg)
+ON_MESSAGE(WM_DATA_CHANGED, OnDataChangedMsg)
+ON_MESSAGE(WM_MSG_4B6, OnMsg4B6)
+END_MESSAGE_MAP()
+
+CDBChild::CDBChild(I_Db* db) : m_pDb(db) {
+    if (!m_pDb)
+        return;
+    // The order of the content's construction; none of them is a window yet.
+    m_pGraphPane = new CEmptyPlace(kGraphPaneId);
+    m_pRouteWnd = new CEmptyPlace(kRouteWndId);
+    m_pOnlineWnd = new COnlineWnd(m_pDb);
+    m_pTreePlace = new CEmptyPlace(kTreeId);
+    m_pTreeSplit = new CTreeSplit(m_pTreePlace, m_pDataList);
+    m_pStatBarContnr = new CStatBarContnr();
+    m_pMainSplit =
+        new CBtnVSplitWnd(m_pStatBarContnr, m_pGraphPane, ClampRelSize(g_UserGlobalSettings.TreeWndRelSize));
+}
 
 CDBChild::~CDBChild() {
+    if (m_nRefreshTimer) {
+        KillTimer(kRefreshTimerId);
+        m_nRefreshTimer = 0;
+    }
+    CloseCopyCellPropDlg();
+    if (m_pMainSplit) {
+        const float share = float(ClampRelSize(m_pMainSplit->GetRatio()));
+        g_UserGlobalSettings.TreeWndRelSize = share;
+        g_UserGlobalSettings.WriteFloat(QStringLiteral("Other_v2"), QStringLiteral("TreeWndRelSize"), share);
+    }
+    DeleteContent();
     if (m_pDb)
         m_pDb->CloseDatabase();
+}
+
+// Qt would delete the children only after this destructor's body, when the database is
+// closed and the items they point at are gone; so they go here, first.
+void CDBChild::DeleteContent() {
+    m_pDataList = nullptr;
+    delete m_pTreePlace;
+    m_pTreePlace = nullptr;
+    delete m_pMainSplit;
+    m_pMainSplit = nullptr;
+    delete m_pRouteWnd;
+    m_pRouteWnd = nullptr;
+    delete m_pGraphPane;
+    m_pGraphPane = nullptr;
+    delete m_pTreeSplit;
+    m_pTreeSplit = nullptr;
+    delete m_pOnlineWnd;
+    m_pOnlineWnd = nullptr;
+    delete m_pStatBarContnr;
+    m_pStatBarContnr = nullptr;
+    delete m_pClient;
+    m_pClient = nullptr;
 }
 
 int CDBChild::IsOnlineDb() const {
@@ -24,6 +90,105 @@ CMainFrame* CDBChild::GetMainFrame() const {
     return nullptr;
 }
 
+int CDBChild::OnCreate() {
+    m_pClient = new CDbClient(*this);
+    setWidget(m_pClient);
+    // Ctrl+1 to Ctrl+9 act wherever the focus is inside the window.
+    for (int digit = 1; digit <= 9; ++digit) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + digit)), m_pClient);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, m_pClient, [this, digit] { OnCtrlDigit(digit); });
+    }
+    if (!m_pDb)
+        return 0;
+
+    // 1 to 4: the children over the client rectangle.
+    const RECT client{0, 0, m_pClient->width(), m_pClient->height()};
+    const bool withStatusBar = IsOnlineDb() && g_UserGlobalSettings.DisplayStatusBar != 0;
+    if (!m_pStatBarContnr->Create(m_pTreeSplit, withStatusBar, m_pClient))
+        return -1;
+    if (!m_pTreeSplit->Create(m_pStatBarContnr, RECT{}, WS_CHILD | WS_VISIBLE, 1))
+        return -1;
+    if (!m_pMainSplit->Create(m_pClient, client, WS_CHILD | WS_VISIBLE, kMainSplitId))
+        return -1;
+    m_pGraphPane->setParent(m_pClient);
+    m_pGraphPane->show();
+    m_pRouteWnd->setParent(m_pClient);
+    m_pRouteWnd->hide();
+    if (!m_pOnlineWnd->Create(m_pClient, client, WS_CHILD, kOnlineWndId))
+        return -1;
+    m_pOnlineWnd->hide();
+    // A window opened during a countdown shows it at once.
+    if (CMainFrame* frame = GetMainFrame())
+        SetPaneText(CMainFrame::kAutoRefreshPane, frame->GetDbWindowsPaneText(CMainFrame::kAutoRefreshPane));
+
+    // 5 to 9.
+    FillTreeFromRoot();
+    OpenStartupPageSets();
+    if (g_UserGlobalSettings.ViewActual && IsOnlineDb()) {
+        OpenActualPage();
+        UpdateTreeGraphsForSelection(false);
+        m_pDb->ResetLiveBuffersOnce();
+    }
+    StartPartitionWatch();
+    SetRouteShowAltName(g_UserGlobalSettings.RouteShowAltName != 0);
+    return 0;
+}
+
+void CDBChild::OnSize(int width, int height) {
+    if (m_pMainSplit)
+        m_pMainSplit->LayoutPanes(width, height);
+}
+
+void CDBChild::OnCtrlDigit(int digit) {
+    if (digit < 1 || digit > 9)
+        return;
+    ActivatePage(digit - 1);
+    setFocus();
+}
+
+bool CDBChild::OnCommandHook(uint32_t id, intptr_t lParam) {
+    (void)lParam;
+    IDbGraphWnd* graph = GetActiveGraphWindow();
+    if (!graph)
+        return false;
+    std::vector<GraphMenuEntry> entries;
+    graph->GetDynamicMenuEntries(entries);
+    for (const GraphMenuEntry& entry : entries) {
+        if (entry.id == id) {
+            graph->SelectDynamicMenuEntry(entry);
+            break;
+        }
+    }
+    // The label kinds go to the window's own handling.
+    static constexpr std::array<uint32_t, 8> kLabelKinds{33643, 33645, 33652, 33653,
+                                                         33779, 33978, 34022, 34551};
+    for (uint32_t labelKind : kLabelKinds)
+        if (labelKind == id)
+            return graph->OnGraphCommand(id);
+    return false;
+}
+
+void CDBChild::OnTimer(uintptr_t id) {
+    if (id == kPartitionTimerId) {
+        OnPartitionTimer();
+        return;
+    }
+    if (id == kRefreshTimerId) {
+        KillTimer(kRefreshTimerId);
+        m_nRefreshTimer = 0;
+        if (CMainFrame* frame = GetMainFrame())
+            frame->OnManualRefresh();
+        return;
+    }
+    CMyChildFrame::OnTimer(id);
+}
+
+void CDBChild::StartRefreshTimer(int elapseMs) {
+    if (SetTimer(kRefreshTimerId, elapseMs))
+        m_nRefreshTimer = kRefreshTimerId;
+}
+
 void CDBChild::OnSetFocus() {
     if (m_bClosing || !m_pDb)
         return;
@@ -35,6 +200,7 @@ void CDBChild::OnSetFocus() {
 }
 
 bool CDBChild::CanClose() {
+    VacuumOnClose();
     m_bClosing = 1;
     if (CMainFrame* frame = GetMainFrame())
         frame->HideOnlineCategoryIfIdle(this);
@@ -49,33 +215,45 @@ void CDBChild::OnClose() {
     close();
 }
 
-// Without the content windows there is nothing for these to act on yet.
-void CDBChild::UpdateAllGraphs(int reload, int keepCursor) {
-    (void)reload;
-    (void)keepCursor;
-}
-void CDBChild::InvalidateTree(bool force) {
-    (void)force;
-}
-void CDBChild::RefreshDataList() {}
-bool CDBChild::ReloadChangedGraphs() {
-    return false;
-}
-void CDBChild::RecomputeTreeSeverity() {}
-void CDBChild::ReloadNotesTab() {}
-void CDBChild::ApplyNotesTabSetting() {}
-void CDBChild::ApplyDataListSetting() {}
-void CDBChild::ShowActualTab() {}
-void CDBChild::CloseActualTab() {}
-void CDBChild::SetRouteShowAltName(bool show) {
-    (void)show;
-}
-void CDBChild::ShowGraphPane() {}
-void CDBChild::ShowRouteWnd() {}
-void CDBChild::OnAppLookChanged() {}
+// --- Private messages ---
 
-bool CDBChild::SetPaneText(const QString& key, const QString& text) {
-    (void)key;
-    (void)text;
+intptr_t CDBChild::OnNextOnlinePointMsg(uintptr_t, intptr_t) {
+    FindNextOnlinePoint();
+    return 0;
+}
+
+intptr_t CDBChild::OnDataChangedMsg(uintptr_t, intptr_t) {
+    UpdateAllGraphs(1, 1);
+    RefreshDataList();
+    RepaintTree();
+    ReloadNotesTab();
+    if (m_pClient)
+        m_pClient->update();
+    return 0;
+}
+
+// Step 1 of the copy's completion; the copy itself comes with the dialog that starts it.
+intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
+    if (!m_pCopyPropDlg || !GetTree())
+        return 0;
+    CloseCopyCellPropDlg();
+    return 0;
+}
+
+intptr_t CDBChild::CloseCopyCellPropDlg() {
+    if (QDialog* dialog = m_pCopyPropDlg.data()) {
+        m_pCopyPropDlg = nullptr;
+        dialog->close();
+        delete dialog;
+    }
+    return 0;
+}
+
+intptr_t CDBChild::OnMsg4B6(uintptr_t, intptr_t) {
+    return 0;
+}
+
+// The next-online-point search comes with the online collection from the window.
+bool CDBChild::FindNextOnlinePoint() {
     return false;
 }

@@ -4,27 +4,81 @@
 #include "database/Progress.h"
 #include "platform/ui/CmdRouter.h"
 
+#include <QPointer>
 #include <QString>
 
+#include <cfloat>
 #include <vector>
 
+class CBtnVSplitWnd;
 class CDataCell;
+class CDBTree;
+class CGraphTabCtrl;
+class CLBDataList;
 class CMainFrame;
+class COnlineWnd;
+class CStatBarContnr;
+class CTreeSplit;
 class I_Db;
-class I_TreeItem;
+class I_DB_TreeItem;
 class IDbGraphWnd;
+class QDialog;
+class QWidget;
+class Protocol;
+
+// A partition database the window knows of: its server name and its order (its time).
+struct DbPartition {
+    QString name;
+    double order = 0;
+};
+
+// The options of the CSV export while it runs.
+struct CsvExportOptions {
+    int rangeMode = 3;
+    double from = -DBL_MAX;
+    double to = DBL_MAX;
+    int option1 = 1;
+    int option2 = 4;
+    int option3 = 1;
+};
+
+// The item kind common to all items (0 when they differ) and the branch type common to the
+// branches among them (0 when they differ); false and both 0 for an empty list. The walk stops
+// at the first item that is not a database tree item.
+bool GetSelectionKinds(const std::vector<I_DB_TreeItem*>& items, int& kind, int& branchType);
 
 // The database window: the MDI child in which one open database is worked on. It holds the
-// database while it is open and closes it when it goes. The services the frame calls are
-// virtual; those that need a content window (tree, record list, graph pane, route window)
-// find none yet and do nothing.
+// database while it is open, owns every window that shows it and closes it when it goes.
+// The tree pane, the route pane and the graph pane are places that hold an empty child until
+// their windows come; every service that acts on one of them finds no window there and does
+// nothing. The services are virtual, so that a derived window can stand in for those windows.
 class CDBChild : public CMyChildFrame, public CProgress, public platform::ui::CmdTarget {
     DECLARE_CMD_MAP()
+    DECLARE_MESSAGE_MAP()
 public:
     static constexpr uint32_t ID_TREE_CLOSE = 33322;
+    // The window's private messages.
+    static constexpr uint32_t WM_COPY_CELL_PROPS = 0x432;
+    static constexpr uint32_t WM_NEXT_ONLINE_POINT = 0x4b4;
+    static constexpr uint32_t WM_DATA_CHANGED = 0x4b5;
+    static constexpr uint32_t WM_MSG_4B6 = 0x4b6;
+    // The partition watch and the one-shot refresh.
+    static constexpr uintptr_t kPartitionTimerId = 1;
+    static constexpr uintptr_t kRefreshTimerId = 999;
+    // The child ids of the client and of the tree split.
+    enum ChildId : int {
+        kStatBarContnrId = 1,
+        kMainSplitId = 2,
+        kGraphPaneId = 3,
+        kRouteWndId = 4,
+        kOnlineWndId = 5,
+        kTreeId = 1,
+    };
 
     // A window made without a database holds none; its focus and online checks do nothing.
+    // The content objects are made here, their windows in OnCreate.
     explicit CDBChild(I_Db* db = nullptr);
+    // Deletes the content windows first: closing the database frees what they point at.
     ~CDBChild() override;
 
     int GetWindowKind() const override { return kDatabaseWindow; }
@@ -37,40 +91,173 @@ public:
     // The frame the window sits in, else the application's main frame.
     CMainFrame* GetMainFrame() const;
 
+    // The content: the plain client widget and its parts; null before OnCreate.
+    QWidget* GetClient() const { return m_pClient; }
+    CBtnVSplitWnd* GetMainSplit() const { return m_pMainSplit; }
+    CTreeSplit* GetTreeSplit() const { return m_pTreeSplit; }
+    CStatBarContnr* GetStatBarContnr() const { return m_pStatBarContnr; }
+    CLBDataList* GetDataList() const { return m_pDataList; }
+    // The places of the tree, the graph pane and the route window.
+    QWidget* GetTreePlace() const { return m_pTreePlace; }
+    QWidget* GetGraphPlace() const { return m_pGraphPane; }
+    QWidget* GetRoutePlace() const { return m_pRouteWnd; }
+    COnlineWnd* GetOnlineWnd() const { return m_pOnlineWnd; }
+
     // The window got the focus (the frame calls it when the window becomes active): the frame lists the
     // database's templates and shows its Online tab exactly for an online database with "DisplayOnlineTab"
     // on.
     virtual void OnSetFocus();
+    // As OnSetFocus.
+    virtual void UpdateRibbonForDb() { OnSetFocus(); }
 
-    // Services of the frame.
+    // --- Virtual handlers of the private messages ---
+    virtual intptr_t OnNextOnlinePointMsg(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t OnDataChangedMsg(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t OnCopyCellPropsMsg(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t CloseCopyCellPropDlg();
+    virtual intptr_t OnMsg4B6(uintptr_t wParam, intptr_t lParam);
+
+    // --- Services of the window ---
     virtual void UpdateAllGraphs(int reload, int keepCursor);
-    virtual void InvalidateTree(bool force);
-    virtual void RefreshDataList();
+    virtual void ReloadGraphsOfCell(CDataCell* cell);
     virtual bool ReloadChangedGraphs();
-    virtual void RecomputeTreeSeverity();
-    // The tree window's severity icons of the tabs follow the stored severities.
-    virtual void UpdateTabSeverityIcons() {}
-    // The graph tabs made anew for a changed preview count; false while the window has no
-    // graph tab control with its preview strip.
-    virtual bool RebuildGraphTabs() { return false; }
+    virtual void RefreshDataList();
     virtual void ReloadNotesTab();
-    virtual void ApplyNotesTabSetting();
-    virtual void ApplyDataListSetting();
+    virtual void UpdateTabSeverityIcons();
+    virtual void InvalidateTree(bool force);
+    virtual void RecomputeTreeSeverity();
+    virtual void RefreshFastview();
+    // Removes the items from every route that holds them and from the route list; each
+    // changed route is stored once.
+    virtual void RemoveItemsFromRoutes(const std::vector<I_DB_TreeItem*>& items);
+    virtual void InvalidateRouteWnd();
+    virtual bool IsItemInActiveTab(I_DB_TreeItem* item);
+    virtual void SelectDataListTime(double time);
+    virtual void AttachDataListToGraph(IDbGraphWnd* graph);
+    virtual void OnGraphWndDestroyed(IDbGraphWnd* graph);
+    virtual void DetachDataList();
+    virtual void OnCellRemoved(CDataCell* cell);
+    virtual void SetRouteShowAltName(bool show);
+    // The first two panes of the status bar, in order; false without a status bar.
+    virtual bool SetStatusTexts(const QString& first, const QString& second);
+    // The keyed pane of the window's status bar; false while the window has none.
+    virtual bool SetPaneText(const QString& key, const QString& text);
+    virtual void FocusActiveTab();
     virtual void ShowActualTab();
     virtual void CloseActualTab();
-    virtual void SetRouteShowAltName(bool show);
     virtual void ShowGraphPane();
     virtual void ShowRouteWnd();
+    virtual void UpdateActiveTabGraphs();
+    virtual void FocusGraphsOfCell(CDataCell* cell);
+    virtual void RemoveGraphsOfCell(CDataCell* cell);
+    virtual void RebuildGraphsForSelection();
+    virtual void ApplyDataListSetting();
+    virtual void ApplyNotesTabSetting();
+    virtual void GoToCellById();
+    virtual CDBTree* GetTree() const { return nullptr; }
+    virtual CGraphTabCtrl* GetGraphTabCtrl() const { return nullptr; }
+    // The two view modes of the main frame; false without a frame.
+    bool IsFastviewOn() const;
+    bool IsSummaryOn() const;
+    // A saved page set of the database by name; index -1 and null when absent.
+    bool FindPageTemplateByName(const QString& name, int& index, Protocol*& pageSet) const;
+    // The graph window of the active page that is marked active, or the page's only window;
+    // null while the graph pane is not in its place.
+    virtual IDbGraphWnd* GetActiveGraphWindow() const { return nullptr; }
+    // Repaints the tree, the record list and the right pane.
+    virtual void RepaintPanes();
+    // The Start rule of the online state: whether the window enables its online-start
+    // commands.
+    virtual bool UpdateOnlineStartUi();
+    // The refill after a look change: the tree from its root, the active page re-laid.
     virtual void OnAppLookChanged();
-    // The database-wide operations of the frame's commands; the window's content does them.
+    // The next online measuring point of the tree; false when none is found.
+    virtual bool FindNextOnlinePoint();
+
+    // --- What the window asks of its places (nothing while a place holds its empty child) ---
+    // Tree: the fill from the root, the repaint, the selection and its graphs.
+    virtual void FillTreeFromRoot() {}
+    virtual void RepaintTree() {}
+    virtual bool SelectTreeItem(I_DB_TreeItem* item) {
+        (void)item;
+        return false;
+    }
+    virtual void UpdateTreeGraphsForSelection(bool clear) { (void)clear; }
+    virtual void RefillDataListFromTree() {}
+    virtual void GetSelectedTreeItems(std::vector<I_DB_TreeItem*>& items) const { items.clear(); }
+    virtual I_DB_TreeItem* GetCurrentTreeItem() const { return nullptr; }
+    // The tree conditions of the command table.
+    virtual bool CanTreeCopy() const { return false; }
+    virtual bool CanTreePaste() const { return false; }
+    virtual bool CanTreeMultigraph() const { return false; }
+    virtual bool CanTreeCopyProperties() const { return false; }
+    virtual bool IsTreeFilterWindowOpen() const { return false; }
+    virtual bool IsTreeFilterOn() const { return false; }
+    virtual bool HasNamedSelections() const { return false; }
+    // Route window: the route list's part of RemoveItemsFromRoutes.
+    virtual void RemoveFromRouteList(const std::vector<I_DB_TreeItem*>& items) { (void)items; }
+    // Graph pane: the saved page sets opened at start, the current-values page, the page of
+    // an index made active.
+    virtual void OpenStartupPageSets() {}
+    virtual bool OpenActualPage() { return false; }
+    virtual bool CloseActualPage() { return false; }
+    virtual bool ActivatePage(int index) {
+        (void)index;
+        return false;
+    }
+    // The page questions of the record list and of the command table.
+    virtual bool IsGraphWindowOnActivePage(IDbGraphWnd* graph) const {
+        (void)graph;
+        return false;
+    }
+    virtual void GetActivePageGraphWindows(std::vector<IDbGraphWnd*>& windows) const { windows.clear(); }
+    virtual bool IsActivePageUserPage() const { return false; }
+    virtual bool IsActivePageAutoCreated() const { return false; }
+    virtual bool IsActivePageStacked() const { return false; }
+    virtual bool CanActivePagePrint() const { return false; }
+    virtual bool IsActivePageDataViewer() const { return false; }
+
+    // --- The partition watch ---
+    // Arms timer 1 when partitioning is on and the database is a partitioned server database.
+    void StartPartitionWatch();
+    void OnPartitionTimer();
+    const std::vector<DbPartition>& GetKnownPartitions() const { return m_partitions; }
+    bool IsPartitionWatchOn() const { return m_nPartTimer != 0; }
+    // The one-shot refresh that the online commands arm.
+    void StartRefreshTimer(int elapseMs);
+
+    // --- The database-wide operations of the commands ---
     virtual void OnReduceData() {}
     virtual void CompressDynamicData();
     virtual void ConvertToRouteFormat();
-    // Whether the window enables its own online-start commands.
-    virtual bool UpdateOnlineStartUi() { return false; }
-    // The keyed pane of the window's status bar; false while the window has none.
-    virtual bool SetPaneText(const QString& key, const QString& text);
+    // The defragmentation question of the close.
+    virtual void VacuumOnClose();
 
+    // --- The names other callers use ---
+    void ClearDataListSource() { DetachDataList(); }
+    void DetachCellFromDataList(CDataCell* cell) { OnCellRemoved(cell); }
+    void CloseGraphsOfCell(CDataCell* cell) { RemoveGraphsOfCell(cell); }
+    void FocusCellGraphs(CDataCell* cell) { FocusGraphsOfCell(cell); }
+    void UpdateRibbonForDatabase() { UpdateRibbonForDb(); }
+    void AttachRecordList(IDbGraphWnd* graph) { AttachDataListToGraph(graph); }
+    void DetachRecordList(IDbGraphWnd* graph) { OnGraphWndDestroyed(graph); }
+    void SelectRecordAtTime(double time) { SelectDataListTime(time); }
+    void RefreshTreeStates() { RecomputeTreeSeverity(); }
+    void RefreshCellViews(CDataCell* cell) { ReloadGraphsOfCell(cell); }
+    intptr_t OnCopyPropertiesDone(uintptr_t wParam, intptr_t lParam) {
+        return OnCopyCellPropsMsg(wParam, lParam);
+    }
+    void Close() { OnClose(); }
+    void OnLookChanged() { OnAppLookChanged(); }
+    // False while the window has no graph tab control: the caller then updates the graphs.
+    virtual bool RebuildGraphTabs() {
+        RebuildGraphsForSelection();
+        return GetGraphTabCtrl() != nullptr;
+    }
+    void BitCompressDynamicData() { CompressDynamicData(); }
+    void ConvertRouteFormat() { ConvertToRouteFormat(); }
+    bool IsPreviewModeOn() const { return IsFastviewOn(); }
+    bool IsItemSummaryModeOn() const { return IsSummaryOn(); }
     // The names the frame's older callers use.
     void ShowRouteView() { ShowRouteWnd(); }
     void ShowGraphView() { ShowGraphPane(); }
@@ -90,45 +277,68 @@ public:
     void RefreshTreeSeverities() { RecomputeTreeSeverity(); }
     void ReloadNotes() { ReloadNotesTab(); }
 
-protected:
-    // The close: marked as closing, the frame's Online tab hidden unless another online
-    // database window stays open, then the window goes.
-    bool CanClose() override;
-    void PostNcDestroy() override;
+    // The command entry before the table: the active graph window's dynamic menu and its
+    // label-kind commands.
+    bool OnCommandHook(uint32_t id, intptr_t lParam) override;
 
-private:
-    void OnClose();
+    // The client's resize: the main splitter lays out the children.
+    void OnSize(int width, int height);
+    // Ctrl+1 to Ctrl+9: the page 0 to 8 becomes active and the window takes the focus.
+    void OnCtrlDigit(int digit);
 
-    I_Db* m_pDb = nullptr;
-    uint8_t m_bClosing = 0;
-
-    // --- Command table, enablement rules and maintenance commands (app/dbwindow/) ---
-public:
-    // --- PENDING (replaced by the window's own services on merge) ---
-    virtual bool HasTreeWindow() { return false; }
-    virtual std::vector<I_TreeItem*> GetSelectedTreeItems() { return {}; }
-    virtual I_TreeItem* GetCurrentTreeItem() { return nullptr; }
-    virtual std::vector<CDataCell*> CollectSelectedCells() { return {}; }
-    virtual bool TreeCanCopy() { return false; }
-    virtual bool TreeCanPaste() { return false; }
-    virtual bool TreeCanMultigraph() { return false; }
-    virtual bool TreeCanCopyProperties() { return false; }
-    virtual bool IsTreeFilterWindowOpen() { return false; }
-    virtual bool IsTreeFilterOn() { return false; }
-    virtual bool IsTreeGraphTypeSwitchOn() { return false; }
-    virtual IDbGraphWnd* GetActiveGraphWindow() { return nullptr; }
-    virtual bool IsActivePageUserPage() { return false; }
-    virtual bool IsActivePageAutomatic() { return false; }
-    virtual bool IsActivePageStacked() { return false; }
-    virtual bool CanActivePagePrint() { return false; }
-    virtual bool IsActivePageDataViewer() { return false; }
-    virtual bool IsActualTabOpen() { return false; }
+    // --- Online state, read and written by the online commands ---
+    double m_dOnlineStateTime = -1.0;
     int m_bOnlineRunning = 0;
     int m_bOnlineLocked = 0;
     int m_bOnlineLockedHere = 0;
     int m_bOnlineStartPending = 0;
     int m_bOnlineStopping = 0;
-    // --- END PENDING ---
+    // The copy of cell properties: its dialog while it is open (owned), its choices, its source.
+    QPointer<QDialog> m_pCopyPropDlg;
+    int m_bCopyLimits = 0;
+    int m_bCopyReference = 0;
+    CDataCell* m_pCopySource = nullptr;
+    // The online unit chosen for "Next Meas. Point"; empty for none.
+    QString m_strOnlineUnitId;
+    // The CSV export while it runs.
+    std::vector<std::vector<CDataCell*>>* m_pExportGroups = nullptr;
+    QString m_strExportPath;
+    CsvExportOptions m_exportOptions;
+    int m_nExported = 0;
+
+protected:
+    int OnCreate() override;
+    void OnTimer(uintptr_t id) override;
+    // The close: the defragmentation question, marked as closing, the frame's Online tab
+    // hidden unless another online database window stays open, then the window goes.
+    bool CanClose() override;
+    void PostNcDestroy() override;
+
+private:
+    void OnClose();
+    // Deletes the content windows in their order; each only when present.
+    void DeleteContent();
+
+    I_Db* m_pDb = nullptr;
+    CBtnVSplitWnd* m_pMainSplit = nullptr;
+    // The tree place: an empty child until the tree window comes.
+    QWidget* m_pTreePlace = nullptr;
+    CLBDataList* m_pDataList = nullptr;
+    CTreeSplit* m_pTreeSplit = nullptr;
+    CStatBarContnr* m_pStatBarContnr = nullptr;
+    // The graph place and the route place, empty children until their windows come.
+    QWidget* m_pGraphPane = nullptr;
+    QWidget* m_pRouteWnd = nullptr;
+    COnlineWnd* m_pOnlineWnd = nullptr;
+    uint8_t m_bClosing = 0;
+    uintptr_t m_nPartTimer = 0;
+    std::vector<DbPartition> m_partitions;
+    uintptr_t m_nRefreshTimer = 0;
+    // The plain client widget of the sub-window; parent of the five children.
+    QWidget* m_pClient = nullptr;
+
+    // --- Command table, enablement rules and maintenance commands (app/dbwindow/) ---
+public:
     // The create-cell rule, given the command id of a cell kind: the selection is one or more
     // branches below which such a cell may be made.
     bool CanCreateCellOfType(uint32_t id);
@@ -139,11 +349,13 @@ public:
     // The Start rule of the online commands: nothing pending, running or stopping, and no
     // lock held by another computer.
     bool CanStartOnline() const;
-    // Whether the tree holds a named selection; false without a tree.
-    virtual bool TreeHasNamedSelections() { return false; }
+    // Further questions of the rules to the tree and the graph pane, false while a place
+    // holds its empty child: the tree's graph-type switch, whether the current-values page is
+    // open; and the data cells of the tree's selection.
+    virtual bool IsTreeGraphTypeSwitchOn() const { return false; }
+    virtual bool IsActualPageOpen() const { return false; }
+    virtual void CollectSelectedCells(std::vector<CDataCell*>& cells) const { cells.clear(); }
 
-    // Closing: the defragmentation of an SQLite file, as "SQLiteVacuumByClose" says.
-    void VacuumOnClose();
     // The defragmentation under the progress dialog; a failure is shown.
     void ShrinkWithProgress();
     void OnShrink();

@@ -167,6 +167,13 @@ public:
     void RebuildTemplatesMenu(I_Db* db);
     void SetGraphRebuildMode(int clear, int value);
     std::array<int, 2> GetGraphRebuildMode() const { return {m_graphRebuildClear, m_graphRebuildValue}; }
+    // The two view modes, Fastview and the automatic item summary; never both on.
+    std::array<bool, 2> GetViewModes() const { return {m_bFastview, m_bSummary}; }
+    // Fastview on clears the summary.
+    void SetViewModes(bool fastview, bool summary) {
+        m_bFastview = fastview;
+        m_bSummary = summary && !fastview;
+    }
     void RefreshDatabaseWindowGraphs();
     void ArrangeWindows();
     void RestoreInstrumentWindows();
@@ -362,6 +369,8 @@ private:
     std::map<QString, QString> m_paneTexts;
     int m_graphRebuildClear = 0;
     int m_graphRebuildValue = 0;
+    bool m_bFastview = false;
+    bool m_bSummary = false;
     platform::ui::AppLook m_look;
     int m_appLook = platform::ui::AppLook::kDefaultLook;
     // The update check: its worker and busy flag, the copy of what it fetched and the flags

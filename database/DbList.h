@@ -43,6 +43,8 @@ public:
     void AddServerDatabases();
     // Adds the databases of db.ini not yet listed, and reads the default's name again.
     void Reload();
+    // Adds the databases of db.ini not yet listed.
+    void ReloadFromIni() { AddUnlisted(false); }
 
     // By "Type", exactly; by type id.
     I_Db* FindPrototype(const QString& type) const;

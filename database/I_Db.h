@@ -934,6 +934,8 @@ public:
     void ClearDynRecordCache();
     void StopOnlineUnitThreads();
     void StopOnlineUnits() { StopOnlineUnitThreads(); }
+    // The live-value threads of the units, stopped and joined.
+    void StopLiveUnitThreads() { StopOnlineUnitThreads(); }
     void ClearTabTemplates();
 
     // --- collector hooks ---

@@ -20,6 +20,7 @@ public:
 
     int GetPaneCount() const { return int(m_panes.size()); }
     QString GetPaneText(int index) const { return m_panes.at(size_t(index)).text; }
+    QString GetPaneKey(int index) const { return m_panes.at(size_t(index)).key; }
     int GetPaneWidth(int index) const { return m_panes.at(size_t(index)).width; }
     // The pane's right edge: its width and those of the panes before it.
     int GetPaneRight(int index) const;

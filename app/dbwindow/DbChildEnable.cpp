@@ -107,6 +107,11 @@ bool IsAtOrBelowMachine(I_TreeItem* item) {
     return false;
 }
 
+// A cell whose records can be played: sound, records and time waveforms.
+bool HasSoundData(const CDataCell* cell) {
+    return cell && (cell->IsUltrasound() || cell->IsRecord() || cell->IsTimeType());
+}
+
 void SetFlagCheck(CmdUI& ui, int32_t flag) {
     ui.Enable(true);
     ui.SetCheck(flag != 0 ? 1 : 0);
@@ -131,16 +136,16 @@ void CDBChild::OnUpdateNever(CmdUI& ui) {
 // --- Family 3: creating a data cell of a kind ---
 
 bool CDBChild::CanCreateCellOfType(uint32_t id) {
-    if (!m_pDb || m_pDb->IsViewOnly() || !HasTreeWindow())
+    if (!m_pDb || m_pDb->IsViewOnly() || !GetTree())
         return false;
-    const std::vector<I_TreeItem*> items = GetSelectedTreeItems();
+    std::vector<I_DB_TreeItem*> items;
+    GetSelectedTreeItems(items);
     if (items.empty())
         return false;
     constexpr int32_t kUnset = -1;
     int32_t kind = kUnset;
     int32_t branchType = kUnset;
-    for (I_TreeItem* item : items) {
-        I_DB_TreeItem* dbItem = item ? item->AsDbItem() : nullptr;
+    for (I_DB_TreeItem* dbItem : items) {
         if (!dbItem)
             break;
         const int32_t itemKind = dbItem->GetItemKind();
@@ -188,7 +193,7 @@ bool CDBChild::CanApplyTemplate() {
 }
 
 void CDBChild::OnUpdateTemplates(CmdUI& ui) {
-    ui.Enable(CanApplyTemplate() && (ui.GetID() != 34490 || IsActualTabOpen()));
+    ui.Enable(CanApplyTemplate() && (ui.GetID() != 34490 || IsActualPageOpen()));
 }
 
 // --- Family 6: editing the tree ---
@@ -197,7 +202,8 @@ void CDBChild::OnUpdateTreeEdit(CmdUI& ui) {
     const bool editable = m_pDb && !m_pDb->IsViewOnly();
     switch (ui.GetID()) {
     case 32810: { // Delete: the root cannot go
-        const std::vector<I_TreeItem*> items = GetSelectedTreeItems();
+        std::vector<I_DB_TreeItem*> items;
+        GetSelectedTreeItems(items);
         bool on = editable && !items.empty();
         for (I_TreeItem* item : items)
             on = on && item && item->GetParent();
@@ -205,7 +211,8 @@ void CDBChild::OnUpdateTreeEdit(CmdUI& ui) {
         break;
     }
     case 32812: { // Properties: items of one kind
-        const std::vector<I_TreeItem*> items = GetSelectedTreeItems();
+        std::vector<I_DB_TreeItem*> items;
+        GetSelectedTreeItems(items);
         bool on = editable && !items.empty();
         int32_t kind = -1;
         for (I_TreeItem* item : items) {
@@ -222,10 +229,10 @@ void CDBChild::OnUpdateTreeEdit(CmdUI& ui) {
         break;
     case 57634: // Copy
     case 57635: // Cut
-        ui.Enable(editable && TreeCanCopy());
+        ui.Enable(editable && CanTreeCopy());
         break;
     case 57637: // Paste
-        ui.Enable(editable && TreeCanPaste());
+        ui.Enable(editable && CanTreePaste());
         break;
     default:
         break;
@@ -235,7 +242,8 @@ void CDBChild::OnUpdateTreeEdit(CmdUI& ui) {
 // --- Families 7 and 8: the selection and the current item ---
 
 void CDBChild::OnUpdateSelection(CmdUI& ui) {
-    const std::vector<I_TreeItem*> items = GetSelectedTreeItems();
+    std::vector<I_DB_TreeItem*> items;
+    GetSelectedTreeItems(items);
     switch (ui.GetID()) {
     case 33897:
     case 33899:
@@ -251,10 +259,10 @@ void CDBChild::OnUpdateSelection(CmdUI& ui) {
         ui.Enable(items.size() == 1 && AsBranch(items.front()) != nullptr);
         break;
     case 33777:
-        ui.Enable(TreeCanMultigraph());
+        ui.Enable(CanTreeMultigraph());
         break;
     case 34232:
-        ui.Enable(g_UserAccounts.CanEditData() && TreeCanCopyProperties());
+        ui.Enable(g_UserAccounts.CanEditData() && CanTreeCopyProperties());
         break;
     case 34222: { // Set Speed
         bool on = g_UserAccounts.CanEditData() && !items.empty();
@@ -294,7 +302,7 @@ void CDBChild::OnUpdateCurrentItem(CmdUI& ui) {
         break;
     }
     case 34479:
-        ui.Enable(HasTreeWindow());
+        ui.Enable(GetTree());
         break;
     default:
         break;
@@ -385,7 +393,7 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
     case 33397:
     case 33525:
     case 34148:
-        ui.Enable(g && !IsActivePageAutomatic() && IsActivePageUserPage());
+        ui.Enable(g && !IsActivePageAutoCreated() && IsActivePageUserPage());
         return;
     case 33212:
     case 33213:
@@ -407,9 +415,8 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
         ui.Enable(false);
         return;
     }
-    const IDbGraphWnd::Kind kind = g->GetGraphKind();
-    const bool spectrum = kind == IDbGraphWnd::Kind::Spectrum;
-    const bool time = kind == IDbGraphWnd::Kind::Time;
+    const bool spectrum = g->IsSpectrumWindow();
+    const bool time = g->IsTimeWindow();
     const bool data = g->HasData();
     switch (id) {
     case 33555:
@@ -425,13 +432,13 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
         ui.Enable(data);
         break;
     case 33229:
-        ui.Enable(data && g->CanChangeCursorType());
+        ui.Enable(data && g->CanChangeCursor());
         break;
     case 33544:
     case 33549:
     case 33550:
     case 33551:
-        ui.Enable(data && g->CanChangeGrid());
+        ui.Enable(data && g->CanSetGridLines());
         break;
     case 33621:
         ui.Enable(data && g->CanAutoScale());
@@ -450,10 +457,10 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
         ui.Enable(g->CanZoom());
         break;
     case 34424:
-        ui.Enable(g->CanSetStackedCount());
+        ui.Enable(g->CanSetRows());
         break;
     case 33242:
-        ui.Enable(data && g->CanShowUserMarks() && g->CanAddCursorMarks());
+        ui.Enable(data && g->CanUseRecordCommands() && g->HasCursor());
         break;
     case 33143:
         ui.Enable(data && g->HasDeletableMarks());
@@ -465,11 +472,11 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
         ui.Enable(g->CanSetAsReference());
         break;
     case 32939:
-        ui.Enable(g->CanChangeViewUnit());
+        ui.Enable(g->CanChangeUnit());
         break;
     case 33180:
-        ui.Enable(data && g->CanShowUserMarks());
-        ui.SetCheck(g->AreUserMarksShown() ? 1 : 0);
+        ui.Enable(data && g->CanUseRecordCommands());
+        ui.SetCheck(g->GetShowMarks() ? 1 : 0);
         break;
     case 32928:
     case 32930:
@@ -487,7 +494,7 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
     case 33626:
     case 33627:
     case 33628:
-        ui.Enable(spectrum && g->CanUseBandView(id));
+        ui.Enable(spectrum && g->CanBandView());
         break;
     case 34036:
         ui.Enable(spectrum && g->CanShowFamilies());
@@ -499,13 +506,13 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
         ui.Enable(spectrum && data && g->CanChangeQuantity());
         break;
     case 33181:
-        ui.Enable(spectrum && data && g->CanShowUserMarks() && g->CanScrollLines());
+        ui.Enable(spectrum && data && g->CanUseRecordCommands() && g->CanScrollLines());
         break;
     case 34546:
     case 34512:
     case 34520:
     case 34522:
-        ui.Enable(spectrum && g->CanUseSpecCursor(id));
+        ui.Enable(spectrum && g->CanUseSpectrumCursor(id));
         break;
     case 33643:
     case 33645:
@@ -515,21 +522,21 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
     case 33978:
     case 34022:
     case 34551:
-        ui.Enable((spectrum || time) && data && g->CanShowLabelKind(id));
+        ui.Enable((spectrum || time) && data && g->CanDisplayLabelKinds());
         break;
     case 33179:
-        ui.Enable((spectrum || time) && data && g->CanShowUserMarks());
+        ui.Enable((spectrum || time) && data && g->CanUseRecordCommands());
         break;
     case 33236:
-        ui.Enable((spectrum || time) && g->CanJumpToPeak());
+        ui.Enable((spectrum || time) && g->CanPeakJump());
         break;
     case 34029:
     case 34030:
     case 34031:
-        ui.Enable(kind == IDbGraphWnd::Kind::StaticTrend && g->CanShowLimitDisplay(id));
+        ui.Enable(g->IsStaticTrendWindow() && g->CanShowLimitDisplay());
         break;
     case 33352: {
-        const bool isStatic = kind == IDbGraphWnd::Kind::Static || kind == IDbGraphWnd::Kind::StaticTrend;
+        const bool isStatic = g->IsStaticWindow();
         ui.Enable(isStatic && data);
         if (isStatic)
             ui.SetCheck(g->GetLimitLevelView() == 2 ? 1 : 0);
@@ -538,15 +545,15 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
     case 34611:
         // Only checked: the window's own command decides what it does elsewhere.
         if (time)
-            ui.SetCheck(g->IsAutocorrelationOn() ? 1 : 0);
+            ui.SetCheck(g->GetAutocorrelation() ? 1 : 0);
         else
             ui.Enable(false);
         break;
     case 34588:
-        ui.Enable(time || kind == IDbGraphWnd::Kind::Record);
+        ui.Enable(time || g->IsRecordWindow());
         break;
     case 34011:
-        ui.Enable(data && g->CanPlaySound());
+        ui.Enable(data && HasSoundData(g->GetActiveDataCell()));
         break;
     case 34012:
         ui.Enable(g->IsSoundPlaying());
@@ -562,7 +569,6 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
 
 void CDBChild::OnUpdateFlag(CmdUI& ui) {
     cUserGlobalSettings& s = g_UserGlobalSettings;
-    CMainFrame* frame = GetMainFrame();
     switch (ui.GetID()) {
     case 33014:
         SetFlagCheck(ui, s.LockCursor);
@@ -571,7 +577,7 @@ void CDBChild::OnUpdateFlag(CmdUI& ui) {
         SetFlagCheck(ui, s.AlignTime);
         break;
     case 33159:
-        SetFlagCheck(ui, frame && false);
+        SetFlagCheck(ui, IsFastviewOn());
         break;
     case 33325:
         SetFlagCheck(ui, s.DisplayTreeIcons);
@@ -580,7 +586,7 @@ void CDBChild::OnUpdateFlag(CmdUI& ui) {
         SetFlagCheck(ui, s.DisplayTreeExtInfo == 1);
         break;
     case 33882:
-        SetFlagCheck(ui, frame && false);
+        SetFlagCheck(ui, IsSummaryOn());
         break;
     case 33963:
         SetFlagCheck(ui, s.EnableNextMachDateInt);
@@ -595,7 +601,7 @@ void CDBChild::OnUpdateFlag(CmdUI& ui) {
         SetFlagCheck(ui, s.ViewReference);
         break;
     case 34201:
-        ui.Enable(TreeHasNamedSelections());
+        ui.Enable(HasNamedSelections());
         break;
     default:
         break;

@@ -263,7 +263,9 @@ void CDBChild::OnCreateFollowingPartition() {
 }
 
 void CDBChild::OnCalcDbSize() {
-    ApproxDbSizeDlg dialog(CollectSelectedCells(), this);
+    std::vector<CDataCell*> cells;
+    CollectSelectedCells(cells);
+    ApproxDbSizeDlg dialog(std::move(cells), this);
     dialog.DoModal();
 }
 

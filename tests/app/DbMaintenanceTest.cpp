@@ -189,6 +189,8 @@ protected:
         g_UserAccounts.Load(GetDataFolder());
     }
     void TearDown() override {
+        // The close asks its own question; none is wanted here.
+        g_UserGlobalSettings.SQLiteVacuumByClose = 2;
         if (m_child) {
             m_child->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

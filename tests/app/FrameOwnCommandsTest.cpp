@@ -214,8 +214,9 @@ const CommandRow kCommandRows[] = {
     {34213, "-E---EE"},
     {34199, "-E---EE"},
     {34192, "-E---EE"},
-    // The plain database window does not enable its online-start commands.
-    {34450, "-------"},
+    // A database window with no collection pending, running or stopping, and no lock of
+    // another computer, enables its online-start commands.
+    {34450, "-E-EEEE"},
     // Commands whose actions come later have no table entry, so the router disables them.
     {34602, "-------"},
     {34484, "-------"},
@@ -335,8 +336,9 @@ TEST(FrameOwnCommandsTest, ViewSwitchesFlipTheirSettingsAndReachEveryDatabaseWin
 
     EXPECT_TRUE(router.Dispatch(34556));
     EXPECT_EQ(s.RouteShowAltName, 1);
-    EXPECT_EQ(offline->altNames, std::vector<bool>{true});
-    EXPECT_EQ(online->altNames, std::vector<bool>{true});
+    // The first is the window's creation telling the route window the setting.
+    EXPECT_EQ(offline->altNames, (std::vector<bool>{false, true}));
+    EXPECT_EQ(online->altNames, (std::vector<bool>{false, true}));
 }
 
 TEST(FrameOwnCommandsTest, RouteNameSwitchChangesItsButtonTextAndImage) {

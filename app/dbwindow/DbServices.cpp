@@ -1,0 +1,294 @@
+// The services of the database window that the frame, the tree, the graph windows and the
+// dialogs call. Those that act on a place find no window there until it comes.
+#include "app/DbChild.h"
+#include "app/MainFrame.h"
+#include "app/controls/DbGraphWnd.h"
+#include "app/controls/OneParamDlg.h"
+#include "app/controls/SplitWnd.h"
+#include "app/controls/StatusBarEx.h"
+#include "app/dbwindow/DbLayout.h"
+#include "core/texts/StrCommon.h"
+#include "database/DbXmlBlobs.h"
+#include "database/I_Db.h"
+#include "database/Route.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/Branch.h"
+#include "platform/ui/MessageBox.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <set>
+
+using namespace platform::ui;
+
+bool GetSelectionKinds(const std::vector<I_DB_TreeItem*>& items, int& kind, int& branchType) {
+    kind = 0;
+    branchType = 0;
+    if (items.empty())
+        return false;
+    constexpr int kUnset = -1;
+    int k = kUnset;
+    int t = kUnset;
+    for (I_DB_TreeItem* item : items) {
+        if (!item || !item->AsDbItem())
+            break;
+        const int itemKind = item->GetItemKind();
+        if (k == kUnset)
+            k = itemKind;
+        else if (k != 0 && itemKind != k)
+            k = 0;
+        if (k == TREE_ITEM_BRANCH && itemKind == TREE_ITEM_BRANCH) {
+            const int type = static_cast<CBranch*>(item)->GetType();
+            if (t == kUnset)
+                t = type;
+            else if (t != type)
+                t = 0;
+        }
+    }
+    kind = k == kUnset ? 0 : k;
+    branchType = t == kUnset ? 0 : t;
+    return true;
+}
+
+// --- Graphs (the graph pane) ---
+
+void CDBChild::UpdateAllGraphs(int reload, int keepCursor) {
+    (void)reload;
+    (void)keepCursor;
+}
+void CDBChild::ReloadGraphsOfCell(CDataCell* cell) {
+    (void)cell;
+}
+bool CDBChild::ReloadChangedGraphs() {
+    return false;
+}
+void CDBChild::UpdateTabSeverityIcons() {}
+void CDBChild::RefreshFastview() {}
+bool CDBChild::IsItemInActiveTab(I_DB_TreeItem* item) {
+    (void)item;
+    return false;
+}
+void CDBChild::FocusActiveTab() {}
+void CDBChild::UpdateActiveTabGraphs() {}
+void CDBChild::FocusGraphsOfCell(CDataCell* cell) {
+    (void)cell;
+}
+void CDBChild::RemoveGraphsOfCell(CDataCell* cell) {
+    (void)cell;
+}
+void CDBChild::ReloadNotesTab() {}
+void CDBChild::ApplyNotesTabSetting() {}
+
+void CDBChild::ShowActualTab() {
+    if (!IsOnlineDb() || !OpenActualPage())
+        return;
+    UpdateTreeGraphsForSelection(false);
+    m_pDb->ResetLiveBuffersOnce();
+}
+
+void CDBChild::CloseActualTab() {
+    if (!IsOnlineDb())
+        return;
+    CloseActualPage();
+    m_pDb->StopLiveUnitThreads();
+}
+
+void CDBChild::RebuildGraphsForSelection() {
+    if (IsFastviewOn())
+        UpdateTreeGraphsForSelection(true);
+}
+
+void CDBChild::OnAppLookChanged() {
+    FillTreeFromRoot();
+    FocusActiveTab();
+}
+
+// --- Tree ---
+
+void CDBChild::InvalidateTree(bool force) {
+    if (!GetTree())
+        return;
+    if (force || (m_pDb && m_pDb->RefreshModifiedCells()))
+        RepaintTree();
+}
+
+void CDBChild::RecomputeTreeSeverity() {}
+
+void CDBChild::GoToCellById() {
+    if (!m_pDb)
+        return;
+    QString text;
+    for (;;) {
+        OneParamDlg dialog(g_strCommon.EnterDatacellId, g_strCommon.EnterDatacellId, text, this);
+        if (dialog.DoModal() != IDOK)
+            return;
+        text = dialog.m_Text;
+        int32_t id = 0;
+        CDataCell* found = nullptr;
+        if (dialog.GetInt(id)) {
+            std::vector<CDataCell*> cells;
+            m_pDb->CollectLoadedCells(cells);
+            for (CDataCell* cell : cells)
+                if (cell && cell->GetId() == id) {
+                    found = cell;
+                    break;
+                }
+        }
+        if (found) {
+            SelectTreeItem(found);
+            return;
+        }
+        if (ShowMessageBox(this, g_strCommon.DatacellIdWasNotFound, g_strCommon.Info, MB_OKCANCEL) != IDOK)
+            return;
+    }
+}
+
+// --- Routes ---
+
+void CDBChild::RemoveItemsFromRoutes(const std::vector<I_DB_TreeItem*>& items) {
+    if (!m_pDb)
+        return;
+    std::vector<CRoute*> changed;
+    std::set<CRoute*> seen;
+    for (I_DB_TreeItem* item : items) {
+        auto* cell = dynamic_cast<CDataCell*>(item);
+        if (!cell)
+            continue;
+        for (const auto& route : m_pDb->GetRoutes()) {
+            CRoute* r = route.get();
+            if (!r || !r->ContainsItem(cell))
+                continue;
+            r->RemoveItem(cell);
+            if (seen.insert(r).second)
+                changed.push_back(r);
+        }
+    }
+    RemoveFromRouteList(items);
+    for (CRoute* route : changed)
+        m_pDb->StoreRoute(route);
+}
+
+void CDBChild::InvalidateRouteWnd() {}
+
+void CDBChild::SetRouteShowAltName(bool show) {
+    (void)show;
+}
+
+// --- Record list ---
+
+void CDBChild::RefreshDataList() {}
+
+void CDBChild::SelectDataListTime(double time) {
+    (void)time;
+}
+
+void CDBChild::AttachDataListToGraph(IDbGraphWnd* graph) {
+    (void)graph;
+}
+
+void CDBChild::OnGraphWndDestroyed(IDbGraphWnd* graph) {
+    (void)graph;
+}
+
+void CDBChild::DetachDataList() {}
+
+void CDBChild::OnCellRemoved(CDataCell* cell) {
+    (void)cell;
+}
+
+void CDBChild::ApplyDataListSetting() {
+    if (!m_pTreeSplit)
+        return;
+    if (!g_UserGlobalSettings.DisplayDataList) {
+        DetachDataList();
+        m_pTreeSplit->SetRememberedShare(m_pTreeSplit->GetTreeShare());
+        m_pTreeSplit->SetTreeShare(1.0);
+        return;
+    }
+    double share = m_pTreeSplit->GetRememberedShare();
+    if (share < 0 || share > 1)
+        share = g_UserGlobalSettings.DataListWndRelSize;
+    m_pTreeSplit->SetTreeShare(ClampRelSize(share));
+    RefillDataListFromTree();
+}
+
+// --- Status bar, right pane, repaint ---
+
+bool CDBChild::SetStatusTexts(const QString& first, const QString& second) {
+    CStatusBarEx* bar = m_pStatBarContnr ? m_pStatBarContnr->GetStatusBar() : nullptr;
+    if (!bar)
+        return false;
+    const QString texts[2] = {first, second};
+    for (int i = 0; i < 2; ++i) {
+        const QString key = i < bar->GetPaneCount() ? bar->GetPaneKey(i) : QStringLiteral("STATUS_%1").arg(i);
+        bar->SetPaneText(key, texts[i]);
+    }
+    return true;
+}
+
+bool CDBChild::SetPaneText(const QString& key, const QString& text) {
+    CStatusBarEx* bar = m_pStatBarContnr ? m_pStatBarContnr->GetStatusBar() : nullptr;
+    if (!bar)
+        return false;
+    bar->SetPaneText(key, text);
+    return true;
+}
+
+void CDBChild::ShowGraphPane() {
+    if (!m_pMainSplit || !m_pGraphPane)
+        return;
+    if (m_pMainSplit->GetSecondPane() != m_pGraphPane)
+        m_pMainSplit->SetSecondPane(m_pGraphPane);
+    UpdateTreeGraphsForSelection(IsFastviewOn());
+}
+
+void CDBChild::ShowRouteWnd() {
+    if (!m_pMainSplit || !m_pRouteWnd)
+        return;
+    m_pMainSplit->SetSecondPane(m_pRouteWnd);
+}
+
+void CDBChild::RepaintPanes() {
+    if (m_pTreeSplit)
+        m_pTreeSplit->update();
+    if (m_pTreePlace)
+        m_pTreePlace->update();
+    if (m_pMainSplit && m_pMainSplit->GetSecondPane())
+        m_pMainSplit->GetSecondPane()->update();
+}
+
+// --- Frame modes, online state, page sets ---
+
+bool CDBChild::IsFastviewOn() const {
+    CMainFrame* frame = GetMainFrame();
+    return frame && frame->GetViewModes()[0];
+}
+
+bool CDBChild::IsSummaryOn() const {
+    CMainFrame* frame = GetMainFrame();
+    return frame && frame->GetViewModes()[1];
+}
+
+// The Start rule: no start while one is pending, the collection runs or stops, or another
+// computer holds the lock.
+bool CDBChild::UpdateOnlineStartUi() {
+    if (!m_pDb)
+        return false;
+    return !(m_bOnlineStartPending || m_bOnlineRunning || m_bOnlineStopping ||
+             (m_bOnlineLocked && !m_bOnlineLockedHere));
+}
+
+bool CDBChild::FindPageTemplateByName(const QString& name, int& index, Protocol*& pageSet) const {
+    index = -1;
+    pageSet = nullptr;
+    if (!m_pDb)
+        return false;
+    const auto& templates = m_pDb->GetTabTemplates();
+    for (size_t i = 0; i < templates.size(); ++i) {
+        if (templates[i] && templates[i]->m_Name == name) {
+            index = int(i);
+            pageSet = templates[i].get();
+            return true;
+        }
+    }
+    return false;
+}
