@@ -5,6 +5,7 @@
 #include "app/controls/SplitWnd.h"
 #include "app/controls/StatusBarEx.h"
 #include "app/dbwindow/DbLayout.h"
+#include "app/dbwindow/LBDataList.h"
 #include "app/dbwindow/OnlineWnd.h"
 #include "database/I_Db.h"
 #include "platform/ui/App.h"
@@ -34,6 +35,7 @@ CDBChild::CDBChild(I_Db* db) : m_pDb(db) {
     m_pRouteWnd = new CEmptyPlace(kRouteWndId);
     m_pOnlineWnd = new COnlineWnd(m_pDb);
     m_pTreePlace = new CEmptyPlace(kTreeId);
+    m_pDataList = new CLBDataList(this);
     m_pTreeSplit = new CTreeSplit(m_pTreePlace, m_pDataList);
     m_pStatBarContnr = new CStatBarContnr();
     m_pMainSplit =
@@ -59,6 +61,7 @@ CDBChild::~CDBChild() {
 // Qt would delete the children only after this destructor's body, when the database is
 // closed and the items they point at are gone; so they go here, first.
 void CDBChild::DeleteContent() {
+    delete m_pDataList;
     m_pDataList = nullptr;
     delete m_pTreePlace;
     m_pTreePlace = nullptr;
@@ -144,7 +147,8 @@ void CDBChild::OnCtrlDigit(int digit) {
     if (digit < 1 || digit > 9)
         return;
     ActivatePage(digit - 1);
-    setFocus();
+    if (m_pClient)
+        m_pClient->setFocus(Qt::ShortcutFocusReason);
 }
 
 bool CDBChild::OnCommandHook(uint32_t id, intptr_t lParam) {

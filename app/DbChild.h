@@ -78,6 +78,8 @@ public:
     // A window made without a database holds none; its focus and online checks do nothing.
     // The content objects are made here, their windows in OnCreate.
     explicit CDBChild(I_Db* db = nullptr);
+    // The dynamic creation: a window without database.
+    static CDBChild* CreateObject() { return new CDBChild; }
     // Deletes the content windows first: closing the database frees what they point at.
     ~CDBChild() override;
 
@@ -201,6 +203,10 @@ public:
     virtual void OpenStartupPageSets() {}
     virtual bool OpenActualPage() { return false; }
     virtual bool CloseActualPage() { return false; }
+    // Closes the Fastview page, page 0 becoming active when it was the active one.
+    virtual void CloseFastviewPage() {}
+    // Lays the active page out again and shows it.
+    virtual void RelayoutActivePage() {}
     virtual bool ActivatePage(int index) {
         (void)index;
         return false;

@@ -30,12 +30,48 @@ void GetSelectedItems(const QAbstractItemView* list, std::vector<int>& rows) {
     rows.clear();
     if (!list || !list->selectionModel())
         return;
-    for (const QModelIndex& index : list->selectionModel()->selectedIndexes()) {
-        if (index.parent() == list->rootIndex())
-            rows.push_back(index.row());
+    // By ranges: a list with every row selected holds one range, not an index per cell.
+    for (const QItemSelectionRange& range : list->selectionModel()->selection()) {
+        if (range.parent() != list->rootIndex())
+            continue;
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+}
+
+int GetFirstSelectedRow(const QAbstractItemView* list) {
+    if (!list || !list->selectionModel())
+        return -1;
+    int first = -1;
+    for (const QItemSelectionRange& range : list->selectionModel()->selection()) {
+        if (range.parent() == list->rootIndex() && (first < 0 || range.top() < first))
+            first = range.top();
+    }
+    return first;
+}
+
+void SelectListRow(QAbstractItemView* list, int row) {
+    if (!list || !list->selectionModel() || !list->model())
+        return;
+    if (row < 0) {
+        const QAbstractItemModel* model = list->model();
+        const int rows = model->rowCount(list->rootIndex());
+        const int columns = model->columnCount(list->rootIndex());
+        if (rows > 0 && columns > 0)
+            list->selectionModel()->select(
+                QItemSelection(model->index(0, 0, list->rootIndex()),
+                               model->index(rows - 1, columns - 1, list->rootIndex())),
+                QItemSelectionModel::ClearAndSelect);
+        return;
+    }
+    const QModelIndex index = RowIndex(list, row);
+    if (!index.isValid())
+        return;
+    list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | kRows);
+    if (!list->visualRect(index).intersects(list->viewport()->rect()))
+        list->scrollTo(index);
 }
 
 void SelectListItem(QAbstractItemView* list, int row) {

@@ -12,6 +12,11 @@ void GetSelectedItems(const QAbstractItemView* list, std::vector<int>& rows);
 inline void GetSelectedRows(const QAbstractItemView* list, std::vector<int>& rows) {
     GetSelectedItems(list, rows);
 }
+// The first selected row, -1 for none.
+int GetFirstSelectedRow(const QAbstractItemView* list);
+// Only the row selected, marked and scrolled into view unless already partly visible; -1
+// selects every row and leaves the mark.
+void SelectListRow(QAbstractItemView* list, int row);
 // Selects the row (deselected first, so both changes notify), makes it the mark and scrolls
 // it into view unless it is already partly visible; other rows keep their state.
 void SelectListItem(QAbstractItemView* list, int row);

@@ -2,6 +2,7 @@
 
 #include "app/DbChild.h"
 #include "app/controls/SplitWnd.h"
+#include "app/dbwindow/LBDataList.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QPainter>
@@ -76,9 +77,10 @@ int CTreeSplit::OnCreate() {
     return 0;
 }
 
-// The record list comes with its own window class; without one the tree fills the column.
 QWidget* CTreeSplit::CreateDataList() {
-    return nullptr;
+    if (!m_pDataList || !m_pDataList->Create(this))
+        return nullptr;
+    return m_pDataList;
 }
 
 void CTreeSplit::resizeEvent(QResizeEvent* event) {

@@ -7,12 +7,14 @@
 #include "app/controls/SplitWnd.h"
 #include "app/controls/StatusBarEx.h"
 #include "app/dbwindow/DbLayout.h"
+#include "app/dbwindow/LBDataList.h"
 #include "core/texts/StrCommon.h"
 #include "database/DbXmlBlobs.h"
 #include "database/I_Db.h"
 #include "database/Route.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
+#include "model/tree/TreeSeverity.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -95,23 +97,28 @@ void CDBChild::CloseActualTab() {
 void CDBChild::RebuildGraphsForSelection() {
     if (IsFastviewOn())
         UpdateTreeGraphsForSelection(true);
+    else
+        CloseFastviewPage();
 }
 
 void CDBChild::OnAppLookChanged() {
     FillTreeFromRoot();
-    FocusActiveTab();
+    RelayoutActivePage();
 }
 
 // --- Tree ---
 
 void CDBChild::InvalidateTree(bool force) {
-    if (!GetTree())
-        return;
     if (force || (m_pDb && m_pDb->RefreshModifiedCells()))
         RepaintTree();
 }
 
-void CDBChild::RecomputeTreeSeverity() {}
+void CDBChild::RecomputeTreeSeverity() {
+    if (!m_pDb || !dynamic_cast<CBranch*>(m_pDb->GetTreeRoot()))
+        return;
+    RecomputeSubtreeSeverity(m_pDb->GetTreeRoot());
+    RepaintTree();
+}
 
 void CDBChild::GoToCellById() {
     if (!m_pDb)
@@ -123,16 +130,7 @@ void CDBChild::GoToCellById() {
             return;
         text = dialog.m_Text;
         int32_t id = 0;
-        CDataCell* found = nullptr;
-        if (dialog.GetInt(id)) {
-            std::vector<CDataCell*> cells;
-            m_pDb->CollectLoadedCells(cells);
-            for (CDataCell* cell : cells)
-                if (cell && cell->GetId() == id) {
-                    found = cell;
-                    break;
-                }
-        }
+        CDataCell* found = dialog.GetInt(id) ? m_pDb->FindCell(id) : nullptr;
         if (found) {
             SelectTreeItem(found);
             return;
@@ -175,24 +173,41 @@ void CDBChild::SetRouteShowAltName(bool show) {
 
 // --- Record list ---
 
-void CDBChild::RefreshDataList() {}
+// The record list as a window; null before its window exists.
+static CLBDataList* ListWindow(CLBDataList* list) {
+    return list && list->GetSafeHwnd() ? list : nullptr;
+}
+
+void CDBChild::RefreshDataList() {
+    if (CLBDataList* list = ListWindow(m_pDataList))
+        list->Refresh();
+}
 
 void CDBChild::SelectDataListTime(double time) {
-    (void)time;
+    if (CLBDataList* list = ListWindow(m_pDataList))
+        list->SelectTime(time);
 }
 
 void CDBChild::AttachDataListToGraph(IDbGraphWnd* graph) {
-    (void)graph;
+    if (CLBDataList* list = ListWindow(m_pDataList))
+        list->SetGraphWindow(graph, false);
 }
 
 void CDBChild::OnGraphWndDestroyed(IDbGraphWnd* graph) {
-    (void)graph;
+    CLBDataList* list = ListWindow(m_pDataList);
+    if (list && graph && list->GetGraphWindow() == graph)
+        list->SetGraphWindow(nullptr, false);
 }
 
-void CDBChild::DetachDataList() {}
+void CDBChild::DetachDataList() {
+    if (m_pDataList)
+        m_pDataList->SetGraphWindow(nullptr, false);
+}
 
 void CDBChild::OnCellRemoved(CDataCell* cell) {
-    (void)cell;
+    CLBDataList* list = ListWindow(m_pDataList);
+    if (list && cell && list->GetCell() == cell)
+        list->SetCell(nullptr, false);
 }
 
 void CDBChild::ApplyDataListSetting() {
@@ -250,6 +265,8 @@ void CDBChild::ShowRouteWnd() {
 void CDBChild::RepaintPanes() {
     if (m_pTreeSplit)
         m_pTreeSplit->update();
+    if (CLBDataList* list = ListWindow(m_pDataList))
+        list->viewport()->update();
     if (m_pTreePlace)
         m_pTreePlace->update();
     if (m_pMainSplit && m_pMainSplit->GetSecondPane())

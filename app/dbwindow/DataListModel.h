@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <cfloat>
+#include <cstdint>
+#include <vector>
+
+// The rows and columns of the record list, and the table model that shows them. The model
+// keeps no text: every cell's text is made from its row when the view asks for it.
+
+enum DataListColumnKind : int32_t {
+    DLC_Number = 1,
+    DLC_DateTime = 2,
+    DLC_Value = 3,
+    DLC_Speed = 4,
+    DLC_Alarm = 5,
+    DLC_Instrument = 6,
+    DLC_Name = 7,
+};
+
+// The colour of a row without an alarm state: any bit of the top byte marks it.
+constexpr uint32_t kDataListNoAlarm = 0xFF000000u;
+
+// One listed item: a static value, a dynamic record, a signal record or a binary item.
+struct DataListRow {
+    // Dynamic record: its id; static value: its position among the values as read; others:
+    // the item's database id.
+    int32_t id = -1;
+    double speed = DBL_MAX; // in the speed display unit; -1 without a valid speed
+    double dcA = 0;
+    double dcB = 0;
+    uint32_t severityColour = 0; // COLORREF
+    int32_t severityLevel = 0;
+    int32_t instrument = 0;
+    QString name;
+    int32_t inGraph = 1;
+    double time = 0; // program time; a range's start
+    double timeEnd = 0;
+    double value1 = DBL_MAX;
+    double value2 = DBL_MAX;
+    double value3 = DBL_MAX;
+    double value4 = DBL_MAX;
+    uint8_t isRange = 0;
+    uint32_t flags = 0; // bit 0: gap-reference value
+
+    bool HasAlarmState() const { return (severityColour & 0xFF000000u) == 0; }
+    // Every time sort, tie-break and look-up uses it.
+    double SortTime() const { return isRange ? timeEnd : time; }
+};
+
+struct DataListColumn {
+    QString header;
+    DataListColumnKind kind = DLC_Number;
+    double unused = -1.0;
+    int align = 2; // 0 left, 2 centred
+};
+
+// Orders the rows by the column kind: order 1 descending, 2 ascending; ties (but of the time
+// columns) in ascending sort time.
+void SortDataListRows(std::vector<DataListRow>& rows, DataListColumnKind kind, int order);
+
+// The row of the time: while the rows are in loading order (ascending time) the row at which
+// a halving search ends, else the first row that matches; -1 for none.
+int FindDataListRow(const std::vector<DataListRow>& rows, double t, bool loadingOrder);
+
+class CDataListModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    std::vector<DataListRow>& Rows() { return m_Rows; }
+    const std::vector<DataListRow>& Rows() const { return m_Rows; }
+    const std::vector<DataListColumn>& Columns() const { return m_Columns; }
+
+    // Everything gone, columns included.
+    void Clear();
+    void SetColumns(std::vector<DataListColumn> columns);
+    // The item count: the view takes the rows as they stand now.
+    void ResetRows();
+    // The rows were reordered in place.
+    void RowsReordered();
+
+    // The text of a cell; empty for a row or column beyond the list.
+    QString CellText(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::vector<DataListRow> m_Rows;
+    std::vector<DataListColumn> m_Columns;
+    // The item count the view was last given.
+    int m_nItemCount = 0;
+};

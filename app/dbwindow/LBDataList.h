@@ -1,0 +1,119 @@
+#pragma once
+
+#include "app/controls/DragDrop.h"
+#include "app/dbwindow/DataListLoaders.h"
+#include "app/dbwindow/DataListModel.h"
+#include "core/k220/PhysicalUnit.h"
+#include "database/Progress.h"
+#include "platform/ui/Wnd.h"
+
+#include <QTableView>
+
+#include <memory>
+#include <vector>
+
+class CDBChild;
+class CDataCell;
+class CDataListDelegate;
+class CSubMenu;
+class IDbGraphWnd;
+
+// The record list of the database window: the stored items of one data cell, one row each,
+// under the tree. It follows the cell of the active graph window, greys the rows that window
+// does not show and keeps the graph's cursor or selected records in step with its selection.
+// The rows are supplied on demand: the model keeps the rows, the delegate paints them.
+class CLBDataList : public platform::ui::Wnd<QTableView>, public IDragSource, public CProgress {
+public:
+    // The record commands of the list, handled by OnCommand.
+    static constexpr int ID_DATALIST_ADD = 33757;
+    static constexpr int ID_DATALIST_EDIT = 33758;
+    static constexpr int ID_DATALIST_DELETE = 33759;
+
+    explicit CLBDataList(CDBChild* owner);
+    ~CLBDataList() override;
+
+    // A child of the parent on its rectangle, id 0.
+    bool Create(QWidget* parent);
+
+    // Fills the list for the cell; nothing when it is the current one and force is off.
+    void SetCell(CDataCell* cell, bool force);
+    // Follows the graph window: the list shows its active cell (empty for none).
+    void SetGraphWindow(IDbGraphWnd* wnd, bool force);
+    void FollowGraph(IDbGraphWnd* wnd, bool force) { SetGraphWindow(wnd, force); }
+    // Reads the data again, with the graph's cursor row selected; false with neither a graph
+    // window nor a cell.
+    bool Refresh();
+    bool Reload() { return Refresh(); }
+    // The row of the time becomes the only selected one, marked and in view.
+    void SelectTime(double t);
+
+    CDataCell* GetCell() const { return m_pCell; }
+    IDbGraphWnd* GetGraphWindow() const { return m_pGraphWnd; }
+    CDBChild* GetOwner() const { return m_pOwner; }
+    // DBL_MAX and false when no row is selected.
+    bool GetFirstSelectedTime(double& t) const;
+    // The sort times of the selected rows, ascending; none without a graph window.
+    void GetSelectedTimes(std::vector<double>& out) const;
+
+    const std::vector<DataListRow>& GetRows() const { return m_pModel->Rows(); }
+    const std::vector<DataListColumn>& GetColumns() const { return m_pModel->Columns(); }
+    CDataListModel* GetModel() const { return m_pModel; }
+    int GetSortColumn() const { return m_nSortColumn; }
+    int GetSortOrder() const { return m_nSortOrder; }
+
+    // The columns share the list's width in proportion to their contents.
+    void FitColumnWidths();
+    // The header click: sorts by the column, descending first.
+    void OnColumnClick(int column);
+
+    // The graph link, also used by the record commands.
+    void SyncGraphToSelection();
+    bool ShowSelectedRecordsInGraph();
+    void MoveGraphCursor(double t);
+    void ReloadCellGraphs();
+    void InvalidateTree();
+
+    // The record commands (add, edit, delete of the selected rows); nothing here.
+    virtual void OnCommand(int id) { (void)id; }
+    // Ctrl+C: the time of the selected row to the clipboard; nothing here.
+    virtual void CopySelectedTime() {}
+
+protected:
+    bool OnCommand(int id, int code) override;
+
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    // Home and End go to the first and the last row, as in a list.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    // The unit values are shown in: the graph window's, else the cell's display unit.
+    k220::PhysicalUnit GetValueDisplayUnit() const;
+    DataListUnits GetUnits() const;
+    // Runs the loader of the cell's kind and gives the columns of what it found; false when
+    // the items could not be read or the kind has no loader.
+    bool LoadRows(std::vector<DataListColumn>& columns);
+    DataListColumn MakeColumn(DataListColumnKind kind) const;
+    // The larger of the contents' width in the rows in view and the header's.
+    int AutoColumnWidth(int column) const;
+    // The cursor to the time: in every window of the active page with "AlignTime" on, else in
+    // the graph window.
+    void MoveCursorTo(double t);
+    void ShowContextMenu();
+    int SelectedCount() const;
+
+    CDBChild* m_pOwner;
+    IDbGraphWnd* m_pGraphWnd = nullptr;
+    CDataCell* m_pCell = nullptr;
+    CDataListModel* m_pModel;
+    CDataListDelegate* m_pDelegate;
+    int m_nSortColumn = -1;
+    int m_nSortOrder = 0;
+    int m_nLastWidth = -1;
+    platform::ui::POINT m_PressPoint{};
+    std::unique_ptr<CSubMenu> m_pMenu;
+};
