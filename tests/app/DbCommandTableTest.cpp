@@ -3,11 +3,21 @@
 // without an operation.
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
+#include "app/controls/DbGraphWnd.h"
+#include "app/ribbon/MyRibbonBar.h"
+#include "database/SchemaUpgrade.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "model/cells/DataCell.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/tree/Branch.h"
+#include "platform/ui/RibbonElement.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
+#include <memory>
 #include <set>
 
 using namespace platform::ui;
@@ -21,6 +31,19 @@ struct Row {
     uint32_t last;
     RuleKind kind;
 };
+
+// The create-cell ids: the kinds of the "Add Data Cell" gallery and the ids that borrow their
+// rules, and the predefined cells.
+std::vector<uint32_t> CreateCellIds() {
+    std::vector<uint32_t> ids = {32886, 32888, 32890, 32892, 32894, 32895, 32896, 32897, 32898, 32899,
+                                 32900, 32901, 32902, 32903, 32904, 32905, 33775, 33843, 33918, 33966,
+                                 33976, 34053, 34058, 34149, 34167, 34168, 34176, 34264, 34360, 34380,
+                                 34425, 34429, 34433, 34435, 34437, 34438, 34439, 34440, 34441, 34485,
+                                 34486, 34526, 34527, 34550, 34559, 34613};
+    for (uint32_t id = 34071; id <= 34095; ++id)
+        ids.push_back(id);
+    return ids;
+}
 
 // The rows in the table's order.
 const Row kRows[] = {
@@ -156,4 +179,327 @@ TEST(DbCommandTableTest, EveryRowHasItsKindOfRuleAndOnlyTheOperationsBuiltHereRu
     }
     child->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+
+// The SQLite back-end whose view-only state and database list the test sets.
+class RuleDb : public DB_SQLite {
+public:
+    RuleDb() : DB_SQLite(QStringLiteral("Plant"), nullptr) {}
+    bool IsViewOnly() override { return viewOnly; }
+    bool SupportsDatabaseList() override { return databaseList; }
+    bool viewOnly = false;
+    bool databaseList = true;
+};
+
+// A graph window of a kind that answers every question of the rules with the flag.
+class AnsweringGraph : public IDbGraphWnd {
+public:
+    AnsweringGraph(int kind, bool answer) : m_kind(kind), m_answer(answer) {}
+    int GetGraphKind() const override { return m_kind; }
+    bool HasData() const override { return m_answer; }
+    bool CanUseRecordCommands() const override { return m_answer; }
+    bool CanChangeCursor() const override { return m_answer; }
+    bool CanSetGridLines() const override { return m_answer; }
+    bool CanAutoScale() const override { return m_answer; }
+    bool CanChangeXUnit() const override { return m_answer; }
+    bool CanZoom() const override { return m_answer; }
+    bool CanSetRows() const override { return m_answer; }
+    bool HasCursor() const override { return m_answer; }
+    bool HasDeletableMarks() const override { return m_answer; }
+    bool CanSelectData() const override { return m_answer; }
+    bool CanSetAsReference() const override { return m_answer; }
+    bool CanChangeUnit() const override { return m_answer; }
+    bool CanBandView() const override { return m_answer; }
+    bool CanShowFamilies() const override { return m_answer; }
+    bool CanChangeQuantity() const override { return m_answer; }
+    bool CanScrollLines() const override { return m_answer; }
+    bool CanUseSpectrumCursor(uint32_t) const override { return m_answer; }
+    bool CanDisplayLabelKinds() const override { return m_answer; }
+    bool CanPeakJump() const override { return m_answer; }
+    bool CanShowLimitDisplay() const override { return m_answer; }
+    bool GetAutocorrelation() const override { return autocorrelation; }
+    bool autocorrelation = false;
+
+private:
+    int m_kind;
+    bool m_answer;
+};
+
+// A database window whose tree and graph pane answer as the test sets them.
+class RuleWindow : public CDBChild {
+public:
+    using CDBChild::CDBChild;
+    // The tree window is only asked whether it exists.
+    CDBTree* GetTree() const override {
+        return hasTree ? reinterpret_cast<CDBTree*>(&m_treeStandIn) : nullptr;
+    }
+    void GetSelectedTreeItems(std::vector<I_DB_TreeItem*>& items) const override { items = selection; }
+    I_DB_TreeItem* GetCurrentTreeItem() const override { return current; }
+    bool CanTreeCopy() const override { return treeCondition; }
+    bool CanTreePaste() const override { return treeCondition; }
+    bool IsTreeFilterOn() const override { return filterOn; }
+    IDbGraphWnd* GetActiveGraphWindow() const override { return graph; }
+
+    bool hasTree = true;
+    std::vector<I_DB_TreeItem*> selection;
+    I_DB_TreeItem* current = nullptr;
+    bool treeCondition = true;
+    bool filterOn = false;
+    IDbGraphWnd* graph = nullptr;
+
+private:
+    mutable char m_treeStandIn = 0;
+};
+
+// A file with a machine, points of the three types and a cell, shown in a rule window on the
+// frame.
+class DbRulesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_frame = new CMainFrame;
+        ASSERT_TRUE(s_frame->LoadFrame(WS_OVERLAPPEDWINDOW));
+        s_frame->resize(900, 700);
+        s_frame->show();
+    }
+    static void TearDownTestSuite() {
+        delete s_frame;
+        s_frame = nullptr;
+    }
+    void SetUp() override {
+        SetSchemaPauseFunction([](int) {});
+        const QString path = m_folder.file(QStringLiteral("Plant.vxb"));
+        std::unique_ptr<DB_SQLite> made(DB_SQLite::CreateDatabaseAt(QStringLiteral("Plant"), path));
+        ASSERT_TRUE(made);
+        made.reset();
+        m_db = std::make_unique<RuleDb>();
+        ASSERT_TRUE(m_db->SetDatabaseFile(path));
+        int code = 1;
+        ASSERT_TRUE(m_db->OpenAndCheck(&code, nullptr, nullptr));
+        root = dynamic_cast<CBranch*>(m_db->GetTreeRoot());
+        ASSERT_NE(root, nullptr);
+        machine = Branch(root, BRANCH_MACHINE);
+        point1 = Branch(machine, BRANCH_POINT_1D);
+        point2 = Branch(machine, BRANCH_POINT_2D);
+        point3 = Branch(machine, BRANCH_POINT_3D);
+        cell = CreateNewDataCell(7, m_db.get(), point2);
+        point2->InsertChildSorted(cell);
+        m_window = new RuleWindow(m_db.get());
+        ASSERT_TRUE(s_frame->AddDatabaseWindow(m_window));
+    }
+    void TearDown() override {
+        m_window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_db.reset();
+        SetSchemaPauseFunction(nullptr);
+    }
+    CBranch* Branch(CBranch* parent, int32_t type) {
+        auto* b = new CBranch(m_db.get(), parent, type);
+        b->SetName(QString::number(type));
+        parent->InsertChildSorted(b);
+        return b;
+    }
+    // The state the window's rule gives the id (unset check: -1).
+    bool Enabled(uint32_t id) { return s_frame->GetRouter().IsCommandEnabled(id); }
+    int Check(uint32_t id) { return s_frame->GetRouter().QueryState(id).GetCheck().value_or(-1); }
+    std::set<uint32_t> EnabledAmong(const std::vector<uint32_t>& ids) {
+        std::set<uint32_t> on;
+        for (uint32_t id : ids)
+            if (Enabled(id))
+                on.insert(id);
+        return on;
+    }
+
+    static CMainFrame* s_frame;
+    testsupport::TempFolder m_folder;
+    std::unique_ptr<RuleDb> m_db;
+    RuleWindow* m_window = nullptr;
+    CBranch* root = nullptr;
+    CBranch* machine = nullptr;
+    CBranch* point1 = nullptr;
+    CBranch* point2 = nullptr;
+    CBranch* point3 = nullptr;
+    CDataCell* cell = nullptr;
+};
+
+CMainFrame* DbRulesTest::s_frame = nullptr;
+
+} // namespace
+
+TEST_F(DbRulesTest, CreateCellFollowsTheCommonKindAndBranchTypeOfTheSelection) {
+    const std::vector<uint32_t> ids = CreateCellIds();
+    const std::set<uint32_t> all(ids.begin(), ids.end());
+    auto without = [&](std::set<uint32_t> set, std::initializer_list<uint32_t> out) {
+        for (uint32_t id : out)
+            set.erase(id);
+        for (uint32_t id = 34090; id <= 34095; ++id)
+            set.erase(id);
+        return set;
+    };
+    // DC, Speed, Image, Txt, FILE, and the predefined cells that take the rule of Image.
+    const std::set<uint32_t> anyBranch = {32894, 32895, 33918, 34149, 34264, 34086, 34089};
+    struct Case {
+        const char* name;
+        std::vector<I_DB_TreeItem*> selection;
+        std::set<uint32_t> enabled;
+    };
+    const Case cases[] = {
+        {"nothing selected", {}, {}},
+        {"a branch and a cell", {point2, cell}, {}},
+        {"a cell alone", {cell}, {}},
+        {"points of types 4 and 5", {point2, point3}, anyBranch},
+        {"a machine", {machine}, anyBranch},
+        {"one point of type 3",
+         {point1},
+         without(all, {32892, 32899, 32900, 33843, 32905, 34613, 34168, 34425})},
+        {"two points of type 4", {point2, point2}, without(all, {})},
+        {"one point of type 5", {point3}, without(all, {})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_window->selection = c.selection;
+        EXPECT_EQ(EnabledAmong(ids), c.enabled);
+    }
+    m_window->selection = {point1};
+    EXPECT_TRUE(m_window->CanCreateCellOfType(32888));
+    EXPECT_FALSE(m_window->CanCreateCellOfType(32892));
+    // Without a tree window nothing is created.
+    m_window->hasTree = false;
+    EXPECT_TRUE(EnabledAmong(ids).empty());
+}
+
+TEST_F(DbRulesTest, AViewOnlyDatabaseDisablesEditingAndTheRootCannotBeDeleted) {
+    const std::vector<uint32_t> editing = {32808, 32810, 32812, 57634, 57635, 57637};
+    m_window->selection = {point2};
+    m_window->current = point2;
+    EXPECT_EQ(EnabledAmong(editing), std::set<uint32_t>(editing.begin(), editing.end()));
+    EXPECT_FALSE(EnabledAmong(CreateCellIds()).empty());
+    EXPECT_TRUE(m_window->CanAddToBranch());
+    EXPECT_TRUE(m_window->CanApplyTemplate());
+
+    m_db->viewOnly = true;
+    EXPECT_TRUE(EnabledAmong(editing).empty());
+    EXPECT_TRUE(EnabledAmong(CreateCellIds()).empty());
+    EXPECT_FALSE(m_window->CanApplyTemplate());
+    m_db->viewOnly = false;
+
+    m_window->selection = {root};
+    EXPECT_FALSE(Enabled(32810));
+    m_window->selection = {point2, root};
+    EXPECT_FALSE(Enabled(32810));
+    // Properties want one kind: a branch with a cell is refused.
+    m_window->selection = {point2, cell};
+    EXPECT_TRUE(Enabled(32810));
+    EXPECT_FALSE(Enabled(32812));
+}
+
+TEST_F(DbRulesTest, OnlineCommandsFollowTheFiveMembers) {
+    // start, stop, measurement, unit dialogs, partition setup and the following database
+    const std::vector<uint32_t> start = {33837, 34458, 34530};
+    const std::vector<uint32_t> stop = {33838, 34301, 34504, 34505, 34506, 34507, 34508};
+    const std::vector<uint32_t> units = {33867, 34243, 34166, 34278, 34330, 34338, 34533, 34598};
+    const std::vector<uint32_t> partitions = {34387, 34473};
+    struct Case {
+        const char* name;
+        int pending, running, stopping, locked, here;
+        bool start, stop, units, partitions;
+    };
+    const Case cases[] = {
+        {"idle", 0, 0, 0, 0, 0, true, false, true, true},
+        {"locked by another computer", 0, 0, 0, 1, 0, false, false, false, false},
+        {"running elsewhere, lock elsewhere", 0, 1, 0, 1, 0, false, false, false, false},
+        {"running here", 0, 1, 0, 1, 1, false, true, true, false},
+        {"start pending", 1, 0, 0, 0, 0, false, false, false, false},
+        {"stopping here", 0, 1, 1, 1, 1, false, false, true, false},
+    };
+    auto all = [&](const std::vector<uint32_t>& ids, bool on) {
+        return EnabledAmong(ids) == (on ? std::set<uint32_t>(ids.begin(), ids.end()) : std::set<uint32_t>{});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_window->m_bOnlineStartPending = c.pending;
+        m_window->m_bOnlineRunning = c.running;
+        m_window->m_bOnlineStopping = c.stopping;
+        m_window->m_bOnlineLocked = c.locked;
+        m_window->m_bOnlineLockedHere = c.here;
+        EXPECT_TRUE(all(start, c.start));
+        EXPECT_EQ(m_window->CanStartOnline(), c.start);
+        EXPECT_TRUE(all(stop, c.stop));
+        EXPECT_TRUE(all(units, c.units));
+        EXPECT_TRUE(all(partitions, c.partitions));
+    }
+    // The partition commands also need a back-end that lists databases.
+    m_window->m_bOnlineStartPending = m_window->m_bOnlineRunning = m_window->m_bOnlineStopping = 0;
+    m_window->m_bOnlineLocked = m_window->m_bOnlineLockedHere = 0;
+    m_db->databaseList = false;
+    EXPECT_TRUE(all(partitions, false));
+}
+
+TEST_F(DbRulesTest, GraphCommandsAskTheActiveGraphWindowOfItsKind) {
+    const std::vector<uint32_t> spectrumOnly = {34317, 34407, 33318, 33626, 33627, 33628, 34036, 33222,
+                                                33223, 33224, 33225, 33181, 34546, 34512, 34520, 34522};
+    const std::vector<uint32_t> graphTypes = {33734, 33736, 33740, 33741, 33742, 33796, 33803, 33804, 33805,
+                                              33807, 33812, 33816, 33818, 33819, 33821, 33825, 34004, 34048,
+                                              34055, 34057, 34064, 34124, 34164, 34194, 34218, 34364, 33876};
+    const std::vector<uint32_t> dataIds = {33555, 33556, 33572, 33574, 33576, 33578, 33579,
+                                           33697, 33700, 33701, 33229, 33544, 33621, 33188,
+                                           34469, 33242, 33143, 33680, 33180};
+    std::vector<uint32_t> every = spectrumOnly;
+    every.insert(every.end(), graphTypes.begin(), graphTypes.end());
+    every.insert(every.end(), dataIds.begin(), dataIds.end());
+    every.insert(every.end(), {34611, 34588, 34011, 34012, 34029, 33352, 33236, 33652, 34228, 32939});
+
+    // No graph window: all of them disabled; the page layout ids stay enabled.
+    EXPECT_TRUE(EnabledAmong(every).empty());
+    EXPECT_EQ(EnabledAmong({32943, 32944, 32945, 32946}).size(), 4u);
+
+    AnsweringGraph spectrum(IDbGraphWnd::kSpectrumGraph, true);
+    m_window->graph = &spectrum;
+    EXPECT_EQ(EnabledAmong(spectrumOnly).size(), spectrumOnly.size());
+    EXPECT_EQ(EnabledAmong(graphTypes).size(), graphTypes.size());
+    EXPECT_EQ(EnabledAmong(dataIds).size(), dataIds.size());
+
+    AnsweringGraph empty(IDbGraphWnd::kSpectrumGraph, false);
+    m_window->graph = &empty;
+    EXPECT_TRUE(EnabledAmong(dataIds).empty());
+    EXPECT_EQ(EnabledAmong(graphTypes).size(), graphTypes.size());
+
+    // A static window with every answer yes: the spectrum-only ids stay disabled.
+    AnsweringGraph statics(IDbGraphWnd::kStaticGraph, true);
+    m_window->graph = &statics;
+    EXPECT_TRUE(EnabledAmong(spectrumOnly).empty());
+    EXPECT_FALSE(Enabled(34611));
+    EXPECT_EQ(EnabledAmong(dataIds).size(), dataIds.size());
+
+    // A time window: 34611 is enabled and checked by the window's flag.
+    AnsweringGraph time(IDbGraphWnd::kTimeGraph, true);
+    m_window->graph = &time;
+    EXPECT_TRUE(EnabledAmong(spectrumOnly).empty());
+    EXPECT_TRUE(Enabled(34611));
+    EXPECT_EQ(Check(34611), 0);
+    time.autocorrelation = true;
+    EXPECT_EQ(Check(34611), 1);
+    EXPECT_TRUE(Enabled(34611));
+    EXPECT_TRUE(Enabled(34588));
+    m_window->graph = nullptr;
+}
+
+TEST_F(DbRulesTest, TheFilterButtonTakesItsImageOncePerChange) {
+    CMyMFCRibbonBar* bar = s_frame->GetRibbonBar();
+    ASSERT_NE(bar, nullptr);
+    platform::ui::RibbonElement* button = bar->FindByID(33320);
+    ASSERT_NE(button, nullptr);
+    m_window->filterOn = true;
+    EXPECT_TRUE(Enabled(33320));
+    EXPECT_EQ(button->GetImageIndex(false), 14);
+    EXPECT_EQ(button->GetImageIndex(true), 14);
+    // Set by someone else: the rule does not set it again while the filter stays on.
+    button->SetImageIndex(3, false);
+    Enabled(33320);
+    EXPECT_EQ(button->GetImageIndex(false), 3);
+    m_window->filterOn = false;
+    Enabled(33320);
+    EXPECT_EQ(button->GetImageIndex(false), 15);
+    EXPECT_EQ(button->GetImageIndex(true), 15);
 }

@@ -65,6 +65,8 @@ struct ScopedShare {
 // A graph window as the database window sees it, answering as the test sets it.
 class TestGraphWnd : public IDbGraphWnd {
 public:
+    // A spectrum window, whose label-kind commands the command table enables.
+    int GetGraphKind() const override { return kSpectrumGraph; }
     bool HasData() const override { return true; }
     CDataCell* GetActiveDataCell() const override { return cell; }
     bool UsesDataCell(CDataCell* c) const override { return c && c == cell; }
@@ -476,8 +478,10 @@ TEST_F(DbWindowTest, CommandEntryAsksTheActiveGraphWindow) {
     TestGraphWnd graph;
     graph.entries = {{34700, 5}, {34701, 6}};
 
-    // Without a graph window the label kind reaches the table.
-    router.Dispatch(33652);
+    // Without a graph window the hook leaves the label kind to the table (which the command
+    // table's rule keeps disabled until there is a window).
+    EXPECT_FALSE(child->OnCommandHook(33652, 0));
+    child->RunCmdHandler(33652, 0);
     EXPECT_EQ(child->tableLabelCommands, 1);
 
     child->activeGraph = &graph;
