@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <algorithm>
 #include <vector>
 
 using namespace platform::ui;
@@ -242,7 +243,7 @@ void CDBChild::OnOpenPartition() {
         I_Db* listed = list ? list->FindByName(name) : nullptr;
         target = listed ? listed : clone;
     }
-    COpenDbDlg owner(this);
+    COpenDbDlg owner(GetMainFrame());
     OpenDatabaseWindow(&owner, target, true);
 }
 
@@ -256,10 +257,15 @@ void CDBChild::OnCreateFollowingPartition() {
     if (!created)
         return;
     created->SaveConfig();
-    if (CDbList* list = ListOf(m_pDb))
-        list->Add(created);
-    else
+    CDbList* list = ListOf(m_pDb);
+    if (!list) {
         delete created;
+        return;
+    }
+    // A back-end that listed the new object itself keeps it listed once.
+    const std::vector<I_Db*> listed = list->GetAll();
+    if (std::find(listed.begin(), listed.end(), created) == listed.end())
+        list->Add(created);
 }
 
 void CDBChild::OnCalcDbSize() {

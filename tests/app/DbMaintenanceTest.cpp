@@ -9,12 +9,15 @@
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
 #include "core/texts/StrCommon.h"
+#include "database/DbList.h"
 #include "database/Progress.h"
 #include "database/SchemaUpgrade.h"
+#include "database/ScriptedServerDb.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
+#include "platform/ui/App.h"
 #include "platform/ui/TaskDialog.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
@@ -23,8 +26,10 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -170,6 +175,10 @@ private:
 class DbMaintenanceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The application object first: the frame becomes its main window, where the open path
+        // makes new database windows.
+        s_app = new platform::ui::App;
+        QDir().mkpath(QFileInfo(g_UserGlobalSettings.GetIniPath()).absolutePath());
         s_frame = new CMainFrame;
         ASSERT_TRUE(s_frame->LoadFrame(WS_OVERLAPPEDWINDOW));
         s_frame->resize(900, 700);
@@ -178,6 +187,8 @@ protected:
     static void TearDownTestSuite() {
         delete s_frame;
         s_frame = nullptr;
+        delete s_app;
+        s_app = nullptr;
     }
     void SetUp() override {
         m_savedMode = g_UserGlobalSettings.SQLiteVacuumByClose;
@@ -221,6 +232,7 @@ protected:
     }
     int PageCount() const { return Sqlite(m_path, QStringLiteral("PRAGMA page_count;")).toInt(); }
 
+    static platform::ui::App* s_app;
     static CMainFrame* s_frame;
     testsupport::TempFolder m_folder;
     QString m_path;
@@ -230,12 +242,14 @@ protected:
     float m_savedMin = 0;
 };
 
+platform::ui::App* DbMaintenanceTest::s_app = nullptr;
 CMainFrame* DbMaintenanceTest::s_frame = nullptr;
 
 } // namespace
 
 TEST_F(DbMaintenanceTest, ShrinkTellsWhenNothingIsFreeAndOtherwiseAsksAndShrinks) {
     ScriptedFileDb& db = Open(3);
+    EXPECT_TRUE(s_frame->GetRouter().IsCommandEnabled(33895));
     double size = 0;
     ASSERT_TRUE(db.GetDatabaseSizeMB(size));
 
@@ -353,6 +367,7 @@ TEST_F(DbMaintenanceTest, AServerBackEndIsNeverAskedOnClose) {
     m_child->VacuumOnClose();
     EXPECT_TRUE(script.seen.isEmpty());
     EXPECT_EQ(db.shrinks, 0);
+    EXPECT_FALSE(s_frame->GetRouter().IsCommandEnabled(33895));
 }
 
 TEST_F(DbMaintenanceTest, CompressionPacksTheRecordsAndAFailureLeavesTheFileAsItWas) {
@@ -450,4 +465,128 @@ TEST_F(DbMaintenanceTest, OnlineIntervalsAreReadWithoutBlanksAndSeparatorsAndSto
     script.steps.push_back(record);
     m_child->OnOnlineIntervals();
     EXPECT_EQ(shown, QStringList{QStringLiteral("#Stat interval=1,000")});
+}
+
+// --- Partition commands through the test back-end ---
+
+namespace {
+
+class PartitionCommandsTest : public DbMaintenanceTest {
+protected:
+    void SetUp() override {
+        DbMaintenanceTest::SetUp();
+        m_server = m_folder.file(QStringLiteral("server"));
+        ASSERT_TRUE(QDir().mkpath(m_server));
+        AddPartition(QStringLiteral("plant"));
+    }
+    void TearDown() override {
+        g_UserGlobalSettings.SQLiteVacuumByClose = 2;
+        for (CDBChild* child : s_frame->GetDbChildren())
+            child->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DbMaintenanceTest::TearDown();
+    }
+    void AddPartition(const QString& name) {
+        std::unique_ptr<DB_SQLite> made(
+            DB_SQLite::CreateDatabaseAt(name, m_server + QLatin1Char('/') + name + QStringLiteral(".vxb")));
+        ASSERT_TRUE(made) << name.toStdString();
+    }
+    // The server database "plant" in a window, listed among the configured databases.
+    dbtest::ScriptedServerDb& OpenServer() {
+        auto* db = new dbtest::ScriptedServerDb(nullptr);
+        db->SetName(QStringLiteral("plant"));
+        db->SetFilePath(m_server + QStringLiteral("/plant.vxb"));
+        db->serverDatabaseName = QStringLiteral("plant");
+        db->serverFolder = m_server;
+        m_list.Add(db);
+        int code = 0;
+        EXPECT_TRUE(db->Connect(&code, nullptr));
+        EXPECT_TRUE(db->CheckAndLoad(&code, nullptr));
+        m_child = new CDBChild(db);
+        EXPECT_TRUE(s_frame->AddDatabaseWindow(m_child));
+        return *db;
+    }
+
+    CDbList m_list{nullptr};
+    QString m_server;
+};
+
+} // namespace
+
+TEST_F(PartitionCommandsTest, OpeningWithOnePartitionTellsThatNoneWasFound) {
+    OpenServer();
+    ModalScript script;
+    script.Box(QMessageBox::Ok);
+    m_child->OnOpenPartition();
+    EXPECT_EQ(script.seen, QStringList{QStringLiteral("#No part db's to open were found")});
+    EXPECT_EQ(script.captions, QStringList{g_strCommon.Info});
+}
+
+TEST_F(PartitionCommandsTest, OpeningAnotherPartitionMakesItsObjectAndKeepsThisWindow) {
+    dbtest::ScriptedServerDb& db = OpenServer();
+    const QString partition = QStringLiteral("plant_part_20270101_000000");
+    AddPartition(partition);
+    ModalScript script;
+    QStringList offered;
+    script.steps.push_back([&](QWidget* modal) {
+        auto* list = modaltest::Item<QListWidget>(modal, 1001);
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->item(i)->text();
+        list->setCurrentRow(int(offered.indexOf(partition)));
+        modal->findChild<QPushButton*>(QString::number(IDOK))->click();
+    });
+    m_child->OnOpenPartition();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("plant"), partition}));
+    EXPECT_EQ(db.cloneCalls, 1);
+    I_Db* opened = m_list.FindByName(partition);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->IsConnected());
+    ASSERT_NE(s_frame->FindDbChild(opened), nullptr);
+    EXPECT_FALSE(m_child.isNull());
+    EXPECT_NE(s_frame->FindDbChild(&db), nullptr);
+}
+
+TEST_F(PartitionCommandsTest, SetupStoresTheFlagAndTheSize) {
+    dbtest::ScriptedServerDb& db = OpenServer();
+    ASSERT_FALSE(db.IsPartitioned());
+    ModalScript script;
+    script.steps.push_back([](QWidget* modal) {
+        modaltest::ClickIndicator(modaltest::Item<QCheckBox>(modal, 2139));
+        modaltest::Item<QLineEdit>(modal, 2140)->setText(QStringLiteral("4,500"));
+        modal->findChild<QPushButton*>(QString::number(IDOK))->click();
+    });
+    m_child->OnPartitionSetup();
+    ASSERT_EQ(script.seen.size(), 1);
+    // As a fresh object reads the file.
+    dbtest::ScriptedServerDb reread(nullptr);
+    reread.SetFilePath(m_server + QStringLiteral("/plant.vxb"));
+    int code = 0;
+    ASSERT_TRUE(reread.Connect(&code, nullptr));
+    ASSERT_TRUE(reread.CheckAndLoad(&code, nullptr));
+    EXPECT_TRUE(reread.IsPartitioned());
+    int mb = 0;
+    ASSERT_TRUE(reread.GetPartitionSizeMB(mb));
+    EXPECT_EQ(mb, 4500);
+}
+
+TEST_F(PartitionCommandsTest, CreatingTheFollowingDatabaseEmptiesTheLockAndListsTheNewOneOnce) {
+    dbtest::ScriptedServerDb& db = OpenServer();
+    ASSERT_EQ(db.WriteOnlineLock(QStringLiteral("HOST-A;1234")), 1);
+    const size_t before = m_list.GetAll().size();
+    m_child->OnCreateFollowingPartition();
+    QString lock = QStringLiteral("unread");
+    ASSERT_TRUE(db.ReadOnlineLock(lock));
+    EXPECT_EQ(lock, QString());
+    EXPECT_EQ(db.createCalls, 1);
+    const std::vector<I_Db*> all = m_list.GetAll();
+    ASSERT_EQ(all.size(), before + 1);
+    EXPECT_TRUE(all.back()->GetName().startsWith(QStringLiteral("plant_part_")));
+    EXPECT_TRUE(
+        QFileInfo::exists(m_server + QLatin1Char('/') + all.back()->GetName() + QStringLiteral(".vxb")));
+
+    // A failed creation changes no list.
+    db.failCreate = true;
+    m_child->OnCreateFollowingPartition();
+    EXPECT_EQ(m_list.GetAll().size(), before + 1);
 }
