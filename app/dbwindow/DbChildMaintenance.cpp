@@ -18,12 +18,10 @@
 #include "database/DbList.h"
 #include "database/I_Db.h"
 #include "database/sqlite/DB_SQLite.h"
+#include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TaskDialog.h"
 #include "settings/UserGlobalSettings.h"
-
-#include <QApplication>
-#include <QCursor>
 
 #include <algorithm>
 #include <vector>
@@ -210,6 +208,7 @@ void CDBChild::OnPartitionSetup() {
     dialog.m_Enabled = m_pDb->IsPartitioned();
     if (dialog.DoModal() != IDOK)
         return;
+    WaitCursor wait;
     m_pDb->SetPartitioned(dialog.m_Enabled ? 1 : 0);
     m_pDb->SetPartitionSizeMB(dialog.m_SizeMB);
 }
@@ -250,6 +249,7 @@ void CDBChild::OnOpenPartition() {
 void CDBChild::OnCreateFollowingPartition() {
     if (!m_pDb || !CheckCanEditDatabase(this))
         return;
+    WaitCursor wait;
     m_pDb->WriteOnlineLock(QString());
     I_Db* created = nullptr;
     if (!m_pDb->CreateServerDatabase(created))

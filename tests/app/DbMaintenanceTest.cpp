@@ -76,6 +76,7 @@ public:
         ++conversions;
         DB_SQLite::ConvertToSharedTables(progress);
     }
+    bool IsViewOnly() override { return viewOnly; }
     bool InsertDynRecord(CDataCell* cell, int& recordId, const DynRecordHeader& hdr, const uint8_t* data,
                          uint64_t length, int packFlags) override {
         if (++stores == refuseStore)
@@ -90,6 +91,7 @@ public:
     int conversions = 0;
     int stores = 0;
     int refuseStore = 0;
+    bool viewOnly = false;
 
 private:
     int m_TypeId;
@@ -465,6 +467,22 @@ TEST_F(DbMaintenanceTest, OnlineIntervalsAreReadWithoutBlanksAndSeparatorsAndSto
     script.steps.push_back(record);
     m_child->OnOnlineIntervals();
     EXPECT_EQ(shown, QStringList{QStringLiteral("#Stat interval=1,000")});
+}
+
+TEST_F(DbMaintenanceTest, SizeEstimateAndReadableExportOpenTheirDialogs) {
+    ScriptedFileDb& db = Open();
+    CmdRouter& router = s_frame->GetRouter();
+    for (uint32_t id : {34252u, 34254u, 34337u}) {
+        SCOPED_TRACE(id);
+        ModalScript script;
+        EXPECT_TRUE(router.Dispatch(id));
+        EXPECT_EQ(script.seen.size(), 1);
+    }
+    // A view-only database exports nothing.
+    db.viewOnly = true;
+    ModalScript script;
+    router.Dispatch(34337);
+    EXPECT_TRUE(script.seen.isEmpty());
 }
 
 // --- Partition commands through the test back-end ---
