@@ -107,6 +107,12 @@ public:
         return true;
     }
     void RefillDataListFromTree() override { ++listFromTree; }
+    bool OpenPageSet(Protocol* pageSet) override {
+        openedPageSets << pageSet->m_Name;
+        return false;
+    }
+    void FillTreeFromRoot() override { ++treeFills; }
+    void SetRouteShowAltName(bool show) override { altNames.push_back(show); }
     bool ActivatePage(int index) override {
         pages.push_back(index);
         return false;
@@ -139,6 +145,9 @@ public:
     int actualClosed = 0;
     bool actualPageAnswer = true;
     int listFromTree = 0;
+    QStringList openedPageSets;
+    int treeFills = 0;
+    std::vector<bool> altNames;
 };
 
 // The window's table after the hook: a label-kind id that reaches it was routed on.
@@ -584,21 +593,28 @@ TEST_F(DbWindowTest, SelectionKindsOfTreeItems) {
     }
 }
 
-TEST_F(DbWindowTest, PageSetsAreFoundByName) {
+TEST_F(DbWindowTest, PageSetsAreFoundByNameAndOpenedAtStartLastFirst) {
     DB_SQLite* db = Database("plant", false);
-    for (const char* name : {"First", "Second"}) {
+    for (const char* name : {"First", "Second", "Third"}) {
         auto* pageSet = new Protocol;
         pageSet->m_Name = QString::fromLatin1(name);
+        pageSet->bOpenOnStart = pageSet->m_Name != "Second";
         ASSERT_TRUE(db->StoreTabTemplate(pageSet));
     }
+    ScopedSetting altName(g_UserGlobalSettings.RouteShowAltName, 1);
     PlaceRecordingChild* child = Open(db);
+    // The creation's steps that ask the places.
+    EXPECT_EQ(child->openedPageSets, (QStringList{"Third", "First"}));
+    EXPECT_EQ(child->treeFills, 1);
+    EXPECT_EQ(child->altNames, std::vector<bool>{true});
+    EXPECT_EQ(child->actualOpened, 0);
     int index = -5;
     Protocol* found = nullptr;
     EXPECT_TRUE(child->FindPageTemplateByName("Second", index, found));
     EXPECT_EQ(index, 1);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->m_Name, "Second");
-    EXPECT_FALSE(child->FindPageTemplateByName("Third", index, found));
+    EXPECT_FALSE(child->FindPageTemplateByName("Fourth", index, found));
     EXPECT_EQ(index, -1);
     EXPECT_EQ(found, nullptr);
 }
@@ -819,6 +835,14 @@ TEST_F(DbWindowTest, OnlineStartRuleAndCurrentValues) {
     EXPECT_EQ(child->rebuilds.size(), 1u);
     child->CloseActualTab();
     EXPECT_EQ(child->actualClosed, 1);
+
+    // "ViewActual" opens the page as the window is made.
+    {
+        ScopedSetting viewActual(g_UserGlobalSettings.ViewActual, 1);
+        PlaceRecordingChild* shown = Open(Database("hall", true));
+        EXPECT_EQ(shown->actualOpened, 1);
+        EXPECT_EQ(shown->rebuilds, std::vector<bool>{false});
+    }
 
     // An offline database has no current values.
     PlaceRecordingChild* offline = Open(Database("office", false));
