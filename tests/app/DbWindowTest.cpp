@@ -65,6 +65,7 @@ struct ScopedShare {
 // A graph window as the database window sees it, answering as the test sets it.
 class TestGraphWnd : public IDbGraphWnd {
 public:
+    int GetGraphKind() const override { return kSpectrumGraph; }
     bool HasData() const override { return true; }
     CDataCell* GetActiveDataCell() const override { return cell; }
     bool UsesDataCell(CDataCell* c) const override { return c && c == cell; }
@@ -128,6 +129,9 @@ public:
     bool IsGraphWindowOnActivePage(IDbGraphWnd* graph) const override { return graph && graph == pageGraph; }
 
     void OnLabelCommand() { ++tableLabelCommands; }
+    // The label kinds stay enabled whatever the graph window answers, so that the test sees
+    // where the command goes.
+    void OnUpdateLabelCommand(platform::ui::CmdUI& ui) { ui.Enable(true); }
 
     std::vector<std::pair<int, int>> graphs;
     bool onGuiThread = true;
@@ -153,6 +157,8 @@ public:
 // The window's table after the hook: a label-kind id that reaches it was routed on.
 BEGIN_CMD_MAP(PlaceRecordingChild, CDBChild)
 ON_CMD(33652, OnLabelCommand)
+ON_UPDATE_CMD_UI(33652, OnUpdateLabelCommand)
+ON_UPDATE_CMD_UI(34551, OnUpdateLabelCommand)
 END_CMD_MAP()
 
 // Runs sqlite3 on the file; its output.
