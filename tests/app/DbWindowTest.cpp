@@ -1024,6 +1024,29 @@ TEST_F(PartitionWatchTest, FailedObjectShowsTheErrorAndLeavesTheWatchOff) {
     EXPECT_EQ(m_frame.GetDbChildren().size(), 1);
 }
 
+TEST_F(PartitionWatchTest, TimerOneRunsTheWatchAtItsInterval) {
+    g_UserGlobalSettings.WriteInt(QStringLiteral("Online"), QStringLiteral("Get_PartDBRefresh"), 1);
+    QElapsedTimer clock;
+    clock.start();
+    PlaceRecordingChild* child = Open(m_db);
+    AddPartition(kNewer);
+    QStringList questions;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("driven").toBool())
+            return;
+        box->setProperty("driven", true);
+        questions << box->text();
+        box->button(QMessageBox::No)->click();
+    });
+    driver.start(10);
+    WaitFor([&] { return !questions.isEmpty(); }, 5000);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_GE(clock.elapsed(), 1000);
+    EXPECT_TRUE(child->IsPartitionWatchOn());
+}
+
 TEST_F(PartitionWatchTest, RefreshTimerRunsTheManualRefreshOnce) {
     PlaceRecordingChild* child = Open(m_db);
     child->graphs.clear();
