@@ -455,6 +455,12 @@ TEST_F(DbWindowTest, WindowWithoutDatabaseDoesNothing) {
     CloseAndDelete(child);
 }
 
+TEST_F(DbWindowTest, WindowThatNeverGotItsWindowsStillClosesItsDatabase) {
+    DB_SQLite* db = Database("plant", false);
+    { CDBChild child(db); }
+    EXPECT_FALSE(db->IsConnected());
+}
+
 // --- Right pane, page keys, command entry ---
 
 TEST_F(DbWindowTest, RightPaneSwapsBetweenRouteAndGraphPlaces) {
