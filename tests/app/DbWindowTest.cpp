@@ -65,6 +65,7 @@ struct ScopedShare {
 // A graph window as the database window sees it, answering as the test sets it.
 class TestGraphWnd : public IDbGraphWnd {
 public:
+    // A spectrum window, whose label-kind commands the command table enables.
     int GetGraphKind() const override { return kSpectrumGraph; }
     bool HasData() const override { return true; }
     CDataCell* GetActiveDataCell() const override { return cell; }
@@ -129,9 +130,6 @@ public:
     bool IsGraphWindowOnActivePage(IDbGraphWnd* graph) const override { return graph && graph == pageGraph; }
 
     void OnLabelCommand() { ++tableLabelCommands; }
-    // The label kinds stay enabled whatever the graph window answers, so that the test sees
-    // where the command goes.
-    void OnUpdateLabelCommand(platform::ui::CmdUI& ui) { ui.Enable(true); }
 
     std::vector<std::pair<int, int>> graphs;
     bool onGuiThread = true;
@@ -157,8 +155,6 @@ public:
 // The window's table after the hook: a label-kind id that reaches it was routed on.
 BEGIN_CMD_MAP(PlaceRecordingChild, CDBChild)
 ON_CMD(33652, OnLabelCommand)
-ON_UPDATE_CMD_UI(33652, OnUpdateLabelCommand)
-ON_UPDATE_CMD_UI(34551, OnUpdateLabelCommand)
 END_CMD_MAP()
 
 // Runs sqlite3 on the file; its output.
@@ -510,8 +506,10 @@ TEST_F(DbWindowTest, CommandEntryAsksTheActiveGraphWindow) {
     TestGraphWnd graph;
     graph.entries = {{34700, 5}, {34701, 6}};
 
-    // Without a graph window the label kind reaches the table.
-    router.Dispatch(33652);
+    // Without a graph window the hook leaves the label kind to the table (which the command
+    // table's rule keeps disabled until there is a window).
+    EXPECT_FALSE(child->OnCommandHook(33652, 0));
+    child->RunCmdHandler(33652, 0);
     EXPECT_EQ(child->tableLabelCommands, 1);
 
     child->activeGraph = &graph;
