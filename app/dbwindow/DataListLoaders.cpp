@@ -76,10 +76,12 @@ bool LoadStaticRows(CDataCell* cell, const DataListUnits& units, const std::vect
         std::sort(shown.begin(), shown.end());
     }
     size_t listed = 0;
-    for (const MeasValue& v : values) {
-        const double t = FileTimeToMs(v.time);
-        if (!(t < kFirst || t > kLast))
-            ++listed;
+    if (shownTimes) {
+        for (const MeasValue& v : values) {
+            const double t = FileTimeToMs(v.time);
+            if (!(t < kFirst || t > kLast))
+                ++listed;
+        }
     }
     // Every listed value is shown when the window shows as many times as there are values.
     const bool allShown = !shownTimes || shown.size() == listed;
@@ -87,13 +89,13 @@ bool LoadStaticRows(CDataCell* cell, const DataListUnits& units, const std::vect
 
     const bool twoComponents = cell->IsCenterLine() || cell->IsEccentricity();
     SeverityLookup severities(cell->GetDb());
-    rows.reserve(rows.size() + listed);
+    rows.reserve(rows.size() + values.size());
     for (size_t i = 0; i < values.size(); ++i) {
         const MeasValue& v = values[i];
         const double t = FileTimeToMs(v.time);
         if (t < kFirst || t > kLast)
             continue;
-        DataListRow row;
+        DataListRow& row = rows.emplace_back();
         row.id = int32_t(i);
         row.isRange = HasMeasValueRange(v) ? 1 : 0;
         row.time = t;
@@ -134,7 +136,6 @@ bool LoadStaticRows(CDataCell* cell, const DataListUnits& units, const std::vect
             row.inGraph = isShown(row.time) || (row.isRange && isShown(row.timeEnd)) ? 1 : 0;
         if (v.flags & MEAS_FLAG_GAP_REFERENCE)
             row.flags |= 1u;
-        rows.push_back(std::move(row));
     }
     return true;
 }
@@ -153,7 +154,7 @@ bool LoadDynamicRows(CDataCell* cell, const DataListUnits& units, const std::uno
     for (uint64_t i = 0; i < count; ++i) {
         const DynRecordIndexEntry& e = entries[i];
         const DynRecordHeader& h = e.Header;
-        DataListRow row;
+        DataListRow& row = rows.emplace_back();
         row.id = e.Id;
         row.time = FileTimeToMs(h.Time);
         row.value1 = -1;
@@ -172,7 +173,6 @@ bool LoadDynamicRows(CDataCell* cell, const DataListUnits& units, const std::uno
             found.hasInstrument = true;
         if (shownIds)
             row.inGraph = shownIds->count(e.Id) ? 1 : 0;
-        rows.push_back(std::move(row));
     }
     return true;
 }
@@ -198,41 +198,43 @@ bool LoadRecordRows(CDataCell* cell, std::vector<DataListRow>& rows, DataListFou
 
 namespace {
 
-template <class Info> void AppendItemRows(const std::vector<Info>& items, std::vector<DataListRow>& rows) {
+template <class Info>
+void AppendItemRows(const std::vector<Info>& items, std::vector<DataListRow>& rows,
+                    std::vector<QString>& names) {
     for (const Info& item : items) {
-        DataListRow row;
+        DataListRow& row = rows.emplace_back();
         row.id = item.itemId;
         row.time = item.time;
+        row.nameIndex = int32_t(names.size());
         if constexpr (requires { item.name; })
-            row.name = item.name;
+            names.push_back(item.name);
         else
-            row.name = item.note; // a thermal image is known by its note
-        rows.push_back(std::move(row));
+            names.push_back(item.note); // a thermal image is known by its note
     }
 }
 
 } // namespace
 
-bool LoadImageRows(CDataCell* cell, std::vector<DataListRow>& rows) {
+bool LoadImageRows(CDataCell* cell, std::vector<DataListRow>& rows, std::vector<QString>& names) {
     std::vector<ImageItemInfo> items;
     if (!cell || !cell->LoadImageInfoList(items))
         return false;
-    AppendItemRows(items, rows);
+    AppendItemRows(items, rows, names);
     return true;
 }
 
-bool LoadThermalImageRows(CDataCell* cell, std::vector<DataListRow>& rows) {
+bool LoadThermalImageRows(CDataCell* cell, std::vector<DataListRow>& rows, std::vector<QString>& names) {
     std::vector<ThermalItemInfo> items;
     if (!cell || !cell->LoadBinaryItemList(items))
         return false;
-    AppendItemRows(items, rows);
+    AppendItemRows(items, rows, names);
     return true;
 }
 
-bool LoadFileRows(CDataCell* cell, std::vector<DataListRow>& rows) {
+bool LoadFileRows(CDataCell* cell, std::vector<DataListRow>& rows, std::vector<QString>& names) {
     std::vector<FileItemInfo> items;
     if (!cell || !cell->LoadFileInfoList(items))
         return false;
-    AppendItemRows(items, rows);
+    AppendItemRows(items, rows, names);
     return true;
 }

@@ -33,6 +33,7 @@ bool LoadStaticRows(CDataCell* cell, const DataListUnits& units, const std::vect
 bool LoadDynamicRows(CDataCell* cell, const DataListUnits& units, const std::unordered_set<int32_t>* shownIds,
                      std::vector<DataListRow>& rows, DataListFound& found);
 bool LoadRecordRows(CDataCell* cell, std::vector<DataListRow>& rows, DataListFound& found);
-bool LoadImageRows(CDataCell* cell, std::vector<DataListRow>& rows);
-bool LoadThermalImageRows(CDataCell* cell, std::vector<DataListRow>& rows);
-bool LoadFileRows(CDataCell* cell, std::vector<DataListRow>& rows);
+// The binary items' names are appended to names, which the rows index.
+bool LoadImageRows(CDataCell* cell, std::vector<DataListRow>& rows, std::vector<QString>& names);
+bool LoadThermalImageRows(CDataCell* cell, std::vector<DataListRow>& rows, std::vector<QString>& names);
+bool LoadFileRows(CDataCell* cell, std::vector<DataListRow>& rows, std::vector<QString>& names);

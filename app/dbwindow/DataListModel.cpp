@@ -33,7 +33,8 @@ bool RowMatches(const DataListRow& row, double t) {
 
 } // namespace
 
-void SortDataListRows(std::vector<DataListRow>& rows, DataListColumnKind kind, int order) {
+void SortDataListRows(std::vector<DataListRow>& rows, DataListColumnKind kind, int order,
+                      const std::vector<QString>& names) {
     const bool descending = order == 1;
     if (kind == DLC_Number || kind == DLC_DateTime) {
         std::sort(rows.begin(), rows.end(), [descending](const DataListRow& a, const DataListRow& b) {
@@ -42,8 +43,12 @@ void SortDataListRows(std::vector<DataListRow>& rows, DataListColumnKind kind, i
         return;
     }
     if (kind == DLC_Name) {
-        std::sort(rows.begin(), rows.end(), [descending](const DataListRow& a, const DataListRow& b) {
-            const int c = QString::compare(a.name, b.name, Qt::CaseSensitive);
+        const auto name = [&names](const DataListRow& row) {
+            return row.nameIndex >= 0 && size_t(row.nameIndex) < names.size() ? names[size_t(row.nameIndex)]
+                                                                              : QString();
+        };
+        std::sort(rows.begin(), rows.end(), [descending, &name](const DataListRow& a, const DataListRow& b) {
+            const int c = QString::compare(name(a), name(b), Qt::CaseSensitive);
             if (c != 0)
                 return descending ? c > 0 : c < 0;
             return a.SortTime() < b.SortTime();
@@ -88,9 +93,15 @@ int FindDataListRow(const std::vector<DataListRow>& rows, double t, bool loading
 void CDataListModel::Clear() {
     beginResetModel();
     m_Rows.clear();
+    m_Names.clear();
     m_Columns.clear();
     m_nItemCount = 0;
     endResetModel();
+}
+
+QString CDataListModel::RowName(const DataListRow& row) const {
+    return row.nameIndex >= 0 && size_t(row.nameIndex) < m_Names.size() ? m_Names[size_t(row.nameIndex)]
+                                                                        : QString();
 }
 
 void CDataListModel::SetColumns(std::vector<DataListColumn> columns) {
@@ -140,7 +151,7 @@ QString CDataListModel::CellText(int row, int column) const {
     case DLC_Instrument:
         return GetInstrumentTypeText(r.instrument);
     case DLC_Name:
-        return r.name;
+        return RowName(r);
     }
     return {};
 }

@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 // The rows and columns of the record list, and the table model that shows them. The model
@@ -34,7 +35,9 @@ struct DataListRow {
     uint32_t severityColour = 0; // COLORREF
     int32_t severityLevel = 0;
     int32_t instrument = 0;
-    QString name;
+    // Image, thermal image and file items: their name, an index into the list's names. The
+    // row holds no text, so that a long list is made and dropped without touching each row.
+    int32_t nameIndex = -1;
     int32_t inGraph = 1;
     double time = 0; // program time; a range's start
     double timeEnd = 0;
@@ -50,6 +53,8 @@ struct DataListRow {
     double SortTime() const { return isRange ? timeEnd : time; }
 };
 
+static_assert(std::is_trivially_destructible_v<DataListRow>);
+
 struct DataListColumn {
     QString header;
     DataListColumnKind kind = DLC_Number;
@@ -58,8 +63,9 @@ struct DataListColumn {
 };
 
 // Orders the rows by the column kind: order 1 descending, 2 ascending; ties (but of the time
-// columns) in ascending sort time.
-void SortDataListRows(std::vector<DataListRow>& rows, DataListColumnKind kind, int order);
+// columns) in ascending sort time. Names compare by UTF-16 code units.
+void SortDataListRows(std::vector<DataListRow>& rows, DataListColumnKind kind, int order,
+                      const std::vector<QString>& names);
 
 // The row of the time: while the rows are in loading order (ascending time) the row at which
 // a halving search ends, else the first row that matches; -1 for none.
@@ -71,6 +77,10 @@ public:
 
     std::vector<DataListRow>& Rows() { return m_Rows; }
     const std::vector<DataListRow>& Rows() const { return m_Rows; }
+    std::vector<QString>& Names() { return m_Names; }
+    const std::vector<QString>& Names() const { return m_Names; }
+    // The row's name; empty for none.
+    QString RowName(const DataListRow& row) const;
     const std::vector<DataListColumn>& Columns() const { return m_Columns; }
 
     // Everything gone, columns included.
@@ -91,6 +101,7 @@ public:
 
 private:
     std::vector<DataListRow> m_Rows;
+    std::vector<QString> m_Names;
     std::vector<DataListColumn> m_Columns;
     // The item count the view was last given.
     int m_nItemCount = 0;

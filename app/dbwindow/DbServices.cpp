@@ -80,6 +80,15 @@ void CDBChild::RemoveGraphsOfCell(CDataCell* cell) {
 void CDBChild::ReloadNotesTab() {}
 void CDBChild::ApplyNotesTabSetting() {}
 
+void CDBChild::OpenStartupPageSets() {
+    if (!m_pDb)
+        return;
+    const auto& pageSets = m_pDb->GetTabTemplates();
+    for (size_t i = pageSets.size(); i-- > 0;)
+        if (pageSets[i] && pageSets[i]->bOpenOnStart)
+            OpenPageSet(pageSets[i].get());
+}
+
 void CDBChild::ShowActualTab() {
     if (!IsOnlineDb() || !OpenActualPage())
         return;

@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QResizeEvent>
-#include <QScrollBar>
 
 #include <algorithm>
 #include <unordered_set>
@@ -158,21 +157,23 @@ bool CLBDataList::LoadRows(std::vector<DataListColumn>& columns) {
         if (found.hasInstrument)
             kinds.push_back(DLC_Instrument);
     } else if (cell->IsImage()) {
-        ok = LoadImageRows(cell, rows);
+        ok = LoadImageRows(cell, rows, m_pModel->Names());
         kinds.push_back(DLC_Name);
     } else if (cell->GetDataType() == CDataCellIRImg::kDataType) {
-        ok = LoadThermalImageRows(cell, rows);
+        ok = LoadThermalImageRows(cell, rows, m_pModel->Names());
         kinds.push_back(DLC_Name);
     } else if (cell->GetDataType() == CDataCellFile::kDataType) {
-        ok = LoadFileRows(cell, rows);
+        ok = LoadFileRows(cell, rows, m_pModel->Names());
         kinds.push_back(DLC_Name);
     } else {
         kinds.clear();
     }
     for (DataListColumnKind kind : kinds)
         columns.push_back(MakeColumn(kind));
-    if (!ok)
+    if (!ok) {
         rows.clear(); // items that cannot be read leave the columns and no rows
+        m_pModel->Names().clear();
+    }
     return ok;
 }
 
@@ -326,16 +327,18 @@ void CLBDataList::resizeEvent(QResizeEvent* event) {
 void CLBDataList::OnColumnClick(int column) {
     if (column < 0 || column >= int(m_pModel->Columns().size()))
         return;
+    // The arrows are the list's own: the header flips its indicator on a click before it
+    // reports it, so the state shown before the click is read from the sort state.
     QHeaderView* header = horizontalHeader();
-    const bool showsDown = header->isSortIndicatorShown() && header->sortIndicatorSection() == column &&
-                           header->sortIndicatorOrder() == Qt::DescendingOrder;
+    const bool showsDown = m_nSortColumn == column && m_nSortOrder == 1;
     m_nSortOrder = showsDown ? 2 : 1;
     header->setSortIndicator(column, showsDown ? Qt::AscendingOrder : Qt::DescendingOrder);
     header->setSortIndicatorShown(true);
     m_nSortColumn = column;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    SortDataListRows(m_pModel->Rows(), m_pModel->Columns()[size_t(column)].kind, m_nSortOrder);
+    SortDataListRows(m_pModel->Rows(), m_pModel->Columns()[size_t(column)].kind, m_nSortOrder,
+                     m_pModel->Names());
     m_pModel->RowsReordered();
     QApplication::restoreOverrideCursor();
     SyncGraphToSelection();

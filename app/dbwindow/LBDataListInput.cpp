@@ -55,6 +55,7 @@ void CLBDataList::keyPressEvent(QKeyEvent* event) {
     if (key != event->key()) {
         QKeyEvent mapped(event->type(), key, event->modifiers(), event->text(), event->isAutoRepeat());
         Wnd<QTableView>::keyPressEvent(&mapped);
+        event->setAccepted(mapped.isAccepted());
     } else {
         Wnd<QTableView>::keyPressEvent(event);
     }
@@ -87,6 +88,7 @@ void CLBDataList::keyReleaseEvent(QKeyEvent* event) {
     }
     QKeyEvent mapped(event->type(), key, event->modifiers(), event->text(), event->isAutoRepeat());
     Wnd<QTableView>::keyReleaseEvent(&mapped);
+    event->setAccepted(mapped.isAccepted());
 }
 
 QModelIndex CLBDataList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {

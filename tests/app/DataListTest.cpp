@@ -355,12 +355,33 @@ TEST_F(DataListTest, HeaderClicksSortEveryColumnKind) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
     EXPECT_EQ(m_List.GetSortColumn(), 2);
     EXPECT_EQ(order(), cases[2].first);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    EXPECT_EQ(order(), cases[2].second) << "the second real click sorts ascending";
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    EXPECT_EQ(order(), cases[2].first);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
     // A fill goes back to loading order without an arrow.
     m_List.SetCell(cell, true);
     EXPECT_EQ(m_List.GetSortOrder(), 0);
     EXPECT_FALSE(header->isSortIndicatorShown());
     EXPECT_EQ(order(), cases[1].second);
+
+    // Names by UTF-16 code units ("Z" before "a"), equal names by ascending time.
+    auto* files = m_Plant.AddCell<CDataCellFile>("files");
+    m_Plant.StoreFile(files, 10, QStringLiteral("b.txt"));
+    m_Plant.StoreFile(files, 20, QStringLiteral("a.txt"));
+    m_Plant.StoreFile(files, 30, QStringLiteral("Z.txt"));
+    m_Plant.StoreFile(files, 40, QStringLiteral("a.txt"));
+    m_List.SetCell(files, false);
+    ASSERT_EQ(ColumnOf(DLC_Name), 2);
+    m_List.OnColumnClick(2);
+    EXPECT_EQ(order(), (V{10, 20, 40, 30}));
+    EXPECT_EQ(Text(m_List, 0, 2), "b.txt");
+    m_List.OnColumnClick(2);
+    EXPECT_EQ(order(), (V{30, 20, 40, 10}));
 }
 
 TEST_F(DataListTest, PictureShowsStripesSelectionGreyRowsAndAlarmCircles) {

@@ -100,6 +100,21 @@ public:
     void RepaintTree() override { ++treeRepaints; }
     void ReloadNotesTab() override { ++notesReloads; }
     void UpdateTreeGraphsForSelection(bool clear) override { rebuilds.push_back(clear); }
+    bool OpenActualPage() override {
+        ++actualOpened;
+        return actualPageAnswer;
+    }
+    bool CloseActualPage() override {
+        ++actualClosed;
+        return true;
+    }
+    void RefillDataListFromTree() override { ++listFromTree; }
+    bool OpenPageSet(Protocol* pageSet) override {
+        openedPageSets << pageSet->m_Name;
+        return false;
+    }
+    void FillTreeFromRoot() override { ++treeFills; }
+    void SetRouteShowAltName(bool show) override { altNames.push_back(show); }
     bool ActivatePage(int index) override {
         pages.push_back(index);
         return false;
@@ -128,6 +143,13 @@ public:
     IDbGraphWnd* activeGraph = nullptr;
     IDbGraphWnd* pageGraph = nullptr;
     int tableLabelCommands = 0;
+    int actualOpened = 0;
+    int actualClosed = 0;
+    bool actualPageAnswer = true;
+    int listFromTree = 0;
+    QStringList openedPageSets;
+    int treeFills = 0;
+    std::vector<bool> altNames;
 };
 
 // The window's table after the hook: a label-kind id that reaches it was routed on.
@@ -429,6 +451,12 @@ TEST_F(DbWindowTest, WindowWithoutDatabaseDoesNothing) {
     CloseAndDelete(child);
 }
 
+TEST_F(DbWindowTest, WindowThatNeverGotItsWindowsStillClosesItsDatabase) {
+    DB_SQLite* db = Database("plant", false);
+    { CDBChild child(db); }
+    EXPECT_FALSE(db->IsConnected());
+}
+
 // --- Right pane, page keys, command entry ---
 
 TEST_F(DbWindowTest, RightPaneSwapsBetweenRouteAndGraphPlaces) {
@@ -575,21 +603,28 @@ TEST_F(DbWindowTest, SelectionKindsOfTreeItems) {
     }
 }
 
-TEST_F(DbWindowTest, PageSetsAreFoundByName) {
+TEST_F(DbWindowTest, PageSetsAreFoundByNameAndOpenedAtStartLastFirst) {
     DB_SQLite* db = Database("plant", false);
-    for (const char* name : {"First", "Second"}) {
+    for (const char* name : {"First", "Second", "Third"}) {
         auto* pageSet = new Protocol;
         pageSet->m_Name = QString::fromLatin1(name);
+        pageSet->bOpenOnStart = pageSet->m_Name != "Second";
         ASSERT_TRUE(db->StoreTabTemplate(pageSet));
     }
+    ScopedSetting altName(g_UserGlobalSettings.RouteShowAltName, 1);
     PlaceRecordingChild* child = Open(db);
+    // The creation's steps that ask the places.
+    EXPECT_EQ(child->openedPageSets, (QStringList{"Third", "First"}));
+    EXPECT_EQ(child->treeFills, 1);
+    EXPECT_EQ(child->altNames, std::vector<bool>{true});
+    EXPECT_EQ(child->actualOpened, 0);
     int index = -5;
     Protocol* found = nullptr;
     EXPECT_TRUE(child->FindPageTemplateByName("Second", index, found));
     EXPECT_EQ(index, 1);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->m_Name, "Second");
-    EXPECT_FALSE(child->FindPageTemplateByName("Third", index, found));
+    EXPECT_FALSE(child->FindPageTemplateByName("Fourth", index, found));
     EXPECT_EQ(index, -1);
     EXPECT_EQ(found, nullptr);
 }
@@ -747,6 +782,87 @@ TEST_F(DbWindowTest, RecordListServicesActOnlyOnWhatTheListShows) {
     bare.OnCellRemoved(first);
     bare.RefreshDataList();
     EXPECT_EQ(bare.GetDataList(), nullptr);
+}
+
+TEST_F(DbWindowTest, DataListSettingHidesAndBringsBackTheList) {
+    ScopedSetting dataList(g_UserGlobalSettings.DisplayDataList, 1);
+    ScopedShare listShare(g_UserGlobalSettings.DataListWndRelSize, 0.6f);
+    PlaceRecordingChild* child = Open(Database("plant", false));
+    CTreeSplit* split = child->GetTreeSplit();
+    split->SetTreeShare(0.3);
+    g_UserGlobalSettings.DisplayDataList = 0;
+    child->ApplyDataListSetting();
+    EXPECT_DOUBLE_EQ(split->GetTreeShare(), 1.0);
+    EXPECT_DOUBLE_EQ(split->GetRememberedShare(), 0.3);
+    EXPECT_EQ(child->GetDataList()->height(), 0);
+    g_UserGlobalSettings.DisplayDataList = 1;
+    child->ApplyDataListSetting();
+    EXPECT_DOUBLE_EQ(split->GetTreeShare(), 0.3);
+    EXPECT_GT(child->GetDataList()->height(), 0);
+    EXPECT_EQ(child->listFromTree, 1);
+    // A remembered share outside 0 to 1 takes the setting's, clamped.
+    split->SetRememberedShare(7);
+    g_UserGlobalSettings.DataListWndRelSize = 0.99f;
+    child->ApplyDataListSetting();
+    EXPECT_DOUBLE_EQ(split->GetTreeShare(), 0.95);
+}
+
+TEST_F(DbWindowTest, TreeRepaintsAndSeverityFromTheRoot) {
+    PlaceRecordingChild* child = Open(Database("plant", false, kTreeSql));
+    child->InvalidateTree(false);
+    EXPECT_EQ(child->treeRepaints, 0);
+    child->InvalidateTree(true);
+    EXPECT_EQ(child->treeRepaints, 1);
+    child->RecomputeTreeSeverity();
+    EXPECT_EQ(child->treeRepaints, 2);
+    child->RepaintPanes();
+}
+
+TEST_F(DbWindowTest, OnlineStartRuleAndCurrentValues) {
+    PlaceRecordingChild* child = Open(Database("plant", true));
+    // Pending, running, stopping, locked, locked here: start allowed.
+    struct Case {
+        int pending, running, stopping, locked, here;
+        bool start;
+    };
+    const Case cases[] = {{0, 0, 0, 0, 0, true},  {1, 0, 0, 0, 0, false}, {0, 1, 0, 0, 0, false},
+                          {0, 0, 1, 0, 0, false}, {0, 0, 0, 1, 0, false}, {0, 0, 0, 1, 1, true}};
+    for (const Case& c : cases) {
+        child->m_bOnlineStartPending = c.pending;
+        child->m_bOnlineRunning = c.running;
+        child->m_bOnlineStopping = c.stopping;
+        child->m_bOnlineLocked = c.locked;
+        child->m_bOnlineLockedHere = c.here;
+        EXPECT_EQ(child->UpdateOnlineStartUi(), c.start)
+            << c.pending << c.running << c.stopping << c.locked << c.here;
+    }
+    // The current-values page: the graphs of the selection are made again without clearing.
+    child->ShowActualTab();
+    EXPECT_EQ(child->actualOpened, 1);
+    EXPECT_EQ(child->rebuilds, std::vector<bool>{false});
+    child->actualPageAnswer = false;
+    child->ShowActualTab();
+    EXPECT_EQ(child->rebuilds.size(), 1u);
+    child->CloseActualTab();
+    EXPECT_EQ(child->actualClosed, 1);
+
+    // "ViewActual" opens the page as the window is made.
+    {
+        ScopedSetting viewActual(g_UserGlobalSettings.ViewActual, 1);
+        PlaceRecordingChild* shown = Open(Database("hall", true));
+        EXPECT_EQ(shown->actualOpened, 1);
+        EXPECT_EQ(shown->rebuilds, std::vector<bool>{false});
+    }
+
+    // An offline database has no current values.
+    PlaceRecordingChild* offline = Open(Database("office", false));
+    offline->ShowActualTab();
+    offline->CloseActualTab();
+    EXPECT_EQ(offline->actualOpened + offline->actualClosed, 0);
+    // The next-point message finds nothing and 0x4b6 does nothing.
+    EXPECT_EQ(offline->SendMessage(CDBChild::WM_NEXT_ONLINE_POINT), 0);
+    EXPECT_EQ(offline->SendMessage(CDBChild::WM_MSG_4B6), 0);
+    EXPECT_FALSE(offline->FindNextOnlinePoint());
 }
 
 // --- Partition watch ---
@@ -910,6 +1026,29 @@ TEST_F(PartitionWatchTest, FailedObjectShowsTheErrorAndLeavesTheWatchOff) {
     QTest::qWait(50);
     ASSERT_FALSE(child.isNull());
     EXPECT_EQ(m_frame.GetDbChildren().size(), 1);
+}
+
+TEST_F(PartitionWatchTest, TimerOneRunsTheWatchAtItsInterval) {
+    g_UserGlobalSettings.WriteInt(QStringLiteral("Online"), QStringLiteral("Get_PartDBRefresh"), 1);
+    QElapsedTimer clock;
+    clock.start();
+    PlaceRecordingChild* child = Open(m_db);
+    AddPartition(kNewer);
+    QStringList questions;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("driven").toBool())
+            return;
+        box->setProperty("driven", true);
+        questions << box->text();
+        box->button(QMessageBox::No)->click();
+    });
+    driver.start(10);
+    WaitFor([&] { return !questions.isEmpty(); }, 5000);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_GE(clock.elapsed(), 1000);
+    EXPECT_TRUE(child->IsPartitionWatchOn());
 }
 
 TEST_F(PartitionWatchTest, RefreshTimerRunsTheManualRefreshOnce) {

@@ -254,6 +254,22 @@ TEST_F(ZebraListTest, SelectionFunctions) {
     SelectAllListItems(&list);
     EXPECT_EQ(selected().size(), 40u);
     EXPECT_EQ(mark(), -1);
+
+    // One row only, marked and in view; -1 selects every row.
+    EXPECT_EQ(GetFirstSelectedRow(&list), 0);
+    list.scrollToTop();
+    SelectListRow(&list, 33);
+    EXPECT_EQ(selected(), std::vector<int>{33});
+    EXPECT_EQ(GetFirstSelectedRow(&list), 33);
+    EXPECT_EQ(mark(), 33);
+    EXPECT_TRUE(visible(33));
+    SelectListRow(&list, -1);
+    EXPECT_EQ(selected().size(), 40u);
+    EXPECT_EQ(mark(), 33);
+    ClearListSelection(&list);
+    EXPECT_EQ(GetFirstSelectedRow(&list), -1);
+    SelectListRow(&list, 99);
+    EXPECT_TRUE(selected().empty()) << "a row beyond the list selects nothing";
 }
 
 } // namespace
