@@ -20,10 +20,6 @@ using platform::ui::RECT;
 using platform::ui::WS_CHILD;
 using platform::ui::WS_VISIBLE;
 
-BEGIN_CMD_MAP(CDBChild, platform::ui::CmdTarget)
-ON_CMD(ID_TREE_CLOSE, OnClose)
-END_CMD_MAP()
-
 BEGIN_MESSAGE_MAP(CDBChild, CMyChildFrame)
 ON_MESSAGE(WM_COPY_CELL_PROPS, OnCopyCellPropsMsg)
 ON_MESSAGE(WM_NEXT_ONLINE_POINT, OnNextOnlinePointMsg)
@@ -126,14 +122,17 @@ int CDBChild::OnCreate() {
         return -1;
     m_pOnlineWnd->hide();
     // A window opened during a countdown shows it at once.
-    if (CMainFrame* frame = GetMainFrame())
-        SetPaneText(CMainFrame::kAutoRefreshPane, frame->GetDbWindowsPaneText(CMainFrame::kAutoRefreshPane));
+    if (CMainFrame* frame = GetMainFrame()) {
+        const QString countdown = frame->GetDbWindowsPaneText(CMainFrame::kAutoRefreshPane);
+        if (!countdown.isEmpty())
+            SetPaneText(CMainFrame::kAutoRefreshPane, countdown);
+    }
 
     // 5 to 9.
     FillTreeFromRoot();
     OpenStartupPageSets();
-    if (g_UserGlobalSettings.ViewActual && IsOnlineDb()) {
-        OpenActualPage();
+    // Live values are asked for only where a page shows them.
+    if (g_UserGlobalSettings.ViewActual && IsOnlineDb() && OpenActualPage()) {
         UpdateTreeGraphsForSelection(false);
         m_pDb->ResetLiveBuffersOnce();
     }

@@ -200,7 +200,12 @@ public:
     virtual void RemoveFromRouteList(const std::vector<I_DB_TreeItem*>& items) { (void)items; }
     // Graph pane: the saved page sets opened at start, the current-values page, the page of
     // an index made active.
-    virtual void OpenStartupPageSets() {}
+    // The saved page sets marked to open at start, from the last to the first.
+    virtual void OpenStartupPageSets();
+    virtual bool OpenPageSet(Protocol* pageSet) {
+        (void)pageSet;
+        return false;
+    }
     virtual bool OpenActualPage() { return false; }
     virtual bool CloseActualPage() { return false; }
     // Closes the Fastview page, page 0 becoming active when it was the active one.
@@ -234,10 +239,10 @@ public:
 
     // --- The database-wide operations of the commands ---
     virtual void OnReduceData() {}
-    virtual void CompressDynamicData() {}
-    virtual void ConvertToRouteFormat() {}
+    virtual void CompressDynamicData();
+    virtual void ConvertToRouteFormat();
     // The defragmentation question of the close.
-    virtual void VacuumOnClose() {}
+    virtual void VacuumOnClose();
 
     // --- The names other callers use ---
     void ClearDataListSource() { DetachDataList(); }
@@ -342,4 +347,59 @@ private:
     uintptr_t m_nRefreshTimer = 0;
     // The plain client widget of the sub-window; parent of the five children.
     QWidget* m_pClient = nullptr;
+
+    // --- Command table, enablement rules and maintenance commands (app/dbwindow/) ---
+public:
+    // The create-cell rule, given the command id of a cell kind: the selection is one or more
+    // branches below which such a cell may be made.
+    bool CanCreateCellOfType(uint32_t id);
+    // The current tree item is a branch and the database is not view-only.
+    bool CanAddToBranch();
+    // The current tree item is a branch of type 3, 4 or 5 and the database is not view-only.
+    bool CanApplyTemplate();
+    // The Start rule of the online commands: nothing pending, running or stopping, and no
+    // lock held by another computer.
+    bool CanStartOnline() const;
+    // Further questions of the rules to the tree and the graph pane, false while a place
+    // holds its empty child: the tree's graph-type switch, whether the current-values page is
+    // open; and the data cells of the tree's selection.
+    virtual bool IsTreeGraphTypeSwitchOn() const { return false; }
+    virtual bool IsActualPageOpen() const { return false; }
+    virtual void CollectSelectedCells(std::vector<CDataCell*>& cells) const { cells.clear(); }
+
+    // The defragmentation under the progress dialog; a failure is shown.
+    void ShrinkWithProgress();
+    void OnShrink();
+    void OnVacuumMode();
+    void OnOnlineIntervals();
+    void OnPartitionSetup();
+    void OnOpenPartition();
+    void OnCreateFollowingPartition();
+    void OnCalcDbSize();
+    void OnStaticDbExport();
+
+protected:
+    // The rules by family; each looks at the command's id where its family holds several.
+    void OnUpdateAlways(platform::ui::CmdUI& ui);
+    void OnUpdateNothing(platform::ui::CmdUI& ui);
+    void OnUpdateNever(platform::ui::CmdUI& ui);
+    void OnUpdateCreateCell(platform::ui::CmdUI& ui);
+    void OnUpdateAddToBranch(platform::ui::CmdUI& ui);
+    void OnUpdateTemplates(platform::ui::CmdUI& ui);
+    void OnUpdateTreeEdit(platform::ui::CmdUI& ui);
+    void OnUpdateSelection(platform::ui::CmdUI& ui);
+    void OnUpdateCurrentItem(platform::ui::CmdUI& ui);
+    void OnUpdateDbCapability(platform::ui::CmdUI& ui);
+    void OnUpdateOnline(platform::ui::CmdUI& ui);
+    void OnUpdateGraph(platform::ui::CmdUI& ui);
+    void OnUpdateFlag(platform::ui::CmdUI& ui);
+    void OnUpdateFilter(platform::ui::CmdUI& ui);
+    void OnUpdateAdvisor(platform::ui::CmdUI& ui);
+    // The operation of a ribbon group or menu parent.
+    void OnNoAction() {}
+
+private:
+    // The filter button's image as last set, so that the update sets it only on a change.
+    int m_nFilterImage = -1;
+    // --- end of the command table's block ---
 };

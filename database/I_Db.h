@@ -1265,6 +1265,10 @@ public:
     // transaction unless one is open; records that cannot be read are skipped. False without
     // a tree.
     bool RepackDynamicRecords(I_InfoWnd* progress);
+    // Stores again, packed, every record of the loaded tree's dynamic cells that is not packed
+    // yet, in one transaction: a record that cannot be stored again rolls all of them back and
+    // gives false. Records that cannot be read are skipped. False without a tree.
+    bool CompressDynamicRecords(I_InfoWnd* progress);
     // The "direction" of the item's six channel sensors from their position texts, then of the
     // branches below it; a branch whose sensors cannot be read or stored stops its own subtree.
     static void UpdateSensorDirections(I_Db* db, I_DB_TreeItem* item, I_InfoWnd* progress);

@@ -7,6 +7,7 @@
 #include "core/texts/StrDb.h"
 #include "database/CellRewriteScope.h"
 #include "database/DbStatistics.h"
+#include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"
@@ -43,19 +44,21 @@ double SpeedInCellUnit(const CDataCell* cell, double hz) {
     return v;
 }
 
-// Rewrites one record under its own id with the typed read and save of its kind.
-void RepackRecord(I_Db& db, CDataCell* cell, const DynRecordIndexEntry& entry) {
+// Rewrites one record under its own id with the typed read and save of its kind. False only
+// when a record that was read could not be stored again; one that cannot be read, or of a kind
+// that has no typed save, is left alone.
+bool RepackRecord(I_Db& db, CDataCell* cell, const DynRecordIndexEntry& entry) {
     int id = entry.Id;
     DynRecordHeader hdr{};
     hdr.RedVal = -1.0;
     if (cell->IsTimeType()) {
         std::vector<DynSample> samples;
         if (db.ReadTimeRecord(cell, id, hdr, samples))
-            db.SaveTimeRecord(cell, id, hdr, samples.data());
+            return db.SaveTimeRecord(cell, id, hdr, samples.data());
     } else if (cell->IsOrbit()) {
         std::vector<OrbitSample> points;
         if (db.ReadOrbitRecord(cell, id, hdr, points))
-            db.SaveOrbitRecord(cell, id, hdr, points.data());
+            return db.SaveOrbitRecord(cell, id, hdr, points.data());
     } else if (cell->IsSpecType()) {
         switch (entry.Header.DataKind) {
         case 0: {
@@ -65,25 +68,25 @@ void RepackRecord(I_Db& db, CDataCell* cell, const DynRecordIndexEntry& entry) {
             std::vector<DynSample> items(bytes.size() / sizeof(DynSample));
             if (!items.empty())
                 std::memcpy(items.data(), bytes.data(), items.size() * sizeof(DynSample));
-            db.SaveSpectrumRecordKind0(cell, id, hdr, items.data());
-            break;
+            return db.SaveSpectrumRecordKind0(cell, id, hdr, items.data());
         }
         case 1: {
             std::vector<PhaseSample> items;
             if (db.ReadSpectrumRecordAsKind1(cell, id, hdr, items))
-                db.SaveSpectrumRecordKind1(cell, id, hdr, items.data());
+                return db.SaveSpectrumRecordKind1(cell, id, hdr, items.data());
             break;
         }
         case 2: {
             std::vector<SpecTripleSample> items;
             if (db.ReadSpectrumRecordAsKind2(cell, id, hdr, items))
-                db.SaveSpectrumRecordKind2(cell, id, hdr, items.data());
+                return db.SaveSpectrumRecordKind2(cell, id, hdr, items.data());
             break;
         }
         default:
             break;
         }
     }
+    return true;
 }
 
 // A static cell's values changed in place by `change` and stored again, read and written
@@ -117,6 +120,19 @@ void ReevaluateSpeedBands(CDataCell* cell) {
     }
 }
 
+// Shows step i of n for the cell and gives its record index; false for a cell that is not
+// dynamic or has no readable records.
+bool StepToDynamicCell(I_InfoWnd* progress, int i, int n, CDataCell* cell,
+                       std::unique_ptr<DynRecordIndexEntry[]>& entries, uint64_t& count) {
+    if (progress) {
+        progress->SetInfoValue(100.0 * i / n);
+        progress->SetInfoText(FormatString("%d/%d - %s", i, n, GetTreeItemPath(cell, false)));
+    }
+    CDataCellDynamic* dyn = cell->IsDynamic() ? cell->AsDynamic() : nullptr;
+    count = 0;
+    return dyn && dyn->GetRecordIndex(entries, count, nullptr, 0, 100) && count != 0 && entries;
+}
+
 } // namespace
 
 bool I_Db::RepackDynamicRecords(I_InfoWnd* progress) {
@@ -129,16 +145,9 @@ bool I_Db::RepackDynamicRecords(I_InfoWnd* progress) {
     const bool ownTransaction = !IsInTransaction() && BeginTransaction();
     for (int i = 0; i < n; ++i) {
         CDataCell* cell = cells[size_t(i)];
-        if (progress) {
-            progress->SetInfoValue(100.0 * i / n);
-            progress->SetInfoText(FormatString("%d/%d - %s", i, n, GetTreeItemPath(cell, false)));
-        }
-        CDataCellDynamic* dyn = cell->IsDynamic() ? cell->AsDynamic() : nullptr;
-        if (!dyn)
-            continue;
         std::unique_ptr<DynRecordIndexEntry[]> entries;
         uint64_t count = 0;
-        if (!dyn->GetRecordIndex(entries, count, nullptr, 0, 100) || count == 0 || !entries)
+        if (!StepToDynamicCell(progress, i, n, cell, entries, count))
             continue;
         for (uint64_t k = 0; k < count; ++k)
             RepackRecord(*this, cell, entries[k]);
@@ -146,6 +155,44 @@ bool I_Db::RepackDynamicRecords(I_InfoWnd* progress) {
     if (ownTransaction)
         CommitTransaction();
     return true;
+}
+
+bool I_Db::CompressDynamicRecords(I_InfoWnd* progress) {
+    if (!m_pTreeRoot)
+        return false;
+    std::vector<CDataCell*> cells;
+    CollectTreeCells(m_pTreeRoot.get(), &cells);
+    const int n = int(cells.size());
+    DynRecordPackingScope packing(true);
+    CDbTransaction scope(this);
+    std::vector<CDataCellDynamic*> touched;
+    bool ok = true;
+    for (int i = 0; i < n && ok; ++i) {
+        CDataCell* cell = cells[size_t(i)];
+        std::unique_ptr<DynRecordIndexEntry[]> entries;
+        uint64_t count = 0;
+        if (!StepToDynamicCell(progress, i, n, cell, entries, count))
+            continue;
+        for (uint64_t k = 0; k < count && ok; ++k) {
+            DynRecordHeader hdr{};
+            std::vector<uint8_t> data;
+            int packFlags = 0;
+            // Records already in the packed form stay as they are.
+            if (!ReadDynRecordData(cell, entries[k].Id, hdr, data, packFlags) || (packFlags & 1))
+                continue;
+            if (touched.empty() || touched.back() != cell->AsDynamic())
+                touched.push_back(cell->AsDynamic());
+            ok = RepackRecord(*this, cell, entries[k]);
+        }
+    }
+    if (ok)
+        return true;
+    // The file goes back to its state before; what the saves left in memory goes with it.
+    scope.Rollback();
+    ClearDynRecordCache();
+    for (CDataCellDynamic* dyn : touched)
+        dyn->ResetDataCache(0);
+    return false;
 }
 
 void I_Db::UpdateSensorDirections(I_Db* db, I_DB_TreeItem* item, I_InfoWnd* progress) {

@@ -4,6 +4,7 @@
 // measures alike on every machine. A start-up case (StartupTest.cpp) runs in a copy of
 // this program whose parent has made its folders, and the application object makes the
 // QApplication there itself.
+#include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
         return 2;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Closing a database window asks about defragmenting its file unless this says never; the
+    // tests of that question set it themselves.
+    g_UserGlobalSettings.SQLiteVacuumByClose = 2;
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QFont font(QStringLiteral("Liberation Sans"), 8);

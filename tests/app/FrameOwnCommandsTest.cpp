@@ -217,8 +217,9 @@ const CommandRow kCommandRows[] = {
     // A database window with no collection pending, running or stopping, and no lock of
     // another computer, enables its online-start commands.
     {34450, "-E-EEEE"},
+    // The assistant's command: the database window's rule enables it while the assistant is on.
+    {34602, "-E-EEEE"},
     // Commands whose actions come later have no table entry, so the router disables them.
-    {34602, "-------"},
     {34484, "-------"},
     {32804, "-------"},
     {34190, "-------"},

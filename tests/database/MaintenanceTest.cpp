@@ -259,3 +259,104 @@ TEST_F(Maintenance, CopyToDatabaseIntoAFreshlyCreatedObjectCopiesAndKeepsNull) {
     // The object is left as it was given: closed, ready to be opened.
     EXPECT_FALSE(target->IsConnected());
 }
+
+namespace {
+
+// Refuses the nth record it is asked to store (counting from 1).
+class RefusingStoreDb : public TracedSqliteDb {
+public:
+    using TracedSqliteDb::TracedSqliteDb;
+    bool InsertDynRecord(CDataCell* cell, int& recordId, const DynRecordHeader& hdr, const uint8_t* data,
+                         uint64_t size, int packFlags) override {
+        if (++stores == refuse)
+            return false;
+        return TracedSqliteDb::InsertDynRecord(cell, recordId, hdr, data, size, packFlags);
+    }
+    int stores = 0;
+    int refuse = 0;
+};
+
+} // namespace
+
+TEST_F(Maintenance, CompressingPacksOnlyWhatIsUnpackedInOneTransaction) {
+    auto* spec = AddCell<CDataCellDynamic>(m_File, 7, QStringLiteral("Spectrum"));
+    const int32_t specId = spec->GetId();
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 3; ++i)
+        ids.push_back(StoreSpectrum(spec, i * 60.0, 0.5, 1.f + i, 0.25f * i));
+    {
+        DynRecordPackingScope packed(true);
+        ids.push_back(StoreSpectrum(spec, 300.0, 0.5, 7.f, 8.f));
+    }
+    ASSERT_EQ(m_File.Count(QStringLiteral("Tbl_Cell_Dyns"), QStringLiteral("Flags & 1 = 0")), 3);
+    std::vector<DynRecordHeader> before;
+    for (int32_t id : ids) {
+        DynRecordHeader h{};
+        std::vector<DynSample> items;
+        ASSERT_TRUE(m_File.db->LoadSpecRecord(spec, id, h, items));
+        before.push_back(h);
+    }
+
+    RecordingInfoWnd progress;
+    m_File.db->StartTrace();
+    EXPECT_TRUE(m_File.db->CompressDynamicRecords(&progress));
+    m_File.db->StopTrace();
+    EXPECT_FALSE(IsDynRecordPackingOn());
+    EXPECT_EQ(m_File.db->StatementsStartingWith(QStringLiteral("BEGIN")).size(), 1);
+    EXPECT_EQ(m_File.db->StatementsStartingWith(QStringLiteral("COMMIT")).size(), 1);
+    // The packed record is not stored again.
+    int writes = 0;
+    for (const QString& s : m_File.db->statements)
+        writes += s.contains(QStringLiteral("Tbl_Cell_Dyns")) &&
+                  (s.trimmed().startsWith(QStringLiteral("INSERT"), Qt::CaseInsensitive) ||
+                   s.trimmed().startsWith(QStringLiteral("UPDATE"), Qt::CaseInsensitive));
+    EXPECT_EQ(writes, 3);
+    EXPECT_EQ(progress.texts, QStringList{QStringLiteral("0/1 - Pump\\P1\\Spectrum")});
+
+    Reopen(m_File);
+    EXPECT_EQ(m_File.Count(QStringLiteral("Tbl_Cell_Dyns"), QStringLiteral("Flags & 1 = 0")), 0);
+    auto* again = Find(m_File, specId);
+    ASSERT_NE(again, nullptr);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        DynRecordHeader h{};
+        std::vector<DynSample> items;
+        ASSERT_TRUE(m_File.db->LoadSpecRecord(again, ids[i], h, items));
+        EXPECT_EQ(h.Time, before[i].Time);
+        EXPECT_EQ(h.ItemCount, before[i].ItemCount);
+        EXPECT_EQ(h.DataStep, before[i].DataStep);
+        const std::vector<DynSample> stored = i < 3 ? std::vector<DynSample>{{1.f + i, 0}, {0.25f * i, 1}}
+                                                    : std::vector<DynSample>{{7.f, 0}, {8.f, 1}};
+        EXPECT_EQ(Amplitudes(items), Amplitudes(ViaCodec(stored, PackDynSamples, UnpackDynSamples)));
+    }
+}
+
+TEST_F(Maintenance, ACompressionThatCannotStoreARecordRollsTheFileBack) {
+    auto* spec = AddCell<CDataCellDynamic>(m_File, 7, QStringLiteral("Spectrum"));
+    const int32_t specId = spec->GetId();
+    for (int i = 0; i < 3; ++i)
+        StoreSpectrum(spec, i * 60.0, 0.5, 1.f + i, 2.f);
+    EXPECT_TRUE(m_File.db->CloseDatabase());
+    auto refusing = std::make_unique<RefusingStoreDb>(&m_Sink);
+    ASSERT_TRUE(refusing->SetDatabaseFile(m_File.path));
+    int code = 1;
+    ASSERT_TRUE(refusing->OpenAndCheck(&code, nullptr, nullptr));
+    refusing->refuse = 2;
+    RefusingStoreDb* db = refusing.get();
+    m_File.db = std::move(refusing);
+
+    EXPECT_FALSE(db->CompressDynamicRecords(nullptr));
+    EXPECT_FALSE(db->IsInTransaction());
+    EXPECT_EQ(m_File.Count(QStringLiteral("Tbl_Cell_Dyns"), QStringLiteral("Flags & 1 = 1")), 0);
+    // What the object reads afterwards is the file's, not the rolled-back saves'.
+    auto* cell = Find<CDataCellDynamic>(m_File, specId);
+    ASSERT_NE(cell, nullptr);
+    std::unique_ptr<DynRecordIndexEntry[]> entries;
+    uint64_t count = 0;
+    ASSERT_TRUE(cell->GetRecordIndex(entries, count, nullptr, 0, 100));
+    EXPECT_EQ(count, 3u);
+    DynRecordHeader h{};
+    std::vector<uint8_t> data;
+    int packFlags = -1;
+    ASSERT_TRUE(db->ReadDynRecordData(cell, entries[0].Id, h, data, packFlags));
+    EXPECT_EQ(packFlags & 1, 0);
+}
