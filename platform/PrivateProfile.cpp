@@ -284,9 +284,14 @@ void Serialise(Profile& p) {
     const int n = static_cast<int>(p.lines.size());
     const int head = std::clamp(p.keptHead, 0, n), tail = std::clamp(p.keptTail, 0, n - head);
     const qsizetype bom = BomOf(p.encoding).size();
-    qsizetype headBytes = bom, middleBytes = 0, tailBytes = 0;
-    for (int i = 0; i < n; ++i)
-        (i < head ? headBytes : i < n - tail ? middleBytes : tailBytes) += p.lines[size_t(i)].raw.size();
+    const auto bytesOf = [&](int from, int to) {
+        qsizetype total = 0;
+        for (int i = from; i < to; ++i)
+            total += p.lines[size_t(i)].raw.size();
+        return total;
+    };
+    const qsizetype headBytes = bom + bytesOf(0, head), middleBytes = bytesOf(head, n - tail),
+                    tailBytes = bytesOf(n - tail, n);
     const QByteArray& old = p.bytes;
     const bool reuse = headBytes + tailBytes + p.trailing <= old.size();
     if (reuse) {
