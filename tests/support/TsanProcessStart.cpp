@@ -5,7 +5,7 @@
 // that as a fork and runs its after-fork bookkeeping in the child, on the state it shares with
 // the parent, so that the parent comes back with corrupted counters and locks. From then on the
 // parent misses lock and join hand-offs, in the starting thread and in others, and reports races
-// that are none (a test that ran the sqlite3 tool once reports every later lock of its threads).
+// that are none (after one run of the sqlite3 tool, data its threads share under a lock).
 // Here such a start becomes a plain fork, which ThreadSanitizer follows, with the process fd
 // QProcess asked for; the child then runs the same code, in its own copy, up to its exec. Every
 // other clone goes on to ThreadSanitizer's interceptor.
