@@ -278,38 +278,54 @@ Profile Parse(const QByteArray& bytes, FileEncoding newFileEncoding) {
     return p;
 }
 
-// Makes p.bytes what the lines now hold: the kept lines at both ends are copied from
-// the old bytes in one piece each, only the lines between them one by one.
+// Makes p.bytes what the lines now hold: the kept lines at both ends stay where they are in
+// the old bytes, only the lines between them are put in one by one.
 void Serialise(Profile& p) {
     const int n = static_cast<int>(p.lines.size());
     const int head = std::clamp(p.keptHead, 0, n), tail = std::clamp(p.keptTail, 0, n - head);
     const qsizetype bom = BomOf(p.encoding).size();
-    qsizetype headBytes = bom, middleBytes = 0, tailBytes = 0;
-    for (int i = 0; i < n; ++i)
-        (i < head ? headBytes : i < n - tail ? middleBytes : tailBytes) += p.lines[size_t(i)].raw.size();
+    const auto bytesOf = [&](int from, int to) {
+        qsizetype total = 0;
+        for (int i = from; i < to; ++i)
+            total += p.lines[size_t(i)].raw.size();
+        return total;
+    };
+    const qsizetype headBytes = bom + bytesOf(0, head), middleBytes = bytesOf(head, n - tail),
+                    tailBytes = bytesOf(n - tail, n);
     const QByteArray& old = p.bytes;
     const bool reuse = headBytes + tailBytes + p.trailing <= old.size();
+    if (reuse) {
+        // Only the lines between the kept ends change: they are put in place in the old bytes
+        // (a write of one key), without a copy of the rest.
+        const qsizetype oldMiddle = old.size() - p.trailing - tailBytes - headBytes;
+        p.bytes.truncate(old.size() - p.trailing);
+        if (middleBytes != oldMiddle) {
+            QByteArray middle;
+            middle.reserve(middleBytes);
+            for (int i = head; i < n - tail; ++i)
+                middle += p.lines[size_t(i)].raw;
+            p.bytes.replace(headBytes, oldMiddle, middle);
+        } else {
+            char* w = p.bytes.data() + headBytes;
+            for (int i = head; i < n - tail; ++i) {
+                const QByteArray& raw = p.lines[size_t(i)].raw;
+                std::memcpy(w, raw.constData(), size_t(raw.size()));
+                w += raw.size();
+            }
+        }
+        p.keptHead = p.keptTail = n;
+        p.trailing = 0;
+        return;
+    }
     QByteArray out(headBytes + middleBytes + tailBytes, Qt::Uninitialized);
     char* w = out.data();
     const auto put = [&](const char* data, qsizetype size) {
         std::memcpy(w, data, size_t(size));
         w += size;
     };
-    if (reuse) {
-        put(old.constData(), headBytes);
-    } else {
-        put(BomOf(p.encoding).constData(), bom);
-        for (int i = 0; i < head; ++i)
-            put(p.lines[size_t(i)].raw.constData(), p.lines[size_t(i)].raw.size());
-    }
-    for (int i = head; i < n - tail; ++i)
-        put(p.lines[size_t(i)].raw.constData(), p.lines[size_t(i)].raw.size());
-    if (reuse) {
-        put(old.constData() + old.size() - p.trailing - tailBytes, tailBytes);
-    } else {
-        for (int i = n - tail; i < n; ++i)
-            put(p.lines[size_t(i)].raw.constData(), p.lines[size_t(i)].raw.size());
-    }
+    put(BomOf(p.encoding).constData(), bom);
+    for (const Line& line : p.lines)
+        put(line.raw.constData(), line.raw.size());
     p.bytes = std::move(out);
     p.keptHead = p.keptTail = n;
     p.trailing = 0;
@@ -551,6 +567,9 @@ struct CacheEntry {
     // open so that its inode cannot come back as another file: it needs no re-read.
     std::shared_ptr<FdGuard> own;
     uint64_t lastUse = 0;
+    // The process that opened `own`: a child made by fork shares that open file, and with it
+    // any lock taken through it, with its parent.
+    pid_t ownPid = 0;
 };
 
 // Whether the entry certainly holds the bytes of the file with this id: a change after
@@ -736,6 +755,47 @@ int OpenLocked(const QByteArray& native, bool create, bool& created, struct stat
     }
 }
 
+// A file's lock taken through the open file this process wrote it with; given up when it
+// ends, since that open file may stay in the cache.
+class OwnFileLock {
+public:
+    OwnFileLock() = default;
+    explicit OwnFileLock(std::shared_ptr<FdGuard> fd) : m_fd(std::move(fd)) {}
+    OwnFileLock(OwnFileLock&&) = default;
+    OwnFileLock(const OwnFileLock&) = delete;
+    OwnFileLock& operator=(const OwnFileLock&) = delete;
+    OwnFileLock& operator=(OwnFileLock&&) = delete;
+    ~OwnFileLock() {
+        // Given up in so many words: a close would not, while a child made by fork still
+        // holds the open file.
+        if (m_fd)
+            (void)::flock(m_fd->get(), LOCK_UN);
+    }
+    explicit operator bool() const { return m_fd != nullptr; }
+    int get() const { return m_fd->get(); }
+
+private:
+    std::shared_ptr<FdGuard> m_fd;
+};
+
+// Locks the own file the entry holds open, when this process opened it, and checks that the
+// path still names it, without a link between; an empty lock otherwise.
+OwnFileLock LockOwnFile(const CacheEntry& entry, const QByteArray& native, struct stat& st) {
+    if (entry.ownPid != ::getpid())
+        return {};
+    std::shared_ptr<FdGuard> own = entry.own;
+    int rc;
+    while ((rc = ::flock(own->get(), LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0)
+        return {};
+    OwnFileLock lock(std::move(own));
+    if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == entry.id.dev &&
+        st.st_ino == entry.id.ino)
+        return lock;
+    return {};
+}
+
 // Makes a rename in the folder of this path durable.
 void SyncFolder(const QByteArray& native) {
     const qsizetype slash = native.lastIndexOf('/');
@@ -775,33 +835,45 @@ template <class Edit>
 bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncoding, Durability durability,
                    Edit edit) {
     QByteArray native = QFile::encodeName(file);
-    if (struct stat link{}; ::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        const QFileInfo info(file); // write the file the link names, keep the link
-        native = QFile::encodeName(info.exists() ? info.canonicalFilePath() : info.symLinkTarget());
-    }
-
     bool created = false;
     struct stat st {};
-    const int fd = OpenLocked(native, create, created, st);
-    if (fd == -2)
-        return true; // nothing to delete
-    if (fd < 0)
-        return false;
-    FdGuard guard(fd);
+    CacheEntry entry;
+    const bool cached = Take(file, entry);
+    // A file this process wrote last is still open: locked through that open file, it needs
+    // no new open when its path still names it (a link or a replaced file does not).
+    const OwnFileLock locked = cached && entry.own ? LockOwnFile(entry, native, st) : OwnFileLock();
+    std::unique_ptr<FdGuard> opened;
+    if (!locked) {
+        if (struct stat link{}; ::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            const QFileInfo info(file); // write the file the link names, keep the link
+            native = QFile::encodeName(info.exists() ? info.canonicalFilePath() : info.symLinkTarget());
+        }
+        const int fd = OpenLocked(native, create, created, st);
+        if (fd == -2) {
+            if (cached)
+                Remember(file, std::move(entry));
+            return true; // nothing to delete
+        }
+        if (fd < 0)
+            return false;
+        opened = std::make_unique<FdGuard>(fd);
+    }
     const auto dropCreated = [&] {
         if (created)
             ::unlink(native.constData());
     };
 
     // The cached copy when it is known to be current, else what the file holds now. An
-    // empty file is a new one, in the encoding asked for.
-    const Stamps stamps = StampsOf(fd);
+    // empty file is a new one, in the encoding asked for. Only a file system with fine
+    // times keeps own files open.
+    const int fd = locked ? locked.get() : opened->get();
+    const Stamps stamps = locked ? Stamps::Fine : StampsOf(fd);
     const FileId id = IdOf(st);
-    CacheEntry entry;
-    if (!Take(file, entry) || id.size == 0 || !IsCurrent(entry, id)) {
+    if (!cached || id.size == 0 || !IsCurrent(entry, id)) {
         QByteArray bytes;
         const int64_t readNs = NowNs();
-        if (!platform::ReadFully(fd, bytes)) {
+        // An own file is open behind what this process wrote into it.
+        if ((locked && ::lseek(fd, 0, SEEK_SET) != 0) || !platform::ReadFully(fd, bytes)) {
             dropCreated();
             return false;
         }
@@ -863,8 +935,9 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
     }
     if (durability == Durability::Durable)
         SyncFolder(native);
-    Remember(file, CacheEntry{writtenId, std::move(entry.profile), writeNs,
-                              TimeStepNs(stamps, writtenId.mtimeNs), own ? std::move(written) : nullptr, 0});
+    Remember(file,
+             CacheEntry{writtenId, std::move(entry.profile), writeNs, TimeStepNs(stamps, writtenId.mtimeNs),
+                        own ? std::move(written) : nullptr, 0, own ? ::getpid() : 0});
     return true;
 }
 

@@ -253,23 +253,27 @@ int CDataCell::RemoveBandByGuid(const QString& guid) {
 }
 
 int CDataCell::RemoveLimitPacksOfBand(const QString& guid) {
-    std::lock_guard<std::recursive_mutex> lock(m_LimitLock);
-    std::unique_ptr<LimPackVect> packs = CloneLimitPacks();
-    if (!packs)
-        return 0;
-    bool removed = false;
     {
-        auto& list = packs->limVect;
-        QMutexLocker listLock(&list.GetLock());
-        for (int i = list.GetCount() - 1; i >= 0; --i) {
-            if (list.GetAt(i)->bandGuid == guid) {
-                list.RemoveAt(i);
-                removed = true;
+        std::lock_guard<std::recursive_mutex> lock(m_LimitLock);
+        std::unique_ptr<LimPackVect> packs = CloneLimitPacks();
+        if (!packs)
+            return 0;
+        bool removed = false;
+        {
+            auto& list = packs->limVect;
+            QMutexLocker listLock(&list.GetLock());
+            for (int i = list.GetCount() - 1; i >= 0; --i) {
+                if (list.GetAt(i)->bandGuid == guid) {
+                    list.RemoveAt(i);
+                    removed = true;
+                }
             }
         }
+        if (!removed)
+            return 1;
+        SetLimitPacks(*packs);
     }
-    if (!removed)
-        return 1;
-    SetLimitPacks(*packs);
+    // Stored after the limit lock is released: storing takes the tree lock, under which cells
+    // are built with their limits.
     return InsertIntoDb() ? 1 : 0;
 }

@@ -43,7 +43,8 @@ void T516TypeParam::DeclareItems() {
 
 CT516_Unit::CT516_Unit(const QString& definitionXml, I_Db* db, int instrumentCode)
     : IOnlineUnit(definitionXml, db, instrumentCode) {
-    std::lock_guard lock(m_UnitLock);
+    // No lock: no other thread sees the unit before it is built, and the unit list builds it
+    // under its own lock, which the unit's threads take while they hold the unit's.
     if (m_pDefinition && m_pDefinition->Type != OnlineUnitType::T516 &&
         m_pDefinition->Type != OnlineUnitType::T600)
         m_pDefinition->Type = OnlineUnitType::T516;

@@ -292,10 +292,15 @@ TEST_F(T516Current, RecordsOfWaitedForCellsAndPairValues) {
     const int before = calls.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(calls.load(), before);
-    std::lock_guard guard(lock);
+    // A copy: the unit is asked below, and its loop takes this lock while it holds its own.
+    std::map<QString, Seen> seen;
+    {
+        std::lock_guard guard(lock);
+        seen = delivered;
+    }
 
     // Spectrum: two values a line, 9-byte items, the angle in 0 … 360.
-    const Seen& spec = delivered[QStringLiteral("Spectrum")];
+    const Seen& spec = seen[QStringLiteral("Spectrum")];
     EXPECT_EQ(spec.state, 5);
     ASSERT_EQ(spec.header.size(), sizeof(DynRecordHeader));
     ASSERT_EQ(spec.data.size(), 3u * 9);
@@ -309,7 +314,7 @@ TEST_F(T516Current, RecordsOfWaitedForCellsAndPairValues) {
     EXPECT_EQ(Peek<float>(spec.data, 18 + 4), 40.f);
 
     // Orders: no item for the missing amplitude; order index 0 as 0.5; a missing phase flagged.
-    const Seen& orders = delivered[QStringLiteral("Orders")];
+    const Seen& orders = seen[QStringLiteral("Orders")];
     EXPECT_EQ(orders.state, 5);
     ASSERT_EQ(orders.header.size(), sizeof(DynRecordHeader));
     ASSERT_EQ(orders.data.size(), 2u * 21);
@@ -328,7 +333,7 @@ TEST_F(T516Current, RecordsOfWaitedForCellsAndPairValues) {
     }
 
     // Wave: 5-byte items, flag bit 0 only for a flag byte of 1, the value's minimum and maximum.
-    const Seen& w = delivered[QStringLiteral("Wave")];
+    const Seen& w = seen[QStringLiteral("Wave")];
     EXPECT_EQ(w.state, 5);
     ASSERT_EQ(w.header.size(), sizeof(DynRecordHeader));
     ASSERT_EQ(w.data.size(), 3u * 5);

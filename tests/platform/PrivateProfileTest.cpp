@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <fcntl.h>
 #include <chrono>
 #include <csignal>
 #include <memory>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -625,6 +627,28 @@ TEST(PrivateProfile, ChangesRightAfterOurWriteAreSeen) {
                 << path.toStdString();
         }
     }
+}
+
+// A write that finds nothing to change rewrites nothing and leaves the file unlocked, though
+// the open file it locked it through stays with this process.
+TEST(PrivateProfile, AWriteThatChangesNothingLeavesTheFileUnlocked) {
+    TempFolder dir;
+    const QString path = dir.file(u"db.ini"_s);
+    ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"A"_s, u"1"_s, path));
+    const auto unlocked = [&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return free;
+    };
+    ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"A"_s, u"1"_s, path));
+    EXPECT_TRUE(unlocked());
+    ASSERT_TRUE(DeletePrivateProfileKey(u"S"_s, u"Missing"_s, path));
+    EXPECT_TRUE(unlocked());
+    ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"A"_s, u"2"_s, path));
+    EXPECT_TRUE(unlocked());
+    EXPECT_EQ(ReadBytes(path), "[S]\r\nA=2\r\n");
 }
 
 // A writer killed at any moment leaves a whole file: every key holds the value it had
