@@ -53,14 +53,8 @@ NTrendPoint Point(double x, double z, double y) {
     return p;
 }
 
-CFont MakeFont() {
-    LOGFONTW lf{};
-    lf.lfWeight = 400;
-    platform::SetLogFontFaceName(lf, QStringLiteral("Liberation Sans"));
-    lf.lfHeight = -12;
-    CFont font;
-    font.CreateFontIndirect(lf);
-    return font;
+CFont MakeFont(int height = -12) {
+    return MakePinnedFont(height);
 }
 
 struct Marker {

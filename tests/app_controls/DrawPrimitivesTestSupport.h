@@ -3,6 +3,7 @@
 // Shared by the drawing-primitive tests: a white canvas probed pixel by pixel, a table row of
 // one primitive with its checks, the contact sheet saved into the artefact folder, and the
 // unusual context states every primitive must leave as it found them.
+#include "core/gui/FontUtils.h"
 #include "platform/ui/Dc.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,17 @@ struct Prepared {
 inline QFont Font(const char* family, int pixels) {
     QFont font(QString::fromLatin1(family));
     font.setPixelSize(pixels);
+    return font;
+}
+
+// The pinned font of the pictures at the character height.
+inline CFont MakePinnedFont(int height) {
+    LOGFONTW lf{};
+    lf.lfWeight = 400;
+    platform::SetLogFontFaceName(lf, QStringLiteral("Liberation Sans"));
+    lf.lfHeight = height;
+    CFont font;
+    font.CreateFontIndirect(lf);
     return font;
 }
 
