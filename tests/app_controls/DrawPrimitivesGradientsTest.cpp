@@ -52,16 +52,6 @@ QRect ColourBox(const Canvas& c, QRgb rgb) {
     return box;
 }
 
-// The box of the painted pixels within the area.
-QRect InkBoxIn(const Canvas& c, const QRect& area) {
-    QRect box;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (c.At(x, y))
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
 // The bars of DrawLevelBars in (10, 10, 150, 90) with the gap 4 and the minimum 8: 23.2 wide
 // from x = 14 every 27.2; the colour in each bar's bottom row.
 std::vector<QRgb> BarColours(const Canvas& c) {
@@ -168,7 +158,7 @@ std::vector<Primitive> Table() {
          [](const Canvas& c) {
              EXPECT_EQ(c.Pixel(30, 10), qRgb(255, 0, 0));
              EXPECT_TRUE(Bluish(c.Pixel(30, 49)));
-             EXPECT_EQ(InkBoxIn(c, QRect(0, 0, 55, 100)), QRect(QPoint(10, 10), QPoint(49, 49)))
+             EXPECT_EQ(c.InkBoxIn(QRect(0, 0, 55, 100)), QRect(QPoint(10, 10), QPoint(49, 49)))
                  << "right column and bottom row left";
              EXPECT_EQ(c.Pixel(100, 30), qRgb(0, 0, 0)) << "to the outline";
              EXPECT_EQ(c.Pixel(80, 50), qRgb(0, 0, 0));
@@ -214,7 +204,7 @@ std::vector<Primitive> Table() {
              EXPECT_EQ(c.Pixel(14, 14), kWhite);
              EXPECT_EQ(c.Pixel(10, 50), qRgb(0, 0, 0)) << "outline";
              // The title centred between the icon's right (33) and the right edge.
-             const QRect title = InkBoxIn(c, QRect(34, 11, 115, 20));
+             const QRect title = c.InkBoxIn(QRect(34, 11, 115, 20));
              EXPECT_NEAR((title.left() + title.right()) / 2, (33 + 150) / 2, 2);
              EXPECT_TRUE(c.At(120, 88)) << "bars below";
          }},
@@ -225,7 +215,7 @@ std::vector<Primitive> Table() {
          },
          [](const Canvas& c) {
              EXPECT_TRUE(ColourBox(c, qRgb(0, 255, 0)).isEmpty());
-             const QRect title = InkBoxIn(c, QRect(11, 11, 138, 20));
+             const QRect title = c.InkBoxIn(QRect(11, 11, 138, 20));
              EXPECT_NEAR((title.left() + title.right()) / 2, (10 + 150) / 2, 2) << "the title from the left";
          }},
         {"icon text box, highlighted",

@@ -251,14 +251,17 @@ std::vector<Primitive> Table() {
                          static CColorTransform colors;
                          colors.SetPalette({kRed, kBlue}, 0, 10);
                          static const NTrendPoint points[] = {Point(0, 30, 30), Point(10, 70, 70)};
-                         DrawTrendPointCirclesSmooth(dc, &Identity(), &Identity(), &colors, points, 2, 1, 0,
+                         DrawTrendPointCirclesSmooth(dc, &Identity(), &Identity(), &colors, points, 1, 1, 0,
                                                      {0, 0, 100, 100});
-                         DrawTrendPointCirclesSmooth(dc, &Identity(), &Identity(), &colors, points, 2, 1, 12,
-                                                     {0, 0, 100, 100});
+                         DrawTrendPointCirclesSmooth(dc, &Identity(), &Identity(), &colors, points + 1, 1, 1,
+                                                     12, {0, 0, 100, 100});
                      },
                      [](const Canvas& c) {
-                         EXPECT_TRUE(c.At(30, 30) || c.At(29, 29));
-                         EXPECT_TRUE(Reddish(c.Pixel(24, 30)));
+                         // Diameter 0 is drawn as 2 across: a ring of (29, 29, 2, 2) with its pen.
+                         const QRect small = c.InkBoxIn(QRect(0, 0, 45, 45));
+                         EXPECT_GE(small.width(), 3);
+                         EXPECT_LE(small.width(), 4);
+                         EXPECT_NEAR(small.center().x(), 30, 1);
                          EXPECT_TRUE(Bluish(c.Pixel(64, 70)));
                      }});
     return table;

@@ -50,10 +50,12 @@ struct Canvas {
             n += At(x, y);
         return n;
     }
-    QRect InkBox() const {
+    QRect InkBox() const { return InkBoxIn(image.rect()); }
+    // The box of the painted pixels within the area.
+    QRect InkBoxIn(const QRect& area) const {
         QRect box;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
                 if (At(x, y))
                     box |= QRect(x, y, 1, 1);
         return box;
