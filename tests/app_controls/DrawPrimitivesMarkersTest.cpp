@@ -335,3 +335,28 @@ TEST(DrawPrimitivesMarkersTest, TextAlongALineOnlyTurnsWhenItCanAndStaysInTheAre
     painter.end();
     canvas.image.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/graphs-primitives-markers-along-line.png"));
 }
+
+TEST(DrawPrimitivesMarkersTest, GdiShapesStayUnsmoothedAndGdiPlusClipsStayWithinTheContextsClip) {
+    Canvas canvas(kSize, kSize);
+    {
+        QPainter painter(&canvas.image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setClipRect(QRect(0, 0, 100, 30));
+        Dc dc(painter);
+        const QPen pen(Qt::black, 1);
+        DrawArrow(&dc, 0.5f, 8, {10, 15}, {90, 17}, &pen);
+        const RECT clip{0, 0, 50, 100};
+        DrawScaledEllipse(&dc, kBlack, 1.0f, {10, 10, 90, 90}, &Identity(), &Identity(), &clip);
+    }
+    int grey = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const QRgb p = canvas.Pixel(x, y);
+            grey += x > 55 && p != kWhite && p != qRgb(0, 0, 0);
+        }
+    EXPECT_EQ(grey, 0) << "the arrow's line and head are not smoothed";
+    EXPECT_EQ(canvas.InkBoxIn(QRect(0, 30, kSize, 70)), QRect()) << "the context's clip holds";
+    // Below the arrow's head the ellipse would stand near x = 80: its own clip ends at 50.
+    EXPECT_EQ(canvas.InkBoxIn(QRect(50, 24, 50, 6)), QRect()) << "the ellipse's own clip holds";
+    EXPECT_FALSE(canvas.InkBoxIn(QRect(0, 24, 50, 6)).isEmpty());
+}
