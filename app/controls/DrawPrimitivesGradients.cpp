@@ -62,12 +62,15 @@ void CreateGradientBrush(const QRect& box, const std::vector<COLORREF>& colors, 
 }
 
 // Where the context paints straight onto a 32-bit image without a world transform, that
-// image; else null.
+// image; else null. A shared image is left to the painter: writing its scan lines would
+// detach it from the one the painter draws on.
 QImage* DirectImage(QPainter& painter) {
     QPaintDevice* device = painter.device();
     if (!device || device->devType() != QInternal::Image || !painter.worldTransform().isIdentity())
         return nullptr;
     QImage* image = static_cast<QImage*>(device);
+    if (!image->isDetached())
+        return nullptr;
     const QImage::Format format = image->format();
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
         format != QImage::Format_ARGB32_Premultiplied)

@@ -368,6 +368,17 @@ TEST(DrawPrimitivesGradientsTest, SpectrogramRowsOnAnImageKeepToThePaintersClip)
     }
     EXPECT_EQ(canvas.InkBox(), QRect(QPoint(5, 10), QPoint(29, 39)));
     EXPECT_EQ(canvas.Pixel(20, 39), qRgb(0, 0, 255));
+
+    // An image shared with a copy is drawn through the painter, and the copy keeps its pixels.
+    Canvas shared(kW, kH);
+    const QImage copy = shared.image;
+    {
+        QPainter painter(&shared.image);
+        Dc dc(painter);
+        DrawSpectrogramRows(&dc, {0, 0, kW - 1, kH - 1}, 10, 20, values.data(), 40, 5, &colors);
+    }
+    EXPECT_EQ(shared.InkBox(), QRect(QPoint(5, 10), QPoint(44, 20)));
+    EXPECT_EQ(copy.pixel(20, 15), kWhite);
 }
 
 TEST(DrawPrimitivesGradientsTest, BitmapResourcesLoadWithBlackTransparentAndAnswerTheirSize) {
