@@ -124,3 +124,7 @@ bool FillRectColor(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORRE
 // or on right and bottom with extend; false without a context.
 bool DrawRectFrame(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color, bool extend,
                    int penWidth);
+
+// The module's further topics.
+#include "app/controls/DrawPrimitivesText.h"
+#include "app/controls/DrawPrimitivesTextOut.h"
