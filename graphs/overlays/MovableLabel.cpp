@@ -3,6 +3,7 @@
 #include "app/controls/AxisTransform.h"
 #include "app/controls/DrawPrimitives.h"
 #include "app/controls/DrawPrimitivesText.h"
+#include "app/controls/DrawPrimitivesTextOut.h"
 #include "app/controls/GraphStyleSet.h"
 #include "core/NumericUtils.h"
 #include "graphs/overlays/LabelOwner.h"
@@ -174,7 +175,7 @@ int CMovableLabel::Draw(Dc* dc, const ITransform* x, const ITransform* y, const 
 
     const RECT box{left, top, right, bottom};
     DrawShadowedBox(dc, outline, style.clrBackground, box);
-    overlay_standin::DrawTextInRectWithFlags(
+    DrawTextInRectWithFlags(
         dc, m_Text, RECT{left + kTextMargin, top + kTextMargin, right - kTextMargin, bottom - kTextMargin},
         &style.fntLabel, textColor, style.clrBackground, 0);
 
@@ -218,8 +219,8 @@ void CSimpleLabel::Draw(Dc* dc, const CAreaGraph* area, const ITransform* x, con
     const CGraphStyleSet& style = g_GraphStyleSet;
     const POINT point{RoundToInt(x->Transform(m_X)), RoundToInt(y->Transform(m_Y))};
     overlay_standin::DrawMarkerShape(dc, 13, point, 7, style.clrAxis, 0x00FFFF, 1.0f);
-    overlay_standin::DrawTextBesidePointOnBrush(dc, m_Text, POINT{point.x + 10, point.y}, false,
-                                                &style.fntAxis, style.clrAxis, style.clrBackground);
+    DrawTextBesidePointOnBrush(dc, m_Text, POINT{point.x + 10, point.y}, false, &style.fntAxis, style.clrAxis,
+                               style.clrBackground);
 }
 
 double CSimpleLabel::DistanceTo(double x, double y) const {

@@ -1,7 +1,7 @@
 #include "graphs/overlays/OverlayStandIns.h"
 
 #include "app/controls/AxisTransform.h"
-#include "app/controls/DrawPrimitivesText.h"
+#include "app/controls/DrawPrimitivesTextOut.h"
 #include "app/controls/GraphStyleSet.h"
 #include "core/NumericUtils.h"
 #include "platform/ui/DcGuards.h"
@@ -105,77 +105,6 @@ void DrawMarkerShape(Dc* dc, int shape, POINT c, int s, COLORREF outline, COLORR
     }
 }
 
-void DrawTextInRectWithFlags(Dc* dc, const QString& text, const RECT& rect, const CFont* font,
-                             COLORREF textColor, COLORREF background, uint32_t flags) {
-    if (!dc || !font)
-        return;
-    DcStateGuard guard(*dc);
-    dc->SelectFont(font->GetQFont());
-    dc->SetTextColor(ColorFromRef(textColor));
-    dc->SetBkColor(ColorFromRef(background));
-    RECT box = rect;
-    dc->DrawText(text, box, flags);
-}
-
-void DrawTextTransparent(Dc* dc, const QString& text, POINT point, uint32_t align, const CFont* font,
-                         COLORREF textColor) {
-    if (!dc || !font)
-        return;
-    DcStateGuard guard(*dc);
-    dc->SelectFont(font->GetQFont());
-    dc->SetTextAlign(align);
-    dc->SetBkMode(platform::ui::TRANSPARENT);
-    dc->SetTextColor(ColorFromRef(textColor));
-    dc->TextOut(point.x, point.y, text);
-}
-
-void DrawTextBesidePointOnBrush(Dc* dc, const QString& text, POINT point, bool rightAnchored,
-                                const CFont* font, COLORREF textColor, COLORREF) {
-    if (!dc || !font)
-        return;
-    DcStateGuard guard(*dc);
-    dc->SelectFont(font->GetQFont());
-    dc->SetTextColor(ColorFromRef(textColor));
-    RECT measure{0, 0, 0, 0};
-    dc->DrawText(text, measure, platform::ui::DT_CALCRECT);
-    const int w = measure.right - measure.left;
-    const int h = measure.bottom - measure.top;
-    RECT box{rightAnchored ? point.x - w : point.x, point.y - h / 2, rightAnchored ? point.x : point.x + w,
-             0};
-    box.bottom = box.top + h;
-    dc->DrawText(text, box, platform::ui::DT_RIGHT);
-}
-
-void DrawTextCenteredAtPoint(Dc* dc, POINT point, const CFont* font, COLORREF textColor,
-                             const QString& text) {
-    if (!dc || !font)
-        return;
-    DcStateGuard guard(*dc);
-    dc->SelectFont(font->GetQFont());
-    dc->SetTextColor(ColorFromRef(textColor));
-    dc->SetBkMode(platform::ui::TRANSPARENT);
-    RECT measure{0, 0, 0, 0};
-    dc->DrawText(text, measure, platform::ui::DT_CALCRECT);
-    const int w = measure.right - measure.left;
-    const int h = measure.bottom - measure.top;
-    RECT box{point.x - w / 2 + 1, point.y - h / 2, 0, 0};
-    box.right = box.left + w;
-    box.bottom = box.top + h;
-    dc->DrawText(text, box, platform::ui::DT_CENTER | platform::ui::DT_VCENTER | platform::ui::DT_SINGLELINE);
-}
-
-void DrawTextCenteredOnPoint(Dc* dc, const QString& text, POINT point, const CFont* font,
-                             COLORREF textColor) {
-    if (!dc || !font)
-        return;
-    RECT measure{0, 0, 0, 0};
-    if (!MeasureTextRect(font, text, &measure))
-        return;
-    const int h = measure.bottom - measure.top;
-    DrawTextTransparent(dc, text, POINT{point.x, point.y + h / 2},
-                        platform::ui::TA_BOTTOM | platform::ui::TA_CENTER, font, textColor);
-}
-
 void DrawArcWithLabel(Dc* dc, const RECT& clip, const RECT& box, COLORREF color, double start, double sweep,
                       bool arrowAtStart, const QString& text) {
     if (!dc)
@@ -215,18 +144,6 @@ void FillColorScaleColumns(Dc* dc, const RECT& rect, const std::vector<COLORREF>
     DcStateGuard guard(*dc);
     for (int x = rect.left; x <= rect.right; ++x)
         dc->FillSolidRect(RECT{x, rect.top, x + 1, rect.bottom + 1}, ColorFromRef(colors.GetColor(x)));
-}
-
-int MeasureDrawTextWidth(Dc* dc, const CFont* font, const QString& text, int width) {
-    if (!dc || !font || width < 0)
-        return -1;
-    DcStateGuard guard(*dc);
-    dc->SelectFont(font->GetQFont());
-    RECT rect{0, 0, width, 0};
-    dc->DrawText(text, rect,
-                 platform::ui::DT_CALCRECT |
-                     (width >= 1 ? platform::ui::DT_WORDBREAK : platform::ui::DT_SINGLELINE));
-    return rect.right - rect.left;
 }
 
 } // namespace overlay_standin
