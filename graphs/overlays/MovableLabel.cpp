@@ -2,12 +2,12 @@
 
 #include "app/controls/AxisTransform.h"
 #include "app/controls/DrawPrimitives.h"
+#include "app/controls/DrawPrimitivesMarkers.h"
 #include "app/controls/DrawPrimitivesText.h"
 #include "app/controls/DrawPrimitivesTextOut.h"
 #include "app/controls/GraphStyleSet.h"
 #include "core/NumericUtils.h"
 #include "graphs/overlays/LabelOwner.h"
-#include "graphs/overlays/OverlayStandIns.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <cmath>
@@ -167,10 +167,10 @@ int CMovableLabel::Draw(Dc* dc, const ITransform* x, const ITransform* y, const 
         if (bottom < link.y) {
             DrawSmoothLine(dc, link, elbow, outline, 1.0f);
             DrawSmoothLine(dc, elbow, foot, outline, 1.0f);
-            overlay_standin::DrawMarkerShape(dc, linkSymbol, link, 5, outline, style.clrSymbHighlight, 1.0f);
+            DrawMarkerShape(dc, linkSymbol, link, 5, outline, style.clrSymbHighlight, 1.0f);
         }
     } else if (m_LabelType != kUserLabel && m_LabelType != kPlacedLabel && !hovered) {
-        overlay_standin::DrawMarkerShape(dc, linkSymbol, link, 5, outline, style.clrSymbHighlight, 1.0f);
+        DrawMarkerShape(dc, linkSymbol, link, 5, outline, style.clrSymbHighlight, 1.0f);
     }
 
     const RECT box{left, top, right, bottom};
@@ -218,7 +218,7 @@ void CSimpleLabel::Draw(Dc* dc, const CAreaGraph* area, const ITransform* x, con
         return;
     const CGraphStyleSet& style = g_GraphStyleSet;
     const POINT point{RoundToInt(x->Transform(m_X)), RoundToInt(y->Transform(m_Y))};
-    overlay_standin::DrawMarkerShape(dc, 13, point, 7, style.clrAxis, 0x00FFFF, 1.0f);
+    DrawMarkerShape(dc, 13, point, 7, style.clrAxis, 0x00FFFF, 1.0f);
     DrawTextBesidePointOnBrush(dc, m_Text, POINT{point.x + 10, point.y}, false, &style.fntAxis, style.clrAxis,
                                style.clrBackground);
 }

@@ -1,6 +1,7 @@
 #include "graphs/overlays/MovableLegend.h"
 
 #include "app/controls/DrawPrimitives.h"
+#include "app/controls/DrawPrimitivesMarkers.h"
 #include "app/controls/DrawPrimitivesText.h"
 #include "app/controls/DrawPrimitivesTextOut.h"
 #include "app/controls/GraphStyleSet.h"
@@ -410,7 +411,7 @@ void CMovableSensorLegend::DrawDiagram(Dc* dc, const RECT& plot, POINT corner, b
     DrawSmoothLine(dc, POINT{box.left + inset, c.y}, POINT{box.right - inset, c.y}, style.clrAxis, 1.0f);
     const int letterHeight = MeasureOnDc(dc, style.fntAxis, QStringLiteral("B")).height();
     const int circle = full ? int(s * 0.5) : side - 2 * letterHeight;
-    overlay_standin::DrawMarkerShape(dc, 2, c, circle, style.clrAxis, style.clrAxis, 1.0f);
+    DrawMarkerShape(dc, 2, c, circle, style.clrAxis, style.clrAxis, 1.0f);
     const int r = circle / 2;
     const int textRadius = r + int(0.8 * MeasureOnDc(dc, style.fntAxis, QStringLiteral("-360°")).width());
 
@@ -428,7 +429,7 @@ void CMovableSensorLegend::DrawDiagram(Dc* dc, const RECT& plot, POINT corner, b
             screen += 360.0;
         const double rad = screen * M_PI / 180.0;
         const POINT at{c.x + RoundToInt(r * std::cos(rad)), c.y - RoundToInt(r * std::sin(rad))};
-        overlay_standin::DrawMarkerShape(dc, 13, at, letterHeight, style.clrAxis, sensor.color, 1.0f);
+        DrawMarkerShape(dc, 13, at, letterHeight, style.clrAxis, sensor.color, 1.0f);
         DrawTextCenteredOnPoint(dc, sensor.letter, POINT{at.x + 1, at.y + 1}, &style.fntAxis,
                                 style.clrBackground);
         if (full) {
@@ -451,8 +452,7 @@ void CMovableSensorLegend::DrawDiagram(Dc* dc, const RECT& plot, POINT corner, b
     const RECT arcBox{box.left - grow, box.top - grow, box.right + grow, box.bottom + grow};
     const bool clockwise = m_Rotation == 2;
     const QString text = !full ? QString() : clockwise ? g_strCommon.RotDir_CW : g_strCommon.RotDir_CCW;
-    overlay_standin::DrawArcWithLabel(dc, plot, arcBox, style.clrAxis, clockwise ? 15 : 105, 60, !clockwise,
-                                      text);
+    DrawArcWithLabel(dc, plot, arcBox, style.clrAxis, clockwise ? 15 : 105, 60, !clockwise, text);
 }
 
 void DrawPeakTable(Dc* dc, const RECT* plot, const std::vector<std::pair<double, double>>* pairs,
