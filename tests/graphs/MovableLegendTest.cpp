@@ -118,6 +118,15 @@ TEST_F(MovableLegendTest, ABoxTooLargeForThePlotIsNotDrawnAndMeasuredAgain) {
     legend.Draw(small.dc.get(), &narrow, nullptr);
     EXPECT_EQ(legend.m_Rect, RECT{});
     EXPECT_FALSE(AnyInk(small.Done(), 0, 0, 199, 199));
+    // On a wide plot the same legend is measured again and placed.
+    CAreaGraph wide;
+    wide.LayoutPlain(QRect(0, 0, 600, 200), false);
+    Canvas wideCanvas(600, 200);
+    legend.Draw(wideCanvas.dc.get(), &wide, nullptr);
+    EXPECT_EQ(legend.m_Rect.left, 12);
+    EXPECT_GT(legend.m_Rect.Width(), 180);
+    legend.ResetPlacement();
+    EXPECT_EQ(legend.m_Rect, RECT{});
     // The entry changes before the next drawing: it is measured anew and fits.
     legend.SetItems(LegendData{QString(), {{QStringLiteral("Short"), 0}}}, nullptr);
     Canvas again(200, 200);
