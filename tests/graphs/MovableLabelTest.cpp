@@ -204,6 +204,30 @@ TEST_F(MovableLabelTest, DrawsTheBoxTheTextTheLinkAndTheHandles) {
     EXPECT_FALSE(AnyInk(image, 96, 96, 99, 99));
 }
 
+TEST_F(MovableLabelTest, APlacedBoxOnlyLabelShowsItsLinkWhileHoveredAndElseItsMarker) {
+    struct Case {
+        int type;
+        bool hovered, line, marker;
+    };
+    // Placed labels (type 5) keep their marker; type 2 shows nothing of the link unhovered,
+    // and a user label with the box only never shows its link.
+    const Case cases[] = {{5, false, false, true},
+                          {5, true, true, true},
+                          {2, false, false, false},
+                          {2, true, true, true},
+                          {1, true, false, false}};
+    for (const Case& c : cases) {
+        CMovableLabel label;
+        label.Setup(QStringLiteral("p"), QStringLiteral("Placed"), 50, 50, 100, 200, 2, c.type, 0);
+        label.SetHitState(c.hovered);
+        Canvas canvas(400, 300);
+        ASSERT_EQ(label.Draw(canvas.dc.get(), &m_X, &m_Y, &m_Plot), 1);
+        const QImage& image = canvas.Done();
+        EXPECT_EQ(AnyInk(image, 99, 160, 101, 160), c.line) << c.type << " " << c.hovered;
+        EXPECT_EQ(AnyInk(image, 96, 196, 99, 199), c.marker) << c.type << " " << c.hovered;
+    }
+}
+
 TEST_F(MovableLabelTest, AHoveredMachineLabelTicksItsHarmonicsUpToThePlotEdge) {
     struct Case {
         int harmonics;
