@@ -1,6 +1,7 @@
 #include "graphs/overlays/MovableLegend.h"
 
 #include "app/controls/DrawPrimitives.h"
+#include "app/controls/DrawPrimitivesGradients.h"
 #include "app/controls/DrawPrimitivesMarkers.h"
 #include "app/controls/DrawPrimitivesText.h"
 #include "app/controls/DrawPrimitivesTextOut.h"
@@ -12,7 +13,6 @@
 #include "core/texts/StrChannelSensors.h"
 #include "core/texts/StrCommon.h"
 #include "graphs/common/GraphViewDefaults.h"
-#include "graphs/overlays/OverlayStandIns.h"
 #include "model/gui/AreaGraph.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -359,7 +359,7 @@ void CHidingLegend::Draw(Dc* dc, const RECT* plot, const CScale* timeRange,
     DrawTextTransparent(dc, to, POINT{p.right - a - h, p.top + a + h}, platform::ui::TA_RIGHT, &style.fntAxis,
                         style.clrAxis);
     const RECT bar{p.right - a - g - h, p.top + a + h + i, p.right - a - h, p.top + a + h + 2 * i};
-    overlay_standin::FillColorScaleColumns(dc, bar, palette);
+    FillColorScaleColumns(dc, bar, palette);
     DrawRectFrame(dc, bar, style.clrAxis, true, 1);
 }
 
