@@ -3,6 +3,7 @@
 #include "app/controls/Scale.h"
 #include "core/k220/PhysicalUnit.h"
 #include "graphs/data/DataProvider.h"
+#include "graphs/overlays/LabelOwner.h"
 
 #include <QString>
 
@@ -21,7 +22,7 @@ class ICCursor;
 // marker is a graph cursor whose second position value is the width of a range marker.
 // Copies that an operation hands out are owned containers of the caller. Every operation has
 // a constant default answer so that a line overrides only what it has.
-class IProviderLine : public IDataProvider {
+class IProviderLine : public IDataProvider, public ILabelOwner {
 public:
     // 1 time line, 2 spectrum line, 3 order line.
     int GetKind() override { return 0; }
@@ -147,8 +148,8 @@ public:
         return false;
     }
     virtual bool DeleteUserLabels() { return false; }
-    // Writes the user labels of the record to the database.
-    virtual bool SaveLabels() { return false; }
+    // Writes the user labels of the record to the database; the labels call it when a drag ends.
+    int SaveLabels() override { return 1; }
 };
 
 // The spectrum lines.

@@ -4,6 +4,7 @@
 #include "app/controls/TrendPoint.h"
 #include "core/k220/PhysicalUnit.h"
 #include "graphs/data/DataProvider.h"
+#include "graphs/overlays/LabelOwner.h"
 #include "platform/ColorRef.h"
 
 #include <QString>
@@ -65,7 +66,7 @@ public:
 };
 
 // The polar providers (orbits, polar plots).
-class IProviderPolar : public IProviderPolarData {
+class IProviderPolar : public IProviderPolarData, public ILabelOwner {
 public:
     virtual bool GetXRange(CScale& scale) {
         (void)scale;
@@ -104,7 +105,7 @@ public:
         return false;
     }
     virtual QString GetCaptionText() { return QString(); }
-    virtual bool SaveLabels() { return false; }
+    int SaveLabels() override { return 1; }
     virtual bool GetBearingRect(double& x, double& y, double& width, double& height) {
         (void)x;
         (void)y;

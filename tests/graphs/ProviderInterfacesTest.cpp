@@ -72,6 +72,11 @@ TEST_F(ProviderInterfacesTest, ConstantDefaults) {
     EXPECT_TRUE(orbit.GetCentre(cx, cy));
     EXPECT_EQ(cx, 0.0);
     EXPECT_EQ(cy, 0.0);
+    // The labels reach their provider as its label owner.
+    ILabelOwner* lineOwner = &line;
+    ILabelOwner* orbitOwner = &orbit;
+    EXPECT_EQ(lineOwner->SaveLabels(), 1);
+    EXPECT_EQ(orbitOwner->SaveLabels(), 1);
 
     struct TimeLine : IProviderTimeLine {};
     TimeLine time;
