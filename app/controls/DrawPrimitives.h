@@ -124,3 +124,5 @@ bool FillRectColor(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORRE
 // or on right and bottom with extend; false without a context.
 bool DrawRectFrame(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color, bool extend,
                    int penWidth);
+
+#include "app/controls/DrawPrimitivesCurves.h"
