@@ -126,3 +126,4 @@ bool DrawRectFrame(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORRE
                    int penWidth);
 
 #include "app/controls/DrawPrimitivesCurves.h"
+#include "app/controls/DrawPrimitivesTrends.h"

@@ -46,7 +46,12 @@ public:
         Flush();
         m_points.push_back(PaintPoint(x, y));
     }
-    void LineTo(int x, int y) { m_points.push_back(PaintPoint(x, y)); }
+    // A run that starts without a MoveTo starts at the context's position.
+    void LineTo(int x, int y) {
+        if (m_points.empty())
+            m_points.push_back(m_dc.GetCurrentPosition());
+        m_points.push_back(PaintPoint(x, y));
+    }
     // Draws what is collected; the context's position ends on the last point.
     void Flush();
 
