@@ -125,5 +125,8 @@ bool FillRectColor(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORRE
 bool DrawRectFrame(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color, bool extend,
                    int penWidth);
 
+// The module's further topics.
+#include "app/controls/DrawPrimitivesText.h"
+#include "app/controls/DrawPrimitivesTextOut.h"
 #include "app/controls/DrawPrimitivesCurves.h"
 #include "app/controls/DrawPrimitivesTrends.h"

@@ -322,11 +322,29 @@ ClipRegionGuard::ClipRegionGuard(Dc& dc, const RECT& rect)
     m_painter.setClipRect(rect.ToQRect(), m_hadClip ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
+ClipRegionGuard::ClipRegionGuard(Dc& dc)
+    : m_painter(dc.Painter()), m_hadClip(m_painter.hasClipping()), m_previous(m_painter.clipRegion()) {}
+
 ClipRegionGuard::~ClipRegionGuard() {
+    Release();
+}
+
+void ClipRegionGuard::Release() {
+    if (m_released)
+        return;
+    m_released = true;
     if (m_hadClip)
         m_painter.setClipRegion(m_previous);
     else
         m_painter.setClipping(false);
+}
+
+PolygonClipGuard::PolygonClipGuard(Dc& dc, const std::vector<POINT>& points) : ClipRegionGuard(dc) {
+    if (points.size() < 3)
+        return;
+    QPainter& painter = dc.Painter();
+    painter.setClipRegion(QRegion(ToQPolygon(points.data(), int(points.size())), Qt::OddEvenFill),
+                          painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
 COLORREF GetSysColor(int index) {

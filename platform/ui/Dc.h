@@ -13,6 +13,8 @@
 #include <QPolygon>
 #include <QRegion>
 
+#include <vector>
+
 // Drawing with the rules of the Windows drawing calls, over a QPainter: right and bottom
 // edges are exclusive, a line leaves out its end point, text is drawn in the text colour
 // over a transparent or opaque background, and fonts come from LOGFONTW descriptions.
@@ -137,11 +139,25 @@ public:
     ~ClipRegionGuard();
     ClipRegionGuard(const ClipRegionGuard&) = delete;
     ClipRegionGuard& operator=(const ClipRegionGuard&) = delete;
+    // Ends the clip early; the guard then does nothing more.
+    void Release();
+
+protected:
+    // Remembers the clip without changing it.
+    explicit ClipRegionGuard(Dc& dc);
 
 private:
     QPainter& m_painter;
     bool m_hadClip;
     QRegion m_previous;
+    bool m_released = false;
+};
+
+// Clips the drawing to the polygon of the points (odd-even fill, within the clip already set)
+// while it lives; fewer than three points clip nothing.
+class PolygonClipGuard : public ClipRegionGuard {
+public:
+    PolygonClipGuard(Dc& dc, const std::vector<POINT>& points);
 };
 
 constexpr int COLOR_SCROLLBAR = 0;

@@ -2,6 +2,7 @@
 // also on a null context and on contexts in unusual states that it must leave as they were.
 #include "app/controls/DrawPrimitives.h"
 
+#include "DrawPrimitivesTestSupport.h"
 #include "model/gui/AreaGraph.h"
 #include "platform/ui/DcGuards.h"
 
@@ -16,48 +17,14 @@
 
 using namespace platform::ui;
 
+using namespace primitivetest;
+
 namespace {
 
 constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kBlue = 0xFF0000;
 constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kYellow = 0x00FFFF;
-const QRgb kWhite = qRgb(255, 255, 255);
-
-struct Canvas {
-    QImage image{60, 60, QImage::Format_RGB32};
-    Canvas() { image.fill(Qt::white); }
-    int Painted() const {
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                n += image.pixel(x, y) != kWhite;
-        return n;
-    }
-    bool At(int x, int y) const { return image.pixel(x, y) != kWhite; }
-    QRgb Pixel(int x, int y) const { return image.pixel(x, y); }
-    // Painted pixels in the row from x0 to x1 inclusive.
-    int InRow(int y, int x0, int x1) const {
-        int n = 0;
-        for (int x = x0; x <= x1; ++x)
-            n += At(x, y);
-        return n;
-    }
-    int InColumn(int x, int y0, int y1) const {
-        int n = 0;
-        for (int y = y0; y <= y1; ++y)
-            n += At(x, y);
-        return n;
-    }
-    QRect InkBox() const {
-        QRect box;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (At(x, y))
-                    box |= QRect(x, y, 1, 1);
-        return box;
-    }
-};
 
 const QPen kThinBlack(Qt::black, 1);
 const QPen kThinRed(Qt::red, 1);
@@ -70,14 +37,6 @@ CAreaGraph PlainArea() {
     return area;
 }
 
-struct Primitive {
-    const char* name;
-    std::function<void(Dc*)> draw;
-    // The checks on a white canvas with a plain context (black 1-pixel pen, no brush).
-    std::function<void(const Canvas&)> check;
-};
-
-// Every primitive of the module, the three older rectangle ones included.
 const std::vector<Primitive>& Primitives() {
     static const CAreaGraph area = PlainArea();
     static const std::vector<Primitive> table = {
@@ -375,137 +334,15 @@ const std::vector<Primitive>& Primitives() {
     return table;
 }
 
-// A name under each picture, three times the size, in rows of six.
-void SaveSheet(const std::vector<std::pair<QString, QImage>>& pictures) {
-    constexpr int kScale = 3;
-    constexpr int kColumns = 6;
-    constexpr int kCell = 60 * kScale + 8;
-    constexpr int kLabel = 28;
-    const int rows = (int(pictures.size()) + kColumns - 1) / kColumns;
-    QImage sheet(kColumns * kCell, rows * (kCell + kLabel), QImage::Format_RGB32);
-    sheet.fill(QColor(160, 160, 160));
-    QPainter painter(&sheet);
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(11);
-    painter.setFont(font);
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        const int x = int(i % kColumns) * kCell + 4;
-        const int y = int(i / kColumns) * (kCell + kLabel) + 4;
-        painter.drawImage(QRect(x, y, 60 * kScale, 60 * kScale), pictures[i].second);
-        painter.drawText(QRect(x, y + 60 * kScale + 2, kCell - 8, kLabel), Qt::TextWordWrap,
-                         pictures[i].first);
-    }
-    painter.end();
-    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
-    sheet.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/graphs-primitives-lines.png"));
-}
-
-// The state a context is prepared in before a primitive, and its check afterwards.
-struct Prepared {
-    const char* name;
-    QPen pen;
-    QBrush brush;
-    QFont font;
-    int bkMode;
-    QColor bkColor;
-    QColor textColor;
-    uint32_t textAlign;
-    int fillMode;
-    QPainter::RenderHints hints;
-    QTransform transform;
-    std::optional<QRect> clip;
-
-    void Apply(QPainter& painter, Dc& dc) const {
-        dc.SelectPen(pen);
-        dc.SelectBrush(brush);
-        dc.SelectFont(font);
-        dc.SetBkMode(bkMode);
-        dc.SetBkColor(bkColor);
-        dc.SetTextColor(textColor);
-        dc.SetTextAlign(textAlign);
-        dc.SetPolyFillMode(fillMode);
-        painter.setRenderHints(~hints, false);
-        painter.setRenderHints(hints, true);
-        painter.setWorldTransform(transform);
-        if (clip)
-            painter.setClipRect(*clip);
-    }
-    void Check(QPainter& painter, Dc& dc, const QRegion& clipRegion) const {
-        EXPECT_EQ(painter.pen(), pen);
-        EXPECT_EQ(painter.brush(), brush);
-        EXPECT_EQ(painter.font(), font);
-        EXPECT_EQ(dc.GetBkMode(), bkMode);
-        EXPECT_EQ(dc.GetBkColor(), bkColor);
-        EXPECT_EQ(dc.GetTextColor(), textColor);
-        EXPECT_EQ(dc.GetTextAlign(), textAlign);
-        EXPECT_EQ(dc.GetPolyFillMode(), fillMode);
-        EXPECT_EQ(painter.renderHints(), hints);
-        EXPECT_EQ(painter.worldTransform(), transform);
-        EXPECT_EQ(painter.hasClipping(), clip.has_value());
-        if (clip) {
-            EXPECT_EQ(painter.clipRegion(), clipRegion);
-        }
-        EXPECT_EQ(painter.compositionMode(), QPainter::CompositionMode_SourceOver);
-    }
-};
-
-QFont Font(const char* family, int pixels) {
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(pixels);
-    return font;
-}
-
 } // namespace
 
-TEST(DrawPrimitivesLinesTest, EachPrimitiveColoursThePixelsOfItsRule) {
-    std::vector<std::pair<QString, QImage>> pictures;
-    for (const Primitive& p : Primitives()) {
-        SCOPED_TRACE(p.name);
-        Canvas canvas;
-        {
-            QPainter painter(&canvas.image);
-            Dc dc(painter);
-            dc.SelectPen(kThinBlack);
-            dc.SelectBrush(Qt::NoBrush);
-            p.draw(&dc);
-        }
-        p.check(canvas);
-        pictures.emplace_back(QString::fromLatin1(p.name), canvas.image);
-    }
-    SaveSheet(pictures);
+TEST(DrawPrimitivesLinesTest, EachPrimitiveColoursThePixelsOfItsRuleAndLeavesTheContext) {
+    RunPrimitiveTable(Primitives(), "graphs-primitives-lines.png");
 }
 
-TEST(DrawPrimitivesLinesTest, ANullContextDrawsNothing) {
-    for (const Primitive& p : Primitives()) {
-        SCOPED_TRACE(p.name);
-        p.draw(nullptr);
-    }
-}
-
-TEST(DrawPrimitivesLinesTest, EveryPrimitiveLeavesTheContextAsItFoundIt) {
-    const Prepared states[] = {
-        {"dashed wide pen, pattern brush, transparent, right baseline, winding, smoothed, moved, clipped",
-         QPen(Qt::green, 3, Qt::DashLine), QBrush(Qt::blue, Qt::Dense4Pattern), Font("Liberation Serif", 17),
-         TRANSPARENT, QColor(1, 2, 3), QColor(4, 5, 6), TA_RIGHT | TA_BASELINE, WINDING,
-         QPainter::Antialiasing | QPainter::SmoothPixmapTransform, QTransform::fromTranslate(3, 2),
-         QRect(1, 1, 50, 45)},
-        {"no pen, no brush, opaque, centre bottom, alternate, no hints, scaled, unclipped", QPen(Qt::NoPen),
-         QBrush(Qt::NoBrush), Font("Liberation Mono", 9), OPAQUE, QColor(250, 0, 250), QColor(0, 250, 0),
-         TA_CENTER | TA_BOTTOM, ALTERNATE, QPainter::RenderHints(), QTransform::fromScale(2, 1.5),
-         std::nullopt},
-    };
-    for (const Prepared& state : states) {
+TEST(DrawPrimitivesLinesTest, TheOlderPrimitivesLeaveTheContextAsTheyFoundIt) {
+    for (const Prepared& state : PreparedStates()) {
         SCOPED_TRACE(state.name);
-        for (const Primitive& p : Primitives()) {
-            SCOPED_TRACE(p.name);
-            Canvas canvas;
-            QPainter painter(&canvas.image);
-            Dc dc(painter);
-            state.Apply(painter, dc);
-            const QRegion clip = painter.clipRegion();
-            p.draw(&dc);
-            state.Check(painter, dc, clip);
-        }
         // The older primitives of the module keep to it too.
         Canvas canvas;
         QPainter painter(&canvas.image);

@@ -175,6 +175,50 @@ TEST(DcTest, ClipGuardClipsAndRestores) {
     EXPECT_EQ(image.pixel(50, 50), qRgb(0, 0, 0));
 }
 
+TEST(DcTest, ReleasedClipGuardEndsItsClipOnceAndKeepsTheOuterOne) {
+    QImage image = White();
+    {
+        QPainter painter(&image);
+        painter.setClipRect(QRect(0, 0, 60, 60));
+        Dc dc(painter);
+        {
+            ClipRegionGuard clip(dc, {10, 10, 20, 20});
+            clip.Release();
+            EXPECT_EQ(painter.clipRegion(), QRegion(0, 0, 60, 60));
+            painter.setClipRect(QRect(0, 0, 5, 5));
+        }
+        EXPECT_EQ(painter.clipRegion(), QRegion(0, 0, 5, 5))
+            << "the destructor after Release changes nothing";
+    }
+}
+
+TEST(DcTest, PolygonClipGuardClipsToTheTriangleOnlyWithThreePoints) {
+    QImage image = White();
+    {
+        QPainter painter(&image);
+        Dc dc(painter);
+        {
+            PolygonClipGuard clip(dc, {{0, 0}, {40, 0}, {0, 40}});
+            dc.FillRect({0, 0, 100, 60}, QBrush(Qt::black));
+        }
+        EXPECT_FALSE(painter.hasClipping());
+        {
+            PolygonClipGuard none(dc, {{0, 0}, {40, 0}});
+            EXPECT_FALSE(painter.hasClipping());
+        }
+        painter.setClipRect(QRect(0, 0, 10, 60));
+        {
+            PolygonClipGuard inner(dc, {{0, 0}, {40, 0}, {0, 40}});
+            EXPECT_EQ(painter.clipRegion().boundingRect(), QRect(0, 0, 10, 40)) << "within the clip set";
+        }
+        EXPECT_EQ(painter.clipRegion(), QRegion(0, 0, 10, 60));
+    }
+    EXPECT_EQ(image.pixel(5, 5), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(30, 30), qRgb(255, 255, 255)) << "beyond the slanted edge";
+    EXPECT_EQ(image.pixel(35, 2), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(2, 45), qRgb(255, 255, 255));
+}
+
 TEST(DcTest, FontFromLogFontKeepsHeightAndAttributes) {
     LOGFONTW character{};
     character.lfHeight = -20;
