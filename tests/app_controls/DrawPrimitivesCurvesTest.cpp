@@ -45,13 +45,7 @@ const std::vector<float>& PeakSeries() {
     return values;
 }
 
-struct Case {
-    const char* name;
-    std::function<void(Dc*)> draw;
-    std::function<void(const Canvas&)> check;
-};
-
-const std::vector<Case>& Cases() {
+const std::vector<Primitive>& Cases() {
     static const std::vector<uint8_t> maskPeak = [] {
         std::vector<uint8_t> mask(kLines, 0);
         mask[5050] = 1;
@@ -71,7 +65,7 @@ const std::vector<Case>& Cases() {
         values[50] = 1e30f;
         return values;
     }();
-    static const std::vector<Case> cases = {
+    static const std::vector<Primitive> cases = {
         {"10,000 lines over 100 columns",
          [](Dc* dc) {
              DrawSpectrumCurve(dc, &kTx, &kTy, wave.data(), kLines, 1.0, &kBlackPen, 0, kLines - 1, 0.0,
@@ -87,7 +81,7 @@ const std::vector<Case>& Cases() {
                          least = std::min(least, y);
                          greatest = std::max(greatest, y);
                      }
-                 const auto [top, bottom] = c.ColumnSpan(x);
+                 const auto [top, bottom] = ColumnSpan(c, x);
                  EXPECT_LE(std::abs(top - least), 1) << "column " << x;
                  EXPECT_LE(std::abs(bottom - greatest), 1) << "column " << x;
              }
@@ -100,9 +94,9 @@ const std::vector<Case>& Cases() {
                                0.0, nullptr, 0, nullptr, 0, nullptr);
          },
          [](const Canvas& c) {
-             EXPECT_EQ(c.ColumnSpan(60), std::pair(14, 86));
-             EXPECT_EQ(c.ColumnSpan(59), std::pair(86, 86));
-             EXPECT_EQ(c.ColumnSpan(109), std::pair(86, 86)) << "the end pixel";
+             EXPECT_EQ(ColumnSpan(c, 60), std::pair(14, 86));
+             EXPECT_EQ(ColumnSpan(c, 59), std::pair(86, 86));
+             EXPECT_EQ(ColumnSpan(c, 109), std::pair(86, 86)) << "the end pixel";
          }},
         {"first > last draws nothing",
          [](Dc* dc) {
@@ -115,19 +109,19 @@ const std::vector<Case>& Cases() {
              DrawSpectrumCurve(dc, &kTx, &kTy, firstHigh.data(), kLines, 1.0, &kBlackPen, -5, kLines + 10,
                                0.0, nullptr, 0, nullptr, 0, nullptr);
          },
-         [](const Canvas& c) { EXPECT_EQ(c.ColumnSpan(10), std::pair(14, 86)); }},
+         [](const Canvas& c) { EXPECT_EQ(ColumnSpan(c, 10), std::pair(14, 86)); }},
         {"a masked line lies at 0",
          [](Dc* dc) {
              DrawSpectrumCurve(dc, &kTx, &kTy, PeakSeries().data(), kLines, 1.0, &kBlackPen, 0, kLines - 1,
                                0.0, maskPeak.data(), kLines, nullptr, 0, nullptr);
          },
-         [](const Canvas& c) { EXPECT_EQ(c.ColumnSpan(60), std::pair(86, 95)); }},
+         [](const Canvas& c) { EXPECT_EQ(ColumnSpan(c, 60), std::pair(86, 95)); }},
         {"a mask of another length is ignored",
          [](Dc* dc) {
              DrawSpectrumCurve(dc, &kTx, &kTy, PeakSeries().data(), kLines, 1.0, &kBlackPen, 0, kLines - 1,
                                0.0, maskPeak.data(), kLines - 1, nullptr, 0, nullptr);
          },
-         [](const Canvas& c) { EXPECT_EQ(c.ColumnSpan(60), std::pair(14, 86)); }},
+         [](const Canvas& c) { EXPECT_EQ(ColumnSpan(c, 60), std::pair(14, 86)); }},
         {"an upper envelope alone: its line, no band",
          [](Dc* dc) {
              DrawSpectrumCurve(dc, &kTx100, &kTy, flat100.data(), 100, 1.0, &kBlackPen, 0, 99, 0.0, nullptr,
@@ -164,7 +158,7 @@ const std::vector<Case>& Cases() {
                                nullptr, 0, nullptr);
          },
          [](const Canvas& c) {
-             EXPECT_EQ(c.ColumnSpan(60).first, 0);
+             EXPECT_EQ(ColumnSpan(c, 60).first, 0);
              EXPECT_TRUE(c.At(30, 77));
              EXPECT_TRUE(c.At(90, 77));
          }},
@@ -175,7 +169,7 @@ const std::vector<Case>& Cases() {
              EXPECT_EQ(points.empty(), dc != nullptr);
          },
          [](const Canvas& c) {
-             EXPECT_EQ(c.ColumnSpan(10), std::pair(20, 60));
+             EXPECT_EQ(ColumnSpan(c, 10), std::pair(20, 60));
              EXPECT_EQ(c.Pixel(10, 20), qRgb(255, 0, 0));
              EXPECT_EQ(c.Pixel(30, 40), qRgb(255, 0, 0)) << "the end pixel";
              EXPECT_EQ(c.InRow(40, 20, 30), 11);
@@ -218,12 +212,12 @@ const std::vector<Case>& Cases() {
              DrawRangeBars(dc, &plot, &tx, &kTy, bars, 3, 0, 5, &kBlackPen, kRed, kBlue, false);
          },
          [](const Canvas& c) {
-             EXPECT_EQ(c.ColumnSpan(25), std::pair(93, 95));
+             EXPECT_EQ(ColumnSpan(c, 25), std::pair(93, 95));
              EXPECT_EQ(c.InRow(94, 0, 35), 11);
-             EXPECT_EQ(c.ColumnSpan(45), std::pair(50, 95));
+             EXPECT_EQ(ColumnSpan(c, 45), std::pair(50, 95));
              EXPECT_EQ(c.Pixel(45, 70), qRgb(255, 0, 0));
              EXPECT_EQ(c.Pixel(40, 70), qRgb(0, 0, 0));
-             EXPECT_EQ(c.ColumnSpan(70), std::pair(68, 95)) << "one x: a vertical line";
+             EXPECT_EQ(ColumnSpan(c, 70), std::pair(68, 95)) << "one x: a vertical line";
          }},
         {"centred bars 10 wide at 4 pixels per 0.2",
          [](Dc* dc) {
@@ -235,7 +229,7 @@ const std::vector<Case>& Cases() {
              EXPECT_EQ(c.InRow(70, 0, 119), 10);
              EXPECT_TRUE(c.At(55, 70));
              EXPECT_TRUE(c.At(64, 70));
-             EXPECT_EQ(c.ColumnSpan(60), std::pair(50, 95));
+             EXPECT_EQ(ColumnSpan(c, 60), std::pair(50, 95));
          }},
         {"centred bars 30 wide at 100 pixels per 0.2",
          [](Dc* dc) {
@@ -256,10 +250,10 @@ const std::vector<Case>& Cases() {
          },
          [](const Canvas& c) {
              EXPECT_EQ(c.Pixel(40, 80), qRgb(255, 0, 0));
-             EXPECT_EQ(c.ColumnSpan(40).first, 23) << "the band box from ty(80)";
+             EXPECT_EQ(ColumnSpan(c, 40).first, 23) << "the band box from ty(80)";
              EXPECT_EQ(c.Pixel(35, 40), ColorFromRef(g_GraphStyleSet.clrSignalMinMax).rgb());
              EXPECT_NEAR(qRed(c.Pixel(40, 40)), 255 - (255 - 153) * 64 / 255, 2);
-             EXPECT_EQ(c.ColumnSpan(80).first, 59) << "no band without both bounds";
+             EXPECT_EQ(ColumnSpan(c, 80).first, 59) << "no band without both bounds";
          }},
         {"phase range lines include the last index",
          [](Dc* dc) {
@@ -273,10 +267,10 @@ const std::vector<Case>& Cases() {
              }
          },
          [](const Canvas& c) {
-             EXPECT_EQ(c.ColumnSpan(100), std::pair(23, 59))
+             EXPECT_EQ(ColumnSpan(c, 100), std::pair(23, 59))
                  << "ty(80) to ty(40), the strokes' rows included";
              EXPECT_EQ(c.InRow(23, 95, 105), 5) << "a stroke from x - 2 to x + 3, its end left out";
-             EXPECT_EQ(c.ColumnSpan(20), std::pair(77, 86));
+             EXPECT_EQ(ColumnSpan(c, 20), std::pair(77, 86));
          }},
     };
     return cases;
@@ -284,25 +278,8 @@ const std::vector<Case>& Cases() {
 
 } // namespace
 
-TEST(DrawPrimitivesCurvesTest, EachPrimitiveColoursThePixelsOfItsRule) {
-    std::vector<std::pair<QString, QImage>> pictures;
-    for (const Case& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        Canvas canvas;
-        Paint(canvas, c.draw);
-        c.check(canvas);
-        pictures.emplace_back(QString::fromLatin1(c.name), canvas.image);
-    }
-    SaveSheet(pictures, "graphs-primitives-curves.png");
-}
-
-TEST(DrawPrimitivesCurvesTest, ANullContextDrawsNothingAndEveryContextIsLeftAsFound) {
-    std::vector<std::pair<const char*, std::function<void(Dc*)>>> draws;
-    for (const Case& c : Cases()) {
-        c.draw(nullptr);
-        draws.emplace_back(c.name, c.draw);
-    }
-    ExpectStateKept(draws);
+TEST(DrawPrimitivesCurvesTest, EachPrimitiveColoursThePixelsOfItsRuleAndLeavesTheContextAsFound) {
+    RunPrimitiveTable(Cases(), "graphs-primitives-curves.png", 120, 100);
 }
 
 TEST(DrawPrimitivesCurvesTest, TheDrawingCallsFollowThePlotWidthNotTheSeriesLength) {

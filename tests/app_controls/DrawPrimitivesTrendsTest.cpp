@@ -53,13 +53,7 @@ void Curve(Dc* dc, const std::vector<NTrendPoint>& points, bool markers = false,
                    int(points.size()) - 1, radius, markers, kBlack, false, defaultColour);
 }
 
-struct Case {
-    const char* name;
-    std::function<void(Dc*)> draw;
-    std::function<void(const Canvas&)> check;
-};
-
-const std::vector<Case>& Cases() {
+const std::vector<Primitive>& Cases() {
     static const std::vector<NTrendPoint> gaps = {Plain(10, 50), Gap(20),       Plain(30, 50),
                                                   Gap(40),       Plain(50, 50), Plain(60, 50)};
     static const std::vector<NTrendPoint> box = {Plain(10, 50), Aggregate(20, 45, 30, 60, 2, kRed), Gap(70)};
@@ -73,7 +67,7 @@ const std::vector<Case>& Cases() {
         v[1].colour = kRed;
         return v;
     }();
-    static const std::vector<Case> cases = {
+    static const std::vector<Primitive> cases = {
         {"a lone point between gaps is a circle, two are a line", [](Dc* dc) { Curve(dc, gaps); },
          [](const Canvas& c) {
              for (int x : {20, 40}) {
@@ -115,9 +109,9 @@ const std::vector<Case>& Cases() {
          }},
         {"points of one column are one stroke", [](Dc* dc) { Curve(dc, column); },
          [](const Canvas& c) {
-             EXPECT_EQ(c.ColumnSpan(20), std::pair(23, 77));
+             EXPECT_EQ(ColumnSpan(c, 20), std::pair(23, 77));
              EXPECT_GE(c.InColumn(25, 71, 74), 1) << "then on from the column's last y";
-             EXPECT_EQ(c.ColumnSpan(30).first, c.ColumnSpan(30).second) << "one connecting line";
+             EXPECT_EQ(ColumnSpan(c, 30).first, ColumnSpan(c, 30).second) << "one connecting line";
          }},
         {"markers in the point's colour unless the default flag",
          [](Dc* dc) { Curve(dc, marked, true, false); },
@@ -176,25 +170,8 @@ const std::vector<Case>& Cases() {
 
 } // namespace
 
-TEST(DrawPrimitivesTrendsTest, EachPrimitiveColoursThePixelsOfItsRule) {
-    std::vector<std::pair<QString, QImage>> pictures;
-    for (const Case& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        Canvas canvas;
-        Paint(canvas, c.draw);
-        c.check(canvas);
-        pictures.emplace_back(QString::fromLatin1(c.name), canvas.image);
-    }
-    SaveSheet(pictures, "graphs-primitives-trends.png");
-}
-
-TEST(DrawPrimitivesTrendsTest, ANullContextDrawsNothingAndEveryContextIsLeftAsFound) {
-    std::vector<std::pair<const char*, std::function<void(Dc*)>>> draws;
-    for (const Case& c : Cases()) {
-        c.draw(nullptr);
-        draws.emplace_back(c.name, c.draw);
-    }
-    ExpectStateKept(draws);
+TEST(DrawPrimitivesTrendsTest, EachPrimitiveColoursThePixelsOfItsRuleAndLeavesTheContextAsFound) {
+    RunPrimitiveTable(Cases(), "graphs-primitives-trends.png", 120, 100);
 }
 
 TEST(DrawPrimitivesTrendsTest, APenIsMadeOnlyFromATemplate) {
