@@ -126,6 +126,7 @@ bool DrawRectFrame(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORRE
                    int penWidth);
 
 // The module's further topics.
+#include "app/controls/DrawPrimitivesMarkers.h"
 #include "app/controls/DrawPrimitivesText.h"
 #include "app/controls/DrawPrimitivesTextOut.h"
 #include "app/controls/DrawPrimitivesCurves.h"

@@ -148,6 +148,8 @@ public:
     COLORREF clrReference = MakeColorRef(255, 0, 0);
     CPen penReference;
     COLORREF clrShadowSignal = MakeColorRef(220, 220, 220);
+    // The colour of the 15-pixel index ticks and of the direction ticks.
+    COLORREF clrMark = 0;
     // The fixed colour scale, green through yellow to red, and its further colour.
     int32_t colorScaleCount = 0;
     std::vector<COLORREF> colorScale;
