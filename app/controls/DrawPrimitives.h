@@ -129,6 +129,7 @@ bool DrawRectFrame(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORRE
 #include "app/controls/DrawPrimitivesAxes.h"
 #include "app/controls/DrawPrimitivesCurves.h"
 #include "app/controls/DrawPrimitivesMarkers.h"
+#include "app/controls/DrawPrimitivesMarks.h"
 #include "app/controls/DrawPrimitivesText.h"
 #include "app/controls/DrawPrimitivesTextOut.h"
 #include "app/controls/DrawPrimitivesTrends.h"
