@@ -128,6 +128,7 @@ bool DrawRectFrame(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORRE
 // The module's further topics.
 #include "app/controls/DrawPrimitivesAxes.h"
 #include "app/controls/DrawPrimitivesCurves.h"
+#include "app/controls/DrawPrimitivesGradients.h"
 #include "app/controls/DrawPrimitivesMarkers.h"
 #include "app/controls/DrawPrimitivesMarks.h"
 #include "app/controls/DrawPrimitivesText.h"

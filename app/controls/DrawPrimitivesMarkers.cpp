@@ -43,6 +43,13 @@ QPen GdiPlusPen(const QColor& color, double width) {
     return QPen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
 }
 
+// The GDI+ clip of the rectangle (x, y, right - left, bottom - top); the context's own clip
+// still holds beneath it, as a device clip does.
+void ClipToRect(QPainter& painter, const RECT& rect) {
+    painter.setClipRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
+                        painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
 void Line(QPainter& painter, double x1, double y1, double x2, double y2) {
     painter.drawLine(QPointF(x1, y1), QPointF(x2, y2));
 }
@@ -76,8 +83,7 @@ void DrawScaledShape(Dc* dc, COLORREF color, float penWidth, const ValueBox& box
     if (!dc || !tx || !ty || !clip)
         return;
     GdiPlus g(*dc, true);
-    g.painter.setClipRect(QRect(clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top),
-                          Qt::ReplaceClip);
+    ClipToRect(g.painter, *clip);
     g.painter.setPen(GdiPlusPen(ColorFromRef(color), penWidth));
     g.painter.setBrush(Qt::NoBrush);
     const QRectF pixels = ScaledBox(box, *tx, *ty);
@@ -188,6 +194,7 @@ void DrawArrow(Dc* dc, float headAngle, int headWidth, POINT from, POINT to, con
     if (!dc || !pen)
         return;
     DcStateGuard guard(*dc);
+    dc->Painter().setRenderHint(QPainter::Antialiasing, false);
     DrawLineWithEndPixel(dc, from, to, pen);
     const double dx = to.x - from.x;
     const double dy = to.y - from.y;
@@ -232,8 +239,7 @@ void DrawArcWithLabel(Dc* dc, const RECT& clip, const RECT& box, COLORREF color,
 
     GdiPlus g(*dc, true);
     QPainter& p = g.painter;
-    p.setClipRect(QRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top),
-                  Qt::ReplaceClip);
+    ClipToRect(p, clip);
     const QColor colour = ColorFromRef(color);
     p.setPen(GdiPlusPen(colour, 1.0));
     p.setBrush(Qt::NoBrush);
@@ -319,6 +325,7 @@ void DrawTrendPointCircles(Dc* dc, const ITransform* tx, const ITransform* ty, c
     if (!TrendCirclesArgumentsOk(dc, tx, ty, colors, points, count))
         return;
     DcStateGuard guard(*dc);
+    dc->Painter().setRenderHint(QPainter::Antialiasing, false);
     ui::ClipRegionGuard clipping(*dc, clip);
     dc->SelectBrush(Qt::NoBrush);
     const double e = diameter < 2 ? 1 : diameter / 2;
@@ -338,8 +345,7 @@ void DrawTrendPointCirclesSmooth(Dc* dc, const ITransform* tx, const ITransform*
         return;
     GdiPlus g(*dc, true);
     QPainter& p = g.painter;
-    p.setClipRect(QRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top),
-                  Qt::ReplaceClip);
+    ClipToRect(p, clip);
     p.setBrush(Qt::NoBrush);
     const int d = std::max(diameter, 2);
     const int half = d / 2;

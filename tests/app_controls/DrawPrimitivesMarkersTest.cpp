@@ -53,14 +53,8 @@ NTrendPoint Point(double x, double z, double y) {
     return p;
 }
 
-CFont MakeFont() {
-    LOGFONTW lf{};
-    lf.lfWeight = 400;
-    platform::SetLogFontFaceName(lf, QStringLiteral("Liberation Sans"));
-    lf.lfHeight = -12;
-    CFont font;
-    font.CreateFontIndirect(lf);
-    return font;
+CFont MakeFont(int height = -12) {
+    return MakePinnedFont(height);
 }
 
 struct Marker {
@@ -257,14 +251,17 @@ std::vector<Primitive> Table() {
                          static CColorTransform colors;
                          colors.SetPalette({kRed, kBlue}, 0, 10);
                          static const NTrendPoint points[] = {Point(0, 30, 30), Point(10, 70, 70)};
-                         DrawTrendPointCirclesSmooth(dc, &Identity(), &Identity(), &colors, points, 2, 1, 0,
+                         DrawTrendPointCirclesSmooth(dc, &Identity(), &Identity(), &colors, points, 1, 1, 0,
                                                      {0, 0, 100, 100});
-                         DrawTrendPointCirclesSmooth(dc, &Identity(), &Identity(), &colors, points, 2, 1, 12,
-                                                     {0, 0, 100, 100});
+                         DrawTrendPointCirclesSmooth(dc, &Identity(), &Identity(), &colors, points + 1, 1, 1,
+                                                     12, {0, 0, 100, 100});
                      },
                      [](const Canvas& c) {
-                         EXPECT_TRUE(c.At(30, 30) || c.At(29, 29));
-                         EXPECT_TRUE(Reddish(c.Pixel(24, 30)));
+                         // Diameter 0 is drawn as 2 across: a ring of (29, 29, 2, 2) with its pen.
+                         const QRect small = c.InkBoxIn(QRect(0, 0, 45, 45));
+                         EXPECT_GE(small.width(), 3);
+                         EXPECT_LE(small.width(), 4);
+                         EXPECT_NEAR(small.center().x(), 30, 1);
                          EXPECT_TRUE(Bluish(c.Pixel(64, 70)));
                      }});
     return table;
@@ -337,4 +334,29 @@ TEST(DrawPrimitivesMarkersTest, TextAlongALineOnlyTurnsWhenItCanAndStaysInTheAre
     EXPECT_EQ(outside.Painted(), 0);
     painter.end();
     canvas.image.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/graphs-primitives-markers-along-line.png"));
+}
+
+TEST(DrawPrimitivesMarkersTest, GdiShapesStayUnsmoothedAndGdiPlusClipsStayWithinTheContextsClip) {
+    Canvas canvas(kSize, kSize);
+    {
+        QPainter painter(&canvas.image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setClipRect(QRect(0, 0, 100, 30));
+        Dc dc(painter);
+        const QPen pen(Qt::black, 1);
+        DrawArrow(&dc, 0.5f, 8, {10, 15}, {90, 17}, &pen);
+        const RECT clip{0, 0, 50, 100};
+        DrawScaledEllipse(&dc, kBlack, 1.0f, {10, 10, 90, 90}, &Identity(), &Identity(), &clip);
+    }
+    int grey = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const QRgb p = canvas.Pixel(x, y);
+            grey += x > 55 && p != kWhite && p != qRgb(0, 0, 0);
+        }
+    EXPECT_EQ(grey, 0) << "the arrow's line and head are not smoothed";
+    EXPECT_EQ(canvas.InkBoxIn(QRect(0, 30, kSize, 70)), QRect()) << "the context's clip holds";
+    // Below the arrow's head the ellipse would stand near x = 80: its own clip ends at 50.
+    EXPECT_EQ(canvas.InkBoxIn(QRect(50, 24, 50, 6)), QRect()) << "the ellipse's own clip holds";
+    EXPECT_FALSE(canvas.InkBoxIn(QRect(0, 24, 50, 6)).isEmpty());
 }

@@ -3,6 +3,7 @@
 // Shared by the drawing-primitive tests: a white canvas probed pixel by pixel, a table row of
 // one primitive with its checks, the contact sheet saved into the artefact folder, and the
 // unusual context states every primitive must leave as it found them.
+#include "core/gui/FontUtils.h"
 #include "platform/ui/Dc.h"
 
 #include <gtest/gtest.h>
@@ -49,10 +50,12 @@ struct Canvas {
             n += At(x, y);
         return n;
     }
-    QRect InkBox() const {
+    QRect InkBox() const { return InkBoxIn(image.rect()); }
+    // The box of the painted pixels within the area.
+    QRect InkBoxIn(const QRect& area) const {
         QRect box;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
                 if (At(x, y))
                     box |= QRect(x, y, 1, 1);
         return box;
@@ -146,6 +149,17 @@ struct Prepared {
 inline QFont Font(const char* family, int pixels) {
     QFont font(QString::fromLatin1(family));
     font.setPixelSize(pixels);
+    return font;
+}
+
+// The pinned font of the pictures at the character height.
+inline CFont MakePinnedFont(int height) {
+    LOGFONTW lf{};
+    lf.lfWeight = 400;
+    platform::SetLogFontFaceName(lf, QStringLiteral("Liberation Sans"));
+    lf.lfHeight = height;
+    CFont font;
+    font.CreateFontIndirect(lf);
     return font;
 }
 

@@ -21,13 +21,7 @@ constexpr COLORREF kYellow = 0x00FFFF;
 const QString kText = QStringLiteral("Wgh40");
 
 CFont MakeFont(int height = -14) {
-    LOGFONTW lf{};
-    lf.lfWeight = 400;
-    platform::SetLogFontFaceName(lf, QStringLiteral("Liberation Sans"));
-    lf.lfHeight = height;
-    CFont font;
-    font.CreateFontIndirect(lf);
-    return font;
+    return MakePinnedFont(height);
 }
 
 const CFont& PinnedFont() {
