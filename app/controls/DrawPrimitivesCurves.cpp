@@ -1,6 +1,7 @@
 #include "app/controls/DrawPrimitivesCurves.h"
 
 #include "app/controls/DrawPrimitives.h"
+#include "app/controls/DrawPrimitivesGradients.h"
 #include "app/controls/DrawPrimitivesRun.h"
 #include "app/controls/GraphStyleSet.h"
 #include "platform/ui/DcGuards.h"
@@ -122,6 +123,51 @@ int CenteredBarWidth(const ITransform& tx) {
     return std::clamp(MapPixel(tx, 0.2) - MapPixel(tx, 0.0), 10, 30);
 }
 
+// The polygon between the curve and the baseline with the column reduction: from the baseline
+// under the first line up to it, along the columns (a column with an extent adds its least,
+// greatest and last y), down from the last line to the baseline. It never holds more than
+// 2 x (last - first + 1) + 4 points.
+template <class PointOf>
+void AreaPolygon(std::vector<POINT>& polygon, int first, int last, int baseline, PointOf pointOf) {
+    POINT p = pointOf(first);
+    polygon.push_back(PaintPoint(p.x, baseline));
+    polygon.push_back(PaintPoint(p.x, p.y));
+    int columnX = p.x;
+    int least = p.y;
+    int greatest = p.y;
+    int lastY = p.y;
+    for (int i = first + 1; i <= last; ++i) {
+        p = pointOf(i);
+        if (p.x == columnX) {
+            least = std::min(least, p.y);
+            greatest = std::max(greatest, p.y);
+        } else {
+            if (least != greatest) {
+                polygon.push_back(PaintPoint(columnX, least));
+                polygon.push_back(PaintPoint(columnX, greatest));
+                polygon.push_back(PaintPoint(columnX, lastY));
+            }
+            polygon.push_back(PaintPoint(p.x, p.y));
+            columnX = p.x;
+            least = greatest = p.y;
+        }
+        lastY = p.y;
+    }
+    polygon.push_back(PaintPoint(p.x, p.y));
+    polygon.push_back(PaintPoint(p.x, baseline));
+}
+
+// The gradient brush of the colours over the plot: (left, top, right - left, bottom - top + 1).
+bool PlotGradient(const RECT& plot, const std::vector<COLORREF>* colors, bool logarithmic, CBrush& brush) {
+    const QRect box(plot.left, plot.top, plot.right - plot.left, plot.bottom - plot.top + 1);
+    static const std::vector<COLORREF> none;
+    if (logarithmic)
+        CreateLogGradientBrush(box, colors ? *colors : none, brush);
+    else
+        CreateLinearGradientBrush(box, colors ? *colors : none, brush);
+    return !brush.IsNull();
+}
+
 } // namespace
 
 void DrawColumnPolyline(Dc* dc, std::vector<POINT>& points, COLORREF color) {
@@ -192,32 +238,7 @@ void FillSpectrumArea(Dc* dc, const ITransform* tx, const ITransform* ty, const 
         return POINT{MapPixel(*tx, i * spacing + firstValue), y};
     };
     std::vector<POINT>& polygon = ScratchPoints(3, size_t(2 * (last - first + 1) + 4));
-    POINT p = pointOf(first);
-    polygon.push_back(PaintPoint(p.x, baseline));
-    polygon.push_back(PaintPoint(p.x, p.y));
-    int columnX = p.x;
-    int least = p.y;
-    int greatest = p.y;
-    int lastY = p.y;
-    for (int i = first + 1; i <= last; ++i) {
-        p = pointOf(i);
-        if (p.x == columnX) {
-            least = std::min(least, p.y);
-            greatest = std::max(greatest, p.y);
-        } else {
-            if (least != greatest) {
-                polygon.push_back(PaintPoint(columnX, least));
-                polygon.push_back(PaintPoint(columnX, greatest));
-                polygon.push_back(PaintPoint(columnX, lastY));
-            }
-            polygon.push_back(PaintPoint(p.x, p.y));
-            columnX = p.x;
-            least = greatest = p.y;
-        }
-        lastY = p.y;
-    }
-    polygon.push_back(PaintPoint(p.x, p.y));
-    polygon.push_back(PaintPoint(p.x, baseline));
+    AreaPolygon(polygon, first, last, baseline, pointOf);
     dc->SetPolyFillMode(platform::ui::ALTERNATE);
     dc->Polygon(polygon.data(), int(polygon.size()));
 }
@@ -329,5 +350,61 @@ void DrawPhaseRangeLines(Dc* dc, const RECT* plot, const ITransform* tx, const I
             run.MoveTo(x - 2, y2);
             run.LineTo(x + 3, y2);
         }
+    }
+}
+
+void FillSpectrumAreaGradient(Dc* dc, const RECT* plot, const ITransform* tx, const ITransform* ty,
+                              const float* values, int count, int first, int last, double spacing,
+                              double firstValue, bool exactBaseline, const std::vector<COLORREF>* colors,
+                              bool logarithmic, double baselineValue) {
+    if (!dc || !plot || !tx || !ty || !values || !ClampRange(count, first, last))
+        return;
+    CBrush brush;
+    if (!PlotGradient(*plot, colors, logarithmic, brush))
+        return;
+    DcStateGuard guard(*dc);
+    const int base = MapPixel(*ty, baselineValue);
+    const int baseline = base == INT_MIN || exactBaseline ? base : base + 1;
+    std::vector<POINT>& polygon = ScratchPoints(3, size_t(2 * (last - first + 1) + 4));
+    AreaPolygon(polygon, first, last, baseline, [&](int i) {
+        return POINT{MapPixel(*tx, i * spacing + firstValue), MapPixel(*ty, values[i])};
+    });
+    QPolygonF shape;
+    shape.reserve(qsizetype(polygon.size()));
+    for (const POINT& p : polygon)
+        shape.append(QPointF(p.x, p.y));
+    GdiPlusScope gdiPlus(*dc);
+    QPainter& painter = dc->Painter();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(brush.Get());
+    painter.drawPolygon(shape, Qt::WindingFill);
+    painter.setPen(QPen(brush.Get(), 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(shape);
+}
+
+void DrawCenteredBarsGradient(Dc* dc, const RECT* plot, const ITransform* tx, const ITransform* ty,
+                              const GradientBarRecord* records, int count, int first, int last,
+                              COLORREF outline, const std::vector<COLORREF>* colors, bool logarithmic) {
+    if (!dc || !plot || !tx || !ty || !records || !ClampRange(count, first, last))
+        return;
+    CBrush brush;
+    if (!PlotGradient(*plot, colors, logarithmic, brush))
+        return;
+    DcStateGuard guard(*dc);
+    const int w = CenteredBarWidth(*tx);
+    const int half = w / 2;
+    const int base = MapPixel(*ty, 0.0) + 1;
+    GdiPlusScope gdiPlus(*dc);
+    QPainter& painter = dc->Painter();
+    const QPen pen(ColorFromRef(outline), 1.0);
+    for (int i = first; i <= last; ++i) {
+        const int x = MapPixel(*tx, records[i].x);
+        const int y = ClampPaint(MapPixel(*ty, records[i].value));
+        const QRectF box(ClampPaint(x - half), y, w, base - y);
+        painter.fillRect(box, brush.Get());
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box);
     }
 }

@@ -59,6 +59,12 @@ void FillSpectrumArea(platform::ui::Dc* dc, const ITransform* tx, const ITransfo
                       int count, int first, int last, double spacing, double firstValue, const QPen* pen,
                       COLORREF color, COLORREF altColor, bool useAlt, bool exactBaseline, const uint8_t* mask,
                       int maskLength, double baselineValue);
+// The same area without mask filled with the gradient of the colours (logarithmic stops with
+// the flag) over the plot, winding, with its outline in a 1-pixel pen of the brush.
+void FillSpectrumAreaGradient(platform::ui::Dc* dc, const platform::ui::RECT* plot, const ITransform* tx,
+                              const ITransform* ty, const float* values, int count, int first, int last,
+                              double spacing, double firstValue, bool exactBaseline,
+                              const std::vector<COLORREF>* colors, bool logarithmic, double baselineValue);
 // Bars from x-from to x-to, at least 3 pixels high above the baseline: ty(0) + 1 on a linear
 // y transform, else the plot's bottom + 1.
 void DrawRangeBars(platform::ui::Dc* dc, const platform::ui::RECT* plot, const ITransform* tx,
@@ -72,6 +78,11 @@ void DrawCenteredBars(platform::ui::Dc* dc, const ITransform* tx, const ITransfo
 void DrawCenteredBarsWithRange(platform::ui::Dc* dc, const ITransform* tx, const ITransform* ty,
                                const CenteredBandRecord* records, int count, int first, int last,
                                const QPen* pen, COLORREF color, COLORREF altColor, bool useAlt);
+// Centred bars filled with the gradient over the plot and outlined in the colour.
+void DrawCenteredBarsGradient(platform::ui::Dc* dc, const platform::ui::RECT* plot, const ITransform* tx,
+                              const ITransform* ty, const GradientBarRecord* records, int count, int first,
+                              int last, COLORREF outline, const std::vector<COLORREF>* colors,
+                              bool logarithmic);
 // A vertical line per line between its two values, with short end strokes while the lines are
 // more than 5 pixels apart; pairs holds two floats per line.
 void DrawPhaseRangeLines(platform::ui::Dc* dc, const platform::ui::RECT* plot, const ITransform* tx,

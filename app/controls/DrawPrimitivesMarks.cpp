@@ -353,3 +353,25 @@ void DrawLegendLabel(Dc* dc, POINT anchor, const QString& title, const CFont* fo
     LegendRows(dc, anchor.x, anchor.y - (n + 1) * h - m, h, m, title, font, textColour, background, *entries,
                true);
 }
+
+void DrawHatchedBand(Dc* dc, const std::vector<BandFill>* fills, const RECT* band, const CFont* font,
+                     COLORREF textColour, const QPen* linePen, bool showTitle, int hatchStyle,
+                     uint32_t hatchArgb, const RECT* reference, const QString& title, COLORREF background) {
+    if (!dc || !fills || !band || !Usable(font) || !linePen || !reference)
+        return;
+    DcStateGuard guard(*dc);
+    dc->SelectPen(*linePen);
+    for (const BandFill& fill : *fills)
+        FillRectWithColor(dc, fill.rect, fill.colour);
+    {
+        GdiPlusScope gdiPlus(*dc);
+        dc->Painter().fillRect(QRect(band->left, band->top, band->Width(), band->Height()),
+                               MakeHatchBrush(hatchStyle, hatchArgb));
+    }
+    Segment(*dc, band->left, band->bottom, band->left, reference->top);
+    Segment(*dc, band->right, band->bottom, band->right, reference->top);
+    Segment(*dc, band->left, band->top, band->right, band->top);
+    if (showTitle)
+        DrawTextOpaque(dc, title, {band->left + 4, band->top - 4}, ui::TA_BOTTOM | ui::TA_LEFT, font,
+                       textColour, background);
+}

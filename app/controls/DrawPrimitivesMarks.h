@@ -25,6 +25,12 @@ struct LegendEntry {
     COLORREF colour = 0;
 };
 
+// One rectangle of a hatched band's fill list.
+struct BandFill {
+    platform::ui::RECT rect;
+    COLORREF colour = 0;
+};
+
 // A horizontal line across the plot at every level of the list in the level's colour; nothing
 // without the reference.
 void DrawLimitLines(platform::ui::Dc* dc, const ITransform* ty, const platform::ui::RECT* plot,
@@ -73,3 +79,10 @@ void DrawBandLabel(platform::ui::Dc* dc, const platform::ui::RECT& band, const Q
 void DrawLegendLabel(platform::ui::Dc* dc, platform::ui::POINT anchor, const QString& title,
                      const CFont* font, COLORREF textColour, COLORREF background,
                      const std::vector<LegendEntry>* entries);
+// The fills of the list, the band hatched in the style and ARGB colour on a transparent
+// background, lines up its sides to the reference rectangle's top and across its top, and the
+// title above it with the flag.
+void DrawHatchedBand(platform::ui::Dc* dc, const std::vector<BandFill>* fills, const platform::ui::RECT* band,
+                     const CFont* font, COLORREF textColour, const QPen* linePen, bool showTitle,
+                     int hatchStyle, uint32_t hatchArgb, const platform::ui::RECT* reference,
+                     const QString& title, COLORREF background);

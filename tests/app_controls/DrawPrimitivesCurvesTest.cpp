@@ -255,6 +255,37 @@ const std::vector<Primitive>& Cases() {
              EXPECT_NEAR(qRed(c.Pixel(40, 40)), 255 - (255 - 153) * 64 / 255, 2);
              EXPECT_EQ(ColumnSpan(c, 80).first, 59) << "no band without both bounds";
          }},
+        {"area with a gradient, blue at the top to red at the bottom",
+         [](Dc* dc) {
+             static const std::vector<COLORREF> colours = {kBlue, kRed};
+             const RECT plot{10, 5, 109, 95};
+             static const std::vector<float> high(100, 90.0f);
+             FillSpectrumAreaGradient(dc, &plot, &kTx100, &kTy, high.data(), 100, 0, 99, 1.0, 0.0, false,
+                                      &colours, false, 0.0);
+         },
+         [](const Canvas& c) {
+             const QRgb high = c.Pixel(60, 16);
+             const QRgb low = c.Pixel(60, 94);
+             EXPECT_GT(qBlue(high), qRed(high));
+             EXPECT_GT(qRed(low), qBlue(low));
+             EXPECT_TRUE(c.At(60, 95)) << "down to the baseline one below ty(0)";
+             EXPECT_FALSE(c.At(60, 97));
+             EXPECT_FALSE(c.At(60, 12));
+         }},
+        {"centred bars with a gradient",
+         [](Dc* dc) {
+             static const CLinearTransform tx(0, 1, 0, 20);
+             static const std::vector<COLORREF> colours = {kBlue, kRed};
+             static const GradientBarRecord bars[] = {{3.0f, 90.0f}};
+             const RECT plot{10, 5, 109, 95};
+             DrawCenteredBarsGradient(dc, &plot, &tx, &kTy, bars, 1, 0, 0, 0, &colours, false);
+         },
+         [](const Canvas& c) {
+             EXPECT_EQ(c.Pixel(55, 70), qRgb(0, 0, 0)) << "the outline";
+             EXPECT_GT(qBlue(c.Pixel(60, 16)), qRed(c.Pixel(60, 16)));
+             EXPECT_GT(qRed(c.Pixel(60, 93)), qBlue(c.Pixel(60, 93)));
+             EXPECT_EQ(ColumnSpan(c, 60), std::pair(14, 96)) << "from ty(90) to the baseline ty(0) + 1";
+         }},
         {"phase range lines include the last index",
          [](Dc* dc) {
              static const CLinearTransform tx(0, 4, 20, 100);

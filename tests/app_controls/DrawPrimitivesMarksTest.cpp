@@ -276,6 +276,25 @@ const std::vector<Primitive>& Cases() {
              EXPECT_TRUE(InkIn(c, QRect(30, 40, 12, 45))) << "the text upwards";
              EXPECT_FALSE(InkIn(c, QRect(15, 0, 10, 99)));
          }},
+        {"hatched band with its fills, side lines and title",
+         [](Dc* dc) {
+             static const std::vector<BandFill> fills = {{{0, 90, 20, 99}, kGreen}};
+             const RECT band{30, 50, 90, 70};
+             const RECT reference{0, 10, 119, 99};
+             DrawHatchedBand(dc, &fills, &band, &SmallFont(), 0, &kBlackPen, true, 4, 0xFFFF0000, &reference,
+                             QStringLiteral("Hatch"), kWhiteRef);
+         },
+         [](const Canvas& c) {
+             EXPECT_EQ(c.Pixel(10, 95), qRgb(0, 255, 0));
+             int hatched = 0;
+             for (int x = 31; x < 90; ++x)
+                 hatched += c.Pixel(x, 60) == qRgb(255, 0, 0);
+             EXPECT_GT(hatched, 3) << "a cross hatch in the colour";
+             EXPECT_LT(hatched, 50) << "on a transparent background";
+             EXPECT_EQ(c.InColumn(30, 11, 70), 60) << "up to the reference's top";
+             EXPECT_EQ(c.InRow(50, 30, 89), 60);
+             EXPECT_TRUE(InkIn(c, QRect(34, 30, 30, 16))) << "the title";
+         }},
     };
     return cases;
 }
