@@ -138,6 +138,23 @@ const std::vector<Primitive>& Cases() {
              EXPECT_EQ(c.Pixel(50, 47), qRgb(255, 0, 0)) << "a marker filled in its colour";
              EXPECT_TRUE(c.At(27, 50)) << "a marker's outline";
          }},
+        {"a missing first point and a gap after an aggregate make no circle",
+         [](Dc* dc) {
+             static const std::vector<NTrendPoint> points = {Gap(10), Plain(30, 50), Plain(40, 50),
+                                                             Aggregate(50, 52, 40, 60), Gap(70)};
+             Curve(dc, points);
+         },
+         [](const Canvas& c) {
+             EXPECT_EQ(c.InColumn(20, 85, 99), 0) << "nothing at the value 0 of the missing point";
+             EXPECT_EQ(c.InRow(50, 40, 50), 11) << "the line from 30 to 40 and on to the bar";
+             // The bar at x 61 from 41 to 59; a circle about its continuation (61, 50) would
+             // show beside it.
+             int beside = 0;
+             for (int y = 44; y <= 49; ++y)
+                 beside += c.InRow(y, 56, 60) + c.InRow(y, 62, 66);
+             EXPECT_EQ(beside, 0) << "no lone circle at the bar's continuation";
+             EXPECT_EQ(c.InColumn(61, 41, 58), 18);
+         }},
         {"points line",
          [](Dc* dc) {
              static const int reference = 0;
