@@ -126,7 +126,11 @@ bool DrawRectFrame(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORRE
                    int penWidth);
 
 // The module's further topics.
+#include "app/controls/DrawPrimitivesAxes.h"
+#include "app/controls/DrawPrimitivesCurves.h"
 #include "app/controls/DrawPrimitivesGradients.h"
 #include "app/controls/DrawPrimitivesMarkers.h"
+#include "app/controls/DrawPrimitivesMarks.h"
 #include "app/controls/DrawPrimitivesText.h"
 #include "app/controls/DrawPrimitivesTextOut.h"
+#include "app/controls/DrawPrimitivesTrends.h"

@@ -158,6 +158,11 @@ public:
     CFont fntValue;
     COLORREF clrSelFreqFam = MakeColorRef(255, 250, 205);
     uint8_t limitBandAlpha = 255;
+    // The range annotations: their fill colour, whether the first kind fills its range, and
+    // the significant digits of level texts. No entries of their own in cfg.ini.
+    COLORREF clrRangeFill = MakeColorRef(153, 153, 153);
+    bool rangeFillFirstKind = true;
+    int32_t levelTextDigits = 4;
 };
 
 // The pens, brushes and fonts in fixed colours; the system colours and the fonts come from
