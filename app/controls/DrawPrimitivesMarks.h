@@ -18,11 +18,12 @@ class CScale;
 // range annotations and band boxes with their legends. Mark lists are parallel vectors of one
 // length (x pixels, texts, and flags choosing the second pen and colour).
 
-// An entry of a band's legend; the first field is not read here.
+// An entry of a legend: a band box's and a legend overlay's. The tag is the caller's; no
+// drawing reads it.
 struct LegendEntry {
-    int32_t tag = 0;
     QString text;
     COLORREF colour = 0;
+    int32_t tag = 0;
 };
 
 // One rectangle of a hatched band's fill list.

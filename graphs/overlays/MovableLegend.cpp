@@ -228,7 +228,7 @@ void CMovableLegend::Draw(Dc* dc, const CAreaGraph* area, const ITransform*) {
     for (int i = 0; i < int(m_Entries.size()); ++i) {
         const int y = EntryRow(i, u, t).top;
         const RECT sample{m_Rect.left + u, y + t / 2 - u / 2, m_Rect.left + 3 * u, y + t / 2 + u - u / 2};
-        DrawFilledRectWithPen(dc, sample, &style.penAxis.Get(), m_Entries[i].color);
+        DrawFilledRectWithPen(dc, sample, &style.penAxis.Get(), m_Entries[i].colour);
         DrawTextTransparent(dc, LegendEntryPrefix() + m_Entries[i].text, POINT{m_Rect.left + 4 * u, y},
                             platform::ui::TA_LEFT, &style.fntAxis, style.clrAxis);
     }

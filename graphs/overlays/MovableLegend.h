@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/controls/DrawPrimitivesMarks.h"
 #include "graphs/overlays/Movable.h"
 #include "platform/ColorRef.h"
 #include "platform/ui/Wnd.h"
@@ -25,11 +26,6 @@ class Dc;
 
 // Posted to the legend's owner window when an entry is clicked: the entry's index as WPARAM.
 constexpr uint32_t WM_LEGEND_ENTRY_CLICKED = platform::ui::WM_USER + 204;
-
-struct LegendEntry {
-    QString text;
-    COLORREF color = 0;
-};
 
 struct LegendData {
     QString title;

@@ -229,8 +229,8 @@ const std::vector<Primitive>& Cases() {
          }},
         {"band label with two entries stacked above the band",
          [](Dc* dc) {
-             static const std::vector<LegendEntry> entries = {{0, QStringLiteral("One"), kRed},
-                                                              {0, QStringLiteral("Two"), kGreen}};
+             static const std::vector<LegendEntry> entries = {{QStringLiteral("One"), kRed},
+                                                              {QStringLiteral("Two"), kGreen}};
              DrawBandLabel(dc, {20, 70, 100, 95}, QStringLiteral("Band"), &SmallFont(), 0, &kBlackPen,
                            0xCCCCCC, kWhiteRef, true, &entries);
          },
@@ -247,7 +247,7 @@ const std::vector<Primitive>& Cases() {
          }},
         {"legend label above a point",
          [](Dc* dc) {
-             static const std::vector<LegendEntry> entries = {{0, QStringLiteral("Alpha"), kRed}};
+             static const std::vector<LegendEntry> entries = {{QStringLiteral("Alpha"), kRed}};
              DrawLegendLabel(dc, {20, 80}, QStringLiteral("Title"), &SmallFont(), 0, kWhiteRef, &entries);
          },
          [](const Canvas& c) {
