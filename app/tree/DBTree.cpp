@@ -5,6 +5,7 @@
 #include "app/accounts/UserAccounts.h"
 #include "app/dbwindow/LBDataList.h"
 #include "app/tree/TreeClipboard.h"
+#include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeCopy.h"
 #include "database/DbRecords.h"
@@ -95,6 +96,8 @@ void CollectAll(I_DB_TreeItem* item, std::vector<I_DB_TreeItem*>& out) {
 struct DeleteJob {
     CDBTree* tree = nullptr;
     std::vector<I_DB_TreeItem*> items;
+    // Only a transaction the deletion began is committed item by item.
+    bool ownTransaction = false;
 };
 
 } // namespace
@@ -219,7 +222,7 @@ void CDBTree::DeleteSelection() {
         }
         for (I_DB_TreeItem* item : items)
             RemoveItemRows(item);
-        DeleteJob job{this, items};
+        DeleteJob job{this, items, ownTransaction};
         Run(&CDBTree::DeleteItemsWorker, &job, g_strCommon.Delete, nullptr, false);
     } catch (...) {
         if (liveWasOn)
@@ -255,7 +258,7 @@ void CDBTree::DeleteItemsWorker(ProgressJob* job) {
         I_Db* db = item->GetDb();
         // Its rows left the tree before the job began, and the tree does not paint meanwhile.
         item->DeleteFromDb(nullptr, -DBL_MAX, DBL_MAX);
-        if (db && db->IsInTransaction()) {
+        if (work->ownTransaction && db && db->IsInTransaction()) {
             db->CommitTransaction();
             db->BeginTransaction();
         }
@@ -559,13 +562,25 @@ void CDBTree::OnKeyChar(uint32_t virtualKey) {
         g_TreeClipboard.Mark(TreeClipboard::kNone, nullptr, {});
         break;
     default:
-        if (virtualKey >= '1' && virtualKey <= '9')
+        if (virtualKey >= '1' && virtualKey <= '9') {
+            // The window's page choice, which it makes for Ctrl and a digit anywhere in it.
+            if (IsCtrlKeyDown() && m_pOwner)
+                m_pOwner->ActivatePage(int(virtualKey - '1'));
             setFocus();
+        }
         break;
     }
 }
 
 bool CDBTree::event(QEvent* event) {
+    // Ctrl+1 to 9 are the tree's own keys while it has the focus, not the window's shortcuts.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & Qt::ControlModifier) && key->key() >= Qt::Key_1 && key->key() <= Qt::Key_9) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {

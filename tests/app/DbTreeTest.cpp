@@ -21,18 +21,9 @@
 namespace {
 
 using treetest::CountRows;
+using treetest::SaveArtefact;
+using treetest::ScopedSetting;
 using treetest::TreePlant;
-
-// A tree that counts its selection changes.
-class CountingTree : public CDBTree {
-public:
-    using CDBTree::CDBTree;
-    void OnSelectionChanged() override {
-        ++changes;
-        CDBTree::OnSelectionChanged();
-    }
-    int changes = 0;
-};
 
 // A window that counts what the tree asks of it.
 class CountingChild : public CDBChild {
@@ -48,67 +39,11 @@ public:
     std::vector<CDataCell*> focused;
 };
 
-// A setting changed for the scope.
-class ScopedSetting {
-public:
-    ScopedSetting(int32_t& setting, int32_t value) : m_setting(setting), m_saved(setting) { setting = value; }
-    ~ScopedSetting() { m_setting = m_saved; }
-
-private:
-    int32_t& m_setting;
-    int32_t m_saved;
-};
-
-void SaveArtefact(QWidget* widget, const QString& name) {
-    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
-    widget->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/%1.png").arg(name));
-}
-
-class DbTreeTest : public ::testing::Test {
+class DbTreeTest : public treetest::TreeWindowTest<CountingChild> {
 protected:
-    void SetUp() override {
-        static const bool colours = [] {
-            g_FixedGdiSet.Init();
-            return true;
-        }();
-        (void)colours;
-        ASSERT_TRUE(plant.root);
-        // The built-in accounts, switched off: every right is granted.
-        g_UserAccounts = CUserAccounts();
-        ASSERT_TRUE(g_UserAccounts.Load(plant.folder.path()));
-        g_UserAccounts.SetAccountsOn(false);
-        ASSERT_TRUE(frame.LoadFrame(WS_OVERLAPPEDWINDOW));
-        frame.resize(1000, 800);
-        frame.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-        // The tree column takes half of the window, the record list none of it.
-        m_savedShare = g_UserGlobalSettings.TreeWndRelSize;
-        g_UserGlobalSettings.TreeWndRelSize = 0.5f;
-        child = new CountingChild(plant.db.get());
-        ASSERT_TRUE(frame.AddDatabaseWindow(child));
-        tree = child->GetTree();
-        ASSERT_NE(tree, nullptr);
-    }
-    void TearDown() override {
-        g_UserAccounts = CUserAccounts();
-        g_UserGlobalSettings.TreeWndRelSize = m_savedShare;
-        if (child)
-            child->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    // Every item shown, the tree the size to show them.
-    void ExpandAll() {
-        tree->ExpandItemFully(plant.root);
-        QCoreApplication::processEvents();
-    }
     QImage Grab() {
         QCoreApplication::processEvents();
         return tree->viewport()->grab().toImage();
-    }
-    QRect RowRect(const I_TreeItem* item) const {
-        const platform::ui::RECT r = tree->GetItemRect(tree->RowOfItem(item));
-        return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
     // The first column right of x in the row whose pixel is the colour (-1 for none).
     static int FirstColumnOf(const QImage& image, const QRect& row, int fromX,
@@ -122,12 +57,6 @@ protected:
         return -1;
     }
     static bool IsDark(QColor c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; }
-
-    TreePlant plant;
-    CMainFrame frame;
-    CountingChild* child = nullptr;
-    CDBTree* tree = nullptr;
-    float m_savedShare = 0;
 };
 
 TEST_F(DbTreeTest, TreeSitsInTheTreePlaceAndTheWindowsServicesReachIt) {

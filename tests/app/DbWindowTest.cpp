@@ -472,7 +472,9 @@ TEST_F(DbWindowTest, CtrlDigitsAskForThePageAndTakeTheFocus) {
     PlaceRecordingChild* child = Open(Database("plant", false));
     QApplication::setActiveWindow(&m_frame);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m_frame));
-    QWidget* tree = child->GetTreePlace();
+    // A control of the window other than the tree, which takes these keys itself.
+    QWidget* tree = new QWidget(child->GetClient());
+    tree->show();
     tree->setFocusPolicy(Qt::StrongFocus);
     tree->setFocus();
     ASSERT_TRUE(tree->hasFocus());

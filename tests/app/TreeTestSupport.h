@@ -4,6 +4,11 @@
 // it: the root with two sites, three machines, measuring points of the three kinds with own,
 // inherited and wireless sensors, bearings, a machine report, a bump-test point and a point
 // group, and cells of many kinds, some with stored values and severities.
+#include "app/DbChild.h"
+#include "app/MainFrame.h"
+#include "app/accounts/UserAccounts.h"
+#include "app/controls/GraphStyleSet.h"
+#include "app/tree/DBTree.h"
 #include "core/ProgramTime.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/CellBinaries.h"
@@ -13,28 +18,36 @@
 #include "model/tree/SdsInt.h"
 #include "model/tree/SensorSettings.h"
 #include "model/tree/TreeXml.h"
+#include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 
 #include <memory>
 #include <vector>
 
 namespace treetest {
 
-// A value of the static cells at 2024-03-01 plus seconds.
-inline MeasValue StaticValue(double seconds, double v) {
+// 2024-03-01 plus seconds, in program milliseconds.
+inline double At(double seconds) {
     SYSTEMTIME st{};
     st.wYear = 2024;
     st.wMonth = 3;
     st.wDay = 1;
+    return SystemTimeToMs(st) + seconds * 1000.0;
+}
+
+// A value of the static cells at that time.
+inline MeasValue StaticValue(double seconds, double v) {
     MeasValue m{};
     InitMeasValue(m);
     SetMeasValueType(m, 1);
-    SetRecordTimeMs(m, SystemTimeToMs(st) + seconds * 1000.0);
+    SetRecordTimeMs(m, At(seconds));
     SetMeasValueMain(m, v);
     return m;
 }
@@ -122,8 +135,8 @@ public:
         ASSERT_NE(dynamic, nullptr);
         int32_t id = 0;
         DynSample s[2] = {{1.f, 0}, {2.f, 1}};
-        ASSERT_TRUE(dynamic->StoreDynRecordValues(id, MsToFileTime(GetRecordTimeMs(StaticValue(0, 0))), 2,
-                                                  1.0, DBL_MAX, 0, 0, s, 1.f, 0, 0));
+        ASSERT_TRUE(
+            dynamic->StoreDynRecordValues(id, MsToFileTime(At(0)), 2, 1.0, DBL_MAX, 0, 0, s, 1.f, 0, 0));
     }
     // A sensor of the kind (0 wired, 1 wireless) at the channel's positions of the point.
     void SetSensors(CBranch* point, std::initializer_list<std::pair<int, int>> positionsAndChannels,
@@ -231,6 +244,82 @@ private:
     }
 
     int m_sensorCount = 0;
+};
+
+// A setting changed for the scope.
+class ScopedSetting {
+public:
+    ScopedSetting(int32_t& setting, int32_t value) : m_setting(setting), m_saved(setting) { setting = value; }
+    ~ScopedSetting() { m_setting = m_saved; }
+    ScopedSetting(const ScopedSetting&) = delete;
+    ScopedSetting& operator=(const ScopedSetting&) = delete;
+
+private:
+    int32_t& m_setting;
+    int32_t m_saved;
+};
+
+inline void SaveArtefact(QWidget* widget, const QString& name) {
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    widget->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/%1.png").arg(name));
+}
+
+// The plant in a database window (of the class) of a shown main frame, its tree half the
+// window wide and fully expanded; the built-in accounts loaded and switched off.
+template <class Child> class TreeWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const bool colours = [] {
+            g_FixedGdiSet.Init();
+            return true;
+        }();
+        (void)colours;
+        ASSERT_TRUE(plant.root);
+        g_UserAccounts = CUserAccounts();
+        ASSERT_TRUE(g_UserAccounts.Load(plant.folder.path()));
+        g_UserAccounts.SetAccountsOn(false);
+        ASSERT_TRUE(frame.LoadFrame(WS_OVERLAPPEDWINDOW));
+        frame.resize(1000, 800);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        m_savedShare = g_UserGlobalSettings.TreeWndRelSize;
+        g_UserGlobalSettings.TreeWndRelSize = 0.5f;
+        child = new Child(plant.db.get());
+        ASSERT_TRUE(frame.AddDatabaseWindow(child));
+        tree = child->GetTree();
+        ASSERT_NE(tree, nullptr);
+    }
+    void TearDown() override {
+        g_UserAccounts = CUserAccounts();
+        g_UserGlobalSettings.TreeWndRelSize = m_savedShare;
+        if (child)
+            child->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void ExpandAll() {
+        tree->ExpandItemFully(plant.root);
+        QCoreApplication::processEvents();
+    }
+    QRect RowRect(const I_TreeItem* item) const {
+        const platform::ui::RECT r = tree->GetItemRect(tree->RowOfItem(item));
+        return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    // A point on the row's text.
+    QPoint TextPoint(const I_TreeItem* item) const {
+        return QPoint(20 * item->GetAuxIntA() + 40, RowRect(item).center().y());
+    }
+    std::vector<I_DB_TreeItem*> Selected() const {
+        std::vector<I_DB_TreeItem*> items;
+        tree->GetSelectedDbItems(items);
+        return items;
+    }
+
+    TreePlant plant;
+    CMainFrame frame;
+    Child* child = nullptr;
+    CDBTree* tree = nullptr;
+    float m_savedShare = 0;
 };
 
 } // namespace treetest
