@@ -131,14 +131,17 @@ int CDBChild::OnCreate() {
         return -1;
     m_pOnlineWnd->hide();
     // A window opened during a countdown shows it at once.
-    if (CMainFrame* frame = GetMainFrame())
-        SetPaneText(CMainFrame::kAutoRefreshPane, frame->GetDbWindowsPaneText(CMainFrame::kAutoRefreshPane));
+    if (CMainFrame* frame = GetMainFrame()) {
+        const QString countdown = frame->GetDbWindowsPaneText(CMainFrame::kAutoRefreshPane);
+        if (!countdown.isEmpty())
+            SetPaneText(CMainFrame::kAutoRefreshPane, countdown);
+    }
 
     // 5 to 9.
     FillTreeFromRoot();
     OpenStartupPageSets();
-    if (g_UserGlobalSettings.ViewActual && IsOnlineDb()) {
-        OpenActualPage();
+    // Live values are asked for only where a page shows them.
+    if (g_UserGlobalSettings.ViewActual && IsOnlineDb() && OpenActualPage()) {
         UpdateTreeGraphsForSelection(false);
         m_pDb->ResetLiveBuffersOnce();
     }

@@ -197,7 +197,12 @@ public:
     virtual void RemoveFromRouteList(const std::vector<I_DB_TreeItem*>& items) { (void)items; }
     // Graph pane: the saved page sets opened at start, the current-values page, the page of
     // an index made active.
-    virtual void OpenStartupPageSets() {}
+    // The saved page sets marked to open at start, from the last to the first.
+    virtual void OpenStartupPageSets();
+    virtual bool OpenPageSet(Protocol* pageSet) {
+        (void)pageSet;
+        return false;
+    }
     virtual bool OpenActualPage() { return false; }
     virtual bool CloseActualPage() { return false; }
     // Closes the Fastview page, page 0 becoming active when it was the active one.

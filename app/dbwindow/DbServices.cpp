@@ -39,7 +39,8 @@ bool GetSelectionKinds(const std::vector<I_DB_TreeItem*>& items, int& kind, int&
         else if (k != 0 && itemKind != k)
             k = 0;
         if (k == TREE_ITEM_BRANCH && itemKind == TREE_ITEM_BRANCH) {
-            const int type = static_cast<CBranch*>(item)->GetType();
+            const auto* branch = dynamic_cast<const CBranch*>(item);
+            const int type = branch ? branch->GetType() : 0;
             if (t == kUnset)
                 t = type;
             else if (t != type)
@@ -79,6 +80,15 @@ void CDBChild::RemoveGraphsOfCell(CDataCell* cell) {
 }
 void CDBChild::ReloadNotesTab() {}
 void CDBChild::ApplyNotesTabSetting() {}
+
+void CDBChild::OpenStartupPageSets() {
+    if (!m_pDb)
+        return;
+    const auto& pageSets = m_pDb->GetTabTemplates();
+    for (size_t i = pageSets.size(); i-- > 0;)
+        if (pageSets[i] && pageSets[i]->bOpenOnStart)
+            OpenPageSet(pageSets[i].get());
+}
 
 void CDBChild::ShowActualTab() {
     if (!IsOnlineDb() || !OpenActualPage())

@@ -65,6 +65,8 @@ struct ScopedShare {
 // A graph window as the database window sees it, answering as the test sets it.
 class TestGraphWnd : public IDbGraphWnd {
 public:
+    // A spectrum window, whose label-kind commands the command table enables.
+    int GetGraphKind() const override { return kSpectrumGraph; }
     bool HasData() const override { return true; }
     CDataCell* GetActiveDataCell() const override { return cell; }
     bool UsesDataCell(CDataCell* c) const override { return c && c == cell; }
@@ -107,6 +109,12 @@ public:
         return true;
     }
     void RefillDataListFromTree() override { ++listFromTree; }
+    bool OpenPageSet(Protocol* pageSet) override {
+        openedPageSets << pageSet->m_Name;
+        return false;
+    }
+    void FillTreeFromRoot() override { ++treeFills; }
+    void SetRouteShowAltName(bool show) override { altNames.push_back(show); }
     bool ActivatePage(int index) override {
         pages.push_back(index);
         return false;
@@ -142,6 +150,9 @@ public:
     int actualClosed = 0;
     bool actualPageAnswer = true;
     int listFromTree = 0;
+    QStringList openedPageSets;
+    int treeFills = 0;
+    std::vector<bool> altNames;
 };
 
 // The window's table after the hook: a label-kind id that reaches it was routed on.
@@ -443,6 +454,12 @@ TEST_F(DbWindowTest, WindowWithoutDatabaseDoesNothing) {
     CloseAndDelete(child);
 }
 
+TEST_F(DbWindowTest, WindowThatNeverGotItsWindowsStillClosesItsDatabase) {
+    DB_SQLite* db = Database("plant", false);
+    { CDBChild child(db); }
+    EXPECT_FALSE(db->IsConnected());
+}
+
 // --- Right pane, page keys, command entry ---
 
 TEST_F(DbWindowTest, RightPaneSwapsBetweenRouteAndGraphPlaces) {
@@ -494,8 +511,10 @@ TEST_F(DbWindowTest, CommandEntryAsksTheActiveGraphWindow) {
     TestGraphWnd graph;
     graph.entries = {{34700, 5}, {34701, 6}};
 
-    // Without a graph window the label kind reaches the table.
-    router.Dispatch(33652);
+    // Without a graph window the hook leaves the label kind to the table (which the command
+    // table's rule keeps disabled until there is a window).
+    EXPECT_FALSE(child->OnCommandHook(33652, 0));
+    child->RunCmdHandler(33652, 0);
     EXPECT_EQ(child->tableLabelCommands, 1);
 
     child->activeGraph = &graph;
@@ -590,21 +609,28 @@ TEST_F(DbWindowTest, SelectionKindsOfTreeItems) {
     }
 }
 
-TEST_F(DbWindowTest, PageSetsAreFoundByName) {
+TEST_F(DbWindowTest, PageSetsAreFoundByNameAndOpenedAtStartLastFirst) {
     DB_SQLite* db = Database("plant", false);
-    for (const char* name : {"First", "Second"}) {
+    for (const char* name : {"First", "Second", "Third"}) {
         auto* pageSet = new Protocol;
         pageSet->m_Name = QString::fromLatin1(name);
+        pageSet->bOpenOnStart = pageSet->m_Name != "Second";
         ASSERT_TRUE(db->StoreTabTemplate(pageSet));
     }
+    ScopedSetting altName(g_UserGlobalSettings.RouteShowAltName, 1);
     PlaceRecordingChild* child = Open(db);
+    // The creation's steps that ask the places.
+    EXPECT_EQ(child->openedPageSets, (QStringList{"Third", "First"}));
+    EXPECT_EQ(child->treeFills, 1);
+    EXPECT_EQ(child->altNames, std::vector<bool>{true});
+    EXPECT_EQ(child->actualOpened, 0);
     int index = -5;
     Protocol* found = nullptr;
     EXPECT_TRUE(child->FindPageTemplateByName("Second", index, found));
     EXPECT_EQ(index, 1);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->m_Name, "Second");
-    EXPECT_FALSE(child->FindPageTemplateByName("Third", index, found));
+    EXPECT_FALSE(child->FindPageTemplateByName("Fourth", index, found));
     EXPECT_EQ(index, -1);
     EXPECT_EQ(found, nullptr);
 }
@@ -826,6 +852,14 @@ TEST_F(DbWindowTest, OnlineStartRuleAndCurrentValues) {
     child->CloseActualTab();
     EXPECT_EQ(child->actualClosed, 1);
 
+    // "ViewActual" opens the page as the window is made.
+    {
+        ScopedSetting viewActual(g_UserGlobalSettings.ViewActual, 1);
+        PlaceRecordingChild* shown = Open(Database("hall", true));
+        EXPECT_EQ(shown->actualOpened, 1);
+        EXPECT_EQ(shown->rebuilds, std::vector<bool>{false});
+    }
+
     // An offline database has no current values.
     PlaceRecordingChild* offline = Open(Database("office", false));
     offline->ShowActualTab();
@@ -998,6 +1032,29 @@ TEST_F(PartitionWatchTest, FailedObjectShowsTheErrorAndLeavesTheWatchOff) {
     QTest::qWait(50);
     ASSERT_FALSE(child.isNull());
     EXPECT_EQ(m_frame.GetDbChildren().size(), 1);
+}
+
+TEST_F(PartitionWatchTest, TimerOneRunsTheWatchAtItsInterval) {
+    g_UserGlobalSettings.WriteInt(QStringLiteral("Online"), QStringLiteral("Get_PartDBRefresh"), 1);
+    QElapsedTimer clock;
+    clock.start();
+    PlaceRecordingChild* child = Open(m_db);
+    AddPartition(kNewer);
+    QStringList questions;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("driven").toBool())
+            return;
+        box->setProperty("driven", true);
+        questions << box->text();
+        box->button(QMessageBox::No)->click();
+    });
+    driver.start(10);
+    WaitFor([&] { return !questions.isEmpty(); }, 5000);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_GE(clock.elapsed(), 1000);
+    EXPECT_TRUE(child->IsPartitionWatchOn());
 }
 
 TEST_F(PartitionWatchTest, RefreshTimerRunsTheManualRefreshOnce) {
