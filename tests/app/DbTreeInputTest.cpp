@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolTip>
 
@@ -187,14 +188,17 @@ TEST_F(DbTreeInputTest, OnlineCellsShowTheirIdAndRelay) {
     ScopedSetting info(g_UserGlobalSettings.DisplayTreeExtInfo, 1);
     ScopedSetting ids(g_UserGlobalSettings.DispTreeItemID, 0);
     QString text;
-    tree->BuildCellInfoText(plant.wave, text);
+    tree->BuildCellInfoText(plant.overall, text);
     QString params;
-    ASSERT_TRUE(plant.wave->GetParamsText(params));
-    EXPECT_EQ(text, QStringLiteral(" [%1]").arg(params.trimmed()));
+    ASSERT_TRUE(plant.overall->GetParamsText(params));
+    // The parameter text alone, without what trails it.
+    params.remove(QRegularExpression(QStringLiteral("[, ]+$")));
+    EXPECT_EQ(text, QStringLiteral(" [%1]").arg(params));
     plant.db->SetOnlineDatabase(1);
-    plant.wave->GetParams()->Relay->RelayNumber = 0;
-    tree->BuildCellInfoText(plant.wave, text);
-    EXPECT_EQ(text, QStringLiteral(" [%1, Id:%2, Rel:1]").arg(params, QString::number(plant.wave->GetId())));
+    plant.overall->GetParams()->Relay->RelayNumber = 0;
+    tree->BuildCellInfoText(plant.overall, text);
+    EXPECT_EQ(text,
+              QStringLiteral(" [%1, Id:%2, Rel:1]").arg(params, QString::number(plant.overall->GetId())));
     plant.db->SetOnlineDatabase(0);
 }
 

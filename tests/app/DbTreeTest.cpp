@@ -10,6 +10,7 @@
 #include "app/controls/GraphStyleSet.h"
 #include "app/dbwindow/DbLayout.h"
 #include "app/tree/TreeClipboard.h"
+#include "core/gui/ImageUtils.h"
 #include "database/I_Db.h"
 #include "model/cells/DataCell.h"
 #include "settings/UserGlobalSettings.h"
@@ -117,6 +118,58 @@ TEST_F(DbTreeTest, RowsShowSeverityCircleIconsAndGreyTextWithoutData) {
     EXPECT_EQ(FirstColumnOf(image, waveRow, left + 16 + 1, IsDark), -1);
 }
 
+TEST_F(DbTreeTest, MarkerIconsLieInTableOrderAtTheirEdges) {
+    ScopedSetting icons(g_UserGlobalSettings.DisplayTreeIcons, 1);
+    tree->RefreshSeverities();
+    ExpandAll();
+    const QImage image = Grab();
+    // The row's picture of the marker: the icon over the row's background.
+    const auto markerAt = [&](const I_DB_TreeItem* item, int x, int resource) {
+        std::unique_ptr<QImage> icon;
+        if (!LoadBitmapFromResource(resource, QStringLiteral("PNG"), icon))
+            return false;
+        const QRect row = RowRect(item);
+        const int top = row.top() + 1 + row.height() / 2 - icon->height() / 2;
+        QImage expected(icon->size(), QImage::Format_ARGB32);
+        expected.fill(image.pixelColor(row.right() - 30, row.center().y()));
+        QPainter(&expected).drawImage(0, 0, *icon);
+        for (int y = 0; y < icon->height(); ++y) {
+            for (int dx = 0; dx < icon->width(); ++dx) {
+                const QColor a = expected.pixelColor(dx, y), b = image.pixelColor(x + dx, top + y);
+                if (std::abs(a.red() - b.red()) > 3 || std::abs(a.green() - b.green()) > 3 ||
+                    std::abs(a.blue() - b.blue()) > 3)
+                    return false;
+            }
+        }
+        return true;
+    };
+    struct Case {
+        I_DB_TreeItem* item;
+        int iconWidth; // the item icon before the circle
+        std::vector<int> markers;
+    } cases[] = {
+        {plant.pump, 0, {651, 670, 771}},
+        {plant.hit, 0, {651, 670, 836}},
+        {plant.wave, 16, {669}},
+        {plant.spec1H, 16, {651}},
+    };
+    for (const Case& k : cases) {
+        int x = 20 * k.item->GetAuxIntA() + 2;
+        if (k.iconWidth)
+            x += k.iconWidth + 4;
+        int32_t colour = 0;
+        if (k.item->GetSeverityId() > 0 && plant.db->GetSeverityColor(k.item->GetSeverityId(), colour))
+            x += 14;
+        for (int resource : k.markers) {
+            EXPECT_TRUE(markerAt(k.item, x, resource)) << k.item->GetName().toStdString() << " " << resource;
+            x += 12 + 4;
+        }
+        // Nothing else follows but the name.
+        for (int other : {651, 669, 670, 771, 836})
+            EXPECT_FALSE(markerAt(k.item, x, other)) << k.item->GetName().toStdString() << " " << other;
+    }
+}
+
 TEST_F(DbTreeTest, CellTypeIconsFollowTheTable) {
     struct Case {
         int type;
@@ -158,7 +211,7 @@ TEST_F(DbTreeTest, BracketedInformationTexts) {
         {plant.w1, QStringLiteral(" [1D(Wl:Y)]")},
         {plant.w3, QStringLiteral(" [3D(Wl)]")},
         // The inherited sensor gives the channel of the point's own record at the position.
-        {plant.hit, QStringLiteral(" [1D(Ch:1), BT]")},
+        {plant.hit, QStringLiteral(" [1D(Ch:1), B, BT]")},
         {plant.pP1, QStringLiteral(" [1D, *]")},
     };
     for (const Case& k : cases) {

@@ -66,10 +66,10 @@ inline int CountRows(const QString& file, const QString& table) {
 // Root "Plant"
 //   North (general)
 //     Pump (machine, report, own bearings, group "G1" of 1H and 2V)
-//       1H (1D, own sensor on channel 0)                 Overall(1, data), Spectrum(7, data),
-//                                                        Wave(9), Record(16)
+//       1H (1D, own sensor on channel 0)                 Overall(1, data), Spectrum(7, data, due),
+//                                                        Wave(9, route member), Record(16)
 //       2V (2D, channels 0 and 1)                        Orbit(12), Spectrum(7) "Spectrum"
-//       Hit (1D bump test point, sensor inherited from Pump)  Bump(22)
+//       Hit (1D bump test point, own bearings, sensor inherited from Pump)  Bump(22, due)
 //     Fan (machine, bearings only in a gearbox)
 //       W1 (1D wireless, axis 1)                         Env(6, data), Spectrum(7) "spectrum"
 //       W3 (3D wireless)                                 Photo(19), Balance(21)
@@ -234,6 +234,15 @@ private:
         pic = AddCell(pP1, 31, QStringLiteral("Pic"));
         pic2 = AddCell(pP1, 32, QStringLiteral("Pic2"));
         specP1 = AddCell(pP1, 7, QStringLiteral("Spectrum"));
+
+        // Route states: the pump's spectrum and the bump cell are due, the waveform is a route
+        // member that is not.
+        for (CDataCell* due : {spec1H, bump}) {
+            due->SetInterval(1);
+            due->SetIntervalType(1);
+        }
+        wave->SetToRoute(1);
+        SetBearings(hit);
 
         StoreValues(overall, 3);
         StoreValues(env, 2);
