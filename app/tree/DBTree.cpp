@@ -147,16 +147,18 @@ I_Db* CDBTree::GetDb() const {
 
 // --- Deletion and marks ---
 
-void CDBTree::CollectDeletableItems(std::vector<I_DB_TreeItem*>& out) const {
-    std::vector<int> rows;
-    GetSelectedRows(rows);
-    for (int row : rows) {
-        I_TreeItem* item = GetRowItem(row);
-        I_DB_TreeItem* db = item ? item->AsDbItem() : nullptr;
-        if (!db || db == m_pRoot)
-            continue;
-        CollectDeletable(db, out);
+void CDBTree::CollectDeletableItems(const std::vector<I_DB_TreeItem*>& items,
+                                    std::vector<I_DB_TreeItem*>& out) const {
+    for (I_DB_TreeItem* item : items) {
+        if (item && item != m_pRoot)
+            CollectDeletable(item, out);
     }
+}
+
+void CDBTree::CollectDeletableItems(std::vector<I_DB_TreeItem*>& out) const {
+    std::vector<I_DB_TreeItem*> selected;
+    GetSelectedDbItems(selected);
+    CollectDeletableItems(selected, out);
 }
 
 bool CDBTree::CheckTreeRight() {
@@ -292,19 +294,20 @@ void CDBTree::CopySelection() {
         ShowMessageBox(this, g_strTreeCopy.Msg_cmdUnaval, g_strCommon.Warning, MB_ICONWARNING);
         return;
     }
+    MarkSelectionForCopy();
+}
+
+void CDBTree::MarkSelection(int mode) {
     std::vector<I_DB_TreeItem*> items;
     GetSelectedDbItems(items);
-    g_TreeClipboard.Mark(TreeClipboard::kCopy, this, items);
+    g_TreeClipboard.Mark(mode, this, items);
     viewport()->update();
 }
 
 void CDBTree::CutSelection() {
     if (!GetChangeableDb())
         return;
-    std::vector<I_DB_TreeItem*> items;
-    GetSelectedDbItems(items);
-    g_TreeClipboard.Mark(TreeClipboard::kCut, this, items);
-    viewport()->update();
+    MarkSelectionForCut();
 }
 
 void CDBTree::OnDestroy() {
@@ -384,13 +387,77 @@ void CDBTree::ReloadRows() {
     viewport()->update();
 }
 
+void CDBTree::ExpandAncestors(I_DB_TreeItem* item) {
+    if (!item || RowOfItem(item) >= 0)
+        return;
+    I_TreeItem* parent = item->GetParent();
+    I_DB_TreeItem* dbParent = parent ? parent->AsDbItem() : nullptr;
+    if (!dbParent)
+        return;
+    ExpandAncestors(dbParent);
+    ExpandItem(dbParent, true, true);
+}
+
 bool CDBTree::SelectItem(I_DB_TreeItem* item) {
-    if (!item || !RevealAndSelectItem(item))
+    if (!item)
         return false;
-    SelectOnlyItem(item);
-    SetCaretRow(RowOfItem(item));
-    scrollTo(model()->index(RowOfItem(item), 0));
-    return true;
+    ExpandAncestors(item);
+    ClearSelection();
+    const int row = RowOfItem(item);
+    if (row >= 0) {
+        SetRowSelected(row, true);
+        SetCaretRow(row);
+        scrollTo(model()->index(row, 0));
+    }
+    viewport()->update();
+    OnSelectionChanged();
+    return row >= 0;
+}
+
+void CDBTree::SelectItems(const std::vector<I_DB_TreeItem*>& items) {
+    setUpdatesEnabled(false);
+    ClearSelection();
+    for (I_DB_TreeItem* item : items)
+        ExpandAncestors(item);
+    for (I_DB_TreeItem* item : items) {
+        if (const int row = RowOfItem(item); row >= 0)
+            SetRowSelected(row, true);
+    }
+    setUpdatesEnabled(true);
+    viewport()->update();
+    OnSelectionChanged();
+}
+
+void CDBTree::SelectItemList(const std::vector<I_DB_TreeItem*>& items, bool notify) {
+    if (items.empty())
+        return;
+    setUpdatesEnabled(false);
+    ClearSelection();
+    ExpandAncestors(items.back());
+    for (I_DB_TreeItem* item : items) {
+        if (const int row = item ? RowOfItem(item) : -1; row >= 0)
+            SetRowSelected(row, true);
+    }
+    setUpdatesEnabled(true);
+    viewport()->update();
+    if (notify)
+        OnSelectionChanged();
+}
+
+void CDBTree::SelectItemsRevealed(const std::vector<I_DB_TreeItem*>& items, bool notify) {
+    if (items.empty())
+        return;
+    setUpdatesEnabled(false);
+    ClearSelection();
+    for (I_DB_TreeItem* item : items) {
+        ExpandAncestors(item);
+        if (const int row = item ? RowOfItem(item) : -1; row >= 0)
+            SetRowSelected(row, true);
+    }
+    setUpdatesEnabled(true);
+    viewport()->update();
+    if (notify)
+        OnSelectionChanged();
 }
 
 void CDBTree::CollectSelectedCells(std::vector<CDataCell*>& out, bool withHidden) const {
@@ -404,23 +471,38 @@ void CDBTree::CollectSelectedCells(std::vector<CDataCell*>& out, bool withHidden
                   out.end());
 }
 
-I_DB_TreeItem* CDBTree::FindItemById(int32_t id, int32_t kind) const {
-    return m_pRoot ? m_pRoot->FindItem(id, kind) : nullptr;
+I_DB_TreeItem* CDBTree::FindItemById(int32_t id, bool branch) const {
+    I_Db* db = GetDb();
+    if (!db)
+        return nullptr;
+    if (branch)
+        return db->FindTreeItem(id);
+    return db->FindCell(id);
 }
 
 CDataCell* CDBTree::FindLikeCell(CDataCell* cell, bool forward) const {
     if (!cell || !m_pRoot)
         return nullptr;
+    // The measuring points after (or before) the cell in tree order, each with its subtree.
     std::vector<I_DB_TreeItem*> all;
     CollectAll(m_pRoot, all);
     if (!forward)
         std::reverse(all.begin(), all.end());
     auto it = std::find(all.begin(), all.end(), cell);
+    CBranch* ownPoint = FindMeasPointBranch(cell);
     for (++it; it < all.end(); ++it) {
-        auto* other = dynamic_cast<CDataCell*>(*it);
-        if (other && other->GetAuxIntC() != 0 && other->GetDataType() == cell->GetDataType() &&
-            other->GetName() == cell->GetName())
-            return other;
+        auto* point = dynamic_cast<CBranch*>(*it);
+        if (!point || !point->IsMeasPoint() || point == ownPoint || point->GetAuxIntC() == 0)
+            continue;
+        std::vector<I_DB_TreeItem*> below;
+        point->CollectSubtree(below);
+        if (!forward)
+            std::reverse(below.begin(), below.end());
+        for (I_DB_TreeItem* item : below) {
+            auto* other = dynamic_cast<CDataCell*>(item);
+            if (other && other != cell && other->GetAuxIntC() != 0 && cell->IsDataCompatible(other))
+                return other;
+        }
     }
     return nullptr;
 }
@@ -444,22 +526,18 @@ CBranch* CDBTree::FindNextLikeBranch(CBranch* branch, bool forward) const {
 
 bool CDBTree::SelectLikeCellsOfMachine(I_DB_TreeItem* item) {
     auto* cell = dynamic_cast<CDataCell*>(item);
-    if (!cell)
+    CBranch* machine = cell ? FindMachineBranch(cell) : nullptr;
+    if (!machine)
         return false;
-    CBranch* machine = FindMachineBranch(cell);
     std::vector<CDataCell*> cells;
-    if (machine)
-        machine->CollectCells(cells);
-    SetRowSelected(RowOfItem(cell), true);
+    machine->CollectCells(cells);
+    std::vector<I_DB_TreeItem*> items{cell};
     for (CDataCell* other : cells) {
-        if (other == cell || other->GetDataType() != cell->GetDataType() ||
-            other->GetName() != cell->GetName())
-            continue;
-        if (RowOfItem(other) < 0)
-            RevealAndSelectItem(other);
-        SetRowSelected(RowOfItem(other), true);
+        if (other != cell && other->GetDataType() == cell->GetDataType() &&
+            other->GetName() == cell->GetName())
+            items.push_back(other);
     }
-    viewport()->update();
+    SelectItems(items);
     return true;
 }
 
@@ -547,9 +625,8 @@ I_DB_TreeItem* CDBTree::TabTarget(I_DB_TreeItem* item, bool forward) const {
 void CDBTree::OnKeyChar(uint32_t virtualKey) {
     switch (virtualKey) {
     case kVkTab: {
-        I_DB_TreeItem* target = TabTarget(GetCurrentDbItem(), !m_bBacktab);
-        if (target && SelectItem(target))
-            OnSelectionChanged();
+        if (I_DB_TreeItem* target = TabTarget(GetCurrentDbItem(), !m_bBacktab))
+            SelectItem(target);
         break;
     }
     case VK_LEFT:

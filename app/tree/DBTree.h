@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/controls/MyTree.h"
+#include "app/tree/TreeClipboard.h"
 #include "database/Progress.h"
 #include "platform/ui/CmdRouter.h"
 
@@ -47,7 +48,11 @@ public:
     void CutSelection() override;
     bool CanCopySelection() const;
     void OnDelete() { DeleteSelection(); }
-    // The items a deletion of the selected rows takes, in row order; never the root.
+    // The items a deletion of the items takes, in their order: a data cell alone, a branch
+    // whole when only branches and cells lie below it, else its deletable children; never
+    // the root. Without a list, the selected items in row order.
+    void CollectDeletableItems(const std::vector<I_DB_TreeItem*>& items,
+                               std::vector<I_DB_TreeItem*>& out) const;
     void CollectDeletableItems(std::vector<I_DB_TreeItem*>& out) const;
     // The worker of the deletion: the items of the argument's list, from the last to the first.
     static void DeleteItemsWorker(ProgressJob* job);
@@ -56,15 +61,24 @@ public:
     virtual void OnSelectionChanged();
     // The root and its children shown again, the severities recomputed.
     void ReloadRows();
-    // The item revealed (its ancestors expanded) and made the only selected row.
+    // The item revealed (its ancestors expanded) and made the only selected row, then the
+    // selection change; false when it has no row.
     bool SelectItem(I_DB_TreeItem* item);
+    // Exactly the items selected, each revealed, then the selection change.
+    void SelectItems(const std::vector<I_DB_TreeItem*>& items);
+    // Exactly the items selected; only the last is revealed.
+    void SelectItemList(const std::vector<I_DB_TreeItem*>& items, bool notify);
+    // Exactly the items selected, each revealed.
+    void SelectItemsRevealed(const std::vector<I_DB_TreeItem*>& items, bool notify);
+    // The item's ancestors expanded from the top down, so that it gets a row.
+    void ExpandAncestors(I_DB_TreeItem* item);
     // Every data cell of the selection (a branch gives its cells), each once; hidden cells
     // are left out unless withHidden.
     void CollectSelectedCells(std::vector<CDataCell*>& out, bool withHidden = false) const;
     void CollectAllSelectedCells(std::vector<CDataCell*>& out) const { CollectSelectedCells(out, true); }
     void GetSelectedDbItems(std::vector<I_DB_TreeItem*>& out) const;
     I_DB_TreeItem* GetCurrentDbItem() const;
-    // The next or previous data cell of the cell's data type and name in tree order.
+    // The first compatible data cell of the next (or previous) measuring point that holds one.
     CDataCell* FindLikeCell(CDataCell* cell, bool forward) const;
     CDataCell* FindNextLikeCell(CDataCell* cell) const { return FindLikeCell(cell, true); }
     CDataCell* FindPreviousLikeCell(CDataCell* cell) const { return FindLikeCell(cell, false); }
@@ -72,8 +86,8 @@ public:
     CBranch* FindNextLikeBranch(CBranch* branch, bool forward) const;
     // The cell and every cell of its machine of its data type and exact name selected.
     bool SelectLikeCellsOfMachine(I_DB_TreeItem* item);
-    // The loaded item of the id, or null; nothing is read.
-    I_DB_TreeItem* FindItemById(int32_t id, int32_t kind) const;
+    // The loaded branch or data cell of the id, or null; nothing is read.
+    I_DB_TreeItem* FindItemById(int32_t id, bool branch) const;
     void CollectPreviewCells(std::vector<CDataCell*>& out) const;
     void UpdateDataList();
     void ClearIconCache();
@@ -107,10 +121,17 @@ public:
 
     // --- The names other parts use ---
     void DeleteSelected() { DeleteSelection(); }
-    void CopySelected() { CopySelection(); }
-    void CutSelected() { CutSelection(); }
-    void MarkSelectionForCopy() { CopySelection(); }
-    void MarkSelectionForCut() { CutSelection(); }
+    // The marks of the window's Edit commands, without the checks of the keys.
+    void MarkSelectionForCopy() { MarkSelection(TreeClipboard::kCopy); }
+    void MarkSelectionForCut() { MarkSelection(TreeClipboard::kCut); }
+    void CopySelected() { MarkSelectionForCopy(); }
+    void CutSelected() { MarkSelectionForCut(); }
+    void SelectNewItems(const std::vector<I_DB_TreeItem*>& items, bool notify) {
+        SelectItemList(items, notify);
+    }
+    void SelectFoundItems(const std::vector<I_DB_TreeItem*>& items, bool notify) {
+        SelectItemsRevealed(items, notify);
+    }
     void DrawItemContent(platform::ui::Dc& dc, const platform::ui::RECT& rect, I_TreeItem* item) {
         DrawRowContent(dc, rect, item);
     }
@@ -142,6 +163,7 @@ protected:
 private:
     // The access message when the user may not change the tree.
     bool CheckTreeRight();
+    void MarkSelection(int mode);
     // The database when the tree may be changed now; else null, after the message.
     I_Db* GetChangeableDb();
     void OnUnbuiltCommand() {}

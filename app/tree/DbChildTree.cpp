@@ -14,10 +14,7 @@ void CDBChild::RepaintTree() {
 }
 
 bool CDBChild::SelectTreeItem(I_DB_TreeItem* item) {
-    if (!m_pTree || !m_pTree->SelectItem(item))
-        return false;
-    m_pTree->OnSelectionChanged();
-    return true;
+    return m_pTree && m_pTree->SelectItem(item);
 }
 
 void CDBChild::RefillDataListFromTree() {

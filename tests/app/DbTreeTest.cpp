@@ -301,7 +301,7 @@ TEST_F(DbTreeTest, DeletingAskedAndAnsweredYesRemovesRowsAndRecords) {
     tree->GetSelectedRows(rows);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], waveRow - 1);
-    EXPECT_EQ(tree->FindItemById(waveId, TREE_ITEM_DATA_CELL), nullptr);
+    EXPECT_EQ(tree->FindItemById(waveId, false), nullptr);
     EXPECT_TRUE(tree->RowIndexMatches());
     EXPECT_EQ(CountRows(plant.path, QStringLiteral("Tbl_Cell")), cellsBefore - 3);
     EXPECT_EQ(CountRows(plant.path, QStringLiteral("Tbl_Tree")), treeBefore - 1);
@@ -445,8 +445,9 @@ TEST_F(DbTreeTest, TabMovesToLikeItemsAndDoubleClickFocusesGraphs) {
         bool back;
         I_DB_TreeItem* to;
     } cases[] = {
-        {plant.spec1H, false, plant.spec2V}, {plant.spec2V, false, plant.specP1},
-        {plant.specP1, true, plant.spec2V},  {plant.pump, false, plant.fan},
+        // A data cell: the first compatible cell of the next or previous point that has one.
+        {plant.spec1H, false, plant.spec2V}, {plant.spec2V, false, plant.specW1},
+        {plant.specP1, true, plant.specW1},  {plant.pump, false, plant.fan},
         {plant.fan, true, plant.pump},       {plant.p1H, false, plant.p2V},
         {plant.p1H, true, plant.p1H},
     };
