@@ -471,3 +471,82 @@ TEST_F(DbTreeTest, TabMovesToLikeItemsAndDoubleClickFocusesGraphs) {
 }
 
 } // namespace
+
+namespace {
+
+class DbTreeSelectionTest : public treetest::TreeWindowTest<CountingChild> {};
+
+TEST_F(DbTreeSelectionTest, CollectedCellsOfAMachineAndOneOfItsCells) {
+    ExpandAll();
+    tree->ClearSelection();
+    tree->SetRowSelected(tree->RowOfItem(plant.fan), true);
+    tree->SetRowSelected(tree->RowOfItem(plant.env), true);
+    std::vector<CDataCell*> cells;
+    tree->CollectSelectedCells(cells);
+    EXPECT_EQ(cells, (std::vector<CDataCell*>{plant.env, plant.specW1, plant.photo, plant.balance}));
+    // A cell the tree does not show is left out, and kept by the other collection.
+    plant.photo->SetAuxIntC(0);
+    tree->CollectSelectedCells(cells);
+    EXPECT_EQ(cells, (std::vector<CDataCell*>{plant.env, plant.specW1, plant.balance}));
+    tree->CollectAllSelectedCells(cells);
+    EXPECT_EQ(cells.size(), 4u);
+    plant.photo->SetAuxIntC(1);
+}
+
+// A branch kind the deletion does not take.
+class ForeignItem : public I_DB_TreeItem {
+public:
+    using I_DB_TreeItem::I_DB_TreeItem;
+};
+
+TEST_F(DbTreeSelectionTest, DeletableItemsOfAList) {
+    auto* foreign = new ForeignItem(plant.db.get());
+    foreign->SetName(QStringLiteral("foreign"));
+    plant.south->InsertChildSorted(foreign);
+    struct Case {
+        std::vector<I_DB_TreeItem*> items;
+        std::vector<I_DB_TreeItem*> deletable;
+    } cases[] = {
+        // A branch of branches and cells is taken whole.
+        {{plant.north}, {plant.north}},
+        // One with an item of another kind stands for its deletable children.
+        {{plant.south}, {plant.press}},
+        {{plant.wave, plant.w3}, {plant.wave, plant.w3}},
+        // The root never.
+        {{plant.root}, {}},
+        {{plant.root, plant.wave}, {plant.wave}},
+    };
+    for (const Case& k : cases) {
+        std::vector<I_DB_TreeItem*> out;
+        tree->CollectDeletableItems(k.items, out);
+        EXPECT_EQ(out, k.deletable) << k.items.front()->GetName().toStdString();
+    }
+    plant.south->RemoveChild(foreign);
+    delete foreign;
+}
+
+TEST_F(DbTreeSelectionTest, RevealingAndSelecting) {
+    ASSERT_LT(tree->RowOfItem(plant.orbit), 0);
+    ASSERT_TRUE(tree->SelectItem(plant.orbit));
+    EXPECT_EQ(Selected(), (std::vector<I_DB_TreeItem*>{plant.orbit}));
+
+    tree->ReloadRows();
+    ASSERT_EQ(tree->GetRowCount(), 3);
+    tree->SelectItemList({plant.env, plant.txt}, true);
+    EXPECT_EQ(Selected(), (std::vector<I_DB_TreeItem*>{plant.txt}));
+    EXPECT_LT(tree->RowOfItem(plant.env), 0);
+
+    tree->ReloadRows();
+    tree->SelectItemsRevealed({plant.env, plant.txt}, true);
+    EXPECT_EQ(Selected(), (std::vector<I_DB_TreeItem*>{plant.env, plant.txt}));
+    EXPECT_TRUE(tree->RowIndexMatches());
+}
+
+TEST_F(DbTreeSelectionTest, FindItemByIdGivesLoadedItemsOnly) {
+    EXPECT_EQ(tree->FindItemById(plant.env->GetId(), false), plant.env);
+    EXPECT_EQ(tree->FindItemById(plant.fan->GetId(), true), plant.fan);
+    EXPECT_EQ(tree->FindItemById(987654, false), nullptr);
+    EXPECT_EQ(tree->FindItemById(987654, true), nullptr);
+}
+
+} // namespace
