@@ -98,6 +98,19 @@ public:
     // Whether the tree has an active filter; the tree has no filter yet.
     bool IsFilterActive() const { return false; }
 
+    // --- The graph side of the selection: nothing until the window has its graph tabs ---
+    void UpdateGraphsForSelection(bool ensurePreview) { (void)ensurePreview; }
+    void RefreshPreview() {}
+    void ResetGraphTabs() {}
+    void ForgetPreviewCell(CDataCell* cell) { (void)cell; }
+    void ShowItemsInPreview(const std::vector<I_DB_TreeItem*>& items) { (void)items; }
+    void UpdateGraphRibbonMenus() {}
+    void UpdateTabSeverityIcons() {}
+    void RefreshNotesTab() {}
+    // False: the tree has no filter to turn off or keep a selection of.
+    bool TurnOffFilter() { return false; }
+    bool ClearKeepSelection() { return false; }
+
     // --- The row display ---
     void DrawRowContent(platform::ui::Dc& dc, const platform::ui::RECT& rect, I_TreeItem* item) override;
     int GetRowHeight(I_TreeItem* item) override;
