@@ -10,14 +10,18 @@
 #include "app/controls/GraphStyleSet.h"
 #include "app/dbwindow/DbLayout.h"
 #include "app/tree/TreeClipboard.h"
+#include "core/I_InfoWnd.h"
 #include "core/gui/ImageUtils.h"
 #include "database/I_Db.h"
+#include "database/Progress.h"
 #include "model/cells/DataCell.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QDir>
 #include <QTest>
 #include <QToolTip>
+
+#include <thread>
 
 namespace {
 
@@ -540,6 +544,52 @@ TEST_F(DbTreeSelectionTest, RevealingAndSelecting) {
     tree->SelectItemsRevealed({plant.env, plant.txt}, true);
     EXPECT_EQ(Selected(), (std::vector<I_DB_TreeItem*>{plant.env, plant.txt}));
     EXPECT_TRUE(tree->RowIndexMatches());
+}
+
+// A progress window that records the values it is shown.
+class RecordingWindow : public I_InfoWnd {
+public:
+    int SetInfoText(const QString&) override { return 0; }
+    int SetInfoValue(double value) override {
+        values.push_back(value);
+        return 0;
+    }
+    int ShowMessageBox(const QString&, const QString&, uint32_t) override { return 1; }
+    std::vector<double> values;
+};
+
+TEST_F(DbTreeSelectionTest, DeletionWorkerStepsFromTheLastItem) {
+    RecordingWindow window;
+    SetProgressRunner([&window](CProgress& owner, ProgressJob& job) {
+        owner.SetProgressWindow(&window);
+        std::thread worker(job.worker, &job);
+        worker.join();
+        owner.SetProgressWindow(nullptr);
+    });
+    ExpandAll();
+    std::vector<CDataCell*> five = {plant.txt, plant.pic, plant.pic2, plant.specP1, plant.photo};
+    std::vector<int32_t> ids;
+    tree->ClearSelection();
+    for (CDataCell* cell : five) {
+        ids.push_back(cell->GetId());
+        tree->SetRowSelected(tree->RowOfItem(cell), true);
+    }
+    modaltest::BoxSeen seen;
+    modaltest::AnswerNextBox(seen, nullptr, QMessageBox::Yes);
+    tree->DeleteSelection();
+    SetProgressRunner(nullptr);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(window.values, (std::vector<double>{0, 20, 40, 60, 80}));
+    for (int32_t id : ids)
+        EXPECT_EQ(tree->FindItemById(id, false), nullptr);
+    // Each was committed on its own: the file no longer holds them.
+    EXPECT_EQ(CountRows(plant.path, QStringLiteral("Tbl_Cell")),
+              CountRows(plant.path, QStringLiteral("Tbl_Cell WHERE ID NOT IN (%1,%2,%3,%4,%5)")
+                                        .arg(ids[0])
+                                        .arg(ids[1])
+                                        .arg(ids[2])
+                                        .arg(ids[3])
+                                        .arg(ids[4])));
 }
 
 TEST_F(DbTreeSelectionTest, FindItemByIdGivesLoadedItemsOnly) {
