@@ -7,6 +7,7 @@
 #include "app/dbwindow/DbLayout.h"
 #include "app/dbwindow/LBDataList.h"
 #include "app/dbwindow/OnlineWnd.h"
+#include "app/tree/DBTree.h"
 #include "database/I_Db.h"
 #include "platform/ui/App.h"
 #include "settings/UserGlobalSettings.h"
@@ -34,7 +35,10 @@ CDBChild::CDBChild(I_Db* db) : m_pDb(db) {
     m_pGraphPane = new CEmptyPlace(kGraphPaneId);
     m_pRouteWnd = new CEmptyPlace(kRouteWndId);
     m_pOnlineWnd = new COnlineWnd(m_pDb);
-    m_pTreePlace = new CEmptyPlace(kTreeId);
+    // --- The tree window in the tree place ---
+    m_pTree = new CDBTree(m_pDb->GetTreeRoot(), this);
+    m_pTreePlace = m_pTree;
+    // --- End of the tree window ---
     m_pDataList = new CLBDataList(this);
     m_pTreeSplit = new CTreeSplit(m_pTreePlace, m_pDataList);
     m_pStatBarContnr = new CStatBarContnr();
@@ -65,6 +69,7 @@ void CDBChild::DeleteContent() {
     m_pDataList = nullptr;
     delete m_pTreePlace;
     m_pTreePlace = nullptr;
+    m_pTree = nullptr;
     delete m_pMainSplit;
     m_pMainSplit = nullptr;
     delete m_pRouteWnd;

@@ -156,7 +156,7 @@ public:
     virtual void ApplyDataListSetting();
     virtual void ApplyNotesTabSetting();
     virtual void GoToCellById();
-    virtual CDBTree* GetTree() const { return nullptr; }
+    virtual CDBTree* GetTree() const { return m_pTree; }
     virtual CGraphTabCtrl* GetGraphTabCtrl() const { return nullptr; }
     // The two view modes of the main frame; false without a frame.
     bool IsFastviewOn() const;
@@ -177,20 +177,17 @@ public:
     virtual bool FindNextOnlinePoint();
 
     // --- What the window asks of its places (nothing while a place holds its empty child) ---
-    // Tree: the fill from the root, the repaint, the selection and its graphs.
-    virtual void FillTreeFromRoot() {}
-    virtual void RepaintTree() {}
-    virtual bool SelectTreeItem(I_DB_TreeItem* item) {
-        (void)item;
-        return false;
-    }
+    // Tree: the fill from the root, the repaint, the selection and its graphs (app/tree/).
+    virtual void FillTreeFromRoot();
+    virtual void RepaintTree();
+    virtual bool SelectTreeItem(I_DB_TreeItem* item);
     virtual void UpdateTreeGraphsForSelection(bool clear) { (void)clear; }
-    virtual void RefillDataListFromTree() {}
-    virtual void GetSelectedTreeItems(std::vector<I_DB_TreeItem*>& items) const { items.clear(); }
-    virtual I_DB_TreeItem* GetCurrentTreeItem() const { return nullptr; }
+    virtual void RefillDataListFromTree();
+    virtual void GetSelectedTreeItems(std::vector<I_DB_TreeItem*>& items) const;
+    virtual I_DB_TreeItem* GetCurrentTreeItem() const;
     // The tree conditions of the command table.
-    virtual bool CanTreeCopy() const { return false; }
-    virtual bool CanTreePaste() const { return false; }
+    virtual bool CanTreeCopy() const;
+    virtual bool CanTreePaste() const;
     virtual bool CanTreeMultigraph() const { return false; }
     virtual bool CanTreeCopyProperties() const { return false; }
     virtual bool IsTreeFilterWindowOpen() const { return false; }
@@ -332,8 +329,9 @@ private:
 
     I_Db* m_pDb = nullptr;
     CBtnVSplitWnd* m_pMainSplit = nullptr;
-    // The tree place: an empty child until the tree window comes.
+    // The tree place: the tree window.
     QWidget* m_pTreePlace = nullptr;
+    CDBTree* m_pTree = nullptr;
     CLBDataList* m_pDataList = nullptr;
     CTreeSplit* m_pTreeSplit = nullptr;
     CStatBarContnr* m_pStatBarContnr = nullptr;

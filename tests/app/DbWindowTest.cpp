@@ -127,6 +127,8 @@ public:
         routeListRemovals += items.size();
     }
     IDbGraphWnd* GetActiveGraphWindow() const override { return activeGraph; }
+    // The window as it stands without its tree window.
+    CDBTree* GetTree() const override { return withoutTree ? nullptr : CDBChild::GetTree(); }
     bool IsGraphWindowOnActivePage(IDbGraphWnd* graph) const override { return graph && graph == pageGraph; }
 
     void OnLabelCommand() { ++tableLabelCommands; }
@@ -141,6 +143,7 @@ public:
     std::vector<I_DB_TreeItem*> selected;
     size_t routeListRemovals = 0;
     IDbGraphWnd* activeGraph = nullptr;
+    bool withoutTree = false;
     IDbGraphWnd* pageGraph = nullptr;
     int tableLabelCommands = 0;
     int actualOpened = 0;
@@ -486,7 +489,9 @@ TEST_F(DbWindowTest, CtrlDigitsAskForThePageAndTakeTheFocus) {
     PlaceRecordingChild* child = Open(Database("plant", false));
     QApplication::setActiveWindow(&m_frame);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m_frame));
-    QWidget* tree = child->GetTreePlace();
+    // A control of the window other than the tree, which takes these keys itself.
+    QWidget* tree = new QWidget(child->GetClient());
+    tree->show();
     tree->setFocusPolicy(Qt::StrongFocus);
     tree->setFocus();
     ASSERT_TRUE(tree->hasFocus());
@@ -554,6 +559,7 @@ TEST_F(DbWindowTest, CopyPropertiesMessageWithoutDialogOrTreeChangesNothing) {
     EXPECT_EQ(child->m_bCopyReference, 0);
     EXPECT_TRUE(child->graphs.empty());
     // A dialog without the tree stays as it is.
+    child->withoutTree = true;
     QPointer<QDialog> dialog = new QDialog(child);
     child->m_pCopyPropDlg = dialog;
     child->SendMessage(CDBChild::WM_COPY_CELL_PROPS);

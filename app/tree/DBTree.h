@@ -1,0 +1,206 @@
+#pragma once
+
+#include "app/controls/MyTree.h"
+#include "app/tree/TreeClipboard.h"
+#include "database/Progress.h"
+#include "platform/ui/CmdRouter.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CBranch;
+class CDataCell;
+class CDBChild;
+class I_Db;
+class I_DB_TreeItem;
+class QImage;
+struct tImage;
+
+// The tree window of one open database: one row per shown item of its machine tree, drawn
+// with icon, severity circle, marker icons, name and bracketed information. The database
+// window owns it; the items belong to the database.
+class CDBTree : public CMyTree, public CProgress, public platform::ui::CmdTarget {
+    DECLARE_CMD_MAP()
+public:
+    // The ids of the command table; their handlers come with the tree's commands.
+    static constexpr uint32_t kCommandIds[] = {32776, 32779, 32787, 32789, 33183, 33243, 33262, 33524, 33635,
+                                               33794, 33865, 33869, 33893, 33920, 33926, 33933, 33936, 33937,
+                                               33959, 34018, 34023, 34024, 34128, 34155, 34247, 34326, 34354,
+                                               34375, 34377, 34384, 34414, 34443, 34445, 34447, 34456, 34471,
+                                               34478, 34493, 34494, 34500, 34558, 34582, 34592};
+    static constexpr uint32_t ID_TREE_DELETE = 32776;
+    static constexpr uint32_t ID_TREE_TEST_ID = 34024;
+
+    CDBTree(I_DB_TreeItem* root, CDBChild* owner, QWidget* parent = nullptr);
+    ~CDBTree() override;
+
+    I_DB_TreeItem* GetRootItem() const { return m_pRoot; }
+    CDBChild* GetOwner() const { return m_pOwner; }
+    I_Db* GetDb() const;
+
+    // --- Deletion and the marks of the tree clipboard ---
+    void DeleteSelection() override;
+    void CopySelection() override;
+    void CutSelection() override;
+    bool CanCopySelection() const;
+    void OnDelete() { DeleteSelection(); }
+    // The items a deletion of the items takes, in their order: a data cell alone, a branch
+    // whole when only branches and cells lie below it, else its deletable children; never
+    // the root. Without a list, the selected items in row order.
+    void CollectDeletableItems(const std::vector<I_DB_TreeItem*>& items,
+                               std::vector<I_DB_TreeItem*>& out) const;
+    void CollectDeletableItems(std::vector<I_DB_TreeItem*>& out) const;
+    // The worker of the deletion: the items of the argument's list, from the last to the first.
+    static void DeleteItemsWorker(ProgressJob* job);
+
+    // --- Selection services ---
+    virtual void OnSelectionChanged();
+    // The root and its children shown again, the severities recomputed.
+    void ReloadRows();
+    // The item revealed (its ancestors expanded) and made the only selected row, then the
+    // selection change; false when it has no row.
+    bool SelectItem(I_DB_TreeItem* item);
+    // Exactly the items selected, each revealed, then the selection change.
+    void SelectItems(const std::vector<I_DB_TreeItem*>& items);
+    // Exactly the items selected; only the last is revealed.
+    void SelectItemList(const std::vector<I_DB_TreeItem*>& items, bool notify);
+    // Exactly the items selected, each revealed.
+    void SelectItemsRevealed(const std::vector<I_DB_TreeItem*>& items, bool notify);
+    // The item's ancestors expanded from the top down, so that it gets a row.
+    void ExpandAncestors(I_DB_TreeItem* item);
+    // Every data cell of the selection (a branch gives its cells), each once; hidden cells
+    // are left out unless withHidden.
+    void CollectSelectedCells(std::vector<CDataCell*>& out, bool withHidden = false) const;
+    void CollectAllSelectedCells(std::vector<CDataCell*>& out) const { CollectSelectedCells(out, true); }
+    void GetSelectedDbItems(std::vector<I_DB_TreeItem*>& out) const;
+    I_DB_TreeItem* GetCurrentDbItem() const;
+    // The first compatible data cell of the next (or previous) measuring point that holds one.
+    CDataCell* FindLikeCell(CDataCell* cell, bool forward) const;
+    CDataCell* FindNextLikeCell(CDataCell* cell) const { return FindLikeCell(cell, true); }
+    CDataCell* FindPreviousLikeCell(CDataCell* cell) const { return FindLikeCell(cell, false); }
+    // The next or previous branch of the kind (a machine, or any measuring point).
+    CBranch* FindNextLikeBranch(CBranch* branch, bool forward) const;
+    // The cell and every cell of its machine of its data type and exact name selected.
+    bool SelectLikeCellsOfMachine(I_DB_TreeItem* item);
+    // The loaded branch or data cell of the id, or null; nothing is read.
+    I_DB_TreeItem* FindItemById(int32_t id, bool branch) const;
+    void CollectPreviewCells(std::vector<CDataCell*>& out) const;
+    void UpdateDataList();
+    void ClearIconCache();
+    void UpdateAllRowHeights();
+    // The database window's repaint of the tree.
+    void RefreshSeverities();
+    void RecomputeSeverityAndRepaint() { RefreshSeverities(); }
+    // Whether the tree has an active filter; the tree has no filter yet.
+    bool IsFilterActive() const { return false; }
+
+    // --- The graph side of the selection: nothing until the window has its graph tabs ---
+    void UpdateGraphsForSelection(bool ensurePreview) { (void)ensurePreview; }
+    void RefreshPreview() {}
+    void ResetGraphTabs() {}
+    void ForgetPreviewCell(CDataCell* cell) { (void)cell; }
+    void ShowItemsInPreview(const std::vector<I_DB_TreeItem*>& items) { (void)items; }
+    void UpdateGraphRibbonMenus() {}
+    void UpdateTabSeverityIcons() {}
+    void RefreshNotesTab() {}
+    // False: the tree has no filter to turn off or keep a selection of.
+    bool TurnOffFilter() { return false; }
+    bool ClearKeepSelection() { return false; }
+
+    // --- The row display ---
+    void DrawRowContent(platform::ui::Dc& dc, const platform::ui::RECT& rect, I_TreeItem* item) override;
+    int GetRowHeight(I_TreeItem* item) override;
+    const QImage* GetItemIcon(I_TreeItem* item);
+    const QImage* GetCellTypeIcon(int32_t dataType);
+    const QImage* GetBranchIcon(int32_t imageId);
+    bool BuildBranchInfoText(CBranch* branch, QString& out);
+    bool BuildCellInfoText(CDataCell* cell, QString& out);
+    QString FormatSpeedText(const QString& label, double speedHz) const;
+    // The resource number and name suffix of a cell type; 0 outside 1 to 50.
+    static int CellTypeIconResource(int32_t dataType, QString* suffix = nullptr);
+    // A cell kind that a route can hold.
+    static bool IsRouteCapable(const CDataCell* cell);
+    static bool IsRouteMember(const CDataCell* cell);
+    // The route measurement of the cell, or of a cell below the branch, is due.
+    static bool IsDueBelow(I_DB_TreeItem* item);
+
+    // The row under a client point, -1 outside every row.
+    int HitTestRow(platform::ui::POINT point) const;
+    using CMyTree::HitTestRow;
+
+    // --- The names other parts use ---
+    void DeleteSelected() { DeleteSelection(); }
+    // The marks of the window's Edit commands, without the checks of the keys.
+    void MarkSelectionForCopy() { MarkSelection(TreeClipboard::kCopy); }
+    void MarkSelectionForCut() { MarkSelection(TreeClipboard::kCut); }
+    void CopySelected() { MarkSelectionForCopy(); }
+    void CutSelected() { MarkSelectionForCut(); }
+    void SelectNewItems(const std::vector<I_DB_TreeItem*>& items, bool notify) {
+        SelectItemList(items, notify);
+    }
+    void SelectFoundItems(const std::vector<I_DB_TreeItem*>& items, bool notify) {
+        SelectItemsRevealed(items, notify);
+    }
+    void DrawItemContent(platform::ui::Dc& dc, const platform::ui::RECT& rect, I_TreeItem* item) {
+        DrawRowContent(dc, rect, item);
+    }
+    int GetRowIndex(const I_TreeItem* item) const { return RowOfItem(item); }
+    I_TreeItem* ItemFromPoint(platform::ui::POINT point, int* row = nullptr) const {
+        return CMyTree::HitTestRow(point, row);
+    }
+    I_TreeItem* GetCurrentItem() const { return GetCaretItem(); }
+    bool SelectRowsOf(const std::vector<I_TreeItem*>& items) { return SelectItemRows(items); }
+    bool SelectItemRevealing(I_TreeItem* item) { return RevealAndSelectItem(item); }
+
+    // The tool tip of the row under the point: its notes text, empty for none.
+    int OnToolHitTest(platform::ui::POINT point, platform::ui::RECT& rect) const;
+    QString OnToolTipNeedText(int row);
+
+    // Counted by the tests: paints of rows and pictures read from the database.
+    int m_nBranchPicturesRead = 0;
+
+protected:
+    void OnRowMouseDown(uint32_t flags, platform::ui::POINT point) override;
+    void OnRowMouseUp(uint32_t flags, platform::ui::POINT point) override;
+    void OnRowDoubleClick(uint32_t flags, platform::ui::POINT point) override;
+    void OnKeyChar(uint32_t virtualKey) override;
+    void OnDestroy() override;
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void OnSetFocus();
+
+private:
+    // The access message when the user may not change the tree.
+    bool CheckTreeRight();
+    void MarkSelection(int mode);
+    // The database when the tree may be changed now; else null, after the message.
+    I_Db* GetChangeableDb();
+    void OnUnbuiltCommand() {}
+    void OnTestId() {}
+    void DrawItemIcon(platform::ui::Dc& dc, platform::ui::RECT& rect, I_TreeItem* item);
+    void DrawSeverityMark(platform::ui::Dc& dc, platform::ui::RECT& rect, I_DB_TreeItem* item);
+    void DrawMarkerIcon(platform::ui::Dc& dc, platform::ui::RECT& rect, int resource);
+    void DrawMarkerIcons(platform::ui::Dc& dc, platform::ui::RECT& rect, I_DB_TreeItem* item);
+    // The target of Tab or Shift+Tab from the item; null for none.
+    I_DB_TreeItem* TabTarget(I_DB_TreeItem* item, bool forward) const;
+    bool IsShiftDown() const;
+
+    I_DB_TreeItem* m_pRoot = nullptr; // not owned
+    CDBChild* m_pOwner = nullptr;     // not owned
+    std::vector<std::unique_ptr<tImage>> m_ItemIcons;
+    // The decoded pictures of the item icons, by the key of their record.
+    std::map<int64_t, std::unique_ptr<QImage>> m_ItemPictures;
+    std::map<int, std::unique_ptr<QImage>> m_MarkerIcons;
+    int m_nCellTextHeight = -1;
+    int m_nBranchTextHeight = -1;
+    platform::ui::POINT m_ptLastClick{-1, -1};
+    std::vector<CDataCell*> m_LastPreview;
+    int m_bGraphTypes = 0;
+    int m_bSkipNextMouseUp = 0;
+    bool m_bBacktab = false;
+    QString m_strToolTip;
+};

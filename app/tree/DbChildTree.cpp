@@ -1,0 +1,41 @@
+// The database window's tree services, over its tree window.
+#include "app/DbChild.h"
+#include "app/tree/DBTree.h"
+#include "app/tree/TreeClipboard.h"
+
+void CDBChild::FillTreeFromRoot() {
+    if (m_pTree)
+        m_pTree->ReloadRows();
+}
+
+void CDBChild::RepaintTree() {
+    if (m_pTree)
+        m_pTree->viewport()->update();
+}
+
+bool CDBChild::SelectTreeItem(I_DB_TreeItem* item) {
+    return m_pTree && m_pTree->SelectItem(item);
+}
+
+void CDBChild::RefillDataListFromTree() {
+    if (m_pTree)
+        m_pTree->UpdateDataList();
+}
+
+void CDBChild::GetSelectedTreeItems(std::vector<I_DB_TreeItem*>& items) const {
+    items.clear();
+    if (m_pTree)
+        m_pTree->GetSelectedDbItems(items);
+}
+
+I_DB_TreeItem* CDBChild::GetCurrentTreeItem() const {
+    return m_pTree ? m_pTree->GetCurrentDbItem() : nullptr;
+}
+
+bool CDBChild::CanTreeCopy() const {
+    return m_pTree && m_pTree->CanCopySelection();
+}
+
+bool CDBChild::CanTreePaste() const {
+    return m_pTree && g_TreeClipboard.mode != TreeClipboard::kNone && !g_TreeClipboard.items.empty();
+}
