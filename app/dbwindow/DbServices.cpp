@@ -298,10 +298,7 @@ bool CDBChild::IsSummaryOn() const {
 // The Start rule: no start while one is pending, the collection runs or stops, or another
 // computer holds the lock.
 bool CDBChild::UpdateOnlineStartUi() {
-    if (!m_pDb)
-        return false;
-    return !(m_bOnlineStartPending || m_bOnlineRunning || m_bOnlineStopping ||
-             (m_bOnlineLocked && !m_bOnlineLockedHere));
+    return m_pDb && CanStartOnline();
 }
 
 bool CDBChild::FindPageTemplateByName(const QString& name, int& index, Protocol*& pageSet) const {

@@ -249,6 +249,14 @@ void AddMeasuredRows(const QString& path) {
 }
 
 TEST_F(FrameDbCommandsTest, BackupCopiesTheTreeWithOrWithoutTheMeasuredDataAsAnswered) {
+    // The proposed name holds the minute: a pinned clock keeps it from turning mid-test.
+    SYSTEMTIME pinned{};
+    pinned.wYear = 2024;
+    pinned.wMonth = 3;
+    pinned.wDay = 5;
+    pinned.wHour = 7;
+    pinned.wMinute = 9;
+    platform::SetFixedLocalTime(&pinned);
     AddMeasuredRows(MakeDatabase("Plant"));
     CMainFrame& frame = Start();
     OpenCounting("Plant");
