@@ -4,8 +4,8 @@
 // information, (c) a MoveTo/LineTo chain through the Dc. Each is the median of 9 runs, run in
 // turn. Counters: polyline_ms, bare_ms, lineto_ms and ratio = polyline / bare (goal: at most
 // 1.2).
-#include "BenchTiming.h"
 #include "OffscreenBenchMain.h"
+#include "PaintTiming.h"
 #include "platform/ui/Dc.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +25,6 @@ constexpr int kPoints = 100000;
 constexpr int kWidth = 1200;
 constexpr int kHeight = 600;
 constexpr int kRuns = 9;
-using Clock = std::chrono::steady_clock;
 using platform::ui::POINT;
 
 std::vector<POINT> Curve() {
@@ -42,17 +41,7 @@ std::vector<POINT> Curve() {
 }
 
 template <class Draw> double Time(Draw draw) {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const auto start = Clock::now();
-    {
-        QPainter painter(&image);
-        painter.setPen(QPen(Qt::blue, 0));
-        draw(painter);
-    }
-    const auto end = Clock::now();
-    benchmark::DoNotOptimize(image.constBits());
-    return benchtime::Seconds(start, end) * 1000;
+    return benchtime::PaintMilliseconds(kWidth, kHeight, draw);
 }
 
 void BM_PolylineAgainstBarePainter(benchmark::State& state) {

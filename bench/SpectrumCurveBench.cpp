@@ -3,8 +3,8 @@
 // QPainter::drawPolyline of the same points, already in pixels, on an image of the same size.
 // Each is the median of 9 runs, run in turn. Counters: curve_ms, bare_ms and ratio = curve /
 // bare (goal: at most 1.5; the reduction should make it faster than the bare polyline).
-#include "BenchTiming.h"
 #include "OffscreenBenchMain.h"
+#include "PaintTiming.h"
 #include "app/controls/DrawPrimitives.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +23,6 @@ constexpr int kLines = 100000;
 constexpr int kWidth = 1200;
 constexpr int kHeight = 600;
 constexpr int kRuns = 9;
-using Clock = std::chrono::steady_clock;
 
 std::vector<float> Spectrum() {
     std::mt19937 random(7);
@@ -38,17 +37,7 @@ std::vector<float> Spectrum() {
 }
 
 template <class Draw> double Time(Draw draw) {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const auto start = Clock::now();
-    {
-        QPainter painter(&image);
-        painter.setPen(QPen(Qt::blue, 0));
-        draw(painter);
-    }
-    const auto end = Clock::now();
-    benchmark::DoNotOptimize(image.constBits());
-    return benchtime::Seconds(start, end) * 1000;
+    return benchtime::PaintMilliseconds(kWidth, kHeight, draw);
 }
 
 void BM_SpectrumCurveAgainstBarePainter(benchmark::State& state) {

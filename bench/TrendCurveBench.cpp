@@ -5,8 +5,8 @@
 // the same size. Each is the median of 9 runs, run in turn. Counters: curve_ms, line_ms,
 // bare_ms, curve_ratio = curve / bare (goal: at most 2) and line_ratio = line / bare (goal: at
 // most 1.5).
-#include "BenchTiming.h"
 #include "OffscreenBenchMain.h"
+#include "PaintTiming.h"
 #include "app/controls/DrawPrimitives.h"
 
 #include <benchmark/benchmark.h>
@@ -27,7 +27,6 @@ constexpr int kGapEvery = 10000;
 constexpr int kWidth = 1200;
 constexpr int kHeight = 600;
 constexpr int kRuns = 9;
-using Clock = std::chrono::steady_clock;
 
 std::vector<NTrendPoint> Trend() {
     std::mt19937 random(11);
@@ -45,17 +44,7 @@ std::vector<NTrendPoint> Trend() {
 }
 
 template <class Draw> double Time(Draw draw) {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const auto start = Clock::now();
-    {
-        QPainter painter(&image);
-        painter.setPen(QPen(Qt::blue, 0));
-        draw(painter);
-    }
-    const auto end = Clock::now();
-    benchmark::DoNotOptimize(image.constBits());
-    return benchtime::Seconds(start, end) * 1000;
+    return benchtime::PaintMilliseconds(kWidth, kHeight, draw);
 }
 
 void BM_TrendCurvesAgainstBarePainter(benchmark::State& state) {
