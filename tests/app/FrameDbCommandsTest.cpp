@@ -180,7 +180,10 @@ protected:
 };
 
 TEST_F(FrameDbCommandsTest, NewWithOnlySqliteCreatesADatabaseAndItsWindowAtOnce) {
+    MakeDatabase("Plant");
     CMainFrame& frame = Start();
+    // One database is too few for the quick list of the Open button.
+    ASSERT_EQ(frame.GetRibbonPointers().openDb->GetSubItemCount(), 0);
     CAppDbDialogs dialogs([this] { return &List(); });
     SetDbDialogs(&dialogs);
     ASSERT_EQ(List().GetOffered().size(), 1u);
@@ -199,6 +202,12 @@ TEST_F(FrameDbCommandsTest, NewWithOnlySqliteCreatesADatabaseAndItsWindowAtOnce)
     ASSERT_TRUE(frame.FindDbChild(fresh));
     EXPECT_EQ(frame.FindDbChild(fresh)->windowTitle(), "Fresh");
     EXPECT_TRUE(answerer.boxes.empty()) << answerer.Texts().join('|').toStdString();
+    // The Open button's quick list is rebuilt with the new database.
+    const platform::ui::RibbonElement* open = frame.GetRibbonPointers().openDb;
+    QStringList listed;
+    for (int i = 0; i < open->GetSubItemCount(); ++i)
+        listed << open->GetSubItem(i)->GetText();
+    EXPECT_EQ(listed, (QStringList{"Plant", "Fresh"}));
     QFile::remove(GetDatabaseFolder() + "/Fresh.vxb");
 }
 
