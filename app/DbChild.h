@@ -179,6 +179,10 @@ public:
     // --- What the window asks of its places (nothing while a place holds its empty child) ---
     // Tree: the fill from the root, the repaint, the selection and its graphs (app/tree/).
     virtual void FillTreeFromRoot();
+    // Around a restore, which frees the loaded tree: the tree and the record list let go of
+    // its items first, and show the database's tree again when it is still loaded.
+    virtual void ReleaseTreeViews();
+    virtual void ReattachTreeViews();
     virtual void RepaintTree();
     virtual bool SelectTreeItem(I_DB_TreeItem* item);
     virtual void UpdateTreeGraphsForSelection(bool clear) { (void)clear; }

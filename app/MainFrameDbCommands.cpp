@@ -228,7 +228,13 @@ void CMainFrame::OnRestoreDatabase() {
         if (!OpenDatabaseWindow(&dialog, backup.get(), false))
             return;
     }
+    // The restore frees the loaded tree at its end: nothing shown may point at it meanwhile.
+    if (CDBChild* shown = FindDbChild(db))
+        shown->ReleaseTreeViews();
     const bool restored = db->RunRestore(backup.get());
+    if (!restored)
+        if (CDBChild* shown = FindDbChild(db))
+            shown->ReattachTreeViews();
     if (restored) {
         if (QPointer<CDBChild> shown = FindDbChild(db)) {
             SendMsg(shown->GetSafeHwnd(), WM_CLOSE, 0, 0);

@@ -142,7 +142,9 @@ CDBTree::~CDBTree() {
 }
 
 I_Db* CDBTree::GetDb() const {
-    return m_pRoot ? m_pRoot->GetDb() : nullptr;
+    if (m_pRoot)
+        return m_pRoot->GetDb();
+    return m_pOwner ? m_pOwner->GetDb() : nullptr;
 }
 
 // --- Deletion and marks ---
@@ -385,6 +387,23 @@ void CDBTree::ReloadRows() {
     AddItem(m_pRoot, false);
     ExpandItem(m_pRoot, false, true);
     viewport()->update();
+}
+
+void CDBTree::ReleaseRows() {
+    if (g_TreeClipboard.owner == this)
+        g_TreeClipboard.Clear();
+    ClearSelection();
+    for (int row = GetRowCount() - 1; row >= 0; --row) {
+        if (I_TreeItem* item = GetRowItem(row); item && !item->GetParent())
+            RemoveItemRows(item);
+    }
+    m_pRoot = nullptr;
+    viewport()->update();
+}
+
+void CDBTree::AttachRoot(I_DB_TreeItem* root) {
+    m_pRoot = root;
+    ReloadRows();
 }
 
 void CDBTree::ExpandAncestors(I_DB_TreeItem* item) {

@@ -61,6 +61,10 @@ public:
     virtual void OnSelectionChanged();
     // The root and its children shown again, the severities recomputed.
     void ReloadRows();
+    // Drops every row and the root, so that nothing here points at the tree while the
+    // database frees it; AttachRoot shows a root again.
+    void ReleaseRows();
+    void AttachRoot(I_DB_TreeItem* root);
     // The item revealed (its ancestors expanded) and made the only selected row, then the
     // selection change; false when it has no row.
     bool SelectItem(I_DB_TreeItem* item);

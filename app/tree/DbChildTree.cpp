@@ -2,10 +2,22 @@
 #include "app/DbChild.h"
 #include "app/tree/DBTree.h"
 #include "app/tree/TreeClipboard.h"
+#include "database/I_Db.h"
 
 void CDBChild::FillTreeFromRoot() {
     if (m_pTree)
         m_pTree->ReloadRows();
+}
+
+void CDBChild::ReleaseTreeViews() {
+    DetachDataList();
+    if (m_pTree)
+        m_pTree->ReleaseRows();
+}
+
+void CDBChild::ReattachTreeViews() {
+    if (m_pTree && m_pDb && m_pDb->GetTreeRoot())
+        m_pTree->AttachRoot(m_pDb->GetTreeRoot());
 }
 
 void CDBChild::RepaintTree() {

@@ -11,6 +11,7 @@
 #include "app/dbtools/OpenDbDlg.h"
 #include "app/dbtools/ProgressDlg.h"
 #include "app/dbtools/ReduceDlgs.h"
+#include "app/tree/DBTree.h"
 #include "app_controls/DialogDriving.h"
 #include "core/FormatString.h"
 #include "core/ProgramFolders.h"
@@ -407,6 +408,11 @@ TEST_F(FrameRestoreTest, AWindowThatRefusesToCloseKeepsItsDatabaseOpen) {
     EXPECT_EQ(PumpsInFile(), "1");
     EXPECT_EQ(m_frame->FindDbChild(m_Db), child);
     EXPECT_TRUE(m_Db->IsConnected());
+    // The restore freed the loaded tree: the window shows none of its items any more.
+    ASSERT_TRUE(child->GetTree());
+    EXPECT_EQ(child->GetTree()->GetRowCount(), 0);
+    EXPECT_EQ(child->GetTree()->GetRootItem(), nullptr);
+    EXPECT_EQ(child->GetTree()->GetDb(), m_Db);
 }
 
 TEST_F(FrameRestoreTest, AFileThatIsNoDatabaseFailsAtItsConnection) {
@@ -431,6 +437,10 @@ TEST_F(FrameRestoreTest, ACopyThatFailsLeavesTheActiveDatabaseAndItsWindow) {
     EXPECT_EQ(m_frame->FindDbChild(m_Db), child);
     EXPECT_TRUE(m_Db->IsConnected());
     EXPECT_TRUE(m_Db->GetTreeRoot());
+    // The window shows the tree it let go of for the restore again.
+    ASSERT_TRUE(child->GetTree());
+    EXPECT_EQ(child->GetTree()->GetRootItem(), m_Db->GetTreeRoot());
+    EXPECT_GT(child->GetTree()->GetRowCount(), 0);
 }
 
 TEST_F(FrameDbCommandsTest, OnlineReductionMovesTheSettingsIntoADatabaseThatHoldsNone) {
