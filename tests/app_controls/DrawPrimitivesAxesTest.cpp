@@ -19,24 +19,12 @@ const QPen kAxisPen(Qt::black, 1);
 const QPen kGridPen(QColor(0, 0, 255), 1);
 
 const CFont& PinnedFont() {
-    static const CFont font = [] {
-        LOGFONTW lf{};
-        lf.lfWeight = 400;
-        platform::SetLogFontFaceName(lf, QStringLiteral("Liberation Sans"));
-        lf.lfHeight = -12;
-        CFont f;
-        f.CreateFontIndirect(lf);
-        return f;
-    }();
+    static const CFont font = MakePinnedFont(-12);
     return font;
 }
 
 QSize TextSize(const QString& text) {
-    QImage image(10, 10, QImage::Format_RGB32);
-    QPainter painter(&image);
-    Dc dc(painter);
-    dc.SelectFont(PinnedFont().GetQFont());
-    return dc.GetTextExtent(text);
+    return TextExtentIn(PinnedFont(), text);
 }
 
 AxisNoteList Notes(std::initializer_list<std::pair<int, const char*>> notes) {

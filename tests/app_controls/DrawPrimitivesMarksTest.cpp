@@ -27,24 +27,12 @@ constexpr COLORREF kWhiteRef = 0xFFFFFF;
 const int kReference = 0;
 
 const CFont& SmallFont() {
-    static const CFont font = [] {
-        LOGFONTW lf{};
-        lf.lfWeight = 400;
-        platform::SetLogFontFaceName(lf, QStringLiteral("Liberation Sans"));
-        lf.lfHeight = -10;
-        CFont f;
-        f.CreateFontIndirect(lf);
-        return f;
-    }();
+    static const CFont font = MakePinnedFont(-10);
     return font;
 }
 
 QSize TextSize(const QString& text) {
-    QImage image(10, 10, QImage::Format_RGB32);
-    QPainter painter(&image);
-    Dc dc(painter);
-    dc.SelectFont(SmallFont().GetQFont());
-    return dc.GetTextExtent(text);
+    return TextExtentIn(SmallFont(), text);
 }
 
 bool InkIn(const Canvas& c, const QRect& r) {
@@ -172,11 +160,11 @@ const std::vector<Primitive>& Cases() {
              static const std::vector<int32_t> dense = {10, 16, 22, 28, 34, 40, 46, 52,
                                                         58, 64, 70, 76, 82, 88, 94, 100};
              static const std::vector<bool> flags(dense.size(), false);
-             DrawTimeMarksSparse(dc, {0, 0, 119, 99}, dense, 100, Texts(int(dense.size()), "L"), flags,
+             DrawTimeMarksSparse(dc, {0, 0, 119, 99}, dense, 100, Texts(int(dense.size()), "I"), flags,
                                  &SmallFont(), &kBlackPen, &kBluePen, kRed, kGreen);
          },
          [](const Canvas& c) {
-             const QSize s = TextSize(QStringLiteral("L15"));
+             const QSize s = TextSize(QStringLiteral("I15"));
              const int top = 2 * s.height() - s.height() / 2 - s.height();
              EXPECT_TRUE(InkIn(c, QRect(10 - s.width() / 2, top, s.width(), s.height()))) << "the first";
              EXPECT_TRUE(InkIn(c, QRect(100 - s.width() / 2, top, s.width(), s.height()))) << "the last";

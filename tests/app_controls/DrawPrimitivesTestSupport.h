@@ -163,6 +163,15 @@ inline CFont MakePinnedFont(int height) {
     return font;
 }
 
+// The size a text takes in a font, measured as the primitives measure it.
+inline QSize TextExtentIn(const CFont& font, const QString& text) {
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter painter(&image);
+    platform::ui::Dc dc(painter);
+    dc.SelectFont(font.GetQFont());
+    return dc.GetTextExtent(text);
+}
+
 // The two unusual states of the state tests.
 inline std::vector<Prepared> PreparedStates() {
     return {
