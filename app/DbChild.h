@@ -132,6 +132,10 @@ public:
     // Removes the items from every route that holds them and from the route list; each
     // changed route is stored once.
     virtual void RemoveItemsFromRoutes(const std::vector<I_DB_TreeItem*>& items);
+    // The cells (those a route takes) put into the routes that hold their machine or point,
+    // and taken out of every route; the route window's commands give them their bodies.
+    virtual void AddCellsToMatchingRoutes(const std::vector<CDataCell*>& cells) { (void)cells; }
+    virtual void RemoveCellsFromRoutes(const std::vector<CDataCell*>& cells) { (void)cells; }
     virtual void InvalidateRouteWnd();
     virtual bool IsItemInActiveTab(I_DB_TreeItem* item);
     virtual void SelectDataListTime(double time);

@@ -17,8 +17,11 @@ class CDataCell;
 class CDBChild;
 class I_Db;
 class I_DB_TreeItem;
+class I_InfoWnd;
 class QImage;
 struct tImage;
+struct TreeCopyJob;
+struct TreeMoveJob;
 
 // The tree window of one open database: one row per shown item of its machine tree, drawn
 // with icon, severity circle, marker icons, name and bracketed information. The database
@@ -136,6 +139,38 @@ public:
     int HitTestRow(platform::ui::POINT point) const;
     using CMyTree::HitTestRow;
 
+    // --- Copying and moving items (TreeCopyTasks.cpp, TreePaste.cpp) ---
+    // The task bodies, run as workers of the tree's progress window; without a tree they
+    // report no progress and touch no window.
+    static void RunPasteTask(CDBTree* tree, TreeCopyJob& job);
+    static void RunMultiPasteTask(CDBTree* tree, TreeCopyJob& job);
+    static void RunMoveTask(CDBTree* tree, TreeMoveJob& job);
+    static void RunCopyToDatabaseTask(CDBTree* tree, TreeCopyJob& job);
+    // The alarms of the items evaluated in one transaction of their database.
+    static void EvaluateCopiedItems(const std::vector<I_DB_TreeItem*>& items, I_InfoWnd* progress,
+                                    double from, double to, bool onlyWithActiveLimits);
+    // The copy into another database under the progress window, then the tree refreshed;
+    // the job's result.
+    int RunCopyJob(TreeCopyJob& job);
+    // Paste with the tree right checked.
+    void PasteItems();
+    bool CanPaste() const;
+    void Paste();
+    // The copy / move dialog on the job; false for Cancel.
+    virtual bool RunCopyMoveDialog(TreeCopyJob& job);
+    int CopyToTarget(TreeCopyJob& job);
+    // Moves the items under the target, inside this database or from the source tree's.
+    int MoveItems(I_DB_TreeItem* target, std::vector<I_DB_TreeItem*> items, CDBTree* sourceTree);
+    // Keeps nothing open yet: the properties dialogs of the copies come with the graph views.
+    bool OpenPropertiesOfNewItems(const std::vector<I_DB_TreeItem*>& items);
+    void CloseGraphsOfItems(CDBChild* window, const std::vector<I_DB_TreeItem*>& items);
+    void AddRowsRecursive(I_DB_TreeItem* item);
+    // The item's row height and its descendants' again from GetRowHeight; null: the root.
+    void UpdateRowHeights(I_DB_TreeItem* item);
+    // The properties choice of the last paste, as OpenPropertiesOfNewItems received it.
+    std::vector<I_DB_TreeItem*> m_PropertiesOfNewItems;
+    // --- End of copying and moving items ---
+
     // --- The names other parts use ---
     void DeleteSelected() { DeleteSelection(); }
     // The marks of the window's Edit commands, without the checks of the keys.
@@ -172,6 +207,7 @@ protected:
     void OnRowMouseUp(uint32_t flags, platform::ui::POINT point) override;
     void OnRowDoubleClick(uint32_t flags, platform::ui::POINT point) override;
     void OnKeyChar(uint32_t virtualKey) override;
+    void PasteSelection() override { PasteItems(); }
     void OnDestroy() override;
     bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;

@@ -4,6 +4,7 @@
 #include "database/I_Db.h"
 #include "model/tree/Branch.h"
 #include "model/tree/SensorSettings.h"
+#include "model/tree/TreeBands.h"
 #include "model/tree/TreeXml.h"
 
 #include <QMutexLocker>
@@ -139,4 +140,62 @@ CBranch* CopyBranchInto(CBranch* source, I_DB_TreeItem* newParent) {
     CopyParams(source, copy.get(), newParent);
     CopyMachineImage(source, copy.get());
     return copy.release();
+}
+
+bool CopyPointGroupMembership(CBranch* source, CBranch* copy) {
+    if (!copy)
+        return false;
+    if (!source || !source->IsMeasPoint())
+        return true;
+    CBranch* sourceMachine = FindMachineBranch(source->GetParent());
+    CBranch* copyMachine = FindMachineBranch(copy->GetParent());
+    if (!sourceMachine || !copyMachine)
+        return true;
+    // The name of the first group of the source's machine that lists the source point.
+    QString groupName;
+    bool found = false;
+    if (std::unique_ptr<GroupsXml> groups = sourceMachine->GetGroupsCopy()) {
+        QMutexLocker guard(&groups->GroupVect.GetLock());
+        for (int i = 0; i < groups->GroupVect.GetCount() && !found; ++i) {
+            GroupXml* group = groups->GroupVect.GetAt(i);
+            QMutexLocker points(&group->MPoints.GetLock());
+            for (int k = 0; k < group->MPoints.GetCount(); ++k) {
+                if (group->MPoints.GetAt(k)->iVal == source->GetId()) {
+                    groupName = group->GroupName;
+                    found = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (!found)
+        return true;
+    std::unique_ptr<GroupsXml> target = copyMachine->GetGroupsCopy();
+    if (!target)
+        return true;
+    bool added = false;
+    {
+        QMutexLocker guard(&target->GroupVect.GetLock());
+        for (int i = 0; i < target->GroupVect.GetCount(); ++i) {
+            GroupXml* group = target->GroupVect.GetAt(i);
+            if (group->GroupName == groupName) {
+                group->MPoints.Add(new SDS_INT(copy->GetId()));
+                added = true;
+                break;
+            }
+        }
+    }
+    if (!added)
+        return true;
+    copyMachine->SetGroups(*target);
+    I_Db* db = copyMachine->GetDb();
+    return db && db->StoreBranch(copyMachine);
+}
+
+std::unique_ptr<BandXml> FindBandInAncestors(I_DB_TreeItem* item, const QString& bandId) {
+    std::unique_ptr<BandXml> band;
+    I_DB_TreeItem* owner = nullptr;
+    if (!item || !TakeBandByGuid(item, bandId, band, owner))
+        return nullptr;
+    return band;
 }

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <cfloat>
+#include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
+
+class CDataCell;
+class CDBChild;
+class CDBTree;
+class I_Db;
+class I_DB_TreeItem;
+class I_InfoWnd;
+class QWidget;
+struct SeverityRec;
+
+// What the copy commands fill and the copy engine reads; the paste and drop commands add
+// their own fields at the end.
+struct TreeCopyJob {
+    const std::vector<I_DB_TreeItem*>* sources = nullptr;
+    // The parent of the copies (paste), the first target (multi-paste).
+    I_DB_TreeItem* target = nullptr;
+    std::vector<I_DB_TreeItem*> targets;
+    // Into another database: each source under its own target parent.
+    std::vector<std::pair<I_DB_TreeItem*, I_DB_TreeItem*>> pairs;
+    // Not empty: only the listed items, their ancestors and their descendants are copied.
+    std::vector<I_DB_TreeItem*> filter;
+    CDBChild* sourceWindow = nullptr;
+    // Shows the new rows in its tree and adds the copied cells to its routes.
+    CDBChild* targetWindow = nullptr;
+    bool noChildren = false;
+    bool copyData = false;
+    QString name;
+    // 1 while all copies succeeded; the paste commands hand in 1 for a copy, 0 for a move.
+    int result = 0;
+    std::vector<I_DB_TreeItem*> createdCopies;
+    bool selectAfter = false;
+    bool move = false;
+    // 0 the records between from and to, 1 the one nearest to time.
+    int selectionMode = 0;
+    double from = -DBL_MAX;
+    double to = DBL_MAX;
+    double time = DBL_MAX;
+    bool onlyWithData = false;
+
+    // Paste and drop: the dialog opened by Paste; before the dialog, exactly one item is
+    // copied; after it, the copies' properties are to be opened.
+    bool pasteForm = false;
+    bool openProperties = false;
+};
+
+// The move into another database by a drop or a paste.
+struct TreeMoveJob {
+    I_DB_TreeItem* targetParent = nullptr;
+    // The item under the drop point or the paste selection.
+    I_DB_TreeItem* target = nullptr;
+    std::vector<I_DB_TreeItem*> items;
+    CDBTree* sourceTree = nullptr;
+    int result = 1;
+};
+
+// The source of each copy of one run, in the order the copies were made.
+using TreeCopyMap = std::vector<std::pair<I_DB_TreeItem*, I_DB_TreeItem*>>;
+
+// The bands of one run: each old band id with the id of its new copy.
+class BandIdMap {
+public:
+    void Add(const QString& oldId, const QString& newId) { m_pairs.emplace_back(oldId, newId); }
+    // The new id of the first pair of that old id (letter case counts); empty when none.
+    QString Lookup(const QString& oldId) const;
+    bool IsEmpty() const { return m_pairs.empty(); }
+
+private:
+    std::vector<std::pair<QString, QString>> m_pairs;
+};
+
+// The items of a run to store once more at its end, each once, in marking order.
+class ItemsToStore {
+public:
+    void Add(I_DB_TreeItem* item);
+    void StoreAll();
+    bool Contains(I_DB_TreeItem* item) const { return m_set.count(item) != 0; }
+
+private:
+    std::vector<I_DB_TreeItem*> m_items;
+    std::set<I_DB_TreeItem*> m_set;
+};
+
+// Items copied in the program's life: every 50th commits the target's open transaction.
+extern std::atomic<uint64_t> g_TreeCopyItemCount;
+
+// Copies the source (a branch with its subtree unless the job says noChildren, or a cell)
+// under the target parent, in its database or another. False when an item can't be stored;
+// the copy is null when the source was skipped. What was copied before a failure stays.
+bool CopyTreeItem(I_DB_TreeItem* targetParent, I_DB_TreeItem* source, I_DB_TreeItem*& copy,
+                  TreeCopyMap& copyMap, TreeCopyJob& job, I_InfoWnd* progress, double progressFrom,
+                  double progressTo, bool copyData, const QString& name);
+// The pictures of the copies carried into the other database; false only without a database.
+bool CopyItemImages(const TreeCopyMap& copyMap, I_Db* sourceDb, I_Db* targetDb);
+// New band ids, the ignored bands and the limit packs of the copies, then the copies stored
+// again; notAllPacksCopied becomes 1 when some cell's packs were not all copied. False and
+// nothing done without a target parent.
+bool FinishCopiedItems(const TreeCopyMap& copyMap, I_DB_TreeItem* targetParent, int& notAllPacksCopied,
+                       QWidget* parentWindow = nullptr);
+// The question state of CopyCellLimitPacks: -1 not yet asked, else the answer.
+bool CopyCellLimitPacks(QWidget* parentWindow, CDataCell* source, CDataCell* copy, BandIdMap* bandMap,
+                        int& question, int& allCopied, ItemsToStore& toStore);
+void CopyItemBands(I_DB_TreeItem* source, I_DB_TreeItem* copy, BandIdMap& bandMap, ItemsToStore& toStore);
+void RemapIgnoredBands(I_DB_TreeItem* source, I_DB_TreeItem* copy, const BandIdMap& bandMap,
+                       ItemsToStore& toStore);
+// Copies the item's ancestors below the root alone and without data, top-down, under the target
+// parent, recording each source with its copy; false when a copy fails.
+bool CopyAncestorPath(CDBTree* tree, I_DB_TreeItem* item, I_DB_TreeItem* targetParent,
+                      TreeCopyMap& ancestorMap);
+// Removes every item that lies below another item of the list; the rest keep their order.
+void DropNestedItems(std::vector<I_DB_TreeItem*>& items);
+// A data cell of the list that has limit packs.
+bool AnyCellHasLimitPacks(const std::vector<I_DB_TreeItem*>& items);
+// The target level of the source level's number: the first below the lowest, the last above the
+// highest, else the equal one (the first when none is equal); -1 without levels.
+int32_t MatchSeverityLevel(const SeverityRec& sourceLevel, const std::vector<SeverityRec>& targetLevels);
+// The item is a listed one, an ancestor or a descendant of one; true for an empty filter.
+bool IsRelatedToFilter(const I_DB_TreeItem* item, const std::vector<I_DB_TreeItem*>& filter);
