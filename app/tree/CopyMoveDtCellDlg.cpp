@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -127,8 +128,13 @@ void CCopyMoveDtCellDlg::OnKillFocusName() {
 }
 
 bool CCopyMoveDtCellDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && watched == GetDlgItem(IDC_NAME))
-        OnKillFocusName();
+    // The focus moving to another control of the dialog; the dialog closing or losing the
+    // active window is not the user leaving the box.
+    if (event->type() == QEvent::FocusOut && watched == GetDlgItem(IDC_NAME)) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && isVisible())
+            OnKillFocusName();
+    }
     return Dialog::eventFilter(watched, event);
 }
 
