@@ -360,6 +360,11 @@ bool CopyItemImages(const TreeCopyMap& copyMap, I_Db* sourceDb, I_Db* targetDb) 
 void CopyItemBands(I_DB_TreeItem* source, I_DB_TreeItem* copy, BandIdMap& bandMap, ItemsToStore& toStore) {
     std::vector<std::unique_ptr<BandXml>> own;
     source->GetBands(own, true);
+    std::vector<std::unique_ptr<BandXml>> present;
+    copy->GetBands(present, true);
+    // Nothing to renew and nothing to replace: the copy would be stored unchanged.
+    if (own.empty() && present.empty())
+        return;
     std::vector<std::unique_ptr<BandXml>> renewed;
     for (const std::unique_ptr<BandXml>& band : own) {
         if (!band)
@@ -380,6 +385,8 @@ void RemapIgnoredBands(I_DB_TreeItem* source, I_DB_TreeItem* copy, const BandIdM
         if (!newId.isEmpty())
             remapped += newId + QLatin1Char(';');
     }
+    if (remapped == copy->GetIgnoredInheritedBands())
+        return;
     copy->SetIgnoredInheritedBands(remapped);
     toStore.Add(copy);
 }
@@ -445,6 +452,10 @@ bool CopyCellLimitPacks(QWidget* parentWindow, CDataCell* source, CDataCell* cop
         copied.push_back(std::move(next));
     }
     allCopied = copied.size() == packs.size() ? 1 : 0;
+    std::vector<LimitsPackPtr> present;
+    copy->GetLimitPacks(present, true);
+    if (copied.empty() && present.empty())
+        return true;
     copy->AdoptLimitPacks(copied);
     toStore.Add(copy);
     return true;
