@@ -49,6 +49,12 @@ private:
     bool m_was;
 };
 
+// The tree of the window the copied items come from, when it is another one.
+CDBTree* SourceTreeOf(const TreeCopyJob& job) {
+    CDBTree* tree = job.sourceWindow ? job.sourceWindow->GetTree() : nullptr;
+    return tree && tree->GetOwner() != job.targetWindow ? tree : nullptr;
+}
+
 std::vector<CDataCell*> CellsOf(I_DB_TreeItem* item) {
     std::vector<CDataCell*> cells;
     item->CollectCells(cells);
@@ -119,6 +125,7 @@ void CDBTree::Paste() {
                 return;
             {
                 RedrawOff off(this);
+                RedrawOff sourceOff(SourceTreeOf(job));
                 Run(&TaskWorker<TreeCopyJob, &CDBTree::RunMultiPasteTask>, this, g_strCommon.Copy, &job,
                     false);
             }
@@ -165,6 +172,7 @@ bool CDBTree::RunCopyMoveDialog(TreeCopyJob& job) {
 int CDBTree::CopyToTarget(TreeCopyJob& job) {
     {
         RedrawOff off(this);
+        RedrawOff sourceOff(SourceTreeOf(job));
         Run(&TaskWorker<TreeCopyJob, &CDBTree::RunPasteTask>, this, g_strCommon.Copy, &job, false);
         UpdateRowHeights(nullptr);
     }
@@ -186,7 +194,10 @@ int CDBTree::CopyToTarget(TreeCopyJob& job) {
 }
 
 int CDBTree::RunCopyJob(TreeCopyJob& job) {
-    Run(&TaskWorker<TreeCopyJob, &CDBTree::RunCopyToDatabaseTask>, this, g_strCommon.Copy, &job, false);
+    {
+        RedrawOff off(this);
+        Run(&TaskWorker<TreeCopyJob, &CDBTree::RunCopyToDatabaseTask>, this, g_strCommon.Copy, &job, false);
+    }
     RefreshAfterCopy(*this);
     return job.result;
 }

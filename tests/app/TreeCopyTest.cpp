@@ -135,6 +135,34 @@ TEST_F(TreeCopyTest, NestedSelectionCopiesTheMachineOnceWithItsWholeSubtree) {
     EXPECT_EQ(ChildNames(pump), (QStringList{"1H", "2V", "Hit"}));
     EXPECT_EQ(ChildNames(Child(pump, QStringLiteral("1H"))),
               (QStringList{"Overall", "Spectrum", "Wave", "Record"}));
+    // The copied points joined the copied machine's group of the same name.
+    std::unique_ptr<GroupsXml> groups = dynamic_cast<CBranch*>(pump)->GetGroupsCopy();
+    ASSERT_TRUE(groups);
+    ASSERT_EQ(groups->GroupVect.GetCount(), 1);
+    GroupXml* group = groups->GroupVect.GetAt(0);
+    EXPECT_EQ(group->GroupName, QStringLiteral("G1"));
+    std::vector<int32_t> members;
+    for (int i = 0; i < group->MPoints.GetCount(); ++i)
+        members.push_back(group->MPoints.GetAt(i)->iVal);
+    EXPECT_EQ(members, (std::vector<int32_t>{Child(pump, QStringLiteral("1H"))->GetId(),
+                                             Child(pump, QStringLiteral("2V"))->GetId()}));
+    again->CloseDatabase();
+}
+
+TEST_F(TreeCopyTest, CopyJobOfAnInnerItemRecreatesItsAncestorsAlone) {
+    TreeCopyJob job;
+    job.pairs = {{plant.p1H, targetRoot}};
+    job.copyData = true;
+    EXPECT_EQ(tree->RunCopyJob(job), 1);
+    ASSERT_EQ(job.createdCopies.size(), 1u);
+    EXPECT_EQ(job.createdCopies[0]->GetName(), QStringLiteral("1H"));
+    std::unique_ptr<DB_SQLite> again = ReopenTarget();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(ChildNames(again->GetTreeRoot()), QStringList{QStringLiteral("North")});
+    EXPECT_EQ(ChildNames(At(again->GetTreeRoot(), {"North"})), QStringList{QStringLiteral("Pump")});
+    EXPECT_EQ(ChildNames(At(again->GetTreeRoot(), {"North", "Pump"})), QStringList{QStringLiteral("1H")});
+    EXPECT_EQ(DataCount(CellAt(again->GetTreeRoot(), {"North", "Pump", "1H", "Overall"})), 3u);
+    EXPECT_EQ(CountRows(targetPath, QStringLiteral("Tbl_Cell")), 4);
     again->CloseDatabase();
 }
 

@@ -160,8 +160,9 @@ TEST_F(TreePasteTest, OneCellOffersItsNameAndEnterKeepsTheTypedOne) {
     EXPECT_EQ(Child(plant.w1, QStringLiteral("Overall")), nullptr);
     // With the box ticked the properties choice reached the job, for the copy.
     EXPECT_EQ(tree->m_PropertiesOfNewItems, std::vector<I_DB_TreeItem*>{copy});
-    // With readings: the values came along; the copy is selected.
+    // With readings: the values came along; the copy is selected and joins the routes once.
     EXPECT_TRUE(copy->TestFlagRecursive());
+    EXPECT_EQ(child->added[static_cast<CDataCell*>(copy)], 1);
     EXPECT_TRUE(tree->IsItemSelected(copy));
 }
 
@@ -356,6 +357,33 @@ TEST_F(TreePasteTest, MoveIntoAnotherDatabaseClearsMarksOfItemsThatGo) {
     delete poll;
     EXPECT_FALSE(shown);
     EXPECT_EQ(ChildNames(plant.w1), (QStringList{"Env", "spectrum"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TreePasteTest, CopyMarkedInOneWindowPastedInAnotherCopiesWithReadings) {
+    CBranch* site = AddTargetSite(QStringLiteral("Site"));
+    OpenTargetWindow();
+    Mark({plant.w1}, false);
+    Select(targetTree, {site});
+    const DialogSeen seen = PasteWithDialog(targetTree);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.readingsChecked);
+    // The source stays, the marks stay, the copy is shown in the target window.
+    EXPECT_EQ(ChildNames(plant.fan), (QStringList{"W1", "W3"}));
+    EXPECT_EQ(g_TreeClipboard.mode, TreeClipboard::kCopy);
+    EXPECT_TRUE(tree->updatesEnabled());
+    EXPECT_TRUE(targetTree->updatesEnabled());
+    I_DB_TreeItem* copy = Child(site, QStringLiteral("W1"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(targetTree->IsItemSelected(copy) || !g_UserGlobalSettings.SelItems);
+    std::unique_ptr<DB_SQLite> again = ReopenTarget();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(ChildNames(At(again->GetTreeRoot(), {"Site", "W1"})), (QStringList{"Env", "spectrum"}));
+    EXPECT_TRUE(At(again->GetTreeRoot(), {"Site", "W1", "Env"})->TestFlagRecursive());
+    again->CloseDatabase();
 }
 
 } // namespace
