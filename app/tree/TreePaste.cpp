@@ -13,6 +13,7 @@
 #include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <QItemSelectionModel>
 #include <QPointer>
 
 #include <algorithm>
@@ -74,7 +75,9 @@ void RefreshAfterCopy(CDBTree& tree) {
         owner->UpdateAllGraphs(1, 1);
     tree.RefreshSeverities();
     tree.UpdateTabSeverityIcons();
-    tree.SetCaretRow(-1);
+    // The list's own caret goes; the selection and the tree's caret row stay.
+    if (QItemSelectionModel* selection = tree.selectionModel())
+        selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     tree.viewport()->update();
 }
 
