@@ -3,6 +3,7 @@
 #include "app/controls/MyTree.h"
 #include "app/tree/TreeClipboard.h"
 #include "database/Progress.h"
+#include "model/alarms/AlarmNotifier.h"
 #include "platform/ui/CmdRouter.h"
 
 #include <QString>
@@ -15,6 +16,8 @@
 class CBranch;
 class CDataCell;
 class CDBChild;
+class CPopupMenu;
+class CSubMenu;
 class I_Db;
 class I_DB_TreeItem;
 class QImage;
@@ -207,4 +210,44 @@ private:
     int m_bSkipNextMouseUp = 0;
     bool m_bBacktab = false;
     QString m_strToolTip;
+
+    // --- Context menu and command dispatch (DbTreeMenu.cpp, DbTreeCommands.cpp) ---
+public:
+    // The context menu with the sub-menus it opens; the main menu goes first when it is
+    // released, then the sub-menus it points at.
+    struct ContextMenu {
+        std::vector<std::unique_ptr<CSubMenu>> subMenus;
+        std::unique_ptr<CPopupMenu> menu;
+    };
+    // A right click: the click point kept, the service mode decided, the graphs brought to
+    // the selection, then the menu built and shown at the cursor.
+    void ShowContextMenu(uint32_t flags, platform::ui::POINT point) override;
+    // The menu for the current selection and the service mode as last decided; no menu for
+    // an empty selection or one whose first item is not a database item.
+    ContextMenu BuildContextMenu();
+    // Fills the "Add Data Cell" sub-menu: the templates, the cell kinds of the window, and
+    // for an online database the density and min/max kinds. False when a menu object is
+    // missing.
+    bool BuildAddCellMenu(CSubMenu* addCellMenu, std::vector<std::unique_ptr<CSubMenu>>* subMenus, I_Db* db,
+                          int allBranches, int allPoints, const std::vector<I_DB_TreeItem*>& items);
+    // The chosen command: passed to the database window, run here, or left to the tree's
+    // own table.
+    bool OnCommand(int id, int code) override;
+    // Service mode: the key left of 1 held when the menu opened, or "DispHidnFnc".
+    bool IsServiceMode() const { return m_bServiceMode; }
+    void SetServiceMode(bool on) { m_bServiceMode = on; }
+    // The tree's own commands, on the current selection.
+    void CreatePointGroup();
+    void SelectMeasPoints();
+    void RenameByName();
+    void SendTestNotification();
+
+private:
+    // The window's whole route: its hook, its table, then the application's table.
+    bool PassToWindow(uint32_t id);
+    // The window's own handler of the id.
+    bool RunWindowHandler(uint32_t id);
+    bool m_bServiceMode = false;
+    AlarmNotifier m_AlarmNotifier;
+    // --- end of the context menu's block ---
 };
