@@ -348,6 +348,36 @@ TEST_F(DbTreeMenuTest, ServiceEntriesOnlyWithTheKeyLeftOfOneOrTheSetting) {
     EXPECT_TRUE(bySetting.contains("#Copy IDs to Clipboard"));
 }
 
+// A tree of its own that counts its selection changes.
+class CountingTree : public CDBTree {
+public:
+    using CDBTree::CDBTree;
+    void OnSelectionChanged() override {
+        ++changes;
+        CDBTree::OnSelectionChanged();
+    }
+    int changes = 0;
+};
+
+TEST_F(DbTreeMenuTest, ARightClickFirstBringsTheGraphsToTheSelection) {
+    CountingTree own(plant.root, nullptr);
+    own.resize(400, 600);
+    own.show();
+    own.ReloadRows();
+    own.ExpandItemFully(plant.root);
+    QCoreApplication::processEvents();
+    const platform::ui::RECT r = own.GetItemRect(own.RowOfItem(plant.overall));
+    const QPoint at(20 * plant.overall->GetAuxIntA() + 40, (r.top + r.bottom) / 2);
+    {
+        ScopedSetting follow(g_UserGlobalSettings.TreeRbtnPrev, 1);
+        RightClickTexts(&own, at, false);
+        EXPECT_EQ(own.changes, 1);
+    }
+    std::vector<I_DB_TreeItem*> items;
+    own.GetSelectedDbItems(items);
+    EXPECT_EQ(items, std::vector<I_DB_TreeItem*>{plant.overall});
+}
+
 TEST_F(DbTreeMenuTest, ARightClickShowsThePopupAndTheChosenEntryArrives) {
     ScopedSetting hidden(g_UserGlobalSettings.DispHidnFnc, 0);
     tree->ClearSelection();
