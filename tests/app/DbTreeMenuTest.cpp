@@ -282,6 +282,12 @@ TEST_F(DbTreeMenuTest, OnlineEntriesFollowTheDatabaseAndTheRight) {
         EXPECT_EQ(entry->menu()->actions().size(), 4) << group;
     }
 
+    // In service mode the unit assignment wants a branch among the selected rows.
+    tree->SetServiceMode(true);
+    EXPECT_FALSE(FindText(MenuFor({plant.overall}).menu->GetMenu(), "Assign Online Unit")->isEnabled());
+    EXPECT_TRUE(
+        FindText(MenuFor({plant.overall, plant.p1H}).menu->GetMenu(), "Assign Online Unit")->isEnabled());
+    tree->SetServiceMode(false);
     ASSERT_EQ(plant.db->SetUseT516Config(1), 1);
     EXPECT_EQ(ids(MenuFor({plant.p1H}).menu->GetMenu()).count(34447), 1u);
     // A user who may not change the database does not get it.
