@@ -1,0 +1,3 @@
+#include "graphs/windows/GraphWnd.h"
+#include "app/controls/GraphHost.h"
+#include "graphs/windows/GraphTabPage.h"
