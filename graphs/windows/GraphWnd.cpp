@@ -347,7 +347,7 @@ int IGraphWnd::OnPainterMouseWheel(uint32_t, int, POINT, IGraph*) {
     return 0;
 }
 
-void IGraphWnd::OnPainterCursorReleased(IGraph*) {}
+void IGraphWnd::OnPainterCursorReleased(ICCursor*) {}
 
 bool IGraphWnd::IsPainterSelected(IGraph*) {
     return false;
