@@ -66,9 +66,25 @@ public:
 
 } // namespace
 
+// A painter that fills its graph green with a blue bar over its left quarter.
+struct PatternPainter : IGraph {
+    using IGraph::IGraph;
+    void OnSize(uint32_t, int cx, int cy) override { CreateImages(cx, cy, false); }
+    int Draw(Dc* target, const RECT* client) override {
+        target->FillSolidRect(*client, QColor(0, 160, 0));
+        target->FillSolidRect(
+            RECT{client->left, client->top, client->left + client->Width() / 4, client->bottom},
+            QColor(0, 0, 255));
+        return 1;
+    }
+};
+
 TEST_F(GraphWndTest, CreationSequenceEndsWithALevelTwoRunAndItsMessagesOnTheGuiThread) {
     PageFixture f;
-    TestGraphWnd* w = f.AddWindow(QRect(20, 30, 400, 300), nullptr, nullptr, false);
+    f.page->show();
+    TestGraphWnd* w = f.AddWindow(QRect(20, 30, 400, 300), nullptr, nullptr, false, [](TestGraphWnd* t) {
+        t->painterFactory = [](TestGraphWnd* owner, int i) { return new PatternPainter(owner, i); };
+    });
     w->SetCursorValue(12.5);
     w->StartGraph();
     ASSERT_TRUE(SpinUntil([&] { return f.log->Count("1224 on GUI") == 1 && w->pendingLevel == 1; }));
@@ -77,8 +93,9 @@ TEST_F(GraphWndTest, CreationSequenceEndsWithALevelTwoRunAndItsMessagesOnTheGuiT
         "L2 PrepareGraphData", "L3 AssignPainterData", "L4 DrawPainters", "L5 DrawPainterOverlays",
         "L6 DrawExtras",       "OnFirstUpdateDone"};
     std::vector<std::string> levels;
+    // The window's own steps; the page's focus change also reaches the host.
     for (const std::string& e : f.log->Events())
-        if (e.rfind("1224", 0) && e.rfind("1226", 0))
+        if (std::find(expected.begin(), expected.end(), e) != expected.end())
             levels.push_back(e);
     EXPECT_EQ(levels, expected);
     EXPECT_EQ(f.log->Count("1226 on GUI"), 1u);
@@ -92,9 +109,15 @@ TEST_F(GraphWndTest, CreationSequenceEndsWithALevelTwoRunAndItsMessagesOnTheGuiT
     EXPECT_EQ(w->painters[0]->width(), w->GetClientRect().Width());
     EXPECT_EQ(origin.x(), w->GetBorderWidth());
     EXPECT_EQ(origin.y(), w->GetBorderWidth() + w->GetCaptionBandHeight());
-    f.page->show();
-    SpinUntil([] { return false; }, 50);
+    // On screen the drawn graph fills the client area: the bar's left quarter, then green.
+    QApplication::processEvents();
+    const QImage grab = w->grab().toImage();
     SaveArtefact(f.page->grab().toImage(), QStringLiteral("graphs-window-base.png"));
+    const int cw = w->GetClientRect().Width();
+    const int ch = w->GetClientRect().Height();
+    EXPECT_EQ(grab.pixelColor(w->ClientToWidget(QPoint(cw / 8, ch / 2))), QColor(0, 0, 255));
+    EXPECT_EQ(grab.pixelColor(w->ClientToWidget(QPoint(cw / 2, ch / 2))), QColor(0, 160, 0));
+    EXPECT_EQ(grab.pixelColor(w->ClientToWidget(QPoint(cw / 4 + 2, 2))), QColor(0, 160, 0));
 }
 
 TEST_F(GraphWndTest, DestroyAbortsTheHeldLevelEndsTheWorkerThenDeletesPaintersParamsAndBuffer) {
@@ -310,8 +333,17 @@ TEST_F(GraphWndTest, SetCaptionKeepsAHundredCharactersAndAnEmptyTextBringsBackTh
 }
 
 TEST_F(GraphWndTest, MiddleDragWithLeftShiftMovesTheCentreToTheMouse) {
+    // A painter that reports its mouse moves to the window, as the painter families do.
+    struct MovePainter : IGraph {
+        using IGraph::IGraph;
+        void OnMouseMove(uint32_t flags, POINT point) override {
+            GetOwner()->OnPainterMouseMove(flags, point);
+        }
+    };
     PageFixture f;
-    TestGraphWnd* w = f.AddWindow(QRect(50, 40, 300, 200));
+    TestGraphWnd* w = f.AddWindow(QRect(50, 40, 300, 200), nullptr, nullptr, true, [](TestGraphWnd* t) {
+        t->painterFactory = [](TestGraphWnd* owner, int i) { return new MovePainter(owner, i); };
+    });
     ShowActive(f.page.get());
     IGraph* painter = w->painters[0];
     struct Case {
