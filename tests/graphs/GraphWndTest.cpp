@@ -9,6 +9,7 @@
 #include "app/controls/DragDrop.h"
 #include "app/controls/SimpleMenu.h"
 #include "core/texts/StrCommon.h"
+#include "core/texts/StrPageItems.h"
 #include "database/DbXmlBlobs.h"
 #include "database/IDbError.h"
 #include "database/SchemaUpgrade.h"
@@ -509,4 +510,78 @@ TEST_F(GraphWndTest, PainterPressAttachesTheRecordListAndCursorChangesSelectTheR
     w->NotifyCursorChanged();
     EXPECT_DOUBLE_EQ(f.host.selectedTime, 99);
     w->activeCell = nullptr;
+}
+
+TEST_F(GraphWndTest, CursorModeTypesPostTheirCommandsAndOthersNothing) {
+    PageFixture f;
+    TestGraphWnd* w = f.AddWindow(QRect(0, 0, 300, 200), nullptr, nullptr, false);
+    const std::vector<std::string> expected = {
+        "command 33555", "command 33556", "command 33579", "command 33572", "command 33574", "command 33576",
+        "command 33578", "command 33697", "command 33700", "command 33701", "command 33574"};
+    f.log->Clear();
+    for (int type = -1; type <= 11; ++type)
+        IGraphWnd::PostCursorModeCommand(w, type);
+    IGraphWnd::PostCursorModeCommand(nullptr, 1);
+    ASSERT_TRUE(SpinUntil([&] { return f.log->Events().size() >= expected.size(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(f.log->Events(), expected);
+}
+
+TEST_F(GraphWndTest, CaptionDoubleClickFillsThePageAndRestoresWithTheWindowsRaised) {
+    PageFixture f;
+    TestGraphWnd* a = f.AddWindow(QRect(40, 30, 300, 200));
+    TestGraphWnd* b = f.AddWindow(QRect(100, 100, 300, 200));
+    ShowActive(f.page.get());
+    f.log->Clear();
+    a->OnNcLButtonDblClk();
+    EXPECT_TRUE(a->IsMaximizedInPage());
+    EXPECT_EQ(a->geometry(), f.page->rect());
+    EXPECT_DOUBLE_EQ(a->relWidth, 1.0);
+    EXPECT_DOUBLE_EQ(a->relHeight, 1.0);
+    EXPECT_EQ(f.log->Count("BringAllWindowsToTop"), 0u);
+    // The painter follows the new client size.
+    EXPECT_EQ(a->painters[0]->width(), a->GetClientRect().Width());
+
+    a->OnNcLButtonDblClk();
+    EXPECT_FALSE(a->IsMaximizedInPage());
+    EXPECT_EQ(a->geometry(), QRect(40, 30, 300, 200));
+    EXPECT_DOUBLE_EQ(a->relLeft, 40.0 / 800);
+    EXPECT_EQ(f.log->Count("BringAllWindowsToTop"), 1u);
+    // The page's list order is the stacking order again: b above a.
+    const QObjectList& children = f.page->children();
+    EXPECT_GT(children.indexOf(b), children.indexOf(a));
+}
+
+TEST_F(GraphWndTest, UseGlobalsResetsTheViewPartToItsDefaults) {
+    PageFixture f;
+    auto* params = new GraphParams;
+    params->ViewParams = new GraphView;
+    const QString defaults = params->ViewParams->ToText();
+    params->ViewParams->Grid = 3;
+    params->ViewParams->LegendPos = 5;
+    params->ViewParams->ActivBearingLbl = QStringLiteral("6205");
+    TestGraphWnd* w = f.AddWindow(QRect(0, 0, 300, 200), params, nullptr, false);
+    GraphView* view = params->ViewParams;
+    w->ResetViewParams();
+    EXPECT_EQ(params->ViewParams, view);
+    EXPECT_EQ(view->ToText(), defaults);
+    // Without a view part nothing happens.
+    delete params->ViewParams;
+    params->ViewParams = nullptr;
+    w->ResetViewParams();
+    EXPECT_EQ(params->ViewParams, nullptr);
+}
+
+TEST_F(GraphWndTest, ZOrderMenuListsTheFourMovesUnchecked) {
+    PageFixture f;
+    TestGraphWnd* w = f.AddWindow(QRect(0, 0, 300, 200), nullptr, nullptr, false);
+    CSubMenu menu(w);
+    w->AddZOrderMenu(&menu);
+    QStringList texts;
+    for (QAction* a : menu.GetMenu()->actions()) {
+        texts << a->text();
+        EXPECT_FALSE(a->isChecked());
+    }
+    EXPECT_EQ(texts, (QStringList{g_strPageItems.MoveToBack, g_strPageItems.MoveToFront,
+                                  g_strPageItems.MoveBackward, g_strPageItems.MoveForward}));
 }

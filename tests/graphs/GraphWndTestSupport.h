@@ -324,6 +324,13 @@ public:
         log->Add("OnPainterKeyDown " + std::to_string(key) + (painter ? " painter" : " window"));
     }
     CDataCell* GetActiveDataCell() const override { return activeCell; }
+    // A command the base does not take is logged as "command <id>".
+    bool OnCommand(int id, int code) override {
+        if (IGraphWnd::OnCommand(id, code))
+            return true;
+        log->Add("command " + std::to_string(id));
+        return true;
+    }
     bool GetCursorValue(double* out) const override {
         if (!hasCursor)
             return false;
