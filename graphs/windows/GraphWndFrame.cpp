@@ -11,7 +11,6 @@
 #include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
@@ -40,7 +39,6 @@ constexpr int HTBOTTOMLEFT = 16;
 constexpr int HTBOTTOMRIGHT = 17;
 constexpr int HTCLOSE = 20;
 
-constexpr int kCaptionPadding = 2 * 2;
 constexpr int kTitleGap = 5;
 constexpr int kMaxProposedNameLength = 100;
 constexpr int kSmallestStandardSize = 100;
@@ -112,29 +110,6 @@ void IGraphWnd::SetPrinterProvider(PrinterProvider provider) {
 }
 
 // --- Geometry ----------------------------------------------------------------------------------
-
-int IGraphWnd::GetBorderWidth() const {
-    return GetSystemMetrics(SM_CXFRAME);
-}
-
-QFont IGraphWnd::GetCaptionFont() const {
-    return QApplication::font();
-}
-
-int IGraphWnd::GetCaptionBandHeight() const {
-    return QFontMetrics(GetCaptionFont()).height() + kCaptionPadding;
-}
-
-QPoint IGraphWnd::GetClientOrigin() const {
-    const int b = GetBorderWidth();
-    return QPoint(b, b + GetCaptionBandHeight());
-}
-
-IGraphWnd::RECT IGraphWnd::GetClientRect() const {
-    const QPoint origin = GetClientOrigin();
-    const int b = GetBorderWidth();
-    return RECT{0, 0, std::max(0, width() - b - origin.x()), std::max(0, height() - b - origin.y())};
-}
 
 QRect IGraphWnd::GetCaptionBandRect() const {
     const int b = GetBorderWidth();
@@ -312,12 +287,16 @@ void IGraphWnd::mousePressEvent(QMouseEvent* event) {
     m_ncDragMode = hit;
     m_ncDragStart = event->globalPosition().toPoint();
     m_ncDragGeometry = geometry();
-    if (hit != HTCAPTION)
-        setCursor(EdgeCursor(hit));
 }
 
 void IGraphWnd::mouseMoveEvent(QMouseEvent* event) {
     if (!m_ncDragMode) {
+        // The edge cursors over the border.
+        const int hit = NcHitTest(event->position().toPoint());
+        if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT)
+            setCursor(EdgeCursor(hit));
+        else
+            unsetCursor();
         QWidget::mouseMoveEvent(event);
         return;
     }
@@ -357,8 +336,6 @@ void IGraphWnd::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
-    if (m_ncDragMode != HTCAPTION)
-        unsetCursor();
     m_ncDragMode = 0;
     // The end of the move or resize.
     SaveRelativeRect();

@@ -141,15 +141,18 @@ void IGraphWnd::PostClearCursorBar() {
     PostMessage(WM_CLEAR_CURSOR_BAR);
 }
 
-void IGraphWnd::EndWorker() {
+bool IGraphWnd::EndWorker() {
     std::lock_guard<std::mutex> guard(lock);
-    if (destroying || !workerThread.joinable())
-        return;
+    if (destroying)
+        return false;
     destroying = true;
     WaitForPendingUpdate();
     pendingLevel = 0;
-    workerEvent->Set();
+    if (workerEvent)
+        workerEvent->Set();
     updatesEnabled = false;
-    workerThread.join();
+    if (workerThread.joinable())
+        workerThread.join();
     workerEvent.reset();
+    return true;
 }
