@@ -8,12 +8,14 @@
 #include "platform/ui/Wnd.h"
 
 #include <QFont>
+#include <QImage>
 #include <QRect>
 #include <QString>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -377,6 +379,10 @@ public:
     QRect GetCaptionBandRect() const;
     QRect GetCloseBoxRect() const;
     QRect GetCaptionTextRect() const;
+    // The caption as it fits a width: title and subtitle, or the user caption; when too wide
+    // the title, then "..." and the title's end.
+    static QString FitCaptionText(const QString& title, const QString& subtitle, const QString& user,
+                                  int width, const std::function<int(const QString&)>& measure);
     // The printer "Print" uses, and the page it prints on; null: no printing. Tests replace
     // the provider.
     using PrinterProvider = QPrinter* (*)(QWidget* owner);
@@ -443,6 +449,12 @@ protected:
     int OnCreate() override;
 
 private:
+    // One run of the worker from the level (GraphWndWorker.cpp).
+    void RunUpdateLevels(int level);
+    // Where the point of the window lies (HTCAPTION, HTCLOSE, the borders ...).
+    int NcHitTest(const QPoint& point) const;
+    // The client area drawn by PaintTo for an image output.
+    QImage PaintClientImage();
     // The caption drag and the border resize in progress (GraphWndFrame.cpp).
     int m_ncDragMode = 0;
     QPoint m_ncDragStart;
