@@ -326,6 +326,9 @@ TEST_F(GraphWndTest, SetCaptionKeepsAHundredCharactersAndAnEmptyTextBringsBackTh
     EXPECT_TRUE(SpinUntil([&] { return f.log->Count("1226 on GUI") == 1; }));
     EXPECT_EQ(w->titleText, QStringLiteral("Title"));
     EXPECT_EQ(w->subtitleText, QStringLiteral("Subtitle"));
+    const auto length = [](const QString& t) { return int(t.size()); };
+    EXPECT_EQ(IGraphWnd::FitCaptionText(w->titleText, w->subtitleText, w->userCaption, 1000, length),
+              QStringLiteral("Title     Subtitle"));
 
     w->userCaption = QStringLiteral("Kept");
     SendMsg(w->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(int(IGraphWnd::ID_SET_CAPTION), 0), 0);
