@@ -588,3 +588,44 @@ TEST_F(GraphWndTest, ZOrderMenuListsTheFourMovesUnchecked) {
     EXPECT_EQ(texts, (QStringList{g_strPageItems.MoveToBack, g_strPageItems.MoveToFront,
                                   g_strPageItems.MoveBackward, g_strPageItems.MoveForward}));
 }
+
+TEST_F(GraphWndTest, OwnerServicesActOnlyWithAPageAndADatabaseWindow) {
+    PageFixture f;
+    TestGraphWnd* a = f.AddWindow(QRect(0, 0, 300, 200), nullptr, nullptr, false);
+    TestGraphWnd* b = f.AddWindow(QRect(300, 0, 300, 200), nullptr, nullptr, false);
+    std::vector<IGraphWnd*> others;
+    a->GetOtherWindows(others);
+    EXPECT_EQ(others, std::vector<IGraphWnd*>{b});
+    EXPECT_EQ(a->GetParentTab(), f.page.get());
+    EXPECT_EQ(a->GetOwnerTab(), &f.host);
+
+    // Without a record list there is nothing to refresh; the other views are refreshed anyway.
+    f.log->Clear();
+    EXPECT_FALSE(a->RefreshRecordList());
+    a->RefreshOwnerViews();
+    EXPECT_EQ(f.log->Events(),
+              (std::vector<std::string>{"UpdateTabSeverityIcons", "RefreshTreeStates", "InvalidateTree"}));
+    f.host.dataList = reinterpret_cast<CLBDataList*>(0x10);
+    f.log->Clear();
+    EXPECT_TRUE(a->RefreshRecordList());
+    EXPECT_EQ(f.log->Events(), std::vector<std::string>{"RefreshDataList"});
+    f.host.dataList = nullptr;
+
+    // A page without a database window, and a window without a page.
+    TestTabPage lonely(nullptr);
+    auto* alone = new TestGraphWnd(nullptr, nullptr);
+    alone->Create(&lonely, RECT{0, 0, 200, 150}, WS_CHILD | WS_VISIBLE, 7);
+    EXPECT_EQ(alone->GetOwnerTab(), nullptr);
+    EXPECT_FALSE(alone->RefreshRecordList());
+    alone->FocusDatabaseTree();
+    alone->OnPainterMouseMove(0, {3, 3});
+    alone->setParent(nullptr);
+    EXPECT_EQ(alone->GetParentTab(), nullptr);
+    alone->GetOtherWindows(others);
+    EXPECT_TRUE(others.empty());
+    alone->DestroyWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    g_UserGlobalSettings.StackedGraphCnt = 5;
+    EXPECT_EQ(a->GetRowCount(), 5);
+}
