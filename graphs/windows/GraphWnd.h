@@ -251,7 +251,8 @@ public:
     virtual void OnFirstUpdateDone() {}
 
     // --- Operations the other kinds of window add, with their neutral bodies ---
-    virtual void OnPainterCursorReleased(IGraph* painter);
+    // The graph cursor a painter shows was released.
+    virtual void OnPainterCursorReleased(ICCursor* cursor);
     virtual void OnCursorChanged() {}
     virtual void MarkDirtyAndCompose() {}
     virtual bool IsMultiRecordView() { return false; }
@@ -300,6 +301,14 @@ public:
     void RefreshPainterWindows(bool now) { RefreshPainters(now); }
     // "Set Caption": the text prompt; true when a caption was taken.
     bool EditCaption();
+    // Focus handlers; a painter's focus handlers call OnChildFocus and DrawFrame.
+    virtual void OnSetFocus();
+    // A painter or other child got the focus.
+    virtual void OnChildFocus();
+    virtual void OnKillFocus();
+    // The frame and caption are painted again (WM_NCPAINT).
+    void RedrawFrame();
+    void DrawFrame() { RedrawFrame(); }
 
     // --- The update worker (GraphWndWorker.cpp) ---
     void RequestUpdate(int level);
@@ -410,15 +419,15 @@ protected:
     bool OnCommand(int id, int code) override;
     // WM_KEYDOWN.
     virtual void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags);
-    virtual void OnSetFocus();
-    // A painter or other child got the focus.
-    virtual void OnChildFocus();
-    virtual void OnKillFocus();
+    intptr_t OnKeyDownMsg(uintptr_t wParam, intptr_t lParam);
+    // WM_ERASEBKGND: the client area in the graph background.
+    void OnEraseBkgnd(QPainter& painter);
     // The worker's routine and its start and end (GraphWndWorker.cpp).
     static void WorkerMain(IGraphWnd* window);
     void StartWorker();
-    // Under lock, once: aborts a run, asks the worker to end and joins it.
-    void EndWorker();
+    // Under lock, once: aborts a run, asks the worker to end and joins it; false when an
+    // earlier call did (the window is already being destroyed).
+    bool EndWorker();
 
     // The Qt events under their message names.
     void paintEvent(QPaintEvent* event) override;
