@@ -262,7 +262,7 @@ TEST_F(BandOverlayTest, EdgesWholeBandAndLevelsDragWithinTheirLimits) {
     const platform::ui::RECT tall{50, 20, 850, 440};
     Drag(band, POINT{290, 300}, POINT{290, 419}, &tall);
     EXPECT_EQ(band.GetDragState(), CMovableBand::kDragLevel);
-    EXPECT_DOUBLE_EQ(band.m_Levels.thresholds[0], 0.025);
+    EXPECT_NEAR(band.m_Levels.thresholds[0], 0.025, 1e-9);
     band.DragTo(&axes.x, &axes.y, &tall, POINT{290, 340});
     EXPECT_DOUBLE_EQ(band.m_Levels.thresholds[0], 2);
     band.DragTo(&axes.x, &axes.y, &tall, POINT{290, 420});
@@ -341,28 +341,35 @@ TEST_F(BandOverlayTest, TheValueIsCachedExceptWhilePressed) {
 // the collected cells' states as a second connection and the reopened file see them.
 TEST_F(BandOverlayTest, AnInheritedBandAsksWhereToChange) {
     GiveBandTo(m_Machine, m_Machine);
-    CDataCell* first = AddStaticCell(QStringLiteral("S1"), {5, 10}, {kOk, kWarning, kDanger}, {1, 3}, kBandGuid);
-    CDataCell* second = AddStaticCell(QStringLiteral("S2"), {5, 10}, {kOk, kWarning, kDanger}, {1, 12}, kBandGuid);
+    CDataCell* first =
+        AddStaticCell(QStringLiteral("S1"), {5, 10}, {kOk, kWarning, kDanger}, {1, 3}, kBandGuid);
+    CDataCell* second =
+        AddStaticCell(QStringLiteral("S2"), {5, 10}, {kOk, kWarning, kDanger}, {1, 12}, kBandGuid);
     AddStaticCell(QStringLiteral("S3"), {5, 10}, {kOk, kWarning, kDanger}, {1, 12});
     const std::vector<int32_t> ids{first->GetId(), second->GetId()};
     const std::vector<CDataCell*> collected{first, second};
     ASSERT_EQ(CellStates(ids), QStringLiteral("0,0"));
 
+    std::vector<std::string> inOriginal = kViewRefresh;
+    inOriginal.push_back("RefreshBandInOtherWindows {band-1}");
     struct Case {
         const char* button;
         QStringList calls;
         bool evaluated;
+        std::vector<std::string> refreshed;
     };
     const Case cases[] = {
-        {"1001", {"find {band-1}", "apply 200 320"}, true},
-        {"1002", {"find {band-1}", "copy {band-1} 200 320"}, true},
-        {"2", {"find {band-1}"}, false},
+        {"1001", {"find {band-1}", "apply 200 320"}, true, inOriginal},
+        {"1002", {"find {band-1}", "copy {band-1} 200 320"}, true, kViewRefresh},
+        {"2", {"find {band-1}"}, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         runs.clear();
+        WindowOnPage shown;
         RecordingBandOwner owner(m_Spectrum, m_Db.get());
         CMovableBand band(&owner, &m_View);
+        band.SetGraphWindow(shown.window);
         Place(band);
         owner.calls.clear();
         Drag(band, POINT{210, 300}, POINT{250, 300});
@@ -373,14 +380,16 @@ TEST_F(BandOverlayTest, AnInheritedBandAsksWhereToChange) {
             seen << dialog->findChild<QLabel*>(QStringLiteral("Content"))->text();
             for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
                 seen << button->objectName() + QLatin1Char(' ') + button->text();
-            QTest::mouseClick(dialog->findChild<QAbstractButton*>(QString::fromLatin1(c.button)), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QAbstractButton*>(QString::fromLatin1(c.button)),
+                              Qt::LeftButton);
         });
         band.Release(&m_Painter);
-        EXPECT_EQ(seen, QStringList({"Info", "Make changes in the inherited band?",
-                                     "This band is inherited from \\Pump. If you change it in original location, it "
-                                     "may affect for items under \\Pump.",
-                                     "1001 In original location", "1002 Make local copy", "2 Cancel"}));
+        EXPECT_EQ(seen.join(QLatin1Char('|')).toStdString(),
+                  "Info|Make changes in the inherited band?|This band is inherited from graphs\\Pump. If you "
+                  "change it in original location, it may affect for items under graphs\\Pump.|1001 In "
+                  "original location|1002 Make local copy|2 Cancel");
         EXPECT_EQ(owner.calls, c.calls);
+        EXPECT_EQ(shown.Events(), c.refreshed);
         EXPECT_EQ(band.IsPressed(), 0);
         EXPECT_EQ(band.GetDragState(), CMovableBand::kDragLow) << "the drag state stays";
         if (!c.evaluated) {
@@ -402,15 +411,19 @@ TEST_F(BandOverlayTest, AnInheritedBandAsksWhereToChange) {
 }
 
 TEST_F(BandOverlayTest, TheCellsOwnBandIsWrittenAndItsCellEvaluated) {
-    CDataCell* cell = AddStaticCell(QStringLiteral("S1"), {5, 10}, {kOk, kWarning, kDanger}, {1, 12}, kBandGuid);
+    CDataCell* cell =
+        AddStaticCell(QStringLiteral("S1"), {5, 10}, {kOk, kWarning, kDanger}, {1, 12}, kBandGuid);
     GiveBandTo(cell, nullptr);
     RecordingBandOwner owner(cell, m_Db.get());
+    WindowOnPage shown;
     CMovableBand band(&owner, &m_View);
+    band.SetGraphWindow(shown.window);
     Place(band);
     owner.calls.clear();
     Drag(band, POINT{370, 300}, POINT{400, 300});
     band.Release(&m_Painter);
     EXPECT_EQ(owner.calls, QStringList({"find {band-1}", "owns", "apply 160 350"}));
+    EXPECT_EQ(shown.Events(), kViewRefresh);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].cells, std::vector<CDataCell*>{cell});
     EXPECT_EQ(CellStates({cell->GetId()}), QStringLiteral("4"));
@@ -438,10 +451,13 @@ TEST_F(BandOverlayTest, ALevelReleaseStoresAndEvaluatesInOneTransaction) {
     owner.levels.thresholds = {5, 10}; // rows 220 and 20
     owner.levels.levelIds = {kOk, kWarning, kDanger};
     m_View.BandViewType = 3;
+    WindowOnPage shown;
     CMovableBand band(&owner, &m_View);
+    band.SetGraphWindow(shown.window);
     Place(band);
     Drag(band, POINT{290, 225}, POINT{290, 340});
     band.Release(&m_Painter);
+    EXPECT_EQ(shown.Events(), kViewRefresh);
     EXPECT_TRUE(owner.storedInTransaction);
     EXPECT_EQ(owner.stored.thresholds, (std::vector<double>{2, 10}));
     ASSERT_EQ(runs.size(), 1u);

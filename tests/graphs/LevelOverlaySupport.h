@@ -4,16 +4,17 @@
 // its point "P1", a spectrum cell and static cells whose limit packs and stored values the
 // test chooses; the graph style and settings pinned; one pair of axes over one plot; and a
 // progress runner that records each run and runs its worker on a thread of its own.
+#include "GraphDataFixture.h"
+#include "GraphWndTestSupport.h"
+#include "OverlayTestSupport.h"
 #include "app/controls/AxisTransform.h"
 #include "app/controls/GraphStyleSet.h"
 #include "core/I_InfoWnd.h"
 #include "database/Progress.h"
+#include "model/CellTestSupport.h"
 #include "model/alarms/CellReevaluation.h"
 #include "model/cells/LimitPacks.h"
 #include "model/tree/MeasValue.h"
-#include "GraphDataFixture.h"
-#include "OverlayTestSupport.h"
-#include "model/CellTestSupport.h"
 
 #include <QStringList>
 
@@ -56,6 +57,33 @@ public:
     int SetInfoValue(double) override { return 0; }
     int SetInfoTextAndValue(const QString&, double) override { return 0; }
 };
+
+// A graph window on a tab page of a recording database window; it notes the band refreshes
+// asked of it in the same log.
+class BandRefreshWnd : public graphwnd_test::TestGraphWnd {
+public:
+    using TestGraphWnd::TestGraphWnd;
+    void RefreshBandInOtherWindows(const QString& name) override {
+        log->Add("RefreshBandInOtherWindows " + name.toStdString());
+    }
+};
+
+struct WindowOnPage {
+    WindowOnPage() {
+        window = new BandRefreshWnd(nullptr, nullptr, fixture.log);
+        window->Create(fixture.page.get(), platform::ui::RECT{0, 0, 300, 200},
+                       platform::ui::WS_CHILD | platform::ui::WS_VISIBLE, 1000);
+        fixture.page->windows.push_back(window);
+        fixture.log->Clear();
+    }
+    std::vector<std::string> Events() const { return fixture.log->Events(); }
+
+    graphwnd_test::PageFixture fixture;
+    BandRefreshWnd* window = nullptr;
+};
+
+// What RefreshDatabaseViews asks of the database window.
+inline const std::vector<std::string> kViewRefresh{"RefreshDataList", "RefreshTreeStates", "InvalidateTree"};
 
 class LevelOverlayTest : public graphtest::GraphDbTest {
 protected:
@@ -112,7 +140,8 @@ protected:
         m_Point->InsertChildSorted(cell);
         EXPECT_TRUE(m_Db->AddCell(cell));
         std::vector<std::unique_ptr<LimitsPack>> packs;
-        packs.push_back(celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, limits, ids, cell->GetUnit(), 1, band));
+        packs.push_back(
+            celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, limits, ids, cell->GetUnit(), 1, band));
         cell->AdoptLimitPacks(packs);
         EXPECT_TRUE(cell->InsertIntoDb());
         std::vector<MeasValue> stored;
@@ -125,8 +154,8 @@ protected:
     QString CellStates(const std::vector<int32_t>& ids) const {
         QStringList list;
         for (int32_t id : ids)
-            list << graphtest::SqliteTool(m_Path,
-                                          QStringLiteral("SELECT MaxSeverityId FROM Tbl_Cell WHERE ID = %1;").arg(id));
+            list << graphtest::SqliteTool(
+                m_Path, QStringLiteral("SELECT MaxSeverityId FROM Tbl_Cell WHERE ID = %1;").arg(id));
         return list.join(QLatin1Char(','));
     }
     // The file closed and opened again.
