@@ -355,7 +355,7 @@ void CMovableBand::ReleaseLevels() {
         CDbTransaction transaction(db);
         SortLevelThresholds(m_Levels);
         m_pProvider->StoreBandLevels(this);
-        Run(&RecalculateCellWorker, static_cast<CProgress*>(this), g_strCommon.Evaluation, cell, false);
+        Run(&EvaluateCellWorker, static_cast<CProgress*>(this), g_strCommon.Evaluation, cell, false);
     }
     if (m_pGraphWnd)
         RefreshDatabaseViews(m_pGraphWnd, cell);

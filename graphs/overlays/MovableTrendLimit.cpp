@@ -122,7 +122,7 @@ void CMovableTrendLimit::StoreAndEvaluate(Owner* window, int force) {
     }
     if (!cell)
         return;
-    Run(&RecalculateCellWorker, static_cast<CProgress*>(this), g_strCommon.Evaluation, cell, false);
+    Run(&EvaluateCellWorker, static_cast<CProgress*>(this), g_strCommon.Evaluation, cell, false);
     if (m_pGraphWnd)
         RefreshDatabaseViews(m_pGraphWnd, cell);
 }
