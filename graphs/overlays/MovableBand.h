@@ -86,8 +86,8 @@ public:
     // The display kind: the view's own when it is 1 to 3, else the program's.
     int GetDisplayKind() const;
 
-    IBandOwner* m_pProvider = nullptr;
-    QString m_Name;
+    IBandOwner* m_pProvider = nullptr; // null: not an amplitude provider, nothing is stored
+    QString m_Name;                    // the key of the band's definition (its guid)
     QString m_Title;
     double m_Low = -DBL_MAX;
     double m_High = DBL_MAX;
