@@ -116,6 +116,23 @@ TEST_F(DbTreeItemsTest, AttachedItemUnderACollapsedParentGetsItsRow) {
     EXPECT_EQ(Children(plant.p2V).back(), cell);
     EXPECT_EQ(tree.RowOfItem(cell), tree.RowOfItem(plant.spec2V) + 1);
     EXPECT_TRUE(tree.RowIndexMatches());
+    // The new row is drawn between the spectrum and the next point: its name in the grey of a
+    // cell without data (no darker than the grey, antialiased), right of its connector.
+    QCoreApplication::processEvents();
+    const QImage picture = tree.viewport()->grab().toImage();
+    treetest::SaveArtefact(&tree, QStringLiteral("tree-attached-item"));
+    const auto greyPixels = [&picture](const platform::ui::RECT& r, int fromX) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = fromX; x < std::min<int>(r.right, picture.width()); ++x)
+                if (const QColor c = picture.pixelColor(x, y); c.red() == c.green() && c.green() == c.blue())
+                    n += c.red() >= 128 && c.red() < 200;
+        return n;
+    };
+    const int row = tree.RowOfItem(cell);
+    const int textLeft = 20 * cell->GetAuxIntA() + 4;
+    EXPECT_GT(greyPixels(tree.GetItemRect(row), textLeft), 20);
+    EXPECT_EQ(tree.GetRowItem(row + 1), plant.hit);
     // Linked once, also when shown again.
     tree.AddItemAndRedraw(cell);
     EXPECT_EQ(Children(plant.p2V).size(), 3u);
