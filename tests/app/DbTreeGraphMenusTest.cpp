@@ -1,9 +1,11 @@
 // The Graph tab's cursor-type, graph-type and x-unit lists of a real main frame: their
-// entries, a refill, and the favourites tab's copy that follows it.
+// entries, a refill, and the favourites tab's copy that follows it; and the database window's
+// paste condition over its tree.
 #include "app/tree/DbTreeGraphMenus.h"
 #include "TreeTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/ribbon/RibbonFavorites.h"
+#include "app/tree/TreeClipboard.h"
 #include "platform/ui/RibbonElement.h"
 
 namespace {
@@ -96,6 +98,31 @@ TEST_F(DbTreeGraphMenusTest, FillsGiveTheirTablesOnceAndTheFavouriteCopyFollows)
     EXPECT_EQ(EntriesOf(copyOnTab()), cursors);
     EXPECT_EQ(copyOnTab()->GetOriginal(), ribbon.cursorType);
     favourites.RemoveCommand(33229);
+}
+
+} // namespace
+
+namespace {
+
+class DbTreeWindowPasteTest : public treetest::TreeWindowTest<CDBChild> {
+protected:
+    void TearDown() override {
+        g_TreeClipboard.Clear();
+        treetest::TreeWindowTest<CDBChild>::TearDown();
+    }
+};
+
+// The window's paste condition is the tree's: marked items that every selected item takes.
+TEST_F(DbTreeWindowPasteTest, WindowPastesOnlyWhereTheTreeCan) {
+    ExpandAll();
+    EXPECT_FALSE(child->CanTreePaste());
+    g_TreeClipboard.Mark(TreeClipboard::kCut, tree, {plant.fan});
+    tree->ClearSelection();
+    EXPECT_FALSE(child->CanTreePaste());
+    tree->SetRowSelected(tree->RowOfItem(plant.south), true);
+    EXPECT_TRUE(child->CanTreePaste());
+    tree->SetRowSelected(tree->RowOfItem(plant.w1), true);
+    EXPECT_FALSE(child->CanTreePaste());
 }
 
 } // namespace
