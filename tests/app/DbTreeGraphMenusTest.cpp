@@ -6,7 +6,13 @@
 #include "app/MainFrame.h"
 #include "app/ribbon/RibbonFavorites.h"
 #include "app/tree/TreeClipboard.h"
+#include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonElement.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -98,6 +104,40 @@ TEST_F(DbTreeGraphMenusTest, FillsGiveTheirTablesOnceAndTheFavouriteCopyFollows)
     EXPECT_EQ(EntriesOf(copyOnTab()), cursors);
     EXPECT_EQ(copyOnTab()->GetOriginal(), ribbon.cursorType);
     favourites.RemoveCommand(33229);
+}
+
+// The cursor-type button's menu as the Graph tab opens it: the filled entries in their order,
+// each entry's row drawn with its text.
+TEST_F(DbTreeGraphMenusTest, CursorTypeMenuShowsTheFilledEntries) {
+    FrameRibbonPointers& ribbon = frame.GetRibbonPointers();
+    ASSERT_TRUE(frame.GetRibbonBar()->SetActiveCategory(ribbon.graph));
+    QCoreApplication::processEvents();
+    auto* button = qobject_cast<QToolButton*>(ribbon.cursorType->GetWidget());
+    ASSERT_NE(button, nullptr);
+    QMenu* menu = button->menu();
+    ASSERT_NE(menu, nullptr);
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    EXPECT_EQ(texts, (QStringList{"None", "Single", "Harmonic", "Sideband", "Delta RMS", "Delta Max", "Band",
+                                  "Periodic", "Delta 0 - P", "Delta P - P"}));
+    const QImage picture = menu->grab().toImage();
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/graph-cursor-type-menu.png"));
+    // Each entry's row holds text pixels right of its icon; grey, since no graph window takes
+    // the commands yet.
+    for (QAction* action : menu->actions()) {
+        const QRect r = menu->actionGeometry(action);
+        int text = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left() + 30; x < r.right(); ++x)
+                text += qGray(picture.pixel(x, y)) < 200;
+        EXPECT_GT(text, 5) << action->text().toStdString();
+    }
+    menu->close();
 }
 
 } // namespace
