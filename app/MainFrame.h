@@ -128,6 +128,8 @@ public:
     platform::ui::CmdRouter& GetRouter() { return *m_router; }
     CMyMFCRibbonBar* GetRibbonBar() const { return m_pRibbonBar; }
     CRibbonFavTab& GetFavTab() { return *m_favTab; }
+    // Null until the frame has set up its favourites.
+    CRibbonFavTab* FindFavTab() const { return m_favTab.get(); }
     FrameRibbonPointers& GetRibbonPointers() { return m_ribbon; }
     const std::vector<CellPreset>& GetCellPresets() const { return m_presets; }
     const platform::ui::AppLook& GetAppLook() const { return m_look; }

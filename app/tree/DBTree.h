@@ -18,6 +18,7 @@ class CDataCell;
 class CDBChild;
 class CPopupMenu;
 class CSubMenu;
+class GraphParams;
 class I_Db;
 class I_DB_TreeItem;
 class QImage;
@@ -163,6 +164,51 @@ public:
     bool SelectRowsOf(const std::vector<I_TreeItem*>& items) { return SelectItemRows(items); }
     bool SelectItemRevealing(I_TreeItem* item) { return RevealAndSelectItem(item); }
 
+    // --- Item services, graph slots, the rest of the selection services ---
+    // A new item linked under its parent by sort order and shown, the parent expanded first
+    // when it was collapsed; the tree takes the focus.
+    void AttachNewItem(I_DB_TreeItem* item);
+    // The item's row shown and the tree repainted at once.
+    void AddItemAndRedraw(I_DB_TreeItem* item);
+    bool HasSelection() const { return selectionModel()->hasSelection(); }
+    // Copies of the clipboard's cells into every measuring point of exactly that name below
+    // the one selected branch (never below a point); adds no rows.
+    void PasteToPoints(const QString& pointName);
+    void PasteToPointsUnder(const std::vector<CDataCell*>& cells, CBranch* branch, const QString& pointName);
+    // The clipboard holds items and every selected item takes them.
+    bool CanPaste() const;
+    // The machines of the selected branches' subtrees, each at its first place.
+    void CollectSelectedMachines(std::vector<CBranch*>* out) const;
+    // Rows added for shown items without one and removed for hidden ones, through the item's
+    // subtree; true when a row came or went.
+    bool ApplyItemVisibility(I_TreeItem* item);
+    // The task entry of the deletion, and the loading of the record indexes of the job's
+    // cells (its argument a LoadDataIndexJob).
+    static void DeleteItemsTask(ProgressJob* job) { DeleteItemsWorker(job); }
+    struct LoadDataIndexJob {
+        CDBTree* tree = nullptr;
+        std::vector<CDataCell*> cells;
+    };
+    static void LoadDataIndexWorker(ProgressJob* job);
+    // The database of the root item; null without a root.
+    I_Db* GetDatabase() const;
+    // The first selected cell the graph's slot takes: the same cell, else a compatible one.
+    // False, the out cell untouched, when nothing is selected.
+    bool FindCellForGraphSlot(const GraphParams& params, int slot, CDataCell*& out) const;
+    // The cells of the list that can show current values, moved to the front in their order;
+    // the new end of the list, the caller drops the rest.
+    std::vector<CDataCell*>::iterator FilterCurrentValueCells(std::vector<CDataCell*>& cells) const;
+    // The row of every shown item below the item passed through AddItem (marked collapsed).
+    void AddRowsRecursive(I_TreeItem* item);
+    // Every shown row below the item asks for its height again.
+    void UpdateRowHeights(I_TreeItem* item);
+    // Sets or clears one row's selection, then the tree takes the focus.
+    void SetRowSelectedAndFocus(int row, bool selected);
+    // The last list the preview was built from, and whether a new list differs from it.
+    const std::vector<CDataCell*>& GetLastPreview() const { return m_LastPreview; }
+    bool PreviewListChanged(const std::vector<CDataCell*>& cells) const { return cells != m_LastPreview; }
+    // --- End of item services ---
+
     // The tool tip of the row under the point: its notes text, empty for none.
     int OnToolHitTest(platform::ui::POINT point, platform::ui::RECT& rect) const;
     QString OnToolTipNeedText(int row);
@@ -251,3 +297,9 @@ private:
     AlarmNotifier m_AlarmNotifier;
     // --- end of the context menu's block ---
 };
+
+// The one data cell among the items (others ignored) is a value cell or a spectrum, whose
+// properties can be copied to others.
+bool IsSinglePropertyCopySource(const std::vector<I_DB_TreeItem*>& items);
+// Every item is a static cell, all in the unit of the first defined one; false when empty.
+bool AreStaticCellsOfOneUnit(const std::vector<I_DB_TreeItem*>& items);

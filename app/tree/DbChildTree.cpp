@@ -49,5 +49,5 @@ bool CDBChild::CanTreeCopy() const {
 }
 
 bool CDBChild::CanTreePaste() const {
-    return m_pTree && g_TreeClipboard.mode != TreeClipboard::kNone && !g_TreeClipboard.items.empty();
+    return m_pTree && g_TreeClipboard.mode != TreeClipboard::kNone && m_pTree->CanPaste();
 }
