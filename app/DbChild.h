@@ -193,8 +193,8 @@ public:
     // The tree conditions of the command table.
     virtual bool CanTreeCopy() const;
     virtual bool CanTreePaste() const;
-    virtual bool CanTreeMultigraph() const { return false; }
-    virtual bool CanTreeCopyProperties() const { return false; }
+    virtual bool CanTreeMultigraph() const;
+    virtual bool CanTreeCopyProperties() const;
     virtual bool IsTreeFilterWindowOpen() const { return false; }
     virtual bool IsTreeFilterOn() const { return false; }
     virtual bool HasNamedSelections() const { return false; }

@@ -494,6 +494,21 @@ TEST_F(DbTreeMenuTest, MultigraphNeedsCellsOneGraphCanHold) {
         EXPECT_EQ(CanCreateMultigraph(c.items), c.can) << c.name;
 }
 
+// The database window's command conditions ask the tree about its selection.
+TEST_F(DbTreeMenuTest, TheWindowsMultigraphAndCopyPropertiesConditionsReadTheSelection) {
+    Select({plant.spec1H, plant.spec2V});
+    EXPECT_TRUE(child->CanTreeMultigraph());
+    Select({plant.spec1H});
+    EXPECT_FALSE(child->CanTreeMultigraph());
+    EXPECT_TRUE(child->CanTreeCopyProperties());
+    Select({plant.spec1H, plant.spec2V});
+    EXPECT_FALSE(child->CanTreeCopyProperties());
+    Select({plant.pump});
+    EXPECT_FALSE(child->CanTreeCopyProperties());
+    tree->ClearSelection();
+    EXPECT_FALSE(child->CanTreeMultigraph());
+}
+
 TEST_F(DbTreeMenuTest, AddCellEntriesFollowTheSelection) {
     ScopedSetting special(g_UserGlobalSettings.SpecialFnAllowed, 1);
     std::vector<AddCellEntry> list;
