@@ -162,6 +162,9 @@ public:
     // Ribbon and window operations.
     void ActivateTreeCategory();
     void ActivateGraphCategory();
+    // The active database window's tree refills the ribbon's graph view-type and cursor
+    // lists; nothing without one.
+    void RefreshGraphRibbonLists();
     void ActivateToolsCategory();
     bool ShowOnlineCategory(bool show);
     void RebuildTemplatesMenu(I_Db* db);

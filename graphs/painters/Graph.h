@@ -231,8 +231,13 @@ private:
     // Whether the owner is running an update (no owner counts as running).
     bool IsOwnerBusy() const;
     void ApplyCursorShape();
-    void RecordMouse(uint32_t buttons, POINT point);
+    // Runs now on the GUI thread, else posts the message to the painter's handle.
+    void RunOnGuiThread(uint32_t message, uintptr_t wParam);
+    uint32_t RecordMouse(const QMouseEvent* event);
 
+    // The client size as the GUI thread last saw it, for the worker's GetPlotClientRect.
+    std::atomic<int> m_ClientWidth{0};
+    std::atomic<int> m_ClientHeight{0};
     std::atomic<int> m_MouseX{-1};
     std::atomic<int> m_MouseY{-1};
     std::atomic<uint32_t> m_MouseButtons{0};

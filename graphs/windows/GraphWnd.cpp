@@ -170,8 +170,10 @@ void IGraphWnd::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
-    OnKeyDown(key, 1, 0);
     event->accept();
+    // The flags of WM_KEYDOWN: the scan code and, for a repeat, the key's previous state.
+    const uint32_t flags = (event->nativeScanCode() & 0xFF) | (event->isAutoRepeat() ? 0x4000u : 0u);
+    OnKeyDown(key, uint32_t(std::max(1, event->count())), flags);
 }
 
 void IGraphWnd::focusInEvent(QFocusEvent* event) {
@@ -347,7 +349,7 @@ int IGraphWnd::OnPainterMouseWheel(uint32_t, int, POINT, IGraph*) {
     return 0;
 }
 
-void IGraphWnd::OnPainterCursorReleased(IGraph*) {}
+void IGraphWnd::OnPainterCursorReleased(ICCursor*) {}
 
 bool IGraphWnd::IsPainterSelected(IGraph*) {
     return false;

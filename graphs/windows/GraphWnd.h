@@ -253,7 +253,8 @@ public:
     virtual void OnFirstUpdateDone() {}
 
     // --- Operations the other kinds of window add, with their neutral bodies ---
-    virtual void OnPainterCursorReleased(IGraph* painter);
+    // The graph cursor a painter shows was released.
+    virtual void OnPainterCursorReleased(ICCursor* cursor);
     virtual void OnCursorChanged() {}
     virtual void MarkDirtyAndCompose() {}
     virtual bool IsMultiRecordView() { return false; }
