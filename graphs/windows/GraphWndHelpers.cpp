@@ -12,8 +12,14 @@
 namespace {
 
 constexpr int kRefreshPauseMs = 100;
-// The engine refuses page texts above this size (it passes them as a data address).
-constexpr qsizetype kMaxHtmlBytes = 2 * 1024 * 1024;
+// The engine loads a page text as a data address of its percent-encoded UTF-8 and refuses
+// addresses longer than this, reporting only a failed load later.
+constexpr qsizetype kMaxAddressChars = 2 * 1024 * 1024;
+
+bool FitsIntoAddress(const QString& text) {
+    static const QByteArray prefix = QByteArrayLiteral("data:text/html;charset=UTF-8,");
+    return prefix.size() + text.toUtf8().toPercentEncoding().size() <= kMaxAddressChars;
+}
 
 void RealSleep(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -42,7 +48,7 @@ htmldoc::HRESULT LoadHtmlIntoDocument(SimpleBrowser* browser, const QString& tex
     QWebEnginePage* page = view ? view->page() : nullptr;
     if (!page)
         return htmldoc::E_NOINTERFACE;
-    if (text.toUtf8().size() > kMaxHtmlBytes)
+    if (!FitsIntoAddress(text))
         return htmldoc::E_NOINTERFACE;
     page->setHtml(text);
     return htmldoc::S_OK;

@@ -27,6 +27,7 @@ inline constexpr HRESULT E_NOINTERFACE = int32_t(0x80004002u);
 } // namespace htmldoc
 
 // Loads the text as the browser's page; S_OK. E_NOINTERFACE, and the page unchanged, for a
-// null browser, one without a page (before Create) and a text the page cannot take (its HTML
-// over 2 MB, the most the engine loads from a text).
+// null browser, one without a page (before Create) and a text the engine cannot take (over
+// 2 MB once percent-encoded as UTF-8: ASCII text up to about 2 MB, text of other letters
+// about a third of that).
 htmldoc::HRESULT LoadHtmlIntoDocument(SimpleBrowser* browser, const QString& text);

@@ -752,12 +752,22 @@ TEST(GraphWndHelpersTest, HtmlIsLoadedIntoTheBrowsersPageAndWithoutOneNothingIs)
     EXPECT_TRUE(loaded.first().first().toBool());
     EXPECT_EQ(page->title(), QStringLiteral("Route report \u00e9"));
 
-    // A text the engine cannot take leaves the page as it was.
-    const QString huge = QStringLiteral("<html><head><title>Big</title></head><body>") +
-                         QString(3 * 1024 * 1024, QLatin1Char('x')) + QStringLiteral("</body></html>");
+    // Near the engine's limit: plain letters up to about 2 MB load, while letters that
+    // percent-encode to six characters are refused at a third of that, leaving the page.
+    auto page_of = [](const QString& title, int count, QChar fill) {
+        return QStringLiteral("<html><head><title>%1</title></head><body>").arg(title) +
+               QString(count, fill) + QStringLiteral("</body></html>");
+    };
     loaded.clear();
-    EXPECT_EQ(LoadHtmlIntoDocument(&browser, huge), htmldoc::E_NOINTERFACE);
-    EXPECT_FALSE(loaded.wait(500));
-    EXPECT_EQ(page->title(), QStringLiteral("Route report \u00e9"));
+    EXPECT_EQ(LoadHtmlIntoDocument(&browser, page_of(QStringLiteral("Big"), 2040 * 1024, QLatin1Char('x'))),
+              htmldoc::S_OK);
+    ASSERT_TRUE(loaded.wait(15000));
+    EXPECT_TRUE(loaded.first().first().toBool());
+    EXPECT_EQ(page->title(), QStringLiteral("Big"));
+    loaded.clear();
+    EXPECT_EQ(LoadHtmlIntoDocument(&browser, page_of(QStringLiteral("Accents"), 700 * 1024, QChar(0xe9))),
+              htmldoc::E_NOINTERFACE);
+    EXPECT_FALSE(loaded.wait(300));
+    EXPECT_EQ(page->title(), QStringLiteral("Big"));
     browser.DestroyWindow();
 }

@@ -72,8 +72,8 @@ public:
             SetErrorKind(kErrorNullPointer);
             return 0;
         }
-        const QRect all = client->ToQRect();
-        GetArea().LayoutPlain(all, false);
+        QMutexLocker guard(&GetLock());
+        GetArea().LayoutPlain(client->ToQRect(), false);
         base->FillSolidRect(*client, platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
         base->FillSolidRect(RECT::FromQRect(PatternRect(*client)), QColor::fromRgb(kPatternBlue));
         CopyBase(target);
