@@ -140,7 +140,9 @@ public:
     void SetMouseCursor(int kind);
     int GetMouseCursor() const { return m_CursorKind; }
 
-    // The images and their lock, for the painters and the graph window's image outputs.
+    // The images and their lock, for the painters and the graph window's image outputs. The
+    // drawing notice reads the area and the base image on the GUI thread while the worker
+    // draws: painters lay out the area and copy into the display image under the lock.
     COffscreenBitmap& GetBaseImage() { return *m_pBaseImage; }
     COffscreenBitmap& GetDisplayImage() { return *m_pDisplayImage; }
     COffscreenBitmap& GetExtraImage() { return *m_pExtraImage; }

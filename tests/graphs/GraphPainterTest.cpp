@@ -410,6 +410,7 @@ TEST_F(GraphPainterTest, RenderToDcDrawsIntoTheTargetAndLeavesThePaintersImages)
     painter->update();
     QCoreApplication::processEvents();
     const QImage grab = painter->grab().toImage();
+    SaveArtefact(grab, "graphs-painter-screen.png");
     EXPECT_EQ(grab.pixel(30, 5), kOverlayGreen);
     EXPECT_EQ(grab.pixel(painter->width() / 2, painter->height() / 2), kPatternBlue);
 }
