@@ -4,6 +4,8 @@
 // into good and failing places, and "Print" on a PDF printer of a fixed page.
 #include "graphs/windows/GraphWnd.h"
 
+#include "GraphTestPainter.h"
+#include "GraphWndTestSupport.h"
 #include "app/ModalDriver.h"
 #include "core/texts/StrCommon.h"
 #include "platform/ui/Dc.h"
@@ -496,6 +498,140 @@ TEST_F(GraphWndFrameTest, PrintFillsThePageWidthKeepingTheProportions) {
     EXPECT_EQ(window->PrintGraph(), 1);
     EXPECT_TRUE(window->paintTargets.empty());
     IGraphWnd::SetPrinterProvider(nullptr);
+}
+
+// The shared test window with the base's image outputs, drawing its painters through
+// RenderToDC into the target, and noting whether the worker was busy meanwhile.
+class RenderingWindow : public graphwnd_test::TestGraphWnd {
+public:
+    using TestGraphWnd::TestGraphWnd;
+    bool SaveImageAs() override { return IGraphWnd::SaveImageAs(); }
+    bool PaintTo(platform::ui::Dc* dc, const RECT& target, const RECT&, QString&, int) override {
+        paintedWhileBusy = paintedWhileBusy || pendingLevel > 1;
+        const RECT client = GetClientRect();
+        for (IGraph* painter : painters) {
+            const QRect r = painter->geometry().translated(-GetClientOrigin());
+            const RECT scaled{target.left + r.left() * target.Width() / client.Width(),
+                              target.top + r.top() * target.Height() / client.Height(),
+                              target.left + (r.left() + r.width()) * target.Width() / client.Width(),
+                              target.top + (r.top() + r.height()) * target.Height() / client.Height()};
+            painter->RenderToDC(dc, &scaled);
+        }
+        return true;
+    }
+    bool paintedWhileBusy = false;
+};
+
+struct FramedPainterWindow {
+    FramedPainterWindow() {
+        fixture.page->show();
+        fixture.page->activateWindow();
+        (void)QTest::qWaitForWindowActive(fixture.page.get());
+        window = new RenderingWindow(nullptr, nullptr, fixture.log);
+        window->painterFactory = [](graphwnd_test::TestGraphWnd* owner, int i) {
+            return new graph_test::CGraphTestPainter(owner, i);
+        };
+        window->Create(fixture.page.get(), RECT{30, 30, 330, 230},
+                       platform::ui::WS_CHILD | platform::ui::WS_VISIBLE, 1000);
+        fixture.page->windows.push_back(window);
+        window->StartGraph();
+        window->WaitUntilIdle();
+    }
+    graph_test::CGraphTestPainter* Painter() {
+        return static_cast<graph_test::CGraphTestPainter*>(window->painters.at(0));
+    }
+    QImage DisplayImage() {
+        QMutexLocker guard(&Painter()->GetLock());
+        return Painter()->GetDisplayImage().GetBitmap().copy();
+    }
+    graphwnd_test::PageFixture fixture;
+    RenderingWindow* window = nullptr;
+};
+
+TEST(GraphWndFramePainter, TheFramedWindowShowsItsPainterInsideTheFrame) {
+    FramedPainterWindow f;
+    RenderingWindow* window = f.window;
+    window->captionTitle = QStringLiteral("Pump 4 / Motor drive end");
+    window->RefreshCaption();
+    ASSERT_TRUE(graphwnd_test::SpinUntil([&] { return f.Painter()->paints > 0; }));
+    const RECT client = window->GetClientRect();
+    const QRect pattern = graph_test::CGraphTestPainter::PatternRect(RECT{0, 0, client.right, client.bottom});
+
+    f.Painter()->setFocus();
+    ASSERT_TRUE(graphwnd_test::SpinUntil([&] { return window->HasFocus(); }));
+    const QImage focused = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    f.fixture.page->setFocus();
+    ASSERT_TRUE(graphwnd_test::SpinUntil([&] { return !window->HasFocus(); }));
+    const QImage unfocused = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    const int b = window->GetBorderWidth();
+    const QPoint middle = window->ClientToWidget(pattern.center());
+    const QPoint beside = window->ClientToWidget(QPoint(pattern.left() - 5, pattern.center().y()));
+    for (const auto& [image, frame] : {std::pair{focused, kFocused}, std::pair{unfocused, kOther}}) {
+        EXPECT_TRUE(Near(image.pixelColor(b / 2 + 1, window->height() / 2), frame));
+        EXPECT_TRUE(Near(image.pixelColor(window->GetCloseBoxRect().topLeft() + QPoint(3, 3)), kCloseBox));
+        EXPECT_EQ(image.pixel(middle), graph_test::kPatternBlue);
+        EXPECT_TRUE(Near(image.pixelColor(beside), Qt::white));
+        EXPECT_TRUE(AnyInkOtherThan(image, window->GetCaptionTextRect(), frame));
+    }
+    QImage both(focused.width() * 2 + 10, focused.height(), QImage::Format_RGB32);
+    both.fill(Qt::white);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, focused);
+    painter.drawImage(focused.width() + 10, 0, unfocused);
+    painter.end();
+    SaveArtefact(both, "graphs-window-frame.png");
+}
+
+// Opens the painter's held Draw once the GUI thread asks the worker to abort (or after 2 s).
+class ReleaseDrawOnAbort {
+public:
+    ReleaseDrawOnAbort(IGraphWnd& window, graph_test::CGraphTestPainter& painter)
+        : m_thread([&window, &painter, this] {
+              const auto until = std::chrono::steady_clock::now() + 2s;
+              while (!window.abortRequested && std::chrono::steady_clock::now() < until)
+                  std::this_thread::sleep_for(20us);
+              sawAbort = window.abortRequested != 0;
+              painter.ReleaseDraw();
+          }) {}
+    ~ReleaseDrawOnAbort() { m_thread.join(); }
+    std::atomic<bool> sawAbort{false};
+
+private:
+    std::thread m_thread;
+};
+
+TEST(GraphWndFramePainter, SaveAsImageDuringADrawWaitsForItAndKeepsTheScreenImage) {
+    FramedPainterWindow f;
+    RenderingWindow* window = f.window;
+    const QImage before = f.DisplayImage();
+    ASSERT_FALSE(before.isNull());
+    const RECT client = window->GetClientRect();
+    const QRect pattern = graph_test::CGraphTestPainter::PatternRect(RECT{0, 0, client.right, client.bottom});
+    ASSERT_EQ(before.pixel(pattern.center()), graph_test::kPatternBlue);
+
+    f.Painter()->HoldDraw();
+    window->RequestUpdate(4);
+    ASSERT_TRUE(f.Painter()->WaitUntilHeld());
+    testsupport::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("held.png"));
+    QString proposed;
+    AnswerSaveDialog(path, &proposed);
+    bool saved = false;
+    {
+        ReleaseDrawOnAbort release(*window, *f.Painter());
+        saved = window->SaveImageAs();
+        EXPECT_TRUE(release.sawAbort);
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_FALSE(window->paintedWhileBusy);
+    const QImage png(path);
+    ASSERT_EQ(png.size(), QSize(client.right, client.bottom));
+    EXPECT_EQ(png.pixel(pattern.center()), graph_test::kPatternBlue);
+    EXPECT_EQ(png.pixel(pattern.topLeft()), graph_test::kPatternBlue);
+    EXPECT_EQ(png.pixel(pattern.topLeft() - QPoint(2, 2)),
+              platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground).rgb());
+    EXPECT_EQ(f.DisplayImage(), before);
 }
 
 } // namespace
