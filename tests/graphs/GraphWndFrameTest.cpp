@@ -271,7 +271,10 @@ TEST_F(GraphWndFrameTest, TheCaptionDragsTheWindowAndTheBorderResizesIt) {
     const int b = window->GetBorderWidth();
     const QRect start = window->geometry();
     const QPoint caption(60, window->GetCaptionBandRect().center().y());
+    other->raise();
     QTest::mousePress(window, Qt::LeftButton, {}, caption);
+    // Brought to the top of its siblings, with the focus.
+    EXPECT_EQ(top.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).last(), window);
     EXPECT_TRUE(window->HasFocus());
     QTest::mouseMove(window, caption + QPoint(35, 25));
     QTest::mouseRelease(window, Qt::LeftButton, {}, caption + QPoint(35, 25));
