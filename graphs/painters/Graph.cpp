@@ -238,15 +238,23 @@ void IGraph::ShowDrawingTextEx(int invalidate) {
 
 bool IGraph::CreateImages(int width, int height, bool showLoading) {
     QMutexLocker guard(&m_Lock);
+    // The images are the client size; the worker reads it from here.
+    m_ClientWidth = width;
+    m_ClientHeight = height;
     CompatibleDc compatible;
     const bool made = m_pBaseImage->Create(&compatible.dc, width, height) &&
                       m_pDisplayImage->Create(&compatible.dc, width, height);
-    if (made && showLoading) {
+    if (!made)
+        return false;
+    const QColor background = platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground);
+    m_pBaseImage->GetBitmap().fill(background);
+    m_pDisplayImage->GetBitmap().fill(background);
+    if (showLoading) {
         RECT r;
         GetPlotClientRect(&r);
         DrawTextOnBackground(m_pDisplayImage->GetDC(), &r, g_strCommon.Loading);
     }
-    return made;
+    return true;
 }
 
 void IGraph::GetPlotClientRect(RECT* out) const {

@@ -113,8 +113,9 @@ public:
     void DrawErrorText(Dc* dc, const RECT* rect);
     // ShowDrawingText for painters that draw long: the repaint only when asked.
     void ShowDrawingTextEx(int invalidate);
-    // Re-creates the base and display images at the size (on creation and resize); with the
-    // flag the display image shows the "Loading" text until the next drawing.
+    // Re-creates the base and display images at the size (on creation and resize), in the
+    // background colour; with the flag the display image shows the "Loading" text until the
+    // next drawing.
     bool CreateImages(int width, int height, bool showLoading);
     // The client rectangle less one pixel at the right and at the bottom.
     void GetPlotClientRect(RECT* out) const;
@@ -139,7 +140,9 @@ public:
     void SetMouseCursor(int kind);
     int GetMouseCursor() const { return m_CursorKind; }
 
-    // The images and their lock, for the painters and the graph window's image outputs.
+    // The images and their lock, for the painters and the graph window's image outputs. The
+    // drawing notice reads the area and the base image on the GUI thread while the worker
+    // draws: painters lay out the area and copy into the display image under the lock.
     COffscreenBitmap& GetBaseImage() { return *m_pBaseImage; }
     COffscreenBitmap& GetDisplayImage() { return *m_pDisplayImage; }
     COffscreenBitmap& GetExtraImage() { return *m_pExtraImage; }

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -287,6 +288,8 @@ void IGraphWnd::mousePressEvent(QMouseEvent* event) {
     m_ncDragMode = hit;
     m_ncDragStart = event->globalPosition().toPoint();
     m_ncDragGeometry = geometry();
+    if (hit != HTCAPTION)
+        setCursor(EdgeCursor(hit));
 }
 
 void IGraphWnd::mouseMoveEvent(QMouseEvent* event) {
@@ -387,8 +390,11 @@ bool IGraphWnd::SaveImageAs() {
         ShowMessageBox(g_strCommon.msgFilePathNoExist, QString(), MB_OK);
         return false;
     }
-    // A failed write (a read-only folder, a full disk) is reported, not passed off as done.
-    if (!image.save(path, "PNG")) {
+    // A failed write (a read-only folder, a full disk) is reported, not passed off as done,
+    // and leaves no partial file.
+    QSaveFile file(path);
+    // The PNG stays in the file's buffer until the flush, which is where a full disk shows.
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.flush() || !file.commit()) {
         platform::ui::ShowMessageBox(this, path, g_strCommon.Error, MB_OK | MB_ICONERROR);
         return false;
     }
