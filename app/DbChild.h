@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/controls/ChildFrame.h"
+#include "app/controls/GraphHost.h"
 #include "database/Progress.h"
 #include "platform/ui/CmdRouter.h"
 
@@ -52,7 +53,7 @@ bool GetSelectionKinds(const std::vector<I_DB_TreeItem*>& items, int& kind, int&
 // The tree pane, the route pane and the graph pane are places that hold an empty child until
 // their windows come; every service that acts on one of them finds no window there and does
 // nothing. The services are virtual, so that a derived window can stand in for those windows.
-class CDBChild : public CMyChildFrame, public CProgress, public platform::ui::CmdTarget {
+class CDBChild : public CMyChildFrame, public CProgress, public platform::ui::CmdTarget, public IGraphHost {
     DECLARE_CMD_MAP()
     DECLARE_MESSAGE_MAP()
 public:
@@ -98,7 +99,7 @@ public:
     CBtnVSplitWnd* GetMainSplit() const { return m_pMainSplit; }
     CTreeSplit* GetTreeSplit() const { return m_pTreeSplit; }
     CStatBarContnr* GetStatBarContnr() const { return m_pStatBarContnr; }
-    CLBDataList* GetDataList() const { return m_pDataList; }
+    CLBDataList* GetDataList() const override { return m_pDataList; }
     // The places of the tree, the graph pane and the route window.
     QWidget* GetTreePlace() const { return m_pTreePlace; }
     QWidget* GetGraphPlace() const { return m_pGraphPane; }
@@ -123,18 +124,17 @@ public:
     virtual void UpdateAllGraphs(int reload, int keepCursor);
     virtual void ReloadGraphsOfCell(CDataCell* cell);
     virtual bool ReloadChangedGraphs();
-    virtual void RefreshDataList();
+    void RefreshDataList() override;
     virtual void ReloadNotesTab();
-    virtual void UpdateTabSeverityIcons();
-    virtual void InvalidateTree(bool force);
+    void UpdateTabSeverityIcons() override;
+    void InvalidateTree(bool force) override;
     virtual void RecomputeTreeSeverity();
     virtual void RefreshFastview();
     // Removes the items from every route that holds them and from the route list; each
     // changed route is stored once.
     virtual void RemoveItemsFromRoutes(const std::vector<I_DB_TreeItem*>& items);
-    // The cells (those a route takes) put into the routes that hold their machine or point,
-    // and taken out of every route; the route window's commands give them their bodies.
-    virtual void AddCellsToMatchingRoutes(const std::vector<CDataCell*>& cells) { (void)cells; }
+    // The cells (those a route takes) taken out of every route, the counterpart of
+    // AddCellsToMatchingRoutes; the route window's commands give it its body.
     virtual void RemoveCellsFromRoutes(const std::vector<CDataCell*>& cells) { (void)cells; }
     virtual void InvalidateRouteWnd();
     virtual bool IsItemInActiveTab(I_DB_TreeItem* item);
@@ -160,7 +160,7 @@ public:
     virtual void ApplyDataListSetting();
     virtual void ApplyNotesTabSetting();
     virtual void GoToCellById();
-    virtual CDBTree* GetTree() const { return m_pTree; }
+    CDBTree* GetTree() const override { return m_pTree; }
     virtual CGraphTabCtrl* GetGraphTabCtrl() const { return nullptr; }
     // The two view modes of the main frame; false without a frame.
     bool IsFastviewOn() const;
@@ -196,8 +196,8 @@ public:
     // The tree conditions of the command table.
     virtual bool CanTreeCopy() const;
     virtual bool CanTreePaste() const;
-    virtual bool CanTreeMultigraph() const { return false; }
-    virtual bool CanTreeCopyProperties() const { return false; }
+    virtual bool CanTreeMultigraph() const;
+    virtual bool CanTreeCopyProperties() const;
     virtual bool IsTreeFilterWindowOpen() const { return false; }
     virtual bool IsTreeFilterOn() const { return false; }
     virtual bool HasNamedSelections() const { return false; }
@@ -255,10 +255,10 @@ public:
     void CloseGraphsOfCell(CDataCell* cell) { RemoveGraphsOfCell(cell); }
     void FocusCellGraphs(CDataCell* cell) { FocusGraphsOfCell(cell); }
     void UpdateRibbonForDatabase() { UpdateRibbonForDb(); }
-    void AttachRecordList(IDbGraphWnd* graph) { AttachDataListToGraph(graph); }
-    void DetachRecordList(IDbGraphWnd* graph) { OnGraphWndDestroyed(graph); }
-    void SelectRecordAtTime(double time) { SelectDataListTime(time); }
-    void RefreshTreeStates() { RecomputeTreeSeverity(); }
+    void AttachRecordList(IDbGraphWnd* graph) override { AttachDataListToGraph(graph); }
+    void DetachRecordList(IDbGraphWnd* graph) override { OnGraphWndDestroyed(graph); }
+    void SelectRecordAtTime(double time) override { SelectDataListTime(time); }
+    void RefreshTreeStates() override { RecomputeTreeSeverity(); }
     void RefreshCellViews(CDataCell* cell) { ReloadGraphsOfCell(cell); }
     intptr_t OnCopyPropertiesDone(uintptr_t wParam, intptr_t lParam) {
         return OnCopyCellPropsMsg(wParam, lParam);
@@ -292,6 +292,20 @@ public:
     bool ReloadGraphs() { return ReloadChangedGraphs(); }
     void RefreshTreeSeverities() { RecomputeTreeSeverity(); }
     void ReloadNotes() { ReloadNotesTab(); }
+
+    // --- What the graph windows ask of the window (IGraphHost) ---
+    // The tree refills the ribbon's graph lists from the active graph window.
+    void RefillGraphRibbonLists() override;
+    // The tree's list of cells shown in graph windows, the routes and the sound player come
+    // with their windows; until then these do nothing.
+    void RemoveShownCellOf(IDbGraphWnd* graph) override { (void)graph; }
+    void AddCellsToMatchingRoutes(const std::vector<CDataCell*>& cells) override { (void)cells; }
+    void PlayActiveGraphSound() override {}
+    void FocusDatabaseTree() override;
+    // The frame's services; nothing without a frame.
+    void RestartAutoRefreshCountdown() override;
+    void ShowGraphRibbonCategory() override;
+    void RefreshGraphRibbonLists() override;
 
     // The command entry before the table: the active graph window's dynamic menu and its
     // label-kind commands.

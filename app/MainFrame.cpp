@@ -474,6 +474,11 @@ void CMainFrame::ActivateGraphCategory() {
     ActivateCategoryUnlessRoute(m_ribbon.graph);
 }
 
+void CMainFrame::RefreshGraphRibbonLists() {
+    if (CDBChild* child = ActiveDbChild())
+        child->RefillGraphRibbonLists();
+}
+
 void CMainFrame::ActivateToolsCategory() {
     ActivateCategoryUnlessRoute(m_ribbon.tools);
 }

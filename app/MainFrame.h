@@ -128,6 +128,8 @@ public:
     platform::ui::CmdRouter& GetRouter() { return *m_router; }
     CMyMFCRibbonBar* GetRibbonBar() const { return m_pRibbonBar; }
     CRibbonFavTab& GetFavTab() { return *m_favTab; }
+    // Null until the frame has set up its favourites.
+    CRibbonFavTab* FindFavTab() const { return m_favTab.get(); }
     FrameRibbonPointers& GetRibbonPointers() { return m_ribbon; }
     const std::vector<CellPreset>& GetCellPresets() const { return m_presets; }
     const platform::ui::AppLook& GetAppLook() const { return m_look; }
@@ -162,6 +164,9 @@ public:
     // Ribbon and window operations.
     void ActivateTreeCategory();
     void ActivateGraphCategory();
+    // The active database window's tree refills the ribbon's graph view-type and cursor
+    // lists; nothing without one.
+    void RefreshGraphRibbonLists();
     void ActivateToolsCategory();
     bool ShowOnlineCategory(bool show);
     void RebuildTemplatesMenu(I_Db* db);

@@ -3,12 +3,13 @@
 #include "app/AboutDlg.h"
 #include "app/AiSettingsStore.h"
 #include "app/CrashHandler.h"
-#include "app/controls/DragFormats.h"
 #include "app/MainFrame.h"
 #include "app/SettingsHooks.h"
 #include "app/ShellVerbs.h"
 #include "app/accounts/UserAccounts.h"
+#include "app/controls/DragFormats.h"
 #include "app/controls/FirstRunDlg.h"
+#include "app/controls/GraphHost.h"
 #include "app/controls/GraphStyleSet.h"
 #include "app/controls/InfoDlg.h"
 #include "app/controls/MessageBoxCheck.h"
@@ -229,6 +230,9 @@ bool CPallixApp::RunStartup() {
 
     // 6. Settings.
     InstallSettingsHooks();
+    // The graph windows ask the logged-in user's rights through their floor.
+    graph_rights::SetQueries([] { return g_UserAccounts.CanEditData(); },
+                             [] { return g_UserAccounts.CanEditDatabase(); });
     // The cells' picture items are decoded and encoded through Qt.
     RegisterQtPictureCodec();
     SetStrMessageSink([](const QString& caption, const QString& text) {

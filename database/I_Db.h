@@ -992,6 +992,8 @@ public:
     SubTypeRec* FindSubType(int32_t id);
     SubTypeRec* FindSubTypeByName(const QString& name);
     bool FindSubTypeCopy(int32_t id, SubTypeRec& out);
+    // The cell templates in their stored order, copied under the catalogue lock.
+    std::vector<SubTypeRec> GetSubTypesCopy();
     bool RemoveSubType(int32_t id);
     SubTypeRec* FindSubTypeById(int32_t id) { return FindSubType(id); }
     bool DeleteSubTypeById(int32_t id) { return RemoveSubType(id); }

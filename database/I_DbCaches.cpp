@@ -186,6 +186,11 @@ bool I_Db::FindSubTypeCopy(int32_t id, SubTypeRec& out) {
     return true;
 }
 
+std::vector<SubTypeRec> I_Db::GetSubTypesCopy() {
+    auto lock = LockCatalogues();
+    return m_SubTypes;
+}
+
 bool I_Db::RemoveSubType(int32_t id) {
     auto lock = LockCatalogues();
     auto it =

@@ -22,6 +22,10 @@ public:
 // them again (10 to 100 %). Argument: the starter's CProgress; user data: the CDataCell, or
 // null for nothing to do.
 void RecalculateCellWorker(ProgressRunRecord* job);
+// Name other parts of the program use.
+inline void EvaluateCellWorker(ProgressRunRecord* job) {
+    RecalculateCellWorker(job);
+}
 
 // Gives the speed to the cells one after the other, each in an equal share of the bar, with
 // its name shown. Argument: the ISetSpeedSource; user data: the std::vector<CDataCell*>.

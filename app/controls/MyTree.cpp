@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <climits>
 #include <unordered_set>
 
 using platform::ui::Dc;
@@ -447,6 +448,28 @@ I_TreeItem* CMyTree::NextSiblingRowItem(const I_TreeItem* item) const {
     if (row < 0)
         return nullptr;
     const I_TreeItem* parent = item->GetParent();
+    // Every painted row asks this for each of its ancestors: the answer comes from the
+    // siblings (the shown one with the nearest row after this one) rather than from a scan
+    // of the rows below, which for a root is the whole tree.
+    if (parent) {
+        I_TreeItem* nearest = nullptr;
+        int nearestRow = INT_MAX;
+        for (uint64_t i = 0; i < parent->GetChildCount(); ++i) {
+            I_TreeItem* sibling = parent->GetChild(i);
+            const int siblingRow = sibling && sibling != item ? RowOfItem(sibling) : -1;
+            if (siblingRow > row && siblingRow < nearestRow) {
+                nearest = sibling;
+                nearestRow = siblingRow;
+            }
+        }
+        return nearest;
+    }
+    // A root whose rows reach the end has no root row after it.
+    const I_TreeItem* top = m_Rows.back();
+    while (top->GetParent())
+        top = top->GetParent();
+    if (top == item)
+        return nullptr;
     for (size_t i = size_t(row) + 1; i < m_Rows.size(); ++i) {
         I_TreeItem* next = m_Rows[i];
         if (next->GetParent() == parent)

@@ -236,7 +236,7 @@ void CMyTree::ExpandOrCollapseTop() {
 
 void CMyTree::keyPressEvent(QKeyEvent* event) {
     const uint32_t key = VirtualKeyFromEvent(*event);
-    if (key == 0) {
+    if (key == 0 || key == VK_ESCAPE || key == VK_TAB || key == VK_OEM_3) {
         // Esc and the like are the dialog's.
         event->ignore();
         return;

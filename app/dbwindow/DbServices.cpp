@@ -8,6 +8,7 @@
 #include "app/controls/StatusBarEx.h"
 #include "app/dbwindow/DbLayout.h"
 #include "app/dbwindow/LBDataList.h"
+#include "app/tree/DBTree.h"
 #include "core/texts/StrCommon.h"
 #include "database/DbXmlBlobs.h"
 #include "database/I_Db.h"
@@ -315,4 +316,31 @@ bool CDBChild::FindPageTemplateByName(const QString& name, int& index, Protocol*
         }
     }
     return false;
+}
+
+// --- The graph windows' services ---
+
+void CDBChild::RefillGraphRibbonLists() {
+    if (CDBTree* tree = GetTree())
+        tree->UpdateGraphRibbonMenus();
+}
+
+void CDBChild::FocusDatabaseTree() {
+    if (CDBTree* tree = GetTree())
+        tree->setFocus(Qt::OtherFocusReason);
+}
+
+void CDBChild::RestartAutoRefreshCountdown() {
+    if (CMainFrame* frame = GetMainFrame())
+        frame->PauseAutoRefresh();
+}
+
+void CDBChild::ShowGraphRibbonCategory() {
+    if (CMainFrame* frame = GetMainFrame())
+        frame->ActivateGraphCategory();
+}
+
+void CDBChild::RefreshGraphRibbonLists() {
+    if (CMainFrame* frame = GetMainFrame())
+        frame->RefreshGraphRibbonLists();
 }

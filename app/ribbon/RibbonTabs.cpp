@@ -1,6 +1,7 @@
 #include "app/ribbon/RibbonTabs.h"
 
 #include "app/ribbon/AddCellEntries.h"
+#include "app/tree/DbTreeGraphMenus.h"
 #include "core/NumberText.h"
 #include "core/texts/StrBands.h"
 #include "core/texts/StrCellDlg.h"
@@ -163,6 +164,7 @@ void BuildGraphTab(TabBuilder& b, RibbonBuildContext& ctx) {
     ctx.graph = b.Category(g_strMenu.Graph, 381, 380);
     b.Panel(g_strCursors.Cursor);
     ctx.cursorType = b.Comb(33229, g_strMenu.Graph_CursorType, 2, 2);
+    FillCursorTypeButton(ctx.cursorType);
     b.Button(33236, g_strMenu.LocatePeak, 25, 25);
     b.Button(34317, g_strMenu.FindHarm, 51, 51);
     b.Button(34407, g_strMenu.FindSidebands, 53, 53);
@@ -175,8 +177,10 @@ void BuildGraphTab(TabBuilder& b, RibbonBuildContext& ctx) {
 
     b.Panel(g_strMenu.Setup);
     ctx.graphType = b.Comb(33334, g_strMenu.Graph_GraphType, 29, 29);
+    FillGraphTypeButton(ctx.graphType);
     b.Button(32939, g_strMenu.ViewUnit, 11, 11);
     ctx.xUnit = b.Button(33188, g_strMenu.Setup_XUnit, 10, 10);
+    FillUnitXButton(ctx.xUnit);
     RibbonElement* quantity = b.Button(33222, g_strMenu.Quantity, 23, 23);
     SubButton(quantity, 33223, g_strMenu.Acc, 23);
     SubButton(quantity, 33225, g_strMenu.Vel, 23);

@@ -259,6 +259,8 @@ void CDBTree::DeleteItemsWorker(ProgressJob* job) {
     for (int64_t i = count - 1; i >= 0; --i) {
         tree->SetProgressStep(count - 1 - i, count);
         I_DB_TreeItem* item = work->items[size_t(i)];
+        tree->SetInfoTextF(QStringLiteral("%2.1f%% - %s"), double(count - 1 - i) * 100.0 / double(count),
+                           GetTreeItemPath(item, true));
         I_Db* db = item->GetDb();
         // Its rows left the tree before the job began, and the tree does not paint meanwhile.
         item->DeleteFromDb(nullptr, -DBL_MAX, DBL_MAX);
@@ -335,7 +337,11 @@ I_DB_TreeItem* CDBTree::GetCurrentDbItem() const {
 }
 
 void CDBTree::OnSelectionChanged() {
+    UpdateGraphsForSelection(false);
+    // The list the preview is built from, kept so that a release over an unchanged selection
+    // does not run this again.
     CollectPreviewCells(m_LastPreview);
+    UpdateGraphRibbonMenus();
     UpdateDataList();
 }
 
@@ -345,14 +351,15 @@ void CDBTree::CollectPreviewCells(std::vector<CDataCell*>& out) const {
         return;
     std::vector<I_DB_TreeItem*> items;
     GetSelectedDbItems(items);
+    // Cells the tree filter hides never reach the preview.
     const auto add = [&out](CDataCell* cell) {
-        if (cell && std::find(out.begin(), out.end(), cell) == out.end())
+        if (cell && cell->GetAuxIntC() != 0 && std::find(out.begin(), out.end(), cell) == out.end())
             out.push_back(cell);
     };
     for (I_DB_TreeItem* item : items) {
         if (item->GetItemKind() == TREE_ITEM_DATA_CELL) {
             add(dynamic_cast<CDataCell*>(item));
-        } else if (g_UserGlobalSettings.PreviewType == 3 && IsMeasPoint(item)) {
+        } else if (g_UserGlobalSettings.PreviewType == 3 && IsMeasPoint(item) && item->GetAuxIntC() != 0) {
             std::vector<CDataCell*> cells;
             item->CollectCells(cells);
             for (CDataCell* cell : cells)
@@ -385,7 +392,9 @@ void CDBTree::ReloadRows() {
     if (auto* root = dynamic_cast<CBranch*>(m_pRoot))
         RecomputeSubtreeSeverity(root);
     AddItem(m_pRoot, false);
-    ExpandItem(m_pRoot, false, true);
+    for (uint64_t i = 0; i < m_pRoot->GetChildCount(); ++i)
+        AddRowsRecursive(m_pRoot->GetChild(i));
+    ExpandItem(m_pRoot, true, true);
     viewport()->update();
 }
 
@@ -569,9 +578,7 @@ void CDBTree::ClearIconCache() {
 void CDBTree::UpdateAllRowHeights() {
     m_nCellTextHeight = -1;
     m_nBranchTextHeight = -1;
-    // The view asks every row for its height again.
-    doItemsLayout();
-    viewport()->update();
+    UpdateRowHeights(m_pRoot);
 }
 
 void CDBTree::RefreshSeverities() {

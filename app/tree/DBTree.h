@@ -3,6 +3,7 @@
 #include "app/controls/MyTree.h"
 #include "app/tree/TreeClipboard.h"
 #include "database/Progress.h"
+#include "model/alarms/AlarmNotifier.h"
 #include "platform/ui/CmdRouter.h"
 
 #include <QString>
@@ -15,6 +16,9 @@
 class CBranch;
 class CDataCell;
 class CDBChild;
+class CPopupMenu;
+class CSubMenu;
+class GraphParams;
 class I_Db;
 class I_DB_TreeItem;
 class I_InfoWnd;
@@ -152,9 +156,8 @@ public:
     // The copy into another database under the progress window, then the tree refreshed;
     // the job's result.
     int RunCopyJob(TreeCopyJob& job);
-    // Paste with the tree right checked.
+    // Paste with the tree right checked; CanPaste is among the selection tests.
     void PasteItems();
-    bool CanPaste() const;
     void Paste();
     // The copy / move dialog on the job; false for Cancel.
     virtual bool RunCopyMoveDialog(TreeCopyJob& job);
@@ -164,9 +167,6 @@ public:
     // Keeps nothing open yet: the properties dialogs of the copies come with the graph views.
     bool OpenPropertiesOfNewItems(const std::vector<I_DB_TreeItem*>& items);
     void CloseGraphsOfItems(CDBChild* window, const std::vector<I_DB_TreeItem*>& items);
-    void AddRowsRecursive(I_DB_TreeItem* item);
-    // The item's row height and its descendants' again from GetRowHeight; null: the root.
-    void UpdateRowHeights(I_DB_TreeItem* item);
     // The properties choice of the last paste, as OpenPropertiesOfNewItems received it.
     std::vector<I_DB_TreeItem*> m_PropertiesOfNewItems;
     // --- End of copying and moving items ---
@@ -194,6 +194,51 @@ public:
     I_TreeItem* GetCurrentItem() const { return GetCaretItem(); }
     bool SelectRowsOf(const std::vector<I_TreeItem*>& items) { return SelectItemRows(items); }
     bool SelectItemRevealing(I_TreeItem* item) { return RevealAndSelectItem(item); }
+
+    // --- Item services, graph slots, the rest of the selection services ---
+    // A new item linked under its parent by sort order and shown, the parent expanded first
+    // when it was collapsed; the tree takes the focus.
+    void AttachNewItem(I_DB_TreeItem* item);
+    // The item's row shown and the tree repainted at once.
+    void AddItemAndRedraw(I_DB_TreeItem* item);
+    bool HasSelection() const { return selectionModel()->hasSelection(); }
+    // Copies of the clipboard's cells into every measuring point of exactly that name below
+    // the one selected branch (never below a point); adds no rows.
+    void PasteToPoints(const QString& pointName);
+    void PasteToPointsUnder(const std::vector<CDataCell*>& cells, CBranch* branch, const QString& pointName);
+    // The clipboard holds items and every selected item takes them.
+    bool CanPaste() const;
+    // The machines of the selected branches' subtrees, each at its first place.
+    void CollectSelectedMachines(std::vector<CBranch*>* out) const;
+    // Rows added for shown items without one and removed for hidden ones, through the item's
+    // subtree; true when a row came or went.
+    bool ApplyItemVisibility(I_TreeItem* item);
+    // The task entry of the deletion, and the loading of the record indexes of the job's
+    // cells (its argument a LoadDataIndexJob).
+    static void DeleteItemsTask(ProgressJob* job) { DeleteItemsWorker(job); }
+    struct LoadDataIndexJob {
+        CDBTree* tree = nullptr;
+        std::vector<CDataCell*> cells;
+    };
+    static void LoadDataIndexWorker(ProgressJob* job);
+    // The database of the root item; null without a root.
+    I_Db* GetDatabase() const;
+    // The first selected cell the graph's slot takes: the same cell, else a compatible one.
+    // False, the out cell untouched, when nothing is selected.
+    bool FindCellForGraphSlot(const GraphParams& params, int slot, CDataCell*& out) const;
+    // The cells of the list that can show current values, moved to the front in their order;
+    // the new end of the list, the caller drops the rest.
+    std::vector<CDataCell*>::iterator FilterCurrentValueCells(std::vector<CDataCell*>& cells) const;
+    // The row of every shown item below the item passed through AddItem (marked collapsed).
+    void AddRowsRecursive(I_TreeItem* item);
+    // Every shown row below the item asks for its height again.
+    void UpdateRowHeights(I_TreeItem* item);
+    // Sets or clears one row's selection, then the tree takes the focus.
+    void SetRowSelectedAndFocus(int row, bool selected);
+    // The last list the preview was built from, and whether a new list differs from it.
+    const std::vector<CDataCell*>& GetLastPreview() const { return m_LastPreview; }
+    bool PreviewListChanged(const std::vector<CDataCell*>& cells) const { return cells != m_LastPreview; }
+    // --- End of item services ---
 
     // The tool tip of the row under the point: its notes text, empty for none.
     int OnToolHitTest(platform::ui::POINT point, platform::ui::RECT& rect) const;
@@ -243,4 +288,50 @@ private:
     int m_bSkipNextMouseUp = 0;
     bool m_bBacktab = false;
     QString m_strToolTip;
+
+    // --- Context menu and command dispatch (DbTreeMenu.cpp, DbTreeCommands.cpp) ---
+public:
+    // The context menu with the sub-menus it opens; the main menu goes first when it is
+    // released, then the sub-menus it points at.
+    struct ContextMenu {
+        std::vector<std::unique_ptr<CSubMenu>> subMenus;
+        std::unique_ptr<CPopupMenu> menu;
+    };
+    // A right click: the click point kept, the service mode decided, the graphs brought to
+    // the selection, then the menu built and shown at the cursor.
+    void ShowContextMenu(uint32_t flags, platform::ui::POINT point) override;
+    // The menu for the current selection and the service mode as last decided; no menu for
+    // an empty selection or one whose first item is not a database item.
+    ContextMenu BuildContextMenu();
+    // Fills the "Add Data Cell" sub-menu: the templates, the cell kinds of the window, and
+    // for an online database the density and min/max kinds. False when a menu object is
+    // missing.
+    bool BuildAddCellMenu(CSubMenu* addCellMenu, std::vector<std::unique_ptr<CSubMenu>>* subMenus, I_Db* db,
+                          int allBranches, int allPoints, const std::vector<I_DB_TreeItem*>& items);
+    // The chosen command: passed to the database window, run here, or left to the tree's
+    // own table.
+    bool OnCommand(int id, int code) override;
+    // Service mode: the key left of 1 held when the menu opened, or "DispHidnFnc".
+    bool IsServiceMode() const { return m_bServiceMode; }
+    void SetServiceMode(bool on) { m_bServiceMode = on; }
+    // The tree's own commands, on the current selection.
+    void CreatePointGroup();
+    void SelectMeasPoints();
+    void RenameByName();
+    void SendTestNotification();
+
+private:
+    // The window's whole route: its hook, its table, then the application's table.
+    bool PassToWindow(uint32_t id);
+    // The window's own handler of the id.
+    bool RunWindowHandler(uint32_t id);
+    bool m_bServiceMode = false;
+    AlarmNotifier m_AlarmNotifier;
+    // --- end of the context menu's block ---
 };
+
+// The one data cell among the items (others ignored) is a value cell or a spectrum, whose
+// properties can be copied to others.
+bool IsSinglePropertyCopySource(const std::vector<I_DB_TreeItem*>& items);
+// Every item is a static cell, all in the unit of the first defined one; false when empty.
+bool AreStaticCellsOfOneUnit(const std::vector<I_DB_TreeItem*>& items);

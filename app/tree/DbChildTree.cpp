@@ -1,6 +1,7 @@
 // The database window's tree services, over its tree window.
 #include "app/DbChild.h"
 #include "app/tree/DBTree.h"
+#include "app/tree/DbTreeMenu.h"
 #include "app/tree/TreeClipboard.h"
 #include "database/I_Db.h"
 
@@ -49,5 +50,17 @@ bool CDBChild::CanTreeCopy() const {
 }
 
 bool CDBChild::CanTreePaste() const {
-    return m_pTree && g_TreeClipboard.mode != TreeClipboard::kNone && !g_TreeClipboard.items.empty();
+    return m_pTree && g_TreeClipboard.mode != TreeClipboard::kNone && m_pTree->CanPaste();
+}
+
+bool CDBChild::CanTreeMultigraph() const {
+    std::vector<I_DB_TreeItem*> items;
+    GetSelectedTreeItems(items);
+    return !items.empty() && CanCreateMultigraph(items);
+}
+
+bool CDBChild::CanTreeCopyProperties() const {
+    std::vector<I_DB_TreeItem*> items;
+    GetSelectedTreeItems(items);
+    return IsSinglePropertyCopySource(items);
 }

@@ -35,14 +35,6 @@ using namespace platform::ui;
 
 std::atomic<uint64_t> g_TreeCopyItemCount{0};
 
-QString BandIdMap::Lookup(const QString& oldId) const {
-    for (const auto& [from, to] : m_pairs) {
-        if (from == oldId)
-            return to;
-    }
-    return {};
-}
-
 void ItemsToStore::Add(I_DB_TreeItem* item) {
     if (item && m_set.insert(item).second)
         m_items.push_back(item);
@@ -357,14 +349,14 @@ bool CopyItemImages(const TreeCopyMap& copyMap, I_Db* sourceDb, I_Db* targetDb) 
     return true;
 }
 
-void CopyItemBands(I_DB_TreeItem* source, I_DB_TreeItem* copy, BandIdMap& bandMap, ItemsToStore& toStore) {
+int CopyItemBands(I_DB_TreeItem* source, I_DB_TreeItem* copy, BandIdMap& bandMap, ItemsToStore& toStore) {
     std::vector<std::unique_ptr<BandXml>> own;
     source->GetBands(own, true);
     std::vector<std::unique_ptr<BandXml>> present;
     copy->GetBands(present, true);
     // Nothing to renew and nothing to replace: the copy would be stored unchanged.
     if (own.empty() && present.empty())
-        return;
+        return 0;
     std::vector<std::unique_ptr<BandXml>> renewed;
     for (const std::unique_ptr<BandXml>& band : own) {
         if (!band)
@@ -374,6 +366,7 @@ void CopyItemBands(I_DB_TreeItem* source, I_DB_TreeItem* copy, BandIdMap& bandMa
     }
     copy->SetBands(renewed);
     toStore.Add(copy);
+    return int(renewed.size());
 }
 
 void RemapIgnoredBands(I_DB_TreeItem* source, I_DB_TreeItem* copy, const BandIdMap& bandMap,
@@ -467,9 +460,10 @@ bool FinishCopiedItems(const TreeCopyMap& copyMap, I_DB_TreeItem* targetParent, 
         return false;
     BandIdMap bandMap;
     ItemsToStore toStore;
+    int renewed = 0;
     for (const auto& [source, copy] : copyMap)
-        CopyItemBands(source, copy, bandMap, toStore);
-    if (!bandMap.IsEmpty()) {
+        renewed += CopyItemBands(source, copy, bandMap, toStore);
+    if (renewed > 0) {
         for (const auto& [source, copy] : copyMap)
             RemapIgnoredBands(source, copy, bandMap, toStore);
     }

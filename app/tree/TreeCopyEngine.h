@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/tree/BandIdMap.h"
+
 #include <QString>
 
 #include <atomic>
@@ -66,18 +68,6 @@ struct TreeMoveJob {
 // The source of each copy of one run, in the order the copies were made.
 using TreeCopyMap = std::vector<std::pair<I_DB_TreeItem*, I_DB_TreeItem*>>;
 
-// The bands of one run: each old band id with the id of its new copy.
-class BandIdMap {
-public:
-    void Add(const QString& oldId, const QString& newId) { m_pairs.emplace_back(oldId, newId); }
-    // The new id of the first pair of that old id (letter case counts); empty when none.
-    QString Lookup(const QString& oldId) const;
-    bool IsEmpty() const { return m_pairs.empty(); }
-
-private:
-    std::vector<std::pair<QString, QString>> m_pairs;
-};
-
 // The items of a run to store once more at its end, each once, in marking order.
 class ItemsToStore {
 public:
@@ -109,7 +99,8 @@ bool FinishCopiedItems(const TreeCopyMap& copyMap, I_DB_TreeItem* targetParent, 
 // The question state of CopyCellLimitPacks: -1 not yet asked, else the answer.
 bool CopyCellLimitPacks(QWidget* parentWindow, CDataCell* source, CDataCell* copy, BandIdMap* bandMap,
                         int& question, int& allCopied, ItemsToStore& toStore);
-void CopyItemBands(I_DB_TreeItem* source, I_DB_TreeItem* copy, BandIdMap& bandMap, ItemsToStore& toStore);
+// The number of bands renewed.
+int CopyItemBands(I_DB_TreeItem* source, I_DB_TreeItem* copy, BandIdMap& bandMap, ItemsToStore& toStore);
 void RemapIgnoredBands(I_DB_TreeItem* source, I_DB_TreeItem* copy, const BandIdMap& bandMap,
                        ItemsToStore& toStore);
 // Copies the item's ancestors below the root alone and without data, top-down, under the target

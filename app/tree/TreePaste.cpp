@@ -89,18 +89,6 @@ void CDBTree::PasteItems() {
     Paste();
 }
 
-bool CDBTree::CanPaste() const {
-    if (g_TreeClipboard.items.empty())
-        return false;
-    std::vector<I_DB_TreeItem*> selected;
-    GetSelectedDbItems(selected);
-    if (selected.empty())
-        return false;
-    const std::vector<I_TreeItem*> items(g_TreeClipboard.items.begin(), g_TreeClipboard.items.end());
-    return std::all_of(selected.begin(), selected.end(),
-                       [&items](I_DB_TreeItem* target) { return target->CanTakeItems(items); });
-}
-
 void CDBTree::Paste() {
     if (!CanPaste())
         return;
@@ -223,21 +211,6 @@ void CDBTree::CloseGraphsOfItems(CDBChild* window, const std::vector<I_DB_TreeIt
         for (CDataCell* cell : CellsOf(item))
             window->RemoveGraphsOfCell(cell);
     }
-}
-
-void CDBTree::AddRowsRecursive(I_DB_TreeItem* item) {
-    if (!item)
-        return;
-    AddItem(item);
-    for (uint64_t i = 0; i < item->GetChildCount(); ++i)
-        AddRowsRecursive(item->GetDbChild(i));
-}
-
-void CDBTree::UpdateRowHeights(I_DB_TreeItem* item) {
-    (void)item;
-    // The view asks each row for its height again; the font heights are kept.
-    doItemsLayout();
-    viewport()->update();
 }
 
 int CDBTree::MoveItems(I_DB_TreeItem* target, std::vector<I_DB_TreeItem*> items, CDBTree* sourceTree) {

@@ -14,6 +14,8 @@ namespace {
 std::atomic<bool> g_ctrl{false};
 std::atomic<bool> g_shift{false};
 std::atomic<bool> g_oem3{false};
+std::atomic<bool> g_leftShift{false};
+std::atomic<bool> g_rightShift{false};
 // Set while a tracker is installed on the current application object.
 std::atomic<bool> g_installed{false};
 
@@ -21,11 +23,29 @@ bool IsOem3Key(int key) {
     return key == Qt::Key_QuoteLeft || key == Qt::Key_AsciiTilde;
 }
 
+// The X11 keysyms of the two Shift keys.
+constexpr quint32 kKeysymShiftLeft = 0xffe1;
+constexpr quint32 kKeysymShiftRight = 0xffe2;
+
+void ClearAll() {
+    g_ctrl = g_shift = g_oem3 = false;
+    g_leftShift = g_rightShift = false;
+}
+
+// Shift seen in the modifiers of a mouse event or another key's event: when it is up both
+// sides are; when it is down and no side is known, it counts as the left one.
+void FollowShiftModifier(bool shift) {
+    if (!shift)
+        g_leftShift = g_rightShift = false;
+    else if (!g_leftShift && !g_rightShift)
+        g_leftShift = true;
+}
+
 class KeyStateTracker : public QObject {
 public:
     using QObject::QObject;
     ~KeyStateTracker() override {
-        g_ctrl = g_shift = g_oem3 = false;
+        ClearAll();
         g_installed = false;
     }
 
@@ -44,11 +64,12 @@ protected:
             const Qt::KeyboardModifiers mods = static_cast<QInputEvent*>(event)->modifiers();
             g_ctrl = mods.testFlag(Qt::ControlModifier);
             g_shift = mods.testFlag(Qt::ShiftModifier);
+            FollowShiftModifier(g_shift);
             break;
         }
         case QEvent::ApplicationDeactivate:
             // Releases go to the program that now has the keyboard.
-            g_ctrl = g_shift = g_oem3 = false;
+            ClearAll();
             break;
         default:
             break;
@@ -62,6 +83,19 @@ private:
         // A modifier's own event may or may not carry it in modifiers(): the key decides.
         g_ctrl = key->key() == Qt::Key_Control ? down : key->modifiers().testFlag(Qt::ControlModifier);
         g_shift = key->key() == Qt::Key_Shift ? down : key->modifiers().testFlag(Qt::ShiftModifier);
+        if (key->key() == Qt::Key_Shift) {
+            const quint32 keysym = key->nativeVirtualKey();
+            if (keysym == kKeysymShiftRight)
+                g_rightShift = down;
+            else if (keysym == kKeysymShiftLeft)
+                g_leftShift = down;
+            else if (down)
+                g_leftShift = true; // no keysym: any Shift is the left one
+            else
+                g_leftShift = g_rightShift = false;
+        } else {
+            FollowShiftModifier(g_shift);
+        }
         if (IsOem3Key(key->key()) && !key->isAutoRepeat())
             g_oem3 = down;
     }
@@ -93,4 +127,9 @@ bool IsShiftKeyDown() {
 bool IsOem3KeyDown() {
     InstallKeyStateTracker();
     return g_oem3;
+}
+
+bool IsLeftShiftKeyDown() {
+    InstallKeyStateTracker();
+    return g_leftShift;
 }

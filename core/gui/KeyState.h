@@ -7,3 +7,7 @@
 bool IsCtrlKeyDown();
 bool IsShiftKeyDown();
 bool IsOem3KeyDown();
+// Whether the left Shift key is held. The key events' X11 keysym tells the two Shift keys
+// apart where the platform gives one; without it (the offscreen platform) any Shift counts
+// as the left one.
+bool IsLeftShiftKeyDown();

@@ -565,6 +565,7 @@ public:
     bool GetLimitZones(std::vector<LimitZone>& zones) const;
     // The thresholds of the enabled packs in the cell's unit; true when they fit their ids.
     bool BuildOwnLimitThresholds(LimitThresholdSet& out) const;
+    bool GetActiveLimitLevels(LimitThresholdSet& out) const { return BuildOwnLimitThresholds(out); }
     // One evaluator per threshold pack that gives one; always true.
     bool BuildPackEvaluators(std::vector<PackEvaluator>& out) const;
     // Both level factors of a Delvan source cell.

@@ -1,6 +1,7 @@
 #include "model/cells/GraphParams.h"
 
 #include "model/cells/CellXml.h"
+#include "model/cells/DataCell.h"
 
 #include <cfloat>
 #include <cstring>
@@ -67,4 +68,77 @@ void GraphParams::AddDataCellRecord(int32_t cellId, const QString& cellName, int
     record->DCType = cellType;
     QMutexLocker guard(&Cells.GetLock());
     Cells.Add(record.release());
+}
+
+namespace {
+
+// A parameter of the graph that is set, and the cell's value widened to double equals it.
+bool SetAndEqual(double param, bool cellHas, float cellValue) {
+    return cellHas && double(cellValue) == param;
+}
+
+} // namespace
+
+// Step 1 alone: 1 same, 0 undecided, -1 refused (a single slot of another data type).
+static int SameCellStep(const GraphParams& params, int slot, const CDataCell* cell) {
+    QMutexLocker guard(&params.Cells.GetLock());
+    const SDSDCRec* rec = slot >= 0 && slot < params.Cells.GetCount() ? params.Cells.GetAt(slot) : nullptr;
+    if (!rec || !cell)
+        return -1;
+    if (params.Cells.GetCount() == 1) {
+        if (cell->GetDataType() != params.dataType)
+            return -1;
+        if (cell->GetName() == rec->DCName &&
+            k220::GetUnitQuantity(cell->GetUnit()) == k220::GetUnitQuantity(params.unit))
+            return 1;
+    }
+    return cell->GetName() == rec->DCName && cell->GetDataType() == rec->DCType ? 1 : 0;
+}
+
+bool GraphParams::IsSameCell(int slot, const CDataCell* cell) const {
+    return SameCellStep(*this, slot, cell) == 1;
+}
+
+bool GraphParams::IsCompatibleCell(int slot, const CDataCell* cell) const {
+    const int same = SameCellStep(*this, slot, cell);
+    if (same != 0)
+        return same == 1;
+    const bool sameQuantity = k220::GetUnitQuantity(cell->GetUnit()) == k220::GetUnitQuantity(unit);
+    const auto frequencies = [&] {
+        if (hipass != DBL_MAX && !SetAndEqual(hipass, cell->HasFreqMin(), cell->GetFreqMin()))
+            return false;
+        return lopass == DBL_MAX || SetAndEqual(lopass, cell->HasFreqMax(), cell->GetFreqMax());
+    };
+    switch (cell->GetDataType()) {
+    case 1:
+    case 2:
+        if (cell->GetDuration() != dataLen || !sameQuantity)
+            return false;
+        if (EnvFmin != DBL_MAX && !SetAndEqual(EnvFmin, cell->HasEnvFreqMin(), cell->GetEnvFreqMin()))
+            return false;
+        if (EnvFmax != DBL_MAX && !SetAndEqual(EnvFmax, cell->HasEnvFreqMax(), cell->GetEnvFreqMax()))
+            return false;
+        if (detect != 0 && !(cell->HasDetectType() && cell->GetDetectType() == detect))
+            return false;
+        return frequencies();
+    case 6:
+    case 11:
+        return k220::UnitsEqual(cell->GetUnit(), unit);
+    case 7:
+    case 50:
+        return cell->GetLines() == lines && sameQuantity && frequencies();
+    case 8:
+        return cell->GetLines() == lines && sameQuantity && double(cell->GetBandRange()) == range &&
+               frequencies();
+    case 9:
+    case 10:
+        return cell->GetDuration() == dataLen && sameQuantity && frequencies();
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        return sameQuantity;
+    default:
+        return false;
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class CDataCell;
 class GraphView;
 
 // One cell of a graph window's parameters.
@@ -35,6 +36,14 @@ public:
     void AddCell(int32_t cellId, const QString& cellName, int32_t cellType) {
         AddDataCellRecord(cellId, cellName, cellType);
     }
+
+    // The cell is the one the slot at the index names: with a single slot, of the graph's data
+    // type and with the slot's name and a unit of the graph's quantity; else the slot's name
+    // and type exactly. False for a missing slot or cell.
+    bool IsSameCell(int slot, const CDataCell* cell) const;
+    // The same cell, or one of the graph's data type whose acquisition parameters match the
+    // graph's (duration, lines, limits, detection, unit quantity, by kind).
+    bool IsCompatibleCell(int slot, const CDataCell* cell) const;
 
     int32_t ActiveCell;
     XML_ItemVect<SDSDCRec> Cells;

@@ -14,6 +14,14 @@ uint32_t VirtualKeyFromEvent(const QKeyEvent& event) {
         return VK_F1 + uint32_t(key - Qt::Key_F1);
     const bool keypad = event.modifiers() & Qt::KeypadModifier;
     switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return VK_TAB;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde:
+        return VK_OEM_3;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return VK_RETURN;

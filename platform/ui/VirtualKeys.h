@@ -7,7 +7,10 @@ class QKeyEvent;
 // The virtual-key codes the key handlers take, from the keyboard and from callers alike.
 namespace platform::ui {
 
+constexpr uint32_t VK_TAB = 0x09;
 constexpr uint32_t VK_RETURN = 0x0D;
+constexpr uint32_t VK_SHIFT = 0x10;
+constexpr uint32_t VK_ESCAPE = 0x1B;
 constexpr uint32_t VK_SPACE = 0x20;
 constexpr uint32_t VK_PRIOR = 0x21;
 constexpr uint32_t VK_NEXT = 0x22;
@@ -25,9 +28,14 @@ constexpr uint32_t VK_ADD = 0x6B;
 constexpr uint32_t VK_SUBTRACT = 0x6D;
 constexpr uint32_t VK_F1 = 0x70;
 constexpr uint32_t VK_F12 = 0x7B;
+constexpr uint32_t VK_LSHIFT = 0xA0;
+constexpr uint32_t VK_RSHIFT = 0xA1;
+// The key left of 1 (` and ~ on a US keyboard).
+constexpr uint32_t VK_OEM_3 = 0xC0;
 
-// The code of the pressed key; 0 for a key without one. The keypad's *, + and - are
-// VK_MULTIPLY, VK_ADD and VK_SUBTRACT; the same characters elsewhere have no code.
+// The code of the pressed key; 0 for a key without one. Shift+Tab is VK_TAB too. The keypad's
+// *, + and - are VK_MULTIPLY, VK_ADD and VK_SUBTRACT; the same characters elsewhere have no
+// code.
 uint32_t VirtualKeyFromEvent(const QKeyEvent& event);
 
 } // namespace platform::ui

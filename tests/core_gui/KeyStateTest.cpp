@@ -94,3 +94,32 @@ TEST_F(KeyStateTest, DeactivationReleasesEverythingAndOtherThreadsCanAsk) {
     EXPECT_FALSE(IsShiftKeyDown());
     EXPECT_FALSE(IsOem3KeyDown());
 }
+
+TEST_F(KeyStateTest, LeftShiftIsToldApartByItsKeysymAndAnyShiftCountsWithoutOne) {
+    auto shift = [this](QEvent::Type type, quint32 keysym) {
+        const Qt::KeyboardModifiers mods = type == QEvent::KeyPress ? Qt::ShiftModifier : Qt::NoModifier;
+        QKeyEvent event(type, Qt::Key_Shift, mods, 0x32, keysym, 0);
+        QCoreApplication::sendEvent(&m_target, &event);
+    };
+    // Right Shift (0xffe2) is a Shift, but not the left one.
+    shift(QEvent::KeyPress, 0xffe2);
+    EXPECT_TRUE(IsShiftKeyDown());
+    EXPECT_FALSE(IsLeftShiftKeyDown());
+    // Left pressed too, then right released: the left one stays.
+    shift(QEvent::KeyPress, 0xffe1);
+    EXPECT_TRUE(IsLeftShiftKeyDown());
+    shift(QEvent::KeyRelease, 0xffe2);
+    EXPECT_TRUE(IsLeftShiftKeyDown());
+    shift(QEvent::KeyRelease, 0xffe1);
+    EXPECT_FALSE(IsLeftShiftKeyDown());
+    // No keysym, as offscreen: any Shift is the left one.
+    Key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_TRUE(IsLeftShiftKeyDown());
+    Key(QEvent::KeyRelease, Qt::Key_Shift);
+    EXPECT_FALSE(IsLeftShiftKeyDown());
+    // Shift seen only in a mouse event's modifiers counts as left; its absence clears both.
+    Mouse(Qt::ShiftModifier);
+    EXPECT_TRUE(IsLeftShiftKeyDown());
+    Mouse(Qt::NoModifier);
+    EXPECT_FALSE(IsLeftShiftKeyDown());
+}

@@ -128,7 +128,12 @@ TEST(VirtualKeysTest, KeyEventsGiveTheHandlersCodes) {
         {Qt::Key_Minus, Qt::NoModifier, 0},
         {Qt::Key_F1, Qt::NoModifier, VK_F1},
         {Qt::Key_F12, Qt::NoModifier, VK_F12},
-        {Qt::Key_Escape, Qt::NoModifier, 0},
+        {Qt::Key_Escape, Qt::NoModifier, VK_ESCAPE},
+        {Qt::Key_Tab, Qt::NoModifier, VK_TAB},
+        {Qt::Key_Backtab, Qt::ShiftModifier, VK_TAB},
+        {Qt::Key_QuoteLeft, Qt::NoModifier, VK_OEM_3},
+        {Qt::Key_AsciiTilde, Qt::ShiftModifier, VK_OEM_3},
+        {Qt::Key_Shift, Qt::ShiftModifier, 0},
     };
     for (const Case& c : cases) {
         const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);

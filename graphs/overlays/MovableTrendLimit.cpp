@@ -1,0 +1,140 @@
+#include "graphs/overlays/MovableTrendLimit.h"
+
+#include "app/controls/AxisTransform.h"
+#include "app/controls/CellProgressWorkers.h"
+#include "app/controls/GraphStyleSet.h"
+#include "core/ValueText.h"
+#include "core/texts/StrCommon.h"
+#include "database/I_Db.h"
+#include "graphs/overlays/MovableLines.h"
+#include "graphs/overlays/TrendLimitOwner.h"
+#include "graphs/windows/DatabaseViews.h"
+#include "model/cells/DataCell.h"
+#include "settings/UserGlobalSettings.h"
+
+using platform::ui::Dc;
+
+CMovableTrendLimit::CMovableTrendLimit(ITrendLimitOwner* provider, int32_t identifier, I_Db* db,
+                                       const LevelList& limits, int editable)
+    : m_pProvider(provider), m_Identifier(identifier), m_pDb(db), m_Limits(limits), m_Editable(editable) {}
+
+CMovableTrendLimit::CMovableTrendLimit(INTrendLimitSource* source, int32_t identifier, I_Db* db,
+                                       const LevelList& limits, int editable)
+    : m_pNTrendSource(source), m_Identifier(identifier), m_pDb(db), m_Limits(limits), m_Editable(editable) {}
+
+bool CMovableTrendLimit::GetLimit(int index, double& value, COLORREF& colour) const {
+    return GetLevelLimit(m_Limits, m_pDb, index, value, colour);
+}
+
+bool CMovableTrendLimit::GetSeverityZone(int index, SeverityZone& zone) const {
+    return GetLevelZone(m_Limits, m_pDb, index, zone);
+}
+
+int CMovableTrendLimit::GetSelectedLimit(double* value, int* idBelow, int* idAbove) const {
+    if (value)
+        *value = -1;
+    if (idBelow)
+        *idBelow = -1;
+    if (idAbove)
+        *idAbove = -1;
+    if (!IsLevelIndexValid(m_Limits, m_Selected))
+        return -1;
+    const size_t i = size_t(m_Selected);
+    if (value)
+        *value = m_Limits.thresholds[i];
+    if (idBelow)
+        *idBelow = m_Limits.levelIds[i];
+    if (idAbove)
+        *idAbove = m_Limits.levelIds[i + 1];
+    return m_Selected;
+}
+
+int CMovableTrendLimit::SetLimit(int index, double value, int idBelow, int idAbove, Owner* window) {
+    if (!SetLevelAt(m_Limits, index, value, idBelow, idAbove))
+        return 0;
+    StoreAndEvaluate(window, 1);
+    return 1;
+}
+
+int CMovableTrendLimit::DeleteSelectedLimit(Owner* window) {
+    if (!RemoveLevelAt(m_Limits, m_Selected))
+        return 0;
+    Release(window);
+    return 1;
+}
+
+int CMovableTrendLimit::HitTest(const ITransform* x, const ITransform* y, const RECT* plot, POINT point) {
+    if (x && y && PointInPlot(plot, point)) {
+        for (size_t i = 0; i < m_Limits.thresholds.size(); ++i) {
+            if (IsNearLevelLine(OverlayPixel(*y, m_Limits.thresholds[i]), point)) {
+                m_Selected = int(i);
+                return 1;
+            }
+        }
+    }
+    m_Selected = -1;
+    return 0;
+}
+
+void CMovableTrendLimit::OnPress(const ITransform* x, const ITransform* y, const RECT* plot, POINT point) {
+    if (x && y && m_Editable && HitTest(x, y, plot, point) && IsLevelIndexValid(m_Limits, m_Selected)) {
+        m_dragState = 1;
+        return;
+    }
+    m_Selected = -1;
+    m_dragState = 0;
+}
+
+int CMovableTrendLimit::DragTo(const ITransform*, const ITransform* y, const RECT*, POINT point) {
+    if (!y || !IsLevelIndexValid(m_Limits, m_Selected))
+        return 0;
+    m_Limits.thresholds[size_t(m_Selected)] = y->InverseTransform(point.y);
+    return 1;
+}
+
+int CMovableTrendLimit::GetMouseCursorKind(const ITransform*, const ITransform*, const RECT*, POINT) {
+    return m_hitState && m_Editable ? kCursorMoveVertical : kCursorArrow;
+}
+
+void CMovableTrendLimit::Release(Owner* owner) {
+    // A limit that cannot be edited stores nothing.
+    if (!m_Editable) {
+        m_pressed = 0;
+        return;
+    }
+    StoreAndEvaluate(owner, 0);
+    m_Selected = -1;
+    m_pressed = 0;
+    m_dragState = 0;
+}
+
+void CMovableTrendLimit::StoreAndEvaluate(Owner* window, int force) {
+    // A line dragged past its neighbour keeps the list ascending.
+    SortLevelThresholds(m_Limits);
+    CDataCell* cell = nullptr;
+    if (m_pProvider) {
+        m_pProvider->StoreTrendLimits();
+        cell = m_pProvider->GetCell();
+    } else if (m_pNTrendSource) {
+        int32_t id = 0;
+        m_pNTrendSource->StoreNTrendLimits(window, force, &id);
+        cell = id > 0 && m_pDb ? m_pDb->FindCell(id) : nullptr;
+    }
+    if (!cell)
+        return;
+    Run(&EvaluateCellWorker, static_cast<CProgress*>(this), g_strCommon.Evaluation, cell, false);
+    if (m_pGraphWnd)
+        RefreshDatabaseViews(m_pGraphWnd, cell);
+}
+
+int CMovableTrendLimit::DrawSelectedLimit(Dc* dc, const ITransform* x, const ITransform* y,
+                                          const RECT* plot) {
+    if (!dc || !x || !y || !plot || plot->right <= plot->left || plot->bottom <= plot->top ||
+        !IsLevelIndexValid(m_Limits, m_Selected))
+        return 0;
+    const double value = m_Limits.thresholds[size_t(m_Selected)];
+    const int py = OverlayPixel(*y, value);
+    DrawLevelLine(dc, *plot, py, g_GraphStyleSet.clrAxis);
+    DrawLevelHighlight(dc, *plot, py, FormatValueText(value, g_UserGlobalSettings.ValPrec));
+    return 1;
+}

@@ -1,0 +1,166 @@
+// The axis captions and info texts of the painter base.
+#include "app/controls/DrawPrimitivesText.h"
+#include "app/controls/DrawPrimitivesTextOut.h"
+#include "app/controls/GraphStyleSet.h"
+#include "graphs/painters/Graph.h"
+
+#include <QSize>
+
+using platform::ui::ClipRegionGuard;
+using platform::ui::Dc;
+using platform::ui::POINT;
+using platform::ui::RECT;
+using platform::ui::TA_BASELINE;
+using platform::ui::TA_BOTTOM;
+using platform::ui::TA_CENTER;
+using platform::ui::TA_LEFT;
+using platform::ui::TA_RIGHT;
+
+namespace {
+
+const CFont* GraphFont() {
+    return &g_GraphStyleSet.fntAxis;
+}
+
+QSize TextSize(Dc* dc, const QString& text) {
+    RECT r;
+    if (text.isEmpty() || !MeasureTextRect(dc, GraphFont(), text, &r))
+        return {0, 0};
+    return {r.Width(), r.Height()};
+}
+
+void DrawCaption(Dc* dc, const QString& text, POINT point, uint32_t align) {
+    DrawTextOpaque(dc, text, point, align, GraphFont(), g_GraphStyleSet.clrAxis,
+                   g_GraphStyleSet.clrBackground);
+}
+
+// The x-axis band more than 3 pixels high and the y-axis band more than 4 wide.
+bool HasBothBands(const CAreaGraph& area) {
+    return area.GetAxisXRect().height() > 3 && area.GetAxisYRect().width() > 4;
+}
+
+// The captions fit when 0.6 of the width exceeds both widths and half the height both heights.
+bool CaptionsFit(int width, int height, QSize x, QSize y) {
+    return 0.6 * width > x.width() && 0.6 * width > y.width() && 0.5 * height > x.height() &&
+           0.5 * height > y.height();
+}
+
+// Stacks the info texts down from y at the box's right edge, each shortened to the box width
+// and left out when it would reach the box's bottom; the centred one is placed on the x given.
+struct InfoStack {
+    Dc* dc;
+    RECT box;
+    int y;
+
+    void Add(const QString& text, int x, uint32_t align) {
+        if (text.isEmpty())
+            return;
+        const int height = TextSize(dc, text).height();
+        if (y + height + 8 >= box.bottom)
+            return;
+        QString shortened = text;
+        if (!FitTextToWidth(shortened, dc, GraphFont(), box.Width(), 0.4, 2))
+            return;
+        DrawCaption(dc, shortened, {x, y}, align);
+        y += height + 4;
+    }
+};
+
+RECT PlotOf(const CAreaGraph& area) {
+    return RECT::FromQRect(area.GetGraphRect());
+}
+
+} // namespace
+
+int IGraph::DrawAxisTexts(Dc* dc, const CAreaGraph* area, const QString& xCaption, const QString& yCaption,
+                          const QString& info1, const QString& info2, const QString& info3, int raise) {
+    if (!dc || !area)
+        return 0;
+    const RECT p = PlotOf(*area);
+    const QSize x = TextSize(dc, xCaption);
+    const QSize y = TextSize(dc, yCaption);
+    if (2 * x.height() >= p.Height())
+        return 1;
+    const bool bothBands = HasBothBands(*area);
+    const bool drawn = bothBands && CaptionsFit(p.Width(), p.Height(), x, y);
+    if (drawn) {
+        DrawCaption(dc, xCaption, {p.right, p.bottom - 4}, TA_BOTTOM | TA_RIGHT);
+        DrawCaption(dc, yCaption, {p.left + 4, raise ? p.top - 8 : p.top}, TA_LEFT);
+    }
+    const RECT box{(drawn ? p.left + 4 + y.width() : p.left) + 12, p.top - 8, p.right,
+                   (drawn ? p.bottom - 4 - x.height() : p.bottom) - 4};
+    ClipRegionGuard clip(*dc, box);
+    InfoStack stack{dc, box, bothBands ? p.top - 8 : p.top};
+    stack.Add(info2, p.right, TA_RIGHT);
+    stack.Add(info1, p.right, TA_RIGHT);
+    stack.Add(info3, p.right, TA_RIGHT);
+    return 1;
+}
+
+int IGraph::DrawTrendAxisTexts(Dc* dc, const CAreaGraph* area, const QString& xCaption,
+                               const std::vector<QString>& yCaptions, const QString& info1,
+                               const QString& info2, const QString& info3) {
+    if (!dc || !area)
+        return 0;
+    const std::vector<QString> captions = yCaptions.empty() ? std::vector<QString>{QString()} : yCaptions;
+    const RECT p = PlotOf(*area);
+    const QSize x = TextSize(dc, xCaption);
+    const QSize y = TextSize(dc, captions.front());
+    if (2 * x.height() >= p.Height())
+        return 1;
+    const bool bothBands = HasBothBands(*area);
+    const bool drawn = bothBands && CaptionsFit(p.Width(), p.Height(), x, y);
+    // Where the first y caption ends on the right.
+    int yRight = p.left;
+    if (drawn) {
+        DrawCaption(dc, xCaption, {p.right, p.bottom - 4}, TA_BOTTOM | TA_RIGHT);
+        const size_t axes = area->GetAxisColumns().size();
+        if (captions.size() == 1 || captions.size() != axes) {
+            DrawCaption(dc, captions.front(), {p.left + 4, p.top - 8}, TA_LEFT);
+            yRight = p.left + 4 + y.width();
+        } else {
+            for (size_t i = 0; i < captions.size(); ++i) {
+                const RECT axis = RECT::FromQRect(area->GetAxisRect(int(i), false));
+                DrawCaption(dc, captions[i], {axis.right, axis.top - 10},
+                            i == 0 ? TA_BASELINE : TA_BASELINE | TA_CENTER);
+                if (i == 0)
+                    yRight = axis.right + y.width();
+            }
+        }
+    }
+    const RECT box{yRight + 12, p.top - 8, p.right, (drawn ? p.bottom - 4 - x.height() : p.bottom) - 4};
+    ClipRegionGuard clip(*dc, box);
+    InfoStack stack{dc, box, bothBands ? p.top - 8 : p.top};
+    stack.Add(info2, p.right, TA_RIGHT);
+    stack.Add(info1, p.right, TA_RIGHT);
+    stack.Add(info3, p.right, TA_RIGHT);
+    return 1;
+}
+
+int IGraph::DrawAxisTextsInBox(Dc* dc, const CAreaGraph* area, const RECT* box, const QString& xCaption,
+                               const QString& yCaption, const QString& info1, const QString& info2,
+                               const QString& info3, const QString& info4) {
+    if (!dc || !area || !box)
+        return 0;
+    const RECT p = PlotOf(*area);
+    const QSize x = TextSize(dc, xCaption);
+    const QSize y = TextSize(dc, yCaption);
+    if (2 * x.height() >= box->Height())
+        return 1;
+    const bool bothBands = HasBothBands(*area);
+    const bool drawn = bothBands && CaptionsFit(box->Width(), box->Height(), x, y);
+    if (drawn) {
+        DrawCaption(dc, xCaption, {box->right, box->bottom - 4}, TA_BOTTOM | TA_RIGHT);
+        DrawCaption(dc, yCaption, {box->left, box->top - 16}, TA_BASELINE | TA_CENTER);
+    }
+    // The y caption is centred on the box's left edge.
+    const int yRight = drawn ? box->left + (y.width() + 1) / 2 : p.left;
+    const RECT info{yRight + 4, p.top - 8, p.right, (drawn ? box->bottom - 4 - x.height() : p.bottom) - 4};
+    ClipRegionGuard clip(*dc, info);
+    InfoStack stack{dc, info, bothBands ? p.top - 8 : p.top};
+    stack.Add(info2, p.right, TA_RIGHT);
+    stack.Add(info1, p.right, TA_RIGHT);
+    stack.Add(info3, p.right, TA_RIGHT);
+    stack.Add(info4, (p.left + p.right) / 2, TA_CENTER);
+    return 1;
+}

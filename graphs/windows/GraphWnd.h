@@ -1,0 +1,462 @@
+#pragma once
+
+#include "app/controls/DbGraphWnd.h"
+#include "core/I_InfoWnd.h"
+#include "graphs/data/DistinctColorList.h"
+#include "graphs/tabs/TabWnd.h"
+#include "graphs/windows/CursorBar.h"
+#include "platform/ui/Wnd.h"
+
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CDataCell;
+class CDBTree;
+class CLBDataList;
+class CSimpleMenu;
+class GraphParams;
+class GraphView;
+class I_Db;
+class ICCursor;
+class IDataProvider;
+class IGraph;
+class IGraphHost;
+class IGraphTabPage;
+class IMovable;
+class QPainter;
+class QPrinter;
+
+// One entry of the ribbon's cursor list: the cursor mode and its text.
+struct GraphCursorMode {
+    int mode = 0;
+    QString text;
+};
+
+// One entry of the ribbon's view-type list.
+struct GraphViewTypeItem {
+    QString text;
+    int view = 0;
+    uint32_t command = 0;
+    int image = 0;
+};
+
+// The manual-reset event that wakes a graph window's update worker.
+class GraphWorkerEvent {
+public:
+    void Set() {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_signalled = true;
+        }
+        m_cv.notify_all();
+    }
+    void Reset() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_signalled = false;
+    }
+    // Waits without limit until signalled, then resets.
+    void WaitAndReset() {
+        std::unique_lock<std::mutex> guard(m_mutex);
+        m_cv.wait(guard, [this] { return m_signalled; });
+        m_signalled = false;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_signalled = false;
+};
+
+// The base of every graph window: a captioned, sizable child of a graph tab page that draws
+// its own frame in margins around its client area, shows the data of one or more cells
+// through a data buffer and painter children, and loads and draws on an update worker of its
+// own in levels 2 to 6. Derived windows supply the buffer, the painters and the behaviour of
+// their kind through the virtual operations; the base's bodies are those of a window that
+// offers nothing.
+//
+// The window is made with new, created as a child of its page, started with StartGraph and
+// deletes itself after its window is destroyed.
+class IGraphWnd : public platform::ui::Wnd<QWidget>, public ITabWnd, public I_InfoWnd, public IDbGraphWnd {
+    DECLARE_MESSAGE_MAP()
+public:
+    using RECT = platform::ui::RECT;
+    using POINT = platform::ui::POINT;
+
+    // --- Private messages ---
+    static constexpr uint32_t WM_FILL_CURSOR_BAR = 1224;
+    static constexpr uint32_t WM_CLEAR_CURSOR_BAR = 1225;
+    static constexpr uint32_t WM_REFRESH_CAPTION = 1226;
+    static constexpr uint32_t WM_PAINTER_REQUEST = 1227;
+    static constexpr uint32_t WM_LEGEND_ITEM_CLICKED = 1228;
+
+    // --- Common commands ---
+    static constexpr uint32_t ID_MOVE_TO_BACK = 33396;
+    static constexpr uint32_t ID_MOVE_TO_FRONT = 33761;
+    static constexpr uint32_t ID_MOVE_BACKWARD = 33763;
+    static constexpr uint32_t ID_MOVE_FORWARD = 33764;
+    static constexpr uint32_t ID_GRID_NONE = 33544;
+    static constexpr uint32_t ID_GRID_HORIZONTAL = 33549;
+    static constexpr uint32_t ID_GRID_VERTICAL = 33550;
+    static constexpr uint32_t ID_GRID_COMPLETE = 33551;
+    static constexpr uint32_t ID_COPY_TO_CLIPBOARD = 33569;
+    static constexpr uint32_t ID_SAVE_AS_IMAGE = 33630;
+    static constexpr uint32_t ID_PRINT = 33632;
+    static constexpr uint32_t ID_CLOSE = 33581;
+    static constexpr uint32_t ID_SET_CAPTION = 34411;
+    // Legend positions.
+    static constexpr uint32_t ID_LEGEND_RIGHT_TOP = 33790;
+    static constexpr uint32_t ID_LEGEND_RIGHT_MIDDLE = 33791;
+    static constexpr uint32_t ID_LEGEND_CENTER_TOP = 33789;
+    static constexpr uint32_t ID_LEGEND_LEFT_TOP = 33809;
+    static constexpr uint32_t ID_LEGEND_OTHER = 34157;
+    static constexpr uint32_t ID_LEGEND_OFF = 33792;
+    // Cursor modes 0 to 9 ("None" ... "Delta P-P").
+    static constexpr uint32_t kCursorModeCommands[10] = {33555, 33556, 33579, 33572, 33574,
+                                                         33576, 33578, 33697, 33700, 33701};
+    // The longest user caption.
+    static constexpr int kMaxCaptionLength = 100;
+    // The close box: the last pixels of the caption band.
+    static constexpr int kCloseBoxWidth = 40;
+    static constexpr int kMinTrackWidth = 150;
+    static constexpr int kMinTrackHeight = 60;
+    // The type of a graph window in the page's stored layout.
+    static constexpr int32_t kProtocolTypeGraph = 3;
+
+    // Stores the parameters (owned) and the database (not owned) and starts the update
+    // worker, which waits until StartGraph.
+    IGraphWnd(GraphParams* params, I_Db* db);
+    ~IGraphWnd() override;
+
+    QWidget* GetTabWidget() override { return this; }
+
+    // ======== The virtual operations, in the order of the window's table ========
+    // The derived window's data buffer, kept as its first own member; null: no buffer.
+    virtual void* CreateDataBuffer() { return nullptr; }
+    virtual void DeleteDataBuffer() {}
+    // WM_SIZE, in client pixels.
+    virtual void OnSize(int type, int cx, int cy);
+    virtual void AddGridLinesMenu(CSimpleMenu* menu, int current);
+    virtual int OnCopyToClipboard() { return 0; }
+    // "Save As Image" and "Print" (GraphWndFrame.cpp).
+    virtual bool SaveImageAs();
+    virtual int PrintGraph();
+    virtual void StartGraph();
+    bool UsesDataCell(CDataCell* cell) const override;
+    virtual bool GetMaxSeverity(int* out);
+    CDataCell* GetActiveDataCell() const override { return nullptr; }
+    bool CanSetGridLines() const override { return true; }
+    bool CanAutoScale() const override { return true; }
+    virtual bool CanUseUnitCommand() const { return true; }
+    bool CanChangeCursor() const override { return true; }
+    bool CanSetRows() const override { return false; }
+    virtual void SetRows() {}
+    virtual IGraph* GetActivePainter() { return nullptr; }
+    virtual void DestroyPainters() {}
+    virtual void OnPainterContextMenu(uint32_t flags, POINT point, IGraph* painter, IMovable* movable);
+    virtual void OnPainterLButtonDown(uint32_t flags, POINT point);
+    virtual void OnPainterLButtonUp(uint32_t flags, POINT point, IGraph* painter);
+    virtual void OnPainterDoubleClick(uint32_t flags, POINT point, IGraph* painter, IMovable* movable);
+    virtual void OnPainterKeyDown(uint32_t key, uint32_t repeat, uint32_t flags, IGraph* painter);
+    virtual void OnPainterMouseMove(uint32_t flags, POINT point);
+    virtual int OnPainterMouseWheel(uint32_t flags, int delta, POINT point, IGraph* painter);
+    virtual int UpdateCursorBar();
+    virtual int OnCursorBarEdited(double value);
+    virtual int ReloadData(int reloadBuffer, int resetView);
+    virtual int CheckForNewData(int flag);
+    virtual void ResetViewParams();
+    virtual intptr_t OnClearCursorBarMsg(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t OnFillCursorBarMsg(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t OnRefreshCaptionMsg(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t OnPainterRequest(uintptr_t code, intptr_t lParam);
+    virtual intptr_t OnLegendItemClicked(uintptr_t index, intptr_t lParam);
+    virtual int AlignTime();
+    void SetCursorValue(double x) override { (void)x; }
+    bool GetCursorValue(double* out) const override;
+    virtual bool GetCursorRecordInfo(int* record, double* speed, double* time);
+    virtual void RefreshCaption();
+    virtual void AlignCursor() {}
+    virtual int AdoptCursor(ICCursor* cursor, IGraphWnd* source);
+    virtual int SetDynamicCursorPosition(double x, IGraphWnd* source);
+    virtual void OnNcLButtonDblClk();
+    bool CanSetAsReference() const override { return false; }
+    virtual int SetAsReference() { return 0; }
+    virtual void RefreshPaintersNow() {}
+    virtual bool IsSpectrogramMode() { return false; }
+    virtual int GetRowCount();
+    virtual bool ApplyRecordSelection(const std::vector<int>& records);
+    virtual bool IsRecordSelected(int record);
+    virtual int SaveGraphParams();
+    virtual int WriteGraphParams() { return 0; }
+    virtual int FillCursorBar() { return 0; }
+    virtual void RebuildCursorBar();
+    virtual void NotifyCursorChanged();
+    virtual int GetLegendPosition() { return 0; }
+    virtual bool GetSeriesLabel(int record, QString* out);
+    virtual void GetCaptionTexts(QString* title, QString* subtitle);
+    virtual void OnCursorRecordKey(uint32_t key);
+    virtual int IsInteractiveView() { return 0; }
+    virtual int PainterShowsActiveSeries(IGraph* painter);
+    virtual int ActivatePainterSeries(IGraph* painter);
+    virtual int GetCursorModes(std::vector<GraphCursorMode>& modes);
+    virtual int GetLayerTexts(std::vector<QString>& texts);
+    bool HasData() const override { return false; }
+    virtual int GetCurrentRecords(std::vector<int>& records);
+    virtual int GetTrendValues(std::vector<double>& values);
+    virtual GraphView* GetViewParams() { return nullptr; }
+    virtual void SetGridLines(int mode);
+    bool CanZoom() const override { return CanAutoScale() && HasData(); }
+    virtual void ShowZoomDialog() {}
+    virtual void AutoScale() {}
+    virtual void SetShowMarks(bool show);
+    bool CanUseRecordCommands() const override { return true; }
+    bool GetShowMarks() const override { return false; }
+    bool CanChangeUnit() const override { return CanUseUnitCommand() && HasData(); }
+    virtual void ChangeDisplayUnit() {}
+    k220::PhysicalUnit GetDisplayUnit() const override;
+    bool CanChangeXUnit() const override { return false; }
+    virtual void ShowXUnitMenu() {}
+    bool HasCursor() const override { return false; }
+    virtual void AddCursorMarks() {}
+    virtual void SetCursorMode(int mode);
+    virtual int Reserved() { return 0; }
+    virtual void GetViewTypeItems(std::vector<GraphViewTypeItem>& items);
+    virtual void SetDisplayMode(int mode);
+    bool CanSelectData() const override { return false; }
+    virtual void SelectData() {}
+    virtual int GetMovablesForPainter(IDataProvider* provider, std::vector<IMovable*>& list);
+    virtual std::vector<IMovable*> GetExtraMovables() { return {}; }
+    virtual void* GetMarks() { return nullptr; }
+    virtual void DeleteAllMarks() {}
+    virtual void PlaySignal(int loop, double speedFactor);
+    virtual DistinctColorList* GetColorList() { return &colors; }
+    virtual void RefreshPainters(bool now);
+    // The update levels, run on the worker (never a blocking call to the GUI thread).
+    virtual int LoadGraphData() { return 0; }
+    virtual int PrepareGraphData() { return 0; }
+    virtual void CreatePainters() {}
+    virtual int ValidateViewMode() { return 0; }
+    virtual int AssignPainterData() { return 0; }
+    virtual int DrawPainters() { return 0; }
+    virtual void DrawPainterOverlays() {}
+    virtual void DrawExtras() {}
+    virtual void OnFirstUpdateDone() {}
+
+    // --- Operations the other kinds of window add, with their neutral bodies ---
+    // The graph cursor a painter shows was released.
+    virtual void OnPainterCursorReleased(ICCursor* cursor);
+    virtual void OnCursorChanged() {}
+    virtual void MarkDirtyAndCompose() {}
+    virtual bool IsMultiRecordView() { return false; }
+    virtual bool IsPainterSelected(IGraph* painter);
+    virtual void SelectPainter(IGraph* painter);
+    virtual bool IsPainterPerSeries() { return false; }
+    virtual int CollectLineMovables(std::vector<IMovable*>& list);
+    virtual std::vector<IMovable*> GetLineMovables() { return {}; }
+    virtual QString GetPainterCaption(IGraph* painter);
+    virtual void BringTabToFront() {}
+    // Painters made again: BeforeRecreatePainters, CreatePainters, then level 2.
+    virtual void BeforeRecreatePainters() {}
+    virtual void RebuildPainters();
+    // The band of that name changed in this window; the others show it again.
+    virtual void RefreshBandInOtherWindows(const QString& bandName);
+
+    // --- ITabWnd ---
+    bool IsGraphWindow() override { return true; }
+    bool IsFrameWindow() override { return false; }
+    std::unique_ptr<ProtocolItem> CreateProtocolItem() override;
+    bool PaintTo(platform::ui::Dc* dc, const RECT& target, const RECT& clip, QString& caption,
+                 int flags) override;
+
+    // --- I_InfoWnd ---
+    int ShowMessageBox(const QString& text, const QString& caption, uint32_t style) override;
+
+    // ======== Non-virtual operations ========
+    // The focus is on the window or one of its direct children.
+    bool HasFocus() const;
+    bool SupportsCursorMode(int mode);
+    bool AddLegendPositionMenu(CSimpleMenu* menu);
+    void AddZOrderMenu(CSimpleMenu* menu);
+    // Posts the cursor command of the type index to the window; nothing for other indices.
+    static void PostCursorModeCommand(platform::ui::WndBase* window, int type);
+    IGraphTabPage* GetParentTab() const;
+    IGraphHost* GetOwnerTab() const;
+    CDBTree* GetDatabaseTree() const;
+    CLBDataList* GetRecordList() const;
+    void GetOtherWindows(std::vector<IGraphWnd*>& windows) const;
+    bool RefreshRecordList();
+    void RefreshOwnerViews();
+    void FocusNextWindow();
+    void FocusDatabaseTree();
+    void NotifyOwnerTab();
+    void DisableSaveOnClose() { saveParamsOnClose = false; }
+    void RefreshPainterWindows(bool now) { RefreshPainters(now); }
+    // "Set Caption": the text prompt; true when a caption was taken.
+    bool EditCaption();
+    // Focus handlers; a painter's focus handlers call OnChildFocus and DrawFrame.
+    virtual void OnSetFocus();
+    // A painter or other child got the focus.
+    virtual void OnChildFocus();
+    virtual void OnKillFocus();
+    // The frame and caption are painted again (WM_NCPAINT).
+    void RedrawFrame();
+    void DrawFrame() { RedrawFrame(); }
+
+    // --- The update worker (GraphWndWorker.cpp) ---
+    void RequestUpdate(int level);
+    int TryRequestUpdate(int level);
+    void WaitForPendingUpdate();
+    int FinishPendingUpdate();
+    void WaitUntilIdle();
+    void PostRefresh();
+    void PostClearCursorBar();
+
+    // --- Names the other pieces use ---
+    int AssignProviders() { return LoadGraphData(); }
+    int PrepareProviders() { return PrepareGraphData(); }
+    int LayoutPainters() { return AssignPainterData(); }
+    void RedrawPainterOverlays() { DrawPainterOverlays(); }
+    void FinishPainters() { DrawExtras(); }
+    void InvalidatePainters(bool now) { RefreshPainters(now); }
+    void OnPainterButtonDown(uint32_t flags, POINT point) { OnPainterLButtonDown(flags, point); }
+    void OnPainterButtonUp(uint32_t flags, POINT point, IGraph* painter) {
+        OnPainterLButtonUp(flags, point, painter);
+    }
+    void OnPainterDblClk(uint32_t flags, POINT point, IGraph* painter, IMovable* movable) {
+        OnPainterDoubleClick(flags, point, painter, movable);
+    }
+    intptr_t OnLegendEntryClicked(uintptr_t index) { return OnLegendItemClicked(index, 0); }
+    void AddGridMenu(CSimpleMenu* menu, int current) { AddGridLinesMenu(menu, current); }
+    void SetGridMode(int mode) { SetGridLines(mode); }
+    int CopyGraphToClipboard() { return OnCopyToClipboard(); }
+    DistinctColorList* GetSeriesColors() { return GetColorList(); }
+    bool HasCursorType(int mode) { return SupportsCursorMode(mode); }
+    int GetCursorTypes(std::vector<GraphCursorMode>& modes) { return GetCursorModes(modes); }
+    void FocusOwnerTree() { FocusDatabaseTree(); }
+    CDBTree* GetOwnerTree() const { return GetDatabaseTree(); }
+    bool RefreshOwnerDataList() { return RefreshRecordList(); }
+    bool GetHighestSeverity(int* out) { return GetMaxSeverity(out); }
+    void GetTitleTexts(QString* title, QString* subtitle) { GetCaptionTexts(title, subtitle); }
+    k220::PhysicalUnit GetValueUnit() const { return GetDisplayUnit(); }
+    int SaveView() { return SaveGraphParams(); }
+    int SyncCursorFrom(ICCursor* cursor, IGraphWnd* source) { return AdoptCursor(cursor, source); }
+    int TakeCursorFrom(ICCursor* cursor, IGraphWnd* source) { return AdoptCursor(cursor, source); }
+    void StartDisplay() { StartGraph(); }
+    void RequestCompose() { MarkDirtyAndCompose(); }
+
+    // ======== Frame geometry ========
+    // The side border b and the caption band's height (the caption font's height + 2 x 2).
+    int GetBorderWidth() const;
+    int GetCaptionBandHeight() const;
+    QFont GetCaptionFont() const;
+    // Where the client area starts in the widget: (b, b + caption band).
+    QPoint GetClientOrigin() const;
+    // The client area in client coordinates: (0, 0, cx, cy).
+    RECT GetClientRect() const;
+    // A client point or rectangle in widget coordinates.
+    QPoint ClientToWidget(QPoint client) const { return client + GetClientOrigin(); }
+    QRect ClientToWidget(const QRect& client) const { return client.translated(GetClientOrigin()); }
+    // Shown maximised in the page (the caption's double click).
+    bool IsMaximizedInPage() const { return maximizedInPage; }
+
+    // ======== Frame, caption and image output (GraphWndFrame.cpp) ========
+    void OnNcPaint();
+    void DrawCaptionText(QPainter& painter);
+    void OnNcLButtonDown(int hitTest, POINT screenPoint);
+    void OnNcRButtonDown(int hitTest, POINT screenPoint);
+    // The window rectangle W, the caption band, the close box and the caption text rectangle,
+    // in window coordinates.
+    QRect GetCaptionBandRect() const;
+    QRect GetCloseBoxRect() const;
+    QRect GetCaptionTextRect() const;
+    // The caption as it fits a width: title and subtitle, or the user caption; when too wide
+    // the title, then "..." and the title's end.
+    static QString FitCaptionText(const QString& title, const QString& subtitle, const QString& user,
+                                  int width, const std::function<int(const QString&)>& measure);
+    // The printer "Print" uses, and the page it prints on; null: no printing. Tests replace
+    // the provider.
+    using PrinterProvider = QPrinter* (*)(QWidget* owner);
+    static void SetPrinterProvider(PrinterProvider provider);
+
+    // ======== Members ========
+    bool firstRunPending = true;
+    bool saveParamsOnClose = true;
+    // Made by a derived window's CreatePainters; null until then.
+    std::unique_ptr<ICursorBar> cursorBar;
+    int cursorBarRebuild = 0;
+    GraphParams* params = nullptr; // owned
+    I_Db* db = nullptr;
+    int screenOutput = 1;
+    QString titleText;
+    QString userCaption;
+    QString subtitleText;
+    DistinctColorList colors;
+    IGraph* activePainter = nullptr;
+    POINT lastMousePos{-1, -1};
+    // The update worker.
+    std::thread::id workerThreadId;
+    std::thread workerThread;
+    std::unique_ptr<GraphWorkerEvent> workerEvent;
+    std::atomic<int> lastStartedLevel{2};
+    std::atomic<int> pendingLevel{1};
+    std::atomic<int> abortRequested{0};
+    std::atomic<bool> updatesEnabled{false};
+    std::mutex lock;
+    bool destroying = false;
+    // Shown maximised, and the geometry to go back to.
+    bool maximizedInPage = false;
+    QRect normalGeometry;
+
+protected:
+    // WM_DESTROY: the record list lets go, the worker ends, the parameters are stored, the
+    // page lets go, then painters, parameters and buffer are deleted.
+    void OnDestroy() override;
+    void PostNcDestroy() override;
+    bool OnCommand(int id, int code) override;
+    // WM_KEYDOWN.
+    virtual void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags);
+    intptr_t OnKeyDownMsg(uintptr_t wParam, intptr_t lParam);
+    // WM_ERASEBKGND: the client area in the graph background.
+    void OnEraseBkgnd(QPainter& painter);
+    // The worker's routine and its start and end (GraphWndWorker.cpp).
+    static void WorkerMain(IGraphWnd* window);
+    void StartWorker();
+    // Under lock, once: aborts a run, asks the worker to end and joins it; false when an
+    // earlier call did (the window is already being destroyed).
+    bool EndWorker();
+
+    // The Qt events under their message names.
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+    int OnCreate() override;
+
+private:
+    // One run of the worker from the level (GraphWndWorker.cpp).
+    void RunUpdateLevels(int level);
+    // Where the point of the window lies (HTCAPTION, HTCLOSE, the borders ...).
+    int NcHitTest(const QPoint& point) const;
+    // The client area drawn by PaintTo for an image output.
+    QImage PaintClientImage();
+    // The caption drag and the border resize in progress (GraphWndFrame.cpp).
+    int m_ncDragMode = 0;
+    QPoint m_ncDragStart;
+    QRect m_ncDragGeometry;
+};

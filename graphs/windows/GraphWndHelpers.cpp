@@ -1,0 +1,55 @@
+#include "graphs/windows/GraphWndHelpers.h"
+
+#include "app/web/SimpleBrowser.h"
+#include "graphs/windows/GraphWnd.h"
+
+#include <QWebEnginePage>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr int kRefreshPauseMs = 100;
+// The engine loads a page text as a data address of its percent-encoded UTF-8 and refuses
+// addresses longer than this, reporting only a failed load later.
+constexpr qsizetype kMaxAddressChars = 2 * 1024 * 1024;
+
+bool FitsIntoAddress(const QString& text) {
+    static const QByteArray prefix = QByteArrayLiteral("data:text/html;charset=UTF-8,");
+    return prefix.size() + text.toUtf8().toPercentEncoding().size() <= kMaxAddressChars;
+}
+
+void RealSleep(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::atomic<GraphRefreshSleepFn> g_refreshSleep{&RealSleep};
+
+} // namespace
+
+void SetGraphRefreshSleep(GraphRefreshSleepFn sleep) {
+    g_refreshSleep = sleep ? sleep : &RealSleep;
+}
+
+void RefreshGraphWindows(const std::vector<IGraphWnd*>& windows) {
+    for (size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i])
+            windows[i]->RebuildPainters();
+        // The first window gets a head start before the others compete for the machine.
+        if (i == 0 && windows.size() >= 2)
+            g_refreshSleep.load()(kRefreshPauseMs);
+    }
+}
+
+htmldoc::HRESULT LoadHtmlIntoDocument(SimpleBrowser* browser, const QString& text) {
+    QWebEngineView* view = browser ? browser->GetView() : nullptr;
+    QWebEnginePage* page = view ? view->page() : nullptr;
+    if (!page)
+        return htmldoc::E_NOINTERFACE;
+    if (!FitsIntoAddress(text))
+        return htmldoc::E_NOINTERFACE;
+    page->setHtml(text);
+    return htmldoc::S_OK;
+}
