@@ -137,18 +137,35 @@ TEST_F(TreePasteTest, OneCellOffersItsNameAndEnterKeepsTheTypedOne) {
     treetest::ScopedSetting select(g_UserGlobalSettings.SelItems, 1);
     Mark({plant.overall}, false);
     Select(tree, {plant.w1});
-    const DialogSeen seen = PasteWithDialog(tree, [](QWidget* dialog) {
+    std::vector<int> probes;
+    const DialogSeen seen = PasteWithDialog(tree, [&probes](QWidget* dialog) {
         auto* name = Item<QLineEdit>(dialog, CCopyMoveDtCellDlg::IDC_NAME);
         name->setFocus();
         name->selectAll();
         QTest::keyClicks(name, QStringLiteral("Velocity"));
         treetest::SaveArtefact(dialog, QStringLiteral("copy-move-dialog"));
+        // In the picture the disabled Copy button's text is lighter than the enabled box's.
+        const QImage picture = dialog->grab().toImage();
+        const auto darkest = [&picture, dialog](int id) {
+            const QRect r = dialog->findChild<QWidget*>(QString::number(id))->geometry();
+            int low = 255 * 3;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left() + 18; x <= r.right(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    low = std::min(low, c.red() + c.green() + c.blue());
+                }
+            return low;
+        };
+        probes = {darkest(CCopyMoveDtCellDlg::IDC_COPY), darkest(CCopyMoveDtCellDlg::IDC_WITH_READINGS)};
         Item<QCheckBox>(dialog, CCopyMoveDtCellDlg::IDC_OPEN_PROPERTIES)->setChecked(true);
         name->setFocus();
         // Enter with the focus still in the box ends the dialog.
         QTest::keyClick(name, Qt::Key_Return);
     });
     ASSERT_TRUE(seen.shown);
+    ASSERT_EQ(probes.size(), 2u);
+    EXPECT_LT(probes[1], 200);
+    EXPECT_GT(probes[0], probes[1] + 100);
     EXPECT_EQ(seen.caption, QStringLiteral("Paste Tree Item(s)"));
     EXPECT_EQ(seen.name, QStringLiteral("Overall"));
     EXPECT_TRUE(seen.nameEnabled);
