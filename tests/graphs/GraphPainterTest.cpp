@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 using graph_test::CGraphTestPainter;
@@ -136,6 +137,27 @@ public:
         painter = nullptr;
     }
     void OnPainterKeyDown(uint32_t key, uint32_t, uint32_t, IGraph*) override { keys.push_back(key); }
+    // Mouse notifications as "kind flags x y movable".
+    void OnPainterLButtonDown(uint32_t flags, POINT point) override { Note("down", flags, point, nullptr); }
+    void OnPainterLButtonUp(uint32_t flags, POINT point, IGraph*) override {
+        Note("up", flags, point, nullptr);
+    }
+    void OnPainterDoubleClick(uint32_t flags, POINT point, IGraph*, IMovable* movable) override {
+        Note("dblclk", flags, point, movable);
+    }
+    void OnPainterContextMenu(uint32_t flags, POINT point, IGraph*, IMovable* movable) override {
+        Note("menu", flags, point, movable);
+    }
+    void OnChildFocus() override {
+        ++childFocus;
+        IGraphWnd::OnChildFocus();
+    }
+    void Note(const char* kind, uint32_t flags, POINT point, IMovable* movable) {
+        mouse.push_back(std::string(kind) + " " + std::to_string(flags) + " " + std::to_string(point.x) +
+                        " " + std::to_string(point.y) + (movable ? " movable" : ""));
+    }
+    std::vector<std::string> mouse;
+    int childFocus = 0;
     void OnPainterCursorReleased(ICCursor* cursor) override {
         ++cursorReleases;
         releasedCursor = cursor;
@@ -472,6 +494,53 @@ TEST_F(GraphPainterTest, HoverGoesToTheFirstHitMovableWithItsCursorAndClearsTheR
     EXPECT_EQ(painter->FindHitMovable(both), &first);
     EXPECT_EQ(first.GetHitState(), 2);
     EXPECT_EQ(second.GetHitState(), 0);
+}
+
+TEST_F(GraphPainterTest, MouseReachesTheOwnerWithClientPointsAndButtonFlags) {
+    PainterOwnerWnd* window = StartWindow();
+    CGraphTestPainter* painter = window->painter;
+    painter->SetMouseCursor(kCursorOpenHand);
+    const uint32_t left = 0x01, shift = 0x04, middle = 0x10;
+
+    QTest::mousePress(painter, Qt::LeftButton, Qt::ShiftModifier, QPoint(40, 50));
+    EXPECT_EQ(painter->GetMouseCursor(), kCursorClosedHand);
+    EXPECT_EQ(painter->GetLastMousePoint(), (POINT{40, 50}));
+    EXPECT_FALSE(painter->IsLeftButtonUp());
+    EXPECT_EQ(m_Host->focusWidget(), painter);
+    EXPECT_GE(window->childFocus, 1);
+    QTest::mouseRelease(painter, Qt::LeftButton, Qt::ShiftModifier, QPoint(42, 51));
+    EXPECT_EQ(painter->GetMouseCursor(), kCursorOpenHand);
+    EXPECT_TRUE(painter->IsLeftButtonUp());
+    QTest::mousePress(painter, Qt::MiddleButton, {}, QPoint(7, 8));
+    QTest::mouseRelease(painter, Qt::MiddleButton, {}, QPoint(7, 8));
+    QTest::mousePress(painter, Qt::RightButton, {}, QPoint(9, 10));
+    QTest::mouseRelease(painter, Qt::RightButton, {}, QPoint(9, 10));
+    // A double click inside the plot hands over the hit movable (the offscreen double click
+    // comes without its presses).
+    FakeMovable hit(kMovableLabel, 1);
+    hit.SetHitState(1);
+    painter->movables = {&hit};
+    QTest::mouseDClick(painter, Qt::LeftButton, {}, QPoint(60, 70));
+    // Outside the plot nothing reaches the owner.
+    painter->GetArea().LayoutPlain(QRect(100, 100, 50, 50), false);
+    QTest::mouseDClick(painter, Qt::LeftButton, {}, QPoint(20, 20));
+    painter->movables.clear();
+
+    const std::vector<std::string> expected{
+        "down " + std::to_string(left | shift) + " 40 50",   "up " + std::to_string(shift) + " 42 51",
+        "down " + std::to_string(middle) + " 7 8",           "menu 0 9 10",
+        "dblclk " + std::to_string(left) + " 60 70 movable",
+    };
+    EXPECT_EQ(window->mouse, expected);
+
+    // The wheel: delta 120 a notch and the point on the screen.
+    QWheelEvent wheel(QPointF(30, 40), painter->mapToGlobal(QPointF(30, 40)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(painter, &wheel);
+    EXPECT_EQ(painter->lastWheelDelta, -120);
+    const QPoint global = painter->mapToGlobal(QPoint(30, 40));
+    EXPECT_EQ(painter->lastWheelPoint, (POINT{global.x(), global.y()}));
+    EXPECT_EQ(painter->lastWheelKeys, 0x08u);
 }
 
 TEST_F(GraphPainterTest, CursorReleaseHandsTheOwnerThePaintersCursor) {

@@ -105,6 +105,12 @@ public:
         if (GetOwner())
             GetOwner()->OnPainterMouseMove(flags, point);
     }
+    int ZoomByWheel(uint32_t keys, int delta, POINT screenPoint) override {
+        lastWheelKeys = keys;
+        lastWheelDelta = delta;
+        lastWheelPoint = screenPoint;
+        return 0;
+    }
     void OnSize(uint32_t, int cx, int cy) override { CreateImages(cx, cy, true); }
     void OnPaint() override {
         ++paints;
@@ -122,6 +128,9 @@ public:
     // The x of the overlay's cursor line; -1 for none.
     std::atomic<int> cursorX{-1};
     std::vector<IMovable*> movables;
+    uint32_t lastWheelKeys = 0;
+    int lastWheelDelta = 0;
+    POINT lastWheelPoint{-1, -1};
 
 protected:
     void OnTimer(uintptr_t id) override {
