@@ -143,7 +143,7 @@ int IGraph::GetMovables(std::vector<IMovable*>&) {
     return 0;
 }
 
-void IGraph::SetScales(CScale*, CScale*) {}
+void IGraph::SetPainterScales(CScale*, CScale*) {}
 
 // ---- Drawing and painting ----
 

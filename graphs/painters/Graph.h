@@ -93,8 +93,8 @@ public:
     virtual ICCursor* GetCursor();
     // Appends the painter's movable overlays; non-zero when it has any.
     virtual int GetMovables(std::vector<IMovable*>& movables);
-    // The x and y ranges of a painter with one of each; nothing here.
-    virtual void SetScales(CScale* x, CScale* y);
+    // The x and y ranges of a painter with one of each (the owner's); nothing here.
+    virtual void SetPainterScales(CScale* x, CScale* y);
 
     // --- Drawing and painting ---
     // The whole painter into the display image: the no-data text, Draw, or the error text
@@ -249,5 +249,5 @@ private:
 // Gives a painter with one x and one y range its two ranges.
 inline void SetPainterScales(IGraph* painter, CScale* x, CScale* y) {
     if (painter)
-        painter->SetScales(x, y);
+        painter->SetPainterScales(x, y);
 }

@@ -250,6 +250,21 @@ TEST_F(GraphPainterTest, NoDataShowsOnlyTheNoDataTextCentredWithoutDrawing) {
     SaveArtefact(image, "graphs-painter-nodata.png");
 }
 
+TEST_F(GraphPainterTest, ResizeRecreatesTheImagesAtTheClientSizeWithTheLoadingText) {
+    auto painter = LonePainter();
+    painter->resize(200, 120);
+    QCoreApplication::processEvents();
+    const QImage display = Display(*painter);
+    ASSERT_EQ(display.size(), QSize(200, 120));
+    EXPECT_EQ(painter->GetBaseImage().GetBitmap().size(), QSize(200, 120));
+    ExpectTextAt(display, QStringLiteral("Loading.."), {199 / 2, 119 / 2});
+    EXPECT_TRUE(InkBox(painter->GetBaseImage().GetBitmap()).isEmpty());
+    // The worker's client rectangle follows the new size.
+    RECT plot;
+    std::thread([&] { painter->GetPlotClientRect(&plot); }).join();
+    EXPECT_EQ(plot, (RECT{0, 0, 199, 119}));
+}
+
 TEST_F(GraphPainterTest, FailedDrawShowsTheErrorKindsTextAndStillAnswersOne) {
     const struct {
         int kind;
