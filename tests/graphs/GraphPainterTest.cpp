@@ -450,6 +450,17 @@ TEST_F(GraphPainterTest, RenderToDcDrawsIntoTheTargetAndLeavesThePaintersImages)
     SaveArtefact(grab, "graphs-painter-screen.png");
     EXPECT_EQ(grab.pixel(30, 5), kOverlayGreen);
     EXPECT_EQ(grab.pixel(painter->width() / 2, painter->height() / 2), kPatternBlue);
+
+    // Called while the owner's worker is drawing, it first has that update finished.
+    painter->HoldDraw();
+    ASSERT_EQ(window->TryRequestUpdate(4), 1);
+    ASSERT_TRUE(painter->WaitUntilHeld());
+    overlay_test::Canvas again(200, 100);
+    const RECT whole{0, 0, 200, 100};
+    EXPECT_EQ(painter->RenderToDC(again.dc.get(), &whole), 1);
+    EXPECT_LE(window->pendingLevel.load(), 1);
+    EXPECT_EQ(again.Done().pixel(100, 50), kPatternBlue);
+    painter->ReleaseDraw();
 }
 
 TEST_F(GraphPainterTest, RenderToDcShowsTheNoDataTextWithoutDrawing) {

@@ -42,7 +42,7 @@ public:
     }
     void Succeed() { m_fail = false; }
 
-    // Draw holds from its next call until ReleaseDraw or the owner's abort flag.
+    // The next Draw holds until ReleaseDraw or the owner's abort flag.
     void HoldDraw() {
         std::lock_guard<std::mutex> guard(m_holdMutex);
         m_hold = true;
@@ -158,6 +158,8 @@ private:
         m_holdCv.notify_all();
         while (m_hold && !IsAborted())
             m_holdCv.wait_for(guard, std::chrono::milliseconds(2));
+        // One drawing is held; the next ones draw at once.
+        m_hold = false;
         m_holding = false;
     }
 
