@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -35,8 +36,9 @@ using platform::ui::RECT;
 
 namespace {
 
-// Spins the event loop until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
+// Spins the event loop until the condition holds or the time is up (generous: the sanitizer
+// builds run many times slower).
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 60000) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
@@ -390,11 +392,17 @@ TEST_F(GraphPainterTest, DrawingTimerStartedOnTheWorkerTicksOnTheGuiThreadTwiceA
     CGraphTestPainter* painter = window->painter;
     window->timerWhileDrawing = true;
     painter->HoldDraw();
+    const qint64 requested = QDateTime::currentMSecsSinceEpoch();
     ASSERT_EQ(window->TryRequestUpdate(4), 1);
     ASSERT_TRUE(painter->WaitUntilHeld());
-    RunEventsFor(1100);
-    EXPECT_GE(painter->timerTicks, 2);
-    EXPECT_LE(painter->timerTicks, 3);
+    ASSERT_TRUE(WaitFor([&] { return painter->tickTimes.size() >= 2; }));
+    // Half a second after the start, then half a second apart (a little slack for the clock).
+    EXPECT_GE(painter->tickTimes[0] - requested, IGraph::kDrawTimerMs - 20);
+    EXPECT_GE(painter->tickTimes[1] - painter->tickTimes[0], IGraph::kDrawTimerMs - 20);
+#ifndef __SANITIZE_THREAD__
+    // Under the thread checker a tick's drawing alone takes seconds.
+    EXPECT_LE(painter->tickTimes[1] - painter->tickTimes[0], IGraph::kDrawTimerMs + 250);
+#endif
     EXPECT_EQ(painter->timerTicksOffGui, 0);
     // Each tick writes the notice over the base image and repaints.
     EXPECT_FALSE(InkBox(Display(*painter)).isEmpty());
@@ -402,9 +410,13 @@ TEST_F(GraphPainterTest, DrawingTimerStartedOnTheWorkerTicksOnTheGuiThreadTwiceA
     painter->ReleaseDraw();
     WaitIdle();
     // Stopped at the end of the drawing, from the worker as well.
-    const int ticks = painter->timerTicks;
-    RunEventsFor(600);
-    EXPECT_EQ(painter->timerTicks, ticks);
+    const size_t ticks = painter->tickTimes.size();
+    RunEventsFor(IGraph::kDrawTimerMs + 100);
+    EXPECT_EQ(painter->tickTimes.size(), ticks);
+    // The overlays drawn again stay without the notice.
+    window->TryRequestUpdate(5);
+    WaitIdle();
+    RunEventsFor(IGraph::kDrawTimerMs + 100);
     EXPECT_TRUE(InkBox(Display(*painter)).isEmpty());
 }
 

@@ -9,6 +9,7 @@
 #include "graphs/windows/GraphWnd.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -118,8 +119,9 @@ public:
     }
 
     std::atomic<int> paints{0};
-    // Timer ticks, and those that came on another thread than the GUI thread.
-    std::atomic<int> timerTicks{0};
+    // When the timer ticked (ms of the monotonic clock, GUI thread), and the ticks that came on
+    // another thread.
+    std::vector<qint64> tickTimes;
     std::atomic<int> timerTicksOffGui{0};
 
     std::atomic<int> drawCalls{0};
@@ -134,9 +136,10 @@ public:
 
 protected:
     void OnTimer(uintptr_t id) override {
-        ++timerTicks;
         if (QThread::currentThread() != QCoreApplication::instance()->thread())
             ++timerTicksOffGui;
+        else
+            tickTimes.push_back(QDateTime::currentMSecsSinceEpoch());
         IGraph::OnTimer(id);
     }
     int OnCreate() override {
