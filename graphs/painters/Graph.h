@@ -101,8 +101,9 @@ public:
     // when Draw failed. Never 0.
     int DrawContent();
     // The painter into another context at the rectangle, with images of the rectangle's size
-    // set in for the drawing; the painter's own images are put back, so the screen keeps its
-    // graph. 0 for a null argument, else 1.
+    // set in for the drawing; the painter's own images and layout are put back, so the screen
+    // keeps its graph. A running update of the owner is finished first. 0 for a null argument
+    // or an empty rectangle, else 1.
     int RenderToDC(Dc* target, const RECT* rect);
     // A repaint of the whole client area, under the lock.
     void InvalidateLocked();
