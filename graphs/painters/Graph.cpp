@@ -21,6 +21,8 @@
 #include <QThread>
 #include <QWheelEvent>
 
+#include <thread>
+
 using platform::ui::TA_BOTTOM;
 using platform::ui::TA_CENTER;
 
@@ -143,7 +145,7 @@ int IGraph::GetMovables(std::vector<IMovable*>&) {
     return 0;
 }
 
-void IGraph::SetScales(CScale*, CScale*) {}
+void IGraph::SetPainterScales(CScale*, CScale*) {}
 
 // ---- Drawing and painting ----
 
@@ -169,6 +171,10 @@ int IGraph::RenderToDC(Dc* target, const RECT* rect) {
         return 0;
     const int width = rect->Width();
     const int height = rect->Height();
+    // The images are swapped below: no update of the owner may be drawing into them. The
+    // image outputs finish it before they start; this covers every other caller.
+    if (m_pOwner && std::this_thread::get_id() != m_pOwner->workerThreadId)
+        m_pOwner->FinishPendingUpdate();
     QMutexLocker guard(&m_Lock);
     COffscreenBitmap temporary;
     if (!temporary.Create(target, width, height))
@@ -250,8 +256,7 @@ bool IGraph::CreateImages(int width, int height, bool showLoading) {
     m_pBaseImage->GetBitmap().fill(background);
     m_pDisplayImage->GetBitmap().fill(background);
     if (showLoading) {
-        RECT r;
-        GetPlotClientRect(&r);
+        const RECT r{0, 0, width - 1, height - 1};
         DrawTextOnBackground(m_pDisplayImage->GetDC(), &r, g_strCommon.Loading);
     }
     return true;

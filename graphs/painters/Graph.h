@@ -93,16 +93,17 @@ public:
     virtual ICCursor* GetCursor();
     // Appends the painter's movable overlays; non-zero when it has any.
     virtual int GetMovables(std::vector<IMovable*>& movables);
-    // The x and y ranges of a painter with one of each; nothing here.
-    virtual void SetScales(CScale* x, CScale* y);
+    // The x and y ranges of a painter with one of each (the owner's); nothing here.
+    virtual void SetPainterScales(CScale* x, CScale* y);
 
     // --- Drawing and painting ---
     // The whole painter into the display image: the no-data text, Draw, or the error text
     // when Draw failed. Never 0.
     int DrawContent();
     // The painter into another context at the rectangle, with images of the rectangle's size
-    // set in for the drawing; the painter's own images are put back, so the screen keeps its
-    // graph. 0 for a null argument, else 1.
+    // set in for the drawing; the painter's own images and layout are put back, so the screen
+    // keeps its graph. A running update of the owner is finished first. 0 for a null argument
+    // or an empty rectangle, else 1.
     int RenderToDC(Dc* target, const RECT* rect);
     // A repaint of the whole client area, under the lock.
     void InvalidateLocked();
@@ -249,5 +250,5 @@ private:
 // Gives a painter with one x and one y range its two ranges.
 inline void SetPainterScales(IGraph* painter, CScale* x, CScale* y) {
     if (painter)
-        painter->SetScales(x, y);
+        painter->SetPainterScales(x, y);
 }

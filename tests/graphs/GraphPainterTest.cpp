@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 using graph_test::CGraphTestPainter;
@@ -34,8 +36,9 @@ using platform::ui::RECT;
 
 namespace {
 
-// Spins the event loop until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
+// Spins the event loop until the condition holds or the time is up (generous: the sanitizer
+// builds run many times slower).
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 60000) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
@@ -136,6 +139,27 @@ public:
         painter = nullptr;
     }
     void OnPainterKeyDown(uint32_t key, uint32_t, uint32_t, IGraph*) override { keys.push_back(key); }
+    // Mouse notifications as "kind flags x y movable".
+    void OnPainterLButtonDown(uint32_t flags, POINT point) override { Note("down", flags, point, nullptr); }
+    void OnPainterLButtonUp(uint32_t flags, POINT point, IGraph*) override {
+        Note("up", flags, point, nullptr);
+    }
+    void OnPainterDoubleClick(uint32_t flags, POINT point, IGraph*, IMovable* movable) override {
+        Note("dblclk", flags, point, movable);
+    }
+    void OnPainterContextMenu(uint32_t flags, POINT point, IGraph*, IMovable* movable) override {
+        Note("menu", flags, point, movable);
+    }
+    void OnChildFocus() override {
+        ++childFocus;
+        IGraphWnd::OnChildFocus();
+    }
+    void Note(const char* kind, uint32_t flags, POINT point, IMovable* movable) {
+        mouse.push_back(std::string(kind) + " " + std::to_string(flags) + " " + std::to_string(point.x) +
+                        " " + std::to_string(point.y) + (movable ? " movable" : ""));
+    }
+    std::vector<std::string> mouse;
+    int childFocus = 0;
     void OnPainterCursorReleased(ICCursor* cursor) override {
         ++cursorReleases;
         releasedCursor = cursor;
@@ -226,6 +250,21 @@ TEST_F(GraphPainterTest, NoDataShowsOnlyTheNoDataTextCentredWithoutDrawing) {
     // Nothing but the text on the background: no pattern blue anywhere.
     EXPECT_FALSE(overlay_test::AnyOfColor(image, 0, 0, 299, 199, QColor::fromRgb(kPatternBlue), 20));
     SaveArtefact(image, "graphs-painter-nodata.png");
+}
+
+TEST_F(GraphPainterTest, ResizeRecreatesTheImagesAtTheClientSizeWithTheLoadingText) {
+    auto painter = LonePainter();
+    painter->resize(200, 120);
+    QCoreApplication::processEvents();
+    const QImage display = Display(*painter);
+    ASSERT_EQ(display.size(), QSize(200, 120));
+    EXPECT_EQ(painter->GetBaseImage().GetBitmap().size(), QSize(200, 120));
+    ExpectTextAt(display, QStringLiteral("Loading.."), {199 / 2, 119 / 2});
+    EXPECT_TRUE(InkBox(painter->GetBaseImage().GetBitmap()).isEmpty());
+    // The worker's client rectangle follows the new size.
+    RECT plot;
+    std::thread([&] { painter->GetPlotClientRect(&plot); }).join();
+    EXPECT_EQ(plot, (RECT{0, 0, 199, 119}));
 }
 
 TEST_F(GraphPainterTest, FailedDrawShowsTheErrorKindsTextAndStillAnswersOne) {
@@ -353,11 +392,17 @@ TEST_F(GraphPainterTest, DrawingTimerStartedOnTheWorkerTicksOnTheGuiThreadTwiceA
     CGraphTestPainter* painter = window->painter;
     window->timerWhileDrawing = true;
     painter->HoldDraw();
+    const qint64 requested = QDateTime::currentMSecsSinceEpoch();
     ASSERT_EQ(window->TryRequestUpdate(4), 1);
     ASSERT_TRUE(painter->WaitUntilHeld());
-    RunEventsFor(1100);
-    EXPECT_GE(painter->timerTicks, 2);
-    EXPECT_LE(painter->timerTicks, 3);
+    ASSERT_TRUE(WaitFor([&] { return painter->tickTimes.size() >= 2; }));
+    // Half a second after the start, then half a second apart (a little slack for the clock).
+    EXPECT_GE(painter->tickTimes[0] - requested, IGraph::kDrawTimerMs - 20);
+    EXPECT_GE(painter->tickTimes[1] - painter->tickTimes[0], IGraph::kDrawTimerMs - 20);
+#ifndef __SANITIZE_THREAD__
+    // Under the thread checker a tick's drawing alone takes seconds.
+    EXPECT_LE(painter->tickTimes[1] - painter->tickTimes[0], IGraph::kDrawTimerMs + 250);
+#endif
     EXPECT_EQ(painter->timerTicksOffGui, 0);
     // Each tick writes the notice over the base image and repaints.
     EXPECT_FALSE(InkBox(Display(*painter)).isEmpty());
@@ -365,9 +410,13 @@ TEST_F(GraphPainterTest, DrawingTimerStartedOnTheWorkerTicksOnTheGuiThreadTwiceA
     painter->ReleaseDraw();
     WaitIdle();
     // Stopped at the end of the drawing, from the worker as well.
-    const int ticks = painter->timerTicks;
-    RunEventsFor(600);
-    EXPECT_EQ(painter->timerTicks, ticks);
+    const size_t ticks = painter->tickTimes.size();
+    RunEventsFor(IGraph::kDrawTimerMs + 100);
+    EXPECT_EQ(painter->tickTimes.size(), ticks);
+    // The overlays drawn again stay without the notice.
+    window->TryRequestUpdate(5);
+    WaitIdle();
+    RunEventsFor(IGraph::kDrawTimerMs + 100);
     EXPECT_TRUE(InkBox(Display(*painter)).isEmpty());
 }
 
@@ -413,6 +462,17 @@ TEST_F(GraphPainterTest, RenderToDcDrawsIntoTheTargetAndLeavesThePaintersImages)
     SaveArtefact(grab, "graphs-painter-screen.png");
     EXPECT_EQ(grab.pixel(30, 5), kOverlayGreen);
     EXPECT_EQ(grab.pixel(painter->width() / 2, painter->height() / 2), kPatternBlue);
+
+    // Called while the owner's worker is drawing, it first has that update finished.
+    painter->HoldDraw();
+    ASSERT_EQ(window->TryRequestUpdate(4), 1);
+    ASSERT_TRUE(painter->WaitUntilHeld());
+    overlay_test::Canvas again(200, 100);
+    const RECT whole{0, 0, 200, 100};
+    EXPECT_EQ(painter->RenderToDC(again.dc.get(), &whole), 1);
+    EXPECT_LE(window->pendingLevel.load(), 1);
+    EXPECT_EQ(again.Done().pixel(100, 50), kPatternBlue);
+    painter->ReleaseDraw();
 }
 
 TEST_F(GraphPainterTest, RenderToDcShowsTheNoDataTextWithoutDrawing) {
@@ -472,6 +532,53 @@ TEST_F(GraphPainterTest, HoverGoesToTheFirstHitMovableWithItsCursorAndClearsTheR
     EXPECT_EQ(painter->FindHitMovable(both), &first);
     EXPECT_EQ(first.GetHitState(), 2);
     EXPECT_EQ(second.GetHitState(), 0);
+}
+
+TEST_F(GraphPainterTest, MouseReachesTheOwnerWithClientPointsAndButtonFlags) {
+    PainterOwnerWnd* window = StartWindow();
+    CGraphTestPainter* painter = window->painter;
+    painter->SetMouseCursor(kCursorOpenHand);
+    const uint32_t left = 0x01, shift = 0x04, middle = 0x10;
+
+    QTest::mousePress(painter, Qt::LeftButton, Qt::ShiftModifier, QPoint(40, 50));
+    EXPECT_EQ(painter->GetMouseCursor(), kCursorClosedHand);
+    EXPECT_EQ(painter->GetLastMousePoint(), (POINT{40, 50}));
+    EXPECT_FALSE(painter->IsLeftButtonUp());
+    EXPECT_EQ(m_Host->focusWidget(), painter);
+    EXPECT_GE(window->childFocus, 1);
+    QTest::mouseRelease(painter, Qt::LeftButton, Qt::ShiftModifier, QPoint(42, 51));
+    EXPECT_EQ(painter->GetMouseCursor(), kCursorOpenHand);
+    EXPECT_TRUE(painter->IsLeftButtonUp());
+    QTest::mousePress(painter, Qt::MiddleButton, {}, QPoint(7, 8));
+    QTest::mouseRelease(painter, Qt::MiddleButton, {}, QPoint(7, 8));
+    QTest::mousePress(painter, Qt::RightButton, {}, QPoint(9, 10));
+    QTest::mouseRelease(painter, Qt::RightButton, {}, QPoint(9, 10));
+    // A double click inside the plot hands over the hit movable (the offscreen double click
+    // comes without its presses).
+    FakeMovable hit(kMovableLabel, 1);
+    hit.SetHitState(1);
+    painter->movables = {&hit};
+    QTest::mouseDClick(painter, Qt::LeftButton, {}, QPoint(60, 70));
+    // Outside the plot nothing reaches the owner.
+    painter->GetArea().LayoutPlain(QRect(100, 100, 50, 50), false);
+    QTest::mouseDClick(painter, Qt::LeftButton, {}, QPoint(20, 20));
+    painter->movables.clear();
+
+    const std::vector<std::string> expected{
+        "down " + std::to_string(left | shift) + " 40 50",   "up " + std::to_string(shift) + " 42 51",
+        "down " + std::to_string(middle) + " 7 8",           "menu 0 9 10",
+        "dblclk " + std::to_string(left) + " 60 70 movable",
+    };
+    EXPECT_EQ(window->mouse, expected);
+
+    // The wheel: delta 120 a notch and the point on the screen.
+    QWheelEvent wheel(QPointF(30, 40), painter->mapToGlobal(QPointF(30, 40)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(painter, &wheel);
+    EXPECT_EQ(painter->lastWheelDelta, -120);
+    const QPoint global = painter->mapToGlobal(QPoint(30, 40));
+    EXPECT_EQ(painter->lastWheelPoint, (POINT{global.x(), global.y()}));
+    EXPECT_EQ(painter->lastWheelKeys, 0x08u);
 }
 
 TEST_F(GraphPainterTest, CursorReleaseHandsTheOwnerThePaintersCursor) {

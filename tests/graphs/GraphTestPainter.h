@@ -9,6 +9,7 @@
 #include "graphs/windows/GraphWnd.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -42,7 +43,7 @@ public:
     }
     void Succeed() { m_fail = false; }
 
-    // Draw holds from its next call until ReleaseDraw or the owner's abort flag.
+    // The next Draw holds until ReleaseDraw or the owner's abort flag.
     void HoldDraw() {
         std::lock_guard<std::mutex> guard(m_holdMutex);
         m_hold = true;
@@ -105,6 +106,12 @@ public:
         if (GetOwner())
             GetOwner()->OnPainterMouseMove(flags, point);
     }
+    int ZoomByWheel(uint32_t keys, int delta, POINT screenPoint) override {
+        lastWheelKeys = keys;
+        lastWheelDelta = delta;
+        lastWheelPoint = screenPoint;
+        return 0;
+    }
     void OnSize(uint32_t, int cx, int cy) override { CreateImages(cx, cy, true); }
     void OnPaint() override {
         ++paints;
@@ -112,8 +119,9 @@ public:
     }
 
     std::atomic<int> paints{0};
-    // Timer ticks, and those that came on another thread than the GUI thread.
-    std::atomic<int> timerTicks{0};
+    // When the timer ticked (ms of the monotonic clock, GUI thread), and the ticks that came on
+    // another thread.
+    std::vector<qint64> tickTimes;
     std::atomic<int> timerTicksOffGui{0};
 
     std::atomic<int> drawCalls{0};
@@ -122,12 +130,16 @@ public:
     // The x of the overlay's cursor line; -1 for none.
     std::atomic<int> cursorX{-1};
     std::vector<IMovable*> movables;
+    uint32_t lastWheelKeys = 0;
+    int lastWheelDelta = 0;
+    POINT lastWheelPoint{-1, -1};
 
 protected:
     void OnTimer(uintptr_t id) override {
-        ++timerTicks;
         if (QThread::currentThread() != QCoreApplication::instance()->thread())
             ++timerTicksOffGui;
+        else
+            tickTimes.push_back(QDateTime::currentMSecsSinceEpoch());
         IGraph::OnTimer(id);
     }
     int OnCreate() override {
@@ -149,6 +161,8 @@ private:
         m_holdCv.notify_all();
         while (m_hold && !IsAborted())
             m_holdCv.wait_for(guard, std::chrono::milliseconds(2));
+        // One drawing is held; the next ones draw at once.
+        m_hold = false;
         m_holding = false;
     }
 
