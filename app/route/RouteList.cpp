@@ -393,9 +393,12 @@ void CNRouteList::Layout(int width, int height) {
 
 bool CNRouteList::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_pFilter && event->type() == QEvent::KeyPress && m_pFilter->hasFocus()) {
-        // The box takes the key first; the list follows what it then holds.
+        // The box takes the key first; the list follows what it then holds. A key that changed
+        // the text has been followed already, with the first row selected.
+        const QString before = m_pFilter->text();
         static_cast<QObject*>(m_pFilter)->event(event);
-        ApplyFilter();
+        if (m_pFilter->text() == before)
+            ApplyFilter();
         return true;
     }
     return platform::ui::Wnd<QWidget>::eventFilter(watched, event);
