@@ -108,6 +108,10 @@ void CNRList::RefillRoutes() {
     m_pModel->Reset(std::move(rows));
 }
 
+void CNRList::RemoveAllRows() {
+    m_pModel->Reset({});
+}
+
 int CNRList::GetRowCount() const {
     return int(m_pModel->routes.size());
 }
@@ -418,6 +422,20 @@ void CNRouteList::OnFilterChanged() {
     m_pList->ClearSel();
     m_pList->SetSel(0, true);
     m_pList->OnSelChange();
+}
+
+void CNRouteList::ReleaseRoutes() {
+    if (m_pTree) {
+        m_pTree->SetRoute(nullptr);
+        m_pTree->Clear();
+    }
+    if (m_pList)
+        m_pList->RemoveAllRows();
+}
+
+void CNRouteList::ReloadRoutes() {
+    if (m_pList)
+        m_pList->RefillRoutes();
 }
 
 CRoute* CNRouteList::NewRoute(const QString& proposedName) {

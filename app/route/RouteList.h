@@ -32,6 +32,7 @@ public:
     const QString& GetFilter() const { return m_Filter; }
     // The rows again from the re-sorted route list, those that pass the filter.
     void RefillRoutes();
+    void RemoveAllRows();
     int GetRowCount() const;
     CRoute* GetRowRoute(int row) const;
     std::vector<CRoute*> GetSelectedRoutes() const;
@@ -118,6 +119,10 @@ public:
 
     void ApplyFilter();
     void OnFilterChanged();
+    // Around a restore, which frees the tree and the routes: no row keeps pointing at them;
+    // the list is filled again afterwards.
+    void ReleaseRoutes();
+    void ReloadRoutes();
 
 protected:
     int OnCreate() override;

@@ -18,6 +18,7 @@
 #include "settings/UserGlobalSettings.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -253,6 +254,12 @@ TEST_F(RouteWindowTest, TwoSelectedRoutesEmptyTheTree) {
     EXPECT_FALSE(rtree->HasRows());
     EXPECT_FALSE(panel->HasOneSelectedRoute());
     EXPECT_TRUE(panel->HasSelectedRoutes());
+    // A drag of the list carries the window and the routes' ids.
+    IdListPayload dragged;
+    ASSERT_TRUE(DecodeRoute(list->RouteDragPayload(), dragged));
+    EXPECT_EQ(dragged.window, list->GetSafeHwnd().value());
+    EXPECT_EQ(dragged.ids,
+              (std::vector<int32_t>{list->GetRowRoute(0)->GetDbId(), list->GetRowRoute(1)->GetDbId()}));
 
     // A press on a selected row keeps the selection for a drag; the release alone selects it.
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, ListRow(1).center());
@@ -719,6 +726,17 @@ TEST_F(RouteWindowTest, DatabaseWindowHoldsTheRouteWindowAsChild4) {
     EXPECT_TRUE(wnd->isVisible());
     EXPECT_EQ(wnd->GetRouteList()->geometry().top(), CRouteWnd::kHeaderHeight);
 
+    // Around a restore nothing shown points at the routes; afterwards they are listed again.
+    CRoute* route = AddRoute(QStringLiteral("Tour"), {plant.overall});
+    list->SelectRoute(route);
+    ASSERT_TRUE(rtree->HasRows());
+    child->ReleaseTreeViews();
+    EXPECT_EQ(list->GetRowCount(), 0);
+    EXPECT_EQ(rtree->GetRoute(), nullptr);
+    EXPECT_EQ(rtree->GetRowCount(), 0);
+    child->ReattachTreeViews();
+    EXPECT_EQ(RowNames(), QStringList{"Tour"});
+
     // A window made with "RouteShowAltName" 1 shows the alternative names.
     ScopedSetting altNames(g_UserGlobalSettings.RouteShowAltName, 1);
     TreePlant other;
@@ -731,6 +749,64 @@ TEST_F(RouteWindowTest, DatabaseWindowHoldsTheRouteWindowAsChild4) {
               QStringLiteral(" - alternative names are displayed"));
     second->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Chooses the entry of the next popup menu with the keys (-1 closes it), recording its entries.
+void ChooseFromNextMenu(QStringList& entries, int index) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &entries, index] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        for (const QAction* action : menu->actions())
+            entries << action->text();
+        if (index < 0) {
+            menu->close();
+            return;
+        }
+        for (int i = 0; i <= index; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    poll->start(10);
+}
+
+TEST_F(RouteWindowTest, ContextMenusOfTheListAndTheTree) {
+    AddRoute(QStringLiteral("A"), {plant.overall});
+    CRoute* b = AddRoute(QStringLiteral("B"), {plant.env});
+    QStringList listEntries;
+    ChooseFromNextMenu(listEntries, 2);
+    modaltest::BoxSeen box;
+    modaltest::AnswerNextBox(box, nullptr, QMessageBox::Yes);
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, ListRow(1).center());
+    EXPECT_EQ(listEntries, (QStringList{"New", "Rename", "Delete"}));
+    ASSERT_TRUE(box.shown);
+    EXPECT_TRUE(box.text.endsWith(QStringLiteral("\r\nB\r\n"))) << "the clicked row alone";
+    EXPECT_EQ(RowNames(), QStringList{"A"});
+    (void)b;
+
+    // The tree: a branch row offers its alternative name first.
+    list->SelectRow(0);
+    CNRouteItem* pump = MachineRow(plant.pump);
+    ASSERT_NE(pump, nullptr);
+    QStringList treeEntries;
+    ChooseFromNextMenu(treeEntries, 0);
+    bool dialogShown = false;
+    m_polls.push_back(modaltest::WhenModal([&](QWidget* dialog) {
+        dialogShown = dialog->windowTitle() == QStringLiteral("Set Route Alt. Name");
+        modaltest::Item<QPushButton>(dialog, 2)->click();
+    }));
+    QTest::mouseClick(rtree->viewport(), Qt::RightButton, {}, TreeRowPoint(pump));
+    EXPECT_EQ(treeEntries, (QStringList{"Set Route Alt. Name", "Delete"}));
+    EXPECT_TRUE(dialogShown);
+
+    rtree->ExpandItemFully(pump);
+    QStringList cellEntries;
+    ChooseFromNextMenu(cellEntries, -1);
+    QTest::mouseClick(rtree->viewport(), Qt::RightButton, {}, TreeRowPoint(rtree->FindRowFor(plant.overall)));
+    EXPECT_EQ(cellEntries, QStringList{"Delete"});
 }
 
 } // namespace
