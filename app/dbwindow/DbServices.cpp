@@ -201,8 +201,11 @@ std::vector<CRoute*> CDBChild::RemoveItemFromRouteWnd(I_DB_TreeItem* item) {
 }
 
 void CDBChild::InvalidateRouteWnd() {
-    if (m_pRouteWnd)
-        m_pRouteWnd->RedrawRouteViews();
+    if (!m_pRouteWnd)
+        return;
+    m_pRouteWnd->RedrawRouteViews();
+    if (CNRList* list = m_pRouteWnd->GetRouteList()->GetList())
+        list->viewport()->update();
 }
 
 void CDBChild::SetRouteShowAltName(bool show) {

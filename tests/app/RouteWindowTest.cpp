@@ -386,7 +386,9 @@ TEST_F(RouteWindowTest, DeletingTheShownRouteEmptiesTheTreeFirst) {
     ASSERT_TRUE(rtree->HasRows());
     modaltest::BoxSeen box;
     modaltest::AnswerNextBox(box, nullptr, QMessageBox::Yes);
-    panel->DeleteSelectedRoutes();
+    // The Delete key of the list.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Delete);
     ASSERT_TRUE(box.shown);
     EXPECT_EQ(box.text, QStringLiteral("Do you really want to delete following route(s)?\r\nGone\r\n"));
     EXPECT_EQ(box.caption, QStringLiteral("Confirm"));
