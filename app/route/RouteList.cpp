@@ -13,6 +13,7 @@
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "model/tree/TreeXml.h"
+#include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAbstractListModel>
@@ -560,6 +561,14 @@ void CNRouteList::AddCellToShownRoute(CRoute* route, CDataCell* cell) {
 }
 
 std::vector<CRoute*> CNRouteList::RemoveItemFromRoutes(I_DB_TreeItem* item) {
+    // The data cell dialog saves on a worker; the rows and the routes change on the GUI thread
+    // only, while the worker waits.
+    std::vector<CRoute*> changed;
+    platform::ui::RunOnGui([&] { changed = RemoveItemFromRoutesHere(item); }, true);
+    return changed;
+}
+
+std::vector<CRoute*> CNRouteList::RemoveItemFromRoutesHere(I_DB_TreeItem* item) {
     std::vector<CRoute*> changed;
     if (!item)
         return changed;

@@ -114,7 +114,8 @@ public:
     void AddCellToShownRoute(CRoute* route, CDataCell* cell);
     // Takes the rows of the item and of every item below it out of the tree, and the cells
     // below it out of every route of the database. Stores nothing: gives the routes that
-    // changed, each once, for the caller to store.
+    // changed, each once, for the caller to store. Any thread; the work runs on the GUI
+    // thread.
     std::vector<CRoute*> RemoveItemFromRoutes(I_DB_TreeItem* item);
 
     void ApplyFilter();
@@ -131,6 +132,7 @@ protected:
 
 private:
     void Layout(int width, int height);
+    std::vector<CRoute*> RemoveItemFromRoutesHere(I_DB_TreeItem* item);
 
     I_Db* m_pDb = nullptr;
     CNRList* m_pList = nullptr;

@@ -24,6 +24,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -638,6 +640,30 @@ TEST_F(RouteWindowTest, DeletingASiteRemovesItsMachinesRows) {
     EXPECT_EQ(rtree->GetRowCount(), 1);
     ASSERT_EQ(route->GetItems().size(), 1u);
     EXPECT_EQ(StoredCellIds(plant.path, route->GetDbId()), std::vector<int32_t>{txtId});
+}
+
+TEST_F(RouteWindowTest, RemovalFromAWorkerRunsOnTheGuiThread) {
+    CRoute* route = AddRoute(QStringLiteral("Tour"), {plant.overall, plant.env});
+    CRoute* other = AddRoute(QStringLiteral("Other"), {plant.txt});
+    list->SelectRoute(route);
+    ASSERT_NE(rtree->FindRowFor(plant.env), nullptr);
+    std::vector<CRoute*> changed;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        changed = panel->RemoveItemFromRoutes(plant.w1);
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 5000));
+    worker.join();
+    EXPECT_EQ(changed, std::vector<CRoute*>{route});
+    EXPECT_EQ(IdsOf(route->GetItems()), IdsOf({plant.overall}));
+    EXPECT_EQ(IdsOf(other->GetItems()), IdsOf({plant.txt}));
+    EXPECT_EQ(rtree->FindRowFor(plant.env), nullptr);
+    EXPECT_EQ(rtree->FindRowFor(plant.w1), nullptr);
+    EXPECT_NE(MachineRow(plant.fan), nullptr) << "a machine row left without children stays";
+    EXPECT_TRUE(rtree->RowIndexMatches());
+    // Nothing is stored: the caller stores.
+    EXPECT_EQ(StoredCellIds(plant.path, route->GetDbId()).size(), 2u);
 }
 
 TEST_F(RouteWindowTest, ADeletedCellsIdNeverJoinsItsRoutesAgain) {
