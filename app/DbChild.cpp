@@ -7,6 +7,7 @@
 #include "app/dbwindow/DbLayout.h"
 #include "app/dbwindow/LBDataList.h"
 #include "app/dbwindow/OnlineWnd.h"
+#include "app/route/RouteWnd.h"
 #include "app/tree/DBTree.h"
 #include "database/I_Db.h"
 #include "platform/ui/App.h"
@@ -33,7 +34,7 @@ CDBChild::CDBChild(I_Db* db) : m_pDb(db) {
         return;
     // The order of the content's construction; none of them is a window yet.
     m_pGraphPane = new CEmptyPlace(kGraphPaneId);
-    m_pRouteWnd = new CEmptyPlace(kRouteWndId);
+    m_pRouteWnd = new CRouteWnd(m_pDb);
     m_pOnlineWnd = new COnlineWnd(m_pDb);
     // --- The tree window in the tree place ---
     m_pTree = new CDBTree(m_pDb->GetTreeRoot(), this);
@@ -121,7 +122,8 @@ int CDBChild::OnCreate() {
         return -1;
     m_pGraphPane->setParent(m_pClient);
     m_pGraphPane->show();
-    m_pRouteWnd->setParent(m_pClient);
+    if (!m_pRouteWnd->Create(m_pClient, client, WS_CHILD, kRouteWndId))
+        return -1;
     m_pRouteWnd->hide();
     if (!m_pOnlineWnd->Create(m_pClient, client, WS_CHILD, kOnlineWndId))
         return -1;

@@ -18,6 +18,8 @@ class CGraphTabCtrl;
 class CLBDataList;
 class CMainFrame;
 class COnlineWnd;
+class CRoute;
+class CRouteWnd;
 class CStatBarContnr;
 class CTreeSplit;
 class I_Db;
@@ -103,7 +105,8 @@ public:
     // The places of the tree, the graph pane and the route window.
     QWidget* GetTreePlace() const { return m_pTreePlace; }
     QWidget* GetGraphPlace() const { return m_pGraphPane; }
-    QWidget* GetRoutePlace() const { return m_pRouteWnd; }
+    QWidget* GetRoutePlace() const;
+    CRouteWnd* GetRouteWnd() const { return m_pRouteWnd; }
     COnlineWnd* GetOnlineWnd() const { return m_pOnlineWnd; }
 
     // The window got the focus (the frame calls it when the window becomes active): the frame lists the
@@ -201,8 +204,12 @@ public:
     virtual bool IsTreeFilterWindowOpen() const { return false; }
     virtual bool IsTreeFilterOn() const { return false; }
     virtual bool HasNamedSelections() const { return false; }
-    // Route window: the route list's part of RemoveItemsFromRoutes.
-    virtual void RemoveFromRouteList(const std::vector<I_DB_TreeItem*>& items) { (void)items; }
+    // Route window: the route list's part of RemoveItemsFromRoutes; it stores the routes it
+    // changed.
+    virtual void RemoveFromRouteList(const std::vector<I_DB_TreeItem*>& items);
+    // The item and the items below it taken out of the route window and of every route; the
+    // routes that changed, each once, are given for the caller to store.
+    virtual std::vector<CRoute*> RemoveItemFromRouteWnd(I_DB_TreeItem* item);
     // Graph pane: the saved page sets opened at start, the current-values page, the page of
     // an index made active.
     // The saved page sets marked to open at start, from the last to the first.
@@ -357,9 +364,9 @@ private:
     CLBDataList* m_pDataList = nullptr;
     CTreeSplit* m_pTreeSplit = nullptr;
     CStatBarContnr* m_pStatBarContnr = nullptr;
-    // The graph place and the route place, empty children until their windows come.
+    // The graph place, an empty child until its window comes, and the route window.
     QWidget* m_pGraphPane = nullptr;
-    QWidget* m_pRouteWnd = nullptr;
+    CRouteWnd* m_pRouteWnd = nullptr;
     COnlineWnd* m_pOnlineWnd = nullptr;
     uint8_t m_bClosing = 0;
     uintptr_t m_nPartTimer = 0;

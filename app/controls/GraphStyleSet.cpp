@@ -442,15 +442,22 @@ void CFixedGdiSet::Init() {
     brush(brActiveBorder, palette.color(QPalette::Active, QPalette::Mid));
     pen(penFrame, clrGray128);
     brush(brControlBg, palette.color(QPalette::Active, QPalette::Button));
+    clrTreeText = clrWindowText;
+    clrHeaderText = clrWindowText;
+    clrHeaderBk = palette.color(QPalette::Active, QPalette::Button);
+    brush(brSelection, clrHighlight);
+    brush(brAltRow, clrLightYellow);
+    brush(brPanel, clrWindow);
+    pen(penFrameLine, clrBlack);
 }
 
 void CFixedGdiSet::FreeGdiObjects() {
     for (CPen* p : {&penBlack, &penWhite, &penRed, &penGray128, &penGray80, &penGray245, &penGray160,
-                    &penCyan, &penCyanDash, &penGrayDot, &penOrange, &penFrame})
+                    &penCyan, &penCyanDash, &penGrayDot, &penOrange, &penFrame, &penFrameLine})
         DeleteGdiObjectIfAny(*p);
-    for (CBrush* b :
-         {&brBlack, &brWhite, &brGreen, &brBlue, &brGray128, &brRed, &brYellow, &brGray160, &brGray80,
-          &brLightYellow, &brWindow, &brHighlight, &brLightGray, &brWhite2, &brActiveBorder, &brControlBg})
+    for (CBrush* b : {&brBlack, &brWhite, &brGreen, &brBlue, &brGray128, &brRed, &brYellow, &brGray160,
+                      &brGray80, &brLightYellow, &brWindow, &brHighlight, &brLightGray, &brWhite2,
+                      &brActiveBorder, &brControlBg, &brSelection, &brAltRow, &brPanel})
         DeleteGdiObjectIfAny(*b);
     fntUi.reset();
     fntUi2.reset();

@@ -189,6 +189,10 @@ public:
     // The frame and the control background of owner-drawn buttons (the colour button).
     CPen penFrame;
     CBrush brControlBg;
+    // What the route window draws with; its tree font is fntUi.
+    QColor clrTreeText, clrHeaderText, clrHeaderBk;
+    CBrush brSelection, brAltRow, brPanel;
+    CPen penFrameLine; // 1 pixel black
 };
 
 extern CGraphStyleSet g_GraphStyleSet;

@@ -8,6 +8,8 @@
 #include "app/controls/StatusBarEx.h"
 #include "app/dbwindow/DbLayout.h"
 #include "app/dbwindow/LBDataList.h"
+#include "app/route/RouteList.h"
+#include "app/route/RouteWnd.h"
 #include "app/tree/DBTree.h"
 #include "core/texts/StrCommon.h"
 #include "database/DbXmlBlobs.h"
@@ -153,9 +155,15 @@ void CDBChild::GoToCellById() {
 
 // --- Routes ---
 
+QWidget* CDBChild::GetRoutePlace() const {
+    return m_pRouteWnd;
+}
+
 void CDBChild::RemoveItemsFromRoutes(const std::vector<I_DB_TreeItem*>& items) {
     if (!m_pDb)
         return;
+    // The route window first: what it takes out it stores itself.
+    RemoveFromRouteList(items);
     std::vector<CRoute*> changed;
     std::set<CRoute*> seen;
     for (I_DB_TreeItem* item : items) {
@@ -171,15 +179,39 @@ void CDBChild::RemoveItemsFromRoutes(const std::vector<I_DB_TreeItem*>& items) {
                 changed.push_back(r);
         }
     }
-    RemoveFromRouteList(items);
     for (CRoute* route : changed)
         m_pDb->StoreRoute(route);
 }
 
-void CDBChild::InvalidateRouteWnd() {}
+void CDBChild::RemoveFromRouteList(const std::vector<I_DB_TreeItem*>& items) {
+    if (!m_pDb)
+        return;
+    std::vector<CRoute*> changed;
+    std::set<CRoute*> seen;
+    for (I_DB_TreeItem* item : items)
+        for (CRoute* route : RemoveItemFromRouteWnd(item))
+            if (seen.insert(route).second)
+                changed.push_back(route);
+    for (CRoute* route : changed)
+        m_pDb->StoreRoute(route);
+}
+
+std::vector<CRoute*> CDBChild::RemoveItemFromRouteWnd(I_DB_TreeItem* item) {
+    CNRouteList* list = m_pRouteWnd ? m_pRouteWnd->GetRouteList() : nullptr;
+    return list ? list->RemoveItemFromRoutes(item) : std::vector<CRoute*>{};
+}
+
+void CDBChild::InvalidateRouteWnd() {
+    if (!m_pRouteWnd)
+        return;
+    m_pRouteWnd->RedrawRouteViews();
+    if (CNRList* list = m_pRouteWnd->GetRouteList()->GetList())
+        list->viewport()->update();
+}
 
 void CDBChild::SetRouteShowAltName(bool show) {
-    (void)show;
+    if (m_pRouteWnd)
+        m_pRouteWnd->SetShowAltNames(show);
 }
 
 // --- Record list ---

@@ -214,6 +214,9 @@ void CDBTree::DeleteSelection() {
     if (liveWasOn)
         db->StopOnlineUnitThreads();
     try {
+        // The routes that lose cells are stored once the cells are gone, so that a new cell
+        // that gets a deleted cell's id never finds itself listed.
+        std::vector<CRoute*> changedRoutes;
         for (auto it = items.rbegin(); it != items.rend(); ++it) {
             std::vector<CDataCell*> cells;
             (*it)->CollectCells(cells);
@@ -223,11 +226,17 @@ void CDBTree::DeleteSelection() {
                     m_pOwner->RemoveGraphsOfCell(cell);
                 }
             }
+            if (m_pOwner)
+                for (CRoute* route : m_pOwner->RemoveItemFromRouteWnd(*it))
+                    if (std::find(changedRoutes.begin(), changedRoutes.end(), route) == changedRoutes.end())
+                        changedRoutes.push_back(route);
         }
         for (I_DB_TreeItem* item : items)
             RemoveItemRows(item);
         DeleteJob job{this, items, ownTransaction};
         Run(&CDBTree::DeleteItemsWorker, &job, g_strCommon.Delete, nullptr, false);
+        for (CRoute* route : changedRoutes)
+            db->StoreRoute(route);
     } catch (...) {
         if (liveWasOn)
             db->ResetLiveBuffersOnce();

@@ -1,5 +1,7 @@
 // The database window's tree services, over its tree window.
 #include "app/DbChild.h"
+#include "app/route/RouteList.h"
+#include "app/route/RouteWnd.h"
 #include "app/tree/DBTree.h"
 #include "app/tree/DbTreeMenu.h"
 #include "app/tree/TreeClipboard.h"
@@ -14,11 +16,15 @@ void CDBChild::ReleaseTreeViews() {
     DetachDataList();
     if (m_pTree)
         m_pTree->ReleaseRows();
+    if (m_pRouteWnd)
+        m_pRouteWnd->GetRouteList()->ReleaseRoutes();
 }
 
 void CDBChild::ReattachTreeViews() {
     if (m_pTree && m_pDb && m_pDb->GetTreeRoot())
         m_pTree->AttachRoot(m_pDb->GetTreeRoot());
+    if (m_pRouteWnd)
+        m_pRouteWnd->GetRouteList()->ReloadRoutes();
 }
 
 void CDBChild::RepaintTree() {
