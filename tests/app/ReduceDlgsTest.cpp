@@ -32,6 +32,9 @@ QString Text(QWidget* modal, int id) {
 
 // Types into the field and moves the focus on, which checks it; the box it raised, if any.
 BoxSeen TypeAndLeave(QWidget* modal, int id, const QString& text) {
+    // Focus moves inside a window that is not active yet send no focus-out, so no check runs.
+    modal->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(modal, 5000));
     TypeInto(modal, id, text);
     BoxSeen seen;
     QPointer<QTimer> poll = modaltest::WhenModal(AnswerBox(seen), modal);
