@@ -365,6 +365,31 @@ private:
     // Graphs, record list and severities brought up to date after a speed change.
     void RefreshAfterSpeedChange();
     // --- end of the corrections' block ---
+
+    // --- Maintenance commands (DbTreeMaintenance.cpp) ---
+public:
+    void OnGroupRename();
+    void OnCopyItemIds();
+    void OnChangeInstrument();
+    void OnSetChannelsFrom();
+    void OnSortChildren();
+    void OnSetMeasInterval();
+    void OnForceEvaluation();
+    void OnExportTreeStructureText();
+    void OnEdit();
+    void OnSelect();
+    void OnUnsupported();
+    void OnAssignOnlineUnit();
+    // The selected items with everything below them, each once, in row order.
+    void CollectSelectedItemsDeep(std::vector<I_DB_TreeItem*>& out) const;
+    // The measuring points in or below the selected branches, each once, in tree order.
+    void CollectSelectedMeasPoints(std::vector<CBranch*>& out) const;
+    // The file the tree structure is written to.
+    static QString TreeStructureFilePath();
+
+private:
+    std::vector<I_DB_TreeItem*> SelectedDbItemsInRowOrder() const;
+    // --- end of the maintenance block ---
 };
 
 // The one data cell among the items (others ignored) is a value cell or a spectrum, whose
