@@ -10,7 +10,22 @@
 #include "model/cells/LimitPacks.h"
 #include "model/cells/XmlRegulator.h"
 
+#include "app/controls/MeasIntervalDlg.h"
+#include "core/CodeTexts.h"
+#include "core/ProgramFolders.h"
+#include "core/RegionalSettings.h"
+#include "model/cells/DataCellBranches.h"
+#include "model/cells/DataCellTypes.h"
+#include "platform/ShellLauncher.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QThread>
+
+#include <functional>
 
 using namespace treetest;
 using modaltest::AnswerNextBox;
@@ -219,6 +234,300 @@ TEST_F(TreeFlagsTest, ResetSeverityIdsOfSelectedCells) {
     EXPECT_EQ(Sqlite(plant.path, cellSql.arg(plant.overall->GetId())), QString::number(overallLevel));
     EXPECT_EQ(Sqlite(plant.path, cellSql.arg(plant.spec1H->GetId())), QStringLiteral("-1"));
     EXPECT_EQ(Sqlite(plant.path, records.arg(dynTable).arg(plant.spec1H->GetId())), QStringLiteral("-1"));
+}
+
+// Runs the steps in turn, one on each modal window that shows.
+class ModalSteps {
+public:
+    explicit ModalSteps(std::vector<std::function<void(QWidget*)>> steps) : m_steps(std::move(steps)) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal == m_last || done >= m_steps.size())
+                return;
+            m_last = modal;
+            m_steps[done++](modal);
+        });
+        m_poll.start(5);
+    }
+    size_t done = 0;
+
+private:
+    std::vector<std::function<void(QWidget*)>> m_steps;
+    QTimer m_poll;
+    QPointer<QWidget> m_last;
+};
+
+void ClickOk(QWidget* modal) {
+    QTest::mouseClick(modaltest::Item<QPushButton>(modal, platform::ui::IDOK), Qt::LeftButton);
+}
+
+// The edit box of a one-value dialog: what it offered, the typed text (none: left as it is), OK.
+std::function<void(QWidget*)> TypeAndOk(int editId, const QString& typed, QString* shown = nullptr) {
+    return [=](QWidget* modal) {
+        auto* edit = modaltest::Item<QLineEdit>(modal, editId);
+        ASSERT_NE(edit, nullptr);
+        if (shown)
+            *shown = edit->text();
+        if (!typed.isNull()) {
+            edit->selectAll();
+            QTest::keyClicks(edit, typed);
+        }
+        ClickOk(modal);
+    };
+}
+
+constexpr int kOneParamEdit = 1384;
+constexpr int kComboBox = 1400;
+
+class TreeMaintenanceTest : public TreeWindowTest<CDBChild> {
+protected:
+    void Command(uint32_t id) { tree->OnCommand(int(id), 0); }
+    void Select(const std::vector<I_DB_TreeItem*>& items) {
+        ExpandAll();
+        tree->SelectItems(items);
+    }
+};
+
+TEST_F(TreeMaintenanceTest, GroupRenamePatterns) {
+    struct Case {
+        QString typed; // null: the offered pattern
+        std::vector<QString> names;
+    };
+    const std::vector<Case> cases{
+        {QString(), {"Pump 1", "Pump 2", "Pump 3"}},
+        {"P[%03d;7]", {"P007", "P008", "P009"}},
+        {"50% [%d;1] %s", {"50% 1 %s", "50% 2 %s", "50% 3 %s"}},
+        {"Spare", {"Spare", "Spare", "Spare"}},
+    };
+    const std::vector<CBranch*> points{plant.p1H, plant.p2V, plant.hit};
+    for (const Case& c : cases) {
+        for (CBranch* point : points) {
+            point->SetName(QStringLiteral("Pump"));
+            ASSERT_TRUE(point->InsertIntoDb());
+        }
+        Select({plant.p1H, plant.p2V, plant.hit});
+        QString offered;
+        ModalSteps steps({TypeAndOk(kOneParamEdit, c.typed, &offered)});
+        Command(34023);
+        ASSERT_EQ(steps.done, 1u);
+        EXPECT_EQ(offered, QStringLiteral("Pump [%d;1]"));
+        std::unique_ptr<DB_SQLite> reopened = TreePlant::Open(plant.path);
+        for (size_t i = 0; i < points.size(); ++i)
+            EXPECT_EQ(reopened->FindTreeItem(points[i]->GetId())->GetName(), c.names[i])
+                << c.typed.toStdString();
+    }
+}
+
+TEST_F(TreeMaintenanceTest, CopyIdsGroupsThousandsByTheUserLocale) {
+    SetRegionalSettingsProvider([] {
+        RegionalSettings settings = SystemRegionalSettings();
+        settings.thousandSeparator = QStringLiteral(" ");
+        return settings;
+    });
+    const int32_t savedA = plant.north->GetId(), savedB = plant.pump->GetId();
+    plant.north->SetId(7);
+    plant.pump->SetId(1000);
+    Select({plant.north, plant.pump});
+    BoxSeen seen;
+    AnswerNextBox(seen, nullptr);
+    Command(34456);
+    plant.north->SetId(savedA);
+    plant.pump->SetId(savedB);
+    SetRegionalSettingsProvider({});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("7, 1 000"));
+    EXPECT_EQ(seen.text, QStringLiteral("#The following ID was copied to the clipboard:: 7, 1 000"));
+}
+
+TEST_F(TreeMaintenanceTest, ChangeInstrumentRewritesValuesAndRecordHeaders) {
+    const auto stored = [this] {
+        std::unique_ptr<DB_SQLite> db = TreePlant::Open(plant.path);
+        std::vector<int> codes;
+        std::vector<MeasValue> values;
+        EXPECT_TRUE(db->ReadStaticValues(db->FindCell(plant.overall->GetId()), values));
+        for (const MeasValue& v : values)
+            codes.push_back(GetMeasValueUnitCode(v));
+        auto* spectrum = dynamic_cast<CDataCellDynamic*>(db->FindCell(plant.spec1H->GetId()));
+        std::unique_ptr<DynRecordIndexEntry[]> entries;
+        uint64_t n = 0;
+        EXPECT_TRUE(spectrum && spectrum->GetRecordIndex(entries, n, nullptr, 0, 100));
+        for (uint64_t i = 0; i < n; ++i)
+            codes.push_back(entries[i].Header.Instrument);
+        return codes;
+    };
+    Select({plant.p1H});
+    QStringList offered;
+    ModalSteps chosen({[&](QWidget* modal) {
+        auto* combo = modaltest::Item<QComboBox>(modal, kComboBox);
+        ASSERT_NE(combo, nullptr);
+        for (int i = 0; i < combo->count(); ++i)
+            offered << combo->itemText(i);
+        EXPECT_EQ(combo->currentIndex(), -1);
+        combo->setCurrentIndex(combo->findText(GetInstrumentTypeText(6)));
+        ClickOk(modal);
+    }});
+    Command(33524);
+    EXPECT_EQ(offered.size(), 11);
+    EXPECT_FALSE(offered.contains(GetInstrumentTypeText(0)));
+    EXPECT_EQ(stored(), (std::vector<int>{6, 6, 6, 6}));
+
+    Select({plant.p1H});
+    ModalSteps none({ClickOk});
+    Command(33524);
+    EXPECT_EQ(stored(), (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST_F(TreeMaintenanceTest, SetChannelsFromWrapsAfterSixteen) {
+    // 1H and W1 own their sensor, Hit inherits the machine's.
+    Select({plant.p1H, plant.p2V, plant.hit, plant.w1});
+    ModalSteps steps({TypeAndOk(kOneParamEdit, QStringLiteral("15"))});
+    Command(33959);
+    ASSERT_EQ(steps.done, 1u);
+    std::unique_ptr<DB_SQLite> reopened = TreePlant::Open(plant.path);
+    std::vector<int32_t> channels;
+    for (CBranch* point : {plant.p1H, plant.p2V, plant.hit, plant.w1}) {
+        ChannelSensorRec block[6];
+        ASSERT_TRUE(reopened->FindTreeItem(point->GetId())->GetChannelSensors(block, true));
+        channels.push_back(GetChannelSensorSlot(block, 1)->Channel);
+    }
+    EXPECT_EQ(channels, (std::vector<int32_t>{14, 15, 0, 1}));
+    ChannelSensorRec machine[6];
+    ASSERT_TRUE(reopened->FindTreeItem(plant.pump->GetId())->GetChannelSensors(machine, true));
+    EXPECT_EQ(GetChannelSensorSlot(machine, 1)->Channel, 2);
+}
+
+TEST_F(TreeMaintenanceTest, SortChildrenByCharacterCodes) {
+    CBranch* group = plant.AddBranch(plant.south, BRANCH_GENERAL, QStringLiteral("Group"));
+    std::vector<CBranch*> children;
+    for (const char* name : {"b", "B", "a"})
+        children.push_back(plant.AddBranch(group, BRANCH_GENERAL, QString::fromLatin1(name)));
+    tree->ReloadRows();
+    ExpandAll();
+    ASSERT_TRUE(tree->SelectItem(group));
+    Command(33893);
+    std::unique_ptr<DB_SQLite> reopened = TreePlant::Open(plant.path);
+    CBranch* stored = reopened->FindTreeItem(group->GetId());
+    ASSERT_EQ(stored->GetChildCount(), 3u);
+    QStringList names;
+    for (uint64_t i = 0; i < stored->GetChildCount(); ++i)
+        names << stored->GetChild(i)->GetName();
+    EXPECT_EQ(names, (QStringList{"B", "a", "b"}));
+    // The rows follow the new order.
+    EXPECT_LT(tree->RowOfItem(children[1]), tree->RowOfItem(children[2]));
+    EXPECT_LT(tree->RowOfItem(children[2]), tree->RowOfItem(children[0]));
+}
+
+TEST_F(TreeMaintenanceTest, MeasIntervalNeverAndTwoWeeks) {
+    plant.overall->SetIntervalType(3);
+    plant.overall->SetInterval(5);
+    plant.overall->SetToRoute(1);
+    ASSERT_TRUE(plant.overall->InsertIntoDb());
+    const auto stored = [this] {
+        std::unique_ptr<DB_SQLite> db = TreePlant::Open(plant.path);
+        CDataCell* cell = db->FindCell(plant.overall->GetId());
+        return std::vector<int32_t>{cell->GetIntervalType(), cell->GetInterval(), cell->GetToRoute()};
+    };
+    Select({plant.overall});
+    ModalSteps never({[](QWidget* modal) {
+        auto* dlg = dynamic_cast<CIntervalDlg*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        modaltest::ClickIndicator(dlg->m_Never);
+        ClickOk(modal);
+    }});
+    Command(34354);
+    EXPECT_EQ(stored(), (std::vector<int32_t>{3, 5, 2}));
+
+    ModalSteps weeks({[](QWidget* modal) {
+        auto* dlg = dynamic_cast<CIntervalDlg*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        modaltest::ClickIndicator(dlg->m_Interval);
+        dlg->m_Count->setText(QStringLiteral("2"));
+        dlg->m_Unit->setCurrentIndex(1);
+        ClickOk(modal);
+    }});
+    Command(34354);
+    EXPECT_EQ(stored(), (std::vector<int32_t>{2, 2, 1}));
+}
+
+// A wide-band value cell that counts its evaluations.
+class CountingCell : public CDataCellWideband {
+public:
+    using CDataCellWideband::CDataCellWideband;
+    bool EvaluateAlarms(I_InfoWnd* progress, double from, double to) override {
+        ++evaluations;
+        return CDataCellWideband::EvaluateAlarms(progress, from, to);
+    }
+    int evaluations = 0;
+};
+
+TEST_F(TreeMaintenanceTest, ForceEvaluationEvaluatesEachCellOfTheMachineOnce) {
+    std::vector<CountingCell*> cells;
+    for (CBranch* point : {plant.w1, plant.w3}) {
+        auto* cell = new CountingCell(plant.db.get(), point);
+        cell->SetName(QStringLiteral("Counted"));
+        point->InsertChildSorted(cell);
+        ASSERT_TRUE(plant.db->AddCell(cell));
+        cells.push_back(cell);
+    }
+    tree->ReloadRows();
+    Select({plant.fan});
+    Command(33262);
+    for (CountingCell* cell : cells)
+        EXPECT_EQ(cell->evaluations, 1);
+}
+
+class RecordingLauncher : public platform::IShellLauncher {
+public:
+    bool StartDetached(const QString& program, const QStringList& arguments) override {
+        calls << (QStringList{program} + arguments);
+        return true;
+    }
+    int Run(const QString& program, const QStringList& arguments, int) override {
+        calls << (QStringList{program} + arguments);
+        return 0;
+    }
+    QList<QStringList> calls;
+};
+
+TEST_F(TreeMaintenanceTest, TreeStructureTextOfExpandedRowsInTheProgramsTempFolder) {
+    RecordingLauncher launcher;
+    platform::IShellLauncher* previous = platform::SetShellLauncher(&launcher);
+    ExpandAll();
+    tree->CollapseItem(plant.fan, false);
+    tree->CollapseItem(plant.south, false);
+    Command(34155);
+    platform::SetShellLauncher(previous);
+
+    const QString path = QDir(GetTempFolder()).filePath(QStringLiteral("_treeStruct.txt"));
+    EXPECT_EQ(CDBTree::TreeStructureFilePath(), path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GE(bytes.size(), 2);
+    EXPECT_EQ(bytes.left(2), QByteArray("\xff\xfe"));
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString expected = QStringLiteral(
+        "Plant\r\n   North\r\n      Pump\r\n         1H\r\n            Overall\r\n            Spectrum\r\n"
+        "            Wave\r\n            Record\r\n         2V\r\n            Orbit\r\n            "
+        "Spectrum\r\n"
+        "         Hit\r\n            Bump\r\n      Fan\r\n   South\r\n");
+    EXPECT_EQ(text, expected);
+    ASSERT_FALSE(launcher.calls.isEmpty());
+    EXPECT_TRUE(launcher.calls.front().join(QLatin1Char(' ')).contains(path));
+}
+
+TEST_F(TreeMaintenanceTest, SmallCommands) {
+    BoxSeen seen;
+    AnswerNextBox(seen, nullptr);
+    Command(34018);
+    EXPECT_EQ(seen.text, QStringLiteral("Nepodporovana funkce"));
+    EXPECT_EQ(seen.caption, QStringLiteral("Orvex"));
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    tree->clearFocus();
+    ASSERT_FALSE(tree->hasFocus());
+    Command(32789);
+    EXPECT_TRUE(tree->hasFocus());
 }
 
 } // namespace
