@@ -18,33 +18,10 @@
 
 using namespace treetest;
 using modaltest::Item;
+using modaltest::ModalSteps;
+using modaltest::PressOk;
 
 namespace {
-
-// Runs the steps in turn, one on each modal window that shows.
-class ModalSteps {
-public:
-    explicit ModalSteps(std::vector<std::function<void(QWidget*)>> steps) : m_steps(std::move(steps)) {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible() || modal == m_last || done >= m_steps.size())
-                return;
-            m_last = modal;
-            m_steps[done++](modal);
-        });
-        m_poll.start(5);
-    }
-    size_t done = 0;
-
-private:
-    std::vector<std::function<void(QWidget*)>> m_steps;
-    QTimer m_poll;
-    QPointer<QWidget> m_last;
-};
-
-void ClickOk(QWidget* modal) {
-    QTest::mouseClick(Item<QPushButton>(modal, platform::ui::IDOK), Qt::LeftButton);
-}
 
 // The one-line prompt: its text checked, the new text typed and OK.
 std::function<void(QWidget*)> Prompt(QString* shown, const QString& typed) {
@@ -55,7 +32,7 @@ std::function<void(QWidget*)> Prompt(QString* shown, const QString& typed) {
             *shown = edit->text();
         edit->selectAll();
         QTest::keyClicks(edit, typed);
-        ClickOk(modal);
+        PressOk(modal);
     };
 }
 
@@ -119,7 +96,7 @@ TEST_F(TreeCorrectionsTest, SpeedsFromTreeOnlyUnsetThenAll) {
         ModalSteps steps({[&](QWidget* modal) {
             caption = modal->windowTitle();
             unsetOnlyChecked = Item<QRadioButton>(modal, CSetTreeSpeedDlg::IDC_UNSET_ONLY)->isChecked();
-            ClickOk(modal);
+            PressOk(modal);
         }});
         tree->OnCommand(34500, 0);
         ASSERT_EQ(steps.done, 1u);
@@ -135,7 +112,7 @@ TEST_F(TreeCorrectionsTest, SpeedsFromTreeOnlyUnsetThenAll) {
     {
         ModalSteps steps({[](QWidget* modal) {
             modaltest::ClickIndicator(Item<QRadioButton>(modal, CSetTreeSpeedDlg::IDC_ALL));
-            ClickOk(modal);
+            PressOk(modal);
         }});
         tree->OnCommand(34500, 0);
     }

@@ -30,6 +30,8 @@
 using namespace treetest;
 using modaltest::AnswerNextBox;
 using modaltest::BoxSeen;
+using modaltest::ModalSteps;
+using modaltest::PressOk;
 
 namespace {
 
@@ -236,31 +238,6 @@ TEST_F(TreeFlagsTest, ResetSeverityIdsOfSelectedCells) {
     EXPECT_EQ(Sqlite(plant.path, records.arg(dynTable).arg(plant.spec1H->GetId())), QStringLiteral("-1"));
 }
 
-// Runs the steps in turn, one on each modal window that shows.
-class ModalSteps {
-public:
-    explicit ModalSteps(std::vector<std::function<void(QWidget*)>> steps) : m_steps(std::move(steps)) {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible() || modal == m_last || done >= m_steps.size())
-                return;
-            m_last = modal;
-            m_steps[done++](modal);
-        });
-        m_poll.start(5);
-    }
-    size_t done = 0;
-
-private:
-    std::vector<std::function<void(QWidget*)>> m_steps;
-    QTimer m_poll;
-    QPointer<QWidget> m_last;
-};
-
-void ClickOk(QWidget* modal) {
-    QTest::mouseClick(modaltest::Item<QPushButton>(modal, platform::ui::IDOK), Qt::LeftButton);
-}
-
 // The edit box of a one-value dialog: what it offered, the typed text (none: left as it is), OK.
 std::function<void(QWidget*)> TypeAndOk(int editId, const QString& typed, QString* shown = nullptr) {
     return [=](QWidget* modal) {
@@ -272,7 +249,7 @@ std::function<void(QWidget*)> TypeAndOk(int editId, const QString& typed, QStrin
             edit->selectAll();
             QTest::keyClicks(edit, typed);
         }
-        ClickOk(modal);
+        PressOk(modal);
     };
 }
 
@@ -363,7 +340,7 @@ TEST_F(TreeMaintenanceTest, ChangeInstrumentRewritesValuesAndRecordHeaders) {
             offered << combo->itemText(i);
         EXPECT_EQ(combo->currentIndex(), -1);
         combo->setCurrentIndex(combo->findText(GetInstrumentTypeText(6)));
-        ClickOk(modal);
+        PressOk(modal);
     }});
     Command(33524);
     EXPECT_EQ(offered.size(), 11);
@@ -371,7 +348,7 @@ TEST_F(TreeMaintenanceTest, ChangeInstrumentRewritesValuesAndRecordHeaders) {
     EXPECT_EQ(stored(), (std::vector<int>{6, 6, 6, 6}));
 
     Select({plant.p1H});
-    ModalSteps none({ClickOk});
+    ModalSteps none({PressOk});
     Command(33524);
     EXPECT_EQ(stored(), (std::vector<int>{0, 0, 0, 0}));
 }
@@ -431,7 +408,7 @@ TEST_F(TreeMaintenanceTest, MeasIntervalNeverAndTwoWeeks) {
         auto* dlg = dynamic_cast<CIntervalDlg*>(modal);
         ASSERT_NE(dlg, nullptr);
         modaltest::ClickIndicator(dlg->m_Never);
-        ClickOk(modal);
+        PressOk(modal);
     }});
     Command(34354);
     EXPECT_EQ(stored(), (std::vector<int32_t>{3, 5, 2}));
@@ -442,7 +419,7 @@ TEST_F(TreeMaintenanceTest, MeasIntervalNeverAndTwoWeeks) {
         modaltest::ClickIndicator(dlg->m_Interval);
         dlg->m_Count->setText(QStringLiteral("2"));
         dlg->m_Unit->setCurrentIndex(1);
-        ClickOk(modal);
+        PressOk(modal);
     }});
     Command(34354);
     EXPECT_EQ(stored(), (std::vector<int32_t>{2, 2, 1}));
