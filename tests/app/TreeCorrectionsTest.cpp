@@ -95,6 +95,7 @@ TEST_F(TreeCorrectionsTest, SpeedsFromTreeOnlyUnsetThenAll) {
     {
         ModalSteps steps({[&](QWidget* modal) {
             caption = modal->windowTitle();
+            SaveArtefact(modal, QStringLiteral("SetTreeSpeedDlg"));
             unsetOnlyChecked = Item<QRadioButton>(modal, CSetTreeSpeedDlg::IDC_UNSET_ONLY)->isChecked();
             PressOk(modal);
         }});
