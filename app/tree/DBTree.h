@@ -328,6 +328,68 @@ private:
     bool m_bServiceMode = false;
     AlarmNotifier m_AlarmNotifier;
     // --- end of the context menu's block ---
+
+    // --- Database flags and severities (DbTreeMaintenanceFlags.cpp) ---
+public:
+    void OnSetOnlineDb();
+    void OnSetNormalDb();
+    void OnSetOnlineDbFlag();
+    void OnUnlockOnlineDb();
+    void OnToggleRegulatorSettings();
+    void OnSetNewDataSavingSystem();
+    void OnResetSeverityIds();
+    void OnEnableDbConversion();
+    void OnDisableDbConversion();
+    void OnRecoveryTools();
+    // Severity 0 becomes -1 on cells without data or active limits; dynamic cells with data
+    // and no active limits get MaxSeverityId -1 on their rows and records.
+    void ResetCellSeverities(const std::vector<CDataCell*>& cells);
+
+private:
+    // The database of the root item: the one these commands act on.
+    I_Db* GetRootDb() const;
+    void SetOnlineFlag(int value, bool updateRibbon);
+    void SetDbConversion(int value, const QString& doneText);
+    // --- end of the database flags' block ---
+
+    // --- Speed and time corrections (DbTreeCorrections.cpp) ---
+public:
+    void OnSetSpeedsFromTree();
+    void OnMultiplySpeeds();
+    void OnShiftDates();
+    void OnChangeTimestampPrecision();
+    // The worker of the shift: every stored reading of the cells moved by the offset.
+    static void ShiftReadingTimes(CProgress* progress, double offsetS, const std::vector<CDataCell*>& cells);
+
+private:
+    // Graphs, record list and severities brought up to date after a speed change.
+    void RefreshAfterSpeedChange();
+    // --- end of the corrections' block ---
+
+    // --- Maintenance commands (DbTreeMaintenance.cpp) ---
+public:
+    void OnGroupRename();
+    void OnCopyItemIds();
+    void OnChangeInstrument();
+    void OnSetChannelsFrom();
+    void OnSortChildren();
+    void OnSetMeasInterval();
+    void OnForceEvaluation();
+    void OnExportTreeStructureText();
+    void OnEdit();
+    void OnSelect();
+    void OnUnsupported();
+    void OnAssignOnlineUnit();
+    // The selected items with everything below them, each once, in row order.
+    void CollectSelectedItemsDeep(std::vector<I_DB_TreeItem*>& out) const;
+    // The measuring points in or below the selected branches, each once, in tree order.
+    void CollectSelectedMeasPoints(std::vector<CBranch*>& out) const;
+    // The file the tree structure is written to.
+    static QString TreeStructureFilePath();
+
+private:
+    std::vector<I_DB_TreeItem*> SelectedDbItemsInRowOrder() const;
+    // --- end of the maintenance block ---
 };
 
 // The one data cell among the items (others ignored) is a value cell or a spectrum, whose

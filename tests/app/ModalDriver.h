@@ -2,6 +2,8 @@
 
 // Drives modal dialogs and message boxes of the tests: the action runs on the GUI thread
 // once the wanted modal window is up, while the caller sits in its modal loop.
+#include "platform/ui/MessageBox.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -10,6 +12,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 namespace modaltest {
 
@@ -71,6 +74,32 @@ inline void AnswerNextBox(BoxSeen& seen, QWidget* after,
                 box->buttons().front()->click();
         },
         after);
+}
+
+// Runs the steps in turn, one on each modal window that shows while it lives.
+class ModalSteps {
+public:
+    explicit ModalSteps(std::vector<std::function<void(QWidget*)>> steps) : m_steps(std::move(steps)) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal == m_last || done >= m_steps.size())
+                return;
+            m_last = modal;
+            m_steps[done++](modal);
+        });
+        m_poll.start(5);
+    }
+    size_t done = 0;
+
+private:
+    std::vector<std::function<void(QWidget*)>> m_steps;
+    QTimer m_poll;
+    QPointer<QWidget> m_last;
+};
+
+// A dialog's OK button clicked.
+inline void PressOk(QWidget* modal) {
+    QTest::mouseClick(Item<QPushButton>(modal, platform::ui::IDOK), Qt::LeftButton);
 }
 
 } // namespace modaltest
