@@ -160,6 +160,14 @@ TEST_F(TreeDragTest, DropEffectsFollowKeysHalvesAndWhatTheTargetTakes) {
     for (const Case& c : cases)
         EXPECT_EQ(Over(tree, c.items, At(tree, c.onto, c.upper), c.keys, c.from), c.effect) << c.what;
 
+    // The instrument windows' formats are taken, and answer no effect yet.
+    EXPECT_EQ(tree->GetDropFormats(), (QStringList{"TreeLB", "Zemo4Tree", "K350Tree", "InstrProj"}));
+    for (const char* format : {"Zemo4Tree", "K350Tree", "InstrProj"}) {
+        QMimeData data;
+        ASSERT_TRUE(SetDragPayload(data, QString::fromLatin1(format),
+                                   EncodeWindowPayload(other->GetSafeHwnd().value())));
+        EXPECT_EQ(Over(tree, data, At(tree, plant.pump, true)), 0u) << format;
+    }
     // A payload offered by another process, and one naming a window that is gone.
     auto data = Data(Payload(tree, {plant.overall}));
     const QString mime = GetPrivateClipboardMimeType(GetPrivateClipboardFormat(QStringLiteral("TreeLB")));
@@ -176,9 +184,10 @@ TEST_F(TreeDragTest, DropEffectsFollowKeysHalvesAndWhatTheTargetTakes) {
     g_UserAccounts.SetLoggedUser(g_UserAccounts.FindAccount(QStringLiteral("view")));
     ASSERT_FALSE(g_UserAccounts.CanEditTree());
     EXPECT_EQ(Over(tree, {plant.north}, At(tree, plant.south, true)), 0u) << "no tree right";
-    EXPECT_EQ(tree->DropData(QStringLiteral("TreeLB"), Payload(tree, {plant.overall}), 8,
-                             platform::ui::POINT{At(tree, plant.wave, true).x(), At(tree, plant.wave, true).y()}),
-              0);
+    EXPECT_EQ(
+        tree->DropData(QStringLiteral("TreeLB"), Payload(tree, {plant.overall}), 8,
+                       platform::ui::POINT{At(tree, plant.wave, true).x(), At(tree, plant.wave, true).y()}),
+        0);
     EXPECT_EQ(ChildNames(plant.p1H), (QStringList{"Overall", "Spectrum", "Wave", "Record"}));
 }
 
@@ -196,8 +205,19 @@ TEST_F(TreeDragTest, PlacingAmongSiblingsRenumbersSortIdsInTheFile) {
     EXPECT_GT(tree->RowOfItem(plant.hit), tree->RowOfItem(plant.record));
     const std::vector<I_DB_TreeItem*> selected = Selected();
     for (I_DB_TreeItem* dragged : {plant.p2V, plant.hit})
-        EXPECT_NE(std::find(selected.begin(), selected.end(), dragged), selected.end()) << "dragged rows selected";
-    SaveArtefact(tree, QStringLiteral("tree-drag-placed.png"));
+        EXPECT_NE(std::find(selected.begin(), selected.end(), dragged), selected.end())
+            << "dragged rows selected";
+    // In the picture, the moved Hit row sits between Record and 2V, painted as the selected
+    // Overall row is, unlike Record.
+    const QImage picture = tree->viewport()->grab().toImage();
+    const int x = tree->viewport()->width() - 8;
+    const auto rowColour = [&](const I_TreeItem* item) {
+        return picture.pixelColor(x, At(tree, item, true).y() + 2);
+    };
+    EXPECT_EQ(rowColour(plant.hit), rowColour(plant.overall));
+    EXPECT_NE(rowColour(plant.hit), rowColour(plant.record));
+    EXPECT_EQ(rowColour(plant.p2V), rowColour(plant.overall));
+    SaveArtefact(tree, QStringLiteral("tree-drag-placed"));
 
     std::unique_ptr<DB_SQLite> reopened = ReopenPlant();
     ASSERT_TRUE(reopened);
