@@ -45,6 +45,9 @@ protected:
         SetTickSource(&TestTicks);
     }
     void TearDown() override {
+        // A dialog that never came must not answer into the next test.
+        for (const QPointer<QTimer>& poll : m_polls)
+            delete poll.data();
         SetTickSource(nullptr);
         CopyFixture::TearDown();
     }
@@ -94,7 +97,7 @@ protected:
         bool copyChecked = false;
     };
     void AnswerDialog(Seen& seen, bool ok, bool chooseCopy = false) {
-        modaltest::WhenModal([&seen, ok, chooseCopy](QWidget* dialog) {
+        m_polls.push_back(modaltest::WhenModal([&seen, ok, chooseCopy](QWidget* dialog) {
             auto* copy = Item<QRadioButton>(dialog, CCopyMoveDtCellDlg::IDC_COPY);
             if (!copy) {
                 dialog->close();
@@ -105,8 +108,9 @@ protected:
             if (chooseCopy)
                 copy->click();
             Item<QPushButton>(dialog, ok ? platform::ui::IDOK : platform::ui::IDCANCEL)->click();
-        });
+        }));
     }
+    std::vector<QPointer<QTimer>> m_polls;
     // The sort ids of the point's cells as the file holds them, by name.
     static std::vector<std::pair<QString, int32_t>> StoredOrder(DB_SQLite& db, const char* machine,
                                                                 const char* point) {
