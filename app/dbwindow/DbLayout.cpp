@@ -63,7 +63,13 @@ void CTreeSplit::SetTreeShare(double share) {
 }
 
 int CTreeSplit::OnCreate() {
-    if (m_pTree) {
+    // A tree window gets its handle here: drags name their source window by it.
+    auto* window = dynamic_cast<platform::ui::WndBase*>(m_pTree);
+    if (window && !window->GetSafeHwnd()) {
+        if (!window->Create(this, RECT{}, platform::ui::WS_CHILD | platform::ui::WS_VISIBLE,
+                            CDBChild::kTreeId))
+            return -1;
+    } else if (m_pTree) {
         m_pTree->setParent(this);
         m_pTree->setObjectName(QString::number(CDBChild::kTreeId));
         m_pTree->show();

@@ -240,6 +240,46 @@ public:
     bool PreviewListChanged(const std::vector<CDataCell*>& cells) const { return cells != m_LastPreview; }
     // --- End of item services ---
 
+    // --- Drag and drop (DbTreeDrag.cpp) ---
+    // The selected items dragged under "TreeLB" with the effects 31.
+    void BeginDrag() override;
+    // Registers the window as drop target of its formats, once.
+    int OnDrop();
+    int OnTreeCreated() override { return OnDrop(); }
+    // The effect a drop at the point would have (0 none, 1 copy, 2 move, 8 before the row's
+    // item, 16 after it), the scroll and hover expansion of a resting cursor done on the way.
+    uint32_t GetDropEffect(const QString& format, const QByteArray& payload, uint32_t keyState,
+                           platform::ui::POINT point);
+    int DropData(const QString& format, const QByteArray& payload, uint32_t effect,
+                 platform::ui::POINT point);
+    uint32_t CanDrop(const QString& format, const QByteArray& data, uint32_t keyState,
+                     platform::ui::POINT point) override {
+        return GetDropEffect(format, data, keyState, point);
+    }
+    bool Drop(const QString& format, const QByteArray& data, uint32_t effect,
+              platform::ui::POINT point) override {
+        return DropData(format, data, effect, point) != 0;
+    }
+    // The tree's database window made the active one, its frame raised.
+    void ActivateFrame();
+    // The tree a "TreeLB" payload names, with its items that still resolve, in drag order;
+    // null when the payload is bad or its window is gone.
+    static CDBTree* ResolveDragPayload(const QByteArray& payload, std::vector<I_DB_TreeItem*>& items);
+    // The drag-over state: the item last opened by hovering, the last cursor point, the
+    // times of the last scroll step and of the cursor's coming to rest.
+    I_DB_TreeItem* m_pHoverExpanded = nullptr;
+    platform::ui::POINT m_ptDragLast{0, 0};
+    uint64_t m_nLastScrollTick = 0;
+    uint64_t m_nRowReachedTick = 0;
+
+private:
+    void AutoScrollAndExpand(platform::ui::POINT point, const std::vector<I_DB_TreeItem*>& items,
+                             I_DB_TreeItem* t);
+    int PlaceAmongSiblings(I_DB_TreeItem* t, const std::vector<I_DB_TreeItem*>& items, uint32_t effect);
+
+public:
+    // --- End of drag and drop ---
+
     // The tool tip of the row under the point: its notes text, empty for none.
     int OnToolHitTest(platform::ui::POINT point, platform::ui::RECT& rect) const;
     QString OnToolTipNeedText(int row);
