@@ -32,8 +32,9 @@ bool DB_SQLite::ReadCellModified(CDataCell* cell, SYSTEMTIME& modified) {
     if (!cell)
         return false;
     SQL_TIMESTAMP_STRUCT ts{};
-    if (!QueryRow(FormatString("SELECT Modified FROM  %s WHERE Id = %d;", Tbl_Cell.name, cell->GetId()),
-                  {{&ts, sizeof ts, COLTYPE_DATETIME}}))
+    int32_t id = cell->GetId();
+    if (!QueryRowWithParams(FormatString("SELECT Modified FROM %s WHERE Id = ?;", Tbl_Cell.name),
+                            {{&id, 4, COLTYPE_INT}}, {{&ts, sizeof ts, COLTYPE_DATETIME}}))
         return false;
     modified = SqlTimestampToSystemTime(ts);
     return true;
