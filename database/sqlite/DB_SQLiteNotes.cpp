@@ -454,10 +454,17 @@ bool DB_SQLite::SaveTreeSensor(I_DB_TreeItem* item, ChannelSensorRec* block) {
         if (update) {
             bindings[0] = {&treeId, 4, COLTYPE_INT};
             ChannelSensorValueBindings(*rec, bindings, 1);
-            sql = FormatString(
-                "UPDATE %s SET  TreeId = ?, Channel = ?, SensorId=?, Type=?, K=?, Q=?, Unit=?, "
-                "Powering=?, Pos=?, Angle=?, Input = ?, Settling = ?, JParams = ? WHERE ID = %d;",
-                Tbl_Tree_Sensors.name, rowId);
+            // The row's id after the values: one kept statement for every branch.
+            int k = 1;
+            while (k < SqlBindingList::Count() && bindings[k].type != COLTYPE_NONE)
+                ++k;
+            if (k == SqlBindingList::Count())
+                return false;
+            bindings[k] = {&rowId, 4, COLTYPE_INT};
+            sql =
+                FormatString("UPDATE %s SET  TreeId = ?, Channel = ?, SensorId=?, Type=?, K=?, Q=?, Unit=?, "
+                             "Powering=?, Pos=?, Angle=?, Input = ?, Settling = ?, JParams = ? WHERE ID = ?;",
+                             Tbl_Tree_Sensors.name);
         } else {
             // TreePos, TreeId, SensorId, Channel, then the rest in the update's order.
             bindings[0] = {&position, 4, COLTYPE_INT};

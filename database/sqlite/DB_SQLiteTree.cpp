@@ -206,16 +206,32 @@ bool DB_SQLite::InsertTreeItem(CBranch* item) {
                                   {params, 0, COLTYPE_XML},
                                   {&modified, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME}};
 
+    // The ids and codes are bound as well: one kept statement serves every branch.
+    int32_t parent = parentId;
+    int32_t sort = sortId;
+    int32_t kind = type;
+    int32_t iconId = icon;
+    int32_t stoppedFlag = stopped;
+    int32_t id = item->GetId();
+    const SqlBinding parentB{&parent, 4, COLTYPE_INT};
+    const SqlBinding sortB{&sort, 4, COLTYPE_INT};
+    const SqlBinding kindB{&kind, 4, COLTYPE_INT};
+    const SqlBinding iconB{&iconId, 4, COLTYPE_INT};
+    const SqlBinding stoppedB{&stoppedFlag, 4, COLTYPE_INT};
+
     if (item->GetId() != -1) {
         int64_t changed = 0;
         const QString sql = FormatString(
-            "UPDATE %s SET Name=?, Parent=%d, SortId=%d, Type=%d, IcoId=%d, Speed_Hz=?, Speed_Factor=?, "
-            "Tacho_Factor=?, Stopped=%d, \t\t\t\t\t  \t\t\t\t\t  Bands=?, IgnrInhBands=?, Groups=?, "
-            "XmlParams=?, "
-            "Modified = ? WHERE ID = %d;",
-            Tbl_Tree.name, parentId, sortId, type, icon, stopped, item->GetId());
+            "UPDATE %s SET Name=?, Parent=?, SortId=?, Type=?, IcoId=?, Speed_Hz=?, Speed_Factor=?, "
+            "Tacho_Factor=?, Stopped=?, Bands=?, IgnrInhBands=?, Groups=?, XmlParams=?, Modified = ? "
+            "WHERE ID = ?;",
+            Tbl_Tree.name);
+        const SqlBindingList update{
+            bindings[0], parentB,     sortB,       kindB,       iconB,
+            bindings[1], bindings[2], bindings[3], stoppedB,    bindings[4],
+            bindings[5], bindings[6], bindings[7], bindings[8], {&id, 4, COLTYPE_INT}};
         // A row that is gone is no save.
-        if (ExecuteUpdate(sql, bindings, changed) != 1 || changed < 1) {
+        if (ExecuteUpdate(sql, update, changed) != 1 || changed < 1) {
             ReportError(QStringLiteral("Error while saving tree item!"), -1);
             return false;
         }
@@ -224,13 +240,15 @@ bool DB_SQLite::InsertTreeItem(CBranch* item) {
     }
 
     QString sql;
+    SqlBindingList insert = bindings;
     const bool isRoot = item->GetParent() == nullptr;
     if (!isRoot) {
-        sql = FormatString(
-            "INSERT INTO %s(Name, Parent, SortId, Type, Speed_Hz, Speed_Factor, Tacho_Factor, "
-            "Stopped, IcoId, Bands, IgnrInhBands, Groups, XmlParams, Modified) VALUES(?, %d, %d, "
-            "%d, ?, ?, ?, %d, %d, ?, ?, ?, ?, ?);",
-            Tbl_Tree.name, parentId, sortId, type, stopped, icon);
+        sql = FormatString("INSERT INTO %s(Name, Parent, SortId, Type, Speed_Hz, Speed_Factor, Tacho_Factor, "
+                           "Stopped, IcoId, Bands, IgnrInhBands, Groups, XmlParams, Modified) "
+                           "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
+                           Tbl_Tree.name);
+        insert = {bindings[0], parentB, sortB,       kindB,       bindings[1], bindings[2], bindings[3],
+                  stoppedB,    iconB,   bindings[4], bindings[5], bindings[6], bindings[7], bindings[8]};
     } else {
         if (m_pTreeRoot) {
             // The caller keeps the object: it may be linked somewhere already.
@@ -245,7 +263,7 @@ bool DB_SQLite::InsertTreeItem(CBranch* item) {
     }
     // The id comes from the connection: the collector may insert rows of its own meanwhile.
     int32_t newId = -1;
-    if (ExecuteInsert(sql, bindings, newId) != 1) {
+    if (ExecuteInsert(sql, insert, newId) != 1) {
         ReportError(QStringLiteral("Failed to insert tree item!"), -1);
         return false;
     }
