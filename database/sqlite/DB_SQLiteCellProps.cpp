@@ -32,8 +32,9 @@ bool DB_SQLite::ReadCellModified(CDataCell* cell, SYSTEMTIME& modified) {
     if (!cell)
         return false;
     SQL_TIMESTAMP_STRUCT ts{};
-    if (!QueryRow(FormatString("SELECT Modified FROM  %s WHERE Id = %d;", Tbl_Cell.name, cell->GetId()),
-                  {{&ts, sizeof ts, COLTYPE_DATETIME}}))
+    int32_t id = cell->GetId();
+    if (!QueryRowWithParams(FormatString("SELECT Modified FROM %s WHERE Id = ?;", Tbl_Cell.name),
+                            {{&id, 4, COLTYPE_INT}}, {{&ts, sizeof ts, COLTYPE_DATETIME}}))
         return false;
     modified = SqlTimestampToSystemTime(ts);
     return true;
@@ -82,8 +83,10 @@ bool DB_SQLite::ReadCellReference(CDataCell* cell, uint8_t*& buffer, int& length
     if (!cell)
         return false;
     int32_t size = 0;
-    if (!QueryRow(FormatString("SELECT length(Ref) FROM %s WHERE ID = %d;", Tbl_Cell.name, cell->GetId()),
-                  {{&size, 4, COLTYPE_INT}}))
+    int32_t id = cell->GetId();
+    const SqlBindingList params{{&id, 4, COLTYPE_INT}};
+    if (!QueryRowWithParams(FormatString("SELECT length(Ref) FROM %s WHERE ID = ?;", Tbl_Cell.name), params,
+                            {{&size, 4, COLTYPE_INT}}))
         return false;
     if (size < 0)
         return false;
@@ -92,8 +95,8 @@ bool DB_SQLite::ReadCellReference(CDataCell* cell, uint8_t*& buffer, int& length
     auto* data = static_cast<uint8_t*>(malloc(size_t(size)));
     if (!data)
         return false;
-    if (!QueryRow(FormatString("SELECT Ref FROM %s WHERE ID = %d;", Tbl_Cell.name, cell->GetId()),
-                  {{data, uint64_t(size), COLTYPE_BLOB}})) {
+    if (!QueryRowWithParams(FormatString("SELECT Ref FROM %s WHERE ID = ?;", Tbl_Cell.name), params,
+                            {{data, uint64_t(size), COLTYPE_BLOB}})) {
         free(data);
         return false;
     }

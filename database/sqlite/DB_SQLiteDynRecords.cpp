@@ -86,10 +86,10 @@ bool DB_SQLite::WriteCellModified(CDataCell* cell, const SYSTEMTIME& t) {
     if (!cell)
         return false;
     SQL_TIMESTAMP_STRUCT ts = SystemTimeToSqlTimestamp(t);
+    int32_t id = cell->GetId();
     int64_t changed = 0;
-    return ExecuteUpdate(
-               FormatString("UPDATE %s SET Modified = ? WHERE Id = %d;", Tbl_Cell.name, cell->GetId()),
-               {{&ts, sizeof ts, COLTYPE_DATETIME}}, changed) == 1 &&
+    return ExecuteUpdate(FormatString("UPDATE %s SET Modified = ? WHERE Id = ?;", Tbl_Cell.name),
+                         {{&ts, sizeof ts, COLTYPE_DATETIME}, {&id, 4, COLTYPE_INT}}, changed) == 1 &&
            changed > 0;
 }
 
@@ -97,10 +97,10 @@ bool DB_SQLite::WriteCellLastMeasured(CDataCell* cell, const SYSTEMTIME& t) {
     if (!cell)
         return false;
     SQL_TIMESTAMP_STRUCT ts = SystemTimeToSqlTimestamp(t);
+    int32_t id = cell->GetId();
     int64_t changed = 0;
-    return ExecuteUpdate(
-               FormatString("UPDATE %s SET LastMeasured = ? WHERE Id = %d;", Tbl_Cell.name, cell->GetId()),
-               {{&ts, sizeof ts, COLTYPE_DATETIME}}, changed) == 1 &&
+    return ExecuteUpdate(FormatString("UPDATE %s SET LastMeasured = ? WHERE Id = ?;", Tbl_Cell.name),
+                         {{&ts, sizeof ts, COLTYPE_DATETIME}, {&id, 4, COLTYPE_INT}}, changed) == 1 &&
            changed > 0;
 }
 
@@ -213,32 +213,38 @@ bool DB_SQLite::InsertDynRecord(CDataCell* cell, int& recordId, const DynRecordH
                    bindings, changed) == 1 &&
                changed > 0;
     }
-    // Joined, not formatted: this runs for every record stored.
+    // Joined, not formatted: this runs for every record stored. The cell's id is bound, so one
+    // kept statement serves the records of every cell of a table.
     static const QLatin1String kColumns("Time, Data, Size, DataLength, DataStep, Min1, Min2, Max1, Max2, "
                                         "DC_A, DC_B, Avg, FFTWindow, Speed_Hz, "
                                         "Flags, MaxSeverityId, Type, Instrument, XmlParams)\t\t VALUES(");
     static const QLatin1String kParams("?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
-    // The text of the last table and cell is kept: records mostly go into one cell in a row.
+    // The text of the last table is kept: records mostly go into one table in a row.
     struct InsertText {
         QString table;
-        int32_t cellId = 0;
         bool shared = false;
         QString sql;
     };
     thread_local InsertText last;
     const bool shared = UsesSharedTables();
-    if (last.sql.isEmpty() || last.table != table || last.cellId != cell->GetId() || last.shared != shared) {
+    if (last.sql.isEmpty() || last.table != table || last.shared != shared) {
         last.sql = shared ? QLatin1String("INSERT INTO ") + table + QLatin1String("(CellId, ") + kColumns +
-                                QString::number(cell->GetId()) + u',' + kParams
+                                QLatin1String("?,") + kParams
                           : QLatin1String("INSERT INTO ") + table + u'(' + kColumns + kParams;
         last.table = table;
-        last.cellId = cell->GetId();
         last.shared = shared;
     }
     const QString sql = last.sql;
+    int32_t cellId = cell->GetId();
+    SqlBindingList withCell;
+    if (shared) {
+        withCell[0] = {&cellId, 4, COLTYPE_INT};
+        for (int k = 0; k + 1 < SqlBindingList::Count() && bindings[k].type != COLTYPE_NONE; ++k)
+            withCell[k + 1] = bindings[k];
+    }
     // The id comes from the connection: the collector may insert into the same table.
     int32_t newId = 0;
-    if (ExecuteInsert(sql, bindings, newId) != 1)
+    if (ExecuteInsert(sql, shared ? withCell : bindings, newId) != 1)
         return false;
     recordId = newId;
     return true;
@@ -339,8 +345,9 @@ bool DB_SQLite::CountDynRecords(CDataCell* cell, uint64_t& count) {
     int32_t n = 0;
     bool ok = false;
     if (UsesSharedTables()) {
-        ok = QueryRow(FormatString("SELECT COUNT(*) FROM %s WHERE CellId = %d;", table, cell->GetId()),
-                      {{&n, 4, COLTYPE_INT}});
+        int32_t cellId = cell->GetId();
+        ok = QueryRowWithParams(FormatString("SELECT COUNT(*) FROM %s WHERE CellId = ?;", table),
+                                {{&cellId, 4, COLTYPE_INT}}, {{&n, 4, COLTYPE_INT}});
     } else {
         t_TblDef own = Tbl_Cell_Dyn_Template;
         own.name = table;

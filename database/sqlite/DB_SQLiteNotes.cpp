@@ -108,11 +108,13 @@ bool DB_SQLite::ReadCellNotes(CDataCell* cell, std::vector<TreeNoteRec>& notes) 
     notes.clear();
     if (!cell)
         return false;
-    const int id = cell->GetId();
+    int32_t id = cell->GetId();
     std::vector<NoteRowRec> rows;
-    if (!ReadRecordList<NoteRowRec>(
-            FormatString("SELECT COUNT(*) FROM %s WHERE CellId =%d;", Tbl_CellNotes.name, id),
-            FormatString("SELECT Id, CellId, Time, Text FROM %s WHERE CellId = %d;", Tbl_CellNotes.name, id),
+    // Read for every cell copied or loaded: the id is bound, the statements are kept.
+    if (!ReadRecordListWithParams<NoteRowRec>(
+            *this, FormatString("SELECT COUNT(*) FROM %s WHERE CellId = ?;", Tbl_CellNotes.name),
+            FormatString("SELECT Id, CellId, Time, Text FROM %s WHERE CellId = ?;", Tbl_CellNotes.name),
+            {{&id, 4, COLTYPE_INT}},
             [](NoteRowRec& r) {
                 return SqlBindingList{{&r.Id, 4, COLTYPE_INT},
                                       {&r.OwnerId, 4, COLTYPE_INT},
@@ -327,15 +329,16 @@ bool DB_SQLite::DeleteBearing(const int* id) {
 bool DB_SQLite::ReadTreeBearings(I_DB_TreeItem* item, std::vector<BearingRec>& list) {
     if (!item)
         return false;
-    const int id = item->GetId();
+    int32_t id = item->GetId();
     std::vector<BearingRec> rows;
     int32_t counted = 0;
-    if (!ReadRecordList<BearingRec>(
-            FormatString("SELECT COUNT(*) FROM %s WHERE TreeId = %d;", Tbl_Tree_Bearings.name, id),
+    if (!ReadRecordListWithParams<BearingRec>(
+            *this, FormatString("SELECT COUNT(*) FROM %s WHERE TreeId = ?;", Tbl_Tree_Bearings.name),
             FormatString(
                 "SELECT ID, TreeId, Name, NB, BD, PD, CA, FTF, BSF, BPFO, BPFI, Ver, Fixed FROM %s WHERE "
-                "TreeId = %d ORDER BY Name ASC;",
-                Tbl_Tree_Bearings.name, id),
+                "TreeId = ? ORDER BY Name ASC;",
+                Tbl_Tree_Bearings.name),
+            {{&id, 4, COLTYPE_INT}},
             [](BearingRec& b) {
                 SqlBindingList list =
                     BearingValueBindings(b, 2, {{&b.Id, 4, COLTYPE_INT}, {&b.TreeId, 4, COLTYPE_INT}});
@@ -406,15 +409,16 @@ bool DB_SQLite::ReadTreeSensors(I_DB_TreeItem* item, ChannelSensorRec* block) {
     ResetChannelSensors6(block);
     if (!item)
         return false;
-    const int id = item->GetId();
+    int32_t id = item->GetId();
     std::vector<ChannelSensorRec> rows;
     int32_t counted = 0;
-    if (!ReadRecordList<ChannelSensorRec>(
-            FormatString("SELECT COUNT(*) FROM %s WHERE TreeId = %d;", Tbl_Tree_Sensors.name, id),
+    if (!ReadRecordListWithParams<ChannelSensorRec>(
+            *this, FormatString("SELECT COUNT(*) FROM %s WHERE TreeId = ?;", Tbl_Tree_Sensors.name),
             FormatString(
                 "SELECT ID, TreePos, Channel, SensorId, Type, K, Q, Unit, Powering, Pos, Angle, Input, "
-                "Settling, JParams FROM %s WHERE TreeId = %d",
-                Tbl_Tree_Sensors.name, id),
+                "Settling, JParams FROM %s WHERE TreeId = ?",
+                Tbl_Tree_Sensors.name),
+            {{&id, 4, COLTYPE_INT}},
             [](ChannelSensorRec& r) {
                 SqlBindingList list{{&r.ID, 4, COLTYPE_INT}, {&r.TreePos, 4, COLTYPE_INT}};
                 ChannelSensorValueBindings(r, list, 2);
@@ -450,10 +454,17 @@ bool DB_SQLite::SaveTreeSensor(I_DB_TreeItem* item, ChannelSensorRec* block) {
         if (update) {
             bindings[0] = {&treeId, 4, COLTYPE_INT};
             ChannelSensorValueBindings(*rec, bindings, 1);
-            sql = FormatString(
-                "UPDATE %s SET  TreeId = ?, Channel = ?, SensorId=?, Type=?, K=?, Q=?, Unit=?, "
-                "Powering=?, Pos=?, Angle=?, Input = ?, Settling = ?, JParams = ? WHERE ID = %d;",
-                Tbl_Tree_Sensors.name, rowId);
+            // The row's id after the values: one kept statement for every branch.
+            int k = 1;
+            while (k < SqlBindingList::Count() && bindings[k].type != COLTYPE_NONE)
+                ++k;
+            if (k == SqlBindingList::Count())
+                return false;
+            bindings[k] = {&rowId, 4, COLTYPE_INT};
+            sql =
+                FormatString("UPDATE %s SET  TreeId = ?, Channel = ?, SensorId=?, Type=?, K=?, Q=?, Unit=?, "
+                             "Powering=?, Pos=?, Angle=?, Input = ?, Settling = ?, JParams = ? WHERE ID = ?;",
+                             Tbl_Tree_Sensors.name);
         } else {
             // TreePos, TreeId, SensorId, Channel, then the rest in the update's order.
             bindings[0] = {&position, 4, COLTYPE_INT};

@@ -7,12 +7,16 @@
 #include <iterator>
 #include <new>
 
+// Count, then read up to that many records into the list's end; both queries take the "?"
+// parameters of params, so a read per item keeps one prepared statement for all items.
 template <typename Rec>
-bool DB_SQLite::ReadRecordList(const QString& countSql, const QString& selectSql,
-                               const std::function<SqlBindingList(Rec&)>& bindFirst, std::vector<Rec>& list,
-                               int32_t* pCounted, const std::function<void(int32_t)>& onAllocFailure) {
+bool ReadRecordListWithParams(CSqliteDb& db, const QString& countSql, const QString& selectSql,
+                              const SqlBindingList& params,
+                              const std::function<SqlBindingList(Rec&)>& bindFirst, std::vector<Rec>& list,
+                              int32_t* pCounted = nullptr,
+                              const std::function<void(int32_t)>& onAllocFailure = nullptr) {
     int32_t count = 0;
-    if (!QueryRow(countSql, {{&count, 4, COLTYPE_INT}}))
+    if (!db.QueryRowWithParams(countSql, params, {{&count, 4, COLTYPE_INT}}))
         return false;
     if (pCounted)
         *pCounted = count;
@@ -27,9 +31,17 @@ bool DB_SQLite::ReadRecordList(const QString& countSql, const QString& selectSql
         return false;
     }
     uint64_t read = uint64_t(count);
-    if (!QueryRows(selectSql, &read, int(sizeof(Rec)), nullptr, QString(), 0, 0, bindFirst(rows.front())))
+    if (!db.QueryRowsWithParams(selectSql, params, &read, int(sizeof(Rec)), bindFirst(rows.front())))
         return false;
     list.insert(list.end(), std::make_move_iterator(rows.begin()),
                 std::make_move_iterator(rows.begin() + int64_t(read)));
     return true;
+}
+
+template <typename Rec>
+bool DB_SQLite::ReadRecordList(const QString& countSql, const QString& selectSql,
+                               const std::function<SqlBindingList(Rec&)>& bindFirst, std::vector<Rec>& list,
+                               int32_t* pCounted, const std::function<void(int32_t)>& onAllocFailure) {
+    return ReadRecordListWithParams<Rec>(*this, countSql, selectSql, SqlBindingList(), bindFirst, list,
+                                         pCounted, onAllocFailure);
 }

@@ -23,10 +23,12 @@ bool DB_SQLite::ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers,
     const QString table = GetStatTableName(cell);
     const bool shared = UsesSharedTables();
     int32_t rows = 0;
-    const QString countSql =
-        shared ? FormatString("SELECT COUNT(*) FROM %s WHERE CellId=%d;", table, cell->GetId())
-               : FormatString("SELECT COUNT(*) FROM %s;", table);
-    if (!QueryRow(countSql, {{&rows, 4, COLTYPE_INT}}))
+    // The cell's id is bound, so the texts stay the same from cell to cell and are kept prepared.
+    int32_t cellId = cell->GetId();
+    const SqlBindingList params = shared ? SqlBindingList{{&cellId, 4, COLTYPE_INT}} : SqlBindingList();
+    const QString countSql = shared ? FormatString("SELECT COUNT(*) FROM %s WHERE CellId=?;", table)
+                                    : FormatString("SELECT COUNT(*) FROM %s;", table);
+    if (!QueryRowWithParams(countSql, params, {{&rows, 4, COLTYPE_INT}}))
         return false;
     count = rows;
     if (rows <= 0) {
@@ -40,21 +42,21 @@ bool DB_SQLite::ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers,
     }
     const QString sql =
         shared
-            ? FormatString("SELECT Id, TimeFrom, TimeTo, Size, Count, CRC, Flags FROM %s WHERE CellId = %d "
+            ? FormatString("SELECT Id, TimeFrom, TimeTo, Size, Count, CRC, Flags FROM %s WHERE CellId = ? "
                            "ORDER BY TimeTo ASC;",
-                           table, cell->GetId())
+                           table)
             : FormatString(
                   "SELECT Id, TimeFrom, TimeTo, Size, Count, CRC, Flags FROM %s ORDER BY TimeTo ASC;", table);
     StatBlockHeader& h = list[0];
     uint64_t read = uint64_t(rows);
-    const bool ok = QueryRows(sql, &read, int(sizeof(StatBlockHeader)), nullptr, QString(), 0, 0,
-                              {{&h.Id, 4, COLTYPE_INT},
-                               {&h.TimeFrom, sizeof h.TimeFrom, COLTYPE_DATETIME},
-                               {&h.TimeTo, sizeof h.TimeTo, COLTYPE_DATETIME},
-                               {&h.Size, 4, COLTYPE_INT},
-                               {&h.Count, 4, COLTYPE_INT},
-                               {&h.CRC, 4, COLTYPE_INT},
-                               {&h.Flags, 4, COLTYPE_INT}});
+    const bool ok = QueryRowsWithParams(sql, params, &read, int(sizeof(StatBlockHeader)),
+                                        {{&h.Id, 4, COLTYPE_INT},
+                                         {&h.TimeFrom, sizeof h.TimeFrom, COLTYPE_DATETIME},
+                                         {&h.TimeTo, sizeof h.TimeTo, COLTYPE_DATETIME},
+                                         {&h.Size, 4, COLTYPE_INT},
+                                         {&h.Count, 4, COLTYPE_INT},
+                                         {&h.CRC, 4, COLTYPE_INT},
+                                         {&h.Flags, 4, COLTYPE_INT}});
     if (!ok || read == 0) {
         headers = nullptr;
         return false;
@@ -72,10 +74,11 @@ bool DB_SQLite::ReadStatBlock(CDataCell* cell, StatBlockHeader& hdr, uint8_t*& d
     }
     std::unique_ptr<uint8_t[]> buffer;
     bool found = false;
+    int32_t id = hdr.Id;
     const QString sql =
-        FormatString("SELECT TimeFrom, TimeTo, Size, Count, CRC, Flags, Data FROM %s WHERE Id = %d;",
-                     GetStatTableName(cell), hdr.Id);
-    const bool ok = QueryEachRow(sql, [&](const SqlRow& row) {
+        FormatString("SELECT TimeFrom, TimeTo, Size, Count, CRC, Flags, Data FROM %s WHERE Id = ?;",
+                     GetStatTableName(cell));
+    const bool ok = QueryEachRowWithParams(sql, {{&id, 4, COLTYPE_INT}}, [&](const SqlRow& row) {
         hdr.TimeFrom = MsToSqlTimestamp(std::trunc(row.Double(0)));
         hdr.TimeTo = MsToSqlTimestamp(std::trunc(row.Double(1)));
         hdr.Size = row.Int(2);
@@ -116,15 +119,34 @@ bool DB_SQLite::WriteStatBlock(CDataCell* cell, const StatBlockHeader& hdr, cons
         {const_cast<uint8_t*>(data), uint64_t(hdr.Size < 0 ? 0 : hdr.Size), COLTYPE_BLOB}};
     bool stored = false;
     if (hdr.Id < 1) {
-        const QString sql =
-            UsesSharedTables()
-                ? FormatString("INSERT INTO %s(CellId, TimeFrom, TimeTo, Data, Size, Count, CRC, Flags) "
-                               "VALUES(%d,?,?,?,%d,%d,%d,%d);",
-                               table, cell->GetId(), hdr.Size, hdr.Count, hdr.CRC, hdr.Flags)
-                : FormatString("INSERT INTO %s(TimeFrom, TimeTo, Data, Size, Count, CRC, Flags) "
-                               "VALUES(?,?,?,%d,%d,%d,%d);",
-                               table, hdr.Size, hdr.Count, hdr.CRC, hdr.Flags);
-        stored = ExecuteBound(sql, bindings) == 1;
+        // All bound: one kept statement for the blocks of every cell.
+        int32_t cellId = cell->GetId();
+        int32_t size = hdr.Size;
+        int32_t count = hdr.Count;
+        int32_t crc = hdr.CRC;
+        int32_t flags = hdr.Flags;
+        const SqlBinding tail[] = {bindings[0],
+                                   bindings[1],
+                                   bindings[2],
+                                   {&size, 4, COLTYPE_INT},
+                                   {&count, 4, COLTYPE_INT},
+                                   {&crc, 4, COLTYPE_INT},
+                                   {&flags, 4, COLTYPE_INT}};
+        const bool shared = UsesSharedTables();
+        SqlBindingList insert;
+        int k = 0;
+        if (shared)
+            insert[k++] = {&cellId, 4, COLTYPE_INT};
+        for (const SqlBinding& b : tail)
+            insert[k++] = b;
+        const QString sql = shared
+                                ? FormatString("INSERT INTO %s(CellId, TimeFrom, TimeTo, Data, Size, Count, "
+                                               "CRC, Flags) VALUES(?,?,?,?,?,?,?,?);",
+                                               table)
+                                : FormatString("INSERT INTO %s(TimeFrom, TimeTo, Data, Size, Count, CRC, "
+                                               "Flags) VALUES(?,?,?,?,?,?,?);",
+                                               table);
+        stored = ExecuteBound(sql, insert) == 1;
     } else {
         // A block that another writer removed must not count as stored.
         int64_t changed = 0;

@@ -206,16 +206,32 @@ bool DB_SQLite::InsertTreeItem(CBranch* item) {
                                   {params, 0, COLTYPE_XML},
                                   {&modified, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME}};
 
+    // The ids and codes are bound as well: one kept statement serves every branch.
+    int32_t parent = parentId;
+    int32_t sort = sortId;
+    int32_t kind = type;
+    int32_t iconId = icon;
+    int32_t stoppedFlag = stopped;
+    int32_t id = item->GetId();
+    const SqlBinding parentB{&parent, 4, COLTYPE_INT};
+    const SqlBinding sortB{&sort, 4, COLTYPE_INT};
+    const SqlBinding kindB{&kind, 4, COLTYPE_INT};
+    const SqlBinding iconB{&iconId, 4, COLTYPE_INT};
+    const SqlBinding stoppedB{&stoppedFlag, 4, COLTYPE_INT};
+
     if (item->GetId() != -1) {
         int64_t changed = 0;
         const QString sql = FormatString(
-            "UPDATE %s SET Name=?, Parent=%d, SortId=%d, Type=%d, IcoId=%d, Speed_Hz=?, Speed_Factor=?, "
-            "Tacho_Factor=?, Stopped=%d, \t\t\t\t\t  \t\t\t\t\t  Bands=?, IgnrInhBands=?, Groups=?, "
-            "XmlParams=?, "
-            "Modified = ? WHERE ID = %d;",
-            Tbl_Tree.name, parentId, sortId, type, icon, stopped, item->GetId());
+            "UPDATE %s SET Name=?, Parent=?, SortId=?, Type=?, IcoId=?, Speed_Hz=?, Speed_Factor=?, "
+            "Tacho_Factor=?, Stopped=?, Bands=?, IgnrInhBands=?, Groups=?, XmlParams=?, Modified = ? "
+            "WHERE ID = ?;",
+            Tbl_Tree.name);
+        const SqlBindingList update{
+            bindings[0], parentB,     sortB,       kindB,       iconB,
+            bindings[1], bindings[2], bindings[3], stoppedB,    bindings[4],
+            bindings[5], bindings[6], bindings[7], bindings[8], {&id, 4, COLTYPE_INT}};
         // A row that is gone is no save.
-        if (ExecuteUpdate(sql, bindings, changed) != 1 || changed < 1) {
+        if (ExecuteUpdate(sql, update, changed) != 1 || changed < 1) {
             ReportError(QStringLiteral("Error while saving tree item!"), -1);
             return false;
         }
@@ -224,13 +240,15 @@ bool DB_SQLite::InsertTreeItem(CBranch* item) {
     }
 
     QString sql;
+    SqlBindingList insert = bindings;
     const bool isRoot = item->GetParent() == nullptr;
     if (!isRoot) {
-        sql = FormatString(
-            "INSERT INTO %s(Name, Parent, SortId, Type, Speed_Hz, Speed_Factor, Tacho_Factor, "
-            "Stopped, IcoId, Bands, IgnrInhBands, Groups, XmlParams, Modified) VALUES(?, %d, %d, "
-            "%d, ?, ?, ?, %d, %d, ?, ?, ?, ?, ?);",
-            Tbl_Tree.name, parentId, sortId, type, stopped, icon);
+        sql = FormatString("INSERT INTO %s(Name, Parent, SortId, Type, Speed_Hz, Speed_Factor, Tacho_Factor, "
+                           "Stopped, IcoId, Bands, IgnrInhBands, Groups, XmlParams, Modified) "
+                           "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
+                           Tbl_Tree.name);
+        insert = {bindings[0], parentB, sortB,       kindB,       bindings[1], bindings[2], bindings[3],
+                  stoppedB,    iconB,   bindings[4], bindings[5], bindings[6], bindings[7], bindings[8]};
     } else {
         if (m_pTreeRoot) {
             // The caller keeps the object: it may be linked somewhere already.
@@ -245,7 +263,7 @@ bool DB_SQLite::InsertTreeItem(CBranch* item) {
     }
     // The id comes from the connection: the collector may insert rows of its own meanwhile.
     int32_t newId = -1;
-    if (ExecuteInsert(sql, bindings, newId) != 1) {
+    if (ExecuteInsert(sql, insert, newId) != 1) {
         ReportError(QStringLiteral("Failed to insert tree item!"), -1);
         return false;
     }
@@ -266,40 +284,75 @@ bool DB_SQLite::InsertTreeItem(CBranch* item) {
 bool DB_SQLite::InsertCell(CDataCell* cell) {
     if (!cell)
         return false;
-    const int32_t parentId = ParentIdOf(cell);
+    int32_t parentId = ParentIdOf(cell);
     // A cell outside the tree is not written.
     if (!cell->GetParent() || parentId == 0)
         return false;
-    CellRec row;
-    cell->FillDbRow(row);
-    const int32_t dataType = cell->GetDataType();
-    const int32_t sortId = cell->GetSortId();
-    const int32_t severity = cell->GetSeverityId();
+    // Only the columns written here: the display record has a column of its own.
+    QString name = cell->GetName();
+    CellXmlTexts texts = cell->GetXmlTexts(false);
+    QString ignored = cell->GetIgnoredInheritedBands();
+    int32_t dataType = cell->GetDataType();
+    int32_t sortId = cell->GetSortId();
+    int32_t subType = cell->GetSubType();
+    int32_t dbFlags = cell->GetDbFlags();
+    int32_t intervalType = cell->GetIntervalType();
+    int32_t interval = cell->GetInterval();
+    int32_t toRoute = cell->GetToRoute();
+    int32_t routeEntry = cell->GetRouteEntry();
+    int32_t severity = cell->GetSeverityId();
+    int32_t id = cell->GetId();
     SQL_TIMESTAMP_STRUCT lastMeasured = SystemTimeToSqlTimestamp(cell->GetLastMeasured());
     SQL_TIMESTAMP_STRUCT modified = GetLocalSqlTimestamp();
     MeasParamBlock block{};
     cell->GetMeasParamBlock(block);
-    const SqlBindingList bindings{{&row.Name, 0, COLTYPE_TEXT},
-                                  {&block, sizeof(MeasParamBlock), COLTYPE_BLOB},
-                                  {&lastMeasured, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME},
-                                  {&row.Labels, 0, COLTYPE_TEXT},
-                                  {&row.Bands, 0, COLTYPE_TEXT},
-                                  {&row.Limits, 0, COLTYPE_TEXT},
-                                  {&row.IgnrInhBands, 0, COLTYPE_TEXT},
-                                  {&row.XmlParams, 0, COLTYPE_TEXT},
-                                  {&modified, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME}};
+    // Every value is bound: the texts stay the same from cell to cell, so their statements are
+    // prepared once per connection.
+    const SqlBinding nameB{&name, 0, COLTYPE_TEXT};
+    const SqlBinding parentB{&parentId, 4, COLTYPE_INT};
+    const SqlBinding dataTypeB{&dataType, 4, COLTYPE_INT};
+    const SqlBinding sortIdB{&sortId, 4, COLTYPE_INT};
+    const SqlBinding subTypeB{&subType, 4, COLTYPE_INT};
+    const SqlBinding blockB{&block, sizeof(MeasParamBlock), COLTYPE_BLOB};
+    const SqlBinding lastMeasuredB{&lastMeasured, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME};
+    const SqlBinding intervalTypeB{&intervalType, 4, COLTYPE_INT};
+    const SqlBinding intervalB{&interval, 4, COLTYPE_INT};
+    const SqlBinding toRouteB{&toRoute, 4, COLTYPE_INT};
+    const SqlBinding routeEntryB{&routeEntry, 4, COLTYPE_INT};
+    const SqlBinding severityB{&severity, 4, COLTYPE_INT};
+    const SqlBinding labelsB{&texts.Labels, 0, COLTYPE_TEXT};
+    const SqlBinding bandsB{&texts.Bands, 0, COLTYPE_TEXT};
+    const SqlBinding limitsB{&texts.Limits, 0, COLTYPE_TEXT};
+    const SqlBinding ignoredB{&ignored, 0, COLTYPE_TEXT};
+    const SqlBinding paramsB{&texts.XmlParams, 0, COLTYPE_TEXT};
+    const SqlBinding modifiedB{&modified, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME};
 
-    if (cell->GetId() != -1) {
+    if (id != -1) {
         const QString sql = FormatString(
-            "UPDATE %s SET \t\t\t\t\t\t\tName=?, Parent=%d, DataType=%d, SortId=%d, SubType = %d, "
-            "MeasConditions = ?, DbFlags = %d, \t\t\t\t\t  \t\tLastMeasured = ?, IntervalType = %d, Interval "
-            "= "
-            "%d, ToRoute = %d, RouteEntry = %d, MaxSeverityId = %d , \t\t\t\t\t\t\tLabels = ?, Bands = ?, "
-            "Limits = "
-            "?, IgnrInhBands = ?,XmlParams = ?, Modified  = ?  \t\t\t\t\t\tWHERE ID = %d;",
-            Tbl_Cell.name, parentId, dataType, sortId, cell->GetSubType(), cell->GetDbFlags(),
-            cell->GetIntervalType(), cell->GetInterval(), cell->GetToRoute(), cell->GetRouteEntry(), severity,
-            cell->GetId());
+            "UPDATE %s SET Name=?, Parent=?, DataType=?, SortId=?, SubType=?, MeasConditions=?, DbFlags=?, "
+            "LastMeasured=?, IntervalType=?, Interval=?, ToRoute=?, RouteEntry=?, MaxSeverityId=?, Labels=?, "
+            "Bands=?, Limits=?, IgnrInhBands=?, XmlParams=?, Modified=? WHERE ID=?;",
+            Tbl_Cell.name);
+        const SqlBindingList bindings{nameB,
+                                      parentB,
+                                      dataTypeB,
+                                      sortIdB,
+                                      subTypeB,
+                                      blockB,
+                                      {&dbFlags, 4, COLTYPE_INT},
+                                      lastMeasuredB,
+                                      intervalTypeB,
+                                      intervalB,
+                                      toRouteB,
+                                      routeEntryB,
+                                      severityB,
+                                      labelsB,
+                                      bandsB,
+                                      limitsB,
+                                      ignoredB,
+                                      paramsB,
+                                      modifiedB,
+                                      {&id, 4, COLTYPE_INT}};
         int64_t changed = 0;
         if (ExecuteUpdate(sql, bindings, changed) != 1 || changed < 1) {
             ReportError(QStringLiteral("Error while saving data cell!"), -1);
@@ -309,16 +362,14 @@ bool DB_SQLite::InsertCell(CDataCell* cell) {
         return true;
     }
 
-    const QString sql =
-        FormatString("INSERT INTO %s\t\t\t\t\t  \t\t(Name, Parent, DataType, SortId, SubType, "
-                     "\t\t\t\t\t\t\tMeasConditions, "
-                     "DbFlags, LastMeasured, \t\t\t\t\t\t\tIntervalType, Interval, ToRoute, RouteEntry, "
-                     "MaxSeverityId, Labels, "
-                     "Bands, Limits, IgnrInhBands,XmlParams, Modified ) \t\t\t\t\t\t\tVALUES(?, %d, %d, %d, "
-                     "%d, ?, 0, ?, %d, %d, "
-                     "%d, %d, %d, ?, ?, ?, ?, ?, ?)",
-                     Tbl_Cell.name, parentId, dataType, sortId, cell->GetSubType(), cell->GetIntervalType(),
-                     cell->GetInterval(), cell->GetToRoute(), cell->GetRouteEntry(), severity);
+    const QString sql = FormatString(
+        "INSERT INTO %s(Name, Parent, DataType, SortId, SubType, MeasConditions, DbFlags, LastMeasured, "
+        "IntervalType, Interval, ToRoute, RouteEntry, MaxSeverityId, Labels, Bands, Limits, IgnrInhBands, "
+        "XmlParams, Modified) VALUES(?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
+        Tbl_Cell.name);
+    const SqlBindingList bindings{nameB,         parentB,       dataTypeB, sortIdB,  subTypeB,    blockB,
+                                  lastMeasuredB, intervalTypeB, intervalB, toRouteB, routeEntryB, severityB,
+                                  labelsB,       bandsB,        limitsB,   ignoredB, paramsB,     modifiedB};
     int32_t newId = -1;
     if (ExecuteInsert(sql, bindings, newId) != 1) {
         // The cell stays the caller's, unchanged: it may already be among its parent's children.

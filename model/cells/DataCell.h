@@ -506,7 +506,9 @@ public:
     void FillXmlColumnsOfRow(CellRec& row) const;
     // The same on the five texts.
     void ApplyXmlTexts(const CellXmlTexts& texts);
-    CellXmlTexts GetXmlTexts() const;
+    // Without withGraphView the display record's text is left empty (the cell row's writers
+    // do not store it).
+    CellXmlTexts GetXmlTexts(bool withGraphView = true) const;
 
     // The cell's records; each exists from the construction on.
     XmlCellParams* GetParams() const { return m_pParams.get(); }

@@ -67,9 +67,10 @@ void CDataCell::ApplyXmlTexts(const CellXmlTexts& texts) {
     m_pParams = ReadColumn<XmlCellParams>(texts.XmlParams, "XmlParams", *this);
 }
 
-CellXmlTexts CDataCell::GetXmlTexts() const {
+CellXmlTexts CDataCell::GetXmlTexts(bool withGraphView) const {
     CellXmlTexts texts;
-    texts.GraphView = m_pGraphView->ToText();
+    if (withGraphView)
+        texts.GraphView = m_pGraphView->ToText();
     texts.Labels = m_pLabels->ToText();
     texts.Bands = m_pCellBands->ToText();
     {
