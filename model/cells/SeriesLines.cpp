@@ -36,8 +36,10 @@ void MinMaxOf(const std::vector<DynSample>& items, float& min, float& max) {
     min = FLT_MAX;
     max = -FLT_MAX;
     for (const DynSample& s : items) {
-        min = std::min(min, s.value);
-        max = std::max(max, s.value);
+        // The samples are packed: their value is copied out before a reference can bind to it.
+        const float v = s.value;
+        min = std::min(min, v);
+        max = std::max(max, v);
     }
 }
 
@@ -99,10 +101,10 @@ bool QuantileFilterLines(CDataCellDynamic* cell, int32_t recordId, int half, Dyn
         window.clear();
         if (repeatEdges) {
             for (int j = k - half; j <= k + half; ++j)
-                window.push_back(lines[size_t(std::clamp(j, 0, n - 1))].value);
+                window.push_back(float(lines[size_t(std::clamp(j, 0, n - 1))].value));
         } else {
             for (int j = std::max(0, k - half); j <= std::min(n - 1, k + half); ++j)
-                window.push_back(lines[size_t(j)].value);
+                window.push_back(float(lines[size_t(j)].value));
         }
         std::sort(window.begin(), window.end());
         const float v = window[size_t(double(window.size() - 1) * quantile)];
@@ -223,7 +225,8 @@ bool DecimateByMaximum(CDataCellDynamic* cell, int32_t recordId, int newCount,
         if (half > 0) {
             bool any = false;
             for (int j = std::max(0, g - half); j <= std::min(n - 1, g + half - 1); ++j) {
-                v = any ? std::max(v, lines[size_t(j)].value) : lines[size_t(j)].value;
+                const float line = lines[size_t(j)].value;
+                v = any ? std::max(v, line) : line;
                 any = true;
             }
         } else if (g >= 0 && g < n) {
@@ -274,7 +277,7 @@ bool ResampleToSpacing(std::vector<DynSample>& items, DynRecordHeader& info, dou
                 sum += double(items[size_t(j)].value) * items[size_t(j)].value;
         }
         out[size_t(i)].value = float(std::sqrt(sum / bandwidth));
-        largest = std::max(largest, out[size_t(i)].value);
+        largest = std::max(largest, float(out[size_t(i)].value));
     }
     if (c == n) {
         for (int i = 0; i < c; ++i)

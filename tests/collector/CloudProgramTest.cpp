@@ -20,6 +20,9 @@
 using collectortest::CollectorRoot;
 using collectortest::CtcFeed;
 using collectortest::FakeService;
+using collectortest::FindLogLine;
+using collectortest::LogLine;
+using collectortest::ParseLog;
 using collectortest::WaitUntil;
 
 namespace {
@@ -27,34 +30,6 @@ namespace {
 constexpr char kRs = '\x1e';
 // Between two transfers of their own the measure-now's transfer stands out.
 constexpr int kTransferSec = 20;
-
-// One line of the database log with the local time of its prefix.
-struct LogLine {
-    QDateTime time;
-    QString text;
-};
-
-std::vector<LogLine> ParseLog(const QString& log) {
-    static const QRegularExpression line(
-        QStringLiteral(R"(^(\d{4}/\d\d/\d\d-\d\d:\d\d:\d\d)\((\d{3})\) - (.*)$)"));
-    std::vector<LogLine> out;
-    for (const QString& raw : log.split(QStringLiteral("\r\n"))) {
-        const QRegularExpressionMatch m = line.match(raw);
-        if (!m.hasMatch())
-            continue;
-        QDateTime at = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy/MM/dd-HH:mm:ss"));
-        out.push_back({at.addMSecs(m.captured(2).toInt()), m.captured(3)});
-    }
-    return out;
-}
-
-// The first line from index from on that equals text.
-std::optional<size_t> Find(const std::vector<LogLine>& lines, const QString& text, size_t from = 0) {
-    for (size_t i = from; i < lines.size(); ++i)
-        if (lines[i].text == text)
-            return i;
-    return std::nullopt;
-}
 
 // A hub record: the JSON text and its one separator at the end.
 Json::Value HubRecord(const std::string& text) {
@@ -262,15 +237,16 @@ TEST_F(CloudProgram, ReadingsGoUpAndAMeasureNowFromTheHubIsFollowedByATransfer) 
     ASSERT_TRUE(WaitUntil(
         [&] {
             lines = ParseLog(DbLogText());
-            end = Find(lines, ended);
-            transfer = end ? Find(lines, QStringLiteral("DbThread : Saving data"), *end) : std::nullopt;
+            end = FindLogLine(lines, ended);
+            transfer =
+                end ? FindLogLine(lines, QStringLiteral("DbThread : Saving data"), *end) : std::nullopt;
             return transfer.has_value();
         },
         15000))
         << Diagnostics();
     const std::optional<size_t> received =
-        Find(lines, QStringLiteral("cloud:signalR In: ") + QString::fromStdString(measureNow));
-    const std::optional<size_t> started = Find(lines, QStringLiteral("cloud:MeasureNow"));
+        FindLogLine(lines, QStringLiteral("cloud:signalR In: ") + QString::fromStdString(measureNow));
+    const std::optional<size_t> started = FindLogLine(lines, QStringLiteral("cloud:MeasureNow"));
     ASSERT_TRUE(received && started) << Diagnostics();
     EXPECT_LT(*received, *started);
     EXPECT_LT(*started, *end);

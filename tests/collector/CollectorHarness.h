@@ -8,15 +8,19 @@
 #include "service/ServiceHarness.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <json/reader.h>
 #include <json/value.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace collectortest {
 
@@ -93,6 +97,35 @@ public:
 // The text of a UTF-16LE log; empty when missing.
 inline QString LogText(const QString& path) {
     return testsupport::ReadUtf16LeText(path);
+}
+
+// One line of a program's or a database's log with the local time of its prefix.
+struct LogLine {
+    QDateTime time;
+    QString text;
+};
+
+inline std::vector<LogLine> ParseLog(const QString& log) {
+    static const QRegularExpression line(
+        QStringLiteral(R"(^(\d{4}/\d\d/\d\d-\d\d:\d\d:\d\d)\((\d{3})\) - (.*)$)"));
+    std::vector<LogLine> out;
+    for (const QString& raw : log.split(QStringLiteral("\r\n"))) {
+        const QRegularExpressionMatch m = line.match(raw);
+        if (!m.hasMatch())
+            continue;
+        QDateTime at = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy/MM/dd-HH:mm:ss"));
+        out.push_back({at.addMSecs(m.captured(2).toInt()), m.captured(3)});
+    }
+    return out;
+}
+
+// The first line from index from on that equals text.
+inline std::optional<size_t> FindLogLine(const std::vector<LogLine>& lines, const QString& text,
+                                         size_t from = 0) {
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i].text == text)
+            return i;
+    return std::nullopt;
 }
 
 // The lines of text that contain the key texts, in the order given: true when each comes

@@ -170,11 +170,20 @@ TEST(CollectorStopTest, StopTimeoutZeroEndsABusyWorkerByForce) {
     EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process->exitCode(), 0);
     EXPECT_GE(ms, 900);
-    EXPECT_LT(ms, 1900);
     const QString mainLog = root.MainLogText();
     EXPECT_TRUE(collectortest::InOrder(
         mainLog, {QStringLiteral("WorkerThread - Stop RQ"), QStringLiteral("Kx_StopToutSec - 0"),
                   QStringLiteral("WorkerThread reached timeout - forced stop")}))
         << mainLog.toStdString();
+    // The wait is timed from the program's own stop request, so that a slow round trip of the
+    // STOP message or a slow start of the stop does not count against it.
+    const std::vector<collectortest::LogLine> lines = collectortest::ParseLog(mainLog);
+    const auto requested = collectortest::FindLogLine(lines, QStringLiteral("WorkerThread - Stop RQ"));
+    const auto forced =
+        collectortest::FindLogLine(lines, QStringLiteral("WorkerThread reached timeout - forced stop"));
+    ASSERT_TRUE(requested && forced) << mainLog.toStdString();
+    const qint64 waited = lines[*requested].time.msecsTo(lines[*forced].time);
+    EXPECT_GE(waited, 900);
+    EXPECT_LT(waited, 1900);
     EXPECT_FALSE(mainLog.contains(QStringLiteral("WorkerThread was stopped")));
 }

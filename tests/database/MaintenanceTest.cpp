@@ -321,9 +321,9 @@ TEST_F(Maintenance, CompressingPacksOnlyWhatIsUnpackedInOneTransaction) {
         DynRecordHeader h{};
         std::vector<DynSample> items;
         ASSERT_TRUE(m_File.db->LoadSpecRecord(again, ids[i], h, items));
-        EXPECT_EQ(h.Time, before[i].Time);
-        EXPECT_EQ(h.ItemCount, before[i].ItemCount);
-        EXPECT_EQ(h.DataStep, before[i].DataStep);
+        EXPECT_EQ(testsupport::Unpacked(h.Time), testsupport::Unpacked(before[i].Time));
+        EXPECT_EQ(testsupport::Unpacked(h.ItemCount), testsupport::Unpacked(before[i].ItemCount));
+        EXPECT_EQ(testsupport::Unpacked(h.DataStep), testsupport::Unpacked(before[i].DataStep));
         const std::vector<DynSample> stored = i < 3 ? std::vector<DynSample>{{1.f + i, 0}, {0.25f * i, 1}}
                                                     : std::vector<DynSample>{{7.f, 0}, {8.f, 1}};
         EXPECT_EQ(Amplitudes(items), Amplitudes(ViaCodec(stored, PackDynSamples, UnpackDynSamples)));

@@ -115,6 +115,9 @@ TEST_F(RouteTest, CellsGoneOrNoLongerOnRoutesAreDroppedOnLoading) {
         const int32_t a = cells[0]->GetId(), c = cells[2]->GetId();
         file.db->CloseDatabase();
         file.db.reset();
+        // Machine and point went with the object; a reopen finds them by their ids.
+        file.machine = nullptr;
+        file.point = nullptr;
         // The middle cell id names no cell any more; the last one must not go to routes.
         file.Tool(QStringLiteral("UPDATE Tbl_Routes SET CellList = x'%1' WHERE ID = %2;")
                       .arg(LittleEndianHex({a, 999999, c}))

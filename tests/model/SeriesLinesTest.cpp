@@ -31,7 +31,7 @@ std::vector<DynSample> Lines(const std::vector<float>& values) {
 std::vector<float> Values(const std::vector<DynSample>& lines) {
     std::vector<float> values;
     for (const DynSample& s : lines)
-        values.push_back(s.value);
+        values.push_back(testsupport::Unpacked(s.value));
     return values;
 }
 
@@ -86,7 +86,7 @@ TEST(SeriesLines, ResamplingToAFinerSpacingChangesNothingAndACoarserOneKeepsTheP
                               float(std::sqrt((16 + 25) / 1.5)), float(std::sqrt((36 + 49) / 1.5)),
                               float(std::sqrt((64 + 81) / 1.5))};
     for (int i = 0; i < 5; ++i)
-        EXPECT_FLOAT_EQ(lines[size_t(i)].value, expected[i]) << i;
+        EXPECT_FLOAT_EQ(testsupport::Unpacked(lines[size_t(i)].value), expected[i]) << i;
     EXPECT_FLOAT_EQ(info.Max1, expected[4]);
     EXPECT_EQ(info.Min1, 0);
 }
@@ -132,7 +132,7 @@ TEST(SeriesLines, BridgingAPlateauDithersItIntoAStrictPeak) {
     ASSERT_TRUE(BridgePeaks(lines.data(), info, 1, 7, 0.01f));
     // Outside the band all is 0, and the peak is bridged between its feet at 1 and 7.
     for (int k = 0; k <= 7; ++k)
-        EXPECT_EQ(lines[size_t(k)].value, 0) << k;
+        EXPECT_EQ(testsupport::Unpacked(lines[size_t(k)].value), 0) << k;
     // Without the dithering the plateau would hold no strict peak.
     std::vector<DynSample> flat = Lines({0, 1, 5, 5, 1, 0});
     int left = 0, peak = 0, right = 0;
@@ -200,8 +200,9 @@ TEST(SeriesLines, CopyAndTheSpectrumOfATimeRecord) {
     EXPECT_DOUBLE_EQ(info.DataStep, 10000.0 / 1024);
     EXPECT_DOUBLE_EQ(info.Speed, 12.5);
     EXPECT_EQ(info.Time, time.Time);
-    EXPECT_NEAR(spectrum[64].value, 2 / std::sqrt(2.0), 1e-4); // r.m.s. through the Hann window
-    EXPECT_FLOAT_EQ(info.Max1, spectrum[64].value);
+    EXPECT_NEAR(testsupport::Unpacked(spectrum[64].value), 2 / std::sqrt(2.0),
+                1e-4); // r.m.s. through the Hann window
+    EXPECT_FLOAT_EQ(info.Max1, testsupport::Unpacked(spectrum[64].value));
     for (const DynSample& s : spectrum)
         ASSERT_EQ(s.flag, 0);
     EXPECT_FALSE(SpectrumFromTimeRecord(nullptr, time, spectrum, info));
@@ -251,7 +252,7 @@ TEST(SeriesLines, ReductionChecksReportTheirFindings) {
             EXPECT_EQ(result.index, 4);
             EXPECT_FLOAT_EQ(result.position, 40);
             EXPECT_FLOAT_EQ(result.reduced, 10);
-            EXPECT_FLOAT_EQ(result.unreduced, (*c.a)[4].value);
+            EXPECT_FLOAT_EQ(result.unreduced, testsupport::Unpacked((*c.a)[4].value));
         }
     }
     // The doubled threshold for a turns LA into LC (5 is not above 6).
@@ -370,14 +371,14 @@ TEST_F(SeriesCells, DecimationByMaximumOfAStoredRecord) {
     EXPECT_DOUBLE_EQ(info.Speed, 24.5);
     EXPECT_EQ(info.Time, h.Time);
     EXPECT_DOUBLE_EQ(info.RedVal, 7.5);
-    EXPECT_EQ(out[0].value, 0);
+    EXPECT_EQ(testsupport::Unpacked(out[0].value), 0);
     float largest = 0;
     for (int i = 1; i < 400; ++i) {
         // half width 2: source lines 4i - 2 .. 4i + 1
         float expected = 0;
         for (int j = 4 * i - 2; j <= 4 * i + 1; ++j)
-            expected = std::max(expected, lines[size_t(j)].value);
-        ASSERT_EQ(out[size_t(i)].value, expected) << i;
+            expected = std::max(expected, testsupport::Unpacked(lines[size_t(j)].value));
+        ASSERT_EQ(testsupport::Unpacked(out[size_t(i)].value), expected) << i;
         largest = std::max(largest, expected);
     }
     EXPECT_EQ(info.Max1, largest);
@@ -400,9 +401,9 @@ TEST_F(SeriesCells, QuantileFilterWithRepeatedEdges) {
     EXPECT_EQ(info.Min2, 0);
     // Without repeated edges the first window is {0, 9}, and index (2 - 1) x 0.5 = 0 takes 0.
     ASSERT_TRUE(ComputeQuantileSpectrum(cell.get(), id, 1, info, out, 0, 9, false, 0.5));
-    EXPECT_EQ(out[0].value, 0);
-    EXPECT_EQ(out[9].value, 0);
-    EXPECT_EQ(out[1].value, 1);
+    EXPECT_EQ(testsupport::Unpacked(out[0].value), 0);
+    EXPECT_EQ(testsupport::Unpacked(out[9].value), 0);
+    EXPECT_EQ(testsupport::Unpacked(out[1].value), 1);
     EXPECT_FALSE(QuantileFilterLines(cell.get(), id, 1, info, out, 5, 2, true, 0.5));
     EXPECT_FALSE(QuantileFilterLines(cell.get(), id, 1, info, out, 20, 30, true, 0.5));
 }

@@ -1,6 +1,7 @@
 #include "model/cells/Zds0Codec.h"
 #include "model/cells/PackedSamples.h"
 #include "support/TestSupport.h"
+#include "support/ThreadSanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -211,14 +212,18 @@ int UnpackHugeCountUnderLimit() {
     const rlimit rl{limit, limit};
     if (setrlimit(RLIMIT_AS, &rl) != 0)
         return 2;
-    bool limited = false;
-    try {
-        std::vector<float> probe(size_t(1) << 31);
-    } catch (const std::bad_alloc&) {
-        limited = true;
+    // ThreadSanitizer's allocator ends the process where a refused allocation would throw: the
+    // probe cannot run there, and an allocation the limit refuses fails the test by that end.
+    if (!testsupport::ThreadSanitizerBuild) {
+        bool limited = false;
+        try {
+            std::vector<float> probe(size_t(1) << 31);
+        } catch (const std::bad_alloc&) {
+            limited = true;
+        }
+        if (!limited)
+            return 3;
     }
-    if (!limited)
-        return 3;
     int result = 0;
     for (const uint8_t nibbles : {0x07, 0x0F}) { // widths 8 and 16
         Bytes block = {0x5A, 0x44, 0x53, 0x30, 0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x80, nibbles, 1, 2, 3};

@@ -67,7 +67,7 @@ inline std::set<uint64_t> StoredTimes(I_Db& db, int32_t id) {
         std::vector<DynRecordIndexEntry> index;
         EXPECT_TRUE(dynamic->CopyRecordIndex(index));
         for (const DynRecordIndexEntry& e : index)
-            out.insert(e.Header.Time);
+            out.insert(uint64_t(e.Header.Time)); // a copy: the header is packed
     } else {
         std::vector<MeasValue> values;
         EXPECT_TRUE(db.ReadAllStatValues(cell, values));

@@ -558,15 +558,32 @@ TEST_F(T516Durable, ACollectorKilledWhileSavingLosesNothingTheUnitDropped) {
     for (int k = 0; k < items.Count(); ++k)
         all.insert(k);
 
-    // The length of a save that runs to its end.
+    // A probe started on a file, once it has said it is ready to save.
+    const auto startReady = [&](QProcess& p, const QString& path) {
+        p.start(QStringLiteral(ORVEX_T516_SAVE_PROBE), ProbeArguments(path, 1));
+        ASSERT_TRUE(p.waitForStarted(10000));
+        while (!p.canReadLine())
+            ASSERT_TRUE(p.waitForReadyRead(30000));
+        ASSERT_TRUE(p.readLine().startsWith("ready"));
+    };
+
+    // The length of a save that runs to its end, from the moment the kills count from: the
+    // probe's start-up must not stretch it, or a slow start sends most kills past the end.
     const QString whole = m_Dir.file(QStringLiteral("whole.vxb"));
     ASSERT_TRUE(QFile::copy(m_File.path, whole));
     refill();
-    const auto begin = std::chrono::steady_clock::now();
-    EXPECT_EQ(RunProbe(whole, 1), 1);
-    const auto lengthMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
-            .count();
+    long long lengthMs = 0;
+    {
+        QProcess p;
+        ASSERT_NO_FATAL_FAILURE(startReady(p, whole));
+        const auto begin = std::chrono::steady_clock::now();
+        ASSERT_TRUE(p.waitForFinished(120000));
+        lengthMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
+                .count();
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(p.readAllStandardOutput().count("saved 1"), 1);
+    }
     ASSERT_TRUE(Queue().empty());
     ASSERT_EQ(StoredItems(whole, items), all);
 
@@ -579,11 +596,7 @@ TEST_F(T516Durable, ACollectorKilledWhileSavingLosesNothingTheUnitDropped) {
         ASSERT_TRUE(QFile::copy(m_File.path, path));
         refill();
         QProcess p;
-        p.start(QStringLiteral(ORVEX_T516_SAVE_PROBE), ProbeArguments(path, 1));
-        ASSERT_TRUE(p.waitForStarted(10000));
-        while (!p.canReadLine())
-            ASSERT_TRUE(p.waitForReadyRead(30000));
-        ASSERT_TRUE(p.readLine().startsWith("ready"));
+        ASSERT_NO_FATAL_FAILURE(startReady(p, path));
         std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
         ::kill(pid_t(p.processId()), SIGKILL);
         ASSERT_TRUE(p.waitForFinished(30000));

@@ -1,6 +1,7 @@
 // Peers that send what no client of ours sends: frames nested past any document, counts
 // without their bytes, silence, and more connections than the hub serves at once.
 #include "service/ServiceHarness.h"
+#include "support/ThreadSanitizerBuild.h"
 
 #include <QDir>
 
@@ -137,12 +138,18 @@ TEST_F(HeldPeer, CountsWithoutTheirBytesCostNoMemory) {
     ASSERT_TRUE(WaitUntil([&] { return Taken() >= taken + 200; }, 5000)) << Taken() - taken;
     QThread::msleep(200);
     const qint64 holding = Kib("VmRSS");
-    EXPECT_LT(holding - before, 64 * 1024) << before << " KiB before, " << holding << " KiB held";
+    // Under ThreadSanitizer every thread carries the sanitizer's own state and stack shadow,
+    // some 400 KiB that outlive the thread for a while: there the resident size measures the
+    // sanitizer, not the service.
+    constexpr bool kMeasurable = !testsupport::ThreadSanitizerBuild;
+    if (kMeasurable)
+        EXPECT_LT(holding - before, 64 * 1024) << before << " KiB before, " << holding << " KiB held";
     for (platform::SocketHandle& socket : held)
         platform::CloseSocket(socket);
     ASSERT_TRUE(WaitUntil([&] { return Threads() <= threads; }, 5000)) << Threads();
     const qint64 after = Kib("VmRSS");
-    EXPECT_LT(after - before, 16 * 1024) << before << " KiB before, " << after << " KiB after";
+    if (kMeasurable)
+        EXPECT_LT(after - before, 16 * 1024) << before << " KiB before, " << after << " KiB after";
     std::printf("service RSS: %lld KiB before, %lld KiB with 200 held, %lld KiB after\n",
                 static_cast<long long>(before), static_cast<long long>(holding),
                 static_cast<long long>(after));
