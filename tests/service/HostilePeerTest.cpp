@@ -142,14 +142,16 @@ TEST_F(HeldPeer, CountsWithoutTheirBytesCostNoMemory) {
     // some 400 KiB that outlive the thread for a while: there the resident size measures the
     // sanitizer, not the service.
     constexpr bool kMeasurable = !testsupport::ThreadSanitizerBuild;
-    if (kMeasurable)
+    if (kMeasurable) {
         EXPECT_LT(holding - before, 64 * 1024) << before << " KiB before, " << holding << " KiB held";
+    }
     for (platform::SocketHandle& socket : held)
         platform::CloseSocket(socket);
     ASSERT_TRUE(WaitUntil([&] { return Threads() <= threads; }, 5000)) << Threads();
     const qint64 after = Kib("VmRSS");
-    if (kMeasurable)
+    if (kMeasurable) {
         EXPECT_LT(after - before, 16 * 1024) << before << " KiB before, " << after << " KiB after";
+    }
     std::printf("service RSS: %lld KiB before, %lld KiB with 200 held, %lld KiB after\n",
                 static_cast<long long>(before), static_cast<long long>(holding),
                 static_cast<long long>(after));
