@@ -79,6 +79,29 @@ void AppendCellKinds(CSimpleMenu& menu, std::vector<AddCellEntry>& list, CDBChil
         menu.AppendItem(entry.text, entry.id, entry.enabled, 1);
 }
 
+// Every cell of the type, and the defined units among them alike to the first defined one.
+template <class Alike>
+bool OfOneTypeAndUnit(const std::vector<CDataCell*>& cells, int32_t type, Alike alike) {
+    bool haveUnit = false;
+    k220::PhysicalUnit unit;
+    for (const CDataCell* cell : cells) {
+        if (cell->GetDataType() != type)
+            return false;
+        if (!cell->HasUnit())
+            continue;
+        const k220::PhysicalUnit own = cell->GetUnit();
+        if (!haveUnit) {
+            if (!k220::IsUnitUndefined(own)) {
+                unit = own;
+                haveUnit = true;
+            }
+        } else if (!alike(unit, own)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool SetAddCellEntriesEnabled(CDBChild* window, std::vector<AddCellEntry>* list,
@@ -103,24 +126,9 @@ bool CanCreateMultigraph(const std::vector<I_DB_TreeItem*>& items) {
     if (first->IsDynamic()) {
         if (TypeIn(type, {12, 23, 30}))
             return false;
-        bool haveUnit = false;
-        k220::PhysicalUnit unit;
-        for (const CDataCell* cell : cells) {
-            if (cell->GetDataType() != type)
-                return false;
-            if (!cell->HasUnit())
-                continue;
-            const k220::PhysicalUnit own = cell->GetUnit();
-            if (!haveUnit) {
-                if (!k220::IsUnitUndefined(own)) {
-                    unit = own;
-                    haveUnit = true;
-                }
-            } else if (!k220::AreUnitsCompatible(&unit, &own, false, false)) {
-                return false;
-            }
-        }
-        return true;
+        return OfOneTypeAndUnit(cells, type, [](const k220::PhysicalUnit& a, const k220::PhysicalUnit& b) {
+            return k220::AreUnitsCompatible(&a, &b, false, false);
+        });
     }
     if (!first->IsStatic())
         return false;
@@ -128,24 +136,9 @@ bool CanCreateMultigraph(const std::vector<I_DB_TreeItem*>& items) {
         return std::all_of(cells.begin(), cells.end(), [](const CDataCell* c) { return c->IsStatic(); });
     if (!TypeIn(type, {14, 17, 18, 28}))
         return false;
-    bool haveUnit = false;
-    k220::PhysicalUnit unit;
-    for (const CDataCell* cell : cells) {
-        if (cell->GetDataType() != type)
-            return false;
-        if (!cell->HasUnit())
-            continue;
-        const k220::PhysicalUnit own = cell->GetUnit();
-        if (!haveUnit) {
-            if (!k220::IsUnitUndefined(own)) {
-                unit = own;
-                haveUnit = true;
-            }
-        } else if (!k220::UnitsEqual(unit, own)) {
-            return false;
-        }
-    }
-    return true;
+    return OfOneTypeAndUnit(cells, type, [](const k220::PhysicalUnit& a, const k220::PhysicalUnit& b) {
+        return k220::UnitsEqual(a, b);
+    });
 }
 
 void CDBTree::ShowContextMenu(uint32_t flags, POINT point) {
