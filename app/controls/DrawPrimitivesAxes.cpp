@@ -161,24 +161,32 @@ void DrawAreaYAxisWithLabels(Dc* dc, const CAreaGraph* area, const AxisNoteList&
     Line(*dc, {plot.left, plot.bottom}, {plot.left, plot.top});
 }
 
-void DrawXGridLines(Dc* dc, const RECT& rect, const AxisNoteList& notes, const QPen* pen) {
+namespace {
+
+// One grid line at every note: vertical ones across the rectangle's height, or horizontal ones
+// across its width.
+void DrawGridLines(Dc* dc, const RECT& rect, const AxisNoteList& notes, const QPen* pen, bool vertical) {
     if (!dc || !pen || notes.GetCount() == 0)
         return;
     DcStateGuard guard(*dc);
     dc->SelectPen(*pen);
     dc->SetBkMode(ui::TRANSPARENT);
-    for (const AxisNote& note : notes.notes)
-        Line(*dc, {note.position, rect.bottom}, {note.position, rect.top});
+    for (const AxisNote& note : notes.notes) {
+        if (vertical)
+            Line(*dc, {note.position, rect.bottom}, {note.position, rect.top});
+        else
+            Line(*dc, {rect.left, note.position}, {rect.right, note.position});
+    }
+}
+
+} // namespace
+
+void DrawXGridLines(Dc* dc, const RECT& rect, const AxisNoteList& notes, const QPen* pen) {
+    DrawGridLines(dc, rect, notes, pen, true);
 }
 
 void DrawYGridLines(Dc* dc, const RECT& rect, const AxisNoteList& notes, const QPen* pen) {
-    if (!dc || !pen || notes.GetCount() == 0)
-        return;
-    DcStateGuard guard(*dc);
-    dc->SelectPen(*pen);
-    dc->SetBkMode(ui::TRANSPARENT);
-    for (const AxisNote& note : notes.notes)
-        Line(*dc, {rect.left, note.position}, {rect.right, note.position});
+    DrawGridLines(dc, rect, notes, pen, false);
 }
 
 void DrawSkewedXGridLines(Dc* dc, const RECT& rect, const AxisNoteList& notes, POINT depth, const QPen* pen) {

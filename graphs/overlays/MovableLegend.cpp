@@ -128,31 +128,29 @@ void CMovableLegend::Measure() {
     m_Rect = RECT{0, 0, 5 * u + widest, u * (2 * int(m_Entries.size()) + 1)};
 }
 
+namespace {
+
+// The offset of a span from the plot's span on one axis: from its start (1), its centre (2) or
+// its end (3); other alignments leave the offset as it was.
+void AlignedOffset(int align, int lo, int hi, int plotLo, int plotHi, int& offset) {
+    switch (align) {
+    case 1:
+        offset = lo - plotLo;
+        break;
+    case 2:
+        offset = (lo + hi) / 2 - (plotLo + plotHi) / 2;
+        break;
+    case 3:
+        offset = plotHi - hi;
+        break;
+    }
+}
+
+} // namespace
+
 void CMovableLegend::ComputeOffsets(const RECT& p) {
-    const int cx = (p.left + p.right) / 2;
-    const int cy = (p.top + p.bottom) / 2;
-    switch (m_AlignH) {
-    case 1:
-        m_OffsetH = m_Rect.left - p.left;
-        break;
-    case 2:
-        m_OffsetH = (m_Rect.left + m_Rect.right) / 2 - cx;
-        break;
-    case 3:
-        m_OffsetH = p.right - m_Rect.right;
-        break;
-    }
-    switch (m_AlignV) {
-    case 1:
-        m_OffsetV = m_Rect.top - p.top;
-        break;
-    case 2:
-        m_OffsetV = (m_Rect.top + m_Rect.bottom) / 2 - cy;
-        break;
-    case 3:
-        m_OffsetV = p.bottom - m_Rect.bottom;
-        break;
-    }
+    AlignedOffset(m_AlignH, m_Rect.left, m_Rect.right, p.left, p.right, m_OffsetH);
+    AlignedOffset(m_AlignV, m_Rect.top, m_Rect.bottom, p.top, p.bottom, m_OffsetV);
 }
 
 RECT CMovableLegend::EntryRow(int index, int unit, int textHeight) const {

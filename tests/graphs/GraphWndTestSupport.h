@@ -362,7 +362,7 @@ public:
 
 private:
     int Level(int level, const char* name) {
-        log->Add("L" + std::to_string(level == 22 ? 2 : level) + " " + name);
+        log->Add(std::string{'L'} + std::to_string(level == 22 ? 2 : level) + " " + name);
         int sleep = 0;
         int result = 1;
         std::unique_lock<std::mutex> guard(m_mutex);
