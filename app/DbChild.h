@@ -124,7 +124,7 @@ public:
     virtual intptr_t OnMsg4B6(uintptr_t wParam, intptr_t lParam);
 
     // --- Services of the window ---
-    virtual void UpdateAllGraphs(int reload, int keepCursor);
+    void UpdateAllGraphs(int reload, int keepCursor) override;
     virtual void ReloadGraphsOfCell(CDataCell* cell);
     virtual bool ReloadChangedGraphs();
     void RefreshDataList() override;
@@ -164,6 +164,7 @@ public:
     virtual void ApplyNotesTabSetting();
     virtual void GoToCellById();
     CDBTree* GetTree() const override { return m_pTree; }
+    CMyTree* GetTreeWindow() const override;
     virtual CGraphTabCtrl* GetGraphTabCtrl() const { return nullptr; }
     // The two view modes of the main frame; false without a frame.
     bool IsFastviewOn() const;
@@ -296,7 +297,7 @@ public:
             CloseActualTab();
     }
     void ShowAltNames(bool show) { SetRouteShowAltName(show); }
-    bool ReloadGraphs() { return ReloadChangedGraphs(); }
+    bool ReloadGraphs() override { return ReloadChangedGraphs(); }
     void RefreshTreeSeverities() { RecomputeTreeSeverity(); }
     void ReloadNotes() { ReloadNotesTab(); }
 

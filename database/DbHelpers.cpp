@@ -29,13 +29,17 @@ void SetDbWindowFinder(DbWindowFinder finder) {
     g_Finder = std::move(finder);
 }
 
-int CloseDbWindow(I_Db* db) {
+QObject* FindDbWindow(I_Db* db) {
     DbWindowFinder finder;
     {
         std::lock_guard<std::mutex> guard(g_FinderLock);
         finder = g_Finder;
     }
-    QObject* window = finder ? finder(db) : nullptr;
+    return finder ? finder(db) : nullptr;
+}
+
+int CloseDbWindow(I_Db* db) {
+    QObject* window = FindDbWindow(db);
     if (!window)
         return 0;
     QCoreApplication::postEvent(window, new DbWindowMessageEvent(DbWindowMessageEvent::kClose, 0, 0));

@@ -32,6 +32,8 @@ public:
 // The window that shows a database, or null; the main program registers the finder.
 using DbWindowFinder = std::function<QObject*(I_Db* db)>;
 void SetDbWindowFinder(DbWindowFinder finder);
+// The registered finder's window of the database, or null (no finder, no window).
+QObject* FindDbWindow(I_Db* db);
 // Posts the window of the database a close request; 1 when posted, 0 when no window shows it.
 int CloseDbWindow(I_Db* db);
 

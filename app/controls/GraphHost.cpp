@@ -1,5 +1,9 @@
 #include "app/controls/GraphHost.h"
 
+#include "database/DbHelpers.h"
+
+#include <QObject>
+
 #include <mutex>
 
 namespace graph_rights {
@@ -35,3 +39,7 @@ bool CanEditDatabase() {
 }
 
 } // namespace graph_rights
+
+IGraphHost* FindDbWindowServices(I_Db* db) {
+    return dynamic_cast<IGraphHost*>(FindDbWindow(db));
+}

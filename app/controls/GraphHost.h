@@ -6,6 +6,8 @@
 class CDataCell;
 class CDBTree;
 class CLBDataList;
+class CMyTree;
+class I_Db;
 class IDbGraphWnd;
 
 // What a graph window asks of the database window that shows its tab page: the record
@@ -24,8 +26,15 @@ public:
     virtual void SelectRecordAtTime(double time) = 0;
     virtual CLBDataList* GetDataList() const = 0;
 
+    // --- Graphs ---
+    virtual void UpdateAllGraphs(int reload, int keepCursor) = 0;
+    // Reloads the graphs whose data changed; true when one did.
+    virtual bool ReloadGraphs() = 0;
+
     // --- Tree ---
     virtual CDBTree* GetTree() const = 0;
+    // The window's tree control, or null.
+    virtual CMyTree* GetTreeWindow() const = 0;
     virtual void InvalidateTree(bool force) = 0;
     // The severity states from the root item.
     virtual void RefreshTreeStates() = 0;
@@ -48,6 +57,10 @@ public:
     virtual void ShowGraphRibbonCategory() = 0;
     virtual void RefreshGraphRibbonLists() = 0;
 };
+
+// The services of the window that shows the database (the registered finder's window), or
+// null: then the caller calls nothing.
+IGraphHost* FindDbWindowServices(I_Db* db);
 
 // The logged-in user's rights as the graph windows read them. The shell points them at its
 // user accounts at start-up; until then (and with accounts switched off) both answer true.

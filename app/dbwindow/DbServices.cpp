@@ -55,6 +55,10 @@ bool GetSelectionKinds(const std::vector<I_DB_TreeItem*>& items, int& kind, int&
     return true;
 }
 
+CMyTree* CDBChild::GetTreeWindow() const {
+    return m_pTree;
+}
+
 // --- Graphs (the graph pane) ---
 
 void CDBChild::UpdateAllGraphs(int reload, int keepCursor) {

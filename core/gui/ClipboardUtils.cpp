@@ -87,7 +87,7 @@ bool CopyHtmlToClipboard(const QString& html) {
     return true;
 }
 
-bool CopyTextToClipboard(const QString& text, bool emptyFirst) {
+bool SetClipboardContent(const std::function<void(QMimeData&)>& fill, bool emptyFirst) {
     QClipboard* clipboard = Clipboard();
     if (!clipboard)
         return false;
@@ -98,9 +98,13 @@ bool CopyTextToClipboard(const QString& text, bool emptyFirst) {
                 data->setData(format, held->data(format));
         }
     }
-    data->setText(text);
+    fill(*data);
     clipboard->setMimeData(data);
     return true;
+}
+
+bool CopyTextToClipboard(const QString& text, bool emptyFirst) {
+    return SetClipboardContent([&text](QMimeData& data) { data.setText(text); }, emptyFirst);
 }
 
 bool RegisterPrivateClipboardFormat(const QString& name) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class QMimeData;
 
@@ -23,6 +24,9 @@ QByteArray BuildHtmlClipboardText(const QString& html);
 bool CopyHtmlToClipboard(const QString& html);
 // Puts the text on the clipboard; with emptyFirst it replaces what is there, else it joins it.
 bool CopyTextToClipboard(const QString& text, bool emptyFirst);
+// The same for any content: fill adds its formats to the clipboard's new data (which holds
+// the formats already there unless emptyFirst). False without a clipboard.
+bool SetClipboardContent(const std::function<void(QMimeData&)>& fill, bool emptyFirst);
 
 // Private formats for drag and drop inside the running program: each name gets a format
 // number and a MIME type made of a new GUID, known to this process only.

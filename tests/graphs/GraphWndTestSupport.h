@@ -102,6 +102,12 @@ public:
     }
     CLBDataList* GetDataList() const override { return dataList; }
     CDBTree* GetTree() const override { return nullptr; }
+    CMyTree* GetTreeWindow() const override { return nullptr; }
+    void UpdateAllGraphs(int, int) override { log->Add("UpdateAllGraphs"); }
+    bool ReloadGraphs() override {
+        log->Add("ReloadGraphs");
+        return false;
+    }
     void InvalidateTree(bool) override { log->Add("InvalidateTree"); }
     void RefreshTreeStates() override { log->Add("RefreshTreeStates"); }
     void RefillGraphRibbonLists() override { log->Add("RefillGraphRibbonLists"); }
