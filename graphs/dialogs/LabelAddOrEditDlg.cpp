@@ -32,9 +32,10 @@ constexpr DialogItem kItems516[] = {
 };
 constexpr DialogTemplate kTemplate516{"#Label", 0, 214, 97, "MS Shell Dlg", 8, kItems516};
 
-bool IsPlainEnter(const QKeyEvent* event) {
+// Enter, also with Shift: the carriage return that confirms.
+bool IsConfirmingEnter(const QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     return enter && modifiers == Qt::NoModifier;
 }
 
@@ -66,7 +67,7 @@ void CEnterSendEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (m_pTarget && IsPlainEnter(event)) {
+    if (m_pTarget && IsConfirmingEnter(event)) {
         // Enter inserts nothing here: it confirms the dialog.
         event->accept();
         m_pTarget->Confirm();

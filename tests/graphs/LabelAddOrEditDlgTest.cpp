@@ -104,18 +104,24 @@ TEST(LabelAddOrEditDlgTest, CancelAfterTypingKeepsTheTextAndTheLink) {
 }
 
 TEST(LabelAddOrEditDlgTest, EnterConfirmsEvenAnEmptyText) {
-    CLabelAddOrEditDlg dialog(QStringLiteral("old"), nullptr);
-    const int result = RunDriven(dialog, [&](QWidget* modal) {
-        ClickIndicator(Item<QCheckBox>(modal, IDC_LABEL_LINK));
-        CEnterSendEdit* edit = Edit(modal);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-    EXPECT_EQ(result, IDOK);
-    EXPECT_TRUE(dialog.GetText().isEmpty());
-    EXPECT_EQ(dialog.GetLink(), 0);
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> enters[] = {{Qt::Key_Return, Qt::NoModifier},
+                                                                {Qt::Key_Enter, Qt::KeypadModifier},
+                                                                {Qt::Key_Return, Qt::ShiftModifier}};
+    for (const auto& [key, modifiers] : enters) {
+        SCOPED_TRACE(testing::Message() << key << " " << modifiers.toInt());
+        CLabelAddOrEditDlg dialog(QStringLiteral("old"), nullptr);
+        const int result = RunDriven(dialog, [&](QWidget* modal) {
+            ClickIndicator(Item<QCheckBox>(modal, IDC_LABEL_LINK));
+            CEnterSendEdit* edit = Edit(modal);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClick(edit, key, modifiers);
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_TRUE(dialog.GetText().isEmpty());
+        EXPECT_EQ(dialog.GetLink(), 0);
+    }
 }
 
 TEST(LabelAddOrEditDlgTest, CtrlEnterStartsALineWithoutConfirming) {
