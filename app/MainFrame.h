@@ -147,6 +147,7 @@ public:
     CMyChildFrame* GetNextMdiChild(const CMyChildFrame* child) const;
     CMyChildFrame* FindMdiChildOfKind(int kind) const;
     CDBChild* GetTopDbChild() const;
+    CDBChild* GetActiveDbWindow() const { return GetTopDbChild(); }
     int CountMdiChildren() const;
     CDBChild* FindDbChild(const I_Db* db) const;
     // The active child is a database window of an online database.
