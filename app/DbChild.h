@@ -393,7 +393,7 @@ public:
     // open; and the data cells of the tree's selection.
     virtual bool IsTreeGraphTypeSwitchOn() const { return false; }
     virtual bool IsActualPageOpen() const { return false; }
-    virtual void CollectSelectedCells(std::vector<CDataCell*>& cells) const { cells.clear(); }
+    virtual void CollectSelectedCells(std::vector<CDataCell*>& cells) const;
 
     // The defragmentation under the progress dialog; a failure is shown.
     void ShrinkWithProgress();

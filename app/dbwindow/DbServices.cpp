@@ -25,6 +25,13 @@
 
 using namespace platform::ui;
 
+// The shown data cells of the tree's selection; none while the tree's place is empty.
+void CDBChild::CollectSelectedCells(std::vector<CDataCell*>& cells) const {
+    cells.clear();
+    if (m_pTree)
+        m_pTree->CollectSelectedCells(cells);
+}
+
 bool GetSelectionKinds(const std::vector<I_DB_TreeItem*>& items, int& kind, int& branchType) {
     kind = 0;
     branchType = 0;
