@@ -134,6 +134,12 @@ public:
     CFont fntTxtWnd;
     COLORREF clrGraphHighlight = MakeColorRef(0, 0, 255);
     COLORREF clrSymbHighlight = MakeColorRef(255, 244, 79);
+    // The Z-axis notes of waterfalls: the note's background, normal and pointed at, its text and
+    // the fill of its marker. No entries of their own in cfg.ini.
+    COLORREF clrZAxeNote = MakeColorRef(240, 240, 240);
+    COLORREF clrZAxeNoteHighlight = MakeColorRef(255, 244, 79);
+    COLORREF clrZAxeNoteText = MakeColorRef(0, 0, 0);
+    COLORREF clrZAxeNoteMarker = MakeColorRef(0, 0, 153);
     COLORREF clrTreeBranch = 0;
     CFont fntTreeBranch;
     CFont fntTreeBranchPlain;

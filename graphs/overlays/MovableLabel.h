@@ -62,6 +62,9 @@ public:
     int m_GrabbedPart = kGrabNone;
     int m_BoxWidth = 0;
     int m_BoxHeight = 0;
+    // Where the row arrangement of floating labels put it: its guid group and its row.
+    int m_GroupIndex = 0;
+    int m_RowIndex = 0;
 
 protected:
     // The box's top-left and the link point in pixels.

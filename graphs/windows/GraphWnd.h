@@ -320,6 +320,9 @@ public:
     void WaitUntilIdle();
     void PostRefresh();
     void PostClearCursorBar();
+    // The window's picture to the clipboard: the whole window with its frame and caption, or
+    // the client area alone (GraphWndClipboard.cpp).
+    void CopyToClipboard(int whole);
 
     // --- Names the other pieces use ---
     int AssignProviders() { return LoadGraphData(); }
@@ -347,6 +350,7 @@ public:
     bool RefreshOwnerDataList() { return RefreshRecordList(); }
     bool GetHighestSeverity(int* out) { return GetMaxSeverity(out); }
     void GetTitleTexts(QString* title, QString* subtitle) { GetCaptionTexts(title, subtitle); }
+    int OnCursorMoved() { return AlignTime(); }
     k220::PhysicalUnit GetValueUnit() const { return GetDisplayUnit(); }
     int SaveView() { return SaveGraphParams(); }
     int SyncCursorFrom(ICCursor* cursor, IGraphWnd* source) { return AdoptCursor(cursor, source); }
