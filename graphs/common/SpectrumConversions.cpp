@@ -4,12 +4,24 @@
 #include "core/PhysicalUnitUtils.h"
 #include "model/cells/DataCellBranches.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+
+// DoubleToFloatSafe, with the plain narrowing kept where that is what it gives: a float of
+// exponent 2 to 254 lies well inside [FLT_MIN, DBL_MAX). The test on its bits costs next to
+// nothing, and nearly all lines of a spectrum pass it.
+inline float NarrowLine(double x) {
+    const float r = float(x);
+    uint32_t bits;
+    std::memcpy(&bits, &r, sizeof bits);
+    return (bits & 0x7F800000u) - 0x01000000u < 0x7E800000u ? r : DoubleToFloatSafe(x);
+}
 
 bool IsMeanDetection(int32_t type) {
     return type >= 1 && type <= 9;
@@ -42,7 +54,7 @@ void ApplyOmega(float* values, int32_t count, double f0, double df, double facto
             r = c / omega;
         else
             r = c / (omega * omega);
-        values[i] = DoubleToFloatSafe(r);
+        values[i] = NarrowLine(r);
     }
 }
 
@@ -103,9 +115,16 @@ bool ScaleSpectrumByDetection(float* values, int32_t count, int32_t type) {
         return false;
     if (type != 2 && type != 3)
         return true;
+    // The scale is above √2, so a line of a non-zero exponent ends up from FLT_MIN to below
+    // DBL_MAX, where the plain narrowing is DoubleToFloatSafe's; that test on the stored bits
+    // costs next to nothing. Zero and subnormal lines take the full rule.
     const double scale = DetectionScale(type);
-    for (int32_t i = 0; i < count; ++i)
-        values[i] = DoubleToFloatSafe(double(values[i]) * scale);
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &values[i], sizeof bits);
+        const double x = double(values[i]) * scale;
+        values[i] = (bits & 0x7F800000u) != 0 ? float(x) : DoubleToFloatSafe(x);
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 // Detection factors and conversions, units of spectrum lines, the tolerance band, dB to
 // linear, and the largest line of a spectrum stored in a real file.
+#include "core/NumericUtils.h"
 #include "graphs/common/SpectrumConversions.h"
 #include "tests/graphs/GraphDataFixture.h"
 
@@ -7,11 +8,33 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+
+uint32_t Bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+// Lines around the narrowing's edges once multiplied by the factor: zero, subnormals, the
+// neighbours of FLT_MIN / factor, the largest floats and infinity.
+std::vector<float> EdgeLines(double factor) {
+    std::vector<float> lines{0.0f, -0.0f, 1e-45f, -3e-39f, FLT_MAX, -FLT_MAX, INFINITY, 1.0f};
+    float v = float(FLT_MIN / factor);
+    for (int i = 0; i < 40; ++i)
+        v = std::nextafter(v, 0.0f);
+    for (int i = 0; i < 80; ++i, v = std::nextafter(v, 1.0f)) {
+        lines.push_back(v);
+        lines.push_back(-v);
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -72,6 +95,51 @@ TEST(SpectrumConversion, ScalingByDetectionLeavesTheOtherTypes) {
     EXPECT_TRUE(ApplyDetectionFactor(v, 8));
     EXPECT_DOUBLE_EQ(v, std::sqrt(2.0));
     EXPECT_FALSE(ScaleValueByDetection(v, 0));
+}
+
+TEST(SpectrumConversion, EveryLineNarrowsAsTheSafeNarrowingDoes) {
+    // The same quantity: each line is exactly v x factor + offset before narrowing.
+    const std::pair<k220::PhysicalUnit, k220::PhysicalUnit> pairs[] = {{k220::UnitRpm, k220::UnitHz},
+                                                                       {k220::UnitHz, k220::UnitCps},
+                                                                       {k220::UnitMPerS, k220::UnitMmPerS},
+                                                                       {k220::UnitMmPerS, k220::UnitMPerS}};
+    for (const auto& [from, to] : pairs) {
+        double factor = 0, offset = 0;
+        ASSERT_TRUE(k220::GetUnitConversion(from, to, factor, offset));
+        const std::vector<float> in = EdgeLines(factor);
+        std::vector<float> out = in;
+        ASSERT_TRUE(ConvertSpectrumUnit(out.data(), int32_t(out.size()), 0, 1, from, to));
+        for (size_t i = 0; i < in.size(); ++i)
+            ASSERT_EQ(Bits(out[i]), Bits(DoubleToFloatSafe(double(in[i]) * factor + offset)))
+                << in[i] << " x " << factor;
+    }
+    // One integration: lines at frequencies that bring the velocity across FLT_MIN in steps far
+    // finer than a float's, so that some land just below it, where a float rounds up to FLT_MIN.
+    double factor = 0, offset = 0;
+    int32_t order = 0;
+    ASSERT_TRUE(k220::GetUnitConversionWithIntegration(k220::UnitG, k220::UnitMmPerS, factor, offset, order));
+    ASSERT_EQ(order, 1);
+    const double f0 = factor / (kTwoPi * FLT_MIN) * (1 - 64 * std::ldexp(1.0, -30));
+    const double df = f0 * std::ldexp(1.0, -30);
+    std::vector<float> velocity(128, 1.0f);
+    ASSERT_TRUE(ConvertSpectrumUnit(velocity.data(), 128, f0, df, k220::UnitG, k220::UnitMmPerS));
+    int zeroed = 0;
+    for (int i = 0; i < 128; ++i) {
+        const float expected = DoubleToFloatSafe(factor / (kTwoPi * (f0 + i * df)));
+        ASSERT_EQ(Bits(velocity[size_t(i)]), Bits(expected)) << i;
+        zeroed += expected == 0.0f && float(factor / (kTwoPi * (f0 + i * df))) == FLT_MIN;
+    }
+    EXPECT_GT(zeroed, 0); // the sweep did reach the rounding edge
+
+    for (int type : {2, 3}) {
+        const double scale = type == 2 ? std::sqrt(2.0) : 2 * std::sqrt(2.0);
+        const std::vector<float> in = EdgeLines(scale);
+        std::vector<float> out = in;
+        ASSERT_TRUE(ScaleSpectrumByDetection(out.data(), int32_t(out.size()), type));
+        for (size_t i = 0; i < in.size(); ++i)
+            ASSERT_EQ(Bits(out[i]), Bits(DoubleToFloatSafe(double(in[i]) * scale)))
+                << in[i] << " type " << type;
+    }
 }
 
 TEST(SpectrumConversion, AccelerationToVelocityDividesByOmegaAndZeroesTheFirstLine) {
