@@ -1,7 +1,6 @@
 #include "app/controls/TmIntMeasTpDlg.h"
 
 #include "app/controls/DlgItemUtils.h"
-#include "core/ProgramTime.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrExpImp.h"
 
@@ -40,13 +39,6 @@ constexpr DialogItem kItems729[] = {
 };
 constexpr DialogTemplate kTemplate729{"", 0, 243, 139, "MS Shell Dlg", 8, kItems729};
 
-// What the pickers of an open start show.
-double StartOfTodayMs() {
-    double ms = GetLocalTimeMs();
-    StartOfDayMs(ms);
-    return ms;
-}
-
 QCheckBox* CheckBoxOf(QWidget* dialog, int id) {
     return dialog->findChild<QCheckBox*>(QString::number(id));
 }
@@ -82,14 +74,8 @@ bool TmIntMeasTpDlg::OnInitDialog() {
 
     m_FromBound = DateBound::From(this);
     m_ToBound = DateBound::To(this);
-    const bool fromGiven = m_From > -DBL_MAX;
-    m_FromBound.Show(fromGiven ? m_From : StartOfTodayMs());
-    m_FromBound.SetChecked(fromGiven);
-    m_FromBound.EnablePickers(fromGiven);
-    const bool toGiven = m_To < DBL_MAX;
-    m_ToBound.Show(toGiven ? m_To : EndOfTodayMs());
-    m_ToBound.SetChecked(toGiven);
-    m_ToBound.EnablePickers(toGiven);
+    m_FromBound.Load(m_From, -DBL_MAX, StartOfTodayMs());
+    m_ToBound.Load(m_To, DBL_MAX, EndOfTodayMs());
 
     SetButtonChecked(CheckBoxOf(this, IDC_STATIC_CHECK), m_Static != 0);
     SetButtonChecked(CheckBoxOf(this, IDC_DYNAMIC_CHECK), m_Dynamic != 0);
@@ -97,11 +83,11 @@ bool TmIntMeasTpDlg::OnInitDialog() {
 }
 
 void TmIntMeasTpDlg::OnFromCheck() {
-    m_FromBound.EnablePickers(m_FromBound.IsChecked());
+    m_FromBound.FollowCheck();
 }
 
 void TmIntMeasTpDlg::OnToCheck() {
-    m_ToBound.EnablePickers(m_ToBound.IsChecked());
+    m_ToBound.FollowCheck();
 }
 
 void TmIntMeasTpDlg::OnOK() {
