@@ -27,6 +27,13 @@ void DateBound::Show(double ms) const {
     SetDateTimePickers(date, time, ms);
 }
 
+void DateBound::Load(double ms, double open, double shownWhenOpen) const {
+    const bool given = open < 0 ? ms > open : ms < open;
+    Show(given ? ms : shownWhenOpen);
+    SetChecked(given);
+    EnablePickers(given);
+}
+
 void DateBound::EnablePickers(bool enable) const {
     date->setEnabled(enable);
     time->setEnabled(enable);

@@ -32,6 +32,12 @@ struct DateBound {
     // Both pickers show the program time.
     void Show(double ms) const;
     void EnablePickers(bool enable) const;
+    // A given time checks the box and shows in the pickers; the open value (-DBL_MAX for a
+    // start, DBL_MAX for an end) or one beyond it leaves the box unchecked and the pickers
+    // disabled, showing shownWhenOpen.
+    void Load(double ms, double open, double shownWhenOpen) const;
+    // The box's click: the pickers follow it.
+    void FollowCheck() const { EnablePickers(IsChecked()); }
     // The pickers' program time while the box is checked, else the open value.
     double Read(double open) const;
 };

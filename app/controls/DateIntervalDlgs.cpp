@@ -95,13 +95,6 @@ QString WithColon(const QString& text) {
     return text + QLatin1Char(':');
 }
 
-// The default shown for an open bound.
-double StartOfTodayMs() {
-    double ms = GetLocalTimeMs();
-    StartOfDayMs(ms);
-    return ms;
-}
-
 // Drops what a SYSTEMTIME cannot hold (fractions of a millisecond) from a given bound.
 double RoundTripBound(double ms) {
     if (ms > -DBL_MAX && ms < DBL_MAX)
@@ -135,23 +128,17 @@ bool DateIntervalDlg::OnInitDialog() {
     SetDialogItemText(this, IDC_INTERVAL_OK, g_strCommon.OK);
     SetDialogItemText(this, IDC_INTERVAL_CANCEL, g_strCommon.Cancel);
 
-    const bool fromGiven = m_From > -DBL_MAX;
-    m_FromBound.Show(fromGiven ? m_From : StartOfTodayMs());
-    m_FromBound.SetChecked(fromGiven);
-    m_FromBound.EnablePickers(fromGiven);
-    const bool toGiven = m_To < DBL_MAX;
-    m_ToBound.Show(toGiven ? m_To : EndOfTodayMs());
-    m_ToBound.SetChecked(toGiven);
-    m_ToBound.EnablePickers(toGiven);
+    m_FromBound.Load(m_From, -DBL_MAX, StartOfTodayMs());
+    m_ToBound.Load(m_To, DBL_MAX, EndOfTodayMs());
     return true;
 }
 
 void DateIntervalDlg::OnFromCheck() {
-    m_FromBound.EnablePickers(m_FromBound.IsChecked());
+    m_FromBound.FollowCheck();
 }
 
 void DateIntervalDlg::OnToCheck() {
-    m_ToBound.EnablePickers(m_ToBound.IsChecked());
+    m_ToBound.FollowCheck();
 }
 
 void DateIntervalDlg::OnOK() {
@@ -264,11 +251,11 @@ void DateInterval2Dlg::OnInterval() {
 }
 
 void DateInterval2Dlg::OnFromCheck() {
-    m_FromBound.EnablePickers(m_FromBound.IsChecked());
+    m_FromBound.FollowCheck();
 }
 
 void DateInterval2Dlg::OnToCheck() {
-    m_ToBound.EnablePickers(m_ToBound.IsChecked());
+    m_ToBound.FollowCheck();
 }
 
 void DateInterval2Dlg::OnOK() {
@@ -338,14 +325,8 @@ bool DateFreqIntDlg::OnInitDialog() {
     EndOfDayMs(endDefault);
     double startDefault = endDefault - 86400000.0;
     StartOfDayMs(startDefault);
-    const bool fromGiven = m_From > -DBL_MAX;
-    const bool toGiven = m_To < DBL_MAX;
-    m_FromBound.SetChecked(fromGiven);
-    m_ToBound.SetChecked(toGiven);
-    m_FromBound.Show(fromGiven ? m_From : startDefault);
-    m_ToBound.Show(toGiven ? m_To : endDefault);
-    m_FromBound.EnablePickers(fromGiven);
-    m_ToBound.EnablePickers(toGiven);
+    m_FromBound.Load(m_From, -DBL_MAX, startDefault);
+    m_ToBound.Load(m_To, DBL_MAX, endDefault);
 
     const int digits = g_UserGlobalSettings.ValPrec;
     SetDialogItemText(this, IDC_FREQ_MIN, FormatValueText(m_FreqMin, digits));
@@ -354,11 +335,11 @@ bool DateFreqIntDlg::OnInitDialog() {
 }
 
 void DateFreqIntDlg::OnFromCheck() {
-    m_FromBound.EnablePickers(m_FromBound.IsChecked());
+    m_FromBound.FollowCheck();
 }
 
 void DateFreqIntDlg::OnToCheck() {
-    m_ToBound.EnablePickers(m_ToBound.IsChecked());
+    m_ToBound.FollowCheck();
 }
 
 void DateFreqIntDlg::OnOK() {

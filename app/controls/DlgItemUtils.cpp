@@ -214,6 +214,12 @@ void SetDateTimePickerFormats(QDateEdit* datePicker, QTimeEdit* timePicker) {
     }
 }
 
+double StartOfTodayMs() {
+    double ms = GetLocalTimeMs();
+    StartOfDayMs(ms);
+    return ms;
+}
+
 double EndOfTodayMs() {
     double ms = GetLocalTimeMs();
     EndOfDayMs(ms);

@@ -64,6 +64,8 @@ double GetDateTimePickersMs(const QDateEdit* datePicker, const QTimeEdit* timePi
 // The date picker shows the user's short date, the time picker the user's time with seconds
 // (regional settings). Either may be null.
 void SetDateTimePickerFormats(QDateEdit* datePicker, QTimeEdit* timePicker);
+// Today 00:00:00.000 as program time.
+double StartOfTodayMs();
 // Today 23:59:59.999 as program time.
 double EndOfTodayMs();
 // 00:00:00.000 of the day 24 hours before now, as program time.

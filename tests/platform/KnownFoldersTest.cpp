@@ -34,6 +34,7 @@ TEST(SystemInfo, NamesHostAndUser) {
     EXPECT_EQ(platform::GetHostName(), QString::fromLocal8Bit(host));
     EXPECT_FALSE(platform::GetProcessUserName().isEmpty());
     EXPECT_EQ(platform::IsProcessAdministrator(), ::geteuid() == 0);
+    EXPECT_EQ(platform::IsUserAdministrator(), ::geteuid() == 0);
     if (::geteuid() == 0) {
         EXPECT_EQ(platform::GetProcessUserName(), "root");
     }
