@@ -11,5 +11,8 @@ QString GetHostName();
 QString GetProcessUserName();
 // True when the process runs with administrator rights (effective user 0).
 bool IsProcessAdministrator();
+inline bool IsUserAdministrator() {
+    return IsProcessAdministrator();
+}
 
 } // namespace platform

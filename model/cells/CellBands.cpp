@@ -84,3 +84,9 @@ void CDataCell::SetLabels(const Labels* labels) {
         labels->CopyTo(replaced.get());
     m_pLabels = std::move(replaced);
 }
+
+int CDataCell::HasBands() {
+    std::vector<std::unique_ptr<BandXml>> bands;
+    CollectInheritedBands(this, bands, 0, 0);
+    return bands.empty() ? 0 : 1;
+}

@@ -578,6 +578,9 @@ public:
     // CellSubType.cpp) ---
     // A copy of the cell's own band with exactly that guid (letter case counts); null when none.
     std::unique_ptr<BandXml> FindBand(const QString& guid) const;
+    // 1 when a band of the cell's own or one inherited from its branches is in force (the
+    // inherited ones the cell ignores left out).
+    int HasBands();
     // The bands in force: the ancestors' (the root's first), then the cell's own, without the
     // switched-off ones and those that the cell or a branch ignores.
     bool CollectEffectiveBands(std::vector<std::unique_ptr<BandXml>>& out);

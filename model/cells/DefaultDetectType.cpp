@@ -23,3 +23,8 @@ int32_t GetDefaultDetectType(const k220::PhysicalUnit& unit) {
         return 0;
     }
 }
+
+int32_t GetDefaultDetectTypeForUnit(const k220::PhysicalUnit& unit) {
+    const int32_t setting = GetDefaultDetectType(unit);
+    return setting >= 1 && setting <= 9 ? setting : 1;
+}
