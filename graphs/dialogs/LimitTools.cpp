@@ -35,7 +35,8 @@ BEGIN_MESSAGE_MAP(CLimitsTool2, platform::ui::Wnd<QWidget>)
 ON_MESSAGE(WM_LIMTOOL_CHANGED, NotifyParent)
 END_MESSAGE_MAP()
 
-CLimitsTool2::MeasureContext::MeasureContext() : image(MakeOffscreenImage(1, 1)), painter(&image), dc(painter) {}
+CLimitsTool2::MeasureContext::MeasureContext()
+    : image(MakeOffscreenImage(1, 1)), painter(&image), dc(painter) {}
 
 CLimitsTool2::CLimitsTool2(const RECT& rect, I_Db* db, QWidget* parent)
     : m_pParent(parent), m_pDb(db), m_Background(ColorFromRef(GetSysColor(COLOR_BTNFACE))) {

@@ -35,7 +35,8 @@ class StateItemDelegate : public QStyledItemDelegate {
 public:
     explicit StateItemDelegate(CColorCombo_v2* box) : QStyledItemDelegate(box), m_pBox(box) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const auto& entries = m_pBox->Entries();
         if (index.row() < 0 || size_t(index.row()) >= entries.size())
             return;
@@ -288,7 +289,8 @@ void CColorCombo_v2::paintEvent(QPaintEvent*) {
     const bool enabled = isEnabled();
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    const QRect button = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    const QRect button =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
     const QRect field =
         style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
 
