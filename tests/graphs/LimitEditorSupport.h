@@ -114,6 +114,10 @@ inline void ChooseFromNextMenu(const QString& text, QStringList* seen = nullptr)
 }
 
 // The picture saved beside the other tests' pictures, in a format that probes compare exactly.
+inline QImage Grab(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 inline QImage SaveEditorPicture(QWidget* widget, const QString& name) {
     return controlstest::SaveArtefact(widget, name).convertToFormat(QImage::Format_RGB32);
 }
