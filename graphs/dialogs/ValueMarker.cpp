@@ -17,6 +17,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace platform::ui;
@@ -80,7 +81,11 @@ CPositionEdit::CPositionEdit(ILimTool* owner, POINT anchor, double value, QColor
         return;
     const QSize text = MeasureText(m_Text);
     const int w = text.width();
-    const int h = 3 * text.height();
+    // Three text heights, but no taller than the room above the anchor: a marker reaching
+    // above the editor would have its text cut off.
+    int h = 3 * text.height();
+    if (anchor.y > 0 && h > anchor.y)
+        h = std::max(anchor.y, text.height());
     RECT rect{anchor.x - w / 2, anchor.y - h, anchor.x - w / 2 + w, anchor.y};
     rect.left -= 2;
     rect.right += 2;
