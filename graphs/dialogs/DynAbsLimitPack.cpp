@@ -16,6 +16,8 @@
 
 #include <QComboBox>
 
+#include <algorithm>
+
 using namespace platform::ui;
 
 namespace {
@@ -118,15 +120,20 @@ void CDynAbsLimitPack::FillDefaults() {
     }
 }
 
-void CDynAbsLimitPack::FillUnits(int32_t quantity) {
+void CDynAbsLimitPack::FillUnits(int32_t quantity, const k220::PhysicalUnit* selected) {
     QComboBox* box = Combo(IDC_UNIT);
     if (!box)
         return;
     box->clear();
     std::vector<k220::PhysicalUnit> units;
     ListUnitsOfQuantity(quantity, units);
-    for (const k220::PhysicalUnit& unit : units)
-        box->addItem(UnitToText(unit));
+    int index = -1;
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (index < 0 && selected && k220::UnitsEqual(units[i], *selected))
+            index = int(i);
+        box->addItem(UnitToText(units[i]));
+    }
+    box->setCurrentIndex(box->count() > 0 ? std::max(index, 0) : -1);
 }
 
 bool CDynAbsLimitPack::OnInitDialog() {
@@ -151,18 +158,7 @@ bool CDynAbsLimitPack::OnInitDialog() {
     }
 
     const int32_t quantity = k220::GetUnitQuantity(pack.unit);
-    FillUnits(quantity);
-    if (QComboBox* box = Combo(IDC_UNIT)) {
-        std::vector<k220::PhysicalUnit> units;
-        ListUnitsOfQuantity(quantity, units);
-        int selected = 0;
-        for (size_t i = 0; i < units.size(); ++i)
-            if (k220::UnitsEqual(units[i], pack.unit)) {
-                selected = int(i);
-                break;
-            }
-        box->setCurrentIndex(box->count() > 0 ? selected : -1);
-    }
+    FillUnits(quantity, &pack.unit);
 
     if (QComboBox* box = Combo(IDC_QUANTITY)) {
         std::vector<NamedCode> quantities;
@@ -195,9 +191,7 @@ void CDynAbsLimitPack::OnQuantityChange() {
     QComboBox* quantity = Combo(IDC_QUANTITY);
     if (!quantity || quantity->currentIndex() < 0)
         return;
-    FillUnits(quantity->currentData().toInt());
-    if (QComboBox* unit = Combo(IDC_UNIT); unit && unit->count() > 0)
-        unit->setCurrentIndex(0);
+    FillUnits(quantity->currentData().toInt(), nullptr);
 }
 
 void CDynAbsLimitPack::OnOK() {

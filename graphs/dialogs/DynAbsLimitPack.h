@@ -30,7 +30,8 @@ protected:
 
 private:
     void FillDefaults();
-    void FillUnits(int32_t quantity);
+    // The units of the quantity; the one equal to `selected` chosen, else the first.
+    void FillUnits(int32_t quantity, const k220::PhysicalUnit* selected);
     void OnQuantityChange();
     void OnOkButton() { OnOK(); }
     void OnCancelButton() { OnCancel(); }

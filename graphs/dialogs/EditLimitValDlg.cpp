@@ -1,5 +1,6 @@
 #include "graphs/dialogs/EditLimitValDlg.h"
 
+#include "app/controls/DlgItemUtils.h"
 #include "core/NumberText.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
@@ -39,11 +40,6 @@ constexpr DialogItem kItems602[] = {
     {IDC_CANCEL, ControlKind::PushButton, kTab, 155, 44, 50, 14, "#Cancel"},
 };
 constexpr DialogTemplate kTemplate602{"#Limit", 0, 211, 65, "MS Shell Dlg", 8, kItems602};
-
-void SetControlText(Dialog& dialog, int id, const QString& text) {
-    if (QWidget* control = dialog.GetDlgItem(id))
-        SetWindowTextOf(control, text);
-}
 
 } // namespace
 
@@ -85,11 +81,11 @@ void CEditLimitValDlg::CreateStateBoxes() {
 bool CEditLimitValDlg::OnInitDialog() {
     Dialog::OnInitDialog();
     SetWindowText(m_Caption);
-    SetControlText(*this, IDC_VALUE_LABEL, m_Label);
-    SetControlText(*this, IDC_OK, g_strCommon.OK);
-    SetControlText(*this, IDC_CANCEL, g_strCommon.Cancel);
+    SetDialogItemText(this, IDC_VALUE_LABEL, m_Label);
+    SetDialogItemText(this, IDC_OK, g_strCommon.OK);
+    SetDialogItemText(this, IDC_CANCEL, g_strCommon.Cancel);
     CreateStateBoxes();
-    SetControlText(*this, IDC_VALUE, FormatValueText(m_Value, g_UserGlobalSettings.ValPrec));
+    SetDialogItemText(this, IDC_VALUE, FormatValueText(m_Value, g_UserGlobalSettings.ValPrec));
     return true;
 }
 

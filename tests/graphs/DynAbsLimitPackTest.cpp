@@ -38,7 +38,7 @@ class LimitPackDialog : public LimitEditorTest {
 protected:
     void SetUp() override {
         LimitEditorTest::SetUp();
-        g_UserGlobalSettings.UnitsSystem = 0;
+        g_UserGlobalSettings.UnitsSystem = 2; // both systems: mm/s and ips
         CDataCellSpecType* cell = AddSpectrumCell();
         ASSERT_NE(cell, nullptr);
         m_CellId = cell->GetId();
@@ -146,6 +146,7 @@ TEST_F(LimitPackDialog, TheBandsPackIsEditedAsACopyAndChangedInPlaceOnOk) {
 }
 
 TEST_F(LimitPackDialog, ABandWithoutAnEnabledPackGetsOneDefaultPack) {
+    cell->GetGraphView()->ViewUnit = k220::UnitIps; // the second velocity unit
     const uint64_t before = GetUtcFileTimeNow();
     CDynAbsLimitPack dialog(kBandB, cell, &host);
     QString caption, name, band, unit, quantity, detect, stateLabel;
@@ -185,7 +186,7 @@ TEST_F(LimitPackDialog, ABandWithoutAnEnabledPackGetsOneDefaultPack) {
     EXPECT_FALSE(stateLabelEnabled);
     EXPECT_EQ(stateCount, 0);
     EXPECT_EQ(quantity, g_strCommon.Vel);
-    EXPECT_EQ(unit, UnitToText(k220::UnitMmPerS));
+    EXPECT_EQ(unit, UnitToText(k220::UnitIps));
     EXPECT_EQ(detect, QStringLiteral("0-P"));
     EXPECT_EQ(zones, (std::vector<int>{ok}));
     EXPECT_EQ(markers, 0u);
@@ -196,7 +197,7 @@ TEST_F(LimitPackDialog, ABandWithoutAnEnabledPackGetsOneDefaultPack) {
     EXPECT_EQ(added.name, name);
     EXPECT_FALSE(added.guid.isEmpty());
     EXPECT_EQ(added.bandGuid, kBandB);
-    EXPECT_TRUE(k220::UnitsEqual(added.unit, k220::UnitMmPerS));
+    EXPECT_TRUE(k220::UnitsEqual(added.unit, k220::UnitIps));
     EXPECT_EQ(added.detectTp, 2);
     EXPECT_TRUE(GetPackLimits(added).empty());
     EXPECT_EQ(GetPackAlarmIds(added), (std::vector<int32_t>{ok}));
