@@ -290,10 +290,8 @@ void CLimitsTool2::paintEvent(QPaintEvent*) {
         DrawMarkerShape(&dc, 9, centre, 3, symbol, symbol, 1.f);
         DrawMarkerShape(&dc, 2, centre, 12, symbol, symbol, 1.f);
     }
-    for (CPositionEdit* marker : m_Markers)
-        marker->update();
-    for (CColorCombo_v2* box : m_Boxes)
-        box->update();
+    // The markers and boxes paint over this in the same pass; asking them to repaint from
+    // here would only start another pass.
 }
 
 void CLimitsTool2::mousePressEvent(QMouseEvent* event) {
