@@ -143,6 +143,10 @@ TEST_F(LimitPackDialog, TheBandsPackIsEditedAsACopyAndChangedInPlaceOnOk) {
     EXPECT_EQ(GetPackAlarmIds(*packs[0]), (std::vector<int32_t>{ok, warning, alert, danger}));
     EXPECT_EQ(packs[1]->guid, QStringLiteral("pack-off"));
     EXPECT_EQ(GetPackLimits(*packs[1]), (std::vector<double>{1}));
+    // One pack-a in the stored column, as another reader sees the file.
+    const QString column = graphtest::SqliteTool(
+        m_Path, QStringLiteral("SELECT Limits FROM Tbl_Cell WHERE ID = %1;").arg(m_CellId));
+    EXPECT_EQ(column.count(QStringLiteral("pack-a")), 1) << qPrintable(column);
 }
 
 TEST_F(LimitPackDialog, ABandWithoutAnEnabledPackGetsOneDefaultPack) {
