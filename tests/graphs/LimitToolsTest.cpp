@@ -86,8 +86,13 @@ TEST_F(LimitsTool, AValueBetweenTwoGoesBetweenAndItsZoneIsMoreSevere) {
     AddByClick(*editor, QStringLiteral("9"));
     EXPECT_EQ(Texts(*editor), (std::vector<QString>{"1", "3", "5", "9"}));
     EXPECT_EQ(States(*editor), (std::vector<int>{ok, ok, warning, danger, ok}));
-    // Below every value, and not a number: 0 in front.
-    AddByClick(*editor, QStringLiteral("x"));
+    // Below every value, and not a number: 0 in front; added through the context menu.
+    QStringList menu;
+    ChooseFromNextMenu(QStringLiteral("Add"), &menu);
+    AnswerValueDialog(QStringLiteral("x"));
+    QTest::mouseClick(editor.get(), Qt::RightButton, {}, QPoint(4, 4));
+    QTest::qWait(30);
+    EXPECT_EQ(menu, QStringList{"Add"});
     EXPECT_EQ(Texts(*editor).front(), FormatValueText(0.0, 3));
     EXPECT_EQ(States(*editor), (std::vector<int>{ok, warning, ok, warning, danger, ok}));
 }
