@@ -297,8 +297,8 @@ bool CEIValue::GetValueText(QString& out) const {
     return true;
 }
 
-QWidget* CEICheckValue::CreateControls(const RECT& labelRect, const RECT& editRect, QWidget* parent, int& nextId,
-                                       RECT& unionRect) {
+QWidget* CEICheckValue::CreateControls(const RECT& labelRect, const RECT& editRect, QWidget* parent,
+                                       int& nextId, RECT& unionRect) {
     if (!parent)
         return nullptr;
     m_pLabelCtrl = CreateCheckBox(labelRect, parent, nextId++);
@@ -353,7 +353,8 @@ bool CEICheckValue::GetCheckValue(QString& text, int& checkState) const {
 // --- The dialog ------------------------------------------------------------------------------
 
 QString MakeUnitLabel(const QString& text, const k220::PhysicalUnit& unit, const QString& channel) {
-    const QString open = channel.isEmpty() ? QStringLiteral(" [") : QLatin1Char(' ') + channel + QStringLiteral(" [");
+    const QString open =
+        channel.isEmpty() ? QStringLiteral(" [") : QLatin1Char(' ') + channel + QStringLiteral(" [");
     return text + open + UnitToText(unit) + QLatin1Char(']');
 }
 
@@ -387,7 +388,8 @@ int EditValueDlg::AddValueItem(double value, const QString& label) {
     return AddValueTextItem(FormatValueText(value, Precision()), label);
 }
 
-int EditValueDlg::AddCheckValueItem(const QString& value, int checkState, int threeState, const QString& label) {
+int EditValueDlg::AddCheckValueItem(const QString& value, int checkState, int threeState,
+                                    const QString& label) {
     return Add(std::make_unique<CEICheckValue>(value, checkState, threeState, label));
 }
 
@@ -499,7 +501,8 @@ intptr_t EditValueDlg::OnCopyMsg(uintptr_t wParam, intptr_t lParam) {
             time = item.get();
     }
     QWidget* focused = QApplication::focusWidget();
-    const bool onPicker = focused && ((date && focused == date->GetEditor()) || (time && focused == time->GetEditor()));
+    const bool onPicker =
+        focused && ((date && focused == date->GetEditor()) || (time && focused == time->GetEditor()));
     if (!onPicker)
         return DefWindowProc(WM_COPY, wParam, lParam);
     if (!date || !time)
@@ -522,7 +525,8 @@ intptr_t EditValueDlg::OnCopyMsg(uintptr_t wParam, intptr_t lParam) {
 void EditValueDlg::AddSpeedItem(double speed, const k220::PhysicalUnit& unit, bool convertFromHz) {
     const bool valid = IsValidNonNegative(speed);
     const QString text =
-        valid ? FormatValueText(convertFromHz ? Converted(speed, k220::UnitHz, unit) : speed, Precision()) : QString();
+        valid ? FormatValueText(convertFromHz ? Converted(speed, k220::UnitHz, unit) : speed, Precision())
+              : QString();
     AddCheckValueItem(text, valid ? BST_CHECKED : BST_UNCHECKED, 0, MakeUnitLabel(g_strCommon.Speed, unit));
 }
 
@@ -556,12 +560,15 @@ bool EditValueDlg::FillFromMeasValue(const MeasValue& value, const CDataCell* ce
         AddTimeItem(stamp, g_strCommon.Time);
         if (IsMeasValueType3(value)) {
             GetMeasValueComponent(value, 0, component);
-            AddValueItem(Converted(component, cellUnit, display), MakeUnitLabel(g_strCommon.DC, display, "A"));
+            AddValueItem(Converted(component, cellUnit, display),
+                         MakeUnitLabel(g_strCommon.DC, display, "A"));
             GetMeasValueComponent(value, 1, component);
-            AddValueItem(Converted(component, cellUnit, display), MakeUnitLabel(g_strCommon.DC, display, "B"));
+            AddValueItem(Converted(component, cellUnit, display),
+                         MakeUnitLabel(g_strCommon.DC, display, "B"));
         } else if (!cell->IsDynamic()) {
             GetMeasValueComponent(value, 0, component);
-            AddValueItem(Converted(component, cellUnit, display), MakeUnitLabel(g_strCommon.Amplitude, display));
+            AddValueItem(Converted(component, cellUnit, display),
+                         MakeUnitLabel(g_strCommon.Amplitude, display));
             if (IsMeasValuePairType(value)) {
                 GetMeasValueComponent(value, 1, component);
                 AddValueItem(component, MakeUnitLabel(g_strCommon.Phase, k220::UnitDegree));
@@ -624,8 +631,8 @@ bool EditValueDlg::ReadBackMeasValue(MeasValue& value, const CDataCell* cell, bo
         bool minPhaseChanged = false;
         bool maxPhaseChanged = false;
         if (IsMeasValuePairType(value)) {
-            if (!ReadValueItem(6, minPhase, minPhaseChanged) || !ReadValueItem(7, maxPhase, maxPhaseChanged) ||
-                minPhase >= DBL_MAX || maxPhase >= DBL_MAX)
+            if (!ReadValueItem(6, minPhase, minPhaseChanged) ||
+                !ReadValueItem(7, maxPhase, maxPhaseChanged) || minPhase >= DBL_MAX || maxPhase >= DBL_MAX)
                 return false;
             speedIndex = 8;
         }
@@ -645,14 +652,16 @@ bool EditValueDlg::ReadBackMeasValue(MeasValue& value, const CDataCell* cell, bo
             SetMeasValueRangeMinPhase(value, minPhase);
         if (maxPhaseChanged)
             SetMeasValueRangeMaxPhase(value, maxPhase);
-        changed = stampChanged || endChanged || minChanged || maxChanged || minPhaseChanged || maxPhaseChanged;
+        changed =
+            stampChanged || endChanged || minChanged || maxChanged || minPhaseChanged || maxPhaseChanged;
     } else {
         if (IsMeasValueType3(value)) {
             double a = 0;
             double b = 0;
             bool aChanged = false;
             bool bChanged = false;
-            if (!ReadValueItem(2, a, aChanged) || !ReadValueItem(3, b, bChanged) || a >= DBL_MAX || b >= DBL_MAX)
+            if (!ReadValueItem(2, a, aChanged) || !ReadValueItem(3, b, bChanged) || a >= DBL_MAX ||
+                b >= DBL_MAX)
                 return false;
             if (aChanged)
                 SetMeasValueComponent(value, 0, Converted(a, display, cellUnit));
@@ -763,7 +772,8 @@ bool EditValueDlg::FillSpeedForSelection(double speedHz, const k220::PhysicalUni
     if (k220::IsUnitUndefined(speedUnit))
         return false;
     const bool valid = IsValidNonNegative(speedHz);
-    const QString text = valid ? FormatValueText(Converted(speedHz, k220::UnitHz, speedUnit), Precision()) : QString();
+    const QString text =
+        valid ? FormatValueText(Converted(speedHz, k220::UnitHz, speedUnit), Precision()) : QString();
     const int state = several ? BST_INDETERMINATE : valid ? BST_CHECKED : BST_UNCHECKED;
     AddCheckValueItem(text, state, several ? 1 : 0, MakeUnitLabel(g_strCommon.Speed, speedUnit));
     return true;

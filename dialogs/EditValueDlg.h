@@ -96,8 +96,8 @@ class CEIDate : public CEItem {
 public:
     CEIDate(const SYSTEMTIME& value, QString label) : CEItem(std::move(label)), m_Value(value) {}
 
-    QWidget* CreateControls(const platform::ui::RECT& labelRect, const platform::ui::RECT& editRect, QWidget* parent,
-                            int& nextId, platform::ui::RECT& unionRect) override;
+    QWidget* CreateControls(const platform::ui::RECT& labelRect, const platform::ui::RECT& editRect,
+                            QWidget* parent, int& nextId, platform::ui::RECT& unionRect) override;
     bool StoreFromControls() override;
     bool Validate() override { return true; }
     int GetKind() const override { return 1; }
@@ -110,8 +110,8 @@ class CEITime : public CEItem {
 public:
     CEITime(const SYSTEMTIME& value, QString label) : CEItem(std::move(label)), m_Value(value) {}
 
-    QWidget* CreateControls(const platform::ui::RECT& labelRect, const platform::ui::RECT& editRect, QWidget* parent,
-                            int& nextId, platform::ui::RECT& unionRect) override;
+    QWidget* CreateControls(const platform::ui::RECT& labelRect, const platform::ui::RECT& editRect,
+                            QWidget* parent, int& nextId, platform::ui::RECT& unionRect) override;
     bool StoreFromControls() override;
     bool Validate() override { return true; }
     int GetKind() const override { return 2; }
@@ -125,8 +125,8 @@ class CEIValue : public CEItem {
 public:
     CEIValue(QString value, QString label) : CEItem(std::move(label)), m_Value(std::move(value)) {}
 
-    QWidget* CreateControls(const platform::ui::RECT& labelRect, const platform::ui::RECT& editRect, QWidget* parent,
-                            int& nextId, platform::ui::RECT& unionRect) override;
+    QWidget* CreateControls(const platform::ui::RECT& labelRect, const platform::ui::RECT& editRect,
+                            QWidget* parent, int& nextId, platform::ui::RECT& unionRect) override;
     bool StoreFromControls() override;
     bool Validate() override;
     int GetKind() const override { return 3; }
@@ -140,10 +140,11 @@ public:
 class CEICheckValue : public CEItem {
 public:
     CEICheckValue(QString value, int checkState, int threeState, QString label)
-        : CEItem(std::move(label)), m_nThreeState(threeState), m_nCheck(checkState), m_Value(std::move(value)) {}
+        : CEItem(std::move(label)), m_nThreeState(threeState), m_nCheck(checkState),
+          m_Value(std::move(value)) {}
 
-    QWidget* CreateControls(const platform::ui::RECT& labelRect, const platform::ui::RECT& editRect, QWidget* parent,
-                            int& nextId, platform::ui::RECT& unionRect) override;
+    QWidget* CreateControls(const platform::ui::RECT& labelRect, const platform::ui::RECT& editRect,
+                            QWidget* parent, int& nextId, platform::ui::RECT& unionRect) override;
     bool StoreFromControls() override;
     bool Validate() override;
     int GetKind() const override { return 4; }
@@ -184,7 +185,8 @@ public:
     // then stores nothing.
     bool ReadBackMeasValue(MeasValue& value, const CDataCell* cell, bool& changed) const;
     // A row of the record list; false without a cell or with an undefined speed unit.
-    bool FillFromRecordRow(const DataListRow& row, const CDataCell* cell, const k220::PhysicalUnit& speedUnit);
+    bool FillFromRecordRow(const DataListRow& row, const CDataCell* cell,
+                           const k220::PhysicalUnit& speedUnit);
     bool ReadBackRecordRow(DataListRow& row, const CDataCell* cell, bool& changed) const;
     // The speed (Hz, DBL_MAX for none) of one or several values; false for an undefined unit.
     bool FillSpeedForSelection(double speedHz, const k220::PhysicalUnit& speedUnit, bool several);
@@ -194,7 +196,9 @@ public:
 
     // The names the record lists and the data cell dialog use.
     bool SetValue(const MeasValue& value, const CDataCell* cell) { return FillFromMeasValue(value, cell); }
-    bool SetupMeasValue(const MeasValue& value, const CDataCell* cell) { return FillFromMeasValue(value, cell); }
+    bool SetupMeasValue(const MeasValue& value, const CDataCell* cell) {
+        return FillFromMeasValue(value, cell);
+    }
     bool GetValue(MeasValue& value, const CDataCell* cell, bool& changed) const {
         return ReadBackMeasValue(value, cell, changed);
     }
@@ -239,4 +243,5 @@ private:
 };
 
 // The label of a value with its unit: "Amplitude [mm/s]"; channel "A" gives "DC A [mm/s]".
-QString MakeUnitLabel(const QString& text, const k220::PhysicalUnit& unit, const QString& channel = QString());
+QString MakeUnitLabel(const QString& text, const k220::PhysicalUnit& unit,
+                      const QString& channel = QString());
