@@ -515,7 +515,8 @@ TEST_F(EditValueDlgTest, AmplitudeInTheDisplayUnitPhaseInDegrees) {
                       controlstest::SaveArtefact(w, QStringLiteral("676-amplitude-phase"));
                       Type(Edit(w, 120), QStringLiteral("2"));
                       Type(Edit(w, 122), QStringLiteral("45"));
-                      PressOk(w);
+                      // The value edits are one-line edits: Enter presses OK.
+                      QTest::keyClick(Edit(w, 122), Qt::Key_Return);
                   }),
               platform::ui::IDOK);
     bool changed = false;
