@@ -697,3 +697,19 @@ TEST_F(EditValueDlgTest, CtrlCOnTheTimePickerCopiesTheFilledDateAndTime) {
     ASSERT_TRUE(GetSystemTimeFromClipboard(read));
     EXPECT_EQ(read, expected);
 }
+
+// A typed number too large for a double reads as no value: the record must not be stored.
+TEST_F(EditValueDlgTest, AnAmplitudeThatOverflowsIsNotReadBack) {
+    const MeasValue value = Value(Time(2024, 5, 2, 10, 0, 0, 0), 1, 2.0, 0, DBL_MAX);
+    EditValueDlg dlg(g_strCommon.EditData, 2);
+    ASSERT_TRUE(dlg.FillFromMeasValue(value, Wideband()));
+    ASSERT_EQ(Run(dlg,
+                  [](QWidget* w) {
+                      Type(Edit(w, 120), QStringLiteral("1e999"));
+                      PressOk(w);
+                  }),
+              platform::ui::IDOK);
+    MeasValue read = value;
+    bool changed = false;
+    EXPECT_FALSE(dlg.ReadBackMeasValue(read, Wideband(), changed));
+}
