@@ -51,6 +51,14 @@ void SetClientHeight(QWidget* window, int height) {
         window->resize(window->width(), height);
 }
 
+void SetClientSize(QWidget* window, int width, int height) {
+    if (window->minimumWidth() == window->maximumWidth())
+        window->setFixedWidth(width);
+    else
+        window->resize(width, window->height());
+    SetClientHeight(window, height);
+}
+
 bool ShowsNoValue(const QDateEdit* picker) {
     return picker->specialValueText() == kNoDateTimeValueText && picker->date() == picker->minimumDate();
 }
@@ -252,7 +260,7 @@ bool FitWindowToControl(QWidget* window, QWidget* control, int margin) {
     if (!window || !control)
         return false;
     const RECT r = RECT::FromQRect(RectIn(window, control));
-    window->resize(r.right + margin, r.bottom + margin);
+    SetClientSize(window, r.right + margin, r.bottom + margin);
     window->raise();
     return true;
 }

@@ -82,8 +82,11 @@ bool MoveWindowTo(QWidget* window, int x, int y, bool alignRight);
 // coordinates); its left edge and size stay.
 bool MoveControlToAnchorTop(QWidget* dialog, QWidget* control, QWidget* anchor, int offset);
 // Resizes the window, in place, so that its client area ends margin pixels right of and
-// below the control; the window is raised.
+// below the control; the window is raised. A fixed-size window stays fixed at the new size.
 bool FitWindowToControl(QWidget* window, QWidget* control, int margin);
+inline bool FitWindowToChild(QWidget* window, QWidget* child, int margin) {
+    return FitWindowToControl(window, child, margin);
+}
 // The rectangle's width and height; false also for a window without a parent or owner.
 bool ResizeWindowToRect(QWidget* window, const platform::ui::RECT& rect);
 // The client area ends margin pixels below the control's bottom; the width and position

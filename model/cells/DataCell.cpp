@@ -44,6 +44,26 @@ CDataCell::CDataCell(I_Db* db, const CellRec& row) : I_DB_TreeItem(db) {
 
 CDataCell::~CDataCell() = default;
 
+bool CDataCell::IsTwoChannel() const {
+    // Orbit, centre line, Smax, phase shift, frequency response, filtered orbit, two-probe
+    // eccentricity, complex Smax, Smax density and full spectrum.
+    switch (GetDataType()) {
+    case 5:
+    case 12:
+    case 17:
+    case 18:
+    case 22:
+    case 27:
+    case 28:
+    case 34:
+    case 42:
+    case 50:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool CDataCell::GetShortName(QString& out) const {
     out = m_Name;
     return true;

@@ -128,6 +128,8 @@ public:
     virtual bool IsSpecType() const { return false; }
     virtual bool IsTimeType() const { return false; }
     virtual bool IsOrbit() const { return false; }
+    // The measurement takes two channels, A and B.
+    virtual bool IsTwoChannel() const;
     virtual bool IsOrderType() const { return false; }
     virtual bool IsFilteredOrbit() const { return false; }
     virtual bool IsAPS() const { return false; }

@@ -266,6 +266,10 @@ TEST(DlgItemUtilsTest, GeometryFunctions) {
     EXPECT_TRUE(FitDialogHeightToControlBottom(&d.dialog, d.check, 6));
     EXPECT_EQ(d.dialog.size(), QSize(300, 55 + 18 + 6));
     EXPECT_EQ(d.dialog.minimumSize(), d.dialog.maximumSize());
+    // Fitted around a control it takes both sides of the new size, fixed again.
+    EXPECT_TRUE(FitWindowToControl(&d.dialog, d.check, 4));
+    EXPECT_EQ(d.dialog.size(), QSize(checkInDialog.x() + 90 + 4, checkInDialog.y() + 18 + 4));
+    EXPECT_EQ(d.dialog.minimumSize(), d.dialog.maximumSize());
     d.dialog.setMinimumSize(0, 0);
     d.dialog.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 
