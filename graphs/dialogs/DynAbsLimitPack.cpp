@@ -216,19 +216,31 @@ void CDynAbsLimitPack::OnOK() {
     std::vector<LimitsPackPtr> current;
     m_pCell->GetLimitPacks(current, true);
     std::vector<const LimitsPack*> list;
-    bool replaced = false;
+    std::vector<const LimitsPack*> previous;
+    size_t storedIndex = current.size();
     for (const LimitsPackPtr& stored : current) {
+        previous.push_back(stored.get());
         if (m_pStoredPack && stored.get() == m_pStoredPack.get()) {
+            storedIndex = list.size();
             list.push_back(m_pPack.get());
-            replaced = true;
         } else {
             list.push_back(stored.get());
         }
     }
-    if (!replaced)
+    if (storedIndex == current.size())
         list.push_back(m_pPack.get());
     m_pCell->SetLimitPacksFromList(list);
-    m_pCell->InsertIntoDb();
+    if (!m_pCell->InsertIntoDb()) {
+        // The database has said why. The cell goes back to what its file holds and the dialog
+        // stays open with the user's edits, so that OK can be tried again.
+        m_pCell->SetLimitPacksFromList(previous);
+        if (m_pStoredPack) {
+            std::vector<LimitsPackPtr> restored;
+            m_pCell->GetLimitPacks(restored, true);
+            m_pStoredPack = storedIndex < restored.size() ? restored[storedIndex] : nullptr;
+        }
+        return;
+    }
     if (!m_pStoredPack)
         m_pPack.reset();
     EndDialog(IDOK);

@@ -14,6 +14,7 @@
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/TreeXml.h"
+#include "support/ScopedFileSizeLimit.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -147,6 +148,31 @@ TEST_F(LimitPackDialog, TheBandsPackIsEditedAsACopyAndChangedInPlaceOnOk) {
     const QString column = graphtest::SqliteTool(
         m_Path, QStringLiteral("SELECT Limits FROM Tbl_Cell WHERE ID = %1;").arg(m_CellId));
     EXPECT_EQ(column.count(QStringLiteral("pack-a")), 1) << qPrintable(column);
+}
+
+// A store the database refuses ends nothing: the dialog stays open with the edit, the file
+// keeps its pack, and OK with room again stores the edit once.
+TEST_F(LimitPackDialog, ARefusedStoreKeepsTheDialogOpenAndTheFileUnchanged) {
+    bool openAfterRefusal = false;
+    {
+        CDynAbsLimitPack dialog(kBandA, cell, &host);
+        const int result = RunDriven(dialog, [&](QWidget* modal) {
+            ChangeDetectionAndAddSix(modal, dialog);
+            {
+                testsupport::ScopedFileSizeLimit full(1024);
+                ClickAnswering(modal, IDC_OK, QMessageBox::Ok);
+            }
+            openAfterRefusal = modal->isVisible();
+            ClickButton(modal, IDC_OK);
+        });
+        EXPECT_EQ(result, platform::ui::IDOK);
+    }
+    EXPECT_TRUE(openAfterRefusal);
+    const std::vector<LimitsPackPtr> packs = StoredPacks();
+    ASSERT_EQ(packs.size(), 2u);
+    EXPECT_EQ(packs[0]->guid, QStringLiteral("pack-a"));
+    EXPECT_EQ(GetPackLimits(*packs[0]), (std::vector<double>{2, 4, 6}));
+    EXPECT_EQ(packs[1]->guid, QStringLiteral("pack-off"));
 }
 
 TEST_F(LimitPackDialog, ABandWithoutAnEnabledPackGetsOneDefaultPack) {
