@@ -10,6 +10,9 @@
 // effective dimension and the members of their JSON parameters ("direction", "comment",
 // "wlid", "wlaxis"/"wlax2"/"wlax3", "ss"), and the block of six channel sensors of a branch.
 
+// The name the sensor dialogs give the record.
+using SensorSettings = SensorRec;
+
 // Everything to the reset values; of the JSON only "direction" is set ("undef").
 void ResetSensorSettings(SensorRec& s);
 // 2 for a type-1 sensor, else the stored dimension.
