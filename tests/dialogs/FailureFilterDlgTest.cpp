@@ -38,6 +38,16 @@ constexpr int IDC_SOURCE_NOTE = 1482;
 constexpr int kFilterBoxes[] = {IDC_FAILURE_ON, IDC_SEVERITY_ON, IDC_FROM_ON,       IDC_TO_ON,
                                 IDC_NOTE_ON,    IDC_CONFIRM_ON,  IDC_SOURCE_DELVAN, IDC_SOURCE_NOTE};
 
+// The darkest pixel (by lightness) of the widget's picture: greyed text stays light.
+int Darkest(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    int darkest = 255;
+    for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = 3; x < image.width() / 2; ++x)
+            darkest = std::min(darkest, image.pixelColor(x, y).lightness());
+    return darkest;
+}
+
 QStringList Texts(QComboBox* combo) {
     QStringList texts;
     for (int i = 0; i < combo->count(); ++i)
@@ -140,10 +150,13 @@ TEST_F(FailureFilterTest, FirstOpeningIsClearedAndListsTheFailuresByTheCollator)
 TEST_F(FailureFilterTest, ABoxEnablesItsControlAndNoSourceKeepsTheDialogOpen) {
     BoxSeen box;
     bool severityEnabled = false, confirmEnabled = false, stillOpen = false;
+    int greyed = 0, enabled = 255;
     FailureFilterRecord record;
     const int result = Run(
         [&](QWidget* modal) {
+            greyed = Darkest(Item<QComboBox>(modal, IDC_SEVERITY));
             Check(modal, IDC_SEVERITY_ON, true);
+            enabled = Darkest(Item<QComboBox>(modal, IDC_SEVERITY));
             Check(modal, IDC_CONFIRM_ON, true);
             severityEnabled = Item<QComboBox>(modal, IDC_SEVERITY)->isEnabled();
             confirmEnabled = Item<QComboBox>(modal, IDC_CONFIRM)->isEnabled();
@@ -157,6 +170,9 @@ TEST_F(FailureFilterTest, ABoxEnablesItsControlAndNoSourceKeepsTheDialogOpen) {
         &record);
     EXPECT_TRUE(severityEnabled);
     EXPECT_TRUE(confirmEnabled);
+    // "None" drawn greyed, then in the text colour.
+    EXPECT_GT(greyed, 100);
+    EXPECT_LT(enabled, 60);
     EXPECT_TRUE(box.shown);
     EXPECT_EQ(box.text, g_strHTML_Protocol.MsgReport_FlrSelSrc);
     EXPECT_EQ(box.caption, QStringLiteral("Warning"));

@@ -53,6 +53,15 @@ QStringList Column(const QTreeWidget* list, int column) {
     return texts;
 }
 
+// The darkest pixel of the rectangle (by lightness) in the picture.
+int DarkestIn(const QImage& image, const QRect& rect) {
+    int darkest = 255;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            darkest = std::min(darkest, image.pixelColor(x, y).lightness());
+    return darkest;
+}
+
 // The grid of the sensor dialog and its cells as the user reaches them.
 struct Grid {
     explicit Grid(QWidget* modal) : dialog(static_cast<CSensorsDlgG2*>(modal)), grid(dialog->GetGrid()) {}
@@ -155,9 +164,16 @@ TEST(SensorDialogTest, TwoAxesShowOneEditableSettingMirroredDisabled) {
     };
     std::vector<Seen> settings;
     double sensA = 0, sensB = 0;
-    QColor mirrorPixel, editablePixel;
+    int darkestA = 255, darkestB = 0;
     RunSensorDialog(sensor, [&](Grid& g) {
         dlgtest::SaveArtefact(g.dialog, QStringLiteral("17115-sensor-2d"));
+        // The ICP row: "Off" in the text colour under A, greyed under B.
+        const QImage picture = g.grid->viewport()->grab().toImage();
+        RECT a, b;
+        ASSERT_TRUE(GetSubItemRectFromHeader(g.grid, 3, 1, a));
+        ASSERT_TRUE(GetSubItemRectFromHeader(g.grid, 3, 2, b));
+        darkestA = DarkestIn(picture, a.ToQRect().adjusted(2, 2, -2, -2));
+        darkestB = DarkestIn(picture, b.ToQRect().adjusted(2, 2, -2, -2));
         caption = g.dialog->windowTitle();
         headers = Headers(g.grid);
         labelSens = g.Text("ROW_SENS");
@@ -179,6 +195,9 @@ TEST(SensorDialogTest, TwoAxesShowOneEditableSettingMirroredDisabled) {
     EXPECT_EQ(labelSettl, QStringLiteral("Settling Prolongation [s]"));
     EXPECT_EQ(sensA, 50);
     EXPECT_EQ(sensB, 60);
+    EXPECT_LT(darkestA, 60);
+    EXPECT_GT(darkestB, 100);
+    EXPECT_LT(darkestB, 230);
     ASSERT_EQ(settings.size(), 4u);
     const char* mirrors[] = {"g", "Off", "DC", "12"};
     for (size_t i = 0; i < settings.size(); ++i) {
@@ -234,6 +253,13 @@ TEST(SensorDialogTest, EditingTheCellsChangesTheCopyAndItsMirrors) {
     EXPECT_TRUE(range.shown);
     EXPECT_EQ(edited.Settling, 60);
     EXPECT_EQ(settlingY, QStringLiteral("60"));
+}
+
+TEST(SensorDialogTest, ARowTakesOnlyRealItems) {
+    PropertyGridRow row(0, QStringLiteral("ROW"), 0, 1);
+    EXPECT_EQ(row.AddItem(nullptr), 0);
+    EXPECT_EQ(row.AddItem(new CStaticProperty(nullptr, QStringLiteral("A"), QStringLiteral("a"), 0, 1)), 1);
+    EXPECT_EQ(row.m_cells.size(), 1u);
 }
 
 TEST(SensorDialogTest, ABlankNameIsRefusedAndTheDialogStaysOpen) {
@@ -372,6 +398,7 @@ TEST_F(SensorListTest, AnEmptyDatabaseShowsFourEmptyTabsAndOnlyAddIsEnabled) {
 TEST_F(SensorListTest, AddedSensorsGoOnTopOfTheirTabAndIntoTheTable) {
     QStringList threeAxisGrid, wirelessRows, names3d, summaries3d, wireless;
     bool editAfter = true;
+    QColor stripe;
     Run([&](CSensorsMain* main) {
         const auto add = [main] { Click(main, IDC_ADD); };
         main->GetTabs()->setCurrentIndex(2);
@@ -389,6 +416,10 @@ TEST_F(SensorListTest, AddedSensorsGoOnTopOfTheirTabAndIntoTheTable) {
         });
         wireless = Column(main->GetList(3), 1);
         dlgtest::SaveArtefact(main, QStringLiteral("17116-sensors-wireless"));
+        // The first row in the stripe colour, right of its settings text.
+        MyMFCListCtrlZebra* list = main->GetList(3);
+        const QRect row = list->visualItemRect(list->topLevelItem(0));
+        stripe = list->viewport()->grab().toImage().pixelColor(list->columnWidth(0) + 140, row.center().y());
         Click(main, IDC_CLOSE);
     });
     EXPECT_EQ(threeAxisGrid, QStringList({"Property", "X", "Y", "Z", " "}));
@@ -398,6 +429,7 @@ TEST_F(SensorListTest, AddedSensorsGoOnTopOfTheirTabAndIntoTheTable) {
     EXPECT_EQ(wirelessRows,
               QStringList({"ROW_WLID", "ROW_COMMENT", "ROW_WLSENSX", "ROW_WLSENSY", "ROW_WLSENSZ"}));
     EXPECT_EQ(wireless, QStringList({"ID 4711"}));
+    EXPECT_EQ(stripe, QColor(g_FixedGdiSet.clrLightYellow));
 
     // In the table, and in a fresh object's cached list after a reopen.
     EXPECT_EQ(Rows(QStringLiteral("Name, Type, Dimension")),

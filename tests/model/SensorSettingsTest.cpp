@@ -127,6 +127,16 @@ TEST(SensorSettings, AxisSensitivityByTypeDimensionAndTheSsFlag) {
     }
 }
 
+TEST(SensorText, IcpAndInputTexts) {
+    const std::pair<int32_t, const char*> icp[] = {{1, "On"}, {0, "Off"}, {2, "Off"}, {-1, "Off"}};
+    for (const auto& [powering, text] : icp)
+        EXPECT_EQ(GetIcpText(powering), QString::fromUtf8(text)) << powering;
+    const std::pair<int32_t, const char*> inputs[] = {
+        {0, "AC+DC Gap"}, {1, "AC"}, {2, "DC"}, {3, "AC+DC Gap"}};
+    for (const auto& [input, text] : inputs)
+        EXPECT_EQ(GetSensorInputText(input), QString::fromUtf8(text)) << input;
+}
+
 TEST(SensorSettings, TheBlockOfSixAndItsPositions) {
     ChannelSensorRec block[kChannelSensorCount];
     block[3].SensorId = 8;
