@@ -492,6 +492,7 @@ TEST_F(SensorListTest, AWirelessSensorWithoutSsIsStoredAsTheDialogShowedIt) {
                 for (int row = 2; row <= 4; ++row)
                     shown.push_back(dynamic_cast<CEditDblProperty*>(g.Cell(row, 1))->GetValue());
                 g.Type(3, 1, QStringLiteral("2.5"));
+                dlgtest::SaveArtefact(g.dialog, QStringLiteral("17115-sensor-wireless"));
             });
         Click(main, IDC_CLOSE);
     });
