@@ -313,7 +313,7 @@ protected:
     void Run(const std::function<void(CSensorsMain*)>& action) {
         CSensorsMain dialog(m_File.db.get());
         WhenModal([&](QWidget* modal) { action(static_cast<CSensorsMain*>(modal)); });
-        dialog.DoModal();
+        m_Result = dialog.DoModal();
         m_Sensors = dialog.GetSensors();
     }
     static void Click(QWidget* modal, int id) {
@@ -360,6 +360,7 @@ protected:
 
     dlgtest::DbFile m_File{QStringLiteral("sensors")};
     std::vector<SensorSettings> m_Sensors;
+    int m_Result = 0;
 };
 
 TEST_F(SensorListTest, AnEmptyDatabaseShowsFourEmptyTabsAndOnlyAddIsEnabled) {
@@ -393,6 +394,7 @@ TEST_F(SensorListTest, AnEmptyDatabaseShowsFourEmptyTabsAndOnlyAddIsEnabled) {
     EXPECT_TRUE(add);
     EXPECT_FALSE(edit);
     EXPECT_FALSE(remove);
+    EXPECT_EQ(m_Result, IDOK);
 }
 
 TEST_F(SensorListTest, AddedSensorsGoOnTopOfTheirTabAndIntoTheTable) {
