@@ -99,6 +99,11 @@ public:
         if (item)
             m_cells.push_back(item);
     }
+    // As AddCell: 1 when appended, 0 for a null item.
+    int32_t AddItem(IPropertyItem* item) {
+        AddCell(item);
+        return item ? 1 : 0;
+    }
 
     int32_t m_index;
     QString m_key;

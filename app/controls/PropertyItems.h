@@ -43,6 +43,8 @@ public:
     int32_t DrawValue(platform::ui::Dc* dc, const platform::ui::RECT& rect) override {
         return DrawItemTextCell(*this, dc, rect, m_text);
     }
+    // The owner asks the grid to repaint.
+    void SetText(const QString& text) { m_text = text; }
 
     QString m_text;
     int32_t m_tag;

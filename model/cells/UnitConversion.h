@@ -31,6 +31,10 @@ void FillStandardUnitList(std::vector<k220::PhysicalUnit>& list);
 // The units of sensors: g, m/s², mm/s, ips, µm, mil, V, mV, A, mA, W, kW, MW, Pa, kPa, N, °C,
 // K, °F, Hz, RPM, %. The list is cleared first.
 bool FillSensorUnitList(std::vector<k220::PhysicalUnit>& list);
+// The name the sensor dialogs use.
+inline bool FillSensorUnitChoices(std::vector<k220::PhysicalUnit>& list) {
+    return FillSensorUnitList(list);
+}
 // Appends the linear speeds of the measurement system: 0 metric m/min, m/s; 1 imperial fpm,
 // ips; 2 all four; nothing for any other value.
 void AddVelocityUnits(int32_t system, std::vector<k220::PhysicalUnit>& list);

@@ -110,6 +110,17 @@ void SetSensorSsFlag(SensorRec& s) {
     Object(s)["ss"] = true;
 }
 
+double GetAxisSensitivity(const SensorRec& s, int32_t axis) {
+    if (s.Type == 1 && !GetSensorSsFlag(s))
+        return 1.0;
+    const int32_t dimension = GetSensorDimension(s);
+    if (axis == 1 && (dimension == 1 || dimension == 2))
+        return s.K2;
+    if (axis == 2 && dimension == 2)
+        return s.K3;
+    return s.K;
+}
+
 void ResetChannelSensors6(ChannelSensorRec* block) {
     for (int i = 0; i < kChannelSensorCount; ++i) {
         ChannelSensorRec& r = block[i];

@@ -10,6 +10,9 @@
 // effective dimension and the members of their JSON parameters ("direction", "comment",
 // "wlid", "wlaxis"/"wlax2"/"wlax3", "ss"), and the block of six channel sensors of a branch.
 
+// The name the sensor dialogs give the record.
+using SensorSettings = SensorRec;
+
 // Everything to the reset values; of the JSON only "direction" is set ("undef").
 void ResetSensorSettings(SensorRec& s);
 // 2 for a type-1 sensor, else the stored dimension.
@@ -31,6 +34,10 @@ void SetSensorWirelessAxis(SensorRec& s, int32_t channel, uint32_t axis);
 bool GetSensorSsFlag(const SensorRec& s);
 // Sets the flag; it cannot be cleared here.
 void SetSensorSsFlag(SensorRec& s);
+// The sensitivity of axis 0, 1 or 2: 1.0 for a wireless sensor until "ss" says its three
+// sensitivities were given; else K2 and K3 for the second and third axis where the sensor
+// has them, K for every other case.
+double GetAxisSensitivity(const SensorRec& s, int32_t axis);
 
 // --- The block of six channel sensors: positions 1 (1D), 2-3 (2D), 4-6 (3D) ---
 

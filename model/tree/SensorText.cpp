@@ -3,6 +3,8 @@
 #include "core/FormatString.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"
+#include "core/texts/StrSensorDlg.h"
+#include "core/texts/StrTreeSensorsDlg.h"
 #include "model/tree/SensorSettings.h"
 
 #include <cfloat>
@@ -53,5 +55,20 @@ QString GetSensorDescriptionText(const SensorRec& sensor) {
     }
     default:
         return FormatString(u"#Sensor %d", sensor.Type);
+    }
+}
+
+QString GetIcpText(int32_t powering) {
+    return powering == 1 ? g_strTreeSensorsDlg.ICPOn : g_strTreeSensorsDlg.ICPOff;
+}
+
+QString GetSensorInputText(int32_t input) {
+    switch (input) {
+    case 1:
+        return g_strSensorDlg.Input_AC;
+    case 2:
+        return g_strSensorDlg.Input_DC;
+    default:
+        return g_strSensorDlg.Input_ACDC;
     }
 }

@@ -96,6 +96,47 @@ TEST(SensorSettings, ResetKeepsOtherMembersAndTheDimensionFollowsTheType) {
     EXPECT_EQ(GetSensorDimension(s), 1);
 }
 
+TEST(SensorSettings, AxisSensitivityByTypeDimensionAndTheSsFlag) {
+    struct Case {
+        int32_t type;
+        int32_t dimension;
+        const char* json;
+        double axis0, axis1, axis2;
+    };
+    // K 10, K2 20, K3 30 throughout.
+    const Case cases[] = {
+        {0, 0, "{}", 10, 10, 10}, // one axis: always K
+        {0, 1, "{}", 10, 20, 10}, // A, B
+        {0, 2, "{}", 10, 20, 30}, // X, Y, Z
+        {0, 7, "{}", 10, 10, 10}, // an unknown dimension reads as one axis
+        {1, 0, "{}", 1, 1, 1},    // wireless before its sensitivities were given
+        {1, 0, R"({"ss": false})", 1, 1, 1},
+        {1, 0, R"({"ss": true})", 10, 20, 30},  // wireless counts as three axes
+        {0, 2, R"({"ss": false})", 10, 20, 30}, // the flag means nothing to a wired sensor
+    };
+    for (const Case& c : cases) {
+        SensorRec s = WithJson(c.json);
+        s.Type = c.type;
+        s.Dimension = c.dimension;
+        s.K = 10;
+        s.K2 = 20;
+        s.K3 = 30;
+        EXPECT_EQ(GetAxisSensitivity(s, 0), c.axis0) << c.type << "/" << c.dimension << " " << c.json;
+        EXPECT_EQ(GetAxisSensitivity(s, 1), c.axis1) << c.type << "/" << c.dimension << " " << c.json;
+        EXPECT_EQ(GetAxisSensitivity(s, 2), c.axis2) << c.type << "/" << c.dimension << " " << c.json;
+    }
+}
+
+TEST(SensorText, IcpAndInputTexts) {
+    const std::pair<int32_t, const char*> icp[] = {{1, "On"}, {0, "Off"}, {2, "Off"}, {-1, "Off"}};
+    for (const auto& [powering, text] : icp)
+        EXPECT_EQ(GetIcpText(powering), QString::fromUtf8(text)) << powering;
+    const std::pair<int32_t, const char*> inputs[] = {
+        {0, "AC+DC Gap"}, {1, "AC"}, {2, "DC"}, {3, "AC+DC Gap"}};
+    for (const auto& [input, text] : inputs)
+        EXPECT_EQ(GetSensorInputText(input), QString::fromUtf8(text)) << input;
+}
+
 TEST(SensorSettings, TheBlockOfSixAndItsPositions) {
     ChannelSensorRec block[kChannelSensorCount];
     block[3].SensorId = 8;
