@@ -11,17 +11,18 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
 
 // --- reading ---
 
-// The code page that a font's character set stands for; 0 for the document's own page.
+// The code page that a font's character set stands for; 0 for the document's own page (the
+// default and the symbol character sets, and a font without one).
 uint32_t CharSetCodePage(int charSet) {
     switch (charSet) {
+    case 0:
+        return 1252;
     case 77:
         return 10000;
     case 128:
@@ -128,6 +129,16 @@ bool IsSkippedDestination(const QByteArray& word) {
         if (word == name)
             return true;
     return false;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 struct FontEntry {
@@ -264,13 +275,16 @@ void RtfReader::ReadControl() {
         // A control symbol.
         ++m_data;
         if (c == '\'') {
-            if (m_end - m_data < 2)
-                return;
-            const char hex[3] = {m_data[0], m_data[1], 0};
-            m_data += 2;
-            char* end = nullptr;
-            const long value = std::strtol(hex, &end, 16);
-            if (end != hex + 2 || m_state.destination == Destination::Skip)
+            // Two hex digits; a brace or other character in their place is left to be read.
+            int value = 0;
+            for (int digit = 0; digit < 2; ++digit) {
+                const int v = m_data < m_end ? HexDigit(*m_data) : -1;
+                if (v < 0)
+                    return;
+                value = value * 16 + v;
+                ++m_data;
+            }
+            if (m_state.destination == Destination::Skip)
                 return;
             if (SkipFallback())
                 return;
@@ -390,7 +404,7 @@ void RtfReader::Word(const QByteArray& word, bool hasParameter, int parameter) {
     } else if (word == "tab") {
         FlushBytes();
         Text(QLatin1Char('\t'));
-    } else if (word == "u") {
+    } else if (word == "u" && hasParameter) {
         FlushBytes();
         Text(QChar(char16_t(parameter < 0 ? parameter + 65536 : parameter)));
         m_fallbackLeft = s.unicodeSkip;

@@ -110,8 +110,9 @@ TEST(RtfTextTest, ReaderGivesTheRunsOfEachText) {
            Colored(R("f", "Courier New", 10), blue), R("g", "Courier New"), R("h", "Arial"),
            Colored(R("i", "Arial"), red)}}},
         {"bytes in the code page of their font",
-         R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0 Arial;}{\f1\fcharset238 Arial CE;}}\f1 \'e8\'9a\f0 \'e8})",
-         {{R("čš", "Arial CE"), R("è", "Arial")}}},
+         R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0 Arial;}{\f1\fcharset238 Arial CE;}{\f2\fcharset0 Times;}})"
+         R"(\f1 \'e8\'9a\f0 \'e8\f2 \'e8})",
+         {{R("čš", "Arial CE"), R("и", "Arial"), R("è", "Times")}}},
         {"unicode with its fallback skipped",
          R"({\rtf1{\fonttbl{\f0 Arial;}}\u268?x\uc2\u269\'3f\'3fy{\uc0\u-10179\u-8704 }z})",
          {{R("Čxčy\U0001F600z", "Arial")}}},
@@ -184,4 +185,25 @@ TEST(RtfTextTest, EmptyDocumentAndTextThatIsNoRtf) {
     EXPECT_FALSE(ReadRtf("plain {\\rtf1 later}", kept));
     EXPECT_FALSE(ReadRtf("", kept));
     EXPECT_EQ(kept.toPlainText(), "before");
+}
+
+TEST(RtfTextTest, MalformedRtfGivesWhatCameBeforeTheFault) {
+    const struct {
+        QByteArray rtf;
+        const char* text;
+    } cases[] = {
+        {"{\\rtf1 open {{{{ groups", "open  groups"},
+        {"{\\rtf1 cut\\'", "cut"},
+        {"{\\rtf1 cut\\'4", "cut"},
+        {"{\\rtf1 a{\\b b\\'4}c}", "abc"},
+        {"{\\rtf1 a\\u", "a"},
+        {"{\\rtf1 a\\bin999999 hidden}", "a"},
+        {"{\\rtf1 a}}}} b", "a"},
+        {"{\\rtf1 " + QByteArray(100000, '{') + "deep", "deep"},
+    };
+    for (const auto& c : cases) {
+        QTextDocument document;
+        ASSERT_TRUE(ReadRtf(c.rtf, document)) << c.rtf.left(40).constData();
+        EXPECT_EQ(document.toPlainText(), QString::fromUtf8(c.text)) << c.rtf.left(40).constData();
+    }
 }
