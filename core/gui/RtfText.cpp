@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -486,7 +487,9 @@ void RtfReader::Text(QChar c) {
         return;
     case Destination::ColorTable:
         if (c == QLatin1Char(';')) {
-            m_colors.append(m_colorGiven ? QColor(m_red, m_green, m_blue) : QColor());
+            m_colors.append(m_colorGiven ? QColor(std::clamp(m_red, 0, 255), std::clamp(m_green, 0, 255),
+                                                  std::clamp(m_blue, 0, 255))
+                                         : QColor());
             m_colorGiven = false;
             m_red = m_green = m_blue = 0;
         }
@@ -574,8 +577,6 @@ void AppendEscaped(QByteArray& out, QStringView text, bool& needSpace) {
             needSpace = true;
             continue;
         }
-        if (u == QChar::ObjectReplacementCharacter || u == QChar::ParagraphSeparator)
-            continue;
         if (u >= 0x20 && u < 0x7F) {
             if (needSpace && (u == u' ' || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
                               (u >= u'0' && u <= u'9') || u == u'-'))
@@ -586,8 +587,6 @@ void AppendEscaped(QByteArray& out, QStringView text, bool& needSpace) {
             out.append(char(u));
             continue;
         }
-        if (u < 0x20 && u != 0)
-            continue; // other control characters have no place in a text run
         AppendNumber(out, "\\u", int(int16_t(u)));
         out.append('?');
         needSpace = false;
@@ -624,7 +623,8 @@ QByteArray WriteRtf(const QTextDocument& document) {
         std::vector<std::pair<QString, RunState>> runs;
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid())
+            // Pictures and other objects are no text of the subset.
+            if (!fragment.isValid() || fragment.charFormat().objectType() != QTextFormat::NoObject)
                 continue;
             const QTextCharFormat format = fragment.charFormat();
             RunState run;

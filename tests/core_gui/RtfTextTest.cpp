@@ -160,6 +160,8 @@ TEST(RtfTextTest, WriteThenReadGivesTheSameRunsInPureAscii) {
         f.setFontPointSize(10.5);
     });
     add(" blue", [](QTextCharFormat& f) { f.setForeground(QColor(0, 0, 255)); });
+    // Characters that are text here even if no writer of RTF would make them.
+    add(QString::fromUtf16(u"\u0001 \uFFFC end"), [](QTextCharFormat&) {});
 
     const QByteArray rtf = WriteRtf(document);
     ASSERT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl"));
