@@ -169,6 +169,12 @@ TEST(RichEditDlgTest, EffectsApplyOnlyWhereUniformOverTheSelection) {
             EXPECT_TRUE(f.fontItalic() && f.fontUnderline() && f.fontStrikeOut());
             EXPECT_EQ(f.foreground().color(), QColor(220, 0, 0));
         }
+        // With nothing selected the switch is for what is typed next.
+        Select(edit, 21, 21);
+        ClickTool(dialog, CEditMyRichEdit::ID_BOLD);
+        QTest::keyClicks(edit, "X");
+        EXPECT_EQ(BoldStates(edit, 21, 22), std::set<bool>{true});
+        EXPECT_EQ(edit->toPlainText().mid(15, 7), "italicX");
         // 12 in the size list: 720 twips, 36 points, also over a selection of mixed effects.
         Select(edit, 0, 14);
         dialog.m_SizeList->setCurrentIndex(4);
@@ -183,7 +189,7 @@ TEST(RichEditDlgTest, EffectsApplyOnlyWhereUniformOverTheSelection) {
     EXPECT_TRUE(text.contains("\\fs72"));
     QTextDocument back;
     ASSERT_TRUE(ReadRtf(text.toLatin1(), back));
-    EXPECT_EQ(back.toPlainText(), "plain bold red italic\nsecond line");
+    EXPECT_EQ(back.toPlainText(), "plain bold red italicX\nsecond line");
 }
 
 TEST(RichEditDlgTest, OnlyWeight700OfTheFontDialogIsBold) {
@@ -206,6 +212,10 @@ TEST(RichEditDlgTest, OnlyWeight700OfTheFontDialogIsBold) {
             [](QWidget* modal) {
                 auto* fonts = qobject_cast<QFontDialog*>(modal);
                 ASSERT_NE(fonts, nullptr);
+                // It opens on the selection's face, size and weight.
+                EXPECT_EQ(fonts->currentFont().family(), "Liberation Sans");
+                EXPECT_EQ(fonts->currentFont().pointSize(), 10);
+                EXPECT_EQ(fonts->currentFont().weight(), QFont::Normal);
                 QFont font(QStringLiteral("Liberation Mono"));
                 font.setPointSize(18);
                 fonts->setCurrentFont(font);
