@@ -3,6 +3,7 @@
 #include "app/controls/FloatingEditors.h"
 #include "app/controls/GraphStyleSet.h"
 #include "app/controls/PropertyGridCtrl.h"
+#include "core/LocaleTestSupport.h"
 #include "dialogs/GearDefPlanetDlg.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,9 @@ TEST(PlanetaryGearTest, RowsComeInKindOrderWithTheirLabelsAndOnlyWhenSwitchedOn)
 class GearDefPlanetDlgTest : public testing::Test {
 protected:
     void SetUp() override { g_FixedGdiSet.Init(); }
+    // The number texts in the user's format: English unless a test says otherwise.
+    std::unique_ptr<ScopedRegionalSettings> m_Regional =
+        std::make_unique<ScopedRegionalSettings>(EnglishSettings());
 
     // Runs the dialog with the action on it once it is up; answers its end code.
     int Run(CGearDefPlanetDlg& dialog, std::function<void(QWidget*)> action) {
@@ -343,4 +347,26 @@ TEST_F(GearDefPlanetDlgTest, OkAsksAndOnlyYesEndsWithTheEditedStages) {
     EXPECT_EQ(result, IDOK);
     ASSERT_EQ(dialog.m_Stages.size(), 1u);
     EXPECT_EQ(dialog.m_Stages[0].T_Planet, 40);
+}
+
+TEST_F(GearDefPlanetDlgTest, NumbersFollowTheUsersSeparators) {
+    m_Regional.reset(); // its end restores the system's settings
+    m_Regional = std::make_unique<ScopedRegionalSettings>(GermanSettings());
+    CGearDefPlanetDlg dialog;
+    dialog.m_Stages = {Stage(4, 1340, 660, 340, kSun, kCarrier)};
+    Run(dialog, [&](QWidget*) {
+        QTreeWidget* list = dialog.m_List;
+        EXPECT_EQ(RowTexts(list, 0),
+                  QStringList({"4", "1.340", "660", "340", "Sun", "Carrier", "3,03", "0,33"}));
+        // The grouped count is read back as the number it shows.
+        DoubleClickCell(list, 0, 1);
+        auto* edit = list->viewport()->findChild<CFloatingEdit*>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), "1.340");
+        edit->selectAll();
+        QTest::keyClicks(edit, "1.350");
+        QTest::keyClick(edit, Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(dialog.m_Stages[0].T_Ring, 1350);
+    });
 }
