@@ -203,6 +203,7 @@ private:
     bool m_groupStart = false;
     int m_fallbackLeft = 0;
     uint32_t m_documentCodePage = 1252;
+    int m_defaultFont = 0; // the font of text without \f
 
     QHash<int, FontEntry> m_fonts;
     int m_tableFont = -1;
@@ -392,6 +393,8 @@ void RtfReader::Word(const QByteArray& word, bool hasParameter, int parameter) {
         m_colors.clear();
         m_colorGiven = false;
         m_red = m_green = m_blue = 0;
+    } else if (word == "deff") {
+        m_defaultFont = hasParameter ? parameter : 0;
     } else if (word == "ansicpg") {
         if (hasParameter && parameter > 0 && platform::IsValidCodePage(uint32_t(parameter)))
             m_documentCodePage = uint32_t(parameter);
@@ -446,7 +449,7 @@ void RtfReader::Word(const QByteArray& word, bool hasParameter, int parameter) {
 }
 
 uint32_t RtfReader::FontCodePage() const {
-    const auto it = m_fonts.constFind(m_state.font < 0 ? 0 : m_state.font);
+    const auto it = m_fonts.constFind(m_state.font < 0 ? m_defaultFont : m_state.font);
     if (it != m_fonts.constEnd() && it->codePage != 0)
         return it->codePage;
     return m_documentCodePage;
@@ -524,7 +527,7 @@ QTextCharFormat RtfReader::FormatOf(const GroupState& state) {
     if (m_haveFormat && m_formatState.SameRun(state))
         return m_format;
     QTextCharFormat format;
-    const auto font = m_fonts.constFind(state.font < 0 ? 0 : state.font);
+    const auto font = m_fonts.constFind(state.font < 0 ? m_defaultFont : state.font);
     if (font != m_fonts.constEnd())
         format.setFontFamilies({font->name});
     if (state.sizeHalfPoints > 0)

@@ -7,7 +7,7 @@ class QTextDocument;
 // The small RTF subset of the rich-text boxes, on QTextDocument: paragraphs, line breaks,
 // tabs, and runs with bold, italic, underline, strike, size, face and colour.
 //
-// The reader takes groups, the font table (with \fcharsetN, which gives the code page of
+// The reader takes groups, \deffN, the font table (with \fcharsetN, which gives the code page of
 // that font's \'xx bytes), the colour table, \pard \par \line \tab, \plain \b \i \ul \ulnone
 // \strike \fsN \fN \cfN (a 0 parameter turns an effect off), \uN with \ucN skipping and
 // \'xx. Ignorable destinations, pictures, the info group, the style sheet and the other

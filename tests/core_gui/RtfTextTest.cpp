@@ -100,8 +100,8 @@ TEST(RtfTextTest, ReaderGivesTheRunsOfEachText) {
     const QColor red(255, 0, 0), blue(0, 0, 255);
     const ReadCase cases[] = {
         {"paragraphs",
-         R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}}\pard Hello\par World})",
-         {{R("Hello", "Arial")}, {R("World", "Arial")}}},
+         R"({\rtf1\ansi\deff1{\fonttbl{\f0\fswiss Arial;}{\f1 Times;}}\pard Hello\par World\f0 !})",
+         {{R("Hello", "Times")}, {R("World", "Times"), R("!", "Arial")}}},
         {"effects on and off, faces, sizes and colours",
          R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Courier New;}}{\colortbl ;\red255\green0\blue0;\red0\green0\blue255;})"
          R"(\f0\fs20 a\b b\b0 c\i\ul d\ulnone\i0\strike e\strike0\f1\cf2 f\cf0\fs0 g\plain h\cf1\ul0 i})",
