@@ -403,6 +403,9 @@ void CFixedGdiSet::Init() {
     clrYellow2 = clrYellow;
     clrRed2 = clrRed;
     clrWhite3 = clrWhite;
+    clrListBk = clrWindow;
+    clrListText = clrWindowText;
+    clrListDerived = QColor(0, 0, 160);
 
     const auto pen = [](CPen& p, const QColor& c, Qt::PenStyle style = Qt::SolidLine) {
         p.DeleteObject();

@@ -184,6 +184,9 @@ public:
     QColor clrLightGray, clrGreen2, clrWhite2, clrYellow2;
     QColor clrBlack2{0, 0, 0}; // never set
     QColor clrRed2, clrWhite3;
+    // The owner-drawn lists' background, their text, and the text of values derived from
+    // others (shown, not edited).
+    QColor clrListBk, clrListText, clrListDerived;
 
     CPen penBlack, penWhite, penRed, penGray128, penGray80, penGray245, penGray160, penCyan, penCyanDash,
         penGrayDot, penOrange;

@@ -1,5 +1,6 @@
 #include "app/controls/ImagesDlg.h"
 
+#include "app/controls/GridLineDelegate.h"
 #include "app/controls/ImagePreview.h"
 #include "app/controls/OneParamDlg.h"
 #include "app/controls/SimpleMenu.h"
@@ -76,22 +77,6 @@ constexpr DialogTemplate kTemplate499{"#Select Image", 0, 258, 183, "MS Shell Dl
 const QString kImageFilter =
     QStringLiteral("Image files (*.png; *.bmp; *.jpg; *.jpeg; *.gif; *.ico;) | *.png; "
                    "*.bmp; *.jpg; *.jpeg; *.gif; *.ico; | All Files (*.*)|*.*||");
-
-// The report lists' grid lines.
-class GridLineDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        painter->save();
-        painter->setPen(QColor(208, 208, 208));
-        const QRect r = option.rect;
-        painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-        painter->drawLine(r.right(), r.top(), r.right(), r.bottom());
-        painter->restore();
-    }
-};
 
 void PrepareList(QTreeWidget* list, QObject* filter, const QStringList& headers) {
     list->setHeaderLabels(headers);

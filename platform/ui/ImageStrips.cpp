@@ -206,6 +206,14 @@ constexpr StripPairImage kStripImages[] = {
     {472, 473, 4, "dialog-messages"},
 };
 
+// Strips of one size only, such as the toolbars of dialogs.
+constexpr StripImage kSingleStripImages[] = {
+    // The rich text editor's toolbar: 485.
+    {485, 0, "preferences-desktop-font"},  {485, 1, "format-text-bold"},
+    {485, 2, "format-text-italic"},        {485, 3, "format-text-underline"},
+    {485, 4, "format-text-strikethrough"},
+};
+
 const std::vector<StripImage>& FlatTable() {
     static const std::vector<StripImage> table = [] {
         std::vector<StripImage> rows;
@@ -213,6 +221,7 @@ const std::vector<StripImage>& FlatTable() {
             rows.push_back({row.largeStrip, row.index, row.iconName});
             rows.push_back({row.smallStrip, row.index, row.iconName});
         }
+        rows.insert(rows.end(), std::begin(kSingleStripImages), std::end(kSingleStripImages));
         return rows;
     }();
     return table;

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/ui/Dialog.h"
+
+#include <QString>
+#include <QTextCharFormat>
+
+class QComboBox;
+class QFont;
+class QTextEdit;
+class QToolBar;
+
+// The RTF of a rich-text box travels in an ordinary string, one byte a character.
+// In: the low 8 bits of each character are the RTF's bytes; a text that does not start with
+// "{\rtf" is loaded as plain text.
+void StreamRtfIn(QTextEdit* edit, const QString& text);
+// Out: the whole content as RTF, its (ASCII) bytes turned into characters through the ANSI
+// code page.
+void StreamRtfOut(QTextEdit* edit, QString& text);
+
+// "Edit text": a rich edit under a toolbar of bold, italic, underline and strikeout
+// switches, a size list and the font dialog. OK stores the edited RTF in the caller's
+// string; Cancel leaves it.
+class CEditMyRichEdit : public platform::ui::Dialog {
+public:
+    static constexpr int IDC_RICH_EDIT = 1238;
+    static constexpr int ID_BOLD = 33366;
+    static constexpr int ID_ITALIC = 33365;
+    static constexpr int ID_UNDERLINE = 33367;
+    static constexpr int ID_STRIKEOUT = 33368;
+    static constexpr int ID_FONT_SIZE = 33996;
+    static constexpr int ID_FONT = 33369;
+    static constexpr int ID_TOOLBAR = 59392;
+    // The effect bits of a character format.
+    static constexpr int CFE_BOLD = 1;
+    static constexpr int CFE_ITALIC = 2;
+    static constexpr int CFE_UNDERLINE = 4;
+    static constexpr int CFE_STRIKEOUT = 8;
+
+    CEditMyRichEdit(QString* text, QWidget* parent = nullptr);
+
+    void ToggleCharEffect(int effect);
+    void ApplyFontSize();
+    // What the font dialog's OK applies: size and face, bold only for weight 700, italic,
+    // underline and strikeout when chosen.
+    void ApplyChosenFont(const QFont& font);
+
+    QTextEdit* m_RichEdit = nullptr;
+    QToolBar* m_ToolBar = nullptr;
+    QComboBox* m_SizeList = nullptr;
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+    bool OnCommand(int id, int code) override;
+
+private:
+    void OnFont();
+    void OnSizeChange();
+
+    QString* m_pText;
+};
+
+// The selection's character format with the attributes that are the same over all of it
+// (the caret's format when nothing is selected): the mask says which are.
+struct UniformCharFormat {
+    QTextCharFormat format;
+    bool face = true, size = true, bold = true, italic = true, underline = true, strike = true, color = true;
+};
+UniformCharFormat GetSelectionCharFormat(const QTextEdit* edit);

@@ -1,0 +1,280 @@
+#include "dialogs/RichEditDlg.h"
+#include "app/ModalDriver.h"
+#include "core/gui/RtfText.h"
+#include "platform/ui/ImageStrips.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFontDialog>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolBar>
+
+#include <set>
+
+using namespace platform::ui;
+
+namespace {
+
+void Settle() {
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+void SaveArtefact(QWidget* widget, const char* name) {
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    widget->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/418-%1.png").arg(QLatin1String(name)));
+}
+
+// Runs the editor on the text with the action once it is up; the action ends it, else
+// Cancel does.
+int RunEditor(CEditMyRichEdit& dialog, std::function<void(QWidget*)> action) {
+    modaltest::WhenModal([&](QWidget* modal) {
+        action(modal);
+        if (modal->isVisible())
+            dialog.EndDialog(IDCANCEL);
+    });
+    return dialog.DoModal();
+}
+
+void Select(QTextEdit* edit, int from, int to) {
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+}
+
+// Each character's format in [from, to).
+std::vector<QTextCharFormat> FormatsOf(QTextEdit* edit, int from, int to) {
+    std::vector<QTextCharFormat> formats;
+    QTextCursor cursor(edit->document());
+    for (int p = from; p < to; ++p) {
+        cursor.setPosition(p + 1); // the format of the character before the cursor
+        formats.push_back(cursor.charFormat());
+    }
+    return formats;
+}
+
+std::set<bool> BoldStates(QTextEdit* edit, int from, int to) {
+    std::set<bool> states;
+    for (const QTextCharFormat& f : FormatsOf(edit, from, to))
+        states.insert(f.fontWeight() >= QFont::Bold);
+    return states;
+}
+
+void ClickTool(CEditMyRichEdit& dialog, int id) {
+    QAction* action = dialog.m_ToolBar->findChild<QAction*>(QString::number(id));
+    ASSERT_NE(action, nullptr) << id;
+    QWidget* button = dialog.m_ToolBar->widgetForAction(action);
+    ASSERT_NE(button, nullptr) << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+    Settle();
+}
+
+const QString kMixed = QStringLiteral(
+    R"({\rtf1\ansi{\fonttbl{\f0 Liberation Sans;}}{\colortbl ;\red220\green0\blue0;}\f0\fs20 plain \b bold\b0  )"
+    R"(\cf1 red\cf0\i  italic\i0\par second line})");
+
+} // namespace
+
+TEST(RichEditDlgTest, EmptyTextOpensEmptyUnderItsToolbarAndOkStoresAnEmptyDocument) {
+    QString text;
+    CEditMyRichEdit dialog(&text);
+    const int result = RunEditor(dialog, [&](QWidget* modal) {
+        EXPECT_EQ(modal->windowTitle(), "Edit text");
+        ASSERT_NE(dialog.m_RichEdit, nullptr);
+        EXPECT_EQ(dialog.m_RichEdit->objectName(), "1238");
+        EXPECT_TRUE(dialog.m_RichEdit->document()->isEmpty());
+        EXPECT_EQ(dialog.m_ToolBar->geometry(), QRect(10, 5, modal->width(), 28));
+        EXPECT_EQ(dialog.m_SizeList->currentIndex(), 10);
+        EXPECT_EQ(dialog.m_SizeList->currentText(), "24");
+        EXPECT_EQ(dialog.m_SizeList->itemData(4).toInt(), 12);
+        // The selected size is at the caret for what is typed first: 24 x 60 twips.
+        EXPECT_EQ(dialog.m_RichEdit->textCursor().charFormat().fontPointSize(), 72.0);
+        for (int id : {CEditMyRichEdit::ID_BOLD, CEditMyRichEdit::ID_ITALIC, CEditMyRichEdit::ID_UNDERLINE,
+                       CEditMyRichEdit::ID_STRIKEOUT, CEditMyRichEdit::ID_FONT}) {
+            QAction* action = dialog.m_ToolBar->findChild<QAction*>(QString::number(id));
+            ASSERT_NE(action, nullptr) << id;
+            EXPECT_TRUE(action->isEnabled());
+            EXPECT_FALSE(action->icon().isNull());
+        }
+        SaveArtefact(modal, "empty");
+        modaltest::PressOk(modal);
+    });
+    EXPECT_EQ(result, IDOK);
+    ASSERT_TRUE(text.startsWith("{\\rtf1"));
+    QTextDocument back;
+    ASSERT_TRUE(ReadRtf(text.toLatin1(), back));
+    EXPECT_TRUE(back.isEmpty());
+}
+
+TEST(RichEditDlgTest, ToolbarImagesResolveInTheInstalledTheme) {
+    const char* names[] = {"preferences-desktop-font", "format-text-bold", "format-text-italic",
+                           "format-text-underline", "format-text-strikethrough"};
+    for (int index = 0; index < 5; ++index) {
+        EXPECT_EQ(StripIconName(485, index), names[index]);
+        EXPECT_TRUE(StripImageResolves(485, index)) << names[index];
+    }
+}
+
+TEST(RichEditDlgTest, FortyKilobytesOfRtfLoadAndSaveWhole) {
+    QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0 ");
+    QStringList lines;
+    for (int i = 0; rtf.size() < 40 * 1024; ++i) {
+        lines << QStringLiteral("Line %1 with \u010D and more text").arg(i);
+        rtf += QStringLiteral("Line %1 with \\u269? and more text\\par\n").arg(i);
+    }
+    rtf += QStringLiteral("end}");
+    lines << "end";
+    QString text = rtf;
+    CEditMyRichEdit dialog(&text);
+    RunEditor(dialog, [&](QWidget* modal) {
+        EXPECT_EQ(dialog.m_RichEdit->toPlainText(), lines.join('\n'));
+        modaltest::PressOk(modal);
+    });
+    EXPECT_NE(text, rtf);
+    EXPECT_GT(text.size(), 40 * 1024);
+    QTextDocument back;
+    ASSERT_TRUE(ReadRtf(text.toLatin1(), back));
+    EXPECT_EQ(back.toPlainText(), lines.join('\n'));
+}
+
+TEST(RichEditDlgTest, EffectsApplyOnlyWhereUniformOverTheSelection) {
+    QString text = kMixed;
+    CEditMyRichEdit dialog(&text);
+    RunEditor(dialog, [&](QWidget* modal) {
+        QTextEdit* edit = dialog.m_RichEdit;
+        ASSERT_TRUE(edit->toPlainText().startsWith("plain bold red italic"));
+        // "in bold" is partly bold: Bold leaves it mixed.
+        Select(edit, 3, 10);
+        ClickTool(dialog, CEditMyRichEdit::ID_BOLD);
+        EXPECT_EQ(BoldStates(edit, 3, 10), (std::set<bool>{false, true}));
+        // "plain" is uniformly plain: Bold makes it bold, and Bold again plain.
+        Select(edit, 0, 5);
+        ClickTool(dialog, CEditMyRichEdit::ID_BOLD);
+        EXPECT_EQ(BoldStates(edit, 0, 5), std::set<bool>{true});
+        ClickTool(dialog, CEditMyRichEdit::ID_BOLD);
+        EXPECT_EQ(BoldStates(edit, 0, 5), std::set<bool>{false});
+        // The other three effects on "red", which keeps its colour.
+        Select(edit, 11, 14);
+        for (int id :
+             {CEditMyRichEdit::ID_ITALIC, CEditMyRichEdit::ID_UNDERLINE, CEditMyRichEdit::ID_STRIKEOUT})
+            ClickTool(dialog, id);
+        for (const QTextCharFormat& f : FormatsOf(edit, 11, 14)) {
+            EXPECT_TRUE(f.fontItalic() && f.fontUnderline() && f.fontStrikeOut());
+            EXPECT_EQ(f.foreground().color(), QColor(220, 0, 0));
+        }
+        // With nothing selected the switch is for what is typed next.
+        Select(edit, 21, 21);
+        ClickTool(dialog, CEditMyRichEdit::ID_BOLD);
+        QTest::keyClicks(edit, "X");
+        EXPECT_EQ(BoldStates(edit, 21, 22), std::set<bool>{true});
+        EXPECT_EQ(edit->toPlainText().mid(15, 7), "italicX");
+        // 12 in the size list: 720 twips, 36 points, also over a selection of mixed effects.
+        Select(edit, 0, 14);
+        dialog.m_SizeList->setCurrentIndex(4);
+        dialog.m_SizeList->activated(4);
+        Settle();
+        for (const QTextCharFormat& f : FormatsOf(edit, 0, 14))
+            EXPECT_EQ(f.fontPointSize(), 36.0);
+        EXPECT_TRUE(edit->hasFocus());
+        SaveArtefact(modal, "formatted");
+        modaltest::PressOk(modal);
+    });
+    EXPECT_TRUE(text.contains("\\fs72"));
+    QTextDocument back;
+    ASSERT_TRUE(ReadRtf(text.toLatin1(), back));
+    EXPECT_EQ(back.toPlainText(), "plain bold red italicX\nsecond line");
+}
+
+TEST(RichEditDlgTest, OnlyWeight700OfTheFontDialogIsBold) {
+    QString text = kMixed;
+    CEditMyRichEdit dialog(&text);
+    RunEditor(dialog, [&](QWidget*) {
+        QTextEdit* edit = dialog.m_RichEdit;
+        for (int weight : {600, 800, 700}) {
+            Select(edit, 0, 5);
+            QFont font(QStringLiteral("Liberation Serif"));
+            font.setPointSize(14);
+            font.setWeight(QFont::Weight(weight));
+            dialog.ApplyChosenFont(font);
+            const std::set<bool> expected{weight == 700};
+            EXPECT_EQ(BoldStates(edit, 0, 5), expected) << weight;
+        }
+        // Through the dialog: face and size over a red run, which stays red.
+        Select(edit, 11, 14);
+        modaltest::WhenModal(
+            [](QWidget* modal) {
+                auto* fonts = qobject_cast<QFontDialog*>(modal);
+                ASSERT_NE(fonts, nullptr);
+                // It opens on the selection's face, size and weight.
+                EXPECT_EQ(fonts->currentFont().family(), "Liberation Sans");
+                EXPECT_EQ(fonts->currentFont().pointSize(), 10);
+                EXPECT_EQ(fonts->currentFont().weight(), QFont::Normal);
+                QFont font(QStringLiteral("Liberation Mono"));
+                font.setPointSize(18);
+                fonts->setCurrentFont(font);
+                fonts->accept();
+            },
+            &dialog);
+        ClickTool(dialog, CEditMyRichEdit::ID_FONT);
+        for (const QTextCharFormat& f : FormatsOf(edit, 11, 14)) {
+            EXPECT_EQ(f.fontFamilies().toStringList().value(0), "Liberation Mono");
+            EXPECT_EQ(f.fontPointSize(), 18.0);
+            EXPECT_EQ(f.foreground().color(), QColor(220, 0, 0));
+        }
+        // The closed font dialog leaves the editor's window inactive here: its focus widget.
+        EXPECT_EQ(dialog.focusWidget(), edit);
+    });
+}
+
+TEST(RichEditDlgTest, CancelAfterEditingLeavesTheTextAndPlainTextLoadsAsText) {
+    QString text = kMixed;
+    CEditMyRichEdit dialog(&text);
+    const int result = RunEditor(dialog, [&](QWidget* modal) {
+        QTest::keyClicks(dialog.m_RichEdit, "typed ");
+        Select(dialog.m_RichEdit, 0, 4);
+        ClickTool(dialog, CEditMyRichEdit::ID_BOLD);
+        QTest::mouseClick(modaltest::Item<QPushButton>(modal, IDCANCEL), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(text, kMixed);
+
+    QString plain = QStringLiteral("no {\\rtf here}\nsecond");
+    CEditMyRichEdit second(&plain);
+    RunEditor(second, [&](QWidget*) { EXPECT_EQ(second.m_RichEdit->toPlainText(), plain); });
+}
+
+TEST(RichEditDlgTest, ColouredTextShowsInItsColourOnTheFirstLine) {
+    QString text =
+        QStringLiteral(R"({\rtf1{\fonttbl{\f0 Liberation Sans;}}{\colortbl ;\red0\green160\blue0;})"
+                       R"(\f0\fs28 black \cf1\b GREEN\par next})");
+    CEditMyRichEdit dialog(&text);
+    RunEditor(dialog, [&](QWidget* modal) {
+        QTextEdit* edit = dialog.m_RichEdit;
+        SaveArtefact(modal, "coloured");
+        const QImage picture = edit->viewport()->grab().toImage();
+        QTextCursor at(edit->document());
+        const auto columnOf = [&](int position) {
+            at.setPosition(position);
+            return edit->cursorRect(at);
+        };
+        const QRect black = columnOf(0).united(columnOf(5)), green = columnOf(6).united(columnOf(11));
+        const auto greenPixels = [&](const QRect& area) {
+            int n = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x < area.right(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    n += c.green() > 100 && c.red() < 90 && c.blue() < 90;
+                }
+            return n;
+        };
+        EXPECT_GT(greenPixels(green), 20);
+        EXPECT_EQ(greenPixels(black), 0);
+    });
+}
