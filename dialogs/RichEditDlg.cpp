@@ -230,13 +230,11 @@ void CEditMyRichEdit::ApplyFontSize() {
     const int index = m_SizeList->currentIndex();
     if (index < 0 || index >= m_SizeList->count())
         return;
-    const UniformCharFormat current = GetSelectionCharFormat(m_RichEdit);
-    if (current.size) {
-        const int twips = m_SizeList->itemData(index).toInt() * kTwipsPerListUnit;
-        QTextCharFormat merge;
-        merge.setFontPointSize(twips / 20.0);
-        m_RichEdit->mergeCurrentCharFormat(merge);
-    }
+    // The chosen size goes over the whole selection, also where its sizes were mixed.
+    const int twips = m_SizeList->itemData(index).toInt() * kTwipsPerListUnit;
+    QTextCharFormat merge;
+    merge.setFontPointSize(twips / 20.0);
+    m_RichEdit->mergeCurrentCharFormat(merge);
     m_RichEdit->setFocus(Qt::OtherFocusReason);
 }
 

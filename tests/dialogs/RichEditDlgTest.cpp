@@ -183,6 +183,17 @@ TEST(RichEditDlgTest, EffectsApplyOnlyWhereUniformOverTheSelection) {
         for (const QTextCharFormat& f : FormatsOf(edit, 0, 14))
             EXPECT_EQ(f.fontPointSize(), 36.0);
         EXPECT_TRUE(edit->hasFocus());
+        // Over sizes that differ, too: 8 in the list is 24 points for the whole selection.
+        Select(edit, 10, 22);
+        dialog.m_SizeList->setCurrentIndex(0);
+        dialog.m_SizeList->activated(0);
+        Settle();
+        for (const QTextCharFormat& f : FormatsOf(edit, 10, 22))
+            EXPECT_EQ(f.fontPointSize(), 24.0);
+        Select(edit, 0, 14);
+        dialog.m_SizeList->setCurrentIndex(4);
+        dialog.m_SizeList->activated(4);
+        Settle();
         SaveArtefact(modal, "formatted");
         modaltest::PressOk(modal);
     });
