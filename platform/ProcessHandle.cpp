@@ -114,7 +114,8 @@ QStringList GetProcessArguments(pid_t pid) {
     return arguments;
 }
 
-bool FindTcpSocketOwner(uint32_t address, uint16_t port, uint32_t& uid, uint64_t& inode) {
+bool FindTcpSocketOwner(uint32_t address, uint16_t port, uint32_t remoteAddress, uint16_t remotePort,
+                        uint32_t& uid, uint64_t& inode) {
     FILE* file = std::fopen("/proc/net/tcp", "re");
     if (!file)
         return false;
@@ -122,13 +123,14 @@ bool FindTcpSocketOwner(uint32_t address, uint16_t port, uint32_t& uid, uint64_t
     bool found = false;
     std::fgets(line, sizeof line, file); // the heading
     while (!found && std::fgets(line, sizeof line, file)) {
-        unsigned localAddress = 0, localPort = 0, lineUid = 0;
+        unsigned localAddress = 0, localPort = 0, otherAddress = 0, otherPort = 0, lineUid = 0;
         unsigned long long lineInode = 0;
         // sl local rem st tx:rx tr:when retrnsmt uid timeout inode
-        if (std::sscanf(line, " %*d: %8X:%4X %*8X:%*4X %*2X %*8X:%*8X %*2X:%*8X %*8X %u %*d %llu",
-                        &localAddress, &localPort, &lineUid, &lineInode) != 4)
+        if (std::sscanf(line, " %*d: %8X:%4X %8X:%4X %*2X %*8X:%*8X %*2X:%*8X %*8X %u %*d %llu",
+                        &localAddress, &localPort, &otherAddress, &otherPort, &lineUid, &lineInode) != 6)
             continue;
-        if (localAddress == address && localPort == port) {
+        if (localAddress == address && localPort == port && otherAddress == remoteAddress &&
+            otherPort == remotePort && lineInode != 0) {
             uid = lineUid;
             inode = lineInode;
             found = true;

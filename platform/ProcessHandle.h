@@ -27,9 +27,13 @@ pid_t SpawnDetachedProcess(const QString& program, const QStringList& arguments)
 // The command line of a process (/proc/<pid>/cmdline), empty when it can't be read.
 QStringList GetProcessArguments(pid_t pid);
 
-// The user and the inode of the TCP socket whose own end is address:port (the in_addr value as
-// stored, the port in host order), read from /proc/net/tcp; false when it is not listed.
-bool FindTcpSocketOwner(uint32_t address, uint16_t port, uint32_t& uid, uint64_t& inode);
+// The user and the inode of the TCP socket whose own end is address:port and whose other end is
+// remoteAddress:remotePort (the in_addr values as stored, the ports in host order), read from
+// /proc/net/tcp; false when no process holds such a socket. Both ends are compared because an
+// own end alone may also be listed for a closed connection waiting out its time, whose line
+// names no owner (user 0, inode 0).
+bool FindTcpSocketOwner(uint32_t address, uint16_t port, uint32_t remoteAddress, uint16_t remotePort,
+                        uint32_t& uid, uint64_t& inode);
 // Whether one of the descriptors of the process is that socket.
 bool ProcessHoldsSocket(pid_t pid, uint64_t inode);
 

@@ -61,9 +61,13 @@ Peer DescribePeer(platform::SocketHandle socket) {
         address.sin_family != AF_INET)
         return peer;
     peer.loopback = (ntohl(address.sin_addr.s_addr) >> 24) == 127;
-    if (peer.loopback)
-        peer.listed = platform::FindTcpSocketOwner(address.sin_addr.s_addr, ntohs(address.sin_port), peer.uid,
-                                                   peer.inode);
+    sockaddr_in own{};
+    size = sizeof own;
+    if (peer.loopback && ::getsockname(socket, reinterpret_cast<sockaddr*>(&own), &size) == 0 &&
+        own.sin_family == AF_INET)
+        peer.listed =
+            platform::FindTcpSocketOwner(address.sin_addr.s_addr, ntohs(address.sin_port),
+                                         own.sin_addr.s_addr, ntohs(own.sin_port), peer.uid, peer.inode);
     return peer;
 }
 
