@@ -391,6 +391,8 @@ public:
     // the provider.
     using PrinterProvider = QPrinter* (*)(QWidget* owner);
     static void SetPrinterProvider(PrinterProvider provider);
+    // The printer the provider gives (the print dialog unless replaced); null: cancelled.
+    static QPrinter* GetPrinter(QWidget* owner);
 
     // ======== Members ========
     bool firstRunPending = true;

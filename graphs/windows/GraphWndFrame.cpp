@@ -110,6 +110,10 @@ void IGraphWnd::SetPrinterProvider(PrinterProvider provider) {
     g_printerProvider = provider ? provider : &AskForPrinter;
 }
 
+QPrinter* IGraphWnd::GetPrinter(QWidget* owner) {
+    return g_printerProvider(owner);
+}
+
 // --- Geometry ----------------------------------------------------------------------------------
 
 QRect IGraphWnd::GetCaptionBandRect() const {
