@@ -15,6 +15,7 @@
 class CDataCell;
 class CGraphPane;
 class CGraphTabCtrl;
+class CTabFrameWnd;
 class GraphParams;
 class I_Db;
 class ICCursor;
@@ -256,6 +257,14 @@ protected:
     void CreatePageWindow();
     // The scroll information of a bar to its QScrollBar, and the bars placed on the client.
     void ApplyScrollState();
+    // A bar's range and page (its position kept within them), shown or hidden.
+    void SetScrollRange(bool vertical, int maximum, int page, bool show);
+    // Both positions to the given ones; the content and its windows move by the difference.
+    void ScrollTo(int horz, int vert);
+    // The rows or the columns arrangement.
+    void ArrangeInLine(bool rows);
+    // Appends a new box to the list and raises it.
+    bool AddBox(CTabFrameWnd* box);
 
     QString title;
     std::vector<ITabWnd*> windows;
