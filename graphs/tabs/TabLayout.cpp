@@ -188,9 +188,12 @@ void CTab::SetScrollRange(bool vertical, int maximum, int page, bool show) {
     state.maximum = maximum;
     state.page = page;
     state.shown = show;
-    // The position stays where it is; the content moves only by scrolling.
-    state.position = std::clamp(state.position, 0, std::max(0, maximum - page));
-    ApplyScrollState();
+    // A position beyond the new range comes back into it, the content with it.
+    const int position = std::clamp(state.position, 0, std::max(0, maximum - page));
+    if (vertical)
+        ScrollTo(hScroll.position, position);
+    else
+        ScrollTo(position, vScroll.position);
 }
 
 void CTab::ScrollTo(int horz, int vert) {
@@ -400,7 +403,6 @@ void CTab::ArrangeTile() {
     RECT area = client;
     int rowHeight = kRowHeight;
     if (scrolls) {
-        vScroll.position = 0;
         SetScrollRange(true, rows * kRowHeight, client.Height(), true);
     } else {
         GetScrolledClientRect(area);

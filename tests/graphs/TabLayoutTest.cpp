@@ -46,6 +46,16 @@ TEST_F(TabPageTest, ScreenPageScrollsOnlyWhenRowsOfTwoDoNotFit) {
     EXPECT_TRUE(VerticalBar(page)->isVisible());
     EXPECT_EQ(VerticalBar(page)->maximum(), 90);
 
+    // A new size that still scrolls takes the position back to the top, the windows with it.
+    std::vector<ITabWnd*> boxes = page->GetWindows();
+    page->OnVScroll(5, 60);
+    EXPECT_EQ(RectOf(boxes[4]).top(), 40 - 60);
+    Resize(page, {400, 320});
+    EXPECT_EQ(page->GetVertScrollPos(), 0);
+    EXPECT_EQ(page->GetVertScroll().page, 320);
+    // The box keeps its fraction, saved of a content 300 high, of the content now 390 high.
+    EXPECT_EQ(RectOf(boxes[4]).top(), 40 * 390 / 300);
+
     Resize(page, {400, 400});
     EXPECT_FALSE(page->GetVertScroll().shown);
     EXPECT_FALSE(VerticalBar(page)->isVisible());
