@@ -137,8 +137,7 @@ void CTab::BuildFromTemplate() {
             break;
         }
     }
-    // Each re-creates its painters and updates; a pause after the first of two or more.
-    RefreshGraphWindows(graphs);
+    StartGraphWindows(graphs);
     AlignCursors();
     UpdateTabColor();
 }
