@@ -276,6 +276,14 @@ TEST_F(TabPageTest, ImageBoxWithoutItemOpensTheChooserAndStaysOnTopWhenCancelled
         GTEST_SKIP() << "the box classes are not built on this branch";
     EXPECT_EQ(g_chooserCalls, 1);
     EXPECT_EQ(page->childAt(100, 60), box);
+    // "No image" is written in the middle of the box.
+    const QImage shot = box->grab().toImage();
+    graphwnd_test::SaveArtefact(shot, QStringLiteral("graph-page-image-box.png"));
+    bool ink = false;
+    for (int y = shot.height() / 2 - 8; y <= shot.height() / 2 + 8; ++y)
+        for (int x = shot.width() / 2 - 30; x <= shot.width() / 2 + 30; ++x)
+            ink = ink || IsDark(shot.pixel(x, y));
+    EXPECT_TRUE(ink);
 }
 
 } // namespace
