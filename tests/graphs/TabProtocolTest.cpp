@@ -145,6 +145,18 @@ TEST_F(TabPageTest, ItemsArePlacedAtTheirPercentagesOfTheContentArea) {
     EXPECT_EQ(placed.left(), content.Width() / 2);
     EXPECT_EQ(placed.right() + 1, content.Width());
     EXPECT_EQ(placed.top(), int(content.Height() * 0.1));
+
+    // Built again on a page 800 wide scrolled by 100: from 400 to 800, moved up by the scroll.
+    Resize(page, {800, 600});
+    page->OnVScroll(5, 100);
+    page->BuildFromTemplate();
+    ASSERT_EQ(page->GetWindows().size(), 2u);
+    page->GetScrolledClientRect(content);
+    ASSERT_EQ(content.Width(), 800);
+    const QRect again = RectOf(page->GetWindows().back());
+    EXPECT_EQ(again.left(), 400);
+    EXPECT_EQ(again.right() + 1, 800);
+    EXPECT_EQ(again.top(), int(content.Height() * 0.1) - 100);
     CTab* closing = page;
     Ctrl()->ClosePage(closing);
 }
