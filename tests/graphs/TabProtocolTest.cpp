@@ -178,10 +178,11 @@ TEST_F(TabPageTest, PageStoredInTheFileIsRebuiltWithTheSameItems) {
     NewItem(*tab, 10, 50, 10, 40, 5, rtf);
     NewItem(*tab, 1, 50, 20, 30, 3, QStringLiteral("2024 2 29 13 45 7 321"));
     NewItem(*tab, 2, 0, 30, 40, 20, QStringLiteral("plan"), 1);
-    Protocol protocol;
-    protocol.m_Name = QStringLiteral("Round trip");
-    protocol.Tabs.Add(tab);
-    ASSERT_TRUE(Db()->SaveProtocolPage(&protocol));
+    // The database keeps a new description it stored in its list and owns it.
+    auto* protocol = new Protocol;
+    protocol->m_Name = QStringLiteral("Round trip");
+    protocol->Tabs.Add(tab);
+    ASSERT_TRUE(Db()->SaveProtocolPage(protocol));
 
     graphpane_test::QuietSink sink;
     DB_SQLite reopened(QStringLiteral("Reopened"), &sink);
@@ -190,7 +191,7 @@ TEST_F(TabPageTest, PageStoredInTheFileIsRebuiltWithTheSameItems) {
     ASSERT_TRUE(reopened.OpenAndCheck(&code, nullptr, nullptr));
     std::shared_ptr<Protocol> read;
     for (const std::shared_ptr<Protocol>& stored : reopened.GetTabTemplates())
-        if (stored->m_Name == protocol.m_Name)
+        if (stored->m_Name == protocol->m_Name)
             read = stored;
     reopened.StopCloudWorker();
     reopened.CloseDatabase();
