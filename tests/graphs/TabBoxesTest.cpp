@@ -4,6 +4,7 @@
 #include "TabBoxesTestSupport.h"
 #include "app/ModalDriver.h"
 #include "core/ProgramTime.h"
+#include "core/ValueText.h"
 #include "core/gui/RtfText.h"
 #include "database/DbXmlBlobs.h"
 #include "graphs/tabs/RichTextEditorHook.h"
@@ -257,6 +258,23 @@ TEST_F(TabBoxesTest, TheInformationOfAGraphPageHasTheNameAndSizeOnly) {
     box->SetImageName(QStringLiteral("missing"));
     box->grab();
     EXPECT_EQ(box->GetInfoText(), QStringLiteral("Name : missing\r\n"));
+}
+
+TEST_F(TabBoxesTest, TheInformationOfAReportPageAddsTheResolutionOnPaper) {
+    StoredPicture(QStringLiteral("wide"), 400, 200);
+    CTab* page = MakeBoxPage(600, 800, CTab::kFormatA4);
+    auto* box = new CTabImage(RECT{0, 0, 300, 200}, page);
+    box->SetImageName(QStringLiteral("wide"));
+    box->grab();
+    const double inchesW = 210 / 25.4 * box->relWidth;
+    const double inchesH = 297 / 25.4 * box->relHeight;
+    const QString head = QStringLiteral("Name : wide\r\nSize : 400 px/200 px\r\n");
+    EXPECT_EQ(box->GetInfoText(),
+              head + QStringLiteral("DPI : x - %1 y - %2\r\n")
+                         .arg(FormatValueText(400 / inchesW, 2), FormatValueText(200 / inchesH, 2)));
+    box->SetKeepRatio(true);
+    EXPECT_EQ(box->GetInfoText(),
+              head + QStringLiteral("DPI : %1\r\n").arg(FormatValueText(400 / inchesW, 2)));
 }
 
 TEST_F(TabBoxesTest, TextIsAtItsNaturalSizeInTenInchesAndHalfInFive) {
