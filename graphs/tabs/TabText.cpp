@@ -138,33 +138,37 @@ void CTabText::BuildContextMenu(CSubMenu& menu) {
 CTabText_New::CTabText_New(const RECT& rect, CTab* owner, const ProtocolItem* item)
     : CTabText(rect, owner, item) {}
 
+void CTabText_New::Render(const QSize& boxSize) {
+    double paperW = 0;
+    double paperH = 0;
+    GetPageSizeMm(PaperFormatOf(page), paperW, paperH);
+    RECT content{};
+    if (ITabPageGeometry* geometry = GetTabPage())
+        geometry->GetScrolledClientRect(content);
+    const double cw = content.Width();
+    const double ch = content.Height();
+    const double mmW = cw > 0 && ch > 0 ? boxSize.width() * paperW / cw : 0;
+    const double mmH = cw > 0 && ch > 0 ? boxSize.height() * paperH / ch : 0;
+    const int pxW = int(mmW * kPaperDotsPerMm);
+    const int pxH = int(mmH * kPaperDotsPerMm);
+    offscreen = QImage(std::max(1, pxW), std::max(1, pxH), QImage::Format_RGB32);
+    offscreen.setDotsPerMeterX(kDotsPerMetre300);
+    offscreen.setDotsPerMeterY(kDotsPerMetre300);
+    offscreen.fill(Qt::white);
+    QPainter imagePainter(&offscreen);
+    richText->documentLayout()->setPaintDevice(&offscreen);
+    LayOut(offscreen.width(), offscreen.logicalDpiX(), offscreen.logicalDpiY());
+    DrawDocument(imagePainter, *richText, QRectF(0, 0, offscreen.width(), offscreen.height()));
+    richText->documentLayout()->setPaintDevice(nullptr);
+}
+
 void CTabText_New::Draw(Dc* dc, const RECT& rect) {
+    if (!IsPrinting(dc))
+        Render(rect.ToQRect().size());
+    else if (offscreen.isNull())
+        // A box printed before it was ever shown renders at its size on screen first.
+        Render(GetClientArea().size());
     QPainter& painter = dc->Painter();
-    if (!IsPrinting(dc)) {
-        double paperW = 0;
-        double paperH = 0;
-        GetPageSizeMm(PaperFormatOf(page), paperW, paperH);
-        RECT content{};
-        if (ITabPageGeometry* geometry = GetTabPage())
-            geometry->GetScrolledClientRect(content);
-        const double cw = content.Width();
-        const double ch = content.Height();
-        const double mmW = cw > 0 && ch > 0 ? rect.Width() * paperW / cw : 0;
-        const double mmH = cw > 0 && ch > 0 ? rect.Height() * paperH / ch : 0;
-        const int pxW = int(mmW * kPaperDotsPerMm);
-        const int pxH = int(mmH * kPaperDotsPerMm);
-        offscreen = QImage(std::max(1, pxW), std::max(1, pxH), QImage::Format_RGB32);
-        offscreen.setDotsPerMeterX(kDotsPerMetre300);
-        offscreen.setDotsPerMeterY(kDotsPerMetre300);
-        offscreen.fill(Qt::white);
-        QPainter imagePainter(&offscreen);
-        richText->documentLayout()->setPaintDevice(&offscreen);
-        LayOut(offscreen.width(), offscreen.logicalDpiX(), offscreen.logicalDpiY());
-        DrawDocument(imagePainter, *richText, QRectF(0, 0, offscreen.width(), offscreen.height()));
-        richText->documentLayout()->setPaintDevice(nullptr);
-    }
-    if (offscreen.isNull())
-        return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(rect.ToQRect(), offscreen);

@@ -16,7 +16,9 @@
 
 #include <QBuffer>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QPainter>
+#include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -382,6 +384,38 @@ TEST_F(TabBoxesTest, ThePaperBoxRendersAtThreeHundredDotsPerInchOfItsPaperSize) 
                     .tightBoundingRect(QStringLiteral("H"))
                     .height(),
                 4);
+}
+
+TEST_F(TabBoxesTest, BoxesPrintIntoAPrinterAndAPaperBoxNeverShownRendersFirst) {
+    StoredPicture(QStringLiteral("wide"), 400, 200);
+    CTab* page = MakeBoxPage(800, 600, CTab::kFormatA4);
+    auto* paper = new CTabText_New(RECT{0, 0, 300, 100}, page, nullptr);
+    paper->SetText(QStringLiteral("{\\rtf1\\ansi printed}"));
+    auto* text = new CTabText(RECT{0, 120, 300, 220}, page, nullptr);
+    auto* image = new CTabImage(RECT{0, 240, 300, 400}, page);
+    image->SetImageName(QStringLiteral("wide"));
+    ASSERT_TRUE(paper->GetLastRendering().isNull());
+
+    testsupport::TempFolder folder;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.file(QStringLiteral("boxes.pdf")));
+    printer.setResolution(300);
+    {
+        QPainter painter(&printer);
+        platform::ui::Dc dc(painter);
+        QString caption = QStringLiteral("kept");
+        int top = 0;
+        for (CTabFrameWnd* box : std::initializer_list<CTabFrameWnd*>{paper, text, image}) {
+            const RECT target{100, top, 1300, top + 400};
+            EXPECT_TRUE(box->Print(&dc, target, target, caption, 0));
+            top += 500;
+        }
+        EXPECT_EQ(caption, QStringLiteral("kept"));
+    }
+    EXPECT_FALSE(paper->GetLastRendering().isNull());
+    EXPECT_TRUE(image->IsImageLoaded());
+    EXPECT_GT(QFileInfo(folder.file(QStringLiteral("boxes.pdf"))).size(), 1000);
 }
 
 TEST_F(TabBoxesTest, APageOfBoxesPicture) {
