@@ -420,7 +420,7 @@ TEST_F(TabBoxesTest, BoxesPrintIntoAPrinterAndAPaperBoxNeverShownRendersFirst) {
 
 TEST_F(TabBoxesTest, APageOfBoxesPicture) {
     StoredPicture(QStringLiteral("wide"), 400, 200);
-    CTab* page = MakeBoxPage(800, 500);
+    CTab* page = MakeBoxPage(800, 500, CTab::kFormatA4);
     auto* text = new CTabText(RECT{20, 20, 380, 200}, page, nullptr);
     text->SetText(QStringLiteral(
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Liberation Sans;}}{\\colortbl;\\red200\\green0\\blue0;}"
