@@ -2,6 +2,8 @@
 // the shut-down.
 #include "app/PallixApp.h"
 #include "app/web/SimpleBrowser.h"
+#include "dialogs/RichEditDlg.h"
+#include "graphs/tabs/RichTextEditorHook.h"
 #include "online/units/OnlineUnitTypes.h"
 
 int main(int argc, char** argv) {
@@ -9,6 +11,11 @@ int main(int argc, char** argv) {
     PrepareWebEngine();
     // Before any database loads its units.
     RegisterOnlineUnitTypes();
+    // The text boxes of the graph pages edit with the rich-text editor, which lives above them.
+    SetRichTextEditor([](QString& rtf, QWidget* parent) {
+        CEditMyRichEdit editor(&rtf, parent);
+        return editor.DoModal() == platform::ui::IDOK;
+    });
     CPallixApp app;
     return app.Run(argc, argv);
 }

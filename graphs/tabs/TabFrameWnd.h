@@ -79,7 +79,7 @@ protected:
     static bool IsPrinting(platform::ui::Dc* dc);
 
     bool OnCommand(int id, int code) override;
-    intptr_t DefWindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    void OnDestroy() override;
     void PostNcDestroy() override;
 
     void paintEvent(QPaintEvent* event) override;
@@ -110,4 +110,5 @@ private:
     int m_sizingEdge = 0;
     QPoint m_sizingStart;
     QRect m_sizingStartGeometry;
+    std::unique_ptr<CSubMenu> m_positionMenu;
 };

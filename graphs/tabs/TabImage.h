@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <memory>
+
 class I_Db;
 
 // A box that shows a picture stored in the database, by name, stretched or at its own ratio.
@@ -15,6 +17,7 @@ public:
     static constexpr int kCmdInfo = 9;
 
     CTabImage(const platform::ui::RECT& rect, CTab* page);
+    ~CTabImage() override;
 
     void SetImageName(const QString& name);
     const QString& GetImageName() const { return imageName; }
@@ -51,4 +54,5 @@ private:
     uint8_t keepRatio = 0;
     uint8_t imageLoaded = 0;
     QImage image;
+    std::unique_ptr<CSubMenu> m_keepRatioMenu;
 };

@@ -52,6 +52,8 @@ public:
 
 protected:
     int32_t GetProtocolType() const override { return 10; }
+    // The text laid out on an image of the box's size on paper at 300 dpi.
+    void Render(const QSize& boxSize);
 
     QImage offscreen;
 };

@@ -3,6 +3,9 @@
 #include "platform/WinTime.h"
 #include "platform/ui/Dialog.h"
 
+class QDateEdit;
+class QTimeEdit;
+
 // "Set Time": a date and a time picker over one SYSTEMTIME.
 class TimeEditDlg : public platform::ui::Dialog {
 public:
@@ -13,6 +16,9 @@ public:
     explicit TimeEditDlg(QWidget* parent = nullptr);
 
     SYSTEMTIME time{};
+
+    QDateEdit* DatePicker() const;
+    QTimeEdit* TimePicker() const;
 
 protected:
     bool OnInitDialog() override;
