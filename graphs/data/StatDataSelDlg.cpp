@@ -112,8 +112,12 @@ bool CStatDataSelDlg::OnInitDialog() {
         }
         m_pList->SelectItems(rows);
         m_pList->setUpdatesEnabled(true);
-        if (!rows.empty())
-            m_pList->scrollTo(m_pList->model()->index(rows.front(), 0));
+        if (!rows.empty()) {
+            // The first selected row, not the last, is the one to see.
+            const QModelIndex first = m_pList->model()->index(rows.front(), 0);
+            m_pList->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+            m_pList->scrollTo(first);
+        }
     }
     m_pList->setUpdatesEnabled(true);
     m_pList->viewport()->update();
