@@ -34,6 +34,16 @@ bool DrawArgumentsOk(Dc* dc, const void* provider, const ITransform* x, const IT
     return dc && provider && x && y && rect && rect->Width() > 0 && rect->Height() > 0;
 }
 
+// The pixel of the provider's point at the key; false when it has none.
+bool PointPixelAtKey(IProviderPolarData* provider, const ITransform* x, const ITransform* y, double key,
+                     POINT& p) {
+    std::pair<double, double> zy{0, 0};
+    if (!provider->GetPointAtTime(key, zy))
+        return false;
+    p = PixelOf(x, y, zy.first, zy.second);
+    return true;
+}
+
 // The cross marker at the cursor's point.
 void DrawCursorCross(Dc* dc, POINT at) {
     DrawMarkerShape(dc, 1, at, 8, g_GraphStyleSet.clrLabelFont, g_GraphStyleSet.clrCursor, 1.0f);
@@ -122,10 +132,9 @@ bool CCursorDynPolar::Draw(Dc* dc, IProviderPolarData* provider, const ITransfor
         return false;
     if (m_Mode != kCursorSingle)
         return true;
-    std::pair<double, double> zy{0, 0};
-    if (!provider->GetPointAtTime(m_Position, zy))
+    POINT p;
+    if (!PointPixelAtKey(provider, x, y, m_Position, p))
         return false;
-    const POINT p = PixelOf(x, y, zy.first, zy.second);
     double cx = 0, cy = 0;
     provider->GetCentre(cx, cy);
     DrawLineWithColor(dc, PixelOf(x, y, cx, cy), p, g_GraphStyleSet.clrCursor);
@@ -164,10 +173,9 @@ bool CCursorStatPolar::Draw(Dc* dc, IProviderPolarData* provider, const ITransfo
         return false;
     if (m_Mode != kCursorSingle)
         return true;
-    std::pair<double, double> zy{0, 0};
-    if (!provider->GetPointAtTime(m_Position, zy))
+    POINT p;
+    if (!PointPixelAtKey(provider, x, y, m_Position, p))
         return false;
-    const POINT p = PixelOf(x, y, zy.first, zy.second);
     DrawLineWithColor(dc, PixelOf(x, y, 0, 0), p, g_GraphStyleSet.clrCursor);
     DrawCursorCross(dc, p);
     return true;
