@@ -1,6 +1,7 @@
 // The graph cursors on a stand-in line provider (x range 0 to 1000 Hz, step 1 Hz, two pixels
 // a hertz... half a pixel a hertz over a 500-pixel plot): hit tests, presses, drags, owner
 // notification and their pictures, probed at computed columns.
+#include "GraphWndTestSupport.h"
 #include "OverlayTestSupport.h"
 
 #include "app/controls/AxisTransform.h"
@@ -489,6 +490,36 @@ TEST_F(CursorTest, ZeroDivisorsAndHugeQuotientsStayDefined) {
     EXPECT_EQ(Hit({2000000000, 50}), 0);
     Press({-2000000000, 50});
     EXPECT_LT(cursor.GetGrabbed(), -1000000);
+}
+
+// A cursor bar that counts its refreshes.
+class CountingBar : public ICursorBar {
+public:
+    explicit CountingBar(int* updates) : m_pUpdates(updates) {}
+    bool Create(QWidget*, const RECT&) override { return true; }
+    void Destroy() override {}
+    bool Exists() const override { return true; }
+    bool HasItems() const override { return true; }
+    void RemoveAllItems() override {}
+    int UpdateItems() override { return ++*m_pUpdates; }
+    void FitToParentWidth() override {}
+    int GetHeight() const override { return 20; }
+    void PaintBackground(platform::ui::Dc*, const RECT&) override {}
+
+private:
+    int* m_pUpdates;
+};
+
+TEST_F(CursorTest, AGraphWindowRefreshesItsCursorBar) {
+    graphwnd_test::TestGraphWnd window(nullptr, nullptr);
+    int updates = 0;
+    window.cursorBar = std::make_unique<CountingBar>(&updates);
+    cursor.SetOwner(&window);
+    cursor.SetMode(kCursorSingle);
+    cursor.SetPosition(300, true);
+    cursor.SetSidebandSpacing(20, false);
+    EXPECT_EQ(updates, 1);
+    cursor.SetOwner(nullptr);
 }
 
 // --- static cursor over a series of records every 10 s from 0 to 100 --------------------
