@@ -123,7 +123,7 @@ void DrawCursorLineSet(Dc* dc, const RECT& rect, const std::vector<CursorLine>& 
             const int y = std::clamp(line.valueY, rect.top, rect.bottom);
             DrawMarkerShape(dc, 5, {line.x, y - 6}, 8, platform::ui::RefFromColor(pen.color()),
                             platform::ui::RefFromColor(pen.color()), 1.0f);
-            textBottom = std::max(rect.top + metrics.ascent(), y - 12);
+            textBottom = std::max(rect.top + metrics.ascent(), y - 14);
         } else {
             DrawVerticalLine(dc, rect, line.x, &pen);
         }

@@ -165,6 +165,19 @@ TEST_F(CursorTest, HarmonicLinesLabelsAndHits) {
     EXPECT_TRUE(IsWhite(narrow, X(4 * 200), kProbeRow));
 }
 
+TEST_F(CursorTest, MarkerStyleMarksTheValuesInsteadOfLines) {
+    g_UserGlobalSettings.HarmAltStyle = 1;
+    cursor.SetMode(kCursorHarmonic);
+    cursor.SetPosition(100, false);
+    const QImage image = DrawnImage();
+    SaveArtefact(image, "cursor-marker-style.png");
+    EXPECT_TRUE(InkedColumns(image).empty());
+    const int valueY = int(std::lround(ty.Transform(1)));
+    for (double hz : {100, 400, 800})
+        EXPECT_TRUE(AnyInk(image, X(hz) - 2, valueY - 10, X(hz) + 2, valueY - 2)) << hz;
+    EXPECT_FALSE(AnyInk(image, X(900) - 2, valueY - 10, X(900) + 2, valueY - 2));
+}
+
 TEST_F(CursorTest, SidebandWithoutSpacingDrawsOnlyTheCarrier) {
     cursor.SetMode(kCursorSideband);
     cursor.SetPosition(400, false);
