@@ -11,6 +11,12 @@ CFixedGdiSet g_FixedGdiSet;
 namespace {
 
 const QString kColor = QStringLiteral("Color_v2");
+
+void RecreateCursorMarker(CPen& pen, CBrush& brush, COLORREF color) {
+    RecreatePen(pen, 0, 1, color);
+    brush.DeleteObject();
+    brush.Create(QBrush(QColorFromColorRef(color)));
+}
 const QString kPen = QStringLiteral("Pen_v2");
 const QString kFont = QStringLiteral("Font_v2");
 
@@ -149,6 +155,7 @@ void CGraphStyleSet::Load() {
     ReadStyleColor("cursor", clrCursor, MakeColorRef(11, 202, 0));
     ReadPenStyle("cursor", psCursor, 0);
     RecreatePen(penCursor, psCursor, 1, clrCursor);
+    RecreateCursorMarker(penCursorMarker, brCursorMarker, clrCursor);
     ReadStyleColor("cursorSecond", clrCursorSecond, MakeColorRef(13, 251, 0));
     ReadPenStyle("cursorSecond", psCursorSecond, 2);
     RecreatePen(penCursorSecond, psCursorSecond, 1, clrCursorSecond);
@@ -283,10 +290,11 @@ void CGraphStyleSet::Save() {
 
 void CGraphStyleSet::FreeGdiObjects() {
     for (CPen* pen :
-         {&penAxis, &penGrid, &penSignal, &penSignalSecond, &penCursor, &penCursorSecond, &penBand,
-          &penBandWide, &penZoomAxe, &penLabel, &penLabelWide, &penCursorBarBorder, &penReference})
+         {&penAxis, &penGrid, &penSignal, &penSignalSecond, &penCursor, &penCursorSecond, &penCursorMarker,
+          &penBand, &penBandWide, &penZoomAxe, &penLabel, &penLabelWide, &penCursorBarBorder, &penReference})
         DeleteGdiObjectIfAny(*pen);
     DeleteGdiObjectIfAny(brBackground);
+    DeleteGdiObjectIfAny(brCursorMarker);
     DeleteGdiObjectIfAny(brCursorBarBg);
     for (CFont* font : {&fntAxis, &fntLabel, &fntControls, &fntControlsBold, &fntControlsItalic, &fntTxtWnd,
                         &fntTreeBranch, &fntTreeBranchPlain, &fntTreeDtCell, &fntTreeDtCellPlain,
@@ -334,6 +342,7 @@ void CGraphStyleSet::SetSignalSecond(COLORREF color) {
 void CGraphStyleSet::SetCursor(COLORREF color) {
     clrCursor = color;
     RecreatePen(penCursor, psCursor, 1, color);
+    RecreateCursorMarker(penCursorMarker, brCursorMarker, color);
 }
 
 void CGraphStyleSet::SetCursorSecond(COLORREF color) {

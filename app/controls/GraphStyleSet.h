@@ -107,6 +107,10 @@ public:
     COLORREF clrCursorSecond = MakeColorRef(13, 251, 0);
     int32_t psCursorSecond = 2;
     CPen penCursorSecond;
+    // The small circle that the density graphs' delta cursor puts on the axis, in the cursor
+    // colour; no entries of their own in cfg.ini.
+    CPen penCursorMarker;
+    CBrush brCursorMarker;
     COLORREF clrBand = MakeColorRef(102, 204, 0);
     int32_t psBand = 0;
     CPen penBand;

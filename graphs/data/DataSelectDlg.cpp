@@ -41,7 +41,6 @@ constexpr DialogItem kItems525[] = {
     {CDataSelectDlg::IDC_SELECT_BY_CELL, ControlKind::PushButton, WS_CHILD | WS_TABSTOP, 80, 252, 66, 14,
      "#Select By Cell"},
 };
-constexpr DialogTemplate kTemplate525{"Dialog", 0, 296, 274, "MS Shell Dlg", 8, kItems525};
 
 // Fixed service texts, shown as they stand.
 const char* const kNotFoundCell = "#Not found data cell with ID %d";
@@ -54,6 +53,33 @@ double HeaderTimeMs(const DynRecordIndexEntry& e) {
 
 } // namespace
 
+const DialogTemplate& DataSelectDialogTemplate() {
+    static constexpr DialogTemplate kTemplate525{"Dialog", 0, 296, 274, "MS Shell Dlg", 8, kItems525};
+    return kTemplate525;
+}
+
+bool SelectRowsInDateInterval(QWidget* parent, CRecordList* list, int count,
+                              const std::function<double(int)>& timeOf, double endExtension) {
+    if (count <= 0 || !list)
+        return false;
+    DateIntervalDlg dialog(timeOf(0), timeOf(count - 1), g_strCommon.DateInt, parent);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    WaitCursor wait;
+    const double s = dialog.GetFrom();
+    const double e = dialog.GetTo() + endExtension;
+    list->DeselectAll();
+    std::vector<int> rows;
+    for (int i = 0; i < count; ++i) {
+        const double t = timeOf(i);
+        if (s <= t && t <= e)
+            rows.push_back(i);
+    }
+    list->SelectItems(rows);
+    list->viewport()->update();
+    return true;
+}
+
 BEGIN_MESSAGE_MAP(CDataSelectDlg, Dialog)
 ON_BN_CLICKED(CDataSelectDlg::IDC_SELECT_BY_DATE, OnSelectByDate)
 ON_BN_CLICKED(CDataSelectDlg::IDC_SELECT_BY_CELL, OnSelectByCell)
@@ -62,9 +88,9 @@ END_MESSAGE_MAP()
 CDataSelectDlg::CDataSelectDlg(QWidget* parent, CDataCell* cell, const DynRecordIndexEntry* headers,
                                uint64_t count, const RecordIndexEntry* current, uint64_t currentCount,
                                int32_t showSelectByCell)
-    : Dialog(&kTemplate525, parent), m_pCell(cell), m_pHeaders(headers), m_Count(headers ? count : 0),
-      m_pCurrent(current), m_CurrentCount(current ? currentCount : 0), m_Selected(size_t(m_Count), 0),
-      m_ShowSelectByCell(showSelectByCell) {}
+    : Dialog(&DataSelectDialogTemplate(), parent), m_pCell(cell), m_pHeaders(headers),
+      m_Count(headers ? count : 0), m_pCurrent(current), m_CurrentCount(current ? currentCount : 0),
+      m_Selected(size_t(m_Count), 0), m_ShowSelectByCell(showSelectByCell) {}
 
 QString CDataSelectDlg::GetRowText(int row, int column) const {
     if (row < 0 || uint64_t(row) >= m_Count)
@@ -144,25 +170,9 @@ void CDataSelectDlg::OnOK() {
 }
 
 void CDataSelectDlg::OnSelectByDate() {
-    if (m_Count == 0 || !m_pList)
-        return;
-    DateIntervalDlg dialog(HeaderTimeMs(m_pHeaders[0]), HeaderTimeMs(m_pHeaders[m_Count - 1]),
-                           g_strCommon.DateInt, this);
-    if (dialog.DoModal() != IDOK)
-        return;
-    WaitCursor wait;
-    const double s = dialog.GetFrom();
     // The end's last second counts whole: the dialog gives no milliseconds.
-    const double e = dialog.GetTo() + 999;
-    m_pList->DeselectAll();
-    std::vector<int> rows;
-    for (uint64_t i = 0; i < m_Count; ++i) {
-        const double t = HeaderTimeMs(m_pHeaders[i]);
-        if (s <= t && t <= e)
-            rows.push_back(int(i));
-    }
-    m_pList->SelectItems(rows);
-    m_pList->viewport()->update();
+    SelectRowsInDateInterval(
+        this, m_pList, int(m_Count), [this](int row) { return HeaderTimeMs(m_pHeaders[row]); }, 999);
 }
 
 std::vector<int> CDataSelectDlg::CollectRowsOfCell(CDataCell* other) const {

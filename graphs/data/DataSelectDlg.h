@@ -6,12 +6,21 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CDataCell;
 class CRecordList;
 class QPushButton;
 struct RecordIndexEntry;
+
+// Template 525, shared by the record and the stored-value selections.
+const platform::ui::DialogTemplate& DataSelectDialogTemplate();
+// "Select by Date" of both selections: the date-interval dialog over the first and the last
+// row's time (program ms); on OK the rows from its start to its end + the extension become the
+// selection. False when there is no row or the user cancelled.
+bool SelectRowsInDateInterval(QWidget* parent, CRecordList* list, int count,
+                              const std::function<double(int)>& timeOf, double endExtension);
 
 // The record selection dialog (template 525): one row per record header of a dynamic cell,
 // the headers sorted by time; the records of the calling vector come preselected. After OK,

@@ -3,6 +3,9 @@
 #include "core/PhysicalUnitUtils.h"
 #include "graphs/data/TrendGenerators.h"
 
+#include <cfloat>
+#include <cmath>
+
 bool INTrendProvider::GetLineColor(COLORREF& colour) {
     return m_pGenerator && m_pGenerator->GetLineColor(m_Line, colour, this);
 }
@@ -41,4 +44,19 @@ bool INTrendProvider::SaveLabels(int a, int b) {
 
 std::vector<CMovableLabel*>* INTrendProvider::GetLabelList(int a, int b) {
     return m_pGenerator ? m_pGenerator->GetLabelList(this, a, b) : nullptr;
+}
+
+bool IProviderPolar::FindNearestPoint(double x, double y, NTrendPoint& point) {
+    std::vector<NTrendPoint> points;
+    if (!GetPolarPoints(points, nullptr) || points.empty())
+        return false;
+    double best = DBL_MAX;
+    for (const NTrendPoint& candidate : points) {
+        const double distance = std::hypot(candidate.z - x, candidate.y - y);
+        if (distance <= best) {
+            best = distance;
+            point = candidate;
+        }
+    }
+    return best < DBL_MAX;
 }

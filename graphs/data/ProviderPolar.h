@@ -63,6 +63,9 @@ public:
         y = 0;
         return true;
     }
+    // How the stored-value selection shows a stored value of this provider's cell.
+    enum class StoredValueForm { None, First, FirstSlashSecond };
+    virtual StoredValueForm GetStoredValueForm() { return StoredValueForm::None; }
 };
 
 // The polar providers (orbits, polar plots).
@@ -91,13 +94,8 @@ public:
         (void)b;
         return false;
     }
-    // The point nearest to (x, y); its search follows with the polar providers.
-    virtual bool FindNearestPoint(double x, double y, NTrendPoint& point) {
-        (void)x;
-        (void)y;
-        (void)point;
-        return false;
-    }
+    // The point whose plotted (z, y) is nearest to (x, y); the later one on equal distance.
+    virtual bool FindNearestPoint(double x, double y, NTrendPoint& point);
     // The keyphasor marks, shifted to the points of the time range when one is given.
     virtual bool GetMarkIndexes(std::vector<int32_t>& marks, const CScale* timeRange) {
         (void)marks;
@@ -120,6 +118,22 @@ public:
         return false;
     }
     virtual int GetRotationDirection() { return 1; }
+
+    // Names other parts of the program use.
+    bool GetOrbitPoints(std::vector<NTrendPoint>& points, const CScale* keyRange) {
+        return GetPolarPoints(points, keyRange);
+    }
+    bool GetPointAt(double key, NTrendPoint& point) { return FindPointAtTime(key, point); }
+    bool GetPointNearTime(double key, std::pair<double, double>& zy) { return GetPointAtTime(key, zy); }
+    bool FindNearestKeyByPixel(const CScale* keyRange, ITransform* x, ITransform* y, int px, int py,
+                               double& key) {
+        return FindNearestOnScreen(keyRange, x, y, px, py, key);
+    }
+    bool FindNearestKeyByValue(const CScale* keyRange, double z, double y, double& key) {
+        return FindNearestByValue(keyRange, z, y, key);
+    }
+    bool GetPolarDefaults(double& x, double& y) { return GetCentre(x, y); }
+    bool NearestPoint(double x, double y, NTrendPoint& point) { return FindNearestPoint(x, y, point); }
 };
 
 // The orbits (kind 5).
@@ -130,6 +144,7 @@ public:
         (void)step;
         return false;
     }
+    bool GetSampleInterval(double& step) { return GetDataStep(step); }
     QString GetTimeUnitText() override { return QString(); }
     virtual bool IsActiveRecord() { return false; }
     virtual bool AddLabel(const QString& text, double p1, double p2, int userAnchor, double p3, double p4) {

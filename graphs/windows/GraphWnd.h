@@ -2,6 +2,7 @@
 
 #include "app/controls/DbGraphWnd.h"
 #include "core/I_InfoWnd.h"
+#include "graphs/data/CursorOwner.h"
 #include "graphs/data/DistinctColorList.h"
 #include "graphs/tabs/TabWnd.h"
 #include "graphs/windows/CursorBar.h"
@@ -87,7 +88,11 @@ private:
 //
 // The window is made with new, created as a child of its page, started with StartGraph and
 // deletes itself after its window is destroyed.
-class IGraphWnd : public platform::ui::Wnd<QWidget>, public ITabWnd, public I_InfoWnd, public IDbGraphWnd {
+class IGraphWnd : public platform::ui::Wnd<QWidget>,
+                  public ITabWnd,
+                  public I_InfoWnd,
+                  public IDbGraphWnd,
+                  public ICursorOwner {
     DECLARE_MESSAGE_MAP()
 public:
     using RECT = platform::ui::RECT;
@@ -171,6 +176,8 @@ public:
     virtual void OnPainterMouseMove(uint32_t flags, POINT point);
     virtual int OnPainterMouseWheel(uint32_t flags, int delta, POINT point, IGraph* painter);
     virtual int UpdateCursorBar();
+    // The window's cursors call it on every notifying change.
+    void RefreshCursorBar() override { UpdateCursorBar(); }
     virtual int OnCursorBarEdited(double value);
     virtual int ReloadData(int reloadBuffer, int resetView);
     virtual int CheckForNewData(int flag);
