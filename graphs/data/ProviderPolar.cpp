@@ -42,3 +42,12 @@ bool INTrendProvider::SaveLabels(int a, int b) {
 std::vector<CMovableLabel*>* INTrendProvider::GetLabelList(int a, int b) {
     return m_pGenerator ? m_pGenerator->GetLabelList(this, a, b) : nullptr;
 }
+
+bool INTrendProvider::IsActiveSeries() {
+    return m_pGenerator && m_pGenerator->IsActive(this) && m_pGenerator->GetMainProvider() == this;
+}
+
+void INTrendProvider::MakeActiveSeries() {
+    if (m_pGenerator)
+        m_pGenerator->ActivateProvider(this);
+}

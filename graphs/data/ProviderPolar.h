@@ -277,6 +277,14 @@ public:
     virtual bool SaveLabels(int a, int b);
     virtual std::vector<CMovableLabel*>* GetLabelList(int a, int b);
 
+    // The series is its generator's current main series.
+    bool IsActiveSeries();
+    // Makes the series its generator's main one and the generator current.
+    void MakeActiveSeries();
+    // Names other parts of the program use.
+    bool IsActive() { return IsActiveSeries(); }
+    void NotifyBufferReleased() { MakeActiveSeries(); }
+
     INTrendGen* GetGenerator() const { return m_pGenerator; }
     int GetLineIndex() const { return m_Line; }
     // The combined series built on this one.

@@ -73,6 +73,27 @@ public:
     }
     virtual int GetTrendAux() { return 0; }
 
+    // Names other parts of the program use.
+    int GetSeriesCount() { return GetTrendCount(); }
+    bool GetSeriesValues(int series, std::vector<MeasValue>& values, int kind) {
+        return ReadTrendValues(series, values, kind);
+    }
+    bool GetSeriesPointColours(int series, std::vector<COLORREF>& colours, int reserved) {
+        return ReadTrendColours(series, colours, reserved);
+    }
+    k220::PhysicalUnit GetSeriesUnit(k220::PhysicalUnit& unit, INTrendProvider* asking) {
+        return GetTrendUnit(unit, asking);
+    }
+    int GetPhaseType() { return GetTrendPhaseType(); }
+    QString GetSeriesName(QString& text, INTrendProvider* asking, QWidget* window) {
+        return GetTrendAxisText(text, asking, window);
+    }
+    bool GetSeriesColour(int series, COLORREF& colour) { return GetTrendColor(series, colour); }
+    QString GetAxisTitle(QString& text, INTrendProvider* asking, QWidget* window) {
+        return GetTrendLegendText(text, asking, window);
+    }
+    int GetCellConfirmTime() { return GetTrendAux(); }
+
 protected:
     // Buffers implement it; nothing is deleted through it.
     ~INTrendGenerator() = default;
