@@ -104,6 +104,11 @@ public:
     SYSTEMTIME GetCellModified() const { return m_CellModified; }
     CMovableTrendLimit* GetLimitOverlay() const { return m_pLimit.get(); }
     void SetLimitOverlay(std::unique_ptr<CMovableTrendLimit> overlay);
+    // The limit overlay from the cell's limits in the amplitude series' unit (also kept as the
+    // generator's overlay; null when there is none), and its write-back after a limit moved.
+    // Their bodies live with the overlay.
+    CMovableTrendLimit* BuildLimitOverlay(const k220::PhysicalUnit& unit);
+    bool SaveLimitOverlay(QWidget* window, int a, int b);
 
     // Labels of the series: text at (x, y), pointing at (x2, y2); anchored: box, link and marker.
     bool AddLabel(INTrendProvider* provider, const QString& text, double x, double y, bool anchored,
