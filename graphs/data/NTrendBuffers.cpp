@@ -62,6 +62,13 @@ int DetectionTypeOf(const GraphView* view, const INTrendGen* current) {
     return InRange(type, 1, 9) ? type : 1;
 }
 
+// The id of a listed cell, read under the list's lock; 0 for a missing entry.
+int32_t ListedCellId(const GraphParams& params, int index) {
+    QMutexLocker lock(&params.Cells.GetLock());
+    const SDSDCRec* entry = params.Cells.GetAt(index);
+    return entry ? entry->DataCellId : 0;
+}
+
 // A series over a cell's stored values: the one that carries the limit overlay.
 bool IsStoredValueSeries(INTrendProvider* provider) {
     return dynamic_cast<CNTrendProvider*>(provider) != nullptr;
@@ -88,14 +95,7 @@ void CBufferNTrendCells::Rebuild() {
     std::vector<CDataCellStatic*> statics;
     const int listed = m_pParams->Cells.GetCount();
     for (int i = 0; i < listed; ++i) {
-        int32_t id = 0;
-        {
-            QMutexLocker lock(&m_pParams->Cells.GetLock());
-            const SDSDCRec* entry = m_pParams->Cells.GetAt(i);
-            if (!entry)
-                continue;
-            id = entry->DataCellId;
-        }
+        const int32_t id = ListedCellId(*m_pParams, i);
         CDataCell* cell = m_pDb->FindCell(id);
         if (!cell || !cell->IsStatic())
             continue;
@@ -476,14 +476,7 @@ bool CBufferNTrendCells::HasDistinctUnits() const {
     std::vector<k220::PhysicalUnit> seen;
     const int listed = m_pParams->Cells.GetCount();
     for (int i = 0; i < listed; ++i) {
-        int32_t id = 0;
-        {
-            QMutexLocker lock(&m_pParams->Cells.GetLock());
-            const SDSDCRec* entry = m_pParams->Cells.GetAt(i);
-            if (!entry)
-                continue;
-            id = entry->DataCellId;
-        }
+        const int32_t id = ListedCellId(*m_pParams, i);
         const CDataCell* cell = m_pDb->FindCell(id);
         if (!cell)
             continue;
