@@ -90,7 +90,8 @@ CINTrendGen_StaticDC::KindUnits CINTrendGen_StaticDC::UnitsOfKind(int kind) {
     if (kind == 5 || kind == 6) {
         u.xShown = speed;
         u.xStored = k220::UnitHz;
-    } else if (kind == 9) {
+    } else if (IsPolarKind(kind)) {
+        // Both polar coordinates are values in the amplitude unit.
         u.xShown = amplitude;
         u.xStored = cellUnit;
     }
@@ -200,6 +201,13 @@ bool CINTrendGen_StaticDC::WriteKind(int kind, bool removeAll, const QString& re
                           const PhysicalUnit& xTo) {
         if (IsTwoDimensional(kind))
             return FillStatXYLabel(overlay, label, itemId, -1, u.yShown, yTo, u.xShown, xTo);
+        if (kind == 4) {
+            // The polar plot shows X converted like Y: it goes back the same way, or every
+            // save and rebuild would scale it again.
+            const bool filled = FillStatXYLabel(overlay, label, itemId, -1, u.yShown, yTo, u.xShown, yTo);
+            label->axeXUnit = 1;
+            return filled;
+        }
         return FillStatLabel(overlay, label, itemId, -1, u.yShown, yTo, 1, 1);
     };
     for (const CMovableLabel* overlay : list) {
@@ -219,7 +227,7 @@ bool CINTrendGen_StaticDC::WriteKind(int kind, bool removeAll, const QString& re
                 if (label->graphType < 1 && label->guid == overlay->m_Identity) {
                     const int32_t graphType = label->graphType;
                     const PhysicalUnit yTo = label->unitY;
-                    const PhysicalUnit xTo = label->_unitX;
+                    const PhysicalUnit xTo = IsPolarKind(kind) ? label->unitY : label->_unitX;
                     fill(overlay, label.get(), yTo, xTo);
                     label->graphType = graphType;
                     match = label.get();
@@ -231,7 +239,7 @@ bool CINTrendGen_StaticDC::WriteKind(int kind, bool removeAll, const QString& re
         }
         if (match) {
             const PhysicalUnit yTo = match->unitY;
-            const PhysicalUnit xTo = match->_unitX;
+            const PhysicalUnit xTo = IsPolarKind(kind) ? match->unitY : match->_unitX;
             fill(overlay, match, yTo, xTo);
         } else {
             auto label = std::make_unique<Label>();

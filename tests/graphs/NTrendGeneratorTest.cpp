@@ -294,6 +294,7 @@ public:
         unit = k220::UnitMmPerS;
         return unit;
     }
+    int GetTrendPhaseType() override { return 1; }
     std::vector<std::pair<int, int>> reads;
     bool withColours = true;
 };

@@ -12,6 +12,7 @@ namespace {
 
 struct StoredLabel {
     QString guid;
+    double textX = 0;
     int graphType = 0;
     int type = 0;
     QString text;
@@ -51,8 +52,8 @@ protected:
             std::unique_ptr<Labels> labels = cell->CloneLabels();
             for (int i = 0; i < labels->vLabels.GetCount(); ++i) {
                 const Label* l = labels->vLabels[i];
-                out.push_back({l->guid, l->graphType, l->type, l->text, l->text_posY, l->link_posY, l->unitY,
-                               l->axeXUnit});
+                out.push_back({l->guid, l->text_posX, l->graphType, l->type, l->text, l->text_posY,
+                               l->link_posY, l->unitY, l->axeXUnit});
             }
         } else {
             ADD_FAILURE() << "cell not found";
@@ -74,6 +75,7 @@ protected:
             l->text_posY = l->link_posY = y;
             l->axeXUnit = 1;
             l->unitY = k220::UnitMPerS;
+            l->_unitX = k220::UnitHz;
             labels.vLabels.Add(l);
         }
         m_Cell->SetLabels(&labels);
@@ -122,21 +124,56 @@ TEST_F(NTrendLabelTest, PhaseLabelIsStoredAsKindTwoInDegreesBesideUnchangedAmpli
     EXPECT_EQ(Names(m_Gen->GetLabelList(m_Phase, 0, 0)), (std::vector<QString>{row[1].guid}));
 }
 
-TEST_F(NTrendLabelTest, LabelOfKindZeroIsInEveryListAndStaysOneStoredLabel) {
+TEST_F(NTrendLabelTest, LabelOfKindZeroIsInEveryListItsUnitsReachAndStaysOneStoredLabel) {
     StoreLabels({{QStringLiteral("all"), 0}});
     ASSERT_TRUE(m_Gen->LoadLine(0, nullptr));
     INTrendProvider* speed = nullptr;
     INTrendProvider* speedAmpl = nullptr;
+    IProviderPolar* polar = nullptr;
     ASSERT_TRUE(m_Gen->GetSpeedProvider(0, speed));
     ASSERT_TRUE(m_Gen->GetSpeedAmplitudeProvider(0, speedAmpl));
-    for (INTrendProvider* series : {m_Ampl, m_Phase, speed, speedAmpl})
+    ASSERT_TRUE(m_Gen->GetPolarProvider(0, polar));
+    auto* polarSeries = dynamic_cast<INTrendProvider*>(polar);
+    // Stored in m/s over Hz: the amplitude kinds show it, in mm/s.
+    for (INTrendProvider* series : {m_Ampl, speedAmpl, polarSeries}) {
         EXPECT_EQ(Names(m_Gen->GetLabelList(series, 0, 0)), (std::vector<QString>{QStringLiteral("all")}));
+        EXPECT_DOUBLE_EQ(m_Gen->GetLabelList(series, 0, 0)->front()->m_TextY, 1.0);
+    }
+    // Degrees and speeds cannot be reached from m/s.
+    EXPECT_TRUE(m_Gen->GetLabelList(m_Phase, 0, 0)->empty());
+    EXPECT_TRUE(m_Gen->GetLabelList(speed, 0, 0)->empty());
     EXPECT_EQ(m_Gen->GetLabelList(nullptr, 0, 0), nullptr);
 
+    // Written back from every list, it stays one label of every kind.
     ASSERT_TRUE(m_Gen->SaveAllLabels());
     const std::vector<StoredLabel> row = Row();
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0].graphType, 0);
+    EXPECT_DOUBLE_EQ(row[0].textY, 0.001);
+    EXPECT_DOUBLE_EQ(row[0].textX, At(0));
+}
+
+TEST_F(NTrendLabelTest, PolarLabelKeepsItsPlaceOverSaveAndRebuild) {
+    IProviderPolar* polar = nullptr;
+    ASSERT_TRUE(m_Gen->GetPolarProvider(0, polar));
+    auto* series = dynamic_cast<INTrendProvider*>(polar);
+    ASSERT_TRUE(m_Gen->LoadLine(0, nullptr));
+    // (2, 3) mm/s on the plot of an m/s cell.
+    ASSERT_TRUE(m_Gen->AddLabel(series, QStringLiteral("orbit"), 2.0, 3.0, true, 2.0, 3.0));
+    std::vector<StoredLabel> row = Row();
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0].graphType, 4);
+    EXPECT_DOUBLE_EQ(row[0].textX, 0.002);
+    EXPECT_DOUBLE_EQ(row[0].textY, 0.003);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(m_Gen->BuildLabels());
+        ASSERT_EQ(m_Gen->GetLabelList(series, 0, 0)->size(), 1u);
+        const CMovableLabel* shown = m_Gen->GetLabelList(series, 0, 0)->front();
+        EXPECT_DOUBLE_EQ(shown->m_TextX, 2.0);
+        EXPECT_DOUBLE_EQ(shown->m_TextY, 3.0);
+        ASSERT_TRUE(m_Gen->SaveLabels(series, 0, 0));
+    }
+    EXPECT_DOUBLE_EQ(Row().at(0).textX, 0.002);
 }
 
 TEST_F(NTrendLabelTest, MovedLabelOnMillimetreViewStoresMetres) {
