@@ -192,8 +192,13 @@ bool CINTrendGen_StaticDC::CollectRange(CScale& scale, bool xAxis) {
         if (!series)
             continue;
         CScale range;
-        if (!Widen(xAxis ? series->GetXRange(range) : series->GetTimeRange(range), range, from, to))
+        const bool got = xAxis ? series->GetXRange(range) : series->GetTimeRange(range);
+        if (!got)
             break;
+        // A series whose build computes no such range (the phase series' times) still holds
+        // the unbounded default: it would stretch the axis over every representable time.
+        if (!range.IsUnbounded())
+            Widen(true, range, from, to);
     }
     return HandOut(from, to, scale);
 }
