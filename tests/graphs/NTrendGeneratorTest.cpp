@@ -115,6 +115,17 @@ TEST_F(NTrendGeneratorTest, TextsAndAxisKindFollowTheSettings) {
     EXPECT_EQ(CINTrendGen_StaticDC(buffer.get(), aps).GetPhaseType(false), 3);
 }
 
+TEST_F(NTrendGeneratorTest, CentreLineGapsAreConvertedOnceEach) {
+    auto* cell = AddStatic(CDataCellCL::kDataType, QStringLiteral("CL"), k220::UnitMillimetre);
+    Store(cell, {{0, 0.25, 0.5}});
+    CINTrendGen_StaticDC gen(nullptr, cell);
+    gen.SetAmplitudeUnit(k220::UnitMicrometre);
+    std::vector<MeasValue> values;
+    ASSERT_TRUE(gen.ReadValues(0, values, 0));
+    EXPECT_DOUBLE_EQ(values.at(0).value1, 250);
+    EXPECT_DOUBLE_EQ(values.at(0).value2, 500);
+}
+
 TEST_F(NTrendGeneratorTest, DetectionTypeScalesOnlyAmplitudePhaseCells) {
     auto* aps = AddStatic(CDataCellAPS::kDataType, QStringLiteral("APS"), k220::UnitMmPerS);
     auto* vel = AddStatic(CDataCellWideband::kDataType, QStringLiteral("Vel"), k220::UnitMmPerS);
