@@ -129,8 +129,23 @@ TEST_F(NTrendGeneratorTest, CentreLineGapsAreConvertedOnceEach) {
 TEST_F(NTrendGeneratorTest, DetectionTypeScalesOnlyAmplitudePhaseCells) {
     auto* aps = AddStatic(CDataCellAPS::kDataType, QStringLiteral("APS"), k220::UnitMmPerS);
     auto* vel = AddStatic(CDataCellWideband::kDataType, QStringLiteral("Vel"), k220::UnitMmPerS);
-    Store(aps, {{0, 1.0, 10}});
     Store(vel, {{0, 1.0}});
+    {
+        // A value, then a range from 1 to 2 over 10 s.
+        MeasValue value{};
+        InitMeasValue(value);
+        SetMeasValueType(value, 2);
+        SetRecordTimeMs(value, At(0));
+        SetMeasValueMain(value, 1.0);
+        SetMeasValueSecond(value, 10);
+        MeasValue range = value;
+        SetRecordTimeMs(range, At(10));
+        range.secondTime = MsToFileTime(At(20));
+        range.value1 = 2;
+        range.value3 = 1;
+        std::vector<MeasValue> records{value, range};
+        ASSERT_TRUE(aps->StoreStaticValues(records, nullptr, 0, 100));
+    }
     auto buffer = MakeNTrendBuffer({aps, vel});
     CINTrendGen_StaticDC apsGen(buffer.get(), aps);
     CINTrendGen_StaticDC velGen(buffer.get(), vel);
@@ -140,8 +155,12 @@ TEST_F(NTrendGeneratorTest, DetectionTypeScalesOnlyAmplitudePhaseCells) {
         EXPECT_EQ(m_Params.ViewParams->ViewDetectTp, type);
         std::vector<MeasValue> values;
         ASSERT_TRUE(apsGen.ReadValues(0, values, 0));
-        EXPECT_DOUBLE_EQ(values.at(0).value1, factor);
-        EXPECT_DOUBLE_EQ(values.at(0).value2, 10);
+        ASSERT_EQ(values.size(), 2u);
+        EXPECT_DOUBLE_EQ(values[0].value1, factor);
+        EXPECT_DOUBLE_EQ(values[0].value2, 10);
+        ASSERT_TRUE(HasMeasValueRange(values[1]));
+        EXPECT_DOUBLE_EQ(GetMeasValueRangeMax(values[1]), 2 * factor);
+        EXPECT_DOUBLE_EQ(GetMeasValueRangeMin(values[1]), factor);
         ASSERT_TRUE(velGen.ReadValues(0, values, 0));
         EXPECT_DOUBLE_EQ(values.at(0).value1, 1.0);
     }
