@@ -601,6 +601,8 @@ public:
     } MoveDataParams;
     DateRange DeleteByTimeInterval;
     int32_t StackedGraphCntOverride = -1;
+    // Limit lines of N-trends may be dragged; set at run time only, off at start.
+    bool ChangeLimitsByMouse = false;
     int32_t ViewReference = 1;
 };
 

@@ -60,3 +60,12 @@ bool IProviderPolar::FindNearestPoint(double x, double y, NTrendPoint& point) {
     }
     return best < DBL_MAX;
 }
+
+bool INTrendProvider::IsActiveSeries() {
+    return m_pGenerator && m_pGenerator->IsActive(this) && m_pGenerator->GetMainProvider() == this;
+}
+
+void INTrendProvider::MakeActiveSeries() {
+    if (m_pGenerator)
+        m_pGenerator->ActivateProvider(this);
+}

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -184,63 +185,32 @@ public:
         return false;
     }
     virtual void ClearPoints() {}
-    // The lookups over GetPointData; their bodies follow with the N-trend series.
-    virtual bool GetPointAt(int index, NTrendPoint& point) {
-        (void)index;
-        (void)point;
-        return false;
+    // The lent points: the series' own array, valid until its next clear or build; a caller
+    // holds GetPointLock() while it reads them. Null (count 0) for a series that only copies.
+    virtual const NTrendPoint* LendPoints(int& count) {
+        count = 0;
+        return nullptr;
     }
-    virtual bool FindPointByTime(double time, NTrendPoint& point, int& index) {
-        (void)time;
-        (void)point;
-        (void)index;
-        return false;
-    }
-    virtual bool GetNearestValues(double time, double& z, double& y, double& foundTime) {
-        (void)time;
-        (void)z;
-        (void)y;
-        (void)foundTime;
-        return false;
-    }
-    virtual bool GetNearestIndex(double time, double& z, double& y, int* index) {
-        (void)time;
-        (void)z;
-        (void)y;
-        (void)index;
-        return false;
-    }
-    virtual bool GetValuesAt(int index, double& z, double& y, double* time) {
-        (void)index;
-        (void)z;
-        (void)y;
-        (void)time;
-        return false;
-    }
-    virtual bool GetIndexAtCursor(ICCursor* cursor, int& index) {
-        (void)cursor;
-        (void)index;
-        return false;
-    }
-    virtual bool GetValuesAtCursor(ICCursor* cursor, double& z, double& y) {
-        (void)cursor;
-        (void)z;
-        (void)y;
-        return false;
-    }
-    virtual bool GetEventMarkAtCursor(ICCursor* cursor, bool& mark) {
-        (void)cursor;
-        (void)mark;
-        return false;
-    }
-    virtual bool MoveCursorToNext(ICCursor* cursor) {
-        (void)cursor;
-        return false;
-    }
-    virtual bool MoveCursorToPrevious(ICCursor* cursor) {
-        (void)cursor;
-        return false;
-    }
+    // The series' own lock over its points; null for a series without one.
+    virtual std::recursive_mutex* GetPointLock() { return nullptr; }
+    // The lookups over the points; they hold the series' lock while they read.
+    bool GetPolarPoints(std::vector<NTrendPoint>& points, const CScale* timeRange) override;
+    bool FindPointAtTime(double time, NTrendPoint& point) override;
+    bool GetPointAtTime(double time, std::pair<double, double>& zy) override;
+    bool FindNearestOnScreen(const CScale* range, ITransform* xTransform, ITransform* yTransform, int x,
+                             int y, double& time) override;
+    bool FindNearestByValue(const CScale* range, double z, double y, double& time) override;
+    virtual bool GetPointAt(int index, NTrendPoint& point);
+    virtual bool FindPointByTime(double time, NTrendPoint& point, int& index);
+    virtual bool GetNearestValues(double time, double& z, double& y, double& foundTime);
+    // index (may be null) gets -1 when nothing is found.
+    virtual bool GetNearestIndex(double time, double& z, double& y, int* index);
+    virtual bool GetValuesAt(int index, double& z, double& y, double* time);
+    virtual bool GetIndexAtCursor(ICCursor* cursor, int& index);
+    virtual bool GetValuesAtCursor(ICCursor* cursor, double& z, double& y);
+    virtual bool GetEventMarkAtCursor(ICCursor* cursor, bool& mark);
+    virtual bool MoveCursorToNext(ICCursor* cursor);
+    virtual bool MoveCursorToPrevious(ICCursor* cursor);
     virtual bool GetReferenceValues(std::vector<double>& values) {
         (void)values;
         return false;
@@ -266,11 +236,7 @@ public:
         (void)scale;
         return false;
     }
-    // The confirmation time; its body follows with the N-trend series.
-    virtual int GetConfirmTime(double& ms) {
-        (void)ms;
-        return 0;
-    }
+    virtual int GetConfirmTime(double& ms);
     virtual QString GetXUnitText(QString& text) {
         text.clear();
         return text;
@@ -279,18 +245,22 @@ public:
     virtual QString GetUnitText(QString& text);
     virtual QString GetInfoText(QString& text);
     virtual QString GetValueAxisText(QString& text, QWidget* window);
-    virtual QString GetCursorInfoText(QString& text, ICCursor* cursor) {
-        (void)cursor;
-        text.clear();
-        return text;
-    }
-    virtual QString GetCellPathText(QString& text) {
-        text.clear();
-        return text;
-    }
+    virtual QString GetCursorInfoText(QString& text, ICCursor* cursor);
+    virtual QString GetCellPathText(QString& text);
     virtual QString GetLegendText(QString& text, QWidget* window);
     virtual bool SaveLabels(int a, int b);
     virtual std::vector<CMovableLabel*>* GetLabelList(int a, int b);
+    // A label on this series and its deletion by name, through the generator (false without).
+    bool AddLabel(const QString& text, double x, double y, int anchored, double x2, double y2);
+    bool DeleteLabel(const QString& name);
+
+    // The series is its generator's current main series.
+    bool IsActiveSeries();
+    // Makes the series its generator's main one and the generator current.
+    void MakeActiveSeries();
+    // Names other parts of the program use.
+    bool IsActive() { return IsActiveSeries(); }
+    void NotifyBufferReleased() { MakeActiveSeries(); }
 
     INTrendGen* GetGenerator() const { return m_pGenerator; }
     int GetLineIndex() const { return m_Line; }

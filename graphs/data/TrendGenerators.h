@@ -73,6 +73,27 @@ public:
     }
     virtual int GetTrendAux() { return 0; }
 
+    // Names other parts of the program use.
+    int GetSeriesCount() { return GetTrendCount(); }
+    bool GetSeriesValues(int series, std::vector<MeasValue>& values, int kind) {
+        return ReadTrendValues(series, values, kind);
+    }
+    bool GetSeriesPointColours(int series, std::vector<COLORREF>& colours, int reserved) {
+        return ReadTrendColours(series, colours, reserved);
+    }
+    k220::PhysicalUnit GetSeriesUnit(k220::PhysicalUnit& unit, INTrendProvider* asking) {
+        return GetTrendUnit(unit, asking);
+    }
+    int GetPhaseType() { return GetTrendPhaseType(); }
+    QString GetSeriesName(QString& text, INTrendProvider* asking, QWidget* window) {
+        return GetTrendAxisText(text, asking, window);
+    }
+    bool GetSeriesColour(int series, COLORREF& colour) { return GetTrendColor(series, colour); }
+    QString GetAxisTitle(QString& text, INTrendProvider* asking, QWidget* window) {
+        return GetTrendLegendText(text, asking, window);
+    }
+    int GetCellConfirmTime() { return GetTrendAux(); }
+
 protected:
     // Buffers implement it; nothing is deleted through it.
     ~INTrendGenerator() = default;
@@ -245,6 +266,14 @@ public:
         (void)x;
         (void)y;
         return false;
+    }
+    // Text at (x, y) pointing at (x2, y2); anchored (non-zero): box, link and marker.
+    virtual bool AddLabel(INTrendProvider* provider, const QString& text, double x, double y, int anchored,
+                          double x2, double y2) {
+        (void)anchored;
+        (void)x2;
+        (void)y2;
+        return AddLabel(provider, text, x, y);
     }
     virtual bool DeleteLabel(INTrendProvider* provider, const QString& name) {
         (void)provider;
