@@ -5,6 +5,7 @@
 #include "graphs/data/NTrendGenerators.h"
 #include "graphs/data/NTrendPolar.h"
 #include "graphs/data/NTrendProviders.h"
+#include "graphs/data/StatDataSelDlg.h"
 #include "graphs/overlays/MovableTrendLimit.h"
 #include "model/cells/CellDisplay.h"
 #include "model/cells/CellXml.h"
@@ -459,8 +460,10 @@ bool CINTrendGen_StaticDC::SelectValues(QWidget* parent) {
         for (const MeasValue& rec : values)
             times.push_back(FileTimeToMs(rec.time));
     }
-    const StoredValueSelectionHook& hook = GetStoredValueSelectionHook();
-    return hook && hook(parent, values, times);
+    if (const StoredValueSelectionHook& hook = GetStoredValueSelectionHook())
+        return hook(parent, values, times);
+    CStatDataSelDlg dialog(parent, values.data(), values.size(), &times, GetMainProvider());
+    return dialog.DoModal() == platform::ui::IDOK;
 }
 
 int CINTrendGen_StaticDC::GetConfirmTime(double& ms) {

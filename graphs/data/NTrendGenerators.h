@@ -21,8 +21,9 @@ class CAPNTrendPolarProvider;
 class CCLNTrendPolarProvider;
 class Labels;
 
-// The stored-value selection dialog the generator runs; connected where the dialog lives.
-// Arguments: the parent, the records, the buffer's selected times (edited in place). True on OK.
+// Stands in for the stored-value selection dialog the generator runs (tests answer it here);
+// without one the dialog itself runs. Arguments: the parent, the records, the buffer's selected
+// times (edited in place). True on OK.
 using StoredValueSelectionHook = std::function<bool(QWidget* parent, const std::vector<MeasValue>& records,
                                                     std::vector<double>& selectedTimes)>;
 void SetStoredValueSelectionHook(StoredValueSelectionHook hook);

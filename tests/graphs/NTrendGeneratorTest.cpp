@@ -2,7 +2,9 @@
 // real files with stored values.
 #include "NTrendTestSupport.h"
 
+#include "app/ModalDriver.h"
 #include "core/CodeTexts.h"
+#include "graphs/data/RecordList.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/TreePaths.h"
 
@@ -236,6 +238,28 @@ TEST_F(NTrendGeneratorTest, SelectValuesStartsWithEveryStoredTime) {
     EXPECT_EQ(seen, (std::vector<double>{At(10)}));
     CINTrendGen_StaticDC unbuffered(nullptr, cell);
     EXPECT_FALSE(unbuffered.SelectValues(&parent));
+}
+
+// Without a stand-in the stored-value dialog itself runs: the rows chosen there are exactly
+// what the next load trends.
+TEST_F(NTrendGeneratorTest, TheSelectionDialogChoosesWhatTheNextLoadTrends) {
+    auto* cell = AddStatic(CDataCellWideband::kDataType, QStringLiteral("Vel"), k220::UnitMmPerS);
+    Store(cell, {{0, 1}, {10, 2}, {20, 3}, {30, 4}});
+    CBufferNTrendCells buffer(m_Db.get(), &m_Params, &m_Stop, 1);
+    CINTrendGen_StaticDC gen(&buffer, cell);
+    ASSERT_TRUE(gen.LoadLine(0, nullptr));
+    modaltest::ModalSteps steps({[](QWidget* w) {
+        auto* list = w->findChild<CRecordList*>(QStringLiteral("1037"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetSelectedItems(), (std::vector<int>{0, 1, 2, 3})); // every time at first
+        list->DeselectAll();
+        list->SelectItems({3, 1});
+        modaltest::PressOk(w);
+    }});
+    ASSERT_TRUE(gen.SelectValues(nullptr));
+    EXPECT_EQ(buffer.GetSelectedTimes(), (std::vector<double>{At(10), At(30)}));
+    ASSERT_TRUE(gen.LoadLine(0, nullptr));
+    EXPECT_EQ(Ys(gen.GetMainProvider()), (std::vector<double>{2, 4}));
 }
 
 TEST_F(NTrendGeneratorTest, RollerDiameterOutsideItsRangeIsMissing) {
