@@ -1,5 +1,6 @@
 // The main program: the application object runs the whole start-up, the event loop and
 // the shut-down.
+#include "app/DbChild.h"
 #include "app/PallixApp.h"
 #include "app/web/SimpleBrowser.h"
 #include "online/units/OnlineUnitTypes.h"
@@ -9,6 +10,8 @@ int main(int argc, char** argv) {
     PrepareWebEngine();
     // Before any database loads its units.
     RegisterOnlineUnitTypes();
+    // The graph pages find their database window through it.
+    RegisterDbWindowFinder();
     CPallixApp app;
     return app.Run(argc, argv);
 }

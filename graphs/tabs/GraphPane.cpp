@@ -61,5 +61,9 @@ CGraphPane* FindGraphPane(IGraphHost* host) {
     auto* window = dynamic_cast<QWidget*>(host);
     if (!window)
         return nullptr;
-    return window->findChild<CGraphPane*>();
+    // The pane class has no meta-object of its own, so the children are tested by type.
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (auto* pane = dynamic_cast<CGraphPane*>(child))
+            return pane;
+    return nullptr;
 }

@@ -263,9 +263,10 @@ TEST_F(GraphTabCtrlTest, DotShowsTheHighestSeverityColourOfThePage) {
         return icon.isNull() ? QColor()
                              : icon.pixmap(size).toImage().pixelColor(size.width() / 2, size.height() / 2);
     };
-    // The alarm level is the higher one (the levels' order is their ids here).
-    EXPECT_EQ(centre(alarmed), QColor(255, 0, 0));
-    EXPECT_EQ(alarmed->GetColorValue(), kAlarmColor);
+    // The higher of the two levels the windows report gives the dot.
+    const bool alarmHigher = data.alarmId > data.warningId;
+    EXPECT_EQ(centre(alarmed), alarmHigher ? QColor(255, 0, 0) : QColor(255, 255, 0));
+    EXPECT_EQ(alarmed->GetColorValue(), alarmHigher ? kAlarmColor : kWarningColor);
     EXPECT_FALSE(centre(unknown).isValid());
     EXPECT_EQ(unknown->GetColorValue(), CTab::kNoColor);
     EXPECT_FALSE(centre(report).isValid());
@@ -425,4 +426,58 @@ TEST_F(GraphTabCtrlTest, CreationMakesTheNotesPageAndThePreviewByTheSettings) {
     EXPECT_EQ(ctrl->GetNotesTab(), nullptr);
     EXPECT_EQ(ctrl->CreateHtmlPage(QStringLiteral("R")), nullptr);
     EXPECT_EQ(ctrl->CreateLayoutPage(QStringLiteral("L"), -1, true), nullptr); // no box: empty error
+}
+
+TEST_F(GraphTabCtrlTest, PanePictureShowsPagesDotsAndWindows) {
+    CGraphTabCtrl* ctrl = MakePane();
+    const PaneDatabase& data = PaneDatabase::Get();
+    ctrl->ShowPreviewPage();
+    CTab* plot = ctrl->CreateNewPage(false, 1);
+    CTab* watched = ctrl->CreateNewPage(false, 1);
+    ctrl->CreateNewPage(false, 2);
+    AddTestWindow(watched, QRect(0, 0, 100, 100), data.warningId);
+    const QRect area = plot->rect();
+    auto* left = AddTestWindow(plot, QRect(0, 0, area.width() / 2, area.height()), data.alarmId);
+    auto* right = AddTestWindow(plot, QRect(area.width() / 2, 0, area.width() / 2, area.height()));
+    ctrl->ActivatePage(plot);
+    plot->UpdateTabColor();
+    watched->UpdateTabColor();
+    ASSERT_TRUE(SpinUntil([&] { return left->isVisible() && right->isVisible(); }));
+    QApplication::processEvents();
+    const QImage image = host->grab().toImage();
+    SaveArtefact(image, QStringLiteral("graph-pane.png"));
+
+    // Each dot's colour (within the tab's shading) lies inside its tab, and no other tab has it.
+    QTabBar* bar = ctrl->GetTabBar();
+    auto holds = [&](int index, const QColor& colour) {
+        const QRect tab = bar->tabRect(index).translated(bar->mapTo(host.get(), QPoint(0, 0)));
+        for (int y = tab.top(); y <= tab.bottom(); ++y)
+            for (int x = tab.left(); x <= tab.right(); ++x)
+                if (const QColor c = image.pixelColor(x, y); std::abs(c.red() - colour.red()) < 8 &&
+                                                             std::abs(c.green() - colour.green()) < 8 &&
+                                                             std::abs(c.blue() - colour.blue()) < 8)
+                    return true;
+        return false;
+    };
+    const QColor red(255, 0, 0), yellow(255, 255, 0);
+    EXPECT_TRUE(holds(ctrl->GetPageIndex(plot), red));
+    EXPECT_TRUE(holds(ctrl->GetPageIndex(watched), yellow));
+    for (int i : {0, 3, 4}) {
+        EXPECT_FALSE(holds(i, red)) << i;
+        EXPECT_FALSE(holds(i, yellow)) << i;
+    }
+    // The page covers the area above the bar and its two windows split it.
+    EXPECT_EQ(plot->geometry(), ctrl->GetPageArea());
+    EXPECT_EQ(left->geometry().right() + 1, right->geometry().left());
+    EXPECT_LE(ctrl->GetPageArea().bottom(), bar->geometry().top());
+}
+
+TEST_F(GraphTabCtrlTest, PaneIsFoundFromItsHost) {
+    EXPECT_EQ(FindGraphPane(host.get()), nullptr);
+    MakePane();
+    EXPECT_EQ(FindGraphPane(host.get()), pane.get());
+    EXPECT_EQ(FindGraphPane(nullptr), nullptr);
+    graphwnd_test::RecordingHost bare; // a host that is no window
+    EXPECT_EQ(FindGraphPane(&bare), nullptr);
+    EXPECT_EQ(Ctrl()->GetPlusTab()->GetOwnerWindow(), static_cast<IGraphHost*>(host.get()));
 }
