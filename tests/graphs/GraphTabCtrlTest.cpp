@@ -481,3 +481,25 @@ TEST_F(GraphTabCtrlTest, PaneIsFoundFromItsHost) {
     EXPECT_EQ(FindGraphPane(&bare), nullptr);
     EXPECT_EQ(Ctrl()->GetPlusTab()->GetOwnerWindow(), static_cast<IGraphHost*>(host.get()));
 }
+
+TEST_F(GraphTabCtrlTest, PreparingTabsEmptiesAndClosesScratchPages) {
+    CGraphTabCtrl* ctrl = MakePane();
+    CTab* kept = ctrl->CreateNewPage(false, 1);
+    AddTestWindow(kept, QRect(0, 0, 100, 100));
+    CTab* scratch = ctrl->CreateScratchPage(QStringLiteral("Selection"), 0);
+    EXPECT_TRUE(scratch->IsSummaryTab());
+    auto* window = AddTestWindow(scratch, QRect(0, 0, 100, 100));
+    QPointer<QWidget> watched(window);
+    ctrl->ClearSummaryTabs();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_TRUE(scratch->GetWindows().empty());
+    EXPECT_EQ(kept->GetWindows().size(), 1u);
+    EXPECT_FALSE(Db()->IsInTransaction()); // the page's own transaction ended
+
+    ctrl->ActivatePage(kept);
+    ctrl->SelectFirstSummaryTab();
+    EXPECT_EQ(ctrl->GetActiveTab(), scratch);
+    ctrl->RemoveEmptySummaryTabs();
+    EXPECT_EQ(Titles(), (std::vector<QString>{"Plot_1", "+"}));
+}
