@@ -1,6 +1,7 @@
 #include "graphs/tabs/GraphPane.h"
 
 #include "app/controls/GraphHost.h"
+#include "app/controls/GraphStyleSet.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/Tab.h"
 
@@ -35,9 +36,10 @@ void CGraphPane::resizeEvent(QResizeEvent* event) {
 }
 
 void CGraphPane::paintEvent(QPaintEvent*) {
-    // Only seen where no page covers the area.
+    // Only seen where no page covers the area: the application's background.
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
+    const CBrush& background = g_GraphStyleSet.brBackground;
+    painter.fillRect(rect(), background.IsNull() ? palette().window() : background.Get());
 }
 
 CTab* CGraphPane::GetActiveTab() const {

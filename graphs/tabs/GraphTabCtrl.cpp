@@ -2,6 +2,7 @@
 
 #include "app/controls/EditInput.h"
 #include "app/controls/GraphHost.h"
+#include "app/controls/GraphStyleSet.h"
 #include "app/controls/SimpleMenu.h"
 #include "core/StringUtils.h"
 #include "core/texts/StrCommon.h"
@@ -477,7 +478,7 @@ void CGraphTabCtrl::SetPageColor(int index, COLORREF color) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
+        painter.setBrush(QColorFromColorRef(color));
         painter.drawEllipse(QRectF(1, 1, size.width() - 2, size.height() - 2));
     }
     tabBar->setTabIcon(index, QIcon(QPixmap::fromImage(image)));
