@@ -443,3 +443,6 @@ private:
     int m_nFilterImage = -1;
     // --- end of the command table's block ---
 };
+
+// Points FindDbWindow at the frame's database windows (the main program calls it at start).
+void RegisterDbWindowFinder();

@@ -12,6 +12,7 @@
 #include "app/route/RouteWnd.h"
 #include "app/tree/DBTree.h"
 #include "core/texts/StrCommon.h"
+#include "database/DbHelpers.h"
 #include "database/DbXmlBlobs.h"
 #include "database/I_Db.h"
 #include "database/Route.h"
@@ -20,6 +21,8 @@
 #include "model/tree/TreeSeverity.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
+
+#include <QApplication>
 
 #include <set>
 
@@ -417,4 +420,14 @@ void CDBChild::GetViewToggles(bool& fastView, bool& autoSummary) {
         fastView = flags[0] != 0;
         autoSummary = flags[1] != 0;
     }
+}
+
+void RegisterDbWindowFinder() {
+    SetDbWindowFinder([](I_Db* db) -> QObject* {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* frame = dynamic_cast<CMainFrame*>(top))
+                if (CDBChild* child = frame->FindDbChild(db))
+                    return child;
+        return nullptr;
+    });
 }

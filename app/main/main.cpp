@@ -1,5 +1,6 @@
 // The main program: the application object runs the whole start-up, the event loop and
 // the shut-down.
+#include "app/DbChild.h"
 #include "app/PallixApp.h"
 #include "app/web/SimpleBrowser.h"
 #include "dialogs/RichEditDlg.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
         CEditMyRichEdit editor(&rtf, parent);
         return editor.DoModal() == platform::ui::IDOK;
     });
+    // The graph pages find their database window through it.
+    RegisterDbWindowFinder();
     CPallixApp app;
     return app.Run(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "graphs/tabs/GraphPane.h"
 
 #include "app/controls/GraphHost.h"
+#include "app/controls/GraphStyleSet.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/Tab.h"
 
@@ -35,9 +36,10 @@ void CGraphPane::resizeEvent(QResizeEvent* event) {
 }
 
 void CGraphPane::paintEvent(QPaintEvent*) {
-    // Only seen where no page covers the area.
+    // Only seen where no page covers the area: the application's background.
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
+    const CBrush& background = g_GraphStyleSet.brBackground;
+    painter.fillRect(rect(), background.IsNull() ? palette().window() : background.Get());
 }
 
 CTab* CGraphPane::GetActiveTab() const {
@@ -61,5 +63,9 @@ CGraphPane* FindGraphPane(IGraphHost* host) {
     auto* window = dynamic_cast<QWidget*>(host);
     if (!window)
         return nullptr;
-    return window->findChild<CGraphPane*>();
+    // The pane class has no meta-object of its own, so the children are tested by type.
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (auto* pane = dynamic_cast<CGraphPane*>(child))
+            return pane;
+    return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "app/controls/EditInput.h"
 #include "app/controls/GraphHost.h"
+#include "app/controls/GraphStyleSet.h"
 #include "app/controls/SimpleMenu.h"
 #include "core/StringUtils.h"
 #include "core/texts/StrCommon.h"
@@ -85,11 +86,17 @@ QRect CGraphTabCtrl::GetPageArea() const {
 
 void CGraphTabCtrl::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    PlacePages();
+}
+
+void CGraphTabCtrl::PlacePages() {
+    // The bar's height follows its labels and icons.
     const int barHeight = tabBar->sizeHint().height();
     tabBar->setGeometry(0, std::max(0, height() - barHeight), width(), barHeight);
     const QRect area = GetPageArea();
     for (CTab* page : tabs)
-        page->setGeometry(area);
+        if (page->geometry() != area)
+            page->setGeometry(area);
 }
 
 // ======== Pages ========
@@ -118,6 +125,7 @@ void CGraphTabCtrl::InsertPage(CTab* page, int position) {
     if (page != activeTab)
         page->hide();
     page->UpdateTabColor();
+    PlacePages();
 }
 
 CTab* CGraphTabCtrl::CreatePageFromTemplate(const QString& title, int position, ProtocolTab* pageTemplate) {
@@ -246,6 +254,7 @@ void CGraphTabCtrl::ClosePage(CTab*& page) {
         tabBar->removeTab(index);
     }
     pages.erase(page);
+    PlacePages();
     // A fixed page closed by any path leaves no pointer behind.
     if (page == previewTab)
         previewTab = nullptr;
@@ -354,6 +363,7 @@ void CGraphTabCtrl::SetPageTitle(CTab* page, const QString& title) {
     const int index = GetPageIndex(page);
     if (index >= 0)
         tabBar->setTabText(index, PageLabel(page, true));
+    PlacePages();
 }
 
 void CGraphTabCtrl::RenameActivePage() {
@@ -458,6 +468,7 @@ void CGraphTabCtrl::SetPageColor(int index, COLORREF color) {
         return;
     if (color == COLORREF(-1) || (color & 0xFF000000u)) {
         tabBar->setTabIcon(index, QIcon());
+        PlacePages();
         return;
     }
     const QSize size = tabBar->iconSize();
@@ -467,10 +478,11 @@ void CGraphTabCtrl::SetPageColor(int index, COLORREF color) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
+        painter.setBrush(QColorFromColorRef(color));
         painter.drawEllipse(QRectF(1, 1, size.width() - 2, size.height() - 2));
     }
     tabBar->setTabIcon(index, QIcon(QPixmap::fromImage(image)));
+    PlacePages();
 }
 
 void CGraphTabCtrl::SetTabAlarmColor(CTab* page, COLORREF color) {

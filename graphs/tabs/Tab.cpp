@@ -31,6 +31,8 @@ CTab::CTab(const QString& title, CGraphPane* pane, ProtocolTab* pageTemplate) : 
     if (pageTemplate) {
         pageFormat = pageTemplate->TabType;
         pageCount = std::max(1, int(pageTemplate->PagesNo));
+        // Known before the tab is labelled.
+        isTemplatePage = pageTemplate->ProtocolType == 2;
     }
     CreatePageWindow();
 }

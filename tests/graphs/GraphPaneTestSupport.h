@@ -98,18 +98,18 @@ private:
             cells[type] = cell;
         }
         std::vector<SeverityRec> levels(2);
-        levels[0].Name = QStringLiteral("Warning");
+        levels[0].Name = QStringLiteral("Watch");
         levels[0].Color = int32_t(kWarningColor);
         levels[0].Severity = 1;
-        levels[1].Name = QStringLiteral("Alarm");
+        levels[1].Name = QStringLiteral("Danger");
         levels[1].Color = int32_t(kAlarmColor);
         levels[1].Severity = 2;
         EXPECT_TRUE(db->StoreSeverities(levels));
         db->ReadSeverities();
         for (const SeverityRec& level : db->GetSeverityLevels()) {
-            if (level.Name == QLatin1String("Warning"))
+            if (level.Name == QLatin1String("Watch"))
                 warningId = level.Id;
-            if (level.Name == QLatin1String("Alarm"))
+            if (level.Name == QLatin1String("Danger"))
                 alarmId = level.Id;
         }
     }
