@@ -2,6 +2,7 @@
 // the shut-down.
 #include "app/PallixApp.h"
 #include "app/web/SimpleBrowser.h"
+#include "graphs/tabs/GraphWindowFactory.h"
 #include "online/units/OnlineUnitTypes.h"
 
 int main(int argc, char** argv) {
@@ -9,6 +10,8 @@ int main(int argc, char** argv) {
     PrepareWebEngine();
     // Before any database loads its units.
     RegisterOnlineUnitTypes();
+    // Before any page makes a graph window.
+    RegisterGraphWindowClasses();
     CPallixApp app;
     return app.Run(argc, argv);
 }

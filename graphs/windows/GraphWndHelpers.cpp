@@ -33,14 +33,26 @@ void SetGraphRefreshSleep(GraphRefreshSleepFn sleep) {
     g_refreshSleep = sleep ? sleep : &RealSleep;
 }
 
-void RefreshGraphWindows(const std::vector<IGraphWnd*>& windows) {
+namespace {
+
+// The first window gets a head start before the others compete for the machine.
+void ForEachWithHeadStart(const std::vector<IGraphWnd*>& windows, void (IGraphWnd::*operation)()) {
     for (size_t i = 0; i < windows.size(); ++i) {
         if (windows[i])
-            windows[i]->RebuildPainters();
-        // The first window gets a head start before the others compete for the machine.
+            (windows[i]->*operation)();
         if (i == 0 && windows.size() >= 2)
             g_refreshSleep.load()(kRefreshPauseMs);
     }
+}
+
+} // namespace
+
+void RefreshGraphWindows(const std::vector<IGraphWnd*>& windows) {
+    ForEachWithHeadStart(windows, &IGraphWnd::RebuildPainters);
+}
+
+void StartGraphWindows(const std::vector<IGraphWnd*>& windows) {
+    ForEachWithHeadStart(windows, &IGraphWnd::StartGraph);
 }
 
 htmldoc::HRESULT LoadHtmlIntoDocument(SimpleBrowser* browser, const QString& text) {

@@ -13,9 +13,12 @@ class SimpleBrowser;
 // Every window of the list recreates its painters and updates from loading, in order; with two
 // or more windows there is one pause of 100 ms after the first. Null entries are skipped.
 void RefreshGraphWindows(const std::vector<IGraphWnd*>& windows);
+// Every window of the list starts (StartGraph), in order, with the same single pause after
+// the first of two or more. Null entries are skipped.
+void StartGraphWindows(const std::vector<IGraphWnd*>& windows);
 
-// The pause of RefreshGraphWindows; tests replace it to measure without waiting. Null puts
-// the real sleep back.
+// The pause of RefreshGraphWindows and StartGraphWindows; tests replace it to measure without waiting. Null
+// puts the real sleep back.
 using GraphRefreshSleepFn = void (*)(int milliseconds);
 void SetGraphRefreshSleep(GraphRefreshSleepFn sleep);
 
