@@ -10,11 +10,13 @@
 #include "app/route/RouteWnd.h"
 #include "app/tree/DBTree.h"
 #include "database/I_Db.h"
+#include "graphs/tabs/GraphPane.h"
 #include "platform/ui/App.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QDialog>
 #include <QShortcut>
+#include <QVBoxLayout>
 
 #include <array>
 
@@ -75,6 +77,7 @@ void CDBChild::DeleteContent() {
     m_pMainSplit = nullptr;
     delete m_pRouteWnd;
     m_pRouteWnd = nullptr;
+    m_pPane = nullptr; // a child of the graph place
     delete m_pGraphPane;
     m_pGraphPane = nullptr;
     delete m_pTreeSplit;
@@ -122,6 +125,11 @@ int CDBChild::OnCreate() {
         return -1;
     m_pGraphPane->setParent(m_pClient);
     m_pGraphPane->show();
+    // The pane fills the graph place; the host of its pages is this window.
+    m_pPane = new CGraphPane(m_pGraphPane, m_pDb, this);
+    auto* paneLayout = new QVBoxLayout(m_pGraphPane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    paneLayout->addWidget(m_pPane);
     if (!m_pRouteWnd->Create(m_pClient, client, WS_CHILD, kRouteWndId))
         return -1;
     m_pRouteWnd->hide();

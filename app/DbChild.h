@@ -16,6 +16,7 @@ class CDataCell;
 class CDBTree;
 class CGraphTabCtrl;
 class CLBDataList;
+class CGraphPane;
 class CMainFrame;
 class COnlineWnd;
 class CRoute;
@@ -105,6 +106,8 @@ public:
     // The places of the tree, the graph pane and the route window.
     QWidget* GetTreePlace() const { return m_pTreePlace; }
     QWidget* GetGraphPlace() const { return m_pGraphPane; }
+    // The window's graph pane, made at the window's creation; null before.
+    CGraphPane* GetGraphPane() const { return m_pPane; }
     QWidget* GetRoutePlace() const;
     CRouteWnd* GetRouteWnd() const { return m_pRouteWnd; }
     COnlineWnd* GetOnlineWnd() const { return m_pOnlineWnd; }
@@ -267,7 +270,7 @@ public:
     void DetachRecordList(IDbGraphWnd* graph) override { OnGraphWndDestroyed(graph); }
     void SelectRecordAtTime(double time) override { SelectDataListTime(time); }
     void RefreshTreeStates() override { RecomputeTreeSeverity(); }
-    void RefreshCellViews(CDataCell* cell) { ReloadGraphsOfCell(cell); }
+    void RefreshCellViews(CDataCell* cell) override { ReloadGraphsOfCell(cell); }
     intptr_t OnCopyPropertiesDone(uintptr_t wParam, intptr_t lParam) {
         return OnCopyCellPropsMsg(wParam, lParam);
     }
@@ -314,6 +317,13 @@ public:
     void RestartAutoRefreshCountdown() override;
     void ShowGraphRibbonCategory() override;
     void RefreshGraphRibbonLists() override;
+    // What the graph pages ask: the tree's services, neutral without the tree; the frame's
+    // preview flags, off without a frame.
+    bool FindSelectedCellForRecord(GraphParams* params, int index, CDataCell*& out) override;
+    void UpdateGraphsForSelection(int clear) override;
+    void UpdateRecordListForActiveGraph() override;
+    void ForgetPreviewCell(CDataCell* cell) override;
+    void GetViewToggles(bool& fastView, bool& autoSummary) override;
 
     // The command entry before the table: the active graph window's dynamic menu and its
     // label-kind commands.
@@ -367,6 +377,8 @@ private:
     CStatBarContnr* m_pStatBarContnr = nullptr;
     // The graph place, an empty child until its window comes, and the route window.
     QWidget* m_pGraphPane = nullptr;
+    // The graph pane, a child filling the graph place.
+    CGraphPane* m_pPane = nullptr;
     CRouteWnd* m_pRouteWnd = nullptr;
     COnlineWnd* m_pOnlineWnd = nullptr;
     uint8_t m_bClosing = 0;

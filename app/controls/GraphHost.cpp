@@ -43,3 +43,7 @@ bool CanEditDatabase() {
 IGraphHost* FindDbWindowServices(I_Db* db) {
     return dynamic_cast<IGraphHost*>(FindDbWindow(db));
 }
+
+IGraphHost* FindGraphHost(I_Db* db) {
+    return FindDbWindowServices(db);
+}

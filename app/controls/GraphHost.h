@@ -7,6 +7,7 @@ class CDataCell;
 class CDBTree;
 class CLBDataList;
 class CMyTree;
+class GraphParams;
 class I_Db;
 class IDbGraphWnd;
 
@@ -56,11 +57,36 @@ public:
     // Leaves the ribbon as it is while it shows either graph category.
     virtual void ShowGraphRibbonCategory() = 0;
     virtual void RefreshGraphRibbonLists() = 0;
+
+    // --- What the graph pages ask; each answers neutrally here (a host without the tree or
+    // the frame behind it keeps these) ---
+    // The views of the cell (tree and list) show it again.
+    virtual void RefreshCellViews(CDataCell* cell) { (void)cell; }
+    // The cell among the tree's selected items that matches record index of the node's cells
+    // (a template page's match); false when none does.
+    virtual bool FindSelectedCellForRecord(GraphParams* params, int index, CDataCell*& out) {
+        (void)params, (void)index;
+        out = nullptr;
+        return false;
+    }
+    // The tree rebuilds the preview's graphs for its selection (clear: empty the page first).
+    virtual void UpdateGraphsForSelection(int clear) { (void)clear; }
+    // The record list follows the focused graph window.
+    virtual void UpdateRecordListForActiveGraph() {}
+    // The tree forgets the cell among those it previews.
+    virtual void ForgetPreviewCell(CDataCell* cell) { (void)cell; }
+    // The frame's two preview flags: the fast view and the automatic summary.
+    virtual void GetViewToggles(bool& fastView, bool& autoSummary) {
+        fastView = false;
+        autoSummary = false;
+    }
 };
 
 // The services of the window that shows the database (the registered finder's window), or
 // null: then the caller calls nothing.
 IGraphHost* FindDbWindowServices(I_Db* db);
+// The same: the host of the database's window, or null.
+IGraphHost* FindGraphHost(I_Db* db);
 
 // The logged-in user's rights as the graph windows read them. The shell points them at its
 // user accounts at start-up; until then (and with accounts switched off) both answer true.

@@ -387,3 +387,34 @@ void CDBChild::RefreshGraphRibbonLists() {
     if (CMainFrame* frame = GetMainFrame())
         frame->RefreshGraphRibbonLists();
 }
+
+// ======== What the graph pages ask ========
+
+bool CDBChild::FindSelectedCellForRecord(GraphParams* params, int index, CDataCell*& out) {
+    (void)params, (void)index;
+    // The tree's selection match comes with the tree's selection; until then none matches.
+    out = nullptr;
+    return false;
+}
+
+void CDBChild::UpdateGraphsForSelection(int clear) {
+    if (m_pTree)
+        m_pTree->UpdateGraphsForSelection(clear != 0);
+}
+
+void CDBChild::UpdateRecordListForActiveGraph() {}
+
+void CDBChild::ForgetPreviewCell(CDataCell* cell) {
+    if (m_pTree)
+        m_pTree->ForgetPreviewCell(cell);
+}
+
+void CDBChild::GetViewToggles(bool& fastView, bool& autoSummary) {
+    fastView = false;
+    autoSummary = false;
+    if (CMainFrame* frame = GetMainFrame()) {
+        const std::array<int, 2>& flags = frame->GetStartupPreviewFlags();
+        fastView = flags[0] != 0;
+        autoSummary = flags[1] != 0;
+    }
+}
