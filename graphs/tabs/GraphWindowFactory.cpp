@@ -1,6 +1,13 @@
 #include "graphs/tabs/GraphWindowFactory.h"
 
+#include "app/controls/GraphHost.h"
+#include "database/I_Db.h"
+#include "graphs/tabs/GraphPane.h"
+#include "graphs/tabs/GraphTabCtrl.h"
+#include "graphs/tabs/Tab.h"
 #include "graphs/windows/GraphWnd.h"
+#include "model/cells/CellXml.h"
+#include "model/cells/DataCell.h"
 #include "model/cells/GraphParams.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -158,4 +165,159 @@ IGraphWnd* MakeGraphWindow(GraphWndClass cls, std::unique_ptr<GraphParams>& para
         creator = it->second;
     }
     return creator(std::move(params), db);
+}
+
+// ======== The page's window creation ========
+
+namespace {
+
+// A small-captioned, sizable child frame (WS_CHILD, WS_VISIBLE, WS_CLIPSIBLINGS,
+// WS_CLIPCHILDREN, WS_CAPTION, WS_THICKFRAME); the window draws its tool caption itself.
+constexpr uint32_t kGraphWindowStyle = 0x56C40000;
+
+// The node's record of the cell, the cell's own view and its type.
+std::unique_ptr<GraphParams> NewParamsOfCell(CDataCell* cell) {
+    auto params = std::make_unique<GraphParams>();
+    params->AddCell(cell->GetId(), cell->GetName(), cell->GetDataType());
+    if (GraphView* view = cell->GetGraphView())
+        view->CopyTo(params->ViewParams);
+    return params;
+}
+
+// Created over the rectangle as a child of the page, placed by fractions and listed.
+bool CreateOnPage(CTab* page, IGraphWnd* window, const platform::ui::RECT& rect) {
+    if (!window->Create(page, rect, kGraphWindowStyle, 0)) {
+        delete window;
+        return false;
+    }
+    window->SaveRelativeRect();
+    page->AppendWindow(window);
+    return true;
+}
+
+} // namespace
+
+bool CTab::CreateGraphWindow(const RECT& rect, std::unique_ptr<GraphParams>& params, IGraphWnd*& out) {
+    out = nullptr;
+    if (!params)
+        return false;
+    I_Db* db = GetDatabase();
+    int type = 0;
+    int matched = 0;
+    const int count = params->Cells.GetCount();
+    if (isTemplatePage) {
+        type = params->dataType;
+        IGraphHost* host = GetOwnerWindow();
+        for (int i = 0; i < count; ++i) {
+            SDSDCRec* record = params->Cells[i];
+            CDataCell* cell = nullptr;
+            if (host && host->FindSelectedCellForRecord(params.get(), i, cell) && cell) {
+                record->DataCellId = cell->GetId();
+                type = cell->GetDataType();
+                ++matched;
+            } else {
+                record->DataCellId = 0;
+            }
+        }
+    } else {
+        for (int i = 0; i < count && type == 0; ++i)
+            if (CDataCell* cell = db ? db->FindCell(params->Cells[i]->DataCellId) : nullptr)
+                type = cell->GetDataType();
+    }
+    const GraphWndClass cls =
+        isTemplatePage && matched == 0 ? GraphWndClass::GraphWnd_Empty : GraphWndClassOfType(type);
+    if (cls == GraphWndClass::None)
+        return false;
+    IGraphWnd* window = MakeGraphWindow(cls, params, db);
+    if (!window || !CreateOnPage(this, window, rect))
+        return false;
+    CGraphTabCtrl* control = pane ? pane->GetTabCtrl() : nullptr;
+    if (windows.size() >= 2 && !(control && control->GetPreviewTab() == this))
+        window->raise();
+    out = window;
+    return true;
+}
+
+bool CTab::CreateGraphForCell(const RECT& rect, CDataCell* cell, IGraphWnd*& out) {
+    out = nullptr;
+    if (!cell)
+        return false;
+    std::unique_ptr<GraphParams> params = NewParamsOfCell(cell);
+    params->dataType = cell->GetDataType();
+    params->dataLen = cell->HasDuration() ? cell->GetDuration() : 0.0f;
+    params->hipass = cell->HasFreqMin() ? cell->GetFreqMin() : 0.0;
+    params->lopass = cell->HasFreqMax() ? cell->GetFreqMax() : 0.0;
+    params->lines = cell->HasLines() ? cell->GetLines() : 0;
+    params->range = cell->HasBandRange() ? cell->GetBandRange() : 0.0;
+    params->EnvFmax = cell->HasEnvFreqMax() ? cell->GetEnvFreqMax() : 0.0;
+    params->EnvFmin = cell->HasEnvFreqMin() ? cell->GetEnvFreqMin() : 0.0;
+    params->detect = cell->HasDetectType() ? cell->GetDetectType() : 0;
+    params->unit = cell->HasUnit() ? cell->GetUnit() : k220::UnitNone;
+    return CreateGraphWindow(rect, params, out);
+}
+
+bool CTab::CreateGraphForCells(const RECT& rect, std::vector<CDataCell*> cells, IGraphWnd*& out) {
+    out = nullptr;
+    for (size_t i = cells.size(); i-- > 0;)
+        if (!cells[i] || !cells[i]->TestFlagRecursive())
+            cells.erase(cells.begin() + std::ptrdiff_t(i));
+    if (cells.empty())
+        return false;
+    auto params = std::make_unique<GraphParams>();
+    for (CDataCell* cell : cells)
+        params->AddCell(cell->GetId(), cell->GetName(), cell->GetDataType());
+    CDataCell* first = cells.front();
+    GraphView* view = params->ViewParams;
+    switch (first->GetDataType()) {
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+    case 10:
+    case 11:
+    case 15:
+    case 24:
+    case 34:
+    case 48:
+        view->ViewType = 3;
+        break;
+    case 7:
+    case 8:
+    case 47:
+    case 49:
+    case 50:
+        view->ViewType = g_UserGlobalSettings.ViewTypeMulti;
+        if (GraphView* own = first->GetGraphView())
+            view->DisplayLabel = own->DisplayLabel;
+        break;
+    case 13:
+        view->ViewType = 6;
+        break;
+    case 14:
+    case 18:
+    case 22:
+    case 26:
+        view->ViewType = 1;
+        break;
+    case 17:
+        view->ViewType = 2;
+        break;
+    default:
+        break;
+    }
+    return CreateGraphWindow(rect, params, out);
+}
+
+bool CTab::CreateActualValueWindow(const RECT& rect, CDataCell* cell, IGraphWnd*& out) {
+    out = nullptr;
+    if (!cell)
+        return false;
+    std::unique_ptr<GraphParams> params = NewParamsOfCell(cell);
+    IGraphWnd* window = MakeGraphWindow(GraphWndClass::GraphWnd_Static_Actual, params, cell->GetDb());
+    if (!window || !CreateOnPage(this, window, rect))
+        return false;
+    out = window;
+    return true;
 }
