@@ -4,7 +4,10 @@
 // class, so a test sees which class the factory chose. The program's own registration runs
 // first, once, and the classes it leaves without a creator are remembered for the output.
 #include "GraphWndTestSupport.h"
+#include "database/I_Db.h"
 #include "graphs/tabs/GraphWindowFactory.h"
+#include "model/cells/CellXml.h"
+#include "model/cells/DataCell.h"
 
 #include <mutex>
 
@@ -18,7 +21,66 @@ public:
         painterCount = 0;
     }
     ~KindWnd() override { log->Add("delete window"); }
+
+    // What the pages ask of their windows, recorded under the window's name.
+    void SetCursorValue(double x) override {
+        hasCursor = true;
+        cursorValue = x;
+        log->Add(name + " cursor " + std::to_string(int(x)));
+    }
+    int ReloadData(int reload, int reset) override {
+        log->Add(name + " rebuild " + std::to_string(reload) + std::to_string(reset));
+        return 1;
+    }
+    int CheckForNewData(int) override {
+        log->Add(name + " reload if changed");
+        return reloadAnswer;
+    }
+    void ResetViewParams() override {
+        log->Add(name + " reset view");
+        IGraphWnd::ResetViewParams();
+    }
+    int SaveGraphParams() override {
+        log->Add(name + " save view");
+        return saveAnswer >= 0 ? saveAnswer : IGraphWnd::SaveGraphParams();
+    }
+    // The view goes into the active cell's stored view, as the program's windows do.
+    int WriteGraphParams() override {
+        CDataCell* cell =
+            db && params && params->Cells.GetCount() ? db->FindCell(params->Cells[0]->DataCellId) : nullptr;
+        if (!cell || !cell->GetGraphView() || !params->ViewParams)
+            return 0;
+        params->ViewParams->CopyTo(cell->GetGraphView());
+        return cell->SaveGraphView() ? 1 : 0;
+    }
+    int AdoptCursor(ICCursor*, IGraphWnd*) override {
+        log->Add(name + " adopt cursor");
+        return 1;
+    }
+    int SetDynamicCursorPosition(double x, IGraphWnd*) override {
+        log->Add(name + " time cursor " + std::to_string(int(x)));
+        return 1;
+    }
+    void StartGraph() override {
+        log->Add(name + " start");
+        IGraphWnd::StartGraph();
+    }
+
     const GraphWndClass kind;
+    std::string name = "w";
+    int reloadAnswer = 0;
+    // -1: the base's save (the window's writing of its view).
+    int saveAnswer = -1;
+    // Comes up below its siblings, so that a raise shows.
+    static inline bool lowerOnCreate = false;
+
+protected:
+    int OnCreate() override {
+        const int result = TestGraphWnd::OnCreate();
+        if (lowerOnCreate)
+            lower();
+        return result;
+    }
 };
 
 // The log every window made by the test creators writes into.
