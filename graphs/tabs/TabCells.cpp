@@ -38,6 +38,14 @@ public:
     explicit DropKeysFilter(QWidget* page) : QObject(page) { page->installEventFilter(this); }
     uint32_t keyState = 0;
 
+    // The page's filter, or null before its first drag.
+    static DropKeysFilter* Of(QObject* page) {
+        for (QObject* child : page->children())
+            if (auto* filter = dynamic_cast<DropKeysFilter*>(child))
+                return filter;
+        return nullptr;
+    }
+
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Drop) {
@@ -177,13 +185,13 @@ bool CTab::OnDrop(const QString& format, const QByteArray& data, uint32_t keySta
 
 uint32_t CTab::CanDrop(const QString& format, const QByteArray& data, uint32_t keyState, POINT point) {
     // A drag passes here before it drops: from then on the drop's keys are noted.
-    if (!findChild<DropKeysFilter*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!DropKeysFilter::Of(this))
         new DropKeysFilter(this);
     return OnDragOver(format, data, keyState, point);
 }
 
 bool CTab::Drop(const QString& format, const QByteArray& data, uint32_t, POINT point) {
-    auto* keys = findChild<DropKeysFilter*>(QString(), Qt::FindDirectChildrenOnly);
+    DropKeysFilter* keys = DropKeysFilter::Of(this);
     return OnDrop(format, data, keys ? keys->keyState : 0, point);
 }
 

@@ -22,6 +22,14 @@ public:
     }
     ~KindWnd() override { log->Add("delete window"); }
 
+    bool UsesDataCell(CDataCell* cell) const override {
+        if (!cell || !params)
+            return false;
+        for (int i = 0; i < params->Cells.GetCount(); ++i)
+            if (params->Cells[i]->DataCellId == cell->GetId())
+                return true;
+        return false;
+    }
     // What the pages ask of their windows, recorded under the window's name.
     void SetCursorValue(double x) override {
         hasCursor = true;
