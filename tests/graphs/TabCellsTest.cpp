@@ -379,6 +379,38 @@ TEST_F(CellsOnPageTest, CursorCouplingsAndFocusWalks) {
     EXPECT_EQ(pane->GetActiveGraph(), w[2]);
     page->setFocus();
     EXPECT_EQ(page->GetFocusedGraph(), nullptr) << "several windows, none focused";
+
+    // The database window's cell: its windows on the active page take the focus in turn.
+    Ctrl()->ActivatePage(page);
+    IGraphWnd* time = nullptr;
+    ASSERT_TRUE(page->CreateGraphForCell({0, 300, 300, 600}, CellOfType(9), time));
+    pane->FocusGraphsOfCell(CellOfType(9));
+    EXPECT_TRUE(time->HasFocus());
+    pane->FocusGraphsOfCell(CellOfType(7));
+    EXPECT_TRUE(w[2]->HasFocus());
+
+    // A page of one window gives that one without focus.
+    CTab* single = Ctrl()->CreateNewPage(false, CTab::kFormatGraph);
+    IGraphWnd* only = nullptr;
+    ASSERT_TRUE(single->CreateGraphForCell({0, 0, 300, 300}, CellOfType(7), only));
+    single->setFocus();
+    EXPECT_EQ(single->GetFocusedGraph(), only);
+}
+
+// The windows go inside one transaction of their own, or inside the caller's.
+TEST_F(CellsOnPageTest, RemovingAllWindowsKeepsACallersTransactionOpen) {
+    I_Db* db = Db();
+    for (bool callerOpens : {false, true}) {
+        IGraphWnd* w = nullptr;
+        ASSERT_TRUE(page->CreateGraphForCell({0, 0, 300, 300}, CellOfType(5), w));
+        if (callerOpens)
+            ASSERT_TRUE(db->BeginTransaction());
+        page->RemoveAllWindowsInTransaction();
+        EXPECT_TRUE(Graphs().empty());
+        EXPECT_EQ(db->IsInTransaction(), callerOpens);
+        if (callerOpens)
+            db->CommitTransaction();
+    }
 }
 
 TEST_F(CellsOnPageTest, OperationsOverEveryPage) {
@@ -457,6 +489,9 @@ TEST_F(CellsOnPageTest, ActivePageGoesToTheClipboardAtItsClientSize) {
     ASSERT_TRUE(Ctrl()->CopyActivePageToClipboard());
     const QImage image = QGuiApplication::clipboard()->image();
     EXPECT_EQ(image.size(), page->size());
+    // The window's white client against the page's background beside it.
+    EXPECT_EQ(image.pixelColor(150, 150), page->grab().toImage().pixelColor(150, 150));
+    EXPECT_NE(image.pixelColor(150, 150), image.pixelColor(600, 400));
     SaveArtefact(image, QStringLiteral("graph-page-clipboard.png"));
 }
 
