@@ -314,11 +314,13 @@ std::vector<IGraphWnd*> GraphsOf(CTab* page) {
 
 void CTab::RebuildGraphs(int reload, int resetScales) {
     for (IGraphWnd* graph : GraphsOf(this)) {
+        // A window without a cursor gets the largest double back: no position.
         double x = DBL_MAX;
-        const bool keepCursor = resetScales == 0 && graph->GetCursorValue(&x);
+        if (resetScales == 0)
+            graph->GetCursorValue(&x);
         // The window's rebuild: painters again, data reloaded, scales reset when asked.
         graph->ReloadData(reload, resetScales);
-        if (keepCursor)
+        if (resetScales == 0)
             graph->SetCursorValue(x);
     }
     UpdateTabColor();
@@ -331,9 +333,9 @@ void CTab::RebuildGraphsOfCell(CDataCell* cell) {
         if (!graph->UsesDataCell(cell))
             continue;
         double x = DBL_MAX;
-        const bool hadCursor = graph->GetCursorValue(&x);
+        graph->GetCursorValue(&x);
         graph->ReloadData(1, 1);
-        if (hadCursor && !dynamic_cast<CDataCellStatic*>(graph->GetActiveDataCell()))
+        if (!dynamic_cast<CDataCellStatic*>(graph->GetActiveDataCell()))
             graph->SetCursorValue(x);
     }
 }

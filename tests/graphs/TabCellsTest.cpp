@@ -436,11 +436,17 @@ TEST_F(CellsOnPageTest, OperationsOverEveryPage) {
     Kind(a)->cursorValue = 8;
     log.Clear();
     Ctrl()->RebuildAllGraphs(1, 0);
-    EXPECT_EQ(log.Events(),
-              (std::vector<std::string>{"a rebuild 10", "a cursor 8", "b rebuild 10", "c rebuild 10"}));
+    EXPECT_EQ(log.Events(), (std::vector<std::string>{"a rebuild 10", "a cursor 8", "b rebuild 10",
+                                                      "b cursor max", "c rebuild 10", "c cursor max"}));
+    log.Clear();
+    Ctrl()->RebuildAllGraphs(1, 1);
+    EXPECT_EQ(log.Events(), (std::vector<std::string>{"a rebuild 11", "b rebuild 11", "c rebuild 11"}));
+    // A static active cell keeps the cursor the rebuild gives it.
+    Kind(c)->activeCell = CellOfType(1);
     log.Clear();
     Ctrl()->RebuildGraphsOfCell(CellOfType(7));
     EXPECT_EQ(log.Events(), (std::vector<std::string>{"a rebuild 11", "a cursor 8", "c rebuild 11"}));
+    Kind(c)->activeCell = nullptr;
     EXPECT_EQ(page->FindOnlyGraphOfCell(CellOfType(7)), a);
     EXPECT_EQ(second->FindOnlyGraphOfCell(CellOfType(9)), b);
     EXPECT_EQ(second->FindOnlyGraphOfCell(CellOfType(13)), nullptr);

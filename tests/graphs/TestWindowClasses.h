@@ -9,6 +9,7 @@
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 
+#include <cfloat>
 #include <mutex>
 
 namespace graphwnd_test {
@@ -34,7 +35,7 @@ public:
     void SetCursorValue(double x) override {
         hasCursor = true;
         cursorValue = x;
-        log->Add(name + " cursor " + std::to_string(int(x)));
+        log->Add(name + " cursor " + (x == DBL_MAX ? std::string("max") : std::to_string(int(x))));
     }
     int ReloadData(int reload, int reset) override {
         log->Add(name + " rebuild " + std::to_string(reload) + std::to_string(reset));
