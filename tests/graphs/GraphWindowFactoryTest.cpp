@@ -207,8 +207,9 @@ TEST_F(PageTest, SeveralCellsTakeTheViewTypeOfTheFirst) {
         EXPECT_EQ(window->params->ViewParams->ViewType, c.view) << "first " << c.first;
         EXPECT_EQ(window->params->Cells.GetCount(), 2) << "the null cell is dropped";
         EXPECT_EQ(window->params->dataType, 300);
-        if (c.first == 7)
+        if (c.first == 7) {
             EXPECT_EQ(window->params->ViewParams->DisplayLabel, 3);
+        }
     }
     // A cell without data is left out; none left makes nothing.
     CDataCell* empty = Cell(kStaticType);
