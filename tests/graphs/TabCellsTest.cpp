@@ -403,8 +403,9 @@ TEST_F(CellsOnPageTest, RemovingAllWindowsKeepsACallersTransactionOpen) {
     for (bool callerOpens : {false, true}) {
         IGraphWnd* w = nullptr;
         ASSERT_TRUE(page->CreateGraphForCell({0, 0, 300, 300}, CellOfType(5), w));
-        if (callerOpens)
+        if (callerOpens) {
             ASSERT_TRUE(db->BeginTransaction());
+        }
         page->RemoveAllWindowsInTransaction();
         EXPECT_TRUE(Graphs().empty());
         EXPECT_EQ(db->IsInTransaction(), callerOpens);
