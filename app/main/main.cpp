@@ -5,6 +5,7 @@
 #include "app/web/SimpleBrowser.h"
 #include "dialogs/RichEditDlg.h"
 #include "graphs/tabs/RichTextEditorHook.h"
+#include "graphs/tabs/GraphWindowFactory.h"
 #include "online/units/OnlineUnitTypes.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     });
     // The graph pages find their database window through it.
     RegisterDbWindowFinder();
+    // Before any page makes a graph window.
+    RegisterGraphWindowClasses();
     CPallixApp app;
     return app.Run(argc, argv);
 }

@@ -178,6 +178,9 @@ public:
     void FocusNextFromFocused();
     // A window being destroyed leaves the list (the tree first forgets a previewed cell).
     void OnWindowDestroyed(ITabWnd* window);
+    // The preview's vertical scroll range (page: the client height, position 0); 0 hides
+    // the bars.
+    void SetPreviewScrollRange(int range);
 
     // ======== Printing ========
     // Draws paper page i of the page into the target rectangle.
