@@ -176,7 +176,8 @@ public:
     void FocusNextWindow(ITabWnd* current);
     void FocusPreviousWindow(ITabWnd* current);
     void FocusNextFromFocused();
-    // A window being destroyed leaves the list (the tree first forgets a previewed cell).
+    // A window being destroyed leaves the list (its first occurrence); a graph window of the
+    // preview page first has the tree forget its previewed cell.
     void OnWindowDestroyed(ITabWnd* window);
     // The preview's vertical scroll range (page: the client height, position 0); 0 hides
     // the bars.
@@ -192,7 +193,7 @@ public:
         out.clear();
         CollectGraphs(out);
     }
-    // Plain removal of the window's first occurrence.
+    // The window leaves the list as OnWindowDestroyed says.
     void RemoveWindow(ITabWnd* window) override;
     void FocusNextWindow(IGraphWnd* from) override;
     void FocusPreviousWindow(IGraphWnd* from) override;

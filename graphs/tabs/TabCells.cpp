@@ -458,7 +458,9 @@ void CTab::OnWindowDestroyed(ITabWnd* window) {
                 break;
             }
     }
-    RemoveWindow(window);
+    const auto it = std::find(windows.begin(), windows.end(), window);
+    if (it != windows.end())
+        windows.erase(it);
 }
 
 // ======== Every page ========

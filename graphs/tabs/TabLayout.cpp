@@ -546,10 +546,9 @@ void CTab::MoveWindowInZOrder(ITabWnd* window, int mode) {
     RaiseAllWindows();
 }
 
+// The window base removes a closing window here, so the host forgets a previewed cell too.
 void CTab::RemoveWindow(ITabWnd* window) {
-    const auto it = std::find(windows.begin(), windows.end(), window);
-    if (it != windows.end())
-        windows.erase(it);
+    OnWindowDestroyed(window);
 }
 
 void CTab::RaiseAllWindows() {

@@ -483,10 +483,10 @@ TEST_F(CellsOnPageTest, PreviewWindowClosingMakesTheTreeForgetItsFirstHeldCell) 
     params->AddCell(CellOfType(9)->GetId(), QStringLiteral("Time"), 9);
     IGraphWnd* window = nullptr;
     ASSERT_TRUE(preview->CreateGraphWindow({0, 0, 300, 300}, params, window));
-    preview->OnWindowDestroyed(window);
+    // Closed as a user closes it: the window base's removal reaches the page.
+    window->DestroyWindow();
     EXPECT_EQ(host->forgotten, CellOfType(9));
     EXPECT_TRUE(Graphs(preview).empty());
-    window->DestroyWindow();
 }
 
 TEST_F(CellsOnPageTest, ActivePageGoesToTheClipboardAtItsClientSize) {
