@@ -245,8 +245,7 @@ TEST_F(TabPageTest, TextBoxFromARightClickNearTheCornerStaysInside) {
     page->Dispatch(platform::ui::WM_COMMAND, CTab::ID_ADD_TEXT_BOX, 0);
     ASSERT_EQ(page->GetWindows().size(), 1u);
     EXPECT_EQ(page->GetMenuPoint().x, -1);
-    if (!BoxesBuilt(page))
-        GTEST_SKIP() << "the box classes are not built on this branch";
+    ASSERT_TRUE(BoxesBuilt(page));
     EXPECT_EQ(RectOf(page->GetWindows().back()), QRect(0, 0, 100, 20));
     // Near the far corner the box ends at the client's edge.
     QTest::mouseRelease(page, Qt::RightButton, {}, QPoint(595, 398));
@@ -272,8 +271,7 @@ TEST_F(TabPageTest, ImageBoxWithoutItemOpensTheChooserAndStaysOnTopWhenCancelled
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->GetKeepRatio());
     EXPECT_TRUE(box->GetImageName().isEmpty());
-    if (!BoxesBuilt(page))
-        GTEST_SKIP() << "the box classes are not built on this branch";
+    ASSERT_TRUE(BoxesBuilt(page));
     EXPECT_EQ(g_chooserCalls, 1);
     EXPECT_EQ(page->childAt(100, 60), box);
     // "No image" is written in the middle of the box.

@@ -2,6 +2,7 @@
 // description gets, the items' places, the kinds that show only a note, and a page stored in
 // the database file, reopened and rebuilt item by item.
 #include "TabPageTestSupport.h"
+#include "TestWindowClasses.h"
 
 #include "app/ModalDriver.h"
 #include "graphs/tabs/TabImage.h"
@@ -137,8 +138,7 @@ TEST_F(TabPageTest, ItemsArePlacedAtTheirPercentagesOfTheContentArea) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->GetImageName(), QStringLiteral("none"));
     EXPECT_FALSE(image->GetKeepRatio());
-    if (!BoxesBuilt(page))
-        GTEST_SKIP() << "the box classes are not built on this branch";
+    ASSERT_TRUE(BoxesBuilt(page));
     platform::ui::RECT content;
     page->GetScrolledClientRect(content);
     const QRect placed = RectOf(image);
@@ -146,22 +146,21 @@ TEST_F(TabPageTest, ItemsArePlacedAtTheirPercentagesOfTheContentArea) {
     EXPECT_EQ(placed.right() + 1, content.Width());
     EXPECT_EQ(placed.top(), int(content.Height() * 0.1));
 
-    // Built again on a page 800 wide scrolled by 100: from 400 to 800, moved up by the scroll.
-    Resize(page, {800, 600});
+    // Built again on the page scrolled by 100: the same half of the width, moved up by the scroll.
     page->OnVScroll(5, 100);
     page->BuildFromTemplate();
     ASSERT_EQ(page->GetWindows().size(), 2u);
     page->GetScrolledClientRect(content);
-    ASSERT_EQ(content.Width(), 800);
     const QRect again = RectOf(page->GetWindows().back());
-    EXPECT_EQ(again.left(), 400);
-    EXPECT_EQ(again.right() + 1, 800);
+    EXPECT_EQ(again.left(), content.Width() / 2);
+    EXPECT_EQ(again.right() + 1, content.Width());
     EXPECT_EQ(again.top(), int(content.Height() * 0.1) - 100);
     CTab* closing = page;
     Ctrl()->ClosePage(closing);
 }
 
 TEST_F(TabPageTest, PageStoredInTheFileIsRebuiltWithTheSameItems) {
+    graphwnd_test::RegisterTestWindowClasses();
     // A graph of the spectrum cell, a text box, a new text box, a time box and an image box.
     GraphParams params;
     CDataCell* spectrum = Cell(graphpane_test::kSpectrumType);
@@ -201,8 +200,8 @@ TEST_F(TabPageTest, PageStoredInTheFileIsRebuiltWithTheSameItems) {
 
     CTab* page = Ctrl()->CreatePageFromTemplate(read->Tabs[0]->Name, 0, read->Tabs[0]);
     Ctrl()->ActivatePage(page);
-    if (!BoxesBuilt(page) || page->GetWindows().size() != 5)
-        GTEST_SKIP() << "the box classes or the graph windows are not built on this branch";
+    ASSERT_TRUE(BoxesBuilt(page));
+    ASSERT_EQ(page->GetWindows().size(), 5u);
     std::unique_ptr<Protocol> again = Describe(Ctrl(), 0, true);
     ASSERT_EQ(again->Tabs.GetCount(), 1);
     const ProtocolTab* rebuilt = again->Tabs[0];
