@@ -274,7 +274,13 @@ TEST_F(CellsOnPageTest, RefusedDrops) {
 
 TEST_F(CellsOnPageTest, ShowCellsPlacesRowsAndScrollsBelow130) {
     const std::vector<CDataCell*> three = {CellOfType(7), CellOfType(9), CellOfType(1)};
-    page->resize(600, 600);
+    // The control sizes its pages to its page area, so the control is sized around it.
+    const auto pageArea = [&](int w, int h) {
+        Ctrl()->resize(w, Ctrl()->height() - Ctrl()->GetPageArea().height() + h);
+        QApplication::processEvents();
+        ASSERT_EQ(page->size(), QSize(w, h));
+    };
+    pageArea(600, 600);
     std::vector<IGraphWnd*> made;
     page->ShowCells(three, &made);
     ASSERT_EQ(made.size(), 3u);
@@ -284,7 +290,7 @@ TEST_F(CellsOnPageTest, ShowCellsPlacesRowsAndScrollsBelow130) {
     EXPECT_EQ(KindOf(made[1]), C::GraphWnd_Time);
     page->RemoveAllWindows();
 
-    page->resize(600, 200);
+    pageArea(600, 200);
     made.clear();
     page->ShowCells(three, &made);
     ASSERT_EQ(made.size(), 3u);
