@@ -3,6 +3,7 @@
 #include "app/controls/DrawPrimitivesMarks.h"
 #include "app/controls/Scale.h"
 #include "core/k220/PhysicalUnit.h"
+#include "platform/WinTime.h"
 
 #include <QString>
 
@@ -16,6 +17,7 @@ class CNTrendGen_GenData;
 class GraphParams;
 class GraphView;
 class I_Db;
+class INTrendData;
 class INTrendGen;
 class INTrendGenerator;
 class INTrendProvider;
@@ -126,8 +128,15 @@ public:
 
 private:
     void ClampFirstVisible();
+    void FollowCurrent();
+    bool MovePair(int step);
+    template <class Provider>
+    void Collect(std::vector<Provider*>& providers, bool (INTrendData::*get)(int, Provider*&),
+                 bool emptyFirst);
 
     std::vector<CINTrendGen_StaticDC*> m_Generators; // owned
+    // The cells' modification times last seen, one a generator.
+    std::vector<SYSTEMTIME> m_KnownModified;
     int m_Current = -1;
     CINTrendGen_MultiDC* m_pMulti = nullptr; // owned
     I_Db* m_pDb;                             // borrowed

@@ -12,3 +12,7 @@ StoredValueSelectionHook& SelectionHook() {
 void SetStoredValueSelectionHook(StoredValueSelectionHook hook) {
     SelectionHook() = std::move(hook);
 }
+
+const StoredValueSelectionHook& GetStoredValueSelectionHook() {
+    return SelectionHook();
+}

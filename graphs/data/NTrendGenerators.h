@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphs/data/TrendGenerators.h"
+#include "graphs/overlays/LabelOwner.h"
 #include "platform/WinTime.h"
 
 #include <array>
@@ -16,6 +17,8 @@ class CMovableTrendLimit;
 class CNTrendProvider;
 class CNTrendProvider_Ampl;
 class CNTrendProvider_Combined;
+class CAPNTrendPolarProvider;
+class CCLNTrendPolarProvider;
 class Labels;
 
 // The stored-value selection dialog the generator runs; connected where the dialog lives.
@@ -23,6 +26,7 @@ class Labels;
 using StoredValueSelectionHook = std::function<bool(QWidget* parent, const std::vector<MeasValue>& records,
                                                     std::vector<double>& selectedTimes)>;
 void SetStoredValueSelectionHook(StoredValueSelectionHook hook);
+const StoredValueSelectionHook& GetStoredValueSelectionHook();
 
 // Reads a static cell's stored values the way the N-trends show them: the program's display
 // window when "DispTimeIntType" is 1 to 8, otherwise every stored value, stopping when the flag
@@ -111,8 +115,8 @@ public:
     bool SaveLimitOverlay(QWidget* window, int a, int b);
 
     // Labels of the series: text at (x, y), pointing at (x2, y2); anchored: box, link and marker.
-    bool AddLabel(INTrendProvider* provider, const QString& text, double x, double y, bool anchored,
-                  double x2, double y2);
+    bool AddLabel(INTrendProvider* provider, const QString& text, double x, double y, int anchored, double x2,
+                  double y2) override;
     bool BuildLabels();
     bool SaveAllLabels();
     bool DeleteAllLabels();
@@ -126,28 +130,39 @@ private:
     };
     KindUnits UnitsOfKind(int kind);
     INTrendProvider* SeriesOfKind(int kind) const;
-    bool WriteKind(int kind);
     bool CollectRange(CScale& scale, bool xAxis);
     bool ValueRange(INTrendProvider* series, CScale& scale);
     void AddNoteLabels();
+
+    // Stores a kind's list into the cell when one of its labels was let go.
+    struct KindLabelOwner : ILabelOwner {
+        CINTrendGen_StaticDC* generator = nullptr;
+        int kind = 0;
+        int SaveLabels() override;
+    };
+    // Writes the kind's list into the cell. A stored label of the kind the list does not hold
+    // is removed only when the list was built from the cell (or everything goes), and the one
+    // named `removed` always.
+    bool WriteKind(int kind, bool removeAll, const QString& removed);
 
     CDataCell* m_pCell;                 // borrowed
     INTrendProvider* m_pMain = nullptr; // one of the series below
     std::unique_ptr<CNTrendProvider> m_pAmpl;
     std::unique_ptr<CNTrendProvider> m_pPhase;
+    std::unique_ptr<CAPNTrendPolarProvider> m_pPolar;
     std::unique_ptr<CNTrendProvider> m_pSpeed;
     std::unique_ptr<CNTrendProvider> m_pCoherence;
-    std::unique_ptr<INTrendProvider> m_pPolar;
-    std::unique_ptr<INTrendProvider> m_pSpeedAmpl;
-    std::unique_ptr<INTrendProvider> m_pSpeedPhase;
+    std::unique_ptr<CNTrendProvider_Combined> m_pSpeedAmpl;
+    std::unique_ptr<CNTrendProvider_Combined> m_pSpeedPhase;
     std::unique_ptr<CNTrendProvider> m_pGapA;
     std::unique_ptr<CNTrendProvider> m_pGapB;
-    std::unique_ptr<INTrendProvider> m_pCentreLine;
+    std::unique_ptr<CCLNTrendPolarProvider> m_pCentreLine;
     CBufferNTrendCells* m_pBuffer; // borrowed, may be null
     SYSTEMTIME m_CellModified{};
     std::array<std::vector<CMovableLabel*>, kLabelKinds> m_Labels; // owned labels
-    // Set per kind once its list was built from the cell's stored labels.
+    // Set per kind while its list holds what the cell stores.
     std::array<bool, kLabelKinds> m_LabelsFromCell{};
+    std::array<KindLabelOwner, kLabelKinds> m_LabelOwners;
     std::unique_ptr<CMovableTrendLimit> m_pLimit;
     double m_ConfirmTime;
     int m_ConfirmValid = 0;
