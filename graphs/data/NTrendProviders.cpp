@@ -385,7 +385,10 @@ bool CNTrendProvider::EnsurePoints() {
             return true;
     }
     // Loading builds every series of the line, each under its own lock.
-    return m_pGenerator && m_pGenerator->LoadLine(m_Line, nullptr);
+    if (!m_pGenerator || !m_pGenerator->LoadLine(m_Line, nullptr))
+        return false;
+    std::lock_guard lock(m_Lock);
+    return !m_Points.empty();
 }
 
 bool CNTrendProvider::GetPointData(std::vector<NTrendPoint>& points, bool borrow, const CScale* timeRange) {
@@ -408,7 +411,13 @@ const NTrendPoint* CNTrendProvider::LendPoints(int& count) {
 
 int CNTrendProvider::GetPointCount() {
     Validate();
-    if (!EnsurePoints())
+    {
+        std::lock_guard lock(m_Lock);
+        if (!m_Points.empty())
+            return int(m_Points.size());
+    }
+    // A line that loads without values has no points, which is not a failure.
+    if (!m_pGenerator || !m_pGenerator->LoadLine(m_Line, nullptr))
         return -1;
     std::lock_guard lock(m_Lock);
     return int(m_Points.size());

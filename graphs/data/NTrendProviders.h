@@ -37,8 +37,8 @@ public:
     virtual bool Build(const std::vector<MeasValue>& records);
 
 protected:
-    // Loads the line when there are no points; false when that fails. Called without the
-    // lock: loading builds every series of the line.
+    // Loads the line when there are no points; false when that fails or gives none. Called
+    // without the lock: loading builds every series of the line.
     bool EnsurePoints();
     // Validates, loads and copies the range (from, to and flag).
     bool CopyRange(const CScale& range, CScale& out);
