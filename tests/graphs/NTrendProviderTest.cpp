@@ -2,6 +2,12 @@
 
 #include "app/controls/AxisTransform.h"
 #include "app/controls/GraphStyleSet.h"
+#include "graphs/data/NTrendBuffers.h"
+#include "graphs/data/NTrendGenerators.h"
+#include "graphs/data/NTrendLimitOverlay.h"
+#include "model/cells/LimitPacks.h"
+#include "model/cells/XmlRegulator.h"
+#include "model/tree/SdsInt.h"
 
 #include <chrono>
 #include <thread>
@@ -277,6 +283,71 @@ TEST_F(NTrendProviderTest, AReaderThreadSurvivesUnitSwitching) {
     reader.join();
     EXPECT_FALSE(wrong.load());
     EXPECT_GT(m_Gen->loads.load(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// Through the static-cell generator of a buffer: colours from the file's severity levels, and
+// the limit overlay rebuilt in the unit the amplitude series shows.
+TEST_F(NTrendProviderTest, TheCellGeneratorColoursBySeverityAndRebuildsItsLimits) {
+    const std::vector<SeverityRec> levels = m_Db->GetSeverityLevels();
+    ASSERT_FALSE(levels.empty());
+    auto* cell = AddCell<CDataCellWideband>(CDataCellWideband::kDataType, QStringLiteral("Pump DE"));
+    cell->SetUnit(k220::UnitMPerS);
+    auto* pack = new LimitsPack;
+    pack->type = 4;
+    pack->unit = k220::UnitMPerS;
+    pack->ignore = 0;
+    pack->limits.Add(new SDS_DOUBLE(0.0045));
+    pack->alarmId.Add(new SDS_INT(levels.front().Id));
+    pack->alarmId.Add(new SDS_INT(levels.back().Id));
+    LimPackVect packs;
+    packs.limVect.Add(pack);
+    cell->SetLimitPacks(packs);
+    ASSERT_TRUE(cell->InsertIntoDb());
+    std::vector<MeasValue> records;
+    for (int32_t severity : {levels.back().Id, 987654}) {
+        MeasValue m{};
+        InitMeasValue(m);
+        SetMeasValueType(m, 1);
+        SetRecordTimeMs(m, T(1000.0 * double(records.size() + 1)));
+        SetMeasValueMain(m, 0.004);
+        SetMeasValueSeverity(m, severity);
+        records.push_back(m);
+    }
+    ASSERT_TRUE(cell->StoreStaticValues(records, nullptr, 0, DBL_MAX));
+    g_UserGlobalSettings.Velocity = k220::UnitMmPerS;
+
+    m_Params.Cells.RemoveAll();
+    m_Params.AddCell(cell->GetId(), cell->GetName(), cell->GetDataType());
+    m_Params.ActiveCell = 0;
+    CBufferNTrendCells buffer(m_Db.get(), &m_Params, &m_Stop, 1);
+    buffer.Rebuild();
+    CINTrendGen_StaticDC* gen = buffer.GetGenerator();
+    ASSERT_NE(gen, nullptr);
+    INTrendProvider* ampl = nullptr;
+    ASSERT_TRUE(gen->GetAmplitudeProvider(0, ampl));
+    ASSERT_NE(dynamic_cast<CNTrendProvider_Ampl*>(ampl), nullptr);
+
+    NTrendPoint p{};
+    ASSERT_TRUE(ampl->GetPointAt(0, p));
+    EXPECT_EQ(p.severity, levels.back().Id);
+    EXPECT_EQ(int32_t(p.colour), levels.back().Color);
+    ASSERT_TRUE(ampl->GetPointAt(1, p));
+    EXPECT_EQ(p.severity, 987654);
+    EXPECT_EQ(p.colour, g_GraphStyleSet.clrBackground) << "an unknown level keeps the background";
+
+    auto* overlay = dynamic_cast<CNTrendLimitOverlay*>(gen->GetLimitOverlay());
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_EQ(overlay->Limits().thresholds.size(), 1u);
+    k220::PhysicalUnit shown;
+    ampl->GetUnit(shown);
+    double expected = 0.0045;
+    ASSERT_TRUE(ConvertUnitValue(expected, k220::UnitMPerS, shown));
+    EXPECT_NEAR(overlay->Limits().thresholds[0], expected, 1e-9);
+    EXPECT_NEAR(p.y, 0.004 * expected / 0.0045, 1e-9) << "the points and the limits in one unit";
 }
 
 } // namespace
