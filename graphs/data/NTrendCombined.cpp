@@ -90,7 +90,12 @@ CNTrendProvider_Combined::CNTrendProvider_Combined(INTrendGen* generator, INTren
 }
 
 bool CNTrendProvider_Combined::EnsurePoints() {
-    return !m_Points.empty() || Build();
+    {
+        std::lock_guard lock(m_Lock);
+        if (!m_Points.empty())
+            return true;
+    }
+    return Build();
 }
 
 bool CNTrendProvider_Combined::CopyPoints(std::vector<NTrendPoint>& out, const CScale* timeRange) {
@@ -109,11 +114,14 @@ bool CNTrendProvider_Combined::CopyPoints(std::vector<NTrendPoint>& out, const C
 
 bool CNTrendProvider_Combined::GetPointData(std::vector<NTrendPoint>& points, bool borrow,
                                             const CScale* timeRange) {
-    std::lock_guard lock(m_Lock);
     Validate();
     if (!EnsurePoints())
         return false;
-    return CopyPoints(points, borrow ? nullptr : timeRange);
+    std::lock_guard lock(m_Lock);
+    if (m_Points.empty())
+        return false;
+    // Borrowers read the array through LendPoints under the lock.
+    return borrow || CopyPoints(points, timeRange);
 }
 
 const NTrendPoint* CNTrendProvider_Combined::LendPoints(int& count) {
