@@ -255,23 +255,28 @@ TEST_F(NTrendProviderTest, AReaderThreadSurvivesUnitSwitching) {
     for (int i = 0; i < 2000; ++i)
         values.push_back({double(i * 10), 0.004});
     auto& ampl = Amplitude(AddStatic<CDataCellWideband>(QStringLiteral("Overall"), values));
+    auto& speed = Add<CNTrendProvider_Speed>();
+    // A series built on the amplitude, which the amplitude clears from whichever thread.
+    CNTrendProvider_Combined overSpeed(m_Gen.get(), &speed, &ampl, CNTrendProvider_Combined::kPairing);
     ASSERT_EQ(ampl.GetPointCount(), 2000);
 
     std::atomic<bool> stop{false};
     std::atomic<bool> wrong{false};
     std::atomic<int> reads{0};
-    std::thread reader([&] {
+    auto read = [&](INTrendProvider& series) {
         while (!stop) {
             double z = 0, y = 0;
             int index = -1;
-            if (ampl.GetNearestIndex(T(19990), z, y, &index)) {
+            if (series.GetNearestIndex(T(19990), z, y, &index)) {
                 ++reads;
                 // One value of one build: 4 mm/s or 0.004 m/s.
                 if (index != 1999 || (std::fabs(y - 4) > 1e-9 && std::fabs(y - 0.004) > 1e-12))
                     wrong = true;
             }
         }
-    });
+    };
+    std::thread reader([&] { read(ampl); });
+    std::thread pairReader([&] { read(overSpeed); });
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
     bool mm = false;
     while (std::chrono::steady_clock::now() < end || reads < 20) {
@@ -281,6 +286,7 @@ TEST_F(NTrendProviderTest, AReaderThreadSurvivesUnitSwitching) {
     }
     stop = true;
     reader.join();
+    pairReader.join();
     EXPECT_FALSE(wrong.load());
     EXPECT_GT(m_Gen->loads.load(), 2);
 }
