@@ -2,6 +2,8 @@
 
 #include "app/controls/AxisTransform.h"
 #include "app/controls/GraphStyleSet.h"
+#include "core/ValueText.h"
+#include "core/texts/StrUnits.h"
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/NTrendGenerators.h"
 #include "graphs/data/NTrendLimitOverlay.h"
@@ -357,3 +359,35 @@ TEST_F(NTrendProviderTest, TheCellGeneratorColoursBySeverityAndRebuildsItsLimits
 }
 
 } // namespace
+
+// The cursor comes with the graph cursors; these run once it is there.
+#if __has_include("graphs/data/Cursor.h")
+#include "graphs/data/Cursor.h"
+
+namespace {
+
+TEST_F(NTrendProviderTest, TheCursorStepsThroughThePointsAndStopsAtTheLast) {
+    auto& ampl = Amplitude(AddStatic<CDataCellWideband>(
+        QStringLiteral("Overall"), {{10, 0.001, DBL_MAX, 25}, {20, 0.002}, {30, 0.003}}));
+    CCursorStatic cursor;
+    cursor.SetMode(1);
+    cursor.SetPosition(T(30), false);
+    EXPECT_TRUE(ampl.MoveCursorToNext(&cursor)) << "found, though nothing follows";
+    EXPECT_DOUBLE_EQ(cursor.GetPosition(), T(30));
+    EXPECT_TRUE(ampl.MoveCursorToPrevious(&cursor));
+    EXPECT_DOUBLE_EQ(cursor.GetPosition(), T(20));
+    int index = -1;
+    ASSERT_TRUE(ampl.GetIndexAtCursor(&cursor, index));
+    EXPECT_EQ(index, 1);
+    EXPECT_FALSE(ampl.MoveCursorToNext(nullptr));
+
+    cursor.SetPosition(T(10), false);
+    QString text;
+    EXPECT_EQ(ampl.GetCursorInfoText(text, &cursor),
+              g_strUnits.SpeedShort + ' ' + FormatValueText(25, 4) + ' ' + UnitToText(k220::UnitHz));
+    cursor.SetMode(2);
+    EXPECT_TRUE(ampl.GetCursorInfoText(text, &cursor).isEmpty());
+}
+
+} // namespace
+#endif
