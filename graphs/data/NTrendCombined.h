@@ -21,6 +21,8 @@ public:
     static constexpr int kPairing = 0;
     static constexpr int kInterpolating = 1;
 
+    StoredValueForm GetStoredValueForm() override { return StoredValueForm::First; }
+
     // Registers itself as a dependent of A and B.
     CNTrendProvider_Combined(INTrendGen* generator, INTrendProvider* a, INTrendProvider* b, int mode);
     CNTrendProvider_Combined(const CNTrendProvider_Combined&) = delete;

@@ -46,6 +46,8 @@ public:
 class CCLNTrendPolarProvider : public CAPNTrendPolarProvider {
 public:
     CCLNTrendPolarProvider(INTrendGen* generator, INTrendProvider* gapA, INTrendProvider* gapB);
+    // The stored-value selection shows both gaps, "a/b".
+    StoredValueForm GetStoredValueForm() override { return StoredValueForm::FirstSlashSecond; }
 
     // Widened to the bearing shape when it is shown.
     bool GetXRange(CScale& scale) override;

@@ -60,6 +60,8 @@ protected:
 class CNTrendProvider_Ampl : public CNTrendProvider {
 public:
     CNTrendProvider_Ampl(INTrendGen* generator, int line);
+    // The stored-value selection shows the cell's value itself.
+    StoredValueForm GetStoredValueForm() override { return StoredValueForm::First; }
     // Gives every point its colour when the count matches; false in every case.
     bool SetPointColours(const std::vector<COLORREF>& colours) override;
     bool GetReferenceValues(std::vector<double>& values) override;
