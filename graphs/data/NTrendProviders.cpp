@@ -7,9 +7,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrUnits.h"
 #include "database/I_Db.h"
-#if __has_include("graphs/data/Cursor.h")
 #include "graphs/data/Cursor.h"
-#endif
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/NTrendGenerators.h"
 #include "model/cells/CellQueries.h"
@@ -263,8 +261,6 @@ bool INTrendProvider::GetValuesAt(int index, double& z, double& y, double* time)
     return true;
 }
 
-// The cursor comes with the graph cursors; until it is there a series answers no cursor.
-#if __has_include("graphs/data/Cursor.h")
 bool INTrendProvider::GetIndexAtCursor(ICCursor* cursor, int& index) {
     double z = 0, y = 0;
     return cursor && GetNearestIndex(cursor->GetPosition(), z, y, &index);
@@ -303,24 +299,6 @@ bool INTrendProvider::MoveCursorToPrevious(ICCursor* cursor) {
     return MoveCursorBy(*this, cursor, -1);
 }
 
-#else
-bool INTrendProvider::GetIndexAtCursor(ICCursor*, int&) {
-    return false;
-}
-bool INTrendProvider::GetValuesAtCursor(ICCursor*, double&, double&) {
-    return false;
-}
-bool INTrendProvider::GetEventMarkAtCursor(ICCursor*, bool&) {
-    return false;
-}
-bool INTrendProvider::MoveCursorToNext(ICCursor*) {
-    return false;
-}
-bool INTrendProvider::MoveCursorToPrevious(ICCursor*) {
-    return false;
-}
-#endif
-
 int INTrendProvider::GetConfirmTime(double& ms) {
     if (CINTrendGen_StaticDC* gen = StaticGen(m_pGenerator))
         return gen->GetConfirmTime(ms);
@@ -331,7 +309,6 @@ int INTrendProvider::GetConfirmTime(double& ms) {
     return 0;
 }
 
-#if __has_include("graphs/data/Cursor.h")
 QString INTrendProvider::GetCursorInfoText(QString& text, ICCursor* cursor) {
     text.clear();
     NTrendPoint p{};
@@ -350,13 +327,6 @@ QString INTrendProvider::GetCursorInfoText(QString& text, ICCursor* cursor) {
     }
     return text;
 }
-
-#else
-QString INTrendProvider::GetCursorInfoText(QString& text, ICCursor*) {
-    text.clear();
-    return text;
-}
-#endif
 
 QString INTrendProvider::GetCellPathText(QString& text) {
     text.clear();

@@ -361,7 +361,6 @@ TEST_F(NTrendProviderTest, TheCellGeneratorColoursBySeverityAndRebuildsItsLimits
 } // namespace
 
 // The cursor comes with the graph cursors; these run once it is there.
-#if __has_include("graphs/data/Cursor.h")
 #include "graphs/data/Cursor.h"
 
 namespace {
@@ -390,4 +389,3 @@ TEST_F(NTrendProviderTest, TheCursorStepsThroughThePointsAndStopsAtTheLast) {
 }
 
 } // namespace
-#endif
