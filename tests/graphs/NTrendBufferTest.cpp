@@ -4,6 +4,7 @@
 
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/NTrendGenerators.h"
+#include "graphs/data/NTrendProviders.h"
 #include "graphs/data/ProviderPolar.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/tree/MeasValue.h"
@@ -127,6 +128,20 @@ TEST_F(NTrendBufferTest, OneCellHasNoMultiCellGeneratorAndDecidesViewDataByTheCe
     EXPECT_FALSE(buffer->SelectNextPair());
     View().ViewType = 4;
     EXPECT_EQ(buffer->HasViewData(), buffer->GetGenerator()->TestCellFlag());
+
+    // With limits shown the collection loads the line at once, so that the overlay has its data.
+    for (const auto& [limitView, loaded] : {std::pair{2, 0}, std::pair{3, 3}}) {
+        View().LimitViewType = limitView;
+        buffer->Reload();
+        std::vector<INTrendProvider*> amplitude;
+        buffer->CollectAmplitudeProviders(amplitude, -1);
+        ASSERT_EQ(amplitude.size(), 1u);
+        auto* series = dynamic_cast<CNTrendProvider*>(amplitude.front());
+        ASSERT_NE(series, nullptr);
+        int count = -1;
+        series->LendPoints(count);
+        EXPECT_EQ(count, loaded) << limitView;
+    }
 }
 
 TEST_F(NTrendBufferTest, PagingFollowsTheCurrentGeneratorAndWraps) {
@@ -170,6 +185,33 @@ TEST_F(NTrendBufferTest, PagingFollowsTheCurrentGeneratorAndWraps) {
     EXPECT_EQ(buffer->GetFirstVisibleLine(), 0);
     ASSERT_EQ(page.size(), 3u);
     EXPECT_EQ(page.back(), third);
+}
+
+TEST_F(NTrendBufferTest, CollectorsAppendOrEmptyFirst) {
+    CDataCellStatic* a = AddStatic(QStringLiteral("A"), k220::UnitMPerS, CDataCellAPS::kDataType);
+    CDataCellStatic* b = AddStatic(QStringLiteral("B"), k220::UnitMPerS, CDataCellAPS::kDataType);
+    auto buffer = MakeCells({a->GetId(), b->GetId()});
+    UnitSeries marker(k220::UnitG);
+    using Collector = void (CBufferNTrendCells::*)(std::vector<INTrendProvider*>&);
+    // Collector, whether the marker stays, the series it finds on two amplitude-phase cells.
+    const std::vector<std::tuple<Collector, bool, size_t>> cases = {
+        {&CBufferNTrendCells::CollectPhaseProviders, true, 2},
+        {&CBufferNTrendCells::CollectSpeedProviders, true, 2},
+        {&CBufferNTrendCells::CollectSpeedAmplitudeProviders, false, 2},
+        {&CBufferNTrendCells::CollectSpeedPhaseProviders, false, 2},
+        {&CBufferNTrendCells::CollectCoherenceProviders, false, 0},
+        {&CBufferNTrendCells::CollectGapAProviders, false, 0},
+        {&CBufferNTrendCells::CollectGapBProviders, false, 0},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& [collect, keeps, found] = cases[i];
+        std::vector<INTrendProvider*> providers{&marker};
+        (buffer.get()->*collect)(providers);
+        EXPECT_EQ(providers.size(), found + (keeps ? 1 : 0)) << i;
+        EXPECT_EQ(!providers.empty() && providers.front() == &marker, keeps) << i;
+        for (size_t k = keeps ? 1 : 0; k < providers.size(); ++k)
+            EXPECT_EQ(providers[k]->GetGenerator(), buffer->GetGeneratorAt(int(k - (keeps ? 1 : 0)))) << i;
+    }
 }
 
 TEST_F(NTrendBufferTest, ViewKeysFallBackAndRefuseOutOfRangeValues) {
