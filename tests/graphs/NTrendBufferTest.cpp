@@ -187,6 +187,33 @@ TEST_F(NTrendBufferTest, PagingFollowsTheCurrentGeneratorAndWraps) {
     EXPECT_EQ(page.back(), third);
 }
 
+TEST_F(NTrendBufferTest, PairsFollowTheCurrentCellAndStayInRange) {
+    std::vector<int32_t> ids;
+    for (const char* name : {"A", "B", "C"})
+        ids.push_back(AddStatic(QString::fromLatin1(name), k220::UnitMPerS)->GetId());
+    auto buffer = MakeCells(ids);
+    // No pairs before they are prepared.
+    EXPECT_FALSE(buffer->SelectNextPair());
+    EXPECT_EQ(buffer->GetMultiGenerator()->GetCurrentPair(), -1);
+
+    UnitSeries marker(k220::UnitG);
+    std::vector<INTrendProvider*> pairs{&marker};
+    buffer->CollectPairProviders(pairs);
+    ASSERT_EQ(pairs.size(), 3u);
+    EXPECT_EQ(pairs.front(), &marker);
+    EXPECT_EQ(buffer->GetMultiGenerator()->GetCurrentPair(), 0);
+    EXPECT_FALSE(buffer->HasPreviousPair());
+    EXPECT_TRUE(buffer->HasNextPair());
+    EXPECT_TRUE(buffer->SelectNextPair());
+    EXPECT_TRUE(buffer->SelectNextPair());
+    EXPECT_EQ(buffer->GetMultiGenerator()->GetCurrentPair(), 1);
+    EXPECT_FALSE(buffer->HasNextPair());
+    EXPECT_TRUE(buffer->HasPreviousPair());
+    EXPECT_TRUE(buffer->SelectPreviousPair());
+    EXPECT_TRUE(buffer->SelectPreviousPair());
+    EXPECT_EQ(buffer->GetMultiGenerator()->GetCurrentPair(), 0);
+}
+
 TEST_F(NTrendBufferTest, CollectorsAppendOrEmptyFirst) {
     CDataCellStatic* a = AddStatic(QStringLiteral("A"), k220::UnitMPerS, CDataCellAPS::kDataType);
     CDataCellStatic* b = AddStatic(QStringLiteral("B"), k220::UnitMPerS, CDataCellAPS::kDataType);
