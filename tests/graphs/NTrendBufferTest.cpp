@@ -266,6 +266,16 @@ TEST_F(NTrendBufferTest, ViewKeysFallBackAndRefuseOutOfRangeValues) {
     EXPECT_EQ(View().Grid, 4);
     buffer->SetDetectionType(12);
     EXPECT_EQ(buffer->GetDetectionType(), 1);
+    // Unset in the view: the setting of the shown unit's quantity, 1 when that is out of range.
+    View().ViewDetectTp = 0;
+    buffer->SetAmplitudeUnit(k220::UnitMmPerS);
+    cUserGlobalSettings& s = g_UserGlobalSettings;
+    const int32_t savedVel = s.DetectType_Vel;
+    s.DetectType_Vel = 3;
+    EXPECT_EQ(buffer->GetDetectionType(), 3);
+    s.DetectType_Vel = 12;
+    EXPECT_EQ(buffer->GetDetectionType(), 1);
+    s.DetectType_Vel = savedVel;
     buffer->SetBearingShape(3);
     EXPECT_EQ(View().ViewBS, 0);
 
