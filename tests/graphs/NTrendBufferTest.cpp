@@ -45,7 +45,7 @@ protected:
     }
     // A static cell of the type in the unit with a few stored values.
     CDataCellStatic* AddStatic(const QString& name, k220::PhysicalUnit unit,
-                               int32_t type = CDataCellWideband::kDataType) {
+                               int32_t type = CDataCellWideband::kDataType, double offset = 0) {
         auto* cell = dynamic_cast<CDataCellStatic*>(CreateNewDataCell(type, m_Db.get(), m_Point));
         EXPECT_NE(cell, nullptr);
         cell->SetName(name);
@@ -57,8 +57,8 @@ protected:
             MeasValue m{};
             InitMeasValue(m);
             SetMeasValueType(m, type == CDataCellAPS::kDataType ? 2 : 1);
-            SetRecordTimeMs(m, At(i * 60.0));
-            SetMeasValueMain(m, 1.0 + i);
+            SetRecordTimeMs(m, At(offset + i * 60.0));
+            SetMeasValueMain(m, 1.0 + i + offset);
             values.push_back(m);
         }
         EXPECT_TRUE(cell->StoreStaticValues(values, nullptr, 0, 100));
@@ -308,6 +308,23 @@ TEST_F(NTrendBufferTest, AmplitudeUnitChangesOnlyCellsOfTheSameQuantity) {
     EXPECT_TRUE(buffer->SetAmplitudeUnit(k220::UnitNone));
     EXPECT_TRUE(k220::UnitsEqual(AmplitudeUnitOf(v), k220::UnitIps));
     EXPECT_TRUE(k220::UnitsEqual(AmplitudeUnitOf(g), k220::UnitG));
+}
+
+TEST_F(NTrendBufferTest, RangesUniteTheGeneratorsOfTheUnit) {
+    CDataCellStatic* a = AddStatic(QStringLiteral("A"), k220::UnitMPerS);
+    CDataCellStatic* b = AddStatic(QStringLiteral("B"), k220::UnitMPerS, CDataCellWideband::kDataType, 30);
+    CDataCellStatic* g = AddStatic(QStringLiteral("G"), k220::UnitMPerS2, CDataCellWideband::kDataType, 1000);
+    auto buffer = MakeCells({a->GetId(), b->GetId(), g->GetId()});
+    CScale range;
+    ASSERT_TRUE(buffer->GetTimeRange(range));
+    EXPECT_EQ(range.GetFrom(), At(0));
+    EXPECT_EQ(range.GetMax(), At(1120));
+    // Values of 1 to 3 m/s and 31 to 33 m/s shown in in/s; the g cell is left out.
+    ASSERT_TRUE(buffer->GetValueRangeForUnit(range, k220::UnitIps));
+    EXPECT_NEAR(range.GetFrom(), 1.0 / 0.0254, 1e-6);
+    EXPECT_NEAR(range.GetMax(), 33.0 / 0.0254, 1e-6);
+    EXPECT_FALSE(buffer->GetValueRangeForUnit(range, k220::UnitMil));
+    EXPECT_FALSE(MakeCells({987654})->GetTimeRange(range));
 }
 
 TEST_F(NTrendBufferTest, CaptionAndDistinctUnits) {
