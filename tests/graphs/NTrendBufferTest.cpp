@@ -279,6 +279,18 @@ TEST_F(NTrendBufferTest, ViewKeysFallBackAndRefuseOutOfRangeValues) {
     buffer->SetBearingShape(3);
     EXPECT_EQ(View().ViewBS, 0);
 
+    // Branch notes: 1 wins, else the view's own value while user labels are off, else the setting.
+    cUserGlobalSettings& settings = g_UserGlobalSettings;
+    const int32_t savedBranch = settings.DisplayBranchLabel;
+    settings.DisplayBranchLabel = 5;
+    for (const auto& [notes, labels, mode] : std::vector<std::tuple<int, int, int>>{
+             {1, 1, 1}, {1, 0, 1}, {2, 0, 2}, {0, 0, 0}, {0, 1, 5}, {2, 1, 5}}) {
+        buffer->SetBranchNotesMode(notes);
+        buffer->SetDisplayMode(labels);
+        EXPECT_EQ(buffer->GetBranchNotesMode(), mode) << notes << "," << labels;
+    }
+    settings.DisplayBranchLabel = savedBranch;
+
     // Without parameters: the documented answers and no change.
     CBufferNTrendCells bare(m_Db.get(), nullptr, nullptr, 0);
     EXPECT_EQ(bare.GetLegendPosition(), 1);
@@ -288,6 +300,10 @@ TEST_F(NTrendBufferTest, ViewKeysFallBackAndRefuseOutOfRangeValues) {
     EXPECT_FALSE(bare.SetLegendPosition(3));
     EXPECT_FALSE(bare.HasDistinctUnits());
     EXPECT_FALSE(bare.SaveViewToCell());
+    EXPECT_EQ(bare.GetBranchNotesMode(), 0);
+    int severity = 7;
+    EXPECT_TRUE(bare.GetMaxSeverity(severity));
+    EXPECT_EQ(severity, -1);
 }
 
 TEST_F(NTrendBufferTest, AmplitudeUnitChangesOnlyCellsOfTheSameQuantity) {
