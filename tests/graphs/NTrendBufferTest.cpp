@@ -102,6 +102,11 @@ TEST_F(NTrendBufferTest, RebuildKeepsTheStaticCellsThatExistAndMakesTheMultiCell
         ASSERT_NE(buffer->GetMultiGenerator(), nullptr);
         EXPECT_EQ(buffer->GetMultiGenerator()->GetCells(), c.multi);
         EXPECT_FALSE(buffer->ContainsCell(spectrum));
+        // The selected times outlive a reload.
+        buffer->GetSelectedTimes() = {At(60)};
+        buffer->Reload();
+        EXPECT_EQ(buffer->GetCount(), int(c.generators.size()));
+        EXPECT_EQ(buffer->GetSelectedTimes(), std::vector<double>{At(60)});
     }
 
     // Nothing that exists: no generator, nothing current, the undefined unit.
