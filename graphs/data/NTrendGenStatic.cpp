@@ -192,8 +192,13 @@ bool CINTrendGen_StaticDC::CollectRange(CScale& scale, bool xAxis) {
         if (!series)
             continue;
         CScale range;
-        if (!Widen(xAxis ? series->GetXRange(range) : series->GetTimeRange(range), range, from, to))
+        const bool got = xAxis ? series->GetXRange(range) : series->GetTimeRange(range);
+        if (!got)
             break;
+        // A series whose build computes no such range (the phase series' times) still holds
+        // the unbounded default: it would stretch the axis over every representable time.
+        if (!range.IsUnbounded())
+            Widen(true, range, from, to);
     }
     return HandOut(from, to, scale);
 }
@@ -348,7 +353,14 @@ bool CINTrendGen_StaticDC::ReadValues(int line, std::vector<MeasValue>& values, 
     const auto convert = [&](double v) { return (v * factor + offset) * detection; };
     const bool centreLine = HasCentreLine();
     for (MeasValue& rec : values) {
-        if (IsMeasValueMainType(rec)) {
+        if (centreLine) {
+            // Both gaps are converted once each: the main value is gap A itself.
+            for (int component : {0, 1}) {
+                double v = 0;
+                if (GetMeasValueComponent(rec, component, v))
+                    SetMeasValueComponent(rec, component, convert(v));
+            }
+        } else if (IsMeasValueMainType(rec)) {
             if (HasMeasValueRange(rec)) {
                 SetMeasValueRangeMin(rec, convert(GetMeasValueRangeMin(rec)));
                 SetMeasValueRangeMax(rec, convert(GetMeasValueRangeMax(rec)));
@@ -356,13 +368,6 @@ bool CINTrendGen_StaticDC::ReadValues(int line, std::vector<MeasValue>& values, 
                 double v = 0;
                 GetMeasValueComponent(rec, 0, v);
                 SetMeasValueMain(rec, convert(v));
-            }
-        }
-        if (centreLine) {
-            for (int component : {0, 1}) {
-                double v = 0;
-                if (GetMeasValueComponent(rec, component, v))
-                    SetMeasValueComponent(rec, component, convert(v));
             }
         }
     }

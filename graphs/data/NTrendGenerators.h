@@ -115,8 +115,8 @@ public:
     bool SaveLimitOverlay(QWidget* window, int a, int b);
 
     // Labels of the series: text at (x, y), pointing at (x2, y2); anchored: box, link and marker.
-    bool AddLabel(INTrendProvider* provider, const QString& text, double x, double y, bool anchored,
-                  double x2, double y2);
+    bool AddLabel(INTrendProvider* provider, const QString& text, double x, double y, int anchored, double x2,
+                  double y2) override;
     bool BuildLabels();
     bool SaveAllLabels();
     bool DeleteAllLabels();

@@ -27,6 +27,14 @@ bool IsPolarKind(int kind) {
 }
 } // namespace
 
+bool INTrendProvider::AddLabel(const QString& text, double x, double y, int anchored, double x2, double y2) {
+    return m_pGenerator && m_pGenerator->AddLabel(this, text, x, y, anchored, x2, y2);
+}
+
+bool INTrendProvider::DeleteLabel(const QString& name) {
+    return m_pGenerator && m_pGenerator->DeleteLabel(this, name);
+}
+
 int CINTrendGen_StaticDC::KindLabelOwner::SaveLabels() {
     return generator && generator->SaveLabels(generator->SeriesOfKind(kind), 0, 0) ? 1 : 0;
 }
@@ -258,11 +266,11 @@ bool CINTrendGen_StaticDC::WriteKind(int kind, bool removeAll, const QString& re
 }
 
 bool CINTrendGen_StaticDC::AddLabel(INTrendProvider* provider, const QString& text, double x, double y) {
-    return AddLabel(provider, text, x, y, true, x, y);
+    return AddLabel(provider, text, x, y, 1, x, y);
 }
 
 bool CINTrendGen_StaticDC::AddLabel(INTrendProvider* provider, const QString& text, double x, double y,
-                                    bool anchored, double x2, double y2) {
+                                    int anchored, double x2, double y2) {
     if (!provider || !m_pCell)
         return false;
     const int kind = LabelKindOf(provider);

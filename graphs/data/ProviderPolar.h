@@ -235,6 +235,9 @@ public:
     virtual QString GetLegendText(QString& text, QWidget* window);
     virtual bool SaveLabels(int a, int b);
     virtual std::vector<CMovableLabel*>* GetLabelList(int a, int b);
+    // A label on this series and its deletion by name, through the generator (false without).
+    bool AddLabel(const QString& text, double x, double y, int anchored, double x2, double y2);
+    bool DeleteLabel(const QString& name);
 
     // The series is its generator's current main series.
     bool IsActiveSeries();

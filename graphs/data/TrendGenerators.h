@@ -267,6 +267,14 @@ public:
         (void)y;
         return false;
     }
+    // Text at (x, y) pointing at (x2, y2); anchored (non-zero): box, link and marker.
+    virtual bool AddLabel(INTrendProvider* provider, const QString& text, double x, double y, int anchored,
+                          double x2, double y2) {
+        (void)anchored;
+        (void)x2;
+        (void)y2;
+        return AddLabel(provider, text, x, y);
+    }
     virtual bool DeleteLabel(INTrendProvider* provider, const QString& name) {
         (void)provider;
         (void)name;

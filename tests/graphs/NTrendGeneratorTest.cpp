@@ -2,7 +2,9 @@
 // real files with stored values.
 #include "NTrendTestSupport.h"
 
+#include "core/CodeTexts.h"
 #include "model/cells/DataCellTypes.h"
+#include "model/tree/TreePaths.h"
 
 #include <QWidget>
 
@@ -69,11 +71,81 @@ TEST_F(NTrendGeneratorTest, StoredMetresPerSecondAreShownInMillimetresWithPhaseA
     EXPECT_TRUE(values.empty());
 }
 
+TEST_F(NTrendGeneratorTest, PhaseShiftValuesPassUnconvertedWhereNoConversionExists) {
+    auto* cell = AddStatic(CDataCellPhaseShift::kDataType, QStringLiteral("Shift"), k220::UnitMPerS);
+    Store(cell, {{0, 0.5, 90}});
+    CINTrendGen_StaticDC gen(nullptr, cell);
+    gen.SetAmplitudeUnit(k220::UnitCelsius);
+    std::vector<MeasValue> values;
+    ASSERT_TRUE(gen.ReadValues(0, values, 0));
+    EXPECT_DOUBLE_EQ(values.at(0).value1, 0.5);
+    EXPECT_DOUBLE_EQ(values.at(0).value2, 90);
+}
+
+TEST_F(NTrendGeneratorTest, TextsAndAxisKindFollowTheSettings) {
+    auto* aps = AddStatic(CDataCellAPS::kDataType, QStringLiteral("APS"), k220::UnitMPerS);
+    auto buffer = MakeNTrendBuffer({aps});
+    CINTrendGen_StaticDC gen(buffer.get(), aps);
+    gen.SetAmplitudeUnit(k220::UnitMmPerS);
+    QString text;
+    g_UserGlobalSettings.ShowLegendUnits = 1;
+    EXPECT_EQ(gen.GetLegendText(text, nullptr, nullptr),
+              GetTreeItemPath(aps, true) + QStringLiteral(" [mm/s]"));
+    g_UserGlobalSettings.ShowLegendUnits = 0;
+    EXPECT_EQ(gen.GetLegendText(text, nullptr, nullptr), GetTreeItemPath(aps, true));
+
+    INTrendProvider* phase = nullptr;
+    ASSERT_TRUE(gen.GetPhaseProvider(0, phase));
+    gen.SetDetectionType(3);
+    EXPECT_EQ(gen.GetValueAxisText(text, gen.GetMainProvider(), nullptr), GetDetectionTextEx(3, 0));
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_TRUE(gen.GetValueAxisText(text, phase, nullptr).isEmpty());
+
+    for (auto [stored, kind] : {std::pair{3, 3}, std::pair{4, 4}, std::pair{0, 1}, std::pair{7, 1}}) {
+        m_Params.ViewParams->AxeXUnit = stored;
+        EXPECT_EQ(gen.GetXAxisKind(), kind);
+    }
+    EXPECT_EQ(CINTrendGen_StaticDC(nullptr, aps).GetXAxisKind(), 0);
+
+    // The phase type: the view's when 1..3, else the program's.
+    m_Params.ViewParams->PhaseType = 2;
+    EXPECT_EQ(CINTrendGen_StaticDC(buffer.get(), aps).GetPhaseType(false), 2);
+    m_Params.ViewParams->PhaseType = 0;
+    g_UserGlobalSettings.PhaseType = 3;
+    EXPECT_EQ(CINTrendGen_StaticDC(buffer.get(), aps).GetPhaseType(false), 3);
+}
+
+TEST_F(NTrendGeneratorTest, CentreLineGapsAreConvertedOnceEach) {
+    auto* cell = AddStatic(CDataCellCL::kDataType, QStringLiteral("CL"), k220::UnitMillimetre);
+    Store(cell, {{0, 0.25, 0.5}});
+    CINTrendGen_StaticDC gen(nullptr, cell);
+    gen.SetAmplitudeUnit(k220::UnitMicrometre);
+    std::vector<MeasValue> values;
+    ASSERT_TRUE(gen.ReadValues(0, values, 0));
+    EXPECT_DOUBLE_EQ(values.at(0).value1, 250);
+    EXPECT_DOUBLE_EQ(values.at(0).value2, 500);
+}
+
 TEST_F(NTrendGeneratorTest, DetectionTypeScalesOnlyAmplitudePhaseCells) {
     auto* aps = AddStatic(CDataCellAPS::kDataType, QStringLiteral("APS"), k220::UnitMmPerS);
     auto* vel = AddStatic(CDataCellWideband::kDataType, QStringLiteral("Vel"), k220::UnitMmPerS);
-    Store(aps, {{0, 1.0, 10}});
     Store(vel, {{0, 1.0}});
+    {
+        // A value, then a range from 1 to 2 over 10 s.
+        MeasValue value{};
+        InitMeasValue(value);
+        SetMeasValueType(value, 2);
+        SetRecordTimeMs(value, At(0));
+        SetMeasValueMain(value, 1.0);
+        SetMeasValueSecond(value, 10);
+        MeasValue range = value;
+        SetRecordTimeMs(range, At(10));
+        range.secondTime = MsToFileTime(At(20));
+        range.value1 = 2;
+        range.value3 = 1;
+        std::vector<MeasValue> records{value, range};
+        ASSERT_TRUE(aps->StoreStaticValues(records, nullptr, 0, 100));
+    }
     auto buffer = MakeNTrendBuffer({aps, vel});
     CINTrendGen_StaticDC apsGen(buffer.get(), aps);
     CINTrendGen_StaticDC velGen(buffer.get(), vel);
@@ -83,8 +155,12 @@ TEST_F(NTrendGeneratorTest, DetectionTypeScalesOnlyAmplitudePhaseCells) {
         EXPECT_EQ(m_Params.ViewParams->ViewDetectTp, type);
         std::vector<MeasValue> values;
         ASSERT_TRUE(apsGen.ReadValues(0, values, 0));
-        EXPECT_DOUBLE_EQ(values.at(0).value1, factor);
-        EXPECT_DOUBLE_EQ(values.at(0).value2, 10);
+        ASSERT_EQ(values.size(), 2u);
+        EXPECT_DOUBLE_EQ(values[0].value1, factor);
+        EXPECT_DOUBLE_EQ(values[0].value2, 10);
+        ASSERT_TRUE(HasMeasValueRange(values[1]));
+        EXPECT_DOUBLE_EQ(GetMeasValueRangeMax(values[1]), 2 * factor);
+        EXPECT_DOUBLE_EQ(GetMeasValueRangeMin(values[1]), factor);
         ASSERT_TRUE(velGen.ReadValues(0, values, 0));
         EXPECT_DOUBLE_EQ(values.at(0).value1, 1.0);
     }

@@ -20,6 +20,7 @@ struct StoredLabel {
     double linkY = 0;
     k220::PhysicalUnit unitY;
     int axeXUnit = 0;
+    int displayPart = 0;
 };
 
 class NTrendLabelTest : public NTrendDbTest {
@@ -53,7 +54,7 @@ protected:
             for (int i = 0; i < labels->vLabels.GetCount(); ++i) {
                 const Label* l = labels->vLabels[i];
                 out.push_back({l->guid, l->text_posX, l->graphType, l->type, l->text, l->text_posY,
-                               l->link_posY, l->unitY, l->axeXUnit});
+                               l->link_posY, l->unitY, l->axeXUnit, l->displayPart});
             }
         } else {
             ADD_FAILURE() << "cell not found";
@@ -159,10 +160,11 @@ TEST_F(NTrendLabelTest, PolarLabelKeepsItsPlaceOverSaveAndRebuild) {
     auto* series = dynamic_cast<INTrendProvider*>(polar);
     ASSERT_TRUE(m_Gen->LoadLine(0, nullptr));
     // (2, 3) mm/s on the plot of an m/s cell.
-    ASSERT_TRUE(m_Gen->AddLabel(series, QStringLiteral("orbit"), 2.0, 3.0, true, 2.0, 3.0));
+    ASSERT_TRUE(series->AddLabel(QStringLiteral("orbit"), 2.0, 3.0, 0, 2.0, 3.0));
     std::vector<StoredLabel> row = Row();
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0].graphType, 4);
+    EXPECT_EQ(row[0].displayPart, CMovableLabel::kShowBox);
     EXPECT_DOUBLE_EQ(row[0].textX, 0.002);
     EXPECT_DOUBLE_EQ(row[0].textY, 0.003);
     for (int round = 0; round < 2; ++round) {
@@ -178,7 +180,7 @@ TEST_F(NTrendLabelTest, PolarLabelKeepsItsPlaceOverSaveAndRebuild) {
 
 TEST_F(NTrendLabelTest, MovedLabelOnMillimetreViewStoresMetres) {
     ASSERT_TRUE(m_Gen->LoadLine(0, nullptr));
-    ASSERT_TRUE(m_Gen->AddLabel(m_Ampl, QStringLiteral("peak"), At(0), 2.0, true, At(0), 2.0));
+    ASSERT_TRUE(m_Ampl->AddLabel(QStringLiteral("peak"), At(0), 2.0, 1, At(0), 2.0));
     ASSERT_EQ(Row().at(0).textY, 0.002);
     CMovableLabel* label = m_Gen->GetLabelList(m_Ampl, 0, 0)->front();
     label->m_TextY = 3.0;
@@ -233,7 +235,7 @@ TEST_F(NTrendLabelTest, AddingWithUserLabelsHiddenKeepsTheStoredOnes) {
     EXPECT_EQ(row[1].guid, QStringLiteral("two"));
     EXPECT_EQ(row[2].text, QStringLiteral("new"));
     // Deleting the new one takes only it away.
-    ASSERT_TRUE(m_Gen->DeleteLabel(m_Ampl, row[2].guid));
+    ASSERT_TRUE(m_Ampl->DeleteLabel(row[2].guid));
     EXPECT_EQ(Guids(Row()), (std::vector<QString>{QStringLiteral("one"), QStringLiteral("two")}));
 }
 
