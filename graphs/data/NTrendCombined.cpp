@@ -90,7 +90,12 @@ CNTrendProvider_Combined::CNTrendProvider_Combined(INTrendGen* generator, INTren
 }
 
 bool CNTrendProvider_Combined::EnsurePoints() {
-    return !m_Points.empty() || Build();
+    {
+        std::lock_guard lock(m_Lock);
+        if (!m_Points.empty())
+            return true;
+    }
+    return Build();
 }
 
 bool CNTrendProvider_Combined::CopyPoints(std::vector<NTrendPoint>& out, const CScale* timeRange) {
@@ -109,11 +114,14 @@ bool CNTrendProvider_Combined::CopyPoints(std::vector<NTrendPoint>& out, const C
 
 bool CNTrendProvider_Combined::GetPointData(std::vector<NTrendPoint>& points, bool borrow,
                                             const CScale* timeRange) {
-    std::lock_guard lock(m_Lock);
     Validate();
     if (!EnsurePoints())
         return false;
-    return CopyPoints(points, borrow ? nullptr : timeRange);
+    std::lock_guard lock(m_Lock);
+    if (m_Points.empty())
+        return false;
+    // Borrowers read the array through LendPoints under the lock.
+    return borrow || CopyPoints(points, timeRange);
 }
 
 const NTrendPoint* CNTrendProvider_Combined::LendPoints(int& count) {
@@ -123,9 +131,11 @@ const NTrendPoint* CNTrendProvider_Combined::LendPoints(int& count) {
 }
 
 int CNTrendProvider_Combined::GetPointCount() {
-    std::lock_guard lock(m_Lock);
     Validate();
-    return EnsurePoints() ? int(m_Points.size()) : -1;
+    if (!EnsurePoints())
+        return -1;
+    std::lock_guard lock(m_Lock);
+    return int(m_Points.size());
 }
 
 void CNTrendProvider_Combined::ClearPoints() {
@@ -170,31 +180,26 @@ k220::PhysicalUnit CNTrendProvider_Combined::GetSpeedUnit(k220::PhysicalUnit& un
     return unit;
 }
 
-namespace {
-bool CopyRange(CNTrendProvider_Combined& series, const CScale& range, CScale& out,
-               const std::function<bool()>& ensure) {
-    series.Validate();
-    if (!ensure())
+bool CNTrendProvider_Combined::CopyRange(const CScale& range, CScale& out) {
+    Validate();
+    if (!EnsurePoints())
         return false;
+    std::lock_guard lock(m_Lock);
     out.SetRange(range.from, range.to);
     out.SetAutoFit(range.autoFit);
     return true;
 }
-} // namespace
 
 bool CNTrendProvider_Combined::GetXRange(CScale& scale) {
-    std::lock_guard lock(m_Lock);
-    return CopyRange(*this, m_XRange, scale, [this] { return EnsurePoints(); });
+    return CopyRange(m_XRange, scale);
 }
 
 bool CNTrendProvider_Combined::GetYRange(CScale& scale) {
-    std::lock_guard lock(m_Lock);
-    return CopyRange(*this, m_YRange, scale, [this] { return EnsurePoints(); });
+    return CopyRange(m_YRange, scale);
 }
 
 bool CNTrendProvider_Combined::GetTimeRange(CScale& scale) {
-    std::lock_guard lock(m_Lock);
-    return CopyRange(*this, m_TimeRange, scale, [this] { return EnsurePoints(); });
+    return CopyRange(m_TimeRange, scale);
 }
 
 QString CNTrendProvider_Combined::GetXUnitText(QString& text) {
@@ -211,14 +216,18 @@ CDataCell* CNTrendProvider_Combined::GetDataCell() {
 }
 
 bool CNTrendProvider_Combined::Build() {
+    std::lock_guard build(m_BuildLock);
+    // The copies are taken through A's and B's own locks, one after the other, and never
+    // while this series' lock is held: A and B take it to clear this series.
+    std::vector<NTrendPoint> a, b;
+    const bool copied =
+        m_pA && m_pB && m_pA->GetPointData(a, false, nullptr) && m_pB->GetPointData(b, false, nullptr);
     std::lock_guard lock(m_Lock);
     ResetEmpty(m_XRange);
     ResetEmpty(m_YRange);
     ResetEmpty(m_TimeRange);
     m_Points.clear();
-    std::vector<NTrendPoint> a, b;
-    // The copies are taken through A's and B's own locks, one after the other.
-    if (!m_pA || !m_pB || !m_pA->GetPointData(a, false, nullptr) || !m_pB->GetPointData(b, false, nullptr))
+    if (!copied)
         return false;
     return m_Mode == kInterpolating ? BuildInterpolated(a, b) : BuildPairs(a, b);
 }

@@ -51,8 +51,10 @@ public:
     int GetMode() const { return m_Mode; }
 
 protected:
-    // Builds when there are no points; false when that fails. Caller holds the lock.
+    // Builds when there are no points; false when that fails. Called without the lock.
     bool EnsurePoints();
+    // Validates, builds and copies the range (from, to and flag).
+    bool CopyRange(const CScale& range, CScale& out);
     bool BuildPairs(const std::vector<NTrendPoint>& a, const std::vector<NTrendPoint>& b);
     bool BuildInterpolated(const std::vector<NTrendPoint>& a, const std::vector<NTrendPoint>& b);
     // The points whose time lies in the range (all without one); false for a reversed range.
@@ -66,6 +68,8 @@ protected:
     CScale m_YRange;
     CScale m_TimeRange;
     std::recursive_mutex m_Lock;
+    // Held for a whole build, outside m_Lock, so that two builds never interleave.
+    std::recursive_mutex m_BuildLock;
 };
 
 // An empty point: no value pairs, no speed, no severity, white.

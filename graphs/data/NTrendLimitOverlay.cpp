@@ -14,29 +14,20 @@
 
 #include <algorithm>
 
+CNTrendLimitOverlay::CNTrendLimitOverlay(CINTrendGen_StaticDC* generator, int32_t id, I_Db* db,
+                                         const LevelList& limits, int editable)
+    : CMovableTrendLimit(static_cast<INTrendLimitSource*>(this), id, db, limits, editable),
+      m_pGenerator(generator) {}
+
+int CNTrendLimitOverlay::StoreNTrendLimits(platform::ui::WndBase* window, int force, int32_t* cellId) {
+    (void)window;
+    const bool saved = m_pGenerator && m_pGenerator->SaveLimitOverlay(nullptr, force, 0);
+    if (cellId)
+        *cellId = saved && m_pGenerator->GetCell() ? m_pGenerator->GetCell()->GetId() : 0;
+    return saved ? 1 : 0;
+}
+
 namespace {
-
-// The overlay of a static-cell N-trend: a release goes to its generator, which saves it, and
-// its own list is reachable for that write-back.
-class CNTrendLimitOverlay : public INTrendLimitSource, public CMovableTrendLimit {
-public:
-    CNTrendLimitOverlay(CINTrendGen_StaticDC* generator, int32_t id, I_Db* db, const LevelList& limits,
-                        int editable)
-        : CMovableTrendLimit(static_cast<INTrendLimitSource*>(this), id, db, limits, editable),
-          m_pGenerator(generator) {}
-    LevelList& Limits() { return m_Limits; }
-
-    int StoreNTrendLimits(platform::ui::WndBase* window, int force, int32_t* cellId) override {
-        (void)window;
-        const bool saved = m_pGenerator && m_pGenerator->SaveLimitOverlay(nullptr, force, 0);
-        if (cellId)
-            *cellId = saved && m_pGenerator->GetCell() ? m_pGenerator->GetCell()->GetId() : 0;
-        return saved ? 1 : 0;
-    }
-
-private:
-    CINTrendGen_StaticDC* m_pGenerator; // borrowed, may be null
-};
 
 NTrendLimitSetup SetupOf(CINTrendGen_StaticDC* generator) {
     NTrendLimitSetup setup;

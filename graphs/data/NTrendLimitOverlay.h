@@ -1,14 +1,30 @@
 #pragma once
 
 #include "core/k220/PhysicalUnit.h"
+#include "graphs/overlays/MovableTrendLimit.h"
+#include "graphs/overlays/TrendLimitOwner.h"
 
 #include <memory>
 
 class CDataCell;
-class CMovableTrendLimit;
 class CINTrendGen_StaticDC;
 class INTrendProvider;
 class I_Db;
+
+// The limit overlay of a static-cell N-trend: a release goes to its generator, which saves
+// it; the write-back reaches its own list.
+class CNTrendLimitOverlay : public INTrendLimitSource, public CMovableTrendLimit {
+public:
+    // generator may be null: the overlay then saves nothing.
+    CNTrendLimitOverlay(CINTrendGen_StaticDC* generator, int32_t id, I_Db* db, const LevelList& limits,
+                        int editable);
+    LevelList& Limits() { return m_Limits; }
+    bool IsEditable() const { return m_Editable != 0; }
+    int StoreNTrendLimits(platform::ui::WndBase* window, int force, int32_t* cellId) override;
+
+private:
+    CINTrendGen_StaticDC* m_pGenerator; // borrowed, may be null
+};
 
 // What the limit overlay of a static-cell N-trend is built from.
 struct NTrendLimitSetup {

@@ -44,11 +44,11 @@ CAPNTrendPolarProvider::CAPNTrendPolarProvider(INTrendGen* generator, INTrendPro
 CAPNTrendPolarProvider::~CAPNTrendPolarProvider() = default;
 
 bool CAPNTrendPolarProvider::GetPolarPoints(std::vector<NTrendPoint>& points, const CScale* timeRange) {
-    std::lock_guard lock(m_Lock);
     Validate();
     if (!EnsurePoints())
         return false;
-    return CopyPoints(points, timeRange);
+    std::lock_guard lock(m_Lock);
+    return !m_Points.empty() && CopyPoints(points, timeRange);
 }
 
 bool CAPNTrendPolarProvider::FindPointAtTime(double time, NTrendPoint& point) {
@@ -142,9 +142,10 @@ bool CAPNTrendPolarProvider::GetOrderLimit(double& limit) {
 }
 
 bool CAPNTrendPolarProvider::Build() {
-    std::lock_guard lock(m_Lock);
+    std::lock_guard build(m_BuildLock);
     if (!CNTrendProvider_Combined::Build())
         return false;
+    std::lock_guard lock(m_Lock);
     ResetXY(m_XRange, m_YRange);
     const bool smax = dynamic_cast<CDataCellSMAX*>(GetDataCell()) != nullptr;
     for (NTrendPoint& p : m_Points) {
@@ -188,9 +189,10 @@ bool CCLNTrendPolarProvider::GetYRange(CScale& scale) {
 }
 
 bool CCLNTrendPolarProvider::Build() {
-    std::lock_guard lock(m_Lock);
+    std::lock_guard build(m_BuildLock);
     if (!CNTrendProvider_Combined::Build())
         return false;
+    std::lock_guard lock(m_Lock);
     ResetXY(m_XRange, m_YRange);
     double x0 = 0, y0 = 0;
     if (!GetOrigin(x0, y0))

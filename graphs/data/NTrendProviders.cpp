@@ -32,17 +32,19 @@ namespace {
 class PointView {
 public:
     explicit PointView(INTrendProvider& series) : m_Lock(series.GetPointLock()) {
+        // Validating and loading run before the lock: they reach other series' locks, and a
+        // lookup holds no more than its own.
+        std::vector<NTrendPoint> copy;
+        const bool loaded = series.GetPointData(copy, true, nullptr);
         if (m_Lock)
             m_Lock->lock();
-        std::vector<NTrendPoint> probe;
-        // Loads and validates the series as GetPointData does, then lends its array.
-        if (series.GetPointData(probe, true, nullptr)) {
-            m_Points = series.LendPoints(m_Count);
-            if (!m_Points) {
-                m_Copy = std::move(probe);
-                m_Points = m_Copy.data();
-                m_Count = int(m_Copy.size());
-            }
+        if (!loaded)
+            return;
+        m_Points = series.LendPoints(m_Count);
+        if (!m_Points && !copy.empty()) {
+            m_Copy = std::move(copy);
+            m_Points = m_Copy.data();
+            m_Count = int(m_Copy.size());
         }
     }
     ~PointView() {
@@ -377,19 +379,27 @@ CNTrendProvider::~CNTrendProvider() {
 }
 
 bool CNTrendProvider::EnsurePoints() {
-    if (!m_Points.empty())
-        return true;
-    return m_pGenerator && m_pGenerator->LoadLine(m_Line, nullptr) && !m_Points.empty();
+    {
+        std::lock_guard lock(m_Lock);
+        if (!m_Points.empty())
+            return true;
+    }
+    // Loading builds every series of the line, each under its own lock.
+    if (!m_pGenerator || !m_pGenerator->LoadLine(m_Line, nullptr))
+        return false;
+    std::lock_guard lock(m_Lock);
+    return !m_Points.empty();
 }
 
 bool CNTrendProvider::GetPointData(std::vector<NTrendPoint>& points, bool borrow, const CScale* timeRange) {
-    (void)borrow;
     (void)timeRange;
-    std::lock_guard lock(m_Lock);
     Validate();
     if (!EnsurePoints())
         return false;
-    points = m_Points;
+    std::lock_guard lock(m_Lock);
+    // Borrowers read the array through LendPoints under the lock.
+    if (!borrow)
+        points = m_Points;
     return true;
 }
 
@@ -400,10 +410,16 @@ const NTrendPoint* CNTrendProvider::LendPoints(int& count) {
 }
 
 int CNTrendProvider::GetPointCount() {
-    std::lock_guard lock(m_Lock);
     Validate();
-    if (!EnsurePoints())
-        return m_Points.empty() && m_pGenerator ? -1 : int(m_Points.size());
+    {
+        std::lock_guard lock(m_Lock);
+        if (!m_Points.empty())
+            return int(m_Points.size());
+    }
+    // A line that loads without values has no points, which is not a failure.
+    if (!m_pGenerator || !m_pGenerator->LoadLine(m_Line, nullptr))
+        return -1;
+    std::lock_guard lock(m_Lock);
     return int(m_Points.size());
 }
 
@@ -420,29 +436,26 @@ int CNTrendProvider::GetXAxisKind() {
     return m_pGenerator ? m_pGenerator->GetXAxisKind() : 0;
 }
 
-namespace {
-bool CopyRange(CNTrendProvider& series, std::recursive_mutex& lock, const CScale& range, CScale& out,
-               const std::function<bool()>& ensure) {
-    std::lock_guard guard(lock);
-    series.Validate();
-    if (!ensure())
+bool CNTrendProvider::CopyRange(const CScale& range, CScale& out) {
+    Validate();
+    if (!EnsurePoints())
         return false;
+    std::lock_guard lock(m_Lock);
     out.SetRange(range.from, range.to);
     out.SetAutoFit(range.autoFit);
     return true;
 }
-} // namespace
 
 bool CNTrendProvider::GetXRange(CScale& scale) {
-    return CopyRange(*this, m_Lock, m_XRange, scale, [this] { return EnsurePoints(); });
+    return CopyRange(m_XRange, scale);
 }
 
 bool CNTrendProvider::GetYRange(CScale& scale) {
-    return CopyRange(*this, m_Lock, m_YRange, scale, [this] { return EnsurePoints(); });
+    return CopyRange(m_YRange, scale);
 }
 
 bool CNTrendProvider::GetTimeRange(CScale& scale) {
-    return CopyRange(*this, m_Lock, m_TimeRange, scale, [this] { return EnsurePoints(); });
+    return CopyRange(m_TimeRange, scale);
 }
 
 bool CNTrendProvider::Build(const std::vector<MeasValue>& records) {
@@ -656,15 +669,14 @@ k220::PhysicalUnit CNTrendProvider_Phase::GetUnit(k220::PhysicalUnit& unit) {
 }
 
 bool CNTrendProvider_Phase::GetYRange(CScale& scale) {
-    std::lock_guard lock(m_Lock);
-    Validate();
-    if (!EnsurePoints())
+    CScale points;
+    if (!CopyRange(m_YRange, points))
         return false;
     const int type = m_pGenerator ? m_pGenerator->GetPhaseType(false) : 0;
     if (type == 2)
         scale.SetRange(-180, 180);
     else if (type == 3)
-        scale.SetRange(m_YRange.from, m_YRange.to);
+        scale.SetRange(points.from, points.to);
     else
         scale.SetRange(0, 360);
     return true;

@@ -37,8 +37,11 @@ public:
     virtual bool Build(const std::vector<MeasValue>& records);
 
 protected:
-    // Loads the line when there are no points; false when that fails. Caller holds the lock.
+    // Loads the line when there are no points; false when that fails or gives none. Called
+    // without the lock: loading builds every series of the line.
     bool EnsurePoints();
+    // Validates, loads and copies the range (from, to and flag).
+    bool CopyRange(const CScale& range, CScale& out);
     // The X-axis kind of the build: 1..4, 1 when out of range.
     int BuildAxisKind();
     // Clears and makes n all-zero points. Caller holds the lock.
