@@ -40,7 +40,8 @@ bool InTimeOrder(const std::vector<NTrendPoint>& points) {
 // its neighbouring times, interpolated linearly between them; in time order.
 std::vector<NTrendPoint> WithInterpolated(const std::vector<NTrendPoint>& own,
                                           const std::vector<NTrendPoint>& other) {
-    std::vector<NTrendPoint> out = own;
+    // The other series is in time order, so the added points are too.
+    std::vector<NTrendPoint> added;
     size_t j = 0;
     for (const NTrendPoint& q : other) {
         const double t = q.x;
@@ -54,10 +55,18 @@ std::vector<NTrendPoint> WithInterpolated(const std::vector<NTrendPoint>& own,
         p.x = t;
         p.z = t;
         p.SetY(lo.y + (hi.y - lo.y) * (t - lo.x) / (hi.x - lo.x));
-        out.push_back(p);
+        added.push_back(p);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const NTrendPoint& a, const NTrendPoint& b) { return a.x < b.x; });
+    // Merged in time order; an own point goes before an added one at the same time.
+    std::vector<NTrendPoint> out;
+    out.reserve(own.size() + added.size());
+    size_t i = 0, k = 0;
+    while (i < own.size() || k < added.size()) {
+        if (k >= added.size() || (i < own.size() && own[i].x <= added[k].x))
+            out.push_back(own[i++]);
+        else
+            out.push_back(added[k++]);
+    }
     return out;
 }
 
