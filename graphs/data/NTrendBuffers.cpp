@@ -52,12 +52,12 @@ private:
 };
 
 // The detection type of the view, else the setting of the unit's quantity.
-int DetectionTypeOf(const GraphView* view, const INTrendGen* current) {
+int DetectionTypeOf(const GraphView* view, INTrendGen* current) {
     if (view && InRange(view->ViewDetectTp, 1, 9))
         return view->ViewDetectTp;
     k220::PhysicalUnit unit{};
     if (current)
-        const_cast<INTrendGen*>(current)->GetAmplitudeUnit(unit, true, nullptr);
+        current->GetAmplitudeUnit(unit, true, nullptr);
     const int type = GetDefaultDetectType(unit);
     return InRange(type, 1, 9) ? type : 1;
 }
