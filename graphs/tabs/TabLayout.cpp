@@ -246,8 +246,11 @@ void CTab::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     UpdateLayout();
     ApplyScrollState();
+    // One content area for all the windows.
+    RECT content;
+    GetScrolledClientRect(content);
     for (ITabWnd* window : windows)
-        window->RestoreRelativeRect();
+        window->RestoreRelativeRect(content, hScroll.position, vScroll.position);
 }
 
 void CTab::UpdateLayout() {

@@ -55,6 +55,10 @@ void ITabWnd::RestoreRelativeRect() {
         return;
     RECT content;
     page->GetScrolledClientRect(content);
+    RestoreRelativeRect(content, page->GetHorzScrollPos(), page->GetVertScrollPos());
+}
+
+void ITabWnd::RestoreRelativeRect(const platform::ui::RECT& content, int horzScroll, int vertScroll) {
     const double w = content.Width();
     const double h = content.Height();
     const int left = PixelOf(relLeft, w);
@@ -62,7 +66,7 @@ void ITabWnd::RestoreRelativeRect() {
     const int width = PixelOf(relLeft + relWidth, w) - left;
     const int height = PixelOf(relTop + relHeight, h) - top;
     QWidget* window = GetTabWidget();
-    window->setGeometry(left - page->GetHorzScrollPos(), top - page->GetVertScrollPos(), width, height);
+    window->setGeometry(left - horzScroll, top - vertScroll, width, height);
     window->update();
 }
 

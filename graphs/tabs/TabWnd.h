@@ -71,6 +71,8 @@ public:
     // Places the window at its fractions of the page's current content area, in the page's
     // scrolled client coordinates; nothing without a page.
     void RestoreRelativeRect();
+    // The same over a page's scrolled content area and scroll positions known to the caller.
+    void RestoreRelativeRect(const platform::ui::RECT& content, int horzScroll, int vertScroll);
 
     // The page holding the window, or null.
     ITabPageGeometry* GetTabPage();
