@@ -153,8 +153,11 @@ App* App::Instance() {
 int App::Run(int& argc, char** argv) {
     m_argc = &argc;
     m_argv = argv;
-    if (InitInstance() && m_qtApp)
+    if (InitInstance() && m_qtApp) {
+        m_inEventLoop = true;
         m_loopResult = m_qtApp->exec();
+        m_inEventLoop = false;
+    }
     const int result = ExitInstance();
     StopHandOverServer();
     return result;

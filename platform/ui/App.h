@@ -43,6 +43,8 @@ public:
     // InitInstance, then the event loop when InitInstance gave true and a QApplication
     // exists, then ExitInstance; gives ExitInstance's result.
     int Run(int& argc, char** argv);
+    // Whether Run has finished InitInstance and runs the event loop now.
+    bool IsInEventLoop() const { return m_inEventLoop; }
 
     // Makes the QApplication once (later calls give the same one).
     QApplication* CreateGuiApplication();
@@ -97,6 +99,7 @@ protected:
     virtual bool OnBringToFront();
 
     int m_loopResult = 0;
+    bool m_inEventLoop = false;
 
 private:
     friend class HandOverServer;

@@ -141,7 +141,8 @@ void Poll() {
         }
         return;
     }
-    if (!g_seen.loopRan && FrameShown()) {
+    // Only once the start-up has ended: a nested loop inside it may show the frame earlier.
+    if (!g_seen.loopRan && FrameShown() && platform::ui::App::Instance()->IsInEventLoop()) {
         g_seen.loopRan = true;
         g_whenRunning(*GetPallixApp());
     }

@@ -6,6 +6,7 @@
 #include "app/controls/SimpleMenu.h"
 #include "database/DbXmlBlobs.h"
 #include "graphs/tabs/PageFactories.h"
+#include "graphs/tabs/Tab.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -439,6 +440,19 @@ TEST_F(GraphTabCtrlTest, PanePictureShowsPagesDotsAndWindows) {
     const QRect area = plot->rect();
     auto* left = AddTestWindow(plot, QRect(0, 0, area.width() / 2, area.height()), data.alarmId);
     auto* right = AddTestWindow(plot, QRect(area.width() / 2, 0, area.width() / 2, area.height()));
+    // A text, a time and an image box over the lower part of the right window.
+    const int x0 = area.width() / 2 + 20;
+    const int y0 = area.height() / 2;
+    ProtocolItem text{};
+    text.text = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 "
+                               "Bearing \\b worn\\b0\\par}");
+    ASSERT_TRUE(plot->AddTextBox(platform::ui::RECT{x0, y0, x0 + 160, y0 + 50}, &text));
+    ASSERT_TRUE(plot->AddTimeBox(platform::ui::RECT{x0, y0 + 60, x0 + 160, y0 + 90}, nullptr));
+    ProtocolItem picture{};
+    picture.text = QStringLiteral("none");
+    picture.Flags = 1;
+    ASSERT_TRUE(plot->AddImageBox(platform::ui::RECT{x0 + 170, y0, x0 + 300, y0 + 90}, &picture));
+    ASSERT_EQ(plot->GetWindows().size(), 5u);
     ctrl->ActivatePage(plot);
     plot->UpdateTabColor();
     watched->UpdateTabColor();
