@@ -8,6 +8,7 @@
 #include "database/DbXmlBlobs.h"
 #include "graphs/tabs/Tab.h"
 #include "platform/ui/Dc.h"
+#include "platform/ui/HitTestCodes.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -20,16 +21,6 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr int HTCLIENT = 1;
-constexpr int HTLEFT = 10;
-constexpr int HTRIGHT = 11;
-constexpr int HTTOP = 12;
-constexpr int HTTOPLEFT = 13;
-constexpr int HTTOPRIGHT = 14;
-constexpr int HTBOTTOM = 15;
-constexpr int HTBOTTOMLEFT = 16;
-constexpr int HTBOTTOMRIGHT = 17;
-
 constexpr int kFocusFrameWidth = 3;
 
 int RunMenuAtCursor(CSubMenu& menu, const QPoint&) {
@@ -41,19 +32,6 @@ CTabFrameWnd::MenuRunner g_menuRunner = &RunMenuAtCursor;
 
 uint32_t NowTick() {
     return uint32_t(GetTickCountMs());
-}
-
-bool TouchesLeft(int hit) {
-    return hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT;
-}
-bool TouchesRight(int hit) {
-    return hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT;
-}
-bool TouchesTop(int hit) {
-    return hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT;
-}
-bool TouchesBottom(int hit) {
-    return hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT;
 }
 
 Qt::CursorShape EdgeCursor(int hit) {

@@ -8,6 +8,7 @@
 #include "core/gui/FileDialogs.h"
 #include "core/texts/StrCommon.h"
 #include "platform/ui/Dc.h"
+#include "platform/ui/HitTestCodes.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -25,20 +26,6 @@
 using namespace platform::ui;
 
 namespace {
-
-// Where a point of the window lies, as the system's hit test names it.
-constexpr int HTNOWHERE = 0;
-constexpr int HTCLIENT = 1;
-constexpr int HTCAPTION = 2;
-constexpr int HTLEFT = 10;
-constexpr int HTRIGHT = 11;
-constexpr int HTTOP = 12;
-constexpr int HTTOPLEFT = 13;
-constexpr int HTTOPRIGHT = 14;
-constexpr int HTBOTTOM = 15;
-constexpr int HTBOTTOMLEFT = 16;
-constexpr int HTBOTTOMRIGHT = 17;
-constexpr int HTCLOSE = 20;
 
 constexpr int kTitleGap = 5;
 constexpr int kMaxProposedNameLength = 100;
@@ -76,18 +63,6 @@ bool IsVerticalEdge(int hit) {
 }
 bool IsHorizontalEdge(int hit) {
     return hit == HTLEFT || hit == HTRIGHT;
-}
-bool TouchesLeft(int hit) {
-    return hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT;
-}
-bool TouchesRight(int hit) {
-    return hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT;
-}
-bool TouchesTop(int hit) {
-    return hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT;
-}
-bool TouchesBottom(int hit) {
-    return hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT;
 }
 
 Qt::CursorShape EdgeCursor(int hit) {

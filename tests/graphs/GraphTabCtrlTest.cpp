@@ -426,7 +426,7 @@ TEST_F(GraphTabCtrlTest, CreationMakesTheNotesPageAndThePreviewByTheSettings) {
     ctrl->ShowNotesPage();
     EXPECT_EQ(ctrl->GetNotesTab(), nullptr);
     EXPECT_EQ(ctrl->CreateHtmlPage(QStringLiteral("R")), nullptr);
-    EXPECT_EQ(ctrl->CreateLayoutPage(QStringLiteral("L"), -1, true), nullptr); // no box: empty error
+    EXPECT_EQ(ctrl->CreateLayoutPage(QStringLiteral("Layout"), -1, true), nullptr); // no box: empty error
 }
 
 TEST_F(GraphTabCtrlTest, PanePictureShowsPagesDotsAndWindows) {
