@@ -260,3 +260,33 @@ TEST(CompressedBlock, ClaimedLengthsAStreamCannotHoldAreDamaged) {
     EXPECT_EQ(dst.n, 0);
     EXPECT_EQ(dst.reads, 0);
 }
+
+TEST(CompressedBlock, BlocksOfOneThreadAreTheStreamsZlibWritesAlone) {
+    // Each block is compressed on its own: a block written after others is the one zlib
+    // writes at level 1 for its data alone, and a failed write or read leaves the next whole.
+    const QByteArray first = Compressible(30000), second = Compressible(777);
+    QByteArray tooSmall(kBlockHeaderSize + 10, '\0');
+    uint32_t tooSmallSize = uint32_t(tooSmall.size());
+    EXPECT_FALSE(CompressBlock(first.constData(), uint64_t(first.size()), tooSmall.data(), tooSmallSize));
+    const QByteArray corrupt = Pack(first).left(200);
+    QByteArray out;
+    EXPECT_FALSE(Unpack(corrupt, 30000, out));
+    for (const QByteArray& data : {first, second, first}) {
+        const QByteArray block = Pack(data);
+        QByteArray alone(int(compressBound(uLong(data.size()))), '\0');
+        uLongf aloneLen = uLongf(alone.size());
+        ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(alone.data()), &aloneLen,
+                            reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()), 1),
+                  Z_OK);
+        EXPECT_EQ(block.mid(kBlockHeaderSize), alone.left(int(aloneLen)));
+        ASSERT_TRUE(Unpack(block, uint32_t(data.size()), out));
+        EXPECT_EQ(out, data);
+    }
+    // An empty block reads into no room at all; a block with data does not.
+    const QByteArray empty = Pack(QByteArray());
+    uint32_t none = 0;
+    EXPECT_TRUE(UncompressBlock(empty.constData(), uint64_t(empty.size()), nullptr, none));
+    EXPECT_EQ(none, 0u);
+    const QByteArray full = Pack(second);
+    EXPECT_FALSE(UncompressBlock(full.constData(), uint64_t(full.size()), nullptr, none));
+}
