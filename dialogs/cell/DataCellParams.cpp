@@ -360,3 +360,5 @@ void CDataCellParams::OnCancel() {
         }
     }
 }
+
+void CDataCellParams::NotifyOwnerOfUnit() {}

@@ -297,6 +297,8 @@ private:
     QString FrequencyChoice(double hz);
     // "Quantity [display unit]".
     static QString QuantityEntry(const QString& quantity, const k220::PhysicalUnit& unit);
+    // Tells the dialog the unit of the Quantity row changed (currentUnit).
+    void NotifyOwnerOfUnit();
     // The not-a-number message owned by the page; false.
     bool NotANumber(const QString& text);
 };
