@@ -49,9 +49,9 @@ bool CDataCellParams::FillParamBlock(MeasParamBlock& block) {
         SetParamAverageType(block, ParseAveragingText(avgTypeValueB));
     if (AllHave(cells, &CDataCell::HasAveraging))
         SetParamAveragesCount(block, AveragesFromText(averagesValue));
-    if (AllHaveOneSensorPosition(cells))
+    if (AllHaveInput(cells))
         SetParamSensorPosition(block, ChannelFromText(inputValue), 0);
-    if (AllHaveTwoSensorPositions(cells)) {
+    if (AllHaveInputPair(cells)) {
         SetParamSensorPosition(block, ChannelFromText(inputAValue), 0);
         SetParamSensorPosition(block, ChannelFromText(inputBValue), 1);
     }
@@ -259,7 +259,8 @@ void CDataCellParams::ApplyToCells() {
             cell->SetRecordFs(int32_t(float(TextToInt(sampleRateValue)) / factor));
 
         int32_t number = 0;
-        if (present(RowChannel, channelValue) && ParseIntText(channelValue, number) && number >= 1 && number <= 9)
+        if (present(RowChannel, channelValue) && ParseIntText(channelValue, number) && number >= 1 &&
+            number <= 9)
             cell->SetSpeedChannel(number - 1);
         double pulses = 0;
         if (present(RowPulses, pulsesValue) && ParseDoubleText(pulsesValue, pulses) && pulses > 0)
@@ -267,7 +268,8 @@ void CDataCellParams::ApplyToCells() {
         float level = 0;
         if (present(RowTachoLevel, tachoLevelValue) && ParseFloatText(tachoLevelValue, level) && level > 0)
             cell->SetTachoTrigLevel(level);
-        if (present(RowOrders, ordersValue) && ParseIntText(ordersValue, number) && number >= 1 && number <= 6400)
+        if (present(RowOrders, ordersValue) && ParseIntText(ordersValue, number) && number >= 1 &&
+            number <= 6400)
             cell->SetOrders(number);
 
         if (HasRow(RowCoupling) && cell->IsRecord()) {
@@ -364,9 +366,9 @@ bool CDataCellParams::ApplyTemplate(const SubTypeRec* templ) {
         const int32_t count = GetParamAveragesCount(block);
         averagesValue = count > 1 ? FormatIntGrouped(count) : g_strCommon.Avg_Off;
     }
-    if (AllHaveOneSensorPosition(cells))
+    if (AllHaveInput(cells))
         inputValue = PositionText(sensors, GetParamSensorPosition(block, 0));
-    if (AllHaveTwoSensorPositions(cells)) {
+    if (AllHaveInputPair(cells)) {
         inputAValue = PositionText(sensors, GetParamSensorPosition(block, 0));
         inputBValue = PositionText(sensors, GetParamSensorPosition(block, 1));
     }
