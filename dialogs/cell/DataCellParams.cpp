@@ -331,6 +331,7 @@ bool CDataCellParams::OnInitDialog() {
     propList->InsertColumn(0, g_strCommon.Type, 250);
     propList->InsertColumn(1, g_strCommon.Value, 200);
     propList->InsertColumn(2, QString(), 70);
+    FillRows();
     return true;
 }
 

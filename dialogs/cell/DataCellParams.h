@@ -287,6 +287,71 @@ public:
     QStringList standardUnitChoices;
 
     // === Rows, change handlers and row checks (declarations of the rows' share) ===
+    // Builds the rows once; nothing when the list has rows already.
+    void FillRows();
+    // "HH:MM", or "HH:MM:SS" with seconds left over; the marker for a negative count.
+    static QString FormatDurationText(int32_t seconds);
+    // The count of a "Speed / N" or "Frequency / N" text.
+    static bool ParseResolutionFactorText(QString text, int32_t& factor);
+    // The channel text of input codes 1 to 6, else the marker.
+    void GetInputChannelText(int32_t input, QString& text) const;
+    // Into whichever quantity row exists.
+    void SetQuantityText(const QString& text);
+    // The sampling frequencies above 2.56 x fmax, then "By Band Fmax".
+    void BuildSampleRateChoices(QStringList& choices, float fmaxHz);
+    // The resolution counts of a base (minimum 4, maximum 100000) and their row texts.
+    static std::vector<int32_t> ResolutionCounts(double base);
+    static QString FrequencyResolutionText(int32_t count);
+    static QString SpeedResolutionText(int32_t count);
+    static QStringList FrequencyResolutionList();
+    static QStringList SpeedResolutionList(double base);
+
+    // Change handlers of the rows.
+    void OnRowEdited();
+    void OnTimingRowEdited();
+    void OnAveragesEdited();
+    void OnDetectionEdited();
+    void OnOrdersRangeEdited();
+    void OnOrderOrFrequencyEdited();
+    void OnResolutionEdited();
+    void OnDurationEdited();
+    void UpdateMeasurementTime();
+    void UpdateComponentRow();
+    void UpdateOrderOrFrequency();
+    void UpdateResolution();
+    void AddLengthRow();
+
+    // Checks of the number rows and of the trigger and quantity rows.
+    void CheckFmin();
+    void CheckFmax();
+    void CheckDemodFmin();
+    void CheckDemodFmax();
+    void CheckVfdFmin();
+    void CheckVfdFmax();
+    void CheckPulsesPerRotation();
+    void CheckTachoTrigLevel();
+    void CheckOrderFrequencyValue();
+    void OnTriggerControlChanged();
+    void OnQuantityChanged();
+
+private:
+    using Handler = void (CDataCellParams::*)();
+    std::function<void(QWidget*, void*)> Bind(Handler handler);
+    void AddComboRow(const QString& label, bool enabled, uint32_t style, int kind, QStringList* choices,
+                     QString* value, Handler handler);
+    void AddEditRow(const QString& label, bool enabled, int kind, QString* value, Handler handler);
+    // Hz shown in the display unit of frequency.
+    QString FrequencyText(double hz, int digits);
+    // A row label with "%s" for the frequency unit.
+    QString FrequencyLabel(const QString& pattern);
+    QStringList OrderValueChoices();
+    QStringList FrequencyValueChoices();
+    // No template any more; the dialog is told.
+    void MarkEdited();
+    void RedrawRows();
+    void RefreshLimitsPage();
+
+public:
     // === end of the rows' share ===
 
 protected:
