@@ -344,6 +344,7 @@ TEST_F(DataCellDlgTest, CommonUnitSteps) {
 }
 
 TEST_F(DataCellDlgTest, CallBacksReachThePages) {
+    OpenCopy(true);
     RecordingPages pages(log);
     auto dlg = Show({Stored(17)});
     std::vector<CDataCell*> copy;
@@ -353,6 +354,8 @@ TEST_F(DataCellDlgTest, CallBacksReachThePages) {
     MeasValue rec{};
     rec.value1 = 12.5;
     rec.value2 = -3;
+    ASSERT_NE(pages.Page(K::CenterLine), nullptr);
+    ASSERT_NE(pages.Page(K::Online), nullptr);
     EXPECT_TRUE(dlg->ComputeCenterLinePosition(rec, k220::UnitMmPerS, 0));
     EXPECT_EQ(pages.Page(K::CenterLine)->gap, std::make_pair(12.5, -3.0));
     // Without a parameters page the unit is the undefined one.
