@@ -299,6 +299,22 @@ TEST_F(CellRoute, TheTemplatesRoutePartIsShownAndWritten) {
     EXPECT_EQ(ReadBack(ids), (std::vector<RouteCols>{{2, 30, 2, 3}, {3, 30, 2, 3}}));
 }
 
+// Cancel on the page ends the whole dialog and nothing is written.
+TEST_F(CellRoute, CancelOnThePageEndsTheDialogWithoutSaving) {
+    CDataCell* cell = Cell(1, "X", {1, 7, 1, 2});
+    const int32_t id = cell->GetId();
+    auto dlg = Show({cell});
+    Edit(*dlg, "Interval", 1, "30");
+    EXPECT_EQ(RowTexts(Page(*dlg), "Interval").value(0), QStringLiteral("30"));
+    Page(*dlg)->reject();
+    QApplication::processEvents();
+    EXPECT_EQ(dlg->result(), platform::ui::IDCANCEL);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(runner.runs, 0);
+    dlg.reset();
+    EXPECT_EQ(ReadBack({id}), (std::vector<RouteCols>{{1, 7, 1, 2}}));
+}
+
 // The page's own conversions.
 TEST(CellRouteTexts, ParseAndFormat) {
     const struct {
