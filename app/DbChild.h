@@ -324,6 +324,9 @@ public:
     void UpdateRecordListForActiveGraph() override;
     void ForgetPreviewCell(CDataCell* cell) override;
     void GetViewToggles(bool& fastView, bool& autoSummary) override;
+    QString GetDatabaseName() const override;
+    // The route list's part: nothing while the route window is missing.
+    void RemoveFromRoutes(I_DB_TreeItem* item) override;
 
     // The command entry before the table: the active graph window's dynamic menu and its
     // label-kind commands.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 #include <vector>
 
@@ -8,6 +10,7 @@ class CDBTree;
 class CLBDataList;
 class CMyTree;
 class GraphParams;
+class I_DB_TreeItem;
 class I_Db;
 class IDbGraphWnd;
 
@@ -80,6 +83,13 @@ public:
         fastView = false;
         autoSummary = false;
     }
+
+    // --- What the cell properties dialog asks ---
+    // The name of the window's database, for the save trace.
+    virtual QString GetDatabaseName() const { return {}; }
+    // Takes the item (and every cell under it) off each route of the window's route list;
+    // called on the GUI thread.
+    virtual void RemoveFromRoutes(I_DB_TreeItem* item) { (void)item; }
 };
 
 // The services of the window that shows the database (the registered finder's window), or

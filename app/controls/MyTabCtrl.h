@@ -19,6 +19,8 @@ class IInfoTab {
 public:
     virtual ~IInfoTab() = default;
     virtual bool CanLeave() = 0;
+    // The name the limit pages use.
+    bool LeavePage() { return CanLeave(); }
 };
 
 // A row of tabs along the top with a page below it: each page a child dialog whose parent

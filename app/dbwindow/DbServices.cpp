@@ -422,6 +422,15 @@ void CDBChild::GetViewToggles(bool& fastView, bool& autoSummary) {
     }
 }
 
+QString CDBChild::GetDatabaseName() const {
+    return m_pDb ? m_pDb->GetName() : QString();
+}
+
+void CDBChild::RemoveFromRoutes(I_DB_TreeItem* item) {
+    if (item)
+        RemoveFromRouteList({item});
+}
+
 void RegisterDbWindowFinder() {
     SetDbWindowFinder([](I_Db* db) -> QObject* {
         for (QWidget* top : QApplication::topLevelWidgets())
