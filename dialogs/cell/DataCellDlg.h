@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class RefSpec;
+struct SubTypeRec;
 
 // The properties of one data cell or of several selected together: name, reading template,
 // the cells' ids, the copy-to-all-inputs box for new cells and the pages the cells' types
@@ -155,6 +156,19 @@ private:
     // whose text is greater without regard to case.
     int SortedInsertIndex(const QString& name) const;
     static void SaveThreadWorker(ProgressJob* job);
+    // The template box's entry and its id (0 for none).
+    int SelectedTemplateId() const;
+    // Entry 0, when the box has entries.
+    void SelectNoTemplate();
+    // The template's XML part to the pages that keep one.
+    void ReadTemplateIntoPages(int id);
+
+    // --- What the dialog asks of the parameters page (neutral without it) ---
+    int ParamsTemplateId() const;
+    void SetParamsTemplateId(int id);
+    // The record may be null (no template).
+    void ApplyParamsTemplate(const SubTypeRec* rec);
+    void FillParamsBlock(uint8_t* block);
 
     QLineEdit* m_name = nullptr;
     QComboBox* m_template = nullptr;
