@@ -8,6 +8,7 @@
 #include "core/texts/StrChannelSensors.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrUnits.h"
+#include "dialogs/cell/DataCellDlg.h"
 #include "model/cells/CellSelection.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
@@ -41,36 +42,17 @@ QStringList IntChoices(std::initializer_list<int32_t> values) {
     return list;
 }
 
-// The unit every selected cell has, the undefined unit when they differ; false when a cell has
-// none.
-bool SelectionUnit(const std::vector<CDataCell*>& cells, k220::PhysicalUnit& unit) {
-    unit = k220::UnitNone;
-    if (cells.empty())
-        return false;
-    for (const CDataCell* cell : cells)
-        if (!cell || !cell->HasUnit())
-            return false;
-    unit = cells.front()->GetUnit();
-    for (const CDataCell* cell : cells)
-        if (k220::UnitsDiffer(cell->GetUnit(), unit)) {
-            unit = k220::UnitNone;
-            break;
-        }
-    return true;
-}
-
 using k220::PhysicalUnit;
-constexpr PhysicalUnit kMilliampere = k220::UnitMilliampere;
 const std::vector<PhysicalUnit> kMetricStandard = {
-    k220::UnitG,    k220::UnitMPerS2,    k220::UnitMmPerS, k220::UnitMicrometre,
-    k220::UnitVolt, k220::UnitMillivolt, kMilliampere,     k220::UnitHz,
+    k220::UnitG,    k220::UnitMPerS2,    k220::UnitMmPerS,      k220::UnitMicrometre,
+    k220::UnitVolt, k220::UnitMillivolt, k220::UnitMilliampere, k220::UnitHz,
     k220::UnitRpm,  k220::UnitCps,       k220::UnitCpm};
-const std::vector<PhysicalUnit> kImperialStandard = {k220::UnitG,         k220::UnitMPerS2, k220::UnitIps,
-                                                     k220::UnitInch,      k220::UnitMil,    k220::UnitVolt,
-                                                     k220::UnitMillivolt, kMilliampere};
+const std::vector<PhysicalUnit> kImperialStandard = {
+    k220::UnitG,   k220::UnitMPerS2, k220::UnitIps,       k220::UnitInch,
+    k220::UnitMil, k220::UnitVolt,   k220::UnitMillivolt, k220::UnitMilliampere};
 const std::vector<PhysicalUnit> kBothStandard = {
     k220::UnitG,    k220::UnitMPerS2, k220::UnitMmPerS, k220::UnitIps,       k220::UnitMicrometre,
-    k220::UnitInch, k220::UnitMil,    k220::UnitVolt,   k220::UnitMillivolt, kMilliampere,
+    k220::UnitInch, k220::UnitMil,    k220::UnitVolt,   k220::UnitMillivolt, k220::UnitMilliampere,
     k220::UnitHz,   k220::UnitRpm,    k220::UnitCps,    k220::UnitCpm};
 
 // The standard units of the unit system: 0 metric, 1 imperial, 2 both.
@@ -123,8 +105,8 @@ void CDataCellParams::SetNewCellInputDefaults() {
     const auto& list = Cells();
     if (list.empty() || !HasNewCell())
         return;
-    const bool one = AllHaveOneSensorPosition(list);
-    const bool pair = AllHaveTwoSensorPositions(list);
+    const bool one = AllHaveInput(list);
+    const bool pair = AllHaveInputPair(list);
     if (!one && !pair)
         return;
     CBranch* point = list.front() ? list.front()->GetMeasPoint() : nullptr;
@@ -341,7 +323,7 @@ bool CDataCellParams::OnInitDialog() {
         if (!cell || cell->GetId() >= 1)
             continue;
         k220::PhysicalUnit unit{36, 0, 4, {}, 0};
-        if (SelectionUnit(Cells(), unit))
+        if (CommonUnit(Cells(), unit))
             AdoptStandardUnit(unit);
     }
     propList->RemoveAll();
@@ -354,10 +336,16 @@ bool CDataCellParams::OnInitDialog() {
 }
 
 void CDataCellParams::OnCancel() {
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* owner = dynamic_cast<Dialog*>(w)) {
-            owner->EndDialog(IDCANCEL);
-            return;
-        }
-    }
+    if (dialog)
+        dialog->EndDialog(IDCANCEL);
+}
+
+void CDataCellParams::NotifyOwnerOfUnit() {
+    if (dialog)
+        dialog->NotifyUnitChanged();
+}
+
+std::unique_ptr<ICellDlgPage> CreateDataCellParamsPage(CDataCellDlg& owner, CellPageKind kind) {
+    (void)kind;
+    return std::make_unique<CDataCellParams>(&owner, owner.GetCellsPtr());
 }

@@ -2,6 +2,7 @@
 
 #include "core/k220/PhysicalUnit.h"
 #include "database/DbRecords.h"
+#include "dialogs/cell/CellDlgPage.h"
 #include "model/cells/MeasParamBlock.h"
 #include "platform/ui/Dialog.h"
 
@@ -11,11 +12,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CDataCell;
 class CDataCellDlg;
 class CPropLB;
+
+// The page of the dialog's parameters (the creator of CellPageKind::Params).
+std::unique_ptr<ICellDlgPage> CreateDataCellParamsPage(CDataCellDlg& dialog, CellPageKind kind);
 
 // The key of the octave range table for a range code 1 to 9; false for other codes.
 bool OctaveRangeKey(int32_t rangeCode, int32_t& key);
@@ -84,13 +89,15 @@ enum CellParamRow : int32_t {
 // the page holds; the cells are written only when the dialog is confirmed (ApplyToCells, on
 // the save thread), except the input defaults of new cells (construction) and an imperial
 // standard unit (first show).
-class CDataCellParams : public platform::ui::Dialog {
+class CDataCellParams : public platform::ui::Dialog, public ICellDlgPage {
 public:
     static constexpr int IDD = 140;
     static constexpr int IDC_PROPLIST = 1026;
 
     CDataCellParams(CDataCellDlg* dialog, std::vector<CDataCell*>* cells, QWidget* parent = nullptr);
     ~CDataCellParams() override;
+
+    platform::ui::Dialog* GetPageWindow() override { return this; }
 
     // --- Model and choice lists ---
     // Hz to the display unit of frequency; computed on first use, then kept for the page.
@@ -156,7 +163,7 @@ public:
     // --- Template block and applying ---
     bool FillParamBlock(MeasParamBlock& block);
     // Writes the present rows into every selected cell (save thread).
-    void ApplyToCells();
+    void ApplyToCells() override;
     // Replaces the texts of the rows the template has; null: templateId 0 and false.
     bool ApplyTemplate(const SubTypeRec* templ);
 
@@ -362,6 +369,8 @@ private:
     QString FrequencyChoice(double hz);
     // "Quantity [display unit]".
     static QString QuantityEntry(const QString& quantity, const k220::PhysicalUnit& unit);
+    // Tells the dialog the unit of the Quantity row changed (currentUnit).
+    void NotifyOwnerOfUnit();
     // The not-a-number message owned by the page; false.
     bool NotANumber(const QString& text);
 };

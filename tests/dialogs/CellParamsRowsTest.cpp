@@ -1,6 +1,6 @@
 // The rows of the parameters page: which rows one cell of each data type gets, the texts of rows
 // over several cells, the sampling-frequency choices and the duration text.
-#include "CellParamsTestSupport.h"
+#include "CellParamsRowsSupport.h"
 
 #include "core/texts/StrCommon.h"
 
