@@ -128,6 +128,7 @@ protected:
         SetSchemaPauseFunction([](int) {});
         QDir().mkpath(QFileInfo(GetDbIniPath()).path());
         QDir().mkpath(GetDataFolder());
+        m_Saved = g_UserGlobalSettings;
         g_UserGlobalSettings.FreqPrec = 5;
         g_UserGlobalSettings.ValPrec = 3;
         g_UserGlobalSettings.Frequency = k220::UnitHz;
@@ -151,6 +152,7 @@ protected:
         m_Page.reset();
         Close();
         SetSchemaPauseFunction(nullptr);
+        g_UserGlobalSettings = m_Saved;
     }
     void Open() {
         m_Db = std::make_unique<DB_SQLite>(QStringLiteral("Params"), &m_Sink);
@@ -227,6 +229,7 @@ protected:
     CPropLB* List() { return m_Page ? m_Page->propList : nullptr; }
 
     const ScopedRegionalSettings m_English{EnglishSettings()};
+    cUserGlobalSettings m_Saved;
     testsupport::TempFolder m_Dir;
     QString m_Path;
     NullSink m_Sink;

@@ -252,8 +252,9 @@ TEST_F(CellParamsRowsTest, TwoCellsAgreeingOrDiffering) {
         const std::vector<CDataCell*> cells = Reopen(ids);
         Reattach();
         Page(cells);
-        if (c.text != "*")
+        if (c.text != "*") {
             EXPECT_EQ(Text(List(), c.label), c.text);
+        }
         EXPECT_GE(RowOf(List(), c.label), 0);
         const QStringList choices = Choices(List(), c.label);
         EXPECT_EQ(choices.mid(0, c.choicesStart.size()), c.choicesStart);
