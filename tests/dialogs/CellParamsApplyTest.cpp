@@ -1,10 +1,16 @@
 // The parameters page written into a template's block and into the cells (read back from the
 // reopened file), and a template's block shown in the rows.
+#include "CellDlgTestSupport.h"
 #include "CellParamsApplySupport.h"
+#include "CellSaveTestSupport.h"
 
 #include "core/FormatString.h"
 #include "core/texts/StrCommon.h"
+#include "dialogs/cell/DataCellDlg.h"
 #include "model/cells/ParamBlockAccess.h"
+
+#include <QComboBox>
+#include <QPushButton>
 
 #include <cstring>
 
@@ -290,6 +296,80 @@ TEST_F(CellParamsApplyTest, TemplateFillsTheRows) {
     EXPECT_EQ(read[0]->GetAveragesCount(), 8);
     EXPECT_EQ(read[0]->GetWindowType(0), 5);
     EXPECT_EQ(read[0]->GetSubType(), 21);
+}
+
+} // namespace
+
+namespace {
+
+class CellParamsInDialogTest : public celldlg_test::CellDlgFixture {};
+
+// A template with another unit: the page shows it, the limits page is told it, and OK writes it.
+TEST_F(CellParamsInDialogTest, TemplateUnitIsWrittenAndHandedToTheOtherPages) {
+    RegisterCellDlgPages();
+    celldlg_test::RecordingPages pages(log, {CellPageKind::Params});
+    cellsave_test::PumpingRunner runner;
+    CDataCell* cell = AddCell(P1(), CDataCellWideband::kDataType, QStringLiteral("Overall"));
+    cell->SetUnit(k220::UnitMPerS);
+    ASSERT_TRUE(cell->InsertIntoDb());
+    const int32_t id = cell->GetId();
+    MeasParamBlock block = GetDefaultMeasParamBlock(CDataCellWideband::kDataType);
+    SetParamUnit(block, k220::UnitMPerS2);
+    int templateId = -1;
+    ASSERT_TRUE(Db()->StoreSubType(templateId, QStringLiteral("Acceleration"), block.data()));
+
+    auto dlg = Show({cell});
+    auto* params = dynamic_cast<CDataCellParams*>(dlg->GetPage(CellPageKind::Params));
+    ASSERT_NE(params, nullptr);
+    celldlg_test::RecordingPage* limits = pages.Page(CellPageKind::StatLimits);
+    ASSERT_NE(limits, nullptr);
+    auto* box = Item<QComboBox>(*dlg, CDataCellDlg::IDC_TEMPLATE);
+    const int index = box->findData(templateId);
+    ASSERT_GT(index, 0);
+    modaltest::BoxSeen seen;
+    modaltest::AnswerNextBox(seen, dlg.get(), QMessageBox::Yes);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    QApplication::processEvents();
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(paramstest::Text(params->propList, QStringLiteral("Quantity")),
+              CDataCellParams::UnitToRowText(k220::UnitMPerS2));
+    EXPECT_TRUE(k220::UnitsEqual(dlg->GetCurrentUnit(), k220::UnitMPerS2));
+    ASSERT_FALSE(limits->units.empty());
+    EXPECT_TRUE(k220::UnitsEqual(limits->units.back(), k220::UnitMPerS2));
+
+    QTest::mouseClick(Item<QPushButton>(*dlg, platform::ui::IDOK), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(runner.runs, 1);
+    dlg.reset();
+    Reopen();
+    CDataCell* read = Db()->FindCell(id);
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(k220::UnitsEqual(read->GetUnit(), k220::UnitMPerS2));
+    EXPECT_EQ(read->GetSubType(), templateId);
+}
+
+// Speed cells of which one holds data name no unit: the dialog and its limits page get the
+// undefined unit, never a free-text unit without a name.
+TEST_F(CellParamsInDialogTest, SpeedCellsWithDataGiveTheUndefinedUnit) {
+    RegisterCellDlgPages();
+    celldlg_test::RecordingPages pages(log, {CellPageKind::Params});
+    CDataCell* first = AddCell(P1(), CDataCellSpeed::kDataType, QStringLiteral("S1"));
+    CDataCell* second = AddCell(P1(), CDataCellSpeed::kDataType, QStringLiteral("S2"));
+    GiveData(second);
+    auto dlg = Show({first, second});
+    auto* params = dynamic_cast<CDataCellParams*>(dlg->GetPage(CellPageKind::Params));
+    ASSERT_NE(params, nullptr);
+    EXPECT_TRUE(k220::IsUnitUndefined(params->GetCurrentUnit()));
+    EXPECT_TRUE(k220::IsUnitUndefined(dlg->GetCurrentUnit()));
+    celldlg_test::RecordingPage* limits = pages.Page(CellPageKind::StatLimits);
+    ASSERT_NE(limits, nullptr);
+    dlg->NotifyUnitChanged();
+    ASSERT_FALSE(limits->units.empty());
+    for (const k220::PhysicalUnit& unit : limits->units) {
+        EXPECT_TRUE(k220::IsUnitUndefined(unit));
+        EXPECT_FALSE(k220::IsFreeTextUnit(unit));
+    }
 }
 
 } // namespace
