@@ -335,8 +335,8 @@ TEST_F(CellParamsApplyTest, SubtypeAndValuesWrittenAgain) {
     EXPECT_EQ(m_Page->templateId, 0);
 }
 
-// A template's values replace the texts of the rows the cells have; its unit becomes the
-// unit OK writes.
+// A template's values replace the texts of the rows the cells have; the unit its Quantity row
+// shows becomes the unit OK writes.
 TEST_F(CellParamsApplyTest, TemplateFillsTheRows) {
     CDataCell* spec =
         AddCell(m_P1, CDataCellSpec::kDataType, [](CDataCell* c) { c->SetUnit(k220::UnitMPerS); });
@@ -363,10 +363,12 @@ TEST_F(CellParamsApplyTest, TemplateFillsTheRows) {
     EXPECT_EQ(Text(list, QStringLiteral("Avg")), QStringLiteral("8"));
     EXPECT_EQ(Text(list, QStringLiteral("Window Type")), QStringLiteral("Flat Top"));
     EXPECT_EQ(m_Page->templateId, 21);
-    EXPECT_TRUE(k220::UnitsEqual(m_Page->currentUnit, k220::UnitMPerS2));
+    // The unit shown: acceleration in its display unit.
+    EXPECT_TRUE(k220::UnitsEqual(m_Page->currentUnit, k220::UnitG));
+    EXPECT_TRUE(k220::UnitsEqual(m_Page->GetCurrentUnit(), k220::UnitG));
     m_Page->ApplyToCells();
     const std::vector<CDataCell*> read = SaveAndReopen({spec});
-    EXPECT_TRUE(k220::UnitsEqual(read[0]->GetUnit(), k220::UnitMPerS2));
+    EXPECT_TRUE(k220::UnitsEqual(read[0]->GetUnit(), k220::UnitG));
     EXPECT_EQ(read[0]->GetLines(), 1600);
     EXPECT_FLOAT_EQ(read[0]->GetBandRange(), 400);
     EXPECT_FLOAT_EQ(read[0]->GetOverlap(), 25);
