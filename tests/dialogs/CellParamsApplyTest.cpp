@@ -130,14 +130,22 @@ TEST_F(CellParamsApplyTest, RowsWrittenIntoEveryCell) {
     EXPECT_FLOAT_EQ(read[1]->GetFreqMin(), 15);
     EXPECT_FLOAT_EQ(read[0]->GetFreqMax(), 1000);
 
-    // An emptied row is the marker and is not written; Fmin's "< None >" writes 0.
+    // An emptied row is the marker and is not written; an emptied Fmin reads "< None >" and
+    // writes 0.
     Page(read);
-    m_Page->fmaxValue.clear();
-    m_Page->fminValue = g_strCommon.None;
+    Type(List(), QStringLiteral("Fmin[Hz]"), QString());
+    EXPECT_EQ(m_Page->fminValue, g_strCommon.None);
     m_Page->ApplyToCells();
-    read = SaveAndReopen(read);
-    EXPECT_FLOAT_EQ(read[0]->GetFreqMax(), 1000);
+    CDataCell* spec = AddCell(read[0]->GetMeasPoint(), CDataCellSpec::kDataType,
+                              [](CDataCell* c) { c->SetBandRange(800); });
+    Page({spec});
+    Type(List(), QStringLiteral("Range[Hz]"), QString());
+    EXPECT_EQ(m_Page->rangeValue, QString());
+    m_Page->ApplyToCells();
+    read = SaveAndReopen({read[0], spec});
     EXPECT_FLOAT_EQ(read[0]->GetFreqMin(), 0);
+    EXPECT_FLOAT_EQ(read[0]->GetFreqMax(), 1000);
+    EXPECT_FLOAT_EQ(read[1]->GetBandRange(), 800);
 }
 
 TEST_F(CellParamsApplyTest, RowsTheCellsKeep) {
