@@ -86,57 +86,6 @@ bool AnyOfDataType(const CellSelection& cells, int32_t type) {
     return false;
 }
 
-// Stand-ins for the selection tests that come with the rest of the common values.
-bool SameUnitQuantity(const CellSelection& cells) {
-    if (cells.empty() || !cells.front())
-        return false;
-    const int32_t q = k220::GetUnitQuantity(cells.front()->GetUnit());
-    for (const CDataCell* cell : cells)
-        if (!cell || k220::GetUnitQuantity(cell->GetUnit()) != q)
-            return false;
-    return true;
-}
-bool AllUnitsFreeText(const CellSelection& cells) {
-    for (const CDataCell* cell : cells) {
-        if (!cell)
-            return false;
-        if (cell->HasUnit() && !k220::IsFreeTextUnit(cell->GetUnit()))
-            return false;
-    }
-    return true;
-}
-bool AllUnitsEqual(const CellSelection& cells) {
-    for (const CDataCell* cell : cells)
-        if (!cell || !cells.front() || !k220::UnitsEqual(cell->GetUnit(), cells.front()->GetUnit()))
-            return false;
-    return true;
-}
-bool AllSupportValueLimits(const CellSelection& cells) {
-    if (cells.empty())
-        return false;
-    for (const CDataCell* cell : cells) {
-        if (!cell || !cell->IsStatic())
-            return false;
-        switch (cell->GetDataType()) {
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 11:
-        case 24:
-        case 33:
-        case 34:
-        case 48:
-            break;
-        default:
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 CDataCellDlg::CDataCellDlg(QWidget* parent, const std::vector<CDataCell*>& cells, IGraphHost* dbWindow,

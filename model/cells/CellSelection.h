@@ -76,3 +76,94 @@ bool CommonName(const CellSelection& cells, QString& name);
 // cell, 2 off in every cell, 0 when they differ. False with 0 when a cell is not a recording
 // cell, the channel is out of range or the selection is empty.
 bool CommonRecordChannelFlag(const CellSelection& cells, int32_t channel, int32_t which, int32_t& state);
+
+// --- The rest of the common values and tests of the properties dialog's pages ---
+// Each follows the common-value rule above unless its comment says otherwise.
+namespace k220 {
+struct PhysicalUnit;
+}
+
+// The amplitude-phase "Order/Frequency" value (0); null entries are skipped.
+bool CommonOrderFrequencyValue(const CellSelection& cells, double& value);
+bool CommonFrfResultType(const CellSelection& cells, int32_t& type);   // 0
+bool CommonFreqMin(const CellSelection& cells, float& hz);             // -1
+bool CommonDuration(const CellSelection& cells, float& seconds);       // -1
+bool CommonLines(const CellSelection& cells, int32_t& lines);          // -1
+bool CommonFreqMax(const CellSelection& cells, float& hz);             // -1
+bool CommonOctaveRange(const CellSelection& cells, int32_t& range);    // 0
+bool CommonOctaveResolution(const CellSelection& cells, int32_t& res); // 0
+bool CommonFreqWeighting(const CellSelection& cells, int32_t& weight); // -1
+// Every cell has the switch (0).
+bool CommonCsvExport(const CellSelection& cells, int32_t& value);
+bool CommonFrequencyType(const CellSelection& cells, int32_t& type); // 0
+bool CommonTrackFreqMax(const CellSelection& cells, float& hz);      // -1
+bool CommonOrderCount(const CellSelection& cells, int32_t& orders);  // -1
+bool CommonOrders(const CellSelection& cells, int32_t& orderSet);    // 0
+bool CommonOverlap(const CellSelection& cells, float& percent);      // -1
+// Both also answer false unless the first cell's database is an online database.
+bool CommonPulsesPerRotation(const CellSelection& cells, double& pulses); // -1
+bool CommonTachoTrigLevel(const CellSelection& cells, float& volts);      // -1
+bool CommonBandRange(const CellSelection& cells, float& hz);              // -1
+bool CommonSamplingFreq(const CellSelection& cells, int32_t& hz);         // -1
+// Null entries are skipped; cells whose factors differ answer false with 0.
+bool CommonResolutionFactor(const CellSelection& cells, int32_t& factor);
+bool CommonLevelAveraging(const CellSelection& cells, int32_t& type);  // 0
+bool CommonSpeedChannel(const CellSelection& cells, int32_t& channel); // -1
+// Offered for static cells (0).
+bool CommonStatExport(const CellSelection& cells, int32_t& value);
+bool CommonTrigControl(const CellSelection& cells, int32_t& control); // 0
+bool CommonTrigCount(const CellSelection& cells, int32_t& count);     // -1
+// Compared with UnitsEqual; the undefined unit.
+bool CommonUnit(const CellSelection& cells, k220::PhysicalUnit& unit);
+bool CommonVfdFreqMax(const CellSelection& cells, float& hz); // -1
+bool CommonVfdFreqMin(const CellSelection& cells, float& hz); // -1
+// 0 for a cell without the parameter; -1 (still true) when the types differ.
+bool CommonDetectType(const CellSelection& cells, int32_t& type);
+// Window 0 or 1 (0).
+bool CommonWindowType(const CellSelection& cells, int32_t index, int32_t& type);
+// The route settings of cells that can be on a route.
+bool CommonRouteIntervalSize(const CellSelection& cells, int32_t& count); // -1
+bool CommonRouteIntervalType(const CellSelection& cells, int32_t& type);  // 0
+bool CommonTransferToRoute(const CellSelection& cells, int32_t& toRoute); // 0
+// Manual-entry codes 0 not set, 2 no, 3 yes; 1 stands for cells that differ and for a cell
+// that cannot be on a route or entered by hand (false). A common 0 reads 2.
+bool CommonManualEntry(const CellSelection& cells, int32_t& entry);
+
+// False for an empty selection; else every cell's unit is of the first one's quantity.
+bool SameUnitQuantity(const CellSelection& cells);
+// Every cell with a unit has a free-text unit; false at a null entry, true when empty.
+bool AllUnitsFreeText(const CellSelection& cells);
+// Every unit equals the first one's; false at a null entry, true when empty.
+bool AllUnitsEqual(const CellSelection& cells);
+// Every cell is a static cell that takes value limits; false when empty.
+bool AllSupportValueLimits(const CellSelection& cells);
+bool AnyBalancing(const CellSelection& cells);
+bool AnyImage(const CellSelection& cells);
+bool AnyOfType(const CellSelection& cells, int32_t dataType);
+
+// What a cell's kind allows. Balancing and file cells are never sent to an instrument's route;
+// static single-value cells can be read by hand; the overall, DC, VFD bearing, demodulated
+// overall, manual, sound level, IR temperature, Smax (plain and complex), speed and processed
+// speed cells take value limits.
+bool CanBeOnRoute(const CDataCell& cell);
+bool SupportsManualEntry(const CDataCell& cell);
+bool SupportsValueLimits(const CDataCell& cell);
+
+// The names the data cell model gives the queries above.
+inline bool CommonTemplate(const CellSelection& cells, int32_t& subtype) {
+    return CommonTypeAndSubtype(cells, subtype);
+}
+inline bool CommonInput(const CellSelection& cells, int32_t index, int32_t& position) {
+    return CommonSensorPosition(cells, index, position);
+}
+inline bool AllHaveInput(const CellSelection& cells) {
+    return AllHaveOneSensorPosition(cells);
+}
+inline bool AllHaveInputPair(const CellSelection& cells) {
+    return AllHaveTwoSensorPositions(cells);
+}
+inline bool CommonPointType(const CellSelection& cells, int32_t& type) {
+    return CommonParentKind(cells, type);
+}
+// Unlike AllUnitEditable, false for an empty selection.
+bool AllUnitsEditable(const CellSelection& cells);

@@ -1,0 +1,161 @@
+// The rows of the parameters page: which rows one cell of each data type gets, the texts of rows
+// over several cells, the sampling-frequency choices and the duration text.
+#include "CellParamsTestSupport.h"
+
+#include "core/texts/StrCommon.h"
+
+#include <map>
+
+using namespace paramstest;
+
+namespace {
+
+// The row labels of the row numbers, with the frequency unit Hz.
+QStringList LabelsOf(const std::vector<int>& rows, int32_t dataType) {
+    static const std::map<int, QString> labels = {
+        {1, "Quantity"},
+        {2, "Quantity"},
+        {3, "Quantity"},
+        {4, "Input"},
+        {5, "Input A"},
+        {6, "Input B"},
+        {7, "Channel"},
+        {8, "Pulses Per Rotation"},
+        {9, "Tacho Trig Level[V]"},
+        {10, "Trigger Control"},
+        {11, "Triggers"},
+        {12, "Length[s]"},
+        {13, "Fmin[Hz]"},
+        {14, "Fmax[Hz]"},
+        {15, "FS[Hz]"},
+        {16, "FMax"},
+        {17, "Range[Hz]"},
+        {18, "Delvan Vel Fmin[Hz]"},
+        {19, "Delvan Acc Fmin[Hz]"},
+        {20, "Lines"},
+        {21, "Orders"},
+        {22, "Window Type"},
+        {23, "Window Type 2"},
+        {24, "Result type"},
+        {25, "Demod Fmin[Hz]"},
+        {26, "Demod Fmax[Hz]"},
+        {27, "VFD Fmin[Hz]"},
+        {28, "VFD Fmax[Hz]"},
+        {29, "VornicFs"},
+        {30, "FS[Hz]"},
+        {31, "Detect Type"},
+        {32, "Detect Type"},
+        {33, "Component"},
+        {35, "Averaging Type"},
+        {36, "Averaging Type"},
+        {37, "Averaging Type"},
+        {38, "Avg"},
+        {39, "Frequency Weighting"},
+        {40, "Freq. Range"},
+        {41, "Resolution"},
+        {42, "Overlap"},
+        {43, "Orders"},
+        {44, "Order/Frequency"},
+        {45, "Value"},
+        {46, "Resolution"},
+        {47, "Bin. Input"},
+        {49, "Estimated Measurement Time"},
+        {50, "Export"},
+        {52, "Interval"},
+        {53, "Bands Per Interval"},
+        {54, "Duration[HH:MM]"},
+    };
+    QStringList out;
+    for (int row : rows) {
+        if (row == 48) {
+            for (int ch = 1; ch <= 4; ++ch)
+                out << QStringLiteral("AC%1").arg(ch) << QStringLiteral("DC%1").arg(ch);
+        } else if (row == 22 && dataType == 22) {
+            out << "Window Type 1";
+        } else {
+            out << labels.at(row);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class CellParamsRowsTest : public ParamsDbFixture {};
+
+// One stored cell of each data type under a three-axis point of an online database: every row
+// its type can have (rows 10-12 with the trigger off, so the length row in seconds).
+TEST_F(CellParamsRowsTest, TheRowsOfOneCellOfEachDataType) {
+    m_Db->SetOnlineDatabase(1);
+    const std::map<int32_t, std::vector<int>> table = {
+        {1, {1, 4, 10, 12, 13, 14, 31, 36, 38, 50}},
+        {2, {1, 4, 12, 25, 26, 32, 33, 36, 38, 50}},
+        {3, {3, 31, 50}},
+        {4, {3, 4, 36, 38, 50}},
+        {5, {1, 5, 6, 10, 12, 14, 15, 36, 38, 50}},
+        {6, {2, 7, 8, 9, 36, 38, 50}},
+        {7, {1, 4, 13, 17, 20, 22, 35, 38, 42, 49}},
+        {8, {1, 4, 17, 20, 22, 25, 26, 35, 38, 42, 49}},
+        {9, {1, 4, 10, 12, 13, 14, 15, 38}},
+        {10, {1, 4, 12, 25, 26}},
+        {11, {1, 38, 50}},
+        {12, {1, 5, 6, 10, 12, 14, 15, 38}},
+        {13, {1, 4, 16, 35, 38, 43, 46}},
+        {14, {1, 4, 16, 35, 38, 44, 45, 46, 50}},
+        {15, {1, 4, 12, 13, 29}},
+        {16, {12, 30, 48}},
+        {17, {1, 5, 6, 38, 50}},
+        {18, {5, 6, 16, 38, 44, 45, 46, 50}},
+        {19, {}},
+        {20, {47, 50}},
+        {21, {}},
+        {22, {5, 6, 17, 20, 22, 23, 24, 38, 42}},
+        {23, {4, 18, 19}},
+        {24, {50}},
+        {25, {}},
+        {26, {}},
+        {27, {1, 5, 6, 16, 35, 38, 43}},
+        {28, {1, 5, 6, 50}},
+        {29, {1, 4, 14, 20, 21, 35, 38}},
+        {30, {1, 37, 38, 39, 40, 41}},
+        {31, {}},
+        {32, {}},
+        {33, {4, 37, 38, 39, 50}},
+        {34, {1, 5, 6, 10, 12, 14, 15, 35, 38, 50}},
+        {35, {1, 4, 10, 12, 13, 14, 31, 36, 38, 52, 53, 54}},
+        {36, {1, 4, 13, 17, 20, 22, 54}},
+        {37, {1, 4, 17, 20, 22, 25, 26, 54}},
+        {38, {1, 4, 14, 20, 21, 54}},
+        {39, {1, 4, 16, 43, 46, 54}},
+        {40, {1, 4, 12, 25, 26, 32, 33, 36, 38, 52, 53, 54}},
+        {41, {1, 7, 8, 9, 36, 38, 52, 53, 54}},
+        {42, {1, 5, 6, 10, 12, 14, 36, 38, 52, 53, 54}},
+        {43, {1, 4, 36, 38, 52, 53, 54}},
+        {44, {1, 4, 12, 25, 29}},
+        {45, {1, 4, 20, 22, 25, 29, 35, 38, 42}},
+        {46, {1, 50}},
+        {47, {1, 4, 13, 17, 20, 22, 38, 42}},
+        {48, {1, 4, 27, 28, 36, 38, 50}},
+        {49, {1, 4, 13, 17, 20, 22, 35, 38, 42}},
+        {50, {1, 5, 6, 13, 17, 20, 22, 23, 35, 38, 42, 49}},
+    };
+    std::map<int32_t, int32_t> ids;
+    for (const auto& [type, rows] : table)
+        if (CDataCell* cell = AddCell(m_P3, type))
+            ids[type] = cell->GetId();
+    // The rows come from the stored cells, read back from the file.
+    std::vector<int32_t> idList;
+    for (const auto& [type, id] : ids)
+        idList.push_back(id);
+    const std::vector<CDataCell*> cells = Reopen(idList);
+    ASSERT_TRUE(m_Db->IsOnlineDatabase());
+    size_t i = 0;
+    for (const auto& [type, id] : ids) {
+        CDataCell* cell = cells[i++];
+        ASSERT_NE(cell, nullptr) << type;
+        ASSERT_EQ(cell->GetDataType(), type);
+        Page({cell});
+        EXPECT_EQ(RowLabels(List()), LabelsOf(table.at(type), type)) << "type " << type;
+    }
+    EXPECT_EQ(ids.size(), table.size());
+}
