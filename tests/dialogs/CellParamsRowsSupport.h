@@ -13,6 +13,7 @@
 #include "dialogs/cell/DataCellParams.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellTypes.h"
+#include "model/cells/MeasParamRecords.h"
 #include "model/tree/Branch.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
@@ -127,6 +128,7 @@ protected:
         SetSchemaPauseFunction([](int) {});
         QDir().mkpath(QFileInfo(GetDbIniPath()).path());
         QDir().mkpath(GetDataFolder());
+        m_Saved = g_UserGlobalSettings;
         g_UserGlobalSettings.FreqPrec = 5;
         g_UserGlobalSettings.ValPrec = 3;
         g_UserGlobalSettings.Frequency = k220::UnitHz;
@@ -140,11 +142,17 @@ protected:
         m_P1 = AddBranch(m_Machine, BRANCH_POINT_1D, QStringLiteral("P1"));
         m_P2 = AddBranch(m_Machine, BRANCH_POINT_2D, QStringLiteral("P2"));
         m_P3 = AddBranch(m_Machine, BRANCH_POINT_3D, QStringLiteral("P3"));
+        m_MachineId = m_Machine->GetId();
+        m_P1Id = m_P1->GetId();
+        m_P2Id = m_P2->GetId();
+        m_P3Id = m_P3->GetId();
+        m_BranchKind = m_Machine->GetItemKind();
     }
     void TearDown() override {
         m_Page.reset();
         Close();
         SetSchemaPauseFunction(nullptr);
+        g_UserGlobalSettings = m_Saved;
     }
     void Open() {
         m_Db = std::make_unique<DB_SQLite>(QStringLiteral("Params"), &m_Sink);
@@ -168,6 +176,20 @@ protected:
         for (int32_t id : ids)
             found.push_back(m_Db->FindCell(id));
         return found;
+    }
+    CBranch* Point(int axes) { return axes == 1 ? m_P1 : axes == 2 ? m_P2 : m_P3; }
+    // The fixture's branches in the reopened tree.
+    void Reattach() {
+        auto* root = m_Db->GetTreeRoot();
+        CBranch* found[4] = {};
+        const int32_t ids[4] = {m_MachineId, m_P1Id, m_P2Id, m_P3Id};
+        for (int i = 0; i < 4; ++i)
+            found[i] = dynamic_cast<CBranch*>(root->FindItem(ids[i], m_BranchKind));
+        m_Machine = found[0];
+        m_P1 = found[1];
+        m_P2 = found[2];
+        m_P3 = found[3];
+        ASSERT_TRUE(m_Machine && m_P1 && m_P2 && m_P3);
     }
     CBranch* AddBranch(CBranch* parent, int32_t type, const QString& name) {
         auto* b = new CBranch(m_Db.get(), parent, type);
@@ -207,6 +229,7 @@ protected:
     CPropLB* List() { return m_Page ? m_Page->propList : nullptr; }
 
     const ScopedRegionalSettings m_English{EnglishSettings()};
+    cUserGlobalSettings m_Saved;
     testsupport::TempFolder m_Dir;
     QString m_Path;
     NullSink m_Sink;
@@ -215,6 +238,7 @@ protected:
     CBranch* m_P1 = nullptr;
     CBranch* m_P2 = nullptr;
     CBranch* m_P3 = nullptr;
+    int32_t m_MachineId = 0, m_P1Id = 0, m_P2Id = 0, m_P3Id = 0, m_BranchKind = 0;
     int m_Names = 0;
     std::vector<CDataCell*> m_Cells;
     std::unique_ptr<QWidget> m_Window;
