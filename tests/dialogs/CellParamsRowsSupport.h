@@ -90,8 +90,9 @@ inline void Type(CPropLB* list, const QString& label, const QString& text, int n
     const int r = RowOf(list, label, nth);
     ASSERT_GE(r, 0) << label.toStdString();
     CProp* editor = list->Rows()[r]->editors.front();
-    if (auto* open = dynamic_cast<CPropCombo*>(editor))
+    if (auto* open = dynamic_cast<CPropCombo*>(editor)) {
         EXPECT_EQ(open->Editor(), nullptr) << "an editor is still open in " << label.toStdString();
+    }
     // A closed pick list leaves no window active; editors end only in an active one.
     list->window()->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(list->window()));
