@@ -59,7 +59,7 @@ k220::PhysicalUnit UndefinedUnit() {
 }
 
 bool IsDefined(const k220::PhysicalUnit& unit) {
-    return unit.unit != 0;
+    return !k220::IsUnitUndefined(unit);
 }
 
 // The list of numbers, each followed by ", ", with the trailing commas and blanks cut off.

@@ -279,6 +279,8 @@ protected:
         g_UserGlobalSettings.DispDataInMultiEdit = 1;
         g_UserGlobalSettings.OrvexLogLevel = 5;
         g_UserGlobalSettings.DbgSkipEval = 0;
+        g_UserGlobalSettings.Velocity = k220::UnitMmPerS;
+        g_UserGlobalSettings.Acceleration = k220::UnitMPerS2;
         OpenCopy(false);
         SetDbWindowFinder([this](I_Db* db) -> QObject* { return db == m_Db.get() ? host.get() : nullptr; });
     }
