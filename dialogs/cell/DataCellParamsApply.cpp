@@ -32,10 +32,6 @@ bool IsMarker(const QString& text) {
     return text == g_strCommon.PrevValues;
 }
 
-QString FrequencyText(float hz, float factor) {
-    return FormatValueText(double(hz) * double(factor), 10);
-}
-
 } // namespace
 
 bool CDataCellParams::FillParamBlock(MeasParamBlock& block) {
@@ -127,17 +123,6 @@ bool CDataCellParams::FillParamBlock(MeasParamBlock& block) {
         SetParamFRespResultType(block, ParseFRespResultText(frfResultValue));
     return true;
 }
-
-namespace {
-
-// The factor of "Speed / n" or "Frequency / n".
-bool ResolutionFactorOf(QString text, int32_t& factor) {
-    text.remove(g_strCommon.Speed + QStringLiteral(" / "));
-    text.remove(g_strCommon.Freq + QStringLiteral(" / "));
-    return ParseIntText(text, factor);
-}
-
-} // namespace
 
 void CDataCellParams::ApplyToCells() {
     const float factor = GetFrequencyFactor();
@@ -292,7 +277,7 @@ void CDataCellParams::ApplyToCells() {
             if (value > 0)
                 cell->SetFrequencyValue(value * sign);
         }
-        if (present(RowResolution, resolutionValue) && ResolutionFactorOf(resolutionValue, number))
+        if (present(RowResolution, resolutionValue) && ParseResolutionFactorText(resolutionValue, number))
             cell->SetResolutionFactor(number);
         if (present(RowBinaryInput, binaryInputValue))
             cell->SetBinaryInput(TextToInt(binaryInputValue) - 1);
@@ -337,17 +322,6 @@ void CDataCellParams::ApplyToCells() {
     }
 }
 
-namespace {
-
-// The channel text of a sensor position 1 to 6; the marker for any other.
-QString PositionText(const std::array<ChannelSensorRec, 6>& sensors, int32_t position) {
-    if (position < 1 || position > 6)
-        return g_strCommon.PrevValues;
-    return GetChannelText(sensors[size_t(position - 1)].TreePos, 0);
-}
-
-} // namespace
-
 bool CDataCellParams::ApplyTemplate(const SubTypeRec* templ) {
     if (!templ) {
         templateId = 0;
@@ -356,7 +330,6 @@ bool CDataCellParams::ApplyTemplate(const SubTypeRec* templ) {
     MeasParamBlock block{};
     std::memcpy(block.data(), templ->Data, block.size());
     const CellList& cells = Cells();
-    const float factor = GetFrequencyFactor();
 
     if (AllHave(cells, &CDataCell::HasSpecAverageType))
         avgTypeValueA = GetAveragingText(GetParamAverageType(block));
@@ -367,23 +340,23 @@ bool CDataCellParams::ApplyTemplate(const SubTypeRec* templ) {
         averagesValue = count > 1 ? FormatIntGrouped(count) : g_strCommon.Avg_Off;
     }
     if (AllHaveInput(cells))
-        inputValue = PositionText(sensors, GetParamSensorPosition(block, 0));
+        GetInputChannelText(GetParamSensorPosition(block, 0), inputValue);
     if (AllHaveInputPair(cells)) {
-        inputAValue = PositionText(sensors, GetParamSensorPosition(block, 0));
-        inputBValue = PositionText(sensors, GetParamSensorPosition(block, 1));
+        GetInputChannelText(GetParamSensorPosition(block, 0), inputAValue);
+        GetInputChannelText(GetParamSensorPosition(block, 1), inputBValue);
     }
     if (AllHave(cells, &CDataCell::HasDetectType))
         detectValueFull = GetDetectionTextEx(GetParamDetectType(block), 1);
     if (AllHave(cells, &CDataCell::HasAuxDetectType))
         detectValuePlain = GetDetectionTextEx(GetParamDetectType(block), 0);
     if (AllHave(cells, &CDataCell::HasEnvFreqMin))
-        demodFminValue = FrequencyText(GetParamEnvFreqMin(block), factor);
+        demodFminValue = FrequencyText(GetParamEnvFreqMin(block), 10);
     if (AllHave(cells, &CDataCell::HasEnvFreqMax))
-        demodFmaxValue = FrequencyText(GetParamEnvFreqMax(block), factor);
+        demodFmaxValue = FrequencyText(GetParamEnvFreqMax(block), 10);
     if (AllHave(cells, &CDataCell::HasFreqMax))
-        fmaxValue = FrequencyText(GetParamFreqMax(block), factor);
+        fmaxValue = FrequencyText(GetParamFreqMax(block), 10);
     if (AllHave(cells, &CDataCell::HasFreqMin))
-        fminValue = FrequencyText(GetParamFreqMin(block), factor);
+        fminValue = FrequencyText(GetParamFreqMin(block), 10);
     if (AllHave(cells, &CDataCell::HasLines))
         linesValue = FormatIntGrouped(GetParamLines(block));
     if (AllHave(cells, &CDataCell::HasOrderSet))
@@ -391,7 +364,7 @@ bool CDataCellParams::ApplyTemplate(const SubTypeRec* templ) {
     if (AllHave(cells, &CDataCell::HasOverlap))
         overlapValue = FormatValueText(GetParamOverlap(block), 10) + QStringLiteral("%");
     if (AllHave(cells, &CDataCell::HasBandRange))
-        rangeValue = FrequencyText(GetParamBandRange(block), factor);
+        rangeValue = FrequencyText(GetParamBandRange(block), 10);
     if (AllHave(cells, &CDataCell::HasUnit)) {
         const k220::PhysicalUnit unit = GetParamUnit(block);
         unitValueA = unitValueB = UnitToRowText(unit);

@@ -1,23 +1,23 @@
 // The parameters page's state as built for a selection: the choice lists in the frequency
 // display unit, the lists that follow the cells' type, point and settings, and the input
 // defaults of new cells.
-#include "CellParamsTestSupport.h"
+#include "CellParamsApplySupport.h"
 
 #include "platform/PrivateProfile.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 
-using namespace cellparams;
+using namespace paramstest;
 
 namespace {
 
-class CellParamsModelTest : public ParamsFixture {};
+class CellParamsModelTest : public ParamsModelFixture {};
 
 TEST_F(CellParamsModelTest, FrequencyChoicesFollowTheDisplayUnitFixedOncePerPage) {
-    CDataCell* overall = AddCell(m_Point1, CDataCellWideband::kDataType);
+    CDataCell* overall = AddCell(m_P1, CDataCellWideband::kDataType);
     g_UserGlobalSettings.Frequency = k220::UnitCpm;
-    CDataCellParams& page = MakePage({overall});
+    CDataCellParams& page = Model({overall});
     EXPECT_FLOAT_EQ(page.GetFrequencyFactor(), 60.0f);
     EXPECT_EQ(page.fmaxChoices.mid(0, 2), QStringList({"6,000", "12,000"}));
     EXPECT_EQ(page.rangeChoices, page.fmaxChoices);
@@ -28,7 +28,7 @@ TEST_F(CellParamsModelTest, FrequencyChoicesFollowTheDisplayUnitFixedOncePerPage
     g_UserGlobalSettings.Frequency = k220::UnitHz;
     EXPECT_FLOAT_EQ(page.GetFrequencyFactor(), 60.0f);
 
-    CDataCellParams& hz = MakePage({overall});
+    CDataCellParams& hz = Model({overall});
     ASSERT_EQ(hz.octRangeChoices.size(), 9);
     EXPECT_EQ(hz.octRangeChoices.value(8), QStringLiteral("1 - 63"));
     EXPECT_EQ(hz.octRangeChoices.value(1), QStringLiteral("16 - 16,000"));
@@ -69,31 +69,32 @@ void GiveFreeTextSensor(CBranch* point) {
 }
 
 TEST_F(CellParamsModelTest, ListsThatFollowTheCellsTypeAndPoint) {
-    CDataCell* spec = AddCell(m_Point1, CDataCellSpec::kDataType);
-    CDataCell* overall = AddCell(m_Point1, CDataCellWideband::kDataType);
-    CDataCell* overall2 = AddCell(m_Point1, CDataCellWideband::kDataType);
-    CDataCell* env = AddCell(m_Point1, CDataCellEnvWideband::kDataType);
-    CDataCell* frf = AddCell(m_Point2, CDataCellFResp::kDataType);
+    CDataCell* spec = AddCell(m_P1, CDataCellSpec::kDataType);
+    CDataCell* overall = AddCell(m_P1, CDataCellWideband::kDataType);
+    CDataCell* overall2 = AddCell(m_P1, CDataCellWideband::kDataType);
+    CDataCell* env = AddCell(m_P1, CDataCellEnvWideband::kDataType);
+    CDataCell* frf = AddCell(m_P2, CDataCellFResp::kDataType);
 
-    EXPECT_EQ(MakePage({spec}).fminChoices, QStringList({"< None >", "1", "2", "5", "10"}));
-    EXPECT_EQ(MakePage({overall}).fminChoices.size(), 8);
-    EXPECT_EQ(MakePage({overall}).fminChoices.back(), QStringLiteral("5,000"));
+    EXPECT_EQ(Model({spec}).fminChoices, QStringList({"< None >", "1", "2", "5", "10"}));
+    EXPECT_EQ(Model({overall}).fminChoices.size(), 8);
+    EXPECT_EQ(Model({overall}).fminChoices.back(), QStringLiteral("5,000"));
 
-    EXPECT_EQ(MakePage({env}).unitChoicesA, QStringList({"Acceleration [g]", "Voltage [V]"}));
-    EXPECT_EQ(MakePage({overall}).unitChoicesA,
-              QStringList({"Acceleration [g]", "Velocity [mm/s]", "Displacement [µm]", "Current [mA]", "Voltage [V]",
-                           "Pressure [kPa]"}));
-    EXPECT_EQ(MakePage({spec}).avgTypeChoicesA, QStringList({"Linear", "Peak hold", "Time Synchro"}));
-    EXPECT_EQ(MakePage({overall}).avgTypeChoicesA, QStringList({"Linear", "Peak hold"}));
+    EXPECT_EQ(Model({env}).unitChoicesA, QStringList({"Acceleration [g]", "Voltage [V]"}));
+    EXPECT_EQ(Model({overall}).unitChoicesA,
+              QStringList({"Acceleration [g]", "Velocity [mm/s]", "Displacement [µm]", "Current [mA]",
+                           "Voltage [V]", "Pressure [kPa]"}));
+    EXPECT_EQ(Model({spec}).avgTypeChoicesA, QStringList({"Linear", "Peak hold", "Time Synchro"}));
+    EXPECT_EQ(Model({overall}).avgTypeChoicesA, QStringList({"Linear", "Peak hold"}));
 
-    CDataCellParams& frfPage = MakePage({frf});
+    CDataCellParams& frfPage = Model({frf});
     EXPECT_EQ(frfPage.windowLabel, QStringLiteral("Window Type 1"));
-    EXPECT_EQ(frfPage.windowChoices, QStringList({"Hanning", "Rectangular", "Flat Top", "Transient", "Exponential"}));
-    CDataCellParams& specPage = MakePage({spec});
+    EXPECT_EQ(frfPage.windowChoices,
+              QStringList({"Hanning", "Rectangular", "Flat Top", "Transient", "Exponential"}));
+    CDataCellParams& specPage = Model({spec});
     EXPECT_EQ(specPage.windowLabel, QStringLiteral("Window Type"));
     EXPECT_EQ(specPage.windowChoices.size(), 3);
-    EXPECT_EQ(specPage.detectChoicesFull,
-              QStringList({"RMS", "True 0-P", "True P-P", "Scaled 0-P", "Scaled P-P", "Kurtosis", "Crest", "Avg"}));
+    EXPECT_EQ(specPage.detectChoicesFull, QStringList({"RMS", "True 0-P", "True P-P", "Scaled 0-P",
+                                                       "Scaled P-P", "Kurtosis", "Crest", "Avg"}));
     EXPECT_EQ(specPage.detectChoicesPlain, QStringList({"RMS", "0-P", "P-P"}));
     EXPECT_EQ(specPage.inputChoices, QStringList({"", "1D", "A", "B", "X", "Y", "Z"}));
     EXPECT_EQ(specPage.ordersRangeChoices, QStringList({"1/2, 1-10", "1-10", "1/2, 1-5", "1-5"}));
@@ -102,21 +103,21 @@ TEST_F(CellParamsModelTest, ListsThatFollowTheCellsTypeAndPoint) {
     EXPECT_EQ(specPage.unitChoicesB.at(9), QStringLiteral("Percent [%]"));
 
     // One more entry for a single cell whose point's first sensor has a free-text unit.
-    GiveFreeTextSensor(m_Point1);
-    EXPECT_EQ(MakePage({overall}).unitChoicesA.size(), 7);
-    EXPECT_EQ(MakePage({overall}).unitChoicesA.back(), QStringLiteral("bar"));
-    EXPECT_EQ(MakePage({env}).unitChoicesA.size(), 3);
-    EXPECT_EQ(MakePage({overall, overall2}).unitChoicesA.size(), 6);
+    GiveFreeTextSensor(m_P1);
+    EXPECT_EQ(Model({overall}).unitChoicesA.size(), 7);
+    EXPECT_EQ(Model({overall}).unitChoicesA.back(), QStringLiteral("bar"));
+    EXPECT_EQ(Model({env}).unitChoicesA.size(), 3);
+    EXPECT_EQ(Model({overall, overall2}).unitChoicesA.size(), 6);
 }
 
 TEST_F(CellParamsModelTest, TemplateIdIsTheCommonSubtype) {
-    CDataCell* a = AddCell(m_Point1, CDataCellWideband::kDataType, [](CDataCell* c) { c->SetSubType(14); });
-    CDataCell* b = AddCell(m_Point1, CDataCellWideband::kDataType, [](CDataCell* c) { c->SetSubType(14); });
-    CDataCell* c = AddCell(m_Point1, CDataCellWideband::kDataType, [](CDataCell* c) { c->SetSubType(15); });
-    CDataCell* spec = AddCell(m_Point1, CDataCellSpec::kDataType, [](CDataCell* c) { c->SetSubType(14); });
-    EXPECT_EQ(MakePage({a, b}).templateId, 14);
-    EXPECT_EQ(MakePage({a, c}).templateId, -1);
-    EXPECT_EQ(MakePage({a, spec}).templateId, -1);
+    CDataCell* a = AddCell(m_P1, CDataCellWideband::kDataType, [](CDataCell* c) { c->SetSubType(14); });
+    CDataCell* b = AddCell(m_P1, CDataCellWideband::kDataType, [](CDataCell* c) { c->SetSubType(14); });
+    CDataCell* c = AddCell(m_P1, CDataCellWideband::kDataType, [](CDataCell* c) { c->SetSubType(15); });
+    CDataCell* spec = AddCell(m_P1, CDataCellSpec::kDataType, [](CDataCell* c) { c->SetSubType(14); });
+    EXPECT_EQ(Model({a, b}).templateId, 14);
+    EXPECT_EQ(Model({a, c}).templateId, -1);
+    EXPECT_EQ(Model({a, spec}).templateId, -1);
 }
 
 // New cells measure at the first channels of their point before any row shows; stored cells
@@ -127,11 +128,9 @@ TEST_F(CellParamsModelTest, NewCellsTakeTheFirstInputsOfTheirPoint) {
         int32_t type;
         int32_t input0, input1;
     } cases[] = {
-        {m_Point1, CDataCellWideband::kDataType, 1, -1},
-        {m_Point2, CDataCellWideband::kDataType, 2, -1},
-        {m_Point2, CDataCellSMAX::kDataType, 2, 3},
-        {m_Point3, CDataCellWideband::kDataType, 4, -1},
-        {m_Point3, CDataCellSMAX::kDataType, 4, 5},
+        {m_P1, CDataCellWideband::kDataType, 1, -1}, {m_P2, CDataCellWideband::kDataType, 2, -1},
+        {m_P2, CDataCellSMAX::kDataType, 2, 3},      {m_P3, CDataCellWideband::kDataType, 4, -1},
+        {m_P3, CDataCellSMAX::kDataType, 4, 5},
     };
     for (const Case& c : cases) {
         CBranch* point = c.point;
@@ -139,7 +138,7 @@ TEST_F(CellParamsModelTest, NewCellsTakeTheFirstInputsOfTheirPoint) {
         CDataCell* fresh2 = NewCell(point, c.type);
         fresh->SetSensorPosition(6, 0);
         fresh2->SetSensorPosition(6, 0);
-        MakePage({fresh, fresh2});
+        Model({fresh, fresh2});
         for (CDataCell* cell : {fresh, fresh2}) {
             EXPECT_EQ(cell->GetSensorPosition(0), c.input0) << c.type << " at " << point->GetType();
             if (c.input1 > 0) {
@@ -147,11 +146,11 @@ TEST_F(CellParamsModelTest, NewCellsTakeTheFirstInputsOfTheirPoint) {
             }
         }
     }
-    CDataCell* stored = AddCell(m_Point3, CDataCellSMAX::kDataType, [](CDataCell* c) {
+    CDataCell* stored = AddCell(m_P3, CDataCellSMAX::kDataType, [](CDataCell* c) {
         c->SetSensorPosition(6, 0);
         c->SetSensorPosition(4, 1);
     });
-    MakePage({stored});
+    Model({stored});
     EXPECT_EQ(stored->GetSensorPosition(0), 6);
     EXPECT_EQ(stored->GetSensorPosition(1), 4);
 }
@@ -159,24 +158,26 @@ TEST_F(CellParamsModelTest, NewCellsTakeTheFirstInputsOfTheirPoint) {
 // The channel list reads the virtual-unit limit once per run, so the limit of 64 is seen in a
 // run of its own.
 TEST_F(CellParamsModelTest, ChannelChoicesFollowTheVirtualUnitLimit) {
-    CDataCell* speed = AddCell(m_Point1, CDataCellSpeed::kDataType);
+    CDataCell* speed = AddCell(m_P1, CDataCellSpeed::kDataType);
     const QByteArray limit = qgetenv("ORVEX_TEST_CHANNEL_LIMIT");
     if (!limit.isEmpty()) {
-        ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Other_v2"), QStringLiteral("VirtualUnitMaxChannel"),
-                                              QString::fromLatin1(limit), g_UserGlobalSettings.GetFilePath()));
+        ASSERT_TRUE(platform::WritePrivateProfileString(
+            QStringLiteral("Other_v2"), QStringLiteral("VirtualUnitMaxChannel"), QString::fromLatin1(limit),
+            g_UserGlobalSettings.GetFilePath()));
         QStringList expected;
         for (int i = 1; i <= 16; ++i)
             expected << QString::number(i);
-        EXPECT_EQ(MakePage({speed}).channelChoices, expected);
+        EXPECT_EQ(Model({speed}).channelChoices, expected);
         return;
     }
-    EXPECT_EQ(MakePage({speed}).channelChoices, QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(Model({speed}).channelChoices, QStringList({"1", "2", "3", "4"}));
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORVEX_TEST_CHANNEL_LIMIT"), QStringLiteral("64"));
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=CellParamsModelTest.ChannelChoicesFollowTheVirtualUnitLimit")});
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=CellParamsModelTest.ChannelChoicesFollowTheVirtualUnitLimit")});
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
     EXPECT_TRUE(child.readAllStandardOutput().contains("[  PASSED  ] 1 test"));
