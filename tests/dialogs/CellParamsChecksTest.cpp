@@ -1,7 +1,7 @@
 // The checks of the parameters page's number rows, driven by typing into the rows: the limits,
 // the messages for text that is no number, the pair rows kept consistent, dependent rows rebuilt.
 #include "CellParamsRowsSupport.h"
-#include "CellParamsTestSupport.h"
+#include "CellParamsApplySupport.h"
 
 #include "app/ModalDriver.h"
 #include "core/ValueText.h"
@@ -159,7 +159,7 @@ TEST_F(CellParamsChecksTest, TypedTextsAndTheRowsTheyLeave) {
         Page(cells);
         for (const Step& s : c.before)
             Type(List(), s.label, s.typed);
-        cellparams::BoxRecorder boxes;
+        BoxRecorder boxes;
         m_Page->templateId = 4;
         Type(List(), c.step.label, c.step.typed);
         Settle();

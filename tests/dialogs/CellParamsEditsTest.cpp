@@ -2,7 +2,7 @@
 // text, the estimated time, resolution lists and speed values, the component row and the
 // duration text; and which edits end the template.
 #include "CellParamsRowsSupport.h"
-#include "CellParamsTestSupport.h"
+#include "CellParamsApplySupport.h"
 
 #include "core/texts/StrCommon.h"
 
@@ -102,7 +102,7 @@ TEST_F(CellParamsEditsTest, TheSecondDetectionSwitchesTheComponent) {
 }
 
 TEST_F(CellParamsEditsTest, TheDurationRow) {
-    cellparams::BoxRecorder boxes;
+    BoxRecorder boxes;
     Page({AddCell(m_P1, 35)});
     m_Page->templateId = 3;
     Type(List(), "Duration[HH:MM]", "1:00");
@@ -119,7 +119,7 @@ TEST_F(CellParamsEditsTest, TheDurationRow) {
 // Cells of different durations: leaving the row with "< Various >" is refused, and the default
 // it gets instead is what OK writes into every cell.
 TEST_F(CellParamsEditsTest, VariousDurationsBecomeTheDefault) {
-    cellparams::BoxRecorder boxes;
+    BoxRecorder boxes;
     std::vector<int32_t> ids;
     for (int32_t seconds : {3600, 7200})
         ids.push_back(AddCell(m_P1, 35, [&](CDataCell* c) { c->SetAccumDuration(seconds); })->GetId());
