@@ -422,12 +422,14 @@ void CDataCellParams::FillRows() {
     has = CommonEnvFreqMax(sel, value);
     frequencyRow(has, value, demodFmaxValue, &demodFmaxChoices, g_strCommon.EnvFmax, RowDemodFmax,
                  &CDataCellParams::CheckDemodFmax, false, 10, editable);
+    // VFD rows keep the frequency precision: at two digits 25600 Hz would show, and be written
+    // back, as 26000.
     has = CommonVfdFreqMin(sel, value);
     frequencyRow(has, value, vfdFminValue, &vfdFminChoices, g_strCommon.VFDFmin, RowVfdFmin,
-                 &CDataCellParams::CheckVfdFmin, false, 2, editable);
+                 &CDataCellParams::CheckVfdFmin, false, FreqDigits(), editable);
     has = CommonVfdFreqMax(sel, value);
     frequencyRow(has, value, vfdFmaxValue, &vfdFmaxChoices, g_strCommon.VFDFmax, RowVfdFmax,
-                 &CDataCellParams::CheckVfdFmax, false, 2, editable);
+                 &CDataCellParams::CheckVfdFmax, false, FreqDigits(), editable);
     if (CommonVornicFreq(sel, value)) {
         if (value < 0) {
             vornicFsValue = Marker();

@@ -546,3 +546,7 @@ bool AnyImage(const CellSelection& cells) {
 bool AnyOfType(const CellSelection& cells, int32_t dataType) {
     return AnyOf(cells, [dataType](const CDataCell& c) { return c.GetDataType() == dataType; });
 }
+
+bool AllUnitsEditable(const CellSelection& cells) {
+    return AllOf(cells, false, [](const CDataCell& c) { return c.IsUnitEditable(); });
+}

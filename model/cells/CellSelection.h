@@ -162,3 +162,8 @@ inline bool AllHaveInput(const CellSelection& cells) {
 inline bool AllHaveInputPair(const CellSelection& cells) {
     return AllHaveTwoSensorPositions(cells);
 }
+inline bool CommonPointType(const CellSelection& cells, int32_t& type) {
+    return CommonParentKind(cells, type);
+}
+// Unlike AllUnitEditable, false for an empty selection.
+bool AllUnitsEditable(const CellSelection& cells);

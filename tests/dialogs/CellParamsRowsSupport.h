@@ -35,8 +35,10 @@
 namespace paramstest {
 
 inline void Settle() {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 10; ++i) {
         QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 inline QStringList RowLabels(const CPropLB* list) {
@@ -87,21 +89,32 @@ inline bool Enabled(const CPropLB* list, const QString& label, int nth = 0) {
 inline void Type(CPropLB* list, const QString& label, const QString& text, int nth = 0) {
     const int r = RowOf(list, label, nth);
     ASSERT_GE(r, 0) << label.toStdString();
+    CProp* editor = list->Rows()[r]->editors.front();
+    if (auto* open = dynamic_cast<CPropCombo*>(editor)) {
+        EXPECT_EQ(open->Editor(), nullptr) << "an editor is still open in " << label.toStdString();
+    }
+    // A closed pick list leaves no window active; editors end only in an active one.
+    list->window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(list->window()));
     list->setFocus();
     list->BeginEditCell(r, 1);
-    CProp* editor = list->Rows()[r]->editors.front();
     if (auto* combo = dynamic_cast<CPropCombo*>(editor)) {
         QPointer<CFloatingCombo> box = combo->Editor();
         ASSERT_TRUE(box) << label.toStdString();
         if (box->isEditable()) {
-            box->setEditText(text);
+            // Typed whole: no completion from the choices.
+            box->setCompleter(nullptr);
             box->setFocus();
-            QTest::keyClick(box, Qt::Key_Return);
+            box->lineEdit()->setText(text);
+            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
         } else {
             const int index = box->findText(text);
             ASSERT_GE(index, 0) << text.toStdString();
             box->setCurrentIndex(index);
             box->hidePopup();
+            Settle();
+            EXPECT_FALSE(box) << "the pick list stays open: " << label.toStdString();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         }
     } else if (auto* edit = dynamic_cast<CPropEdit*>(editor)) {
         QPointer<CFloatingEdit> line = edit->Editor();
@@ -223,6 +236,9 @@ protected:
         m_Page->Create(m_Window.get());
         m_Page->setGeometry(0, 0, 680, 480);
         m_Window->show();
+        // Editors end on losing the focus, which only an active window reports.
+        m_Window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_Window.get()));
         Settle();
         return *m_Page;
     }

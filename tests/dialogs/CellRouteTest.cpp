@@ -95,6 +95,17 @@ protected:
         }
         gridtest::Settle();
     }
+    // The pixels of text in a cell of the list, as painted.
+    static int InkInCell(CPropLB* list, int row, int column) {
+        const QImage image = gridtest::GrabViewport(list);
+        const platform::ui::RECT r = gridtest::Cell(list, row, column);
+        int ink = 0;
+        for (int y = r.top + 1; y < r.bottom - 1; ++y)
+            for (int x = r.left + 2; x < r.right - 2; ++x)
+                if (image.pixelColor(x, y).lightness() < 170)
+                    ++ink;
+        return ink;
+    }
     std::vector<RouteCols> ReadBack(const std::vector<int32_t>& ids) {
         Reopen();
         std::vector<RouteCols> out;
@@ -132,6 +143,11 @@ TEST_F(CellRoute, DifferentCountsShowVariousAndOkKeepsThemWhileWritingTheType) {
     dlg->GetTabs()->SelectPageByWindow(page);
     gridtest::Settle();
     graphwnd_test::SaveArtefact(dlg->grab().toImage(), QStringLiteral("cell-route-three-cells.png"));
+    // The interval row paints both its editors' texts; no fourth row is painted.
+    CPropLB* list = page->GetPropList();
+    EXPECT_GT(InkInCell(list, 1, 1), 0);
+    EXPECT_GT(InkInCell(list, 1, 2), 0);
+    EXPECT_EQ(list->GetRowCount(), 3);
     const std::vector<int32_t> ids = Ids(cells);
     PressOk(*dlg);
     dlg.reset();
@@ -244,6 +260,11 @@ TEST_F(CellRoute, LastReadingOfOneCell) {
         dlg->GetTabs()->SelectPageByWindow(Page(*dlg));
         gridtest::Settle();
         graphwnd_test::SaveArtefact(dlg->grab().toImage(), QStringLiteral("cell-route-one-cell.png"));
+        // The read-only time is painted, the empty third column of its row is not.
+        CPropLB* list = Page(*dlg)->GetPropList();
+        const int row = list->FindRow("Last Reading Time");
+        EXPECT_GT(InkInCell(list, row, 1), 0);
+        EXPECT_EQ(InkInCell(list, row, 2), 0);
     }
 }
 
@@ -276,6 +297,22 @@ TEST_F(CellRoute, TheTemplatesRoutePartIsShownAndWritten) {
         PressOk(*dlg);
     }
     EXPECT_EQ(ReadBack(ids), (std::vector<RouteCols>{{2, 30, 2, 3}, {3, 30, 2, 3}}));
+}
+
+// Cancel on the page ends the whole dialog and nothing is written.
+TEST_F(CellRoute, CancelOnThePageEndsTheDialogWithoutSaving) {
+    CDataCell* cell = Cell(1, "X", {1, 7, 1, 2});
+    const int32_t id = cell->GetId();
+    auto dlg = Show({cell});
+    Edit(*dlg, "Interval", 1, "30");
+    EXPECT_EQ(RowTexts(Page(*dlg), "Interval").value(0), QStringLiteral("30"));
+    Page(*dlg)->reject();
+    QApplication::processEvents();
+    EXPECT_EQ(dlg->result(), platform::ui::IDCANCEL);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(runner.runs, 0);
+    dlg.reset();
+    EXPECT_EQ(ReadBack({id}), (std::vector<RouteCols>{{1, 7, 1, 2}}));
 }
 
 // The page's own conversions.

@@ -328,6 +328,10 @@ TEST(CellSelectionCommon, Tests) {
         {"AllHaveInput manual", AllHaveInput, {1, 3}, false},
         {"AllHaveInputPair", AllHaveInputPair, {12, 22}, true},
         {"AllHaveInputPair one channel", AllHaveInputPair, {12, 7}, false},
+        {"AllUnitsEditable empty", AllUnitsEditable, {}, false},
+        {"AllUnitsEditable", AllUnitsEditable, {1, 7}, true},
+        {"AllUnitsEditable fixed unit", AllUnitsEditable, {1, 24}, false},
+        {"AllUnitsEditable with null", AllUnitsEditable, {1, 0}, false},
     };
     for (const TestCase& c : cases) {
         Cells s(c.types);
@@ -336,8 +340,8 @@ TEST(CellSelectionCommon, Tests) {
 }
 
 // The template and the input: false without cells or with different types; else the common id,
-// -1 (template) or 0 (input) when the cells differ.
-TEST(CellSelectionCommon, TemplateAndInputFollowTheModelRule) {
+// -1 (template) or 0 (input) when the cells differ. The point type: false and 0 when it differs.
+TEST(CellSelectionCommon, TemplateInputAndPointTypeFollowTheModelRule) {
     int32_t value = 99;
     EXPECT_FALSE(CommonTemplate({}, value));
     EXPECT_EQ(value, -1);
@@ -359,6 +363,18 @@ TEST(CellSelectionCommon, TemplateAndInputFollowTheModelRule) {
     EXPECT_EQ(value, 2);
     spectra[1].SetInput(3, 0);
     EXPECT_TRUE(CommonInput(spectra.cells, 0, value));
+    EXPECT_EQ(value, 0);
+
+    // The point type: false and 0 when the points differ.
+    CBranch machine(nullptr, nullptr, BRANCH_MACHINE);
+    CBranch p2(nullptr, &machine, BRANCH_POINT_2D);
+    CBranch p3(nullptr, &machine, BRANCH_POINT_3D);
+    spectra[0].SetParent(&p2);
+    spectra[1].SetParent(&p2);
+    EXPECT_TRUE(CommonPointType(spectra.cells, value));
+    EXPECT_EQ(value, BRANCH_POINT_2D);
+    spectra[1].SetParent(&p3);
+    EXPECT_FALSE(CommonPointType(spectra.cells, value));
     EXPECT_EQ(value, 0);
 }
 
