@@ -281,3 +281,31 @@ TEST_F(CellParamsRowsTest, SampleRateChoicesAndDurationTexts) {
     for (const auto& [seconds, text] : durations)
         EXPECT_EQ(CDataCellParams::FormatDurationText(seconds), text) << seconds;
 }
+
+// Spectra of different averages and overlaps show the marker in both rows, and OK after an
+// edit of another row leaves each cell's own values in the file.
+TEST_F(CellParamsRowsTest, DifferingAveragesAndOverlapsAreKept) {
+    const QString marker = g_strCommon.PrevValues;
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 2; ++i)
+        ids.push_back(AddCell(m_P1, 7, [&](CDataCell* c) {
+                          c->SetAveragesCount(i == 0 ? 4 : 8);
+                          c->SetOverlap(i == 0 ? 25.f : 50.f);
+                          c->SetLines(400);
+                      })->GetId());
+    Page(Reopen(ids));
+    EXPECT_EQ(Text(List(), "Avg"), marker);
+    EXPECT_EQ(Choices(List(), "Avg").front(), marker);
+    EXPECT_EQ(Text(List(), "Overlap"), marker);
+    Type(List(), "Lines", "800");
+    m_Page->ApplyToCells();
+    for (CDataCell* cell : m_Cells)
+        ASSERT_TRUE(cell->InsertIntoDb());
+    const std::vector<CDataCell*> read = Reopen(ids);
+    EXPECT_EQ(read[0]->GetAveragesCount(), 4);
+    EXPECT_EQ(read[1]->GetAveragesCount(), 8);
+    EXPECT_EQ(read[0]->GetOverlap(), 25.f);
+    EXPECT_EQ(read[1]->GetOverlap(), 50.f);
+    EXPECT_EQ(read[0]->GetLines(), 800);
+    EXPECT_EQ(read[1]->GetLines(), 800);
+}
