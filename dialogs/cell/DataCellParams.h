@@ -360,6 +360,8 @@ protected:
     void OnOK() override {}
     // Escape inside the page ends the whole dialog.
     void OnCancel() override;
+    // Enter and Escape inside the page go to OnOK and OnCancel, not on to the dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildChoiceLists();

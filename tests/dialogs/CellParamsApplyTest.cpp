@@ -460,4 +460,36 @@ TEST_F(CellParamsInDialogTest, SpeedCellsWithDataGiveTheUndefinedUnit) {
     }
 }
 
+// Enter inside the page does nothing; Escape, or the page's own cancel, ends the dialog with
+// Cancel and writes nothing.
+TEST_F(CellParamsInDialogTest, EnterDoesNothingAndCancelEndsTheDialog) {
+    RegisterCellDlgPages();
+    celldlg_test::RecordingPages pages(log, {CellPageKind::Params});
+    cellsave_test::PumpingRunner runner;
+    CDataCell* cell = AddCell(P1(), CDataCellSpec::kDataType, QStringLiteral("Spectrum"));
+    cell->SetLines(400);
+    ASSERT_TRUE(cell->InsertIntoDb());
+    const int32_t id = cell->GetId();
+    for (bool escape : {true, false}) {
+        CDataCellDlg dlg(nullptr, {cell}, host.get());
+        bool enterKeptIt = false;
+        modaltest::ModalSteps steps({[&](QWidget*) {
+            auto* params = dynamic_cast<CDataCellParams*>(dlg.GetPage(CellPageKind::Params));
+            ASSERT_NE(params, nullptr);
+            params->linesValue = QStringLiteral("800");
+            QTest::keyClick(params, Qt::Key_Return);
+            enterKeptIt = dlg.isVisible() && runner.runs == 0;
+            if (escape)
+                QTest::keyClick(params->propList, Qt::Key_Escape);
+            else
+                params->reject();
+        }});
+        EXPECT_EQ(dlg.DoModal(), platform::ui::IDCANCEL);
+        EXPECT_TRUE(enterKeptIt);
+    }
+    EXPECT_EQ(runner.runs, 0);
+    Reopen();
+    EXPECT_EQ(Db()->FindCell(id)->GetLines(), 400);
+}
+
 } // namespace
