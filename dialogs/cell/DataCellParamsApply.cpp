@@ -66,10 +66,11 @@ bool CDataCellParams::FillParamBlock(MeasParamBlock& block) {
     if (AllHave(cells, &CDataCell::HasFreqMin))
         SetParamFreqMin(block, GetFmin(hz) ? hz : 0.0f);
 
-    const bool allDuration = AllHave(cells, &CDataCell::HasDuration);
+    // The length row is read once: its message shows once however often it is written.
     float length = 0;
-    if (allDuration)
-        SetParamDuration(block, GetLength(length) ? length : 1.0f);
+    const bool lengthRead = AllHave(cells, &CDataCell::HasDuration) && GetLength(length);
+    if (AllHave(cells, &CDataCell::HasDuration))
+        SetParamDuration(block, lengthRead ? length : 1.0f);
     if (AllHave(cells, &CDataCell::HasLines)) {
         int32_t lines = 0;
         if (!ParseIntText(linesValue, lines)) {
@@ -86,11 +87,11 @@ bool CDataCellParams::FillParamBlock(MeasParamBlock& block) {
     // Trigger: "Off" (or no trigger) keeps the record length, "On" stores the count.
     int32_t control = 0;
     if (!AllHave(cells, &CDataCell::HasTrigger)) {
-        if (allDuration && GetLength(length))
+        if (lengthRead)
             SetParamDuration(block, length);
     } else if (GetTriggerControl(control)) {
         if (control == 1) {
-            if (allDuration && GetLength(length))
+            if (lengthRead)
                 SetParamDuration(block, length);
         } else if (control == 2) {
             SetParamTrigControl(block, 2);

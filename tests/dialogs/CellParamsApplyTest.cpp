@@ -108,6 +108,20 @@ TEST_F(CellParamsApplyTest, TemplateBlockOfBadNumbers) {
     EXPECT_FLOAT_EQ(GetParamBandRange(block), 25600);
     EXPECT_EQ(boxes.texts, QStringList({FormatString(g_strCommon.NotNumberFmt, QStringLiteral("1.5")),
                                         FormatString(g_strCommon.NotNumberFmt, QStringLiteral("wide"))}));
+
+    // A length that is no number is told once and stored as 1 s.
+    CDataCell* overall =
+        AddCell(m_P1, CDataCellWideband::kDataType, [](CDataCell* c) { c->SetDuration(0.5f); });
+    CDataCellParams& overallPage = Model({overall});
+    overallPage.triggerControlValue = QStringLiteral("Off");
+    overallPage.lengthValue = QStringLiteral("long");
+    boxes.texts.clear();
+    MeasParamBlock overallBlock = GetDefaultMeasParamBlock(CDataCellWideband::kDataType);
+    ASSERT_TRUE(overallPage.FillParamBlock(overallBlock));
+    EXPECT_EQ(boxes.texts, QStringList(FormatString(g_strCommon.NotNumberFmt, QStringLiteral("long"))));
+    std::unique_ptr<CDataCell> read(CreateNewDataCell(CDataCellWideband::kDataType, m_Db.get(), m_P1));
+    ASSERT_TRUE(read->SetMeasParamBlock(overallBlock));
+    EXPECT_FLOAT_EQ(read->GetDuration(), 1);
 }
 
 // The rows a user leaves alone are not written; what is typed goes into every cell.
