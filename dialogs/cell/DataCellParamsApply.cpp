@@ -162,8 +162,10 @@ void CDataCellParams::ApplyToCells() {
             cell->SetFreqMin(hzOf(fminValue));
         if (present(RowFmax, fmaxValue))
             cell->SetFreqMax(hzOf(fmaxValue));
+        // Read without replacing the row's text: the list may still paint it.
         float fs = 0;
-        if (HasRow(RowFs) && GetSamplingFrequency(fs) && fs >= 0)
+        SamplingFrequencyOf(fsValue, fs);
+        if (HasRow(RowFs) && fs >= 0)
             cell->SetSamplingFreq(fs / factor);
         if (present(RowDemodFmin, demodFminValue))
             cell->SetEnvFreqMin(hzOf(demodFminValue));

@@ -258,6 +258,7 @@ TEST_F(CellParamsApplyTest, TypedRowsReachTheirParameters) {
         bool twoAxis;
         std::vector<std::pair<QString, QString>> typed;
         Check check;
+        std::function<void(CDataCell*)> setUp = nullptr;
     } cases[] = {
         {CDataCellOctaveSpec::kDataType,
          false,
@@ -295,6 +296,11 @@ TEST_F(CellParamsApplyTest, TypedRowsReachTheirParameters) {
          true,
          {{"Input A", "B"}, {"Input B", "A"}},
          [](CDataCell* c) { return c->GetSensorPosition(0) == 3 && c->GetSensorPosition(1) == 2; }},
+        {CDataCellTime::kDataType,
+         false,
+         {{"FS[Hz]", "By Band Fmax"}},
+         [](CDataCell* c) { return c->GetSamplingFreq() == 0; },
+         [](CDataCell* c) { c->SetFreqMax(1000), c->SetSamplingFreq(8192); }},
         {CDataCellVFDBearing::kDataType,
          false,
          {{"VFD Fmin[Hz]", "100"}},
@@ -312,7 +318,10 @@ TEST_F(CellParamsApplyTest, TypedRowsReachTheirParameters) {
     const std::pair<int32_t, int32_t> ids{m_P1->GetId(), m_P2->GetId()};
     const int32_t kind = m_P1->GetItemKind();
     for (const Case& c : cases) {
-        CDataCell* cell = AddCell(c.twoAxis ? m_P2 : m_P1, c.type);
+        CDataCell* cell = AddCell(c.twoAxis ? m_P2 : m_P1, c.type, [&c](CDataCell* made) {
+            if (c.setUp)
+                c.setUp(made);
+        });
         Page({cell});
         for (const auto& [label, text] : c.typed)
             Type(List(), label, text);
