@@ -2,6 +2,7 @@
 
 #include "core/CodeTexts.h"
 #include "model/cells/CellDisplay.h"
+#include "model/cells/RefSpec.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -392,6 +393,68 @@ TEST_F(DataCellDlgTest, PictureOfTheFrame) {
     EXPECT_LT(tabs->geometry().bottom(), ok->geometry().top());
     EXPECT_GT(ok->geometry().left(), dlg->width() / 2);
     EXPECT_EQ(picture.size(), dlg->size());
+}
+
+} // namespace
+
+namespace {
+
+// The reference record is set before the reference pages are made.
+TEST_F(DataCellDlgTest, ReferenceRecordBeforeTheReferencePages) {
+    RecordingPages pages(log);
+    struct Case {
+        int32_t type;
+        bool storedValue;
+        int valueType;
+    };
+    for (const Case& c : {Case{1, false, 1}, Case{20, false, 1}, Case{1, true, 1}}) {
+        CDataCell* cell = AddCell(P1(), c.type, QStringLiteral("Ref"));
+        MeasValue ref{};
+        SetMeasValueType(ref, 1);
+        SetMeasValueMain(ref, 4.25);
+        ref.time = MsToFileTime(kDataTime);
+        if (c.storedValue) {
+            ASSERT_TRUE(cell->SaveRefValues({ref}));
+        }
+        auto dlg = Show({cell});
+        ASSERT_NE(pages.Page(K::StatRef), nullptr) << c.type;
+        EXPECT_EQ(dlg->m_statRefCell, cell);
+        EXPECT_EQ(dlg->m_statRefId, 0);
+        EXPECT_EQ(dlg->m_statRefModified, 0);
+        EXPECT_EQ(GetMeasValueType(dlg->m_statRef), c.valueType) << c.type;
+        EXPECT_EQ(dlg->m_statRef.value1, c.storedValue ? 4.25 : 0.0);
+        EXPECT_EQ(dlg->m_statRef.time, c.storedValue ? ref.time : 0u);
+        EXPECT_EQ(dlg->m_refSpec, nullptr);
+    }
+
+    // A spectrum without a stored reference gets an empty one; with one, its time in the record.
+    CDataCell* spectrum = AddCell(P1(), 7, QStringLiteral("Spec"));
+    auto dlg = Show({spectrum});
+    ASSERT_NE(dlg->m_refSpec, nullptr);
+    EXPECT_EQ(dlg->m_refSpec->GetName(), QStringLiteral("RefSpec"));
+    EXPECT_EQ(dlg->m_refSpec->lines.GetCount(), 0);
+    EXPECT_EQ(dlg->m_statRefCell, nullptr);
+    dlg.reset();
+    RefSpec stored;
+    stored.Time = MsToFileTime(kDataTime);
+    ASSERT_TRUE(spectrum->SaveRefXml(stored));
+    dlg = Show({spectrum});
+    ASSERT_NE(dlg->m_refSpec, nullptr);
+    EXPECT_EQ(dlg->m_refSpec->Time, stored.Time);
+    EXPECT_EQ(dlg->m_statRefCell, spectrum);
+    EXPECT_EQ(dlg->m_statRef.time, stored.Time);
+    EXPECT_TRUE(GetMeasValueFlag7(dlg->m_statRef));
+}
+
+// After the save, each cell's database window shows the cell again.
+TEST_F(DataCellDlgTest, OkRefreshesTheViewsOfEachCell) {
+    RecordingPages pages(log);
+    auto dlg = Show({Stored(1), Stored(2)}, false);
+    log->Clear();
+    QTest::mouseClick(Item<QPushButton>(*dlg, platform::ui::IDOK), Qt::LeftButton);
+    EXPECT_EQ(dlg->result(), platform::ui::IDOK);
+    EXPECT_EQ(log->Count("RefreshCellViews"), 2u);
+    EXPECT_LT(log->IndexOf("Params ApplyToCells (worker)"), log->IndexOf("RefreshCellViews"));
 }
 
 } // namespace
