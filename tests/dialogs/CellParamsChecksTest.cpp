@@ -1,7 +1,7 @@
 // The checks of the parameters page's number rows, driven by typing into the rows: the limits,
 // the messages for text that is no number, the pair rows kept consistent, dependent rows rebuilt.
-#include "CellParamsRowsSupport.h"
 #include "CellParamsApplySupport.h"
+#include "CellParamsRowsSupport.h"
 
 #include "app/ModalDriver.h"
 #include "core/ValueText.h"

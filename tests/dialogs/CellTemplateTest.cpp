@@ -172,6 +172,33 @@ TEST_F(CellTemplateTest, AnUnusedTemplateIsDeletedAfterYes) {
     EXPECT_EQ(TemplateRows(id), 0);
 }
 
+// A row the database refuses to delete: the delete's own message, and the box keeps the entry.
+TEST_F(CellTemplateTest, FailingDeleteSaysSoAndKeepsTheEntry) {
+    const int id = AddTemplate(1, QStringLiteral("Gone"));
+    RecordingPages pages(log);
+    CDataCell* cell = AddCell(P1(), 1, QStringLiteral("Own"));
+    cell->SetSubType(id);
+    auto dlg = Show({cell});
+    speedtest::SqliteTool(m_Path, QStringLiteral("CREATE TRIGGER Keep BEFORE DELETE ON Tbl_SubTypes "
+                                                 "BEGIN SELECT RAISE(ABORT, 'kept'); END;"));
+    modaltest::BoxSeen question;
+    modaltest::BoxSeen failed;
+    modaltest::ModalSteps steps({
+        [&question](QWidget* modal) {
+            question.shown = true;
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
+        },
+        Box(&failed),
+    });
+    QTest::mouseClick(DeleteButton(*dlg), Qt::LeftButton);
+    EXPECT_TRUE(question.shown);
+    EXPECT_EQ(failed.text, QStringLiteral("Failed to delete template"));
+    EXPECT_EQ(failed.caption, QStringLiteral("Error"));
+    EXPECT_EQ(Box(*dlg)->currentData().toInt(), id);
+    EXPECT_NE(Db()->FindSubType(id), nullptr);
+    EXPECT_EQ(TemplateRows(id), 1);
+}
+
 TEST_F(CellTemplateTest, DeletingNoTemplateOrABuiltInOneIsRefused) {
     RecordingPages pages(log);
     auto dlg = Show({AddCell(P1(), TypeOfTemplate(3), QStringLiteral("Own"))});

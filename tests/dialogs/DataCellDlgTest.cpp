@@ -395,10 +395,6 @@ TEST_F(DataCellDlgTest, PictureOfTheFrame) {
     EXPECT_EQ(picture.size(), dlg->size());
 }
 
-} // namespace
-
-namespace {
-
 // The reference record is set before the reference pages are made.
 TEST_F(DataCellDlgTest, ReferenceRecordBeforeTheReferencePages) {
     RecordingPages pages(log);
