@@ -1,8 +1,8 @@
 // What the parameters page re-derives after a row was edited through its editor: the averages
 // text, the estimated time, resolution lists and speed values, the component row and the
 // duration text; and which edits end the template.
-#include "CellParamsRowsSupport.h"
 #include "CellParamsApplySupport.h"
+#include "CellParamsRowsSupport.h"
 
 #include "core/texts/StrCommon.h"
 
