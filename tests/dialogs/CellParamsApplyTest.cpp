@@ -7,12 +7,14 @@
 #include "core/FormatString.h"
 #include "core/texts/StrCommon.h"
 #include "dialogs/cell/DataCellDlg.h"
+#include "model/cells/CellSelection.h"
 #include "model/cells/ParamBlockAccess.h"
 
 #include <QComboBox>
 #include <QPushButton>
 
 #include <cstring>
+#include <functional>
 
 using namespace paramstest;
 
@@ -222,6 +224,82 @@ TEST_F(CellParamsApplyTest, LinesRangeAndVornicFsOnlyAboveZero) {
         EXPECT_FLOAT_EQ(read[0]->GetBandRange(), c.range) << c.typed.toStdString();
         EXPECT_FLOAT_EQ(read[1]->GetVornicFs(), c.vornic) << c.typed.toStdString();
         m_P1 = dynamic_cast<CBranch*>(read[0]->GetMeasPoint());
+    }
+}
+
+// Each kind of row typed by the user reaches its parameter in the file (in each case the rows
+// typed into come before those picked from a list).
+TEST_F(CellParamsApplyTest, TypedRowsReachTheirParameters) {
+    using Check = std::function<bool(CDataCell*)>;
+    struct Case {
+        int32_t type;
+        bool twoAxis;
+        std::vector<std::pair<QString, QString>> typed;
+        Check check;
+    } cases[] = {
+        {CDataCellOctaveSpec::kDataType,
+         false,
+         {{"Frequency Weighting", "C"},
+          {"Freq. Range", "1 - 63"},
+          {"Resolution", "1/12"},
+          {"Averaging Type", "Peak hold"}},
+         [](CDataCell* c) {
+             return c->GetFreqWeighting() == 3 && c->GetOctaveRange() == 9 && c->GetOctaveResolution() == 3 &&
+                    c->GetOctaveAverageType() == 2;
+         }},
+        {CDataCellDensity_WB::kDataType,
+         false,
+         {{"Bands Per Interval", "12"}, {"Duration[HH:MM]", "1:30"}, {"Interval", "Decade"}},
+         [](CDataCell* c) {
+             return c->GetDensInterval() == 10 && c->GetDensBandsPerInterval() == 12 &&
+                    c->GetAccumDuration() == 5400;
+         }},
+        {CDataCellWideband::kDataType,
+         false,
+         {{"Avg", "8"}, {"Export", "No"}, {"Detect Type", "True P-P"}, {"Averaging Type", "Max"}},
+         [](CDataCell* c) {
+             return c->GetStatExport() == 1 && c->GetDetectType() == 3 && c->GetAveragesCount() == 8 &&
+                    c->GetValueAverageType() == 4;
+         }},
+        {CDataCellEnvWideband::kDataType,
+         false,
+         {{"Demod Fmin[Hz]", "500"}, {"Component", "DC"}},
+         [](CDataCell* c) { return c->GetEnvFreqMin() == 500 && c->GetSignalComponent() == 2; }},
+        {CDataCellSpec::kDataType,
+         false,
+         {{"Window Type", "Flat Top"}, {"Overlap", "25%"}},
+         [](CDataCell* c) { return c->GetWindowType(0) == 5 && c->GetOverlap() == 25; }},
+        {CDataCellSMAX::kDataType,
+         true,
+         {{"Input A", "B"}, {"Input B", "A"}},
+         [](CDataCell* c) { return c->GetSensorPosition(0) == 3 && c->GetSensorPosition(1) == 2; }},
+        {CDataCellVFDBearing::kDataType,
+         false,
+         {{"VFD Fmin[Hz]", "100"}},
+         [](CDataCell* c) { return c->GetVfdFreqMin() == 100; }},
+        {CDataCellRecord::kDataType,
+         false,
+         {{"AC1", "On"}, {"DC2", "On"}},
+         [](CDataCell* c) {
+             int32_t ac = 0, dc = 0, dc1 = 0;
+             return CommonRecordChannelFlag({c}, 0, 1, ac) && ac == 1 &&
+                    CommonRecordChannelFlag({c}, 1, 0, dc) && dc == 1 &&
+                    CommonRecordChannelFlag({c}, 0, 0, dc1) && dc1 == 2;
+         }},
+    };
+    const std::pair<int32_t, int32_t> ids{m_P1->GetId(), m_P2->GetId()};
+    const int32_t kind = m_P1->GetItemKind();
+    for (const Case& c : cases) {
+        CDataCell* cell = AddCell(c.twoAxis ? m_P2 : m_P1, c.type);
+        Page({cell});
+        for (const auto& [label, text] : c.typed)
+            Type(List(), label, text);
+        m_Page->ApplyToCells();
+        const std::vector<CDataCell*> read = SaveAndReopen({cell});
+        EXPECT_TRUE(c.check(read[0])) << "type " << c.type;
+        I_DB_TreeItem* root = m_Db->GetTreeRoot();
+        m_P1 = dynamic_cast<CBranch*>(root->FindItem(ids.first, kind));
+        m_P2 = dynamic_cast<CBranch*>(root->FindItem(ids.second, kind));
     }
 }
 
