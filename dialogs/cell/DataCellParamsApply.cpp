@@ -366,11 +366,12 @@ bool CDataCellParams::ApplyTemplate(const SubTypeRec* templ) {
     if (AllHave(cells, &CDataCell::HasBandRange))
         rangeValue = FrequencyText(GetParamBandRange(block), 10);
     if (AllHave(cells, &CDataCell::HasUnit)) {
-        const k220::PhysicalUnit unit = GetParamUnit(block);
-        unitValueA = unitValueB = UnitToRowText(unit);
-        // The unit shown is the unit OK writes, and the other pages follow it.
-        if ((HasRow(RowQuantity) || HasRow(RowQuantityB)) && !k220::IsUnitUndefined(unit)) {
-            currentUnit = unit;
+        const QString text = UnitToRowText(GetParamUnit(block));
+        unitValueA = unitValueB = text;
+        // The unit shown is the unit OK writes, as when the Quantity entry is picked, and the
+        // other pages follow it.
+        if ((HasRow(RowQuantity) || HasRow(RowQuantityB)) && !text.isEmpty()) {
+            currentUnit = UnitFromRowText(text);
             NotifyOwnerOfUnit();
         }
     }

@@ -130,14 +130,22 @@ TEST_F(CellParamsApplyTest, RowsWrittenIntoEveryCell) {
     EXPECT_FLOAT_EQ(read[1]->GetFreqMin(), 15);
     EXPECT_FLOAT_EQ(read[0]->GetFreqMax(), 1000);
 
-    // An emptied row is the marker and is not written; Fmin's "< None >" writes 0.
+    // An emptied row is the marker and is not written; an emptied Fmin reads "< None >" and
+    // writes 0.
     Page(read);
-    m_Page->fmaxValue.clear();
-    m_Page->fminValue = g_strCommon.None;
+    Type(List(), QStringLiteral("Fmin[Hz]"), QString());
+    EXPECT_EQ(m_Page->fminValue, g_strCommon.None);
     m_Page->ApplyToCells();
-    read = SaveAndReopen(read);
-    EXPECT_FLOAT_EQ(read[0]->GetFreqMax(), 1000);
+    CDataCell* spec = AddCell(read[0]->GetMeasPoint(), CDataCellSpec::kDataType,
+                              [](CDataCell* c) { c->SetBandRange(800); });
+    Page({spec});
+    Type(List(), QStringLiteral("Range[Hz]"), QString());
+    EXPECT_EQ(m_Page->rangeValue, QString());
+    m_Page->ApplyToCells();
+    read = SaveAndReopen({read[0], spec});
     EXPECT_FLOAT_EQ(read[0]->GetFreqMin(), 0);
+    EXPECT_FLOAT_EQ(read[0]->GetFreqMax(), 1000);
+    EXPECT_FLOAT_EQ(read[1]->GetBandRange(), 800);
 }
 
 TEST_F(CellParamsApplyTest, RowsTheCellsKeep) {
@@ -335,8 +343,8 @@ TEST_F(CellParamsApplyTest, SubtypeAndValuesWrittenAgain) {
     EXPECT_EQ(m_Page->templateId, 0);
 }
 
-// A template's values replace the texts of the rows the cells have; its unit becomes the
-// unit OK writes.
+// A template's values replace the texts of the rows the cells have; the unit its Quantity row
+// shows becomes the unit OK writes.
 TEST_F(CellParamsApplyTest, TemplateFillsTheRows) {
     CDataCell* spec =
         AddCell(m_P1, CDataCellSpec::kDataType, [](CDataCell* c) { c->SetUnit(k220::UnitMPerS); });
@@ -363,10 +371,12 @@ TEST_F(CellParamsApplyTest, TemplateFillsTheRows) {
     EXPECT_EQ(Text(list, QStringLiteral("Avg")), QStringLiteral("8"));
     EXPECT_EQ(Text(list, QStringLiteral("Window Type")), QStringLiteral("Flat Top"));
     EXPECT_EQ(m_Page->templateId, 21);
-    EXPECT_TRUE(k220::UnitsEqual(m_Page->currentUnit, k220::UnitMPerS2));
+    // The unit shown: acceleration in its display unit.
+    EXPECT_TRUE(k220::UnitsEqual(m_Page->currentUnit, k220::UnitG));
+    EXPECT_TRUE(k220::UnitsEqual(m_Page->GetCurrentUnit(), k220::UnitG));
     m_Page->ApplyToCells();
     const std::vector<CDataCell*> read = SaveAndReopen({spec});
-    EXPECT_TRUE(k220::UnitsEqual(read[0]->GetUnit(), k220::UnitMPerS2));
+    EXPECT_TRUE(k220::UnitsEqual(read[0]->GetUnit(), k220::UnitG));
     EXPECT_EQ(read[0]->GetLines(), 1600);
     EXPECT_FLOAT_EQ(read[0]->GetBandRange(), 400);
     EXPECT_FLOAT_EQ(read[0]->GetOverlap(), 25);
