@@ -1,5 +1,7 @@
 #include "CellDlgTestSupport.h"
 
+#include "dialogs/cell/DataCellParams.h"
+#include "dialogs/cell/DataCellRoute.h"
 #include "model/tree/TreePaths.h"
 #include "support/ScopedFileSizeLimit.h"
 
@@ -337,6 +339,44 @@ TEST_F(CellTemplateTest, FailingStoreShowsTheMessageAndKeepsTheBox) {
     dlg.reset();
     Reopen();
     EXPECT_EQ(Db()->FindSubTypeByName(QStringLiteral("Full")), nullptr);
+}
+
+// With the real parameters and route pages: the block is the page's, the route part the
+// route page's, both read back from the file.
+TEST_F(CellTemplateTest, SaveAsTemplateWithThePagesStoresTheirBlockAndRoutePart) {
+    RegisterCellDlgPages();
+    RecordingPages pages(log, {K::Params, K::Route});
+    CDataCell* cell = Stored(1);
+    auto dlg = Show({cell});
+    auto* route = dynamic_cast<CDataCellRoute*>(dlg->GetPage(K::Route));
+    ASSERT_NE(route, nullptr);
+    ASSERT_NE(dynamic_cast<CDataCellParams*>(dlg->GetPage(K::Params)), nullptr);
+    route->intervalCountValue = QStringLiteral("7");
+    modaltest::BoxSeen saved;
+    modaltest::ModalSteps steps({Type(QStringLiteral("With pages")), Box(&saved)});
+    QTest::mouseClick(SaveButton(*dlg), Qt::LeftButton);
+    ASSERT_TRUE(saved.shown);
+    const int id = Box(*dlg)->currentData().toInt();
+    EXPECT_EQ(dynamic_cast<CDataCellParams*>(dlg->GetPage(K::Params))->templateId, id);
+    MeasParamBlock own;
+    ASSERT_TRUE(cell->GetMeasParamBlock(own));
+    dlg.reset();
+
+    Reopen();
+    SubTypeRec rec;
+    ASSERT_TRUE(Db()->FindSubTypeCopy(id, rec));
+    EXPECT_EQ(rec.Name, QStringLiteral("With pages"));
+    int32_t type = 0;
+    memcpy(&type, rec.Data, sizeof type);
+    EXPECT_EQ(type, 1);
+    // The unedited page gives the cell's own parameters.
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(rec.Data), 64),
+              QByteArray(reinterpret_cast<const char*>(own.data()), 64));
+    QString xml;
+    ASSERT_TRUE(Db()->ReadSubTypeXmlParams(id, &xml));
+    XmlSubtypePar read;
+    read.FromText(xml);
+    EXPECT_EQ(read.Route->IntSize, 7);
 }
 
 } // namespace

@@ -15,6 +15,7 @@ namespace {
 
 class DataCellDlgTest : public CellDlgFixture {
 protected:
+    std::vector<CDataCell*> dlgCells;
     // The kinds of the pages made, in tab order.
     static std::vector<CellPageKind> Kinds(const RecordingPages& pages) {
         std::vector<CellPageKind> kinds;
@@ -188,24 +189,31 @@ TEST_F(DataCellDlgTest, InformationLineCountsAndIds) {
 // refused with the focus back in the field.
 TEST_F(DataCellDlgTest, NameRules) {
     RecordingPages pages(log);
-    CDataCell* a = AddCell(P1(), 1, QStringLiteral("Alpha"));
-    CDataCell* b = AddCell(P1(), 1, QStringLiteral("Beta"));
-    auto dlg = Show({a, b});
+    const int32_t idA = AddCell(P1(), 1, QStringLiteral("Alpha"))->GetId();
+    const int32_t idB = AddCell(P1(), 1, QStringLiteral("Beta"))->GetId();
+    auto names = [this, idA, idB] {
+        dlgCells = {Db()->FindCell(idA), Db()->FindCell(idB)};
+        return std::make_pair(dlgCells[0]->GetName(), dlgCells[1]->GetName());
+    };
+    names();
+    auto dlg = Show(dlgCells);
     EXPECT_EQ(NameEdit(*dlg)->text(), QStringLiteral("---"));
     EXPECT_EQ(NameEdit(*dlg)->selectedText(), QStringLiteral("---"));
     ClickOk(*dlg);
     EXPECT_FALSE(dlg->isVisible());
-    EXPECT_EQ(a->GetName(), QStringLiteral("Alpha"));
-    EXPECT_EQ(b->GetName(), QStringLiteral("Beta"));
+    dlg.reset();
+    Reopen();
+    EXPECT_EQ(names(), std::make_pair(QStringLiteral("Alpha"), QStringLiteral("Beta")));
 
-    dlg = Show({a, b});
+    dlg = Show(dlgCells);
     NameEdit(*dlg)->setText(QStringLiteral("  Bob's \"fan\"  "));
     ClickOk(*dlg);
-    EXPECT_EQ(a->GetName(), QStringLiteral("Bob~s ~fan~"));
-    EXPECT_EQ(b->GetName(), QStringLiteral("Bob~s ~fan~"));
+    dlg.reset();
+    Reopen();
+    EXPECT_EQ(names(), std::make_pair(QStringLiteral("Bob~s ~fan~"), QStringLiteral("Bob~s ~fan~")));
 
     for (const QString& blank : {QStringLiteral("   "), QString(), QStringLiteral(" \t ")}) {
-        dlg = Show({a});
+        dlg = Show({dlgCells[0]});
         NameEdit(*dlg)->setText(blank);
         modaltest::BoxSeen seen;
         modaltest::AnswerNextBox(seen, nullptr);
@@ -217,7 +225,7 @@ TEST_F(DataCellDlgTest, NameRules) {
         EXPECT_TRUE(dlg->isVisible());
         EXPECT_EQ(dlg->focusWidget(), NameEdit(*dlg));
         EXPECT_EQ(NameEdit(*dlg)->selectedText(), blank);
-        EXPECT_EQ(a->GetName(), QStringLiteral("Bob~s ~fan~"));
+        EXPECT_EQ(dlgCells[0]->GetName(), QStringLiteral("Bob~s ~fan~"));
         EXPECT_EQ(log->Count("Params PrepareSave (gui)"), 2u) << "the save ran for the refused name";
     }
 }
