@@ -309,3 +309,21 @@ TEST_F(CellParamsRowsTest, DifferingAveragesAndOverlapsAreKept) {
     EXPECT_EQ(read[0]->GetLines(), 800);
     EXPECT_EQ(read[1]->GetLines(), 800);
 }
+
+// A spectrum and a time waveform together: the rows both have, the first Quantity row among
+// them; speed cells show their unit read-only, applied only while no cell holds data.
+TEST_F(CellParamsRowsTest, MixedSelectionsAndTheSpeedUnit) {
+    Page({AddCell(m_P2, 7), AddCell(m_P2, 9)});
+    EXPECT_EQ(RowLabels(List()), (QStringList{"Quantity", "Input", "Fmin[Hz]", "Avg"}));
+    EXPECT_TRUE(m_Page->HasRow(RowQuantity));
+
+    CDataCell* speed = AddCell(m_P1, 6);
+    Page({speed});
+    EXPECT_FALSE(Enabled(List(), "Quantity"));
+    EXPECT_TRUE(m_Page->HasRow(RowSpeedQuantity));
+    const int32_t id = speed->GetId();
+    ASSERT_TRUE(speed->SetHasData(true));
+    Page(Reopen({id}));
+    EXPECT_FALSE(Enabled(List(), "Quantity"));
+    EXPECT_FALSE(m_Page->HasRow(RowSpeedQuantity));
+}
