@@ -281,7 +281,7 @@ void CDataCellDlg::FillTemplates() {
     m_template->setCurrentIndex(0);
     int32_t subtype = -1;
     I_Db* db = GetDb();
-    if (db && CommonTypeAndSubtype(m_Cells, subtype)) {
+    if (db && CommonTemplate(m_Cells, subtype)) {
         const int32_t type = CommonDataType(m_Cells);
         const int32_t firstTemplate = m_Cells.front() ? m_Cells.front()->GetSubType() : 0;
         for (const SubTypeRec& rec : db->GetSubTypesCopy()) {

@@ -1,37 +1,60 @@
 #include "dialogs/cell/DataCellDlg.h"
 
+#include "dialogs/cell/DataCellParams.h"
+
+#include <cstring>
+
 // What the dialog asks of its parameters page.
 
 CDataCellParams* CDataCellDlg::ParamsPage() const {
-    return nullptr;
+    return dynamic_cast<CDataCellParams*>(m_paramsDlg.get());
 }
 
 k220::PhysicalUnit CDataCellDlg::GetCurrentUnit() const {
-    return k220::PhysicalUnit{};
+    const CDataCellParams* page = ParamsPage();
+    return page ? page->GetCurrentUnit() : k220::PhysicalUnit{};
 }
 
 bool CDataCellDlg::GetFrequencyRange(double& fmin, double& fmax) const {
-    (void)fmin, (void)fmax;
-    return false;
+    CDataCellParams* page = ParamsPage();
+    float low = 0, high = 0;
+    if (!page || !page->GetFrequencyRange(low, high))
+        return false;
+    fmin = low;
+    fmax = high;
+    return true;
 }
 
 bool CDataCellDlg::GetDetectionType(int& type) const {
-    (void)type;
-    return false;
+    const CDataCellParams* page = ParamsPage();
+    int32_t code = 0;
+    if (!page || !page->GetDetectionType(code))
+        return false;
+    type = code;
+    return true;
 }
 
 int CDataCellDlg::ParamsTemplateId() const {
-    return 0;
+    const CDataCellParams* page = ParamsPage();
+    return page ? page->templateId : 0;
 }
 
 void CDataCellDlg::SetParamsTemplateId(int id) {
-    (void)id;
+    if (CDataCellParams* page = ParamsPage())
+        page->templateId = id;
 }
 
 void CDataCellDlg::ApplyParamsTemplate(const SubTypeRec* rec) {
-    (void)rec;
+    if (CDataCellParams* page = ParamsPage())
+        page->ApplyTemplate(rec);
 }
 
 void CDataCellDlg::FillParamsBlock(uint8_t* block) {
-    (void)block;
+    CDataCellParams* page = ParamsPage();
+    if (!page || !block)
+        return;
+    MeasParamBlock params;
+    std::memcpy(params.data(), block, params.size());
+    page->FillParamBlock(params);
+    std::memcpy(block, params.data(), params.size());
 }

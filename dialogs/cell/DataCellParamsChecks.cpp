@@ -137,8 +137,8 @@ void CDataCellParams::CheckVfdFmax() {
     if (!GetVfdFmin(fmin))
         fmin = 0;
     if (!(fmin < hz))
-        vfdFminValue = FrequencyText(0, 2);
-    vfdFmaxValue = FrequencyText(hz, 2);
+        vfdFminValue = FrequencyText(0, FreqDigits());
+    vfdFmaxValue = FrequencyText(hz, FreqDigits());
     RedrawRows();
 }
 
@@ -155,8 +155,8 @@ void CDataCellParams::CheckVfdFmin() {
     if (!GetVfdFmax(fmax))
         fmax = 0;
     if (!(fmax > hz))
-        vfdFmaxValue = FrequencyText(25600, 2);
-    vfdFminValue = FrequencyText(hz, 2);
+        vfdFmaxValue = FrequencyText(25600, FreqDigits());
+    vfdFminValue = FrequencyText(hz, FreqDigits());
     RedrawRows();
 }
 

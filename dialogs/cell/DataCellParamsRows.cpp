@@ -422,12 +422,14 @@ void CDataCellParams::FillRows() {
     has = CommonEnvFreqMax(sel, value);
     frequencyRow(has, value, demodFmaxValue, &demodFmaxChoices, g_strCommon.EnvFmax, RowDemodFmax,
                  &CDataCellParams::CheckDemodFmax, false, 10, editable);
+    // VFD rows keep the frequency precision: at two digits 25600 Hz would show, and be written
+    // back, as 26000.
     has = CommonVfdFreqMin(sel, value);
     frequencyRow(has, value, vfdFminValue, &vfdFminChoices, g_strCommon.VFDFmin, RowVfdFmin,
-                 &CDataCellParams::CheckVfdFmin, false, 2, editable);
+                 &CDataCellParams::CheckVfdFmin, false, FreqDigits(), editable);
     has = CommonVfdFreqMax(sel, value);
     frequencyRow(has, value, vfdFmaxValue, &vfdFmaxChoices, g_strCommon.VFDFmax, RowVfdFmax,
-                 &CDataCellParams::CheckVfdFmax, false, 2, editable);
+                 &CDataCellParams::CheckVfdFmax, false, FreqDigits(), editable);
     if (CommonVornicFreq(sel, value)) {
         if (value < 0) {
             vornicFsValue = Marker();
@@ -510,7 +512,13 @@ void CDataCellParams::FillRows() {
     codeRow(has, averagingText(code, {1, 2}), avgTypeValueC, &avgTypeChoicesC, g_strCommon.AveragingType,
             RowAvgTypeC, &CDataCellParams::OnRowEdited);
     if (CommonAveragesCount(sel, number)) {
-        averagesValue = number > 1 ? FormatIntGrouped(number) : g_strCommon.Avg_Off;
+        // Cells that differ show the marker rather than "Off", so OK leaves their counts.
+        if (number == -1) {
+            averagesValue = Marker();
+            PrependMarker(averagesChoices);
+        } else {
+            averagesValue = number > 1 ? FormatIntGrouped(number) : g_strCommon.Avg_Off;
+        }
         AddComboRow(g_strCommon.Averages, true, editable, kText, &averagesChoices, &averagesValue,
                     &CDataCellParams::OnAveragesEdited);
         MarkRow(RowAverages);

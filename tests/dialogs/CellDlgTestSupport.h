@@ -179,11 +179,14 @@ public:
     void ReadTemplate(XmlSubtypePar& set) override {
         Record("ReadTemplate");
         readUseInOnline = set.UseInOnline;
+        readRouteInterval = set.Route->IntSize;
     }
     void WriteTemplate(XmlSubtypePar& set) override {
         Record("WriteTemplate");
         if (writeUseInOnline >= 0)
             set.UseInOnline = writeUseInOnline;
+        if (writeRouteInterval >= 0)
+            set.Route->IntSize = writeRouteInterval;
     }
     void OnUnitChanged(const k220::PhysicalUnit& unit) override {
         units.push_back(unit);
@@ -207,6 +210,8 @@ public:
     int saveChanged = 0;
     int readUseInOnline = -1;
     int writeUseInOnline = -1;
+    int readRouteInterval = -1;
+    int writeRouteInterval = -1;
     std::vector<k220::PhysicalUnit> units;
     std::pair<double, double> gap{0, 0};
 

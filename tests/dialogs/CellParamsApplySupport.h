@@ -3,7 +3,7 @@
 // The parameters page's model, readers and appliers over real cells: the page built without
 // a window (or shown, with its rows), cells not yet stored, a value that makes a cell hold
 // data, the display units the texts name, and every message box shown recorded.
-#include "CellParamsTestSupport.h"
+#include "CellParamsRowsSupport.h"
 
 #include "model/tree/MeasValue.h"
 

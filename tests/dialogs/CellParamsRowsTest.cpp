@@ -1,6 +1,6 @@
 // The rows of the parameters page: which rows one cell of each data type gets, the texts of rows
 // over several cells, the sampling-frequency choices and the duration text.
-#include "CellParamsTestSupport.h"
+#include "CellParamsRowsSupport.h"
 
 #include "core/texts/StrCommon.h"
 
@@ -158,4 +158,172 @@ TEST_F(CellParamsRowsTest, TheRowsOfOneCellOfEachDataType) {
         EXPECT_EQ(RowLabels(List()), LabelsOf(table.at(type), type)) << "type " << type;
     }
     EXPECT_EQ(ids.size(), table.size());
+}
+
+namespace {
+
+void SetAc1(CDataCell* cell, bool on) {
+    MeasParamBlock block{};
+    ASSERT_TRUE(cell->GetMeasParamBlock(block));
+    block[MEAS_PARAM_AT(RecordParams, channelSwitches)] = on ? 1 : 0;
+    ASSERT_TRUE(cell->SetMeasParamBlock(block));
+}
+
+} // namespace
+
+// Texts of rows over two stored cells read back from the file: the common value, or the
+// marker where the cells differ.
+TEST_F(CellParamsRowsTest, TwoCellsAgreeingOrDiffering) {
+    const QString marker = g_strCommon.PrevValues;
+    struct Case {
+        const char* what;
+        int32_t type;
+        int point;                                 // the axes of the point
+        std::function<void(CDataCell*, int)> edit; // the second argument: 0 or 1, which cell
+        QString label;
+        QString text;             // "*": any text
+        QStringList choicesStart; // the first choices, when given
+        QStringList absent;       // labels the page must not show
+    };
+    const std::vector<Case> cases = {
+        {"AC1 on in both", 16, 1, [](CDataCell* c, int) { SetAc1(c, true); }, "AC1", "On", {"Off", "On"}, {}},
+        {"AC1 on in one",
+         16,
+         1,
+         [](CDataCell* c, int i) { SetAc1(c, i == 0); },
+         "AC1",
+         marker,
+         {marker, "Off", "On"},
+         {}},
+        {"trigger controls differ",
+         1,
+         2,
+         [](CDataCell* c, int i) { c->SetTrigControl(i + 1); },
+         "Trigger Control",
+         marker,
+         {"Off", "On", marker},
+         {"Length[s]", "Triggers"}},
+        {"trigger on in both",
+         1,
+         2,
+         [](CDataCell* c, int i) {
+             c->SetTrigControl(2);
+             c->SetTrigCount(i == 0 ? 4 : 4);
+         },
+         "Triggers",
+         "4",
+         {"1", "2", "4"},
+         {"Length[s]"}},
+        {"manual values of differing detection",
+         3,
+         1,
+         [](CDataCell* c, int i) { c->SetDetectType(i == 0 ? 1 : 3); },
+         "Detect Type",
+         marker,
+         {marker, "< None >", "RMS"},
+         {}},
+        {"one-axis point", 1, 1, [](CDataCell*, int) {}, "Fmax[Hz]", "*", {}, {"Input"}},
+        {"three-axis point",
+         5,
+         3,
+         [](CDataCell* c, int) {
+             c->SetInput(4, 0);
+             c->SetInput(6, 1);
+         },
+         "Input A",
+         "X",
+         {"X", "Y", "Z"},
+         {"Input"}},
+        {"speed cells outside an online database",
+         6,
+         1,
+         [](CDataCell*, int) {},
+         "Channel",
+         "1",
+         {"1", "2", "3", "4"},
+         {"Pulses Per Rotation", "Tacho Trig Level[V]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int32_t> ids;
+        for (int i = 0; i < 2; ++i)
+            ids.push_back(
+                AddCell(Point(c.point), c.type, [&](CDataCell* cell) { c.edit(cell, i); })->GetId());
+        const std::vector<CDataCell*> cells = Reopen(ids);
+        Reattach();
+        Page(cells);
+        if (c.text != "*") {
+            EXPECT_EQ(Text(List(), c.label), c.text);
+        }
+        EXPECT_GE(RowOf(List(), c.label), 0);
+        const QStringList choices = Choices(List(), c.label);
+        EXPECT_EQ(choices.mid(0, c.choicesStart.size()), c.choicesStart);
+        for (const QString& label : c.absent)
+            EXPECT_EQ(RowOf(List(), label), -1) << label.toStdString();
+    }
+}
+
+TEST_F(CellParamsRowsTest, SampleRateChoicesAndDurationTexts) {
+    Page({AddCell(m_P1, 9)});
+    const QString by = g_strCommon.FSByBandFmax;
+    const std::vector<std::pair<float, QStringList>> rates = {
+        {1000, {"4,096", "8,192", "16,384", "32,768", "65,536", "90,000", by}},
+        {30000, {"90,000", by}},
+        {40000, {by}},
+    };
+    for (const auto& [fmax, expected] : rates) {
+        QStringList choices = {"stale"};
+        m_Page->BuildSampleRateChoices(choices, fmax);
+        EXPECT_EQ(choices, expected) << fmax;
+    }
+    const std::vector<std::pair<int32_t, QString>> durations = {
+        {21600, "06:00"}, {3661, "01:01:01"}, {360000, "100:00"}, {-1, g_strCommon.PrevValues}, {0, "00:00"}};
+    for (const auto& [seconds, text] : durations)
+        EXPECT_EQ(CDataCellParams::FormatDurationText(seconds), text) << seconds;
+}
+
+// Spectra of different averages and overlaps show the marker in both rows, and OK after an
+// edit of another row leaves each cell's own values in the file.
+TEST_F(CellParamsRowsTest, DifferingAveragesAndOverlapsAreKept) {
+    const QString marker = g_strCommon.PrevValues;
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 2; ++i)
+        ids.push_back(AddCell(m_P1, 7, [&](CDataCell* c) {
+                          c->SetAveragesCount(i == 0 ? 4 : 8);
+                          c->SetOverlap(i == 0 ? 25.f : 50.f);
+                          c->SetLines(400);
+                      })->GetId());
+    Page(Reopen(ids));
+    EXPECT_EQ(Text(List(), "Avg"), marker);
+    EXPECT_EQ(Choices(List(), "Avg").front(), marker);
+    EXPECT_EQ(Text(List(), "Overlap"), marker);
+    Type(List(), "Lines", "800");
+    m_Page->ApplyToCells();
+    for (CDataCell* cell : m_Cells)
+        ASSERT_TRUE(cell->InsertIntoDb());
+    const std::vector<CDataCell*> read = Reopen(ids);
+    EXPECT_EQ(read[0]->GetAveragesCount(), 4);
+    EXPECT_EQ(read[1]->GetAveragesCount(), 8);
+    EXPECT_EQ(read[0]->GetOverlap(), 25.f);
+    EXPECT_EQ(read[1]->GetOverlap(), 50.f);
+    EXPECT_EQ(read[0]->GetLines(), 800);
+    EXPECT_EQ(read[1]->GetLines(), 800);
+}
+
+// A spectrum and a time waveform together: the rows both have, the first Quantity row among
+// them; speed cells show their unit read-only, applied only while no cell holds data.
+TEST_F(CellParamsRowsTest, MixedSelectionsAndTheSpeedUnit) {
+    Page({AddCell(m_P2, 7), AddCell(m_P2, 9)});
+    EXPECT_EQ(RowLabels(List()), (QStringList{"Quantity", "Input", "Fmin[Hz]", "Avg"}));
+    EXPECT_TRUE(m_Page->HasRow(RowQuantity));
+
+    CDataCell* speed = AddCell(m_P1, 6);
+    Page({speed});
+    EXPECT_FALSE(Enabled(List(), "Quantity"));
+    EXPECT_TRUE(m_Page->HasRow(RowSpeedQuantity));
+    const int32_t id = speed->GetId();
+    ASSERT_TRUE(speed->SetHasData(true));
+    Page(Reopen({id}));
+    EXPECT_FALSE(Enabled(List(), "Quantity"));
+    EXPECT_FALSE(m_Page->HasRow(RowSpeedQuantity));
 }

@@ -2,6 +2,7 @@
 
 #include "core/CodeTexts.h"
 #include "model/cells/CellDisplay.h"
+#include "model/cells/RefSpec.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@ namespace {
 
 class DataCellDlgTest : public CellDlgFixture {
 protected:
+    std::vector<CDataCell*> dlgCells;
     // The kinds of the pages made, in tab order.
     static std::vector<CellPageKind> Kinds(const RecordingPages& pages) {
         std::vector<CellPageKind> kinds;
@@ -188,24 +190,31 @@ TEST_F(DataCellDlgTest, InformationLineCountsAndIds) {
 // refused with the focus back in the field.
 TEST_F(DataCellDlgTest, NameRules) {
     RecordingPages pages(log);
-    CDataCell* a = AddCell(P1(), 1, QStringLiteral("Alpha"));
-    CDataCell* b = AddCell(P1(), 1, QStringLiteral("Beta"));
-    auto dlg = Show({a, b});
+    const int32_t idA = AddCell(P1(), 1, QStringLiteral("Alpha"))->GetId();
+    const int32_t idB = AddCell(P1(), 1, QStringLiteral("Beta"))->GetId();
+    auto names = [this, idA, idB] {
+        dlgCells = {Db()->FindCell(idA), Db()->FindCell(idB)};
+        return std::make_pair(dlgCells[0]->GetName(), dlgCells[1]->GetName());
+    };
+    names();
+    auto dlg = Show(dlgCells);
     EXPECT_EQ(NameEdit(*dlg)->text(), QStringLiteral("---"));
     EXPECT_EQ(NameEdit(*dlg)->selectedText(), QStringLiteral("---"));
     ClickOk(*dlg);
     EXPECT_FALSE(dlg->isVisible());
-    EXPECT_EQ(a->GetName(), QStringLiteral("Alpha"));
-    EXPECT_EQ(b->GetName(), QStringLiteral("Beta"));
+    dlg.reset();
+    Reopen();
+    EXPECT_EQ(names(), std::make_pair(QStringLiteral("Alpha"), QStringLiteral("Beta")));
 
-    dlg = Show({a, b});
+    dlg = Show(dlgCells);
     NameEdit(*dlg)->setText(QStringLiteral("  Bob's \"fan\"  "));
     ClickOk(*dlg);
-    EXPECT_EQ(a->GetName(), QStringLiteral("Bob~s ~fan~"));
-    EXPECT_EQ(b->GetName(), QStringLiteral("Bob~s ~fan~"));
+    dlg.reset();
+    Reopen();
+    EXPECT_EQ(names(), std::make_pair(QStringLiteral("Bob~s ~fan~"), QStringLiteral("Bob~s ~fan~")));
 
     for (const QString& blank : {QStringLiteral("   "), QString(), QStringLiteral(" \t ")}) {
-        dlg = Show({a});
+        dlg = Show({dlgCells[0]});
         NameEdit(*dlg)->setText(blank);
         modaltest::BoxSeen seen;
         modaltest::AnswerNextBox(seen, nullptr);
@@ -217,7 +226,7 @@ TEST_F(DataCellDlgTest, NameRules) {
         EXPECT_TRUE(dlg->isVisible());
         EXPECT_EQ(dlg->focusWidget(), NameEdit(*dlg));
         EXPECT_EQ(NameEdit(*dlg)->selectedText(), blank);
-        EXPECT_EQ(a->GetName(), QStringLiteral("Bob~s ~fan~"));
+        EXPECT_EQ(dlgCells[0]->GetName(), QStringLiteral("Bob~s ~fan~"));
         EXPECT_EQ(log->Count("Params PrepareSave (gui)"), 2u) << "the save ran for the refused name";
     }
 }
@@ -384,6 +393,64 @@ TEST_F(DataCellDlgTest, PictureOfTheFrame) {
     EXPECT_LT(tabs->geometry().bottom(), ok->geometry().top());
     EXPECT_GT(ok->geometry().left(), dlg->width() / 2);
     EXPECT_EQ(picture.size(), dlg->size());
+}
+
+// The reference record is set before the reference pages are made.
+TEST_F(DataCellDlgTest, ReferenceRecordBeforeTheReferencePages) {
+    RecordingPages pages(log);
+    struct Case {
+        int32_t type;
+        bool storedValue;
+        int valueType;
+    };
+    for (const Case& c : {Case{1, false, 1}, Case{20, false, 1}, Case{1, true, 1}}) {
+        CDataCell* cell = AddCell(P1(), c.type, QStringLiteral("Ref"));
+        MeasValue ref{};
+        SetMeasValueType(ref, 1);
+        SetMeasValueMain(ref, 4.25);
+        ref.time = MsToFileTime(kDataTime);
+        if (c.storedValue) {
+            ASSERT_TRUE(cell->SaveRefValues({ref}));
+        }
+        auto dlg = Show({cell});
+        ASSERT_NE(pages.Page(K::StatRef), nullptr) << c.type;
+        EXPECT_EQ(dlg->m_statRefCell, cell);
+        EXPECT_EQ(dlg->m_statRefId, 0);
+        EXPECT_EQ(dlg->m_statRefModified, 0);
+        EXPECT_EQ(GetMeasValueType(dlg->m_statRef), c.valueType) << c.type;
+        EXPECT_EQ(dlg->m_statRef.value1, c.storedValue ? 4.25 : 0.0);
+        EXPECT_EQ(dlg->m_statRef.time, c.storedValue ? ref.time : 0u);
+        EXPECT_EQ(dlg->m_refSpec, nullptr);
+    }
+
+    // A spectrum without a stored reference gets an empty one; with one, its time in the record.
+    CDataCell* spectrum = AddCell(P1(), 7, QStringLiteral("Spec"));
+    auto dlg = Show({spectrum});
+    ASSERT_NE(dlg->m_refSpec, nullptr);
+    EXPECT_EQ(dlg->m_refSpec->GetName(), QStringLiteral("RefSpec"));
+    EXPECT_EQ(dlg->m_refSpec->lines.GetCount(), 0);
+    EXPECT_EQ(dlg->m_statRefCell, nullptr);
+    dlg.reset();
+    RefSpec stored;
+    stored.Time = MsToFileTime(kDataTime);
+    ASSERT_TRUE(spectrum->SaveRefXml(stored));
+    dlg = Show({spectrum});
+    ASSERT_NE(dlg->m_refSpec, nullptr);
+    EXPECT_EQ(dlg->m_refSpec->Time, stored.Time);
+    EXPECT_EQ(dlg->m_statRefCell, spectrum);
+    EXPECT_EQ(dlg->m_statRef.time, stored.Time);
+    EXPECT_TRUE(GetMeasValueFlag7(dlg->m_statRef));
+}
+
+// After the save, each cell's database window shows the cell again.
+TEST_F(DataCellDlgTest, OkRefreshesTheViewsOfEachCell) {
+    RecordingPages pages(log);
+    auto dlg = Show({Stored(1), Stored(2)}, false);
+    log->Clear();
+    QTest::mouseClick(Item<QPushButton>(*dlg, platform::ui::IDOK), Qt::LeftButton);
+    EXPECT_EQ(dlg->result(), platform::ui::IDOK);
+    EXPECT_EQ(log->Count("RefreshCellViews"), 2u);
+    EXPECT_LT(log->IndexOf("Params ApplyToCells (worker)"), log->IndexOf("RefreshCellViews"));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "dialogs/cell/DataCellParams.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellTypes.h"
+#include "model/cells/MeasParamRecords.h"
 #include "model/tree/Branch.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
@@ -34,8 +35,10 @@
 namespace paramstest {
 
 inline void Settle() {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 10; ++i) {
         QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 inline QStringList RowLabels(const CPropLB* list) {
@@ -86,21 +89,32 @@ inline bool Enabled(const CPropLB* list, const QString& label, int nth = 0) {
 inline void Type(CPropLB* list, const QString& label, const QString& text, int nth = 0) {
     const int r = RowOf(list, label, nth);
     ASSERT_GE(r, 0) << label.toStdString();
+    CProp* editor = list->Rows()[r]->editors.front();
+    if (auto* open = dynamic_cast<CPropCombo*>(editor)) {
+        EXPECT_EQ(open->Editor(), nullptr) << "an editor is still open in " << label.toStdString();
+    }
+    // A closed pick list leaves no window active; editors end only in an active one.
+    list->window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(list->window()));
     list->setFocus();
     list->BeginEditCell(r, 1);
-    CProp* editor = list->Rows()[r]->editors.front();
     if (auto* combo = dynamic_cast<CPropCombo*>(editor)) {
         QPointer<CFloatingCombo> box = combo->Editor();
         ASSERT_TRUE(box) << label.toStdString();
         if (box->isEditable()) {
-            box->setEditText(text);
+            // Typed whole: no completion from the choices.
+            box->setCompleter(nullptr);
             box->setFocus();
-            QTest::keyClick(box, Qt::Key_Return);
+            box->lineEdit()->setText(text);
+            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
         } else {
             const int index = box->findText(text);
             ASSERT_GE(index, 0) << text.toStdString();
             box->setCurrentIndex(index);
             box->hidePopup();
+            Settle();
+            EXPECT_FALSE(box) << "the pick list stays open: " << label.toStdString();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         }
     } else if (auto* edit = dynamic_cast<CPropEdit*>(editor)) {
         QPointer<CFloatingEdit> line = edit->Editor();
@@ -127,6 +141,7 @@ protected:
         SetSchemaPauseFunction([](int) {});
         QDir().mkpath(QFileInfo(GetDbIniPath()).path());
         QDir().mkpath(GetDataFolder());
+        m_Saved = g_UserGlobalSettings;
         g_UserGlobalSettings.FreqPrec = 5;
         g_UserGlobalSettings.ValPrec = 3;
         g_UserGlobalSettings.Frequency = k220::UnitHz;
@@ -140,11 +155,17 @@ protected:
         m_P1 = AddBranch(m_Machine, BRANCH_POINT_1D, QStringLiteral("P1"));
         m_P2 = AddBranch(m_Machine, BRANCH_POINT_2D, QStringLiteral("P2"));
         m_P3 = AddBranch(m_Machine, BRANCH_POINT_3D, QStringLiteral("P3"));
+        m_MachineId = m_Machine->GetId();
+        m_P1Id = m_P1->GetId();
+        m_P2Id = m_P2->GetId();
+        m_P3Id = m_P3->GetId();
+        m_BranchKind = m_Machine->GetItemKind();
     }
     void TearDown() override {
         m_Page.reset();
         Close();
         SetSchemaPauseFunction(nullptr);
+        g_UserGlobalSettings = m_Saved;
     }
     void Open() {
         m_Db = std::make_unique<DB_SQLite>(QStringLiteral("Params"), &m_Sink);
@@ -168,6 +189,20 @@ protected:
         for (int32_t id : ids)
             found.push_back(m_Db->FindCell(id));
         return found;
+    }
+    CBranch* Point(int axes) { return axes == 1 ? m_P1 : axes == 2 ? m_P2 : m_P3; }
+    // The fixture's branches in the reopened tree.
+    void Reattach() {
+        auto* root = m_Db->GetTreeRoot();
+        CBranch* found[4] = {};
+        const int32_t ids[4] = {m_MachineId, m_P1Id, m_P2Id, m_P3Id};
+        for (int i = 0; i < 4; ++i)
+            found[i] = dynamic_cast<CBranch*>(root->FindItem(ids[i], m_BranchKind));
+        m_Machine = found[0];
+        m_P1 = found[1];
+        m_P2 = found[2];
+        m_P3 = found[3];
+        ASSERT_TRUE(m_Machine && m_P1 && m_P2 && m_P3);
     }
     CBranch* AddBranch(CBranch* parent, int32_t type, const QString& name) {
         auto* b = new CBranch(m_Db.get(), parent, type);
@@ -201,12 +236,16 @@ protected:
         m_Page->Create(m_Window.get());
         m_Page->setGeometry(0, 0, 680, 480);
         m_Window->show();
+        // Editors end on losing the focus, which only an active window reports.
+        m_Window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_Window.get()));
         Settle();
         return *m_Page;
     }
     CPropLB* List() { return m_Page ? m_Page->propList : nullptr; }
 
     const ScopedRegionalSettings m_English{EnglishSettings()};
+    cUserGlobalSettings m_Saved;
     testsupport::TempFolder m_Dir;
     QString m_Path;
     NullSink m_Sink;
@@ -215,6 +254,7 @@ protected:
     CBranch* m_P1 = nullptr;
     CBranch* m_P2 = nullptr;
     CBranch* m_P3 = nullptr;
+    int32_t m_MachineId = 0, m_P1Id = 0, m_P2Id = 0, m_P3Id = 0, m_BranchKind = 0;
     int m_Names = 0;
     std::vector<CDataCell*> m_Cells;
     std::unique_ptr<QWidget> m_Window;
