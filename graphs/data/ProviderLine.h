@@ -17,6 +17,7 @@ class CMovableBand;
 class CMovableLabel;
 class CMovableObj;
 class ICCursor;
+class LimitsPack;
 
 // The line interfaces of the graphs. The x values are in the display unit of the x axis; a
 // marker is a graph cursor whose second position value is the width of a range marker.
@@ -122,8 +123,8 @@ public:
         (void)ms;
         return false;
     }
-    // The text of the confirmation time; the default text follows with the line families.
-    virtual QString GetConfirmText() { return QString(); }
+    // "Confirmation <date>" when the confirmation time is known, else empty.
+    virtual QString GetConfirmText();
     // The caption text of the line: the tree path of the data cell with the root's name,
     // empty without a cell.
     virtual QString GetCellPathText();
@@ -163,47 +164,62 @@ public:
     }
     // The value unit with the detection type.
     virtual QString GetValueUnitText() { return QString(); }
-    // Two limit curves from the cell's reference spectrum.
-    virtual bool GetReferenceLimits(std::vector<float>& lower, std::vector<float>& upper) {
+    // Two limit curves from the cell's reference spectrum, one value a line; step and first
+    // are the line step and the first line's position in the x display unit.
+    virtual bool GetReferenceLimits(std::vector<float>& lower, std::vector<float>& upper, double& step,
+                                    double& first) {
         (void)lower;
         (void)upper;
+        (void)step;
+        (void)first;
         return false;
     }
     virtual bool GetReferenceMaximum(float& maximum) {
         (void)maximum;
         return false;
     }
-    // The bands of the cell shown on the line.
+    // The bands of the cell shown on the line. A band is known by its identifier (a GUID
+    // text); unit is the x display mode of the edges (1 Hz .. 6 ms), detection 1 RMS in the
+    // band, 7 maximum in the band.
     virtual bool UpdateBandFromOverlay(CMovableBand* band) {
         (void)band;
         return false;
     }
-    virtual bool AddBand(const QString& name, double from, double to) {
+    virtual bool AddBand(const QString& name, double from, double to, int unit, int detection) {
         (void)name;
         (void)from;
         (void)to;
+        (void)unit;
+        (void)detection;
         return false;
     }
-    virtual bool SetBand(int index, const QString& name, double from, double to) {
-        (void)index;
+    virtual bool SetBand(const QString& id, const QString& name, double from, double to, int unit,
+                         int detection) {
+        (void)id;
         (void)name;
         (void)from;
         (void)to;
+        (void)unit;
+        (void)detection;
         return false;
     }
-    virtual bool GetBand(int index, QString& name, double& from, double& to) {
-        (void)index;
+    virtual bool GetBand(const QString& id, QString& name, double& from, double& to, int& unit,
+                         int& detection) {
+        (void)id;
         (void)name;
         (void)from;
         (void)to;
+        (void)unit;
+        (void)detection;
         return false;
     }
-    virtual bool AddLimitPack(int band) {
-        (void)band;
+    // Appends the pack to the cell's limit packs; the cell's list takes it over.
+    virtual bool AddLimitPack(LimitsPack* pack) {
+        (void)pack;
         return false;
     }
-    virtual bool DeleteBand(int index) {
-        (void)index;
+    virtual bool DeleteBand(const QString& id) {
+        (void)id;
         return false;
     }
     virtual bool GetBandNames(std::vector<QString>& names) {
