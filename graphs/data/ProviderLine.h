@@ -164,10 +164,14 @@ public:
     }
     // The value unit with the detection type.
     virtual QString GetValueUnitText() { return QString(); }
-    // Two limit curves from the cell's reference spectrum.
-    virtual bool GetReferenceLimits(std::vector<float>& lower, std::vector<float>& upper) {
+    // Two limit curves from the cell's reference spectrum, one value a line; step and first
+    // are the line step and the first line's position in the x display unit.
+    virtual bool GetReferenceLimits(std::vector<float>& lower, std::vector<float>& upper, double& step,
+                                    double& first) {
         (void)lower;
         (void)upper;
+        (void)step;
+        (void)first;
         return false;
     }
     virtual bool GetReferenceMaximum(float& maximum) {
