@@ -4,6 +4,7 @@
 #include "core/k220/PhysicalUnit.h"
 #include "graphs/data/DataProvider.h"
 #include "graphs/data/ProviderLine.h"
+#include "graphs/data/RecordLabels.h"
 
 #include <QString>
 
@@ -109,6 +110,8 @@ protected:
     GraphView* GetView() const;
     // The stored labels are shown ("DisplayUserLabel" of the view, else the program default).
     bool ShowsStoredLabels() const;
+    // What the shared record-label load and save need to know about this line.
+    RecordLabelLine DescribeLabelLine();
 
     // Guards Labels, LabelsDirty and LabelsLoaded; the label edits reach the database under it.
     std::recursive_mutex LabelLock;
