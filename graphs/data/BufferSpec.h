@@ -115,6 +115,17 @@ public:
     // Names the record families use.
     CRecSpec* GetActiveSpecRecord();
 
+    // --- What the amplitude lines are converted for ---
+    // The view's "AxeXUnit" when 1 to 6, else 5 for an order spectrum, 6 for a cepstrum, else
+    // the code of the program's frequency unit.
+    int GetXUnitCode();
+    // 1 for a cepstrum, else the view's "ViewDetectTp" when 1 to 9, else the program's default
+    // for the quantity of the shown unit; 1 for anything outside 1 to 9.
+    int GetDetectionType();
+    // The view's "BandViewType" when 1 to 3, else the program's.
+    int GetBandViewType();
+    // --- End of what the amplitude lines are converted for ---
+
 protected:
     bool ReadRecordTrendValues(int series, std::vector<MeasValue>& values, int kind);
     // The waterfall of one vector thinned to about limit records.

@@ -18,6 +18,9 @@ class CMovableLabel;
 class CMovableObj;
 class ICCursor;
 class LimitsPack;
+struct DynRecordHeader;
+struct DynSample;
+struct PeakEditParams;
 
 // The line interfaces of the graphs. The x values are in the display unit of the x axis; a
 // marker is a graph cursor whose second position value is the width of a range marker.
@@ -289,36 +292,46 @@ public:
     // The DC lines of an envelope spectrum are hidden.
     virtual bool HidesDemodDc() { return false; }
     // Changes of the stored record data.
-    virtual bool MarkLines(double from, double to) {
-        (void)from;
-        (void)to;
+    // Bit 0 of the flags byte of the stored lines: set on the listed lines, cleared on the rest.
+    virtual bool MarkLines(const std::vector<int32_t>& lines) {
+        (void)lines;
         return false;
     }
     virtual bool ClearLineMarks() { return false; }
-    virtual bool AddSyntheticPeaks(const std::vector<double>& frequencies, double amplitude) {
-        (void)frequencies;
-        (void)amplitude;
-        return false;
-    }
-    virtual bool ScalePeaks(double from, double to, double factor) {
-        (void)from;
-        (void)to;
-        (void)factor;
-        return false;
-    }
-    virtual bool ReplaceLines(const std::vector<float>& lines) {
+    // A peak of the shape at each listed line.
+    virtual bool AddSyntheticPeaks(const std::vector<int32_t>& lines, const PeakEditParams& shape) {
         (void)lines;
+        (void)shape;
+        return false;
+    }
+    // The peak at each listed line times its factor.
+    virtual bool ScalePeaks(const std::vector<int32_t>& lines, const std::vector<double>& factors) {
+        (void)lines;
+        (void)factors;
+        return false;
+    }
+    // The stored lines become the values (flags 0) at the line step in Hz.
+    virtual bool ReplaceLines(const std::vector<float>& values, double step) {
+        (void)values;
+        (void)step;
         return false;
     }
     // The buffer shows more than one data cell.
     virtual bool IsMultiCell() { return false; }
     // Derived lines.
-    virtual bool GetSmoothedLines(std::vector<float>& lines) {
-        (void)lines;
+    // New stored items with the record's info; the output must be empty on entry.
+    virtual bool GetSmoothedLines(std::vector<DynSample>& items, DynRecordHeader& info, int halfWidth) {
+        (void)items;
+        (void)info;
+        (void)halfWidth;
         return false;
     }
-    virtual bool GetHarmonicsScaledLines(std::vector<float>& lines) {
-        (void)lines;
+    virtual bool GetHarmonicsScaledLines(std::vector<DynSample>& items, DynRecordHeader& info,
+                                         ICCursor* source, float gain) {
+        (void)items;
+        (void)info;
+        (void)source;
+        (void)gain;
         return false;
     }
 };
