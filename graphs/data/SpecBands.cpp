@@ -46,11 +46,15 @@ bool ConvertEdge(double& value, int32_t from, int32_t to, double speedHz) {
     return ConvertValueBetweenUnits(&value, from, to, speedHz);
 }
 
-bool PackIsEnabled(const LimitsPack* pack) { return pack && pack->ignore == 0; }
+bool PackIsEnabled(const LimitsPack* pack) {
+    return pack && pack->ignore == 0;
+}
 
 } // namespace
 
-double CProviderSpecAmplitude::BandSpeedHz() { return Record ? Record->GetSpeed() : DBL_MAX; }
+double CProviderSpecAmplitude::BandSpeedHz() {
+    return Record ? Record->GetSpeed() : DBL_MAX;
+}
 
 I_DB_TreeItem* CProviderSpecAmplitude::FindBandOwner(const QString& id) {
     CDataCell* cell = GetDataCell();
@@ -210,8 +214,8 @@ bool CProviderSpecAmplitude::AddBand(const QString& name, double from, double to
 }
 
 namespace {
-bool ReplaceBand(I_DB_TreeItem* item, const QString& id, const QString& name, double from, double to, int unit,
-                 int detection) {
+bool ReplaceBand(I_DB_TreeItem* item, const QString& id, const QString& name, double from, double to,
+                 int unit, int detection) {
     if (!item)
         return false;
     BandList bands = OwnBands(item);
@@ -413,7 +417,8 @@ bool CProviderSpecAmplitude::DeleteBandFromOwner(CMovableBand* overlay) {
     if (owner) {
         BandList bands = OwnBands(owner);
         const size_t before = bands.size();
-        std::erase_if(bands, [&](const std::unique_ptr<BandXml>& b) { return b && b->guid == overlay->m_Name; });
+        std::erase_if(bands,
+                      [&](const std::unique_ptr<BandXml>& b) { return b && b->guid == overlay->m_Name; });
         if (bands.size() != before) {
             owner->SetBands(bands);
             owner->InsertIntoDb();
@@ -501,5 +506,33 @@ bool CProviderSpecAmplitude::GetBandLimitThresholds(CMovableBand* overlay) {
     for (const LimitsPackPtr& pack : held)
         if (PackIsEnabled(pack.get()) && k220::AreUnitsCompatible(&pack->unit, &unit, false, false))
             packs.push_back(pack.get());
-    return CollectLimitThresholds(&packs, unit, buffer->GetDetectionType(), &overlay->GetLevels(), cell->GetDb());
+    return CollectLimitThresholds(&packs, unit, buffer->GetDetectionType(), &overlay->GetLevels(),
+                                  cell->GetDb());
+}
+
+// --- what the overlays ask ---
+
+void CProviderSpecAmplitude::GetBandItems(const QString& name, std::vector<LegendEntry>& items) {
+    // The band's title is the only text shown with it; no legend entries of its own.
+    (void)name;
+    items.clear();
+}
+
+int CProviderSpecAmplitude::CopyBandToCell(CMovableBand* band, const QString& name) {
+    (void)name;
+    QString id;
+    return MakeBandLocalCopy(band, id) ? 1 : 0;
+}
+
+int CProviderSpecAmplitude::CellOwnsBand(CMovableBand* band) {
+    return band && GetDataCell() && FindBandOwner(band->m_Name) == GetDataCell() ? 1 : 0;
+}
+
+CDataCell* CProviderSpecAmplitude::GetCell() const {
+    return Record ? Record->GetDataCell() : nullptr;
+}
+
+I_Db* CProviderSpecAmplitude::GetDb() const {
+    CDataCell* cell = GetCell();
+    return cell ? cell->GetDb() : nullptr;
 }

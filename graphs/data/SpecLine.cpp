@@ -46,7 +46,9 @@ double MarkerWidth(ICCursor* marker) {
     return 0.0;
 }
 
-bool ValidSpeed(double s) { return s > 0 && s < DBL_MAX; }
+bool ValidSpeed(double s) {
+    return s > 0 && s < DBL_MAX;
+}
 
 FILETIME TicksToFileTime(uint64_t ticks) {
     FILETIME ft;
@@ -57,7 +59,7 @@ FILETIME TicksToFileTime(uint64_t ticks) {
 
 QString SystemTimeTextMs(uint64_t ticks) {
     SYSTEMTIME st{};
-    if (!FileTimeToSystemTime(TicksToFileTime(ticks), st))
+    if (!platform::FileTimeToSystemTime(TicksToFileTime(ticks), st))
         return QString();
     return FormatSystemTime(st, true);
 }
@@ -160,7 +162,9 @@ CProvideSpecLine::~CProvideSpecLine() {
         Record->RemoveUser(this);
 }
 
-CBuffer_Spec* CProvideSpecLine::GetBuffer() const { return Record ? Record->GetBuffer() : nullptr; }
+CBuffer_Spec* CProvideSpecLine::GetBuffer() const {
+    return Record ? Record->GetBuffer() : nullptr;
+}
 
 GraphView* CProvideSpecLine::GetView() const {
     CBuffer_Spec* buffer = GetBuffer();
@@ -172,7 +176,9 @@ int32_t CProvideSpecLine::GetXUnitCode() const {
     return buffer ? buffer->GetXUnitCode() : ClassifyGlobalUnitQuantity();
 }
 
-CDataCell* CProvideSpecLine::GetDataCell() { return Record ? Record->GetDataCell() : nullptr; }
+CDataCell* CProvideSpecLine::GetDataCell() {
+    return Record ? Record->GetDataCell() : nullptr;
+}
 
 // --- x axis ---
 
@@ -263,9 +269,13 @@ QString CProvideSpecLine::GetXUnitText() {
     return QString();
 }
 
-double CProvideSpecLine::GetSpacingHz() { return Record ? Record->GetDataStep() : 1.0; }
+double CProvideSpecLine::GetSpacingHz() {
+    return Record ? Record->GetDataStep() : 1.0;
+}
 
-double CProvideSpecLine::GetZoomHz() { return Record ? Record->GetZoom() : 0.0; }
+double CProvideSpecLine::GetZoomHz() {
+    return Record ? Record->GetZoom() : 0.0;
+}
 
 // --- texts ---
 
@@ -292,9 +302,9 @@ QString CProvideSpecLine::GetInfoText() {
             fx = 1.0;
             ox = 0.0;
         }
-        text = L + QStringLiteral(" ") + FormatValueText(fx * s + ox, 4) + QStringLiteral(" ") + UnitToText(X) +
-               QStringLiteral(" (") + FormatValueText(g, 4) + QStringLiteral(" ") + UnitToText(U) +
-               QStringLiteral(")");
+        text = L + QStringLiteral(" ") + FormatValueText(fx * s + ox, 4) + QStringLiteral(" ") +
+               UnitToText(X) + QStringLiteral(" (") + FormatValueText(g, 4) + QStringLiteral(" ") +
+               UnitToText(U) + QStringLiteral(")");
     }
     QString linear;
     if (Record->GetLinearSpeedText(linear) && !text.isEmpty())
@@ -380,7 +390,7 @@ QString CProvideSpecLine::GetValueUnitText() {
     CBuffer_Spec* buffer = GetBuffer();
     if (!buffer)
         return QString();
-    k220::PhysicalUnit unit = Record->GetLoadedUnit();
+    k220::PhysicalUnit unit = Record->GetValueUnit();
     if (k220::IsUnitUndefined(unit))
         unit = buffer->GetRecordValueUnit();
     QString text = UnitToText(unit);
@@ -533,7 +543,9 @@ bool CProvideSpecLine::MakeActiveRecord() {
     return vector->SetCurrentRecord(Record);
 }
 
-bool CProvideSpecLine::IsMultiCell() { return CellEntryCount(GetBuffer()) > 1; }
+bool CProvideSpecLine::IsMultiCell() {
+    return CellEntryCount(GetBuffer()) > 1;
+}
 
 bool CProvideSpecLine::HidesDemodDc() {
     CBuffer_Spec* buffer = GetBuffer();
@@ -577,8 +589,8 @@ bool CProvideSpecLine::RebuildLabels(int arg) {
     } else if (D >= 3 && D <= 10) {
         BuildModeLabels(D, arg);
     }
-    std::unique_ptr<Labels> cellLabels = cell->CloneLabels();
-    auto recordLabels = std::make_unique<Labels>();
+    std::unique_ptr<::Labels> cellLabels = cell->CloneLabels();
+    auto recordLabels = std::make_unique<::Labels>();
     const bool shown = ShowsStoredLabels();
     if (shown) {
         I_Db* db = cell->GetDb();
@@ -587,8 +599,8 @@ bool CProvideSpecLine::RebuildLabels(int arg) {
     }
     const RecordLabelLine line = DescribeLabelLine();
     if (cellLabels)
-        CreateLabelsFromXml(cellLabels.get(), &Labels, this, line.DisplayXCode, line.DisplayYUnit, line.SpeedHz,
-                            line.LineType, line.YAxisType);
+        CreateLabelsFromXml(cellLabels.get(), &Labels, this, line.DisplayXCode, line.DisplayYUnit,
+                            line.SpeedHz, line.LineType, line.YAxisType);
     CreateLabelsFromXml(recordLabels.get(), &Labels, this, line.DisplayXCode, line.DisplayYUnit, line.SpeedHz,
                         line.LineType, line.YAxisType);
     LabelsDirty = 0;
@@ -625,7 +637,8 @@ QString CProvideSpecLine::GetActiveLabelId() {
     return QString();
 }
 
-bool CProvideSpecLine::AddLabel(const QString& text, double dx, double dy, int userAnchor, double x, double y) {
+bool CProvideSpecLine::AddLabel(const QString& text, double dx, double dy, int userAnchor, double x,
+                                double y) {
     std::lock_guard<std::recursive_mutex> lock(LabelLock);
     auto* label = new CMovableLabelDyn(this);
     label->Setup(CreateGuidString(), text, dx, dy, x, y, userAnchor ? 1 : 2, CMovableLabel::kUserLabel,
@@ -635,8 +648,7 @@ bool CProvideSpecLine::AddLabel(const QString& text, double dx, double dy, int u
     return true;
 }
 
-bool CProvideSpecLine::SetLabelText(CMovableObj* object, const QString& text, int userAnchor) {
-    auto* label = dynamic_cast<CMovableLabel*>(object);
+bool CProvideSpecLine::SetLabelText(CMovableLabel* label, const QString& text, int userAnchor) {
     if (!label)
         return false;
     std::lock_guard<std::recursive_mutex> lock(LabelLock);
@@ -646,8 +658,7 @@ bool CProvideSpecLine::SetLabelText(CMovableObj* object, const QString& text, in
     return true;
 }
 
-bool CProvideSpecLine::DeleteLabel(CMovableObj* object) {
-    auto* label = dynamic_cast<CMovableLabel*>(object);
+bool CProvideSpecLine::DeleteLabel(CMovableLabel* label) {
     if (!label)
         return false;
     std::lock_guard<std::recursive_mutex> lock(LabelLock);
@@ -702,7 +713,9 @@ RecordLabelLine CProvideSpecLine::DescribeLabelLine() {
 
 // --- data ---
 
-bool CProvideSpecLine::LoadData() { return LoadSpecRecordLines(Record); }
+bool CProvideSpecLine::LoadData() {
+    return LoadSpecRecordLines(Record);
+}
 
 namespace {
 
@@ -756,21 +769,16 @@ float Convert(double v, int32_t j, const LineScaling& scale, const DecibelScalin
     return DoubleToFloatSafe(db.Apply(double(DoubleToFloatSafe(scale.Apply(v, j)))));
 }
 
-int PhaseRangeOf(const GraphView* view) {
-    if (view && view->PhaseType >= 1 && view->PhaseType <= 3)
-        return view->PhaseType;
-    const int32_t setting = g_UserGlobalSettings.PhaseType;
-    return setting == 1 || setting == 2 ? setting : 1;
+template <class T> T* MallocArray(size_t n) {
+    return static_cast<T*>(std::malloc(std::max<size_t>(n, 1) * sizeof(T)));
 }
-
-template <class T> T* MallocArray(size_t n) { return static_cast<T*>(std::malloc(std::max<size_t>(n, 1) * sizeof(T))); }
 
 } // namespace
 
 bool LoadSpecRecordLines(CRecSpec* record) {
     if (!record)
         return false;
-    std::lock_guard<std::recursive_mutex> recordLock(record->GetLock());
+    std::lock_guard<std::recursive_mutex> recordLock(record->GetRecordLock());
     auto* cell = dynamic_cast<CDataCellDynamic*>(record->GetDataCell());
     CBuffer_Spec* buffer = record->GetBuffer();
     if (!cell)
@@ -797,12 +805,13 @@ bool LoadSpecRecordLines(CRecSpec* record) {
     if (!ok)
         return false;
     const size_t n = type == 1 ? phased.size() : type == 2 ? triple.size() : plain.size();
+    const int32_t count = int32_t(std::min<size_t>(n, size_t(INT32_MAX)));
 
     LineScaling scale;
     if (!(k220::UnitsEqual(cellUnit, showUnit) && detection == 1)) {
-        double k = 1.0;
-        int m = 0;
-        if (k220::GetUnitConversionWithIntegration(cellUnit, showUnit, k, m)) {
+        double k = 1.0, offset = 0.0;
+        int32_t m = 0;
+        if (k220::GetUnitConversionWithIntegration(cellUnit, showUnit, k, offset, m)) {
             if (detection == 2)
                 k *= 1.4142135623730951;
             else if (detection == 3)
@@ -813,7 +822,7 @@ bool LoadSpecRecordLines(CRecSpec* record) {
             scale.step = header.DataStep;
             scale.zoom = header.Zoom;
             double shift = m == 1 ? -90.0 : m == 2 ? -180.0 : m == -1 ? 90.0 : m == -2 ? 180.0 : 0.0;
-            if (header.Flags[5])
+            if (IsPhaseAgainstRotation(header))
                 shift = -shift;
             scale.phaseShift = shift;
         }
@@ -834,43 +843,49 @@ bool LoadSpecRecordLines(CRecSpec* record) {
             b[j] = Convert(triple[j].amplitude2, int32_t(j), scale, db);
             c[j] = Convert(triple[j].amplitude3, int32_t(j), scale, db);
         }
-        if (auto* main = record->GetAmplitudeProvider())
-            main->FillLines(c.data(), n, detection, yType);
-        if (auto* second = record->GetAmplitudeBProvider())
-            second->FillLines(b.data(), n, detection, yType);
-        if (auto* third = record->GetAmplitudeCProvider())
-            third->FillLines(a.data(), n, detection, yType);
-    } else if (auto* main = record->GetAmplitudeProvider(); main && main->GetBuffer()) {
+        CProviderSpecAmplitude* line = nullptr;
+        if (record->GetAmplitudeProvider(line))
+            line->FillConvertedLines(c.data(), count, detection, yType, 0);
+        if (record->GetAmplitudeBProvider(line))
+            line->FillConvertedLines(b.data(), count, detection, yType, 0);
+        if (record->GetAmplitudeCProvider(line))
+            line->FillConvertedLines(a.data(), count, detection, yType, 0);
+    } else if (CProviderSpecAmplitude* main = nullptr;
+               record->GetAmplitudeProvider(main) && main->GetBuffer()) {
         std::vector<float> values(n);
         for (size_t j = 0; j < n; ++j)
             values[j] = Convert(type == 1 ? phased[j].amplitude : plain[j].value, int32_t(j), scale, db);
-        main->FillLines(values.data(), n, detection, yType);
+        // The DC lines of an envelope stay out of its minimum and maximum.
+        const int32_t skip = dynamic_cast<CDataCellEnvSpec*>(cell) ? g_UserGlobalSettings.EnvSpecIgnrLn : 0;
+        main->FillConvertedLines(values.data(), count, detection, yType, skip);
     }
 
     // Phases.
     if (type == 1 || type == 2) {
-        if (auto* phase = record->GetPhaseProvider()) {
-            const int P = PhaseRangeOf(view);
-            phase->SetPhaseType(P);
+        if (CProviderSpecPhase* phase = nullptr; record->GetPhaseProvider(phase)) {
+            const int P = GetCurrentPhaseType(view);
+            phase->LoadedPhaseType = P;
             float* block = MallocArray<float>(n);
             for (size_t j = 0; j < n; ++j) {
                 const double raw = type == 1 ? phased[j].phase : triple[j].phase;
                 const double shifted = scale.ShiftPhase(raw);
-                block[j] = DoubleToFloatSafe(P == 2 ? NormalizeAngle180(shifted) : NormalizeAngle360(shifted));
+                block[j] =
+                    DoubleToFloatSafe(P == 2 ? NormalizeAngle180(shifted) : NormalizeAngle360(shifted));
             }
             phase->SetData(block, n * sizeof(float));
         }
     }
 
     // Flags, handed on unchanged.
-    if (auto* flags = record->GetFlagProvider(); flags && flags->GetRecord() && flags->GetRecord()->GetBuffer()) {
+    if (CProvideSpecLineFlag* flags = nullptr;
+        record->GetFlagProvider(flags) && flags->Record && flags->Record->GetBuffer()) {
         auto* block = MallocArray<uint8_t>(n);
         for (size_t j = 0; j < n; ++j)
             block[j] = type == 1 ? phased[j].flag : type == 2 ? triple[j].flag : plain[j].flag;
         flags->SetData(block, n);
     }
 
-    record->SetLoadedUnit(showUnit);
-    record->SetLoadedDetection(detection);
+    record->SetValueUnit(showUnit);
+    record->SetDetectionType(detection);
     return true;
 }

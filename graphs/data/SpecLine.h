@@ -60,8 +60,8 @@ public:
     bool GetConfirmTime(double& ms) override;
     QString GetCellPathText() override;
     bool AddLabel(const QString& text, double dx, double dy, int userAnchor, double x, double y) override;
-    bool SetLabelText(CMovableObj* label, const QString& text, int userAnchor) override;
-    bool DeleteLabel(CMovableObj* label) override;
+    bool SetLabelText(CMovableLabel* label, const QString& text, int userAnchor) override;
+    bool DeleteLabel(CMovableLabel* label) override;
     bool DeleteUserLabels() override;
     int SaveLabels() override;
 
