@@ -101,14 +101,6 @@ public:
     void SetRecordOrderDirection(int direction);
     void SetRecordOrderKind(int kind);
 
-    // The x unit code: "AxeXUnit" 1..6, else 5 for an order spectrum and 6 for a cepstrum as
-    // the first cell, else the frequency unit setting (1 Hz, 2 RPM, 3 CPS, 4 CPM, 5 orders, 6 ms).
-    int GetXUnitCode();
-    // The display detection 1..9 (1 RMS, 2 peak, 3 peak-to-peak); 1 for a cepstrum.
-    int GetDetectionType();
-    // "BandViewType" 1..3, else the setting.
-    int GetBandViewType();
-
     // View settings of the window.
     int GetLabelDisplayMode();
     int GetSpecAxisXType();

@@ -79,6 +79,18 @@ public:
     }
     // --- Reference spectrum block: StoreAsReference and GetReferenceTolerances, in this order,
     // with the reference overrides (GetReferenceLimits, GetReferenceMaximum) ---
+    // The record becomes the cell's reference spectrum with the horizontal tolerance (Hz) and
+    // the upper tolerance (percent); the lower tolerance keeps its stored value.
+    virtual bool StoreAsReference(double toleranceHz, double upperPercent);
+    // The stored reference's horizontal and upper tolerance; false without a reference.
+    virtual bool GetReferenceTolerances(double& toleranceHz, double& upperPercent);
+    // The lower and upper tolerance curves in the display unit and detection, with the line
+    // step and first position in the x display unit; true with no curves for a reference that
+    // is not defined. None on a decibel axis.
+    bool GetReferenceLimits(std::vector<float>& lower, std::vector<float>& upper, double& step,
+                            double& first) override;
+    // The largest upper tolerance value in the display unit and detection.
+    bool GetReferenceMaximum(float& maximum) override;
     // --- End of reference spectrum block ---
     virtual bool HasUserLabels();
     virtual bool SyncBandOverlays() { return false; }
