@@ -132,7 +132,6 @@ protected:
     bool ThinWaterfall(CSpecRecVector* vector, int64_t count, int limit);
     // Reads ahead the samples of the next ten shown records at shown index i.
     void PrefetchShown(size_t i);
-    bool Collect(std::vector<CRecSpec*>& shown);
 
     ICCursor* m_pCursor;
     ISpectrumBufferOwner* m_pSpecOwner;

@@ -141,13 +141,13 @@ public:
         (void)y;
         return false;
     }
-    virtual bool SetLabelText(CMovableObj* label, const QString& text, int flag) {
+    virtual bool SetLabelText(CMovableLabel* label, const QString& text, int flag) {
         (void)label;
         (void)text;
         (void)flag;
         return false;
     }
-    virtual bool DeleteLabel(CMovableObj* label) {
+    virtual bool DeleteLabel(CMovableLabel* label) {
         (void)label;
         return false;
     }

@@ -3,6 +3,7 @@
 #include "graphs/data/BandLabelSource.h"
 #include "graphs/data/SpecLine.h"
 #include "graphs/data/SpecLineMath.h"
+#include "graphs/overlays/BandOwner.h"
 #include "graphs/overlays/Movable.h"
 #include "model/cells/PackedSamples.h"
 
@@ -20,6 +21,8 @@ class CMovableBand;
 class CMovableLabel;
 class CMovableObj;
 class CRecSpec;
+class I_DB_TreeItem;
+class LimitsPack;
 class ICCursor;
 struct DynRecordHeader;
 
@@ -77,6 +80,18 @@ public:
     }
     // --- Reference spectrum block: StoreAsReference and GetReferenceTolerances, in this order,
     // with the reference overrides (GetReferenceLimits, GetReferenceMaximum) ---
+    // The record becomes the cell's reference spectrum with the horizontal tolerance (Hz) and
+    // the upper tolerance (percent); the lower tolerance keeps its stored value.
+    virtual bool StoreAsReference(double toleranceHz, double upperPercent);
+    // The stored reference's horizontal and upper tolerance; false without a reference.
+    virtual bool GetReferenceTolerances(double& toleranceHz, double& upperPercent);
+    // The lower and upper tolerance curves in the display unit and detection, with the line
+    // step and first position in the x display unit; true with no curves for a reference that
+    // is not defined. None on a decibel axis.
+    bool GetReferenceLimits(std::vector<float>& lower, std::vector<float>& upper, double& step,
+                            double& first) override;
+    // The largest upper tolerance value in the display unit and detection.
+    bool GetReferenceMaximum(float& maximum) override;
     // --- End of reference spectrum block ---
     virtual bool HasUserLabels();
     virtual bool SyncBandOverlays() { return false; }
@@ -146,7 +161,7 @@ protected:
 // The concrete amplitude line a spectrum record makes: one for every record, two more for
 // records of three values a line. It adds the band overlays of the cell and hands the band
 // cursor their names and lower edges.
-class CProviderSpecAmplitude : public CProviderAmplitude, public IBandLabelSource {
+class CProviderSpecAmplitude : public CProviderAmplitude, public IBandLabelSource, public IBandOwner {
 public:
     explicit CProviderSpecAmplitude(CRecSpec* record) : CProviderAmplitude(record) {}
     ~CProviderSpecAmplitude() override;
@@ -159,6 +174,56 @@ public:
     // --- Frequency bands block: the band overrides (UpdateBandFromOverlay .. GetBandOverlays,
     // GetBandsMaximum, GetBandValueByGuid, GetBandOverlayValue, SyncBandOverlays,
     // FindBandOverlay) and the band overlay helpers ---
+    bool UpdateBandFromOverlay(CMovableBand* overlay) override;
+    bool AddBand(const QString& name, double from, double to, int unit, int detection) override;
+    bool SetBand(const QString& id, const QString& name, double from, double to, int unit,
+                 int detection) override;
+    bool GetBand(const QString& id, QString& name, double& from, double& to, int& unit,
+                 int& detection) override;
+    // The cell's pack list takes the pack over.
+    bool AddLimitPack(LimitsPack* pack) override;
+    // Removes the band, its overlay and the cell's packs of it; true when anything went.
+    bool DeleteBand(const QString& id) override;
+    bool GetBandNames(std::vector<QString>& names) override;
+    // Null with band view type 1 (the overlays are then destroyed); made on first demand.
+    std::vector<CMovableBand*>* GetBandOverlays() override;
+    // The largest band value; false without overlays or when one has no value.
+    bool GetBandsMaximum(double& maximum) override;
+    // DBL_MAX when there is no value.
+    double GetBandValueByGuid(const QString& id) override;
+    double GetBandOverlayValue(CMovableBand* overlay) override;
+    // The overlays follow the bands in force on the cell.
+    bool SyncBandOverlays() override;
+    CMovableBand* FindBandOverlay(const QString& id) override;
+
+    bool BandHasLimitPacks(const QString& id);
+    bool BandHasLimitPacks(CMovableBand* overlay);
+    // The overlay's edited levels become the band's one enabled pack (none when emptied).
+    bool StoreBandLimitLevels(CMovableBand* overlay);
+    // The overlay's levels from the band's enabled packs in the shown unit and detection.
+    bool GetBandLimitThresholds(CMovableBand* overlay);
+    // The inherited band becomes a band of the cell, with its packs; id: the copy's.
+    bool MakeBandLocalCopy(CMovableBand* overlay, QString& id);
+    bool DeleteBandLimitPacks(CMovableBand* overlay);
+    bool DeleteBandFromOwner(CMovableBand* overlay);
+    // The item holding the band: the cell or the tree item it is inherited from; null when none.
+    I_DB_TreeItem* FindBandOwner(const QString& id) override;
+    // The same, null when the band is the cell's own.
+    I_DB_TreeItem* FindBandBranch(const QString& id);
+    void DestroyBandOverlays();
+    // The record's speed in Hz for the band edges; DBL_MAX without a record.
+    double BandSpeedHz();
+
+    // What the overlays ask of their provider.
+    double ComputeBandValue(CMovableBand* band) override { return GetBandOverlayValue(band); }
+    void ComputeBandLevels(CMovableBand* band) override { GetBandLimitThresholds(band); }
+    void GetBandItems(const QString& name, std::vector<LegendEntry>& items) override;
+    int ApplyBandRange(CMovableBand* band) override { return UpdateBandFromOverlay(band) ? 1 : 0; }
+    int CopyBandToCell(CMovableBand* band, const QString& name) override;
+    int CellOwnsBand(CMovableBand* band) override;
+    int StoreBandLevels(CMovableBand* band) override { return StoreBandLimitLevels(band) ? 1 : 0; }
+    CDataCell* GetCell() const override;
+    I_Db* GetDb() const override;
     // --- End of frequency bands block ---
 
     // --- Band levels in related quantities block ---

@@ -4,6 +4,7 @@
 #include "core/k220/PhysicalUnit.h"
 #include "graphs/data/DataProvider.h"
 #include "graphs/data/ProviderLine.h"
+#include "graphs/data/RecordLabels.h"
 
 #include <QString>
 
@@ -59,8 +60,8 @@ public:
     bool GetConfirmTime(double& ms) override;
     QString GetCellPathText() override;
     bool AddLabel(const QString& text, double dx, double dy, int userAnchor, double x, double y) override;
-    bool SetLabelText(CMovableObj* label, const QString& text, int userAnchor) override;
-    bool DeleteLabel(CMovableObj* label) override;
+    bool SetLabelText(CMovableLabel* label, const QString& text, int userAnchor) override;
+    bool DeleteLabel(CMovableLabel* label) override;
     bool DeleteUserLabels() override;
     int SaveLabels() override;
 
@@ -109,6 +110,8 @@ protected:
     GraphView* GetView() const;
     // The stored labels are shown ("DisplayUserLabel" of the view, else the program default).
     bool ShowsStoredLabels() const;
+    // What the shared record-label load and save need to know about this line.
+    RecordLabelLine DescribeLabelLine();
 
     // Guards Labels, LabelsDirty and LabelsLoaded; the label edits reach the database under it.
     std::recursive_mutex LabelLock;

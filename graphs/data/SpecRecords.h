@@ -37,6 +37,13 @@ inline bool IsPhaseAgainstRotation(const DynRecordHeader& header) {
 class CRecSpec : public CDynRec, public IReleaseObj {
 public:
     CRecSpec(CSpecRecVector* vector, int64_t position, const DynRecordIndexEntry& header);
+    // The record template's form; the cell and buffer are those of the vector.
+    CRecSpec(const DynRecordIndexEntry& header, CDataCellDynamic* cell, CBuffer_Spec* buffer,
+             CSpecRecVector* vector, int64_t position)
+        : CRecSpec(vector, position, header) {
+        (void)cell;
+        (void)buffer;
+    }
     ~CRecSpec() override;
 
     // Each makes the provider when it is missing; false when the record's type has none or it
