@@ -92,6 +92,8 @@ public:
                             double& first) override;
     // The largest upper tolerance value in the display unit and detection.
     bool GetReferenceMaximum(float& maximum) override;
+    // Every band overlay of the line takes the flag as its mouse-edit state of the levels.
+    void SetBandOverlaysEditable(int flag);
     // --- End of reference spectrum block ---
     virtual bool HasUserLabels();
     virtual bool SyncBandOverlays() { return false; }

@@ -3,6 +3,7 @@
 // and the flag clearing read back after reopening.
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecPhaseFlag.h"
+#include "graphs/overlays/MovableBand.h"
 #include "tests/graphs/SpecRecordTestSupport.h"
 
 #include <QApplication>
@@ -309,6 +310,32 @@ TEST_F(SpecRecordsTest, ClearAllFlagsRewritesTheRecordInItsLayout) {
         }
         EXPECT_EQ(h.DataKind, c.type);
         m_Cell = nullptr;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SpecRecordsTest, BandOverlaysTakeTheEditState) {
+    std::vector<std::unique_ptr<BandXml>> bands;
+    bands.push_back(Band(QStringLiteral("{b1}"), QStringLiteral("1x"), 10, 20));
+    bands.push_back(Band(QStringLiteral("{b2}"), QStringLiteral("2x"), 30, 40));
+    auto* cell = AddSpec(QStringLiteral("Banded"), k220::UnitMmPerS, std::move(bands));
+    StoreSpectrum(cell, 0, At(0), spectest::RampLines(40));
+    View().BandViewType = 2;
+    CSpecRecVector& v = Vector(cell);
+    CRecSpec* r = nullptr;
+    ASSERT_TRUE(v.GetRecord(0, r));
+    CProviderSpecAmplitude* a = nullptr;
+    ASSERT_TRUE(r->GetAmplitudeProvider(a));
+    std::vector<CMovableBand*>* overlays = a->GetBandOverlays();
+    ASSERT_NE(overlays, nullptr);
+    ASSERT_EQ(overlays->size(), 2u);
+    for (int flag : {0, 1, 0}) {
+        a->SetBandOverlaysEditable(flag);
+        for (CMovableBand* o : *overlays)
+            EXPECT_EQ(o->m_LimitEdit, flag);
     }
 }
 
