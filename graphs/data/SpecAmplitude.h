@@ -4,6 +4,7 @@
 #include "graphs/data/SpecLine.h"
 #include "graphs/data/SpecLineMath.h"
 #include "graphs/overlays/BandOwner.h"
+#include "graphs/overlays/Movable.h"
 #include "graphs/overlays/MovableThold.h"
 #include "model/cells/PackedSamples.h"
 
@@ -92,6 +93,8 @@ public:
                             double& first) override;
     // The largest upper tolerance value in the display unit and detection.
     bool GetReferenceMaximum(float& maximum) override;
+    // Every band overlay of the line takes the flag as its mouse-edit state of the levels.
+    void SetBandOverlaysEditable(int flag);
     // --- End of reference spectrum block ---
     virtual bool HasUserLabels();
     virtual bool SyncBandOverlays() { return false; }
@@ -153,9 +156,9 @@ protected:
     int32_t BearingSwitchCount = 0;
     // The harmonic families are kept with the family model; until it comes they stay stale
     // and empty.
-    std::vector<std::unique_ptr<CMovableObj>> FamilyOverlays;
+    std::vector<std::unique_ptr<IMovable>> FamilyOverlays;
     int32_t FamiliesStale = 1;
-    std::unique_ptr<CMovableObj> FamilyThresholdOverlay;
+    std::unique_ptr<IMovable> FamilyThresholdOverlay;
 };
 
 // The concrete amplitude line a spectrum record makes: one for every record, two more for
