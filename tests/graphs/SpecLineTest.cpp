@@ -372,12 +372,14 @@ TEST_F(SpecLineTest, InfoTextWithSpeedInAnotherUnitAndLinearSpeed) {
                          FormatValueText(1500.0, 4) + QStringLiteral(" ") + UnitToText(k220::UnitRpm) +
                          QStringLiteral(")");
     EXPECT_EQ(Line(*buffer)->CProvideSpecLine::GetInfoText(), both);
-    // The surface speed follows when the measuring point gives one.
+    // A roller of 100 mm on the measuring point: the surface speed follows.
+    ASSERT_TRUE(m_Point->SetRollerDiameter(100.0));
     CRecSpec* rec = nullptr;
     Line(*buffer, 0, &rec);
     QString linear;
-    if (rec->GetLinearSpeedText(linear))
-        EXPECT_EQ(Line(*buffer)->CProvideSpecLine::GetInfoText(), both + QStringLiteral("; ") + linear);
+    ASSERT_TRUE(rec->GetLinearSpeedText(linear));
+    EXPECT_TRUE(linear.startsWith(QStringLiteral("LS ")));
+    EXPECT_EQ(Line(*buffer)->CProvideSpecLine::GetInfoText(), both + QStringLiteral("; ") + linear);
     // No speed, no text.
     buffer = MakeSpecBuffer({none});
     EXPECT_TRUE(Line(*buffer)->CProvideSpecLine::GetInfoText().isEmpty());
