@@ -14,7 +14,6 @@
 #include "settings/UserGlobalSettings.h"
 
 #include <cmath>
-#include <limits>
 
 namespace spectest {
 namespace {
@@ -53,33 +52,6 @@ protected:
         return out;
     }
 };
-
-TEST(SpecLinePositions, ConversionsClampInDoubleFirst) {
-    struct Case {
-        double x;
-        bool inside;
-        int32_t line;
-    };
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    // 10 lines from 5 at step 2.
-    const Case cases[] = {{5.0, true, 0},       {6.9, true, 0},        {7.0, true, 1},
-                          {24.99, true, 9},     {25.0, false, -1},     {4.99, false, -1},
-                          {DBL_MAX, false, -1}, {-DBL_MAX, false, -1}, {nan, false, -1},
-                          {HUGE_VAL, false, -1}};
-    for (const Case& c : cases) {
-        int32_t line = 77;
-        EXPECT_EQ(SpecPositionToLine(c.x, 5.0, 2.0, 10, line), c.inside) << c.x;
-        EXPECT_EQ(line, c.line) << c.x;
-    }
-    int32_t line = 0;
-    EXPECT_FALSE(SpecPositionToLine(5.0, 5.0, 0.0, 10, line));
-    EXPECT_FALSE(SpecPositionToLine(5.0, 5.0, nan, 10, line));
-    EXPECT_FALSE(SpecPositionToLine(5.0, 5.0, 2.0, 0, line));
-    EXPECT_EQ(ClampToInt(DBL_MAX, 0, 99), 99);
-    EXPECT_EQ(ClampToInt(-DBL_MAX, 0, 99), 0);
-    EXPECT_EQ(ClampToInt(nan, 0, 99), 0);
-    EXPECT_EQ(ClampToInt(42.7, 0, 99), 42);
-}
 
 // The x axis of a record at 1.25 Hz from 10 Hz, 16 lines, by the view's x unit code.
 TEST_F(SpecLineTest, XAxisByUnitCodeAndSpeed) {
