@@ -495,6 +495,13 @@ TEST_F(SpecLineTest, TextsOfViewsSixAndNineAndTheValueUnit) {
     EXPECT_EQ(reference, k220::GetUnitReferenceValue(k220::UnitMmPerS));
     EXPECT_TRUE(line->MakeActiveRecord());
     EXPECT_TRUE(line->IsActiveRecord());
+    // The confirmation text of the line interface, on the cell's confirmation time.
+    EXPECT_TRUE(line->GetConfirmText().isEmpty());
+    ASSERT_TRUE(cell->SetConfirmTime(At(30)));
+    double ms = 0;
+    ASSERT_TRUE(line->GetConfirmTime(ms));
+    EXPECT_EQ(ms, At(30));
+    EXPECT_EQ(line->GetConfirmText(), QStringLiteral("Confirmation ") + FormatMsDate(At(30)));
 }
 
 } // namespace
