@@ -30,13 +30,6 @@ protected:
         return celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, limits, {1, 2, 3}, unit, 1,
                                         QStringLiteral("g1"), 0);
     }
-    CProviderSpecAmplitude* Line(CDataCell* cell) {
-        m_Buffers.push_back(MakeSpecBuffer({cell}));
-        CRecSpec* record = m_Buffers.back()->GetActiveRecord();
-        CProviderSpecAmplitude* line = nullptr;
-        EXPECT_TRUE(record && record->GetAmplitudeProvider(line));
-        return line;
-    }
     // The RMS of a = 1 + i over lines lo..hi, each times (2 pi f)^power, over the window factor.
     static double Rms(int lo, int hi, int power, double window) {
         double sum = 0;
@@ -53,7 +46,6 @@ protected:
     }
 
     int m_Cells = 0;
-    std::vector<std::unique_ptr<CBuffer_Spec>> m_Buffers;
 };
 
 TEST_F(SpecBandLevelsTest, VelocitySpectrumGivesAccelerationThenDisplacementLevels) {
@@ -61,7 +53,7 @@ TEST_F(SpecBandLevelsTest, VelocitySpectrumGivesAccelerationThenDisplacementLeve
     packs.push_back(PackIn(k220::UnitMicrometre, {2, 4}));     // level 3: far above
     packs.push_back(PackIn(k220::UnitMPerS2, {1000, 2000}));   // level 1: far below
     packs.push_back(PackIn(k220::UnitMmPerS, {0.001, 0.002})); // its own quantity: left out
-    CProviderSpecAmplitude* line = Line(Cell(k220::UnitMmPerS, std::move(packs)));
+    CProviderSpecAmplitude* line = CurrentAmplitudeLine(Cell(k220::UnitMmPerS, std::move(packs)));
     ASSERT_NE(line, nullptr);
     std::vector<CProviderSpecAmplitude::BandLevelItem> items;
     ASSERT_TRUE(line->CollectBandLevelsInOtherUnits(QStringLiteral("g1"), items));
@@ -92,7 +84,7 @@ TEST_F(SpecBandLevelsTest, VoltageAndCurrentSpectraHaveNoOtherQuantity) {
     for (const k220::PhysicalUnit& unit : {k220::UnitVolt, k220::UnitAmpere}) {
         std::vector<std::unique_ptr<LimitsPack>> packs;
         packs.push_back(PackIn(unit, {2, 4}));
-        CProviderSpecAmplitude* line = Line(Cell(unit, std::move(packs)));
+        CProviderSpecAmplitude* line = CurrentAmplitudeLine(Cell(unit, std::move(packs)));
         ASSERT_NE(line, nullptr);
         std::vector<CProviderSpecAmplitude::BandLevelItem> items(1);
         EXPECT_TRUE(line->CollectBandLevelsInOtherUnits(QStringLiteral("g1"), items));
@@ -102,7 +94,7 @@ TEST_F(SpecBandLevelsTest, VoltageAndCurrentSpectraHaveNoOtherQuantity) {
 }
 
 TEST_F(SpecBandLevelsTest, BandLimitsBecomeLinesPastAFractionOfFivePercent) {
-    CProviderSpecAmplitude* line = Line(Cell(k220::UnitMmPerS, {}));
+    CProviderSpecAmplitude* line = CurrentAmplitudeLine(Cell(k220::UnitMmPerS, {}));
     ASSERT_NE(line, nullptr);
     const double window = line->GetWindowNoiseBandwidth();
     struct Case {
@@ -133,12 +125,12 @@ TEST_F(SpecBandLevelsTest, IntegrationUsesHertzWhateverTheAxisShows) {
     std::vector<std::unique_ptr<LimitsPack>> packs;
     packs.push_back(PackIn(k220::UnitMicrometre, {2, 4}));
     CDataCellSpec* cell = Cell(k220::UnitMmPerS, std::move(packs));
-    CProviderSpecAmplitude* hz = Line(cell);
+    CProviderSpecAmplitude* hz = CurrentAmplitudeLine(cell);
     ASSERT_NE(hz, nullptr);
     double inHz = 0;
     ASSERT_TRUE(hz->GetBandRmsInUnit(10, 20, 1, k220::UnitMicrometre, inHz));
     View().AxeXUnit = 2; // RPM: the band is 600 to 1200
-    CProviderSpecAmplitude* rpm = Line(cell);
+    CProviderSpecAmplitude* rpm = CurrentAmplitudeLine(cell);
     ASSERT_NE(rpm, nullptr);
     double inRpm = 0;
     ASSERT_TRUE(rpm->GetBandRmsInUnit(600, 1200, 1, k220::UnitMicrometre, inRpm));
@@ -153,7 +145,7 @@ TEST_F(SpecBandLevelsTest, OtherBandDetectionIsEvaluatedAsZero) {
     std::vector<std::unique_ptr<LimitsPack>> packs;
     packs.push_back(PackIn(k220::UnitMicrometre, {2, 4}));
     packs.push_back(PackIn(k220::UnitMPerS2, {-1, 1}));
-    CProviderSpecAmplitude* line = Line(Cell(k220::UnitMmPerS, std::move(packs), 10, 20, 3));
+    CProviderSpecAmplitude* line = CurrentAmplitudeLine(Cell(k220::UnitMmPerS, std::move(packs), 10, 20, 3));
     ASSERT_NE(line, nullptr);
     std::vector<CProviderSpecAmplitude::BandLevelItem> items;
     ASSERT_TRUE(line->CollectBandLevelsInOtherUnits(QStringLiteral("g1"), items));

@@ -46,16 +46,8 @@ protected:
         return cell;
     }
     // The amplitude line of the cell's current record, through a buffer kept by the test.
-    CProviderSpecAmplitude* Line(CDataCell* cell) {
-        m_Buffers.push_back(MakeSpecBuffer({cell}));
-        CRecSpec* record = m_Buffers.back()->GetActiveRecord();
-        CProviderSpecAmplitude* line = nullptr;
-        EXPECT_TRUE(record && record->GetAmplitudeProvider(line));
-        return line;
-    }
 
     std::array<int32_t, 5> m_Saved{};
-    std::vector<std::unique_ptr<CBuffer_Spec>> m_Buffers;
 };
 
 TEST_F(SpecViewSettingsTest, LabelDisplayModeFromTheKeptModeTheViewOrTheSetting) {
@@ -139,8 +131,8 @@ TEST_F(SpecViewSettingsTest, ToolsApplyOnlyWhereTheLineHasWhatTheyNeed) {
     CDataCellSpec* without = SpecUnder(lonePoint, QStringLiteral("Without"), k220::UnitAmpere, DBL_MAX);
     CDataCellSpec* velocity = SpecUnder(m_Point, QStringLiteral("Velocity"), k220::UnitMmPerS, 25.0);
 
-    CProviderSpecAmplitude* lineWith = Line(with);
-    CProviderSpecAmplitude* lineWithout = Line(without);
+    CProviderSpecAmplitude* lineWith = CurrentAmplitudeLine(with);
+    CProviderSpecAmplitude* lineWithout = CurrentAmplitudeLine(without);
     ASSERT_TRUE(lineWith && lineWithout);
     struct Case {
         int tool;
@@ -156,7 +148,7 @@ TEST_F(SpecViewSettingsTest, ToolsApplyOnlyWhereTheLineHasWhatTheyNeed) {
         EXPECT_EQ(lineWithout->CanApplyTool(c.tool), c.without) << c.tool;
     }
     // 8 asks for a current or voltage spectrum: a velocity one fails at a known speed.
-    CProviderSpecAmplitude* lineVelocity = Line(velocity);
+    CProviderSpecAmplitude* lineVelocity = CurrentAmplitudeLine(velocity);
     ASSERT_NE(lineVelocity, nullptr);
     EXPECT_TRUE(lineVelocity->CanApplyTool(6));
     EXPECT_FALSE(lineVelocity->CanApplyTool(8));
@@ -190,7 +182,7 @@ TEST_F(SpecViewSettingsTest, InvalidatedBandValuesAreComputedAgainFromTheLine) {
     auto* cell = AddSpec(QStringLiteral("S"), k220::UnitMmPerS, std::move(bands));
     StoreSeries(cell, 0, 1, 16);
     View().BandViewType = 2;
-    CProviderSpecAmplitude* line = Line(cell);
+    CProviderSpecAmplitude* line = CurrentAmplitudeLine(cell);
     ASSERT_NE(line, nullptr);
     std::vector<CMovableBand*>* overlays = line->GetBandOverlays();
     ASSERT_TRUE(overlays && overlays->size() == 2);
