@@ -50,7 +50,11 @@ struct SpecShape {
     float zoomHz = 0.f;
     double speedHz = 25.0;
     int32_t window = 1;
-    uint8_t flag1 = 0; // bit 5: phase against the rotation
+    // The record's stored flags, bit k for the header's flag byte k; bit 5 (0x20): the phase
+    // was measured against the rotation.
+    uint8_t flag1 = 0;
+    uint8_t Flag6() const { return (flag1 & 0x20) ? 1 : 0; }
+    uint8_t Flag1() const { return flag1 & 0x01; }
 };
 
 class SpecRecordTest : public GraphDbTest {
@@ -128,22 +132,22 @@ protected:
             for (int32_t i = 0; i < n; ++i)
                 s.push_back({l.a[size_t(i)], l.phase[size_t(i)], l.flags[size_t(i)]});
             EXPECT_TRUE(cell->StoreSpecPhaseRecordValues(id, time, n, shape.stepHz, shape.speedHz,
-                                                         shape.window, 0, s.data(), shape.zoomHz, 3, 0,
-                                                         shape.flag1));
+                                                         shape.window, 0, s.data(), shape.zoomHz, 3,
+                                                         shape.Flag6(), shape.Flag1()));
         } else if (type == 2) {
             std::vector<SpecTripleSample> s;
             for (int32_t i = 0; i < n; ++i)
                 s.push_back(
                     {l.a[size_t(i)], l.b[size_t(i)], l.c[size_t(i)], l.phase[size_t(i)], l.flags[size_t(i)]});
             EXPECT_TRUE(cell->StoreSpecTripleRecordValues(id, time, n, shape.stepHz, shape.speedHz,
-                                                          shape.window, 0, s.data(), shape.zoomHz, 3, 0,
-                                                          shape.flag1));
+                                                          shape.window, 0, s.data(), shape.zoomHz, 3,
+                                                          shape.Flag6(), shape.Flag1()));
         } else {
             std::vector<DynSample> s;
             for (int32_t i = 0; i < n; ++i)
                 s.push_back({l.a[size_t(i)], l.flags[size_t(i)]});
             EXPECT_TRUE(cell->StoreDynRecordValues(id, time, n, shape.stepHz, shape.speedHz, shape.window, 0,
-                                                   s.data(), shape.zoomHz, 3, 0));
+                                                   s.data(), shape.zoomHz, 3, shape.Flag6()));
         }
         return id;
     }
