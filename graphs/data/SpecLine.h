@@ -85,6 +85,13 @@ public:
         return false;
     }
 
+    // Whether a tool of the window's menu (codes 0 to 9) applies to this line.
+    bool CanApplyTool(int tool);
+    // The record's Id; 0 without a record.
+    int GetRecordId();
+    // The record's time (program time); 0 without a record.
+    double GetRecordTime();
+
     // Deletes every label and empties the list.
     void ClearLabels();
     // Reloads a freed block: one read of the record fills all its providers.

@@ -31,6 +31,12 @@ public:
     // reloads the buffer to show it.
     bool ClearAllFlags();
 
+    // --- Line marks block ---
+    // Sets bit 0 of the stored flags of each listed line inside the record, other marks kept;
+    // the store result, false when the record can't be read.
+    bool AddLineMarks(const std::vector<int32_t>& lines);
+    // --- End of line marks block ---
+
     CRecSpec* Record; // not owned
 };
 
