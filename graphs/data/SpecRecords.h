@@ -25,7 +25,7 @@ inline double ConvertRecordSpeed(double speedHz) {
     return speedHz;
 }
 
-// Bit 5 of the record's stored flags (each header flag byte is one bit of them): the phase was
+// Bit 5 of the record's flags (each bit has a byte of its own in the header): the phase was
 // measured against the rotation.
 inline bool IsPhaseAgainstRotation(const DynRecordHeader& header) {
     return header.Flags[5] != 0;

@@ -50,11 +50,7 @@ struct SpecShape {
     float zoomHz = 0.f;
     double speedHz = 25.0;
     int32_t window = 1;
-    // The record's stored flags, bit k for the header's flag byte k; bit 5 (0x20): the phase
-    // was measured against the rotation.
-    uint8_t flag1 = 0;
-    uint8_t Flag6() const { return (flag1 & 0x20) ? 1 : 0; }
-    uint8_t Flag1() const { return flag1 & 0x01; }
+    uint8_t flag1 = 0; // bit 5: phase against the rotation
 };
 
 class SpecRecordTest : public GraphDbTest {
@@ -121,6 +117,8 @@ protected:
                                         0);
     }
 
+    // The header keeps each flag bit in a byte of its own: bit 5 is the sixth byte.
+    static uint8_t FlagBit5(const SpecShape& shape) { return (shape.flag1 & 0x20) != 0 ? 1 : 0; }
     // Stores one spectrum of the layout (0, 1 or 2) at the program time; its id.
     static int32_t StoreSpectrum(CDataCellDynamic* cell, int type, double ms, const SpecLines& l,
                                  const SpecShape& shape = {}) {
@@ -133,7 +131,7 @@ protected:
                 s.push_back({l.a[size_t(i)], l.phase[size_t(i)], l.flags[size_t(i)]});
             EXPECT_TRUE(cell->StoreSpecPhaseRecordValues(id, time, n, shape.stepHz, shape.speedHz,
                                                          shape.window, 0, s.data(), shape.zoomHz, 3,
-                                                         shape.Flag6(), shape.Flag1()));
+                                                         FlagBit5(shape), shape.flag1));
         } else if (type == 2) {
             std::vector<SpecTripleSample> s;
             for (int32_t i = 0; i < n; ++i)
@@ -141,13 +139,13 @@ protected:
                     {l.a[size_t(i)], l.b[size_t(i)], l.c[size_t(i)], l.phase[size_t(i)], l.flags[size_t(i)]});
             EXPECT_TRUE(cell->StoreSpecTripleRecordValues(id, time, n, shape.stepHz, shape.speedHz,
                                                           shape.window, 0, s.data(), shape.zoomHz, 3,
-                                                          shape.Flag6(), shape.Flag1()));
+                                                          FlagBit5(shape), shape.flag1));
         } else {
             std::vector<DynSample> s;
             for (int32_t i = 0; i < n; ++i)
                 s.push_back({l.a[size_t(i)], l.flags[size_t(i)]});
             EXPECT_TRUE(cell->StoreDynRecordValues(id, time, n, shape.stepHz, shape.speedHz, shape.window, 0,
-                                                   s.data(), shape.zoomHz, 3, shape.Flag6()));
+                                                   s.data(), shape.zoomHz, 3, 0));
         }
         return id;
     }
@@ -188,18 +186,6 @@ protected:
     CDataCellDynamic* FindDynCell(int32_t id) { return dynamic_cast<CDataCellDynamic*>(m_Db->FindCell(id)); }
 
     // --- Helpers of the sibling shares follow in blocks of their own ---
-
-    // --- Buffer, view settings and band levels ---
-    // The amplitude line of the cell's current record, through a buffer the fixture keeps.
-    CProviderSpecAmplitude* CurrentAmplitudeLine(CDataCell* cell) {
-        m_KeptBuffers.push_back(MakeSpecBuffer({cell}));
-        CRecSpec* record = m_KeptBuffers.back()->GetActiveRecord();
-        CProviderSpecAmplitude* line = nullptr;
-        EXPECT_TRUE(record && record->GetAmplitudeProvider(line));
-        return line;
-    }
-    std::vector<std::unique_ptr<CBuffer_Spec>> m_KeptBuffers;
-    // --- End of buffer, view settings and band levels ---
 };
 
 } // namespace spectest
