@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -127,6 +128,12 @@ public:
     // --- End of what the amplitude lines are converted for ---
 
 protected:
+    // Fills the point of a shown record that has an amplitude line; its time and value type are
+    // set already.
+    using TrendPointFill = std::function<void(CRecSpec*, CProviderSpecAmplitude*, MeasValue&)>;
+    // One point per shown record, each read ahead and made with its defaults; false (no points)
+    // when the collection or the window stopped it.
+    bool CollectTrendPoints(std::vector<MeasValue>& values, int kind, const TrendPointFill& fill);
     bool ReadRecordTrendValues(int series, std::vector<MeasValue>& values, int kind);
     // The waterfall of one vector thinned to about limit records.
     bool ThinWaterfall(CSpecRecVector* vector, int64_t count, int limit);

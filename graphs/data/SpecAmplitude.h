@@ -5,6 +5,7 @@
 #include "graphs/data/SpecLineMath.h"
 #include "graphs/overlays/BandOwner.h"
 #include "graphs/overlays/Movable.h"
+#include "graphs/overlays/MovableThold.h"
 #include "model/cells/PackedSamples.h"
 
 #include <QString>
@@ -92,6 +93,8 @@ public:
                             double& first) override;
     // The largest upper tolerance value in the display unit and detection.
     bool GetReferenceMaximum(float& maximum) override;
+    // Every band overlay of the line takes the flag as its mouse-edit state of the levels.
+    void SetBandOverlaysEditable(int flag);
     // --- End of reference spectrum block ---
     virtual bool HasUserLabels();
     virtual bool SyncBandOverlays() { return false; }
@@ -227,11 +230,33 @@ public:
     // --- End of frequency bands block ---
 
     // --- Band levels in related quantities block ---
+    // One level a band reaches in a related quantity: the severity id, the quantity's name and
+    // the colour of that severity.
+    struct BandLevelItem {
+        int32_t LevelId = 0;
+        QString Quantity;
+        int32_t Colour = 0;
+    };
+    // The band's alarm levels in every related quantity of the cell but the record's own; false
+    // without a buffer, a cell, a database or a band of that identifier.
+    bool CollectBandLevelsInOtherUnits(const QString& bandId, std::vector<BandLevelItem>& items);
+    // The RMS (or largest line) of the lines from..to (x-axis units) converted into the unit
+    // and detection type; false, value -1, when it cannot be formed.
+    bool GetBandRmsInUnit(double from, double to, int32_t detection, const k220::PhysicalUnit& unit,
+                          double& value);
+    bool GetBandPeakInUnit(double from, double to, int32_t detection, const k220::PhysicalUnit& unit,
+                           double& value);
+    // The threshold line of the harmonic families; null while they give no level.
+    CMovableThold* GetFamilyThresholdOverlay();
+    // Every band overlay computes its value again when next asked.
+    void InvalidateBandValues();
     // --- End of band levels in related quantities block ---
 
 protected:
     // Owned; made for this provider and the buffer's graph view.
     std::vector<CMovableBand*> BandOverlays;
+    // The harmonic families' threshold line (band levels block).
+    std::unique_ptr<CMovableThold> FamilyThreshold;
 };
 
 // The text of a number with the program's value precision.

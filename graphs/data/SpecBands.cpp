@@ -128,10 +128,7 @@ bool CProviderSpecAmplitude::SyncBandOverlays() {
         if (!overlay) {
             if (band->unit == kOrderUnit && !(speed > 0 && speed < DBL_MAX))
                 continue;
-            GraphView* view = buffer->GetGraphView();
-            if (!view)
-                continue;
-            overlay = new CMovableBand(this, view);
+            overlay = new CMovableBand(this, buffer->GetGraphView());
             BandOverlays.push_back(overlay);
             matched.push_back(true);
         }
@@ -449,7 +446,7 @@ bool CProviderSpecAmplitude::BandHasLimitPacks(const QString& id) {
     I_DB_TreeItem* owner = FindBandOwner(id);
     if (owner == cell)
         return cell->HasLimitPackForBand(id);
-    return true;
+    return owner != nullptr;
 }
 
 bool CProviderSpecAmplitude::BandHasLimitPacks(CMovableBand* overlay) {

@@ -29,7 +29,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -127,26 +126,6 @@ k220::PhysicalUnit SpecXUnitOfCode(int32_t code) {
     default:
         return k220::PhysicalUnit{};
     }
-}
-
-int32_t ClampToInt(double value, int32_t low, int32_t high) {
-    if (std::isnan(value) || value <= double(low))
-        return low;
-    if (value >= double(high))
-        return high;
-    return int32_t(value);
-}
-
-bool SpecPositionToLine(double x, double first, double step, int32_t count, int32_t& line) {
-    line = -1;
-    if (count <= 0 || !(step > 0) || !std::isfinite(step))
-        return false;
-    const double u = (x - first) / step;
-    // Compared in double, so that no out-of-range value reaches the int conversion.
-    if (!(u >= 0.0) || !(u < double(count)))
-        return false;
-    line = int32_t(u);
-    return line < count;
 }
 
 // --- construction ---
@@ -578,6 +557,9 @@ bool CProvideSpecLine::ShowsStoredLabels() const {
 bool CProvideSpecLine::RebuildLabels(int arg) {
     std::lock_guard<std::recursive_mutex> lock(LabelLock);
     ClearLabels();
+    LabelsLoaded = false;
+    // Until a rebuild succeeds the next read tries again.
+    LabelsDirty = 1;
     CBuffer_Spec* buffer = GetBuffer();
     CDataCell* cell = GetDataCell();
     if (!buffer || !Record || !cell)

@@ -29,13 +29,6 @@ bool SpecXUnitFactor(int32_t code, double speedHz, double& factor);
 // The unit row of codes 1 to 4 and 6; the undefined unit for any other code.
 k220::PhysicalUnit SpecXUnitOfCode(int32_t code);
 
-// The line of a spectrum position: u = (x - first) / step, its integer part. The conversion
-// clamps in double first, so a NaN, an unbounded or a far-out x gives false ("outside the
-// data") instead of an undefined int; true only for 0 <= line < count.
-bool SpecPositionToLine(double x, double first, double step, int32_t count, int32_t& line);
-// A double turned into an int clamped to [low, high]; NaN gives low.
-int32_t ClampToInt(double value, int32_t low, int32_t high);
-
 // The common base of the amplitude and phase lines of a spectrum record: the x axis in the
 // unit the view asks for, the texts of painters and windows, the movable labels of the line
 // with their storing, and the line's values as a block the memory limiter may free.
@@ -91,6 +84,13 @@ public:
         (void)arg;
         return false;
     }
+
+    // Whether a tool of the window's menu (codes 0 to 9) applies to this line.
+    bool CanApplyTool(int tool);
+    // The record's Id; 0 without a record.
+    int GetRecordId();
+    // The record's time (program time); 0 without a record.
+    double GetRecordTime();
 
     // Deletes every label and empties the list.
     void ClearLabels();

@@ -3,6 +3,7 @@
 #include "graphs/data/BufferSpec.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecPhaseFlag.h"
+#include "graphs/overlays/MovableBand.h"
 #include "model/cells/RefSpec.h"
 
 #include <new>
@@ -111,6 +112,15 @@ CDataCellSpecType* CRecSpec::GetSpecCell() const {
 
 IReleaseObj* CRecSpec::GetOwner() const {
     return m_pVector;
+}
+
+void CProviderAmplitude::SetBandOverlaysEditable(int flag) {
+    if (std::vector<CMovableBand*>* overlays = GetBandOverlays()) {
+        for (CMovableBand* overlay : *overlays) {
+            if (overlay)
+                overlay->m_LimitEdit = flag;
+        }
+    }
 }
 
 CSpecRecVector::CSpecRecVector(CBuffer_Spec* buffer, CDataCellSpecType* cell, int cellPosition)

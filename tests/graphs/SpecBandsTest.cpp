@@ -78,6 +78,8 @@ TEST_F(SpecBandsTest, BandValuesAndTheirMaximum) {
     bands.push_back(Band(QStringLiteral("rms"), QStringLiteral("R"), 2.5, 5.0, 1, 1));
     bands.push_back(Band(QStringLiteral("max"), QStringLiteral("M"), 2.5, 5.0, 1, 7));
     bands.push_back(Band(QStringLiteral("none"), QStringLiteral("N"), 2.5, 5.0, 1, 3));
+    // The record's default edges: from the smallest double to DBL_MAX, every line.
+    bands.push_back(Band(QStringLiteral("all"), QStringLiteral("A"), DBL_MIN, DBL_MAX, 1, 7));
     auto* cell = AddSpec(QStringLiteral("S"), k220::UnitMmPerS, std::move(bands));
     StoreSpectrum(cell, 0, At(0), RampLines(16));
     auto buffer = MakeSpecBuffer({cell});
@@ -85,7 +87,8 @@ TEST_F(SpecBandsTest, BandValuesAndTheirMaximum) {
     ASSERT_NE(line, nullptr);
     std::vector<CMovableBand*>* overlays = line->GetBandOverlays();
     ASSERT_NE(overlays, nullptr);
-    ASSERT_EQ(overlays->size(), 3u);
+    ASSERT_EQ(overlays->size(), 4u);
+    EXPECT_DOUBLE_EQ(line->GetBandValueByGuid(QStringLiteral("all")), 16.0);
     double rms = 0;
     ASSERT_TRUE(line->GetRmsBetween(2.5, 5.0, rms));
     EXPECT_DOUBLE_EQ(line->GetBandValueByGuid(QStringLiteral("rms")), rms);
@@ -98,7 +101,7 @@ TEST_F(SpecBandsTest, BandValuesAndTheirMaximum) {
     EXPECT_FALSE(line->GetBandsMaximum(maximum));
     ASSERT_TRUE(line->DeleteBand(QStringLiteral("none")));
     ASSERT_TRUE(line->GetBandsMaximum(maximum));
-    EXPECT_DOUBLE_EQ(maximum, std::max(rms, 5.0));
+    EXPECT_DOUBLE_EQ(maximum, 16.0);
     // from >= to: no value, no maximum.
     CMovableBand* band = line->FindBandOverlay(QStringLiteral("max"));
     ASSERT_NE(band, nullptr);

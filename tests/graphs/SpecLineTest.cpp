@@ -14,7 +14,6 @@
 #include "settings/UserGlobalSettings.h"
 
 #include <cmath>
-#include <limits>
 
 namespace spectest {
 namespace {
@@ -53,33 +52,6 @@ protected:
         return out;
     }
 };
-
-TEST(SpecLinePositions, ConversionsClampInDoubleFirst) {
-    struct Case {
-        double x;
-        bool inside;
-        int32_t line;
-    };
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    // 10 lines from 5 at step 2.
-    const Case cases[] = {{5.0, true, 0},       {6.9, true, 0},        {7.0, true, 1},
-                          {24.99, true, 9},     {25.0, false, -1},     {4.99, false, -1},
-                          {DBL_MAX, false, -1}, {-DBL_MAX, false, -1}, {nan, false, -1},
-                          {HUGE_VAL, false, -1}};
-    for (const Case& c : cases) {
-        int32_t line = 77;
-        EXPECT_EQ(SpecPositionToLine(c.x, 5.0, 2.0, 10, line), c.inside) << c.x;
-        EXPECT_EQ(line, c.line) << c.x;
-    }
-    int32_t line = 0;
-    EXPECT_FALSE(SpecPositionToLine(5.0, 5.0, 0.0, 10, line));
-    EXPECT_FALSE(SpecPositionToLine(5.0, 5.0, nan, 10, line));
-    EXPECT_FALSE(SpecPositionToLine(5.0, 5.0, 2.0, 0, line));
-    EXPECT_EQ(ClampToInt(DBL_MAX, 0, 99), 99);
-    EXPECT_EQ(ClampToInt(-DBL_MAX, 0, 99), 0);
-    EXPECT_EQ(ClampToInt(nan, 0, 99), 0);
-    EXPECT_EQ(ClampToInt(42.7, 0, 99), 42);
-}
 
 // The x axis of a record at 1.25 Hz from 10 Hz, 16 lines, by the view's x unit code.
 TEST_F(SpecLineTest, XAxisByUnitCodeAndSpeed) {
@@ -372,12 +344,14 @@ TEST_F(SpecLineTest, InfoTextWithSpeedInAnotherUnitAndLinearSpeed) {
                          FormatValueText(1500.0, 4) + QStringLiteral(" ") + UnitToText(k220::UnitRpm) +
                          QStringLiteral(")");
     EXPECT_EQ(Line(*buffer)->CProvideSpecLine::GetInfoText(), both);
-    // The surface speed follows when the measuring point gives one.
+    // A roller of 100 mm on the measuring point: the surface speed follows.
+    ASSERT_TRUE(m_Point->SetRollerDiameter(100.0));
     CRecSpec* rec = nullptr;
     Line(*buffer, 0, &rec);
     QString linear;
-    if (rec->GetLinearSpeedText(linear))
-        EXPECT_EQ(Line(*buffer)->CProvideSpecLine::GetInfoText(), both + QStringLiteral("; ") + linear);
+    ASSERT_TRUE(rec->GetLinearSpeedText(linear));
+    EXPECT_TRUE(linear.startsWith(QStringLiteral("LS ")));
+    EXPECT_EQ(Line(*buffer)->CProvideSpecLine::GetInfoText(), both + QStringLiteral("; ") + linear);
     // No speed, no text.
     buffer = MakeSpecBuffer({none});
     EXPECT_TRUE(Line(*buffer)->CProvideSpecLine::GetInfoText().isEmpty());
@@ -521,6 +495,13 @@ TEST_F(SpecLineTest, TextsOfViewsSixAndNineAndTheValueUnit) {
     EXPECT_EQ(reference, k220::GetUnitReferenceValue(k220::UnitMmPerS));
     EXPECT_TRUE(line->MakeActiveRecord());
     EXPECT_TRUE(line->IsActiveRecord());
+    // The confirmation text of the line interface, on the cell's confirmation time.
+    EXPECT_TRUE(line->GetConfirmText().isEmpty());
+    ASSERT_TRUE(cell->SetConfirmTime(At(30)));
+    double ms = 0;
+    ASSERT_TRUE(line->GetConfirmTime(ms));
+    EXPECT_EQ(ms, At(30));
+    EXPECT_EQ(line->GetConfirmText(), QStringLiteral("Confirmation ") + FormatMsDate(At(30)));
 }
 
 } // namespace

@@ -176,6 +176,12 @@ protected:
         m_Db->CloseDatabase();
         m_Db.reset();
         Open();
+        auto* root = dynamic_cast<CBranch*>(m_Db->GetTreeRoot());
+        ASSERT_NE(root, nullptr);
+        m_Machine = dynamic_cast<CBranch*>(root->FindChildBranchByName(QStringLiteral("Pump")));
+        ASSERT_NE(m_Machine, nullptr);
+        m_Point = dynamic_cast<CBranch*>(m_Machine->FindChildBranchByName(QStringLiteral("P1")));
+        ASSERT_NE(m_Point, nullptr);
     }
     CDataCellDynamic* FindDynCell(int32_t id) { return dynamic_cast<CDataCellDynamic*>(m_Db->FindCell(id)); }
 
