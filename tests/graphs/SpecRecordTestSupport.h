@@ -5,6 +5,7 @@
 // cepstrum and an order-spectrum cell, a machine with a speed, bearings and motor data, bands
 // and limit packs; and the spectrum buffer over a chosen set of those cells.
 #include "graphs/data/BufferSpec.h"
+#include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecRecords.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCellTypes.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <memory>
 #include <vector>
@@ -186,6 +188,47 @@ protected:
     CDataCellDynamic* FindDynCell(int32_t id) { return dynamic_cast<CDataCellDynamic*>(m_Db->FindCell(id)); }
 
     // --- Helpers of the sibling shares follow in blocks of their own ---
+
+    // --- Amplitude-line helpers ---
+    // The view of the amplitude tests: Hz, linear, RMS.
+    void PlainView(int xUnit = 1, int yAxis = 1, int detection = 1) {
+        View().AxeXUnit = xUnit;
+        View().SpecAxeTypeY = yAxis;
+        View().ViewDetectTp = detection;
+        View().ViewType = 1;
+    }
+    // The main amplitude line of the active vector's record at index.
+    static CProviderSpecAmplitude* Amplitude(CBuffer_Spec& buffer, int64_t index = 0) {
+        CRecSpec* record = nullptr;
+        CProviderSpecAmplitude* line = nullptr;
+        if (!buffer.GetActiveVector() || !buffer.GetActiveVector()->GetRecord(index, record) || !record)
+            return nullptr;
+        return record->GetAmplitudeProvider(line) ? line : nullptr;
+    }
+    // The stored lines of the record, read back from the file.
+    std::vector<DynSample> StoredItems(int32_t cellId, int32_t recordId, DynRecordHeader* header = nullptr) {
+        DynRecordHeader h{};
+        std::vector<DynSample> items;
+        CDataCellDynamic* cell = FindDynCell(cellId);
+        EXPECT_TRUE(cell && cell->LoadDynRecord(recordId, h, items));
+        if (header)
+            *header = h;
+        return items;
+    }
+    // A spectrum of n lines at 1 (step 1.25 Hz) with the listed peaks (line, height) whose
+    // neighbours stand at half their height.
+    static SpecLines PeakLines(int n, const std::vector<std::pair<int, float>>& peaks) {
+        SpecLines l = RampLines(n);
+        std::fill(l.a.begin(), l.a.end(), 1.f);
+        std::fill(l.flags.begin(), l.flags.end(), uint8_t(0));
+        for (const auto& [line, height] : peaks) {
+            l.a[size_t(line)] = height;
+            l.a[size_t(line - 1)] = std::max(l.a[size_t(line - 1)], height / 2);
+            l.a[size_t(line + 1)] = std::max(l.a[size_t(line + 1)], height / 2);
+        }
+        return l;
+    }
+    // --- End of amplitude-line helpers ---
 };
 
 } // namespace spectest
