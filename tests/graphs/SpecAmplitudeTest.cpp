@@ -5,6 +5,7 @@
 
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
+#include "core/ValueText.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecLineMath.h"
