@@ -273,10 +273,13 @@ bool CProviderAmplitude::AddSyntheticPeaks(const std::vector<int32_t>& lines, co
     CBuffer_Spec* buffer = GetBuffer();
     if (!Record || !Record->GetSpecCell())
         return false;
+    // The unit of the last load, or the buffer's when nothing was loaded yet.
+    k220::PhysicalUnit shown = Record->GetValueUnit();
+    if (k220::IsUnitUndefined(shown) && buffer)
+        shown = buffer->GetRecordValueUnit();
     PeakEditParams stored = shape;
-    stored.amplitude =
-        AmplitudeToStored(shape.amplitude, Record->GetValueUnit(), buffer ? buffer->GetDetectionType() : 1,
-                          Record->GetSpecCell()->GetUnit());
+    stored.amplitude = AmplitudeToStored(shape.amplitude, shown, buffer ? buffer->GetDetectionType() : 1,
+                                         Record->GetSpecCell()->GetUnit());
     if (!LoadStoredRecord(cell, header, items))
         return false;
     WriteSyntheticPeaks(items, lines, stored);

@@ -5,6 +5,7 @@
 // cepstrum and an order-spectrum cell, a machine with a speed, bearings and motor data, bands
 // and limit packs; and the spectrum buffer over a chosen set of those cells.
 #include "graphs/data/BufferSpec.h"
+#include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecRecords.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCellTypes.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <memory>
 #include <vector>
@@ -117,6 +119,8 @@ protected:
                                         0);
     }
 
+    // The header keeps each flag bit in a byte of its own: bit 5 is the sixth byte.
+    static uint8_t FlagBit5(const SpecShape& shape) { return (shape.flag1 & 0x20) != 0 ? 1 : 0; }
     // Stores one spectrum of the layout (0, 1 or 2) at the program time; its id.
     static int32_t StoreSpectrum(CDataCellDynamic* cell, int type, double ms, const SpecLines& l,
                                  const SpecShape& shape = {}) {
@@ -128,16 +132,16 @@ protected:
             for (int32_t i = 0; i < n; ++i)
                 s.push_back({l.a[size_t(i)], l.phase[size_t(i)], l.flags[size_t(i)]});
             EXPECT_TRUE(cell->StoreSpecPhaseRecordValues(id, time, n, shape.stepHz, shape.speedHz,
-                                                         shape.window, 0, s.data(), shape.zoomHz, 3, 0,
-                                                         shape.flag1));
+                                                         shape.window, 0, s.data(), shape.zoomHz, 3,
+                                                         FlagBit5(shape), shape.flag1));
         } else if (type == 2) {
             std::vector<SpecTripleSample> s;
             for (int32_t i = 0; i < n; ++i)
                 s.push_back(
                     {l.a[size_t(i)], l.b[size_t(i)], l.c[size_t(i)], l.phase[size_t(i)], l.flags[size_t(i)]});
             EXPECT_TRUE(cell->StoreSpecTripleRecordValues(id, time, n, shape.stepHz, shape.speedHz,
-                                                          shape.window, 0, s.data(), shape.zoomHz, 3, 0,
-                                                          shape.flag1));
+                                                          shape.window, 0, s.data(), shape.zoomHz, 3,
+                                                          FlagBit5(shape), shape.flag1));
         } else {
             std::vector<DynSample> s;
             for (int32_t i = 0; i < n; ++i)
@@ -185,6 +189,46 @@ protected:
 
     // --- Helpers of the sibling shares follow in blocks of their own ---
 
+    // --- Amplitude-line helpers ---
+    // The view of the amplitude tests: Hz, linear, RMS.
+    void PlainView(int xUnit = 1, int yAxis = 1, int detection = 1) {
+        View().AxeXUnit = xUnit;
+        View().SpecAxeTypeY = yAxis;
+        View().ViewDetectTp = detection;
+        View().ViewType = 1;
+    }
+    // The main amplitude line of the active vector's record at index.
+    static CProviderSpecAmplitude* Amplitude(CBuffer_Spec& buffer, int64_t index = 0) {
+        CRecSpec* record = nullptr;
+        CProviderSpecAmplitude* line = nullptr;
+        if (!buffer.GetActiveVector() || !buffer.GetActiveVector()->GetRecord(index, record) || !record)
+            return nullptr;
+        return record->GetAmplitudeProvider(line) ? line : nullptr;
+    }
+    // The stored lines of the record, read back from the file.
+    std::vector<DynSample> StoredItems(int32_t cellId, int32_t recordId, DynRecordHeader* header = nullptr) {
+        DynRecordHeader h{};
+        std::vector<DynSample> items;
+        CDataCellDynamic* cell = FindDynCell(cellId);
+        EXPECT_TRUE(cell && cell->LoadDynRecord(recordId, h, items));
+        if (header)
+            *header = h;
+        return items;
+    }
+    // A spectrum of n lines at 1 (step 1.25 Hz) with the listed peaks (line, height) whose
+    // neighbours stand at half their height.
+    static SpecLines PeakLines(int n, const std::vector<std::pair<int, float>>& peaks) {
+        SpecLines l = RampLines(n);
+        std::fill(l.a.begin(), l.a.end(), 1.f);
+        std::fill(l.flags.begin(), l.flags.end(), uint8_t(0));
+        for (const auto& [line, height] : peaks) {
+            l.a[size_t(line)] = height;
+            l.a[size_t(line - 1)] = std::max(l.a[size_t(line - 1)], height / 2);
+            l.a[size_t(line + 1)] = std::max(l.a[size_t(line + 1)], height / 2);
+        }
+        return l;
+    }
+    // --- End of amplitude-line helpers ---
     // --- Buffer, view settings and band levels ---
     // The amplitude line of the cell's current record, through a buffer the fixture keeps.
     CProviderSpecAmplitude* CurrentAmplitudeLine(CDataCell* cell) {

@@ -197,11 +197,13 @@ TEST_F(SpecRecordsTest, CurrentEntryByIndexAndByRecord) {
     }
     EXPECT_FALSE(v.SetCurrentByRecord(nullptr));
 
-    // After a reload with fewer entries the old current index is outside: no active record.
+    // After a reload with fewer entries an index past the end means the last; an emptied
+    // vector has no active record.
+    ASSERT_TRUE(v.FilterRecordsByTimes({At(0), At(60)}));
     ASSERT_TRUE(v.SetCurrentIndex(3));
-    ASSERT_TRUE(v.FilterRecordsByTimes({At(0)}));
-    ASSERT_TRUE(v.SetCurrentIndex(3));
-    EXPECT_EQ(v.GetCurrentIndex(), 0);
+    EXPECT_EQ(v.GetCurrentIndex(), 1);
+    ASSERT_TRUE(v.FilterRecordsByTimes({}));
+    EXPECT_EQ(v.GetActiveRecord(), nullptr);
 }
 
 // Answers each modal window that opens with the step, once.
@@ -252,9 +254,12 @@ TEST_F(SpecRecordsTest, CancelledSelectionLeavesTheVectorAlone) {
         ModalAnswer ok([](QDialog* d) { d->accept(); });
         EXPECT_TRUE(v.SelectRecordsByDialog());
     }
+    // The dialog opens with the vector's entries marked: all four.
     int64_t count = 0;
     ASSERT_TRUE(v.GetEntryCount(count));
-    EXPECT_EQ(v.GetCurrentIndex(), count > 0 ? count - 1 : 0);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(v.GetCurrentIndex(), 3);
+    EXPECT_EQ(v.GetActiveRecord()->GetId(), v.CopyEntries()[3].Header.Id);
 }
 
 TEST_F(SpecRecordsTest, ClearAllFlagsRewritesTheRecordInItsLayout) {
