@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int32_t kOrderSpectrumType = 29;
 constexpr int32_t kCepstrumType = 47;
 constexpr double kSqrt2 = 1.4142135623730951;
 constexpr double kTwoSqrt2 = 2.8284271247461903;
