@@ -13,7 +13,6 @@
 #include "graphs/overlays/MovableBand.h"
 #include "model/cells/BandQueries.h"
 #include "model/cells/BandUnitCodes.h"
-#include "model/cells/DefaultDetectType.h"
 #include "model/cells/UnitConversion.h"
 #include "model/tree/MeasValue.h"
 #include "model/tree/TreeBands.h"
@@ -27,7 +26,6 @@
 
 namespace {
 
-constexpr int32_t kOrderSpectrumType = 29;
 constexpr int32_t kCepstrumType = 47;
 
 int32_t DataTypeOf(const CSpecRecVector* vector) {
@@ -153,32 +151,6 @@ void CBuffer_Spec::SetRecordOrderKind(int kind) {
     if (GraphView* view = GetGraphView())
         view->WaterfallAxeZ = kind;
     ResortSpecRecordVectors();
-}
-
-int CBuffer_Spec::GetXUnitCode() {
-    const GraphView* view = GetGraphView();
-    if (view && view->AxeXUnit >= 1 && view->AxeXUnit <= 6)
-        return view->AxeXUnit;
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    const int32_t type = m_Vectors.empty() ? 0 : DataTypeOf(m_Vectors.front());
-    if (type == kOrderSpectrumType)
-        return 5;
-    if (type == kCepstrumType)
-        return 6;
-    return ClassifyGlobalUnitQuantity();
-}
-
-int CBuffer_Spec::GetDetectionType() {
-    if (IsCepstrumBuffer())
-        return 1;
-    const GraphView* view = GetGraphView();
-    if (view && view->ViewDetectTp >= 1 && view->ViewDetectTp <= 9)
-        return view->ViewDetectTp;
-    return GetDefaultDetectTypeForUnit(GetRecordValueUnit());
-}
-
-int CBuffer_Spec::GetBandViewType() {
-    return ::GetBandViewType(GetGraphView());
 }
 
 int CBuffer_Spec::GetRecordOrderKind() {

@@ -5,7 +5,6 @@
 #include "graphs/data/SpecLineMath.h"
 #include "graphs/overlays/BandOwner.h"
 #include "graphs/overlays/Movable.h"
-#include "graphs/overlays/MovableThold.h"
 #include "model/cells/PackedSamples.h"
 
 #include <QString>
@@ -21,6 +20,7 @@ class CDataCellDynamic;
 class CMovableBand;
 class CMovableLabel;
 class CMovableObj;
+class CMovableThold;
 class CRecSpec;
 class I_DB_TreeItem;
 class LimitsPack;
@@ -255,8 +255,6 @@ public:
 protected:
     // Owned; made for this provider and the buffer's graph view.
     std::vector<CMovableBand*> BandOverlays;
-    // The harmonic families' threshold line (band levels block).
-    std::unique_ptr<CMovableThold> FamilyThreshold;
 };
 
 // The text of a number with the program's value precision.

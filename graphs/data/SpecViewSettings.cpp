@@ -128,15 +128,16 @@ CMovableThold* CProviderSpecAmplitude::GetFamilyThresholdOverlay() {
     const double level = GetFamilyThreshold();
     // The families give no level until they exist; the line then has no threshold overlay.
     if (!(level > 0) || level >= DBL_MAX) {
-        FamilyThreshold.reset();
+        FamilyThresholdOverlay.reset();
         return nullptr;
     }
-    if (!FamilyThreshold) {
+    if (!FamilyThresholdOverlay) {
         // No owner: the families take no dragged threshold yet.
-        FamilyThreshold = std::make_unique<CMovableThold>(nullptr);
-        FamilyThreshold->SetValue(level);
+        auto overlay = std::make_unique<CMovableThold>(nullptr);
+        overlay->SetValue(level);
+        FamilyThresholdOverlay = std::move(overlay);
     }
-    return FamilyThreshold.get();
+    return dynamic_cast<CMovableThold*>(FamilyThresholdOverlay.get());
 }
 
 void CProviderSpecAmplitude::InvalidateBandValues() {
