@@ -558,6 +558,7 @@ bool CProvideSpecLine::RebuildLabels(int arg) {
     std::lock_guard<std::recursive_mutex> lock(LabelLock);
     ClearLabels();
     LabelsLoaded = false;
+    DroppedLabelIds.clear();
     // Until a rebuild succeeds the next read tries again.
     LabelsDirty = 1;
     CBuffer_Spec* buffer = GetBuffer();
@@ -647,6 +648,8 @@ bool CProvideSpecLine::DeleteLabel(CMovableLabel* label) {
     auto it = std::find(Labels.begin(), Labels.end(), label);
     if (it != Labels.end()) {
         Labels.erase(it);
+        if (label->m_LabelType == CMovableLabel::kUserLabel)
+            DroppedLabelIds.push_back(label->m_Identity);
         delete label;
     }
     SaveLabels();
@@ -657,6 +660,7 @@ bool CProvideSpecLine::DeleteUserLabels() {
     std::lock_guard<std::recursive_mutex> lock(LabelLock);
     for (size_t i = Labels.size(); i-- > 0;) {
         if (Labels[i] && Labels[i]->m_LabelType == CMovableLabel::kUserLabel) {
+            DroppedLabelIds.push_back(Labels[i]->m_Identity);
             delete Labels[i];
             Labels.erase(Labels.begin() + std::ptrdiff_t(i));
         }
@@ -672,8 +676,30 @@ int CProvideSpecLine::SaveLabels() {
     if (!buffer || !Record || !cell)
         return 0;
     RecordLabelLine line = DescribeLabelLine();
-    // Stored labels the line never read (hidden ones) must survive a save of those it shows.
+    // Stored labels the line never read (hidden ones) must survive a save of those it shows;
+    // labels it held and the user deleted go all the same.
+    if (!LabelsLoaded && !DroppedLabelIds.empty() && !RemoveDroppedLabels(line))
+        return 0;
+    DroppedLabelIds.clear();
     return SaveRecordLabels(line, LabelsLoaded) ? 1 : 0;
+}
+
+bool CProvideSpecLine::RemoveDroppedLabels(const RecordLabelLine& line) {
+    if (!line.Db || !line.Cell)
+        return false;
+    ::Labels stored;
+    if (!line.Db->ReadLabels(line.Cell, line.RecordId, &stored))
+        return false;
+    bool removed = false;
+    for (int i = stored.vLabels.GetCount(); i-- > 0;) {
+        const Label* l = stored.vLabels[i];
+        if (l && l->graphType == line.LineType &&
+            std::find(DroppedLabelIds.begin(), DroppedLabelIds.end(), l->guid) != DroppedLabelIds.end()) {
+            stored.vLabels.RemoveAt(i);
+            removed = true;
+        }
+    }
+    return !removed || line.Db->WriteLabels(line.Cell, line.RecordId, &stored);
 }
 
 RecordLabelLine CProvideSpecLine::DescribeLabelLine() {

@@ -112,6 +112,8 @@ protected:
     bool ShowsStoredLabels() const;
     // What the shared record-label load and save need to know about this line.
     RecordLabelLine DescribeLabelLine();
+    // Removes the stored copies of the user labels deleted from the line since its last save.
+    bool RemoveDroppedLabels(const RecordLabelLine& line);
 
     // Guards Labels, LabelsDirty and LabelsLoaded; the label edits reach the database under it.
     std::recursive_mutex LabelLock;
@@ -120,6 +122,8 @@ protected:
     // The record's stored labels were read into the list by the last rebuild; without that a
     // save must not remove stored labels the line never showed.
     bool LabelsLoaded = false;
+    // The user labels deleted from the line and not yet saved.
+    std::vector<QString> DroppedLabelIds;
     CRecSpec* Record; // not owned
 };
 

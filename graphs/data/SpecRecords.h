@@ -25,9 +25,10 @@ inline double ConvertRecordSpeed(double speedHz) {
     return speedHz;
 }
 
-// Bit 5 of the record's first flag byte: the phase was measured against the rotation.
+// Bit 5 of the record's flags (each bit has a byte of its own in the header): the phase was
+// measured against the rotation.
 inline bool IsPhaseAgainstRotation(const DynRecordHeader& header) {
-    return (header.Flags[0] & 0x20) != 0;
+    return header.Flags[5] != 0;
 }
 
 // One stored spectrum of a record vector. It owns its providers: the amplitude line, for

@@ -449,6 +449,9 @@ TEST_F(SpecLineTest, UserLabelsAreStoredWithTheRecordAndKeepTheOtherLines) {
         line->MarkLabelsDirty();
         EXPECT_TRUE(UserLabels(line).empty());
         ASSERT_TRUE(line->AddLabel(QStringLiteral("three"), 7, 3, 1, 7, 2));
+        // A label added and deleted again leaves no stored copy behind.
+        ASSERT_TRUE(line->AddLabel(QStringLiteral("gone"), 8, 3, 1, 8, 2));
+        ASSERT_TRUE(line->DeleteLabel(UserLabels(line).back()));
     }
     EXPECT_EQ(StoredLabels(reopened, id),
               (std::vector<Row>{

@@ -204,6 +204,8 @@ TEST_F(SpecPhaseFlagTest, DeletedAmplitudeLabelKeepsThePhaseLabels) {
     ASSERT_TRUE(m_Record->GetAmplitudeProvider(amplitude));
     ASSERT_TRUE(phase->AddLabel(QStringLiteral("phase"), 1.0, 20.0, 1, 1.25, 20.0));
     ASSERT_TRUE(amplitude->AddLabel(QStringLiteral("amp"), 1.0, 2.0, 1, 1.25, 2.0));
+    // The window shows the stored labels: the amplitude line rebuilds its list from the record.
+    amplitude->MarkLabelsDirty();
     std::vector<CMovableLabel*>* own = amplitude->GetLabelList();
     ASSERT_NE(own, nullptr);
     CMovableLabel* ampLabel = nullptr;

@@ -119,6 +119,8 @@ protected:
                                         0);
     }
 
+    // The header keeps each flag bit in a byte of its own: bit 5 is the sixth byte.
+    static uint8_t FlagBit5(const SpecShape& shape) { return (shape.flag1 & 0x20) != 0 ? 1 : 0; }
     // Stores one spectrum of the layout (0, 1 or 2) at the program time; its id.
     static int32_t StoreSpectrum(CDataCellDynamic* cell, int type, double ms, const SpecLines& l,
                                  const SpecShape& shape = {}) {
@@ -130,16 +132,16 @@ protected:
             for (int32_t i = 0; i < n; ++i)
                 s.push_back({l.a[size_t(i)], l.phase[size_t(i)], l.flags[size_t(i)]});
             EXPECT_TRUE(cell->StoreSpecPhaseRecordValues(id, time, n, shape.stepHz, shape.speedHz,
-                                                         shape.window, 0, s.data(), shape.zoomHz, 3, 0,
-                                                         shape.flag1));
+                                                         shape.window, 0, s.data(), shape.zoomHz, 3,
+                                                         FlagBit5(shape), shape.flag1));
         } else if (type == 2) {
             std::vector<SpecTripleSample> s;
             for (int32_t i = 0; i < n; ++i)
                 s.push_back(
                     {l.a[size_t(i)], l.b[size_t(i)], l.c[size_t(i)], l.phase[size_t(i)], l.flags[size_t(i)]});
             EXPECT_TRUE(cell->StoreSpecTripleRecordValues(id, time, n, shape.stepHz, shape.speedHz,
-                                                          shape.window, 0, s.data(), shape.zoomHz, 3, 0,
-                                                          shape.flag1));
+                                                          shape.window, 0, s.data(), shape.zoomHz, 3,
+                                                          FlagBit5(shape), shape.flag1));
         } else {
             std::vector<DynSample> s;
             for (int32_t i = 0; i < n; ++i)

@@ -252,9 +252,12 @@ TEST_F(SpecRecordsTest, CancelledSelectionLeavesTheVectorAlone) {
         ModalAnswer ok([](QDialog* d) { d->accept(); });
         EXPECT_TRUE(v.SelectRecordsByDialog());
     }
+    // The dialog opens with the vector's entries marked: all four.
     int64_t count = 0;
     ASSERT_TRUE(v.GetEntryCount(count));
-    EXPECT_EQ(v.GetCurrentIndex(), count > 0 ? count - 1 : 0);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(v.GetCurrentIndex(), 3);
+    EXPECT_EQ(v.GetActiveRecord()->GetId(), v.CopyEntries()[3].Header.Id);
 }
 
 TEST_F(SpecRecordsTest, ClearAllFlagsRewritesTheRecordInItsLayout) {

@@ -231,3 +231,35 @@ TEST_F(SpecReferenceTest, VectorCachesTheReferenceUntilDropped) {
 }
 
 } // namespace
+
+namespace {
+
+// Shown as displacement, each line is divided by its angular frequency in Hz, whatever unit the
+// x axis shows.
+TEST_F(SpecReferenceTest, IntegratedCurvesDoNotDependOnTheXUnit) {
+    SpecShape shape;
+    shape.zoomHz = 10.f;
+    shape.stepHz = 5.0;
+    CProviderSpecAmplitude* line = Line({2.f, 2.f, 2.f}, 0, shape);
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->StoreAsReference(0.0, 100.0));
+    View().ViewUnit = k220::UnitMicrometre;
+    std::vector<float> inHz;
+    for (int code : {1, 2, 4}) {
+        SCOPED_TRACE(code);
+        View().AxeXUnit = code;
+        line = Reload();
+        ASSERT_NE(line, nullptr);
+        const Curves c = Limits(line);
+        ASSERT_TRUE(c.ok);
+        ASSERT_EQ(c.upper.size(), 3u);
+        // 2 mm/s at 10 Hz is 2000 / (2π · 10) µm.
+        EXPECT_NEAR(c.upper[0], 2000.0 / (6.283185307179586 * 10.0), 1e-3);
+        EXPECT_NEAR(c.upper[2], 2000.0 / (6.283185307179586 * 20.0), 1e-3);
+        if (inHz.empty())
+            inHz = c.upper;
+        EXPECT_EQ(c.upper, inHz);
+    }
+}
+
+} // namespace
