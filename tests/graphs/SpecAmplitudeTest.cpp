@@ -7,6 +7,8 @@
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"
 #include "graphs/data/Cursor.h"
+#include "graphs/data/NTrendBuffers.h"
+#include "graphs/data/NTrendProviders.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecLineMath.h"
 #include "settings/UserGlobalSettings.h"
@@ -138,6 +140,56 @@ TEST_F(SpecAmplitudeTest, ValueQueriesOnARecordWithUnboundedPositions) {
         EXPECT_NEAR(line->GetMarkerValue(&marker), c.value, 1e-9) << c.mode << " " << c.x;
     }
     EXPECT_EQ(line->GetMarkerValue(nullptr), 0.0);
+}
+
+TEST_F(SpecAmplitudeTest, ConvertedAgainAfterAViewChangeOrARewrite) {
+    PlainView();
+    auto buffer = MakeSpecBuffer({RampCell()});
+    CProviderSpecAmplitude* line = Amplitude(*buffer);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetValueAt(0.0), 1.0);
+    EXPECT_TRUE(line->IsDisplayDataCurrent());
+    View().ViewDetectTp = 3;
+    EXPECT_NEAR(line->GetValueAt(0.0), 2.8284271247461903, 1e-6);
+    EXPECT_TRUE(line->IsDisplayDataCurrent());
+    View().ViewDetectTp = 1;
+    // A rewrite of the stored lines is shown on the next read, and converted only once.
+    std::vector<float> doubled;
+    for (int i = 1; i <= 16; ++i)
+        doubled.push_back(2.f * float(i));
+    ASSERT_TRUE(line->ReplaceLines(doubled, 1.25));
+    EXPECT_EQ(line->GetValueAt(0.0), 2.0);
+    EXPECT_TRUE(line->IsDisplayDataCurrent());
+}
+
+TEST_F(SpecAmplitudeTest, TrendSeriesClearedByTheViewType) {
+    PlainView();
+    CCursorDynamic cursor;
+    cursor.SetMode(1);
+    cursor.SetPosition(2.5, false);
+    CDataCellSpec* cell = RampCell();
+    StoreSeries(cell, 0, 3);
+    struct Case {
+        int viewType;
+        bool result, cleared;
+    };
+    const Case cases[] = {{3, true, true}, {5, false, false}, {1, true, false}};
+    for (const Case& c : cases) {
+        View().ViewType = c.viewType;
+        auto buffer = MakeSpecBuffer({cell}, 0, &cursor);
+        CProviderSpecAmplitude* line = Amplitude(*buffer);
+        ASSERT_NE(line, nullptr);
+        ASSERT_TRUE(buffer->GetNTrendData()->Rebuild());
+        std::vector<INTrendProvider*> series;
+        ASSERT_TRUE(buffer->GetNTrendData()->CollectAmplitudeProviders(series));
+        ASSERT_FALSE(series.empty());
+        ASSERT_GT(series.front()->GetPointCount(), 0) << c.viewType;
+        EXPECT_EQ(line->ClearBufferTrendSeries(buffer.get()), c.result) << c.viewType;
+        int count = -1;
+        series.front()->LendPoints(count);
+        EXPECT_EQ(count == 0, c.cleared) << c.viewType;
+    }
+    EXPECT_FALSE(Amplitude(*MakeSpecBuffer({cell}))->ClearBufferTrendSeries(nullptr));
 }
 
 TEST_F(SpecAmplitudeTest, DecibelRmsConvertsBackToDecibels) {

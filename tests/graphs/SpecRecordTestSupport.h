@@ -230,6 +230,18 @@ protected:
         return l;
     }
     // --- End of amplitude-line helpers ---
+
+    // --- Buffer, view settings and band levels ---
+    // The amplitude line of the cell's current record, through a buffer the fixture keeps.
+    CProviderSpecAmplitude* CurrentAmplitudeLine(CDataCell* cell) {
+        m_KeptBuffers.push_back(MakeSpecBuffer({cell}));
+        CRecSpec* record = m_KeptBuffers.back()->GetActiveRecord();
+        CProviderSpecAmplitude* line = nullptr;
+        EXPECT_TRUE(record && record->GetAmplitudeProvider(line));
+        return line;
+    }
+    std::vector<std::unique_ptr<CBuffer_Spec>> m_KeptBuffers;
+    // --- End of buffer, view settings and band levels ---
 };
 
 } // namespace spectest
