@@ -33,6 +33,16 @@ constexpr int32_t kCepstrumType = 47;
 constexpr double kSqrt2 = 1.4142135623730951;
 constexpr double kTwoSqrt2 = 2.8284271247461903;
 
+// The type of the buffer's first cell; 0 without one.
+int32_t FirstCellType(CBuffer_Spec* buffer) {
+    if (!buffer->GetVectors().empty() && buffer->GetVectors().front()->GetCell())
+        return buffer->GetVectors().front()->GetCell()->GetDataType();
+    GraphParams* params = buffer->GetParams();
+    if (params && params->Cells.GetCount() > 0 && params->Cells[0])
+        return params->Cells[0]->DCType;
+    return 0;
+}
+
 // The width of a band marker: the second position value of a dynamic cursor.
 double MarkerWidth(ICCursor* marker) {
     const auto* dynamic = dynamic_cast<const CCursorDynamic*>(marker);
@@ -58,6 +68,33 @@ QString DetectionSuffix(int detection) {
 }
 
 } // namespace
+
+// --- What the amplitude lines are converted for ---
+
+int CBuffer_Spec::GetXUnitCode() {
+    const GraphView* view = GetGraphView();
+    if (view && view->AxeXUnit >= 1 && view->AxeXUnit <= 6)
+        return view->AxeXUnit;
+    const int32_t type = FirstCellType(this);
+    if (type == kOrderSpectrumType)
+        return 5;
+    if (type == kCepstrumType)
+        return 6;
+    return ClassifyGlobalUnitQuantity();
+}
+
+int CBuffer_Spec::GetDetectionType() {
+    if (FirstCellType(this) == kCepstrumType)
+        return 1;
+    const GraphView* view = GetGraphView();
+    if (view && view->ViewDetectTp >= 1 && view->ViewDetectTp <= 9)
+        return view->ViewDetectTp;
+    return GetDefaultDetectTypeForUnit(GetRecordValueUnit());
+}
+
+int CBuffer_Spec::GetBandViewType() {
+    return ::GetBandViewType(GetGraphView());
+}
 
 // --- The amplitude line ---
 
