@@ -87,6 +87,49 @@ TEST_F(SpecMachineLabelsTest, LineMarksReadBackAfterReopening) {
     }
 }
 
+TEST_F(SpecMachineLabelsTest, RewritesKeepPhasesAndTheOtherValues) {
+    PlainView();
+    const SpecLines lines = RampLines(8);
+    for (int type : {1, 2}) {
+        CDataCellSpec* cell = AddSpec(QStringLiteral("L%1").arg(type));
+        const int32_t id = StoreSpectrum(cell, type, At(0), lines);
+        const int32_t cellId = cell->GetId();
+        {
+            auto buffer = MakeSpecBuffer({cell});
+            CProviderSpecAmplitude* line = Amplitude(*buffer);
+            ASSERT_NE(line, nullptr);
+            ASSERT_TRUE(line->MarkLines({3}));
+            ASSERT_TRUE(line->ScalePeaks({7}, {2.0}));
+        }
+        Reopen();
+        CDataCellDynamic* stored = FindDynCell(cellId);
+        ASSERT_NE(stored, nullptr);
+        DynRecordHeader header{};
+        if (type == 1) {
+            std::vector<PhaseSample> samples;
+            ASSERT_TRUE(stored->LoadSpecPhaseRecord(id, header, samples));
+            ASSERT_EQ(samples.size(), 8u);
+            for (size_t i = 0; i < 8; ++i)
+                EXPECT_EQ(samples[i].phase, lines.phase[i]) << i;
+            EXPECT_EQ(samples[7].amplitude, 16.f);
+            EXPECT_EQ(samples[3].flag, 1);
+            EXPECT_EQ(samples[4].flag, 0);
+        } else {
+            std::vector<SpecTripleSample> samples;
+            ASSERT_TRUE(stored->LoadSpecTripleRecord(id, header, samples));
+            ASSERT_EQ(samples.size(), 8u);
+            for (size_t i = 0; i < 8; ++i) {
+                EXPECT_EQ(samples[i].amplitude2, lines.b[i]) << i;
+                EXPECT_EQ(samples[i].amplitude3, lines.c[i]) << i;
+                EXPECT_EQ(samples[i].phase, lines.phase[i]) << i;
+            }
+            EXPECT_EQ(samples[7].amplitude, 16.f);
+            EXPECT_EQ(samples[3].flag, 1);
+        }
+        EXPECT_EQ(header.DataKind, type);
+    }
+}
+
 TEST_F(SpecMachineLabelsTest, HarmonicsScaledAwayFromTheEnds) {
     PlainView();
     auto buffer = MakeSpecBuffer({Cell(25.0, 20)});
