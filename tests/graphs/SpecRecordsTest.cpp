@@ -197,11 +197,13 @@ TEST_F(SpecRecordsTest, CurrentEntryByIndexAndByRecord) {
     }
     EXPECT_FALSE(v.SetCurrentByRecord(nullptr));
 
-    // After a reload with fewer entries the old current index is outside: no active record.
+    // After a reload with fewer entries an index past the end means the last; an emptied
+    // vector has no active record.
+    ASSERT_TRUE(v.FilterRecordsByTimes({At(0), At(60)}));
     ASSERT_TRUE(v.SetCurrentIndex(3));
-    ASSERT_TRUE(v.FilterRecordsByTimes({At(0)}));
-    ASSERT_TRUE(v.SetCurrentIndex(3));
-    EXPECT_EQ(v.GetCurrentIndex(), 0);
+    EXPECT_EQ(v.GetCurrentIndex(), 1);
+    ASSERT_TRUE(v.FilterRecordsByTimes({}));
+    EXPECT_EQ(v.GetActiveRecord(), nullptr);
 }
 
 // Answers each modal window that opens with the step, once.
