@@ -95,10 +95,6 @@ void CBuffer_Spec::RefreshAllAmplitudeProviders() {
     }
 }
 
-CRecSpec* CBuffer_Spec::GetActiveSpecRecord() {
-    return GetActiveRecord();
-}
-
 // --- Display mode and view setters ------------------------------------------------------
 
 int CBuffer_Spec::GetViewType() {

@@ -113,9 +113,6 @@ public:
     int GetEditRights() const { return m_EditRights; }
     CBufferNTrendGenData* GetNTrendData() const { return m_pNTrend.get(); }
 
-    // Names the record families use.
-    CRecSpec* GetActiveSpecRecord();
-
     // --- What the amplitude lines are converted for ---
     // The view's "AxeXUnit" when 1 to 6, else 5 for an order spectrum, 6 for a cepstrum, else
     // the code of the program's frequency unit.

@@ -36,6 +36,7 @@ constexpr double kTwoSqrt2 = 2.8284271247461903;
 
 // The type of the buffer's first cell; 0 without one.
 int32_t FirstCellType(CBuffer_Spec* buffer) {
+    std::lock_guard<std::recursive_mutex> lock(buffer->GetLock());
     if (!buffer->GetVectors().empty() && buffer->GetVectors().front()->GetCell())
         return buffer->GetVectors().front()->GetCell()->GetDataType();
     GraphParams* params = buffer->GetParams();
@@ -489,6 +490,56 @@ bool CProviderAmplitude::StoreRecord(CDataCellDynamic* cell, DynRecordHeader& he
     int32_t id = Record->GetId();
     header.ItemCount = int32_t(items.size());
     return cell->StoreDynRecord(id, header, items.data());
+}
+
+namespace {
+
+// One layout's read, edit of the first value and the flag, and store under the same id.
+template <class Sample>
+bool RewriteLayout(CDataCellDynamic* cell, int32_t id,
+                   bool (CDataCellDynamic::*load)(int32_t, DynRecordHeader&, std::vector<Sample>&),
+                   bool (CDataCellDynamic::*store)(int32_t&, DynRecordHeader&, const Sample*),
+                   const std::function<void(std::vector<DynSample>&)>& edit) {
+    DynRecordHeader header{};
+    std::vector<Sample> samples;
+    if (!(cell->*load)(id, header, samples))
+        return false;
+    std::vector<DynSample> items(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        items[i] = DynSample{samples[i].amplitude, samples[i].flag};
+    edit(items);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i].amplitude = items[i].value;
+        samples[i].flag = items[i].flag;
+    }
+    int32_t storeId = id;
+    return (cell->*store)(storeId, header, samples.data());
+}
+
+} // namespace
+
+bool RewriteStoredLines(CRecSpec* record, const std::function<void(std::vector<DynSample>&)>& edit) {
+    CDataCellSpecType* cell = record ? record->GetSpecCell() : nullptr;
+    if (!cell)
+        return false;
+    const int32_t id = record->GetId();
+    switch (record->GetType()) {
+    case 1:
+        return RewriteLayout<PhaseSample>(cell, id, &CDataCellDynamic::LoadSpecPhaseRecord,
+                                          &CDataCellDynamic::StoreSpecPhaseRecord, edit);
+    case 2:
+        return RewriteLayout<SpecTripleSample>(cell, id, &CDataCellDynamic::LoadSpecTripleRecord,
+                                               &CDataCellDynamic::StoreSpecTripleRecord, edit);
+    default: {
+        DynRecordHeader header{};
+        std::vector<DynSample> items;
+        if (!cell->LoadDynRecord(id, header, items))
+            return false;
+        edit(items);
+        int32_t storeId = id;
+        return cell->StoreDynRecord(storeId, header, items.data());
+    }
+    }
 }
 
 bool CProviderAmplitude::ReplaceLines(const std::vector<float>& values, double step) {

@@ -11,6 +11,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -262,3 +263,9 @@ QString FormatSpecValue(double value);
 // Sorts labels by key text (UTF-16 code units) and, for equal key texts, by anchor x.
 void SortLabelsByKeyAndX(std::vector<CMovableLabel*>& labels);
 void SortLabelsByX(std::vector<CMovableLabel*>& labels);
+
+// Reads the record's stored lines in their own layout, lets edit change the amplitudes (the
+// first value of a line) and the flags, and stores them again in that layout, so that phases
+// and the other values of a line stay. False when the record can't be read; else the store
+// result.
+bool RewriteStoredLines(CRecSpec* record, const std::function<void(std::vector<DynSample>&)>& edit);

@@ -510,9 +510,14 @@ bool CProviderSpecAmplitude::GetBandLimitThresholds(CMovableBand* overlay) {
 // --- what the overlays ask ---
 
 void CProviderSpecAmplitude::GetBandItems(const QString& name, std::vector<LegendEntry>& items) {
-    // The band's title is the only text shown with it; no legend entries of its own.
-    (void)name;
+    // The levels the band reaches in the cell's related quantities, in the colours of their
+    // severities; none when they cannot be had.
     items.clear();
+    std::vector<BandLevelItem> levels;
+    if (!CollectBandLevelsInOtherUnits(name, levels))
+        return;
+    for (const BandLevelItem& level : levels)
+        items.push_back({level.Quantity, COLORREF(level.Colour), level.LevelId});
 }
 
 int CProviderSpecAmplitude::CopyBandToCell(CMovableBand* band, const QString& name) {

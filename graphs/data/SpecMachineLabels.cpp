@@ -32,13 +32,8 @@ bool OutsideRange(const CScale& range, double x) {
 
 bool CProviderAmplitude::MarkLines(const std::vector<int32_t>& lines) {
     MarkRecordChanged();
-    CDataCellDynamic* cell = nullptr;
-    DynRecordHeader header{};
-    std::vector<DynSample> items;
-    if (!LoadStoredRecord(cell, header, items))
-        return false;
-    SetLineMarks(items, lines, false);
-    return StoreRecord(cell, header, items);
+    return RewriteStoredLines(Record,
+                              [&lines](std::vector<DynSample>& items) { SetLineMarks(items, lines, false); });
 }
 
 bool CProviderAmplitude::ClearLineMarks() {
@@ -46,14 +41,8 @@ bool CProviderAmplitude::ClearLineMarks() {
 }
 
 bool CProvideSpecLineFlag::AddLineMarks(const std::vector<int32_t>& lines) {
-    CDataCellSpecType* cell = Record ? Record->GetSpecCell() : nullptr;
-    DynRecordHeader header{};
-    std::vector<DynSample> items;
-    if (!cell || !cell->LoadDynRecord(Record->GetId(), header, items))
-        return false;
-    SetLineMarks(items, lines, true);
-    int32_t id = Record->GetId();
-    const bool stored = cell->StoreDynRecord(id, header, items.data());
+    const bool stored = RewriteStoredLines(
+        Record, [&lines](std::vector<DynSample>& items) { SetLineMarks(items, lines, true); });
     // The flags shown come from the stored record again.
     Release();
     return stored;

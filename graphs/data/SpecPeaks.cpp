@@ -267,9 +267,6 @@ void CProviderAmplitude::BuildMachineRowLabels(int mode, double speedHz) {
 
 bool CProviderAmplitude::AddSyntheticPeaks(const std::vector<int32_t>& lines, const PeakEditParams& shape) {
     MarkRecordChanged();
-    CDataCellDynamic* cell = nullptr;
-    DynRecordHeader header{};
-    std::vector<DynSample> items;
     CBuffer_Spec* buffer = GetBuffer();
     if (!Record || !Record->GetSpecCell())
         return false;
@@ -280,19 +277,12 @@ bool CProviderAmplitude::AddSyntheticPeaks(const std::vector<int32_t>& lines, co
     PeakEditParams stored = shape;
     stored.amplitude = AmplitudeToStored(shape.amplitude, shown, buffer ? buffer->GetDetectionType() : 1,
                                          Record->GetSpecCell()->GetUnit());
-    if (!LoadStoredRecord(cell, header, items))
-        return false;
-    WriteSyntheticPeaks(items, lines, stored);
-    return StoreRecord(cell, header, items);
+    return RewriteStoredLines(
+        Record, [&](std::vector<DynSample>& items) { WriteSyntheticPeaks(items, lines, stored); });
 }
 
 bool CProviderAmplitude::ScalePeaks(const std::vector<int32_t>& lines, const std::vector<double>& factors) {
     MarkRecordChanged();
-    CDataCellDynamic* cell = nullptr;
-    DynRecordHeader header{};
-    std::vector<DynSample> items;
-    if (!LoadStoredRecord(cell, header, items))
-        return false;
-    ScaleLinePeaks(items, lines, factors);
-    return StoreRecord(cell, header, items);
+    return RewriteStoredLines(Record,
+                              [&](std::vector<DynSample>& items) { ScaleLinePeaks(items, lines, factors); });
 }

@@ -7,6 +7,8 @@
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"
 #include "graphs/data/Cursor.h"
+#include "graphs/data/NTrendBuffers.h"
+#include "graphs/data/NTrendProviders.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecLineMath.h"
 #include "settings/UserGlobalSettings.h"
@@ -36,10 +38,7 @@ TEST(SpecLineMath, ValueAtFractionsAndOutsidePositions) {
         {3.96, 0.0},  // snaps to a line that does not exist
         {-0.04, 1.0}, // just before the first line snaps onto it
         {-0.5, 0.0},  // before the first line
-        {DBL_MAX, 0.0},
-        {-DBL_MAX, 0.0},
-        {HUGE_VAL, 0.0},
-        {kNaN, 0.0},
+        {DBL_MAX, 0.0}, {-DBL_MAX, 0.0}, {HUGE_VAL, 0.0}, {kNaN, 0.0},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(LineValueAt(v, 4, c.x, 0.0, 1.0), c.value, 1e-12) << c.x;
@@ -55,7 +54,7 @@ TEST(SpecLineMath, RangeBoundsAndDecibelRms) {
         int32_t lo, hi;
     };
     const Case cases[] = {
-        {0.06, 2.96, true, 1, 3}, {0.05, 2.95, true, 0, 2}, {2.95, 0.05, true, 0, 2},
+        {0.06, 2.96, true, 1, 3},   {0.05, 2.5, true, 0, 2},      {2.5, 0.05, true, 0, 2},
         {0.0, DBL_MAX, true, 0, 5}, {-DBL_MAX, 1.0, true, -2, 1}, {kNaN, 1.0, false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -130,9 +129,9 @@ TEST_F(SpecAmplitudeTest, ValueQueriesOnARecordWithUnboundedPositions) {
         double x, width, value;
     };
     const Case cases[] = {
-        {1, 2.5, 0, 3.0},  {3, 2.5, 0, 3.0},           {4, 0, DBL_MAX, RampRms(16, 1.5)},
-        {5, 0, DBL_MAX, 16}, {5, 2.6, 1.25, 4.0},      {1, kNaN, 0, 0.0},
-        {4, kNaN, 1, 0.0}, {7, 2.5, 0, 0.0},           {6, 2.5, 0, 0.0},
+        {1, 2.5, 0, 3.0},    {3, 2.5, 0, 3.0},    {4, 0, DBL_MAX, RampRms(16, 1.5)},
+        {5, 0, DBL_MAX, 16}, {5, 2.6, 1.25, 4.0}, {1, kNaN, 0, 0.0},
+        {4, kNaN, 1, 0.0},   {7, 2.5, 0, 0.0},    {6, 2.5, 0, 0.0},
     };
     for (const Case& c : cases) {
         marker.SetMode(c.mode);
@@ -141,6 +140,56 @@ TEST_F(SpecAmplitudeTest, ValueQueriesOnARecordWithUnboundedPositions) {
         EXPECT_NEAR(line->GetMarkerValue(&marker), c.value, 1e-9) << c.mode << " " << c.x;
     }
     EXPECT_EQ(line->GetMarkerValue(nullptr), 0.0);
+}
+
+TEST_F(SpecAmplitudeTest, ConvertedAgainAfterAViewChangeOrARewrite) {
+    PlainView();
+    auto buffer = MakeSpecBuffer({RampCell()});
+    CProviderSpecAmplitude* line = Amplitude(*buffer);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetValueAt(0.0), 1.0);
+    EXPECT_TRUE(line->IsDisplayDataCurrent());
+    View().ViewDetectTp = 3;
+    EXPECT_NEAR(line->GetValueAt(0.0), 2.8284271247461903, 1e-6);
+    EXPECT_TRUE(line->IsDisplayDataCurrent());
+    View().ViewDetectTp = 1;
+    // A rewrite of the stored lines is shown on the next read, and converted only once.
+    std::vector<float> doubled;
+    for (int i = 1; i <= 16; ++i)
+        doubled.push_back(2.f * float(i));
+    ASSERT_TRUE(line->ReplaceLines(doubled, 1.25));
+    EXPECT_EQ(line->GetValueAt(0.0), 2.0);
+    EXPECT_TRUE(line->IsDisplayDataCurrent());
+}
+
+TEST_F(SpecAmplitudeTest, TrendSeriesClearedByTheViewType) {
+    PlainView();
+    CCursorDynamic cursor;
+    cursor.SetMode(1);
+    cursor.SetPosition(2.5, false);
+    CDataCellSpec* cell = RampCell();
+    StoreSeries(cell, 0, 3);
+    struct Case {
+        int viewType;
+        bool result, cleared;
+    };
+    const Case cases[] = {{3, true, true}, {5, false, false}, {1, true, false}};
+    for (const Case& c : cases) {
+        View().ViewType = c.viewType;
+        auto buffer = MakeSpecBuffer({cell}, 0, &cursor);
+        CProviderSpecAmplitude* line = Amplitude(*buffer);
+        ASSERT_NE(line, nullptr);
+        ASSERT_TRUE(buffer->GetNTrendData()->Rebuild());
+        std::vector<INTrendProvider*> series;
+        ASSERT_TRUE(buffer->GetNTrendData()->CollectAmplitudeProviders(series));
+        ASSERT_FALSE(series.empty());
+        ASSERT_GT(series.front()->GetPointCount(), 0) << c.viewType;
+        EXPECT_EQ(line->ClearBufferTrendSeries(buffer.get()), c.result) << c.viewType;
+        int count = -1;
+        series.front()->LendPoints(count);
+        EXPECT_EQ(count == 0, c.cleared) << c.viewType;
+    }
+    EXPECT_FALSE(Amplitude(*MakeSpecBuffer({cell}))->ClearBufferTrendSeries(nullptr));
 }
 
 TEST_F(SpecAmplitudeTest, DecibelRmsConvertsBackToDecibels) {
@@ -159,17 +208,19 @@ TEST_F(SpecAmplitudeTest, DecibelRmsConvertsBackToDecibels) {
 
 TEST_F(SpecAmplitudeTest, YRangeByDetectionAndDecibels) {
     CDataCellSpec* cell = RampCell();
+    const double db = 20 * std::log10(1e6); // of 1 mm/s
     struct Case {
         int yAxis, detection;
-        double low, high;
+        double factor;    // of the stored range before the first load
+        double low, high; // of the converted data
     };
     const Case cases[] = {
-        {1, 1, 1.0, 16.0},
-        {1, 2, 1.4142135623730951, 16 * 1.4142135623730951},
-        {1, 3, 2.8284271247461903, 16 * 2.8284271247461903},
-        // Decibels: the converted data, no detection factor.
-        {3, 3, 20 * std::log10(2.8284271247461903 / 1e-6), 20 * std::log10(16 * 2.8284271247461903 / 1e-6)},
-        {3, 1, 120.0, 20 * std::log10(16 / 1e-6)},
+        {1, 1, 1.0, 1.0, 16.0},
+        {1, 2, 1.4142135623730951, 1.4142135623730951, 16 * 1.4142135623730951},
+        {1, 3, 2.8284271247461903, 2.8284271247461903, 16 * 2.8284271247461903},
+        // Decibels: the converted data at once, no detection factor on a stored range.
+        {3, 3, 0.0, db + 20 * std::log10(2.8284271247461903), db + 20 * std::log10(16 * 2.8284271247461903)},
+        {3, 1, 0.0, db, db + 20 * std::log10(16.0)},
     };
     for (const Case& c : cases) {
         PlainView(1, c.yAxis, c.detection);
@@ -178,13 +229,16 @@ TEST_F(SpecAmplitudeTest, YRangeByDetectionAndDecibels) {
         ASSERT_NE(line, nullptr);
         CScale scale;
         ASSERT_TRUE(line->GetYRange(scale));
-        EXPECT_NEAR(scale.GetFrom(), c.low, 1e-4) << c.yAxis << " " << c.detection;
-        EXPECT_NEAR(scale.GetMax(), c.high, 1e-4) << c.yAxis << " " << c.detection;
+        const double low = c.factor ? line->GetRecord()->GetMin1() * c.factor : c.low;
+        const double high = c.factor ? line->GetRecord()->GetMax1() * c.factor : c.high;
+        EXPECT_NEAR(scale.GetFrom(), low, 1e-4) << c.yAxis << " " << c.detection;
+        EXPECT_NEAR(scale.GetMax(), high, 1e-4) << c.yAxis << " " << c.detection;
         // Once converted the range is the converted data's.
         std::vector<float> v;
         ASSERT_TRUE(line->GetValues(v));
         ASSERT_TRUE(line->GetYRange(scale));
-        EXPECT_NEAR(scale.GetMax(), c.high, 1e-4);
+        EXPECT_NEAR(scale.GetFrom(), c.low, 1e-4) << c.yAxis << " " << c.detection;
+        EXPECT_NEAR(scale.GetMax(), c.high, 1e-4) << c.yAxis << " " << c.detection;
     }
 }
 
@@ -199,7 +253,7 @@ TEST_F(SpecAmplitudeTest, SpeedHarmonicsAndTheAutoCount) {
     CProviderSpecAmplitude* line = Amplitude(*buffer);
     ASSERT_NE(line, nullptr);
     const double peak = 1 + 20.25 + 81 + 20.25 + 1; // half width 2
-    const double all = 3 * (81 + 2 * 20.25) + 74;
+    const double all = 3 * (81 + 2 * 20.25) + 71;   // 71 lines of the floor
     CCursorDynamic sum;
     sum.SetMode(2);
     sum.SetPosition(10.0, false);

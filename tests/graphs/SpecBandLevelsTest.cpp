@@ -2,6 +2,7 @@
 // unit they are made of, on spectra stored in a real file.
 #include "graphs/data/BufferSpec.h"
 #include "graphs/data/SpecAmplitude.h"
+#include "graphs/overlays/MovableBand.h"
 #include "tests/graphs/SpecRecordTestSupport.h"
 
 #include <cfloat>
@@ -78,6 +79,22 @@ TEST_F(SpecBandLevelsTest, VelocitySpectrumGivesAccelerationThenDisplacementLeve
     double peak = 0;
     ASSERT_TRUE(line->GetBandRmsInUnit(10, 20, 2, k220::UnitMmPerS, peak));
     EXPECT_NEAR(peak, Rms(8, 16, 0, window) * std::sqrt(2.0), 1e-6 * peak);
+}
+
+TEST_F(SpecBandLevelsTest, TheBandOverlayShowsTheLevelsNextToTheBand) {
+    std::vector<std::unique_ptr<LimitsPack>> packs;
+    packs.push_back(PackIn(k220::UnitMicrometre, {2, 4}));
+    View().BandViewType = 2;
+    CProviderSpecAmplitude* line = CurrentAmplitudeLine(Cell(k220::UnitMmPerS, std::move(packs)));
+    ASSERT_NE(line, nullptr);
+    std::vector<CMovableBand*>* overlays = line->GetBandOverlays();
+    ASSERT_TRUE(overlays && overlays->size() == 1);
+    CMovableBand* band = overlays->front();
+    band->GetValue();
+    ASSERT_EQ(band->m_Items.size(), 1u);
+    EXPECT_EQ(band->m_Items[0].text, QStringLiteral("Displacement"));
+    EXPECT_EQ(band->m_Items[0].colour, COLORREF(Colour(3)));
+    EXPECT_EQ(band->m_Items[0].tag, 3);
 }
 
 TEST_F(SpecBandLevelsTest, VoltageAndCurrentSpectraHaveNoOtherQuantity) {

@@ -1,9 +1,12 @@
 // The spectrum buffer on a real file: the records each display mode shows, waterfall thinning,
 // the view setters, the trend series over the records with their read-ahead, captions.
+#include "core/NumberText.h"
+#include "core/texts/StrCommon.h"
 #include "graphs/data/BufferSpec.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/overlays/MovableBand.h"
+#include "model/cells/BandUnitCodes.h"
 #include "model/tree/MeasValue.h"
 #include "tests/graphs/SpecRecordTestSupport.h"
 
@@ -394,6 +397,97 @@ TEST_F(SpecBufferTest, TrendReadsTheSamplesTenRecordsAtATime) {
     EXPECT_EQ(counting->sizes, (std::vector<int>{10, 10, 5, 1}));
     for (const MeasValue& p : points)
         EXPECT_NEAR(p.value1, 2.6, 1e-4); // 1.6 lines: between line 1 (2) and line 2 (3)
+}
+
+TEST_F(SpecBufferTest, TrendTextsNameTheCursorRangeAndTheDecibelReference) {
+    std::vector<std::unique_ptr<BandXml>> bands;
+    bands.push_back(Band(QStringLiteral("g1"), QStringLiteral("Mid"), 5, 10));
+    auto* cell = SpecWithRecords(QStringLiteral("S"), 2, 16, std::move(bands));
+    View().AxeXUnit = 2; // RPM
+    CCursorDynamic cursor;
+    auto buffer = MakeSpecBuffer({cell}, 0, &cursor);
+    cursor.SetPosition(300, false);
+    cursor.SetSidebandSpacing(60, false);
+    const QString rpm = GetXAxisUnitText(2);
+    struct Case {
+        int mode;
+        QString label;
+        QString text;
+    };
+    const Case cases[] = {
+        {0, QString(), g_strCommon.TOT},
+        {1, QString(), QStringLiteral("f: 300 ") + rpm},
+        {4, QString(), QStringLiteral("f: <300;360> ") + rpm},
+        {6, QStringLiteral("Mid"), QStringLiteral("f: <300;600> ") + rpm}, // the band, 5 to 10 Hz
+        {6, QStringLiteral("None"), QString()},
+        {7, QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        cursor.SetMode(c.mode);
+        cursor.SetLabelAndPosition(300, c.label, false);
+        QString text = QStringLiteral("x");
+        buffer->GetTrendInfoText(text);
+        EXPECT_EQ(text, c.text) << c.mode << " " << c.label.toStdString();
+    }
+    // A static cursor gives no text.
+    CCursorStatic other;
+    other.SetMode(1);
+    QString text = QStringLiteral("x");
+    MakeSpecBuffer({cell}, 0, &other)->GetTrendInfoText(text);
+    EXPECT_TRUE(text.isEmpty());
+
+    View().SpecAxeTypeY = 1;
+    buffer->GetTrendText(text);
+    EXPECT_TRUE(text.isEmpty());
+    View().SpecAxeTypeY = 3;
+    View().ViewUnit = k220::UnitMmPerS;
+    buffer->GetTrendText(text);
+    EXPECT_EQ(text, QStringLiteral("dB/") + FormatNumberLocale(k220::GetUnitReferenceValue(k220::UnitMmPerS),
+                                                               g_UserGlobalSettings.ValPrec, true, false));
+}
+
+TEST_F(SpecBufferTest, ReloadMakesTheVectorsAgainAndKeepsTheWindowStart) {
+    auto* a = SpecWithRecords(QStringLiteral("A"), 3);
+    auto* b = SpecWithRecords(QStringLiteral("B"), 3);
+    View().ViewType = 6;
+    auto buffer = MakeSpecBuffer({a, b}, b->GetId());
+    ASSERT_TRUE(buffer->CollectShownRecords());
+    const int start = buffer->GetFirstShownPosition();
+    buffer->ReleaseRecordVectors();
+    EXPECT_EQ(buffer->GetVectorCount(), 0u);
+    EXPECT_EQ(buffer->GetActiveRecord(), nullptr);
+    buffer->CreateSpecRecordVectors();
+    ASSERT_EQ(buffer->GetVectorCount(), 2u);
+    EXPECT_EQ(buffer->GetActiveVector(), buffer->GetVectors()[1]);
+    EXPECT_EQ(buffer->GetFirstShownPosition(), start);
+    // A second build without a release does not keep the old vectors twice.
+    buffer->CreateSpecRecordVectors();
+    EXPECT_EQ(buffer->GetVectorCount(), 2u);
+    ASSERT_TRUE(buffer->CollectShownRecords());
+    EXPECT_EQ(buffer->GetDisplayList().size(), 2u);
+}
+
+TEST_F(SpecBufferTest, RefreshingTheAmplitudeLinesShowsARewrittenRecord) {
+    auto* cell = SpecWithRecords(QStringLiteral("S"), 2, 4);
+    View().ViewUnit = k220::UnitMmPerS;
+    auto buffer = MakeSpecBuffer({cell});
+    CRecSpec* record = buffer->GetActiveRecord();
+    CProviderSpecAmplitude* line = nullptr;
+    ASSERT_TRUE(record && record->GetAmplitudeProvider(line));
+    std::vector<float> values;
+    ASSERT_TRUE(line->GetValues(values));
+    EXPECT_EQ(values, (std::vector<float>{1, 2, 3, 4}));
+    // The stored record changes behind the line's back.
+    DynRecordHeader header{};
+    std::vector<DynSample> items;
+    int32_t id = record->GetId();
+    ASSERT_TRUE(cell->LoadDynRecord(id, header, items));
+    for (DynSample& item : items)
+        item.value *= 10;
+    ASSERT_TRUE(cell->StoreDynRecord(id, header, items.data()));
+    buffer->RefreshAllAmplitudeProviders();
+    ASSERT_TRUE(line->GetValues(values));
+    EXPECT_EQ(values, (std::vector<float>{10, 20, 30, 40}));
 }
 
 TEST_F(SpecBufferTest, CaptionsAndTitles) {

@@ -76,7 +76,7 @@ TEST(SpecLineMath, InductionMotorPoles) {
         double slip;
     };
     const Case cases[] = {
-        {50, 24.5, 0, 4, 0.5}, {50, 24.5, 4, 4, 0.5}, {50, 24.5, 3, 4, 0.5}, {50, 25, 4, 4, 0.0},
+        {50, 24.5, 0, 4, 0.5},  {50, 24.5, 4, 4, 0.5}, {50, 24.5, 3, 4, 0.5}, {50, 25, 4, 4, 0.0},
         {50, 12.0, 2, 2, 38.0}, {50, 60.0, 0, 0, 0.0}, // a speed above the line frequency: no poles
     };
     for (const Case& c : cases) {
@@ -184,13 +184,13 @@ TEST_F(SpecPeaksTest, SpeedLabelInHertzAndInOrders) {
     CDataCellSpec* cell = FlatCell(25.0);
     PlainView(5);
     const QString hz = FormatValueText(25.0, 3) + QStringLiteral("Hz)");
-    EXPECT_EQ(ModeLabels(cell, 6),
-              (std::vector<Shown>{{QStringLiteral("spdguid"), QStringLiteral("Speed 1x Speed (") + hz, 1.0, 6}}));
+    EXPECT_EQ(ModeLabels(cell, 6), (std::vector<Shown>{{QStringLiteral("spdguid"),
+                                                        QStringLiteral("Speed 1x Speed (") + hz, 1.0, 6}}));
     PlainView(1);
     EXPECT_EQ(ModeLabels(cell, 6), (std::vector<Shown>{{QStringLiteral("spdguid"),
-                                                          QStringLiteral("Speed ") + FormatValueText(25.0, 3) +
-                                                              QStringLiteral("Hz (") + hz,
-                                                          25.0, 6}}));
+                                                        QStringLiteral("Speed ") + FormatValueText(25.0, 3) +
+                                                            QStringLiteral("Hz (") + hz,
+                                                        25.0, 6}}));
 }
 
 TEST_F(SpecPeaksTest, TopPeakLabelsFollowTheirSetting) {
@@ -201,8 +201,8 @@ TEST_F(SpecPeaksTest, TopPeakLabelsFollowTheirSetting) {
     const std::vector<Shown> labels = ModeLabels(cell, 7);
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(labels[0], (Shown{QStringLiteral("peaklabel"),
-                                FormatValueText(10.0, 3) + QStringLiteral("Hz\r\n") + FormatValueText(9.0, 3), 10.0,
-                                7}));
+                                FormatValueText(10.0, 3) + QStringLiteral("Hz\r\n") + FormatValueText(9.0, 3),
+                                10.0, 7}));
     EXPECT_EQ(labels[1].x, 30.0);
     g_UserGlobalSettings.TopPeakLbl = 0;
     EXPECT_TRUE(ModeLabels(cell, 7).empty());

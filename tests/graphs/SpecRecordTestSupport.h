@@ -190,8 +190,9 @@ protected:
     // --- Helpers of the sibling shares follow in blocks of their own ---
 
     // --- Amplitude-line helpers ---
-    // The view of the amplitude tests: Hz, linear, RMS.
+    // The view of the amplitude tests: mm/s, Hz, linear, RMS.
     void PlainView(int xUnit = 1, int yAxis = 1, int detection = 1) {
+        View().ViewUnit = k220::UnitMmPerS;
         View().AxeXUnit = xUnit;
         View().SpecAxeTypeY = yAxis;
         View().ViewDetectTp = detection;
@@ -229,6 +230,7 @@ protected:
         return l;
     }
     // --- End of amplitude-line helpers ---
+
     // --- Buffer, view settings and band levels ---
     // The amplitude line of the cell's current record, through a buffer the fixture keeps.
     CProviderSpecAmplitude* CurrentAmplitudeLine(CDataCell* cell) {
