@@ -1,6 +1,10 @@
 // The frequency bands of a spectrum: overlays of the bands in force, their values, band edits,
 // local copies of inherited bands and the band limit packs, each change read back from the file.
+#include "OverlayTestSupport.h"
 #include "SpecRecordTestSupport.h"
+
+#include "app/controls/AxisTransform.h"
+#include "app/controls/GraphStyleSet.h"
 
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/overlays/MovableBand.h"
@@ -16,6 +20,7 @@ namespace {
 class SpecBandsTest : public SpecRecordTest {
 protected:
     void SetUp() override {
+        m_SavedSettings = g_UserGlobalSettings;
         SpecRecordTest::SetUp();
         View().AxeXUnit = 1;
         View().ViewUnit = k220::UnitMmPerS;
@@ -24,6 +29,11 @@ protected:
         View().SpecAxeTypeY = 1;
         g_UserGlobalSettings.EditLimByMouse = 1;
     }
+    void TearDown() override {
+        SpecRecordTest::TearDown();
+        g_UserGlobalSettings = m_SavedSettings;
+    }
+    cUserGlobalSettings m_SavedSettings;
     CProviderSpecAmplitude* Line(CBuffer_Spec& buffer) {
         CRecSpec* rec = nullptr;
         CProviderSpecAmplitude* line = nullptr;
@@ -370,6 +380,50 @@ TEST_F(SpecBandsTest, StoredLimitLevelsConvertUnitAndDetection) {
     for (size_t j = 0; j < 3; ++j)
         EXPECT_NEAR(rows[0].limits[j], (k * double(j + 1) + d) * 1.4142135623730951, 1e-9) << j;
     EXPECT_EQ(rows[0].ids, (std::vector<int32_t>{1, 2, 3, 4}));
+}
+
+// The overlays of the provider drawn as boxes (view type 2) in the severity colour of the band's
+// value against the cell's pack: 5 in the band above the limit 4, 1 in the band below 2.
+TEST_F(SpecBandsTest, OverlaysAreDrawnInTheSeverityOfTheirValues) {
+    g_GraphStyleSet.SetBackground(overlay_test::kWhite);
+    g_GraphStyleSet.SetAxis(overlay_test::kBlack, overlay_test::PinnedFont());
+    g_GraphStyleSet.SetBand(MakeColorRef(102, 204, 0));
+    std::vector<std::unique_ptr<BandXml>> bands;
+    bands.push_back(Band(QStringLiteral("high"), QStringLiteral("High"), 2.5, 5.0, 1, 7));
+    bands.push_back(Band(QStringLiteral("low"), QStringLiteral("Low"), 0.0, 1.0, 1, 7));
+    std::vector<std::unique_ptr<LimitsPack>> packs;
+    for (const char* id : {"high", "low"})
+        packs.push_back(celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {2.0, 4.0}, {1, 2, 4},
+                                                 k220::UnitMmPerS, 1, QString::fromLatin1(id), 0));
+    auto* cell = AddSpec(QStringLiteral("S"), k220::UnitMmPerS, std::move(bands), std::move(packs));
+    StoreSpectrum(cell, 0, At(0), RampLines(16));
+    auto buffer = MakeSpecBuffer({cell});
+    CProviderSpecAmplitude* line = Line(*buffer);
+    std::vector<CMovableBand*>* overlays = line->GetBandOverlays();
+    ASSERT_NE(overlays, nullptr);
+    ASSERT_EQ(overlays->size(), 2u);
+
+    // 0 .. 20 Hz on 50 .. 850 (40 pixels a hertz), 0 .. 10 on 420 .. 20 (40 pixels a unit).
+    CLinearTransform x(0, 20, 50, 850);
+    CLinearTransform y(0, 10, 420, 20);
+    const platform::ui::RECT plot{50, 20, 850, 420};
+    overlay_test::Canvas canvas(900, 440);
+    for (CMovableBand* band : *overlays)
+        EXPECT_EQ(band->Draw(canvas.dc.get(), &x, &y, &plot, true, false), 1);
+    const QImage& image = canvas.Done();
+    overlay_test::SaveArtefact(image, "spec-band-overlays.png");
+
+    SeverityRec ok, danger;
+    ASSERT_TRUE(m_Db->FindSeverityLevel(1, ok));
+    ASSERT_TRUE(m_Db->FindSeverityLevel(4, danger));
+    auto colour = [](int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+    // High: 150 .. 250 wide, from row 220 (value 5) down; low: 50 .. 90, from row 380 (value 1).
+    EXPECT_EQ(image.pixelColor(200, 320), colour(danger.Color));
+    EXPECT_EQ(image.pixelColor(200, 240), colour(danger.Color));
+    EXPECT_TRUE(overlay_test::IsWhite(image, 200, 190)) << "above the value";
+    EXPECT_EQ(image.pixelColor(70, 405), colour(ok.Color));
+    EXPECT_TRUE(overlay_test::IsWhite(image, 70, 350)) << "above the value";
+    EXPECT_TRUE(overlay_test::IsWhite(image, 400, 320)) << "between the bands";
 }
 
 } // namespace

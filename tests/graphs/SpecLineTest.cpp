@@ -20,6 +20,15 @@ namespace {
 
 class SpecLineTest : public SpecRecordTest {
 protected:
+    void SetUp() override {
+        m_SavedSettings = g_UserGlobalSettings;
+        SpecRecordTest::SetUp();
+    }
+    void TearDown() override {
+        SpecRecordTest::TearDown();
+        g_UserGlobalSettings = m_SavedSettings;
+    }
+    cUserGlobalSettings m_SavedSettings;
     // The record at index i of the active vector and its main amplitude line.
     CProviderSpecAmplitude* Line(CBuffer_Spec& buffer, int64_t index = 0, CRecSpec** record = nullptr) {
         CRecSpec* rec = nullptr;
