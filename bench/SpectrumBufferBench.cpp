@@ -100,6 +100,10 @@ std::vector<int32_t>& ShownIds() {
     return ids;
 }
 
+// A middle line of every shown record, summed by each side: both must read the same values.
+double g_WaterfallSum = 0;
+double g_BaselineSum = 0;
+
 double TimeWaterfall(Fixture& f) {
     f.SetView(4, k220::UnitIps, 2);
     f.db->FreeRecordCache();
@@ -115,6 +119,7 @@ double TimeWaterfall(Fixture& f) {
     }
     const double end = benchtime::ThreadCpuSeconds();
     benchmark::DoNotOptimize(sum);
+    g_WaterfallSum = sum;
     if (ShownIds().empty()) {
         for (CRecSpec* record : buffer.GetDisplayList())
             ShownIds().push_back(record->GetId());
@@ -142,6 +147,7 @@ double TimeWaterfallBaseline(Fixture& f) {
     }
     const double end = benchtime::ThreadCpuSeconds();
     benchmark::DoNotOptimize(sum);
+    g_BaselineSum = sum;
     return end - start;
 }
 
@@ -199,6 +205,9 @@ void Ratio(benchmark::State& state, double (*measured)(Fixture&), double (*basel
     state.counters["goal"] = goal;
     std::printf("%s: ratio %.3f (goal <= %.1f), %.3f ms against %.3f ms\n", name, ratio, goal,
                 benchtime::Median(a) * 1000, benchtime::Median(b) * 1000);
+    if (measured == TimeWaterfall &&
+        std::fabs(g_WaterfallSum - g_BaselineSum) > 1e-4 * std::fabs(g_BaselineSum))
+        std::printf("waterfall values differ: %.6f against %.6f\n", g_WaterfallSum, g_BaselineSum);
 }
 
 void BM_WaterfallThinnedValues(benchmark::State& state) {

@@ -467,6 +467,29 @@ TEST_F(SpecBufferTest, ReloadMakesTheVectorsAgainAndKeepsTheWindowStart) {
     EXPECT_EQ(buffer->GetDisplayList().size(), 2u);
 }
 
+TEST_F(SpecBufferTest, RefreshingTheAmplitudeLinesShowsARewrittenRecord) {
+    auto* cell = SpecWithRecords(QStringLiteral("S"), 2, 4);
+    View().ViewUnit = k220::UnitMmPerS;
+    auto buffer = MakeSpecBuffer({cell});
+    CRecSpec* record = buffer->GetActiveRecord();
+    CProviderSpecAmplitude* line = nullptr;
+    ASSERT_TRUE(record && record->GetAmplitudeProvider(line));
+    std::vector<float> values;
+    ASSERT_TRUE(line->GetValues(values));
+    EXPECT_EQ(values, (std::vector<float>{1, 2, 3, 4}));
+    // The stored record changes behind the line's back.
+    DynRecordHeader header{};
+    std::vector<DynSample> items;
+    int32_t id = record->GetId();
+    ASSERT_TRUE(cell->LoadDynRecord(id, header, items));
+    for (DynSample& item : items)
+        item.value *= 10;
+    ASSERT_TRUE(cell->StoreDynRecord(id, header, items.data()));
+    buffer->RefreshAllAmplitudeProviders();
+    ASSERT_TRUE(line->GetValues(values));
+    EXPECT_EQ(values, (std::vector<float>{10, 20, 30, 40}));
+}
+
 TEST_F(SpecBufferTest, CaptionsAndTitles) {
     auto* cell = SpecWithRecords(QStringLiteral("S"), 2);
     auto buffer = MakeSpecBuffer({cell});
