@@ -345,3 +345,43 @@ TEST_F(SpecRecordsTest, BandOverlaysTakeTheEditState) {
 }
 
 } // namespace
+
+namespace {
+
+// Selecting a record moves the window start: to the active vector's cell with several cells,
+// to the record with one, and not at all in a stacked view.
+TEST_F(SpecRecordsTest, SelectingARecordMovesTheWindowStart) {
+    auto* second = AddSpec(QStringLiteral("Second"));
+    StoreSeries(m_Cell, 0, 3);
+    StoreSeries(second, 0, 3);
+    View().ViewType = 1;
+    m_Buffer = MakeSpecBuffer({m_Cell, second});
+    ASSERT_EQ(m_Buffer->GetVectorCount(), 2u);
+    CSpecRecVector* first = m_Buffer->GetVectors()[0];
+    CSpecRecVector* other = m_Buffer->GetVectors()[1];
+    CRecSpec* r = nullptr;
+    ASSERT_TRUE(other->GetRecord(2, r));
+    m_Buffer->SetActiveVector(other);
+    ASSERT_TRUE(other->SetCurrentByRecord(r));
+    EXPECT_EQ(m_Buffer->GetFirstShownPosition(), other->GetCellPosition());
+    EXPECT_EQ(m_Buffer->GetFirstShownPosition(), 1);
+    m_Buffer->SetActiveVector(first);
+    ASSERT_TRUE(other->SetCurrentByRecord(r));
+    EXPECT_EQ(m_Buffer->GetFirstShownPosition(), 0);
+    // A record of another vector is not found.
+    EXPECT_FALSE(first->SetCurrentByRecord(r));
+
+    // One vector: the record's index; stacked (mode 6): the window stays.
+    m_Buffer = MakeSpecBuffer({m_Cell});
+    CSpecRecVector& v = *m_Buffer->GetVectors().front();
+    ASSERT_TRUE(v.GetRecord(2, r));
+    ASSERT_TRUE(v.SetCurrentByRecord(r));
+    EXPECT_EQ(m_Buffer->GetFirstShownPosition(), 2);
+    View().ViewType = 6;
+    ASSERT_TRUE(v.GetRecord(1, r));
+    ASSERT_TRUE(v.SetCurrentByRecord(r));
+    EXPECT_EQ(m_Buffer->GetFirstShownPosition(), 2);
+    EXPECT_EQ(v.GetCurrentIndex(), 1);
+}
+
+} // namespace
