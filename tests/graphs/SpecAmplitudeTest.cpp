@@ -84,6 +84,7 @@ TEST(SpecLineMath, RangeBoundsAndDecibelRms) {
 
 class SpecAmplitudeTest : public SpecRecordTest {
 protected:
+    KeptAmplitudeSettings m_KeptSettings;
     // One cell in mm/s with a record of 16 lines 1..16 at 1.25 Hz, Hanning window.
     CDataCellSpec* RampCell(int type = 0) {
         CDataCellSpec* cell = AddSpec(QStringLiteral("Ramp%1").arg(type));
@@ -272,7 +273,6 @@ TEST_F(SpecAmplitudeTest, SpeedHarmonicsAndTheAutoCount) {
     EXPECT_EQ(line->GetHarmonicValue(&single), 0.0);
     g_UserGlobalSettings.HarmonicCount = -1; // Auto
     EXPECT_EQ(line->GetHarmonicsTotal(&sum), 0.0);
-    g_UserGlobalSettings.HarmonicCount = 8;
 }
 
 TEST_F(SpecAmplitudeTest, AxisAndInfoTexts) {

@@ -15,6 +15,7 @@ namespace {
 
 class SpecMachineLabelsTest : public SpecRecordTest {
 protected:
+    KeptAmplitudeSettings m_KeptSettings;
     void TearDown() override {
         g_UserGlobalSettings.SetDispBearExtInfo(1);
         SpecRecordTest::TearDown();
@@ -171,7 +172,6 @@ TEST_F(SpecMachineLabelsTest, HarmonicsScaledAwayFromTheEnds) {
     EXPECT_FALSE(line->GetHarmonicsScaledLines(items, info, nullptr, 2.f));
     g_UserGlobalSettings.HarmonicCount = -1;
     EXPECT_FALSE(line->GetHarmonicsScaledLines(items, info, &source, 2.f));
-    g_UserGlobalSettings.HarmonicCount = 8;
 }
 
 TEST_F(SpecMachineLabelsTest, BearingLabelsInOrdersWithAndWithoutExtraInfo) {

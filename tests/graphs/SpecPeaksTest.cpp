@@ -89,6 +89,7 @@ TEST(SpecLineMath, InductionMotorPoles) {
 
 class SpecPeaksTest : public SpecRecordTest {
 protected:
+    KeptAmplitudeSettings m_KeptSettings;
     struct Shown {
         QString key, text;
         double x;

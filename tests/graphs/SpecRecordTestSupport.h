@@ -229,6 +229,19 @@ protected:
         }
         return l;
     }
+    // The program settings the amplitude tests change, put back when the test object goes.
+    struct KeptAmplitudeSettings {
+        int32_t harmonics = g_UserGlobalSettings.HarmonicCount;
+        int32_t topPeaks = g_UserGlobalSettings.TopPeakCnt;
+        int32_t topPeakLabels = g_UserGlobalSettings.TopPeakLbl;
+        double lineHz = g_UserGlobalSettings.PowerLineFreqHz;
+        ~KeptAmplitudeSettings() {
+            g_UserGlobalSettings.HarmonicCount = harmonics;
+            g_UserGlobalSettings.TopPeakCnt = topPeaks;
+            g_UserGlobalSettings.TopPeakLbl = topPeakLabels;
+            g_UserGlobalSettings.PowerLineFreqHz = lineHz;
+        }
+    };
     // --- End of amplitude-line helpers ---
 
     // --- Buffer, view settings and band levels ---
