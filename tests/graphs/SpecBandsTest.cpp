@@ -115,7 +115,7 @@ TEST_F(SpecBandsTest, BandValuesAndTheirMaximum) {
     // from >= to: no value, no maximum.
     CMovableBand* band = line->FindBandOverlay(QStringLiteral("max"));
     ASSERT_NE(band, nullptr);
-    for (double to : {2.5, 1.0}) {
+    for (double to : {2.5, 1.0, std::nan("")}) {
         band->m_High = to;
         EXPECT_EQ(line->GetBandOverlayValue(band), DBL_MAX);
         EXPECT_FALSE(line->GetBandsMaximum(maximum));

@@ -6,6 +6,7 @@
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"
 #include "database/I_Db.h"
+#include "graphs/data/Cursor.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecLine.h"
 #include "graphs/data/SpecPhaseFlag.h"
@@ -514,6 +515,49 @@ TEST_F(SpecLineTest, TextsOfViewsSixAndNineAndTheValueUnit) {
     ASSERT_TRUE(line->GetConfirmTime(ms));
     EXPECT_EQ(ms, At(30));
     EXPECT_EQ(line->GetConfirmText(), QStringLiteral("Confirmation ") + FormatMsDate(At(30)));
+}
+
+// A marker's position and width from the axis unit into Hz and into orders of 25 Hz. The orders
+// go through the shared axis conversion, which takes the ms code for a plain number.
+TEST_F(SpecLineTest, MarkersInHzAndInOrders) {
+    auto* cell = AddSpec(QStringLiteral("S"));
+    auto* still = AddSpec(QStringLiteral("Still"));
+    StoreSpectrum(cell, 0, At(0), RampLines(16));
+    SpecShape stopped;
+    stopped.speedHz = 0.0;
+    StoreSpectrum(still, 0, At(0), RampLines(16), stopped);
+    struct Case {
+        int code;
+        double position, width;
+        double hz, widthHz, order, widthOrder;
+    };
+    const Case cases[] = {{1, 50.0, 5.0, 50.0, 5.0, 2.0, 0.2}, {2, 1500.0, 60.0, 25.0, 1.0, 1.0, 0.04},
+                          {3, 50.0, 5.0, 50.0, 5.0, 2.0, 0.2}, {4, 3000.0, 120.0, 50.0, 2.0, 2.0, 0.08},
+                          {5, 2.0, 0.5, 50.0, 12.5, 2.0, 0.5}, {6, 40.0, 10.0, 0.04, 0.01, 1.6, 0.4}};
+    CCursorDynamic marker;
+    for (const Case& c : cases) {
+        View().AxeXUnit = c.code;
+        auto buffer = MakeSpecBuffer({cell});
+        CProviderSpecAmplitude* line = Line(*buffer);
+        marker.SetPosition(c.position, false);
+        marker.SetSidebandSpacing(c.width, false);
+        double hz = 0, widthHz = 0, order = 0, widthOrder = 0;
+        ASSERT_TRUE(line->MarkerToFrequency(&marker, hz)) << c.code;
+        ASSERT_TRUE(line->WidthToFrequency(&marker, widthHz)) << c.code;
+        ASSERT_TRUE(line->GetOrderAtMarker(&marker, order)) << c.code;
+        ASSERT_TRUE(line->GetWidthOrderAtMarker(&marker, widthOrder)) << c.code;
+        EXPECT_NEAR(hz, c.hz, 1e-9) << c.code;
+        EXPECT_NEAR(widthHz, c.widthHz, 1e-9) << c.code;
+        EXPECT_NEAR(order, c.order, 1e-9) << c.code;
+        EXPECT_NEAR(widthOrder, c.widthOrder, 1e-9) << c.code;
+    }
+    // Without a speed there are no orders, and orders give no frequency.
+    View().AxeXUnit = 5;
+    auto buffer = MakeSpecBuffer({still});
+    double value = 0;
+    EXPECT_FALSE(Line(*buffer)->GetOrderAtMarker(&marker, value));
+    EXPECT_FALSE(Line(*buffer)->MarkerToFrequency(&marker, value));
+    EXPECT_FALSE(Line(*buffer)->MarkerToFrequency(nullptr, value));
 }
 
 } // namespace
