@@ -22,6 +22,18 @@ void XML_ItemVectBase::RemoveAt(int index) {
     m_array.erase(m_array.begin() + index);
 }
 
+bool XML_ItemVectBase::RemoveNode(const XML_Node* element) {
+    QMutexLocker lock(&m_cs);
+    size_t kept = 0;
+    for (XML_Node* node : m_array) {
+        if (node != element)
+            m_array[kept++] = node;
+    }
+    const bool removed = kept != m_array.size();
+    m_array.resize(kept);
+    return removed;
+}
+
 void XML_ItemVectBase::AddNode(XML_Node* element) {
     QMutexLocker lock(&m_cs);
     m_array.push_back(element);

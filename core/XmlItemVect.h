@@ -22,6 +22,10 @@ public:
     QRecursiveMutex& GetLock() const { return m_cs; }
 
 protected:
+    // Takes every occurrence of the element out of the list under the lock, keeping the order
+    // of the others; the element is not deleted. True when something was taken out.
+    bool RemoveNode(const XML_Node* element);
+
     void AddNode(XML_Node* element);
     XML_Node* NodeAt(int index) const { return m_array[size_t(index)]; }
 
@@ -38,7 +42,17 @@ public:
     void Add(T* element) { AddNode(element); }
     T* GetAt(int index) const { return static_cast<T*>(NodeAt(index)); }
     T* operator[](int index) const { return GetAt(index); }
+    // Every occurrence of the element leaves the list, which no longer owns it; the caller
+    // deletes it. False when it was not in the list.
+    bool Remove(const T* element) { return RemoveNode(element); }
 };
+
+// The shape every list item shares: a pointer array, a count and a lock.
+namespace LockedPtrArray {
+template <class T> bool Remove(XML_ItemVect<T>& array, const T* element) {
+    return array.Remove(element);
+}
+} // namespace LockedPtrArray
 
 // Writer of list items: the elements' node texts one after another; no lock.
 QString XmlItemVectToText(const void* member, uint32_t size);

@@ -17,6 +17,10 @@ class CMovableBand;
 class CMovableLabel;
 class CMovableObj;
 class ICCursor;
+class LimitsPack;
+struct DynRecordHeader;
+struct DynSample;
+struct PeakEditParams;
 
 // The line interfaces of the graphs. The x values are in the display unit of the x axis; a
 // marker is a graph cursor whose second position value is the width of a range marker.
@@ -122,8 +126,8 @@ public:
         (void)ms;
         return false;
     }
-    // The text of the confirmation time; the default text follows with the line families.
-    virtual QString GetConfirmText() { return QString(); }
+    // "Confirmation <date>" when the confirmation time is known, else empty.
+    virtual QString GetConfirmText();
     // The caption text of the line: the tree path of the data cell with the root's name,
     // empty without a cell.
     virtual QString GetCellPathText();
@@ -137,13 +141,13 @@ public:
         (void)y;
         return false;
     }
-    virtual bool SetLabelText(CMovableObj* label, const QString& text, int flag) {
+    virtual bool SetLabelText(CMovableLabel* label, const QString& text, int flag) {
         (void)label;
         (void)text;
         (void)flag;
         return false;
     }
-    virtual bool DeleteLabel(CMovableObj* label) {
+    virtual bool DeleteLabel(CMovableLabel* label) {
         (void)label;
         return false;
     }
@@ -163,47 +167,62 @@ public:
     }
     // The value unit with the detection type.
     virtual QString GetValueUnitText() { return QString(); }
-    // Two limit curves from the cell's reference spectrum.
-    virtual bool GetReferenceLimits(std::vector<float>& lower, std::vector<float>& upper) {
+    // Two limit curves from the cell's reference spectrum, one value a line; step and first
+    // are the line step and the first line's position in the x display unit.
+    virtual bool GetReferenceLimits(std::vector<float>& lower, std::vector<float>& upper, double& step,
+                                    double& first) {
         (void)lower;
         (void)upper;
+        (void)step;
+        (void)first;
         return false;
     }
     virtual bool GetReferenceMaximum(float& maximum) {
         (void)maximum;
         return false;
     }
-    // The bands of the cell shown on the line.
+    // The bands of the cell shown on the line. A band is known by its identifier (a GUID
+    // text); unit is the x display mode of the edges (1 Hz .. 6 ms), detection 1 RMS in the
+    // band, 7 maximum in the band.
     virtual bool UpdateBandFromOverlay(CMovableBand* band) {
         (void)band;
         return false;
     }
-    virtual bool AddBand(const QString& name, double from, double to) {
+    virtual bool AddBand(const QString& name, double from, double to, int unit, int detection) {
         (void)name;
         (void)from;
         (void)to;
+        (void)unit;
+        (void)detection;
         return false;
     }
-    virtual bool SetBand(int index, const QString& name, double from, double to) {
-        (void)index;
+    virtual bool SetBand(const QString& id, const QString& name, double from, double to, int unit,
+                         int detection) {
+        (void)id;
         (void)name;
         (void)from;
         (void)to;
+        (void)unit;
+        (void)detection;
         return false;
     }
-    virtual bool GetBand(int index, QString& name, double& from, double& to) {
-        (void)index;
+    virtual bool GetBand(const QString& id, QString& name, double& from, double& to, int& unit,
+                         int& detection) {
+        (void)id;
         (void)name;
         (void)from;
         (void)to;
+        (void)unit;
+        (void)detection;
         return false;
     }
-    virtual bool AddLimitPack(int band) {
-        (void)band;
+    // Appends the pack to the cell's limit packs; the cell's list takes it over.
+    virtual bool AddLimitPack(LimitsPack* pack) {
+        (void)pack;
         return false;
     }
-    virtual bool DeleteBand(int index) {
-        (void)index;
+    virtual bool DeleteBand(const QString& id) {
+        (void)id;
         return false;
     }
     virtual bool GetBandNames(std::vector<QString>& names) {
@@ -273,36 +292,46 @@ public:
     // The DC lines of an envelope spectrum are hidden.
     virtual bool HidesDemodDc() { return false; }
     // Changes of the stored record data.
-    virtual bool MarkLines(double from, double to) {
-        (void)from;
-        (void)to;
+    // Bit 0 of the flags byte of the stored lines: set on the listed lines, cleared on the rest.
+    virtual bool MarkLines(const std::vector<int32_t>& lines) {
+        (void)lines;
         return false;
     }
     virtual bool ClearLineMarks() { return false; }
-    virtual bool AddSyntheticPeaks(const std::vector<double>& frequencies, double amplitude) {
-        (void)frequencies;
-        (void)amplitude;
-        return false;
-    }
-    virtual bool ScalePeaks(double from, double to, double factor) {
-        (void)from;
-        (void)to;
-        (void)factor;
-        return false;
-    }
-    virtual bool ReplaceLines(const std::vector<float>& lines) {
+    // A peak of the shape at each listed line.
+    virtual bool AddSyntheticPeaks(const std::vector<int32_t>& lines, const PeakEditParams& shape) {
         (void)lines;
+        (void)shape;
+        return false;
+    }
+    // The peak at each listed line times its factor.
+    virtual bool ScalePeaks(const std::vector<int32_t>& lines, const std::vector<double>& factors) {
+        (void)lines;
+        (void)factors;
+        return false;
+    }
+    // The stored lines become the values (flags 0) at the line step in Hz.
+    virtual bool ReplaceLines(const std::vector<float>& values, double step) {
+        (void)values;
+        (void)step;
         return false;
     }
     // The buffer shows more than one data cell.
     virtual bool IsMultiCell() { return false; }
     // Derived lines.
-    virtual bool GetSmoothedLines(std::vector<float>& lines) {
-        (void)lines;
+    // New stored items with the record's info; the output must be empty on entry.
+    virtual bool GetSmoothedLines(std::vector<DynSample>& items, DynRecordHeader& info, int halfWidth) {
+        (void)items;
+        (void)info;
+        (void)halfWidth;
         return false;
     }
-    virtual bool GetHarmonicsScaledLines(std::vector<float>& lines) {
-        (void)lines;
+    virtual bool GetHarmonicsScaledLines(std::vector<DynSample>& items, DynRecordHeader& info,
+                                         ICCursor* source, float gain) {
+        (void)items;
+        (void)info;
+        (void)source;
+        (void)gain;
         return false;
     }
 };

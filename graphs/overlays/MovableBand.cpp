@@ -186,7 +186,7 @@ int CMovableBand::FindHitPart(const ITransform* x, const ITransform* y, const RE
         return kPartLowEdge;
     if (InRect(xh - kEdgeGrab, plot->top, xh + kEdgeGrab, plot->bottom, point))
         return kPartHighEdge;
-    for (size_t i = 0; i < m_Levels.thresholds.size(); ++i) {
+    for (size_t i = 0; m_LimitEdit && i < m_Levels.thresholds.size(); ++i) {
         if (IsNearLevelLine(OverlayPixel(*y, m_Levels.thresholds[i]), point) && point.x > xl + kLevelInset &&
             point.x < xh - kLevelInset) {
             if (level)

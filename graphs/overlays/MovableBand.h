@@ -92,6 +92,8 @@ public:
     double m_Low = -DBL_MAX;
     double m_High = DBL_MAX;
     int m_Movable = 1;
+    // The alarm levels can be dragged: the mouse edit setting and the user's edit rights.
+    int m_LimitEdit = 1;
     int m_ValueCached = 0;
     int m_HitPart = kPartNone;
     int m_SelectedLevel = -1;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/k220/PhysicalUnit.h"
+
+#include <cstdint>
+#include <vector>
+
+class CDataCell;
+class CMovableLabel;
+class I_Db;
+class ILabelOwner;
+
+// One line of a graph whose user labels are stored with its record (the record's "Labels"
+// column): what the shared load and save of those labels need to know about the line.
+struct RecordLabelLine {
+    I_Db* Db = nullptr;
+    CDataCell* Cell = nullptr;
+    int32_t RecordId = 0;
+    // The line's type: the "graphType" of its labels (1 amplitude, 2 phase, 3 coherence).
+    int32_t LineType = 0;
+    // The line's movable labels, owned by the line.
+    std::vector<CMovableLabel*>* MovableLabels = nullptr;
+    ILabelOwner* Owner = nullptr;
+    // What the graph shows: the value unit, the x-axis unit code and the y axis type.
+    k220::PhysicalUnit DisplayYUnit{};
+    int32_t DisplayXCode = 1;
+    int32_t YAxisType = 1;
+    // The record's speed in Hz, for x positions in orders.
+    double SpeedHz = 0.0;
+};
+
+// Deletes the line's movable labels and, when showStored is set, builds them again from the
+// record's stored labels of this line. loaded tells whether the stored labels were read onto
+// the line. False without a cell or record, or when the stored labels cannot be read.
+bool LoadRecordLabels(const RecordLabelLine& line, bool showStored, bool& loaded);
+
+// Writes the line's user labels into the record's stored labels: updates those it holds,
+// appends the new ones and, only when labelsLoaded (the stored labels had been read onto the
+// line), removes the stored labels of this line that it no longer holds, so that labels
+// hidden from the line are not lost. The first pressed label is written last. Nothing is
+// written, and the result is false, when the stored labels cannot be read.
+bool SaveRecordLabels(const RecordLabelLine& line, bool labelsLoaded);
