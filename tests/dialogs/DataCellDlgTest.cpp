@@ -234,11 +234,14 @@ TEST_F(DataCellDlgTest, NameRules) {
 TEST_F(DataCellDlgTest, ImageCellsGetImagesAndRouteWithTheTemplateRules) {
     RecordingPages pages(log);
     CDataCell* image = Stored(19);
+    image->SetSubType(AddTemplate(19, QStringLiteral("Pictures")));
     auto dlg = Show({image});
     EXPECT_EQ(Names(Kinds(pages)), "Image Route");
     EXPECT_FALSE(Item<QLabel>(*dlg, CDataCellDlg::IDC_TEMPLATE_LABEL)->isEnabled());
     EXPECT_FALSE(SaveButton(*dlg)->isEnabled());
     EXPECT_TRUE(TemplateBox(*dlg)->isEnabled());
+    EXPECT_EQ(TemplateBox(*dlg)->currentText(), QStringLiteral("Pictures"));
+    EXPECT_TRUE(DeleteButton(*dlg)->isEnabled());
     dlg.reset();
 
     image->SetDbFlags(1); // holds data
