@@ -16,6 +16,8 @@
 #include "platform/ui/DialogTemplate.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <QKeyEvent>
+
 using namespace platform::ui;
 
 namespace {
@@ -333,6 +335,22 @@ bool CDataCellParams::OnInitDialog() {
     propList->InsertColumn(2, QString(), 70);
     FillRows();
     return true;
+}
+
+void CDataCellParams::keyPressEvent(QKeyEvent* event) {
+    const bool plain = event->modifiers() == Qt::NoModifier ||
+                       (event->key() == Qt::Key_Enter && event->modifiers() == Qt::KeypadModifier);
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        OnOK();
+        return;
+    }
+    if (plain && event->key() == Qt::Key_Escape) {
+        event->accept();
+        OnCancel();
+        return;
+    }
+    Dialog::keyPressEvent(event);
 }
 
 void CDataCellParams::OnCancel() {

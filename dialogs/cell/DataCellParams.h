@@ -360,6 +360,8 @@ protected:
     void OnOK() override {}
     // Escape inside the page ends the whole dialog.
     void OnCancel() override;
+    // Enter and Escape inside the page go to OnOK and OnCancel, not on to the dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildChoiceLists();
@@ -369,6 +371,9 @@ private:
     QString FrequencyChoice(double hz);
     // "Quantity [display unit]".
     static QString QuantityEntry(const QString& quantity, const k220::PhysicalUnit& unit);
+    // A sampling-frequency text in the display unit: -1 for the marker, 0 for "By Band Fmax";
+    // false (value 0) for a text that is no number of 0 or more.
+    static bool SamplingFrequencyOf(const QString& text, float& value);
     // Tells the dialog the unit of the Quantity row changed (currentUnit).
     void NotifyOwnerOfUnit();
     // The not-a-number message owned by the page; false.

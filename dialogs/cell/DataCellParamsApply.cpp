@@ -66,10 +66,11 @@ bool CDataCellParams::FillParamBlock(MeasParamBlock& block) {
     if (AllHave(cells, &CDataCell::HasFreqMin))
         SetParamFreqMin(block, GetFmin(hz) ? hz : 0.0f);
 
-    const bool allDuration = AllHave(cells, &CDataCell::HasDuration);
+    // The length row is read once: its message shows once however often it is written.
     float length = 0;
-    if (allDuration)
-        SetParamDuration(block, GetLength(length) ? length : 1.0f);
+    const bool lengthRead = AllHave(cells, &CDataCell::HasDuration) && GetLength(length);
+    if (AllHave(cells, &CDataCell::HasDuration))
+        SetParamDuration(block, lengthRead ? length : 1.0f);
     if (AllHave(cells, &CDataCell::HasLines)) {
         int32_t lines = 0;
         if (!ParseIntText(linesValue, lines)) {
@@ -86,11 +87,11 @@ bool CDataCellParams::FillParamBlock(MeasParamBlock& block) {
     // Trigger: "Off" (or no trigger) keeps the record length, "On" stores the count.
     int32_t control = 0;
     if (!AllHave(cells, &CDataCell::HasTrigger)) {
-        if (allDuration && GetLength(length))
+        if (lengthRead)
             SetParamDuration(block, length);
     } else if (GetTriggerControl(control)) {
         if (control == 1) {
-            if (allDuration && GetLength(length))
+            if (lengthRead)
                 SetParamDuration(block, length);
         } else if (control == 2) {
             SetParamTrigControl(block, 2);
@@ -161,8 +162,10 @@ void CDataCellParams::ApplyToCells() {
             cell->SetFreqMin(hzOf(fminValue));
         if (present(RowFmax, fmaxValue))
             cell->SetFreqMax(hzOf(fmaxValue));
+        // Read without replacing the row's text: the list may still paint it.
         float fs = 0;
-        if (HasRow(RowFs) && GetSamplingFrequency(fs) && fs >= 0)
+        SamplingFrequencyOf(fsValue, fs);
+        if (HasRow(RowFs) && fs >= 0)
             cell->SetSamplingFreq(fs / factor);
         if (present(RowDemodFmin, demodFminValue))
             cell->SetEnvFreqMin(hzOf(demodFminValue));
@@ -366,11 +369,12 @@ bool CDataCellParams::ApplyTemplate(const SubTypeRec* templ) {
     if (AllHave(cells, &CDataCell::HasBandRange))
         rangeValue = FrequencyText(GetParamBandRange(block), 10);
     if (AllHave(cells, &CDataCell::HasUnit)) {
-        const k220::PhysicalUnit unit = GetParamUnit(block);
-        unitValueA = unitValueB = UnitToRowText(unit);
-        // The unit shown is the unit OK writes, and the other pages follow it.
-        if ((HasRow(RowQuantity) || HasRow(RowQuantityB)) && !k220::IsUnitUndefined(unit)) {
-            currentUnit = unit;
+        const QString text = UnitToRowText(GetParamUnit(block));
+        unitValueA = unitValueB = text;
+        // The unit shown is the unit OK writes, as when the Quantity entry is picked, and the
+        // other pages follow it.
+        if ((HasRow(RowQuantity) || HasRow(RowQuantityB)) && !text.isEmpty()) {
+            currentUnit = UnitFromRowText(text);
             NotifyOwnerOfUnit();
         }
     }

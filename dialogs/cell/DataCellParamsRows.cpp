@@ -512,7 +512,13 @@ void CDataCellParams::FillRows() {
     codeRow(has, averagingText(code, {1, 2}), avgTypeValueC, &avgTypeChoicesC, g_strCommon.AveragingType,
             RowAvgTypeC, &CDataCellParams::OnRowEdited);
     if (CommonAveragesCount(sel, number)) {
-        averagesValue = number > 1 ? FormatIntGrouped(number) : g_strCommon.Avg_Off;
+        // Cells that differ show the marker rather than "Off", so OK leaves their counts.
+        if (number == -1) {
+            averagesValue = Marker();
+            PrependMarker(averagesChoices);
+        } else {
+            averagesValue = number > 1 ? FormatIntGrouped(number) : g_strCommon.Avg_Off;
+        }
         AddComboRow(g_strCommon.Averages, true, editable, kText, &averagesChoices, &averagesValue,
                     &CDataCellParams::OnAveragesEdited);
         MarkRow(RowAverages);

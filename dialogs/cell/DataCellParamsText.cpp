@@ -189,22 +189,27 @@ bool CDataCellParams::GetVfdFmax(float& hz) {
     return true;
 }
 
-bool CDataCellParams::GetSamplingFrequency(float& value) {
-    if (!HasRow(RowFs))
-        return false;
-    if (IsMarker(fsValue)) {
+bool CDataCellParams::SamplingFrequencyOf(const QString& text, float& value) {
+    if (IsMarker(text)) {
         value = -1;
         return true;
     }
     value = 0;
-    if (fsValue == g_strCommon.FSByBandFmax)
+    if (text == g_strCommon.FSByBandFmax)
         return true;
     float read = 0;
-    if (ParseFloatText(fsValue, read) && read >= 0) {
+    if (ParseFloatText(text, read) && read >= 0) {
         value = read;
         return true;
     }
-    fsValue = g_strCommon.FSByBandFmax;
+    return false;
+}
+
+bool CDataCellParams::GetSamplingFrequency(float& value) {
+    if (!HasRow(RowFs))
+        return false;
+    if (!SamplingFrequencyOf(fsValue, value))
+        fsValue = g_strCommon.FSByBandFmax;
     return true;
 }
 

@@ -108,6 +108,20 @@ TEST_F(CellParamsApplyTest, TemplateBlockOfBadNumbers) {
     EXPECT_FLOAT_EQ(GetParamBandRange(block), 25600);
     EXPECT_EQ(boxes.texts, QStringList({FormatString(g_strCommon.NotNumberFmt, QStringLiteral("1.5")),
                                         FormatString(g_strCommon.NotNumberFmt, QStringLiteral("wide"))}));
+
+    // A length that is no number is told once and stored as 1 s.
+    CDataCell* overall =
+        AddCell(m_P1, CDataCellWideband::kDataType, [](CDataCell* c) { c->SetDuration(0.5f); });
+    CDataCellParams& overallPage = Model({overall});
+    overallPage.triggerControlValue = QStringLiteral("Off");
+    overallPage.lengthValue = QStringLiteral("long");
+    boxes.texts.clear();
+    MeasParamBlock overallBlock = GetDefaultMeasParamBlock(CDataCellWideband::kDataType);
+    ASSERT_TRUE(overallPage.FillParamBlock(overallBlock));
+    EXPECT_EQ(boxes.texts, QStringList(FormatString(g_strCommon.NotNumberFmt, QStringLiteral("long"))));
+    std::unique_ptr<CDataCell> read(CreateNewDataCell(CDataCellWideband::kDataType, m_Db.get(), m_P1));
+    ASSERT_TRUE(read->SetMeasParamBlock(overallBlock));
+    EXPECT_FLOAT_EQ(read->GetDuration(), 1);
 }
 
 // The rows a user leaves alone are not written; what is typed goes into every cell.
@@ -130,14 +144,22 @@ TEST_F(CellParamsApplyTest, RowsWrittenIntoEveryCell) {
     EXPECT_FLOAT_EQ(read[1]->GetFreqMin(), 15);
     EXPECT_FLOAT_EQ(read[0]->GetFreqMax(), 1000);
 
-    // An emptied row is the marker and is not written; Fmin's "< None >" writes 0.
+    // An emptied row is the marker and is not written; an emptied Fmin reads "< None >" and
+    // writes 0.
     Page(read);
-    m_Page->fmaxValue.clear();
-    m_Page->fminValue = g_strCommon.None;
+    Type(List(), QStringLiteral("Fmin[Hz]"), QString());
+    EXPECT_EQ(m_Page->fminValue, g_strCommon.None);
     m_Page->ApplyToCells();
-    read = SaveAndReopen(read);
-    EXPECT_FLOAT_EQ(read[0]->GetFreqMax(), 1000);
+    CDataCell* spec = AddCell(read[0]->GetMeasPoint(), CDataCellSpec::kDataType,
+                              [](CDataCell* c) { c->SetBandRange(800); });
+    Page({spec});
+    Type(List(), QStringLiteral("Range[Hz]"), QString());
+    EXPECT_EQ(m_Page->rangeValue, QString());
+    m_Page->ApplyToCells();
+    read = SaveAndReopen({read[0], spec});
     EXPECT_FLOAT_EQ(read[0]->GetFreqMin(), 0);
+    EXPECT_FLOAT_EQ(read[0]->GetFreqMax(), 1000);
+    EXPECT_FLOAT_EQ(read[1]->GetBandRange(), 800);
 }
 
 TEST_F(CellParamsApplyTest, RowsTheCellsKeep) {
@@ -236,6 +258,7 @@ TEST_F(CellParamsApplyTest, TypedRowsReachTheirParameters) {
         bool twoAxis;
         std::vector<std::pair<QString, QString>> typed;
         Check check;
+        std::function<void(CDataCell*)> setUp = nullptr;
     } cases[] = {
         {CDataCellOctaveSpec::kDataType,
          false,
@@ -273,6 +296,11 @@ TEST_F(CellParamsApplyTest, TypedRowsReachTheirParameters) {
          true,
          {{"Input A", "B"}, {"Input B", "A"}},
          [](CDataCell* c) { return c->GetSensorPosition(0) == 3 && c->GetSensorPosition(1) == 2; }},
+        {CDataCellTime::kDataType,
+         false,
+         {{"FS[Hz]", "By Band Fmax"}},
+         [](CDataCell* c) { return c->GetSamplingFreq() == 0; },
+         [](CDataCell* c) { c->SetFreqMax(1000), c->SetSamplingFreq(8192); }},
         {CDataCellVFDBearing::kDataType,
          false,
          {{"VFD Fmin[Hz]", "100"}},
@@ -290,7 +318,10 @@ TEST_F(CellParamsApplyTest, TypedRowsReachTheirParameters) {
     const std::pair<int32_t, int32_t> ids{m_P1->GetId(), m_P2->GetId()};
     const int32_t kind = m_P1->GetItemKind();
     for (const Case& c : cases) {
-        CDataCell* cell = AddCell(c.twoAxis ? m_P2 : m_P1, c.type);
+        CDataCell* cell = AddCell(c.twoAxis ? m_P2 : m_P1, c.type, [&c](CDataCell* made) {
+            if (c.setUp)
+                c.setUp(made);
+        });
         Page({cell});
         for (const auto& [label, text] : c.typed)
             Type(List(), label, text);
@@ -335,8 +366,8 @@ TEST_F(CellParamsApplyTest, SubtypeAndValuesWrittenAgain) {
     EXPECT_EQ(m_Page->templateId, 0);
 }
 
-// A template's values replace the texts of the rows the cells have; its unit becomes the
-// unit OK writes.
+// A template's values replace the texts of the rows the cells have; the unit its Quantity row
+// shows becomes the unit OK writes.
 TEST_F(CellParamsApplyTest, TemplateFillsTheRows) {
     CDataCell* spec =
         AddCell(m_P1, CDataCellSpec::kDataType, [](CDataCell* c) { c->SetUnit(k220::UnitMPerS); });
@@ -363,10 +394,12 @@ TEST_F(CellParamsApplyTest, TemplateFillsTheRows) {
     EXPECT_EQ(Text(list, QStringLiteral("Avg")), QStringLiteral("8"));
     EXPECT_EQ(Text(list, QStringLiteral("Window Type")), QStringLiteral("Flat Top"));
     EXPECT_EQ(m_Page->templateId, 21);
-    EXPECT_TRUE(k220::UnitsEqual(m_Page->currentUnit, k220::UnitMPerS2));
+    // The unit shown: acceleration in its display unit.
+    EXPECT_TRUE(k220::UnitsEqual(m_Page->currentUnit, k220::UnitG));
+    EXPECT_TRUE(k220::UnitsEqual(m_Page->GetCurrentUnit(), k220::UnitG));
     m_Page->ApplyToCells();
     const std::vector<CDataCell*> read = SaveAndReopen({spec});
-    EXPECT_TRUE(k220::UnitsEqual(read[0]->GetUnit(), k220::UnitMPerS2));
+    EXPECT_TRUE(k220::UnitsEqual(read[0]->GetUnit(), k220::UnitG));
     EXPECT_EQ(read[0]->GetLines(), 1600);
     EXPECT_FLOAT_EQ(read[0]->GetBandRange(), 400);
     EXPECT_FLOAT_EQ(read[0]->GetOverlap(), 25);
@@ -448,6 +481,38 @@ TEST_F(CellParamsInDialogTest, SpeedCellsWithDataGiveTheUndefinedUnit) {
         EXPECT_TRUE(k220::IsUnitUndefined(unit));
         EXPECT_FALSE(k220::IsFreeTextUnit(unit));
     }
+}
+
+// Enter inside the page does nothing; Escape, or the page's own cancel, ends the dialog with
+// Cancel and writes nothing.
+TEST_F(CellParamsInDialogTest, EnterDoesNothingAndCancelEndsTheDialog) {
+    RegisterCellDlgPages();
+    celldlg_test::RecordingPages pages(log, {CellPageKind::Params});
+    cellsave_test::PumpingRunner runner;
+    CDataCell* cell = AddCell(P1(), CDataCellSpec::kDataType, QStringLiteral("Spectrum"));
+    cell->SetLines(400);
+    ASSERT_TRUE(cell->InsertIntoDb());
+    const int32_t id = cell->GetId();
+    for (bool escape : {true, false}) {
+        CDataCellDlg dlg(nullptr, {cell}, host.get());
+        bool enterKeptIt = false;
+        modaltest::ModalSteps steps({[&](QWidget*) {
+            auto* params = dynamic_cast<CDataCellParams*>(dlg.GetPage(CellPageKind::Params));
+            ASSERT_NE(params, nullptr);
+            params->linesValue = QStringLiteral("800");
+            QTest::keyClick(params, Qt::Key_Return);
+            enterKeptIt = dlg.isVisible() && runner.runs == 0;
+            if (escape)
+                QTest::keyClick(params->propList, Qt::Key_Escape);
+            else
+                params->reject();
+        }});
+        EXPECT_EQ(dlg.DoModal(), platform::ui::IDCANCEL);
+        EXPECT_TRUE(enterKeptIt);
+    }
+    EXPECT_EQ(runner.runs, 0);
+    Reopen();
+    EXPECT_EQ(Db()->FindCell(id)->GetLines(), 400);
 }
 
 } // namespace

@@ -192,6 +192,15 @@ TEST_F(CellParamsChecksTest, TheUserUnitChoice) {
     Type(List(), "Quantity", userUnit);
     EXPECT_EQ(Text(List(), "Quantity"), marker);
     EXPECT_EQ(m_Page->currentUnit.unit, before.unit);
+    // OK now leaves each cell's unit.
+    const std::vector<int32_t> ids = {cells[0]->GetId(), cells[1]->GetId()};
+    m_Page->ApplyToCells();
+    for (CDataCell* cell : m_Cells)
+        ASSERT_TRUE(cell->InsertIntoDb());
+    cells = Reopen(ids);
+    EXPECT_TRUE(k220::UnitsEqual(cells[0]->GetUnit(), k220::UnitVolt));
+    EXPECT_TRUE(k220::UnitsEqual(cells[1]->GetUnit(), k220::UnitMilliampere));
+    Page(cells);
 
     modaltest::WhenModal([](QWidget* modal) {
         auto* edit = modal->findChild<QLineEdit*>();
@@ -203,4 +212,27 @@ TEST_F(CellParamsChecksTest, TheUserUnitChoice) {
     EXPECT_EQ(Text(List(), "Quantity"), "bar");
     EXPECT_EQ(m_Page->currentUnit.unit, 1);
     EXPECT_EQ(QString::fromLatin1(m_Page->currentUnit.text), "bar");
+}
+
+// The trigger control relabels the length row: seconds when off, a count of triggers when on.
+TEST_F(CellParamsChecksTest, TheTriggerControlRelabelsTheLengthRow) {
+    Page({AddCell(m_P1, 1, [](CDataCell* c) { c->SetTrigControl(1); })});
+    ASSERT_EQ(Text(List(), "Trigger Control"), "Off");
+    ASSERT_GE(RowOf(List(), "Length[s]"), 0);
+    m_Page->templateId = 6;
+    Type(List(), "Trigger Control", "On");
+    EXPECT_EQ(RowOf(List(), "Length[s]"), -1);
+    EXPECT_EQ(Text(List(), "Triggers"), "2");
+    EXPECT_EQ(Choices(List(), "Triggers"), (QStringList{"1", "2", "4", "8", "16"}));
+    EXPECT_EQ(m_Page->templateId, 0);
+    Type(List(), "Trigger Control", "Off");
+    EXPECT_EQ(RowOf(List(), "Triggers"), -1);
+    EXPECT_EQ(Text(List(), "Length[s]"), "1");
+    EXPECT_EQ(Choices(List(), "Length[s]"), m_Page->lengthSecChoices);
+    // A text the reader rejects changes nothing.
+    m_Page->templateId = 6;
+    m_Page->triggerControlValue = "sometimes";
+    m_Page->OnTriggerControlChanged();
+    EXPECT_EQ(Text(List(), "Length[s]"), "1");
+    EXPECT_EQ(m_Page->templateId, 6);
 }

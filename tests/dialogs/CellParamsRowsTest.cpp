@@ -281,3 +281,49 @@ TEST_F(CellParamsRowsTest, SampleRateChoicesAndDurationTexts) {
     for (const auto& [seconds, text] : durations)
         EXPECT_EQ(CDataCellParams::FormatDurationText(seconds), text) << seconds;
 }
+
+// Spectra of different averages and overlaps show the marker in both rows, and OK after an
+// edit of another row leaves each cell's own values in the file.
+TEST_F(CellParamsRowsTest, DifferingAveragesAndOverlapsAreKept) {
+    const QString marker = g_strCommon.PrevValues;
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 2; ++i)
+        ids.push_back(AddCell(m_P1, 7, [&](CDataCell* c) {
+                          c->SetAveragesCount(i == 0 ? 4 : 8);
+                          c->SetOverlap(i == 0 ? 25.f : 50.f);
+                          c->SetLines(400);
+                      })->GetId());
+    Page(Reopen(ids));
+    EXPECT_EQ(Text(List(), "Avg"), marker);
+    EXPECT_EQ(Choices(List(), "Avg").front(), marker);
+    EXPECT_EQ(Text(List(), "Overlap"), marker);
+    Type(List(), "Lines", "800");
+    m_Page->ApplyToCells();
+    for (CDataCell* cell : m_Cells)
+        ASSERT_TRUE(cell->InsertIntoDb());
+    const std::vector<CDataCell*> read = Reopen(ids);
+    EXPECT_EQ(read[0]->GetAveragesCount(), 4);
+    EXPECT_EQ(read[1]->GetAveragesCount(), 8);
+    EXPECT_EQ(read[0]->GetOverlap(), 25.f);
+    EXPECT_EQ(read[1]->GetOverlap(), 50.f);
+    EXPECT_EQ(read[0]->GetLines(), 800);
+    EXPECT_EQ(read[1]->GetLines(), 800);
+}
+
+// A spectrum and a time waveform together: the rows both have, the first Quantity row among
+// them; speed cells show their unit read-only, applied only while no cell holds data.
+TEST_F(CellParamsRowsTest, MixedSelectionsAndTheSpeedUnit) {
+    Page({AddCell(m_P2, 7), AddCell(m_P2, 9)});
+    EXPECT_EQ(RowLabels(List()), (QStringList{"Quantity", "Input", "Fmin[Hz]", "Avg"}));
+    EXPECT_TRUE(m_Page->HasRow(RowQuantity));
+
+    CDataCell* speed = AddCell(m_P1, 6);
+    Page({speed});
+    EXPECT_FALSE(Enabled(List(), "Quantity"));
+    EXPECT_TRUE(m_Page->HasRow(RowSpeedQuantity));
+    const int32_t id = speed->GetId();
+    ASSERT_TRUE(speed->SetHasData(true));
+    Page(Reopen({id}));
+    EXPECT_FALSE(Enabled(List(), "Quantity"));
+    EXPECT_FALSE(m_Page->HasRow(RowSpeedQuantity));
+}
