@@ -4,8 +4,9 @@
 #include "app/PallixApp.h"
 #include "app/web/SimpleBrowser.h"
 #include "dialogs/RichEditDlg.h"
-#include "graphs/tabs/RichTextEditorHook.h"
+#include "dialogs/cell/CellDlgPage.h"
 #include "graphs/tabs/GraphWindowFactory.h"
+#include "graphs/tabs/RichTextEditorHook.h"
 #include "online/units/OnlineUnitTypes.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     RegisterDbWindowFinder();
     // Before any page makes a graph window.
     RegisterGraphWindowClasses();
+    // The data cell dialog's pages, before it is first opened.
+    RegisterCellDlgPages();
     CPallixApp app;
     return app.Run(argc, argv);
 }

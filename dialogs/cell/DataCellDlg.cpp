@@ -47,9 +47,9 @@ constexpr DialogItem kItems[] = {
     {CDataCellDlg::IDC_INFO, ControlKind::Static, kShown | SS_LEFT, 7, 34, 240, 8, ""},
     {CDataCellDlg::IDC_COPY_TO_ALL_INPUTS, ControlKind::CheckBox, kTab | BS_AUTOCHECKBOX, 250, 33, 173, 10,
      "Copy to all inputs of meas. point"},
-    {CDataCellDlg::IDC_TABS, ControlKind::Custom, kTab, 7, 45, 416, 166, ""},
-    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 319, 214, 50, 14, "OK"},
-    {IDCANCEL, ControlKind::PushButton, kTab, 373, 214, 50, 14, "Cancel"},
+    {CDataCellDlg::IDC_TABS, ControlKind::Custom, kTab, 7, 44, 416, 170, ""},
+    {IDOK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 319, 216, 50, 14, "OK"},
+    {IDCANCEL, ControlKind::PushButton, kTab, 373, 216, 50, 14, "Cancel"},
 };
 constexpr DialogTemplate kTemplate137{"---", 0, 430, 232, "MS Shell Dlg", 8, kItems};
 

@@ -724,6 +724,29 @@ TEST_F(DbWindowTest, RemovingItemsFromRoutesStoresEachRouteOnce) {
     reread.CloseDatabase();
 }
 
+// What the cell dialog asks of the window: its database's name, and an item taken off the
+// route list's routes (nothing for none).
+TEST_F(DbWindowTest, CellDialogServicesNameTheDatabaseAndPassTheItemToTheRouteList) {
+    {
+        std::unique_ptr<DB_SQLite> made(DB_SQLite::CreateDatabaseAt("plant", FilePath("plant")));
+        ASSERT_TRUE(made);
+    }
+    Sqlite(FilePath("plant"), kTreeSql);
+    auto owned = std::make_unique<RouteCountingDb>("plant");
+    RouteCountingDb* db = owned.get();
+    Keep(std::move(owned), "plant", false);
+    CDataCell* c1 = dynamic_cast<CDataCell*>(FindItem(db->GetTreeRoot(), "c1"));
+    ASSERT_TRUE(c1);
+    PlaceRecordingChild* child = Open(db);
+    IGraphHost* host = child;
+    EXPECT_EQ(host->GetDatabaseName(), QStringLiteral("plant"));
+    host->RemoveFromRoutes(nullptr);
+    EXPECT_EQ(child->routeListRemovals, 0u);
+    host->RemoveFromRoutes(c1);
+    EXPECT_EQ(child->routeListRemovals, 1u);
+    CloseAndDelete(child);
+}
+
 TEST_F(DbWindowTest, RecordListServicesActOnlyOnWhatTheListShows) {
     ScopedSetting dataList(g_UserGlobalSettings.DisplayDataList, 1);
     ScopedShare listShare(g_UserGlobalSettings.DataListWndRelSize, 0.5f);

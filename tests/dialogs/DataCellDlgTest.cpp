@@ -234,11 +234,14 @@ TEST_F(DataCellDlgTest, NameRules) {
 TEST_F(DataCellDlgTest, ImageCellsGetImagesAndRouteWithTheTemplateRules) {
     RecordingPages pages(log);
     CDataCell* image = Stored(19);
+    image->SetSubType(AddTemplate(19, QStringLiteral("Pictures")));
     auto dlg = Show({image});
     EXPECT_EQ(Names(Kinds(pages)), "Image Route");
     EXPECT_FALSE(Item<QLabel>(*dlg, CDataCellDlg::IDC_TEMPLATE_LABEL)->isEnabled());
     EXPECT_FALSE(SaveButton(*dlg)->isEnabled());
     EXPECT_TRUE(TemplateBox(*dlg)->isEnabled());
+    EXPECT_EQ(TemplateBox(*dlg)->currentText(), QStringLiteral("Pictures"));
+    EXPECT_TRUE(DeleteButton(*dlg)->isEnabled());
     dlg.reset();
 
     image->SetDbFlags(1); // holds data
@@ -451,6 +454,35 @@ TEST_F(DataCellDlgTest, OkRefreshesTheViewsOfEachCell) {
     EXPECT_EQ(dlg->result(), platform::ui::IDOK);
     EXPECT_EQ(log->Count("RefreshCellViews"), 2u);
     EXPECT_LT(log->IndexOf("Params ApplyToCells (worker)"), log->IndexOf("RefreshCellViews"));
+}
+
+// As the shell runs it: modal, IDOK after OK with the box read afterwards, IDCANCEL after
+// Cancel with the names untouched.
+TEST_F(DataCellDlgTest, ModalRunEndsWithTheButtonsCode) {
+    RecordingPages pages(log);
+    g_UserGlobalSettings.CellToAllInput = 1;
+    CDataCell* cell = AddCell(P3(), 1, QStringLiteral("New"), false);
+    {
+        CDataCellDlg dlg(nullptr, {cell}, nullptr);
+        auto poll = modaltest::WhenModal([](QWidget* modal) {
+            modaltest::Item<QLineEdit>(modal, CDataCellDlg::IDC_NAME)->setText(QStringLiteral("Typed"));
+            modaltest::PressOk(modal);
+        });
+        EXPECT_EQ(dlg.DoModal(), platform::ui::IDOK);
+        EXPECT_TRUE(dlg.m_copyToAllInputs);
+        EXPECT_EQ(cell->GetName(), QStringLiteral("Typed"));
+    }
+    {
+        CDataCellDlg dlg(nullptr, {cell}, nullptr);
+        auto poll = modaltest::WhenModal([](QWidget* modal) {
+            modaltest::Item<QLineEdit>(modal, CDataCellDlg::IDC_NAME)->setText(QStringLiteral("Dropped"));
+            QTest::mouseClick(modaltest::Item<QPushButton>(modal, platform::ui::IDCANCEL), Qt::LeftButton);
+        });
+        EXPECT_EQ(dlg.DoModal(), platform::ui::IDCANCEL);
+        EXPECT_FALSE(dlg.m_copyToAllInputs);
+        EXPECT_EQ(cell->GetName(), QStringLiteral("Typed"));
+    }
+    EXPECT_EQ(log->Count("Params PrepareSave (gui)"), 1u);
 }
 
 } // namespace
