@@ -560,5 +560,43 @@ TEST_F(SpecLineTest, MarkersInHzAndInOrders) {
     EXPECT_FALSE(Line(*buffer)->MarkerToFrequency(nullptr, value));
 }
 
+// The depth of a record in a waterfall by the record order, the cell's place with several cells;
+// the DC lines are hidden only on an envelope with "ShowDemodDC" off.
+TEST_F(SpecLineTest, DepthValueAndHiddenDcLines) {
+    auto* env = AddEnvelope();
+    auto* plain = AddSpec(QStringLiteral("Plain"));
+    StoreSpectrum(env, 0, At(0), RampLines(8));
+    StoreSpectrum(plain, 0, At(0), RampLines(8));
+    auto single = MakeSpecBuffer({plain});
+    CRecSpec* rec = nullptr;
+    CProviderSpecAmplitude* line = Line(*single, 0, &rec);
+    struct Case {
+        int order;
+        double z;
+    };
+    for (const Case& c : {Case{1, rec->GetTime()}, Case{2, 0.0}, Case{3, 25.0}}) {
+        View().WaterfallAxeZ = c.order;
+        double z = -1;
+        EXPECT_TRUE(line->GetZValue(z));
+        EXPECT_EQ(z, c.z) << c.order;
+    }
+    single.reset();
+    auto both = MakeSpecBuffer({env, plain}, plain->GetId());
+    double z = -1;
+    EXPECT_TRUE(Line(*both)->GetZValue(z));
+    EXPECT_EQ(z, 1.0);
+    both.reset();
+    struct DcCase {
+        CDataCell* cell;
+        int setting;
+        bool hidden;
+    };
+    for (const DcCase& c : {DcCase{env, 0, true}, DcCase{env, 1, false}, DcCase{plain, 0, false}}) {
+        g_UserGlobalSettings.ShowDemodDC = c.setting;
+        auto buffer = MakeSpecBuffer({c.cell});
+        EXPECT_EQ(Line(*buffer)->HidesDemodDc(), c.hidden) << c.cell->GetName().toStdString() << c.setting;
+    }
+}
+
 } // namespace
 } // namespace spectest
