@@ -492,8 +492,23 @@ TEST_F(SpecLineTest, TextsOfViewsSixAndNineAndTheValueUnit) {
     EXPECT_TRUE(line->GetTimeText().isEmpty());
     EXPECT_EQ(line->GetCellPathText(), GetTreeItemPath(cell, true));
     View().ViewType = 9;
-    EXPECT_FALSE(line->GetCellPathText().isEmpty());
-    EXPECT_NE(line->GetCellPathText(), GetTreeItemPath(cell, true));
+    const QString time = line->GetCellPathText();
+    EXPECT_FALSE(time.isEmpty());
+    EXPECT_NE(time, GetTreeItemPath(cell, true));
+    {
+        // With several cells the path goes in front of the times.
+        auto* other = AddSpec(QStringLiteral("T"));
+        StoreSpectrum(other, 0, At(0), RampLines(4));
+        auto several = MakeSpecBuffer({cell, other}, cell->GetId());
+        CProviderSpecAmplitude* first = Line(*several);
+        EXPECT_EQ(first->GetCellPathText(), GetTreeItemPath(cell, true) + QStringLiteral(" ") + time);
+        View().ViewType = 6;
+        EXPECT_EQ(first->GetTimeText(),
+                  GetTreeItemPath(cell, true) + QStringLiteral("   ") + FormatFileTimeMs(t));
+        View().ViewType = 9;
+        buffer = MakeSpecBuffer({cell});
+        line = Line(*buffer, 0, &rec);
+    }
     struct Case {
         int detection;
         QString suffix;
