@@ -84,25 +84,9 @@ TEST_F(SpecBandLevelsTest, VelocitySpectrumGivesAccelerationThenDisplacementLeve
     EXPECT_NEAR(peak, Rms(8, 16, 0, window) * std::sqrt(2.0), 1e-6 * peak);
 }
 
-TEST_F(SpecBandLevelsTest, TheBandOverlayShowsTheLevelsNextToTheBand) {
-    std::vector<std::unique_ptr<LimitsPack>> packs;
-    packs.push_back(PackIn(k220::UnitMicrometre, {2, 4}));
-    View().BandViewType = 2;
-    CProviderSpecAmplitude* line = CurrentAmplitudeLine(Cell(k220::UnitMmPerS, std::move(packs)));
-    ASSERT_NE(line, nullptr);
-    std::vector<CMovableBand*>* overlays = line->GetBandOverlays();
-    ASSERT_TRUE(overlays && overlays->size() == 1);
-    CMovableBand* band = overlays->front();
-    band->GetValue();
-    ASSERT_EQ(band->m_Items.size(), 1u);
-    EXPECT_EQ(band->m_Items[0].text, QStringLiteral("Displacement"));
-    EXPECT_EQ(band->m_Items[0].colour, COLORREF(Colour(3)));
-    EXPECT_EQ(band->m_Items[0].tag, 3);
-}
-
-// The band drawn as a box (view type 2) with its legend above the title: the displacement
-// level in the colour of its severity, nothing of that colour elsewhere.
-TEST_F(SpecBandLevelsTest, TheLevelIsDrawnInItsSeverityColourAboveTheBand) {
+// The band overlay asks for the levels and draws them as a box (view type 2) with its legend
+// above the title: the displacement level in the colour of its severity, nowhere else.
+TEST_F(SpecBandLevelsTest, TheBandOverlayShowsTheLevelInItsSeverityColour) {
     g_GraphStyleSet.SetBackground(overlay_test::kWhite);
     g_GraphStyleSet.SetAxis(overlay_test::kBlack, overlay_test::PinnedFont());
     g_GraphStyleSet.SetBand(MakeColorRef(102, 204, 0));
@@ -129,6 +113,10 @@ TEST_F(SpecBandLevelsTest, TheLevelIsDrawnInItsSeverityColourAboveTheBand) {
     ASSERT_TRUE(m_Db->FindSeverityLevel(4, danger));
     const QColor colour(danger.Color & 0xFF, (danger.Color >> 8) & 0xFF, (danger.Color >> 16) & 0xFF);
     // The band runs from 10 Hz (pixel 250) to 20 Hz (450); its box top is the band's value.
+    ASSERT_EQ(band->m_Items.size(), 1u);
+    EXPECT_EQ(band->m_Items[0].text, QStringLiteral("Displacement"));
+    EXPECT_EQ(band->m_Items[0].colour, COLORREF(danger.Color));
+    EXPECT_EQ(band->m_Items[0].tag, 4);
     const int top = int(std::lround(420 - 8 * band->GetValue()));
     ASSERT_GT(top, 60);
     EXPECT_TRUE(overlay_test::AnyOfColor(image, 240, top - 60, 300, top, colour, 10)) << "the legend entry";
