@@ -1,5 +1,8 @@
 // The alarm levels of a spectrum band in the related quantities, and the band values in another
 // unit they are made of, on spectra stored in a real file.
+#include "OverlayTestSupport.h"
+#include "app/controls/AxisTransform.h"
+#include "app/controls/GraphStyleSet.h"
 #include "graphs/data/BufferSpec.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/overlays/MovableBand.h"
@@ -81,20 +84,43 @@ TEST_F(SpecBandLevelsTest, VelocitySpectrumGivesAccelerationThenDisplacementLeve
     EXPECT_NEAR(peak, Rms(8, 16, 0, window) * std::sqrt(2.0), 1e-6 * peak);
 }
 
-TEST_F(SpecBandLevelsTest, TheBandOverlayShowsTheLevelsNextToTheBand) {
+// The band overlay asks for the levels and draws them as a box (view type 2) with its legend
+// above the title: the displacement level in the colour of its severity, nowhere else.
+TEST_F(SpecBandLevelsTest, TheBandOverlayShowsTheLevelInItsSeverityColour) {
+    g_GraphStyleSet.SetBackground(overlay_test::kWhite);
+    g_GraphStyleSet.SetAxis(overlay_test::kBlack, overlay_test::PinnedFont());
+    g_GraphStyleSet.SetBand(MakeColorRef(102, 204, 0));
     std::vector<std::unique_ptr<LimitsPack>> packs;
-    packs.push_back(PackIn(k220::UnitMicrometre, {2, 4}));
+    packs.push_back(celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {2, 4}, {1, 2, 4}, k220::UnitMicrometre, 1,
+                                             QStringLiteral("g1"), 0));
     View().BandViewType = 2;
     CProviderSpecAmplitude* line = CurrentAmplitudeLine(Cell(k220::UnitMmPerS, std::move(packs)));
     ASSERT_NE(line, nullptr);
     std::vector<CMovableBand*>* overlays = line->GetBandOverlays();
     ASSERT_TRUE(overlays && overlays->size() == 1);
     CMovableBand* band = overlays->front();
-    band->GetValue();
+
+    // 0 .. 30 Hz on 50 .. 650 (20 pixels a hertz), 0 .. 50 mm/s on 420 .. 20 (8 pixels a unit).
+    CLinearTransform x(0, 30, 50, 650);
+    CLinearTransform y(0, 50, 420, 20);
+    const platform::ui::RECT plot{50, 20, 650, 420};
+    overlay_test::Canvas canvas(700, 440);
+    EXPECT_EQ(band->Draw(canvas.dc.get(), &x, &y, &plot, true, false), 1);
+    const QImage& image = canvas.Done();
+    overlay_test::SaveArtefact(image, "spec-band-levels.png");
+
+    SeverityRec danger;
+    ASSERT_TRUE(m_Db->FindSeverityLevel(4, danger));
+    const QColor colour(danger.Color & 0xFF, (danger.Color >> 8) & 0xFF, (danger.Color >> 16) & 0xFF);
+    // The band runs from 10 Hz (pixel 250) to 20 Hz (450); its box top is the band's value.
     ASSERT_EQ(band->m_Items.size(), 1u);
     EXPECT_EQ(band->m_Items[0].text, QStringLiteral("Displacement"));
-    EXPECT_EQ(band->m_Items[0].colour, COLORREF(Colour(3)));
-    EXPECT_EQ(band->m_Items[0].tag, 3);
+    EXPECT_EQ(band->m_Items[0].colour, COLORREF(danger.Color));
+    EXPECT_EQ(band->m_Items[0].tag, 4);
+    const int top = int(std::lround(420 - 8 * band->GetValue()));
+    ASSERT_GT(top, 60);
+    EXPECT_TRUE(overlay_test::AnyOfColor(image, 240, top - 60, 300, top, colour, 10)) << "the legend entry";
+    EXPECT_FALSE(overlay_test::AnyOfColor(image, 240, top + 2, 460, 419, colour, 10)) << "not in the box";
 }
 
 TEST_F(SpecBandLevelsTest, VoltageAndCurrentSpectraHaveNoOtherQuantity) {

@@ -492,8 +492,23 @@ TEST_F(SpecLineTest, TextsOfViewsSixAndNineAndTheValueUnit) {
     EXPECT_TRUE(line->GetTimeText().isEmpty());
     EXPECT_EQ(line->GetCellPathText(), GetTreeItemPath(cell, true));
     View().ViewType = 9;
-    EXPECT_FALSE(line->GetCellPathText().isEmpty());
-    EXPECT_NE(line->GetCellPathText(), GetTreeItemPath(cell, true));
+    const QString time = line->GetCellPathText();
+    EXPECT_FALSE(time.isEmpty());
+    EXPECT_NE(time, GetTreeItemPath(cell, true));
+    {
+        // With several cells the path goes in front of the times.
+        auto* other = AddSpec(QStringLiteral("T"));
+        StoreSpectrum(other, 0, At(0), RampLines(4));
+        auto several = MakeSpecBuffer({cell, other}, cell->GetId());
+        CProviderSpecAmplitude* first = Line(*several);
+        EXPECT_EQ(first->GetCellPathText(), GetTreeItemPath(cell, true) + QStringLiteral(" ") + time);
+        View().ViewType = 6;
+        EXPECT_EQ(first->GetTimeText(),
+                  GetTreeItemPath(cell, true) + QStringLiteral("   ") + FormatFileTimeMs(t));
+        View().ViewType = 9;
+        buffer = MakeSpecBuffer({cell});
+        line = Line(*buffer, 0, &rec);
+    }
     struct Case {
         int detection;
         QString suffix;
@@ -558,6 +573,44 @@ TEST_F(SpecLineTest, MarkersInHzAndInOrders) {
     EXPECT_FALSE(Line(*buffer)->GetOrderAtMarker(&marker, value));
     EXPECT_FALSE(Line(*buffer)->MarkerToFrequency(&marker, value));
     EXPECT_FALSE(Line(*buffer)->MarkerToFrequency(nullptr, value));
+}
+
+// The depth of a record in a waterfall by the record order, the cell's place with several cells;
+// the DC lines are hidden only on an envelope with "ShowDemodDC" off.
+TEST_F(SpecLineTest, DepthValueAndHiddenDcLines) {
+    auto* env = AddEnvelope();
+    auto* plain = AddSpec(QStringLiteral("Plain"));
+    StoreSpectrum(env, 0, At(0), RampLines(8));
+    StoreSpectrum(plain, 0, At(0), RampLines(8));
+    auto single = MakeSpecBuffer({plain});
+    CRecSpec* rec = nullptr;
+    CProviderSpecAmplitude* line = Line(*single, 0, &rec);
+    struct Case {
+        int order;
+        double z;
+    };
+    for (const Case& c : {Case{1, rec->GetTime()}, Case{2, 0.0}, Case{3, 25.0}}) {
+        View().WaterfallAxeZ = c.order;
+        double z = -1;
+        EXPECT_TRUE(line->GetZValue(z));
+        EXPECT_EQ(z, c.z) << c.order;
+    }
+    single.reset();
+    auto both = MakeSpecBuffer({env, plain}, plain->GetId());
+    double z = -1;
+    EXPECT_TRUE(Line(*both)->GetZValue(z));
+    EXPECT_EQ(z, 1.0);
+    both.reset();
+    struct DcCase {
+        CDataCell* cell;
+        int setting;
+        bool hidden;
+    };
+    for (const DcCase& c : {DcCase{env, 0, true}, DcCase{env, 1, false}, DcCase{plain, 0, false}}) {
+        g_UserGlobalSettings.ShowDemodDC = c.setting;
+        auto buffer = MakeSpecBuffer({c.cell});
+        EXPECT_EQ(Line(*buffer)->HidesDemodDc(), c.hidden) << c.cell->GetName().toStdString() << c.setting;
+    }
 }
 
 } // namespace
