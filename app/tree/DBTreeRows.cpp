@@ -11,6 +11,7 @@
 #include "database/DbRecords.h"
 #include "database/IOnlineUnit.h"
 #include "database/I_Db.h"
+#include "model/cells/CellSelection.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "model/tree/SensorSettings.h"
@@ -123,19 +124,8 @@ int CDBTree::CellTypeIconResource(int32_t type, QString* suffix) {
 }
 
 bool CDBTree::IsRouteCapable(const CDataCell* cell) {
-    switch (cell ? cell->GetDataType() : 0) {
-    case 0:
-    case 16: // record
-    case 19: // image
-    case 21: // balancing
-    case 24: // thermal image
-    case 25: // text
-    case 31: // image
-    case 32: // file
-        return false;
-    default:
-        return true;
-    }
+    // The kinds the cell dialog gives a route page.
+    return cell && CanBeOnRoute(*cell);
 }
 
 bool CDBTree::IsRouteMember(const CDataCell* cell) {
