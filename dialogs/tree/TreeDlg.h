@@ -131,22 +131,42 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Dialog resource 136.
+    static const platform::ui::DialogTemplate* Template();
     void OnDimensionClicked(int dimension);
     void InitKindControls();
     void SetMachineState(bool on);
     void SetMeasPointState(bool on);
     void RebuildSensorPages();
-    void CreateSensorPage(int dimension, I_Db* db);
     void ApplyDimension();
     void LayoutPages();
     void ShowItemImage();
-    void CreatePages();
     void SelectStartPage();
+    bool CanBeKind(bool machine, QString* path) const;
     int CheckedDimension() const;
     void RememberImage(int32_t kind, int32_t id);
     int32_t RememberedImage(int32_t kind) const;
-    void SaveSensorPages(CBranch* item);
-    void RunReevaluation(ProgressWorkerFn worker, void* cells, const QString& title);
+    void RunReevaluation(ProgressWorkerFn worker, void* data);
+    // The cells' two passes, each cell over its share of the bar.
+    void ReevaluateCells(const std::vector<CDataCell*>& cells, bool spectrumOnly);
+
+    // --- The pages (TreeDlgPages.cpp) ---
+    void CreatePages();
+    // Recreates the sensor page of the dimension: the old one destroyed, a new one made when
+    // an item suits it.
+    void CreateSensorPage(int dimension, I_Db* db);
+    // The pages in tab order with their titles; null for a page not created or not shown.
+    void CollectPages(std::vector<std::pair<QString, platform::ui::Dialog*>>& pages) const;
+    bool SelectSensorPage(int dimension);
+    bool SelectAdvisorPage();
+    // The sensor page of the dimension saves into its records of the working set; true
+    // without a page.
+    bool SaveSensorPage(int dimension);
+    // Steps 7 to 11 of OK; false when a page refused.
+    bool SavePages(bool& reevaluate);
+    void NotifyMachineChanged();
+    void NotifyMeasPointChanged();
+    void NotifyOtherOfMeasPoint();
 
     ITreeHost* m_pHost; // not owned
     CMyTabCtrl* m_pTab = nullptr;
