@@ -264,7 +264,6 @@ bool CTreeDlg::OnInitDialog() {
         m_pImageButton->setObjectName(QString::number(ID_IMAGE_BUTTON));
         m_pImageButton->setGeometry(frame->geometry());
         m_pImageButton->show();
-        m_pImageButton->raise();
     }
     ShowItemImage();
     // 11.
