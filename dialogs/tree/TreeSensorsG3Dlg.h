@@ -217,7 +217,17 @@ private:
 
     // --- Page building, edits and saving (the page's own block) ---
     void BuildRows(int32_t selection);
-    // ---
+    // The reactions to the cells that OnItemChanged hands on.
+    void OnSensorListChanged(IPropertyItem* item);
+    void OnUnitChanged(IPropertyItem* item);
+    void OnIcpChanged(IPropertyItem* item);
+    void OnOnlineUnitChanged(IPropertyItem* item);
+    void OnOnlineUseChanged(IPropertyItem* item);
+    void OnInputChanged(IPropertyItem* item);
+    void OnSensorTypeChanged(IPropertyItem* item);
+    void OnWirelessIdChanged(IPropertyItem* item);
+    void OnSettlingChanged(IPropertyItem* item);
+    // --- end of the page's own block ---
 
     I_Db* m_pDb;
     CTreeDlg* m_pParent;
