@@ -406,7 +406,7 @@ bool CTreeDlg::CanBeKind(bool machine, QString* path) const {
         path->clear();
     for (const CBranch* a : m_Items)
         for (const CBranch* b : m_Items)
-            if (a != b && a->GetId() != b->GetId() && IsInSubtree(b, a))
+            if (a != b && a->GetId() != b->GetId() && IsSameOrDescendant(a, b))
                 return false;
     for (CBranch* item : m_Items) {
         CBranch* found = nullptr;
