@@ -542,3 +542,18 @@ TEST_F(TreeDlgTest, TheStaticWorkerEvaluatesTheStoredValuesAgainUnderEvaluating)
     EXPECT_EQ(StoredSeverities(m_Db.get(), plan.cellId),
               std::vector<int32_t>({plan.levels[0], plan.levels[1]}));
 }
+
+TEST_F(TreeDlgTest, ThePictureButtonOpensTheIconDialogOnTheHostsTreeWindow) {
+    QString caption;
+    Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
+        modaltest::WhenModal(
+            [&](QWidget* modal) {
+                caption = modal->windowTitle();
+                QTest::mouseClick(modaltest::Item<QPushButton>(modal, IDCANCEL), Qt::LeftButton);
+            },
+            &dlg);
+        QTest::mouseClick(dlg.GetImageButton(), Qt::LeftButton);
+        PressCancel(dlg);
+    });
+    EXPECT_EQ(caption, QStringLiteral("Fan - Icon Setting"));
+}
