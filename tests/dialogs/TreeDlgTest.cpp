@@ -7,6 +7,9 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeDlg.h"
 #include "dialogs/tree/TreeSensorsG3Dlg.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/cells/LimitPacks.h"
+#include "model/tree/MeasValue.h"
 #include "model/tree/TreePaths.h"
 #include "model/tree/TreeXml.h"
 
@@ -458,4 +461,99 @@ TEST(TreeDlgIsoZones, ZoneLimitsByMachineGroupAndFoundation) {
         EXPECT_DOUBLE_EQ(warning, c.found ? c.warning : -1);
         EXPECT_DOUBLE_EQ(alarm, c.found ? c.alarm : -1);
     }
+}
+
+namespace {
+
+// A static cell under the item with a speed-dependent pack (kind 3), a threshold pack over
+// 2 and 4 (levels: the first three stored ones) and two values of 1.5 and 3 whose stored
+// severities are both the last level.
+struct StaticCellPlan {
+    std::vector<int32_t> levels;
+    int32_t cellId = 0;
+};
+
+StaticCellPlan AddSpeedLimitedCell(I_Db* db, CBranch* parent) {
+    StaticCellPlan plan;
+    for (const SeverityRec& level : db->GetSeverityLevels())
+        plan.levels.push_back(level.Id);
+    EXPECT_GE(plan.levels.size(), 3u);
+    CDataCell* cell = CreateNewDataCell(CDataCellWideband::kDataType, db, parent);
+    cell->SetName(QStringLiteral("Overall"));
+    parent->InsertChildSorted(cell);
+    EXPECT_TRUE(db->AddCell(cell));
+    std::vector<std::unique_ptr<LimitsPack>> packs;
+    for (int32_t type : {int32_t(LIMIT_PACK_LEVEL_FACTOR), int32_t(LIMIT_PACK_THRESHOLD)}) {
+        auto pack = std::make_unique<LimitsPack>();
+        pack->type = type;
+        pack->unit = cell->GetUnit();
+        pack->detectTp = 1;
+        for (double t : {2.0, 4.0})
+            pack->limits.Add(new SDS_DOUBLE(t));
+        for (size_t i = 0; i < 3; ++i)
+            pack->alarmId.Add(new SDS_INT(plan.levels[i]));
+        packs.push_back(std::move(pack));
+    }
+    cell->AdoptLimitPacks(packs);
+    EXPECT_TRUE(cell->InsertIntoDb());
+    std::vector<MeasValue> values;
+    int hour = 1;
+    for (double v : {1.5, 3.0}) {
+        MeasValue m{};
+        InitMeasValue(m);
+        SetMeasValueType(m, 1);
+        m.time = MsToFileTime(3600000.0 * 24 * 400 + 3600000.0 * hour++);
+        SetMeasValueMain(m, v);
+        m.speed = 25;
+        SetMeasValueSeverity(m, plan.levels.back());
+        values.push_back(m);
+    }
+    EXPECT_TRUE(cell->AppendStaticValues(values));
+    plan.cellId = cell->GetId();
+    return plan;
+}
+
+std::vector<int32_t> StoredSeverities(I_Db* db, int32_t cellId) {
+    std::vector<MeasValue> values;
+    EXPECT_TRUE(db->ReadAllStatValues(db->FindCell(cellId), values));
+    std::vector<int32_t> severities;
+    for (const MeasValue& v : values)
+        severities.push_back(v.severity);
+    return severities;
+}
+
+} // namespace
+
+TEST_F(TreeDlgTest, TheStaticWorkerEvaluatesTheStoredValuesAgainUnderEvaluating) {
+    const StaticCellPlan plan = AddSpeedLimitedCell(m_Db.get(), B("P1"));
+    QStringList titles;
+    SetProgressRunner([&titles](CProgress&, ProgressJob& job) {
+        titles << job.title;
+        job.worker(&job);
+    });
+    std::vector<CBranch*> items{B("Fan")};
+    std::vector<CBranch*> edited = items;
+    CTreeDlg dialog(&m_Host, items, 0);
+    EXPECT_TRUE(
+        dialog.Run(&CTreeDlg::ReevaluateStaticCells, &dialog, g_strCommon.Evaluation, &edited, false));
+    SetProgressRunner(nullptr);
+    EXPECT_EQ(titles, QStringList({"Evaluating"}));
+    Reopen();
+    EXPECT_EQ(StoredSeverities(m_Db.get(), plan.cellId),
+              std::vector<int32_t>({plan.levels[0], plan.levels[1]}));
+}
+
+TEST_F(TreeDlgTest, ThePictureButtonOpensTheIconDialogOnTheHostsTreeWindow) {
+    QString caption;
+    Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
+        modaltest::WhenModal(
+            [&](QWidget* modal) {
+                caption = modal->windowTitle();
+                QTest::mouseClick(modaltest::Item<QPushButton>(modal, IDCANCEL), Qt::LeftButton);
+            },
+            &dlg);
+        QTest::mouseClick(dlg.GetImageButton(), Qt::LeftButton);
+        PressCancel(dlg);
+    });
+    EXPECT_EQ(caption, QStringLiteral("Fan - Icon Setting"));
 }
