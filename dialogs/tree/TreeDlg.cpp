@@ -264,7 +264,6 @@ bool CTreeDlg::OnInitDialog() {
         m_pImageButton->setObjectName(QString::number(ID_IMAGE_BUTTON));
         m_pImageButton->setGeometry(frame->geometry());
         m_pImageButton->show();
-        m_pImageButton->raise();
     }
     ShowItemImage();
     // 11.
@@ -407,7 +406,7 @@ bool CTreeDlg::CanBeKind(bool machine, QString* path) const {
         path->clear();
     for (const CBranch* a : m_Items)
         for (const CBranch* b : m_Items)
-            if (a != b && a->GetId() != b->GetId() && IsInSubtree(b, a))
+            if (a != b && a->GetId() != b->GetId() && IsSameOrDescendant(a, b))
                 return false;
     for (CBranch* item : m_Items) {
         CBranch* found = nullptr;

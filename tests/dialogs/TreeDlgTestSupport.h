@@ -179,6 +179,8 @@ protected:
             ASSERT_TRUE(m_Db->StoreSensor(s));
             m_SensorIds.push_back(s.Id);
         }
+        // The new file's own item pictures give way to the fixture's.
+        ASSERT_TRUE(m_Db->DeleteImagesOfType(1));
         const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::darkYellow};
         for (int subType = 4; subType >= 1; --subType)
             m_ImageIds[subType] = StoreImage(subType, colours[subType - 1]);
