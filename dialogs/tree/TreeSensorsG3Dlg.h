@@ -252,3 +252,13 @@ private:
     int m_Dimension;
     std::vector<PointSensorSettings> m_Points;
 };
+
+template <typename T> T* TreeSensorsG3Dlg::FindItem(const QString& name) const {
+    return m_pGrid ? dynamic_cast<T*>(m_pGrid->FindItemByName(name)) : nullptr;
+}
+
+template <typename T> T* TreeSensorsG3Dlg::FindAxisItem(const char* prefix, int axis) const {
+    if (axis < 1 || axis > 3)
+        return nullptr;
+    return FindItem<T>(QString::fromLatin1(prefix) + QString::number(axis));
+}
