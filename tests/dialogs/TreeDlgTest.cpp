@@ -2,8 +2,10 @@
 // page layout and start page, the refusals, the new branch's sensors and what Cancel leaves.
 #include "tests/dialogs/TreeDlgTestSupport.h"
 
+#include "app/controls/ComboPropertyItems.h"
 #include "app/controls/ImagePreview.h"
 #include "app/controls/MyTabCtrl.h"
+#include "app/controls/PropertyGridCtrl.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeDlg.h"
 #include "dialogs/tree/TreeSensorsG3Dlg.h"
@@ -212,14 +214,9 @@ TEST_F(TreeDlgTest, BlankNamesAreRefusedAndOnlySpacesAreTrimmed) {
 TEST_F(TreeDlgTest, ANewBranchKeepsTheFirstTabAndItsSensorsAreWrittenUnderItsNewId) {
     auto* point = new CBranch(m_Db.get(), B("Fan"), BRANCH_POINT_1D);
     point->SetName(QStringLiteral("New"));
-    // The sensors as a sensor page leaves them in the working set of a new point.
-    ChannelSensorRec block[kChannelSensorCount];
-    ResetChannelSensors6(block);
-    block[0].SensorId = m_SensorIds[11];
-    block[0].Sensor = *m_Db->FindSensor(m_SensorIds[11]);
-    block[0].Sensor.K = 97.5;
-    ASSERT_TRUE(point->SetChannelSensors(block, true));
+    const int32_t sensor = m_SensorIds[11];
     std::vector<int> currentTabs;
+    double shownSensitivity = 0;
     EXPECT_EQ(Run({point}, 0,
                   [&](CTreeDlg& dlg) {
                       currentTabs.push_back(dlg.GetTabCtrl()->GetTabBar()->currentIndex());
@@ -228,25 +225,35 @@ TEST_F(TreeDlgTest, ANewBranchKeepsTheFirstTabAndItsSensorsAreWrittenUnderItsNew
                       currentTabs.push_back(dlg.GetTabCtrl()->GetTabBar()->currentIndex());
                       Click(Radio(dlg, 1042));
                       currentTabs.push_back(dlg.GetTabCtrl()->GetTabBar()->currentIndex());
+                      // The library sensor chosen in the sensor list, as the grid's combo does.
+                      TreeSensorsG3Dlg* page = dlg.GetSensorPage(1);
+                      ASSERT_NE(page, nullptr);
+                      auto* list = dynamic_cast<CComboTextDataProperty*>(
+                          page->GetGrid()->FindItemByName("SLIST_COMBO_1"));
+                      ASSERT_NE(list, nullptr);
+                      ASSERT_LT(size_t(list->SelectValue(sensor)), list->m_options.size());
+                      page->OnItemChanged(list);
+                      EXPECT_TRUE(page->GetSensitivityValue(1, shownSensitivity));
                       PressOk(dlg);
                   }),
               IDOK);
     EXPECT_EQ(currentTabs, std::vector<int>({0, 0, 0}));
+    EXPECT_DOUBLE_EQ(shownSensitivity, 120.0);
     const int32_t id = point->GetId();
     ASSERT_GT(id, 0);
     B("Fan")->InsertChildSorted(point);
     Reopen();
-    const QString rows = SqliteTool(
-        m_Path,
-        QStringLiteral("SELECT TreePos, SensorId FROM Tbl_Tree_Sensors WHERE TreeId = %1 AND TreePos = 1;")
-            .arg(id));
-    EXPECT_EQ(rows, QStringLiteral("1|%1").arg(m_SensorIds[11]));
+    EXPECT_EQ(
+        SqliteTool(m_Path,
+                   QStringLiteral("SELECT SensorId FROM Tbl_Tree_Sensors WHERE TreeId = %1 AND TreePos = 1;")
+                       .arg(id)),
+        QString::number(sensor));
     auto* stored = dynamic_cast<CBranch*>(m_Db->GetTreeRoot()->FindItem(id, TREE_ITEM_BRANCH));
     ASSERT_NE(stored, nullptr);
     ChannelSensorRec read[kChannelSensorCount];
     ASSERT_TRUE(stored->GetChannelSensors(read, true));
-    EXPECT_EQ(read[0].SensorId, m_SensorIds[11]);
-    EXPECT_DOUBLE_EQ(read[0].Sensor.K, 97.5);
+    EXPECT_EQ(read[0].SensorId, sensor);
+    EXPECT_DOUBLE_EQ(read[0].Sensor.K, shownSensitivity);
 }
 
 TEST_F(TreeDlgTest, ABumpTestPointLocksItsKind) {

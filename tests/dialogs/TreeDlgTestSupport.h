@@ -138,7 +138,8 @@ inline QByteArray PngBytes(QColor colour) {
 //     Pump (machine, stopped): Q1 (1-D)
 //   Hall (plain)
 // The sensor library holds twelve sensors "S1" to "S12" (ids in m_SensorIds): sensors 4 and 8
-// wireless, those divisible by 3 of Dimension 3, the rest wired of Dimension 1; K = 10 x n,
+// wireless, S12 wired of one axis (Dimension 0), S3, S6 and S9 of Dimension 3, the rest
+// wired of Dimension 1 (two axes); K = 10 x n,
 // K2 = K + 1, K3 = K + 2. Pictures of type 1: one per subtype 4, 3, 2, 1 (in this order, ids
 // in m_ImageIds by subtype) and a second of subtype 1 stored after them.
 class TreeDlgFixture : public ::testing::Test {
@@ -172,7 +173,7 @@ protected:
             SensorRec s;
             s.Name = QStringLiteral("S%1").arg(n);
             s.Type = (n == 4 || n == 8) ? 1 : 0;
-            s.Dimension = n % 3 == 0 ? 3 : 1;
+            s.Dimension = n == 12 ? 0 : n % 3 == 0 ? 3 : 1;
             s.K = 10.0 * n;
             s.K2 = s.K + 1;
             s.K3 = s.K + 2;
@@ -261,8 +262,12 @@ protected:
         bool ran = false;
         QPointer<QTimer> poll = modaltest::WhenModal([&](QWidget* modal) {
             ran = true;
-            if (modal == &dialog)
+            if (modal == &dialog) {
                 drive(dialog);
+                // A drive that stopped early (a failed assertion) leaves the dialog open.
+                if (dialog.isVisible())
+                    dialog.reject();
+            }
         });
         const int result = dialog.DoModal();
         if (poll)
