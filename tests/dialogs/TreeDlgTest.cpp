@@ -9,6 +9,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeDlg.h"
 #include "dialogs/tree/TreeSensorsG3Dlg.h"
+#include "dialogs/tree/TreeSpeedDlg.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/LimitPacks.h"
 #include "model/tree/MeasValue.h"
@@ -563,4 +564,24 @@ TEST_F(TreeDlgTest, ThePictureButtonOpensTheIconDialogOnTheHostsTreeWindow) {
         PressCancel(dlg);
     });
     EXPECT_EQ(caption, QStringLiteral("Fan - Icon Setting"));
+}
+
+TEST_F(TreeDlgTest, TheDialogWithItsSensorSpeedOtherAndTwoDimensionalPages) {
+    QStringList tabs;
+    int32_t kind = 0;
+    Run({B("P2")}, 0, [&](CTreeDlg& dlg) {
+        tabs = TabTitles(dlg);
+        kind = dlg.GetKind();
+        dlg.GetTabCtrl()->SelectPage(0);
+        QTest::qWait(20);
+        const QImage picture = SavePicture(&dlg, QStringLiteral("tree-dialog"), true);
+        // The sensor page's grid fills the tab's page area: not the dialog's plain background.
+        QWidget* grid = dlg.GetSensorPage(2)->GetGrid();
+        const QPoint inGrid = grid->mapTo(&dlg, QPoint(grid->width() / 2, grid->height() / 2));
+        EXPECT_TRUE(grid->isVisible());
+        EXPECT_NE(picture.pixelColor(inGrid), picture.pixelColor(2, 2));
+        PressCancel(dlg);
+    });
+    EXPECT_EQ(kind, BRANCH_POINT_2D);
+    EXPECT_EQ(tabs, QStringList({"2D", "Speed", "2D Settings", "Other"}));
 }
