@@ -246,8 +246,10 @@ void TreeSensorsG3Dlg::BuildRows(int32_t selection) {
             axisRow(ROW_CHANEL, "ROW_CHANEL", "SCHAN_STAT", g_strTreeSensorsDlg.Channel, [this](int axis) {
                 std::vector<TextDataOption> options;
                 FillChannelOptions(options);
+                // Axis n starts on channel n; without a loaded point the filler has nothing to say.
                 int32_t value = axis;
-                FillChannelSelection(axis - 1, options, value);
+                if (!m_Points.empty())
+                    FillChannelSelection(axis - 1, options, value);
                 return new CComboTextDataProperty(m_pGrid, AxisName("SCHAN_COMBO_", axis), std::move(options),
                                                   value, this);
             });
