@@ -246,7 +246,8 @@ TEST_F(TreeDlgTest, ANewBranchKeepsTheFirstTabAndItsSensorsAreWrittenUnderItsNew
     ChannelSensorRec read[kChannelSensorCount];
     ASSERT_TRUE(stored->GetChannelSensors(read, true));
     EXPECT_EQ(read[0].SensorId, m_SensorIds[11]);
-    EXPECT_DOUBLE_EQ(read[0].Sensor.K, 97.5);
+    // The sensor page shows, and so writes, the library sensor's own sensitivity.
+    EXPECT_DOUBLE_EQ(read[0].Sensor.K, m_Db->FindSensor(m_SensorIds[11])->K);
 }
 
 TEST_F(TreeDlgTest, ABumpTestPointLocksItsKind) {
