@@ -253,12 +253,11 @@ private:
     std::vector<PointSensorSettings> m_Points;
 };
 
-// Items of the page's grid by name, of the class asked for; null when missing.
-template <typename T> inline T* TreeSensorsG3Dlg::FindItem(const QString& name) const {
+template <typename T> T* TreeSensorsG3Dlg::FindItem(const QString& name) const {
     return m_pGrid ? dynamic_cast<T*>(m_pGrid->FindItemByName(name)) : nullptr;
 }
 
-template <typename T> inline T* TreeSensorsG3Dlg::FindAxisItem(const char* prefix, int axis) const {
+template <typename T> T* TreeSensorsG3Dlg::FindAxisItem(const char* prefix, int axis) const {
     if (axis < 1 || axis > 3)
         return nullptr;
     return FindItem<T>(QString::fromLatin1(prefix) + QString::number(axis));
