@@ -1,6 +1,7 @@
 // The sensor page's data on a real plant file: the edited points' records as read back after
 // reopening, the starting sensor, the common values and option lists of the cells, the
 // channel list, the library lookups and the "< Various >" unit.
+#include "app/controls/PropertyItems.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeSensorsDlg.h"
@@ -8,6 +9,10 @@
 #include "tests/dialogs/TreeDlgTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QStyle>
+#include <QTest>
 
 #include <cfloat>
 #include <climits>
@@ -374,4 +379,272 @@ TEST_F(TreeSensorsModel, LibrarySensorsByAxis) {
     double q = 0;
     EXPECT_TRUE(page->GetLibrarySensorOffset(wired, 2, q));
     EXPECT_EQ(q, DBL_MAX);
+}
+
+// --- The built grid ---
+
+namespace {
+
+// The row numbers of the grid in screen order.
+std::vector<int> RowNumbers(const TreeSensorsG3Dlg& page) {
+    std::vector<int> numbers;
+    if (page.GetGrid())
+        for (const PropertyGridRow* row : page.GetGrid()->Rows())
+            numbers.push_back(row->m_index);
+    return numbers;
+}
+
+QStringList Headers(const CPropertyGridMultiColCtrl* grid) {
+    QStringList headers;
+    for (int c = 0; c < grid->GetHeaderItemCount(); ++c)
+        headers << grid->RowModel()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return headers;
+}
+
+void PressCancel(CTreeDlg& dlg) {
+    QTest::mouseClick(modaltest::Item<QPushButton>(&dlg, platform::ui::IDCANCEL), Qt::LeftButton);
+}
+
+} // namespace
+
+class TreeSensorsGrid : public TreeSensorsModel {
+protected:
+    // The page over the items after reopening, built on its own (no parent dialog).
+    std::unique_ptr<TreeSensorsG3Dlg> Built(std::initializer_list<const char*> names, int dimension) {
+        Reopen();
+        std::vector<CBranch*> items;
+        for (const char* name : names)
+            items.push_back(B(name));
+        auto page = std::make_unique<TreeSensorsG3Dlg>(m_Db.get(), nullptr, items, dimension);
+        page->resize(700, 320);
+        page->Create(nullptr);
+        return page;
+    }
+    template <typename T> T* Item(TreeSensorsG3Dlg& page, const char* name) {
+        return dynamic_cast<T*>(page.GetGrid()->FindItemByName(QString::fromLatin1(name)));
+    }
+};
+
+TEST_F(TreeSensorsGrid, ColumnsAndRowsOfEachDimension) {
+    struct Case {
+        const char* point;
+        int dimension;
+        QStringList headers;
+        std::vector<double> shares;
+        std::vector<int> rows;
+    };
+    const QString blank = QStringLiteral(" ");
+    const Case cases[] = {
+        {"P1", 1, {"Property", "1D", blank}, {0.28, 0.15, 0.57}, {0, 1, 3, 4, 5, 6, 7, 15, 11, 12, 13, 14}},
+        {"P2", 2, {"Property", "A", "B", blank}, {0.28, 0.15, 0.15, 0.42}, {0, 3, 4, 5, 6, 7, 15, 11, 12}},
+        {"P3",
+         3,
+         {"Property", "X", "Y", "Z", blank},
+         {0.28, 0.15, 0.15, 0.15, 0.27},
+         {0, 1, 3, 4, 5, 6, 7, 15, 11, 12, 13, 14}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        const int first = c.dimension == 1 ? 1 : c.dimension == 2 ? 2 : 4;
+        for (int axis = 0; axis < c.dimension; ++axis)
+            SetChannel(c.point, first + axis, Ch(-1, 100.0 + axis, 0.0, 45.0 * axis));
+        auto page = Built({c.point}, c.dimension);
+        ASSERT_NE(page->GetGrid(), nullptr);
+        const CPropertyGridMultiColCtrl* grid = page->GetGrid();
+        EXPECT_EQ(Headers(grid), c.headers);
+        const int width = grid->width() - grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        for (size_t col = 0; col < c.shares.size(); ++col)
+            EXPECT_NEAR(grid->GetColumnWidth(int(col)), c.shares[col] * width, 3.0) << "column " << col;
+        EXPECT_EQ(RowNumbers(*page), c.rows);
+        // Cells beyond the dimension do not exist.
+        for (int axis = 1; axis <= 3; ++axis) {
+            const QString name = QStringLiteral("SSENSIT_EDIT_%1").arg(axis);
+            EXPECT_EQ(grid->FindItemByName(name) != nullptr, axis <= c.dimension) << axis;
+        }
+        EXPECT_EQ(grid->FindItemByName(QStringLiteral("SLIST_STAT_2")) != nullptr, c.dimension > 1);
+        treetest::SavePicture(page.get(), QStringLiteral("tree-sensors-grid-%1d").arg(c.dimension));
+    }
+}
+
+TEST_F(TreeSensorsGrid, RowsThatDependOnTheDialog) {
+    struct Case {
+        const char* what;
+        const char* item;
+        bool online;
+        int peakRep;
+        std::vector<int> present;
+        std::vector<int> absent;
+    };
+    const Case cases[] = {
+        {"offline point", "P3", false, 0, {2}, {8, 9, 10}},
+        {"online point", "P3", true, 0, {2, 9, 10}, {8}},
+        {"plain branch, online", "Deep", true, 0, {}, {2, 9, 10}},
+        {"direction texts shown", "P3", false, 1, {8, 2}, {9, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reopen();
+        if (c.online)
+            MakeOnline(QString());
+        else
+            m_Db->SetOnlineDatabase(0); // an earlier case left the file online
+        g_UserGlobalSettings.DispSpecPeakRep = c.peakRep;
+        std::vector<int> rows;
+        Run({B(c.item)}, 0, [&](CTreeDlg& dlg) {
+            if (TreeSensorsG3Dlg* page = dlg.GetSensorPage(3)) {
+                rows = RowNumbers(*page);
+            }
+            PressCancel(dlg);
+        });
+        g_UserGlobalSettings.DispSpecPeakRep = 0;
+        ASSERT_FALSE(rows.empty());
+        for (int n : c.present)
+            EXPECT_NE(std::find(rows.begin(), rows.end(), n), rows.end()) << "row " << n;
+        for (int n : c.absent)
+            EXPECT_EQ(std::find(rows.begin(), rows.end(), n), rows.end()) << "row " << n;
+        if (c.peakRep) {
+            const auto ex = std::find(rows.begin(), rows.end(), int(ROW_DIRECT_EX));
+            ASSERT_NE(ex + 1, rows.end());
+            EXPECT_EQ(*(ex + 1), int(ROW_DIRECT));
+        }
+    }
+}
+
+TEST_F(TreeSensorsGrid, SensorListOfATwoAxisPageAndTheInheritedSource) {
+    const int32_t chosen = m_SensorIds[2]; // S3: Dimension 3, not offered otherwise
+    SetChannel("P2", 2, Ch(chosen));
+    SetChannel("P2", 3, Ch(chosen));
+    auto page = Built({"P2"}, 2);
+    auto* list = Item<CComboTextDataProperty>(*page, "SLIST_COMBO_1");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(Texts(list->m_options),
+              (QStringList{g_strTreeSensorsDlg.SensorNone, g_strTreeSensorsDlg.SensorUser, "S1", "S2", "S3",
+                           "S5", "S7", "S10", "S11"}));
+    int32_t value = 0;
+    EXPECT_TRUE(page->GetSensorListValue(value));
+    EXPECT_EQ(value, chosen);
+
+    // Two points inheriting from their machine: "< Inherited >" and the machine's path.
+    AddPoint("Fan", BRANCH_POINT_1D, "P1b");
+    SetChannel("Fan", 1, Ch(-1, 42.0));
+    SetChannel("P1", 1, Ch(0));
+    SetChannel("P1b", 1, Ch(0));
+    page = Built({"P1", "P1b"}, 1);
+    EXPECT_TRUE(page->GetSensorListValue(value));
+    EXPECT_EQ(value, SENSOR_LIST_INHERITED);
+    auto* source = Item<CStaticProperty>(*page, "SLIST_INHER_STAT");
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->m_text.endsWith(QStringLiteral("Site\\Fan"))) << source->m_text.toStdString();
+
+    // Two user-defined sensors that differ: "< Various >" offered, "< User >" chosen.
+    SetChannel("P1", 1, Ch(-1, 10.0));
+    SetChannel("Q1", 1, Ch(-1, 20.0));
+    page = Built({"P1", "Q1"}, 1);
+    list = Item<CComboTextDataProperty>(*page, "SLIST_COMBO_1");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->m_options.front().data, SENSOR_LIST_VARIOUS);
+    EXPECT_TRUE(page->GetSensorListValue(value));
+    EXPECT_EQ(value, SENSOR_LIST_USER);
+}
+
+TEST_F(TreeSensorsGrid, CellsReadBack) {
+    SetChannel("P3", 4, Ch(-1, 100, 0.5, 30));
+    SetChannel("P3", 5, Ch(-1));
+    SetChannel("P3", 6, Ch(-1));
+    auto page = Built({"P3"}, 3);
+
+    // Direction codes: the various marker gives nothing, 4 and above read as 0.
+    auto* code = Item<CComboTextDataProperty>(*page, "SDIRECT_EX_COMBO_1");
+    ASSERT_NE(code, nullptr);
+    struct CodeCase {
+        int32_t data;
+        bool read;
+        int32_t out;
+    };
+    for (const CodeCase& c : {CodeCase{1, false, -9}, CodeCase{4, true, 0}, CodeCase{-1, true, 0},
+                              CodeCase{2, true, 2}, CodeCase{3, true, 3}}) {
+        if (code->SelectValue(c.data) == int(code->m_options.size())) {
+            code->m_options.push_back({QStringLiteral("?"), c.data});
+            code->SelectValue(c.data);
+        }
+        int32_t out = -9;
+        EXPECT_EQ(page->GetDirectionCodeValue(1, out), c.read) << c.data;
+        EXPECT_EQ(out, c.out) << c.data;
+    }
+
+    // Direction text rows exist only with their setting; with it, "< None >" reads as empty.
+    int32_t n = 0;
+    QString text;
+    EXPECT_FALSE(page->GetDirectionTextValue(1, text));
+    g_UserGlobalSettings.DispSpecPeakRep = 1;
+    page = Built({"P3"}, 3);
+    g_UserGlobalSettings.DispSpecPeakRep = 0;
+    auto* direction = Item<CComboTextProperty>(*page, "SDIRECT_COMBO_1");
+    ASSERT_NE(direction, nullptr);
+    EXPECT_EQ(direction->GetText(), g_strCommon.None);
+    text = QStringLiteral("stale");
+    EXPECT_TRUE(page->GetDirectionTextValue(1, text));
+    EXPECT_TRUE(text.isEmpty());
+    direction->SetText(g_strTreeSensorsDlg.Axial);
+    EXPECT_TRUE(page->GetDirectionTextValue(1, text));
+    EXPECT_EQ(text, g_strTreeSensorsDlg.Axial);
+    direction->SetText(GetSensorVariousText());
+    EXPECT_FALSE(page->GetDirectionTextValue(1, text));
+
+    // A free-text unit with the "< Various >" text is the marker; another is a unit.
+    auto* unit = Item<CComboUnitProperty>(*page, "SUNIT_COMBO_2");
+    ASSERT_NE(unit, nullptr);
+    unit->m_options.push_back(MakeCustomUnit(Various()));
+    unit->m_selected = int32_t(unit->m_options.size()) - 1;
+    k220::PhysicalUnit read = k220::UnitHz;
+    EXPECT_FALSE(page->GetUnitValue(2, read));
+    EXPECT_EQ(read.unit, k220::UnitHz.unit);
+    unit->m_options.back() = MakeCustomUnit(QStringLiteral("bar"));
+    EXPECT_TRUE(page->GetUnitValue(2, read));
+    EXPECT_EQ(UnitToText(read), QStringLiteral("bar"));
+
+    // The stored angle and offset, and cells beyond the axes or names.
+    double angle = 0;
+    EXPECT_TRUE(page->GetAngleValue(1, angle));
+    EXPECT_EQ(angle, 30.0);
+    EXPECT_TRUE(page->GetAngleValue(2, angle));
+    EXPECT_EQ(angle, DBL_MAX); // not set
+    double offset = 0;
+    EXPECT_TRUE(page->GetOffsetValue(1, offset));
+    EXPECT_EQ(offset, 0.5);
+    EXPECT_FALSE(page->GetOffsetValue(4, offset));
+    EXPECT_FALSE(page->GetSensitivityValue(0, offset));
+    EXPECT_FALSE(page->GetOnlineUnitValue(text)); // offline: no online-unit row
+    EXPECT_FALSE(page->GetChannelValue(1, n));    // no parent dialog: no channel row
+}
+
+TEST_F(TreeSensorsGrid, VariousSensorTypeCountsAsNotWired) {
+    SetChannel("P3", 4, Ch(-1));
+    SetChannel("P3", 5, Ch(-1));
+    SetChannel("P3", 6, Ch(-1));
+    auto page = Built({"P3"}, 3);
+    auto* type = Item<CComboTextDataProperty>(*page, "TYPE_COMBO_1");
+    ASSERT_NE(type, nullptr);
+    type->m_options.insert(type->m_options.begin(), {GetSensorVariousText(), SENSOR_TYPE_VARIOUS});
+    type->SelectValue(SENSOR_TYPE_VARIOUS);
+    struct Case {
+        int32_t list;
+        bool wiredRows;
+        bool wirelessRows;
+    };
+    for (const Case& c : {Case{SENSOR_LIST_USER, false, true}, Case{SENSOR_VALUE_NONE, false, false}}) {
+        page->UpdateRowEnabling(c.list);
+        for (int row : {ROW_UNIT, ROW_ICP, ROW_ANGLE, ROW_INPUT})
+            EXPECT_EQ(page->GetGrid()->FindRow(row)->m_enabled, c.wiredRows ? 1 : 0)
+                << c.list << " row " << row;
+        for (int row : {ROW_WLID, ROW_WLAXIS})
+            EXPECT_EQ(page->GetGrid()->FindRow(row)->m_enabled, c.wirelessRows ? 1 : 0)
+                << c.list << " row " << row;
+        EXPECT_EQ(page->GetGrid()->FindRow(ROW_DIRECT_EX)->m_enabled, c.list != SENSOR_VALUE_NONE ? 1 : 0);
+    }
+    // Wired again: the wired rows come back, the wireless ones go.
+    type->SelectValue(0);
+    page->UpdateRowEnabling(SENSOR_LIST_USER);
+    EXPECT_EQ(page->GetGrid()->FindRow(ROW_UNIT)->m_enabled, 1);
+    EXPECT_EQ(page->GetGrid()->FindRow(ROW_WLID)->m_enabled, 0);
 }
