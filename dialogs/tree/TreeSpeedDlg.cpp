@@ -2,6 +2,7 @@
 #include "dialogs/tree/TreeSpeedDlg.h"
 
 #include "app/controls/DlgItemUtils.h"
+#include "app/controls/FloatingEditors.h"
 #include "app/controls/PropLB.h"
 #include "core/NumberText.h"
 #include "core/NumericUtils.h"
@@ -482,23 +483,23 @@ bool CTreeSpeedDlg::OnInitDialog() {
         return [fn](QWidget* dialog, void*) { (static_cast<CTreeSpeedDlg*>(dialog)->*fn)(); };
     };
     m_pList->AddRow(SpeedLabel(), 1, 1);
-    m_pList->AddCombo(CBS_DROPDOWN, 0, &m_SpeedChoices, &m_SpeedText, handler(&CTreeSpeedDlg::OnSpeedChanged),
-                      nullptr);
+    m_pList->AddCombo(CBS_DROPDOWN, kFloatStoreText, &m_SpeedChoices, &m_SpeedText,
+                      handler(&CTreeSpeedDlg::OnSpeedChanged), nullptr);
     if (!m_InheritedText.isEmpty())
         m_pList->AddEdit(&m_InheritedText, kPropReadOnly, {}, nullptr);
     m_pList->AddRow(g_strTreeSpeedDlg.Speed_Factor, 1, 1);
-    m_pList->AddEdit(&m_GearRatioText, 0, handler(&CTreeSpeedDlg::OnGearRatioChanged), nullptr);
+    m_pList->AddEdit(&m_GearRatioText, kFloatStoreText, handler(&CTreeSpeedDlg::OnGearRatioChanged), nullptr);
     m_bAllMachines = AllMachines();
     m_pList->AddRow(MinSpeedLabel(), m_bAllMachines ? 1 : 0, 1);
-    m_pList->AddEdit(&m_MinSpeedText, 0, handler(&CTreeSpeedDlg::OnSpeedChanged), nullptr);
+    m_pList->AddEdit(&m_MinSpeedText, kFloatStoreText, handler(&CTreeSpeedDlg::OnSpeedChanged), nullptr);
     SetIntervalChoices();
     m_pList->AddRow(IntervalLabel(), m_bAllMachines ? 1 : 0, 1);
-    m_pList->AddCombo(CBS_DROPDOWN, 0, &m_IntervalMinChoices, &m_IntervalMinText,
+    m_pList->AddCombo(CBS_DROPDOWN, kFloatStoreText, &m_IntervalMinChoices, &m_IntervalMinText,
                       handler(&CTreeSpeedDlg::OnIntervalMinChanged), nullptr);
-    m_pList->AddCombo(CBS_DROPDOWN, 0, &m_IntervalMaxChoices, &m_IntervalMaxText,
+    m_pList->AddCombo(CBS_DROPDOWN, kFloatStoreText, &m_IntervalMaxChoices, &m_IntervalMaxText,
                       handler(&CTreeSpeedDlg::OnIntervalMaxChanged), nullptr);
     m_pList->AddRow(g_strTreeSpeedDlg.Location, m_bLocationRow ? 1 : 0, 1);
-    m_pList->AddCombo(CBS_DROPDOWNLIST, 0, &m_LocationChoices, &m_LocationText,
+    m_pList->AddCombo(CBS_DROPDOWNLIST, kFloatStoreText, &m_LocationChoices, &m_LocationText,
                       handler(&CTreeSpeedDlg::OnLocationChanged), nullptr);
     // 7.
     UpdateTachoButtons();
