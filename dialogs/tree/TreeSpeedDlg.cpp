@@ -73,6 +73,12 @@ void CIndeterminateRadioButton::paintEvent(QPaintEvent* event) {
     option.state &= ~(QStyle::State_On | QStyle::State_Off);
     option.state |= QStyle::State_NoChange;
     painter.drawControl(QStyle::CE_RadioButton, option);
+    // Not every style draws the indeterminate radio state: a bar across the indicator.
+    const QRect indicator = style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, this);
+    const int half = std::max(2, indicator.width() / 4);
+    painter.fillRect(
+        QRect(indicator.center().x() - half + 1, indicator.center().y(), 2 * half - 1, 2),
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
 }
 
 void CIndeterminateRadioButton::nextCheckState() {
