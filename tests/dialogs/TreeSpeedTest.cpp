@@ -9,6 +9,8 @@
 #include "core/ValueText.h"
 #include "core/texts/StrTreeSpeedDlg.h"
 #include "dialogs/tree/TreeSpeedDlg.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/cells/LimitPacks.h"
 #include "model/tree/TreePaths.h"
 #include "model/tree/TreeXml.h"
 
@@ -373,5 +375,40 @@ TEST_F(TreeSpeedTest, TickingMachineOnPlainBranchesMakesTheIntervalEditableAndWr
         ASSERT_TRUE(B(name)->GetMeasSpeedRange(low, high));
         EXPECT_EQ(low, 5) << name;
         EXPECT_EQ(B(name)->GetType(), BRANCH_MACHINE) << name;
+    }
+}
+
+TEST_F(TreeSpeedTest, OkAsksForReevaluationOnlyForSpeedLimitsBelowAndAChangedSpeedRatioOrTacho) {
+    struct Case {
+        int32_t packKind;
+        int row; // -1: nothing typed
+        const char* typed;
+        bool flag;
+    };
+    const Case cases[] = {
+        {LIMIT_PACK_LEVEL_FACTOR, ROW_SPEED, "30", true}, {LIMIT_PACK_LEVEL_FACTOR, ROW_RATIO, "2", true},
+        {LIMIT_PACK_LEVEL_FACTOR, -1, "", false},         {LIMIT_PACK_THRESHOLD, ROW_SPEED, "30", false},
+        {LIMIT_PACK_LEVEL_FACTOR, ROW_MIN, "3", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Reopen();
+        CDataCell* cell = CreateNewDataCell(CDataCellWideband::kDataType, m_Db.get(), B("P1"));
+        cell->SetName(QStringLiteral("Overall"));
+        B("P1")->InsertChildSorted(cell);
+        ASSERT_TRUE(m_Db->AddCell(cell));
+        std::vector<std::unique_ptr<LimitsPack>> packs;
+        packs.push_back(std::make_unique<LimitsPack>());
+        packs.back()->type = c.packKind;
+        cell->AdoptLimitPacks(packs);
+        bool flag = false;
+        Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
+            CTreeSpeedDlg* page = SpeedPage(dlg);
+            if (c.row >= 0)
+                TypeCell(page, c.row, 1, QString::fromLatin1(c.typed));
+            page->OnDialogOk(flag);
+            dlg.reject();
+        });
+        EXPECT_EQ(flag, c.flag);
     }
 }
