@@ -158,7 +158,7 @@ TEST_F(TreeOtherTest, OddPolesAreRefusedAndTheMotorRowsAreWrittenOnlyForMachines
         IPropertyItem* poles = Item(OtherPage(dlg), CTreeOther::PolesName());
         modaltest::AnswerNextBox(box, &dlg);
         poles->SetValueText(QStringLiteral("3"));
-        QTest::qWaitFor([&] { return box.shown; }, 2000);
+        EXPECT_TRUE(box.shown); // the box is modal: answered before the choice returns
         afterOdd = Shown(poles);
         poles->SetValueText(QStringLiteral("4"));
         Item(OtherPage(dlg), CTreeOther::LineFrequencyName())->SetValueText(QStringLiteral("60"));
