@@ -8,6 +8,7 @@
 #include "platform/ui/Dialog.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cfloat>
 #include <climits>
@@ -96,6 +97,9 @@ struct PointSensorSettings {
 // Reads one point's records of the dimension into the record: its own sensor, or the one its
 // ancestors hand down (all axes from one ancestor). False when the point cannot be shown.
 bool LoadPointSensorSettings(CBranch* item, int dimension, PointSensorSettings& out);
+
+// The label format with each "%s" replaced by the next unit text.
+QString FormatSensorLabel(const QString& format, const QStringList& units);
 
 // The program-wide "< Various >" unit; made on first use on the GUI thread.
 const k220::PhysicalUnit& GetVariousSensorUnit();
@@ -227,6 +231,16 @@ private:
     void OnSensorTypeChanged(IPropertyItem* item);
     void OnWirelessIdChanged(IPropertyItem* item);
     void OnSettlingChanged(IPropertyItem* item);
+    // Appends the row at the end, keeping its own number.
+    void AppendRow(PropertyGridRow* row);
+    // The read-only repeats of a one-value row on axes 2 and 3.
+    void AddMirrors(PropertyGridRow* row, const char* prefix, const QString& text);
+    // The repeats of the row of that prefix take the text (and, with shown, follow its item).
+    void MirrorPointRow(const char* prefix, const QString& text, bool shown);
+    // The repeats take the text of the row's first value item and follow its shown flag.
+    void MirrorFromItem(const char* prefix, const char* itemName);
+    // The sensor row's text of the ancestor all points inherit from.
+    void ShowInheritedSource();
     // --- end of the page's own block ---
 
     I_Db* m_pDb;
@@ -238,3 +252,13 @@ private:
     int m_Dimension;
     std::vector<PointSensorSettings> m_Points;
 };
+
+template <typename T> T* TreeSensorsG3Dlg::FindItem(const QString& name) const {
+    return m_pGrid ? dynamic_cast<T*>(m_pGrid->FindItemByName(name)) : nullptr;
+}
+
+template <typename T> T* TreeSensorsG3Dlg::FindAxisItem(const char* prefix, int axis) const {
+    if (axis < 1 || axis > 3)
+        return nullptr;
+    return FindItem<T>(QString::fromLatin1(prefix) + QString::number(axis));
+}

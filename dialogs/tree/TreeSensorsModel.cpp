@@ -685,16 +685,6 @@ bool TreeSensorsG3Dlg::GetLibrarySensorWirelessId(int32_t id, uint32_t& out) con
 
 // --- Reading the cells back ---
 
-template <typename T> T* TreeSensorsG3Dlg::FindItem(const QString& name) const {
-    return m_pGrid ? dynamic_cast<T*>(m_pGrid->FindItemByName(name)) : nullptr;
-}
-
-template <typename T> T* TreeSensorsG3Dlg::FindAxisItem(const char* prefix, int axis) const {
-    if (axis < 1 || axis > 3)
-        return nullptr;
-    return FindItem<T>(QString::fromLatin1(prefix) + QString::number(axis));
-}
-
 bool TreeSensorsG3Dlg::GetSensorListValue(int32_t& out) const {
     auto* item = FindItem<CComboTextDataProperty>(QStringLiteral("SLIST_COMBO_1"));
     if (!item)
