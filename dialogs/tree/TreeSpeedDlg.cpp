@@ -481,8 +481,6 @@ bool CTreeSpeedDlg::OnInitDialog() {
             m_bSameStageCount = false;
     }
     RebuildLocationChoices();
-    if (m_bPoints && m_LocationCode != 3 && m_LocationCode != LOCATION_VARIOUS)
-        m_GearRatioText = QStringLiteral("1");
 
     // 3, 4. The rows.
     const auto handler = [](void (CTreeSpeedDlg::*fn)()) {
@@ -550,6 +548,8 @@ void CTreeSpeedDlg::RebuildLocationChoices() {
     const QString general = LocationText(3, 0);
     m_LocationChoices.removeAll(general);
     m_LocationChoices << general;
+    if (m_LocationCode != 3 && m_LocationCode != LOCATION_VARIOUS)
+        m_GearRatioText = QStringLiteral("1");
 }
 
 void CTreeSpeedDlg::UpdateTachoButtons() {
@@ -770,8 +770,6 @@ void CTreeSpeedDlg::OnIntervalMaxChanged() {
 void CTreeSpeedDlg::SetGearRatio(double ratio) {
     m_GearRatio = {1, ratio};
     m_GearRatioText = FormatValueText(ratio, g_UserGlobalSettings.ValPrec);
-    if (m_InheritedSpeed != DBL_MAX)
-        UpdateInheritedText();
     if (m_pList)
         m_pList->RedrawAllRows();
 }
