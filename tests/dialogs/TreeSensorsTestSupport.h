@@ -150,6 +150,9 @@ protected:
                 EXPECT_TRUE(page->IsBuilt());
                 if (page->GetGrid())
                     drive(*page, dlg);
+                Settle();
+                const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+                SavePicture(&dlg, QStringLiteral("%1_%2").arg(test->test_suite_name(), test->name()));
             }
             QTest::mouseClick(
                 modaltest::Item<QPushButton>(&dlg, ok ? platform::ui::IDOK : platform::ui::IDCANCEL),
