@@ -4,6 +4,7 @@
 
 #include "core/PhysicalUnitUtils.h"
 #include "model/tree/SensorSettings.h"
+#include "settings/UserGlobalSettings.h"
 
 using namespace sensortest;
 
@@ -262,4 +263,38 @@ TEST_F(TreeSensorsEditTest, APointInheritingFromTwoAncestorsIsNotShownButTakesTh
     EXPECT_EQ(Stored("P2", 2).SensorId, 0);
     EXPECT_EQ(Stored("P2", 2).Channel, 0);
     EXPECT_EQ(Stored("P2", 3).Channel, 1);
+}
+
+TEST_F(TreeSensorsEditTest, DirectionTextAndCodeAreStoredAsChosen) {
+    struct Case {
+        const char* text;   // chosen in the direction-text cell
+        const char* code;   // chosen in the direction cell
+        QString storedText; // the record's text afterwards
+        int32_t storedCode;
+    };
+    const Case cases[] = {
+        {"Axial", "Radial", QStringLiteral("Axial"), 2},
+        {"< None >", "< Undef >", QString(), 0},
+    };
+    g_UserGlobalSettings.DispSpecPeakRep = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        GiveWiredUserSensor(B("P1"), 1, 1);
+        SetSensors(B("P1"), [](ChannelSensorRec* block) {
+            block[0].Pos = QStringLiteral("Vertical");
+            SetSensorDirection(block[0].Sensor, 3);
+        });
+        RunPage({B("P1")}, 1, [&](TreeSensorsG3Dlg& page, CTreeDlg&) {
+            EXPECT_TRUE(Choose(page.GetGrid(), QStringLiteral("SDIRECT_COMBO_1"), QString::fromUtf8(c.text)));
+            EXPECT_TRUE(
+                Choose(page.GetGrid(), QStringLiteral("SDIRECT_EX_COMBO_1"), QString::fromUtf8(c.code)));
+        });
+        Reopen();
+        const ChannelSensorRec r = Stored("P1", 1);
+        EXPECT_EQ(r.Pos, c.storedText);
+        int32_t code = -1;
+        EXPECT_TRUE(GetSensorDirection(r.Sensor, code));
+        EXPECT_EQ(code, c.storedCode);
+    }
+    g_UserGlobalSettings.DispSpecPeakRep = 0;
 }
