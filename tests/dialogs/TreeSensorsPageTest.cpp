@@ -271,3 +271,19 @@ TEST_F(TreeSensorsPageTest, TheThreeAxisPageOfTwoPointsWithDifferentSensors) {
         },
         false);
 }
+
+TEST_F(TreeSensorsPageTest, CancellingThePageCancelsTheDialogAndWritesNothing) {
+    GiveSensor(B("P1"), 1, 1, Lib(10));
+    EXPECT_EQ(Run({B("P1")}, 1,
+                  [&](CTreeDlg& dlg) {
+                      TreeSensorsG3Dlg* page = dlg.GetSensorPage(1);
+                      ASSERT_NE(page, nullptr);
+                      ASSERT_TRUE(TypeInto(page->GetGrid(), QStringLiteral("SOFFSET_COMBO_1"),
+                                           QStringLiteral("0.5")));
+                      page->reject();
+                  }),
+              platform::ui::IDCANCEL);
+    Reopen();
+    EXPECT_EQ(Stored("P1", 1).SensorId, Lib(10));
+    EXPECT_NE(Stored("P1", 1).Sensor.Q, 0.5);
+}
