@@ -319,7 +319,8 @@ bool CTreeOther::SaveToItems() {
     if (auto* item = dynamic_cast<CComboDblTextProperty*>(Find(RollerName()));
         item && item->m_value != -DBL_MAX) {
         roller = item->m_value;
-        writeRoller = roller == DBL_MAX || ConvertUnitValue(roller, m_RollerUnit, kMillimetre);
+        writeRoller =
+            roller == DBL_MAX || (roller > 0 && ConvertUnitValue(roller, m_RollerUnit, kMillimetre));
     }
     // 6. The route mode.
     bool writeMode = false;

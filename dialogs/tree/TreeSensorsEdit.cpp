@@ -72,7 +72,8 @@ const std::pair<const char*, const char*> kPointRows[] = {
 
 void TreeSensorsG3Dlg::MirrorPointRow(const char* prefix, const QString& text, bool shown) {
     for (int axis = 2; axis <= 3; ++axis) {
-        auto* mirror = FindItem<CStaticProperty>(QString::fromLatin1(prefix) + QStringLiteral("_STAT_%1").arg(axis));
+        auto* mirror =
+            FindItem<CStaticProperty>(QString::fromLatin1(prefix) + QStringLiteral("_STAT_%1").arg(axis));
         if (!mirror)
             continue;
         mirror->SetText(text);
@@ -110,8 +111,10 @@ void TreeSensorsG3Dlg::UpdateUnitLabels() {
     int32_t type = 0;
     if (GetSensorTypeValue(type) && type == 1)
         electrical = measured = k220::UnitG;
-    const QString measuredText = k220::IsUnitUndefined(measured) ? QStringLiteral("--") : UnitToText(measured);
-    sensitivity->SetText(FormatSensorLabel(g_strTreeSensorsDlg.SensitivityFmt, {UnitToText(electrical), measuredText}));
+    const QString measuredText =
+        k220::IsUnitUndefined(measured) ? QStringLiteral("--") : UnitToText(measured);
+    sensitivity->SetText(
+        FormatSensorLabel(g_strTreeSensorsDlg.SensitivityFmt, {UnitToText(electrical), measuredText}));
     sensitivity->UpdateInGrid();
     if (auto* offset = FindItem<CStaticProperty>(QStringLiteral("SOFFSET_STAT"))) {
         offset->SetText(FormatSensorLabel(g_strTreeSensorsDlg.OffsetFmt, {UnitToText(electrical)}));
@@ -414,8 +417,8 @@ void TreeSensorsG3Dlg::OnSensorTypeChanged(IPropertyItem*) {
 
 // --- Saving ---
 
-bool TreeSensorsG3Dlg::SaveSensors(const std::vector<CBranch*>& items, ChannelSensorRec* r1, ChannelSensorRec* r2,
-                                   ChannelSensorRec* r3) {
+bool TreeSensorsG3Dlg::SaveSensors(const std::vector<CBranch*>& items, ChannelSensorRec* r1,
+                                   ChannelSensorRec* r2, ChannelSensorRec* r3) {
     const bool matches = (m_Dimension == 1 && r1 && !r2 && !r3) || (m_Dimension == 2 && r1 && r2 && !r3) ||
                          (m_Dimension == 3 && r1 && r2 && r3);
     int32_t selection = 0;
@@ -430,7 +433,9 @@ bool TreeSensorsG3Dlg::SaveSensors(const std::vector<CBranch*>& items, ChannelSe
     };
 
     if (own) {
-        const int32_t id = selection == SENSOR_VALUE_NONE ? 0 : selection == SENSOR_LIST_USER ? -1 : selection;
+        const int32_t id = selection == SENSOR_VALUE_NONE  ? 0
+                           : selection == SENSOR_LIST_USER ? -1
+                                                           : selection;
         forEach([&](ChannelSensorRec& r) { r.SensorId = id; });
         for (int axis = 1; axis <= 3; ++axis) {
             ChannelSensorRec* r = records[axis - 1];
@@ -488,7 +493,8 @@ bool TreeSensorsG3Dlg::SaveSensors(const std::vector<CBranch*>& items, ChannelSe
     if (r1) {
         const int32_t pointKind = BRANCH_POINT_1D + m_Dimension - 1;
         auto counts = [&](const CBranch* b) {
-            return b && (b->GetType() == BRANCH_GENERAL || b->GetType() == BRANCH_MACHINE || b->GetType() == pointKind);
+            return b && (b->GetType() == BRANCH_GENERAL || b->GetType() == BRANCH_MACHINE ||
+                         b->GetType() == pointKind);
         };
         QString key;
         if (GetOnlineUnitValue(key)) {

@@ -97,8 +97,8 @@ void TreeSensorsG3Dlg::AppendRow(PropertyGridRow* row) {
 
 void TreeSensorsG3Dlg::AddMirrors(PropertyGridRow* row, const char* prefix, const QString& text) {
     for (int axis = 2; axis <= m_Dimension; ++axis)
-        row->AddCell(new CStaticProperty(m_pGrid, QString::fromLatin1(prefix) + QStringLiteral("_STAT_%1").arg(axis),
-                                         text, 0, 0));
+        row->AddCell(new CStaticProperty(
+            m_pGrid, QString::fromLatin1(prefix) + QStringLiteral("_STAT_%1").arg(axis), text, 0, 0));
 }
 
 void TreeSensorsG3Dlg::BuildRows(int32_t selection) {
@@ -110,8 +110,9 @@ void TreeSensorsG3Dlg::BuildRows(int32_t selection) {
     auto newRow = [](int32_t number, const char* key) {
         return new PropertyGridRow(number, QString::fromLatin1(key), 0, 1);
     };
+    // Labels are enabled so that they read as their row does.
     auto label = [this](const char* name, const QString& text) {
-        return new CStaticProperty(m_pGrid, QString::fromLatin1(name), text, 0, 0);
+        return new CStaticProperty(m_pGrid, QString::fromLatin1(name), text, 0, 1);
     };
     // A row of one value a point: the item, then its mirrors on the other axes.
     auto pointRow = [&](int32_t number, const char* key, const char* labelName, const QString& labelText,
@@ -151,8 +152,8 @@ void TreeSensorsG3Dlg::BuildRows(int32_t selection) {
         const int32_t value = options.front().data;
         PropertyGridRow* row = newRow(ROW_SLIST, "ROW_SLIST");
         row->AddCell(label("sname", g_strTreeSensorsDlg.Sensor));
-        row->AddCell(new CComboTextDataProperty(m_pGrid, QStringLiteral("SLIST_COMBO_1"), std::move(options), value,
-                                                this));
+        row->AddCell(new CComboTextDataProperty(m_pGrid, QStringLiteral("SLIST_COMBO_1"), std::move(options),
+                                                value, this));
         AddMirrors(row, "SLIST", first);
         auto* inher = new CStaticProperty(m_pGrid, QStringLiteral("SLIST_INHER_STAT"), QString(), 0, 0);
         inher->SetActive(1);
@@ -165,8 +166,10 @@ void TreeSensorsG3Dlg::BuildRows(int32_t selection) {
         std::vector<TextDataOption> options;
         int32_t value = 0;
         FillSensorTypeOptions(options, value);
-        auto* item = new CComboTextDataProperty(m_pGrid, QStringLiteral("TYPE_COMBO_1"), std::move(options), value, this);
-        pointRow(ROW_TYPE, "ROW_TYPE", "TYPE_STAT", g_strTreeSensorsDlg.Type, "TYPE", item, item->GetValueText());
+        auto* item = new CComboTextDataProperty(m_pGrid, QStringLiteral("TYPE_COMBO_1"), std::move(options),
+                                                value, this);
+        pointRow(ROW_TYPE, "ROW_TYPE", "TYPE_STAT", g_strTreeSensorsDlg.Type, "TYPE", item,
+                 item->GetValueText());
     }
 
     // Rows of one value an axis: the label, then one item an axis from the factory.
@@ -180,70 +183,75 @@ void TreeSensorsG3Dlg::BuildRows(int32_t selection) {
     };
 
     if (db) {
-        axisRow(ROW_SENSIT, "ROW_SENSIT", "SSENSIT_STAT",
-                FormatSensorLabel(g_strTreeSensorsDlg.SensitivityFmt, {QStringLiteral("-"), QStringLiteral("-")}),
-                [this](int axis) {
-                    std::vector<DblOption> options;
-                    double value = 100.0;
-                    FillSensitivityOptions(axis - 1, options, value);
-                    return new CComboDblTextProperty(m_pGrid, AxisName("SSENSIT_EDIT_", axis), std::move(options),
-                                                     value, 1, -1000000.0, 1000000.0, this, 1);
-                });
+        axisRow(
+            ROW_SENSIT, "ROW_SENSIT", "SSENSIT_STAT",
+            FormatSensorLabel(g_strTreeSensorsDlg.SensitivityFmt, {QStringLiteral("-"), QStringLiteral("-")}),
+            [this](int axis) {
+                std::vector<DblOption> options;
+                double value = 100.0;
+                FillSensitivityOptions(axis - 1, options, value);
+                return new CComboDblTextProperty(m_pGrid, AxisName("SSENSIT_EDIT_", axis), std::move(options),
+                                                 value, 1, -1000000.0, 1000000.0, this, 1);
+            });
         axisRow(ROW_OFFSET, "ROW_OFFSET", "SOFFSET_STAT",
                 FormatSensorLabel(g_strTreeSensorsDlg.OffsetFmt, {QStringLiteral("-")}), [this](int axis) {
                     std::vector<DblOption> options;
                     double value = 100.0;
                     FillOffsetOptions(axis - 1, options, value);
                     const double limit = axis == 1 ? 1000000.0 : DBL_MAX;
-                    return new CComboDblTextProperty(m_pGrid, AxisName("SOFFSET_COMBO_", axis), std::move(options),
-                                                     value, 1, -limit, limit, this, 1);
+                    return new CComboDblTextProperty(m_pGrid, AxisName("SOFFSET_COMBO_", axis),
+                                                     std::move(options), value, 1, -limit, limit, this, 1);
                 });
         axisRow(ROW_UNIT, "ROW_UNIT", "SUNIT_STAT", g_strTreeSensorsDlg.Unit, [this](int axis) {
             std::vector<k220::PhysicalUnit> options;
             k220::PhysicalUnit value = k220::UnitG;
             FillUnitOptions(axis - 1, options, value);
-            return new CComboUnitProperty(m_pGrid, AxisName("SUNIT_COMBO_", axis), std::move(options), value, 1,
-                                          this);
+            return new CComboUnitProperty(m_pGrid, AxisName("SUNIT_COMBO_", axis), std::move(options), value,
+                                          1, this);
         });
         {
             std::vector<TextDataOption> options;
             int32_t value = 0;
             FillIcpOptions(options, value);
-            auto* item =
-                new CComboTextDataProperty(m_pGrid, QStringLiteral("SICP_COMBO_1"), std::move(options), value, this);
-            pointRow(ROW_ICP, "ROW_ICP", "SICP_STAT", g_strTreeSensorsDlg.ICP, "SICP", item, item->GetValueText());
+            auto* item = new CComboTextDataProperty(m_pGrid, QStringLiteral("SICP_COMBO_1"),
+                                                    std::move(options), value, this);
+            pointRow(ROW_ICP, "ROW_ICP", "SICP_STAT", g_strTreeSensorsDlg.ICP, "SICP", item,
+                     item->GetValueText());
         }
         axisRow(ROW_ANGLE, "ROW_ANGLE", "SANGL_ANGLE", g_strTreeSensorsDlg.Angle, [this](int axis) {
             std::vector<IntOption> options;
             int32_t value = INT_MAX;
             FillAngleOptions(axis - 1, options, value);
-            return new CComboIntTextProperty(m_pGrid, AxisName("SANGL_COMBO_", axis), std::move(options), value, 1,
-                                             -360, 360, this, 1);
+            return new CComboIntTextProperty(m_pGrid, AxisName("SANGL_COMBO_", axis), std::move(options),
+                                             value, 1, -360, 360, this, 1);
         });
-        axisRow(ROW_DIRECT_EX, "ROW_DIRECT_EX", "SDIRECT_EX_STAT", g_strTreeSensorsDlg.Direction, [this](int axis) {
-            std::vector<TextDataOption> options;
-            int32_t value = 0;
-            FillDirectionCodeOptions(axis - 1, options, value);
-            return new CComboTextDataProperty(m_pGrid, AxisName("SDIRECT_EX_COMBO_", axis), std::move(options),
-                                              value, this);
-        });
+        axisRow(ROW_DIRECT_EX, "ROW_DIRECT_EX", "SDIRECT_EX_STAT", g_strTreeSensorsDlg.Direction,
+                [this](int axis) {
+                    std::vector<TextDataOption> options;
+                    int32_t value = 0;
+                    FillDirectionCodeOptions(axis - 1, options, value);
+                    return new CComboTextDataProperty(m_pGrid, AxisName("SDIRECT_EX_COMBO_", axis),
+                                                      std::move(options), value, this);
+                });
         if (g_UserGlobalSettings.DispSpecPeakRep != 0)
             axisRow(ROW_DIRECT, "ROW_DIRECT", "SDIRECT_STAT", g_strTreeSensorsDlg.DirectionObsolet,
                     [this](int axis) {
                         std::vector<TextOption> options;
                         QString value;
                         FillDirectionTextOptions(axis - 1, options, value);
-                        return new CComboTextProperty(m_pGrid, AxisName("SDIRECT_COMBO_", axis), std::move(options),
-                                                      value, 1, this);
+                        return new CComboTextProperty(m_pGrid, AxisName("SDIRECT_COMBO_", axis),
+                                                      std::move(options), value, 1, this);
                     });
         if (measPoint)
             axisRow(ROW_CHANEL, "ROW_CHANEL", "SCHAN_STAT", g_strTreeSensorsDlg.Channel, [this](int axis) {
                 std::vector<TextDataOption> options;
                 FillChannelOptions(options);
+                // Axis n starts on channel n; without a loaded point the filler has nothing to say.
                 int32_t value = axis;
-                FillChannelSelection(axis - 1, options, value);
-                return new CComboTextDataProperty(m_pGrid, AxisName("SCHAN_COMBO_", axis), std::move(options), value,
-                                                  this);
+                if (!m_Points.empty())
+                    FillChannelSelection(axis - 1, options, value);
+                return new CComboTextDataProperty(m_pGrid, AxisName("SCHAN_COMBO_", axis), std::move(options),
+                                                  value, this);
             });
         if (online) {
             std::vector<TextNameOption> options;
@@ -253,17 +261,19 @@ void TreeSensorsG3Dlg::BuildRows(int32_t selection) {
             // A point without a unit shows the "< None >" option.
             if (value.isEmpty())
                 value = QString::fromLatin1(SENSOR_UNIT_KEY_NONE);
-            auto* item = new CComboNameTextProperty(m_pGrid, QStringLiteral("SONLINSTR_COMBO_1"), std::move(options),
-                                                    value, this);
+            auto* item = new CComboNameTextProperty(m_pGrid, QStringLiteral("SONLINSTR_COMBO_1"),
+                                                    std::move(options), value, this);
             TextNameOption shown;
             item->GetSelectedOption(shown);
-            pointRow(ROW_ONLINSTR, "ROW_ONLINSTR", "sonlinstr", g_strCommon.OnlieUnit, "SONLINSTR", item, shown.text);
+            pointRow(ROW_ONLINSTR, "ROW_ONLINSTR", "sonlinstr", g_strCommon.OnlieUnit, "SONLINSTR", item,
+                     shown.text);
 
             std::vector<IntOption> useOptions;
             int32_t use = 1;
             FillOnlineEnableOptions(useOptions, use);
-            auto* useItem = new CComboIntTextProperty(m_pGrid, QStringLiteral("SONLENBL_COMBO_1"), std::move(useOptions),
-                                                      use, 0, -2147483647, 2147483647, this, 1);
+            auto* useItem =
+                new CComboIntTextProperty(m_pGrid, QStringLiteral("SONLENBL_COMBO_1"), std::move(useOptions),
+                                          use, 0, -2147483647, 2147483647, this, 1);
             pointRow(ROW_ONLENBL, "ROW_ONLENBL", "sonlenbl", g_strCommon.Use, "SONLENBL", useItem,
                      useItem->GetValueText());
         }
@@ -271,16 +281,17 @@ void TreeSensorsG3Dlg::BuildRows(int32_t selection) {
             std::vector<TextDataOption> options;
             int32_t value = 0;
             FillInputOptions(options, value);
-            auto* item =
-                new CComboTextDataProperty(m_pGrid, QStringLiteral("SINPUT_COMBO_1"), std::move(options), value, this);
-            pointRow(ROW_INPUT, "ROW_INPUT", "sinput", g_strSensorDlg.Input, "SINPUT", item, item->GetValueText());
+            auto* item = new CComboTextDataProperty(m_pGrid, QStringLiteral("SINPUT_COMBO_1"),
+                                                    std::move(options), value, this);
+            pointRow(ROW_INPUT, "ROW_INPUT", "sinput", g_strSensorDlg.Input, "SINPUT", item,
+                     item->GetValueText());
         }
         {
             std::vector<IntOption> options;
             int32_t value = 0;
             FillSettlingOptions(options, value);
-            auto* item = new CComboIntTextProperty(m_pGrid, QStringLiteral("SETTLNG_EDIT_1"), std::move(options), value,
-                                                   1, 0, 9000000, this, 1);
+            auto* item = new CComboIntTextProperty(m_pGrid, QStringLiteral("SETTLNG_EDIT_1"),
+                                                   std::move(options), value, 1, 0, 9000000, this, 1);
             const QString text = g_strTreeSensorsDlg.SettlingProlong + QStringLiteral(" [") +
                                  UnitToText(k220::UnitSecond) + QStringLiteral("]");
             pointRow(ROW_SETTLNG, "ROW_SETTLNG", "", text, "SETTLNG", item, item->GetValueText());
@@ -293,8 +304,8 @@ void TreeSensorsG3Dlg::BuildRows(int32_t selection) {
                 options.push_back({GetSensorVariousText(), uint32_t(-1)});
             else if (common != 0)
                 options.push_back({FormatUIntGrouped(uint32_t(common)), uint32_t(common)});
-            auto* item = new CComboUIntTextProperty(m_pGrid, QStringLiteral("WLID_COMBO_1"), std::move(options),
-                                                    uint32_t(common), 1, this, 0);
+            auto* item = new CComboUIntTextProperty(m_pGrid, QStringLiteral("WLID_COMBO_1"),
+                                                    std::move(options), uint32_t(common), 1, this, 0);
             pointRow(ROW_WLID, "ROW_WLID", "WLID_STAT", g_strTreeSensorsDlg.WirelessId, "WLID", item,
                      item->GetValueText());
         }
@@ -305,7 +316,7 @@ void TreeSensorsG3Dlg::BuildRows(int32_t selection) {
             std::vector<TextDataOption> options;
             int32_t value = 2;
             FillWirelessAxisOptions(axis - 1, options, value);
-            return new CComboTextDataProperty(m_pGrid, AxisName("WlAxis_COMBO_", axis), std::move(options), value,
-                                              this);
+            return new CComboTextDataProperty(m_pGrid, AxisName("WlAxis_COMBO_", axis), std::move(options),
+                                              value, this);
         });
 }

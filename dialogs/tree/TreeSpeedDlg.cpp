@@ -2,6 +2,7 @@
 #include "dialogs/tree/TreeSpeedDlg.h"
 
 #include "app/controls/DlgItemUtils.h"
+#include "app/controls/FloatingEditors.h"
 #include "app/controls/PropLB.h"
 #include "core/NumberText.h"
 #include "core/NumericUtils.h"
@@ -72,6 +73,12 @@ void CIndeterminateRadioButton::paintEvent(QPaintEvent* event) {
     option.state &= ~(QStyle::State_On | QStyle::State_Off);
     option.state |= QStyle::State_NoChange;
     painter.drawControl(QStyle::CE_RadioButton, option);
+    // Not every style draws the indeterminate radio state: a bar across the indicator.
+    const QRect indicator = style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, this);
+    const int half = std::max(2, indicator.width() / 4);
+    painter.fillRect(
+        QRect(indicator.center().x() - half + 1, indicator.center().y(), 2 * half - 1, 2),
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
 }
 
 void CIndeterminateRadioButton::nextCheckState() {
@@ -474,31 +481,29 @@ bool CTreeSpeedDlg::OnInitDialog() {
             m_bSameStageCount = false;
     }
     RebuildLocationChoices();
-    if (m_bPoints && m_LocationCode != 3 && m_LocationCode != LOCATION_VARIOUS)
-        m_GearRatioText = QStringLiteral("1");
 
     // 3, 4. The rows.
     const auto handler = [](void (CTreeSpeedDlg::*fn)()) {
         return [fn](QWidget* dialog, void*) { (static_cast<CTreeSpeedDlg*>(dialog)->*fn)(); };
     };
     m_pList->AddRow(SpeedLabel(), 1, 1);
-    m_pList->AddCombo(CBS_DROPDOWN, 0, &m_SpeedChoices, &m_SpeedText, handler(&CTreeSpeedDlg::OnSpeedChanged),
-                      nullptr);
+    m_pList->AddCombo(CBS_DROPDOWN, kFloatStoreText, &m_SpeedChoices, &m_SpeedText,
+                      handler(&CTreeSpeedDlg::OnSpeedChanged), nullptr);
     if (!m_InheritedText.isEmpty())
         m_pList->AddEdit(&m_InheritedText, kPropReadOnly, {}, nullptr);
     m_pList->AddRow(g_strTreeSpeedDlg.Speed_Factor, 1, 1);
-    m_pList->AddEdit(&m_GearRatioText, 0, handler(&CTreeSpeedDlg::OnGearRatioChanged), nullptr);
+    m_pList->AddEdit(&m_GearRatioText, kFloatStoreText, handler(&CTreeSpeedDlg::OnGearRatioChanged), nullptr);
     m_bAllMachines = AllMachines();
     m_pList->AddRow(MinSpeedLabel(), m_bAllMachines ? 1 : 0, 1);
-    m_pList->AddEdit(&m_MinSpeedText, 0, handler(&CTreeSpeedDlg::OnSpeedChanged), nullptr);
+    m_pList->AddEdit(&m_MinSpeedText, kFloatStoreText, handler(&CTreeSpeedDlg::OnSpeedChanged), nullptr);
     SetIntervalChoices();
     m_pList->AddRow(IntervalLabel(), m_bAllMachines ? 1 : 0, 1);
-    m_pList->AddCombo(CBS_DROPDOWN, 0, &m_IntervalMinChoices, &m_IntervalMinText,
+    m_pList->AddCombo(CBS_DROPDOWN, kFloatStoreText, &m_IntervalMinChoices, &m_IntervalMinText,
                       handler(&CTreeSpeedDlg::OnIntervalMinChanged), nullptr);
-    m_pList->AddCombo(CBS_DROPDOWN, 0, &m_IntervalMaxChoices, &m_IntervalMaxText,
+    m_pList->AddCombo(CBS_DROPDOWN, kFloatStoreText, &m_IntervalMaxChoices, &m_IntervalMaxText,
                       handler(&CTreeSpeedDlg::OnIntervalMaxChanged), nullptr);
     m_pList->AddRow(g_strTreeSpeedDlg.Location, m_bLocationRow ? 1 : 0, 1);
-    m_pList->AddCombo(CBS_DROPDOWNLIST, 0, &m_LocationChoices, &m_LocationText,
+    m_pList->AddCombo(CBS_DROPDOWNLIST, kFloatStoreText, &m_LocationChoices, &m_LocationText,
                       handler(&CTreeSpeedDlg::OnLocationChanged), nullptr);
     // 7.
     UpdateTachoButtons();
@@ -543,6 +548,8 @@ void CTreeSpeedDlg::RebuildLocationChoices() {
     const QString general = LocationText(3, 0);
     m_LocationChoices.removeAll(general);
     m_LocationChoices << general;
+    if (m_LocationCode != 3 && m_LocationCode != LOCATION_VARIOUS)
+        m_GearRatioText = QStringLiteral("1");
 }
 
 void CTreeSpeedDlg::UpdateTachoButtons() {
@@ -763,8 +770,6 @@ void CTreeSpeedDlg::OnIntervalMaxChanged() {
 void CTreeSpeedDlg::SetGearRatio(double ratio) {
     m_GearRatio = {1, ratio};
     m_GearRatioText = FormatValueText(ratio, g_UserGlobalSettings.ValPrec);
-    if (m_InheritedSpeed != DBL_MAX)
-        UpdateInheritedText();
     if (m_pList)
         m_pList->RedrawAllRows();
 }
