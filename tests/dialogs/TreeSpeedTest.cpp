@@ -353,6 +353,22 @@ TEST_F(TreeSpeedTest, TachoButtonsFollowWhereTheMachineHoldsItsTacho) {
     EXPECT_EQ(B("P3")->GetParams()->TachoHere, 1);
     EXPECT_EQ(B("Q1")->GetParams()->TachoHere, 2);
     EXPECT_EQ(B("P1")->GetParams()->TachoHere, 0);
+
+    // A click on "Not Used" ends the various state on all three and is written to both.
+    int32_t state = 0;
+    bool anyIndeterminate = true;
+    Run({B("P3"), B("Q1")}, 0, [&](CTreeDlg& dlg) {
+        CTreeSpeedDlg* page = SpeedPage(dlg);
+        modaltest::ClickIndicator(page->GetTachoButton(CTreeSpeedDlg::IDC_TACHO_NOTUSED));
+        state = page->GetTachoState();
+        anyIndeterminate = look(page).indeterminate[0] || look(page).indeterminate[1];
+        PressOk(dlg);
+    });
+    EXPECT_EQ(state, 4);
+    EXPECT_FALSE(anyIndeterminate);
+    Reopen();
+    EXPECT_EQ(B("P3")->GetParams()->TachoHere, 0);
+    EXPECT_EQ(B("Q1")->GetParams()->TachoHere, 0);
 }
 
 TEST_F(TreeSpeedTest, TickingMachineOnPlainBranchesMakesTheIntervalEditableAndWritten) {
