@@ -41,7 +41,7 @@ TEST_F(TreeSensorsPageTest, EachDimensionBuildsItsColumnsRowsAndLibraryChoice) {
         QStringList library; // the library sensors the list offers
     };
     const Case cases[] = {
-        {"P1", 1, {"Property", "1D", " "}, {0.28, 0.15, 0.57}, true, true, {"S4", "S8"}},
+        {"P1", 1, {"Property", "1D", " "}, {0.28, 0.15, 0.57}, true, true, {"S4", "S8", "S12"}},
         {"P2",
          2,
          {"Property", "A", "B", " "},
