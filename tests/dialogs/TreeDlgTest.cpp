@@ -3,8 +3,10 @@
 #include "tests/dialogs/TreeDlgTestSupport.h"
 
 #include "app/controls/ComboPropertyItems.h"
+#include "app/controls/FloatingEditors.h"
 #include "app/controls/ImagePreview.h"
 #include "app/controls/MyTabCtrl.h"
+#include "app/controls/PropLB.h"
 #include "app/controls/PropertyGridCtrl.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeDlg.h"
@@ -63,6 +65,42 @@ BoxSeen OkWithBox(CTreeDlg& dlg) {
     modaltest::AnswerNextBox(seen, &dlg);
     PressOk(dlg);
     return seen;
+}
+
+} // namespace
+
+namespace {
+
+// Types the text into the value cell of the speed page's row and presses Enter, as the user
+// does; returns once the cell's editor has closed.
+void TypeSpeedRow(CTreeDlg& dlg, const QString& label, const QString& text) {
+    dlg.GetTabCtrl()->SelectPageByTitle(QStringLiteral("Speed"));
+    CPropLB* list = dlg.GetSpeedPage()->GetList();
+    dlg.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    const int row = list->FindRow(label);
+    ASSERT_GE(row, 0) << label.toStdString();
+    list->BeginEditCell(row, 1);
+    CProp* prop = list->Rows()[size_t(row)]->editors[0];
+    QWidget* editor = nullptr;
+    if (auto* combo = dynamic_cast<CPropCombo*>(prop)) {
+        ASSERT_NE(combo->Editor(), nullptr);
+        combo->Editor()->setEditText(text);
+        editor = combo->Editor();
+    } else if (auto* edit = dynamic_cast<CPropEdit*>(prop)) {
+        ASSERT_NE(edit->Editor(), nullptr);
+        edit->Editor()->setText(text);
+        editor = edit->Editor();
+    }
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [prop] {
+            if (auto* combo = dynamic_cast<CPropCombo*>(prop))
+                return combo->Editor() == nullptr;
+            return static_cast<CPropEdit*>(prop)->Editor() == nullptr;
+        },
+        3000));
 }
 
 } // namespace
@@ -584,4 +622,36 @@ TEST_F(TreeDlgTest, TheDialogWithItsSensorSpeedOtherAndTwoDimensionalPages) {
     });
     EXPECT_EQ(kind, BRANCH_POINT_2D);
     EXPECT_EQ(tabs, QStringList({"2D", "Speed", "2D Settings", "Other"}));
+}
+
+TEST_F(TreeDlgTest, ANewMachineSpeedEvaluatesTheSpeedLimitedCellsAgainAndAnUnchangedOneNothing) {
+    const StaticCellPlan plan = AddSpeedLimitedCell(m_Db.get(), B("P1"));
+    QStringList titles;
+    SetProgressRunner([&titles](CProgress&, ProgressJob& job) {
+        titles << job.title;
+        job.worker(&job);
+    });
+    for (const QString& speed : {QString(), QStringLiteral("30")}) {
+        SCOPED_TRACE(speed.toStdString());
+        m_Host.calls.clear();
+        int runs = -1;
+        Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
+            if (!speed.isNull()) {
+                TypeSpeedRow(dlg, dlg.GetSpeedPage()->SpeedLabel(), speed);
+            }
+            PressOk(dlg);
+            runs = dlg.GetReevaluationRuns();
+        });
+        EXPECT_EQ(runs, speed.isNull() ? 0 : 1);
+        const std::vector<QString> expected =
+            speed.isNull() ? std::vector<QString>{"RepaintPanes"}
+                           : std::vector<QString>{"UpdateTabSeverityIcons", "RepaintPanes"};
+        EXPECT_EQ(m_Host.calls, expected);
+    }
+    SetProgressRunner(nullptr);
+    EXPECT_EQ(titles, QStringList({"Evaluating"}));
+    Reopen();
+    EXPECT_DOUBLE_EQ(B("Fan")->GetSpeedHz(), 30);
+    EXPECT_EQ(StoredSeverities(m_Db.get(), plan.cellId),
+              std::vector<int32_t>({plan.levels[0], plan.levels[1]}));
 }
