@@ -123,6 +123,11 @@ int32_t cUserGlobalSettings::GetVirtualUnitMaxChannels() {
     });
 }
 
+void cUserGlobalSettings::SetVirtualUnitMaxChannels(int32_t count) {
+    WriteInt(kOther, QStringLiteral("VirtualUnitMaxChannel"), count);
+    g_virtualUnitMaxChannel.store(std::clamp(count, 4, 64));
+}
+
 int32_t cUserGlobalSettings::GetQTXStatusRefreshMsec() {
     return KeptValue(
         g_qtxStatusRefresh, [](int32_t v) { return v != 0; },

@@ -71,6 +71,8 @@ public:
 
     // Settings read on demand, most kept for the rest of the run.
     int32_t GetVirtualUnitMaxChannels();
+    // Writes the key and keeps the value as the getter reads it.
+    void SetVirtualUnitMaxChannels(int32_t count);
     int32_t GetQTXStatusRefreshMsec();
     bool IsTrexManualMaSCompat();
     bool IsShowQTXMPX();

@@ -611,6 +611,11 @@ void CDBTree::ClearIconCache() {
     viewport()->update();
 }
 
+void CDBTree::RepaintPanes() {
+    if (m_pOwner)
+        m_pOwner->RepaintPanes();
+}
+
 void CDBTree::UpdateAllRowHeights() {
     m_nCellTextHeight = -1;
     m_nBranchTextHeight = -1;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/controls/IconTreeWindow.h"
 #include "app/controls/MyTree.h"
+#include "app/controls/TreeHost.h"
 #include "app/tree/TreeClipboard.h"
 #include "database/Progress.h"
 #include "model/alarms/AlarmNotifier.h"
@@ -30,7 +32,11 @@ struct TreeMoveJob;
 // The tree window of one open database: one row per shown item of its machine tree, drawn
 // with icon, severity circle, marker icons, name and bracketed information. The database
 // window owns it; the items belong to the database.
-class CDBTree : public CMyTree, public CProgress, public platform::ui::CmdTarget {
+class CDBTree : public CMyTree,
+                public CProgress,
+                public platform::ui::CmdTarget,
+                public ITreeHost,
+                public IIconTreeWindow {
     DECLARE_CMD_MAP()
 public:
     // The ids of the command table; their handlers come with the tree's commands.
@@ -102,7 +108,15 @@ public:
     void CollectPreviewCells(std::vector<CDataCell*>& out) const;
     void UpdateDataList();
     void ClearIconCache();
-    void UpdateAllRowHeights();
+    void UpdateAllRowHeights() override;
+
+    // --- The tree as the tree-item dialog's host and the picture dialogs' tree window ---
+    // The database window's panes; nothing without a database window.
+    void RepaintPanes() override;
+    IIconTreeWindow* GetIconTreeWindow() override { return this; }
+    QWidget* GetHostWidget() override { return this; }
+    CMyTree* GetTreeControl() override { return this; }
+    void DropIconCache() override { ClearIconCache(); }
     // The database window's repaint of the tree.
     void RefreshSeverities();
     void RecomputeSeverityAndRepaint() { RefreshSeverities(); }
@@ -116,7 +130,7 @@ public:
     void ForgetPreviewCell(CDataCell* cell) { (void)cell; }
     void ShowItemsInPreview(const std::vector<I_DB_TreeItem*>& items) { (void)items; }
     void UpdateGraphRibbonMenus() {}
-    void UpdateTabSeverityIcons() {}
+    void UpdateTabSeverityIcons() override {}
     void RefreshNotesTab() {}
     // False: the tree has no filter to turn off or keep a selection of.
     bool TurnOffFilter() { return false; }

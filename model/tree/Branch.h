@@ -95,6 +95,10 @@ public:
     double GetSpeedHz() const { return m_Speed; }
     void SetSpeedHz(double hz) { m_Speed = hz; }
     bool HasOwnSpeed() const;
+    // The speed in Hz that reaches the item from its own, an ancestor's or its machine's
+    // speeds, taken before its own factor; DBL_MAX when none. path names the defining item
+    // without the root.
+    double GetInheritedOutputSpeed(QString& path);
     double GetSpeedFactor() const { return m_SpeedFactor; }
     void SetSpeedFactor(double factor) { m_SpeedFactor = factor; }
     double GetTachoFactor() const { return m_TachoFactor; }

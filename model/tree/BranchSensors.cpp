@@ -286,6 +286,11 @@ double CBranch::GetPointSpeedFactor() const {
     }
 }
 
+double CBranch::GetInheritedOutputSpeed(QString& path) {
+    path.clear();
+    return GetParentShaftSpeedHz(this, path);
+}
+
 bool CBranch::HasOwnSpeed() const {
     return m_Speed != DBL_MAX && !(m_Speed < 0);
 }

@@ -134,6 +134,12 @@ void ResetChannelSensors6(ChannelSensorRec* block) {
     }
 }
 
+void InitChannelSensor(ChannelSensorRec& record) {
+    record = ChannelSensorRec();
+    ResetSensorSettings(record.Sensor);
+    record.Sensor.JParams = Json::Value();
+}
+
 void InitChannelSensorArray6(ChannelSensorRec* block) {
     for (int i = 0; i < kChannelSensorCount; ++i)
         block[i] = ChannelSensorRec();

@@ -43,6 +43,9 @@ double GetAxisSensitivity(const SensorRec& s, int32_t axis);
 
 inline constexpr int kChannelSensorCount = 6;
 
+// One record with no position, no sensor, default settings with null JSON parameters and no
+// angle.
+void InitChannelSensor(ChannelSensorRec& record);
 // Id 0, positions 1 to 6 with their channels, no sensor, settings reset, no angle or text.
 void ResetChannelSensors6(ChannelSensorRec* block);
 // The six records in the reset state with their default positions.

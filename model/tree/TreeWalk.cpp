@@ -109,6 +109,10 @@ bool IsInSubtree(const I_TreeItem* root, const I_TreeItem* item) {
     return false;
 }
 
+bool IsSameOrDescendant(const I_TreeItem* first, const I_TreeItem* second) {
+    return IsInSubtree(second, first);
+}
+
 bool AllMachines(const std::vector<I_TreeItem*>& list) {
     return std::all_of(list.begin(), list.end(), [](I_TreeItem* item) {
         CBranch* branch = AsBranch(item);

@@ -25,6 +25,8 @@ bool FindFirstMachineBelow(I_TreeItem* item, CBranch*& out);
 // The same walk stopping at the first measuring point; the item itself is not tested.
 bool FindFirstPointBelow(I_TreeItem* item, CBranch*& out);
 bool IsInSubtree(const I_TreeItem* root, const I_TreeItem* item);
+// The second item is the first one or one of its ancestors.
+bool IsSameOrDescendant(const I_TreeItem* first, const I_TreeItem* second);
 // Every entry is a non-null machine (true for an empty list).
 bool AllMachines(const std::vector<I_TreeItem*>& list);
 

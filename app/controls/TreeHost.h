@@ -1,0 +1,20 @@
+#pragma once
+
+class IIconTreeWindow;
+class QWidget;
+
+// What the tree-item dialog asks of the window that opened it (the database tree): the
+// dialogs sit below the shell and reach it only through this.
+class ITreeHost {
+public:
+    virtual ~ITreeHost() = default;
+
+    // Redraws the severity marks on the tabs after stored alarm states were re-evaluated.
+    virtual void UpdateTabSeverityIcons() = 0;
+    // The database window repaints its panes; nothing when the tree has no such window.
+    virtual void RepaintPanes() = 0;
+    // The tree as the picture dialog sees it.
+    virtual IIconTreeWindow* GetIconTreeWindow() = 0;
+    // The parent of the dialog.
+    virtual QWidget* GetHostWidget() = 0;
+};
