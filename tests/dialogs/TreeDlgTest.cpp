@@ -135,6 +135,12 @@ TEST_F(TreeDlgTest, SeveralItemsShareATypedNameAndKeepTheirOwnOnTheDefault) {
 }
 
 TEST_F(TreeDlgTest, ItemsOfDifferentKindsShowIndeterminateBoxesAndKeepTheirTypes) {
+    // No valid minimum speed anywhere: the speed page shows "< None >" and its save writes the
+    // default into every item, which shows that the pages are saved for mixed kinds too.
+    for (const char* name : {"Fan", "P2", "Hall"}) {
+        ASSERT_TRUE(B(name)->SetMinSpeedHz(0));
+        ASSERT_TRUE(m_Db->StoreBranch(B(name)));
+    }
     int32_t kind = 0;
     Qt::CheckState machine{}, point{};
     bool dims[3] = {};
@@ -158,6 +164,8 @@ TEST_F(TreeDlgTest, ItemsOfDifferentKindsShowIndeterminateBoxesAndKeepTheirTypes
     EXPECT_EQ(B("Fan")->GetType(), BRANCH_MACHINE);
     EXPECT_EQ(B("P2")->GetType(), BRANCH_POINT_2D);
     EXPECT_EQ(B("Hall")->GetType(), BRANCH_GENERAL);
+    for (const char* name : {"Fan", "P2", "Hall"})
+        EXPECT_EQ(B(name)->GetMinSpeedHz(), 0.5) << name;
 }
 
 TEST_F(TreeDlgTest, UncheckingMachineMakesAPlainBranchWithThePlainBranchPicture) {
