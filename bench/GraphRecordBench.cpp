@@ -6,6 +6,7 @@
 // (b) DecimateByMaximum of a stored 409,600-line record to 3,200 lines, against reading the
 //     record with LoadDynRecord and taking the same window maxima in a plain loop. Goal <= 1.3.
 #include "BenchDatabase.h"
+#include "BenchRatio.h"
 #include "BenchTiming.h"
 #include "database/SchemaUpgrade.h"
 #include "graphs/data/BufferDyn.h"
@@ -182,21 +183,7 @@ double TimeDecimateBaseline(Fixture& f) {
 
 void Ratio(benchmark::State& state, double (*measured)(Fixture&), double (*baseline)(Fixture&),
            const char* name, double goal) {
-    Fixture& f = TheFixture();
-    if (!f.ok) {
-        state.SkipWithError("the database could not be made");
-        return;
-    }
-    std::vector<double> a, b;
-    for (auto _ : state) {
-        a.push_back(measured(f));
-        b.push_back(baseline(f));
-    }
-    const double ratio = benchtime::Median(a) / benchtime::Median(b);
-    state.counters["ratio"] = ratio;
-    state.counters["goal"] = goal;
-    std::printf("%s: ratio %.3f (goal <= %.1f), %.3f ms against %.3f ms\n", name, ratio, goal,
-                benchtime::Median(a) * 1000, benchtime::Median(b) * 1000);
+    benchtime::MedianRatio(state, TheFixture(), measured, baseline, name, goal);
 }
 
 void BM_LoadSortCreate(benchmark::State& state) {

@@ -7,6 +7,7 @@
 //     a time, against reading each record with LoadDynRecord and taking the line at the
 //     cursor. Goal <= 1.5.
 #include "BenchDatabase.h"
+#include "BenchRatio.h"
 #include "BenchTiming.h"
 #include "database/SchemaUpgrade.h"
 #include "graphs/data/BufferSpec.h"
@@ -190,22 +191,8 @@ double TimeTrendBaseline(Fixture& f) {
 
 void Ratio(benchmark::State& state, double (*measured)(Fixture&), double (*baseline)(Fixture&),
            const char* name, double goal) {
-    Fixture& f = TheFixture();
-    if (!f.ok) {
-        state.SkipWithError("the database could not be made");
-        return;
-    }
-    std::vector<double> a, b;
-    for (auto _ : state) {
-        a.push_back(measured(f));
-        b.push_back(baseline(f));
-    }
-    const double ratio = benchtime::Median(a) / benchtime::Median(b);
-    state.counters["ratio"] = ratio;
-    state.counters["goal"] = goal;
-    std::printf("%s: ratio %.3f (goal <= %.1f), %.3f ms against %.3f ms\n", name, ratio, goal,
-                benchtime::Median(a) * 1000, benchtime::Median(b) * 1000);
-    if (measured == TimeWaterfall &&
+    if (benchtime::MedianRatio(state, TheFixture(), measured, baseline, name, goal) &&
+        measured == TimeWaterfall &&
         std::fabs(g_WaterfallSum - g_BaselineSum) > 1e-4 * std::fabs(g_BaselineSum))
         std::printf("waterfall values differ: %.6f against %.6f\n", g_WaterfallSum, g_BaselineSum);
 }

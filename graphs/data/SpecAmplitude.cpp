@@ -288,7 +288,7 @@ double CProviderAmplitude::GetHarmonicValue(ICCursor* source) {
                : 0.0;
 }
 
-double CProviderAmplitude::GetHarmonicsTotal(ICCursor* source) {
+double CProviderAmplitude::HarmonicsTotalFrom(ICCursor* source, int firstHarmonic) {
     if (!source || source->GetMode() != 2)
         return GetHarmonicValue(source);
     std::vector<float> v;
@@ -297,19 +297,15 @@ double CProviderAmplitude::GetHarmonicsTotal(ICCursor* source) {
     if (!GetCurrentLines(v, first, step))
         return 0.0;
     return HarmonicLevelsTotal(v.data(), int32_t(v.size()), source->GetPosition(), step, first,
-                               GetWindowNoiseBandwidth(), 1, g_UserGlobalSettings.HarmonicCount);
+                               GetWindowNoiseBandwidth(), firstHarmonic, g_UserGlobalSettings.HarmonicCount);
+}
+
+double CProviderAmplitude::GetHarmonicsTotal(ICCursor* source) {
+    return HarmonicsTotalFrom(source, 1);
 }
 
 double CProviderAmplitude::GetHigherHarmonicsTotal(ICCursor* source) {
-    if (!source || source->GetMode() != 2)
-        return GetHarmonicValue(source);
-    std::vector<float> v;
-    double first = 0;
-    double step = 0;
-    if (!GetCurrentLines(v, first, step))
-        return 0.0;
-    return HarmonicLevelsTotal(v.data(), int32_t(v.size()), source->GetPosition(), step, first,
-                               GetWindowNoiseBandwidth(), 2, g_UserGlobalSettings.HarmonicCount);
+    return HarmonicsTotalFrom(source, 2);
 }
 
 double CProviderAmplitude::GetNonHarmonicResidue(ICCursor* source) {

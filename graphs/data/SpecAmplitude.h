@@ -137,6 +137,9 @@ public:
 protected:
     // The converted lines with their first position and step; false without them.
     bool GetCurrentLines(std::vector<float>& values, double& first, double& step);
+    // The harmonic total at a mode-2 marker from the harmonic given on; the value at the
+    // marker for other markers.
+    double HarmonicsTotalFrom(ICCursor* source, int firstHarmonic);
     // The stored items of the record, through its dynamic spectrum cell.
     bool LoadStoredRecord(CDataCellDynamic*& cell, DynRecordHeader& header, std::vector<DynSample>& items);
     bool StoreRecord(CDataCellDynamic* cell, DynRecordHeader& header, const std::vector<DynSample>& items);

@@ -112,20 +112,9 @@ bool SpecXUnitFactor(int32_t code, double speedHz, double& factor) {
 }
 
 k220::PhysicalUnit SpecXUnitOfCode(int32_t code) {
-    switch (code) {
-    case 1:
-        return k220::UnitHz;
-    case 2:
-        return k220::UnitRpm;
-    case 3:
-        return k220::UnitCps;
-    case 4:
-        return k220::UnitCpm;
-    case 6:
+    if (code == 6)
         return k220::UnitMillisecond;
-    default:
-        return k220::PhysicalUnit{};
-    }
+    return code >= 1 && code <= 4 ? MakeStandardUnit(code) : k220::PhysicalUnit{};
 }
 
 // --- construction ---

@@ -1,8 +1,11 @@
 #include "graphs/data/SpecPhaseFlag.h"
 
+#include "graphs/data/SpecAmplitude.h"
+
 #include "core/NumericUtils.h"
 #include "graphs/data/BufferSpec.h"
 #include "graphs/data/Cursor.h"
+#include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecRecords.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/PackedSamples.h"
@@ -44,40 +47,12 @@ bool CProvideSpecLineFlag::LoadData() {
     return Record && LoadSpecRecordLines(Record);
 }
 
-namespace {
-
-// Loads the record in its own layout, clears the flag byte of every line and stores it again
-// under the same id, so that the phases and the other values of a layout stay as they are.
-template <class Sample, class Load, class Store>
-bool RewriteWithoutFlags(CDataCellSpecType* cell, int32_t id, Load load, Store store) {
-    DynRecordHeader header;
-    std::vector<Sample> samples;
-    if (!(cell->*load)(id, header, samples))
-        return false;
-    for (Sample& s : samples)
-        s.flag = 0;
-    int32_t storeId = id;
-    return (cell->*store)(storeId, header, samples.data());
-}
-
-} // namespace
-
 bool CProvideSpecLineFlag::ClearAllFlags() {
-    CDataCellSpecType* cell = Record ? Record->GetSpecCell() : nullptr;
-    if (!cell)
-        return false;
-    const int32_t id = Record->GetId();
-    switch (Record->GetType()) {
-    case 1:
-        return RewriteWithoutFlags<PhaseSample>(cell, id, &CDataCellDynamic::LoadSpecPhaseRecord,
-                                                &CDataCellDynamic::StoreSpecPhaseRecord);
-    case 2:
-        return RewriteWithoutFlags<SpecTripleSample>(cell, id, &CDataCellDynamic::LoadSpecTripleRecord,
-                                                     &CDataCellDynamic::StoreSpecTripleRecord);
-    default:
-        return RewriteWithoutFlags<DynSample>(cell, id, &CDataCellDynamic::LoadDynRecord,
-                                              &CDataCellDynamic::StoreDynRecord);
-    }
+    // In the record's own layout, so that its phases and other values stay as they are.
+    return RewriteStoredLines(Record, [](std::vector<DynSample>& items) {
+        for (DynSample& item : items)
+            item.flag = 0;
+    });
 }
 
 // --- Phase ---

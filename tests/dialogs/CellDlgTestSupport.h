@@ -18,6 +18,7 @@
 #include "model/tree/TreeItem.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogTemplate.h"
+#include "tests/support/DbFileSupport.h"
 
 #include <QFile>
 #include <QLabel>
@@ -307,18 +308,9 @@ protected:
         Open();
     }
     void Open() {
-        m_Db = std::make_unique<DB_SQLite>(QStringLiteral("Cells"), &m_Sink);
-        ASSERT_TRUE(m_Db->SetDatabaseFile(m_Path));
-        int code = 1;
-        ASSERT_TRUE(m_Db->OpenAndCheck(&code, nullptr, nullptr));
+        testdb::OpenFile(m_Db, std::make_unique<DB_SQLite>(QStringLiteral("Cells"), &m_Sink), m_Path);
     }
-    void Close() {
-        if (m_Db) {
-            m_Db->StopCloudWorker();
-            m_Db->CloseDatabase();
-        }
-        m_Db.reset();
-    }
+    void Close() { testdb::CloseFile(m_Db); }
     // Closes and opens the file again: the items of the old tree are gone.
     void Reopen() {
         Close();

@@ -17,6 +17,7 @@
 #include "model/tree/Branch.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
+#include "tests/support/DbFileSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -168,18 +169,9 @@ protected:
         g_UserGlobalSettings = m_Saved;
     }
     void Open() {
-        m_Db = std::make_unique<DB_SQLite>(QStringLiteral("Params"), &m_Sink);
-        ASSERT_TRUE(m_Db->SetDatabaseFile(m_Path));
-        int code = 1;
-        ASSERT_TRUE(m_Db->OpenAndCheck(&code, nullptr, nullptr));
+        testdb::OpenFile(m_Db, std::make_unique<DB_SQLite>(QStringLiteral("Params"), &m_Sink), m_Path);
     }
-    void Close() {
-        if (m_Db) {
-            m_Db->StopCloudWorker();
-            m_Db->CloseDatabase();
-        }
-        m_Db.reset();
-    }
+    void Close() { testdb::CloseFile(m_Db); }
     // Closes and opens the file again; the cell of each id in the new tree.
     std::vector<CDataCell*> Reopen(const std::vector<int32_t>& ids) {
         m_Page.reset();

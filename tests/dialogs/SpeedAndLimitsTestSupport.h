@@ -15,6 +15,7 @@
 #include "model/tree/MeasValue.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
+#include "tests/support/DbFileSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -121,18 +122,9 @@ protected:
         SetSchemaPauseFunction(nullptr);
     }
     void Open() {
-        m_Db = std::make_unique<DB_SQLite>(QStringLiteral("Plant"), &m_Sink);
-        ASSERT_TRUE(m_Db->SetDatabaseFile(m_Path));
-        int code = 1;
-        ASSERT_TRUE(m_Db->OpenAndCheck(&code, nullptr, nullptr));
+        testdb::OpenFile(m_Db, std::make_unique<DB_SQLite>(QStringLiteral("Plant"), &m_Sink), m_Path);
     }
-    void Close() {
-        if (m_Db) {
-            m_Db->StopCloudWorker();
-            m_Db->CloseDatabase();
-        }
-        m_Db.reset();
-    }
+    void Close() { testdb::CloseFile(m_Db); }
     CBranch* AddBranch(CBranch* parent, int32_t type, const QString& name) {
         auto* b = new CBranch(m_Db.get(), parent, type);
         b->SetName(name);

@@ -18,6 +18,7 @@
 #include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
 #include "tests/app/ModalDriver.h"
+#include "tests/support/DbFileSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -193,19 +194,8 @@ protected:
         SetSchemaPauseFunction(nullptr);
     }
 
-    void Open() {
-        m_Db = std::make_unique<PlantDb>(&m_Sink);
-        ASSERT_TRUE(m_Db->SetDatabaseFile(m_Path));
-        int code = 1;
-        ASSERT_TRUE(m_Db->OpenAndCheck(&code, nullptr, nullptr));
-    }
-    void Close() {
-        if (m_Db) {
-            m_Db->StopCloudWorker();
-            m_Db->CloseDatabase();
-        }
-        m_Db.reset();
-    }
+    void Open() { testdb::OpenFile(m_Db, std::make_unique<PlantDb>(&m_Sink), m_Path); }
+    void Close() { testdb::CloseFile(m_Db); }
     // Closed and opened again: the fixture's branches are then those of the reopened tree.
     void Reopen() {
         Close();
