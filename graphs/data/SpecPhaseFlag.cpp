@@ -1,7 +1,5 @@
 #include "graphs/data/SpecPhaseFlag.h"
 
-#include "graphs/data/SpecAmplitude.h"
-
 #include "core/NumericUtils.h"
 #include "graphs/data/BufferSpec.h"
 #include "graphs/data/Cursor.h"
