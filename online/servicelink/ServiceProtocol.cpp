@@ -75,8 +75,8 @@ bool ParseJson(const std::string& text, Json::Value& root) {
 // Waits until the socket can be read or the deadline passes; false on the time-out.
 bool WaitReadable(platform::SocketHandle socket, Clock::time_point deadline) {
     for (;;) {
-        const int64_t left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        // Rounded up: a wait cut to whole milliseconds would end before its deadline.
+        const int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return false;
         pollfd pfd{socket, POLLIN, 0};
