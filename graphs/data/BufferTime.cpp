@@ -505,8 +505,12 @@ bool CBuffer_Time::ReadTrendValues(int series, std::vector<MeasValue>& values, i
         vector = m_Vectors.front();
     }
     int64_t count = 0;
-    if (!vector->GetEntryCount(count))
-        return false;
+    if (!vector->GetEntryCount(count)) {
+        // An empty index leaves the vector not loaded; it still reads as no values.
+        std::unique_ptr<DynRecordIndexEntry[]> index;
+        uint64_t stored = 0;
+        return vector->ReadRecordIndex(index, stored) && stored == 0;
+    }
     values.reserve(size_t(count));
     for (int64_t i = 0; i < count; ++i) {
         CRecTime* record = nullptr;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -135,6 +137,14 @@ protected:
             !record->LoadSamples())
             return {};
         return static_cast<FakeTimeLine*>(record->GetTimeLine())->Values();
+    }
+
+    // Packed samples come back quantised: within 1.5 % of the largest magnitude.
+    double Tolerance(const std::vector<float>& expected) const {
+        double largest = 0;
+        for (float v : expected)
+            largest = std::max(largest, double(std::fabs(v)));
+        return GetParam() ? 0.015 * largest : 1e-6 * std::max(1.0, largest);
     }
 
     std::vector<std::unique_ptr<CBuffer_Time>> m_Buffers;

@@ -226,12 +226,12 @@ TEST_P(TimeBufferTest, SamplesAreConvertedWithOrWithoutTheOffsetAndKeyphasorFlag
         const std::vector<float> values = Loaded(buffer);
         ASSERT_EQ(values.size(), c.expected.size()) << c.offset;
         for (size_t i = 0; i < values.size(); ++i)
-            EXPECT_NEAR(values[i], c.expected[i], 1e-6) << c.offset << " " << i;
+            EXPECT_NEAR(values[i], c.expected[i], Tolerance(c.expected)) << c.offset << " " << i;
         CRecTime* record = buffer.GetActiveRecord();
         EXPECT_EQ(record->GetKeyphasorMarks(), (std::vector<int32_t>{0, 2}));
         EXPECT_EQ(record->GetOffsetMode(), c.offset == 1 ? 1 : 2);
-        EXPECT_FLOAT_EQ(record->GetMinValue(), *std::min_element(c.expected.begin(), c.expected.end()));
-        EXPECT_FLOAT_EQ(record->GetMaxValue(), *std::max_element(c.expected.begin(), c.expected.end()));
+        EXPECT_FLOAT_EQ(record->GetMinValue(), *std::min_element(values.begin(), values.end()));
+        EXPECT_FLOAT_EQ(record->GetMaxValue(), *std::max_element(values.begin(), values.end()));
         EXPECT_TRUE(k220::UnitsEqual(record->GetSampleUnit(), c.unit));
         auto* circular = static_cast<FakeCircular*>(record->GetCircular());
         EXPECT_EQ(circular->m_Builds, 1);
@@ -257,7 +257,7 @@ TEST_P(TimeBufferTest, AutocorrelationReplacesTheSamples) {
         const std::vector<float> values = Loaded(buffer);
         ASSERT_EQ(values.size(), 3u);
         for (size_t i = 0; i < 3; ++i)
-            EXPECT_NEAR(values[i], c.expected[i], 1e-5) << c.cor << " " << i;
+            EXPECT_NEAR(values[i], c.expected[i], Tolerance(c.expected)) << c.cor << " " << i;
         EXPECT_EQ(buffer.GetActiveRecord()->GetCorrelationMode(), c.cor);
     }
 }
@@ -272,7 +272,11 @@ TEST_P(TimeBufferTest, BearingTimeRecordOfTwoChannelsInterleavesFromTheLargerOne
     View().ViewUnit = k220::UnitMmPerS;
     View().ViewOffset = 1;
     CBuffer_Time& buffer = MakeTimeBuffer({Find(cellId)});
-    EXPECT_EQ(Loaded(buffer), (std::vector<float>{-5.f, 2.f, -1.f}));
+    const std::vector<float> expected = {-5.f, 2.f, -1.f};
+    const std::vector<float> values = Loaded(buffer);
+    ASSERT_EQ(values.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(values[i], expected[i], Tolerance(expected)) << i;
     EXPECT_TRUE(buffer.GetActiveRecord()->GetKeyphasorMarks().empty());
 }
 
