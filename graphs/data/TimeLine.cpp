@@ -23,9 +23,13 @@ int32_t BoundIndex(double t, int32_t count, double threshold) {
 
 } // namespace
 
-int32_t TimeLowerIndex(double t, int32_t count) { return BoundIndex(t, count, 0.05); }
+int32_t TimeLowerIndex(double t, int32_t count) {
+    return BoundIndex(t, count, 0.05);
+}
 
-int32_t TimeUpperIndex(double t, int32_t count) { return BoundIndex(t, count, 0.95); }
+int32_t TimeUpperIndex(double t, int32_t count) {
+    return BoundIndex(t, count, 0.95);
+}
 
 double TimeSampleAt(const float* samples, int32_t count, double t) {
     if (!samples || count <= 0 || std::isnan(t))
@@ -81,7 +85,8 @@ bool TimeBandValue(const float* samples, int32_t count, double a, double b, Time
     return ok;
 }
 
-bool CutAnalysisBand(const std::vector<float>& samples, double start, double width, std::vector<float>& band) {
+bool CutAnalysisBand(const std::vector<float>& samples, double start, double width,
+                     std::vector<float>& band) {
     band.clear();
     const auto count = static_cast<int32_t>(samples.size());
     if (count <= 0 || std::isnan(start) || std::isnan(width))

@@ -46,13 +46,15 @@ bool CTimeTOTTrendProvider::LoadTrend() {
         }
         TimeRange.ExtendTo(p.x);
     }
-    std::sort(Points.begin(), Points.end(), [](const NTrendPoint& a, const NTrendPoint& b) { return a.x < b.x; });
+    std::sort(Points.begin(), Points.end(),
+              [](const NTrendPoint& a, const NTrendPoint& b) { return a.x < b.x; });
     for (size_t j = 0; j < Points.size(); ++j)
         Points[j].severity = static_cast<int32_t>(j);
     return true;
 }
 
-bool CTimeTOTTrendProvider::GetPointData(std::vector<NTrendPoint>& points, bool borrow, const CScale* timeRange) {
+bool CTimeTOTTrendProvider::GetPointData(std::vector<NTrendPoint>& points, bool borrow,
+                                         const CScale* timeRange) {
     (void)borrow; // a borrowing caller reads the points through LendPoints under the lock
     (void)timeRange;
     points.clear();

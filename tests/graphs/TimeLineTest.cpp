@@ -17,10 +17,18 @@ TEST(TimeLineMath, IndexBoundsAndValueAtPosition) {
         int32_t lower, upper;
         double value;
     } cases[] = {
-        {2.03, 2, 2, 4.0},  {2.97, 3, 3, 8.0},    {2.5, 3, 2, 6.0},   {-0.5, 0, 0, 1.0},
-        {-1.5, -1, -1, 0.0}, {4.0, 4, 4, 16.0},   {4.5, 5, 4, 0.0},   {0.96, 1, 1, 2.0},
+        {2.03, 2, 2, 4.0},
+        {2.97, 3, 3, 8.0},
+        {2.5, 3, 2, 6.0},
+        {-0.5, 0, 0, 1.0},
+        {-1.5, -1, -1, 0.0},
+        {4.0, 4, 4, 16.0},
+        {4.5, 5, 4, 0.0},
+        {0.96, 1, 1, 2.0},
         // Unbounded positions land outside the samples instead of overflowing the int.
-        {DBL_MAX, 6, 6, 0.0}, {-DBL_MAX, -2, -2, 0.0}, {1e300, 6, 6, 0.0},
+        {DBL_MAX, 6, 6, 0.0},
+        {-DBL_MAX, -2, -2, 0.0},
+        {1e300, 6, 6, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.t);
@@ -36,10 +44,8 @@ TEST(TimeLineMath, SnapRoundsHalvesAwayFromZeroAndClamps) {
     const struct {
         double x, dx, from, to, snapped;
     } cases[] = {
-        {0.0125, 0.001, 0.0, 1.0, 0.013},
-        {-0.0125, 0.001, -1.0, 1.0, -0.013},
-        {0.0125, 0.001, 0.0, 0.01, 0.01},
-        {5.0, 0.001, 0.0, 1.0, 1.0},
+        {0.0125, 0.001, 0.0, 1.0, 0.013}, {-0.0125, 0.001, -1.0, 1.0, -0.013},
+        {0.0125, 0.001, 0.0, 0.01, 0.01}, {5.0, 0.001, 0.0, 1.0, 1.0},
         {0.3, 0.0, 0.0, 1.0, 0.3},
     };
     for (const auto& c : cases) {

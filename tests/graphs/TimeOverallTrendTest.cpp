@@ -127,8 +127,9 @@ TEST_F(TimeOverallTrendTest, UnitTextIsEmptyUnderAutocorrelation) {
         QString text;
         trend.GetUnitText(text);
         EXPECT_EQ(text.isEmpty(), c.empty);
-        if (!c.empty)
+        if (!c.empty) {
             EXPECT_EQ(text, UnitToText(k220::UnitMmPerS));
+        }
     }
     // Without a generator the unit is undefined: no text.
     CTimeTOTTrendProvider bare(nullptr, [] { return 0; });
