@@ -5,6 +5,7 @@
 #include "graphs/data/BufferDyn.h"
 #include "graphs/data/DynRec.h"
 #include "graphs/data/ProviderLine.h"
+#include "graphs/data/ProviderPolar.h"
 #include "graphs/data/SparseRecVector.h"
 #include "graphs/data/TrendGenerators.h"
 #include "model/cells/DataCellBranches.h"
@@ -44,6 +45,8 @@ struct TimeRecordProviderFactories {
     std::function<IDataProvider*(CRecTime*)> NewCircular;
     // Builds the circular display's points from the values and keyphasor marks.
     std::function<bool(IDataProvider*, const TimeRecordSamples&)> SetCircularSamples;
+    // Resets the spectrum computed from the time line, when it has one.
+    std::function<void(IProviderTimeLine*)> ResetSpectrum;
 };
 
 // One stored time record of a vector. It owns its time line and circular display; the
@@ -143,12 +146,30 @@ public:
     QString GetTrendInfoText(QString& text) override;
     QString GetTrendLegendText(QString& text, INTrendProvider* asking, QWidget* window) override;
 
-    // INTrendGen.
+    // INTrendGen: one line, the overall-value series.
+    int GetLineCount() override { return 1; }
+    bool GetAmplitudeProvider(int line, INTrendProvider*& provider) override;
+    bool IsActive(INTrendProvider* series) override;
+    bool GetTimeRange(CScale& scale) override;
+    bool GetXRange(CScale& scale) override;
+    k220::PhysicalUnit GetDefaultAmplitudeUnit(k220::PhysicalUnit& unit, bool flag) override;
+    int GetDefaultPhaseType() override;
+    int GetPhaseType(bool keepZero) override;
+    k220::PhysicalUnit GetDefaultSpeedUnit(k220::PhysicalUnit& unit, bool flag) override;
+    k220::PhysicalUnit GetSpeedUnit(k220::PhysicalUnit& unit, bool keepUndefined) override;
+    int GetDefaultDetectionType(bool flag) override;
+    int GetDetectionType() override { return 1; }
     bool SetAmplitudeUnit(const k220::PhysicalUnit& unit) override;
     k220::PhysicalUnit GetAmplitudeUnit(k220::PhysicalUnit& unit, bool keepUndefined,
                                         INTrendProvider* asking) override;
+    bool ReadValues(int line, std::vector<MeasValue>& values, int kind) override;
+    bool LoadLine(int line, const std::atomic<int>* cancel) override;
     // True when a vector has records, or (index not loaded) its cell reports data.
-    bool TestCellFlag();
+    bool TestCellFlag() override;
+    INTrendProvider* GetMainProvider() override { return m_pTrend.get(); }
+    int GetXAxisKind() override { return 1; }
+    // The trend value unit as the first trend read set it; undefined before.
+    k220::PhysicalUnit GetTrendValueUnit();
 
     void CreateTimeRecordVectors();
 
@@ -173,6 +194,8 @@ public:
     }
     // Frees the circular displays' points so that the next request rebuilds them.
     void ReleaseCircularData();
+    // Resets the spectra computed from the time lines.
+    void ResetSpectra();
 
     // The time-axis unit: fixed from the first record's duration, kept until destruction.
     k220::PhysicalUnit FixTimeUnit(double durationMs);
