@@ -7,6 +7,7 @@
 #include "core/k220/PhysicalUnit.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/ProviderLine.h"
+#include "graphs/data/SpecLineMath.h"
 #include "graphs/data/TimeLine.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "model/tree/WindowBandwidth.h"
@@ -57,19 +58,10 @@ public:
         scale.SetRange(0.0, m_Maximum);
         return true;
     }
-    // The spectrum lines' rule: onto a multiple of the spacing, kept inside the scale.
     bool SnapX(const CScale& scale, double& x) override {
         double spacing = 0.0;
         GetXSpacing(spacing);
-        if (spacing != 0.0 && std::isfinite(spacing)) {
-            const double snapped = RoundHalfAway(x / spacing) * spacing;
-            if (std::isfinite(snapped))
-                x = snapped;
-        }
-        if (x < scale.GetFrom())
-            x = scale.GetFrom();
-        if (x > scale.GetMax())
-            x = scale.GetMax();
+        x = SnapToLineSpacing(x, spacing, scale.GetFrom(), scale.GetMax());
         return true;
     }
     bool GetXSpacing(double& spacing) override {

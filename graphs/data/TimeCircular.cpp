@@ -6,6 +6,7 @@
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"
 #include "core/texts/StrUnits.h"
+#include "graphs/data/BufferTime.h"
 #include "graphs/data/Cursor.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -108,6 +109,39 @@ std::vector<NTrendPoint> BuildCircularPoints(const CircularSource& source) {
         shown.push_back(point);
     }
     return shown;
+}
+
+CTimeRecCircular::CTimeRecCircular(CRecTime* record) : Record(record) {
+    if (record)
+        m_Reload = [record] { return record->LoadSamples(); };
+}
+
+IDataProvider* NewTimeRecCircular(CRecTime* record) {
+    return new CTimeRecCircular(record);
+}
+
+bool SetTimeCircularSamples(IDataProvider* display, const TimeRecordSamples& samples) {
+    auto* circular = dynamic_cast<CTimeRecCircular*>(display);
+    if (!circular)
+        return false;
+    CircularSource source;
+    source.values = samples.Values.data();
+    source.count = static_cast<int32_t>(samples.Values.size());
+    if (!samples.Values.empty()) {
+        const auto [lo, hi] = std::minmax_element(samples.Values.begin(), samples.Values.end());
+        source.minimum = *lo;
+        source.maximum = *hi;
+    }
+    source.marks = samples.KeyphasorMarks;
+    if (CRecTime* record = circular->GetRecord()) {
+        source.dataStepMs = record->GetDataStep();
+        source.speedHz = record->GetSpeed();
+        record->GetTimeUnit(source.timeUnit);
+        if (CBuffer_Time* buffer = record->GetBuffer())
+            source.cursor = buffer->GetCursor();
+    }
+    circular->SetPoints(BuildCircularPoints(source), source);
+    return true;
 }
 
 void CTimeRecCircular::SetPoints(const std::vector<NTrendPoint>& points, const CircularSource& source) {

@@ -14,6 +14,7 @@
 
 class CRecTime;
 class ICCursor;
+struct TimeRecordSamples;
 
 // What the circular display needs to know of its record's samples.
 struct CircularSource {
@@ -34,12 +35,19 @@ struct CircularSource {
 // keyphasor samples carry NTrendPoint::kMark8, the mark the polar painters read.
 std::vector<NTrendPoint> BuildCircularPoints(const CircularSource& source);
 
+// The record's hooks: a new display, and its points built from the record's converted samples,
+// its header, the buffer's time unit and the buffer's cursor. False for a display of another
+// kind.
+IDataProvider* NewTimeRecCircular(CRecTime* record);
+bool SetTimeCircularSamples(IDataProvider* display, const TimeRecordSamples& samples);
+
 // One time record as a circular plot. The points are a block the memory limiter may free;
 // the record rebuilds them through the reloader, which the record sets when it creates the
 // display.
 class CTimeRecCircular : public IProviderPolar, public IFreeAbleMemory, public IRecUser {
 public:
-    explicit CTimeRecCircular(CRecTime* record) : Record(record) {}
+    // With a record, a freed block is rebuilt through the record's load.
+    explicit CTimeRecCircular(CRecTime* record);
     ~CTimeRecCircular() override = default;
 
     int GetKind() override { return 12; }
