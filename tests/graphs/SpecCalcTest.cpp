@@ -2,7 +2,11 @@
 // values, the frequency unit, the axis texts, failures and the reset.
 #include "graphs/data/SpecCalc.h"
 #include "app/controls/Scale.h"
+#include "graphs/data/Cursor.h"
+#include "graphs/data/TimeCircular.h"
+#include "model/cells/DataCellTypes.h"
 #include "settings/UserGlobalSettings.h"
+#include "tests/graphs/GraphDataFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +175,62 @@ TEST_F(SpecCalcTest, ComputedOnceUntilReset) {
     EXPECT_FALSE(m_Spec.IsComputed());
     EXPECT_NEAR(m_Spec.GetValueAt(0.0), 4 / std::sqrt(2.0), 1e-5);
     EXPECT_EQ(m_Line.reads, 2);
+}
+
+// A time waveform stored through the data layer and read back from the reopened file feeds
+// both the computed spectrum and the circular display.
+class StoredTimeRecordTest : public graphtest::GraphDbTest {};
+
+TEST_F(StoredTimeRecordTest, SpectrumAndCircularFromAStoredRecord) {
+    auto* cell = AddCell<CDataCellTimeType>(CDataCellTime::kDataType, QStringLiteral("Time"));
+    ASSERT_NE(cell, nullptr);
+    std::vector<DynSample> stored(1024);
+    for (int i = 0; i < 1024; ++i)
+        stored[i] = {float(std::sin(2 * M_PI * 10 * i / 1024.0)), 0};
+    int32_t id = 0;
+    ASSERT_TRUE(
+        cell->StoreDynRecordValues(id, MsToFileTime(At(0)), 1024, 1.0, 25.0, 0, 0, stored.data(), 0.f, 3, 0));
+    const int32_t cellId = cell->GetId();
+    m_Db->CloseDatabase();
+    Open();
+    auto* reopened = dynamic_cast<CDataCellTimeType*>(m_Db->FindCell(cellId));
+    ASSERT_NE(reopened, nullptr);
+    DynRecordHeader hdr{};
+    std::vector<DynSample> samples;
+    ASSERT_TRUE(reopened->ReadTimeRecord(id, hdr, samples));
+    ASSERT_EQ(samples.size(), 1024u);
+
+    const k220::PhysicalUnit saved = g_UserGlobalSettings.Frequency;
+    g_UserGlobalSettings.Frequency = k220::UnitHz;
+    SampleLine line;
+    for (const DynSample& sample : samples)
+        line.values.push_back(sample.value);
+    line.stepMs = hdr.DataStep;
+    CSpecCalc<SampleLine> spectrum(&line);
+    EXPECT_NEAR(spectrum.GetValueAt(10 * 1000.0 / 1024), 0.70711, 1e-4);
+    g_UserGlobalSettings.Frequency = saved;
+
+    // 25 Hz at 1 ms with a cursor in mode 1: one turn per 40 samples.
+    CCursorDynamic cursor;
+    cursor.SetMode(1);
+    CircularSource source;
+    source.values = line.values.data();
+    source.count = int32_t(line.values.size());
+    source.minimum = -1;
+    source.maximum = 1;
+    source.dataStepMs = hdr.DataStep;
+    source.speedHz = hdr.Speed;
+    source.cursor = &cursor;
+    CTimeRecCircular circular(nullptr);
+    circular.SetPoints(BuildCircularPoints(source), source);
+    std::vector<NTrendPoint> points;
+    ASSERT_TRUE(circular.GetPolarPoints(points, nullptr));
+    ASSERT_EQ(points.size(), 1024u);
+    for (int i : {0, 40, 80})
+        EXPECT_NEAR(std::atan2(points[i].y, points[i].z) * 180 / M_PI, 90.0, 1e-9) << i;
+    CScale t;
+    ASSERT_TRUE(circular.GetTimeRange(t));
+    EXPECT_DOUBLE_EQ(t.GetMax(), 1024.0);
 }
 
 } // namespace
