@@ -3,6 +3,8 @@
 // series and the test for data.
 #include "tests/graphs/TimeBufferSupport.h"
 
+#include "graphs/data/TimeCircular.h"
+#include "graphs/data/TimeLine.h"
 #include "model/tree/MeasValue.h"
 
 #include <cmath>
@@ -408,6 +410,43 @@ TEST_P(TimeBufferTest, NTrendGeneratorAnswersItsFixedTexts) {
     std::vector<MeasValue> values;
     EXPECT_TRUE(buffer.ReadTrendValues(0, values, 0));
     EXPECT_TRUE(values.empty());
+}
+
+TEST_P(TimeBufferTest, ByDefaultRecordsFeedTheTimeLineAndTheCircularDisplay) {
+    CDataCellTime* cell = AddTimeCell(QStringLiteral("T"));
+    StoreTime(cell, At(0), {1.f, -1.f, 1.f, -1.f});
+    const int32_t cellId = cell->GetId();
+    Reopen();
+    m_Params.Cells.RemoveAll();
+    m_Params.AddCell(cellId, QStringLiteral("T"), 9);
+    View().ViewUnit = k220::UnitMmPerS;
+    View().ViewOffset = 1;
+    View().ViewType = 7;
+    CBuffer_Time buffer(m_Db.get(), &m_Params, &m_Stop, nullptr);
+    std::vector<IDataProvider*> providers;
+    ASSERT_TRUE(buffer.ListShownProviders(providers));
+    ASSERT_EQ(providers.size(), 2u);
+    auto* line = dynamic_cast<CTimeRecLine*>(providers[0]);
+    auto* circular = dynamic_cast<CTimeRecCircular*>(providers[1]);
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(circular, nullptr);
+    std::vector<float> values;
+    ASSERT_TRUE(line->GetValues(values));
+    const std::vector<float> expected = {1.f, -1.f, 1.f, -1.f};
+    ASSERT_EQ(values.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(values[i], expected[i], Tolerance(expected)) << i;
+    std::vector<NTrendPoint> points;
+    ASSERT_TRUE(circular->GetPolarPoints(points, nullptr));
+    EXPECT_EQ(points.size(), 4u);
+
+    INTrendProvider* trend = nullptr;
+    ASSERT_TRUE(buffer.GetOverallTrendProvider(trend));
+    ASSERT_NE(trend, nullptr);
+    EXPECT_EQ(buffer.GetMainProvider(), trend);
+    EXPECT_EQ(trend->GetPointCount(), 1);
+    buffer.DeleteOverallTrendProvider();
+    EXPECT_EQ(buffer.GetMainProvider(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndPacked, TimeBufferTest, ::testing::Bool());
