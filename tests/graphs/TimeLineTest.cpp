@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -249,6 +250,37 @@ TEST_F(TimeRecLineTest, OffsetModesAndAnalysisBand) {
     cursor.SetMode(1);
     ASSERT_TRUE(line->GetAnalysisSamples(s, spacing));
     EXPECT_EQ(s.size(), 200u);
+}
+
+TEST_F(TimeRecLineTest, YRangeFollowsOffsetModeAndAutocorrelation) {
+    std::vector<float> values(256);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = float(std::sin(0.3 * double(i)));
+    StoreRecord(values, 1.0, 0.5f);
+    CTimeRecLine* line = OpenLine();
+    ASSERT_NE(line, nullptr);
+    CDynRec* rec = line->GetRecord();
+    const struct { int offsetMode, cor; } cases[] = {{2, 0}, {1, 0}, {2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offsetMode << " cor " << c.cor);
+        View().ViewOffset = c.offsetMode;
+        View().Cor = c.cor;
+        CScale y;
+        ASSERT_TRUE(line->GetYRange(y));
+        if (c.cor == 0) {
+            const double dc = c.offsetMode == 1 ? 0.0 : 0.5;
+            EXPECT_NEAR(y.from, rec->GetMin1() + dc, 1e-6);
+            EXPECT_NEAR(y.to, rec->GetMax1() + dc, 1e-6);
+            EXPECT_NE(line->GetYAxisText(), QStringLiteral("R"));
+        } else {
+            EXPECT_EQ(line->GetYAxisText(), QStringLiteral("R"));
+            // The stored extremes of the autocorrelation as the load found them.
+            std::vector<float> s;
+            ASSERT_TRUE(line->GetValues(s));
+            EXPECT_FLOAT_EQ(float(y.from), *std::min_element(s.begin(), s.end()));
+            EXPECT_FLOAT_EQ(float(y.to), *std::max_element(s.begin(), s.end()));
+        }
+    }
 }
 
 TEST_F(TimeRecLineTest, LabelsAreStoredWithTheRecordAndKeptWhileHidden) {
