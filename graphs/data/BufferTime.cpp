@@ -2,7 +2,11 @@
 
 #include "core/NumericUtils.h"
 #include "core/SignalFunctions.h"
+#include "graphs/data/SpecCalc.h"
 #include "graphs/data/SpecRecords.h"
+#include "graphs/data/TimeCircular.h"
+#include "graphs/data/TimeLine.h"
+#include "graphs/data/TimeOverallTrend.h"
 #include "model/tree/MeasValue.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -208,7 +212,22 @@ CDataCellTimeType* CTimeRecVector::GetTimeCell() const {
 
 CBuffer_Time::CBuffer_Time(I_Db* db, GraphParams* params, std::atomic<int>* stop, ICCursor* cursor,
                            QWidget* window)
-    : CBuffer_Dyn(db, params, stop, window), m_pCursor(cursor) {}
+    : CBuffer_Dyn(db, params, stop, window), m_pCursor(cursor) {
+    m_Factories.NewTimeLine = [](CRecTime* record) { return new CTimeRecLine(record); };
+    m_Factories.NewCircular = [](CRecTime* record) { return NewTimeRecCircular(record); };
+    m_Factories.SetCircularSamples = [](IDataProvider* display, const TimeRecordSamples& samples) {
+        return SetTimeCircularSamples(display, samples);
+    };
+    m_Factories.ResetSpectrum = [](IProviderTimeLine* line) {
+        IProviderSpecLine* spectrum = nullptr;
+        if (line && line->GetSpectrumProvider(spectrum))
+            if (auto* calc = dynamic_cast<CSpecLineCalc*>(spectrum))
+                calc->Reset();
+    };
+    m_TrendFactory = [](CBuffer_Time* buffer) {
+        return new CTimeTOTTrendProvider(buffer, [buffer] { return buffer->GetCorrelationMode(); });
+    };
+}
 
 CBuffer_Time::~CBuffer_Time() {
     m_pTrend.reset();
@@ -505,8 +524,12 @@ bool CBuffer_Time::ReadTrendValues(int series, std::vector<MeasValue>& values, i
         vector = m_Vectors.front();
     }
     int64_t count = 0;
-    if (!vector->GetEntryCount(count))
-        return false;
+    if (!vector->GetEntryCount(count)) {
+        // An empty index leaves the vector not loaded; it still reads as no values.
+        std::unique_ptr<DynRecordIndexEntry[]> index;
+        uint64_t stored = 0;
+        return vector->ReadRecordIndex(index, stored) && stored == 0;
+    }
     values.reserve(size_t(count));
     for (int64_t i = 0; i < count; ++i) {
         CRecTime* record = nullptr;

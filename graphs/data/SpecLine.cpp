@@ -1,4 +1,5 @@
 #include "graphs/data/SpecLine.h"
+#include "graphs/data/SpecLineMath.h"
 
 #include "core/DateTimeText.h"
 #include "core/NumberText.h"
@@ -215,16 +216,7 @@ bool CProvideSpecLine::GetXRange(CScale& scale) {
 bool CProvideSpecLine::SnapX(const CScale& scale, double& x) {
     double spacing = 0.0;
     GetXSpacing(spacing);
-    // Without a usable spacing there is no multiple to land on; x is only kept in the scale.
-    if (spacing != 0.0 && std::isfinite(spacing)) {
-        const double snapped = RoundHalfAway(x / spacing) * spacing;
-        if (std::isfinite(snapped))
-            x = snapped;
-    }
-    if (x < scale.GetFrom())
-        x = scale.GetFrom();
-    if (x > scale.GetMax())
-        x = scale.GetMax();
+    x = SnapToLineSpacing(x, spacing, scale.GetFrom(), scale.GetMax());
     return true;
 }
 

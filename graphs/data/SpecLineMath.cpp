@@ -287,3 +287,16 @@ InductionMotorLines ComputeInductionMotorLines(double lineHz, double speedHz, in
     m.polePass = m.poles * m.slip;
     return m;
 }
+
+double SnapToLineSpacing(double x, double spacing, double from, double to) {
+    if (spacing != 0.0 && std::isfinite(spacing)) {
+        const double snapped = RoundHalfAway(x / spacing) * spacing;
+        if (std::isfinite(snapped))
+            x = snapped;
+    }
+    if (x < from)
+        x = from;
+    if (x > to)
+        x = to;
+    return x;
+}

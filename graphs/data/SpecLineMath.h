@@ -23,6 +23,10 @@ bool SplitLinePosition(double x, double first, double step, int32_t count, LineP
 // The nearest line (halves away from zero) under the same clamp; false as above.
 bool NearestLineIndex(double x, double first, double step, int32_t count, int32_t& index);
 
+// x rounded to a multiple of the spacing (halves away from zero) and kept inside [from, to];
+// without a usable spacing x is only kept inside.
+double SnapToLineSpacing(double x, double spacing, double from, double to);
+
 // Below 0.05 the line, above 0.95 the next line, otherwise interpolated between the two;
 // 0 outside the lines, for a zero step or without lines.
 double LineValueAt(const float* values, int32_t count, double x, double first, double step);

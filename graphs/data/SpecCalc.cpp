@@ -1,0 +1,3 @@
+#include "graphs/data/SpecCalc.h"
+
+CSpecLineCalc::~CSpecLineCalc() = default;

@@ -1,0 +1,266 @@
+// The circular display of a time record: angles and radii of the turn modes, the band modes
+// with their fallback, the time filter with its mark indexes and the nearest-point searches.
+#include "graphs/data/TimeCircular.h"
+#include "app/controls/AxisTransform.h"
+#include "app/controls/Scale.h"
+#include "graphs/data/Cursor.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+double AngleOf(const NTrendPoint& p) {
+    double a = std::atan2(p.y, p.z) * 180.0 / M_PI;
+    return a;
+}
+double RadiusOf(const NTrendPoint& p) {
+    return std::hypot(p.z, p.y);
+}
+// The difference of two angles folded into (-180, 180].
+double AngleDiff(double a, double b) {
+    double d = std::fmod(a - b, 360.0);
+    if (d <= -180)
+        d += 360;
+    if (d > 180)
+        d -= 360;
+    return d;
+}
+
+struct Signal {
+    std::vector<float> values;
+    CircularSource source;
+    Signal(int n, double stepMs = 1.0, bool constant = false) {
+        for (int i = 0; i < n; ++i)
+            values.push_back(constant ? 2.5f : float(i));
+        source.values = values.data();
+        source.count = n;
+        source.minimum = constant ? 2.5 : 0;
+        source.maximum = constant ? 2.5 : n - 1;
+        source.dataStepMs = stepMs;
+    }
+};
+
+int CountMarks(const std::vector<NTrendPoint>& points) {
+    int marks = 0;
+    for (const NTrendPoint& p : points)
+        marks += p.HasFlags(NTrendPoint::kMark8) ? 1 : 0;
+    return marks;
+}
+
+TEST(TimeCircular, OneTurnPerRecordWithRadiiFromAThirdToOne) {
+    Signal s(360);
+    const auto points = BuildCircularPoints(s.source);
+    ASSERT_EQ(points.size(), 360u);
+    for (int i : {0, 1, 90, 180, 359}) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(AngleDiff(AngleOf(points[i]), 90.0 - i), 0.0, 1e-9);
+        EXPECT_DOUBLE_EQ(points[i].x, i * 1.0);
+    }
+    EXPECT_NEAR(RadiusOf(points[0]), 1.0 / 3, 1e-12);
+    EXPECT_NEAR(RadiusOf(points[359]), 1.0, 1e-12);
+    EXPECT_EQ(CountMarks(points), 0);
+
+    Signal c(50, 1.0, true);
+    for (const NTrendPoint& p : BuildCircularPoints(c.source))
+        EXPECT_NEAR(RadiusOf(p), 1.0 / 3, 1e-12);
+}
+
+TEST(TimeCircular, KeyphasorMarksStartEachTurnAtTheTop) {
+    Signal s(200);
+    s.source.marks = {10, 110};
+    const auto points = BuildCircularPoints(s.source);
+    ASSERT_EQ(points.size(), 200u);
+    EXPECT_EQ(CountMarks(points), 2);
+    EXPECT_TRUE(points[10].HasFlags(NTrendPoint::kMark8));
+    EXPECT_TRUE(points[110].HasFlags(NTrendPoint::kMark8));
+    // Before the first mark the turn runs backwards, after the last it goes on with its step.
+    const struct {
+        int sample;
+        double angle;
+    } cases[] = {{0, 126.0}, {10, 90.0}, {60, -90.0}, {110, 90.0}, {150, -54.0}, {199, 90 - 89 * 3.6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sample);
+        EXPECT_NEAR(AngleDiff(AngleOf(points[c.sample]), c.angle), 0.0, 1e-9);
+    }
+
+    Signal one(360);
+    one.source.marks = {90};
+    const auto shifted = BuildCircularPoints(one.source);
+    EXPECT_NEAR(AngleDiff(AngleOf(shifted[90]), 90.0), 0.0, 1e-9);
+    EXPECT_TRUE(shifted[90].HasFlags(NTrendPoint::kMark8));
+    EXPECT_EQ(CountMarks(shifted), 1);
+}
+
+TEST(TimeCircular, SpeedGivesOneTurnPerRevolution) {
+    Signal s(200);
+    s.source.speedHz = 25.0;
+    CCursorDynamic cursor;
+    cursor.SetMode(1);
+    const auto noCursor = BuildCircularPoints(s.source);
+    EXPECT_NEAR(AngleDiff(AngleOf(noCursor[1]), AngleOf(noCursor[0])), -360.0 / 200, 1e-9);
+    s.source.cursor = &cursor;
+    const auto points = BuildCircularPoints(s.source);
+    ASSERT_EQ(points.size(), 200u);
+    for (int i : {0, 1, 39, 100})
+        EXPECT_NEAR(AngleDiff(AngleOf(points[i + 1]), AngleOf(points[i])), -9.0, 1e-9) << i;
+    EXPECT_NEAR(AngleDiff(AngleOf(points[40]), 90.0), 0.0, 1e-9);
+    // The same in a seconds axis.
+    s.source.timeUnit = k220::UnitSecond;
+    const auto seconds = BuildCircularPoints(s.source);
+    EXPECT_NEAR(AngleDiff(AngleOf(seconds[1]), AngleOf(seconds[0])), -9.0, 1e-9);
+}
+
+TEST(TimeCircular, BandModesShowTheBandsSamplesFirstWithTheirOwnTimes) {
+    Signal s(1000);
+    CCursorDynamic cursor;
+    cursor.SetPosition(100.0, false);
+    cursor.SetSidebandSpacing(50.0, false);
+    s.source.cursor = &cursor;
+    s.source.marks = {120};
+    const struct {
+        int mode;
+        size_t count;
+    } cases[] = {{4, 51}, {5, 51}, {8, 51}, {9, 51}, {7, 900}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        cursor.SetMode(c.mode);
+        const auto points = BuildCircularPoints(s.source);
+        ASSERT_EQ(points.size(), c.count);
+        EXPECT_DOUBLE_EQ(points.front().x, 100.0);
+        EXPECT_DOUBLE_EQ(points.back().x, 100.0 + c.count - 1);
+        EXPECT_NEAR(AngleDiff(AngleOf(points[1]), AngleOf(points[0])), -7.2, 1e-9);
+        EXPECT_NEAR(RadiusOf(points[0]), 100.0 / 999 * 2 / 3 + 1.0 / 3, 1e-12);
+        // The one mark keeps its flag on its own sample.
+        EXPECT_EQ(CountMarks(points), 1);
+        EXPECT_TRUE(points[20].HasFlags(NTrendPoint::kMark8));
+    }
+}
+
+TEST(TimeCircular, BandsWithoutAFiniteTurnFallBackToOneTurnPerRecord) {
+    // A cursor whose spacing is still 0, a band under one sample, a record step of 0 and
+    // unbounded positions: never an infinite step or an undefined index.
+    const struct {
+        double position, width, stepMs;
+        size_t count;
+        double step;
+    } cases[] = {{100, 0, 1, 1000, -0.36}, {100, 0.5, 1, 1000, -0.36},    {100, 50, 0, 1000, -0.36},
+                 {DBL_MAX, 50, 1, 0, 0},   {-DBL_MAX, 50, 1, 1000, -7.2}, {NAN, 50, 1, 1000, -7.2},
+                 {100, DBL_MAX, 1, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        SCOPED_TRACE(c.width);
+        Signal s(1000, c.stepMs);
+        CCursorDynamic cursor;
+        cursor.SetMode(7);
+        cursor.SetPosition(c.position, false);
+        cursor.SetSidebandSpacing(c.width, false);
+        s.source.cursor = &cursor;
+        const auto points = BuildCircularPoints(s.source);
+        ASSERT_EQ(points.size(), c.count);
+        if (c.count > 1) {
+            EXPECT_NEAR(AngleDiff(AngleOf(points[1]), AngleOf(points[0])), c.step, 1e-9);
+        }
+    }
+}
+
+class CircularDisplay : public ::testing::Test {
+protected:
+    void Load(Signal& s) {
+        m_Source = s.source;
+        m_Circular.SetReloader([this] {
+            ++m_Loads;
+            m_Circular.SetPoints(BuildCircularPoints(m_Source), m_Source);
+            return true;
+        });
+        m_Circular.SetPoints(BuildCircularPoints(s.source), s.source);
+    }
+    CTimeRecCircular m_Circular{nullptr};
+    CircularSource m_Source;
+    int m_Loads = 0;
+};
+
+TEST_F(CircularDisplay, NothingLoadedAnswersFalse) {
+    std::vector<NTrendPoint> points;
+    std::pair<double, double> zy;
+    double time = 0;
+    CLinearTransform t;
+    EXPECT_FALSE(m_Circular.GetPolarPoints(points, nullptr));
+    EXPECT_FALSE(m_Circular.GetPointAtTime(0, zy));
+    EXPECT_FALSE(m_Circular.FindNearestOnScreen(nullptr, &t, &t, 0, 0, time));
+    EXPECT_FALSE(m_Circular.FindNearestByValue(nullptr, 0, 0, time));
+    EXPECT_EQ(m_Circular.GetKind(), 12);
+}
+
+TEST_F(CircularDisplay, TimeRangeFiltersAndMarkIndexesCountInTheOutput) {
+    Signal s(200);
+    s.source.marks = {5, 8, 120};
+    Load(s);
+    std::vector<NTrendPoint> points;
+    CScale range;
+    range.SetRange(0.0, 10.0);
+    ASSERT_TRUE(m_Circular.GetPolarPoints(points, &range));
+    ASSERT_EQ(points.size(), 11u);
+    EXPECT_DOUBLE_EQ(points.back().x, 10.0);
+    std::vector<int32_t> marks;
+    ASSERT_TRUE(m_Circular.GetMarkIndexes(marks, nullptr));
+    EXPECT_EQ(marks, (std::vector<int32_t>{5, 8}));
+    // In a seconds axis the range is in seconds.
+    s.source.timeUnit = k220::UnitSecond;
+    Load(s);
+    range.SetRange(0.0, 0.010);
+    ASSERT_TRUE(m_Circular.GetPolarPoints(points, &range));
+    EXPECT_EQ(points.size(), 11u);
+    ASSERT_TRUE(m_Circular.GetPolarPoints(points, nullptr));
+    EXPECT_EQ(points.size(), 200u);
+    ASSERT_TRUE(m_Circular.GetMarkIndexes(marks, nullptr));
+    EXPECT_EQ(marks, (std::vector<int32_t>{5, 8, 120}));
+    CScale t;
+    ASSERT_TRUE(m_Circular.GetTimeRange(t));
+    EXPECT_DOUBLE_EQ(t.GetMax(), 200.0);
+}
+
+TEST_F(CircularDisplay, SearchesTakeTheEarlierPointOnATie) {
+    // Three points, the first two equally far from the origin on screen and in value.
+    std::vector<NTrendPoint> points(3, NTrendPoint{});
+    const double coords[3][3] = {{0.0, -1.0, 0.0}, {5.0, 1.0, 0.0}, {10.0, 0.0, 3.0}}; // x, z, y
+    for (int i = 0; i < 3; ++i) {
+        points[i].x = coords[i][0];
+        points[i].z = coords[i][1];
+        points[i].y = coords[i][2];
+    }
+    CircularSource facts;
+    facts.count = 3;
+    m_Circular.SetPoints(points, facts);
+    CLinearTransform screen(-1, 1, 0, 200); // z -1..1 onto 0..200 pixels
+    CLinearTransform vertical(0, 1, 0, 1000);
+    double time = -1;
+    ASSERT_TRUE(m_Circular.FindNearestOnScreen(nullptr, &screen, &vertical, 100, 0, time));
+    EXPECT_DOUBLE_EQ(time, 0.0);
+    ASSERT_TRUE(m_Circular.FindNearestOnScreen(nullptr, &screen, &vertical, 150, 0, time));
+    EXPECT_DOUBLE_EQ(time, 5.0);
+    ASSERT_TRUE(m_Circular.FindNearestByValue(nullptr, 0.0, 0.0, time));
+    EXPECT_DOUBLE_EQ(time, 0.0);
+    ASSERT_TRUE(m_Circular.FindNearestByValue(nullptr, 0.0, 2.5, time));
+    EXPECT_DOUBLE_EQ(time, 10.0);
+    std::pair<double, double> zy;
+    ASSERT_TRUE(m_Circular.GetPointAtTime(2.5, zy));
+    EXPECT_EQ(zy, std::make_pair(-1.0, 0.0));
+    ASSERT_TRUE(m_Circular.GetPointAtTime(1e6, zy));
+    EXPECT_EQ(zy, std::make_pair(0.0, 3.0));
+}
+
+TEST_F(CircularDisplay, AFreedBlockIsRebuiltOnTheNextRequest) {
+    Signal s(100);
+    Load(s);
+    ASSERT_TRUE(m_Circular.Release());
+    std::vector<NTrendPoint> points;
+    ASSERT_TRUE(m_Circular.GetPolarPoints(points, nullptr));
+    EXPECT_EQ(points.size(), 100u);
+    EXPECT_EQ(m_Loads, 1);
+}
+
+} // namespace
