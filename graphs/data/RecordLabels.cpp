@@ -37,6 +37,16 @@ Label* FindStored(XML_ItemVect<Label>& list, const QString& guid) {
     return nullptr;
 }
 
+// Fills a stored label from a movable one, from the line's units into the given ones.
+void FillStored(const RecordLabelLine& line, const CMovableLabel* m, Label* label, int32_t cellId,
+                const k220::PhysicalUnit& yTo, int32_t xTo) {
+    if (line.TimeAxis)
+        FillTimeLabelXml(m, label, cellId, line.RecordId, line.DisplayYUnit, yTo, line.DisplayXCode, xTo);
+    else
+        StoreMovableLabel(m, label, cellId, line.RecordId, line.DisplayYUnit, yTo, line.DisplayXCode, xTo,
+                          line.SpeedHz, line.YAxisType);
+}
+
 } // namespace
 
 bool LoadRecordLabels(const RecordLabelLine& line, bool showStored, bool& loaded) {
@@ -52,8 +62,12 @@ bool LoadRecordLabels(const RecordLabelLine& line, bool showStored, bool& loaded
     Labels stored;
     if (showStored && !db->ReadLabels(line.Cell, line.RecordId, &stored))
         return false;
-    CreateMovableLabels(&stored, line.MovableLabels, line.Owner, line.DisplayXCode, line.DisplayYUnit,
-                        line.SpeedHz, line.LineType, line.YAxisType);
+    if (line.TimeAxis)
+        CreateTimeLabelsFromXml(&stored, line.MovableLabels, line.Owner, line.DisplayXCode, line.DisplayYUnit,
+                                line.LineType);
+    else
+        CreateMovableLabels(&stored, line.MovableLabels, line.Owner, line.DisplayXCode, line.DisplayYUnit,
+                            line.SpeedHz, line.LineType, line.YAxisType);
     loaded = showStored;
     return true;
 }
@@ -86,13 +100,11 @@ bool SaveRecordLabels(const RecordLabelLine& line, bool labelsLoaded) {
                 continue;
             if (Label* found = FindStored(list, m->m_Identity)) {
                 const k220::PhysicalUnit ownUnit = found->unitY;
-                StoreMovableLabel(m, found, cellId, line.RecordId, line.DisplayYUnit, ownUnit,
-                                  line.DisplayXCode, found->axeXUnit, line.SpeedHz, line.YAxisType);
+                FillStored(line, m, found, cellId, ownUnit, found->axeXUnit);
                 continue;
             }
             auto added = std::make_unique<Label>();
-            StoreMovableLabel(m, added.get(), cellId, line.RecordId, line.DisplayYUnit, line.DisplayYUnit,
-                              line.DisplayXCode, line.DisplayXCode, line.SpeedHz, line.YAxisType);
+            FillStored(line, m, added.get(), cellId, line.DisplayYUnit, line.DisplayXCode);
             list.Add(added.release());
         }
 

@@ -27,6 +27,8 @@ struct RecordLabelLine {
     int32_t YAxisType = 1;
     // The record's speed in Hz, for x positions in orders.
     double SpeedHz = 0.0;
+    // A time axis: x codes 1 milliseconds and 2 seconds, no speed or y axis type.
+    bool TimeAxis = false;
 };
 
 // Deletes the line's movable labels and, when showStored is set, builds them again from the

@@ -1,9 +1,17 @@
 #include "graphs/data/TimeLine.h"
 
 #include "core/NumericUtils.h"
+#include "core/PhysicalUnitUtils.h"
+#include "graphs/data/BufferTime.h"
+#include "graphs/data/Cursor.h"
+#include "graphs/overlays/MovableLabel.h"
+#include "model/cells/DataCell.h"
+#include "model/cells/GraphParams.h"
+#include "settings/UserGlobalSettings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -121,4 +129,431 @@ int32_t TimeXUnitCode(const k220::PhysicalUnit& unit) {
     if (unit.prefix == 4)
         return 2;
     return 0;
+}
+
+// --- The time line of a time record -----------------------------------------------------
+
+namespace {
+
+double MarkerWidth(ICCursor* marker) {
+    auto* dynamic = dynamic_cast<CCursorDynamic*>(marker);
+    return dynamic ? dynamic->GetSpacing() : 0.0;
+}
+
+const k220::PhysicalUnit kMilliseconds{36, 19, 5, {}, 0};
+
+} // namespace
+
+CTimeRecLine::CTimeRecLine(CRecTime* record) : Record(record) {
+    if (Record)
+        Record->AddUser(this);
+}
+
+CTimeRecLine::~CTimeRecLine() {
+    ClearLabels();
+    if (Record)
+        Record->RemoveUser(this);
+}
+
+CBuffer_Time* CTimeRecLine::GetBuffer() {
+    return Record ? Record->GetBuffer() : nullptr;
+}
+
+CDataCell* CTimeRecLine::GetDataCellOfRecord() {
+    return Record ? Record->GetDataCell() : nullptr;
+}
+
+CDataCell* CTimeRecLine::GetDataCell() {
+    return GetDataCellOfRecord();
+}
+
+GraphView* CTimeRecLine::GetView() const {
+    CBuffer_Time* buffer = Record ? Record->GetBuffer() : nullptr;
+    return buffer ? buffer->GetGraphView() : nullptr;
+}
+
+bool CTimeRecLine::GetRawStep(double& stepMs) {
+    stepMs = Record ? Record->GetDataStep() : 0.0;
+    return true;
+}
+
+bool CTimeRecLine::GetRawStart(double& startMs) {
+    startMs = Record ? Record->GetZoom() : 0.0;
+    return true;
+}
+
+k220::PhysicalUnit CTimeRecLine::GetXUnit(k220::PhysicalUnit& unit) {
+    unit = k220::PhysicalUnit{};
+    if (Record)
+        Record->GetTimeUnit(unit);
+    return unit;
+}
+
+bool CTimeRecLine::GetXSpacing(double& spacing) {
+    spacing = 0.0;
+    if (!Record)
+        return false;
+    k220::PhysicalUnit unit;
+    GetXUnit(unit);
+    double step = Record->GetDataStep();
+    if (!ConvertUnitValue(step, kMilliseconds, unit))
+        return false;
+    spacing = step;
+    return true;
+}
+
+bool CTimeRecLine::GetXStart(double& start) {
+    start = 0.0;
+    if (!Record)
+        return false;
+    k220::PhysicalUnit unit;
+    GetXUnit(unit);
+    double x0 = 0.0;
+    GetRawStart(x0);
+    if (!ConvertUnitValue(x0, kMilliseconds, unit))
+        return false;
+    start = x0;
+    return true;
+}
+
+bool CTimeRecLine::GetXRange(CScale& scale) {
+    double x0 = 0.0;
+    double dx = 0.0;
+    if (!Record || !GetXSpacing(dx) || !GetXStart(x0))
+        return false;
+    scale.from = x0;
+    scale.to = x0 + double(Record->GetDataLength()) * dx;
+    return true;
+}
+
+bool CTimeRecLine::SnapX(const CScale& scale, double& x) {
+    double dx = 0.0;
+    if (!GetXSpacing(dx))
+        return false;
+    x = SnapTimeX(x, dx, scale.from, scale.to);
+    return true;
+}
+
+bool CTimeRecLine::GetValues(std::vector<float>& values) {
+    values.clear();
+    CBuffer_Time* buffer = GetBuffer();
+    if (!Record || !buffer)
+        return false;
+    const k220::PhysicalUnit display = buffer->GetRecordValueUnit();
+    const int offsetMode = buffer->GetOffsetMode();
+    const int cor = buffer->GetCorrelationMode();
+    if (!k220::UnitsEqual(display, Record->GetSampleUnit()) || offsetMode != Record->GetOffsetMode() ||
+        cor != Record->GetCorrelationMode() || !IsLoaded()) {
+        if (!Record->LoadSamples())
+            return false;
+    }
+    void* block = nullptr;
+    uint64_t size = 0;
+    if (!GetData(block, size) || !block)
+        return false;
+    values.assign(static_cast<const float*>(block), static_cast<const float*>(block) + size / sizeof(float));
+    std::free(block);
+    return true;
+}
+
+bool CTimeRecLine::LoadData() {
+    CBuffer_Time* buffer = GetBuffer();
+    if (Spectrum && buffer && buffer->GetProviderFactories().ResetSpectrum)
+        buffer->GetProviderFactories().ResetSpectrum(this);
+    return Record && Record->LoadSamples();
+}
+
+bool CTimeRecLine::GetYRange(CScale& scale) {
+    CBuffer_Time* buffer = GetBuffer();
+    CDataCell* cell = GetDataCell();
+    if (!Record || !buffer || !cell)
+        return false;
+    double factor = 1.0;
+    double offset = 0.0;
+    int32_t order = 0;
+    if (!k220::GetUnitConversionWithIntegration(cell->GetUnit(), buffer->GetRecordValueUnit(), factor, offset,
+                                                order))
+        return false;
+    const int cor = buffer->GetCorrelationMode();
+    if (cor != 0) {
+        if (Record->GetCorrelationMode() != cor && !Record->LoadSamples())
+            return false;
+        scale.from = Record->GetMinValue();
+        scale.to = Record->GetMaxValue();
+        return true;
+    }
+    const double dc = buffer->GetOffsetMode() == 1 ? 0.0 : Record->GetHeader().Header.DC_A;
+    scale.from = (Record->GetMin1() + dc) * factor + offset;
+    scale.to = (Record->GetMax1() + dc) * factor + offset;
+    return true;
+}
+
+bool CTimeRecLine::GetRangeMinMax(ICCursor* marker, std::vector<float>& minMax) {
+    minMax.clear();
+    double dx = 0.0;
+    std::vector<float> s;
+    if (!marker || marker->GetMode() != 9 || !GetXSpacing(dx) || dx == 0.0 || !GetValues(s))
+        return false;
+    double a = marker->GetPosition() / dx;
+    double b = (marker->GetPosition() + MarkerWidth(marker)) / dx;
+    if (a > b)
+        std::swap(a, b);
+    const auto n = static_cast<int32_t>(s.size());
+    float lo = 0.0f;
+    float hi = 0.0f;
+    if (FloatRangeMinMax(s.data(), n, TimeLowerIndex(a, n), TimeUpperIndex(b, n), lo, hi)) {
+        minMax.push_back(lo);
+        minMax.push_back(hi);
+    }
+    return true;
+}
+
+double CTimeRecLine::GetValueAt(double x) {
+    double dx = 0.0;
+    std::vector<float> s;
+    if (!GetXSpacing(dx) || dx == 0.0 || !GetValues(s))
+        return 0.0;
+    return TimeSampleAt(s.data(), static_cast<int32_t>(s.size()), x / dx);
+}
+
+double CTimeRecLine::GetMarkerValue(ICCursor* marker) {
+    double dx = 0.0;
+    double x0 = 0.0;
+    std::vector<float> s;
+    if (!marker || !GetXSpacing(dx) || dx == 0.0 || !GetValues(s))
+        return 0.0;
+    GetXStart(x0);
+    const auto n = static_cast<int32_t>(s.size());
+    const double p = marker->GetPosition() - x0;
+    double value = 0.0;
+    switch (marker->GetMode()) {
+    case 1:
+    case 7:
+        return TimeSampleAt(s.data(), n, p / dx);
+    case 4:
+        TimeBandValue(s.data(), n, p / dx, (p + MarkerWidth(marker)) / dx, TimeBandMeasure::Rms, value);
+        return value;
+    case 8:
+        TimeBandValue(s.data(), n, p / dx, (p + MarkerWidth(marker)) / dx, TimeBandMeasure::Peak, value);
+        return value;
+    case 9:
+        TimeBandValue(s.data(), n, p / dx, (p + MarkerWidth(marker)) / dx, TimeBandMeasure::PeakToPeak,
+                      value);
+        return value;
+    default:
+        return 0.0;
+    }
+}
+
+bool CTimeRecLine::GetRangeRms(double from, double to, double& value) {
+    value = 0.0;
+    double dx = 0.0;
+    std::vector<float> s;
+    if (!GetXSpacing(dx) || dx == 0.0 || !GetValues(s))
+        return false;
+    return TimeBandValue(s.data(), static_cast<int32_t>(s.size()), from / dx, to / dx, TimeBandMeasure::Rms,
+                         value);
+}
+
+bool CTimeRecLine::GetRangePeak(double from, double to, double& value) {
+    value = 0.0;
+    double dx = 0.0;
+    std::vector<float> s;
+    if (!GetXSpacing(dx) || dx == 0.0 || !GetValues(s))
+        return false;
+    return TimeBandValue(s.data(), static_cast<int32_t>(s.size()), from / dx, to / dx, TimeBandMeasure::Peak,
+                         value);
+}
+
+bool CTimeRecLine::GetOverallRms(double& value) {
+    value = 0.0;
+    double dx = 0.0;
+    if (!Record || !GetXSpacing(dx))
+        return false;
+    return GetRangeRms(0.0, double(Record->GetDataLength()) * dx, value);
+}
+
+QString CTimeRecLine::GetXUnitText() {
+    k220::PhysicalUnit unit;
+    return UnitToText(GetXUnit(unit));
+}
+
+QString CTimeRecLine::GetYAxisText() {
+    CBuffer_Time* buffer = GetBuffer();
+    if (buffer && buffer->GetCorrelationMode() != 0)
+        return QStringLiteral("R");
+    return Record ? UnitToText(Record->GetSampleUnit()) : QString();
+}
+
+int CTimeRecLine::GetValueKind() {
+    CBuffer_Time* buffer = GetBuffer();
+    switch (buffer ? buffer->GetViewType() : 0) {
+    case 1:
+    case 2:
+    case 3:
+    case 7:
+        return 1;
+    case 4:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+bool CTimeRecLine::GetOffsetValue(double& offset) {
+    offset = 0.0;
+    CBuffer_Time* buffer = GetBuffer();
+    CDataCell* cell = GetDataCell();
+    if (!Record || !buffer || !cell)
+        return false;
+    double factor = 1.0;
+    double unitOffset = 0.0;
+    int32_t order = 0;
+    if (!k220::GetUnitConversionWithIntegration(cell->GetUnit(), buffer->GetRecordValueUnit(), factor,
+                                                unitOffset, order))
+        return false;
+    offset =
+        buffer->GetOffsetMode() == 1 ? unitOffset : Record->GetHeader().Header.DC_A * factor + unitOffset;
+    return true;
+}
+
+bool CTimeRecLine::GetAnalysisSamples(std::vector<float>& samples, double& spacingMs) {
+    samples.clear();
+    GetRawStep(spacingMs);
+    CBuffer_Time* buffer = GetBuffer();
+    auto* cursor = dynamic_cast<CCursorDynamic*>(buffer ? buffer->GetCursor() : nullptr);
+    const int mode = cursor ? cursor->GetMode() : 0;
+    if (mode == 4 || mode == 7 || mode == 8 || mode == 9) {
+        double dx = 0.0;
+        double x0 = 0.0;
+        std::vector<float> all;
+        if (!GetXSpacing(dx) || dx == 0.0 || !GetXStart(x0) || !GetValues(all))
+            return false;
+        if (!CutAnalysisBand(all, (cursor->GetPosition() - x0) / dx, cursor->GetSpacing() / dx, samples))
+            return false;
+    } else if (!GetValues(samples)) {
+        return false;
+    }
+    CDataCell* cell = GetDataCell();
+    if (cell && cell->IsVornic())
+        ApplyDecayingPeakHold(samples, spacingMs);
+    return true;
+}
+
+bool CTimeRecLine::GetKeyphasorMarks(std::vector<int32_t>& marks) {
+    marks.clear();
+    if (!Record)
+        return false;
+    if (!IsLoaded() && !LoadData())
+        return false;
+    marks = Record->GetKeyphasorMarks();
+    return true;
+}
+
+double CTimeRecLine::GetSpeedInUnit(const k220::PhysicalUnit& unit) {
+    if (!Record)
+        return DBL_MAX;
+    const double hz = Record->GetSpeed();
+    if (hz < 0.0 || hz >= DBL_MAX)
+        return DBL_MAX;
+    double factor = 1.0;
+    double offset = 0.0;
+    if (!k220::GetUnitConversion(k220::UnitHz, unit, factor, offset)) {
+        factor = 1.0;
+        offset = 0.0;
+    }
+    return hz * factor + offset;
+}
+
+int CTimeRecLine::GetSampleCount() {
+    return Record ? Record->GetDataLength() : -1;
+}
+
+// --- labels ---
+
+void CTimeRecLine::ClearLabels() {
+    for (CMovableLabel* label : Labels)
+        delete label;
+    Labels.clear();
+}
+
+bool CTimeRecLine::ShowsStoredLabels() const {
+    const GraphView* view = GetView();
+    if (view && view->DisplayUserLabel >= 0)
+        return view->DisplayUserLabel != 0;
+    return g_UserGlobalSettings.DisplayUserLabel != 0;
+}
+
+RecordLabelLine CTimeRecLine::DescribeLabelLine() {
+    RecordLabelLine line;
+    CBuffer_Time* buffer = GetBuffer();
+    CDataCell* cell = GetDataCell();
+    line.Db = cell ? cell->GetDb() : nullptr;
+    line.Cell = cell;
+    line.RecordId = Record ? Record->GetId() : 0;
+    line.LineType = GetValueKind();
+    line.MovableLabels = &Labels;
+    line.Owner = this;
+    line.DisplayYUnit = buffer ? buffer->GetRecordValueUnit() : k220::PhysicalUnit{};
+    k220::PhysicalUnit xUnit;
+    line.DisplayXCode = TimeXUnitCode(GetXUnit(xUnit));
+    line.TimeAxis = true;
+    return line;
+}
+
+bool CTimeRecLine::RebuildLabels() {
+    LabelsLoaded = false;
+    if (!GetBuffer() || !GetDataCell() || !Record) {
+        ClearLabels();
+        return false;
+    }
+    const bool shown = ShowsStoredLabels();
+    // Hidden stored labels are not read; a later save then keeps them.
+    if (!LoadRecordLabels(DescribeLabelLine(), shown, LabelsLoaded))
+        return false;
+    return shown;
+}
+
+std::vector<CMovableLabel*>* CTimeRecLine::GetLabelList() {
+    return &Labels;
+}
+
+bool CTimeRecLine::HasUserLabels() {
+    return std::any_of(Labels.begin(), Labels.end(), [](const CMovableLabel* l) {
+        return l && l->m_LabelType == CMovableLabel::kUserLabel;
+    });
+}
+
+int CTimeRecLine::SaveLabels() {
+    if (GetBuffer() && GetDataCell() && Record)
+        SaveRecordLabels(DescribeLabelLine(), LabelsLoaded);
+    return 1;
+}
+
+bool CTimeRecLine::AddLabel(const QString& text, double dx, double dy, int userAnchor, double x, double y) {
+    auto* label = new CMovableLabelDyn(this);
+    label->Setup(CreateGuidString(), text, dx, dy, x, y, userAnchor ? 1 : 2, CMovableLabel::kUserLabel,
+                 GetValueKind());
+    Labels.push_back(label);
+    return SaveLabels() != 0;
+}
+
+bool CTimeRecLine::DeleteLabel(CMovableLabel* label) {
+    if (!label)
+        return false;
+    const QString title = label->m_Identity;
+    auto it = std::find_if(Labels.begin(), Labels.end(),
+                           [&](const CMovableLabel* l) { return l && l->m_Identity == title; });
+    if (it == Labels.end())
+        return false;
+    CMovableLabel* found = *it;
+    Labels.erase(it);
+    delete found;
+    SaveLabels();
+    return true;
+}
+
+bool CTimeRecLine::DeleteUserLabels() {
+    ClearLabels();
+    return SaveLabels() != 0;
 }

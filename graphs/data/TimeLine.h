@@ -67,20 +67,11 @@ public:
     bool GetValues(std::vector<float>& values) override;
     QString GetXUnitText() override;
     QString GetYAxisText() override;
-    QString GetInfoText() override;
-    // The info text for a visible x range (null: none given).
-    QString GetInfoTextFor(const CScale* visible);
-    bool GetZValue(double& z) override;
-    QString GetLegendText(bool noMilliseconds) override;
     k220::PhysicalUnit GetXUnit(k220::PhysicalUnit& unit) override;
-    QString GetTimeText() override;
     double GetValueAt(double x) override;
     double GetMarkerValue(ICCursor* marker) override;
     CDataCell* GetDataCell() override;
-    bool IsActiveRecord() override;
     int GetValueKind() override;
-    bool MakeActiveRecord() override;
-    bool GetConfirmTime(double& ms) override;
     bool AddLabel(const QString& text, double dx, double dy, int userAnchor, double x, double y) override;
     bool DeleteLabel(CMovableLabel* label) override;
     bool DeleteUserLabels() override;
@@ -94,7 +85,6 @@ public:
     bool RebuildLabels() override;
     std::vector<CMovableLabel*>* GetLabelList() override;
     bool HasUserLabels() override;
-    bool GetSpectrumProvider(IProviderSpecLine*& provider) override;
 
     virtual CDataCell* GetDataCellOfRecord();
     virtual CBuffer_Time* GetBuffer();
