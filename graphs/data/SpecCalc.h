@@ -211,3 +211,6 @@ public:
     explicit CSpecLineCalc(CTimeRecLine* line) : CSpecCalc<CTimeRecLine>(line) {}
     ~CSpecLineCalc() override;
 };
+
+// The time buffer's hook: resets the spectrum computed from the line, when it has one.
+void ResetTimeLineSpectrum(IProviderTimeLine* line);

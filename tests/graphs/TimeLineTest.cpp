@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -119,3 +120,206 @@ TEST(TimeLineMath, XUnitCodes) {
 }
 
 } // namespace
+
+// --- The line of a stored time record ---------------------------------------------------
+
+#include "SpecRecordTestSupport.h"
+
+#include "database/I_Db.h"
+#include "graphs/data/BufferTime.h"
+#include "graphs/data/Cursor.h"
+#include "graphs/overlays/MovableLabel.h"
+#include "model/cells/DataCellTypes.h"
+#include "model/cells/Labels.h"
+
+namespace spectest {
+namespace {
+
+class TimeRecLineTest : public SpecRecordTest {
+protected:
+    // Stores one record of the samples at stepMs with the DC offset, then reopens the file.
+    void StoreRecord(const std::vector<float>& values, double stepMs, float dcA) {
+        auto* cell = AddSpec<CDataCellTime>(QStringLiteral("T1"), k220::UnitMPerS2);
+        ASSERT_NE(cell, nullptr);
+        std::vector<DynSample> samples;
+        for (float v : values)
+            samples.push_back({v, 0});
+        int32_t id = 0;
+        ASSERT_TRUE(cell->StoreTimeRecordValues(id, MsToFileTime(At(60)), int32_t(samples.size()), stepMs,
+                                                DBL_MAX, 1, samples.data(), dcA, 0, 0.0, 0, 0));
+        m_CellId = cell->GetId();
+        m_RecordId = id;
+        Reopen();
+    }
+    CTimeRecLine* OpenLine(ICCursor* cursor = nullptr) {
+        auto* cell = m_Db->FindCell(m_CellId);
+        if (!cell)
+            return nullptr;
+        m_Params.Cells.RemoveAll();
+        m_Params.AddCell(cell->GetId(), cell->GetName(), cell->GetDataType());
+        m_Params.ActiveCell = 0;
+        View().ViewUnit = k220::UnitMPerS2;
+        m_Buffer = std::make_unique<CBuffer_Time>(m_Db.get(), &m_Params, &m_Stop, cursor);
+        TimeRecordProviderFactories f;
+        f.NewTimeLine = [](CRecTime* r) -> IProviderTimeLine* { return new CTimeRecLine(r); };
+        m_Buffer->SetProviderFactories(f);
+        m_Buffer->BuildDisplayList();
+        CRecTime* rec = nullptr;
+        CTimeRecVector* vector = m_Buffer->GetActiveVector();
+        if (!vector || !vector->GetRecord(0, rec) || !rec)
+            return nullptr;
+        return dynamic_cast<CTimeRecLine*>(rec->GetTimeLine());
+    }
+    int32_t m_CellId = 0;
+    int32_t m_RecordId = 0;
+    std::unique_ptr<CBuffer_Time> m_Buffer;
+};
+
+TEST_F(TimeRecLineTest, AxisInSecondsAndValuesOfAStoredRecord) {
+    std::vector<float> values(2000, 0.0f);
+    values[2] = 1.0f;
+    values[3] = -3.0f;
+    values[4] = 2.0f;
+    StoreRecord(values, 1.0, 0.0f);
+    CTimeRecLine* line = OpenLine();
+    ASSERT_NE(line, nullptr);
+    double dx = 0;
+    ASSERT_TRUE(line->GetXSpacing(dx));
+    EXPECT_NEAR(dx, 0.001, 1e-12);
+    CScale range;
+    ASSERT_TRUE(line->GetXRange(range));
+    EXPECT_NEAR(range.from, 0.0, 1e-12);
+    EXPECT_NEAR(range.to, 2.0, 1e-9);
+    EXPECT_EQ(line->GetSampleCount(), 2000);
+    EXPECT_EQ(line->GetKind(), 1);
+    EXPECT_NEAR(line->GetValueAt(0.0025), -1.0, 1e-6); // halfway between 1 and -3
+    EXPECT_NEAR(line->GetValueAt(0.00303), -3.0, 1e-6);
+    EXPECT_EQ(line->GetValueAt(DBL_MAX), 0.0);
+    double x = 0.0125;
+    ASSERT_TRUE(line->SnapX(range, x));
+    EXPECT_NEAR(x, 0.013, 1e-12);
+
+    CCursorDynamic marker;
+    marker.SetPosition(0.002, false);
+    marker.SetSidebandSpacing(0.002, false);
+    const struct {
+        int mode;
+        double value;
+    } modes[] = {{9, 5.0}, {8, -3.0}, {4, std::sqrt(14.0 / 3.0)}, {1, 1.0}, {2, 0.0}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        marker.SetMode(m.mode);
+        EXPECT_NEAR(line->GetMarkerValue(&marker), m.value, 1e-6);
+    }
+    double rms = 0;
+    ASSERT_TRUE(line->GetRangeRms(0.002, 50.0, rms));
+    EXPECT_NEAR(rms, std::sqrt(14.0 / 1998.0), 1e-6);
+    ASSERT_TRUE(line->GetOverallRms(rms));
+    EXPECT_NEAR(rms, std::sqrt(14.0 / 2000.0), 1e-6);
+}
+
+TEST_F(TimeRecLineTest, OffsetModesAndAnalysisBand) {
+    std::vector<float> values(200, 1.0f);
+    StoreRecord(values, 1.0, 0.5f);
+    View().ViewOffset = 1;
+    CCursorDynamic cursor;
+    CTimeRecLine* line = OpenLine(&cursor);
+    ASSERT_NE(line, nullptr);
+    double offset = -1;
+    ASSERT_TRUE(line->GetOffsetValue(offset));
+    EXPECT_NEAR(offset, 0.0, 1e-9);
+    std::vector<float> s;
+    ASSERT_TRUE(line->GetValues(s));
+    ASSERT_EQ(s.size(), 200u);
+    EXPECT_NEAR(s[0], 1.0, 1e-6);
+    View().ViewOffset = 2;
+    ASSERT_TRUE(line->GetOffsetValue(offset));
+    EXPECT_NEAR(offset, 0.5, 1e-6);
+    ASSERT_TRUE(line->GetValues(s));
+    EXPECT_NEAR(s[0], 1.5, 1e-6); // reloaded with the offset
+
+    double spacing = 0;
+    cursor.SetMode(4);
+    cursor.SetPosition(10.0, false); // milliseconds: the record lasts 200 ms
+    cursor.SetSidebandSpacing(3.0, false);
+    EXPECT_FALSE(line->GetAnalysisSamples(s, spacing));
+    cursor.SetSidebandSpacing(100.0, false);
+    ASSERT_TRUE(line->GetAnalysisSamples(s, spacing));
+    EXPECT_EQ(s.size(), 100u);
+    EXPECT_DOUBLE_EQ(spacing, 1.0);
+    cursor.SetMode(1);
+    ASSERT_TRUE(line->GetAnalysisSamples(s, spacing));
+    EXPECT_EQ(s.size(), 200u);
+}
+
+TEST_F(TimeRecLineTest, YRangeFollowsOffsetModeAndAutocorrelation) {
+    std::vector<float> values(256);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = float(std::sin(0.3 * double(i)));
+    StoreRecord(values, 1.0, 0.5f);
+    CTimeRecLine* line = OpenLine();
+    ASSERT_NE(line, nullptr);
+    CDynRec* rec = line->GetRecord();
+    const struct { int offsetMode, cor; } cases[] = {{2, 0}, {1, 0}, {2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offsetMode << " cor " << c.cor);
+        View().ViewOffset = c.offsetMode;
+        View().Cor = c.cor;
+        CScale y;
+        ASSERT_TRUE(line->GetYRange(y));
+        if (c.cor == 0) {
+            const double dc = c.offsetMode == 1 ? 0.0 : 0.5;
+            EXPECT_NEAR(y.from, rec->GetMin1() + dc, 1e-6);
+            EXPECT_NEAR(y.to, rec->GetMax1() + dc, 1e-6);
+            EXPECT_NE(line->GetYAxisText(), QStringLiteral("R"));
+        } else {
+            EXPECT_EQ(line->GetYAxisText(), QStringLiteral("R"));
+            // The stored extremes of the autocorrelation as the load found them.
+            std::vector<float> s;
+            ASSERT_TRUE(line->GetValues(s));
+            EXPECT_FLOAT_EQ(float(y.from), *std::min_element(s.begin(), s.end()));
+            EXPECT_FLOAT_EQ(float(y.to), *std::max_element(s.begin(), s.end()));
+        }
+    }
+}
+
+TEST_F(TimeRecLineTest, LabelsAreStoredWithTheRecordAndKeptWhileHidden) {
+    StoreRecord(std::vector<float>(2000, 0.25f), 1.0, 0.0f);
+    View().DisplayUserLabel = 1;
+    CTimeRecLine* line = OpenLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->RebuildLabels());
+    ASSERT_TRUE(line->AddLabel(QStringLiteral("knock"), 0, 0, 1, 1.5, 0.25));
+    EXPECT_TRUE(line->HasUserLabels());
+    const QString id = line->GetLabelList()->front()->m_Identity;
+
+    // Stored in seconds (x unit code 2) with the record; read back after reopening.
+    m_Buffer.reset();
+    Reopen();
+    {
+        ::Labels stored;
+        ASSERT_TRUE(m_Db->ReadLabels(m_Db->FindCell(m_CellId), m_RecordId, &stored));
+        ASSERT_EQ(stored.vLabels.GetCount(), 1);
+        EXPECT_EQ(stored.vLabels[0]->guid, id);
+        EXPECT_EQ(stored.vLabels[0]->axeXUnit, 2);
+    }
+    // Hidden: nothing is shown, and a save of the hidden line keeps the stored label.
+    View().DisplayUserLabel = 0;
+    line = OpenLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->RebuildLabels());
+    EXPECT_TRUE(line->GetLabelList()->empty());
+    line->SaveLabels();
+    View().DisplayUserLabel = 1;
+    ASSERT_TRUE(line->RebuildLabels());
+    ASSERT_EQ(line->GetLabelList()->size(), 1u);
+    EXPECT_NEAR(line->GetLabelList()->front()->m_LinkX, 1.5, 1e-9);
+    // Deleting it removes the stored copy.
+    EXPECT_TRUE(line->DeleteLabel(line->GetLabelList()->front()));
+    ::Labels stored;
+    ASSERT_TRUE(m_Db->ReadLabels(m_Db->FindCell(m_CellId), m_RecordId, &stored));
+    EXPECT_EQ(stored.vLabels.GetCount(), 0);
+}
+
+} // namespace
+} // namespace spectest
