@@ -38,6 +38,13 @@ public:
 class CRecOrbit : public CDynRec, public IReleaseObj {
 public:
     CRecOrbit(CRecOrbitVector* vector, int64_t position, const DynRecordIndexEntry& header);
+    // The record template's form; the cell and buffer are those of the vector.
+    CRecOrbit(const DynRecordIndexEntry& header, CDataCellDynamic* cell, CBuffer_Orbit* buffer,
+              CRecOrbitVector* vector, int64_t position)
+        : CRecOrbit(vector, position, header) {
+        (void)cell;
+        (void)buffer;
+    }
     ~CRecOrbit() override;
 
     // All five series; false, the providers unchanged, when the unit conversion or the read
