@@ -1,6 +1,11 @@
 #include "graphs/data/OrbitProviders.h"
 
 #include "graphs/data/BufferOrbit.h"
+#include "graphs/data/SpecLineMath.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +23,13 @@ template <class T> bool CopyBlock(IFreeAbleMemory& holder, std::vector<T>& out) 
         std::memcpy(static_cast<void*>(out.data()), block, out.size() * sizeof(T));
     std::free(block);
     return true;
+}
+
+// trunc(v) within [lo, hi], clamped in double first: an unbounded or NaN time cannot overflow.
+int64_t TruncClamped(double v, int64_t lo, int64_t hi) {
+    if (std::isnan(v))
+        return lo;
+    return int64_t(std::trunc(std::clamp(v, double(lo), double(hi))));
 }
 } // namespace
 
@@ -76,4 +88,78 @@ bool CProviderCellOrbit::GetTimeRange(double& lo, double& hi) {
 
 bool CProviderCellOrbit::GetPoints(std::vector<NTrendPoint>& points) {
     return EnsureData() && CopyBlock(*this, points);
+}
+
+double COrbitTimeLine::GetValueAt(double x) {
+    std::vector<float> v;
+    if (!m_pRecord || !GetValues(v))
+        return 0;
+    return LineValueAt(v.data(), int32_t(v.size()), x, 0.0, m_pRecord->GetDataStep());
+}
+
+bool CProviderCellOrbit::GetPolarPoints(std::vector<NTrendPoint>& points, const double* from,
+                                        const double* to) {
+    if (!GetPoints(points))
+        return false;
+    if (!from || !to)
+        return true;
+    const double step = m_pRecord->GetDataStep();
+    const int64_t n = int64_t(points.size());
+    if (step == 0 || n == 0) {
+        points.clear();
+        return step != 0;
+    }
+    const int64_t first = TruncClamped(*from / step, 0, n - 1);
+    const int64_t last = TruncClamped(*to / step, 0, n - 1);
+    if (last < first) {
+        points.clear();
+        return true;
+    }
+    points.erase(points.begin() + last + 1, points.end());
+    points.erase(points.begin(), points.begin() + first);
+    return true;
+}
+
+bool CProviderCellOrbit::GetMarkIndexes(std::vector<int32_t>& marks, const double* from, const double* to) {
+    marks.clear();
+    if (!EnsureData())
+        return false;
+    marks = m_pRecord->GetMarks();
+    if (!from || !to)
+        return true;
+    const double step = m_pRecord->GetDataStep();
+    if (step == 0)
+        return false;
+    const int64_t k = TruncClamped(*from / step, 0, INT32_MAX);
+    for (int32_t& m : marks)
+        m = int32_t(m - k);
+    return true;
+}
+
+bool CProviderCellOrbit::FindNearestByValue(double from, double to, double x, double y, double& t) {
+    t = 0;
+    std::vector<NTrendPoint> points;
+    if (!GetPolarPoints(points, nullptr, nullptr) || points.empty())
+        return false;
+    const double step = m_pRecord->GetDataStep();
+    if (step == 0)
+        return false;
+    const int64_t n = int64_t(points.size());
+    const int64_t a = TruncClamped(from / step - 1, -1, n);
+    const int64_t b = TruncClamped(to / step + 1, -1, n);
+    const int64_t lo = std::max<int64_t>(0, std::min(a, b));
+    const int64_t hi = std::min<int64_t>(b, n - 1);
+    double best = DBL_MAX;
+    int64_t found = -1;
+    for (int64_t i = lo; i <= hi; ++i) {
+        const NTrendPoint& p = points[size_t(i)];
+        const double d =
+            std::hypot(x - p.GetZPart(NTrendPoint::kMeanPart), y - p.GetYPart(NTrendPoint::kMeanPart));
+        if (found < 0 || d < best)
+            best = d, found = i;
+    }
+    if (found < 0)
+        return false;
+    t = double(found) * step;
+    return true;
 }

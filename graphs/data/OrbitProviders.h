@@ -46,6 +46,8 @@ public:
     bool GetOffset(double& offset);
     // A copy of the samples; false without data.
     bool GetValues(std::vector<float>& values);
+    // The sample at x (ms), interpolated between samples; 0 outside them or for a zero step.
+    double GetValueAt(double x);
 
 private:
     int m_Channel;
@@ -62,6 +64,13 @@ public:
     bool GetCentre(double& x, double& y);
     bool GetTimeRange(double& lo, double& hi);
     bool GetPoints(std::vector<NTrendPoint>& points);
+    // The points of the time range [from, to] (ms), or all without one; false for a zero step.
+    bool GetPolarPoints(std::vector<NTrendPoint>& points, const double* from, const double* to);
+    // The keyphasor marks, counted from the range's first sample with one.
+    bool GetMarkIndexes(std::vector<int32_t>& marks, const double* from, const double* to);
+    // The time of the point nearest (x, y) among the samples of [from, to]; the earlier point on
+    // a tie.
+    bool FindNearestByValue(double from, double to, double x, double y, double& t);
     // Reloads the bearing rectangle; called when the record is shown.
     void LoadBearingRect() {}
 
