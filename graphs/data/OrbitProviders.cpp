@@ -1,5 +1,7 @@
 #include "graphs/data/OrbitProviders.h"
 
+#include "core/NumericUtils.h"
+#include "core/texts/StrGraphViewType.h"
 #include "graphs/data/BufferOrbit.h"
 #include "graphs/data/SpecLineMath.h"
 
@@ -161,5 +163,37 @@ bool CProviderCellOrbit::FindNearestByValue(double from, double to, double x, do
     if (found < 0)
         return false;
     t = double(found) * step;
+    return true;
+}
+
+QString COrbitTimeLine::GetTimeText() const {
+    switch (m_Channel) {
+    case 4:
+        return g_strGraphViewType.SignalA;
+    case 5:
+        return g_strGraphViewType.SignalB;
+    case 2:
+        return g_strGraphViewType.SignalX;
+    case 3:
+        return g_strGraphViewType.SignalY;
+    default:
+        return QString();
+    }
+}
+
+bool COrbitTimeLine::GetRangeRms(double x1, double x2, double& rms) {
+    rms = 0;
+    if (!m_pRecord || m_pRecord->GetDataStep() == 0)
+        return false;
+    std::vector<float> v;
+    if (!GetValues(v))
+        return false;
+    int32_t first = 0, last = 0;
+    if (!LineRangeBetween(x1, x2, 0.0, m_pRecord->GetDataStep(), int32_t(v.size()), first, last))
+        return false;
+    float value = 0;
+    if (!RmsOfRange(v.data(), int32_t(v.size()), first, last, value))
+        return false;
+    rms = value;
     return true;
 }

@@ -3,6 +3,8 @@
 #include "app/controls/TrendPoint.h"
 #include "core/MemoryLimiter.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -41,6 +43,10 @@ public:
     COrbitTimeLine(CRecOrbit* record, int channel) : COrbitSeriesHolder(record), m_Channel(channel) {}
 
     int GetChannel() const { return m_Channel; }
+    // The line's name ("Time A", "Time B", "Time X", "Time Y"); empty for another channel.
+    QString GetTimeText() const;
+    // The RMS of the samples of [x1, x2] (ms); false for a zero step or without values.
+    bool GetRangeRms(double x1, double x2, double& rms);
     void SetOffset(double offset) { m_Offset = offset; }
     // The DC value the line holds (0 with the view offset off).
     bool GetOffset(double& offset);

@@ -36,6 +36,21 @@ TEST_F(OrbitProviders, ValueAtTimes) {
                           Case{-DBL_MAX, 0}, Case{NAN, 0}})
         EXPECT_DOUBLE_EQ(r->GetLineA()->GetValueAt(c.x), c.value) << c.x;
     EXPECT_DOUBLE_EQ(r->GetLineB()->GetValueAt(10.5), 21);
+
+    // Samples 2 and 3 of A from 1.97 to 3.03 ms; past the last sample the band is cut.
+    double rms = 0;
+    ASSERT_TRUE(r->GetLineA()->GetRangeRms(1.97, 3.03, rms));
+    EXPECT_NEAR(rms, std::sqrt((4.0 + 9.0) / 2), 1e-5);
+    ASSERT_TRUE(r->GetLineA()->GetRangeRms(18.5, 1000, rms));
+    EXPECT_NEAR(rms, 19, 1e-5);
+
+    struct Name {
+        COrbitTimeLine* line;
+        const char* text;
+    };
+    for (const Name& n : {Name{r->GetLineA(), "Time A"}, Name{r->GetLineB(), "Time B"},
+                          Name{r->GetLineX(), "Time X"}, Name{r->GetLineY(), "Time Y"}})
+        EXPECT_EQ(n.line->GetTimeText(), QString::fromLatin1(n.text));
 }
 
 TEST_F(OrbitProviders, PointsAndMarksOfTimeRanges) {
