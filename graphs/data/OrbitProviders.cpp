@@ -4,6 +4,7 @@
 #include "core/texts/StrGraphViewType.h"
 #include "graphs/data/BufferOrbit.h"
 #include "graphs/data/SpecLineMath.h"
+#include "model/tree/Branch.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -195,5 +196,31 @@ bool COrbitTimeLine::GetRangeRms(double x1, double x2, double& rms) {
     if (!RmsOfRange(v.data(), int32_t(v.size()), first, last, value))
         return false;
     rms = value;
+    return true;
+}
+
+bool CProviderCellOrbit::LoadBearingRect() {
+    CDataCell* cell = m_pRecord ? m_pRecord->GetDataCell() : nullptr;
+    CBranch* point = cell ? cell->GetMeasPoint() : nullptr;
+    if (!point)
+        return false;
+    const k220::PhysicalUnit unit = m_pRecord->GetValueUnit();
+    if (k220::IsUnitUndefined(unit))
+        return false;
+    int32_t enable = 0;
+    double x = 0, y = 0, w = 0, h = 0;
+    if (!point->GetBrgRect(unit, enable, x, y, w, h))
+        return false;
+    m_BrgEnable = enable, m_BrgX = x, m_BrgY = y, m_BrgWidth = w, m_BrgHeight = h;
+    m_BrgUnit = unit;
+    m_HasBearing = true;
+    return true;
+}
+
+bool CProviderCellOrbit::GetBearingRect(int32_t& enable, double& x, double& y, double& width,
+                                        double& height) const {
+    if (!m_HasBearing)
+        return false;
+    enable = m_BrgEnable, x = m_BrgX, y = m_BrgY, width = m_BrgWidth, height = m_BrgHeight;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "app/controls/TrendPoint.h"
 #include "core/MemoryLimiter.h"
+#include "core/k220/PhysicalUnit.h"
 
 #include <QString>
 
@@ -77,10 +78,17 @@ public:
     // The time of the point nearest (x, y) among the samples of [from, to]; the earlier point on
     // a tie.
     bool FindNearestByValue(double from, double to, double x, double y, double& t);
-    // Reloads the bearing rectangle; called when the record is shown.
-    void LoadBearingRect() {}
+    // Reads the point's bearing rectangle in the record's value unit; called when the record is
+    // shown. False without a point, with an undefined unit or a failed read.
+    bool LoadBearingRect();
+    // The last rectangle read: enable flag, centre, width and height.
+    bool GetBearingRect(int32_t& enable, double& x, double& y, double& width, double& height) const;
 
 private:
     double m_CentreX = 0, m_CentreY = 0;
     double m_TimeLo = 0, m_TimeHi = 0;
+    bool m_HasBearing = false;
+    int32_t m_BrgEnable = 0;
+    double m_BrgX = 0, m_BrgY = 0, m_BrgWidth = 0, m_BrgHeight = 0;
+    k220::PhysicalUnit m_BrgUnit{};
 };

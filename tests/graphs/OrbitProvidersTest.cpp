@@ -107,3 +107,21 @@ TEST_F(OrbitProviders, NearestPointByValue) {
         EXPECT_EQ(t, c.t) << c.x << " " << c.from;
     }
 }
+
+TEST_F(OrbitProviders, BearingRectangleReadWhenShown) {
+    ASSERT_TRUE(m_Point->SetBrgRect(1, k220::UnitMillimetre, 0.001, 0.002, 0.03, 0.04));
+    ASSERT_TRUE(m_Db->StoreBranch(m_Point));
+    CRecOrbit* r = Record(4);
+    ASSERT_NE(r, nullptr);
+    std::vector<CProviderCellOrbit*> shown;
+    ASSERT_TRUE(m_Buffer->GetShownOrbitProviders(shown));
+    int32_t enable = 0;
+    double x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(shown[0]->GetBearingRect(enable, x, y, w, h));
+    // In the record's unit, µm.
+    EXPECT_EQ(enable, 1);
+    EXPECT_NEAR(x, 1, 1e-9);
+    EXPECT_NEAR(y, 2, 1e-9);
+    EXPECT_NEAR(w, 30, 1e-9);
+    EXPECT_NEAR(h, 40, 1e-9);
+}
