@@ -466,6 +466,10 @@ public:
     bool HasOneSensorPosition() const { return HasInput(); }
     bool HasTwoSensorPositions() const { return HasInputPair(); }
     int32_t GetSensorPosition(int32_t channel) const { return GetInput(channel); }
+    // The channel-sensor position key of channel 0 or 1; 0 for other channels or none stored.
+    int32_t GetChannelSensorKey(int32_t channel) const {
+        return channel == 0 || channel == 1 ? GetInput(channel) : 0;
+    }
     void SetSensorPosition(int32_t input, int32_t channel) { SetInput(input, channel); }
     bool HasResolutionMode() const { return HasResolution(); }
     int32_t GetResolutionMode() const { return GetResolutionCode(); }
