@@ -143,6 +143,9 @@ bool CRecTime::LoadSamples() {
 }
 
 bool CRecTime::GetOverallValue(double& value) {
+    if (auto* line = dynamic_cast<CTimeRecLine*>(m_pLine.get()))
+        return line->GetOverallRms(value);
+    // Without the time line: the RMS of the samples as it would show them.
     TimeRecordSamples samples;
     if (!ReadConvertedSamples(samples) || samples.Values.empty())
         return false;
