@@ -143,6 +143,9 @@ bool CRecTime::LoadSamples() {
 }
 
 bool CRecTime::GetOverallValue(double& value) {
+    if (auto* line = dynamic_cast<CTimeRecLine*>(m_pLine.get()))
+        return line->GetOverallRms(value);
+    // Without the time line: the RMS of the samples as it would show them.
     TimeRecordSamples samples;
     if (!ReadConvertedSamples(samples) || samples.Values.empty())
         return false;
@@ -516,13 +519,12 @@ bool CBuffer_Time::ReadTrendValues(int series, std::vector<MeasValue>& values, i
     (void)series;
     (void)kind;
     values.clear();
-    CTimeRecVector* vector = nullptr;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_Lock);
-        if (m_Vectors.empty())
-            return false;
-        vector = m_Vectors.front();
-    }
+    // Held throughout: a record made here reads the active cell's unit under the buffer lock,
+    // which must come before the vector lock.
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (m_Vectors.empty())
+        return false;
+    CTimeRecVector* vector = m_Vectors.front();
     int64_t count = 0;
     if (!vector->GetEntryCount(count)) {
         // An empty index leaves the vector not loaded; it still reads as no values.

@@ -63,7 +63,7 @@ public:
     }
     ~CRecTime() override;
 
-    // The RMS of the loaded samples; false when they cannot be read.
+    // The time line's overall RMS; false when the samples cannot be read.
     virtual bool GetOverallValue(double& value);
 
     // Reads, converts and hands the samples to the time line and the circular display; false
