@@ -4,6 +4,7 @@
 #include "core/PhysicalUnitUtils.h"
 #include "graphs/data/BufferTime.h"
 #include "graphs/data/Cursor.h"
+#include "graphs/data/SpecCalc.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/GraphParams.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -151,6 +153,8 @@ CTimeRecLine::CTimeRecLine(CRecTime* record) : Record(record) {
 
 CTimeRecLine::~CTimeRecLine() {
     ClearLabels();
+    delete Spectrum;
+    Spectrum = nullptr;
     if (Record)
         Record->RemoveUser(this);
 }
@@ -165,6 +169,40 @@ CDataCell* CTimeRecLine::GetDataCellOfRecord() {
 
 CDataCell* CTimeRecLine::GetDataCell() {
     return GetDataCellOfRecord();
+}
+
+bool CTimeRecLine::GetZValue(double& z) {
+    z = 0.0;
+    CBuffer_Time* buffer = GetBuffer();
+    if (!Record)
+        return false;
+    if (buffer && buffer->GetVectorCount() >= 2 && Record->GetVector())
+        z = Record->GetVector()->GetCellPosition();
+    else
+        z = Record->GetZValue();
+    return true;
+}
+
+bool CTimeRecLine::IsActiveRecord() {
+    CBuffer_Time* buffer = GetBuffer();
+    CTimeRecVector* active = buffer ? buffer->GetActiveVector() : nullptr;
+    if (!active)
+        return Record == nullptr;
+    return active->GetActiveRecord() == Record;
+}
+
+bool CTimeRecLine::GetSpectrumProvider(IProviderSpecLine*& provider) {
+    if (!Spectrum) {
+        Spectrum = new (std::nothrow) CSpecLineCalc(this);
+        if (!Spectrum) {
+            provider = nullptr;
+            return false;
+        }
+        Spectrum->SetWindowType(2);
+        Spectrum->SetDetectionType(1);
+    }
+    provider = Spectrum;
+    return true;
 }
 
 GraphView* CTimeRecLine::GetView() const {
@@ -257,9 +295,8 @@ bool CTimeRecLine::GetValues(std::vector<float>& values) {
 }
 
 bool CTimeRecLine::LoadData() {
-    CBuffer_Time* buffer = GetBuffer();
-    if (Spectrum && buffer && buffer->GetProviderFactories().ResetSpectrum)
-        buffer->GetProviderFactories().ResetSpectrum(this);
+    if (Spectrum)
+        Spectrum->Reset();
     return Record && Record->LoadSamples();
 }
 

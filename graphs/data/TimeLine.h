@@ -70,7 +70,9 @@ public:
     k220::PhysicalUnit GetXUnit(k220::PhysicalUnit& unit) override;
     double GetValueAt(double x) override;
     double GetMarkerValue(ICCursor* marker) override;
+    bool GetZValue(double& z) override;
     CDataCell* GetDataCell() override;
+    bool IsActiveRecord() override;
     int GetValueKind() override;
     bool AddLabel(const QString& text, double dx, double dy, int userAnchor, double x, double y) override;
     bool DeleteLabel(CMovableLabel* label) override;
@@ -85,6 +87,7 @@ public:
     bool RebuildLabels() override;
     std::vector<CMovableLabel*>* GetLabelList() override;
     bool HasUserLabels() override;
+    bool GetSpectrumProvider(IProviderSpecLine*& provider) override;
 
     virtual CDataCell* GetDataCellOfRecord();
     virtual CBuffer_Time* GetBuffer();

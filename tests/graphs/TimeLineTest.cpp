@@ -216,6 +216,14 @@ TEST_F(TimeRecLineTest, AxisInSecondsAndValuesOfAStoredRecord) {
     EXPECT_NEAR(rms, std::sqrt(14.0 / 1998.0), 1e-6);
     ASSERT_TRUE(line->GetOverallRms(rms));
     EXPECT_NEAR(rms, std::sqrt(14.0 / 2000.0), 1e-6);
+
+    // The spectrum is made once and kept.
+    IProviderSpecLine* first = nullptr;
+    IProviderSpecLine* again = nullptr;
+    ASSERT_TRUE(line->GetSpectrumProvider(first));
+    ASSERT_TRUE(line->GetSpectrumProvider(again));
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(first, again);
 }
 
 TEST_F(TimeRecLineTest, OffsetModesAndAnalysisBand) {
