@@ -2,12 +2,14 @@
 
 #include "core/NumericUtils.h"
 #include "core/PhysicalUnitUtils.h"
+#include "database/I_Db.h"
 #include "graphs/data/BufferTime.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/SpecCalc.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/GraphParams.h"
+#include "model/cells/Labels.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <algorithm>
@@ -586,11 +588,40 @@ bool CTimeRecLine::DeleteLabel(CMovableLabel* label) {
     CMovableLabel* found = *it;
     Labels.erase(it);
     delete found;
+    RemoveStoredLabels({title});
     SaveLabels();
     return true;
 }
 
 bool CTimeRecLine::DeleteUserLabels() {
+    std::vector<QString> titles;
+    for (const CMovableLabel* l : Labels)
+        if (l)
+            titles.push_back(l->m_Identity);
     ClearLabels();
+    RemoveStoredLabels(titles);
     return SaveLabels() != 0;
+}
+
+void CTimeRecLine::RemoveStoredLabels(const std::vector<QString>& titles) {
+    // A line that showed the stored labels removes them in its save; one that did not must
+    // still drop the labels the user deleted from it, and only those.
+    CDataCell* cell = GetDataCell();
+    I_Db* db = cell ? cell->GetDb() : nullptr;
+    if (LabelsLoaded || titles.empty() || !db || !Record)
+        return;
+    ::Labels stored;
+    if (!db->ReadLabels(cell, Record->GetId(), &stored))
+        return;
+    bool removed = false;
+    const int kind = GetValueKind();
+    for (int i = stored.vLabels.GetCount(); i-- > 0;) {
+        const Label* l = stored.vLabels[i];
+        if (l && l->graphType == kind && std::find(titles.begin(), titles.end(), l->guid) != titles.end()) {
+            stored.vLabels.RemoveAt(i);
+            removed = true;
+        }
+    }
+    if (removed)
+        db->WriteLabels(cell, Record->GetId(), &stored);
 }

@@ -108,6 +108,8 @@ protected:
     GraphView* GetView() const;
     bool ShowsStoredLabels() const;
     RecordLabelLine DescribeLabelLine();
+    // Removes the stored copies of labels deleted from a line that never read the stored ones.
+    void RemoveStoredLabels(const std::vector<QString>& titles);
 
     std::vector<CMovableLabel*> Labels;
     // The record's stored labels were read onto the line by the last rebuild; without that a

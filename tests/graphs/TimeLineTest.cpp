@@ -318,6 +318,9 @@ TEST_F(TimeRecLineTest, LabelsAreStoredWithTheRecordAndKeptWhileHidden) {
     EXPECT_FALSE(line->RebuildLabels());
     EXPECT_TRUE(line->GetLabelList()->empty());
     line->SaveLabels();
+    // A label added and deleted while hidden leaves no stored copy behind.
+    ASSERT_TRUE(line->AddLabel(QStringLiteral("brief"), 0, 0, 1, 0.5, 0.25));
+    ASSERT_TRUE(line->DeleteLabel(line->GetLabelList()->front()));
     View().DisplayUserLabel = 1;
     ASSERT_TRUE(line->RebuildLabels());
     ASSERT_EQ(line->GetLabelList()->size(), 1u);
