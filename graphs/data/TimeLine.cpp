@@ -193,6 +193,28 @@ bool CTimeRecLine::IsActiveRecord() {
     return active->GetActiveRecord() == Record;
 }
 
+bool CTimeRecLine::MakeActiveRecord() {
+    CBuffer_Time* buffer = GetBuffer();
+    CTimeRecVector* vector = Record ? Record->GetVector() : nullptr;
+    if (!buffer || !vector)
+        return false;
+    buffer->SetActiveVector(vector);
+    if (GraphParams* params = buffer->GetParams(); params && vector->GetCell())
+        params->ActiveCell = vector->GetCell()->GetId();
+    return vector->SetCurrentByRecord(Record);
+}
+
+bool CTimeRecLine::GetConfirmTime(double& ms) {
+    CDataCell* cell = GetDataCell();
+    if (!GetBuffer() || !cell)
+        return false;
+    const double t = cell->GetConfirmTime();
+    if (!(t > 0.0 && t < DBL_MAX))
+        return false;
+    ms = t;
+    return true;
+}
+
 bool CTimeRecLine::GetSpectrumProvider(IProviderSpecLine*& provider) {
     if (!Spectrum) {
         Spectrum = new (std::nothrow) CSpecLineCalc(this);

@@ -73,6 +73,8 @@ public:
     bool GetZValue(double& z) override;
     CDataCell* GetDataCell() override;
     bool IsActiveRecord() override;
+    bool MakeActiveRecord() override;
+    bool GetConfirmTime(double& ms) override;
     int GetValueKind() override;
     bool AddLabel(const QString& text, double dx, double dy, int userAnchor, double x, double y) override;
     bool DeleteLabel(CMovableLabel* label) override;

@@ -224,6 +224,9 @@ TEST_F(TimeRecLineTest, AxisInSecondsAndValuesOfAStoredRecord) {
     ASSERT_TRUE(line->GetSpectrumProvider(again));
     EXPECT_NE(first, nullptr);
     EXPECT_EQ(first, again);
+
+    EXPECT_TRUE(line->MakeActiveRecord());
+    EXPECT_TRUE(line->IsActiveRecord());
 }
 
 TEST_F(TimeRecLineTest, OffsetModesAndAnalysisBand) {
