@@ -2,16 +2,20 @@
 
 #include "core/NumericUtils.h"
 #include "core/PhysicalUnitUtils.h"
+#include "database/I_Db.h"
 #include "graphs/data/BufferTime.h"
 #include "graphs/data/Cursor.h"
+#include "graphs/data/SpecCalc.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/GraphParams.h"
+#include "model/cells/Labels.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -151,6 +155,8 @@ CTimeRecLine::CTimeRecLine(CRecTime* record) : Record(record) {
 
 CTimeRecLine::~CTimeRecLine() {
     ClearLabels();
+    delete Spectrum;
+    Spectrum = nullptr;
     if (Record)
         Record->RemoveUser(this);
 }
@@ -165,6 +171,62 @@ CDataCell* CTimeRecLine::GetDataCellOfRecord() {
 
 CDataCell* CTimeRecLine::GetDataCell() {
     return GetDataCellOfRecord();
+}
+
+bool CTimeRecLine::GetZValue(double& z) {
+    z = 0.0;
+    CBuffer_Time* buffer = GetBuffer();
+    if (!Record)
+        return false;
+    if (buffer && buffer->GetVectorCount() >= 2 && Record->GetVector())
+        z = Record->GetVector()->GetCellPosition();
+    else
+        z = Record->GetZValue();
+    return true;
+}
+
+bool CTimeRecLine::IsActiveRecord() {
+    CBuffer_Time* buffer = GetBuffer();
+    CTimeRecVector* active = buffer ? buffer->GetActiveVector() : nullptr;
+    if (!active)
+        return Record == nullptr;
+    return active->GetActiveRecord() == Record;
+}
+
+bool CTimeRecLine::MakeActiveRecord() {
+    CBuffer_Time* buffer = GetBuffer();
+    CTimeRecVector* vector = Record ? Record->GetVector() : nullptr;
+    if (!buffer || !vector)
+        return false;
+    buffer->SetActiveVector(vector);
+    if (GraphParams* params = buffer->GetParams(); params && vector->GetCell())
+        params->ActiveCell = vector->GetCell()->GetId();
+    return vector->SetCurrentByRecord(Record);
+}
+
+bool CTimeRecLine::GetConfirmTime(double& ms) {
+    CDataCell* cell = GetDataCell();
+    if (!GetBuffer() || !cell)
+        return false;
+    const double t = cell->GetConfirmTime();
+    if (!(t > 0.0 && t < DBL_MAX))
+        return false;
+    ms = t;
+    return true;
+}
+
+bool CTimeRecLine::GetSpectrumProvider(IProviderSpecLine*& provider) {
+    if (!Spectrum) {
+        Spectrum = new (std::nothrow) CSpecLineCalc(this);
+        if (!Spectrum) {
+            provider = nullptr;
+            return false;
+        }
+        Spectrum->SetWindowType(2);
+        Spectrum->SetDetectionType(1);
+    }
+    provider = Spectrum;
+    return true;
 }
 
 GraphView* CTimeRecLine::GetView() const {
@@ -257,9 +319,8 @@ bool CTimeRecLine::GetValues(std::vector<float>& values) {
 }
 
 bool CTimeRecLine::LoadData() {
-    CBuffer_Time* buffer = GetBuffer();
-    if (Spectrum && buffer && buffer->GetProviderFactories().ResetSpectrum)
-        buffer->GetProviderFactories().ResetSpectrum(this);
+    if (Spectrum)
+        Spectrum->Reset();
     return Record && Record->LoadSamples();
 }
 
@@ -549,11 +610,40 @@ bool CTimeRecLine::DeleteLabel(CMovableLabel* label) {
     CMovableLabel* found = *it;
     Labels.erase(it);
     delete found;
+    RemoveStoredLabels({title});
     SaveLabels();
     return true;
 }
 
 bool CTimeRecLine::DeleteUserLabels() {
+    std::vector<QString> titles;
+    for (const CMovableLabel* l : Labels)
+        if (l)
+            titles.push_back(l->m_Identity);
     ClearLabels();
+    RemoveStoredLabels(titles);
     return SaveLabels() != 0;
+}
+
+void CTimeRecLine::RemoveStoredLabels(const std::vector<QString>& titles) {
+    // A line that showed the stored labels removes them in its save; one that did not must
+    // still drop the labels the user deleted from it, and only those.
+    CDataCell* cell = GetDataCell();
+    I_Db* db = cell ? cell->GetDb() : nullptr;
+    if (LabelsLoaded || titles.empty() || !db || !Record)
+        return;
+    ::Labels stored;
+    if (!db->ReadLabels(cell, Record->GetId(), &stored))
+        return;
+    bool removed = false;
+    const int kind = GetValueKind();
+    for (int i = stored.vLabels.GetCount(); i-- > 0;) {
+        const Label* l = stored.vLabels[i];
+        if (l && l->graphType == kind && std::find(titles.begin(), titles.end(), l->guid) != titles.end()) {
+            stored.vLabels.RemoveAt(i);
+            removed = true;
+        }
+    }
+    if (removed)
+        db->WriteLabels(cell, Record->GetId(), &stored);
 }

@@ -70,7 +70,11 @@ public:
     k220::PhysicalUnit GetXUnit(k220::PhysicalUnit& unit) override;
     double GetValueAt(double x) override;
     double GetMarkerValue(ICCursor* marker) override;
+    bool GetZValue(double& z) override;
     CDataCell* GetDataCell() override;
+    bool IsActiveRecord() override;
+    bool MakeActiveRecord() override;
+    bool GetConfirmTime(double& ms) override;
     int GetValueKind() override;
     bool AddLabel(const QString& text, double dx, double dy, int userAnchor, double x, double y) override;
     bool DeleteLabel(CMovableLabel* label) override;
@@ -85,6 +89,7 @@ public:
     bool RebuildLabels() override;
     std::vector<CMovableLabel*>* GetLabelList() override;
     bool HasUserLabels() override;
+    bool GetSpectrumProvider(IProviderSpecLine*& provider) override;
 
     virtual CDataCell* GetDataCellOfRecord();
     virtual CBuffer_Time* GetBuffer();
@@ -105,6 +110,8 @@ protected:
     GraphView* GetView() const;
     bool ShowsStoredLabels() const;
     RecordLabelLine DescribeLabelLine();
+    // Removes the stored copies of labels deleted from a line that never read the stored ones.
+    void RemoveStoredLabels(const std::vector<QString>& titles);
 
     std::vector<CMovableLabel*> Labels;
     // The record's stored labels were read onto the line by the last rebuild; without that a

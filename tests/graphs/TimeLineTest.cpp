@@ -216,6 +216,17 @@ TEST_F(TimeRecLineTest, AxisInSecondsAndValuesOfAStoredRecord) {
     EXPECT_NEAR(rms, std::sqrt(14.0 / 1998.0), 1e-6);
     ASSERT_TRUE(line->GetOverallRms(rms));
     EXPECT_NEAR(rms, std::sqrt(14.0 / 2000.0), 1e-6);
+
+    // The spectrum is made once and kept.
+    IProviderSpecLine* first = nullptr;
+    IProviderSpecLine* again = nullptr;
+    ASSERT_TRUE(line->GetSpectrumProvider(first));
+    ASSERT_TRUE(line->GetSpectrumProvider(again));
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(first, again);
+
+    EXPECT_TRUE(line->MakeActiveRecord());
+    EXPECT_TRUE(line->IsActiveRecord());
 }
 
 TEST_F(TimeRecLineTest, OffsetModesAndAnalysisBand) {
@@ -310,6 +321,9 @@ TEST_F(TimeRecLineTest, LabelsAreStoredWithTheRecordAndKeptWhileHidden) {
     EXPECT_FALSE(line->RebuildLabels());
     EXPECT_TRUE(line->GetLabelList()->empty());
     line->SaveLabels();
+    // A label added and deleted while hidden leaves no stored copy behind.
+    ASSERT_TRUE(line->AddLabel(QStringLiteral("brief"), 0, 0, 1, 0.5, 0.25));
+    ASSERT_TRUE(line->DeleteLabel(line->GetLabelList()->front()));
     View().DisplayUserLabel = 1;
     ASSERT_TRUE(line->RebuildLabels());
     ASSERT_EQ(line->GetLabelList()->size(), 1u);
