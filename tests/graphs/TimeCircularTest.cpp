@@ -3,7 +3,11 @@
 #include "graphs/data/TimeCircular.h"
 #include "app/controls/AxisTransform.h"
 #include "app/controls/Scale.h"
+#include "graphs/data/BufferTime.h"
 #include "graphs/data/Cursor.h"
+#include "graphs/data/SpecCalc.h"
+#include "model/cells/DataCellTypes.h"
+#include "tests/graphs/GraphDataFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +265,72 @@ TEST_F(CircularDisplay, AFreedBlockIsRebuiltOnTheNextRequest) {
     ASSERT_TRUE(m_Circular.GetPolarPoints(points, nullptr));
     EXPECT_EQ(points.size(), 100u);
     EXPECT_EQ(m_Loads, 1);
+}
+
+// A record stored through the data layer and made by the time buffer from the reopened file:
+// its circular display takes the record's step and the stored keyphasor marks.
+class StoredCircularTest : public graphtest::GraphDbTest {};
+
+TEST_F(StoredCircularTest, TheBufferBuildsTheDisplayFromTheStoredRecord) {
+    auto* cell = AddCell<CDataCellTimeType>(CDataCellTime::kDataType, QStringLiteral("Time"));
+    ASSERT_NE(cell, nullptr);
+    cell->SetUnit(k220::UnitMmPerS);
+    ASSERT_TRUE(cell->InsertIntoDb());
+    std::vector<DynSample> stored(200);
+    for (int i = 0; i < 200; ++i)
+        stored[i] = {float(i % 7), uint8_t(i == 10 || i == 110 ? 1 : 0)};
+    int32_t id = 0;
+    ASSERT_TRUE(
+        cell->StoreDynRecordValues(id, MsToFileTime(At(0)), 200, 1.0, 25.0, 0, 0, stored.data(), 0.f, 3, 0));
+    const int32_t cellId = cell->GetId();
+    const QString name = cell->GetName();
+    const int32_t type = cell->GetDataType();
+    m_Db->CloseDatabase();
+    Open();
+    m_Params.Cells.RemoveAll();
+    m_Params.AddCell(cellId, name, type);
+    m_Params.ActiveCell = 0;
+    CBuffer_Time buffer(m_Db.get(), &m_Params, &m_Stop, nullptr);
+    TimeRecordProviderFactories factories;
+    factories.NewCircular = NewTimeRecCircular;
+    factories.SetCircularSamples = SetTimeCircularSamples;
+    factories.ResetSpectrum = ResetTimeLineSpectrum;
+    buffer.SetProviderFactories(factories);
+    buffer.CreateTimeRecordVectors();
+    CTimeRecVector* vector = buffer.GetActiveVector();
+    ASSERT_NE(vector, nullptr);
+    CRecTime* record = nullptr;
+    ASSERT_TRUE(vector->GetRecord(0, record));
+    auto* circular = dynamic_cast<CTimeRecCircular*>(record->GetCircular());
+    ASSERT_NE(circular, nullptr);
+    // The samples as the record's load hands them on: the stored values and flag-1 marks.
+    auto* reopened = dynamic_cast<CDataCellTimeType*>(m_Db->FindCell(cellId));
+    ASSERT_NE(reopened, nullptr);
+    DynRecordHeader hdr{};
+    std::vector<DynSample> read;
+    ASSERT_TRUE(reopened->ReadTimeRecord(id, hdr, read));
+    TimeRecordSamples converted;
+    for (int i = 0; i < int(read.size()); ++i) {
+        converted.Values.push_back(read[i].value);
+        if (read[i].flag & 1)
+            converted.KeyphasorMarks.push_back(i);
+    }
+    ASSERT_TRUE(SetTimeCircularSamples(circular, converted));
+    EXPECT_FALSE(SetTimeCircularSamples(nullptr, converted));
+    std::vector<NTrendPoint> points;
+    ASSERT_TRUE(circular->GetPolarPoints(points, nullptr));
+    ASSERT_EQ(points.size(), 200u);
+    EXPECT_DOUBLE_EQ(points[199].x, 199.0); // the record's 1 ms step
+    std::vector<int32_t> marks;
+    ASSERT_TRUE(circular->GetMarkIndexes(marks, nullptr));
+    EXPECT_EQ(marks, (std::vector<int32_t>{10, 110}));
+    EXPECT_NEAR(AngleDiff(AngleOf(points[10]), 90.0), 0.0, 1e-9);
+    EXPECT_NEAR(AngleDiff(AngleOf(points[11]), AngleOf(points[10])), -3.6, 1e-9);
+    EXPECT_NEAR(RadiusOf(points[6]), 1.0, 1e-6);
+    EXPECT_NEAR(RadiusOf(points[7]), 1.0 / 3, 1e-6);
+    CScale range;
+    ASSERT_TRUE(circular->GetTimeRange(range));
+    EXPECT_DOUBLE_EQ(range.GetMax(), 200.0);
 }
 
 } // namespace
