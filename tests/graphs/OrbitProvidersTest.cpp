@@ -70,8 +70,9 @@ TEST_F(OrbitProviders, PointsAndMarksOfTimeRanges) {
         std::vector<NTrendPoint> points;
         ASSERT_TRUE(orbit->GetPolarPoints(points, &c.from, &c.to)) << c.from;
         ASSERT_EQ(points.size(), c.count) << c.from;
-        if (c.count)
+        if (c.count) {
             EXPECT_EQ(points[0].z, c.firstZ) << c.from;
+        }
     }
     std::vector<int32_t> marks;
     const double from = 20, to = 99;
