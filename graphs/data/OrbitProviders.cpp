@@ -1,5 +1,6 @@
 #include "graphs/data/OrbitProviders.h"
 
+#include "app/controls/AxisTransform.h"
 #include "core/NumericUtils.h"
 #include "core/texts/StrGraphViewType.h"
 #include "graphs/data/BufferOrbit.h"
@@ -139,7 +140,8 @@ bool CProviderCellOrbit::GetMarkIndexes(std::vector<int32_t>& marks, const doubl
     return true;
 }
 
-bool CProviderCellOrbit::FindNearestByValue(double from, double to, double x, double y, double& t) {
+bool CProviderCellOrbit::FindNearest(double from, double to, double& t,
+                                     const std::function<double(const NTrendPoint&)>& distance) {
     t = 0;
     std::vector<NTrendPoint> points;
     if (!GetPolarPoints(points, nullptr, nullptr) || points.empty())
@@ -155,9 +157,7 @@ bool CProviderCellOrbit::FindNearestByValue(double from, double to, double x, do
     double best = DBL_MAX;
     int64_t found = -1;
     for (int64_t i = lo; i <= hi; ++i) {
-        const NTrendPoint& p = points[size_t(i)];
-        const double d =
-            std::hypot(x - p.GetZPart(NTrendPoint::kMeanPart), y - p.GetYPart(NTrendPoint::kMeanPart));
+        const double d = distance(points[size_t(i)]);
         if (found < 0 || d < best)
             best = d, found = i;
     }
@@ -165,6 +165,23 @@ bool CProviderCellOrbit::FindNearestByValue(double from, double to, double x, do
         return false;
     t = double(found) * step;
     return true;
+}
+
+bool CProviderCellOrbit::FindNearestByValue(double from, double to, double x, double y, double& t) {
+    return FindNearest(from, to, t, [x, y](const NTrendPoint& p) {
+        return std::hypot(x - p.GetZPart(NTrendPoint::kMeanPart), y - p.GetYPart(NTrendPoint::kMeanPart));
+    });
+}
+
+bool CProviderCellOrbit::FindNearestOnScreen(double from, double to, const ITransform* tx,
+                                             const ITransform* ty, int sx, int sy, double& t) {
+    if (!tx || !ty)
+        return false;
+    const double px = double(sx), py = double(sy);
+    return FindNearest(from, to, t, [=](const NTrendPoint& p) {
+        return std::hypot(px - tx->Transform(p.GetZPart(NTrendPoint::kMeanPart)),
+                          py - ty->Transform(p.GetYPart(NTrendPoint::kMeanPart)));
+    });
 }
 
 QString COrbitTimeLine::GetTimeText() const {

@@ -7,10 +7,12 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
 class CRecOrbit;
+class ITransform;
 
 // What both orbit providers keep of a record's computation: the block (freeable by the memory
 // limiter and computed again on the next access), its ranges and its offset or centre.
@@ -78,6 +80,10 @@ public:
     // The time of the point nearest (x, y) among the samples of [from, to]; the earlier point on
     // a tie.
     bool FindNearestByValue(double from, double to, double x, double y, double& t);
+    // The same on the screen: each point mapped by the two transforms, the screen point's two
+    // integers as doubles.
+    bool FindNearestOnScreen(double from, double to, const ITransform* tx, const ITransform* ty, int sx,
+                             int sy, double& t);
     // Reads the point's bearing rectangle in the record's value unit; called when the record is
     // shown. False without a point, with an undefined unit or a failed read.
     bool LoadBearingRect();
@@ -85,6 +91,10 @@ public:
     bool GetBearingRect(int32_t& enable, double& x, double& y, double& width, double& height) const;
 
 private:
+    // The candidate samples of [from, to] and the first one nearest by the distance.
+    bool FindNearest(double from, double to, double& t,
+                     const std::function<double(const NTrendPoint&)>& distance);
+
     double m_CentreX = 0, m_CentreY = 0;
     double m_TimeLo = 0, m_TimeHi = 0;
     bool m_HasBearing = false;

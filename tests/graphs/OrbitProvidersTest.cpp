@@ -2,6 +2,8 @@
 // time ranges, nearest points.
 #include "tests/graphs/OrbitRecordSupport.h"
 
+#include "app/controls/AxisTransform.h"
+
 #include <cmath>
 
 using orbittest::OrbitRecordTest;
@@ -107,6 +109,14 @@ TEST_F(OrbitProviders, NearestPointByValue) {
         EXPECT_EQ(orbit->FindNearestByValue(c.from, c.to, c.x, c.y, t), c.found) << c.x << " " << c.from;
         EXPECT_EQ(t, c.t) << c.x << " " << c.from;
     }
+    // On a screen that doubles x and y: (-10, -10) is the point (-5, -5), again the earlier one.
+    CLinearTransform twice(0, 1, 0, 2);
+    double t = -1;
+    ASSERT_TRUE(orbit->FindNearestOnScreen(0, 8, &twice, &twice, -10, -10, t));
+    EXPECT_EQ(t, 4);
+    ASSERT_TRUE(orbit->FindNearestOnScreen(0, 8, &twice, &twice, -4, -4, t));
+    EXPECT_EQ(t, 6);
+    EXPECT_FALSE(orbit->FindNearestOnScreen(0, 8, nullptr, &twice, 0, 0, t));
 }
 
 TEST_F(OrbitProviders, BearingRectangleReadWhenShown) {
