@@ -4,6 +4,7 @@
 #include "core/NumericUtils.h"
 #include "core/texts/StrGraphViewType.h"
 #include "graphs/data/BufferOrbit.h"
+#include "graphs/data/Cursor.h"
 #include "graphs/data/SpecLineMath.h"
 #include "model/tree/Branch.h"
 
@@ -239,5 +240,25 @@ bool CProviderCellOrbit::GetBearingRect(int32_t& enable, double& x, double& y, d
     if (!m_HasBearing)
         return false;
     enable = m_BrgEnable, x = m_BrgX, y = m_BrgY, width = m_BrgWidth, height = m_BrgHeight;
+    return true;
+}
+
+bool COrbitTimeLine::GetRangeMinMax(ICCursor* cursor, std::vector<float>& list) {
+    list.clear();
+    if (!cursor || !m_pRecord)
+        return false;
+    std::vector<float> v;
+    if (!GetValues(v) || cursor->GetMode() != 9)
+        return false;
+    const auto* dynamic = dynamic_cast<const CCursorDynamic*>(cursor);
+    const double p = cursor->GetPosition();
+    const double spacing = dynamic ? dynamic->GetSpacing() : 0.0;
+    int32_t first = 0, last = 0;
+    float lo = 0, hi = 0;
+    if (!LineRangeBetween(p, p + spacing, 0.0, m_pRecord->GetDataStep(), int32_t(v.size()), first, last) ||
+        !FloatRangeMinMax(v.data(), int32_t(v.size()), first, last, lo, hi))
+        lo = hi = 0;
+    list.push_back(lo);
+    list.push_back(hi);
     return true;
 }

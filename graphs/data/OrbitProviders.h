@@ -12,6 +12,7 @@
 #include <vector>
 
 class CRecOrbit;
+class ICCursor;
 class ITransform;
 
 // What both orbit providers keep of a record's computation: the block (freeable by the memory
@@ -50,6 +51,9 @@ public:
     QString GetTimeText() const;
     // The RMS of the samples of [x1, x2] (ms); false for a zero step or without values.
     bool GetRangeRms(double x1, double x2, double& rms);
+    // For a mode-9 cursor: the minimum, then the maximum of the band from its position to
+    // position + spacing (0 and 0 for an empty band).
+    bool GetRangeMinMax(ICCursor* cursor, std::vector<float>& list);
     void SetOffset(double offset) { m_Offset = offset; }
     // The DC value the line holds (0 with the view offset off).
     bool GetOffset(double& offset);

@@ -3,6 +3,7 @@
 #include "tests/graphs/OrbitRecordSupport.h"
 
 #include "app/controls/AxisTransform.h"
+#include "graphs/data/Cursor.h"
 
 #include <cmath>
 
@@ -45,6 +46,18 @@ TEST_F(OrbitProviders, ValueAtTimes) {
     EXPECT_NEAR(rms, std::sqrt((4.0 + 9.0) / 2), 1e-5);
     ASSERT_TRUE(r->GetLineA()->GetRangeRms(18.5, 1000, rms));
     EXPECT_NEAR(rms, 19, 1e-5);
+
+    // A mode-9 cursor at 2 ms with 3 ms spacing takes samples 2 to 5 (B = 2 i).
+    CCursorDynamic cursor;
+    cursor.SetMode(9);
+    cursor.SetPosition(2.0, false);
+    cursor.SetSidebandSpacing(3.0, false);
+    std::vector<float> list;
+    ASSERT_TRUE(r->GetLineB()->GetRangeMinMax(&cursor, list));
+    EXPECT_EQ(list, (std::vector<float>{4, 10}));
+    cursor.SetMode(4);
+    EXPECT_FALSE(r->GetLineB()->GetRangeMinMax(&cursor, list));
+    EXPECT_TRUE(list.empty());
 
     struct Name {
         COrbitTimeLine* line;
