@@ -262,3 +262,28 @@ bool COrbitTimeLine::GetRangeMinMax(ICCursor* cursor, std::vector<float>& list) 
     list.push_back(hi);
     return true;
 }
+
+double COrbitTimeLine::GetMarkerValue(ICCursor* cursor) {
+    if (!cursor || !m_pRecord)
+        return 0;
+    const int mode = cursor->GetMode();
+    const double p = cursor->GetPosition();
+    if (mode == 1 || mode == 7)
+        return GetValueAt(p);
+    if (mode != 4 && mode != 8 && mode != 9)
+        return 0;
+    std::vector<float> v;
+    if (!GetValues(v))
+        return 0;
+    const auto* dynamic = dynamic_cast<const CCursorDynamic*>(cursor);
+    const double spacing = dynamic ? dynamic->GetSpacing() : 0.0;
+    int32_t first = 0, last = 0;
+    if (!LineRangeBetween(p, p + spacing, 0.0, m_pRecord->GetDataStep(), int32_t(v.size()), first, last))
+        return 0;
+    float value = 0;
+    const int n = int(v.size());
+    const bool ok = mode == 4   ? RmsOfRange(v.data(), n, first, last, value)
+                    : mode == 8 ? FloatRangePeak(v.data(), n, first, last, value)
+                                : FloatRangeSpan(v.data(), n, first, last, value);
+    return ok ? double(value) : 0.0;
+}

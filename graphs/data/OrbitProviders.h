@@ -54,6 +54,9 @@ public:
     // For a mode-9 cursor: the minimum, then the maximum of the band from its position to
     // position + spacing (0 and 0 for an empty band).
     bool GetRangeMinMax(ICCursor* cursor, std::vector<float>& list);
+    // The cursor's measure: modes 1 and 7 the value at its position; over its band mode 4 the
+    // RMS, 8 the signed peak, 9 the peak-to-peak value; 0 otherwise.
+    double GetMarkerValue(ICCursor* cursor);
     void SetOffset(double offset) { m_Offset = offset; }
     // The DC value the line holds (0 with the view offset off).
     bool GetOffset(double& offset);

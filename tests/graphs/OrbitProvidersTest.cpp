@@ -55,9 +55,18 @@ TEST_F(OrbitProviders, ValueAtTimes) {
     std::vector<float> list;
     ASSERT_TRUE(r->GetLineB()->GetRangeMinMax(&cursor, list));
     EXPECT_EQ(list, (std::vector<float>{4, 10}));
+    EXPECT_DOUBLE_EQ(r->GetLineB()->GetMarkerValue(&cursor), 6); // 10 - 4
+    cursor.SetMode(8);
+    EXPECT_DOUBLE_EQ(r->GetLineB()->GetMarkerValue(&cursor), 10);
     cursor.SetMode(4);
+    EXPECT_NEAR(r->GetLineB()->GetMarkerValue(&cursor), std::sqrt((16.0 + 36 + 64 + 100) / 4), 1e-5);
     EXPECT_FALSE(r->GetLineB()->GetRangeMinMax(&cursor, list));
     EXPECT_TRUE(list.empty());
+    cursor.SetMode(1);
+    cursor.SetPosition(10.5, false);
+    EXPECT_DOUBLE_EQ(r->GetLineB()->GetMarkerValue(&cursor), 21);
+    cursor.SetMode(3);
+    EXPECT_EQ(r->GetLineB()->GetMarkerValue(&cursor), 0);
 
     struct Name {
         COrbitTimeLine* line;
