@@ -1,8 +1,10 @@
 #include "graphs/data/OrbitProviders.h"
 
+#include "app/controls/AxisTransform.h"
 #include "core/NumericUtils.h"
 #include "core/texts/StrGraphViewType.h"
 #include "graphs/data/BufferOrbit.h"
+#include "graphs/data/Cursor.h"
 #include "graphs/data/SpecLineMath.h"
 #include "model/tree/Branch.h"
 
@@ -139,7 +141,8 @@ bool CProviderCellOrbit::GetMarkIndexes(std::vector<int32_t>& marks, const doubl
     return true;
 }
 
-bool CProviderCellOrbit::FindNearestByValue(double from, double to, double x, double y, double& t) {
+bool CProviderCellOrbit::FindNearest(double from, double to, double& t,
+                                     const std::function<double(const NTrendPoint&)>& distance) {
     t = 0;
     std::vector<NTrendPoint> points;
     if (!GetPolarPoints(points, nullptr, nullptr) || points.empty())
@@ -155,9 +158,7 @@ bool CProviderCellOrbit::FindNearestByValue(double from, double to, double x, do
     double best = DBL_MAX;
     int64_t found = -1;
     for (int64_t i = lo; i <= hi; ++i) {
-        const NTrendPoint& p = points[size_t(i)];
-        const double d =
-            std::hypot(x - p.GetZPart(NTrendPoint::kMeanPart), y - p.GetYPart(NTrendPoint::kMeanPart));
+        const double d = distance(points[size_t(i)]);
         if (found < 0 || d < best)
             best = d, found = i;
     }
@@ -165,6 +166,23 @@ bool CProviderCellOrbit::FindNearestByValue(double from, double to, double x, do
         return false;
     t = double(found) * step;
     return true;
+}
+
+bool CProviderCellOrbit::FindNearestByValue(double from, double to, double x, double y, double& t) {
+    return FindNearest(from, to, t, [x, y](const NTrendPoint& p) {
+        return std::hypot(x - p.GetZPart(NTrendPoint::kMeanPart), y - p.GetYPart(NTrendPoint::kMeanPart));
+    });
+}
+
+bool CProviderCellOrbit::FindNearestOnScreen(double from, double to, const ITransform* tx,
+                                             const ITransform* ty, int sx, int sy, double& t) {
+    if (!tx || !ty)
+        return false;
+    const double px = double(sx), py = double(sy);
+    return FindNearest(from, to, t, [=](const NTrendPoint& p) {
+        return std::hypot(px - tx->Transform(p.GetZPart(NTrendPoint::kMeanPart)),
+                          py - ty->Transform(p.GetYPart(NTrendPoint::kMeanPart)));
+    });
 }
 
 QString COrbitTimeLine::GetTimeText() const {
@@ -223,4 +241,49 @@ bool CProviderCellOrbit::GetBearingRect(int32_t& enable, double& x, double& y, d
         return false;
     enable = m_BrgEnable, x = m_BrgX, y = m_BrgY, width = m_BrgWidth, height = m_BrgHeight;
     return true;
+}
+
+bool COrbitTimeLine::GetRangeMinMax(ICCursor* cursor, std::vector<float>& list) {
+    list.clear();
+    if (!cursor || !m_pRecord)
+        return false;
+    std::vector<float> v;
+    if (!GetValues(v) || cursor->GetMode() != 9)
+        return false;
+    const auto* dynamic = dynamic_cast<const CCursorDynamic*>(cursor);
+    const double p = cursor->GetPosition();
+    const double spacing = dynamic ? dynamic->GetSpacing() : 0.0;
+    int32_t first = 0, last = 0;
+    float lo = 0, hi = 0;
+    if (!LineRangeBetween(p, p + spacing, 0.0, m_pRecord->GetDataStep(), int32_t(v.size()), first, last) ||
+        !FloatRangeMinMax(v.data(), int32_t(v.size()), first, last, lo, hi))
+        lo = hi = 0;
+    list.push_back(lo);
+    list.push_back(hi);
+    return true;
+}
+
+double COrbitTimeLine::GetMarkerValue(ICCursor* cursor) {
+    if (!cursor || !m_pRecord)
+        return 0;
+    const int mode = cursor->GetMode();
+    const double p = cursor->GetPosition();
+    if (mode == 1 || mode == 7)
+        return GetValueAt(p);
+    if (mode != 4 && mode != 8 && mode != 9)
+        return 0;
+    std::vector<float> v;
+    if (!GetValues(v))
+        return 0;
+    const auto* dynamic = dynamic_cast<const CCursorDynamic*>(cursor);
+    const double spacing = dynamic ? dynamic->GetSpacing() : 0.0;
+    int32_t first = 0, last = 0;
+    if (!LineRangeBetween(p, p + spacing, 0.0, m_pRecord->GetDataStep(), int32_t(v.size()), first, last))
+        return 0;
+    float value = 0;
+    const int n = int(v.size());
+    const bool ok = mode == 4   ? RmsOfRange(v.data(), n, first, last, value)
+                    : mode == 8 ? FloatRangePeak(v.data(), n, first, last, value)
+                                : FloatRangeSpan(v.data(), n, first, last, value);
+    return ok ? double(value) : 0.0;
 }

@@ -7,10 +7,13 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
 class CRecOrbit;
+class ICCursor;
+class ITransform;
 
 // What both orbit providers keep of a record's computation: the block (freeable by the memory
 // limiter and computed again on the next access), its ranges and its offset or centre.
@@ -48,6 +51,12 @@ public:
     QString GetTimeText() const;
     // The RMS of the samples of [x1, x2] (ms); false for a zero step or without values.
     bool GetRangeRms(double x1, double x2, double& rms);
+    // For a mode-9 cursor: the minimum, then the maximum of the band from its position to
+    // position + spacing (0 and 0 for an empty band).
+    bool GetRangeMinMax(ICCursor* cursor, std::vector<float>& list);
+    // The cursor's measure: modes 1 and 7 the value at its position; over its band mode 4 the
+    // RMS, 8 the signed peak, 9 the peak-to-peak value; 0 otherwise.
+    double GetMarkerValue(ICCursor* cursor);
     void SetOffset(double offset) { m_Offset = offset; }
     // The DC value the line holds (0 with the view offset off).
     bool GetOffset(double& offset);
@@ -78,6 +87,10 @@ public:
     // The time of the point nearest (x, y) among the samples of [from, to]; the earlier point on
     // a tie.
     bool FindNearestByValue(double from, double to, double x, double y, double& t);
+    // The same on the screen: each point mapped by the two transforms, the screen point's two
+    // integers as doubles.
+    bool FindNearestOnScreen(double from, double to, const ITransform* tx, const ITransform* ty, int sx,
+                             int sy, double& t);
     // Reads the point's bearing rectangle in the record's value unit; called when the record is
     // shown. False without a point, with an undefined unit or a failed read.
     bool LoadBearingRect();
@@ -85,6 +98,10 @@ public:
     bool GetBearingRect(int32_t& enable, double& x, double& y, double& width, double& height) const;
 
 private:
+    // The candidate samples of [from, to] and the first one nearest by the distance.
+    bool FindNearest(double from, double to, double& t,
+                     const std::function<double(const NTrendPoint&)>& distance);
+
     double m_CentreX = 0, m_CentreY = 0;
     double m_TimeLo = 0, m_TimeHi = 0;
     bool m_HasBearing = false;

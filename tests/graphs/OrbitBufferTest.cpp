@@ -108,7 +108,7 @@ TEST_F(OrbitRecordTest, ViewSettingsStoreZeroOutsideTheirRange) {
         {"offset 1", &CBuffer_Orbit::SetViewOffset, &CBuffer_Orbit::GetViewOffset, &GraphView::ViewOffset, 1,
          1, 1},
         {"shape 0", &CBuffer_Orbit::SetBearingShapeMode, &CBuffer_Orbit::GetBearingShapeMode,
-         &GraphView::ViewBS, 0, 0, 1},
+         &GraphView::ViewBS, 0, 0, 2}, // the setting's default 1 shows it
         {"shape 2", &CBuffer_Orbit::SetBearingShapeMode, &CBuffer_Orbit::GetBearingShapeMode,
          &GraphView::ViewBS, 2, 2, 2},
     };
@@ -257,13 +257,19 @@ TEST_F(OrbitRecordTest, PackedRecordReadsAsTheRawOne) {
     CRecOrbit* packed = nullptr;
     ASSERT_TRUE(v.GetRecord(1, plain)); // oldest last
     ASSERT_TRUE(v.GetRecord(0, packed));
+    // The packed form keeps what the data layer's packing keeps.
+    int32_t packFlags = 0;
+    std::vector<uint8_t> bytes;
+    std::vector<OrbitSample> kept;
+    ASSERT_EQ(PackOrbitSamples(s.data(), s.size(), packFlags, bytes), Zds0Result::Ok);
+    ASSERT_EQ(UnpackOrbitSamples(bytes.data(), bytes.size(), packFlags, kept), Zds0Result::Ok);
     const std::vector<float> a0 = Values(plain->GetLineA()), a1 = Values(packed->GetLineA());
     const std::vector<float> b1 = Values(packed->GetLineB());
     ASSERT_EQ(a1.size(), 64u);
     for (size_t i = 0; i < 64; ++i) {
         EXPECT_EQ(a0[i], s[i].x);
-        EXPECT_EQ(a1[i], testsupport::Unpacked(s[i].x));
-        EXPECT_EQ(b1[i], testsupport::Unpacked(s[i].y));
+        EXPECT_EQ(a1[i], kept[i].x);
+        EXPECT_EQ(b1[i], kept[i].y);
     }
     EXPECT_EQ(packed->GetMarks(), (std::vector<int32_t>{0, 16, 32, 48}));
     EXPECT_EQ(plain->GetMarks(), packed->GetMarks());

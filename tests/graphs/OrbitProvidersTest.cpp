@@ -2,6 +2,9 @@
 // time ranges, nearest points.
 #include "tests/graphs/OrbitRecordSupport.h"
 
+#include "app/controls/AxisTransform.h"
+#include "graphs/data/Cursor.h"
+
 #include <cmath>
 
 using orbittest::OrbitRecordTest;
@@ -44,6 +47,27 @@ TEST_F(OrbitProviders, ValueAtTimes) {
     ASSERT_TRUE(r->GetLineA()->GetRangeRms(18.5, 1000, rms));
     EXPECT_NEAR(rms, 19, 1e-5);
 
+    // A mode-9 cursor at 2 ms with 3 ms spacing takes samples 2 to 5 (B = 2 i).
+    CCursorDynamic cursor;
+    cursor.SetMode(9);
+    cursor.SetPosition(2.0, false);
+    cursor.SetSidebandSpacing(3.0, false);
+    std::vector<float> list;
+    ASSERT_TRUE(r->GetLineB()->GetRangeMinMax(&cursor, list));
+    EXPECT_EQ(list, (std::vector<float>{4, 10}));
+    EXPECT_DOUBLE_EQ(r->GetLineB()->GetMarkerValue(&cursor), 6); // 10 - 4
+    cursor.SetMode(8);
+    EXPECT_DOUBLE_EQ(r->GetLineB()->GetMarkerValue(&cursor), 10);
+    cursor.SetMode(4);
+    EXPECT_NEAR(r->GetLineB()->GetMarkerValue(&cursor), std::sqrt((16.0 + 36 + 64 + 100) / 4), 1e-5);
+    EXPECT_FALSE(r->GetLineB()->GetRangeMinMax(&cursor, list));
+    EXPECT_TRUE(list.empty());
+    cursor.SetMode(1);
+    cursor.SetPosition(10.5, false);
+    EXPECT_DOUBLE_EQ(r->GetLineB()->GetMarkerValue(&cursor), 21);
+    cursor.SetMode(3);
+    EXPECT_EQ(r->GetLineB()->GetMarkerValue(&cursor), 0);
+
     struct Name {
         COrbitTimeLine* line;
         const char* text;
@@ -70,8 +94,9 @@ TEST_F(OrbitProviders, PointsAndMarksOfTimeRanges) {
         std::vector<NTrendPoint> points;
         ASSERT_TRUE(orbit->GetPolarPoints(points, &c.from, &c.to)) << c.from;
         ASSERT_EQ(points.size(), c.count) << c.from;
-        if (c.count)
+        if (c.count) {
             EXPECT_EQ(points[0].z, c.firstZ) << c.from;
+        }
     }
     std::vector<int32_t> marks;
     const double from = 20, to = 99;
@@ -106,6 +131,14 @@ TEST_F(OrbitProviders, NearestPointByValue) {
         EXPECT_EQ(orbit->FindNearestByValue(c.from, c.to, c.x, c.y, t), c.found) << c.x << " " << c.from;
         EXPECT_EQ(t, c.t) << c.x << " " << c.from;
     }
+    // On a screen that doubles x and y: (-10, -10) is the point (-5, -5), again the earlier one.
+    CLinearTransform twice(0, 1, 0, 2);
+    double t = -1;
+    ASSERT_TRUE(orbit->FindNearestOnScreen(0, 8, &twice, &twice, -10, -10, t));
+    EXPECT_EQ(t, 4);
+    ASSERT_TRUE(orbit->FindNearestOnScreen(0, 8, &twice, &twice, -4, -4, t));
+    EXPECT_EQ(t, 6);
+    EXPECT_FALSE(orbit->FindNearestOnScreen(0, 8, nullptr, &twice, 0, 0, t));
 }
 
 TEST_F(OrbitProviders, BearingRectangleReadWhenShown) {

@@ -57,12 +57,16 @@ protected:
                                                  3, 0, 0));
         return graphtest::SqliteTool(m_Path, QStringLiteral("SELECT max(ID) FROM Tbl_Cell_Dyns;")).toInt();
     }
-    // Closes the file and opens it again; the cells are found again by id.
+    // Closes the file and opens it again; the cells are found again by id, the branches here.
     void Reopen() {
+        const int32_t machine = m_Machine->GetId(), point = m_Point->GetId();
         m_Db->StopCloudWorker();
         m_Db->CloseDatabase();
         m_Db.reset();
         Open();
+        m_Machine = m_Db->FindTreeItem(machine);
+        m_Point = m_Db->FindTreeItem(point);
+        ASSERT_NE(m_Point, nullptr);
     }
     // The buffer over the listed cell ids (after Reopen).
     std::unique_ptr<CBuffer_Orbit> MakeOrbitBuffer(const std::vector<int32_t>& ids, int32_t active = 0) {
