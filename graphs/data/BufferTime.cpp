@@ -192,18 +192,7 @@ bool CTimeRecVector::GetRecordZ(int64_t index, double& z) {
         return false;
     if (uint64_t(index) >= m_Entries.size())
         index = int64_t(m_Entries.size()) - 1;
-    const RecordIndexEntry& entry = m_Entries[size_t(index)];
-    switch (RecordOrderKind()) {
-    case 2:
-        z = double(entry.Position);
-        break;
-    case 3:
-        z = ConvertRecordSpeed(entry.Header.Header.Speed);
-        break;
-    default:
-        z = GetRecordTimeMs(entry.Header.Header);
-        break;
-    }
+    z = EntryOrderCoordinate(m_Entries[size_t(index)], RecordOrderKind());
     return true;
 }
 

@@ -123,6 +123,17 @@ void CProviderAmplitude::SetBandOverlaysEditable(int flag) {
     }
 }
 
+double EntryOrderCoordinate(const RecordIndexEntry& entry, int orderKind) {
+    switch (orderKind) {
+    case 2:
+        return double(entry.Position);
+    case 3:
+        return ConvertRecordSpeed(entry.Header.Header.Speed);
+    default:
+        return GetRecordTimeMs(entry.Header.Header);
+    }
+}
+
 CSpecRecVector::CSpecRecVector(CBuffer_Spec* buffer, CDataCellSpecType* cell, int cellPosition)
     : CSparseRecVector(buffer, cell, cellPosition) {}
 
@@ -156,18 +167,7 @@ bool CSpecRecVector::GetEntryCoordinate(int64_t index, double& value) {
         return false;
     if (uint64_t(index) >= m_Entries.size())
         index = int64_t(m_Entries.size()) - 1;
-    const RecordIndexEntry& entry = m_Entries[size_t(index)];
-    switch (RecordOrderKind()) {
-    case 2:
-        value = double(entry.Position);
-        break;
-    case 3:
-        value = ConvertRecordSpeed(entry.Header.Header.Speed);
-        break;
-    default:
-        value = GetRecordTimeMs(entry.Header.Header);
-        break;
-    }
+    value = EntryOrderCoordinate(m_Entries[size_t(index)], RecordOrderKind());
     return true;
 }
 

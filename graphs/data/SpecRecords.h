@@ -25,6 +25,9 @@ inline double ConvertRecordSpeed(double speedHz) {
     return speedHz;
 }
 
+// An entry's place along the record order: 2 its position, 3 its speed, else its time in ms.
+double EntryOrderCoordinate(const RecordIndexEntry& entry, int orderKind);
+
 // Bit 5 of the record's flags (each bit has a byte of its own in the header): the phase was
 // measured against the rotation.
 inline bool IsPhaseAgainstRotation(const DynRecordHeader& header) {
