@@ -290,7 +290,9 @@ TEST_F(EditValueDlgTest, StaticValueLaysOutTwoRowsAndItsEditIsStored) {
         EXPECT_EQ(ok.top, cancel.top);
         EXPECT_EQ(w->width(), cancel.right + m);
         EXPECT_EQ(w->height(), cancel.bottom + m);
-        // The amplitude has the focus, all of it selected.
+        // The amplitude has the focus, all of it selected; under load the focus comes a moment
+        // after the window shows.
+        (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == Edit(w, 120); }, 2000);
         EXPECT_EQ(QApplication::focusWidget(), Edit(w, 120));
         EXPECT_EQ(Edit(w, 120)->selectedText(), QStringLiteral("4.5"));
 
