@@ -1,4 +1,5 @@
 #include "dialogs/cell/CellDlgPage.h"
+#include "dialogs/cell/CellEditData.h"
 #include "dialogs/cell/DataCellParams.h"
 #include "dialogs/cell/DataCellRoute.h"
 
@@ -6,5 +7,6 @@
 // image, balancing and centre-line pages join here with their own dialogs.
 void RegisterCellDlgPages() {
     RegisterCellDlgPage(CellPageKind::Params, CreateDataCellParamsPage);
+    RegisterCellDlgPage(CellPageKind::EditData, CreateCellEditDataPage);
     RegisterCellDlgPage(CellPageKind::Route, CreateCellRoutePage);
 }
