@@ -510,12 +510,15 @@ void CellEditData::SortRows(int columnId, int direction) {
 void CellEditData::OnColumnClick(int index) {
     if (index < 0 || size_t(index) >= columns.size())
         return;
-    QHeaderView* head = list->header();
-    const bool showsDown = head->isSortIndicatorShown() && head->sortIndicatorSection() == index &&
-                           head->sortIndicatorOrder() == Qt::DescendingOrder;
+    // The header flips its own indicator on a click before it reports it: the arrow shown
+    // before the click is the page's record.
+    const bool showsDown = arrowSection == index && arrowDown;
     sortDirection = showsDown ? 2 : 1;
+    arrowSection = index;
+    arrowDown = sortDirection == 1;
+    QHeaderView* head = list->header();
+    head->setSortIndicator(index, arrowDown ? Qt::DescendingOrder : Qt::AscendingOrder);
     head->setSortIndicatorShown(true);
-    head->setSortIndicator(index, sortDirection == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
     sortColumn = index;
     {
         WaitCursor wait;

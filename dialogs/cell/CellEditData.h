@@ -142,6 +142,9 @@ public:
     std::vector<StoredValueColumn> columns;
     int sortColumn = -1;
     int sortDirection = 0;
+    // The header's arrow: its column index (-1 none) and whether it points down.
+    int arrowSection = -1;
+    bool arrowDown = false;
     int nextNewId = 0;
     bool captionsSet = false;
     bool loaded = false;
