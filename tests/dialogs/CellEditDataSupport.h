@@ -96,6 +96,9 @@ protected:
             DynSample s[4] = {{1.f, 0}, {2.f, 0}, {3.f, 0}, {4.f, 0}};
             EXPECT_TRUE(dyn->StoreDynRecord(id, hdr, s));
         }
+        // The store sets its own DC values, flags and severity: these are the test's.
+        EXPECT_TRUE(dyn->UpdateDynRecordInfo(id, speedHz, dcA, dcB, instrument, hdr.Flags));
+        EXPECT_TRUE(dyn->SetDynRecordMaxSeverity(id, 2));
         return id;
     }
     static int32_t LastRecordId(CDataCellDynamic* dyn) {

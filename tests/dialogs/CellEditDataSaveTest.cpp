@@ -1,0 +1,367 @@
+// Writing the data page's changes on OK: static value lists rebuilt, record headers and
+// signal records, the transactions, and values moved by another connection meanwhile; all
+// read back from the file after reopening.
+#include "CellEditDataSupport.h"
+#include "dialogs/SystemTimeClipboard.h"
+
+#include <QFile>
+
+namespace celldata_test {
+namespace {
+
+// The file's database that records its transaction calls.
+class TxLogDb : public DB_SQLite {
+public:
+    using DB_SQLite::DB_SQLite;
+    bool BeginTransaction() override {
+        calls.push_back("Begin");
+        return DB_SQLite::BeginTransaction();
+    }
+    bool CommitTransaction() override {
+        calls.push_back("Commit");
+        return DB_SQLite::CommitTransaction();
+    }
+    std::vector<std::string> calls;
+};
+
+class EditDataSaveTest : public EditDataFixture {
+protected:
+    // The line whose value has the main value.
+    static int RowOf(const CellEditData& page, double main) {
+        for (size_t i = 0; i < page.rows.size(); ++i)
+            if (page.rows[i].value.value1 == main)
+                return int(i);
+        return -1;
+    }
+    // The line of the main value edited to the new main value through the editor.
+    static void EditMain(CellEditData& page, double main, const QString& text) {
+        const int row = RowOf(page, main);
+        ASSERT_GE(row, 0);
+        Select(page, {row});
+        AnswerEditor([text](EditValueDlg& e) { TypeInto(e, 2, text); });
+        Click(page, CellEditData::IDC_EDIT);
+    }
+    static void DeleteMain(CellEditData& page, double main) {
+        const int row = RowOf(page, main);
+        ASSERT_GE(row, 0);
+        Select(page, {row});
+        Click(page, CellEditData::IDC_DELETE);
+    }
+    // A value added through New at the time with the main value.
+    static void AddValue(CellEditData& page, double ms, const QString& text) {
+        ASSERT_TRUE(CopySystemTimeToClipboard(MsToSystemTime(ms), true));
+        Select(page, {});
+        AnswerEditor([text](EditValueDlg& e) { TypeInto(e, 2, text); });
+        Click(page, CellEditData::IDC_NEW);
+    }
+    static std::vector<std::pair<double, double>> TimesAndMains(const std::vector<MeasValue>& values) {
+        std::vector<std::pair<double, double>> out;
+        for (const MeasValue& v : values)
+            out.push_back({FileTimeToMs(v.time), v.value1});
+        return out;
+    }
+    using Pairs = std::vector<std::pair<double, double>>;
+};
+
+TEST_F(EditDataSaveTest, DeleteEditAndAddRebuildTheStaticList) {
+    CDataCell* cell = Stored(1);
+    const int32_t id = cell->GetId();
+    StoreValues(cell, {Value(At(0), 1), Value(At(1), 2), Value(At(2), 3)});
+    OpenPage open = Open({cell});
+    DeleteMain(*open.page, 2);
+    EditMain(*open.page, 3, QStringLiteral("30"));
+    AddValue(*open.page, At(10), QStringLiteral("4"));
+    PressDialogOk(*open.dlg);
+    open.dlg.reset();
+    EXPECT_EQ(TimesAndMains(StoredAfterReopen(id)), (Pairs{{At(0), 1}, {At(2), 30}, {At(10), 4}}));
+}
+
+TEST_F(EditDataSaveTest, TheStoreKeepsOneValueAStampAndDropsOldDates) {
+    struct Case {
+        const char* what;
+        double addedAt;
+        Pairs expected;
+    };
+    const double before1990 = SystemTimeToMs(SYSTEMTIME{1989, 6, 0, 1, 0, 0, 0, 0});
+    const Case cases[] = {
+        {"at a stored stamp", At(1), {{At(0), 1}, {At(1), 2}}},
+        {"before 1990", before1990, {{At(0), 1}, {At(1), 2}}},
+        {"after the stored", At(5), {{At(0), 1}, {At(1), 2}, {At(5), 9}}},
+    };
+    for (const Case& c : cases) {
+        OpenCopy(false);
+        CDataCell* cell = Stored(1);
+        const int32_t id = cell->GetId();
+        StoreValues(cell, {Value(At(0), 1), Value(At(1), 2)});
+        OpenPage open = Open({cell});
+        AddValue(*open.page, c.addedAt, QStringLiteral("9"));
+        ASSERT_EQ(open.page->rows.size(), 3u) << c.what;
+        PressDialogOk(*open.dlg);
+        open.dlg.reset();
+        const Pairs stored = TimesAndMains(StoredAfterReopen(id));
+        ASSERT_EQ(stored.size(), c.expected.size()) << c.what;
+        for (size_t i = 0; i < stored.size(); ++i) {
+            EXPECT_EQ(stored[i].first, c.expected[i].first) << c.what << " " << i;
+            // At a shared stamp one of the two is kept: only the count is fixed there.
+            if (c.addedAt != At(1)) {
+                EXPECT_EQ(stored[i].second, c.expected[i].second) << c.what << " " << i;
+            }
+        }
+    }
+}
+
+TEST_F(EditDataSaveTest, ElevenCellsRenewTheTransactionBeforeTheFirstAndTheEleventh) {
+    Close();
+    testdb::OpenFile(m_Db,
+                     std::unique_ptr<DB_SQLite>(std::make_unique<TxLogDb>(QStringLiteral("Cells"), &m_Sink)),
+                     m_Path);
+    auto* db = static_cast<TxLogDb*>(m_Db.get());
+    std::vector<CDataCell*> cells;
+    for (int i = 0; i < 11; ++i) {
+        CDataCell* cell = AddCell(P2(), 1, QStringLiteral("C%1").arg(i + 1));
+        StoreValues(cell, {Value(At(0), 1)});
+        cells.push_back(cell);
+    }
+    CellEditData page(cells, nullptr);
+    for (CDataCell* cell : cells)
+        page.rows.push_back({cell, -1, Value(At(5), 2), 1, 0});
+    db->calls.clear();
+    cellsave_test::RecordingWindow window;
+    int changed = 0;
+    page.SaveChanges(changed, &window, 0, 44);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(db->calls, (std::vector<std::string>{"Begin", "Commit", "Begin", "Commit", "Begin", "Commit"}));
+    ASSERT_EQ(window.texts.size(), 11u);
+    EXPECT_EQ(window.texts.front(), QStringLiteral("Deleting data from C1 (1/11)"));
+    EXPECT_EQ(window.texts.back(), QStringLiteral("Deleting data from C11 (11/11)"));
+    EXPECT_DOUBLE_EQ(window.values.back(), 40);
+
+    // Inside a transaction of the caller the commit stays the caller's.
+    ASSERT_TRUE(db->BeginTransaction());
+    db->calls.clear();
+    for (StoredValueRow& row : page.rows)
+        row.value = Value(At(6), 3);
+    page.SaveChanges(changed, nullptr, 0, 40);
+    EXPECT_TRUE(db->calls.empty());
+    EXPECT_TRUE(db->IsInTransaction());
+    ASSERT_TRUE(db->CommitTransaction());
+
+    const std::vector<int32_t> ids = [&] {
+        std::vector<int32_t> out;
+        for (CDataCell* c : cells)
+            out.push_back(c->GetId());
+        return out;
+    }();
+    for (int32_t id : ids)
+        EXPECT_EQ(TimesAndMains(StoredAfterReopen(id)), (Pairs{{At(0), 1}, {At(5), 2}, {At(6), 3}}));
+}
+
+TEST_F(EditDataSaveTest, SpeedEditOfARecordLineKeepsTheOtherHeaderFields) {
+    struct Case {
+        const char* what;
+        int32_t type;
+        bool takesDc;
+    };
+    const Case cases[] = {{"spectrum", 7, false}, {"time waveform", 9, true}, {"orbit", 12, true}};
+    for (const Case& c : cases) {
+        OpenCopy(false);
+        CDataCell* cell = Stored(c.type);
+        const int32_t cellId = cell->GetId();
+        const int32_t recordId = StoreRecord(cell, At(0), 5, 0.5f, -0.25f, 3);
+        ASSERT_GT(recordId, 0) << c.what;
+        Reopen();
+        cell = Db()->FindCell(cellId);
+        DynRecordHeader before{};
+        ASSERT_TRUE(cell->AsDynamic()->ReadDynRecordHeader(recordId, before));
+        OpenPage open = Open({cell});
+        CellEditData& page = *open.page;
+        ASSERT_EQ(page.rows.size(), 1u) << c.what;
+        if (c.takesDc) {
+            EXPECT_EQ(page.rows[0].value.value1, 0.5) << c.what;
+            EXPECT_EQ(page.rows[0].value.value2, -0.25) << c.what;
+        }
+        // The speed through the editor, the DC values as the line carries them.
+        Select(page, {0});
+        AnswerEditor(
+            [](EditValueDlg& e) { SetSpeedItem(e, platform::ui::BST_CHECKED, QStringLiteral("1200")); });
+        Click(page, CellEditData::IDC_EDIT);
+        ASSERT_DOUBLE_EQ(page.rows[0].value.speed, 20) << c.what;
+        page.rows[0].value.value1 = 1.5;
+        page.rows[0].value.value2 = 2.5;
+        // The page's step alone: the dialog's evaluation afterwards sets severities anew.
+        int changed = 0;
+        page.SaveChanges(changed, nullptr, 0, 40);
+        EXPECT_EQ(changed, 1);
+        open.dlg.reset();
+        Reopen();
+        auto* dyn = Db()->FindCell(cellId)->AsDynamic();
+        DynRecordHeader hdr{};
+        ASSERT_TRUE(dyn->ReadDynRecordHeader(recordId, hdr)) << c.what;
+        EXPECT_DOUBLE_EQ(hdr.Speed, 20) << c.what;
+        EXPECT_FLOAT_EQ(hdr.DC_A, c.takesDc ? 1.5f : 0.5f) << c.what;
+        EXPECT_FLOAT_EQ(hdr.DC_B, c.takesDc ? 2.5f : -0.25f) << c.what;
+        EXPECT_EQ(hdr.Time, MsToFileTime(At(0))) << c.what;
+        EXPECT_EQ(hdr.Instrument, 3) << c.what;
+        EXPECT_EQ(hdr.MaxSeverityId, 2) << c.what;
+        // Every other field as it was.
+        DynRecordHeader expected = before;
+        expected.Speed = hdr.Speed;
+        expected.DC_A = hdr.DC_A;
+        expected.DC_B = hdr.DC_B;
+        std::memset(expected.Unstored, 0, sizeof expected.Unstored);
+        std::memset(hdr.Unstored, 0, sizeof hdr.Unstored);
+        EXPECT_EQ(std::memcmp(&expected, &hdr, sizeof hdr), 0) << c.what;
+    }
+}
+
+TEST_F(EditDataSaveTest, DeletingEveryRecordMarksTheCellEmpty) {
+    struct Case {
+        const char* what;
+        int32_t type;
+    };
+    for (const Case& c : {Case{"signal records", 16}, Case{"spectra", 7}}) {
+        OpenCopy(false);
+        CDataCell* cell = Stored(c.type);
+        const int32_t id = cell->GetId();
+        for (int i = 0; i < 2; ++i) {
+            if (cell->IsRecord())
+                StoreRecording(cell, At(i));
+            else
+                StoreRecord(cell, At(i), 5);
+        }
+        ASSERT_TRUE(cell->TestFlagRecursive()) << c.what;
+        OpenPage open = Open({cell});
+        ASSERT_EQ(open.page->rows.size(), 2u) << c.what;
+        Select(*open.page, {0, 1});
+        Click(*open.page, CellEditData::IDC_DELETE);
+        PressDialogOk(*open.dlg);
+        open.dlg.reset();
+        Reopen();
+        CDataCell* back = Db()->FindCell(id);
+        EXPECT_FALSE(back->TestFlagRecursive()) << c.what;
+        uint64_t count = 99;
+        if (back->IsDynamic()) {
+            EXPECT_TRUE(back->GetDataCount(count) && count == 0) << c.what;
+        } else {
+            std::vector<RecordingRec> records;
+            EXPECT_TRUE(Db()->GetRecordList(back, records));
+            EXPECT_TRUE(records.empty()) << c.what;
+        }
+    }
+}
+
+TEST_F(EditDataSaveTest, ChangedReportsWhatWasToBeWritten) {
+    struct Case {
+        const char* what;
+        int32_t type;
+        std::function<void(CellEditData&)> change;
+        int changed;
+    };
+    const Case cases[] = {
+        {"nothing", 1, [](CellEditData&) {}, 0},
+        {"an added static value", 1,
+         [](CellEditData& p) {
+             p.rows.push_back({p.cells[0], -1, Value(At(9), 1), 1, 0});
+         },
+         1},
+        {"an edited signal record", 16,
+         [](CellEditData& p) {
+             p.rows[0].modified = 1;
+             p.rows[0].value.speed = 3;
+         },
+         0},
+        {"a deleted record", 7,
+         [](CellEditData& p) {
+             p.deletedRows.push_back(p.rows[0]);
+             p.rows.clear();
+         },
+         1},
+        {"an added record line", 7,
+         [](CellEditData& p) {
+             p.rows.push_back({p.cells[0], -1, Value(At(9), 1), 1, 0});
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        CDataCell* cell = Stored(c.type);
+        if (cell->IsStatic())
+            StoreValues(cell, {Value(At(0), 1)});
+        else if (cell->IsRecord())
+            StoreRecording(cell, At(0));
+        else
+            StoreRecord(cell, At(0), 5);
+        OpenPage open = Open({cell});
+        c.change(*open.page);
+        int changed = -1;
+        open.page->SaveChanges(changed, nullptr, 0, 40);
+        EXPECT_EQ(changed, c.changed) << c.what;
+    }
+}
+
+TEST_F(EditDataSaveTest, AnEditedThenDeletedLineIsOnlyDeleted) {
+    CDataCell* cell = Stored(1);
+    const int32_t id = cell->GetId();
+    StoreValues(cell, {Value(At(0), 1), Value(At(1), 2)});
+    OpenPage open = Open({cell});
+    EditMain(*open.page, 2, QStringLiteral("20"));
+    DeleteMain(*open.page, 20);
+    PressDialogOk(*open.dlg);
+    open.dlg.reset();
+    EXPECT_EQ(TimesAndMains(StoredAfterReopen(id)), (Pairs{{At(0), 1}}));
+}
+
+// Another connection (the collector's reduction, say) removes the oldest value while the page
+// is open: the page's deletion and edit still reach the values the user chose.
+TEST_F(EditDataSaveTest, LinesFindTheirValuesByTimeStampAfterAnotherConnectionChangedTheList) {
+    CDataCell* cell = Stored(1);
+    const int32_t id = cell->GetId();
+    StoreValues(cell, {Value(At(0), 1), Value(At(1), 2), Value(At(2), 3), Value(At(3), 4)});
+    OpenPage open = Open({cell});
+    {
+        DB_SQLite other(QStringLiteral("Cells"), &m_Sink);
+        int code = 1;
+        ASSERT_TRUE(other.SetDatabaseFile(m_Path));
+        ASSERT_TRUE(other.OpenAndCheck(&code, nullptr, nullptr));
+        auto* theirs = dynamic_cast<CDataCellStatic*>(other.FindCell(id));
+        ASSERT_TRUE(theirs);
+        std::vector<MeasValue> values;
+        ASSERT_TRUE(theirs->GetStaticValues(values, 0));
+        ASSERT_EQ(values.size(), 4u);
+        values.erase(values.begin());
+        ASSERT_TRUE(theirs->StoreStaticValues(values, nullptr, 0, 100));
+        other.StopCloudWorker();
+        other.CloseDatabase();
+    }
+    DeleteMain(*open.page, 2);
+    EditMain(*open.page, 3, QStringLiteral("30"));
+    PressDialogOk(*open.dlg);
+    open.dlg.reset();
+    EXPECT_EQ(TimesAndMains(StoredAfterReopen(id)), (Pairs{{At(2), 30}, {At(3), 4}}));
+}
+
+// An edited value that someone else removed meanwhile is written as a new value.
+TEST_F(EditDataSaveTest, AnEditedValueRemovedMeanwhileIsStoredAgain) {
+    CDataCell* cell = Stored(1);
+    const int32_t id = cell->GetId();
+    StoreValues(cell, {Value(At(0), 1), Value(At(1), 2)});
+    OpenPage open = Open({cell});
+    {
+        DB_SQLite other(QStringLiteral("Cells"), &m_Sink);
+        int code = 1;
+        ASSERT_TRUE(other.SetDatabaseFile(m_Path));
+        ASSERT_TRUE(other.OpenAndCheck(&code, nullptr, nullptr));
+        auto* theirs = dynamic_cast<CDataCellStatic*>(other.FindCell(id));
+        ASSERT_TRUE(theirs);
+        std::vector<MeasValue> values{Value(At(1), 2)};
+        ASSERT_TRUE(theirs->StoreStaticValues(values, nullptr, 0, 100));
+        other.StopCloudWorker();
+        other.CloseDatabase();
+    }
+    EditMain(*open.page, 1, QStringLiteral("10"));
+    PressDialogOk(*open.dlg);
+    open.dlg.reset();
+    EXPECT_EQ(TimesAndMains(StoredAfterReopen(id)), (Pairs{{At(0), 10}, {At(1), 2}}));
+}
+
+} // namespace
+} // namespace celldata_test
