@@ -14,6 +14,7 @@
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrUnits.h"
+#include "database/DbRecords.h"
 #include "database/I_Db.h"
 #include "dialogs/EditValueDlg.h"
 #include "dialogs/SystemTimeClipboard.h"
@@ -247,6 +248,7 @@ void CellEditData::SetUpAndLoad() {
     list->setUpdatesEnabled(false);
     BuildColumns();
     rows.clear();
+    loadedBlocks.clear();
     conversions.clear();
     speedFactor = 0;
     if (!cells.empty()) {
@@ -288,8 +290,12 @@ void CellEditData::LoadCell(CDataCell* cell) {
     if (cell->IsStatic()) {
         auto* source = dynamic_cast<IReportStaticDataIf*>(cell);
         std::vector<MeasValue> values;
+        std::vector<StatBlockHeader> blocks;
+        const bool haveBlocks = ReadBlockHeaders(cell, blocks);
         if (!source || !source->GetStaticValues(values, 0))
             return;
+        if (haveBlocks)
+            loadedBlocks[cell] = std::move(blocks);
         rows.reserve(rows.size() + values.size());
         for (size_t p = 0; p < values.size(); ++p)
             rows.push_back({cell, int32_t(p), values[p], 0, values[p].time});

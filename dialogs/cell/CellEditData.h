@@ -18,6 +18,7 @@ class CDataCellDlg;
 class CellEditData;
 class I_InfoWnd;
 class QPushButton;
+struct StatBlockHeader;
 
 // One line of the stored values list.
 struct StoredValueRow {
@@ -188,6 +189,12 @@ private:
     QPushButton* referenceButton = nullptr;
     QPushButton* gapButton = nullptr;
     std::vector<int> pendingDelete; // the delete worker's indexes
+    // The value blocks of each static cell as they were when its lines were read: while the
+    // stored blocks are still these, the lines are the stored list and the save needs no read.
+    std::map<CDataCell*, std::vector<StatBlockHeader>> loadedBlocks;
+    // The cell's block headers now; false when they cannot be read.
+    static bool ReadBlockHeaders(CDataCell* cell, std::vector<StatBlockHeader>& out);
+    bool BlocksUnchanged(CDataCell* cell) const;
     mutable std::map<CDataCell*, DisplayConversion> conversions;
     mutable double speedFactor = 0; // 0 until first asked
     mutable QString speedUnitText;

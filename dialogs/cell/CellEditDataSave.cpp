@@ -3,6 +3,7 @@
 #include "core/NumericUtils.h"
 #include "core/ProgramTime.h"
 #include "core/texts/StrCommon.h"
+#include "database/DbRecords.h"
 #include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "dialogs/cell/CellEditData.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_map>
 
 namespace {
 
@@ -25,7 +25,33 @@ uint64_t MsKey(uint64_t ticks) {
     return ticks / kFileTimeTicksPerMs;
 }
 
+bool SameBlock(const StatBlockHeader& a, const StatBlockHeader& b) {
+    return a.Id == b.Id && a.CRC == b.CRC && a.Count == b.Count && a.Size == b.Size && a.Flags == b.Flags &&
+           SqlTimestampToMs(a.TimeFrom) == SqlTimestampToMs(b.TimeFrom) &&
+           SqlTimestampToMs(a.TimeTo) == SqlTimestampToMs(b.TimeTo);
+}
+
 } // namespace
+
+bool CellEditData::ReadBlockHeaders(CDataCell* cell, std::vector<StatBlockHeader>& out) {
+    out.clear();
+    I_Db* db = cell ? cell->GetDb() : nullptr;
+    StatBlockHeader* raw = nullptr;
+    int n = 0;
+    if (!db || !db->HasStatBlockList(cell, raw, n))
+        return false;
+    const std::unique_ptr<StatBlockHeader[]> headers(raw);
+    out.assign(headers.get(), headers.get() + std::max(n, 0));
+    return true;
+}
+
+bool CellEditData::BlocksUnchanged(CDataCell* cell) const {
+    const auto it = loadedBlocks.find(cell);
+    std::vector<StatBlockHeader> now;
+    if (it == loadedBlocks.end() || !ReadBlockHeaders(cell, now) || now.size() != it->second.size())
+        return false;
+    return std::equal(now.begin(), now.end(), it->second.begin(), SameBlock);
+}
 
 CellEditData::SplitRows CellEditData::SplitChangedRows(CDataCell* cell) const {
     SplitRows out;
@@ -85,37 +111,100 @@ void CellEditData::SaveStaticCell(CDataCell* cell, int& changed) {
     changed = 1;
     auto* source = dynamic_cast<IReportStaticDataIf*>(cell);
     auto* target = dynamic_cast<CDataCellStatic*>(cell);
+    if (!source || !target)
+        return;
+    if (BlocksUnchanged(cell)) {
+        // Nobody stored into the cell since its lines were read: the kept lines, in the order
+        // of the values they were read from, are its list.
+        // The list shows the newest first as a rule: read backwards it is in stored order.
+        std::vector<MeasValue> result;
+        result.reserve(rows.size() + split.added.size());
+        bool ordered = true;
+        uint64_t last = 0;
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+            if (it->cell != cell || it->id < 0)
+                continue;
+            ordered = ordered && it->loadedTime >= last;
+            last = it->loadedTime;
+            result.push_back(it->value);
+        }
+        if (!ordered) {
+            std::vector<const StoredValueRow*> kept;
+            for (const StoredValueRow& line : rows)
+                if (line.cell == cell && line.id >= 0)
+                    kept.push_back(&line);
+            std::stable_sort(kept.begin(), kept.end(), [](const StoredValueRow* a, const StoredValueRow* b) {
+                return a->loadedTime < b->loadedTime;
+            });
+            result.clear();
+            for (const StoredValueRow* line : kept)
+                result.push_back(line->value);
+        }
+        for (const StoredValueRow& line : split.added)
+            result.push_back(line.value);
+        target->StoreStaticValues(result, nullptr, 0, 100);
+        return;
+    }
     std::vector<MeasValue> stored;
-    if (!source || !target || !source->GetStaticValues(stored, 0))
+    if (!source->GetStaticValues(stored, 0))
         return;
 
     // The lines find their values by the time stamp they were read with: positions move
-    // when values were stored or removed by others since the page loaded.
-    std::unordered_map<uint64_t, size_t> byTime;
-    byTime.reserve(stored.size());
-    for (size_t p = 0; p < stored.size(); ++p)
-        byTime.emplace(MsKey(stored[p].time), p);
+    // when values were stored or removed by others since the page loaded. Stored lists are
+    // in time order; a list that is not is searched through an index in that order.
+    std::vector<uint32_t> order;
+    const bool sorted =
+        std::is_sorted(stored.begin(), stored.end(),
+                       [](const MeasValue& a, const MeasValue& b) { return MsKey(a.time) < MsKey(b.time); });
+    if (!sorted) {
+        order.resize(stored.size());
+        for (size_t p = 0; p < stored.size(); ++p)
+            order[p] = uint32_t(p);
+        std::stable_sort(order.begin(), order.end(), [&stored](uint32_t a, uint32_t b) {
+            return MsKey(stored[a].time) < MsKey(stored[b].time);
+        });
+    }
+    auto keyAt = [&](size_t i) { return MsKey(stored[sorted ? i : order[i]].time); };
+    auto find = [&](uint64_t ticks) -> ptrdiff_t {
+        const uint64_t key = MsKey(ticks);
+        size_t lo = 0;
+        size_t hi = stored.size();
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (keyAt(mid) < key)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo == stored.size() || keyAt(lo) != key)
+            return -1;
+        return ptrdiff_t(sorted ? lo : order[lo]);
+    };
     std::vector<char> drop(stored.size(), 0);
+    bool anyDropped = false;
     for (const StoredValueRow& line : split.deleted) {
-        const auto it = byTime.find(MsKey(line.loadedTime));
-        if (it != byTime.end())
-            drop[it->second] = 1; // a value already gone is deleted already
+        const ptrdiff_t at = find(line.loadedTime);
+        if (at >= 0) // a value already gone is deleted already
+            drop[size_t(at)] = anyDropped = true;
     }
     std::vector<MeasValue> appended;
     for (const StoredValueRow& line : split.changed) {
-        const auto it = byTime.find(MsKey(line.loadedTime));
-        if (it == byTime.end() || drop[it->second]) {
+        const ptrdiff_t at = find(line.loadedTime);
+        if (at < 0 || drop[size_t(at)]) {
             // The value is gone: the confirmed edit is kept as a new value.
             appended.push_back(line.value);
             continue;
         }
-        stored[it->second] = line.value;
+        stored[size_t(at)] = line.value;
     }
-    std::vector<MeasValue> result;
-    result.reserve(stored.size() + appended.size() + split.added.size());
-    for (size_t p = 0; p < stored.size(); ++p)
-        if (!drop[p])
-            result.push_back(stored[p]);
+    if (anyDropped) {
+        size_t out = 0;
+        for (size_t p = 0; p < stored.size(); ++p)
+            if (!drop[p])
+                stored[out++] = stored[p];
+        stored.resize(out);
+    }
+    std::vector<MeasValue>& result = stored;
     result.insert(result.end(), appended.begin(), appended.end());
     for (const StoredValueRow& line : split.added)
         result.push_back(line.value);

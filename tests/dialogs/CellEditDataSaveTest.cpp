@@ -64,16 +64,30 @@ protected:
 };
 
 TEST_F(EditDataSaveTest, DeleteEditAndAddRebuildTheStaticList) {
-    CDataCell* cell = Stored(1);
-    const int32_t id = cell->GetId();
-    StoreValues(cell, {Value(At(0), 1), Value(At(1), 2), Value(At(2), 3)});
-    OpenPage open = Open({cell});
-    DeleteMain(*open.page, 2);
-    EditMain(*open.page, 3, QStringLiteral("30"));
-    AddValue(*open.page, At(10), QStringLiteral("4"));
-    PressDialogOk(*open.dlg);
-    open.dlg.reset();
-    EXPECT_EQ(TimesAndMains(StoredAfterReopen(id)), (Pairs{{At(0), 1}, {At(2), 30}, {At(10), 4}}));
+    // Whatever order the list shows, the file gets the values in time order.
+    struct Case {
+        const char* what;
+        int header; // the column clicked before OK, -1 none
+        int clicks;
+    };
+    const Case cases[] = {{"newest first", -1, 0}, {"oldest first", 1, 2}, {"by value", 2, 2}};
+    for (const Case& c : cases) {
+        OpenCopy(false);
+        CDataCell* cell = Stored(1);
+        const int32_t id = cell->GetId();
+        StoreValues(cell, {Value(At(0), 5), Value(At(1), 2), Value(At(2), 3), Value(At(3), 1)});
+        OpenPage open = Open({cell});
+        DeleteMain(*open.page, 2);
+        EditMain(*open.page, 3, QStringLiteral("30"));
+        AddValue(*open.page, At(10), QStringLiteral("4"));
+        for (int i = 0; i < c.clicks; ++i)
+            ClickHeader(*open.page, c.header);
+        PressDialogOk(*open.dlg);
+        open.dlg.reset();
+        EXPECT_EQ(TimesAndMains(StoredAfterReopen(id)),
+                  (Pairs{{At(0), 5}, {At(2), 30}, {At(3), 1}, {At(10), 4}}))
+            << c.what;
+    }
 }
 
 TEST_F(EditDataSaveTest, TheStoreKeepsOneValueAStampAndDropsOldDates) {
