@@ -103,16 +103,23 @@ void SetRecordAnalysisHandler(RecordAnalysisHandler handler) {
 
 // --- Model ---
 
+void StoredValuesModel::Reset() {
+    beginResetModel();
+    m_count = int(m_page->rows.size());
+    m_columns = int(m_page->columns.size());
+    endResetModel();
+}
+
 int StoredValuesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_page->rows.size());
+    return parent.isValid() ? 0 : m_count;
 }
 
 int StoredValuesModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_page->columns.size());
+    return parent.isValid() ? 0 : m_columns;
 }
 
 QVariant StoredValuesModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (role != Qt::DisplayRole || !index.isValid() || m_page->working)
         return {};
     return m_page->GetDisplayText(index.row(), index.column());
 }
@@ -252,7 +259,9 @@ void CellEditData::SetUpAndLoad() {
     conversions.clear();
     speedFactor = 0;
     if (!cells.empty()) {
+        working = true;
         Run(&CellEditData::LoadWorker, this, g_strCommon.LoadingData, nullptr, false);
+        working = false;
         // The worker filled rows only; the list learns them now.
         if (sortColumn >= 0 && size_t(sortColumn) < columns.size())
             SortRows(columns[size_t(sortColumn)].id, sortDirection);
@@ -543,7 +552,7 @@ void CellEditData::SortAgain() {
 // --- Buttons ---
 
 void CellEditData::UpdateButtons() {
-    if (!captionsSet)
+    if (!captionsSet || working)
         return;
     const std::vector<int> selected = Selected();
     const size_t s = selected.size();
@@ -602,7 +611,9 @@ void CellEditData::OnDelete() {
     if (pendingDelete.empty())
         return;
     const int first = pendingDelete.front();
+    working = true;
     Run(&CellEditData::DeleteWorker, this, QStringLiteral("..."), nullptr, false);
+    working = false;
     pendingDelete.clear();
     model->Reset();
     SelectRow(std::max(0, std::min(first, int(rows.size()) - 1)));

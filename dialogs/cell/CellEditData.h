@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTreeView>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <vector>
@@ -50,14 +51,14 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    // The rows or columns changed as a whole.
-    void Reset() {
-        beginResetModel();
-        endResetModel();
-    }
+    // The rows or columns changed as a whole: the list learns the new count.
+    void Reset();
 
 private:
     CellEditData* m_page;
+    // The count the list was told; a worker may be changing the rows meanwhile.
+    int m_count = 0;
+    int m_columns = 0;
 };
 
 // The striped report list of the page: Ctrl+C goes to the page as WM_COPY; Delete and Ctrl+A
@@ -149,6 +150,8 @@ public:
     int nextNewId = 0;
     bool captionsSet = false;
     bool loaded = false;
+    // While the loading or deleting worker changes rows, the list reads none of them.
+    std::atomic<bool> working{false};
 
 protected:
     bool OnInitDialog() override;

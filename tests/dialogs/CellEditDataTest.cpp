@@ -8,6 +8,7 @@
 #include "core/texts/StrCommon.h"
 #include "dialogs/SystemTimeClipboard.h"
 #include "model/cells/RefSpec.h"
+#include "model/tree/TreePaths.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -76,6 +77,9 @@ TEST_F(EditDataPageTest, LoadsNewestFirstAndTheTimeHeaderFlipsTheOrder) {
     CellEditData& page = *open.page;
     EXPECT_EQ(runner.title, g_strCommon.LoadingData);
     EXPECT_FALSE(runner.cancellable);
+    ASSERT_FALSE(runner.window.texts.empty());
+    EXPECT_EQ(runner.window.texts.front(), GetTreeItemPath(cell, false));
+    EXPECT_EQ(runner.window.values.front(), 0);
     EXPECT_TRUE(Column(page, QStringLiteral("Value")).front().startsWith(QStringLiteral("3 [")));
     auto mains = [&page] {
         std::vector<double> out;
@@ -356,6 +360,34 @@ TEST_F(EditDataPageTest, ButtonStatesFollowSelectionAndCellKind) {
         EXPECT_FALSE(Button(page, CellEditData::IDC_EDIT)->isEnabled()) << c.what;
         EXPECT_FALSE(Button(page, CellEditData::IDC_REFERENCE)->isEnabled()) << c.what;
         EXPECT_FALSE(Button(page, CellEditData::IDC_ANALYSE)->isEnabled()) << c.what;
+    }
+}
+
+TEST_F(EditDataPageTest, DoubleClickEditsOnlyWhereTheEditorApplies) {
+    struct Case {
+        const char* what;
+        int32_t type;
+        bool opens;
+    };
+    for (const Case& c : {Case{"overall value", 1, true}, Case{"centre line", 17, false}}) {
+        CDataCell* cell = Stored(c.type);
+        MeasValue v = Value(At(0), 1);
+        if (cell->IsCenterLine())
+            SetMeasValueType(v, 3);
+        StoreValues(cell, {v});
+        OpenPage open = Open({cell});
+        CellEditData& page = *open.page;
+        Select(page, {0});
+        bool opened = false;
+        QPointer<QTimer> poll = modaltest::WhenModal([&opened](QWidget* modal) {
+            opened = true;
+            static_cast<EditValueDlg*>(modal)->reject();
+        });
+        const QRect r = page.GetList()->visualRect(page.GetModel()->index(0, 1));
+        QTest::mouseDClick(page.GetList()->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::qWait(30);
+        EXPECT_EQ(opened, c.opens) << c.what;
+        delete poll;
     }
 }
 
