@@ -125,7 +125,7 @@ QVariant StoredValuesModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant StoredValuesModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || size_t(section) >= m_page->columns.size())
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns)
         return {};
     if (role == Qt::DisplayRole)
         return m_page->columns[size_t(section)].title;
@@ -196,7 +196,11 @@ END_MESSAGE_MAP()
 CellEditData::CellEditData(const std::vector<CDataCell*>& selected, CDataCellDlg* owner)
     : Dialog(&kTemplate515, nullptr), cells(selected), dialog(owner) {}
 
-CellEditData::~CellEditData() = default;
+CellEditData::~CellEditData() {
+    // The list and its model read the rows: they go before the rows do.
+    delete list;
+    delete model;
+}
 
 void CellEditData::OnCancel() {
     if (dialog)
