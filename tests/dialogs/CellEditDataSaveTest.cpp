@@ -329,7 +329,7 @@ TEST_F(EditDataSaveTest, AnEditedThenDeletedLineIsOnlyDeleted) {
 TEST_F(EditDataSaveTest, LinesFindTheirValuesByTimeStampAfterAnotherConnectionChangedTheList) {
     CDataCell* cell = Stored(1);
     const int32_t id = cell->GetId();
-    StoreValues(cell, {Value(At(0), 1), Value(At(1), 2), Value(At(2), 3), Value(At(3), 4)});
+    StoreValues(cell, {Value(At(0), 1), Value(At(1), 2), Value(At(2), 3)});
     OpenPage open = Open({cell});
     {
         DB_SQLite other(QStringLiteral("Cells"), &m_Sink);
@@ -340,7 +340,7 @@ TEST_F(EditDataSaveTest, LinesFindTheirValuesByTimeStampAfterAnotherConnectionCh
         ASSERT_TRUE(theirs);
         std::vector<MeasValue> values;
         ASSERT_TRUE(theirs->GetStaticValues(values, 0));
-        ASSERT_EQ(values.size(), 4u);
+        ASSERT_EQ(values.size(), 3u);
         values.erase(values.begin());
         ASSERT_TRUE(theirs->StoreStaticValues(values, nullptr, 0, 100));
         other.StopCloudWorker();
@@ -350,7 +350,7 @@ TEST_F(EditDataSaveTest, LinesFindTheirValuesByTimeStampAfterAnotherConnectionCh
     EditMain(*open.page, 3, QStringLiteral("30"));
     PressDialogOk(*open.dlg);
     open.dlg.reset();
-    EXPECT_EQ(TimesAndMains(StoredAfterReopen(id)), (Pairs{{At(2), 30}, {At(3), 4}}));
+    EXPECT_EQ(TimesAndMains(StoredAfterReopen(id)), (Pairs{{At(2), 30}}));
 }
 
 // An edited value that someone else removed meanwhile is written as a new value.

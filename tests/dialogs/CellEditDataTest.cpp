@@ -391,6 +391,14 @@ TEST_F(EditDataPageTest, DoubleClickEditsOnlyWhereTheEditorApplies) {
     }
 }
 
+TEST_F(EditDataPageTest, EscapeInThePageCancelsTheDialog) {
+    OpenPage open = Open({Stored(1)});
+    ASSERT_TRUE(open.dlg->isVisible());
+    QTest::keyClick(open.page->GetList(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(open.dlg->isVisible());
+}
+
 TEST_F(EditDataPageTest, GapFlipsBitFiveAndTellsTheCentreLinePage) {
     CDataCell* cell = Stored(17);
     MeasValue v = Value(At(0), 0);
