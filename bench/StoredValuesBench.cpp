@@ -138,12 +138,12 @@ Fixture& Shared() {
 void BM_PageSetUpAgainstPlainList(benchmark::State& state) {
     benchtime::MedianRatio(state, Shared(), &PageSetUp, &PlainSetUp, "page set-up", 2.0);
 }
-BENCHMARK(BM_PageSetUpAgainstPlainList)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageSetUpAgainstPlainList)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void BM_SaveAgainstPlainStore(benchmark::State& state) {
     benchtime::MedianRatio(state, Shared(), &PageSave, &PlainStore, "save changes", 1.3);
 }
-BENCHMARK(BM_SaveAgainstPlainStore)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAgainstPlainStore)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
