@@ -156,7 +156,7 @@ StoredValuesList::StoredValuesList(CellEditData* page) : m_page(page) {
 }
 
 void StoredValuesList::keyPressEvent(QKeyEvent* event) {
-    const bool ctrl = IsCtrlKeyDown() || (event->modifiers() & Qt::ControlModifier);
+    const bool ctrl = IsCtrlKeyDown();
     if (event->key() == Qt::Key_C && ctrl) {
         PostMsg(HandleOf(m_page), WM_COPY, 0, 0);
         event->accept();
