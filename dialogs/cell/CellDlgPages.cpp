@@ -1,4 +1,6 @@
+#include "dialogs/cell/CellBands.h"
 #include "dialogs/cell/CellDlgPage.h"
+#include "dialogs/cell/CellSpecAbsLimits.h"
 #include "dialogs/cell/DataCellParams.h"
 #include "dialogs/cell/DataCellRoute.h"
 
@@ -7,4 +9,6 @@
 void RegisterCellDlgPages() {
     RegisterCellDlgPage(CellPageKind::Params, CreateDataCellParamsPage);
     RegisterCellDlgPage(CellPageKind::Route, CreateCellRoutePage);
+    RegisterCellDlgPage(CellPageKind::Bands, CreateCellBandsPage);
+    RegisterCellDlgPage(CellPageKind::SpecAbsLimits, CreateCellSpecAbsLimitsPage);
 }
