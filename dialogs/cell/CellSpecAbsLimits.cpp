@@ -147,7 +147,8 @@ bool CellSpecAbsLimits::OnInitDialog() {
     m_list->setHeaderLabels({QStringLiteral("#Use"), QStringLiteral("#Name of Limits Pack")});
     m_list->header()->setStretchLastSection(false);
     m_list->setColumnWidth(0, kCheckColumnWidth);
-    m_list->setColumnWidth(1, std::max(0, m_list->viewport()->width() - kCheckColumnWidth));
+    // The client area by the template's rectangle: the viewport is laid out only once shown.
+    m_list->setColumnWidth(1, std::max(0, m_list->contentsRect().width() - kCheckColumnWidth));
     m_list->installEventFilter(this);
     connect(m_list, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem* item, int column) { OnListItemChanged(item, column); });

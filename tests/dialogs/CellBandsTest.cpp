@@ -173,6 +173,16 @@ TEST_F(CellBandsPage, AddedBandGoesInByNameWithoutCaseAndIsStored) {
     EXPECT_EQ(Text(page, 0, ColInherited), "");
     EXPECT_TRUE(Button(BandsPage(*dlg), CellBands::IDC_DELETE)->isEnabled());
     graphwnd_test::SaveArtefact(dlg->grab().toImage(), QStringLiteral("cell-dialog-bands.png"));
+    // The picture: the new row in the selection colour, the rows below in the grid's stripes.
+    const QImage rows = gridtest::GrabViewport(page->GetGrid());
+    const auto background = [&](int row) {
+        const platform::ui::RECT r = gridtest::Cell(page->GetGrid(), row, ColInherited);
+        return rows.pixelColor(r.right - 3, (r.top + r.bottom) / 2);
+    };
+    EXPECT_EQ(background(0),
+              platform::ui::ColorFromRef(platform::ui::GetSysColor(platform::ui::COLOR_HIGHLIGHT)));
+    EXPECT_EQ(background(1), QColor(Qt::white));
+    EXPECT_EQ(background(2), QColor(255, 250, 205));
     PressOk(*dlg);
     const auto own = OwnBands(ReadBack(id));
     ASSERT_EQ(own.size(), 3u);

@@ -6,6 +6,7 @@
 #include "app/controls/OneParamComboDlg.h"
 #include "core/PhysicalUnitUtils.h"
 #include "graphs/dialogs/LimitTools.h"
+#include "graphs/dialogs/ValueMarker.h"
 #include "model/cells/CellSubType.h"
 
 #include <QComboBox>
@@ -268,6 +269,27 @@ TEST_F(CellSpecAbsLimitsPage, DetectionTextsFollowTheBandAndStoreOneToThree) {
     }
 }
 
+TEST_F(CellSpecAbsLimitsPage, ShownAgainThePageKeepsItsEditsAndTakesNewBands) {
+    auto bands = MakeBands({{"B1", 1, 2}});
+    std::vector<std::unique_ptr<LimitsPack>> packs;
+    packs.push_back(MakePack("P", bands[0]->guid, k220::UnitMmPerS, {1.0}, firstLevel));
+    CDataCell* cell = Spectrum(P2(), "S", bands, std::move(packs));
+    auto dlg = ShowOn(cell, CellPageKind::SpecAbsLimits);
+    CellSpecAbsLimits* page = LimitsPage(*dlg);
+    Pick(Box(*dlg, CellSpecAbsLimits::IDC_DETECT), 1);
+    EXPECT_FALSE(Button(page, CellSpecAbsLimits::IDC_ADD)->isEnabled());
+    // A band added on the bands page.
+    ShowPage(*dlg, BandsPage(*dlg));
+    AnswerText(nullptr, "B2");
+    Click(BandsPage(*dlg), CellBands::IDC_ADD);
+    ShowPage(*dlg, page);
+    EXPECT_EQ(Rows(page), QStringList({"x P"}));
+    ASSERT_NE(page->SelectedPack(), nullptr);
+    EXPECT_EQ(page->SelectedPack()->detectTp, 2);
+    ASSERT_EQ(page->GetBands().size(), 2u);
+    EXPECT_TRUE(Button(page, CellSpecAbsLimits::IDC_ADD)->isEnabled());
+}
+
 TEST_F(CellSpecAbsLimitsPage, WithoutBandsAddWarnsAndMakesNothing) {
     CDataCell* cell = Spectrum(P2(), "S", {});
     auto dlg = ShowOn(cell, CellPageKind::SpecAbsLimits);
@@ -290,6 +312,7 @@ TEST_F(CellSpecAbsLimitsPage, TheEditorsValuesAreWrittenAndPictured) {
     packs.push_back(MakePack("Pack", bands[0]->guid, k220::UnitMmPerS, {2.0, 4.5, 7.1}, firstLevel));
     CDataCell* cell = Spectrum(P2(), "S", bands, std::move(packs));
     const int32_t id = cell->GetId();
+    AddTemplate(7, "Mine");
     auto dlg = ShowOn(cell, CellPageKind::SpecAbsLimits);
     CellSpecAbsLimits* page = LimitsPage(*dlg);
     CLimitsTool2* editor = page->GetLimitEditor();
@@ -299,10 +322,22 @@ TEST_F(CellSpecAbsLimitsPage, TheEditorsValuesAreWrittenAndPictured) {
     // The editor lies over the frame's rectangle.
     EXPECT_EQ(editor->geometry(),
               dlg->findChild<QWidget*>(QString::number(CellSpecAbsLimits::IDC_EDITOR_FRAME))->geometry());
-    graphwnd_test::SaveArtefact(dlg->grab().toImage(), QStringLiteral("cell-dialog-limits.png"));
-    // Deleting the first marker in the editor reaches the pack on OK.
+    const QImage picture = dlg->grab().toImage();
+    graphwnd_test::SaveArtefact(picture, QStringLiteral("cell-dialog-limits.png"));
+    // Each zone's state box shows the colour of the first level.
+    const SeverityRec level = Db()->GetSeverityLevels().front();
+    for (CColorCombo_v2* box : editor->GetStateBoxes()) {
+        const QPoint at = box->mapTo(dlg.get(), QPoint(4, box->height() / 2));
+        EXPECT_EQ(picture.pixelColor(at), platform::ui::ColorFromRef(COLORREF(level.Color)));
+    }
+    // An edit in the editor puts the template box back to "< No template >" and reaches the
+    // pack on OK.
+    QComboBox* templates = Item<QComboBox>(*dlg, CDataCellDlg::IDC_TEMPLATE);
+    ASSERT_GT(templates->count(), 1);
+    templates->setCurrentIndex(templates->count() - 1);
     editor->RemoveValue(editor->GetMarkers().front());
     gridtest::Settle();
+    EXPECT_EQ(templates->currentIndex(), 0);
     PressOk(*dlg);
     EXPECT_EQ(SaveLine("m_specAbsLimDlg"), "m_specAbsLimDlg (1)");
     dlg.reset();
