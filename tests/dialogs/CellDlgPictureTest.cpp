@@ -59,7 +59,7 @@ TEST_F(CellDlgPictureTest, PropertiesAndRouteOfOneStoredSpectrum) {
     QTabBar* tabs = dlg->GetTabs()->GetTabBar();
     ASSERT_GE(tabs->count(), 2);
     EXPECT_EQ(tabs->tabText(0), "Properties");
-    EXPECT_EQ(tabs->tabText(tabs->count() - 1), "Route");
+    EXPECT_EQ(tabs->tabText(1), "Route");
 
     // Properties: the rows of a spectrum, each label and value drawn in its cells.
     auto* params = dynamic_cast<CDataCellParams*>(dlg->GetPage(CellPageKind::Params));

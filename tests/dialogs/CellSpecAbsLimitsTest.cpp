@@ -5,6 +5,7 @@
 #include "app/controls/ComboboxDtUnit.h"
 #include "app/controls/OneParamComboDlg.h"
 #include "core/PhysicalUnitUtils.h"
+#include "dialogs/cell/DataCellParams.h"
 #include "graphs/dialogs/LimitTools.h"
 #include "graphs/dialogs/ValueMarker.h"
 #include "model/cells/CellSubType.h"
@@ -15,18 +16,19 @@ namespace {
 
 using namespace cellbands_test;
 
+// The texts of the list's rows, "x " or "- " before the name for the check box.
+QStringList Rows(CellSpecAbsLimits* page) {
+    QStringList rows;
+    QTreeWidget* list = page->GetList();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        rows << (item->checkState(0) == Qt::Checked ? "x " : "- ") + item->text(1);
+    }
+    return rows;
+}
+
 class CellSpecAbsLimitsPage : public BandPagesFixture {
 protected:
-    // The texts of the list's rows, "x " or "- " before the name for the check box.
-    static QStringList Rows(CellSpecAbsLimits* page) {
-        QStringList rows;
-        QTreeWidget* list = page->GetList();
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = list->topLevelItem(i);
-            rows << (item->checkState(0) == Qt::Checked ? "x " : "- ") + item->text(1);
-        }
-        return rows;
-    }
     static int SelectedRow(CellSpecAbsLimits* page) {
         const auto selected = page->GetList()->selectedItems();
         return selected.size() == 1 ? page->GetList()->indexOfTopLevelItem(selected.front()) : -1;
@@ -379,6 +381,67 @@ TEST_F(CellSpecAbsLimitsPage, TemplatePacksRoundTrip) {
     EXPECT_TRUE(k220::UnitsEqual(stored[0]->unit, k220::UnitMmPerS));
     EXPECT_NEAR(Values(*stored[0])[0], 25.4, 1e-9);
     EXPECT_EQ(Values(*stored[1]), std::vector<double>({5.0}));
+}
+
+} // namespace
+
+namespace {
+
+using namespace cellbands_test;
+
+// The template's bands and packs through the dialog's own template commands and the file.
+class CellBandTemplates : public BandPagesFixture {};
+
+TEST_F(CellBandTemplates, SavedTemplateGivesANewCellItsBandsAndPacksWithNewGuids) {
+    RegisterCellDlgPage(CellPageKind::Params, CreateDataCellParamsPage);
+    auto bands = MakeBands({{"B1", 10, 20, 7}});
+    const QString sourceBand = bands[0]->guid;
+    std::vector<std::unique_ptr<LimitsPack>> packs;
+    packs.push_back(MakePack("Pack", sourceBand, k220::UnitMmPerS, {1.5, 3.0}, firstLevel));
+    CDataCell* source = Spectrum(P2(), "S", bands, std::move(packs));
+    int templateId = 0;
+    {
+        auto dlg = Show({source});
+        modaltest::ModalSteps steps({
+            [](QWidget* modal) {
+                modal->findChild<QLineEdit*>()->setText(QStringLiteral("With bands"));
+                modaltest::PressOk(modal);
+            },
+            [](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->buttons().front()->click(); },
+        });
+        Item<QPushButton>(*dlg, CDataCellDlg::IDC_SAVE_TEMPLATE)->click();
+        gridtest::Settle();
+        templateId = Item<QComboBox>(*dlg, CDataCellDlg::IDC_TEMPLATE)->currentData().toInt();
+    }
+    ASSERT_GT(templateId, 14);
+
+    CDataCell* target = Spectrum(P2(), "T", {});
+    const int32_t id = target->GetId();
+    auto dlg = Show({target});
+    QComboBox* box = Item<QComboBox>(*dlg, CDataCellDlg::IDC_TEMPLATE);
+    const int index = box->findData(templateId);
+    ASSERT_GE(index, 0);
+    modaltest::BoxSeen question;
+    modaltest::AnswerNextBox(question, nullptr, QMessageBox::Yes);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    gridtest::Settle();
+    CellBands* bandsPage = BandsPage(*dlg);
+    EXPECT_EQ(Names(bandsPage), QStringList({"B1"}));
+    EXPECT_EQ(Rows(LimitsPage(*dlg)), QStringList({"x Pack"}));
+    PressOk(*dlg);
+    dlg.reset();
+
+    CDataCell* stored = ReadBack(id);
+    const auto own = OwnBands(stored);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0]->name, "B1");
+    EXPECT_EQ(own[0]->detectTp, 7);
+    EXPECT_NE(own[0]->guid, sourceBand);
+    const auto storedPacks = Packs(stored);
+    ASSERT_EQ(storedPacks.size(), 1u);
+    EXPECT_EQ(storedPacks[0]->bandGuid, own[0]->guid);
+    EXPECT_EQ(Values(*storedPacks[0]), std::vector<double>({1.5, 3.0}));
 }
 
 } // namespace
