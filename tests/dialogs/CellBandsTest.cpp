@@ -196,6 +196,17 @@ TEST_F(CellBandsPage, AddedBandGoesInByNameWithoutCaseAndIsStored) {
     EXPECT_EQ((*added)->guid.size(), 36);
 }
 
+TEST_F(CellBandsPage, RowsGoByCodeUnitsAndAddedOnesByLowerCase) {
+    GiveBranchBands(P2(), MakeBands({{"beta", 300, 400}}));
+    CDataCell* cell = Spectrum(P2(), "S", MakeBands({{"Zulu", 1, 2}, {"Alpha", 3, 4}}));
+    auto dlg = ShowOn(cell, CellPageKind::Bands);
+    CellBands* page = BandsPage(*dlg);
+    EXPECT_EQ(Names(page), QStringList({"Alpha", "Zulu", "beta"}));
+    AnswerText(nullptr, "b");
+    Click(BandsPage(*dlg), CellBands::IDC_ADD);
+    EXPECT_EQ(Names(page), QStringList({"Alpha", "b", "Zulu", "beta"}));
+}
+
 TEST_F(CellBandsPage, InconsistentLimitsKeepTheUserOnThePage) {
     CDataCell* cell = Spectrum(P2(), "S", MakeBands({{"A", 10, 5}, {"B", 5, 5}, {"C", 1, 2}}));
     auto dlg = ShowOn(cell, CellPageKind::Bands);
