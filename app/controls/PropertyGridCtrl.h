@@ -228,7 +228,9 @@ public:
     void SetRowSelected(int index, bool select);
     void SetRowsSelectedByKey(const QString& key, bool select);
     void ClearSelection();
+    // The selected rows that may be deleted (enabled), from the last to the first.
     void DeleteSelectedRows();
+    void DeleteSelectedEditableRows() { DeleteSelectedRows(); }
     void UpdateRowsEnabled();
     void RemoveAll();
     void SetCallBack(CListCtrlCallBack* listener) {

@@ -1,5 +1,7 @@
+#include "dialogs/cell/CellBands.h"
 #include "dialogs/cell/CellDlgPage.h"
 #include "dialogs/cell/CellEditData.h"
+#include "dialogs/cell/CellSpecAbsLimits.h"
 #include "dialogs/cell/DataCellParams.h"
 #include "dialogs/cell/DataCellRoute.h"
 
@@ -9,4 +11,6 @@ void RegisterCellDlgPages() {
     RegisterCellDlgPage(CellPageKind::Params, CreateDataCellParamsPage);
     RegisterCellDlgPage(CellPageKind::EditData, CreateCellEditDataPage);
     RegisterCellDlgPage(CellPageKind::Route, CreateCellRoutePage);
+    RegisterCellDlgPage(CellPageKind::Bands, CreateCellBandsPage);
+    RegisterCellDlgPage(CellPageKind::SpecAbsLimits, CreateCellSpecAbsLimitsPage);
 }

@@ -552,6 +552,8 @@ public:
     void CloneLimitPacksForBand(const QString& bandGuid, std::vector<std::unique_ptr<LimitsPack>>& out,
                                 bool all) const;
     void SetLimitPacks(const LimPackVect& packs);
+    // The cell takes the list's packs; the list is left empty without deleting them.
+    void ReplaceLimitPacks(LimPackVect& packs);
     // Copies of the non-null packs.
     void SetLimitPacksFromList(const std::vector<const LimitsPack*>& packs);
     // The cell takes the non-null packs; the vector is left empty.

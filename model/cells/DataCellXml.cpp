@@ -279,6 +279,19 @@ void CDataCell::AdoptLimitPacks(std::vector<std::unique_ptr<LimitsPack>>& packs)
     PublishLimitPacks(std::move(list));
 }
 
+void CDataCell::ReplaceLimitPacks(LimPackVect& packs) {
+    std::vector<std::unique_ptr<LimitsPack>> taken;
+    {
+        QMutexLocker listLock(&packs.limVect.GetLock());
+        while (packs.limVect.GetCount() > 0) {
+            LimitsPack* pack = packs.limVect.GetAt(0);
+            packs.limVect.Remove(pack);
+            taken.emplace_back(pack);
+        }
+    }
+    AdoptLimitPacks(taken);
+}
+
 void CDataCell::ReplaceBandLimitPacks(const QString& bandGuid, const std::vector<const LimitsPack*>& packs,
                                       bool all) {
     std::lock_guard<std::recursive_mutex> lock(m_LimitLock);
