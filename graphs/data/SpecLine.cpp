@@ -14,6 +14,7 @@
 #include "graphs/data/BufferSpec.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/RecordLabels.h"
+#include "graphs/data/RecordLineCommon.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecPhaseFlag.h"
 #include "graphs/data/SpecRecords.h"
@@ -371,14 +372,7 @@ QString CProvideSpecLine::GetValueUnitText() {
 }
 
 bool CProvideSpecLine::GetConfirmTime(double& ms) {
-    CDataCell* cell = GetDataCell();
-    if (!GetBuffer() || !cell)
-        return false;
-    const double t = cell->GetConfirmTime();
-    if (!(t > 0.0 && t < DBL_MAX))
-        return false;
-    ms = t;
-    return true;
+    return RecordCellConfirmTime(GetBuffer() != nullptr, GetDataCell(), ms);
 }
 
 bool CProvideSpecLine::GetDbReference(double& reference) {
@@ -493,14 +487,8 @@ bool CProvideSpecLine::IsActiveRecord() {
 }
 
 bool CProvideSpecLine::MakeActiveRecord() {
-    CBuffer_Spec* buffer = GetBuffer();
     CSpecRecVector* vector = Record ? Record->GetVector() : nullptr;
-    if (!buffer || !vector)
-        return false;
-    buffer->SetActiveVector(vector);
-    if (GraphParams* params = buffer->GetParams(); params && vector->GetCell())
-        params->ActiveCell = vector->GetCell()->GetId();
-    return vector->SetCurrentRecord(Record);
+    return ActivateRecordVector(GetBuffer(), vector) && vector->SetCurrentRecord(Record);
 }
 
 bool CProvideSpecLine::IsMultiCell() {
@@ -684,16 +672,10 @@ bool CProvideSpecLine::RemoveDroppedLabels(const RecordLabelLine& line) {
 }
 
 RecordLabelLine CProvideSpecLine::DescribeLabelLine() {
-    RecordLabelLine line;
     CBuffer_Spec* buffer = GetBuffer();
-    CDataCell* cell = GetDataCell();
-    line.Db = cell ? cell->GetDb() : nullptr;
-    line.Cell = cell;
-    line.RecordId = Record ? Record->GetId() : 0;
-    line.LineType = GetValueKind();
-    line.MovableLabels = &Labels;
-    line.Owner = this;
-    line.DisplayYUnit = buffer ? buffer->GetRecordValueUnit() : k220::PhysicalUnit{};
+    RecordLabelLine line =
+        DescribeRecordLabelLine(GetDataCell(), Record ? Record->GetId() : 0, GetValueKind(), &Labels, this,
+                                buffer ? buffer->GetRecordValueUnit() : k220::PhysicalUnit{});
     line.DisplayXCode = GetXUnitCode();
     line.YAxisType = GetAxisYType(GetView());
     line.SpeedHz = Record ? Record->GetSpeed() : 0.0;
