@@ -3,10 +3,16 @@
 // What the lines of the record buffers (spectrum, time and orbit records) do alike: making
 // their record the active one, the confirmation time of its cell and the description of the
 // line for the labels stored with the record.
+#include "core/PhysicalUnitUtils.h"
+#include "core/ValueText.h"
 #include "core/k220/PhysicalUnit.h"
+#include "core/texts/StrUnits.h"
 #include "graphs/data/RecordLabels.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/GraphParams.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <QString>
 
 #include <cfloat>
 #include <vector>
@@ -46,4 +52,38 @@ inline RecordLabelLine DescribeRecordLabelLine(CDataCell* cell, int32_t recordId
     line.Owner = owner;
     line.DisplayYUnit = displayUnit;
     return line;
+}
+
+// The stored user labels are shown: by the view's "DisplayUserLabel" when it is not negative,
+// else by the program setting.
+inline bool ShowsStoredUserLabels(const GraphView* view) {
+    if (view && view->DisplayUserLabel >= 0)
+        return view->DisplayUserLabel != 0;
+    return g_UserGlobalSettings.DisplayUserLabel != 0;
+}
+
+// The program's speed unit; Hz while it is unset.
+inline k220::PhysicalUnit ProgramSpeedUnit() {
+    const k220::PhysicalUnit unit = g_UserGlobalSettings.Speed;
+    return k220::IsUnitUndefined(unit) ? k220::UnitHz : unit;
+}
+
+// A speed in Hz in the unit: unchanged when no conversion exists.
+inline double SpeedHzInUnit(double hz, const k220::PhysicalUnit& unit) {
+    double factor = 1.0;
+    double offset = 0.0;
+    if (!k220::GetUnitConversion(k220::UnitHz, unit, factor, offset))
+        return hz;
+    return hz * factor + offset;
+}
+
+// "Speed", the record's speed in the program's speed unit with "ValPrec" digits and the
+// unit's text; empty for a speed below 0 or unset (DBL_MAX).
+inline QString SpeedItemText(double hz) {
+    if (!(hz >= 0.0 && hz < DBL_MAX))
+        return QString();
+    const k220::PhysicalUnit unit = ProgramSpeedUnit();
+    return g_strUnits.SpeedShort + QStringLiteral(" ") +
+           FormatValueText(SpeedHzInUnit(hz, unit), g_UserGlobalSettings.ValPrec) + QStringLiteral(" ") +
+           UnitToText(unit);
 }

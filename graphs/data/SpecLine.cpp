@@ -654,21 +654,7 @@ int CProvideSpecLine::SaveLabels() {
 }
 
 bool CProvideSpecLine::RemoveDroppedLabels(const RecordLabelLine& line) {
-    if (!line.Db || !line.Cell)
-        return false;
-    ::Labels stored;
-    if (!line.Db->ReadLabels(line.Cell, line.RecordId, &stored))
-        return false;
-    bool removed = false;
-    for (int i = stored.vLabels.GetCount(); i-- > 0;) {
-        const Label* l = stored.vLabels[i];
-        if (l && l->graphType == line.LineType &&
-            std::find(DroppedLabelIds.begin(), DroppedLabelIds.end(), l->guid) != DroppedLabelIds.end()) {
-            stored.vLabels.RemoveAt(i);
-            removed = true;
-        }
-    }
-    return !removed || line.Db->WriteLabels(line.Cell, line.RecordId, &stored);
+    return RemoveStoredRecordLabels(line, DroppedLabelIds);
 }
 
 RecordLabelLine CProvideSpecLine::DescribeLabelLine() {

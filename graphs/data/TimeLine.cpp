@@ -449,25 +449,6 @@ QString CTimeRecLine::GetYAxisText() {
 
 namespace {
 
-// The program's speed unit; Hz while it is unset.
-k220::PhysicalUnit ProgramSpeedUnit() {
-    const k220::PhysicalUnit unit = g_UserGlobalSettings.Speed;
-    return k220::IsUnitUndefined(unit) ? k220::UnitHz : unit;
-}
-
-// A speed in Hz in the unit: unchanged when no conversion exists.
-double SpeedInUnit(double hz, const k220::PhysicalUnit& unit) {
-    double factor = 1.0;
-    double offset = 0.0;
-    if (!k220::GetUnitConversion(k220::UnitHz, unit, factor, offset))
-        return hz;
-    return hz * factor + offset;
-}
-
-bool IsValidSpeed(double hz) {
-    return hz >= 0.0 && hz < DBL_MAX;
-}
-
 // The note on the autocorrelation shown, by the view's raw "Cor".
 QString AutocorrelationNote(int cor) {
     const QString name = g_strCommon.Display_Autocorrelation;
@@ -511,12 +492,8 @@ QString CTimeRecLine::GetInfoText(const CScale* shown) {
                 valueItem(g_strCommon.TOTZeroP, value);
         }
     }
-    if (Record && IsValidSpeed(Record->GetSpeed())) {
-        const k220::PhysicalUnit unit = ProgramSpeedUnit();
-        items << g_strUnits.SpeedShort + QStringLiteral(" ") +
-                     FormatValueText(SpeedInUnit(Record->GetSpeed(), unit), g_UserGlobalSettings.ValPrec) +
-                     QStringLiteral(" ") + UnitToText(unit);
-    }
+    if (const QString speed = SpeedItemText(Record ? Record->GetSpeed() : DBL_MAX); !speed.isEmpty())
+        items << speed;
     QString linear;
     if (Record && !items.isEmpty() && Record->GetLinearSpeedText(linear))
         items << linear;
@@ -676,10 +653,7 @@ void CTimeRecLine::ClearLabels() {
 }
 
 bool CTimeRecLine::ShowsStoredLabels() const {
-    const GraphView* view = GetView();
-    if (view && view->DisplayUserLabel >= 0)
-        return view->DisplayUserLabel != 0;
-    return g_UserGlobalSettings.DisplayUserLabel != 0;
+    return ShowsStoredUserLabels(GetView());
 }
 
 RecordLabelLine CTimeRecLine::DescribeLabelLine() {
@@ -759,22 +733,6 @@ bool CTimeRecLine::DeleteUserLabels() {
 void CTimeRecLine::RemoveStoredLabels(const std::vector<QString>& titles) {
     // A line that showed the stored labels removes them in its save; one that did not must
     // still drop the labels the user deleted from it, and only those.
-    CDataCell* cell = GetDataCell();
-    I_Db* db = cell ? cell->GetDb() : nullptr;
-    if (LabelsLoaded || titles.empty() || !db || !Record)
-        return;
-    ::Labels stored;
-    if (!db->ReadLabels(cell, Record->GetId(), &stored))
-        return;
-    bool removed = false;
-    const int kind = GetValueKind();
-    for (int i = stored.vLabels.GetCount(); i-- > 0;) {
-        const Label* l = stored.vLabels[i];
-        if (l && l->graphType == kind && std::find(titles.begin(), titles.end(), l->guid) != titles.end()) {
-            stored.vLabels.RemoveAt(i);
-            removed = true;
-        }
-    }
-    if (removed)
-        db->WriteLabels(cell, Record->GetId(), &stored);
+    if (!LabelsLoaded && Record)
+        RemoveStoredRecordLabels(DescribeLabelLine(), titles);
 }
