@@ -211,11 +211,7 @@ CBuffer_Time::CBuffer_Time(I_Db* db, GraphParams* params, std::atomic<int>* stop
     m_Factories.SetCircularSamples = [](IDataProvider* display, const TimeRecordSamples& samples) {
         return SetTimeCircularSamples(display, samples);
     };
-    // Asking the line for its spectrum would make one where none was computed.
-    m_Factories.ResetSpectrum = [](IProviderTimeLine* line) {
-        if (auto* timeLine = dynamic_cast<CTimeRecLine*>(line))
-            timeLine->ResetSpectrum();
-    };
+    m_Factories.ResetSpectrum = ResetTimeLineSpectrum;
     m_TrendFactory = [](CBuffer_Time* buffer) {
         return new CTimeTOTTrendProvider(buffer, [buffer] { return buffer->GetCorrelationMode(); });
     };

@@ -312,25 +312,21 @@ bool CProviderCellOrbit::GetBearingBounds(double& left, double& top, double& rig
 }
 
 bool CProviderCellOrbit::GetXRange(CScale& scale) {
-    scale.from = -1, scale.to = 1;
-    if (!GetXBounds(scale.from, scale.to))
-        return true;
-    double left = 0, top = 0, right = 0, bottom = 0;
-    if (GetBearingBounds(left, top, right, bottom)) {
-        scale.ExtendTo(left);
-        scale.ExtendTo(right);
-    }
-    return true;
+    return GetRangeWithBearing(scale, true);
 }
 
 bool CProviderCellOrbit::GetYRange(CScale& scale) {
+    return GetRangeWithBearing(scale, false);
+}
+
+bool CProviderCellOrbit::GetRangeWithBearing(CScale& scale, bool x) {
     scale.from = -1, scale.to = 1;
-    if (!GetYBounds(scale.from, scale.to))
+    if (!(x ? GetXBounds(scale.from, scale.to) : GetYBounds(scale.from, scale.to)))
         return true;
     double left = 0, top = 0, right = 0, bottom = 0;
     if (GetBearingBounds(left, top, right, bottom)) {
-        scale.ExtendTo(top);
-        scale.ExtendTo(bottom);
+        scale.ExtendTo(x ? left : top);
+        scale.ExtendTo(x ? right : bottom);
     }
     return true;
 }

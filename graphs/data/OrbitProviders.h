@@ -217,6 +217,8 @@ public:
     bool LoadData() override;
 
 private:
+    // The x (or y) range of the points, widened to the bearing bounds when they are shown.
+    bool GetRangeWithBearing(CScale& scale, bool x);
     // The candidate samples of the range and the first one nearest by the distance.
     bool FindNearest(const CScale* range, double& t,
                      const std::function<double(const NTrendPoint&)>& distance);

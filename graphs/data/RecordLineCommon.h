@@ -10,6 +10,7 @@
 #include "graphs/data/RecordLabels.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/GraphParams.h"
+#include "model/tree/Branch.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QString>
@@ -86,4 +87,21 @@ inline QString SpeedItemText(double hz) {
     return g_strUnits.SpeedShort + QStringLiteral(" ") +
            FormatValueText(SpeedHzInUnit(hz, unit), g_UserGlobalSettings.ValPrec) + QStringLiteral(" ") +
            UnitToText(unit);
+}
+
+// Where a legend of several cells starts: the cell's measuring point when every cell sits on
+// one and the same machine, else the cell's machine.
+inline I_DB_TreeItem* LegendAnchor(CDataCell* cell, const std::vector<CDataCell*>& cells) {
+    CBranch* machine = nullptr;
+    bool same = true;
+    for (CDataCell* entry : cells) {
+        CBranch* m = entry ? entry->GetMachine() : nullptr;
+        if (!m || (machine && m != machine)) {
+            same = false;
+            break;
+        }
+        machine = m;
+    }
+    return same ? static_cast<I_DB_TreeItem*>(cell->GetMeasPoint())
+                : static_cast<I_DB_TreeItem*>(cell->GetMachine());
 }

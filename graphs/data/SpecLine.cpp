@@ -277,18 +277,7 @@ QString CProvideSpecLine::GetLegendText(bool noMilliseconds) {
     CDataCell* cell = GetDataCell();
     CBuffer_Spec* buffer = GetBuffer();
     if (IsMultiCell() && cell) {
-        CBranch* machine = nullptr;
-        bool same = true;
-        for (CDataCell* entry : BufferCells(buffer)) {
-            CBranch* m = entry ? entry->GetMachine() : nullptr;
-            if (!m || (machine && m != machine)) {
-                same = false;
-                break;
-            }
-            machine = m;
-        }
-        I_DB_TreeItem* anchor = same ? static_cast<I_DB_TreeItem*>(cell->GetMeasPoint())
-                                     : static_cast<I_DB_TreeItem*>(cell->GetMachine());
+        I_DB_TreeItem* anchor = LegendAnchor(cell, BufferCells(buffer));
         if (anchor)
             return anchor->GetName() + QStringLiteral("\\") + cell->GetRelativePath(anchor);
         return cell->GetName() + QStringLiteral(";   ");

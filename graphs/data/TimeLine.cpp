@@ -512,19 +512,10 @@ QString CTimeRecLine::GetLegendText(bool noMilliseconds) {
     CDataCell* cell = GetDataCell();
     QString text;
     if (buffer && cell && buffer->GetVectorCount() >= 2) {
-        CBranch* machine = nullptr;
-        bool same = true;
-        for (CTimeRecVector* vector : buffer->GetVectors()) {
-            CDataCell* c = vector ? vector->GetCell() : nullptr;
-            CBranch* m = c ? c->GetMachine() : nullptr;
-            if (!m || (machine && m != machine)) {
-                same = false;
-                break;
-            }
-            machine = m;
-        }
-        I_DB_TreeItem* anchor = same ? static_cast<I_DB_TreeItem*>(cell->GetMeasPoint())
-                                     : static_cast<I_DB_TreeItem*>(cell->GetMachine());
+        std::vector<CDataCell*> cells;
+        for (CTimeRecVector* vector : buffer->GetVectors())
+            cells.push_back(vector ? vector->GetCell() : nullptr);
+        I_DB_TreeItem* anchor = LegendAnchor(cell, cells);
         text = anchor ? anchor->GetName() + QStringLiteral("\\") + cell->GetRelativePath(anchor)
                       : cell->GetName();
         text += QStringLiteral(";   ");

@@ -111,6 +111,7 @@ public:
     bool LoadData() override;
     // Resets the computed spectrum when the line has one; makes none.
     void ResetSpectrum();
+    bool HasSpectrum() const { return Spectrum != nullptr; }
 
     CRecTime* GetRecord() const { return Record; }
 

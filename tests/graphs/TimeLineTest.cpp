@@ -234,13 +234,17 @@ TEST_F(TimeRecLineTest, AxisInSecondsAndValuesOfAStoredRecord) {
     ASSERT_TRUE(line->GetOverallRms(rms));
     EXPECT_NEAR(rms, std::sqrt(14.0 / 2000.0), 1e-6);
 
-    // The spectrum is made once and kept.
+    // Resetting the spectra makes none; the spectrum is made once and kept.
+    m_Buffer->ResetSpectra();
+    EXPECT_FALSE(line->HasSpectrum());
     IProviderSpecLine* first = nullptr;
     IProviderSpecLine* again = nullptr;
     ASSERT_TRUE(line->GetSpectrumProvider(first));
     ASSERT_TRUE(line->GetSpectrumProvider(again));
     EXPECT_NE(first, nullptr);
     EXPECT_EQ(first, again);
+    m_Buffer->ResetSpectra();
+    EXPECT_TRUE(line->HasSpectrum());
 
     EXPECT_TRUE(line->MakeActiveRecord());
     EXPECT_TRUE(line->IsActiveRecord());
