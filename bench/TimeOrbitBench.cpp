@@ -144,12 +144,13 @@ double TimeLongRecord(Fixture& f) {
         return 0;
     const double start = benchtime::ThreadCpuSeconds();
     std::vector<float> values;
-    if (record->LoadSamples())
-        record->GetTimeLine()->GetValues(values);
-    const double end = benchtime::ThreadCpuSeconds();
     std::vector<NTrendPoint> points;
-    if (auto* circular = dynamic_cast<IProviderPolar*>(record->GetCircular()))
-        circular->GetPolarPoints(points, nullptr);
+    if (record->LoadSamples()) {
+        record->GetTimeLine()->GetValues(values);
+        if (auto* circular = dynamic_cast<IProviderPolar*>(record->GetCircular()))
+            circular->GetPolarPoints(points, nullptr);
+    }
+    const double end = benchtime::ThreadCpuSeconds();
     g_Measured =
         values.empty() || points.empty() ? 0 : values[values.size() / 2] + points[points.size() / 3].z;
     return end - start;

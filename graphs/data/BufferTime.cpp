@@ -110,6 +110,29 @@ bool CRecTime::ReadConvertedSamples(TimeRecordSamples& out) {
     }
 }
 
+bool CRecTime::HandLineSamplesToCircular() {
+    auto* line = dynamic_cast<IFreeAbleMemory*>(m_pLine.get());
+    if (!line || !m_pCircular || !m_pBuffer || !m_pBuffer->GetProviderFactories().SetCircularSamples)
+        return false;
+    if (!k220::UnitsEqual(m_pBuffer->GetRecordValueUnit(), m_SampleUnit) ||
+        m_pBuffer->GetOffsetMode() != m_OffsetMode || m_pBuffer->GetCorrelationMode() != m_CorrelationMode ||
+        !line->IsLoaded())
+        return false;
+    void* block = nullptr;
+    uint64_t size = 0;
+    if (!line->GetData(block, size) || !block)
+        return false;
+    TimeRecordSamples samples;
+    const auto* first = static_cast<const float*>(block);
+    samples.Values.assign(first, first + size / sizeof(float));
+    std::free(block);
+    samples.KeyphasorMarks = m_KeyphasorMarks;
+    samples.Unit = m_SampleUnit;
+    samples.OffsetMode = m_OffsetMode;
+    samples.CorrelationMode = m_CorrelationMode;
+    return m_pBuffer->GetProviderFactories().SetCircularSamples(m_pCircular.get(), samples);
+}
+
 bool CRecTime::LoadSamples() {
     TimeRecordSamples samples;
     if (!ReadConvertedSamples(samples))
