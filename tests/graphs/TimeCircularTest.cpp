@@ -321,8 +321,10 @@ TEST_F(StoredCircularTest, TheBufferBuildsTheDisplayFromTheStoredRecord) {
     ASSERT_TRUE(vector->GetRecord(0, record));
     auto* circular = dynamic_cast<CTimeRecCircular*>(record->GetCircular());
     ASSERT_NE(circular, nullptr);
-    // The record's own load hands the stored values and flag-1 marks on.
+    // The record's load hands the stored values and flag-1 marks on; the display makes its
+    // points only when first asked.
     ASSERT_TRUE(record->LoadSamples());
+    EXPECT_FALSE(circular->IsLoaded());
     EXPECT_FALSE(SetTimeCircularSamples(nullptr, TimeRecordSamples{}));
     std::vector<NTrendPoint> points;
     ASSERT_TRUE(circular->GetPolarPoints(points, nullptr));
@@ -338,6 +340,29 @@ TEST_F(StoredCircularTest, TheBufferBuildsTheDisplayFromTheStoredRecord) {
     CScale range;
     ASSERT_TRUE(circular->GetTimeRange(range));
     EXPECT_DOUBLE_EQ(range.GetMax(), 200.0);
+    EXPECT_TRUE(circular->IsLoaded());
+
+    // With the buffer's own providers the display takes the time line's samples; a display
+    // being shown follows the next load at once.
+    CBuffer_Time shown(m_Db.get(), &m_Params, &m_Stop, nullptr);
+    CRecTime* again = nullptr;
+    ASSERT_TRUE(shown.GetActiveVector() && shown.GetActiveVector()->GetRecord(0, again));
+    ASSERT_TRUE(again->LoadSamples());
+    auto* display = dynamic_cast<CTimeRecCircular*>(again->GetCircular());
+    ASSERT_NE(display, nullptr);
+    EXPECT_FALSE(display->IsLoaded());
+    std::vector<NTrendPoint> fromLine;
+    ASSERT_TRUE(display->GetPolarPoints(fromLine, nullptr));
+    ASSERT_EQ(fromLine.size(), points.size());
+    for (size_t i = 0; i < points.size(); i += 37) {
+        EXPECT_DOUBLE_EQ(fromLine[i].z, points[i].z) << i;
+        EXPECT_DOUBLE_EQ(fromLine[i].y, points[i].y) << i;
+    }
+    ASSERT_TRUE(display->GetMarkIndexes(marks, nullptr));
+    EXPECT_EQ(marks, (std::vector<int32_t>{10, 110}));
+    m_Params.ViewParams->ViewUnit = k220::UnitIps;
+    ASSERT_TRUE(again->LoadSamples());
+    EXPECT_TRUE(display->IsLoaded());
 }
 
 } // namespace
