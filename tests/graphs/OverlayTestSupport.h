@@ -38,6 +38,7 @@ class OverlayFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         m_SavedSettings = g_UserGlobalSettings;
+        m_SavedStyle = g_GraphStyleSet;
         g_GraphStyleSet.SetBackground(kWhite);
         g_GraphStyleSet.SetAxis(kBlack, PinnedFont());
         g_GraphStyleSet.SetLabel(kLabelBlue);
@@ -51,9 +52,14 @@ protected:
         s.LegendHideCoefV = 0.9f;
         s.ValPrec = 3;
     }
-    void TearDown() override { g_UserGlobalSettings = m_SavedSettings; }
+    // The style is put back too: later tests in the same process draw with the program's.
+    void TearDown() override {
+        g_UserGlobalSettings = m_SavedSettings;
+        g_GraphStyleSet = m_SavedStyle;
+    }
 
     cUserGlobalSettings m_SavedSettings;
+    CGraphStyleSet m_SavedStyle;
 };
 
 // A white image with a context over it.
