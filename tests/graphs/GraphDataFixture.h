@@ -2,6 +2,7 @@
 
 // A real SQLite file made through the data layer with a machine, a point and cells whose
 // records are stored through the cells, and a record buffer of a test record class over it.
+#include "app/controls/GraphStyleSet.h"
 #include "core/MemoryLimiter.h"
 #include "core/ProgramTime.h"
 #include "database/IDbError.h"
@@ -103,6 +104,7 @@ public:
 class GraphDbTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        m_SavedStyle = g_GraphStyleSet;
         SetSchemaPauseFunction([](int) {});
         ResetSettings();
         m_Path = m_Dir.file(QStringLiteral("graphs.vxb"));
@@ -122,6 +124,9 @@ protected:
             m_Db->CloseDatabase();
         }
         SetSchemaPauseFunction(nullptr);
+        // Tests pin colours and fonts of the graph style; later tests in the same process
+        // must draw with the program's.
+        g_GraphStyleSet = m_SavedStyle;
     }
     static void ResetSettings() {
         g_UserGlobalSettings.DispTimeIntSize = -1;
@@ -196,6 +201,7 @@ protected:
     CBranch* m_Point = nullptr;
     GraphParams m_Params;
     std::atomic<int> m_Stop{0};
+    CGraphStyleSet m_SavedStyle;
 };
 
 } // namespace graphtest
