@@ -278,6 +278,33 @@ public:
     // The band of that name changed in this window; the others show it again.
     virtual void RefreshBandInOtherWindows(const QString& bandName);
 
+    // The kind of window, for painters whose behaviour depends on the window that owns them;
+    // each kind of window answers its code.
+    enum GraphWndKind : int {
+        kGraphWndOther = 0,
+        kGraphWndSpectrum = 1,
+        kGraphWndFreqResponse = 2,
+        kGraphWndTime = 3,
+        kGraphWndOrbit = 4,
+        kGraphWndOrderAnalysis = 5,
+        kGraphWndFilteredOrbit = 6,
+        kGraphWndRecord = 7,
+        kGraphWndOctaveSpectrum = 8,
+        kGraphWndStatic = 9,
+        kGraphWndDensity = 10,
+    };
+    virtual int GetGraphWndKind() const { return kGraphWndOther; }
+
+    // Spectrum painters' owner operations
+
+    // Waterfall painters' owner operations
+
+    // Spectrogram owner operations
+
+    // Time painters' owner operations
+
+    // Order-analysis painters' owner operations
+
     // --- ITabWnd ---
     bool IsGraphWindow() override { return true; }
     bool IsFrameWindow() override { return false; }
@@ -321,9 +348,10 @@ public:
 
     // --- The update worker (GraphWndWorker.cpp) ---
     void RequestUpdate(int level);
-    int TryRequestUpdate(int level);
+    // The painters' requests; virtual so that a test owner can record them.
+    virtual int TryRequestUpdate(int level);
     void WaitForPendingUpdate();
-    int FinishPendingUpdate();
+    virtual int FinishPendingUpdate();
     void WaitUntilIdle();
     void PostRefresh();
     void PostClearCursorBar();
