@@ -64,11 +64,6 @@ public:
         : LineNoteRecord(line), CZAxeInfo(static_cast<LineNoteRecord*>(this), anchor, owner) {}
 };
 
-// The window's caption of a thinned set of records; empty while it shows them all.
-QString FilterCaption(IGraphWnd*) {
-    return QString();
-}
-
 int RoundHalfAway(double v) {
     return int(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
 }
@@ -222,7 +217,7 @@ int CGraphSpecWaterfall::Draw(Dc* target, const RECT* client) {
     // The depth labels' sample reserves a band at the right for them.
     QString sample;
     if (g_UserGlobalSettings.WfAlwDispZDesc)
-        sample = GetDepthLabelSample(IsSpectrumOwner() ? 0 : 0);
+        sample = GetDepthLabelSample(IsSpectrumOwner() ? m_pOwner->GetDepthKind() : 0);
     {
         QMutexLocker guard(&m_Lock);
         QRect rect = ToQRect(*client);
@@ -625,7 +620,7 @@ int CGraphSpecWaterfall::DrawCaptions(Dc* dc, const CAreaGraph* area) {
     const QString title = active->GetCellPathText();
     const QString bracketed = title.isEmpty() ? QString() : QStringLiteral("[") + title + QStringLiteral("]");
     const QString confirm = g_UserGlobalSettings.DispInDynConfirmTxt ? active->GetConfirmText() : QString();
-    const QString filter = FilterCaption(m_pOwner);
+    const QString filter = m_pOwner ? m_pOwner->GetFilterCaption() : QString();
     const QString filterText =
         filter.isEmpty() ? QString() : QStringLiteral("[") + filter + QStringLiteral("]");
     const RECT box = m_RecordLayout.Entries().front().rect;
