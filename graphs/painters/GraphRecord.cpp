@@ -97,18 +97,20 @@ int IGraphRecord::Draw(Dc* target, const RECT* client) {
         SetErrorKind(kErrorNullPointer);
         return 0;
     }
-    if (!m_pXScale || !m_pYScale || !GetRecordProvider()) {
-        DrawTextInFilledRect(target, g_strCommon.NoData, *client,
-                             platform::ui::TA_BOTTOM | platform::ui::TA_CENTER, &g_GraphStyleSet.fntAxis,
-                             g_GraphStyleSet.clrAxis, g_GraphStyleSet.clrBackground);
-        return 1;
-    }
     Dc* base = GetBaseImage().GetDC();
     if (!base) {
         SetErrorKind(kErrorNullPointer);
         return 0;
     }
     QMutexLocker guard(&GetLock());
+    if (!m_pXScale || !m_pYScale || !GetRecordProvider()) {
+        // The base image too: the overlay pass would otherwise bring back the last graph.
+        for (Dc* dc : {target, base})
+            DrawTextInFilledRect(dc, g_strCommon.NoData, *client,
+                                 platform::ui::TA_BOTTOM | platform::ui::TA_CENTER, &g_GraphStyleSet.fntAxis,
+                                 g_GraphStyleSet.clrAxis, g_GraphStyleSet.clrBackground);
+        return 1;
+    }
     base->SelectFont(g_GraphStyleSet.fntAxis.GetQFont());
     GetArea().Layout(client->ToQRect(), base->Painter(), QStringLiteral("0.0000000000"), false, 1, QString());
     if (m_pXScale->GetSpan() <= 0 || m_pYScale->GetSpan() <= 0) {
