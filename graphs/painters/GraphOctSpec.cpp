@@ -317,12 +317,3 @@ void CGraphOctSpec::OnMButtonDown(uint32_t flags, POINT point) {
 void CGraphOctSpec::OnMButtonUp(uint32_t flags, POINT point) {
     EndMiddlePan(flags, point);
 }
-
-void CGraphOctSpec::OnSize(uint32_t, int cx, int cy) {
-    CreateImages(cx, cy, true);
-}
-
-int CGraphOctSpec::OnCreate() {
-    CreateImages(width(), height(), false);
-    return 0;
-}

@@ -303,15 +303,6 @@ void IGraphRecord::OnMButtonUp(uint32_t flags, POINT point) {
     EndMiddlePan(flags, point);
 }
 
-void IGraphRecord::OnSize(uint32_t, int cx, int cy) {
-    CreateImages(cx, cy, true);
-}
-
-int IGraphRecord::OnCreate() {
-    CreateImages(width(), height(), false);
-    return 0;
-}
-
 // --- CGraphRecordVal ---
 
 void CGraphRecordVal::VisibleIndexRange(int n, double dt, const CScale* xScale, int* first, int* last) {
