@@ -73,6 +73,11 @@ public:
     void OnLButtonDown(uint32_t flags, POINT point) override;
     void OnLButtonUp(uint32_t flags, POINT point) override;
     void OnMouseMove(uint32_t flags, POINT point) override;
+    // The middle button pans both ranges.
+    void OnMButtonDown(uint32_t flags, POINT point) override;
+    void OnMButtonUp(uint32_t flags, POINT point) override;
+    // The images follow the client size.
+    void OnSize(uint32_t type, int cx, int cy) override;
 
     // The text drawn for a line-frequency label's decibel mark, and how far below the label.
     static constexpr double kLineFreqMarkDb = 40.0;
@@ -80,6 +85,8 @@ public:
     static constexpr COLORREF kDecibelMarkColor = 0x008CFF;
 
 protected:
+    int OnCreate() override;
+
     // The setting's default cursor mode for a click: "DefSpecCursor" 1..5 to a cursor mode.
     static int DefaultCursorMode(int setting);
     // The owner is the spectrum window, the frequency-response window.
