@@ -53,8 +53,8 @@ public:
     int DrawAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
                         const ITransform* y);
     // Bands, shadow, line, envelopes, families, reference and decibel marks.
-    int DrawSpectrumLines(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
-                          const ITransform* y);
+    virtual int DrawSpectrumLines(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
+                                  const ITransform* y);
     // The band overlays by ascending severity, narrower ones over wider ones within a level.
     int DrawBandsByLevel(Dc* dc, const ITransform* x, const ITransform* y, const RECT* plot,
                          const std::vector<IMovable*>& movables);
@@ -94,7 +94,7 @@ protected:
     bool IsOwnerFrespWindow() const;
     bool IsOwnerMultiSpectrumView() const;
     // Places the default cursor after a click in the plot; true when one was placed.
-    bool PlaceDefaultCursor(POINT point);
+    virtual bool PlaceDefaultCursor(POINT point);
     // The plot rectangle of the current layout.
     RECT GetPlotRect() const;
 
