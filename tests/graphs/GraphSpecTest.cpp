@@ -155,7 +155,7 @@ protected:
         EXPECT_EQ(painter->DrawContent(), 1);
         EXPECT_EQ(painter->GetErrorKind(), 0);
         EXPECT_EQ(painter->RedrawOverlays(), 1);
-        return painter_test::Display(*painter);
+        return painter_test::DisplayImage(*painter);
     }
     static QRect Plot(CGraphSpec* painter) { return painter->GetArea().GetGraphRect(); }
 
@@ -169,14 +169,14 @@ TEST_F(GraphSpecTest, WithoutALineNoDataStandsAtTheBottomCentre) {
     CGraphSpec* painter = MakeSpecPainter(nullptr);
     const RECT client{0, 0, 799, 499};
     ASSERT_EQ(painter->Draw(painter->GetDisplayImage().GetDC(), &client), 1);
-    const QImage image = painter_test::Display(*painter);
+    const QImage image = painter_test::DisplayImage(*painter);
     const QRect ink = InkBox(image, image.rect());
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_NEAR(ink.center().x(), 799 / 2, 3);
     EXPECT_LE(ink.bottom(), 499 / 2);
     EXPECT_GE(ink.bottom(), 499 / 2 - 6);
     // The base image holds it too, so the overlay pass cannot bring an old graph back.
-    EXPECT_EQ(InkBox(Base(*painter), image.rect()), ink);
+    EXPECT_EQ(InkBox(painter_test::BaseImage(*painter), image.rect()), ink);
 }
 
 TEST_F(GraphSpecTest, LogarithmicAxesStartAboveZero) {
