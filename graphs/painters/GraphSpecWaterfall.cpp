@@ -193,9 +193,8 @@ void CGraphSpecWaterfall::VisibleRange(IProviderSpecLine* line, int count, bool 
     *start = x0;
 }
 
-void CGraphSpecWaterfall::CollectLineMovables(std::vector<IMovable*>& movables) {
-    if (m_pOwner)
-        m_pOwner->CollectLineMovables(movables);
+int CGraphSpecWaterfall::CollectLineMovables(IProviderSpecLine* line, std::vector<IMovable*>& movables) {
+    return m_pOwner ? m_pOwner->GetMovablesForPainter(line, movables) : 0;
 }
 
 // ---- Draw ----
@@ -443,7 +442,7 @@ int CGraphSpecWaterfall::DrawRecords(Dc* dc) {
             continue;
         const int count = int(values.size());
         std::vector<IMovable*> movables;
-        CollectLineMovables(movables);
+        CollectLineMovables(line, movables);
         ClipRegionGuard clip(*dc, rect);
         for (IMovable* movable : movables)
             if (movable && movable->GetType() == kMovableBand)
@@ -641,11 +640,12 @@ void CGraphSpecWaterfall::DrawZAxisInfos(Dc* dc) {
 // ---- Movables and wheel ----
 
 int CGraphSpecWaterfall::GetMovables(std::vector<IMovable*>& movables) {
-    if (!IsSpectrumOwner() || !FindActiveProvider(nullptr))
+    IProviderSpecLine* active = FindActiveProvider(nullptr);
+    if (!IsSpectrumOwner() || !active)
         return 0;
     if (!m_pAngleOverlay)
         m_pAngleOverlay = std::make_unique<CMovableWfAnglOvrlp>(m_pOwner->GetViewParams(), this);
-    const int result = m_pOwner->CollectLineMovables(movables);
+    const int result = CollectLineMovables(active, movables);
     movables.push_back(m_pAngleOverlay.get());
     if (m_pCursor)
         movables.insert(movables.begin(), m_pCursor);

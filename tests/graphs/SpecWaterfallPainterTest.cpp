@@ -1,6 +1,7 @@
 // The spectrum waterfall painter: the depth geometry of its records, which records it draws,
 // where their areas close, the depth labels' thinning, the cursor profile, the images each
 // update level redraws, the abort between records and the picture over real records.
+#include "PainterHarness.h"
 #include "PainterTestSupport.h"
 #include "SpecRecordTestSupport.h"
 
@@ -21,7 +22,6 @@
 #include <memory>
 #include <vector>
 
-using painter_test::Extra;
 using platform::ui::POINT;
 using platform::ui::RECT;
 
@@ -244,7 +244,7 @@ TEST_F(SpecWaterfallTest, AreasCloseAtTheDecibelFloorOrAtZero) {
         std::fill(m_Lines[0]->values.begin(), m_Lines[0]->values.end(), -20.0f);
         m_Painter->SetDecibelFloor(floor);
         ASSERT_EQ(m_Painter->DrawContent(), 1);
-        const QImage image = painter_test::Display(*m_Painter);
+        const QImage image = painter_test::DisplayImage(*m_Painter);
         const ITransform* ty = m_Painter->GetRecordLayout().Entries()[0].transformY.get();
         const ITransform* tx = m_Painter->GetRecordLayout().Entries()[0].transformX.get();
         const int x = painter_test::PixelOf(tx, 30);
@@ -283,7 +283,7 @@ TEST_F(SpecWaterfallTest, DepthLabelsAreThinnedKeepingTheBackmost) {
     for (size_t k = 1; k + 1 < shown.size(); ++k)
         EXPECT_GE(std::abs(layout[size_t(shown[k])].rect.bottom - layout[size_t(shown[k - 1])].rect.bottom),
                   box.height());
-    painter_test::SavePicture(painter_test::Display(*m_Painter), "spectrum-waterfall-labels");
+    painter_test::SavePicture(painter_test::DisplayImage(*m_Painter), "spectrum-waterfall-labels");
 
     // Two records a few pixels apart: one label would be left, so none are drawn.
     m_View.WaterfallOverlap = 99;
@@ -308,7 +308,7 @@ TEST_F(SpecWaterfallTest, CursorProfileNeedsTwoRecordsAndTheCursorInsideX) {
         m_Cursor.SetPosition(c.cursor, false);
         ASSERT_EQ(m_Painter->DrawContent(), 1);
         ASSERT_EQ(m_Painter->RedrawOverlays(), 1);
-        const QImage extra = Extra(*m_Painter);
+        const QImage extra = painter_test::ExtraImage(*m_Painter);
         // The middle of the profile between the front and the back record at the cursor.
         const auto& layout = m_Painter->GetRecordLayout().Entries();
         const double x = std::min(c.cursor, 100.0);
@@ -332,9 +332,9 @@ TEST_F(SpecWaterfallTest, LoadingShowsAfterResize) {
     ASSERT_EQ(m_Painter->DrawContent(), 1);
     m_Painter->resize(600, 400);
     QCoreApplication::processEvents();
-    const QImage display = painter_test::Display(*m_Painter);
+    const QImage display = painter_test::DisplayImage(*m_Painter);
     ASSERT_EQ(display.size(), QSize(600, 400));
-    EXPECT_EQ(Extra(*m_Painter).size(), QSize(600, 400));
+    EXPECT_EQ(painter_test::ExtraImage(*m_Painter).size(), QSize(600, 400));
     // The text standing on the middle of the image, nothing of the old waterfall left.
     const QRect ink = painter_test::InkBox(display, display.rect());
     ASSERT_FALSE(ink.isEmpty());
@@ -349,14 +349,14 @@ TEST_F(SpecWaterfallTest, OverlayLevelsRedrawOnlyTheirImage) {
     m_Cursor.SetPosition(20, false);
     ASSERT_EQ(m_Painter->DrawContent(), 1);
     EXPECT_EQ(ValueCalls(), 5);
-    const QImage displayAfterDraw = painter_test::Display(*m_Painter);
+    const QImage displayAfterDraw = painter_test::DisplayImage(*m_Painter);
 
     // Level 5: only the active record again, into the extra image.
     ASSERT_EQ(m_Painter->RedrawOverlays(), 1);
     EXPECT_EQ(ValueCalls(), 6);
     EXPECT_EQ(m_Lines[2]->valueCalls, 2);
-    EXPECT_EQ(painter_test::Display(*m_Painter), displayAfterDraw);
-    const QImage extra = Extra(*m_Painter);
+    EXPECT_EQ(painter_test::DisplayImage(*m_Painter), displayAfterDraw);
+    const QImage extra = painter_test::ExtraImage(*m_Painter);
     EXPECT_NE(extra, displayAfterDraw);
     // The active record highlighted at its hump.
     const auto& entry = m_Painter->GetRecordLayout().Entries()[2];
@@ -370,7 +370,7 @@ TEST_F(SpecWaterfallTest, OverlayLevelsRedrawOnlyTheirImage) {
     // Level 6: no record at all, the display image from the extra one.
     ASSERT_EQ(m_Painter->RedrawFinalPass(), 1);
     EXPECT_EQ(ValueCalls(), 6);
-    const QImage display = painter_test::Display(*m_Painter);
+    const QImage display = painter_test::DisplayImage(*m_Painter);
     EXPECT_TRUE(painter_test::AnyColorIn(display, probe, second));
 }
 
@@ -409,16 +409,6 @@ TEST_F(SpecWaterfallTest, HandleAtTheCornerSetsTheView) {
     EXPECT_TRUE(none.empty());
 }
 
-// The painter fixture's window and painter making, for a test whose fixture is the file's.
-class PainterHarness : public painter_test::PainterFixtureT<WaterfallOwner> {
-public:
-    void Start() { SetUp(); }
-    void Stop() { TearDown(); }
-    template <class P> P* Make() { return MakePainter<P>(); }
-    WaterfallOwner* Owner() { return m_Owner; }
-    void TestBody() override {}
-};
-
 // The picture over real records of a real file: eight spectra a minute apart, their peak
 // moving up in frequency.
 class SpecWaterfallRecordsTest : public spectest::SpecRecordTest {};
@@ -448,7 +438,7 @@ TEST_F(SpecWaterfallRecordsTest, RealRecordsDrawBackToFront) {
     ASSERT_TRUE(lines.back()->GetZValue(zBack));
     ASSERT_NE(zFront, zBack);
 
-    PainterHarness harness;
+    painter_test::PainterHarness<WaterfallOwner> harness;
     harness.Start();
     auto* painter = harness.Make<CGraphSpecWaterfall>();
     CScale x(0, 500);
@@ -466,7 +456,7 @@ TEST_F(SpecWaterfallRecordsTest, RealRecordsDrawBackToFront) {
     ASSERT_EQ(painter->DrawContent(), 1);
     ASSERT_EQ(painter->RedrawOverlays(), 1);
     ASSERT_EQ(painter->RedrawFinalPass(), 1);
-    const QImage image = painter_test::Display(*painter);
+    const QImage image = painter_test::DisplayImage(*painter);
     painter_test::SavePicture(image, "spectrum-waterfall");
 
     // Each record's peak at its own line, where no nearer record hides it.
@@ -486,7 +476,7 @@ TEST_F(SpecWaterfallRecordsTest, RealRecordsDrawBackToFront) {
     }
     // The front record's area hides the lower part of the next record's left edge; above the
     // front curve the edge shows.
-    const QImage base = painter_test::Base(*painter);
+    const QImage base = painter_test::BaseImage(*painter);
     const RECT& next = layout[1].rect;
     const int frontTop = painter_test::PixelOf(layout.front().transformY.get(), 3.0);
     const int nextTop = painter_test::PixelOf(layout[1].transformY.get(), 3.0);
