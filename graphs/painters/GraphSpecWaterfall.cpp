@@ -880,22 +880,30 @@ void CGraphSpecWaterfall::OnMouseMove(uint32_t flags, POINT point) {
 }
 
 void CGraphSpecWaterfall::OnMButtonDown(uint32_t flags, POINT point) {
-    IGraph::OnMButtonDown(flags, point);
-    StartPan(&m_PanState, m_pXScale, m_pYScale, &point, &m_Area);
+    StartMiddlePan(flags, point);
 }
 
 void CGraphSpecWaterfall::OnMButtonUp(uint32_t flags, POINT point) {
-    IGraph::OnMButtonUp(flags, point);
-    EndPan(&m_PanState);
+    EndMiddlePan(flags, point);
+}
+
+int CGraphSpecWaterfall::OnCreate() {
+    IGraphSpec::OnCreate();
+    CreateExtraImage(width() - 1, height() - 1);
+    return 0;
+}
+
+void CGraphSpecWaterfall::CreateExtraImage(int width, int height) {
+    if (width < 1 || height < 1)
+        return;
+    QMutexLocker guard(&m_Lock);
+    COffscreenBitmap& extra = GetExtraImage();
+    if (extra.Create(GetBaseImage().GetDC(), width, height))
+        extra.GetBitmap().fill(platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
 }
 
 void CGraphSpecWaterfall::OnSize(uint32_t type, int cx, int cy) {
-    IGraph::OnSize(type, cx, cy);
-    if (cx < 1 || cy < 1)
-        return;
-    CreateImages(cx, cy, true);
-    QMutexLocker guard(&m_Lock);
-    COffscreenBitmap& extra = GetExtraImage();
-    if (extra.Create(GetBaseImage().GetDC(), cx, cy))
-        extra.GetBitmap().fill(platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
+    // The base and display images, the display one with "Loading..", then the extra one.
+    IGraphSpec::OnSize(type, cx, cy);
+    CreateExtraImage(cx, cy);
 }

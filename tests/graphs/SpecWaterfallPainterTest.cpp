@@ -88,6 +88,8 @@ class SpecWaterfallTest : public painter_test::PainterFixtureT<WaterfallOwner> {
 protected:
     void SetUp() override {
         PainterFixtureT::SetUp();
+        // Other tests leave their cursor colour behind.
+        g_GraphStyleSet.SetCursor(MakeColorRef(11, 202, 0));
         cUserGlobalSettings& s = g_UserGlobalSettings;
         s.WaterfallDrawType = 2;
         s.WfAlwDispZDesc = 0;
