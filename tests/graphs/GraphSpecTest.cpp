@@ -2,6 +2,7 @@
 // and flag providers: the no-data text, the axes by kind, the hidden-line shadow, suppressed
 // first lines, decibel marks, the grid modes, the peak list, the reference, the highlight frame,
 // the mouse and the wheel, and the worker's drawing while the GUI thread changes the line.
+#include "LevelOverlaySupport.h"
 #include "PainterTestSupport.h"
 #include "SpecRecordTestSupport.h"
 
@@ -9,6 +10,8 @@
 #include "app/controls/DrawPrimitivesText.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/SpecPhaseFlag.h"
+#include "graphs/overlays/BandOwner.h"
+#include "graphs/overlays/MovableBand.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/painters/FamilyMarksHook.h"
 #include "graphs/painters/GraphSpec.h"
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 namespace {
@@ -92,6 +96,7 @@ public:
         return record;
     }
     using SpecRecordTest::View;
+    I_Db* Db() const { return m_Db.get(); }
 
 private:
     int m_Cells = 0;
@@ -102,6 +107,28 @@ int TextWidth(const QString& text) {
     CalcTextRect(&g_GraphStyleSet.fntAxis, text, &r);
     return r.Width();
 }
+
+// Bands whose value and severity the test sets; each band's severity is its one level id.
+class FixedBandOwner : public IBandOwner {
+public:
+    FixedBandOwner(CDataCell* cell, I_Db* db) : m_pCell(cell), m_pDb(db) {}
+    double ComputeBandValue(CMovableBand* band) override { return values[band]; }
+    void ComputeBandLevels(CMovableBand*) override {}
+    void GetBandItems(const QString&, std::vector<LegendEntry>&) override {}
+    int ApplyBandRange(CMovableBand*) override { return 1; }
+    int CopyBandToCell(CMovableBand*, const QString&) override { return 1; }
+    I_DB_TreeItem* FindBandOwner(const QString&) override { return nullptr; }
+    int CellOwnsBand(CMovableBand*) override { return 1; }
+    int StoreBandLevels(CMovableBand*) override { return 1; }
+    CDataCell* GetCell() const override { return m_pCell; }
+    I_Db* GetDb() const override { return m_pDb; }
+
+    std::map<CMovableBand*, double> values;
+
+private:
+    CDataCell* m_pCell;
+    I_Db* m_pDb;
+};
 
 // The flat spectrum of the tests: 1 everywhere, 8 at 100 Hz.
 std::vector<float> PeakValues(int count = kLines, float floor = 1.f) {
@@ -393,9 +420,55 @@ TEST_F(GraphSpecTest, TheReferenceNeedsTheSwitchAndTheSetting) {
         g_UserGlobalSettings.DispRefer = c.setting;
         const QImage image = DrawAll(painter);
         EXPECT_EQ(AnyColorIn(image, Plot(painter), kReferenceColor, 30), c.switched && c.setting);
-        if (c.switched && c.setting)
+        if (c.switched && c.setting) {
+            // The upper tolerance curve at 150 % of the reference's flat lines.
+            const QPoint upper = PixelOf(*painter, 200.0, 1.5);
+            EXPECT_GT(CountInColumn(image, upper.x(), upper.y() - 1, upper.y() + 1, kReferenceColor, 30), 0);
             SavePicture(image, "spectrum-reference");
+        }
     }
+}
+
+TEST_F(GraphSpecTest, BandsLieBySeverityAndNarrowerOverWider) {
+    CProviderSpecAmplitude* line = m_Data.MakeLine(PeakValues());
+    m_Data.View().BandViewType = 2;
+    FixedBandOwner owner(line->GetDataCell(), m_Data.Db());
+    struct Band {
+        double low, high, value;
+        int32_t severity; // the default severities: id = level
+    };
+    // The danger band is the widest and comes first; the narrow band lies inside the wide one
+    // of the same level and comes before it.
+    const Band bands[] = {{20, 230, 2, 4}, {130, 150, 8, 1}, {50, 200, 8, 1}};
+    std::vector<std::unique_ptr<CMovableBand>> overlays;
+    for (const Band& b : bands) {
+        auto band = std::make_unique<CMovableBand>(&owner, &m_Data.View());
+        band->m_Name = QStringLiteral("b%1").arg(overlays.size());
+        band->m_Low = b.low;
+        band->m_High = b.high;
+        band->GetLevels().levelIds = {b.severity};
+        owner.values[band.get()] = b.value;
+        GetOwner()->movables.push_back(band.get());
+        overlays.push_back(std::move(band));
+    }
+    EXPECT_FALSE(CGraphSpec::CompareBandSeverities(overlays[0].get(), nullptr));
+    EXPECT_TRUE(CGraphSpec::CompareBandSeverities(overlays[1].get(), overlays[0].get()));
+    EXPECT_TRUE(CGraphSpec::CompareBandWidths(overlays[2].get(), overlays[1].get()));
+    CGraphSpec* painter = MakeSpecPainter(line);
+    const QImage image = DrawAll(painter);
+    SavePicture(image, "spectrum-bands");
+    const ITransform* tx = painter->GetXTransform();
+    const ITransform* ty = painter->GetYTransform();
+    // The danger band lies over both others below its value.
+    const QColor danger = leveltest::ToQColor(leveltest::kDangerColour);
+    const QColor ok = leveltest::ToQColor(leveltest::kOkColour);
+    EXPECT_TRUE(IsColorAt(image, PixelOf(tx, 110), PixelOf(ty, 1.5), danger, 20));
+    EXPECT_TRUE(IsColorAt(image, PixelOf(tx, 60), PixelOf(ty, 1.5), danger, 20));
+    // Above it the narrow band's outline shows inside the wide one: the narrow one is on top.
+    EXPECT_TRUE(IsColorAt(image, PixelOf(tx, 140), PixelOf(ty, 5), ok, 20));
+    const int narrowLeft = int(tx->Transform(130));
+    EXPECT_GT(CountInRow(image, PixelOf(ty, 5), narrowLeft - 1, narrowLeft + 1, ok, 20), 0);
+    EXPECT_LT(CountInRow(image, PixelOf(ty, 5), narrowLeft - 1, narrowLeft + 1, ok, 20), 3);
 }
 
 TEST_F(GraphSpecTest, TheMultiSpectrumViewFramesTheActiveLine) {
@@ -410,6 +483,18 @@ TEST_F(GraphSpecTest, TheMultiSpectrumViewFramesTheActiveLine) {
         EXPECT_EQ(IsColorAt(image, all.left(), all.center().y(), kHighlightColor, 10), multi);
         EXPECT_EQ(IsColorAt(image, all.center().x(), all.top(), kHighlightColor, 10), multi);
     }
+    // A press in a painter of the multi-spectrum view makes its line the window's active one.
+    GetOwner()->multiView = true;
+    GetOwner()->ClearRecords();
+    const QPoint at = PixelOf(*painter, 150.0, 5.0);
+    Press(painter, at);
+    EXPECT_EQ(GetOwner()->activeChanges, 1);
+    EXPECT_EQ(GetOwner()->LastLevel(), 5);
+    Release(painter, at);
+    GetOwner()->multiView = false;
+    Press(painter, at);
+    EXPECT_EQ(GetOwner()->activeChanges, 1);
+    Release(painter, at);
 }
 
 TEST_F(GraphSpecTest, TheFamilyPassesRunWithTheLineOnlyWhenSet) {
