@@ -147,10 +147,6 @@ protected:
         g_GraphStyleSet.SetReference(MakeColorRef(255, 0, 0));
         g_GraphStyleSet.clrGraphHighlight = MakeColorRef(255, 0, 255);
         cUserGlobalSettings& s = g_UserGlobalSettings;
-        // The settings' defaults behind the view's values.
-        s.SpecTpAxeTypeX = 1;
-        s.SpecTpAxeTypeY = 1;
-        s.Grid = 4;
         s.DrawHidePeak = 1;
         s.DispRefer = 1;
         s.LegendAlign = 1;
@@ -182,7 +178,7 @@ protected:
         EXPECT_EQ(painter->DrawContent(), 1);
         EXPECT_EQ(painter->GetErrorKind(), 0);
         EXPECT_EQ(painter->RedrawOverlays(), 1);
-        return painter_test::Display(*painter);
+        return DisplayImage(*painter);
     }
     static QRect Plot(CGraphSpec* painter) { return painter->GetArea().GetGraphRect(); }
 
@@ -196,14 +192,14 @@ TEST_F(GraphSpecTest, WithoutALineNoDataStandsAtTheBottomCentre) {
     CGraphSpec* painter = MakeSpecPainter(nullptr);
     const RECT client{0, 0, 799, 499};
     ASSERT_EQ(painter->Draw(painter->GetDisplayImage().GetDC(), &client), 1);
-    const QImage image = painter_test::Display(*painter);
+    const QImage image = DisplayImage(*painter);
     const QRect ink = InkBox(image, image.rect());
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_NEAR(ink.center().x(), 799 / 2, 3);
     EXPECT_LE(ink.bottom(), 499 / 2);
     EXPECT_GE(ink.bottom(), 499 / 2 - 6);
     // The base image holds it too, so the overlay pass cannot bring an old graph back.
-    EXPECT_EQ(InkBox(Base(*painter), image.rect()), ink);
+    EXPECT_EQ(InkBox(BaseImage(*painter), image.rect()), ink);
 }
 
 TEST_F(GraphSpecTest, LogarithmicAxesStartAboveZero) {
@@ -606,7 +602,7 @@ TEST_F(GraphSpecTest, ShiftPressStartsASpacingDragAndAPressTakesTheCursor) {
     const QImage image = DrawAll(painter);
     SavePicture(image, "spectrum-cursor");
     EXPECT_GT(CountInColumn(image, PixelOf(painter->GetXTransform(), m_Cursor.GetPosition()),
-                            Plot(painter).top(), Plot(painter).bottom(), QColor(0, 0, 0), 40),
+                            Plot(painter).top(), Plot(painter).bottom(), ToQColor(kCursor), 40),
               50);
 }
 
@@ -727,8 +723,15 @@ TEST_F(GraphSpecTest, TheWorkerDrawsWhileTheLineAndTheCursorChange) {
     IProviderSpecLine* lines[] = {first, second, nullptr};
     for (int i = 0; i < 300 || drawn.load() < 20; ++i) {
         painter->SetLineProvider(lines[i % 3]);
-        QMutexLocker guard(&painter->GetProviderLock());
-        m_Cursor.SetPosition(10.0 + i % 200, false);
+        {
+            QMutexLocker guard(&painter->GetProviderLock());
+            m_Cursor.SetPosition(10.0 + i % 200, false);
+        }
+        // The hover test reads the layout, the transforms and the movables.
+        Move(painter, QPoint(300 + i % 100, 200), Qt::NoButton);
+        POINT p{400, 200};
+        double x = 0, y = 0;
+        painter->PixelToValue(&p, &x, &y);
     }
     stop = true;
     worker.join();
