@@ -26,11 +26,10 @@
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/painters/FamilyMarksHook.h"
+#include "graphs/painters/PainterLockGuard.h"
 #include "graphs/windows/GraphWnd.h"
 #include "model/cells/CellXml.h"
 #include "settings/UserGlobalSettings.h"
-
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <cmath>
@@ -75,17 +74,17 @@ CGraphSpec::~CGraphSpec() = default;
 // --- setters ---
 
 void CGraphSpec::SetLineProvider(IProviderSpecLine* line) {
-    QMutexLocker guard(&m_ProviderLock);
+    PainterLockGuard guard(m_ProviderLock);
     m_pLine = line;
 }
 
 void CGraphSpec::SetEnvelopeProviderA(IProviderLine* envelope) {
-    QMutexLocker guard(&m_ProviderLock);
+    PainterLockGuard guard(m_ProviderLock);
     m_pEnvelopeA = envelope;
 }
 
 void CGraphSpec::SetEnvelopeProviderB(IProviderLine* envelope) {
-    QMutexLocker guard(&m_ProviderLock);
+    PainterLockGuard guard(m_ProviderLock);
     m_pEnvelopeB = envelope;
 }
 
@@ -94,7 +93,7 @@ void CGraphSpec::SetFlagProvider(IProviderFlag* flags) {
 }
 
 IProviderSpecLine* CGraphSpec::GetLineProvider() {
-    QMutexLocker guard(&m_ProviderLock);
+    PainterLockGuard guard(m_ProviderLock);
     return m_pLine;
 }
 
@@ -121,8 +120,8 @@ RECT CGraphSpec::GetPlotRect() const {
 int CGraphSpec::Draw(Dc* target, const RECT* client) {
     // The layout and the transforms change under the painter's lock, which the mouse handlers
     // take to read them; the provider lock comes second and stays for the whole drawing.
-    QMutexLocker images(&GetLock());
-    QMutexLocker providers(&m_ProviderLock);
+    PainterLockGuard images(GetLock());
+    PainterLockGuard providers(m_ProviderLock);
     if (!target || !client || client->Width() <= 0 || client->Height() <= 0) {
         SetErrorKind(kErrorNullPointer);
         return 0;
@@ -183,7 +182,7 @@ int CGraphSpec::Draw(Dc* target, const RECT* client) {
     {
         // A logarithmic axis cannot start at 0: x starts at the first line's spacing, y at the
         // line's smallest positive value or 1e-6, whichever is lower.
-        QMutexLocker again(&m_ProviderLock);
+        PainterLockGuard again(m_ProviderLock);
         if (haveStep) {
             if (m_AxisXType == 2 && m_pXScale->from <= 0)
                 m_pXScale->from = xStep;
@@ -199,7 +198,7 @@ int CGraphSpec::Draw(Dc* target, const RECT* client) {
         SetErrorKind(kErrorCantCreateTransform);
         return 0;
     }
-    images.unlock();
+    images.Unlock();
     int result = 0;
     if (!IsAborted()) {
         result = DrawAxesAndGrid(base, client, &m_Area, m_pXTransform.get(), m_pYTransform.get());
@@ -222,7 +221,7 @@ int CGraphSpec::DrawAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* ar
     MeasureTextExtent(dc, &axisFont, QStringLiteral("M"), charSize);
     bool negativeX = m_AxisYType == 3;
     {
-        QMutexLocker guard(&m_ProviderLock);
+        PainterLockGuard guard(m_ProviderLock);
         double start = 0.0;
         if (m_pLine && m_pLine->GetXStart(start) && start < 0)
             negativeX = true;
@@ -256,7 +255,7 @@ int CGraphSpec::DrawAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* ar
 
 int CGraphSpec::DrawSpectrumLines(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
                                   const ITransform* y) {
-    QMutexLocker guard(&m_ProviderLock);
+    PainterLockGuard guard(m_ProviderLock);
     if (!dc || !client || !area || !x || !y || !m_pLine)
         return 0;
     const CGraphStyleSet& style = g_GraphStyleSet;
@@ -390,7 +389,7 @@ int CGraphSpec::DrawOverlays(Dc* target) {
         return 0;
     if (!m_pXTransform || !m_pYTransform)
         return 1;
-    QMutexLocker images(&GetLock());
+    PainterLockGuard images(GetLock());
     const QRect& all = m_Area.GetRect();
     target->BitBlt(all.left(), all.top(), all.width() + 1, all.height() + 1, GetBaseImage().GetBitmap(),
                    all.left(), all.top());
@@ -399,7 +398,7 @@ int CGraphSpec::DrawOverlays(Dc* target) {
     DrawOverlayLayer(target, m_pXTransform.get(), m_pYTransform.get(), movables);
     DrawCaptions(target, &m_Area);
     if (IsOwnerMultiSpectrumView()) {
-        QMutexLocker providers(&m_ProviderLock);
+        PainterLockGuard providers(m_ProviderLock);
         if (m_pLine && m_pLine->IsActiveRecord())
             DrawAreaFrame(target, &m_Area, g_GraphStyleSet.clrGraphHighlight);
     }
@@ -420,7 +419,7 @@ int CGraphSpec::DrawOverlayLayer(Dc* dc, const ITransform* x, const ITransform* 
         if (movable && movable->GetType() == kMovableBand && movable->GetHitState())
             if (auto* band = dynamic_cast<CMovableBand*>(movable))
                 band->DrawRangeAnnotation(dc, x, y, &plot);
-    QMutexLocker guard(&m_ProviderLock);
+    PainterLockGuard guard(m_ProviderLock);
     auto* amplitude = dynamic_cast<CProviderAmplitude*>(m_pLine);
     DrawLabels(dc, x, y, movables, amplitude ? amplitude->GetBearingSwitchCount() : 0);
     DrawPeakList(dc, m_pLine, x, y, &plot, movables, GetGraphView());
@@ -461,7 +460,7 @@ int CGraphSpec::DrawLabels(Dc* dc, const ITransform* x, const ITransform* y,
     MeasureTextExtent(dc, &labelFont, QStringLiteral("O"), text);
     QSize row(int(text.height() * 0.7), text.height());
     {
-        QMutexLocker guard(&m_ProviderLock);
+        PainterLockGuard guard(m_ProviderLock);
         if (m_pLine && !m_pLine->GetTimeText().isEmpty())
             row.setHeight(row.height() * 2);
     }
@@ -507,7 +506,7 @@ int CGraphSpec::DrawPeakList(Dc* dc, IProviderSpecLine* line, const ITransform* 
 }
 
 int CGraphSpec::DrawCaptions(Dc* dc, const CAreaGraph* area) {
-    QMutexLocker guard(&m_ProviderLock);
+    PainterLockGuard guard(m_ProviderLock);
     if (!m_pLine)
         return 0;
     const QString xCaption = m_pLine->GetXUnitText();
@@ -523,7 +522,7 @@ int CGraphSpec::DrawCaptions(Dc* dc, const CAreaGraph* area) {
 }
 
 int CGraphSpec::GetMovables(std::vector<IMovable*>& movables) {
-    QMutexLocker guard(&m_ProviderLock);
+    PainterLockGuard guard(m_ProviderLock);
     if (!m_pOwner)
         return 0;
     if (!m_pOwner->GetMovablesForPainter(m_pLine, movables))
@@ -543,7 +542,7 @@ int CGraphSpec::GetMovables(std::vector<IMovable*>& movables) {
 int CGraphSpec::ZoomByWheel(uint32_t, int delta, POINT screenPoint) {
     bool changed = false;
     {
-        QMutexLocker images(&GetLock());
+        PainterLockGuard images(GetLock());
         if (!m_pXTransform || !m_pYTransform || !m_pXScale || !m_pYScale)
             return 0;
         const QPoint local = mapFromGlobal(QPoint(screenPoint.x, screenPoint.y));
@@ -601,11 +600,11 @@ void CGraphSpec::OnLButtonDown(uint32_t flags, POINT point) {
     bool locate = false;
     bool changed = false;
     {
-        QMutexLocker images(&GetLock());
+        PainterLockGuard images(GetLock());
         if (!m_pXTransform || !m_pYTransform)
             return;
         {
-            QMutexLocker guard(&m_ProviderLock);
+            PainterLockGuard guard(m_ProviderLock);
             if (IsOwnerMultiSpectrumView() && m_pLine) {
                 m_pLine->MakeActiveRecord();
                 activated = changed = true;
@@ -622,7 +621,7 @@ void CGraphSpec::OnLButtonDown(uint32_t flags, POINT point) {
             IMovable* hit = FindHitMovable(movables);
             const bool ctrl = (flags & MK_CONTROL) != 0;
             auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor);
-            QMutexLocker guard(&m_ProviderLock);
+            PainterLockGuard guard(m_ProviderLock);
             if (hit && hit != m_pCursor && !ctrl) {
                 hit->SetPressed();
                 hit->Press(x, y, &plot, point);
@@ -674,7 +673,7 @@ int CGraphSpec::PlaceDefaultCursor(POINT point) {
     if (mode == 0)
         return 0;
     const RECT plot = GetPlotRect();
-    QMutexLocker guard(&m_ProviderLock);
+    PainterLockGuard guard(m_ProviderLock);
     cursor->SetMode(mode);
     cursor->TrackMouse(m_pLine, m_pXTransform.get(), m_pYTransform.get(), &plot, point, 1);
     return mode;
@@ -689,7 +688,7 @@ void CGraphSpec::OnLButtonUp(uint32_t flags, POINT point) {
         shortClick = false;
     if (m_pCursor && m_pCursor->GetHitState()) {
         {
-            QMutexLocker images(&GetLock());
+            PainterLockGuard images(GetLock());
             m_pCursor->SetHitState(0);
             ResetCursorDrag();
         }
@@ -701,7 +700,7 @@ void CGraphSpec::OnLButtonUp(uint32_t flags, POINT point) {
     int level = 0;
     int placedMode = 0;
     {
-        QMutexLocker images(&GetLock());
+        PainterLockGuard images(GetLock());
         std::vector<IMovable*> movables;
         GetMovables(movables);
         IMovable* hit = nullptr;
@@ -737,7 +736,7 @@ void CGraphSpec::OnLButtonUp(uint32_t flags, POINT point) {
             (g_UserGlobalSettings.SpecLocatePeak == 0 || g_UserGlobalSettings.SpecLocatePeak == 1))
             m_pOwner->LocatePeak();
         {
-            QMutexLocker guard(&m_ProviderLock);
+            PainterLockGuard guard(m_ProviderLock);
             m_pCursor->SetMode(0);
         }
         m_pOwner->SetCursorMode(placedMode);
@@ -755,7 +754,7 @@ void CGraphSpec::OnMouseMove(uint32_t flags, POINT point) {
         return;
     int level = 1;
     {
-        QMutexLocker images(&GetLock());
+        PainterLockGuard images(GetLock());
         if (!m_pXTransform || !m_pYTransform)
             return;
         const ITransform* x = m_pXTransform.get();
@@ -769,7 +768,7 @@ void CGraphSpec::OnMouseMove(uint32_t flags, POINT point) {
                 hit->DragTo(x, y, &plot, point);
                 level = 5;
             } else if (m_pCursor && m_pCursor->GetHitState() && m_pCursor->IsPressed()) {
-                QMutexLocker guard(&m_ProviderLock);
+                PainterLockGuard guard(m_ProviderLock);
                 if (auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor))
                     cursor->TrackMouse(m_pLine, x, y, &plot, point, 0);
                 level = 5;

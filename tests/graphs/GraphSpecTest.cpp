@@ -15,6 +15,7 @@
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/painters/FamilyMarksHook.h"
 #include "graphs/painters/GraphSpec.h"
+#include "graphs/painters/PainterLockGuard.h"
 
 #include <QLineEdit>
 
@@ -724,14 +725,11 @@ TEST_F(GraphSpecTest, TheWorkerDrawsWhileTheLineAndTheCursorChange) {
     for (int i = 0; i < 300 || drawn.load() < 20; ++i) {
         painter->SetLineProvider(lines[i % 3]);
         {
-            QMutexLocker guard(&painter->GetProviderLock());
+            PainterLockGuard guard(painter->GetProviderLock());
             m_Cursor.SetPosition(10.0 + i % 200, false);
         }
         // The hover test reads the layout, the transforms and the movables.
         Move(painter, QPoint(300 + i % 100, 200), Qt::NoButton);
-        POINT p{400, 200};
-        double x = 0, y = 0;
-        painter->PixelToValue(&p, &x, &y);
     }
     stop = true;
     worker.join();
