@@ -527,6 +527,8 @@ struct MouseCase {
     int level;              // the last requested level
     bool zoomed, autoFit;   // the ranges after
     std::vector<int> modes; // the window's cursor mode switches
+    int kind = IGraphWnd::kGraphWndSpectrum;
+    int locates = 0; // peaks the window located
 };
 
 TEST_F(GraphSpecTest, MouseDragsAndClicks) {
@@ -536,9 +538,38 @@ TEST_F(GraphSpecTest, MouseDragsAndClicks) {
         {"short", {300, 150}, {310, 160}, 0, 5, false, false, {}},
         {"thin", {300, 150}, {450, 164}, 0, 5, false, false, {}},
         {"default cursor off", {300, 150}, {300, 150}, 0, 5, false, false, {}},
-        {"default cursor 2", {300, 150}, {300, 150}, 2, 5, false, false, {4}},
-        {"default cursor 5", {300, 150}, {300, 150}, 5, 5, false, false, {3}},
+        {"default cursor 2",
+         {300, 150},
+         {300, 150},
+         2,
+         5,
+         false,
+         false,
+         {4},
+         IGraphWnd::kGraphWndSpectrum,
+         1},
+        {"default cursor 5",
+         {300, 150},
+         {300, 150},
+         5,
+         5,
+         false,
+         false,
+         {3},
+         IGraphWnd::kGraphWndSpectrum,
+         1},
+        {"frequency response",
+         {300, 150},
+         {300, 150},
+         0,
+         5,
+         false,
+         false,
+         {1},
+         IGraphWnd::kGraphWndFreqResponse},
+        {"other window", {300, 150}, {300, 150}, 2, 5, false, false, {}, IGraphWnd::kGraphWndTime},
     };
+    g_UserGlobalSettings.DefFrespCursor = 1;
     CProviderSpecAmplitude* line = m_Data.MakeLine(PeakValues());
     CGraphSpec* painter = MakeSpecPainter(line);
     for (const MouseCase& c : cases) {
@@ -547,7 +578,9 @@ TEST_F(GraphSpecTest, MouseDragsAndClicks) {
         m_Y = CScale(0, 10);
         m_Cursor.SetMode(0);
         g_UserGlobalSettings.DefSpecCursor = c.defSpecCursor;
+        GetOwner()->kind = c.kind;
         GetOwner()->cursorModes.clear();
+        GetOwner()->peakLocates = 0;
         DrawAll(painter);
         GetOwner()->ClearRecords();
         const double x0 = painter->GetXTransform()->InverseTransform(std::min(c.from.x(), c.to.x()));
@@ -563,6 +596,7 @@ TEST_F(GraphSpecTest, MouseDragsAndClicks) {
             EXPECT_EQ(m_X.to, 250);
         }
         EXPECT_EQ(GetOwner()->cursorModes, c.modes);
+        EXPECT_EQ(GetOwner()->peakLocates, c.locates);
         // The placed cursor went onto the line under the point and is hidden again until the
         // window switches the mode.
         EXPECT_EQ(m_Cursor.GetMode(), 0);
@@ -571,6 +605,51 @@ TEST_F(GraphSpecTest, MouseDragsAndClicks) {
                         kStepHz);
         }
     }
+}
+
+TEST_F(GraphSpecTest, TheMiddleButtonPansBothRanges) {
+    CProviderSpecAmplitude* line = m_Data.MakeLine(PeakValues());
+    CGraphSpec* painter = MakeSpecPainter(line);
+    DrawAll(painter);
+    GetOwner()->ClearRecords();
+    const QPoint from = PixelOf(*painter, 100.0, 5.0);
+    const QPoint to = PixelOf(*painter, 150.0, 3.0);
+    Press(painter, from, {}, Qt::MiddleButton);
+    Move(painter, to, Qt::MiddleButton);
+    EXPECT_EQ(GetOwner()->LastLevel(), 4);
+    // The value under the mouse at the press is under it again.
+    EXPECT_NEAR(m_X.from, -50, 0.5);
+    EXPECT_NEAR(m_X.to, 200, 0.5);
+    EXPECT_NEAR(m_Y.from, 2, 0.05);
+    Release(painter, to, 500, {}, Qt::MiddleButton);
+}
+
+TEST_F(GraphSpecTest, TheEnvelopeBandLiesBetweenItsTwoLines) {
+    // Lines of three values: the record's main line and its two envelope lines.
+    m_Data.MakeLine(PeakValues(kLines, 5.f), {}, false, 2);
+    CProviderSpecAmplitude *a = nullptr, *b = nullptr, *c = nullptr;
+    ASSERT_TRUE(m_Data.Record()->GetAmplitudeProvider(a));
+    ASSERT_TRUE(m_Data.Record()->GetAmplitudeBProvider(b));
+    ASSERT_TRUE(m_Data.Record()->GetAmplitudeCProvider(c));
+    m_Y = CScale(0, 400);
+    CGraphSpec* painter = MakeSpecPainter(a);
+    // At 55 Hz (line 44), off the grid: halfway between the envelope lines, and above all lines.
+    std::vector<float> main, upper, lower;
+    ASSERT_TRUE(a->GetValues(main) && b->GetValues(upper) && c->GetValues(lower));
+    const double low = std::min(upper[44], lower[44]);
+    const double high = std::max(upper[44], lower[44]);
+    ASSERT_TRUE(main[44] < low || main[44] > high);
+    const QImage plain = DrawAll(painter);
+    const QPoint between = PixelOf(*painter, 55.0, (low + high) / 2);
+    const QPoint above = PixelOf(*painter, 55.0, std::max<double>(high, main[44]) + 40);
+    const QColor background = ToQColor(kBackground);
+    EXPECT_TRUE(IsColorAt(plain, between.x(), between.y(), background, 5));
+    painter->SetEnvelopeProviderA(b);
+    painter->SetEnvelopeProviderB(c);
+    const QImage image = DrawAll(painter);
+    SavePicture(image, "spectrum-envelope");
+    EXPECT_FALSE(IsColorAt(image, between.x(), between.y(), background, 5));
+    EXPECT_TRUE(IsColorAt(image, above.x(), above.y(), background, 5));
 }
 
 TEST_F(GraphSpecTest, ShiftPressStartsASpacingDragAndAPressTakesTheCursor) {
