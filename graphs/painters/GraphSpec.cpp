@@ -661,22 +661,36 @@ void CGraphSpec::OnLButtonDown(uint32_t flags, POINT point) {
         m_pOwner->TryRequestUpdate(5);
 }
 
-int CGraphSpec::PlaceDefaultCursor(POINT point) {
+bool CGraphSpec::PlaceDefaultCursor(POINT point) {
     auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor);
     if (!cursor || cursor->GetMode() != 0 || !m_pOwner)
-        return 0;
+        return false;
     int mode = 0;
     if (IsOwnerSpectrumWindow() && g_UserGlobalSettings.DefSpecCursor != 0)
         mode = DefaultCursorMode(g_UserGlobalSettings.DefSpecCursor);
     else if (IsOwnerFrespWindow() && g_UserGlobalSettings.DefFrespCursor != 0)
         mode = kCursorSingle;
     if (mode == 0)
-        return 0;
-    const RECT plot = GetPlotRect();
-    PainterLockGuard guard(m_ProviderLock);
-    cursor->SetMode(mode);
-    cursor->TrackMouse(m_pLine, m_pXTransform.get(), m_pYTransform.get(), &plot, point, 1);
-    return mode;
+        return false;
+    {
+        PainterLockGuard images(GetLock());
+        if (!m_pXTransform || !m_pYTransform)
+            return false;
+        const RECT plot = GetPlotRect();
+        PainterLockGuard guard(m_ProviderLock);
+        cursor->SetMode(mode);
+        cursor->TrackMouse(m_pLine, m_pXTransform.get(), m_pYTransform.get(), &plot, point, 1);
+    }
+    if (IsOwnerSpectrumWindow() &&
+        (g_UserGlobalSettings.SpecLocatePeak == 0 || g_UserGlobalSettings.SpecLocatePeak == 1))
+        m_pOwner->LocatePeak();
+    {
+        // The window's own mode switch shows the cursor.
+        PainterLockGuard guard(m_ProviderLock);
+        cursor->SetMode(0);
+    }
+    m_pOwner->SetCursorMode(mode);
+    return true;
 }
 
 void CGraphSpec::OnLButtonUp(uint32_t flags, POINT point) {
@@ -698,7 +712,7 @@ void CGraphSpec::OnLButtonUp(uint32_t flags, POINT point) {
     if (m_pOwner)
         m_pOwner->FinishPendingUpdate();
     int level = 0;
-    int placedMode = 0;
+    bool click = false;
     {
         PainterLockGuard images(GetLock());
         std::vector<IMovable*> movables;
@@ -725,22 +739,13 @@ void CGraphSpec::OnLButtonUp(uint32_t flags, POINT point) {
                               m_pYScale, &autoFit, 0, 0)) {
                 level = autoFit ? 3 : 4;
             } else {
-                placedMode = PlaceDefaultCursor(point);
+                click = true;
                 level = 5;
             }
         }
     }
-    if (placedMode) {
-        // The window's own mode switch shows the cursor.
-        if (IsOwnerSpectrumWindow() &&
-            (g_UserGlobalSettings.SpecLocatePeak == 0 || g_UserGlobalSettings.SpecLocatePeak == 1))
-            m_pOwner->LocatePeak();
-        {
-            PainterLockGuard guard(m_ProviderLock);
-            m_pCursor->SetMode(0);
-        }
-        m_pOwner->SetCursorMode(placedMode);
-    }
+    if (click)
+        PlaceDefaultCursor(point);
     if (level && m_pOwner)
         m_pOwner->TryRequestUpdate(level);
     setFocus();

@@ -53,8 +53,8 @@ public:
     int DrawAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
                         const ITransform* y);
     // Bands, shadow, line, envelopes, families, reference and decibel marks.
-    int DrawSpectrumLines(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
-                          const ITransform* y);
+    virtual int DrawSpectrumLines(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
+                                  const ITransform* y);
     // The band overlays by ascending severity, narrower ones over wider ones within a level.
     int DrawBandsByLevel(Dc* dc, const ITransform* x, const ITransform* y, const RECT* plot,
                          const std::vector<IMovable*>& movables);
@@ -89,9 +89,9 @@ protected:
     bool IsOwnerSpectrumWindow() const;
     bool IsOwnerFrespWindow() const;
     bool IsOwnerMultiSpectrumView() const;
-    // Puts the default cursor of a click onto the line under the point, in the mode the
-    // window is to switch to; that mode, or 0 when none is placed.
-    int PlaceDefaultCursor(POINT point);
+    // Puts the default cursor of a click onto the line under the point and has the window
+    // switch to its mode; true when one was placed.
+    virtual bool PlaceDefaultCursor(POINT point);
     // The plot rectangle of the current layout.
     RECT GetPlotRect() const;
 
