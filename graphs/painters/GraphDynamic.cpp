@@ -40,6 +40,18 @@ void CopyScale(const CScale* from, CScale* out) {
     out->autoFit = from->autoFit;
 }
 
+// The context menu body most painters share: the hit movable goes with it.
+void ShowMenuWithHitMovable(IGraph* painter, uint32_t flags, platform::ui::POINT point) {
+    IGraphWnd* owner = painter->GetOwner();
+    if (!owner)
+        return;
+    std::vector<IMovable*> movables;
+    painter->GetMovables(movables);
+    IMovable* hit = painter->FindHitMovable(movables);
+    painter->setFocus();
+    owner->OnPainterContextMenu(flags, point, painter, hit);
+}
+
 } // namespace
 
 // --- IGraphDynamic ---
@@ -110,6 +122,10 @@ int IGraphDynamic::ZoomByWheel(uint32_t, int delta, POINT screenPoint) {
 
 void IGraphDynamic::OnSize(uint32_t, int cx, int cy) {
     CreateImages(cx, cy, true);
+}
+
+void IGraphDynamic::ShowContextMenu(uint32_t flags, POINT point) {
+    ShowMenuWithHitMovable(this, flags, point);
 }
 
 int IGraphDynamic::OnCreate() {
@@ -286,6 +302,10 @@ int IGraphStatic::ZoomByWheel(uint32_t, int delta, POINT screenPoint) {
 
 void IGraphStatic::OnSize(uint32_t, int cx, int cy) {
     CreateImages(cx, cy, true);
+}
+
+void IGraphStatic::ShowContextMenu(uint32_t flags, POINT point) {
+    ShowMenuWithHitMovable(this, flags, point);
 }
 
 int IGraphStatic::OnCreate() {
