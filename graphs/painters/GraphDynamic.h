@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class AxisNoteList;
 class CNUnitScales;
 class GraphView;
 class IDataProvider;
@@ -35,6 +36,10 @@ public:
     // range over its axis band, nothing elsewhere; level 4 then.
     int ZoomByWheel(uint32_t keys, int delta, POINT screenPoint) override;
 
+    // The painters' size handler: base and display images at the new size, the display
+    // image showing "Loading.." until the next drawing.
+    void OnSize(uint32_t type, int cx, int cy) override;
+
     // --- The owner's stores; not owned ---
     void SetCursor(ICCursor* cursor) { m_pCursor = cursor; }
     // Each painter reads the provider through the interface of its kind.
@@ -47,7 +52,23 @@ public:
     const ITransform* GetXTransform() const { return m_pXTransform.get(); }
     const ITransform* GetYTransform() const { return m_pYTransform.get(); }
 
+    // Background, axis notes, grid by the view's grid mode and both axes with their texts: the
+    // routine of the recording and time painters. xNotes, when given, replace the numeric x
+    // notes (the order painters' order notes). 0 without a context, rectangle, area or view.
+    static int DrawDynamicAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
+                                      const ITransform* y, const GraphView* view, const CScale* xScale,
+                                      const CScale* yScale, const AxisNoteList* xNotes = nullptr);
+
 protected:
+    // The images at the client size.
+    int OnCreate() override;
+    // The shared middle-button pan: the base handling and the pan's start with both ranges;
+    // the end of the pan.
+    void StartMiddlePan(uint32_t flags, POINT point);
+    void EndMiddlePan(uint32_t flags, POINT point);
+    // The graph cursor's drag state reset after its release.
+    void ResetCursorDrag();
+
     ICCursor* m_pCursor = nullptr;
     CScale* m_pXScale = nullptr;
     CScale* m_pYScale = nullptr;
@@ -130,8 +151,11 @@ public:
     int PixelToValue(const POINT* point, double* x, double* y) override;
     ICCursor* GetCursor() override;
     int ZoomByWheel(uint32_t keys, int delta, POINT screenPoint) override;
+    void OnSize(uint32_t type, int cx, int cy) override;
 
 protected:
+    int OnCreate() override;
+
     std::vector<IProviderTrend*>* m_pProviders = nullptr;
     ICCursor* m_pCursor = nullptr;
     CScale* m_pXScale = nullptr;

@@ -171,15 +171,15 @@ inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 6000
 }
 
 // --- Images and probes ---
-inline QImage Display(IGraph& painter) {
+inline QImage DisplayImage(IGraph& painter) {
     QMutexLocker guard(&painter.GetLock());
     return painter.GetDisplayImage().GetBitmap().copy();
 }
-inline QImage Base(IGraph& painter) {
+inline QImage BaseImage(IGraph& painter) {
     QMutexLocker guard(&painter.GetLock());
     return painter.GetBaseImage().GetBitmap().copy();
 }
-inline QImage Extra(IGraph& painter) {
+inline QImage ExtraImage(IGraph& painter) {
     QMutexLocker guard(&painter.GetLock());
     return painter.GetExtraImage().GetBitmap().copy();
 }
