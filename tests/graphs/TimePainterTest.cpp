@@ -56,8 +56,8 @@ public:
                 samples[size_t(m)].flag = 1;
             int32_t id = 0;
             ASSERT_TRUE(cell->StoreTimeRecordValues(id, MsToFileTime(At(60.0 * double(r + 1))),
-                                                    int32_t(samples.size()), stepMs, DBL_MAX, 1, samples.data(),
-                                                    0.f, 0, 0.0, 0, 0));
+                                                    int32_t(samples.size()), stepMs, DBL_MAX, 1,
+                                                    samples.data(), 0.f, 0, 0.0, 0, 0));
         }
         m_CellId = cell->GetId();
         Reopen();
@@ -151,7 +151,7 @@ protected:
     }
 
     // A sine of period 100 samples at 1 ms, 2000 samples, tacho marks every 100 samples and one
-    // more a sample after the fourth; the line of each stored record.
+    // more a sample before the fifth; the line of each stored record.
     std::vector<CTimeRecLine*> StoreSines(int records = 1) {
         std::vector<std::vector<float>> values(size_t(records), std::vector<float>(2000));
         for (int r = 0; r < records; ++r)
@@ -160,7 +160,7 @@ protected:
         m_Marks.clear();
         for (int m = 0; m < 2000; m += 100)
             m_Marks.push_back(m);
-        m_Marks.push_back(401);
+        m_Marks.push_back(399);
         m_Records.Store(values, m_Marks, 1.0);
         return m_Records.OpenLines(&m_Cursor);
     }
@@ -181,12 +181,13 @@ protected:
     // After the overlay pass the cursor line stands at the value's pixel column.
     static void RedrawAndExpectCursorAt(IGraph& painter, double x) {
         ASSERT_EQ(Draw(painter), 1);
-        const QImage image = painter_test::Display(painter);
+        const QImage image = DisplayImage(painter);
         const QRect plot = Plot(painter);
         const int column = PixelOf(XTransform(painter), x);
         EXPECT_GT(CountInColumn(image, column, plot.top(), plot.bottom(), ToQColor(kCursorOrange), 30),
                   plot.height() / 2);
-        EXPECT_LT(CountInColumn(image, column + 3, plot.top(), plot.bottom(), ToQColor(kCursorOrange), 30), 3);
+        EXPECT_LT(CountInColumn(image, column + 3, plot.top(), plot.bottom(), ToQColor(kCursorOrange), 30),
+                  3);
     }
     static QRect Plot(IGraph& painter) { return painter.GetArea().GetGraphRect(); }
     // The tick columns in the row a little below the plot's top.
@@ -217,7 +218,7 @@ TEST_F(TimePainterTest, StoredRecordIsDrawnOnItsPixelsWithGridAndTachoTicks) {
     m_Records.View().Grid = 4;
     auto* painter = MakeTime(lines[0]);
     ASSERT_EQ(Draw(*painter), 1);
-    const QImage image = painter_test::Display(*painter);
+    const QImage image = DisplayImage(*painter);
     SavePicture(image, "time");
 
     // The curve at the crests and troughs of the sine and at its zero crossings.
@@ -230,15 +231,19 @@ TEST_F(TimePainterTest, StoredRecordIsDrawnOnItsPixelsWithGridAndTachoTicks) {
     // Between the curve's swing and the plot's edge only background and grid.
     const QRect plot = Plot(*painter);
     const int above = PixelOf(painter->GetYTransform(), 0.9);
-    EXPECT_FALSE(AnyColorIn(image, QRect(plot.left() + 2, above - 3, plot.width() - 4, 6), ToQColor(kSignal)));
-    EXPECT_TRUE(AnyColorIn(image, QRect(plot.left() + 2, plot.top() + 20, plot.width() - 4, plot.height() - 40),
+    EXPECT_FALSE(
+        AnyColorIn(image, QRect(plot.left() + 2, above - 3, plot.width() - 4, 6), ToQColor(kSignal)));
+    EXPECT_TRUE(AnyColorIn(image,
+                           QRect(plot.left() + 2, plot.top() + 20, plot.width() - 4, plot.height() - 40),
                            ToQColor(kGrid), 20));
-    // Marks 400 and 401 share a pixel column: twenty ticks for twenty-one marks.
-    ASSERT_EQ(PixelOf(painter->GetXTransform(), 0.400), PixelOf(painter->GetXTransform(), 0.401));
-    EXPECT_EQ(TickColumns(image, plot), 20);
+    // Marks 399 and 400 share a pixel column: twenty ticks for twenty-one marks, the one of mark
+    // 0 on the y axis.
+    ASSERT_EQ(PixelOf(painter->GetXTransform(), 0.399), PixelOf(painter->GetXTransform(), 0.400));
+    EXPECT_EQ(TickColumns(image, plot), 19);
+    EXPECT_EQ(CountInColumn(image, plot.left(), plot.top() + 2, plot.top() + 12, ToQColor(kMarkRed), 30), 11);
     // The ticks are 15 pixels long.
     const int x400 = PixelOf(painter->GetXTransform(), 0.4);
-    EXPECT_EQ(CountInColumn(image, x400, plot.top(), plot.top() + 30, ToQColor(kMarkRed), 30), 16);
+    EXPECT_EQ(CountInColumn(image, x400, plot.top(), plot.top() + 30, ToQColor(kMarkRed), 30), 15);
 }
 
 TEST_F(TimePainterTest, TachoTicksOnlyForMarksOfTheVisibleSamplesAndOnlyWhenSwitchedOn) {
@@ -250,11 +255,12 @@ TEST_F(TimePainterTest, TachoTicksOnlyForMarksOfTheVisibleSamplesAndOnlyWhenSwit
         int setting;
         int ticks;
     } cases[] = {
-        // Samples 499 .. 1001 are drawn: marks 500 .. 1000.
-        {0.5, 1.0, 1, 6},
-        // Samples 349 .. 451: 400 and 401 in one column (a wider column at this zoom is not
-        // guaranteed, so the range keeps them apart only where it shows them).
+        // Samples 449 .. 1051 are drawn: marks 500 .. 1000.
+        {0.45, 1.05, 1, 6},
+        // Samples 349 .. 451: 399 and 400 in columns of their own at this zoom.
         {0.35, 0.45, 1, 2},
+        // Samples 389 .. 411 of the range 0.39 .. 0.41, with marks 399 and 400 on the plot.
+        {0.39, 0.41, 1, 2},
         {0.0, 2.0, 0, 0},
         {0.55, 0.58, 1, 0},
     };
@@ -263,7 +269,7 @@ TEST_F(TimePainterTest, TachoTicksOnlyForMarksOfTheVisibleSamplesAndOnlyWhenSwit
         g_UserGlobalSettings.DispTachoMarks = c.setting;
         m_X = CScale(c.from, c.to);
         ASSERT_EQ(Draw(*painter), 1);
-        EXPECT_EQ(TickColumns(painter_test::Display(*painter), Plot(*painter)), c.ticks);
+        EXPECT_EQ(TickColumns(DisplayImage(*painter), Plot(*painter)), c.ticks);
     }
 }
 
@@ -309,15 +315,13 @@ TEST_F(TimePainterTest, NoDataWithoutLineOrRangeAndTheErrorTextForAnEmptySpan) {
         CScale* y;
         int result;
     } cases[] = {
-        {"no line", nullptr, &m_X, &m_Y, 1},
-        {"no x range", lines[0], nullptr, &m_Y, 1},
-        {"no y range", lines[0], &m_X, nullptr, 1},
-        {"empty x span", lines[0], &flat, &m_Y, 0},
+        {"no line", nullptr, &m_X, &m_Y, 1},        {"no x range", lines[0], nullptr, &m_Y, 1},
+        {"no y range", lines[0], &m_X, nullptr, 1}, {"empty x span", lines[0], &flat, &m_Y, 0},
         {"empty y span", lines[0], &m_X, &flat, 0},
     };
     RECT client;
     painter->GetPlotClientRect(&client);
-    const QRect bottomHalf(0, client.bottom / 2, client.right, client.bottom / 2);
+    const QRect middle(0, client.bottom / 2 - 40, client.right, 50);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         painter->SetProvider(c.line);
@@ -325,11 +329,12 @@ TEST_F(TimePainterTest, NoDataWithoutLineOrRangeAndTheErrorTextForAnEmptySpan) {
         EXPECT_EQ(painter->Draw(painter->GetDisplayImage().GetDC(), &client), c.result);
         painter->DrawContent();
         // The text, "No Data" or the base's error text, sits on the centre line.
-        const QRect ink = InkBox(painter_test::Display(*painter), bottomHalf);
+        const QRect ink = InkBox(DisplayImage(*painter), middle);
         ASSERT_FALSE(ink.isEmpty());
         EXPECT_NEAR(ink.center().x(), client.right / 2, 4);
         EXPECT_NEAR(ink.bottom(), client.bottom / 2, 8);
-        EXPECT_FALSE(AnyColorIn(painter_test::Display(*painter), QRect(0, 0, client.right, client.bottom), ToQColor(kSignal)));
+        EXPECT_FALSE(
+            AnyColorIn(DisplayImage(*painter), QRect(0, 0, client.right, client.bottom), ToQColor(kSignal)));
     }
     EXPECT_EQ(IGraph::GetErrorText(painter->GetErrorKind()), QStringLiteral("Unknown"));
 }
@@ -353,7 +358,7 @@ TEST_F(TimePainterTest, AutomaticLabelsReachingThePlotsFootAreLeftOutUserLabelsA
     for (auto& label : labels)
         m_Owner->movables.push_back(label.get());
     ASSERT_EQ(Draw(*painter), 1);
-    const QImage image = painter_test::Display(*painter);
+    const QImage image = DisplayImage(*painter);
     SavePicture(image, "time-labels");
 
     RECT r;
@@ -363,7 +368,8 @@ TEST_F(TimePainterTest, AutomaticLabelsReachingThePlotsFootAreLeftOutUserLabelsA
     for (int i = 0; i < 40; ++i) {
         const CMovableLabel& label = *labels[size_t(i)];
         const QPoint p = PixelOf(*painter, label.m_TextX, label.m_TextY);
-        const bool shown = AnyColorIn(image, QRect(p, QSize(label.m_BoxWidth, 3)), ToQColor(overlay_test::kLabelBlue));
+        const bool shown =
+            AnyColorIn(image, QRect(p, QSize(label.m_BoxWidth, 3)), ToQColor(overlay_test::kLabelBlue));
         const bool expected = p.y() + label.m_BoxHeight < limit;
         SCOPED_TRACE(i);
         EXPECT_EQ(shown, expected);
@@ -386,8 +392,8 @@ TEST_F(TimePainterTest, ClickThatZoomsNothingSwitchesTheCursorOnByTheSetting) {
         int setting;
         int mode; // told to the window; 0 for nothing
     } cases[] = {
-        {IGraphWnd::kGraphWndTime, 0, 0}, {IGraphWnd::kGraphWndTime, 1, 1}, {IGraphWnd::kGraphWndTime, 2, 7},
-        {IGraphWnd::kGraphWndTime, 3, 4}, {IGraphWnd::kGraphWndTime, 4, 8}, {IGraphWnd::kGraphWndTime, 5, 9},
+        {IGraphWnd::kGraphWndTime, 0, 0}, {IGraphWnd::kGraphWndTime, 1, 1},  {IGraphWnd::kGraphWndTime, 2, 7},
+        {IGraphWnd::kGraphWndTime, 3, 4}, {IGraphWnd::kGraphWndTime, 4, 8},  {IGraphWnd::kGraphWndTime, 5, 9},
         {IGraphWnd::kGraphWndTime, 6, 1}, {IGraphWnd::kGraphWndOrbit, 1, 0},
     };
     for (const auto& c : cases) {
@@ -455,8 +461,8 @@ TEST_F(TimePainterTest, MultiRecordViewPressMakesTheLineActiveAndTheFrameFollows
     auto* second = MakeTime(lines[1]);
     const auto framed = [](IGraph& painter) {
         const QRect area = painter.GetArea().GetRect();
-        return CountInRow(painter_test::Display(painter), area.top(), area.left(), area.right(), ToQColor(kHighlight), 30) >
-               area.width() / 2;
+        return CountInRow(DisplayImage(painter), area.top(), area.left(), area.right(), ToQColor(kHighlight),
+                          30) > area.width() / 2;
     };
     for (IGraph* active : {static_cast<IGraph*>(second), static_cast<IGraph*>(first)}) {
         Draw(*first);
@@ -472,7 +478,7 @@ TEST_F(TimePainterTest, MultiRecordViewPressMakesTheLineActiveAndTheFrameFollows
         EXPECT_EQ(framed(*second), active == second);
     }
     EXPECT_EQ(m_Owner->cursorBarUpdates, 2);
-    SavePicture(painter_test::Display(*first), "time-multi");
+    SavePicture(DisplayImage(*first), "time-multi");
 }
 
 TEST_F(TimePainterTest, EachPainterAsksItsOwnKindOfWindowForItsMovables) {
@@ -495,7 +501,9 @@ TEST_F(TimePainterTest, EachPainterAsksItsOwnKindOfWindowForItsMovables) {
         {orbit, IGraphWnd::kGraphWndOther, 0, 0, 0}, {base, IGraphWnd::kGraphWndTime, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.painter == time ? "time" : c.painter == orbit ? "orbit" : "base")
+        SCOPED_TRACE(testing::Message() << (c.painter == time    ? "time"
+                                            : c.painter == orbit ? "orbit"
+                                                                 : "base")
                                         << " kind " << c.kind);
         m_Owner->kind = c.kind;
         m_Owner->collectCalls = 0;
@@ -522,7 +530,7 @@ TEST_F(TimePainterTest, EachPainterAsksItsOwnKindOfWindowForItsMovables) {
     m_Cursor.SetMode(1);
     m_Cursor.SetPosition(0.7, false);
     RedrawAndExpectCursorAt(*base, 0.7);
-    SavePicture(painter_test::Display(*orbit), "orbit-time");
+    SavePicture(DisplayImage(*orbit), "orbit-time");
 }
 
 } // namespace
