@@ -49,15 +49,11 @@ IProviderOctSpec* CGraphOctSpec::GetOctProvider() const {
 }
 
 int CGraphOctSpec::Draw(Dc* target, const RECT* client) {
-    if (!target || !client || client->Width() <= 0 || client->Height() <= 0) {
-        SetErrorKind(kErrorNullPointer);
+    if (!target || !client || client->Width() <= 0 || client->Height() <= 0)
         return 0;
-    }
     Dc* base = GetBaseImage().GetDC();
-    if (!base) {
-        SetErrorKind(kErrorNullPointer);
+    if (!base)
         return 0;
-    }
     IProviderOctSpec* provider = GetOctProvider();
     QMutexLocker guard(&GetLock());
     if (!provider) {
@@ -69,10 +65,8 @@ int CGraphOctSpec::Draw(Dc* target, const RECT* client) {
     }
     base->SelectFont(g_GraphStyleSet.fntAxis.GetQFont());
     GetArea().Layout(client->ToQRect(), base->Painter(), QStringLiteral("0.0000000000"), false, 1, QString());
-    if (!m_pXScale || !m_pYScale || m_pXScale->GetSpan() <= 0 || m_pYScale->GetSpan() <= 0) {
-        SetErrorKind(kErrorNullScale);
+    if (!m_pXScale || !m_pYScale || m_pXScale->GetSpan() <= 0 || m_pYScale->GetSpan() <= 0)
         return 0;
-    }
     double reference = 1.0;
     if (!provider->GetUnitReferenceValue(&reference))
         reference = 1.0;
@@ -87,17 +81,13 @@ int CGraphOctSpec::Draw(Dc* target, const RECT* client) {
                                           plot.x() + plot.width(), m_pXTransform, 1, 1.0) &&
                       CreateAxisTransform(m_pYScale->from, m_pYScale->to, plot.y() + plot.height(),
                                           plot.top(), m_pYTransform, m_YAxisType, reference);
-    if (!made) {
-        SetErrorKind(kErrorCantCreateTransform);
+    if (!made)
         return 0;
-    }
     if (IsAborted())
         return 0;
     const int axes = DrawAxes(base, client, &GetArea(), m_pXTransform.get(), m_pYTransform.get());
-    if (!axes) {
-        SetErrorKind(kErrorUnknown);
+    if (!axes)
         return 0;
-    }
     if (IsAborted())
         return 0;
     const int bars = DrawBands(base, client, &GetArea(), m_pXTransform.get(), m_pYTransform.get());

@@ -39,6 +39,7 @@ constexpr COLORREF kAxis = overlay_test::kBlack;
 constexpr COLORREF kGrid = 0xBEBEBE;         // (190, 190, 190)
 constexpr COLORREF kSignal = 0xC80000;       // (0, 0, 200)
 constexpr COLORREF kSignalSecond = 0x00A0FF; // (255, 160, 0)
+constexpr COLORREF kCursor = 0x00C800;       // (0, 200, 0)
 inline QColor ToQColor(COLORREF c) {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
@@ -264,16 +265,23 @@ inline void SavePicture(const QImage& image, const std::string& name) {
                QStringLiteral(".png"));
 }
 
-// The style pinned, the test clock in place and an owner of client size 800 x 500 (or the
-// size given) shown in a host widget. Painters are made with MakePainter and belong to the
-// owner; the owner is destroyed at the end.
+// The style pinned (and put back afterwards), the test clock in place and an owner of client size 800 x 500
+// (or the size given) shown in a host widget. Painters are made with MakePainter and belong to the owner; the
+// owner is destroyed at the end.
 template <class Owner = PainterTestOwner> class PainterFixtureT : public overlay_test::OverlayFixture {
 protected:
     void SetUp() override {
+        m_SavedStyle = g_GraphStyleSet;
         OverlayFixture::SetUp();
         g_GraphStyleSet.SetGrid(kGrid);
         g_GraphStyleSet.SetSignal(1, kSignal);
         g_GraphStyleSet.SetSignalSecond(kSignalSecond);
+        g_GraphStyleSet.SetCursor(kCursor);
+        // The settings' defaults as a settings file without these keys gives them.
+        g_UserGlobalSettings.Grid = 4;
+        g_UserGlobalSettings.DrawMod = 11;
+        g_UserGlobalSettings.SpecTpAxeTypeX = 1;
+        g_UserGlobalSettings.SpecTpAxeTypeY = 1;
         SetTickSource(&TestTickSource);
         m_Host = std::make_unique<QWidget>();
         m_Host->resize(kPainterWidth + 100, kPainterHeight + 100);
@@ -288,6 +296,7 @@ protected:
         m_Host.reset();
         SetTickSource(nullptr);
         OverlayFixture::TearDown();
+        g_GraphStyleSet = m_SavedStyle;
     }
 
     // The owner, made on first use, its client area of the size.
@@ -357,6 +366,7 @@ protected:
 
     std::unique_ptr<QWidget> m_Host;
     Owner* m_Owner = nullptr;
+    CGraphStyleSet m_SavedStyle;
 };
 
 using PainterFixture = PainterFixtureT<PainterTestOwner>;
