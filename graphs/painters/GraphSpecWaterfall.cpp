@@ -714,9 +714,8 @@ void CGraphSpecWaterfall::OnLButtonDown(uint32_t flags, POINT point) {
             continue;
         if (!label->Activate(flags, point))
             return;
+        // The label's activation already ran the window's cursor alignment under "AlignTime".
         if (m_pOwner) {
-            if (g_UserGlobalSettings.AlignTime)
-                m_pOwner->OnCursorMoved();
             m_pOwner->RefreshCaption();
             m_pOwner->RequestCompose();
         }
