@@ -16,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using platform::ui::POINT;
@@ -491,6 +493,30 @@ TEST_F(SpecWaterfallTest, WheelZoomsAboutTheMouseKeepingAZeroStart) {
         EXPECT_EQ(m_Owner->LastLevel(), 4);
         EXPECT_GE(m_Owner->finishCalls.load(), 1);
     }
+}
+
+TEST_F(SpecWaterfallTest, HoverWhileTheWorkerLaysTheRecordsOutAgain) {
+    g_UserGlobalSettings.WfAlwDispZDesc = 1;
+    Make(40, 0);
+    ASSERT_EQ(m_Painter->DrawContent(), 1);
+    std::vector<QPoint> anchors;
+    for (CZAxeInfo* label : m_Painter->GetDepthLabels())
+        anchors.emplace_back(label->GetAnchor().x + 1, label->GetAnchor().y);
+    std::atomic<bool> done{false};
+    std::atomic<int> drawn{0};
+    std::thread worker([&] {
+        for (int i = 0; i < 30; ++i)
+            drawn += m_Painter->DrawContent();
+        done = true;
+    });
+    QWidget* widget = m_Painter;
+    for (size_t k = 0; !done; ++k) {
+        Move(widget, anchors[k % anchors.size()], Qt::NoButton);
+        QCoreApplication::processEvents();
+    }
+    worker.join();
+    EXPECT_EQ(drawn.load(), 30);
+    EXPECT_EQ(m_Painter->GetDepthLabels().size(), 40u);
 }
 
 // The picture over real records of a real file: eight spectra a minute apart, their peak
