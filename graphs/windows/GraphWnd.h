@@ -278,6 +278,48 @@ public:
     // The band of that name changed in this window; the others show it again.
     virtual void RefreshBandInOtherWindows(const QString& bandName);
 
+    // The kind of window, for painters whose behaviour depends on the window that owns them;
+    // each kind of window answers its code.
+    enum GraphWndKind : int {
+        kGraphWndOther = 0,
+        kGraphWndSpectrum = 1,
+        kGraphWndFreqResponse = 2,
+        kGraphWndTime = 3,
+        kGraphWndOrbit = 4,
+        kGraphWndOrderAnalysis = 5,
+        kGraphWndFilteredOrbit = 6,
+        kGraphWndRecord = 7,
+        kGraphWndOctaveSpectrum = 8,
+        kGraphWndStatic = 9,
+        kGraphWndDensity = 10,
+    };
+    virtual int GetGraphWndKind() const { return kGraphWndOther; }
+
+    // Spectrum painters' owner operations
+    // The depth axis kind of the window's waterfall (1 time, 2 and 3 numeric); 0 without one.
+    virtual int GetDepthKind() { return 0; }
+    // Moves the cursor to the nearest peak of the active amplitude line.
+    virtual void LocatePeak() {}
+    // The window shows its list of harmonic families.
+    virtual bool IsFamilyListShown() { return false; }
+    // The window's cursors other than the painter's own, drawn after it.
+    virtual void GetFurtherCursors(std::vector<ICCursor*>& cursors) { (void)cursors; }
+    // A painter made its line the active record: the window follows the new record.
+    virtual void OnActiveRecordChanged() {}
+
+    // Waterfall painters' owner operations
+    // The caption of a thinned set of records ("Filtered"); empty while all are shown.
+    virtual QString GetFilterCaption() { return QString(); }
+
+    // Spectrogram owner operations
+
+    // Time painters' owner operations
+    // The machine-label dialog of the time window is open: the cursor follows the mouse in its
+    // placement mode.
+    virtual bool IsMachineLabelDialogOpen() { return false; }
+
+    // Order-analysis painters' owner operations
+
     // --- ITabWnd ---
     bool IsGraphWindow() override { return true; }
     bool IsFrameWindow() override { return false; }
@@ -321,9 +363,10 @@ public:
 
     // --- The update worker (GraphWndWorker.cpp) ---
     void RequestUpdate(int level);
-    int TryRequestUpdate(int level);
+    // The painters' requests; virtual so that a test owner can record them.
+    virtual int TryRequestUpdate(int level);
     void WaitForPendingUpdate();
-    int FinishPendingUpdate();
+    virtual int FinishPendingUpdate();
     void WaitUntilIdle();
     void PostRefresh();
     void PostClearCursorBar();

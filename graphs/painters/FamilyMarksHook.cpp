@@ -1,0 +1,6 @@
+#include "graphs/painters/FamilyMarksHook.h"
+
+FamilyMarksHook& GetFamilyMarksHook() {
+    static FamilyMarksHook hook;
+    return hook;
+}
