@@ -203,6 +203,35 @@ TEST_F(GraphSpecTest, WithoutALineNoDataStandsAtTheBottomCentre) {
     EXPECT_EQ(InkBox(BaseImage(*painter), image.rect()), ink);
 }
 
+TEST_F(GraphSpecTest, ADrawingThatCannotBeLaidOutOrIsAbortedFails) {
+    CProviderSpecAmplitude* line = m_Data.MakeLine(PeakValues());
+    struct Case {
+        const char* name;
+        bool scales, abort;
+        double xTo;
+        int error;
+    };
+    const Case cases[] = {
+        {"no scales", false, false, 250, IGraph::kErrorNullScale},
+        {"zero span", true, false, 0, IGraph::kErrorCantCreateTransform},
+        {"aborted", true, true, 250, 0},
+        {"drawn", true, false, 250, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGraphSpec* painter = MakeSpecPainter(line);
+        m_X = CScale(0, c.xTo);
+        if (!c.scales)
+            painter->SetPainterScales(nullptr, nullptr);
+        GetOwner()->abortRequested = c.abort ? 1 : 0;
+        const RECT client{0, 0, 799, 499};
+        const bool fails = !c.scales || c.xTo == 0 || c.abort;
+        EXPECT_EQ(painter->Draw(painter->GetDisplayImage().GetDC(), &client), fails ? 0 : 1);
+        EXPECT_EQ(painter->GetErrorKind(), c.error);
+        GetOwner()->abortRequested = 0;
+    }
+}
+
 TEST_F(GraphSpecTest, LogarithmicAxesStartAboveZero) {
     struct Case {
         int xKind, yKind;
