@@ -422,8 +422,6 @@ TEST_F(GraphSpecTest, ThePeakListNeedsDisplayLabelSevenAndALegendPlace) {
         // Between the captions at the plot's top and the x caption at its bottom.
         const QRect inside = Plot(painter).adjusted(4, 24, -4, -30);
         EXPECT_EQ(!InkBox(image, inside).isEmpty(), c.drawn);
-        if (!c.drawn && c.legendAlign == 1)
-            SavePicture(image, "spectrum-nopeaklist");
         if (c.drawn && c.legendAlign == 4)
             SavePicture(image, "spectrum-peaklist");
     }
@@ -755,9 +753,11 @@ TEST_F(GraphSpecTest, LabelsUnderTheMouse) {
     Move(painter, onBox, Qt::NoButton);
     Press(painter, onBox);
     GetOwner()->ClearRecords();
+    elsewhere.setFocus();
     Release(painter, onBox, 500);
     EXPECT_EQ(label.GetHitState(), 0);
     EXPECT_EQ(GetOwner()->LastLevel(), 2);
+    EXPECT_TRUE(painter->hasFocus());
 }
 
 TEST_F(GraphSpecTest, WheelNotchesZoomAboutTheMouseKeepingAZeroOrLogarithmicStart) {
