@@ -808,15 +808,35 @@ TEST_F(GraphSpecTest, WheelNotchesZoomAboutTheMouseKeepingAZeroOrLogarithmicStar
     }
 }
 
+// A line of fixed values: the painter's locks are what the threads test is about, not the
+// record buffers' own.
+class FixedLine : public IProviderSpecLine {
+public:
+    explicit FixedLine(float floor) : m_Values(PeakValues(kLines, floor)) {}
+    bool GetValues(std::vector<float>& values) override {
+        values = m_Values;
+        return true;
+    }
+    bool GetXSpacing(double& spacing) override {
+        spacing = kStepHz;
+        return true;
+    }
+    bool GetXStart(double& start) override {
+        start = 0;
+        return true;
+    }
+    int SaveLabels() override { return 0; }
+
+private:
+    std::vector<float> m_Values;
+};
+
 // The worker draws and redraws the overlays while the GUI thread replaces the line and moves
 // the cursor, as the owner's layout step and the mouse do.
 TEST_F(GraphSpecTest, TheWorkerDrawsWhileTheLineAndTheCursorChange) {
-    CProviderSpecAmplitude* first = m_Data.MakeLine(PeakValues());
-    CProviderSpecAmplitude* second = m_Data.MakeLine(PeakValues(kLines, 2.f));
-    // Both lines' values are loaded before the race: the data layer is not what is tested.
-    std::vector<float> values;
-    first->GetValues(values);
-    second->GetValues(values);
+    FixedLine firstLine(1.f), secondLine(2.f);
+    IProviderSpecLine* first = &firstLine;
+    IProviderSpecLine* second = &secondLine;
     m_Cursor.SetMode(kCursorSingle);
     CGraphSpec* painter = MakeSpecPainter(first);
     std::atomic<bool> stop{false};
