@@ -203,6 +203,35 @@ TEST_F(GraphSpecTest, WithoutALineNoDataStandsAtTheBottomCentre) {
     EXPECT_EQ(InkBox(BaseImage(*painter), image.rect()), ink);
 }
 
+TEST_F(GraphSpecTest, ADrawingThatCannotBeLaidOutOrIsAbortedFails) {
+    CProviderSpecAmplitude* line = m_Data.MakeLine(PeakValues());
+    struct Case {
+        const char* name;
+        bool scales, abort;
+        double xTo;
+        int error;
+    };
+    const Case cases[] = {
+        {"no scales", false, false, 250, IGraph::kErrorNullScale},
+        {"zero span", true, false, 0, IGraph::kErrorCantCreateTransform},
+        {"aborted", true, true, 250, 0},
+        {"drawn", true, false, 250, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGraphSpec* painter = MakeSpecPainter(line);
+        m_X = CScale(0, c.xTo);
+        if (!c.scales)
+            painter->SetPainterScales(nullptr, nullptr);
+        GetOwner()->abortRequested = c.abort ? 1 : 0;
+        const RECT client{0, 0, 799, 499};
+        const bool fails = !c.scales || c.xTo == 0 || c.abort;
+        EXPECT_EQ(painter->Draw(painter->GetDisplayImage().GetDC(), &client), fails ? 0 : 1);
+        EXPECT_EQ(painter->GetErrorKind(), c.error);
+        GetOwner()->abortRequested = 0;
+    }
+}
+
 TEST_F(GraphSpecTest, LogarithmicAxesStartAboveZero) {
     struct Case {
         int xKind, yKind;
@@ -393,8 +422,6 @@ TEST_F(GraphSpecTest, ThePeakListNeedsDisplayLabelSevenAndALegendPlace) {
         // Between the captions at the plot's top and the x caption at its bottom.
         const QRect inside = Plot(painter).adjusted(4, 24, -4, -30);
         EXPECT_EQ(!InkBox(image, inside).isEmpty(), c.drawn);
-        if (!c.drawn && c.legendAlign == 1)
-            SavePicture(image, "spectrum-nopeaklist");
         if (c.drawn && c.legendAlign == 4)
             SavePicture(image, "spectrum-peaklist");
     }
@@ -726,9 +753,11 @@ TEST_F(GraphSpecTest, LabelsUnderTheMouse) {
     Move(painter, onBox, Qt::NoButton);
     Press(painter, onBox);
     GetOwner()->ClearRecords();
+    elsewhere.setFocus();
     Release(painter, onBox, 500);
     EXPECT_EQ(label.GetHitState(), 0);
     EXPECT_EQ(GetOwner()->LastLevel(), 2);
+    EXPECT_TRUE(painter->hasFocus());
 }
 
 TEST_F(GraphSpecTest, WheelNotchesZoomAboutTheMouseKeepingAZeroOrLogarithmicStart) {
@@ -779,15 +808,35 @@ TEST_F(GraphSpecTest, WheelNotchesZoomAboutTheMouseKeepingAZeroOrLogarithmicStar
     }
 }
 
+// A line of fixed values: the painter's locks are what the threads test is about, not the
+// record buffers' own.
+class FixedLine : public IProviderSpecLine {
+public:
+    explicit FixedLine(float floor) : m_Values(PeakValues(kLines, floor)) {}
+    bool GetValues(std::vector<float>& values) override {
+        values = m_Values;
+        return true;
+    }
+    bool GetXSpacing(double& spacing) override {
+        spacing = kStepHz;
+        return true;
+    }
+    bool GetXStart(double& start) override {
+        start = 0;
+        return true;
+    }
+    int SaveLabels() override { return 0; }
+
+private:
+    std::vector<float> m_Values;
+};
+
 // The worker draws and redraws the overlays while the GUI thread replaces the line and moves
 // the cursor, as the owner's layout step and the mouse do.
 TEST_F(GraphSpecTest, TheWorkerDrawsWhileTheLineAndTheCursorChange) {
-    CProviderSpecAmplitude* first = m_Data.MakeLine(PeakValues());
-    CProviderSpecAmplitude* second = m_Data.MakeLine(PeakValues(kLines, 2.f));
-    // Both lines' values are loaded before the race: the data layer is not what is tested.
-    std::vector<float> values;
-    first->GetValues(values);
-    second->GetValues(values);
+    FixedLine firstLine(1.f), secondLine(2.f);
+    IProviderSpecLine* first = &firstLine;
+    IProviderSpecLine* second = &secondLine;
     m_Cursor.SetMode(kCursorSingle);
     CGraphSpec* painter = MakeSpecPainter(first);
     std::atomic<bool> stop{false};
