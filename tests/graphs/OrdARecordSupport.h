@@ -138,13 +138,16 @@ protected:
         return id;
     }
     // count records of orders 1..3, one a second, the speed rising by 0.1 Hz a record.
-    static void StoreRun(CDataCellOrderType* cell, int count, int orders = 3) {
+    void StoreRun(CDataCellOrderType* cell, int count, int orders = 3) {
+        // One transaction: a commit a record would make large runs slow.
+        ASSERT_TRUE(m_Db->BeginTransaction());
         for (int i = 0; i < count; ++i) {
             std::vector<OrderPoint> p;
             for (int k = 1; k <= orders; ++k)
                 p.push_back({float(k), float(i + k), float(10 * k)});
             StoreOrder(cell, At(double(i)), p, 10.0 + 0.1 * i);
         }
+        ASSERT_TRUE(m_Db->CommitTransaction());
     }
     // Closes the file and opens it again through the counting database.
     void Reopen() {
