@@ -115,7 +115,8 @@ TEST_F(OrdABufferTest, ViewSettingsFallBackAndTheSettersKeepTheirRanges) {
         {"label", &CBuffer_OrdA::SetDisplayLabel, &CBuffer_OrdA::GetDisplayLabel, 10, 10},
         {"user labels", &CBuffer_OrdA::SetDisplayUserLabel, &CBuffer_OrdA::GetDisplayUserLabel, 7, 7},
         {"order kind", &CBuffer_OrdA::SetRecordOrderKind, &CBuffer_OrdA::GetRecordOrderKind, 0, 1},
-        {"order direction", &CBuffer_OrdA::SetRecordOrderDirection, &CBuffer_OrdA::GetRecordOrderDirection, 1, 1},
+        {"order direction", &CBuffer_OrdA::SetRecordOrderDirection, &CBuffer_OrdA::GetRecordOrderDirection, 1,
+         1},
     };
     for (const auto& c : cases) {
         (b.*c.set)(c.given);
@@ -352,8 +353,8 @@ TEST_F(OrdABufferTest, TrendRefusalsAndCancel) {
         bool ok;
         size_t left; // values left of the two given
     } cases[] = {
-        {"kind 3", &m_Cursor, 0, 3, 1, false, 2},   {"no cursor", nullptr, 0, 0, 0, false, 0},
-        {"mode 2", &m_Cursor, 2, 0, 0, false, 0},   {"static cursor", &still, 0, 0, 1, false, 0},
+        {"kind 3", &m_Cursor, 0, 3, 1, false, 2},        {"no cursor", nullptr, 0, 0, 0, false, 0},
+        {"mode 2", &m_Cursor, 2, 0, 0, false, 0},        {"static cursor", &still, 0, 0, 1, false, 0},
         {"dynamic mode 1", &m_Cursor, 1, 0, 1, true, 3},
     };
     for (const auto& c : cases) {
@@ -379,7 +380,9 @@ TEST_F(OrdABufferTest, TrendRefusalsAndCancel) {
 TEST_F(OrdABufferTest, TrendTitleAndSeriesOfBothFamilies) {
     const int32_t id = OneCell(2);
     auto* older = new FakeOlderTrends;
-    OrdAOlderTrendFactoryDefault() = [older](ITrendGenerator*) { return std::unique_ptr<IOrdAOlderTrendData>(older); };
+    OrdAOlderTrendFactoryDefault() = [older](ITrendGenerator*) {
+        return std::unique_ptr<IOrdAOlderTrendData>(older);
+    };
     m_Params.ViewParams->ViewType = 3;
     m_Cursor.SetMode(0);
     CBuffer_OrdA& b = MakeOrdABuffer({id}, 0, &m_Cursor);

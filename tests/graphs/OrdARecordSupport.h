@@ -133,8 +133,8 @@ protected:
         for (const OrderPoint& p : points)
             s.push_back({p.amplitude, p.phase, p.lower, p.upper, p.order, p.flag});
         int32_t id = 0;
-        EXPECT_TRUE(cell->StoreOrderRecordValues(id, MsToFileTime(ms), int32_t(s.size()), speedHz, 1, s.data(), 3,
-                                                 0, reversed, 0));
+        EXPECT_TRUE(cell->StoreOrderRecordValues(id, MsToFileTime(ms), int32_t(s.size()), speedHz, 1,
+                                                 s.data(), 3, 0, reversed, 0));
         return id;
     }
     // count records of orders 1..3, one a second, the speed rising by 0.1 Hz a record.
@@ -189,7 +189,8 @@ protected:
         return f;
     }
     // The buffer over the cell ids (found again after Reopen), with stand-in providers.
-    CBuffer_OrdA& MakeOrdABuffer(const std::vector<int32_t>& ids, int32_t active = 0, ICCursor* cursor = nullptr) {
+    CBuffer_OrdA& MakeOrdABuffer(const std::vector<int32_t>& ids, int32_t active = 0,
+                                 ICCursor* cursor = nullptr) {
         m_Params.Cells.RemoveAll();
         for (int32_t id : ids) {
             CDataCell* c = m_Db->FindCell(id);
@@ -202,7 +203,9 @@ protected:
         m_Buffers.back()->SetProviderFactories(FakeFactories());
         return *m_Buffers.back();
     }
-    static FakeOrdALine* Amplitude(CRecOrdA* r) { return static_cast<FakeOrdALine*>(r->GetAmplitudeProvider()); }
+    static FakeOrdALine* Amplitude(CRecOrdA* r) {
+        return static_cast<FakeOrdALine*>(r->GetAmplitudeProvider());
+    }
     static FakeOrdALine* Phase(CRecOrdA* r) { return static_cast<FakeOrdALine*>(r->GetPhaseProvider()); }
     static FakeOrdAPolar* Polar(CRecOrdA* r) { return static_cast<FakeOrdAPolar*>(r->GetPolarProvider()); }
     static std::vector<int32_t> ShownIds(CBuffer_OrdA& b) {
@@ -212,11 +215,14 @@ protected:
         return ids;
     }
 
-    static constexpr int32_t cUserGlobalSettings::*kSettings[] = {
-        &cUserGlobalSettings::WaterfallMaxGraphCnt, &cUserGlobalSettings::OrdaViewType,
-        &cUserGlobalSettings::PhaseType,            &cUserGlobalSettings::DisplayUserLabel,
-        &cUserGlobalSettings::DetectType_Acc,       &cUserGlobalSettings::DetectType_Vel,
-        &cUserGlobalSettings::DetectType_Disp,      &cUserGlobalSettings::OrderType};
+    static constexpr int32_t cUserGlobalSettings::*kSettings[] = {&cUserGlobalSettings::WaterfallMaxGraphCnt,
+                                                                  &cUserGlobalSettings::OrdaViewType,
+                                                                  &cUserGlobalSettings::PhaseType,
+                                                                  &cUserGlobalSettings::DisplayUserLabel,
+                                                                  &cUserGlobalSettings::DetectType_Acc,
+                                                                  &cUserGlobalSettings::DetectType_Vel,
+                                                                  &cUserGlobalSettings::DetectType_Disp,
+                                                                  &cUserGlobalSettings::OrderType};
     int32_t m_Kept[std::size(kSettings)] = {};
     CountingDb* m_pCounting = nullptr;
     std::vector<std::unique_ptr<CBuffer_OrdA>> m_Buffers;

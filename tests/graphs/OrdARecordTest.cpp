@@ -60,7 +60,8 @@ TEST_F(OrdARecordTest, IntegrationAndDerivationScaleByTheOrderFrequencyAndShiftT
     } cases[] = {
         {"acceleration as velocity", k220::UnitMPerS2, k220::UnitMPerS, 0, 2.f, 25.0, 1 / w2, 300.f},
         {"reversed flag", k220::UnitMPerS2, k220::UnitMPerS, 1, 2.f, 25.0, 1 / w2, 120.f},
-        {"acceleration as displacement", k220::UnitMPerS2, k220::UnitMetre, 0, 2.f, 25.0, 1 / (w2 * w2), 210.f},
+        {"acceleration as displacement", k220::UnitMPerS2, k220::UnitMetre, 0, 2.f, 25.0, 1 / (w2 * w2),
+         210.f},
         {"velocity as acceleration", k220::UnitMmPerS, k220::UnitMPerS2, 0, 2.f, 25.0, 0.001 * w2, 120.f},
         {"order 0", k220::UnitMPerS2, k220::UnitMPerS, 0, 0.f, 25.0, 0, 300.f},
         {"no speed", k220::UnitMPerS2, k220::UnitMPerS, 0, 2.f, DBL_MAX, 0, 300.f},
