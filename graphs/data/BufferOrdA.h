@@ -95,8 +95,8 @@ public:
     ~CRecOrdA() override;
 
     // Reads the points and sets the three blocks; false, blocks unchanged, when the read fails
-    // or holds fewer points than the header's DataLength. Takes the record's lock; a provider
-    // calls it from its own LoadData without holding its block lock.
+    // or holds fewer points than the header's DataLength. Takes the buffer's lock, then the
+    // record's; a provider calls it from its own LoadData without holding its block lock.
     bool LoadData();
     // The blocks as LoadData makes them, without handing them on.
     bool ReadBlocks(std::vector<OrdALinePoint>& amplitude, std::vector<OrdALinePoint>& phase,

@@ -212,6 +212,10 @@ bool CRecOrdA::ReadBlocks(std::vector<OrdALinePoint>& amplitude, std::vector<Ord
 }
 
 bool CRecOrdA::LoadData() {
+    // The buffer's settings are read under its lock, which goes before the record's.
+    std::unique_lock<std::recursive_mutex> bufferLock;
+    if (m_pBuffer)
+        bufferLock = std::unique_lock<std::recursive_mutex>(m_pBuffer->GetLock());
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     std::vector<OrdALinePoint> amplitude, phase;
     std::vector<OrdAPolarPoint> polar;
