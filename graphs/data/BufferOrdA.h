@@ -158,6 +158,8 @@ public:
     // The order value of entry n (clamped to the last): kind 2 the position, 3 the speed, else
     // the time; false when empty.
     bool GetRecordX(int64_t n, double& value);
+    // The current entry n, clamped into the entries (0 when there are none).
+    bool SetActiveIndex(int64_t n);
     CDataCellOrderType* GetOrderCell() const;
 };
 

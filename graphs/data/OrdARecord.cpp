@@ -274,6 +274,13 @@ bool COrdARecVector::GetRecordX(int64_t n, double& value) {
     return true;
 }
 
+bool COrdARecVector::SetActiveIndex(int64_t n) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    EnsureLoaded();
+    m_Current = m_Entries.empty() ? 0 : std::clamp<int64_t>(n, 0, int64_t(m_Entries.size()) - 1);
+    return m_bLoaded;
+}
+
 CDataCellOrderType* COrdARecVector::GetOrderCell() const {
     return dynamic_cast<CDataCellOrderType*>(m_pCell);
 }

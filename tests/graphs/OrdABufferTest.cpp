@@ -275,6 +275,10 @@ TEST_F(OrdABufferTest, RecordAxisValueByKindAndPositionsOfAFilteredSelection) {
     m_Params.ViewParams->WaterfallAxeZ = 2;
     CBuffer_OrdA& b = MakeOrdABuffer({id});
     COrdARecVector* v = b.GetActiveVector();
+    for (const auto& [given, current] : {std::pair{-5, 0}, std::pair{99, 4}, std::pair{2, 2}}) {
+        v->SetActiveIndex(given);
+        EXPECT_EQ(v->GetCurrentIndex(), current) << given;
+    }
     ASSERT_TRUE(v->FilterRecordsByTimes({At(1), At(3), At(4)}));
     const std::vector<RecordIndexEntry> kept = v->CopyEntries();
     ASSERT_EQ(kept.size(), 3u);
