@@ -46,8 +46,8 @@ struct OrdAPolarPoint {
 static_assert(sizeof(OrdALinePoint) == 16 && sizeof(OrdAPolarPoint) == 24);
 
 // How an order-analysis record gets its three providers and the buffer its polar plot of one
-// order and its filtered orbit. The order-line unit fills OrdAProviderFactoriesDefault(); each
-// buffer takes a copy at construction, a window or a test may replace it. The three record
+// order and its filtered orbit. Each buffer takes a copy of OrdAProviderFactoriesDefault() at
+// construction; a window or a test may replace it. The three record
 // providers also derive from IFreeAbleMemory: their blocks are what CRecOrdA::LoadData fills
 // (the amplitude and phase blocks OrdALinePoint arrays, the polar block OrdAPolarPoint).
 struct OrdAProviderFactories {
