@@ -1,7 +1,9 @@
 #include "graphs/painters/GraphDynamic.h"
 
 #include "graphs/common/LogarithmTransform.h"
+#include "graphs/common/MouseZoom.h"
 #include "graphs/common/UnitScales.h"
+#include "graphs/data/Cursor.h"
 #include "graphs/data/ProviderTrend.h"
 #include "graphs/painters/UnitGroups.h"
 #include "graphs/windows/GraphWnd.h"
@@ -104,6 +106,22 @@ int IGraphDynamic::ZoomByWheel(uint32_t, int delta, POINT screenPoint) {
     if (place != WheelPlace::kNone && GetOwner())
         GetOwner()->TryRequestUpdate(4);
     return 1;
+}
+
+void IGraphDynamic::StartMiddlePan(uint32_t flags, POINT point) {
+    IGraph::OnMButtonDown(flags, point);
+    QMutexLocker guard(&GetLock());
+    StartPan(&GetPanState(), m_pXScale, m_pYScale, &point, &GetArea());
+}
+
+void IGraphDynamic::EndMiddlePan(uint32_t, POINT) {
+    QMutexLocker guard(&GetLock());
+    EndPan(&GetPanState());
+}
+
+void IGraphDynamic::ResetCursorDrag() {
+    if (auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor))
+        cursor->EndDrag();
 }
 
 // --- IGraphStatic ---

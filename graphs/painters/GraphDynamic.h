@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class AxisNoteList;
 class CNUnitScales;
 class GraphView;
 class IDataProvider;
@@ -47,7 +48,21 @@ public:
     const ITransform* GetXTransform() const { return m_pXTransform.get(); }
     const ITransform* GetYTransform() const { return m_pYTransform.get(); }
 
+    // Background, axis notes, grid by the view's grid mode and both axes with their texts: the
+    // routine of the recording and time painters. xNotes, when given, replace the numeric x
+    // notes (the order painters' order notes). 0 without a context, rectangle, area or view.
+    static int DrawDynamicAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
+                                      const ITransform* y, const GraphView* view, const CScale* xScale,
+                                      const CScale* yScale, const AxisNoteList* xNotes = nullptr);
+
 protected:
+    // The shared middle-button pan: the base handling and the pan's start with both ranges;
+    // the end of the pan.
+    void StartMiddlePan(uint32_t flags, POINT point);
+    void EndMiddlePan(uint32_t flags, POINT point);
+    // The graph cursor's drag state reset after its release.
+    void ResetCursorDrag();
+
     ICCursor* m_pCursor = nullptr;
     CScale* m_pXScale = nullptr;
     CScale* m_pYScale = nullptr;

@@ -1,61 +1,304 @@
 #include "graphs/painters/GraphRecord.h"
 
+#include "app/controls/DragDrop.h"
+#include "app/controls/DrawPrimitivesAxes.h"
+#include "app/controls/DrawPrimitivesCurves.h"
+#include "app/controls/DrawPrimitivesText.h"
+#include "app/controls/DrawPrimitivesTextOut.h"
+#include "app/controls/GraphStyleSet.h"
+#include "core/NumericUtils.h"
+#include "core/texts/StrCommon.h"
+#include "graphs/common/AxisNotes.h"
+#include "graphs/common/GraphViewDefaults.h"
+#include "graphs/common/LogarithmTransform.h"
+#include "graphs/data/Cursor.h"
 #include "graphs/data/ProviderRec.h"
+#include "graphs/overlays/Movable.h"
+#include "graphs/windows/GraphWnd.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+
+using platform::ui::ClipRegionGuard;
+using platform::ui::Dc;
+using platform::ui::POINT;
+using platform::ui::RECT;
+
+namespace {
+
+QSize CharSizeOf(Dc* dc, const QString& text) {
+    RECT r;
+    if (!MeasureTextRect(dc, &g_GraphStyleSet.fntAxis, text, &r))
+        return {8, 12};
+    return {r.Width(), r.Height()};
+}
+
+// Whether the owner's worker runs a level above 1.
+bool OwnerUpdating(IGraphWnd* owner) {
+    return owner && owner->pendingLevel.load() > 1;
+}
+
+} // namespace
+
+// --- Axes and grid shared with the time painters ---
+
+int IGraphDynamic::DrawDynamicAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* area,
+                                          const ITransform* x, const ITransform* y, const GraphView* view,
+                                          const CScale* xScale, const CScale* yScale,
+                                          const AxisNoteList* xNotes) {
+    if (!dc || !client || !area || !view)
+        return 0;
+    const int grid = GetGridType(view);
+    const bool vertical = grid == 4 || grid == 3;
+    const bool horizontal = grid == 4 || grid == 2;
+    dc->FillSolidRect(*client, platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
+    if (!x || !y || !xScale || !yScale)
+        return 1;
+
+    const QSize charSize = CharSizeOf(dc, QStringLiteral("M"));
+    AxisNoteList computedX;
+    AxisNoteList yList;
+    if (!xNotes) {
+        CAxisNotes notes;
+        notes.SetRange(xScale->from, xScale->to, 0, charSize, x);
+        notes.CalculateHorizontal(computedX, true);
+        xNotes = &computedX;
+    }
+    CAxisNotes yNotes;
+    yNotes.SetRange(yScale->from, yScale->to, 0, charSize, y);
+    yNotes.Calculate(yList, true);
+
+    const RECT plot = RECT::FromQRect(area->GetGraphRect());
+    const QPen& gridPen = g_GraphStyleSet.penGrid.Get();
+    if (vertical)
+        DrawXGridLines(dc, plot, *xNotes, &gridPen);
+    if (horizontal)
+        DrawYGridLines(dc, plot, yList, &gridPen);
+    const QRect all = area->GetRect();
+    const QPen& axisPen = g_GraphStyleSet.penAxis.Get();
+    DrawXAxisWithLabels(dc, plot, *xNotes, &g_GraphStyleSet.fntAxis, &axisPen, all.left(),
+                        all.x() + all.width(), area->GetAxisXRect().height() > 3);
+    DrawYAxisWithLabels(dc, plot, yList, &g_GraphStyleSet.fntAxis, &axisPen, all.top(),
+                        all.y() + all.height(), area->GetAxisYRect().width() > 4);
+    return 1;
+}
+
+// --- IGraphRecord ---
 
 IGraphRecord::IGraphRecord(IGraphWnd* owner, int painterCode) : IGraphDynamic(owner, painterCode) {}
 
-int IGraphRecord::Draw(Dc*, const RECT*) {
-    return 0;
+IProviderRec* IGraphRecord::GetRecordProvider() const {
+    return dynamic_cast<IProviderRec*>(m_pProvider);
 }
 
-int IGraphRecord::DrawOverlays(Dc*) {
-    return 0;
+int IGraphRecord::Draw(Dc* target, const RECT* client) {
+    if (!target || !client || client->Width() <= 0 || client->Height() <= 0) {
+        SetErrorKind(kErrorNullPointer);
+        return 0;
+    }
+    if (!m_pXScale || !m_pYScale || !GetRecordProvider()) {
+        DrawTextInFilledRect(target, g_strCommon.NoData, *client,
+                             platform::ui::TA_BOTTOM | platform::ui::TA_CENTER, &g_GraphStyleSet.fntAxis,
+                             g_GraphStyleSet.clrAxis, g_GraphStyleSet.clrBackground);
+        return 1;
+    }
+    Dc* base = GetBaseImage().GetDC();
+    if (!base) {
+        SetErrorKind(kErrorNullPointer);
+        return 0;
+    }
+    QMutexLocker guard(&GetLock());
+    base->SelectFont(g_GraphStyleSet.fntAxis.GetQFont());
+    GetArea().Layout(client->ToQRect(), base->Painter(), QStringLiteral("0.0000000000"), false, 1, QString());
+    if (m_pXScale->GetSpan() <= 0 || m_pYScale->GetSpan() <= 0) {
+        SetErrorKind(kErrorNullScale);
+        return 0;
+    }
+    const QRect plot = GetArea().GetGraphRect();
+    const bool made = CreateAxisTransform(m_pXScale->from, m_pXScale->to, plot.left(),
+                                          plot.x() + plot.width(), m_pXTransform, 1, 1.0) &&
+                      CreateAxisTransform(m_pYScale->from, m_pYScale->to, plot.y() + plot.height(),
+                                          plot.top(), m_pYTransform, 1, 1.0);
+    if (!made) {
+        SetErrorKind(kErrorCantCreateTransform);
+        return 0;
+    }
+    if (IsAborted())
+        return 0;
+    const int axes = DrawAxesAndGrid(base, client, &GetArea(), m_pXTransform.get(), m_pYTransform.get());
+    if (IsAborted())
+        return 0;
+    const int data = DrawRecord(base, client, &GetArea(), m_pXTransform.get(), m_pYTransform.get());
+    return axes && data && !IsAborted() ? 1 : 0;
+}
+
+int IGraphRecord::DrawAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
+                                  const ITransform* y) {
+    return DrawDynamicAxesAndGrid(dc, client, area, x, y, m_pView, m_pXScale, m_pYScale);
+}
+
+int IGraphRecord::DrawAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
+                                  const ITransform* y, const GraphView* view, const CScale* xScale,
+                                  const CScale* yScale, const AxisNoteList* xNotes) {
+    return DrawDynamicAxesAndGrid(dc, client, area, x, y, view, xScale, yScale, xNotes);
+}
+
+int IGraphRecord::DrawOverlays(Dc* target) {
+    return ComposeOverlays(target, &GetArea(), m_pXTransform.get(), m_pYTransform.get());
 }
 
 int IGraphRecord::RedrawOverlays() {
-    return DrawOverlays(GetDisplayImage().GetDC());
+    return ComposeOverlays(GetDisplayImage().GetDC(), &GetArea(), m_pXTransform.get(), m_pYTransform.get());
 }
 
 int IGraphRecord::GetMovables(std::vector<IMovable*>&) {
     return 0;
 }
 
-int IGraphRecord::DrawAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
+int IGraphRecord::ComposeOverlays(Dc* target, const CAreaGraph* area, const ITransform* x,
                                   const ITransform* y) {
-    return DrawAxesAndGrid(dc, client, area, x, y, m_pView, m_pXScale, m_pYScale);
+    if (!target || !area)
+        return 0;
+    if (!x || !y)
+        return 1;
+    QMutexLocker guard(&GetLock());
+    const QRect r = area->GetRect();
+    target->BitBlt(r.x(), r.y(), r.width(), r.height(), GetBaseImage().GetBitmap(), r.x(), r.y());
+    if (IsDragRectangleSet(&GetDragRect())) {
+        ClipRegionGuard clip(*target, RECT::FromQRect(area->GetGraphRect()));
+        DrawDragRectangle(&GetDragRect(), target, nullptr, nullptr, area, nullptr);
+    }
+    DrawAxisTitles(target, area);
+    return 1;
 }
 
-int IGraphRecord::DrawAxesAndGrid(Dc*, const RECT*, const CAreaGraph*, const ITransform*, const ITransform*,
-                                  const GraphView*, const CScale*, const CScale*, const AxisNoteList*) {
-    return 0;
-}
-
-int IGraphRecord::DrawAxisTitles(Dc*, const CAreaGraph*) {
-    return 0;
-}
-
-int IGraphRecord::ComposeOverlays(Dc*, const CAreaGraph*, const ITransform*, const ITransform*) {
-    return 0;
-}
-
-IProviderRec* IGraphRecord::GetRecordProvider() const {
-    return dynamic_cast<IProviderRec*>(m_pProvider);
+int IGraphRecord::DrawAxisTitles(Dc* dc, const CAreaGraph* area) {
+    IProviderRec* provider = GetRecordProvider();
+    if (!provider)
+        return 0;
+    return DrawAxisTexts(dc, area, QStringLiteral("s"), provider->GetYCaption(), provider->GetInfoText(),
+                         QString(), QString(), 1);
 }
 
 void IGraphRecord::OnLButtonDown(uint32_t flags, POINT point) {
     IGraph::OnLButtonDown(flags, point);
+    QMutexLocker guard(&GetLock());
+    if (!m_pXTransform || !m_pYTransform)
+        return;
+    ZoomDragState& drag = GetDragRect();
+    if (GetArea().GetGraphRect().contains(point.x, point.y)) {
+        std::vector<IMovable*> movables;
+        GetMovables(movables);
+        IMovable* hit = FindHitMovable(movables);
+        if (hit && !(flags & MK_CONTROL)) {
+            const RECT plot = RECT::FromQRect(GetArea().GetGraphRect());
+            hit->SetPressed();
+            hit->OnPress(m_pXTransform.get(), m_pYTransform.get(), &plot, point);
+            return;
+        }
+        drag.start = point;
+        POINT end = point;
+        UpdateDragRectangle(&drag, &end, &GetArea());
+        return;
+    }
+    drag.start = point;
 }
 
 void IGraphRecord::OnLButtonUp(uint32_t flags, POINT point) {
+    if (m_ButtonDownTime < 0)
+        return;
     IGraph::OnLButtonUp(flags, point);
+    const int click = WasShortClick();
+    int level = 1;
+    ICCursor* cursor = GetCursor();
+    if (cursor && cursor->GetHitState()) {
+        cursor->SetHitState(0);
+        ResetCursorDrag();
+        NotifyCursorReleased();
+    } else {
+        if (GetOwner())
+            GetOwner()->FinishPendingUpdate();
+        QMutexLocker guard(&GetLock());
+        std::vector<IMovable*> movables;
+        GetMovables(movables);
+        IMovable* hit = FindHitMovable(movables);
+        if (hit) {
+            for (IMovable* m : movables) {
+                if (!m || !m->GetHitState())
+                    continue;
+                if (click) {
+                    m->CancelPress(nullptr);
+                } else {
+                    m->SetHitState(0);
+                    m->Release(nullptr);
+                }
+            }
+            level = click ? 5 : 2;
+        } else if (IsDragRectangleSet(&GetDragRect())) {
+            int autoFit = 0;
+            const int zoomed = ApplyDragZoom(&GetDragRect(), m_pXTransform.get(), m_pYTransform.get(),
+                                             &GetArea(), m_pXScale, m_pYScale, &autoFit, 0, 0);
+            level = autoFit ? 3 : zoomed ? 4 : 5;
+        }
+    }
+    if (level != 1) {
+        if (GetOwner())
+            GetOwner()->TryRequestUpdate(level);
+        setFocus();
+    }
 }
 
 void IGraphRecord::OnMouseMove(uint32_t flags, POINT point) {
-    IGraph::OnMouseMove(flags, point);
+    IGraphWnd* owner = GetOwner();
+    if (OwnerUpdating(owner))
+        return;
+    if (owner)
+        owner->OnPainterMouseMove(flags, point);
+    if ((flags & MK_SHIFT) && (flags & MK_MBUTTON))
+        return;
+    int level = 1;
+    {
+        QMutexLocker guard(&GetLock());
+        if (flags & MK_LBUTTON) {
+            std::vector<IMovable*> movables;
+            GetMovables(movables);
+            IMovable* hit = FindHitMovable(movables);
+            if (hit && m_pXTransform && m_pYTransform) {
+                const RECT plot = RECT::FromQRect(GetArea().GetGraphRect());
+                hit->DragTo(m_pXTransform.get(), m_pYTransform.get(), &plot, point);
+                level = 5;
+            } else if (IsDragRectangleSet(&GetDragRect())) {
+                POINT end = point;
+                UpdateDragRectangle(&GetDragRect(), &end, &GetArea());
+                level = 5;
+            }
+        } else if (flags & MK_MBUTTON) {
+            if (m_pXTransform && m_pYTransform) {
+                PanRangesByDrag(&GetPanState(), point, m_pXTransform.get(), m_pYTransform.get(), m_pXScale,
+                                m_pYScale);
+                level = 4;
+            }
+        } else {
+            std::vector<IMovable*> movables;
+            GetMovables(movables);
+            int anyHit = 0;
+            int anyChanged = 0;
+            UpdateMovablesHover(movables, point, &anyHit, &anyChanged, m_pXTransform.get(),
+                                m_pYTransform.get());
+            level = anyChanged ? 5 : 1;
+        }
+    }
+    if (level != 1 && owner)
+        owner->TryRequestUpdate(level);
+}
+
+void IGraphRecord::OnMButtonDown(uint32_t flags, POINT point) {
+    StartMiddlePan(flags, point);
 }
 
 void IGraphRecord::OnMButtonUp(uint32_t flags, POINT point) {
-    IGraph::OnMButtonUp(flags, point);
+    EndMiddlePan(flags, point);
 }
 
 void IGraphRecord::OnSize(uint32_t, int cx, int cy) {
@@ -67,15 +310,60 @@ int IGraphRecord::OnCreate() {
     return 0;
 }
 
-int CGraphRecordVal::DrawRecord(Dc*, const RECT*, const CAreaGraph*, const ITransform*, const ITransform*) {
-    return 0;
-}
+// --- CGraphRecordVal ---
 
-void CGraphRecordVal::VisibleIndexRange(int n, double, const CScale*, int* first, int* last) {
+void CGraphRecordVal::VisibleIndexRange(int n, double dt, const CScale* xScale, int* first, int* last) {
     *first = 0;
     *last = n - 1;
+    if (!xScale || !(dt > 0))
+        return;
+    *first = std::max(int(RoundHalfAway(xScale->from / dt)) - 1, 0);
+    const int end = int(RoundHalfAway(xScale->to / dt)) + 1;
+    if (end < n)
+        *last = end;
 }
 
-int CGraphRecordRange::DrawRecord(Dc*, const RECT*, const CAreaGraph*, const ITransform*, const ITransform*) {
-    return 0;
+int CGraphRecordVal::DrawRecord(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
+                                const ITransform* y) {
+    auto* provider = dynamic_cast<IProviderRecVal*>(m_pProvider);
+    if (!dc || !client || !area || !x || !y || !provider)
+        return 0;
+    std::vector<float> values;
+    double dt = 0;
+    if (!provider->GetValues(values, dt))
+        return 0;
+    int first = 0;
+    int last = 0;
+    VisibleIndexRange(int(values.size()), dt, m_pXScale, &first, &last);
+    ClipRegionGuard clip(*dc, RECT::FromQRect(area->GetGraphRect()));
+    DrawSpectrumCurve(dc, x, y, values.data(), int(values.size()), dt, &g_GraphStyleSet.penSignal.Get(),
+                      first, last, 0.0, nullptr, 0, nullptr, 0, nullptr);
+    return 1;
+}
+
+// --- CGraphRecordRange ---
+
+int CGraphRecordRange::DrawRecord(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
+                                  const ITransform* y) {
+    auto* provider = dynamic_cast<IProviderRecRange*>(m_pProvider);
+    if (!dc || !client || !area || !x || !y || !provider)
+        return 0;
+    std::vector<std::pair<float, float>> ranges;
+    double dt = 0;
+    if (!provider->GetRanges(ranges, dt))
+        return 0;
+    int first = 0;
+    int last = 0;
+    CGraphRecordVal::VisibleIndexRange(int(ranges.size()), dt, m_pXScale, &first, &last);
+    std::vector<float> pairs;
+    pairs.reserve(ranges.size() * 2);
+    for (const auto& [low, high] : ranges) {
+        pairs.push_back(low);
+        pairs.push_back(high);
+    }
+    const RECT plot = RECT::FromQRect(area->GetGraphRect());
+    ClipRegionGuard clip(*dc, plot);
+    DrawPhaseRangeLines(dc, &plot, x, y, pairs.data(), int(ranges.size()), dt,
+                        &g_GraphStyleSet.penSignal.Get(), first, last);
+    return 1;
 }

@@ -20,12 +20,10 @@ public:
     virtual int DrawRecord(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
                            const ITransform* y) = 0;
 
-    // Background, axis notes, grid by the view's grid mode and both axes with their texts,
-    // with the painter's view and ranges; 0 without a context, rectangle, area or view.
+    // DrawDynamicAxesAndGrid with the painter's view and ranges.
     int DrawAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
                         const ITransform* y);
-    // The same for any painter of the family: its view and ranges given. xNotes, when given,
-    // replace the numeric x notes (the order painters' order notes).
+    // The same for any painter of the family, its view and ranges given.
     static int DrawAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
                                const ITransform* y, const GraphView* view, const CScale* xScale,
                                const CScale* yScale, const AxisNoteList* xNotes = nullptr);
@@ -39,6 +37,7 @@ public:
     void OnLButtonDown(uint32_t flags, POINT point) override;
     void OnLButtonUp(uint32_t flags, POINT point) override;
     void OnMouseMove(uint32_t flags, POINT point) override;
+    void OnMButtonDown(uint32_t flags, POINT point) override;
     void OnMButtonUp(uint32_t flags, POINT point) override;
     void OnSize(uint32_t type, int cx, int cy) override;
 
