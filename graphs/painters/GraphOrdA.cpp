@@ -11,7 +11,6 @@
 #include "graphs/data/Cursor.h"
 #include "graphs/data/ProviderLine.h"
 #include "graphs/overlays/MovableLabel.h"
-#include "graphs/painters/GraphRecord.h"
 #include "graphs/windows/GraphWnd.h"
 #include "settings/UserGlobalSettings.h"
 
@@ -200,7 +199,7 @@ int CGraphOrdA::DrawAxes(Dc* dc, const RECT* client, const CAreaGraph* area, con
     const int kind = line ? line->GetLineKind() : 0;
     AxisNoteList orders;
     dyn_line::CalculateOrderNotes(m_pXScale, x, kind == 1 || kind == 3, orders);
-    return IGraphRecord::DrawAxesAndGrid(dc, client, area, x, y, m_pView, m_pXScale, m_pYScale, &orders);
+    return DrawDynamicAxesAndGrid(dc, client, area, x, y, m_pView, m_pXScale, m_pYScale, &orders);
 }
 
 int CGraphOrdA::DrawOverlays(Dc* target) {
@@ -328,8 +327,7 @@ void CGraphOrdA::OnLButtonUp(uint32_t flags, POINT point) {
     IGraphWnd* owner = GetOwner();
     if (m_pCursor && m_pCursor->GetHitState()) {
         m_pCursor->SetHitState(0);
-        if (auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor))
-            cursor->EndDrag();
+        ResetCursorDrag();
         NotifyCursorReleased();
         return;
     }
@@ -366,13 +364,12 @@ void CGraphOrdA::OnLButtonUp(uint32_t flags, POINT point) {
 }
 
 void CGraphOrdA::OnMButtonDown(uint32_t flags, POINT point) {
-    IGraph::OnMButtonDown(flags, point);
-    StartPan(&GetPanState(), m_pXScale, m_pYScale, &point, &GetArea());
+    StartMiddlePan(flags, point);
 }
 
 void CGraphOrdA::OnMButtonUp(uint32_t flags, POINT point) {
     IGraph::OnMButtonUp(flags, point);
-    EndPan(&GetPanState());
+    EndMiddlePan(flags, point);
 }
 
 void CGraphOrdA::OnMouseMove(uint32_t flags, POINT point) {
