@@ -302,6 +302,9 @@ public:
     // Spectrogram owner operations
 
     // Time painters' owner operations
+    // The machine-label dialog of the time window is open: the cursor follows the mouse in its
+    // placement mode.
+    virtual bool IsMachineLabelDialogOpen() { return false; }
 
     // Order-analysis painters' owner operations
 
