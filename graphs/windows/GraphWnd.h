@@ -296,6 +296,16 @@ public:
     virtual int GetGraphWndKind() const { return kGraphWndOther; }
 
     // Spectrum painters' owner operations
+    // The depth axis kind of the window's waterfall (1 time, 2 and 3 numeric); 0 without one.
+    virtual int GetDepthKind() { return 0; }
+    // Moves the cursor to the nearest peak of the active amplitude line.
+    virtual void LocatePeak() {}
+    // The window shows its list of harmonic families.
+    virtual bool IsFamilyListShown() { return false; }
+    // The window's cursors other than the painter's own, drawn after it.
+    virtual void GetFurtherCursors(std::vector<ICCursor*>& cursors) { (void)cursors; }
+    // A painter made its line the active record: the window follows the new record.
+    virtual void OnActiveRecordChanged() {}
 
     // Waterfall painters' owner operations
 

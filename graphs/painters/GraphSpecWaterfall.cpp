@@ -1,0 +1,883 @@
+#include "graphs/painters/GraphSpecWaterfall.h"
+
+#include "app/controls/DragDrop.h"
+#include "app/controls/DrawPrimitives.h"
+#include "app/controls/DrawPrimitivesAxes.h"
+#include "app/controls/DrawPrimitivesCurves.h"
+#include "app/controls/DrawPrimitivesGradients.h"
+#include "app/controls/DrawPrimitivesMarkers.h"
+#include "app/controls/DrawPrimitivesText.h"
+#include "app/controls/DrawPrimitivesTextOut.h"
+#include "app/controls/GraphStyleSet.h"
+#include "core/texts/StrCommon.h"
+#include "graphs/common/AxisNotes.h"
+#include "graphs/common/GraphViewDefaults.h"
+#include "graphs/common/LogarithmTransform.h"
+#include "graphs/common/MouseZoom.h"
+#include "graphs/common/WaterfallLayerRecord.h"
+#include "graphs/common/ZAxeInfo.h"
+#include "graphs/common/ZAxisText.h"
+#include "graphs/data/Cursor.h"
+#include "graphs/data/ProviderLine.h"
+#include "graphs/overlays/MovableBand.h"
+#include "graphs/overlays/MovableWfAnglOvrlp.h"
+#include "graphs/windows/GraphWnd.h"
+#include "model/cells/BandQueries.h"
+#include "model/cells/CellXml.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cmath>
+
+using platform::ui::ClipRegionGuard;
+using platform::ui::Dc;
+using platform::ui::POINT;
+using platform::ui::PolygonClipGuard;
+using platform::ui::RECT;
+
+namespace {
+
+constexpr double kLogFloor = 1e-6;
+constexpr int kGradientDrawType = 3;
+constexpr int kDefaultDrawType = 2;
+constexpr int kGradBarLeft = 5;
+constexpr int kGradBarRight = 25;
+
+// A record's depth label: the label over the record's line, which it activates on a click.
+class LineNoteRecord : public WaterfallLayerRecord {
+public:
+    explicit LineNoteRecord(IProviderSpecLine* line) : m_pLine(line) {}
+    QString GetShortNoteText() const override { return m_pLine->GetLegendText(true); }
+    QString GetLongNoteText() const override { return m_pLine->GetLegendText(false); }
+    bool Activate(uint32_t, POINT) override { return m_pLine->MakeActiveRecord(); }
+
+private:
+    IProviderSpecLine* m_pLine;
+};
+
+// The record side comes first so it exists before the label that points at it.
+class LineDepthLabel : private LineNoteRecord, public CZAxeInfo {
+public:
+    LineDepthLabel(IProviderSpecLine* line, POINT anchor, IGraphWnd* owner)
+        : LineNoteRecord(line), CZAxeInfo(static_cast<LineNoteRecord*>(this), anchor, owner) {}
+};
+
+// The window's caption of a thinned set of records; empty while it shows them all.
+QString FilterCaption(IGraphWnd*) {
+    return QString();
+}
+
+int RoundHalfAway(double v) {
+    return int(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
+}
+
+QRect ToQRect(const RECT& r) {
+    return r.ToQRect();
+}
+
+bool IsEmptyRect(const RECT& r) {
+    return r.right - r.left < 1;
+}
+
+int DrawType() {
+    const int type = g_UserGlobalSettings.WaterfallDrawType;
+    return type > 0 ? type : kDefaultDrawType;
+}
+
+// Zooms about the value, keeping a from of exactly 0.
+void ZoomKeepingZero(CScale* scale, double factor, double value) {
+    scale->ZoomAt(factor, value, scale->GetFrom() == 0 ? 1 : 0);
+}
+
+} // namespace
+
+CGraphSpecWaterfall::CGraphSpecWaterfall(IGraphWnd* owner, int painterCode)
+    : IGraphSpec(owner, painterCode) {}
+
+CGraphSpecWaterfall::~CGraphSpecWaterfall() {
+    ReleaseZAxisInfos();
+    ClearGraphAreas(&m_RecordLayout);
+}
+
+void CGraphSpecWaterfall::SetScales(CScale* x, CScale* y, CScale* depth) {
+    SetPainterScales(x, y);
+    m_pDepthScale = depth;
+}
+
+int CGraphSpecWaterfall::RedrawOverlays() {
+    return DrawOverlays(GetExtraImage().GetDC());
+}
+
+int CGraphSpecWaterfall::RedrawFinalPass() {
+    return DrawFinalPass(GetDisplayImage().GetDC());
+}
+
+POINT CGraphSpecWaterfall::GetDepthOrigin(POINT* out) {
+    const RECT plot = RECT::FromQRect(m_Area.GetGraphRect());
+    const POINT corner = ComputeDepthCorner(plot, m_pView, int(m_LineProviders.size()), m_pDepthScale);
+    if (out)
+        *out = corner;
+    return corner;
+}
+
+IProviderSpecLine* CGraphSpecWaterfall::FindActiveProvider(int* index) const {
+    for (size_t i = 0; i < m_LineProviders.size(); ++i)
+        if (m_LineProviders[i] && m_LineProviders[i]->IsActiveRecord()) {
+            if (index)
+                *index = int(i);
+            return m_LineProviders[i];
+        }
+    if (index)
+        *index = -1;
+    return nullptr;
+}
+
+double CGraphSpecWaterfall::GetLineBaseline(IProviderSpecLine*, int yKind, double decibelFloor) {
+    // The lines give no lower bound of their own: the logarithmic floor stands for it.
+    if (yKind == kTransformLogarithmic)
+        return kLogFloor;
+    if (yKind == 3)
+        return decibelFloor < DBL_MAX ? decibelFloor : 0.0;
+    return 0.0;
+}
+
+bool CGraphSpecWaterfall::IsSpectrumOwner() const {
+    return m_pOwner && m_pOwner->GetGraphWndKind() == IGraphWnd::kGraphWndSpectrum;
+}
+
+void CGraphSpecWaterfall::RequestLevel(int level) {
+    if (level != 1 && m_pOwner)
+        m_pOwner->TryRequestUpdate(level);
+}
+
+bool CGraphSpecWaterfall::GetEntry(int index, RECT* rect, const ITransform** x, const ITransform** y) const {
+    const auto& entries = m_RecordLayout.Entries();
+    if (index < 0 || index >= int(entries.size()))
+        return false;
+    const auto& e = entries[size_t(index)];
+    if (!e.transformX || !e.transformY)
+        return false;
+    if (rect)
+        *rect = e.rect;
+    if (x)
+        *x = e.transformX.get();
+    if (y)
+        *y = e.transformY.get();
+    return true;
+}
+
+bool CGraphSpecWaterfall::GetRecordFlags(int index, std::vector<uint8_t>& flags) const {
+    flags.clear();
+    if (m_FlagProviders.size() != m_LineProviders.size() || index < 0 || index >= int(m_FlagProviders.size()))
+        return false;
+    IProviderFlag* provider = m_FlagProviders[size_t(index)];
+    return provider && provider->GetFlags(flags);
+}
+
+void CGraphSpecWaterfall::VisibleRange(IProviderSpecLine* line, int count, bool clamp, int* from, int* to,
+                                       double* step, double* start) const {
+    double s = 1.0;
+    double x0 = 0.0;
+    if (!line->GetXSpacing(s) || s <= 0)
+        s = 1.0;
+    if (!line->GetXStart(x0))
+        x0 = 0.0;
+    int f = int(std::floor((m_pXScale->GetFrom() - x0) / s));
+    int t = int(std::ceil((m_pXScale->GetMax() - x0) / s));
+    if (clamp) {
+        t = std::min(count - 1, t);
+        f = std::max(f, 0);
+        if (count < f)
+            f = std::max(count - 1, 0);
+    }
+    *from = f;
+    *to = t;
+    *step = s;
+    *start = x0;
+}
+
+void CGraphSpecWaterfall::CollectLineMovables(std::vector<IMovable*>& movables) {
+    if (m_pOwner)
+        m_pOwner->CollectLineMovables(movables);
+}
+
+// ---- Draw ----
+
+int CGraphSpecWaterfall::Draw(Dc* target, const RECT* client) {
+    if (!target || !client || client->right <= client->left || client->bottom <= client->top)
+        return 0;
+    if (m_LineProviders.empty() || !m_pXScale || !m_pYScale) {
+        QMutexLocker guard(&m_Lock);
+        DrawNoDataText(GetDisplayImage().GetDC(), client);
+        return 1;
+    }
+    const CGraphStyleSet& style = g_GraphStyleSet;
+    IProviderSpecLine* active = FindActiveProvider(nullptr);
+    Dc* base = GetBaseImage().GetDC();
+    if (!base)
+        return 0;
+
+    // The depth labels' sample reserves a band at the right for them.
+    QString sample;
+    if (g_UserGlobalSettings.WfAlwDispZDesc)
+        sample = GetDepthLabelSample(IsSpectrumOwner() ? 0 : 0);
+    {
+        QMutexLocker guard(&m_Lock);
+        QRect rect = ToQRect(*client);
+        m_Area.Layout(rect, base->Painter(), QStringLiteral("0.0000000000"), false, 1, QString());
+        m_DepthBand = 0;
+        if (!sample.isEmpty()) {
+            const QFont font = style.fntAxis.GetQFont();
+            QSize size;
+            MeasureTextExtent(base, &font, sample, size);
+            const int band = 3 * size.height() + size.width();
+            if (m_Area.GetGraphRect().width() - band >= band) {
+                rect.setRight(rect.right() - band);
+                m_Area.Layout(rect, base->Painter(), QStringLiteral("0.0000000000"), false, 1, QString());
+                m_DepthBand = 1;
+            }
+        }
+    }
+    if (m_pXScale->GetSpan() <= 0 || m_pYScale->GetSpan() <= 0) {
+        SetErrorKind(kErrorNullScale);
+        return 0;
+    }
+    m_AxisXType = GetAxisXType(m_pView);
+    m_AxisYType = GetAxisYType(m_pView);
+    if (active) {
+        double spacing = 0;
+        if (m_AxisXType == kTransformLogarithmic && m_pXScale->GetFrom() <= 0 && active->GetXSpacing(spacing))
+            m_pXScale->SetRange(spacing, m_pXScale->GetMax());
+        if (m_AxisYType == kTransformLogarithmic && m_pYScale->GetFrom() <= 0)
+            m_pYScale->SetRange(kLogFloor, m_pYScale->GetMax());
+    }
+
+    const RECT plot = RECT::FromQRect(m_Area.GetGraphRect());
+    const int records = int(m_LineProviders.size());
+    m_DepthCorner = ComputeDepthCorner(plot, m_pView, records, m_pDepthScale);
+    m_pXDepth.reset();
+    m_pYDepth.reset();
+    if (m_pDepthScale) {
+        m_pXDepth = std::make_unique<CLinearTransform>(m_pDepthScale->GetFrom(), m_pDepthScale->GetMax(),
+                                                       plot.left, m_DepthCorner.x);
+        m_pYDepth = std::make_unique<CLinearTransform>(m_pDepthScale->GetFrom(), m_pDepthScale->GetMax(),
+                                                       plot.bottom, m_DepthCorner.y);
+    }
+
+    ReleaseZAxisInfos();
+    ClearGraphAreas(&m_RecordLayout);
+    for (int i = 0; i < records; ++i) {
+        IProviderSpecLine* line = m_LineProviders[size_t(i)];
+        if (!line)
+            continue;
+        double spacing = 1.0;
+        if (!line->GetXSpacing(spacing))
+            spacing = 1.0;
+        const double lower = 1.0;
+        RECT rect{0, 0, 0, 0};
+        double z = i;
+        if (!line->GetZValue(z))
+            z = i;
+        if (m_pXDepth && m_pYDepth && m_DepthCorner.x >= 0 && m_DepthCorner.y >= 0)
+            rect = ComputeRecordRect(plot, m_DepthCorner, int(m_pXDepth->Transform(z)),
+                                     int(m_pYDepth->Transform(z)));
+        AddGraphArea(&m_RecordLayout, m_pXScale, m_pYScale, &rect, m_AxisXType, m_AxisYType, spacing, lower);
+        m_DepthLabels.push_back(new LineDepthLabel(line, POINT{rect.right, rect.bottom}, m_pOwner));
+    }
+
+    if (IsAborted())
+        return 0;
+    const int axes = DrawAxesAndGrid(base);
+    ShowDrawingTextEx(1);
+    if (IsAborted())
+        return 0;
+    const int drawn = DrawRecords(base);
+    if (IsAborted())
+        return 0;
+    {
+        QMutexLocker guard(&m_Lock);
+        target->BitBlt(client->left, client->top, client->right - client->left + 1,
+                       client->bottom - client->top + 1, GetBaseImage().GetBitmap(), client->left,
+                       client->top);
+    }
+    return axes == 1 && drawn == 1 ? 1 : 0;
+}
+
+int CGraphSpecWaterfall::DrawAxesAndGrid(Dc* dc) {
+    if (!dc || !m_pXDepth || !m_pYDepth || !m_pView || m_LineProviders.empty() || !LayoutMatches())
+        return 0;
+    RECT front;
+    const ITransform* fx = nullptr;
+    const ITransform* fy = nullptr;
+    if (!GetEntry(0, &front, &fx, &fy))
+        return 0;
+    const CGraphStyleSet& style = g_GraphStyleSet;
+    const int grid = GetGridMode(m_pView);
+    const RECT all = RECT::FromQRect(m_Area.GetRect());
+    const RECT plot = RECT::FromQRect(m_Area.GetGraphRect());
+    FillRectWithColor(dc, all, style.clrBackground);
+
+    const QFont font = style.fntAxis.GetQFont();
+    QSize m;
+    MeasureTextExtent(dc, &font, QStringLiteral("M"), m);
+    AxisNoteList xNotes;
+    AxisNoteList yNotes;
+    CAxisNotes xCalc;
+    xCalc.SetRange(m_pXScale->GetFrom(), m_pXScale->GetMax(), 0, m, fx);
+    if (m_AxisXType == kTransformLogarithmic)
+        xCalc.CalculateLogHorizontal(xNotes);
+    else
+        xCalc.CalculateHorizontal(xNotes, true);
+    CAxisNotes yCalc;
+    yCalc.SetRange(m_pYScale->GetFrom(), m_pYScale->GetMax(), 0, m, fy);
+    if (m_AxisYType == kTransformLogarithmic)
+        yCalc.CalculateLogVertical(yNotes);
+    else
+        yCalc.Calculate(yNotes, true);
+
+    const RECT& back = m_RecordLayout.Entries().back().rect;
+    const POINT backOrigin{back.left, back.bottom};
+    const bool xGrid = grid == 4 || grid == 3;
+    const bool yGrid = grid == 4 || grid == 2;
+    if (xGrid)
+        DrawSkewedXGridLines(dc, plot, xNotes, backOrigin, &style.penGrid.Get());
+    if (yGrid)
+        DrawSkewedYGridLines(dc, plot, yNotes, backOrigin, &style.penGrid.Get());
+    if (xGrid || yGrid) {
+        const int w = front.right - front.left + 1;
+        const int d = front.top - front.bottom;
+        for (const auto& e : m_RecordLayout.Entries()) {
+            const POINT origin{e.rect.left, e.rect.bottom};
+            if (yGrid)
+                DrawLineWithEndPixel(dc, origin, POINT{origin.x + w, origin.y}, &style.penGrid.Get());
+            if (xGrid)
+                DrawLineWithEndPixel(dc, origin, POINT{origin.x, origin.y + d}, &style.penGrid.Get());
+        }
+    }
+    DrawDepthCornerLines(dc, plot, backOrigin, &style.penAxis.Get());
+    const bool xBand = m_Area.GetAxisXRect().height() > 3;
+    const bool yBand = m_Area.GetAxisYRect().width() > 4;
+    DrawXAxisWithLabels(dc, front, xNotes, &style.fntAxis, &style.penAxis.Get(), all.left, all.right, xBand);
+    DrawYAxisWithLabels(dc, front, yNotes, &style.fntAxis, &style.penAxis.Get(), all.top, all.bottom, yBand);
+    DrawDepthAxis(dc, m_DepthBand);
+
+    if (g_UserGlobalSettings.GradBarDispl && DrawType() == kGradientDrawType && yBand) {
+        const RECT yRect = RECT::FromQRect(m_Area.GetAxisYRect());
+        const RECT bar{yRect.left + kGradBarLeft, front.top, yRect.left + kGradBarRight, yRect.bottom};
+        FillRectGradient(dc, bar, g_UserGlobalSettings.GradYClrs, style.clrAxis,
+                         g_UserGlobalSettings.GradLogarithm != 0);
+    }
+    return 1;
+}
+
+int CGraphSpecWaterfall::DrawDepthAxis(Dc* dc, int showLabels) {
+    m_ShownLabels.clear();
+    if (!dc || m_DepthLabels.size() != size_t(m_RecordLayout.Count()) || m_DepthLabels.empty())
+        return 0;
+    const CGraphStyleSet& style = g_GraphStyleSet;
+    const auto& entries = m_RecordLayout.Entries();
+    const POINT frontCorner{entries.front().rect.right, entries.front().rect.bottom};
+    const POINT backCorner{entries.back().rect.right, entries.back().rect.bottom};
+    DrawLineWithEndPixel(dc, frontCorner, backCorner, &style.penAxis.Get());
+    if (!showLabels)
+        return 0;
+
+    // Front to back: a label is kept when it lies a label height from the last one kept; the
+    // backmost always takes the last place.
+    int labelHeight = 0;
+    const int n = int(m_DepthLabels.size());
+    for (int i = 0; i < n; ++i) {
+        if (m_ShownLabels.empty()) {
+            QSize size;
+            if (m_DepthLabels[size_t(i)]->GetBoxSize(dc, &size)) {
+                labelHeight = size.height();
+                m_ShownLabels.push_back(i);
+            }
+            continue;
+        }
+        const int lastBottom = entries[size_t(m_ShownLabels.back())].rect.bottom;
+        const int bottom = entries[size_t(i)].rect.bottom;
+        if (std::abs(bottom - lastBottom) >= labelHeight)
+            m_ShownLabels.push_back(i);
+        else if (i == n - 1)
+            m_ShownLabels.back() = i;
+    }
+    if (m_ShownLabels.size() < 2) {
+        m_ShownLabels.clear();
+        return 1;
+    }
+    for (int i : m_ShownLabels)
+        m_DepthLabels[size_t(i)]->Draw(dc, true, false, false);
+    // The lines say nothing of several records in their buffer: the title names the depth kind.
+    const QString title = GetDepthAxisTitle(GetWaterfallAxeZ(m_pView));
+    DrawTextAlongLine(dc, title, backCorner, frontCorner, &m_Area, &style.fntAxis, style.clrAxis);
+    return 1;
+}
+
+int CGraphSpecWaterfall::DrawRecords(Dc* dc) {
+    if (!dc || !m_pView || !m_pXScale || !m_pYScale || !LayoutMatches())
+        return 0;
+    const CGraphStyleSet& style = g_GraphStyleSet;
+    const int drawType = DrawType();
+    StartDrawTimer();
+    const int n = int(m_LineProviders.size());
+    std::vector<float> values;
+    std::vector<uint8_t> flags;
+    for (int i = n - 1; i >= 0; --i) {
+        if (IsAborted()) {
+            KillDrawTimer();
+            return 0;
+        }
+        IProviderSpecLine* line = m_LineProviders[size_t(i)];
+        if (!line)
+            continue;
+        double z = i;
+        if (!line->GetZValue(z))
+            z = i;
+        if (m_pDepthScale && !m_pDepthScale->Contains(z))
+            continue;
+        RECT rect;
+        const ITransform* tx = nullptr;
+        const ITransform* ty = nullptr;
+        if (!GetEntry(i, &rect, &tx, &ty))
+            continue;
+        values.clear();
+        if (!line->GetValues(values))
+            continue;
+        const int count = int(values.size());
+        std::vector<IMovable*> movables;
+        CollectLineMovables(movables);
+        ClipRegionGuard clip(*dc, rect);
+        for (IMovable* movable : movables)
+            if (movable && movable->GetType() == kMovableBand)
+                static_cast<CMovableBand*>(movable)->Draw(dc, tx, ty, &rect, false, false);
+        int from = 0;
+        int to = 0;
+        double step = 1;
+        double start = 0;
+        VisibleRange(line, count, true, &from, &to, &step, &start);
+        GetRecordFlags(i, flags);
+        const double baseline = GetLineBaseline(line, m_AxisYType, m_DecibelFloor);
+        if (count >= 3 && line->HidesDemodDc())
+            std::fill(values.begin(), values.begin() + 3, 0.0f);
+        const bool front = i == 0;
+        if (drawType != kGradientDrawType)
+            FillSpectrumArea(dc, tx, ty, values.data(), count, from, to, step, start, &style.penSignal.Get(),
+                             style.clrBackground, style.clrBackground, false, front,
+                             flags.empty() ? nullptr : flags.data(), int(flags.size()), baseline);
+        else
+            FillSpectrumAreaGradient(dc, &rect, tx, ty, values.data(), count, from, to, step, start, front,
+                                     &g_UserGlobalSettings.GradYClrs, g_UserGlobalSettings.GradLogarithm != 0,
+                                     baseline);
+    }
+    KillDrawTimer();
+    return 1;
+}
+
+// ---- Overlays ----
+
+int CGraphSpecWaterfall::DrawOverlays(Dc* target) {
+    if (!target || !m_pXDepth || !m_pYDepth || !m_pXScale || !m_pYScale || !LayoutMatches())
+        return 0;
+    {
+        QMutexLocker guard(&m_Lock);
+        const QRect area = m_Area.GetRect();
+        target->BitBlt(area.x(), area.y(), area.width() + 1, area.height() + 1, GetBaseImage().GetBitmap(),
+                       area.x(), area.y());
+    }
+    if (m_RecordLayout.Count() == 0 || IsEmptyRect(m_RecordLayout.Entries().front().rect))
+        return 1;
+    std::vector<IMovable*> movables;
+    GetMovables(movables);
+    int index = -1;
+    IProviderSpecLine* active = FindActiveProvider(&index);
+    RECT rect;
+    const ITransform* tx = nullptr;
+    const ITransform* ty = nullptr;
+    if (!active || !GetEntry(index, &rect, &tx, &ty))
+        return 0;
+    const CGraphStyleSet& style = g_GraphStyleSet;
+    std::vector<float> values;
+    if (active->GetValues(values)) {
+        ClipRegionGuard clip(*target, rect);
+        for (IMovable* movable : movables)
+            if (movable && movable->GetType() == kMovableBand && !movable->IsPressed())
+                static_cast<CMovableBand*>(movable)->Draw(target, tx, ty, &rect, false, true);
+        const int count = int(values.size());
+        int from = 0;
+        int to = 0;
+        double step = 1;
+        double start = 0;
+        VisibleRange(active, count, false, &from, &to, &step, &start);
+        std::vector<uint8_t> flags;
+        GetRecordFlags(index, flags);
+        const double baseline = GetLineBaseline(active, m_AxisYType, m_DecibelFloor);
+        if (count >= 3 && active->HidesDemodDc())
+            std::fill(values.begin(), values.begin() + 3, 0.0f);
+        FillSpectrumArea(target, tx, ty, values.data(), count, from, to, step, start,
+                         &style.penSignalSecond.Get(), style.clrSignalSecond, style.clrSignalSecond, false,
+                         false, flags.empty() ? nullptr : flags.data(), int(flags.size()), baseline);
+        if (m_Area.GetAxisXRect().height() > 3 && m_Area.GetAxisYRect().width() > 4)
+            for (IMovable* movable : movables)
+                if (movable && movable->GetType() == kMovableBand && !movable->IsPressed())
+                    static_cast<CMovableBand*>(movable)->DrawLegendLabel(target, tx, ty, &rect);
+    }
+    DrawCursorProfile(target, &rect, tx, ty);
+    return 1;
+}
+
+int CGraphSpecWaterfall::DrawCursorProfile(Dc* dc, const RECT* active, const ITransform* x,
+                                           const ITransform* y) {
+    auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor);
+    if (!dc || !active || !x || !y || !cursor || !m_pXDepth || !m_pYDepth || m_LineProviders.empty())
+        return 0;
+    if (cursor->GetMode() < 1 || cursor->GetMode() > 10)
+        return 1;
+    int index = -1;
+    IProviderSpecLine* line = FindActiveProvider(&index);
+    const double c = cursor->GetPosition();
+    const int n = int(m_LineProviders.size());
+    const auto& entries = m_RecordLayout.Entries();
+    if (line && m_pXScale->Contains(c) && n >= 2 && LayoutMatches()) {
+        std::vector<POINT> points(size_t(n) + 2);
+        bool complete = true;
+        for (int i = 0; i < n; ++i) {
+            IProviderSpecLine* record = m_LineProviders[size_t(i)];
+            const ITransform* rx = entries[size_t(i)].transformX.get();
+            const ITransform* ry = entries[size_t(i)].transformY.get();
+            if (!record || !rx || !ry) {
+                complete = false;
+                break;
+            }
+            const int px = RoundHalfAway(rx->Transform(c));
+            points[size_t(i) + 1] = POINT{px, RoundHalfAway(ry->Transform(record->GetValueAt(c)))};
+            if (i == 0)
+                points[0] = POINT{px, RoundHalfAway(ry->Transform(0))};
+            if (i == n - 1)
+                points[size_t(n) + 1] = POINT{px, RoundHalfAway(ry->Transform(0))};
+        }
+        if (complete) {
+            const RECT& front = entries.front().rect;
+            const RECT& back = entries.back().rect;
+            const std::vector<POINT> prism{POINT{points[0].x, front.bottom}, POINT{points[1].x, front.top},
+                                           POINT{points[size_t(n)].x, back.top},
+                                           POINT{points[size_t(n) + 1].x, back.bottom}};
+            PolygonClipGuard clip(*dc, prism);
+            DrawTranslucentPolygon(dc, points.data(), int(points.size()), g_GraphStyleSet.clrCursor,
+                                   g_GraphStyleSet.clrCursor);
+        }
+    }
+    ClipRegionGuard clip(*dc, *active);
+    cursor->Draw(dc, line, x, y, active, false);
+    return 1;
+}
+
+// ---- Final pass ----
+
+int CGraphSpecWaterfall::DrawFinalPass(Dc* target) {
+    if (!target || !m_pXDepth || !m_pYDepth || !m_pXScale || !m_pYScale || !LayoutMatches())
+        return 0;
+    if (target == GetDisplayImage().GetDC()) {
+        QMutexLocker guard(&m_Lock);
+        const QRect area = m_Area.GetRect();
+        target->BitBlt(area.x(), area.y(), area.width() + 1, area.height() + 1, GetExtraImage().GetBitmap(),
+                       area.x(), area.y());
+    }
+    if (m_RecordLayout.Count() == 0 || IsEmptyRect(m_RecordLayout.Entries().front().rect))
+        return 0;
+    std::vector<IMovable*> movables;
+    GetMovables(movables);
+    DrawWaterfallMovables(target, movables);
+    DrawCaptions(target, &m_Area);
+    DrawZAxisInfos(target);
+    return 1;
+}
+
+int CGraphSpecWaterfall::DrawWaterfallMovables(Dc* dc, const std::vector<IMovable*>& movables) {
+    if (!dc || m_RecordLayout.Count() == 0)
+        return 0;
+    RECT front;
+    const ITransform* fx = nullptr;
+    const ITransform* fy = nullptr;
+    if (IsDragRectangleSet(&m_DragRect)) {
+        if (!GetEntry(0, &front, &fx, &fy))
+            return 0;
+        ClipRegionGuard clip(*dc, front);
+        DrawDragRectangle(&m_DragRect, dc, nullptr, nullptr, &m_Area, nullptr);
+        return 1;
+    }
+    ClipRegionGuard clip(*dc, RECT::FromQRect(m_Area.GetGraphRect()));
+    for (IMovable* movable : movables) {
+        if (IsAborted())
+            break;
+        if (movable && movable->GetType() == kMovableWfAngleOverlap && movable->GetHitState())
+            static_cast<CMovableWfAnglOvrlp*>(movable)->Draw(dc, &m_Area, 1);
+    }
+    return 1;
+}
+
+int CGraphSpecWaterfall::DrawCaptions(Dc* dc, const CAreaGraph* area) {
+    IProviderSpecLine* active = FindActiveProvider(nullptr);
+    if (!dc || !area || !active || m_RecordLayout.Count() == 0)
+        return 0;
+    const QString title = active->GetCellPathText();
+    const QString bracketed = title.isEmpty() ? QString() : QStringLiteral("[") + title + QStringLiteral("]");
+    const QString confirm = g_UserGlobalSettings.DispInDynConfirmTxt ? active->GetConfirmText() : QString();
+    const QString filter = FilterCaption(m_pOwner);
+    const QString filterText =
+        filter.isEmpty() ? QString() : QStringLiteral("[") + filter + QStringLiteral("]");
+    const RECT box = m_RecordLayout.Entries().front().rect;
+    return DrawAxisTextsInBox(dc, area, &box, active->GetXUnitText(), active->GetYAxisText(),
+                              active->GetInfoText(), bracketed, confirm, filterText);
+}
+
+void CGraphSpecWaterfall::DrawZAxisInfos(Dc* dc) {
+    const int n = int(m_DepthLabels.size());
+    for (int k = 0; k < n; ++k) {
+        const int i = m_DepthBand ? k : n - 1 - k;
+        CZAxeInfo* label = m_DepthLabels[size_t(i)];
+        if (label->GetHitState())
+            label->Draw(dc, true, true, true);
+    }
+}
+
+// ---- Movables and wheel ----
+
+int CGraphSpecWaterfall::GetMovables(std::vector<IMovable*>& movables) {
+    if (!IsSpectrumOwner() || !FindActiveProvider(nullptr))
+        return 0;
+    if (!m_pAngleOverlay)
+        m_pAngleOverlay = std::make_unique<CMovableWfAnglOvrlp>(m_pOwner->GetViewParams(), this);
+    const int result = m_pOwner->CollectLineMovables(movables);
+    movables.push_back(m_pAngleOverlay.get());
+    if (m_pCursor)
+        movables.insert(movables.begin(), m_pCursor);
+    return result;
+}
+
+int CGraphSpecWaterfall::ZoomByWheel(uint32_t, int delta, POINT screenPoint) {
+    if (m_pOwner)
+        m_pOwner->FinishPendingUpdate();
+    RECT front;
+    const ITransform* fx = nullptr;
+    const ITransform* fy = nullptr;
+    if (m_LineProviders.empty() || !GetEntry(0, &front, &fx, &fy) || !m_pXScale || !m_pYScale)
+        return 0;
+    const QPoint local = mapFromGlobal(QPoint(screenPoint.x, screenPoint.y));
+    const double xValue = fx->InverseTransform(local.x());
+    const double yValue = fy->InverseTransform(local.y());
+    const double factor = (delta / 120) * 0.1;
+    const QRect frontRect = front.ToQRect();
+    bool zoomed = false;
+    if (frontRect.contains(local)) {
+        ZoomKeepingZero(m_pXScale, factor, xValue);
+        ZoomKeepingZero(m_pYScale, factor, yValue);
+        zoomed = true;
+    } else if (m_Area.GetAxisXRect().contains(local)) {
+        ZoomKeepingZero(m_pXScale, factor, xValue);
+        zoomed = true;
+    } else if (m_Area.GetAxisYRect().contains(local)) {
+        ZoomKeepingZero(m_pYScale, factor, yValue);
+        zoomed = true;
+    }
+    if (zoomed)
+        RequestLevel(4);
+    return 1;
+}
+
+// ---- Mouse ----
+
+void CGraphSpecWaterfall::OnLButtonDown(uint32_t flags, POINT point) {
+    IGraph::OnLButtonDown(flags, point);
+    for (CZAxeInfo* label : m_DepthLabels) {
+        if (!label->GetHitState() || !label->HitTest(point))
+            continue;
+        if (!label->Activate(flags, point))
+            return;
+        if (m_pOwner) {
+            if (g_UserGlobalSettings.AlignTime)
+                m_pOwner->OnCursorMoved();
+            m_pOwner->RefreshCaption();
+            m_pOwner->RequestCompose();
+        }
+        RequestLevel(5);
+        return;
+    }
+    const QRect plot = m_Area.GetGraphRect();
+    if (!plot.contains(point.x, point.y)) {
+        m_DragRect.start = point;
+        m_DragRect.end = point;
+        RequestLevel(5);
+        return;
+    }
+    int index = -1;
+    IProviderSpecLine* active = FindActiveProvider(&index);
+    RECT rect{0, 0, 0, 0};
+    const ITransform* tx = nullptr;
+    const ITransform* ty = nullptr;
+    GetEntry(index, &rect, &tx, &ty);
+    std::vector<IMovable*> movables;
+    GetMovables(movables);
+    const bool ctrl = (flags & MK_CONTROL) != 0;
+    IMovable* hit = ctrl ? nullptr : FindHitMovable(movables);
+    if (hit && hit != m_pCursor) {
+        hit->SetPressed();
+        hit->OnPress(tx, ty, &rect, point);
+        return;
+    }
+    auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor);
+    if (cursor && cursor->GetMode() != 0 && !ctrl && active && tx && ty) {
+        cursor->SetHitState(1);
+        cursor->SetPressed();
+        cursor->BeginDrag(active, tx, ty, &rect, point);
+        cursor->TrackMouse(active, tx, ty, &rect, point, 0);
+        SetMouseCursor(cursor->GetMouseCursorKind(tx, ty, &rect, point));
+        RequestLevel(5);
+        return;
+    }
+    RECT front{0, 0, 0, 0};
+    if (m_RecordLayout.Count() > 0)
+        front = m_RecordLayout.Entries().front().rect;
+    if (!front.ToQRect().contains(point.x, point.y))
+        return;
+    m_DragRect.start = point;
+    m_DragRect.end = point;
+}
+
+void CGraphSpecWaterfall::OnLButtonUp(uint32_t flags, POINT point) {
+    if (m_ButtonDownTime <= 0)
+        return;
+    IGraph::OnLButtonUp(flags, point);
+    m_ButtonDownTime = -1;
+    if (!LayoutMatches())
+        return;
+    int level = 1;
+    if (IsDragRectangleSet(&m_DragRect)) {
+        const ITransform* fx = nullptr;
+        const ITransform* fy = nullptr;
+        GetEntry(0, nullptr, &fx, &fy);
+        int autoFit = 0;
+        const int applied = ApplyDragZoom(&m_DragRect, fx, fy, &m_Area, m_pXScale, m_pYScale, &autoFit, 1, 0);
+        ClearDragRectangle(&m_DragRect);
+        level = applied ? 3 : 5;
+    } else {
+        std::vector<IMovable*> movables;
+        GetMovables(movables);
+        IMovable* hit = FindHitMovable(movables);
+        if (hit) {
+            hit->SetHitState(0);
+            hit->Release(nullptr);
+            level = hit->GetType() == kMovableWfAngleOverlap ? 4 : 2;
+        } else if (auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor);
+                   cursor && cursor->GetHitState() && cursor->IsPressed()) {
+            cursor->SetHitState(0);
+            cursor->EndDrag();
+            NotifyCursorReleased();
+            level = 5;
+        }
+    }
+    RequestLevel(level);
+}
+
+void CGraphSpecWaterfall::OnMouseMove(uint32_t flags, POINT point) {
+    if (m_pOwner)
+        m_pOwner->OnPainterMouseMove(flags, point);
+    if (((flags & MK_SHIFT) && (flags & MK_MBUTTON)) || !LayoutMatches())
+        return;
+    int index = -1;
+    IProviderSpecLine* active = FindActiveProvider(&index);
+    RECT rect{0, 0, 0, 0};
+    const ITransform* tx = nullptr;
+    const ITransform* ty = nullptr;
+    GetEntry(index, &rect, &tx, &ty);
+    const RECT plot = RECT::FromQRect(m_Area.GetGraphRect());
+    int level = 1;
+    if (flags & MK_LBUTTON) {
+        std::vector<IMovable*> movables;
+        GetMovables(movables);
+        IMovable* hit = FindHitMovable(movables);
+        auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor);
+        if (hit && hit != m_pCursor && hit->IsPressed()) {
+            hit->DragTo(tx, ty, &plot, point);
+            level = 6;
+        } else if (cursor && cursor->GetHitState() && cursor->IsPressed() && active && tx && ty) {
+            cursor->TrackMouse(active, tx, ty, &rect, point, 0);
+            level = 5;
+        } else if (IsDragRectangleSet(&m_DragRect)) {
+            POINT end = point;
+            UpdateDragRectangle(&m_DragRect, &end, &m_Area);
+            level = 6;
+        }
+    } else if (flags & MK_MBUTTON) {
+        if (m_pOwner)
+            m_pOwner->FinishPendingUpdate();
+        const ITransform* fx = nullptr;
+        const ITransform* fy = nullptr;
+        if (GetEntry(0, nullptr, &fx, &fy) &&
+            PanRangesByDrag(&m_PanState, point, fx, fy, m_pXScale, m_pYScale))
+            level = 4;
+    } else if (!m_pOwner || m_pOwner->pendingLevel.load() <= 1) {
+        std::vector<IMovable*> movables;
+        GetMovables(movables);
+        std::erase_if(movables, [](IMovable* m) { return !m || m->GetType() == kMovableBand; });
+        int anyHit = 0;
+        int anyChanged = 0;
+        UpdateMovablesHover(movables, point, &anyHit, &anyChanged, tx, ty);
+        if (anyChanged)
+            level = 6;
+        // The depth labels only this painter holds: the nearest one under the mouse lights up,
+        // without a depth band together with the front and back labels.
+        bool hadHighlight = false;
+        CZAxeInfo* nearest = nullptr;
+        long best = LONG_MAX;
+        for (CZAxeInfo* label : m_DepthLabels) {
+            if (label->m_InUse != 1)
+                continue;
+            if (label->GetHitState()) {
+                hadHighlight = true;
+                label->m_HitState = 0;
+            }
+            if (!label->HitTest(point))
+                continue;
+            const POINT a = label->GetAnchor();
+            const long d = long(a.x - point.x) * (a.x - point.x) + long(a.y - point.y) * (a.y - point.y);
+            if (d <= best) {
+                best = d;
+                nearest = label;
+            }
+        }
+        if (nearest) {
+            nearest->m_HitState = 1;
+            if (!m_DepthBand && !m_DepthLabels.empty()) {
+                m_DepthLabels.front()->m_HitState = 1;
+                m_DepthLabels.back()->m_HitState = 1;
+            }
+        }
+        if (hadHighlight)
+            level = 6;
+    }
+    RequestLevel(level);
+}
+
+void CGraphSpecWaterfall::OnMButtonDown(uint32_t flags, POINT point) {
+    IGraph::OnMButtonDown(flags, point);
+    StartPan(&m_PanState, m_pXScale, m_pYScale, &point, &m_Area);
+}
+
+void CGraphSpecWaterfall::OnMButtonUp(uint32_t flags, POINT point) {
+    IGraph::OnMButtonUp(flags, point);
+    EndPan(&m_PanState);
+}
+
+void CGraphSpecWaterfall::OnSize(uint32_t type, int cx, int cy) {
+    IGraph::OnSize(type, cx, cy);
+    if (cx < 1 || cy < 1)
+        return;
+    CreateImages(cx, cy, true);
+    QMutexLocker guard(&m_Lock);
+    COffscreenBitmap& extra = GetExtraImage();
+    if (extra.Create(GetBaseImage().GetDC(), cx, cy))
+        extra.GetBitmap().fill(platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
+}
