@@ -1,0 +1,237 @@
+// The time waterfall in a test owner of 800 x 500: the records' greys from the front to the
+// back, negative samples at the baseline, the geometry of one line and of angle 0, and the
+// profile at the cursor that needs two lines.
+#include "PainterTestSupport.h"
+
+#include "graphs/data/Cursor.h"
+#include "graphs/data/ProviderLine.h"
+#include "graphs/painters/GraphTimeWaterfall.h"
+#include "model/cells/CellXml.h"
+
+#include <gtest/gtest.h>
+
+using namespace painter_test;
+using platform::ui::POINT;
+using platform::ui::RECT;
+
+namespace {
+
+// The pixels of the column range where the two images differ.
+int CountChanged(const QImage& a, const QImage& b, QRect r) {
+    int n = 0;
+    r &= a.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
+// A time line of given samples at 1 ms, at its depth value.
+class FakeTimeLine : public IProviderTimeLine {
+public:
+    FakeTimeLine(std::vector<float> s, double z) : samples(std::move(s)), depth(z) {}
+    bool GetValues(std::vector<float>& out) override {
+        out = samples;
+        return !samples.empty();
+    }
+    bool GetXSpacing(double& dx) override {
+        dx = 1.0;
+        return true;
+    }
+    bool GetZValue(double& z) override {
+        z = depth;
+        return true;
+    }
+    bool GetXRange(CScale& scale) override {
+        scale = CScale(0, double(samples.size()) - 1);
+        return true;
+    }
+    double GetValueAt(double x) override {
+        const int i = int(std::lround(x));
+        return i >= 0 && i < int(samples.size()) ? samples[size_t(i)] : 0.0;
+    }
+    bool IsActiveRecord() override { return active; }
+    QString GetXUnitText() override { return QStringLiteral("ms"); }
+    QString GetYAxisText() override { return QStringLiteral("g"); }
+
+    std::vector<float> samples;
+    double depth;
+    bool active = false;
+};
+
+// 0.8 over the first half, -0.5 over the second.
+std::vector<float> HalfAndHalf(int n = 100) {
+    std::vector<float> s(size_t(n), 0.8f);
+    std::fill(s.begin() + n / 2, s.end(), -0.5f);
+    return s;
+}
+
+bool IsGreenish(QColor c) {
+    return c.green() > c.red() + 40 && c.green() > c.blue() + 40;
+}
+
+int CountGreenish(const QImage& image, QRect r) {
+    int n = 0;
+    r &= image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += IsGreenish(image.pixelColor(x, y)) ? 1 : 0;
+    return n;
+}
+
+class TimeWaterfall : public PainterFixture {
+protected:
+    void SetUp() override {
+        PainterFixture::SetUp();
+        view.Grid = 4;
+        view.WaterfallAngle = 35;
+        view.WaterfallOverlap = 60;
+        painter = MakePainter<CGraphTimeWaterfall>(
+            [](PainterTestOwner* o) { return new CGraphTimeWaterfall(o, 3); });
+        painter->SetScales(&x, &y, &depth);
+        painter->SetGraphView(&view);
+        painter->SetCursor(&cursor);
+    }
+    void SetLines(int n) {
+        lines.clear();
+        for (int i = 0; i < n; ++i)
+            lines.push_back(std::make_unique<FakeTimeLine>(HalfAndHalf(), double(i)));
+        painter->ClearLines();
+        for (auto& line : lines)
+            painter->AddLine(line.get());
+        depth = CScale(0, std::max(n - 1, 1));
+    }
+    int DrawAll() {
+        RECT r;
+        painter->GetPlotClientRect(&r);
+        const int result = painter->Draw(painter->GetDisplayImage().GetDC(), &r);
+        painter->RedrawOverlays();
+        painter->RedrawFinalPass();
+        return result;
+    }
+    RECT RecordRect(int i) const { return painter->GetRecordLayout().Entries()[size_t(i)].rect; }
+    RECT Plot() const { return RECT::FromQRect(painter->GetArea().GetGraphRect()); }
+    const ITransform* Ty(int i) const {
+        return painter->GetRecordLayout().Entries()[size_t(i)].transformY.get();
+    }
+    const ITransform* Tx(int i) const {
+        return painter->GetRecordLayout().Entries()[size_t(i)].transformX.get();
+    }
+
+    GraphView view;
+    CScale x{0, 99};
+    CScale y{-1, 1};
+    CScale depth{0, 2};
+    CCursorDynamic cursor;
+    std::vector<std::unique_ptr<FakeTimeLine>> lines;
+    CGraphTimeWaterfall* painter = nullptr;
+};
+
+TEST(TimeWaterfallGrey, FromBlackAtTheFrontToLightGreyAtTheBack) {
+    struct Case {
+        int index, count, grey;
+    };
+    const Case cases[] = {{0, 3, 0}, {1, 3, 100}, {2, 3, 200}, {0, 5, 0}, {4, 5, 200}, {0, 1, 100}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CGraphTimeWaterfall::RecordGrey(c.index, c.count), c.grey) << c.index << " of " << c.count;
+}
+
+TEST_F(TimeWaterfall, RecordsInTheirGreysWithNegativeSamplesAtTheBaseline) {
+    SetLines(3);
+    ASSERT_EQ(DrawAll(), 1);
+    const QImage base = Base(*painter);
+    SavePicture(painter_test::Display(*painter), "time-waterfall");
+    const int greys[] = {0, 100, 200};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        // The top edge of the positive half, at the x of sample 20, in the record's grey.
+        const int px = PixelOf(Tx(i), 20);
+        const int top = PixelOf(Ty(i), 0.8);
+        const QColor grey(greys[i], greys[i], greys[i]);
+        EXPECT_TRUE(IsColorAt(base, px, top, grey, 12) || IsColorAt(base, px, top + 1, grey, 12));
+    }
+    // The front record's negative half lies on the baseline: its edge at y(0), nothing below.
+    const int px = PixelOf(Tx(0), 75);
+    const int zero = PixelOf(Ty(0), 0);
+    EXPECT_GT(CountInColumn(base, px, zero - 1, zero + 1, Qt::black, 30), 0);
+    EXPECT_EQ(CountInColumn(base, px, zero + 3, PixelOf(Ty(0), -0.5) + 2, Qt::black, 30), 0);
+}
+
+TEST_F(TimeWaterfall, OneLineHasNoOffsetNoProfileAndTheMiddleGrey) {
+    SetLines(1);
+    lines[0]->active = true;
+    cursor.SetMode(1);
+    cursor.SetPosition(20, false);
+    ASSERT_EQ(DrawAll(), 1);
+    const RECT plot = Plot();
+    EXPECT_EQ(RecordRect(0).left, plot.left);
+    EXPECT_EQ(RecordRect(0).bottom, plot.bottom);
+    EXPECT_EQ(painter->GetDepthOrigin(nullptr).x, plot.left);
+    // The cursor line alone: the overlay differs from the base image in the cursor's column
+    // only (the active record is redrawn in its own colour, so compare above its top).
+    const QImage extra = Extra(*painter);
+    const QImage base0 = Base(*painter);
+    const int cx = PixelOf(Tx(0), 20);
+    const int above = PixelOf(Ty(0), 0.8) - 3;
+    EXPECT_GT(CountChanged(extra, base0, QRect(cx - 1, plot.top, 3, above - plot.top)), 0);
+    EXPECT_EQ(CountChanged(extra, base0, QRect(cx + 4, plot.top, 40, above - plot.top)), 0);
+    lines[0]->active = false;
+    ASSERT_EQ(DrawAll(), 1);
+    const QImage base = Base(*painter);
+    EXPECT_TRUE(IsColorAt(base, PixelOf(Tx(0), 20), PixelOf(Ty(0), 0.8), QColor(100, 100, 100), 12) ||
+                IsColorAt(base, PixelOf(Tx(0), 20), PixelOf(Ty(0), 0.8) + 1, QColor(100, 100, 100), 12));
+}
+
+TEST_F(TimeWaterfall, TheProfileNeedsTwoLinesAndACursorInsideX) {
+    struct Case {
+        int lines;
+        double cursorAt;
+        bool profile;
+    };
+    const Case cases[] = {{3, 20, true}, {3, 150, false}, {1, 20, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lines << " lines, cursor at " << c.cursorAt);
+        SetLines(c.lines);
+        cursor.SetMode(1);
+        cursor.SetPosition(c.cursorAt, false);
+        ASSERT_EQ(DrawAll(), 1);
+        const QImage extra = Extra(*painter);
+        // No active line: no cursor line, so green can only come from the profile.
+        EXPECT_EQ(CountGreenish(extra, painter->GetArea().GetGraphRect()) > 0, c.profile);
+    }
+}
+
+TEST_F(TimeWaterfall, AngleZeroKeepsRecordsOnTheLeftEdgeAndLiftsThemByTheOverlap) {
+    view.WaterfallAngle = 0;
+    view.WaterfallOverlap = 80;
+    SetLines(3);
+    ASSERT_EQ(DrawAll(), 1);
+    const RECT plot = Plot();
+    const int h = plot.bottom - plot.top + 1;
+    const double rise = h - 0.8 * h;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(RecordRect(i).left, plot.left);
+        EXPECT_NEAR(RecordRect(i).bottom, plot.bottom - rise * i / 2, 1.0);
+    }
+}
+
+TEST_F(TimeWaterfall, NoDataAndZeroSpan) {
+    RECT r;
+    painter->GetPlotClientRect(&r);
+    EXPECT_EQ(painter->Draw(painter->GetDisplayImage().GetDC(), &r), 1) << "no lines: the no-data text";
+    EXPECT_FALSE(InkBox(painter_test::Display(*painter), painter_test::Display(*painter).rect()).isEmpty());
+    SetLines(2);
+    x = CScale(5, 5);
+    EXPECT_EQ(painter->Draw(painter->GetDisplayImage().GetDC(), &r), 0);
+}
+
+TEST_F(TimeWaterfall, MovablesAreTheCursorAndTheHandle) {
+    std::vector<IMovable*> list;
+    EXPECT_EQ(painter->GetMovables(list), 1);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], static_cast<IMovable*>(&cursor));
+    EXPECT_EQ(list[1]->GetType(), kMovableWfAngleOverlap);
+}
+
+} // namespace
