@@ -108,6 +108,15 @@ int IGraphDynamic::ZoomByWheel(uint32_t, int delta, POINT screenPoint) {
     return 1;
 }
 
+void IGraphDynamic::OnSize(uint32_t, int cx, int cy) {
+    CreateImages(cx, cy, true);
+}
+
+int IGraphDynamic::OnCreate() {
+    CreateImages(width(), height(), false);
+    return 0;
+}
+
 void IGraphDynamic::StartMiddlePan(uint32_t flags, POINT point) {
     IGraph::OnMButtonDown(flags, point);
     QMutexLocker guard(&GetLock());
@@ -273,6 +282,15 @@ int IGraphStatic::ZoomByWheel(uint32_t, int delta, POINT screenPoint) {
     if (place != WheelPlace::kNone && GetOwner())
         GetOwner()->TryRequestUpdate(4);
     return 1;
+}
+
+void IGraphStatic::OnSize(uint32_t, int cx, int cy) {
+    CreateImages(cx, cy, true);
+}
+
+int IGraphStatic::OnCreate() {
+    CreateImages(width(), height(), false);
+    return 0;
 }
 
 // --- UnitTransformList ---

@@ -36,6 +36,10 @@ public:
     // range over its axis band, nothing elsewhere; level 4 then.
     int ZoomByWheel(uint32_t keys, int delta, POINT screenPoint) override;
 
+    // The painters' size handler: base and display images at the new size, the display
+    // image showing "Loading.." until the next drawing.
+    void OnSize(uint32_t type, int cx, int cy) override;
+
     // --- The owner's stores; not owned ---
     void SetCursor(ICCursor* cursor) { m_pCursor = cursor; }
     // Each painter reads the provider through the interface of its kind.
@@ -56,6 +60,8 @@ public:
                                       const CScale* yScale, const AxisNoteList* xNotes = nullptr);
 
 protected:
+    // The images at the client size.
+    int OnCreate() override;
     // The shared middle-button pan: the base handling and the pan's start with both ranges;
     // the end of the pan.
     void StartMiddlePan(uint32_t flags, POINT point);
@@ -145,8 +151,11 @@ public:
     int PixelToValue(const POINT* point, double* x, double* y) override;
     ICCursor* GetCursor() override;
     int ZoomByWheel(uint32_t keys, int delta, POINT screenPoint) override;
+    void OnSize(uint32_t type, int cx, int cy) override;
 
 protected:
+    int OnCreate() override;
+
     std::vector<IProviderTrend*>* m_pProviders = nullptr;
     ICCursor* m_pCursor = nullptr;
     CScale* m_pXScale = nullptr;

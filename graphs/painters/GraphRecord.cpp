@@ -93,37 +93,31 @@ IProviderRec* IGraphRecord::GetRecordProvider() const {
 }
 
 int IGraphRecord::Draw(Dc* target, const RECT* client) {
-    if (!target || !client || client->Width() <= 0 || client->Height() <= 0) {
-        SetErrorKind(kErrorNullPointer);
+    if (!target || !client || client->Width() <= 0 || client->Height() <= 0)
         return 0;
-    }
+    Dc* base = GetBaseImage().GetDC();
+    if (!base)
+        return 0;
+    QMutexLocker guard(&GetLock());
     if (!m_pXScale || !m_pYScale || !GetRecordProvider()) {
-        DrawTextInFilledRect(target, g_strCommon.NoData, *client,
-                             platform::ui::TA_BOTTOM | platform::ui::TA_CENTER, &g_GraphStyleSet.fntAxis,
-                             g_GraphStyleSet.clrAxis, g_GraphStyleSet.clrBackground);
+        // The base image too: the overlay pass would otherwise bring back the last graph.
+        for (Dc* dc : {target, base})
+            DrawTextInFilledRect(dc, g_strCommon.NoData, *client,
+                                 platform::ui::TA_BOTTOM | platform::ui::TA_CENTER, &g_GraphStyleSet.fntAxis,
+                                 g_GraphStyleSet.clrAxis, g_GraphStyleSet.clrBackground);
         return 1;
     }
-    Dc* base = GetBaseImage().GetDC();
-    if (!base) {
-        SetErrorKind(kErrorNullPointer);
-        return 0;
-    }
-    QMutexLocker guard(&GetLock());
     base->SelectFont(g_GraphStyleSet.fntAxis.GetQFont());
     GetArea().Layout(client->ToQRect(), base->Painter(), QStringLiteral("0.0000000000"), false, 1, QString());
-    if (m_pXScale->GetSpan() <= 0 || m_pYScale->GetSpan() <= 0) {
-        SetErrorKind(kErrorNullScale);
+    if (m_pXScale->GetSpan() <= 0 || m_pYScale->GetSpan() <= 0)
         return 0;
-    }
     const QRect plot = GetArea().GetGraphRect();
     const bool made = CreateAxisTransform(m_pXScale->from, m_pXScale->to, plot.left(),
                                           plot.x() + plot.width(), m_pXTransform, 1, 1.0) &&
                       CreateAxisTransform(m_pYScale->from, m_pYScale->to, plot.y() + plot.height(),
                                           plot.top(), m_pYTransform, 1, 1.0);
-    if (!made) {
-        SetErrorKind(kErrorCantCreateTransform);
+    if (!made)
         return 0;
-    }
     if (IsAborted())
         return 0;
     const int axes = DrawAxesAndGrid(base, client, &GetArea(), m_pXTransform.get(), m_pYTransform.get());
@@ -299,15 +293,6 @@ void IGraphRecord::OnMButtonDown(uint32_t flags, POINT point) {
 
 void IGraphRecord::OnMButtonUp(uint32_t flags, POINT point) {
     EndMiddlePan(flags, point);
-}
-
-void IGraphRecord::OnSize(uint32_t, int cx, int cy) {
-    CreateImages(cx, cy, true);
-}
-
-int IGraphRecord::OnCreate() {
-    CreateImages(width(), height(), false);
-    return 0;
 }
 
 // --- CGraphRecordVal ---

@@ -39,10 +39,6 @@ public:
     void OnMouseMove(uint32_t flags, POINT point) override;
     void OnMButtonDown(uint32_t flags, POINT point) override;
     void OnMButtonUp(uint32_t flags, POINT point) override;
-    void OnSize(uint32_t type, int cx, int cy) override;
-
-protected:
-    int OnCreate() override;
 };
 
 // A recording of equally spaced values, drawn as a curve.

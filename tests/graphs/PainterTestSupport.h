@@ -39,6 +39,7 @@ constexpr COLORREF kAxis = overlay_test::kBlack;
 constexpr COLORREF kGrid = 0xBEBEBE;         // (190, 190, 190)
 constexpr COLORREF kSignal = 0xC80000;       // (0, 0, 200)
 constexpr COLORREF kSignalSecond = 0x00A0FF; // (255, 160, 0)
+constexpr COLORREF kCursor = 0x00C800;       // (0, 200, 0)
 inline QColor ToQColor(COLORREF c) {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
@@ -171,15 +172,15 @@ inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 6000
 }
 
 // --- Images and probes ---
-inline QImage Display(IGraph& painter) {
+inline QImage DisplayImage(IGraph& painter) {
     QMutexLocker guard(&painter.GetLock());
     return painter.GetDisplayImage().GetBitmap().copy();
 }
-inline QImage Base(IGraph& painter) {
+inline QImage BaseImage(IGraph& painter) {
     QMutexLocker guard(&painter.GetLock());
     return painter.GetBaseImage().GetBitmap().copy();
 }
-inline QImage Extra(IGraph& painter) {
+inline QImage ExtraImage(IGraph& painter) {
     QMutexLocker guard(&painter.GetLock());
     return painter.GetExtraImage().GetBitmap().copy();
 }
@@ -274,6 +275,12 @@ protected:
         g_GraphStyleSet.SetGrid(kGrid);
         g_GraphStyleSet.SetSignal(1, kSignal);
         g_GraphStyleSet.SetSignalSecond(kSignalSecond);
+        g_GraphStyleSet.SetCursor(kCursor);
+        // The settings' defaults as a settings file without these keys gives them.
+        g_UserGlobalSettings.Grid = 4;
+        g_UserGlobalSettings.DrawMod = 11;
+        g_UserGlobalSettings.SpecTpAxeTypeX = 1;
+        g_UserGlobalSettings.SpecTpAxeTypeY = 1;
         SetTickSource(&TestTickSource);
         m_Host = std::make_unique<QWidget>();
         m_Host->resize(kPainterWidth + 100, kPainterHeight + 100);
