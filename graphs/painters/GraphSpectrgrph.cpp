@@ -482,20 +482,9 @@ void CGraphSpectrgrph::OnMouseMove(uint32_t flags, POINT point) {
 }
 
 void CGraphSpectrgrph::OnMButtonDown(uint32_t flags, POINT point) {
-    IGraph::OnMButtonDown(flags, point);
-    StartPan(&m_PanState, m_pXScale, m_pYScale, &point, &GetArea());
+    StartMiddlePan(flags, point);
 }
 
 void CGraphSpectrgrph::OnMButtonUp(uint32_t flags, POINT point) {
-    IGraph::OnMButtonUp(flags, point);
-    EndPan(&m_PanState);
-}
-
-int CGraphSpectrgrph::OnCreate() {
-    CreateImages(width(), height(), false);
-    return 0;
-}
-
-void CGraphSpectrgrph::OnSize(uint32_t, int cx, int cy) {
-    CreateImages(cx, cy, true);
+    EndMiddlePan(flags, point);
 }

@@ -51,10 +51,6 @@ public:
     void OnMouseMove(uint32_t flags, POINT point) override;
     void OnMButtonDown(uint32_t flags, POINT point) override;
     void OnMButtonUp(uint32_t flags, POINT point) override;
-    void OnSize(uint32_t type, int cx, int cy) override;
-
-protected:
-    int OnCreate() override;
 
 private:
     CScale* m_pColorScale = nullptr;

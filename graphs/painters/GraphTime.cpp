@@ -419,22 +419,11 @@ void CGraphTimeBase::OnMouseMove(uint32_t flags, POINT point) {
 }
 
 void CGraphTimeBase::OnMButtonDown(uint32_t flags, POINT point) {
-    IGraph::OnMButtonDown(flags, point);
-    StartPan(&m_PanState, m_pXScale, m_pYScale, &point, &GetArea());
+    StartMiddlePan(flags, point);
 }
 
 void CGraphTimeBase::OnMButtonUp(uint32_t flags, POINT point) {
-    IGraph::OnMButtonUp(flags, point);
-    EndPan(&m_PanState);
-}
-
-int CGraphTimeBase::OnCreate() {
-    CreateImages(width(), height(), false);
-    return 0;
-}
-
-void CGraphTimeBase::OnSize(uint32_t, int cx, int cy) {
-    CreateImages(cx, cy, true);
+    EndMiddlePan(flags, point);
 }
 
 // ---- The concrete painters ----

@@ -47,10 +47,8 @@ public:
     void OnMouseMove(uint32_t flags, POINT point) override;
     void OnMButtonDown(uint32_t flags, POINT point) override;
     void OnMButtonUp(uint32_t flags, POINT point) override;
-    void OnSize(uint32_t type, int cx, int cy) override;
 
 protected:
-    int OnCreate() override;
     // The cursor's placement while it follows the mouse: 2 while the time window's machine
     // label dialog is open, else 0.
     int CursorPlacement();
