@@ -128,15 +128,6 @@ IProviderOrdALine* CGraphOrdA::GetLine() const {
     return dynamic_cast<IProviderOrdALine*>(m_pProvider);
 }
 
-int CGraphOrdA::OnCreate() {
-    CreateImages(width(), height(), false);
-    return 0;
-}
-
-void CGraphOrdA::OnSize(uint32_t, int cx, int cy) {
-    CreateImages(cx, cy, true);
-}
-
 int CGraphOrdA::Draw(Dc* target, const RECT* client) {
     if (!target || IsEmptyRect(client))
         return 0;

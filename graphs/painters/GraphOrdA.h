@@ -39,10 +39,6 @@ public:
     void OnMButtonDown(uint32_t flags, POINT point) override;
     void OnMButtonUp(uint32_t flags, POINT point) override;
     void OnMouseMove(uint32_t flags, POINT point) override;
-    void OnSize(uint32_t type, int cx, int cy) override;
-
-protected:
-    int OnCreate() override;
 };
 
 // What the order and time-signal painters of one line share.

@@ -69,7 +69,7 @@ protected:
 
 TEST_F(OrdAPainter, DrawsEachBarAndItsRangeOnlyWhenBothBoundsAreNotNegative) {
     ASSERT_EQ(DrawNow(), 1);
-    const QImage image = painter_test::Display(*painter);
+    const QImage image = DisplayImage(*painter);
     SavePicture(image, "order");
     const RECT plot = RECT::FromQRect(painter->GetArea().GetGraphRect());
     for (const OrdPoint& p : line.points) {
@@ -102,7 +102,7 @@ TEST_F(OrdAPainter, TheZeroLineNeedsValues) {
         SCOPED_TRACE(c.what);
         line.points = c.points;
         ASSERT_EQ(DrawNow(), 1);
-        const QImage image = painter_test::Display(*painter);
+        const QImage image = DisplayImage(*painter);
         const RECT plot = RECT::FromQRect(painter->GetArea().GetGraphRect());
         const int zero = PixelOf(*painter, 0, 0).y();
         // Between the bars, the zero row in the axis colour across the plot.
@@ -119,7 +119,7 @@ TEST_F(OrdAPainter, TheZeroLineNeedsValues) {
 TEST_F(OrdAPainter, WithoutLineShowsNoDataAndWithoutViewFails) {
     painter->SetLine(nullptr);
     EXPECT_EQ(DrawNow(), 1);
-    const QImage image = painter_test::Display(*painter);
+    const QImage image = DisplayImage(*painter);
     const QRect ink = InkBox(image, image.rect());
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_NEAR(ink.center().x(), kPainterWidth / 2, 4);
@@ -198,7 +198,7 @@ TEST_F(OrdAPainter, APressInTheMultiRecordViewMakesTheLineActive) {
     Release(painter, plot.center(), 50);
     ASSERT_EQ(DrawNow(), 1);
     // The active line of the multi-record view is framed.
-    const QImage image = painter_test::Display(*painter);
+    const QImage image = DisplayImage(*painter);
     const QRect all = painter->GetArea().GetRect();
     EXPECT_TRUE(
         IsColorAt(image, all.center().x(), all.top(), ToQColor(g_GraphStyleSet.clrGraphHighlight), 10));

@@ -139,8 +139,8 @@ TEST(TimeWaterfallGrey, FromBlackAtTheFrontToLightGreyAtTheBack) {
 TEST_F(TimeWaterfall, RecordsInTheirGreysWithNegativeSamplesAtTheBaseline) {
     SetLines(3);
     ASSERT_EQ(DrawAll(), 1);
-    const QImage base = Base(*painter);
-    SavePicture(painter_test::Display(*painter), "time-waterfall");
+    const QImage base = BaseImage(*painter);
+    SavePicture(DisplayImage(*painter), "time-waterfall");
     const int greys[] = {0, 100, 200};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -169,15 +169,15 @@ TEST_F(TimeWaterfall, OneLineHasNoOffsetNoProfileAndTheMiddleGrey) {
     EXPECT_EQ(painter->GetDepthOrigin(nullptr).x, plot.left);
     // The cursor line alone: the overlay differs from the base image in the cursor's column
     // only (the active record is redrawn in its own colour, so compare above its top).
-    const QImage extra = Extra(*painter);
-    const QImage base0 = Base(*painter);
+    const QImage extra = ExtraImage(*painter);
+    const QImage base0 = BaseImage(*painter);
     const int cx = PixelOf(Tx(0), 20);
     const int above = PixelOf(Ty(0), 0.8) - 3;
     EXPECT_GT(CountChanged(extra, base0, QRect(cx - 1, plot.top, 3, above - plot.top)), 0);
     EXPECT_EQ(CountChanged(extra, base0, QRect(cx + 4, plot.top, 40, above - plot.top)), 0);
     lines[0]->active = false;
     ASSERT_EQ(DrawAll(), 1);
-    const QImage base = Base(*painter);
+    const QImage base = BaseImage(*painter);
     EXPECT_TRUE(IsColorAt(base, PixelOf(Tx(0), 20), PixelOf(Ty(0), 0.8), QColor(100, 100, 100), 12) ||
                 IsColorAt(base, PixelOf(Tx(0), 20), PixelOf(Ty(0), 0.8) + 1, QColor(100, 100, 100), 12));
 }
@@ -195,7 +195,7 @@ TEST_F(TimeWaterfall, TheProfileNeedsTwoLinesAndACursorInsideX) {
         cursor.SetMode(1);
         cursor.SetPosition(c.cursorAt, false);
         ASSERT_EQ(DrawAll(), 1);
-        const QImage extra = Extra(*painter);
+        const QImage extra = ExtraImage(*painter);
         // No active line: no cursor line, so green can only come from the profile.
         EXPECT_EQ(CountGreenish(extra, painter->GetArea().GetGraphRect()) > 0, c.profile);
     }
@@ -220,7 +220,7 @@ TEST_F(TimeWaterfall, NoDataAndZeroSpan) {
     RECT r;
     painter->GetPlotClientRect(&r);
     EXPECT_EQ(painter->Draw(painter->GetDisplayImage().GetDC(), &r), 1) << "no lines: the no-data text";
-    EXPECT_FALSE(InkBox(painter_test::Display(*painter), painter_test::Display(*painter).rect()).isEmpty());
+    EXPECT_FALSE(InkBox(DisplayImage(*painter), DisplayImage(*painter).rect()).isEmpty());
     SetLines(2);
     x = CScale(5, 5);
     EXPECT_EQ(painter->Draw(painter->GetDisplayImage().GetDC(), &r), 0);
