@@ -168,9 +168,13 @@ template <class Base> void CLineWaterfallT<Base>::LayoutRecords(const RECT& plot
             continue;
         RECT rect{0, 0, 0, 0};
         const double z = DepthOf(line, i);
+        // Over a depth span of 0 the transforms would put every record half way; they all
+        // belong at the corner (the plot's corner where no offset applies).
         if (m_pXDepth && m_pYDepth && corner.x >= 0 && corner.y >= 0)
-            rect =
-                ComputeRecordRect(plot, corner, int(m_pXDepth->Transform(z)), int(m_pYDepth->Transform(z)));
+            rect = m_pDepthScale->GetSpan() == 0
+                       ? ComputeRecordRect(plot, corner, corner.x, corner.y)
+                       : ComputeRecordRect(plot, corner, int(m_pXDepth->Transform(z)),
+                                           int(m_pYDepth->Transform(z)));
         AddGraphArea(&m_RecordLayout, this->m_pXScale, this->m_pYScale, &rect, kTransformLinear,
                      kTransformLinear, 1.0, 1.0);
         m_DepthLabels.push_back(new LineDepthLabel(line, POINT{rect.right, rect.bottom}, labelOwner));
