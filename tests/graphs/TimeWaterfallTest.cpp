@@ -1,7 +1,9 @@
-// The time waterfall in a test owner of 800 x 500: the records' greys from the front to the
-// back, negative samples at the baseline, the geometry of one line and of angle 0, and the
+// The time waterfall in a test owner of 800 x 500, on stored time records of a real SQLite file
+// and on lines of given samples: the records' greys from the front to the back, negative
+// samples at the baseline, the geometry of one line and of angle 0, and the
 // profile at the cursor that needs two lines.
 #include "PainterTestSupport.h"
+#include "TimeRecordsSupport.h"
 
 #include "graphs/data/Cursor.h"
 #include "graphs/data/ProviderLine.h"
@@ -140,7 +142,6 @@ TEST_F(TimeWaterfall, RecordsInTheirGreysWithNegativeSamplesAtTheBaseline) {
     SetLines(3);
     ASSERT_EQ(DrawAll(), 1);
     const QImage base = BaseImage(*painter);
-    SavePicture(DisplayImage(*painter), "time-waterfall");
     const int greys[] = {0, 100, 200};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -232,6 +233,77 @@ TEST_F(TimeWaterfall, MovablesAreTheCursorAndTheHandle) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0], static_cast<IMovable*>(&cursor));
     EXPECT_EQ(list[1]->GetType(), kMovableWfAngleOverlap);
+}
+
+// Three stored records of a sine of growing amplitude, drawn through their real lines.
+class TimeWaterfallOnRecords : public PainterFixture {
+protected:
+    void SetUp() override {
+        PainterFixture::SetUp();
+        m_Records.Start();
+    }
+    void TearDown() override {
+        m_Records.Stop();
+        PainterFixture::TearDown();
+    }
+    time_records::TimeRecords m_Records;
+};
+
+TEST_F(TimeWaterfallOnRecords, DrawsTheStoredRecordsBackToFrontAboveTheBaseline) {
+    std::vector<std::vector<float>> values(3, std::vector<float>(400));
+    for (int r = 0; r < 3; ++r)
+        for (int i = 0; i < 400; ++i)
+            values[size_t(r)][size_t(i)] = float((r + 1) * 0.3 * std::sin(2 * M_PI * i / 100.0));
+    m_Records.Store(values, {}, 1.0);
+    std::vector<CTimeRecLine*> lines = m_Records.OpenLines();
+    ASSERT_EQ(lines.size(), 3u);
+    GraphView& view = m_Records.View();
+    view.Grid = 4;
+    view.WaterfallAngle = 35;
+    view.WaterfallOverlap = 60;
+    double z0 = 0, z2 = 0;
+    ASSERT_TRUE(lines[0]->GetZValue(z0));
+    ASSERT_TRUE(lines[2]->GetZValue(z2));
+    // As the time window sets it: from the first line's depth value to the last's.
+    CScale depth(z0, z2);
+    double dx = 0;
+    ASSERT_TRUE(lines[0]->GetXSpacing(dx));
+    CScale x(0, 399 * dx);
+    CScale y(-1, 1);
+    auto* painter =
+        MakePainter<CGraphTimeWaterfall>([](PainterTestOwner* o) { return new CGraphTimeWaterfall(o, 3); });
+    painter->SetScales(&x, &y, &depth);
+    painter->SetGraphView(&view);
+    for (CTimeRecLine* line : lines)
+        painter->AddLine(line);
+    RECT r;
+    painter->GetPlotClientRect(&r);
+    ASSERT_EQ(painter->Draw(painter->GetDisplayImage().GetDC(), &r), 1);
+    painter->RedrawOverlays();
+    painter->RedrawFinalPass();
+    SavePicture(DisplayImage(*painter), "time-waterfall");
+    const QImage base = BaseImage(*painter);
+    const auto& entries = painter->GetRecordLayout().Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].rect.left, RECT::FromQRect(painter->GetArea().GetGraphRect()).left);
+    EXPECT_GT(entries[2].rect.left, entries[0].rect.left) << "the records spread along the depth axis";
+    // The first line in front: each peak (sample 25) in its record's grey, and the front
+    // trough (sample 75) drawn on the baseline, nothing below it.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const ITransform* tx = entries[size_t(i)].transformX.get();
+        const ITransform* ty = entries[size_t(i)].transformY.get();
+        const int g = CGraphTimeWaterfall::RecordGrey(i, 3);
+        const int px = PixelOf(tx, 25 * dx);
+        std::vector<float> samples;
+        ASSERT_TRUE(lines[size_t(i)]->GetValues(samples));
+        const int peak = PixelOf(ty, samples[25]);
+        EXPECT_GT(CountInColumn(base, px, peak - 2, peak + 2, QColor(g, g, g), 14), 0);
+    }
+    const ITransform* tx = entries[0].transformX.get();
+    const ITransform* ty = entries[0].transformY.get();
+    const int trough = PixelOf(tx, 75 * dx);
+    EXPECT_EQ(CountInColumn(base, trough, PixelOf(ty, 0) + 3, PixelOf(ty, -0.3) + 2, Qt::black, 30), 0);
 }
 
 } // namespace
