@@ -1,5 +1,10 @@
 #include "graphs/painters/GraphDynamic.h"
 
+#include "app/controls/DrawPrimitivesAxes.h"
+#include "app/controls/DrawPrimitivesText.h"
+#include "app/controls/GraphStyleSet.h"
+#include "graphs/common/AxisNotes.h"
+#include "graphs/common/GraphViewDefaults.h"
 #include "graphs/common/LogarithmTransform.h"
 #include "graphs/common/MouseZoom.h"
 #include "graphs/common/UnitScales.h"
@@ -27,6 +32,13 @@ WheelPlace PlaceOf(const CAreaGraph& area, QPoint client) {
     return WheelPlace::kNone;
 }
 
+QSize CharSizeOf(platform::ui::Dc* dc, const QString& text) {
+    platform::ui::RECT r;
+    if (!MeasureTextRect(dc, &g_GraphStyleSet.fntAxis, text, &r))
+        return {8, 12};
+    return {r.Width(), r.Height()};
+}
+
 // Whole notches only: a delta under 120 in magnitude zooms by nothing.
 double WheelFraction(int delta) {
     return double(delta / 120) * 0.1;
@@ -38,6 +50,18 @@ void CopyScale(const CScale* from, CScale* out) {
     out->from = from->from;
     out->to = from->to;
     out->autoFit = from->autoFit;
+}
+
+// The context menu body most painters share: the hit movable goes with it.
+void ShowMenuWithHitMovable(IGraph* painter, uint32_t flags, platform::ui::POINT point) {
+    IGraphWnd* owner = painter->GetOwner();
+    if (!owner)
+        return;
+    std::vector<IMovable*> movables;
+    painter->GetMovables(movables);
+    IMovable* hit = painter->FindHitMovable(movables);
+    painter->setFocus();
+    owner->OnPainterContextMenu(flags, point, painter, hit);
 }
 
 } // namespace
@@ -112,6 +136,10 @@ void IGraphDynamic::OnSize(uint32_t, int cx, int cy) {
     CreateImages(cx, cy, true);
 }
 
+void IGraphDynamic::ShowContextMenu(uint32_t flags, POINT point) {
+    ShowMenuWithHitMovable(this, flags, point);
+}
+
 int IGraphDynamic::OnCreate() {
     CreateImages(width(), height(), false);
     return 0;
@@ -131,6 +159,49 @@ void IGraphDynamic::EndMiddlePan(uint32_t, POINT) {
 void IGraphDynamic::ResetCursorDrag() {
     if (auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor))
         cursor->EndDrag();
+}
+
+// --- Axes and grid shared with the time painters ---
+
+int IGraphDynamic::DrawDynamicAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* area,
+                                          const ITransform* x, const ITransform* y, const GraphView* view,
+                                          const CScale* xScale, const CScale* yScale,
+                                          const AxisNoteList* xNotes) {
+    if (!dc || !client || !area || !view)
+        return 0;
+    const int grid = GetGridType(view);
+    const bool vertical = grid == 4 || grid == 3;
+    const bool horizontal = grid == 4 || grid == 2;
+    dc->FillSolidRect(*client, platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
+    if (!x || !y || !xScale || !yScale)
+        return 1;
+
+    const QSize charSize = CharSizeOf(dc, QStringLiteral("M"));
+    AxisNoteList computedX;
+    AxisNoteList yList;
+    if (!xNotes) {
+        CAxisNotes notes;
+        notes.SetRange(xScale->from, xScale->to, 0, charSize, x);
+        notes.CalculateHorizontal(computedX, true);
+        xNotes = &computedX;
+    }
+    CAxisNotes yNotes;
+    yNotes.SetRange(yScale->from, yScale->to, 0, charSize, y);
+    yNotes.Calculate(yList, true);
+
+    const RECT plot = RECT::FromQRect(area->GetGraphRect());
+    const QPen& gridPen = g_GraphStyleSet.penGrid.Get();
+    if (vertical)
+        DrawXGridLines(dc, plot, *xNotes, &gridPen);
+    if (horizontal)
+        DrawYGridLines(dc, plot, yList, &gridPen);
+    const QRect all = area->GetRect();
+    const QPen& axisPen = g_GraphStyleSet.penAxis.Get();
+    DrawXAxisWithLabels(dc, plot, *xNotes, &g_GraphStyleSet.fntAxis, &axisPen, all.left(),
+                        all.x() + all.width(), area->GetAxisXRect().height() > 3);
+    DrawYAxisWithLabels(dc, plot, yList, &g_GraphStyleSet.fntAxis, &axisPen, all.top(),
+                        all.y() + all.height(), area->GetAxisYRect().width() > 4);
+    return 1;
 }
 
 // --- IGraphStatic ---
@@ -286,6 +357,10 @@ int IGraphStatic::ZoomByWheel(uint32_t, int delta, POINT screenPoint) {
 
 void IGraphStatic::OnSize(uint32_t, int cx, int cy) {
     CreateImages(cx, cy, true);
+}
+
+void IGraphStatic::ShowContextMenu(uint32_t flags, POINT point) {
+    ShowMenuWithHitMovable(this, flags, point);
 }
 
 int IGraphStatic::OnCreate() {

@@ -39,6 +39,8 @@ public:
     // The painters' size handler: base and display images at the new size, the display
     // image showing "Loading.." until the next drawing.
     void OnSize(uint32_t type, int cx, int cy) override;
+    // The owner's context menu with the movable under the mouse, if any.
+    void ShowContextMenu(uint32_t flags, POINT point) override;
 
     // --- The owner's stores; not owned ---
     void SetCursor(ICCursor* cursor) { m_pCursor = cursor; }
@@ -152,6 +154,7 @@ public:
     ICCursor* GetCursor() override;
     int ZoomByWheel(uint32_t keys, int delta, POINT screenPoint) override;
     void OnSize(uint32_t type, int cx, int cy) override;
+    void ShowContextMenu(uint32_t flags, POINT point) override;
 
 protected:
     int OnCreate() override;

@@ -27,62 +27,12 @@ using platform::ui::RECT;
 
 namespace {
 
-QSize CharSizeOf(Dc* dc, const QString& text) {
-    RECT r;
-    if (!MeasureTextRect(dc, &g_GraphStyleSet.fntAxis, text, &r))
-        return {8, 12};
-    return {r.Width(), r.Height()};
-}
-
 // Whether the owner's worker runs a level above 1.
 bool OwnerUpdating(IGraphWnd* owner) {
     return owner && owner->pendingLevel.load() > 1;
 }
 
 } // namespace
-
-// --- Axes and grid shared with the time painters ---
-
-int IGraphDynamic::DrawDynamicAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* area,
-                                          const ITransform* x, const ITransform* y, const GraphView* view,
-                                          const CScale* xScale, const CScale* yScale,
-                                          const AxisNoteList* xNotes) {
-    if (!dc || !client || !area || !view)
-        return 0;
-    const int grid = GetGridType(view);
-    const bool vertical = grid == 4 || grid == 3;
-    const bool horizontal = grid == 4 || grid == 2;
-    dc->FillSolidRect(*client, platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
-    if (!x || !y || !xScale || !yScale)
-        return 1;
-
-    const QSize charSize = CharSizeOf(dc, QStringLiteral("M"));
-    AxisNoteList computedX;
-    AxisNoteList yList;
-    if (!xNotes) {
-        CAxisNotes notes;
-        notes.SetRange(xScale->from, xScale->to, 0, charSize, x);
-        notes.CalculateHorizontal(computedX, true);
-        xNotes = &computedX;
-    }
-    CAxisNotes yNotes;
-    yNotes.SetRange(yScale->from, yScale->to, 0, charSize, y);
-    yNotes.Calculate(yList, true);
-
-    const RECT plot = RECT::FromQRect(area->GetGraphRect());
-    const QPen& gridPen = g_GraphStyleSet.penGrid.Get();
-    if (vertical)
-        DrawXGridLines(dc, plot, *xNotes, &gridPen);
-    if (horizontal)
-        DrawYGridLines(dc, plot, yList, &gridPen);
-    const QRect all = area->GetRect();
-    const QPen& axisPen = g_GraphStyleSet.penAxis.Get();
-    DrawXAxisWithLabels(dc, plot, *xNotes, &g_GraphStyleSet.fntAxis, &axisPen, all.left(),
-                        all.x() + all.width(), area->GetAxisXRect().height() > 3);
-    DrawYAxisWithLabels(dc, plot, yList, &g_GraphStyleSet.fntAxis, &axisPen, all.top(),
-                        all.y() + all.height(), area->GetAxisYRect().width() > 4);
-    return 1;
-}
 
 // --- IGraphRecord ---
 

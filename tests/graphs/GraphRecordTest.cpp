@@ -252,3 +252,26 @@ TEST_F(GraphRecordTest, DragsZoomFitOrClickByTheirSizeAndDirection) {
         }
     }
 }
+
+TEST_F(GraphRecordTest, TheRightButtonOpensTheOwnersMenuAndMiddleDragsPan) {
+    FakeRecVal provider;
+    provider.values = Sine(200, 0.5);
+    auto* painter = Make<CGraphRecordVal>(&provider);
+    DrawAll(painter);
+    const QPoint c = painter->GetArea().GetGraphRect().center();
+    QTest::mouseClick(painter, Qt::RightButton, {}, c);
+    const std::vector<std::string> notes = m_Owner->Notes();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back(), "menu 0 " + std::to_string(c.x()) + " " + std::to_string(c.y()));
+
+    // The middle button pans both ranges by the pixels dragged.
+    m_Owner->ClearRecords();
+    const double pixelsPerSecond = painter->GetArea().GetGraphRect().width() / 10.0;
+    Press(painter, c, {}, Qt::MiddleButton);
+    Move(painter, c + QPoint(int(std::lround(2 * pixelsPerSecond)), 0), Qt::MiddleButton);
+    Release(painter, c + QPoint(int(std::lround(2 * pixelsPerSecond)), 0), 500, {}, Qt::MiddleButton);
+    EXPECT_NEAR(xs.from, 8, 0.05);
+    EXPECT_NEAR(xs.to, 18, 0.05);
+    EXPECT_EQ(m_Owner->LastLevel(), 4);
+    EXPECT_FALSE(painter->GetPanState().active);
+}

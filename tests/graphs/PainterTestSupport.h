@@ -265,12 +265,13 @@ inline void SavePicture(const QImage& image, const std::string& name) {
                QStringLiteral(".png"));
 }
 
-// The style pinned, the test clock in place and an owner of client size 800 x 500 (or the
-// size given) shown in a host widget. Painters are made with MakePainter and belong to the
-// owner; the owner is destroyed at the end.
+// The style pinned (and put back afterwards), the test clock in place and an owner of client size 800 x 500
+// (or the size given) shown in a host widget. Painters are made with MakePainter and belong to the owner; the
+// owner is destroyed at the end.
 template <class Owner = PainterTestOwner> class PainterFixtureT : public overlay_test::OverlayFixture {
 protected:
     void SetUp() override {
+        m_SavedStyle = g_GraphStyleSet;
         OverlayFixture::SetUp();
         g_GraphStyleSet.SetGrid(kGrid);
         g_GraphStyleSet.SetSignal(1, kSignal);
@@ -295,6 +296,7 @@ protected:
         m_Host.reset();
         SetTickSource(nullptr);
         OverlayFixture::TearDown();
+        g_GraphStyleSet = m_SavedStyle;
     }
 
     // The owner, made on first use, its client area of the size.
@@ -364,6 +366,7 @@ protected:
 
     std::unique_ptr<QWidget> m_Host;
     Owner* m_Owner = nullptr;
+    CGraphStyleSet m_SavedStyle;
 };
 
 using PainterFixture = PainterFixtureT<PainterTestOwner>;
