@@ -159,17 +159,26 @@ int CGraphSpec::Draw(Dc* target, const RECT* client) {
     const bool haveStep = m_pLine->GetXSpacing(xStep);
     if (!haveStep)
         xStep = 1.0;
-    double yFloor = 1.0;
     auto* amplitude = dynamic_cast<CProviderAmplitude*>(m_pLine);
-    const bool haveFloor = amplitude && amplitude->GetDisplayMinimum() > 0 &&
-                           amplitude->GetDisplayMinimum() < std::numeric_limits<float>::max();
-    if (haveFloor)
-        yFloor = amplitude->GetDisplayMinimum();
     const GraphView* view = GetGraphView();
     if (amplitude || dynamic_cast<CProviderPhase*>(m_pLine))
         m_AxisXType = GetAxisXType(view);
     if (amplitude)
         m_AxisYType = GetAxisYType(view);
+    // The floor of a logarithmic y axis: the line's smallest positive value.
+    double yFloor = 1.0;
+    bool haveFloor = false;
+    if (m_AxisYType == 2) {
+        std::vector<float> values;
+        if (m_pLine->GetValues(values))
+            for (float v : values)
+                if (v > 0 && (!haveFloor || v < yFloor)) {
+                    yFloor = v;
+                    haveFloor = true;
+                }
+        if (!haveFloor)
+            yFloor = 1.0;
+    }
     {
         // A logarithmic axis cannot start at 0: x starts at the first line's spacing, y at the
         // line's smallest positive value or 1e-6, whichever is lower.
@@ -754,4 +763,23 @@ void CGraphSpec::OnMouseMove(uint32_t flags, POINT point) {
     }
     if (level != 1)
         m_pOwner->TryRequestUpdate(level);
+}
+
+void CGraphSpec::OnMButtonDown(uint32_t flags, POINT point) {
+    IGraph::OnMButtonDown(flags, point);
+    BeginPanDrag(&m_PanState, m_pXScale, m_pYScale, &point, &m_Area);
+}
+
+void CGraphSpec::OnMButtonUp(uint32_t flags, POINT point) {
+    IGraph::OnMButtonUp(flags, point);
+    EndPanDrag(&m_PanState);
+}
+
+int CGraphSpec::OnCreate() {
+    CreateImages(width(), height(), false);
+    return 0;
+}
+
+void CGraphSpec::OnSize(uint32_t, int cx, int cy) {
+    CreateImages(cx, cy, true);
 }

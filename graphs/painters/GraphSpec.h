@@ -53,8 +53,8 @@ public:
     int DrawAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
                         const ITransform* y);
     // Bands, shadow, line, envelopes, families, reference and decibel marks.
-    int DrawSpectrumLines(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
-                          const ITransform* y);
+    virtual int DrawSpectrumLines(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
+                                  const ITransform* y);
     // The band overlays by ascending severity, narrower ones over wider ones within a level.
     int DrawBandsByLevel(Dc* dc, const ITransform* x, const ITransform* y, const RECT* plot,
                          const std::vector<IMovable*>& movables);
@@ -73,6 +73,11 @@ public:
     void OnLButtonDown(uint32_t flags, POINT point) override;
     void OnLButtonUp(uint32_t flags, POINT point) override;
     void OnMouseMove(uint32_t flags, POINT point) override;
+    // The middle button pans both ranges.
+    void OnMButtonDown(uint32_t flags, POINT point) override;
+    void OnMButtonUp(uint32_t flags, POINT point) override;
+    // The images follow the client size.
+    void OnSize(uint32_t type, int cx, int cy) override;
 
     // The text drawn for a line-frequency label's decibel mark, and how far below the label.
     static constexpr double kLineFreqMarkDb = 40.0;
@@ -80,6 +85,8 @@ public:
     static constexpr COLORREF kDecibelMarkColor = 0x008CFF;
 
 protected:
+    int OnCreate() override;
+
     // The setting's default cursor mode for a click: "DefSpecCursor" 1..5 to a cursor mode.
     static int DefaultCursorMode(int setting);
     // The owner is the spectrum window, the frequency-response window.
@@ -87,7 +94,7 @@ protected:
     bool IsOwnerFrespWindow() const;
     bool IsOwnerMultiSpectrumView() const;
     // Places the default cursor after a click in the plot; true when one was placed.
-    bool PlaceDefaultCursor(POINT point);
+    virtual bool PlaceDefaultCursor(POINT point);
     // The plot rectangle of the current layout.
     RECT GetPlotRect() const;
 

@@ -64,11 +64,6 @@ public:
         : LineNoteRecord(line), CZAxeInfo(static_cast<LineNoteRecord*>(this), anchor, owner) {}
 };
 
-// The window's caption of a thinned set of records; empty while it shows them all.
-QString FilterCaption(IGraphWnd*) {
-    return QString();
-}
-
 int RoundHalfAway(double v) {
     return int(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
 }
@@ -198,9 +193,8 @@ void CGraphSpecWaterfall::VisibleRange(IProviderSpecLine* line, int count, bool 
     *start = x0;
 }
 
-void CGraphSpecWaterfall::CollectLineMovables(std::vector<IMovable*>& movables) {
-    if (m_pOwner)
-        m_pOwner->CollectLineMovables(movables);
+int CGraphSpecWaterfall::CollectLineMovables(IProviderSpecLine* line, std::vector<IMovable*>& movables) {
+    return m_pOwner ? m_pOwner->GetMovablesForPainter(line, movables) : 0;
 }
 
 // ---- Draw ----
@@ -222,7 +216,7 @@ int CGraphSpecWaterfall::Draw(Dc* target, const RECT* client) {
     // The depth labels' sample reserves a band at the right for them.
     QString sample;
     if (g_UserGlobalSettings.WfAlwDispZDesc)
-        sample = GetDepthLabelSample(IsSpectrumOwner() ? 0 : 0);
+        sample = GetDepthLabelSample(IsSpectrumOwner() ? m_pOwner->GetDepthKind() : 0);
     {
         QMutexLocker guard(&m_Lock);
         QRect rect = ToQRect(*client);
@@ -448,7 +442,7 @@ int CGraphSpecWaterfall::DrawRecords(Dc* dc) {
             continue;
         const int count = int(values.size());
         std::vector<IMovable*> movables;
-        CollectLineMovables(movables);
+        CollectLineMovables(line, movables);
         ClipRegionGuard clip(*dc, rect);
         for (IMovable* movable : movables)
             if (movable && movable->GetType() == kMovableBand)
@@ -625,7 +619,7 @@ int CGraphSpecWaterfall::DrawCaptions(Dc* dc, const CAreaGraph* area) {
     const QString title = active->GetCellPathText();
     const QString bracketed = title.isEmpty() ? QString() : QStringLiteral("[") + title + QStringLiteral("]");
     const QString confirm = g_UserGlobalSettings.DispInDynConfirmTxt ? active->GetConfirmText() : QString();
-    const QString filter = FilterCaption(m_pOwner);
+    const QString filter = m_pOwner ? m_pOwner->GetFilterCaption() : QString();
     const QString filterText =
         filter.isEmpty() ? QString() : QStringLiteral("[") + filter + QStringLiteral("]");
     const RECT box = m_RecordLayout.Entries().front().rect;
@@ -646,11 +640,12 @@ void CGraphSpecWaterfall::DrawZAxisInfos(Dc* dc) {
 // ---- Movables and wheel ----
 
 int CGraphSpecWaterfall::GetMovables(std::vector<IMovable*>& movables) {
-    if (!IsSpectrumOwner() || !FindActiveProvider(nullptr))
+    IProviderSpecLine* active = FindActiveProvider(nullptr);
+    if (!IsSpectrumOwner() || !active)
         return 0;
     if (!m_pAngleOverlay)
         m_pAngleOverlay = std::make_unique<CMovableWfAnglOvrlp>(m_pOwner->GetViewParams(), this);
-    const int result = m_pOwner->CollectLineMovables(movables);
+    const int result = CollectLineMovables(active, movables);
     movables.push_back(m_pAngleOverlay.get());
     if (m_pCursor)
         movables.insert(movables.begin(), m_pCursor);

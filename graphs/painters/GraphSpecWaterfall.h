@@ -84,7 +84,8 @@ private:
     // The visible line range of a line of count values; clamped or not.
     void VisibleRange(IProviderSpecLine* line, int count, bool clamp, int* from, int* to, double* step,
                       double* start) const;
-    void CollectLineMovables(std::vector<IMovable*>& movables);
+    // The window's movables of the line.
+    int CollectLineMovables(IProviderSpecLine* line, std::vector<IMovable*>& movables);
     bool IsSpectrumOwner() const;
     void RequestLevel(int level);
 

@@ -308,6 +308,8 @@ public:
     virtual void OnActiveRecordChanged() {}
 
     // Waterfall painters' owner operations
+    // The caption of a thinned set of records ("Filtered"); empty while all are shown.
+    virtual QString GetFilterCaption() { return QString(); }
 
     // Spectrogram owner operations
 
