@@ -118,6 +118,23 @@ bool CLineWaterfallT<Base>::GetEntry(int index, RECT* rect, const ITransform** x
     return true;
 }
 
+template <class Base>
+IProviderLine* CLineWaterfallT<Base>::ActiveEntry(RECT* rect, const ITransform** x,
+                                                  const ITransform** y) const {
+    int index = -1;
+    IProviderLine* active = FindActiveProvider(&index);
+    GetEntry(index, rect, x, y);
+    return active;
+}
+
+template <class Base> void CLineWaterfallT<Base>::DrawFinalLayers(Dc* target) {
+    std::vector<IMovable*> movables;
+    this->GetMovables(movables);
+    DrawWaterfallMovables(target, movables);
+    DrawCaptions(target, &this->GetArea());
+    DrawHighlightedLabels(target);
+}
+
 template <class Base> bool CLineWaterfallT<Base>::FrontIsEmpty() const {
     return m_RecordLayout.Count() == 0 ||
            m_RecordLayout.Entries().front().rect.right - m_RecordLayout.Entries().front().rect.left < 1;
@@ -415,12 +432,10 @@ template <class Base> void CLineWaterfallT<Base>::OnLButtonDown(uint32_t flags, 
         RequestLevel(5);
         return;
     }
-    int index = -1;
-    IProviderLine* active = FindActiveProvider(&index);
     RECT rect{0, 0, 0, 0};
     const ITransform* tx = nullptr;
     const ITransform* ty = nullptr;
-    GetEntry(index, &rect, &tx, &ty);
+    IProviderLine* active = ActiveEntry(&rect, &tx, &ty);
     std::vector<IMovable*> movables;
     this->GetMovables(movables);
     const bool ctrl = (flags & MK_CONTROL) != 0;
@@ -489,12 +504,10 @@ template <class Base> void CLineWaterfallT<Base>::OnMouseMove(uint32_t flags, PO
         owner->OnPainterMouseMove(flags, point);
     if (((flags & MK_SHIFT) && (flags & MK_MBUTTON)) || !LayoutMatches())
         return;
-    int index = -1;
-    IProviderLine* active = FindActiveProvider(&index);
     RECT rect{0, 0, 0, 0};
     const ITransform* tx = nullptr;
     const ITransform* ty = nullptr;
-    GetEntry(index, &rect, &tx, &ty);
+    IProviderLine* active = ActiveEntry(&rect, &tx, &ty);
     const RECT plot = RECT::FromQRect(this->GetArea().GetGraphRect());
     int level = 1;
     if (flags & MK_LBUTTON) {

@@ -77,6 +77,11 @@ protected:
     void CalculateNotes(Dc* dc, AxisNoteList* xNotes, AxisNoteList& yNotes) const;
     bool LayoutMatches() const { return m_RecordLayout.Count() == int(m_Lines.size()); }
     bool GetEntry(int index, RECT* rect, const ITransform** x, const ITransform** y) const;
+    // The active line with its layout entry (untouched outputs when it has none).
+    IProviderLine* ActiveEntry(RECT* rect, const ITransform** x, const ITransform** y) const;
+    // The last layers of the final pass: zoom rectangle or angle handle, captions, highlighted
+    // depth labels.
+    void DrawFinalLayers(Dc* target);
     bool FrontIsEmpty() const;
     // The line's depth value, its index when it has none.
     static double DepthOf(IProviderLine* line, int index);

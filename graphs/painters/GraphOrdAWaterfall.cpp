@@ -221,11 +221,7 @@ int CGraphOrdAWaterfall::DrawFinalPass(Dc* target) {
         return 1;
     if (target == GetDisplayImage().GetDC())
         CopyAreaFrom(target, GetExtraImage());
-    std::vector<IMovable*> movables;
-    GetMovables(movables);
-    DrawWaterfallMovables(target, movables);
-    DrawCaptions(target, &m_Area);
-    DrawHighlightedLabels(target);
+    DrawFinalLayers(target);
     return 1;
 }
 

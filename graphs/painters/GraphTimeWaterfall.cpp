@@ -182,11 +182,7 @@ int CGraphTimeWaterfall::DrawTimeFinalPass(Dc* target) {
         CopyAreaFrom(target, GetExtraImage());
     if (FrontIsEmpty())
         return 0;
-    std::vector<IMovable*> movables;
-    GetMovables(movables);
-    DrawWaterfallMovables(target, movables);
-    DrawCaptions(target, &m_Area);
-    DrawHighlightedLabels(target);
+    DrawFinalLayers(target);
     return 1;
 }
 
