@@ -204,4 +204,29 @@ TEST_F(OrdAPainter, APressInTheMultiRecordViewMakesTheLineActive) {
         IsColorAt(image, all.center().x(), all.top(), ToQColor(g_GraphStyleSet.clrGraphHighlight), 10));
 }
 
+TEST_F(OrdAPainter, DragsZoomOrFitAndAShortOneOnlyRedrawsTheOverlays) {
+    struct Case {
+        const char* what;
+        QPoint from, to;
+        int level;
+        bool zoomed;
+    };
+    const Case cases[] = {
+        {"down-right", {200, 100}, {400, 300}, 4, true},
+        {"up-left", {400, 300}, {200, 100}, 3, false},
+        {"under 15 pixels", {300, 200}, {308, 206}, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        x = CScale(0, 6);
+        y = CScale(0, 10);
+        ASSERT_EQ(DrawNow(), 1);
+        GetOwner()->ClearRecords();
+        Drag(painter, c.from, c.to);
+        EXPECT_EQ(GetOwner()->LastLevel(), c.level);
+        EXPECT_EQ(x.GetSpan() < 6, c.zoomed);
+        EXPECT_EQ(cursor.GetMode(), 0) << "a click never switches the cursor on";
+    }
+}
+
 } // namespace

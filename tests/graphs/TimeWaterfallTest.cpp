@@ -227,6 +227,36 @@ TEST_F(TimeWaterfall, NoDataAndZeroSpan) {
     EXPECT_EQ(painter->Draw(painter->GetDisplayImage().GetDC(), &r), 0);
 }
 
+TEST_F(TimeWaterfall, ARecordOutsideTheDepthScaleKeepsItsPlaceButIsNotDrawn) {
+    struct Case {
+        CScale depth;
+        bool backDrawn;
+    };
+    const Case cases[] = {{CScale(0, 2), true}, {CScale(0, 1), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth.GetMax());
+        SetLines(3);
+        depth = c.depth;
+        ASSERT_EQ(DrawAll(), 1);
+        EXPECT_EQ(painter->GetRecordLayout().Count(), 3);
+        EXPECT_EQ(painter->GetDepthLabels().size(), 3u);
+        // The back record is the only one in (200, 200, 200) inside the plot (the axis texts'
+        // smoothing lies outside it).
+        const QImage base = BaseImage(*painter);
+        const QRect plot = painter->GetArea().GetGraphRect().adjusted(2, 2, -2, -2);
+        EXPECT_EQ(AnyColorIn(base, plot, QColor(200, 200, 200), 4), c.backDrawn);
+    }
+}
+
+TEST_F(TimeWaterfall, AnAbortStopsTheDrawing) {
+    SetLines(3);
+    GetOwner()->abortRequested = 1;
+    RECT r;
+    painter->GetPlotClientRect(&r);
+    EXPECT_EQ(painter->Draw(painter->GetDisplayImage().GetDC(), &r), 0);
+    GetOwner()->abortRequested = 0;
+}
+
 TEST_F(TimeWaterfall, MovablesAreTheCursorAndTheHandle) {
     std::vector<IMovable*> list;
     EXPECT_EQ(painter->GetMovables(list), 1);
