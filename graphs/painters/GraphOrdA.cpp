@@ -23,6 +23,9 @@ using platform::ui::Dc;
 using platform::ui::POINT;
 using platform::ui::RECT;
 
+// The order lines hand out their points as the bar primitive's records.
+static_assert(sizeof(CenteredBandRecord) == 4 * sizeof(float));
+
 namespace {
 
 bool IsEmptyRect(const RECT* r) {
@@ -176,7 +179,7 @@ int CGraphOrdA::Draw(Dc* target, const RECT* client) {
         return 0;
     {
         QMutexLocker guard(&GetLock());
-        target->BitBlt(client->left, client->top, client->Width(), client->Height(),
+        target->BitBlt(client->left, client->top, client->Width() + 1, client->Height() + 1,
                        GetBaseImage().GetBitmap(), client->left, client->top);
     }
     return axes && bars ? 1 : 0;

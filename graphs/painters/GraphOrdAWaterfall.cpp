@@ -20,6 +20,8 @@ using platform::ui::Dc;
 using platform::ui::POINT;
 using platform::ui::RECT;
 
+static_assert(sizeof(CenteredBandRecord) == 4 * sizeof(float));
+
 namespace {
 
 constexpr int kGradientDrawType = 3;
