@@ -123,7 +123,8 @@ IProviderLine* CLineWaterfallT<Base>::ActiveEntry(RECT* rect, const ITransform**
                                                   const ITransform** y) const {
     int index = -1;
     IProviderLine* active = FindActiveProvider(&index);
-    GetEntry(index, rect, x, y);
+    // Without an active record the movables (the time waterfall's handle) go by the front one.
+    GetEntry(active ? index : 0, rect, x, y);
     return active;
 }
 

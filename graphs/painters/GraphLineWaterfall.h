@@ -77,7 +77,8 @@ protected:
     void CalculateNotes(Dc* dc, AxisNoteList* xNotes, AxisNoteList& yNotes) const;
     bool LayoutMatches() const { return m_RecordLayout.Count() == int(m_Lines.size()); }
     bool GetEntry(int index, RECT* rect, const ITransform** x, const ITransform** y) const;
-    // The active line with its layout entry (untouched outputs when it has none).
+    // The active line with its layout entry; the front record's entry without an active line
+    // (untouched outputs without that either).
     IProviderLine* ActiveEntry(RECT* rect, const ITransform** x, const ITransform** y) const;
     // The last layers of the final pass: zoom rectangle or angle handle, captions, highlighted
     // depth labels.

@@ -257,6 +257,21 @@ TEST_F(TimeWaterfall, AnAbortStopsTheDrawing) {
     GetOwner()->abortRequested = 0;
 }
 
+TEST_F(TimeWaterfall, TheHandleDraggedToThePlotsTopLeftSetsAngle90AndOverlap0) {
+    SetLines(3);
+    ASSERT_EQ(DrawAll(), 1);
+    const POINT corner = painter->GetDepthOrigin(nullptr);
+    const RECT plot = Plot();
+    GetOwner()->ClearRecords();
+    // No active record: the handle still answers the hover and the drag.
+    Move(painter, QPoint(corner.x + 3, corner.y + 3), Qt::NoButton);
+    EXPECT_EQ(GetOwner()->LastLevel(), 6) << "the hover lights the handle";
+    Drag(painter, QPoint(corner.x + 3, corner.y + 3), QPoint(plot.left, plot.top));
+    EXPECT_EQ(GetOwner()->LastLevel(), 4) << "the released handle redraws the waterfall";
+    EXPECT_NEAR(view.WaterfallAngle, 90, 1e-9);
+    EXPECT_NEAR(view.WaterfallOverlap, 0, 1e-9);
+}
+
 TEST_F(TimeWaterfall, MovablesAreTheCursorAndTheHandle) {
     std::vector<IMovable*> list;
     EXPECT_EQ(painter->GetMovables(list), 1);
