@@ -361,7 +361,7 @@ template <class Base> int CLineWaterfallT<Base>::DrawCaptions(Dc* dc, const CAre
     IProviderLine* active = FindActiveProvider(nullptr);
     if (!dc || !area || !active || m_RecordLayout.Count() == 0)
         return 0;
-    const QString record = active->GetTimeText();
+    const QString record = active->GetLegendText(false);
     const QString bracketed =
         record.isEmpty() ? QString() : QStringLiteral("[") + record + QStringLiteral("]");
     const QString confirm = g_UserGlobalSettings.DispInDynConfirmTxt ? active->GetConfirmText() : QString();

@@ -76,7 +76,7 @@ int LayoutArea(CAreaGraph& area, Dc* dc, const RECT& client, const QString& unit
 int DrawLineCaptions(IGraph* painter, Dc* dc, const CAreaGraph* area, IProviderLine* line) {
     if (!line || !painter)
         return 0;
-    QString record = line->GetTimeText();
+    QString record = line->GetLegendText(false);
     if (!record.isEmpty())
         record = QStringLiteral("[") + record + QStringLiteral("]");
     const QString confirm = g_UserGlobalSettings.DispInDynConfirmTxt ? line->GetConfirmText() : QString();

@@ -58,7 +58,7 @@ public:
     QString GetXUnitText() override { return xCaption; }
     QString GetYAxisText() override { return yCaption; }
     QString GetInfoText() override { return info; }
-    QString GetTimeText() override { return record; }
+    QString GetLegendText(bool) override { return record; }
 
     QString GetShortNoteText() const override { return QStringLiteral("00000"); }
     QString GetLongNoteText() const override { return QString::number(depth); }
