@@ -2,12 +2,12 @@
 
 // An order line of fixed points for the order painters' tests: the painters' rules are their
 // own, so the line only hands out what the test put in and counts what it was asked.
-#include "graphs/common/WaterfallLayerRecord.h"
 #include "graphs/data/ProviderLine.h"
 
 #include <QString>
 
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 namespace ord_test {
@@ -19,7 +19,7 @@ struct OrdPoint {
     float high;
 };
 
-class FakeOrdALine : public IProviderOrdALine, public WaterfallLayerRecord {
+class FakeOrdALine : public IProviderOrdALine {
 public:
     FakeOrdALine() = default;
     explicit FakeOrdALine(std::vector<OrdPoint> p, double z = 0) : points(std::move(p)), depth(z) {}
@@ -59,10 +59,6 @@ public:
     QString GetYAxisText() override { return yCaption; }
     QString GetInfoText() override { return info; }
     QString GetLegendText(bool) override { return record; }
-
-    QString GetShortNoteText() const override { return QStringLiteral("00000"); }
-    QString GetLongNoteText() const override { return QString::number(depth); }
-    bool Activate(uint32_t, platform::ui::POINT) override { return MakeActiveRecord(); }
 
     std::vector<OrdPoint> points;
     double depth = 0;
