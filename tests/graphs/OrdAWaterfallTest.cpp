@@ -193,6 +193,21 @@ TEST_F(OrdAWaterfall, MovablesNeedTheOrderWindowAndAnActiveLine) {
     EXPECT_TRUE(list.empty());
 }
 
+TEST_F(OrdAWaterfall, TheDepthLabelSampleReservesABandAtTheRight) {
+    SetLines(3);
+    int plainRight = 0;
+    for (int on : {0, 1}) {
+        SCOPED_TRACE(on);
+        g_UserGlobalSettings.WfAlwDispZDesc = on;
+        ASSERT_EQ(DrawAll(), 1);
+        EXPECT_EQ(painter->HasDepthBand(), on);
+        if (!on)
+            plainRight = Plot().right;
+        else
+            EXPECT_LT(Plot().right, plainRight - 50);
+    }
+}
+
 TEST_F(OrdAWaterfall, MissingScalesFailAndNoLinesShowNoData) {
     RECT r;
     painter->GetPlotClientRect(&r);
