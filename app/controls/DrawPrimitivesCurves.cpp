@@ -7,6 +7,7 @@
 #include "platform/ui/DcGuards.h"
 
 #include <algorithm>
+#include <cmath>
 
 using drawprimitives::ClampPaint;
 using drawprimitives::MapPixel;
@@ -50,6 +51,12 @@ void PolylineRun::Flush() {
 } // namespace drawprimitives
 
 namespace {
+
+// The spans of FillAreaColumns, kept for the next call on the thread.
+std::vector<QLine>& AreaSpans() {
+    thread_local std::vector<QLine> spans;
+    return spans;
+}
 
 // The column reduction over n points: points of one pixel column widen the column, and a
 // column with an extent is drawn as a vertical stroke before the line to the next column.
@@ -157,6 +164,49 @@ void AreaPolygon(std::vector<POINT>& polygon, int first, int last, int baseline,
     polygon.push_back(PaintPoint(p.x, baseline));
 }
 
+// The inside of an area polygon (first and last point on the closing edge, the curve between
+// them, one pixel column after the other) as one vertical span a column, from the curve's
+// extreme in the column to the closing edge, in a 1-pixel pen of the colour.
+void FillAreaColumns(Dc& dc, const std::vector<POINT>& polygon, const QColor& color) {
+    if (polygon.size() < 3)
+        return;
+    const int edge = polygon.front().y;
+    std::vector<QLine>& spans = AreaSpans();
+    spans.clear();
+    const auto span = [&](int column, int low, int high) {
+        if (high > low)
+            spans.emplace_back(column, low, column, high - 1);
+    };
+    int x = polygon[1].x;
+    int low = std::min(edge, polygon[1].y);
+    int high = std::max(edge, polygon[1].y);
+    int lastY = polygon[1].y;
+    for (size_t i = 2; i + 1 < polygon.size(); ++i) {
+        const POINT& p = polygon[i];
+        if (p.x != x) {
+            span(x, low, high);
+            // Columns a zoomed-in line steps over lie under the straight edge between.
+            const int step = p.x > x ? 1 : -1;
+            for (int c = x + step; c != p.x; c += step) {
+                const int y = lastY + int(std::lround(double(p.y - lastY) * (c - x) / (p.x - x)));
+                span(c, std::min(edge, y), std::max(edge, y));
+            }
+            x = p.x;
+            low = high = edge;
+        }
+        low = std::min(low, p.y);
+        high = std::max(high, p.y);
+        lastY = p.y;
+    }
+    span(x, low, high);
+    QPainter& painter = dc.Painter();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(color, 0));
+    painter.drawLines(spans.data(), int(spans.size()));
+    painter.restore();
+}
+
 // The gradient brush of the colours over the plot: (left, top, right - left, bottom - top + 1).
 bool PlotGradient(const RECT& plot, const std::vector<COLORREF>* colors, bool logarithmic, CBrush& brush) {
     const QRect box(plot.left, plot.top, plot.right - plot.left, plot.bottom - plot.top + 1);
@@ -239,6 +289,11 @@ void FillSpectrumArea(Dc* dc, const ITransform* tx, const ITransform* ty, const 
     };
     std::vector<POINT>& polygon = ScratchPoints(3, size_t(2 * (last - first + 1) + 4));
     AreaPolygon(polygon, first, last, baseline, pointOf);
+    // The inside goes in column spans from the curve to the closing edge: the rasterizer's
+    // cost for one polygon grows with the crossings of every scan line, which a noisy curve
+    // of thousands of columns makes prohibitive. The outline is the polygon's.
+    FillAreaColumns(*dc, polygon, ColorFromRef(useAlt ? altColor : color));
+    dc->SelectBrush(QBrush(Qt::NoBrush));
     dc->SetPolyFillMode(platform::ui::ALTERNATE);
     dc->Polygon(polygon.data(), int(polygon.size()));
 }

@@ -53,8 +53,9 @@ void DrawSpectrumCurve(platform::ui::Dc* dc, const ITransform* tx, const ITransf
 // emptied. Nothing for an empty vector.
 void DrawColumnPolyline(platform::ui::Dc* dc, std::vector<platform::ui::POINT>& points, COLORREF color);
 // The polygon between the curve and the baseline, one pixel below ty(baseline) unless exact,
-// outlined with the pen and filled odd-even; a masked line lies on the baseline value. The
-// polygon buffer, 2 x (last - first + 1) + 4 points, is kept for the next call on the thread.
+// outlined with the pen and filled column by column from the curve to that edge; a masked line
+// lies on the baseline value. The polygon buffer, 2 x (last - first + 1) + 4 points, is kept
+// for the next call on the thread.
 void FillSpectrumArea(platform::ui::Dc* dc, const ITransform* tx, const ITransform* ty, const float* values,
                       int count, int first, int last, double spacing, double firstValue, const QPen* pen,
                       COLORREF color, COLORREF altColor, bool useAlt, bool exactBaseline, const uint8_t* mask,

@@ -9,6 +9,7 @@
 #include "app/controls/DrawPrimitivesText.h"
 #include "app/controls/DrawPrimitivesTextOut.h"
 #include "app/controls/GraphStyleSet.h"
+#include "core/NumericUtils.h"
 #include "core/texts/StrCommon.h"
 #include "graphs/common/AxisNotes.h"
 #include "graphs/common/GraphViewDefaults.h"
@@ -64,8 +65,23 @@ public:
         : LineNoteRecord(line), CZAxeInfo(static_cast<LineNoteRecord*>(this), anchor, owner) {}
 };
 
-int RoundHalfAway(double v) {
-    return int(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
+int RoundPixel(double v) {
+    return int(RoundHalfAway(v));
+}
+
+// The smallest positive value of the line, the floor of a logarithmic y axis; false when it
+// has none.
+bool LineLowerBound(IProviderSpecLine* line, double* bound) {
+    std::vector<float> values;
+    if (!line || !line->GetValues(values))
+        return false;
+    bool found = false;
+    for (float v : values)
+        if (v > 0 && (!found || v < *bound)) {
+            *bound = v;
+            found = true;
+        }
+    return found;
 }
 
 QRect ToQRect(const RECT& r) {
@@ -129,10 +145,11 @@ IProviderSpecLine* CGraphSpecWaterfall::FindActiveProvider(int* index) const {
     return nullptr;
 }
 
-double CGraphSpecWaterfall::GetLineBaseline(IProviderSpecLine*, int yKind, double decibelFloor) {
-    // The lines give no lower bound of their own: the logarithmic floor stands for it.
-    if (yKind == kTransformLogarithmic)
-        return kLogFloor;
+double CGraphSpecWaterfall::GetLineBaseline(IProviderSpecLine* line, int yKind, double decibelFloor) {
+    if (yKind == kTransformLogarithmic) {
+        double bound = 0;
+        return LineLowerBound(line, &bound) && bound < kLogFloor ? bound : kLogFloor;
+    }
     if (yKind == 3)
         return decibelFloor < DBL_MAX ? decibelFloor : 0.0;
     return 0.0;
@@ -220,7 +237,10 @@ int CGraphSpecWaterfall::Draw(Dc* target, const RECT* client) {
     {
         QMutexLocker guard(&m_Lock);
         QRect rect = ToQRect(*client);
-        m_Area.Layout(rect, base->Painter(), QStringLiteral("0.0000000000"), false, 1, QString());
+        QPainter& painter = base->Painter();
+        const QFont saved = painter.font();
+        painter.setFont(style.fntAxis.GetQFont());
+        m_Area.Layout(rect, painter, QStringLiteral("0.0000000000"), false, 1, QString());
         m_DepthBand = 0;
         if (!sample.isEmpty()) {
             const QFont font = style.fntAxis.GetQFont();
@@ -229,10 +249,11 @@ int CGraphSpecWaterfall::Draw(Dc* target, const RECT* client) {
             const int band = 3 * size.height() + size.width();
             if (m_Area.GetGraphRect().width() - band >= band) {
                 rect.setRight(rect.right() - band);
-                m_Area.Layout(rect, base->Painter(), QStringLiteral("0.0000000000"), false, 1, QString());
+                m_Area.Layout(rect, painter, QStringLiteral("0.0000000000"), false, 1, QString());
                 m_DepthBand = 1;
             }
         }
+        painter.setFont(saved);
     }
     if (m_pXScale->GetSpan() <= 0 || m_pYScale->GetSpan() <= 0) {
         SetErrorKind(kErrorNullScale);
@@ -245,7 +266,7 @@ int CGraphSpecWaterfall::Draw(Dc* target, const RECT* client) {
         if (m_AxisXType == kTransformLogarithmic && m_pXScale->GetFrom() <= 0 && active->GetXSpacing(spacing))
             m_pXScale->SetRange(spacing, m_pXScale->GetMax());
         if (m_AxisYType == kTransformLogarithmic && m_pYScale->GetFrom() <= 0)
-            m_pYScale->SetRange(kLogFloor, m_pYScale->GetMax());
+            m_pYScale->SetRange(GetLineBaseline(active, m_AxisYType, m_DecibelFloor), m_pYScale->GetMax());
     }
 
     const RECT plot = RECT::FromQRect(m_Area.GetGraphRect());
@@ -269,7 +290,9 @@ int CGraphSpecWaterfall::Draw(Dc* target, const RECT* client) {
         double spacing = 1.0;
         if (!line->GetXSpacing(spacing))
             spacing = 1.0;
-        const double lower = 1.0;
+        double lower = 1.0;
+        if (m_AxisYType == kTransformLogarithmic && !LineLowerBound(line, &lower))
+            lower = 1.0;
         RECT rect{0, 0, 0, 0};
         double z = i;
         if (!line->GetZValue(z))
@@ -545,12 +568,12 @@ int CGraphSpecWaterfall::DrawCursorProfile(Dc* dc, const RECT* active, const ITr
                 complete = false;
                 break;
             }
-            const int px = RoundHalfAway(rx->Transform(c));
-            points[size_t(i) + 1] = POINT{px, RoundHalfAway(ry->Transform(record->GetValueAt(c)))};
+            const int px = RoundPixel(rx->Transform(c));
+            points[size_t(i) + 1] = POINT{px, RoundPixel(ry->Transform(record->GetValueAt(c)))};
             if (i == 0)
-                points[0] = POINT{px, RoundHalfAway(ry->Transform(0))};
+                points[0] = POINT{px, RoundPixel(ry->Transform(0))};
             if (i == n - 1)
-                points[size_t(n) + 1] = POINT{px, RoundHalfAway(ry->Transform(0))};
+                points[size_t(n) + 1] = POINT{px, RoundPixel(ry->Transform(0))};
         }
         if (complete) {
             const RECT& front = entries.front().rect;

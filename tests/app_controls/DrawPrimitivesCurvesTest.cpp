@@ -323,11 +323,11 @@ TEST(DrawPrimitivesCurvesTest, TheDrawingCallsFollowThePlotWidthNotTheSeriesLeng
     });
     EXPECT_LE(calls, 3 * 100 + 1);
     EXPECT_GE(calls, 50) << "about one stroke a column";
-    // The area is one polygon.
+    // The area is one call of column spans and one of its outline.
     EXPECT_EQ(CountCalls(120, 100,
                          [&](Dc* dc) {
                              FillSpectrumArea(dc, &tx, &kTy, wave.data(), lines, 0, lines - 1, 1.0, 0.0,
                                               &kBlackPen, kRed, kBlue, false, false, nullptr, 0, 0.0);
                          }),
-              1);
+              2);
 }

@@ -73,7 +73,9 @@ class WaterfallOwner : public painter_test::PainterTestOwner {
 public:
     WaterfallOwner() { kind = kGraphWndSpectrum; }
     int GetDepthKind() override { return depthKind; }
+    GraphView* GetViewParams() override { return view; }
     int depthKind = 2;
+    GraphView* view = nullptr;
 };
 
 class ProbedWaterfall : public CGraphSpecWaterfall {
@@ -114,6 +116,7 @@ protected:
         m_Painter->SetScales(&m_X, &m_Y, &m_Depth);
         m_Painter->SetGraphView(&m_View);
         m_Painter->SetCursor(&m_Cursor);
+        m_Owner->view = &m_View;
         return m_Painter;
     }
     void GiveLines() {
@@ -407,6 +410,37 @@ TEST_F(SpecWaterfallTest, HandleAtTheCornerSetsTheView) {
     std::vector<IMovable*> none;
     EXPECT_EQ(m_Painter->GetMovables(none), 0);
     EXPECT_TRUE(none.empty());
+}
+
+TEST_F(SpecWaterfallTest, DraggingTheHandleSetsAngleAndOverlap) {
+    Make(4, 0);
+    ASSERT_EQ(m_Painter->DrawContent(), 1);
+    const POINT corner = m_Painter->GetDepthOrigin(nullptr);
+    const RECT plot = Plot();
+    QWidget* widget = m_Painter;
+    m_Owner->ClearRecords();
+    // Hovering the corner lights the handle up (the display image only).
+    Move(widget, QPoint(corner.x + 3, corner.y - 3), Qt::NoButton);
+    ASSERT_NE(m_Painter->GetAngleOverlay(), nullptr);
+    EXPECT_EQ(m_Painter->GetAngleOverlay()->GetHitState(), 1);
+    EXPECT_EQ(m_Owner->LastLevel(), 6);
+    ASSERT_EQ(m_Painter->RedrawOverlays(), 1);
+    ASSERT_EQ(m_Painter->RedrawFinalPass(), 1);
+    EXPECT_TRUE(painter_test::AnyColorIn(painter_test::DisplayImage(*m_Painter),
+                                         QRect(corner.x - 3, corner.y - 3, 7, 7), QColor(255, 244, 79), 10));
+    // Pressed and dragged to the plot's top-left: overlap 0 and angle 90; released, level 4.
+    Press(widget, QPoint(corner.x + 3, corner.y - 3));
+    EXPECT_EQ(m_Painter->GetAngleOverlay()->IsPressed(), 1);
+    Move(widget, QPoint(plot.left, plot.top - 30));
+    EXPECT_EQ(m_Owner->LastLevel(), 6);
+    EXPECT_EQ(m_View.WaterfallOverlap, 0);
+    EXPECT_EQ(m_View.WaterfallAngle, 90);
+    Release(widget, QPoint(plot.left, plot.top - 30));
+    EXPECT_EQ(m_Owner->LastLevel(), 4);
+    EXPECT_EQ(m_Painter->GetAngleOverlay()->IsPressed(), 0);
+    // The next drawing lifts the back record to the top limit.
+    ASSERT_EQ(m_Painter->DrawContent(), 1);
+    EXPECT_EQ(m_Painter->GetDepthOrigin(nullptr).y, Plot().top + 10);
 }
 
 // The picture over real records of a real file: eight spectra a minute apart, their peak
