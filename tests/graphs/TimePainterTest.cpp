@@ -529,7 +529,13 @@ TEST_F(TimePainterTest, EachPainterAsksItsOwnKindOfWindowForItsMovables) {
     m_Cursor.SetMode(1);
     m_Cursor.SetPosition(0.7, false);
     RedrawAndExpectCursorAt(*base, 0.7);
-    SavePicture(DisplayImage(*orbit), "orbit-time");
+    // The orbit painter under its window shows the window's label and the cursor.
+    m_Owner->kind = IGraphWnd::kGraphWndOrbit;
+    RedrawAndExpectCursorAt(*orbit, 0.7);
+    const QImage image = DisplayImage(*orbit);
+    const QPoint p = PixelOf(*orbit, label.m_TextX, label.m_TextY);
+    EXPECT_TRUE(AnyColorIn(image, QRect(p, QSize(label.m_BoxWidth, 3)), ToQColor(overlay_test::kLabelBlue)));
+    SavePicture(image, "orbit-time");
 }
 
 } // namespace
