@@ -394,6 +394,64 @@ TEST_F(TimePainterTest, DragsZoomOrFitAndTheCursorFollowsTheMouseOnTheLine) {
     RedrawAndExpectCursorAt(*painter, 1.3);
 }
 
+// A movable hit inside its box; what the painter did with it is counted.
+class CountingMovable : public IMovable {
+public:
+    explicit CountingMovable(QRect box) : m_box(box) {}
+    int GetType() const override { return kMovableLabel + 100; }
+    int HitTest(const ITransform*, const ITransform*, const RECT*, POINT p) override {
+        return m_box.contains(p.x, p.y) ? 1 : 0;
+    }
+    void OnPress(const ITransform*, const ITransform*, const RECT*, POINT) override { ++presses; }
+    int DragTo(const ITransform*, const ITransform*, const RECT*, POINT) override { return ++drags; }
+    void Release(Owner*) override {
+        ++releases;
+        m_pressed = 0;
+    }
+    void CancelPress(Owner*) override {
+        ++cancels;
+        m_pressed = 0;
+    }
+    int presses = 0, drags = 0, releases = 0, cancels = 0;
+
+private:
+    QRect m_box;
+};
+
+TEST_F(TimePainterTest, AShortClickOnAMovableCancelsItsPressALongOneReleasesIt) {
+    const std::vector<CTimeRecLine*> lines = StoreSines();
+    ASSERT_EQ(lines.size(), 1u);
+    auto* painter = MakeTime(lines[0]);
+    ASSERT_EQ(Draw(*painter), 1);
+    const QPoint at = PixelOf(*painter, 1.0, 0.8);
+    CountingMovable movable(QRect(at - QPoint(10, 10), QSize(20, 20)));
+    m_Owner->movables = {&movable};
+    const struct {
+        uint64_t heldMs;
+        int cancels, releases, level;
+    } cases[] = {{50, 1, 0, 5}, {500, 0, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heldMs);
+        movable = CountingMovable(QRect(at - QPoint(10, 10), QSize(20, 20)));
+        m_Owner->ClearRecords();
+        // The hover marks it hit, the press takes it, the drag moves it.
+        Move(painter, at, Qt::NoButton);
+        EXPECT_EQ(m_Owner->LastLevel(), 5);
+        EXPECT_EQ(movable.GetHitState(), 1);
+        Press(painter, at);
+        EXPECT_EQ(movable.presses, 1);
+        Move(painter, at + QPoint(3, 0));
+        EXPECT_EQ(movable.drags, 1);
+        Release(painter, at + QPoint(3, 0), c.heldMs);
+        EXPECT_EQ(movable.cancels, c.cancels);
+        EXPECT_EQ(movable.releases, c.releases);
+        EXPECT_EQ(m_Owner->LastLevel(), c.level);
+        // Neither zooms: the ranges stay.
+        EXPECT_DOUBLE_EQ(m_X.from, 0.0);
+        EXPECT_DOUBLE_EQ(m_X.to, 2.0);
+    }
+}
+
 TEST_F(TimePainterTest, MultiRecordViewPressMakesTheLineActiveAndTheFrameFollows) {
     const std::vector<CTimeRecLine*> lines = StoreSines(2);
     ASSERT_EQ(lines.size(), 2u);
@@ -471,7 +529,13 @@ TEST_F(TimePainterTest, EachPainterAsksItsOwnKindOfWindowForItsMovables) {
     m_Cursor.SetMode(1);
     m_Cursor.SetPosition(0.7, false);
     RedrawAndExpectCursorAt(*base, 0.7);
-    SavePicture(DisplayImage(*orbit), "orbit-time");
+    // The orbit painter under its window shows the window's label and the cursor.
+    m_Owner->kind = IGraphWnd::kGraphWndOrbit;
+    RedrawAndExpectCursorAt(*orbit, 0.7);
+    const QImage image = DisplayImage(*orbit);
+    const QPoint p = PixelOf(*orbit, label.m_TextX, label.m_TextY);
+    EXPECT_TRUE(AnyColorIn(image, QRect(p, QSize(label.m_BoxWidth, 3)), ToQColor(overlay_test::kLabelBlue)));
+    SavePicture(image, "orbit-time");
 }
 
 } // namespace
