@@ -169,6 +169,8 @@ template <class Base> CMovableWfAnglOvrlp* CLineWaterfallT<Base>::AngleOverlay(G
 // ---- Layout and axes ----
 
 template <class Base> void CLineWaterfallT<Base>::LayoutRecords(const RECT& plot, IGraphWnd* labelOwner) {
+    // The mouse handlers read the layout on the GUI thread while the worker rebuilds it.
+    QMutexLocker guard(&this->GetLock());
     const POINT corner = ComputeCorner(plot);
     m_pXDepth.reset();
     m_pYDepth.reset();
@@ -179,6 +181,7 @@ template <class Base> void CLineWaterfallT<Base>::LayoutRecords(const RECT& plot
                                                        plot.bottom, corner.y);
     }
     ReleaseZAxisInfos();
+    m_LabelLines.clear();
     ClearGraphAreas(&m_RecordLayout);
     for (int i = 0; i < int(m_Lines.size()); ++i) {
         IProviderLine* line = m_Lines[size_t(i)];
@@ -196,6 +199,7 @@ template <class Base> void CLineWaterfallT<Base>::LayoutRecords(const RECT& plot
         AddGraphArea(&m_RecordLayout, this->m_pXScale, this->m_pYScale, &rect, kTransformLinear,
                      kTransformLinear, 1.0, 1.0);
         m_DepthLabels.push_back(new LineDepthLabel(line, POINT{rect.right, rect.bottom}, labelOwner));
+        m_LabelLines.push_back(line);
     }
 }
 
@@ -382,56 +386,82 @@ template <class Base> int CLineWaterfallT<Base>::ZoomByWheel(uint32_t, int delta
     IGraphWnd* owner = this->GetOwner();
     if (owner)
         owner->FinishPendingUpdate();
-    RECT front;
-    const ITransform* fx = nullptr;
-    const ITransform* fy = nullptr;
-    CScale* xs = this->m_pXScale;
-    CScale* ys = this->m_pYScale;
-    if (m_Lines.empty() || !GetEntry(0, &front, &fx, &fy) || !xs || !ys)
-        return 0;
-    const QPoint local = this->mapFromGlobal(QPoint(screenPoint.x, screenPoint.y));
-    const double xValue = fx->InverseTransform(local.x());
-    const double yValue = fy->InverseTransform(local.y());
-    const double factor = (delta / 120) * 0.1;
     bool zoomed = true;
-    if (front.ToQRect().contains(local)) {
-        ZoomKeepingZero(xs, factor, xValue);
-        ZoomKeepingZero(ys, factor, yValue);
-    } else if (this->GetArea().GetAxisXRect().contains(local)) {
-        ZoomKeepingZero(xs, factor, xValue);
-    } else if (this->GetArea().GetAxisYRect().contains(local)) {
-        ZoomKeepingZero(ys, factor, yValue);
-    } else {
-        zoomed = false;
+    {
+        QMutexLocker guard(&this->GetLock());
+        RECT front;
+        const ITransform* fx = nullptr;
+        const ITransform* fy = nullptr;
+        CScale* xs = this->m_pXScale;
+        CScale* ys = this->m_pYScale;
+        if (m_Lines.empty() || !GetEntry(0, &front, &fx, &fy) || !xs || !ys)
+            return 0;
+        const QPoint local = this->mapFromGlobal(QPoint(screenPoint.x, screenPoint.y));
+        const double xValue = fx->InverseTransform(local.x());
+        const double yValue = fy->InverseTransform(local.y());
+        const double factor = (delta / 120) * 0.1;
+        if (front.ToQRect().contains(local)) {
+            ZoomKeepingZero(xs, factor, xValue);
+            ZoomKeepingZero(ys, factor, yValue);
+        } else if (this->GetArea().GetAxisXRect().contains(local)) {
+            ZoomKeepingZero(xs, factor, xValue);
+        } else if (this->GetArea().GetAxisYRect().contains(local)) {
+            ZoomKeepingZero(ys, factor, yValue);
+        } else {
+            zoomed = false;
+        }
     }
     if (zoomed)
         RequestLevel(4);
     return 1;
 }
 
+template <class Base>
+void CLineWaterfallT<Base>::ActivateLine(IProviderLine* line, uint32_t flags, POINT point) {
+    (void)flags;
+    (void)point;
+    if (!line->MakeActiveRecord())
+        return;
+    if (IGraphWnd* owner = this->GetOwner()) {
+        owner->NotifyOwnerTab();
+        owner->PostRefresh();
+        if (g_UserGlobalSettings.AlignTime)
+            owner->OnCursorMoved();
+        owner->RefreshCaption();
+        owner->RequestCompose();
+    }
+    RequestLevel(5);
+}
+
 template <class Base> void CLineWaterfallT<Base>::OnLButtonDown(uint32_t flags, POINT point) {
     IGraph::OnLButtonDown(flags, point);
-    IGraphWnd* owner = this->GetOwner();
-    for (CZAxeInfo* label : m_DepthLabels) {
-        if (!label->GetHitState() || !label->HitTest(point))
-            continue;
-        if (!label->Activate(flags, point))
-            return;
-        if (owner) {
-            if (g_UserGlobalSettings.AlignTime)
-                owner->OnCursorMoved();
-            owner->RefreshCaption();
-            owner->RequestCompose();
+    int level = 1;
+    IProviderLine* labelLine = nullptr;
+    {
+        QMutexLocker guard(&this->GetLock());
+        for (size_t k = 0; k < m_DepthLabels.size(); ++k) {
+            CZAxeInfo* label = m_DepthLabels[k];
+            if (label->GetHitState() && label->HitTest(point)) {
+                labelLine = k < m_LabelLines.size() ? m_LabelLines[k] : nullptr;
+                break;
+            }
         }
-        RequestLevel(5);
-        return;
+        if (!labelLine)
+            level = PressAt(flags, point);
     }
+    // The owner hears of the new record only after the lock is let go: its handling may wait
+    // for the worker, which may wait for the lock.
+    if (labelLine)
+        ActivateLine(labelLine, flags, point);
+    RequestLevel(level);
+}
+
+template <class Base> int CLineWaterfallT<Base>::PressAt(uint32_t flags, POINT point) {
     ZoomDragState& drag = this->GetDragRect();
     if (!this->GetArea().GetGraphRect().contains(point.x, point.y)) {
         drag.start = point;
         drag.end = point;
-        RequestLevel(5);
-        return;
+        return 5;
     }
     RECT rect{0, 0, 0, 0};
     const ITransform* tx = nullptr;
@@ -444,7 +474,7 @@ template <class Base> void CLineWaterfallT<Base>::OnLButtonDown(uint32_t flags, 
     if (hit && hit != this->m_pCursor) {
         hit->SetPressed();
         hit->OnPress(tx, ty, &rect, point);
-        return;
+        return 1;
     }
     auto* cursor = dynamic_cast<CCursorDynamic*>(this->m_pCursor);
     if (cursor && cursor->GetMode() != 0 && !ctrl && active && tx && ty) {
@@ -453,13 +483,13 @@ template <class Base> void CLineWaterfallT<Base>::OnLButtonDown(uint32_t flags, 
         cursor->BeginDrag(active, tx, ty, &rect, point);
         cursor->TrackMouse(active, tx, ty, &rect, point, 0);
         this->SetMouseCursor(cursor->GetMouseCursorKind(tx, ty, &rect, point));
-        RequestLevel(5);
-        return;
+        return 5;
     }
     if (FrontIsEmpty() || !m_RecordLayout.Entries().front().rect.ToQRect().contains(point.x, point.y))
-        return;
+        return 1;
     drag.start = point;
     drag.end = point;
+    return 1;
 }
 
 template <class Base> void CLineWaterfallT<Base>::OnLButtonUp(uint32_t flags, POINT point) {
@@ -467,35 +497,41 @@ template <class Base> void CLineWaterfallT<Base>::OnLButtonUp(uint32_t flags, PO
         return;
     IGraph::OnLButtonUp(flags, point);
     this->m_ButtonDownTime = -1;
-    if (!LayoutMatches())
-        return;
     int level = 1;
-    ZoomDragState& drag = this->GetDragRect();
-    if (IsDragRectangleSet(&drag)) {
-        const ITransform* fx = nullptr;
-        const ITransform* fy = nullptr;
-        GetEntry(0, nullptr, &fx, &fy);
-        int autoFit = 0;
-        const int applied =
-            ApplyDragZoom(&drag, fx, fy, &this->GetArea(), this->m_pXScale, this->m_pYScale, &autoFit, 1, 0);
-        ClearDragRectangle(&drag);
-        level = applied ? 3 : 5;
-    } else {
-        std::vector<IMovable*> movables;
-        this->GetMovables(movables);
-        IMovable* hit = this->FindHitMovable(movables);
-        auto* cursor = dynamic_cast<CCursorDynamic*>(this->m_pCursor);
-        if (hit) {
-            hit->SetHitState(0);
-            hit->Release(nullptr);
-            level = hit->GetType() == kMovableWfAngleOverlap ? 4 : 2;
-        } else if (cursor && cursor->GetHitState() && cursor->IsPressed()) {
-            cursor->SetHitState(0);
-            cursor->EndDrag();
-            this->NotifyCursorReleased();
-            level = 5;
+    bool cursorReleased = false;
+    {
+        QMutexLocker guard(&this->GetLock());
+        if (!LayoutMatches())
+            return;
+        ZoomDragState& drag = this->GetDragRect();
+        if (IsDragRectangleSet(&drag)) {
+            const ITransform* fx = nullptr;
+            const ITransform* fy = nullptr;
+            GetEntry(0, nullptr, &fx, &fy);
+            int autoFit = 0;
+            const int applied = ApplyDragZoom(&drag, fx, fy, &this->GetArea(), this->m_pXScale,
+                                              this->m_pYScale, &autoFit, 1, 0);
+            ClearDragRectangle(&drag);
+            level = applied ? 3 : 5;
+        } else {
+            std::vector<IMovable*> movables;
+            this->GetMovables(movables);
+            IMovable* hit = this->FindHitMovable(movables);
+            auto* cursor = dynamic_cast<CCursorDynamic*>(this->m_pCursor);
+            if (hit) {
+                hit->SetHitState(0);
+                hit->Release(nullptr);
+                level = hit->GetType() == kMovableWfAngleOverlap ? 4 : 2;
+            } else if (cursor && cursor->GetHitState() && cursor->IsPressed()) {
+                cursor->SetHitState(0);
+                cursor->EndDrag();
+                cursorReleased = true;
+                level = 5;
+            }
         }
     }
+    if (cursorReleased)
+        this->NotifyCursorReleased();
     RequestLevel(level);
 }
 
@@ -503,78 +539,103 @@ template <class Base> void CLineWaterfallT<Base>::OnMouseMove(uint32_t flags, PO
     IGraphWnd* owner = this->GetOwner();
     if (owner)
         owner->OnPainterMouseMove(flags, point);
-    if (((flags & MK_SHIFT) && (flags & MK_MBUTTON)) || !LayoutMatches())
+    if ((flags & MK_SHIFT) && (flags & MK_MBUTTON))
         return;
+    const bool middle = (flags & MK_MBUTTON) && !(flags & MK_LBUTTON);
+    if (middle && owner)
+        owner->FinishPendingUpdate();
+    int level = 1;
+    {
+        QMutexLocker guard(&this->GetLock());
+        if (!LayoutMatches())
+            return;
+        if (flags & MK_LBUTTON)
+            level = DragAt(point);
+        else if (middle)
+            level = PanAt(point);
+        else if (!owner || owner->pendingLevel.load() <= 1)
+            level = HoverAt(point);
+    }
+    RequestLevel(level);
+}
+
+template <class Base> int CLineWaterfallT<Base>::DragAt(POINT point) {
     RECT rect{0, 0, 0, 0};
     const ITransform* tx = nullptr;
     const ITransform* ty = nullptr;
     IProviderLine* active = ActiveEntry(&rect, &tx, &ty);
     const RECT plot = RECT::FromQRect(this->GetArea().GetGraphRect());
-    int level = 1;
-    if (flags & MK_LBUTTON) {
-        std::vector<IMovable*> movables;
-        this->GetMovables(movables);
-        IMovable* hit = this->FindHitMovable(movables);
-        auto* cursor = dynamic_cast<CCursorDynamic*>(this->m_pCursor);
-        if (hit && hit != this->m_pCursor && hit->IsPressed()) {
-            hit->DragTo(tx, ty, &plot, point);
-            level = 6;
-        } else if (cursor && cursor->GetHitState() && cursor->IsPressed() && active && tx && ty) {
-            cursor->TrackMouse(active, tx, ty, &rect, point, 0);
-            level = 5;
-        } else if (IsDragRectangleSet(&this->GetDragRect())) {
-            POINT end = point;
-            UpdateDragRectangle(&this->GetDragRect(), &end, &this->GetArea());
-            level = 6;
-        }
-    } else if (flags & MK_MBUTTON) {
-        if (owner)
-            owner->FinishPendingUpdate();
-        const ITransform* fx = nullptr;
-        const ITransform* fy = nullptr;
-        if (GetEntry(0, nullptr, &fx, &fy) &&
-            PanRangesByDrag(&this->GetPanState(), point, fx, fy, this->m_pXScale, this->m_pYScale))
-            level = 4;
-    } else if (!owner || owner->pendingLevel.load() <= 1) {
-        std::vector<IMovable*> movables;
-        this->GetMovables(movables);
-        int anyHit = 0;
-        int anyChanged = 0;
-        this->UpdateMovablesHover(movables, point, &anyHit, &anyChanged, tx, ty);
-        if (anyChanged)
-            level = 6;
-        // The depth labels only this painter holds: the nearest one under the mouse lights up,
-        // without a depth band together with the front and back labels.
-        bool hadHighlight = false;
-        CZAxeInfo* nearest = nullptr;
-        long best = LONG_MAX;
-        for (CZAxeInfo* label : m_DepthLabels) {
-            if (label->m_InUse != 1)
-                continue;
-            if (label->GetHitState()) {
-                hadHighlight = true;
-                label->m_HitState = 0;
-            }
-            if (!label->HitTest(point))
-                continue;
-            const POINT a = label->GetAnchor();
-            const long d = long(a.x - point.x) * (a.x - point.x) + long(a.y - point.y) * (a.y - point.y);
-            if (d <= best) {
-                best = d;
-                nearest = label;
-            }
-        }
-        if (nearest) {
-            nearest->m_HitState = 1;
-            if (!m_DepthBand) {
-                m_DepthLabels.front()->m_HitState = 1;
-                m_DepthLabels.back()->m_HitState = 1;
-            }
-        }
-        if (hadHighlight)
-            level = 6;
+    std::vector<IMovable*> movables;
+    this->GetMovables(movables);
+    IMovable* hit = this->FindHitMovable(movables);
+    auto* cursor = dynamic_cast<CCursorDynamic*>(this->m_pCursor);
+    if (hit && hit != this->m_pCursor && hit->IsPressed()) {
+        hit->DragTo(tx, ty, &plot, point);
+        return 6;
     }
-    RequestLevel(level);
+    if (cursor && cursor->GetHitState() && cursor->IsPressed() && active && tx && ty) {
+        cursor->TrackMouse(active, tx, ty, &rect, point, 0);
+        return 5;
+    }
+    if (IsDragRectangleSet(&this->GetDragRect())) {
+        POINT end = point;
+        UpdateDragRectangle(&this->GetDragRect(), &end, &this->GetArea());
+        return 6;
+    }
+    return 1;
+}
+
+template <class Base> int CLineWaterfallT<Base>::PanAt(POINT point) {
+    const ITransform* fx = nullptr;
+    const ITransform* fy = nullptr;
+    return GetEntry(0, nullptr, &fx, &fy) &&
+                   PanRangesByDrag(&this->GetPanState(), point, fx, fy, this->m_pXScale, this->m_pYScale)
+               ? 4
+               : 1;
+}
+
+template <class Base> int CLineWaterfallT<Base>::HoverAt(POINT point) {
+    RECT rect{0, 0, 0, 0};
+    const ITransform* tx = nullptr;
+    const ITransform* ty = nullptr;
+    ActiveEntry(&rect, &tx, &ty);
+    int level = 1;
+    std::vector<IMovable*> movables;
+    this->GetMovables(movables);
+    int anyHit = 0;
+    int anyChanged = 0;
+    this->UpdateMovablesHover(movables, point, &anyHit, &anyChanged, tx, ty);
+    if (anyChanged)
+        level = 6;
+    // The depth labels only this painter holds: the nearest one under the mouse lights up,
+    // without a depth band together with the front and back labels.
+    bool hadHighlight = false;
+    CZAxeInfo* nearest = nullptr;
+    long best = LONG_MAX;
+    for (CZAxeInfo* label : m_DepthLabels) {
+        if (label->m_InUse != 1)
+            continue;
+        if (label->GetHitState()) {
+            hadHighlight = true;
+            label->m_HitState = 0;
+        }
+        if (!label->HitTest(point))
+            continue;
+        const POINT a = label->GetAnchor();
+        const long d = long(a.x - point.x) * (a.x - point.x) + long(a.y - point.y) * (a.y - point.y);
+        if (d <= best) {
+            best = d;
+            nearest = label;
+        }
+    }
+    if (nearest) {
+        nearest->m_HitState = 1;
+        if (!m_DepthBand) {
+            m_DepthLabels.front()->m_HitState = 1;
+            m_DepthLabels.back()->m_HitState = 1;
+        }
+    }
+    return hadHighlight ? 6 : level;
 }
 
 template <class Base> void CLineWaterfallT<Base>::OnMButtonDown(uint32_t flags, POINT point) {

@@ -89,6 +89,14 @@ protected:
     // The base image's area rectangle onto the target, under the lock.
     void CopyAreaFrom(Dc* target, COffscreenBitmap& source);
     void RequestLevel(int level);
+    // The steps of the mouse handlers under the painter's lock; each answers the update level.
+    int PressAt(uint32_t flags, POINT point);
+    int DragAt(POINT point);
+    int PanAt(POINT point);
+    int HoverAt(POINT point);
+    // A click on a depth label: the line's record becomes the active one, then the owner hears
+    // of it (outside the painter's lock).
+    void ActivateLine(IProviderLine* line, uint32_t flags, POINT point);
     // The angle handle, made on first use over the view.
     CMovableWfAnglOvrlp* AngleOverlay(GraphView* view);
 
@@ -98,6 +106,8 @@ protected:
     std::unique_ptr<CLinearTransform> m_pYDepth;
     RecordLayoutList m_RecordLayout;
     std::vector<CZAxeInfo*> m_DepthLabels;
+    // The line of each depth label.
+    std::vector<IProviderLine*> m_LabelLines;
     std::unique_ptr<CMovableWfAnglOvrlp> m_pAngleOverlay;
     int m_DepthBand = 0;
     // The profile with fewer than two lines: 1 draws the cursor alone, 0 nothing.

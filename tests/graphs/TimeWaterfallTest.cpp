@@ -53,6 +53,10 @@ public:
         return i >= 0 && i < int(samples.size()) ? samples[size_t(i)] : 0.0;
     }
     bool IsActiveRecord() override { return active; }
+    bool MakeActiveRecord() override {
+        active = true;
+        return true;
+    }
     QString GetXUnitText() override { return QStringLiteral("ms"); }
     QString GetYAxisText() override { return QStringLiteral("g"); }
 
@@ -270,6 +274,20 @@ TEST_F(TimeWaterfall, TheHandleDraggedToThePlotsTopLeftSetsAngle90AndOverlap0) {
     EXPECT_EQ(GetOwner()->LastLevel(), 4) << "the released handle redraws the waterfall";
     EXPECT_NEAR(view.WaterfallAngle, 90, 1e-9);
     EXPECT_NEAR(view.WaterfallOverlap, 0, 1e-9);
+}
+
+TEST_F(TimeWaterfall, AClickOnARecordsDepthLabelMakesItsLineActive) {
+    SetLines(3);
+    ASSERT_EQ(DrawAll(), 1);
+    const RECT back = RecordRect(2);
+    const QPoint anchor(back.right, back.bottom);
+    Move(painter, anchor, Qt::NoButton);
+    GetOwner()->ClearRecords();
+    Press(painter, anchor);
+    EXPECT_TRUE(lines[2]->active);
+    EXPECT_FALSE(lines[0]->active);
+    EXPECT_EQ(GetOwner()->LastLevel(), 5);
+    Release(painter, anchor, 50);
 }
 
 TEST_F(TimeWaterfall, MovablesAreTheCursorAndTheHandle) {
