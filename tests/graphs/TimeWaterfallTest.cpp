@@ -5,12 +5,16 @@
 #include "PainterTestSupport.h"
 #include "TimeRecordsSupport.h"
 
+#include "app/controls/DragDrop.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/ProviderLine.h"
 #include "graphs/painters/GraphTimeWaterfall.h"
 #include "model/cells/CellXml.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace painter_test;
 using platform::ui::POINT;
@@ -288,6 +292,39 @@ TEST_F(TimeWaterfall, AClickOnARecordsDepthLabelMakesItsLineActive) {
     EXPECT_FALSE(lines[0]->active);
     EXPECT_EQ(GetOwner()->LastLevel(), 5);
     Release(painter, anchor, 50);
+}
+
+TEST_F(TimeWaterfall, TheMouseRunsWhileTheWorkerLaysTheRecordsOutAgain) {
+    SetLines(3);
+    ASSERT_EQ(DrawAll(), 1);
+    const RECT front = RecordRect(0);
+    std::atomic<bool> done{false};
+    std::atomic<int> drawn{0};
+    std::thread worker([&] {
+        RECT r{0, 0, kPainterWidth - 1, kPainterHeight - 1};
+        for (int i = 0; i < 40; ++i) {
+            drawn += painter->Draw(painter->GetDisplayImage().GetDC(), &r);
+            painter->RedrawOverlays();
+            painter->RedrawFinalPass();
+        }
+        done = true;
+    });
+    // Hover, press, drag and release over the records while they are laid out anew.
+    const POINT start{front.left + 40, (front.top + front.bottom) / 2};
+    int step = 0;
+    while (!done) {
+        const POINT p{start.x + (step % 50), start.y - (step % 30)};
+        painter->OnMouseMove(0, p);
+        if (step % 10 == 0)
+            painter->OnLButtonDown(0, p);
+        painter->OnMouseMove(MK_LBUTTON, POINT{p.x + 20, p.y + 10});
+        if (step % 10 == 5)
+            painter->OnLButtonUp(0, p);
+        ++step;
+    }
+    worker.join();
+    EXPECT_EQ(drawn.load(), 40);
+    EXPECT_GT(step, 0);
 }
 
 TEST_F(TimeWaterfall, MovablesAreTheCursorAndTheHandle) {
