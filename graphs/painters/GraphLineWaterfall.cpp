@@ -355,9 +355,13 @@ int CLineWaterfallT<Base>::DrawWaterfallMovables(Dc* dc, const std::vector<IMova
         return 1;
     }
     ClipRegionGuard clip(*dc, RECT::FromQRect(this->GetArea().GetGraphRect()));
-    for (IMovable* movable : movables)
+    for (IMovable* movable : movables) {
+        // The highlighted handle stops at an abort; the plain one is drawn regardless.
+        if (m_HandleHighlight && this->IsAborted())
+            break;
         if (movable && movable->GetType() == kMovableWfAngleOverlap && movable->GetHitState())
             static_cast<CMovableWfAnglOvrlp*>(movable)->Draw(dc, &this->GetArea(), m_HandleHighlight);
+    }
     return 1;
 }
 
