@@ -189,13 +189,12 @@ int CGraphOrdAWaterfall::DrawOverlays(Dc* target) {
     CopyAreaFrom(target, GetBaseImage());
     if (FrontIsEmpty())
         return 1;
-    int index = -1;
-    IProviderLine* active = FindActiveProvider(&index);
-    RECT rect;
+    RECT rect{0, 0, 0, 0};
     const ITransform* tx = nullptr;
     const ITransform* ty = nullptr;
+    IProviderLine* active = ActiveEntry(&rect, &tx, &ty);
     if (active) {
-        if (!GetEntry(index, &rect, &tx, &ty))
+        if (!tx || !ty)
             return 0;
         std::vector<float> points;
         int count = 0;
@@ -205,8 +204,6 @@ int CGraphOrdAWaterfall::DrawOverlays(Dc* target) {
             DrawPlainBars(target, tx, ty, points, count, style.penSignalSecond.Get(), style.clrSignalSecond,
                           true);
         }
-    } else {
-        GetEntry(0, &rect, &tx, &ty);
     }
     DrawCursorProfile(target, &rect, tx, ty);
     return 1;

@@ -145,17 +145,15 @@ int CGraphTimeWaterfall::DrawTimeOverlays(Dc* target) {
     CopyAreaFrom(target, GetBaseImage());
     if (FrontIsEmpty())
         return 1;
-    int index = -1;
-    IProviderLine* active = FindActiveProvider(&index);
-    RECT rect;
+    RECT rect{0, 0, 0, 0};
     const ITransform* tx = nullptr;
     const ITransform* ty = nullptr;
+    IProviderLine* active = ActiveEntry(&rect, &tx, &ty);
     if (!active) {
-        GetEntry(0, &rect, &tx, &ty);
         DrawCursorProfile(target, &rect, tx, ty);
         return 1;
     }
-    if (!GetEntry(index, &rect, &tx, &ty))
+    if (!tx || !ty)
         return 0;
     std::vector<float> samples;
     double dx = 1.0;
