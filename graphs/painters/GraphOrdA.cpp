@@ -5,6 +5,7 @@
 #include "app/controls/DrawPrimitivesCurves.h"
 #include "app/controls/DrawPrimitivesText.h"
 #include "app/controls/GraphStyleSet.h"
+#include "core/gui/KeyState.h"
 #include "graphs/common/AxisNotes.h"
 #include "graphs/common/LabelConversions.h"
 #include "graphs/common/LogarithmTransform.h"
@@ -286,7 +287,7 @@ void CGraphOrdA::OnLButtonDown(uint32_t flags, POINT point) {
             std::vector<IMovable*> movables;
             GetMovables(movables);
             IMovable* hit = FindHitMovable(movables);
-            const bool ctrl = (flags & MK_CONTROL) != 0;
+            const bool ctrl = IsCtrlKeyDown();
             if (!hit || ctrl || hit == m_pCursor) {
                 auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor);
                 if (cursor && cursor->GetMode() != 0 && !ctrl) {
@@ -372,7 +373,7 @@ void CGraphOrdA::OnMouseMove(uint32_t flags, POINT point) {
         return;
     if (owner)
         owner->OnPainterMouseMove(flags, point);
-    if ((flags & MK_SHIFT) && (flags & MK_MBUTTON))
+    if (IsLeftShiftKeyDown() && (flags & MK_MBUTTON))
         return;
     int level = 1;
     {
