@@ -26,11 +26,10 @@
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/painters/FamilyMarksHook.h"
+#include "graphs/painters/PainterLockGuard.h"
 #include "graphs/windows/GraphWnd.h"
 #include "model/cells/CellXml.h"
 #include "settings/UserGlobalSettings.h"
-
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <cmath>
@@ -75,17 +74,17 @@ CGraphSpec::~CGraphSpec() = default;
 // --- setters ---
 
 void CGraphSpec::SetLineProvider(IProviderSpecLine* line) {
-    QMutexLocker guard(&m_ProviderLock);
+    PainterLockGuard guard(m_ProviderLock);
     m_pLine = line;
 }
 
 void CGraphSpec::SetEnvelopeProviderA(IProviderLine* envelope) {
-    QMutexLocker guard(&m_ProviderLock);
+    PainterLockGuard guard(m_ProviderLock);
     m_pEnvelopeA = envelope;
 }
 
 void CGraphSpec::SetEnvelopeProviderB(IProviderLine* envelope) {
-    QMutexLocker guard(&m_ProviderLock);
+    PainterLockGuard guard(m_ProviderLock);
     m_pEnvelopeB = envelope;
 }
 
@@ -94,7 +93,7 @@ void CGraphSpec::SetFlagProvider(IProviderFlag* flags) {
 }
 
 IProviderSpecLine* CGraphSpec::GetLineProvider() {
-    QMutexLocker guard(&m_ProviderLock);
+    PainterLockGuard guard(m_ProviderLock);
     return m_pLine;
 }
 
@@ -119,7 +118,10 @@ RECT CGraphSpec::GetPlotRect() const {
 // --- drawing ---
 
 int CGraphSpec::Draw(Dc* target, const RECT* client) {
-    QMutexLocker providers(&m_ProviderLock);
+    // The layout and the transforms change under the painter's lock, which the mouse handlers
+    // take to read them; the provider lock comes second and stays for the whole drawing.
+    PainterLockGuard images(GetLock());
+    PainterLockGuard providers(m_ProviderLock);
     if (!target || !client || client->Width() <= 0 || client->Height() <= 0) {
         SetErrorKind(kErrorNullPointer);
         return 0;
@@ -132,7 +134,6 @@ int CGraphSpec::Draw(Dc* target, const RECT* client) {
     const CGraphStyleSet& style = g_GraphStyleSet;
     if (!m_pLine) {
         // The base image shows it too, so that an overlay pass keeps the text.
-        QMutexLocker images(&GetLock());
         for (Dc* dc : {base, target})
             DrawTextInFilledRect(dc, g_strCommon.NoData, *client,
                                  platform::ui::TA_BOTTOM | platform::ui::TA_CENTER, &style.fntAxis,
@@ -140,7 +141,6 @@ int CGraphSpec::Draw(Dc* target, const RECT* client) {
         return 1;
     }
     {
-        QMutexLocker images(&GetLock());
         QPainter& painter = base->Painter();
         const QFont saved = painter.font();
         painter.setFont(style.fntAxis.GetQFont());
@@ -182,7 +182,7 @@ int CGraphSpec::Draw(Dc* target, const RECT* client) {
     {
         // A logarithmic axis cannot start at 0: x starts at the first line's spacing, y at the
         // line's smallest positive value or 1e-6, whichever is lower.
-        QMutexLocker again(&m_ProviderLock);
+        PainterLockGuard again(m_ProviderLock);
         if (haveStep) {
             if (m_AxisXType == 2 && m_pXScale->from <= 0)
                 m_pXScale->from = xStep;
@@ -198,6 +198,7 @@ int CGraphSpec::Draw(Dc* target, const RECT* client) {
         SetErrorKind(kErrorCantCreateTransform);
         return 0;
     }
+    images.Unlock();
     int result = 0;
     if (!IsAborted()) {
         result = DrawAxesAndGrid(base, client, &m_Area, m_pXTransform.get(), m_pYTransform.get());
@@ -220,7 +221,7 @@ int CGraphSpec::DrawAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* ar
     MeasureTextExtent(dc, &axisFont, QStringLiteral("M"), charSize);
     bool negativeX = m_AxisYType == 3;
     {
-        QMutexLocker guard(&m_ProviderLock);
+        PainterLockGuard guard(m_ProviderLock);
         double start = 0.0;
         if (m_pLine && m_pLine->GetXStart(start) && start < 0)
             negativeX = true;
@@ -254,7 +255,7 @@ int CGraphSpec::DrawAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* ar
 
 int CGraphSpec::DrawSpectrumLines(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
                                   const ITransform* y) {
-    QMutexLocker guard(&m_ProviderLock);
+    PainterLockGuard guard(m_ProviderLock);
     if (!dc || !client || !area || !x || !y || !m_pLine)
         return 0;
     const CGraphStyleSet& style = g_GraphStyleSet;
@@ -388,7 +389,7 @@ int CGraphSpec::DrawOverlays(Dc* target) {
         return 0;
     if (!m_pXTransform || !m_pYTransform)
         return 1;
-    QMutexLocker images(&GetLock());
+    PainterLockGuard images(GetLock());
     const QRect& all = m_Area.GetRect();
     target->BitBlt(all.left(), all.top(), all.width() + 1, all.height() + 1, GetBaseImage().GetBitmap(),
                    all.left(), all.top());
@@ -397,7 +398,7 @@ int CGraphSpec::DrawOverlays(Dc* target) {
     DrawOverlayLayer(target, m_pXTransform.get(), m_pYTransform.get(), movables);
     DrawCaptions(target, &m_Area);
     if (IsOwnerMultiSpectrumView()) {
-        QMutexLocker providers(&m_ProviderLock);
+        PainterLockGuard providers(m_ProviderLock);
         if (m_pLine && m_pLine->IsActiveRecord())
             DrawAreaFrame(target, &m_Area, g_GraphStyleSet.clrGraphHighlight);
     }
@@ -418,7 +419,7 @@ int CGraphSpec::DrawOverlayLayer(Dc* dc, const ITransform* x, const ITransform* 
         if (movable && movable->GetType() == kMovableBand && movable->GetHitState())
             if (auto* band = dynamic_cast<CMovableBand*>(movable))
                 band->DrawRangeAnnotation(dc, x, y, &plot);
-    QMutexLocker guard(&m_ProviderLock);
+    PainterLockGuard guard(m_ProviderLock);
     auto* amplitude = dynamic_cast<CProviderAmplitude*>(m_pLine);
     DrawLabels(dc, x, y, movables, amplitude ? amplitude->GetBearingSwitchCount() : 0);
     DrawPeakList(dc, m_pLine, x, y, &plot, movables, GetGraphView());
@@ -459,7 +460,7 @@ int CGraphSpec::DrawLabels(Dc* dc, const ITransform* x, const ITransform* y,
     MeasureTextExtent(dc, &labelFont, QStringLiteral("O"), text);
     QSize row(int(text.height() * 0.7), text.height());
     {
-        QMutexLocker guard(&m_ProviderLock);
+        PainterLockGuard guard(m_ProviderLock);
         if (m_pLine && !m_pLine->GetTimeText().isEmpty())
             row.setHeight(row.height() * 2);
     }
@@ -505,7 +506,7 @@ int CGraphSpec::DrawPeakList(Dc* dc, IProviderSpecLine* line, const ITransform* 
 }
 
 int CGraphSpec::DrawCaptions(Dc* dc, const CAreaGraph* area) {
-    QMutexLocker guard(&m_ProviderLock);
+    PainterLockGuard guard(m_ProviderLock);
     if (!m_pLine)
         return 0;
     const QString xCaption = m_pLine->GetXUnitText();
@@ -521,7 +522,7 @@ int CGraphSpec::DrawCaptions(Dc* dc, const CAreaGraph* area) {
 }
 
 int CGraphSpec::GetMovables(std::vector<IMovable*>& movables) {
-    QMutexLocker guard(&m_ProviderLock);
+    PainterLockGuard guard(m_ProviderLock);
     if (!m_pOwner)
         return 0;
     if (!m_pOwner->GetMovablesForPainter(m_pLine, movables))
@@ -539,30 +540,34 @@ int CGraphSpec::GetMovables(std::vector<IMovable*>& movables) {
 // --- wheel and mouse ---
 
 int CGraphSpec::ZoomByWheel(uint32_t, int delta, POINT screenPoint) {
-    if (!m_pXTransform || !m_pYTransform || !m_pXScale || !m_pYScale)
-        return 0;
-    const QPoint local = mapFromGlobal(QPoint(screenPoint.x, screenPoint.y));
-    const double xValue = m_pXTransform->InverseTransform(local.x());
-    const double yValue = m_pYTransform->InverseTransform(local.y());
-    const double factor = (delta / 120) * 0.1;
-    // A range starting at 0, or on a logarithmic axis, keeps its start.
-    const int keepX = m_pXScale->from == 0 || m_pXTransform->GetType() == kTransformLogarithmic ? 1 : 0;
-    const int keepY = m_pYScale->from == 0 || m_pYTransform->GetType() == kTransformLogarithmic ? 1 : 0;
-    bool zoomX = false, zoomY = false;
-    if (m_Area.GetGraphRect().contains(local))
-        zoomX = zoomY = true;
-    else if (m_Area.GetAxisXRect().contains(local))
-        zoomX = true;
-    else if (m_Area.GetAxisYRect().contains(local))
-        zoomY = true;
-    const CScale oldX = *m_pXScale;
-    const CScale oldY = *m_pYScale;
-    if (zoomX)
-        m_pXScale->ZoomAt(factor, xValue, keepX);
-    if (zoomY)
-        m_pYScale->ZoomAt(factor, yValue, keepY);
-    const bool changed = m_pXScale->from != oldX.from || m_pXScale->to != oldX.to ||
-                         m_pYScale->from != oldY.from || m_pYScale->to != oldY.to;
+    bool changed = false;
+    {
+        PainterLockGuard images(GetLock());
+        if (!m_pXTransform || !m_pYTransform || !m_pXScale || !m_pYScale)
+            return 0;
+        const QPoint local = mapFromGlobal(QPoint(screenPoint.x, screenPoint.y));
+        const double xValue = m_pXTransform->InverseTransform(local.x());
+        const double yValue = m_pYTransform->InverseTransform(local.y());
+        const double factor = (delta / 120) * 0.1;
+        // A range starting at 0, or on a logarithmic axis, keeps its start.
+        const int keepX = m_pXScale->from == 0 || m_pXTransform->GetType() == kTransformLogarithmic ? 1 : 0;
+        const int keepY = m_pYScale->from == 0 || m_pYTransform->GetType() == kTransformLogarithmic ? 1 : 0;
+        bool zoomX = false, zoomY = false;
+        if (m_Area.GetGraphRect().contains(local))
+            zoomX = zoomY = true;
+        else if (m_Area.GetAxisXRect().contains(local))
+            zoomX = true;
+        else if (m_Area.GetAxisYRect().contains(local))
+            zoomY = true;
+        const CScale oldX = *m_pXScale;
+        const CScale oldY = *m_pYScale;
+        if (zoomX)
+            m_pXScale->ZoomAt(factor, xValue, keepX);
+        if (zoomY)
+            m_pYScale->ZoomAt(factor, yValue, keepY);
+        changed = m_pXScale->from != oldX.from || m_pXScale->to != oldX.to || m_pYScale->from != oldY.from ||
+                  m_pYScale->to != oldY.to;
+    }
     if (changed && m_pOwner)
         m_pOwner->TryRequestUpdate(4);
     return 1;
@@ -583,64 +588,76 @@ int CGraphSpec::DefaultCursorMode(int setting) {
     }
 }
 
+// The mouse handlers run on the GUI thread while the worker may draw: they use the layout, the
+// transforms and the movables under the painter's lock (the cursor moves under the provider
+// lock inside it) and call the window only after letting go, since the window may wait for
+// its worker.
+
 void CGraphSpec::OnLButtonDown(uint32_t flags, POINT point) {
     IGraph::OnLButtonDown(flags, point);
-    if (!m_pXTransform || !m_pYTransform)
-        return;
+    bool activated = false;
+    bool compose = false;
+    bool locate = false;
     bool changed = false;
     {
-        QMutexLocker guard(&m_ProviderLock);
-        if (IsOwnerMultiSpectrumView() && m_pLine) {
-            m_pLine->MakeActiveRecord();
-            m_pOwner->UpdateCursorBar();
-            m_pOwner->OnActiveRecordChanged();
-            m_pOwner->PostRefresh();
-            m_pOwner->NotifyOwnerTab();
-            changed = true;
+        PainterLockGuard images(GetLock());
+        if (!m_pXTransform || !m_pYTransform)
+            return;
+        {
+            PainterLockGuard guard(m_ProviderLock);
+            if (IsOwnerMultiSpectrumView() && m_pLine) {
+                m_pLine->MakeActiveRecord();
+                activated = changed = true;
+            }
         }
-    }
-    const RECT plot = GetPlotRect();
-    if (!m_Area.GetGraphRect().contains(point.x, point.y)) {
-        m_DragRect.start = point;
-    } else {
-        std::vector<IMovable*> movables;
-        GetMovables(movables);
-        IMovable* hit = FindHitMovable(movables);
-        const bool ctrl = (flags & MK_CONTROL) != 0;
-        auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor);
-        if (hit && hit != m_pCursor && !ctrl) {
-            hit->SetPressed();
-            hit->Press(m_pXTransform.get(), m_pYTransform.get(), &plot, point);
-        } else if (m_pLine && cursor && (flags & MK_SHIFT) && cursor->GetMode() != 0) {
-            cursor->SetMode(kCursorSideband);
-            {
-                QMutexLocker guard(&m_ProviderLock);
-                cursor->SetSpacingFromMouse(m_pLine, m_pXTransform.get(), m_pYTransform.get(), &plot, point);
-            }
-            if (m_pOwner)
-                m_pOwner->MarkDirtyAndCompose();
-            changed = true;
-        } else if (cursor && cursor->GetMode() != 0 && !ctrl) {
-            // A press anywhere else in the plot takes the cursor.
-            cursor->SetHitState(1);
-            cursor->SetPressed();
-            {
-                QMutexLocker guard(&m_ProviderLock);
-                cursor->BeginDrag(m_pLine, m_pXTransform.get(), m_pYTransform.get(), &plot, point);
-                cursor->TrackMouse(m_pLine, m_pXTransform.get(), m_pYTransform.get(), &plot, point, 0);
-            }
-            if (IsOwnerSpectrumWindow() && g_UserGlobalSettings.SpecLocatePeak == 1)
-                m_pOwner->LocatePeak();
-            SetMouseCursor(
-                cursor->GetMouseCursorKind(m_pXTransform.get(), m_pYTransform.get(), &plot, point));
-            changed = true;
-        } else {
+        const RECT plot = GetPlotRect();
+        const ITransform* x = m_pXTransform.get();
+        const ITransform* y = m_pYTransform.get();
+        if (!m_Area.GetGraphRect().contains(point.x, point.y)) {
             m_DragRect.start = point;
-            POINT end = point;
-            UpdateDragRectangle(&m_DragRect, &end, &m_Area);
+        } else {
+            std::vector<IMovable*> movables;
+            GetMovables(movables);
+            IMovable* hit = FindHitMovable(movables);
+            const bool ctrl = (flags & MK_CONTROL) != 0;
+            auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor);
+            PainterLockGuard guard(m_ProviderLock);
+            if (hit && hit != m_pCursor && !ctrl) {
+                hit->SetPressed();
+                hit->Press(x, y, &plot, point);
+            } else if (m_pLine && cursor && (flags & MK_SHIFT) && cursor->GetMode() != 0) {
+                cursor->SetMode(kCursorSideband);
+                cursor->SetSpacingFromMouse(m_pLine, x, y, &plot, point);
+                compose = changed = true;
+            } else if (cursor && cursor->GetMode() != 0 && !ctrl) {
+                // A press anywhere else in the plot takes the cursor.
+                cursor->SetHitState(1);
+                cursor->SetPressed();
+                cursor->BeginDrag(m_pLine, x, y, &plot, point);
+                cursor->TrackMouse(m_pLine, x, y, &plot, point, 0);
+                locate = IsOwnerSpectrumWindow() && g_UserGlobalSettings.SpecLocatePeak == 1;
+                SetMouseCursor(cursor->GetMouseCursorKind(x, y, &plot, point));
+                changed = true;
+            } else {
+                m_DragRect.start = point;
+                POINT end = point;
+                UpdateDragRectangle(&m_DragRect, &end, &m_Area);
+            }
         }
     }
-    if (changed && m_pOwner)
+    if (!m_pOwner)
+        return;
+    if (activated) {
+        m_pOwner->UpdateCursorBar();
+        m_pOwner->OnActiveRecordChanged();
+        m_pOwner->PostRefresh();
+        m_pOwner->NotifyOwnerTab();
+    }
+    if (compose)
+        m_pOwner->MarkDirtyAndCompose();
+    if (locate)
+        m_pOwner->LocatePeak();
+    if (changed)
         m_pOwner->TryRequestUpdate(5);
 }
 
@@ -655,17 +672,23 @@ bool CGraphSpec::PlaceDefaultCursor(POINT point) {
         mode = kCursorSingle;
     if (mode == 0)
         return false;
-    const RECT plot = GetPlotRect();
-    cursor->SetMode(mode);
     {
-        QMutexLocker guard(&m_ProviderLock);
+        PainterLockGuard images(GetLock());
+        if (!m_pXTransform || !m_pYTransform)
+            return false;
+        const RECT plot = GetPlotRect();
+        PainterLockGuard guard(m_ProviderLock);
+        cursor->SetMode(mode);
         cursor->TrackMouse(m_pLine, m_pXTransform.get(), m_pYTransform.get(), &plot, point, 1);
     }
     if (IsOwnerSpectrumWindow() &&
         (g_UserGlobalSettings.SpecLocatePeak == 0 || g_UserGlobalSettings.SpecLocatePeak == 1))
         m_pOwner->LocatePeak();
-    // The window's own mode switch shows the cursor.
-    cursor->SetMode(0);
+    {
+        // The window's own mode switch shows the cursor.
+        PainterLockGuard guard(m_ProviderLock);
+        cursor->SetMode(0);
+    }
     m_pOwner->SetCursorMode(mode);
     return true;
 }
@@ -677,44 +700,52 @@ void CGraphSpec::OnLButtonUp(uint32_t flags, POINT point) {
     bool shortClick = WasShortClick() != 0;
     if (m_pOwner && m_pOwner->IsFamilyListShown())
         shortClick = false;
-    auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor);
     if (m_pCursor && m_pCursor->GetHitState()) {
-        m_pCursor->SetHitState(0);
-        if (cursor)
-            cursor->EndDrag();
+        {
+            PainterLockGuard images(GetLock());
+            m_pCursor->SetHitState(0);
+            ResetCursorDrag();
+        }
         NotifyCursorReleased();
         return;
     }
     if (m_pOwner)
         m_pOwner->FinishPendingUpdate();
-    std::vector<IMovable*> movables;
-    GetMovables(movables);
-    IMovable* hit = nullptr;
-    for (IMovable* movable : movables)
-        if (movable && movable->GetHitState()) {
-            hit = movable;
-            break;
-        }
     int level = 0;
-    if (hit) {
-        if (shortClick)
-            return;
+    bool click = false;
+    {
+        PainterLockGuard images(GetLock());
+        std::vector<IMovable*> movables;
+        GetMovables(movables);
+        IMovable* hit = nullptr;
         for (IMovable* movable : movables)
             if (movable && movable->GetHitState()) {
-                movable->SetHitState(0);
-                movable->Release(this);
+                hit = movable;
+                break;
             }
-        level = 2;
-    } else if (IsDragRectangleSet(&m_DragRect)) {
-        int autoFit = 0;
-        if (ApplyDragZoom(&m_DragRect, m_pXTransform.get(), m_pYTransform.get(), &m_Area, m_pXScale,
-                          m_pYScale, &autoFit, 0, 0)) {
-            level = autoFit ? 3 : 4;
-        } else {
-            PlaceDefaultCursor(point);
-            level = 5;
+        if (hit) {
+            // A short click on a movable keeps it as it is, and the focus where it is.
+            if (shortClick)
+                return;
+            for (IMovable* movable : movables)
+                if (movable && movable->GetHitState()) {
+                    movable->SetHitState(0);
+                    movable->Release(this);
+                }
+            level = 2;
+        } else if (IsDragRectangleSet(&m_DragRect)) {
+            int autoFit = 0;
+            if (ApplyDragZoom(&m_DragRect, m_pXTransform.get(), m_pYTransform.get(), &m_Area, m_pXScale,
+                              m_pYScale, &autoFit, 0, 0)) {
+                level = autoFit ? 3 : 4;
+            } else {
+                click = true;
+                level = 5;
+            }
         }
     }
+    if (click)
+        PlaceDefaultCursor(point);
     if (level && m_pOwner)
         m_pOwner->TryRequestUpdate(level);
     setFocus();
@@ -726,60 +757,56 @@ void CGraphSpec::OnMouseMove(uint32_t flags, POINT point) {
     m_pOwner->OnPainterMouseMove(flags, point);
     if (IsLeftShiftKeyDown() && (flags & MK_MBUTTON))
         return;
-    const RECT plot = GetPlotRect();
     int level = 1;
-    if (flags & MK_LBUTTON) {
-        std::vector<IMovable*> movables;
-        GetMovables(movables);
-        IMovable* hit = FindHitMovable(movables);
-        if (hit && hit != m_pCursor) {
-            hit->DragTo(m_pXTransform.get(), m_pYTransform.get(), &plot, point);
-            level = 5;
-        } else if (m_pCursor && m_pCursor->GetHitState() && m_pCursor->IsPressed()) {
-            QMutexLocker guard(&m_ProviderLock);
-            if (auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor))
-                cursor->TrackMouse(m_pLine, m_pXTransform.get(), m_pYTransform.get(), &plot, point, 0);
-            level = 5;
-        } else if (IsDragRectangleSet(&m_DragRect)) {
-            POINT end = point;
-            UpdateDragRectangle(&m_DragRect, &end, &m_Area);
-            if (m_pCursor)
-                m_pCursor->SetHitState(0);
-            level = 5;
+    {
+        PainterLockGuard images(GetLock());
+        if (!m_pXTransform || !m_pYTransform)
+            return;
+        const ITransform* x = m_pXTransform.get();
+        const ITransform* y = m_pYTransform.get();
+        const RECT plot = GetPlotRect();
+        if (flags & MK_LBUTTON) {
+            std::vector<IMovable*> movables;
+            GetMovables(movables);
+            IMovable* hit = FindHitMovable(movables);
+            if (hit && hit != m_pCursor) {
+                hit->DragTo(x, y, &plot, point);
+                level = 5;
+            } else if (m_pCursor && m_pCursor->GetHitState() && m_pCursor->IsPressed()) {
+                PainterLockGuard guard(m_ProviderLock);
+                if (auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor))
+                    cursor->TrackMouse(m_pLine, x, y, &plot, point, 0);
+                level = 5;
+            } else if (IsDragRectangleSet(&m_DragRect)) {
+                POINT end = point;
+                UpdateDragRectangle(&m_DragRect, &end, &m_Area);
+                if (m_pCursor)
+                    m_pCursor->SetHitState(0);
+                level = 5;
+            }
+        } else if (flags & MK_MBUTTON) {
+            PanRangesByDrag(&m_PanState, point, x, y, m_pXScale, m_pYScale);
+            level = 4;
+        } else {
+            std::vector<IMovable*> movables;
+            GetMovables(movables);
+            if ((m_pCursor && m_pCursor->GetMode() == kCursorBand) || IsOwnerMultiSpectrumView())
+                movables.erase(std::remove_if(movables.begin(), movables.end(),
+                                              [](IMovable* m) { return m && m->GetType() == kMovableBand; }),
+                               movables.end());
+            int anyHit = 0, anyChanged = 0;
+            UpdateMovablesHover(movables, point, &anyHit, &anyChanged, x, y);
+            level = anyChanged ? 5 : 1;
         }
-    } else if (flags & MK_MBUTTON) {
-        PanRangesByDrag(&m_PanState, point, m_pXTransform.get(), m_pYTransform.get(), m_pXScale, m_pYScale);
-        level = 4;
-    } else {
-        std::vector<IMovable*> movables;
-        GetMovables(movables);
-        if ((m_pCursor && m_pCursor->GetMode() == kCursorBand) || IsOwnerMultiSpectrumView())
-            movables.erase(std::remove_if(movables.begin(), movables.end(),
-                                          [](IMovable* m) { return m && m->GetType() == kMovableBand; }),
-                           movables.end());
-        int anyHit = 0, anyChanged = 0;
-        UpdateMovablesHover(movables, point, &anyHit, &anyChanged, m_pXTransform.get(), m_pYTransform.get());
-        level = anyChanged ? 5 : 1;
     }
     if (level != 1)
         m_pOwner->TryRequestUpdate(level);
 }
 
 void CGraphSpec::OnMButtonDown(uint32_t flags, POINT point) {
-    IGraph::OnMButtonDown(flags, point);
-    BeginPanDrag(&m_PanState, m_pXScale, m_pYScale, &point, &m_Area);
+    StartMiddlePan(flags, point);
 }
 
 void CGraphSpec::OnMButtonUp(uint32_t flags, POINT point) {
-    IGraph::OnMButtonUp(flags, point);
-    EndPanDrag(&m_PanState);
-}
-
-int CGraphSpec::OnCreate() {
-    CreateImages(width(), height(), false);
-    return 0;
-}
-
-void CGraphSpec::OnSize(uint32_t, int cx, int cy) {
-    CreateImages(cx, cy, true);
+    EndMiddlePan(flags, point);
 }

@@ -76,8 +76,6 @@ public:
     // The middle button pans both ranges.
     void OnMButtonDown(uint32_t flags, POINT point) override;
     void OnMButtonUp(uint32_t flags, POINT point) override;
-    // The images follow the client size.
-    void OnSize(uint32_t type, int cx, int cy) override;
 
     // The text drawn for a line-frequency label's decibel mark, and how far below the label.
     static constexpr double kLineFreqMarkDb = 40.0;
@@ -85,15 +83,14 @@ public:
     static constexpr COLORREF kDecibelMarkColor = 0x008CFF;
 
 protected:
-    int OnCreate() override;
-
     // The setting's default cursor mode for a click: "DefSpecCursor" 1..5 to a cursor mode.
     static int DefaultCursorMode(int setting);
     // The owner is the spectrum window, the frequency-response window.
     bool IsOwnerSpectrumWindow() const;
     bool IsOwnerFrespWindow() const;
     bool IsOwnerMultiSpectrumView() const;
-    // Places the default cursor after a click in the plot; true when one was placed.
+    // Puts the default cursor of a click onto the line under the point and has the window
+    // switch to its mode; true when one was placed.
     virtual bool PlaceDefaultCursor(POINT point);
     // The plot rectangle of the current layout.
     RECT GetPlotRect() const;

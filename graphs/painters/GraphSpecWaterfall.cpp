@@ -281,6 +281,8 @@ int CGraphSpecWaterfall::Draw(Dc* target, const RECT* client) {
                                                        plot.bottom, m_DepthCorner.y);
     }
 
+    // The GUI thread's hover reads the labels and the layout under the lock.
+    QMutexLocker layoutGuard(&m_Lock);
     ReleaseZAxisInfos();
     ClearGraphAreas(&m_RecordLayout);
     for (int i = 0; i < records; ++i) {
@@ -303,6 +305,7 @@ int CGraphSpecWaterfall::Draw(Dc* target, const RECT* client) {
         AddGraphArea(&m_RecordLayout, m_pXScale, m_pYScale, &rect, m_AxisXType, m_AxisYType, spacing, lower);
         m_DepthLabels.push_back(new LineDepthLabel(line, POINT{rect.right, rect.bottom}, m_pOwner));
     }
+    layoutGuard.unlock();
 
     if (IsAborted())
         return 0;
@@ -709,14 +712,15 @@ int CGraphSpecWaterfall::ZoomByWheel(uint32_t, int delta, POINT screenPoint) {
 
 void CGraphSpecWaterfall::OnLButtonDown(uint32_t flags, POINT point) {
     IGraph::OnLButtonDown(flags, point);
-    for (CZAxeInfo* label : m_DepthLabels) {
+    // While an update runs the labels are being laid out anew.
+    const bool idle = !m_pOwner || m_pOwner->pendingLevel.load() <= 1;
+    for (CZAxeInfo* label : idle ? m_DepthLabels : std::vector<CZAxeInfo*>()) {
         if (!label->GetHitState() || !label->HitTest(point))
             continue;
         if (!label->Activate(flags, point))
             return;
+        // The label's activation already ran the window's cursor alignment under "AlignTime".
         if (m_pOwner) {
-            if (g_UserGlobalSettings.AlignTime)
-                m_pOwner->OnCursorMoved();
             m_pOwner->RefreshCaption();
             m_pOwner->RequestCompose();
         }
@@ -847,6 +851,7 @@ void CGraphSpecWaterfall::OnMouseMove(uint32_t flags, POINT point) {
             level = 6;
         // The depth labels only this painter holds: the nearest one under the mouse lights up,
         // without a depth band together with the front and back labels.
+        QMutexLocker guard(&m_Lock);
         bool hadHighlight = false;
         CZAxeInfo* nearest = nullptr;
         long best = LONG_MAX;
@@ -880,22 +885,30 @@ void CGraphSpecWaterfall::OnMouseMove(uint32_t flags, POINT point) {
 }
 
 void CGraphSpecWaterfall::OnMButtonDown(uint32_t flags, POINT point) {
-    IGraph::OnMButtonDown(flags, point);
-    StartPan(&m_PanState, m_pXScale, m_pYScale, &point, &m_Area);
+    StartMiddlePan(flags, point);
 }
 
 void CGraphSpecWaterfall::OnMButtonUp(uint32_t flags, POINT point) {
-    IGraph::OnMButtonUp(flags, point);
-    EndPan(&m_PanState);
+    EndMiddlePan(flags, point);
+}
+
+int CGraphSpecWaterfall::OnCreate() {
+    IGraphSpec::OnCreate();
+    CreateExtraImage(width() - 1, height() - 1);
+    return 0;
+}
+
+void CGraphSpecWaterfall::CreateExtraImage(int width, int height) {
+    if (width < 1 || height < 1)
+        return;
+    QMutexLocker guard(&m_Lock);
+    COffscreenBitmap& extra = GetExtraImage();
+    if (extra.Create(GetBaseImage().GetDC(), width, height))
+        extra.GetBitmap().fill(platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
 }
 
 void CGraphSpecWaterfall::OnSize(uint32_t type, int cx, int cy) {
-    IGraph::OnSize(type, cx, cy);
-    if (cx < 1 || cy < 1)
-        return;
-    CreateImages(cx, cy, true);
-    QMutexLocker guard(&m_Lock);
-    COffscreenBitmap& extra = GetExtraImage();
-    if (extra.Create(GetBaseImage().GetDC(), cx, cy))
-        extra.GetBitmap().fill(platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
+    // The base and display images, the display one with "Loading..", then the extra one.
+    IGraphSpec::OnSize(type, cx, cy);
+    CreateExtraImage(cx, cy);
 }

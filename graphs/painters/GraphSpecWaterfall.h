@@ -75,7 +75,11 @@ public:
     void OnMButtonUp(uint32_t flags, POINT point) override;
     void OnSize(uint32_t type, int cx, int cy) override;
 
+protected:
+    int OnCreate() override;
+
 private:
+    void CreateExtraImage(int width, int height);
     // The layout of the records matches the lines given.
     bool LayoutMatches() const { return m_RecordLayout.Count() == int(m_LineProviders.size()); }
     bool GetEntry(int index, RECT* rect, const ITransform** x, const ITransform** y) const;

@@ -2,6 +2,7 @@
 // and flag providers: the no-data text, the axes by kind, the hidden-line shadow, suppressed
 // first lines, decibel marks, the grid modes, the peak list, the reference, the highlight frame,
 // the mouse and the wheel, and the worker's drawing while the GUI thread changes the line.
+#include "LevelOverlaySupport.h"
 #include "PainterTestSupport.h"
 #include "SpecRecordTestSupport.h"
 
@@ -9,13 +10,17 @@
 #include "app/controls/DrawPrimitivesText.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/SpecPhaseFlag.h"
+#include "graphs/overlays/BandOwner.h"
+#include "graphs/overlays/MovableBand.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/painters/FamilyMarksHook.h"
 #include "graphs/painters/GraphSpec.h"
+#include "graphs/painters/PainterLockGuard.h"
 
 #include <QLineEdit>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 namespace {
@@ -92,6 +97,7 @@ public:
         return record;
     }
     using SpecRecordTest::View;
+    I_Db* Db() const { return m_Db.get(); }
 
 private:
     int m_Cells = 0;
@@ -102,6 +108,28 @@ int TextWidth(const QString& text) {
     CalcTextRect(&g_GraphStyleSet.fntAxis, text, &r);
     return r.Width();
 }
+
+// Bands whose value and severity the test sets; each band's severity is its one level id.
+class FixedBandOwner : public IBandOwner {
+public:
+    FixedBandOwner(CDataCell* cell, I_Db* db) : m_pCell(cell), m_pDb(db) {}
+    double ComputeBandValue(CMovableBand* band) override { return values[band]; }
+    void ComputeBandLevels(CMovableBand*) override {}
+    void GetBandItems(const QString&, std::vector<LegendEntry>&) override {}
+    int ApplyBandRange(CMovableBand*) override { return 1; }
+    int CopyBandToCell(CMovableBand*, const QString&) override { return 1; }
+    I_DB_TreeItem* FindBandOwner(const QString&) override { return nullptr; }
+    int CellOwnsBand(CMovableBand*) override { return 1; }
+    int StoreBandLevels(CMovableBand*) override { return 1; }
+    CDataCell* GetCell() const override { return m_pCell; }
+    I_Db* GetDb() const override { return m_pDb; }
+
+    std::map<CMovableBand*, double> values;
+
+private:
+    CDataCell* m_pCell;
+    I_Db* m_pDb;
+};
 
 // The flat spectrum of the tests: 1 everywhere, 8 at 100 Hz.
 std::vector<float> PeakValues(int count = kLines, float floor = 1.f) {
@@ -120,10 +148,6 @@ protected:
         g_GraphStyleSet.SetReference(MakeColorRef(255, 0, 0));
         g_GraphStyleSet.clrGraphHighlight = MakeColorRef(255, 0, 255);
         cUserGlobalSettings& s = g_UserGlobalSettings;
-        // The settings' defaults behind the view's values.
-        s.SpecTpAxeTypeX = 1;
-        s.SpecTpAxeTypeY = 1;
-        s.Grid = 4;
         s.DrawHidePeak = 1;
         s.DispRefer = 1;
         s.LegendAlign = 1;
@@ -155,7 +179,7 @@ protected:
         EXPECT_EQ(painter->DrawContent(), 1);
         EXPECT_EQ(painter->GetErrorKind(), 0);
         EXPECT_EQ(painter->RedrawOverlays(), 1);
-        return painter_test::DisplayImage(*painter);
+        return DisplayImage(*painter);
     }
     static QRect Plot(CGraphSpec* painter) { return painter->GetArea().GetGraphRect(); }
 
@@ -169,14 +193,14 @@ TEST_F(GraphSpecTest, WithoutALineNoDataStandsAtTheBottomCentre) {
     CGraphSpec* painter = MakeSpecPainter(nullptr);
     const RECT client{0, 0, 799, 499};
     ASSERT_EQ(painter->Draw(painter->GetDisplayImage().GetDC(), &client), 1);
-    const QImage image = painter_test::DisplayImage(*painter);
+    const QImage image = DisplayImage(*painter);
     const QRect ink = InkBox(image, image.rect());
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_NEAR(ink.center().x(), 799 / 2, 3);
     EXPECT_LE(ink.bottom(), 499 / 2);
     EXPECT_GE(ink.bottom(), 499 / 2 - 6);
     // The base image holds it too, so the overlay pass cannot bring an old graph back.
-    EXPECT_EQ(InkBox(painter_test::BaseImage(*painter), image.rect()), ink);
+    EXPECT_EQ(InkBox(BaseImage(*painter), image.rect()), ink);
 }
 
 TEST_F(GraphSpecTest, LogarithmicAxesStartAboveZero) {
@@ -393,9 +417,55 @@ TEST_F(GraphSpecTest, TheReferenceNeedsTheSwitchAndTheSetting) {
         g_UserGlobalSettings.DispRefer = c.setting;
         const QImage image = DrawAll(painter);
         EXPECT_EQ(AnyColorIn(image, Plot(painter), kReferenceColor, 30), c.switched && c.setting);
-        if (c.switched && c.setting)
+        if (c.switched && c.setting) {
+            // The upper tolerance curve at 150 % of the reference's flat lines.
+            const QPoint upper = PixelOf(*painter, 200.0, 1.5);
+            EXPECT_GT(CountInColumn(image, upper.x(), upper.y() - 1, upper.y() + 1, kReferenceColor, 30), 0);
             SavePicture(image, "spectrum-reference");
+        }
     }
+}
+
+TEST_F(GraphSpecTest, BandsLieBySeverityAndNarrowerOverWider) {
+    CProviderSpecAmplitude* line = m_Data.MakeLine(PeakValues());
+    m_Data.View().BandViewType = 2;
+    FixedBandOwner owner(line->GetDataCell(), m_Data.Db());
+    struct Band {
+        double low, high, value;
+        int32_t severity; // the default severities: id = level
+    };
+    // The danger band is the widest and comes first; the narrow band lies inside the wide one
+    // of the same level and comes before it.
+    const Band bands[] = {{20, 230, 2, 4}, {130, 150, 8, 1}, {50, 200, 8, 1}};
+    std::vector<std::unique_ptr<CMovableBand>> overlays;
+    for (const Band& b : bands) {
+        auto band = std::make_unique<CMovableBand>(&owner, &m_Data.View());
+        band->m_Name = QStringLiteral("b%1").arg(overlays.size());
+        band->m_Low = b.low;
+        band->m_High = b.high;
+        band->GetLevels().levelIds = {b.severity};
+        owner.values[band.get()] = b.value;
+        GetOwner()->movables.push_back(band.get());
+        overlays.push_back(std::move(band));
+    }
+    EXPECT_FALSE(CGraphSpec::CompareBandSeverities(overlays[0].get(), nullptr));
+    EXPECT_TRUE(CGraphSpec::CompareBandSeverities(overlays[1].get(), overlays[0].get()));
+    EXPECT_TRUE(CGraphSpec::CompareBandWidths(overlays[2].get(), overlays[1].get()));
+    CGraphSpec* painter = MakeSpecPainter(line);
+    const QImage image = DrawAll(painter);
+    SavePicture(image, "spectrum-bands");
+    const ITransform* tx = painter->GetXTransform();
+    const ITransform* ty = painter->GetYTransform();
+    // The danger band lies over both others below its value.
+    const QColor danger = leveltest::ToQColor(leveltest::kDangerColour);
+    const QColor ok = leveltest::ToQColor(leveltest::kOkColour);
+    EXPECT_TRUE(IsColorAt(image, PixelOf(tx, 110), PixelOf(ty, 1.5), danger, 20));
+    EXPECT_TRUE(IsColorAt(image, PixelOf(tx, 60), PixelOf(ty, 1.5), danger, 20));
+    // Above it the narrow band's outline shows inside the wide one: the narrow one is on top.
+    EXPECT_TRUE(IsColorAt(image, PixelOf(tx, 140), PixelOf(ty, 5), ok, 20));
+    const int narrowLeft = int(tx->Transform(130));
+    EXPECT_GT(CountInRow(image, PixelOf(ty, 5), narrowLeft - 1, narrowLeft + 1, ok, 20), 0);
+    EXPECT_LT(CountInRow(image, PixelOf(ty, 5), narrowLeft - 1, narrowLeft + 1, ok, 20), 3);
 }
 
 TEST_F(GraphSpecTest, TheMultiSpectrumViewFramesTheActiveLine) {
@@ -410,6 +480,18 @@ TEST_F(GraphSpecTest, TheMultiSpectrumViewFramesTheActiveLine) {
         EXPECT_EQ(IsColorAt(image, all.left(), all.center().y(), kHighlightColor, 10), multi);
         EXPECT_EQ(IsColorAt(image, all.center().x(), all.top(), kHighlightColor, 10), multi);
     }
+    // A press in a painter of the multi-spectrum view makes its line the window's active one.
+    GetOwner()->multiView = true;
+    GetOwner()->ClearRecords();
+    const QPoint at = PixelOf(*painter, 150.0, 5.0);
+    Press(painter, at);
+    EXPECT_EQ(GetOwner()->activeChanges, 1);
+    EXPECT_EQ(GetOwner()->LastLevel(), 5);
+    Release(painter, at);
+    GetOwner()->multiView = false;
+    Press(painter, at);
+    EXPECT_EQ(GetOwner()->activeChanges, 1);
+    Release(painter, at);
 }
 
 TEST_F(GraphSpecTest, TheFamilyPassesRunWithTheLineOnlyWhenSet) {
@@ -445,6 +527,8 @@ struct MouseCase {
     int level;              // the last requested level
     bool zoomed, autoFit;   // the ranges after
     std::vector<int> modes; // the window's cursor mode switches
+    int kind = IGraphWnd::kGraphWndSpectrum;
+    int locates = 0; // peaks the window located
 };
 
 TEST_F(GraphSpecTest, MouseDragsAndClicks) {
@@ -454,9 +538,38 @@ TEST_F(GraphSpecTest, MouseDragsAndClicks) {
         {"short", {300, 150}, {310, 160}, 0, 5, false, false, {}},
         {"thin", {300, 150}, {450, 164}, 0, 5, false, false, {}},
         {"default cursor off", {300, 150}, {300, 150}, 0, 5, false, false, {}},
-        {"default cursor 2", {300, 150}, {300, 150}, 2, 5, false, false, {4}},
-        {"default cursor 5", {300, 150}, {300, 150}, 5, 5, false, false, {3}},
+        {"default cursor 2",
+         {300, 150},
+         {300, 150},
+         2,
+         5,
+         false,
+         false,
+         {4},
+         IGraphWnd::kGraphWndSpectrum,
+         1},
+        {"default cursor 5",
+         {300, 150},
+         {300, 150},
+         5,
+         5,
+         false,
+         false,
+         {3},
+         IGraphWnd::kGraphWndSpectrum,
+         1},
+        {"frequency response",
+         {300, 150},
+         {300, 150},
+         0,
+         5,
+         false,
+         false,
+         {1},
+         IGraphWnd::kGraphWndFreqResponse},
+        {"other window", {300, 150}, {300, 150}, 2, 5, false, false, {}, IGraphWnd::kGraphWndTime},
     };
+    g_UserGlobalSettings.DefFrespCursor = 1;
     CProviderSpecAmplitude* line = m_Data.MakeLine(PeakValues());
     CGraphSpec* painter = MakeSpecPainter(line);
     for (const MouseCase& c : cases) {
@@ -465,7 +578,9 @@ TEST_F(GraphSpecTest, MouseDragsAndClicks) {
         m_Y = CScale(0, 10);
         m_Cursor.SetMode(0);
         g_UserGlobalSettings.DefSpecCursor = c.defSpecCursor;
+        GetOwner()->kind = c.kind;
         GetOwner()->cursorModes.clear();
+        GetOwner()->peakLocates = 0;
         DrawAll(painter);
         GetOwner()->ClearRecords();
         const double x0 = painter->GetXTransform()->InverseTransform(std::min(c.from.x(), c.to.x()));
@@ -481,6 +596,7 @@ TEST_F(GraphSpecTest, MouseDragsAndClicks) {
             EXPECT_EQ(m_X.to, 250);
         }
         EXPECT_EQ(GetOwner()->cursorModes, c.modes);
+        EXPECT_EQ(GetOwner()->peakLocates, c.locates);
         // The placed cursor went onto the line under the point and is hidden again until the
         // window switches the mode.
         EXPECT_EQ(m_Cursor.GetMode(), 0);
@@ -489,6 +605,51 @@ TEST_F(GraphSpecTest, MouseDragsAndClicks) {
                         kStepHz);
         }
     }
+}
+
+TEST_F(GraphSpecTest, TheMiddleButtonPansBothRanges) {
+    CProviderSpecAmplitude* line = m_Data.MakeLine(PeakValues());
+    CGraphSpec* painter = MakeSpecPainter(line);
+    DrawAll(painter);
+    GetOwner()->ClearRecords();
+    const QPoint from = PixelOf(*painter, 100.0, 5.0);
+    const QPoint to = PixelOf(*painter, 150.0, 3.0);
+    Press(painter, from, {}, Qt::MiddleButton);
+    Move(painter, to, Qt::MiddleButton);
+    EXPECT_EQ(GetOwner()->LastLevel(), 4);
+    // The value under the mouse at the press is under it again.
+    EXPECT_NEAR(m_X.from, -50, 0.5);
+    EXPECT_NEAR(m_X.to, 200, 0.5);
+    EXPECT_NEAR(m_Y.from, 2, 0.05);
+    Release(painter, to, 500, {}, Qt::MiddleButton);
+}
+
+TEST_F(GraphSpecTest, TheEnvelopeBandLiesBetweenItsTwoLines) {
+    // Lines of three values: the record's main line and its two envelope lines.
+    m_Data.MakeLine(PeakValues(kLines, 5.f), {}, false, 2);
+    CProviderSpecAmplitude *a = nullptr, *b = nullptr, *c = nullptr;
+    ASSERT_TRUE(m_Data.Record()->GetAmplitudeProvider(a));
+    ASSERT_TRUE(m_Data.Record()->GetAmplitudeBProvider(b));
+    ASSERT_TRUE(m_Data.Record()->GetAmplitudeCProvider(c));
+    m_Y = CScale(0, 400);
+    CGraphSpec* painter = MakeSpecPainter(a);
+    // At 55 Hz (line 44), off the grid: halfway between the envelope lines, and above all lines.
+    std::vector<float> main, upper, lower;
+    ASSERT_TRUE(a->GetValues(main) && b->GetValues(upper) && c->GetValues(lower));
+    const double low = std::min(upper[44], lower[44]);
+    const double high = std::max(upper[44], lower[44]);
+    ASSERT_TRUE(main[44] < low || main[44] > high);
+    const QImage plain = DrawAll(painter);
+    const QPoint between = PixelOf(*painter, 55.0, (low + high) / 2);
+    const QPoint above = PixelOf(*painter, 55.0, std::max<double>(high, main[44]) + 40);
+    const QColor background = ToQColor(kBackground);
+    EXPECT_TRUE(IsColorAt(plain, between.x(), between.y(), background, 5));
+    painter->SetEnvelopeProviderA(b);
+    painter->SetEnvelopeProviderB(c);
+    const QImage image = DrawAll(painter);
+    SavePicture(image, "spectrum-envelope");
+    EXPECT_FALSE(IsColorAt(image, between.x(), between.y(), background, 5));
+    EXPECT_TRUE(IsColorAt(image, above.x(), above.y(), background, 5));
 }
 
 TEST_F(GraphSpecTest, ShiftPressStartsASpacingDragAndAPressTakesTheCursor) {
@@ -521,7 +682,7 @@ TEST_F(GraphSpecTest, ShiftPressStartsASpacingDragAndAPressTakesTheCursor) {
     const QImage image = DrawAll(painter);
     SavePicture(image, "spectrum-cursor");
     EXPECT_GT(CountInColumn(image, PixelOf(painter->GetXTransform(), m_Cursor.GetPosition()),
-                            Plot(painter).top(), Plot(painter).bottom(), QColor(0, 0, 0), 40),
+                            Plot(painter).top(), Plot(painter).bottom(), ToQColor(kCursor), 40),
               50);
 }
 
@@ -642,8 +803,12 @@ TEST_F(GraphSpecTest, TheWorkerDrawsWhileTheLineAndTheCursorChange) {
     IProviderSpecLine* lines[] = {first, second, nullptr};
     for (int i = 0; i < 300 || drawn.load() < 20; ++i) {
         painter->SetLineProvider(lines[i % 3]);
-        QMutexLocker guard(&painter->GetProviderLock());
-        m_Cursor.SetPosition(10.0 + i % 200, false);
+        {
+            PainterLockGuard guard(painter->GetProviderLock());
+            m_Cursor.SetPosition(10.0 + i % 200, false);
+        }
+        // The hover test reads the layout, the transforms and the movables.
+        Move(painter, QPoint(300 + i % 100, 200), Qt::NoButton);
     }
     stop = true;
     worker.join();

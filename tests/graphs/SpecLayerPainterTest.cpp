@@ -182,4 +182,31 @@ TEST_F(SpecLayerTest, LegendInButtonModePostsItsEntry) {
     EXPECT_EQ(legend.IsPressed(), 0);
 }
 
+TEST_F(SpecLayerTest, NoDefaultCursorAndNoSpacingDrag) {
+    LayerOwner* owner = m_Harness.GetOwnerWindow();
+    const int32_t savedDefault = g_UserGlobalSettings.DefSpecCursor;
+    g_UserGlobalSettings.DefSpecCursor = 2;
+    ASSERT_EQ(m_Painter->DrawContent(), 1);
+    QWidget* widget = m_Painter;
+    const QPoint inPlot = m_Painter->GetArea().GetGraphRect().center();
+    // A click places no cursor (it stays where it was): only the overlays are redrawn.
+    m_Cursor.SetPosition(20, false);
+    owner->ClearRecords();
+    QTest::mousePress(widget, Qt::LeftButton, {}, inPlot);
+    painter_test::AdvanceTicks(300);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, inPlot + QPoint(3, 2));
+    EXPECT_EQ(m_Cursor.GetMode(), 0);
+    EXPECT_EQ(m_Cursor.GetPosition(), 20);
+    EXPECT_EQ(owner->LastLevel(), 5);
+    // Shift and a press take the cursor as any press does, without a spacing drag.
+    m_Cursor.SetMode(1);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::ShiftModifier, inPlot);
+    EXPECT_EQ(m_Cursor.GetMode(), 1);
+    EXPECT_EQ(m_Cursor.GetHitState(), 1);
+    EXPECT_NE(m_Cursor.GetPosition(), 20);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::ShiftModifier, inPlot);
+    EXPECT_EQ(owner->cursorReleases.load(), 1);
+    g_UserGlobalSettings.DefSpecCursor = savedDefault;
+}
+
 } // namespace

@@ -88,6 +88,8 @@ class SpecWaterfallTest : public painter_test::PainterFixtureT<WaterfallOwner> {
 protected:
     void SetUp() override {
         PainterFixtureT::SetUp();
+        // Other tests leave their cursor colour behind.
+        g_GraphStyleSet.SetCursor(MakeColorRef(11, 202, 0));
         cUserGlobalSettings& s = g_UserGlobalSettings;
         s.WaterfallDrawType = 2;
         s.WfAlwDispZDesc = 0;
@@ -441,6 +443,54 @@ TEST_F(SpecWaterfallTest, DraggingTheHandleSetsAngleAndOverlap) {
     // The next drawing lifts the back record to the top limit.
     ASSERT_EQ(m_Painter->DrawContent(), 1);
     EXPECT_EQ(m_Painter->GetDepthOrigin(nullptr).y, Plot().top + 10);
+}
+
+TEST_F(SpecWaterfallTest, ClickOnAHighlightedDepthLabelActivatesItsRecord) {
+    Make(4, 0);
+    ASSERT_EQ(m_Painter->DrawContent(), 1);
+    QWidget* widget = m_Painter;
+    const POINT anchor = m_Painter->GetDepthLabels()[2]->GetAnchor();
+    m_Owner->ClearRecords();
+    // Pointed at: the label lights up, and without a depth band the front and back ones too.
+    Move(widget, QPoint(anchor.x + 2, anchor.y + 1), Qt::NoButton);
+    const auto& labels = m_Painter->GetDepthLabels();
+    EXPECT_EQ(labels[2]->GetHitState(), 1);
+    EXPECT_EQ(labels[0]->GetHitState(), 1);
+    EXPECT_EQ(labels[3]->GetHitState(), 1);
+    EXPECT_EQ(labels[1]->GetHitState(), 0);
+    // Moving away clears them and asks for the display image again.
+    Move(widget, QPoint(anchor.x + 200, anchor.y - 200), Qt::NoButton);
+    EXPECT_EQ(labels[2]->GetHitState(), 0);
+    EXPECT_EQ(m_Owner->LastLevel(), 6);
+    Move(widget, QPoint(anchor.x + 2, anchor.y + 1), Qt::NoButton);
+    Press(widget, QPoint(anchor.x + 2, anchor.y + 1));
+    EXPECT_TRUE(m_Lines[2]->active);
+    EXPECT_EQ(m_Owner->LastLevel(), 5);
+    Release(widget, QPoint(anchor.x + 2, anchor.y + 1));
+}
+
+TEST_F(SpecWaterfallTest, WheelZoomsAboutTheMouseKeepingAZeroStart) {
+    Make(3, 0);
+    ASSERT_EQ(m_Painter->DrawContent(), 1);
+    const auto& front = m_Painter->GetRecordLayout().Entries().front();
+    const QPoint inFront(painter_test::PixelOf(front.transformX.get(), 50),
+                         painter_test::PixelOf(front.transformY.get(), 10));
+    // The value under the mouse stays where it is; the from stays at 0.
+    const double xv = front.transformX->InverseTransform(inFront.x());
+    struct Case {
+        int delta;
+        double factor;
+    } cases[] = {{60, 0}, {120, 0.1}, {-240, -0.2}};
+    for (const Case& c : cases) {
+        m_X = CScale(0, 100);
+        m_Y = CScale(0, 20);
+        m_Owner->ClearRecords();
+        Wheel(m_Painter, inFront, c.delta);
+        EXPECT_EQ(m_X.GetFrom(), 0) << c.delta;
+        EXPECT_NEAR(m_X.GetMax(), xv + (100 - xv) * (1 - c.factor), 1e-9) << c.delta;
+        EXPECT_EQ(m_Owner->LastLevel(), 4);
+        EXPECT_GE(m_Owner->finishCalls.load(), 1);
+    }
 }
 
 // The picture over real records of a real file: eight spectra a minute apart, their peak
