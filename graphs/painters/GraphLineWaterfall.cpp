@@ -18,7 +18,7 @@
 #include "model/cells/BandQueries.h"
 #include "settings/UserGlobalSettings.h"
 
-#include <QMutexLocker>
+#include "graphs/painters/PainterLockGuard.h"
 
 #include <algorithm>
 #include <climits>
@@ -149,7 +149,7 @@ template <class Base> double CLineWaterfallT<Base>::DepthOf(IProviderLine* line,
 }
 
 template <class Base> void CLineWaterfallT<Base>::CopyAreaFrom(Dc* target, COffscreenBitmap& source) {
-    QMutexLocker guard(&this->GetLock());
+    PainterLockGuard guard(this->GetLock());
     const QRect area = this->GetArea().GetRect();
     target->BitBlt(area.x(), area.y(), area.width() + 1, area.height() + 1, source.GetBitmap(), area.x(),
                    area.y());
@@ -170,7 +170,7 @@ template <class Base> CMovableWfAnglOvrlp* CLineWaterfallT<Base>::AngleOverlay(G
 
 template <class Base> void CLineWaterfallT<Base>::LayoutRecords(const RECT& plot, IGraphWnd* labelOwner) {
     // The mouse handlers read the layout on the GUI thread while the worker rebuilds it.
-    QMutexLocker guard(&this->GetLock());
+    PainterLockGuard guard(this->GetLock());
     const POINT corner = ComputeCorner(plot);
     m_pXDepth.reset();
     m_pYDepth.reset();
@@ -392,7 +392,7 @@ template <class Base> int CLineWaterfallT<Base>::ZoomByWheel(uint32_t, int delta
         owner->FinishPendingUpdate();
     bool zoomed = true;
     {
-        QMutexLocker guard(&this->GetLock());
+        PainterLockGuard guard(this->GetLock());
         RECT front;
         const ITransform* fx = nullptr;
         const ITransform* fy = nullptr;
@@ -442,7 +442,7 @@ template <class Base> void CLineWaterfallT<Base>::OnLButtonDown(uint32_t flags, 
     int level = 1;
     IProviderLine* labelLine = nullptr;
     {
-        QMutexLocker guard(&this->GetLock());
+        PainterLockGuard guard(this->GetLock());
         for (size_t k = 0; k < m_DepthLabels.size(); ++k) {
             CZAxeInfo* label = m_DepthLabels[k];
             if (label->GetHitState() && label->HitTest(point)) {
@@ -504,7 +504,7 @@ template <class Base> void CLineWaterfallT<Base>::OnLButtonUp(uint32_t flags, PO
     int level = 1;
     bool cursorReleased = false;
     {
-        QMutexLocker guard(&this->GetLock());
+        PainterLockGuard guard(this->GetLock());
         if (!LayoutMatches())
             return;
         ZoomDragState& drag = this->GetDragRect();
@@ -550,7 +550,7 @@ template <class Base> void CLineWaterfallT<Base>::OnMouseMove(uint32_t flags, PO
         owner->FinishPendingUpdate();
     int level = 1;
     {
-        QMutexLocker guard(&this->GetLock());
+        PainterLockGuard guard(this->GetLock());
         if (!LayoutMatches())
             return;
         if (flags & MK_LBUTTON)
@@ -664,7 +664,7 @@ template <class Base> void CLineWaterfallT<Base>::CreateThreeImages(int cx, int 
     if (cx < 1 || cy < 1)
         return;
     this->CreateImages(cx, cy, loading);
-    QMutexLocker guard(&this->GetLock());
+    PainterLockGuard guard(this->GetLock());
     COffscreenBitmap& extra = this->GetExtraImage();
     if (extra.Create(this->GetBaseImage().GetDC(), cx, cy))
         extra.GetBitmap().fill(platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));

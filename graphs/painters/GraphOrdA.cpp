@@ -15,7 +15,7 @@
 #include "graphs/windows/GraphWnd.h"
 #include "settings/UserGlobalSettings.h"
 
-#include <QMutexLocker>
+#include "graphs/painters/PainterLockGuard.h"
 
 #include <cmath>
 
@@ -137,7 +137,7 @@ int CGraphOrdA::Draw(Dc* target, const RECT* client) {
         return 0;
     IProviderOrdALine* line = GetLine();
     if (!line) {
-        QMutexLocker guard(&GetLock());
+        PainterLockGuard guard(GetLock());
         DrawNoDataText(target, client);
         return 1;
     }
@@ -145,14 +145,14 @@ int CGraphOrdA::Draw(Dc* target, const RECT* client) {
         return 0;
     Dc* base = GetBaseImage().GetDC();
     {
-        QMutexLocker guard(&GetLock());
+        PainterLockGuard guard(GetLock());
         dyn_line::LayoutArea(GetArea(), base, *client, QString());
     }
     if (!m_pXScale || !m_pYScale || m_pXScale->GetSpan() <= 0 || m_pYScale->GetSpan() <= 0)
         return 0;
     const RECT plot = PlotRect(GetArea());
     {
-        QMutexLocker guard(&GetLock());
+        PainterLockGuard guard(GetLock());
         CreateAxisTransform(m_pXScale->from, m_pXScale->to, plot.left, plot.right, m_pXTransform, 1, 1.0);
         CreateAxisTransform(m_pYScale->from, m_pYScale->to, plot.bottom, plot.top, m_pYTransform, 1, 1.0);
     }
@@ -179,7 +179,7 @@ int CGraphOrdA::Draw(Dc* target, const RECT* client) {
     if (IsAborted())
         return 0;
     {
-        QMutexLocker guard(&GetLock());
+        PainterLockGuard guard(GetLock());
         target->BitBlt(client->left, client->top, client->Width() + 1, client->Height() + 1,
                        GetBaseImage().GetBitmap(), client->left, client->top);
     }
@@ -211,7 +211,7 @@ int CGraphOrdA::ComposeOverlays(Dc* target, const CAreaGraph* area, const ITrans
         return 0;
     if (!x || !y)
         return 1;
-    QMutexLocker guard(&GetLock());
+    PainterLockGuard guard(GetLock());
     const QRect all = area->GetRect();
     target->BitBlt(all.x(), all.y(), all.width(), all.height(), GetBaseImage().GetBitmap(), all.x(), all.y());
     std::vector<IMovable*> movables;
@@ -233,7 +233,7 @@ int CGraphOrdA::ComposeOverlays(Dc* target, const CAreaGraph* area, const ITrans
 }
 
 int CGraphOrdA::ZoomByWheel(uint32_t, int delta, POINT screenPoint) {
-    QMutexLocker guard(&GetLock());
+    PainterLockGuard guard(GetLock());
     if (!m_pXTransform || !m_pYTransform || !m_pXScale || !m_pYScale)
         return 0;
     const QPoint client = mapFromGlobal(QPoint(screenPoint.x, screenPoint.y));
@@ -250,7 +250,7 @@ int CGraphOrdA::ZoomByWheel(uint32_t, int delta, POINT screenPoint) {
         m_pXScale->ZoomAt(f, xValue, m_pXScale->from == 0 ? 1 : 0);
     if (inPlot || inY)
         m_pYScale->ZoomAt(f, yValue, m_pYScale->from == 0 ? 1 : 0);
-    guard.unlock();
+    guard.Unlock();
     if (GetOwner())
         GetOwner()->TryRequestUpdate(4);
     return 1;
@@ -281,7 +281,7 @@ void CGraphOrdA::OnLButtonDown(uint32_t flags, POINT point) {
         overlay = true;
     }
     {
-        QMutexLocker guard(&GetLock());
+        PainterLockGuard guard(GetLock());
         const RECT plot = PlotRect(GetArea());
         if (Contains(GetArea().GetGraphRect(), point)) {
             std::vector<IMovable*> movables;
@@ -330,7 +330,7 @@ void CGraphOrdA::OnLButtonUp(uint32_t flags, POINT point) {
         owner->FinishPendingUpdate();
     int level = 1;
     {
-        QMutexLocker guard(&GetLock());
+        PainterLockGuard guard(GetLock());
         std::vector<IMovable*> movables;
         GetMovables(movables);
         if (FindHitMovable(movables)) {
@@ -377,7 +377,7 @@ void CGraphOrdA::OnMouseMove(uint32_t flags, POINT point) {
         return;
     int level = 1;
     {
-        QMutexLocker guard(&GetLock());
+        PainterLockGuard guard(GetLock());
         const ITransform* x = m_pXTransform.get();
         const ITransform* y = m_pYTransform.get();
         const RECT plot = PlotRect(GetArea());

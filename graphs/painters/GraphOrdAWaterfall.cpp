@@ -13,7 +13,7 @@
 #include "graphs/windows/GraphWnd.h"
 #include "settings/UserGlobalSettings.h"
 
-#include <QMutexLocker>
+#include "graphs/painters/PainterLockGuard.h"
 
 using platform::ui::ClipRegionGuard;
 using platform::ui::Dc;
@@ -75,7 +75,7 @@ int CGraphOrdAWaterfall::Draw(Dc* target, const RECT* client) {
     if (!m_pXScale || !m_pYScale)
         return 0;
     if (m_Lines.empty()) {
-        QMutexLocker guard(&m_Lock);
+        PainterLockGuard guard(m_Lock);
         DrawNoDataText(GetDisplayImage().GetDC(), client);
         return 1;
     }
@@ -85,7 +85,7 @@ int CGraphOrdAWaterfall::Draw(Dc* target, const RECT* client) {
     if (g_UserGlobalSettings.WfAlwDispZDesc)
         sample = GetDepthLabelSample(GetOwner() ? GetOwner()->GetOrderDepthKind() : 1);
     {
-        QMutexLocker guard(&m_Lock);
+        PainterLockGuard guard(m_Lock);
         RECT rect = *client;
         dyn_line::LayoutArea(m_Area, base, rect, QString());
         m_DepthBand = 0;

@@ -9,7 +9,7 @@
 #include "graphs/overlays/MovableWfAnglOvrlp.h"
 #include "graphs/painters/GraphOrdA.h"
 
-#include <QMutexLocker>
+#include "graphs/painters/PainterLockGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,13 +58,13 @@ int CGraphTimeWaterfall::Draw(Dc* target, const RECT* client) {
     if (!target || !client || client->right <= client->left || client->bottom <= client->top)
         return 0;
     if (m_Lines.empty() || !m_pXScale || !m_pYScale) {
-        QMutexLocker guard(&m_Lock);
+        PainterLockGuard guard(m_Lock);
         DrawNoDataText(GetDisplayImage().GetDC(), client);
         return 1;
     }
     Dc* base = GetBaseImage().GetDC();
     {
-        QMutexLocker guard(&m_Lock);
+        PainterLockGuard guard(m_Lock);
         dyn_line::LayoutArea(m_Area, base, *client, QString());
     }
     if (m_pXScale->GetSpan() <= 0 || m_pYScale->GetSpan() <= 0)
@@ -80,7 +80,7 @@ int CGraphTimeWaterfall::Draw(Dc* target, const RECT* client) {
     if (IsAborted())
         return 0;
     {
-        QMutexLocker guard(&m_Lock);
+        PainterLockGuard guard(m_Lock);
         target->BitBlt(client->left, client->top, client->Width() + 1, client->Height() + 1,
                        GetBaseImage().GetBitmap(), client->left, client->top);
     }
