@@ -129,6 +129,8 @@ IProviderLine* CLineWaterfallT<Base>::ActiveEntry(RECT* rect, const ITransform**
 }
 
 template <class Base> void CLineWaterfallT<Base>::DrawFinalLayers(Dc* target) {
+    // The mouse handlers change the hit states and the zoom rectangle under the lock.
+    PainterLockGuard guard(this->GetLock());
     std::vector<IMovable*> movables;
     this->GetMovables(movables);
     DrawWaterfallMovables(target, movables);

@@ -180,6 +180,8 @@ int CGraphOrdAWaterfall::RedrawOverlays() {
 }
 
 int CGraphOrdAWaterfall::DrawOverlays(Dc* target) {
+    // The cursor moves under the lock on the GUI thread.
+    PainterLockGuard guard(m_Lock);
     if (!target || !m_pXDepth || !m_pYDepth)
         return 0;
     if (!m_pXScale || !m_pYScale)

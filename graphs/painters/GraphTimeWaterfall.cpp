@@ -140,6 +140,8 @@ int CGraphTimeWaterfall::RedrawOverlays() {
 }
 
 int CGraphTimeWaterfall::DrawTimeOverlays(Dc* target) {
+    // The cursor moves under the lock on the GUI thread.
+    PainterLockGuard guard(m_Lock);
     if (!target || !m_pXDepth || !m_pYDepth || !m_pXScale || !m_pYScale || !LayoutMatches())
         return 0;
     CopyAreaFrom(target, GetBaseImage());
