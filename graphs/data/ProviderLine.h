@@ -375,6 +375,9 @@ public:
 // The order lines (of order-analysis and filtered-orbit records).
 class IProviderOrdALine : public IProviderLine {
 public:
+    // The order-axis kind of the line's cell: 0 for order-analysis cells, the filtered-orbit
+    // cell's setting otherwise; 1 and 3 ask the painters for a half-order note.
+    virtual int GetLineKind() { return 0; }
     // A copy of the block: four floats a point (order, value and two more).
     virtual bool GetData(std::vector<float>& points, size_t& count) {
         (void)points;

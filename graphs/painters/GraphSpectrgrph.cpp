@@ -403,25 +403,28 @@ void CGraphSpectrgrph::FormatReadout(const RECT& plot, POINT point, const CScale
 }
 
 int CGraphSpectrgrph::ZoomByWheel(uint32_t, int delta, POINT screenPoint) {
-    const ITransform* tx = m_pXTransform.get();
-    const ITransform* ty = m_pYTransform.get();
-    if (!tx || !ty || !m_pXScale || !m_pYScale)
-        return 0;
     const QPoint local = mapFromGlobal(QPoint(screenPoint.x, screenPoint.y));
-    const double xv = tx->InverseTransform(local.x());
-    const double yv = ty->InverseTransform(local.y());
     const double factor = (delta / 120) * 0.1;
-    const bool keepXFrom = m_pXScale->from == 0 || tx->GetType() == kTransformLogarithmic;
     bool inside = true;
-    if (GetArea().GetGraphRect().contains(local)) {
-        m_pXScale->ZoomAt(factor, xv, 0);
-        m_pYScale->ZoomAt(factor, yv, 0);
-    } else if (GetArea().GetAxisXRect().contains(local)) {
-        m_pXScale->ZoomAt(factor, xv, keepXFrom ? 1 : 0);
-    } else if (GetArea().GetAxisYRect().contains(local)) {
-        m_pYScale->ZoomAt(factor, yv, 0);
-    } else {
-        inside = false;
+    {
+        QMutexLocker guard(&GetLock());
+        const ITransform* tx = m_pXTransform.get();
+        const ITransform* ty = m_pYTransform.get();
+        if (!tx || !ty || !m_pXScale || !m_pYScale)
+            return 0;
+        const double xv = tx->InverseTransform(local.x());
+        const double yv = ty->InverseTransform(local.y());
+        const bool keepXFrom = m_pXScale->from == 0 || tx->GetType() == kTransformLogarithmic;
+        if (GetArea().GetGraphRect().contains(local)) {
+            m_pXScale->ZoomAt(factor, xv, 0);
+            m_pYScale->ZoomAt(factor, yv, 0);
+        } else if (GetArea().GetAxisXRect().contains(local)) {
+            m_pXScale->ZoomAt(factor, xv, keepXFrom ? 1 : 0);
+        } else if (GetArea().GetAxisYRect().contains(local)) {
+            m_pYScale->ZoomAt(factor, yv, 0);
+        } else {
+            inside = false;
+        }
     }
     // A delta under a notch zooms by nothing.
     if (inside && factor != 0 && m_pOwner)
@@ -450,14 +453,17 @@ void CGraphSpectrgrph::OnLButtonUp(uint32_t flags, POINT point) {
     WasShortClick();
     if (m_pOwner)
         m_pOwner->FinishPendingUpdate();
-    QMutexLocker guard(&GetLock());
     int level = 1;
-    if (IsDragRectangleSet(&m_DragRect)) {
-        int autoFit = 0;
-        const int zoomed = ApplyDragZoom(&m_DragRect, m_pXTransform.get(), m_pYTransform.get(), &GetArea(),
-                                         m_pXScale, m_pYScale, &autoFit, 0, 0);
-        level = autoFit ? 3 : (zoomed ? 4 : 5);
+    {
+        QMutexLocker guard(&GetLock());
+        if (IsDragRectangleSet(&m_DragRect)) {
+            int autoFit = 0;
+            const int zoomed = ApplyDragZoom(&m_DragRect, m_pXTransform.get(), m_pYTransform.get(),
+                                             &GetArea(), m_pXScale, m_pYScale, &autoFit, 0, 0);
+            level = autoFit ? 3 : (zoomed ? 4 : 5);
+        }
     }
+    // Requests after the lock: one may wait for the worker, which may wait for the lock.
     if (level != 1 && m_pOwner)
         m_pOwner->TryRequestUpdate(level);
     setFocus();
@@ -469,14 +475,17 @@ void CGraphSpectrgrph::OnMouseMove(uint32_t flags, POINT point) {
     m_pOwner->OnPainterMouseMove(flags, point);
     if (IsLeftShiftKeyDown() && (flags & MK_MBUTTON))
         return;
-    QMutexLocker guard(&GetLock());
     int level = 5;
-    if ((flags & MK_LBUTTON) && IsDragRectangleSet(&m_DragRect)) {
-        POINT end = point;
-        UpdateDragRectangle(&m_DragRect, &end, &GetArea());
-    } else if (flags & MK_MBUTTON) {
-        PanRangesByDrag(&m_PanState, point, m_pXTransform.get(), m_pYTransform.get(), m_pXScale, m_pYScale);
-        level = 4;
+    {
+        QMutexLocker guard(&GetLock());
+        if ((flags & MK_LBUTTON) && IsDragRectangleSet(&m_DragRect)) {
+            POINT end = point;
+            UpdateDragRectangle(&m_DragRect, &end, &GetArea());
+        } else if (flags & MK_MBUTTON) {
+            PanRangesByDrag(&m_PanState, point, m_pXTransform.get(), m_pYTransform.get(), m_pXScale,
+                            m_pYScale);
+            level = 4;
+        }
     }
     m_pOwner->TryRequestUpdate(level);
 }

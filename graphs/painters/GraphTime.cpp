@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 using platform::ui::TA_BOTTOM;
 using platform::ui::TA_CENTER;
@@ -218,9 +217,11 @@ int CGraphTimeBase::DrawLabels(Dc* dc, const ITransform* x, const ITransform* y,
     }
     if (automatic.empty() && user.empty())
         return 1;
+    // Without a measure the labels cannot be placed; this runs on the owner's worker, so it
+    // answers 0 instead of raising.
     RECT measured;
     if (!MeasureTextRect(&g_GraphStyleSet.fntLabel, QStringLiteral("O"), &measured))
-        throw std::runtime_error("the label text could not be measured");
+        return 0;
     const int h = measured.Height();
     const RECT plot = RECT::FromQRect(GetArea().GetGraphRect());
     LayoutMovableLabels(&automatic, x, y, &plot, QSize(int(0.7 * h), h), m_pXScale, 0);
@@ -260,13 +261,14 @@ int CGraphTimeBase::CursorPlacement() {
 
 // ---- Mouse ----
 
+// The mouse handlers hold the painter's lock while they use the transforms the worker
+// replaces, and ask the owner for updates only after releasing it: a request may wait for the
+// worker, which may be waiting for the lock.
+
 void CGraphTimeBase::OnLButtonDown(uint32_t flags, POINT point) {
     IGraph::OnLButtonDown(flags, point);
     // Qt grabs the mouse for the pressed button by itself.
-    QMutexLocker guard(&GetLock());
-    const ITransform* x = m_pXTransform.get();
-    const ITransform* y = m_pYTransform.get();
-    if (!x || !y)
+    if (!m_pXTransform || !m_pYTransform)
         return;
     bool update = false;
     IProviderTimeLine* line = GetLine();
@@ -278,102 +280,114 @@ void CGraphTimeBase::OnLButtonDown(uint32_t flags, POINT point) {
         m_pOwner->NotifyOwnerTab();
         update = true;
     }
-    const RECT plot = RECT::FromQRect(GetArea().GetGraphRect());
-    if (Contains(plot, point)) {
-        std::vector<IMovable*> movables;
-        GetMovables(movables);
-        IMovable* hit = FindHitMovable(movables);
-        const bool ctrl = IsCtrlKeyDown();
-        if (!hit || ctrl || hit == m_pCursor) {
-            if (m_pCursor && m_pCursor->GetMode() != 0 && !ctrl) {
-                m_pCursor->SetHitState(1);
-                m_pCursor->SetPressed();
-                if (auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor)) {
-                    cursor->BeginDrag(line, x, y, &plot, point);
-                    cursor->TrackMouse(line, x, y, &plot, point, CursorPlacement());
+    {
+        QMutexLocker guard(&GetLock());
+        const ITransform* x = m_pXTransform.get();
+        const ITransform* y = m_pYTransform.get();
+        if (!x || !y)
+            return;
+        const RECT plot = RECT::FromQRect(GetArea().GetGraphRect());
+        if (Contains(plot, point)) {
+            std::vector<IMovable*> movables;
+            GetMovables(movables);
+            IMovable* hit = FindHitMovable(movables);
+            const bool ctrl = IsCtrlKeyDown();
+            if (!hit || ctrl || hit == m_pCursor) {
+                if (m_pCursor && m_pCursor->GetMode() != 0 && !ctrl) {
+                    m_pCursor->SetHitState(1);
+                    m_pCursor->SetPressed();
+                    if (auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor)) {
+                        cursor->BeginDrag(line, x, y, &plot, point);
+                        cursor->TrackMouse(line, x, y, &plot, point, CursorPlacement());
+                    }
+                    SetMouseCursor(m_pCursor->GetMouseCursorKind(x, y, &plot, point));
+                    update = true;
+                } else {
+                    m_DragRect.start = point;
+                    POINT end = point;
+                    UpdateDragRectangle(&m_DragRect, &end, &GetArea());
                 }
-                SetMouseCursor(m_pCursor->GetMouseCursorKind(x, y, &plot, point));
-                update = true;
             } else {
-                m_DragRect.start = point;
-                POINT end = point;
-                UpdateDragRectangle(&m_DragRect, &end, &GetArea());
+                hit->SetPressed();
+                hit->OnPress(x, y, &plot, point);
             }
         } else {
-            hit->SetPressed();
-            hit->OnPress(x, y, &plot, point);
+            m_DragRect.start = point;
         }
-    } else {
-        m_DragRect.start = point;
     }
     if (update && m_pOwner)
         m_pOwner->TryRequestUpdate(5);
 }
 
 void CGraphTimeBase::OnLButtonUp(uint32_t flags, POINT point) {
-    if (m_ButtonDownTime <= 0)
+    if (m_ButtonDownTime < 0)
         return;
     IGraph::OnLButtonUp(flags, point);
     const int shortClick = WasShortClick();
-    QMutexLocker guard(&GetLock());
-    int level = 1;
     if (m_pCursor && m_pCursor->GetHitState()) {
         m_pCursor->SetHitState(0);
-        if (auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor))
-            cursor->EndDrag();
+        ResetCursorDrag();
         NotifyCursorReleased();
         return;
     }
     if (m_pOwner)
         m_pOwner->FinishPendingUpdate();
-    std::vector<IMovable*> movables;
-    GetMovables(movables);
-    IMovable* hit = FindHitMovable(movables);
-    if (hit) {
-        for (IMovable* movable : movables) {
-            if (!movable || !movable->GetHitState())
-                continue;
-            if (shortClick) {
-                movable->CancelPress(nullptr);
+    int level = 1;
+    int cursorMode = 0;
+    {
+        QMutexLocker guard(&GetLock());
+        std::vector<IMovable*> movables;
+        GetMovables(movables);
+        IMovable* hit = FindHitMovable(movables);
+        if (hit) {
+            for (IMovable* movable : movables) {
+                if (!movable || !movable->GetHitState())
+                    continue;
+                if (shortClick) {
+                    movable->CancelPress(nullptr);
+                } else {
+                    movable->SetHitState(0);
+                    movable->Release(nullptr);
+                }
+            }
+            level = shortClick ? 5 : 2;
+        } else if (IsDragRectangleSet(&m_DragRect)) {
+            int autoFit = 0;
+            const int zoomed = ApplyDragZoom(&m_DragRect, m_pXTransform.get(), m_pYTransform.get(),
+                                             &GetArea(), m_pXScale, m_pYScale, &autoFit, 0, 0);
+            if (autoFit) {
+                level = 3;
+            } else if (zoomed) {
+                level = 4;
             } else {
-                movable->SetHitState(0);
-                movable->Release(nullptr);
+                level = 5;
+                cursorMode = PlaceCursorByClick(point);
             }
         }
-        level = shortClick ? 5 : 2;
-    } else if (IsDragRectangleSet(&m_DragRect)) {
-        int autoFit = 0;
-        const int zoomed = ApplyDragZoom(&m_DragRect, m_pXTransform.get(), m_pYTransform.get(), &GetArea(),
-                                         m_pXScale, m_pYScale, &autoFit, 0, 0);
-        if (autoFit) {
-            level = 3;
-        } else if (zoomed) {
-            level = 4;
-        } else {
-            level = 5;
-            PlaceCursorByClick(point);
-        }
     }
-    if (level != 1 && m_pOwner)
-        m_pOwner->TryRequestUpdate(level);
-    if (level != 1)
+    if (cursorMode && m_pOwner)
+        m_pOwner->SetCursorMode(cursorMode);
+    if (level != 1) {
+        if (m_pOwner)
+            m_pOwner->TryRequestUpdate(level);
         setFocus();
+    }
 }
 
-void CGraphTimeBase::PlaceCursorByClick(POINT point) {
+int CGraphTimeBase::PlaceCursorByClick(POINT point) {
     if (!m_pOwner || m_pOwner->GetGraphWndKind() != IGraphWnd::kGraphWndTime || !m_pCursor ||
         m_pCursor->GetMode() != 0)
-        return;
+        return 0;
     const int mode = CursorModeOfSetting(g_UserGlobalSettings.DefTimeCursor);
     if (mode == 0)
-        return;
+        return 0;
     m_pCursor->SetMode(mode);
     if (auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor)) {
         const RECT plot = RECT::FromQRect(GetArea().GetGraphRect());
         cursor->TrackMouse(GetLine(), m_pXTransform.get(), m_pYTransform.get(), &plot, point, 1);
     }
     m_pCursor->SetMode(0);
-    m_pOwner->SetCursorMode(mode);
+    return mode;
 }
 
 void CGraphTimeBase::OnMouseMove(uint32_t flags, POINT point) {
@@ -382,37 +396,39 @@ void CGraphTimeBase::OnMouseMove(uint32_t flags, POINT point) {
     m_pOwner->OnPainterMouseMove(flags, point);
     if (IsLeftShiftKeyDown() && (flags & MK_MBUTTON))
         return;
-    QMutexLocker guard(&GetLock());
-    const ITransform* x = m_pXTransform.get();
-    const ITransform* y = m_pYTransform.get();
-    const RECT plot = RECT::FromQRect(GetArea().GetGraphRect());
     int level = 1;
-    if (flags & MK_LBUTTON) {
-        std::vector<IMovable*> movables;
-        GetMovables(movables);
-        IMovable* hit = FindHitMovable(movables);
-        if (hit && hit != m_pCursor) {
-            hit->DragTo(x, y, &plot, point);
-            level = 5;
-        } else if (hit && hit == m_pCursor && m_pCursor->IsPressed()) {
-            if (auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor))
-                cursor->TrackMouse(GetLine(), x, y, &plot, point, CursorPlacement());
-            level = 5;
-        } else if (IsDragRectangleSet(&m_DragRect)) {
-            POINT end = point;
-            UpdateDragRectangle(&m_DragRect, &end, &GetArea());
-            level = 5;
+    {
+        QMutexLocker guard(&GetLock());
+        const ITransform* x = m_pXTransform.get();
+        const ITransform* y = m_pYTransform.get();
+        const RECT plot = RECT::FromQRect(GetArea().GetGraphRect());
+        if (flags & MK_LBUTTON) {
+            std::vector<IMovable*> movables;
+            GetMovables(movables);
+            IMovable* hit = FindHitMovable(movables);
+            if (hit && hit != m_pCursor) {
+                hit->DragTo(x, y, &plot, point);
+                level = 5;
+            } else if (hit && hit == m_pCursor && m_pCursor->IsPressed()) {
+                if (auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor))
+                    cursor->TrackMouse(GetLine(), x, y, &plot, point, CursorPlacement());
+                level = 5;
+            } else if (IsDragRectangleSet(&m_DragRect)) {
+                POINT end = point;
+                UpdateDragRectangle(&m_DragRect, &end, &GetArea());
+                level = 5;
+            }
+        } else if (flags & MK_MBUTTON) {
+            PanRangesByDrag(&m_PanState, point, x, y, m_pXScale, m_pYScale);
+            level = 4;
+        } else {
+            std::vector<IMovable*> movables;
+            GetMovables(movables);
+            int anyHit = 0;
+            int changed = 0;
+            UpdateMovablesHover(movables, point, &anyHit, &changed, x, y);
+            level = changed ? 5 : 1;
         }
-    } else if (flags & MK_MBUTTON) {
-        PanRangesByDrag(&m_PanState, point, x, y, m_pXScale, m_pYScale);
-        level = 4;
-    } else {
-        std::vector<IMovable*> movables;
-        GetMovables(movables);
-        int anyHit = 0;
-        int changed = 0;
-        UpdateMovablesHover(movables, point, &anyHit, &changed, x, y);
-        level = changed ? 5 : 1;
     }
     if (level != 1)
         m_pOwner->TryRequestUpdate(level);

@@ -52,8 +52,9 @@ protected:
     // The cursor's placement while it follows the mouse: 2 while the time window's machine
     // label dialog is open, else 0.
     int CursorPlacement();
-    // A click that zoomed nothing switches the time window's cursor on by "DefTimeCursor".
-    void PlaceCursorByClick(POINT point);
+    // A click that zoomed nothing places the time window's cursor, in the mode of
+    // "DefTimeCursor", at the point; the mode the window is to switch to, 0 for none.
+    int PlaceCursorByClick(POINT point);
 };
 
 // The time window's painter: its movables are the window's for the line.

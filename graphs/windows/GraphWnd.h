@@ -319,6 +319,9 @@ public:
     virtual bool IsMachineLabelDialogOpen() { return false; }
 
     // Order-analysis painters' owner operations
+    // The depth kind of the order buffer (1 time, 2 and 3 numbers), for the depth labels'
+    // sample of the order waterfall.
+    virtual int GetOrderDepthKind() { return 1; }
 
     // --- ITabWnd ---
     bool IsGraphWindow() override { return true; }

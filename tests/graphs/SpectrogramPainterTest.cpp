@@ -376,6 +376,7 @@ TEST_F(SpectrogramPainterTest, CrossHairAndReadoutFollowTheMouse) {
         EXPECT_GT(CountInRow(image, at.y(), plot.left(), plot.right(), ToQColor(kCrossOrange), 30),
                   plot.width() / 2);
         EXPECT_LT(CountInColumn(image, at.x() + 4, plot.top(), plot.bottom(), ToQColor(kCrossOrange), 30), 3);
+        SavePicture(image, "spectrogram-crosshair");
     }
     // The readout's amplitude reads the raster: the line under the mouse.
     const QPoint at = Pixel(*painter, 3.0, 4.0);

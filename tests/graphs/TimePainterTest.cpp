@@ -394,6 +394,64 @@ TEST_F(TimePainterTest, DragsZoomOrFitAndTheCursorFollowsTheMouseOnTheLine) {
     RedrawAndExpectCursorAt(*painter, 1.3);
 }
 
+// A movable hit inside its box; what the painter did with it is counted.
+class CountingMovable : public IMovable {
+public:
+    explicit CountingMovable(QRect box) : m_box(box) {}
+    int GetType() const override { return kMovableLabel + 100; }
+    int HitTest(const ITransform*, const ITransform*, const RECT*, POINT p) override {
+        return m_box.contains(p.x, p.y) ? 1 : 0;
+    }
+    void OnPress(const ITransform*, const ITransform*, const RECT*, POINT) override { ++presses; }
+    int DragTo(const ITransform*, const ITransform*, const RECT*, POINT) override { return ++drags; }
+    void Release(Owner*) override {
+        ++releases;
+        m_pressed = 0;
+    }
+    void CancelPress(Owner*) override {
+        ++cancels;
+        m_pressed = 0;
+    }
+    int presses = 0, drags = 0, releases = 0, cancels = 0;
+
+private:
+    QRect m_box;
+};
+
+TEST_F(TimePainterTest, AShortClickOnAMovableCancelsItsPressALongOneReleasesIt) {
+    const std::vector<CTimeRecLine*> lines = StoreSines();
+    ASSERT_EQ(lines.size(), 1u);
+    auto* painter = MakeTime(lines[0]);
+    ASSERT_EQ(Draw(*painter), 1);
+    const QPoint at = PixelOf(*painter, 1.0, 0.8);
+    CountingMovable movable(QRect(at - QPoint(10, 10), QSize(20, 20)));
+    m_Owner->movables = {&movable};
+    const struct {
+        uint64_t heldMs;
+        int cancels, releases, level;
+    } cases[] = {{50, 1, 0, 5}, {500, 0, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heldMs);
+        movable = CountingMovable(QRect(at - QPoint(10, 10), QSize(20, 20)));
+        m_Owner->ClearRecords();
+        // The hover marks it hit, the press takes it, the drag moves it.
+        Move(painter, at, Qt::NoButton);
+        EXPECT_EQ(m_Owner->LastLevel(), 5);
+        EXPECT_EQ(movable.GetHitState(), 1);
+        Press(painter, at);
+        EXPECT_EQ(movable.presses, 1);
+        Move(painter, at + QPoint(3, 0));
+        EXPECT_EQ(movable.drags, 1);
+        Release(painter, at + QPoint(3, 0), c.heldMs);
+        EXPECT_EQ(movable.cancels, c.cancels);
+        EXPECT_EQ(movable.releases, c.releases);
+        EXPECT_EQ(m_Owner->LastLevel(), c.level);
+        // Neither zooms: the ranges stay.
+        EXPECT_DOUBLE_EQ(m_X.from, 0.0);
+        EXPECT_DOUBLE_EQ(m_X.to, 2.0);
+    }
+}
+
 TEST_F(TimePainterTest, MultiRecordViewPressMakesTheLineActiveAndTheFrameFollows) {
     const std::vector<CTimeRecLine*> lines = StoreSines(2);
     ASSERT_EQ(lines.size(), 2u);
@@ -471,7 +529,118 @@ TEST_F(TimePainterTest, EachPainterAsksItsOwnKindOfWindowForItsMovables) {
     m_Cursor.SetMode(1);
     m_Cursor.SetPosition(0.7, false);
     RedrawAndExpectCursorAt(*base, 0.7);
-    SavePicture(DisplayImage(*orbit), "orbit-time");
+    // The orbit painter under its window shows the window's label and the cursor.
+    m_Owner->kind = IGraphWnd::kGraphWndOrbit;
+    RedrawAndExpectCursorAt(*orbit, 0.7);
+    const QImage image = DisplayImage(*orbit);
+    const QPoint p = PixelOf(*orbit, label.m_TextX, label.m_TextY);
+    EXPECT_TRUE(AnyColorIn(image, QRect(p, QSize(label.m_BoxWidth, 3)), ToQColor(overlay_test::kLabelBlue)));
+    SavePicture(image, "orbit-time");
+}
+
+} // namespace
+
+namespace {
+
+// A time window with the real update worker: its levels draw the painter on the worker.
+class WorkerTimeOwner : public IGraphWnd {
+public:
+    WorkerTimeOwner(IProviderTimeLine* line, GraphView* view, ICCursor* cursor)
+        : IGraphWnd(nullptr, nullptr), m_line(line), m_view(view), m_cursor(cursor) {}
+    int GetGraphWndKind() const override { return kGraphWndTime; }
+    void CreatePainters() override {
+        painter = new CGraphTime(this, 1);
+        painter->Create(this, RECT::FromQRect(ClientToWidget(GetClientRect().ToQRect())),
+                        platform::ui::WS_CHILD | platform::ui::WS_VISIBLE, 100);
+        painter->SetAbortFlag(&abortRequested);
+        painter->SetProvider(m_line);
+        painter->SetGraphView(m_view);
+        painter->SetCursor(m_cursor);
+        painter->SetPainterScales(&x, &y);
+    }
+    int TryRequestUpdate(int level) override {
+        ++requests;
+        return IGraphWnd::TryRequestUpdate(level);
+    }
+    int LoadGraphData() override { return 1; }
+    int PrepareGraphData() override { return 1; }
+    // A range switched to fitting takes the line's extent again.
+    int AssignPainterData() override {
+        if (x.IsAutoFit())
+            x = CScale(0.0, 2.0);
+        if (y.IsAutoFit())
+            y = CScale(-1.2, 1.2);
+        return 1;
+    }
+    int DrawPainters() override {
+        ++draws;
+        return painter ? painter->DrawContent() : 0;
+    }
+    void DrawPainterOverlays() override {
+        if (painter)
+            painter->RedrawOverlays();
+    }
+    void RefreshPainters(bool) override {
+        if (painter)
+            painter->InvalidateLocked();
+    }
+    void DestroyPainters() override {
+        if (!painter)
+            return;
+        painter->DestroyWindow();
+        delete painter;
+        painter = nullptr;
+    }
+
+    CGraphTime* painter = nullptr;
+    CScale x{0.0, 2.0};
+    CScale y{-1.2, 1.2};
+    std::atomic<int> draws{0};
+    std::atomic<int> requests{0};
+
+private:
+    IProviderTimeLine* m_line;
+    GraphView* m_view;
+    ICCursor* m_cursor;
+};
+
+TEST_F(TimePainterTest, MouseOnTheGuiThreadWhileTheWorkerDrawsNeitherBlocksNorLosesTheGraph) {
+    const std::vector<CTimeRecLine*> lines = StoreSines();
+    ASSERT_EQ(lines.size(), 1u);
+    g_UserGlobalSettings.DefTimeCursor = 1;
+    auto* owner = new WorkerTimeOwner(lines[0], &m_Records.View(), &m_Cursor);
+    owner->Create(m_Host.get(), {0, 0, 840, 560}, platform::ui::WS_CHILD | platform::ui::WS_VISIBLE, 2);
+    owner->StartGraph();
+    const auto idle = [owner] { return WaitFor([owner] { return owner->pendingLevel.load() <= 1; }); };
+    ASSERT_TRUE(idle());
+    CGraphTime* painter = owner->painter;
+    ASSERT_NE(painter, nullptr);
+    // Presses, drags and releases come while the worker draws what the last one asked for:
+    // zooms, fits and clicks that place the cursor.
+    for (int i = 0; i < 20; ++i) {
+        const QPoint a = PixelOf(*painter, 0.4 + 0.01 * i, 1.0);
+        const QPoint b = PixelOf(*painter, 1.6, -1.0);
+        Drag(painter, a, b);
+        Drag(painter, b, a);
+        const QPoint c = PixelOf(*painter, 1.0, 0.0);
+        Press(painter, c);
+        Release(painter, c, 50);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(idle());
+    EXPECT_GT(owner->requests.load(), 40);
+    EXPECT_GE(owner->draws.load(), 2);
+    // Which gestures zoomed depends on the timing; the full ranges drawn again show the line.
+    owner->x = CScale(0.0, 2.0);
+    owner->y = CScale(-1.2, 1.2);
+    owner->RequestUpdate(4);
+    ASSERT_TRUE(idle());
+    const QImage image = DisplayImage(*painter);
+    SavePicture(image, "time-worker");
+    const QPoint crest = PixelOf(*painter, 0.025, 0.5);
+    EXPECT_TRUE(AnyColorIn(image, QRect(crest - QPoint(1, 1), QSize(3, 3)), ToQColor(kSignal)));
+    owner->DestroyWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
