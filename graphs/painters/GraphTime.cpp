@@ -268,8 +268,11 @@ int CGraphTimeBase::CursorPlacement() {
 void CGraphTimeBase::OnLButtonDown(uint32_t flags, POINT point) {
     IGraph::OnLButtonDown(flags, point);
     // Qt grabs the mouse for the pressed button by itself.
-    if (!m_pXTransform || !m_pYTransform)
-        return;
+    {
+        QMutexLocker guard(&GetLock());
+        if (!m_pXTransform || !m_pYTransform)
+            return;
+    }
     bool update = false;
     IProviderTimeLine* line = GetLine();
     if (m_pOwner && m_pOwner->IsMultiRecordView() && line) {

@@ -456,6 +456,11 @@ TEST_F(SpectrogramPainterTest, WithoutLinesNoDataAndWithoutAnActiveLineTheFirst)
     EXPECT_EQ(painter->GetActiveProvider(), &a);
     b.active = true;
     EXPECT_EQ(painter->GetActiveProvider(), &b);
+    EXPECT_EQ(painter->Draw(painter->GetDisplayImage().GetDC(), &client), 1);
+    // An abort stops the drawing.
+    m_Owner->abortRequested = 1;
+    EXPECT_EQ(painter->Draw(painter->GetDisplayImage().GetDC(), &client), 0);
+    m_Owner->abortRequested = 0;
     // No colour scale: nothing can be coloured.
     painter->SetScales(&m_X, &m_Y, nullptr);
     EXPECT_EQ(painter->Draw(painter->GetDisplayImage().GetDC(), &client), 0);
