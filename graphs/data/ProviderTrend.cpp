@@ -387,7 +387,8 @@ bool IProviderTrendAmpl::LoadData() {
         double v = DBL_MAX;
         GetMeasValueComponent(r, 0, v);
         p.SetY(v);
-        if (convert)
+        // A missing value stays missing: converted it would read as the offset.
+        if (convert && !p.yMissing)
             p.SetY(p.y * factor + offset);
         if (db) {
             p.severity = r.severity;

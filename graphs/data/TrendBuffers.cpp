@@ -2,6 +2,7 @@
 
 #include "database/I_Db.h"
 #include "graphs/common/GraphViewDefaults.h"
+#include "graphs/data/BufferOrdA.h"
 #include "graphs/data/DynRec.h"
 #include "graphs/data/ProviderTrend.h"
 #include "graphs/data/TrendGenerators.h"
@@ -718,4 +719,38 @@ QString CAPTrendAnyData::GetUnitTextPrefix(QString& text, IProviderTrend* provid
     if (provider && source)
         source->GetTrendText(text);
     return text;
+}
+
+// --- the order-analysis buffer's older trends --------------------------------------------
+
+namespace {
+
+class COrdAOlderTrends : public IOrdAOlderTrendData {
+public:
+    explicit COrdAOlderTrends(ITrendGenerator* source) : m_Buffer(source) {}
+    bool CollectAmplitudeProviders(std::vector<IProviderTrend*>& providers) override {
+        return m_Buffer.CollectAmplitudeProviders(providers);
+    }
+    bool CollectPhaseProviders(std::vector<IProviderTrend*>& providers) override {
+        return m_Buffer.CollectPhaseProviders(providers);
+    }
+    bool SetCurrent(int series) override { return m_Buffer.SetCurrent(series); }
+    bool ReleaseData() override {
+        const int count = m_Buffer.GetCount();
+        for (int i = 0; i < count; ++i) {
+            CAPTrend* trend = nullptr;
+            if (m_Buffer.GetTrend(i, trend))
+                trend->GetAmplitudeProvider()->Release();
+        }
+        return true;
+    }
+
+private:
+    CBufferTrendGenData m_Buffer;
+};
+
+} // namespace
+
+std::unique_ptr<IOrdAOlderTrendData> MakeOrdAOlderTrendData(ITrendGenerator* source) {
+    return std::make_unique<COrdAOlderTrends>(source);
 }

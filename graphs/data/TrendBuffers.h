@@ -18,6 +18,7 @@ class CMovableTrendLimit;
 class GraphParams;
 class GraphView;
 class I_Db;
+class IOrdAOlderTrendData;
 class IProviderTrend;
 class IProviderTrendAmpl;
 class IProviderTrendPhase;
@@ -213,3 +214,6 @@ public:
 private:
     int m_Series;
 };
+
+// The older static trends of an order-analysis buffer: a CBufferTrendGenData over its series.
+std::unique_ptr<IOrdAOlderTrendData> MakeOrdAOlderTrendData(ITrendGenerator* source);

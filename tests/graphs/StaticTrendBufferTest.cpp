@@ -1,5 +1,6 @@
 #include "TrendCellsSupport.h"
 
+#include "graphs/data/BufferOrdA.h"
 #include "graphs/data/TrendGenerators.h"
 #include "graphs/overlays/MovableTrendLimit.h"
 #include "model/tree/TreePaths.h"
@@ -344,6 +345,17 @@ TEST_F(StaticTrendBufferTest, RecordSeriesTrendsComeFromTheRecordBuffer) {
     EXPECT_TRUE(buffer.SetCurrent(1));
     EXPECT_TRUE(providers.empty());
     EXPECT_EQ(buffer.GetCurrentCell(), nullptr);
+
+    // What the order-analysis buffer owns by default: the same trends behind its interface.
+    std::unique_ptr<IOrdAOlderTrendData> older = MakeOrdAOlderTrendData(&source);
+    ASSERT_TRUE(older->CollectAmplitudeProviders(providers));
+    ASSERT_EQ(providers.size(), 2u);
+    EXPECT_EQ(Ys(providers[0]), (std::vector<double>{2, 1, 0}));
+    EXPECT_TRUE(older->ReleaseData());
+    EXPECT_FALSE(providers[0]->IsLoaded());
+    EXPECT_TRUE(older->SetCurrent(1));
+    EXPECT_EQ(providers[1]->IsActive(), 1);
+    EXPECT_FALSE(older->SetCurrent(2));
 }
 
 } // namespace
