@@ -297,6 +297,28 @@ TEST_F(StaticTrendBufferTest, ChangeSeenAfterAnotherConnectionWritesTheCell) {
     EXPECT_FALSE(buffer->HasCellsChanged());
 }
 
+TEST_F(StaticTrendBufferTest, ViewSavedIntoTheCellOfTheOnlyTrend) {
+    CDataCell* a = AddVelocity(QStringLiteral("A"));
+    CDataCell* b = AddVelocity(QStringLiteral("B"));
+    for (bool alone : {false, true}) {
+        CBufferTrendCells* buffer =
+            MakeTrendBuffer(alone ? std::vector<CDataCell*>{a} : std::vector<CDataCell*>{a, b});
+        ASSERT_TRUE(buffer->SetViewType(alone ? 2 : 4));
+        EXPECT_EQ(buffer->SaveViewToCell(), alone);
+        EXPECT_TRUE(buffer->ContainsCell(a));
+        EXPECT_EQ(buffer->ContainsCell(b), !alone);
+    }
+    DB_SQLite other(QStringLiteral("Reader"), &m_Sink);
+    ASSERT_TRUE(other.SetDatabaseFile(m_Path));
+    int code = 1;
+    ASSERT_TRUE(other.OpenAndCheck(&code, nullptr, nullptr));
+    CDataCell* stored = other.FindCell(a->GetId());
+    ASSERT_TRUE(stored && stored->GetGraphView());
+    EXPECT_EQ(stored->GetGraphView()->ViewType, 2);
+    other.StopCloudWorker();
+    other.CloseDatabase();
+}
+
 // A record buffer offering two series in m/s.
 class TwoSeries : public ITrendGenerator {
 public:

@@ -75,6 +75,10 @@ TEST_F(StaticTrendProviderTest, CursorFindsTheNearerPointAndTheEarlierOnATie) {
         EXPECT_TRUE(series->GetPairAtCursor(&cursor, time, value));
         EXPECT_EQ(time, At(10 * (c.value - 1))) << c.seconds;
     }
+    // This family sets no event marks.
+    uint8_t mark = 9;
+    EXPECT_TRUE(series->GetEventMarkAtCursor(&cursor, mark));
+    EXPECT_EQ(mark, 0);
     double value = -1;
     EXPECT_FALSE(series->GetValueAtCursor(nullptr, value));
     EXPECT_EQ(value, 0);
@@ -131,6 +135,27 @@ TEST_F(StaticTrendProviderTest, HiddenLabelsStayThroughASave) {
         EXPECT_TRUE(series->DeleteAllLabels());
         EXPECT_EQ(Guids(Row(cell->GetId())), std::vector<QString>{QStringLiteral("p1")});
     }
+}
+
+TEST_F(StaticTrendProviderTest, ReloadBuildsTheLabelsOnlyWhileShown) {
+    CDataCell* cell = AddVelocity(QStringLiteral("V"), {{0, 1}});
+    StoreLabels(cell, {{QStringLiteral("a1"), 1, 1}, {QStringLiteral("a2"), 1, 1}});
+    MakeTrendBuffer(std::vector<CDataCell*>{cell});
+    IProviderTrend* series = Amplitude(0);
+    ASSERT_TRUE(series->LoadData());
+    for (int display : {1, 0, 1}) {
+        m_Buffer->SetDisplayMode(display);
+        EXPECT_TRUE(series->ReloadLabels());
+        EXPECT_EQ(series->GetLabelList()->size(), display ? 2u : 0u);
+    }
+    // Stored in m/s, shown in the series' mm/s.
+    EXPECT_NEAR(series->GetLabelList()->front()->m_TextY, 2, 1e-12);
+    IProviderTrend bare;
+    EXPECT_FALSE(bare.ReloadLabels());
+    EXPECT_FALSE(bare.SaveLabels());
+    double ms = 5;
+    EXPECT_EQ(bare.GetConfirmTime(ms), 0);
+    EXPECT_EQ(ms, 5);
 }
 
 TEST_F(StaticTrendProviderTest, LabelOfAnotherAxisKindStaysWhileItsMovableExists) {
