@@ -3,12 +3,19 @@
 // (a) The trend at the cursor's order (cursor mode 1) over one order-analysis cell of 5,000
 //     records of 40 orders, read ahead 50 records at a time, against reading each record with
 //     LoadDynRecordBlob and taking the point at the cursor's order. Goal <= 1.5.
+// (b) The amplitude load of an older static trend of 100,000 stored values in m/s shown in
+//     mm/s, against the cell's static-data reader with the same conversion, point filling and
+//     sort in plain loops. Goal <= 1.5.
 #include "BenchDatabase.h"
 #include "BenchRatio.h"
 #include "BenchTiming.h"
+#include "core/ProgramTime.h"
 #include "database/SchemaUpgrade.h"
 #include "graphs/data/BufferOrdA.h"
 #include "graphs/data/Cursor.h"
+#include "graphs/data/ProviderTrend.h"
+#include "graphs/data/TrendBuffers.h"
+#include "model/cells/DataCellBranches.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/PackedSamples.h"
 #include "model/tree/MeasValue.h"
@@ -18,6 +25,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -199,5 +208,118 @@ void BM_OrderTrendWithReadAhead(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OrderTrendWithReadAhead)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// --- (b) the older static trend ---------------------------------------------------------
+
+constexpr int kStaticValues = 100000;
+
+struct StaticFixture {
+    QTemporaryDir dir;
+    std::unique_ptr<DB_SQLite> db;
+    CDataCell* cell = nullptr;
+    GraphParams params;
+    bool ok = false;
+
+    StaticFixture() {
+        benchdb::EnsureCoreApp();
+        SetSchemaPauseFunction([](int) {});
+        db = benchdb::CreateAndReopen(dir.filePath(QStringLiteral("statics.vxb")));
+        if (!db)
+            return;
+        auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
+        CBranch* machine = benchdb::AddBranch(db.get(), root, BRANCH_MACHINE, QStringLiteral("Pump"));
+        CBranch* point = benchdb::AddBranch(db.get(), machine, BRANCH_POINT_1D, QStringLiteral("P1"));
+        cell = CreateNewDataCell(CDataCellWideband::kDataType, db.get(), point);
+        cell->SetName(QStringLiteral("Velocity"));
+        point->InsertChildSorted(cell);
+        if (!db->AddCell(cell))
+            return;
+        cell->SetUnit(k220::UnitMPerS);
+        if (!cell->InsertIntoDb())
+            return;
+        std::vector<MeasValue> values(kStaticValues);
+        for (int i = 0; i < kStaticValues; ++i) {
+            MeasValue& m = values[size_t(i)];
+            InitMeasValue(m);
+            SetMeasValueType(m, 1);
+            SetRecordTimeMs(m, 7.5e11 + 60000.0 * i);
+            SetMeasValueMain(m, 0.001 + 0.004 * std::fabs(std::sin(i * 0.01)));
+        }
+        auto* stat = dynamic_cast<CDataCellStatic*>(cell);
+        if (!stat || !stat->StoreStaticValues(values, nullptr, 0, DBL_MAX))
+            return;
+        params.ViewParams = new GraphView;
+        params.ViewParams->ViewUnit = k220::UnitMmPerS;
+        params.AddCell(cell->GetId(), cell->GetName(), cell->GetDataType());
+        g_UserGlobalSettings.DispTimeIntType = 0;
+        g_UserGlobalSettings.Velocity = k220::UnitMmPerS;
+        ok = true;
+    }
+};
+
+StaticFixture& TheStaticFixture() {
+    static StaticFixture f;
+    return f;
+}
+
+double g_LoadSum = 0;
+double g_PlainSum = 0;
+
+double TimeStaticLoad(StaticFixture& f) {
+    f.db->FreeRecordCache();
+    CBufferTrendCells buffer(f.db.get(), &f.params);
+    CAPTrend* trend = nullptr;
+    if (!buffer.GetTrend(0, trend))
+        return 0;
+    IProviderTrend* series = trend->GetAmplitudeProvider();
+    const double start = benchtime::ThreadCpuSeconds();
+    series->LoadData();
+    const double end = benchtime::ThreadCpuSeconds();
+    std::vector<NTrendPoint> points;
+    series->GetPoints(points);
+    double sum = 0;
+    for (const NTrendPoint& p : points)
+        sum += p.y;
+    if (points.size() != size_t(kStaticValues))
+        std::printf("static trend: %zu points\n", points.size());
+    g_LoadSum = sum;
+    return end - start;
+}
+
+double TimeStaticPlain(StaticFixture& f) {
+    f.db->FreeRecordCache();
+    const double start = benchtime::ThreadCpuSeconds();
+    std::vector<MeasValue> values;
+    dynamic_cast<IReportStaticDataIf*>(f.cell)->GetReportValues(values);
+    double factor = 1, offset = 0;
+    k220::GetUnitConversion(k220::UnitMPerS, k220::UnitMmPerS, factor, offset);
+    std::vector<NTrendPoint> points(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        NTrendPoint& p = points[i];
+        p = NTrendPoint{};
+        p.z = FileTimeToMs(values[i].time);
+        double v = 0;
+        GetMeasValueComponent(values[i], 0, v);
+        p.SetY(v * factor + offset);
+        p.severity = values[i].severity;
+    }
+    std::sort(points.begin(), points.end(),
+              [](const NTrendPoint& a, const NTrendPoint& b) { return a.z < b.z; });
+    const double end = benchtime::ThreadCpuSeconds();
+    double sum = 0;
+    for (const NTrendPoint& p : points)
+        sum += p.y;
+    g_PlainSum = sum;
+    return end - start;
+}
+
+void BM_OlderStaticTrendLoad(benchmark::State& state) {
+    if (benchtime::MedianRatio(state, TheStaticFixture(), TimeStaticLoad, TimeStaticPlain,
+                               "Older static trend load of 100,000 values, m/s to mm/s", 1.5) &&
+        std::fabs(g_LoadSum - g_PlainSum) > 1e-6 * std::fabs(g_PlainSum))
+        std::printf("static trend values differ: %.6f against %.6f\n", g_LoadSum, g_PlainSum);
+}
+
+BENCHMARK(BM_OlderStaticTrendLoad)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/texts/StrUnits.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/NTrendBuffers.h"
+#include "graphs/data/TrendBuffers.h"
 #include "model/cells/DefaultDetectType.h"
 #include "model/tree/MeasValue.h"
 #include "settings/UserGlobalSettings.h"
@@ -19,7 +20,7 @@ OrdAProviderFactories& OrdAProviderFactoriesDefault() {
 }
 
 OrdAOlderTrendFactory& OrdAOlderTrendFactoryDefault() {
-    static OrdAOlderTrendFactory factory;
+    static OrdAOlderTrendFactory factory = MakeOrdAOlderTrendData;
     return factory;
 }
 
