@@ -411,13 +411,15 @@ TEST_F(OrdABufferTest, TrendRefusalsAndCancel) {
 TEST_F(OrdABufferTest, TrendTitleAndSeriesOfBothFamilies) {
     const int32_t id = OneCell(2);
     auto* older = new FakeOlderTrends;
+    // The program's factory is put back for the buffers of later tests.
+    const OrdAOlderTrendFactory kept = OrdAOlderTrendFactoryDefault();
     OrdAOlderTrendFactoryDefault() = [older](ITrendGenerator*) {
         return std::unique_ptr<IOrdAOlderTrendData>(older);
     };
     m_Params.ViewParams->ViewType = 3;
     m_Cursor.SetMode(0);
     CBuffer_OrdA& b = MakeOrdABuffer({id}, 0, &m_Cursor);
-    OrdAOlderTrendFactoryDefault() = nullptr;
+    OrdAOlderTrendFactoryDefault() = kept;
     ASSERT_EQ(b.GetOlderTrendData(), older);
 
     QString title;
