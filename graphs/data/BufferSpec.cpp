@@ -1,4 +1,5 @@
 #include "graphs/data/BufferSpec.h"
+#include "graphs/data/ShownRecords.h"
 
 #include "core/NumberText.h"
 #include "core/NumericUtils.h"
@@ -196,27 +197,7 @@ bool CBuffer_Spec::HasActivePhase() {
 
 bool CBuffer_Spec::GetShownPage(int& first, int& last) {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    int cursor = 0;
-    int count = 0;
-    if (m_Vectors.size() > 1) {
-        if (!m_pActive) {
-            m_pActive = m_Vectors.front();
-            m_pParams->ActiveCell = m_pActive->GetCell()->GetId();
-        }
-        cursor = m_pActive->GetCellPosition();
-        count = int(m_Vectors.size());
-    } else if (m_Vectors.size() == 1) {
-        int64_t entries = 0;
-        if (!m_Vectors.front()->GetEntryCount(entries))
-            return false;
-        cursor = int(m_Vectors.front()->GetCurrentIndex());
-        count = int(std::min<int64_t>(entries, INT32_MAX));
-    } else {
-        return false;
-    }
-    MoveCursorInRecordWindow(cursor, 0, count, m_FirstShown, last);
-    first = m_FirstShown;
-    return true;
+    return ShownRecordPage(m_Vectors, m_pActive, m_pParams, m_FirstShown, first, last);
 }
 
 bool CBuffer_Spec::BuildDisplayList() {
@@ -227,30 +208,16 @@ bool CBuffer_Spec::BuildDisplayList() {
     if (mode < 1 || mode > 9 || m_Vectors.empty())
         return true;
     const bool single = m_Vectors.size() == 1;
-    // Appends the record and tells whether the window asked to stop.
-    const auto add = [this](CRecSpec* record) {
-        if (record)
-            m_Shown.push_back(record);
-        return IsStopRequested();
-    };
-    const auto addEntry = [&](CSpecRecVector* vector, int64_t index) {
-        CRecSpec* record = nullptr;
-        vector->GetRecord(index, record);
-        return add(record);
-    };
+    ShownRecordCollector<CRecSpec, CSpecRecVector, CBuffer_Spec> shown(m_Shown, *this);
     const auto addCurrentOfEach = [&]() {
-        for (CSpecRecVector* vector : m_Vectors) {
-            if (add(vector->GetActiveRecord()))
-                return false;
-        }
-        return true;
+        return shown.AddCurrentOf(m_Vectors, 0, int(m_Vectors.size()) - 1);
     };
 
     switch (mode) {
     case 1:
     case 2:
         if (m_pActive)
-            add(m_pActive->GetActiveRecord());
+            shown.Add(m_pActive->GetActiveRecord());
         return true;
     case 3:
     case 8: {
@@ -260,11 +227,7 @@ bool CBuffer_Spec::BuildDisplayList() {
         int64_t count = 0;
         if (!vector->GetEntryCount(count))
             return true;
-        for (int64_t i = 0; i < count; ++i) {
-            if (addEntry(vector, i))
-                return false;
-        }
-        return true;
+        return shown.AddEntries(vector, 0, count - 1);
     }
     case 6: {
         int first = 0;
@@ -272,22 +235,12 @@ bool CBuffer_Spec::BuildDisplayList() {
         if (!single) {
             if (!GetShownPage(first, last))
                 return true;
-            const int end = std::min(last, int(m_Vectors.size()) - 1);
-            for (int i = std::max(first, 0); i <= end; ++i) {
-                if (add(m_Vectors[size_t(i)]->GetActiveRecord()))
-                    return false;
-            }
-            return true;
+            return shown.AddCurrentOf(m_Vectors, first, last);
         }
         int64_t count = 0;
         if (!m_Vectors.front()->GetEntryCount(count) || !GetShownPage(first, last))
             return true;
-        const int64_t end = std::min<int64_t>(last, count - 1);
-        for (int64_t i = std::max(first, 0); i <= end; ++i) {
-            if (addEntry(m_Vectors.front(), i))
-                return false;
-        }
-        return true;
+        return shown.AddEntries(m_Vectors.front(), std::max(first, 0), std::min<int64_t>(last, count - 1));
     }
     case 9: {
         if (!single)
@@ -300,11 +253,7 @@ bool CBuffer_Spec::BuildDisplayList() {
         const int64_t width = std::max(GetStackedGraphWidth(), 1);
         const int64_t last = std::min(first + width - 1, count - 1);
         m_FirstShown = int(first);
-        for (int64_t i = first; i <= last; ++i) {
-            if (addEntry(vector, i))
-                return false;
-        }
-        return true;
+        return shown.AddEntries(vector, first, last);
     }
     default: { // 4, 5, 7: waterfalls
         if (!single)
@@ -318,11 +267,7 @@ bool CBuffer_Spec::BuildDisplayList() {
         const int limit = std::max<int>(g_UserGlobalSettings.WaterfallMaxGraphCnt, 2);
         if (count > limit && vector->GetActiveRecord())
             return ThinWaterfall(vector, count, limit);
-        for (int64_t i = 0; i < count; ++i) {
-            if (addEntry(vector, i))
-                return false;
-        }
-        return true;
+        return shown.AddEntries(vector, 0, count - 1);
     }
     }
 }

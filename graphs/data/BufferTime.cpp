@@ -2,6 +2,7 @@
 
 #include "core/NumericUtils.h"
 #include "core/SignalFunctions.h"
+#include "graphs/data/ShownRecords.h"
 #include "graphs/data/SpecCalc.h"
 #include "graphs/data/SpecRecords.h"
 #include "graphs/data/TimeCircular.h"
@@ -109,6 +110,29 @@ bool CRecTime::ReadConvertedSamples(TimeRecordSamples& out) {
     }
 }
 
+bool CRecTime::HandLineSamplesToCircular() {
+    auto* line = dynamic_cast<IFreeAbleMemory*>(m_pLine.get());
+    if (!line || !m_pCircular || !m_pBuffer || !m_pBuffer->GetProviderFactories().SetCircularSamples)
+        return false;
+    if (!k220::UnitsEqual(m_pBuffer->GetRecordValueUnit(), m_SampleUnit) ||
+        m_pBuffer->GetOffsetMode() != m_OffsetMode || m_pBuffer->GetCorrelationMode() != m_CorrelationMode ||
+        !line->IsLoaded())
+        return false;
+    void* block = nullptr;
+    uint64_t size = 0;
+    if (!line->GetData(block, size) || !block)
+        return false;
+    TimeRecordSamples samples;
+    const auto* first = static_cast<const float*>(block);
+    samples.Values.assign(first, first + size / sizeof(float));
+    std::free(block);
+    samples.KeyphasorMarks = m_KeyphasorMarks;
+    samples.Unit = m_SampleUnit;
+    samples.OffsetMode = m_OffsetMode;
+    samples.CorrelationMode = m_CorrelationMode;
+    return m_pBuffer->GetProviderFactories().SetCircularSamples(m_pCircular.get(), samples);
+}
+
 bool CRecTime::LoadSamples() {
     TimeRecordSamples samples;
     if (!ReadConvertedSamples(samples))
@@ -210,12 +234,7 @@ CBuffer_Time::CBuffer_Time(I_Db* db, GraphParams* params, std::atomic<int>* stop
     m_Factories.SetCircularSamples = [](IDataProvider* display, const TimeRecordSamples& samples) {
         return SetTimeCircularSamples(display, samples);
     };
-    m_Factories.ResetSpectrum = [](IProviderTimeLine* line) {
-        IProviderSpecLine* spectrum = nullptr;
-        if (line && line->GetSpectrumProvider(spectrum))
-            if (auto* calc = dynamic_cast<CSpecLineCalc*>(spectrum))
-                calc->Reset();
-    };
+    m_Factories.ResetSpectrum = ResetTimeLineSpectrum;
     m_TrendFactory = [](CBuffer_Time* buffer) {
         return new CTimeTOTTrendProvider(buffer, [buffer] { return buffer->GetCorrelationMode(); });
     };
@@ -281,28 +300,8 @@ k220::PhysicalUnit CBuffer_Time::FixTimeUnit(double durationMs) {
 
 bool CBuffer_Time::GetShownPage(int& first, int& last) {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    int cursor = 0;
-    int count = 0;
-    if (m_Vectors.size() > 1) {
-        if (!m_pActive) {
-            m_pActive = m_Vectors.front();
-            m_pParams->ActiveCell = m_pActive->GetCell()->GetId();
-        }
-        cursor = m_pActive->GetCellPosition();
-        count = int(m_Vectors.size());
-    } else if (m_Vectors.size() == 1) {
-        int64_t entries = 0;
-        if (!m_Vectors.front()->GetEntryCount(entries))
-            return false;
-        cursor = int(std::min<int64_t>(m_Vectors.front()->GetCurrentIndex(), INT32_MAX));
-        count = int(std::min<int64_t>(entries, INT32_MAX));
-    } else {
-        // No time cell: no page.
-        return false;
-    }
-    MoveCursorInRecordWindow(cursor, 0, count, m_FirstShown, last);
-    first = m_FirstShown;
-    return true;
+    // Without a time cell there is no page.
+    return ShownRecordPage(m_Vectors, m_pActive, m_pParams, m_FirstShown, first, last);
 }
 
 bool CBuffer_Time::BuildDisplayList() {
@@ -310,17 +309,7 @@ bool CBuffer_Time::BuildDisplayList() {
     m_Shown.clear();
     m_Decimated = 0;
     const int type = GetViewType();
-    // Appends the record and tells whether the window asked to stop.
-    const auto add = [this](CRecTime* record) {
-        if (record)
-            m_Shown.push_back(record);
-        return IsStopRequested();
-    };
-    const auto addEntry = [&](CTimeRecVector* vector, int64_t index) {
-        CRecTime* record = nullptr;
-        vector->GetRecord(index, record);
-        return add(record);
-    };
+    ShownRecordCollector<CRecTime, CTimeRecVector, CBuffer_Time> shown(m_Shown, *this);
     if (type == 3 || type == 4) {
         if (m_Vectors.empty())
             return true;
@@ -333,12 +322,7 @@ bool CBuffer_Time::BuildDisplayList() {
                 first = 0;
                 last = int(m_Vectors.size()) - 1;
             }
-            const int end = std::min(last, int(m_Vectors.size()) - 1);
-            for (int i = std::max(first, 0); i <= end; ++i) {
-                if (add(m_Vectors[size_t(i)]->GetActiveRecord()))
-                    return false;
-            }
-            return true;
+            return shown.AddCurrentOf(m_Vectors, first, last);
         }
         CTimeRecVector* vector = m_Vectors.front();
         int64_t count = 0;
@@ -360,14 +344,10 @@ bool CBuffer_Time::BuildDisplayList() {
             if (count > limit && vector->GetActiveRecord())
                 return ThinWaterfall(vector, count, limit);
         }
-        for (int64_t i = first; i <= last; ++i) {
-            if (addEntry(vector, i))
-                return false;
-        }
-        return true;
+        return shown.AddEntries(vector, first, last);
     }
     if (m_pActive)
-        add(m_pActive->GetActiveRecord());
+        shown.Add(m_pActive->GetActiveRecord());
     return true;
 }
 

@@ -71,6 +71,9 @@ public:
     bool LoadSamples();
     // The samples as LoadSamples makes them, without handing them on.
     bool ReadConvertedSamples(TimeRecordSamples& samples);
+    // Hands the time line's samples to the circular display when they were loaded for the
+    // buffer's present settings; false (nothing handed) otherwise.
+    bool HandLineSamplesToCircular();
     // The buffer's time-axis unit, fixed by the first record that asks.
     bool GetTimeUnit(k220::PhysicalUnit& unit);
     // The depth coordinate: by record order kind 2 the position, 3 the speed, else the time.

@@ -17,6 +17,7 @@
 class CMovableLabel;
 class CMovableObj;
 class ICCursor;
+class IMovable;
 class INTrendGen;
 class ITransform;
 class QWidget;
@@ -160,6 +161,11 @@ public:
     virtual bool ClearLabels() { return false; }
     virtual std::vector<CMovableLabel*>* GetLabelList() { return nullptr; }
     virtual bool DeleteLabel(CMovableObj* label) {
+        (void)label;
+        return false;
+    }
+    // The same for the movable objects the graphs hold; the object must be one of the labels.
+    virtual bool DeleteLabel(IMovable* label) {
         (void)label;
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -40,7 +41,11 @@ Label* FindStored(XML_ItemVect<Label>& list, const QString& guid) {
 // Fills a stored label from a movable one, from the line's units into the given ones.
 void FillStored(const RecordLabelLine& line, const CMovableLabel* m, Label* label, int32_t cellId,
                 const k220::PhysicalUnit& yTo, int32_t xTo) {
-    if (line.TimeAxis)
+    if (line.Orbit)
+        FillPolarLabel(m, label, cellId, line.RecordId, line.DisplayYUnit, yTo, line.Orbit);
+    else if (line.KeepX)
+        FillTimeLineLabel(m, label, cellId, line.RecordId, line.DisplayYUnit, yTo);
+    else if (line.TimeAxis)
         FillTimeLabelXml(m, label, cellId, line.RecordId, line.DisplayYUnit, yTo, line.DisplayXCode, xTo);
     else
         StoreMovableLabel(m, label, cellId, line.RecordId, line.DisplayYUnit, yTo, line.DisplayXCode, xTo,
@@ -62,7 +67,12 @@ bool LoadRecordLabels(const RecordLabelLine& line, bool showStored, bool& loaded
     Labels stored;
     if (showStored && !db->ReadLabels(line.Cell, line.RecordId, &stored))
         return false;
-    if (line.TimeAxis)
+    if (line.Orbit)
+        CreatePolarLabels(&stored, line.MovableLabels, line.Owner, line.DisplayYUnit, line.LineType,
+                          line.Orbit);
+    else if (line.KeepX)
+        CreateTimeLineLabels(&stored, line.MovableLabels, line.Owner, line.DisplayYUnit, line.LineType);
+    else if (line.TimeAxis)
         CreateTimeLabelsFromXml(&stored, line.MovableLabels, line.Owner, line.DisplayXCode, line.DisplayYUnit,
                                 line.LineType);
     else
@@ -123,4 +133,29 @@ bool SaveRecordLabels(const RecordLabelLine& line, bool labelsLoaded) {
         }
     }
     return db->WriteLabels(line.Cell, line.RecordId, &stored);
+}
+
+bool RemoveStoredRecordLabels(const RecordLabelLine& line, const std::vector<QString>& titles) {
+    I_Db* db = DbOf(line);
+    if (titles.empty())
+        return true;
+    if (!line.Cell || line.RecordId < 1 || !db)
+        return false;
+    Labels stored;
+    if (!db->ReadLabels(line.Cell, line.RecordId, &stored))
+        return false;
+    XML_ItemVect<Label>& list = stored.vLabels;
+    bool removed = false;
+    {
+        QMutexLocker lock(&list.GetLock());
+        for (int i = list.GetCount() - 1; i >= 0; --i) {
+            const Label* l = list[i];
+            if (l && l->graphType == line.LineType &&
+                std::find(titles.begin(), titles.end(), l->guid) != titles.end()) {
+                list.RemoveAt(i);
+                removed = true;
+            }
+        }
+    }
+    return !removed || db->WriteLabels(line.Cell, line.RecordId, &stored);
 }

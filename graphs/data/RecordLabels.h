@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include <QString>
+
 class CDataCell;
 class CMovableLabel;
+class OrbitProbeTransform;
 class I_Db;
 class ILabelOwner;
 
@@ -29,6 +32,11 @@ struct RecordLabelLine {
     double SpeedHz = 0.0;
     // A time axis: x codes 1 milliseconds and 2 seconds, no speed or y axis type.
     bool TimeAxis = false;
+    // A line whose x positions are stored as shown (the time lines of an orbit record).
+    bool KeepX = false;
+    // An orbit: all four positions in the value unit, the anchor through the record's probe
+    // axes. Not owned.
+    OrbitProbeTransform* Orbit = nullptr;
 };
 
 // Deletes the line's movable labels and, when showStored is set, builds them again from the
@@ -42,3 +50,8 @@ bool LoadRecordLabels(const RecordLabelLine& line, bool showStored, bool& loaded
 // hidden from the line are not lost. The first pressed label is written last. Nothing is
 // written, and the result is false, when the stored labels cannot be read.
 bool SaveRecordLabels(const RecordLabelLine& line, bool labelsLoaded);
+
+// Removes the stored labels of this line with the titles: what a line that never read the
+// stored labels does when the user deletes labels from it. True when nothing needed removing
+// or the list was written; false when the stored labels cannot be read or written.
+bool RemoveStoredRecordLabels(const RecordLabelLine& line, const std::vector<QString>& titles);

@@ -1,10 +1,10 @@
 #include "graphs/data/SpecCalc.h"
+#include "graphs/data/TimeLine.h"
 
 CSpecLineCalc::~CSpecLineCalc() = default;
 
 void ResetTimeLineSpectrum(IProviderTimeLine* line) {
-    IProviderSpecLine* provider = nullptr;
-    if (line && line->GetSpectrumProvider(provider))
-        if (auto* spectrum = dynamic_cast<CSpecLineCalc*>(provider))
-            spectrum->Reset();
+    // Asking the line for its spectrum would make one where none was computed.
+    if (auto* timeLine = dynamic_cast<CTimeRecLine*>(line))
+        timeLine->ResetSpectrum();
 }

@@ -14,6 +14,7 @@
 #include "graphs/data/BufferSpec.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/RecordLabels.h"
+#include "graphs/data/RecordLineCommon.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecPhaseFlag.h"
 #include "graphs/data/SpecRecords.h"
@@ -276,18 +277,7 @@ QString CProvideSpecLine::GetLegendText(bool noMilliseconds) {
     CDataCell* cell = GetDataCell();
     CBuffer_Spec* buffer = GetBuffer();
     if (IsMultiCell() && cell) {
-        CBranch* machine = nullptr;
-        bool same = true;
-        for (CDataCell* entry : BufferCells(buffer)) {
-            CBranch* m = entry ? entry->GetMachine() : nullptr;
-            if (!m || (machine && m != machine)) {
-                same = false;
-                break;
-            }
-            machine = m;
-        }
-        I_DB_TreeItem* anchor = same ? static_cast<I_DB_TreeItem*>(cell->GetMeasPoint())
-                                     : static_cast<I_DB_TreeItem*>(cell->GetMachine());
+        I_DB_TreeItem* anchor = LegendAnchor(cell, BufferCells(buffer));
         if (anchor)
             return anchor->GetName() + QStringLiteral("\\") + cell->GetRelativePath(anchor);
         return cell->GetName() + QStringLiteral(";   ");
@@ -371,14 +361,7 @@ QString CProvideSpecLine::GetValueUnitText() {
 }
 
 bool CProvideSpecLine::GetConfirmTime(double& ms) {
-    CDataCell* cell = GetDataCell();
-    if (!GetBuffer() || !cell)
-        return false;
-    const double t = cell->GetConfirmTime();
-    if (!(t > 0.0 && t < DBL_MAX))
-        return false;
-    ms = t;
-    return true;
+    return RecordCellConfirmTime(GetBuffer() != nullptr, GetDataCell(), ms);
 }
 
 bool CProvideSpecLine::GetDbReference(double& reference) {
@@ -493,14 +476,8 @@ bool CProvideSpecLine::IsActiveRecord() {
 }
 
 bool CProvideSpecLine::MakeActiveRecord() {
-    CBuffer_Spec* buffer = GetBuffer();
     CSpecRecVector* vector = Record ? Record->GetVector() : nullptr;
-    if (!buffer || !vector)
-        return false;
-    buffer->SetActiveVector(vector);
-    if (GraphParams* params = buffer->GetParams(); params && vector->GetCell())
-        params->ActiveCell = vector->GetCell()->GetId();
-    return vector->SetCurrentRecord(Record);
+    return ActivateRecordVector(GetBuffer(), vector) && vector->SetCurrentRecord(Record);
 }
 
 bool CProvideSpecLine::IsMultiCell() {
@@ -666,34 +643,14 @@ int CProvideSpecLine::SaveLabels() {
 }
 
 bool CProvideSpecLine::RemoveDroppedLabels(const RecordLabelLine& line) {
-    if (!line.Db || !line.Cell)
-        return false;
-    ::Labels stored;
-    if (!line.Db->ReadLabels(line.Cell, line.RecordId, &stored))
-        return false;
-    bool removed = false;
-    for (int i = stored.vLabels.GetCount(); i-- > 0;) {
-        const Label* l = stored.vLabels[i];
-        if (l && l->graphType == line.LineType &&
-            std::find(DroppedLabelIds.begin(), DroppedLabelIds.end(), l->guid) != DroppedLabelIds.end()) {
-            stored.vLabels.RemoveAt(i);
-            removed = true;
-        }
-    }
-    return !removed || line.Db->WriteLabels(line.Cell, line.RecordId, &stored);
+    return RemoveStoredRecordLabels(line, DroppedLabelIds);
 }
 
 RecordLabelLine CProvideSpecLine::DescribeLabelLine() {
-    RecordLabelLine line;
     CBuffer_Spec* buffer = GetBuffer();
-    CDataCell* cell = GetDataCell();
-    line.Db = cell ? cell->GetDb() : nullptr;
-    line.Cell = cell;
-    line.RecordId = Record ? Record->GetId() : 0;
-    line.LineType = GetValueKind();
-    line.MovableLabels = &Labels;
-    line.Owner = this;
-    line.DisplayYUnit = buffer ? buffer->GetRecordValueUnit() : k220::PhysicalUnit{};
+    RecordLabelLine line =
+        DescribeRecordLabelLine(GetDataCell(), Record ? Record->GetId() : 0, GetValueKind(), &Labels, this,
+                                buffer ? buffer->GetRecordValueUnit() : k220::PhysicalUnit{});
     line.DisplayXCode = GetXUnitCode();
     line.YAxisType = GetAxisYType(GetView());
     line.SpeedHz = Record ? Record->GetSpeed() : 0.0;

@@ -43,16 +43,16 @@ void PlacePoint(NTrendPoint& point, double radius, double angle) {
 
 std::vector<NTrendPoint> BuildCircularPoints(const CircularSource& source) {
     const int32_t n = source.values ? std::max(source.count, 0) : 0;
+    // Value-initialised: every field 0.
     std::vector<NTrendPoint> points(static_cast<size_t>(n));
     if (n == 0)
         return points;
-    std::memset(static_cast<void*>(points.data()), 0, points.size() * sizeof(NTrendPoint));
     const double span = source.maximum == source.minimum ? 1.0 : source.maximum - source.minimum;
-    std::vector<double> radius(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        radius[i] = (source.values[i] - source.minimum) / span * 0.6666666666666666 + 0.3333333333333333;
+    const auto radius = [&](int32_t i) {
+        return (source.values[i] - source.minimum) / span * 0.6666666666666666 + 0.3333333333333333;
+    };
+    for (int32_t i = 0; i < n; ++i)
         points[i].SetX(i * source.dataStepMs);
-    }
     std::vector<int32_t> marks;
     for (int32_t k : source.marks)
         if (k >= 0 && k < n)
@@ -69,7 +69,7 @@ std::vector<NTrendPoint> BuildCircularPoints(const CircularSource& source) {
             const int32_t to = j + 1 == marks.size() ? n - 1 : marks[j];
             const double step = -360.0 / (marks[j] - marks[j - 1]);
             for (int32_t i = from; i <= to; ++i)
-                PlacePoint(points[i], radius[i], 90.0 + (i - marks[j - 1]) * step);
+                PlacePoint(points[i], radius(i), 90.0 + (i - marks[j - 1]) * step);
         }
         return points;
     }
@@ -100,20 +100,26 @@ std::vector<NTrendPoint> BuildCircularPoints(const CircularSource& source) {
         if (period > 0 && std::isfinite(period))
             step = -360.0 / period * dt;
     }
+    if (first == 0 && end == n) {
+        for (int32_t i = 0; i < n; ++i)
+            PlacePoint(points[i], radius(i), 90.0 + i * step + shift);
+        return points;
+    }
     // The shown samples move to the front whole, each with its own time and mark flag.
     std::vector<NTrendPoint> shown;
     shown.reserve(static_cast<size_t>(std::max(end - first, 0)));
     for (int32_t i = first; i < end; ++i) {
         NTrendPoint point = points[i];
-        PlacePoint(point, radius[i], 90.0 + (i - first) * step + shift);
+        PlacePoint(point, radius(i), 90.0 + (i - first) * step + shift);
         shown.push_back(point);
     }
     return shown;
 }
 
 CTimeRecCircular::CTimeRecCircular(CRecTime* record) : Record(record) {
+    // The time line's converted samples when they are current, else the record's load.
     if (record)
-        m_Reload = [record] { return record->LoadSamples(); };
+        m_Reload = [record] { return record->HandLineSamplesToCircular() || record->LoadSamples(); };
 }
 
 IDataProvider* NewTimeRecCircular(CRecTime* record) {
@@ -124,6 +130,10 @@ bool SetTimeCircularSamples(IDataProvider* display, const TimeRecordSamples& sam
     auto* circular = dynamic_cast<CTimeRecCircular*>(display);
     if (!circular)
         return false;
+    // A display that shows nothing yet builds its points when first asked: a record loaded
+    // only for its time line or its overall value does not pay for them.
+    if (!circular->IsBuilding() && !circular->IsLoaded())
+        return true;
     CircularSource source;
     source.values = samples.Values.data();
     source.count = static_cast<int32_t>(samples.Values.size());
@@ -144,7 +154,7 @@ bool SetTimeCircularSamples(IDataProvider* display, const TimeRecordSamples& sam
     return true;
 }
 
-void CTimeRecCircular::SetPoints(const std::vector<NTrendPoint>& points, const CircularSource& source) {
+void CTimeRecCircular::SetPoints(std::vector<NTrendPoint> points, const CircularSource& source) {
     m_DataLength = source.count;
     m_DataStepMs = source.dataStepMs;
     m_SpeedHz = source.speedHz;
@@ -158,24 +168,40 @@ void CTimeRecCircular::SetPoints(const std::vector<NTrendPoint>& points, const C
     if (size)
         std::memcpy(block, points.data(), size);
     SetData(block, size);
+    if (m_KeepBuilt)
+        m_JustBuilt = std::move(points);
 }
 
 bool CTimeRecCircular::LoadData() {
-    return m_Reload && m_Reload() && IsLoaded();
+    m_Building = true;
+    const bool built = m_Reload && m_Reload();
+    m_Building = false;
+    return built && IsLoaded();
 }
 
 bool CTimeRecCircular::CopyPoints(std::vector<NTrendPoint>& points) {
     points.clear();
+    if (!IsLoaded()) {
+        // Rebuilt here rather than inside GetData, so that the points just made need no
+        // second copy out of the block.
+        m_KeepBuilt = true;
+        const bool built = LoadData();
+        m_KeepBuilt = false;
+        if (built && !m_JustBuilt.empty()) {
+            points = std::move(m_JustBuilt);
+            m_JustBuilt = {};
+            return true;
+        }
+        m_JustBuilt = {};
+    }
     void* block = nullptr;
     uint64_t size = 0;
     if (!GetData(block, size) || !block) {
         std::free(block);
         return false;
     }
-    const size_t count = size / sizeof(NTrendPoint);
-    points.resize(count);
-    if (count)
-        std::memcpy(static_cast<void*>(points.data()), block, count * sizeof(NTrendPoint));
+    const auto* first = static_cast<const NTrendPoint*>(block);
+    points.assign(first, first + size / sizeof(NTrendPoint));
     std::free(block);
     return !points.empty();
 }
@@ -186,14 +212,15 @@ bool CTimeRecCircular::GetPolarPoints(std::vector<NTrendPoint>& points, const CS
     MarkIndexes.clear();
     if (!CopyPoints(all))
         return false;
-    for (const NTrendPoint& point : all) {
-        if (timeRange) {
+    if (!timeRange) {
+        points = std::move(all);
+    } else {
+        for (const NTrendPoint& point : all) {
             double time = point.x;
             ConvertUnitValue(time, k220::UnitMillisecond, m_TimeUnit);
-            if (!(timeRange->GetFrom() <= time && time <= timeRange->GetMax()))
-                continue;
+            if (timeRange->GetFrom() <= time && time <= timeRange->GetMax())
+                points.push_back(point);
         }
-        points.push_back(point);
     }
     for (size_t i = 0; i < points.size(); ++i)
         if (points[i].HasFlags(NTrendPoint::kMark8))

@@ -68,9 +68,11 @@ public:
     bool LoadData() override;
 
     // Called by the record's load: the new points and the facts of the record they came from.
-    void SetPoints(const std::vector<NTrendPoint>& points, const CircularSource& source);
+    void SetPoints(std::vector<NTrendPoint> points, const CircularSource& source);
     void SetReloader(std::function<bool()> reload) { m_Reload = std::move(reload); }
     CRecTime* GetRecord() const { return Record; }
+    // The block is being rebuilt: the record's samples are to be turned into points now.
+    bool IsBuilding() const { return m_Building; }
 
 private:
     bool CopyPoints(std::vector<NTrendPoint>& points);
@@ -78,6 +80,10 @@ private:
     std::vector<int32_t> MarkIndexes; // into the output of the last GetPolarPoints
     CRecTime* Record;                 // not owned
     std::function<bool()> m_Reload;
+    bool m_Building = false;
+    // The points a rebuild asked for by CopyPoints just made, handed out without another copy.
+    bool m_KeepBuilt = false;
+    std::vector<NTrendPoint> m_JustBuilt;
     int32_t m_DataLength = 0;
     double m_DataStepMs = 0;
     double m_SpeedHz = DBL_MAX;

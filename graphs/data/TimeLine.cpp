@@ -1,15 +1,23 @@
 #include "graphs/data/TimeLine.h"
 
+#include "core/DateTimeText.h"
+#include "core/NumberText.h"
 #include "core/NumericUtils.h"
 #include "core/PhysicalUnitUtils.h"
+#include "core/ValueText.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrUnits.h"
 #include "database/I_Db.h"
 #include "graphs/data/BufferTime.h"
 #include "graphs/data/Cursor.h"
+#include "graphs/data/RecordLineCommon.h"
 #include "graphs/data/SpecCalc.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/GraphParams.h"
 #include "model/cells/Labels.h"
+#include "model/tree/Branch.h"
+#include "model/tree/TreePaths.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <algorithm>
@@ -194,25 +202,12 @@ bool CTimeRecLine::IsActiveRecord() {
 }
 
 bool CTimeRecLine::MakeActiveRecord() {
-    CBuffer_Time* buffer = GetBuffer();
     CTimeRecVector* vector = Record ? Record->GetVector() : nullptr;
-    if (!buffer || !vector)
-        return false;
-    buffer->SetActiveVector(vector);
-    if (GraphParams* params = buffer->GetParams(); params && vector->GetCell())
-        params->ActiveCell = vector->GetCell()->GetId();
-    return vector->SetCurrentByRecord(Record);
+    return ActivateRecordVector(GetBuffer(), vector) && vector->SetCurrentByRecord(Record);
 }
 
 bool CTimeRecLine::GetConfirmTime(double& ms) {
-    CDataCell* cell = GetDataCell();
-    if (!GetBuffer() || !cell)
-        return false;
-    const double t = cell->GetConfirmTime();
-    if (!(t > 0.0 && t < DBL_MAX))
-        return false;
-    ms = t;
-    return true;
+    return RecordCellConfirmTime(GetBuffer() != nullptr, GetDataCell(), ms);
 }
 
 bool CTimeRecLine::GetSpectrumProvider(IProviderSpecLine*& provider) {
@@ -319,9 +314,13 @@ bool CTimeRecLine::GetValues(std::vector<float>& values) {
 }
 
 bool CTimeRecLine::LoadData() {
+    ResetSpectrum();
+    return Record && Record->LoadSamples();
+}
+
+void CTimeRecLine::ResetSpectrum() {
     if (Spectrum)
         Spectrum->Reset();
-    return Record && Record->LoadSamples();
 }
 
 bool CTimeRecLine::GetYRange(CScale& scale) {
@@ -446,6 +445,112 @@ QString CTimeRecLine::GetYAxisText() {
     return Record ? UnitToText(Record->GetSampleUnit()) : QString();
 }
 
+// --- texts ---
+
+namespace {
+
+// The note on the autocorrelation shown, by the view's raw "Cor".
+QString AutocorrelationNote(int cor) {
+    const QString name = g_strCommon.Display_Autocorrelation;
+    switch (cor) {
+    case 1:
+        return QStringLiteral("%1: %2").arg(name, QStringLiteral("#Ipp_Normal"));
+    case 2:
+        return QStringLiteral("%1: %2").arg(name, QStringLiteral("#Ipp_Biased"));
+    case 3:
+        return QStringLiteral("%1: %2").arg(name, QStringLiteral("#Ipp_Unbiased"));
+    case 4:
+    case 5:
+        return name;
+    default:
+        return cor < 0 ? QStringLiteral("%1: ? %2").arg(name).arg(cor) : QString();
+    }
+}
+
+} // namespace
+
+QString CTimeRecLine::GetInfoText(const CScale* shown) {
+    QStringList items;
+    CBuffer_Time* buffer = GetBuffer();
+    const QString yText = GetYAxisText();
+    auto valueItem = [&](const QString& label, double value) {
+        items << label + QStringLiteral(" ") + FormatValueText(value, 4) + QStringLiteral(" ") + yText;
+    };
+    if (shown && buffer && buffer->GetCorrelationMode() == 0) {
+        CScale full;
+        double value = 0.0;
+        if (GetXRange(full)) {
+            if (shown->from != full.from || shown->to != full.to) {
+                if (GetRangeRms(shown->from, shown->to, value))
+                    valueItem(g_strCommon.ZOOMTOT, value);
+                if (GetRangePeak(shown->from, shown->to, value))
+                    valueItem(g_strCommon.ZOOMZeroP, value);
+            }
+            if (GetRangeRms(full.from, full.to, value))
+                valueItem(g_strCommon.TOT, value);
+            if (GetRangePeak(full.from, full.to, value))
+                valueItem(g_strCommon.TOTZeroP, value);
+        }
+    }
+    if (const QString speed = SpeedItemText(Record ? Record->GetSpeed() : DBL_MAX); !speed.isEmpty())
+        items << speed;
+    QString linear;
+    if (Record && !items.isEmpty() && Record->GetLinearSpeedText(linear))
+        items << linear;
+    const GraphView* view = GetView();
+    if (view && !items.isEmpty()) {
+        const QString note = AutocorrelationNote(view->Cor);
+        if (!note.isEmpty())
+            items << note;
+    }
+    return items.join(QStringLiteral("; "));
+}
+
+QString CTimeRecLine::GetLegendText(bool noMilliseconds) {
+    (void)noMilliseconds;
+    CBuffer_Time* buffer = GetBuffer();
+    CDataCell* cell = GetDataCell();
+    QString text;
+    if (buffer && cell && buffer->GetVectorCount() >= 2) {
+        std::vector<CDataCell*> cells;
+        for (CTimeRecVector* vector : buffer->GetVectors())
+            cells.push_back(vector ? vector->GetCell() : nullptr);
+        I_DB_TreeItem* anchor = LegendAnchor(cell, cells);
+        text = anchor ? anchor->GetName() + QStringLiteral("\\") + cell->GetRelativePath(anchor)
+                      : cell->GetName();
+        text += QStringLiteral(";   ");
+    }
+    const int kind = Record && Record->GetVector() ? Record->GetVector()->RecordOrderKind() : 1;
+    switch (kind) {
+    case 2:
+        if (Record && Record->GetPosition() >= 0 && Record->GetPosition() < INT32_MAX)
+            text += FormatIntGrouped(int32_t(Record->GetPosition() + 1));
+        break;
+    case 3: {
+        const k220::PhysicalUnit unit = ProgramSpeedUnit();
+        const double v = GetSpeedInUnit(unit);
+        if (v > 0.0 && v < DBL_MAX)
+            text += FormatValueText(v, g_UserGlobalSettings.ValPrec) + QStringLiteral(" ") + UnitToText(unit);
+        break;
+    }
+    default:
+        text += FormatFileTimeMs(Record ? Record->GetHeader().Header.Time : 0);
+        break;
+    }
+    return text;
+}
+
+QString CTimeRecLine::GetTimeText() {
+    CBuffer_Time* buffer = GetBuffer();
+    if (!buffer || !Record || buffer->GetViewType() != 3)
+        return QString();
+    const QString time = FormatFileTimeMs(Record->GetHeader().Header.Time);
+    if (buffer->GetVectorCount() < 2)
+        return time;
+    CDataCell* cell = GetDataCell();
+    return (cell ? GetTreeItemPath(cell, true) : QString()) + QStringLiteral("   ") + time;
+}
+
 int CTimeRecLine::GetValueKind() {
     CBuffer_Time* buffer = GetBuffer();
     switch (buffer ? buffer->GetViewType() : 0) {
@@ -539,23 +644,14 @@ void CTimeRecLine::ClearLabels() {
 }
 
 bool CTimeRecLine::ShowsStoredLabels() const {
-    const GraphView* view = GetView();
-    if (view && view->DisplayUserLabel >= 0)
-        return view->DisplayUserLabel != 0;
-    return g_UserGlobalSettings.DisplayUserLabel != 0;
+    return ShowsStoredUserLabels(GetView());
 }
 
 RecordLabelLine CTimeRecLine::DescribeLabelLine() {
-    RecordLabelLine line;
     CBuffer_Time* buffer = GetBuffer();
-    CDataCell* cell = GetDataCell();
-    line.Db = cell ? cell->GetDb() : nullptr;
-    line.Cell = cell;
-    line.RecordId = Record ? Record->GetId() : 0;
-    line.LineType = GetValueKind();
-    line.MovableLabels = &Labels;
-    line.Owner = this;
-    line.DisplayYUnit = buffer ? buffer->GetRecordValueUnit() : k220::PhysicalUnit{};
+    RecordLabelLine line =
+        DescribeRecordLabelLine(GetDataCell(), Record ? Record->GetId() : 0, GetValueKind(), &Labels, this,
+                                buffer ? buffer->GetRecordValueUnit() : k220::PhysicalUnit{});
     k220::PhysicalUnit xUnit;
     line.DisplayXCode = TimeXUnitCode(GetXUnit(xUnit));
     line.TimeAxis = true;
@@ -628,22 +724,6 @@ bool CTimeRecLine::DeleteUserLabels() {
 void CTimeRecLine::RemoveStoredLabels(const std::vector<QString>& titles) {
     // A line that showed the stored labels removes them in its save; one that did not must
     // still drop the labels the user deleted from it, and only those.
-    CDataCell* cell = GetDataCell();
-    I_Db* db = cell ? cell->GetDb() : nullptr;
-    if (LabelsLoaded || titles.empty() || !db || !Record)
-        return;
-    ::Labels stored;
-    if (!db->ReadLabels(cell, Record->GetId(), &stored))
-        return;
-    bool removed = false;
-    const int kind = GetValueKind();
-    for (int i = stored.vLabels.GetCount(); i-- > 0;) {
-        const Label* l = stored.vLabels[i];
-        if (l && l->graphType == kind && std::find(titles.begin(), titles.end(), l->guid) != titles.end()) {
-            stored.vLabels.RemoveAt(i);
-            removed = true;
-        }
-    }
-    if (removed)
-        db->WriteLabels(cell, Record->GetId(), &stored);
+    if (!LabelsLoaded && Record)
+        RemoveStoredRecordLabels(DescribeLabelLine(), titles);
 }

@@ -7,6 +7,7 @@
 #include "graphs/data/RecordLabels.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cfloat>
 #include <cstdint>
@@ -67,6 +68,11 @@ public:
     bool GetValues(std::vector<float>& values) override;
     QString GetXUnitText() override;
     QString GetYAxisText() override;
+    QString GetInfoText() override { return GetInfoText(nullptr); }
+    // The info bar's text; shown is the visible x range, or null.
+    QString GetInfoText(const CScale* shown);
+    QString GetLegendText(bool noMilliseconds) override;
+    QString GetTimeText() override;
     k220::PhysicalUnit GetXUnit(k220::PhysicalUnit& unit) override;
     double GetValueAt(double x) override;
     double GetMarkerValue(ICCursor* marker) override;
@@ -103,6 +109,9 @@ public:
 
     // Reloads a freed block: resets the spectrum, then loads the record's samples again.
     bool LoadData() override;
+    // Resets the computed spectrum when the line has one; makes none.
+    void ResetSpectrum();
+    bool HasSpectrum() const { return Spectrum != nullptr; }
 
     CRecTime* GetRecord() const { return Record; }
 

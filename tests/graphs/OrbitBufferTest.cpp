@@ -200,14 +200,16 @@ TEST_F(OrbitRecordTest, TimeRangeOffsetAndMarks) {
     CRecOrbit* r = Active(*buffer);
     ASSERT_NE(r, nullptr);
     for (COrbitTimeLine* line : {r->GetLineA(), r->GetLineB(), r->GetLineX(), r->GetLineY()}) {
-        double lo = -1, hi = -1;
-        ASSERT_TRUE(line->GetXRange(lo, hi));
-        EXPECT_EQ(lo, 0);
-        EXPECT_EQ(hi, 499.5);
+        CScale x;
+        ASSERT_TRUE(line->GetXRange(x));
+        EXPECT_EQ(x.from, 0);
+        EXPECT_EQ(x.to, 499.5);
     }
+    CScale time;
+    ASSERT_TRUE(r->GetOrbitProvider()->GetTimeRange(time));
+    EXPECT_EQ(time.from, 0);
+    EXPECT_EQ(time.to, 499.5);
     double lo = -1, hi = -1;
-    ASSERT_TRUE(r->GetOrbitProvider()->GetTimeRange(lo, hi));
-    EXPECT_EQ(hi, 499.5);
     EXPECT_EQ(r->GetMarks(), std::vector<int32_t>{3});
 
     // The view offset is on by default: the line holds DC + a.
@@ -216,7 +218,7 @@ TEST_F(OrbitRecordTest, TimeRangeOffsetAndMarks) {
     ASSERT_TRUE(r->GetLineA()->GetOffset(offset));
     EXPECT_EQ(offset, 100);
     EXPECT_EQ(a[7], 107.f);
-    ASSERT_TRUE(r->GetLineA()->GetYRange(lo, hi));
+    ASSERT_TRUE(r->GetLineA()->GetYBounds(lo, hi));
     EXPECT_EQ(lo, 100);
     EXPECT_EQ(hi, 1099);
     double cx = 0, cy = 0;
@@ -296,5 +298,11 @@ TEST_F(OrbitRecordTest, ShortRecordFailsToLoad) {
     EXPECT_FALSE(r->GetLineA()->GetValues(a));
     EXPECT_FALSE(r->ComputeSeries());
     double lo = 0, hi = 0;
-    EXPECT_FALSE(r->GetOrbitProvider()->GetXRange(lo, hi));
+    EXPECT_FALSE(r->GetOrbitProvider()->GetXBounds(lo, hi));
+    // No current data: the ranges stay at (-1, 1), the values at 0.
+    CScale x;
+    EXPECT_TRUE(r->GetOrbitProvider()->GetXRange(x));
+    EXPECT_EQ(x.from, -1);
+    EXPECT_EQ(x.to, 1);
+    EXPECT_EQ(r->GetLineA()->GetValueAt(1.0), 0.0);
 }

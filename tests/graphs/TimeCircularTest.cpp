@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -269,7 +270,24 @@ TEST_F(CircularDisplay, AFreedBlockIsRebuiltOnTheNextRequest) {
 
 // A record stored through the data layer and made by the time buffer from the reopened file:
 // its circular display takes the record's step and the stored keyphasor marks.
-class StoredCircularTest : public graphtest::GraphDbTest {};
+// The view shows the program's display unit of the cell's quantity, which a settings load
+// sets; the test process has loaded none, so the metric units are set here.
+class StoredCircularTest : public graphtest::GraphDbTest {
+protected:
+    void SetUp() override {
+        GraphDbTest::SetUp();
+        m_Kept = {g_UserGlobalSettings.Acceleration, g_UserGlobalSettings.Velocity,
+                  g_UserGlobalSettings.Displacement};
+        g_UserGlobalSettings.SetMetricUnits();
+    }
+    void TearDown() override {
+        g_UserGlobalSettings.Acceleration = m_Kept[0];
+        g_UserGlobalSettings.Velocity = m_Kept[1];
+        g_UserGlobalSettings.Displacement = m_Kept[2];
+        GraphDbTest::TearDown();
+    }
+    std::array<k220::PhysicalUnit, 3> m_Kept{};
+};
 
 TEST_F(StoredCircularTest, TheBufferBuildsTheDisplayFromTheStoredRecord) {
     auto* cell = AddCell<CDataCellTimeType>(CDataCellTime::kDataType, QStringLiteral("Time"));
@@ -303,20 +321,11 @@ TEST_F(StoredCircularTest, TheBufferBuildsTheDisplayFromTheStoredRecord) {
     ASSERT_TRUE(vector->GetRecord(0, record));
     auto* circular = dynamic_cast<CTimeRecCircular*>(record->GetCircular());
     ASSERT_NE(circular, nullptr);
-    // The samples as the record's load hands them on: the stored values and flag-1 marks.
-    auto* reopened = dynamic_cast<CDataCellTimeType*>(m_Db->FindCell(cellId));
-    ASSERT_NE(reopened, nullptr);
-    DynRecordHeader hdr{};
-    std::vector<DynSample> read;
-    ASSERT_TRUE(reopened->ReadTimeRecord(id, hdr, read));
-    TimeRecordSamples converted;
-    for (int i = 0; i < int(read.size()); ++i) {
-        converted.Values.push_back(read[i].value);
-        if (read[i].flag & 1)
-            converted.KeyphasorMarks.push_back(i);
-    }
-    ASSERT_TRUE(SetTimeCircularSamples(circular, converted));
-    EXPECT_FALSE(SetTimeCircularSamples(nullptr, converted));
+    // The record's load hands the stored values and flag-1 marks on; the display makes its
+    // points only when first asked.
+    ASSERT_TRUE(record->LoadSamples());
+    EXPECT_FALSE(circular->IsLoaded());
+    EXPECT_FALSE(SetTimeCircularSamples(nullptr, TimeRecordSamples{}));
     std::vector<NTrendPoint> points;
     ASSERT_TRUE(circular->GetPolarPoints(points, nullptr));
     ASSERT_EQ(points.size(), 200u);
@@ -331,6 +340,29 @@ TEST_F(StoredCircularTest, TheBufferBuildsTheDisplayFromTheStoredRecord) {
     CScale range;
     ASSERT_TRUE(circular->GetTimeRange(range));
     EXPECT_DOUBLE_EQ(range.GetMax(), 200.0);
+    EXPECT_TRUE(circular->IsLoaded());
+
+    // With the buffer's own providers the display takes the time line's samples; a display
+    // being shown follows the next load at once.
+    CBuffer_Time shown(m_Db.get(), &m_Params, &m_Stop, nullptr);
+    CRecTime* again = nullptr;
+    ASSERT_TRUE(shown.GetActiveVector() && shown.GetActiveVector()->GetRecord(0, again));
+    ASSERT_TRUE(again->LoadSamples());
+    auto* display = dynamic_cast<CTimeRecCircular*>(again->GetCircular());
+    ASSERT_NE(display, nullptr);
+    EXPECT_FALSE(display->IsLoaded());
+    std::vector<NTrendPoint> fromLine;
+    ASSERT_TRUE(display->GetPolarPoints(fromLine, nullptr));
+    ASSERT_EQ(fromLine.size(), points.size());
+    for (size_t i = 0; i < points.size(); i += 37) {
+        EXPECT_DOUBLE_EQ(fromLine[i].z, points[i].z) << i;
+        EXPECT_DOUBLE_EQ(fromLine[i].y, points[i].y) << i;
+    }
+    ASSERT_TRUE(display->GetMarkIndexes(marks, nullptr));
+    EXPECT_EQ(marks, (std::vector<int32_t>{10, 110}));
+    m_Params.ViewParams->ViewUnit = k220::UnitIps;
+    ASSERT_TRUE(again->LoadSamples());
+    EXPECT_TRUE(display->IsLoaded());
 }
 
 } // namespace

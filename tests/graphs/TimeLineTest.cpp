@@ -125,12 +125,20 @@ TEST(TimeLineMath, XUnitCodes) {
 
 #include "SpecRecordTestSupport.h"
 
+#include "core/DateTimeText.h"
+#include "core/PhysicalUnitUtils.h"
+#include "core/ValueText.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrUnits.h"
 #include "database/I_Db.h"
 #include "graphs/data/BufferTime.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/Labels.h"
+#include "model/tree/Branch.h"
+#include "model/tree/TreePaths.h"
+#include "settings/UserGlobalSettings.h"
 
 namespace spectest {
 namespace {
@@ -138,25 +146,34 @@ namespace {
 class TimeRecLineTest : public SpecRecordTest {
 protected:
     // Stores one record of the samples at stepMs with the DC offset, then reopens the file.
-    void StoreRecord(const std::vector<float>& values, double stepMs, float dcA) {
-        auto* cell = AddSpec<CDataCellTime>(QStringLiteral("T1"), k220::UnitMPerS2);
-        ASSERT_NE(cell, nullptr);
+    void StoreRecord(const std::vector<float>& values, double stepMs, float dcA, double speedHz = DBL_MAX) {
+        m_CellId = AddRecordCell(QStringLiteral("T1"), values, stepMs, dcA, speedHz, m_RecordId);
+        Reopen();
+    }
+    // A time cell at the fixture's point with one record; the cell's id.
+    int32_t AddRecordCell(const QString& name, const std::vector<float>& values, double stepMs, float dcA,
+                          double speedHz, int32_t& recordId) {
+        auto* cell = AddSpec<CDataCellTime>(name, k220::UnitMPerS2);
+        EXPECT_NE(cell, nullptr);
+        if (!cell)
+            return 0;
         std::vector<DynSample> samples;
         for (float v : values)
             samples.push_back({v, 0});
-        int32_t id = 0;
-        ASSERT_TRUE(cell->StoreTimeRecordValues(id, MsToFileTime(At(60)), int32_t(samples.size()), stepMs,
-                                                DBL_MAX, 1, samples.data(), dcA, 0, 0.0, 0, 0));
-        m_CellId = cell->GetId();
-        m_RecordId = id;
-        Reopen();
+        EXPECT_TRUE(cell->StoreTimeRecordValues(recordId, MsToFileTime(At(60)), int32_t(samples.size()),
+                                                stepMs, speedHz, 1, samples.data(), dcA, 0, 0.0, 0, 0));
+        return cell->GetId();
     }
-    CTimeRecLine* OpenLine(ICCursor* cursor = nullptr) {
-        auto* cell = m_Db->FindCell(m_CellId);
-        if (!cell)
-            return nullptr;
+    CTimeRecLine* OpenLine(ICCursor* cursor = nullptr, std::vector<int32_t> cells = {}) {
+        if (cells.empty())
+            cells.push_back(m_CellId);
         m_Params.Cells.RemoveAll();
-        m_Params.AddCell(cell->GetId(), cell->GetName(), cell->GetDataType());
+        for (int32_t id : cells) {
+            auto* cell = m_Db->FindCell(id);
+            if (!cell)
+                return nullptr;
+            m_Params.AddCell(cell->GetId(), cell->GetName(), cell->GetDataType());
+        }
         m_Params.ActiveCell = 0;
         View().ViewUnit = k220::UnitMPerS2;
         m_Buffer = std::make_unique<CBuffer_Time>(m_Db.get(), &m_Params, &m_Stop, cursor);
@@ -217,13 +234,17 @@ TEST_F(TimeRecLineTest, AxisInSecondsAndValuesOfAStoredRecord) {
     ASSERT_TRUE(line->GetOverallRms(rms));
     EXPECT_NEAR(rms, std::sqrt(14.0 / 2000.0), 1e-6);
 
-    // The spectrum is made once and kept.
+    // Resetting the spectra makes none; the spectrum is made once and kept.
+    m_Buffer->ResetSpectra();
+    EXPECT_FALSE(line->HasSpectrum());
     IProviderSpecLine* first = nullptr;
     IProviderSpecLine* again = nullptr;
     ASSERT_TRUE(line->GetSpectrumProvider(first));
     ASSERT_TRUE(line->GetSpectrumProvider(again));
     EXPECT_NE(first, nullptr);
     EXPECT_EQ(first, again);
+    m_Buffer->ResetSpectra();
+    EXPECT_TRUE(line->HasSpectrum());
 
     EXPECT_TRUE(line->MakeActiveRecord());
     EXPECT_TRUE(line->IsActiveRecord());
@@ -333,6 +354,124 @@ TEST_F(TimeRecLineTest, LabelsAreStoredWithTheRecordAndKeptWhileHidden) {
     ::Labels stored;
     ASSERT_TRUE(m_Db->ReadLabels(m_Db->FindCell(m_CellId), m_RecordId, &stored));
     EXPECT_EQ(stored.vLabels.GetCount(), 0);
+}
+
+// The program's speed unit and precision for one test.
+class TimeLineTextTest : public TimeRecLineTest {
+protected:
+    void SetUp() override {
+        TimeRecLineTest::SetUp();
+        m_KeptSpeed = g_UserGlobalSettings.Speed;
+        m_KeptPrecision = g_UserGlobalSettings.ValPrec;
+        g_UserGlobalSettings.Speed = k220::UnitHz;
+        g_UserGlobalSettings.ValPrec = 3;
+    }
+    void TearDown() override {
+        g_UserGlobalSettings.Speed = m_KeptSpeed;
+        g_UserGlobalSettings.ValPrec = m_KeptPrecision;
+        TimeRecLineTest::TearDown();
+    }
+    static QString Item(const QString& label, double value, const QString& unit) {
+        return label + QStringLiteral(" ") + FormatValueText(value, 4) + QStringLiteral(" ") + unit;
+    }
+    k220::PhysicalUnit m_KeptSpeed{};
+    int32_t m_KeptPrecision = 3;
+};
+
+TEST_F(TimeLineTextTest, InfoTextItemsByRangeSpeedAndAutocorrelation) {
+    // 1000 samples at 1 ms: 2 at sample 100, -4 at sample 700, zeros elsewhere; 25 Hz.
+    std::vector<float> values(1000, 0.0f);
+    values[100] = 2.0f;
+    values[700] = -4.0f;
+    StoreRecord(values, 1.0, 0.0f, 25.0);
+    CTimeRecLine* line = OpenLine();
+    ASSERT_NE(line, nullptr);
+    const QString unit = line->GetYAxisText();
+    ASSERT_FALSE(unit.isEmpty());
+    CScale full;
+    ASSERT_TRUE(line->GetXRange(full));
+    EXPECT_NEAR(full.to, 1000.0, 1e-9); // milliseconds: the record lasts under 2 s
+    const QString speed = g_strUnits.SpeedShort + QStringLiteral(" ") + FormatValueText(25.0, 3) +
+                          QStringLiteral(" ") + UnitToText(k220::UnitHz);
+    const QString overall = Item(g_strCommon.TOT, std::sqrt(20.0 / 1000.0), unit) + QStringLiteral("; ") +
+                            Item(g_strCommon.TOTZeroP, -4.0, unit);
+    const QString zoom = Item(g_strCommon.ZOOMTOT, std::sqrt(4.0 / 500.0), unit) + QStringLiteral("; ") +
+                         Item(g_strCommon.ZOOMZeroP, 2.0, unit);
+    const CScale zoomed{0.0, 499.0};
+    const QString note = g_strCommon.Display_Autocorrelation + QStringLiteral(": #Ipp_Normal");
+    const struct {
+        int cor;
+        const CScale* shown;
+        QString text;
+    } cases[] = {
+        {0, &full, overall + QStringLiteral("; ") + speed},
+        {0, &zoomed, zoom + QStringLiteral("; ") + overall + QStringLiteral("; ") + speed},
+        {0, nullptr, speed},
+        // Under an autocorrelation the values are not amplitudes: only the speed and the note.
+        {1, &full, speed + QStringLiteral("; ") + note},
+        {4, nullptr, speed + QStringLiteral("; ") + g_strCommon.Display_Autocorrelation},
+        {-2, nullptr,
+         speed + QStringLiteral("; ") + g_strCommon.Display_Autocorrelation + QStringLiteral(": ? -2")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cor " << c.cor << (c.shown ? " with range" : ""));
+        View().Cor = c.cor;
+        EXPECT_EQ(line->GetInfoText(c.shown), c.text);
+    }
+
+    // A roller diameter on the point adds the linear speed last before the note.
+    View().Cor = 0;
+    ASSERT_TRUE(m_Point->SetRollerDiameter(100.0));
+    QString linear;
+    ASSERT_TRUE(line->GetRecord()->GetLinearSpeedText(linear));
+    EXPECT_EQ(line->GetInfoText(&full),
+              overall + QStringLiteral("; ") + speed + QStringLiteral("; ") + linear);
+}
+
+TEST_F(TimeLineTextTest, AutocorrelationNoteAloneGivesNoText) {
+    StoreRecord(std::vector<float>(100, 1.0f), 1.0, 0.0f);
+    View().Cor = 1;
+    CTimeRecLine* line = OpenLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetInfoText(nullptr), QString());
+    EXPECT_EQ(line->GetInfoText(), QString());
+}
+
+TEST_F(TimeLineTextTest, LegendAndTimeTextOfOneCellAndOfSeveral) {
+    const std::vector<float> values(100, 1.0f);
+    int32_t record = 0;
+    const int32_t t1 = AddRecordCell(QStringLiteral("T1"), values, 1.0, 0.0f, 25.0, record);
+    m_Point = AddBranch(m_Machine, BRANCH_POINT_1D, QStringLiteral("P2"));
+    const int32_t t2 = AddRecordCell(QStringLiteral("T2"), values, 1.0, 0.0f, 25.0, record);
+    auto* root = dynamic_cast<CBranch*>(m_Db->GetTreeRoot());
+    CBranch* fan = AddBranch(root, BRANCH_MACHINE, QStringLiteral("Fan"));
+    m_Point = AddBranch(fan, BRANCH_POINT_1D, QStringLiteral("F1"));
+    const int32_t t3 = AddRecordCell(QStringLiteral("T3"), values, 1.0, 0.0f, 25.0, record);
+    Reopen();
+    const QString time = FormatFileTimeMs(MsToFileTime(At(60)));
+    View().ViewType = 3;
+
+    CTimeRecLine* line = OpenLine(nullptr, {t1});
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetLegendText(false), time);
+    EXPECT_EQ(line->GetTimeText(), time);
+    View().WaterfallAxeZ = 2;
+    EXPECT_EQ(line->GetLegendText(false), QStringLiteral("1"));
+    View().WaterfallAxeZ = 3;
+    EXPECT_EQ(line->GetLegendText(false),
+              FormatValueText(25.0, 3) + QStringLiteral(" ") + UnitToText(k220::UnitHz));
+    View().WaterfallAxeZ = 1;
+
+    // Two cells of one machine start with the measuring point, of two machines with the machine.
+    line = OpenLine(nullptr, {t1, t2});
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetLegendText(false), QStringLiteral("P1\\T1;   ") + time);
+    EXPECT_EQ(line->GetTimeText(), GetTreeItemPath(line->GetDataCell(), true) + QStringLiteral("   ") + time);
+    line = OpenLine(nullptr, {t1, t3});
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetLegendText(false), QStringLiteral("Pump\\P1\\T1;   ") + time);
+    View().ViewType = 1;
+    EXPECT_EQ(line->GetTimeText(), QString());
 }
 
 } // namespace
