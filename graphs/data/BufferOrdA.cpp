@@ -200,7 +200,9 @@ bool CBuffer_OrdA::BuildDisplayList() {
         }
         return true;
     };
-    const auto addAll = [&](COrdARecVector* vector) { return addEntries(vector, 0, RecordCountOf(vector) - 1); };
+    const auto addAll = [&](COrdARecVector* vector) {
+        return addEntries(vector, 0, RecordCountOf(vector) - 1);
+    };
 
     switch (const int type = GetViewType()) {
     case 3:
@@ -307,7 +309,8 @@ bool CBuffer_OrdA::ThinWaterfall(COrdARecVector* vector, int64_t count, int limi
         addEntry(i);
     }
     CRecOrdA* lastRecord = nullptr;
-    if (vector->GetRecord(count - 1, lastRecord) && lastRecord && (m_Shown.empty() || m_Shown.back() != lastRecord))
+    if (vector->GetRecord(count - 1, lastRecord) && lastRecord &&
+        (m_Shown.empty() || m_Shown.back() != lastRecord))
         m_Shown.push_back(lastRecord);
     if (!active || std::find(m_Shown.begin(), m_Shown.end(), active) != m_Shown.end())
         return true;
@@ -414,7 +417,8 @@ bool CBuffer_OrdA::RefreshTrendProviders() {
         return false;
     std::vector<INTrendProvider*> amplitude;
     std::vector<INTrendProvider*> phase;
-    const bool both = m_pNTrend->CollectAmplitudeProviders(amplitude) && m_pNTrend->CollectPhaseProviders(phase);
+    const bool both =
+        m_pNTrend->CollectAmplitudeProviders(amplitude) && m_pNTrend->CollectPhaseProviders(phase);
     for (INTrendProvider* series : amplitude)
         if (series)
             series->ClearPoints();
@@ -511,7 +515,8 @@ bool CBuffer_OrdA::ReadTrendValues(int series, std::vector<MeasValue>& values, i
         CRecOrdA* record = m_Shown[i];
         IProviderOrdALine* provider = nullptr;
         if (kind < 0 || !record ||
-            !(phase ? record->GetOrCreatePhaseProvider(provider) : record->GetOrCreateAmplitudeProvider(provider)))
+            !(phase ? record->GetOrCreatePhaseProvider(provider)
+                    : record->GetOrCreateAmplitudeProvider(provider)))
             continue;
         MeasValue& v = values[i];
         SetMeasValueType(v, phase ? 2 : 1);
