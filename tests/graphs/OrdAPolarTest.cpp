@@ -273,3 +273,27 @@ TEST_F(OrdAPolarTest, SensorAnglesOfTheTwoPoints) {
 
 } // namespace
 } // namespace ordatest
+
+namespace ordatest {
+namespace {
+
+TEST_F(OrdAProviderTest, BuffersMakeTheRealProvidersByDefault) {
+    CDataCellOrderType* cell = AddOrderCell(QStringLiteral("Ord"));
+    StoreOrder(cell, At(0), {{1.f, 2.f, 0.f}});
+    m_Params.Cells.RemoveAll();
+    m_Params.AddCell(cell->GetId(), cell->GetName(), cell->GetDataType());
+    m_Params.ViewParams->ViewType = 8;
+    CBuffer_OrdA buffer(m_Db.get(), &m_Params, &m_Stop, nullptr);
+    IProviderPolar* plot = nullptr;
+    ASSERT_TRUE(buffer.GetPolarByOrderProvider(plot));
+    EXPECT_NE(dynamic_cast<CProviderPolarByOrd*>(plot), nullptr);
+    CRecOrdA* r = nullptr;
+    ASSERT_TRUE(buffer.GetActiveVector()->GetRecord(0, r));
+    EXPECT_NE(dynamic_cast<CProviderOrdAAmplitude*>(r->GetAmplitudeProvider()), nullptr);
+    EXPECT_NE(dynamic_cast<CProviderOrdAPhase*>(r->GetPhaseProvider()), nullptr);
+    EXPECT_NE(dynamic_cast<CProviderOrdAPolar*>(r->GetPolarProvider()), nullptr);
+    EXPECT_EQ(plot->GetKind(), 11);
+}
+
+} // namespace
+} // namespace ordatest

@@ -38,7 +38,7 @@ class OrdAProviderTest : public OrdATest {
 protected:
     // As the base's reopen, through a database whose label reads can fail.
     void ReopenWithLabels() {
-        const int32_t point = m_Point->GetId();
+        const int32_t point = m_Point->GetId(), machine = m_Machine->GetId();
         m_Db->StopCloudWorker();
         m_Db->CloseDatabase();
         m_Db.reset();
@@ -50,6 +50,7 @@ protected:
         ASSERT_TRUE(db->OpenAndCheck(&code, nullptr, nullptr));
         m_Db = std::move(db);
         m_Point = m_Db->FindTreeItem(point);
+        m_Machine = m_Db->FindTreeItem(machine);
         ASSERT_NE(m_Point, nullptr);
     }
     // The buffer with the real providers, the lines counting their loads.
