@@ -147,10 +147,11 @@ bool CProviderPolarByOrd::FindNearestOnScreen(const CScale* range, ITransform* x
     GetPolarPoints(points, range);
     double best = DBL_MAX;
     for (const NTrendPoint& p : points) {
-        const double d = PointDistanceDbl(xTransform->Transform(p.z), yTransform->Transform(p.y), x, y);
+        const double d = PointDistanceDbl(xTransform->Transform(p.GetZPart(NTrendPoint::kMeanPart)),
+                                          yTransform->Transform(p.GetYPart(NTrendPoint::kMeanPart)), x, y);
         if (d <= best) {
             best = d;
-            time = p.x;
+            time = p.GetXPart(NTrendPoint::kMeanPart);
         }
     }
     return true;

@@ -2,6 +2,7 @@
 // SQLite file, built through the buffer's collections.
 #include "tests/graphs/OrdAProviderSupport.h"
 
+#include "app/controls/AxisTransform.h"
 #include "core/DateTimeText.h"
 #include "model/cells/LimitPacks.h"
 #include "model/tree/Branch.h"
@@ -80,6 +81,12 @@ TEST_F(OrdAPolarTest, PointsOfOneOrderMatchOnlyNearlyEqualOrders) {
     double found = 0;
     ASSERT_TRUE(plot->FindNearestByValue(nullptr, 0.5, 0.5, found));
     EXPECT_DOUBLE_EQ(found, At(0));
+    const CLinearTransform tx(0, 1, 0, 100), ty(0, 1, 100, 0);
+    EXPECT_FALSE(
+        plot->FindNearestOnScreen(nullptr, nullptr, const_cast<CLinearTransform*>(&ty), 0, 0, found));
+    ASSERT_TRUE(plot->FindNearestOnScreen(nullptr, const_cast<CLinearTransform*>(&tx),
+                                          const_cast<CLinearTransform*>(&ty), 95, 98, found));
+    EXPECT_DOUBLE_EQ(found, At(1));
     const CScale first(At(0) - 1, At(0) + 1);
     ASSERT_TRUE(plot->GetPolarPoints(points, &first));
     EXPECT_EQ(points.size(), 1u);
