@@ -205,7 +205,7 @@ bool CBuffer_OrdA::BuildDisplayList() {
         return addEntries(vector, 0, RecordCountOf(vector) - 1);
     };
 
-    switch (const int type = GetViewType()) {
+    switch (GetViewType()) {
     case 3:
     case 10:
         return m_pActive && !m_Vectors.empty() ? addAll(m_Vectors.front()) : true;
@@ -275,7 +275,6 @@ bool CBuffer_OrdA::BuildDisplayList() {
         }
         return true;
     default:
-        (void)type;
         if (m_pActive)
             add(m_pActive->GetActiveRecord());
         return true;

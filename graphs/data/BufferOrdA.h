@@ -46,8 +46,8 @@ struct OrdAPolarPoint {
 static_assert(sizeof(OrdALinePoint) == 16 && sizeof(OrdAPolarPoint) == 24);
 
 // How an order-analysis record gets its three providers and the buffer its polar plot of one
-// order and its filtered orbit. The order-line unit fills OrdAProviderFactoriesDefault(); each
-// buffer takes a copy at construction, a window or a test may replace it. The three record
+// order and its filtered orbit. Each buffer takes a copy of OrdAProviderFactoriesDefault() at
+// construction; a window or a test may replace it. The three record
 // providers also derive from IFreeAbleMemory: their blocks are what CRecOrdA::LoadData fills
 // (the amplitude and phase blocks OrdALinePoint arrays, the polar block OrdAPolarPoint).
 struct OrdAProviderFactories {
@@ -95,8 +95,8 @@ public:
     ~CRecOrdA() override;
 
     // Reads the points and sets the three blocks; false, blocks unchanged, when the read fails
-    // or holds fewer points than the header's DataLength. Takes the record's lock; a provider
-    // calls it from its own LoadData without holding its block lock.
+    // or holds fewer points than the header's DataLength. Takes the buffer's lock, then the
+    // record's; a provider calls it from its own LoadData without holding its block lock.
     bool LoadData();
     // The blocks as LoadData makes them, without handing them on.
     bool ReadBlocks(std::vector<OrdALinePoint>& amplitude, std::vector<OrdALinePoint>& phase,
@@ -158,6 +158,8 @@ public:
     // The order value of entry n (clamped to the last): kind 2 the position, 3 the speed, else
     // the time; false when empty.
     bool GetRecordX(int64_t n, double& value);
+    // The current entry n, clamped into the entries (0 when there are none).
+    bool SetActiveIndex(int64_t n);
     CDataCellOrderType* GetOrderCell() const;
 };
 

@@ -212,6 +212,10 @@ bool CRecOrdA::ReadBlocks(std::vector<OrdALinePoint>& amplitude, std::vector<Ord
 }
 
 bool CRecOrdA::LoadData() {
+    // The buffer's settings are read under its lock, which goes before the record's.
+    std::unique_lock<std::recursive_mutex> bufferLock;
+    if (m_pBuffer)
+        bufferLock = std::unique_lock<std::recursive_mutex>(m_pBuffer->GetLock());
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     std::vector<OrdALinePoint> amplitude, phase;
     std::vector<OrdAPolarPoint> polar;
@@ -268,6 +272,13 @@ bool COrdARecVector::GetRecordX(int64_t n, double& value) {
         n = int64_t(m_Entries.size()) - 1;
     value = EntryOrderCoordinate(m_Entries[size_t(n)], m_pBuffer ? m_pBuffer->GetRecordOrderKind() : 1);
     return true;
+}
+
+bool COrdARecVector::SetActiveIndex(int64_t n) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    EnsureLoaded();
+    m_Current = m_Entries.empty() ? 0 : std::clamp<int64_t>(n, 0, int64_t(m_Entries.size()) - 1);
+    return m_bLoaded;
 }
 
 CDataCellOrderType* COrdARecVector::GetOrderCell() const {

@@ -4,7 +4,12 @@
 #include "tests/graphs/OrdARecordSupport.h"
 
 #include "graphs/data/NTrendBuffers.h"
+#include "graphs/data/RecordList.h"
 #include "model/tree/MeasValue.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -270,6 +275,10 @@ TEST_F(OrdABufferTest, RecordAxisValueByKindAndPositionsOfAFilteredSelection) {
     m_Params.ViewParams->WaterfallAxeZ = 2;
     CBuffer_OrdA& b = MakeOrdABuffer({id});
     COrdARecVector* v = b.GetActiveVector();
+    for (const auto& [given, current] : {std::pair{-5, 0}, std::pair{99, 4}, std::pair{2, 2}}) {
+        v->SetActiveIndex(given);
+        EXPECT_EQ(v->GetCurrentIndex(), current) << given;
+    }
     ASSERT_TRUE(v->FilterRecordsByTimes({At(1), At(3), At(4)}));
     const std::vector<RecordIndexEntry> kept = v->CopyEntries();
     ASSERT_EQ(kept.size(), 3u);
@@ -277,6 +286,28 @@ TEST_F(OrdABufferTest, RecordAxisValueByKindAndPositionsOfAFilteredSelection) {
         EXPECT_EQ(kept[i].Position, int64_t(i));
     ASSERT_TRUE(v->LoadAllRecords());
     EXPECT_EQ(v->GetCurrentIndex(), 4);
+
+    // Three rows ticked in the selection dialog.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&poll] {
+        QWidget* w = QApplication::activeModalWidget();
+        auto* list = w ? w->findChild<CRecordList*>(QStringLiteral("1037")) : nullptr;
+        if (!list || !w->isVisible())
+            return;
+        poll.stop();
+        // The kept records come preselected.
+        list->DeselectAll();
+        list->SelectItems({0, 2, 4});
+        qobject_cast<QDialog*>(w)->accept();
+    });
+    poll.start(10);
+    ASSERT_TRUE(v->SelectRecordsByDialog());
+    const std::vector<RecordIndexEntry> ticked = v->CopyEntries();
+    ASSERT_EQ(ticked.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(ticked[i].Position, int64_t(i));
+    EXPECT_EQ(v->GetCurrentIndex(), 2);
+    EXPECT_EQ(b.GetActiveRecord()->GetId(), ticked[2].Header.Id);
 }
 
 TEST_F(OrdABufferTest, ProvidersByViewType) {
