@@ -212,6 +212,21 @@ TEST_F(OrdALineTest, OrderSetCodeOfOrderCellsOnly) {
     EXPECT_EQ(IProviderOrdALine().GetOrderSetCode(), 0);
 }
 
+TEST_F(OrdALineTest, SpeedSetInAnotherUnitIsStoredInHertz) {
+    CRecOrdA* r = OneRecord(kThree, 20.0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_NEAR(Amp(r)->GetSpeedInUnit(k220::UnitRpm), 1200, 1e-9);
+    ASSERT_TRUE(Amp(r)->SetSpeed(1500, k220::UnitRpm));
+    const int32_t id = r->GetId();
+    ReopenWithLabels();
+    CBuffer_OrdA& b = MakeRealBuffer({m_CellId});
+    CRecOrdA* again = nullptr;
+    ASSERT_TRUE(b.GetActiveVector()->GetRecord(0, again));
+    EXPECT_EQ(again->GetId(), id);
+    EXPECT_NEAR(again->GetSpeed(), 25.0, 1e-9);
+    EXPECT_EQ(Amp(again)->GetInfoText(), QStringLiteral("Speed 25 Hz"));
+}
+
 TEST_F(OrdALineTest, MarkLabelsOfTheRequestedKindSortedByOrder) {
     CRecOrdA* r = OneRecord(kThree);
     ASSERT_NE(r, nullptr);
