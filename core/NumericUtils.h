@@ -96,6 +96,10 @@ float DoubleToFloatSafe(double x);
 double WidenFloatLimits(float x);
 // Equal within units × DBL_EPSILON relative, or closer than DBL_MIN.
 bool AlmostEqual(double a, double b, int units);
+// |a - b| below |a + b| x DBL_EPSILON x factor, or below DBL_MIN.
+inline bool NearlyEqual(double a, double b, int factor) {
+    return AlmostEqual(a, b, factor);
+}
 
 // A new GUID as 36 lower-case hexadecimal characters in groups 8-4-4-4-12, no braces.
 QString CreateGuidString();

@@ -1,4 +1,5 @@
 #include "graphs/data/BufferOrdA.h"
+#include "graphs/data/OrdALine.h"
 
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrUnits.h"
@@ -15,7 +16,7 @@
 #include <map>
 
 OrdAProviderFactories& OrdAProviderFactoriesDefault() {
-    static OrdAProviderFactories factories;
+    static OrdAProviderFactories factories = MakeOrdAProviderFactories();
     return factories;
 }
 

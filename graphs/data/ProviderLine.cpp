@@ -4,6 +4,8 @@
 #include "core/texts/StrCommon.h"
 
 #include "model/cells/DataCell.h"
+#include "model/cells/DataCellBranches.h"
+#include "model/cells/DataCellTypes.h"
 #include "model/tree/TreePaths.h"
 
 QString IProviderLine::GetCellPathText() {
@@ -16,4 +18,11 @@ QString IProviderLine::GetConfirmText() {
     if (!GetConfirmTime(ms))
         return QString();
     return g_strCommon.Confirmation + QStringLiteral(" ") + FormatMsDate(ms);
+}
+
+int IProviderOrdALine::GetOrderSetCode() {
+    CDataCell* cell = GetDataCell();
+    if (dynamic_cast<CDataCellOrderType*>(cell) || dynamic_cast<CDataCellFO*>(cell))
+        return cell->GetOrderSet();
+    return 0;
 }

@@ -392,8 +392,9 @@ public:
         return false;
     }
     virtual double GetRecordTime() { return 0.0; }
-    // The order-set code of the line's cell; its body follows with the order lines.
-    virtual int GetOrderSetCode() { return 0; }
+    // The order-set code of the line's cell (an order-analysis or filtered-orbit cell); 0
+    // for any other cell.
+    virtual int GetOrderSetCode();
     virtual bool CommitLabels() { return false; }
     virtual double GetPrevX(double x) {
         (void)x;

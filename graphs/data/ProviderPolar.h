@@ -119,6 +119,18 @@ public:
         (void)limit;
         return false;
     }
+    // One level of an order limit: the severity colour and its threshold.
+    struct OrderLimitLevel {
+        COLORREF colour;
+        double value;
+    };
+    // The reference point (x, y) of the order limit and its levels.
+    virtual bool GetOrderLimit(double& x, double& y, std::vector<OrderLimitLevel>& levels) {
+        (void)x;
+        (void)y;
+        (void)levels;
+        return false;
+    }
     virtual int GetRotationDirection() { return 1; }
 
     // Names other parts of the program use.
