@@ -161,8 +161,9 @@ protected:
     void TearDown() override {
         GetFamilyMarksHook() = FamilyMarksHook{};
         ReferenceSwitch = 0;
-        PainterFixtureT<SpecOwner>::TearDown();
+        // The data fixture was set up inside the painter fixture, so it ends first.
         m_Data.Stop();
+        PainterFixtureT<SpecOwner>::TearDown();
     }
 
     // A spectrum painter of the spectrum window with the line, 0..250 Hz by 0..10.
