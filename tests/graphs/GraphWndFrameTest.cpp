@@ -591,7 +591,8 @@ class ReleaseDrawOnAbort {
 public:
     ReleaseDrawOnAbort(IGraphWnd& window, graph_test::CGraphTestPainter& painter)
         : m_thread([&window, &painter, this] {
-              const auto until = std::chrono::steady_clock::now() + 2s;
+              // The wait ends at the abort; a loaded machine can take seconds to reach it.
+              const auto until = std::chrono::steady_clock::now() + 20s;
               while (!window.abortRequested && std::chrono::steady_clock::now() < until)
                   std::this_thread::sleep_for(20us);
               sawAbort = window.abortRequested != 0;
