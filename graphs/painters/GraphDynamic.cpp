@@ -10,6 +10,7 @@
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/ProviderTrend.h"
+#include "graphs/overlays/Movable.h"
 #include "graphs/painters/UnitGroups.h"
 #include "graphs/windows/GraphWnd.h"
 
@@ -154,6 +155,20 @@ void IGraphDynamic::StartMiddlePan(uint32_t flags, POINT point) {
 void IGraphDynamic::EndMiddlePan(uint32_t, POINT) {
     QMutexLocker guard(&GetLock());
     EndPan(&GetPanState());
+}
+
+void IGraphDynamic::ReleaseHitMovables(const std::vector<IMovable*>& movables, bool shortClick,
+                                       platform::ui::WndBase* owner) {
+    for (IMovable* movable : movables) {
+        if (!movable || !movable->GetHitState())
+            continue;
+        if (shortClick) {
+            movable->CancelPress(owner);
+        } else {
+            movable->SetHitState(0);
+            movable->Release(owner);
+        }
+    }
 }
 
 void IGraphDynamic::ResetCursorDrag() {

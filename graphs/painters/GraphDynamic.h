@@ -70,6 +70,10 @@ protected:
     void EndMiddlePan(uint32_t flags, POINT point);
     // The graph cursor's drag state reset after its release.
     void ResetCursorDrag();
+    // The movables still hit at a left release: a short click cancels their press, else each
+    // is let go; owner is the window they hear it from (null for none). Under the painter's lock.
+    static void ReleaseHitMovables(const std::vector<IMovable*>& movables, bool shortClick,
+                                   platform::ui::WndBase* owner);
 
     ICCursor* m_pCursor = nullptr;
     CScale* m_pXScale = nullptr;

@@ -334,16 +334,7 @@ void CGraphOrdA::OnLButtonUp(uint32_t flags, POINT point) {
         std::vector<IMovable*> movables;
         GetMovables(movables);
         if (FindHitMovable(movables)) {
-            for (IMovable* m : movables) {
-                if (!m || !m->GetHitState())
-                    continue;
-                if (shortClick) {
-                    m->CancelPress(this);
-                } else {
-                    m->SetHitState(0);
-                    m->Release(this);
-                }
-            }
+            ReleaseHitMovables(movables, shortClick, this);
             level = shortClick ? 5 : 2;
         } else if (IsDragRectangleSet(&GetDragRect())) {
             int autoFit = 0;

@@ -343,16 +343,7 @@ void CGraphTimeBase::OnLButtonUp(uint32_t flags, POINT point) {
         GetMovables(movables);
         IMovable* hit = FindHitMovable(movables);
         if (hit) {
-            for (IMovable* movable : movables) {
-                if (!movable || !movable->GetHitState())
-                    continue;
-                if (shortClick) {
-                    movable->CancelPress(nullptr);
-                } else {
-                    movable->SetHitState(0);
-                    movable->Release(nullptr);
-                }
-            }
+            ReleaseHitMovables(movables, shortClick, nullptr);
             level = shortClick ? 5 : 2;
         } else if (IsDragRectangleSet(&m_DragRect)) {
             int autoFit = 0;
