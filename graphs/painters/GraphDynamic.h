@@ -8,6 +8,7 @@
 #include <vector>
 
 class AxisNoteList;
+class CMovableLabel;
 class CNUnitScales;
 class GraphView;
 class IDataProvider;
@@ -60,6 +61,18 @@ public:
     static int DrawDynamicAxesAndGrid(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
                                       const ITransform* y, const GraphView* view, const CScale* xScale,
                                       const CScale* yScale, const AxisNoteList* xNotes = nullptr);
+
+    // The labels among the movables: those placed automatically and the user's, each in their
+    // order, and the last one under the mouse (null for none).
+    struct LabelSets {
+        std::vector<CMovableLabel*> automatic;
+        std::vector<CMovableLabel*> user;
+        CMovableLabel* hit = nullptr;
+    };
+    static LabelSets SortLabels(const std::vector<IMovable*>& movables);
+    // The user's labels but the one under the mouse, then that one over all others.
+    static void DrawUserAndHitLabels(Dc* dc, const LabelSets& labels, const ITransform* x,
+                                     const ITransform* y, const RECT* plot);
 
 protected:
     // The images at the client size.
