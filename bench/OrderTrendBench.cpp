@@ -9,6 +9,7 @@
 #include "BenchDatabase.h"
 #include "BenchRatio.h"
 #include "BenchTiming.h"
+#include "RecordFileBenchSupport.h"
 #include "core/ProgramTime.h"
 #include "database/SchemaUpgrade.h"
 #include "graphs/data/BufferOrdA.h"
@@ -85,19 +86,12 @@ struct Fixture {
     bool ok = false;
 
     Fixture() {
-        benchdb::EnsureCoreApp();
-        SetSchemaPauseFunction([](int) {});
-        db = benchdb::CreateAndReopen(dir.filePath(QStringLiteral("orders.vxb")));
-        if (!db)
+        CBranch* point = recordbench::CreatePumpPoint(dir.filePath(QStringLiteral("orders.vxb")), db);
+        if (!point)
             return;
-        auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
-        CBranch* machine = benchdb::AddBranch(db.get(), root, BRANCH_MACHINE, QStringLiteral("Pump"));
-        CBranch* point = benchdb::AddBranch(db.get(), machine, BRANCH_POINT_1D, QStringLiteral("P1"));
-        cell =
-            dynamic_cast<CDataCellOrderType*>(CreateNewDataCell(CDataCellOrder::kDataType, db.get(), point));
-        cell->SetName(QStringLiteral("Run-up"));
-        point->InsertChildSorted(cell);
-        if (!db->AddCell(cell))
+        cell = recordbench::AddCell<CDataCellOrderType>(db.get(), point, CDataCellOrder::kDataType,
+                                                        QStringLiteral("Run-up"));
+        if (!cell)
             return;
         cell->SetUnit(k220::UnitMmPerS);
         if (!cell->InsertIntoDb())

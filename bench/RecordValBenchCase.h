@@ -7,6 +7,7 @@
 // turn; ratio = painter / bare (goal: at most 1.5). The including benchmark registers
 // BM_RecordValAgainstBarePolyline.
 #include "BenchRatio.h"
+#include "PainterBenchSupport.h"
 
 #include "app/controls/GraphStyleSet.h"
 #include "graphs/data/ProviderRec.h"
@@ -32,13 +33,6 @@ constexpr double kSpacing = 0.001;
 constexpr int kWidth = 1200;
 constexpr int kHeight = 600;
 
-class BenchOwner : public IGraphWnd {
-public:
-    BenchOwner() : IGraphWnd(nullptr, nullptr) {}
-    int GetGraphWndKind() const override { return kGraphWndRecord; }
-    int TryRequestUpdate(int) override { return 1; }
-};
-
 // A recording held in memory: a modulated vibration with a slow drift.
 class MemoryRecording : public IProviderRecVal {
 public:
@@ -63,15 +57,8 @@ private:
 
 struct Fixture {
     Fixture() {
-        host.resize(kWidth + 20, kHeight + 20);
-        owner = new BenchOwner();
-        owner->Create(&host, {0, 0, kWidth + 10, kHeight + 10},
-                      platform::ui::WS_CHILD | platform::ui::WS_VISIBLE, 1);
-        painter = new CGraphRecordVal(owner, 0);
-        painter->Create(owner, {0, 0, kWidth, kHeight}, platform::ui::WS_CHILD | platform::ui::WS_VISIBLE,
-                        100);
-        host.show();
-        QCoreApplication::processEvents();
+        painter = painterbench::CreateOnHost<CGraphRecordVal>(host, &owner, IGraphWnd::kGraphWndRecord, 0,
+                                                              kWidth, kHeight);
         view.Grid = 4;
         painter->SetProvider(&recording);
         painter->SetGraphView(&view);
@@ -82,19 +69,12 @@ struct Fixture {
         ok = ok && painter->GetTransforms(&tx, &ty) == 1;
         if (!ok)
             return;
-        points.reserve(size_t(kValues));
-        for (int i = 0; i < kValues; ++i)
-            points.emplace_back(int(std::lround(tx->Transform(i * kSpacing))),
-                                int(std::lround(ty->Transform(recording.Values()[size_t(i)]))));
+        points = painterbench::MapPolyline(tx, ty, recording.Values(), kSpacing);
     }
-    ~Fixture() {
-        painter->DestroyWindow();
-        delete painter;
-        owner->DestroyWindow();
-    }
+    ~Fixture() { painterbench::Destroy(painter, owner); }
 
     QWidget host;
-    BenchOwner* owner = nullptr;
+    painterbench::BenchOwner* owner = nullptr;
     CGraphRecordVal* painter = nullptr;
     MemoryRecording recording;
     CScale x{0, (kValues - 1) * kSpacing};
@@ -104,29 +84,13 @@ struct Fixture {
     bool ok = false;
 };
 
-inline double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
 inline double Painter(Fixture& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f.painter->DrawContent();
-    f.painter->RedrawOverlays();
-    return Seconds(start, std::chrono::steady_clock::now());
+    return painterbench::TimeDraw(f.painter);
 }
 
 inline double Bare(Fixture& f) {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const auto start = std::chrono::steady_clock::now();
-    {
-        QPainter painter(&image);
-        painter.setPen(QPen(Qt::blue, 0));
-        painter.drawPolyline(f.points.data(), int(f.points.size()));
-    }
-    const double seconds = Seconds(start, std::chrono::steady_clock::now());
-    benchmark::DoNotOptimize(image.constBits());
-    return seconds;
+    return painterbench::TimeOnWhiteImage(
+        kWidth, kHeight, [&](QPainter& p) { p.drawPolyline(f.points.data(), int(f.points.size())); });
 }
 
 inline void BM_RecordValAgainstBarePolyline(benchmark::State& state) {

@@ -6,6 +6,7 @@
 // the runs, in turn; ratio = painter / loop (goal: at most 3).
 #include "BenchRatio.h"
 #include "OffscreenBenchMain.h"
+#include "PainterBenchSupport.h"
 
 #include "app/controls/AxisTransform.h"
 #include "graphs/data/ProviderLine.h"
@@ -36,13 +37,6 @@ constexpr double kStep = 0.25;
 constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
 constexpr double kRange = 80;
-
-class SpecOwner : public IGraphWnd {
-public:
-    SpecOwner() : IGraphWnd(nullptr, nullptr) {}
-    int GetGraphWndKind() const override { return kGraphWndSpectrum; }
-    int TryRequestUpdate(int) override { return 1; }
-};
 
 // One record's spectrum in memory: a run-up's orders over a noise floor.
 class MemoryLine : public IProviderSpecLine {
@@ -85,15 +79,8 @@ private:
 struct Fixture {
     Fixture() {
         g_UserGlobalSettings.GradZClrs = {0x0000FF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000};
-        host.resize(kWidth + 20, kHeight + 20);
-        owner = new SpecOwner();
-        owner->Create(&host, {0, 0, kWidth + 10, kHeight + 10},
-                      platform::ui::WS_CHILD | platform::ui::WS_VISIBLE, 1);
-        painter = new CGraphSpectrgrph(owner, 5);
-        painter->Create(owner, {0, 0, kWidth, kHeight}, platform::ui::WS_CHILD | platform::ui::WS_VISIBLE,
-                        100);
-        host.show();
-        QCoreApplication::processEvents();
+        painter = painterbench::CreateOnHost<CGraphSpectrgrph>(host, &owner, IGraphWnd::kGraphWndSpectrum, 5,
+                                                               kWidth, kHeight);
         view.WaterfallAxeZ = 2;
         view.SpecYdBRange = int(kRange);
         view.SpecAxeTypeX = 1;
@@ -110,14 +97,10 @@ struct Fixture {
              colours.SetPalette(g_UserGlobalSettings.GradZClrs, 0, -kRange);
         plot = painter->GetArea().GetGraphRect();
     }
-    ~Fixture() {
-        painter->DestroyWindow();
-        delete painter;
-        owner->DestroyWindow();
-    }
+    ~Fixture() { painterbench::Destroy(painter, owner); }
 
     QWidget host;
-    SpecOwner* owner = nullptr;
+    painterbench::BenchOwner* owner = nullptr;
     CGraphSpectrgrph* painter = nullptr;
     std::vector<std::unique_ptr<MemoryLine>> lines;
     CScale x{0, kLines* kStep};
@@ -131,15 +114,8 @@ struct Fixture {
     bool ok = false;
 };
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
 double Painter(Fixture& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f.painter->DrawContent();
-    f.painter->RedrawOverlays();
-    return Seconds(start, std::chrono::steady_clock::now());
+    return painterbench::TimeDraw(f.painter);
 }
 
 double Loop(Fixture& f) {
@@ -180,7 +156,7 @@ double Loop(Fixture& f) {
             std::memcpy(reinterpret_cast<QRgb*>(image.scanLine(y)) + left, row.data(),
                         size_t(width) * sizeof(QRgb));
     }
-    const double seconds = Seconds(start, std::chrono::steady_clock::now());
+    const double seconds = benchtime::Seconds(start, std::chrono::steady_clock::now());
     benchmark::DoNotOptimize(image.constBits());
     return seconds;
 }

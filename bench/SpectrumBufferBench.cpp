@@ -9,6 +9,7 @@
 #include "BenchDatabase.h"
 #include "BenchRatio.h"
 #include "BenchTiming.h"
+#include "RecordFileBenchSupport.h"
 #include "database/SchemaUpgrade.h"
 #include "graphs/data/BufferSpec.h"
 #include "graphs/data/Cursor.h"
@@ -42,18 +43,12 @@ struct Fixture {
     bool ok = false;
 
     Fixture() {
-        benchdb::EnsureCoreApp();
-        SetSchemaPauseFunction([](int) {});
-        db = benchdb::CreateAndReopen(dir.filePath(QStringLiteral("spectra.vxb")));
-        if (!db)
+        CBranch* point = recordbench::CreatePumpPoint(dir.filePath(QStringLiteral("spectra.vxb")), db);
+        if (!point)
             return;
-        auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
-        CBranch* machine = benchdb::AddBranch(db.get(), root, BRANCH_MACHINE, QStringLiteral("Pump"));
-        CBranch* point = benchdb::AddBranch(db.get(), machine, BRANCH_POINT_1D, QStringLiteral("P1"));
-        cell = dynamic_cast<CDataCellSpecType*>(CreateNewDataCell(CDataCellSpec::kDataType, db.get(), point));
-        cell->SetName(QStringLiteral("Spec"));
-        point->InsertChildSorted(cell);
-        if (!db->AddCell(cell))
+        cell = recordbench::AddCell<CDataCellSpecType>(db.get(), point, CDataCellSpec::kDataType,
+                                                       QStringLiteral("Spec"));
+        if (!cell)
             return;
         cell->SetUnit(k220::UnitMmPerS);
         if (!cell->InsertIntoDb())

@@ -7,6 +7,7 @@
 #include "BenchRatio.h"
 #include "BenchTiming.h"
 #include "OffscreenBenchMain.h"
+#include "PainterBenchSupport.h"
 #include "app/controls/AxisTransform.h"
 #include "app/controls/GraphStyleSet.h"
 #include "database/SchemaUpgrade.h"
@@ -127,10 +128,7 @@ Fixture& TheFixture() {
 }
 
 double TimePainter(Fixture& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f.painter->DrawContent();
-    f.painter->RedrawOverlays();
-    return benchtime::Seconds(start, std::chrono::steady_clock::now());
+    return painterbench::TimeDraw(f.painter);
 }
 
 double TimeBarePolyline(Fixture& f) {

@@ -11,6 +11,7 @@
 #include "BenchDatabase.h"
 #include "BenchRatio.h"
 #include "BenchTiming.h"
+#include "RecordFileBenchSupport.h"
 #include "core/NumericUtils.h"
 #include "database/SchemaUpgrade.h"
 #include "graphs/data/BufferOrbit.h"
@@ -52,14 +53,6 @@ struct Fixture {
     GraphParams longParams, trendParams, orbitParams;
     bool ok = false;
 
-    template <class Cell> Cell* AddCell(CBranch* point, int32_t type, const QString& name) {
-        auto* cell = dynamic_cast<Cell*>(CreateNewDataCell(type, db.get(), point));
-        if (!cell)
-            return nullptr;
-        cell->SetName(name);
-        point->InsertChildSorted(cell);
-        return db->AddCell(cell) ? cell : nullptr;
-    }
     static void Show(GraphParams& params, CDataCell* cell, const k220::PhysicalUnit& unit) {
         params.ViewParams = new GraphView;
         params.ViewParams->ViewUnit = unit;
@@ -69,17 +62,15 @@ struct Fixture {
     }
 
     Fixture() {
-        benchdb::EnsureCoreApp();
-        SetSchemaPauseFunction([](int) {});
-        db = benchdb::CreateAndReopen(dir.filePath(QStringLiteral("time.vxb")));
-        if (!db)
+        CBranch* point = recordbench::CreatePumpPoint(dir.filePath(QStringLiteral("time.vxb")), db);
+        if (!point)
             return;
-        auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
-        CBranch* machine = benchdb::AddBranch(db.get(), root, BRANCH_MACHINE, QStringLiteral("Pump"));
-        CBranch* point = benchdb::AddBranch(db.get(), machine, BRANCH_POINT_1D, QStringLiteral("P1"));
-        longCell = AddCell<CDataCellTimeType>(point, CDataCellTime::kDataType, QStringLiteral("Long"));
-        trendCell = AddCell<CDataCellTimeType>(point, CDataCellTime::kDataType, QStringLiteral("Trend"));
-        orbitCell = AddCell<CDataCellOrbit>(point, CDataCellOrbit::kDataType, QStringLiteral("Orbit"));
+        longCell = recordbench::AddCell<CDataCellTimeType>(db.get(), point, CDataCellTime::kDataType,
+                                                           QStringLiteral("Long"));
+        trendCell = recordbench::AddCell<CDataCellTimeType>(db.get(), point, CDataCellTime::kDataType,
+                                                            QStringLiteral("Trend"));
+        orbitCell = recordbench::AddCell<CDataCellOrbit>(db.get(), point, CDataCellOrbit::kDataType,
+                                                         QStringLiteral("Orbit"));
         if (!longCell || !trendCell || !orbitCell)
             return;
         longCell->SetUnit(k220::UnitMPerS2);

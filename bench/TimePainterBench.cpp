@@ -6,6 +6,7 @@
 // the runs, in turn; ratio = painter / bare (goal: at most 1.5 each).
 #include "BenchRatio.h"
 #include "OffscreenBenchMain.h"
+#include "PainterBenchSupport.h"
 #include "RecordValBenchCase.h"
 
 #include "app/controls/GraphStyleSet.h"
@@ -32,13 +33,6 @@ constexpr int kMarks = 200;
 constexpr double kStep = 0.0001;
 constexpr int kWidth = 1200;
 constexpr int kHeight = 600;
-
-class TimeOwner : public IGraphWnd {
-public:
-    TimeOwner() : IGraphWnd(nullptr, nullptr) {}
-    int GetGraphWndKind() const override { return kGraphWndTime; }
-    int TryRequestUpdate(int) override { return 1; }
-};
 
 // A time signal held in memory: a rotating machine's vibration with a tacho mark a turn.
 class MemoryTimeLine : public IProviderTimeLine {
@@ -80,15 +74,8 @@ private:
 
 struct Fixture {
     Fixture() {
-        host.resize(kWidth + 20, kHeight + 20);
-        owner = new TimeOwner();
-        owner->Create(&host, {0, 0, kWidth + 10, kHeight + 10},
-                      platform::ui::WS_CHILD | platform::ui::WS_VISIBLE, 1);
-        painter = new CGraphTime(owner, 1);
-        painter->Create(owner, {0, 0, kWidth, kHeight}, platform::ui::WS_CHILD | platform::ui::WS_VISIBLE,
-                        100);
-        host.show();
-        QCoreApplication::processEvents();
+        painter = painterbench::CreateOnHost<CGraphTime>(host, &owner, IGraphWnd::kGraphWndTime, 1, kWidth,
+                                                         kHeight);
         view.Grid = 4;
         painter->SetProvider(&line);
         painter->SetGraphView(&view);
@@ -99,19 +86,12 @@ struct Fixture {
         ok = ok && painter->GetTransforms(&tx, &ty) == 1;
         if (!ok)
             return;
-        points.reserve(size_t(kSamples));
-        for (int i = 0; i < kSamples; ++i)
-            points.emplace_back(int(std::lround(tx->Transform(i * kStep))),
-                                int(std::lround(ty->Transform(line.Values()[size_t(i)]))));
+        points = painterbench::MapPolyline(tx, ty, line.Values(), kStep);
     }
-    ~Fixture() {
-        painter->DestroyWindow();
-        delete painter;
-        owner->DestroyWindow();
-    }
+    ~Fixture() { painterbench::Destroy(painter, owner); }
 
     QWidget host;
-    TimeOwner* owner = nullptr;
+    painterbench::BenchOwner* owner = nullptr;
     CGraphTime* painter = nullptr;
     MemoryTimeLine line;
     CScale x{0, (kSamples - 1) * kStep};
@@ -122,24 +102,12 @@ struct Fixture {
 };
 
 double Painter(Fixture& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f.painter->DrawContent();
-    f.painter->RedrawOverlays();
-    return recordval_bench::Seconds(start, std::chrono::steady_clock::now());
+    return painterbench::TimeDraw(f.painter);
 }
 
 double Bare(Fixture& f) {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const auto start = std::chrono::steady_clock::now();
-    {
-        QPainter painter(&image);
-        painter.setPen(QPen(Qt::blue, 0));
-        painter.drawPolyline(f.points.data(), int(f.points.size()));
-    }
-    const double seconds = recordval_bench::Seconds(start, std::chrono::steady_clock::now());
-    benchmark::DoNotOptimize(image.constBits());
-    return seconds;
+    return painterbench::TimeOnWhiteImage(
+        kWidth, kHeight, [&](QPainter& p) { p.drawPolyline(f.points.data(), int(f.points.size())); });
 }
 
 void BM_TimeAgainstBarePolyline(benchmark::State& state) {

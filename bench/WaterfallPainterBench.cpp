@@ -5,6 +5,7 @@
 // image of the same size. Medians of the runs, in turn; ratio = painter / bare (goal: at most 3).
 #include "BenchRatio.h"
 #include "OffscreenBenchMain.h"
+#include "PainterBenchSupport.h"
 
 #include "app/controls/GraphStyleSet.h"
 #include "graphs/data/Cursor.h"
@@ -33,17 +34,11 @@ constexpr int kLines = 8192;
 constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
 
-class BenchOwner : public IGraphWnd {
-public:
-    BenchOwner() : IGraphWnd(nullptr, nullptr) {}
-    int GetGraphWndKind() const override { return kGraphWndSpectrum; }
-    int TryRequestUpdate(int) override { return 1; }
-};
-
 // A record's spectrum held in memory.
 class MemoryLine : public IProviderSpecLine {
 public:
-    MemoryLine(std::vector<float> v, double z, bool active) : m_Values(std::move(v)), m_Z(z), m_Active(active) {}
+    MemoryLine(std::vector<float> v, double z, bool active)
+        : m_Values(std::move(v)), m_Z(z), m_Active(active) {}
     bool GetValues(std::vector<float>& out) override {
         out = m_Values;
         return true;
@@ -83,13 +78,8 @@ struct Fixture {
             }
             lines.push_back(std::make_unique<MemoryLine>(std::move(v), double(r), r == 0));
         }
-        host.resize(kWidth + 20, kHeight + 20);
-        owner = new BenchOwner();
-        owner->Create(&host, {0, 0, kWidth + 10, kHeight + 10}, platform::ui::WS_CHILD | platform::ui::WS_VISIBLE, 1);
-        painter = new CGraphSpecWaterfall(owner, 3);
-        painter->Create(owner, {0, 0, kWidth, kHeight}, platform::ui::WS_CHILD | platform::ui::WS_VISIBLE, 100);
-        host.show();
-        QCoreApplication::processEvents();
+        painter = painterbench::CreateOnHost<CGraphSpecWaterfall>(host, &owner, IGraphWnd::kGraphWndSpectrum,
+                                                                  3, kWidth, kHeight);
         std::vector<IProviderSpecLine*> given;
         for (auto& line : lines)
             given.push_back(line.get());
@@ -108,23 +98,15 @@ struct Fixture {
         // The baseline's points: each record's lines through its own record transforms.
         for (int r = 0; r < kRecords && ok; ++r) {
             const auto& entry = painter->GetRecordLayout().Entries()[size_t(r)];
-            std::vector<QPoint> points;
-            points.reserve(size_t(kLines));
-            for (int i = 0; i < kLines; ++i)
-                points.emplace_back(int(std::lround(entry.transformX->Transform(i))),
-                                    int(std::lround(entry.transformY->Transform(lines[size_t(r)]->Values()[size_t(i)]))));
-            polylines.push_back(std::move(points));
+            polylines.push_back(painterbench::MapPolyline(entry.transformX.get(), entry.transformY.get(),
+                                                          lines[size_t(r)]->Values(), 1.0));
         }
     }
-    ~Fixture() {
-        painter->DestroyWindow();
-        delete painter;
-        owner->DestroyWindow();
-    }
+    ~Fixture() { painterbench::Destroy(painter, owner); }
 
     std::vector<std::unique_ptr<MemoryLine>> lines;
     QWidget host;
-    BenchOwner* owner = nullptr;
+    painterbench::BenchOwner* owner = nullptr;
     CGraphSpecWaterfall* painter = nullptr;
     CScale x{0, kLines - 1};
     CScale y{0, 6};
@@ -135,32 +117,19 @@ struct Fixture {
     bool ok = false;
 };
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
 double Painter(Fixture& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f.painter->DrawContent();
-    f.painter->RedrawOverlays();
-    f.painter->RedrawFinalPass();
-    const auto end = std::chrono::steady_clock::now();
-    return Seconds(start, end);
+    return painterbench::Time([&] {
+        f.painter->DrawContent();
+        f.painter->RedrawOverlays();
+        f.painter->RedrawFinalPass();
+    });
 }
 
 double Bare(Fixture& f) {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const auto start = std::chrono::steady_clock::now();
-    {
-        QPainter painter(&image);
-        painter.setPen(QPen(Qt::blue, 0));
+    return painterbench::TimeOnWhiteImage(kWidth, kHeight, [&](QPainter& p) {
         for (int r = kRecords - 1; r >= 0; --r)
-            painter.drawPolyline(f.polylines[size_t(r)].data(), int(f.polylines[size_t(r)].size()));
-    }
-    const auto end = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(image.constBits());
-    return Seconds(start, end);
+            p.drawPolyline(f.polylines[size_t(r)].data(), int(f.polylines[size_t(r)].size()));
+    });
 }
 
 void BM_SpecWaterfallAgainstBarePolylines(benchmark::State& state) {

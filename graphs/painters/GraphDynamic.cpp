@@ -10,6 +10,8 @@
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/ProviderTrend.h"
+#include "graphs/overlays/Movable.h"
+#include "graphs/overlays/MovableLabel.h"
 #include "graphs/painters/UnitGroups.h"
 #include "graphs/windows/GraphWnd.h"
 
@@ -154,6 +156,43 @@ void IGraphDynamic::StartMiddlePan(uint32_t flags, POINT point) {
 void IGraphDynamic::EndMiddlePan(uint32_t, POINT) {
     QMutexLocker guard(&GetLock());
     EndPan(&GetPanState());
+}
+
+IGraphDynamic::LabelSets IGraphDynamic::SortLabels(const std::vector<IMovable*>& movables) {
+    LabelSets sets;
+    for (IMovable* movable : movables) {
+        auto* label =
+            movable && movable->GetType() == kMovableLabel ? dynamic_cast<CMovableLabel*>(movable) : nullptr;
+        if (!label)
+            continue;
+        (label->m_LabelType == CMovableLabel::kUserLabel ? sets.user : sets.automatic).push_back(label);
+        if (label->GetHitState())
+            sets.hit = label;
+    }
+    return sets;
+}
+
+void IGraphDynamic::DrawUserAndHitLabels(Dc* dc, const LabelSets& labels, const ITransform* x,
+                                         const ITransform* y, const RECT* plot) {
+    for (CMovableLabel* label : labels.user)
+        if (label != labels.hit)
+            label->Draw(dc, x, y, plot);
+    if (labels.hit)
+        labels.hit->Draw(dc, x, y, plot);
+}
+
+void IGraphDynamic::ReleaseHitMovables(const std::vector<IMovable*>& movables, bool shortClick,
+                                       platform::ui::WndBase* owner) {
+    for (IMovable* movable : movables) {
+        if (!movable || !movable->GetHitState())
+            continue;
+        if (shortClick) {
+            movable->CancelPress(owner);
+        } else {
+            movable->SetHitState(0);
+            movable->Release(owner);
+        }
+    }
 }
 
 void IGraphDynamic::ResetCursorDrag() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 class AxisNoteList;
+class CMovableLabel;
 class CNUnitScales;
 class GraphView;
 class IDataProvider;
@@ -61,6 +62,18 @@ public:
                                       const ITransform* y, const GraphView* view, const CScale* xScale,
                                       const CScale* yScale, const AxisNoteList* xNotes = nullptr);
 
+    // The labels among the movables: those placed automatically and the user's, each in their
+    // order, and the last one under the mouse (null for none).
+    struct LabelSets {
+        std::vector<CMovableLabel*> automatic;
+        std::vector<CMovableLabel*> user;
+        CMovableLabel* hit = nullptr;
+    };
+    static LabelSets SortLabels(const std::vector<IMovable*>& movables);
+    // The user's labels but the one under the mouse, then that one over all others.
+    static void DrawUserAndHitLabels(Dc* dc, const LabelSets& labels, const ITransform* x,
+                                     const ITransform* y, const RECT* plot);
+
 protected:
     // The images at the client size.
     int OnCreate() override;
@@ -70,6 +83,10 @@ protected:
     void EndMiddlePan(uint32_t flags, POINT point);
     // The graph cursor's drag state reset after its release.
     void ResetCursorDrag();
+    // The movables still hit at a left release: a short click cancels their press, else each
+    // is let go; owner is the window they hear it from (null for none). Under the painter's lock.
+    static void ReleaseHitMovables(const std::vector<IMovable*>& movables, bool shortClick,
+                                   platform::ui::WndBase* owner);
 
     ICCursor* m_pCursor = nullptr;
     CScale* m_pXScale = nullptr;

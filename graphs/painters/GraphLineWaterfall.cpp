@@ -30,37 +30,6 @@ using platform::ui::POINT;
 using platform::ui::PolygonClipGuard;
 using platform::ui::RECT;
 
-namespace {
-
-int RoundHalfAway(double v) {
-    return int(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
-}
-
-// A record's depth label over its line, which it makes the active record on a click.
-class LineNoteRecord : public WaterfallLayerRecord {
-public:
-    explicit LineNoteRecord(IProviderLine* line) : m_pLine(line) {}
-    QString GetShortNoteText() const override { return m_pLine->GetLegendText(true); }
-    QString GetLongNoteText() const override { return m_pLine->GetLegendText(false); }
-    bool Activate(uint32_t, POINT) override { return m_pLine->MakeActiveRecord(); }
-
-private:
-    IProviderLine* m_pLine;
-};
-
-// The record side comes first so that it exists before the label that points at it.
-class LineDepthLabel : private LineNoteRecord, public CZAxeInfo {
-public:
-    LineDepthLabel(IProviderLine* line, POINT anchor, IGraphWnd* owner)
-        : LineNoteRecord(line), CZAxeInfo(static_cast<LineNoteRecord*>(this), anchor, owner) {}
-};
-
-void ZoomKeepingZero(CScale* scale, double factor, double value) {
-    scale->ZoomAt(factor, value, scale->GetFrom() == 0 ? 1 : 0);
-}
-
-} // namespace
-
 template <class Base>
 CLineWaterfallT<Base>::CLineWaterfallT(IGraphWnd* owner, int painterCode) : Base(owner, painterCode) {}
 
@@ -103,19 +72,7 @@ template <class Base> IProviderLine* CLineWaterfallT<Base>::FindActiveProvider(i
 template <class Base>
 bool CLineWaterfallT<Base>::GetEntry(int index, RECT* rect, const ITransform** x,
                                      const ITransform** y) const {
-    const auto& entries = m_RecordLayout.Entries();
-    if (index < 0 || index >= int(entries.size()))
-        return false;
-    const auto& e = entries[size_t(index)];
-    if (!e.transformX || !e.transformY)
-        return false;
-    if (rect)
-        *rect = e.rect;
-    if (x)
-        *x = e.transformX.get();
-    if (y)
-        *y = e.transformY.get();
-    return true;
+    return GetLayoutEntry(m_RecordLayout, index, rect, x, y);
 }
 
 template <class Base>
@@ -200,7 +157,7 @@ template <class Base> void CLineWaterfallT<Base>::LayoutRecords(const RECT& plot
                                            int(m_pYDepth->Transform(z)));
         AddGraphArea(&m_RecordLayout, this->m_pXScale, this->m_pYScale, &rect, kTransformLinear,
                      kTransformLinear, 1.0, 1.0);
-        m_DepthLabels.push_back(new LineDepthLabel(line, POINT{rect.right, rect.bottom}, labelOwner));
+        m_DepthLabels.push_back(MakeDepthLabel(line, POINT{rect.right, rect.bottom}, labelOwner));
         m_LabelLines.push_back(line);
     }
 }
@@ -225,75 +182,12 @@ void CLineWaterfallT<Base>::CalculateNotes(Dc* dc, AxisNoteList* xNotes, AxisNot
 
 template <class Base>
 void CLineWaterfallT<Base>::DrawRecordGrid(Dc* dc, const AxisNoteList& xNotes, const AxisNoteList& yNotes) {
-    const CGraphStyleSet& style = g_GraphStyleSet;
-    const CAreaGraph& area = this->GetArea();
-    const RECT all = RECT::FromQRect(area.GetRect());
-    const RECT plot = RECT::FromQRect(area.GetGraphRect());
-    const RECT front = m_RecordLayout.Entries().front().rect;
-    const RECT& back = m_RecordLayout.Entries().back().rect;
-    const POINT backOrigin{back.left, back.bottom};
-    const int grid = GetGridMode(this->m_pView);
-    const bool xGrid = grid == 4 || grid == 3;
-    const bool yGrid = grid == 4 || grid == 2;
-    if (xGrid)
-        DrawSkewedXGridLines(dc, plot, xNotes, backOrigin, &style.penGrid.Get());
-    if (yGrid)
-        DrawSkewedYGridLines(dc, plot, yNotes, backOrigin, &style.penGrid.Get());
-    if (xGrid || yGrid) {
-        const int w = front.right - front.left + 1;
-        const int d = front.top - front.bottom;
-        for (const auto& e : m_RecordLayout.Entries()) {
-            const POINT origin{e.rect.left, e.rect.bottom};
-            if (yGrid)
-                DrawLineWithEndPixel(dc, origin, POINT{origin.x + w, origin.y}, &style.penGrid.Get());
-            if (xGrid)
-                DrawLineWithEndPixel(dc, origin, POINT{origin.x, origin.y + d}, &style.penGrid.Get());
-        }
-    }
-    DrawDepthCornerLines(dc, plot, backOrigin, &style.penAxis.Get());
-    const bool xBand = area.GetAxisXRect().height() > 3;
-    const bool yBand = area.GetAxisYRect().width() > 4;
-    DrawXAxisWithLabels(dc, front, xNotes, &style.fntAxis, &style.penAxis.Get(), all.left, all.right, xBand);
-    DrawYAxisWithLabels(dc, front, yNotes, &style.fntAxis, &style.penAxis.Get(), all.top, all.bottom, yBand);
+    DrawLayoutGrid(dc, this->GetArea(), m_RecordLayout, GetGridMode(this->m_pView), xNotes, yNotes);
 }
 
 template <class Base> int CLineWaterfallT<Base>::DrawDepthAxis(Dc* dc, int showLabels) {
-    if (!dc || m_DepthLabels.size() != size_t(m_RecordLayout.Count()) || m_DepthLabels.empty())
-        return 0;
-    const CGraphStyleSet& style = g_GraphStyleSet;
-    const auto& entries = m_RecordLayout.Entries();
-    const POINT frontCorner{entries.front().rect.right, entries.front().rect.bottom};
-    const POINT backCorner{entries.back().rect.right, entries.back().rect.bottom};
-    DrawLineWithEndPixel(dc, frontCorner, backCorner, &style.penAxis.Get());
-    if (!showLabels)
-        return 0;
-    // Front to back: a label a label height from the last one kept is kept; the backmost always
-    // takes the last place.
-    std::vector<int> shown;
-    int labelHeight = 0;
-    const int n = int(m_DepthLabels.size());
-    for (int i = 0; i < n; ++i) {
-        if (shown.empty()) {
-            QSize size;
-            if (m_DepthLabels[size_t(i)]->GetBoxSize(dc, &size)) {
-                labelHeight = size.height();
-                shown.push_back(i);
-            }
-            continue;
-        }
-        const int lastBottom = entries[size_t(shown.back())].rect.bottom;
-        if (std::abs(entries[size_t(i)].rect.bottom - lastBottom) >= labelHeight)
-            shown.push_back(i);
-        else if (i == n - 1)
-            shown.back() = i;
-    }
-    if (shown.size() < 2)
-        return 1;
-    for (int i : shown)
-        m_DepthLabels[size_t(i)]->Draw(dc, true, false, false);
-    const QString title = GetDepthAxisTitle(GetWaterfallAxeZ(this->m_pView));
-    DrawTextAlongLine(dc, title, backCorner, frontCorner, &this->GetArea(), &style.fntAxis, style.clrAxis);
-    return 1;
+    return DrawDepthAxisLabels(dc, m_DepthLabels, m_RecordLayout, showLabels, this->m_pView, &this->GetArea(),
+                               nullptr);
 }
 
 // ---- Overlays ----
@@ -310,35 +204,8 @@ int CLineWaterfallT<Base>::DrawCursorProfile(Dc* dc, const RECT* active, const I
     if (n < 2 && !m_CursorWithoutProfile)
         return 0;
     const double c = cursor->GetPosition();
-    const auto& entries = m_RecordLayout.Entries();
-    if (this->m_pXScale && this->m_pXScale->Contains(c) && n >= 2 && LayoutMatches()) {
-        std::vector<POINT> points(size_t(n) + 2);
-        bool complete = true;
-        for (int i = 0; i < n && complete; ++i) {
-            const ITransform* rx = entries[size_t(i)].transformX.get();
-            const ITransform* ry = entries[size_t(i)].transformY.get();
-            complete = m_Lines[size_t(i)] && rx && ry;
-            if (!complete)
-                break;
-            const int px = RoundHalfAway(rx->Transform(c));
-            points[size_t(i) + 1] =
-                POINT{px, RoundHalfAway(ry->Transform(m_Lines[size_t(i)]->GetValueAt(c)))};
-            if (i == 0)
-                points[0] = POINT{px, RoundHalfAway(ry->Transform(0))};
-            if (i == n - 1)
-                points[size_t(n) + 1] = POINT{px, RoundHalfAway(ry->Transform(0))};
-        }
-        if (complete) {
-            const RECT& front = entries.front().rect;
-            const RECT& back = entries.back().rect;
-            const std::vector<POINT> prism{POINT{points[0].x, front.bottom}, POINT{points[1].x, front.top},
-                                           POINT{points[size_t(n)].x, back.top},
-                                           POINT{points[size_t(n) + 1].x, back.bottom}};
-            PolygonClipGuard clip(*dc, prism);
-            DrawTranslucentPolygon(dc, points.data(), int(points.size()), g_GraphStyleSet.clrCursor,
-                                   g_GraphStyleSet.clrCursor);
-        }
-    }
+    if (this->m_pXScale && this->m_pXScale->Contains(c) && n >= 2 && LayoutMatches())
+        DrawProfileBand(dc, m_Lines, m_RecordLayout, c);
     IProviderLine* line = FindActiveProvider(nullptr);
     if (line && active) {
         ClipRegionGuard clip(*dc, *active);
@@ -403,19 +270,7 @@ template <class Base> int CLineWaterfallT<Base>::ZoomByWheel(uint32_t, int delta
         if (m_Lines.empty() || !GetEntry(0, &front, &fx, &fy) || !xs || !ys)
             return 0;
         const QPoint local = this->mapFromGlobal(QPoint(screenPoint.x, screenPoint.y));
-        const double xValue = fx->InverseTransform(local.x());
-        const double yValue = fy->InverseTransform(local.y());
-        const double factor = (delta / 120) * 0.1;
-        if (front.ToQRect().contains(local)) {
-            ZoomKeepingZero(xs, factor, xValue);
-            ZoomKeepingZero(ys, factor, yValue);
-        } else if (this->GetArea().GetAxisXRect().contains(local)) {
-            ZoomKeepingZero(xs, factor, xValue);
-        } else if (this->GetArea().GetAxisYRect().contains(local)) {
-            ZoomKeepingZero(ys, factor, yValue);
-        } else {
-            zoomed = false;
-        }
+        zoomed = ZoomAtWheel(this->GetArea(), front, fx, fy, xs, ys, local, delta);
     }
     if (zoomed)
         RequestLevel(4);
@@ -615,32 +470,7 @@ template <class Base> int CLineWaterfallT<Base>::HoverAt(POINT point) {
         level = 6;
     // The depth labels only this painter holds: the nearest one under the mouse lights up,
     // without a depth band together with the front and back labels.
-    bool hadHighlight = false;
-    CZAxeInfo* nearest = nullptr;
-    long best = LONG_MAX;
-    for (CZAxeInfo* label : m_DepthLabels) {
-        if (label->m_InUse != 1)
-            continue;
-        if (label->GetHitState()) {
-            hadHighlight = true;
-            label->m_HitState = 0;
-        }
-        if (!label->HitTest(point))
-            continue;
-        const POINT a = label->GetAnchor();
-        const long d = long(a.x - point.x) * (a.x - point.x) + long(a.y - point.y) * (a.y - point.y);
-        if (d <= best) {
-            best = d;
-            nearest = label;
-        }
-    }
-    if (nearest) {
-        nearest->m_HitState = 1;
-        if (!m_DepthBand) {
-            m_DepthLabels.front()->m_HitState = 1;
-            m_DepthLabels.back()->m_HitState = 1;
-        }
-    }
+    const bool hadHighlight = HoverDepthLabels(m_DepthLabels, point, m_DepthBand);
     return hadHighlight ? 6 : level;
 }
 

@@ -87,36 +87,22 @@ int DrawLineCaptions(IGraph* painter, Dc* dc, const CAreaGraph* area, IProviderL
 
 int DrawLineLabels(Dc* dc, const ITransform* x, const ITransform* y, const RECT& plot, const CScale* xScale,
                    const std::vector<IMovable*>& movables) {
-    std::vector<CMovableLabel*> automatic;
-    std::vector<CMovableLabel*> user;
-    CMovableLabel* hit = nullptr;
-    for (IMovable* m : movables) {
-        if (!m || m->GetType() != kMovableLabel)
-            continue;
-        auto* label = static_cast<CMovableLabel*>(m);
-        (label->m_LabelType == CMovableLabel::kUserLabel ? user : automatic).push_back(label);
-        if (label->GetHitState())
-            hit = label;
-    }
+    IGraphDynamic::LabelSets labels = IGraphDynamic::SortLabels(movables);
     QSize o;
     const QFont font = g_GraphStyleSet.fntLabel.GetQFont();
     RunOnMeasuringContext(
         [&](Dc& measuring) { MeasureTextExtent(&measuring, &font, QStringLiteral("O"), o); });
     const int h = o.height();
-    LayoutMovableLabels(&automatic, x, y, &plot, QSize(int(0.7 * h), h), xScale, 0);
+    LayoutMovableLabels(&labels.automatic, x, y, &plot, QSize(int(0.7 * h), h), xScale, 0);
     const int limit = plot.bottom - h / 2;
-    for (CMovableLabel* label : automatic) {
-        if (label == hit)
+    for (CMovableLabel* label : labels.automatic) {
+        if (label == labels.hit)
             continue;
         const int boxBottom = RoundPixel(y, label->m_TextY) + label->m_BoxHeight;
         if (boxBottom < limit)
             label->Draw(dc, x, y, &plot);
     }
-    for (CMovableLabel* label : user)
-        if (label != hit)
-            label->Draw(dc, x, y, &plot);
-    if (hit)
-        hit->Draw(dc, x, y, &plot);
+    IGraphDynamic::DrawUserAndHitLabels(dc, labels, x, y, &plot);
     return 1;
 }
 
@@ -334,16 +320,7 @@ void CGraphOrdA::OnLButtonUp(uint32_t flags, POINT point) {
         std::vector<IMovable*> movables;
         GetMovables(movables);
         if (FindHitMovable(movables)) {
-            for (IMovable* m : movables) {
-                if (!m || !m->GetHitState())
-                    continue;
-                if (shortClick) {
-                    m->CancelPress(this);
-                } else {
-                    m->SetHitState(0);
-                    m->Release(this);
-                }
-            }
+            ReleaseHitMovables(movables, shortClick, this);
             level = shortClick ? 5 : 2;
         } else if (IsDragRectangleSet(&GetDragRect())) {
             int autoFit = 0;

@@ -168,16 +168,7 @@ void IGraphRecord::OnLButtonUp(uint32_t flags, POINT point) {
         GetMovables(movables);
         IMovable* hit = FindHitMovable(movables);
         if (hit) {
-            for (IMovable* m : movables) {
-                if (!m || !m->GetHitState())
-                    continue;
-                if (click) {
-                    m->CancelPress(nullptr);
-                } else {
-                    m->SetHitState(0);
-                    m->Release(nullptr);
-                }
-            }
+            ReleaseHitMovables(movables, click, nullptr);
             level = click ? 5 : 2;
         } else if (IsDragRectangleSet(&GetDragRect())) {
             int autoFit = 0;

@@ -444,17 +444,7 @@ int CGraphSpec::DrawLabels(Dc* dc, const ITransform* x, const ITransform* y,
                            const std::vector<IMovable*>& movables, int labelMode) {
     if (!dc || !x || !y)
         return 0;
-    std::vector<CMovableLabel*> placed, user;
-    CMovableLabel* hovered = nullptr;
-    for (IMovable* movable : movables) {
-        auto* label =
-            movable && movable->GetType() == kMovableLabel ? dynamic_cast<CMovableLabel*>(movable) : nullptr;
-        if (!label)
-            continue;
-        (label->m_LabelType == CMovableLabel::kUserLabel ? user : placed).push_back(label);
-        if (label->GetHitState())
-            hovered = label;
-    }
+    LabelSets labels = SortLabels(movables);
     QSize text;
     const QFont labelFont = g_GraphStyleSet.fntLabel.GetQFont();
     MeasureTextExtent(dc, &labelFont, QStringLiteral("O"), text);
@@ -465,16 +455,12 @@ int CGraphSpec::DrawLabels(Dc* dc, const ITransform* x, const ITransform* y,
             row.setHeight(row.height() * 2);
     }
     const RECT plot = GetPlotRect();
-    LayoutMovableLabels(&placed, x, y, &plot, row, m_pXScale, labelMode);
-    for (CMovableLabel* label : placed)
-        if (label != hovered &&
+    LayoutMovableLabels(&labels.automatic, x, y, &plot, row, m_pXScale, labelMode);
+    for (CMovableLabel* label : labels.automatic)
+        if (label != labels.hit &&
             int(y->Transform(label->m_TextY) + label->m_BoxHeight) < plot.bottom - row.height() / 2)
             label->Draw(dc, x, y, &plot);
-    for (CMovableLabel* label : user)
-        if (label != hovered)
-            label->Draw(dc, x, y, &plot);
-    if (hovered)
-        hovered->Draw(dc, x, y, &plot);
+    DrawUserAndHitLabels(dc, labels, x, y, &plot);
     return 1;
 }
 

@@ -46,29 +46,6 @@ constexpr int kDefaultDrawType = 2;
 constexpr int kGradBarLeft = 5;
 constexpr int kGradBarRight = 25;
 
-// A record's depth label: the label over the record's line, which it activates on a click.
-class LineNoteRecord : public WaterfallLayerRecord {
-public:
-    explicit LineNoteRecord(IProviderSpecLine* line) : m_pLine(line) {}
-    QString GetShortNoteText() const override { return m_pLine->GetLegendText(true); }
-    QString GetLongNoteText() const override { return m_pLine->GetLegendText(false); }
-    bool Activate(uint32_t, POINT) override { return m_pLine->MakeActiveRecord(); }
-
-private:
-    IProviderSpecLine* m_pLine;
-};
-
-// The record side comes first so it exists before the label that points at it.
-class LineDepthLabel : private LineNoteRecord, public CZAxeInfo {
-public:
-    LineDepthLabel(IProviderSpecLine* line, POINT anchor, IGraphWnd* owner)
-        : LineNoteRecord(line), CZAxeInfo(static_cast<LineNoteRecord*>(this), anchor, owner) {}
-};
-
-int RoundPixel(double v) {
-    return int(RoundHalfAway(v));
-}
-
 // The smallest positive value of the line, the floor of a logarithmic y axis; false when it
 // has none.
 bool LineLowerBound(IProviderSpecLine* line, double* bound) {
@@ -95,11 +72,6 @@ bool IsEmptyRect(const RECT& r) {
 int DrawType() {
     const int type = g_UserGlobalSettings.WaterfallDrawType;
     return type > 0 ? type : kDefaultDrawType;
-}
-
-// Zooms about the value, keeping a from of exactly 0.
-void ZoomKeepingZero(CScale* scale, double factor, double value) {
-    scale->ZoomAt(factor, value, scale->GetFrom() == 0 ? 1 : 0);
 }
 
 } // namespace
@@ -165,19 +137,7 @@ void CGraphSpecWaterfall::RequestLevel(int level) {
 }
 
 bool CGraphSpecWaterfall::GetEntry(int index, RECT* rect, const ITransform** x, const ITransform** y) const {
-    const auto& entries = m_RecordLayout.Entries();
-    if (index < 0 || index >= int(entries.size()))
-        return false;
-    const auto& e = entries[size_t(index)];
-    if (!e.transformX || !e.transformY)
-        return false;
-    if (rect)
-        *rect = e.rect;
-    if (x)
-        *x = e.transformX.get();
-    if (y)
-        *y = e.transformY.get();
-    return true;
+    return GetLayoutEntry(m_RecordLayout, index, rect, x, y);
 }
 
 bool CGraphSpecWaterfall::GetRecordFlags(int index, std::vector<uint8_t>& flags) const {
@@ -303,7 +263,7 @@ int CGraphSpecWaterfall::Draw(Dc* target, const RECT* client) {
             rect = ComputeRecordRect(plot, m_DepthCorner, int(m_pXDepth->Transform(z)),
                                      int(m_pYDepth->Transform(z)));
         AddGraphArea(&m_RecordLayout, m_pXScale, m_pYScale, &rect, m_AxisXType, m_AxisYType, spacing, lower);
-        m_DepthLabels.push_back(new LineDepthLabel(line, POINT{rect.right, rect.bottom}, m_pOwner));
+        m_DepthLabels.push_back(MakeDepthLabel(line, POINT{rect.right, rect.bottom}, m_pOwner));
     }
     layoutGuard.unlock();
 
@@ -335,9 +295,7 @@ int CGraphSpecWaterfall::DrawAxesAndGrid(Dc* dc) {
         return 0;
     const CGraphStyleSet& style = g_GraphStyleSet;
     const int grid = GetGridMode(m_pView);
-    const RECT all = RECT::FromQRect(m_Area.GetRect());
-    const RECT plot = RECT::FromQRect(m_Area.GetGraphRect());
-    FillRectWithColor(dc, all, style.clrBackground);
+    FillRectWithColor(dc, RECT::FromQRect(m_Area.GetRect()), style.clrBackground);
 
     const QFont font = style.fntAxis.GetQFont();
     QSize m;
@@ -357,32 +315,10 @@ int CGraphSpecWaterfall::DrawAxesAndGrid(Dc* dc) {
     else
         yCalc.Calculate(yNotes, true);
 
-    const RECT& back = m_RecordLayout.Entries().back().rect;
-    const POINT backOrigin{back.left, back.bottom};
-    const bool xGrid = grid == 4 || grid == 3;
-    const bool yGrid = grid == 4 || grid == 2;
-    if (xGrid)
-        DrawSkewedXGridLines(dc, plot, xNotes, backOrigin, &style.penGrid.Get());
-    if (yGrid)
-        DrawSkewedYGridLines(dc, plot, yNotes, backOrigin, &style.penGrid.Get());
-    if (xGrid || yGrid) {
-        const int w = front.right - front.left + 1;
-        const int d = front.top - front.bottom;
-        for (const auto& e : m_RecordLayout.Entries()) {
-            const POINT origin{e.rect.left, e.rect.bottom};
-            if (yGrid)
-                DrawLineWithEndPixel(dc, origin, POINT{origin.x + w, origin.y}, &style.penGrid.Get());
-            if (xGrid)
-                DrawLineWithEndPixel(dc, origin, POINT{origin.x, origin.y + d}, &style.penGrid.Get());
-        }
-    }
-    DrawDepthCornerLines(dc, plot, backOrigin, &style.penAxis.Get());
-    const bool xBand = m_Area.GetAxisXRect().height() > 3;
-    const bool yBand = m_Area.GetAxisYRect().width() > 4;
-    DrawXAxisWithLabels(dc, front, xNotes, &style.fntAxis, &style.penAxis.Get(), all.left, all.right, xBand);
-    DrawYAxisWithLabels(dc, front, yNotes, &style.fntAxis, &style.penAxis.Get(), all.top, all.bottom, yBand);
+    DrawLayoutGrid(dc, m_Area, m_RecordLayout, grid, xNotes, yNotes);
     DrawDepthAxis(dc, m_DepthBand);
 
+    const bool yBand = m_Area.GetAxisYRect().width() > 4;
     if (g_UserGlobalSettings.GradBarDispl && DrawType() == kGradientDrawType && yBand) {
         const RECT yRect = RECT::FromQRect(m_Area.GetAxisYRect());
         const RECT bar{yRect.left + kGradBarLeft, front.top, yRect.left + kGradBarRight, yRect.bottom};
@@ -393,47 +329,8 @@ int CGraphSpecWaterfall::DrawAxesAndGrid(Dc* dc) {
 }
 
 int CGraphSpecWaterfall::DrawDepthAxis(Dc* dc, int showLabels) {
-    m_ShownLabels.clear();
-    if (!dc || m_DepthLabels.size() != size_t(m_RecordLayout.Count()) || m_DepthLabels.empty())
-        return 0;
-    const CGraphStyleSet& style = g_GraphStyleSet;
-    const auto& entries = m_RecordLayout.Entries();
-    const POINT frontCorner{entries.front().rect.right, entries.front().rect.bottom};
-    const POINT backCorner{entries.back().rect.right, entries.back().rect.bottom};
-    DrawLineWithEndPixel(dc, frontCorner, backCorner, &style.penAxis.Get());
-    if (!showLabels)
-        return 0;
-
-    // Front to back: a label is kept when it lies a label height from the last one kept; the
-    // backmost always takes the last place.
-    int labelHeight = 0;
-    const int n = int(m_DepthLabels.size());
-    for (int i = 0; i < n; ++i) {
-        if (m_ShownLabels.empty()) {
-            QSize size;
-            if (m_DepthLabels[size_t(i)]->GetBoxSize(dc, &size)) {
-                labelHeight = size.height();
-                m_ShownLabels.push_back(i);
-            }
-            continue;
-        }
-        const int lastBottom = entries[size_t(m_ShownLabels.back())].rect.bottom;
-        const int bottom = entries[size_t(i)].rect.bottom;
-        if (std::abs(bottom - lastBottom) >= labelHeight)
-            m_ShownLabels.push_back(i);
-        else if (i == n - 1)
-            m_ShownLabels.back() = i;
-    }
-    if (m_ShownLabels.size() < 2) {
-        m_ShownLabels.clear();
-        return 1;
-    }
-    for (int i : m_ShownLabels)
-        m_DepthLabels[size_t(i)]->Draw(dc, true, false, false);
-    // The lines say nothing of several records in their buffer: the title names the depth kind.
-    const QString title = GetDepthAxisTitle(GetWaterfallAxeZ(m_pView));
-    DrawTextAlongLine(dc, title, backCorner, frontCorner, &m_Area, &style.fntAxis, style.clrAxis);
-    return 1;
+    return DrawDepthAxisLabels(dc, m_DepthLabels, m_RecordLayout, showLabels, m_pView, &m_Area,
+                               &m_ShownLabels);
 }
 
 int CGraphSpecWaterfall::DrawRecords(Dc* dc) {
@@ -559,36 +456,8 @@ int CGraphSpecWaterfall::DrawCursorProfile(Dc* dc, const RECT* active, const ITr
     IProviderSpecLine* line = FindActiveProvider(&index);
     const double c = cursor->GetPosition();
     const int n = int(m_LineProviders.size());
-    const auto& entries = m_RecordLayout.Entries();
-    if (line && m_pXScale->Contains(c) && n >= 2 && LayoutMatches()) {
-        std::vector<POINT> points(size_t(n) + 2);
-        bool complete = true;
-        for (int i = 0; i < n; ++i) {
-            IProviderSpecLine* record = m_LineProviders[size_t(i)];
-            const ITransform* rx = entries[size_t(i)].transformX.get();
-            const ITransform* ry = entries[size_t(i)].transformY.get();
-            if (!record || !rx || !ry) {
-                complete = false;
-                break;
-            }
-            const int px = RoundPixel(rx->Transform(c));
-            points[size_t(i) + 1] = POINT{px, RoundPixel(ry->Transform(record->GetValueAt(c)))};
-            if (i == 0)
-                points[0] = POINT{px, RoundPixel(ry->Transform(0))};
-            if (i == n - 1)
-                points[size_t(n) + 1] = POINT{px, RoundPixel(ry->Transform(0))};
-        }
-        if (complete) {
-            const RECT& front = entries.front().rect;
-            const RECT& back = entries.back().rect;
-            const std::vector<POINT> prism{POINT{points[0].x, front.bottom}, POINT{points[1].x, front.top},
-                                           POINT{points[size_t(n)].x, back.top},
-                                           POINT{points[size_t(n) + 1].x, back.bottom}};
-            PolygonClipGuard clip(*dc, prism);
-            DrawTranslucentPolygon(dc, points.data(), int(points.size()), g_GraphStyleSet.clrCursor,
-                                   g_GraphStyleSet.clrCursor);
-        }
-    }
+    if (line && m_pXScale->Contains(c) && n >= 2 && LayoutMatches())
+        DrawProfileBand(dc, m_LineProviders, m_RecordLayout, c);
     ClipRegionGuard clip(*dc, *active);
     cursor->Draw(dc, line, x, y, active, false);
     return 1;
@@ -687,23 +556,7 @@ int CGraphSpecWaterfall::ZoomByWheel(uint32_t, int delta, POINT screenPoint) {
     if (m_LineProviders.empty() || !GetEntry(0, &front, &fx, &fy) || !m_pXScale || !m_pYScale)
         return 0;
     const QPoint local = mapFromGlobal(QPoint(screenPoint.x, screenPoint.y));
-    const double xValue = fx->InverseTransform(local.x());
-    const double yValue = fy->InverseTransform(local.y());
-    const double factor = (delta / 120) * 0.1;
-    const QRect frontRect = front.ToQRect();
-    bool zoomed = false;
-    if (frontRect.contains(local)) {
-        ZoomKeepingZero(m_pXScale, factor, xValue);
-        ZoomKeepingZero(m_pYScale, factor, yValue);
-        zoomed = true;
-    } else if (m_Area.GetAxisXRect().contains(local)) {
-        ZoomKeepingZero(m_pXScale, factor, xValue);
-        zoomed = true;
-    } else if (m_Area.GetAxisYRect().contains(local)) {
-        ZoomKeepingZero(m_pYScale, factor, yValue);
-        zoomed = true;
-    }
-    if (zoomed)
+    if (ZoomAtWheel(m_Area, front, fx, fy, m_pXScale, m_pYScale, local, delta))
         RequestLevel(4);
     return 1;
 }
@@ -852,33 +705,7 @@ void CGraphSpecWaterfall::OnMouseMove(uint32_t flags, POINT point) {
         // The depth labels only this painter holds: the nearest one under the mouse lights up,
         // without a depth band together with the front and back labels.
         QMutexLocker guard(&m_Lock);
-        bool hadHighlight = false;
-        CZAxeInfo* nearest = nullptr;
-        long best = LONG_MAX;
-        for (CZAxeInfo* label : m_DepthLabels) {
-            if (label->m_InUse != 1)
-                continue;
-            if (label->GetHitState()) {
-                hadHighlight = true;
-                label->m_HitState = 0;
-            }
-            if (!label->HitTest(point))
-                continue;
-            const POINT a = label->GetAnchor();
-            const long d = long(a.x - point.x) * (a.x - point.x) + long(a.y - point.y) * (a.y - point.y);
-            if (d <= best) {
-                best = d;
-                nearest = label;
-            }
-        }
-        if (nearest) {
-            nearest->m_HitState = 1;
-            if (!m_DepthBand && !m_DepthLabels.empty()) {
-                m_DepthLabels.front()->m_HitState = 1;
-                m_DepthLabels.back()->m_HitState = 1;
-            }
-        }
-        if (hadHighlight)
+        if (HoverDepthLabels(m_DepthLabels, point, m_DepthBand))
             level = 6;
     }
     RequestLevel(level);

@@ -204,18 +204,8 @@ int CGraphTimeBase::DrawLabels(Dc* dc, const ITransform* x, const ITransform* y,
                                const std::vector<IMovable*>& movables) {
     if (!dc || !x || !y)
         return 0;
-    std::vector<CMovableLabel*> automatic;
-    std::vector<CMovableLabel*> user;
-    CMovableLabel* hit = nullptr;
-    for (IMovable* movable : movables) {
-        if (!movable || movable->GetType() != kMovableLabel)
-            continue;
-        auto* label = static_cast<CMovableLabel*>(movable);
-        (label->m_LabelType == CMovableLabel::kUserLabel ? user : automatic).push_back(label);
-        if (label->GetHitState())
-            hit = label;
-    }
-    if (automatic.empty() && user.empty())
+    LabelSets labels = SortLabels(movables);
+    if (labels.automatic.empty() && labels.user.empty())
         return 1;
     // Without a measure the labels cannot be placed; this runs on the owner's worker, so it
     // answers 0 instead of raising.
@@ -224,20 +214,16 @@ int CGraphTimeBase::DrawLabels(Dc* dc, const ITransform* x, const ITransform* y,
         return 0;
     const int h = measured.Height();
     const RECT plot = RECT::FromQRect(GetArea().GetGraphRect());
-    LayoutMovableLabels(&automatic, x, y, &plot, QSize(int(0.7 * h), h), m_pXScale, 0);
+    LayoutMovableLabels(&labels.automatic, x, y, &plot, QSize(int(0.7 * h), h), m_pXScale, 0);
     const int limit = plot.bottom - h / 2;
-    for (CMovableLabel* label : automatic) {
-        if (label == hit)
+    for (CMovableLabel* label : labels.automatic) {
+        if (label == labels.hit)
             continue;
         const int bottom = drawprimitives::ToPixel(y->Transform(label->m_TextY)) + label->m_BoxHeight;
         if (bottom < limit)
             label->Draw(dc, x, y, &plot);
     }
-    for (CMovableLabel* label : user)
-        if (label != hit)
-            label->Draw(dc, x, y, &plot);
-    if (hit)
-        hit->Draw(dc, x, y, &plot);
+    DrawUserAndHitLabels(dc, labels, x, y, &plot);
     return 1;
 }
 
@@ -343,16 +329,7 @@ void CGraphTimeBase::OnLButtonUp(uint32_t flags, POINT point) {
         GetMovables(movables);
         IMovable* hit = FindHitMovable(movables);
         if (hit) {
-            for (IMovable* movable : movables) {
-                if (!movable || !movable->GetHitState())
-                    continue;
-                if (shortClick) {
-                    movable->CancelPress(nullptr);
-                } else {
-                    movable->SetHitState(0);
-                    movable->Release(nullptr);
-                }
-            }
+            ReleaseHitMovables(movables, shortClick, nullptr);
             level = shortClick ? 5 : 2;
         } else if (IsDragRectangleSet(&m_DragRect)) {
             int autoFit = 0;
