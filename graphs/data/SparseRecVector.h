@@ -162,6 +162,7 @@ public:
     // An index at or past the end (a negative one too) gives the last entry.
     bool GetRecord(int64_t index, Rec*& record) {
         record = nullptr;
+        const auto bufferLock = LockBuffer();
         std::lock_guard<std::recursive_mutex> lock(m_Lock);
         EnsureLoaded();
         if (m_Entries.empty())
@@ -174,6 +175,7 @@ public:
         return record != nullptr;
     }
     bool CreateRecord(int64_t index) {
+        const auto bufferLock = LockBuffer();
         std::lock_guard<std::recursive_mutex> lock(m_Lock);
         EnsureLoaded();
         if (uint64_t(index) >= m_Entries.size())
@@ -183,12 +185,18 @@ public:
             e.Record = NewRecord(e);
         return e.Record != nullptr;
     }
+    // The index is picked under the vector lock alone; GetRecord takes both locks in order.
     Rec* GetCurrentRecord() {
-        std::lock_guard<std::recursive_mutex> lock(m_Lock);
-        EnsureLoaded();
+        int64_t current = 0;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Lock);
+            EnsureLoaded();
+            if (uint64_t(m_Current) >= m_Entries.size())
+                return nullptr;
+            current = m_Current;
+        }
         Rec* record = nullptr;
-        if (uint64_t(m_Current) < m_Entries.size())
-            GetRecord(m_Current, record);
+        GetRecord(current, record);
         return record;
     }
     // Past the end gives the last entry, so an empty vector gets -1.
@@ -248,6 +256,13 @@ public:
     }
 
 protected:
+    // A new record reads the buffer's settings under the buffer lock, which goes before the
+    // vector lock; a thread that holds it already takes it again.
+    std::unique_lock<std::recursive_mutex> LockBuffer() {
+        if (!m_pBuffer)
+            return std::unique_lock<std::recursive_mutex>();
+        return std::unique_lock<std::recursive_mutex>(m_pBuffer->GetLock());
+    }
     void EnsureLoaded() {
         if (!m_bLoaded)
             Load();

@@ -23,12 +23,13 @@ template <class Provider> Provider* MakeProvider(CRecSpec* record) {
 
 CRecSpec::CRecSpec(CSpecRecVector* vector, int64_t position, const DynRecordIndexEntry& header)
     : CDynRec(header, vector ? vector->GetCell() : nullptr), m_pVector(vector), m_Position(position) {
-    std::lock_guard<std::recursive_mutex> lock(m_RecordLock);
+    // The buffer's settings are read before the record lock: the buffer lock goes first.
     m_pBuffer = vector ? vector->GetBuffer() : nullptr;
     if (m_pBuffer) {
         m_ValueUnit = m_pBuffer->GetActiveCellUnit();
         m_DetectionType = m_pBuffer->GetDetectionType();
     }
+    std::lock_guard<std::recursive_mutex> lock(m_RecordLock);
     m_pAmplitude = MakeProvider<CProviderSpecAmplitude>(this);
     if (GetType() == 2) {
         m_pAmplitudeB = MakeProvider<CProviderSpecAmplitude>(this);
