@@ -7,6 +7,7 @@
 #include "model/cells/RefSpec.h"
 
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -45,17 +46,26 @@ CRecSpec::~CRecSpec() {
 }
 
 void CRecSpec::DeleteProviders() {
-    std::lock_guard<std::recursive_mutex> lock(m_RecordLock);
-    delete m_pAmplitude;
-    m_pAmplitude = nullptr;
-    delete m_pPhase;
-    m_pPhase = nullptr;
-    delete m_pFlags;
-    m_pFlags = nullptr;
-    delete m_pAmplitudeB;
-    m_pAmplitudeB = nullptr;
-    delete m_pAmplitudeC;
-    m_pAmplitudeC = nullptr;
+    // The providers go after the record lock is let go: their labels take the label lock,
+    // under which the label code loads the record's lines.
+    CProviderSpecAmplitude* amplitude = nullptr;
+    CProviderSpecPhase* phase = nullptr;
+    CProvideSpecLineFlag* flags = nullptr;
+    CProviderSpecAmplitude* amplitudeB = nullptr;
+    CProviderSpecAmplitude* amplitudeC = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_RecordLock);
+        amplitude = std::exchange(m_pAmplitude, nullptr);
+        phase = std::exchange(m_pPhase, nullptr);
+        flags = std::exchange(m_pFlags, nullptr);
+        amplitudeB = std::exchange(m_pAmplitudeB, nullptr);
+        amplitudeC = std::exchange(m_pAmplitudeC, nullptr);
+    }
+    delete amplitude;
+    delete phase;
+    delete flags;
+    delete amplitudeB;
+    delete amplitudeC;
 }
 
 bool CRecSpec::GetAmplitudeProvider(CProviderSpecAmplitude*& provider) {
