@@ -101,6 +101,17 @@ public:
             m_pParams->ActiveCell = m_pActive->GetCell()->GetId();
         }
     }
+    // The vectors built anew (a second build without a release would keep the old ones
+    // twice); the old ones are queued after the buffer lock is let go.
+    void RebuildRecordVectors() {
+        std::vector<Vector*> old;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Lock);
+            old = TakeVectors();
+            BuildRecordVectors();
+        }
+        QueueTakenVectors(old);
+    }
     Rec* GetActiveRecord() {
         std::lock_guard<std::recursive_mutex> lock(m_Lock);
         return m_pActive ? m_pActive->GetCurrentRecord() : nullptr;
@@ -149,14 +160,26 @@ public:
 protected:
     // Every vector to the release queue, the limiter paused meanwhile; the lists emptied.
     void QueueVectors() {
+        std::vector<Vector*> vectors = TakeVectors();
+        QueueTakenVectors(vectors);
+    }
+    // The vectors leave the buffer, the lists emptied; the caller queues them once it has let
+    // the buffer lock go. Without the release thread they are deleted at once, and their
+    // records' lines take locks of their own.
+    std::vector<Vector*> TakeVectors() {
         std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        std::vector<Vector*> vectors;
+        vectors.swap(m_Vectors);
+        m_Shown.clear();
+        m_pActive = nullptr;
+        return vectors;
+    }
+    static void QueueTakenVectors(std::vector<Vector*>& vectors) {
         SuspendMemoryLimiter();
-        for (Vector* vector : m_Vectors)
+        for (Vector* vector : vectors)
             QueueDelayedRelease(static_cast<IReleaseObj*>(vector));
         ResumeMemoryLimiter();
-        m_Shown.clear();
-        m_Vectors.clear();
-        m_pActive = nullptr;
+        vectors.clear();
     }
 
     GraphParams* m_pParams; // not owned

@@ -43,9 +43,7 @@ CBuffer_Orbit::~CBuffer_Orbit() {
 }
 
 void CBuffer_Orbit::CreateOrbitRecordVectors() {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    QueueVectors();
-    BuildRecordVectors();
+    RebuildRecordVectors();
 }
 
 bool CBuffer_Orbit::BuildDisplayList() {

@@ -55,21 +55,15 @@ CBuffer_Spec::~CBuffer_Spec() {
 // --- Vectors ----------------------------------------------------------------------------
 
 void CBuffer_Spec::CreateSpecRecordVectors() {
+    if (m_pParams && m_pParams->Cells.GetCount() > 0)
+        return RebuildRecordVectors();
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     m_pActive = nullptr;
-    const bool listed = m_pParams && m_pParams->Cells.GetCount() > 0;
-    if (!listed) {
-        if (!m_Vectors.empty()) {
-            m_pActive = m_Vectors.front();
-            if (m_pParams)
-                m_pParams->ActiveCell = m_pActive->GetCell()->GetId();
-        }
-        return;
+    if (!m_Vectors.empty()) {
+        m_pActive = m_Vectors.front();
+        if (m_pParams)
+            m_pParams->ActiveCell = m_pActive->GetCell()->GetId();
     }
-    // A second build without a release would keep the old vectors twice.
-    if (!m_Vectors.empty())
-        QueueVectors();
-    BuildRecordVectors();
 }
 
 void CBuffer_Spec::ResortSpecRecordVectors() {

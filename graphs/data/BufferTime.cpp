@@ -247,11 +247,7 @@ CBuffer_Time::~CBuffer_Time() {
 }
 
 void CBuffer_Time::CreateTimeRecordVectors() {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    // A second build without a release would keep the old vectors twice.
-    if (!m_Vectors.empty())
-        QueueVectors();
-    BuildRecordVectors();
+    RebuildRecordVectors();
 }
 
 int CBuffer_Time::GetViewType() {

@@ -34,16 +34,20 @@ public:
     // Entries from the index inside the display window. A failed or empty index leaves the
     // vector not loaded, so that the next access asks again.
     virtual void Load() {
-        std::lock_guard<std::recursive_mutex> lock(m_Lock);
-        Clear();
-        std::unique_ptr<DynRecordIndexEntry[]> index;
-        uint64_t count = 0;
-        if (!ReadRecordIndex(index, count) || count == 0)
-            return;
-        KeepDisplayWindow(index.get(), count, this, m_Entries);
-        m_Current = 0;
-        m_bLoaded = true;
-        Sort();
+        std::vector<RecordIndexEntry> old;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Lock);
+            old = TakeEntries();
+            std::unique_ptr<DynRecordIndexEntry[]> index;
+            uint64_t count = 0;
+            if (ReadRecordIndex(index, count) && count != 0) {
+                KeepDisplayWindow(index.get(), count, this, m_Entries);
+                m_Current = 0;
+                m_bLoaded = true;
+                Sort();
+            }
+        }
+        QueueRecords(old);
     }
     // The records the user ticks in the record selection dialog; false when cancelled.
     virtual bool SelectWithDialog() {
@@ -62,15 +66,19 @@ public:
         CDataSelectDlg dialog(nullptr, m_pCell, index.get(), count, current.data(), current.size(), 1);
         if (dialog.DoModal() != 1)
             return false;
-        std::lock_guard<std::recursive_mutex> lock(m_Lock);
-        Clear();
-        for (uint64_t i = 0; i < count; ++i) {
-            if (dialog.IsSelected(i))
-                m_Entries.push_back(RecordIndexEntry{index[i], nullptr, this, int64_t(m_Entries.size())});
+        std::vector<RecordIndexEntry> old;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Lock);
+            old = TakeEntries();
+            for (uint64_t i = 0; i < count; ++i) {
+                if (dialog.IsSelected(i))
+                    m_Entries.push_back(RecordIndexEntry{index[i], nullptr, this, int64_t(m_Entries.size())});
+            }
+            m_Current = m_Entries.empty() ? 0 : int64_t(m_Entries.size()) - 1;
+            m_bLoaded = true;
+            Sort();
         }
-        m_Current = m_Entries.empty() ? 0 : int64_t(m_Entries.size()) - 1;
-        m_bLoaded = true;
-        Sort();
+        QueueRecords(old);
         return true;
     }
     // The records whose measurement time (program time) is in the ascending list, exactly.
@@ -81,17 +89,21 @@ public:
             return false;
         if (count == 0)
             return true;
-        std::lock_guard<std::recursive_mutex> lock(m_Lock);
-        Clear();
-        for (uint64_t i = 0; i < count; ++i) {
-            const double t = GetRecordTimeMs(index[i].Header);
-            auto it = std::lower_bound(times.begin(), times.end(), t);
-            if (it != times.end() && *it == t)
-                m_Entries.push_back(RecordIndexEntry{index[i], nullptr, this, int64_t(m_Entries.size())});
+        std::vector<RecordIndexEntry> old;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Lock);
+            old = TakeEntries();
+            for (uint64_t i = 0; i < count; ++i) {
+                const double t = GetRecordTimeMs(index[i].Header);
+                auto it = std::lower_bound(times.begin(), times.end(), t);
+                if (it != times.end() && *it == t)
+                    m_Entries.push_back(RecordIndexEntry{index[i], nullptr, this, int64_t(m_Entries.size())});
+            }
+            m_Current = 0;
+            m_bLoaded = true;
+            Sort();
         }
-        m_Current = 0;
-        m_bLoaded = true;
-        Sort();
+        QueueRecords(old);
         return true;
     }
     // Every record of the index; the current position is the earliest record.
@@ -102,14 +114,18 @@ public:
             return false;
         if (count == 0)
             return true;
-        std::lock_guard<std::recursive_mutex> lock(m_Lock);
-        Clear();
-        m_Entries.reserve(count);
-        for (uint64_t i = 0; i < count; ++i)
-            m_Entries.push_back(RecordIndexEntry{index[i], nullptr, this, int64_t(i)});
-        m_Current = int64_t(count) - 1;
-        m_bLoaded = true;
-        Sort();
+        std::vector<RecordIndexEntry> old;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Lock);
+            old = TakeEntries();
+            m_Entries.reserve(count);
+            for (uint64_t i = 0; i < count; ++i)
+                m_Entries.push_back(RecordIndexEntry{index[i], nullptr, this, int64_t(i)});
+            m_Current = int64_t(count) - 1;
+            m_bLoaded = true;
+            Sort();
+        }
+        QueueRecords(old);
         return true;
     }
     // shown: the entries; total: the cell's stored record count when it reports one.
@@ -140,18 +156,8 @@ public:
 
     // Queues every created record, with the limiter paused; the vector is then not loaded.
     void Clear() {
-        std::lock_guard<std::recursive_mutex> lock(m_Lock);
-        if (!m_Entries.empty()) {
-            SuspendMemoryLimiter();
-            for (RecordIndexEntry& e : m_Entries) {
-                if (e.Record)
-                    QueueDelayedRelease(static_cast<IReleaseObj*>(static_cast<Rec*>(e.Record)));
-                e.Record = nullptr;
-            }
-            std::vector<RecordIndexEntry>().swap(m_Entries);
-            ResumeMemoryLimiter();
-        }
-        m_bLoaded = false;
+        std::vector<RecordIndexEntry> old = TakeEntries();
+        QueueRecords(old);
     }
     bool GetCount(int64_t& count) {
         std::lock_guard<std::recursive_mutex> lock(m_Lock);
@@ -162,6 +168,7 @@ public:
     // An index at or past the end (a negative one too) gives the last entry.
     bool GetRecord(int64_t index, Rec*& record) {
         record = nullptr;
+        const auto bufferLock = LockBuffer();
         std::lock_guard<std::recursive_mutex> lock(m_Lock);
         EnsureLoaded();
         if (m_Entries.empty())
@@ -174,6 +181,7 @@ public:
         return record != nullptr;
     }
     bool CreateRecord(int64_t index) {
+        const auto bufferLock = LockBuffer();
         std::lock_guard<std::recursive_mutex> lock(m_Lock);
         EnsureLoaded();
         if (uint64_t(index) >= m_Entries.size())
@@ -183,12 +191,18 @@ public:
             e.Record = NewRecord(e);
         return e.Record != nullptr;
     }
+    // The index is picked under the vector lock alone; GetRecord takes both locks in order.
     Rec* GetCurrentRecord() {
-        std::lock_guard<std::recursive_mutex> lock(m_Lock);
-        EnsureLoaded();
+        int64_t current = 0;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Lock);
+            EnsureLoaded();
+            if (uint64_t(m_Current) >= m_Entries.size())
+                return nullptr;
+            current = m_Current;
+        }
         Rec* record = nullptr;
-        if (uint64_t(m_Current) < m_Entries.size())
-            GetRecord(m_Current, record);
+        GetRecord(current, record);
         return record;
     }
     // Past the end gives the last entry, so an empty vector gets -1.
@@ -248,6 +262,35 @@ public:
     }
 
 protected:
+    // The entries leave the vector, which is then not loaded; the caller queues their records
+    // once it has let the vector lock go. Without the release thread they are deleted at
+    // once, and their lines take locks of their own.
+    std::vector<RecordIndexEntry> TakeEntries() {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        std::vector<RecordIndexEntry> taken;
+        taken.swap(m_Entries);
+        m_bLoaded = false;
+        return taken;
+    }
+    static void QueueRecords(std::vector<RecordIndexEntry>& entries) {
+        if (entries.empty())
+            return;
+        SuspendMemoryLimiter();
+        for (RecordIndexEntry& e : entries) {
+            if (e.Record)
+                QueueDelayedRelease(static_cast<IReleaseObj*>(static_cast<Rec*>(e.Record)));
+            e.Record = nullptr;
+        }
+        ResumeMemoryLimiter();
+        std::vector<RecordIndexEntry>().swap(entries);
+    }
+    // A new record reads the buffer's settings under the buffer lock, which goes before the
+    // vector lock; a thread that holds it already takes it again.
+    std::unique_lock<std::recursive_mutex> LockBuffer() {
+        if (!m_pBuffer)
+            return std::unique_lock<std::recursive_mutex>();
+        return std::unique_lock<std::recursive_mutex>(m_pBuffer->GetLock());
+    }
     void EnsureLoaded() {
         if (!m_bLoaded)
             Load();

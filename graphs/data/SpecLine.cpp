@@ -724,14 +724,15 @@ template <class T> T* MallocArray(size_t n) {
 bool LoadSpecRecordLines(CRecSpec* record) {
     if (!record)
         return false;
-    std::lock_guard<std::recursive_mutex> recordLock(record->GetRecordLock());
     auto* cell = dynamic_cast<CDataCellDynamic*>(record->GetDataCell());
     CBuffer_Spec* buffer = record->GetBuffer();
     if (!cell)
         return false;
+    // The buffer's settings are read before the record lock: the buffer lock goes first.
     const k220::PhysicalUnit cellUnit = cell->GetUnit();
     const k220::PhysicalUnit showUnit = buffer ? buffer->GetRecordValueUnit() : cellUnit;
     const int32_t detection = buffer ? buffer->GetDetectionType() : 1;
+    std::lock_guard<std::recursive_mutex> recordLock(record->GetRecordLock());
     const DynRecordHeader& header = record->GetHeader().Header;
     const int32_t type = header.DataKind;
     const int32_t id = record->GetId();

@@ -7,6 +7,7 @@
 #include "model/cells/RefSpec.h"
 
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -23,12 +24,13 @@ template <class Provider> Provider* MakeProvider(CRecSpec* record) {
 
 CRecSpec::CRecSpec(CSpecRecVector* vector, int64_t position, const DynRecordIndexEntry& header)
     : CDynRec(header, vector ? vector->GetCell() : nullptr), m_pVector(vector), m_Position(position) {
-    std::lock_guard<std::recursive_mutex> lock(m_RecordLock);
+    // The buffer's settings are read before the record lock: the buffer lock goes first.
     m_pBuffer = vector ? vector->GetBuffer() : nullptr;
     if (m_pBuffer) {
         m_ValueUnit = m_pBuffer->GetActiveCellUnit();
         m_DetectionType = m_pBuffer->GetDetectionType();
     }
+    std::lock_guard<std::recursive_mutex> lock(m_RecordLock);
     m_pAmplitude = MakeProvider<CProviderSpecAmplitude>(this);
     if (GetType() == 2) {
         m_pAmplitudeB = MakeProvider<CProviderSpecAmplitude>(this);
@@ -44,17 +46,26 @@ CRecSpec::~CRecSpec() {
 }
 
 void CRecSpec::DeleteProviders() {
-    std::lock_guard<std::recursive_mutex> lock(m_RecordLock);
-    delete m_pAmplitude;
-    m_pAmplitude = nullptr;
-    delete m_pPhase;
-    m_pPhase = nullptr;
-    delete m_pFlags;
-    m_pFlags = nullptr;
-    delete m_pAmplitudeB;
-    m_pAmplitudeB = nullptr;
-    delete m_pAmplitudeC;
-    m_pAmplitudeC = nullptr;
+    // The providers go after the record lock is let go: their labels take the label lock,
+    // under which the label code loads the record's lines.
+    CProviderSpecAmplitude* amplitude = nullptr;
+    CProviderSpecPhase* phase = nullptr;
+    CProvideSpecLineFlag* flags = nullptr;
+    CProviderSpecAmplitude* amplitudeB = nullptr;
+    CProviderSpecAmplitude* amplitudeC = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_RecordLock);
+        amplitude = std::exchange(m_pAmplitude, nullptr);
+        phase = std::exchange(m_pPhase, nullptr);
+        flags = std::exchange(m_pFlags, nullptr);
+        amplitudeB = std::exchange(m_pAmplitudeB, nullptr);
+        amplitudeC = std::exchange(m_pAmplitudeC, nullptr);
+    }
+    delete amplitude;
+    delete phase;
+    delete flags;
+    delete amplitudeB;
+    delete amplitudeC;
 }
 
 bool CRecSpec::GetAmplitudeProvider(CProviderSpecAmplitude*& provider) {
