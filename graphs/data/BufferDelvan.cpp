@@ -496,10 +496,18 @@ bool CBuffer_Delvan::ReadTrendColours(int series, std::vector<COLORREF>& colours
     return true;
 }
 
-k220::PhysicalUnit CBuffer_Delvan::GetSeriesUnitOf(int series) {
-    const int kind = KindOfSeries(series);
+CRecDelvan* CBuffer_Delvan::FirstShownLoaded() {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     CRecDelvan* first = m_Shown.empty() ? nullptr : m_Shown.front();
+    // Loading fixes the record's units.
+    if (first && first->GetDetectionType() == 0 && first->GetProvider())
+        first->GetProvider()->GetValues();
+    return first;
+}
+
+k220::PhysicalUnit CBuffer_Delvan::UnitOfKind(int kind) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    CRecDelvan* first = FirstShownLoaded();
     if (!first)
         return k220::PhysicalUnit{};
     switch (kind) {
@@ -517,6 +525,10 @@ k220::PhysicalUnit CBuffer_Delvan::GetSeriesUnitOf(int series) {
     default:
         return k220::PhysicalUnit{};
     }
+}
+
+k220::PhysicalUnit CBuffer_Delvan::GetSeriesUnitOf(int series) {
+    return UnitOfKind(KindOfSeries(series));
 }
 
 k220::PhysicalUnit CBuffer_Delvan::GetTrendUnit(k220::PhysicalUnit& unit, INTrendProvider* asking) {
@@ -547,18 +559,10 @@ QString CBuffer_Delvan::GetAxisTitleOf(int series) {
     const int kind = series + 1;
     if (series < 0 || kind > kKinds)
         return QString();
-    k220::PhysicalUnit unit{};
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_Lock);
-        CRecDelvan* first = m_Shown.empty() ? nullptr : m_Shown.front();
-        if (!first)
-            return QString();
-        unit = kind == 1   ? first->GetVelocityUnit()
-               : kind == 2 ? first->GetAccelerationUnit()
-               : kind == 7 ? g_UserGlobalSettings.Speed
-                           : first->GetShareUnit();
-    }
-    return KindName(kind) + QStringLiteral(" [") + UnitToText(unit) + QLatin1Char(']');
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (m_Shown.empty())
+        return QString();
+    return KindName(kind) + QStringLiteral(" [") + UnitToText(UnitOfKind(kind)) + QLatin1Char(']');
 }
 
 QString CBuffer_Delvan::GetTrendLegendText(QString& text, INTrendProvider* asking, QWidget* window) {

@@ -160,6 +160,10 @@ public:
 
 private:
     void StepSeries(int step);
+    // The first displayed record with its data loaded; null without one.
+    CRecDelvan* FirstShownLoaded();
+    // The unit of a kind's values: that of the first displayed record, the speed unit for 7.
+    k220::PhysicalUnit UnitOfKind(int kind);
 
     std::unique_ptr<CBufferNTrendGenData> m_pNTrend;
     int m_ShownKind = 1;
