@@ -37,6 +37,7 @@ protected:
         g_UserGlobalSettings.Temperature = k220::UnitCelsius;
         g_UserGlobalSettings.Speed = k220::UnitRpm;
         g_UserGlobalSettings.DelvanViewType = 1;
+        g_UserGlobalSettings.PhaseType = 1;
     }
     CDataCellDelvan* AddDelvan(const QString& name = QStringLiteral("FS")) {
         auto* cell = AddCell<CDataCellDelvan>(CDataCellDelvan::kDataType, name);
