@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -107,6 +108,21 @@ void* CopyBlock(const DelvanResults& res) {
     return block;
 }
 
+// The limit level factors of the records' cell, read once per cell: reading them parses the
+// cell's limit packs.
+struct CellLevels {
+    CDataCellDelvan* cell = nullptr;
+    std::pair<double, double> levels{0, 0};
+    std::pair<double, double> Of(CProviderDelvan* provider) {
+        CDataCellDelvan* c = provider->GetCell();
+        if (c != cell || !cell) {
+            cell = c;
+            levels = {provider->GetLimitLevel(), provider->GetLimitLevelAcc()};
+        }
+        return levels;
+    }
+};
+
 int SeriesOf(INTrendProvider* asking) {
     return asking ? asking->GetLineIndex() : -1;
 }
@@ -163,7 +179,8 @@ bool CRecDelvan::LoadData() {
     DynRecordHeader header{};
     DelvanResults res{};
     bool hasData = false;
-    if (!cell->LoadDelvanRecord(GetId(), header, res, hasData))
+    // A record stored without a result block has no values.
+    if (!cell->LoadDelvanRecord(GetId(), header, res, hasData) || !hasData)
         return false;
     const k220::PhysicalUnit velocity = m_pBuffer ? m_pBuffer->GetValueUnit() : k220::UnitMmPerS;
     const k220::PhysicalUnit acceleration = g_UserGlobalSettings.Acceleration;
@@ -431,6 +448,7 @@ bool CBuffer_Delvan::ReadTrendValues(int series, std::vector<MeasValue>& values,
         factor = 1;
         offset = 0;
     }
+    CellLevels levels;
     std::vector<MeasValue> out(m_Shown.size());
     for (size_t i = 0; i < m_Shown.size(); ++i) {
         if (IsStopRequested())
@@ -446,7 +464,7 @@ bool CBuffer_Delvan::ReadTrendValues(int series, std::vector<MeasValue>& values,
         const std::optional<DelvanResults> res = provider->GetValues();
         if (!res)
             continue;
-        const double level = provider->GetLimitLevel();
+        const double level = levels.Of(provider).first;
         const double speed = record->GetSpeed();
         double share = 0;
         if (kind == 1)
@@ -473,6 +491,7 @@ bool CBuffer_Delvan::ReadTrendColours(int series, std::vector<COLORREF>& colours
         return false;
     std::vector<COLORREF> limits;
     const bool haveLimits = GetLimitColours(limits) && limits.size() >= 3;
+    CellLevels levels;
     std::vector<COLORREF> out(m_Shown.size(), g_GraphStyleSet.clrSignal);
     for (size_t i = 0; i < m_Shown.size(); ++i) {
         if (IsStopRequested())
@@ -485,8 +504,8 @@ bool CBuffer_Delvan::ReadTrendColours(int series, std::vector<COLORREF>& colours
         if (!res)
             continue;
         double share = 0;
-        if (!KindShare(kind, *res, provider->GetLimitLevel(), provider->GetLimitLevelAcc(),
-                       record->GetSpeed(), share))
+        const std::pair<double, double> level = levels.Of(provider);
+        if (!KindShare(kind, *res, level.first, level.second, record->GetSpeed(), share))
             return false;
         if (!haveLimits)
             continue;
