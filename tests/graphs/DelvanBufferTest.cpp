@@ -351,3 +351,107 @@ TEST_F(DelvanBufferTest, GeneratedTrendsGiveSevenSeriesWithPoints) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DelvanBufferTest, RecordsWithoutAReadableBlockGiveNoValues) {
+    CDataCellDelvan* cell = AddDelvan();
+    StoreDelvan(cell, At(0), {.machineMmS = 2.0, .velocityRef = 0.5});
+    DynRecordHeader hdr{};
+    hdr.Time = MsToFileTime(At(60));
+    int32_t emptyId = -1, shortId = -1;
+    ASSERT_TRUE(m_Db->SaveDynRecord(cell, emptyId, hdr, nullptr, 0, 0));
+    hdr.Time = MsToFileTime(At(120));
+    const uint8_t shortBlock[40] = {};
+    ASSERT_TRUE(m_Db->SaveDynRecord(cell, shortId, hdr, shortBlock, sizeof shortBlock, 0));
+    const int32_t id = cell->GetId();
+    Reopen();
+    auto buffer = MakeDelvanBuffer({id}, 3);
+    ASSERT_TRUE(buffer->BuildDisplayList());
+    ASSERT_EQ(buffer->GetDisplayList().size(), 3u);
+    // Latest first: the short block, the empty one, the readable record.
+    EXPECT_FALSE(buffer->GetDisplayList()[0]->GetProvider()->GetValues());
+    EXPECT_FALSE(buffer->GetDisplayList()[1]->GetProvider()->GetValues());
+    EXPECT_TRUE(buffer->GetDisplayList()[2]->GetProvider()->GetValues());
+    std::vector<MeasValue> values;
+    ASSERT_TRUE(buffer->GetSeriesValues(0, values, 0));
+    EXPECT_EQ(Mains(values), (std::vector<double>{0, 0, 2.0}));
+    CNUnitScales scales;
+    ASSERT_TRUE(buffer->SetupUnitScales(&scales));
+    CScale s;
+    ASSERT_TRUE(scales.GetScaleForUnit(k220::UnitMmPerS, s));
+    EXPECT_GT(s.GetMax(), 2.0); // the readable record's value, with a margin
+}
+
+TEST_F(DelvanBufferTest, LoadingConvertsIntoTheDisplayUnits) {
+    g_UserGlobalSettings.Acceleration = k220::UnitMPerS2;
+    g_UserGlobalSettings.Temperature = k220::UnitFahrenheit;
+    auto buffer = BufferWith({{.bearingG = 1.0}}, 1);
+    CProviderDelvan* provider = buffer->GetDisplayList().front()->GetProvider();
+    const auto res = provider->GetValues();
+    ASSERT_TRUE(res);
+    EXPECT_NEAR(res->results[1], 9.80665, 1e-9);
+    EXPECT_NEAR(res->results[4], 68.0, 1e-9); // 20 °C
+    EXPECT_EQ(res->bearing, 1.0);             // the share functions' value stays as stored
+    EXPECT_EQ(provider->GetTemperatureUnitText(), UnitToText(k220::UnitFahrenheit));
+    EXPECT_EQ(provider->GetStandardText(), QStringLiteral("20816"));
+    EXPECT_EQ(provider->GetLimitLevel(), 1.0);
+}
+
+TEST_F(DelvanBufferTest, ViewTypeFromTheViewOrTheSetting) {
+    auto buffer = BufferWith({}, 0);
+    struct Case {
+        int stored;
+        int setting;
+        int view;
+    };
+    for (const Case c : {Case{0, 2, 2}, Case{3, 1, 3}, Case{4, 3, 3}, Case{1, 3, 1}}) {
+        m_Params.ViewParams->ViewType = c.stored;
+        g_UserGlobalSettings.DelvanViewType = c.setting;
+        EXPECT_EQ(buffer->GetViewType(), c.view) << c.stored;
+    }
+    for (const auto& [set, stored] : {std::pair{2, 2}, std::pair{5, 0}, std::pair{0, 0}}) {
+        buffer->SetViewType(set);
+        EXPECT_EQ(m_Params.ViewParams->ViewType, stored) << set;
+    }
+}
+
+TEST_F(DelvanBufferTest, ShownKindIsTheProvidersOnlyInViewTwo) {
+    auto buffer = BufferWith({{}, {}}, 2);
+    CProviderDelvan* provider = buffer->GetDisplayList().front()->GetProvider();
+    provider->SetShownKind(5);
+    EXPECT_EQ(provider->GetShownKind(), 5);
+    buffer->SetViewType(3);
+    EXPECT_EQ(provider->GetShownKind(), 0);
+    std::vector<INTrendProvider*> series;
+    ASSERT_TRUE(buffer->GetNTrendData()->GetSeriesProviders(series));
+    ASSERT_EQ(series.size(), 7u);
+    buffer->SetKindFromSeries(series[6]);
+    EXPECT_EQ(buffer->GetShownKind(), 7);
+}
+
+TEST_F(DelvanBufferTest, MakeActiveMovesTheCurrentRecord) {
+    CDataCellDelvan* first = AddDelvan(QStringLiteral("A"));
+    CDataCellDelvan* second = AddDelvan(QStringLiteral("B"));
+    StoreDelvan(first, At(0));
+    StoreDelvan(second, At(0));
+    const int32_t older = StoreDelvan(second, At(60), {.machineMmS = 3.0});
+    StoreDelvan(second, At(120));
+    const int32_t a = first->GetId(), b = second->GetId();
+    Reopen();
+    auto buffer = MakeDelvanBuffer({a, b}, 1);
+    ASSERT_EQ(buffer->GetVectorCount(), 2u);
+    CDelvanRecVector* vector = buffer->GetVectors()[1];
+    CRecDelvan* record = nullptr;
+    ASSERT_TRUE(vector->GetRecord(1, record));
+    ASSERT_EQ(record->GetId(), older);
+    EXPECT_FALSE(record->GetProvider()->IsActiveRecord());
+    ASSERT_TRUE(record->GetProvider()->MakeActive());
+    EXPECT_EQ(buffer->GetActiveVector(), vector);
+    EXPECT_EQ(m_Params.ActiveCell, b);
+    EXPECT_EQ(buffer->GetActiveRecord(), record);
+    EXPECT_TRUE(record->GetProvider()->IsActiveRecord());
+    EXPECT_FALSE(buffer->MakeActive(nullptr));
+}
+
+} // namespace
