@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cfloat>
 #include <cstdint>
 #include <mutex>
@@ -93,19 +94,24 @@ public:
     CRecFOrbitVec* GetVector() const { return m_pVector; }
     int64_t GetSequence() const { return m_Sequence; }
 
-    const CScale& GetOrbitXRange() const { return m_OrbitX; }
-    const CScale& GetOrbitYRange() const { return m_OrbitY; }
-    const CScale& GetAmplitudeRange() const { return m_Amplitude; }
-    const CScale& GetPhaseRange() const { return m_Phase; }
-    const CScale& GetOrderRange() const { return m_Order; }
-    const CScale& GetThirdRange() const { return m_Third; }
-    const k220::PhysicalUnit& GetDataUnit() const { return m_DataUnit; }
-    int GetDataDetection() const { return m_Detection; }
-    int GetDataPhaseType() const { return m_PhaseType; }
-    bool IsPhaseFlagSet() const { return m_PhaseFlag; }
-    std::recursive_mutex& GetDataLock() { return m_DataLock; }
+    // Copies under the record's lock: another thread may be computing the record.
+    CScale GetOrbitXRange() const { return Locked(m_OrbitX); }
+    CScale GetOrbitYRange() const { return Locked(m_OrbitY); }
+    CScale GetAmplitudeRange() const { return Locked(m_Amplitude); }
+    CScale GetPhaseRange() const { return Locked(m_Phase); }
+    CScale GetOrderRange() const { return Locked(m_Order); }
+    CScale GetThirdRange() const { return Locked(m_Third); }
+    k220::PhysicalUnit GetDataUnit() const { return Locked(m_DataUnit); }
+    int GetDataDetection() const { return Locked(m_Detection); }
+    int GetDataPhaseType() const { return Locked(m_PhaseType); }
+    bool IsPhaseFlagSet() const { return Locked(m_PhaseFlag); }
 
 private:
+    template <class T> T Locked(const T& value) const {
+        std::lock_guard<std::recursive_mutex> lock(m_DataLock);
+        return value;
+    }
+
     CProviderFOrbit* m_pOrbit;
     CProviderFOOrdAmpl* m_pAmplA;
     CProviderFOOrdAmpl* m_pAmplB;
@@ -127,7 +133,7 @@ private:
     int m_PhaseType = 0;
     // The stored phases were measured against the rotation (read with the data).
     bool m_PhaseFlag;
-    std::recursive_mutex m_DataLock;
+    mutable std::recursive_mutex m_DataLock;
 };
 
 // The orbit of a record: 1025 points over two revolutions of the base speed.
@@ -172,7 +178,7 @@ private:
     bool ReadPoints(std::vector<NTrendPoint>& points);
 
     CRecFOrbit* m_pRecord; // not owned
-    bool m_Stale = false;
+    std::atomic<bool> m_Stale{false};
     std::vector<int32_t> m_Marks;
     std::mutex m_MarksLock;
 };
@@ -219,7 +225,7 @@ public:
 protected:
     // The block was computed for the buffer's unit, detection and phase type, else anew.
     bool EnsureData();
-    virtual const CScale& ValueRange() const = 0;
+    virtual CScale ValueRange() const = 0;
     virtual QString LegendWord() const = 0;
     virtual bool AppendsSpeed() const { return false; }
     bool GetValueRange(CScale& scale);
@@ -235,7 +241,7 @@ public:
     QString GetYAxisText() override;
 
 protected:
-    const CScale& ValueRange() const override { return m_pRecord->GetAmplitudeRange(); }
+    CScale ValueRange() const override { return m_pRecord->GetAmplitudeRange(); }
     QString LegendWord() const override;
     bool AppendsSpeed() const override { return true; }
 };
@@ -247,7 +253,7 @@ public:
     QString GetYAxisText() override;
 
 protected:
-    const CScale& ValueRange() const override { return m_pRecord->GetPhaseRange(); }
+    CScale ValueRange() const override { return m_pRecord->GetPhaseRange(); }
     QString LegendWord() const override;
 };
 
