@@ -480,3 +480,42 @@ TEST_F(FOrbitBufferTest, ViewSettingsFallBackAndStore) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FOrbitBufferTest, TwoCellsShowTheActiveRecordAndALineActivatesItsCell) {
+    ASSERT_TRUE(m_Point->SetDirRot(2));
+    ASSERT_TRUE(m_Db->StoreBranch(m_Point));
+    CDataCellFO* first = AddFO(k220::UnitMicrometre, QStringLiteral("FO1"));
+    CDataCellFO* second = AddFO(k220::UnitMicrometre, QStringLiteral("FO2"));
+    CDataCellFO* empty = AddFO(k220::UnitMicrometre, QStringLiteral("FO3"));
+    const int32_t a = first->GetId(), b = second->GetId(), e = empty->GetId();
+    Store(first, 0, 10.0, {{1.f, 1.f, 0.f, 0.f, 1.f}});
+    Store(second, 5, 10.0, {{2.f, 2.f, 0.f, 0.f, 1.f}});
+    CBuffer_FOrbit& buffer = Buffer({a, b});
+    EXPECT_EQ(buffer.GetVectorCount(), 2u);
+    CRecFOrbit* shown = Active(buffer);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetDataCell()->GetId(), a);
+    EXPECT_EQ(shown->GetOrbitProvider()->GetRotationDirection(), 2);
+
+    CRecFOrbit* other = nullptr;
+    ASSERT_TRUE(buffer.GetVectors()[1]->GetRecord(0, other));
+    EXPECT_FALSE(other->GetAmplitudeA()->IsActiveRecord());
+    ASSERT_TRUE(other->GetAmplitudeA()->MakeActiveRecord());
+    EXPECT_EQ(m_Params.ActiveCell, b);
+    EXPECT_TRUE(other->GetAmplitudeA()->IsActiveRecord());
+    std::vector<CProviderFOOrdPhase*> phases;
+    ASSERT_TRUE(buffer.GetPhaseBProviders(phases));
+    ASSERT_EQ(phases.size(), 1u);
+    EXPECT_EQ(phases[0], other->GetPhaseB());
+    EXPECT_EQ(buffer.GetDisplayList(), (std::vector<CRecFOrbit*>{other}));
+
+    // A cell without records shows nothing.
+    CBuffer_FOrbit& none = Buffer({e});
+    std::vector<CProviderFOrbit*> orbits;
+    EXPECT_FALSE(none.GetOrbitProviders(orbits));
+    EXPECT_TRUE(orbits.empty());
+}
+
+} // namespace
