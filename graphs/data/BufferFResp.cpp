@@ -306,7 +306,7 @@ bool IProviderCellFResp::RebuildLabels(int code) {
     if (!buffer || !m_pRecord || !GetDataCell())
         return false;
     // Hidden stored labels are not read; a later save keeps them.
-    const bool shown = buffer->GetDisplayUserLabel() != 0;
+    const bool shown = ShowsStoredUserLabels(buffer->GetGraphView());
     if (!LoadRecordLabels(DescribeLabelLine(), shown, m_LabelsLoaded))
         return false;
     m_LabelsToLoad = 0;
