@@ -372,7 +372,7 @@ bool CProviderAmplFResp::GetYRange(CScale& scale) {
     scale.SetRange(-1.0, 1.0);
     if (!IsLoaded() && !LoadData())
         return false;
-    scale.SetRange(0.0, m_Largest);
+    scale.SetRange(0.0, GetLargest());
     return true;
 }
 
@@ -398,8 +398,10 @@ bool CProviderPhaseFResp::SetPhaseData(float* values, int64_t count) {
     double from = DBL_MAX;
     double to = DBL_MIN;
     FRespFoldPhases(values, count, m_PhaseType, from, to);
-    if (m_PhaseType == 3)
+    if (m_PhaseType == 3) {
+        std::lock_guard<std::mutex> lock(m_RangeLock);
         m_Unwrapped.SetRange(from, to);
+    }
     std::vector<float> copy(values, values + count);
     StoreBlock(*this, copy);
     return true;
@@ -421,9 +423,11 @@ bool CProviderPhaseFResp::GetYRange(CScale& scale) {
     case 2:
         scale.SetRange(-180.0, 180.0);
         break;
-    case 3:
-        scale = m_Unwrapped;
+    case 3: {
+        std::lock_guard<std::mutex> lock(m_RangeLock);
+        scale.SetRange(m_Unwrapped.GetFrom(), m_Unwrapped.GetMax());
         break;
+    }
     default:
         scale.SetRange(0.0, 360.0);
         break;

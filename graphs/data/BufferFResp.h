@@ -102,18 +102,27 @@ class CProviderAmplFResp : public IProviderCellFResp {
 public:
     using IProviderCellFResp::IProviderCellFResp;
     bool GetYRange(CScale& scale) override;
-    QString GetYAxisText() override { return m_UnitText; }
+    QString GetYAxisText() override {
+        std::lock_guard<std::mutex> lock(m_LoadedLock);
+        return m_UnitText;
+    }
     // The record's speed in the speed unit, and in the x-axis unit when that differs.
     QString GetInfoText() override;
     int GetValueKind() override { return 1; }
 
     void SetLoaded(double largest, const QString& unitText) {
+        std::lock_guard<std::mutex> lock(m_LoadedLock);
         m_Largest = largest;
         m_UnitText = unitText;
     }
-    double GetLargest() const { return m_Largest; }
+    double GetLargest() {
+        std::lock_guard<std::mutex> lock(m_LoadedLock);
+        return m_Largest;
+    }
 
 private:
+    // What the last read set; a painter may ask while another thread reads the record.
+    std::mutex m_LoadedLock;
     double m_Largest = 0.0;
     QString m_UnitText;
 };
@@ -128,11 +137,11 @@ public:
     // Folds or unwraps the phases by the buffer's phase type, in place, and keeps them.
     virtual bool SetPhaseData(float* values, int64_t count);
 
-    int GetBuiltPhaseType() const { return m_PhaseType; }
-    const CScale& GetUnwrappedRange() const { return m_Unwrapped; }
+    int GetBuiltPhaseType() const { return m_PhaseType.load(); }
 
 private:
-    int m_PhaseType = 0;
+    std::atomic<int> m_PhaseType{0};
+    std::mutex m_RangeLock;
     CScale m_Unwrapped;
 };
 

@@ -49,6 +49,8 @@ protected:
         GraphDbTest::SetUp();
         m_KeptPhaseType = g_UserGlobalSettings.PhaseType;
         m_KeptDisplayUserLabel = g_UserGlobalSettings.DisplayUserLabel;
+        m_KeptFrequency = g_UserGlobalSettings.Frequency;
+        m_KeptSpeed = g_UserGlobalSettings.Speed;
         g_UserGlobalSettings.PhaseType = 1;
         g_UserGlobalSettings.DisplayUserLabel = 0;
     }
@@ -57,6 +59,8 @@ protected:
         GraphDbTest::TearDown();
         g_UserGlobalSettings.PhaseType = m_KeptPhaseType;
         g_UserGlobalSettings.DisplayUserLabel = m_KeptDisplayUserLabel;
+        g_UserGlobalSettings.Frequency = m_KeptFrequency;
+        g_UserGlobalSettings.Speed = m_KeptSpeed;
     }
 
     CDataCellFResp* AddFResp(const QString& name, CBranch* point = nullptr) {
@@ -141,6 +145,8 @@ protected:
     std::unique_ptr<CBuffer_FResp> m_Buffer;
     int32_t m_KeptPhaseType = 0;
     int32_t m_KeptDisplayUserLabel = 0;
+    k220::PhysicalUnit m_KeptFrequency{};
+    k220::PhysicalUnit m_KeptSpeed{};
 };
 
 using Stored = std::vector<std::pair<QString, int>>;
