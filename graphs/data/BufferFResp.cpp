@@ -398,7 +398,7 @@ bool CProviderPhaseFResp::SetPhaseData(float* values, int64_t count) {
     double from = DBL_MAX;
     double to = DBL_MIN;
     FRespFoldPhases(values, count, m_PhaseType, from, to);
-    if (m_PhaseType == 3) {
+    {
         std::lock_guard<std::mutex> lock(m_RangeLock);
         m_Unwrapped.SetRange(from, to);
     }
