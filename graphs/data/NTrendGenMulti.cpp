@@ -391,8 +391,10 @@ int CNTrendGen_GenData::GetXAxisKind() {
 }
 
 bool CNTrendGen_GenData::GetLineColor(int line, COLORREF& colour, INTrendProvider* asking) {
+    (void)line;
     (void)asking;
-    return m_pSource && m_pSource->GetTrendColor(line, colour);
+    // The generator draws one series, so its only line is that series.
+    return m_pSource && m_pSource->GetTrendColor(m_Series, colour);
 }
 
 I_Db* CNTrendGen_GenData::GetDatabase() const {

@@ -395,6 +395,10 @@ public:
         return unit;
     }
     int GetTrendPhaseType() override { return 1; }
+    bool GetTrendColor(int series, COLORREF& colour) override {
+        colour = COLORREF(0x100 + series);
+        return true;
+    }
     std::vector<std::pair<int, int>> reads;
     bool withColours = true;
 };
@@ -413,6 +417,10 @@ TEST_F(NTrendGeneratorTest, GeneratedDataGeneratorsReadTheirOwnSeries) {
         // Whatever line is asked for, the generator's own series is read.
         ASSERT_TRUE(gen->LoadLine(7, nullptr));
         EXPECT_EQ(source.reads, (std::vector<std::pair<int, int>>{{i, 0}, {i, 1}, {i, 2}}));
+        // And its own series' colour: each generator draws one series.
+        COLORREF colour = 0;
+        ASSERT_TRUE(gen->GetLineColor(0, colour, nullptr));
+        EXPECT_EQ(colour, COLORREF(0x100 + i));
         INTrendProvider* ampl = nullptr;
         ASSERT_TRUE(gen->GetAmplitudeProvider(0, ampl));
         EXPECT_EQ(Ys(ampl), (std::vector<double>{10.0 * i + 1, 10.0 * i + 2}));
