@@ -9,6 +9,7 @@
 #include "model/cells/DataCell.h"
 #include "model/cells/GraphParams.h"
 #include "model/tree/TreePaths.h"
+#include "settings/UserGlobalSettings.h"
 
 #include <QString>
 
@@ -151,6 +152,16 @@ public:
     void SetFirstShownPosition(int position) { m_FirstShown = position; }
     GraphParams* GetParams() const { return m_pParams; }
     GraphView* GetGraphView() const { return m_pParams ? m_pParams->ViewParams : nullptr; }
+    // The stored user labels are shown: the view's value when not negative, else the program's
+    // setting. The time and orbit windows switch it through their buffer.
+    int GetDisplayUserLabel() const {
+        const GraphView* view = GetGraphView();
+        return view && view->DisplayUserLabel >= 0 ? view->DisplayUserLabel : g_UserGlobalSettings.DisplayUserLabel;
+    }
+    void SetDisplayUserLabel(int value) {
+        if (GraphView* view = GetGraphView())
+            view->DisplayUserLabel = value;
+    }
     I_Db* GetDb() const { return m_pDb; }
     QWidget* GetOwner() const { return m_pOwner; }
     std::recursive_mutex& GetLock() { return m_Lock; }

@@ -57,6 +57,15 @@ TEST_P(TimeBufferTest, ViewSettingsFallBackAndSettersStoreOnlyTheirRange) {
     EXPECT_TRUE(buffer.IsStackedView() == false);
     buffer.SetViewType(3);
     EXPECT_TRUE(buffer.IsStackedView());
+    // The stored user labels: the view's switch when set, else the program's.
+    const int32_t keptDisplay = g_UserGlobalSettings.DisplayUserLabel;
+    g_UserGlobalSettings.DisplayUserLabel = 1;
+    View().DisplayUserLabel = -1;
+    EXPECT_EQ(buffer.GetDisplayUserLabel(), 1);
+    buffer.SetDisplayUserLabel(0);
+    EXPECT_EQ(View().DisplayUserLabel, 0);
+    EXPECT_EQ(buffer.GetDisplayUserLabel(), 0);
+    g_UserGlobalSettings.DisplayUserLabel = keptDisplay;
 }
 
 TEST_P(TimeBufferTest, WaterfallThinsBothWaysAndReplacesADroppedActiveRecord) {
