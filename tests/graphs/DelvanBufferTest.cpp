@@ -79,14 +79,7 @@ protected:
         ASSERT_NE(m_Point, nullptr);
     }
     std::unique_ptr<CBuffer_Delvan> MakeDelvanBuffer(const std::vector<int32_t>& ids, int view) {
-        m_Params.Cells.RemoveAll();
-        for (int32_t id : ids) {
-            CDataCell* c = m_Db->FindCell(id);
-            EXPECT_NE(c, nullptr);
-            if (c)
-                m_Params.AddCell(c->GetId(), c->GetName(), c->GetDataType());
-        }
-        m_Params.ActiveCell = 0;
+        SetParamsCells(ids, 0);
         m_Params.ViewParams->ViewType = view;
         auto buffer = std::make_unique<CBuffer_Delvan>(m_Db.get(), &m_Params, &m_Stop);
         return buffer;

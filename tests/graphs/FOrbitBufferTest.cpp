@@ -78,14 +78,7 @@ protected:
     // Reopens the file and makes the buffer over the cells.
     CBuffer_FOrbit& Buffer(const std::vector<int32_t>& ids) {
         Reopen();
-        m_Params.Cells.RemoveAll();
-        for (int32_t id : ids) {
-            CDataCell* c = m_Db->FindCell(id);
-            EXPECT_NE(c, nullptr);
-            if (c)
-                m_Params.AddCell(c->GetId(), c->GetName(), c->GetDataType());
-        }
-        m_Params.ActiveCell = 0;
+        SetParamsCells(ids, 0);
         m_Buffer = std::make_unique<CBuffer_FOrbit>(m_Db.get(), &m_Params, &m_Stop);
         return *m_Buffer;
     }

@@ -111,14 +111,7 @@ protected:
     }
     // The buffer over the cell ids, found in the reopened file.
     CBuffer_FResp& MakeFResp(const std::vector<int32_t>& ids) {
-        m_Params.Cells.RemoveAll();
-        for (int32_t id : ids) {
-            CDataCell* c = m_Db->FindCell(id);
-            EXPECT_NE(c, nullptr);
-            if (c)
-                m_Params.AddCell(c->GetId(), c->GetName(), c->GetDataType());
-        }
-        m_Params.ActiveCell = 0;
+        SetParamsCells(ids, 0);
         m_Buffer = std::make_unique<CBuffer_FResp>(m_Db.get(), &m_Params, &m_Stop);
         return *m_Buffer;
     }

@@ -177,6 +177,17 @@ protected:
         EXPECT_TRUE(cell->StoreDynRecordValues(id, MsToFileTime(ms), 2, 1.0, speed, 0, 0, s, 0.f, 3, 0));
         return id;
     }
+    // The window's cells: the listed ids, found again in the open file (after Reopen).
+    void SetParamsCells(const std::vector<int32_t>& ids, int32_t active) {
+        m_Params.Cells.RemoveAll();
+        for (int32_t id : ids) {
+            CDataCell* c = m_Db->FindCell(id);
+            EXPECT_NE(c, nullptr);
+            if (c)
+                m_Params.AddCell(c->GetId(), c->GetName(), c->GetDataType());
+        }
+        m_Params.ActiveCell = active;
+    }
     // The buffer over the listed cells.
     std::unique_ptr<CTestBuffer> MakeBuffer(const std::vector<CDataCell*>& cells, int32_t active = 0) {
         m_Params.Cells.RemoveAll();

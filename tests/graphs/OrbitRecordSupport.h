@@ -70,14 +70,7 @@ protected:
     }
     // The buffer over the listed cell ids (after Reopen).
     std::unique_ptr<CBuffer_Orbit> MakeOrbitBuffer(const std::vector<int32_t>& ids, int32_t active = 0) {
-        m_Params.Cells.RemoveAll();
-        for (int32_t id : ids) {
-            CDataCell* c = m_Db->FindCell(id);
-            EXPECT_NE(c, nullptr);
-            if (c)
-                m_Params.AddCell(c->GetId(), c->GetName(), c->GetDataType());
-        }
-        m_Params.ActiveCell = active;
+        SetParamsCells(ids, active);
         return std::make_unique<CBuffer_Orbit>(m_Db.get(), &m_Params, &m_Stop, nullptr);
     }
     // n samples: a = i, b = 2 i, flag from the function.

@@ -191,14 +191,7 @@ protected:
     // The buffer over the cell ids (found again after Reopen), with stand-in providers.
     CBuffer_OrdA& MakeOrdABuffer(const std::vector<int32_t>& ids, int32_t active = 0,
                                  ICCursor* cursor = nullptr) {
-        m_Params.Cells.RemoveAll();
-        for (int32_t id : ids) {
-            CDataCell* c = m_Db->FindCell(id);
-            EXPECT_NE(c, nullptr);
-            if (c)
-                m_Params.AddCell(c->GetId(), c->GetName(), c->GetDataType());
-        }
-        m_Params.ActiveCell = active;
+        SetParamsCells(ids, active);
         m_Buffers.push_back(std::make_unique<CBuffer_OrdA>(m_Db.get(), &m_Params, &m_Stop, cursor));
         m_Buffers.back()->SetProviderFactories(FakeFactories());
         return *m_Buffers.back();
