@@ -564,6 +564,10 @@ public:
     bool HasActiveLimits() const;
     bool HasLimitPackForBand(const QString& bandGuid) const;
     bool HasLimitPackOfType(int32_t type) const;
+    // The consecutive value bands of the cell's one threshold pack, bounds in RMS, each with
+    // its severity level; empty unless the cell has exactly one pack, of the threshold type,
+    // with one level more than limits. A band whose level the database lacks is left out.
+    void GetLimitSeverityBands(std::vector<LimitSeverityBand>& out) const;
     // The level factor of the one pack; with none or several, the program's default factors
     // are stored and the default answered.
     double ReadPackLevelFactor(bool acc);

@@ -84,6 +84,13 @@ struct PackEvaluator {
 };
 
 // Values of a pack read under the lock of its lists.
+// One value band of a cell's limits, from low to high in RMS, with its severity level.
+struct LimitSeverityBand {
+    double low = 0;
+    double high = 0;
+    SeverityRec level;
+};
+
 std::vector<double> GetPackLimits(const LimitsPack& pack);
 std::vector<int32_t> GetPackAlarmIds(const LimitsPack& pack);
 // A copy of the pack through its text form.

@@ -317,34 +317,41 @@ QBrush Dc::SelectBrush(const QBrush& brush) {
     return previous;
 }
 
-ClipRegionGuard::ClipRegionGuard(Dc& dc, const RECT& rect)
-    : m_painter(dc.Painter()), m_hadClip(m_painter.hasClipping()), m_previous(m_painter.clipRegion()) {
-    m_painter.setClipRect(rect.ToQRect(), m_hadClip ? Qt::IntersectClip : Qt::ReplaceClip);
+ClipRegionGuard::ClipRegionGuard(Dc* dc, const RECT& rect, bool elliptic) {
+    if (!dc || rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    // Out by one pixel on the right and bottom, so the rectangle's last column and row are in.
+    const QRect area(rect.left, rect.top, rect.right - rect.left + 1, rect.bottom - rect.top + 1);
+    Select(dc, QRegion(area, elliptic ? QRegion::Ellipse : QRegion::Rectangle));
 }
 
-ClipRegionGuard::ClipRegionGuard(Dc& dc)
-    : m_painter(dc.Painter()), m_hadClip(m_painter.hasClipping()), m_previous(m_painter.clipRegion()) {}
+ClipRegionGuard::ClipRegionGuard(Dc* dc, const std::vector<POINT>& points) {
+    if (!dc || points.size() < 3)
+        return;
+    Select(dc, QRegion(ToQPolygon(points.data(), int(points.size())), Qt::OddEvenFill));
+}
+
+void ClipRegionGuard::Select(Dc* dc, const QRegion& region) {
+    m_pPainter = &dc->Painter();
+    m_hadClip = m_pPainter->hasClipping();
+    m_previous = m_pPainter->clipRegion();
+    m_pPainter->setClipRegion(region, m_hadClip ? Qt::IntersectClip : Qt::ReplaceClip);
+    m_bClipping = true;
+}
 
 ClipRegionGuard::~ClipRegionGuard() {
     Release();
 }
 
-void ClipRegionGuard::Release() {
-    if (m_released)
-        return;
-    m_released = true;
+bool ClipRegionGuard::Release() {
+    if (!m_bClipping)
+        return true;
+    m_bClipping = false;
     if (m_hadClip)
-        m_painter.setClipRegion(m_previous);
+        m_pPainter->setClipRegion(m_previous);
     else
-        m_painter.setClipping(false);
-}
-
-PolygonClipGuard::PolygonClipGuard(Dc& dc, const std::vector<POINT>& points) : ClipRegionGuard(dc) {
-    if (points.size() < 3)
-        return;
-    QPainter& painter = dc.Painter();
-    painter.setClipRegion(QRegion(ToQPolygon(points.data(), int(points.size())), Qt::OddEvenFill),
-                          painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        m_pPainter->setClipping(false);
+    return true;
 }
 
 COLORREF GetSysColor(int index) {

@@ -132,32 +132,42 @@ private:
     int m_polyFillMode = ALTERNATE;
 };
 
-// Clips the drawing to the rectangle (within the clip already set) while it lives.
+// Clips the drawing (within the clip already set) while it lives, and at its end puts back
+// the clip that was in force before it, or none. The rectangle form takes the rectangle's
+// last column and row in; an empty rectangle, fewer than three points or no device context
+// set no clip.
 class ClipRegionGuard {
 public:
-    ClipRegionGuard(Dc& dc, const RECT& rect);
+    // No device context: the guard does nothing.
+    ClipRegionGuard() = default;
+    ClipRegionGuard(Dc& dc, const RECT& rect, bool elliptic = false) : ClipRegionGuard(&dc, rect, elliptic) {}
+    ClipRegionGuard(Dc* dc, const RECT& rect, bool elliptic = false);
+    // The polygon of the points, alternate (odd-even) fill.
+    ClipRegionGuard(Dc& dc, const std::vector<POINT>& points) : ClipRegionGuard(&dc, points) {}
+    ClipRegionGuard(Dc* dc, const std::vector<POINT>& points);
     ~ClipRegionGuard();
     ClipRegionGuard(const ClipRegionGuard&) = delete;
     ClipRegionGuard& operator=(const ClipRegionGuard&) = delete;
-    // Ends the clip early; the guard then does nothing more.
-    void Release();
-
-protected:
-    // Remembers the clip without changing it.
-    explicit ClipRegionGuard(Dc& dc);
+    // Ends the clip early; the guard then does nothing more. True also without a device
+    // context.
+    bool Release();
+    // The guard set a clip of its own.
+    bool IsClipping() const { return m_bClipping; }
 
 private:
-    QPainter& m_painter;
-    bool m_hadClip;
+    // Remembers the clip in force, then narrows it to the region.
+    void Select(Dc* dc, const QRegion& region);
+
+    QPainter* m_pPainter = nullptr;
+    bool m_hadClip = false;
     QRegion m_previous;
-    bool m_released = false;
+    bool m_bClipping = false;
 };
 
-// Clips the drawing to the polygon of the points (odd-even fill, within the clip already set)
-// while it lives; fewer than three points clip nothing.
+// The polygon form under its other name.
 class PolygonClipGuard : public ClipRegionGuard {
 public:
-    PolygonClipGuard(Dc& dc, const std::vector<POINT>& points);
+    PolygonClipGuard(Dc& dc, const std::vector<POINT>& points) : ClipRegionGuard(dc, points) {}
 };
 
 constexpr int COLOR_SCROLLBAR = 0;

@@ -244,7 +244,8 @@ std::vector<Primitive> Table() {
              EXPECT_TRUE(Reddish(c.Pixel(25, 30)));
              EXPECT_TRUE(Bluish(c.Pixel(65, 70)));
              EXPECT_FALSE(c.At(30, 30)) << "hollow";
-             EXPECT_EQ(c.InkBox(), QRect(QPoint(25, 25), QPoint(89, 74))) << "clipped at 90";
+             // The clip takes the rectangle's last column, 90, in.
+             EXPECT_EQ(c.InkBox(), QRect(QPoint(25, 25), QPoint(90, 74))) << "clipped after 90";
          }});
     table.push_back({"smoothed circles: at least 2 across",
                      [](Dc* dc) {
