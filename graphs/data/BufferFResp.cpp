@@ -517,9 +517,7 @@ bool CRecFResp::GetOrderValue(double& value) {
 // --- Vector -------------------------------------------------------------------------------
 
 void CRecFRespVector::Sort() {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    if (m_bLoaded)
-        SortEntriesByRecordOrder(m_Entries, m_pBuffer ? m_pBuffer->GetGraphView() : nullptr);
+    SortByRecordOrder();
 }
 
 // --- Buffer -------------------------------------------------------------------------------

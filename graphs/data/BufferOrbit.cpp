@@ -23,9 +23,7 @@ CRecOrbit* CRecOrbitVector::NewRecord(const RecordIndexEntry& entry) {
 }
 
 void CRecOrbitVector::Sort() {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    if (m_bLoaded)
-        SortEntriesByRecordOrder(m_Entries, m_pBuffer ? m_pBuffer->GetGraphView() : nullptr, false);
+    SortByRecordOrder(false);
 }
 
 CDataCellOrbit* CRecOrbitVector::GetOrbitCell() const {

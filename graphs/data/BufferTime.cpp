@@ -200,9 +200,7 @@ CRecTime* CTimeRecVector::NewRecord(const RecordIndexEntry& entry) {
 }
 
 void CTimeRecVector::Sort() {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    if (m_bLoaded)
-        SortEntriesByRecordOrder(m_Entries, m_pBuffer ? m_pBuffer->GetGraphView() : nullptr);
+    SortByRecordOrder();
 }
 
 int CTimeRecVector::RecordOrderKind() const {
@@ -210,14 +208,8 @@ int CTimeRecVector::RecordOrderKind() const {
 }
 
 bool CTimeRecVector::GetRecordZ(int64_t index, double& z) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    EnsureLoaded();
-    if (m_Entries.empty())
-        return false;
-    if (uint64_t(index) >= m_Entries.size())
-        index = int64_t(m_Entries.size()) - 1;
-    z = EntryOrderCoordinate(m_Entries[size_t(index)], RecordOrderKind());
-    return true;
+    return ReadEntryAt(index,
+                       [&](const RecordIndexEntry& e) { z = EntryOrderCoordinate(e, RecordOrderKind()); });
 }
 
 CDataCellTimeType* CTimeRecVector::GetTimeCell() const {

@@ -258,20 +258,12 @@ CRecOrdA* COrdARecVector::NewRecord(const RecordIndexEntry& entry) {
 }
 
 void COrdARecVector::Sort() {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    if (m_bLoaded)
-        SortEntriesByRecordOrder(m_Entries, m_pBuffer ? m_pBuffer->GetGraphView() : nullptr, false);
+    SortByRecordOrder(false);
 }
 
 bool COrdARecVector::GetRecordX(int64_t n, double& value) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    EnsureLoaded();
-    if (m_Entries.empty())
-        return false;
-    if (uint64_t(n) >= m_Entries.size())
-        n = int64_t(m_Entries.size()) - 1;
-    value = EntryOrderCoordinate(m_Entries[size_t(n)], m_pBuffer ? m_pBuffer->GetRecordOrderKind() : 1);
-    return true;
+    const int kind = m_pBuffer ? m_pBuffer->GetRecordOrderKind() : 1;
+    return ReadEntryAt(n, [&](const RecordIndexEntry& e) { value = EntryOrderCoordinate(e, kind); });
 }
 
 bool COrdARecVector::SetActiveIndex(int64_t n) {

@@ -295,6 +295,25 @@ protected:
         if (!m_bLoaded)
             Load();
     }
+    // The loaded entries in the record order of the buffer's view.
+    void SortByRecordOrder(bool settingFallback = true) {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        if (m_bLoaded)
+            SortEntriesByRecordOrder(m_Entries, m_pBuffer ? m_pBuffer->GetGraphView() : nullptr,
+                                     settingFallback);
+    }
+    // The entry at the index (past the end, or negative, the last) handed to the reader under
+    // the vector lock; false while the vector is empty.
+    template <class Reader> bool ReadEntryAt(int64_t index, Reader&& read) {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        EnsureLoaded();
+        if (m_Entries.empty())
+            return false;
+        if (uint64_t(index) >= m_Entries.size())
+            index = int64_t(m_Entries.size()) - 1;
+        read(m_Entries[size_t(index)]);
+        return true;
+    }
     // The index by time; on an empty one the vector is cleared.
     bool ReadSortedIndex(std::unique_ptr<DynRecordIndexEntry[]>& index, uint64_t& count) {
         if (!ReadRecordIndex(index, count))

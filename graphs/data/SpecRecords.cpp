@@ -162,9 +162,7 @@ CRecSpec* CSpecRecVector::NewRecord(const RecordIndexEntry& entry) {
 }
 
 void CSpecRecVector::Sort() {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    if (m_bLoaded)
-        SortEntriesByRecordOrder(m_Entries, m_pBuffer ? m_pBuffer->GetGraphView() : nullptr);
+    SortByRecordOrder();
 }
 
 int CSpecRecVector::RecordOrderKind() const {
@@ -172,14 +170,8 @@ int CSpecRecVector::RecordOrderKind() const {
 }
 
 bool CSpecRecVector::GetEntryCoordinate(int64_t index, double& value) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    EnsureLoaded();
-    if (m_Entries.empty())
-        return false;
-    if (uint64_t(index) >= m_Entries.size())
-        index = int64_t(m_Entries.size()) - 1;
-    value = EntryOrderCoordinate(m_Entries[size_t(index)], RecordOrderKind());
-    return true;
+    return ReadEntryAt(
+        index, [&](const RecordIndexEntry& e) { value = EntryOrderCoordinate(e, RecordOrderKind()); });
 }
 
 CDataCellSpecType* CSpecRecVector::GetSpecCell() const {
