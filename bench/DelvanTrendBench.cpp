@@ -5,8 +5,8 @@
 #include "BenchDatabase.h"
 #include "BenchRatio.h"
 #include "BenchTiming.h"
+#include "RecordFileBenchSupport.h"
 #include "core/PhysicalUnitUtils.h"
-#include "database/SchemaUpgrade.h"
 #include "graphs/data/BufferDelvan.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/MeasValue.h"
@@ -35,25 +35,17 @@ struct Fixture {
     bool ok = false;
 
     Fixture() {
-        benchdb::EnsureCoreApp();
-        SetSchemaPauseFunction([](int) {});
         g_UserGlobalSettings.Velocity = k220::UnitMmPerS;
         g_UserGlobalSettings.Acceleration = k220::UnitG;
         g_UserGlobalSettings.Temperature = k220::UnitCelsius;
         g_UserGlobalSettings.Speed = k220::UnitRpm;
         g_UserGlobalSettings.DispTimeIntSize = -1;
-        db = benchdb::CreateAndReopen(dir.filePath(QStringLiteral("delvan.vxb")));
-        if (!db)
+        CBranch* point = recordbench::CreatePumpPoint(dir.filePath(QStringLiteral("delvan.vxb")), db);
+        if (!point)
             return;
-        auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
-        CBranch* machine = benchdb::AddBranch(db.get(), root, BRANCH_MACHINE, QStringLiteral("Pump"));
-        CBranch* point = benchdb::AddBranch(db.get(), machine, BRANCH_POINT_1D, QStringLiteral("P1"));
-        cell = dynamic_cast<CDataCellDelvan*>(CreateNewDataCell(CDataCellDelvan::kDataType, db.get(), point));
+        cell = recordbench::AddCell<CDataCellDelvan>(db.get(), point, CDataCellDelvan::kDataType,
+                                                     QStringLiteral("FS"));
         if (!cell)
-            return;
-        cell->SetName(QStringLiteral("FS"));
-        point->InsertChildSorted(cell);
-        if (!db->AddCell(cell))
             return;
         cell->SetLimitLevel(1.0);
         cell->SetLimitLevelAcc(1.0);
