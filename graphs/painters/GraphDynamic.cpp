@@ -147,13 +147,14 @@ int IGraphDynamic::OnCreate() {
     return 0;
 }
 
-void IGraphDynamic::StartMiddlePan(uint32_t flags, POINT point) {
+void IGraphDynamic::OnMButtonDown(uint32_t flags, POINT point) {
     IGraph::OnMButtonDown(flags, point);
     QMutexLocker guard(&GetLock());
     StartPan(&GetPanState(), m_pXScale, m_pYScale, &point, &GetArea());
 }
 
-void IGraphDynamic::EndMiddlePan(uint32_t, POINT) {
+void IGraphDynamic::OnMButtonUp(uint32_t flags, POINT point) {
+    IGraph::OnMButtonUp(flags, point);
     QMutexLocker guard(&GetLock());
     EndPan(&GetPanState());
 }

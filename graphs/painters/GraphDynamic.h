@@ -77,10 +77,10 @@ public:
 protected:
     // The images at the client size.
     int OnCreate() override;
-    // The shared middle-button pan: the base handling and the pan's start with both ranges;
+    // The family's middle-button pan: the base handling and the pan's start with both ranges;
     // the end of the pan.
-    void StartMiddlePan(uint32_t flags, POINT point);
-    void EndMiddlePan(uint32_t flags, POINT point);
+    void OnMButtonDown(uint32_t flags, POINT point) override;
+    void OnMButtonUp(uint32_t flags, POINT point) override;
     // The graph cursor's drag state reset after its release.
     void ResetCursorDrag();
     // The movables still hit at a left release: a short click cancels their press, else each

@@ -474,14 +474,7 @@ template <class Base> int CLineWaterfallT<Base>::HoverAt(POINT point) {
     return hadHighlight ? 6 : level;
 }
 
-template <class Base> void CLineWaterfallT<Base>::OnMButtonDown(uint32_t flags, POINT point) {
-    this->StartMiddlePan(flags, point);
-}
 
-template <class Base> void CLineWaterfallT<Base>::OnMButtonUp(uint32_t flags, POINT point) {
-    IGraph::OnMButtonUp(flags, point);
-    this->EndMiddlePan(flags, point);
-}
 
 template <class Base> int CLineWaterfallT<Base>::OnCreate() {
     CreateThreeImages(this->width(), this->height(), false);

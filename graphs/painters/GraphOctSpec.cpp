@@ -300,10 +300,4 @@ void CGraphOctSpec::OnMouseMove(uint32_t flags, POINT point) {
         owner->TryRequestUpdate(level);
 }
 
-void CGraphOctSpec::OnMButtonDown(uint32_t flags, POINT point) {
-    StartMiddlePan(flags, point);
-}
 
-void CGraphOctSpec::OnMButtonUp(uint32_t flags, POINT point) {
-    EndMiddlePan(flags, point);
-}

@@ -28,8 +28,6 @@ public:
     void OnLButtonDown(uint32_t flags, POINT point) override;
     void OnLButtonUp(uint32_t flags, POINT point) override;
     void OnMouseMove(uint32_t flags, POINT point) override;
-    void OnMButtonDown(uint32_t flags, POINT point) override;
-    void OnMButtonUp(uint32_t flags, POINT point) override;
 
 private:
     int32_t m_YAxisType = 1;

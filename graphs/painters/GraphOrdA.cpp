@@ -335,14 +335,7 @@ void CGraphOrdA::OnLButtonUp(uint32_t flags, POINT point) {
     setFocus();
 }
 
-void CGraphOrdA::OnMButtonDown(uint32_t flags, POINT point) {
-    StartMiddlePan(flags, point);
-}
 
-void CGraphOrdA::OnMButtonUp(uint32_t flags, POINT point) {
-    IGraph::OnMButtonUp(flags, point);
-    EndMiddlePan(flags, point);
-}
 
 void CGraphOrdA::OnMouseMove(uint32_t flags, POINT point) {
     IGraphWnd* owner = GetOwner();

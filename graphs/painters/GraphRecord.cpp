@@ -228,13 +228,7 @@ void IGraphRecord::OnMouseMove(uint32_t flags, POINT point) {
         owner->TryRequestUpdate(level);
 }
 
-void IGraphRecord::OnMButtonDown(uint32_t flags, POINT point) {
-    StartMiddlePan(flags, point);
-}
 
-void IGraphRecord::OnMButtonUp(uint32_t flags, POINT point) {
-    EndMiddlePan(flags, point);
-}
 
 // --- CGraphRecordVal ---
 

@@ -789,10 +789,4 @@ void CGraphSpec::OnMouseMove(uint32_t flags, POINT point) {
         m_pOwner->TryRequestUpdate(level);
 }
 
-void CGraphSpec::OnMButtonDown(uint32_t flags, POINT point) {
-    StartMiddlePan(flags, point);
-}
 
-void CGraphSpec::OnMButtonUp(uint32_t flags, POINT point) {
-    EndMiddlePan(flags, point);
-}

@@ -74,8 +74,6 @@ public:
     void OnLButtonUp(uint32_t flags, POINT point) override;
     void OnMouseMove(uint32_t flags, POINT point) override;
     // The middle button pans both ranges.
-    void OnMButtonDown(uint32_t flags, POINT point) override;
-    void OnMButtonUp(uint32_t flags, POINT point) override;
 
     // The text drawn for a line-frequency label's decibel mark, and how far below the label.
     static constexpr double kLineFreqMarkDb = 40.0;

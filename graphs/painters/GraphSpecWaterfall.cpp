@@ -711,13 +711,7 @@ void CGraphSpecWaterfall::OnMouseMove(uint32_t flags, POINT point) {
     RequestLevel(level);
 }
 
-void CGraphSpecWaterfall::OnMButtonDown(uint32_t flags, POINT point) {
-    StartMiddlePan(flags, point);
-}
 
-void CGraphSpecWaterfall::OnMButtonUp(uint32_t flags, POINT point) {
-    EndMiddlePan(flags, point);
-}
 
 int CGraphSpecWaterfall::OnCreate() {
     IGraphSpec::OnCreate();

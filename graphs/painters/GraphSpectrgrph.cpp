@@ -490,10 +490,4 @@ void CGraphSpectrgrph::OnMouseMove(uint32_t flags, POINT point) {
     m_pOwner->TryRequestUpdate(level);
 }
 
-void CGraphSpectrgrph::OnMButtonDown(uint32_t flags, POINT point) {
-    StartMiddlePan(flags, point);
-}
 
-void CGraphSpectrgrph::OnMButtonUp(uint32_t flags, POINT point) {
-    EndMiddlePan(flags, point);
-}

@@ -49,8 +49,6 @@ public:
     void OnLButtonDown(uint32_t flags, POINT point) override;
     void OnLButtonUp(uint32_t flags, POINT point) override;
     void OnMouseMove(uint32_t flags, POINT point) override;
-    void OnMButtonDown(uint32_t flags, POINT point) override;
-    void OnMButtonUp(uint32_t flags, POINT point) override;
 
 private:
     CScale* m_pColorScale = nullptr;

@@ -414,13 +414,7 @@ void CGraphTimeBase::OnMouseMove(uint32_t flags, POINT point) {
         m_pOwner->TryRequestUpdate(level);
 }
 
-void CGraphTimeBase::OnMButtonDown(uint32_t flags, POINT point) {
-    StartMiddlePan(flags, point);
-}
 
-void CGraphTimeBase::OnMButtonUp(uint32_t flags, POINT point) {
-    EndMiddlePan(flags, point);
-}
 
 // ---- The concrete painters ----
 
