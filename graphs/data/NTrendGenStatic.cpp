@@ -66,7 +66,7 @@ bool ReadNTrendCellValues(CDataCell* cell, std::vector<MeasValue>& values, const
 }
 
 CINTrendGen_StaticDC::CINTrendGen_StaticDC(CBufferNTrendCells* buffer, CDataCell* cell)
-    : m_pCell(cell), m_pBuffer(buffer), m_ConfirmTime(DBL_MAX) {
+    : m_pCell(cell), m_pBuffer(buffer) {
     m_CellModified = cell->GetModified();
     for (int k = 0; k < kLabelKinds; ++k) {
         m_LabelOwners[size_t(k)].generator = this;
@@ -469,17 +469,7 @@ bool CINTrendGen_StaticDC::SelectValues(QWidget* parent) {
 int CINTrendGen_StaticDC::GetConfirmTime(double& ms) {
     if (!dynamic_cast<CDataCellStatic*>(m_pCell))
         return 0;
-    if (!m_ConfirmAsked) {
-        m_ConfirmAsked = true;
-        m_ConfirmTime = ms;
-        double answer = 0;
-        if (m_pCell->GetCellPositiveValue(answer) && answer > 0 && answer < DBL_MAX) {
-            m_ConfirmTime = answer;
-            m_ConfirmValid = 1;
-        }
-    }
-    ms = m_ConfirmTime;
-    return m_ConfirmValid;
+    return m_Confirm.Get(m_pCell, ms);
 }
 
 bool CINTrendGen_StaticDC::SetLimitEditable(bool editable) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphs/data/CellConfirmTime.h"
 #include "graphs/data/TrendGenerators.h"
 #include "graphs/overlays/LabelOwner.h"
 #include "platform/WinTime.h"
@@ -165,9 +166,7 @@ private:
     std::array<bool, kLabelKinds> m_LabelsFromCell{};
     std::array<KindLabelOwner, kLabelKinds> m_LabelOwners;
     std::unique_ptr<CMovableTrendLimit> m_pLimit;
-    double m_ConfirmTime;
-    int m_ConfirmValid = 0;
-    bool m_ConfirmAsked = false;
+    CellConfirmTimeCache m_Confirm;
     k220::PhysicalUnit m_AmplUnit{};
     k220::PhysicalUnit m_SpeedUnit{};
     int m_PhaseType = 0;

@@ -629,17 +629,7 @@ bool CAPTrendCell::LoadValues(std::vector<MeasValue>& values) {
 int CAPTrendCell::GetConfirmTime(double& ms) {
     if (!m_pCell)
         return 0;
-    if (!m_ConfirmAsked) {
-        m_ConfirmAsked = true;
-        m_ConfirmTime = ms;
-        double answer = 0;
-        if (m_pCell->GetCellPositiveValue(answer) && answer > 0 && answer < DBL_MAX) {
-            m_ConfirmTime = answer;
-            m_ConfirmValid = 1;
-        }
-    }
-    ms = m_ConfirmTime;
-    return m_ConfirmValid;
+    return m_Confirm.Get(m_pCell, ms);
 }
 
 CMovableTrendLimit* CAPTrendCell::BuildLimitOverlay(const PhysicalUnit& unit) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/k220/PhysicalUnit.h"
+#include "graphs/data/CellConfirmTime.h"
 #include "graphs/overlays/TrendLimitOwner.h"
 #include "platform/WinTime.h"
 
@@ -195,9 +196,7 @@ private:
     CDataCell* m_pCell; // borrowed
     std::unique_ptr<CMovableTrendLimit> m_pLimit;
     SYSTEMTIME m_Modified{};
-    double m_ConfirmTime = DBL_MAX;
-    int m_ConfirmValid = 0;
-    bool m_ConfirmAsked = false;
+    CellConfirmTimeCache m_Confirm;
 };
 
 // The trend of one series of a record buffer.
