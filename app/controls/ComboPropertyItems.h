@@ -34,6 +34,9 @@ struct DblOption {
     double value = 0;
     QString text;
 };
+inline DblOption MakeValueTextPair(double value, const QString& text) {
+    return {value, text};
+}
 struct ColorTextOption {
     int32_t key = 0;
     QString text;

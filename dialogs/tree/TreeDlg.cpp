@@ -591,6 +591,10 @@ void CTreeDlg::OnOkButton() {
         m_pName->selectAll();
         return;
     }
+    // The advisor's checks come before anything is applied, so that a refusal leaves the
+    // items as they were.
+    if (!ValidateAdvisorPage())
+        return;
     // 4, 5.
     if (name != g_strTreeDlg.DefName)
         for (CBranch* item : m_Items)

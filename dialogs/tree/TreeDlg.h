@@ -17,6 +17,9 @@ class CBranch;
 class CDataCell;
 class CMyImageButton;
 class CMyTabCtrl;
+class CTreeAdvisor;
+class CTreeISOSettingsDlg;
+class CTreeMachine;
 class CTreeOther;
 class CTreeSpeedDlg;
 class I_Db;
@@ -96,6 +99,9 @@ public:
     CTreeSpeedDlg* GetSpeedPage() const { return m_pSpeed.get(); }
     CTreeOther* GetOtherPage() const { return m_pOther.get(); }
     Tree2dDisplaySettings* Get2dPage() const { return m_p2dSettings.get(); }
+    CTreeISOSettingsDlg* GetIsoPage() const { return m_pIsoSettings.get(); }
+    CTreeMachine* GetMachinePage() const { return m_pMachineData.get(); }
+    CTreeAdvisor* GetAdvisorPage() const { return m_pAdvisor.get(); }
     CMyTabCtrl* GetTabCtrl() const { return m_pTab; }
     CMyImageButton* GetImageButton() const { return m_pImageButton; }
 
@@ -164,6 +170,11 @@ private:
     bool SaveSensorPage(int dimension);
     // Steps 7 to 11 of OK; false when a page refused.
     bool SavePages(bool& reevaluate);
+    // The advisor's pair checks, before anything is applied; false (the advisor page shown)
+    // when they refuse.
+    bool ValidateAdvisorPage();
+    // Every item is a machine or lies inside one.
+    bool AllInsideMachine() const;
     void NotifyMachineChanged();
     void NotifyMeasPointChanged();
     void NotifyOtherOfMeasPoint();
@@ -182,8 +193,11 @@ private:
     std::unique_ptr<CTreeSpeedDlg> m_pSpeed;
     std::unique_ptr<CTreeOther> m_pOther;
     std::unique_ptr<Tree2dDisplaySettings> m_p2dSettings;
-    // The pages of later editions (ISO settings, advisor, bearings, labels, bands, point
-    // groups, item image, gears, machine data) take their places here as they land.
+    std::unique_ptr<CTreeISOSettingsDlg> m_pIsoSettings;
+    std::unique_ptr<CTreeMachine> m_pMachineData;
+    std::unique_ptr<CTreeAdvisor> m_pAdvisor;
+    // The pages of later editions (bearings, labels, bands, point groups, item image, gears)
+    // take their places here as they land.
 
     std::array<ChannelSensorRec, kChannelSensorCount> m_Sensors;
     CMyImageButton* m_pImageButton = nullptr;

@@ -6,8 +6,12 @@
 #include "app/controls/MyTabCtrl.h"
 #include "app/controls/TreeHost.h"
 #include "core/texts/StrChannelSensors.h"
+#include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeDlg.h"
 #include "dialogs/tree/Tree2dDisplaySettings.h"
+#include "dialogs/tree/TreeAdvisor.h"
+#include "dialogs/tree/TreeISOSettingsDlg.h"
+#include "dialogs/tree/TreeMachine.h"
 #include "dialogs/tree/TreeOther.h"
 #include "dialogs/tree/TreeSensorsG3Dlg.h"
 #include "dialogs/tree/TreeSpeedDlg.h"
@@ -49,6 +53,12 @@ void CTreeDlg::CreatePages() {
     m_p2dSettings = std::make_unique<Tree2dDisplaySettings>(m_Items, this);
     m_p2dSettings->Create(m_pTab);
     // Bands, ISO settings, machine data and advisor follow in this order.
+    m_pIsoSettings = std::make_unique<CTreeISOSettingsDlg>(this);
+    m_pIsoSettings->Create(m_pTab);
+    m_pMachineData = std::make_unique<CTreeMachine>(this, m_Items);
+    m_pMachineData->Create(m_pTab);
+    m_pAdvisor = std::make_unique<CTreeAdvisor>(this, m_Items);
+    m_pAdvisor->Create(m_pTab);
 }
 
 void CTreeDlg::CreateSensorPage(int dimension, I_Db* db) {
@@ -94,8 +104,14 @@ void CTreeDlg::CollectPages(std::vector<std::pair<QString, Dialog*>>& pages) con
     if (m_Kind == BRANCH_POINT_2D)
         pages.emplace_back(g_strTreeDlg.DisplaySettings2D, m_p2dSettings.get());
     // ISO 20816 and machine data for a machine.
+    if (IsMachineChecked()) {
+        pages.emplace_back(g_strCommon.ISO10816, m_pIsoSettings.get());
+        pages.emplace_back(g_strCommon.Properties, m_pMachineData.get());
+    }
     pages.emplace_back(g_strTreeDlg.Other, m_pOther.get());
     // Advisor; with a single item the item image and the gears.
+    if (IsMachineChecked() || AllInsideMachine())
+        pages.emplace_back(g_strTreeDlg.Advisor, m_pAdvisor.get());
 }
 
 bool CTreeDlg::SelectSensorPage(int dimension) {
@@ -107,7 +123,24 @@ bool CTreeDlg::SelectSensorPage(int dimension) {
 }
 
 bool CTreeDlg::SelectAdvisorPage() {
-    return false; // no advisor page in this edition
+    if (!m_pTab || !m_pAdvisor || !m_pTab->HasPage(m_pAdvisor.get()))
+        return false;
+    m_pTab->SelectPageByWindow(m_pAdvisor.get());
+    return true;
+}
+
+bool CTreeDlg::AllInsideMachine() const {
+    for (const CBranch* item : m_Items)
+        if (!item || !item->IsInsideMachine())
+            return false;
+    return !m_Items.empty();
+}
+
+bool CTreeDlg::ValidateAdvisorPage() {
+    if (!m_pAdvisor || m_pAdvisor->ValidatePairs())
+        return true;
+    SelectAdvisorPage();
+    return false;
 }
 
 bool CTreeDlg::SaveSensorPage(int dimension) {
@@ -132,8 +165,20 @@ bool CTreeDlg::SavePages(bool& reevaluate) {
         m_pSpeed->OnDialogOk(reevaluate);
     if (m_pOther)
         m_pOther->SaveToItems();
-    // 8 to 10: the advisor, bearings, ISO settings, machine, bands, groups, image and gears
-    // pages save here once they are made.
+    // 8. Its checks passed before anything was applied.
+    if (m_pAdvisor && !m_pAdvisor->Apply()) {
+        SelectAdvisorPage();
+        return false;
+    }
+    // 9: the bearings page saves first.
+    if (m_pIsoSettings && m_pTab && m_pTab->HasPage(m_pIsoSettings.get())) {
+        bool changed = false;
+        m_pIsoSettings->Apply(changed);
+        reevaluate = reevaluate || changed;
+    }
+    if (m_pMachineData && m_pTab && m_pTab->HasPage(m_pMachineData.get()))
+        m_pMachineData->SaveToItems();
+    // 10: the bands, groups, image and gears pages save here once they are made.
     // 11.
     if (m_p2dSettings)
         m_p2dSettings->SaveToItems();
@@ -146,6 +191,8 @@ void CTreeDlg::NotifyMachineChanged() {
         m_pSpeed->OnMachineTypeChanged(machine);
     if (m_pOther)
         m_pOther->OnMachineChanged();
+    if (m_pAdvisor)
+        m_pAdvisor->OnMachineFlagChanged();
 }
 
 void CTreeDlg::NotifyMeasPointChanged() {
@@ -179,17 +226,28 @@ void CTreeDlg::RefreshSpeedPage() {
 }
 
 int32_t CTreeDlg::GetIsoPageFoundation() const {
-    return 5; // no ISO settings page
+    return m_pIsoSettings ? m_pIsoSettings->GetSelectedFoundation() : 5;
 }
 
 void CTreeDlg::SelectIsoPageFoundation(int32_t code) {
-    (void)code;
+    if (!m_pIsoSettings)
+        return;
+    m_pIsoSettings->SelectFoundation(code);
+    // The advisor's ISO pair follows the foundation, whichever page chose it.
+    if (m_pAdvisor)
+        m_pAdvisor->Refresh();
 }
 
-void CTreeDlg::OnIsoPageChanged() {}
+void CTreeDlg::OnIsoPageChanged() {
+    if (m_pAdvisor)
+        m_pAdvisor->Refresh();
+    if (m_pMachineData)
+        m_pMachineData->SyncFoundationFromIsoPage();
+}
 
 bool CTreeDlg::GetIsoZoneLimits(double& warning, double& alarm) const {
-    (void)warning;
-    (void)alarm;
-    return false; // the codes come from the ISO settings page
+    if (!m_pIsoSettings)
+        return false;
+    return IsoZoneLimits(m_pIsoSettings->GetSelectedGroup(), m_pIsoSettings->GetSelectedFoundation(), warning,
+                         alarm);
 }

@@ -211,8 +211,9 @@ TEST_F(TreeDlgTest, ATwoAxisPointShowsOnlyItsSensorTabAndTheTwoDimensionalSettin
                       PressCancel(dlg);
                   }),
               IDCANCEL);
-    EXPECT_EQ(before, QStringList({"2D", "Speed", "2D Settings", "Other"}));
-    EXPECT_EQ(after, QStringList({"3D", "Speed", "Other"}));
+    // A point of a machine also has the advisor.
+    EXPECT_EQ(before, QStringList({"2D", "Speed", "2D Settings", "Other", "Advisor"}));
+    EXPECT_EQ(after, QStringList({"3D", "Speed", "Other", "Advisor"}));
     EXPECT_TRUE(page3Shown);
 }
 
@@ -629,7 +630,7 @@ TEST_F(TreeDlgTest, TheDialogWithItsSensorSpeedOtherAndTwoDimensionalPages) {
         PressCancel(dlg);
     });
     EXPECT_EQ(kind, BRANCH_POINT_2D);
-    EXPECT_EQ(tabs, QStringList({"2D", "Speed", "2D Settings", "Other"}));
+    EXPECT_EQ(tabs, QStringList({"2D", "Speed", "2D Settings", "Other", "Advisor"}));
 }
 
 TEST_F(TreeDlgTest, ANewMachineSpeedEvaluatesTheSpeedLimitedCellsAgainAndAnUnchangedOneNothing) {
