@@ -70,16 +70,32 @@ bool ParseAdvisorValue(const QString& text, double& value) {
         value = kAdvisorVarious;
         return true;
     }
-    return ParseDoubleText(text, value);
+    double number = 0;
+    if (!ParseDoubleText(text, number))
+        return false;
+    value = number;
+    return true;
+}
+
+QString ExactAdvisorValueText(double value) {
+    if (value == kAdvisorUndefined || value == kAdvisorVarious)
+        return FormatAdvisorValue(value);
+    return FormatValueText(value, 15);
 }
 
 bool ValidateAdvisorLimitPair(const QString& warningLabel, const QString& dangerLabel,
                               const CEditTextProperty* warningItem, const CEditTextProperty* dangerItem) {
-    const QString warningText = warningItem ? warningItem->GetText() : QString();
-    const QString dangerText = dangerItem ? dangerItem->GetText() : QString();
+    return ValidateAdvisorLimitPair(warningLabel, dangerLabel,
+                                    warningItem ? warningItem->GetText() : QString(),
+                                    dangerItem ? dangerItem->GetText() : QString());
+}
+
+bool ValidateAdvisorLimitPair(const QString& warningLabel, const QString& dangerLabel,
+                              const QString& warningText, const QString& dangerText) {
     double warning = 0, danger = 0;
     if (!ParseAdvisorValue(warningText, warning)) {
-        PairMessage(warningLabel, FormatString(g_strCommon.InvalidPropertyValue_Fmt, warningText, warningLabel));
+        PairMessage(warningLabel,
+                    FormatString(g_strCommon.InvalidPropertyValue_Fmt, warningText, warningLabel));
         return false;
     }
     if (!ParseAdvisorValue(dangerText, danger)) {
@@ -148,14 +164,14 @@ bool CTreeAdvisor::OnInitDialog() {
     RECT rect;
     if (!GetDialogItemRect(this, IDC_GRID_FRAME, rect))
         return false;
-    m_pGrid = new CPropertyGridMultiColCtrl(
-        rect, this, {{0.28, g_strCommon.Property}, {0.30, g_strCommon.Value}}, 1);
+    m_pGrid = new CPropertyGridMultiColCtrl(rect, this,
+                                            {{0.28, g_strCommon.Property}, {0.30, g_strCommon.Value}}, 1);
     m_pGrid->SetRedraw(false);
     GetUnitSettingForQuantity(m_AccUnit, 4);
     GetUnitSettingForQuantity(m_VelUnit, 3);
     bool anyStored = false;
     for (const CBranch* item : m_Items)
-        anyStored = anyStored || (item && item->GetId() != 0);
+        anyStored = anyStored || (item && item->GetId() > 0);
     if (anyStored) {
         ReadLimits();
     } else {
@@ -203,8 +219,8 @@ void CTreeAdvisor::ReadLimits() {
         if (accType == ACC_INHERITED && machine)
             accType = ACC_UNDEFINED;
         // 3, 4.
-        const auto merge = [](int32_t notRead, int32_t various, int32_t& type, double& warning, double& danger,
-                              int32_t ownType, double ownWarning, double ownDanger) {
+        const auto merge = [](int32_t notRead, int32_t various, int32_t& type, double& warning,
+                              double& danger, int32_t ownType, double ownWarning, double ownDanger) {
             if (type == notRead) {
                 type = ownType;
                 warning = ownWarning;
@@ -217,8 +233,10 @@ void CTreeAdvisor::ReadLimits() {
             if (danger != ownDanger)
                 danger = kAdvisorVarious;
         };
-        merge(VEL_NOT_READ, VEL_VARIOUS, m_VelType, m_VelWarning, m_VelDanger, velType, velWarning, velDanger);
-        merge(ACC_NOT_READ, ACC_VARIOUS, m_AccType, m_AccWarning, m_AccDanger, accType, accWarning, accDanger);
+        merge(VEL_NOT_READ, VEL_VARIOUS, m_VelType, m_VelWarning, m_VelDanger, velType, velWarning,
+              velDanger);
+        merge(ACC_NOT_READ, ACC_VARIOUS, m_AccType, m_AccWarning, m_AccDanger, accType, accWarning,
+              accDanger);
     }
 }
 
@@ -236,7 +254,8 @@ void CTreeAdvisor::BuildGrid() {
     // 1.
     double isoWarning = 0, isoDanger = 0;
     const bool iso = machine && m_pHost && m_pHost->GetIsoZoneLimits(isoWarning, isoDanger);
-    std::vector<TextDataOption> velTypes{{g_strCommon.Undefined, VEL_UNDEFINED}, {g_strCommon.User, VEL_USER}};
+    std::vector<TextDataOption> velTypes{{g_strCommon.Undefined, VEL_UNDEFINED},
+                                         {g_strCommon.User, VEL_USER}};
     if (inside)
         velTypes.push_back({g_strCommon.Inherited, VEL_INHERITED});
     if (iso)
@@ -253,7 +272,8 @@ void CTreeAdvisor::BuildGrid() {
         m_VelDanger = ToDisplay(isoDanger, k220::UnitMmPerS, m_VelUnit);
     }
     // 5.
-    std::vector<TextDataOption> accTypes{{g_strCommon.Undefined, ACC_UNDEFINED}, {g_strCommon.User, ACC_USER}};
+    std::vector<TextDataOption> accTypes{{g_strCommon.Undefined, ACC_UNDEFINED},
+                                         {g_strCommon.User, ACC_USER}};
     if (inside)
         accTypes.push_back({g_strCommon.Inherited, ACC_INHERITED});
     if (m_AccType == ACC_VARIOUS)
@@ -262,7 +282,8 @@ void CTreeAdvisor::BuildGrid() {
         m_AccWarning = m_AccDanger = kAdvisorUndefined;
 
     int index = 0;
-    const auto addRow = [&](const char* key, const char* labelName, const QString& label, IPropertyItem* value) {
+    const auto addRow = [&](const char* key, const char* labelName, const QString& label,
+                            IPropertyItem* value) {
         auto* row = new PropertyGridRow(index, QString::fromLatin1(key), 0, 1);
         row->AddCell(new CStaticProperty(m_pGrid, QString::fromLatin1(labelName), label, 0, 1));
         row->AddCell(value);
@@ -361,12 +382,22 @@ void CTreeAdvisor::OnMachineFlagChanged() {
 
 bool CTreeAdvisor::ValidatePairs() const {
     const strTreeAdvisorDlg& s = g_strTreeAdvisorDlg;
+    // The held values are checked, not the rows' texts: those are rounded to the display
+    // precision, and a value outside the range must not pass as its rounded neighbour.
+    const auto check = [](const QString& warningLabel, const QString& dangerLabel, const CEditTextProperty* w,
+                          const CEditTextProperty* d, double warning, double danger) {
+        if (!w || !d)
+            return ValidateAdvisorLimitPair(warningLabel, dangerLabel, w, d);
+        return ValidateAdvisorLimitPair(warningLabel, dangerLabel, ExactAdvisorValueText(warning),
+                                        ExactAdvisorValueText(danger));
+    };
     // 1.
     if (m_AccType == ACC_USER && (MachineChecked() || AllInsideMachine()) &&
-        !ValidateAdvisorLimitPair(s.AccW, s.AccD, m_pAccWarning, m_pAccDanger))
+        !check(s.AccW, s.AccD, m_pAccWarning, m_pAccDanger, m_AccWarning, m_AccDanger))
         return false;
     // 2.
-    if (m_VelType == VEL_USER && !ValidateAdvisorLimitPair(s.VelW, s.VelD, m_pVelWarning, m_pVelDanger))
+    if (m_VelType == VEL_USER &&
+        !check(s.VelW, s.VelD, m_pVelWarning, m_pVelDanger, m_VelWarning, m_VelDanger))
         return false;
     return true;
 }

@@ -23,10 +23,14 @@ inline constexpr double kAdvisorVarious = -DBL_MAX;
 QString FormatAdvisorValue(double value);
 // False when the text is no value; `value` is then left as it was.
 bool ParseAdvisorValue(const QString& text, double& value);
+// As FormatAdvisorValue, with every digit the value holds.
+QString ExactAdvisorValueText(double value);
 // The pair check of OK: a message and false when the warning cannot be read or lies outside
 // its range, or the danger cannot be read or is not above the warning.
 bool ValidateAdvisorLimitPair(const QString& warningLabel, const QString& dangerLabel,
                               const CEditTextProperty* warning, const CEditTextProperty* danger);
+bool ValidateAdvisorLimitPair(const QString& warningLabel, const QString& dangerLabel,
+                              const QString& warningText, const QString& dangerText);
 
 // The Advisor tab: the velocity and acceleration limit pairs the condition advisor applies to
 // the edited branches, each with the type that says where it comes from.
@@ -82,8 +86,8 @@ private:
     void BuildGrid();
     bool MachineChecked() const;
 
-    CTreeDlg* m_pHost; // not owned
-    std::vector<CBranch*> m_Items; // not owned
+    CTreeDlg* m_pHost;                            // not owned
+    std::vector<CBranch*> m_Items;                // not owned
     CPropertyGridMultiColCtrl* m_pGrid = nullptr; // owned
     k220::PhysicalUnit m_VelUnit;
     int32_t m_VelType = VEL_NOT_READ;

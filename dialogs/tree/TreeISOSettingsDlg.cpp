@@ -26,13 +26,13 @@ END_MESSAGE_MAP()
 const DialogTemplate* CTreeISOSettingsDlg::Template() {
     static constexpr DialogItem kItems[] = {
         {IDC_GROUP_LABEL, ControlKind::Static, WS_CHILD | WS_VISIBLE | SS_LEFT, 7, 9, 80, 8, ""},
-        {IDC_GROUP, ControlKind::ComboBox, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 90, 7, 110, 80,
-         ""},
+        {IDC_GROUP, ControlKind::ComboBox, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 90, 7, 110,
+         80, ""},
         {IDC_FOUNDATION_LABEL, ControlKind::Static, WS_CHILD | WS_VISIBLE | SS_LEFT, 7, 27, 80, 8, ""},
         {IDC_FOUNDATION, ControlKind::ComboBox, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 90, 25,
          110, 60, ""},
-        {IDC_APPLY_TO_CELLS, ControlKind::CheckBox, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 7, 44,
-         193, 20, ""},
+        {IDC_APPLY_TO_CELLS, ControlKind::CheckBox, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 7,
+         44, 193, 20, ""},
         {IDC_HELP, ControlKind::Custom, WS_CHILD | WS_VISIBLE, 210, 7, 238, 181, ""},
     };
     static constexpr DialogTemplate kTemplate{"", WS_CHILD, 455, 195, "MS Shell Dlg", 8, kItems};

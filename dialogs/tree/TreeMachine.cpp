@@ -112,8 +112,8 @@ void CTreeMachine::BuildGrid() {
     RECT rect;
     if (!GetDialogItemRect(this, IDC_GRID_FRAME, rect))
         return;
-    m_pGrid = new CPropertyGridMultiColCtrl(rect, this, {{0.28, g_strCommon.Property}, {0.3, g_strCommon.Value}},
-                                            1);
+    m_pGrid = new CPropertyGridMultiColCtrl(rect, this,
+                                            {{0.28, g_strCommon.Property}, {0.3, g_strCommon.Value}}, 1);
     m_pGrid->SetRedraw(false);
     // 2.
     const MachineUnits units;
@@ -164,7 +164,8 @@ void CTreeMachine::BuildGrid() {
     }
     // 6.
     int index = 0;
-    const auto addRow = [&](const char* key, const char* labelName, const QString& label, IPropertyItem* value) {
+    const auto addRow = [&](const char* key, const char* labelName, const QString& label,
+                            IPropertyItem* value) {
         auto* row = new PropertyGridRow(index, QString::fromLatin1(key), 0, 1);
         row->AddCell(new CStaticProperty(m_pGrid, QString::fromLatin1(labelName), label, 0, 1));
         row->AddCell(value);
@@ -178,8 +179,9 @@ void CTreeMachine::BuildGrid() {
     for (int i = 0; i < 4; ++i)
         addRow(textKeys[i], textLabels[i], textCaptions[i],
                new CEditTextProperty(m_pGrid, QString::fromLatin1(kTextNames[i]), texts[i], 1, nullptr));
-    addRow("#ISO_FOUNDATION", "iso1", s.IsoFoundation,
-           new CComboTextProperty(m_pGrid, QStringLiteral("isoFoundation"), foundations, foundation, 0, this));
+    addRow(
+        "#ISO_FOUNDATION", "iso1", s.IsoFoundation,
+        new CComboTextProperty(m_pGrid, QStringLiteral("isoFoundation"), foundations, foundation, 0, this));
     const char* const numberKeys[] = {"#RATED_POWER", "#RATED_SPEED", "#FREQUENCY"};
     const char* const numberLabels[] = {"rp1", "rs1", "freq1"};
     const QString numberCaptions[] = {s.RatedPower, s.RatedSpeed, s.Frequency};
@@ -190,10 +192,11 @@ void CTreeMachine::BuildGrid() {
             row.options.push_back(MakeValueTextPair(NOT_SET, g_strCommon.Undefined));
         else if (row.value == VARIOUS)
             row.options.push_back(MakeValueTextPair(VARIOUS, g_strCommon.Various));
-        const QString label = numberCaptions[i] + FormatString(QStringLiteral(" [%s]"), UnitToText(numberUnits[i]));
+        const QString label =
+            numberCaptions[i] + FormatString(QStringLiteral(" [%s]"), UnitToText(numberUnits[i]));
         addRow(numberKeys[i], numberLabels[i], label,
-               new CComboDblTextProperty(m_pGrid, QString::fromLatin1(kNumberNames[i]), row.options, row.value, 1,
-                                         -DBL_MAX, DBL_MAX, nullptr, 0));
+               new CComboDblTextProperty(m_pGrid, QString::fromLatin1(kNumberNames[i]), row.options,
+                                         row.value, 1, -DBL_MAX, DBL_MAX, nullptr, 0));
     }
     addRow("#HASVFD", "vfd1", s.PoweredByVFD,
            new CComboTextProperty(m_pGrid, QStringLiteral("hasVFD"), vfds, vfd, 0, this));
@@ -215,8 +218,9 @@ void CTreeMachine::OnCallback(void* sender, int32_t code) {
 }
 
 void CTreeMachine::SyncFoundationFromIsoPage() {
-    auto* item = m_pGrid ? dynamic_cast<CComboTextProperty*>(m_pGrid->FindItemByName(QStringLiteral("isoFoundation")))
-                         : nullptr;
+    auto* item =
+        m_pGrid ? dynamic_cast<CComboTextProperty*>(m_pGrid->FindItemByName(QStringLiteral("isoFoundation")))
+                : nullptr;
     if (!item || !m_pParent)
         return;
     const int32_t code = m_pParent->GetIsoPageFoundation();
@@ -236,7 +240,8 @@ int CTreeMachine::SaveToItems() {
     };
     // 1.
     for (int i = 0; i < 4; ++i) {
-        auto* edit = dynamic_cast<CEditTextProperty*>(m_pGrid->FindItemByName(QString::fromLatin1(kTextNames[i])));
+        auto* edit =
+            dynamic_cast<CEditTextProperty*>(m_pGrid->FindItemByName(QString::fromLatin1(kTextNames[i])));
         if (!edit || edit->GetText() == g_strCommon.Various)
             continue;
         const QString text = edit->GetText();
@@ -259,9 +264,12 @@ int CTreeMachine::SaveToItems() {
         });
     }
     // 2. "Undefined", "??" and "Various" leave each item's own code.
-    if (auto* combo = dynamic_cast<CComboTextProperty*>(m_pGrid->FindItemByName(QStringLiteral("isoFoundation")))) {
+    if (auto* combo =
+            dynamic_cast<CComboTextProperty*>(m_pGrid->FindItemByName(QStringLiteral("isoFoundation")))) {
         const QString text = combo->GetText();
-        const int32_t code = text == g_strCommon.MachFnd_Rigid ? 3 : text == g_strCommon.MachFnd_Flexi ? 4 : 0;
+        const int32_t code = text == g_strCommon.MachFnd_Rigid   ? 3
+                             : text == g_strCommon.MachFnd_Flexi ? 4
+                                                                 : 0;
         if (code && text != g_strCommon.Various)
             for (CBranch* item : m_Items)
                 if (item)
@@ -272,8 +280,8 @@ int CTreeMachine::SaveToItems() {
     const k220::PhysicalUnit displayUnits[] = {units.power, units.speed, units.frequency};
     const k220::PhysicalUnit storedUnits[] = {k220::UnitKilowatt, k220::UnitRpm, k220::UnitHz};
     for (int i = 0; i < 3; ++i) {
-        auto* combo =
-            dynamic_cast<CComboDblTextProperty*>(m_pGrid->FindItemByName(QString::fromLatin1(kNumberNames[i])));
+        auto* combo = dynamic_cast<CComboDblTextProperty*>(
+            m_pGrid->FindItemByName(QString::fromLatin1(kNumberNames[i])));
         if (!combo || combo->m_value < 0)
             continue;
         double value = combo->m_value;

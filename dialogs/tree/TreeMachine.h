@@ -42,8 +42,8 @@ private:
     static const platform::ui::DialogTemplate* Template();
     void BuildGrid();
 
-    CTreeDlg* m_pParent; // not owned
-    std::vector<CBranch*> m_Items; // not owned; null entries are skipped
+    CTreeDlg* m_pParent;                          // not owned
+    std::vector<CBranch*> m_Items;                // not owned; null entries are skipped
     CPropertyGridMultiColCtrl* m_pGrid = nullptr; // owned
     bool m_bBuilt = false;
 };
