@@ -312,6 +312,18 @@ TEST_F(TreeAdvisorTest, TheIsoPagesGroupChangesTheShownPairAtOnce) {
     EXPECT_EQ(none, QStringLiteral("Undefined"));
 }
 
+TEST_F(TreeAdvisorTest, SelectorTwoOpensOnTheAdvisorWhereItIsShown) {
+    for (const char* name : {"P1", "Hall"}) {
+        SCOPED_TRACE(name);
+        QString current;
+        Run({B(name)}, 2, [&](CTreeDlg& dlg) {
+            current = dlg.GetTabCtrl()->GetCurrentPageTitle();
+            PressCancel(dlg);
+        });
+        EXPECT_EQ(current == QStringLiteral("Advisor"), QString::fromLatin1(name) == QStringLiteral("P1"));
+    }
+}
+
 // A refused advisor leaves every item as it was: no name, kind or sensor applied.
 TEST_F(TreeAdvisorTest, ARefusedAdvisorAppliesNothing) {
     SetVel("P1", 1, 5, 5);
