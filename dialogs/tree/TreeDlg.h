@@ -17,6 +17,8 @@ class CBranch;
 class CDataCell;
 class CMyImageButton;
 class CMyTabCtrl;
+class CTreeBearings;
+class CTreeGears;
 class CTreeOther;
 class CTreeSpeedDlg;
 class I_Db;
@@ -95,6 +97,8 @@ public:
     TreeSensorsG3Dlg* GetSensorPage(int dimension) const;
     CTreeSpeedDlg* GetSpeedPage() const { return m_pSpeed.get(); }
     CTreeOther* GetOtherPage() const { return m_pOther.get(); }
+    CTreeBearings* GetBearingsPage() const { return m_pBearings.get(); }
+    CTreeGears* GetGearsPage() const { return m_pGears.get(); }
     Tree2dDisplaySettings* Get2dPage() const { return m_p2dSettings.get(); }
     CMyTabCtrl* GetTabCtrl() const { return m_pTab; }
     CMyImageButton* GetImageButton() const { return m_pImageButton; }
@@ -181,6 +185,8 @@ private:
     std::unique_ptr<TreeSensorsG3Dlg> m_pSensors[3];
     std::unique_ptr<CTreeSpeedDlg> m_pSpeed;
     std::unique_ptr<CTreeOther> m_pOther;
+    std::unique_ptr<CTreeBearings> m_pBearings;
+    std::unique_ptr<CTreeGears> m_pGears;
     std::unique_ptr<Tree2dDisplaySettings> m_p2dSettings;
     // The pages of later editions (ISO settings, advisor, bearings, labels, bands, point
     // groups, item image, gears, machine data) take their places here as they land.

@@ -8,6 +8,8 @@
 #include "core/texts/StrChannelSensors.h"
 #include "core/texts/StrTreeDlg.h"
 #include "dialogs/tree/Tree2dDisplaySettings.h"
+#include "dialogs/tree/TreeBearings.h"
+#include "dialogs/tree/TreeGears.h"
 #include "dialogs/tree/TreeOther.h"
 #include "dialogs/tree/TreeSensorsG3Dlg.h"
 #include "dialogs/tree/TreeSpeedDlg.h"
@@ -45,7 +47,13 @@ void CTreeDlg::CreatePages() {
     m_pSpeed->Create(m_pTab);
     m_pOther = std::make_unique<CTreeOther>(this, m_Items);
     m_pOther->Create(m_pTab);
-    // Bearings, labels, point groups, item image and gears take their places here.
+    m_pBearings = std::make_unique<CTreeBearings>(GetCommonDb(), this);
+    m_pBearings->Create(m_pTab);
+    // Labels, point groups and item image take their places here.
+    if (m_Items.size() == 1) {
+        m_pGears = std::make_unique<CTreeGears>(this, m_Items.front());
+        m_pGears->Create(m_pTab);
+    }
     m_p2dSettings = std::make_unique<Tree2dDisplaySettings>(m_Items, this);
     m_p2dSettings->Create(m_pTab);
     // Bands, ISO settings, machine data and advisor follow in this order.
@@ -90,12 +98,15 @@ void CTreeDlg::CollectPages(std::vector<std::pair<QString, Dialog*>>& pages) con
             pages.emplace_back(dimensionTitles[index], m_pSensors[index].get());
     }
     pages.emplace_back(g_strTreeDlg.Speed, m_pSpeed.get());
-    // Bearings and labels; with a single item bands, then point groups for a machine.
+    pages.emplace_back(g_strTreeDlg.Bearings, m_pBearings.get());
+    // Labels; with a single item bands, then point groups for a machine.
     if (m_Kind == BRANCH_POINT_2D)
         pages.emplace_back(g_strTreeDlg.DisplaySettings2D, m_p2dSettings.get());
     // ISO 20816 and machine data for a machine.
     pages.emplace_back(g_strTreeDlg.Other, m_pOther.get());
-    // Advisor; with a single item the item image and the gears.
+    // Advisor; with a single item the item image.
+    if (m_Items.size() == 1 && !IsMachineChecked())
+        pages.emplace_back(g_strTreeDlg.Gears, m_pGears.get());
 }
 
 bool CTreeDlg::SelectSensorPage(int dimension) {
@@ -134,6 +145,11 @@ bool CTreeDlg::SavePages(bool& reevaluate) {
         m_pOther->SaveToItems();
     // 8 to 10: the advisor, bearings, ISO settings, machine, bands, groups, image and gears
     // pages save here once they are made.
+    if (m_pBearings)
+        m_pBearings->SaveBearings();
+    // With a single item the gears save last, after the groups and the image.
+    if (m_Items.size() == 1 && m_pGears)
+        m_pGears->SaveGearbox();
     // 11.
     if (m_p2dSettings)
         m_p2dSettings->SaveToItems();
@@ -151,6 +167,8 @@ void CTreeDlg::NotifyMachineChanged() {
 void CTreeDlg::NotifyMeasPointChanged() {
     if (m_pSpeed)
         m_pSpeed->OnMeasPointTypeChanged(IsMeasPointChecked());
+    if (m_pBearings)
+        m_pBearings->OnKindChanged(IsMeasPointChecked());
 }
 
 void CTreeDlg::NotifyOtherOfMeasPoint() {
@@ -163,9 +181,9 @@ int32_t CTreeDlg::GetSpeedPageState() const {
 }
 
 bool CTreeDlg::GetSpeedRatio(double& value, int32_t& stageCount) const {
-    (void)value;
-    (void)stageCount;
-    return false; // answered by the gears or labels page
+    if (m_pGears)
+        return m_pGears->GetSpeedRatio(value, stageCount);
+    return false; // else answered by the labels page
 }
 
 void CTreeDlg::SetSpeedPageRatio(double value) {
