@@ -22,16 +22,6 @@ CTreeBearings* BearingsPage(CTreeDlg& dlg) {
     return dlg.GetBearingsPage();
 }
 
-void Click(QWidget* window, int id) {
-    auto* button = modaltest::Item<QPushButton>(window, id);
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void PressOk(CTreeDlg& dlg) {
-    QTest::mouseClick(modaltest::Item<QPushButton>(&dlg, IDOK), Qt::LeftButton);
-}
-
 // Chooses the library rows of the names in the chooser once it shows, then OK; the box that
 // may follow is answered into `box`, and a chooser still open is cancelled.
 void ChooseInLibrary(QWidget* after, const QStringList& names, BoxSeen* box = nullptr) {
@@ -150,12 +140,14 @@ TEST_F(TreeBearingsTest, AddedBearingsCountDownFromZeroAndEachItemStoresItsOwnRo
     const QString fan = QString::number(m_BranchIds["Fan"]);
     const QString pump = QString::number(m_BranchIds["Pump"]);
     Close();
-    EXPECT_EQ(Sql(QStringLiteral("SELECT TreeId || ':' || Name || ':' || Fixed FROM Tbl_Tree_Bearings ORDER BY "
-                                 "TreeId, Name;")),
-              QStringLiteral("%1:L-6205:1\n%1:L-6310:1\n%2:L-6205:1\n%2:L-6310:1").arg(fan, pump));
+    EXPECT_EQ(
+        Sql(QStringLiteral("SELECT TreeId || ':' || Name || ':' || Fixed FROM Tbl_Tree_Bearings ORDER BY "
+                           "TreeId, Name;")),
+        QStringLiteral("%1:L-6205:1\n%1:L-6310:1\n%2:L-6205:1\n%2:L-6310:1").arg(fan, pump));
     // Outer ring fixed: the cage order of the outer ring.
-    EXPECT_EQ(Sql(QStringLiteral("SELECT round(FTF, 4) FROM Tbl_Tree_Bearings WHERE Name = 'L-6205' LIMIT 1;")),
-              QString::number(0.5 * (1 - 7.94 / 38.5), 'f', 4).remove(QRegularExpression("0+$")));
+    EXPECT_EQ(
+        Sql(QStringLiteral("SELECT round(FTF, 4) FROM Tbl_Tree_Bearings WHERE Name = 'L-6205' LIMIT 1;")),
+        QString::number(0.5 * (1 - 7.94 / 38.5), 'f', 4).remove(QRegularExpression("0+$")));
     Open();
 }
 
@@ -194,9 +186,8 @@ TEST_F(TreeBearingsTest, AddWithoutAReaderOrWithoutTheFileSaysTheLibraryIsEmpty)
         bool file;
         bool fail;
     };
-    const Case cases[] = {{"no reader", false, true, false},
-                          {"no file", true, false, false},
-                          {"unreadable", true, true, true}};
+    const Case cases[] = {
+        {"no reader", false, true, false}, {"no file", true, false, false}, {"unreadable", true, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetBearingLibraryReader(c.reader ? &m_Reader : nullptr);
@@ -211,7 +202,8 @@ TEST_F(TreeBearingsTest, AddWithoutAReaderOrWithoutTheFileSaysTheLibraryIsEmpty)
             dlg.reject();
         });
         EXPECT_EQ(box.text,
-                  QStringLiteral("Bearings library is empty. Go to main menu Tools/Bearings and add some bearings."));
+                  QStringLiteral(
+                      "Bearings library is empty. Go to main menu Tools/Bearings and add some bearings."));
         EXPECT_EQ(box.caption, QStringLiteral("Info"));
         EXPECT_EQ(box.icon, QMessageBox::Information);
     }
@@ -253,7 +245,8 @@ TEST_F(TreeBearingsTest, APositionOnlyWithAGearRatioAndInputSetsTheInputBit) {
         Run({B("Side")}, 0, [&](CTreeDlg& dlg) {
             CTreeBearings* page = BearingsPage(dlg);
             shown = Cell(page->GetList(), 0, 10);
-            menu = RunContextMenu(page->GetList(), 0, c.menu ? QStringList{"Position", "Input"} : QStringList{});
+            menu =
+                RunContextMenu(page->GetList(), 0, c.menu ? QStringList{"Position", "Input"} : QStringList{});
             after = Cell(page->GetList(), 0, 10);
             PressOk(dlg);
         });

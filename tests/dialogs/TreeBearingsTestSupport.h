@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QTreeWidget>
 
 namespace treetest {
@@ -77,6 +78,16 @@ inline QStringList RowTexts(const QTreeWidget* list, int row) {
     return out;
 }
 
+inline void Click(QWidget* window, int id) {
+    auto* button = modaltest::Item<QPushButton>(window, id);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+inline void PressOk(CTreeDlg& dlg) {
+    QTest::mouseClick(modaltest::Item<QPushButton>(&dlg, platform::ui::IDOK), Qt::LeftButton);
+}
+
 // What a context menu offered: each item as its text with "[x]" when checked, sub-menus'
 // items after a ">".
 struct MenuSeen {
@@ -135,7 +146,8 @@ inline MenuSeen RunContextMenu(QTreeWidget* list, int row, const QStringList& pa
     });
     poll.start(10);
     const QRect cell = list->visualItemRect(list->topLevelItem(row));
-    QContextMenuEvent event(QContextMenuEvent::Mouse, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, cell.center(),
+                            list->viewport()->mapToGlobal(cell.center()));
     QApplication::sendEvent(list->viewport(), &event);
     poll.stop();
     // The command is posted to the page.
