@@ -4,6 +4,7 @@
 #include "tests/dialogs/TreeBearingsTestSupport.h"
 
 #include "app/controls/FloatingEditors.h"
+#include "dialogs/tree/TreeBearings.h"
 #include "dialogs/tree/TreeGears.h"
 #include "dialogs/tree/TreeSpeedDlg.h"
 #include "model/tree/TreeXml.h"
@@ -236,4 +237,32 @@ TEST_F(TreeGearsTest, WithoutStagesNoRatioAndCancelLeavesTheStoredGearbox) {
     const std::vector<StageSpec> stored = StoredStages("Side");
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[1].in, 30);
+}
+
+TEST_F(TreeGearsTest, TheTabIsForASingleItemThatIsNoMachine) {
+    struct Case {
+        std::vector<const char*> items;
+        bool made;
+        bool shown;
+    };
+    const Case cases[] = {{{"Side"}, true, true},
+                          {{"P1"}, true, true},
+                          {{"Fan"}, true, false},
+                          {{"Side", "Hall"}, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.items.front());
+        std::vector<CBranch*> items;
+        for (const char* name : c.items)
+            items.push_back(B(name));
+        bool made = false, shown = false, bearings = false;
+        Run(items, 0, [&](CTreeDlg& dlg) {
+            made = dlg.GetGearsPage() != nullptr;
+            shown = made && dlg.GetTabCtrl()->HasPage(dlg.GetGearsPage());
+            bearings = dlg.GetBearingsPage() && dlg.GetTabCtrl()->HasPage(dlg.GetBearingsPage());
+            dlg.reject();
+        });
+        EXPECT_EQ(made, c.made);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_TRUE(bearings);
+    }
 }
