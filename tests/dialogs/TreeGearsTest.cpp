@@ -187,11 +187,13 @@ TEST_F(TreeGearsTest, ShaftSummariesAndTheStageBearingsDialogWithItsRingAndLibra
                         auto* chooser = dynamic_cast<BearingImportDlg*>(chooserWindow);
                         ASSERT_NE(chooser, nullptr);
                         SelectListRow(chooser->GetList(), -1);
+                        SavePicture(chooser, QStringLiteral("tree-gears-library-chooser"));
                         modaltest::PressOk(chooser);
                     },
                     shaft);
                 Click(shaft, CTreeGear_Bearings::IDC_ADD);
                 afterAdd = Column(list, 0);
+                SavePicture(shaft, QStringLiteral("tree-gears-stage-bearings"));
                 modaltest::PressOk(shaft);
             },
             &dlg);
