@@ -50,7 +50,7 @@ TEST_F(TreeBearingsTest, OneRowForABearingAllItemsCarryAndTheOtherColourAndNoMen
     StoreBearings("Pump", {Geometry("6205", 9, 7.94, 38.5, 0)});
     QStringList names;
     std::vector<bool> onAll;
-    int commonWithOther = -1, otherWithOther = -1;
+    int commonWithOther = -1, otherWithOther = -1, commonWithNormal = -1, otherWithNormal = -1;
     MenuSeen common, other;
     Run({B("Fan"), B("Pump")}, 0, [&](CTreeDlg& dlg) {
         CTreeBearings* page = BearingsPage(dlg);
@@ -60,10 +60,13 @@ TEST_F(TreeBearingsTest, OneRowForABearingAllItemsCarryAndTheOtherColourAndNoMen
             onAll.push_back(row.onAllItems);
         ClearListSelection(list);
         QTest::qWait(20);
-        const QImage picture = list->viewport()->grab().toImage();
-        const QColor otherText = GetListColourSet().clrTextOther;
-        commonWithOther = CountColour(picture, list->visualItemRect(list->topLevelItem(0)), otherText);
-        otherWithOther = CountColour(picture, list->visualItemRect(list->topLevelItem(1)), otherText);
+        const QImage picture = SavePicture(list->viewport(), QStringLiteral("tree-bearings-colours"));
+        const QRect first = list->visualItemRect(list->topLevelItem(0));
+        const QRect second = list->visualItemRect(list->topLevelItem(1));
+        commonWithOther = CountPixels(picture, first, IsReddish);
+        otherWithOther = CountPixels(picture, second, IsReddish);
+        commonWithNormal = CountPixels(picture, first, IsDarkNeutral);
+        otherWithNormal = CountPixels(picture, second, IsDarkNeutral);
         SelectListRow(list, 0);
         SavePicture(&dlg, QStringLiteral("tree-bearings"), true);
         common = RunContextMenu(list, 0, {});
@@ -74,6 +77,9 @@ TEST_F(TreeBearingsTest, OneRowForABearingAllItemsCarryAndTheOtherColourAndNoMen
     EXPECT_EQ(names, (QStringList{"6205", "6310"}));
     EXPECT_EQ(onAll, (std::vector<bool>{true, false}));
     EXPECT_EQ(commonWithOther, 0);
+    EXPECT_GT(commonWithNormal, 3);
+    // The grid lines are grey, not dark.
+    EXPECT_EQ(otherWithNormal, 0);
     EXPECT_GT(otherWithOther, 3);
     EXPECT_TRUE(common.shown);
     // Ratio 1: no position.

@@ -155,17 +155,22 @@ inline MenuSeen RunContextMenu(QTreeWidget* list, int row, const QStringList& pa
     return seen;
 }
 
-// A list row's pixels that have the colour within a few units.
-inline int CountColour(const QImage& picture, const QRect& area, const QColor& colour) {
+// The pixels of the area that the test takes (text strokes of a kind of row).
+inline int CountPixels(const QImage& picture, const QRect& area,
+                       const std::function<bool(const QColor&)>& takes) {
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = picture.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) <= 12 && std::abs(c.green() - colour.green()) <= 12 &&
-                std::abs(c.blue() - colour.blue()) <= 12)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (takes(picture.pixelColor(x, y)))
                 ++count;
-        }
     return count;
+}
+// Strokes of the other kind's dark red, and dark neutral strokes of the normal text.
+inline bool IsReddish(const QColor& c) {
+    return c.red() > 120 && c.green() < 70 && c.blue() < 70;
+}
+inline bool IsDarkNeutral(const QColor& c) {
+    return c.red() < 90 && c.green() < 90 && c.blue() < 90;
 }
 
 class TreeBearingsFixture : public TreeDlgFixture {
