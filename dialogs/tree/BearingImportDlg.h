@@ -9,8 +9,8 @@
 
 class CListColourSetCtrl;
 
-// Reads the bearings of a user bearing library file; registered at start-up by the part of the
-// program that keeps the library.
+// Reads the bearings of a user bearing library file; registered at start-up by the bearing
+// library of the program.
 class IBearingLibraryReader {
 public:
     virtual ~IBearingLibraryReader() = default;

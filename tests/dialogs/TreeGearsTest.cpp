@@ -19,7 +19,7 @@ using platform::ui::IDOK;
 
 namespace {
 
-struct StageSpec {
+struct StageDef {
     int32_t in = 0;
     int32_t out = 0;
     double ratio = 0;
@@ -29,28 +29,28 @@ struct StageSpec {
 
 class TreeGearsTest : public TreeBearingsFixture {
 protected:
-    void StoreStages(const char* name, const std::vector<StageSpec>& specs) {
+    void StoreStages(const char* name, const std::vector<StageDef>& defs) {
         CBranch* b = B(name);
         ASSERT_NE(b, nullptr);
         XmlGearbox* box = b->GetParams()->Gearbox;
         box->Stages.RemoveAll();
-        for (const StageSpec& spec : specs) {
+        for (const StageDef& def : defs) {
             auto* stage = new XmlGearboxStage;
-            stage->T_In = spec.in;
-            stage->T_Out = spec.out;
-            stage->UserRatio = spec.ratio;
-            if (!spec.input.empty())
-                stage->B_In = WriteBearingListJson(spec.input);
-            if (!spec.output.empty())
-                stage->B_Out = WriteBearingListJson(spec.output);
+            stage->T_In = def.in;
+            stage->T_Out = def.out;
+            stage->UserRatio = def.ratio;
+            if (!def.input.empty())
+                stage->B_In = WriteBearingListJson(def.input);
+            if (!def.output.empty())
+                stage->B_Out = WriteBearingListJson(def.output);
             box->Stages.Add(stage);
         }
         ASSERT_TRUE(m_Db->StoreBranch(b));
     }
     // The stored stages of the item, after reopening.
-    std::vector<StageSpec> StoredStages(const char* name) {
+    std::vector<StageDef> StoredStages(const char* name) {
         Reopen();
-        std::vector<StageSpec> out;
+        std::vector<StageDef> out;
         const auto& stages = B(name)->GetParams()->Gearbox->Stages;
         QMutexLocker lock(&stages.GetLock());
         for (int i = 0; i < stages.GetCount(); ++i) {
@@ -143,7 +143,7 @@ TEST_F(TreeGearsTest, TeethOfAtLeastTwoAreTakenAndClearTheGivenRatioOtherTextsAr
             TypeIntoEditor(page, QString::fromLatin1(c.typed));
             PressOk(dlg);
         });
-        const std::vector<StageSpec> stored = StoredStages("Side");
+        const std::vector<StageDef> stored = StoredStages("Side");
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_EQ(box.shown, !c.accepted);
         if (c.accepted) {
@@ -209,7 +209,7 @@ TEST_F(TreeGearsTest, ShaftSummariesAndTheStageBearingsDialogWithItsRingAndLibra
     // The library's "X-one" is the shaft's already; its coefficient bearing shows stars.
     EXPECT_EQ(afterAdd, (QStringList{"X-one", "L-6205", "L-6310", "L-Coeff"}));
     EXPECT_EQ(summariesAfter, (QStringList{"[4] Bearings", "[3] Bearings"}));
-    const std::vector<StageSpec> stored = StoredStages("Side");
+    const std::vector<StageDef> stored = StoredStages("Side");
     ASSERT_EQ(stored.size(), 1u);
     ASSERT_EQ(stored[0].input.size(), 4u);
     EXPECT_EQ(stored[0].input[0].NB, 9);
@@ -236,7 +236,7 @@ TEST_F(TreeGearsTest, WithoutStagesNoRatioAndCancelLeavesTheStoredGearbox) {
         Click(page, CTreeGears::IDC_ADD);
         dlg.reject();
     });
-    const std::vector<StageSpec> stored = StoredStages("Side");
+    const std::vector<StageDef> stored = StoredStages("Side");
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[1].in, 30);
 }
