@@ -20,6 +20,8 @@ class CMyTabCtrl;
 class CTreeAdvisor;
 class CTreeISOSettingsDlg;
 class CTreeMachine;
+class CTreeBearings;
+class CTreeGears;
 class CTreeOther;
 class CTreeSpeedDlg;
 class I_Db;
@@ -98,6 +100,8 @@ public:
     TreeSensorsG3Dlg* GetSensorPage(int dimension) const;
     CTreeSpeedDlg* GetSpeedPage() const { return m_pSpeed.get(); }
     CTreeOther* GetOtherPage() const { return m_pOther.get(); }
+    CTreeBearings* GetBearingsPage() const { return m_pBearings.get(); }
+    CTreeGears* GetGearsPage() const { return m_pGears.get(); }
     Tree2dDisplaySettings* Get2dPage() const { return m_p2dSettings.get(); }
     CTreeISOSettingsDlg* GetIsoPage() const { return m_pIsoSettings.get(); }
     CTreeMachine* GetMachinePage() const { return m_pMachineData.get(); }
@@ -192,6 +196,8 @@ private:
     std::unique_ptr<TreeSensorsG3Dlg> m_pSensors[3];
     std::unique_ptr<CTreeSpeedDlg> m_pSpeed;
     std::unique_ptr<CTreeOther> m_pOther;
+    std::unique_ptr<CTreeBearings> m_pBearings;
+    std::unique_ptr<CTreeGears> m_pGears;
     std::unique_ptr<Tree2dDisplaySettings> m_p2dSettings;
     std::unique_ptr<CTreeISOSettingsDlg> m_pIsoSettings;
     std::unique_ptr<CTreeMachine> m_pMachineData;

@@ -10,6 +10,8 @@
 #include "core/texts/StrTreeDlg.h"
 #include "dialogs/tree/Tree2dDisplaySettings.h"
 #include "dialogs/tree/TreeAdvisor.h"
+#include "dialogs/tree/TreeBearings.h"
+#include "dialogs/tree/TreeGears.h"
 #include "dialogs/tree/TreeISOSettingsDlg.h"
 #include "dialogs/tree/TreeMachine.h"
 #include "dialogs/tree/TreeOther.h"
@@ -49,7 +51,13 @@ void CTreeDlg::CreatePages() {
     m_pSpeed->Create(m_pTab);
     m_pOther = std::make_unique<CTreeOther>(this, m_Items);
     m_pOther->Create(m_pTab);
-    // Bearings, labels, point groups, item image and gears take their places here.
+    m_pBearings = std::make_unique<CTreeBearings>(GetCommonDb(), this);
+    m_pBearings->Create(m_pTab);
+    // Labels, point groups and item image take their places here.
+    if (m_Items.size() == 1) {
+        m_pGears = std::make_unique<CTreeGears>(this, m_Items.front());
+        m_pGears->Create(m_pTab);
+    }
     m_p2dSettings = std::make_unique<Tree2dDisplaySettings>(m_Items, this);
     m_p2dSettings->Create(m_pTab);
     // Bands, ISO settings, machine data and advisor follow in this order.
@@ -100,7 +108,8 @@ void CTreeDlg::CollectPages(std::vector<std::pair<QString, Dialog*>>& pages) con
             pages.emplace_back(dimensionTitles[index], m_pSensors[index].get());
     }
     pages.emplace_back(g_strTreeDlg.Speed, m_pSpeed.get());
-    // Bearings and labels; with a single item bands, then point groups for a machine.
+    pages.emplace_back(g_strTreeDlg.Bearings, m_pBearings.get());
+    // Labels; with a single item bands, then point groups for a machine.
     if (m_Kind == BRANCH_POINT_2D)
         pages.emplace_back(g_strTreeDlg.DisplaySettings2D, m_p2dSettings.get());
     // ISO 20816 and machine data for a machine.
@@ -112,6 +121,8 @@ void CTreeDlg::CollectPages(std::vector<std::pair<QString, Dialog*>>& pages) con
     // Advisor; with a single item the item image and the gears.
     if (IsMachineChecked() || AllInsideMachine())
         pages.emplace_back(g_strTreeDlg.Advisor, m_pAdvisor.get());
+    if (m_Items.size() == 1 && !IsMachineChecked())
+        pages.emplace_back(g_strTreeDlg.Gears, m_pGears.get());
 }
 
 bool CTreeDlg::SelectSensorPage(int dimension) {
@@ -171,6 +182,8 @@ bool CTreeDlg::SavePages(bool& reevaluate) {
         return false;
     }
     // 9: the bearings page saves first.
+    if (m_pBearings)
+        m_pBearings->SaveBearings();
     if (m_pIsoSettings && m_pTab && m_pTab->HasPage(m_pIsoSettings.get())) {
         bool changed = false;
         m_pIsoSettings->Apply(changed);
@@ -178,7 +191,10 @@ bool CTreeDlg::SavePages(bool& reevaluate) {
     }
     if (m_pMachineData && m_pTab && m_pTab->HasPage(m_pMachineData.get()))
         m_pMachineData->SaveToItems();
-    // 10: the bands, groups, image and gears pages save here once they are made.
+    // 10: the bands, groups and image pages save here once they are made; with a single item
+    // the gears save last.
+    if (m_Items.size() == 1 && m_pGears)
+        m_pGears->SaveGearbox();
     // 11.
     if (m_p2dSettings)
         m_p2dSettings->SaveToItems();
@@ -198,6 +214,8 @@ void CTreeDlg::NotifyMachineChanged() {
 void CTreeDlg::NotifyMeasPointChanged() {
     if (m_pSpeed)
         m_pSpeed->OnMeasPointTypeChanged(IsMeasPointChecked());
+    if (m_pBearings)
+        m_pBearings->OnKindChanged(IsMeasPointChecked());
 }
 
 void CTreeDlg::NotifyOtherOfMeasPoint() {
@@ -210,9 +228,9 @@ int32_t CTreeDlg::GetSpeedPageState() const {
 }
 
 bool CTreeDlg::GetSpeedRatio(double& value, int32_t& stageCount) const {
-    (void)value;
-    (void)stageCount;
-    return false; // answered by the gears or labels page
+    if (m_pGears)
+        return m_pGears->GetSpeedRatio(value, stageCount);
+    return false; // else answered by the labels page
 }
 
 void CTreeDlg::SetSpeedPageRatio(double value) {

@@ -177,16 +177,35 @@ bool ReadBearing(const Json::Value& element, BearingRec& b) {
         return false;
     b.Fixed = fix->asInt();
     b.Ver &= ~kBearingByFrequencies;
+    ComputeBearingFactors(&b);
+    return true;
+}
+
+// The diameter ratio projected by the contact angle.
+double BearingGeometryRatio(const BearingRec& b) {
+    return b.BD / b.PD * std::cos(b.CA * M_PI / 180.0);
+}
+
+} // namespace
+
+void ComputeBearingFactors(BearingRec* bearing) {
+    if (!bearing || (bearing->Ver & kBearingByFrequencies))
+        return;
+    BearingRec& b = *bearing;
     // Fault frequencies as orders of the shaft speed.
-    const double x = b.BD / b.PD * std::cos(b.CA * M_PI / 180.0);
+    const double x = BearingGeometryRatio(b);
     b.FTF = b.Fixed != 0 ? 0.5 * (1.0 - x) : 0.5 * (1.0 + x);
     b.BSF = b.PD / (2.0 * b.BD) * (1.0 - x * x);
     b.BPFO = b.NB / 2.0 * (1.0 - x);
     b.BPFI = b.NB / 2.0 * (1.0 + x);
-    return true;
 }
 
-} // namespace
+void SetCageFactorForFixedRing(BearingRec* bearing, bool innerFixed) {
+    if (!bearing || (bearing->Ver & kBearingByFrequencies))
+        return;
+    const double x = BearingGeometryRatio(*bearing);
+    bearing->FTF = innerFixed ? 0.5 * (1.0 + x) : 0.5 * (1.0 - x);
+}
 
 Json::Value WriteBearingListJson(const std::vector<BearingRec>& bearings) {
     Json::Value out(Json::objectValue);

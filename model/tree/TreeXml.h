@@ -156,6 +156,11 @@ void XmlAddJson(XML_Node& node, const char* name, Json::Value& member);
 // never throws: an element without a name or with an incomplete set of numbers is skipped,
 // frequencies of a geometry are computed, and bit 1 of Ver marks the input side.
 Json::Value WriteBearingListJson(const std::vector<BearingRec>& bearings);
+// The four defect-frequency orders from the geometry and the fixed ring (Fixed 0 inner, else
+// outer); nothing for a null record or one given by its frequencies (Ver bit 0).
+void ComputeBearingFactors(BearingRec* bearing);
+// Only the cage order for the ring named fixed; the same records are left alone.
+void SetCageFactorForFixedRing(BearingRec* bearing, bool innerFixed);
 std::vector<BearingRec> ReadBearingListJson(const Json::Value& list, bool inputSide);
 // The input list when it is not empty, else the output list.
 bool GearboxStageHasBearings(const XmlGearboxStage& stage);

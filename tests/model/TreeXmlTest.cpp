@@ -188,4 +188,38 @@ TEST(TreeXml, BearingListsOfGearboxStages) {
     EXPECT_EQ(ReadBearingListJson(back.B_Out, false).size(), 3u);
 }
 
+TEST(TreeXml, BearingOrdersFromTheGeometryAndTheFixedRing) {
+    ComputeBearingFactors(nullptr);
+    SetCageFactorForFixedRing(nullptr, true);
+
+    BearingRec b;
+    b.NB = 9;
+    b.BD = 10;
+    b.PD = 50;
+    b.CA = 0;
+    b.Fixed = 1;
+    ComputeBearingFactors(&b);
+    EXPECT_DOUBLE_EQ(b.FTF, 0.4);
+    EXPECT_DOUBLE_EQ(b.BSF, 2.4);
+    EXPECT_DOUBLE_EQ(b.BPFO, 3.6);
+    EXPECT_DOUBLE_EQ(b.BPFI, 5.4);
+    // Only the cage order follows the ring.
+    SetCageFactorForFixedRing(&b, true);
+    EXPECT_DOUBLE_EQ(b.FTF, 0.6);
+    EXPECT_DOUBLE_EQ(b.BSF, 2.4);
+    EXPECT_EQ(b.Fixed, 1);
+    b.CA = 60;
+    SetCageFactorForFixedRing(&b, false);
+    EXPECT_DOUBLE_EQ(b.FTF, 0.5 * (1 - 0.2 * std::cos(M_PI / 3)));
+
+    // Given by its orders: nothing changes.
+    BearingRec given = b;
+    given.Ver = 1;
+    given.FTF = 0.45;
+    ComputeBearingFactors(&given);
+    SetCageFactorForFixedRing(&given, true);
+    EXPECT_EQ(given.FTF, 0.45);
+    EXPECT_EQ(given.BPFI, b.BPFI);
+}
+
 } // namespace
