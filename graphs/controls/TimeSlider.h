@@ -37,6 +37,7 @@ public:
     int GetSelectionTo() const { return m_To; }
     int GetMinWidth() const { return m_MinWidth; }
     int GetTextHeight() const { return m_TextHeight; }
+    const CFont* GetFont() const { return m_pFont; }
     // The hit areas of the end labels as last painted, label top to pointer tip.
     const platform::ui::RECT& GetFromHandleRect() const { return m_FromHandle; }
     const platform::ui::RECT& GetToHandleRect() const { return m_ToHandle; }
