@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 
 using platform::ui::ColorFromRef;
 using platform::ui::Dc;
@@ -301,4 +302,50 @@ void DrawCircleWithPenAndBrush(Dc* dc, POINT centre, int radius, const QPen* pen
     dc->SelectPen(*pen);
     dc->SelectBrush(*brush);
     dc->Ellipse({centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius});
+}
+
+bool FillRoundRect(Dc* dc, const RECT& rect, COLORREF color, uint8_t radius, uint8_t alpha) {
+    if (!dc)
+        return false;
+    PainterState state(*dc);
+    QPainter& painter = dc->Painter();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const double r = radius;
+    const double d = 2.0 * r;
+    const double l = rect.left, t = rect.top, rt = rect.right, b = rect.bottom;
+    // The sides and the clockwise quarter arcs of the corners, each part joined to the next;
+    // screen angles run clockwise, Qt's counter-clockwise.
+    QPainterPath path;
+    path.moveTo(l + r, t);
+    path.lineTo(l + (rt - l) - d, t);
+    path.arcTo(QRectF(rt - d, t, d, d), -270, -90);
+    path.lineTo(rt, t + r);
+    path.lineTo(rt, b - d);
+    path.arcTo(QRectF(rt - d, b - d, d, d), 0, -90);
+    path.lineTo(rt - d, b);
+    path.lineTo(l + r, b);
+    path.arcTo(QRectF(l, b - d, d, d), -90, -90);
+    path.lineTo(l, b - d);
+    path.lineTo(l, t + r);
+    path.arcTo(QRectF(l, t, d, d), -180, -90);
+    path.closeSubpath();
+    QColor fill = ColorFromRef(color);
+    fill.setAlpha(alpha);
+    painter.setPen(Qt::NoPen);
+    painter.fillPath(path, fill);
+    return true;
+}
+
+bool DrawLineSegment(Dc* dc, POINT from, POINT to, COLORREF color, bool setEndPixel, int penWidth,
+                     int32_t penStyle) {
+    if (!dc)
+        return false;
+    DcStateGuard guard(*dc);
+    dc->SetBkMode(platform::ui::TRANSPARENT);
+    dc->SelectPen(MakeGdiPen(penStyle, penWidth, color));
+    dc->MoveTo(from.x, from.y);
+    dc->LineTo(to.x, to.y);
+    if (setEndPixel)
+        dc->SetPixel(to.x, to.y, ColorFromRef(color));
+    return true;
 }

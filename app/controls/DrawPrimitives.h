@@ -125,6 +125,20 @@ bool FillRectColor(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORRE
 bool DrawRectFrame(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color, bool extend,
                    int penWidth);
 
+// The viewer's toolkit. A rectangle with quarter-circle corners of the radius filled with the
+// colour at the alpha, smoothed; false without a context.
+bool FillRoundRect(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF color, uint8_t radius,
+                   uint8_t alpha);
+// A line of the pen style and width on a transparent background; the end pixel, which the line
+// leaves out, is set in the colour as well when asked. False without a context.
+bool DrawLineSegment(platform::ui::Dc* dc, platform::ui::POINT from, platform::ui::POINT to, COLORREF color,
+                     bool setEndPixel, int penWidth, int32_t penStyle);
+// Deletes the held object and clears the pointer; nothing for a null pointer.
+template <class T> void DeleteGdiObjectPtr(T*& object) {
+    delete object;
+    object = nullptr;
+}
+
 // The module's further topics.
 #include "app/controls/DrawPrimitivesAxes.h"
 #include "app/controls/DrawPrimitivesCurves.h"

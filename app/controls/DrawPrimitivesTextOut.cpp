@@ -281,3 +281,42 @@ int MeasureDrawTextHeight(Dc* dc, const CFont* font, const QString& text, int wi
     const RECT box = MeasureInBox(*dc, *font, text, {0, 0, width, width}, width);
     return box.bottom - box.top;
 }
+
+bool DrawTextInRect(Dc* dc, const QString& text, const RECT& rect, COLORREF color, const CFont* font,
+                    int margin, int horizontal, int vertical, bool wordWrap, RECT* out) {
+    if (!dc || !HasFont(font))
+        return false;
+    DcStateGuard guard(*dc);
+    SelectTextStyle(*dc, *font, color, ui::TRANSPARENT);
+    const RECT inner{rect.left + margin, rect.top + margin, rect.right - margin, rect.bottom - margin};
+    uint32_t flags = wordWrap ? ui::DT_WORDBREAK : 0;
+    if (horizontal == 2)
+        flags |= ui::DT_CENTER;
+    else if (horizontal == 3)
+        flags |= ui::DT_RIGHT;
+    RECT box = inner;
+    dc->DrawText(text, box, flags | ui::DT_CALCRECT);
+    const int th = box.bottom - box.top;
+    box.left = inner.left;
+    box.right = inner.right;
+    if (vertical >= 1 && vertical <= 3) {
+        box.top = vertical == 1   ? inner.top
+                  : vertical == 2 ? (inner.top + inner.bottom) / 2 - th / 2
+                                  : inner.bottom - th;
+        box.bottom = box.top + th;
+    }
+    if (out) {
+        *out = box;
+        return true;
+    }
+    dc->DrawText(text, box, flags);
+    return true;
+}
+
+QSize GetTextSize(Dc* dc, const CFont* font, const QString& text) {
+    if (!dc || !HasFont(font))
+        return QSize(0, 0);
+    DcStateGuard guard(*dc);
+    dc->SelectFont(font->GetQFont());
+    return dc->GetTextExtent(text);
+}

@@ -3,6 +3,7 @@
 #include "platform/ColorRef.h"
 #include "platform/ui/Dc.h"
 
+#include <QSize>
 #include <QString>
 
 class CFont;
@@ -73,3 +74,12 @@ int DrawTextAligned(platform::ui::Dc* dc, const QString& text, platform::ui::POI
 int MeasureDrawTextWidth(platform::ui::Dc* dc, const CFont* font, const QString& text, int width);
 // The height by the same measuring in (0, 0, width, width).
 int MeasureDrawTextHeight(platform::ui::Dc* dc, const CFont* font, const QString& text, int width);
+// The text in the rectangle shrunk by the margin on every side: horizontal 1 left, 2 centre,
+// 3 right; vertical 1 top, 2 middle, 3 bottom of the measured height, any other value as
+// measured; word-broken on request. With an out rectangle the placed box is written there and
+// nothing is drawn. False without a context or font.
+bool DrawTextInRect(platform::ui::Dc* dc, const QString& text, const platform::ui::RECT& rect, COLORREF color,
+                    const CFont* font, int margin, int horizontal, int vertical, bool wordWrap,
+                    platform::ui::RECT* out);
+// The extent of the one-line text in the font; empty without a context or font.
+QSize GetTextSize(platform::ui::Dc* dc, const CFont* font, const QString& text);

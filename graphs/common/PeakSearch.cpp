@@ -1,6 +1,7 @@
 #include "graphs/common/PeakSearch.h"
 
 #include "app/controls/TrendPoint.h"
+#include "graphs/data/Cursor.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/RefSpec.h"
 #include "model/tree/MeasValue.h"
@@ -172,5 +173,26 @@ int CopyEntryValuesToFloatArray(const XML_ItemVect<SDS_FLOAT>* list, std::vector
         values.push_back(entry->fVal);
     }
     out = std::move(values);
+    return 1;
+}
+
+int SnapCursorToPeak(const float* values, int32_t count, double dx, double x0, CCursorDynamic* cursor,
+                     double energyFactor, const void* provider) {
+    if (count < 3 || !cursor || !(energyFactor > 0) || !provider)
+        return 0;
+    double position = cursor->GetPosition();
+    double amplitude = 0;
+    if (!LocateSpectrumPeak(values, count, dx, x0, energyFactor, position, amplitude))
+        return 0;
+    // Setting the position clears the jump state, so the state is written after it.
+    cursor->SetPosition(position, false);
+    cursor->SetPeakJump(provider, amplitude);
+    if (cursor->GetMode() == kCursorSideband) {
+        double second = position + cursor->GetSpacing();
+        double secondAmplitude = 0;
+        if (LocateSpectrumPeak(values, count, dx, x0, energyFactor, second, secondAmplitude))
+            cursor->SetSidebandSpacing(std::abs(second - position), true);
+    }
+    cursor->NotifyOwner();
     return 1;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+class CCursorDynamic;
 class CDataCellDynamic;
 class I_InfoWnd;
 class SDS_FLOAT;
@@ -73,4 +74,21 @@ int CollectRecordsInTimeRange(CDataCellDynamic* cell, double from, double to, st
 int CopyEntryValuesToFloatArray(const XML_ItemVect<SDS_FLOAT>* list, std::vector<float>& out);
 inline int CopyReferenceLines(const XML_ItemVect<SDS_FLOAT>* list, std::vector<float>& out) {
     return CopyEntryValuesToFloatArray(list, out);
+}
+
+// The cursor jump to a peak: the peak nearest the cursor's position is located, the cursor
+// set onto it without notification and given the peak-jump state (the provider, the
+// amplitude); in sideband mode the spacing becomes the distance to the peak found from the
+// new position plus the spacing. The owner is then told once. 1 when the cursor moved; 0,
+// the cursor untouched, for fewer than 3 lines, no cursor, an energy factor not above 0, no
+// provider or no peak.
+int SnapCursorToPeak(const float* values, int32_t count, double dx, double x0, CCursorDynamic* cursor,
+                     double energyFactor, const void* provider);
+inline int LocatePeakNearCursor(const float* values, int32_t count, double dx, double x0,
+                                CCursorDynamic* cursor, double energyFactor, const void* provider) {
+    return SnapCursorToPeak(values, count, dx, x0, cursor, energyFactor, provider);
+}
+inline int LocateCursorPeak(const float* values, int32_t count, double dx, double x0, CCursorDynamic* cursor,
+                            double energyFactor, const void* provider) {
+    return SnapCursorToPeak(values, count, dx, x0, cursor, energyFactor, provider);
 }

@@ -2,6 +2,7 @@
 
 #include "core/NumericUtils.h"
 #include "core/PhysicalUnitUtils.h"
+#include "graphs/data/Cursor.h"
 #include "model/cells/DataCellBranches.h"
 
 #include <cfloat>
@@ -241,5 +242,19 @@ bool FindSpectrumMaximum(CDataCell* cell, int32_t recordId, double fromHz, doubl
         return false;
     amplitude = best;
     frequency = bestHz;
+    return true;
+}
+
+bool SpacingToFrequency(const CCursorDynamic* cursor, const k220::PhysicalUnit& xUnit,
+                        const k220::PhysicalUnit& targetUnit, double& frequency) {
+    if (!cursor)
+        return false;
+    double spacingMs = cursor->GetSpacing();
+    if (spacingMs == 0 || !ConvertUnitValue(spacingMs, xUnit, k220::UnitMillisecond) || spacingMs == 0)
+        return false;
+    double value = 1000.0 / spacingMs;
+    if (!ConvertUnitValue(value, k220::UnitHz, targetUnit))
+        return false;
+    frequency = value;
     return true;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+class CCursorDynamic;
 class CDataCell;
 
 // In place; true when done or the types are equal, false (unchanged) for a type outside 1 to 3.
@@ -64,3 +65,13 @@ inline bool DbToLinear(float* values, int32_t count, int32_t first, int32_t last
 bool FindSpectrumMaximum(CDataCell* cell, int32_t recordId, double fromHz, double toHz,
                          const k220::PhysicalUnit& amplitudeUnit, double& amplitude,
                          const k220::PhysicalUnit& frequencyUnit, double& frequency);
+
+// The cursor's sideband spacing read as a frequency: the spacing from the X unit into
+// milliseconds, then 1000 / spacing Hz into the target unit. False without a cursor, for a
+// spacing of 0 or a unit pair that does not convert.
+bool SpacingToFrequency(const CCursorDynamic* cursor, const k220::PhysicalUnit& xUnit,
+                        const k220::PhysicalUnit& targetUnit, double& frequency);
+inline bool CursorRangeFrequency(const CCursorDynamic* cursor, const k220::PhysicalUnit& xUnit,
+                                 const k220::PhysicalUnit& targetUnit, double& frequency) {
+    return SpacingToFrequency(cursor, xUnit, targetUnit, frequency);
+}
