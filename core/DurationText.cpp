@@ -224,7 +224,8 @@ QString FormatDurationMs(double ms) {
         const double count = std::floor(rest / part.ms);
         rest -= count * part.ms;
         if (count > 0)
-            text += FormatIntGrouped(int32_t(std::min(count, double(INT32_MAX)))) + QLatin1String(part.suffix);
+            text +=
+                FormatIntGrouped(int32_t(std::min(count, double(INT32_MAX)))) + QLatin1String(part.suffix);
     }
     return text;
 }

@@ -28,9 +28,9 @@ const CFont* BarFont() {
 QSize TextSize(Dc* dc, const QString& text, const CFont* font = BarFont()) {
     RECT r{};
     if (text.isEmpty())
-        return {};
+        return QSize(0, 0);
     const int ok = dc ? MeasureTextRect(dc, font, text, &r) : CalcTextRect(font, text, &r);
-    return ok ? QSize(r.Width(), r.Height()) : QSize();
+    return ok ? QSize(r.Width(), r.Height()) : QSize(0, 0);
 }
 
 int HalfH(Dc* dc) {
@@ -79,8 +79,9 @@ CCurbarEditItemOD::CCurbarEditItemOD()
 
 CCurbarEditItemOD::~CCurbarEditItemOD() = default;
 
-int CCurbarEditItemOD::Setup(CCursorbar* owningBar, int digits, int x, const QString* value, const QString* text,
-                             const QString* unit, int isReadOnly, const COLORREF* mark, int highlight) {
+int CCurbarEditItemOD::Setup(CCursorbar* owningBar, int digits, int x, const QString* value,
+                             const QString* text, const QString* unit, int isReadOnly, const COLORREF* mark,
+                             int highlight) {
     if (!owningBar || !value || created)
         return 0;
     bar = owningBar;
@@ -111,8 +112,8 @@ CCurbarEditItemOD::Layout CCurbarEditItemOD::LayOut(Dc* dc, const RECT& cell) co
     const QSize labelSize = TextSize(dc, label);
     out.label = Centred(cell.left, labelSize.width() + out.halfH, labelSize.height(), middle);
     const QSize digitsSize = TextSize(dc, digitsTemplate);
-    out.value = Centred(out.label.right, digitsSize.width() + 3 * out.halfH, digitsSize.height() + out.halfH,
-                        middle);
+    out.value =
+        Centred(out.label.right, digitsSize.width() + 3 * out.halfH, digitsSize.height() + out.halfH, middle);
     const QSize unitSize = TextSize(dc, unitText);
     out.unit = Centred(out.value.right, unitSize.width() + out.halfH, unitSize.height(), middle);
     return out;
@@ -136,7 +137,8 @@ int CCurbarEditItemOD::Paint(Dc* dc, RECT* cell, int forExport) {
     const QColor oldColour = dc->SetTextColor(platform::ui::ColorFromRef(g_GraphStyleSet.clrCursorBarText));
     if (layout.label.Width() > 0 && !label.isEmpty()) {
         RECT r = layout.label;
-        dc->DrawText(label, r, platform::ui::DT_LEFT | platform::ui::DT_SINGLELINE | platform::ui::DT_NOPREFIX);
+        dc->DrawText(label, r,
+                     platform::ui::DT_LEFT | platform::ui::DT_SINGLELINE | platform::ui::DT_NOPREFIX);
     }
     dc->SelectFont((IsValueHighlighted() ? g_GraphStyleSet.fntControlsBold : *BarFont()).GetQFont());
     const QBrush oldBrush = dc->SelectBrush(readOnly && !forExport ? g_GraphStyleSet.brCursorBarBg.Get()
@@ -155,7 +157,8 @@ int CCurbarEditItemOD::Paint(Dc* dc, RECT* cell, int forExport) {
     dc->SelectFont(BarFont()->GetQFont());
     if (layout.unit.Width() > 0 && !unitText.isEmpty()) {
         RECT r = layout.unit;
-        dc->DrawText(unitText, r, platform::ui::DT_RIGHT | platform::ui::DT_SINGLELINE | platform::ui::DT_NOPREFIX);
+        dc->DrawText(unitText, r,
+                     platform::ui::DT_RIGHT | platform::ui::DT_SINGLELINE | platform::ui::DT_NOPREFIX);
     }
     dc->SelectBrush(oldBrush);
     dc->SetTextColor(oldColour);
@@ -249,7 +252,8 @@ int CCurbarCheckBox::Paint(Dc* dc, RECT* cell, int forExport) {
     const int oldMode = dc->SetBkMode(platform::ui::TRANSPARENT);
     const QColor oldColour = dc->SetTextColor(platform::ui::ColorFromRef(g_GraphStyleSet.clrCursorBarText));
     if (!label.isEmpty())
-        dc->DrawText(label, labelR, platform::ui::DT_LEFT | platform::ui::DT_SINGLELINE | platform::ui::DT_NOPREFIX);
+        dc->DrawText(label, labelR,
+                     platform::ui::DT_LEFT | platform::ui::DT_SINGLELINE | platform::ui::DT_NOPREFIX);
     dc->Rectangle(box);
     if (flag && *flag) {
         dc->MoveTo(box.left, box.top);
@@ -304,7 +308,8 @@ int CCursorbar::Create(IGraphWnd* graph, Dc* dc) {
     const QSize zero = TextSize(dc, QStringLiteral("0"));
     charWidth = zero.width();
     const RECT client = graph->GetClientRect();
-    const QRect rect = graph->ClientToWidget(QRect(client.left, client.top, client.Width(), 2 * zero.height()));
+    const QRect rect =
+        graph->ClientToWidget(QRect(client.left, client.top, client.Width(), 2 * zero.height()));
     owner = graph;
     created = WndBase::Create(graph, RECT::FromQRect(rect), kItemStyle, 0) ? 1 : 0;
     return created;
@@ -417,7 +422,8 @@ int CCursorbar::AddCheckBoxItem(int32_t* flag, const QString* label) {
     return 1;
 }
 
-int CCursorbar::AddCheckBox2Item(int32_t* flag, const QString* label, std::function<void(ICurbarItem*)> onToggle) {
+int CCursorbar::AddCheckBox2Item(int32_t* flag, const QString* label,
+                                 std::function<void(ICurbarItem*)> onToggle) {
     auto box = std::make_unique<CCurbarCheckBox2>();
     if (!box->Setup(this, NextItemX(), label, flag))
         return 0;

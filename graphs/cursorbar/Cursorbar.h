@@ -179,14 +179,15 @@ public:
                        const QString* label, const QString* unit, int readOnly);
     int AddDateTimeItem(ICCursor* cursor, int digits, const QString* value, const QString* label,
                         const QString* unit, int readOnly);
-    int AddValYItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value, const QString* label,
-                    const QString* unit, int readOnly, int highlight, const COLORREF* mark);
+    int AddValYItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
+                    const QString* label, const QString* unit, int readOnly, int highlight,
+                    const COLORREF* mark);
     int AddDeltaItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
                      const QString* label, const QString* unit, int readOnly);
     int AddHarmDeltaItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
                          const QString* label, const QString* unit, int readOnly);
-    int AddFreqItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value, const QString* label,
-                    const QString* unit, int readOnly, int highlight);
+    int AddFreqItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
+                    const QString* label, const QString* unit, int readOnly, int highlight);
     int AddTmCurOrdItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
                         const QString* label, const QString* unit, int readOnly, int highlight);
     int AddOrdCursItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
@@ -197,8 +198,9 @@ public:
                          const k220::PhysicalUnit& displayUnit);
     int AddXDeltaCursUnitItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
                               const QString* label, const k220::PhysicalUnit& displayUnit);
-    int AddPeakItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value, const QString* label,
-                    const QString* unit, int readOnly, int highlight, const COLORREF* mark);
+    int AddPeakItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
+                    const QString* label, const QString* unit, int readOnly, int highlight,
+                    const COLORREF* mark);
     int AddPeakHarmonicsItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
                              const QString* label, const QString* unit, int readOnly, int highlight,
                              const COLORREF* mark);
@@ -208,6 +210,12 @@ public:
     int AddPeakNonHarmonicItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
                                const QString* label, const QString* unit, int readOnly, int highlight,
                                const COLORREF* mark);
+    int AddBandMinItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
+                       const QString* label, const QString* unit, int readOnly);
+    int AddBandMaxItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
+                       const QString* label, const QString* unit, int readOnly);
+    int AddBandValItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
+                       const QString* label, const QString* unit, int readOnly, int highlight);
     int AddOctCursItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
                        const QString* label, const QString* unit, int readOnly, int highlight);
     int AddOrdAMinItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,

@@ -15,6 +15,9 @@
 #include "graphs/data/ProviderLine.h"
 #include "graphs/data/ProviderPolar.h"
 #include "graphs/data/ProviderTrend.h"
+#include "graphs/data/SpecAmplitude.h"
+#include "graphs/data/TrendBuffers.h"
+#include "graphs/overlays/MovableBand.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <cfloat>
@@ -57,6 +60,19 @@ bool SpacingAsFrequency(ICCursor* cursor, const k220::PhysicalUnit& xUnit, const
 bool PointAtCursor(INTrendProvider* data, ICCursor* cursor, NTrendPoint& point) {
     int index = -1;
     return data->GetIndexAtCursor(cursor, index) && index >= 0 && data->GetPointAt(index, point);
+}
+
+// The amplitude line's band whose title is the cursor's label text (the band cursor's label).
+CMovableBand* BandOfCursor(IProviderLine* data, ICCursor* cursor) {
+    auto* amplitude = dynamic_cast<CProviderAmplitude*>(data);
+    auto* dynamic = dynamic_cast<CCursorDynamic*>(cursor);
+    std::vector<CMovableBand*>* bands = amplitude && dynamic ? amplitude->GetBandOverlays() : nullptr;
+    if (!bands)
+        return nullptr;
+    for (CMovableBand* band : *bands)
+        if (band && band->m_Title == dynamic->GetLabel())
+            return band;
+    return nullptr;
 }
 
 } // namespace
@@ -235,6 +251,22 @@ int CCurbarEditItemPeak::UpdateValue() {
     }
 }
 
+int CCurbarEditItemBandMin::UpdateValue() {
+    CMovableBand* band = BandOfCursor(data, source);
+    return band ? Show(band->m_Low) : 0;
+}
+
+int CCurbarEditItemBandMax::UpdateValue() {
+    CMovableBand* band = BandOfCursor(data, source);
+    return band ? Show(band->m_High) : 0;
+}
+
+int CCurbarEditItemBandVal::UpdateValue() {
+    CMovableBand* band = BandOfCursor(data, source);
+    const double value = band ? band->GetValue() : DBL_MAX;
+    return value != DBL_MAX ? Show(value) : 0;
+}
+
 int CCurbarEditItemOctCurs::UpdateValue() {
     auto* octave = dynamic_cast<CProviderOctSpec*>(data);
     if (!source || !octave)
@@ -393,6 +425,12 @@ int CCurbarEditItemStatValY::UpdateValue() {
     return 1;
 }
 
+int CCurbarEditItemStatValY::IsValueHighlighted() {
+    CAPTrend* trend = data ? data->GetOwner() : nullptr;
+    CBufferTrend* buffer = trend ? trend->GetBuffer() : nullptr;
+    return buffer && buffer->GetCount() > 1 && data->IsActive() ? 1 : 0;
+}
+
 int CCurbarStatic::UpdateValue() {
     SetValueAndRedraw(source ? *source : QStringLiteral("no data"));
     return 1;
@@ -450,8 +488,8 @@ int CCursorbar::AddValYItem(ICCursor* cursor, IProviderLine* data, int digits, c
                             const COLORREF* mark) {
     if (!(cursor && data))
         return 0;
-    return AddValueItem(MakeItem<CCurbarEditItemValY>(cursor, data), digits, value, label, unit, readOnly, mark,
-                        highlight);
+    return AddValueItem(MakeItem<CCurbarEditItemValY>(cursor, data), digits, value, label, unit, readOnly,
+                        mark, highlight);
 }
 
 int CCursorbar::AddDeltaItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
@@ -466,8 +504,8 @@ int CCursorbar::AddHarmDeltaItem(ICCursor* cursor, IProviderLine* data, int digi
                                  const QString* label, const QString* unit, int readOnly) {
     if (!(cursor && data))
         return 0;
-    return AddValueItem(MakeItem<CCurbarEditItemHarmDelta>(cursor, data), digits, value, label, unit, readOnly,
-                        nullptr, 0);
+    return AddValueItem(MakeItem<CCurbarEditItemHarmDelta>(cursor, data), digits, value, label, unit,
+                        readOnly, nullptr, 0);
 }
 
 int CCursorbar::AddFreqItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
@@ -555,12 +593,36 @@ int CCursorbar::AddPeakHarmonicsNoFundItem(ICCursor* cursor, IProviderLine* data
     return AddValueItem(MakePeak(cursor, data, 2), digits, value, label, unit, readOnly, mark, highlight);
 }
 
-int CCursorbar::AddPeakNonHarmonicItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
-                                       const QString* label, const QString* unit, int readOnly, int highlight,
-                                       const COLORREF* mark) {
+int CCursorbar::AddPeakNonHarmonicItem(ICCursor* cursor, IProviderLine* data, int digits,
+                                       const QString* value, const QString* label, const QString* unit,
+                                       int readOnly, int highlight, const COLORREF* mark) {
     if (!(cursor && data))
         return 0;
     return AddValueItem(MakePeak(cursor, data, 3), digits, value, label, unit, readOnly, mark, highlight);
+}
+
+int CCursorbar::AddBandMinItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
+                               const QString* label, const QString* unit, int readOnly) {
+    if (!(cursor && data))
+        return 0;
+    return AddValueItem(MakeItem<CCurbarEditItemBandMin>(cursor, data), digits, value, label, unit, readOnly,
+                        nullptr, 0);
+}
+
+int CCursorbar::AddBandMaxItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
+                               const QString* label, const QString* unit, int readOnly) {
+    if (!(cursor && data))
+        return 0;
+    return AddValueItem(MakeItem<CCurbarEditItemBandMax>(cursor, data), digits, value, label, unit, readOnly,
+                        nullptr, 0);
+}
+
+int CCursorbar::AddBandValItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
+                               const QString* label, const QString* unit, int readOnly, int highlight) {
+    if (!(cursor && data))
+        return 0;
+    return AddValueItem(MakeItem<CCurbarEditItemBandVal>(cursor, data), digits, value, label, unit, readOnly,
+                        nullptr, highlight);
 }
 
 int CCursorbar::AddOctCursItem(ICCursor* cursor, IProviderLine* data, int digits, const QString* value,
@@ -616,20 +678,21 @@ int CCursorbar::AddDensityRangeItem(ICCursor* cursor, IProviderLine* data, int d
 }
 
 int CCursorbar::AddNTrendValXItem(ICCursor* cursor, INTrendProvider* data, int digits, const QString* value,
-                                  const QString* label, const QString* unit, int readOnly, const COLORREF* mark) {
+                                  const QString* label, const QString* unit, int readOnly,
+                                  const COLORREF* mark) {
     if (!cursor)
         return 0;
-    return AddValueItem(MakeItem<CCurbarEditItemNTrendValX>(cursor, data), digits, value, label, unit, readOnly,
-                        mark, 0);
+    return AddValueItem(MakeItem<CCurbarEditItemNTrendValX>(cursor, data), digits, value, label, unit,
+                        readOnly, mark, 0);
 }
 
 int CCursorbar::AddNTrendValYItem(ICCursor* cursor, INTrendProvider* data, int digits, const QString* value,
-                                  const QString* label, const QString* unit, int readOnly, const COLORREF* mark,
-                                  int highlight) {
+                                  const QString* label, const QString* unit, int readOnly,
+                                  const COLORREF* mark, int highlight) {
     if (!cursor)
         return 0;
-    return AddValueItem(MakeItem<CCurbarEditItemNTrendValY>(cursor, data), digits, value, label, unit, readOnly,
-                        mark, highlight);
+    return AddValueItem(MakeItem<CCurbarEditItemNTrendValY>(cursor, data), digits, value, label, unit,
+                        readOnly, mark, highlight);
 }
 
 int CCursorbar::AddNTrendValYDeltaItem(ICCursor* cursor, INTrendProvider* data, int digits,
@@ -673,11 +736,12 @@ int CCursorbar::AddPolXYItem(ICursorPolar* cursor, IProviderPolar* data, int dig
 }
 
 int CCursorbar::AddStatValYItem(CCursorStatic* cursor, IProviderTrend* data, int digits, const QString* value,
-                                const QString* label, const QString* unit, int readOnly, const COLORREF* mark) {
+                                const QString* label, const QString* unit, int readOnly,
+                                const COLORREF* mark) {
     if (!cursor)
         return 0;
-    return AddValueItem(MakeItem<CCurbarEditItemStatValY>(static_cast<ICCursor*>(cursor), data), digits, value,
-                        label, unit, readOnly, mark, 0);
+    return AddValueItem(MakeItem<CCurbarEditItemStatValY>(static_cast<ICCursor*>(cursor), data), digits,
+                        value, label, unit, readOnly, mark, 0);
 }
 
 int CCursorbar::AddNTrendDateItem(ICCursor* cursor, int digits, const QString* value, const QString* label,
@@ -689,8 +753,8 @@ int CCursorbar::AddNTrendDateItem(ICCursor* cursor, int digits, const QString* v
     return AddValueItem(std::move(item), digits, value, label, unit, readOnly, nullptr, 0);
 }
 
-int CCursorbar::AddNTrendDateDeltaItem(ICCursor* cursor, int digits, const QString* value, const QString* label,
-                                       const QString* unit, int readOnly) {
+int CCursorbar::AddNTrendDateDeltaItem(ICCursor* cursor, int digits, const QString* value,
+                                       const QString* label, const QString* unit, int readOnly) {
     if (!cursor)
         return 0;
     auto item = std::make_unique<CCrBrNTrendDateDelta>();

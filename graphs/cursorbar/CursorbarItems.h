@@ -110,6 +110,23 @@ public:
     int32_t peakKind = 0;
 };
 
+// The lower (upper) limit and the value of the band whose title is the cursor's label text,
+// as the amplitude line lists its bands.
+class CCurbarEditItemBandMin : public CCurbarEditItemValY {
+public:
+    int UpdateValue() override;
+};
+
+class CCurbarEditItemBandMax : public CCurbarEditItemValY {
+public:
+    int UpdateValue() override;
+};
+
+class CCurbarEditItemBandVal : public CCurbarEditItemValY {
+public:
+    int UpdateValue() override;
+};
+
 // The octave band's level nearest to the cursor, as the octave line gives it.
 class CCurbarEditItemOctCurs : public CCurbarEditItemValY {
 public:
@@ -213,6 +230,8 @@ public:
 class CCurbarEditItemStatValY : public CCurbarEditItemOD {
 public:
     int UpdateValue() override;
+    // With more than one trend in the buffer: the trend is the current one.
+    int IsValueHighlighted() override;
     ICCursor* source = nullptr;
     IProviderTrend* data = nullptr;
 };

@@ -10,6 +10,8 @@
 #include "graphs/data/CursorPolar.h"
 #include "graphs/data/OrdALine.h"
 #include "graphs/data/ProviderPolar.h"
+#include "graphs/data/SpecAmplitude.h"
+#include "graphs/overlays/MovableBand.h"
 
 #include <functional>
 #include <map>
@@ -49,7 +51,9 @@ public:
         if (cursor->GetMode() != kCursorSingle && cursor->GetMode() != kCursorDensityDelta)
             return 0;
         const double from = cursor->GetPosition();
-        const double to = cursor->GetMode() == kCursorDensityDelta ? from + dynamic_cast<CCursorDynamic*>(cursor)->GetSpacing() : from;
+        const double to = cursor->GetMode() == kCursorDensityDelta
+                              ? from + dynamic_cast<CCursorDynamic*>(cursor)->GetSpacing()
+                              : from;
         double count = 0;
         for (const Bin& bin : bins)
             if (bin.lower <= to && bin.upper >= from)
@@ -104,6 +108,20 @@ public:
     bool active = false;
 };
 
+// An amplitude line with one band, "Bearing" from 10 to 30.
+class BandLine : public CProviderAmplitude {
+public:
+    BandLine() : CProviderAmplitude(nullptr) {
+        band.m_Title = QStringLiteral("Bearing");
+        band.m_Low = 10;
+        band.m_High = 30;
+        bands.push_back(&band);
+    }
+    std::vector<CMovableBand*>* GetBandOverlays() override { return &bands; }
+    CMovableBand band{nullptr, nullptr};
+    std::vector<CMovableBand*> bands;
+};
+
 class CursorbarItemsTest : public CursorbarFixture {
 protected:
     void SetUp() override {
@@ -132,6 +150,7 @@ protected:
     ScriptSeries series;
     ScriptOrbit orbit;
     k220::PhysicalUnit ms;
+    BandLine bandLine;
     std::unique_ptr<CProviderOrdAmplitude> ordA = std::make_unique<CProviderOrdAmplitude>(nullptr);
 };
 
@@ -161,102 +180,243 @@ TEST_F(CursorbarItemsTest, EachKindShowsItsValue) {
     const std::vector<Case> cases = {
         {"position", [=, this] { return b->AddValXItem(&cursor, 6, s, nullptr, nullptr, 0); },
          [this] { cursor.SetPosition(24.875, false); }, 1, QStringLiteral("24.875")},
-        {"position in display unit", [=, this] { return b->AddValXUniItem(&cursor, ms, k220::UnitHz, 6, s, nullptr, nullptr, 0); },
+        {"position in display unit",
+         [=, this] { return b->AddValXUniItem(&cursor, ms, k220::UnitHz, 6, s, nullptr, nullptr, 0); },
          [this] { cursor.SetPosition(20, false); }, 0, start},
         {"value", valY, [] {}, 1, QStringLiteral("2")},
         {"value after a jump on this line", valY, jumpOn(&line, kCursorSingle), 1, QStringLiteral("7.25")},
-        {"value after a jump on another line", valY, jumpOn(&otherLine, kCursorSingle), 1, QStringLiteral("2")},
+        {"value after a jump on another line", valY, jumpOn(&otherLine, kCursorSingle), 1,
+         QStringLiteral("2")},
         {"value in mode 4 after a jump", valY, jumpOn(&line, kCursorDeltaRms), 1, QStringLiteral("2")},
         {"value in mode 5 after a jump", valY, jumpOn(&line, kCursorDeltaMax), 1, QStringLiteral("2")},
         {"value in mode 8 after a jump", valY, jumpOn(&line, kCursorDelta0P), 1, QStringLiteral("2")},
         {"value in mode 9 after a jump", valY, jumpOn(&line, kCursorDeltaPP), 1, QStringLiteral("2")},
-        {"value in harmonic mode after a jump", valY, jumpOn(&line, kCursorHarmonic), 1, QStringLiteral("7.25")},
+        {"value in harmonic mode after a jump", valY, jumpOn(&line, kCursorHarmonic), 1,
+         QStringLiteral("7.25")},
         {"spacing", [=, this] { return b->AddDeltaItem(&cursor, &line, 6, s, nullptr, nullptr, 0); },
          [this] { cursor.SetSidebandSpacing(12.5, false); }, 1, QStringLiteral("12.5")},
-        {"spacing without x range", [=, this] { return b->AddDeltaItem(&cursor, &line, 6, s, nullptr, nullptr, 0); },
+        {"spacing without x range",
+         [=, this] { return b->AddDeltaItem(&cursor, &line, 6, s, nullptr, nullptr, 0); },
          [this] { line.hasRange = false; }, 0, start},
-        {"distance from the range start", [=, this] { return b->AddHarmDeltaItem(&cursor, &line, 6, s, nullptr, nullptr, 0); },
+        {"distance from the range start",
+         [=, this] { return b->AddHarmDeltaItem(&cursor, &line, 6, s, nullptr, nullptr, 0); },
          [this] { line.xFrom = 25; }, 1, QStringLiteral("5")},
-        {"frequency of the spacing", [=, this] { return b->AddFreqItem(&cursor, &timeLine, 6, s, nullptr, nullptr, 0, 0); },
-         [this] { timeLine.xUnit = ms; cursor.SetSidebandSpacing(20, false); }, 1, QStringLiteral("50")},
-        {"frequency of no spacing", [=, this] { return b->AddFreqItem(&cursor, &timeLine, 6, s, nullptr, nullptr, 0, 0); },
-         [this] { timeLine.xUnit = ms; cursor.SetSidebandSpacing(0, false); }, 0, start},
-        {"order of the spacing", [=, this] { return b->AddTmCurOrdItem(&cursor, &timeLine, 6, s, nullptr, nullptr, 0, 0); },
-         [this] { timeLine.xUnit = ms; timeLine.speed = 25; cursor.SetSidebandSpacing(20, false); }, 1, QStringLiteral("2")},
-        {"order without running speed", [=, this] { return b->AddTmCurOrdItem(&cursor, &timeLine, 6, s, nullptr, nullptr, 0, 0); },
-         [this] { timeLine.xUnit = ms; cursor.SetSidebandSpacing(20, false); }, 0, QStringLiteral("ERR")},
-        {"order of a line that is no time line", [=, this] { return b->AddTmCurOrdItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0); },
-         [this] { line.xUnit = ms; cursor.SetSidebandSpacing(20, false); }, 0, QStringLiteral("ERR")},
-        {"position in orders", [=, this] { return b->AddOrdCursItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0); },
-         [] {}, 1, QStringLiteral("0.8")},
-        {"position in orders without speed", [=, this] { return b->AddOrdCursItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0); },
+        {"frequency of the spacing",
+         [=, this] { return b->AddFreqItem(&cursor, &timeLine, 6, s, nullptr, nullptr, 0, 0); },
+         [this] {
+             timeLine.xUnit = ms;
+             cursor.SetSidebandSpacing(20, false);
+         },
+         1, QStringLiteral("50")},
+        {"frequency of no spacing",
+         [=, this] { return b->AddFreqItem(&cursor, &timeLine, 6, s, nullptr, nullptr, 0, 0); },
+         [this] {
+             timeLine.xUnit = ms;
+             cursor.SetSidebandSpacing(0, false);
+         },
+         0, start},
+        {"order of the spacing",
+         [=, this] { return b->AddTmCurOrdItem(&cursor, &timeLine, 6, s, nullptr, nullptr, 0, 0); },
+         [this] {
+             timeLine.xUnit = ms;
+             timeLine.speed = 25;
+             cursor.SetSidebandSpacing(20, false);
+         },
+         1, QStringLiteral("2")},
+        {"order without running speed",
+         [=, this] { return b->AddTmCurOrdItem(&cursor, &timeLine, 6, s, nullptr, nullptr, 0, 0); },
+         [this] {
+             timeLine.xUnit = ms;
+             cursor.SetSidebandSpacing(20, false);
+         },
+         0, QStringLiteral("ERR")},
+        {"order of a line that is no time line",
+         [=, this] { return b->AddTmCurOrdItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0); },
+         [this] {
+             line.xUnit = ms;
+             cursor.SetSidebandSpacing(20, false);
+         },
+         0, QStringLiteral("ERR")},
+        {"position in orders",
+         [=, this] { return b->AddOrdCursItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0); }, [] {}, 1,
+         QStringLiteral("0.8")},
+        {"position in orders without speed",
+         [=, this] { return b->AddOrdCursItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0); },
          [this] { line.speedHz = DBL_MAX; }, 0, start},
-        {"spacing in orders", [=, this] { return b->AddOrdDeltaCursItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0); },
+        {"spacing in orders",
+         [=, this] { return b->AddOrdDeltaCursItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0); },
          [this] { cursor.SetSidebandSpacing(50, false); }, 1, QStringLiteral("2")},
         {"position in hertz", [=, this] { return b->AddXCursUnitItem(&cursor, &line, 6, s, k220::UnitHz); },
          [] {}, 1, QStringLiteral("20")},
-        {"position in hertz unknown", [=, this] { return b->AddXCursUnitItem(&cursor, &line, 6, s, k220::UnitHz); },
+        {"position in hertz unknown",
+         [=, this] { return b->AddXCursUnitItem(&cursor, &line, 6, s, k220::UnitHz); },
          [this] { line.hasHz = false; }, 0, QStringLiteral("---")},
-        {"position in hertz on a time line", [=, this] { return b->AddXCursUnitItem(&cursor, &timeLine, 6, s, k220::UnitHz); },
-         [] {}, 0, QStringLiteral("---")},
-        {"spacing in hertz", [=, this] { return b->AddXDeltaCursUnitItem(&cursor, &line, 6, s, nullptr, k220::UnitHz); },
+        {"position in hertz on a time line",
+         [=, this] { return b->AddXCursUnitItem(&cursor, &timeLine, 6, s, k220::UnitHz); }, [] {}, 0,
+         QStringLiteral("---")},
+        {"spacing in hertz",
+         [=, this] { return b->AddXDeltaCursUnitItem(&cursor, &line, 6, s, nullptr, k220::UnitHz); },
          [this] { cursor.SetSidebandSpacing(3, false); }, 1, QStringLiteral("3")},
         {"peak", [=, this] { return b->AddPeakItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0, nullptr); },
          [] {}, 1, QStringLiteral("0.734")},
-        {"harmonic sum", [=, this] { return b->AddPeakHarmonicsItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0, nullptr); },
+        {"harmonic sum",
+         [=, this] { return b->AddPeakHarmonicsItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0, nullptr); },
          [this] { cursor.SetMode(kCursorHarmonic); }, 1, QStringLiteral("1.25")},
-        {"harmonic sum without fundamental", [=, this] { return b->AddPeakHarmonicsNoFundItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0, nullptr); },
+        {"harmonic sum without fundamental",
+         [=, this] {
+             return b->AddPeakHarmonicsNoFundItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0, nullptr);
+         },
          [this] { cursor.SetMode(kCursorHarmonic); }, 1, QStringLiteral("0.5")},
-        {"non-harmonic rest", [=, this] { return b->AddPeakNonHarmonicItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0, nullptr); },
+        {"non-harmonic rest",
+         [=, this] {
+             return b->AddPeakNonHarmonicItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0, nullptr);
+         },
          [this] { cursor.SetMode(kCursorHarmonic); }, 1, QStringLiteral("0.125")},
-        {"harmonic sum out of harmonic mode", [=, this] { return b->AddPeakHarmonicsItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0, nullptr); },
+        {"harmonic sum out of harmonic mode",
+         [=, this] { return b->AddPeakHarmonicsItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0, nullptr); },
          [] {}, 0, start},
-        {"octave band of no octave line", [=, this] { return b->AddOctCursItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0); },
-         [] {}, 0, start},
-        {"density count", [=, this] { return b->AddDensityCountItem(&cursor, &density, 6, s, nullptr, nullptr, 0, 0, nullptr); },
-         [this] { density.bins = {{0, 10, 15}, {10, 30, 5}}; }, 1, QStringLiteral("5")},
-        {"density count over a range", [=, this] { return b->AddDensityCountItem(&cursor, &density, 6, s, nullptr, nullptr, 0, 0, nullptr); },
-         [this] { density.bins = {{0, 10, 15}, {10, 30, 5}}; cursor.SetMode(kCursorDensityDelta); cursor.SetPosition(5, false); cursor.SetSidebandSpacing(10, false); }, 1, QStringLiteral("20")},
-        {"density share", [=, this] { return b->AddDensityPctSumItem(&cursor, &density, 6, s, nullptr, nullptr, 0, 0, nullptr); },
-         [this] { density.bins = {{0, 10, 15}, {10, 30, 5}}; }, 1, QStringLiteral("25")},
-        {"density share of nothing", [=, this] { return b->AddDensityPctSumItem(&cursor, &density, 6, s, nullptr, nullptr, 0, 0, nullptr); },
+        {"band minimum",
+         [=, this] { return b->AddBandMinItem(&cursor, &bandLine, 6, s, nullptr, nullptr, 0); },
+         [this] { cursor.SetLabelAndPosition(10, QStringLiteral("Bearing"), false); }, 1,
+         QStringLiteral("10")},
+        {"band maximum",
+         [=, this] { return b->AddBandMaxItem(&cursor, &bandLine, 6, s, nullptr, nullptr, 0); },
+         [this] { cursor.SetLabelAndPosition(10, QStringLiteral("Bearing"), false); }, 1,
+         QStringLiteral("30")},
+        {"band of another name",
+         [=, this] { return b->AddBandMaxItem(&cursor, &bandLine, 6, s, nullptr, nullptr, 0); },
+         [this] { cursor.SetLabelAndPosition(10, QStringLiteral("Gear"), false); }, 0, start},
+        {"band value of no amplitude line",
+         [=, this] { return b->AddBandValItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0); },
+         [this] { cursor.SetLabelAndPosition(10, QStringLiteral("Bearing"), false); }, 0, start},
+        {"octave band of no octave line",
+         [=, this] { return b->AddOctCursItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0); }, [] {}, 0,
+         start},
+        {"density count",
+         [=, this] {
+             return b->AddDensityCountItem(&cursor, &density, 6, s, nullptr, nullptr, 0, 0, nullptr);
+         },
+         [this] {
+             density.bins = {{0, 10, 15}, {10, 30, 5}};
+         },
+         1, QStringLiteral("5")},
+        {"density count over a range",
+         [=, this] {
+             return b->AddDensityCountItem(&cursor, &density, 6, s, nullptr, nullptr, 0, 0, nullptr);
+         },
+         [this] {
+             density.bins = {{0, 10, 15}, {10, 30, 5}};
+             cursor.SetMode(kCursorDensityDelta);
+             cursor.SetPosition(5, false);
+             cursor.SetSidebandSpacing(10, false);
+         },
+         1, QStringLiteral("20")},
+        {"density share",
+         [=, this] {
+             return b->AddDensityPctSumItem(&cursor, &density, 6, s, nullptr, nullptr, 0, 0, nullptr);
+         },
+         [this] {
+             density.bins = {{0, 10, 15}, {10, 30, 5}};
+         },
+         1, QStringLiteral("25")},
+        {"density share of nothing",
+         [=, this] {
+             return b->AddDensityPctSumItem(&cursor, &density, 6, s, nullptr, nullptr, 0, 0, nullptr);
+         },
          [this] { density.bins.clear(); }, 1, QStringLiteral("---")},
-        {"density share of no density line", [=, this] { return b->AddDensityPctSumItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0, nullptr); },
+        {"density share of no density line",
+         [=, this] { return b->AddDensityPctSumItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0, nullptr); },
          [] {}, 0, start},
-        {"density bin", [=, this] { return b->AddDensityRangeItem(&cursor, &density, 6, s, nullptr, nullptr, 0); },
-         [this] { density.bins = {{0, 10, 15}, {10, 30, 5}}; }, 1, QStringLiteral("10 - 30")},
-        {"density bin outside", [=, this] { return b->AddDensityRangeItem(&cursor, &density, 6, s, nullptr, nullptr, 0); },
-         [this] { density.bins = {{0, 10, 15}}; }, 1, QStringLiteral("---")},
-        {"order-analysis minimum without one", [=, this] { return b->AddOrdAMinItem(&cursor, ordA.get(), 6, s, nullptr, nullptr, 0, 0, nullptr); },
+        {"density bin",
+         [=, this] { return b->AddDensityRangeItem(&cursor, &density, 6, s, nullptr, nullptr, 0); },
+         [this] {
+             density.bins = {{0, 10, 15}, {10, 30, 5}};
+         },
+         1, QStringLiteral("10 - 30")},
+        {"density bin outside",
+         [=, this] { return b->AddDensityRangeItem(&cursor, &density, 6, s, nullptr, nullptr, 0); },
+         [this] {
+             density.bins = {{0, 10, 15}};
+         },
+         1, QStringLiteral("---")},
+        {"order-analysis minimum without one",
+         [=, this] { return b->AddOrdAMinItem(&cursor, ordA.get(), 6, s, nullptr, nullptr, 0, 0, nullptr); },
          [] {}, 1, QStringLiteral("--")},
-        {"order-analysis maximum of no order line", [=, this] { return b->AddOrdAMaxItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0, nullptr); },
+        {"order-analysis maximum of no order line",
+         [=, this] { return b->AddOrdAMaxItem(&cursor, &line, 6, s, nullptr, nullptr, 0, 0, nullptr); },
          [] {}, 0, start},
-        {"series z", [=, this] { return b->AddNTrendValXItem(&cursor, &series, 6, s, nullptr, nullptr, 0, nullptr); },
+        {"series z",
+         [=, this] { return b->AddNTrendValXItem(&cursor, &series, 6, s, nullptr, nullptr, 0, nullptr); },
          [this] { cursor.SetPosition(1500, false); }, 1, QStringLiteral("1.5")},
-        {"series y", [=, this] { return b->AddNTrendValYItem(&cursor, &series, 6, s, nullptr, nullptr, 0, nullptr, 0); },
-         [this] { series.point = NTrendPoint{}; series.point.SetY(2.5); }, 1, QStringLiteral("2.5")},
-        {"series y missing", [=, this] { return b->AddNTrendValYItem(&cursor, &series, 6, s, nullptr, nullptr, 0, nullptr, 0); },
-         [this] { series.point = NTrendPoint{}; series.point.SetY(DBL_MAX); }, 1, QStringLiteral("---")},
-        {"series y complex", [=, this] { return b->AddNTrendValYItem(&cursor, &series, 6, s, nullptr, nullptr, 0, nullptr, 0); },
+        {"series y",
+         [=, this] { return b->AddNTrendValYItem(&cursor, &series, 6, s, nullptr, nullptr, 0, nullptr, 0); },
+         [this] {
+             series.point = NTrendPoint{};
+             series.point.SetY(2.5);
+         },
+         1, QStringLiteral("2.5")},
+        {"series y missing",
+         [=, this] { return b->AddNTrendValYItem(&cursor, &series, 6, s, nullptr, nullptr, 0, nullptr, 0); },
+         [this] {
+             series.point = NTrendPoint{};
+             series.point.SetY(DBL_MAX);
+         },
+         1, QStringLiteral("---")},
+        {"series y complex",
+         [=, this] { return b->AddNTrendValYItem(&cursor, &series, 6, s, nullptr, nullptr, 0, nullptr, 0); },
          complexPoint, 1, QStringLiteral("1.5 - 30")},
-        {"series y without series", [=, this] { return b->AddNTrendValYItem(&cursor, nullptr, 6, s, nullptr, nullptr, 0, nullptr, 0); },
+        {"series y without series",
+         [=, this] { return b->AddNTrendValYItem(&cursor, nullptr, 6, s, nullptr, nullptr, 0, nullptr, 0); },
          [] {}, 0, start},
-        {"series y change over the range", [=, this] { return b->AddNTrendValYDeltaItem(&staticCursor, &series, 6, s, nullptr, nullptr, 0, nullptr, 0); },
-         [this] { staticCursor.SetPosition(100, false); staticCursor.SetRangeEnd(400, false); }, 1, QStringLiteral("30")},
+        {"series y change over the range",
+         [=, this] {
+             return b->AddNTrendValYDeltaItem(&staticCursor, &series, 6, s, nullptr, nullptr, 0, nullptr, 0);
+         },
+         [this] {
+             staticCursor.SetPosition(100, false);
+             staticCursor.SetRangeEnd(400, false);
+         },
+         1, QStringLiteral("30")},
         {"phase mark", [=, this] { return b->AddNPhaseItem(&cursor, &series, 6, s); },
-         [this] { series.point = NTrendPoint{}; series.point.flags = NTrendPoint::kMark11; }, 1, QStringLiteral("°ᴬᴿ")},
+         [this] {
+             series.point = NTrendPoint{};
+             series.point.flags = NTrendPoint::kMark11;
+         },
+         1, QStringLiteral("°ᴬᴿ")},
         {"phase without mark", [=, this] { return b->AddNPhaseItem(&cursor, &series, 6, s); },
-         [this] { series.point = NTrendPoint{}; series.point.flags = NTrendPoint::kMark9; }, 1, QStringLiteral("°")},
+         [this] {
+             series.point = NTrendPoint{};
+             series.point.flags = NTrendPoint::kMark9;
+         },
+         1, QStringLiteral("°")},
         {"orbit x", [=, this] { return b->AddOrbValXItem(&cursor, &orbit, 6, s, nullptr, nullptr, 0, 0); },
-         [this] { orbit.point = NTrendPoint{}; orbit.point.z = 3.5; orbit.point.y = -2; }, 1, QStringLiteral("3.5")},
+         [this] {
+             orbit.point = NTrendPoint{};
+             orbit.point.z = 3.5;
+             orbit.point.y = -2;
+         },
+         1, QStringLiteral("3.5")},
         {"orbit y", [=, this] { return b->AddOrbValYItem(&cursor, &orbit, 6, s, nullptr, nullptr, 0, 0); },
-         [this] { orbit.point = NTrendPoint{}; orbit.point.z = 3.5; orbit.point.y = -2; }, 1, QStringLiteral("-2")},
+         [this] {
+             orbit.point = NTrendPoint{};
+             orbit.point.z = 3.5;
+             orbit.point.y = -2;
+         },
+         1, QStringLiteral("-2")},
         {"polar angle", [=, this] { return b->AddPolXYItem(&polar, &orbit, 6, s, nullptr, nullptr, 0); },
-         [this] { orbit.point = NTrendPoint{}; orbit.point.z = 1; orbit.point.y = 1; }, 1, QStringLiteral("45")},
-        {"date", [=, this] { return b->AddNTrendDateItem(&cursor, 6, s, nullptr, nullptr, 1); }, [] {}, 0, start},
-        {"duration", [=, this] { return b->AddNTrendDateDeltaItem(&cursor, 6, s, nullptr, nullptr, 1); }, [] {}, 0, start},
+         [this] {
+             orbit.point = NTrendPoint{};
+             orbit.point.z = 1;
+             orbit.point.y = 1;
+         },
+         1, QStringLiteral("45")},
+        {"date", [=, this] { return b->AddNTrendDateItem(&cursor, 6, s, nullptr, nullptr, 1); }, [] {}, 0,
+         start},
+        {"duration", [=, this] { return b->AddNTrendDateDeltaItem(&cursor, 6, s, nullptr, nullptr, 1); },
+         [] {}, 0, start},
         {"window text", [=, this] { return b->AddStaticItem(&start, nullptr); }, [] {}, 1, start},
-        {"no window text", [=] { return b->AddStaticItem(nullptr, nullptr); }, [] {}, 1, QStringLiteral("no data")},
+        {"no window text", [=] { return b->AddStaticItem(nullptr, nullptr); }, [] {}, 1,
+         QStringLiteral("no data")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

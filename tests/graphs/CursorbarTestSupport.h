@@ -7,9 +7,9 @@
 
 #include "app/controls/DrawPrimitivesText.h"
 #include "app/controls/GraphStyleSet.h"
+#include "app/controls/Scale.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/cursorbar/CursorbarItems.h"
-#include "app/controls/Scale.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/ProviderLine.h"
 #include "settings/UserGlobalSettings.h"
@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <cfloat>
 #include <QPainter>
+#include <cfloat>
 
 #include <memory>
 #include <string>
