@@ -5,10 +5,13 @@
 
 #include "app/controls/FloatingEditors.h"
 #include "core/PhysicalUnitUtils.h"
+#include "graphs/cursorbar/DensityCursorSource.h"
 
 #include <QFocusEvent>
 #include <QPixmap>
 #include <QTest>
+
+#include <cmath>
 
 using namespace cursorbar_test;
 using platform::ui::RECT;
@@ -27,6 +30,18 @@ const QString kUnit = QStringLiteral("Hz");
 QPoint Middle(const RECT& r) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
+
+// Bins of width 10 from 0 on, each with one value.
+class TableBins : public IProviderLine, public IDensityCursorSource {
+public:
+    bool GetBinRange(double value, double& lower, double& upper) override {
+        lower = std::floor(value / 10) * 10;
+        upper = lower + 10;
+        return value >= 0;
+    }
+    double CountInCursorBins(ICCursor*) override { return 1; }
+    double TotalBinCount() override { return 10; }
+};
 
 class CursorbarTest : public CursorbarFixture {
 protected:
@@ -192,6 +207,12 @@ TEST_F(CursorbarTest, EscapeChangesNothingAndEnterMovesThePositionItemsCursor) {
     // A click beside the box opens nothing.
     QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(1, item->height() / 2));
     EXPECT_EQ(item->findChild<CFloatingEditBox*>(), nullptr);
+
+    // The bar rebuilt while an editor is open: the editor goes with its item and hands nothing.
+    ASSERT_NE(OpenEditor(item), nullptr);
+    bar->RemoveAllItems();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(cursor.GetPosition(), 7);
 }
 
 TEST_F(CursorbarTest, EditingTheSpacingAndTheConvertedPosition) {
@@ -215,6 +236,14 @@ TEST_F(CursorbarTest, EditingTheSpacingAndTheConvertedPosition) {
     TypeAndEnter(OpenEditor(Item(1)), QStringLiteral("2"));
     EXPECT_DOUBLE_EQ(cursor.GetPosition(), typed);
     EXPECT_NE(typed, 2.0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The density range item moves the cursor like a position item.
+    TableBins bins;
+    ASSERT_EQ(bar->AddDensityRangeItem(&cursor, &bins, 8, &kValue, &kLabel, &kUnit, 0), 1);
+    TypeAndEnter(OpenEditor(Item(3)), QStringLiteral("64"));
+    EXPECT_EQ(cursor.GetPosition(), 64);
+    EXPECT_EQ(Item(3)->valueText, QStringLiteral("60 - 70"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // No conversion into an undefined unit: nothing applied, the text kept.
