@@ -10,7 +10,9 @@
 #include "graphs/data/CursorPolar.h"
 #include "graphs/data/OrdALine.h"
 #include "graphs/data/ProviderPolar.h"
+#include "graphs/data/ProviderTrend.h"
 #include "graphs/data/SpecAmplitude.h"
+#include "graphs/data/TrendBuffers.h"
 #include "graphs/overlays/MovableBand.h"
 
 #include <functional>
@@ -477,6 +479,40 @@ TEST_F(CursorbarItemsTest, TheHighlightRules) {
     EXPECT_EQ(highlighted(3), 0);
     // A series without generator is no active series.
     EXPECT_EQ(highlighted(4), 0);
+}
+
+// The older trends: a buffer of a set number of trends, and a series whose value and
+// current state the test sets.
+class CountedTrends : public CBufferTrend {
+public:
+    int GetCount() override { return count; }
+    int count = 1;
+};
+
+class ScriptTrend : public IProviderTrend {
+public:
+    using IProviderTrend::IProviderTrend;
+    bool GetValueAtCursor(ICCursor* cursor, double& value) override {
+        value = cursor->GetPosition() / 4;
+        return true;
+    }
+    int IsActive() override { return active; }
+    int active = 1;
+};
+
+TEST_F(CursorbarItemsTest, TheOlderTrendsValueAndItsHighlight) {
+    CountedTrends buffer;
+    CAPTrend trend(&buffer);
+    ScriptTrend series(&trend);
+    staticCursor.SetPosition(18, false);
+    ASSERT_EQ(bar->AddStatValYItem(&staticCursor, &series, 6, &start, nullptr, nullptr, 1, nullptr), 1);
+    EXPECT_EQ(Refresh(), std::make_pair(1, QStringLiteral("4.5")));
+    // One series: never highlighted; two: the current one.
+    EXPECT_EQ(bar->items[0]->IsValueHighlighted(), 0);
+    buffer.count = 2;
+    EXPECT_EQ(bar->items[0]->IsValueHighlighted(), 1);
+    series.active = 0;
+    EXPECT_EQ(bar->items[0]->IsValueHighlighted(), 0);
 }
 
 TEST(FormatDurationMsTest, PartsRunTogether) {
