@@ -1,6 +1,7 @@
 // The value kinds of the cursor bar: one table of kinds with the state of their sources and
 // the text each then shows, the highlight rules, and the duration texts of the date items.
 #include "CursorbarTestSupport.h"
+#include "OctSpecTestSupport.h"
 
 #include "app/controls/TrendPoint.h"
 #include "core/DurationText.h"
@@ -513,6 +514,27 @@ TEST_F(CursorbarItemsTest, TheOlderTrendsValueAndItsHighlight) {
     EXPECT_EQ(bar->items[0]->IsValueHighlighted(), 1);
     series.active = 0;
     EXPECT_EQ(bar->items[0]->IsValueHighlighted(), 0);
+}
+
+// The octave item over the octave line of a real file.
+class CursorbarOctaveTest : public octspec_test::OctSpecBufferTest {};
+
+TEST_F(CursorbarOctaveTest, TheLevelOfTheBandNearestToTheCursor) {
+    StoreOctave(1, {{1, 31.5}, {2, 63}, {4.25, 125}, {8, 250}});
+    MakeBuffer();
+    CProviderOctSpec* octave = Shown();
+    ASSERT_NE(octave, nullptr);
+    BarOnWindow onWindow;
+    const QString start = QStringLiteral("start");
+    CCursorDynamic cursor;
+    cursor.SetPosition(3.4, false);
+    ASSERT_EQ(onWindow.bar->AddOctCursItem(&cursor, octave, 6, &start, nullptr, nullptr, 1, 0), 1);
+    auto* item = dynamic_cast<CCurbarEditItemOD*>(onWindow.bar->items[0]);
+    EXPECT_EQ(item->UpdateValue(), 1);
+    EXPECT_EQ(item->valueText, QStringLiteral("4.25"));
+    cursor.SetPosition(1.2, false);
+    EXPECT_EQ(item->UpdateValue(), 1);
+    EXPECT_EQ(item->valueText, QStringLiteral("1"));
 }
 
 TEST(FormatDurationMsTest, PartsRunTogether) {

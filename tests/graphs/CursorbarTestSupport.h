@@ -95,9 +95,11 @@ public:
 
 // Its message map (1647 to OnKeepCursorMsg) is in CursorbarTest.cpp.
 
-class CursorbarFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
+// A bar made on a test window on a shown page, with the bar's style pinned; any fixture can
+// hold one.
+class BarOnWindow {
+public:
+    BarOnWindow() {
         m_savedStyle = g_GraphStyleSet;
         m_savedSettings = g_UserGlobalSettings;
         g_FixedGdiSet.Init();
@@ -125,15 +127,39 @@ protected:
         page->show();
         bar = new CCursorbar;
         window->cursorBar.reset(bar);
-        ASSERT_EQ(bar->Create(window, nullptr), 1);
+        bar->Create(window, nullptr);
     }
-    void TearDown() override {
+    ~BarOnWindow() {
         window->DestroyWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         page.reset();
         g_GraphStyleSet = m_savedStyle;
         g_UserGlobalSettings = m_savedSettings;
     }
+    BarOnWindow(const BarOnWindow&) = delete;
+    BarOnWindow& operator=(const BarOnWindow&) = delete;
+
+    std::shared_ptr<graphwnd_test::EventLog> log = std::make_shared<graphwnd_test::EventLog>();
+    graphwnd_test::RecordingHost host{log};
+    std::unique_ptr<graphwnd_test::TestTabPage> page;
+    BarWnd* window = nullptr;
+    CCursorbar* bar = nullptr;
+
+private:
+    CGraphStyleSet m_savedStyle;
+    cUserGlobalSettings m_savedSettings;
+};
+
+class CursorbarFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_onWindow = std::make_unique<BarOnWindow>();
+        log = m_onWindow->log;
+        window = m_onWindow->window;
+        bar = m_onWindow->bar;
+        ASSERT_TRUE(bar->Exists());
+    }
+    void TearDown() override { m_onWindow.reset(); }
 
     // Width and height of the text in the bar font, as the bar measures it without a context.
     static QSize Measure(const QString& text, const CFont* font = &g_GraphStyleSet.fntControls) {
@@ -158,15 +184,12 @@ protected:
     }
     static QRgb Rgb(COLORREF c) { return platform::ui::ColorFromRef(c).rgb(); }
 
-    std::shared_ptr<graphwnd_test::EventLog> log = std::make_shared<graphwnd_test::EventLog>();
-    graphwnd_test::RecordingHost host{log};
-    std::unique_ptr<graphwnd_test::TestTabPage> page;
+    std::shared_ptr<graphwnd_test::EventLog> log;
     BarWnd* window = nullptr;
     CCursorbar* bar = nullptr;
 
 private:
-    CGraphStyleSet m_savedStyle;
-    cUserGlobalSettings m_savedSettings;
+    std::unique_ptr<BarOnWindow> m_onWindow;
 };
 
 } // namespace cursorbar_test
