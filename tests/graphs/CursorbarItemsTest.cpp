@@ -14,6 +14,7 @@
 #include "graphs/data/ProviderTrend.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/TrendBuffers.h"
+#include "graphs/data/TrendGenerators.h"
 #include "graphs/overlays/MovableBand.h"
 
 #include <functional>
@@ -75,6 +76,7 @@ public:
 // A series whose point at the cursor is the test's.
 class ScriptSeries : public INTrendProvider {
 public:
+    using INTrendProvider::INTrendProvider;
     k220::PhysicalUnit GetUnit(k220::PhysicalUnit& unit) override {
         unit = k220::PhysicalUnit{};
         return unit;
@@ -480,6 +482,33 @@ TEST_F(CursorbarItemsTest, TheHighlightRules) {
     EXPECT_EQ(highlighted(3), 0);
     // A series without generator is no active series.
     EXPECT_EQ(highlighted(4), 0);
+}
+
+// A generator whose main series the test names.
+class MainSeriesGen : public INTrendGen {
+public:
+    bool IsActive(INTrendProvider* s) override { return s == main; }
+    INTrendProvider* GetMainProvider() override { return main; }
+    INTrendProvider* main = nullptr;
+};
+
+TEST_F(CursorbarItemsTest, TheSeriesHighlightFollowsTheGeneratorsMainSeries) {
+    MainSeriesGen generator;
+    ScriptSeries first(&generator, 0);
+    ScriptSeries second(&generator, 1);
+    ASSERT_EQ(bar->AddNTrendValYItem(&cursor, &first, 6, &start, nullptr, nullptr, 0, nullptr, 1), 1);
+    ASSERT_EQ(bar->AddNTrendValYItem(&cursor, &second, 6, &start, nullptr, nullptr, 0, nullptr, 1), 1);
+    ASSERT_EQ(bar->AddNTrendValYItem(&cursor, &first, 6, &start, nullptr, nullptr, 0, nullptr, 0), 1);
+    // The z item is never highlighted, whatever its series.
+    ASSERT_EQ(bar->AddNTrendValXItem(&cursor, &first, 6, &start, nullptr, nullptr, 0, nullptr), 1);
+    generator.main = &first;
+    EXPECT_EQ(bar->items[0]->IsValueHighlighted(), 1);
+    EXPECT_EQ(bar->items[1]->IsValueHighlighted(), 0);
+    EXPECT_EQ(bar->items[2]->IsValueHighlighted(), 0);
+    EXPECT_EQ(bar->items[3]->IsValueHighlighted(), 0);
+    generator.main = &second;
+    EXPECT_EQ(bar->items[0]->IsValueHighlighted(), 0);
+    EXPECT_EQ(bar->items[1]->IsValueHighlighted(), 1);
 }
 
 // The older trends: a buffer of a set number of trends, and a series whose value and
