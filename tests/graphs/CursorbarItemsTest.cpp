@@ -15,6 +15,7 @@
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/TrendBuffers.h"
 #include "graphs/data/TrendGenerators.h"
+#include "graphs/overlays/BandOwner.h"
 #include "graphs/overlays/MovableBand.h"
 
 #include <functional>
@@ -113,6 +114,25 @@ public:
     bool active = false;
 };
 
+// The band's provider: its value is 2.75, and the test counts how often it was computed.
+class CountingBandOwner : public IBandOwner {
+public:
+    double ComputeBandValue(CMovableBand*) override {
+        ++computed;
+        return 2.75;
+    }
+    void ComputeBandLevels(CMovableBand*) override {}
+    void GetBandItems(const QString&, std::vector<LegendEntry>&) override {}
+    int ApplyBandRange(CMovableBand*) override { return 0; }
+    int CopyBandToCell(CMovableBand*, const QString&) override { return 0; }
+    I_DB_TreeItem* FindBandOwner(const QString&) override { return nullptr; }
+    int CellOwnsBand(CMovableBand*) override { return 0; }
+    int StoreBandLevels(CMovableBand*) override { return 0; }
+    CDataCell* GetCell() const override { return nullptr; }
+    I_Db* GetDb() const override { return nullptr; }
+    int computed = 0;
+};
+
 // An amplitude line with one band, "Bearing" from 10 to 30.
 class BandLine : public CProviderAmplitude {
 public:
@@ -123,7 +143,8 @@ public:
         bands.push_back(&band);
     }
     std::vector<CMovableBand*>* GetBandOverlays() override { return &bands; }
-    CMovableBand band{nullptr, nullptr};
+    CountingBandOwner owner;
+    CMovableBand band{&owner, nullptr};
     std::vector<CMovableBand*> bands;
 };
 
@@ -482,6 +503,15 @@ TEST_F(CursorbarItemsTest, TheHighlightRules) {
     EXPECT_EQ(highlighted(3), 0);
     // A series without generator is no active series.
     EXPECT_EQ(highlighted(4), 0);
+}
+
+TEST_F(CursorbarItemsTest, TheBandValueIsComputedOnceByTheLine) {
+    cursor.SetMode(kCursorBand);
+    cursor.SetLabelAndPosition(10, QStringLiteral("Bearing"), false);
+    ASSERT_EQ(bar->AddBandValItem(&cursor, &bandLine, 6, &start, nullptr, nullptr, 1, 1), 1);
+    EXPECT_EQ(Refresh(), std::make_pair(1, QStringLiteral("2.75")));
+    EXPECT_EQ(Refresh(), std::make_pair(1, QStringLiteral("2.75")));
+    EXPECT_EQ(bandLine.owner.computed, 1);
 }
 
 // A generator whose main series the test names.
