@@ -186,7 +186,8 @@ void CCurbarEditItemOD::OnLButtonDown(uint32_t, POINT point) {
 }
 
 void CCurbarEditItemOD::OnTextEdited(const QString& text) {
-    valueText = text;
+    // The typed text shows until the next refresh reads the source again.
+    SetValueAndRedraw(text);
     FocusOwner();
 }
 
