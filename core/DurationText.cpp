@@ -206,3 +206,26 @@ QString PercentToText(double value) {
 bool IsValidPercentText(const QString& text) {
     return MatchesWhole(text, QStringLiteral("^10000|([0-9]{1,4})%$"));
 }
+
+QString FormatDurationMs(double ms) {
+    if (ms == 0)
+        return QStringLiteral("-");
+    if (!(ms >= 1))
+        return QString();
+    struct Part {
+        double ms;
+        const char* suffix;
+    };
+    static constexpr Part kParts[] = {
+        {86400000.0, "d"}, {3600000.0, "h"}, {60000.0, "m"}, {1000.0, "s"}, {1.0, "ms"}};
+    QString text;
+    double rest = std::floor(ms);
+    for (const Part& part : kParts) {
+        const double count = std::floor(rest / part.ms);
+        rest -= count * part.ms;
+        if (count > 0)
+            text +=
+                FormatIntGrouped(int32_t(std::min(count, double(INT32_MAX)))) + QLatin1String(part.suffix);
+    }
+    return text;
+}

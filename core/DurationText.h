@@ -34,6 +34,9 @@ bool IsValidDurationText(const QString& text);
 double DurationPartsToMs(const DurationParts& parts);
 // Largest units first, each truncated toward zero: months below 13, days below 30 ...
 DurationParts DurationPartsFromMs(double ms);
+// A span of milliseconds as "<d>d<h>h<m>m<s>s<ms>ms", the parts above 0 only, each count in
+// the user's digit grouping; 0 gives "-", a negative span or one below 1 ms an empty text.
+QString FormatDurationMs(double ms);
 
 struct ReductionRule {
     bool enabled = false;

@@ -138,6 +138,8 @@ public:
     // The windows' peak-jump command, after it moved the cursor onto the provider's peak.
     void SetPeakJump(const void* provider, double value);
     bool IsPeakJumpValid() const { return m_JumpValid != 0; }
+    const void* GetPeakJumpProvider() const { return m_pJumpProvider; }
+    double GetPeakJumpValue() const { return m_JumpValue; }
 
     int HitTest(const ITransform* x, const ITransform* y, const RECT* plot, POINT point) override;
     // Mode 1 only: the position follows the mouse.

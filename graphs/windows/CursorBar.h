@@ -16,7 +16,8 @@ public:
 
     // The bar as a child of the window's client area, in the window's client coordinates.
     virtual bool Create(QWidget* parent, const platform::ui::RECT& rect) = 0;
-    virtual void Destroy() = 0;
+    // Answers whether a window was destroyed.
+    virtual int Destroy() = 0;
     // The bar's window exists.
     virtual bool Exists() const = 0;
     virtual bool HasItems() const = 0;
@@ -26,5 +27,6 @@ public:
     // Takes the width of the parent's client area; the height stays.
     virtual void FitToParentWidth() = 0;
     virtual int GetHeight() const = 0;
-    virtual void PaintBackground(platform::ui::Dc* dc, const platform::ui::RECT& rect) = 0;
+    // forExport: the owner draws its whole view into another context (an image, a printout).
+    virtual int PaintBackground(platform::ui::Dc* dc, const platform::ui::RECT& rect, int forExport) = 0;
 };

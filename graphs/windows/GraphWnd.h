@@ -262,7 +262,8 @@ public:
     // --- Operations the other kinds of window add, with their neutral bodies ---
     // The graph cursor a painter shows was released.
     virtual void OnPainterCursorReleased(ICCursor* cursor);
-    virtual void OnCursorChanged() {}
+    // A cursor bar edit moved the cursor (null: a display option of the bar changed).
+    virtual void OnCursorChanged(ICCursor* cursor) { (void)cursor; }
     virtual void MarkDirtyAndCompose() {}
     virtual bool IsMultiRecordView() { return false; }
     virtual bool IsPainterSelected(IGraph* painter);

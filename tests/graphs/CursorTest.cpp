@@ -510,14 +510,14 @@ class CountingBar : public ICursorBar {
 public:
     explicit CountingBar(int* updates) : m_pUpdates(updates) {}
     bool Create(QWidget*, const RECT&) override { return true; }
-    void Destroy() override {}
+    int Destroy() override { return 0; }
     bool Exists() const override { return true; }
     bool HasItems() const override { return true; }
     void RemoveAllItems() override {}
     int UpdateItems() override { return ++*m_pUpdates; }
     void FitToParentWidth() override {}
     int GetHeight() const override { return 20; }
-    void PaintBackground(platform::ui::Dc*, const RECT&) override {}
+    int PaintBackground(platform::ui::Dc*, const RECT&, int) override { return 0; }
 
 private:
     int* m_pUpdates;
