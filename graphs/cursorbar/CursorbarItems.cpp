@@ -7,6 +7,7 @@
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
 #include "core/ValueText.h"
+#include "graphs/common/SpectrumConversions.h"
 #include "graphs/cursorbar/DensityCursorSource.h"
 #include "graphs/data/BufferOctSpec.h"
 #include "graphs/data/Cursor.h"
@@ -38,22 +39,6 @@ QString ValueText(double value) {
 double Spacing(ICCursor* cursor) {
     auto* dynamic = dynamic_cast<CCursorDynamic*>(cursor);
     return dynamic ? dynamic->GetSpacing() : 0.0;
-}
-
-// The frequency whose period is the cursor's spacing on an axis in xUnit, in the unit `to`.
-bool SpacingAsFrequency(ICCursor* cursor, const k220::PhysicalUnit& xUnit, const k220::PhysicalUnit& to,
-                        double& frequency) {
-    double spacing = Spacing(cursor);
-    k220::PhysicalUnit ms = k220::UnitHz;
-    ms.unit = 19;
-    ms.prefix = 5;
-    if (spacing == 0 || !ConvertUnitValue(spacing, xUnit, ms) || spacing == 0)
-        return false;
-    double hz = 1000.0 / spacing;
-    if (!ConvertUnitValue(hz, k220::UnitHz, to))
-        return false;
-    frequency = hz;
-    return true;
 }
 
 // The series point at the cursor.
@@ -173,7 +158,7 @@ int CCurbarEditItemFreq::UpdateValue() {
     k220::PhysicalUnit xUnit;
     data->GetXUnit(xUnit);
     double frequency = 0;
-    if (!SpacingAsFrequency(source, xUnit, g_UserGlobalSettings.Frequency, frequency))
+    if (!SpacingToFrequency(dynamic_cast<CCursorDynamic*>(source), xUnit, g_UserGlobalSettings.Frequency, frequency))
         return 0;
     return Show(frequency);
 }
@@ -187,7 +172,7 @@ int CCurbarEditItemTmCurOrd::UpdateValue() {
     data->GetXUnit(xUnit);
     double frequency = 0;
     auto* timeLine = dynamic_cast<IProviderTimeLine*>(data);
-    if (!SpacingAsFrequency(source, xUnit, unit, frequency) || !timeLine)
+    if (!SpacingToFrequency(dynamic_cast<CCursorDynamic*>(source), xUnit, unit, frequency) || !timeLine)
         return 0;
     const double speed = timeLine->GetSpeedInUnit(unit);
     if (!(speed > 0) || !(speed < DBL_MAX))
@@ -277,16 +262,18 @@ int CCurbarEditItemOctCurs::UpdateValue() {
     return 1;
 }
 
+// The lower (0) or upper (1) amplitude of the line's point at the cursor; points without
+// them give "--".
 int CCurbarEditItemOrdAMin::Extreme(int which) {
     auto* line = dynamic_cast<CProviderOrdAmplitude*>(data);
     if (!source || !line)
         return 0;
-    std::vector<float> minMax;
-    if (!line->GetRangeMinMax(source, minMax) || minMax.size() < 2) {
+    double value = 0;
+    if (!(which == 0 ? line->GetLowerAt(source, value) : line->GetUpperAt(source, value))) {
         SetValueAndRedraw(QStringLiteral("--"));
         return 1;
     }
-    return Show(minMax[size_t(which)]);
+    return Show(value);
 }
 
 int CCurbarEditItemOrdAMin::UpdateValue() {

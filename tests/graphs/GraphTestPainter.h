@@ -161,11 +161,19 @@ private:
         m_holdCv.notify_all();
         while (m_hold && !IsAborted())
             m_holdCv.wait_for(guard, std::chrono::milliseconds(2));
+        // The owner's abort flag lasts only while it waits; a test that polls it can miss it.
+        if (m_hold)
+            heldUntilAbort = true;
         // One drawing is held; the next ones draw at once.
         m_hold = false;
         m_holding = false;
     }
 
+public:
+    // The held drawing ended at the owner's abort, not at ReleaseDraw.
+    std::atomic<bool> heldUntilAbort{false};
+
+private:
     std::atomic<bool> m_fail{false};
     std::atomic<int> m_failKind{0};
     std::mutex m_holdMutex;

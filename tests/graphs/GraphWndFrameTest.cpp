@@ -593,9 +593,10 @@ public:
         : m_thread([&window, &painter, this] {
               // The wait ends at the abort; a loaded machine can take seconds to reach it.
               const auto until = std::chrono::steady_clock::now() + 20s;
-              while (!window.abortRequested && std::chrono::steady_clock::now() < until)
+              while (!window.abortRequested && !painter.heldUntilAbort &&
+                     std::chrono::steady_clock::now() < until)
                   std::this_thread::sleep_for(20us);
-              sawAbort = window.abortRequested != 0;
+              sawAbort = window.abortRequested != 0 || painter.heldUntilAbort;
               painter.ReleaseDraw();
           }) {}
     ~ReleaseDrawOnAbort() { m_thread.join(); }

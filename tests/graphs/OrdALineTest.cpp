@@ -1,6 +1,7 @@
 // The order lines of order-analysis records on a real SQLite file: searches, ranges, reloads
 // when the display settings change, texts, legends and the labels stored with the record.
 #include "tests/graphs/OrdAProviderSupport.h"
+#include "tests/graphs/CursorbarTestSupport.h"
 
 #include "core/DateTimeText.h"
 #include "database/DbRecords.h"
@@ -78,6 +79,35 @@ TEST_F(OrdALineTest, LimitsOfAMinMaxPointAtTheMarker) {
     EXPECT_FALSE(amp->GetUpperAt(&near1, v)); // not exactly at the point
     EXPECT_DOUBLE_EQ(amp->GetMarkerValue(&at1), 2);
     EXPECT_DOUBLE_EQ(amp->GetMarkerValue(nullptr), 0);
+}
+
+// The cursor bar's order extremes are the lower and upper amplitudes of the point at the cursor.
+TEST_F(OrdALineTest, TheCursorBarShowsTheLimitsOfTheOrderPointAtTheCursor) {
+    CDataCellOrderType* cell = AddOrderCell(QStringLiteral("MinMax"), CDataCellMinMax_Order::kDataType);
+    StoreOrder(cell, At(0), {{1.f, 2.f, 0.f, 1.5f, 2.5f, 2}, {2.f, 1.f, 0.f}});
+    const int32_t id = cell->GetId();
+    ReopenWithLabels();
+    CBuffer_OrdA& b = MakeRealBuffer({id});
+    CRecOrdA* r = nullptr;
+    ASSERT_TRUE(b.GetActiveVector()->GetRecord(0, r));
+    cursorbar_test::BarOnWindow onWindow;
+    CCursorStatic cursor;
+    const QString start = QStringLiteral("start");
+    ASSERT_EQ(onWindow.bar->AddOrdAMinItem(&cursor, Amp(r), 6, &start, nullptr, nullptr, 0, 0, nullptr), 1);
+    ASSERT_EQ(onWindow.bar->AddOrdAMaxItem(&cursor, Amp(r), 6, &start, nullptr, nullptr, 0, 0, nullptr), 1);
+    auto texts = [&] {
+        QStringList out;
+        for (ICurbarItem* item : onWindow.bar->items) {
+            auto* od = dynamic_cast<CCurbarEditItemOD*>(item);
+            EXPECT_EQ(od->UpdateValue(), 1);
+            out << od->valueText;
+        }
+        return out;
+    };
+    cursor.SetPosition(1.0, false);
+    EXPECT_EQ(texts(), QStringList({"1.5", "2.5"}));
+    cursor.SetPosition(2.0, false); // a point without limits
+    EXPECT_EQ(texts(), QStringList({"--", "--"}));
 }
 
 TEST_F(OrdALineTest, SettingChangesReloadTheLinesThatDependOnThem) {
