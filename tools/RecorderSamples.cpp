@@ -76,7 +76,8 @@ int32_t ReadRecorderChannel(k220::ProjectRecorder& record, uint64_t dataLength, 
     if (const int32_t code = record.OpenData(); code != 0)
         return code;
     RecorderBlockDecoder decoder(channel, channelCount, payload);
-    std::vector<uint8_t> piece(size_t(std::min<uint64_t>(kRecorderReadPiece, std::max<uint64_t>(dataLength, 1))));
+    std::vector<uint8_t> piece(
+        size_t(std::min<uint64_t>(kRecorderReadPiece, std::max<uint64_t>(dataLength, 1))));
     uint64_t left = dataLength;
     while (left > 0) {
         const uint32_t n = uint32_t(std::min<uint64_t>(left, piece.size()));

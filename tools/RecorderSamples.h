@@ -42,7 +42,7 @@ private:
     uint32_t m_channelCount;
     uint64_t m_payload;
     int m_state = 0;
-    uint64_t m_need = 0;        // block bytes still to collect after a marker
+    uint64_t m_need = 0;          // block bytes still to collect after a marker
     std::vector<uint8_t> m_block; // header rest and payload of the block being collected
     std::vector<double> m_last;   // the samples of the last decoded block
     std::vector<double> m_samples;
@@ -56,4 +56,4 @@ void DecodeRecorderPayload(const uint8_t* payload, uint64_t size, uint32_t chann
 // Reads the opened record's data file (dataLength bytes) in pieces through the record's
 // reader and decodes the channel; 0, or the code of a data file that cannot be opened.
 int32_t ReadRecorderChannel(k220::ProjectRecorder& record, uint64_t dataLength, uint32_t channel,
-                         uint32_t channelCount, uint64_t payload, std::vector<double>& out);
+                            uint32_t channelCount, uint64_t payload, std::vector<double>& out);

@@ -45,8 +45,8 @@ public:
         parent->InsertChildSorted(b);
         return b;
     }
-    CDataCell* AddCell(CBranch* parent, const QString& name) {
-        CDataCell* c = CreateNewDataCell(kRecordCell, db.get(), parent);
+    CDataCell* AddCell(CBranch* parent, const QString& name, int32_t type = kRecordCell) {
+        CDataCell* c = CreateNewDataCell(type, db.get(), parent);
         c->SetName(name);
         parent->InsertChildSorted(c);
         EXPECT_TRUE(db->AddCell(c));

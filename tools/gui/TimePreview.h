@@ -19,6 +19,7 @@ public:
     void MarkEnd();
 
     int SampleCount() const { return m_count; }
+    const double* Samples() const { return m_samples.data(); }
     double Spacing() const { return m_spacing; }
     // How often the picture was painted, for the owner's and the tests' checks.
     int PaintCount() const { return m_paintCount; }

@@ -47,12 +47,12 @@ constexpr DialogItem kItems[] = {
     {WavPlayerDlg::IDC_PREVIEW, ControlKind::Static, 0, 7, 7, 411, 31, ""},
     {WavPlayerDlg::IDC_PLAY, ControlKind::PushButton, WS_VISIBLE | WS_TABSTOP, 7, 49, 50, 14, "#Play/Stop"},
     {WavPlayerDlg::IDC_VOLUME, ControlKind::Slider, WS_VISIBLE | WS_TABSTOP, 342, 51, 78, 12, ""},
-    {WavPlayerDlg::IDC_REPEAT, ControlKind::CheckBox, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 97, 51, 61, 10,
-     "#Repeat"},
+    {WavPlayerDlg::IDC_REPEAT, ControlKind::CheckBox, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 97, 51, 61,
+     10, "#Repeat"},
     {WavPlayerDlg::IDC_POSITION, ControlKind::Static, WS_VISIBLE | SS_RIGHT, 74, 41, 342, 8, "Static"},
     {WavPlayerDlg::IDC_VOLUME_TEXT, ControlKind::Static, WS_VISIBLE | SS_RIGHT, 315, 52, 26, 8, "#80%"},
-    {WavPlayerDlg::IDC_SPEED, ControlKind::ComboBox, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 211, 50, 50, 30,
-     ""},
+    {WavPlayerDlg::IDC_SPEED, ControlKind::ComboBox, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 211, 50, 50,
+     30, ""},
     {WavPlayerDlg::IDC_SPEED_LABEL, ControlKind::Static, WS_VISIBLE | SS_RIGHT, 161, 52, 46, 8, "#Speed"},
     {WavPlayerDlg::IDC_SPEED_SPIN, ControlKind::Custom, WS_VISIBLE, 262, 49, 12, 15, ""},
     {WavPlayerDlg::IDC_SAVE, ControlKind::PushButton, WS_VISIBLE | WS_TABSTOP, 58, 49, 20, 14, ""},
@@ -238,12 +238,15 @@ bool WavPlayerDlg::LoadRecorderRecord(std::vector<double>& samples, double& spac
     // A damaged header must not size anything: a block of 16 bytes or less, one larger than
     // the data file, or no sample rate loads nothing.
     const uint64_t blockSize = k220::DataBlockSize(setup);
-    const uint64_t dataLength = uint64_t(std::max<qint64>(0, QFileInfo(temp.FilePath(name) + QStringLiteral("/data")).size()));
-    if (blockSize <= kRecorderBlockHeaderSize || blockSize > dataLength || setup.acquisition.sampleRate == 0) {
+    const uint64_t dataLength =
+        uint64_t(std::max<qint64>(0, QFileInfo(temp.FilePath(name) + QStringLiteral("/data")).size()));
+    if (blockSize <= kRecorderBlockHeaderSize || blockSize > dataLength ||
+        setup.acquisition.sampleRate == 0) {
         ErrorBox(FormatString(u"#Err reading record - code %d", -1));
         return false;
     }
-    const uint32_t channel = uint32_t(std::count_if(recorded.begin(), recorded.end(), [&](int c) { return c < chosen; }));
+    const uint32_t channel =
+        uint32_t(std::count_if(recorded.begin(), recorded.end(), [&](int c) { return c < chosen; }));
     if (const int32_t code = ReadRecorderChannel(record, dataLength, channel, uint32_t(recorded.size()),
                                                  blockSize - kRecorderBlockHeaderSize, samples);
         code != 0)
@@ -279,7 +282,8 @@ void WavPlayerDlg::FillSpeedList() {
     int nearest = 0;
     for (int i = 0; i < int(kSpeeds.size()); ++i) {
         m_speed->addItem(FormatDecimalTrimmed(kSpeeds[size_t(i)], 2, false) + QStringLiteral("x"), i);
-        if (std::fabs(kSpeeds[size_t(i)] - m_player.GetSpeed()) < std::fabs(kSpeeds[size_t(nearest)] - m_player.GetSpeed()))
+        if (std::fabs(kSpeeds[size_t(i)] - m_player.GetSpeed()) <
+            std::fabs(kSpeeds[size_t(nearest)] - m_player.GetSpeed()))
             nearest = i;
     }
     if (g_rememberedSpeed >= 0 && g_rememberedSpeed <= 6)

@@ -49,8 +49,8 @@ private:
 class WavPlayerDlg : public platform::ui::Dialog {
 public:
     static constexpr int IDC_PREVIEW = 2289, IDC_PLAY = 2287, IDC_VOLUME = 2286, IDC_REPEAT = 2288,
-                         IDC_POSITION = 2247, IDC_VOLUME_TEXT = 2290, IDC_SPEED = 2291, IDC_SPEED_LABEL = 1726,
-                         IDC_SPEED_SPIN = 2091, IDC_SAVE = 2294;
+                         IDC_POSITION = 2247, IDC_VOLUME_TEXT = 2290, IDC_SPEED = 2291,
+                         IDC_SPEED_LABEL = 1726, IDC_SPEED_SPIN = 2091, IDC_SAVE = 2294;
     static constexpr std::array<float, 7> kSpeeds = {0.1f, 0.25f, 0.5f, 1.0f, 2.0f, 5.0f, 10.0f};
 
     // Throws std::invalid_argument("NULL reference") without a cell.
