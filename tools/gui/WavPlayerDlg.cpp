@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -166,6 +167,11 @@ bool WavPlayerDlg::OnInitDialog() {
     m_timerPeriod = bytes < 150000 ? 25 : bytes < 200000 ? 100 : 200;
     SetTimer(kPositionTimer, m_timerPeriod);
     UpdatePosition();
+    // Centred over the owner, or on the screen without one.
+    const QRect over = parentWidget() ? parentWidget()->window()->geometry()
+                                      : (screen() ? screen()->availableGeometry() : QRect());
+    if (over.isValid())
+        move(over.center() - QPoint(width() / 2, height() / 2));
     return true;
 }
 
