@@ -34,6 +34,7 @@
 #include "platform/ui/Wnd.h"
 #include "settings/AiSettings.h"
 #include "settings/UserGlobalSettings.h"
+#include "tools/ToolMessages.h"
 #include "tools/VirtualUnitLauncher.h"
 
 #include <QApplication>
@@ -237,6 +238,10 @@ bool CPallixApp::RunStartup() {
     RegisterQtPictureCodec();
     SetStrMessageSink([](const QString& caption, const QString& text) {
         ShowMessageBox(nullptr, text, caption, MB_OK | MB_ICONERROR);
+    });
+    // The window-free tools show their boxes without an owner.
+    SetToolMessageHook([](const QString& text, const QString& caption, uint32_t type) {
+        return ShowMessageBox(nullptr, text, caption, type);
     });
     settings.UpgradeSettingsFormat();
     if (settings.EnsureSettingsFile()) {

@@ -211,6 +211,22 @@ QString FormatUIntGrouped(uint32_t value) {
     return Grouped(false, value);
 }
 
+QString FormatDecimalTrimmed(double value, int decimals, bool keepZero) {
+    QString text = FormatString(FormatString(u"%%.%df", decimals), value);
+    text.replace(u',', u'.');
+    if (!text.contains(u'.'))
+        return text;
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.')) {
+        if (keepZero)
+            text += u'0';
+        else
+            text.chop(1);
+    }
+    return text;
+}
+
 QString FormatDecimalsTrimmed(double x, int decimals) {
     const int c = std::max(decimals, 1);
     // The digit conversion of the runtime fills a buffer of 349 characters.

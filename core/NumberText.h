@@ -45,6 +45,9 @@ QString FormatNumberLocaleOpt(double x, int digits, bool trim, bool smallExponen
 QString FormatFixedLocale(double x, int decimals);
 QString FormatIntGrouped(int32_t value);
 QString FormatUIntGrouped(uint32_t value);
+// "%.<decimals>f", a decimal comma as ".", trailing zeros of the fraction removed; a point
+// left last is dropped, or followed by "0" with keepZero ("0.10" gives "0.1", "2.00" "2").
+QString FormatDecimalTrimmed(double value, int decimals, bool keepZero);
 // At most `decimals` decimals (at least 1), trailing zeros removed, "." and no grouping:
 // the number texts of the settings files.
 QString FormatDecimalsTrimmed(double x, int decimals);

@@ -17,6 +17,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/VirtualKeys.h"
 #include "settings/UserGlobalSettings.h"
+#include "tools/RecordAnalysis.h"
 
 #include <QFocusEvent>
 #include <QHelpEvent>
@@ -670,11 +671,15 @@ void CDBTree::OnRowDoubleClick(uint32_t flags, POINT point) {
     auto* cell = dynamic_cast<CDataCell*>(items.front());
     if (!cell || cell->IsBalancing())
         return;
-    if (cell->IsRecord()) {
-        // The record analysis of a single record comes with the auxiliary tools.
+    if (cell->IsRecord() && cell->GetDb()) {
+        // A recording cell keeps no count of its own; the database counts its records.
         uint64_t count = 0;
-        if (cell->GetDataCount(count) && count == 1)
+        if (cell->GetDb()->CountCellData(cell, count) && count == 1) {
+            std::vector<RecordingRec> list;
+            if (cell->GetDb()->GetRecordList(cell, list) && list.size() == 1)
+                AnalyseRecordInVirtualUnit(cell, list.front().Id);
             return;
+        }
     }
     if (m_pOwner)
         m_pOwner->FocusCellGraphs(cell);

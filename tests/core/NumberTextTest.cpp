@@ -225,3 +225,22 @@ TEST(RegionalSettings, SettingTheProviderForgetsTheKeptSeparators) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FormatDecimalTrimmed, TrimsZerosAndThePoint) {
+    const struct {
+        double value;
+        int decimals;
+        bool keepZero;
+        const char* expected;
+    } cases[] = {
+        {0.1, 2, false, "0.1"}, {0.25, 2, false, "0.25"}, {1, 2, false, "1"},   {10, 2, false, "10"},
+        {1, 2, true, "1.0"},    {2.5, 0, false, "2"},     {100, 0, true, "100"}, {-0.5, 3, false, "-0.5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDecimalTrimmed(c.value, c.decimals, c.keepZero), QString::fromLatin1(c.expected))
+            << c.value << " " << c.decimals;
+}
+
+} // namespace

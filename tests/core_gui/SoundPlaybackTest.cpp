@@ -6,6 +6,7 @@
 #include "core/gui/SoundMgr.h"
 #include "core/gui/WavePlayer.h"
 
+#include "support/SoundServer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -151,50 +152,13 @@ TEST_F(PlaybackChild, WavePlayerLoopsWithoutEndMessages) {
 TEST(SoundServer, PlaysThroughARealServer) {
     if (InChild())
         GTEST_SKIP() << "the child runs the playing cases only";
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-    if (daemon.isEmpty())
+    const testsupport::SoundServerChild child =
+        testsupport::RunAgainstSoundServer(kChildVariable, QStringLiteral("PlaybackChild.*"));
+    if (child.serverMissing)
         GTEST_SKIP() << "pulseaudio is not installed";
-    testsupport::TempFolder folder;
-    const QString socket = folder.file("native");
-    QFile config(folder.file("server.pa"));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write("load-module module-null-sink sink_name=silence\n"
-                 "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
-                 socket.toUtf8() + "\nset-default-sink silence\n");
-    config.close();
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), folder.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
-    QProcess server;
-    server.setProcessEnvironment(env);
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(daemon, {"-n", "-F", config.fileName(), "--daemonize=no", "--exit-idle-time=-1",
-                          "--use-pid-file=no", "--disable-shm=yes", "--log-target=stderr"});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    QDeadlineTimer deadline(10000);
-    while (!QFile::exists(socket) && !deadline.hasExpired() && server.state() == QProcess::Running)
-        QThread::msleep(20);
-    ASSERT_TRUE(QFile::exists(socket)) << server.readAll().toStdString();
-
-    QProcess child;
-    QProcessEnvironment childEnv = QProcessEnvironment::systemEnvironment();
-    childEnv.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    childEnv.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
-    child.setProcessEnvironment(childEnv);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PlaybackChild.*"});
-    ASSERT_TRUE(child.waitForStarted(5000));
-    const bool finished = child.waitForFinished(60000);
-    const QByteArray output = child.readAll();
-    if (!finished)
-        child.kill();
-    server.terminate();
-    if (!server.waitForFinished(5000))
-        server.kill();
-    ASSERT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 3 tests")) << output.toStdString();
+    ASSERT_TRUE(child.finished) << child.output.toStdString();
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains("[  PASSED  ] 3 tests")) << child.output.toStdString();
 }
 
 } // namespace

@@ -1,0 +1,105 @@
+#pragma once
+
+// Drives modal dialogs and message boxes of the tests: the action runs on the GUI thread
+// once the wanted modal window is up, while the caller sits in its modal loop.
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+namespace modaltest {
+
+// Runs the action once a modal window other than `after` (the one already up) shows. The
+// poll ends itself once it ran; a test whose window may never show deletes it.
+inline QPointer<QTimer> WhenModal(std::function<void(QWidget*)> action, QWidget* after = nullptr) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, action, after] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == after || !modal->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action(modal);
+    });
+    poll->start(10);
+    return poll;
+}
+
+// A key as the keyboard gives it: to the focused control, passed on to the window.
+inline void Key(QWidget* window, Qt::Key key) {
+    QWidget* focused = window->focusWidget();
+    QTest::keyClick(focused ? focused : window, key);
+}
+
+// A check box or radio button takes clicks only on its indicator and label: on the indicator.
+inline void ClickIndicator(QWidget* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+template <class T> T* Item(QWidget* window, int id) {
+    return window->findChild<T*>(QString::number(id));
+}
+
+// What a message box showed.
+struct BoxSeen {
+    bool shown = false;
+    QString text;
+    QString caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Answers the next message box with the button of the role (its first button when it has
+// none), recording what it showed.
+inline void AnswerNextBox(BoxSeen& seen, QWidget* after,
+                          QMessageBox::StandardButton role = QMessageBox::NoButton) {
+    WhenModal(
+        [&seen, role](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box)
+                return;
+            seen.shown = true;
+            seen.text = box->text();
+            seen.caption = box->windowTitle();
+            seen.icon = box->icon();
+            if (QAbstractButton* button = box->button(role))
+                button->click();
+            else
+                box->buttons().front()->click();
+        },
+        after);
+}
+
+// Runs the steps in turn, one on each modal window that shows while it lives.
+class ModalSteps {
+public:
+    explicit ModalSteps(std::vector<std::function<void(QWidget*)>> steps) : m_steps(std::move(steps)) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal == m_last || done >= m_steps.size())
+                return;
+            m_last = modal;
+            m_steps[done++](modal);
+        });
+        m_poll.start(5);
+    }
+    size_t done = 0;
+
+private:
+    std::vector<std::function<void(QWidget*)>> m_steps;
+    QTimer m_poll;
+    QPointer<QWidget> m_last;
+};
+
+// A dialog's OK button clicked.
+inline void PressOk(QWidget* modal) {
+    QTest::mouseClick(Item<QPushButton>(modal, platform::ui::IDOK), Qt::LeftButton);
+}
+
+} // namespace modaltest
