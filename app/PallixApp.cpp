@@ -29,11 +29,13 @@
 #include "core/texts/StrCommon.h"
 #include "database/DbList.h"
 #include "database/gui/PictureCodecQt.h"
+#include "dialogs/cell/CellEditData.h"
 #include "online/servicelink/ServiceLink.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 #include "settings/AiSettings.h"
 #include "settings/UserGlobalSettings.h"
+#include "tools/RecordAnalysis.h"
 #include "tools/ToolMessages.h"
 #include "tools/VirtualUnitLauncher.h"
 
@@ -243,6 +245,8 @@ bool CPallixApp::RunStartup() {
     SetToolMessageHook([](const QString& text, const QString& caption, uint32_t type) {
         return ShowMessageBox(nullptr, text, caption, type);
     });
+    // The cell dialog's Analyze button opens the record in the virtual unit.
+    SetRecordAnalysisHandler([](CDataCell* cell, int32_t recordId) { AnalyseRecordInVirtualUnit(cell, recordId); });
     settings.UpgradeSettingsFormat();
     if (settings.EnsureSettingsFile()) {
         WriteLog(QStringLiteral("Initialize Settings"));

@@ -60,9 +60,16 @@ double ReadHarmIniReal(const QString& file, const QString& key, double defaultVa
     QLocale c = QLocale::c();
     c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double plain = c.toDouble(text.trimmed(), &ok);
+    const QString trimmed = text.trimmed();
+    const double plain = c.toDouble(trimmed, &ok);
     if (ok)
         return plain;
+    // A decimal comma (a file written under a comma locale) reads alike under every locale.
+    if (trimmed.count(u',') == 1 && !trimmed.contains(u'.')) {
+        const double comma = c.toDouble(QString(trimmed).replace(u',', u'.'), &ok);
+        if (ok)
+            return comma;
+    }
     double typed = 0;
     if (ParseDoubleText(text, typed))
         return typed;

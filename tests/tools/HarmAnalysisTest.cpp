@@ -339,12 +339,13 @@ TEST_F(HarmTest, SettingsReadInTheCFormUnderEveryUserLocale) {
         bool german;
         const char* noise;
     };
-    for (const Case c : {Case{false, "0.05"}, Case{true, "0.05"}, Case{true, "0,05"}}) {
+    // delta39 differs from its default 1.25, so a value that fails to read shows.
+    for (const Case c : {Case{false, "0.05"}, Case{false, "0,05"}, Case{true, "0.05"}, Case{true, "0,05"}}) {
         SCOPED_TRACE(std::string(c.german ? "German " : "English ") + c.noise);
         const ScopedRegionalSettings user(c.german ? GermanSettings() : EnglishSettings());
-        WriteIni(QByteArray("delta39=1.25\r\nnoise_level=") + c.noise + "\r\nharm_tolerance=abc\r\n");
+        WriteIni(QByteArray("delta39=1.75\r\nnoise_level=") + c.noise + "\r\nharm_tolerance=abc\r\n");
         m_harm.ReadSettings();
-        EXPECT_DOUBLE_EQ(m_harm.delta39, 1.25);
+        EXPECT_DOUBLE_EQ(m_harm.delta39, 1.75);
         EXPECT_DOUBLE_EQ(m_harm.noiseLevel, 0.05);
         EXPECT_DOUBLE_EQ(m_harm.harmTolerance, 0.02);
     }
