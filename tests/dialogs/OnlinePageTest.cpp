@@ -100,6 +100,28 @@ TEST_F(OnlinePageTest, ControlIntervalsAreComparedInTheFirstControlCellsDisplayU
     EXPECT_EQ(Name(OnlineRowCtrlMin), "Min [mm/s]");
 }
 
+TEST_F(OnlinePageTest, TypedIdsAndLimitsOutsideTheirRangesAreRefused) {
+    Show({Cell(Ids().wbNone)});
+    struct Case {
+        int32_t row;
+        const char* text;
+        const char* shown;
+    } const cases[] = {{OnlineRowCtrlCell, "0", "< None >"},
+                       {OnlineRowDstCell, "10000001", "< None >"},
+                       {OnlineRowCtrlMin, "-1", "Undefined"},
+                       {OnlineRowCtrlMax, "10000001", "Undefined"}};
+    for (const Case& c : cases) {
+        modaltest::BoxSeen seen;
+        modaltest::AnswerNextBox(seen, m_Dialog.get());
+        Row(c.row)->SetValueText(QString::fromLatin1(c.text));
+        QApplication::processEvents();
+        EXPECT_TRUE(seen.shown) << c.row;
+        EXPECT_EQ(seen.text, "Invalid value") << c.row;
+        EXPECT_EQ(seen.caption, "Warning") << c.row;
+        EXPECT_EQ(Text(c.row), c.shown) << c.row;
+    }
+}
+
 TEST_F(OnlinePageTest, ANewCellStartsExportToCloudAtYes) {
     Show({NewCell(Ids().pNone, 1)});
     EXPECT_EQ(Text(OnlineRowCloud), "Yes");
