@@ -120,4 +120,32 @@ TEST_F(OnlineOutputsTest, LoopValuesAndLabelsAreInThePageUnit) {
     EXPECT_EQ(Name(OnlineRow4mA), "4 mA [mm/s]");
 }
 
+TEST_F(OnlineOutputsTest, ShownAgainThePageRenamesTheUnitRowsOnlyWhenItsUnitChanged) {
+    Edit(Ids().wbT516, [](XmlCellParams& p) { p.Loop->Val_20ma = 25.4; });
+    CellOnline2* page = Show({Cell(Ids().wbT516)});
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Name(OnlineRow20mA), "20 mA [mm/s]");
+    const size_t rows = Grid()->Items().size();
+    // A unit the page no longer shows: it takes the parameters page's unit again.
+    page->m_pageUnit = k220::UnitIps;
+    for (int32_t id : {OnlineRow4mA, OnlineRow20mA, OnlineRowRelayValue})
+        Grid()->SetItemNameById(id, QStringLiteral("stale"));
+    m_Dialog->GetTabs()->SelectPageByTitle(CDataCellDlg::PageTitle(CellPageKind::Params));
+    m_Dialog->GetTabs()->SelectPageByTitle(CDataCellDlg::PageTitle(CellPageKind::Online));
+    QApplication::processEvents();
+    EXPECT_TRUE(k220::UnitsEqual(page->m_pageUnit, k220::UnitMmPerS));
+    EXPECT_EQ(Name(OnlineRow4mA), "4 mA [mm/s]");
+    EXPECT_EQ(Name(OnlineRow20mA), "20 mA [mm/s]");
+    EXPECT_EQ(Name(OnlineRowRelayValue), "Activation Value [mm/s]");
+    // The same unit again renames nothing.
+    Grid()->SetItemNameById(OnlineRow4mA, QStringLiteral("kept"));
+    m_Dialog->GetTabs()->SelectPageByTitle(CDataCellDlg::PageTitle(CellPageKind::Params));
+    m_Dialog->GetTabs()->SelectPageByTitle(CDataCellDlg::PageTitle(CellPageKind::Online));
+    QApplication::processEvents();
+    EXPECT_EQ(Name(OnlineRow4mA), "kept");
+    // Built once: the rows are the same and their values are not converted.
+    EXPECT_EQ(Grid()->Items().size(), rows);
+    EXPECT_NEAR(dynamic_cast<CEditDblProperty*>(Row(OnlineRow20mA))->GetValue(), 25.4, 1e-12);
+}
+
 } // namespace
