@@ -175,6 +175,8 @@ public:
         return GetRegulatorRelDefault(unit);
     }
     int32_t GetDataTimeoutSec() { return GetOnlineGetDataTimeoutSec(); }
+    // The longest interval between stored readings that a new regulator starts with.
+    static constexpr int32_t GetDefaultMaxIntervalSec() { return 21600; }
     int32_t ReadBearingShape(const QString& section, const QString& name) {
         return GetBearingShape(section, name);
     }

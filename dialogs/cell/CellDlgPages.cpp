@@ -4,6 +4,7 @@
 #include "dialogs/cell/CellSpecAbsLimits.h"
 #include "dialogs/cell/DataCellParams.h"
 #include "dialogs/cell/DataCellRoute.h"
+#include "dialogs/cell/OnlinePage.h"
 
 // One line per page class that exists. The data, bands, limit, reference, online, file,
 // image, balancing and centre-line pages join here with their own dialogs.
@@ -13,4 +14,5 @@ void RegisterCellDlgPages() {
     RegisterCellDlgPage(CellPageKind::Route, CreateCellRoutePage);
     RegisterCellDlgPage(CellPageKind::Bands, CreateCellBandsPage);
     RegisterCellDlgPage(CellPageKind::SpecAbsLimits, CreateCellSpecAbsLimitsPage);
+    RegisterCellDlgPage(CellPageKind::Online, CreateCellOnlinePage);
 }

@@ -98,6 +98,25 @@ bool CDataCell::GetOpcPeakFilter(bool& enabled, int32_t& timeoutSec) const {
     return true;
 }
 
+bool CDataCell::GetOpcDaFilter(int32_t& filter, int32_t& timeoutSec) const {
+    const XmlCellParams* params = GetParams();
+    const IOnlineUnit* unit = GetPointSensor();
+    if (!params || !unit)
+        return false;
+    const int type = unit->GetUnitType();
+    if (!IsOpcDa(type) && !(IsOpcUa(type) && g_UserGlobalSettings.IsOpcPeakRemoveOnUa()))
+        return false;
+    filter = params->OPCDAFilter;
+    timeoutSec = params->OPCDAFilter_toutsec;
+    return true;
+}
+
+void CDataCell::GetQuantifierTypes(std::vector<int32_t>& types) const {
+    types.clear();
+    if (HasQuantifier())
+        types = {1, 2};
+}
+
 bool CDataCell::GetSavingControl(int32_t& controlCellId, double& from, double& to, int32_t& saveType,
                                  int32_t& alarm) const {
     const XmlCellParams* params = GetParams();

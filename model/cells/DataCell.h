@@ -804,6 +804,8 @@ public:
     // Under an OPC DA unit (types 5 and 6), or an OPC UA unit (types 2 and 7) while
     // "OPCPeakRemoveOnUA" is on.
     bool GetOpcPeakFilter(bool& enabled, int32_t& timeoutSec) const;
+    // The same rule: the stored filter code (1 none, 2 remove peak) and its time-out.
+    bool GetOpcDaFilter(int32_t& filter, int32_t& timeoutSec) const;
     // Saving controlled by another cell; false without parameters.
     bool GetSavingControl(int32_t& controlCellId, double& from, double& to, int32_t& saveType,
                           int32_t& alarm) const;
@@ -818,6 +820,8 @@ public:
     virtual int32_t GetDefaultQuantifierType() const { return 0; }
     // The regulator's quantifier, its default when 0; 0 for a cell without a quantifier.
     virtual int32_t GetRegulatorQuantifierType() const;
+    // The quantifier codes a cell offers: 1 and 2 for a cell with a quantifier, none else.
+    void GetQuantifierTypes(std::vector<int32_t>& types) const;
     // The "Cloud" switch (1 or 2) of a cell that can describe itself to the cloud, 5 for one
     // that cannot; 0 when the switch is off or there are no parameters.
     int32_t GetCloudExportState() const;
