@@ -66,11 +66,6 @@ CDataCell* LookUpCell(const std::vector<CDataCell*>& cells, int32_t id) {
 
 } // namespace
 
-void CellOnline2::OnCallback(void* sender, int32_t code) {
-    (void)code;
-    OnPropertyChanged(static_cast<IPropertyItem*>(sender));
-}
-
 void CellOnline2::OnPropertyChanged(IPropertyItem* item) {
     if (!item || !m_grid)
         return;

@@ -428,7 +428,9 @@ void CellOnline2::AddQuantifierTypeRow(int32_t value) {
         return;
     std::vector<IntOption> options;
     CDataCell* first = m_cells->front();
-    for (int32_t code : first->GetQuantifierTypes())
+    std::vector<int32_t> codes;
+    first->GetQuantifierTypes(codes);
+    for (int32_t code : codes)
         options.push_back({GetQuantifierTypeText(code), code});
     if (value == 0)
         options.push_back({VariousText(), kOnlineMixedInt});

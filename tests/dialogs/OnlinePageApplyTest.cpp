@@ -214,7 +214,7 @@ public:
 TEST_F(OnlineApplyTest, TheApplyRunsOnTheSaveThread) {
     const CellPageCreator saved = FindCellDlgPageCreator(CellPageKind::Online);
     RegisterCellDlgPage(CellPageKind::Online, [](CDataCellDlg& dialog, CellPageKind) {
-        return std::unique_ptr<ICellDlgPage>(new ThreadRecordingPage(&dialog.Cells(), &dialog));
+        return std::unique_ptr<ICellDlgPage>(new ThreadRecordingPage(dialog.GetCellsPtr(), &dialog));
     });
     struct Restore {
         CellPageCreator creator;

@@ -2,6 +2,7 @@
 
 // Answers every message box the online page shows while it lives, recording each one, so that
 // a test sees how many boxes a change raised and what they said.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>

@@ -148,18 +148,21 @@ TEST_F(OnlineChangesTest, OnlyTheFirstCellOfASharedRelayEditsItsSettings) {
     Show({Cell(Ids().wb2T516)});
     EXPECT_TRUE(Enabled(OnlineRowRelayValue));
     for (int32_t id = OnlineRowRelayState; id <= OnlineRowRelayLogic; ++id)
-        if (Has(id))
+        if (Has(id)) {
             EXPECT_FALSE(Enabled(id)) << id;
+        }
     EXPECT_EQ(Text(OnlineRowRelayActDelay), QStringLiteral("5"));
 
     Show({Cell(Ids().wbT516)});
     for (int32_t id = OnlineRowRelayValue; id <= OnlineRowRelayLogic; ++id)
-        if (Has(id))
+        if (Has(id)) {
             EXPECT_TRUE(Enabled(id)) << id;
+        }
     Set(OnlineRowRelay, QStringLiteral("Not Assigned"));
     for (int32_t id = OnlineRowRelayValue; id <= OnlineRowRelayLogic; ++id)
-        if (Has(id))
+        if (Has(id)) {
             EXPECT_FALSE(Enabled(id)) << id;
+        }
 }
 
 uint64_t g_testTick = 0;

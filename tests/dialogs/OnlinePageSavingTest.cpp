@@ -129,8 +129,9 @@ TEST_F(OnlineSavingRowsTest, IntervalModesMixedValuesAndShortGroups) {
     CDataCell* density = NewCell(Ids().pT516, 35);
     Show({Cell(Ids().wbT516), density});
     for (int32_t id = OnlineRowSavingMode; id <= OnlineRowSpecHighPass; ++id)
-        if (id != OnlineRowMaxInterval && id != OnlineRowMachThldHolder)
+        if (id != OnlineRowMaxInterval && id != OnlineRowMachThldHolder) {
             EXPECT_FALSE(Has(id)) << id;
+        }
     EXPECT_FALSE(Has(OnlineRowAllReadings));
     EXPECT_EQ(Name(OnlineRowMaxInterval), QStringLiteral("Max. Interval(HH:MM)"));
 }
