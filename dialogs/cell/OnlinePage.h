@@ -148,6 +148,8 @@ public:
     void ApplyMeasureIfEnabling();
     void UpdateControlCellRows();
     void ApplySavingModeEnabling();
+    // The Alarm row's options for the control cells of row 30.
+    std::vector<ColorTextOption> AlarmOptions(bool mixed) const;
 
     // --- Outputs ---
     void BuildLoopRows(CDataCell* cell);
@@ -207,6 +209,9 @@ public:
     k220::PhysicalUnit m_pageUnit{36, 0, 4, {}, 0};
     k220::PhysicalUnit m_firstCtrlUnit{36, 0, 4, {}, 0};
     k220::PhysicalUnit m_firstCtrlDisplayUnit{36, 0, 4, {}, 0};
+    // The unit of the Min and Max labels: the first control display unit, undefined when the
+    // control cells measure different quantities.
+    k220::PhysicalUnit m_ctrlLabelUnit{36, 0, 4, {}, 0};
 
     // The merged settings of the selected cells (GatherCellSettings).
     struct Merged {

@@ -25,24 +25,28 @@ constexpr double kMixedUnitValue = DBL_MIN;
 QString FormatUnitValues(const UnitValueList& list);
 // As FormatUnitValues with the values in percent (0.05 shows 5).
 QString FormatRelUnitValues(const UnitValueList& list);
-// A typed list "unit:value;unit:value" or a bare value, merged into the list: entries of the
-// typed units are replaced, others stay. False (after the message) for a part that is no
-// number or names no unit of the list; the list is then unchanged.
-bool ParseUnitValues(const QString& text, UnitValueList& list);
-bool ParseRelUnitValues(const QString& text, UnitValueList& list);
-// One value text in the user's number format; "< Various >" gives the marker.
-bool ParseUnitValue(const QString& text, double& value);
-// A percent text, as a fraction.
-bool ParseRelUnitValue(const QString& text, double& value);
-// The unit of a unit text among the list's units and the known symbols; false (after the
-// message "'x' is not a valid input") when it names none.
+// A typed list "unit:value;unit:value" (or a bare value) read against the item's list: a
+// bare value goes to the item's only unit (the undefined unit when it has several), a field
+// with more than one ":" is skipped. False (after the message) at the first bad value or unit.
+bool ParseUnitValues(const QString& text, const UnitValueList& itemList, double minimum, double maximum,
+                     UnitValueList& out);
+// The same with percent values, kept as fractions; the range applies to the percent number.
+bool ParseRelUnitValues(const QString& text, const UnitValueList& itemList, double minimum, double maximum,
+                        UnitValueList& out);
+// One value in the user's number format within the range; "< Various >" gives the marker.
+// False after the "Invalid value" warning.
+bool ParseUnitValue(const QString& text, double minimum, double maximum, double& value);
+bool ParseRelUnitValue(const QString& text, double minimum, double maximum, double& value);
+// The unit of a unit text: the item's only unit whatever the text, else the list's unit of
+// that text, else the standard unit of that text; false after "'x' is not a valid input".
 bool FindValueUnit(const QString& unitText, const UnitValueList& list, k220::PhysicalUnit& unit);
 // Replaces the value of the unit's entry, or appends one.
 void SetUnitValue(UnitValueList& list, const k220::PhysicalUnit& unit, double value);
+// The percent number as a fraction; the marker stays the marker.
 void SetRelUnitValue(UnitValueList& list, const k220::PhysicalUnit& unit, double value);
-// The value for a cell measuring in unit: the entry of the same unit, else the first entry
-// whose unit converts to it (converted). False when none serves or the entry is mixed (value
-// then holds the marker).
+// The value for a cell measuring in unit: the first entry whose unit converts to it decides,
+// converted. False when none converts (value unchanged) or that entry is mixed (value the
+// marker).
 bool PickValueForUnit(const UnitValueList& list, const k220::PhysicalUnit& unit, double& value);
 
 // An editable text row holding a list of values per unit; the name carries the unit when the

@@ -809,6 +809,15 @@ public:
     // Saving controlled by another cell; false without parameters.
     bool GetSavingControl(int32_t& controlCellId, double& from, double& to, int32_t& saveType,
                           int32_t& alarm) const;
+    bool GetControlSettings(int32_t& controlCellId, double& from, double& to, int32_t& saveType,
+                            int32_t& alarm) const {
+        return GetSavingControl(controlCellId, from, to, saveType, alarm);
+    }
+    bool GetDestinationCellId(int32_t& id) const { return GetDstCellId(id); }
+    bool GetOpcTag(QString& line) const { return GetSingleOpcLineName(line); }
+    CDataCell* FindMachineRunControlCell() const { return FindMachineRunCell(); }
+    bool HasQuantifierType() const { return HasQuantifier(); }
+    int32_t GetQuantifierType() const { return GetRegulatorQuantifierType(); }
     // The relay element's settings.
     int32_t GetRelayToAlarmDelay() const;
     int32_t GetRelayToDealarmDelay() const;
