@@ -128,6 +128,15 @@ void CellOnline2::PrepareSave() {
     m_save.pageUnit = m_pageUnit;
     m_save.firstCtrlUnit = m_firstCtrlUnit;
     m_save.firstCtrlDisplayUnit = m_firstCtrlDisplayUnit;
+    // A control cell chosen on the page: Min and Max are shown in its display unit (their
+    // labels say so), so they are written in its measured unit, not in the one of the cells'
+    // former control cell.
+    const OnlineRowState& control = m_save.Row(OnlineRowCtrlCell);
+    if (control.present && control.intValue > 0)
+        if (CDataCell* cell = FindControlCell(control.intValue)) {
+            m_save.firstCtrlUnit = cell->GetUnit();
+            m_save.firstCtrlDisplayUnit = cell->GetViewUnit(true);
+        }
     m_save.extendedSummary = g_UserGlobalSettings.IsExtendedLogSummary();
     m_save.prepared = m_grid != nullptr;
 }

@@ -21,6 +21,7 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -83,6 +84,12 @@ struct RegulatorInts {
         merge(specHipass, o.specHipass);
     }
 };
+
+// Values of two cells that are the same setting in two units differ by the conversion's
+// rounding only.
+bool SameValue(double a, double b) {
+    return a == b || std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b));
+}
 
 std::vector<TextDataOption> NoYesOptions(bool mixed) {
     std::vector<TextDataOption> options{{g_strCommon.No, 0}, {g_strCommon.Yes, 1}};
@@ -201,7 +208,7 @@ void MergeUnitValue(UnitValueList& list, const k220::PhysicalUnit& unit, double 
         double converted = value;
         if (!ConvertUnitValue(converted, unit, entry.unit) || !CanConvertUnits(unit, entry.unit))
             continue;
-        if (mixed || entry.value != converted)
+        if (mixed || !SameValue(entry.value, converted))
             entry.value = kOnlineMixedDbl;
         return;
     }

@@ -116,7 +116,8 @@ TEST_F(OnlineApplyTest, PerUnitListsGoToTheCellsOfTheirUnit) {
     EXPECT_EQ(p[0]->Regulator->abs.GetCount(), 1);
     EXPECT_DOUBLE_EQ(First(p[0]->Regulator->abs), 0.8);
 
-    // Two cells in g with different values, one in mm/s and one in in/s.
+    // Two cells in g with different values, one in mm/s and one in in/s; accelerations shown in g.
+    g_UserGlobalSettings.Acceleration = k220::UnitG;
     const std::vector<int32_t> ids{Ids().wbT516, Ids().wb2T516, Ids().wbDa, Ids().wbUa};
     for (int32_t id : ids)
         Cell(id)->SetUnit(id == Ids().wbDa   ? k220::UnitMmPerS
@@ -130,12 +131,20 @@ TEST_F(OnlineApplyTest, PerUnitListsGoToTheCellsOfTheirUnit) {
         q.Regulator->abs.RemoveAll();
         q.Regulator->abs.Add(new SDS_DOUBLE(0.4));
     });
-    for (int32_t id : {ids[2], ids[3]})
-        Edit(id, [](XmlCellParams& q) {
+    // Every cell holds a relative change, the mm/s and in/s cells the same absolute one.
+    for (int32_t id : ids)
+        Edit(id, [this, id, &ids](XmlCellParams& q) {
+            const bool g = id == ids[0] || id == ids[1];
             q.Regulator->rel.RemoveAll();
-            q.Regulator->rel.Add(new SDS_DOUBLE(0.3));
+            q.Regulator->rel.Add(new SDS_DOUBLE(g ? 0.25 : 0.3));
+            if (!g) {
+                q.Regulator->abs.RemoveAll();
+                q.Regulator->abs.Add(new SDS_DOUBLE(id == Ids().wbDa ? 0.6 : 0.6 / 25.4));
+            }
         });
     Show(Cells(ids));
+    ASSERT_EQ(Text(OnlineRowAbsChange), QStringLiteral("g:< Various >;mm/s:0.6"));
+    ASSERT_EQ(Text(OnlineRowRelChange), QStringLiteral("g:25;mm/s:30"));
     Set(OnlineRowAbsChange, QStringLiteral("g:< Various >;mm/s:0.5"));
     Set(OnlineRowRelChange, QStringLiteral("mm/s:40;g:< Various >"));
     p = OkAndReopen(ids);
@@ -146,6 +155,7 @@ TEST_F(OnlineApplyTest, PerUnitListsGoToTheCellsOfTheirUnit) {
     // A relative change is a fraction: 40 % from the mm/s entry is 0.4 in the in/s cell too.
     EXPECT_DOUBLE_EQ(First(p[2]->Regulator->rel), 0.4);
     EXPECT_DOUBLE_EQ(First(p[3]->Regulator->rel), 0.4);
+    EXPECT_DOUBLE_EQ(First(p[0]->Regulator->rel), 0.25);
 }
 
 TEST_F(OnlineApplyTest, TheMachineThresholdMovesBetweenCells) {

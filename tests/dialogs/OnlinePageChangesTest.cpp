@@ -98,8 +98,12 @@ TEST_F(OnlineChangesTest, MaximumAndMinimumIntervals) {
     EXPECT_EQ(seen[0].text, QStringLiteral("Wrong interval format 'HH:MM'"));
 
     Set(OnlineRowMaxInterval, QStringLiteral("6"));
-    Set(OnlineRowMinInterval, QStringLiteral("0:00:30"));
+    // The seconds are dropped when the edit is handed over; the editor's closing notice then
+    // reads the zero as none.
+    Row(OnlineRowMinInterval)->SetValueText(QStringLiteral("0:00:30"));
     EXPECT_EQ(Text(OnlineRowMinInterval), QStringLiteral("00:00"));
+    Row(OnlineRowMinInterval)->NotifyValueChanged();
+    EXPECT_EQ(Text(OnlineRowMinInterval), kNone);
     Set(OnlineRowMinInterval, QStringLiteral("0:05"));
     EXPECT_EQ(Text(OnlineRowMinInterval), QStringLiteral("00:05"));
     EXPECT_TRUE(boxes.Take().empty());
@@ -115,7 +119,7 @@ TEST_F(OnlineChangesTest, MaximumAndMinimumIntervals) {
 }
 
 TEST_F(OnlineChangesTest, ModeAndSummaryEnableTheirRows) {
-    Show({Cell(Ids().octT516)});
+    Show({NewCell(Ids().pT516, 7)});
     ASSERT_TRUE(Has(OnlineRowSpecHighPass));
     const QStringList options = Options(OnlineRowMaxInterval);
     const std::vector<int32_t> changeRows{OnlineRowAbsChange, OnlineRowRelChange, OnlineRowInterestThld,

@@ -63,6 +63,8 @@ TEST(OnlineIntervalTextTest, MergesValuesPerUnit) {
     MergeUnitValue(list, k220::UnitIps, 0.5 / 25.4, k220::UnitIps);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_NEAR(list[0].value, 0.5, 1e-12);
+    MergeUnitValue(list, k220::UnitIps, 0.6 / 25.4, k220::UnitIps);
+    EXPECT_EQ(list[0].value, kOnlineMixedDbl);
     MergeUnitValue(list, k220::UnitG, 0.4, k220::UnitG);
     EXPECT_EQ(list[1].value, kOnlineMixedDbl);
     // Relative values are fractions: compared as they are, whatever the unit.
@@ -75,7 +77,14 @@ TEST(OnlineIntervalTextTest, MergesValuesPerUnit) {
     EXPECT_EQ(rel[0].value, kOnlineMixedDbl);
 }
 
-using OnlineSavingRowsTest = OnlinePageFixture;
+class OnlineSavingRowsTest : public OnlinePageFixture {
+protected:
+    // The per-unit list of row 44 or 46.
+    UnitValueList Values(int32_t id) const {
+        auto* item = dynamic_cast<CUnitValuesProperty*>(Row(id));
+        return item ? item->GetValues() : UnitValueList{};
+    }
+};
 
 TEST_F(OnlineSavingRowsTest, OneStoredCellWithTheDefaultRegulator) {
     ASSERT_NE(Show({Cell(Ids().wbT516)}), nullptr);
@@ -98,9 +107,11 @@ TEST_F(OnlineSavingRowsTest, OneStoredCellWithTheDefaultRegulator) {
     for (IPropertyItem* item : Grid()->Items())
         if (item && item->GetId() >= OnlineRowAllReadings && item->GetId() <= OnlineRowSpecHighPass)
             order.push_back(item->GetId());
-    const std::vector<int32_t> expected{OnlineRowSavingMode, OnlineRowMaxInterval,    OnlineRowRelChange,
-                                        OnlineRowAbsChange,  OnlineRowInterestThld,   OnlineRowMinInterval,
-                                        OnlineRowSummary,    OnlineRowSummaryInterval};
+    // The machine's threshold is held by another of its cells (row 55).
+    const std::vector<int32_t> expected{
+        OnlineRowSavingMode,  OnlineRowMaxInterval,  OnlineRowRelChange,
+        OnlineRowAbsChange,   OnlineRowInterestThld, OnlineRowMachThldHolder,
+        OnlineRowMinInterval, OnlineRowSummary,      OnlineRowSummaryInterval};
     EXPECT_EQ(order, expected);
 }
 
@@ -144,9 +155,12 @@ TEST_F(OnlineSavingRowsTest, NewCellsTakeTheDefaultsPerUnit) {
     EXPECT_EQ(Name(OnlineRowAbsChange), QStringLiteral("Absolute Significant Change [mm/s]"));
     EXPECT_EQ(Text(OnlineRowRelChange), QStringLiteral("30"));
     EXPECT_EQ(Name(OnlineRowRelChange), QStringLiteral("Relative Significant Change [%]"));
-    EXPECT_EQ(Text(OnlineRowInterestThld), QStringLiteral("0"));
+    EXPECT_EQ(Values(OnlineRowInterestThld).size(), 1u);
+    EXPECT_EQ(Values(OnlineRowInterestThld)[0].value, 0.0);
     EXPECT_EQ(Text(OnlineRowMaxInterval), QStringLiteral("6"));
 
+    // Accelerations shown in g.
+    g_UserGlobalSettings.Acceleration = k220::UnitG;
     CDataCell* g = NewCell(Ids().pNone, 1);
     g->SetUnit(k220::UnitG);
     Show({mm, g});
@@ -162,7 +176,8 @@ TEST_F(OnlineSavingRowsTest, AUnitChangeRefreshesOnlyTheListRows) {
     EXPECT_EQ(Text(OnlineRowAbsChange), QStringLiteral("10"));
     EXPECT_EQ(Name(OnlineRowAbsChange), QStringLiteral("Absolute Significant Change [\u00b5m]"));
     EXPECT_EQ(Text(OnlineRowRelChange), QStringLiteral("30"));
-    EXPECT_EQ(Text(OnlineRowInterestThld), QStringLiteral("0"));
+    ASSERT_EQ(Values(OnlineRowInterestThld).size(), 1u);
+    EXPECT_EQ(Values(OnlineRowInterestThld)[0].value, 0.0);
     EXPECT_EQ(Text(OnlineRowSavingMode), QStringLiteral("time interval only"));
     EXPECT_EQ(Text(OnlineRowSummary), QStringLiteral("Generate"));
     EXPECT_EQ(Text(OnlineRowMaxInterval), QStringLiteral("6"));
