@@ -161,6 +161,13 @@ void BM_OnlinePageAgainstGetters(benchmark::State& state) {
     static Fixture f;
     if (f.ok)
         RunPage(f);
+    // The page must have built its groups and kept the mixed interval of the cells.
+    if (f.ok && (f.rows < 20 || f.cells[0]->GetParams()->Regulator->saveIntervalSec != 3600 ||
+                 f.cells[1]->GetParams()->Regulator->saveIntervalSec != 7200)) {
+        state.SkipWithError("the page did not build or apply its rows");
+        return;
+    }
+    std::printf("OnlinePageBench: %d rows over %d cells\n", f.rows, kCells);
     benchtime::MedianRatio(state, f, RunPage, RunPlain, "OnlinePageBench", 3.0);
 }
 BENCHMARK(BM_OnlinePageAgainstGetters)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -132,6 +132,9 @@ TEST_F(OnlineChangesTest, ModeAndSummaryEnableTheirRows) {
     EXPECT_EQ(Name(OnlineRowMaxInterval), QStringLiteral("Max. Interval(HH:MM)"));
     EXPECT_EQ(Options(OnlineRowMaxInterval), options);
     EXPECT_EQ(Text(OnlineRowMaxInterval), QStringLiteral("6"));
+    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+    EXPECT_TRUE(m_Dialog->grab().toImage().save(
+        QStringLiteral(ORVEX_ARTEFACT_DIR "/online-saving-interval-only.png")));
     Set(OnlineRowSavingMode, QStringLiteral("time interval and changes"));
     EXPECT_TRUE(Enabled(OnlineRowMinInterval));
     EXPECT_EQ(Name(OnlineRowMaxInterval), QStringLiteral("Max. Interval(HH)"));
