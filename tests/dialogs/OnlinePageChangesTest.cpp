@@ -64,6 +64,30 @@ TEST_F(OnlineChangesTest, ControlCellChecks) {
     EXPECT_EQ(seen[0].caption, QStringLiteral("Warning"));
 }
 
+TEST_F(OnlineChangesTest, DestinationCellChecks) {
+    BoxRecorder boxes;
+    Show({Cell(Ids().wbT516)});
+    Set(OnlineRowDstCell, QStringLiteral("999"));
+    EXPECT_EQ(Text(OnlineRowDstCell), kNone);
+    std::vector<SeenBox> seen = boxes.Take();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, QStringLiteral("The data cell with ID 999 does not exist."));
+    // One edited cell: the destination must be of its data type.
+    Set(OnlineRowDstCell, QString::number(Ids().octT516));
+    EXPECT_EQ(Text(OnlineRowDstCell), kNone);
+    seen = boxes.Take();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, QStringLiteral("Destination Data Cell does not have same data type"));
+    Set(OnlineRowDstCell, QString::number(Ids().wb2T516));
+    EXPECT_EQ(Text(OnlineRowDstCell), QString::number(Ids().wb2T516));
+    EXPECT_TRUE(boxes.Take().empty());
+    // Several edited cells: no type check.
+    Show({Cell(Ids().wbT516), Cell(Ids().wb2T516)});
+    Set(OnlineRowDstCell, QString::number(Ids().octT516));
+    EXPECT_EQ(Text(OnlineRowDstCell), QString::number(Ids().octT516));
+    EXPECT_TRUE(boxes.Take().empty());
+}
+
 TEST_F(OnlineChangesTest, TheMixedControlCellIsKeptWithoutAWord) {
     Edit(Ids().wbNone, [this](XmlCellParams& p) { p.CtrlCellId = Ids().ctrlMm; });
     BoxRecorder boxes;
