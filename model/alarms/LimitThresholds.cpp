@@ -53,6 +53,16 @@ void TakeLevel(LevelBand& target, const LevelBand& from) {
 
 } // namespace
 
+bool FindSeverityForValue(const LimitsPack& pack, double value, int32_t& id) {
+    std::vector<double> limits;
+    std::vector<int32_t> ids;
+    for (int i = 0; i < pack.limits.GetCount(); ++i)
+        limits.push_back(pack.limits[i] ? pack.limits[i]->dVal : 0.0);
+    for (int i = 0; i < pack.alarmId.GetCount(); ++i)
+        ids.push_back(pack.alarmId[i] ? pack.alarmId[i]->iVal : -1);
+    return FindSeverityForValue(limits, ids, value, id);
+}
+
 bool LookupThresholdLevel(const LimitThresholdSet* set, double x, int32_t& levelId) {
     levelId = -1;
     if (!set || set->levelIds.size() != set->thresholds.size() + 1)

@@ -102,6 +102,15 @@ inline std::unique_ptr<SeverityBandList> CreateAlarmEvaluator(const LimitThresho
 inline bool EvaluateThresholds(const LimitThresholdSet* set, double x, int32_t& levelId) {
     return LookupThresholdLevel(set, x, levelId);
 }
+// The severity id of the zone a value lies in over ascending limit values (a value equal to a
+// limit is in the zone above it); false when the ids are not one more than the limits.
+inline bool FindSeverityForValue(const std::vector<double>& limits, const std::vector<int32_t>& ids,
+                                 double value, int32_t& id) {
+    const LimitThresholdSet set{limits, ids};
+    return LookupThresholdLevel(&set, value, id);
+}
+// The same over a pack's own limit values and ids.
+bool FindSeverityForValue(const LimitsPack& pack, double value, int32_t& id);
 inline bool FindAlarmIdInThresholds(const LimitThresholdSet* set, double x, int32_t& levelId) {
     return LookupThresholdLevel(set, x, levelId);
 }

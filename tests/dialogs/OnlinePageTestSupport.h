@@ -19,6 +19,7 @@
 #include "online/units/OnlineUnitTypes.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 namespace onlinepage_test {
