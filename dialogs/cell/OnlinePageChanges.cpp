@@ -156,8 +156,9 @@ void CellOnline2::ApplyRelayEnabling() {
         if (auto* t516 = dynamic_cast<CT516_Unit*>(c->GetPointSensor()))
             relayCount = t516->GetRelayCount();
     const bool valid = r >= 0 && r < relayCount;
+    // Cells without a relay share nothing: only a real relay number collects its cells.
     std::vector<CDataCell*> onRelay;
-    if (c)
+    if (c && valid)
         if (CBranch* point = c->GetMeasPoint())
             CollectCellsOnRelay(c->GetDbRootItem(), onRelay, r, point->GetOnlineInstrumentGuid(), c);
 

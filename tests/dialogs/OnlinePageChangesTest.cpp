@@ -189,6 +189,15 @@ TEST_F(OnlineChangesTest, OnlyTheFirstCellOfASharedRelayEditsItsSettings) {
         if (Has(id)) {
             EXPECT_TRUE(Enabled(id)) << id;
         }
+    // Cells without a relay share nothing: the first cell's delay is not taken over.
+    Edit(Ids().wbT516, [](XmlCellParams& p) { p.Relay->RelayNumber = -1; });
+    Edit(Ids().wb2T516, [](XmlCellParams& p) {
+        p.Relay->RelayNumber = -1;
+        p.Relay->sec_ToAlarm = 2;
+    });
+    Show({Cell(Ids().wb2T516)});
+    EXPECT_EQ(Text(OnlineRowRelayActDelay), QStringLiteral("2"));
+    Show({Cell(Ids().octT516)});
     Set(OnlineRowRelay, QStringLiteral("Not Assigned"));
     for (int32_t id = OnlineRowRelayValue; id <= OnlineRowRelayLogic; ++id)
         if (Has(id)) {
