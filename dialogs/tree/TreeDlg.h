@@ -17,12 +17,15 @@ class CBranch;
 class CDataCell;
 class CMyImageButton;
 class CMyTabCtrl;
+class CTreeGroupsDlg;
+class CTreeImage;
 class CTreeOther;
 class CTreeSpeedDlg;
 class I_Db;
 class ITreeHost;
 class QLineEdit;
 class Tree2dDisplaySettings;
+class TreeBands;
 class TreeSensorsG3Dlg;
 
 // The lowest image id of type 1 for a machine (kind 2) or a point of one to three axes
@@ -96,6 +99,9 @@ public:
     CTreeSpeedDlg* GetSpeedPage() const { return m_pSpeed.get(); }
     CTreeOther* GetOtherPage() const { return m_pOther.get(); }
     Tree2dDisplaySettings* Get2dPage() const { return m_p2dSettings.get(); }
+    TreeBands* GetBandsPage() const { return m_pBands.get(); }
+    CTreeGroupsDlg* GetGroupsPage() const { return m_pGroups.get(); }
+    CTreeImage* GetImagePage() const { return m_pImage.get(); }
     CMyTabCtrl* GetTabCtrl() const { return m_pTab; }
     CMyImageButton* GetImageButton() const { return m_pImageButton; }
 
@@ -164,6 +170,8 @@ private:
     bool SaveSensorPage(int dimension);
     // Steps 7 to 11 of OK; false when a page refused.
     bool SavePages(bool& reevaluate);
+    // Step 10: the pages made only for a single item.
+    void SaveSingleItemPages();
     void NotifyMachineChanged();
     void NotifyMeasPointChanged();
     void NotifyOtherOfMeasPoint();
@@ -182,6 +190,9 @@ private:
     std::unique_ptr<CTreeSpeedDlg> m_pSpeed;
     std::unique_ptr<CTreeOther> m_pOther;
     std::unique_ptr<Tree2dDisplaySettings> m_p2dSettings;
+    std::unique_ptr<TreeBands> m_pBands;
+    std::unique_ptr<CTreeGroupsDlg> m_pGroups;
+    std::unique_ptr<CTreeImage> m_pImage;
     // The pages of later editions (ISO settings, advisor, bearings, labels, bands, point
     // groups, item image, gears, machine data) take their places here as they land.
 

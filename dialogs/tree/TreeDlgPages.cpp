@@ -8,9 +8,13 @@
 #include "core/texts/StrChannelSensors.h"
 #include "core/texts/StrTreeDlg.h"
 #include "dialogs/tree/Tree2dDisplaySettings.h"
+#include "dialogs/tree/TreeBands.h"
+#include "dialogs/tree/TreeGroupsDlg.h"
+#include "dialogs/tree/TreeImage.h"
 #include "dialogs/tree/TreeOther.h"
 #include "dialogs/tree/TreeSensorsG3Dlg.h"
 #include "dialogs/tree/TreeSpeedDlg.h"
+#include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 
 using namespace platform::ui;
@@ -46,9 +50,19 @@ void CTreeDlg::CreatePages() {
     m_pOther = std::make_unique<CTreeOther>(this, m_Items);
     m_pOther->Create(m_pTab);
     // Bearings, labels, point groups, item image and gears take their places here.
+    if (m_Items.size() == 1) {
+        m_pGroups = std::make_unique<CTreeGroupsDlg>(GetCommonDb(), this);
+        m_pGroups->Create(m_pTab);
+        m_pImage = std::make_unique<CTreeImage>(this, m_Items.front());
+        m_pImage->Create(m_pTab);
+    }
     m_p2dSettings = std::make_unique<Tree2dDisplaySettings>(m_Items, this);
     m_p2dSettings->Create(m_pTab);
     // Bands, ISO settings, machine data and advisor follow in this order.
+    if (m_Items.size() == 1) {
+        m_pBands = std::make_unique<TreeBands>(m_Items.front(), this);
+        m_pBands->Create(m_pTab);
+    }
 }
 
 void CTreeDlg::CreateSensorPage(int dimension, I_Db* db) {
@@ -91,11 +105,18 @@ void CTreeDlg::CollectPages(std::vector<std::pair<QString, Dialog*>>& pages) con
     }
     pages.emplace_back(g_strTreeDlg.Speed, m_pSpeed.get());
     // Bearings and labels; with a single item bands, then point groups for a machine.
+    if (m_Items.size() == 1) {
+        pages.emplace_back(g_strTreeDlg.Bands, m_pBands.get());
+        if (IsMachineChecked())
+            pages.emplace_back(g_strTreeDlg.PointGroups, m_pGroups.get());
+    }
     if (m_Kind == BRANCH_POINT_2D)
         pages.emplace_back(g_strTreeDlg.DisplaySettings2D, m_p2dSettings.get());
     // ISO 20816 and machine data for a machine.
     pages.emplace_back(g_strTreeDlg.Other, m_pOther.get());
     // Advisor; with a single item the item image and the gears.
+    if (m_Items.size() == 1 && (IsMachineChecked() || IsMeasPointChecked()))
+        pages.emplace_back(g_strTreeDlg.ItemImage, m_pImage.get());
 }
 
 bool CTreeDlg::SelectSensorPage(int dimension) {
@@ -134,6 +155,8 @@ bool CTreeDlg::SavePages(bool& reevaluate) {
         m_pOther->SaveToItems();
     // 8 to 10: the advisor, bearings, ISO settings, machine, bands, groups, image and gears
     // pages save here once they are made.
+    if (m_Items.size() == 1)
+        SaveSingleItemPages();
     // 11.
     if (m_p2dSettings)
         m_p2dSettings->SaveToItems();
@@ -192,4 +215,20 @@ bool CTreeDlg::GetIsoZoneLimits(double& warning, double& alarm) const {
     (void)warning;
     (void)alarm;
     return false; // the codes come from the ISO settings page
+}
+
+void CTreeDlg::SaveSingleItemPages() {
+    // 10. Changed bands have every spectrum cell below the item evaluated again.
+    bool bandsChanged = false;
+    if (m_pBands && m_pBands->Apply(bandsChanged) && bandsChanged) {
+        std::vector<CDataCell*> cells;
+        CollectTreeCells(m_Items.front(), &cells);
+        RunReevaluation(&CTreeDlg::ReevaluateSpectrumCells, &cells);
+        if (m_pHost)
+            m_pHost->UpdateTabSeverityIcons();
+    }
+    if (m_pGroups)
+        m_pGroups->SaveToItem();
+    if (m_pImage)
+        m_pImage->SaveToItem();
 }
