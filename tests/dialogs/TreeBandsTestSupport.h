@@ -81,7 +81,8 @@ protected:
         return cell;
     }
     // The machine's groups: a name and its points by name each.
-    void GiveGroups(const char* machine, const std::vector<std::pair<const char*, std::vector<const char*>>>& spec) {
+    void GiveGroups(const char* machine,
+                    const std::vector<std::pair<const char*, std::vector<const char*>>>& spec) {
         GroupsXml groups;
         for (const auto& [name, points] : spec) {
             auto* group = new GroupXml();
