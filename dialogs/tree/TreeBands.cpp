@@ -142,7 +142,8 @@ void TreeBands::FillGrid() {
     for (const auto& band : bands) {
         if (!band)
             continue;
-        const bool used = band->ignore == 0 && !(band->guid.isEmpty() ? false : ignored.contains(band->guid));
+        const bool listed = !band->guid.isEmpty() && ignored.contains(band->guid);
+        const bool used = band->ignore == 0 && !listed;
         AddBandRow(index++, band->guid, used, band->name, band->min, band->max, band->detectTp, band->unit,
                    band->branchId);
     }

@@ -211,8 +211,8 @@ TEST_F(TreeDlgTest, ATwoAxisPointShowsOnlyItsSensorTabAndTheTwoDimensionalSettin
                       PressCancel(dlg);
                   }),
               IDCANCEL);
-    EXPECT_EQ(before, QStringList({"2D", "Speed", "2D Settings", "Other"}));
-    EXPECT_EQ(after, QStringList({"3D", "Speed", "Other"}));
+    EXPECT_EQ(before, QStringList({"2D", "Speed", "Bands", "2D Settings", "Other", "Item Image"}));
+    EXPECT_EQ(after, QStringList({"3D", "Speed", "Bands", "Other", "Item Image"}));
     EXPECT_TRUE(page3Shown);
 }
 
@@ -629,7 +629,7 @@ TEST_F(TreeDlgTest, TheDialogWithItsSensorSpeedOtherAndTwoDimensionalPages) {
         PressCancel(dlg);
     });
     EXPECT_EQ(kind, BRANCH_POINT_2D);
-    EXPECT_EQ(tabs, QStringList({"2D", "Speed", "2D Settings", "Other"}));
+    EXPECT_EQ(tabs, QStringList({"2D", "Speed", "Bands", "2D Settings", "Other", "Item Image"}));
 }
 
 TEST_F(TreeDlgTest, ANewMachineSpeedEvaluatesTheSpeedLimitedCellsAgainAndAnUnchangedOneNothing) {
