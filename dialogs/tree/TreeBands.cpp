@@ -102,7 +102,7 @@ IPropertyItem* TreeBands::FindRowItemByName(const PropertyGridRow* row, const QS
 
 void TreeBands::OnCancel() {
     if (m_pHost)
-        m_pHost->EndDialog(IDCANCEL);
+        m_pHost->reject();
 }
 
 bool TreeBands::OnInitDialog() {

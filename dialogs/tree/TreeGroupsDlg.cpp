@@ -66,7 +66,7 @@ void CTreeGroupsDlg::OnOK() {
 
 void CTreeGroupsDlg::OnCancel() {
     if (m_pParent)
-        m_pParent->EndDialog(IDCANCEL);
+        m_pParent->reject();
 }
 
 bool CTreeGroupsDlg::OnInitDialog() {

@@ -47,7 +47,7 @@ CTreeImage::~CTreeImage() = default;
 
 void CTreeImage::OnCancel() {
     if (m_pParent)
-        m_pParent->EndDialog(IDCANCEL);
+        m_pParent->reject();
 }
 
 bool CTreeImage::OnInitDialog() {

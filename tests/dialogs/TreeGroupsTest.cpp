@@ -128,7 +128,7 @@ TEST_F(TreeGroupsTest, DeletingSelectsTheRowNowInPlaceOrTheNewLast) {
 
 TEST_F(TreeGroupsTest, NoKeepsTheGroupAndCancelAfterDeletionsLeavesTheStoredGroups) {
     GiveGroups("Fan", {{"A", {"P1"}}, {"B", {"P2"}}});
-    Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
+    const int result = Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
         CTreeGroupsDlg* page = Page(dlg);
         BoxSeen no;
         modaltest::AnswerNextBox(no, &dlg, QMessageBox::No);
@@ -141,8 +141,10 @@ TEST_F(TreeGroupsTest, NoKeepsTheGroupAndCancelAfterDeletionsLeavesTheStoredGrou
             Click(page, CTreeGroupsDlg::IDC_DELETE);
         }
         EXPECT_EQ(Rows(page), QStringList());
-        PressCancel(dlg);
+        // Escape inside the page cancels the whole dialog.
+        QTest::keyClick(page->GetList(), Qt::Key_Escape);
     });
+    EXPECT_EQ(result, platform::ui::IDCANCEL);
     EXPECT_EQ(GroupNames("Fan"), QStringList({"A", "B"}));
     Reopen();
     EXPECT_EQ(GroupNames("Fan"), QStringList({"A", "B"}));
