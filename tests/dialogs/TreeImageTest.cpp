@@ -31,6 +31,7 @@ protected:
         g_UserGlobalSettings.RouteImages_MaxSize = 500;
         Reopen();
         m_OldImage = StoreImage(7, Qt::cyan);
+        ASSERT_NE(B("Fan"), nullptr);
         ASSERT_TRUE(B("Fan")->SetMachTypeImageId(m_OldImage));
         ASSERT_TRUE(m_Db->StoreBranch(B("Fan")));
     }
