@@ -44,6 +44,11 @@ bool ResizeBitmap(std::unique_ptr<QImage>& bitmap, int width, int height);
 // Shrinks the bitmap so that its longer side is largestSide, the aspect kept; a bitmap that
 // fits already is left alone. False when there is no bitmap.
 bool ShrinkBitmapToFit(std::unique_ptr<QImage>& bitmap, int largestSide);
+// The same for a picture limit of the settings: a landscape picture becomes limit wide, any
+// other limit high.
+inline bool FitBitmapToSize(std::unique_ptr<QImage>& bitmap, int limit) {
+    return ShrinkBitmapToFit(bitmap, limit);
+}
 
 // Draws the whole image stretched into the rectangle, nearest neighbour with pixel centres:
 // destination pixel d takes source pixel floor((d + 0.5) * source size / destination size).

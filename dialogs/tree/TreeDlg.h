@@ -22,12 +22,15 @@ class CTreeISOSettingsDlg;
 class CTreeMachine;
 class CTreeBearings;
 class CTreeGears;
+class CTreeGroupsDlg;
+class CTreeImage;
 class CTreeOther;
 class CTreeSpeedDlg;
 class I_Db;
 class ITreeHost;
 class QLineEdit;
 class Tree2dDisplaySettings;
+class TreeBands;
 class TreeSensorsG3Dlg;
 
 // The lowest image id of type 1 for a machine (kind 2) or a point of one to three axes
@@ -106,6 +109,9 @@ public:
     CTreeISOSettingsDlg* GetIsoPage() const { return m_pIsoSettings.get(); }
     CTreeMachine* GetMachinePage() const { return m_pMachineData.get(); }
     CTreeAdvisor* GetAdvisorPage() const { return m_pAdvisor.get(); }
+    TreeBands* GetBandsPage() const { return m_pBands.get(); }
+    CTreeGroupsDlg* GetGroupsPage() const { return m_pGroups.get(); }
+    CTreeImage* GetImagePage() const { return m_pImage.get(); }
     CMyTabCtrl* GetTabCtrl() const { return m_pTab; }
     CMyImageButton* GetImageButton() const { return m_pImageButton; }
 
@@ -179,6 +185,8 @@ private:
     bool ValidateAdvisorPage();
     // Every item is a machine or lies inside one.
     bool AllInsideMachine() const;
+    // Step 10: the pages made only for a single item.
+    void SaveSingleItemPages();
     void NotifyMachineChanged();
     void NotifyMeasPointChanged();
     void NotifyOtherOfMeasPoint();
@@ -202,8 +210,10 @@ private:
     std::unique_ptr<CTreeISOSettingsDlg> m_pIsoSettings;
     std::unique_ptr<CTreeMachine> m_pMachineData;
     std::unique_ptr<CTreeAdvisor> m_pAdvisor;
-    // The pages of later editions (bearings, labels, bands, point groups, item image, gears)
-    // take their places here as they land.
+    std::unique_ptr<TreeBands> m_pBands;
+    std::unique_ptr<CTreeGroupsDlg> m_pGroups;
+    std::unique_ptr<CTreeImage> m_pImage;
+    // The marks page takes its place here when it lands.
 
     std::array<ChannelSensorRec, kChannelSensorCount> m_Sensors;
     CMyImageButton* m_pImageButton = nullptr;

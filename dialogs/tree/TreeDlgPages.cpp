@@ -10,13 +10,17 @@
 #include "core/texts/StrTreeDlg.h"
 #include "dialogs/tree/Tree2dDisplaySettings.h"
 #include "dialogs/tree/TreeAdvisor.h"
+#include "dialogs/tree/TreeBands.h"
 #include "dialogs/tree/TreeBearings.h"
 #include "dialogs/tree/TreeGears.h"
+#include "dialogs/tree/TreeGroupsDlg.h"
 #include "dialogs/tree/TreeISOSettingsDlg.h"
+#include "dialogs/tree/TreeImage.h"
 #include "dialogs/tree/TreeMachine.h"
 #include "dialogs/tree/TreeOther.h"
 #include "dialogs/tree/TreeSensorsG3Dlg.h"
 #include "dialogs/tree/TreeSpeedDlg.h"
+#include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 
 using namespace platform::ui;
@@ -53,14 +57,22 @@ void CTreeDlg::CreatePages() {
     m_pOther->Create(m_pTab);
     m_pBearings = std::make_unique<CTreeBearings>(GetCommonDb(), this);
     m_pBearings->Create(m_pTab);
-    // Labels, point groups and item image take their places here.
+    // Labels take their place here.
     if (m_Items.size() == 1) {
+        m_pGroups = std::make_unique<CTreeGroupsDlg>(GetCommonDb(), this);
+        m_pGroups->Create(m_pTab);
+        m_pImage = std::make_unique<CTreeImage>(this, m_Items.front());
+        m_pImage->Create(m_pTab);
         m_pGears = std::make_unique<CTreeGears>(this, m_Items.front());
         m_pGears->Create(m_pTab);
     }
     m_p2dSettings = std::make_unique<Tree2dDisplaySettings>(m_Items, this);
     m_p2dSettings->Create(m_pTab);
     // Bands, ISO settings, machine data and advisor follow in this order.
+    if (m_Items.size() == 1) {
+        m_pBands = std::make_unique<TreeBands>(m_Items.front(), this);
+        m_pBands->Create(m_pTab);
+    }
     m_pIsoSettings = std::make_unique<CTreeISOSettingsDlg>(this);
     m_pIsoSettings->Create(m_pTab);
     m_pMachineData = std::make_unique<CTreeMachine>(this, m_Items);
@@ -110,6 +122,11 @@ void CTreeDlg::CollectPages(std::vector<std::pair<QString, Dialog*>>& pages) con
     pages.emplace_back(g_strTreeDlg.Speed, m_pSpeed.get());
     pages.emplace_back(g_strTreeDlg.Bearings, m_pBearings.get());
     // Labels; with a single item bands, then point groups for a machine.
+    if (m_Items.size() == 1) {
+        pages.emplace_back(g_strTreeDlg.Bands, m_pBands.get());
+        if (IsMachineChecked())
+            pages.emplace_back(g_strTreeDlg.PointGroups, m_pGroups.get());
+    }
     if (m_Kind == BRANCH_POINT_2D)
         pages.emplace_back(g_strTreeDlg.DisplaySettings2D, m_p2dSettings.get());
     // ISO 20816 and machine data for a machine.
@@ -121,6 +138,8 @@ void CTreeDlg::CollectPages(std::vector<std::pair<QString, Dialog*>>& pages) con
     // Advisor; with a single item the item image and the gears.
     if (IsMachineChecked() || AllInsideMachine())
         pages.emplace_back(g_strTreeDlg.Advisor, m_pAdvisor.get());
+    if (m_Items.size() == 1 && (IsMachineChecked() || IsMeasPointChecked()))
+        pages.emplace_back(g_strTreeDlg.ItemImage, m_pImage.get());
     if (m_Items.size() == 1 && !IsMachineChecked())
         pages.emplace_back(g_strTreeDlg.Gears, m_pGears.get());
 }
@@ -191,10 +210,9 @@ bool CTreeDlg::SavePages(bool& reevaluate) {
     }
     if (m_pMachineData && m_pTab && m_pTab->HasPage(m_pMachineData.get()))
         m_pMachineData->SaveToItems();
-    // 10: the bands, groups and image pages save here once they are made; with a single item
-    // the gears save last.
-    if (m_Items.size() == 1 && m_pGears)
-        m_pGears->SaveGearbox();
+    // 10.
+    if (m_Items.size() == 1)
+        SaveSingleItemPages();
     // 11.
     if (m_p2dSettings)
         m_p2dSettings->SaveToItems();
@@ -268,4 +286,22 @@ bool CTreeDlg::GetIsoZoneLimits(double& warning, double& alarm) const {
         return false;
     return IsoZoneLimits(m_pIsoSettings->GetSelectedGroup(), m_pIsoSettings->GetSelectedFoundation(), warning,
                          alarm);
+}
+
+void CTreeDlg::SaveSingleItemPages() {
+    // 10. Changed bands have every spectrum cell below the item evaluated again.
+    bool bandsChanged = false;
+    if (m_pBands && m_pBands->Apply(bandsChanged) && bandsChanged) {
+        std::vector<CDataCell*> cells;
+        CollectTreeCells(m_Items.front(), &cells);
+        RunReevaluation(&CTreeDlg::ReevaluateSpectrumCells, &cells);
+        if (m_pHost)
+            m_pHost->UpdateTabSeverityIcons();
+    }
+    if (m_pGroups)
+        m_pGroups->SaveToItem();
+    if (m_pImage)
+        m_pImage->SaveToItem();
+    if (m_pGears)
+        m_pGears->SaveGearbox();
 }
