@@ -267,9 +267,9 @@ bool CellBands::PackUsesBand(const QString& guid) const {
 
 // --- The page check ---
 
-bool CellBands::CanLeave() {
+bool ConfirmBandRanges(QWidget* owner, const std::vector<std::unique_ptr<BandXml>>& bands) {
     QString lines;
-    for (const auto& band : BandsOf(CopyRows(), true)) {
+    for (const auto& band : bands) {
         const auto line = [&](const QString& message) {
             lines += band->name + QStringLiteral(" - ") + message + QLatin1Char('\n');
         };
@@ -282,8 +282,12 @@ bool CellBands::CanLeave() {
     }
     if (lines.isEmpty())
         return true;
-    ShowMessageBox(this, lines, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+    ShowMessageBox(owner, lines, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
     return false;
+}
+
+bool CellBands::CanLeave() {
+    return ConfirmBandRanges(this, BandsOf(CopyRows(), true));
 }
 
 // --- Call-backs of the grid ---

@@ -23,6 +23,9 @@ using BandNameGuid = std::pair<QString, QString>;
 
 // The sort of bands by name: UTF-16 code units, case-sensitive.
 bool CompareBandNames(const BandXml* a, const BandXml* b);
+// The bands' range faults (minimum above, equal to or below zero and the maximum) in one
+// warning owned by the page; true when there are none.
+bool ConfirmBandRanges(QWidget* owner, const std::vector<std::unique_ptr<BandXml>>& bands);
 
 // The "Bands" page of the data cell dialog: the cell's own bands and those it inherits from
 // its branches in one multi-column grid. Own bands are renamed, edited, switched off and

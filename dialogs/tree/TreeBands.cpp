@@ -9,6 +9,7 @@
 #include "core/texts/StrBands.h"
 #include "core/texts/StrCommon.h"
 #include "database/I_Db.h"
+#include "dialogs/cell/CellBands.h"
 #include "dialogs/tree/TreeDlg.h"
 #include "model/cells/BandQueries.h"
 #include "model/cells/BandUnitCodes.h"
@@ -87,8 +88,7 @@ TreeBands::~TreeBands() {
 }
 
 bool TreeBands::CompareBandNames(const BandXml* a, const BandXml* b) {
-    // QString orders by UTF-16 code units.
-    return a->name < b->name;
+    return ::CompareBandNames(a, b);
 }
 
 IPropertyItem* TreeBands::FindRowItemByName(const PropertyGridRow* row, const QString& name) {
@@ -210,22 +210,7 @@ std::vector<std::unique_ptr<BandXml>> TreeBands::OwnBandsOfGrid() const {
 // --- Leaving the page ---
 
 bool TreeBands::CanLeave() {
-    QString lines;
-    for (const auto& band : OwnBandsOfGrid()) {
-        const auto line = [&](const QString& message) {
-            lines += band->name + QStringLiteral(" - ") + message + QLatin1Char('\n');
-        };
-        if (band->min > band->max)
-            line(g_strBands.Msg_MinHighMax);
-        if (band->min == band->max)
-            line(g_strBands.Msg_MinEqlMax);
-        if (band->min < 0)
-            line(g_strBands.Msg_MinLesZero);
-    }
-    if (lines.isEmpty())
-        return true;
-    ShowMessageBox(this, lines, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
-    return false;
+    return ConfirmBandRanges(this, OwnBandsOfGrid());
 }
 
 // --- The grid's call-backs ---

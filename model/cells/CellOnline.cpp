@@ -85,19 +85,6 @@ bool CDataCell::GetSingleOpcLineName(QString& line) const {
     return true;
 }
 
-bool CDataCell::GetOpcPeakFilter(bool& enabled, int32_t& timeoutSec) const {
-    const XmlCellParams* params = GetParams();
-    const IOnlineUnit* unit = GetPointSensor();
-    if (!params || !unit)
-        return false;
-    const int type = unit->GetUnitType();
-    if (!IsOpcDa(type) && !(IsOpcUa(type) && g_UserGlobalSettings.IsOpcPeakRemoveOnUa()))
-        return false;
-    enabled = params->OPCDAFilter != 0;
-    timeoutSec = params->OPCDAFilter_toutsec;
-    return true;
-}
-
 bool CDataCell::GetOpcDaFilter(int32_t& filter, int32_t& timeoutSec) const {
     const XmlCellParams* params = GetParams();
     const IOnlineUnit* unit = GetPointSensor();
@@ -108,6 +95,15 @@ bool CDataCell::GetOpcDaFilter(int32_t& filter, int32_t& timeoutSec) const {
         return false;
     filter = params->OPCDAFilter;
     timeoutSec = params->OPCDAFilter_toutsec;
+    return true;
+}
+
+// Code 2 removes peaks; 1, the default, and every other code leave the readings alone.
+bool CDataCell::GetOpcPeakFilter(bool& enabled, int32_t& timeoutSec) const {
+    int32_t filter = 0;
+    if (!GetOpcDaFilter(filter, timeoutSec))
+        return false;
+    enabled = filter == 2;
     return true;
 }
 

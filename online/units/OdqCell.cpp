@@ -206,10 +206,10 @@ ODQ_Cell::ODQ_Cell(ODQ_Unit* unit, CDataCell* cell) : m_pUnit(unit), m_pDataCell
         m_MinSaveInterval = int64_t(m_pRegulator->saveMinIntervalSec) * kTicksPerSecond;
         m_SaveInterval = int64_t(m_pRegulator->saveIntervalSec) * kTicksPerSecond;
     }
-    bool filterOn = false;
+    int32_t filterMode = 1;
     int32_t timeoutSec = 0;
-    if (cell->GetOpcPeakFilter(filterOn, timeoutSec)) {
-        m_PeakFilterMode = filterOn ? 2 : 1;
+    if (cell->GetOpcDaFilter(filterMode, timeoutSec)) {
+        m_PeakFilterMode = filterMode;
         m_PeakTimeoutSec = timeoutSec;
     }
     if (m_PeakTimeoutSec < 1 || m_PeakTimeoutSec > 3600)

@@ -45,7 +45,7 @@ TEST_F(CellOnline, TagNamesAndCustomNamesFollowTheUnitType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unitType);
         CDataCellWideband* cell = NamedCell(c.unitType, 7, QStringLiteral("name"));
-        cell->GetParams()->OPCDAFilter = 1;
+        cell->GetParams()->OPCDAFilter = 2;
         cell->GetParams()->OPCDAFilter_toutsec = 30;
         QString tag;
         EXPECT_TRUE(cell->GetOpcTagName(tag));
@@ -62,6 +62,10 @@ TEST_F(CellOnline, TagNamesAndCustomNamesFollowTheUnitType) {
         if (c.peakFilter) {
             EXPECT_TRUE(enabled);
             EXPECT_EQ(timeout, 30);
+            // The stored default, 1, filters nothing.
+            cell->GetParams()->OPCDAFilter = 1;
+            EXPECT_TRUE(cell->GetOpcPeakFilter(enabled, timeout));
+            EXPECT_FALSE(enabled);
         }
     }
 }
@@ -155,7 +159,7 @@ TEST_F(CellOnline, OpcUaUnitsFilterPeaksOnlyWhenTheSettingIsOn) {
                 bool ok = true;
                 for (int type : {OnlineUnitType::OstrelOpcUa, OnlineUnitType::GenericOpcUa}) {
                     CDataCell* cell = AddCell<CDataCellWideband>(AddPoint(type), 40 + type);
-                    cell->GetParams()->OPCDAFilter = 1;
+                    cell->GetParams()->OPCDAFilter = 2;
                     cell->GetParams()->OPCDAFilter_toutsec = 12;
                     bool enabled = false;
                     int32_t timeout = 0;

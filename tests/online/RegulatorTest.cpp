@@ -67,7 +67,7 @@ protected:
             SetRegulatorMin(*r, c.min);
         else
             r->min.RemoveAll();
-        params->OPCDAFilter = c.peakFilter ? 1 : 0;
+        params->OPCDAFilter = c.peakFilter ? 2 : 1;
         params->OPCDAFilter_toutsec = 10;
         auto* queueCell = new ODQ_Cell_Static(m_Unit, cell);
         m_Unit->AppendCell(queueCell);
@@ -378,4 +378,18 @@ TEST_F(Regulator, SpectrumBecomesTheCurrentValueAsHeaderAndLines) {
     EXPECT_EQ(int32_t(stored.MaxSeverityId), -1);
     ASSERT_EQ(blobs[1].size(), 15u);
     EXPECT_EQ(std::memcmp(blobs[1].data(), lines, 15), 0);
+}
+
+// The stored default filter code, 1, leaves a cell under an OPC unit without peak removal;
+// only code 2 removes peaks.
+TEST_F(Regulator, OnlyFilterCodeTwoRemovesPeaks) {
+    AddUnit(kFilteringQueueUnitType);
+    for (const auto& [code, mode] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{0, 0}}) {
+        SCOPED_TRACE(code);
+        CDataCellStatic* cell = AddStatic(QStringLiteral("Overall %1").arg(code));
+        cell->GetParams()->OPCDAFilter = code;
+        auto* queueCell = new ODQ_Cell_Static(m_Unit, cell);
+        m_Unit->AppendCell(queueCell);
+        EXPECT_EQ(queueCell->GetPeakFilterMode(), mode);
+    }
 }

@@ -360,7 +360,7 @@ TEST_F(Saving, FilteredPeaksAreReportedOnce) {
     XmlCellParams* params = cell->GetParams();
     SetRegulatorAbs(*params->Regulator, 1.0);
     SetRegulatorRel(*params->Regulator, 0.0);
-    params->OPCDAFilter = 1;
+    params->OPCDAFilter = 2;
     params->OPCDAFilter_toutsec = 10;
     auto* queue = new ODQ_Cell_Static(m_Unit, cell);
     m_Unit->ReplaceCells({queue});
