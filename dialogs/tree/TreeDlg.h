@@ -28,6 +28,7 @@ class I_Db;
 class ITreeHost;
 class QLineEdit;
 class Tree2dDisplaySettings;
+class TreeGenMarksDlg;
 class TreeSensorsG3Dlg;
 
 // The lowest image id of type 1 for a machine (kind 2) or a point of one to three axes
@@ -106,6 +107,7 @@ public:
     CTreeISOSettingsDlg* GetIsoPage() const { return m_pIsoSettings.get(); }
     CTreeMachine* GetMachinePage() const { return m_pMachineData.get(); }
     CTreeAdvisor* GetAdvisorPage() const { return m_pAdvisor.get(); }
+    TreeGenMarksDlg* GetMarksPage() const { return m_pMarks.get(); }
     CMyTabCtrl* GetTabCtrl() const { return m_pTab; }
     CMyImageButton* GetImageButton() const { return m_pImageButton; }
 
@@ -202,7 +204,8 @@ private:
     std::unique_ptr<CTreeISOSettingsDlg> m_pIsoSettings;
     std::unique_ptr<CTreeMachine> m_pMachineData;
     std::unique_ptr<CTreeAdvisor> m_pAdvisor;
-    // The pages of later editions (bearings, labels, bands, point groups, item image, gears)
+    std::unique_ptr<TreeGenMarksDlg> m_pMarks;
+    // The pages of later editions (bands, point groups, item image)
     // take their places here as they land.
 
     std::array<ChannelSensorRec, kChannelSensorCount> m_Sensors;

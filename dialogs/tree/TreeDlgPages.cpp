@@ -12,6 +12,7 @@
 #include "dialogs/tree/TreeAdvisor.h"
 #include "dialogs/tree/TreeBearings.h"
 #include "dialogs/tree/TreeGears.h"
+#include "dialogs/tree/TreeGenMarksDlg.h"
 #include "dialogs/tree/TreeISOSettingsDlg.h"
 #include "dialogs/tree/TreeMachine.h"
 #include "dialogs/tree/TreeOther.h"
@@ -53,7 +54,10 @@ void CTreeDlg::CreatePages() {
     m_pOther->Create(m_pTab);
     m_pBearings = std::make_unique<CTreeBearings>(GetCommonDb(), this);
     m_pBearings->Create(m_pTab);
-    // Labels, point groups and item image take their places here.
+    std::vector<CBranch*> marksItems = m_Items;
+    m_pMarks = std::make_unique<TreeGenMarksDlg>(marksItems, this);
+    m_pMarks->Create(m_pTab);
+    // Point groups and item image take their places here.
     if (m_Items.size() == 1) {
         m_pGears = std::make_unique<CTreeGears>(this, m_Items.front());
         m_pGears->Create(m_pTab);
@@ -109,7 +113,8 @@ void CTreeDlg::CollectPages(std::vector<std::pair<QString, Dialog*>>& pages) con
     }
     pages.emplace_back(g_strTreeDlg.Speed, m_pSpeed.get());
     pages.emplace_back(g_strTreeDlg.Bearings, m_pBearings.get());
-    // Labels; with a single item bands, then point groups for a machine.
+    pages.emplace_back(g_strTreeDlg.Marks, m_pMarks.get());
+    // With a single item bands, then point groups for a machine.
     if (m_Kind == BRANCH_POINT_2D)
         pages.emplace_back(g_strTreeDlg.DisplaySettings2D, m_p2dSettings.get());
     // ISO 20816 and machine data for a machine.
@@ -230,7 +235,9 @@ int32_t CTreeDlg::GetSpeedPageState() const {
 bool CTreeDlg::GetSpeedRatio(double& value, int32_t& stageCount) const {
     if (m_pGears)
         return m_pGears->GetSpeedRatio(value, stageCount);
-    return false; // else answered by the labels page
+    if (m_pMarks)
+        return m_pMarks->GetGearSpeedRatio(value);
+    return false;
 }
 
 void CTreeDlg::SetSpeedPageRatio(double value) {
