@@ -6,6 +6,7 @@
 #include "app/controls/ComboPropertyItems.h"
 #include "app/controls/MyTabCtrl.h"
 #include "app/controls/PropertyItems.h"
+#include "core/texts/StrCommon.h"
 #include "dialogs/GearDefPlanetDlg.h"
 #include "dialogs/tree/TreeGenMarksDlg.h"
 #include "dialogs/tree/TreeSpeedDlg.h"
@@ -155,7 +156,7 @@ TEST_F(TreeGenMarksTest, ALabelOfTwoItemsIsOneRowRenamedAndDeletedOnBoth) {
         EXPECT_TRUE(modaltest::Item<QWidget>(page, TreeGenMarksDlg::IDC_DELETE)->isEnabled());
         QTest::mouseClick(modaltest::Item<QPushButton>(page, TreeGenMarksDlg::IDC_DELETE), Qt::LeftButton);
         EXPECT_EQ(page->GetGrid()->Rows().size(), 2u);
-        EXPECT_FALSE(modaltest::Item<QWidget>(page, TreeGenMarksDlg::IDC_DELETE)->isEnabled());
+        EXPECT_EQ(page->GetRemoved().size(), 1u);
         modaltest::PressOk(&dlg);
     });
     EXPECT_TRUE(StoredMarks("P2").isEmpty());
@@ -204,10 +205,10 @@ TEST_F(TreeGenMarksTest, NewGoesToTheTopAndALabelDeletedBeforeOkWritesNothing) {
 }
 
 TEST_F(TreeGenMarksTest, CalculatorAddsGearLabelsOnceAndSetsTheSpeedFactor) {
-    StoreMark("P1", {"Old", 2.0, 1});
+    StoreMark("Side", {"Old", 2.0, 1});
     double total = 0;
     size_t afterFirst = 0;
-    Run({B("P1")}, 0, [&](CTreeDlg& dlg) {
+    Run({B("Side")}, 0, [&](CTreeDlg& dlg) {
         TreeGenMarksDlg* page = MarksPage(dlg);
         ASSERT_EQ(page->GetSelectedGroup(), TreeGenMarksDlg::GROUP_GEAR);
         double ratio = 0;
@@ -239,10 +240,11 @@ TEST_F(TreeGenMarksTest, CalculatorAddsGearLabelsOnceAndSetsTheSpeedFactor) {
         EXPECT_EQ(int(page->GetGrid()->Rows().size()), int(afterFirst));
         modaltest::PressOk(&dlg);
     });
+    // A plain branch keeps its own factor (a point's follows its location).
     Reopen();
-    EXPECT_DOUBLE_EQ(B("P1")->GetSpeedFactor(), total);
+    EXPECT_DOUBLE_EQ(B("Side")->GetPointSpeedFactor(), total);
     std::vector<PlanetStageRec> stages;
-    EXPECT_TRUE(B("P1")->GetPlanetGearboxStages(stages));
+    EXPECT_TRUE(B("Side")->GetPlanetGearboxStages(stages));
     EXPECT_EQ(stages.size(), 1u);
     EXPECT_EQ(SqliteTool(m_Path, "SELECT COUNT(*) FROM Tbl_TreeMarks WHERE IdGroup = 1;"),
               QString::number(afterFirst));
