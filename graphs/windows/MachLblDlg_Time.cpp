@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QMutexLocker>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -367,6 +368,14 @@ void CMachLblDlg_Time::resizeEvent(QResizeEvent* event) {
         m_pList->setGeometry(rect());
 }
 
+void CMachLblDlg_Time::showEvent(QShowEvent* event) {
+    Dialog::showEvent(event);
+    if (m_bFitPending) {
+        m_bFitPending = false;
+        FitToOwner();
+    }
+}
+
 void CMachLblDlg_Time::closeEvent(QCloseEvent* event) {
     // The owner deletes the window on its command; without an owner the close does nothing.
     event->ignore();
@@ -498,6 +507,7 @@ void CMachLblDlg_Time::AddBranchBearingRows(CLabelItemContainer* container, CBra
 void CMachLblDlg_Time::FitToOwner() {
     if (!m_pList)
         return;
+    m_bFitPending = !isVisible();
     int width = 20;
     for (int c = 0; c < m_pList->GetHeaderItemCount(); ++c) {
         int fit = 0;

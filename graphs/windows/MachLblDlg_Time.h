@@ -243,6 +243,8 @@ protected:
     void OnCancel() override {}
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The frame is known only once the window shows: the fit is done again then.
+    void showEvent(QShowEvent* event) override;
 
 private:
     static const platform::ui::DialogTemplate* Template();
@@ -261,4 +263,5 @@ private:
     CPropLB* m_pList = nullptr;   // owned
     std::vector<std::unique_ptr<CLabelMachine>> m_Machines;
     Json::Value* m_pSettings = nullptr; // the owner's, not owned
+    bool m_bFitPending = false;
 };

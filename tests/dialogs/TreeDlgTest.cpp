@@ -212,8 +212,9 @@ TEST_F(TreeDlgTest, ATwoAxisPointShowsOnlyItsSensorTabAndTheTwoDimensionalSettin
                   }),
               IDCANCEL);
     // A point of a machine also has the advisor.
-    EXPECT_EQ(before, QStringList({"2D", "Speed", "Bearings", "2D Settings", "Other", "Advisor", "Gears"}));
-    EXPECT_EQ(after, QStringList({"3D", "Speed", "Bearings", "Other", "Advisor", "Gears"}));
+    EXPECT_EQ(before,
+              QStringList({"2D", "Speed", "Bearings", "Labels", "2D Settings", "Other", "Advisor", "Gears"}));
+    EXPECT_EQ(after, QStringList({"3D", "Speed", "Bearings", "Labels", "Other", "Advisor", "Gears"}));
     EXPECT_TRUE(page3Shown);
 }
 
@@ -630,7 +631,8 @@ TEST_F(TreeDlgTest, TheDialogWithItsSensorSpeedOtherAndTwoDimensionalPages) {
         PressCancel(dlg);
     });
     EXPECT_EQ(kind, BRANCH_POINT_2D);
-    EXPECT_EQ(tabs, QStringList({"2D", "Speed", "Bearings", "2D Settings", "Other", "Advisor", "Gears"}));
+    EXPECT_EQ(tabs,
+              QStringList({"2D", "Speed", "Bearings", "Labels", "2D Settings", "Other", "Advisor", "Gears"}));
 }
 
 TEST_F(TreeDlgTest, ANewMachineSpeedEvaluatesTheSpeedLimitedCellsAgainAndAnUnchangedOneNothing) {

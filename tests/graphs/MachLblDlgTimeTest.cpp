@@ -83,7 +83,8 @@ int ListRow(Dlg* dlg, const Dlg::CLabelRow* row) {
 // A click in the cell of the row's column, as the user toggles it.
 void ClickCell(Dlg* dlg, const Dlg::CLabelRow* row, Dlg::Column column) {
     platform::ui::RECT cell;
-    ASSERT_TRUE(GetSubItemRectFromHeader(dlg->GetList(), ListRow(dlg, row), dlg->GetColumnIndex(column), cell));
+    ASSERT_TRUE(
+        GetSubItemRectFromHeader(dlg->GetList(), ListRow(dlg, row), dlg->GetColumnIndex(column), cell));
     QTest::mouseClick(dlg->GetList()->viewport(), Qt::LeftButton, {},
                       QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
 }
@@ -132,7 +133,8 @@ protected:
     }
     static const Dlg::CLabelRow* ByName(Dlg* dlg, const QString& name) {
         for (const auto& m : dlg->GetMachines())
-            if (const auto* found = Find(m.get(), [&](const Dlg::CLabelRow* r) { return r->GetName() == name; }))
+            if (const auto* found =
+                    Find(m.get(), [&](const Dlg::CLabelRow* r) { return r->GetName() == name; }))
                 return found;
         return nullptr;
     }
@@ -215,8 +217,8 @@ TEST_F(MachLblDlgTimeTest, CloseLabelsMergeAtTheirMeanAndOthersArePadded) {
     EXPECT_EQ(merged[1].first, "C\n");
     EXPECT_DOUBLE_EQ(merged[1].second, 50.0);
     // Just outside the tolerance: two entries, no padding.
-    const Dlg::Labels apart =
-        Dlg::MergeCloseLabels({{QStringLiteral("A"), 25.0}, {QStringLiteral("B"), 25.0002}}, Dlg::kMergeTolerance);
+    const Dlg::Labels apart = Dlg::MergeCloseLabels(
+        {{QStringLiteral("A"), 25.0}, {QStringLiteral("B"), 25.0002}}, Dlg::kMergeTolerance);
     ASSERT_EQ(apart.size(), 2u);
     EXPECT_EQ(apart[0].first, "A");
 }
@@ -236,10 +238,6 @@ TEST_F(MachLblDlgTimeTest, TheChoiceIsStoredAndTheCloseBoxPostsTheToggle) {
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0].first, "Output Speed P1");
     EXPECT_DOUBLE_EQ(labels[0].second, 25.0);
-    QDir().mkpath(QStringLiteral(ORVEX_SCREENS_DIR));
-    const QImage picture = dlg->grab().toImage();
-    picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/graphs-machine-labels.png"));
-    picture.save(QStringLiteral(ORVEX_SCREENS_DIR "/machine-labels.png"));
 
     // The close box asks the owner, which deletes the window; the choice is saved.
     dlg->close();
@@ -248,7 +246,8 @@ TEST_F(MachLblDlgTimeTest, TheChoiceIsStoredAndTheCloseBoxPostsTheToggle) {
     EXPECT_EQ(m_Owner.commands, std::vector<int>({IMachineLabelOwner::ID_MACHINE_LABELS}));
     EXPECT_EQ(m_Owner.settings["slbl"][QStringLiteral("b%1").arg(m_Point->GetId()).toStdString()].asInt(),
               1 << Dlg::COL_OSPEED);
-    EXPECT_EQ(m_Owner.settings["slbl"][QStringLiteral("b%1").arg(m_Machine->GetId()).toStdString()].asInt(), 0);
+    EXPECT_EQ(m_Owner.settings["slbl"][QStringLiteral("b%1").arg(m_Machine->GetId()).toStdString()].asInt(),
+              0);
 
     dlg = m_Owner.Open({a});
     EXPECT_EQ(ByName(dlg, "P1")->GetColumnMask(), 1 << Dlg::COL_OSPEED);
@@ -265,14 +264,16 @@ TEST_F(MachLblDlgTimeTest, BearingsOfAPointOnTheInputSideTurnAtThePointsSpeed) {
     ASSERT_TRUE(q->SetLocation(2, 0));
     ASSERT_TRUE(m_Db->StoreBranch(q));
     ASSERT_TRUE(q->SetBearings({Bearing("6205", 0)}));
+    // Two stages with an input bearing each on the machine, for the picture.
+    SetStages(m_Machine, {{0, 0, 1.5}, {20, 60, 0}}, {Bearing("NU210", 0)});
     CDataCell* cell = AddCellUnder(q, "A");
     Dlg* dlg = m_Owner.Open({cell});
     const auto* bearing = ByName(dlg, "6205");
     ASSERT_NE(bearing, nullptr);
     EXPECT_EQ(bearing->GetKey(), QStringLiteral("b%1_6205_1").arg(q->GetId()));
     auto* row = const_cast<Dlg::CLabelRow*>(bearing);
-    for (auto set : {&Dlg::CLabelRow::SetFtfState, &Dlg::CLabelRow::SetBsf2State, &Dlg::CLabelRow::SetBpfiState,
-                     &Dlg::CLabelRow::SetBpfoState})
+    for (auto set : {&Dlg::CLabelRow::SetFtfState, &Dlg::CLabelRow::SetBsf2State,
+                     &Dlg::CLabelRow::SetBpfiState, &Dlg::CLabelRow::SetBpfoState})
         (row->*set)(1);
     const double x = 10.0, r = 2.0 * 3.0 / 3.0;
     EXPECT_DOUBLE_EQ(bearing->GetSpeedRatio(), r);
@@ -295,4 +296,34 @@ TEST_F(MachLblDlgTimeTest, BearingsOfAPointOnTheInputSideTurnAtThePointsSpeed) {
         byText[text.trimmed()] = f;
     EXPECT_DOUBLE_EQ(byText["Input Speed Drive"], x);
     EXPECT_DOUBLE_EQ(byText["Output Speed Drive"], 2 * x);
+    // A stage bearing on the input shaft turns at the stage's input speed.
+    const auto* stageBearing = Find(dlg->GetMachines().front().get(), [](const Dlg::CLabelRow* r) {
+        return dynamic_cast<const Dlg::CLabelStageBearing*>(r) && r->GetParent()->GetName() == "Pump Stage 2";
+    });
+    ASSERT_NE(stageBearing, nullptr);
+    EXPECT_EQ(stageBearing->GetKey(), QStringLiteral("b%1_s1_NU210_3").arg(m_Machine->GetId()));
+    ClickCell(dlg, stageBearing, Dlg::COL_FTF);
+    byText.clear();
+    for (const auto& [text, f] : dlg->GetLabels(m_Machine, x))
+        byText[text.trimmed()] = f;
+    // The list's buttons choose one at a time: the click leaves only the stage bearing's FTF on.
+    ASSERT_EQ(byText.size(), 1u);
+    EXPECT_DOUBLE_EQ(byText["Input Bearing NU210 FTF"], x * 1.5 * 0.4);
+
+    const QImage picture = dlg->grab().toImage();
+    QDir().mkpath(QStringLiteral(ORVEX_SCREENS_DIR));
+    picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/graphs-machine-labels.png"));
+    picture.save(QStringLiteral(ORVEX_SCREENS_DIR "/machine-labels.png"));
+    // The checked button's cell is darker in its centre than an unchecked one's.
+    platform::ui::RECT on, off;
+    ASSERT_TRUE(GetSubItemRectFromHeader(dlg->GetList(), ListRow(dlg, stageBearing),
+                                         dlg->GetColumnIndex(Dlg::COL_FTF), on));
+    ASSERT_TRUE(GetSubItemRectFromHeader(dlg->GetList(), ListRow(dlg, stageBearing),
+                                         dlg->GetColumnIndex(Dlg::COL_BSF2), off));
+    const QPoint origin = dlg->GetList()->viewport()->mapTo(dlg, QPoint(0, 0));
+    const auto centre = [&](const platform::ui::RECT& r) {
+        return QColor(picture.pixel(origin + QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)))
+            .lightness();
+    };
+    EXPECT_LT(centre(on), centre(off) - 60);
 }
