@@ -192,10 +192,12 @@ TEST_F(TreeGenMarksTest, NewGoesToTheTopAndALabelDeletedBeforeOkWritesNothing) {
         QTest::mouseClick(modaltest::Item<QPushButton>(page, TreeGenMarksDlg::IDC_NEW), Qt::LeftButton);
         EXPECT_EQ(GridRows(page), QStringList({"Fresh 1 x Speed", "G 3 x Speed"}));
         EXPECT_TRUE(page->GetGrid()->IsRowSelected(0));
+        // Insert and Delete in the grid do the same.
         AnswerPrompt(&dlg, QStringLiteral("Temp"));
-        page->OnNew();
+        QTest::keyClick(page->GetGrid(), Qt::Key_Insert);
+        EXPECT_EQ(GridRows(page).front(), "Temp 1 x Speed");
         SelectOnly(page, 0);
-        page->OnDelete();
+        QTest::keyClick(page->GetGrid(), Qt::Key_Delete);
         EXPECT_EQ(GridRows(page), QStringList({"Fresh 1 x Speed", "G 3 x Speed"}));
         modaltest::PressOk(&dlg);
     });
