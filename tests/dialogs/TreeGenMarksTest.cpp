@@ -291,3 +291,20 @@ TEST_F(TreeGenMarksTest, YesReplacesTheGearLabelsAndSeveralItemsKeepTheirStages)
     B("P2")->GetPlanetGearboxStages(stages);
     EXPECT_TRUE(stages.empty());
 }
+
+TEST_F(TreeGenMarksTest, AFailedWriteIsReportedAndTheOtherLabelsAreStillWritten) {
+    // The file refuses one label's row; the label after it is still written.
+    SqliteTool(m_Path, "CREATE TRIGGER refuse BEFORE INSERT ON Tbl_TreeMarks WHEN NEW.Name = 'Bad' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    ASSERT_EQ(SqliteTool(m_Path, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'refuse';"), "1");
+    Run({B("Side")}, 0, [&](CTreeDlg& dlg) {
+        TreeGenMarksDlg* page = MarksPage(dlg);
+        for (const char* name : {"Bad", "Good"}) {
+            AnswerPrompt(&dlg, QString::fromLatin1(name));
+            page->OnNew();
+        }
+        EXPECT_FALSE(page->SaveMarks());
+        dlg.reject();
+    });
+    EXPECT_EQ(StoredMarks("Side"), QStringList({"Good 1 0"}));
+}
