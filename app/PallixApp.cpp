@@ -246,7 +246,8 @@ bool CPallixApp::RunStartup() {
         return ShowMessageBox(nullptr, text, caption, type);
     });
     // The cell dialog's Analyze button opens the record in the virtual unit.
-    SetRecordAnalysisHandler([](CDataCell* cell, int32_t recordId) { AnalyseRecordInVirtualUnit(cell, recordId); });
+    SetRecordAnalysisHandler(
+        [](CDataCell* cell, int32_t recordId) { AnalyseRecordInVirtualUnit(cell, recordId); });
     settings.UpgradeSettingsFormat();
     if (settings.EnsureSettingsFile()) {
         WriteLog(QStringLiteral("Initialize Settings"));

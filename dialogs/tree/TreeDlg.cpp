@@ -12,6 +12,7 @@
 #include "core/texts/StrIconsDld.h"
 #include "core/texts/StrTreeDlg.h"
 #include "database/I_Db.h"
+#include "dialogs/tree/TreeGenMarksDlg.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/tree/Branch.h"
@@ -633,6 +634,9 @@ void CTreeDlg::OnOkButton() {
         if (isNew && item->GetId() > 0)
             item->SaveChannelSensors();
     }
+    // 14.
+    if (m_pMarks)
+        m_pMarks->SaveMarks();
     // 15.
     if (reevaluate) {
         RunReevaluation(&CTreeDlg::ReevaluateStaticCells, &m_Items);

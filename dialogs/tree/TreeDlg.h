@@ -31,6 +31,7 @@ class ITreeHost;
 class QLineEdit;
 class Tree2dDisplaySettings;
 class TreeBands;
+class TreeGenMarksDlg;
 class TreeSensorsG3Dlg;
 
 // The lowest image id of type 1 for a machine (kind 2) or a point of one to three axes
@@ -112,6 +113,7 @@ public:
     TreeBands* GetBandsPage() const { return m_pBands.get(); }
     CTreeGroupsDlg* GetGroupsPage() const { return m_pGroups.get(); }
     CTreeImage* GetImagePage() const { return m_pImage.get(); }
+    TreeGenMarksDlg* GetMarksPage() const { return m_pMarks.get(); }
     CMyTabCtrl* GetTabCtrl() const { return m_pTab; }
     CMyImageButton* GetImageButton() const { return m_pImageButton; }
 
@@ -213,7 +215,7 @@ private:
     std::unique_ptr<TreeBands> m_pBands;
     std::unique_ptr<CTreeGroupsDlg> m_pGroups;
     std::unique_ptr<CTreeImage> m_pImage;
-    // The marks page takes its place here when it lands.
+    std::unique_ptr<TreeGenMarksDlg> m_pMarks;
 
     std::array<ChannelSensorRec, kChannelSensorCount> m_Sensors;
     CMyImageButton* m_pImageButton = nullptr;

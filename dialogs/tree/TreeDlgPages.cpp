@@ -13,6 +13,7 @@
 #include "dialogs/tree/TreeBands.h"
 #include "dialogs/tree/TreeBearings.h"
 #include "dialogs/tree/TreeGears.h"
+#include "dialogs/tree/TreeGenMarksDlg.h"
 #include "dialogs/tree/TreeGroupsDlg.h"
 #include "dialogs/tree/TreeISOSettingsDlg.h"
 #include "dialogs/tree/TreeImage.h"
@@ -57,7 +58,9 @@ void CTreeDlg::CreatePages() {
     m_pOther->Create(m_pTab);
     m_pBearings = std::make_unique<CTreeBearings>(GetCommonDb(), this);
     m_pBearings->Create(m_pTab);
-    // Labels take their place here.
+    std::vector<CBranch*> marksItems = m_Items;
+    m_pMarks = std::make_unique<TreeGenMarksDlg>(marksItems, this);
+    m_pMarks->Create(m_pTab);
     if (m_Items.size() == 1) {
         m_pGroups = std::make_unique<CTreeGroupsDlg>(GetCommonDb(), this);
         m_pGroups->Create(m_pTab);
@@ -121,7 +124,8 @@ void CTreeDlg::CollectPages(std::vector<std::pair<QString, Dialog*>>& pages) con
     }
     pages.emplace_back(g_strTreeDlg.Speed, m_pSpeed.get());
     pages.emplace_back(g_strTreeDlg.Bearings, m_pBearings.get());
-    // Labels; with a single item bands, then point groups for a machine.
+    pages.emplace_back(g_strTreeDlg.Marks, m_pMarks.get());
+    // With a single item bands, then point groups for a machine.
     if (m_Items.size() == 1) {
         pages.emplace_back(g_strTreeDlg.Bands, m_pBands.get());
         if (IsMachineChecked())
@@ -248,7 +252,9 @@ int32_t CTreeDlg::GetSpeedPageState() const {
 bool CTreeDlg::GetSpeedRatio(double& value, int32_t& stageCount) const {
     if (m_pGears)
         return m_pGears->GetSpeedRatio(value, stageCount);
-    return false; // else answered by the labels page
+    if (m_pMarks)
+        return m_pMarks->GetGearSpeedRatio(value);
+    return false;
 }
 
 void CTreeDlg::SetSpeedPageRatio(double value) {

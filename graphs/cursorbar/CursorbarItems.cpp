@@ -158,7 +158,8 @@ int CCurbarEditItemFreq::UpdateValue() {
     k220::PhysicalUnit xUnit;
     data->GetXUnit(xUnit);
     double frequency = 0;
-    if (!SpacingToFrequency(dynamic_cast<CCursorDynamic*>(source), xUnit, g_UserGlobalSettings.Frequency, frequency))
+    if (!SpacingToFrequency(dynamic_cast<CCursorDynamic*>(source), xUnit, g_UserGlobalSettings.Frequency,
+                            frequency))
         return 0;
     return Show(frequency);
 }

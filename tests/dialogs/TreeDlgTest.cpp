@@ -212,9 +212,10 @@ TEST_F(TreeDlgTest, ATwoAxisPointShowsOnlyItsSensorTabAndTheTwoDimensionalSettin
                   }),
               IDCANCEL);
     // A point of a machine also has the advisor.
-    EXPECT_EQ(before, QStringList({"2D", "Speed", "Bearings", "Bands", "2D Settings", "Other", "Advisor", "Item Image",
-                                   "Gears"}));
-    EXPECT_EQ(after, QStringList({"3D", "Speed", "Bearings", "Bands", "Other", "Advisor", "Item Image", "Gears"}));
+    EXPECT_EQ(before, QStringList({"2D", "Speed", "Bearings", "Labels", "Bands", "2D Settings", "Other",
+                                   "Advisor", "Item Image", "Gears"}));
+    EXPECT_EQ(after, QStringList({"3D", "Speed", "Bearings", "Labels", "Bands", "Other", "Advisor",
+                                  "Item Image", "Gears"}));
     EXPECT_TRUE(page3Shown);
 }
 
@@ -631,8 +632,8 @@ TEST_F(TreeDlgTest, TheDialogWithItsSensorSpeedOtherAndTwoDimensionalPages) {
         PressCancel(dlg);
     });
     EXPECT_EQ(kind, BRANCH_POINT_2D);
-    EXPECT_EQ(tabs, QStringList({"2D", "Speed", "Bearings", "Bands", "2D Settings", "Other", "Advisor", "Item Image",
-                                 "Gears"}));
+    EXPECT_EQ(tabs, QStringList({"2D", "Speed", "Bearings", "Labels", "Bands", "2D Settings", "Other",
+                                 "Advisor", "Item Image", "Gears"}));
 }
 
 TEST_F(TreeDlgTest, ANewMachineSpeedEvaluatesTheSpeedLimitedCellsAgainAndAnUnchangedOneNothing) {

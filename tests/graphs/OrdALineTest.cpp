@@ -1,7 +1,7 @@
 // The order lines of order-analysis records on a real SQLite file: searches, ranges, reloads
 // when the display settings change, texts, legends and the labels stored with the record.
-#include "tests/graphs/OrdAProviderSupport.h"
 #include "tests/graphs/CursorbarTestSupport.h"
+#include "tests/graphs/OrdAProviderSupport.h"
 
 #include "core/DateTimeText.h"
 #include "database/DbRecords.h"
