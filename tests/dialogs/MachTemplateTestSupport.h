@@ -16,6 +16,7 @@
 #include "model/tree/TreeItem.h"
 #include "platform/ProgramPath.h"
 #include "tests/app/ModalDriver.h"
+#include "tests/dialogs/TreeDlgTestSupport.h"
 #include "tests/support/DbFileSupport.h"
 
 #include <gtest/gtest.h>
@@ -38,18 +39,9 @@
 #include <memory>
 #include <vector>
 
-#ifndef ORVEX_SCREENS_DIR
-#define ORVEX_SCREENS_DIR ORVEX_ARTEFACT_DIR "/../screens"
-#endif
-
 namespace machtest {
 
 using Dlg = CMachTemplateDlg;
-
-class NullSink : public IDbError {
-public:
-    void OutputText(const QString&) override {}
-};
 
 // The database tree as a plain tree control: it shows from the database's root.
 class TemplateTree : public CMyTree {
@@ -196,16 +188,7 @@ inline QStringList TemplateNames(const Dlg& dialog) {
 }
 
 // The picture in the artefacts, and with a screen name also among the screens.
-inline QImage SavePicture(QWidget* widget, const QString& name, bool screen = false) {
-    QImage picture = widget->grab().toImage();
-    QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
-    picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/%1.png").arg(name));
-    if (screen) {
-        QDir().mkpath(QStringLiteral(ORVEX_SCREENS_DIR));
-        picture.save(QStringLiteral(ORVEX_SCREENS_DIR "/%1.png").arg(name));
-    }
-    return picture;
-}
+using treetest::SavePicture;
 
 class MachTemplateFixture : public ::testing::Test {
 protected:
@@ -293,7 +276,7 @@ protected:
     QTemporaryDir m_Dir;
     QTemporaryDir m_Install;
     QString m_Path;
-    NullSink m_Sink;
+    treetest::NullDbSink m_Sink;
     std::unique_ptr<DB_SQLite> m_Db;
     std::unique_ptr<TemplateTree> m_Tree;
     TemplateTreeHost m_Host;
