@@ -103,6 +103,10 @@ CMachTemplateDlg::CMachTemplateDlg(ITreeHost* tree, QWidget* parent)
     : Dialog(Template(), parent), m_pTree(tree) {}
 
 CMachTemplateDlg::~CMachTemplateDlg() {
+    // The template list goes with the dialog's base: its last selection change must not reach
+    // the handler of a dialog that is gone.
+    if (m_pTemplateList)
+        QObject::disconnect(m_pTemplateList, nullptr, this, nullptr);
     // The lists go first: their rows point into the templates, and emptying them must not
     // call back into a dialog that is going.
     for (CPropLB** list : {&m_pPointList, &m_pMeasList}) {

@@ -94,7 +94,7 @@ TEST_F(MachTemplateDlgTest, ANewNameEqualToAnotherButForCaseIsAskedAgain) {
 
         // A new name: listed in order, selected, current and written at once with the boxes'
         // texts; its name shows in the Name box.
-        Edit(&dialog, Dlg::IDC_COMPANY)->setText(QStringLiteral("not read while disabled"));
+        Edit(&dialog, Dlg::IDC_COMPANY)->setText(QStringLiteral("Box Company"));
         {
             Answers answers(&dialog, {Type(QStringLiteral("Blower"))});
             Click(&dialog, Dlg::IDC_NEW);
@@ -105,10 +105,27 @@ TEST_F(MachTemplateDlgTest, ANewNameEqualToAnotherButForCaseIsAskedAgain) {
         EXPECT_EQ(dialog.GetTemplateList()->selectedItems().front()->text(), QStringLiteral("Blower"));
         EXPECT_EQ(Edit(&dialog, Dlg::IDC_NAME)->text(), QStringLiteral("Blower"));
         EXPECT_TRUE(QFileInfo::exists(InTemplates(QStringLiteral("Blower.json"))));
-        EXPECT_EQ(ReadFile(QStringLiteral("Blower.json"))["Company"].asString(), "not read while disabled");
+        EXPECT_EQ(ReadFile(QStringLiteral("Blower.json"))["Company"].asString(), "Box Company");
         for (int id : {Dlg::IDC_ADD_POINT, Dlg::IDC_IMAGE, Dlg::IDC_GENERATE, Dlg::IDC_DELETE})
             EXPECT_TRUE(Button(&dialog, id)->isEnabled()) << id;
         EXPECT_FALSE(Button(&dialog, Dlg::IDC_DELETE_POINT)->isEnabled());
+        Click(&dialog, IDOK);
+    });
+}
+
+TEST_F(MachTemplateDlgTest, TheListShowsTheTemplatesThatReadSortedWithoutRegardToCase) {
+    WriteWithPoints(QStringLiteral("beta"), {});
+    WriteWithPoints(QStringLiteral("Gamma"), {});
+    WriteWithPoints(QStringLiteral("alpha"), {});
+    WriteTemplate(QStringLiteral("broken.json"), R"({"Name":)");
+    Run([&](Dlg& dialog) {
+        EXPECT_EQ(TemplateNames(dialog), (QStringList{"alpha", "beta", "Gamma"}));
+        EXPECT_EQ(dialog.GetTemplates().size(), 3u);
+        EXPECT_EQ(dialog.GetCurrentTemplate(), nullptr) << "nothing is current until the user selects";
+        SelectTemplate(dialog, QStringLiteral("beta"));
+        ASSERT_NE(dialog.GetCurrentTemplate(), nullptr);
+        EXPECT_EQ(dialog.GetCurrentTemplate()->GetName(), QStringLiteral("beta"));
+        EXPECT_TRUE(Button(&dialog, Dlg::IDC_DELETE)->isEnabled());
         Click(&dialog, IDOK);
     });
 }
