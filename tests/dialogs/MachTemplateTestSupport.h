@@ -75,28 +75,11 @@ public:
     std::vector<std::vector<I_DB_TreeItem*>> selections;
 };
 
-// Steps run in turn, one on each modal window above the dialog that shows while it lives.
-class Answers {
+// Steps run in turn, one on each modal window above the dialog that shows while they live.
+class Answers : public modaltest::ModalSteps {
 public:
     Answers(QWidget* dialog, std::vector<std::function<void(QWidget*)>> steps)
-        : m_dialog(dialog), m_steps(std::move(steps)) {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible() || modal == m_dialog || modal == m_last ||
-                done >= m_steps.size())
-                return;
-            m_last = modal;
-            m_steps[done++](modal);
-        });
-        m_poll.start(5);
-    }
-    size_t done = 0;
-
-private:
-    QPointer<QWidget> m_dialog;
-    std::vector<std::function<void(QWidget*)>> m_steps;
-    QTimer m_poll;
-    QPointer<QWidget> m_last;
+        : ModalSteps(std::move(steps), dialog) {}
 };
 
 // A prompt answered with the text (OK), recording its title and the text it showed.
