@@ -36,6 +36,8 @@ public:
     void RepaintPanes() override {}
     IIconTreeWindow* GetIconTreeWindow() override { return nullptr; }
     QWidget* GetHostWidget() override { return nullptr; }
+    CMyTree* GetTreeControl() override { return nullptr; }
+    void SelectItems(const std::vector<I_DB_TreeItem*>&) override {}
 };
 
 struct Plant {

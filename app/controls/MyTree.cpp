@@ -553,6 +553,31 @@ bool CMyTree::RevealAndSelectItem(I_TreeItem* item) {
     return SelectItemRow(item);
 }
 
+// --- New items ---
+
+void CMyTree::AttachNewItem(I_DB_TreeItem* item) {
+    I_TreeItem* parentItem = item ? item->GetParent() : nullptr;
+    I_DB_TreeItem* parent = parentItem ? parentItem->AsDbItem() : nullptr;
+    if (!parent)
+        return;
+    bool linked = false;
+    for (uint64_t i = 0; i < parent->GetChildCount() && !linked; ++i)
+        linked = parent->GetChild(i) == item;
+    if (!linked)
+        parent->InsertChildSorted(item);
+    if (parent->GetAuxIntB() == 0)
+        ExpandItem(parent, true, true);
+    AddItem(item);
+    setFocus();
+}
+
+void CMyTree::AddItemAndRedraw(I_DB_TreeItem* item) {
+    if (!item)
+        return;
+    AddItem(item);
+    viewport()->repaint();
+}
+
 int CMyTree::GetTopIndex() const {
     return verticalScrollBar()->value();
 }

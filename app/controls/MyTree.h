@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+class I_DB_TreeItem;
 class I_TreeItem;
 class QBrush;
 
@@ -65,6 +66,14 @@ public:
     bool SelectItemRows(const std::vector<I_TreeItem*>& items);
     bool SelectOnlyItem(const I_TreeItem* item);
     bool RevealAndSelectItem(I_TreeItem* item);
+
+    // The item the tree shows from; null for a tree without one.
+    virtual I_DB_TreeItem* GetRootItem() const { return nullptr; }
+    // A new item linked under its parent by sort order and shown, the parent expanded first
+    // when it was collapsed; the tree takes the focus.
+    void AttachNewItem(I_DB_TreeItem* item);
+    // The item's row shown and the tree repainted at once.
+    void AddItemAndRedraw(I_DB_TreeItem* item);
 
     // The key-down handler, with a virtual-key code; owners call it as well.
     void OnKeyDown(uint32_t virtualKey);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <vector>
+
+class CMyTree;
+class I_DB_TreeItem;
 class IIconTreeWindow;
 class QWidget;
 
@@ -17,4 +21,8 @@ public:
     virtual IIconTreeWindow* GetIconTreeWindow() = 0;
     // The parent of the dialog.
     virtual QWidget* GetHostWidget() = 0;
+    // The tree itself: its root item, and the rows of items added to it.
+    virtual CMyTree* GetTreeControl() = 0;
+    // Exactly the items selected, each revealed, and the tree repainted.
+    virtual void SelectItems(const std::vector<I_DB_TreeItem*>& items) = 0;
 };

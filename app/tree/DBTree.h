@@ -51,7 +51,7 @@ public:
     CDBTree(I_DB_TreeItem* root, CDBChild* owner, QWidget* parent = nullptr);
     ~CDBTree() override;
 
-    I_DB_TreeItem* GetRootItem() const { return m_pRoot; }
+    I_DB_TreeItem* GetRootItem() const override { return m_pRoot; }
     CDBChild* GetOwner() const { return m_pOwner; }
     I_Db* GetDb() const;
 
@@ -82,7 +82,7 @@ public:
     // selection change; false when it has no row.
     bool SelectItem(I_DB_TreeItem* item);
     // Exactly the items selected, each revealed, then the selection change.
-    void SelectItems(const std::vector<I_DB_TreeItem*>& items);
+    void SelectItems(const std::vector<I_DB_TreeItem*>& items) override;
     // Exactly the items selected; only the last is revealed.
     void SelectItemList(const std::vector<I_DB_TreeItem*>& items, bool notify);
     // Exactly the items selected, each revealed.
@@ -210,11 +210,6 @@ public:
     bool SelectItemRevealing(I_TreeItem* item) { return RevealAndSelectItem(item); }
 
     // --- Item services, graph slots, the rest of the selection services ---
-    // A new item linked under its parent by sort order and shown, the parent expanded first
-    // when it was collapsed; the tree takes the focus.
-    void AttachNewItem(I_DB_TreeItem* item);
-    // The item's row shown and the tree repainted at once.
-    void AddItemAndRedraw(I_DB_TreeItem* item);
     bool HasSelection() const { return selectionModel()->hasSelection(); }
     // Copies of the clipboard's cells into every measuring point of exactly that name below
     // the one selected branch (never below a point); adds no rows.

@@ -1,4 +1,4 @@
-// Item services of the database tree: showing new items, pasting cells into named points,
+// Item services of the database tree: pasting cells into named points,
 // the tests of the selection that enable commands, the visibility pass of the tree filter,
 // the record-index worker, and the selection services that rest on them.
 #include "app/tree/DBTree.h"
@@ -15,31 +15,6 @@
 #include <algorithm>
 
 using namespace platform::ui;
-
-// --- Showing new items ---
-
-void CDBTree::AttachNewItem(I_DB_TreeItem* item) {
-    I_TreeItem* parentItem = item ? item->GetParent() : nullptr;
-    I_DB_TreeItem* parent = parentItem ? parentItem->AsDbItem() : nullptr;
-    if (!parent)
-        return;
-    bool linked = false;
-    for (uint64_t i = 0; i < parent->GetChildCount() && !linked; ++i)
-        linked = parent->GetChild(i) == item;
-    if (!linked)
-        parent->InsertChildSorted(item);
-    if (parent->GetAuxIntB() == 0)
-        ExpandItem(parent, true, true);
-    AddItem(item);
-    setFocus();
-}
-
-void CDBTree::AddItemAndRedraw(I_DB_TreeItem* item) {
-    if (!item)
-        return;
-    AddItem(item);
-    viewport()->repaint();
-}
 
 // --- Paste to points ---
 

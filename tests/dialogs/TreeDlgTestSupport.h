@@ -78,6 +78,10 @@ public:
     void RepaintPanes() override { calls.push_back(QStringLiteral("RepaintPanes")); }
     IIconTreeWindow* GetIconTreeWindow() override { return &iconWindow; }
     QWidget* GetHostWidget() override { return widget; }
+    CMyTree* GetTreeControl() override { return nullptr; }
+    void SelectItems(const std::vector<I_DB_TreeItem*>&) override {
+        calls.push_back(QStringLiteral("SelectItems"));
+    }
     int Count(const QString& name) const { return int(std::count(calls.begin(), calls.end(), name)); }
 
     std::vector<QString> calls;

@@ -76,13 +76,16 @@ inline void AnswerNextBox(BoxSeen& seen, QWidget* after,
         after);
 }
 
-// Runs the steps in turn, one on each modal window that shows while it lives.
+// Runs the steps in turn, one on each modal window that shows while it lives (other than
+// `after`, the one already up).
 class ModalSteps {
 public:
-    explicit ModalSteps(std::vector<std::function<void(QWidget*)>> steps) : m_steps(std::move(steps)) {
+    explicit ModalSteps(std::vector<std::function<void(QWidget*)>> steps, QWidget* after = nullptr)
+        : m_steps(std::move(steps)), m_after(after) {
         QObject::connect(&m_poll, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible() || modal == m_last || done >= m_steps.size())
+            if (!modal || !modal->isVisible() || modal == m_last || (m_after && modal == m_after) ||
+                done >= m_steps.size())
                 return;
             m_last = modal;
             m_steps[done++](modal);
@@ -93,6 +96,7 @@ public:
 
 private:
     std::vector<std::function<void(QWidget*)>> m_steps;
+    QPointer<QWidget> m_after;
     QTimer m_poll;
     QPointer<QWidget> m_last;
 };
