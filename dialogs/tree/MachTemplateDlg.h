@@ -141,6 +141,9 @@ private:
     DECLARE_MESSAGE_MAP()
 
     std::vector<const MachineReport*> OtherTemplates(const MachineReport* report) const;
+    // Empties both lists before the points they are bound to go.
+    void ClearLists();
+    void SetAllFlags(int32_t value);
     // The pixel of a point in the area: the image rectangle scaled by its position.
     QPoint PointPixel(const MachineReport::Item& point) const;
 
