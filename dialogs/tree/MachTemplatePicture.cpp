@@ -164,7 +164,7 @@ void CMachTemplateDlg::DrawPointMarker(const MachineReport::Item& point, QColor 
     {
         QPainter painter(&m_AreaImage);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(colour, 2));
+        painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(QPointF(x - kCrossHalf, y), QPointF(x + kCrossHalf, y));
         painter.drawLine(QPointF(x, y + kCrossHalf), QPointF(x, y - kCrossHalf));
     }
@@ -295,7 +295,6 @@ void CMachTemplateDlg::OnMouseMove(QPoint point) {
         QPainter painter(&m_AreaImage);
         if (!m_Offscreen.GetBitmap().isNull())
             painter.drawImage(0, 0, m_Offscreen.GetBitmap());
-        painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(QColorFromColorRef(g_GraphStyleSet.clrCursor), 1, Qt::SolidLine));
         painter.setBrush(QColorFromColorRef(g_GraphStyleSet.clrBand));
         painter.drawEllipse(QRect(at.x() - kDragCircleRadius, at.y() - kDragCircleRadius,

@@ -1,16 +1,12 @@
 // Generating a machine tree from a template: the machine, its groups, points and cells in
 // the database (read back after reopening) and in the tree control, the stored picture and
 // template text, and what a refused insert leaves.
-#include "tests/dialogs/MachTemplateTestSupport.h"
+#include "tests/dialogs/MachTemplateNodes.h"
 
 #include "core/k220/PhysicalUnit.h"
 #include "database/DbRecords.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <algorithm>
 #include <map>
@@ -39,48 +35,6 @@ public:
 private:
     QString m_Branch, m_Cell;
 };
-
-// A template item: a point with its position, enabled state, flags and id, or a group.
-struct Node {
-    QString name;
-    bool point = true;
-    double x = 0.5, y = 0.5;
-    int enabled = 1;
-    std::vector<int> flags; // the flags set; all others cleared
-    int id = 0;
-    std::vector<Node> children;
-};
-
-Node Point(const QString& name, double x, double y, std::vector<int> flags = {}, int enabled = 1,
-           int id = 0) {
-    return {name, true, x, y, enabled, std::move(flags), id, {}};
-}
-Node Group(const QString& name, std::vector<Node> children) {
-    return {name, false, -1, -1, 1, {}, 0, std::move(children)};
-}
-
-QJsonArray ItemsJson(const std::vector<Node>& nodes) {
-    QJsonArray items;
-    for (const Node& node : nodes) {
-        QJsonObject object{{"Name", node.name}, {"X", node.x}, {"Y", node.y}, {"Enabled", node.enabled}};
-        if (node.id)
-            object["OrvexId"] = node.id;
-        for (int flag = 0; flag < MachineReport::kFlagCount; ++flag)
-            object[MachineReport::FlagKey(flag)] =
-                std::find(node.flags.begin(), node.flags.end(), flag) != node.flags.end() ? 1 : 0;
-        if (!node.point)
-            object["Items"] = ItemsJson(node.children);
-        items.append(object);
-    }
-    return items;
-}
-
-std::vector<int> AllFlags() {
-    std::vector<int> flags;
-    for (int flag = 0; flag < MachineReport::kFlagCount; ++flag)
-        flags.push_back(flag);
-    return flags;
-}
 
 CBranch* ChildNamed(I_TreeItem* parent, const QString& name) {
     for (uint64_t i = 0; parent && i < parent->GetChildCount(); ++i) {
@@ -112,14 +66,8 @@ protected:
     // The template "Pump" with the nodes, over a picture of 600 x 300 pixels.
     void WritePump(const std::vector<Node>& nodes, int rootId = 0) {
         const QString picture = MakePicture(QStringLiteral("pump.png"), 600, 300);
-        QJsonObject root{{"Name", "Pump"},
-                         {"Image", picture},
-                         {"Customer", "Old customer"},
-                         {"Company", "Old company"},
-                         {"Items", ItemsJson(nodes)}};
-        if (rootId)
-            root["OrvexId"] = rootId;
-        WriteTemplate(QStringLiteral("Pump.json"), QJsonDocument(root).toJson());
+        WriteTemplate(QStringLiteral("Pump.json"),
+                      TemplateJson(QStringLiteral("Pump"), picture, nodes, rootId));
     }
 
     // Selects "Pump", names the machine and presses Generate Tree, then the check runs on the
