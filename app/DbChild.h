@@ -420,6 +420,8 @@ public:
     void OnCreateFollowingPartition();
     void OnCalcDbSize();
     void OnStaticDbExport();
+    // The machine templates of the tree; new machines go under its root.
+    void OnMachineTemplates();
 
 protected:
     // The rules by family; each looks at the command's id where its family holds several.

@@ -12,12 +12,14 @@
 #include "app/dbtools/OpenDbDlg.h"
 #include "app/dbtools/OpenDbDlgParts.h"
 #include "app/dbtools/ReadableStaticsDlg.h"
+#include "app/tree/DBTree.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/texts/StrCommon.h"
 #include "database/DbList.h"
 #include "database/I_Db.h"
 #include "database/sqlite/DB_SQLite.h"
+#include "dialogs/tree/MachTemplateDlg.h"
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TaskDialog.h"
@@ -280,4 +282,9 @@ void CDBChild::OnStaticDbExport() {
         return;
     CReadableStaticsDlg dialog(m_pDb, this);
     dialog.DoModal();
+}
+
+void CDBChild::OnMachineTemplates() {
+    if (m_pTree)
+        ShowMachineTemplateDlg(m_pTree);
 }

@@ -103,6 +103,10 @@ CMachTemplateDlg::CMachTemplateDlg(ITreeHost* tree, QWidget* parent)
     : Dialog(Template(), parent), m_pTree(tree) {}
 
 CMachTemplateDlg::~CMachTemplateDlg() {
+    // The template list goes with the dialog's base: its last selection change must not reach
+    // the handler of a dialog that is gone.
+    if (m_pTemplateList)
+        QObject::disconnect(m_pTemplateList, nullptr, this, nullptr);
     // The lists go first: their rows point into the templates, and emptying them must not
     // call back into a dialog that is going.
     for (CPropLB** list : {&m_pPointList, &m_pMeasList}) {
@@ -143,6 +147,18 @@ bool CMachTemplateDlg::OnInitDialog() {
         connect(m_pTemplateList, &QListWidget::itemSelectionChanged, this, [this] { OnTemplateSelChange(); });
     }
 
+    // The placeholders overlap the boxes above them: the lists take the room below the boxes,
+    // beside each other, down to the dialog's margin.
+    const auto placeBelowBoxes = [this](int id, RECT units) {
+        QWidget* placeholder = GetDlgItem(id);
+        if (!placeholder)
+            return placeholder;
+        MapDialogRect(units);
+        placeholder->setGeometry(units.ToQRect());
+        return placeholder;
+    };
+    placeBelowBoxes(IDC_POINT_LIST, {116, 225, 284, 362});
+    placeBelowBoxes(IDC_MEAS_LIST, {287, 225, 417, 362});
     m_pPointList = new CPropLB(
         this, GetDlgItem(IDC_POINT_LIST), [this](QWidget*) { OnPointListSelChange(); }, {}, 0, true);
     m_pMeasList = new CPropLB(this, GetDlgItem(IDC_MEAS_LIST), {}, {}, 0, true);
