@@ -366,6 +366,12 @@ TEST_F(RefusedInsertTest, RefusedPointAndCellAreTakenOutAndTheRestIsMade) {
         EXPECT_EQ(ChildNames(ChildNamed(machine, QStringLiteral("P1"))), QStringList{"ISO RMS"});
         EXPECT_EQ(ChildNames(ChildNamed(machine, QStringLiteral("P3"))), (QStringList{"ISO RMS", "ISO 0-P"}));
         EXPECT_FALSE(ShowsRowNamed(QStringLiteral("P2")));
+        // The new machine shows collapsed; opened, it shows the points it holds.
+        EXPECT_TRUE(Shown(machine));
+        m_Tree->ExpandItem(machine, false, false);
+        EXPECT_TRUE(Shown(ChildNamed(machine, QStringLiteral("P1"))));
+        EXPECT_TRUE(Shown(ChildNamed(machine, QStringLiteral("P3"))));
+        EXPECT_FALSE(ShowsRowNamed(QStringLiteral("P2")));
         EXPECT_TRUE(m_Tree->RowIndexMatches());
     });
     ASSERT_EQ(ids.size(), 3u);
