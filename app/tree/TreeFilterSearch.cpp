@@ -560,28 +560,29 @@ bool TreeFilter::MarkMatches(I_DB_TreeItem* root, const QStringList& treeTokens,
     return result;
 }
 
-void TreeFilter::MarkMeasPoints(I_TreeItem* item) {
+namespace {
+
+// The first branches of the kind on every path down from the item, the item included.
+void MarkFirstBranchesOfKind(I_TreeItem* item, bool (CBranch::*isKind)() const) {
     CBranch* branch = BranchOf(item);
     if (!branch)
         return;
-    if (branch->IsMeasPoint()) {
+    if ((branch->*isKind)()) {
         branch->nFilterMark = 1;
         return;
     }
     for (uint64_t i = 0; i < branch->GetChildCount(); ++i)
-        MarkMeasPoints(branch->GetChild(i));
+        MarkFirstBranchesOfKind(branch->GetChild(i), isKind);
+}
+
+} // namespace
+
+void TreeFilter::MarkMeasPoints(I_TreeItem* item) {
+    MarkFirstBranchesOfKind(item, &CBranch::IsMeasPoint);
 }
 
 void TreeFilter::MarkMachines(I_TreeItem* item) {
-    CBranch* branch = BranchOf(item);
-    if (!branch)
-        return;
-    if (branch->IsMachine()) {
-        branch->nFilterMark = 1;
-        return;
-    }
-    for (uint64_t i = 0; i < branch->GetChildCount(); ++i)
-        MarkMachines(branch->GetChild(i));
+    MarkFirstBranchesOfKind(item, &CBranch::IsMachine);
 }
 
 // --- The result in the tree window ---
