@@ -127,6 +127,8 @@ public:
     void MarkMachines(I_TreeItem* item);
     bool ApplyMarks(I_TreeItem* item);
     bool SelectTreeItem(I_DB_TreeItem* item);
+    // Selects or deselects a row of the tree window, -1 every row; the tree takes the focus.
+    void SelectTreeRow(int row, bool select);
     void SelectMarkedItems(I_DB_TreeItem* item);
 
     // --- The search state ---

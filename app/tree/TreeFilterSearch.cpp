@@ -106,21 +106,6 @@ std::vector<PathComponent> SplitPath(const QString& path) {
     return out;
 }
 
-// The row selection of the tree; row -1 walks every row. The tree takes the focus.
-void SelectRow(CDBTree* tree, int row, bool select) {
-    if (row < 0) {
-        if (select) {
-            for (int i = 0; i < tree->GetRowCount(); ++i)
-                tree->SetRowSelected(i, true);
-        } else {
-            tree->ClearSelection();
-        }
-        tree->setFocus();
-        return;
-    }
-    tree->SetRowSelectedAndFocus(row, select);
-}
-
 bool IsFastviewOn(CDBTree* tree) {
     CDBChild* owner = tree ? tree->GetOwner() : nullptr;
     CMainFrame* frame = owner ? owner->GetMainFrame() : nullptr;
@@ -649,8 +634,24 @@ bool TreeFilter::SelectTreeItem(I_DB_TreeItem* item) {
         if (row < 0)
             return false;
     }
-    SelectRow(m_pTree, row, true);
+    SelectTreeRow(row, true);
     return true;
+}
+
+void TreeFilter::SelectTreeRow(int row, bool select) {
+    if (!m_pTree)
+        return;
+    if (row >= 0) {
+        m_pTree->SetRowSelectedAndFocus(row, select);
+        return;
+    }
+    if (select) {
+        for (int i = 0; i < m_pTree->GetRowCount(); ++i)
+            m_pTree->SetRowSelected(i, true);
+    } else {
+        m_pTree->ClearSelection();
+    }
+    m_pTree->setFocus();
 }
 
 void TreeFilter::SelectMarkedItems(I_DB_TreeItem* item) {

@@ -314,7 +314,10 @@ TEST_F(TreeFilterSearchTest, SelectModeSelectsTheMatchesRevealingThem) {
     tree.CollapseItemFully(plant.root);
     tree.ExpandItem(plant.root, false, false);
     ASSERT_LT(tree.RowOfItem(plant.spec1H), 0);
-    tree.ClearSelection();
+    // The old selection goes first, as the window's Select clears it.
+    tree.SetRowSelected(tree.RowOfItem(plant.south), true);
+    filter.SelectTreeRow(-1, false);
+    EXPECT_TRUE(Selected().empty());
     EXPECT_TRUE(Search({}, QStringLiteral("\"spectrum\""), {}, true));
     const Items spectra{plant.spec1H, plant.spec2V, plant.specW1, plant.specP1};
     EXPECT_EQ(Selected(), spectra);
