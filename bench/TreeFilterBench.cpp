@@ -4,7 +4,7 @@
 // progress window, the rows synchronised). Against a plain walk over the same items that folds
 // each name, tests it with contains and sets the display flag to the same result, followed by
 // the same row synchronisation, in the same iterations. Counter: the ratio of the medians
-// (goal: at most 3).
+// (goal: at most 3). A second counter times the two walks alone.
 #include "BenchDatabase.h"
 #include "BenchRatio.h"
 #include "OffscreenBenchMain.h"
@@ -100,14 +100,15 @@ struct Fixture {
     bool ResultShown() const { return tree->GetRowCount() == 1 + kFolders + kMachines * (2 + kCells); }
 };
 
-// The filter's own sequence.
-double Filter(Fixture& f) {
+// The filter's own sequence; the row synchronisation is timed unless withSync is off.
+double FilterTimed(Fixture& f, bool withSync) {
     const auto t0 = Clock::now();
     f.filter->SetShownRecursive(f.root, 1);
     f.filter->ClearMarks(0);
     const bool found = f.filter->RunSearch(f.root, false);
+    const auto walked = Clock::now();
     f.tree->SyncFilterRows(f.root);
-    const auto t1 = Clock::now();
+    const auto t1 = withSync ? Clock::now() : walked;
     if (!found || !f.ResultShown())
         std::printf("the filter did not leave the expected rows\n");
     f.ShowAll();
@@ -125,26 +126,52 @@ bool PlainWalk(I_TreeItem* item, const QString& text, bool inMatch) {
     return shown;
 }
 
-double Baseline(Fixture& f) {
+double BaselineTimed(Fixture& f, bool withSync) {
     const auto t0 = Clock::now();
     const QString text = TreeFilter::FoldCase(kText);
     for (uint64_t i = 0; i < f.root->GetChildCount(); ++i)
         PlainWalk(f.root->GetChild(i), text, false);
+    const auto walked = Clock::now();
     f.tree->SyncFilterRows(f.root);
-    const auto t1 = Clock::now();
+    const auto t1 = withSync ? Clock::now() : walked;
     if (!f.ResultShown())
         std::printf("the plain walk did not leave the expected rows\n");
     f.ShowAll();
     return benchtime::Seconds(t0, t1);
 }
 
-void BM_TreeFilter(benchmark::State& state) {
-    // Kept to the end of the process: the windows must not outlive the application object.
+double Filter(Fixture& f) {
+    return FilterTimed(f, true);
+}
+double Baseline(Fixture& f) {
+    return BaselineTimed(f, true);
+}
+double FilterWalk(Fixture& f) {
+    return FilterTimed(f, false);
+}
+double BaselineWalk(Fixture& f) {
+    return BaselineTimed(f, false);
+}
+
+// Kept to the end of the process: the windows must not outlive the application object.
+Fixture& SharedFixture() {
     static Fixture* f = new Fixture;
-    if (benchtime::MedianRatio(state, *f, &Filter, &Baseline, "TreeFilterBench", 3.0))
-        state.counters["items"] = f->items;
+    return *f;
+}
+
+void BM_TreeFilter(benchmark::State& state) {
+    Fixture& f = SharedFixture();
+    if (benchtime::MedianRatio(state, f, &Filter, &Baseline, "TreeFilterBench", 3.0))
+        state.counters["items"] = f.items;
 }
 BENCHMARK(BM_TreeFilter)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The walks alone, without the row synchronisation both share: what the search itself costs.
+void BM_TreeFilterWalk(benchmark::State& state) {
+    benchtime::MedianRatio(state, SharedFixture(), &FilterWalk, &BaselineWalk, "TreeFilterBench walk only",
+                           3.0);
+}
+BENCHMARK(BM_TreeFilterWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
