@@ -7,6 +7,7 @@
 #include "core/I_InfoWnd.h"
 #include "database/Route.h"
 #include "model/cells/DataCell.h"
+#include "platform/ui/RibbonElement.h"
 
 #include <QTest>
 
@@ -369,6 +370,36 @@ TEST_F(TreeFilterSearchTest, ProgressIsShownFromTheHundredAndFirstCandidateOn) {
         EXPECT_FALSE(Search(QStringLiteral("nothing"), {}, {}, false, bulk));
         EXPECT_EQ(filter.progress, c.texts) << c.candidates;
     }
+}
+
+} // namespace
+
+namespace {
+
+using FrameTreeFilterTest = treetest::TreeWindowTest<CDBChild>;
+using platform::ui::RibbonElement;
+
+TEST_F(FrameTreeFilterTest, ResetUpdatesTheFilterMenuOnlyOnceTheWindowWasOpened) {
+    RibbonElement* menu = frame.GetRibbonPointers().filter;
+    ASSERT_NE(menu, nullptr);
+    auto ids = [&] {
+        std::vector<uint32_t> out;
+        for (int i = 0; i < menu->GetSubItemCount(); ++i)
+            out.push_back(menu->GetSubItem(i)->GetID());
+        return out;
+    };
+    TreeFilter filter(tree);
+    frame.RebuildFilterMenu(true, true);
+    EXPECT_TRUE(filter.ResetFilter());
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{34130, 34142}));
+
+    filter.m_bModeless = 1;
+    g_bKeepItem = 1;
+    EXPECT_TRUE(filter.ResetFilter());
+    EXPECT_EQ(ids(), std::vector<uint32_t>{34130});
+    g_bKeepItem = 0;
+    EXPECT_TRUE(filter.ResetFilter());
+    EXPECT_TRUE(ids().empty());
 }
 
 } // namespace
