@@ -296,6 +296,8 @@ TEST_F(TreeFilterSearchTest, FilterModeKeepsMatchesAncestorsAndSubtreesAndResetS
     EXPECT_EQ(plant.p2V->nFilterMark, 1);
     EXPECT_TRUE(tree.RowIndexMatches());
     EXPECT_FALSE(tree.SyncFilterRows(plant.root));
+    QCoreApplication::processEvents();
+    treetest::SaveArtefact(&tree, QStringLiteral("tree-filter-result"));
 
     filter.m_bFilterOn = 1;
     EXPECT_TRUE(filter.ResetFilter());
