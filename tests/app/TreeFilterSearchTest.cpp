@@ -298,6 +298,11 @@ TEST_F(TreeFilterSearchTest, FilterModeKeepsMatchesAncestorsAndSubtreesAndResetS
     EXPECT_FALSE(tree.SyncFilterRows(plant.root));
     QCoreApplication::processEvents();
     treetest::SaveArtefact(&tree, QStringLiteral("tree-filter-result"));
+    // A sync below one item leaves the rows outside it as they are.
+    plant.south->SetAuxIntC(0);
+    EXPECT_FALSE(tree.SyncFilterRows(plant.north));
+    EXPECT_GE(tree.RowOfItem(plant.press), 0);
+    plant.south->SetAuxIntC(1);
 
     filter.m_bFilterOn = 1;
     EXPECT_TRUE(filter.ResetFilter());
