@@ -584,10 +584,9 @@ bool TreeFilter::ApplyMarks(I_TreeItem* item) {
     if (dbItem->GetItemKind() != TREE_ITEM_BRANCH)
         return false;
     if (dbItem->nFilterMark == 1) {
-        std::vector<I_DB_TreeItem*> below;
-        dbItem->CollectDbChildren(below, 0);
-        for (I_DB_TreeItem* child : below)
-            child->SetAuxIntC(1);
+        // Everything below is shown; the branch's own flag is already 1.
+        for (uint64_t i = 0; i < dbItem->GetChildCount(); ++i)
+            SetShownRecursive(dbItem->GetChild(i), 1);
         return true;
     }
     bool any = false;
