@@ -175,6 +175,7 @@ public:
     std::array<int, 2> GetGraphRebuildMode() const { return {m_graphRebuildClear, m_graphRebuildValue}; }
     // The two view modes, Fastview and the automatic item summary; never both on.
     std::array<bool, 2> GetViewModes() const { return {m_bFastview, m_bSummary}; }
+    std::array<bool, 2> GetViewFollowModes() const { return GetViewModes(); }
     // Fastview on clears the summary.
     void SetViewModes(bool fastview, bool summary) {
         m_bFastview = fastview;

@@ -138,6 +138,9 @@ public:
     int32_t GetReservedIntA() const override { return 0; }
     QString GetNotesText() const override { return {}; }
 
+    // 1 when the tree filter's last search matched the item; the filter alone reads and writes it.
+    int32_t nFilterMark = 0;
+
     I_DB_TreeItem* AsDbItem() override { return this; }
     const I_DB_TreeItem* AsDbItem() const override { return this; }
     // 1 branch, 2 data cell.
