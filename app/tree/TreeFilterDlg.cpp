@@ -127,6 +127,29 @@ std::vector<int> SelectedRecords(const QListWidget* list) {
     return out;
 }
 
+int NodeTypeOf(const QRadioButton* machines, const QRadioButton* points) {
+    return machines->isChecked() ? TreeFilter::kNodeMachines
+           : points->isChecked() ? TreeFilter::kNodePoints
+                                 : TreeFilter::kNodeAll;
+}
+
+// The text a Filter found nothing for, kept on its control until the next search or opening.
+const char* const kEmptySearchText = "emptySearchText";
+
+void MarkEmptySearchText(QWidget* control, const QString& text) {
+    control->setProperty(kEmptySearchText, text);
+}
+
+void ForgetEmptySearchText(QWidget* control) {
+    if (control)
+        control->setProperty(kEmptySearchText, QVariant());
+}
+
+bool IsUnchangedSinceEmptySearch(const QWidget* control, const QString& text) {
+    const QVariant failed = control->property(kEmptySearchText);
+    return failed.isValid() && failed.toString() == text;
+}
+
 } // namespace
 
 const DialogTemplate& TreeFilter::FilterTemplate() {
@@ -222,6 +245,8 @@ bool TreeFilter::OnInitDialog() {
                                  qobject_cast<QTimeEdit*>(GetDlgItem(IDC_TO_TIME)));
     }
     Dialog::OnInitDialog();
+    ForgetEmptySearchText(m_edTreeItemText);
+    ForgetEmptySearchText(m_cbCellType);
 
     // 1. The selection of the moment of opening; its first item is the search root.
     m_InitialSelection.clear();
@@ -245,6 +270,7 @@ bool TreeFilter::OnInitDialog() {
         m_pStatusFont->setWeight(QFont::Bold);
     }
     m_lblStatus->setFont(*m_pStatusFont);
+    HideStatus();
 
     // 3. to 5. The check boxes, texts and the type list.
     m_chkCaseSensitive->setChecked(g_bFilterCaseSensitive != 0);
@@ -342,12 +368,13 @@ void TreeFilter::OnCancel() {
 void TreeFilter::StoreControls() {
     if (!m_edTreeItemText)
         return;
-    m_strTreeItemText = m_edTreeItemText->text();
+    // A text that a Filter has just found nothing for stays cleared unless it was edited since.
+    if (!IsUnchangedSinceEmptySearch(m_edTreeItemText, m_edTreeItemText->text()))
+        m_strTreeItemText = m_edTreeItemText->text();
     m_strDataCellText = m_edDataCellText->text();
-    m_strTypeText = m_cbCellType->currentText();
-    m_nNodeType = m_rbNodeMachine->isChecked() ? kNodeMachines
-                  : m_rbNodePoint->isChecked() ? kNodePoints
-                                               : kNodeAll;
+    if (!IsUnchangedSinceEmptySearch(m_cbCellType, m_cbCellType->currentText()))
+        m_strTypeText = m_cbCellType->currentText();
+    m_nNodeType = NodeTypeOf(m_rbNodeMachine, m_rbNodePoint);
     m_dFromTime = m_chkFrom->isChecked() ? GetDateTimePickersMs(m_dtFromDate, m_dtFromTime) : -DBL_MAX;
     m_dToTime = m_chkTo->isChecked() ? GetDateTimePickersMs(m_dtToDate, m_dtToTime) : DBL_MAX;
 }
@@ -512,6 +539,8 @@ int32_t TreeFilter::GetChosenRouteId() const {
 // --- Filter, Select, Turn Off ---
 
 void TreeFilter::ReadCriteria() {
+    ForgetEmptySearchText(m_edTreeItemText);
+    ForgetEmptySearchText(m_cbCellType);
     m_strTreeItemText = m_edTreeItemText->text();
     m_strDataCellText = m_edDataCellText->text();
     m_strTypeText = m_cbCellType->currentText();
@@ -519,9 +548,7 @@ void TreeFilter::ReadCriteria() {
         m_nItemScope = kScopeDataCells;
     else
         m_nItemScope = kScopeTreeItems;
-    m_nNodeType = m_rbNodeMachine->isChecked() ? kNodeMachines
-                  : m_rbNodePoint->isChecked() ? kNodePoints
-                                               : kNodeAll;
+    m_nNodeType = NodeTypeOf(m_rbNodeMachine, m_rbNodePoint);
     m_nSeverityId = GetChosenSeverityId();
 }
 
@@ -532,6 +559,8 @@ void TreeFilter::OnFilterClicked() {
     SetShownRecursive(top, 1);
     ClearMarks(0);
     if (!RunSearch(GetSearchRoot(), false)) {
+        MarkEmptySearchText(m_edTreeItemText, m_strTreeItemText);
+        MarkEmptySearchText(m_cbCellType, m_strTypeText);
         m_strTreeItemText.clear();
         m_strTypeText.clear();
         m_nSeverityId = -1;
