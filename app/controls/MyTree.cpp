@@ -422,6 +422,41 @@ bool CMyTree::RemoveRows(I_TreeItem* item, bool keepItemRow) {
     return true;
 }
 
+bool CMyTree::RemoveHiddenRows(const I_TreeItem* item) {
+    if (!item)
+        return false;
+    // Marked first, then taken out from the end as contiguous runs, so that a filter that hides
+    // thousands of rows rebuilds the row index once rather than once a row.
+    std::vector<char> drop(m_Rows.size(), 0);
+    bool any = false;
+    for (size_t i = 0; i < m_Rows.size(); ++i) {
+        bool hidden = false;
+        for (const I_TreeItem* p = m_Rows[i]; p; p = p->GetParent()) {
+            hidden = hidden || p->GetAuxIntC() == 0;
+            if (p == item) {
+                drop[i] = hidden;
+                any = any || hidden;
+                break;
+            }
+        }
+    }
+    if (!any)
+        return false;
+    for (size_t end = m_Rows.size(); end > 0;) {
+        if (!drop[end - 1]) {
+            --end;
+            continue;
+        }
+        size_t first = end - 1;
+        while (first > 0 && drop[first - 1])
+            --first;
+        m_pModel->Remove(int(first), int(end) - 1);
+        end = first;
+    }
+    RebuildRowIndex(0);
+    return true;
+}
+
 I_TreeItem* CMyTree::GetCaretItem() const {
     return GetRowItem(m_nCaretRow);
 }

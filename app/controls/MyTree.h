@@ -50,6 +50,9 @@ public:
     void RemoveItemRows(I_TreeItem* item) { RemoveRows(item, false); }
     // The descendants' rows and, unless keepItemRow, the item's own; false without a row.
     bool RemoveRows(I_TreeItem* item, bool keepItemRow);
+    // The rows of the item's subtree whose item or an ancestor up to the item is not to be
+    // shown, removed with one index rebuild; true when a row went.
+    bool RemoveHiddenRows(const I_TreeItem* item);
     int RowOfItem(const I_TreeItem* item) const;
     I_TreeItem* GetCaretItem() const;
     I_TreeItem* HitTestRow(platform::ui::POINT point, int* row = nullptr) const;

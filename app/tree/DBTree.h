@@ -227,8 +227,12 @@ public:
     // Rows added for shown items without one and removed for hidden ones, through the item's
     // subtree; true when a row came or went.
     bool ApplyItemVisibility(I_TreeItem* item);
-    // The rows made to follow the display flags the tree filter set.
-    bool SyncFilterRows(I_TreeItem* item) { return ApplyItemVisibility(item); }
+    // The rows made to follow the display flags the tree filter set: the hidden ones removed in
+    // one pass, then the visibility pass adds the shown ones.
+    bool SyncFilterRows(I_TreeItem* item) {
+        const bool removed = RemoveHiddenRows(item);
+        return ApplyItemVisibility(item) || removed;
+    }
     // The task entry of the deletion, and the loading of the record indexes of the job's
     // cells (its argument a LoadDataIndexJob).
     static void DeleteItemsTask(ProgressJob* job) { DeleteItemsWorker(job); }

@@ -296,6 +296,13 @@ TEST_F(TreeFilterSearchTest, FilterModeKeepsMatchesAncestorsAndSubtreesAndResetS
     EXPECT_EQ(plant.p2V->nFilterMark, 1);
     EXPECT_TRUE(tree.RowIndexMatches());
     EXPECT_FALSE(tree.SyncFilterRows(plant.root));
+    QCoreApplication::processEvents();
+    treetest::SaveArtefact(&tree, QStringLiteral("tree-filter-result"));
+    // A sync below one item leaves the rows outside it as they are.
+    plant.south->SetAuxIntC(0);
+    EXPECT_FALSE(tree.SyncFilterRows(plant.north));
+    EXPECT_GE(tree.RowOfItem(plant.press), 0);
+    plant.south->SetAuxIntC(1);
 
     filter.m_bFilterOn = 1;
     EXPECT_TRUE(filter.ResetFilter());
