@@ -144,6 +144,27 @@ TEST_F(TreeFilterDlgTest, OpeningTakesTheFirstSelectedItemAsRootAndFillsTheLists
     EXPECT_FALSE(filter->m_btnTurnOff->isEnabled());
     EXPECT_FALSE(filter->m_dtFromDate->isEnabled());
     EXPECT_NEAR(GetDateTimePickersMs(filter->m_dtToDate, filter->m_dtToTime), DefaultRangeEndMs(), 1000.0);
+
+    // The severity, route and type choices enable Filter and Select.
+    struct Pick {
+        QComboBox* combo;
+        int index;
+        bool enabled;
+    };
+    const Pick picks[] = {
+        {filter->m_cbSeverity, 2, true}, {filter->m_cbSeverity, 0, false}, {filter->m_cbRoute, 1, true},
+        {filter->m_cbRoute, 0, false},   {filter->m_cbCellType, 5, true},
+    };
+    for (const Pick& pick : picks) {
+        Choose(pick.combo, pick.index);
+        EXPECT_EQ(filter->m_btnFilter->isEnabled(), pick.enabled) << pick.combo->objectName().toStdString();
+        EXPECT_EQ(filter->m_btnSelect->isEnabled(), pick.enabled);
+    }
+    EXPECT_EQ(filter->m_nSeverityId, -1);
+    Choose(filter->m_cbSeverity, 2);
+    EXPECT_EQ(filter->m_nSeverityId, levels[1].Id);
+    Choose(filter->m_cbSeverity, 0);
+    filter->m_cbCellType->setEditText(QString());
     Close();
 
     // Nothing selected: the old root stays while it resolves, else the tree's root.
@@ -226,11 +247,24 @@ TEST_F(TreeFilterDlgTest, EnterRunsFilterOnlyWhileItIsEnabledAndTheWindowStays) 
     EXPECT_TRUE(filter->IsFilterOn());
     EXPECT_FALSE(HasRow(plant.pump));
     EXPECT_TRUE(filter->IsDialogOpen());
+
+    // Escape closes as Close does, keeping the criteria for the next opening.
+    modaltest::ClickIndicator(filter->m_rbNodeMachine);
+    QTest::keyClick(filter->m_edTreeItemText, Qt::Key_Escape);
+    EXPECT_FALSE(filter->IsDialogOpen());
+    EXPECT_EQ(filter->m_nNodeType, TreeFilter::kNodeMachines);
+    EXPECT_EQ(filter->m_strTreeItemText, QStringLiteral("Fan"));
+    EXPECT_TRUE(filter->IsFilterOn()) << "closing leaves the filter on";
+    Open();
+    EXPECT_TRUE(filter->m_rbNodeMachine->isChecked());
+    EXPECT_TRUE(filter->m_btnTurnOff->isEnabled());
     Close();
 }
 
 TEST_F(TreeFilterDlgTest, AnEmptyFilterReportsItAndForgetsTheTextsForTheNextOpening) {
     AddRoute(QStringLiteral("Tour"), plant.overall);
+    StoreFilter(QStringLiteral("Pumps"), QStringLiteral("pump"));
+    StoreFilter(QStringLiteral("Fans of the north"), QStringLiteral("north/fan"));
     tree->ClearSelection();
     Open();
     Type(filter->m_edTreeItemText, QStringLiteral("zzz"));
