@@ -179,6 +179,27 @@ TEST_F(TreeFilterDlgTest, OpeningTakesTheFirstSelectedItemAsRootAndFillsTheLists
     Close();
 }
 
+TEST_F(TreeFilterDlgTest, ReopeningShowsTheChoicesAndAKeptSelectionStartsAtTheRoot) {
+    AddRoute(QStringLiteral("Tour"), plant.overall);
+    tree->SelectItemList({plant.fan}, false);
+    Open();
+    Choose(filter->m_cbSeverity, 2);
+    Choose(filter->m_cbRoute, 1);
+    modaltest::ClickIndicator(filter->m_chkKeepItem);
+    Close();
+
+    // The kept selection starts as the search root alone.
+    tree->SelectItemList({plant.w1, plant.w3}, false);
+    Open();
+    EXPECT_EQ(filter->m_cbSeverity->currentIndex(), 2);
+    EXPECT_EQ(filter->m_cbRoute->currentText(), QStringLiteral("Tour"));
+    EXPECT_TRUE(filter->m_chkKeepItem->isChecked());
+    EXPECT_EQ(filter->GetSearchRoot(), plant.w1);
+    EXPECT_EQ(SelectedSet(), Items{plant.w1});
+    Close();
+    EXPECT_EQ(SelectedSet(), (Items{plant.w1, plant.w3})) << "the selection of the moment of opening";
+}
+
 TEST_F(TreeFilterDlgTest, OnlyThePointButtonSelectsThePointsInBothModes) {
     const Items points{plant.p1H, plant.p2V, plant.hit, plant.w1, plant.w3, plant.pP1};
     tree->ClearSelection();
