@@ -125,7 +125,7 @@ bool TreeSelDlg::OnInitDialog() {
     SetWindowTextOf(m_BtnDelete, g_strCommon.Delete);
     SetWindowTextOf(m_BtnRename, g_strCommon.Rename);
     SetWindowTextOf(m_BtnClose, g_strCommon.Close);
-    const int width = m_List->viewport()->width();
+    const int width = m_List->contentsRect().width();
     m_List->setColumnWidth(0, width * 80 / 100);
     m_List->setColumnWidth(1, width * 20 / 100);
     QObject::connect(m_List, &QAbstractItemView::doubleClicked, this,

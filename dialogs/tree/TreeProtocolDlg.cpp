@@ -135,7 +135,7 @@ bool TreeProtocolDlg::OnInitDialog() {
     m_List->header()->setSectionsClickable(false);
     const int t =
         std::max(100, QFontMetrics(m_List->font()).horizontalAdvance(g_strTreeProtocol.TemplateOrReport));
-    const int w = m_List->viewport()->width();
+    const int w = m_List->contentsRect().width();
     QStringList titles;
     if (OpenMode())
         titles << g_strTreeProtocol.OpenOnStartup_ListShortcut;
@@ -151,6 +151,8 @@ bool TreeProtocolDlg::OnInitDialog() {
         m_List->setColumnWidth(0, w - 2 - t);
     }
     m_List->setColumnWidth(typeColumn, t);
+    // A double click on a row runs the action on the selected rows.
+    QObject::connect(m_List, &QTreeWidget::itemDoubleClicked, this, [this] { OnBnClickedAction(); });
     FillList();
     m_BtnAction->setFocus();
     return false;

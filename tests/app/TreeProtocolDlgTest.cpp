@@ -176,6 +176,18 @@ TEST_F(TreeProtocolDlgTest, OpenModeListsMarksNamesAndTypes) {
         SelectRows(dlg, {1});
         EXPECT_TRUE(Item<QPushButton>(&dlg, IDC_EXPORT)->isEnabled());
         SaveScreen(&dlg, QStringLiteral("protocol-pages"));
+        // The check mark of the page that opens on start is drawn in its first cell only.
+        const QImage rows = list->viewport()->grab().toImage();
+        auto darkPixels = [&](int row) {
+            const QRect r = list->visualItemRect(list->topLevelItem(row));
+            int dark = 0;
+            for (int x = r.left(); x < r.left() + 20; ++x)
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    dark += rows.pixelColor(x, y).lightness() < 60 ? 1 : 0;
+            return dark;
+        };
+        EXPECT_GT(darkPixels(1), 5);
+        EXPECT_EQ(darkPixels(2), 0);
     });
 }
 
@@ -190,6 +202,20 @@ TEST_F(TreeProtocolDlgTest, TwoRowsDisableExportAndActionOpensBoth) {
     });
     for (const QString& title : {QStringLiteral("Trend <1>"), QStringLiteral("Second"), QStringLiteral("T1")})
         EXPECT_NE(TabCtrl()->FindPageByTitle(title), nullptr) << title.toStdString();
+}
+
+TEST_F(TreeProtocolDlgTest, ADoubleClickOpensTheRow) {
+    ASSERT_NE(TabCtrl(), nullptr);
+    Run(TreeProtocolDlg::kOpenMode, [&](TreeProtocolDlg& dlg) {
+        QTreeWidget* list = List(dlg);
+        const QRect r = list->visualItemRect(list->topLevelItem(2));
+        const QPoint at(list->columnWidth(0) + 10, r.center().y());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(dlg.isVisible());
+    });
+    EXPECT_NE(TabCtrl()->FindPageByTitle(QStringLiteral("T1")), nullptr);
+    EXPECT_EQ(TabCtrl()->FindPageByTitle(QStringLiteral("Second")), nullptr);
 }
 
 TEST_F(TreeProtocolDlgTest, DeleteModeAsksOnceAndDeletesTheSelectedPages) {

@@ -295,6 +295,13 @@ TEST_F(TreeSelDlgTest, ListShowsNamesAndCountsAndUseAppliesTheLowestSelectedRow)
         // Row 0 is selected at the start: Up is off, Down on.
         EXPECT_FALSE(Item<QPushButton>(&dlg, IDC_UP)->isEnabled());
         SaveScreen(&dlg, QStringLiteral("tree-selections"));
+        // The unselected rows are striped: rows 1 and 2 differ in the empty part of their name cell.
+        const QImage rows = view->viewport()->grab().toImage();
+        auto colourAt = [&](int row) {
+            const QRect r = view->visualRect(view->model()->index(row, 0));
+            return rows.pixelColor(r.right() - 4, r.center().y());
+        };
+        EXPECT_NE(colourAt(1), colourAt(2));
 
         SelectRows(dlg, {2, 1});
         EXPECT_FALSE(Item<QPushButton>(&dlg, IDC_USE)->isEnabled());
