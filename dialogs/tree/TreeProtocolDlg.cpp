@@ -1,6 +1,7 @@
 #include "dialogs/tree/TreeProtocolDlg.h"
 
 #include "app/controls/EditInput.h"
+#include "app/controls/GridLineDelegate.h"
 #include "app/controls/ListSelection.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
@@ -131,6 +132,7 @@ bool TreeProtocolDlg::OnInitDialog() {
     m_List->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_List->setAllColumnsShowFocus(true);
     m_List->setRootIsDecorated(false);
+    m_List->setItemDelegate(new GridLineDelegate(m_List));
     m_List->header()->setStretchLastSection(false);
     m_List->header()->setSectionsClickable(false);
     const int t =
