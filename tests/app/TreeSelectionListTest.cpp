@@ -403,6 +403,25 @@ TEST_F(TreeSelDlgTest, UsingAGoneSelectionRemovesItsRowButCloseKeepsTheStoredRow
     EXPECT_EQ(CountRows(plant.path, QStringLiteral("Tbl_TreeSel")), 2);
 }
 
+TEST_F(TreeSelDlgTest, ADoubleClickAppliesTheRowAndBelowTheRowsNothing) {
+    Store(QStringLiteral("A"), {Ref(plant.pump)}, 1);
+    Store(QStringLiteral("B"), {Ref(plant.fan), Ref(plant.w1)}, 2);
+    MakeList();
+    tree->SelectItems({plant.press});
+    Run([&](TreeSelDlg& dlg) {
+        QTreeView* view = List(dlg);
+        const QRect below = view->visualRect(view->model()->index(1, 0)).translated(0, 60);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, below.center());
+        EXPECT_EQ(SelectedSet(), (std::set<const I_DB_TreeItem*>{plant.press}));
+        const QPoint onB = view->visualRect(view->model()->index(1, 0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onB);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, onB);
+        EXPECT_EQ(SelectedSet(), (std::set<const I_DB_TreeItem*>{plant.fan, plant.w1}));
+        EXPECT_EQ(list->GetCurrentIndex(), 1);
+        EXPECT_TRUE(dlg.isVisible());
+    });
+}
+
 TEST_F(TreeSelDlgTest, EscapeWritesNothing) {
     Store(QStringLiteral("A"), {Ref(plant.pump)}, 1);
     MakeList();
