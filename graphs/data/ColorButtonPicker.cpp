@@ -18,9 +18,9 @@ CColorButtonPicker::ColorChooser& Chooser() {
 
 QColor RunColorDialog(const QColor& initial, QWidget* parent) {
     QColorDialog dialog(initial, parent);
-    dialog.exec();
-    // The colour the dialog holds, whatever ended it.
-    return dialog.currentColor();
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    // A cancelled dialog still holds what the user pointed at last; the colour stays.
+    return dialog.exec() == QDialog::Accepted ? dialog.currentColor() : initial;
 }
 
 QColor ToQColor(COLORREF c) {

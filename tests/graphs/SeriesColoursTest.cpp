@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -174,6 +176,25 @@ TEST_F(ColourButtonTest, ClickTakesTheChosenColourAndReachesTheParent) {
     EXPECT_EQ(m_Button->GetColor(), Rgb(0, 255, 0));
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_EQ(BoxColour(Grab()), QColor(0, 255, 0));
+}
+
+// The real colour dialog: a colour picked and then cancelled leaves the button's colour.
+TEST_F(ColourButtonTest, TheColourDialogChangesTheColourOnlyWhenConfirmed) {
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        m_Button->SetColor(Rgb(255, 0, 0));
+        QColor offered;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            offered = dialog->currentColor();
+            dialog->setCurrentColor(QColor(0, 0, 255));
+            confirm ? dialog->accept() : dialog->reject();
+        });
+        QTest::mouseClick(m_Button, Qt::LeftButton);
+        EXPECT_EQ(offered, QColor(Qt::red));
+        EXPECT_EQ(m_Button->GetColor(), confirm ? Rgb(0, 0, 255) : Rgb(255, 0, 0));
+    }
 }
 
 } // namespace
