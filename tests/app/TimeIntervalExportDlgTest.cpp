@@ -36,7 +36,6 @@
 
 using namespace platform::ui;
 using copytest::At;
-using copytest::BoxAnswerer;
 using copytest::CellAt;
 using copytest::ChildNames;
 using copytest::DataCount;
@@ -85,6 +84,35 @@ void Check(QWidget* dialog, int id, bool on) {
 void Click(QWidget* dialog, int id) {
     QTest::mouseClick(Item<QPushButton>(dialog, id), Qt::LeftButton);
 }
+
+// Answers every message box that shows while it lives with the role (else its first button),
+// keeping what each showed; other modal windows are left alone.
+class BoxRecorder {
+public:
+    explicit BoxRecorder(QMessageBox::StandardButton role) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, role] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == m_last)
+                return;
+            m_last = box;
+            boxes.push_back({true, box->text(), box->windowTitle(), box->icon()});
+            QAbstractButton* button = box->button(role);
+            (button ? button : box->buttons().front())->click();
+        });
+        m_poll.start(5);
+    }
+    QStringList Texts() const {
+        QStringList texts;
+        for (const modaltest::BoxSeen& seen : boxes)
+            texts << seen.text;
+        return texts;
+    }
+    std::vector<modaltest::BoxSeen> boxes;
+
+private:
+    QTimer m_poll;
+    QPointer<QMessageBox> m_last;
+};
 
 class TimeIntervalExportTest : public ::testing::Test {
 protected:
@@ -211,7 +239,7 @@ TEST_F(TimeIntervalExportTest, TypedNameNamesTheDatabaseAndItsSafeFormTheFileInT
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString name = "Pump 1/2: A.B";
     const QString path = folder + "/Pump 1_2_ A_B.db3";
-    BoxAnswerer boxes(QMessageBox::Ok);
+    BoxRecorder boxes(QMessageBox::Ok);
     const int result = Run([&](QWidget* dialog) {
         // A picker change brings back the default name over a typed one.
         Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_NAME)->setText("mine");
@@ -227,7 +255,7 @@ TEST_F(TimeIntervalExportTest, TypedNameNamesTheDatabaseAndItsSafeFormTheFileInT
         Click(dialog, Dlg::IDC_OK);
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front().toStdString();
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.Texts().join('|').toStdString();
     I_Db* exported = List().FindByName(name);
     ASSERT_NE(exported, nullptr);
     EXPECT_EQ(dynamic_cast<DB_SQLite*>(exported)->GetFilePath(), path);
@@ -247,7 +275,7 @@ TEST_F(TimeIntervalExportTest, CommandCopiesTheIntervalDeletesWhatItCopiedAndPau
     frame->StartAutoRefresh();
     bool runningDuringDialog = true;
     QString name;
-    BoxAnswerer boxes(QMessageBox::Ok);
+    BoxRecorder boxes(QMessageBox::Ok);
     modaltest::WhenModal([&](QWidget* dialog) {
         runningDuringDialog = frame->IsAutoRefreshRunning();
         // Values stamped at the start stay outside, records stamped there inside.
@@ -260,7 +288,7 @@ TEST_F(TimeIntervalExportTest, CommandCopiesTheIntervalDeletesWhatItCopiedAndPau
     EXPECT_FALSE(runningDuringDialog);
     EXPECT_TRUE(frame->IsAutoRefreshRunning());
     EXPECT_EQ(source->updates, (std::vector<std::pair<int, int>>{{1, 1}}));
-    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.Texts().join('|').toStdString();
 
     std::unique_ptr<DB_SQLite> copy = ReopenExport(name);
     ASSERT_TRUE(copy);
@@ -319,15 +347,16 @@ TEST_F(TimeIntervalExportTest, SelectionRestrictsTheCopyAndNoSelectionCopiesTheW
 
 TEST_F(TimeIntervalExportTest, NothingInTheIntervalEndsWithTheMessageAndLeavesNoDatabase) {
     Start();
-    modaltest::BoxSeen seen;
+    BoxRecorder boxes(QMessageBox::Ok);
     QString path;
     const int result = Run([&](QWidget* dialog) {
         SetInterval(dialog, At(-7200), At(-3600));
         path = Text(dialog, Dlg::IDC_EXPORT_PATH);
-        modaltest::AnswerNextBox(seen, dialog);
         Click(dialog, Dlg::IDC_OK);
     });
     EXPECT_EQ(result, IDOK);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const modaltest::BoxSeen& seen = boxes.boxes[0];
     EXPECT_EQ(seen.text, "Values were not found in defined interval");
     EXPECT_EQ(seen.caption, "Info");
     EXPECT_EQ(seen.icon, QMessageBox::Information);
@@ -346,16 +375,20 @@ TEST_F(TimeIntervalExportTest, ExistingFileAnsweredNoStaysAndADatabasesFileIsNev
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("keep");
     }
-    BoxAnswerer no(QMessageBox::No);
     bool openAfterNo = false, openAfterRefusal = false;
+    auto no = std::make_unique<BoxRecorder>(QMessageBox::No);
     const int result = Run([&](QWidget* dialog) {
         Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_PATH)->setText(path);
         Click(dialog, Dlg::IDC_OK);
         openAfterNo = dialog->isVisible();
-        EXPECT_EQ(no.texts, QStringList{"File " + path + " already exists. Do you want overwrite the file?"});
         Click(dialog, Dlg::IDC_CANCEL);
     });
     EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(no->Texts(), QStringList{"File " + path + " already exists. Do you want overwrite the file?"});
+    ASSERT_EQ(no->boxes.size(), 1u);
+    EXPECT_EQ(no->boxes[0].caption, "Warning");
+    EXPECT_EQ(no->boxes[0].icon, QMessageBox::Warning);
+    no.reset();
     EXPECT_TRUE(openAfterNo);
     QFile kept(path);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -363,7 +396,7 @@ TEST_F(TimeIntervalExportTest, ExistingFileAnsweredNoStaysAndADatabasesFileIsNev
 
     // Yes on the plant's own open file: it is not deleted under the database.
     const qint64 size = QFileInfo(plant.path).size();
-    BoxAnswerer yes(QMessageBox::Yes);
+    BoxRecorder yes(QMessageBox::Yes);
     Run([&](QWidget* dialog) {
         Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_PATH)->setText(plant.path);
         Click(dialog, Dlg::IDC_OK);
@@ -371,8 +404,9 @@ TEST_F(TimeIntervalExportTest, ExistingFileAnsweredNoStaysAndADatabasesFileIsNev
         Click(dialog, Dlg::IDC_CANCEL);
     });
     EXPECT_TRUE(openAfterRefusal);
-    ASSERT_EQ(yes.texts.size(), 2u);
-    EXPECT_TRUE(yes.texts[1].startsWith("#Failed to delete file."));
+    ASSERT_EQ(yes.boxes.size(), 2u);
+    EXPECT_TRUE(yes.boxes[1].text.startsWith("#Failed to delete file.")) << yes.boxes[1].text.toStdString();
+    EXPECT_EQ(yes.boxes[1].caption, "Error");
     EXPECT_EQ(QFileInfo(plant.path).size(), size);
     EXPECT_TRUE(List().GetAll().empty());
 }
@@ -382,7 +416,7 @@ TEST_F(TimeIntervalExportTest, TheNameOfAConfiguredDatabaseIsRefusedAndItsEntryK
     std::unique_ptr<DB_SQLite>(DB_SQLite::CreateDatabaseAt("Other", otherPath)).reset();
     Start();
     ASSERT_NE(List().FindByName("Other"), nullptr);
-    BoxAnswerer boxes(QMessageBox::Ok);
+    BoxRecorder boxes(QMessageBox::Ok);
     bool open = false;
     Run([&](QWidget* dialog) {
         SetInterval(dialog, At(0), At(120));
@@ -392,7 +426,7 @@ TEST_F(TimeIntervalExportTest, TheNameOfAConfiguredDatabaseIsRefusedAndItsEntryK
         Click(dialog, Dlg::IDC_CANCEL);
     });
     EXPECT_TRUE(open);
-    EXPECT_EQ(boxes.texts, QStringList{g_strDb.AlreadyExists});
+    EXPECT_EQ(boxes.Texts(), QStringList{g_strDb.AlreadyExists});
     EXPECT_EQ(platform::GetPrivateProfileString("Other", "DbFile", "", GetDbIniPath()), otherPath);
     EXPECT_FALSE(QFile::exists(GetDatabaseFolder() + "/other.vxb"));
     EXPECT_EQ(List().GetAll().size(), 1u);
@@ -404,9 +438,10 @@ TEST_F(TimeIntervalExportTest, CommandWithoutTheRightShowsTheDenialAndOpensNothi
     g_UserAccounts.SetLoggedUser(nullptr);
     // The enable rule refuses the command already; the handler checks the right itself too.
     EXPECT_FALSE(frame->GetRouter().IsCommandEnabled(CMainFrame::ID_TIME_INTERVAL_EXPORT));
-    modaltest::BoxSeen seen;
-    modaltest::AnswerNextBox(seen, nullptr);
+    BoxRecorder boxes(QMessageBox::Ok);
     frame->RunCmdHandler(CMainFrame::ID_TIME_INTERVAL_EXPORT, 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const modaltest::BoxSeen& seen = boxes.boxes[0];
     EXPECT_EQ(seen.text, "Access denied! Insufficient access rights.");
     EXPECT_EQ(seen.caption, "Warning");
     EXPECT_TRUE(source->updates.empty());
