@@ -208,7 +208,8 @@ TEST_F(TimeIntervalExportTest, DefaultNameDropsTheSecondsOnlyWhenBothStampsEndIn
 
     Start();
     // Opened at a pinned moment: all four pickers show it, and the name and path follow.
-    for (const Case& c : {cases[0], cases[1]}) {
+    for (int i = 0; i < 2; ++i) {
+        const Case& c = cases[i];
         platform::SetFixedLocalTime(&c.from);
         const int result = Run([&](QWidget* dialog) {
             EXPECT_EQ(dialog->windowTitle(), "Time Interval Export");
@@ -221,7 +222,7 @@ TEST_F(TimeIntervalExportTest, DefaultNameDropsTheSecondsOnlyWhenBothStampsEndIn
             EXPECT_EQ(Text(dialog, Dlg::IDC_EXPORT_PATH), GetDatabaseFolder() + "/" + c.name + ".vxb");
             for (int id : {Dlg::IDC_DELETE_EXPORTED, Dlg::IDC_SELECTED_ONLY, Dlg::IDC_KEEP_EMPTY})
                 EXPECT_FALSE(Item<QCheckBox>(dialog, id)->isChecked());
-            if (&c == &cases[0]) {
+            if (i == 0) {
                 treetest::SaveArtefact(dialog, "time-interval-export");
                 QDir().mkpath(ORVEX_ARTEFACT_DIR "/../screens");
                 dialog->grab().save(ORVEX_ARTEFACT_DIR "/../screens/time-interval-export.png");
