@@ -79,8 +79,8 @@ CMainFrame* AppMainFrame() {
 // "yyyymmddhhmmss" of the program time.
 QString Stamp(double ms) {
     const SYSTEMTIME st = MsToSystemTime(ms);
-    return FormatString(u"%04d%02d%02d%02d%02d%02d", int(st.wYear), int(st.wMonth), int(st.wDay), int(st.wHour),
-                        int(st.wMinute), int(st.wSecond));
+    return FormatString(u"%04d%02d%02d%02d%02d%02d", int(st.wYear), int(st.wMonth), int(st.wDay),
+                        int(st.wHour), int(st.wMinute), int(st.wSecond));
 }
 
 // The pickers' moment in whole seconds.
@@ -142,8 +142,9 @@ bool CTimeIntervalExportDlg::OnInitDialog() {
     SetDateTimePickerFormats(m_ToDate, m_ToTime);
     SetDateTimePickers(m_FromDate, m_FromTime, now);
     SetDateTimePickers(m_ToDate, m_ToTime, now);
-    for (QDateTimeEdit* picker : {static_cast<QDateTimeEdit*>(m_FromDate), static_cast<QDateTimeEdit*>(m_FromTime),
-                                  static_cast<QDateTimeEdit*>(m_ToDate), static_cast<QDateTimeEdit*>(m_ToTime)})
+    for (QDateTimeEdit* picker :
+         {static_cast<QDateTimeEdit*>(m_FromDate), static_cast<QDateTimeEdit*>(m_FromTime),
+          static_cast<QDateTimeEdit*>(m_ToDate), static_cast<QDateTimeEdit*>(m_ToTime)})
         if (picker)
             connect(picker, &QDateTimeEdit::dateTimeChanged, this, [this] { OnIntervalChanged(); });
 
@@ -190,7 +191,8 @@ void CTimeIntervalExportDlg::UpdateFileName() {
         else
             path = FormatString(u"%s/%s.vxb", GetDatabaseFolder(), MakeDefaultExportName());
     } else {
-        path = FormatString(u"%s/%s.vxb", GetDatabaseFolder(), name.isEmpty() ? MakeDefaultExportName() : safeName);
+        path = FormatString(u"%s/%s.vxb", GetDatabaseFolder(),
+                            name.isEmpty() ? MakeDefaultExportName() : safeName);
     }
     m_ExportPath->setText(path);
 }
@@ -224,16 +226,17 @@ void CTimeIntervalExportDlg::OnClickedOk() {
              MakeDefaultExportName(), deleteData ? 1 : 0);
 
     if (FileExists(path)) {
-        const QString question =
-            QStringLiteral("File ") + path + QStringLiteral(" already exists. Do you want overwrite the file?");
+        const QString question = QStringLiteral("File ") + path +
+                                 QStringLiteral(" already exists. Do you want overwrite the file?");
         if (ShowMessageBox(this, question, g_strCommon.Warning, MB_YESNO | MB_ICONWARNING) != IDYES)
             return;
         // The file of an open or configured database is never deleted under it.
         if (IsFileOfKnownDatabase(path) || !QFile::remove(path) || FileExists(path)) {
-            ShowMessageBox(this,
-                           QStringLiteral("#Failed to delete file. Either you don't have permission to delete "
-                                          "the file or there is another problem."),
-                           g_strCommon.Error, MB_OK | MB_ICONERROR);
+            ShowMessageBox(
+                this,
+                QStringLiteral("#Failed to delete file. Either you don't have permission to delete "
+                               "the file or there is another problem."),
+                g_strCommon.Error, MB_OK | MB_ICONERROR);
             return;
         }
     }

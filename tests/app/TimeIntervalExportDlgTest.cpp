@@ -1,6 +1,7 @@
 // The time-interval export on the plant's real file in the running frame: the proposed name and
 // path, the copy into a new database file with and without deletion, the selection, the empty
 // result, the overwrite question and the frame's command with its right and auto-refresh.
+#include "app/dbtools/TimeIntervalExportDlg.h"
 #include "ModalDriver.h"
 #include "TreeCopyTestSupport.h"
 #include "app/DbChild.h"
@@ -9,10 +10,11 @@
 #include "app/accounts/UserAccounts.h"
 #include "app/controls/DlgItemUtils.h"
 #include "app/dbtools/ProgressDlg.h"
-#include "app/dbtools/TimeIntervalExportDlg.h"
 #include "app/tree/DBTree.h"
 #include "core/ProgramFolders.h"
+#include "core/ProgramLog.h"
 #include "core/ProgramTime.h"
+#include "core/ShellUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDb.h"
 #include "database/DbList.h"
@@ -73,8 +75,10 @@ QString Text(QWidget* dialog, int id) {
 }
 
 void SetInterval(QWidget* dialog, double from, double to) {
-    SetDateTimePickers(Item<QDateEdit>(dialog, Dlg::IDC_FROM_DATE), Item<QTimeEdit>(dialog, Dlg::IDC_FROM_TIME), from);
-    SetDateTimePickers(Item<QDateEdit>(dialog, Dlg::IDC_TO_DATE), Item<QTimeEdit>(dialog, Dlg::IDC_TO_TIME), to);
+    SetDateTimePickers(Item<QDateEdit>(dialog, Dlg::IDC_FROM_DATE),
+                       Item<QTimeEdit>(dialog, Dlg::IDC_FROM_TIME), from);
+    SetDateTimePickers(Item<QDateEdit>(dialog, Dlg::IDC_TO_DATE), Item<QTimeEdit>(dialog, Dlg::IDC_TO_TIME),
+                       to);
 }
 
 void Check(QWidget* dialog, int id, bool on) {
@@ -285,7 +289,12 @@ TEST_F(TimeIntervalExportTest, CommandCopiesTheIntervalDeletesWhatItCopiedAndPau
         name = Text(dialog, Dlg::IDC_EXPORT_NAME);
         Click(dialog, Dlg::IDC_OK);
     });
+    InitLog();
     frame->GetRouter().Dispatch(CMainFrame::ID_TIME_INTERVAL_EXPORT);
+    const QString log = testsupport::ReadUtf16LeText(GetLogFilePath());
+    CloseLog();
+    EXPECT_TRUE(log.contains("Export data intervval RQ - '" + GetWindowsUserName() + "' - '" + name + "' - '1'"))
+        << log.toStdString();
     EXPECT_FALSE(runningDuringDialog);
     EXPECT_TRUE(frame->IsAutoRefreshRunning());
     EXPECT_EQ(source->updates, (std::vector<std::pair<int, int>>{{1, 1}}));
@@ -365,7 +374,8 @@ TEST_F(TimeIntervalExportTest, NothingInTheIntervalEndsWithTheMessageAndLeavesNo
     EXPECT_TRUE(List().GetAll().empty());
     EXPECT_EQ(frame->GetDbChildren().size(), 1);
     EXPECT_TRUE(
-        platform::GetPrivateProfileString(QFileInfo(path).completeBaseName(), "DbFile", "", GetDbIniPath()).isEmpty());
+        platform::GetPrivateProfileString(QFileInfo(path).completeBaseName(), "DbFile", "", GetDbIniPath())
+            .isEmpty());
 }
 
 TEST_F(TimeIntervalExportTest, ExistingFileAnsweredNoStaysAndADatabasesFileIsNeverDeleted) {

@@ -21,12 +21,12 @@
 namespace {
 
 using copytest::At;
-using copytest::CellAt;
-using copytest::DataCount;
 using copytest::BoxAnswerer;
+using copytest::CellAt;
 using copytest::Child;
 using copytest::ChildNames;
 using copytest::CopyFixture;
+using copytest::DataCount;
 using copytest::RecordingProgress;
 using treetest::CountRows;
 
