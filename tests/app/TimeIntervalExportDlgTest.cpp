@@ -29,6 +29,8 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -293,7 +295,8 @@ TEST_F(TimeIntervalExportTest, CommandCopiesTheIntervalDeletesWhatItCopiedAndPau
     frame->GetRouter().Dispatch(CMainFrame::ID_TIME_INTERVAL_EXPORT);
     const QString log = testsupport::ReadUtf16LeText(GetLogFilePath());
     CloseLog();
-    EXPECT_TRUE(log.contains("Export data intervval RQ - '" + GetWindowsUserName() + "' - '" + name + "' - '1'"))
+    EXPECT_TRUE(
+        log.contains("Export data intervval RQ - '" + GetWindowsUserName() + "' - '" + name + "' - '1'"))
         << log.toStdString();
     EXPECT_FALSE(runningDuringDialog);
     EXPECT_TRUE(frame->IsAutoRefreshRunning());
@@ -457,6 +460,57 @@ TEST_F(TimeIntervalExportTest, CommandWithoutTheRightShowsTheDenialAndOpensNothi
     EXPECT_EQ(seen.caption, "Warning");
     EXPECT_TRUE(source->updates.empty());
     EXPECT_EQ(frame->GetDbChildren().size(), 1);
+}
+
+TEST_F(TimeIntervalExportTest, AFileThatCannotBeMadeFailsTheExportAndKeepsTheDialog) {
+    Start();
+    BoxRecorder boxes(QMessageBox::Ok);
+    bool open = false;
+    QString name;
+    Run([&](QWidget* dialog) {
+        // A file cannot stand in for a folder.
+        Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_PATH)->setText(plant.path + "/export.vxb");
+        name = Text(dialog, Dlg::IDC_EXPORT_NAME);
+        Click(dialog, Dlg::IDC_OK);
+        open = dialog->isVisible();
+        Click(dialog, Dlg::IDC_CANCEL);
+    });
+    EXPECT_TRUE(open);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "#Export failed!");
+    EXPECT_EQ(boxes.boxes[0].caption, "Error");
+    EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(List().GetAll().empty());
+    EXPECT_TRUE(platform::GetPrivateProfileString(name, "DbFile", "", GetDbIniPath()).isEmpty());
+    EXPECT_EQ(frame->GetDbChildren().size(), 1);
+}
+
+TEST_F(TimeIntervalExportTest, BrowseProposesTheDefaultNameAndSetsOnlyThePath) {
+    Start();
+    const QString chosen = plant.folder.file("chosen.vxb");
+    QString proposed, nameAfter, pathAfter, defaultName;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!files || !files->isVisible() || !proposed.isEmpty())
+            return;
+        proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
+        files->setDirectory(plant.folder.path());
+        files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("chosen.vxb");
+        QMetaObject::invokeMethod(files, &QDialog::accept, Qt::QueuedConnection);
+    });
+    poll.start(10);
+    Run([&](QWidget* dialog) {
+        Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_NAME)->setText("typed");
+        defaultName = static_cast<Dlg*>(dialog)->MakeDefaultExportName();
+        Click(dialog, Dlg::IDC_BROWSE);
+        nameAfter = Text(dialog, Dlg::IDC_EXPORT_NAME);
+        pathAfter = Text(dialog, Dlg::IDC_EXPORT_PATH);
+        Click(dialog, Dlg::IDC_CANCEL);
+    });
+    EXPECT_TRUE(proposed == defaultName || proposed == defaultName + ".vxb") << proposed.toStdString();
+    EXPECT_EQ(nameAfter, "typed");
+    EXPECT_EQ(pathAfter, chosen);
 }
 
 } // namespace
