@@ -224,6 +224,12 @@ void CTimeIntervalExportDlg::OnClickedOk() {
     const bool deleteData = IsButtonChecked(m_DeleteExported);
     WriteLog(QStringLiteral("Export data intervval RQ - '%s' - '%s' - '%d'"), GetWindowsUserName(),
              MakeDefaultExportName(), deleteData ? 1 : 0);
+    // A new database of a listed name would take over that database's configuration; asked
+    // before a file is deleted for it.
+    if (CDbList* list = AppDbList(); list && list->FindByName(name)) {
+        ShowMessageBox(this, g_strDb.AlreadyExists, g_strCommon.Error, MB_OK | MB_ICONERROR);
+        return;
+    }
 
     if (FileExists(path)) {
         const QString question = QStringLiteral("File ") + path +
@@ -243,12 +249,6 @@ void CTimeIntervalExportDlg::OnClickedOk() {
 
     const double start = GetIntervalStart();
     const double end = GetIntervalEnd();
-    CDbList* list = AppDbList();
-    // A new database of a listed name would take over that database's configuration.
-    if (list && list->FindByName(name)) {
-        ShowMessageBox(this, g_strDb.AlreadyExists, g_strCommon.Error, MB_OK | MB_ICONERROR);
-        return;
-    }
     if (!RunExport(name, path, start, end, deleteData)) {
         ShowMessageBox(this, QStringLiteral("#Export failed!"), g_strCommon.Error, MB_OK | MB_ICONERROR);
         return;

@@ -435,6 +435,8 @@ TEST_F(TimeIntervalExportTest, TheNameOfAConfiguredDatabaseIsRefusedAndItsEntryK
     Run([&](QWidget* dialog) {
         SetInterval(dialog, At(0), At(120));
         Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_NAME)->setText("other");
+        // Refused before any file is offered for overwriting, even the other database's own.
+        Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_PATH)->setText(otherPath);
         Click(dialog, Dlg::IDC_OK);
         open = dialog->isVisible();
         Click(dialog, Dlg::IDC_CANCEL);
@@ -442,6 +444,7 @@ TEST_F(TimeIntervalExportTest, TheNameOfAConfiguredDatabaseIsRefusedAndItsEntryK
     EXPECT_TRUE(open);
     EXPECT_EQ(boxes.Texts(), QStringList{g_strDb.AlreadyExists});
     EXPECT_EQ(platform::GetPrivateProfileString("Other", "DbFile", "", GetDbIniPath()), otherPath);
+    EXPECT_TRUE(QFile::exists(otherPath));
     EXPECT_FALSE(QFile::exists(GetDatabaseFolder() + "/other.vxb"));
     EXPECT_EQ(List().GetAll().size(), 1u);
 }
