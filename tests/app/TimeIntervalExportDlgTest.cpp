@@ -516,4 +516,20 @@ TEST_F(TimeIntervalExportTest, BrowseProposesTheDefaultNameAndSetsOnlyThePath) {
     EXPECT_EQ(pathAfter, chosen);
 }
 
+TEST_F(TimeIntervalExportTest, CommandCancelledWithTheRefreshOffLeavesItOffAndTheGraphsAlone) {
+    Start();
+    treetest::ScopedSetting refresh(g_UserGlobalSettings.AutoResfresh, 0);
+    frame->StopAutoRefresh();
+    bool shown = false;
+    modaltest::WhenModal([&](QWidget* dialog) {
+        shown = dynamic_cast<Dlg*>(dialog) != nullptr;
+        Click(dialog, Dlg::IDC_CANCEL);
+    });
+    frame->GetRouter().Dispatch(CMainFrame::ID_TIME_INTERVAL_EXPORT);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(frame->IsAutoRefreshRunning());
+    EXPECT_TRUE(source->updates.empty());
+    EXPECT_EQ(frame->GetDbChildren().size(), 1);
+}
+
 } // namespace
