@@ -278,6 +278,7 @@ public:
     static constexpr uint32_t ID_BIT_COMPRESS = 34199;
     static constexpr uint32_t ID_ROUTE_FORMAT = 34192;
     static constexpr uint32_t ID_ONLINE_REDUCTION = 34450;
+    static constexpr uint32_t ID_TIME_INTERVAL_EXPORT = 34190;
     struct DbCommandsMap {
         static const platform::ui::CmdMap* GetThisCmdMap();
     };
@@ -356,6 +357,7 @@ private:
     void OnRouteFormat();
     void OnOnlineReduction();
     void OnUpdateOnlineReduction(platform::ui::CmdUI& ui);
+    void OnTimeIntervalExport();
 
     QString m_fileArgument;
     QString m_className;

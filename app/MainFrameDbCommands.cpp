@@ -1,5 +1,6 @@
 // The frame's commands on a database as a whole: new, open, backup, restore, the reduction
-// commands and the online reduction settings, with the back-ends' menu numbers.
+// commands, the online reduction settings and the time-interval export, with the back-ends' menu
+// numbers.
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
 #include "app/PallixApp.h"
@@ -7,6 +8,8 @@
 #include "app/controls/DlgItemUtils.h"
 #include "app/dbtools/OpenDbDlg.h"
 #include "app/dbtools/ReduceDlgs.h"
+#include "app/dbtools/TimeIntervalExportDlg.h"
+#include "app/tree/DBTree.h"
 #include "core/FormatString.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramLog.h"
@@ -96,6 +99,8 @@ const platform::ui::CmdMap* CMainFrame::DbCommandsMap::GetThisCmdMap() {
         ON_UPDATE_CMD_UI(ID_ROUTE_FORMAT, OnUpdateDbAndTree)
         ON_CMD(ID_ONLINE_REDUCTION, OnOnlineReduction)
         ON_UPDATE_CMD_UI(ID_ONLINE_REDUCTION, OnUpdateOnlineReduction)
+        ON_CMD(ID_TIME_INTERVAL_EXPORT, OnTimeIntervalExport)
+        ON_UPDATE_CMD_UI(ID_TIME_INTERVAL_EXPORT, OnUpdateDbAndTree)
         return m;
     }();
     return &map;
@@ -304,4 +309,23 @@ void CMainFrame::OnOnlineReduction() {
 void CMainFrame::OnUpdateOnlineReduction(CmdUI& ui) {
     CDBChild* child = ActiveDbChild();
     ui.Enable(child && child->UpdateOnlineStartUi());
+}
+
+void CMainFrame::OnTimeIntervalExport() {
+    if (!CheckCanEditData(this))
+        return;
+    QPointer<CDBChild> child = ActiveDbChild();
+    CDBTree* tree = child ? child->GetTree() : nullptr;
+    if (!tree)
+        return;
+    const bool suspended = SuspendAutoRefresh();
+    int result = IDCANCEL;
+    {
+        CTimeIntervalExportDlg dialog(tree, this);
+        result = dialog.DoModal();
+    }
+    // The export may have deleted what the graphs show.
+    if (result == IDOK && child)
+        child->UpdateAllGraphs(1, 1);
+    ResumeAutoRefresh(suspended);
 }

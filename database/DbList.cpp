@@ -195,15 +195,41 @@ void CDbList::Add(I_Db* db) {
 }
 
 bool CDbList::AddUnique(I_Db* db) {
+    if (HoldsNameOf(db))
+        return false;
+    db->SetOwnerList(this);
+    m_Databases.push_back(db);
+    return true;
+}
+
+bool CDbList::AddOpened(I_Db* db) {
+    if (!db || HoldsNameOf(db))
+        return false;
+    for (I_Db* listed : m_Databases)
+        if (listed->IsSameDatabase(db))
+            return false;
+    Add(db);
+    return true;
+}
+
+bool CDbList::HoldsDatabaseFile(const QString& path) const {
+    const QString identity = DB_SQLite::StorageIdentityOfFile(path);
+    if (identity.isEmpty())
+        return false;
+    for (I_Db* listed : m_Databases)
+        if (listed->GetStorageIdentity() == identity)
+            return true;
+    return false;
+}
+
+bool CDbList::HoldsNameOf(I_Db* db) const {
     const QString lower = db->GetName().toLower();
     for (I_Db* listed : m_Databases) {
         if (listed == db ||
             (listed->GetName().toLower() == lower && listed->GetDriverName() == db->GetDriverName()))
-            return false;
+            return true;
     }
-    db->SetOwnerList(this);
-    m_Databases.push_back(db);
-    return true;
+    return false;
 }
 
 void CDbList::Remove(I_Db* db) {

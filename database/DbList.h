@@ -56,11 +56,17 @@ public:
     // The database whose name, or name and one blank, hashes to the number.
     I_Db* FindByNameHash(uint32_t hash) const;
     bool IsNameUnused(const QString& name) const;
+    // A listed database is stored in the file (the same file through any link).
+    bool HoldsDatabaseFile(const QString& path) const;
 
     // The list takes ownership of what it adds.
     void Add(I_Db* db);
     // Unless a database of that lower-cased name and driver is listed; true when added.
     bool AddUnique(I_Db* db);
+    // A database opened outside the list joins it, unless the object, a database of that
+    // lower-cased name and driver, or one on the same stored database is listed; true when
+    // added.
+    bool AddOpened(I_Db* db);
     // Takes the database out of the list without deleting it.
     void Remove(I_Db* db);
     // Writes "DefaultDB" of "General" unless it names the database already.
@@ -74,6 +80,8 @@ public:
     IDbError* GetErrorSink() const { return m_pErr; }
 
 private:
+    // The object, or a database of its lower-cased name and driver, is listed.
+    bool HoldsNameOf(I_Db* db) const;
     void DeleteDatabases();
     // The sections of db.ini not yet listed; only those of back-ends that list server
     // databases when asked.

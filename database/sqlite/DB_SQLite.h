@@ -303,6 +303,8 @@ public:
     // "file:<device>:<inode>" of the database file, so that two objects on one file (through
     // another path or a link) are known as one; the absolute path when the file cannot be read.
     QString GetStorageIdentity() override;
+    // The file's device and inode (its absolute path while it does not exist); empty for no path.
+    static QString StorageIdentityOfFile(const QString& path);
 
 private:
     // Count, then read up to that many records into the list's end (the catalogue list read).

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 
 QString DB_SQLite::GetStorageIdentity() {
-    const QString path = GetFilePath();
+    return StorageIdentityOfFile(GetFilePath());
+}
+
+QString DB_SQLite::StorageIdentityOfFile(const QString& path) {
     if (path.isEmpty())
         return QString();
     struct stat st {};

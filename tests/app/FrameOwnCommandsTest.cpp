@@ -214,6 +214,7 @@ const CommandRow kCommandRows[] = {
     {34213, "-E---EE"},
     {34199, "-E---EE"},
     {34192, "-E---EE"},
+    {34190, "-E---EE"}, // time-interval export
     // A database window with no collection pending, running or stopping, and no lock of
     // another computer, enables its online-start commands.
     {34450, "-E-EEEE"},
@@ -222,7 +223,6 @@ const CommandRow kCommandRows[] = {
     // Commands whose actions come later have no table entry, so the router disables them.
     {34484, "-------"},
     {32804, "-------"},
-    {34190, "-------"},
 };
 
 } // namespace

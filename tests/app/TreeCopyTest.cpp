@@ -22,9 +22,11 @@ namespace {
 
 using copytest::At;
 using copytest::BoxAnswerer;
+using copytest::CellAt;
 using copytest::Child;
 using copytest::ChildNames;
 using copytest::CopyFixture;
+using copytest::DataCount;
 using copytest::RecordingProgress;
 using treetest::CountRows;
 
@@ -83,22 +85,6 @@ QByteArray Picture(QRgb colour) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-CDataCell* CellAt(I_TreeItem* root, std::initializer_list<const char*> path) {
-    return dynamic_cast<CDataCell*>(At(root, path));
-}
-
-// The stored values of a static cell, the records of any other.
-uint64_t DataCount(CDataCell* cell) {
-    if (auto* statics = dynamic_cast<CDataCellStatic*>(cell)) {
-        std::vector<MeasValue> values;
-        return statics->GetReportValues(values) ? values.size() : 0;
-    }
-    uint64_t count = 0;
-    if (!cell || !cell->GetDataCount(count))
-        return 0;
-    return count;
 }
 
 class TreeCopyTest : public CopyFixture {

@@ -195,4 +195,20 @@ inline QStringList ChildNames(const I_TreeItem* item) {
     return names;
 }
 
+inline CDataCell* CellAt(I_TreeItem* root, std::initializer_list<const char*> path) {
+    return dynamic_cast<CDataCell*>(At(root, path));
+}
+
+// The stored values of a static cell, the records of any other.
+inline uint64_t DataCount(CDataCell* cell) {
+    if (auto* statics = dynamic_cast<CDataCellStatic*>(cell)) {
+        std::vector<MeasValue> values;
+        return statics->GetReportValues(values) ? values.size() : 0;
+    }
+    uint64_t count = 0;
+    if (!cell || !cell->GetDataCount(count))
+        return 0;
+    return count;
+}
+
 } // namespace copytest

@@ -247,3 +247,35 @@ TEST_F(DbListTest, OddFilesAreReadAsTheProfileRulesSay) {
                                                 QString(), GetDbIniPath()),
               QStringLiteral("2"));
 }
+
+TEST_F(DbListTest, AddOpenedRefusesTheObjectItsNameOrItsFileAndFindsFilesThroughLinks) {
+    CDbList list(nullptr);
+    auto* plant = new DB_SQLite(QStringLiteral("Plant"), nullptr);
+    plant->SetFilePath(m_vxb);
+    EXPECT_TRUE(list.AddOpened(plant));
+    EXPECT_EQ(plant->GetOwnerList(), &list);
+    EXPECT_FALSE(list.AddOpened(plant));
+    EXPECT_FALSE(list.AddOpened(nullptr));
+
+    auto sameName = std::make_unique<DB_SQLite>(QStringLiteral("PLANT"), nullptr);
+    sameName->SetFilePath(m_dir.file(QStringLiteral("other.vxb")));
+    EXPECT_FALSE(list.AddOpened(sameName.get()));
+    // Another name on the same file, reached through a link.
+    const QString link = m_dir.file(QStringLiteral("link.vxb"));
+    ASSERT_TRUE(QFile::link(m_vxb, link));
+    auto sameFile = std::make_unique<DB_SQLite>(QStringLiteral("Hall"), nullptr);
+    sameFile->SetFilePath(link);
+    EXPECT_FALSE(list.AddOpened(sameFile.get()));
+    EXPECT_EQ(list.GetAll().size(), 1u);
+    EXPECT_EQ(sameFile->GetOwnerList(), nullptr);
+
+    EXPECT_TRUE(list.HoldsDatabaseFile(m_vxb));
+    EXPECT_TRUE(list.HoldsDatabaseFile(link));
+    EXPECT_FALSE(list.HoldsDatabaseFile(m_dir.file(QStringLiteral("other.vxb"))));
+    EXPECT_FALSE(list.HoldsDatabaseFile(QString()));
+
+    auto* hall = new DB_SQLite(QStringLiteral("Hall"), nullptr);
+    hall->SetFilePath(m_dir.file(QStringLiteral("hall.vxb")));
+    EXPECT_TRUE(list.AddOpened(hall));
+    EXPECT_EQ(list.GetAll().size(), 2u);
+}

@@ -1,0 +1,330 @@
+#include "app/dbtools/TimeIntervalExportDlg.h"
+
+#include "app/DbChild.h"
+#include "app/MainFrame.h"
+#include "app/PallixApp.h"
+#include "app/controls/DlgItemUtils.h"
+#include "app/dbtools/OpenDbDlg.h"
+#include "app/tree/DBTree.h"
+#include "app/tree/TreeCopyEngine.h"
+#include "core/FileUtils.h"
+#include "core/FormatString.h"
+#include "core/ProgramFolders.h"
+#include "core/ProgramLog.h"
+#include "core/ProgramTime.h"
+#include "core/ShellUtils.h"
+#include "core/gui/FileDialogs.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrDb.h"
+#include "core/texts/StrTimeIntervalExportDlg.h"
+#include "database/DbList.h"
+#include "database/I_Db.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "model/tree/TreeItem.h"
+#include "platform/ui/App.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimeEdit>
+
+#include <cfloat>
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr uint32_t kShown = WS_CHILD | WS_VISIBLE;
+constexpr uint32_t kTab = kShown | WS_TABSTOP;
+constexpr uint32_t kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
+constexpr uint32_t kCheck = kTab | BS_AUTOCHECKBOX;
+
+using D = CTimeIntervalExportDlg;
+
+constexpr DialogItem kItems17120[] = {
+    {1604, ControlKind::Static, kShown | SS_LEFT, 7, 7, 246, 8, "#Export From Tree:"},
+    {D::IDC_SOURCE_NAME, ControlKind::Edit, kEdit | WS_DISABLED, 7, 17, 246, 14, ""},
+    {1493, ControlKind::Static, kShown | SS_LEFT, 7, 38, 120, 8, "#From"},
+    {D::IDC_FROM_DATE, ControlKind::DateTime, kTab, 7, 48, 120, 15, ""},
+    {D::IDC_FROM_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 133, 48, 120, 15, ""},
+    {1495, ControlKind::Static, kShown | SS_LEFT, 7, 68, 120, 8, "#To"},
+    {D::IDC_TO_DATE, ControlKind::DateTime, kTab, 7, 78, 120, 15, ""},
+    {D::IDC_TO_TIME, ControlKind::DateTime, kTab | DTS_TIMEFORMAT, 133, 78, 120, 15, ""},
+    {1602, ControlKind::Static, kShown | SS_LEFT, 7, 100, 246, 8, "#Exported Tree Name"},
+    {D::IDC_EXPORT_NAME, ControlKind::Edit, kEdit, 7, 110, 246, 14, ""},
+    {1603, ControlKind::Static, kShown | SS_LEFT, 7, 130, 246, 8, "#Exported Tree Location"},
+    {D::IDC_EXPORT_PATH, ControlKind::Edit, kEdit, 7, 140, 222, 14, ""},
+    {D::IDC_BROWSE, ControlKind::PushButton, kTab, 233, 140, 20, 14, "..."},
+    {D::IDC_DELETE_EXPORTED, ControlKind::CheckBox, kCheck, 7, 162, 246, 10, "#Delete Exported Data"},
+    {D::IDC_SELECTED_ONLY, ControlKind::CheckBox, kCheck, 7, 175, 246, 10, "#Export selected items only"},
+    {D::IDC_KEEP_EMPTY, ControlKind::CheckBox, kCheck, 7, 188, 246, 10, "#Keep empty data cells"},
+    {D::IDC_OK, ControlKind::PushButton, kTab | BS_DEFPUSHBUTTON, 149, 206, 50, 14, "#OK"},
+    {D::IDC_CANCEL, ControlKind::PushButton, kTab, 203, 206, 50, 14, "#Cancel"},
+};
+constexpr DialogTemplate kTemplate17120{"#Time Interval Export", 0, 260, 227, "MS Shell Dlg", 8, kItems17120};
+
+CDbList* AppDbList() {
+    CPallixApp* app = GetPallixApp();
+    return app ? app->GetDbList() : nullptr;
+}
+
+CMainFrame* AppMainFrame() {
+    App* app = App::Instance();
+    return app ? dynamic_cast<CMainFrame*>(app->GetMainWnd()) : nullptr;
+}
+
+// "yyyymmddhhmmss" of the program time.
+QString Stamp(double ms) {
+    const SYSTEMTIME st = MsToSystemTime(ms);
+    return FormatString(u"%04d%02d%02d%02d%02d%02d", int(st.wYear), int(st.wMonth), int(st.wDay),
+                        int(st.wHour), int(st.wMinute), int(st.wSecond));
+}
+
+// The pickers' moment in whole seconds.
+double ReadPickers(const QDateEdit* date, const QTimeEdit* time) {
+    SYSTEMTIME st = GetDateTimeFromPickers(date, time);
+    st.wMilliseconds = 0;
+    return SystemTimeToMs(st);
+}
+
+// A database made by the export and not kept: its file, its section and the object go.
+void DeleteCreatedDatabase(I_Db* db) {
+    if (db && !db->DeleteDatabase(nullptr))
+        delete db;
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CTimeIntervalExportDlg, Dialog)
+ON_EN_CHANGE(CTimeIntervalExportDlg::IDC_EXPORT_NAME, OnNameChanged)
+ON_BN_CLICKED(CTimeIntervalExportDlg::IDC_BROWSE, OnBrowseFile)
+ON_BN_CLICKED(CTimeIntervalExportDlg::IDC_OK, OnClickedOk)
+ON_BN_CLICKED(CTimeIntervalExportDlg::IDC_CANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+CTimeIntervalExportDlg::CTimeIntervalExportDlg(CDBTree* tree, QWidget* parent)
+    : Dialog(&kTemplate17120, parent), m_pTree(tree), m_pDb(tree ? tree->GetDatabase() : nullptr) {}
+
+CTimeIntervalExportDlg::~CTimeIntervalExportDlg() = default;
+
+bool CTimeIntervalExportDlg::OnInitDialog() {
+    Dialog::OnInitDialog();
+    m_SourceName = qobject_cast<QLineEdit*>(GetDlgItem(IDC_SOURCE_NAME));
+    m_FromDate = qobject_cast<QDateEdit*>(GetDlgItem(IDC_FROM_DATE));
+    m_FromTime = qobject_cast<QTimeEdit*>(GetDlgItem(IDC_FROM_TIME));
+    m_ToDate = qobject_cast<QDateEdit*>(GetDlgItem(IDC_TO_DATE));
+    m_ToTime = qobject_cast<QTimeEdit*>(GetDlgItem(IDC_TO_TIME));
+    m_ExportName = qobject_cast<QLineEdit*>(GetDlgItem(IDC_EXPORT_NAME));
+    m_ExportPath = qobject_cast<QLineEdit*>(GetDlgItem(IDC_EXPORT_PATH));
+    m_DeleteExported = qobject_cast<QCheckBox*>(GetDlgItem(IDC_DELETE_EXPORTED));
+    m_SelectedOnly = qobject_cast<QCheckBox*>(GetDlgItem(IDC_SELECTED_ONLY));
+    m_KeepEmpty = qobject_cast<QCheckBox*>(GetDlgItem(IDC_KEEP_EMPTY));
+
+    const strTimeIntervalExportDlg& t = g_strTimeIntervalExportDlg;
+    SetWindowText(t.Title);
+    SetDialogItemText(this, 1604, t.ExportFromTree);
+    SetDialogItemText(this, 1493, t.From);
+    SetDialogItemText(this, 1495, t.To);
+    SetDialogItemText(this, 1602, t.ExportedTreeName);
+    SetDialogItemText(this, 1603, t.ExportedTreeLocation);
+    SetDialogItemText(this, IDC_DELETE_EXPORTED, t.DeleteExportedData);
+    SetDialogItemText(this, IDC_SELECTED_ONLY, t.ExportSelectedItemsOnly);
+    SetDialogItemText(this, IDC_KEEP_EMPTY, t.ExportKeepEmptyCells);
+    SetDialogItemText(this, IDC_OK, g_strCommon.OK);
+    SetDialogItemText(this, IDC_CANCEL, g_strCommon.Cancel);
+
+    // Unset pickers show the moment the dialog was made, all four alike.
+    const double now = GetLocalTimeMs();
+    SetDateTimePickerFormats(m_FromDate, m_FromTime);
+    SetDateTimePickerFormats(m_ToDate, m_ToTime);
+    SetDateTimePickers(m_FromDate, m_FromTime, now);
+    SetDateTimePickers(m_ToDate, m_ToTime, now);
+    for (QDateTimeEdit* picker :
+         {static_cast<QDateTimeEdit*>(m_FromDate), static_cast<QDateTimeEdit*>(m_FromTime),
+          static_cast<QDateTimeEdit*>(m_ToDate), static_cast<QDateTimeEdit*>(m_ToTime)})
+        if (picker)
+            connect(picker, &QDateTimeEdit::dateTimeChanged, this, [this] { OnIntervalChanged(); });
+
+    SetDialogItemText(this, IDC_SOURCE_NAME, m_pDb ? m_pDb->GetName() : QString());
+    SetDialogItemText(this, IDC_EXPORT_NAME, MakeDefaultExportName());
+    // An unchanged text raises no change: the path is made either way.
+    UpdateFileName();
+    return true;
+}
+
+double CTimeIntervalExportDlg::GetIntervalStart() const {
+    return ReadPickers(m_FromDate, m_FromTime);
+}
+
+double CTimeIntervalExportDlg::GetIntervalEnd() const {
+    return ReadPickers(m_ToDate, m_ToTime);
+}
+
+QString CTimeIntervalExportDlg::MakeDefaultExportName(const QString& sourceName, double start, double end) {
+    QString from = Stamp(start);
+    QString to = Stamp(end);
+    if (from.size() > 2 && to.size() > 2 && from.endsWith(u"00") && to.endsWith(u"00")) {
+        from.chop(2);
+        to.chop(2);
+    }
+    return FormatString(u"%s_%s-%s", sourceName, from, to);
+}
+
+QString CTimeIntervalExportDlg::MakeDefaultExportName() const {
+    return MakeDefaultExportName(m_pDb ? m_pDb->GetName() : QString(), GetIntervalStart(), GetIntervalEnd());
+}
+
+void CTimeIntervalExportDlg::UpdateFileName() {
+    if (!m_ExportName || !m_ExportPath)
+        return;
+    const QString name = m_ExportName->text();
+    const QString safeName = MakeSafeFileName(name);
+    const QString current = m_ExportPath->text();
+    QString path;
+    if (!current.isEmpty()) {
+        QString drive, folder, title, extension;
+        if (SplitPath(current, drive, folder, title, extension))
+            path = FormatString(u"%s%s%s%s", drive, folder, safeName, extension);
+        else
+            path = FormatString(u"%s/%s.vxb", GetDatabaseFolder(), MakeDefaultExportName());
+    } else {
+        path = FormatString(u"%s/%s.vxb", GetDatabaseFolder(),
+                            name.isEmpty() ? MakeDefaultExportName() : safeName);
+    }
+    m_ExportPath->setText(path);
+}
+
+void CTimeIntervalExportDlg::OnIntervalChanged() {
+    if (m_ExportName)
+        m_ExportName->setText(MakeDefaultExportName());
+}
+
+void CTimeIntervalExportDlg::OnNameChanged() {
+    UpdateFileName();
+}
+
+void CTimeIntervalExportDlg::OnBrowseFile() {
+    QString path;
+    if (ShowSaveFileDialog(this, MakeDefaultExportName(), QStringLiteral("vxb"), path) && m_ExportPath)
+        m_ExportPath->setText(path);
+}
+
+bool CTimeIntervalExportDlg::IsFileOfKnownDatabase(const QString& path) const {
+    if (CDbList* list = AppDbList(); list && list->HoldsDatabaseFile(path))
+        return true;
+    return m_pDb && m_pDb->GetStorageIdentity() == DB_SQLite::StorageIdentityOfFile(path);
+}
+
+void CTimeIntervalExportDlg::OnClickedOk() {
+    const QString name = m_ExportName ? m_ExportName->text() : QString();
+    const QString path = m_ExportPath ? m_ExportPath->text() : QString();
+    const bool deleteData = IsButtonChecked(m_DeleteExported);
+    WriteLog(QStringLiteral("Export data intervval RQ - '%s' - '%s' - '%d'"), GetWindowsUserName(),
+             MakeDefaultExportName(), deleteData ? 1 : 0);
+    // A new database of a listed name would take over that database's configuration; asked
+    // before a file is deleted for it.
+    if (CDbList* list = AppDbList(); list && list->FindByName(name)) {
+        ShowMessageBox(this, g_strDb.AlreadyExists, g_strCommon.Error, MB_OK | MB_ICONERROR);
+        return;
+    }
+
+    if (FileExists(path)) {
+        const QString question = QStringLiteral("File ") + path +
+                                 QStringLiteral(" already exists. Do you want overwrite the file?");
+        if (ShowMessageBox(this, question, g_strCommon.Warning, MB_YESNO | MB_ICONWARNING) != IDYES)
+            return;
+        // The file of an open or configured database is never deleted under it.
+        if (IsFileOfKnownDatabase(path) || !QFile::remove(path) || FileExists(path)) {
+            ShowMessageBox(
+                this,
+                QStringLiteral("#Failed to delete file. Either you don't have permission to delete "
+                               "the file or there is another problem."),
+                g_strCommon.Error, MB_OK | MB_ICONERROR);
+            return;
+        }
+    }
+
+    const double start = GetIntervalStart();
+    const double end = GetIntervalEnd();
+    if (!RunExport(name, path, start, end, deleteData)) {
+        ShowMessageBox(this, QStringLiteral("#Export failed!"), g_strCommon.Error, MB_OK | MB_ICONERROR);
+        return;
+    }
+    EndDialog(IDOK);
+}
+
+bool CTimeIntervalExportDlg::RunExport(const QString& name, const QString& path, double start, double end,
+                                       bool deleteData) {
+    if (!m_pTree || !m_pTree->GetRootItem())
+        return false;
+    I_Db* created = DB_SQLite::CreateDatabaseAt(name, path);
+    if (!created)
+        return false;
+    if (!created->IsReady() && !created->Open(ToHostWindow(HandleOf(this)))) {
+        DeleteCreatedDatabase(created);
+        return false;
+    }
+    CMainFrame* frame = AppMainFrame();
+    CDBChild* window = nullptr;
+    {
+        COpenDbDlg opener;
+        if (OpenDatabaseWindow(&opener, created, true) && frame)
+            window = frame->FindDbChild(created);
+    }
+    if (!window || !window->GetTree()) {
+        DiscardExport(window, created);
+        return false;
+    }
+    window->hide();
+
+    I_DB_TreeItem* sourceRoot = m_pTree->GetRootItem();
+    I_DB_TreeItem* targetRoot = created->GetTreeRoot();
+    TreeCopyJob job;
+    for (uint64_t i = 0; i < sourceRoot->GetChildCount(); ++i)
+        job.pairs.emplace_back(sourceRoot->GetDbChild(i), targetRoot);
+    if (IsButtonChecked(m_SelectedOnly))
+        m_pTree->GetSelectedDbItems(job.filter);
+    job.targetWindow = window;
+    job.sourceWindow = nullptr;
+    job.noChildren = false;
+    job.copyData = true;
+    job.result = 1;
+    job.selectionMode = 0;
+    job.from = start;
+    job.to = end;
+    job.time = DBL_MAX;
+    job.move = deleteData;
+    job.onlyWithData = !IsButtonChecked(m_KeepEmpty);
+    // The copy's own result does not count: once it ran, the export is done.
+    window->GetTree()->RunCopyJob(job);
+
+    if (CDbList* list = AppDbList())
+        list->AddOpened(created);
+    if (frame)
+        frame->RebuildOpenDatabaseMenu();
+    window->showNormal();
+    if (targetRoot->GetChildCount() == 0) {
+        DiscardExport(window, created);
+        if (frame)
+            frame->RebuildOpenDatabaseMenu();
+        ShowMessageBox(this, g_strTimeIntervalExportDlg.ValuesWereNotFoundInDefinedInterval, g_strCommon.Info,
+                       MB_OK | MB_ICONINFORMATION);
+    }
+    return true;
+}
+
+void CTimeIntervalExportDlg::DiscardExport(CDBChild* window, I_Db* db) {
+    if (QPointer<CDBChild> shown = window) {
+        SendMsg(shown->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        // A later deletion of the window would close the database deleted below.
+        if (shown && !shown->GetSafeHwnd())
+            delete shown.data();
+        // A window that stays open still shows the database: it stays too.
+        if (shown)
+            return;
+    }
+    DeleteCreatedDatabase(db);
+}

@@ -1,0 +1,535 @@
+// The time-interval export on the plant's real file in the running frame: the proposed name and
+// path, the copy into a new database file with and without deletion, the selection, the empty
+// result, the overwrite question and the frame's command with its right and auto-refresh.
+#include "app/dbtools/TimeIntervalExportDlg.h"
+#include "ModalDriver.h"
+#include "TreeCopyTestSupport.h"
+#include "app/DbChild.h"
+#include "app/MainFrame.h"
+#include "app/PallixApp.h"
+#include "app/accounts/UserAccounts.h"
+#include "app/controls/DlgItemUtils.h"
+#include "app/dbtools/ProgressDlg.h"
+#include "app/tree/DBTree.h"
+#include "core/ProgramFolders.h"
+#include "core/ProgramLog.h"
+#include "core/ProgramTime.h"
+#include "core/ShellUtils.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrDb.h"
+#include "database/DbList.h"
+#include "database/sqlite/DB_SQLite.h"
+#include "platform/PrivateProfile.h"
+#include "platform/WinTime.h"
+#include "platform/ui/CmdRouter.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+
+#include <csignal>
+#include <functional>
+
+using namespace platform::ui;
+using copytest::At;
+using copytest::CellAt;
+using copytest::ChildNames;
+using copytest::DataCount;
+using modaltest::Item;
+using treetest::At;
+
+namespace {
+
+using Dlg = CTimeIntervalExportDlg;
+
+// The source window: records the graph updates the frame asks for.
+class GraphCountingChild : public CDBChild {
+public:
+    using CDBChild::CDBChild;
+    void UpdateAllGraphs(int reload, int keepCursor) override {
+        updates.emplace_back(reload, keepCursor);
+        CDBChild::UpdateAllGraphs(reload, keepCursor);
+    }
+    std::vector<std::pair<int, int>> updates;
+};
+
+SYSTEMTIME Pinned(int hour, int minute, int second) {
+    SYSTEMTIME st{};
+    st.wYear = 2024;
+    st.wMonth = 3;
+    st.wDay = 5;
+    st.wHour = uint16_t(hour);
+    st.wMinute = uint16_t(minute);
+    st.wSecond = uint16_t(second);
+    return st;
+}
+
+QString Text(QWidget* dialog, int id) {
+    return Item<QLineEdit>(dialog, id)->text();
+}
+
+void SetInterval(QWidget* dialog, double from, double to) {
+    SetDateTimePickers(Item<QDateEdit>(dialog, Dlg::IDC_FROM_DATE),
+                       Item<QTimeEdit>(dialog, Dlg::IDC_FROM_TIME), from);
+    SetDateTimePickers(Item<QDateEdit>(dialog, Dlg::IDC_TO_DATE), Item<QTimeEdit>(dialog, Dlg::IDC_TO_TIME),
+                       to);
+}
+
+void Check(QWidget* dialog, int id, bool on) {
+    Item<QCheckBox>(dialog, id)->setChecked(on);
+}
+
+void Click(QWidget* dialog, int id) {
+    QTest::mouseClick(Item<QPushButton>(dialog, id), Qt::LeftButton);
+}
+
+// Answers every message box that shows while it lives with the role (else its first button),
+// keeping what each showed; other modal windows are left alone.
+class BoxRecorder {
+public:
+    explicit BoxRecorder(QMessageBox::StandardButton role) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, role] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == m_last)
+                return;
+            m_last = box;
+            boxes.push_back({true, box->text(), box->windowTitle(), box->icon()});
+            QAbstractButton* button = box->button(role);
+            (button ? button : box->buttons().front())->click();
+        });
+        m_poll.start(5);
+    }
+    QStringList Texts() const {
+        QStringList texts;
+        for (const modaltest::BoxSeen& seen : boxes)
+            texts << seen.text;
+        return texts;
+    }
+    std::vector<modaltest::BoxSeen> boxes;
+
+private:
+    QTimer m_poll;
+    QPointer<QMessageBox> m_last;
+};
+
+class TimeIntervalExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const bool colours = [] {
+            g_FixedGdiSet.Init();
+            return true;
+        }();
+        (void)colours;
+        ASSERT_TRUE(plant.root);
+        ASSERT_TRUE(QDir().mkpath(GetDatabaseFolder()));
+        QFile::remove(GetDbIniPath());
+        g_UserAccounts = CUserAccounts();
+        ASSERT_TRUE(g_UserAccounts.Load(plant.folder.path()));
+        g_UserAccounts.SetAccountsOn(false);
+        RegisterProgressDialogRunner();
+        m_app = std::make_unique<CPallixApp>();
+    }
+    void TearDown() override {
+        if (frame) {
+            m_app->SetMainWnd(nullptr);
+            delete frame;
+            QApplication::processEvents();
+        }
+        m_app.reset();
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+        SetProgressRunner(nullptr);
+        platform::SetFixedLocalTime(nullptr);
+        g_UserAccounts = CUserAccounts();
+        QFile::remove(GetDbIniPath());
+    }
+    // The configured databases read, the frame shown and the plant in its window.
+    void Start() {
+        m_app->LoadDatabaseList();
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->LoadFrame(WS_OVERLAPPEDWINDOW));
+        frame->resize(1000, 700);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        source = new GraphCountingChild(plant.db.get());
+        ASSERT_TRUE(frame->AddDatabaseWindow(source));
+        tree = source->GetTree();
+        ASSERT_NE(tree, nullptr);
+    }
+    CDbList& List() { return *m_app->GetDbList(); }
+
+    // The dialog on the plant's tree, driven once it shows; its result.
+    int Run(const std::function<void(QWidget*)>& drive) {
+        Dlg dialog(tree, frame);
+        modaltest::WhenModal(drive);
+        return dialog.DoModal();
+    }
+    // The export's database closed with its window, and its file opened again.
+    std::unique_ptr<DB_SQLite> ReopenExport(const QString& name) {
+        I_Db* db = List().FindByName(name);
+        if (!db)
+            return nullptr;
+        const QString path = dynamic_cast<DB_SQLite*>(db)->GetFilePath();
+        if (CDBChild* window = frame->FindDbChild(db)) {
+            window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        db->CloseDatabase();
+        return treetest::TreePlant::Open(path);
+    }
+    std::unique_ptr<DB_SQLite> ReopenPlant() {
+        source->close();
+        source = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        plant.db->CloseDatabase();
+        return treetest::TreePlant::Open(plant.path);
+    }
+
+    treetest::TreePlant plant;
+    std::unique_ptr<CPallixApp> m_app;
+    CMainFrame* frame = nullptr;
+    GraphCountingChild* source = nullptr;
+    CDBTree* tree = nullptr;
+};
+
+TEST_F(TimeIntervalExportTest, DefaultNameDropsTheSecondsOnlyWhenBothStampsEndInZeroes) {
+    struct Case {
+        SYSTEMTIME from, to;
+        const char* name;
+    } const cases[] = {
+        {Pinned(8, 30, 0), Pinned(8, 30, 0), "Plant_202403050830-202403050830"},
+        {Pinned(8, 30, 17), Pinned(8, 30, 17), "Plant_20240305083017-20240305083017"},
+        {Pinned(8, 30, 0), Pinned(9, 15, 45), "Plant_20240305083000-20240305091545"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Dlg::MakeDefaultExportName("Plant", SystemTimeToMs(c.from), SystemTimeToMs(c.to)), c.name);
+
+    Start();
+    // Opened at a pinned moment: all four pickers show it, and the name and path follow.
+    for (int i = 0; i < 2; ++i) {
+        const Case& c = cases[i];
+        platform::SetFixedLocalTime(&c.from);
+        const int result = Run([&](QWidget* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), "Time Interval Export");
+            EXPECT_EQ(Text(dialog, Dlg::IDC_SOURCE_NAME), "Plant");
+            EXPECT_FALSE(Item<QLineEdit>(dialog, Dlg::IDC_SOURCE_NAME)->isEnabled());
+            auto* export_ = static_cast<Dlg*>(dialog);
+            EXPECT_EQ(export_->GetIntervalStart(), SystemTimeToMs(c.from));
+            EXPECT_EQ(export_->GetIntervalEnd(), SystemTimeToMs(c.from));
+            EXPECT_EQ(Text(dialog, Dlg::IDC_EXPORT_NAME), c.name);
+            EXPECT_EQ(Text(dialog, Dlg::IDC_EXPORT_PATH), GetDatabaseFolder() + "/" + c.name + ".vxb");
+            for (int id : {Dlg::IDC_DELETE_EXPORTED, Dlg::IDC_SELECTED_ONLY, Dlg::IDC_KEEP_EMPTY})
+                EXPECT_FALSE(Item<QCheckBox>(dialog, id)->isChecked());
+            if (i == 0) {
+                treetest::SaveArtefact(dialog, "time-interval-export");
+                QDir().mkpath(ORVEX_ARTEFACT_DIR "/../screens");
+                dialog->grab().save(ORVEX_ARTEFACT_DIR "/../screens/time-interval-export.png");
+            }
+            Click(dialog, Dlg::IDC_CANCEL);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+    }
+    EXPECT_TRUE(QDir(GetDatabaseFolder()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(TimeIntervalExportTest, TypedNameNamesTheDatabaseAndItsSafeFormTheFileInTheGivenFolder) {
+    Start();
+    const QString folder = plant.folder.file("out");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = "Pump 1/2: A.B";
+    const QString path = folder + "/Pump 1_2_ A_B.db3";
+    BoxRecorder boxes(QMessageBox::Ok);
+    const int result = Run([&](QWidget* dialog) {
+        // A picker change brings back the default name over a typed one.
+        Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_NAME)->setText("mine");
+        Item<QTimeEdit>(dialog, Dlg::IDC_TO_TIME)->setTime(QTime(23, 59, 1));
+        const QString defaultName = static_cast<Dlg*>(dialog)->MakeDefaultExportName();
+        EXPECT_TRUE(defaultName.endsWith("235901")) << defaultName.toStdString();
+        EXPECT_EQ(Text(dialog, Dlg::IDC_EXPORT_NAME), defaultName);
+
+        SetInterval(dialog, At(0), At(120));
+        Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_PATH)->setText(folder + "/old.db3");
+        Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_NAME)->setText(name);
+        EXPECT_EQ(Text(dialog, Dlg::IDC_EXPORT_PATH), path);
+        Click(dialog, Dlg::IDC_OK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.Texts().join('|').toStdString();
+    I_Db* exported = List().FindByName(name);
+    ASSERT_NE(exported, nullptr);
+    EXPECT_EQ(dynamic_cast<DB_SQLite*>(exported)->GetFilePath(), path);
+    EXPECT_EQ(platform::GetPrivateProfileString(name, "DbFile", "", GetDbIniPath()), path);
+    CDBChild* window = frame->FindDbChild(exported);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(exported->GetTreeRoot()->GetName(), name);
+    // Without deletion the source keeps every value.
+    EXPECT_EQ(DataCount(plant.overall), 3u);
+    EXPECT_EQ(DataCount(plant.spec1H), 1u);
+}
+
+TEST_F(TimeIntervalExportTest, CommandCopiesTheIntervalDeletesWhatItCopiedAndPausesTheRefresh) {
+    Start();
+    treetest::ScopedSetting refresh(g_UserGlobalSettings.AutoResfresh, 1);
+    frame->StartAutoRefresh();
+    bool runningDuringDialog = true;
+    QString name;
+    BoxRecorder boxes(QMessageBox::Ok);
+    modaltest::WhenModal([&](QWidget* dialog) {
+        runningDuringDialog = frame->IsAutoRefreshRunning();
+        // Values stamped at the start stay outside, records stamped there inside.
+        SetInterval(dialog, At(0), At(120));
+        Check(dialog, Dlg::IDC_DELETE_EXPORTED, true);
+        name = Text(dialog, Dlg::IDC_EXPORT_NAME);
+        Click(dialog, Dlg::IDC_OK);
+    });
+    InitLog();
+    frame->GetRouter().Dispatch(CMainFrame::ID_TIME_INTERVAL_EXPORT);
+    const QString log = testsupport::ReadUtf16LeText(GetLogFilePath());
+    CloseLog();
+    EXPECT_TRUE(
+        log.contains("Export data intervval RQ - '" + GetWindowsUserName() + "' - '" + name + "' - '1'"))
+        << log.toStdString();
+    EXPECT_FALSE(runningDuringDialog);
+    EXPECT_TRUE(frame->IsAutoRefreshRunning());
+    EXPECT_EQ(source->updates, (std::vector<std::pair<int, int>>{{1, 1}}));
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.Texts().join('|').toStdString();
+
+    std::unique_ptr<DB_SQLite> copy = ReopenExport(name);
+    ASSERT_TRUE(copy);
+    I_TreeItem* root = copy->GetTreeRoot();
+    EXPECT_EQ(ChildNames(root), QStringList{"North"});
+    EXPECT_EQ(ChildNames(At(root, {"North"})), (QStringList{"Pump", "Fan"}));
+    EXPECT_EQ(ChildNames(At(root, {"North", "Pump", "1H"})), (QStringList{"Overall", "Spectrum"}));
+    EXPECT_EQ(DataCount(CellAt(root, {"North", "Pump", "1H", "Overall"})), 2u);
+    EXPECT_EQ(DataCount(CellAt(root, {"North", "Pump", "1H", "Spectrum"})), 1u);
+    EXPECT_EQ(DataCount(CellAt(root, {"North", "Fan", "W1", "Env"})), 1u);
+    copy->CloseDatabase();
+
+    std::unique_ptr<DB_SQLite> again = ReopenPlant();
+    ASSERT_TRUE(again);
+    I_TreeItem* plantRoot = again->GetTreeRoot();
+    EXPECT_EQ(DataCount(CellAt(plantRoot, {"North", "Pump", "1H", "Overall"})), 1u);
+    EXPECT_EQ(DataCount(CellAt(plantRoot, {"North", "Pump", "1H", "Spectrum"})), 0u);
+    EXPECT_EQ(DataCount(CellAt(plantRoot, {"North", "Fan", "W1", "Env"})), 1u);
+    again->CloseDatabase();
+}
+
+TEST_F(TimeIntervalExportTest, SelectionRestrictsTheCopyAndNoSelectionCopiesTheWholeTree) {
+    Start();
+    for (const bool pressSelected : {false, true}) {
+        SCOPED_TRACE(pressSelected);
+        if (pressSelected)
+            tree->SelectItems({plant.press});
+        QString name;
+        const int result = Run([&](QWidget* dialog) {
+            // No data in the interval: the kept cells are empty.
+            SetInterval(dialog, At(-7200), At(-3600));
+            Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_NAME)->setText(pressSelected ? "Selected" : "Whole");
+            name = Text(dialog, Dlg::IDC_EXPORT_NAME);
+            Check(dialog, Dlg::IDC_SELECTED_ONLY, true);
+            Check(dialog, Dlg::IDC_KEEP_EMPTY, true);
+            Click(dialog, Dlg::IDC_OK);
+        });
+        EXPECT_EQ(result, IDOK);
+        std::unique_ptr<DB_SQLite> copy = ReopenExport(name);
+        ASSERT_TRUE(copy);
+        I_TreeItem* root = copy->GetTreeRoot();
+        if (pressSelected) {
+            EXPECT_EQ(ChildNames(root), QStringList{"South"});
+            EXPECT_EQ(ChildNames(At(root, {"South"})), QStringList{"Press"});
+        } else {
+            EXPECT_EQ(ChildNames(root), (QStringList{"North", "South"}));
+            EXPECT_EQ(ChildNames(At(root, {"North"})), (QStringList{"Pump", "Fan"}));
+            EXPECT_EQ(ChildNames(At(root, {"North", "Pump", "1H"})),
+                      (QStringList{"Overall", "Spectrum", "Wave", "Record"}));
+            EXPECT_EQ(DataCount(CellAt(root, {"North", "Pump", "1H", "Overall"})), 0u);
+        }
+        EXPECT_EQ(ChildNames(At(root, {"South", "Press", "P1"})).size(), 4);
+        copy->CloseDatabase();
+    }
+}
+
+TEST_F(TimeIntervalExportTest, NothingInTheIntervalEndsWithTheMessageAndLeavesNoDatabase) {
+    Start();
+    BoxRecorder boxes(QMessageBox::Ok);
+    QString path;
+    const int result = Run([&](QWidget* dialog) {
+        SetInterval(dialog, At(-7200), At(-3600));
+        path = Text(dialog, Dlg::IDC_EXPORT_PATH);
+        Click(dialog, Dlg::IDC_OK);
+    });
+    EXPECT_EQ(result, IDOK);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const modaltest::BoxSeen& seen = boxes.boxes[0];
+    EXPECT_EQ(seen.text, "Values were not found in defined interval");
+    EXPECT_EQ(seen.caption, "Info");
+    EXPECT_EQ(seen.icon, QMessageBox::Information);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(List().GetAll().empty());
+    EXPECT_EQ(frame->GetDbChildren().size(), 1);
+    EXPECT_TRUE(
+        platform::GetPrivateProfileString(QFileInfo(path).completeBaseName(), "DbFile", "", GetDbIniPath())
+            .isEmpty());
+}
+
+TEST_F(TimeIntervalExportTest, ExistingFileAnsweredNoStaysAndADatabasesFileIsNeverDeleted) {
+    Start();
+    const QString path = plant.folder.file("taken.vxb");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep");
+    }
+    bool openAfterNo = false, openAfterRefusal = false;
+    auto no = std::make_unique<BoxRecorder>(QMessageBox::No);
+    const int result = Run([&](QWidget* dialog) {
+        Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_PATH)->setText(path);
+        Click(dialog, Dlg::IDC_OK);
+        openAfterNo = dialog->isVisible();
+        Click(dialog, Dlg::IDC_CANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(no->Texts(), QStringList{"File " + path + " already exists. Do you want overwrite the file?"});
+    ASSERT_EQ(no->boxes.size(), 1u);
+    EXPECT_EQ(no->boxes[0].caption, "Warning");
+    EXPECT_EQ(no->boxes[0].icon, QMessageBox::Warning);
+    no.reset();
+    EXPECT_TRUE(openAfterNo);
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep");
+
+    // Yes on the plant's own open file: it is not deleted under the database.
+    const qint64 size = QFileInfo(plant.path).size();
+    BoxRecorder yes(QMessageBox::Yes);
+    Run([&](QWidget* dialog) {
+        Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_PATH)->setText(plant.path);
+        Click(dialog, Dlg::IDC_OK);
+        openAfterRefusal = dialog->isVisible();
+        Click(dialog, Dlg::IDC_CANCEL);
+    });
+    EXPECT_TRUE(openAfterRefusal);
+    ASSERT_EQ(yes.boxes.size(), 2u);
+    EXPECT_TRUE(yes.boxes[1].text.startsWith("#Failed to delete file.")) << yes.boxes[1].text.toStdString();
+    EXPECT_EQ(yes.boxes[1].caption, "Error");
+    EXPECT_EQ(QFileInfo(plant.path).size(), size);
+    EXPECT_TRUE(List().GetAll().empty());
+}
+
+TEST_F(TimeIntervalExportTest, TheNameOfAConfiguredDatabaseIsRefusedAndItsEntryKept) {
+    const QString otherPath = plant.folder.file("Other.vxb");
+    std::unique_ptr<DB_SQLite>(DB_SQLite::CreateDatabaseAt("Other", otherPath)).reset();
+    Start();
+    ASSERT_NE(List().FindByName("Other"), nullptr);
+    BoxRecorder boxes(QMessageBox::Ok);
+    bool open = false;
+    Run([&](QWidget* dialog) {
+        SetInterval(dialog, At(0), At(120));
+        Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_NAME)->setText("other");
+        // Refused before any file is offered for overwriting, even the other database's own.
+        Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_PATH)->setText(otherPath);
+        Click(dialog, Dlg::IDC_OK);
+        open = dialog->isVisible();
+        Click(dialog, Dlg::IDC_CANCEL);
+    });
+    EXPECT_TRUE(open);
+    EXPECT_EQ(boxes.Texts(), QStringList{g_strDb.AlreadyExists});
+    EXPECT_EQ(platform::GetPrivateProfileString("Other", "DbFile", "", GetDbIniPath()), otherPath);
+    EXPECT_TRUE(QFile::exists(otherPath));
+    EXPECT_FALSE(QFile::exists(GetDatabaseFolder() + "/other.vxb"));
+    EXPECT_EQ(List().GetAll().size(), 1u);
+}
+
+TEST_F(TimeIntervalExportTest, CommandWithoutTheRightShowsTheDenialAndOpensNothing) {
+    Start();
+    g_UserAccounts.SetAccountsOn(true);
+    g_UserAccounts.SetLoggedUser(nullptr);
+    // The enable rule refuses the command already; the handler checks the right itself too.
+    EXPECT_FALSE(frame->GetRouter().IsCommandEnabled(CMainFrame::ID_TIME_INTERVAL_EXPORT));
+    BoxRecorder boxes(QMessageBox::Ok);
+    frame->RunCmdHandler(CMainFrame::ID_TIME_INTERVAL_EXPORT, 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const modaltest::BoxSeen& seen = boxes.boxes[0];
+    EXPECT_EQ(seen.text, "Access denied! Insufficient access rights.");
+    EXPECT_EQ(seen.caption, "Warning");
+    EXPECT_TRUE(source->updates.empty());
+    EXPECT_EQ(frame->GetDbChildren().size(), 1);
+}
+
+TEST_F(TimeIntervalExportTest, AFileThatCannotBeMadeFailsTheExportAndKeepsTheDialog) {
+    Start();
+    BoxRecorder boxes(QMessageBox::Ok);
+    bool open = false;
+    QString name;
+    Run([&](QWidget* dialog) {
+        // A file cannot stand in for a folder.
+        Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_PATH)->setText(plant.path + "/export.vxb");
+        name = Text(dialog, Dlg::IDC_EXPORT_NAME);
+        Click(dialog, Dlg::IDC_OK);
+        open = dialog->isVisible();
+        Click(dialog, Dlg::IDC_CANCEL);
+    });
+    EXPECT_TRUE(open);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "#Export failed!");
+    EXPECT_EQ(boxes.boxes[0].caption, "Error");
+    EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(List().GetAll().empty());
+    EXPECT_TRUE(platform::GetPrivateProfileString(name, "DbFile", "", GetDbIniPath()).isEmpty());
+    EXPECT_EQ(frame->GetDbChildren().size(), 1);
+}
+
+TEST_F(TimeIntervalExportTest, BrowseProposesTheDefaultNameAndSetsOnlyThePath) {
+    Start();
+    const QString chosen = plant.folder.file("chosen.vxb");
+    QString proposed, nameAfter, pathAfter, defaultName;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!files || !files->isVisible() || !proposed.isEmpty())
+            return;
+        proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
+        files->setDirectory(plant.folder.path());
+        files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("chosen.vxb");
+        QMetaObject::invokeMethod(files, &QDialog::accept, Qt::QueuedConnection);
+    });
+    poll.start(10);
+    Run([&](QWidget* dialog) {
+        Item<QLineEdit>(dialog, Dlg::IDC_EXPORT_NAME)->setText("typed");
+        defaultName = static_cast<Dlg*>(dialog)->MakeDefaultExportName();
+        Click(dialog, Dlg::IDC_BROWSE);
+        nameAfter = Text(dialog, Dlg::IDC_EXPORT_NAME);
+        pathAfter = Text(dialog, Dlg::IDC_EXPORT_PATH);
+        Click(dialog, Dlg::IDC_CANCEL);
+    });
+    EXPECT_TRUE(proposed == defaultName || proposed == defaultName + ".vxb") << proposed.toStdString();
+    EXPECT_EQ(nameAfter, "typed");
+    EXPECT_EQ(pathAfter, chosen);
+}
+
+TEST_F(TimeIntervalExportTest, CommandCancelledWithTheRefreshOffLeavesItOffAndTheGraphsAlone) {
+    Start();
+    treetest::ScopedSetting refresh(g_UserGlobalSettings.AutoResfresh, 0);
+    frame->StopAutoRefresh();
+    bool shown = false;
+    modaltest::WhenModal([&](QWidget* dialog) {
+        shown = dynamic_cast<Dlg*>(dialog) != nullptr;
+        Click(dialog, Dlg::IDC_CANCEL);
+    });
+    frame->GetRouter().Dispatch(CMainFrame::ID_TIME_INTERVAL_EXPORT);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(frame->IsAutoRefreshRunning());
+    EXPECT_TRUE(source->updates.empty());
+    EXPECT_EQ(frame->GetDbChildren().size(), 1);
+}
+
+} // namespace
