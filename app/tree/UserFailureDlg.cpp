@@ -1,6 +1,7 @@
 #include "app/tree/UserFailureDlg.h"
 
 #include "app/controls/DlgItemUtils.h"
+#include "app/controls/ListColourSet.h"
 #include "app/controls/ListSelection.h"
 #include "app/controls/OneParamDlg.h"
 #include "app/controls/ZebraList.h"
@@ -69,13 +70,13 @@ bool UserFailureDlg::OnInitDialog() {
     if (!m_pList && GetDialogItemRect(this, IDC_LIST_FRAME, frame)) {
         m_pList = CreateZebraList(this, frame, false, IDC_LIST);
         if (m_pList) {
-            // The selection stays visible while another control has the focus.
-            QPalette palette = m_pList->palette();
-            palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                             palette.color(QPalette::Active, QPalette::Highlight));
-            palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                             palette.color(QPalette::Active, QPalette::HighlightedText));
-            m_pList->setPalette(palette);
+            // The rows in the list colour set; the selection stays visible without the focus.
+            auto* cells = new ZebraCellDelegate(m_pList, [](int row, int, QStyleOptionViewItem& option) {
+                ApplyListColours(option, row, false);
+                option.palette.setColor(QPalette::Inactive, QPalette::Highlight, GetListColourSet().clrSelBk);
+            });
+            cells->SetGridLines(true);
+            m_pList->setItemDelegate(cells);
             m_pList->header()->setSectionsClickable(false);
             m_pList->header()->setStretchLastSection(false);
             m_pList->setHeaderLabels({QStringLiteral("#"), g_strCommon.Name});

@@ -3,6 +3,7 @@
 // what OK stores is read back after reopening and counted with the sqlite3 tool.
 #include "app/tree/UserFailureDlg.h"
 
+#include "app/controls/ListColourSet.h"
 #include "app/controls/ListSelection.h"
 #include "app/controls/ZebraList.h"
 #include "tests/app/ModalDriver.h"
@@ -17,6 +18,7 @@ using modaltest::ModalSteps;
 using modaltest::WhenModal;
 using platform::ui::IDCANCEL;
 using platform::ui::IDOK;
+using namespace treetest;
 
 namespace {
 
@@ -242,6 +244,16 @@ TEST_F(UserFailureDlgTest, DeletingAndAddingTheSameNameBeforeOkStoresANewRow) {
         QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR "/../screens"));
         dlg.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/../screens/failure-list.png"));
         SaveArtefact(&dlg, QStringLiteral("failure-list"));
+        // Unselected rows in the list colours: even rows the stripe, odd ones the window colour.
+        MFCListCtrlZebra* list = dlg.GetList();
+        const QImage rows = list->viewport()->grab().toImage();
+        const auto background = [&](int row) {
+            const QRect cell = list->visualRect(list->model()->index(row, 1));
+            const qreal dpr = rows.devicePixelRatio();
+            return rows.pixelColor(int((cell.right() - 4) * dpr), int(cell.center().y() * dpr));
+        };
+        EXPECT_EQ(background(1), GetListColourSet().clrRowOdd);
+        EXPECT_EQ(background(2), GetListColourSet().clrRowEven);
         Click(&dlg, IDOK);
     });
     const QStringList stored = Stored();
