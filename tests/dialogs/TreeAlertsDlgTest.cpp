@@ -422,3 +422,19 @@ TEST_F(AlarmListTest, TheColorCellShowsTheAlarmsColourAsACircle) {
     Reopen();
     EXPECT_EQ(m_Db->GetSeverityLevels()[1].Color, 0xFF0000);
 }
+
+TEST_F(AlarmListTest, WithoutADatabaseTheListIsEmptyAndOkWritesNothing) {
+    const QStringList before = StoredRows();
+    CTreeAlertsDlg dlg(nullptr, nullptr);
+    int rows = -1;
+    bool editOn = true;
+    WhenModal([&](QWidget*) {
+        rows = dlg.GetList()->topLevelItemCount();
+        editOn = Enabled(&dlg, CTreeAlertsDlg::IDC_EDIT);
+        Click(&dlg, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(rows, 0);
+    EXPECT_FALSE(editOn);
+    EXPECT_EQ(StoredRows(), before);
+}
