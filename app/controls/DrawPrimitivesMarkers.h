@@ -35,6 +35,11 @@ void DrawMarkerShape(platform::ui::Dc* dc, int code, platform::ui::POINT centre,
 // A filled circle in the square (left, top, w, w), w = right - left, with a 1-pixel outline.
 void DrawFilledCircleInRect(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF outline,
                             COLORREF fill);
+// The alarm swatches' name for it.
+inline void DrawCircleInRect(platform::ui::Dc* dc, const platform::ui::RECT& rect, COLORREF outline,
+                             COLORREF fill) {
+    DrawFilledCircleInRect(dc, rect, outline, fill);
+}
 // The line with its end pixel, and at the to point a filled head width / tan(angle) long and
 // width wide in the pen's colour; nothing without a pen, no head for equal points.
 void DrawArrow(platform::ui::Dc* dc, float headAngle, int headWidth, platform::ui::POINT from,
