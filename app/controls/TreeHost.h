@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+class CBranch;
 class IIconTreeWindow;
 class QWidget;
 
@@ -17,4 +20,8 @@ public:
     virtual IIconTreeWindow* GetIconTreeWindow() = 0;
     // The parent of the dialog.
     virtual QWidget* GetHostWidget() = 0;
+    // The selected rows that are branches, in row order; none by default.
+    virtual std::vector<CBranch*> GetSelectedBranches() { return {}; }
+    // The user may change the tree; not by default.
+    virtual bool CanEditTree() { return false; }
 };
