@@ -50,16 +50,28 @@ protected:
             int32_t maxLength = 4096) {
         CDlgNotes dialog(nullptr, &note, m_Db.get(), maxLength);
         BoxSeen ignored;
+        QPointer<QTimer> boxPoll;
         WhenModal([&](QWidget* modal) {
             action(modal);
             if (!modal->isVisible())
                 return;
-            AnswerNextBox(seen ? *seen : ignored, modal);
+            BoxSeen& record = seen ? *seen : ignored;
+            boxPoll = WhenModal(
+                [&record](QWidget* box) {
+                    if (auto* message = qobject_cast<QMessageBox*>(box)) {
+                        record = {true, message->text(), message->windowTitle(), message->icon()};
+                        message->buttons().front()->click();
+                    }
+                },
+                modal);
             PressOk(modal);
             if (modal->isVisible())
                 dialog.reject();
         });
-        return dialog.DoModal();
+        const int result = dialog.DoModal();
+        // A box that never came must not answer the next run's.
+        delete boxPoll.data();
+        return result;
     }
 
     TreeNoteRec NewNote() {
@@ -233,12 +245,12 @@ TEST_F(DlgNotesTest, StoredFailuresOpenAsTheyWereGiven) {
     reading.failureType = 6;
     reading.failureSeverity = 40;
     BoxSeen seen;
-    Run(
+    const int readingResult = Run(
         reading,
         [&](QWidget* m) { failureShown = Item<QComboBox>(m, CDlgNotes::IDC_FAILURE)->currentText(); }, &seen);
     EXPECT_TRUE(failureShown.isEmpty());
     EXPECT_EQ(seen.text, g_strTreeNotesDlg.Msg_EnterFailure);
-    EXPECT_EQ(reading.failureType, 6);
+    EXPECT_EQ(reading.failureType, 6) << readingResult << " " << qPrintable(reading.failureUserText);
 }
 
 TEST_F(DlgNotesTest, ANoteThatCannotBeEditedChangesOnlyItsText) {
