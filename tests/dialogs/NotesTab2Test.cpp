@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -282,6 +283,49 @@ TEST_F(NotesTab2Test, EditAndDeleteReloadAndKeepTheSelectionInRange) {
     m_Window.reset();
     Reopen();
     EXPECT_EQ(StoredTexts(B("Q1")), (QStringList{"note 1", "edited"}));
+}
+
+// The right button's menu offers what the selection allows; its choice runs the command.
+TEST_F(NotesTab2Test, RightButtonMenuFollowsTheSelection) {
+    AddNote(B("Q1"), QStringLiteral("one"), Ticks(1));
+    AddNote(B("Q1"), QStringLiteral("two"), Ticks(2));
+    UserNotesListCtrl* list = Open({B("Q1")});
+    ASSERT_NE(list, nullptr);
+    // The menu's entries, then the entry of the text chosen (none: closed).
+    const auto menuOnRightClick = [list](int row, const QString& choose) {
+        QStringList texts;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            poll.stop();
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                texts << action->text();
+                if (action->text() == choose)
+                    chosen = action;
+            }
+            if (chosen)
+                menu->setActiveAction(chosen), QTest::keyClick(menu, Qt::Key_Return);
+            else
+                menu->close();
+        });
+        poll.start(10);
+        const QRect rect = list->visualRect(list->model()->index(row, 2));
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, rect.center());
+        return texts;
+    };
+    EXPECT_EQ(menuOnRightClick(0, {}), (QStringList{"New", "Edit", "Delete"}));
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(menuOnRightClick(1, {}), (QStringList{"New", "Delete"}));
+    // Delete chosen asks first; the posted command runs once the menu is gone.
+    BoxSeen question;
+    AnswerNextBox(question, nullptr, QMessageBox::Yes);
+    menuOnRightClick(1, QStringLiteral("Delete"));
+    QTRY_VERIFY(question.shown);
+    EXPECT_EQ(question.text, g_strTreeNotesDlg.ConfirmDelete);
+    EXPECT_TRUE(list->GetRows().empty());
 }
 
 } // namespace
