@@ -40,11 +40,11 @@ protected:
         NotesFixture::TearDown();
     }
 
-    // The page as the tab control makes it, in a shown window of 900 x 300.
+    // The page as the tab control makes it, in a shown window of 1400 x 300.
     UserNotesListCtrl* Open(std::vector<CBranch*> branches) {
         m_Tree.branches = std::move(branches);
         m_Window = std::make_unique<QWidget>();
-        m_Window->resize(900, 300);
+        m_Window->resize(1400, 300);
         m_Pane = new CGraphPane(m_Window.get(), m_Db.get(), nullptr);
         m_Pane->SetTreeHost(&m_Tree);
         m_Pane->setGeometry(m_Window->rect());
