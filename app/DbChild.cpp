@@ -127,6 +127,7 @@ int CDBChild::OnCreate() {
     m_pGraphPane->show();
     // The pane fills the graph place; the host of its pages is this window.
     m_pPane = new CGraphPane(m_pGraphPane, m_pDb, this);
+    m_pPane->SetTreeHost(m_pTree);
     auto* paneLayout = new QVBoxLayout(m_pGraphPane);
     paneLayout->setContentsMargins(0, 0, 0, 0);
     paneLayout->addWidget(m_pPane);

@@ -81,3 +81,15 @@ QString HtmlTable::ToHtml() const {
     html += QStringLiteral("</table>");
     return html;
 }
+
+QString HtmlTableText(const std::vector<std::vector<QString>>& rows) {
+    if (rows.empty())
+        return {};
+    HtmlTable table;
+    for (size_t column = 0; column < rows[0].size(); ++column)
+        table.SetHeaderCell(int(column), rows[0][column].toHtmlEscaped());
+    for (size_t row = 1; row < rows.size(); ++row)
+        for (size_t column = 0; column < rows[row].size(); ++column)
+            table.SetCell(int(row), int(column), rows[row][column].toHtmlEscaped());
+    return table.ToHtml();
+}

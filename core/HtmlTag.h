@@ -54,3 +54,7 @@ private:
     std::vector<std::vector<QString>> m_rows;
     bool m_header = false;
 };
+
+// The table as HTML: the first row the header, the rest data rows, every cell text escaped
+// for HTML ("<" as "&lt;", "&" as "&amp;") so that it shows as written. Empty for no rows.
+QString HtmlTableText(const std::vector<std::vector<QString>>& rows);

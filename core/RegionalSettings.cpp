@@ -45,9 +45,12 @@ QString WindowsTimeFormat(const QString& qtFormat) {
 } // namespace
 
 RegionalSettings LocaleRegionalSettings(const QLocale& locale) {
-    return RegionalSettings{locale.decimalPoint(), locale.groupSeparator(),
+    return RegionalSettings{locale.decimalPoint(),
+                            locale.groupSeparator(),
                             locale.dateFormat(QLocale::ShortFormat),
-                            WindowsTimeFormat(locale.timeFormat(QLocale::LongFormat)), locale.negativeSign()};
+                            WindowsTimeFormat(locale.timeFormat(QLocale::LongFormat)),
+                            locale.negativeSign(),
+                            locale.name()};
 }
 
 RegionalSettings SystemRegionalSettings() {

@@ -19,6 +19,8 @@ struct RegionalSettings {
     QString shortDateFormat;
     QString timeFormat;
     QString negativeSign = QStringLiteral("-"); // of negative numbers; U+2212 in some locales
+    // The locale's name ("en_US") for the order of texts; empty: the system's.
+    QString localeName = {};
 };
 
 using RegionalSettingsProvider = std::function<RegionalSettings()>;

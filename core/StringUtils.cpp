@@ -1,5 +1,7 @@
 #include "core/StringUtils.h"
 
+#include "core/RegionalSettings.h"
+
 #include <QCollator>
 #include <QLocale>
 
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -188,6 +191,21 @@ int CompareTextsForSort(const QString& a, const QString& b) {
     // A collator is not to be shared between threads; each keeps one of the system locale.
     thread_local const QCollator t_collator(SortLocale());
     const int result = t_collator.compare(a, b);
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
+int CompareTextLocale(const QString& a, const QString& b) {
+    // One collator a thread, made again when the regional settings were replaced.
+    thread_local uint64_t t_generation = 0;
+    thread_local std::unique_ptr<QCollator> t_collator;
+    const uint64_t generation = RegionalSettingsGeneration() + 1;
+    if (!t_collator || t_generation != generation) {
+        const QString name = CurrentRegionalSettings()->localeName;
+        t_collator = std::make_unique<QCollator>(name.isEmpty() ? SortLocale() : QLocale(name));
+        t_collator->setCaseSensitivity(Qt::CaseSensitive);
+        t_generation = generation;
+    }
+    const int result = t_collator->compare(a, b);
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 

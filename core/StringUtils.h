@@ -48,6 +48,8 @@ int FindLastIndexOf(const QString& text, const QString& search);
 // -1, 0 or 1 in the order of the system locale (English order under the "C" locale),
 // punctuation counted; for sorting names.
 int CompareTextsForSort(const QString& a, const QString& b);
+// -1, 0 or 1 in the order of the regional settings' locale, case significant.
+int CompareTextLocale(const QString& a, const QString& b);
 bool VectorContainsString(const std::vector<QString>& texts, const QString& text);
 // True when the text holds only spaces, tabs, CR and LF (also when it is empty).
 bool IsBlankText(const QString& text);

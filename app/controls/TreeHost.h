@@ -4,6 +4,7 @@
 
 class CMyTree;
 class I_DB_TreeItem;
+class CBranch;
 class IIconTreeWindow;
 class QWidget;
 
@@ -25,4 +26,8 @@ public:
     virtual CMyTree* GetTreeControl() = 0;
     // Exactly the items selected, each revealed, and the tree repainted.
     virtual void SelectItems(const std::vector<I_DB_TreeItem*>& items) = 0;
+    // The selected rows that are branches, in row order; none by default.
+    virtual std::vector<CBranch*> GetSelectedBranches() { return {}; }
+    // The user may change the tree; not by default.
+    virtual bool CanEditTree() { return false; }
 };

@@ -5,7 +5,9 @@
 #include "app/web/SimpleBrowser.h"
 #include "dialogs/RichEditDlg.h"
 #include "dialogs/cell/CellDlgPage.h"
+#include "dialogs/tree/NotesTab2.h"
 #include "graphs/tabs/GraphWindowFactory.h"
+#include "graphs/tabs/PageFactories.h"
 #include "graphs/tabs/RichTextEditorHook.h"
 #include "online/units/OnlineUnitTypes.h"
 
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
     RegisterDbWindowFinder();
     // Before any page makes a graph window.
     RegisterGraphWindowClasses();
+    // The graph tab control makes its notes page through this.
+    SetNotesPageFactory([](CGraphPane* pane) -> CTab* { return new NotesTab2(pane); });
     // The data cell dialog's pages, before it is first opened.
     RegisterCellDlgPages();
     CPallixApp app;

@@ -191,6 +191,20 @@ void CDBTree::CollectDeletableItems(std::vector<I_DB_TreeItem*>& out) const {
     CollectDeletableItems(selected, out);
 }
 
+std::vector<CBranch*> CDBTree::GetSelectedBranches() {
+    std::vector<I_TreeItem*> items;
+    GetSelectedItems(items);
+    std::vector<CBranch*> branches;
+    for (I_TreeItem* item : items)
+        if (auto* branch = dynamic_cast<CBranch*>(item))
+            branches.push_back(branch);
+    return branches;
+}
+
+bool CDBTree::CanEditTree() {
+    return g_UserAccounts.CanEditTree();
+}
+
 bool CDBTree::CheckTreeRight() {
     if (g_UserAccounts.CanEditTree())
         return true;

@@ -115,6 +115,8 @@ public:
     void RepaintPanes() override;
     IIconTreeWindow* GetIconTreeWindow() override { return this; }
     QWidget* GetHostWidget() override { return this; }
+    std::vector<CBranch*> GetSelectedBranches() override;
+    bool CanEditTree() override;
     CMyTree* GetTreeControl() override { return this; }
     void DropIconCache() override { ClearIconCache(); }
     // The database window's repaint of the tree.

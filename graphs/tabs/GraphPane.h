@@ -8,6 +8,7 @@ class CTab;
 class I_Db;
 class IGraphHost;
 class IGraphWnd;
+class ITreeHost;
 class Protocol;
 
 // The pane of a database window that holds its graph pages: one tab control over the whole
@@ -21,6 +22,9 @@ public:
     CGraphTabCtrl* GetTabCtrl() const { return tabCtrl; }
     I_Db* GetDatabase() const { return database; }
     IGraphHost* GetHost() const { return host; }
+    // The database tree of the pane's window, which the notes page asks; not owned, may be null.
+    void SetTreeHost(ITreeHost* tree) { treeHost = tree; }
+    ITreeHost* GetTreeHost() const { return treeHost; }
     CTab* GetActiveTab() const;
     void OpenStoredPages(Protocol* protocol);
     CTab* GetNotesPage() const;
@@ -41,6 +45,7 @@ private:
     CGraphTabCtrl* tabCtrl = nullptr;
     I_Db* database = nullptr;
     IGraphHost* host = nullptr;
+    ITreeHost* treeHost = nullptr;
 };
 
 // The typed pane of a database window's host (its widget's child), or null.

@@ -130,3 +130,20 @@ TEST(HtmlTableTest, GrowthNeverShrinks) {
 }
 
 } // namespace
+
+namespace {
+
+// A cell's text shows as written: the HTML specials are escaped, nothing else is touched.
+TEST(HtmlTableTextTest, EscapesCellTextsForHtml) {
+    const QString html = HtmlTableText({{QStringLiteral("#"), QStringLiteral("Note")},
+                                        {QStringLiteral("1"), QStringLiteral("a < b & c > \"d\"")}});
+    EXPECT_TRUE(html.startsWith(
+        QStringLiteral("<table style=\"border-collapse: collapse; width:100%; table-layout:auto;\">")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<th style=\"border:1px solid\">Note</th>")));
+    EXPECT_TRUE(html.contains(
+        QStringLiteral("<td style=\"border:1px solid\">a &lt; b &amp; c &gt; &quot;d&quot;</td>")));
+    EXPECT_FALSE(html.contains(QStringLiteral("&$&")));
+    EXPECT_TRUE(HtmlTableText({}).isEmpty());
+}
+
+} // namespace

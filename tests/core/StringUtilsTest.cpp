@@ -1,6 +1,9 @@
 #include "core/StringUtils.h"
 
 #include "core/PtrRelease.h"
+#include "core/RegionalSettings.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -493,6 +496,32 @@ TEST(PtrRelease, FreesWhatTheVariableHoldsAtTheEnd) {
         },
         std::runtime_error);
     EXPECT_EQ(HeapInUse(), before);
+}
+
+// The order of the regional settings' locale, case significant; a new provider takes effect.
+TEST(StringUtils, CompareTextLocaleFollowsTheRegionalLocale) {
+    SetRegionalSettingsProvider(
+        [] { return LocaleRegionalSettings(QLocale(QLocale::English, QLocale::UnitedStates)); });
+    struct Case {
+        QString a, b;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {"Axial play", "Cavitation", -1},
+        {"Unbalance", "Looseness", 1},
+        {"apple", "Banana", -1},
+        {"a", "A", -1},
+        {"A", "a", 1},
+        {"same", "same", 0},
+        {QString::fromUtf8("\u00c4pfel"), "Zebra", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareTextLocale(c.a, c.b), c.result) << qPrintable(c.a + " / " + c.b);
+    // Swedish sorts \u00c4 after Z.
+    SetRegionalSettingsProvider(
+        [] { return LocaleRegionalSettings(QLocale(QLocale::Swedish, QLocale::Sweden)); });
+    EXPECT_EQ(CompareTextLocale(QString::fromUtf8("\u00c4pfel"), QStringLiteral("Zebra")), 1);
+    SetRegionalSettingsProvider({});
 }
 
 } // namespace
