@@ -1,0 +1,1 @@
+#include "importexport/gui/DifImportDlg.h"

@@ -1,0 +1,3 @@
+#include "importexport/DifConfig.h"
+
+#include <gtest/gtest.h>

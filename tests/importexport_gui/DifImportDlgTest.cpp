@@ -1,0 +1,3 @@
+#include "importexport/gui/DifImportDlg.h"
+
+#include <gtest/gtest.h>
