@@ -32,7 +32,8 @@ bool MapUnit(const QString& upper, k220::PhysicalUnit& unit, bool& milli) {
 
 } // namespace
 
-DIFCfg::DIFCfg(const QString& path, std::vector<RouteResultItem>* messages) : m_path(path), m_messages(messages) {}
+DIFCfg::DIFCfg(const QString& path, std::vector<RouteResultItem>* messages)
+    : m_path(path), m_messages(messages) {}
 
 void DIFCfg::Message(int status, const QString& text) {
     m_messages->push_back(RouteResultItem{status, text, nullptr});
@@ -134,8 +135,9 @@ bool DIFCfg::ReadSpectrumKeys(const QString& name, DIFCfgSection& s) {
     } else if (text == QLatin1String("RECTANGULAR")) {
         s.window = 1;
     } else {
-        Message(0, FormatString(u"Sekce [%s] spec : window nenastaven ('hanning'/'rectangular') pouziji hanning",
-                                name));
+        Message(0,
+                FormatString(u"Sekce [%s] spec : window nenastaven ('hanning'/'rectangular') pouziji hanning",
+                             name));
         s.window = 2;
     }
     ReadString(name, QStringLiteral("cancel_x_offset"), text, QString());

@@ -174,7 +174,8 @@ void DifRun::Run() {
         const DIFCfgSection& s = sections[i];
         if (m_progress) {
             m_progress->SetInfoText(FormatString(u"Sekce : %s", s.name));
-            m_progress->SetInfoValue(static_cast<double>(static_cast<int>(i) * 100 / static_cast<int>(sections.size())));
+            m_progress->SetInfoValue(
+                static_cast<double>(static_cast<int>(i) * 100 / static_cast<int>(sections.size())));
         }
         m_sectionFiles.clear();
         bool stored = false;
@@ -182,8 +183,8 @@ void DifRun::Run() {
             double factor = 1.0;
             if (!GetUnitConversionFactor(s.unit, cell->GetUnit(), factor)) {
                 Message(2,
-                        FormatString(u"[%s] - jina jednodnotka v datove bunce[%s] a v konfiguraku [%s]", s.name,
-                                     UnitToText(cell->GetUnit()), UnitToText(s.unit)),
+                        FormatString(u"[%s] - jina jednodnotka v datove bunce[%s] a v konfiguraku [%s]",
+                                     s.name, UnitToText(cell->GetUnit()), UnitToText(s.unit)),
                         cell);
             } else {
                 stored = s.type == 1 ? ImportTime(s, cell, factor) : ImportSpectrum(s, cell, factor);
@@ -281,10 +282,12 @@ bool DifRun::ImportTime(const DIFCfgSection& s, CDataCell* cell, double factor) 
     const double timeMs = std::trunc(first);
     auto* timeCell = dynamic_cast<CDataCellTimeType*>(cell);
     int32_t id = 0;
-    const bool ok = timeCell && timeCell->StoreTimeRecordValues(id, MsToFileTime(timeMs), static_cast<int32_t>(n),
-                                                                step, DBL_MAX, 1, samples.data(), 0.0f, 12, 0.0, 0, 0);
+    const bool ok =
+        timeCell && timeCell->StoreTimeRecordValues(id, MsToFileTime(timeMs), static_cast<int32_t>(n), step,
+                                                    DBL_MAX, 1, samples.data(), 0.0f, 12, 0.0, 0, 0);
     Message(ok ? 0 : 2,
-            (ok ? QStringLiteral("[%1] - ulozen cas. zaznam ") : QStringLiteral("[%1] - nepodarilo se ulozit cas. zaznam !!! "))
+            (ok ? QStringLiteral("[%1] - ulozen cas. zaznam ")
+                : QStringLiteral("[%1] - nepodarilo se ulozit cas. zaznam !!! "))
                     .arg(s.name) +
                 TimeFields(timeMs),
             cell);
@@ -308,14 +311,16 @@ bool DifRun::ImportSpectrum(const DIFCfgSection& s, CDataCell* cell, double fact
     DifValueMap freqs;
     if (!s.x.isEmpty() && Read(freqPath, freqs, s.csvformat) && !freqs.empty()) {
         if (!CombineDifSpectrum(amps, freqs, recordMs, firstFreq, spacing, values)) {
-            Message(2, FormatString(u"[%s] - Nepodarilo se zkombinovat soubory %s a %s", s.name, freqPath, ampPath),
-                    cell);
+            Message(
+                2,
+                FormatString(u"[%s] - Nepodarilo se zkombinovat soubory %s a %s", s.name, freqPath, ampPath),
+                cell);
             return false;
         }
         if (amps.size() != freqs.size() || values.size() != freqs.size())
             Message(1,
-                    FormatString(u"[%s] - Soubory %s a %s maji ruzny pocet radku(zkombinovano podle data)", s.name,
-                                 freqPath, ampPath),
+                    FormatString(u"[%s] - Soubory %s a %s maji ruzny pocet radku(zkombinovano podle data)",
+                                 s.name, freqPath, ampPath),
                     cell);
     } else {
         if (!(s.dx_hz > 0)) {
@@ -337,11 +342,12 @@ bool DifRun::ImportSpectrum(const DIFCfgSection& s, CDataCell* cell, double fact
     const float firstX = s.cancel_x_offset == 1 ? 0.0f : DoubleToFloatSafe(firstFreq);
     auto* specCell = dynamic_cast<CDataCellSpecType*>(cell);
     int32_t id = 0;
-    const bool ok = specCell && specCell->StoreDynRecordValues(id, MsToFileTime(recordMs),
-                                                               static_cast<int32_t>(values.size()), spacing, DBL_MAX,
-                                                               s.window, 1, samples.data(), firstX, 12, 0);
+    const bool ok = specCell && specCell->StoreDynRecordValues(
+                                    id, MsToFileTime(recordMs), static_cast<int32_t>(values.size()), spacing,
+                                    DBL_MAX, s.window, 1, samples.data(), firstX, 12, 0);
     Message(ok ? 0 : 2,
-            (ok ? QStringLiteral("[%1] - ulozeno spektrum ") : QStringLiteral("[%1] - nepodarilo se ulozit spektrum !!! "))
+            (ok ? QStringLiteral("[%1] - ulozeno spektrum ")
+                : QStringLiteral("[%1] - nepodarilo se ulozit spektrum !!! "))
                     .arg(s.name) +
                 TimeFields(recordMs),
             cell);
@@ -442,7 +448,8 @@ bool ReadDifCsvFormat2(const QString& path, DifValueMap& values) {
     });
 }
 
-bool ReadDifCsvFile(const QString& path, DifValueMap& values, int32_t csvformat, std::vector<QString>& readFiles) {
+bool ReadDifCsvFile(const QString& path, DifValueMap& values, int32_t csvformat,
+                    std::vector<QString>& readFiles) {
     bool ok = false;
     if (csvformat == 1)
         ok = ReadDifCsvFormat1(path, values);
@@ -472,7 +479,8 @@ bool CombineDifSpectrum(const DifValueMap& amplitudes, const DifValueMap& freque
     }
     if (pairs.size() < 2)
         return false;
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& p : pairs)
         values.push_back(p.second);
     firstFrequency = smallest;

@@ -23,7 +23,8 @@ void ImportDifCsv(I_Db* db, I_InfoWnd* progress, const QString& cfgPath, const Q
                   std::vector<RouteResultItem>& messages, ITreeWindowSink* sink);
 
 // Format 1 or 2 by csvformat (any other value: false); on success the path joins readFiles.
-bool ReadDifCsvFile(const QString& path, DifValueMap& values, int32_t csvformat, std::vector<QString>& readFiles);
+bool ReadDifCsvFile(const QString& path, DifValueMap& values, int32_t csvformat,
+                    std::vector<QString>& readFiles);
 // False only when the file cannot be opened.
 bool ReadDifCsvFormat1(const QString& path, DifValueMap& values);
 bool ReadDifCsvFormat2(const QString& path, DifValueMap& values);
