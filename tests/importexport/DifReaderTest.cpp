@@ -1,6 +1,10 @@
 // The DIF CSV readers and the spectrum combination on files written here.
 #include "tests/importexport/DifRunTestSupport.h"
 
+#include "core/RegionalSettings.h"
+
+#include <QLocale>
+
 using diftest::Ms;
 
 namespace {
@@ -84,6 +88,26 @@ TEST(DifReaderTest, CombineSpectrum) {
     EXPECT_FALSE(ParseShortInRange(QStringLiteral("25"), v, 0, 24));
     EXPECT_FALSE(ParseShortInRange(QStringLiteral("x"), v, 0, 24));
     EXPECT_EQ(v, 24);
+}
+
+} // namespace
+
+namespace {
+
+// Values read as the user types numbers: the regional separators apply.
+TEST(DifReaderTest, ValuesFollowTheRegionalSeparators) {
+    const double ten = Ms(2021, 3, 15, 10, 0, 0);
+    const QByteArray lines =
+        "2021-03-15;10:00:00;0;1,5\n2021-03-15;10:00:01;0;1.500\n2021-03-15;10:00:02;0;-2\n";
+    SetRegionalSettingsProvider(
+        [] { return LocaleRegionalSettings(QLocale(QLocale::German, QLocale::Germany)); });
+    const DifValueMap german = ReadFormat(lines, 1);
+    SetRegionalSettingsProvider(
+        [] { return LocaleRegionalSettings(QLocale(QLocale::English, QLocale::UnitedStates)); });
+    const DifValueMap english = ReadFormat(lines, 1);
+    SetRegionalSettingsProvider(nullptr);
+    EXPECT_EQ(german, (DifValueMap{{ten, 1.5}, {ten + 1000, 1500}, {ten + 2000, -2}}));
+    EXPECT_EQ(english, (DifValueMap{{ten, 15}, {ten + 1000, 1.5}, {ten + 2000, -2}}));
 }
 
 } // namespace
