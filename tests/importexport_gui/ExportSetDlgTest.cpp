@@ -65,6 +65,9 @@ QDateTime Shown(QWidget* modal, int dateId, int timeId) {
 class ExportSetDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The program's data folder, which holds cfg.ini and the export folder, as installed.
+        QDir().mkpath(QFileInfo(GetCfgIniPath()).path());
+        QDir().mkpath(QFileInfo(GetExportFolder()).path());
         cUserGlobalSettings& s = g_UserGlobalSettings;
         m_Saved = {s.ExportPath,   s.ExpIntType, s.ExpTmUni,  s.ExpTmCnt,
                    s.ExpLstRecCnt, s.ExpDateInt, s.ExpCellTyp};
@@ -104,7 +107,6 @@ protected:
 
 TEST_F(ExportSetDlgTest, FirstUseShowsAnOpenDateIntervalIntoTheExportFolder) {
     QDir(GetExportFolder()).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(GetExportFolder()).path()));
     CExportSetDlg dialog;
     EXPECT_TRUE(PathExists(GetExportFolder())) << "the export folder is made when missing";
     bool interval = false, all = true, fromChecked = true, toChecked = true;
