@@ -33,6 +33,8 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    // The dialog has no OK button: Enter ends nothing, so OK always means an import ran.
+    void OnOK() override {}
 
 private:
     void SetTexts();

@@ -74,7 +74,7 @@ TEST_F(ImportDataDlgTest, TheExportsDocumentIsProposedAndReadBackIntoAnAmplitude
     const QString path = WriteFile(QStringLiteral("export.csv"), kExportDocument);
     ImportDataDlg dialog(cell, path);
     int date = -1, value = -1, speed = -1;
-    bool importEnabled = false;
+    bool importEnabled = false, enterKeptOpen = false;
     QString header, firstLine, caption;
     const int result = RunDriven(dialog, [&](QWidget* modal) {
         controlstest::SaveArtefact(modal, QStringLiteral("ImportDataDlg"));
@@ -85,6 +85,9 @@ TEST_F(ImportDataDlgTest, TheExportsDocumentIsProposedAndReadBackIntoAnAmplitude
         header = Item<QLineEdit>(modal, IDC_HEADER)->text();
         firstLine = Item<QLineEdit>(modal, IDC_FIRST_LINE)->text();
         importEnabled = Item<QPushButton>(modal, IDC_IMPORT)->isEnabled();
+        Item<QComboBox>(modal, IDC_SPEED_COL)->setFocus();
+        modaltest::Key(modal, Qt::Key_Return);
+        enterKeptOpen = modal->isVisible();
         QTest::mouseClick(Item<QPushButton>(modal, IDC_IMPORT), Qt::LeftButton);
     });
     EXPECT_EQ(caption, "Import from CSV");
@@ -98,6 +101,7 @@ TEST_F(ImportDataDlgTest, TheExportsDocumentIsProposedAndReadBackIntoAnAmplitude
               QStringLiteral("date[YYYY-MM-DD hh:mm:ss.ms]; amplitude[mm/s]; phase[°]; speed[RPM]; "));
     EXPECT_EQ(firstLine, "2024-03-05 14:07:09.250; 1.2346; 45.5; 1480; ");
     EXPECT_TRUE(importEnabled);
+    EXPECT_TRUE(enterKeptOpen) << "only an import run ends the dialog with OK";
     ASSERT_EQ(result, IDOK);
 
     const std::vector<MeasValue> stored = StoredValues(id);
