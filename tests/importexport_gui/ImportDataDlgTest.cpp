@@ -303,3 +303,24 @@ TEST_F(ImportDataDlgTest, NoCellOrNoFileEndsAtOnce) {
         EXPECT_EQ(seen.icon, QMessageBox::Critical);
     }
 }
+
+TEST_F(ImportDataDlgTest, AScalarCellTakesItsSpeedsAndIgnoresThePhase) {
+    CDataCell* cell = AddCell(1, QStringLiteral("W"), k220::UnitMmPerS);
+    const int32_t id = cell->GetId();
+    const QString path =
+        WriteFile(QStringLiteral("speeds.csv"), "date;amplitude[mm/s];phase[\xB0];speed[Hz]\n"
+                                                "2024-03-05 10:00:00.000;1;10;25\n"
+                                                "2024-03-05 11:00:00.000;2;20\n"
+                                                "2024-03-05 12:00:00.000;3;30; - \n");
+    const int result = Run(cell, path, [&](QWidget* modal) {
+        EXPECT_EQ(Item<QComboBox>(modal, IDC_SPEED_COL)->currentIndex(), 4);
+        QTest::mouseClick(Item<QPushButton>(modal, IDC_IMPORT), Qt::LeftButton);
+    });
+    ASSERT_EQ(result, IDOK);
+    const std::vector<MeasValue> stored = StoredValues(id);
+    ASSERT_EQ(stored.size(), 2u) << "the line without a speed field is skipped";
+    EXPECT_EQ(GetMeasValueType(stored[0]), 1) << "no phase for a scalar cell";
+    EXPECT_DOUBLE_EQ(stored[0].speed, 25.0);
+    EXPECT_DOUBLE_EQ(stored[1].value1, 3.0);
+    EXPECT_FALSE(HasMeasValueSpeed(stored[1]));
+}
