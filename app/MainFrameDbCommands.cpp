@@ -7,6 +7,7 @@
 #include "app/controls/DlgItemUtils.h"
 #include "app/dbtools/OpenDbDlg.h"
 #include "app/dbtools/ReduceDlgs.h"
+#include "app/dbtools/SyncDlg.h"
 #include "core/FormatString.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramLog.h"
@@ -96,6 +97,8 @@ const platform::ui::CmdMap* CMainFrame::DbCommandsMap::GetThisCmdMap() {
         ON_UPDATE_CMD_UI(ID_ROUTE_FORMAT, OnUpdateDbAndTree)
         ON_CMD(ID_ONLINE_REDUCTION, OnOnlineReduction)
         ON_UPDATE_CMD_UI(ID_ONLINE_REDUCTION, OnUpdateOnlineReduction)
+        ON_CMD(ID_SYNCHRONIZE, OnSynchronize)
+        ON_UPDATE_CMD_UI(ID_SYNCHRONIZE, OnUpdateSynchronize)
         return m;
     }();
     return &map;
@@ -262,6 +265,19 @@ void CMainFrame::OnReduceData() {
         return;
     if (CDBChild* child = ActiveDbChild())
         child->OnReduceData();
+}
+
+void CMainFrame::OnSynchronize() {
+    if (!CheckCanEditData(this))
+        return;
+    CDBChild* child = ActiveDbChild();
+    CSyncDlg dialog(child ? child->GetDb() : nullptr, this, this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnUpdateSynchronize(CmdUI& ui) {
+    CDbList* list = FrameDbList();
+    ui.Enable(g_UserAccounts.CanEditTree() && list && list->GetAll().size() >= 2);
 }
 
 void CMainFrame::OnBitCompress() {
