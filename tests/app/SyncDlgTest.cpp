@@ -2,6 +2,7 @@
 // comparison's rows, the copy of data, notes, cells and branches into the destination with
 // their rows in its tree window, the messages, and the frame's "Synchronize" command.
 #include "app/dbtools/SyncDlg.h"
+#include "BoxAnswerer.h"
 #include "ModalDriver.h"
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
@@ -39,41 +40,6 @@ using namespace platform::ui;
 using namespace controlstest;
 
 namespace {
-
-// Answers every message box with its first button and hands other modal windows on.
-class BoxAnswerer {
-public:
-    BoxAnswerer() {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == m_handled || !modal->isVisible())
-                return;
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                m_handled = modal;
-                boxes.push_back({true, box->text(), box->windowTitle(), box->icon()});
-                box->buttons().front()->click();
-            } else if (onOther && !modal->inherits("CProgressDlg")) {
-                m_handled = modal;
-                auto action = std::move(onOther);
-                onOther = nullptr;
-                action(modal);
-            }
-        });
-        m_poll.start(10);
-    }
-    QStringList Texts() const {
-        QStringList texts;
-        for (const modaltest::BoxSeen& b : boxes)
-            texts << b.text;
-        return texts;
-    }
-    std::vector<modaltest::BoxSeen> boxes;
-    std::function<void(QWidget*)> onOther;
-
-private:
-    QTimer m_poll;
-    QPointer<QWidget> m_handled;
-};
 
 // A database window that counts the refresh the synchronisation posts.
 class RefreshCountingChild : public CDBChild {
@@ -269,7 +235,7 @@ TEST_F(SyncDlgTest, CompareListsWhatTheDestinationLacksAndSynchronizeCopiesTheCh
     ASSERT_NE(tree, nullptr);
     tree->ExpandItemFully(m_B->GetTreeRoot());
 
-    BoxAnswerer boxes;
+    modaltest::BoxAnswerer boxes;
     QStringList compared, afterChecks, afterSync;
     QString selectedAtStart, selectedAfterChecks, selectedAfterSync;
     bool compareWithSelf = true;
@@ -336,7 +302,7 @@ TEST_F(SyncDlgTest, CompareListsWhatTheDestinationLacksAndSynchronizeCopiesTheCh
 
 TEST_F(SyncDlgTest, SelectingARowChecksIt) {
     MakePlant();
-    BoxAnswerer boxes;
+    modaltest::BoxAnswerer boxes;
     QString selected;
     CSyncDlg dialog(m_B, nullptr);
     RunDriven(dialog, [&](QWidget* modal) {
@@ -350,7 +316,7 @@ TEST_F(SyncDlgTest, SelectingARowChecksIt) {
 
 TEST_F(SyncDlgTest, SynchronizeWithoutCompareComparesFirstAndADestinationWithAllDataGivesNoRow) {
     MakePlant();
-    BoxAnswerer boxes;
+    modaltest::BoxAnswerer boxes;
     QStringList rows, again;
     CSyncDlg dialog(m_B, nullptr);
     RunDriven(dialog, [&](QWidget* modal) {
@@ -393,7 +359,7 @@ TEST_F(SyncDlgTest, FailuresShowTheirMessages) {
         TearDown();
         SetUp();
         c.make(*this);
-        BoxAnswerer boxes;
+        modaltest::BoxAnswerer boxes;
         CSyncDlg dialog(m_B, nullptr);
         RunDriven(dialog, [&](QWidget* modal) { ClickButton(modal, CSyncDlg::IDC_COMPARE); });
         ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -415,7 +381,7 @@ TEST_F(SyncDlgTest, TheFrameCommandNeedsTwoDatabasesAndTheDataRight) {
     // The active window's database is the destination.
     auto* child = new CDBChild(m_B);
     frame.AddDatabaseWindow(child);
-    BoxAnswerer boxes;
+    modaltest::BoxAnswerer boxes;
     QString destination;
     boxes.onOther = [&](QWidget* modal) {
         if (auto* combo = modaltest::Item<QComboBox>(modal, CSyncDlg::IDC_DESTINATION))
