@@ -8,6 +8,7 @@
 #include "app/MainFrame.h"
 #include "app/PallixApp.h"
 #include "app/accounts/UserAccounts.h"
+#include "app/controls/GraphStyleSet.h"
 #include "app/controls/MyTree.h"
 #include "app/dbtools/ProgressDlg.h"
 #include "app_controls/DialogDriving.h"
@@ -155,6 +156,7 @@ public:
         g_UserAccounts = CUserAccounts();
         g_UserAccounts.Load(m_Folder.path());
         RegisterProgressDialogRunner();
+        g_FixedGdiSet.Init();
         m_app = std::make_unique<CPallixApp>();
         m_app->LoadDatabaseList();
     }
@@ -239,6 +241,7 @@ TEST_F(SyncDlgTest, CompareListsWhatTheDestinationLacksAndSynchronizeCopiesTheCh
     QStringList compared, afterChecks, afterSync;
     QString selectedAtStart, selectedAfterChecks, selectedAfterSync;
     bool compareWithSelf = true;
+    std::vector<QColor> stripes;
     CSyncDlg dialog(m_B, &frame, &frame);
     RunDriven(dialog, [&](QWidget* modal) {
         // The source is the first by name, the destination the given database.
@@ -251,6 +254,13 @@ TEST_F(SyncDlgTest, CompareListsWhatTheDestinationLacksAndSynchronizeCopiesTheCh
         compared = Rows(modal);
         selectedAtStart = SelectionText(modal);
         SaveArtefact(modal, "sync-dialog-compared");
+        // The first row is striped, the second is not.
+        auto* list = modaltest::Item<QTreeWidget>(modal, CSyncDlg::IDC_LIST);
+        const QImage picture = list->viewport()->grab().toImage();
+        for (int row = 0; row < 2; ++row) {
+            const QRect r = list->visualItemRect(list->topLevelItem(row));
+            stripes.push_back(picture.pixelColor(r.right() - 20, r.center().y()));
+        }
         RowOf(modal, "Pump\\P1\\Extra")->setCheckState(0, Qt::Checked);
         RowOf(modal, "Pump\\P2\\New")->setCheckState(0, Qt::Checked);
         RowOf(modal, "Pump\\P1\\Spec")->setCheckState(0, Qt::Unchecked);
@@ -261,6 +271,9 @@ TEST_F(SyncDlgTest, CompareListsWhatTheDestinationLacksAndSynchronizeCopiesTheCh
         selectedAfterSync = SelectionText(modal);
     });
     EXPECT_FALSE(compareWithSelf);
+    ASSERT_EQ(stripes.size(), 2u);
+    EXPECT_EQ(stripes[0], QColor(g_FixedGdiSet.clrLightYellow));
+    EXPECT_EQ(stripes[1], QColor(g_FixedGdiSet.clrWhite));
     // Sorted by key; OTHER (another type) and FULL (nothing to add) are not listed.
     EXPECT_EQ(compared, (QStringList{"Pump\\P1\\Extra|2|-", "Pump\\P1\\Spec|1|x", "Pump\\P2\\New|3|-"}));
     EXPECT_EQ(selectedAtStart, "Selected - 1/3");
