@@ -426,4 +426,14 @@ TEST_F(SyncDlgTest, TheFrameCommandNeedsTwoDatabasesAndTheDataRight) {
     EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Warning);
 }
 
+TEST_F(SyncDlgTest, KeysFoldOnlyAsciiLettersAndACellBelowTheRootIsItsName) {
+    m_A = AddDatabase("A");
+    CDataCell* deep = AddCell(m_A, Point(m_A, "P1"), 7, QString::fromUtf8("m\u00e4\u00dfe"));
+    CDataCell* top = AddCell(m_A, m_A->GetTreeRoot(), 7, "top");
+    EXPECT_EQ(SyncCellPath(deep), QString::fromUtf8("Pump\\P1\\m\u00e4\u00dfe"));
+    EXPECT_EQ(SyncCellKey(deep), QString::fromUtf8("PUMP\\P1\\M\u00e4\u00dfE"));
+    EXPECT_EQ(SyncCellPath(top), "top");
+    EXPECT_EQ(SyncCellKey(top), "TOP");
+}
+
 } // namespace
