@@ -366,6 +366,17 @@ TEST_F(SyncDlgTest, FailuresShowTheirMessages) {
              t.List().Add(broken);
          },
          "Can't open tree A", QString()},
+        {"a database connected without its tree",
+         [](SyncDlgTest& t) {
+             t.m_B = t.AddDatabase("B");
+             DB_SQLite* bare = DB_SQLite::CreateDatabaseAt("A", t.m_Folder.file("bare.vxb"));
+             ASSERT_NE(bare, nullptr);
+             int code = 0;
+             ASSERT_TRUE(bare->Connect(&code, nullptr));
+             ASSERT_EQ(bare->GetTreeRoot(), nullptr);
+             t.List().Add(bare);
+         },
+         "!root ?", QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
