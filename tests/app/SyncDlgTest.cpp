@@ -190,9 +190,9 @@ public:
         I_DB_TreeItem* pump = db->GetTreeRoot()->FindChildBranchByName("Pump");
         return pump ? pump->FindChildBranchByName(name) : nullptr;
     }
-    // Source "A" and destination "B": SPEC in both (B as "spec", lacking one record), FULL in
-    // both with the same data, OTHER of another type in B, EXTRA only in A (with a note) and
-    // NEW only in A under a point that B lacks.
+    // Source "A" and destination "B": SPEC in both (B as "SPEC", lacking one record), FULL in
+    // both with the same data, OTHER of another type and ING of another unit in B, EXTRA only
+    // in A (with a note) and NEW only in A under a point that B lacks.
     void MakePlant() {
         m_A = AddDatabase("A");
         m_B = AddDatabase("B");
@@ -204,6 +204,8 @@ public:
         StoreSpectra(AddCell(m_B, b1, 7, "Full"), {0, 1});
         StoreSpectra(AddCell(m_A, a1, 7, "Other"), {0});
         StoreSpectra(AddCell(m_B, b1, 9, "Other"), {5});
+        StoreSpectra(AddCell(m_A, a1, 7, "InG"), {0, 1});
+        StoreSpectra(AddCell(m_B, b1, 7, "InG", k220::UnitG), {5});
         CDataCell* extra = AddCell(m_A, a1, 7, "Extra");
         StoreSpectra(extra, {0, 3});
         ASSERT_TRUE(
@@ -274,7 +276,8 @@ TEST_F(SyncDlgTest, CompareListsWhatTheDestinationLacksAndSynchronizeCopiesTheCh
     ASSERT_EQ(stripes.size(), 2u);
     EXPECT_EQ(stripes[0], QColor(g_FixedGdiSet.clrLightYellow));
     EXPECT_EQ(stripes[1], QColor(g_FixedGdiSet.clrWhite));
-    // Sorted by key; OTHER (another type) and FULL (nothing to add) are not listed.
+    // Sorted by key; OTHER (another type), ING (another unit) and FULL (nothing to add) are not
+    // listed.
     EXPECT_EQ(compared, (QStringList{"Pump\\P1\\Extra|2|-", "Pump\\P1\\Spec|1|x", "Pump\\P2\\New|3|-"}));
     EXPECT_EQ(selectedAtStart, "Selected - 1/3");
     EXPECT_EQ(selectedAfterChecks, "Selected - 2/3");
@@ -311,6 +314,7 @@ TEST_F(SyncDlgTest, CompareListsWhatTheDestinationLacksAndSynchronizeCopiesTheCh
     // Unchecked and foreign cells are untouched.
     EXPECT_EQ(DataCount(FindCell(p1, "SPEC")), 2u);
     EXPECT_EQ(DataCount(FindCell(p1, "Other")), 1u);
+    EXPECT_EQ(DataCount(FindCell(p1, "InG")), 1u);
 }
 
 TEST_F(SyncDlgTest, SelectingARowChecksIt) {
