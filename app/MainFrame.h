@@ -279,6 +279,7 @@ public:
     static constexpr uint32_t ID_ROUTE_FORMAT = 34192;
     static constexpr uint32_t ID_ONLINE_REDUCTION = 34450;
     static constexpr uint32_t ID_TIME_INTERVAL_EXPORT = 34190;
+    static constexpr uint32_t ID_SYNCHRONIZE = 32804;
     struct DbCommandsMap {
         static const platform::ui::CmdMap* GetThisCmdMap();
     };
@@ -356,6 +357,8 @@ private:
     void OnBitCompress();
     void OnRouteFormat();
     void OnOnlineReduction();
+    void OnSynchronize();
+    void OnUpdateSynchronize(platform::ui::CmdUI& ui);
     void OnUpdateOnlineReduction(platform::ui::CmdUI& ui);
     void OnTimeIntervalExport();
 

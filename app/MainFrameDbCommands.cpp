@@ -8,6 +8,7 @@
 #include "app/controls/DlgItemUtils.h"
 #include "app/dbtools/OpenDbDlg.h"
 #include "app/dbtools/ReduceDlgs.h"
+#include "app/dbtools/SyncDlg.h"
 #include "app/dbtools/TimeIntervalExportDlg.h"
 #include "app/tree/DBTree.h"
 #include "core/FormatString.h"
@@ -101,6 +102,8 @@ const platform::ui::CmdMap* CMainFrame::DbCommandsMap::GetThisCmdMap() {
         ON_UPDATE_CMD_UI(ID_ONLINE_REDUCTION, OnUpdateOnlineReduction)
         ON_CMD(ID_TIME_INTERVAL_EXPORT, OnTimeIntervalExport)
         ON_UPDATE_CMD_UI(ID_TIME_INTERVAL_EXPORT, OnUpdateDbAndTree)
+        ON_CMD(ID_SYNCHRONIZE, OnSynchronize)
+        ON_UPDATE_CMD_UI(ID_SYNCHRONIZE, OnUpdateSynchronize)
         return m;
     }();
     return &map;
@@ -267,6 +270,19 @@ void CMainFrame::OnReduceData() {
         return;
     if (CDBChild* child = ActiveDbChild())
         child->OnReduceData();
+}
+
+void CMainFrame::OnSynchronize() {
+    if (!CheckCanEditData(this))
+        return;
+    CDBChild* child = ActiveDbChild();
+    CSyncDlg dialog(child ? child->GetDb() : nullptr, this, this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnUpdateSynchronize(CmdUI& ui) {
+    CDbList* list = FrameDbList();
+    ui.Enable(g_UserAccounts.CanEditTree() && list && list->GetAll().size() >= 2);
 }
 
 void CMainFrame::OnBitCompress() {

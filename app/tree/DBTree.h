@@ -444,6 +444,16 @@ public:
     // The file the tree structure is written to.
     static QString TreeStructureFilePath();
 
+    // The search of the find-by-reading-count dialog, kept between its openings.
+    struct FindCellByReadCntSettings {
+        int32_t typeCode = -1; // -1: all types
+        int32_t minCount = 1000;
+        int32_t position = -1; // index of the last found cell, -1 before the first
+    };
+    FindCellByReadCntSettings m_FindCellByReadCnt;
+    // The context menu's "Find Cell By Read. Count": the dialog, modal.
+    void OnFindCellByReadCnt();
+
 private:
     std::vector<I_DB_TreeItem*> SelectedDbItemsInRowOrder() const;
     // --- end of the maintenance block ---

@@ -222,6 +222,7 @@ const CommandRow kCommandRows[] = {
     {34602, "-E-EEEE"},
     // Commands whose actions come later have no table entry, so the router disables them.
     {34484, "-------"},
+    // Synchronize wants two configured databases; these situations configure none.
     {32804, "-------"},
 };
 
