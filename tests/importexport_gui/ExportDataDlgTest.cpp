@@ -199,6 +199,7 @@ protected:
         emit combo->activated(i);
     }
     static void Save(ExportDataDlg& dialog, const char* name) {
+        QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
         dialog.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/") + QLatin1String(name));
     }
     QString Target(const QString& name) const { return m_Dir.filePath(name); }
@@ -261,6 +262,14 @@ TEST_F(ExportDataDlgTest, StaticCellGivesTheSevenColumnsWithTheirTitlesWidthsAnd
     dialog.GetSelectedRows(selected);
     EXPECT_EQ(selected.size(), 20u);
     list->clearSelection();
+    QTest::qWait(20);
+    // The stripes in the picture: row 0 light yellow, row 1 white, at the right end of a cell.
+    const QImage picture = list->viewport()->grab().toImage();
+    for (int row : {0, 1}) {
+        const QRect cell = list->visualRect(list->model()->index(row, 3));
+        const QColor seen = picture.pixelColor(cell.right() - 3, cell.center().y());
+        EXPECT_EQ(seen, row == 0 ? QColor(255, 250, 205) : QColor(255, 255, 255)) << row;
+    }
     Save(dialog, "importexport-export-dialog-20-rows.png");
 }
 
