@@ -10,16 +10,17 @@
 namespace {
 
 struct ConversionTask {
-    ODBC_Server* connection = nullptr;
     CProgress* progress = nullptr;
     QString connectionString;
     I_Db* target = nullptr;
     std::vector<QString> messages;
 };
 
-// Runs on the progress worker: the target opened, then the old database reached.
-void ConversionWorker(ProgressJob* job) {
-    auto* task = static_cast<ConversionTask*>(job->userData);
+} // namespace
+
+// The conversion body: the target opened, then the old database reached.
+void RunLegacyConversion(ODBC_Server* oldDb, void* userData) {
+    auto* task = static_cast<ConversionTask*>(userData);
     int code = 1;
     if (!task->target->IsReady() &&
         !task->target->OpenAndCheck(&code, nullptr, task->progress->GetProgressWindow())) {
@@ -28,25 +29,30 @@ void ConversionWorker(ProgressJob* job) {
     }
     // No driver for the file gives no text: nothing to connect with.
     if (task->connectionString.isEmpty() ||
-        !task->connection->Connect(task->connectionString, nullptr, SQL_TXN_READ_UNCOMMITTED)) {
+        !oldDb->Connect(task->connectionString, nullptr, SQL_TXN_READ_UNCOMMITTED)) {
         task->messages.push_back(QStringLiteral("Cannot connect database file"));
         return;
     }
     task->messages.push_back(
         QStringLiteral("Orvex2011 database content is not converted by this program version"));
-    task->connection->Disconnect();
+    oldDb->Disconnect();
 }
+
+void LegacyConversionWorker(ProgressJob* job) {
+    RunLegacyConversion(static_cast<ODBC_Server*>(job->arg), job->userData);
+}
+
+namespace {
 
 bool RunConversion(ODBC_Server& connection, CProgress& progress, const QString& connectionString,
                    I_Db* target) {
     if (!target)
         return false;
     ConversionTask task;
-    task.connection = &connection;
     task.progress = &progress;
     task.connectionString = connectionString;
     task.target = target;
-    progress.Run(&ConversionWorker, &connection, g_strDb.Conversion, &task, false);
+    progress.Run(&LegacyConversionWorker, &connection, g_strDb.Conversion, &task, false);
     if (!task.messages.empty())
         WriteConversionLogWithHeading(QStringLiteral("CONVERION LOG\n"), task.messages);
     return false;

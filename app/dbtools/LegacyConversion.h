@@ -11,6 +11,8 @@ class COrvex_SQL_DB;
 class CPARVO_MDB_DB;
 class I_Db;
 class IDbError;
+class ODBC_Server;
+struct ProgressJob;
 
 // The conversions of old databases into a new database of this program. This version reaches
 // the old database only: it reports what it could not do in the conversion log, which it
@@ -18,6 +20,11 @@ class IDbError;
 // caller. Both answer whether the content was converted.
 bool ConvertLegacyDatabase(COrvex_DB* connector, I_Db* target);
 bool ImportParvoDatabase(CPARVO_MDB_DB* connector, I_Db* target);
+
+// The progress worker of both: the job's argument is the old database's connection, its user
+// data the conversion's own record; hands both to RunLegacyConversion.
+void LegacyConversionWorker(ProgressJob* job);
+void RunLegacyConversion(ODBC_Server* oldDb, void* userData);
 
 // Makes the connector of an old database on SQL Server from the values of the import dialog.
 using LegacySqlConnectorFactory = std::function<std::unique_ptr<COrvex_SQL_DB>(

@@ -8,7 +8,7 @@
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
-#include "online/ITreeWindowSink.h"
+#include "model/tree/ITreeWindowSink.h"
 #include "online/opcua/OpcUaUnit.h"
 #include "platform/WinTime.h"
 

@@ -6,7 +6,7 @@
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/XmlRegulator.h"
 #include "model/tree/Branch.h"
-#include "online/ITreeWindowSink.h"
+#include "model/tree/ITreeWindowSink.h"
 #include "online/wireless/NimbetUnit.h"
 // --- CTC ---
 #include "core/FormatString.h"

@@ -7,7 +7,7 @@
 #include "core/I_InfoWnd.h"
 #include "database/OnlineStruct.h"
 #include "model/tree/MeasValue.h"
-#include "online/ITreeWindowSink.h"
+#include "model/tree/ITreeWindowSink.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -10,7 +10,7 @@
 #include "model/cells/XmlRegulator.h"
 #include "model/tree/Branch.h"
 #include "model/tree/SensorSettings.h"
-#include "online/ITreeWindowSink.h"
+#include "model/tree/ITreeWindowSink.h"
 #include "online/wireless/CtcUnit.h"
 #include "online/wireless/WirelessTree.h"
 

@@ -9,7 +9,7 @@
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
 #include "model/tree/SensorSettings.h"
-#include "online/ITreeWindowSink.h"
+#include "model/tree/ITreeWindowSink.h"
 #include "online/wireless/NimbetUnit.h"
 #include "online/wireless/WirelessTree.h"
 

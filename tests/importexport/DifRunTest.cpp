@@ -1,0 +1,207 @@
+// The DIF import run on a real database file, CSV files and configurations written here; what
+// it stored is read back after reopening the file.
+#include "tests/importexport/DifRunTestSupport.h"
+
+#include "importexport/DifConfig.h"
+#include "support/ScopedFileSizeLimit.h"
+
+#include <cfloat>
+#include <cmath>
+
+using diftest::DifRunTest;
+using diftest::Ms;
+
+namespace {
+
+QByteArray FormatOneLines(int count, double start) {
+    QByteArray out;
+    for (int i = 0; i < count; ++i) {
+        const SYSTEMTIME st = MsToSystemTime(start + i);
+        out += QStringLiteral("%1-%2-%3;%4:%5:%6;%7;%8\n")
+                   .arg(st.wYear)
+                   .arg(st.wMonth)
+                   .arg(st.wDay)
+                   .arg(st.wHour)
+                   .arg(st.wMinute)
+                   .arg(st.wSecond)
+                   .arg(st.wMilliseconds * 1000)
+                   .arg(i)
+                   .toLatin1();
+    }
+    return out;
+}
+
+TEST_F(DifRunTest, TimeSectionCreatesItsCellOnceAndStoresTheHeader) {
+    WriteCsv(QStringLiteral("t.csv"), FormatOneLines(1001, Ms(2021, 3, 15, 10, 0, 0)));
+    WriteCsv(QStringLiteral("one.csv"), FormatOneLines(1, Ms(2021, 3, 15, 11, 0, 0)));
+    WriteCfg(QStringLiteral("[Wave]\nid=-1\ntype=time\nunit=mm/s\nk=2\nq=1\ny=t.csv\n"
+                            "[One]\ntype=time\nunit=g\ny=one.csv\n"));
+    EXPECT_EQ(Run(), (QStringList{QStringLiteral("0|[Wave] - ulozen cas. zaznam 2021/03/15-10:00:00"),
+                                  QStringLiteral("0|[One] - ulozen cas. zaznam 2021/03/15-11:00:00")}));
+    EXPECT_EQ(m_Progress.texts, (QStringList{QStringLiteral("Nacitam konfiguracni soubor"),
+                                             QStringLiteral("Sekce : Wave"), QStringLiteral("Sekce : One")}));
+    EXPECT_EQ(m_Progress.values, (QList<double>{0, 50}));
+    CDataCell* wave = CellNamed(QStringLiteral("Wave"));
+    ASSERT_NE(wave, nullptr);
+    const int32_t waveId = wave->GetId();
+    ASSERT_EQ(m_Tree.added.size(), 2u);
+    EXPECT_EQ(m_Tree.added[0], wave);
+    EXPECT_EQ(m_Messages[0].item, wave);
+    EXPECT_EQ(m_Db->GetSkipExistingRecords(), false);
+
+    // The id went into the file; "One" (id 0) is made again at every run.
+    std::vector<RouteResultItem> messages;
+    DIFCfg cfg(m_Cfg, &messages);
+    ASSERT_TRUE(cfg.Load());
+    EXPECT_EQ(cfg.Sections()[0].id, waveId);
+    EXPECT_EQ(cfg.Sections()[1].id, 0);
+    m_Tree.added.clear();
+    Run();
+    EXPECT_EQ(m_Tree.added.size(), 1u) << "only the id-0 section makes a new cell";
+
+    Reopen();
+    wave = CellNamed(QStringLiteral("Wave"));
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(wave->GetId(), waveId);
+    EXPECT_TRUE(wave->IsTimeType());
+    const auto records = Records(wave);
+    ASSERT_EQ(records.size(), 1u) << "the second run's record at the same time is skipped";
+    const DynRecordHeader& h = records[0].header;
+    EXPECT_EQ(FileTimeToMs(testsupport::Unpacked(h.Time)), Ms(2021, 3, 15, 10, 0, 0));
+    EXPECT_EQ(testsupport::Unpacked(h.ItemCount), 1001);
+    EXPECT_DOUBLE_EQ(testsupport::Unpacked(h.DataStep), 1.0) << "1001 samples 1 ms apart span 1000 steps";
+    EXPECT_EQ(testsupport::Unpacked(h.Avg), 1);
+    EXPECT_EQ(testsupport::Unpacked(h.Instrument), 12);
+    EXPECT_GE(testsupport::Unpacked(h.Speed), FLT_MAX);
+    EXPECT_FLOAT_EQ(records[0].values[0], 1.0f);
+    EXPECT_FLOAT_EQ(records[0].values[10], 21.0f);
+
+    int ones = 0;
+    I_DB_TreeItem* root = m_Db->GetTreeRoot();
+    for (uint64_t i = 0; i < root->GetChildCount(); ++i)
+        if (root->GetChild(i)->GetName() == QStringLiteral("One")) {
+            ++ones;
+            const auto one = Records(dynamic_cast<CDataCell*>(root->GetChild(i)));
+            ASSERT_EQ(one.size(), 1u);
+            EXPECT_DOUBLE_EQ(testsupport::Unpacked(one[0].header.DataStep), 1.0);
+        }
+    EXPECT_EQ(ones, 2);
+}
+
+TEST_F(DifRunTest, SpectrumSectionsCombineScaleAndStore) {
+    const double t = Ms(2021, 3, 15, 10, 0, 0);
+    // Four amplitudes, three frequencies: the line at t + 3 has none.
+    WriteCsv(QStringLiteral("a.csv"), "2021-03-15;10:00:00;0;1\n2021-03-15;10:00:00;1000;2\n"
+                                      "2021-03-15;10:00:00;2000;3\n2021-03-15;10:00:00;3000;4\n");
+    WriteCsv(QStringLiteral("f.csv"), "2021-03-15;10:00:00;0;10\n2021-03-15;10:00:00;1000;20\n"
+                                      "2021-03-15;10:00:00;2000;30\n");
+    WriteCsv(QStringLiteral("f1.csv"), "2021-03-15;10:00:00;0;10\n");
+    WriteCfg(QStringLiteral("[WithX]\ntype=spec\nunit=mg\ny=a.csv\nx=f.csv\nwindow=rectangular\ndetect=rms\n"
+                            "[PeakPeak]\ntype=spec\nunit=g\ny=a.csv\ndx_hz=2.5\nwindow=hanning\ndetect=p-p\n"
+                            "cancel_x_offset=true\n"
+                            "[OneLine]\ntype=spec\nunit=g\ny=a.csv\nx=f1.csv\nwindow=hanning\ndetect=rms\n"));
+    const QString a = CsvPath(QStringLiteral("a.csv"));
+    EXPECT_EQ(
+        Run(),
+        (QStringList{
+            QStringLiteral("1|[WithX] - Soubory %1 a %2 maji ruzny pocet radku(zkombinovano podle data)")
+                .arg(CsvPath(QStringLiteral("f.csv")), a),
+            QStringLiteral("0|[WithX] - ulozeno spektrum 2021/03/15-10:00:00"),
+            QStringLiteral("0|[PeakPeak] - ulozeno spektrum 2021/03/15-10:00:00"),
+            QStringLiteral("2|[OneLine] - Nepodarilo se zkombinovat soubory %1 a %2")
+                .arg(CsvPath(QStringLiteral("f1.csv")), a),
+        }));
+    Reopen();
+    const auto withX = Records(CellNamed(QStringLiteral("WithX")));
+    ASSERT_EQ(withX.size(), 1u);
+    const DynRecordHeader& h = withX[0].header;
+    EXPECT_EQ(FileTimeToMs(testsupport::Unpacked(h.Time)), t);
+    EXPECT_EQ(testsupport::Unpacked(h.ItemCount), 3);
+    EXPECT_DOUBLE_EQ(testsupport::Unpacked(h.DataStep), 10.0);
+    EXPECT_EQ(testsupport::Unpacked(h.FFTWindow), 1);
+    EXPECT_EQ(testsupport::Unpacked(h.Avg), 1);
+    EXPECT_EQ(testsupport::Unpacked(h.Instrument), 12);
+    EXPECT_FLOAT_EQ(testsupport::Unpacked(h.Zoom), 10.0f) << "the first frequency";
+    EXPECT_GE(testsupport::Unpacked(h.Speed), FLT_MAX);
+    ASSERT_EQ(withX[0].values.size(), 3u);
+    EXPECT_FLOAT_EQ(withX[0].values[0], 0.001f) << "mg values stored in g";
+    EXPECT_FLOAT_EQ(withX[0].values[2], 0.003f);
+
+    const auto pp = Records(CellNamed(QStringLiteral("PeakPeak")));
+    ASSERT_EQ(pp.size(), 1u);
+    EXPECT_EQ(testsupport::Unpacked(pp[0].header.ItemCount), 4);
+    EXPECT_DOUBLE_EQ(testsupport::Unpacked(pp[0].header.DataStep), 2.5);
+    EXPECT_EQ(testsupport::Unpacked(pp[0].header.FFTWindow), 2);
+    EXPECT_FLOAT_EQ(testsupport::Unpacked(pp[0].header.Zoom), 0.0f);
+    EXPECT_FLOAT_EQ(pp[0].values[3], static_cast<float>(4 / (2 * std::sqrt(2.0))));
+}
+
+TEST_F(DifRunTest, CellFailuresAreSectionMessages) {
+    auto* time = new CDataCellTime(m_Db.get(), m_Db->GetTreeRoot());
+    time->SetName(QStringLiteral("T"));
+    time->SetUnit(k220::PhysicalUnit{36, 5, 5, {}, 0});
+    ASSERT_TRUE(time->InsertIntoDb());
+    m_Db->GetTreeRoot()->InsertChildSorted(time);
+    WriteCsv(QStringLiteral("t.csv"), "2021-03-15;10:00:00;0;1\n");
+    WriteCfg(QStringLiteral("[Missing]\nid=99999\ntype=spec\nunit=g\ny=t.csv\ndx_hz=1\n"
+                            "[MissingT]\nid=99999\ntype=time\nunit=g\ny=t.csv\n"
+                            "[Kind]\nid=%1\ntype=spec\nunit=mm/s\ny=t.csv\ndx_hz=1\n"
+                            "[Unit]\nid=%1\ntype=time\nunit=g\ny=t.csv\n"
+                            "[NoFile]\nid=%1\ntype=time\nunit=mm/s\ny=none.csv\n")
+                 .arg(time->GetId()));
+    EXPECT_EQ(
+        Run(),
+        (QStringList{
+            QStringLiteral("0|Sekce [Missing] spec : window nenastaven ('hanning'/'rectangular') "
+                           "pouziji hanning"),
+            QStringLiteral("0|Sekce [Missing] spec : detect nenastaven('rms'/'0-p'/'p-p') pouziji rms"),
+            QStringLiteral("0|Sekce [Kind] spec : window nenastaven ('hanning'/'rectangular') "
+                           "pouziji hanning"),
+            QStringLiteral("0|Sekce [Kind] spec : detect nenastaven('rms'/'0-p'/'p-p') pouziji rms"),
+            QStringLiteral("2|[Missing] - spec datova bunka s id 99999 nenalezena"),
+            QStringLiteral("2|[MissingT] - time datova bunka s id 99999 nenalezena"),
+            QStringLiteral("2|[Kind] - datova bunka neni typu spektrum(9)"),
+            QStringLiteral("2|[Unit] - jina jednodnotka v datove bunce[mm/s] a v konfiguraku [g]"),
+            QStringLiteral("2|[NoFile] - Nejde nacist soubor %1").arg(CsvPath(QStringLiteral("none.csv"))),
+        }));
+    EXPECT_TRUE(m_Tree.added.empty());
+}
+
+TEST_F(DifRunTest, DeletionRemovesOnlyFilesWhoseRecordsWereStored) {
+    WriteCsv(QStringLiteral("a.csv"), "2021-03-15;10:00:00;0;1\n2021-03-15;10:00:01;0;2\n");
+    WriteCsv(QStringLiteral("kept.csv"), FormatOneLines(50, Ms(2021, 3, 15, 12, 0, 0)));
+    WriteCfg(QStringLiteral("[setup]\ndeleteafterimport=1\n"
+                            "[A]\ntype=time\nunit=g\ny=a.csv\n[B]\ntype=time\nunit=g\ny=a.csv\n"));
+    const QString a = CsvPath(QStringLiteral("a.csv"));
+    EXPECT_EQ(Run(), (QStringList{QStringLiteral("0|Mazání importovaných dat zapnuto "),
+                                  QStringLiteral("0|[A] - ulozen cas. zaznam 2021/03/15-10:00:00"),
+                                  QStringLiteral("0|[B] - ulozen cas. zaznam 2021/03/15-10:00:00"),
+                                  QStringLiteral("0|Smazan soubor : %1").arg(a),
+                                  QStringLiteral("0|Soubor : %1 se nepodarilo smazat").arg(a)}));
+    EXPECT_FALSE(QFile::exists(a));
+
+    // A record that cannot be stored keeps its only copy.
+    WriteCfg(QStringLiteral("[setup]\ndeleteafterimport=1\n[Big]\nid=%1\ntype=time\nunit=g\ny=kept.csv\n")
+                 .arg(CellNamed(QStringLiteral("A"))->GetId()));
+    QStringList messages;
+    {
+        // Every write beyond the first kilobyte of a file fails, as on a full disk.
+        testsupport::ScopedFileSizeLimit limit(1024);
+        messages = Run();
+    }
+    ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(messages[1],
+              QStringLiteral("2|[Big] - nepodarilo se ulozit cas. zaznam !!! 2021/03/15-12:00:00"));
+    EXPECT_TRUE(QFile::exists(CsvPath(QStringLiteral("kept.csv"))));
+}
+
+TEST_F(DifRunTest, SkipSwitchIsRestoredAfterAFailedLoad) {
+    m_Db->SetSkipExistingRecords(false);
+    EXPECT_EQ(Run(), QStringList{QStringLiteral("2|Nenalezen ini soubor")});
+    EXPECT_FALSE(m_Db->GetSkipExistingRecords());
+    m_Db->SetSkipExistingRecords(true);
+    Run();
+    EXPECT_TRUE(m_Db->GetSkipExistingRecords());
+}
+
+} // namespace
