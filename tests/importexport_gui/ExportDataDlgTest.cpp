@@ -9,6 +9,7 @@
 #include "app/controls/TrendPoint.h"
 #include "core/CodeTexts.h"
 #include "core/DateTimeText.h"
+#include "core/FileUtils.h"
 #include "core/NumberText.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
@@ -29,10 +30,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -528,6 +532,55 @@ TEST_F(ExportDataDlgTest, FailedWriteAnswersFalseAndKeepsThePreviousFile) {
         EXPECT_EQ(ReadAll(Target(name)), "previous export\r\n");
     }
     EXPECT_EQ(QDir(m_Dir.path()).entryList({".kept*"}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The export button asks for the file with the two types and the proposed name, writes the
+// chosen HTML5 file and leaves the dialog open; Close ends it with OK.
+TEST_F(ExportDataDlgTest, ExportButtonAsksForTheFileAndCloseEndsWithOk) {
+    RecordingLauncher launcher;
+    platform::SetShellLauncher(&launcher);
+    QString documents;
+    ASSERT_TRUE(GetMyDocumentsFolder(documents));
+    QDir().mkpath(documents);
+    ExportDataDlg dialog(nullptr, m_Two, k220::UnitMmPerS);
+    QStringList filters;
+    QString proposed;
+    QString folder;
+    bool stillOpen = false;
+    auto chooseFile = [&](QWidget* modal, const QString& path) {
+        auto* files = qobject_cast<QFileDialog*>(modal);
+        ASSERT_TRUE(files);
+        filters = files->nameFilters();
+        auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(edit);
+        proposed = edit->text();
+        folder = files->directory().absolutePath();
+        if (path.isEmpty()) {
+            files->reject();
+            return;
+        }
+        edit->setText(path);
+        static_cast<QDialog*>(files)->accept();
+    };
+    modaltest::WhenModal([&](QWidget* window) {
+        modaltest::WhenModal([&](QWidget* modal) { chooseFile(modal, {}); }, window);
+        QTest::mouseClick(modaltest::Item<QPushButton>(window, 1528), Qt::LeftButton);
+        modaltest::WhenModal([&](QWidget* modal) { chooseFile(modal, Target("chosen.html")); }, window);
+        QTest::mouseClick(modaltest::Item<QPushButton>(window, 1528), Qt::LeftButton);
+        stillOpen = window->isVisible();
+        QTest::mouseClick(modaltest::Item<QPushButton>(window, 1529), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::ui::IDOK);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(filters, QStringList({"CSV (*.csv)", "HTML5 (*.html)"}));
+    EXPECT_EQ(proposed, "Export");
+    EXPECT_EQ(QDir(folder).canonicalPath(), QDir(documents).canonicalPath());
+    EXPECT_TRUE(ReadAll(Target("chosen.html")).startsWith("<!DOCTYPE html>\r\n"));
+    EXPECT_EQ(launcher.started.size(), 1); // once, for the written file only
 }
 
 } // namespace
