@@ -356,6 +356,14 @@ TEST_F(ExportDataDlgTest, UnitSwitchesConvertTheHeldRowsAndRetitle) {
     EXPECT_EQ(title(4), "Speed[RPM]");
     for (const char* unit : {"RPS", "CPM", "CPS", "Hz"})
         EXPECT_GE(speedUnit->findText(unit), 0) << unit;
+
+    // The metric system offers no imperial unit.
+    g_UserGlobalSettings.UnitsSystem = 0;
+    ExportDataDlg metric(nullptr, m_Aps, k220::UnitMmPerS);
+    Show(metric);
+    auto* metricUnits = metric.findChild<QComboBox*>("1463");
+    EXPECT_EQ(metricUnits->findText("ips"), -1);
+    EXPECT_EQ(metricUnits->currentText(), "mm/s");
 }
 
 TEST_F(ExportDataDlgTest, ZeroSpeedStaysZeroAndAnUnconvertibleUnitLeavesRows) {
