@@ -42,7 +42,7 @@ TEST_F(DbTreeExportTest, ExportOfAStaticCellShowsItsValues) {
         caption = dialog->windowTitle();
         parentIsTree = dialog->parentWidget() == tree || tree->isAncestorOf(dialog) ||
                        dialog->parentWidget() == tree->window();
-        treetest::SaveArtefact(dialog, QStringLiteral("app-tree-export-dialog.png"));
+        treetest::SaveArtefact(dialog, QStringLiteral("app-tree-export-dialog"));
         dialog->EndDialog(platform::ui::IDOK);
     });
     EXPECT_TRUE(tree->OnCommand(33794, 0));
