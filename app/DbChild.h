@@ -8,7 +8,11 @@
 #include <QPointer>
 #include <QString>
 
+#include "database/RouteResultItem.h"
+#include "model/tree/ITreeWindowSink.h"
+
 #include <cfloat>
+#include <memory>
 #include <vector>
 
 class CBtnVSplitWnd;
@@ -25,6 +29,8 @@ class CStatBarContnr;
 class CTreeSplit;
 class I_Db;
 class I_DB_TreeItem;
+class I_InfoWnd;
+class ITreeWindowSink;
 class IDbGraphWnd;
 class QDialog;
 class QWidget;
@@ -445,6 +451,19 @@ private:
     // The filter button's image as last set, so that the update sets it only on a change.
     int m_nFilterImage = -1;
     // --- end of the command table's block ---
+
+    // --- DIF import (app/dbwindow/DbChildDifImport.cpp) ---
+public:
+    // The run on this window's database and tree window.
+    void ImportDifCsv(I_InfoWnd* progress, const QString& cfgPath, const QString& csvFolder,
+                      std::vector<RouteResultItem>& messages);
+    void OnDifImport();
+    // The tree window as the window-free runs reach it.
+    ITreeWindowSink* GetTreeSink();
+
+private:
+    std::unique_ptr<ITreeWindowSink> m_pTreeSink;
+    // --- end of DIF import ---
 };
 
 // Points FindDbWindow at the frame's database windows (the main program calls it at start).

@@ -21,29 +21,77 @@
 
 namespace {
 
+// Plain digits with an optional sign, as most CSV fields are, read without the copy and the
+// separator handling of ParseIntText, which gives the same for them; anything else goes to it.
+bool ReadInt(QStringView text, int32_t& out) {
+    const qsizetype n = text.size();
+    qsizetype i = n > 0 && (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')) ? 1 : 0;
+    if (n - i >= 1 && n - i <= 9) {
+        int32_t v = 0;
+        for (qsizetype k = i; k < n; ++k) {
+            const char16_t c = text[k].unicode();
+            if (c < u'0' || c > u'9')
+                return ParseIntText(text.toString(), out);
+            v = v * 10 + (c - u'0');
+        }
+        out = text[0] == QLatin1Char('-') ? -v : v;
+        return true;
+    }
+    return ParseIntText(text.toString(), out);
+}
+
+// The same for values: digits with at most one "." read directly while the user's separators
+// are "." and something else, where ParseDoubleText gives the same.
+bool ReadValue(QStringView text, double& out, bool plainSeparators) {
+    if (plainSeparators) {
+        bool simple = !text.isEmpty();
+        int points = 0;
+        for (qsizetype k = 0; k < text.size() && simple; ++k) {
+            const char16_t c = text[k].unicode();
+            if (c == u'.')
+                simple = ++points == 1;
+            else if (!((c >= u'0' && c <= u'9') || (k == 0 && c == u'-')))
+                simple = false;
+        }
+        if (simple) {
+            bool ok = false;
+            out = text.toDouble(&ok);
+            if (ok)
+                return true;
+        }
+    }
+    return ParseDoubleText(text.toString(), out);
+}
+
+bool PlainSeparators() {
+    return GetLocaleDecimalSeparator() == QLatin1String(".") &&
+           GetLocaleThousandSeparator() != QLatin1String(".");
+}
+
 // Each byte one character; a CR before the LF is dropped.
-bool ForEachLine(const QString& path, const std::function<void(const QString&)>& fn) {
+bool ForEachLine(const QString& path, const std::function<void(QStringView)>& fn) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray data = file.readAll();
+    const QString text = QString::fromLatin1(file.readAll());
+    const QStringView all(text);
     qsizetype start = 0;
-    while (start < data.size()) {
-        qsizetype end = data.indexOf('\n', start);
+    while (start < all.size()) {
+        qsizetype end = all.indexOf(QLatin1Char('\n'), start);
         if (end < 0)
-            end = data.size();
+            end = all.size();
         qsizetype len = end - start;
-        if (len > 0 && data[start + len - 1] == '\r')
+        if (len > 0 && all[start + len - 1] == QLatin1Char('\r'))
             --len;
-        fn(QString::fromLatin1(data.constData() + start, len));
+        fn(all.mid(start, len));
         start = end + 1;
     }
     return true;
 }
 
 // "y-m-d" into the date fields.
-bool ParseIsoDate(const QString& text, SYSTEMTIME& st) {
-    const QStringList d = text.split(QLatin1Char('-'));
+bool ParseIsoDate(QStringView text, SYSTEMTIME& st) {
+    const auto d = text.split(QLatin1Char('-'));
     int16_t y = 0, m = 0, day = 0;
     if (d.size() != 3 || !ParseShortInRange(d[0], y, 2000, 3000) || !ParseShortInRange(d[1], m, 1, 12) ||
         !ParseShortInRange(d[2], day, 1, 31))
@@ -55,8 +103,8 @@ bool ParseIsoDate(const QString& text, SYSTEMTIME& st) {
 }
 
 // "h:m:s" into the time fields.
-bool ParseClock(const QString& text, SYSTEMTIME& st) {
-    const QStringList t = text.split(QLatin1Char(':'));
+bool ParseClock(QStringView text, SYSTEMTIME& st) {
+    const auto t = text.split(QLatin1Char(':'));
     int16_t h = 0, m = 0, s = 0;
     if (t.size() != 3 || !ParseShortInRange(t[0], h, 0, 24) || !ParseShortInRange(t[1], m, 0, 60) ||
         !ParseShortInRange(t[2], s, 0, 60))
@@ -387,9 +435,9 @@ private:
 
 } // namespace
 
-bool ParseShortInRange(const QString& text, int16_t& out, int minimum, int maximum) {
+bool ParseShortInRange(QStringView text, int16_t& out, int minimum, int maximum) {
     int32_t v = 0;
-    if (!ParseIntText(text, v) || v < minimum || v > maximum)
+    if (!ReadInt(text, v) || v < minimum || v > maximum)
         return false;
     out = static_cast<int16_t>(v);
     return true;
@@ -398,22 +446,23 @@ bool ParseShortInRange(const QString& text, int16_t& out, int minimum, int maxim
 bool ReadDifCsvFormat1(const QString& path, DifValueMap& values) {
     double low = -DBL_MAX;
     double high = DBL_MAX;
-    return ForEachLine(path, [&](const QString& line) {
-        const QStringList f = line.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const bool plain = PlainSeparators();
+    return ForEachLine(path, [&](QStringView line) {
+        const auto f = line.split(QLatin1Char(';'), Qt::SkipEmptyParts);
         if (f.size() == 4) {
             SYSTEMTIME st;
             int32_t micro = 0;
             double value = 0;
             uint64_t ticks = 0;
-            if (!ParseIsoDate(f[0], st) || !ParseClock(f[1], st) || !ParseIntText(f[2], micro) ||
-                !ParseDoubleText(f[3], value) || !LineTicks(st, micro, ticks))
+            if (!ParseIsoDate(f[0], st) || !ParseClock(f[1], st) || !ReadInt(f[2], micro) ||
+                !ReadValue(f[3], value, plain) || !LineTicks(st, micro, ticks))
                 return;
             const double ms = FileTimeToMs(ticks);
             if (ms >= low && ms <= high)
                 values[FileTimeToMsExact(ticks)] = value;
         } else if (f.size() == 2 && line.size() >= 5 && line.contains(QLatin1String("Range"))) {
             double ms = 0;
-            if (!ParseRangeTime(f[1], ms))
+            if (!ParseRangeTime(f[1].toString(), ms))
                 return;
             if (line.contains(QLatin1String("begin")))
                 low = ms - 1;
@@ -424,8 +473,9 @@ bool ReadDifCsvFormat1(const QString& path, DifValueMap& values) {
 }
 
 bool ReadDifCsvFormat2(const QString& path, DifValueMap& values) {
-    return ForEachLine(path, [&](const QString& line) {
-        const QStringList f = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+    const bool plain = PlainSeparators();
+    return ForEachLine(path, [&](QStringView line) {
+        const QStringList f = line.toString().split(QLatin1Char('\t'), Qt::SkipEmptyParts);
         if (f.size() != 2)
             return;
         const QStringList dt = f[0].split(QLatin1Char(' '));
@@ -441,8 +491,8 @@ bool ReadDifCsvFormat2(const QString& path, DifValueMap& values) {
         QString fraction = t[1];
         while (fraction.size() < 6)
             fraction += QLatin1Char('0');
-        if (!ParseIsoDate(dt[0], st) || !ParseClock(t[0], st) || !ParseIntText(fraction, micro) ||
-            !ParseDoubleText(f[1], value) || !LineTicks(st, micro, ticks))
+        if (!ParseIsoDate(dt[0], st) || !ParseClock(t[0], st) || !ReadInt(fraction, micro) ||
+            !ReadValue(f[1], value, plain) || !LineTicks(st, micro, ticks))
             return;
         values[FileTimeToMsExact(ticks)] = value;
     });

@@ -33,4 +33,4 @@ bool ReadDifCsvFormat2(const QString& path, DifValueMap& values);
 bool CombineDifSpectrum(const DifValueMap& amplitudes, const DifValueMap& frequencies, double& recordTimeMs,
                         double& firstFrequency, double& lineSpacing, std::vector<double>& values);
 // ParseIntText succeeds and the value lies within [minimum, maximum]; only then out is set.
-bool ParseShortInRange(const QString& text, int16_t& out, int minimum, int maximum);
+bool ParseShortInRange(QStringView text, int16_t& out, int minimum, int maximum);

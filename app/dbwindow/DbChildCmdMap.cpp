@@ -226,6 +226,7 @@ ON_UPDATE_CMD_UI(34259, OnUpdateAlways)
 ON_UPDATE_CMD_UI(34260, OnUpdateAlways)
 ON_UPDATE_CMD_UI(34261, OnUpdateAlways)
 // --- Imports ---
+ON_CMD(34320, OnDifImport)
 ON_UPDATE_CMD_UI(34320, OnUpdateAlways)
 // --- CSV export ---
 ON_UPDATE_CMD_UI(34161, OnUpdateSelection)

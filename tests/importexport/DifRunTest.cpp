@@ -3,7 +3,10 @@
 #include "tests/importexport/DifRunTestSupport.h"
 
 #include "importexport/DifConfig.h"
+#include "model/cells/LimitPacks.h"
+#include "model/tree/TreeXml.h"
 #include "support/ScopedFileSizeLimit.h"
+#include "tests/model/CellTestSupport.h"
 
 #include <cfloat>
 #include <cmath>
@@ -202,6 +205,55 @@ TEST_F(DifRunTest, SkipSwitchIsRestoredAfterAFailedLoad) {
     m_Db->SetSkipExistingRecords(true);
     Run();
     EXPECT_TRUE(m_Db->GetSkipExistingRecords());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DifRunTest, AStoredSpectrumRaisesTheCellsSeverityAndTheSameFileTwiceStoresOnce) {
+    // Band 0 to 100 Hz: below 1 level 1, from 1 level 2, from 10 level 3 (Alert).
+    auto* cell = new CDataCellSpec(m_Db.get(), m_Db->GetTreeRoot());
+    cell->SetName(QStringLiteral("S"));
+    cell->SetUnit(k220::PhysicalUnit{36, 8, 4, {}, 0});
+    m_Db->GetTreeRoot()->InsertChildSorted(cell);
+    ASSERT_TRUE(cell->InsertIntoDb());
+    std::vector<std::unique_ptr<BandXml>> bands;
+    auto band = std::make_unique<BandXml>();
+    band->guid = band->name = QStringLiteral("all");
+    band->min = 0;
+    band->max = 100;
+    band->unit = 1;
+    band->detectTp = 1;
+    bands.push_back(std::move(band));
+    cell->SetBands(bands);
+    std::vector<std::unique_ptr<LimitsPack>> packs;
+    packs.push_back(celltest::MakeLimitsPack(LIMIT_PACK_THRESHOLD, {1, 10}, {1, 2, 3}, cell->GetUnit(), 1,
+                                             QStringLiteral("all")));
+    cell->AdoptLimitPacks(packs);
+    cell->SetSeverityId(1);
+    ASSERT_TRUE(cell->InsertIntoDb());
+    const int32_t id = cell->GetId();
+
+    QByteArray lines;
+    for (int i = 0; i < 8; ++i)
+        lines += QStringLiteral("2021-03-15;10:00:00;%1;20\n").arg(i * 1000).toLatin1();
+    WriteCsv(QStringLiteral("s.csv"), lines);
+    WriteCfg(QStringLiteral("[S]\nid=%1\ntype=spec\nunit=g\ny=s.csv\ndx_hz=10\nwindow=hanning\ndetect=rms\n")
+                 .arg(id));
+    const QStringList stored{QStringLiteral("0|[S] - ulozeno spektrum 2021/03/15-10:00:00")};
+    EXPECT_EQ(Run(), stored);
+    EXPECT_EQ(Run(), stored) << "a record at a stored time counts as stored";
+    Reopen();
+    CDataCell* again = m_Db->FindCell(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Records(again).size(), 1u);
+    EXPECT_EQ(again->GetSeverityId(), 3);
+    EXPECT_EQ(
+        dbtest::SqliteTool(m_Path, QStringLiteral("SELECT group_concat(MaxSeverityId) FROM Tbl_Cell_Dyns "
+                                                  "WHERE CellId = %1;")
+                                       .arg(id)),
+        QStringLiteral("3"));
 }
 
 } // namespace

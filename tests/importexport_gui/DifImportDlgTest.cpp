@@ -1,3 +1,0 @@
-#include "importexport/gui/DifImportDlg.h"
-
-#include <gtest/gtest.h>
