@@ -153,6 +153,7 @@ ON_CMD(33243, OnSelect)
 ON_CMD(34018, OnUnsupported)
 ON_CMD(33869, OnAssignOnlineUnit)
 ON_CMD(34371, OnFindCellByReadCnt)
+ON_CMD(33794, OnExportCell)
 // The rest of the table, still without a body of its own.
 for (uint32_t id : kCommandIds) {
     if (std::none_of(m.entries.begin(), m.entries.end(), [id](const auto& e) { return e.first == id; }))

@@ -322,6 +322,8 @@ private:
     // The database when the tree may be changed now; else null, after the message.
     I_Db* GetChangeableDb();
     void OnUnbuiltCommand() {}
+    // The current row's static cell in the data export dialog (DbTreeExport.cpp).
+    void OnExportCell();
     void OnTestId() {}
     void DrawItemIcon(platform::ui::Dc& dc, platform::ui::RECT& rect, I_TreeItem* item);
     void DrawSeverityMark(platform::ui::Dc& dc, platform::ui::RECT& rect, I_DB_TreeItem* item);

@@ -1,6 +1,7 @@
 #include "model/cells/UnitConversion.h"
 
 #include "core/PhysicalUnitUtils.h"
+#include "settings/UserGlobalSettings.h"
 
 #include <cfloat>
 #include <cmath>
@@ -87,6 +88,20 @@ void FillStandardUnitList(std::vector<k220::PhysicalUnit>& list) {
                  UnitVolt,   UnitMillivolt,  UnitAmpere,     UnitMilliampere, UnitMegawatt,   UnitKilowatt,
                  UnitWatt,   UnitMegapascal, UnitKilopascal, UnitPascal,      UnitBar,        UnitAtm,
                  UnitPsi,    UnitNewton,     UnitCelsius,    UnitKelvin,      UnitFahrenheit, UnitPercent});
+}
+
+void FillStandardUnitsOfQuantity(int32_t quantity, int32_t system, std::vector<k220::PhysicalUnit>& list) {
+    std::vector<k220::PhysicalUnit> all;
+    FillStandardUnitList(all);
+    list.clear();
+    for (const k220::PhysicalUnit& unit : all) {
+        if (k220::GetUnitQuantity(unit) == quantity && k220::UnitMatchesCategory(unit, system))
+            list.push_back(unit);
+    }
+}
+
+void FillStandardUnitsOfQuantity(int32_t quantity, std::vector<k220::PhysicalUnit>& list) {
+    FillStandardUnitsOfQuantity(quantity, g_UserGlobalSettings.UnitsSystem, list);
 }
 
 bool FillSensorUnitList(std::vector<k220::PhysicalUnit>& list) {

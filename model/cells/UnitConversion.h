@@ -28,6 +28,11 @@ bool DecibelToLinear(double* value, double reference);
 // V, mV, A, mA, MW, kW, W, MPa, kPa, Pa, bar, atm, psi, N, °C, K, °F, %. The list is cleared
 // first.
 void FillStandardUnitList(std::vector<k220::PhysicalUnit>& list);
+// The standard units, in their order, of the quantity that the measurement system (0 metric,
+// 1 imperial, 2 any) allows. The list is cleared first.
+void FillStandardUnitsOfQuantity(int32_t quantity, int32_t system, std::vector<k220::PhysicalUnit>& list);
+// The same for the program's units system.
+void FillStandardUnitsOfQuantity(int32_t quantity, std::vector<k220::PhysicalUnit>& list);
 // The units of sensors: g, m/s², mm/s, ips, µm, mil, V, mV, A, mA, W, kW, MW, Pa, kPa, N, °C,
 // K, °F, Hz, RPM, %. The list is cleared first.
 bool FillSensorUnitList(std::vector<k220::PhysicalUnit>& list);
