@@ -126,7 +126,6 @@ protected:
             GTEST_SKIP() << s_missing.toStdString();
         ASSERT_TRUE(s_server->ready());
         qputenv("no_proxy", "127.0.0.1");
-        ASSERT_TRUE(plant.root);
         WriteSettings(s_server->host());
         // Each test starts on an empty server.
         QDir root(s_server->root());
@@ -173,11 +172,12 @@ protected:
 
     static inline QString s_missing;
     static inline std::unique_ptr<FtpTestServer> s_server;
-    TreePlant plant;
     testsupport::TempFolder local;
 };
 
 TEST_F(SupportExchangeTest, SendUploadsTheMachineTheCommentAndTheSettings) {
+    TreePlant plant;
+    ASSERT_TRUE(plant.root);
     CSendToQuelmDlg dialog(nullptr, plant.pump, 0);
     ASSERT_TRUE(dialog.Create());
     dialog.show();
@@ -229,6 +229,8 @@ TEST_F(SupportExchangeTest, SendUploadsTheMachineTheCommentAndTheSettings) {
 }
 
 TEST_F(SupportExchangeTest, WithoutSettingsFileTheParcelHoldsTwoItems) {
+    TreePlant plant;
+    ASSERT_TRUE(plant.root);
     const QString cfg = GetCfgIniPath();
     const QString aside = local.file(QStringLiteral("cfg.aside"));
     const FtpSettings settings = ReadSupportFtpSettings();
@@ -315,6 +317,8 @@ TEST_F(SupportExchangeTest, AnEmptyParcelFolderFailsToLoadAndIsDeleted) {
 }
 
 TEST_F(SupportExchangeTest, WithoutHostNothingConnects) {
+    TreePlant plant;
+    ASSERT_TRUE(plant.root);
     WriteSettings(QString());
     BoxRecorder boxes;
     CReceiveFromQuelmDlg dialog;
