@@ -420,6 +420,8 @@ public:
     void OnCreateFollowingPartition();
     void OnCalcDbSize();
     void OnStaticDbExport();
+    // The machine of the current item to the support (dbtools/SupportExchangeCommands.cpp).
+    void OnSendToSupport();
 
 protected:
     // The rules by family; each looks at the command's id where its family holds several.

@@ -277,6 +277,7 @@ public:
     static constexpr uint32_t ID_BIT_COMPRESS = 34199;
     static constexpr uint32_t ID_ROUTE_FORMAT = 34192;
     static constexpr uint32_t ID_ONLINE_REDUCTION = 34450;
+    static constexpr uint32_t ID_RECEIVE_FROM_SUPPORT = 34275;
     struct DbCommandsMap {
         static const platform::ui::CmdMap* GetThisCmdMap();
     };
@@ -354,6 +355,7 @@ private:
     void OnBitCompress();
     void OnRouteFormat();
     void OnOnlineReduction();
+    void OnReceiveFromSupport();
     void OnUpdateOnlineReduction(platform::ui::CmdUI& ui);
 
     QString m_fileArgument;

@@ -96,6 +96,7 @@ const platform::ui::CmdMap* CMainFrame::DbCommandsMap::GetThisCmdMap() {
         ON_UPDATE_CMD_UI(ID_ROUTE_FORMAT, OnUpdateDbAndTree)
         ON_CMD(ID_ONLINE_REDUCTION, OnOnlineReduction)
         ON_UPDATE_CMD_UI(ID_ONLINE_REDUCTION, OnUpdateOnlineReduction)
+        ON_CMD(ID_RECEIVE_FROM_SUPPORT, OnReceiveFromSupport)
         return m;
     }();
     return &map;

@@ -61,6 +61,7 @@ public:
     CSendToQuelmDlg(CDBTree* tree, I_DB_TreeItem* machine, double referenceTime, QWidget* parent = nullptr);
     ~CSendToQuelmDlg() override;
 
+    I_DB_TreeItem* GetMachine() const { return m_pMachine; }
     QTextEdit* GetCommentEdit() const { return m_comment; }
     QProgressBar* GetProgressBar() const { return m_progress; }
     // True while a send runs.

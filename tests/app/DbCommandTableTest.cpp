@@ -124,10 +124,10 @@ const Row kRows[] = {
     {33334, 33334, kFamily}, {33345, 33345, kFamily}, {33361, 33361, kEmpty},  {33375, 33375, kEmpty},
     {33391, 33391, kNone},   {34040, 34040, kEmpty}};
 
-// The rows that run an operation of this window: the close, the maintenance commands and the
-// empty operations of ribbon groups and menu parents.
-const std::set<uint32_t> kOperations = {33322, 33506, 33861, 33895, 34252, 34254, 34337, 34387, 34389,
-                                        34473, 33132, 33133, 33134, 33135, 33361, 33375, 34040, 33391};
+// The rows that run an operation of this window: the close, the maintenance commands, the send to the support
+// and the empty operations of ribbon groups and menu parents.
+const std::set<uint32_t> kOperations = {33322, 33506, 33861, 33895, 34252, 34254, 34337, 34387, 34389, 34473,
+                                        33132, 33133, 33134, 33135, 33361, 33375, 34040, 33391, 34266};
 
 } // namespace
 

@@ -335,3 +335,43 @@ TEST_F(SupportExchangeTest, WithoutHostNothingConnects) {
 }
 
 } // namespace
+
+namespace {
+
+class SupportCommandsTest : public TreeWindowTest<CDBChild> {};
+
+TEST_F(SupportCommandsTest, TheWindowSendsTheMachineOfTheItemAndTheFrameReceives) {
+    ExpandAll();
+    tree->SelectItem(plant.overall);
+    QString shown;
+    I_DB_TreeItem* machine = nullptr;
+    modaltest::WhenModal([&shown, &machine](QWidget* modal) {
+        if (auto* dialog = dynamic_cast<CSendToQuelmDlg*>(modal)) {
+            shown = QStringLiteral("send");
+            machine = dialog->GetMachine();
+        }
+        modaltest::Item<QPushButton>(modal, platform::ui::IDCANCEL)->click();
+    });
+    EXPECT_TRUE(frame.GetRouter().Dispatch(34266));
+    EXPECT_EQ(shown, QStringLiteral("send"));
+    EXPECT_EQ(machine, plant.pump);
+
+    // No host set: the error, then the empty list.
+    shown.clear();
+    BoxRecorder boxes;
+    // The error box comes first, from the dialog's start: the dialog is closed once it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+        auto* dialog = dynamic_cast<CReceiveFromQuelmDlg*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        shown = QStringLiteral("receive");
+        modaltest::Item<QPushButton>(dialog, platform::ui::IDCANCEL)->click();
+    });
+    closer.start(5);
+    EXPECT_TRUE(frame.GetRouter().Dispatch(34275));
+    EXPECT_EQ(shown, QStringLiteral("receive"));
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("## Chyba inicilizce pripojeni")});
+}
+
+} // namespace
