@@ -3,6 +3,7 @@
 #include "TreeCopyTestSupport.h"
 #include "TreeTestSupport.h"
 #include "core/ProgramFolders.h"
+#include "core/ProgramLog.h"
 #include "core/ProgramSecrets.h"
 #include "core/ZlibArchive.h"
 #include "model/cells/DataCellBranches.h"
@@ -13,10 +14,12 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -178,6 +181,17 @@ protected:
 TEST_F(SupportExchangeTest, SendUploadsTheMachineTheCommentAndTheSettings) {
     TreePlant plant;
     ASSERT_TRUE(plant.root);
+    tImage image;
+    image.Name = QStringLiteral("pump.png");
+    image.Type = 1;
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(qRgb(20, 30, 240));
+    QBuffer buffer(&image.Bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    image.ByteSize = image.Bytes.size();
+    ASSERT_TRUE(plant.db->SaveImage(&image));
+    plant.pump->SetIconId(image.Id);
+    ASSERT_TRUE(plant.db->StoreBranch(plant.pump));
     CSendToQuelmDlg dialog(nullptr, plant.pump, 0);
     ASSERT_TRUE(dialog.Create());
     dialog.show();
@@ -226,6 +240,11 @@ TEST_F(SupportExchangeTest, SendUploadsTheMachineTheCommentAndTheSettings) {
     ASSERT_TRUE(spectrum->GetDataCount(records));
     EXPECT_EQ(records, 1u);
     EXPECT_EQ(At(copy->GetTreeRoot(), {"Fan"}), nullptr);
+    tImage copied;
+    I_DB_TreeItem* pump = At(copy->GetTreeRoot(), {"Pump"});
+    ASSERT_GT(pump->GetIconId(), 0);
+    ASSERT_TRUE(copy->ReadImage(pump->GetIconId(), &copied));
+    EXPECT_EQ(QImage::fromData(copied.Bytes).pixel(1, 1), qRgb(20, 30, 240));
 }
 
 TEST_F(SupportExchangeTest, WithoutSettingsFileTheParcelHoldsTwoItems) {
