@@ -145,11 +145,10 @@ bool CopyMachineInto(I_DB_TreeItem* machine, double referenceTime, DB_SQLite& co
         TreeCopyMap map;
         I_DB_TreeItem* made = nullptr;
         I_DB_TreeItem* root = copy.GetTreeRoot();
-        copied = CopyTreeItem(root, machine, made, map, job, nullptr, 0, 1, true, QString()) && made;
+        copied = CDBTree::CopyItemToDatabase(root, machine, made, map, job) && made;
         if (copied) {
-            CopyItemImages(map, machine->GetDb(), &copy);
-            int notAllPacks = 0;
-            FinishCopiedItems(map, root, notAllPacks);
+            CDBTree::CopyImagesToDatabase(map, machine->GetDb(), &copy);
+            CDBTree::RelinkCopiedItems(map, root);
         } else {
             transaction.Rollback();
         }
@@ -178,8 +177,7 @@ bool SendSupportParcel(I_DB_TreeItem* machine, double referenceTime, const QStri
         return false;
     }
     QByteArray rtfBytes;
-    if (!platform::EncodeCodePage(CP_ACP, rtf, rtfBytes) ||
-        !WriteNarrowTextFile(rtfPath, rtfBytes)) {
+    if (!platform::EncodeCodePage(CP_ACP, rtf, rtfBytes) || !WriteNarrowTextFile(rtfPath, rtfBytes)) {
         failure = QStringLiteral("Cant write rtf string");
         return false;
     }
