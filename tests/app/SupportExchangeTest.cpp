@@ -301,6 +301,26 @@ TEST_F(SupportExchangeTest, ReceiveListsUnpacksAndOpensTheParcel) {
     EXPECT_FALSE(dialog.isVisible());
 }
 
+TEST_F(SupportExchangeTest, AnArchiveThatDoesNotUnpackIsRemovedAndTheOpeningStillAsked) {
+    const QString folder = QStringLiteral("20240202-101010");
+    ASSERT_TRUE(QDir().mkpath(s_server->root() + u'/' + folder));
+    ASSERT_TRUE(testsupport::WriteBytes(s_server->root() + u'/' + folder + QStringLiteral("/export.az"),
+                                        "not an archive"));
+    testsupport::RecordingShellLauncher launcher;
+    BoxRecorder boxes;
+    CReceiveFromQuelmDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    dialog.show();
+    dialog.GetList()->setCurrentRow(0);
+    QTest::mouseClick(modaltest::Item<QPushButton>(&dialog, platform::ui::IDOK), Qt::LeftButton);
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_FALSE(QFile::exists(GetTempFolder() + QStringLiteral("/export.az")));
+    EXPECT_FALSE(QDir(GetTempFolder() + u'/' + folder).exists());
+    const QString expected = GetTempFolder() + u'/' + folder + u'/' + folder + QStringLiteral(".vxb");
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_TRUE(launcher.calls[0].arguments.contains(expected));
+}
+
 TEST_F(SupportExchangeTest, AnEmptyParcelFolderFailsToLoadAndIsDeleted) {
     ASSERT_TRUE(QDir().mkpath(s_server->root() + QStringLiteral("/20240101-000000")));
     PutParcel(QStringLiteral("20240131-235959"), "kept");
