@@ -129,6 +129,7 @@ protected:
             GTEST_SKIP() << s_missing.toStdString();
         ASSERT_TRUE(s_server->ready());
         qputenv("no_proxy", "127.0.0.1");
+        m_hadSettingsFile = QFile::exists(GetCfgIniPath());
         WriteSettings(s_server->host());
         // Each test starts on an empty server.
         QDir root(s_server->root());
@@ -136,9 +137,15 @@ protected:
             QDir(root.filePath(entry)).removeRecursively() || QFile::remove(root.filePath(entry));
     }
     void TearDown() override {
+        // The settings file goes again when the test made it: later tests expect none.
+        if (!m_hadSettingsFile) {
+            QFile::remove(GetCfgIniPath());
+            return;
+        }
         for (const char* key : {"FtpHost", "FtpUser", "FtpPassword"})
             g_UserGlobalSettings.DeleteKey(QStringLiteral("Support"), QString::fromLatin1(key));
     }
+    bool m_hadSettingsFile = false;
 
     static void WriteSettings(const QString& host) {
         cUserGlobalSettings& ini = g_UserGlobalSettings;
