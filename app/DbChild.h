@@ -428,6 +428,8 @@ public:
     void OnStaticDbExport();
     // The machine templates of the tree; new machines go under its root.
     void OnMachineTemplates();
+    // The machine of the current item to the support (dbtools/SupportExchangeCommands.cpp).
+    void OnSendToSupport();
 
 protected:
     // The rules by family; each looks at the command's id where its family holds several.

@@ -280,6 +280,7 @@ public:
     static constexpr uint32_t ID_ONLINE_REDUCTION = 34450;
     static constexpr uint32_t ID_TIME_INTERVAL_EXPORT = 34190;
     static constexpr uint32_t ID_SYNCHRONIZE = 32804;
+    static constexpr uint32_t ID_RECEIVE_FROM_SUPPORT = 34275;
     struct DbCommandsMap {
         static const platform::ui::CmdMap* GetThisCmdMap();
     };
@@ -359,6 +360,7 @@ private:
     void OnOnlineReduction();
     void OnSynchronize();
     void OnUpdateSynchronize(platform::ui::CmdUI& ui);
+    void OnReceiveFromSupport();
     void OnUpdateOnlineReduction(platform::ui::CmdUI& ui);
     void OnTimeIntervalExport();
 

@@ -104,6 +104,7 @@ const platform::ui::CmdMap* CMainFrame::DbCommandsMap::GetThisCmdMap() {
         ON_UPDATE_CMD_UI(ID_TIME_INTERVAL_EXPORT, OnUpdateDbAndTree)
         ON_CMD(ID_SYNCHRONIZE, OnSynchronize)
         ON_UPDATE_CMD_UI(ID_SYNCHRONIZE, OnUpdateSynchronize)
+        ON_CMD(ID_RECEIVE_FROM_SUPPORT, OnReceiveFromSupport)
         return m;
     }();
     return &map;

@@ -24,6 +24,8 @@ PACKAGES=(
     clang libclang-rt-14-dev
     tzdata locales
     python3 openssl
+    # --- the FTP server of the transfer tests ---
+    python3-pyftpdlib
 )
 
 SUDO=""

@@ -122,6 +122,7 @@ ON_UPDATE_CMD_UI(34130, OnUpdateFlag)
 ON_UPDATE_CMD_UI(34142, OnUpdateAlways)
 ON_UPDATE_CMD_UI(34204, OnUpdateAlways)
 ON_UPDATE_CMD_UI(34266, OnUpdateCurrentItem)
+ON_CMD(34266, OnSendToSupport)
 // --- Creating tree items and cells; cut, copy and paste ---
 ON_UPDATE_CMD_UI(32808, OnUpdateAddToBranch)
 ON_UPDATE_CMD_UI(32810, OnUpdateTreeEdit)

@@ -166,6 +166,14 @@ public:
     static void RunMultiPasteTask(CDBTree* tree, TreeCopyJob& job);
     static void RunMoveTask(CDBTree* tree, TreeMoveJob& job);
     static void RunCopyToDatabaseTask(CDBTree* tree, TreeCopyJob& job);
+    // The three passes of a copy into another database (DbTreeCopyPasses.cpp): the item with
+    // its subtree and the job's data selection, the pictures it uses, then the links among the
+    // copies renewed.
+    using CopyPairs = std::vector<std::pair<I_DB_TreeItem*, I_DB_TreeItem*>>;
+    static bool CopyItemToDatabase(I_DB_TreeItem* targetParent, I_DB_TreeItem* source, I_DB_TreeItem*& copy,
+                                   CopyPairs& copyMap, TreeCopyJob& job);
+    static bool CopyImagesToDatabase(const CopyPairs& copyMap, I_Db* sourceDb, I_Db* targetDb);
+    static bool RelinkCopiedItems(const CopyPairs& copyMap, I_DB_TreeItem* targetParent);
     // The alarms of the items evaluated in one transaction of their database.
     static void EvaluateCopiedItems(const std::vector<I_DB_TreeItem*>& items, I_InfoWnd* progress,
                                     double from, double to, bool onlyWithActiveLimits);

@@ -125,9 +125,11 @@ const Row kRows[] = {
     {33391, 33391, kNone},   {34040, 34040, kEmpty}};
 
 // The rows that run an operation of this window: the close, the maintenance commands, the DIF
-// import, the machine templates and the empty operations of ribbon groups and menu parents.
-const std::set<uint32_t> kOperations = {33322, 33506, 33861, 33895, 34252, 34254, 34337, 34387, 34389, 34473,
-                                        33132, 33133, 33134, 33135, 33361, 33375, 34040, 33391, 34479, 34320};
+// import, the machine templates, the send to the support and the empty operations of ribbon
+// groups and menu parents.
+const std::set<uint32_t> kOperations = {33322, 33506, 33861, 33895, 34252, 34254, 34337,
+                                        34387, 34389, 34473, 33132, 33133, 33134, 33135,
+                                        33361, 33375, 34040, 33391, 34479, 34320, 34266};
 
 } // namespace
 
