@@ -179,11 +179,11 @@ void CMachTemplateDlg::DrawPointMarker(const MachineReport::Item& point, QColor 
     // The crosses and labels drawn so far count in the scores.
     const QImage capture = CaptureDcRegion(m_AreaImage, QRect(0, 0, m_AreaRect.width(), m_AreaRect.height()));
     struct Shift {
-        const char* letter;
+        char letter;
         double dx, dy;
     };
     const Shift shifts[] = {
-        {"T", 2, -h * 0.5 - 2}, {"B", 0, h * 0.5 + 5}, {"L", -w * 0.5 - 2, 2}, {"R", w * 0.5 + 6, 2}};
+        {'T', 2, -h * 0.5 - 2}, {'B', 0, h * 0.5 + 5}, {'L', -w * 0.5 - 2, 2}, {'R', w * 0.5 + 6, 2}};
     std::vector<LabelCandidate> candidates;
     for (const Shift& shift : shifts) {
         LabelCandidate c = base;
@@ -192,7 +192,7 @@ void CMachTemplateDlg::DrawPointMarker(const MachineReport::Item& point, QColor 
         c.right += dx;
         c.top += dy;
         c.bottom += dy;
-        c.tag = QStringLiteral("%1 %2").arg(QLatin1String(shift.letter), point.m_Name);
+        c.tag = QStringLiteral("%1 %2").arg(QString(QLatin1Char(shift.letter)), point.m_Name);
         c.score = capture.isNull() ? 0 : Brightness(capture, c);
         candidates.push_back(c);
     }

@@ -57,20 +57,20 @@ bool Near(QColor a, QColor b, int tolerance = 3) {
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-Candidate C(const char* tag, int left, int top, int right, int bottom, int score) {
-    return {left, top, right, bottom, score, QString::fromLatin1(tag)};
+Candidate C(char tag, int left, int top, int right, int bottom, int score) {
+    return {left, top, right, bottom, score, QString(QLatin1Char(tag))};
 }
 
 // Candidates offered to the label placement and the tag it must choose.
 struct LabelCase {
     const char* what;
     std::vector<Candidate> candidates;
-    const char* chosen;
+    char chosen;
 };
 template <size_t N>
 void ExpectChosen(const Dlg& dialog, const LabelCase (&cases)[N], const std::vector<Candidate>& placed) {
     for (const LabelCase& c : cases)
-        EXPECT_EQ(dialog.ChooseLabelPlace("P", c.candidates, placed).tag, QString::fromLatin1(c.chosen))
+        EXPECT_EQ(dialog.ChooseLabelPlace("P", c.candidates, placed).tag, QString(QLatin1Char(c.chosen)))
             << c.what;
 }
 
@@ -155,30 +155,30 @@ TEST_F(PictureTest, LabelTakesTheFirstOfEqualScoresThatFitsInTheArea) {
     Show(picture, {}, [&](Dlg& dialog) {
         const LabelCase cases[] = {
             {"equal scores",
-             {C("T", 10, 10, 50, 30, 5), C("B", 10, 40, 50, 60, 5), C("L", 0, 20, 40, 40, 5),
-              C("R", 60, 20, 100, 40, 5)},
-             "T"},
+             {C('T', 10, 10, 50, 30, 5), C('B', 10, 40, 50, 60, 5), C('L', 0, 20, 40, 40, 5),
+              C('R', 60, 20, 100, 40, 5)},
+             'T'},
             {"T above the area",
-             {C("T", 10, -5, 50, 15, 5), C("B", 10, 40, 50, 60, 5), C("L", 0, 20, 40, 40, 5),
-              C("R", 60, 20, 100, 40, 5)},
-             "B"},
+             {C('T', 10, -5, 50, 15, 5), C('B', 10, 40, 50, 60, 5), C('L', 0, 20, 40, 40, 5),
+              C('R', 60, 20, 100, 40, 5)},
+             'B'},
             {"only L and R inside",
-             {C("T", 10, -5, 50, 15, 5), C("B", 10, 290, 50, 310, 5), C("L", 0, 20, 40, 40, 5),
-              C("R", 60, 20, 100, 40, 5)},
-             "L"},
+             {C('T', 10, -5, 50, 15, 5), C('B', 10, 290, 50, 310, 5), C('L', 0, 20, 40, 40, 5),
+              C('R', 60, 20, 100, 40, 5)},
+             'L'},
             {"brightest",
-             {C("T", 10, 10, 50, 30, 5), C("B", 10, 40, 50, 60, 5), C("L", 0, 20, 40, 40, 9),
-              C("R", 60, 20, 100, 40, 5)},
-             "L"},
+             {C('T', 10, 10, 50, 30, 5), C('B', 10, 40, 50, 60, 5), C('L', 0, 20, 40, 40, 9),
+              C('R', 60, 20, 100, 40, 5)},
+             'L'},
             // A point at the right edge: its brightest place leaves the area on the right.
             {"right edge",
-             {C("T", 372, 130, 402, 150, 5), C("B", 370, 160, 400, 180, 4), C("L", 354, 142, 384, 162, 3),
-              C("R", 392, 142, 422, 162, 99)},
-             "B"},
+             {C('T', 372, 130, 402, 150, 5), C('B', 370, 160, 400, 180, 4), C('L', 354, 142, 384, 162, 3),
+              C('R', 392, 142, 422, 162, 99)},
+             'B'},
             {"all outside",
-             {C("T", -10, -5, 30, 15, 5), C("B", -10, 290, 30, 310, 9), C("L", -30, 20, 10, 40, 9),
-              C("R", 380, 20, 420, 40, 9)},
-             "T"},
+             {C('T', -10, -5, 30, 15, 5), C('B', -10, 290, 30, 310, 9), C('L', -30, 20, 10, 40, 9),
+              C('R', 380, 20, 420, 40, 9)},
+             'T'},
         };
         ExpectChosen(dialog, cases, {});
     });
@@ -187,33 +187,33 @@ TEST_F(PictureTest, LabelTakesTheFirstOfEqualScoresThatFitsInTheArea) {
 TEST_F(PictureTest, LabelCoversAnotherOnlyWhenEveryPlaceInsideCoversAndThenTheLeast) {
     const QString picture = Picture(QStringLiteral("white.png"), 400, 300);
     Show(picture, {}, [&](Dlg& dialog) {
-        const std::vector<Candidate> placed{C("B", 100, 100, 160, 120, 0)};
+        const std::vector<Candidate> placed{C('B', 100, 100, 160, 120, 0)};
         const LabelCase cases[] = {
             // T covers the placed label and scores highest: the free B is taken.
             {"free before covering",
-             {C("T", 100, 90, 160, 110, 99), C("B", 100, 130, 160, 150, 1), C("L", 50, 105, 110, 125, 50),
-              C("R", 150, 105, 210, 125, 50)},
-             "B"},
+             {C('T', 100, 90, 160, 110, 99), C('B', 100, 130, 160, 150, 1), C('L', 50, 105, 110, 125, 50),
+              C('R', 150, 105, 210, 125, 50)},
+             'B'},
             // The only free place lies outside the area: the smallest overlap wins (R: 5 x 10).
             {"least overlap",
-             {C("T", 100, 90, 160, 110, 99), C("B", 100, 290, 160, 310, 99), C("L", 60, 105, 110, 125, 50),
-              C("R", 155, 110, 215, 130, 1)},
-             "R"},
+             {C('T', 100, 90, 160, 110, 99), C('B', 100, 290, 160, 310, 99), C('L', 60, 105, 110, 125, 50),
+              C('R', 155, 110, 215, 130, 1)},
+             'R'},
             // Equal overlaps keep the score order.
             {"equal overlaps",
-             {C("T", 100, 90, 160, 110, 9), C("B", 100, 110, 160, 130, 10), C("L", 60, 95, 140, 130, 0),
-              C("R", 120, 100, 210, 120, 0)},
-             "B"},
+             {C('T', 100, 90, 160, 110, 9), C('B', 100, 110, 160, 130, 10), C('L', 60, 95, 140, 130, 0),
+              C('R', 120, 100, 210, 120, 0)},
+             'B'},
             // Of two free places, the first that lies far from the placed label.
             {"far before near",
-             {C("T", 170, 100, 230, 120, 9), C("B", 300, 200, 360, 220, 8), C("L", 40, 100, 95, 120, 7),
-              C("R", 100, 280, 160, 300, 6)},
-             "B"},
+             {C('T', 170, 100, 230, 120, 9), C('B', 300, 200, 360, 220, 8), C('L', 40, 100, 95, 120, 7),
+              C('R', 100, 280, 160, 300, 6)},
+             'B'},
             // All free ones near it: the first free one.
             {"all near",
-             {C("T", 170, 100, 230, 120, 9), C("B", 100, 125, 160, 145, 8), C("L", 40, 100, 95, 120, 7),
-              C("R", 100, 80, 160, 95, 6)},
-             "T"},
+             {C('T', 170, 100, 230, 120, 9), C('B', 100, 125, 160, 145, 8), C('L', 40, 100, 95, 120, 7),
+              C('R', 100, 80, 160, 95, 6)},
+             'T'},
         };
         ExpectChosen(dialog, cases, placed);
     });
