@@ -98,14 +98,7 @@ protected:
     // Runs the dialog of the mode with the steps once it shows.
     void Run(int mode, const std::function<void(TreeProtocolDlg&)>& steps) {
         TreeProtocolDlg dlg(plant.db.get(), TabCtrl(), mode, child);
-        modaltest::WhenModal([&](QWidget* modal) {
-            if (modal != &dlg)
-                return;
-            steps(dlg);
-            if (dlg.isVisible())
-                dlg.reject();
-        });
-        dlg.DoModal();
+        modaltest::RunModalSteps(dlg, steps);
     }
     static QTreeWidget* List(TreeProtocolDlg& dlg) { return Item<QTreeWidget>(&dlg, IDC_LIST); }
     static void Click(TreeProtocolDlg& dlg, int id) {

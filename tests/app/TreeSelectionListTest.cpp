@@ -242,14 +242,7 @@ protected:
     // Runs the dialog; the steps run on it once it shows.
     void Run(const std::function<void(TreeSelDlg&)>& steps) {
         TreeSelDlg dlg(list.get(), tree);
-        modaltest::WhenModal([&](QWidget* modal) {
-            if (modal != &dlg)
-                return;
-            steps(dlg);
-            if (dlg.isVisible())
-                dlg.reject();
-        });
-        dlg.DoModal();
+        modaltest::RunModalSteps(dlg, steps);
     }
     static QTreeView* List(TreeSelDlg& dlg) { return Item<QTreeView>(&dlg, IDC_LIST); }
     static void Click(TreeSelDlg& dlg, int id) {

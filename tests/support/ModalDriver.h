@@ -101,6 +101,19 @@ private:
     QPointer<QWidget> m_last;
 };
 
+// Runs the dialog modally with the steps on it once it shows; a dialog they leave open is
+// cancelled.
+template <class D> void RunModalSteps(D& dlg, const std::function<void(D&)>& steps) {
+    WhenModal([&](QWidget* modal) {
+        if (modal != &dlg)
+            return;
+        steps(dlg);
+        if (dlg.isVisible())
+            dlg.reject();
+    });
+    dlg.DoModal();
+}
+
 // A dialog's OK button clicked.
 inline void PressOk(QWidget* modal) {
     QTest::mouseClick(Item<QPushButton>(modal, platform::ui::IDOK), Qt::LeftButton);
