@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
 
@@ -208,6 +209,9 @@ protected:
 
     recordtest::RecordPlant m_plant;
     testsupport::TempFolder m_folder;
+    // The dialog's working folders go to a temporary folder of this test alone: tests in
+    // parallel processes would otherwise see each other's.
+    testsupport::ScopedEnv m_tmpdir{"TMPDIR", QFile::encodeName(m_folder.path())};
     CDataCell* m_sineCell = nullptr;
     CDataCell* m_flatCell = nullptr;
     CDataCell* m_recorderCell = nullptr;
