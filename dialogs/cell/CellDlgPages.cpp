@@ -1,9 +1,12 @@
+#include "dialogs/cell/CellBalanceDlg.h"
 #include "dialogs/cell/CellBands.h"
 #include "dialogs/cell/CellDlgPage.h"
 #include "dialogs/cell/CellEditData.h"
 #include "dialogs/cell/CellSpecAbsLimits.h"
+#include "dialogs/cell/CellStatRefDlg.h"
 #include "dialogs/cell/DataCellParams.h"
 #include "dialogs/cell/DataCellRoute.h"
+#include "dialogs/cell/LimitsDelvanDlg.h"
 #include "dialogs/cell/OnlinePage.h"
 
 // One line per page class that exists. The data, bands, limit, reference, online, file,
@@ -15,4 +18,7 @@ void RegisterCellDlgPages() {
     RegisterCellDlgPage(CellPageKind::Bands, CreateCellBandsPage);
     RegisterCellDlgPage(CellPageKind::SpecAbsLimits, CreateCellSpecAbsLimitsPage);
     RegisterCellDlgPage(CellPageKind::Online, CreateCellOnlinePage);
+    RegisterCellDlgPage(CellPageKind::Balance, CreateCellBalancePage);
+    RegisterCellDlgPage(CellPageKind::DelvanLimits, CreateLimitsDelvanPage);
+    RegisterCellDlgPage(CellPageKind::StatRef, CreateCellStatRefPage);
 }
