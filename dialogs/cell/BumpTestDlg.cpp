@@ -12,6 +12,7 @@
 #include "settings/UserGlobalSettings.h"
 
 #include <QPushButton>
+#include <QTimer>
 
 #include <cfloat>
 #include <cmath>
@@ -126,9 +127,17 @@ bool CBumpTestDlg::OnInitDialog() {
     m_list->AddRow(g_strCommon.NegativeAveraging, 1, 1);
     m_list->AddCheckBox(&m_negativeAveraging, 0, {}, nullptr);
 
-    // 4. The name can be typed at once.
-    m_list->BeginEditCell(0, 1);
+    // 4. The name can be typed at once, once the list has its rows laid out.
+    OpenNameEditor();
     return false;
+}
+
+void CBumpTestDlg::OpenNameEditor() {
+    // Queued: the rows must be laid out, and a message box just closed gives the focus back first.
+    QTimer::singleShot(0, this, [this] {
+        if (m_list)
+            m_list->BeginEditCell(0, 1);
+    });
 }
 
 void CBumpTestDlg::OnHitsChanged() {
@@ -145,8 +154,7 @@ void CBumpTestDlg::OnHitsChanged() {
 void CBumpTestDlg::OnOK() {
     if (m_name.isEmpty()) {
         ShowMessageBox(this, g_strCommon.msgPleaseEnterName, g_strCommon.Error, MB_OK | MB_ICONINFORMATION);
-        if (m_list)
-            m_list->BeginEditCell(0, 1);
+        OpenNameEditor();
         return;
     }
     EndDialog(IDOK);

@@ -47,6 +47,7 @@ protected:
     void OnOK() override;
 
 private:
+    void OpenNameEditor();
     // The option text of a frequency in Hz: in the dialog's unit, truncated, grouped.
     QString FrequencyText(double hz) const;
     int FrequencyTextToHz(const QString& text) const;
