@@ -204,9 +204,8 @@ int CellBalanceDlg::Save() {
         return 0;
     int result = 1;
     for (const BalancingEntry& entry : m_deleted) {
-        if (entry.cell && entry.cell->GetId() > 0 && entry.info.Id > 0)
-            entry.cell->DeleteBinaryItem(entry.info.Id);
-        else
+        if (!entry.cell || entry.cell->GetId() <= 0 || entry.info.Id <= 0 ||
+            entry.cell->DeleteBinaryItem(entry.info.Id) == 0)
             result = 0;
     }
     m_deleted.clear();
