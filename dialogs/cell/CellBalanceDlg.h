@@ -30,7 +30,7 @@ public:
 
     platform::ui::Dialog* GetPageWindow() override { return this; }
     void SaveStep(int& changed, I_InfoWnd* progress, double from, double to) override;
-    // Runs once more after the cell rows are stored; it then finds nothing left to do.
+    // The save once more after the cell rows are stored: it finds nothing left to do.
     void SaveBinary() override { Save(); }
 
     void OnAdd();

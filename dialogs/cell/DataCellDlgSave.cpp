@@ -147,8 +147,6 @@ void CDataCellDlg::SaveThread() {
         m_imageDlg->SaveBinary();
     if (m_fileDlg)
         m_fileDlg->SaveBinary();
-    if (m_balanceDlg)
-        m_balanceDlg->SaveBinary();
 
     // 22, 23
     SetProgress(100);
