@@ -1,7 +1,10 @@
 #include "dialogs/cell/CellBands.h"
 #include "dialogs/cell/CellDlgPage.h"
 #include "dialogs/cell/CellEditData.h"
+#include "dialogs/cell/CellFileDlg.h"
+#include "dialogs/cell/CellImageDlg.h"
 #include "dialogs/cell/CellSpecAbsLimits.h"
+#include "dialogs/cell/CenterLineParam.h"
 #include "dialogs/cell/DataCellParams.h"
 #include "dialogs/cell/DataCellRoute.h"
 #include "dialogs/cell/OnlinePage.h"
@@ -15,4 +18,7 @@ void RegisterCellDlgPages() {
     RegisterCellDlgPage(CellPageKind::Bands, CreateCellBandsPage);
     RegisterCellDlgPage(CellPageKind::SpecAbsLimits, CreateCellSpecAbsLimitsPage);
     RegisterCellDlgPage(CellPageKind::Online, CreateCellOnlinePage);
+    RegisterCellDlgPage(CellPageKind::File, CreateCellFilePage);
+    RegisterCellDlgPage(CellPageKind::Image, CreateCellImagePage);
+    RegisterCellDlgPage(CellPageKind::CenterLine, CreateCenterLinePage);
 }
