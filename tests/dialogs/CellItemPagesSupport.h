@@ -4,6 +4,7 @@
 // its real pages on a copy of the cells' database, the save thread run on a worker of its
 // own, the Qt picture codec, answering the file dialogs, and saving the dialog's picture.
 #include "CellSaveTestSupport.h"
+#include "app/controls/GraphStyleSet.h"
 #include "database/gui/PictureCodecQt.h"
 #include "model/cells/DataCell.h"
 #include "support/RecordingShellLauncher.h"
@@ -58,6 +59,7 @@ protected:
         g_UserGlobalSettings.MaxPxHeight = 1080;
         g_UserGlobalSettings.ValPrec = 3;
         RegisterQtPictureCodec();
+        g_FixedGdiSet.Init();
         RegisterCellDlgPages();
     }
     void TearDown() override {
@@ -66,11 +68,14 @@ protected:
         CellDlgFixture::TearDown();
     }
     // Opens the file again with the sink (the fixture's own when null); the ids' cells in the new tree.
-    std::vector<CDataCell*> ReopenWith(const std::vector<int32_t>& ids, IDbError* sink = nullptr) {
+    // A back-end of the test's own kind may be given instead.
+    std::vector<CDataCell*> ReopenWith(const std::vector<int32_t>& ids, IDbError* sink = nullptr,
+                                       std::unique_ptr<DB_SQLite> backEnd = nullptr) {
         m_Dialog.reset();
         Close();
-        testdb::OpenFile(m_Db, std::make_unique<DB_SQLite>(QStringLiteral("Cells"), sink ? sink : &m_Sink),
-                         m_Path);
+        if (!backEnd)
+            backEnd = std::make_unique<DB_SQLite>(QStringLiteral("Cells"), sink ? sink : &m_Sink);
+        testdb::OpenFile(m_Db, std::move(backEnd), m_Path);
         std::vector<CDataCell*> cells;
         for (int32_t id : ids)
             cells.push_back(m_Db->FindCell(id));
