@@ -89,7 +89,10 @@ TEST_F(CellFilePageTest, ColumnsShareTheListWidthByTheNumberOfCells) {
     EXPECT_EQ(rows[0][2], GetTreeItemPath(first, false));
     EXPECT_EQ(rows[1][2], GetTreeItemPath(second, false));
     EXPECT_EQ(rows[0][0], FormatMsDate(celldlg_test::kDataTime));
-    SaveScreen(QStringLiteral("cell-files"));
+    const QImage picture = SaveScreen(QStringLiteral("cell-files"));
+    // Striped rows: the first in the alternate-row colour, the second in the background.
+    EXPECT_EQ(CellPixel(picture, List(), 0, 1), g_FixedGdiSet.clrLightYellow);
+    EXPECT_EQ(CellPixel(picture, List(), 1, 1), g_FixedGdiSet.clrWhite);
 }
 
 TEST_F(CellFilePageTest, AFileOfOneHundredMillionBytesIsAttachedAndOneByteMoreRefused) {

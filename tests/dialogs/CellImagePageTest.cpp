@@ -105,7 +105,11 @@ TEST_F(CellImagePageTest, ColumnsTakeTheirSharesOfTheListWidth) {
     EXPECT_EQ(rows[1][2], QStringLiteral("I2 [%1]").arg(second->GetId()));
     EXPECT_EQ(rows[1][3], QStringLiteral("back"));
     SelectListRow(List(), 1);
-    SaveScreen(QStringLiteral("cell-images"));
+    const QImage picture = SaveScreen(QStringLiteral("cell-images"));
+    EXPECT_EQ(CellPixel(picture, List(), 0, 4), g_FixedGdiSet.clrLightYellow);
+    EXPECT_EQ(CellPixel(picture, List(), 1, 4),
+              List()->palette().color(QPalette::Active, QPalette::Highlight))
+        << "the selected row is highlighted";
 }
 
 TEST_F(CellImagePageTest, LargePicturesAreStoredScaledIntoTheLimitsAndOthersAsTheyAre) {

@@ -129,6 +129,14 @@ protected:
         return rows;
     }
 
+    // The picture's pixel near the right end of the list cell, clear of its text.
+    QColor CellPixel(const QImage& picture, const QTreeView* list, int row, int column) const {
+        const QRect rect = list->visualRect(list->model()->index(row, column));
+        const QPoint at =
+            list->viewport()->mapTo(m_Dialog.get(), QPoint(rect.right() - 4, rect.center().y()));
+        return picture.pixelColor(at);
+    }
+
     cUserGlobalSettings m_Saved;
     cellsave_test::PumpingRunner m_Runner;
     std::unique_ptr<CDataCellDlg> m_Dialog;
