@@ -270,4 +270,51 @@ TEST_F(CellImagePageTest, ExportOfSeveralPicturesRefusesANameThatLeavesTheFolder
     EXPECT_TRUE(QDir(folder + QStringLiteral("/a")).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(CellImagePageTest, AFileThatIsNoPictureIsReportedAloneAndSkippedAmongSeveral) {
+    CDataCell* cell = ImageCell(QStringLiteral("I1"));
+    const QString bad = MakeFile(QStringLiteral("bad.png"), 64, "not a picture ");
+    MakePicture(QStringLiteral("good.png"), 30, 20);
+    ShowDialog({cell});
+    BoxSeen seen;
+    Add({QStringLiteral("bad.png")}, {[](QWidget* shown) { modaltest::PressOk(shown); }, RecordBox(seen)});
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text, QStringLiteral("#Failed to open file ") + bad);
+    EXPECT_EQ(seen.caption, g_strCommon.Error);
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_TRUE(ImagePage()->Entries().empty());
+
+    Add({QStringLiteral("bad.png"), QStringLiteral("good.png")});
+    ASSERT_EQ(ImagePage()->Entries().size(), 1u);
+    EXPECT_EQ(ImagePage()->Entries()[0].name, QStringLiteral("good"));
+    EXPECT_EQ(Rows(List())[0][3], QStringLiteral("30x20 px"));
+}
+
+TEST_F(CellImagePageTest, ExportOfOnePictureWritesTheChosenFileAndShowsIt) {
+    CDataCell* cell = ImageCell(QStringLiteral("I1"));
+    StorePicture(cell, QStringLiteral("gear"), 40, 30);
+    const QString folder = m_Dir.file(QStringLiteral("one"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    testsupport::RecordingShellLauncher launcher;
+    ShowDialog({cell});
+    SelectListRow(List(), 0);
+    QString proposed;
+    ModalSteps steps({[&](QWidget* shown) {
+        auto* files = qobject_cast<QFileDialog*>(shown);
+        ASSERT_NE(files, nullptr);
+        auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        proposed = edit->text();
+        files->setDirectory(folder);
+        edit->setText(QStringLiteral("gear.png"));
+        static_cast<QDialog*>(files)->accept();
+    }});
+    ImagePage()->OnExport();
+    QApplication::processEvents();
+    EXPECT_TRUE(proposed.startsWith(QStringLiteral("gear"))) << proposed.toStdString();
+    const QString written = folder + QStringLiteral("/gear.png");
+    EXPECT_EQ(QImageReader(written).size(), QSize(40, 30));
+    EXPECT_EQ(QImageReader(written).format(), QByteArray("png"));
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_TRUE(launcher.calls[0].arguments.join(QLatin1Char(' ')).contains(QStringLiteral("gear.png")));
+}
+
 } // namespace
