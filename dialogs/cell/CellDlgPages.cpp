@@ -2,8 +2,11 @@
 #include "dialogs/cell/CellBands.h"
 #include "dialogs/cell/CellDlgPage.h"
 #include "dialogs/cell/CellEditData.h"
+#include "dialogs/cell/CellFileDlg.h"
+#include "dialogs/cell/CellImageDlg.h"
 #include "dialogs/cell/CellSpecAbsLimits.h"
 #include "dialogs/cell/CellStatRefDlg.h"
+#include "dialogs/cell/CenterLineParam.h"
 #include "dialogs/cell/DataCellParams.h"
 #include "dialogs/cell/DataCellRoute.h"
 #include "dialogs/cell/LimitsDelvanDlg.h"
@@ -21,4 +24,7 @@ void RegisterCellDlgPages() {
     RegisterCellDlgPage(CellPageKind::Balance, CreateCellBalancePage);
     RegisterCellDlgPage(CellPageKind::DelvanLimits, CreateLimitsDelvanPage);
     RegisterCellDlgPage(CellPageKind::StatRef, CreateCellStatRefPage);
+    RegisterCellDlgPage(CellPageKind::File, CreateCellFilePage);
+    RegisterCellDlgPage(CellPageKind::Image, CreateCellImagePage);
+    RegisterCellDlgPage(CellPageKind::CenterLine, CreateCenterLinePage);
 }
