@@ -2,6 +2,7 @@
 #include "dialogs/cell/CellDlgPage.h"
 #include "dialogs/cell/CellEditData.h"
 #include "dialogs/cell/CellSpecAbsLimits.h"
+#include "dialogs/cell/CellSpecRefDlg.h"
 #include "dialogs/cell/DataCellParams.h"
 #include "dialogs/cell/DataCellRoute.h"
 #include "dialogs/cell/OnlinePage.h"
@@ -15,4 +16,5 @@ void RegisterCellDlgPages() {
     RegisterCellDlgPage(CellPageKind::Bands, CreateCellBandsPage);
     RegisterCellDlgPage(CellPageKind::SpecAbsLimits, CreateCellSpecAbsLimitsPage);
     RegisterCellDlgPage(CellPageKind::Online, CreateCellOnlinePage);
+    RegisterCellDlgPage(CellPageKind::SpecRef, CreateCellSpecRefPage);
 }
