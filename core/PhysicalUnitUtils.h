@@ -16,6 +16,10 @@ bool CanConvertUnits(const k220::PhysicalUnit& from, const k220::PhysicalUnit& t
 bool ConvertUnitValue(double& value, const k220::PhysicalUnit& from, const k220::PhysicalUnit& to);
 // The converted value, DBL_MAX (no value) when there is no conversion.
 double ConvertedUnitValue(double value, const k220::PhysicalUnit& from, const k220::PhysicalUnit& to);
+inline double GetConvertedUnitValue(double value, const k220::PhysicalUnit& from,
+                                    const k220::PhysicalUnit& to) {
+    return ConvertedUnitValue(value, from, to);
+}
 // The factor alone; 1 for equal units.
 bool GetUnitConversionFactor(const k220::PhysicalUnit& from, const k220::PhysicalUnit& to, double& factor);
 // Equal, or one or two integration or derivation steps apart when allowIntegration is set.

@@ -5,6 +5,12 @@
 
 #include <QMutexLocker>
 
+#include <cmath>
+
+// Defined in this order: the high factor is made from the medium one.
+const double LimLevelMediumFactor = std::sqrt(2.0);
+const double LimLevelHighFactor = std::sqrt(2.0) * LimLevelMediumFactor;
+
 LimitsPack::LimitsPack() : XML_Node(QStringLiteral("LimitsPack")) {
     LimitsPack::DeclareItems();
 }

@@ -14,6 +14,11 @@ class CDataCell;
 class I_DB_TreeItem;
 class SeverityBandList;
 
+// The program-wide level factors of fault-source limits: medium is sqrt(2), high is the product
+// sqrt(2) x medium in double arithmetic (2.0000000000000004, not exactly 2).
+extern const double LimLevelMediumFactor;
+extern const double LimLevelHighFactor;
+
 // Kinds of limit packs (the type item).
 enum LimitPackType : int32_t {
     LIMIT_PACK_PLAIN = 0,
