@@ -57,6 +57,11 @@ double SpeedInUnit(double hz, const k220::PhysicalUnit& unit) {
 
 // --- Drawing ---
 
+QColor RefPreviewBackground() {
+    const CBrush& brush = g_GraphStyleSet.brBackground;
+    return brush.IsNull() ? QColorFromColorRef(g_GraphStyleSet.clrBackground) : brush.Get().color();
+}
+
 void DrawSpectrumCurve(QPainter& painter, const std::vector<float>& values, double firstHz, double stepHz,
                        const QColor& colour, const ITransform& x, const ITransform& y) {
     const int y0 = int(y.Transform(0));
@@ -79,7 +84,7 @@ void DrawSpectrumCurve(QPainter& painter, const std::vector<float>& values, doub
 
 void PaintRefPreview(QPainter& painter, const QRect& area, const RefSpec* ref,
                      const k220::PhysicalUnit& cellUnit, const k220::PhysicalUnit& speedUnit) {
-    painter.fillRect(area, g_GraphStyleSet.brBackground.Get());
+    painter.fillRect(area, RefPreviewBackground());
     painter.setFont(g_GraphStyleSet.fntAxis.GetQFont());
     painter.setBackgroundMode(Qt::TransparentMode);
     const auto drawText = [&](const QString& text) {
@@ -105,14 +110,16 @@ void PaintRefPreview(QPainter& painter, const QRect& area, const RefSpec* ref,
                           QColorFromColorRef(g_GraphStyleSet.clrBand), x, y);
         painter.restore();
     }
-    QString text = FormatFileTime(ref->Time);
-    if (ref->SpeedHz >= DBL_MAX)
-        text += QStringLiteral("; - ") + UnitToText(speedUnit);
-    else
-        text += QStringLiteral("; ") +
-                FormatValueText(SpeedInUnit(ref->SpeedHz, speedUnit), g_UserGlobalSettings.ValPrec) +
-                QStringLiteral(" ") + UnitToText(speedUnit);
-    drawText(text);
+    drawText(RefPreviewCaption(*ref, speedUnit));
+}
+
+QString RefPreviewCaption(const RefSpec& ref, const k220::PhysicalUnit& speedUnit) {
+    const QString text = FormatFileTime(ref.Time);
+    if (ref.SpeedHz >= DBL_MAX)
+        return text + QStringLiteral("; - ") + UnitToText(speedUnit);
+    return text + QStringLiteral("; ") +
+           FormatValueText(SpeedInUnit(ref.SpeedHz, speedUnit), g_UserGlobalSettings.ValPrec) +
+           QStringLiteral(" ") + UnitToText(speedUnit);
 }
 
 void CRefSpecPreview::SetReference(const RefSpec* ref, const k220::PhysicalUnit& cellUnit,

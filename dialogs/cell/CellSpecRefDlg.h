@@ -22,6 +22,12 @@ class RefSpec;
 void DrawSpectrumCurve(QPainter& painter, const std::vector<float>& values, double firstHz, double stepHz,
                        const QColor& colour, const ITransform& x, const ITransform& y);
 
+// The graph background the preview is filled with.
+QColor RefPreviewBackground();
+
+// The preview's top-right text: the reference's time, then its speed in the speed unit or "-".
+QString RefPreviewCaption(const RefSpec& ref, const k220::PhysicalUnit& speedUnit);
+
 // The reference with its upper tolerance curve in the area, in the cell's unit, and the
 // reference's time and speed at the top right; without lines only the hint to the Data page.
 void PaintRefPreview(QPainter& painter, const QRect& area, const RefSpec* ref,
