@@ -1,6 +1,7 @@
 #include "dialogs/cell/CellBands.h"
 #include "dialogs/cell/CellDlgPage.h"
 #include "dialogs/cell/CellEditData.h"
+#include "dialogs/cell/CellOrdALimits.h"
 #include "dialogs/cell/CellSpecAbsLimits.h"
 #include "dialogs/cell/CellSpecRefDlg.h"
 #include "dialogs/cell/DataCellParams.h"
@@ -17,4 +18,5 @@ void RegisterCellDlgPages() {
     RegisterCellDlgPage(CellPageKind::SpecAbsLimits, CreateCellSpecAbsLimitsPage);
     RegisterCellDlgPage(CellPageKind::Online, CreateCellOnlinePage);
     RegisterCellDlgPage(CellPageKind::SpecRef, CreateCellSpecRefPage);
+    RegisterCellDlgPage(CellPageKind::OrdALimits, CreateCellOrdALimitsPage);
 }
