@@ -56,6 +56,13 @@ void ScaleLimits(LimitsPack& pack, double factor) {
             value->dVal *= factor;
 }
 
+void SetLimits(LimitsPack& pack, const std::vector<double>& values) {
+    QMutexLocker lock(&pack.limits.GetLock());
+    pack.limits.RemoveAll();
+    for (double v : values)
+        pack.limits.Add(new SDS_DOUBLE(v));
+}
+
 // The cell's order range by its order setting, bounds included.
 std::pair<double, double> OrderRange(int32_t setting) {
     switch (setting) {
@@ -251,10 +258,7 @@ void CellOrdALimits::SelectPack() {
     m_phaseValue = pack->ord_p;
     m_phaseText = ShownNumber(m_phaseValue);
     m_phase->setText(m_phaseText);
-    const std::unique_ptr<LimitsPack> shown = CopyLimitsPack(*pack);
-    ScaleLimits(*shown, factor);
-    m_editor->LoadFromPack(shown.get());
-    m_editor->update();
+    LoadEditor(*pack, GetPackLimits(*pack), factor);
     m_selected = pack;
 }
 
@@ -287,15 +291,32 @@ void CellOrdALimits::ApplyEdits() {
     double phase = 0;
     if (ReadEditDouble(m_phase, phase, g_strCommon.Phase, m_phaseText, m_phaseValue))
         m_selected->ord_p = phase;
+    const std::vector<double> values = EditorValuesRms(x);
     m_editor->SaveToPack(m_selected);
-    ScaleLimits(*m_selected, x);
+    SetLimits(*m_selected, values);
 }
 
-std::unique_ptr<LimitsPack> CellOrdALimits::EditorPackTimes(double factor) const {
-    std::unique_ptr<LimitsPack> pack = CopyLimitsPack(*m_selected);
-    m_editor->SaveToPack(pack.get());
-    ScaleLimits(*pack, factor);
-    return pack;
+void CellOrdALimits::LoadEditor(const LimitsPack& pack, const std::vector<double>& rms, double factor) {
+    const std::unique_ptr<LimitsPack> shown = CopyLimitsPack(pack);
+    SetLimits(*shown, rms);
+    ScaleLimits(*shown, factor);
+    m_editor->LoadFromPack(shown.get());
+    m_editor->update();
+    m_limitsRms = rms;
+    LimitsPack back;
+    m_editor->SaveToPack(&back);
+    m_limitsShown = GetPackLimits(back);
+}
+
+std::vector<double> CellOrdALimits::EditorValuesRms(double x) const {
+    LimitsPack pack;
+    m_editor->SaveToPack(&pack);
+    std::vector<double> values = GetPackLimits(pack);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = i < m_limitsShown.size() && i < m_limitsRms.size() && values[i] == m_limitsShown[i]
+                        ? m_limitsRms[i]
+                        : values[i] * x;
+    return values;
 }
 
 void CellOrdALimits::OnDetectTypeChange() {
@@ -314,9 +335,10 @@ void CellOrdALimits::OnDetectTypeChange() {
     m_ampValue = amplitude * d;
     m_ampText = ShownNumber(m_ampValue);
     m_amplitude->setText(m_ampText);
-    const std::unique_ptr<LimitsPack> shown = EditorPackTimes(d);
-    m_editor->LoadFromPack(shown.get());
-    m_editor->update();
+    const std::vector<double> rms = EditorValuesRms(GetDetectConversionFactor(m_detectType, 1));
+    const std::unique_ptr<LimitsPack> states = CopyLimitsPack(*m_selected);
+    m_editor->SaveToPack(states.get());
+    LoadEditor(*states, rms, GetDetectConversionFactor(1, type));
     m_detectType = type;
 }
 

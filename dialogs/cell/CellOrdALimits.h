@@ -74,8 +74,11 @@ private:
     // The detection type of the box's selection, 1 without one.
     int BoxDetectType() const;
     void SelectBoxType(int type);
-    // The editor's values and states in a copy of the selected pack, limit values times factor.
-    std::unique_ptr<LimitsPack> EditorPackTimes(double factor) const;
+    // Shows the pack's states and its RMS limit values times the factor in the editor.
+    void LoadEditor(const LimitsPack& pack, const std::vector<double>& rms, double factor);
+    // The editor's limit values in RMS (x converts the shown type into RMS). The editor holds
+    // its values as rounded texts: a value left as it was shown gives back its exact value.
+    std::vector<double> EditorValuesRms(double x) const;
 
     CDataCellDlg* m_dialog;
     std::vector<CDataCell*>* m_cells;
@@ -87,6 +90,9 @@ private:
     QString m_phaseText;
     double m_phaseValue = 0;
     std::unique_ptr<CLimitsTool3> m_editor;
+    // The exact RMS values of the editor's content, and what the editor gave back for them.
+    std::vector<double> m_limitsRms;
+    std::vector<double> m_limitsShown;
     QTreeWidget* m_list = nullptr;
     QLineEdit* m_amplitude = nullptr;
     QLineEdit* m_phase = nullptr;
