@@ -6,6 +6,7 @@
 #include "dialogs/cell/CellSpecRefDlg.h"
 #include "dialogs/cell/DataCellParams.h"
 #include "dialogs/cell/DataCellRoute.h"
+#include "dialogs/cell/LimitsStatDlg.h"
 #include "dialogs/cell/OnlinePage.h"
 
 // One line per page class that exists. The data, bands, limit, reference, online, file,
@@ -19,4 +20,7 @@ void RegisterCellDlgPages() {
     RegisterCellDlgPage(CellPageKind::Online, CreateCellOnlinePage);
     RegisterCellDlgPage(CellPageKind::SpecRef, CreateCellSpecRefPage);
     RegisterCellDlgPage(CellPageKind::OrdALimits, CreateCellOrdALimitsPage);
+    RegisterCellDlgPage(CellPageKind::StatLimits, CreateLimitsStatPage);
+    RegisterCellDlgPage(CellPageKind::OctLimits, CreateLimitsStatPage);
+    RegisterCellDlgPage(CellPageKind::UltrasoundLimits, CreateLimitsStatPage);
 }
