@@ -25,10 +25,12 @@ using namespace cellpage_test;
 class LimitsStatPage : public CellPageFixture {
 protected:
     LimitsStatPage()
-        : CellPageFixture({CellPageKind::StatLimits, CellPageKind::OctLimits, CellPageKind::Params}) {}
+        : CellPageFixture({CellPageKind::StatLimits, CellPageKind::OctLimits, CellPageKind::UltrasoundLimits,
+                           CellPageKind::Params}) {}
     void SetUp() override {
         CellPageFixture::SetUp();
-        for (CellPageKind kind : {CellPageKind::StatLimits, CellPageKind::OctLimits})
+        for (CellPageKind kind :
+             {CellPageKind::StatLimits, CellPageKind::OctLimits, CellPageKind::UltrasoundLimits})
             RegisterCellDlgPage(kind, CreateLimitsStatPage);
         RegisterCellDlgPage(CellPageKind::Params, CreateDataCellParamsPage);
         g_UserGlobalSettings.QuelmLimitLvl = 1.25;
@@ -258,6 +260,29 @@ TEST_F(LimitsStatPage, OctaveLimitsStoreTheDetectTypeAndDropPacksOfNoGroup) {
     EXPECT_EQ(packs[0]->name, "Main");
     EXPECT_EQ(packs[0]->detectTp, 3);
     EXPECT_EQ(GetPackLimits(*packs[0]), std::vector<double>({1, 3}));
+}
+
+TEST_F(LimitsStatPage, UltrasoundLimitsAreInDecibelsWithoutIsoOrQuelm) {
+    CDataCell* cell = Cell(26, "U", One(Pack("P", {20, 40})));
+    const int32_t id = cell->GetId();
+    auto dlg = ShowOn({cell}, CellPageKind::UltrasoundLimits);
+    LimitsStatDlg* page = Page(*dlg, CellPageKind::UltrasoundLimits);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetMode(), 2);
+    auto* unit = modaltest::Item<QComboBox>(page, LimitsStatDlg::IDC_UNIT);
+    EXPECT_EQ(unit->count(), 1);
+    EXPECT_EQ(unit->currentText(), "dB");
+    EXPECT_FALSE(unit->isEnabled());
+    for (int id : {LimitsStatDlg::IDC_ISO, LimitsStatDlg::IDC_QUELM, LimitsStatDlg::IDC_MULTIPLIER})
+        EXPECT_FALSE(page->findChild<QWidget*>(QString::number(id))->isVisible()) << id;
+    EXPECT_TRUE(Radio(page, LimitsStatDlg::IDC_USER)->isChecked());
+    PressOk(*dlg);
+    dlg.reset();
+    Reopen();
+    const auto packs = Stored(id);
+    ASSERT_EQ(packs.size(), 1u);
+    EXPECT_TRUE(k220::IsUnitUndefined(packs[0]->unit));
+    EXPECT_EQ(GetPackLimits(*packs[0]), std::vector<double>({20, 40}));
 }
 
 TEST_F(LimitsStatPage, MachinesWithoutAnIsoGroupAreListedInDetails) {
