@@ -4,6 +4,7 @@
 // unit, the machine group warning and what OK writes into each cell (read back after reopening).
 #include "dialogs/cell/LimitsStatDlg.h"
 #include "CellPageTestSupport.h"
+#include "core/PhysicalUnitUtils.h"
 #include "core/ProgramFolders.h"
 #include "core/TextFiles.h"
 #include "core/texts/StrLimitsPack.h"
@@ -204,6 +205,31 @@ TEST_F(LimitsStatPage, TheQuelmMultiplierIsTheTypedNumberOrTheSetting) {
         EXPECT_EQ(packs[0]->type, 3) << c.text;
         EXPECT_EQ(packs[0]->quelmlim_lvl, c.stored) << c.text;
     }
+}
+
+TEST_F(LimitsStatPage, APackInAnotherUnitIsShownAndStoredInTheDisplayUnit) {
+    auto pack = Pack("P", {0.002, 0.004});
+    pack->unit = k220::UnitMPerS;
+    CDataCell* cell = Cell(1, "M", One(std::move(pack)));
+    const int32_t id = cell->GetId();
+    auto dlg = ShowOn({cell}, CellPageKind::StatLimits);
+    LimitsStatDlg* page = Page(*dlg);
+    ASSERT_NE(page, nullptr);
+    const LimitsPack& shown = *page->GetGroups().front()->pack;
+    EXPECT_TRUE(k220::UnitsEqual(shown.unit, k220::UnitMmPerS));
+    const std::vector<double> values = GetPackLimits(shown);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_DOUBLE_EQ(values[0], 2.0);
+    EXPECT_DOUBLE_EQ(values[1], 4.0);
+    EXPECT_EQ(modaltest::Item<QComboBox>(page, LimitsStatDlg::IDC_UNIT)->currentText(),
+              UnitToText(k220::UnitMmPerS));
+    PressOk(*dlg);
+    dlg.reset();
+    Reopen();
+    const auto packs = Stored(id);
+    ASSERT_EQ(packs.size(), 1u);
+    EXPECT_TRUE(k220::UnitsEqual(packs[0]->unit, k220::UnitMmPerS));
+    EXPECT_EQ(GetPackLimits(*packs[0]), std::vector<double>({2, 4}));
 }
 
 TEST_F(LimitsStatPage, AStoredMultiplierSelectsItsLevel) {
