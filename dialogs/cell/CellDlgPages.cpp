@@ -4,12 +4,15 @@
 #include "dialogs/cell/CellEditData.h"
 #include "dialogs/cell/CellFileDlg.h"
 #include "dialogs/cell/CellImageDlg.h"
+#include "dialogs/cell/CellOrdALimits.h"
 #include "dialogs/cell/CellSpecAbsLimits.h"
+#include "dialogs/cell/CellSpecRefDlg.h"
 #include "dialogs/cell/CellStatRefDlg.h"
 #include "dialogs/cell/CenterLineParam.h"
 #include "dialogs/cell/DataCellParams.h"
 #include "dialogs/cell/DataCellRoute.h"
 #include "dialogs/cell/LimitsDelvanDlg.h"
+#include "dialogs/cell/LimitsStatDlg.h"
 #include "dialogs/cell/OnlinePage.h"
 
 // One line per page class that exists. The data, bands, limit, reference, online, file,
@@ -27,4 +30,9 @@ void RegisterCellDlgPages() {
     RegisterCellDlgPage(CellPageKind::File, CreateCellFilePage);
     RegisterCellDlgPage(CellPageKind::Image, CreateCellImagePage);
     RegisterCellDlgPage(CellPageKind::CenterLine, CreateCenterLinePage);
+    RegisterCellDlgPage(CellPageKind::SpecRef, CreateCellSpecRefPage);
+    RegisterCellDlgPage(CellPageKind::OrdALimits, CreateCellOrdALimitsPage);
+    RegisterCellDlgPage(CellPageKind::StatLimits, CreateLimitsStatPage);
+    RegisterCellDlgPage(CellPageKind::OctLimits, CreateLimitsStatPage);
+    RegisterCellDlgPage(CellPageKind::UltrasoundLimits, CreateLimitsStatPage);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/XmlItemVect.h"
+#include "core/k220/PhysicalUnit.h"
 
 #include <cstdint>
+#include <vector>
 
 // One float of a list: "SDS_FLOAT" with its value in "fVal".
 class SDS_FLOAT : public XML_Node {
@@ -20,6 +22,13 @@ class RefSpec : public XML_Node {
 public:
     RefSpec();
     void DeclareItems() override;
+
+    // The reference in the wanted unit with its lower and upper tolerance curves, each line
+    // widened over the horizontal tolerance; largest is the largest value or upper value.
+    // False, with the lists empty, when the cell unit does not convert into the wanted one.
+    bool GetToleranceBands(const k220::PhysicalUnit& cellUnit, const k220::PhysicalUnit& wanted,
+                           std::vector<float>& values, std::vector<float>& lower, std::vector<float>& upper,
+                           float& largest) const;
 
     int32_t Ver;
     int32_t Defined;
