@@ -147,6 +147,9 @@ void CDataCellDlg::SaveThread() {
         m_imageDlg->SaveBinary();
     if (m_fileDlg)
         m_fileDlg->SaveBinary();
+    // The balancing page wrote its entries at its step; this second pass finds nothing left.
+    if (m_balanceDlg)
+        m_balanceDlg->SaveBinary();
 
     // 22, 23
     SetProgress(100);

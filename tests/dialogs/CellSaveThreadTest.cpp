@@ -262,7 +262,7 @@ TEST_F(CellSaveThread, ThePagesStepsRunInOrderAfterPrepareOnTheGuiThread) {
         "OctLimits SaveStep 55 60 (worker)", "UltrasoundLimits SaveStep 55 60 (worker)",
         "Balance SaveStep 60 65 (worker)",   "SpecAbs SaveStep 70 73 (worker)",
         "OrdA SaveStep 73 75 (worker)",      "Image SaveBinary (worker)",
-        "File SaveBinary (worker)",
+        "File SaveBinary (worker)",          "Balance SaveBinary (worker)",
     };
     EXPECT_EQ(worker, expected);
     // The views of the cell are refreshed after the thread.
