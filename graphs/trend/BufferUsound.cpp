@@ -8,10 +8,24 @@
 
 // --- Record -------------------------------------------------------------------------------
 
+namespace {
+
+// The free-text units of the two values, made once: a trend makes a record per stored one.
+const k220::PhysicalUnit& LevelUnit() {
+    static const k220::PhysicalUnit unit = MakeCustomUnit(QStringLiteral("dB"));
+    return unit;
+}
+const k220::PhysicalUnit& ShockUnit() {
+    static const k220::PhysicalUnit unit = MakeCustomUnit(QString());
+    return unit;
+}
+
+} // namespace
+
 CRecUsound::CRecUsound(const DynRecordIndexEntry& header, CDataCellDynamic* cell, CBuffer_Usound* buffer,
                        CRecUsoundVec* vector, int64_t position)
-    : CDynRec(header, cell), m_LevelUnit(MakeCustomUnit(QStringLiteral("dB"))),
-      m_ShockUnit(MakeCustomUnit(QString())), m_pBuffer(buffer), m_pVector(vector), m_Sequence(position) {}
+    : CDynRec(header, cell), m_LevelUnit(LevelUnit()), m_ShockUnit(ShockUnit()), m_pBuffer(buffer),
+      m_pVector(vector), m_Sequence(position) {}
 
 bool CRecUsound::LoadValues() {
     auto* cell = dynamic_cast<CDataCellUltrasound*>(GetDataCell());

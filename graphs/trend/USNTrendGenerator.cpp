@@ -5,6 +5,9 @@
 #include "graphs/trend/BufferUsound.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <algorithm>
+#include <map>
+
 // --- One trend ----------------------------------------------------------------------------
 
 CUSNTrendGen_GenData::CUSNTrendGen_GenData(CUSBufferNTrendGenData* buffer, CUSNTrendGenerator* generator,
@@ -62,6 +65,24 @@ int CUSNTrendGenerator::GetTrendCount() {
     return m_pBuffer ? int(m_pBuffer->GetVectorCount()) : 0;
 }
 
+namespace {
+
+// The stored data of the records first..end-1 whose values are still to be read, fetched in
+// one statement into the database's record cache, where each record's own read finds it.
+void PrefetchValues(CRecUsoundVec* vector, int64_t first, int64_t end) {
+    std::map<int, DynRecordInfo> batch;
+    for (int64_t i = first; i < end; ++i) {
+        CRecUsound* record = nullptr;
+        if (vector->GetRecordAt(i, record) && record && !record->AreValuesLoaded())
+            batch[record->GetId()].Header = record->GetHeader().Header;
+    }
+    // A failed fetch leaves each record to read its own row.
+    if (batch.size() > 1 && vector->GetCell())
+        vector->GetCell()->ReadDynDataBatch(batch);
+}
+
+} // namespace
+
 bool CUSNTrendGenerator::ReadTrendValues(int series, std::vector<MeasValue>& values, int flag) {
     values.clear();
     if (!m_pBuffer || series < 0)
@@ -77,7 +98,10 @@ bool CUSNTrendGenerator::ReadTrendValues(int series, std::vector<MeasValue>& val
     if (!vector->GetCount(count))
         return true;
     values.resize(size_t(count));
+    const int64_t batch = I_Db::GetDynBatchLimit();
     for (int64_t i = 0; i < count; ++i) {
+        if (i % batch == 0)
+            PrefetchValues(vector, i, std::min(count, i + batch));
         MeasValue& v = values[size_t(i)];
         InitMeasValue(v);
         SetMeasValueType(v, flag == 1 ? 2 : 1);
