@@ -219,7 +219,8 @@ protected:
         return false;
     }
     // The record nearest in time becomes active (the first of equals): among the displayed
-    // records in loaded-list mode, else over the active vector's index.
+    // records in loaded-list mode (its line then the active one), else over the active
+    // vector's index.
     bool SelectNearestTime(double time) {
         std::lock_guard<std::recursive_mutex> lock(m_Lock);
         if (IsMultiRecordDisplay()) {
@@ -232,7 +233,16 @@ protected:
                     best = record;
                 }
             }
-            if (!best || !best->GetVector() || !best->GetVector()->SetActiveRecord(best))
+            Vector* vector = best ? best->GetVector() : nullptr;
+            if (!vector || std::find(m_Vectors.begin(), m_Vectors.end(), vector) == m_Vectors.end())
+                return false;
+            // Its line becomes the active one, so that the other lines follow it.
+            if (vector != m_pActive) {
+                m_pActive = vector;
+                if (m_pParams && vector->GetCell())
+                    m_pParams->ActiveCell = vector->GetCell()->GetId();
+            }
+            if (!vector->SetActiveRecord(best))
                 return false;
         } else {
             if (!m_pActive)

@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -165,6 +166,28 @@ TYPED_TEST(RecordSteppingTest, NearestTimeTakesTheFirstOfEqualsInVectorOrder) {
             EXPECT_EQ(b.GetDisplayList().front()->GetId(), c.expected);
         }
     }
+}
+
+// In the loaded list the nearest record may be on another line, which then becomes the active
+// one; the other lines follow it.
+TYPED_TEST(RecordSteppingTest, NearestShownRecordOfAnotherLineMakesItActive) {
+    const int32_t a = this->AddWith({{0, 25}, {10, 25}});
+    const int32_t b = this->AddWith({{30, 25}, {40, 25}});
+    const int32_t at40 = this->m_Ids[3];
+    auto& buffer = this->Make({a, b});
+    buffer.listMode = true;
+    this->ShowAllOfActive();
+    typename TestFixture::Rec* r = nullptr;
+    ASSERT_TRUE(this->Line(1)->GetRecord(1, r));
+    buffer.GetDisplayList().push_back(r);
+    ASSERT_TRUE(buffer.SelectRecordNearestTime(GraphDbTest::At(39)));
+    EXPECT_EQ(buffer.GetActiveVector(), this->Line(1));
+    EXPECT_EQ(this->m_Params.ActiveCell, b);
+    EXPECT_EQ(this->CurrentId(1), at40);
+    // Line a follows by its key: the latest in time for responses, the first for octaves.
+    const size_t follower = std::is_same_v<TypeParam, OctKind> ? 0 : 1;
+    EXPECT_EQ(this->Line(0)->GetCurrentIndex(), int64_t(follower));
+    EXPECT_EQ(this->CurrentId(0), this->m_Ids[follower]);
 }
 
 TYPED_TEST(RecordSteppingTest, NearestTimeFailsWithoutRecords) {
