@@ -264,6 +264,35 @@ TEST_F(UltrasoundBufferTest, ClearAfterACellLeftRebuildsTheTrends) {
     EXPECT_EQ(Mains(Points(b.GetLevelGenerator(), 1)), (std::vector<double>{52, 50}));
 }
 
+// The records follow the view's order; without a view they go by time, not reversed.
+TEST_F(UltrasoundBufferTest, RecordsFollowTheViewOrderOrTimeWithoutAView) {
+    const int32_t cell = AddWith({{20, 1, 1, 0}, {0, 2, 2, 0}, {10, 3, 3, 0}});
+    // A view key outside 1 to 3 is time, not the program's record order.
+    g_UserGlobalSettings.SortMeasBy = 2;
+    struct Case {
+        bool view;
+        int axeZ;
+        int order;
+        std::vector<double> levels;
+    } cases[] = {{true, 1, 2, {1, 3, 2}},
+                 {true, 1, 1, {2, 3, 1}},
+                 {true, 2, 2, {3, 2, 1}},
+                 {true, 7, 1, {2, 3, 1}},
+                 {false, 0, 0, {2, 3, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "view " << c.view << " axe " << c.axeZ << " order " << c.order);
+        View().WaterfallAxeZ = c.axeZ;
+        View().OrderType = c.order;
+        GraphView* view = m_Params.ViewParams;
+        if (!c.view)
+            m_Params.ViewParams = nullptr;
+        auto& b = Make({cell});
+        EXPECT_EQ(Mains(Points(b.GetLevelGenerator(), 0)), c.levels);
+        m_Buffer.reset();
+        m_Params.ViewParams = view;
+    }
+}
+
 // A window without ultrasound cells has no trend and no record.
 TEST_F(UltrasoundBufferTest, NoUltrasoundCellGivesNothing) {
     CDataCellSpecType* spectrum = AddSpectrumCell();
