@@ -39,80 +39,6 @@ constexpr uint32_t kPaneStyle = 0x52000000;
 // The width of the cursor bar's read-outs, in "0" characters.
 constexpr int kItemWidth = 9;
 
-// The record and line steps of the buffer, here until the buffer offers them itself.
-bool HasRecords(CBuffer_OctSpec* buffer) {
-    std::lock_guard<std::recursive_mutex> lock(buffer->GetLock());
-    for (COctSpecRecVector* vector : buffer->GetVectors()) {
-        if (vector->IsLoaded()) {
-            int64_t count = 0;
-            if (vector->GetCount(count) && count > 0)
-                return true;
-        } else if (vector->GetCell() && vector->GetCell()->TestFlagRecursive()) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool HasRecordList(CBuffer_OctSpec*) {
-    return false;
-}
-
-bool SelectRecordNearestTime(CBuffer_OctSpec* buffer, double time) {
-    std::lock_guard<std::recursive_mutex> lock(buffer->GetLock());
-    COctSpecRecVector* vector = buffer->GetActiveVector();
-    if (!vector)
-        return false;
-    const std::vector<RecordIndexEntry> entries = vector->CopyEntries();
-    if (entries.empty())
-        return false;
-    size_t best = 0;
-    double distance = DBL_MAX;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const double d = std::abs(time - GetRecordTimeMs(entries[i].Header.Header));
-        if (d < distance) {
-            distance = d;
-            best = i;
-        }
-    }
-    return vector->SetActiveIndex(int64_t(best));
-}
-
-bool StepActiveRecord(CBuffer_OctSpec* buffer, int step) {
-    std::lock_guard<std::recursive_mutex> lock(buffer->GetLock());
-    COctSpecRecVector* vector = buffer->GetActiveVector();
-    int64_t count = 0;
-    if (!vector || !vector->GetCount(count))
-        return false;
-    int cursor = int(vector->GetCurrentIndex());
-    int first = buffer->GetFirstShownPosition();
-    int last = 0;
-    MoveCursorInRecordWindow(cursor, step, int(count), first, last);
-    buffer->SetFirstShownPosition(first);
-    return vector->SetActiveIndex(cursor);
-}
-
-bool StepRecordPage(CBuffer_OctSpec* buffer, int step) {
-    return HasRecordList(buffer) || StepActiveRecord(buffer, step);
-}
-
-bool StepActiveLine(CBuffer_OctSpec* buffer, int step) {
-    std::lock_guard<std::recursive_mutex> lock(buffer->GetLock());
-    const auto& vectors = buffer->GetVectors();
-    if (vectors.empty())
-        return false;
-    const auto it = std::find(vectors.begin(), vectors.end(), buffer->GetActiveVector());
-    int position = it == vectors.end() ? -1 : int(it - vectors.begin());
-    int first = buffer->GetFirstShownPosition();
-    int last = 0;
-    MoveCursorInRecordWindow(position, step, int(vectors.size()), first, last);
-    COctSpecRecVector* vector = vectors[size_t(std::clamp(position, 0, int(vectors.size()) - 1))];
-    buffer->SetActiveVector(vector);
-    if (buffer->GetParams() && vector->GetCell())
-        buffer->GetParams()->ActiveCell = vector->GetCell()->GetId();
-    return true;
-}
-
 } // namespace
 
 GraphWnd_OctSpec::GraphWnd_OctSpec(GraphParams* params, I_Db* db) : IGraphWnd(params, db) {
@@ -180,7 +106,7 @@ CDataCell* GraphWnd_OctSpec::GetActiveDataCell() const {
 }
 
 bool GraphWnd_OctSpec::HasData() const {
-    return buffer && HasRecords(buffer);
+    return buffer && buffer->HasRecords();
 }
 
 GraphView* GraphWnd_OctSpec::GetViewParams() {
@@ -263,7 +189,7 @@ int GraphWnd_OctSpec::LoadGraphData() {
     provider = nullptr;
     if (!buffer)
         return 0;
-    if (!HasRecords(buffer))
+    if (!buffer->HasRecords())
         return 1;
     std::vector<IDataProvider*> providers;
     if (!buffer->GetProviders(providers) || providers.size() != 1)
@@ -278,7 +204,7 @@ int GraphWnd_OctSpec::AssignPainterData() {
     if (abortRequested || !painter)
         return 0;
     if (!provider) {
-        const bool empty = !HasRecords(buffer);
+        const bool empty = !buffer->HasRecords();
         painter->SetNoData(empty);
         return empty ? 1 : 0;
     }
@@ -324,7 +250,7 @@ int GraphWnd_OctSpec::ReloadData(int reload, int fit) {
     WaitForPendingUpdate();
     DestroyPainters();
     if (buffer && reload == 1)
-        buffer->RebuildRecordVectors();
+        buffer->ReloadRecords();
     cursorBarRebuild = 0;
     if (cursorBar)
         cursorBar->RemoveAllItems();
@@ -372,7 +298,7 @@ void GraphWnd_OctSpec::SelectData() {
     COctSpecRecVector* vector = buffer->GetActiveVector();
     const bool chosen = vector && vector->SelectWithDialog();
     QApplication::restoreOverrideCursor();
-    if (chosen && buffer->BuildDisplayList()) {
+    if (chosen && buffer->RebuildRecordList()) {
         ReloadData(0, 1);
         WaitUntilIdle();
         RefreshRecordList();
@@ -417,7 +343,7 @@ void GraphWnd_OctSpec::SetCursorValue(double time) {
     if (!buffer)
         return;
     WaitForPendingUpdate();
-    SelectRecordNearestTime(buffer, time);
+    buffer->SelectRecordNearestTime(time);
     PostRefresh();
     if (cursorBar)
         cursorBar->RemoveAllItems();
@@ -491,7 +417,7 @@ bool GraphWnd_OctSpec::PrepareCursorBar(int mode) {
 }
 
 int GraphWnd_OctSpec::ApplyCursorMode(int mode) {
-    if (!buffer || !HasRecords(buffer))
+    if (!buffer || !buffer->HasRecords())
         return 0;
     WaitForPendingUpdate();
     const int old = cursor.GetMode();
@@ -745,20 +671,20 @@ bool GraphWnd_OctSpec::StepByKey(uint32_t key) {
         if (buffer->GetVectorCount() < 2)
             return false;
         const int step = key == VK_UP ? -1 : key == VK_DOWN ? 1 : key == VK_PRIOR ? -page : page;
-        StepActiveLine(buffer, step);
+        buffer->StepActiveLine(step);
         NotifyOwnerTab();
         PostRefresh();
         return true;
     }
     WaitForPendingUpdate();
     if (key == VK_UP || key == VK_DOWN) {
-        if (HasRecordList(buffer)) {
+        if (buffer->HasRecordList()) {
             StepInLoadedList(key == VK_UP ? -1 : 1);
         } else {
-            StepActiveRecord(buffer, key == VK_UP ? -1 : 1);
+            buffer->StepActiveRecord(key == VK_UP ? -1 : 1);
         }
     } else {
-        StepRecordPage(buffer, key == VK_PRIOR ? -page : page);
+        buffer->StepRecordPage(key == VK_PRIOR ? -page : page);
     }
     NotifyCursorChanged();
     PostRefresh();
