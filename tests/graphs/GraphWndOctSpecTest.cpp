@@ -109,6 +109,9 @@ protected:
         params->ViewParams->SpecAxeTypeY = 1;
         params->ViewParams->ScaleType = 0;
         params->AddCell(m_Cell->GetId(), m_Cell->GetName(), m_Cell->GetDataType());
+        for (int32_t id : m_OtherCells)
+            if (CDataCell* other = m_Db->FindCell(id))
+                params->AddCell(id, other->GetName(), other->GetDataType());
         params->ActiveCell = m_Cell->GetId();
         if (prepare)
             prepare(params->ViewParams);
@@ -137,6 +140,22 @@ protected:
         ASSERT_EQ(m_Window->cursor.GetMode(), 1);
     }
 
+    // A second octave cell of the window, with its records at the seconds.
+    int32_t AddOtherCell(const QString& name, const std::vector<double>& seconds) {
+        auto* other = AddCell<CDataCellOctaveSpec>(CDataCellOctaveSpec::kDataType, name);
+        EXPECT_NE(other, nullptr);
+        other->SetUnit(k220::UnitMPerS2);
+        EXPECT_TRUE(other->InsertIntoDb());
+        CDataCellOctaveSpec* first = m_Cell;
+        m_Cell = other;
+        for (double t : seconds)
+            Store(t, kLevels);
+        m_Cell = first;
+        m_OtherCells.push_back(other->GetId());
+        return other->GetId();
+    }
+
+    std::vector<int32_t> m_OtherCells;
     cUserGlobalSettings m_Settings;
     std::shared_ptr<EventLog> m_Log = std::make_shared<EventLog>();
     RecordingHost m_Host{m_Log};
@@ -252,6 +271,90 @@ TEST_F(GraphWndOctSpecTest, ShiftDownWithOneCellDoesNothing) {
     Idle();
     EXPECT_EQ(m_Window->loads, loads);
     EXPECT_EQ(Vector()->GetCurrentIndex(), index);
+}
+
+TEST_F(GraphWndOctSpecTest, ShiftDownAndUpStepTheLineWithTwoCells) {
+    Store(10, kLevels);
+    const int32_t second = AddOtherCell(QStringLiteral("Octave B"), {30, 40});
+    MakeWindow();
+    const int32_t first = m_Cell->GetId();
+    ASSERT_EQ(m_Window->buffer->GetVectorCount(), 2u);
+    ASSERT_EQ(m_Window->GetActiveDataCell()->GetId(), first);
+    struct Step {
+        Qt::Key key;
+        int32_t cell;
+    } steps[] = {{Qt::Key_Down, second}, {Qt::Key_Down, second}, {Qt::Key_Up, first}, {Qt::Key_Up, first}};
+    for (const Step& step : steps) {
+        const int loads = m_Window->loads;
+        QTest::keyPress(m_Window, Qt::Key_Shift);
+        QTest::keyClick(m_Window, step.key, Qt::ShiftModifier);
+        QTest::keyRelease(m_Window, Qt::Key_Shift);
+        Idle();
+        EXPECT_EQ(m_Window->GetActiveDataCell()->GetId(), step.cell);
+        EXPECT_EQ(m_Window->params->ActiveCell, step.cell);
+        EXPECT_GT(m_Window->loads, loads);
+    }
+}
+
+TEST_F(GraphWndOctSpecTest, AnotherWindowsTimeSelectsTheNearestRecord) {
+    const int32_t early = Store(10, kLevels);
+    const int32_t late = Store(20, {1, 1, 1, 1, 1, 30});
+    for (int scaleType : {0, 2}) {
+        SCOPED_TRACE(scaleType);
+        MakeWindow([scaleType](GraphView* view) { view->ScaleType = scaleType; });
+        m_Window->SetCursorValue(At(11));
+        Idle();
+        ASSERT_NE(m_Window->buffer->GetActiveRecord(), nullptr);
+        EXPECT_EQ(m_Window->buffer->GetActiveRecord()->GetId(), early);
+        const double top = m_Window->yScale.to;
+        m_Window->SetCursorValue(At(19));
+        Idle();
+        EXPECT_EQ(m_Window->buffer->GetActiveRecord()->GetId(), late);
+        // The scales fit the new record unless they are kept.
+        if (scaleType == 2) {
+            EXPECT_EQ(m_Window->yScale.to, top);
+        } else {
+            EXPECT_GT(m_Window->yScale.to, 30);
+        }
+        double time = 0;
+        EXPECT_TRUE(m_Window->GetCursorValue(&time));
+        EXPECT_EQ(time, At(20));
+        m_Window->DestroyWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_Page.windows.clear();
+        m_Window = nullptr;
+    }
+}
+
+TEST_F(GraphWndOctSpecTest, PrintingStretchesTheWindowPictureWithItsTitle) {
+    Store(10, kLevels);
+    MakeWindow();
+    QImage target(1200, 800, QImage::Format_RGB32);
+    target.fill(Qt::black);
+    QString caption;
+    {
+        QPainter p(&target);
+        Dc dc(p);
+        EXPECT_FALSE(m_Window->PrintToDC(&dc, {0, 0, 1200, 800}, {0, 0, 0, 0}, caption, 0));
+    }
+    QString title, subtitle;
+    m_Window->GetTitleTexts(&title, &subtitle);
+    ASSERT_FALSE(subtitle.isEmpty());
+    EXPECT_EQ(caption, title + QStringLiteral("    ") + subtitle);
+    // The highest band (4, level 9) stands in the target at twice its place in the window.
+    const ITransform* tx = nullptr;
+    const ITransform* ty = nullptr;
+    m_Window->painter->GetTransforms(&tx, &ty);
+    ASSERT_TRUE(tx && ty);
+    const QPoint inPainter(painter_test::PixelOf(tx, 4.0),
+                           (painter_test::PixelOf(ty, 9.0) + painter_test::PixelOf(ty, 0.0)) / 2);
+    const QPoint inWindow = m_Window->painter->mapTo(m_Window, inPainter);
+    const double sx = 1200.0 / m_Window->width();
+    const double sy = 800.0 / m_Window->height();
+    const QPoint inTarget(int(inWindow.x() * sx), int(inWindow.y() * sy));
+    EXPECT_TRUE(
+        painter_test::IsColorAt(target, inTarget.x(), inTarget.y(), painter_test::ToQColor(kSignal), 30));
+    EXPECT_NE(target.pixel(1199, 799), qRgb(0, 0, 0));
 }
 
 TEST_F(GraphWndOctSpecTest, UpGivesThePreviousRecordAndPageDownStepsByTheStackedCount) {
