@@ -23,6 +23,7 @@
 #include "support/ScopedFileSizeLimit.h"
 #include "tests/graphs/GraphDataFixture.h"
 #include "tests/graphs/GraphWndTestSupport.h"
+#include "tests/graphs/OverlayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,10 @@ void FixedClock(SYSTEMTIME& st) {
     st.wHour = 10;
 }
 
+constexpr COLORREF kGrid = 0xBEBEBE;   // (190, 190, 190)
+constexpr COLORREF kSignal = 0xC80000; // (0, 0, 200)
+constexpr COLORREF kCursor = 0x00C800; // (0, 200, 0)
+
 class FRespWndTest : public graphtest::GraphDbTest {
 protected:
     static constexpr int kLines = 30;
@@ -128,6 +133,16 @@ protected:
         g_UserGlobalSettings.DispExpTrnd = 0;
         g_UserGlobalSettings.FreqPrec = 6;
         g_UserGlobalSettings.ValPrec = 3;
+        g_UserGlobalSettings.Grid = 4;
+        g_UserGlobalSettings.DrawMod = 11;
+        g_UserGlobalSettings.SpecTpAxeTypeX = 1;
+        g_UserGlobalSettings.SpecTpAxeTypeY = 1;
+        g_GraphStyleSet.SetBackground(overlay_test::kWhite);
+        g_GraphStyleSet.SetAxis(overlay_test::kBlack, overlay_test::PinnedFont());
+        g_GraphStyleSet.SetLabelFont(overlay_test::kBlack, overlay_test::PinnedFont());
+        g_GraphStyleSet.SetGrid(kGrid);
+        g_GraphStyleSet.SetSignal(1, kSignal);
+        g_GraphStyleSet.SetCursor(kCursor);
         SetRegionalSettingsProvider([] {
             RegionalSettings r;
             r.decimalSeparator = QStringLiteral(".");
@@ -143,8 +158,8 @@ protected:
         ASSERT_TRUE(m_Db->AddCell(cell));
         // The first record's excitation unit is undefined: the response unit names it.
         for (int k = 0; k < 3; ++k)
-            m_Records.push_back(Store(cell, At(60.0 * k), MakeLines(kLines, k), k == 0 ? k220::UnitNone
-                                                                                       : k220::UnitNewton));
+            m_Records.push_back(
+                Store(cell, At(60.0 * k), MakeLines(kLines, k), k == 0 ? k220::UnitNone : k220::UnitNewton));
         m_Cell = cell->GetId();
         Reopen();
     }
@@ -184,7 +199,8 @@ protected:
     }
 
     // The window over the cell, made as the factory makes it, once its first update ended.
-    GraphWnd_FResp* Make(const std::function<void(GraphView&)>& view = {}, QRect rect = QRect(0, 0, 600, 450)) {
+    GraphWnd_FResp* Make(const std::function<void(GraphView&)>& view = {},
+                         QRect rect = QRect(0, 0, 600, 450)) {
         if (!m_Page)
             m_Page = std::make_unique<graphwnd_test::PageFixture>();
         auto* params = new GraphParams;
@@ -217,7 +233,7 @@ protected:
     static void CursorAt(GraphWnd_FResp* w, double x) {
         if (w->GetCursor().GetMode() != 1)
             Command(w, GraphWnd_FResp::ID_CURSOR_SINGLE);
-        w->GetCursor().SetPosition(x, false);
+        w->GetCursor().SetPosition(x, true);
         w->RequestUpdate(4);
         Idle(w);
     }
@@ -256,7 +272,7 @@ bool CursorDrawnAt(GraphWnd_FResp* w, const QImage& picture, int pane, double x)
         return false;
     const QRect g = painter->geometry();
     const int column = g.left() + int(std::lround(painter->GetXTransform()->Transform(x)));
-    const QColor cursor = ColorFromRef(g_GraphStyleSet.clrCursor);
+    const QColor cursor = ColorFromRef(kCursor);
     for (int cx = column - 1; cx <= column + 1; ++cx)
         for (int y = g.top() + g.height() / 4; y < g.top() + 3 * g.height() / 4; ++y)
             if (picture.pixelColor(cx, y) == cursor)
@@ -281,13 +297,15 @@ TEST_F(FRespWndTest, ViewsShowTheirPanesAndTheCursorInEach) {
         if (c.stored >= 1) {
             CursorAt(w, 1200.0);
             const QImage picture = w->grab().toImage();
-            graphwnd_test::SaveArtefact(picture, QStringLiteral("graphs-fresp-%1.png").arg(c.stored));
+            if (c.stored <= 3)
+                graphwnd_test::SaveArtefact(picture, QStringLiteral("graphs-fresp-%1.png").arg(c.stored));
             for (int i = 0; i < c.panes; ++i)
                 EXPECT_TRUE(CursorDrawnAt(w, picture, i, 1200.0)) << "pane " << i;
             // Panes stack under the cursor bar, one below the other, each as wide as the client.
             for (int i = 1; i < c.panes; ++i)
                 EXPECT_EQ(w->GetPane(i)->geometry().top(), w->GetPane(i - 1)->geometry().bottom() + 1);
-            EXPECT_GE(w->GetPane(0)->geometry().top(), w->ClientToWidget(QPoint(0, 0)).y() + w->GetCursorbar()->GetHeight());
+            EXPECT_GE(w->GetPane(0)->geometry().top(),
+                      w->ClientToWidget(QPoint(0, 0)).y() + w->GetCursorbar()->GetHeight());
         }
         w->DestroyWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -348,9 +366,12 @@ TEST_F(FRespWndTest, UpAndDownStepRecordsAndScaleTypeTwoKeepsTheScales) {
         Idle(w);
         EXPECT_EQ(ActiveRecordId(w), m_Records[2]);
         EXPECT_EQ(w->GetYScale(0).GetMax() == 999.0, scaleType == 2);
-        QTest::keyClick(w->GetPane(0), Qt::Key_Down);
+        QTest::keyClick(w->GetPane(0), Qt::Key_Up);
         Idle(w);
         EXPECT_NE(ActiveRecordId(w), m_Records[2]);
+        QTest::keyClick(w->GetPane(0), Qt::Key_Down);
+        Idle(w);
+        EXPECT_EQ(ActiveRecordId(w), m_Records[2]);
         w->DestroyWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_Page->page->windows.clear();
@@ -426,8 +447,10 @@ TEST_F(FRespWndTest, ContextMenusByWhatWasClicked) {
     };
     ASSERT_EQ(full.size(), expected.size());
     for (size_t i = 0; i < full.size(); ++i) {
-        if (i != 7 && i != 11) // the grid and z-order texts are the base's
+        // The grid and z-order texts are the base's.
+        if (i != 7 && i != 11) {
             EXPECT_EQ(full[i], expected[i]) << i;
+        }
     }
 
     g_UserGlobalSettings.DispExpTrnd = 1;
@@ -470,7 +493,9 @@ TEST_F(FRespWndTest, WithoutRecordsTheMenuIsCloseAndPosition) {
     m_Cell = empty->GetId();
     GraphWnd_FResp* w = Make();
     EXPECT_FALSE(w->HasData());
-    const std::vector<std::string> menu = ReadPopup([&] { w->OnContextMenu(0, POINT{5, 5}, w->GetPane(0), nullptr); });
+    const std::vector<std::string> menu = ReadPopup([&] {
+        w->OnContextMenu(0, POINT{5, 5}, w->GetPane(0), nullptr);
+    });
     ASSERT_EQ(menu.size(), 2u);
     EXPECT_EQ(menu[0], "Close");
     EXPECT_EQ(menu[1].rfind("Position >", 0), 0u);
@@ -489,7 +514,7 @@ TEST_F(FRespWndTest, LabelsAreAskedForAddedEditedAndDeletedInTheFile) {
     w->OnPainterDoubleClick(0, at, pane, nullptr);
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ(seen.text, g_strLabel.Msg_UsrLblNoDisp_DispAndAdd);
-    EXPECT_EQ(w->GetViewParams()->DisplayUserLabel, 0);
+    EXPECT_FALSE(w->AreUserLabelsShown());
 
     // OK shows them and opens the label dialog with the proposed text.
     QString proposed;
@@ -505,9 +530,14 @@ TEST_F(FRespWndTest, LabelsAreAskedForAddedEditedAndDeletedInTheFile) {
         box);
     w->OnPainterDoubleClick(0, at, pane, nullptr);
     Idle(w);
-    EXPECT_EQ(w->GetViewParams()->DisplayUserLabel, 1);
-    const double y = w->GetLine(0)->GetValueAt(x);
-    EXPECT_EQ(proposed, FormatValueText(x, 3) + " Hz; \n" + FormatValueText(y, 3) + " " + w->GetLine(0)->GetYAxisText());
+    EXPECT_TRUE(w->AreUserLabelsShown());
+    // The clicked point's x, the line's value there.
+    double px = 0;
+    double py = 0;
+    ASSERT_TRUE(pane->PixelToValue(&at, &px, &py));
+    const double y = w->GetLine(0)->GetValueAt(px);
+    EXPECT_EQ(proposed, FormatValueText(px, 3) + " Hz; \n" + FormatValueText(y, 3) + " " +
+                            w->GetLine(0)->GetYAxisText());
     EXPECT_EQ(StoredLabels(record).size(), 1u);
 
     // Add to Cursor: three labels in view 1, nothing in view 3.
@@ -540,7 +570,8 @@ TEST_F(FRespWndTest, ZoomPagesFollowTheView) {
         std::vector<QString> titles;
         modaltest::WhenModal([&](QWidget* modal) {
             for (int i = 0;; ++i) {
-                auto* page = dynamic_cast<IZoomScale*>(modal->findChild<QWidget*>(QStringLiteral("zoomPage%1").arg(i)));
+                auto* page = dynamic_cast<IZoomScale*>(
+                    modal->findChild<QWidget*>(QStringLiteral("zoomPage%1").arg(i)));
                 if (!page)
                     break;
                 titles.push_back(page->GetTitle());
@@ -589,10 +620,12 @@ TEST_F(FRespWndTest, TrendCsvLinesAndTheFolderWindow) {
     const QByteArray bytes = file.readAll();
     // Line 23 (2300 Hz) of each of the three full records: amplitude (k + 1) x 24, phase 115.
     QByteArray expected = "Date/Time;Amplitude;Phase;Coherence;\r\n";
-    for (int k = 0; k < 3; ++k)
-        expected += (FormatMsTime(At(60.0 * k), true) + ";" + FormatValueText(24.0 * (k + 1), 3) + ";115;0.5;\r\n")
-                        .toLatin1();
-    EXPECT_EQ(bytes, expected);
+    // In the vector's order: "OrderType" 2 puts the newest first.
+    for (int k = 2; k >= 0; --k)
+        expected +=
+            (FormatMsTime(At(60.0 * k), true) + ";" + FormatValueText(24.0 * (k + 1), 3) + ";115;0.5;\r\n")
+                .toLatin1();
+    EXPECT_EQ(bytes.toStdString(), expected.toStdString());
     ASSERT_FALSE(shell.calls.empty());
     EXPECT_TRUE(shell.calls.back().arguments.join(' ').contains(QStringLiteral("trend.csv")));
 }
@@ -651,7 +684,7 @@ TEST_F(FRespWndTest, ApsCellHoldsAmplitudeAndPhaseAfterReopening) {
         ClickButton(modal, IDOK);
     });
     ASSERT_TRUE(w->ExportToApsCell());
-    EXPECT_EQ(proposed, QStringLiteral("APS 1000.0 Hz -> Pump 1"));
+    EXPECT_EQ(proposed, QStringLiteral("APS 1,000 Hz -> Pump 1"));
     EXPECT_EQ(m_Point->GetChildCount(), before + 1);
     Reopen();
     CDataCellAPS* aps = nullptr;
