@@ -18,6 +18,7 @@
 #include "graphs/windows/GraphWnd_FResp.h"
 #include "model/cells/Labels.h"
 #include "platform/WinTime.h"
+#include "platform/ui/Dc.h"
 #include "platform/ui/VirtualKeys.h"
 #include "support/RecordingShellLauncher.h"
 #include "support/ScopedFileSizeLimit.h"
@@ -32,6 +33,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 
@@ -548,10 +550,59 @@ TEST_F(FRespWndTest, LabelsAreAskedForAddedEditedAndDeletedInTheFile) {
     EXPECT_EQ(w->AddLabelsAtCursor(), 0);
     Command(w, GraphWnd_FResp::ID_VIEW_AMPL_PHASE_COH);
 
+    // Edit and delete the amplitude line's first label through the menu's commands.
+    CGraphSpec* amplitude = w->GetPane(0);
+    std::vector<CMovableLabel*>* list = w->GetLine(0)->GetLabelList();
+    ASSERT_TRUE(list && !list->empty());
+    CMovableLabel* label = list->front();
+    ReadPopup([&] { w->OnContextMenu(0, at, amplitude, label); });
+    modaltest::WhenModal([](QWidget* modal) {
+        Item<CEnterSendEdit>(modal, 1458)->setPlainText(QStringLiteral("edited"));
+        ClickButton(modal, 1459);
+    });
+    Command(w, GraphWnd_FResp::ID_LABEL_EDIT);
+    std::vector<QString> stored = StoredLabels(record);
+    EXPECT_NE(std::find(stored.begin(), stored.end(), QStringLiteral("edited")), stored.end());
+    const size_t before = stored.size();
+    ReadPopup([&] { w->OnContextMenu(0, at, amplitude, w->GetLine(0)->GetLabelList()->front()); });
+    Command(w, GraphWnd_FResp::ID_LABEL_DELETE);
+    EXPECT_EQ(StoredLabels(record).size(), before - 1);
+
     // Delete all: read back after reopening.
     Command(w, GraphWnd_FResp::ID_LABEL_DELETE_ALL);
     Reopen();
     EXPECT_TRUE(StoredLabels(record).empty());
+}
+
+TEST_F(FRespWndTest, PaintToStretchesTheViewAndSaveViewStoresItInTheCell) {
+    GraphWnd_FResp* w = Make([](GraphView& v) { v.ViewType = 2; });
+    CursorAt(w, 1200.0);
+    QImage target(w->width() * 2, w->height() * 2, QImage::Format_RGB32);
+    target.fill(Qt::black);
+    QString caption;
+    {
+        QPainter painter(&target);
+        Dc dc(painter);
+        EXPECT_FALSE(w->PaintTo(&dc, RECT{0, 0, target.width(), target.height()}, RECT{}, caption, 1));
+    }
+    QString title, time;
+    w->GetTitleTexts(&title, &time);
+    EXPECT_EQ(title, QStringLiteral("graphs\\Pump\\P1\\Pump 1"));
+    EXPECT_EQ(caption, title + QStringLiteral("    ") + time);
+    // The background fills what the panes leave, and the cursor's colour is in the picture.
+    EXPECT_EQ(target.pixelColor(target.width() - 2, target.height() - 2), ColorFromRef(overlay_test::kWhite));
+    bool cursorSeen = false;
+    for (int y = 0; y < target.height() && !cursorSeen; y += 2)
+        for (int x = 0; x < target.width() && !cursorSeen; ++x)
+            cursorSeen = target.pixelColor(x, y) == ColorFromRef(kCursor);
+    EXPECT_TRUE(cursorSeen);
+    Idle(w);
+
+    ASSERT_EQ(w->SaveViewToCell(), 1);
+    Reopen();
+    CDataCell* cell = m_Db->FindCell(m_Cell);
+    ASSERT_TRUE(cell && cell->GetGraphView());
+    EXPECT_EQ(cell->GetGraphView()->ViewType, 2);
 }
 
 TEST_F(FRespWndTest, ZoomPagesFollowTheView) {
