@@ -607,7 +607,7 @@ int GraphWnd_FResp::ReloadData(int reload, int fit) {
     WaitForPendingUpdate();
     DestroyPainters();
     if (reload == 1 && buffer)
-        buffer->RebuildRecordVectors();
+        buffer->ReloadRecords();
     rebuildMark = 0;
     if (cursorBar && cursorBar->Exists())
         cursorBar->RemoveAllItems();
@@ -648,7 +648,7 @@ void GraphWnd_FResp::SelectData() {
     WaitCursor wait;
     WaitForPendingUpdate();
     CRecFRespVector* vector = buffer->GetActiveVector();
-    if (vector && vector->SelectWithDialog() && buffer->BuildDisplayList()) {
+    if (vector && vector->SelectWithDialog() && buffer->RebuildRecordList()) {
         ReloadData(0, 1);
         WaitUntilIdle();
         RefreshRecordList();
@@ -723,7 +723,7 @@ void GraphWnd_FResp::OnPainterKeyDown(uint32_t key, uint32_t, uint32_t, IGraph* 
         WaitForPendingUpdate();
         {
             std::lock_guard<std::recursive_mutex> lock(buffer->GetLock());
-            if (buffer->IsMultiRecordDisplay()) {
+            if (buffer->HasRecordList()) {
                 std::vector<CRecFResp*>& list = buffer->GetDisplayList();
                 CRecFResp* active = buffer->GetActiveRecord();
                 auto it = std::find(list.begin(), list.end(), active);
