@@ -380,6 +380,24 @@ TEST_F(FRespWndTest, UpAndDownStepRecordsAndScaleTypeTwoKeepsTheScales) {
     }
 }
 
+TEST_F(FRespWndTest, NewRecordsInTheCellAreLoadedOnce) {
+    GraphWnd_FResp* w = Make();
+    std::vector<int> ids;
+    w->GetRecordIds(ids);
+    EXPECT_EQ(ids.size(), 3u);
+    EXPECT_EQ(w->RefreshIfNewData(1), 0);
+    // Another writer adds a record: the cell's modification time moves on.
+    QTest::qWait(20);
+    Store(m_Db->FindCell(m_Cell), At(600.0), MakeLines(kLines, 3), k220::UnitNewton);
+    EXPECT_EQ(w->RefreshIfNewData(1), 1);
+    Idle(w);
+    w->GetRecordIds(ids);
+    EXPECT_EQ(ids.size(), 4u);
+    EXPECT_TRUE(w->UsesDataCell(m_Db->FindCell(m_Cell)));
+    int severity = 0;
+    EXPECT_TRUE(w->GetWorstSeverity(&severity));
+}
+
 TEST_F(FRespWndTest, AdoptedCursorsKeepTheirFrequencyAndUndefinedUnitsRefuse) {
     GraphWnd_FResp* hz = Make({}, QRect(0, 0, 300, 300));
     GraphWnd_FResp* rpm = Make([](GraphView& v) { v.AxeXUnit = 2; }, QRect(300, 0, 300, 300));
