@@ -106,6 +106,25 @@ std::vector<std::string> ReadPopup(const std::function<void()>& show) {
     return entries;
 }
 
+// Runs the action once a modal window that passes the test shows; other modal windows (a
+// message box before it) are left to their own drivers.
+void WhenModalThat(const std::function<bool(QWidget*)>& test, const std::function<void(QWidget*)>& action) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, test, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || !test(modal))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action(modal);
+    });
+    poll->start(10);
+}
+
+bool IsLabelDialog(QWidget* modal) {
+    return modal->findChild<CEnterSendEdit*>() != nullptr;
+}
+
 // 18 November 2024, 10:00, for the proposed file names.
 void FixedClock(SYSTEMTIME& st) {
     st = {};
@@ -114,6 +133,29 @@ void FixedClock(SYSTEMTIME& st) {
     st.wDay = 18;
     st.wHour = 10;
 }
+
+// The database window: records the cells attached to its tree too.
+class TreeHost : public graphwnd_test::RecordingHost {
+public:
+    void AttachNewTreeItem(I_DB_TreeItem* item) override {
+        attachedItems.push_back(item);
+        log->Add("AttachNewTreeItem");
+    }
+    std::vector<I_DB_TreeItem*> attachedItems;
+};
+
+// The test page over that host; its windows are destroyed with it.
+struct FRespPage {
+    TreeHost host;
+    std::unique_ptr<graphwnd_test::TestTabPage> page =
+        std::make_unique<graphwnd_test::TestTabPage>(&host, host.log);
+    ~FRespPage() {
+        for (IGraphWnd* w : std::vector<IGraphWnd*>(page->windows))
+            w->DestroyWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        page.reset();
+    }
+};
 
 constexpr COLORREF kGrid = 0xBEBEBE;   // (190, 190, 190)
 constexpr COLORREF kSignal = 0xC80000; // (0, 0, 200)
@@ -204,7 +246,7 @@ protected:
     GraphWnd_FResp* Make(const std::function<void(GraphView&)>& view = {},
                          QRect rect = QRect(0, 0, 600, 450)) {
         if (!m_Page)
-            m_Page = std::make_unique<graphwnd_test::PageFixture>();
+            m_Page = std::make_unique<FRespPage>();
         auto* params = new GraphParams;
         params->ViewParams = new GraphView;
         CDataCell* cell = m_Db->FindCell(m_Cell);
@@ -263,7 +305,7 @@ protected:
     cUserGlobalSettings m_Kept;
     int32_t m_Cell = 0;
     std::vector<int32_t> m_Records;
-    std::unique_ptr<graphwnd_test::PageFixture> m_Page;
+    std::unique_ptr<FRespPage> m_Page;
 };
 
 // The cursor's column in the window's picture: where the pane's x transform puts x, within a
@@ -497,10 +539,6 @@ TEST_F(FRespWndTest, ContextMenusByWhatWasClicked) {
         }
     });
     poll.start(10);
-    QTimer::singleShot(200, [] {
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-    });
     w->OnContextMenu(0, p, pane, &placed);
     EXPECT_FALSE(shown);
 }
@@ -539,15 +577,10 @@ TEST_F(FRespWndTest, LabelsAreAskedForAddedEditedAndDeletedInTheFile) {
     // OK shows them and opens the label dialog with the proposed text.
     QString proposed;
     modaltest::AnswerNextBox(seen, nullptr, QMessageBox::Ok);
-    QWidget* box = nullptr;
-    modaltest::WhenModal(
-        [&](QWidget* modal) {
-            if (!modal->findChild<CEnterSendEdit*>())
-                return;
-            proposed = Item<CEnterSendEdit>(modal, 1458)->toPlainText();
-            ClickButton(modal, 1459);
-        },
-        box);
+    WhenModalThat(IsLabelDialog, [&](QWidget* modal) {
+        proposed = Item<CEnterSendEdit>(modal, 1458)->toPlainText();
+        ClickButton(modal, 1459);
+    });
     w->OnPainterDoubleClick(0, at, pane, nullptr);
     Idle(w);
     EXPECT_TRUE(w->AreUserLabelsShown());
@@ -574,7 +607,7 @@ TEST_F(FRespWndTest, LabelsAreAskedForAddedEditedAndDeletedInTheFile) {
     ASSERT_TRUE(list && !list->empty());
     CMovableLabel* label = list->front();
     ReadPopup([&] { w->OnContextMenu(0, at, amplitude, label); });
-    modaltest::WhenModal([](QWidget* modal) {
+    WhenModalThat(IsLabelDialog, [](QWidget* modal) {
         Item<CEnterSendEdit>(modal, 1458)->setPlainText(QStringLiteral("edited"));
         ClickButton(modal, 1459);
     });
@@ -677,8 +710,10 @@ TEST_F(FRespWndTest, TrendCsvLinesAndTheFolderWindow) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (!dialog)
             return;
-        proposed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
-        dialog->selectFile(path);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        proposed = name->text();
+        dialog->setDirectory(dir.path());
+        name->setText(QStringLiteral("trend"));
         static_cast<QDialog*>(dialog)->accept();
     });
     testsupport::RecordingShellLauncher shell;
@@ -715,7 +750,9 @@ TEST_F(FRespWndTest, TrendCsvThatCannotBeWrittenLeavesNoFileAndFails) {
         modaltest::WhenModal([&](QWidget* modal) {
             if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
                 dialog->setOption(QFileDialog::DontConfirmOverwrite);
-                dialog->selectFile(path);
+                dialog->setDirectory(dir.path());
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                    ->setText(QStringLiteral("full"));
                 static_cast<QDialog*>(dialog)->accept();
             }
         });
@@ -752,8 +789,13 @@ TEST_F(FRespWndTest, ApsCellHoldsAmplitudeAndPhaseAfterReopening) {
         edit->setText(QStringLiteral("APS at 1 kHz"));
         ClickButton(modal, IDOK);
     });
+    m_Page->host.log->Clear();
     ASSERT_TRUE(w->ExportToApsCell());
     EXPECT_EQ(proposed, QStringLiteral("APS 1,000 Hz -> Pump 1"));
+    // The new cell joins the database window's tree, which is repainted once the values are in.
+    ASSERT_EQ(m_Page->host.attachedItems.size(), 1u);
+    EXPECT_NE(dynamic_cast<CDataCellAPS*>(m_Page->host.attachedItems.front()), nullptr);
+    EXPECT_GT(m_Page->host.log->IndexOf("InvalidateTree"), m_Page->host.log->IndexOf("AttachNewTreeItem"));
     EXPECT_EQ(m_Point->GetChildCount(), before + 1);
     Reopen();
     CDataCellAPS* aps = nullptr;
@@ -791,7 +833,10 @@ TEST_F(FRespWndTest, CursorBeyondEveryRecord) {
     delete poll.data();
     // The cell export still makes its cell, empty.
     modaltest::WhenModal([](QWidget* modal) { ClickButton(modal, IDOK); });
+    m_Page->host.log->Clear();
     ASSERT_TRUE(w->ExportToApsCell());
+    EXPECT_EQ(m_Page->host.attachedItems.size(), 1u);
+    EXPECT_EQ(m_Page->host.log->Count("InvalidateTree"), 0u);
     Reopen();
     int apsCells = 0;
     for (size_t i = 0; i < m_Point->GetChildCount(); ++i)
