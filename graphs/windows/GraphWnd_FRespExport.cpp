@@ -56,6 +56,8 @@ bool WriteAnsiFile(const QString& path, const QString& text) {
 
 } // namespace
 
+// The buffer finds the line of a position in the window's x unit, the cursor's own; Hz names
+// the file and the cell.
 bool GraphWnd_FResp::GetCursorFrequencyHz(double& hz) const {
     if (!buffer)
         return false;
@@ -84,7 +86,7 @@ bool GraphWnd_FResp::ExportTrendCsv() {
         platform::ui::WaitCursor wait;
         if (!GetCursorFrequencyHz(hz))
             return false;
-        buffer->GetValuesAtX(hz, &entries);
+        buffer->GetValuesAtX(cursor.GetPosition(), &entries);
         if (entries.empty())
             return true;
     }
@@ -162,7 +164,7 @@ bool GraphWnd_FResp::ExportToApsCell() {
         host->AttachNewTreeItem(aps);
 
     std::vector<FRespValuesAtX> entries;
-    buffer->GetValuesAtX(hz, &entries);
+    buffer->GetValuesAtX(cursor.GetPosition(), &entries);
     if (!entries.empty()) {
         std::vector<MeasValue> values;
         values.reserve(entries.size());

@@ -776,6 +776,21 @@ TEST_F(FRespWndTest, TrendCsvThatCannotBeWrittenLeavesNoFileAndFails) {
 }
 
 TEST_F(FRespWndTest, ApsCellHoldsAmplitudeAndPhaseAfterReopening) {
+    // In RPM the cursor at 60,000 stands at 1000 Hz, the same line.
+    {
+        GraphWnd_FResp* rpm = Make([](GraphView& v) { v.AxeXUnit = 2; });
+        CursorAt(rpm, 60000.0);
+        double hz = 0;
+        ASSERT_TRUE(rpm->GetCursorFrequencyHz(hz));
+        EXPECT_NEAR(hz, 1000.0, 1e-9);
+        std::vector<FRespValuesAtX> at;
+        rpm->GetBuffer()->GetValuesAtX(rpm->GetCursor().GetPosition(), &at);
+        ASSERT_EQ(at.size(), 3u);
+        EXPECT_NEAR(at.front().Amplitude, 33.0, 1e-4);
+        rpm->DestroyWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_Page->page->windows.clear();
+    }
     GraphWnd_FResp* w = Make();
     CursorAt(w, 1000.0);
     // Cancel creates nothing.
