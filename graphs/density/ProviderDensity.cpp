@@ -207,9 +207,10 @@ QString CProvideDensityLine::GetXUnitText() {
 QString CProvideDensityLine::GetInfoText() {
     if (!m_pRecord)
         return QString();
+    // The median first: it loads the distribution, which sets the total.
+    const QString median = FormatValueText(GetMedian(), g_UserGlobalSettings.ValPrec);
     const QString space = QStringLiteral(" ");
-    return g_strCommon.TOT + space + g_strCommon.Median + space +
-           FormatValueText(GetMedian(), g_UserGlobalSettings.ValPrec) + QStringLiteral("; ") +
+    return g_strCommon.TOT + space + g_strCommon.Median + space + median + QStringLiteral("; ") +
            g_strCommon.TOT + space + g_strCommon.Count + space + FormatIntGrouped(m_pRecord->GetTotalCount());
 }
 
