@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cfloat>
 #include <cstdint>
 #include <mutex>
@@ -127,7 +128,7 @@ protected:
     CRecDensity* m_pRecord; // the owner
     std::vector<CMovableLabel*> m_Labels;
     int m_LabelsReload = 0;
-    int m_NonPositive = -1;
+    std::atomic<int> m_NonPositive{-1};
     // The scheme and x range of the last load; read by painters while a reload may write them.
     std::mutex m_SchemeLock;
     DensityClassScheme m_Scheme;
