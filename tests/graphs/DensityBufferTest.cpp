@@ -1,10 +1,16 @@
 #include "DensityTestSupport.h"
 
+#include "app/ModalDriver.h"
 #include "core/DateTimeText.h"
+#include "graphs/data/RecordList.h"
 #include "core/k220/PhysicalUnit.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrUnits.h"
 #include "model/tree/MeasValue.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cfloat>
@@ -449,4 +455,36 @@ TEST_F(DensityTest, ViewSettersKeepTheirRanges) {
     EXPECT_EQ(b.GetDisplayUserLabel(), 0);
     View().WaterfallAxeZ = 7;
     EXPECT_EQ(b.GetWaterfallAxeZ(), 1);
+}
+
+TEST_F(DensityTest, SelectingRecordsByDialogKeepsTheMarkedOnesOrNothingChanges) {
+    CDataCellDensity* cell = AddDensity();
+    const std::vector<int32_t> ids = WriteSeries(cell, 5);
+    const int32_t cellId = cell->GetId();
+    Reopen();
+    View().OrderType = 1;
+    CBuffer_Density& b = MakeDensity({cellId});
+    CDensityRecVector& v = *b.GetVectors().front();
+    int64_t count = 0;
+    ASSERT_TRUE(v.GetCount(count));
+    const std::vector<int32_t> before = Ids(v);
+    QPointer<QTimer> cancel = modaltest::WhenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_FALSE(v.SelectRecordsByDialog());
+    delete cancel.data();
+    EXPECT_EQ(Ids(v), before);
+
+    QPointer<QTimer> ok = modaltest::WhenModal([](QWidget* w) {
+        auto* list = w->findChild<CRecordList*>(QStringLiteral("1037"));
+        ASSERT_NE(list, nullptr);
+        list->DeselectAll();
+        list->SelectItems({1, 3});
+        qobject_cast<QDialog*>(w)->accept();
+    });
+    ASSERT_TRUE(v.SelectRecordsByDialog());
+    delete ok.data();
+    EXPECT_EQ(Ids(v), (std::vector<int32_t>{ids[1], ids[3]}));
+    // The last one current.
+    EXPECT_EQ(v.GetCurrentIndex(), 1);
+    ASSERT_NE(b.GetActiveRecord(), nullptr);
+    EXPECT_EQ(b.GetActiveRecord()->GetId(), ids[3]);
 }
