@@ -2,10 +2,10 @@
 
 #include "app/ModalDriver.h"
 #include "core/DateTimeText.h"
-#include "graphs/data/RecordList.h"
 #include "core/k220/PhysicalUnit.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrUnits.h"
+#include "graphs/data/RecordList.h"
 #include "model/tree/MeasValue.h"
 
 #include <QDialog>

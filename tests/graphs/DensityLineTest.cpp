@@ -376,3 +376,25 @@ TEST_F(DensityLineDbTest, MarkerLabelsComeFromTheTreeMarksOfTheirGroup) {
         }
     }
 }
+
+// A failed read of the stored labels leaves the reload pending, so the next GetLabels tries
+// again.
+TEST_F(DensityLineDbTest, FailedLabelReadIsTriedAgainAtTheNextGetLabels) {
+    CProviderDensityAmplitude* p = Provider();
+    ASSERT_TRUE(p->AddLabel(QStringLiteral("kept"), 1, 1, 0, 1.1, 25));
+    const QString table = m_Db->GetDynTableName(p->GetDataCell());
+    ASSERT_FALSE(table.isEmpty());
+    const auto rename = [&](const char* from, const char* to) {
+        SqliteTool(m_Path, QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3;")
+                               .arg(table, QString::fromLatin1(from), QString::fromLatin1(to)));
+    };
+    rename("Labels", "LabelsAway");
+    EXPECT_FALSE(p->ReloadLabels());
+    EXPECT_TRUE(p->IsLabelsReloadPending());
+    EXPECT_TRUE(p->GetLabels()->empty());
+    rename("LabelsAway", "Labels");
+    std::vector<CMovableLabel*>* labels = p->GetLabels();
+    EXPECT_FALSE(p->IsLabelsReloadPending());
+    ASSERT_EQ(labels->size(), 1u);
+    EXPECT_EQ(labels->front()->m_Text, QStringLiteral("kept"));
+}
