@@ -477,6 +477,14 @@ bool CProviderDensityAmplitude::SnapPoint(double* x, double* y, int flag) {
 
 // --- cursor bar sums ---
 
+double CProvideDensityLine::CountInCursorBins(ICCursor* cursor) {
+    return CountClassesInCursorRange(this, cursor);
+}
+
+double CProvideDensityLine::TotalBinCount() {
+    return GetTotalClassCount(this);
+}
+
 double CountClassesInCursorRange(CProvideDensityLine* provider, ICCursor* cursor) {
     if (!provider || !cursor)
         return 0.0;

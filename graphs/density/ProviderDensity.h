@@ -3,6 +3,7 @@
 #include "app/controls/Scale.h"
 #include "core/MemoryLimiter.h"
 #include "core/k220/PhysicalUnit.h"
+#include "graphs/cursorbar/DensityCursorSource.h"
 #include "graphs/data/ProviderLine.h"
 
 #include <QString>
@@ -60,8 +61,8 @@ public:
 };
 
 // The density line over its record; the class table is a block the memory limiter may free,
-// rebuilt by the record on the next read.
-class CProvideDensityLine : public IProviderDensityLine, public IFreeAbleMemory {
+// rebuilt by the record on the next read. The cursor bar reads its classes as bins.
+class CProvideDensityLine : public IProviderDensityLine, public IFreeAbleMemory, public IDensityCursorSource {
 public:
     explicit CProvideDensityLine(CRecDensity* record) : m_pRecord(record) {}
     ~CProvideDensityLine() override;
@@ -97,6 +98,13 @@ public:
 
     // The record rebuilds the table.
     bool LoadData() override;
+
+    // The bins of the cursor bar: the class of a value and the counts.
+    bool GetBinRange(double value, double& lower, double& upper) override {
+        return GetClassBounds(value, lower, upper);
+    }
+    double CountInCursorBins(ICCursor* cursor) override;
+    double TotalBinCount() override;
 
     // Names the density window uses.
     bool FitXRange(CScale& scale) { return GetXRange(scale); }

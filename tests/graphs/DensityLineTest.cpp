@@ -164,6 +164,17 @@ TEST(DensityLine, NonPositiveClassesAndCursorCounts) {
     }
     EXPECT_EQ(CountClassesInCursorRange(&line.provider, nullptr), 0.0);
     EXPECT_EQ(CountClassesInCursorRange(&empty.provider, &cursor), 0.0);
+    // The cursor bar reads the same through its bin interface.
+    auto* bins = dynamic_cast<IDensityCursorSource*>(static_cast<IDataProvider*>(&line.provider));
+    ASSERT_NE(bins, nullptr);
+    cursor.SetMode(10);
+    cursor.SetSidebandSpacing(Edge(3) - Centre(1), false);
+    EXPECT_EQ(CountInCursorBins(bins, &cursor), 6.0);
+    EXPECT_EQ(TotalBinCount(bins), 7.0);
+    double lower = 0, upper = 0;
+    ASSERT_TRUE(bins->GetBinRange(Centre(1), lower, upper));
+    EXPECT_NEAR(lower, Edge(1), 1e-12);
+    EXPECT_NEAR(upper, Edge(2), 1e-12);
     EXPECT_EQ(GetTotalClassCount(&line.provider), 7.0);
     EXPECT_EQ(GetTotalClassCount(&empty.provider), 0.0);
     EXPECT_EQ(line.provider.GetKind(), 14);
