@@ -409,3 +409,45 @@ TEST_F(DensityLineDbTest, FailedLabelReadIsTriedAgainAtTheNextGetLabels) {
     ASSERT_EQ(labels->size(), 1u);
     EXPECT_EQ(labels->front()->m_Text, QStringLiteral("kept"));
 }
+
+TEST_F(DensityTest, WithTwoCellsALineActivatesItsCellAndItsDepthIsTheCellPosition) {
+    CDataCellDensity* a = AddDensity(QStringLiteral("A"));
+    CDataCellDensity* b = AddDensity(QStringLiteral("B"));
+    Write(a, At(0), Histogram({{0, 1}}));
+    Write(b, At(5), Histogram({{1, 1}}));
+    Write(b, At(6), Histogram({{1, 1}}));
+    const int32_t idA = a->GetId();
+    const int32_t idB = b->GetId();
+    Reopen();
+    View().ViewType = 1;
+    View().OrderType = 1;
+    CBuffer_Density& buffer = MakeDensity({idA, idB}, idA);
+    ASSERT_EQ(buffer.GetVectorCount(), 2u);
+    CRecDensity* second = nullptr;
+    ASSERT_TRUE(buffer.GetVectors()[1]->GetRecordAt(1, second));
+    CProviderDensityAmplitude* line = second->GetProvider();
+    EXPECT_FALSE(line->IsActive());
+    EXPECT_TRUE(line->HasSeveralCells());
+    double z = 0;
+    ASSERT_TRUE(line->GetZValue(z));
+    EXPECT_EQ(z, 1.0);
+
+    ASSERT_TRUE(line->SetActive());
+    EXPECT_TRUE(line->IsActive());
+    EXPECT_EQ(m_Params.ActiveCell, idB);
+    EXPECT_EQ(buffer.GetActiveRecord(), second);
+    // View 1 shows the active record alone; the caption names its cell.
+    ASSERT_TRUE(buffer.RebuildDisplayedRecords());
+    EXPECT_EQ(buffer.GetDisplayList(), std::vector<CRecDensity*>{second});
+    EXPECT_TRUE(buffer.GetCaption().contains(QStringLiteral("P1\\B     ")));
+    CProviderDensityAmplitude* active = nullptr;
+    ASSERT_TRUE(buffer.GetActiveProvider(active));
+    EXPECT_EQ(active, line);
+    // View 2 shows every record of the first cell.
+    buffer.SetViewType(2);
+    std::vector<CProviderDensityAmplitude*> shown;
+    ASSERT_TRUE(buffer.GetDisplayedProviders(shown));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->GetDataCell()->GetId(), idA);
+    EXPECT_FALSE(buffer.HasSeveralRecords());
+}
