@@ -42,6 +42,24 @@ void StripeListCell(int row, QStyleOptionViewItem& option) {
     option.backgroundBrush = QBrush(row % 2 == 0 ? g_FixedGdiSet.clrLightYellow : g_FixedGdiSet.clrWhite);
 }
 
+void SetUpStripedReportView(QTreeView* view, bool headingsClickable) {
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setItemsExpandable(false);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setAllColumnsShowFocus(true);
+    view->viewport()->setAttribute(Qt::WA_Hover, false);
+    auto* delegate = new ZebraCellDelegate(
+        view, [](int row, int, QStyleOptionViewItem& option) { StripeListCell(row, option); });
+    delegate->SetGridLines(true);
+    view->setItemDelegate(delegate);
+    view->header()->setSectionsClickable(headingsClickable);
+    view->header()->setStretchLastSection(false);
+    view->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
 void ZebraCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     option->state &= ~QStyle::State_MouseOver;

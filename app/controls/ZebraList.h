@@ -37,6 +37,10 @@ private:
 // The base's striping: even rows the alternate-row colour, odd rows the background colour.
 void StripeListCell(int row, QStyleOptionViewItem& option);
 
+// A flat, multi-selection report view over a model of ours, striped with grid lines, its
+// headings left-aligned and clickable only when asked.
+void SetUpStripedReportView(QTreeView* view, bool headingsClickable);
+
 // Both are made by the owner or put in a template list's place (ReplaceDialogControl),
 // taking its single-selection and no-header styles.
 

@@ -137,22 +137,8 @@ QVariant StoredValuesModel::headerData(int section, Qt::Orientation orientation,
 // --- List ---
 
 StoredValuesList::StoredValuesList(CellEditData* page) : m_page(page) {
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setItemsExpandable(false);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setAllColumnsShowFocus(true);
-    viewport()->setAttribute(Qt::WA_Hover, false);
-    auto* delegate = new ZebraCellDelegate(
-        this, [](int row, int, QStyleOptionViewItem& option) { StripeListCell(row, option); });
-    delegate->SetGridLines(true);
-    setItemDelegate(delegate);
-    header()->setSectionsClickable(true);
-    header()->setStretchLastSection(false);
+    SetUpStripedReportView(this, true);
     header()->setSortIndicatorShown(false);
-    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void StoredValuesList::keyPressEvent(QKeyEvent* event) {

@@ -91,21 +91,7 @@ void CellItemsModel::SetRowCount(int rows) {
 
 CellItemsList::CellItemsList(CellItemsModel::TextOf text) : m_model(new CellItemsModel(std::move(text))) {
     m_model->setParent(this);
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setItemsExpandable(false);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setAllColumnsShowFocus(true);
-    viewport()->setAttribute(Qt::WA_Hover, false);
-    auto* delegate = new ZebraCellDelegate(
-        this, [](int row, int, QStyleOptionViewItem& option) { StripeListCell(row, option); });
-    delegate->SetGridLines(true);
-    setItemDelegate(delegate);
-    header()->setSectionsClickable(false);
-    header()->setStretchLastSection(false);
-    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    SetUpStripedReportView(this, false);
     setModel(m_model);
 }
 
