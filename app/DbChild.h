@@ -174,7 +174,7 @@ public:
     virtual void GoToCellById();
     CDBTree* GetTree() const override { return m_pTree; }
     CMyTree* GetTreeWindow() const override;
-    virtual CGraphTabCtrl* GetGraphTabCtrl() const { return nullptr; }
+    virtual CGraphTabCtrl* GetGraphTabCtrl() const;
     // The two view modes of the main frame; false without a frame.
     bool IsFastviewOn() const;
     bool IsSummaryOn() const;
@@ -182,7 +182,7 @@ public:
     bool FindPageTemplateByName(const QString& name, int& index, Protocol*& pageSet) const;
     // The graph window of the active page that is marked active, or the page's only window;
     // null while the graph pane is not in its place.
-    virtual IDbGraphWnd* GetActiveGraphWindow() const { return nullptr; }
+    virtual IDbGraphWnd* GetActiveGraphWindow() const;
     // Repaints the tree, the record list and the right pane.
     virtual void RepaintPanes();
     // The Start rule of the online state: whether the window enables its online-start
@@ -202,7 +202,7 @@ public:
     virtual void ReattachTreeViews();
     virtual void RepaintTree();
     virtual bool SelectTreeItem(I_DB_TreeItem* item);
-    virtual void UpdateTreeGraphsForSelection(bool clear) { (void)clear; }
+    virtual void UpdateTreeGraphsForSelection(bool clear);
     virtual void RefillDataListFromTree();
     virtual void GetSelectedTreeItems(std::vector<I_DB_TreeItem*>& items) const;
     virtual I_DB_TreeItem* GetCurrentTreeItem() const;
@@ -224,31 +224,22 @@ public:
     // an index made active.
     // The saved page sets marked to open at start, from the last to the first.
     virtual void OpenStartupPageSets();
-    virtual bool OpenPageSet(Protocol* pageSet) {
-        (void)pageSet;
-        return false;
-    }
-    virtual bool OpenActualPage() { return false; }
-    virtual bool CloseActualPage() { return false; }
+    virtual bool OpenPageSet(Protocol* pageSet);
+    virtual bool OpenActualPage();
+    virtual bool CloseActualPage();
     // Closes the Fastview page, page 0 becoming active when it was the active one.
-    virtual void CloseFastviewPage() {}
+    virtual void CloseFastviewPage();
     // Lays the active page out again and shows it.
-    virtual void RelayoutActivePage() {}
-    virtual bool ActivatePage(int index) {
-        (void)index;
-        return false;
-    }
+    virtual void RelayoutActivePage();
+    virtual bool ActivatePage(int index);
     // The page questions of the record list and of the command table.
-    virtual bool IsGraphWindowOnActivePage(IDbGraphWnd* graph) const {
-        (void)graph;
-        return false;
-    }
-    virtual void GetActivePageGraphWindows(std::vector<IDbGraphWnd*>& windows) const { windows.clear(); }
-    virtual bool IsActivePageUserPage() const { return false; }
-    virtual bool IsActivePageAutoCreated() const { return false; }
-    virtual bool IsActivePageStacked() const { return false; }
-    virtual bool CanActivePagePrint() const { return false; }
-    virtual bool IsActivePageDataViewer() const { return false; }
+    virtual bool IsGraphWindowOnActivePage(IDbGraphWnd* graph) const;
+    virtual void GetActivePageGraphWindows(std::vector<IDbGraphWnd*>& windows) const;
+    virtual bool IsActivePageUserPage() const;
+    virtual bool IsActivePageAutoCreated() const;
+    virtual bool IsActivePageStacked() const;
+    virtual bool CanActivePagePrint() const;
+    virtual bool IsActivePageDataViewer() const;
 
     // --- The partition watch ---
     // Arms timer 1 when partitioning is on and the database is a partitioned server database.
@@ -412,8 +403,8 @@ public:
     // Further questions of the rules to the tree and the graph pane, false while a place
     // holds its empty child: the tree's graph-type switch, whether the current-values page is
     // open; and the data cells of the tree's selection.
-    virtual bool IsTreeGraphTypeSwitchOn() const { return false; }
-    virtual bool IsActualPageOpen() const { return false; }
+    virtual bool IsTreeGraphTypeSwitchOn() const;
+    virtual bool IsActualPageOpen() const;
     virtual void CollectSelectedCells(std::vector<CDataCell*>& cells) const;
 
     // The defragmentation under the progress dialog; a failure is shown.

@@ -401,8 +401,7 @@ bool CDBChild::FindSelectedCellForRecord(GraphParams* params, int index, CDataCe
 }
 
 void CDBChild::UpdateGraphsForSelection(int clear) {
-    if (m_pTree)
-        m_pTree->UpdateGraphsForSelection(clear != 0);
+    UpdateTreeGraphsForSelection(clear != 0);
 }
 
 void CDBChild::UpdateRecordListForActiveGraph() {}
