@@ -71,33 +71,6 @@ CMyTree* CDBChild::GetTreeWindow() const {
 
 // --- Graphs (the graph pane) ---
 
-void CDBChild::UpdateAllGraphs(int reload, int keepCursor) {
-    (void)reload;
-    (void)keepCursor;
-}
-void CDBChild::ReloadGraphsOfCell(CDataCell* cell) {
-    (void)cell;
-}
-bool CDBChild::ReloadChangedGraphs() {
-    return false;
-}
-void CDBChild::UpdateTabSeverityIcons() {}
-void CDBChild::RefreshFastview() {}
-bool CDBChild::IsItemInActiveTab(I_DB_TreeItem* item) {
-    (void)item;
-    return false;
-}
-void CDBChild::FocusActiveTab() {}
-void CDBChild::UpdateActiveTabGraphs() {}
-void CDBChild::FocusGraphsOfCell(CDataCell* cell) {
-    (void)cell;
-}
-void CDBChild::RemoveGraphsOfCell(CDataCell* cell) {
-    (void)cell;
-}
-void CDBChild::ReloadNotesTab() {}
-void CDBChild::ApplyNotesTabSetting() {}
-
 void CDBChild::OpenStartupPageSets() {
     if (!m_pDb)
         return;
@@ -403,8 +376,6 @@ bool CDBChild::FindSelectedCellForRecord(GraphParams* params, int index, CDataCe
 void CDBChild::UpdateGraphsForSelection(int clear) {
     UpdateTreeGraphsForSelection(clear != 0);
 }
-
-void CDBChild::UpdateRecordListForActiveGraph() {}
 
 void CDBChild::ForgetPreviewCell(CDataCell* cell) {
     if (m_pTree)

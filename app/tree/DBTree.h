@@ -151,7 +151,8 @@ public:
         int image = 0;
         QString text;
     };
-    static std::vector<CursorMenuEntry> BuildCursorMenuEntries(const std::vector<std::pair<int, QString>>& kinds);
+    static std::vector<CursorMenuEntry>
+    BuildCursorMenuEntries(const std::vector<std::pair<int, QString>>& kinds);
     // Each page's mark: the colour of the highest severity of its graphs.
     void UpdateTabSeverityIcons() override;
     void RefreshNotesTab();
@@ -171,6 +172,11 @@ public:
     void FocusNextGraphWindow();
     // Ctrl+1 to 9: the tab of the index selected when it exists; false when it does not.
     bool ActivateGraphTab(int index);
+    // The steps of a selection change after the record list: the template pages of kind 2
+    // rebuilt, the notes reloaded, and the first preview graph focused when so set.
+    void RebuildSelectionPages();
+    // The preview tab emptied and filled with one graph window per cell.
+    void FillPreviewTab(CTab* preview, const std::vector<CDataCell*>& cells);
     // The active graph window offered graph types when the ribbon menus were last filled.
     bool HasGraphTypes() const { return m_bGraphTypes != 0; }
 
@@ -186,7 +192,8 @@ public:
     };
     static std::vector<SummaryGroup> GroupSummaryCells(const std::vector<CDataCell*>& cells, int summaryType);
     // The cells a multigraph keeps: static ones and those of the first non-static type.
-    static std::vector<CDataCell*> FilterMultigraphCells(const std::vector<CDataCell*>& cells, bool filterActive);
+    static std::vector<CDataCell*> FilterMultigraphCells(const std::vector<CDataCell*>& cells,
+                                                         bool filterActive);
     // False: the tree has no filter to turn off or keep a selection of.
     bool TurnOffFilter() { return false; }
     bool ClearKeepSelection() { return false; }
