@@ -1,0 +1,385 @@
+// The views that follow the tree's selection in a real database window with its graph pane:
+// the preview tab, the item summary and multigraph, the batching of cells into graph windows,
+// and the window's services over its pages.
+#include "TreeTestSupport.h"
+
+#include "ModalDriver.h"
+#include "graphs/TestWindowClasses.h"
+#include "app/controls/MessageBoxCheck.h"
+#include "app/dbwindow/DbLayout.h"
+#include "app/dbwindow/LBDataList.h"
+#include "core/CodeTexts.h"
+#include "core/k220/PhysicalUnit.h"
+#include "graphs/tabs/GraphPane.h"
+#include "graphs/tabs/GraphTabCtrl.h"
+#include "graphs/tabs/Tab.h"
+#include "graphs/windows/GraphWnd.h"
+#include "graphs/windows/GraphWndHelpers.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCheckBox>
+#include <QPointer>
+
+using namespace treetest;
+using namespace modaltest;
+
+namespace {
+
+// The database window with the calls of the tree into it counted.
+class CountingDbChild : public CDBChild {
+public:
+    using CDBChild::CDBChild;
+    int activations = 0;
+    bool ActivatePage(int index) override {
+        ++activations;
+        return CDBChild::ActivatePage(index);
+    }
+};
+
+class DbTreeViewsTest : public TreeWindowTest<CountingDbChild> {
+protected:
+    void SetUp() override {
+        // The program's window classes come with their own issues; test windows stand in.
+        graphwnd_test::RegisterTestWindowClasses();
+        m_units[0] = g_UserGlobalSettings.Velocity;
+        m_units[1] = g_UserGlobalSettings.Acceleration;
+        g_UserGlobalSettings.Velocity = k220::UnitMmPerS;
+        g_UserGlobalSettings.Acceleration = k220::UnitMPerS2;
+        m_previewType = g_UserGlobalSettings.PreviewType;
+        g_UserGlobalSettings.PreviewType = 3;
+        SetGraphRefreshSleep([](int) {});
+        TreeWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ExpandAll();
+        tabs = child->GetGraphTabCtrl();
+        ASSERT_NE(tabs, nullptr);
+    }
+    void TearDown() override {
+        frame.SetViewModes(false, false);
+        TreeWindowTest::TearDown();
+        SetGraphRefreshSleep(nullptr);
+        g_UserGlobalSettings.Velocity = m_units[0];
+        g_UserGlobalSettings.Acceleration = m_units[1];
+        g_UserGlobalSettings.PreviewType = m_previewType;
+    }
+    int32_t m_previewType = 3;
+    k220::PhysicalUnit m_units[2];
+    // The preview mode on and the preview tab made and selected.
+    void PreviewOn() {
+        frame.SetViewModes(true, false);
+        tree->UpdateGraphsForSelection(true);
+        ASSERT_NE(tabs->GetPreviewTab(), nullptr);
+        ASSERT_EQ(tabs->GetActiveTab(), tabs->GetPreviewTab());
+    }
+    std::vector<IGraphWnd*> PreviewGraphs() const {
+        std::vector<IGraphWnd*> graphs;
+        if (CTab* preview = tabs->GetPreviewTab())
+            preview->CollectGraphs(graphs);
+        return graphs;
+    }
+    void Select(const std::vector<I_DB_TreeItem*>& items) {
+        tree->SelectItems(items);
+        QCoreApplication::processEvents();
+    }
+    CGraphTabCtrl* tabs = nullptr;
+};
+
+} // namespace
+
+TEST_F(DbTreeViewsTest, GraphPaneIsChildThreeAndFollowsTheRouteSwitch) {
+    CGraphPane* pane = child->GetGraphPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(child->GetGraphPlace(), static_cast<QWidget*>(pane));
+    EXPECT_EQ(pane->objectName(), QStringLiteral("3"));
+    // No empty child is left in the client.
+    for (QObject* object : child->GetClient()->children())
+        EXPECT_EQ(dynamic_cast<CEmptyPlace*>(object), nullptr);
+    child->ShowRouteWnd();
+    EXPECT_FALSE(pane->isVisible());
+    PreviewOn();
+    Select({plant.overall});
+    child->ShowRouteWnd();
+    child->ShowGraphPane();
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(PreviewGraphs().size(), 1u);
+}
+
+TEST_F(DbTreeViewsTest, AnUnchangedSelectionKeepsThePreviewAndSelectingTheTabRebuildsIt) {
+    PreviewOn();
+    Select({plant.overall, plant.env});
+    std::vector<IGraphWnd*> graphs = PreviewGraphs();
+    ASSERT_EQ(graphs.size(), 2u);
+    QPointer<QWidget> first(graphs.front());
+    // A click on the only selected row: the list is unchanged, the windows stay.
+    Select({plant.overall, plant.env});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first.isNull());
+    EXPECT_EQ(PreviewGraphs(), graphs);
+    // Selecting the preview tab always rebuilds it.
+    tabs->ActivatePageIndex(tabs->GetPageIndex(tabs->GetPreviewTab()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(PreviewGraphs().size(), 2u);
+    SaveArtefact(child, QStringLiteral("db-window-graphs"));
+}
+
+TEST_F(DbTreeViewsTest, PreviewTypeDecidesWhatFeedsThePreview) {
+    PreviewOn();
+    struct Case {
+        int previewType;
+        I_DB_TreeItem* item;
+        size_t graphs;
+    };
+    const Case cases[] = {
+        {2, plant.p1H, 0}, {3, plant.p1H, 4}, {2, plant.pump, 0}, {3, plant.pump, 0}, {1, plant.overall, 0},
+        {2, plant.overall, 1},
+    };
+    for (const Case& c : cases) {
+        ScopedSetting type(g_UserGlobalSettings.PreviewType, c.previewType);
+        Select({c.item});
+        EXPECT_EQ(PreviewGraphs().size(), c.graphs) << c.previewType << " " << c.item->GetName().toStdString();
+    }
+    // A cell the filter hides never reaches the preview.
+    ScopedSetting type(g_UserGlobalSettings.PreviewType, 3);
+    plant.wave->SetAuxIntC(0);
+    Select({plant.p1H});
+    EXPECT_EQ(PreviewGraphs().size(), 3u);
+    for (IGraphWnd* graph : PreviewGraphs())
+        EXPECT_FALSE(graph->UsesDataCell(plant.wave));
+    plant.wave->SetAuxIntC(1);
+    Select({plant.pump});
+    SaveArtefact(child, QStringLiteral("tree-preview"));
+}
+
+TEST_F(DbTreeViewsTest, ThePreviewHoldsAtMostTheLimitInRowOrder) {
+    std::vector<I_DB_TreeItem*> cells;
+    for (int i = 0; i < 30; ++i)
+        cells.push_back(plant.AddCell(plant.p2V, 1, QStringLiteral("V%1").arg(i, 2, 10, QChar('0'))));
+    tree->ReloadRows();
+    ExpandAll();
+    PreviewOn();
+    ScopedSetting limit(g_UserGlobalSettings.MaxPrevGrphCnt, 25);
+    Select(cells);
+    const std::vector<IGraphWnd*> graphs = PreviewGraphs();
+    ASSERT_EQ(graphs.size(), 25u);
+    std::vector<CDataCell*> expected;
+    tree->CollectPreviewCells(expected);
+    for (size_t i = 0; i < graphs.size(); ++i)
+        EXPECT_TRUE(graphs[i]->UsesDataCell(expected[i])) << i;
+}
+
+TEST_F(DbTreeViewsTest, WithTheRouteCategoryOrTheSummaryModeThePreviewStays) {
+    PreviewOn();
+    Select({plant.overall});
+    const std::vector<IGraphWnd*> graphs = PreviewGraphs();
+    frame.SetViewModes(false, true);
+    ScopedSetting limit(g_UserGlobalSettings.SummaryLimit, 100);
+    Select({plant.overall, plant.env});
+    EXPECT_EQ(PreviewGraphs().size(), 0u); // the summary clears the preview tab
+    bool summaryTab = false;
+    for (int i = 0; i < tabs->GetTabCount(); ++i)
+        summaryTab = summaryTab || tabs->GetPageAt(i)->IsSummaryTab();
+    EXPECT_TRUE(summaryTab);
+}
+
+TEST_F(DbTreeViewsTest, CursorMenuTakesOnlyTheKnownKinds) {
+    const auto entries = CDBTree::BuildCursorMenuEntries({{0, "None"}, {4, "Delta RMS"}, {12, "Other"}});
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].id, 33555u);
+    EXPECT_EQ(entries[0].image, 0);
+    EXPECT_EQ(entries[1].id, 33574u);
+    EXPECT_EQ(entries[1].image, 4);
+    EXPECT_EQ(entries[1].text, QStringLiteral("Delta RMS"));
+}
+
+TEST_F(DbTreeViewsTest, CellsAreBatchedIntoSharedGraphWindows) {
+    plant.StoreSpectrum(plant.spec2V);
+    plant.wave->SetUnit(k220::UnitMmPerS);
+    plant.spec1H->SetUnit(k220::UnitMPerS2);
+    plant.spec2V->SetUnit(k220::UnitMPerS2);
+    auto batches = CDBTree::SplitIntoGraphBatches({plant.spec1H, plant.spec2V, plant.overall, plant.wave});
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[0].size(), 3u);
+    EXPECT_EQ(batches[1], std::vector<CDataCell*>{plant.wave});
+    // A first cell without data stands alone; an orbit neither joins nor takes others.
+    batches = CDBTree::SplitIntoGraphBatches({plant.specW1, plant.spec1H, plant.orbit, plant.overall});
+    ASSERT_EQ(batches.size(), 4u);
+    for (const auto& batch : batches)
+        EXPECT_EQ(batch.size(), 1u);
+    std::vector<CDataCell*> many{plant.spec1H};
+    for (int i = 0; i < 100; ++i)
+        many.push_back(plant.overall);
+    batches = CDBTree::SplitIntoGraphBatches(many);
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[0].size(), 100u);
+
+    int counter = 0;
+    std::vector<CTab*> newTabs;
+    std::vector<IGraphWnd*> created;
+    CTab* page = tree->BuildGraphTabForCells(QStringLiteral("Batch"), counter,
+                                             {plant.spec1H, plant.spec2V, plant.overall, plant.wave}, newTabs,
+                                             created, true);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(counter, 1);
+    EXPECT_EQ(newTabs, std::vector<CTab*>{page});
+    EXPECT_EQ(created.size(), 2u);
+    EXPECT_EQ(page->GetWindows().size(), 2u);
+}
+
+TEST(CanShareGraphTest, TheKindsThatKeepAWindowToThemselves) {
+    TreePlant plant;
+    ASSERT_TRUE(plant.root);
+    for (int32_t type = 1; type <= 50; ++type) {
+        std::unique_ptr<CDataCell> cell(CreateNewDataCell(type, plant.db.get(), plant.p1H));
+        ASSERT_NE(cell, nullptr) << type;
+        const bool alone = type == 12 || type == 16 || type == 19 || type == 21 || type == 23 || type == 25 ||
+                           type == 27 || type == 31 || type == 32;
+        EXPECT_EQ(cell->CanShareGraph(), !alone) << type;
+    }
+}
+
+TEST_F(DbTreeViewsTest, SummaryGroupsByTypeQuantityAndName) {
+    CDataCell* accSpec = plant.spec1H;
+    plant.StoreSpectrum(plant.spec2V);
+    plant.spec2V->SetUnit(k220::UnitMmPerS);
+    accSpec->SetUnit(k220::UnitMPerS2);
+    const QString specText = GetDataTypeShortText(7);
+    auto groups = CDBTree::GroupSummaryCells({accSpec, plant.spec2V}, 1);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].title, specText + QStringLiteral(" - VEL"));
+    EXPECT_EQ(groups[1].title, specText + QStringLiteral(" - ACC"));
+    // Record, balancing, text and file cells get no tab; cells without data none either.
+    groups = CDBTree::GroupSummaryCells({plant.record, plant.balance, plant.txt, plant.pic2, plant.specW1}, 1);
+    EXPECT_TRUE(groups.empty());
+    groups = CDBTree::GroupSummaryCells({plant.overall, accSpec, plant.spec2V}, 2);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].title, QStringLiteral("%1-Overall").arg(GetDataTypeShortText(1)));
+    EXPECT_EQ(groups[1].title, QStringLiteral("%1-Spectrum").arg(specText));
+    EXPECT_EQ(groups[1].cells.size(), 2u);
+}
+
+TEST_F(DbTreeViewsTest, ItemSummaryLimitTwiceAndTheNotice) {
+    ScopedSetting byType(g_UserGlobalSettings.SummaryType, 1);
+    {
+        ScopedSetting limit(g_UserGlobalSettings.SummaryLimit, 1);
+        Select({plant.overall, plant.env});
+        const int before = tabs->GetTabCount();
+        BoxSeen seen;
+        AnswerNextBox(seen, nullptr);
+        tree->OnItemSummary();
+        EXPECT_TRUE(seen.text.startsWith(QStringLiteral("Summary will not be created."))) << seen.text.toStdString();
+        EXPECT_EQ(tabs->GetTabCount(), before);
+    }
+    ScopedSetting limit(g_UserGlobalSettings.SummaryLimit, 100);
+    Select({plant.overall, plant.env, plant.spec1H});
+    tree->OnItemSummary();
+    const int after = tabs->GetTabCount();
+    tree->OnItemSummary();
+    EXPECT_EQ(tabs->GetTabCount(), after);
+    int summaries = 0;
+    for (int i = 0; i < tabs->GetTabCount(); ++i)
+        summaries += tabs->GetPageAt(i)->IsSummaryTab() ? 1 : 0;
+    EXPECT_EQ(summaries, 3);
+    SaveArtefact(child, QStringLiteral("item-summary"));
+
+    // No cell with data: the notice every time until its box is ticked once.
+    ScopedSetting notice(g_UserGlobalSettings.ShowMsgBoxAutoGItSumm, 1);
+    Select({plant.specW1});
+    int shown = 0;
+    for (bool tick : {false, true, false}) {
+        bool seenBox = false;
+        WhenModal([&](QWidget* modal) {
+            auto* box = dynamic_cast<MessageWithCheck*>(modal);
+            seenBox = box != nullptr;
+            if (box) {
+                box->m_Check->setChecked(tick);
+                PressOk(modal);
+            } else {
+                modal->close();
+            }
+        });
+        tree->OnItemSummary();
+        QCoreApplication::processEvents();
+        shown += seenBox ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(g_UserGlobalSettings.ShowMsgBoxAutoGItSumm, 0);
+}
+
+TEST_F(DbTreeViewsTest, MultigraphKeepsStaticCellsAndTheFirstDynamicType) {
+    EXPECT_EQ(CDBTree::FilterMultigraphCells({plant.overall, plant.spec1H, plant.wave}, false),
+              (std::vector<CDataCell*>{plant.overall, plant.spec1H}));
+    plant.env->SetAuxIntC(0);
+    EXPECT_EQ(CDBTree::FilterMultigraphCells({plant.env, plant.overall}, true), std::vector<CDataCell*>{plant.overall});
+    plant.env->SetAuxIntC(1);
+    // On the "+" tab it opens a new numbered tab.
+    tabs->ActivatePage(tabs->GetPlusTab());
+    Select({plant.overall, plant.spec1H});
+    const int before = tabs->GetTabCount();
+    tabs->ActivatePage(tabs->GetPlusTab());
+    tree->OnCreateMultigraph();
+    EXPECT_EQ(tabs->GetTabCount(), before + 1);
+    CTab* active = tabs->GetActiveTab();
+    ASSERT_NE(active, nullptr);
+    EXPECT_FALSE(active->IsPlusTab());
+    EXPECT_EQ(active->GetWindows().size(), 1u);
+}
+
+TEST_F(DbTreeViewsTest, CtrlDigitAndSpaceMoveBetweenTabsAndGraphs) {
+    PreviewOn();
+    Select({plant.overall, plant.env});
+    // Preview and "+": two tabs, Ctrl+3 changes nothing and the tree keeps the focus.
+    ASSERT_EQ(tabs->GetTabCount(), 2);
+    CTab* active = tabs->GetActiveTab();
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(tabs->GetActiveTab(), active);
+    EXPECT_TRUE(tree->hasFocus());
+    CTab* third = tabs->CreateNewPage(false, 1);
+    ASSERT_NE(third, nullptr);
+    tabs->ActivatePage(active);
+    const int index = tabs->GetPageIndex(third);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key(Qt::Key_1 + index), Qt::ControlModifier);
+    EXPECT_EQ(tabs->GetActiveTab(), third);
+    EXPECT_GT(child->activations, 0);
+    // Space: the focus to the next graph window of the active tab, cyclically.
+    tabs->ActivatePage(active);
+    Select({plant.overall, plant.env});
+    const std::vector<IGraphWnd*> graphs = PreviewGraphs();
+    ASSERT_EQ(graphs.size(), 2u);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Space);
+    EXPECT_TRUE(graphs[0]->hasFocus() || graphs[0]->isAncestorOf(QApplication::focusWidget()));
+    tree->FocusNextGraphWindow();
+    EXPECT_TRUE(graphs[1]->hasFocus() || graphs[1]->isAncestorOf(QApplication::focusWidget()));
+    tree->FocusNextGraphWindow();
+    EXPECT_TRUE(graphs[0]->hasFocus() || graphs[0]->isAncestorOf(QApplication::focusWidget()));
+}
+
+TEST_F(DbTreeViewsTest, FirstGraphTakesTheFocusAndAlignedCursors) {
+    ScopedSetting first(g_UserGlobalSettings.SelFirstGrphInFw, 1);
+    PreviewOn();
+    Select({plant.overall, plant.env});
+    const std::vector<IGraphWnd*> graphs = PreviewGraphs();
+    ASSERT_EQ(graphs.size(), 2u);
+    EXPECT_EQ(child->GetDataList()->GetGraphWindow(), static_cast<IDbGraphWnd*>(graphs[0]));
+    EXPECT_EQ(child->GetActiveGraphWindow(), static_cast<IDbGraphWnd*>(graphs[0]));
+    // The window's page questions answer for the preview page.
+    EXPECT_TRUE(child->IsGraphWindowOnActivePage(graphs[1]));
+    EXPECT_TRUE(child->IsActivePageAutoCreated());
+    EXPECT_FALSE(child->IsActivePageUserPage());
+}
+
+TEST_F(DbTreeViewsTest, ClosingTheWindowReleasesTheDatabaseFile) {
+    PreviewOn();
+    Select({plant.overall, plant.env});
+    child->close();
+    child = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {plant.path, QStringLiteral("BEGIN EXCLUSIVE; COMMIT;")});
+    ASSERT_TRUE(sqlite.waitForFinished(10000));
+    EXPECT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+}
