@@ -4,12 +4,12 @@
 #include "TreeTestSupport.h"
 
 #include "ModalDriver.h"
-#include "graphs/TestWindowClasses.h"
 #include "app/controls/MessageBoxCheck.h"
 #include "app/dbwindow/DbLayout.h"
 #include "app/dbwindow/LBDataList.h"
 #include "core/CodeTexts.h"
 #include "core/k220/PhysicalUnit.h"
+#include "graphs/TestWindowClasses.h"
 #include "graphs/tabs/GraphPane.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/Tab.h"
@@ -19,6 +19,9 @@
 
 #include <QCheckBox>
 #include <QPointer>
+#include <QTabBar>
+
+#include <thread>
 
 using namespace treetest;
 using namespace modaltest;
@@ -36,11 +39,27 @@ public:
     }
 };
 
+// A test window that reports its first cell's severity as its highest.
+class SeverityWnd : public graphwnd_test::KindWnd {
+public:
+    using KindWnd::KindWnd;
+    bool GetMaxSeverity(int* out) override {
+        CDataCell* cell =
+            db && params && params->Cells.GetCount() ? db->FindCell(params->Cells[0]->DataCellId) : nullptr;
+        *out = cell ? cell->GetSeverityId() : -1;
+        return *out >= 0;
+    }
+};
+
 class DbTreeViewsTest : public TreeWindowTest<CountingDbChild> {
 protected:
     void SetUp() override {
         // The program's window classes come with their own issues; test windows stand in.
         graphwnd_test::RegisterTestWindowClasses();
+        for (GraphWndClass cls : AllGraphWndClasses())
+            RegisterGraphWindowClass(cls, [cls](std::unique_ptr<GraphParams> params, I_Db* db) -> IGraphWnd* {
+                return new SeverityWnd(params.release(), db, cls, graphwnd_test::FactoryLog());
+            });
         m_units[0] = g_UserGlobalSettings.Velocity;
         m_units[1] = g_UserGlobalSettings.Acceleration;
         g_UserGlobalSettings.Velocity = k220::UnitMmPerS;
@@ -116,7 +135,10 @@ TEST_F(DbTreeViewsTest, AnUnchangedSelectionKeepsThePreviewAndSelectingTheTabReb
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(first.isNull());
     EXPECT_EQ(PreviewGraphs(), graphs);
-    // Selecting the preview tab always rebuilds it.
+    // Selecting the preview tab from another tab always rebuilds it.
+    CTab* other = tabs->CreateNewPage(false, 1);
+    ASSERT_NE(other, nullptr);
+    tabs->ActivatePage(other);
     tabs->ActivatePageIndex(tabs->GetPageIndex(tabs->GetPreviewTab()));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
@@ -132,13 +154,14 @@ TEST_F(DbTreeViewsTest, PreviewTypeDecidesWhatFeedsThePreview) {
         size_t graphs;
     };
     const Case cases[] = {
-        {2, plant.p1H, 0}, {3, plant.p1H, 4}, {2, plant.pump, 0}, {3, plant.pump, 0}, {1, plant.overall, 0},
-        {2, plant.overall, 1},
+        {2, plant.p1H, 0},  {3, plant.p1H, 4},     {2, plant.pump, 0},
+        {3, plant.pump, 0}, {1, plant.overall, 0}, {2, plant.overall, 1},
     };
     for (const Case& c : cases) {
         ScopedSetting type(g_UserGlobalSettings.PreviewType, c.previewType);
         Select({c.item});
-        EXPECT_EQ(PreviewGraphs().size(), c.graphs) << c.previewType << " " << c.item->GetName().toStdString();
+        EXPECT_EQ(PreviewGraphs().size(), c.graphs)
+            << c.previewType << " " << c.item->GetName().toStdString();
     }
     // A cell the filter hides never reaches the preview.
     ScopedSetting type(g_UserGlobalSettings.PreviewType, 3);
@@ -148,7 +171,7 @@ TEST_F(DbTreeViewsTest, PreviewTypeDecidesWhatFeedsThePreview) {
     for (IGraphWnd* graph : PreviewGraphs())
         EXPECT_FALSE(graph->UsesDataCell(plant.wave));
     plant.wave->SetAuxIntC(1);
-    Select({plant.pump});
+    Select({plant.p1H});
     SaveArtefact(child, QStringLiteral("tree-preview"));
 }
 
@@ -250,7 +273,8 @@ TEST_F(DbTreeViewsTest, SummaryGroupsByTypeQuantityAndName) {
     EXPECT_EQ(groups[0].title, specText + QStringLiteral(" - VEL"));
     EXPECT_EQ(groups[1].title, specText + QStringLiteral(" - ACC"));
     // Record, balancing, text and file cells get no tab; cells without data none either.
-    groups = CDBTree::GroupSummaryCells({plant.record, plant.balance, plant.txt, plant.pic2, plant.specW1}, 1);
+    groups =
+        CDBTree::GroupSummaryCells({plant.record, plant.balance, plant.txt, plant.pic2, plant.specW1}, 1);
     EXPECT_TRUE(groups.empty());
     groups = CDBTree::GroupSummaryCells({plant.overall, accSpec, plant.spec2V}, 2);
     ASSERT_EQ(groups.size(), 2u);
@@ -268,7 +292,8 @@ TEST_F(DbTreeViewsTest, ItemSummaryLimitTwiceAndTheNotice) {
         BoxSeen seen;
         AnswerNextBox(seen, nullptr);
         tree->OnItemSummary();
-        EXPECT_TRUE(seen.text.startsWith(QStringLiteral("Summary will not be created."))) << seen.text.toStdString();
+        EXPECT_TRUE(seen.text.startsWith(QStringLiteral("Summary will not be created.")))
+            << seen.text.toStdString();
         EXPECT_EQ(tabs->GetTabCount(), before);
     }
     ScopedSetting limit(g_UserGlobalSettings.SummaryLimit, 100);
@@ -311,7 +336,8 @@ TEST_F(DbTreeViewsTest, MultigraphKeepsStaticCellsAndTheFirstDynamicType) {
     EXPECT_EQ(CDBTree::FilterMultigraphCells({plant.overall, plant.spec1H, plant.wave}, false),
               (std::vector<CDataCell*>{plant.overall, plant.spec1H}));
     plant.env->SetAuxIntC(0);
-    EXPECT_EQ(CDBTree::FilterMultigraphCells({plant.env, plant.overall}, true), std::vector<CDataCell*>{plant.overall});
+    EXPECT_EQ(CDBTree::FilterMultigraphCells({plant.env, plant.overall}, true),
+              std::vector<CDataCell*>{plant.overall});
     plant.env->SetAuxIntC(1);
     // On the "+" tab it opens a new numbered tab.
     tabs->ActivatePage(tabs->GetPlusTab());
@@ -382,4 +408,56 @@ TEST_F(DbTreeViewsTest, ClosingTheWindowReleasesTheDatabaseFile) {
     sqlite.start(QStringLiteral("sqlite3"), {plant.path, QStringLiteral("BEGIN EXCLUSIVE; COMMIT;")});
     ASSERT_TRUE(sqlite.waitForFinished(10000));
     EXPECT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+}
+
+TEST_F(DbTreeViewsTest, TabMarksTakeTheColourOfTheHighestSeverity) {
+    PreviewOn();
+    Select({plant.overall, plant.env});
+    CTab* other = tabs->CreateNewPage(false, 1);
+    ASSERT_NE(other, nullptr);
+    IGraphWnd* window = nullptr;
+    platform::ui::RECT rect{0, 0, 200, 150};
+    ASSERT_TRUE(other->CreateCellGraph(rect, plant.wave, window)); // never evaluated
+    tree->UpdateTabSeverityIcons();
+    const int32_t highest = std::max(plant.overall->GetSeverityId(), plant.env->GetSeverityId());
+    int32_t colour = 0;
+    ASSERT_TRUE(plant.db->GetSeverityColor(highest, colour));
+    CTab* preview = tabs->GetPreviewTab();
+    EXPECT_TRUE(preview->IsColorValid());
+    EXPECT_EQ(preview->GetColorValue(), COLORREF(colour));
+    EXPECT_FALSE(tabs->GetTabBar()->tabIcon(tabs->GetPageIndex(preview)).isNull());
+    EXPECT_EQ(other->GetColorValue(), CTab::kNoColor);
+    EXPECT_TRUE(tabs->GetTabBar()->tabIcon(tabs->GetPageIndex(other)).isNull());
+}
+
+TEST_F(DbTreeViewsTest, DataChangedFromAWorkerRedrawsTheGraphsOfEveryPage) {
+    PreviewOn();
+    Select({plant.overall, plant.env});
+    CTab* other = tabs->CreateNewPage(false, 1);
+    ASSERT_NE(other, nullptr);
+    IGraphWnd* window = nullptr;
+    platform::ui::RECT rect{0, 0, 200, 150};
+    ASSERT_TRUE(other->CreateCellGraph(rect, plant.wave, window));
+    auto log = graphwnd_test::FactoryLog();
+    log->Clear();
+    std::thread worker([this] { child->PostMessage(CDBChild::WM_DATA_CHANGED, 0, 0); });
+    worker.join();
+    QTRY_COMPARE(log->Count("w rebuild 11"), size_t(3));
+}
+
+TEST_F(DbTreeViewsTest, CellGraphServicesReachThePages) {
+    PreviewOn();
+    Select({plant.overall, plant.env});
+    auto log = graphwnd_test::FactoryLog();
+    log->Clear();
+    child->ReloadGraphsOfCell(plant.env);
+    EXPECT_EQ(log->Count("w rebuild 11"), 1u) << log->Events().size();
+    EXPECT_TRUE(child->IsItemInActiveTab(plant.env));
+    EXPECT_FALSE(child->IsItemInActiveTab(plant.wave));
+    child->RemoveGraphsOfCell(plant.env);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(PreviewGraphs().size(), 1u);
+    EXPECT_FALSE(child->IsItemInActiveTab(plant.env));
+    // The window forgot the cell from the preview list, so selecting again rebuilds it.
+    EXPECT_EQ(tree->GetLastPreview(), std::vector<CDataCell*>{plant.overall});
 }
