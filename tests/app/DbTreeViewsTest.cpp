@@ -7,6 +7,7 @@
 #include "app/controls/MessageBoxCheck.h"
 #include "app/dbwindow/DbLayout.h"
 #include "app/dbwindow/LBDataList.h"
+#include "app/ribbon/MyRibbonBar.h"
 #include "core/CodeTexts.h"
 #include "core/k220/PhysicalUnit.h"
 #include "graphs/TestWindowClasses.h"
@@ -16,6 +17,7 @@
 #include "graphs/windows/GraphWnd.h"
 #include "graphs/windows/GraphWndHelpers.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/RibbonElement.h"
 
 #include <QCheckBox>
 #include <QPointer>
@@ -48,6 +50,12 @@ public:
             db && params && params->Cells.GetCount() ? db->FindCell(params->Cells[0]->DataCellId) : nullptr;
         *out = cell ? cell->GetSeverityId() : -1;
         return *out >= 0;
+    }
+    // Kinds 0, 4 and 12, the last one unknown to the ribbon.
+    int GetCursorModes(std::vector<GraphCursorMode>& modes) override {
+        modes = {
+            {0, QStringLiteral("None")}, {4, QStringLiteral("Delta RMS")}, {12, QStringLiteral("Other")}};
+        return int(modes.size());
     }
 };
 
@@ -214,6 +222,19 @@ TEST_F(DbTreeViewsTest, CursorMenuTakesOnlyTheKnownKinds) {
     EXPECT_EQ(entries[1].id, 33574u);
     EXPECT_EQ(entries[1].image, 4);
     EXPECT_EQ(entries[1].text, QStringLiteral("Delta RMS"));
+}
+
+TEST_F(DbTreeViewsTest, TheRibbonTypeListFollowsTheActiveGraphWindow) {
+    PreviewOn();
+    Select({plant.overall});
+    ASSERT_NE(child->GetActiveGraphWindow(), nullptr);
+    tree->UpdateGraphRibbonMenus();
+    platform::ui::RibbonElement* button = frame.GetRibbonBar()->FindByID(33229);
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(button->GetSubItemCount(), 2);
+    EXPECT_EQ(button->GetSubItem(0)->GetID(), 33555u);
+    EXPECT_EQ(button->GetSubItem(1)->GetID(), 33574u);
+    EXPECT_EQ(button->GetSubItem(1)->GetText(), QStringLiteral("Delta RMS"));
 }
 
 TEST_F(DbTreeViewsTest, CellsAreBatchedIntoSharedGraphWindows) {
@@ -460,4 +481,52 @@ TEST_F(DbTreeViewsTest, CellGraphServicesReachThePages) {
     EXPECT_FALSE(child->IsItemInActiveTab(plant.env));
     // The window forgot the cell from the preview list, so selecting again rebuilds it.
     EXPECT_EQ(tree->GetLastPreview(), std::vector<CDataCell*>{plant.overall});
+}
+
+namespace {
+
+// The window made over a database that holds a page set marked to open at start.
+class DbWindowStartPagesTest : public DbTreeViewsTest {
+protected:
+    void SetUp() override {
+        auto* pageSet = new Protocol;
+        pageSet->m_Name = QStringLiteral("Saved set");
+        pageSet->bOpenOnStart = 1;
+        auto* page = new ProtocolTab;
+        page->Name = QStringLiteral("Saved page");
+        pageSet->Tabs.Add(page);
+        ASSERT_TRUE(plant.db->StoreTabTemplate(pageSet));
+        DbTreeViewsTest::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(DbWindowStartPagesTest, ASavedPageSetOpensAsAPage) {
+    CTab* page = tabs->FindTabByName(QStringLiteral("Saved page"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(child->IsActualPageOpen());
+    // The current-values page opens only for an online database.
+    child->ShowActualTab();
+    EXPECT_FALSE(child->IsActualPageOpen());
+    EXPECT_TRUE(child->OpenActualPage());
+    EXPECT_TRUE(child->IsActualPageOpen());
+    EXPECT_TRUE(child->CloseActualPage());
+    EXPECT_FALSE(child->IsActualPageOpen());
+}
+
+TEST_F(DbTreeViewsTest, ShowItemsInPreviewSelectsThePreviewAndTheItems) {
+    PreviewOn();
+    CTab* other = tabs->CreateNewPage(false, 1);
+    ASSERT_NE(other, nullptr);
+    tabs->ActivatePage(other);
+    tree->ShowItemsInPreview({plant.env});
+    EXPECT_EQ(tabs->GetActiveTab(), tabs->GetPreviewTab());
+    EXPECT_EQ(Selected(), std::vector<I_DB_TreeItem*>{plant.env});
+    ASSERT_EQ(PreviewGraphs().size(), 1u);
+    EXPECT_TRUE(PreviewGraphs().front()->UsesDataCell(plant.env));
+    // Removing the preview tab while it is active selects the first tab.
+    tree->ResetGraphTabs();
+    EXPECT_EQ(tabs->GetPreviewTab(), nullptr);
+    EXPECT_EQ(tabs->GetActivePageIndex(), 0);
 }
