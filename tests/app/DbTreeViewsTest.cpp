@@ -51,6 +51,19 @@ public:
         *out = cell ? cell->GetSeverityId() : -1;
         return *out >= 0;
     }
+    // A spectrum cell's window answers as a spectrum window with one dynamic menu entry.
+    CDataCell* Cell() const {
+        return db && params && params->Cells.GetCount() ? db->FindCell(params->Cells[0]->DataCellId)
+                                                        : nullptr;
+    }
+    int GetGraphKind() const override {
+        CDataCell* cell = Cell();
+        return cell && cell->IsSpecType() ? kSpectrumGraph : kOtherGraph;
+    }
+    CDataCell* GetActiveDataCell() const override { return Cell(); }
+    void GetDynamicMenuEntries(std::vector<GraphMenuEntry>& entries) override { entries = {{40001, 7}}; }
+    void SelectDynamicMenuEntry(const GraphMenuEntry& entry) override { selected = entry.value; }
+    intptr_t selected = -1;
     // Kinds 0, 4 and 12, the last one unknown to the ribbon.
     int GetCursorModes(std::vector<GraphCursorMode>& modes) override {
         modes = {
@@ -529,4 +542,22 @@ TEST_F(DbTreeViewsTest, ShowItemsInPreviewSelectsThePreviewAndTheItems) {
     tree->ResetGraphTabs();
     EXPECT_EQ(tabs->GetPreviewTab(), nullptr);
     EXPECT_EQ(tabs->GetActivePageIndex(), 0);
+}
+
+TEST_F(DbTreeViewsTest, TheActiveSpectrumWindowLeadsTheRecordListAndTheCommands) {
+    ScopedSetting list(g_UserGlobalSettings.DisplayDataList, 1);
+    PreviewOn();
+    Select({plant.spec1H});
+    auto* window = dynamic_cast<SeverityWnd*>(child->GetActiveGraphWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(child->GetDataList()->GetGraphWindow(), static_cast<IDbGraphWnd*>(window));
+    platform::ui::CmdUI findHarmonics(34317);
+    child->RunCmdUpdate(findHarmonics);
+    EXPECT_TRUE(findHarmonics.WasEnableCalled() && findHarmonics.IsEnabled());
+    child->OnCommandHook(40001, 0);
+    EXPECT_EQ(window->selected, 7);
+    Select({plant.overall});
+    platform::ui::CmdUI again(34317);
+    child->RunCmdUpdate(again);
+    EXPECT_FALSE(again.IsEnabled());
 }
