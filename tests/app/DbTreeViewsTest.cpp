@@ -561,3 +561,34 @@ TEST_F(DbTreeViewsTest, TheActiveSpectrumWindowLeadsTheRecordListAndTheCommands)
     child->RunCmdUpdate(again);
     EXPECT_FALSE(again.IsEnabled());
 }
+
+namespace {
+
+// The window made over an online database with "ViewActual" on.
+class OnlineDbWindowTest : public DbTreeViewsTest {
+protected:
+    void SetUp() override {
+        m_viewActual = g_UserGlobalSettings.ViewActual;
+        g_UserGlobalSettings.ViewActual = 1;
+        ASSERT_TRUE(plant.db->SetOnlineDatabase(1));
+        DbTreeViewsTest::SetUp();
+    }
+    void TearDown() override {
+        DbTreeViewsTest::TearDown();
+        g_UserGlobalSettings.ViewActual = m_viewActual;
+    }
+    int32_t m_viewActual = 0;
+};
+
+} // namespace
+
+TEST_F(OnlineDbWindowTest, TheCurrentValuesPageOpensAndTakesOnlyCurrentValueCells) {
+    CTab* current = tabs->GetCurrentTab();
+    ASSERT_NE(current, nullptr);
+    EXPECT_TRUE(child->IsActualPageOpen());
+    // A spectrum never shows current values.
+    Select({plant.spec1H});
+    EXPECT_TRUE(current->GetWindows().empty());
+    child->HideCurrentValues();
+    EXPECT_EQ(tabs->GetCurrentTab(), nullptr);
+}
