@@ -146,6 +146,11 @@ TEST_F(DbTreeViewsTest, GraphPaneIsChildThreeAndFollowsTheRouteSwitch) {
 }
 
 TEST_F(DbTreeViewsTest, AnUnchangedSelectionKeepsThePreviewAndSelectingTheTabRebuildsIt) {
+    ScopedSetting list(g_UserGlobalSettings.DisplayDataList, 1);
+    const auto share = g_UserGlobalSettings.DataListWndRelSize;
+    g_UserGlobalSettings.DataListWndRelSize = 0.6f;
+    child->ApplyDataListSetting();
+    g_UserGlobalSettings.DataListWndRelSize = share;
     PreviewOn();
     Select({plant.overall, plant.env});
     std::vector<IGraphWnd*> graphs = PreviewGraphs();
