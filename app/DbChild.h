@@ -59,9 +59,9 @@ bool GetSelectionKinds(const std::vector<I_DB_TreeItem*>& items, int& kind, int&
 
 // The database window: the MDI child in which one open database is worked on. It holds the
 // database while it is open, owns every window that shows it and closes it when it goes.
-// The tree pane, the route pane and the graph pane are places that hold an empty child until
-// their windows come; every service that acts on one of them finds no window there and does
-// nothing. The services are virtual, so that a derived window can stand in for those windows.
+// The graph place holds an empty child until the window is created, then its graph pane; a
+// service that acts on a place without its window does nothing. The services are virtual, so
+// that a derived window can stand in for those windows.
 class CDBChild : public CMyChildFrame, public CProgress, public platform::ui::CmdTarget, public IGraphHost {
     DECLARE_CMD_MAP()
     DECLARE_MESSAGE_MAP()
@@ -375,9 +375,9 @@ private:
     CLBDataList* m_pDataList = nullptr;
     CTreeSplit* m_pTreeSplit = nullptr;
     CStatBarContnr* m_pStatBarContnr = nullptr;
-    // The graph place, an empty child until its window comes, and the route window.
+    // The graph place: an empty child until OnCreate puts the graph pane in its stead.
     QWidget* m_pGraphPane = nullptr;
-    // The graph pane, a child filling the graph place.
+    // The graph pane, the graph place's child once the window is created.
     CGraphPane* m_pPane = nullptr;
     CRouteWnd* m_pRouteWnd = nullptr;
     COnlineWnd* m_pOnlineWnd = nullptr;
