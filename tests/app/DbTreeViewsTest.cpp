@@ -169,6 +169,8 @@ TEST_F(DbTreeViewsTest, AnUnchangedSelectionKeepsThePreviewAndSelectingTheTabReb
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(PreviewGraphs().size(), 2u);
+    // The old windows going leave the new list whole.
+    EXPECT_EQ(tree->GetLastPreview(), (std::vector<CDataCell*>{plant.overall, plant.env}));
     SaveArtefact(child, QStringLiteral("db-window-graphs"));
 }
 
