@@ -16,7 +16,6 @@
 
 #include <QDialog>
 #include <QShortcut>
-#include <QVBoxLayout>
 
 #include <array>
 
@@ -77,7 +76,8 @@ void CDBChild::DeleteContent() {
     m_pMainSplit = nullptr;
     delete m_pRouteWnd;
     m_pRouteWnd = nullptr;
-    m_pPane = nullptr; // a child of the graph place
+    // The graph pane is the graph place's child once the window is created.
+    m_pPane = nullptr;
     delete m_pGraphPane;
     m_pGraphPane = nullptr;
     delete m_pTreeSplit;
@@ -123,14 +123,13 @@ int CDBChild::OnCreate() {
         return -1;
     if (!m_pMainSplit->Create(m_pClient, client, WS_CHILD | WS_VISIBLE, kMainSplitId))
         return -1;
-    m_pGraphPane->setParent(m_pClient);
-    m_pGraphPane->show();
-    // The pane fills the graph place; the host of its pages is this window.
-    m_pPane = new CGraphPane(m_pGraphPane, m_pDb, this);
+    // The graph pane takes the graph place's child; the host of its pages is this window.
+    m_pPane = new CGraphPane(m_pClient, m_pDb, this);
+    m_pPane->setObjectName(QString::number(kGraphPaneId));
     m_pPane->SetTreeHost(m_pTree);
-    auto* paneLayout = new QVBoxLayout(m_pGraphPane);
-    paneLayout->setContentsMargins(0, 0, 0, 0);
-    paneLayout->addWidget(m_pPane);
+    m_pMainSplit->SetSecondPane(m_pPane);
+    delete m_pGraphPane;
+    m_pGraphPane = m_pPane;
     if (!m_pRouteWnd->Create(m_pClient, client, WS_CHILD, kRouteWndId))
         return -1;
     m_pRouteWnd->hide();

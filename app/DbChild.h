@@ -59,9 +59,9 @@ bool GetSelectionKinds(const std::vector<I_DB_TreeItem*>& items, int& kind, int&
 
 // The database window: the MDI child in which one open database is worked on. It holds the
 // database while it is open, owns every window that shows it and closes it when it goes.
-// The tree pane, the route pane and the graph pane are places that hold an empty child until
-// their windows come; every service that acts on one of them finds no window there and does
-// nothing. The services are virtual, so that a derived window can stand in for those windows.
+// The graph place holds an empty child until the window is created, then its graph pane; a
+// service that acts on a place without its window does nothing. The services are virtual, so
+// that a derived window can stand in for those windows.
 class CDBChild : public CMyChildFrame, public CProgress, public platform::ui::CmdTarget, public IGraphHost {
     DECLARE_CMD_MAP()
     DECLARE_MESSAGE_MAP()
@@ -175,7 +175,7 @@ public:
     virtual void GoToCellById();
     CDBTree* GetTree() const override { return m_pTree; }
     CMyTree* GetTreeWindow() const override;
-    virtual CGraphTabCtrl* GetGraphTabCtrl() const { return nullptr; }
+    virtual CGraphTabCtrl* GetGraphTabCtrl() const;
     // The two view modes of the main frame; false without a frame.
     bool IsFastviewOn() const;
     bool IsSummaryOn() const;
@@ -183,7 +183,7 @@ public:
     bool FindPageTemplateByName(const QString& name, int& index, Protocol*& pageSet) const;
     // The graph window of the active page that is marked active, or the page's only window;
     // null while the graph pane is not in its place.
-    virtual IDbGraphWnd* GetActiveGraphWindow() const { return nullptr; }
+    virtual IDbGraphWnd* GetActiveGraphWindow() const;
     // Repaints the tree, the record list and the right pane.
     virtual void RepaintPanes();
     // The Start rule of the online state: whether the window enables its online-start
@@ -203,7 +203,7 @@ public:
     virtual void ReattachTreeViews();
     virtual void RepaintTree();
     virtual bool SelectTreeItem(I_DB_TreeItem* item);
-    virtual void UpdateTreeGraphsForSelection(bool clear) { (void)clear; }
+    virtual void UpdateTreeGraphsForSelection(bool clear);
     virtual void RefillDataListFromTree();
     virtual void GetSelectedTreeItems(std::vector<I_DB_TreeItem*>& items) const;
     virtual I_DB_TreeItem* GetCurrentTreeItem() const;
@@ -225,31 +225,22 @@ public:
     // an index made active.
     // The saved page sets marked to open at start, from the last to the first.
     virtual void OpenStartupPageSets();
-    virtual bool OpenPageSet(Protocol* pageSet) {
-        (void)pageSet;
-        return false;
-    }
-    virtual bool OpenActualPage() { return false; }
-    virtual bool CloseActualPage() { return false; }
+    virtual bool OpenPageSet(Protocol* pageSet);
+    virtual bool OpenActualPage();
+    virtual bool CloseActualPage();
     // Closes the Fastview page, page 0 becoming active when it was the active one.
-    virtual void CloseFastviewPage() {}
+    virtual void CloseFastviewPage();
     // Lays the active page out again and shows it.
-    virtual void RelayoutActivePage() {}
-    virtual bool ActivatePage(int index) {
-        (void)index;
-        return false;
-    }
+    virtual void RelayoutActivePage();
+    virtual bool ActivatePage(int index);
     // The page questions of the record list and of the command table.
-    virtual bool IsGraphWindowOnActivePage(IDbGraphWnd* graph) const {
-        (void)graph;
-        return false;
-    }
-    virtual void GetActivePageGraphWindows(std::vector<IDbGraphWnd*>& windows) const { windows.clear(); }
-    virtual bool IsActivePageUserPage() const { return false; }
-    virtual bool IsActivePageAutoCreated() const { return false; }
-    virtual bool IsActivePageStacked() const { return false; }
-    virtual bool CanActivePagePrint() const { return false; }
-    virtual bool IsActivePageDataViewer() const { return false; }
+    virtual bool IsGraphWindowOnActivePage(IDbGraphWnd* graph) const;
+    virtual void GetActivePageGraphWindows(std::vector<IDbGraphWnd*>& windows) const;
+    virtual bool IsActivePageUserPage() const;
+    virtual bool IsActivePageAutoCreated() const;
+    virtual bool IsActivePageStacked() const;
+    virtual bool CanActivePagePrint() const;
+    virtual bool IsActivePageDataViewer() const;
 
     // --- The partition watch ---
     // Arms timer 1 when partitioning is on and the database is a partitioned server database.
@@ -385,9 +376,9 @@ private:
     CLBDataList* m_pDataList = nullptr;
     CTreeSplit* m_pTreeSplit = nullptr;
     CStatBarContnr* m_pStatBarContnr = nullptr;
-    // The graph place, an empty child until its window comes, and the route window.
+    // The graph place: an empty child until OnCreate puts the graph pane in its stead.
     QWidget* m_pGraphPane = nullptr;
-    // The graph pane, a child filling the graph place.
+    // The graph pane, the graph place's child once the window is created.
     CGraphPane* m_pPane = nullptr;
     CRouteWnd* m_pRouteWnd = nullptr;
     COnlineWnd* m_pOnlineWnd = nullptr;
@@ -413,8 +404,8 @@ public:
     // Further questions of the rules to the tree and the graph pane, false while a place
     // holds its empty child: the tree's graph-type switch, whether the current-values page is
     // open; and the data cells of the tree's selection.
-    virtual bool IsTreeGraphTypeSwitchOn() const { return false; }
-    virtual bool IsActualPageOpen() const { return false; }
+    virtual bool IsTreeGraphTypeSwitchOn() const;
+    virtual bool IsActualPageOpen() const;
     virtual void CollectSelectedCells(std::vector<CDataCell*>& cells) const;
 
     // The defragmentation under the progress dialog; a failure is shown.

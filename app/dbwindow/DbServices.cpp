@@ -76,33 +76,6 @@ void CDBChild::AttachNewTreeItem(I_DB_TreeItem* item) {
 
 // --- Graphs (the graph pane) ---
 
-void CDBChild::UpdateAllGraphs(int reload, int keepCursor) {
-    (void)reload;
-    (void)keepCursor;
-}
-void CDBChild::ReloadGraphsOfCell(CDataCell* cell) {
-    (void)cell;
-}
-bool CDBChild::ReloadChangedGraphs() {
-    return false;
-}
-void CDBChild::UpdateTabSeverityIcons() {}
-void CDBChild::RefreshFastview() {}
-bool CDBChild::IsItemInActiveTab(I_DB_TreeItem* item) {
-    (void)item;
-    return false;
-}
-void CDBChild::FocusActiveTab() {}
-void CDBChild::UpdateActiveTabGraphs() {}
-void CDBChild::FocusGraphsOfCell(CDataCell* cell) {
-    (void)cell;
-}
-void CDBChild::RemoveGraphsOfCell(CDataCell* cell) {
-    (void)cell;
-}
-void CDBChild::ReloadNotesTab() {}
-void CDBChild::ApplyNotesTabSetting() {}
-
 void CDBChild::OpenStartupPageSets() {
     if (!m_pDb)
         return;
@@ -406,11 +379,8 @@ bool CDBChild::FindSelectedCellForRecord(GraphParams* params, int index, CDataCe
 }
 
 void CDBChild::UpdateGraphsForSelection(int clear) {
-    if (m_pTree)
-        m_pTree->UpdateGraphsForSelection(clear != 0);
+    UpdateTreeGraphsForSelection(clear != 0);
 }
-
-void CDBChild::UpdateRecordListForActiveGraph() {}
 
 void CDBChild::ForgetPreviewCell(CDataCell* cell) {
     if (m_pTree)

@@ -10,6 +10,7 @@
 #include "core/texts/StrTreeCopy.h"
 #include "database/DbRecords.h"
 #include "database/I_Db.h"
+#include "graphs/windows/GraphWnd.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "model/tree/TreePaths.h"
@@ -154,6 +155,8 @@ ON_CMD(34018, OnUnsupported)
 ON_CMD(33869, OnAssignOnlineUnit)
 ON_CMD(34371, OnFindCellByReadCnt)
 ON_CMD(33794, OnExportCell)
+ON_CMD(33183, OnItemSummary)
+ON_CMD(33635, OnCreateMultigraph)
 // The rest of the table, still without a body of its own.
 for (uint32_t id : kCommandIds) {
     if (std::none_of(m.entries.begin(), m.entries.end(), [id](const auto& e) { return e.first == id; }))
@@ -390,12 +393,18 @@ I_DB_TreeItem* CDBTree::GetCurrentDbItem() const {
 }
 
 void CDBTree::OnSelectionChanged() {
+    if (m_pOwner && m_pOwner->IsItemSummaryModeOn()) {
+        OnItemSummary();
+        return;
+    }
     UpdateGraphsForSelection(false);
-    // The list the preview is built from, kept so that a release over an unchanged selection
-    // does not run this again.
-    CollectPreviewCells(m_LastPreview);
+    // Without graph tabs the list is still kept, so that a release over an unchanged
+    // selection does not run this again.
+    if (!GetGraphTabCtrl())
+        CollectPreviewCells(m_LastPreview);
     UpdateGraphRibbonMenus();
     UpdateDataList();
+    RebuildSelectionPages();
 }
 
 void CDBTree::CollectPreviewCells(std::vector<CDataCell*>& out) const {
@@ -424,6 +433,11 @@ void CDBTree::CollectPreviewCells(std::vector<CDataCell*>& out) const {
 void CDBTree::UpdateDataList() {
     if (!m_pOwner || !g_UserGlobalSettings.DisplayDataList || !m_pOwner->GetDataList())
         return;
+    if (auto* graph = dynamic_cast<IGraphWnd*>(GetActiveGraphWindow()); graph && graph->GetActiveDataCell()) {
+        m_pOwner->GetDataList()->FollowGraph(graph, false);
+        graph->NotifyOwnerTab();
+        return;
+    }
     std::vector<I_DB_TreeItem*> items;
     GetSelectedDbItems(items);
     CDataCell* first = nullptr;
@@ -726,11 +740,14 @@ void CDBTree::OnKeyChar(uint32_t virtualKey) {
     case kVkEscape:
         g_TreeClipboard.Mark(TreeClipboard::kNone, nullptr, {});
         break;
+    case VK_SPACE:
+        FocusNextGraphWindow();
+        break;
     default:
         if (virtualKey >= '1' && virtualKey <= '9') {
             // The window's page choice, which it makes for Ctrl and a digit anywhere in it.
-            if (IsCtrlKeyDown() && m_pOwner)
-                m_pOwner->ActivatePage(int(virtualKey - '1'));
+            if (IsCtrlKeyDown())
+                ActivateGraphTab(int(virtualKey - '1'));
             setFocus();
         }
         break;

@@ -18,6 +18,10 @@
 class CBranch;
 class CDataCell;
 class CDBChild;
+class CGraphTabCtrl;
+class CTab;
+class IDbGraphWnd;
+class IGraphWnd;
 class CPopupMenu;
 class CSubMenu;
 class GraphParams;
@@ -125,15 +129,69 @@ public:
     // Whether the tree has an active filter; the tree has no filter yet.
     bool IsFilterActive() const { return false; }
 
-    // --- The graph side of the selection: nothing until the window has its graph tabs ---
-    void UpdateGraphsForSelection(bool ensurePreview) { (void)ensurePreview; }
-    void RefreshPreview() {}
-    void ResetGraphTabs() {}
-    void ForgetPreviewCell(CDataCell* cell) { (void)cell; }
-    void ShowItemsInPreview(const std::vector<I_DB_TreeItem*>& items) { (void)items; }
-    void UpdateGraphRibbonMenus() {}
-    void UpdateTabSeverityIcons() override {}
-    void RefreshNotesTab() {}
+    // --- The graph side of the selection (DbTreeViews.cpp) ---
+    // The preview and current-value tabs brought to the selection; with the flag the preview
+    // tab is made and rebuilt even when the list is unchanged.
+    void UpdateGraphsForSelection(bool ensurePreview);
+    // The preview tab rebuilt without the comparison, when it is the active tab.
+    void RefreshPreview();
+    // The preview tab removed; the first tab selected when it was the active one.
+    void ResetGraphTabs();
+    void ForgetPreviewCell(CDataCell* cell);
+    // The preview tab selected, then exactly the items.
+    void ShowItemsInPreview(const std::vector<I_DB_TreeItem*>& items);
+    // The ribbon's graph type, cursor type and x-unit menus from the active graph window.
+    void UpdateGraphRibbonMenus();
+    // The ribbon entries of the cursor kinds a window offers, in its order; other kinds are
+    // left out.
+    struct CursorMenuEntry {
+        uint32_t id = 0;
+        int image = 0;
+        QString text;
+    };
+    static std::vector<CursorMenuEntry>
+    BuildCursorMenuEntries(const std::vector<std::pair<int, QString>>& kinds);
+    // Each page's mark: the colour of the highest severity of its graphs.
+    void UpdateTabSeverityIcons() override;
+    void RefreshNotesTab();
+    // The cells cut into the batches that share one graph window: a first cell with data of a
+    // kind that can share takes the static cells and the dynamic cells of its display unit
+    // that follow it, at most 100.
+    static std::vector<std::vector<CDataCell*>> SplitIntoGraphBatches(std::vector<CDataCell*> cells);
+    // The tab of the name with one window per batch of the cells; a missing tab is made at the
+    // counter's position (the counter then counts on) and appended to the new tabs.
+    CTab* BuildGraphTabForCells(const QString& tabName, int& tabCounter, std::vector<CDataCell*> cells,
+                                std::vector<CTab*>& newTabs, std::vector<IGraphWnd*>& created, bool noStart);
+    // The database window's tab control and the active tab's active graph window; null
+    // without them.
+    CGraphTabCtrl* GetGraphTabCtrl() const;
+    IGraphWnd* GetActiveGraphWindow() const;
+    // Space: the focus to the next graph window of the active tab, cyclically.
+    void FocusNextGraphWindow();
+    // Ctrl+1 to 9: the tab of the index selected when it exists; false when it does not.
+    bool ActivateGraphTab(int index);
+    // The steps of a selection change after the record list: the template pages of kind 2
+    // rebuilt, the notes reloaded, and the first preview graph focused when so set.
+    void RebuildSelectionPages();
+    // The preview tab emptied and filled with one graph window per cell.
+    void FillPreviewTab(CTab* preview, const std::vector<CDataCell*>& cells);
+    // The active graph window offered graph types when the ribbon menus were last filled.
+    bool HasGraphTypes() const { return m_bGraphTypes != 0; }
+
+    // --- Item summary and multigraph (DbTreeSummary.cpp) ---
+    void OnItemSummary();
+    void OnCreateMultigraph();
+    // The summary's tabs: the title and the cells of each, in their order; shown tells
+    // whether any of them counts as shown.
+    struct SummaryGroup {
+        QString title;
+        std::vector<CDataCell*> cells;
+        bool counted = true;
+    };
+    static std::vector<SummaryGroup> GroupSummaryCells(const std::vector<CDataCell*>& cells, int summaryType);
+    // The cells a multigraph keeps: static ones and those of the first non-static type.
+    static std::vector<CDataCell*> FilterMultigraphCells(const std::vector<CDataCell*>& cells,
+                                                         bool filterActive);
     // False: the tree has no filter to turn off or keep a selection of.
     bool TurnOffFilter() { return false; }
     bool ClearKeepSelection() { return false; }

@@ -21,19 +21,11 @@
 
 using platform::ui::RibbonElement;
 
-namespace {
-
-struct MenuEntry {
-    uint32_t id;
-    QString text;
-    int image;
-};
-
-void FillButton(RibbonElement* button, const std::vector<MenuEntry>& entries) {
+void FillGraphMenuButton(RibbonElement* button, const std::vector<GraphMenuItem>& entries) {
     if (!button)
         return;
     button->RemoveAllSubItems();
-    for (const MenuEntry& entry : entries)
+    for (const GraphMenuItem& entry : entries)
         button->AddSubItem(std::make_unique<CMyMFCRibbonButton>(entry.id, entry.text, entry.image));
     button->Redraw();
     // The frame of the button's ribbon, else the program's main window.
@@ -46,42 +38,40 @@ void FillButton(RibbonElement* button, const std::vector<MenuEntry>& entries) {
         favourites->RefreshButtonCopy(button, true);
 }
 
-} // namespace
-
 void FillCursorTypeButton(RibbonElement* button) {
     const strCursors& t = g_strCursors;
-    FillButton(button, {{33555, t.None, 0},
-                        {33556, t.Simple, 1},
-                        {33579, t.Harmonic, 8},
-                        {33572, t.SideBand, 9},
-                        {33574, t.DeltaRMS, 4},
-                        {33576, t.DeltaMax, 5},
-                        {33578, t.Band, 19},
-                        {33697, t.Periodic, 9},
-                        {33700, t.Delta0P, 6},
-                        {33701, t.DeltaPP, 7}});
+    FillGraphMenuButton(button, {{33555, t.None, 0},
+                                 {33556, t.Simple, 1},
+                                 {33579, t.Harmonic, 8},
+                                 {33572, t.SideBand, 9},
+                                 {33574, t.DeltaRMS, 4},
+                                 {33576, t.DeltaMax, 5},
+                                 {33578, t.Band, 19},
+                                 {33697, t.Periodic, 9},
+                                 {33700, t.Delta0P, 6},
+                                 {33701, t.DeltaPP, 7}});
 }
 
 void FillGraphTypeButton(RibbonElement* button) {
     const strGraphViewType& t = g_strGraphViewType;
-    FillButton(button,
-               {{33734, t.Amplitude, 0},         {33736, t.AmplitudePhase, 1}, {33740, t.AmplitudeTrend, 8},
-                {33741, t.AmplitudeStacked, 9},  {34064, t.Dependency, 0},     {33742, t.Waterfall, 4},
-                {34218, t.Circular, 4},          {34004, t.Spectrograph, 4},   {33796, t.Orbit, 5},
-                {33803, t.SignalA, 19},          {33804, t.SignalB, 9},        {33805, t.SignalAB, 6},
-                {33807, t.OrbitAB, 7},           {33812, t.AmpPhsSpd_Time, 7}, {33816, t.AmpPhs_Time, 7},
-                {33819, t.AmpPhs_Speed, 7},      {33818, t.Amp_Speed, 7},      {33821, t.Polar, 7},
-                {33825, t.AmplitudeSpectrum, 7}, {34055, t.Delvan, 7},         {34057, t.Delvan_Trend, 7}});
+    FillGraphMenuButton(
+        button, {{33734, t.Amplitude, 0},         {33736, t.AmplitudePhase, 1}, {33740, t.AmplitudeTrend, 8},
+                 {33741, t.AmplitudeStacked, 9},  {34064, t.Dependency, 0},     {33742, t.Waterfall, 4},
+                 {34218, t.Circular, 4},          {34004, t.Spectrograph, 4},   {33796, t.Orbit, 5},
+                 {33803, t.SignalA, 19},          {33804, t.SignalB, 9},        {33805, t.SignalAB, 6},
+                 {33807, t.OrbitAB, 7},           {33812, t.AmpPhsSpd_Time, 7}, {33816, t.AmpPhs_Time, 7},
+                 {33819, t.AmpPhs_Speed, 7},      {33818, t.Amp_Speed, 7},      {33821, t.Polar, 7},
+                 {33825, t.AmplitudeSpectrum, 7}, {34055, t.Delvan, 7},         {34057, t.Delvan_Trend, 7}});
 }
 
 void FillUnitXButton(RibbonElement* button) {
-    FillButton(button, {{33592, UnitToText(k220::UnitHz), -1},
-                        {33594, UnitToText(k220::UnitRpm), -1},
-                        {33591, UnitToText(k220::UnitCps), -1},
-                        {33593, UnitToText(k220::UnitCpm), -1},
-                        {33595, g_strUnits.xOrd, -1},
-                        {34046, g_strCommon.DateTime, -1},
-                        {34469, g_strUnits.Speed, -1}});
+    FillGraphMenuButton(button, {{33592, UnitToText(k220::UnitHz), -1},
+                                 {33594, UnitToText(k220::UnitRpm), -1},
+                                 {33591, UnitToText(k220::UnitCps), -1},
+                                 {33593, UnitToText(k220::UnitCpm), -1},
+                                 {33595, g_strUnits.xOrd, -1},
+                                 {34046, g_strCommon.DateTime, -1},
+                                 {34469, g_strUnits.Speed, -1}});
 }
 
 bool CDBTree::FindCellForGraphSlot(const GraphParams& params, int slot, CDataCell*& out) const {

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
 namespace platform::ui {
 class RibbonElement;
 }
@@ -10,3 +15,12 @@ class RibbonElement;
 void FillCursorTypeButton(platform::ui::RibbonElement* button);
 void FillGraphTypeButton(platform::ui::RibbonElement* button);
 void FillUnitXButton(platform::ui::RibbonElement* button);
+
+// One entry of such a list: its command, text and image (-1 for none).
+struct GraphMenuItem {
+    uint32_t id;
+    QString text;
+    int image;
+};
+// The button's list replaced by the entries.
+void FillGraphMenuButton(platform::ui::RibbonElement* button, const std::vector<GraphMenuItem>& entries);

@@ -147,6 +147,12 @@ bool CDataCell::IsDataCompatible(const CDataCell* other) const {
     return other && other->GetDataType() == GetDataType() && k220::UnitsEqual(other->GetUnit(), GetUnit());
 }
 
+bool CDataCell::CanShareGraph() const {
+    // Type 32 holds files; the filtered orbit is an orbit too.
+    return !(IsDelvan() || IsOrbit() || IsFilteredOrbit() || IsRecord() || IsImage() || IsThermalImage() ||
+             GetDataType() == 32 || IsText() || IsBalancing());
+}
+
 // --- Static branch ---
 
 bool CDataCellStatic::HasDataInRange(const FILETIME& from, const FILETIME& to) {

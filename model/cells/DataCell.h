@@ -715,6 +715,9 @@ public:
     bool ReadDynDataBatch(std::map<int, DynRecordInfo>& batch);
     // Another cell given, of the same data type and with an equal unit.
     virtual bool IsDataCompatible(const CDataCell* other) const;
+    // Whether the cell's graph window may show other cells beside it: not for fault-source,
+    // orbit, recording, image, file, text and balancing cells.
+    virtual bool CanShareGraph() const;
     // --- End of refresh and stored data as a whole ---
 
     // --- Static values, binary items, reference data and legacy data (CellStatics.cpp,
