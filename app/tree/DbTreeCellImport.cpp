@@ -1,0 +1,3 @@
+#include "app/tree/DBTree.h"
+void CDBTree::OnImportCell() {}
+void CDBTree::ImportCenterLineCsv(CDataCell*) {}
