@@ -1,6 +1,6 @@
 // The tree's deletion of stored readings by time and by thinning, run through the tree's
 // dispatch with its dialogs answered, the stored readings read back after reopening the file.
-#include "ModalDriver.h"
+#include "TreeCommandSupport.h"
 #include "TreeTestSupport.h"
 
 #include "app/controls/ActionProgressDlg.h"
@@ -28,6 +28,9 @@
 using namespace treetest;
 using modaltest::ClickIndicator;
 using modaltest::Item;
+using treecmdtest::Answerer;
+using treecmdtest::CancelProgressDialog;
+using treecmdtest::CountingChild;
 
 namespace {
 
@@ -35,33 +38,6 @@ constexpr int IDC_STATIC_CHECK = 2051;
 constexpr int IDC_DYNAMIC_CHECK = 2052;
 constexpr int IDC_MEAS_OK = 1459;
 constexpr int IDC_MEAS_CANCEL = 1460;
-constexpr int IDC_CANCEL_ACTION = 1460;
-
-// The window's services the deletion calls, counted; the record list's release may cancel the
-// progress dialog that is up.
-class CountingChild : public CDBChild {
-public:
-    using CDBChild::CDBChild;
-    void ReloadGraphsOfCell(CDataCell* cell) override { reloaded.push_back(cell); }
-    void RefreshDataList() override { ++listRefreshes; }
-    void DetachDataList() override {
-        ++detaches;
-        if (onDetach)
-            onDetach();
-        CDBChild::DetachDataList();
-    }
-    std::vector<CDataCell*> reloaded;
-    int listRefreshes = 0;
-    int detaches = 0;
-    std::function<void()> onDetach;
-};
-
-// The progress dialog that is up asked to cancel.
-void CancelProgressDialog() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* button = modal ? Item<QPushButton>(modal, IDC_CANCEL_ACTION) : nullptr)
-        button->click();
-}
 
 // A wide-band value cell that counts how it is stored again.
 class CountingCell : public CDataCellWideband {
@@ -80,55 +56,6 @@ public:
         return CDataCellWideband::InsertIntoDb();
     }
     int evaluations = 0, resets = 0, inserts = 0;
-};
-
-// Answers every modal window by its kind while it lives: the interval dialog and the
-// one-value prompt with their actions, message boxes from a queue of buttons (recorded), the
-// progress dialog left to run.
-class Answerer {
-public:
-    Answerer() {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] { Poll(); });
-        m_poll.start(5);
-    }
-    std::function<void(TmIntMeasTpDlg*)> onInterval;
-    QString promptText;
-    QString promptShown;
-    std::deque<QMessageBox::StandardButton> buttons;
-    std::vector<modaltest::BoxSeen> boxes;
-    int intervals = 0;
-
-private:
-    void Poll() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal == m_last)
-            return;
-        m_last = modal;
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes.push_back({true, box->text(), box->windowTitle(), box->icon()});
-            QMessageBox::StandardButton role = QMessageBox::Ok;
-            if (!buttons.empty()) {
-                role = buttons.front();
-                buttons.pop_front();
-            }
-            QAbstractButton* button = box->button(role);
-            QTimer::singleShot(0, button ? button : box->buttons().front(), &QAbstractButton::click);
-        } else if (auto* dlg = dynamic_cast<TmIntMeasTpDlg*>(modal)) {
-            ++intervals;
-            if (onInterval)
-                QTimer::singleShot(0, dlg, [this, dlg] { onInterval(dlg); });
-        } else if (auto* prompt = dynamic_cast<OneParam2Dlg*>(modal)) {
-            auto* edit = prompt->findChild<QLineEdit*>();
-            promptShown = edit->text();
-            edit->selectAll();
-            QTest::keyClicks(edit, promptText);
-            QTimer::singleShot(0, prompt, [prompt] { modaltest::PressOk(prompt); });
-        } else if (!dynamic_cast<ActionProgressDlgBase*>(modal)) {
-            m_last = nullptr;
-        }
-    }
-    QTimer m_poll;
-    QPointer<QWidget> m_last;
 };
 
 void SetTicked(QWidget* modal, int id, bool ticked) {
@@ -343,9 +270,9 @@ TEST_F(TreeDeleteDataTest, BinaryItemCellsCountForTheIntervalButNotForTheNthChec
     tree->SelectItems({plant.txt});
     {
         Answerer answers;
-        answers.promptText = QStringLiteral("2");
+        answers.promptTexts = {QStringLiteral("2")};
         Command(34375);
-        EXPECT_EQ(answers.promptShown, QStringLiteral("2"));
+        EXPECT_EQ(answers.promptsShown, (std::vector<QString>{"2"}));
         ASSERT_EQ(answers.boxes.size(), 1u);
         EXPECT_EQ(answers.boxes[0].text, g_strTreeAction.msgNoCellTypInSel);
         EXPECT_EQ(StoredCount(plant.txt), 2);
@@ -354,7 +281,7 @@ TEST_F(TreeDeleteDataTest, BinaryItemCellsCountForTheIntervalButNotForTheNthChec
         // Beside a static cell the binary items are thinned too.
         tree->SelectItems({plant.txt, plant.overall});
         Answerer answers;
-        answers.promptText = QStringLiteral("2");
+        answers.promptTexts = {QStringLiteral("2")};
         answers.buttons = {QMessageBox::Yes, QMessageBox::Ok};
         Command(34375);
         EXPECT_EQ(StoredCount(plant.txt), 1);
@@ -383,7 +310,7 @@ TEST_F(TreeDeleteDataTest, NthThinsFromTheFirstReadingAndBadFactorsChangeNothing
     // 4 records: n 2 keeps 2; "0" and "x" end without a change; "1" removes all.
     for (const Case& c : {Case{"0", 4}, Case{"x", 4}, Case{"2", 2}, Case{"1", 0}}) {
         Answerer answers;
-        answers.promptText = c.typed;
+        answers.promptTexts = {c.typed};
         answers.buttons = {QMessageBox::Yes, QMessageBox::Ok};
         Command(34375);
         EXPECT_EQ(StoredCount(plant.spec2V), c.left) << c.typed.toStdString();
@@ -395,7 +322,7 @@ TEST_F(TreeDeleteDataTest, NthTwoRemovesThePositionsZeroTwoAndFour) {
     plant.StoreValues(plant.overall, 5);
     tree->SelectItems({plant.overall});
     Answerer answers;
-    answers.promptText = QStringLiteral("2");
+    answers.promptTexts = {QStringLiteral("2")};
     answers.buttons = {QMessageBox::Yes, QMessageBox::Ok};
     Command(34375);
     EXPECT_EQ(StaticTimes(plant.overall), (std::vector<double>{At(60), At(180)}));
