@@ -12,6 +12,8 @@
 #include "core/I_InfoWnd.h"
 #include "database/Progress.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -70,6 +72,11 @@ public:
     std::deque<QMessageBox::StandardButton> buttons;
     std::vector<modaltest::BoxSeen> boxes;
     int intervals = 0;
+    // The files chosen in a file dialog; without any it is cancelled.
+    QStringList files;
+    int fileDialogs = 0;
+    // Any other modal window, the progress dialog too; without it the progress dialog runs.
+    std::function<void(QWidget*)> onOther;
 
 private:
     void Poll() {
@@ -103,6 +110,21 @@ private:
             QTest::keyClicks(edit, promptTexts.front());
             promptTexts.pop_front();
             QTimer::singleShot(0, prompt, [prompt] { modaltest::PressOk(prompt); });
+        } else if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+            ++fileDialogs;
+            if (files.isEmpty()) {
+                QTimer::singleShot(0, chooser, &QDialog::reject);
+                return;
+            }
+            chooser->setDirectory(QFileInfo(files.front()).absolutePath());
+            QStringList names;
+            for (const QString& file : files)
+                names << QFileInfo(file).fileName();
+            chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                ->setText(names.size() == 1 ? names.front() : '"' + names.join("\" \"") + '"');
+            QMetaObject::invokeMethod(chooser, &QDialog::accept, Qt::QueuedConnection);
+        } else if (onOther) {
+            QTimer::singleShot(0, modal, [this, modal] { onOther(modal); });
         } else if (!dynamic_cast<ActionProgressDlgBase*>(modal)) {
             m_last = nullptr;
         }
