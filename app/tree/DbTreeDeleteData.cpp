@@ -19,9 +19,8 @@
 #include "model/cells/DataCellBranches.h"
 #include "model/tree/Branch.h"
 #include "model/tree/TreeSeverity.h"
+#include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
-
-#include <QThread>
 
 using namespace platform::ui;
 
@@ -52,15 +51,6 @@ void ResumeRefreshTimer(bool suspended) {
     (void)suspended;
 }
 
-// The record list let go of its graph on the GUI thread; the worker waits for it.
-void DetachDataListOf(CDBChild* owner) {
-    if (QThread::currentThread() == owner->thread())
-        owner->ClearDataListSource();
-    else
-        QMetaObject::invokeMethod(
-            owner, [owner] { owner->ClearDataListSource(); }, Qt::BlockingQueuedConnection);
-}
-
 } // namespace
 
 void CDeleteMeasBase::Run(IActionProgressObj* progress) {
@@ -68,7 +58,9 @@ void CDeleteMeasBase::Run(IActionProgressObj* progress) {
     if (!progress || !db)
         return;
     CDbTransaction transaction(db);
-    DetachDataListOf(m_pOwner);
+    // The record list lets go of its graph, on the GUI thread; the worker waits for it.
+    CDBChild* owner = m_pOwner;
+    RunOnGui([owner] { owner->ClearDataListSource(); }, true);
     const float step = m_Cells.empty() ? 0.0f : progress->GetTotal() / float(m_Cells.size());
     progress->SetPosition(0);
     for (CDataCell* cell : m_Cells) {

@@ -158,6 +158,7 @@ TEST_F(TreeDeleteDataTest, FirstUseOffersTheEpochAndRefusesAnUnchangedInterval) 
             int i = 0;
             for (int id : {IDC_FROM_CHECK, IDC_TO_CHECK, IDC_STATIC_CHECK, IDC_DYNAMIC_CHECK})
                 ticked[i++] = Item<QCheckBox>(dlg, id)->isChecked();
+            SaveArtefact(dlg, QStringLiteral("tree-delete-interval"));
             PressMeasOk(dlg);
             // The refusal's box is answered; the dialog stays and is cancelled.
             QTimer::singleShot(200, dlg, [dlg] {

@@ -384,6 +384,7 @@ TEST_F(TreeSpectraTest, PeakFreeCopyZeroesOutsideTheBandAndBridgesThePeaks) {
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->GetName(), QStringLiteral("Spectrum__NEW_MEDIAN"));
     EXPECT_GE(tree->RowOfItem(created), 0);
+    SaveArtefact(tree, QStringLiteral("tree-peak-free-copy"));
     const std::vector<Record> records = Records(created->GetId());
     ASSERT_EQ(records.size(), 1u);
     const std::vector<float>& out = records[0].values;
