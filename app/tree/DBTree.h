@@ -18,6 +18,7 @@
 class CBranch;
 class CDataCell;
 class CDBChild;
+class CDeleteMeasBase;
 class CGraphTabCtrl;
 class CTab;
 class IDbGraphWnd;
@@ -525,6 +526,30 @@ public:
 private:
     std::vector<I_DB_TreeItem*> SelectedDbItemsInRowOrder() const;
     // --- end of the maintenance block ---
+    // --- Stored readings deleted, spectra derived, a cell's import (DbTreeDeleteData.cpp,
+    // DbTreeSpectra.cpp, DbTreeCellImport.cpp) ---
+public:
+    void OnDeleteDataByTime();
+    void OnDeleteNthData();
+    void OnMedianSpectrum();
+    void OnSumSpectra();
+    void OnGenerateTestSpectra();
+    // The worker of the test spectra: 100000 one-peak records stored into the cell.
+    static void GenerateTestSpectra(CDBTree* tree, CDataCell* cell);
+    void OnExportFrespToSpec();
+    void OnNewMedianSpec();
+    // The first selected row's item, null without one.
+    I_DB_TreeItem* GetFirstSelectedDbItem() const;
+    void OnImportCell();
+    // A chosen CSV file of time stamps and X;Y pairs appended to the centre-line cell.
+    void ImportCenterLineCsv(CDataCell* cell);
+
+private:
+    // The right, the window and the selected cells checked, with their messages.
+    bool CollectCellsForDeletion(std::vector<CDataCell*>& cells);
+    bool ConfirmDeletion(bool anyOfType);
+    void RunDeletion(CDeleteMeasBase& action, const QString& title, bool refreshDataList);
+    // --- end of the stored readings' block ---
 };
 
 // The one data cell among the items (others ignored) is a value cell or a spectrum, whose

@@ -3,6 +3,7 @@
 // selection tests of the commands, the visibility pass, the workers' progress, and the
 // choice of a selected cell for a graph slot.
 #include "ModalDriver.h"
+#include "TreeCommandSupport.h"
 #include "TreeTestSupport.h"
 #include "app/tree/BandIdMap.h"
 #include "app/tree/DBTree.h"
@@ -31,35 +32,8 @@ using treetest::CountRows;
 using treetest::ScopedSetting;
 using treetest::TreePlant;
 
-// A progress window that records what it is shown.
-class RecordingWindow : public I_InfoWnd {
-public:
-    int SetInfoText(const QString& text) override {
-        texts.push_back(text);
-        return 0;
-    }
-    int SetInfoValue(double value) override {
-        values.push_back(value);
-        return 0;
-    }
-    int ShowMessageBox(const QString&, const QString&, uint32_t) override { return 1; }
-    std::vector<QString> texts;
-    std::vector<double> values;
-};
-
-// Runs the jobs of the test on a thread, shown in the window.
-class ScopedRecordingRunner {
-public:
-    explicit ScopedRecordingRunner(RecordingWindow& window) {
-        SetProgressRunner([&window](CProgress& owner, ProgressJob& job) {
-            owner.SetProgressWindow(&window);
-            std::thread worker(job.worker, &job);
-            worker.join();
-            owner.SetProgressWindow(nullptr);
-        });
-    }
-    ~ScopedRecordingRunner() { SetProgressRunner(nullptr); }
-};
+using treecmdtest::RecordingWindow;
+using treecmdtest::ScopedRecordingRunner;
 
 // Runs one statement on the file with the sqlite3 tool.
 bool RunSql(const QString& file, const QString& sql) {
