@@ -154,6 +154,8 @@ ON_CMD(34018, OnUnsupported)
 ON_CMD(33869, OnAssignOnlineUnit)
 ON_CMD(34371, OnFindCellByReadCnt)
 ON_CMD(33794, OnExportCell)
+ON_CMD(34128, OnImportCsv)
+ON_CMD(34247, OnImportTxt)
 // The rest of the table, still without a body of its own.
 for (uint32_t id : kCommandIds) {
     if (std::none_of(m.entries.begin(), m.entries.end(), [id](const auto& e) { return e.first == id; }))

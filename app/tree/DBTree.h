@@ -9,6 +9,7 @@
 #include "platform/ui/CmdRouter.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <map>
@@ -264,6 +265,23 @@ public:
     const std::vector<CDataCell*>& GetLastPreview() const { return m_LastPreview; }
     bool PreviewListChanged(const std::vector<CDataCell*>& cells) const { return cells != m_LastPreview; }
     // --- End of item services ---
+
+    // --- Measurement imports (DbTreeImports.cpp, TxtImport.cpp) ---
+    void OnImportCsv();
+    void OnImportTxt();
+    // The CSV files into the time cell, one message per failed file; with a tree a new
+    // spectrum cell gets its row.
+    static void ImportCsvFiles(CDBTree* tree, CDataCell* timeCell, const QStringList& paths,
+                               std::vector<QString>& messages);
+    static bool SplitHeaderItem(const QString& fileName, const QString& item, QString& key, QString& value,
+                                std::vector<QString>& messages);
+    static bool ReadHeaderItem(const QString& item, const QString& expectedKey, QString& value,
+                               const QString& fileName, std::vector<QString>& messages);
+    // The collected messages of an import in one box.
+    void ShowImportMessages(const std::vector<QString>& messages);
+    // The tree repainted, the current graph page reloaded and the record list refilled.
+    void RefreshAfterImport();
+    // --- End of measurement imports ---
 
     // --- Drag and drop (DbTreeDrag.cpp) ---
     // The selected items dragged under "TreeLB" with the effects 31.
