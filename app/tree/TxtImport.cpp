@@ -3,6 +3,7 @@
 #include "app/tree/TxtImport.h"
 
 #include "app/tree/DBTree.h"
+#include "core/CLocaleNumbers.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/NumericUtils.h"
@@ -16,7 +17,9 @@
 #include "model/tree/SensorSettings.h"
 
 #include <QThread>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <memory>
@@ -108,6 +111,11 @@ void SetProgress(CDBTree* tree, double percent) {
 
 bool ParseTxtRow(const QString& row, std::vector<double>& values) {
     values.clear();
+    // Each token read as ParseDoubleText reads it, with the separators asked once a row.
+    const QString decimal = GetLocaleDecimalSeparator();
+    const QString thousands = GetLocaleThousandSeparator();
+    const bool oneCharDecimal = decimal.size() == 1;
+    QVarLengthArray<QChar, 64> token;
     qsizetype i = 0;
     const qsizetype size = row.size();
     while (i < size) {
@@ -118,9 +126,29 @@ bool ParseTxtRow(const QString& row, std::vector<double>& values) {
         qsizetype end = i;
         while (end < size && IsNumberChar(row[end]))
             ++end;
-        double value = 0;
-        if (ParseDoubleText(row.mid(i, end - i), value))
-            values.push_back(value);
+        // The thousands separators out and the first decimal separator as ".", as typed
+        // numbers are read; then only "+-.0123456789Ee" may remain.
+        token.clear();
+        bool decimalSeen = false, valid = true;
+        for (qsizetype j = i; j < end; ++j) {
+            const QChar c = row[j];
+            if (thousands.contains(c))
+                continue;
+            if (!decimalSeen && oneCharDecimal && c == decimal[0]) {
+                decimalSeen = true;
+                token.push_back(QChar('.'));
+                continue;
+            }
+            valid = valid && c != QChar(',');
+            token.push_back(c);
+        }
+        if (!oneCharDecimal) {
+            double value = 0;
+            if (ParseDoubleText(row.mid(i, end - i), value))
+                values.push_back(value);
+        } else if (valid) {
+            values.push_back(CLocaleAtof(QStringView(token.constData(), token.size())));
+        }
         i = end;
     }
     if (row.contains(QChar(':'))) {
