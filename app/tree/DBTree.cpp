@@ -5,6 +5,8 @@
 #include "app/accounts/UserAccounts.h"
 #include "app/dbwindow/LBDataList.h"
 #include "app/tree/TreeClipboard.h"
+#include "app/tree/TreeFilter.h"
+#include "app/tree/TreeSelectionList.h"
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeCopy.h"
@@ -166,9 +168,13 @@ END_CMD_MAP()
 CDBTree::CDBTree(I_DB_TreeItem* root, CDBChild* owner, QWidget* parent)
     : CMyTree(parent), m_pRoot(root), m_pOwner(owner) {
     setMouseTracking(true);
+    m_pTreeFilter = std::make_unique<TreeFilter>(this);
+    m_pTreeSelections.reset(TreeSelectionList::Create(this));
 }
 
 CDBTree::~CDBTree() {
+    m_pTreeFilter.reset();
+    m_pTreeSelections.reset();
     if (g_TreeClipboard.owner == this)
         g_TreeClipboard.Clear();
 }

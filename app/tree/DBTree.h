@@ -26,6 +26,8 @@ class I_Db;
 class I_DB_TreeItem;
 class I_InfoWnd;
 class QImage;
+class TreeFilter;
+class TreeSelectionList;
 struct tImage;
 struct TreeCopyJob;
 struct TreeMoveJob;
@@ -123,8 +125,11 @@ public:
     // The database window's repaint of the tree.
     void RefreshSeverities();
     void RecomputeSeverityAndRepaint() { RefreshSeverities(); }
-    // Whether the tree has an active filter; the tree has no filter yet.
-    bool IsFilterActive() const { return false; }
+    // Whether the tree filter is on.
+    bool IsFilterActive() const;
+    // The tree filter and the named selections, made with the window and owned by it.
+    TreeFilter* GetTreeFilter() const { return m_pTreeFilter.get(); }
+    TreeSelectionList* GetTreeSelections() const { return m_pTreeSelections.get(); }
 
     // --- The graph side of the selection: nothing until the window has its graph tabs ---
     void UpdateGraphsForSelection(bool ensurePreview) { (void)ensurePreview; }
@@ -135,9 +140,11 @@ public:
     void UpdateGraphRibbonMenus() {}
     void UpdateTabSeverityIcons() override {}
     void RefreshNotesTab() {}
-    // False: the tree has no filter to turn off or keep a selection of.
-    bool TurnOffFilter() { return false; }
-    bool ClearKeepSelection() { return false; }
+    // The ribbon's filter commands: the filter off and cleared, the frame's filter menu
+    // rebuilt (without the keep-selection entry for ClearKeepSelection); false without a
+    // filter or a main frame.
+    bool TurnOffFilter();
+    bool ClearKeepSelection();
 
     // --- The row display ---
     void DrawRowContent(platform::ui::Dc& dc, const platform::ui::RECT& rect, I_TreeItem* item) override;
@@ -361,6 +368,8 @@ private:
 
     I_DB_TreeItem* m_pRoot = nullptr; // not owned
     CDBChild* m_pOwner = nullptr;     // not owned
+    std::unique_ptr<TreeFilter> m_pTreeFilter;
+    std::unique_ptr<TreeSelectionList> m_pTreeSelections;
     std::vector<std::unique_ptr<tImage>> m_ItemIcons;
     // The decoded pictures of the item icons, by the key of their record.
     std::map<int64_t, std::unique_ptr<QImage>> m_ItemPictures;
