@@ -2,8 +2,8 @@
 // bracketed information, and the row heights.
 #include "app/controls/GraphStyleSet.h"
 #include "app/tree/DBTree.h"
-#include "app/tree/TreeFilter.h"
 #include "app/tree/TreeClipboard.h"
+#include "app/tree/TreeFilter.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"
 #include "core/gui/FontUtils.h"
