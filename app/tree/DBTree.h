@@ -273,6 +273,12 @@ public:
     bool PreviewListChanged(const std::vector<CDataCell*>& cells) const { return cells != m_LastPreview; }
     // --- End of item services ---
 
+    // --- New branches (DbTreeBranches.cpp) ---
+    // A branch of the type under the current row's branch after the properties dialog's OK;
+    // null when the row is no branch, the dialog is cancelled or the database refuses it.
+    CBranch* AddBranch(int32_t branchType);
+    static CBranch* CreateBranchWithDialog(CDBTree* tree, I_DB_TreeItem* parent, int32_t branchType);
+
     // --- Measurement imports (DbTreeImports.cpp, TxtImport.cpp) ---
     void OnImportCsv();
     void OnImportTxt();
