@@ -12,6 +12,7 @@
 #include "core/texts/StrTreeCopy.h"
 #include "database/DbRecords.h"
 #include "database/I_Db.h"
+#include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "model/tree/TreePaths.h"
@@ -693,8 +694,14 @@ void CDBTree::OnRowDoubleClick(uint32_t flags, POINT point) {
     if (items.size() != 1)
         return;
     auto* cell = dynamic_cast<CDataCell*>(items.front());
-    if (!cell || cell->IsBalancing())
+    if (!cell)
         return;
+    if (cell->IsBalancing()) {
+        std::vector<BalancingFileInfo> records;
+        if (m_pOwner && cell->ListBalancingFiles(records) && !records.empty())
+            m_pOwner->ShowBalancingReport(cell, records.front());
+        return;
+    }
     if (cell->IsRecord() && cell->GetDb()) {
         // A recording cell keeps no count of its own; the database counts its records.
         uint64_t count = 0;
