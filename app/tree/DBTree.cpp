@@ -158,6 +158,8 @@ ON_CMD(33869, OnAssignOnlineUnit)
 ON_CMD(34371, OnFindCellByReadCnt)
 ON_CMD(33794, OnExportCell)
 ON_CMD(34128, OnImportCsv)
+ON_CMD(32779, OnProperties)
+ON_CMD(32787, OnView)
 ON_CMD(34247, OnImportTxt)
 // The rest of the table, still without a body of its own.
 for (uint32_t id : kCommandIds) {

@@ -273,6 +273,14 @@ public:
     bool PreviewListChanged(const std::vector<CDataCell*>& cells) const { return cells != m_LastPreview; }
     // --- End of item services ---
 
+    // --- Properties and View (DbTreeProperties.cpp) ---
+    // The cell dialog for a selection of cells, the tree-item dialog for one of branches,
+    // nothing for a mixed one; true when a dialog was shown and, for branches, confirmed.
+    bool ShowSelectionProperties();
+    void OnProperties();
+    // A new numbered graph tab.
+    void OnView();
+
     // --- New branches (DbTreeBranches.cpp) ---
     // A branch of the type under the current row's branch after the properties dialog's OK;
     // null when the row is no branch, the dialog is cancelled or the database refuses it.
