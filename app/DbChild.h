@@ -17,6 +17,7 @@
 
 class CBtnVSplitWnd;
 class CDataCell;
+struct BalancingFileInfo;
 class CDBTree;
 class CGraphTabCtrl;
 class CLBDataList;
@@ -263,6 +264,12 @@ public:
     void DetachCellFromDataList(CDataCell* cell) { OnCellRemoved(cell); }
     void CloseGraphsOfCell(CDataCell* cell) { RemoveGraphsOfCell(cell); }
     void FocusCellGraphs(CDataCell* cell) { FocusGraphsOfCell(cell); }
+    // The balancing report of the cell's stored record in a report tab; the report commands
+    // give it its body, until then it shows nothing.
+    virtual void ShowBalancingReport(CDataCell* cell, const BalancingFileInfo& record) {
+        (void)cell;
+        (void)record;
+    }
     void UpdateRibbonForDatabase() { UpdateRibbonForDb(); }
     void AttachRecordList(IDbGraphWnd* graph) override { AttachDataListToGraph(graph); }
     void DetachRecordList(IDbGraphWnd* graph) override { OnGraphWndDestroyed(graph); }

@@ -226,6 +226,10 @@ bool ReadTextFileLines(const QString& path, std::vector<QString>& lines) {
     return true;
 }
 
+bool ReadTextFileLinesAnyEncoding(const QString& path, std::vector<QString>& lines) {
+    return ReadTextFileLines(path, lines);
+}
+
 bool ReadAnsiTextLines(const QString& path, std::vector<QString>& lines) {
     QByteArray bytes;
     if (!ReadFileBytes(path, bytes))

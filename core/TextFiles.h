@@ -43,6 +43,9 @@ bool WriteNarrowTextFile(const QString& path, const QByteArray& text);
 // A file of more than one byte beginning with FF FE is read by ReadUnicodeTextLines,
 // any other by ReadAnsiTextLines.
 bool ReadTextFileLines(const QString& path, std::vector<QString>& lines);
+// The same reading for files that may be UTF-16LE: one with FF FE is split at LF only, every
+// line kept with its CR; any other is read byte by byte, empty lines dropped.
+bool ReadTextFileLinesAnyEncoding(const QString& path, std::vector<QString>& lines);
 // Appends the non-empty lines of the file, ended by CR, LF or the end, each byte taken as
 // the character of the same code.
 bool ReadAnsiTextLines(const QString& path, std::vector<QString>& lines);

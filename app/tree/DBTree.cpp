@@ -5,12 +5,15 @@
 #include "app/accounts/UserAccounts.h"
 #include "app/dbwindow/LBDataList.h"
 #include "app/tree/TreeClipboard.h"
+#include "app/tree/TreeFilter.h"
+#include "app/tree/TreeSelectionList.h"
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeCopy.h"
 #include "database/DbRecords.h"
 #include "database/I_Db.h"
 #include "graphs/windows/GraphWnd.h"
+#include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 #include "model/tree/TreePaths.h"
@@ -165,6 +168,10 @@ ON_CMD(33926, OnGenerateTestSpectra)
 ON_CMD(34384, OnExportFrespToSpec)
 ON_CMD(34558, OnNewMedianSpec)
 ON_CMD(33920, OnImportCell)
+ON_CMD(34128, OnImportCsv)
+ON_CMD(32779, OnProperties)
+ON_CMD(32787, OnView)
+ON_CMD(34247, OnImportTxt)
 // The rest of the table, still without a body of its own.
 for (uint32_t id : kCommandIds) {
     if (std::none_of(m.entries.begin(), m.entries.end(), [id](const auto& e) { return e.first == id; }))
@@ -175,9 +182,13 @@ END_CMD_MAP()
 CDBTree::CDBTree(I_DB_TreeItem* root, CDBChild* owner, QWidget* parent)
     : CMyTree(parent), m_pRoot(root), m_pOwner(owner) {
     setMouseTracking(true);
+    m_pTreeFilter = std::make_unique<TreeFilter>(this);
+    m_pTreeSelections.reset(TreeSelectionList::Create(this));
 }
 
 CDBTree::~CDBTree() {
+    m_pTreeFilter.reset();
+    m_pTreeSelections.reset();
     if (g_TreeClipboard.owner == this)
         g_TreeClipboard.Clear();
 }
@@ -707,8 +718,14 @@ void CDBTree::OnRowDoubleClick(uint32_t flags, POINT point) {
     if (items.size() != 1)
         return;
     auto* cell = dynamic_cast<CDataCell*>(items.front());
-    if (!cell || cell->IsBalancing())
+    if (!cell)
         return;
+    if (cell->IsBalancing()) {
+        std::vector<BalancingFileInfo> records;
+        if (m_pOwner && cell->ListBalancingFiles(records) && !records.empty())
+            m_pOwner->ShowBalancingReport(cell, records.front());
+        return;
+    }
     if (cell->IsRecord() && cell->GetDb()) {
         // A recording cell keeps no count of its own; the database counts its records.
         uint64_t count = 0;

@@ -9,6 +9,7 @@
 #include "platform/ui/CmdRouter.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <map>
@@ -30,6 +31,8 @@ class I_Db;
 class I_DB_TreeItem;
 class I_InfoWnd;
 class QImage;
+class TreeFilter;
+class TreeSelectionList;
 struct tImage;
 struct TreeCopyJob;
 struct TreeMoveJob;
@@ -127,8 +130,11 @@ public:
     // The database window's repaint of the tree.
     void RefreshSeverities();
     void RecomputeSeverityAndRepaint() { RefreshSeverities(); }
-    // Whether the tree has an active filter; the tree has no filter yet.
-    bool IsFilterActive() const { return false; }
+    // Whether the tree filter is on.
+    bool IsFilterActive() const;
+    // The tree filter and the named selections, made with the window and owned by it.
+    TreeFilter* GetTreeFilter() const { return m_pTreeFilter.get(); }
+    TreeSelectionList* GetTreeSelections() const { return m_pTreeSelections.get(); }
 
     // --- The graph side of the selection (DbTreeViews.cpp) ---
     // The preview and current-value tabs brought to the selection; with the flag the preview
@@ -193,9 +199,11 @@ public:
     // The cells a multigraph keeps: static ones and those of the first non-static type.
     static std::vector<CDataCell*> FilterMultigraphCells(const std::vector<CDataCell*>& cells,
                                                          bool filterActive);
-    // False: the tree has no filter to turn off or keep a selection of.
-    bool TurnOffFilter() { return false; }
-    bool ClearKeepSelection() { return false; }
+    // The ribbon's filter commands: the filter off and cleared, the frame's filter menu
+    // rebuilt (without the keep-selection entry for ClearKeepSelection); false without a
+    // filter or a main frame.
+    bool TurnOffFilter();
+    bool ClearKeepSelection();
 
     // --- The row display ---
     void DrawRowContent(platform::ui::Dc& dc, const platform::ui::RECT& rect, I_TreeItem* item) override;
@@ -324,6 +332,37 @@ public:
     bool PreviewListChanged(const std::vector<CDataCell*>& cells) const { return cells != m_LastPreview; }
     // --- End of item services ---
 
+    // --- Properties and View (DbTreeProperties.cpp) ---
+    // The cell dialog for a selection of cells, the tree-item dialog for one of branches,
+    // nothing for a mixed one; true when a dialog was shown and, for branches, confirmed.
+    bool ShowSelectionProperties();
+    void OnProperties();
+    // A new numbered graph tab.
+    void OnView();
+
+    // --- New branches (DbTreeBranches.cpp) ---
+    // A branch of the type under the current row's branch after the properties dialog's OK;
+    // null when the row is no branch, the dialog is cancelled or the database refuses it.
+    CBranch* AddBranch(int32_t branchType);
+    static CBranch* CreateBranchWithDialog(CDBTree* tree, I_DB_TreeItem* parent, int32_t branchType);
+
+    // --- Measurement imports (DbTreeImports.cpp, TxtImport.cpp) ---
+    void OnImportCsv();
+    void OnImportTxt();
+    // The CSV files into the time cell, one message per failed file; with a tree a new
+    // spectrum cell gets its row.
+    static void ImportCsvFiles(CDBTree* tree, CDataCell* timeCell, const QStringList& paths,
+                               std::vector<QString>& messages);
+    static bool SplitHeaderItem(const QString& fileName, const QString& item, QString& key, QString& value,
+                                std::vector<QString>& messages);
+    static bool ReadHeaderItem(const QString& item, const QString& expectedKey, QString& value,
+                               const QString& fileName, std::vector<QString>& messages);
+    // The collected messages of an import in one box.
+    void ShowImportMessages(const std::vector<QString>& messages);
+    // The tree repainted, the current graph page reloaded and the record list refilled.
+    void RefreshAfterImport();
+    // --- End of measurement imports ---
+
     // --- Drag and drop (DbTreeDrag.cpp) ---
     // The selected items dragged under "TreeLB" with the effects 31.
     void BeginDrag() override;
@@ -402,6 +441,8 @@ private:
 
     I_DB_TreeItem* m_pRoot = nullptr; // not owned
     CDBChild* m_pOwner = nullptr;     // not owned
+    std::unique_ptr<TreeFilter> m_pTreeFilter;
+    std::unique_ptr<TreeSelectionList> m_pTreeSelections;
     std::vector<std::unique_ptr<tImage>> m_ItemIcons;
     // The decoded pictures of the item icons, by the key of their record.
     std::map<int64_t, std::unique_ptr<QImage>> m_ItemPictures;

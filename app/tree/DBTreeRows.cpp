@@ -3,6 +3,7 @@
 #include "app/controls/GraphStyleSet.h"
 #include "app/tree/DBTree.h"
 #include "app/tree/TreeClipboard.h"
+#include "app/tree/TreeFilter.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"
 #include "core/gui/FontUtils.h"
@@ -329,8 +330,15 @@ int CDBTree::GetRowHeight(I_TreeItem* item) {
 bool CDBTree::BuildBranchInfoText(CBranch* branch, QString& out) {
     out.clear();
     const strAdditionalInfo& t = g_strAdditionalInfo;
+    // The filter marks show whatever the information setting says.
+    if (IsFilterActive()) {
+        if (branch == m_pRoot)
+            out += QStringLiteral(" [") + t.Filtered + QStringLiteral("]");
+        if (branch == m_pTreeFilter->GetSearchRoot())
+            out += QStringLiteral(" [") + t.SelectMasterItem + QStringLiteral("]");
+    }
     if (!g_UserGlobalSettings.DisplayTreeExtInfo)
-        return false;
+        return !out.isEmpty();
     const QString sep = QStringLiteral(", ");
     QString parts;
     const int type = branch->GetType();
@@ -419,9 +427,9 @@ bool CDBTree::BuildBranchInfoText(CBranch* branch, QString& out) {
     if (g_UserGlobalSettings.DispTreeItemID)
         parts += QStringLiteral("Id:%1").arg(branch->GetId());
     if (parts.isEmpty())
-        return false;
+        return !out.isEmpty();
     RemoveTrailingSeparators(parts);
-    out = QStringLiteral(" [") + parts + QStringLiteral("]");
+    out += QStringLiteral(" [") + parts + QStringLiteral("]");
     return true;
 }
 

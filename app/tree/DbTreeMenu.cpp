@@ -6,6 +6,7 @@
 #include "app/accounts/UserAccounts.h"
 #include "app/controls/SimpleMenu.h"
 #include "app/tree/DBTree.h"
+#include "app/tree/TreeSelectionList.h"
 #include "core/gui/KeyState.h"
 #include "core/k220/PhysicalUnit.h"
 #include "core/texts/StrCommon.h"
@@ -354,6 +355,12 @@ CDBTree::ContextMenu CDBTree::BuildContextMenu() {
     }
     // No back-end here keeps its timestamps at another precision or has recovery tools, so
     // the entries of those two commands never show.
+    if (m_pTreeSelections) {
+        menu.AppendSeparator();
+        menu.AppendItem(g_strTreeFilterDlg.SaveSel, 34196);
+        if (m_pTreeSelections->GetSelectionCount() > 0)
+            menu.AppendItem(g_strTreeFilterDlg.UseSel, 34201);
+    }
     if (service && oneRow && firstCell && firstCell->IsDynamic())
         menu.AppendItem(QStringLiteral("#Import from file"), 33920);
     if (oneItem || kind != 0) {

@@ -167,6 +167,8 @@ TEST_F(DbTreeMenuTest, OneMachineGetsTheEntriesInOrder) {
         "Insert speed defined in a tree|34500",
         "Multiply speeds in data|34582",
         "-",
+        "Save Selection|34196",
+        "-",
         "Properties|32779",
     };
     EXPECT_EQ(Lines(m.menu->GetMenu()), expected);

@@ -1,0 +1,60 @@
+// The tree's Properties command: the cell dialog for a selection of cells, the tree-item
+// dialog for one of branches, nothing for a mixed one.
+#include "ModalDriver.h"
+#include "TreeTestSupport.h"
+#include "app/tree/DBTree.h"
+#include "dialogs/cell/DataCellDlg.h"
+#include "dialogs/tree/TreeDlg.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+namespace {
+
+class PropertiesChild : public CDBChild {
+public:
+    using CDBChild::CDBChild;
+    void UpdateAllGraphs(int reload, int keepCursor) override {
+        updates.push_back({reload, keepCursor});
+        CDBChild::UpdateAllGraphs(reload, keepCursor);
+    }
+    std::vector<std::pair<int, int>> updates;
+};
+
+class DbTreePropertiesTest : public treetest::TreeWindowTest<PropertiesChild> {
+protected:
+    // The kind of dialog the command opened ("cell", "tree" or empty), answered with the button.
+    QString Run(int button) {
+        QString kind;
+        modaltest::WhenModal([&kind, button](QWidget* shown) {
+            if (dynamic_cast<CDataCellDlg*>(shown))
+                kind = "cell";
+            else if (dynamic_cast<CTreeDlg*>(shown))
+                kind = "tree";
+            if (auto* b = modaltest::Item<QPushButton>(shown, button))
+                QTest::mouseClick(b, Qt::LeftButton);
+        });
+        EXPECT_TRUE(tree->OnCommand(32779, 0));
+        return kind;
+    }
+};
+
+TEST_F(DbTreePropertiesTest, TheSelectionsKindChoosesTheDialog) {
+    ExpandAll();
+    tree->SelectItems({plant.overall, plant.spec1H});
+    EXPECT_EQ(Run(platform::ui::IDOK), "cell");
+    ASSERT_EQ(child->updates.size(), 1u);
+    EXPECT_EQ(child->updates[0], std::make_pair(1, 1));
+
+    tree->SelectItems({plant.pump, plant.fan});
+    EXPECT_EQ(Run(platform::ui::IDCANCEL), "tree");
+    EXPECT_EQ(child->updates.size(), 1u);
+
+    // Mixed: nothing opens.
+    tree->SelectItems({plant.pump, plant.overall});
+    EXPECT_TRUE(tree->OnCommand(32779, 0));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(tree->ShowSelectionProperties());
+}
+
+} // namespace
