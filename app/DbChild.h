@@ -16,6 +16,7 @@
 #include <vector>
 
 class CBtnVSplitWnd;
+class CBranch;
 class CDataCell;
 struct BalancingFileInfo;
 class CDBTree;
@@ -35,6 +36,9 @@ class ITreeWindowSink;
 class IDbGraphWnd;
 class QDialog;
 class QWidget;
+namespace Json {
+class Value;
+}
 class Protocol;
 
 // A partition database the window knows of: its server name and its order (its time).
@@ -269,6 +273,13 @@ public:
     virtual void ShowBalancingReport(CDataCell* cell, const BalancingFileInfo& record) {
         (void)cell;
         (void)record;
+    }
+    // The structure of the branch and its subtree as JSON; the online collection commands
+    // give it its body, until then it builds nothing.
+    virtual bool BuildTreeStructureJson(CBranch* branch, Json::Value& out) {
+        (void)branch;
+        (void)out;
+        return false;
     }
     void UpdateRibbonForDatabase() { UpdateRibbonForDb(); }
     void AttachRecordList(IDbGraphWnd* graph) override { AttachDataListToGraph(graph); }

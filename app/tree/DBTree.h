@@ -161,6 +161,10 @@ public:
     // Each page's mark: the colour of the highest severity of its graphs.
     void UpdateTabSeverityIcons() override;
     void RefreshNotesTab();
+    // The properties dialog of tree items (branches) and of one cell, with the views
+    // refreshed after OK; EditTreeItems is false without the data right.
+    bool EditTreeItems(const std::vector<CBranch*>& items);
+    void EditCell(CDataCell* cell, const QString& title);
     // The cells cut into the batches that share one graph window: a first cell with data of a
     // kind that can share takes the static cells and the dynamic cells of its display unit
     // that follow it, at most 100.
@@ -255,7 +259,7 @@ public:
     int CopyToTarget(TreeCopyJob& job);
     // Moves the items under the target, inside this database or from the source tree's.
     int MoveItems(I_DB_TreeItem* target, std::vector<I_DB_TreeItem*> items, CDBTree* sourceTree);
-    // Keeps nothing open yet: the properties dialogs of the copies come with the graph views.
+    // The properties dialog of the new items: of cells or of branches, never of a mix.
     bool OpenPropertiesOfNewItems(const std::vector<I_DB_TreeItem*>& items);
     void CloseGraphsOfItems(CDBChild* window, const std::vector<I_DB_TreeItem*>& items);
     // The properties choice of the last paste, as OpenPropertiesOfNewItems received it.
@@ -467,6 +471,9 @@ public:
     // A right click: the click point kept, the service mode decided, the graphs brought to
     // the selection, then the menu built and shown at the cursor.
     void ShowContextMenu(uint32_t flags, platform::ui::POINT point) override;
+    // A right click that does not refresh the graphs: the preview goes when the selection's
+    // cells are not the ones it shows.
+    void DropPreviewOfOtherSelection();
     // The menu for the current selection and the service mode as last decided; no menu for
     // an empty selection or one whose first item is not a database item.
     ContextMenu BuildContextMenu();
@@ -486,6 +493,7 @@ public:
     void SelectMeasPoints();
     void RenameByName();
     void SendTestNotification();
+    void ExportTreeStructureJson();
 
 private:
     // The window's whole route: its hook, its table, then the application's table.

@@ -122,6 +122,9 @@ bool CDBTree::OnCommand(int commandId, int code) {
     case 34544:
         RenameByName();
         return true;
+    case 34590:
+        ExportTreeStructureJson();
+        return true;
     default:
         break;
     }

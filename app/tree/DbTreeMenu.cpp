@@ -149,6 +149,8 @@ void CDBTree::ShowContextMenu(uint32_t flags, POINT point) {
     m_bServiceMode = IsOem3KeyDown() || g_UserGlobalSettings.DispHidnFnc != 0;
     if (g_UserGlobalSettings.TreeRbtnPrev)
         OnSelectionChanged();
+    else
+        DropPreviewOfOtherSelection();
     ContextMenu menu = BuildContextMenu();
     if (!menu.menu)
         return;

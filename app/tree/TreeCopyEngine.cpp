@@ -8,6 +8,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLimitsPack.h"
 #include "database/I_Db.h"
+#include "graphs/tabs/GraphTabCtrl.h"
 #include "model/cells/CellCopyMove.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/LimitPacks.h"
@@ -282,6 +283,27 @@ bool IsRelatedToFilter(const I_DB_TreeItem* item, const std::vector<I_DB_TreeIte
     return std::any_of(filter.begin(), filter.end(), [item](const I_DB_TreeItem* listed) {
         return IsSameOrAncestor(item, listed) || IsSameOrAncestor(listed, item);
     });
+}
+
+void SaveViewsOfCopiedCells(const TreeCopyJob& job) {
+    CGraphTabCtrl* tabs = job.sourceWindow ? job.sourceWindow->GetGraphTabCtrl() : nullptr;
+    if (!tabs)
+        return;
+    std::vector<I_DB_TreeItem*> sources;
+    if (job.sources)
+        sources = *job.sources;
+    for (const auto& [source, targetParent] : job.pairs)
+        sources.push_back(source);
+    for (I_DB_TreeItem* source : sources) {
+        if (!source)
+            continue;
+        std::vector<CDataCell*> cells;
+        source->CollectCells(cells);
+        for (CDataCell* cell : cells) {
+            if (IsRelatedToFilter(cell, job.filter))
+                tabs->SaveViewOfCell(cell);
+        }
+    }
 }
 
 bool CopyTreeItem(I_DB_TreeItem* targetParent, I_DB_TreeItem* source, I_DB_TreeItem*& copy,

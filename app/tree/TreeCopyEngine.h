@@ -114,5 +114,8 @@ bool AnyCellHasLimitPacks(const std::vector<I_DB_TreeItem*>& items);
 // The target level of the source level's number: the first below the lowest, the last above the
 // highest, else the equal one (the first when none is equal); -1 without levels.
 int32_t MatchSeverityLevel(const SeverityRec& sourceLevel, const std::vector<SeverityRec>& targetLevels);
+// Before the copy runs, on the GUI thread: each graph window of the source window's current
+// page that shows a cell to be copied stores its pending view, which the copy then takes.
+void SaveViewsOfCopiedCells(const TreeCopyJob& job);
 // The item is a listed one, an ancestor or a descendant of one; true for an empty filter.
 bool IsRelatedToFilter(const I_DB_TreeItem* item, const std::vector<I_DB_TreeItem*>& filter);

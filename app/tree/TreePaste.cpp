@@ -117,6 +117,7 @@ void CDBTree::Paste() {
             {
                 RedrawOff off(this);
                 RedrawOff sourceOff(SourceTreeOf(job));
+                SaveViewsOfCopiedCells(job);
                 Run(&TaskWorker<TreeCopyJob, &CDBTree::RunMultiPasteTask>, this, g_strCommon.Copy, &job,
                     false);
             }
@@ -164,6 +165,7 @@ int CDBTree::CopyToTarget(TreeCopyJob& job) {
     {
         RedrawOff off(this);
         RedrawOff sourceOff(SourceTreeOf(job));
+        SaveViewsOfCopiedCells(job);
         Run(&TaskWorker<TreeCopyJob, &CDBTree::RunPasteTask>, this, g_strCommon.Copy, &job, false);
         UpdateRowHeights(nullptr);
     }
@@ -187,21 +189,11 @@ int CDBTree::CopyToTarget(TreeCopyJob& job) {
 int CDBTree::RunCopyJob(TreeCopyJob& job) {
     {
         RedrawOff off(this);
+        SaveViewsOfCopiedCells(job);
         Run(&TaskWorker<TreeCopyJob, &CDBTree::RunCopyToDatabaseTask>, this, g_strCommon.Copy, &job, false);
     }
     RefreshAfterCopy(*this);
     return job.result;
-}
-
-bool CDBTree::OpenPropertiesOfNewItems(const std::vector<I_DB_TreeItem*>& items) {
-    if (items.empty())
-        return false;
-    if (!g_UserAccounts.CanEditData()) {
-        ShowMessageBox(this, g_strCommon.msgNoPremision, g_strCommon.Warning, MB_ICONWARNING);
-        return false;
-    }
-    m_PropertiesOfNewItems = items;
-    return true;
 }
 
 void CDBTree::CloseGraphsOfItems(CDBChild* window, const std::vector<I_DB_TreeItem*>& items) {

@@ -599,3 +599,27 @@ TEST_F(OnlineDbWindowTest, TheCurrentValuesPageOpensAndTakesOnlyCurrentValueCell
     child->HideCurrentValues();
     EXPECT_EQ(tabs->GetCurrentTab(), nullptr);
 }
+
+TEST_F(DbTreeViewsTest, ARightClickThatDoesNotFollowDropsThePreviewOfAnotherSelection) {
+    ScopedSetting follow(g_UserGlobalSettings.TreeRbtnPrev, 0);
+    PreviewOn();
+    Select({plant.overall, plant.env});
+    ASSERT_EQ(PreviewGraphs().size(), 2u);
+    CTab* other = tabs->CreateNewPage(false, 1);
+    ASSERT_NE(other, nullptr);
+    tabs->ActivatePage(tabs->GetPreviewTab());
+    const int pages = tabs->GetTabCount();
+    // The same cells: the preview stays.
+    tree->DropPreviewOfOtherSelection();
+    EXPECT_EQ(PreviewGraphs().size(), 2u);
+    EXPECT_EQ(tree->GetLastPreview(), (std::vector<CDataCell*>{plant.overall, plant.env}));
+    // Other cells selected without the graphs following: the preview empties, the other page
+    // stays while the summary mode is off.
+    tree->SetRowSelected(tree->RowOfItem(plant.env), false);
+    tree->DropPreviewOfOtherSelection();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(PreviewGraphs().empty());
+    EXPECT_TRUE(tree->GetLastPreview().empty());
+    EXPECT_EQ(tabs->GetTabCount(), pages);
+    SaveArtefact(child, QStringLiteral("db-window-right-click-preview-dropped"));
+}

@@ -5,6 +5,7 @@
 #include "app/tree/CopyMoveDtCellDlg.h"
 #include "app/tree/DBTree.h"
 #include "database/I_Db.h"
+#include "dialogs/cell/DataCellDlg.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"
 
@@ -138,7 +139,15 @@ TEST_F(TreePasteTest, OneCellOffersItsNameAndEnterKeepsTheTypedOne) {
     Mark({plant.overall}, false);
     Select(tree, {plant.w1});
     std::vector<int> probes;
-    const DialogSeen seen = PasteWithDialog(tree, [&probes](QWidget* dialog) {
+    bool propertiesShown = false;
+    const DialogSeen seen = PasteWithDialog(tree, [&probes, &propertiesShown](QWidget* dialog) {
+        // The ticked box opens the copy's properties after the paste: closed unchanged.
+        modaltest::WhenModal(
+            [&propertiesShown](QWidget* properties) {
+                propertiesShown = dynamic_cast<CDataCellDlg*>(properties) != nullptr;
+                Item<QPushButton>(properties, IDCANCEL)->click();
+            },
+            dialog);
         auto* name = Item<QLineEdit>(dialog, CCopyMoveDtCellDlg::IDC_NAME);
         name->setFocus();
         name->selectAll();
@@ -177,6 +186,7 @@ TEST_F(TreePasteTest, OneCellOffersItsNameAndEnterKeepsTheTypedOne) {
     EXPECT_EQ(Child(plant.w1, QStringLiteral("Overall")), nullptr);
     // With the box ticked the properties choice reached the job, for the copy.
     EXPECT_EQ(tree->m_PropertiesOfNewItems, std::vector<I_DB_TreeItem*>{copy});
+    EXPECT_TRUE(propertiesShown);
     // With readings: the values came along; the copy is selected and joins the routes once.
     EXPECT_TRUE(copy->TestFlagRecursive());
     EXPECT_EQ(child->added[static_cast<CDataCell*>(copy)], 1);
