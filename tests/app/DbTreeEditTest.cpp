@@ -16,8 +16,12 @@
 
 using namespace treetest;
 using namespace modaltest;
+using platform::ui::IDCANCEL;
+using platform::ui::IDOK;
 
 namespace {
+
+using Updates = std::vector<std::pair<int, int>>;
 
 // The database window with the refreshes the tree asks of it recorded.
 class EditChild : public CDBChild {
@@ -108,8 +112,7 @@ TEST_F(DbTreeEditTest, TreeItemsDialogRefreshesTheGraphsOnlyAfterOk) {
         Answer(seen, ok);
         EXPECT_TRUE(tree->EditTreeItems({plant.pump, plant.fan}));
         EXPECT_TRUE(seen.treeDialog);
-        EXPECT_EQ(child->updates,
-                  ok ? std::vector<std::pair<int, int>>{{1, 0}} : std::vector<std::pair<int, int>>{});
+        EXPECT_EQ(child->updates, (ok ? Updates{{1, 0}} : Updates{}));
     }
 }
 
@@ -129,7 +132,7 @@ TEST_F(DbTreeEditTest, CellDialogAfterOkRefreshesGraphsAndSeverities) {
     Answer(accepted, true);
     tree->EditCell(plant.overall, QString());
     EXPECT_TRUE(accepted.cellDialog);
-    EXPECT_EQ(child->updates, (std::vector<std::pair<int, int>>{{1, 1}}));
+    EXPECT_EQ(child->updates, (Updates{{1, 1}}));
     EXPECT_NE(plant.p1H->GetSeverityId(), -7);
 }
 
@@ -143,7 +146,7 @@ TEST_F(DbTreeEditTest, PropertiesOfNewItemsByKind) {
     Answer(cells, false);
     EXPECT_TRUE(tree->OpenPropertiesOfNewItems({plant.overall, plant.env}));
     EXPECT_TRUE(cells.cellDialog);
-    EXPECT_EQ(child->updates, (std::vector<std::pair<int, int>>{{1, 1}}));
+    EXPECT_EQ(child->updates, (Updates{{1, 1}}));
     EXPECT_EQ(child->listRefreshes, 1);
     // Branches: the tree-item dialog; Cancel is false and refreshes nothing, OK refreshes.
     for (bool ok : {false, true}) {
@@ -153,8 +156,7 @@ TEST_F(DbTreeEditTest, PropertiesOfNewItemsByKind) {
         Answer(branches, ok);
         EXPECT_EQ(tree->OpenPropertiesOfNewItems({plant.p1H, plant.w1}), ok);
         EXPECT_TRUE(branches.treeDialog);
-        EXPECT_EQ(child->updates,
-                  ok ? std::vector<std::pair<int, int>>{{1, 1}} : std::vector<std::pair<int, int>>{});
+        EXPECT_EQ(child->updates, (ok ? Updates{{1, 1}} : Updates{}));
     }
 }
 

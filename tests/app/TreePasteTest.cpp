@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace {
 
@@ -139,15 +140,20 @@ TEST_F(TreePasteTest, OneCellOffersItsNameAndEnterKeepsTheTypedOne) {
     Mark({plant.overall}, false);
     Select(tree, {plant.w1});
     std::vector<int> probes;
+    // The ticked box opens the copy's properties after the paste (past the progress window):
+    // closed unchanged.
     bool propertiesShown = false;
-    const DialogSeen seen = PasteWithDialog(tree, [&probes, &propertiesShown](QWidget* dialog) {
-        // The ticked box opens the copy's properties after the paste: closed unchanged.
-        modaltest::WhenModal(
-            [&propertiesShown](QWidget* properties) {
-                propertiesShown = dynamic_cast<CDataCellDlg*>(properties) != nullptr;
-                Item<QPushButton>(properties, IDCANCEL)->click();
-            },
-            dialog);
+    QTimer properties;
+    QObject::connect(&properties, &QTimer::timeout, [&properties, &propertiesShown] {
+        auto* dialog = dynamic_cast<CDataCellDlg*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        properties.stop();
+        propertiesShown = true;
+        Item<QPushButton>(dialog, IDCANCEL)->click();
+    });
+    properties.start(10);
+    const DialogSeen seen = PasteWithDialog(tree, [&probes](QWidget* dialog) {
         auto* name = Item<QLineEdit>(dialog, CCopyMoveDtCellDlg::IDC_NAME);
         name->setFocus();
         name->selectAll();
