@@ -8,6 +8,7 @@
 #include "app/dbwindow/DbLayout.h"
 #include "app/dbwindow/LBDataList.h"
 #include "app/ribbon/MyRibbonBar.h"
+#include "app/tree/TreeCopyEngine.h"
 #include "core/CodeTexts.h"
 #include "core/k220/PhysicalUnit.h"
 #include "graphs/TestWindowClasses.h"
@@ -64,6 +65,12 @@ public:
     void GetDynamicMenuEntries(std::vector<GraphMenuEntry>& entries) override { entries = {{40001, 7}}; }
     void SelectDynamicMenuEntry(const GraphMenuEntry& entry) override { selected = entry.value; }
     intptr_t selected = -1;
+    // The pending view written into the cell: counted only.
+    int WriteGraphParams() override {
+        ++writes;
+        return 0;
+    }
+    int writes = 0;
     // Kinds 0, 4 and 12, the last one unknown to the ribbon.
     int GetCursorModes(std::vector<GraphCursorMode>& modes) override {
         modes = {
@@ -622,4 +629,33 @@ TEST_F(DbTreeViewsTest, ARightClickThatDoesNotFollowDropsThePreviewOfAnotherSele
     EXPECT_TRUE(tree->GetLastPreview().empty());
     EXPECT_EQ(tabs->GetTabCount(), pages);
     SaveArtefact(child, QStringLiteral("db-window-right-click-preview-dropped"));
+}
+
+TEST_F(DbTreeViewsTest, ACopyFirstHasTheSourcePageStoreTheViewsOfTheCopiedCells) {
+    PreviewOn();
+    Select({plant.overall, plant.env});
+    const std::vector<IGraphWnd*> graphs = PreviewGraphs();
+    ASSERT_EQ(graphs.size(), 2u);
+    const auto writesOf = [&graphs](CDataCell* cell) {
+        for (IGraphWnd* graph : graphs)
+            if (graph->UsesDataCell(cell))
+                return static_cast<SeverityWnd*>(graph)->writes;
+        return -1;
+    };
+    const std::vector<I_DB_TreeItem*> sources{plant.p1H};
+    TreeCopyJob job;
+    job.sources = &sources;
+    // Without a source window nothing is asked.
+    SaveViewsOfCopiedCells(job);
+    EXPECT_EQ(writesOf(plant.overall), 0);
+    job.sourceWindow = child;
+    // A filter that leaves the cell out keeps its view unstored.
+    job.filter = {plant.spec1H};
+    SaveViewsOfCopiedCells(job);
+    EXPECT_EQ(writesOf(plant.overall), 0);
+    job.filter.clear();
+    SaveViewsOfCopiedCells(job);
+    // The cell below the copied point stores its view; the cell of another point does not.
+    EXPECT_EQ(writesOf(plant.overall), 1);
+    EXPECT_EQ(writesOf(plant.env), 0);
 }
