@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QPushButton>
+#include <QTabBar>
 
 #include <json/json.h>
 
@@ -53,6 +54,8 @@ struct ModalSeen {
     bool treeDialog = false;
     bool cellDialog = false;
     QString title;
+    // The page shown first.
+    QString page;
 };
 
 class DbTreeEditTest : public TreeWindowTest<EditChild> {
@@ -64,6 +67,8 @@ protected:
             seen.treeDialog = dynamic_cast<CTreeDlg*>(modal) != nullptr;
             seen.cellDialog = dynamic_cast<CDataCellDlg*>(modal) != nullptr;
             seen.title = modal->windowTitle();
+            if (auto* pages = modal->findChild<QTabBar*>())
+                seen.page = pages->tabText(pages->currentIndex());
             SaveArtefact(modal, seen.treeDialog ? QStringLiteral("tree-edit-branch-dialog")
                                                 : QStringLiteral("tree-edit-cell-dialog"));
             if (auto* button = Item<QPushButton>(modal, ok ? IDOK : IDCANCEL))
@@ -110,8 +115,9 @@ TEST_F(DbTreeEditTest, TreeItemsDialogRefreshesTheGraphsOnlyAfterOk) {
         child->updates.clear();
         ModalSeen seen;
         Answer(seen, ok);
-        EXPECT_TRUE(tree->EditTreeItems({plant.pump, plant.fan}));
+        EXPECT_TRUE(tree->EditTreeItems({plant.p1H, plant.w1}));
         EXPECT_TRUE(seen.treeDialog);
+        EXPECT_EQ(seen.page, QStringLiteral("Advisor"));
         EXPECT_EQ(child->updates, (ok ? Updates{{1, 0}} : Updates{}));
     }
 }
