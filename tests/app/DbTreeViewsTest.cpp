@@ -612,8 +612,9 @@ TEST_F(DbTreeViewsTest, ARightClickThatDoesNotFollowDropsThePreviewOfAnotherSele
     PreviewOn();
     Select({plant.overall, plant.env});
     ASSERT_EQ(PreviewGraphs().size(), 2u);
-    CTab* other = tabs->CreateNewPage(false, 1);
-    ASSERT_NE(other, nullptr);
+    // Two pages of the user's.
+    ASSERT_NE(tabs->CreateNewPage(false, 1), nullptr);
+    ASSERT_NE(tabs->CreateNewPage(false, 1), nullptr);
     tabs->ActivatePage(tabs->GetPreviewTab());
     const int pages = tabs->GetTabCount();
     // The same cells: the preview stays.
@@ -629,6 +630,19 @@ TEST_F(DbTreeViewsTest, ARightClickThatDoesNotFollowDropsThePreviewOfAnotherSele
     EXPECT_TRUE(tree->GetLastPreview().empty());
     EXPECT_EQ(tabs->GetTabCount(), pages);
     SaveArtefact(child, QStringLiteral("db-window-right-click-preview-dropped"));
+    // With the item summary on, the pages that are not fixed close as well.
+    Select({plant.overall, plant.env});
+    ASSERT_EQ(tree->GetLastPreview().size(), 2u);
+    frame.SetViewModes(false, true);
+    ASSERT_TRUE(child->IsItemSummaryModeOn());
+    tree->SetRowSelected(tree->RowOfItem(plant.env), false);
+    ASSERT_EQ(tabs->GetTabCount(), pages);
+    tree->DropPreviewOfOtherSelection();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(tree->GetLastPreview().empty());
+    // The two pages of the user's went; the preview and the "+" page stay.
+    EXPECT_EQ(tabs->GetTabCount(), pages - 2);
+    EXPECT_NE(tabs->GetPreviewTab(), nullptr);
 }
 
 TEST_F(DbTreeViewsTest, ACopyFirstHasTheSourcePageStoreTheViewsOfTheCopiedCells) {
