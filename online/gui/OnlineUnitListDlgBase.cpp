@@ -173,7 +173,8 @@ void COnlineUnitListDlgBase::SetUpList(std::vector<OnlineUnitListModel::Column> 
         connect(m_pList, &QWidget::customContextMenuRequested, this,
                 [this](const QPoint& position) { OnListRightClick(position); });
     }
-    const int width = m_pList->viewport()->width();
+    // The viewport is laid out only when shown; the frame's inside is known at once.
+    const int width = m_pList->contentsRect().width();
     m_pModel->SetColumns(std::move(columns));
     const auto& set = m_pModel->GetColumns();
     for (size_t column = 0; column < set.size(); ++column)
@@ -394,6 +395,13 @@ bool COnlineUnitListDlgBase::eventFilter(QObject* watched, QEvent* event) {
             m_pModel->Redraw();
             return true;
         }
+    }
+    if (m_pList && watched == m_pList->viewport() && event->type() == QEvent::MouseButtonPress) {
+        // A plain press on no row drops the selection, as in the system's report lists.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!m_pList->indexAt(mouse->position().toPoint()).isValid() &&
+            !(mouse->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
+            m_pList->selectionModel()->clearSelection();
     }
     if (m_pList && watched == m_pList->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
