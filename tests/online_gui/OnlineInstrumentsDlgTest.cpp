@@ -436,3 +436,91 @@ TEST_F(InstrumentsDlgTest, TheT600DialogListsOnlyT600Units) {
     List()->MarkDeleted(guids[0]);
     EXPECT_FALSE(d.UnitNameExists("Unit A"));
 }
+
+TEST_F(InstrumentsDlgTest, EditTakesTheEnteredValuesIntoTheUnit) {
+    AddFourUnits();
+    TestInstrumentsDlg& d = Open();
+
+    // Without a selection it says so; with two rows it does nothing.
+    d.GetList()->clearSelection();
+    modaltest::BoxSeen box;
+    modaltest::AnswerNextBox(box, &d);
+    d.OnEdit();
+    EXPECT_EQ(box.text, QString(g_strT516InstrDlg.Msg_NoSelOnlnInstr));
+    EXPECT_EQ(box.icon, QMessageBox::Information);
+    SelectRows(d, {0, 1});
+    d.OnEdit();
+    EXPECT_TRUE(d.edits.empty());
+
+    d.SelectRow(2);
+    OnlineInstrEditValues values;
+    values.unitType = 1;
+    values.name = "Renamed";
+    values.netId = kUnusedAddress;
+    values.comment = "moved";
+    values.enabled = 0;
+    values.rdpPort = 4000;
+    values.mpxEnabled = 1;
+    values.dataLoggerMode = 1;
+    values.mpxTime = 12;
+    values.mpxTrigTout = 3;
+    values.extLog = 1;
+    d.answer = values;
+    d.OnEdit();
+    ASSERT_EQ(d.edits.size(), 1u);
+    EXPECT_EQ(d.edits[0].given.name, QStringLiteral("Unit C"));
+    EXPECT_EQ(d.edits[0].given.netId, sims[2].Address());
+    EXPECT_EQ(d.edits[0].given.mpxTrigTout, 10);
+    // The new address is not reached.
+    EXPECT_EQ(Cell(2, 0), QStringLiteral("Disconnected"));
+    EXPECT_EQ(Cell(2, 2), QStringLiteral("Renamed"));
+    EXPECT_EQ(Cell(2, 7), QStringLiteral("Not Used"));
+
+    QTest::mouseClick(static_cast<QPushButton*>(Button(IDC_OK)), Qt::LeftButton);
+    EXPECT_EQ(d.GetChanged(), 1);
+    dlg.reset();
+    Reopen(m_File);
+    auto* unit = dynamic_cast<CT516_Unit*>(List()->FindUnit(guids[2]));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->GetName(), QStringLiteral("Renamed"));
+    EXPECT_EQ(unit->GetNetId(), kUnusedAddress);
+    EXPECT_EQ(unit->GetComment(), QStringLiteral("moved"));
+    EXPECT_EQ(unit->GetRdpPort(), 4000);
+    EXPECT_EQ(unit->IsEnabled(), 0);
+    EXPECT_EQ((std::array{unit->GetTypeParams()->MPXEnabled, unit->GetDataLoggerMode(), unit->GetMpxTime(),
+                          unit->GetMpxTrigTimeout(), unit->GetExtLog()}),
+              (std::array{1, 1, 12, 3, 1}));
+}
+
+TEST_F(InstrumentsDlgTest, AnalyzeShowsTheReportLinesOfTheSelectedUnitsInRowOrder) {
+    AddFourUnits();
+    AddStoredUnit("Unit E", kUnusedAddress, 1, 0);
+    TestInstrumentsDlg& d = Open();
+
+    d.GetList()->clearSelection();
+    modaltest::BoxSeen box;
+    modaltest::AnswerNextBox(box, &d);
+    d.OnAnalyze();
+    EXPECT_EQ(box.text, QString(g_strT516InstrDlg.Err_NoUnitsWereDefined));
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+
+    // The two disabled units, each reporting that it is not enabled.
+    SelectRows(d, {4, 1});
+    QStringList lines;
+    bool checkBoxShown = true;
+    modaltest::WhenModal(
+        [&](QWidget* modal) {
+            auto* result = dynamic_cast<CRouteResultDlg*>(modal);
+            if (!result)
+                return;
+            for (int row = 0; row < result->GetModel()->rowCount(); ++row)
+                lines << result->GetModel()->CellText(row, 0) + "|" + result->GetModel()->CellText(row, 2);
+            checkBoxShown = modaltest::Item<QWidget>(result, 1671)->isVisible();
+            EXPECT_TRUE(result->grab().save(ArtefactPath("online-t516-units-analyze.png")));
+            result->reject();
+        },
+        &d);
+    QTest::mouseClick(static_cast<QPushButton*>(Button(IDC_ANALYZE)), Qt::LeftButton);
+    EXPECT_EQ(lines, (QStringList{"Warning|Unit B is not enabled", "Warning|Unit E is not enabled"}));
+    EXPECT_FALSE(checkBoxShown);
+}
