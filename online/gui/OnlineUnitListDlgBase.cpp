@@ -125,6 +125,9 @@ bool COnlineUnitListDlgBase::OnInitDialog() {
     SetWindowTextOf(GetDlgItem(onlinegui::IDC_DELETE), g_strCommon.Delete);
     SetWindowTextOf(GetDlgItem(onlinegui::IDC_OK), g_strCommon.OK);
     SetWindowTextOf(GetDlgItem(onlinegui::IDC_CANCEL), g_strCommon.Cancel);
+    // Every control's key presses pass the hidden-functions key rule first.
+    for (QWidget* control : findChildren<QWidget*>())
+        control->installEventFilter(this);
     return true;
 }
 
@@ -378,10 +381,11 @@ bool COnlineUnitListDlgBase::IsHiddenKeyDown() const {
 }
 
 bool COnlineUnitListDlgBase::eventFilter(QObject* watched, QEvent* event) {
+    // While the hidden-functions key is held no control takes a key press.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && IsHiddenKeyDown())
+        return true;
     if (m_pList && watched == m_pList && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (IsHiddenKeyDown())
-            return true;
         if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
             OnAdd();
             return true;

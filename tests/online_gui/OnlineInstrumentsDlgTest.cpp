@@ -401,6 +401,14 @@ TEST_F(InstrumentsDlgTest, TheMenuFollowsTheSelectionAndTheHiddenFunctions) {
     d.GetList()->setFocus();
     QTest::keyClick(d.GetList(), Qt::Key_Delete);
     EXPECT_EQ(d.GetModel()->rowCount(), 4);
+    auto* ok = static_cast<QPushButton*>(Button(IDC_OK));
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_Space);
+    EXPECT_TRUE(d.isVisible());
+    // Let go, the keys work again.
+    d.m_IsHiddenKeyDown = [] { return false; };
+    QTest::keyClick(d.GetList(), Qt::Key_Delete);
+    EXPECT_EQ(d.GetModel()->rowCount(), 3);
 }
 
 TEST_F(InstrumentsDlgTest, AChosenMenuCommandRunsAndRefreshesTheRows) {
