@@ -3,11 +3,13 @@
 
 #include "app/controls/RouteResultDlg.h"
 #include "app/controls/SimpleMenu.h"
+#include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrT516InstrDlg.h"
 #include "platform/ui/CmdRouter.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
@@ -50,6 +52,13 @@ bool HasGreenDisc(const QImage& image, const QRect& rect) {
                 return true;
         }
     return false;
+}
+
+// The press selects as the system's lists do; the menu event follows as the window system sends it.
+void RightClick(QWidget* viewport, QPoint at) {
+    QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &event);
 }
 
 void SelectRows(TestInstrumentsDlg& dlg, std::initializer_list<int> rows) {
@@ -531,4 +540,49 @@ TEST_F(InstrumentsDlgTest, AnalyzeShowsTheReportLinesOfTheSelectedUnitsInRowOrde
     QTest::mouseClick(static_cast<QPushButton*>(Button(IDC_ANALYZE)), Qt::LeftButton);
     EXPECT_EQ(lines, (QStringList{"Warning|Unit B is not enabled", "Warning|Unit E is not enabled"}));
     EXPECT_FALSE(checkBoxShown);
+}
+
+// A real right click, with the key left of 1 held through the key tracker, and the chosen item
+// coming back to the dialog as its command.
+TEST_F(InstrumentsDlgTest, ARightClickShowsTheMenuAndTheChosenCommandComesBack) {
+    AddFourUnits();
+    TestInstrumentsDlg& d = Open();
+    sims[1].With([](sim::State& s) { return s.engineState = 0; });
+    (void)IsOem3KeyDown(); // the key tracker follows from now on
+
+    QStringList texts;
+    bool opened = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup || !popup->isVisible() || opened)
+            return;
+        opened = true;
+        for (QAction* action : popup->actions())
+            if (!action->isSeparator())
+                texts << action->text();
+        for (QAction* action : popup->actions())
+            if (action->text() == QStringLiteral("#Unlock PC"))
+                action->trigger();
+        popup->close();
+    });
+    poll.start(10);
+    const QPoint row1 = d.GetList()->visualRect(d.GetModel()->index(1, 2)).center();
+    QTest::keyPress(d.GetList(), Qt::Key_QuoteLeft);
+    RightClick(d.GetList()->viewport(), row1);
+    QTest::keyRelease(d.GetList(), Qt::Key_QuoteLeft);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(d.GetSelectedRows(), std::vector<int>{1});
+    EXPECT_TRUE(texts.contains(QStringLiteral("#Debug")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Version Info")));
+    // The command is posted; the refresh after it reads the stopped engine.
+    QTRY_COMPARE(Cell(1, 1), QStringLiteral("Stopped"));
+
+    // Without a selection there is no menu.
+    opened = false;
+    d.GetList()->clearSelection();
+    const QPoint empty(10, d.GetList()->viewport()->height() - 5);
+    RightClick(d.GetList()->viewport(), empty);
+    QTest::qWait(50);
+    EXPECT_FALSE(opened);
 }
