@@ -19,7 +19,6 @@
 #include <QTreeView>
 
 #include <algorithm>
-#include <optional>
 
 using namespace platform::ui;
 using namespace onlinegui;
