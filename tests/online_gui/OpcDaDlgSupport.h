@@ -7,6 +7,7 @@
 #include "support/ModalDriver.h"
 
 #include "app/controls/GraphHost.h"
+#include "app/controls/GraphStyleSet.h"
 #include "app/controls/MyTree.h"
 #include "core/texts/StrCommon.h"
 #include "database/DbHelpers.h"
@@ -103,6 +104,8 @@ class OpcDaDialogTest : public opctreetest::OpcUnitsFileTest {
 protected:
     void SetUp() override {
         opctreetest::OpcUnitsFileTest::SetUp();
+        // The list stripes' colours, as the program sets them at start.
+        g_FixedGdiSet.Init();
         SetDbWindowFinder([this](I_Db* db) -> QObject* {
             return m_bWindowShown && db == m_Db.get() ? &m_Window : nullptr;
         });

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 
 using namespace opcdagui;
 using modaltest::Item;
@@ -64,6 +65,15 @@ TEST_F(OpcGenericDlgTest, ReadingGivesEveryItemSortedUntickedAndWithoutUnit) {
         EXPECT_EQ(Item<QComboBox>(&d, COPCGenericDlg::IDC_UNIT_COMBO)->count(), 20);
         Click(&d, COPCGenericDlg::IDC_READ);
         SaveArtefact(&d, QStringLiteral("opc_generic_dialog_read"));
+        // Unselected rows are striped, the first in the light yellow; each row has its box.
+        QTreeWidget* list = List(&d);
+        list->clearSelection();
+        const QImage picture = list->viewport()->grab().toImage();
+        const QRect first = list->visualItemRect(list->topLevelItem(0));
+        const QRect second = list->visualItemRect(list->topLevelItem(1));
+        const int x = list->columnViewportPosition(2) + 150;
+        EXPECT_EQ(picture.pixelColor(x, first.center().y()), g_FixedGdiSet.clrLightYellow);
+        EXPECT_EQ(picture.pixelColor(x, second.center().y()), g_FixedGdiSet.clrWhite);
         modaltest::PressOk(&d);
     });
     EXPECT_EQ(dlg.result(), IDOK);
