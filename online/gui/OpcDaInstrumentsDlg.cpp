@@ -204,7 +204,7 @@ void COPCDAInstrumentsDlg::OnCreateTree() {
             return;
         }
         // The top branch stays when only the measurement definition file could not be read.
-        if (top)
+        if (top && tree)
             tree->AddItem(top);
         ShowMessageBox(this, message, top ? QStringLiteral("#Error") : g_strCommon.Error, MB_OK);
         return;

@@ -292,4 +292,53 @@ TEST_F(OpcDaInstrumentsDlgTest, TheDazProjectIsWrittenAndItsTreeMadeFromTheDefin
               "Temperature|3");
 }
 
+// A project without its DataLoader section: the reader's message, then the command's; a
+// definition file that can't be read keeps the empty top branch, shown in the tree window.
+TEST_F(OpcDaInstrumentsDlgTest, UnreadableDazFilesAreReportedInTurn) {
+    AddUnit(kDaz, QStringLiteral("Daz"), QStringLiteral("localhost"), QStringLiteral("DA.Daz"), 0);
+    const QString bad = m_ProgramFolder.file(QStringLiteral("bad.dmi"));
+    const QString noDefinition = m_ProgramFolder.file(QStringLiteral("nodef.dmi"));
+    ASSERT_TRUE(opctreetest::WriteEditorFile(bad, {"[Global]", "PrjName=tmp"}));
+    ASSERT_TRUE(opctreetest::WriteEditorFile(
+        noDefinition, {"[DataLoader]", "IniFile=" + m_ProgramFolder.file(QStringLiteral("missing.ldi"))}));
+    I_DB_TreeItem* root = m_Db->GetTreeRoot();
+    m_Window.tree.AddItem(root, true);
+    m_Window.tree.ExpandItem(root, false, false);
+    std::vector<modaltest::BoxSeen> boxes;
+    auto box = [&](QWidget* modal) {
+        auto* shown = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(shown, nullptr);
+        boxes.push_back({true, shown->text(), shown->windowTitle(), shown->icon()});
+        shown->buttons().front()->click();
+    };
+    COPCDAInstrumentsDlg dlg(m_Db.get(), nullptr, kDaz, g_strCommon.OPCDA_DAZ);
+    modaltest::RunModalSteps<COPCDAInstrumentsDlg>(dlg, [&](COPCDAInstrumentsDlg& d) {
+        {
+            modaltest::ModalSteps steps({[&](QWidget* modal) { AnswerFileDialog(modal, bad); }, box, box},
+                                        &d);
+            Click(&d, COPCDAInstrumentsDlg::IDC_CREATE_TREE);
+            EXPECT_EQ(steps.done, 3u);
+        }
+        {
+            modaltest::ModalSteps steps({[&](QWidget* modal) { AnswerFileDialog(modal, noDefinition); }, box},
+                                        &d);
+            Click(&d, COPCDAInstrumentsDlg::IDC_CREATE_TREE);
+            EXPECT_EQ(steps.done, 2u);
+        }
+    });
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("# DataLoader section in %1 was not found!").arg(bad));
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(boxes[1].text, QStringLiteral("#Can't read dmi file ???"));
+    EXPECT_EQ(boxes[1].caption, QStringLiteral("Error"));
+    EXPECT_TRUE(boxes[2].text.startsWith(QStringLiteral("#Cant read file "))) << boxes[2].text.toStdString();
+    EXPECT_EQ(boxes[2].caption, QStringLiteral("#Error"));
+    const int32_t top =
+        Tool(QStringLiteral("SELECT ID FROM Tbl_Tree WHERE Name LIKE 'Tree\\_nodef.dmi\\_%' ESCAPE '\\';"))
+            .toInt();
+    ASSERT_GT(top, 0);
+    EXPECT_EQ(BranchesUnder(top).toStdString(), "");
+    EXPECT_GE(m_Window.tree.RowOfItem(m_Db->FindTreeItem(top)), 0);
+}
+
 } // namespace
