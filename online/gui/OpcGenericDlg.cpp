@@ -217,6 +217,12 @@ OpcGenericLine* COPCGenericDlg::LineOf(const QTreeWidgetItem* row) {
 void COPCGenericDlg::OnRead() {
     if (!m_pConfig)
         return;
+    // The rows point at the lines about to go.
+    if (m_pList) {
+        m_bFilling = true;
+        m_pList->clear();
+        m_bFilling = false;
+    }
     m_pConfig->clear();
     const QString filter = GetWindowTextOf(GetDlgItem(IDC_FILTER));
     for (size_t n = 0; n < m_Units.size(); ++n) {
