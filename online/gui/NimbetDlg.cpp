@@ -193,6 +193,9 @@ bool NimbetDlg::OnInitDialog() {
         ReplaceDialogControl(placeholder, new NimbetDropDown);
     Dialog::OnInitDialog();
 
+    // Enter away from a push button is the dialog's OK, never the button last clicked.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
     SetWindowText(g_strInstrType.Nimbet);
     SetWindowTextOf(GetDlgItem(IDC_GATEWAYS_LABEL), g_strNimbetDlg.Gateways);
     SetWindowTextOf(GetDlgItem(IDC_SENSORS_LABEL), g_strNimbetDlg.Sensors);
