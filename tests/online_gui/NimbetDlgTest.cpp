@@ -7,6 +7,7 @@
 #include "online/wireless/TestGateway.h"
 #include "support/ModalDriver.h"
 
+#include "app/controls/ListColourSet.h"
 #include "app/controls/MyTree.h"
 #include "core/NumberText.h"
 #include "core/texts/StrCommon.h"
@@ -386,6 +387,15 @@ TEST_F(NimbetDlgTest, DropDownsOfferTheRatesAndCountsAndCommitTheChosenOne) {
             QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
             picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/nimbet-dialog-sensors-open-dropdown.png"));
         }
+        {
+            // The unselected row keeps its stripe beside the list.
+            const int other = 1 - alphaRow;
+            const QImage rows = sensors->viewport()->grab().toImage();
+            const QRect wakeup = sensors->visualRect(sensors->model()->index(other, 3));
+            const ListColourSet& colours = GetListColourSet();
+            EXPECT_EQ(rows.pixelColor(wakeup.right() - 3, wakeup.center().y()),
+                      other % 2 == 0 ? colours.clrRowEven : colours.clrRowOdd);
+        }
         combo->view()->setCurrentIndex(combo->model()->index(combo->findText(FormatUIntGrouped(12800)), 0));
         QTest::keyClick(combo->view(), Qt::Key_Return);
         EXPECT_FALSE(dlg.IsDropDownOpen());
@@ -484,6 +494,14 @@ TEST_F(NimbetDlgTest, GatewayNameAndAddressAreEditedInPlace) {
         EXPECT_EQ(edit->text(), QStringLiteral("One"));
         edit->setText(QStringLiteral("Hall 2"));
         Save(&dlg, QStringLiteral("nimbet-dialog-name-edit"));
+        {
+            // The box covers the name cell and ends with it: the address cell beside keeps the row's colour.
+            const QImage picture = dlg.grab().toImage();
+            const QRect box = edit->geometry();
+            const QPoint inBox(box.right() - 4, box.center().y());
+            EXPECT_EQ(picture.pixelColor(inBox), edit->palette().color(QPalette::Base));
+            EXPECT_NE(picture.pixelColor(inBox + QPoint(12, 0)), edit->palette().color(QPalette::Base));
+        }
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_EQ(gateway->GetName(), QStringLiteral("Hall 2"));
         EXPECT_EQ(Cell(list, 0, 0), QStringLiteral("Hall 2"));
