@@ -415,7 +415,7 @@ void CCTCDlg::OnDelete() {
     for (IOnlineUnit* unit : toDelete)
         m_pUnitList->RemoveUnit(unit->GetGuid());
     ResetRowCount();
-    SelectRow(std::min(lastDeleted, GetRowCount() - 1));
+    SelectRow(lastDeleted);
     if (m_pList)
         m_pList->setFocus();
 }

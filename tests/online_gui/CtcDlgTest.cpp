@@ -238,6 +238,18 @@ TEST_F(CtcDlgTest, ReadingIntervalEntriesGiveHourAndMinuteCodes) {
     EXPECT_FALSE(dlg->IsEditing());
     EXPECT_EQ(dlg->GetSensors().at(1).GRange, 64);
     EXPECT_TRUE(dlg->isVisible());
+    // Closing the drop-down without a choice drops the edit too.
+    ASSERT_TRUE(dlg->EditCell(0, 5));
+    dlg->GetDropDown()->setCurrentIndex(0);
+    dlg->GetDropDown()->hidePopup();
+    QTRY_VERIFY(!dlg->IsEditing());
+    EXPECT_FALSE(dlg->GetDropDown()->isVisible());
+    EXPECT_EQ(dlg->GetSensors().at(1).GRange, 64);
+    // Escape with no edit open cancels the dialog.
+    dlg->GetList()->setFocus();
+    QTest::keyClick(dlg->GetList(), Qt::Key_Escape);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(Unit(guid)->GetConfiguredSensors().at(1).GRange, 16);
     // The serial and model columns are not edited.
     EXPECT_FALSE(dlg->EditCell(0, 0));
     EXPECT_FALSE(dlg->EditCell(0, 1));
@@ -518,7 +530,8 @@ TEST_F(CtcDlgTest, DeleteKeepsUnitsThatPointsUse) {
     EXPECT_EQ(seen.icon, QMessageBox::Warning);
     ASSERT_EQ(dlg.GetRowCount(), 1);
     EXPECT_EQ(dlg.GetUnitCellText(0, 0), QStringLiteral("CTC used"));
-    EXPECT_EQ(dlg.GetSelectedRows(), std::vector<int>{0});
+    // The last deleted row is selected: gone with its unit, so no row is.
+    EXPECT_TRUE(dlg.GetSelectedRows().empty());
     EXPECT_EQ(StoredUnits(), 2);
 }
 
