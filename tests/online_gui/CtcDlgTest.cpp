@@ -362,6 +362,9 @@ TEST_F(CtcDlgTest, ReadSensorsLogsInWithTheEditTextsAndFillsTheCopy) {
     SetText(dlg.get(), CCTCSensorsDlg::IDC_LOGIN, QStringLiteral("ops@example.com"));
     SetText(dlg.get(), CCTCSensorsDlg::IDC_PASSWORD, QStringLiteral("pw-now"));
     dlg->OnReadSensors();
+    const auto logins = m_System.ReceivedOfType("POST_LOGIN");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_NE(logins[0].text.find("ops@example.com"), std::string::npos);
     ASSERT_EQ(dlg->GetSensors().size(), 2u);
     EXPECT_EQ(dlg->GetSensors().at(501).PartNum, QStringLiteral("WS200"));
     EXPECT_EQ(dlg->GetSensors().at(501).FreqMode, 6400);
@@ -489,20 +492,29 @@ TEST_F(CtcDlgTest, UnitsDialogAddsEditsAndSavesOnlyAtOk) {
     EXPECT_EQ(seen.text, QStringLiteral("Online unit not selected"));
     EXPECT_EQ(seen.icon, QMessageBox::Information);
 
+    // Edit of one unit: the unit dialog's changes go to the listed unit, stored at OK only.
+    dlg.SelectRow(1);
     dlg.answer = IDOK;
+    dlg.edit = [](CCTC_Unit* unit) { unit->SetComment(QStringLiteral("edited")); };
+    dlg.OnEdit();
+    EXPECT_EQ(dlg.runs, 1);
+    EXPECT_EQ(dlg.GetUnitCellText(1, 2), QStringLiteral("edited"));
+    EXPECT_EQ(m_File.Count(QStringLiteral("Tbl_OnlineUnits"), QStringLiteral("Params LIKE '%edited%'")), 0);
+
     dlg.edit = [](CCTC_Unit* unit) {
         unit->SetName(QStringLiteral("CTC new"));
         unit->SetNetId(QStringLiteral("10.0.0.9"));
         unit->SetConfiguredSensors({{44, CTCSensorEntry(44)}});
     };
     dlg.OnAdd();
-    EXPECT_EQ(dlg.runs, 1);
+    EXPECT_EQ(dlg.runs, 2);
     ASSERT_EQ(dlg.GetRowCount(), 3);
     EXPECT_EQ(dlg.GetUnitCellText(2, 0), QStringLiteral("CTC new"));
     EXPECT_EQ(StoredUnits(), 2);
     dlg.grab().save(ArtefactPath(QStringLiteral("ctc_units_dialog.png")));
     dlg.OnOkButton();
     EXPECT_EQ(StoredUnits(), 3);
+    EXPECT_EQ(m_File.Count(QStringLiteral("Tbl_OnlineUnits"), QStringLiteral("Params LIKE '%edited%'")), 1);
     EXPECT_EQ(m_File.Count(QStringLiteral("Tbl_OnlineUnits"),
                            QStringLiteral("Params LIKE '%CTC new%' AND Params LIKE '%10.0.0.9%'")),
               1);
