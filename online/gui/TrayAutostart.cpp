@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <vector>
 
@@ -23,6 +24,11 @@ QString g_TrayProgramOverride;
 
 QString TrayProgramPath() {
     return g_TrayProgramOverride.isEmpty() ? GetVigiloExePath() : g_TrayProgramOverride;
+}
+
+// The executable's name, as the process table shows it.
+QString TrayProgramName() {
+    return g_TrayProgramOverride.isEmpty() ? GetVigiloExeName() : QFileInfo(g_TrayProgramOverride).fileName();
 }
 
 // The folder's path when it can be named and exists.
@@ -41,7 +47,7 @@ int CountTrayProcesses() {
     std::vector<platform::ProcessEntry> processes;
     if (!platform::ListProcesses(processes))
         return -1;
-    const QString name = GetVigiloExeName();
+    const QString name = TrayProgramName();
     int count = 0;
     for (const platform::ProcessEntry& process : processes)
         if (process.exeName == name)

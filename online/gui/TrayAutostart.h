@@ -24,7 +24,8 @@ bool IsTrayProgramRunning();
 // can't be named.
 QString GetTrayShortcutPath(bool common);
 
-// Tests point the tray program's file elsewhere while the object lives.
+// Tests point the tray program's file elsewhere while the object lives; its file name is then
+// the process name looked for.
 class ScopedTrayProgramPath {
 public:
     explicit ScopedTrayProgramPath(const QString& path);

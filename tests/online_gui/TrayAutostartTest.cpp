@@ -10,6 +10,7 @@
 #include "online/gui/TrayAutostart.h"
 #include "platform/DesktopEntry.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -28,8 +29,10 @@ protected:
         ASSERT_TRUE(QDir().mkpath(UserFolder()));
         ASSERT_TRUE(QDir().mkpath(CommonFolder()));
         // A program file that is not running: a copy of a small tool under the tray program's
-        // name, in a folder of the test.
-        m_Program = m_Programs.file(GetVigiloExeName());
+        // name, in a folder of the test. The name is the test's own, so that a tray program
+        // that another test runs meanwhile does not count.
+        m_Program = m_Programs.file(
+            QStringLiteral("%1-%2").arg(GetVigiloExeName()).arg(QCoreApplication::applicationPid()));
         const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
         ASSERT_FALSE(sleep.isEmpty());
         ASSERT_TRUE(QFile::copy(sleep, m_Program));
