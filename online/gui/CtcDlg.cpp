@@ -471,6 +471,8 @@ bool CCTCSensorsDlg::OnInitDialog() {
         if (auto* enabled = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_ENABLED)))
             enabled->setChecked(m_pUnit->IsEnabled() != 0);
     }
+    if (QWidget* comment = GetDlgItem(IDC_COMMENT))
+        comment->installEventFilter(this);
     if (QWidget* placeholder = GetDlgItem(IDC_DROPDOWN)) {
         auto* dropDown = ReplaceDialogControl(placeholder, new CtcDropDown);
         dropDown->onClosed = [this] { HideDropDown(); };
@@ -538,6 +540,19 @@ bool CCTCSensorsDlg::eventFilter(QObject* watched, QEvent* event) {
         }
         if (key == Qt::Key_Escape) {
             HideDropDown();
+            return true;
+        }
+    }
+    // The comment box takes no Enter of its own (Ctrl+Enter starts a new line): Enter is the
+    // dialog's, as in every other field.
+    if (event->type() == QEvent::KeyPress && watched == GetDlgItem(IDC_COMMENT)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            auto* comment = qobject_cast<QPlainTextEdit*>(watched);
+            if (!(key->modifiers() & Qt::ControlModifier))
+                OnOK();
+            else if (comment)
+                comment->insertPlainText(QStringLiteral("\n"));
             return true;
         }
     }

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -464,6 +465,23 @@ TEST_F(CtcDlgTest, EnterTakesEveryFieldOverAndCancelNone) {
     EXPECT_EQ(unit->GetTypeParams()->LogComm, 1);
     EXPECT_EQ(unit->IsEnabled(), 0);
     EXPECT_TRUE(unit->GetConfiguredSensors().empty());
+
+    // Enter in the comment box is the dialog's too; Ctrl+Enter starts a new line.
+    {
+        CCTCSensorsDlg dlg(m_Tree.get(), unit);
+        WhenModal([&](QWidget* modal) {
+            auto* comment = Item<QPlainTextEdit>(modal, CCTCSensorsDlg::IDC_COMMENT);
+            comment->setFocus();
+            comment->setPlainText(QStringLiteral("line 1"));
+            comment->moveCursor(QTextCursor::End);
+            QTest::keyClick(comment, Qt::Key_Return, Qt::ControlModifier);
+            QTest::keyClicks(comment, QStringLiteral("line 2"));
+            QTest::keyClick(comment, Qt::Key_Return);
+        });
+        result = dlg.DoModal();
+    }
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(unit->GetComment(), QStringLiteral("line 1\nline 2"));
 }
 
 TEST_F(CtcDlgTest, UnitsDialogAddsEditsAndSavesOnlyAtOk) {
