@@ -115,9 +115,9 @@ bool StartTrayProgram(QWidget* window) {
     const int running = CountTrayProcesses();
     if (running < 0)
         return false;
-    // Started directly, never through a shell.
+    // Started directly, never through a shell. A start that fails is no success.
     if (running == 0)
-        platform::GetShellLauncher().StartDetached(program, {});
+        return platform::GetShellLauncher().StartDetached(program, {});
     return true;
 }
 

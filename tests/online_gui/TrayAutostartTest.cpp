@@ -115,6 +115,13 @@ TEST_F(TrayAutostartTest, ProgramStartsWithItsPathAndNoArgumentsUnlessItRuns) {
     EXPECT_TRUE(IsTrayProgramRunning());
     EXPECT_TRUE(StartTrayProgram(&m_Window));
     EXPECT_EQ(launcher.calls.size(), 1u);
+    m_Probe.kill();
+    m_Probe.waitForFinished(5000);
+
+    // A start the launcher could not make is reported as a failure.
+    launcher.startResult = false;
+    EXPECT_FALSE(StartTrayProgram(&m_Window));
+    EXPECT_EQ(launcher.calls.size(), 2u);
 }
 
 TEST_F(TrayAutostartTest, MissingProgramFileWarnsWithItsPath) {
