@@ -130,6 +130,7 @@ protected:
     void OnOK() override;
     bool OnCommand(int id, int code) override;
 
+    bool IsHiddenKeyDown() const override;
     QString GetCellText(IOnlineUnit* unit, int column) const override;
     QIcon GetRowIcon(IOnlineUnit* unit) const override;
     void OnListRightClick(const QPoint& position) override;

@@ -133,6 +133,8 @@ protected:
     virtual QIcon GetRowIcon(IOnlineUnit* unit) const;
     // A right click on the list at the position (list coordinates).
     virtual void OnListRightClick(const QPoint& position) { (void)position; }
+    // Whether the hidden-functions key (left of 1) is held: its key presses are swallowed.
+    virtual bool IsHiddenKeyDown() const;
     // Stores the unit list at OK; its result is not used.
     virtual void SaveUnitList();
     // Marks the unit deleted; the database loses it at OK.
