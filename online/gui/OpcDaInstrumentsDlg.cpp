@@ -16,6 +16,8 @@
 #include "online/opcda/OpcDataLoader.h"
 #include "platform/ui/GuiThread.h"
 
+#include <QTreeView>
+
 #include <utility>
 
 using namespace platform::ui;
@@ -62,7 +64,7 @@ bool COPCDAInstrumentsDlg::OnInitDialog() {
                {g_strCommon.OPCDAInstance, 0.13},
                {g_strCommon.Comment, 0.20},
                {g_strCommon.Use, 0.08, Qt::AlignHCenter}});
-    const bool result = COnlineUnitListDlgBase::OnInitDialog();
+    COnlineUnitListDlgBase::OnInitDialog();
     SetWindowText(m_Caption);
     SetWindowTextOf(GetDlgItem(onlinegui::IDC_ADD), g_strCommon.Add);
     SetWindowTextOf(GetDlgItem(onlinegui::IDC_EDIT), g_strCommon.Edit);
@@ -77,7 +79,19 @@ bool COPCDAInstrumentsDlg::OnInitDialog() {
         SetWindowTextOf(create, g_strT516InstrDlg.BtnCreateTree);
         create->show();
     }
-    return result;
+
+    std::vector<IOnlineUnit*> units;
+    if (RefreshUnitList() && m_pUnitList->GetUnits(&units, m_nUnitType)) {
+        WaitCursor wait;
+        for (IOnlineUnit* unit : units)
+            unit->UpdateConnectionState();
+    }
+    ResetRowCount();
+    if (GetList())
+        GetList()->setFocus();
+    SelectRow(0);
+    UpdateButtons();
+    return false;
 }
 
 QString COPCDAInstrumentsDlg::GetCellText(IOnlineUnit* unit, int column) const {
@@ -190,7 +204,7 @@ void COPCDAInstrumentsDlg::OnCreateTree() {
             return;
         }
         // The top branch stays when only the measurement definition file could not be read.
-        if (top)
+        if (top && tree)
             tree->AddItem(top);
         ShowMessageBox(this, message, top ? QStringLiteral("#Error") : g_strCommon.Error, MB_OK);
         return;

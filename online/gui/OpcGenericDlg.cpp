@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QStyleOptionHeader>
 
 #include <algorithm>
 #include <utility>
@@ -63,18 +64,29 @@ public:
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
-        painter->save();
-        QHeaderView::paintSection(painter, rect, logicalIndex);
-        painter->restore();
-        if (logicalIndex != 0)
+        if (logicalIndex != 0) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
             return;
-        QStyleOptionButton option;
-        option.initFrom(this);
-        const QRect indicator = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
-        option.rect = QRect(rect.left() + 4, rect.top() + (rect.height() - indicator.height()) / 2,
-                            indicator.width(), indicator.height());
-        option.state = QStyle::State_Enabled | QStyle::State_Off;
-        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, painter, this);
+        }
+        QStyleOptionButton box;
+        box.initFrom(this);
+        const QRect indicator = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box, this);
+        box.rect = QRect(rect.left() + 3, rect.top() + (rect.height() - indicator.height()) / 2,
+                         indicator.width(), indicator.height());
+        box.state = QStyle::State_Enabled | QStyle::State_Off;
+        // The section, its label beside the box, then the box.
+        QStyleOptionHeader section;
+        initStyleOption(&section);
+        initStyleOptionForIndex(&section, logicalIndex);
+        section.rect = rect;
+        painter->save();
+        style()->drawControl(QStyle::CE_HeaderSection, &section, painter, this);
+        QStyleOptionHeader label = section;
+        label.rect = rect.adjusted(indicator.width() + 6, 0, 0, 0);
+        label.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
+        painter->restore();
     }
 };
 
@@ -205,6 +217,12 @@ OpcGenericLine* COPCGenericDlg::LineOf(const QTreeWidgetItem* row) {
 void COPCGenericDlg::OnRead() {
     if (!m_pConfig)
         return;
+    // The rows point at the lines about to go.
+    if (m_pList) {
+        m_bFilling = true;
+        m_pList->clear();
+        m_bFilling = false;
+    }
     m_pConfig->clear();
     const QString filter = GetWindowTextOf(GetDlgItem(IDC_FILTER));
     for (size_t n = 0; n < m_Units.size(); ++n) {
