@@ -7,6 +7,8 @@
 #include "tests/support/ModalDriver.h"
 
 #include "app/controls/GraphHost.h"
+#include "app/controls/GraphStyleSet.h"
+#include "app/controls/ListColourSet.h"
 #include "app/controls/MyTree.h"
 #include "app/controls/ZebraList.h"
 #include "core/ProgramFolders.h"
@@ -128,6 +130,8 @@ class OpcUaDlgTest : public dbtest::CellDataFileTest {
 protected:
     void SetUp() override {
         dbtest::CellDataFileTest::SetUp();
+        // The list stripes' colours, as the program sets them at start.
+        g_FixedGdiSet.Init();
         MakeFile(m_File, QStringLiteral("plant"));
     }
     void TearDown() override {
@@ -235,6 +239,19 @@ TEST_F(OpcUaDlgTest, ListsItsTypeAndDropsDeletedRowsAtOnce) {
     EXPECT_TRUE(d.GetDlgItem(onlinegui::IDC_EDIT)->isEnabled());
     QApplication::processEvents();
     EXPECT_TRUE(d.grab().save(ArtefactPath("online-opcua-units-dialog.png")));
+    // Unselected rows are striped: the comment column's empty cells of rows 1 and 2 show the two
+    // stripe colours.
+    d.GetList()->selectionModel()->clearSelection();
+    QApplication::processEvents();
+    const QImage picture = d.GetList()->viewport()->grab().toImage();
+    const ListColourSet& colours = GetListColourSet();
+    for (int row : {1, 2}) {
+        const QRect cell = d.GetList()->visualRect(d.GetModel()->index(row, 2));
+        EXPECT_EQ(picture.pixelColor(cell.center()).rgb(),
+                  (row % 2 == 0 ? colours.clrRowEven : colours.clrRowOdd).rgb())
+            << row;
+    }
+    d.SelectRow(0);
 
     // Ctrl+A selects the three rows: Edit off, Delete on.
     QTest::keyClick(d.GetList(), Qt::Key_A, Qt::ControlModifier);
