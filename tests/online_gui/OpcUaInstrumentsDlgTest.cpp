@@ -396,6 +396,30 @@ TEST_F(OpcUaDlgTest, DoubleClickEditsTheRowAndOkStoresTheLogin) {
     EXPECT_EQ(seen.icon, QMessageBox::Information);
 }
 
+// Cancel drops an edit, the login stored into the unit with it.
+TEST_F(OpcUaDlgTest, CancelDropsTheEditedLogin) {
+    const QString guid = AddStoredUnit("Line 1", "opc.tcp://10.0.0.6:4840", kGeneric);
+    COPCUAInstrumentsDlg& d = Open(kGeneric);
+    {
+        ModalSteps steps({[](QWidget* edit) {
+                             ClickIndicator(Control<QCheckBox>(edit, UAInstrEditDlg::IDC_ANONYMOUS));
+                             Type(edit, UAInstrEditDlg::IDC_USER, "maint");
+                             Type(edit, UAInstrEditDlg::IDC_NAME, "Renamed");
+                             PressOk(edit);
+                         }},
+                         &d);
+        Click(&d, onlinegui::IDC_EDIT);
+        EXPECT_EQ(steps.done, 1u);
+    }
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("Renamed"));
+    Click(&d, onlinegui::IDC_CANCEL);
+    auto* unit = dynamic_cast<COPCUA_Unit*>(List()->FindUnit(guid));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->GetName(), QStringLiteral("Line 1"));
+    EXPECT_EQ(unit->Anonymous, 1);
+    EXPECT_EQ(unit->User, QString());
+}
+
 class UaEditDlgTest : public OpcUaDlgTest {
 protected:
     std::unique_ptr<UAInstrEditDlg> OpenEdit(bool add, QString name = {}, QString netId = {}) {
