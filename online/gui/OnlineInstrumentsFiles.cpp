@@ -32,7 +32,7 @@ QString UnitFileName(const QString& unitPath) {
     return unitPath.mid(cut + 1);
 }
 
-// The local file a transfer starts with: the program's data folder and the unit file's name.
+// The local file a download proposes: the program's data folder and the unit file's name.
 QString ProposedLocalPath(const QString& unitPath) {
     QString folder = GetProgramDataSubfolder();
     if (!folder.endsWith(QLatin1Char('/')))
@@ -113,12 +113,11 @@ void COnlineInstrumentsDlg::UploadConfigFile(const QString& unitPath) {
     std::vector<IOnlineUnit*> units;
     if (!m_pUnitList->GetUnits(&units, m_nUnitType))
         return;
+    // The file must exist: an open dialog, which does not ask to replace the file it only reads.
     QString localPath;
-    if (!ShowSaveFileDialogForType(this, ProposedLocalPath(unitPath), QStringLiteral("cfg"), kConfigFilter,
-                                   localPath))
-        return;
-    // Only an existing file can be sent.
-    if (!QFileInfo(localPath).isFile())
+    if (!ShowOpenFileDialog(this, QString(), kConfigFilter, QStringLiteral("cfg"), localPath,
+                            GetProgramDataSubfolder()) ||
+        !QFileInfo(localPath).isFile())
         return;
     QString errors;
     {

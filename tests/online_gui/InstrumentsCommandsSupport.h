@@ -89,7 +89,8 @@ private:
                 return;
             }
             dialog->setDirectory(QFileInfo(path).absolutePath());
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(path).fileName());
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                ->setText(QFileInfo(path).fileName());
             static_cast<QDialog*>(dialog)->accept();
         }
     }

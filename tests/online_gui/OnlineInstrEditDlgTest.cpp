@@ -43,6 +43,11 @@ bool HasRow(const OnlineInstrEditDlg& dlg, const QString& label) {
 
 class InstrEditDlgTest : public InstrumentsCommandsTest {
 protected:
+    void SetUp() override {
+        InstrumentsCommandsTest::SetUp();
+        // The settings file's folder, which the program's start creates.
+        QDir().mkpath(QFileInfo(g_UserGlobalSettings.GetFilePath()).absolutePath());
+    }
     OnlineInstrEditDlg& OpenAdd(int type = 1) {
         parent = std::make_unique<CommandsDlg>(Db(), type);
         edit = std::make_unique<OnlineInstrEditDlg>(type, parent.get(), QStringLiteral("Add"));
@@ -52,8 +57,8 @@ protected:
     }
     OnlineInstrEditDlg& OpenEdit(int type, const QString& name, int dataLoggerMode = 0) {
         parent = std::make_unique<CommandsDlg>(Db(), type);
-        edit = std::make_unique<OnlineInstrEditDlg>(type, name, "10.1.1.1", "note", 0, 1, 0, dataLoggerMode, 30, 7,
-                                                    0, parent.get(), QStringLiteral("Edit"));
+        edit = std::make_unique<OnlineInstrEditDlg>(type, name, "10.1.1.1", "note", 0, 1, 0, dataLoggerMode,
+                                                    30, 7, 0, parent.get(), QStringLiteral("Edit"));
         edit->Create(nullptr);
         edit->show();
         return *edit;
@@ -245,4 +250,5 @@ TEST_F(InstrEditDlgTest, AddThroughTheUnitsDialogStoresTheEnteredUnit) {
     EXPECT_EQ(units[0]->GetName(), "T516_730215");
     EXPECT_EQ(units[0]->GetNetId(), "T516-730215");
     EXPECT_EQ(units[0]->GetComment(), "hall");
+    d.grab().save(ArtefactPath("OnlineInstrumentsDlg_AfterAdd.png"));
 }

@@ -47,7 +47,7 @@ TEST_F(InstrumentsCommandsTest, TheCellConfigFileNameTakesTheDatabaseTitleBefore
     };
     for (const Case& c : cases) {
         g_UserGlobalSettings.QTXCellCfg = c.setting;
-        EXPECT_EQ(GetCellConfigFileName(Db()), c.name) << c.setting;
+        EXPECT_EQ(GetCellConfigFileName(Db()), c.name) << c.setting.toStdString();
     }
     EXPECT_EQ(GetCellConfigFileName(nullptr), QString());
     g_UserGlobalSettings.QTXCellCfg = kept;
@@ -127,8 +127,9 @@ TEST_F(InstrumentsCommandsTest, DownloadNeedsOneConnectedUnitAndReportsAFailedTr
         answers.files.push_back(TempPath("online.cfg"));
         d.DownloadConfigFile(path);
         ASSERT_EQ(answers.boxes.size(), 1u);
-        EXPECT_EQ(answers.boxes[0].text, "File C:\\T516\\data\\online.cfg failed to download from instrument Unit "
-                                         "A. Please check if instrument is connected and file really exists.");
+        EXPECT_EQ(answers.boxes[0].text,
+                  "File C:\\T516\\data\\online.cfg failed to download from instrument Unit "
+                  "A. Please check if instrument is connected and file really exists.");
         EXPECT_EQ(answers.boxes[0].caption, "Error");
         EXPECT_TRUE(launcher.calls.empty());
     }
@@ -290,7 +291,8 @@ TEST_F(InstrumentsCommandsTest, RestartListsTheUnitsThatFailedEachOnItsOwnLine) 
     d.RestartUnits();
     ASSERT_EQ(answers.boxes.size(), 2u);
     EXPECT_EQ(answers.boxes[0].text, QString(g_strT516InstrDlg.Msg_RestartQst));
-    EXPECT_EQ(answers.boxes[1].text, QString(g_strT516InstrDlg.Msg_RestartFailedOnUnits) + "\nUnit A\nUnit C");
+    EXPECT_EQ(answers.boxes[1].text,
+              QString(g_strT516InstrDlg.Msg_RestartFailedOnUnits) + "\nUnit A\nUnit C");
     EXPECT_EQ(answers.boxes[1].caption, "Warning");
     EXPECT_EQ(answers.boxes[1].icon, QMessageBox::Warning);
     EXPECT_EQ(sims[1].With([](sim::State& s) { return s.restarts; }), 1);
@@ -338,7 +340,8 @@ TEST_F(InstrumentsCommandsTest, RemoteDesktopPassesTheNetIdInsideOneArgument) {
     AddStoredUnit("Port", "127.254.254.9", 1, 4000);
     CommandsDlg& d = Open();
     ModalAnswers answers;
-    const QStringList expected[] = {{"/v:127.254.254.7:3389"}, {"/v:host name;touch x:3389"}, {"/v:127.254.254.9:4000"}};
+    const QStringList expected[] = {
+        {"/v:127.254.254.7:3389"}, {"/v:host name;touch x:3389"}, {"/v:127.254.254.9:4000"}};
     for (int row = 0; row < 3; ++row) {
         SelectRows({row});
         d.OnCommand(int(ID_OPEN_RDP), 0);
@@ -391,8 +394,8 @@ TEST_F(InstrumentsCommandsTest, EngineCommandsNeedOneUnitAndReportTheirResult) {
 TEST(OnlineFirmwareRulesTest, InstallerPathsAndServerVersions) {
     const std::pair<QString, bool> paths[] = {
         {"C:\\files\\T516_ver_2.80.exe", true}, {"C:\\files\\setup.exe", false},
-        {".exe\\T516_ver_2.80", false},          {"/tmp/T516_ver_2.80.EXE", false},
-        {"/tmp/t516_ver_2.80.exe", false},       {"/tmp/x.exe/T516_ver", true},
+        {".exe\\T516_ver_2.80", false},         {"/tmp/T516_ver_2.80.EXE", false},
+        {"/tmp/t516_ver_2.80.exe", false},      {"/tmp/x.exe/T516_ver", true},
     };
     for (const auto& [path, installer] : paths)
         EXPECT_EQ(IsT516InstallerPath(path), installer) << path.toStdString();
@@ -449,7 +452,8 @@ TEST_F(FirmwareUpdateTest, AnOldServerIsRefusedBeforeAnythingIsSent) {
     answers.files.push_back(Installer());
     dlg->UpdateFirmware();
     ASSERT_EQ(answers.boxes.size(), 1u);
-    EXPECT_TRUE(answers.boxes[0].text.startsWith("#The online unit's firmware does not support remote update."));
+    EXPECT_TRUE(
+        answers.boxes[0].text.startsWith("#The online unit's firmware does not support remote update."));
     EXPECT_FALSE(sims[0].GetFile("C:\\T516_ver_2.81.exe").has_value());
     EXPECT_TRUE(Runs().empty());
 }
@@ -460,14 +464,16 @@ TEST_F(FirmwareUpdateTest, TheInstallerRunsSilentlyAndAUnitWithTheSameVersionSay
     answers.buttons = {QMessageBox::Yes};
     dlg->UpdateFirmware();
     ASSERT_EQ(answers.boxes.size(), 2u);
-    EXPECT_EQ(answers.boxes[0].text, "#The online unit has software version v2.80.11.0. \nDo you want to update "
-                                     "it with T516_ver_2.81.exe file?");
+    EXPECT_EQ(answers.boxes[0].text,
+              "#The online unit has software version v2.80.11.0. \nDo you want to update "
+              "it with T516_ver_2.81.exe file?");
     EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Question);
     EXPECT_EQ(sims[0].GetFile("C:\\T516_ver_2.81.exe"), QByteArray("MZ installer"));
     const auto runs = Runs();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].second, QByteArray("/VERYSILENT /SUPPRESSMSGBOXES /RESTARTAPPLICATIONS /NORESTART"));
-    EXPECT_EQ(answers.boxes[1].text, "#The online unit has the same software version v2.80.11.0 as before the update");
+    EXPECT_EQ(answers.boxes[1].text,
+              "#The online unit has the same software version v2.80.11.0 as before the update");
 }
 
 TEST_F(FirmwareUpdateTest, AnUpdatedUnitReportsBothVersions) {
