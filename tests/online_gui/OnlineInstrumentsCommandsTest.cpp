@@ -135,6 +135,21 @@ TEST_F(InstrumentsCommandsTest, DownloadNeedsOneConnectedUnitAndReportsAFailedTr
     }
 }
 
+TEST_F(InstrumentsCommandsTest, AnEmptyDownloadWritesNoFileAndOpensNothing) {
+    AddFourUnits();
+    sims[0].PutFile("C:\\T516\\data\\online.cfg", QByteArray());
+    CommandsDlg& d = Open();
+    SelectRows({0});
+    ModalAnswers answers;
+    const QString local = TempPath("empty.cfg");
+    answers.files.push_back(local);
+    d.OnCommand(int(ID_DOWNLOAD_GLOB_CFG), 0);
+    EXPECT_EQ(answers.fileDialogFolders.size(), 1u);
+    EXPECT_TRUE(answers.boxes.empty());
+    EXPECT_FALSE(QFileInfo::exists(local));
+    EXPECT_TRUE(launcher.calls.empty());
+}
+
 TEST_F(InstrumentsCommandsTest, UploadGoesToEveryConnectedSelectedUnitAndListsTheOthers) {
     AddFourUnits();
     const QString local = TempPath("online.cfg");
