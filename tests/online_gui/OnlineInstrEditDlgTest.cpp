@@ -252,3 +252,19 @@ TEST_F(InstrEditDlgTest, AddThroughTheUnitsDialogStoresTheEnteredUnit) {
     EXPECT_EQ(units[0]->GetComment(), "hall");
     d.grab().save(ArtefactPath("OnlineInstrumentsDlg_AfterAdd.png"));
 }
+
+TEST(ParseNonNegativeIntTest, NegativeAndUnreadableTextsGiveZeroAndFailure) {
+    struct Case {
+        QString text;
+        bool ok;
+        int32_t value;
+    } cases[] = {
+        {"12", true, 12}, {" 7 ", true, 7}, {"0", true, 0},
+        {"-5", false, 0}, {"x", false, 0},  {"12s", false, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t value = 99;
+        EXPECT_EQ(ParseNonNegativeInt(c.text, value), c.ok) << c.text.toStdString();
+        EXPECT_EQ(value, c.value) << c.text.toStdString();
+    }
+}
