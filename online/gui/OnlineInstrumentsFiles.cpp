@@ -19,6 +19,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace platform::ui;
 
 namespace {
