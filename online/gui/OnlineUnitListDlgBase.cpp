@@ -112,11 +112,37 @@ QVariant OnlineUnitListModel::headerData(int section, Qt::Orientation orientatio
     return {};
 }
 
+void SetUpOwnerDataList(QTreeView* list) {
+    auto* delegate = new ZebraCellDelegate(list, {});
+    delegate->SetGridLines(true);
+    list->setItemDelegate(delegate);
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setSortingEnabled(false);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->header()->setSectionsClickable(false);
+    list->header()->setSectionsMovable(false);
+    list->header()->setStretchLastSection(false);
+}
+
 COnlineUnitListDlgBase::COnlineUnitListDlgBase(const DialogTemplate* dialogTemplate, I_Db* db, int unitType,
                                                QWidget* parent)
     : Dialog(dialogTemplate, parent), m_pDb(db), m_nUnitType(unitType) {}
 
-COnlineUnitListDlgBase::~COnlineUnitListDlgBase() = default;
+COnlineUnitListDlgBase::~COnlineUnitListDlgBase() {
+    // The list outlives this object while the widget tree is torn down, and a layout still
+    // pending would ask the rows of a dialog that is gone.
+    if (m_pModel) {
+        m_pModel->SetCellText({});
+        m_pModel->SetRowIcon({});
+    }
+    if (m_pList)
+        m_pList->setModel(nullptr);
+}
 
 bool COnlineUnitListDlgBase::OnInitDialog() {
     Dialog::OnInitDialog();
@@ -149,22 +175,9 @@ void COnlineUnitListDlgBase::SetUpList(std::vector<OnlineUnitListModel::Column> 
             return unit ? GetRowIcon(unit) : QIcon();
         });
         m_pList->setModel(m_pModel);
-        auto* delegate = new ZebraCellDelegate(m_pList, {});
-        delegate->SetGridLines(true);
-        m_pList->setItemDelegate(delegate);
-        m_pList->setRootIsDecorated(false);
-        m_pList->setItemsExpandable(false);
-        m_pList->setUniformRowHeights(true);
-        m_pList->setAllColumnsShowFocus(true);
-        m_pList->setSortingEnabled(false);
-        m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
-        m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        SetUpOwnerDataList(m_pList);
         m_pList->setIconSize(QSize(16, 16));
         m_pList->setContextMenuPolicy(Qt::CustomContextMenu);
-        m_pList->header()->setSectionsClickable(false);
-        m_pList->header()->setSectionsMovable(false);
-        m_pList->header()->setStretchLastSection(false);
         m_pList->installEventFilter(this);
         m_pList->viewport()->installEventFilter(this);
         connect(m_pList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -214,6 +227,18 @@ std::vector<int> COnlineUnitListDlgBase::GetSelectedRows() const {
         rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+IOnlineUnit* COnlineUnitListDlgBase::GetSingleSelectedUnit() {
+    if (!m_pUnitList)
+        return nullptr;
+    const std::vector<int> rows = GetSelectedRows();
+    if (rows.empty()) {
+        ShowMessageBox(this, g_strT516InstrDlg.Msg_NoSelOnlnInstr, g_strCommon.Error,
+                       MB_OK | MB_ICONINFORMATION);
+        return nullptr;
+    }
+    return rows.size() == 1 ? GetRowUnit(rows.front()) : nullptr;
 }
 
 bool COnlineUnitListDlgBase::GetSelectedUnits(std::vector<IOnlineUnit*>& units) const {

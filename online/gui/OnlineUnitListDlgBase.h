@@ -69,6 +69,10 @@ private:
 // list, the units of one type as the rows of list 1559, the selection, the Add, Edit and
 // Delete buttons, the list's keys (Insert, Delete, Ctrl+A), the delete that keeps units the
 // tree still uses, and OK (save) and Cancel (reload) of the unit list.
+// The owner-data list of the unit dialogs: striped rows with grid lines, whole-row extended
+// selection, no editing, headings that neither sort nor move.
+void SetUpOwnerDataList(QTreeView* list);
+
 class COnlineUnitListDlgBase : public platform::ui::Dialog {
 public:
     COnlineUnitListDlgBase(const platform::ui::DialogTemplate* dialogTemplate, I_Db* db, int unitType,
@@ -83,6 +87,9 @@ public:
 
     // The selected rows' indexes, ascending.
     std::vector<int> GetSelectedRows() const;
+    // The unit of the one selected row. Without a selection it says so; with several rows, or
+    // without a unit list, it answers null quietly.
+    IOnlineUnit* GetSingleSelectedUnit();
     // Clears the selection, selects the row (every row for -1), makes it the current one and
     // scrolls it into view.
     void SelectRow(int row);

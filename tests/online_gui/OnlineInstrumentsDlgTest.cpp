@@ -428,7 +428,11 @@ TEST_F(InstrumentsDlgTest, AChosenMenuCommandRunsAndRefreshesTheRows) {
     sims[1].With([](sim::State& s) { return s.engineState = 0; });
     EXPECT_EQ(Cell(1, 1), QStringLiteral("Running"));
     d.SelectRow(1);
+    // The unit holds no lock file, so the unlock says it failed; the rows are read again anyway.
+    modaltest::BoxSeen box;
+    modaltest::AnswerNextBox(box, &d);
     d.SendMessage(platform::ui::WM_COMMAND, ID_UNLOCK_PC);
+    EXPECT_TRUE(box.shown);
     EXPECT_EQ(Cell(1, 1), QStringLiteral("Stopped"));
     // Refresh reads the states too, but keeps the row count.
     sims[1].With([](sim::State& s) { return s.engineState = 1; });
@@ -586,3 +590,15 @@ TEST_F(InstrumentsDlgTest, ARightClickShowsTheMenuAndTheChosenCommandComesBack) 
     QTest::qWait(50);
     EXPECT_FALSE(opened);
 }
+
+namespace {
+
+TEST_F(InstrumentsDlgTest, ADialogDestroyedRightAfterItsRowsChangedAsksNoRows) {
+    AddFourUnits();
+    TestInstrumentsDlg& d = Open();
+    d.GetModel()->SetRowCount(3);
+    dlg.reset(); // no event in between: the list's layout is still pending
+    SUCCEED();
+}
+
+} // namespace
