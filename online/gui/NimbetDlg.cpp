@@ -18,6 +18,7 @@
 #include "model/tree/ITreeWindowSink.h"
 #include "model/tree/SensorSettings.h"
 #include "model/tree/TreeItem.h"
+#include "online/gui/OnlineUnitListDlgBase.h"
 #include "online/wireless/WirelessTree.h"
 
 #include <QHeaderView>
@@ -161,20 +162,7 @@ QTreeView* NimbetDlg::MakeList(int id, QStringList headings, NimbetListModel** m
     auto* list = ReplaceDialogControl(placeholder, new QTreeView);
     *model = new NimbetListModel(std::move(headings), std::move(text), list);
     list->setModel(*model);
-    auto* delegate = new ZebraCellDelegate(list, {});
-    delegate->SetGridLines(true);
-    list->setItemDelegate(delegate);
-    list->setRootIsDecorated(false);
-    list->setItemsExpandable(false);
-    list->setUniformRowHeights(true);
-    list->setAllColumnsShowFocus(true);
-    list->setSortingEnabled(false);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->header()->setSectionsClickable(false);
-    list->header()->setSectionsMovable(false);
-    list->header()->setStretchLastSection(false);
+    SetUpOwnerDataList(list);
     const int width = list->contentsRect().width();
     const int columns = (*model)->columnCount();
     for (int column = 0; column < columns; ++column)

@@ -235,17 +235,7 @@ void COnlineInstrumentsDlg::CheckUnitVersion(const QString& guid) {
 }
 
 void COnlineInstrumentsDlg::OnEdit() {
-    if (!m_pUnitList)
-        return;
-    const std::vector<int> rows = GetSelectedRows();
-    if (rows.empty()) {
-        ShowMessageBox(this, g_strT516InstrDlg.Msg_NoSelOnlnInstr, g_strCommon.Error,
-                       MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    if (rows.size() > 1)
-        return;
-    IOnlineUnit* unit = GetRowUnit(rows.front());
+    IOnlineUnit* unit = GetSingleSelectedUnit();
     if (!unit)
         return;
     auto* t516 = dynamic_cast<CT516_Unit*>(unit);

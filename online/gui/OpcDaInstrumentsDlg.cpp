@@ -130,17 +130,7 @@ void COPCDAInstrumentsDlg::OnAdd() {
 }
 
 void COPCDAInstrumentsDlg::OnEdit() {
-    if (!m_pUnitList)
-        return;
-    const std::vector<int> rows = GetSelectedRows();
-    if (rows.empty()) {
-        ShowMessageBox(this, g_strT516InstrDlg.Msg_NoSelOnlnInstr, g_strCommon.Error,
-                       MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    if (rows.size() > 1)
-        return;
-    auto* unit = dynamic_cast<COpcDA_Unit*>(GetRowUnit(rows.front()));
+    auto* unit = dynamic_cast<COpcDA_Unit*>(GetSingleSelectedUnit());
     if (!unit)
         return;
     DAInstrEditDlg dlg(unit->GetUnitType(), unit->GetName(), unit->GetNetId(),

@@ -208,17 +208,7 @@ void COPCUAInstrumentsDlg::OnAdd() {
 }
 
 void COPCUAInstrumentsDlg::OnEdit() {
-    if (!m_pUnitList)
-        return;
-    const std::vector<int> rows = GetSelectedRows();
-    if (rows.empty()) {
-        ShowMessageBox(this, g_strT516InstrDlg.Msg_NoSelOnlnInstr, g_strCommon.Error,
-                       MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    if (rows.size() > 1)
-        return;
-    auto* unit = dynamic_cast<COPCUA_Unit*>(GetRowUnit(rows.front()));
+    auto* unit = dynamic_cast<COPCUA_Unit*>(GetSingleSelectedUnit());
     if (!unit)
         return;
     UAInstrEditDlg dlg(unit->GetUnitType(), unit->GetName(), unit->GetNetId(), unit->Secondary,
