@@ -140,6 +140,7 @@ public:
     virtual void ReloadNotesTab();
     void UpdateTabSeverityIcons() override;
     void InvalidateTree(bool force) override;
+    void AttachNewTreeItem(I_DB_TreeItem* item) override;
     virtual void RecomputeTreeSeverity();
     virtual void RefreshFastview();
     // Removes the items from every route that holds them and from the route list; each

@@ -1,6 +1,7 @@
 #include "platform/WinTime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <ctime>
@@ -108,7 +109,12 @@ bool FileTimeToSystemTime(const FILETIME& ft, SYSTEMTIME& st) {
 namespace {
 bool g_fixedTimeSet = false;
 SYSTEMTIME g_fixedTime{};
+std::atomic<LocalTimeSourceFn> g_localTimeSource{nullptr};
 } // namespace
+
+void SetLocalTimeSource(LocalTimeSourceFn source) {
+    g_localTimeSource.store(source);
+}
 
 void SetFixedLocalTime(const SYSTEMTIME* st) {
     g_fixedTimeSet = st != nullptr;
@@ -119,6 +125,10 @@ void SetFixedLocalTime(const SYSTEMTIME* st) {
 void GetLocalTime(SYSTEMTIME& st) {
     if (g_fixedTimeSet) {
         st = g_fixedTime;
+        return;
+    }
+    if (LocalTimeSourceFn source = g_localTimeSource.load()) {
+        source(st);
         return;
     }
     timespec ts{};

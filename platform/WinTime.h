@@ -68,6 +68,10 @@ void GetLocalTime(SYSTEMTIME& st);
 // Pins GetLocalTime to a fixed time (null: the real clock again), for a build tool whose
 // output must not depend on when it ran. Not thread-safe: set it before any other thread runs.
 void SetFixedLocalTime(const SYSTEMTIME* st);
+// The source GetLocalTime (and so GetLocalTimeMs) reads, for tests that fix today's date;
+// null restores the machine's clock. A pinned time set above still wins.
+using LocalTimeSourceFn = void (*)(SYSTEMTIME& st);
+void SetLocalTimeSource(LocalTimeSourceFn source);
 
 // Local wall-clock ticks to UTC ticks with the zone rules in force at that local time
 // (not today's offset, as the Win32 conversion applies). A time inside a daylight-saving

@@ -40,6 +40,8 @@ public:
     // The window's tree control, or null.
     virtual CMyTree* GetTreeWindow() const = 0;
     virtual void InvalidateTree(bool force) = 0;
+    // A cell made by a graph window joins the tree window under its parent.
+    virtual void AttachNewTreeItem(I_DB_TreeItem* item) { (void)item; }
     // The severity states from the root item.
     virtual void RefreshTreeStates() = 0;
     // The tree rebuilds the ribbon's view-type and cursor lists from the active graph window.

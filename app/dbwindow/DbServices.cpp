@@ -69,6 +69,11 @@ CMyTree* CDBChild::GetTreeWindow() const {
     return m_pTree;
 }
 
+void CDBChild::AttachNewTreeItem(I_DB_TreeItem* item) {
+    if (m_pTree && item)
+        m_pTree->AttachNewItem(item);
+}
+
 // --- Graphs (the graph pane) ---
 
 void CDBChild::UpdateAllGraphs(int reload, int keepCursor) {

@@ -4,16 +4,23 @@
 #include "core/MemoryLimiter.h"
 #include "core/k220/PhysicalUnit.h"
 #include "database/I_Db.h"
+#include "graphs/data/DynRec.h"
 #include "model/cells/CellDisplay.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/GraphParams.h"
+#include "model/tree/MeasValue.h"
 #include "model/tree/TreePaths.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -142,6 +149,28 @@ public:
     bool IsStackedView() { return IsAllRecordsView(); }
     void GetCaptionTexts(QString& path, QString& time) { GetTitleTexts(path, time); }
     QString GetTitleText() { return GetWindowCaption(); }
+    bool HasRecordList() { return IsMultiRecordDisplay(); }
+    bool RebuildRecordList() { return BuildDisplayList(); }
+    void ReloadRecords() { RebuildRecordVectors(); }
+
+    // Moves the active line by step among the vectors (the record-window start follows); the
+    // new active vector's cell becomes the active cell. False only without vectors.
+    bool StepActiveLine(int step) {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        if (m_Vectors.empty())
+            return false;
+        auto it = std::find(m_Vectors.begin(), m_Vectors.end(), m_pActive);
+        int position = it == m_Vectors.end() ? -1 : int(it - m_Vectors.begin());
+        const int count = int(std::min<size_t>(m_Vectors.size(), INT32_MAX));
+        int last = 0;
+        MoveCursorInRecordWindow(position, step, count, m_FirstShown, last);
+        // One vector leaves an unfound position where it was.
+        m_pActive = m_Vectors[size_t(std::clamp(position, 0, count - 1))];
+        if (m_pParams && m_pActive->GetCell())
+            m_pParams->ActiveCell = m_pActive->GetCell()->GetId();
+        return true;
+    }
+    bool StepActiveVector(int step) { return StepActiveLine(step); }
 
     Vector* GetActiveVector() const { return m_pActive; }
     void SetActiveVector(Vector* vector) { m_pActive = vector; }
@@ -156,7 +185,8 @@ public:
     // setting. The time and orbit windows switch it through their buffer.
     int GetDisplayUserLabel() const {
         const GraphView* view = GetGraphView();
-        return view && view->DisplayUserLabel >= 0 ? view->DisplayUserLabel : g_UserGlobalSettings.DisplayUserLabel;
+        return view && view->DisplayUserLabel >= 0 ? view->DisplayUserLabel
+                                                   : g_UserGlobalSettings.DisplayUserLabel;
     }
     void SetDisplayUserLabel(int value) {
         if (GraphView* view = GetGraphView())
@@ -169,6 +199,137 @@ public:
     bool IsStopRequested() const { return m_pStop && m_pStop->load() != 0; }
 
 protected:
+    // --- Record stepping shared by the buffers that line their vectors up by a record key.
+    // Buffer supplies AlignOtherLines; key (header, sequence number) gives a record's
+    // alignment key. All run under the buffer lock, then a vector's lock.
+
+    // A loaded vector counts by its entries, one not loaded by its cell's data flag.
+    bool AnyVectorHasRecords() {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        for (Vector* vector : m_Vectors) {
+            std::lock_guard<std::recursive_mutex> vectorLock(vector->GetLock());
+            if (vector->IsLoaded()) {
+                int64_t count = 0;
+                if (vector->GetCount(count) && count > 0)
+                    return true;
+            } else if (vector->GetCell() && vector->GetCell()->TestFlagRecursive()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The record nearest in time becomes active (the first of equals): among the displayed
+    // records in loaded-list mode (its line then the active one), else over the active
+    // vector's index.
+    bool SelectNearestTime(double time) {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        if (IsMultiRecordDisplay()) {
+            Rec* best = nullptr;
+            double nearest = std::numeric_limits<double>::infinity();
+            for (Rec* record : m_Shown) {
+                const double distance = record ? std::fabs(time - record->GetTime()) : nearest;
+                if (distance < nearest) {
+                    nearest = distance;
+                    best = record;
+                }
+            }
+            Vector* vector = best ? best->GetVector() : nullptr;
+            if (!vector || std::find(m_Vectors.begin(), m_Vectors.end(), vector) == m_Vectors.end())
+                return false;
+            // Its line becomes the active one, so that the other lines follow it.
+            if (vector != m_pActive) {
+                m_pActive = vector;
+                if (m_pParams && vector->GetCell())
+                    m_pParams->ActiveCell = vector->GetCell()->GetId();
+            }
+            if (!vector->SetActiveRecord(best))
+                return false;
+        } else {
+            if (!m_pActive)
+                return false;
+            std::lock_guard<std::recursive_mutex> vectorLock(m_pActive->GetLock());
+            int64_t count = 0;
+            if (!m_pActive->GetCount(count) || count == 0)
+                return false;
+            const std::vector<RecordIndexEntry> entries = m_pActive->CopyEntries();
+            const int64_t best = NearestEntry(entries, time, [](const RecordIndexEntry& e) {
+                return GetRecordTimeMs(EntryHeader(e).Header);
+            });
+            m_pActive->SetActiveIndex(best);
+        }
+        static_cast<Buffer*>(this)->AlignOtherLines();
+        BuildDisplayList();
+        return true;
+    }
+    // Every other vector's record nearest to the active record's key becomes its active one
+    // (index 0 when none is nearer than DBL_MAX); vectors that cannot load are skipped.
+    template <class Key> bool AlignLinesByKey(Key&& key) {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        if (m_Vectors.size() < 2 || !m_pActive)
+            return false;
+        Rec* active = m_pActive->GetCurrentRecord();
+        if (!active)
+            return false;
+        const double target = key(active->GetHeader(), active->GetSequence());
+        for (Vector* vector : m_Vectors) {
+            if (vector == m_pActive)
+                continue;
+            std::lock_guard<std::recursive_mutex> vectorLock(vector->GetLock());
+            int64_t count = 0;
+            if (!vector->GetCount(count))
+                continue;
+            const std::vector<RecordIndexEntry> entries = vector->CopyEntries();
+            vector->SetActiveIndex(NearestEntry(entries, target, [&key](const RecordIndexEntry& e) {
+                return key(EntryHeader(e), e.Position);
+            }));
+        }
+        return true;
+    }
+    // Moves the active vector's index by step within its records; the record-window start
+    // moves along unless the view keeps none.
+    bool StepRecord(int step) {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        if (!m_pActive)
+            return false;
+        int cursor = 0;
+        int count = 0;
+        {
+            std::lock_guard<std::recursive_mutex> vectorLock(m_pActive->GetLock());
+            int64_t entries = 0;
+            if (!m_pActive->GetCount(entries))
+                return false;
+            cursor = int(std::clamp<int64_t>(m_pActive->GetCurrentIndex(), -1, INT32_MAX));
+            count = int(std::min<int64_t>(entries, INT32_MAX));
+        }
+        int localFirst = m_FirstShown;
+        int last = 0;
+        MoveCursorInRecordWindow(cursor, step, count, IsAllRecordsView() ? localFirst : m_FirstShown, last);
+        m_pActive->SetActiveIndex(cursor);
+        static_cast<Buffer*>(this)->AlignOtherLines();
+        BuildDisplayList();
+        return true;
+    }
+
+    // The header of an entry: its record's copy once the record exists.
+    static const DynRecordIndexEntry& EntryHeader(const RecordIndexEntry& e) {
+        return e.Record ? e.Record->GetHeader() : e.Header;
+    }
+    // The first entry whose value is strictly nearest to target; 0 when none is nearer
+    // than DBL_MAX.
+    template <class Value>
+    static int64_t NearestEntry(const std::vector<RecordIndexEntry>& entries, double target, Value&& value) {
+        int64_t best = 0;
+        double nearest = DBL_MAX;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const double distance = std::fabs(value(entries[i]) - target);
+            if (distance < nearest) {
+                nearest = distance;
+                best = int64_t(i);
+            }
+        }
+        return best;
+    }
+
     // Every vector to the release queue, the limiter paused meanwhile; the lists emptied.
     void QueueVectors() {
         std::vector<Vector*> vectors = TakeVectors();

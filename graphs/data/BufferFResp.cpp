@@ -626,3 +626,17 @@ void CBuffer_FResp::SetDisplayUserLabel(int value) {
 int CBuffer_FResp::GetRecordOrderKind() {
     return ::GetRecordOrderKind(GetGraphView(), true);
 }
+
+bool CBuffer_FResp::AlignOtherLines() {
+    const int kind = GetRecordOrderKind();
+    return AlignLinesByKey([kind](const DynRecordIndexEntry& header, int64_t sequence) {
+        switch (kind) {
+        case 2:
+            return double(sequence);
+        case 3:
+            return header.Header.Speed;
+        default:
+            return GetRecordTimeMs(header.Header);
+        }
+    });
+}

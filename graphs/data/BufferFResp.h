@@ -219,6 +219,15 @@ public:
     // "WaterfallAxeZ": 1 time, 2 record number, 3 speed (the setting outside 1..3).
     int GetRecordOrderKind();
 
+    // Record stepping: a vector not loaded counts by its cell's data flag.
+    bool HasRecords() { return AnyVectorHasRecords(); }
+    // The record nearest in time (the first of equals) becomes active; false without one.
+    bool SelectRecordNearestTime(double time) { return SelectNearestTime(time); }
+    // The other lines take the record nearest to the active one by the record order key
+    // (time, sequence number or speed).
+    bool AlignOtherLines();
+    bool StepActiveRecord(int step) { return StepRecord(step); }
+
 private:
     bool GetActiveLine(std::vector<IProviderSpecLine*>& list, int kind);
 };

@@ -157,6 +157,18 @@ public:
     void GetLimitLines(std::vector<LimitLine>& lines);
     void ResortRecords();
 
+    // Record stepping: a vector not loaded counts by its cell's data flag.
+    bool HasRecords() { return AnyVectorHasRecords(); }
+    // The record nearest in time (the first of equals) becomes active; false without one.
+    bool SelectRecordNearestTime(double time) { return SelectNearestTime(time); }
+    // Octave records share one key, so every other line goes to its first record.
+    bool AlignOtherLines() {
+        return AlignLinesByKey([](const DynRecordIndexEntry&, int64_t) { return 0.0; });
+    }
+    bool StepActiveRecord(int step) { return StepRecord(step); }
+    // In loaded-list mode the page stays; else a step of the active record.
+    bool StepRecordPage(int step) { return IsMultiRecordDisplay() ? true : StepActiveRecord(step); }
+
 private:
     bool m_bLinesBuilt = false;
     std::vector<LimitLine> m_Lines;

@@ -275,10 +275,3 @@ private:
     std::unique_ptr<CNTrendProvider_Combined> m_pSpeedAmpl;
     INTrendGenerator* m_pSource; // borrowed, may be null
 };
-
-// The ultrasound record buffers' variant.
-class CUSNTrendGen_GenData : public CNTrendGen_GenData {
-public:
-    using CNTrendGen_GenData::CNTrendGen_GenData;
-    ~CUSNTrendGen_GenData() override = default;
-};

@@ -1,7 +1,19 @@
 #include "graphs/tabs/GraphWindowFactory.h"
 
+#include "graphs/windows/GraphWnd_Empty.h"
+#include "graphs/windows/GraphWnd_OctSpec.h"
+
 // One line per window class the program has, each registering its creator:
 //     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Spec, [](std::unique_ptr<GraphParams> p, I_Db* db)
 //                              -> IGraphWnd* { return new GraphWnd_Spec(p.release(), db); });
 // A class without a line makes no window: the factory answers false for its cells.
-void RegisterGraphWindowClasses() {}
+void RegisterGraphWindowClasses() {
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_Empty,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_Empty(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_OctSpec,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_OctSpec(p.release(), db);
+                             });
+}

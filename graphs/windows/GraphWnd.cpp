@@ -4,6 +4,7 @@
 #include "app/controls/EditInput.h"
 #include "app/controls/GraphHost.h"
 #include "app/controls/GraphStyleSet.h"
+#include "app/controls/OneParamComboDlg.h"
 #include "app/controls/SimpleMenu.h"
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
@@ -627,7 +628,7 @@ bool IGraphWnd::ApplyRecordSelection(const std::vector<int>&) {
     return false;
 }
 
-bool IGraphWnd::IsRecordSelected(int) {
+bool IGraphWnd::IsRecordSelected(int*, int*) {
     return false;
 }
 
@@ -650,7 +651,7 @@ int IGraphWnd::GetCursorModes(std::vector<GraphCursorMode>& modes) {
     return 0;
 }
 
-int IGraphWnd::GetLayerTexts(std::vector<QString>& texts) {
+int IGraphWnd::GetLayerTexts(std::vector<StrIntPair>& texts) {
     texts.clear();
     return 0;
 }

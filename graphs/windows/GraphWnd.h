@@ -37,6 +37,7 @@ class IGraphTabPage;
 class IMovable;
 class QPainter;
 class QPrinter;
+struct StrIntPair;
 
 // One entry of the ribbon's cursor list: the cursor mode and its text.
 struct GraphCursorMode {
@@ -202,7 +203,8 @@ public:
     virtual bool IsSpectrogramMode() { return false; }
     virtual int GetRowCount();
     virtual bool ApplyRecordSelection(const std::vector<int>& records);
-    virtual bool IsRecordSelected(int record);
+    // The record selection's counts: the selected records and all records.
+    virtual bool IsRecordSelected(int* selected, int* total);
     virtual int SaveGraphParams();
     virtual int WriteGraphParams() { return 0; }
     virtual int FillCursorBar() { return 0; }
@@ -216,7 +218,8 @@ public:
     virtual int PainterShowsActiveSeries(IGraph* painter);
     virtual int ActivatePainterSeries(IGraph* painter);
     virtual int GetCursorModes(std::vector<GraphCursorMode>& modes);
-    virtual int GetLayerTexts(std::vector<QString>& texts);
+    // The x-axis units offered, as (text, command id).
+    virtual int GetLayerTexts(std::vector<StrIntPair>& texts);
     bool HasData() const override { return false; }
     virtual int GetCurrentRecords(std::vector<int>& records);
     virtual int GetTrendValues(std::vector<double>& values);
@@ -411,6 +414,81 @@ public:
     int TakeCursorFrom(ICCursor* cursor, IGraphWnd* source) { return AdoptCursor(cursor, source); }
     void StartDisplay() { StartGraph(); }
     void RequestCompose() { MarkDirtyAndCompose(); }
+
+    // The names of the spectrum and other dynamic windows: the same slots as above.
+    void OnResize(int type, int cx, int cy) { OnSize(type, cx, cy); }
+    void AddGridMenuItems(CSimpleMenu* menu, int current) { AddGridLinesMenu(menu, current); }
+    int CopyImageToClipboard() { return OnCopyToClipboard(); }
+    void RecreateView() { StartGraph(); }
+    bool GetWorstSeverity(int* out) { return GetMaxSeverity(out); }
+    bool CanAskStackedGraphCount() const { return CanSetRows(); }
+    void AskStackedGraphCount() { SetRows(); }
+    IGraph* FindActivePainter() { return GetActivePainter(); }
+    void OnContextMenu(uint32_t flags, POINT point, IGraph* painter, IMovable* movable) {
+        OnPainterContextMenu(flags, point, painter, movable);
+    }
+    void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags, IGraph* painter) {
+        OnPainterKeyDown(key, repeat, flags, painter);
+    }
+    int ForwardMouseToPainters(uint32_t flags, int delta, POINT point, IGraph* painter) {
+        return OnPainterMouseWheel(flags, delta, point, painter);
+    }
+    int OnCursorPositionChanged() { return UpdateCursorBar(); }
+    int OnCursorEdited(double value) { return OnCursorBarEdited(value); }
+    int RebuildPainters(int reload, int fit) { return ReloadData(reload, fit); }
+    int RefreshIfNewData(int flag) { return CheckForNewData(flag); }
+    intptr_t RecomputeTrends(uintptr_t flag) { return OnPainterRequest(flag, 0); }
+    intptr_t ActivateLegendEntry(uintptr_t index) { return OnLegendItemClicked(index, 0); }
+    bool GetActiveRecordInfo(int* record, double* speed, double* time) {
+        return GetCursorRecordInfo(record, speed, time);
+    }
+    void ShareCursor() { AlignCursor(); }
+    int ApplySharedCursor(double x, IGraphWnd* source = nullptr) {
+        return SetDynamicCursorPosition(x, source);
+    }
+    void ToggleMaximized() { OnNcLButtonDblClk(); }
+    bool CanSetReferenceSpectrum() const { return CanSetAsReference(); }
+    int SetReferenceSpectrum() { return SetAsReference(); }
+    bool IsOverlayView() { return IsSpectrogramMode(); }
+    int GetStackedGraphCount() { return GetRowCount(); }
+    bool SelectRecords(const std::vector<int>& records) { return ApplyRecordSelection(records); }
+    bool GetRecordCounts(int* selected, int* total) { return IsRecordSelected(selected, total); }
+    int SaveViewIfAllowed() { return SaveGraphParams(); }
+    int SaveViewToCell() { return WriteGraphParams(); }
+    int BuildCursorBarItems() { return FillCursorBar(); }
+    bool GetRecordListNote(int context, QString* out) { return GetSeriesLabel(context, out); }
+    void RefreshRecordLabels() { OnCursorRecordKey(0); }
+    bool NeedsRedrawForCopy() { return IsInteractiveView() != 0; }
+    int IsPainterOfSingleSeries(IGraph* painter) { return PainterShowsActiveSeries(painter); }
+    int GetFrequencyUnits(std::vector<StrIntPair>& units) { return GetLayerTexts(units); }
+    int GetRecordIds(std::vector<int>& records) { return GetCurrentRecords(records); }
+    int GetPointXValues(std::vector<double>& values) { return GetTrendValues(values); }
+    GraphView* GetGraphView() { return GetViewParams(); }
+    void SetGridType(int mode) { SetGridLines(mode); }
+    bool CanShowZoomDialog() const { return CanZoom(); }
+    void ShowUserLabels(bool show) { SetShowMarks(show); }
+    bool SupportsUserLabels() const { return CanUseRecordCommands(); }
+    bool AreUserLabelsShown() const { return GetShowMarks(); }
+    bool CanChangeAmplitudeUnit() const { return CanChangeUnit(); }
+    void ChangeYUnit() { ChangeDisplayUnit(); }
+    bool CanChooseFrequencyUnit() const { return CanChangeXUnit(); }
+    void ChooseFrequencyUnit() { ShowXUnitMenu(); }
+    bool HasSingleCursor() const { return HasCursor(); }
+    void AddLabelsAtCursor() { AddCursorMarks(); }
+    void GetGraphTypes(std::vector<GraphViewTypeItem>& items) { GetViewTypeItems(items); }
+    void SetGraphType(int view) { SetDisplayMode(view); }
+    int GetOverlays(IDataProvider* provider, std::vector<IMovable*>& list) {
+        return GetMovablesForPainter(provider, list);
+    }
+    void GetFixedCursors(std::vector<IMovable*>& list) { list = GetExtraMovables(); }
+    bool HasUserLabels() { return GetMarks() != nullptr; }
+    void DeleteUserLabels() { DeleteAllMarks(); }
+    int LoadProviders() { return LoadGraphData(); }
+    int OnAfterCreate() { return ValidateViewMode(); }
+    int SetUpPainters() { return AssignPainterData(); }
+    void Refresh(bool now) { RefreshPainters(now); }
+    void FocusNextTabWindow() { FocusNextWindow(); }
+    bool AddLegendPositionItems(CSimpleMenu* menu) { return AddLegendPositionMenu(menu); }
 
     // ======== Frame geometry ========
     // The side border b and the caption band's height (the caption font's height + 2 x 2).
