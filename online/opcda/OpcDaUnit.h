@@ -54,6 +54,8 @@ public:
     // --- type parameters of an existing unit ---
     // The text replaces the parameters (instance and type) that Connect and the next save use.
     void SetTypeParams(QString typeParams) override;
+    // The server's ProgID of the type parameters, as the units dialog enters it.
+    void SetInstance(const QString& instance);
     // --- end type parameters of an existing unit ---
     void RunCollection() override;
     bool Connect() override;

@@ -53,6 +53,12 @@ void COpcDA_Unit::SetTypeParams(QString typeParams) {
     }
     ODQ_Unit::SetTypeParams(std::move(typeParams));
 }
+
+void COpcDA_Unit::SetInstance(const QString& instance) {
+    std::lock_guard lock(UnitLock);
+    if (m_pTypeParams)
+        m_pTypeParams->Instance = instance;
+}
 // --- end type parameters of an existing unit ---
 
 COpcDA_DAZ_Unit::COpcDA_DAZ_Unit(const QString& definitionXml, I_Db* db)

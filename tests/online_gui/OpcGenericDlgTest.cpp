@@ -1,0 +1,245 @@
+// The generic OPC dialog over generic OPC DA units reading simulated servers: reading through
+// the filter, ticks and units of the rows, tags added by hand, the setup file, and Cancel.
+#include "online_gui/OpcDaDlgSupport.h"
+
+#include "core/PhysicalUnitUtils.h"
+#include "online/gui/OpcGenericDlg.h"
+#include "online/opcda/OpcDataLoader.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+
+using namespace opcdagui;
+using modaltest::Item;
+
+namespace {
+
+class OpcGenericDlgTest : public OpcDaDialogTest {
+protected:
+    void SetUp() override {
+        OpcDaDialogTest::SetUp();
+        m_Server.RegisterAs(QStringLiteral("Sim.Gen.1"), QStringLiteral("localhost"));
+        // Upper case sorts before lower case by code units.
+        for (const char* item : {"pump.speed", "Pump.Temp", "Pump.Flow", "Fan.Speed"})
+            m_Server.SetItem(QString::fromLatin1(item), OpcVariant::Real(VT_R8, 1));
+        AddUnit(6, QStringLiteral("A"), QStringLiteral("localhost"), QStringLiteral("Sim.Gen.1"), 1);
+        AddUnit(6, QStringLiteral("B"), QStringLiteral("localhost"), QStringLiteral("Sim.Gen.1"), 1);
+        for (IOnlineUnit* unit : Units().GetUnitsOfType(6))
+            m_Units.push_back(dynamic_cast<COpcDA_Unit*>(unit));
+    }
+    QTreeWidget* List(QWidget* d) { return Item<QTreeWidget>(d, COPCGenericDlg::IDC_LIST); }
+    // "tag|enabled|unit text" of the configuration's lines, entries separated by "/".
+    QString Config() const {
+        QStringList entries;
+        for (const OpcGenericEntry& entry : m_Config) {
+            QStringList lines;
+            for (const OpcGenericLine& line : entry.Lines)
+                lines << QStringLiteral("%1|%2|%3")
+                             .arg(line.Tag)
+                             .arg(int(line.Enabled))
+                             .arg(UnitToText(line.Unit));
+            entries << (entry.Unit == m_Units[0] ? QStringLiteral("A:") : QStringLiteral("B:")) +
+                           lines.join(',');
+        }
+        return entries.join(QLatin1Char('/'));
+    }
+    void Select(QTreeWidget* list, int row) {
+        const QRect rect = list->visualItemRect(list->topLevelItem(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 120, rect.center().y()));
+    }
+
+    SimulatedOpcDaServer m_Server;
+    std::vector<IReadableOPCUnit*> m_Units;
+    OpcGenericConfig m_Config;
+};
+
+TEST_F(OpcGenericDlgTest, ReadingGivesEveryItemSortedUntickedAndWithoutUnit) {
+    m_Config.push_back({m_Units[1], {{QStringLiteral("Old.Tag"), true}}});
+    COPCGenericDlg dlg(&m_Config, m_Units, 1);
+    modaltest::RunModalSteps<COPCGenericDlg>(dlg, [&](COPCGenericDlg& d) {
+        // An earlier configuration is not shown at the start.
+        EXPECT_EQ(List(&d)->topLevelItemCount(), 0);
+        EXPECT_EQ(Item<QLineEdit>(&d, COPCGenericDlg::IDC_FILTER)->text(), QStringLiteral(".*"));
+        EXPECT_TRUE(Item<QPushButton>(&d, COPCGenericDlg::IDC_ADD_TAG)->isVisible());
+        EXPECT_EQ(Item<QComboBox>(&d, COPCGenericDlg::IDC_UNIT_COMBO)->count(), 20);
+        Click(&d, COPCGenericDlg::IDC_READ);
+        SaveArtefact(&d, QStringLiteral("opc_generic_dialog_read"));
+        // Unselected rows are striped, the first in the light yellow; each row has its box.
+        QTreeWidget* list = List(&d);
+        list->clearSelection();
+        const QImage picture = list->viewport()->grab().toImage();
+        const QRect first = list->visualItemRect(list->topLevelItem(0));
+        const QRect second = list->visualItemRect(list->topLevelItem(1));
+        const int x = list->columnViewportPosition(2) + 150;
+        EXPECT_EQ(picture.pixelColor(x, first.center().y()), g_FixedGdiSet.clrLightYellow);
+        EXPECT_EQ(picture.pixelColor(x, second.center().y()), g_FixedGdiSet.clrWhite);
+        modaltest::PressOk(&d);
+    });
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(Config().toStdString(), "A:Fan.Speed|0|,Pump.Flow|0|,Pump.Temp|0|,pump.speed|0|/"
+                                      "B:Fan.Speed|0|,Pump.Flow|0|,Pump.Temp|0|,pump.speed|0|");
+    // The rows: no text, the unit's identity, the item, no unit.
+    auto* row = List(&dlg)->topLevelItem(5);
+    EXPECT_EQ(row->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(row->text(1), QStringLiteral("localhost - Sim.Gen.1"));
+    EXPECT_EQ(row->text(2), QStringLiteral("Pump.Flow"));
+}
+
+TEST_F(OpcGenericDlgTest, AFilterMatchesWholeItemIdsAndAServerThatCannotBeReadIsReported) {
+    AddUnit(6, QStringLiteral("Missing"), QStringLiteral("localhost"), QStringLiteral("Sim.Nowhere.1"), 1);
+    m_Units.push_back(dynamic_cast<COpcDA_Unit*>(Units().FindUnitByName(QStringLiteral("Missing"))));
+    COPCGenericDlg dlg(&m_Config, {m_Units[0], m_Units[2]}, 0);
+    modaltest::BoxSeen box;
+    modaltest::RunModalSteps<COPCGenericDlg>(dlg, [&](COPCGenericDlg& d) {
+        EXPECT_FALSE(Item<QPushButton>(&d, COPCGenericDlg::IDC_ADD_TAG)->isVisible());
+        Item<QLineEdit>(&d, COPCGenericDlg::IDC_FILTER)->setText(QStringLiteral("Pump\\..*"));
+        modaltest::AnswerNextBox(box, &d);
+        Click(&d, COPCGenericDlg::IDC_READ);
+        modaltest::PressOk(&d);
+    });
+    EXPECT_TRUE(box.text.startsWith(
+        QStringLiteral("#Can't read measurments from OPC2 localhost - Sim.Nowhere.1\r\nError:")))
+        << box.text.toStdString();
+    EXPECT_EQ(box.caption, QStringLiteral("Error"));
+    EXPECT_EQ(Config().toStdString(), "A:Pump.Flow|0|,Pump.Temp|0|");
+}
+
+TEST_F(OpcGenericDlgTest, TicksAndUnitsOfTheRowsGoToTheirLines) {
+    COPCGenericDlg dlg(&m_Config, {m_Units[0]}, 1);
+    modaltest::RunModalSteps<COPCGenericDlg>(dlg, [&](COPCGenericDlg& d) {
+        Click(&d, COPCGenericDlg::IDC_READ);
+        QTreeWidget* list = List(&d);
+        auto* unitCheck = Item<QCheckBox>(&d, COPCGenericDlg::IDC_UNIT_CHECK);
+        auto* combo = Item<QComboBox>(&d, COPCGenericDlg::IDC_UNIT_COMBO);
+        // Row 0: ticked, then given a typed unit, which it takes when it is left.
+        list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        EXPECT_TRUE(m_Config[0].Lines[0].Enabled);
+        Select(list, 0);
+        EXPECT_FALSE(unitCheck->isChecked());
+        EXPECT_FALSE(combo->isEnabled());
+        modaltest::ClickIndicator(unitCheck);
+        EXPECT_TRUE(combo->isEnabled());
+        combo->lineEdit()->clear();
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("MM/S"));
+        Select(list, 1);
+        EXPECT_EQ(UnitToText(m_Config[0].Lines[0].Unit), QStringLiteral("mm/s"));
+        EXPECT_EQ(m_Config[0].Lines[0].Unit.unit, 5);
+        EXPECT_EQ(m_Config[0].Lines[0].Unit.prefix, 5);
+        EXPECT_EQ(list->topLevelItem(0)->text(3), QStringLiteral("mm/s"));
+        // Row 1 had no unit: the unit box is cleared. A free text is kept as typed.
+        EXPECT_FALSE(unitCheck->isChecked());
+        modaltest::ClickIndicator(unitCheck);
+        combo->lineEdit()->clear();
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("bar"));
+        Select(list, 0);
+        EXPECT_EQ(m_Config[0].Lines[1].Unit.unit, 1);
+        EXPECT_EQ(UnitToText(m_Config[0].Lines[1].Unit), QStringLiteral("bar"));
+        // Back on row 0, its unit shows; a standard unit picked applies at once.
+        EXPECT_TRUE(unitCheck->isChecked());
+        EXPECT_EQ(combo->currentText(), QStringLiteral("mm/s"));
+        combo->setCurrentIndex(0);
+        emit combo->activated(0);
+        EXPECT_EQ(m_Config[0].Lines[0].Unit.unit, 13);
+        // Row 2 is not selected: ticking it with the unit box clear also resets its unit.
+        m_Config[0].Lines[2].Unit = k220::UnitHz;
+        modaltest::ClickIndicator(unitCheck);
+        EXPECT_FALSE(unitCheck->isChecked());
+        list->topLevelItem(2)->setCheckState(0, Qt::Checked);
+        EXPECT_TRUE(m_Config[0].Lines[2].Enabled);
+        EXPECT_EQ(m_Config[0].Lines[2].Unit.unit, 0);
+        modaltest::PressOk(&d);
+    });
+    EXPECT_EQ(Config().toStdString(), "A:Fan.Speed|1|Hz,Pump.Flow|0|bar,Pump.Temp|1|,pump.speed|0|");
+}
+
+TEST_F(OpcGenericDlgTest, AddTagGoesToTheFirstUnitOfTheChosenIdentity) {
+    COPCGenericDlg dlg(&m_Config, m_Units, 1);
+    modaltest::RunModalSteps<COPCGenericDlg>(dlg, [&](COPCGenericDlg& d) {
+        for (const char* tag : {"Hand.One", "Hand.Two"}) {
+            QString prompt;
+            modaltest::ModalSteps steps({[&](QWidget* modal) {
+                                             prompt = modal->windowTitle();
+                                             auto* combo = modal->findChild<QComboBox*>();
+                                             ASSERT_EQ(combo->count(), 2);
+                                             combo->setCurrentIndex(1);
+                                             modaltest::PressOk(modal);
+                                         },
+                                         [&](QWidget* modal) {
+                                             modal->findChild<QLineEdit*>()->setText(
+                                                 QString::fromLatin1(tag));
+                                             modaltest::PressOk(modal);
+                                         }},
+                                        &d);
+            Click(&d, COPCGenericDlg::IDC_ADD_TAG);
+            EXPECT_EQ(steps.done, 2u);
+            EXPECT_EQ(prompt, QStringLiteral("#Select server"));
+        }
+        EXPECT_EQ(List(&d)->topLevelItemCount(), 2);
+        EXPECT_EQ(List(&d)->topLevelItem(1)->checkState(0), Qt::Checked);
+        modaltest::PressOk(&d);
+    });
+    EXPECT_EQ(Config().toStdString(), "A:Hand.One|1|,Hand.Two|1|");
+}
+
+TEST_F(OpcGenericDlgTest, AddTagWithoutUnitsEndsTheDialog) {
+    COPCGenericDlg dlg(&m_Config, {}, 1);
+    modaltest::BoxSeen box;
+    modaltest::RunModalSteps<COPCGenericDlg>(dlg, [&](COPCGenericDlg& d) {
+        modaltest::AnswerNextBox(box, &d);
+        Click(&d, COPCGenericDlg::IDC_ADD_TAG);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(box.text, QStringLiteral("No OPC Servers defined"));
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(dlg.result(), IDCANCEL);
+}
+
+TEST_F(OpcGenericDlgTest, ASavedSetupLoadsBackAsTheSameConfiguration) {
+    // A unit of another identity keeps its own entry.
+    SimulatedOpcDaServer other;
+    other.RegisterAs(QStringLiteral("Sim.Gen.2"), QStringLiteral("localhost"));
+    other.SetItem(QStringLiteral("Other.Level"), OpcVariant::Real(VT_R8, 1));
+    Units().FindUnitByName(QStringLiteral("B"))->SetTypeParams(opctreetest::OpcDaTypeParams("Sim.Gen.2", 1));
+    const QString path = m_ProgramFolder.file(QStringLiteral("setup.opc"));
+    COPCGenericDlg dlg(&m_Config, m_Units, 1);
+    QString saved;
+    modaltest::RunModalSteps<COPCGenericDlg>(dlg, [&](COPCGenericDlg& d) {
+        Click(&d, COPCGenericDlg::IDC_READ);
+        List(&d)->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        ASSERT_EQ(m_Config[1].Lines.size(), 1u);
+        m_Config[1].Lines[0].Unit = ParseUnitText(QStringLiteral("bar"));
+        saved = Config();
+        modaltest::ModalSteps save({[&](QWidget* modal) { AnswerFileDialog(modal, path); }}, &d);
+        Click(&d, COPCGenericDlg::IDC_SAVE);
+        ASSERT_TRUE(QFileInfo::exists(path));
+        Click(&d, COPCGenericDlg::IDC_READ);
+        EXPECT_NE(Config(), saved);
+        modaltest::ModalSteps load({[&](QWidget* modal) { AnswerFileDialog(modal, path); }}, &d);
+        Click(&d, COPCGenericDlg::IDC_LOAD);
+        EXPECT_EQ(List(&d)->topLevelItem(1)->checkState(0), Qt::Checked);
+        EXPECT_EQ(List(&d)->topLevelItem(4)->text(3), QStringLiteral("bar"));
+        modaltest::PressOk(&d);
+    });
+    EXPECT_EQ(Config(), saved);
+}
+
+// The units dialog puts its configuration back when the generic dialog is cancelled.
+TEST_F(OpcGenericDlgTest, CancelAfterAReadRestoresTheEarlierConfiguration) {
+    COPCDAInstrumentsDlg units(m_Db.get(), nullptr, 6, QStringLiteral("units"));
+    modaltest::RunModalSteps<COPCDAInstrumentsDlg>(units, [&](COPCDAInstrumentsDlg& d) {
+        d.GetGenericConfig().push_back({m_Units[0], {{QStringLiteral("Kept.Tag"), true, k220::UnitHz}}});
+        modaltest::ModalSteps steps({[&](QWidget* modal) {
+                                        Click(modal, COPCGenericDlg::IDC_READ);
+                                        EXPECT_EQ(d.GetGenericConfig().size(), 2u);
+                                        Click(modal, IDCANCEL);
+                                    }},
+                                    &d);
+        Click(&d, COPCDAInstrumentsDlg::IDC_READ_OPC);
+        ASSERT_EQ(d.GetGenericConfig().size(), 1u);
+        EXPECT_EQ(d.GetGenericConfig()[0].Lines.size(), 1u);
+        EXPECT_EQ(d.GetGenericConfig()[0].Lines[0].Tag, QStringLiteral("Kept.Tag"));
+    });
+}
+
+} // namespace
