@@ -121,10 +121,13 @@ protected:
         m_Window->StartGraph();
         Idle();
     }
+    // Events handled here may ask for another update, so the worker is waited for after
+    // each round: nothing is drawing when this returns.
     void Idle() {
-        QCoreApplication::processEvents();
-        m_Window->WaitUntilIdle();
-        QCoreApplication::processEvents();
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::processEvents();
+            m_Window->WaitUntilIdle();
+        }
     }
     void Key(uint32_t key) {
         m_Window->OnKeyDown(key, 1, 0, nullptr);
