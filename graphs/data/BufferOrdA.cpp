@@ -5,6 +5,7 @@
 #include "core/texts/StrUnits.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/NTrendBuffers.h"
+#include "graphs/data/ShownRecords.h"
 #include "graphs/data/TrendBuffers.h"
 #include "model/cells/DefaultDetectType.h"
 #include "model/tree/MeasValue.h"
@@ -315,17 +316,7 @@ bool CBuffer_OrdA::ThinWaterfall(COrdARecVector* vector, int64_t count, int limi
         m_Shown.push_back(lastRecord);
     if (!active || std::find(m_Shown.begin(), m_Shown.end(), active) != m_Shown.end())
         return true;
-    const double target = active->GetZValue();
-    CRecOrdA* nearest = nullptr;
-    double best = DBL_MAX;
-    for (CRecOrdA* record : m_Shown) {
-        const double d = std::fabs(record->GetZValue() - target);
-        if (!nearest || d < best) {
-            best = d;
-            nearest = record;
-        }
-    }
-    if (nearest)
+    if (CRecOrdA* nearest = NearestShownByZValue(m_Shown, active->GetZValue()))
         vector->SetActiveRecord(nearest);
     return true;
 }

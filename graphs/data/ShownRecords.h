@@ -7,6 +7,7 @@
 #include "model/cells/GraphParams.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,21 @@ bool ShownRecordPage(const std::vector<Vector*>& vectors, Vector*& active, Graph
     MoveCursorInRecordWindow(cursor, 0, count, firstShown, last);
     first = firstShown;
     return true;
+}
+
+// The shown record whose depth value lies nearest the target; the first of equals, null
+// when none is shown.
+template <class Rec> Rec* NearestShownByZValue(const std::vector<Rec*>& shown, double target) {
+    Rec* nearest = nullptr;
+    double best = 0;
+    for (Rec* record : shown) {
+        const double d = std::fabs(record->GetZValue() - target);
+        if (!nearest || d < best) {
+            best = d;
+            nearest = record;
+        }
+    }
+    return nearest;
 }
 
 // Appends records to the shown list; each Add answers whether the window asked to stop.

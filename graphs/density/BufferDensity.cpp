@@ -280,17 +280,7 @@ bool CBuffer_Density::ThinWaterfall(CDensityRecVector* vector, int64_t count, in
         m_Shown.push_back(lastRecord);
     if (!active || std::find(m_Shown.begin(), m_Shown.end(), active) != m_Shown.end())
         return true;
-    const double target = active->GetZValue();
-    CRecDensity* nearest = nullptr;
-    double best = DBL_MAX;
-    for (CRecDensity* record : m_Shown) {
-        const double d = std::fabs(record->GetZValue() - target);
-        if (!nearest || d < best) {
-            best = d;
-            nearest = record;
-        }
-    }
-    if (nearest)
+    if (CRecDensity* nearest = NearestShownByZValue(m_Shown, active->GetZValue()))
         vector->SetCurrentRecord(nearest);
     return true;
 }
