@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+namespace platform::ui {
+struct RECT;
+}
+
 // The range of one graph axis: two bounds that may run either way and a flag that asks the
 // owner to fit the range to its data. Graph windows keep one per axis, painters build their
 // pixel transforms from it, providers widen it to their data, the zoom dialog edits it and the
@@ -97,4 +101,9 @@ public:
     // beyond is not given: the given one is set, and each missing one moves outward by a tenth
     // of the span to the nice value beyond.
     void SetRangeWithMargin(double a, double b);
+
+    // One data unit as many pixels across as up the plot (ScaleAspect.cpp): the range that is
+    // too narrow for the plot's shape is widened about its centre; nothing for a null argument,
+    // an empty plot or a y range without span.
+    static void FitAspect(CScale* x, CScale* y, const platform::ui::RECT* plot);
 };

@@ -50,6 +50,29 @@ public:
                                     double position, std::pair<double, double>& point);
     virtual ICCursor* GetCursor() { return nullptr; }
     virtual bool HasDirection() { return true; }
+
+    // The polar painter's names.
+    ICCursor* GetCursorPart() { return GetCursor(); }
+    int ShowsDirection() { return HasDirection() ? 1 : 0; }
+    // out unchanged when no point lies far enough ahead.
+    int GetNextPoint(IProviderPolarData* provider, const ITransform* x, const ITransform* y, double position,
+                     double out[2]) {
+        std::pair<double, double> point{out[0], out[1]};
+        if (!FindDirectionPoint(provider, x, y, position, point))
+            return 0;
+        out[0] = point.first;
+        out[1] = point.second;
+        return 1;
+    }
+    int DrawPolar(platform::ui::Dc* dc, IProviderPolarData* provider, const ITransform* x,
+                  const ITransform* y, const platform::ui::RECT* rect) {
+        return Draw(dc, provider, x, y, rect) ? 1 : 0;
+    }
+    void PickAtPoint(IProviderPolarData* provider, const ITransform* x, const ITransform* y,
+                     const CScale* parameterRange, const platform::ui::RECT* rect,
+                     platform::ui::POINT point) {
+        PickNearest(provider, x, y, parameterRange, rect, point);
+    }
 };
 
 // The orbit windows' cursor.

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cfloat>
 #include <optional>
 #include <vector>
 
@@ -41,4 +42,24 @@ public:
     }
     virtual int GetShownKind() { return 0; }
     virtual void SetShownKind(int kind) { (void)kind; }
+
+    // The fault-source painter's names. The box titles are the units of the two values; the
+    // shown kind is the chosen part (0 none).
+    std::optional<DelvanResults> GetResult() { return GetValues(); }
+    double GetLevelFactor() { return GetLimitLevel(); }
+    double GetAccLevelFactor() { return GetLimitLevelAcc(); }
+    // DBL_MAX when unknown.
+    double GetSpeedInUnit(const k220::PhysicalUnit& unit) {
+        double speed = DBL_MAX;
+        return GetSpeedIn(unit, speed) ? speed : DBL_MAX;
+    }
+    QString GetMachineTitle() { return GetVelocityUnitText(); }
+    QString GetBearingTitle() { return GetAccelerationUnitText(); }
+    std::vector<COLORREF> GetLevelColors() {
+        std::vector<COLORREF> colours;
+        GetLimitColours(colours);
+        return colours;
+    }
+    int GetSelectedPart() { return GetShownKind(); }
+    void SelectPart(int part) { SetShownKind(part); }
 };

@@ -148,6 +148,29 @@ public:
     }
     bool GetPolarDefaults(double& x, double& y) { return GetCentre(x, y); }
     bool NearestPoint(double x, double y, NTrendPoint& point) { return FindNearestPoint(x, y, point); }
+    // The polar painter's names.
+    bool GetPoints(std::vector<NTrendPoint>& points, const CScale* parameterRange) {
+        return GetPolarPoints(points, parameterRange);
+    }
+    QString GetCaption() { return GetCaptionText(); }
+    // The information text does not depend on the shown x range.
+    QString GetInfoText(const CScale* xRange) {
+        (void)xRange;
+        return GetInfoText();
+    }
+    QString GetExtraText() { return GetLegendText(); }
+    bool GetTachoIndices(std::vector<int32_t>& indices, const CScale* parameterRange) {
+        return GetMarkIndexes(indices, parameterRange);
+    }
+    // Centre, width and height of the limit box.
+    bool GetLimitBox(double& cx, double& cy, double& width, double& height) {
+        return GetBearingRect(cx, cy, width, height);
+    }
+    // Rings about (cx, cy): each level's colour and its value as the radius.
+    bool GetRings(double& cx, double& cy, std::vector<OrderLimitLevel>& rings) {
+        return GetOrderLimit(cx, cy, rings);
+    }
+    int GetLegendKind() { return GetRotationDirection(); }
 };
 
 // The orbits (kind 5).

@@ -12,6 +12,7 @@
 #include "graphs/data/ProviderTrend.h"
 #include "graphs/overlays/Movable.h"
 #include "graphs/overlays/MovableLabel.h"
+#include "graphs/painters/GraphOrdA.h"
 #include "graphs/painters/UnitGroups.h"
 #include "graphs/windows/GraphWnd.h"
 
@@ -194,6 +195,27 @@ void IGraphDynamic::ReleaseHitMovables(const std::vector<IMovable*>& movables, b
             movable->Release(owner);
         }
     }
+}
+
+IGraph::Dc* IGraphDynamic::LayoutOnBaseImage(const RECT& client) {
+    Dc* base = GetBaseImage().GetDC();
+    QMutexLocker guard(&GetLock());
+    dyn_line::LayoutArea(GetArea(), base, client, QString());
+    return base;
+}
+
+void IGraphDynamic::CopyBaseImageArea(Dc* target, const CAreaGraph& area) {
+    const QRect all = area.GetRect();
+    target->BitBlt(all.x(), all.y(), all.width(), all.height(), GetBaseImage().GetBitmap(), all.x(), all.y());
+}
+
+int IGraphDynamic::HoverMovablesLevel(POINT point, const ITransform* x, const ITransform* y) {
+    std::vector<IMovable*> movables;
+    GetMovables(movables);
+    int anyHit = 0;
+    int changed = 0;
+    UpdateMovablesHover(movables, point, &anyHit, &changed, x, y);
+    return changed ? 5 : 1;
 }
 
 void IGraphDynamic::ResetCursorDrag() {

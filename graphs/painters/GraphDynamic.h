@@ -83,6 +83,13 @@ protected:
     void OnMButtonUp(uint32_t flags, POINT point) override;
     // The graph cursor's drag state reset after its release.
     void ResetCursorDrag();
+    // The polar and fault-source painters' steps: the area laid out on the base image (y label
+    // template "0.0000000000", no unit text) under the lock, answering the base image's context;
+    // the base image copied over the area of the target; the hover test of the movables under
+    // the mouse, answering level 5 when a hit state changed, else 1.
+    Dc* LayoutOnBaseImage(const RECT& client);
+    void CopyBaseImageArea(Dc* target, const CAreaGraph& area);
+    int HoverMovablesLevel(POINT point, const ITransform* x, const ITransform* y);
     // The movables still hit at a left release: a short click cancels their press, else each
     // is let go; owner is the window they hear it from (null for none). Under the painter's lock.
     static void ReleaseHitMovables(const std::vector<IMovable*>& movables, bool shortClick,

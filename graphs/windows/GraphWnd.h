@@ -274,6 +274,12 @@ public:
     virtual bool IsPainterPerSeries() { return false; }
     virtual int CollectLineMovables(std::vector<IMovable*>& list);
     virtual std::vector<IMovable*> GetLineMovables() { return {}; }
+    // The window's movable overlays of one series or provider; 0 when it has none.
+    virtual int GetSeriesMovables(IDataProvider* series, std::vector<IMovable*>& list) {
+        (void)series;
+        (void)list;
+        return 0;
+    }
     virtual QString GetPainterCaption(IGraph* painter);
     virtual void BringTabToFront() {}
     // Painters made again: BeforeRecreatePainters, CreatePainters, then level 2.
@@ -296,6 +302,13 @@ public:
         kGraphWndOctaveSpectrum = 8,
         kGraphWndStatic = 9,
         kGraphWndDensity = 10,
+        kGraphWndStatic2 = 11,
+        kGraphWndAPS = 12,
+        kGraphWndSmax = 13,
+        kGraphWndCenterLine = 14,
+        kGraphWndPShift = 15,
+        kGraphWndDelvan = 16,
+        kGraphWndUsound = 17,
     };
     virtual int GetGraphWndKind() const { return kGraphWndOther; }
 

@@ -258,6 +258,16 @@ inline QPoint PixelOf(IGraph& painter, double x, double y) {
     return {PixelOf(tx, x), PixelOf(ty, y)};
 }
 
+// Draw into the display image over the client rectangle less its last row and column, then the
+// overlays whatever Draw answered; Draw's answer.
+inline int DrawWithOverlays(IGraph& painter) {
+    platform::ui::RECT r;
+    painter.GetPlotClientRect(&r);
+    const int result = painter.Draw(painter.GetDisplayImage().GetDC(), &r);
+    painter.RedrawOverlays();
+    return result;
+}
+
 // Saves the picture as "graphs-<name>.png" in the artefact folder.
 inline void SavePicture(const QImage& image, const std::string& name) {
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));

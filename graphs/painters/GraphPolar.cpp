@@ -1,0 +1,537 @@
+#include "graphs/painters/GraphPolar.h"
+
+#include "app/controls/DragDrop.h"
+#include "app/controls/DrawPrimitivesAxes.h"
+#include "app/controls/DrawPrimitivesMarkers.h"
+#include "app/controls/DrawPrimitivesText.h"
+#include "app/controls/DrawPrimitivesTrends.h"
+#include "app/controls/GraphStyleSet.h"
+#include "core/NumericUtils.h"
+#include "core/gui/KeyState.h"
+#include "graphs/common/AxisNotes.h"
+#include "graphs/common/GraphViewDefaults.h"
+#include "graphs/common/LogarithmTransform.h"
+#include "graphs/data/CursorPolar.h"
+#include "graphs/data/ProviderPolar.h"
+#include "graphs/overlays/MovableLabel.h"
+#include "graphs/overlays/MovableLegend.h"
+#include "graphs/painters/PainterLockGuard.h"
+#include "graphs/windows/GraphWnd.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+using platform::ui::ClipRegionGuard;
+using platform::ui::Dc;
+using platform::ui::POINT;
+using platform::ui::RECT;
+
+namespace {
+
+constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+// The start marker's fill: yellow of the program's fixed colour set.
+constexpr COLORREF kStartMarkerFill = 0x00FFFF;
+
+bool IsEmptyRect(const RECT* r) {
+    return !r || r->right <= r->left || r->bottom <= r->top;
+}
+
+RECT PlotRect(const CAreaGraph& area) {
+    return RECT::FromQRect(area.GetGraphRect());
+}
+
+bool Contains(const QRect& r, POINT p) {
+    return r.contains(QPoint(p.x, p.y));
+}
+
+QSize CharSize(Dc* dc, const QString& text) {
+    RECT r;
+    if (!MeasureTextRect(dc, &g_GraphStyleSet.fntAxis, text, &r))
+        return {8, 12};
+    return {r.Width(), r.Height()};
+}
+
+// The circle through three points; false when they lie on one line.
+bool CircleThrough(double ax, double ay, double bx, double by, double cx, double cy, double& mx, double& my,
+                   double& r) {
+    const double d = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
+    if (d == 0)
+        return false;
+    const double a2 = ax * ax + ay * ay;
+    const double b2 = bx * bx + by * by;
+    const double c2 = cx * cx + cy * cy;
+    mx = (a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / d;
+    my = (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / d;
+    r = std::hypot(ax - mx, ay - my);
+    return r > 0;
+}
+
+// Twice the arc sine of half the chord over the radius, in degrees.
+double SweepOf(double halfChord, double r) {
+    double ratio = halfChord / r;
+    if (ratio > 1 || ratio < -1)
+        ratio -= std::trunc(ratio);
+    return 2 * std::asin(ratio) * kDegrees;
+}
+
+} // namespace
+
+CGraphPolar::CGraphPolar(IGraphWnd* owner, int painterCode) : IGraphDynamic(owner, painterCode) {}
+
+CGraphPolar::~CGraphPolar() = default;
+
+void CGraphPolar::SetCursor(ICursorPolar* cursor) {
+    m_pPolarCursor = cursor;
+    IGraphDynamic::SetCursor(cursor ? cursor->GetCursorPart() : nullptr);
+}
+
+void CGraphPolar::SetScales(CScale* x, CScale* y, CScale* parameterRange) {
+    m_pXScale = x;
+    m_pYScale = y;
+    m_pParamRange = parameterRange;
+}
+
+void CGraphPolar::SetProvider(IProviderPolar* provider) {
+    m_pPolarProvider = provider;
+    IGraphDynamic::SetProvider(provider);
+}
+
+// ---- Span rules ----
+
+bool CGraphPolar::GetPlotSize(double& width, double& height) {
+    PainterLockGuard guard(GetLock());
+    const RECT plot = PlotRect(GetArea());
+    width = plot.right - plot.left;
+    height = plot.bottom - plot.top;
+    return width > 0 && height > 0;
+}
+
+void CGraphPolar::FitAspect(CScale* x, CScale* y) {
+    RECT plot;
+    {
+        PainterLockGuard guard(GetLock());
+        plot = PlotRect(GetArea());
+    }
+    CScale::FitAspect(x, y, &plot);
+}
+
+void CGraphPolar::SetSpanFromHeight(CScale source, CScale* target) {
+    double w = 0, h = 0;
+    if (target && GetPlotSize(w, h))
+        target->SetSpanKeepCenter(source.GetSpan() * w / h);
+}
+
+void CGraphPolar::SetSpanFromWidth(CScale source, CScale* target) {
+    double w = 0, h = 0;
+    if (target && GetPlotSize(w, h))
+        target->SetSpanKeepCenter(source.GetSpan() * h / w);
+}
+
+void CGraphPolar::GetRingRange(const CScale& x, const CScale& y, double step, int& firstRing, int& endRing) {
+    const double xc = x.GetCenter();
+    const double yc = y.GetCenter();
+    const double corners[8][2] = {{x.from, y.to}, {x.to, y.to}, {x.from, y.from}, {x.to, y.from},
+                                  {xc, y.to},     {x.to, yc},   {xc, y.from},     {x.from, yc}};
+    double dmin = DBL_MAX;
+    double dmax = 0;
+    for (const auto& c : corners) {
+        const double d = PointDistanceDbl(0, 0, c[0], c[1]);
+        dmin = std::min(dmin, d);
+        dmax = std::max(dmax, d);
+    }
+    firstRing = x.Contains(0) && y.Contains(0) ? 1 : std::max(0, int(dmin / step) - 1);
+    endRing = int(dmax / step) + 1;
+}
+
+// ---- Drawing ----
+
+int CGraphPolar::Draw(Dc* target, const RECT* client) {
+    if (!target || IsEmptyRect(client))
+        return 0;
+    if (!m_pXScale || !m_pYScale || !m_pPolarProvider) {
+        PainterLockGuard guard(GetLock());
+        DrawNoDataText(target, client);
+        return 1;
+    }
+    Dc* base = LayoutOnBaseImage(*client);
+    if (m_pXScale->GetSpan() <= 0 || m_pYScale->GetSpan() <= 0)
+        return 0;
+    const RECT plot = PlotRect(GetArea());
+    CScale::FitAspect(m_pXScale, m_pYScale, &plot);
+    {
+        PainterLockGuard guard(GetLock());
+        CreateAxisTransform(m_pXScale->from, m_pXScale->to, plot.left, plot.right, m_pXTransform, 1, 1.0);
+        CreateAxisTransform(m_pYScale->from, m_pYScale->to, plot.bottom, plot.top, m_pYTransform, 1, 1.0);
+    }
+    if (IsAborted())
+        return 0;
+    const int axes = DrawAxes(base, client, &GetArea(), m_pXTransform.get(), m_pYTransform.get());
+    if (IsAborted())
+        return 0;
+    const int data = DrawData(base, client, &GetArea(), m_pXTransform.get(), m_pYTransform.get());
+    return axes && data && !IsAborted() ? 1 : 0;
+}
+
+int CGraphPolar::DrawAxes(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
+                          const ITransform* y) {
+    if (!m_pView)
+        return 0;
+    if (!dc || !client || !area || !x || !y || !m_pXScale || !m_pYScale)
+        return 0;
+    dc->FillSolidRect(*client, platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
+    const QSize charSize = CharSize(dc, QStringLiteral("M"));
+    AxisNoteList xList;
+    CAxisNotes xNotes;
+    xNotes.SetRange(m_pXScale->from, m_pXScale->to, 0, charSize, x);
+    xNotes.CalculateHorizontal(xList, true);
+    const double step = xNotes.GetNiceStep();
+    AxisNoteList yList;
+    CAxisNotes yNotes;
+    yNotes.SetRange(m_pYScale->from, m_pYScale->to, 0, charSize, y);
+    yNotes.Calculate(yList, true);
+
+    const RECT plot = PlotRect(*area);
+    if (GetGridType(m_pView) == 4 && step > 0) {
+        int first = 0, end = 0;
+        GetRingRange(*m_pXScale, *m_pYScale, step, first, end);
+        DrawRingGrid(dc, &plot, x, y, 0, 0, &g_GraphStyleSet.penGrid.Get(), step, first, end,
+                     &g_GraphStyleSet.fntAxis, g_GraphStyleSet.clrGrid);
+    }
+    const QRect all = area->GetRect();
+    const QPen& axisPen = g_GraphStyleSet.penAxis.Get();
+    DrawXAxisWithLabels(dc, plot, xList, &g_GraphStyleSet.fntAxis, &axisPen, all.left(),
+                        all.x() + all.width(), area->GetAxisXRect().height() > 3);
+    DrawYAxisWithLabels(dc, plot, yList, &g_GraphStyleSet.fntAxis, &axisPen, all.top(),
+                        all.y() + all.height(), area->GetAxisYRect().width() > 4);
+    return 1;
+}
+
+void CGraphPolar::DrawLimitBox(Dc* dc, const RECT& plot, const ITransform* x, const ITransform* y) {
+    double cx = 0, cy = 0, w = 0, h = 0;
+    if (!m_pPolarProvider->GetLimitBox(cx, cy, w, h) || !(w > 0) || !(h > 0))
+        return;
+    const double left = cx - w / 2, right = cx + w / 2;
+    const double bottom = cy - h / 2, top = cy + h / 2;
+    const COLORREF colour = g_GraphStyleSet.clrAxis;
+    if (w == h) {
+        DrawScaledEllipse(dc, colour, 2, ValueBox{left, top, right, bottom}, x, y, &plot);
+        return;
+    }
+    // Two arcs of equal circles, each through one far middle and the two meeting points; the
+    // angles are on the screen (clockwise from the right), so the arc over the box is centred
+    // at 270 degrees.
+    auto arc = [&](double ax, double ay, double bx, double by, double px, double py, double halfChord,
+                   double startBase) {
+        double mx = 0, my = 0, r = 0;
+        if (!CircleThrough(ax, ay, bx, by, px, py, mx, my, r))
+            return;
+        const double sweep = SweepOf(halfChord, r);
+        DrawScaledArc(dc, colour, 2, ValueBox{mx - r, my + r, mx + r, my - r}, (180 - sweep) / 2 + startBase,
+                      sweep, x, y, &plot);
+    };
+    if (h > w) {
+        arc(cx, bottom, right, cy, cx, top, h / 2, 270);
+        arc(cx, bottom, left, cy, cx, top, h / 2, 90);
+    } else {
+        arc(left, cy, cx, top, right, cy, w / 2, 180);
+        arc(left, cy, cx, bottom, right, cy, w / 2, 0);
+    }
+}
+
+void CGraphPolar::DrawRings(Dc* dc, const RECT& plot, const ITransform* x, const ITransform* y) {
+    double cx = 0, cy = 0;
+    std::vector<IProviderPolar::OrderLimitLevel> rings;
+    if (!m_pPolarProvider->GetRings(cx, cy, rings))
+        return;
+    for (const auto& ring : rings) {
+        const double r = ring.value;
+        DrawScaledEllipse(dc, ring.colour, 1, ValueBox{cx - r, cy + r, cx + r, cy - r}, x, y, &plot);
+    }
+}
+
+int CGraphPolar::DrawData(Dc* dc, const RECT*, const CAreaGraph* area, const ITransform* x,
+                          const ITransform* y) {
+    if (!m_pPolarProvider || !m_pParamRange || !dc || !area || !x || !y)
+        return 0;
+    const RECT plot = PlotRect(*area);
+    DrawLimitBox(dc, plot, x, y);
+    DrawRings(dc, plot, x, y);
+    std::vector<NTrendPoint> points;
+    if (!m_pPolarProvider->GetPoints(points, m_pParamRange))
+        return 0;
+    const int count = int(points.size());
+    {
+        ClipRegionGuard clip(*dc, plot);
+        DrawTrendPointsLine(dc, this, x, y, points.data(), count, &g_GraphStyleSet.penSignal.Get(), 0,
+                            count - 1);
+    }
+    std::vector<int32_t> tacho;
+    if (g_UserGlobalSettings.DispTachoMarks && m_pPolarProvider->GetTachoIndices(tacho, m_pParamRange) &&
+        !tacho.empty()) {
+        double cx = 0, cy = 0;
+        m_pPolarProvider->GetCentre(cx, cy);
+        const std::vector<int> indexes(tacho.begin(), tacho.end());
+        DrawDirectionTicks(dc, x, y, points.data(), count, 0, count - 1, &indexes, cx, cy);
+    }
+    DrawStartMarker(dc, area, x, y);
+    return 1;
+}
+
+void CGraphPolar::DrawStartMarker(Dc* dc, const CAreaGraph*, const ITransform* x, const ITransform* y) {
+    if (!dc || !x || !y || !m_pPolarProvider || !m_pParamRange || !m_pParamRange->Contains(0))
+        return;
+    NTrendPoint start;
+    if (!m_pPolarProvider->GetPointAt(0, start))
+        return;
+    const POINT p{int(std::lround(x->Transform(start.z))), int(std::lround(y->Transform(start.y)))};
+    ICCursor* part = m_pPolarCursor ? m_pPolarCursor->GetCursorPart() : nullptr;
+    double next[2] = {start.z, start.y};
+    if (part && m_pPolarCursor->ShowsDirection() && part->GetMode() == 0 &&
+        m_pPolarCursor->GetNextPoint(m_pPolarProvider, x, y, 0, next)) {
+        const POINT q{int(std::lround(x->Transform(next[0]))), int(std::lround(y->Transform(next[1])))};
+        const double dx = q.x - p.x;
+        const double dy = q.y - p.y;
+        const double length = std::hypot(dx, dy);
+        if (length > 0) {
+            const POINT tip{int(std::lround(p.x + dx * 30 / length)),
+                            int(std::lround(p.y + dy * 30 / length))};
+            DrawArrow(dc, 35.0f, 7, p, tip, &g_GraphStyleSet.penCursor.Get());
+        }
+    }
+    DrawMarkerShape(dc, 13, p, 8, g_GraphStyleSet.clrAxis, kStartMarkerFill, 1.0f);
+}
+
+// ---- Overlays ----
+
+int CGraphPolar::DrawOverlays(Dc* target) {
+    return ComposeOverlays(target, &GetArea(), m_pXTransform.get(), m_pYTransform.get());
+}
+
+int CGraphPolar::RedrawOverlays() {
+    return DrawOverlays(GetDisplayImage().GetDC());
+}
+
+int CGraphPolar::ComposeOverlays(Dc* target, const CAreaGraph* area, const ITransform* x,
+                                 const ITransform* y) {
+    if (!target || !area)
+        return 0;
+    if (!x || !y)
+        return 1;
+    PainterLockGuard guard(GetLock());
+    CopyBaseImageArea(target, *area);
+    std::vector<IMovable*> movables;
+    GetMovables(movables);
+    DrawMovables(target, area, movables, x, y);
+    double a = 0, b = 90;
+    if (m_pPolarProvider && m_pPolarProvider->GetSensorAngles(a, b)) {
+        if (!m_pSensorLegend)
+            m_pSensorLegend =
+                std::make_unique<CMovableSensorLegend>(a, b, 1, 1.0, 150, m_pPolarProvider->GetLegendKind());
+        else
+            m_pSensorLegend->SetAngles(a, b);
+        const POINT shift{0, 2 * CharSize(target, QStringLiteral("H")).height()};
+        m_pSensorLegend->Draw(target, area, &shift);
+    }
+    DrawAxisTitles(target, area);
+    return 1;
+}
+
+void CGraphPolar::DrawMovables(Dc* dc, const CAreaGraph* area, const std::vector<IMovable*>& movables,
+                               const ITransform* x, const ITransform* y) {
+    const RECT plot = PlotRect(*area);
+    ClipRegionGuard clip(*dc, plot);
+    DrawLabels(dc, plot, movables, x, y);
+    for (IMovable* movable : movables)
+        if (movable && movable->GetType() == kMovableSimpleLabel)
+            if (auto* label = dynamic_cast<CSimpleLabel*>(movable))
+                label->Draw(dc, area, x, y);
+    if (IsDragRectangleSet(&GetDragRect()))
+        DrawDragRectangle(&GetDragRect(), dc, nullptr, nullptr, area, nullptr);
+    ICCursor* part = GetCursor();
+    if (part && part->GetMode() != 0 && m_pParamRange && m_pParamRange->Contains(part->GetPosition()))
+        m_pPolarCursor->DrawPolar(dc, m_pPolarProvider, x, y, &plot);
+}
+
+void CGraphPolar::DrawLabels(Dc* dc, const RECT& plot, const std::vector<IMovable*>& movables,
+                             const ITransform* x, const ITransform* y) {
+    const LabelSets labels = SortLabels(movables);
+    // Only the user's labels are drawn here, and none while the list holds none of them.
+    if (!labels.user.empty())
+        DrawUserAndHitLabels(dc, labels, x, y, &plot);
+}
+
+int CGraphPolar::DrawAxisTitles(Dc* dc, const CAreaGraph* area) {
+    if (!m_pPolarProvider)
+        return 0;
+    const QString caption = m_pPolarProvider->GetCaption();
+    QString extra = m_pPolarProvider->GetExtraText();
+    if (!extra.isEmpty())
+        extra = QStringLiteral("[") + extra + QStringLiteral("]");
+    const QString confirm =
+        g_UserGlobalSettings.DispInDynConfirmTxt ? m_pPolarProvider->GetConfirmText() : QString();
+    return DrawAxisTexts(dc, area, caption, caption, m_pPolarProvider->GetInfoText(m_pXScale), extra, confirm,
+                         1);
+}
+
+ICCursor* CGraphPolar::GetCursor() {
+    return m_pPolarCursor ? m_pPolarCursor->GetCursorPart() : nullptr;
+}
+
+int CGraphPolar::GetMovables(std::vector<IMovable*>& movables) {
+    IGraphWnd* owner = GetOwner();
+    if (!owner)
+        return 0;
+    switch (owner->GetGraphWndKind()) {
+    case IGraphWnd::kGraphWndOrbit:
+        return owner->GetSeriesMovables(m_pPolarProvider, movables);
+    case IGraphWnd::kGraphWndAPS:
+    case IGraphWnd::kGraphWndCenterLine:
+    case IGraphWnd::kGraphWndOrderAnalysis:
+        return owner->GetSeriesMovables(dynamic_cast<INTrendProvider*>(m_pPolarProvider), movables);
+    default:
+        return 0;
+    }
+}
+
+// ---- Wheel and mouse ----
+
+int CGraphPolar::ZoomByWheel(uint32_t, int delta, POINT screenPoint) {
+    PainterLockGuard guard(GetLock());
+    if (!m_pXTransform || !m_pYTransform || !m_pXScale || !m_pYScale)
+        return 0;
+    const QPoint client = mapFromGlobal(QPoint(screenPoint.x, screenPoint.y));
+    const POINT p{client.x(), client.y()};
+    const double xValue = m_pXTransform->InverseTransform(p.x);
+    const double yValue = m_pYTransform->InverseTransform(p.y);
+    const double f = double(delta / 120) * 0.1;
+    const RECT plot = PlotRect(GetArea());
+    const double w = plot.right - plot.left;
+    const double h = plot.bottom - plot.top;
+    if (Contains(GetArea().GetGraphRect(), p)) {
+        m_pXScale->ZoomAt(f, xValue, 0);
+        m_pYScale->ZoomAt(f, yValue, 0);
+    } else if (Contains(GetArea().GetAxisXRect(), p) && w > 0 && h > 0) {
+        // One axis zoomed, the other follows so that circles stay round.
+        m_pXScale->ZoomAt(f, xValue, 0);
+        m_pYScale->SetSpanKeepCenter(m_pXScale->GetSpan() * h / w);
+    } else if (Contains(GetArea().GetAxisYRect(), p) && w > 0 && h > 0) {
+        m_pYScale->ZoomAt(f, yValue, 0);
+        m_pXScale->SetSpanKeepCenter(m_pYScale->GetSpan() * w / h);
+    } else {
+        return 1;
+    }
+    guard.Unlock();
+    if (GetOwner())
+        GetOwner()->TryRequestUpdate(4);
+    return 1;
+}
+
+void CGraphPolar::OnLButtonDown(uint32_t flags, POINT point) {
+    IGraph::OnLButtonDown(flags, point);
+    if (!m_pXTransform || !m_pYTransform)
+        return;
+    bool picked = false;
+    {
+        PainterLockGuard guard(GetLock());
+        if (!Contains(GetArea().GetGraphRect(), point)) {
+            GetDragRect().start = point;
+            return;
+        }
+        const RECT plot = PlotRect(GetArea());
+        std::vector<IMovable*> movables;
+        GetMovables(movables);
+        IMovable* hit = FindHitMovable(movables);
+        const bool ctrl = IsCtrlKeyDown();
+        ICCursor* part = GetCursor();
+        if (hit && !ctrl) {
+            hit->SetPressed();
+            hit->OnPress(m_pXTransform.get(), m_pYTransform.get(), &plot, point);
+        } else if (part && part->GetMode() != 0 && !ctrl) {
+            part->SetHitState(1);
+            part->SetPressed();
+            m_pPolarCursor->PickAtPoint(m_pPolarProvider, m_pXTransform.get(), m_pYTransform.get(),
+                                        m_pParamRange, &plot, point);
+            picked = true;
+        } else {
+            GetDragRect().start = point;
+            UpdateDragRectangle(&GetDragRect(), &point, &GetArea());
+        }
+    }
+    if (picked && GetOwner())
+        GetOwner()->TryRequestUpdate(5);
+}
+
+void CGraphPolar::OnLButtonUp(uint32_t flags, POINT point) {
+    if (m_ButtonDownTime <= 0)
+        return;
+    IGraph::OnLButtonUp(flags, point);
+    const bool shortClick = WasShortClick() != 0;
+    IGraphWnd* owner = GetOwner();
+    ICCursor* part = GetCursor();
+    if (part && part->GetHitState()) {
+        part->SetHitState(0);
+        part->Release(nullptr);
+        NotifyCursorReleased();
+        return;
+    }
+    if (owner)
+        owner->FinishPendingUpdate();
+    int level = 1;
+    {
+        PainterLockGuard guard(GetLock());
+        std::vector<IMovable*> movables;
+        GetMovables(movables);
+        if (FindHitMovable(movables)) {
+            ReleaseHitMovables(movables, shortClick, shortClick ? nullptr : this);
+            level = shortClick ? 5 : 2;
+        } else if (IsDragRectangleSet(&GetDragRect())) {
+            int changed = 0;
+            const int zoomed = ApplyDragZoomPolar(&GetDragRect(), m_pXTransform.get(), m_pYTransform.get(),
+                                                  &GetArea(), m_pXScale, m_pYScale, &changed);
+            level = changed ? 3 : zoomed ? 4 : 5;
+        }
+    }
+    if (level != 1 && owner)
+        owner->TryRequestUpdate(level);
+}
+
+void CGraphPolar::OnMouseMove(uint32_t flags, POINT point) {
+    IGraphWnd* owner = GetOwner();
+    if (owner && owner->pendingLevel.load() > 1)
+        return;
+    if (owner)
+        owner->OnPainterMouseMove(flags, point);
+    if (IsShiftKeyDown() && (flags & MK_MBUTTON))
+        return;
+    int level = 1;
+    {
+        PainterLockGuard guard(GetLock());
+        const ITransform* x = m_pXTransform.get();
+        const ITransform* y = m_pYTransform.get();
+        const RECT plot = PlotRect(GetArea());
+        if (flags & MK_LBUTTON) {
+            std::vector<IMovable*> movables;
+            GetMovables(movables);
+            ICCursor* part = GetCursor();
+            if (IMovable* hit = FindHitMovable(movables)) {
+                hit->DragTo(x, y, &plot, point);
+                level = 5;
+            } else if (part && part->GetHitState() && part->IsPressed()) {
+                m_pPolarCursor->PickAtPoint(m_pPolarProvider, x, y, m_pParamRange, &plot, point);
+                level = 5;
+            } else if (IsDragRectangleSet(&GetDragRect())) {
+                UpdateDragRectangle(&GetDragRect(), &point, &GetArea());
+                level = 5;
+            }
+        } else if (flags & MK_MBUTTON) {
+            PanRangesByDrag(&GetPanState(), point, x, y, m_pXScale, m_pYScale);
+            level = 4;
+        } else {
+            level = HoverMovablesLevel(point, x, y);
+        }
+    }
+    if (level != 1 && owner)
+        owner->TryRequestUpdate(level);
+}
