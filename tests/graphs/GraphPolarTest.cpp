@@ -7,6 +7,7 @@
 #include "app/controls/DrawPrimitivesText.h"
 #include "graphs/data/CursorPolar.h"
 #include "graphs/data/ProviderPolar.h"
+#include "graphs/overlays/MovableLabel.h"
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/painters/GraphPolar.h"
 #include "model/cells/CellXml.h"
@@ -392,6 +393,42 @@ TEST_F(PolarPainter, MovablesAreAskedOfTheWindowByItsKind) {
         EXPECT_EQ(GetOwner()->asked, c.asked ? 1 : 0);
         EXPECT_EQ(GetOwner()->askedFor, c.expected);
     }
+}
+
+TEST_F(PolarPainter, LabelsAreDrawnOnlyWithAUserLabelAndTheHoveredOneLast) {
+    provider.points = {MakePoint(1, 30, 30)};
+    GetOwner()->kind = IGraphWnd::kGraphWndOrbit;
+    CMovableLabel user;
+    user.Setup(QStringLiteral("u"), QStringLiteral("User"), -6, 6, -6, 3, CMovableLabel::kShowAll,
+               CMovableLabel::kUserLabel, 0);
+    CMovableLabel automatic;
+    automatic.Setup(QStringLiteral("a"), QStringLiteral("Auto"), 4, -3, 4, -6, CMovableLabel::kShowAll, 2, 0);
+    struct Case {
+        const char* what;
+        std::vector<IMovable*> list;
+        bool hovered;
+        bool userDrawn, autoDrawn;
+    };
+    const Case cases[] = {
+        {"an automatic label alone", {&automatic}, false, false, false},
+        {"with a user label", {&automatic, &user}, false, true, false},
+        {"the automatic one hovered", {&automatic, &user}, true, true, true},
+        {"a hovered one without user label", {&automatic}, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GetOwner()->own = c.list;
+        automatic.SetHitState(c.hovered ? 1 : 0);
+        ASSERT_EQ(DrawNow(), 1);
+        const QImage image = DisplayImage(*painter);
+        const auto inkNear = [&](double vx, double vy) {
+            const QPoint p = PixelOf(*painter, vx, vy);
+            return !InkBox(image, QRect(p.x() - 10, p.y() - 10, 70, 40)).isEmpty();
+        };
+        EXPECT_EQ(inkNear(-6, 6), c.userDrawn);
+        EXPECT_EQ(inkNear(4, -3), c.autoDrawn);
+    }
+    automatic.SetHitState(0);
 }
 
 TEST_F(PolarPainter, MouseSequencesRequestTheirLevels) {
