@@ -438,6 +438,12 @@ bool CGraphStatic::ActivateOwnSeries() {
     return true;
 }
 
+void CGraphStatic::GiveRangeToGroup(int series, const CScale* range) {
+    const int group = m_pUnitGroups && range ? m_pUnitGroups->GetGroupOf(series) : -1;
+    if (group >= 0)
+        m_pUnitGroups->UpdateGroupRange(group, *range);
+}
+
 void CGraphStatic::OnLButtonDown(uint32_t flags, POINT point) {
     IGraph::OnLButtonDown(flags, point);
     {
@@ -525,11 +531,8 @@ void CGraphStatic::OnLButtonUp(uint32_t flags, POINT point) {
                 int autoFit = 0;
                 const int zoomed = ApplyDragZoom(&m_DragRect, m_pXTransform.get(), y, &GetArea(), m_pXScale,
                                                  yScale, &autoFit, 0, 0);
-                if (zoomed && m_pUnitGroups) {
-                    const int group = m_pUnitGroups->GetGroupOf(active);
-                    if (group >= 0)
-                        m_pUnitGroups->UpdateGroupRange(group, *yScale);
-                }
+                if (zoomed)
+                    GiveRangeToGroup(active, yScale);
                 level = autoFit ? 3 : zoomed ? 4 : 5;
             }
             ClearDragRectangle(&m_DragRect);
@@ -571,11 +574,8 @@ void CGraphStatic::OnMouseMove(uint32_t flags, POINT point) {
         } else if (flags & MK_MBUTTON) {
             const int active = GetActiveIndex();
             CScale* yScale = GetYScaleAt(active);
-            if (PanRangesByDrag(&m_PanState, point, x, y, m_pXScale, yScale) && m_pUnitGroups && yScale) {
-                const int group = m_pUnitGroups->GetGroupOf(active);
-                if (group >= 0)
-                    m_pUnitGroups->UpdateGroupRange(group, *yScale);
-            }
+            if (PanRangesByDrag(&m_PanState, point, x, y, m_pXScale, yScale))
+                GiveRangeToGroup(active, yScale);
             level = 4;
         } else {
             std::vector<IMovable*> movables;

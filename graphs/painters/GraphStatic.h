@@ -54,6 +54,8 @@ public:
 private:
     // With one painter per series a press makes this painter's series the active one.
     bool ActivateOwnSeries();
+    // The series' unit group takes the range of a zoom or pan (when the owner groups).
+    void GiveRangeToGroup(int series, const CScale* range);
 
     GraphView* m_pView = nullptr;
     QString m_XCaption;
