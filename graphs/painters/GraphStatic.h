@@ -2,7 +2,8 @@
 
 #include "graphs/painters/GraphDynamic.h"
 
-#include <QColor>
+#include "platform/ColorRef.h"
+
 #include <QString>
 
 class GraphView;
@@ -40,7 +41,7 @@ public:
     int DrawSeries(Dc* dc, const RECT* client, const CAreaGraph* area);
     int DrawOneSeries(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
                       const ITransform* y, IProviderTrend* series, const CScale* xScale, const CScale* yScale,
-                      QColor colour, int highlight);
+                      COLORREF colour, int highlight);
     int DrawCaptions(Dc* dc, const CAreaGraph* area);
 
     void OnLButtonDown(uint32_t flags, POINT point) override;
@@ -51,6 +52,11 @@ public:
     void OnMButtonUp(uint32_t flags, POINT point) override;
 
 private:
+    // With one painter per series a press makes this painter's series the active one.
+    bool ActivateOwnSeries();
+    // The series' unit group takes the range of a zoom or pan (when the owner groups).
+    void GiveRangeToGroup(int series, const CScale* range);
+
     GraphView* m_pView = nullptr;
     QString m_XCaption;
 };

@@ -35,6 +35,7 @@ class IGraph;
 class IGraphHost;
 class IGraphTabPage;
 class IMovable;
+class INTrendProvider;
 class QPainter;
 class QPrinter;
 struct StrIntPair;
@@ -274,6 +275,13 @@ public:
     virtual bool IsPainterPerSeries() { return false; }
     virtual int CollectLineMovables(std::vector<IMovable*>& list);
     virtual std::vector<IMovable*> GetLineMovables() { return {}; }
+    // Appends the window's movable overlays of an N-trend series (labels, legend, limits); 0
+    // when the window has none to give.
+    virtual int GetSeriesMovables(INTrendProvider* series, std::vector<IMovable*>& list) {
+        (void)series;
+        (void)list;
+        return 0;
+    }
     virtual QString GetPainterCaption(IGraph* painter);
     virtual void BringTabToFront() {}
     // Painters made again: BeforeRecreatePainters, CreatePainters, then level 2.
@@ -296,6 +304,14 @@ public:
         kGraphWndOctaveSpectrum = 8,
         kGraphWndStatic = 9,
         kGraphWndDensity = 10,
+        // The windows whose trends the N-trend painter draws.
+        kGraphWndStatic2 = 11,
+        kGraphWndAPS = 12,
+        kGraphWndSMAX = 13,
+        kGraphWndCenterLine = 14,
+        kGraphWndPShift = 15,
+        kGraphWndDelvan = 16,
+        kGraphWndUsound = 17,
     };
     virtual int GetGraphWndKind() const { return kGraphWndOther; }
 
