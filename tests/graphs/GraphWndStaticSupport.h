@@ -97,6 +97,12 @@ protected:
         g_UserGlobalSettings.HideMeasSign = 0;
         g_UserGlobalSettings.Grid = 4;
         g_UserGlobalSettings.ValPrec = 3;
+        // The program's defaults: a linear value axis, at most three value axes, legends up to
+        // nine tenths of the plot.
+        g_UserGlobalSettings.SpecTpAxeTypeY = 1;
+        g_UserGlobalSettings.MultiAxeYMaxCount = 3;
+        g_UserGlobalSettings.LegendHideCoefH = 0.9f;
+        g_UserGlobalSettings.LegendHideCoefV = 0.9f;
         g_GraphStyleSet.SetSignal(1, painter_test::kSignal);
         LOGFONTW font;
         FillDefaultLogFont(font);

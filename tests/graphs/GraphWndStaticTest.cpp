@@ -11,9 +11,12 @@
 #include "platform/ui/Dc.h"
 #include "tests/graphs/GraphWndStaticSupport.h"
 
+#include "graphs/overlays/MovableLegend.h"
+
 #include <QPainter>
 
 #include <cfloat>
+#include <cmath>
 
 using namespace statwnd_test;
 using namespace platform::ui;
@@ -21,6 +24,8 @@ using namespace platform::ui;
 namespace {
 
 using GraphWndStaticTest = StaticWndTest;
+
+constexpr COLORREF kCursorColour = 0x0000C800; // green
 
 TEST_F(GraphWndStaticTest, OneCellOffersOnlyTheSingleViewAndCaptionsNameTheCells) {
     const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
@@ -146,6 +151,7 @@ TEST_F(GraphWndStaticTest, StackedViewShowsOnePageThatFollowsTheActiveCell) {
 }
 
 TEST_F(GraphWndStaticTest, CursorSwitchedOnOutsideTheAxisGoesToTheLastPointAndFillsTheBar) {
+    g_GraphStyleSet.SetCursor(kCursorColour);
     const int32_t a = Velocity(QStringLiteral("A"), {1.5, 2.25, 3.125});
     const int32_t b = Velocity(QStringLiteral("B"), {4, 5, 6});
     const int32_t empty = Velocity(QStringLiteral("E"), {});
@@ -181,6 +187,19 @@ TEST_F(GraphWndStaticTest, CursorSwitchedOnOutsideTheAxisGoesToTheLastPointAndFi
     double x = 0;
     EXPECT_TRUE(m_Window->GetCursorValue(&x));
     EXPECT_DOUBLE_EQ(x, At(120));
+    // The cursor on the middle point of the active series: its horizontal line crosses the
+    // plot at that value.
+    m_Window->SetCursorValue(At(60));
+    Idle();
+    const ITransform* tx = nullptr;
+    const ITransform* ty = nullptr;
+    ASSERT_TRUE(Painter()->GetTransforms(&tx, &ty));
+    ASSERT_TRUE(tx && ty);
+    const QImage painted = Painter()->grab().toImage();
+    const int row = int(std::lround(ty->Transform(2.25)));
+    const QRgb cursorColour = QColor(ColorFromRef(kCursorColour)).rgb();
+    EXPECT_EQ(painted.pixel(int(tx->Transform(At(45))), row), cursorColour);
+    EXPECT_NE(painted.pixel(int(tx->Transform(At(45))), row + 4), cursorColour);
     controlstest::SaveArtefact(m_Window, QStringLiteral("graphs-static-trend-cursor"));
 
     // The same command again switches it off and the bar goes.
