@@ -74,6 +74,9 @@ TEST_F(GraphWndStaticCommandsTest, ContextMenusFollowTheItemTheDataAndTheCells) 
               (QStringList{g_strCommon.GraphType, g_strCommon.Cursor, g_strCommon.YAxisUnit, g_strCommon.Grid,
                            g_strCommon.AutoScale, g_strCommon.Zoom, g_strCommon.Limits, g_strCommon.Labels,
                            g_strCommon.ExportPrint, g_strPageItems.Position, g_strCommon.Close}));
+    // One cell has no legend, so no place for it.
+    EXPECT_EQ(m_Window->legend, nullptr);
+    EXPECT_EQ(Find(full, g_strCommon.LegendPos), nullptr);
     const MenuEntry* labels = Find(full, g_strCommon.Labels);
     ASSERT_NE(labels, nullptr);
     EXPECT_EQ(Texts(labels->sub), (QStringList{g_strLabel.AddLabel, g_strLabel.DeleteAllLbl,
@@ -261,6 +264,16 @@ TEST_F(GraphWndStaticCommandsTest, RightAndLeftStepTheCursorAlongThePoints) {
     auto* value = dynamic_cast<CCurbarEditItemOD*>(Bar()->GetItems().at(1));
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->valueText, FormatValueText(2, 3));
+
+    // With "AlignTime" the other windows of the page follow, with "Show History" the record list.
+    g_UserGlobalSettings.AlignTime = 1;
+    g_UserGlobalSettings.DisplayDataList = 1;
+    m_Log->Clear();
+    QTest::keyClick(Painter(), Qt::Key_Left);
+    Idle();
+    EXPECT_DOUBLE_EQ(m_Window->cursor.GetPosition(), At(0));
+    EXPECT_EQ(m_Log->Count("SetCursorValueInOthers"), 1u);
+    EXPECT_DOUBLE_EQ(m_Host.selectedTime, At(0));
 }
 
 TEST_F(GraphWndStaticCommandsTest, ZoomUnitAndExportDialogsWriteWhatTheyEdit) {

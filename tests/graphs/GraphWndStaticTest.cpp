@@ -13,6 +13,8 @@
 
 #include "graphs/overlays/MovableLegend.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <cfloat>
@@ -148,6 +150,14 @@ TEST_F(GraphWndStaticTest, StackedViewShowsOnePageThatFollowsTheActiveCell) {
     EXPECT_TRUE(Provider(1)->IsActive());
     EXPECT_EQ(m_Window->GetActivePainter(), Painter(1));
     controlstest::SaveArtefact(m_Window, QStringLiteral("graphs-static-trend-stacked"));
+
+    // Several stacked graphs copy as the plain picture of the client area.
+    EXPECT_EQ(m_Window->IsInteractiveView(), 1);
+    QGuiApplication::clipboard()->clear();
+    Command(IGraphWnd::ID_COPY_TO_CLIPBOARD);
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), m_Window->GetClientRect().ToQRect().size());
+    EXPECT_EQ(m_Window->screenOutput, 1);
 }
 
 TEST_F(GraphWndStaticTest, CursorSwitchedOnOutsideTheAxisGoesToTheLastPointAndFillsTheBar) {
