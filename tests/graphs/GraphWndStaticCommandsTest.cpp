@@ -250,6 +250,29 @@ TEST_F(GraphWndStaticCommandsTest, ShiftArrowsStepTheActiveCellAndStopAtTheEnds)
     EXPECT_EQ(m_Window->buffer->GetCurrentIndex(), 1);
 }
 
+TEST_F(GraphWndStaticCommandsTest, PageKeysMoveTheStackedPageWithTheActiveCell) {
+    g_UserGlobalSettings.StackedGraphCnt = 2;
+    std::vector<int32_t> cells;
+    for (int i = 0; i < 3; ++i)
+        cells.push_back(Velocity(QStringLiteral("C%1").arg(i), {1.0 + i, 2.0 + i}));
+    MakeWindow(cells, [](GraphView* view) { view->ViewType = 3; });
+    struct Step {
+        Qt::Key key;
+        int active;
+        int first;
+    } const steps[] = {
+        {Qt::Key_PageDown, 1, 0}, {Qt::Key_PageDown, 2, 1}, {Qt::Key_PageUp, 1, 1}, {Qt::Key_PageUp, 0, 0}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.active << " " << s.first);
+        QTest::keyClick(Painter(), s.key);
+        Idle();
+        EXPECT_EQ(m_Window->buffer->GetCurrentIndex(), s.active);
+        EXPECT_EQ(m_Window->buffer->GetFirstShown(), s.first);
+        ASSERT_EQ(m_Window->providers.size(), 2u);
+        EXPECT_TRUE(Provider(size_t(s.active - s.first))->IsActive());
+    }
+}
+
 TEST_F(GraphWndStaticCommandsTest, RightAndLeftStepTheCursorAlongThePoints) {
     const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
     MakeWindow({a});
