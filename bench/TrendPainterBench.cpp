@@ -1,8 +1,9 @@
 // The trend painters against a bare painter, into 1200 x 600 on the offscreen platform:
-// CGraphNStatic with one series of 1,000,000 points (a gap every 10,000 and a range point
+// (1) CGraphNStatic with one series of 1,000,000 points (a gap every 10,000 and a range point
 // every 50,000) over its whole time range, the painter's DrawContent and RedrawOverlays against
 // QPainter::drawPolyline of the same points through the painter's own transforms on an image
-// of the same size. Medians of the runs, in turn; ratio = painter / bare (goal: at most 2).
+// of the same size; (2) CGraphStatic with one IProviderTrend of the same points, the same way.
+// Medians of the runs, in turn; ratio = painter / bare (goal: at most 2 each).
 #include "BenchRatio.h"
 #include "OffscreenBenchMain.h"
 #include "PainterBenchSupport.h"
@@ -12,7 +13,9 @@
 #include "core/ProgramTime.h"
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/ProviderPolar.h"
+#include "graphs/data/ProviderTrend.h"
 #include "graphs/painters/GraphNStatic.h"
+#include "graphs/painters/GraphStatic.h"
 #include "graphs/windows/GraphWnd.h"
 #include "model/cells/CellXml.h"
 #include "platform/LogFont.h"
@@ -148,6 +151,75 @@ void BM_NStaticAgainstBarePolyline(benchmark::State& state) {
     benchtime::MedianRatio(state, f, &NStaticPainter, &NStaticBare, "TrendPainterBench CGraphNStatic", 2.0);
 }
 BENCHMARK(BM_NStaticAgainstBarePolyline)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// The older static trend's series over the same points.
+class MemoryProviderTrend : public IProviderTrend {
+public:
+    explicit MemoryProviderTrend(const std::vector<NTrendPoint>& points) : m_Points(points) {}
+    int GetPoints(std::vector<NTrendPoint>& points) override {
+        points = m_Points;
+        return 1;
+    }
+    k220::PhysicalUnit GetUnit() override { return k220::UnitMmPerS; }
+    bool IsCurrent() override { return true; }
+
+private:
+    const std::vector<NTrendPoint>& m_Points;
+};
+
+struct StaticFixture {
+    StaticFixture() : series(trend.Points()) {
+        PinStyle();
+        painter = painterbench::CreateOnHost<CGraphStatic>(host, &owner, IGraphWnd::kGraphWndStatic, 0,
+                                                           kWidth, kHeight);
+        view.Grid = 4;
+        view.SpecAxeTypeY = 1;
+        providers.push_back(&series);
+        yScales.push_back(&y);
+        painter->SetProviders(&providers);
+        painter->SetScales(&x, &yScales);
+        painter->SetActiveProvider(0);
+        painter->SetGraphView(&view);
+        ok = painter->DrawContent() == 1 && painter->GetErrorKind() == 0;
+        const ITransform* tx = nullptr;
+        const ITransform* ty = nullptr;
+        ok = ok && painter->GetTransforms(&tx, &ty) == 1 && tx && ty;
+        if (!ok)
+            return;
+        points.reserve(trend.Points().size());
+        for (const NTrendPoint& p : trend.Points())
+            points.emplace_back(int(std::lround(tx->Transform(p.z))), int(std::lround(ty->Transform(p.y))));
+    }
+    ~StaticFixture() { painterbench::Destroy(painter, owner); }
+
+    QWidget host;
+    painterbench::BenchOwner* owner = nullptr;
+    CGraphStatic* painter = nullptr;
+    MemoryTrend trend;
+    MemoryProviderTrend series;
+    std::vector<IProviderTrend*> providers;
+    CScale x{kStart, kStart + (kPoints - 1) * kStepMs};
+    CScale y{0, 5};
+    std::vector<CScale*> yScales;
+    GraphView view;
+    std::vector<QPoint> points;
+    bool ok = false;
+};
+
+double StaticPainter(StaticFixture& f) {
+    return painterbench::TimeDraw(f.painter);
+}
+
+double StaticBare(StaticFixture& f) {
+    return painterbench::TimeOnWhiteImage(
+        kWidth, kHeight, [&](QPainter& p) { p.drawPolyline(f.points.data(), int(f.points.size())); });
+}
+
+void BM_StaticAgainstBarePolyline(benchmark::State& state) {
+    StaticFixture f;
+    benchtime::MedianRatio(state, f, &StaticPainter, &StaticBare, "TrendPainterBench CGraphStatic", 2.0);
+}
+BENCHMARK(BM_StaticAgainstBarePolyline)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
