@@ -90,6 +90,8 @@ protected:
         g_UserGlobalSettings.Grid = 4;
         g_UserGlobalSettings.LegendAlign = 4;
         g_UserGlobalSettings.StackedGraphColumnCnt = 0;
+        g_UserGlobalSettings.LegendHideCoefH = 0.9f;
+        g_UserGlobalSettings.LegendHideCoefV = 0.9f;
         m_Page = std::make_unique<TestTabPage>(&m_Host);
         m_Page->resize(900, 700);
         m_Page->show();
@@ -251,11 +253,20 @@ TEST_F(GraphWndUsoundTest, TwoCellsShowTheLegendInTheUpperGraphOnly) {
     CBranch* second = AddBranch(m_Machine, BRANCH_POINT_1D, QStringLiteral("P2"));
     const int32_t a = AddStandard(QStringLiteral("Bearing"));
     const int32_t b = AddStandard(QStringLiteral("Bearing"), 6, second);
-    MakeWindow({a, b});
+    MakeWindow({a, b}, [](GraphView* v) { v->Grid = 1; });
     EXPECT_TRUE(HasLegend(Movables(0)));
     EXPECT_FALSE(HasLegend(Movables(1)));
     ASSERT_NE(m_Window->legend, nullptr);
     EXPECT_EQ(m_Window->legend->GetEntryCount(), 2);
+    // Drawn at the right top of the upper plot only (the program's place 4): the entries' ink
+    // there, none in the lower graph's corner.
+    for (int i = 0; i < 2; ++i) {
+        const QImage image = painter_test::DisplayImage(*Painter(i));
+        const QRect plot = Painter(i)->GetArea().GetGraphRect();
+        const QRect corner(plot.right() - plot.width() / 4, plot.top() + 2, plot.width() / 4 - 2,
+                           plot.height() / 3);
+        EXPECT_EQ(!painter_test::InkBox(image, corner).isEmpty(), i == 0) << i;
+    }
     // The legend names the path parts that differ.
     const std::vector<MenuEntry> menu = ContextMenu();
     const MenuEntry* position = Find(menu, g_strCommon.LegendPos);
@@ -422,7 +433,7 @@ TEST_F(GraphWndUsoundTest, LeftAndRightStepOnlyWithExactlyTwoCells) {
 TEST_F(GraphWndUsoundTest, ImageOutputPutsTheGraphsSideBySideWithTwoColumns) {
     const int32_t a = AddStandard(QStringLiteral("US A"));
     const int32_t b = AddStandard(QStringLiteral("US B"), 6);
-    MakeWindow({a, b});
+    MakeWindow({a, b}, [](GraphView* v) { v->Grid = 1; });
     const QImage screen = Grab();
     graphwnd_test::SaveArtefact(screen, QStringLiteral("graphs-ultrasound-window.png"));
     for (int columns : {0, 2}) {
@@ -443,12 +454,13 @@ TEST_F(GraphWndUsoundTest, ImageOutputPutsTheGraphsSideBySideWithTwoColumns) {
         EXPECT_TRUE(painted);
         graphwnd_test::SaveArtefact(image,
                                     QStringLiteral("graphs-ultrasound-window-output-%1.png").arg(columns));
-        // Each graph draws its axes: the ink of the y axes' texts lies in the left part of each
-        // tile. Side by side, the right half has its own y axis texts near its left edge.
-        const QRect rightAxis(w / 2 + 2, h / 4, 40, h / 2);
-        const QRect lowerAxis(2, h / 2 + h / 8, 40, h / 4);
+        // Without grid lines the plots are free of dark pixels. Side by side the right tile has
+        // its own y-axis texts at its left edge; stacked, the upper graph's x-axis line and texts
+        // run across the middle.
+        const QRect rightAxis(w / 2 + 4, h / 8, 90, h / 4);
+        const QRect middle(170, h / 2 - 40, 140, 30);
         EXPECT_EQ(!painter_test::InkBox(image, rightAxis).isEmpty(), columns == 2) << columns;
-        EXPECT_EQ(!painter_test::InkBox(image, lowerAxis).isEmpty(), columns == 0) << columns;
+        EXPECT_EQ(!painter_test::InkBox(image, middle).isEmpty(), columns == 0) << columns;
     }
     // The screen keeps them stacked.
     EXPECT_EQ(Painter(0)->x(), Painter(1)->x());
