@@ -398,6 +398,7 @@ TEST_F(GraphWndUsoundTest, CursorBarItemsOfBothGroups) {
     EXPECT_FALSE(unit(2).isEmpty());
     // The painters sit below the bar.
     EXPECT_GE(Painter(0)->geometry().top(), m_Window->ClientToWidget(QRect(0, bar->GetHeight(), 1, 1)).top());
+    graphwnd_test::SaveArtefact(Grab(), QStringLiteral("graphs-ultrasound-window.png"));
     Command(GraphWnd_Usound::ID_CURSOR_NONE);
     EXPECT_EQ(m_Window->cursor.GetMode(), 0);
     EXPECT_EQ(m_Window->cursorBar, nullptr);
@@ -434,8 +435,6 @@ TEST_F(GraphWndUsoundTest, ImageOutputPutsTheGraphsSideBySideWithTwoColumns) {
     const int32_t a = AddStandard(QStringLiteral("US A"));
     const int32_t b = AddStandard(QStringLiteral("US B"), 6);
     MakeWindow({a, b}, [](GraphView* v) { v->Grid = 1; });
-    const QImage screen = Grab();
-    graphwnd_test::SaveArtefact(screen, QStringLiteral("graphs-ultrasound-window.png"));
     for (int columns : {0, 2}) {
         g_UserGlobalSettings.StackedGraphColumnCnt = columns;
         const int w = m_Window->width();
