@@ -487,4 +487,56 @@ TEST_F(GraphWndUsoundTest, CaptionAndStoredViewWithOneCell) {
     EXPECT_EQ(cell->GetGraphView()->Grid, 2);
 }
 
+TEST_F(GraphWndUsoundTest, ShiftUpAndDownStepTheActiveCellWithinTheList) {
+    const int32_t a = AddStandard(QStringLiteral("US A"));
+    const int32_t b = AddStandard(QStringLiteral("US B"), 6);
+    MakeWindow({a, b});
+    auto activeCell = [&] {
+        return m_Window->GetActiveDataCell() ? m_Window->GetActiveDataCell()->GetId() : 0;
+    };
+    ASSERT_EQ(activeCell(), a);
+    QTest::keyPress(m_Window, Qt::Key_Shift);
+    struct Step {
+        uint32_t key;
+        int32_t active;
+    };
+    // Down to the last cell, which stays active on a further Down; Up back to the first, which
+    // stays active too.
+    const Step steps[] = {{VK_DOWN, b}, {VK_DOWN, b}, {VK_UP, a}, {VK_UP, a}};
+    for (const Step& s : steps) {
+        m_Window->OnPainterKeyDown(s.key, 1, 0, Painter(0));
+        Idle();
+        EXPECT_EQ(activeCell(), s.active);
+        const size_t index = s.active == a ? 0 : 1;
+        EXPECT_TRUE(m_Window->levelSeries[index]->IsActiveSeries());
+        EXPECT_EQ(m_Window->GetActivePainter(), Painter(0));
+    }
+    QTest::keyRelease(m_Window, Qt::Key_Shift);
+    // Without Shift the keys do nothing to the cells.
+    m_Window->OnPainterKeyDown(VK_DOWN, 1, 0, Painter(0));
+    Idle();
+    EXPECT_EQ(activeCell(), a);
+}
+
+TEST_F(GraphWndUsoundTest, CursorValueFromAnotherWindowSwitchesTheCursorOn) {
+    const int32_t a = AddStandard(QStringLiteral("US A"));
+    MakeWindow({a});
+    double value = 0;
+    // Off: the upper end of the time axis.
+    ASSERT_TRUE(m_Window->GetCursorValue(&value));
+    EXPECT_EQ(value, At(1800));
+    m_Window->SetCursorValue(At(600));
+    Idle();
+    EXPECT_EQ(m_Window->cursor.GetMode(), 1);
+    ASSERT_NE(m_Window->cursorBar, nullptr);
+    ASSERT_TRUE(m_Window->GetCursorValue(&value));
+    EXPECT_EQ(value, At(600));
+    m_Window->SetCursorValue(At(1200));
+    Idle();
+    EXPECT_EQ(m_Window->cursor.GetPosition(), At(1200));
+    int record = 0;
+    double speed = 0, time = 0;
+    EXPECT_TRUE(m_Window->GetCursorRecordInfo(&record, &speed, &time));
+}
+
 } // namespace
