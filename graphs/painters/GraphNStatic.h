@@ -18,6 +18,7 @@ class CNTrendProvider_Combined;
 class CNUnitScales;
 class GraphView;
 class INTrendProvider;
+class ITrendReferenceSource;
 
 // The regression line the static-value window gives its trend painter; DBL_MAX marks a value
 // as not set, and the line is drawn only when all six are set.
@@ -155,6 +156,7 @@ protected:
     GraphView* m_pView = nullptr;
     QString m_XCaption;
     std::vector<std::unique_ptr<CMovableTrendRef>> m_TrendRefs;
+    std::vector<std::unique_ptr<ITrendReferenceSource>> m_TrendRefSources;
     int32_t m_ColourMode = 0;
     std::unique_ptr<CHidingLegend> m_pColourLegend;
     // The label kind the time notes chose at the last axis drawing, for the range texts.

@@ -233,6 +233,12 @@ int GraphWnd_Usound::LoadGraphData() {
     if (buffer->GetViewType() == 1) {
         buffer->GetLevelTrendProviders(levelSeries);
         buffer->GetShockTrendProviders(shockSeries);
+        // The points are loaded here, on the worker: a series' first range query on unloaded
+        // points answers false although it loads them.
+        for (const std::vector<INTrendProvider*>* list : {&levelSeries, &shockSeries})
+            for (INTrendProvider* series : *list)
+                if (series)
+                    series->GetPointCount();
     }
     return 1;
 }
@@ -591,7 +597,8 @@ void GraphWnd_Usound::SetCursorMode(int mode) {
     if (mode == cursor.GetMode())
         mode = 0;
     const double position = cursor.GetPosition();
-    if (mode == 1 && (position < std::min(timeScale.from, timeScale.to) || position > std::max(timeScale.from, timeScale.to))) {
+    if (mode == 1 && (position < std::min(timeScale.from, timeScale.to) ||
+                      position > std::max(timeScale.from, timeScale.to))) {
         CScale range;
         if (GetSeriesTimeRange(levelSeries, range))
             cursor.SetPosition(range.to, false);
@@ -885,18 +892,22 @@ void GraphWnd_Usound::StepCursor(uint32_t key) {
     if (cursor.GetMode() != 1 || painters.size() != levelSeries.size() ||
         painters.size() != shockSeries.size() || levelSeries.empty() || !levelSeries.front())
         return;
-    INTrendProvider* series = levelSeries.front();
-    const double before = cursor.GetPosition();
-    const bool moved = key == platform::ui::VK_LEFT ? series->MoveCursorToPrevious(&cursor)
-                                                    : series->MoveCursorToNext(&cursor);
-    if (!moved)
+    // The neighbour in time: the series may hold its points latest first.
+    std::vector<NTrendPoint> points;
+    if (!levelSeries.front()->GetPointData(points, false, nullptr))
         return;
     const double position = cursor.GetPosition();
-    if (position < std::min(timeScale.from, timeScale.to) || position > std::max(timeScale.from, timeScale.to)) {
-        cursor.SetPosition(before, false);
-        return;
+    const bool left = key == platform::ui::VK_LEFT;
+    double best = left ? -DBL_MAX : DBL_MAX;
+    for (const NTrendPoint& p : points) {
+        const double x = p.GetXPart(NTrendPoint::kMeanPart);
+        if (left ? (x < position && x > best) : (x > position && x < best))
+            best = x;
     }
-    cursor.SetPosition(position, true);
+    if (best == DBL_MAX || best == -DBL_MAX || best < std::min(timeScale.from, timeScale.to) ||
+        best > std::max(timeScale.from, timeScale.to))
+        return;
+    cursor.SetPosition(best, true);
     TryRequestUpdate(5);
 }
 
