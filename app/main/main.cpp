@@ -9,6 +9,8 @@
 #include "graphs/tabs/GraphWindowFactory.h"
 #include "graphs/tabs/PageFactories.h"
 #include "graphs/tabs/RichTextEditorHook.h"
+#include "graphs/windows/GraphWnd_Static.h"
+#include "importexport/gui/ExportDataDlg.h"
 #include "online/units/OnlineUnitTypes.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +22,11 @@ int main(int argc, char** argv) {
     SetRichTextEditor([](QString& rtf, QWidget* parent) {
         CEditMyRichEdit editor(&rtf, parent);
         return editor.DoModal() == platform::ui::IDOK;
+    });
+    // The static trend window's "Export" opens the data export dialog, which lives above it.
+    SetExportDataDialogRunner([](QWidget* parent, CDataCell* cell, const k220::PhysicalUnit& unit) {
+        ExportDataDlg dialog(parent, cell, unit);
+        dialog.DoModal();
     });
     // The graph pages find their database window through it.
     RegisterDbWindowFinder();

@@ -2,6 +2,7 @@
 
 #include "graphs/windows/GraphWnd_Empty.h"
 #include "graphs/windows/GraphWnd_OctSpec.h"
+#include "graphs/windows/GraphWnd_Static.h"
 
 // One line per window class the program has, each registering its creator:
 //     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Spec, [](std::unique_ptr<GraphParams> p, I_Db* db)
@@ -15,5 +16,9 @@ void RegisterGraphWindowClasses() {
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_OctSpec,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
                                  return new GraphWnd_OctSpec(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_Static,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_Static(p.release(), db);
                              });
 }

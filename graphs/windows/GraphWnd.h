@@ -35,6 +35,7 @@ class IGraph;
 class IGraphHost;
 class IGraphTabPage;
 class IMovable;
+class INTrendProvider;
 class QPainter;
 class QPrinter;
 struct StrIntPair;
@@ -280,6 +281,13 @@ public:
         (void)list;
         return 0;
     }
+    // Appends the window's movable overlays of an N-trend series (labels, legend, limits); 0
+    // when the window has none to give.
+    virtual int GetSeriesMovables(INTrendProvider* series, std::vector<IMovable*>& list) {
+        (void)series;
+        (void)list;
+        return 0;
+    }
     virtual QString GetPainterCaption(IGraph* painter);
     virtual void BringTabToFront() {}
     // Painters made again: BeforeRecreatePainters, CreatePainters, then level 2.
@@ -302,9 +310,10 @@ public:
         kGraphWndOctaveSpectrum = 8,
         kGraphWndStatic = 9,
         kGraphWndDensity = 10,
+        // The windows whose trends the N-trend painter draws.
         kGraphWndStatic2 = 11,
         kGraphWndAPS = 12,
-        kGraphWndSmax = 13,
+        kGraphWndSMAX = 13,
         kGraphWndCenterLine = 14,
         kGraphWndPShift = 15,
         kGraphWndDelvan = 16,

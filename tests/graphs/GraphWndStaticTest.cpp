@@ -1,0 +1,287 @@
+// The static trend window on a test page over static cells of a real file: its views, value
+// and time scales, unit groups, cursor and cursor bar, image output, caption texts and stored
+// view parameters, checked in its scales, its bar's items, the stored cell and its pictures.
+#include "core/DateTimeText.h"
+#include "core/ProgramTime.h"
+#include "core/ValueText.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrGraphViewType.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/TreePaths.h"
+#include "platform/ui/Dc.h"
+#include "tests/graphs/GraphWndStaticSupport.h"
+
+#include "graphs/overlays/MovableLegend.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <cfloat>
+#include <cmath>
+
+using namespace statwnd_test;
+using namespace platform::ui;
+
+namespace {
+
+using GraphWndStaticTest = StaticWndTest;
+
+constexpr COLORREF kCursorColour = 0x0000C800; // green
+
+TEST_F(GraphWndStaticTest, OneCellOffersOnlyTheSingleViewAndCaptionsNameTheCells) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
+    const int32_t b = Velocity(QStringLiteral("B"), {2, 3, 4});
+    MakeWindow({a});
+    EXPECT_EQ(m_Window->GetGraphWndKind(), IGraphWnd::kGraphWndStatic);
+    std::vector<GraphViewTypeItem> items;
+    m_Window->GetViewTypeItems(items);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].text, g_strGraphViewType.Amplitude);
+    EXPECT_EQ(items[0].command, GraphWnd_Static::ID_VIEW_AMPLITUDE);
+    QString title, subtitle = QStringLiteral("x");
+    m_Window->GetCaptionTexts(&title, &subtitle);
+    EXPECT_EQ(title, GetTreeItemPath(m_Db->FindCell(a), true));
+    EXPECT_TRUE(subtitle.isEmpty());
+    CloseWindow();
+
+    MakeWindow({a, b});
+    m_Window->GetViewTypeItems(items);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].text, g_strGraphViewType.AmplitudeStacked);
+    EXPECT_EQ(items[1].view, 3);
+    EXPECT_EQ(items[1].command, GraphWnd_Static::ID_VIEW_STACKED);
+    m_Window->GetCaptionTexts(&title, &subtitle);
+    EXPECT_EQ(title, QStringLiteral("P1\\A, P1\\B"));
+}
+
+TEST_F(GraphWndStaticTest, UnitsThatDisagreeGiveOneAxisPerGroupAndZoomedAxesKeepTheirRange) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
+    const int32_t t = Temperature(QStringLiteral("T"), {40, 60, 50});
+    const int32_t b = Velocity(QStringLiteral("B"), {5, 8, 6});
+    MakeWindow({a, t, b});
+    ASSERT_EQ(m_Window->providers.size(), 3u);
+    ASSERT_EQ(m_Window->GetUnitGroupCount(), 2);
+    // The first group opens with A and takes B; the temperature has its own.
+    EXPECT_EQ(m_Window->GetUnitGroupProvider(0), Provider(0));
+    EXPECT_EQ(m_Window->FindUnitGroup(Provider(2)), 0);
+    EXPECT_EQ(m_Window->FindUnitGroup(Provider(1)), 1);
+    EXPECT_EQ(m_Window->GetGroupOf(2), 0);
+    EXPECT_EQ(m_Window->GetFirstSeriesOf(1), 1);
+    EXPECT_EQ(m_Window->GetUnitGroupScale(5), nullptr);
+    // One range for the velocity group, from 0 up over both cells.
+    const CScale& va = m_Window->valueScales[0];
+    const CScale& vb = m_Window->valueScales[2];
+    const CScale& vt = m_Window->valueScales[1];
+    EXPECT_EQ(va.from, 0);
+    EXPECT_GE(va.to, 8);
+    EXPECT_TRUE(va.IsEqual(vb));
+    EXPECT_GE(vt.to, 60);
+    EXPECT_LE(vt.to, 100);
+
+    // A zoomed velocity axis: the group takes it and keeps it through later layouts.
+    CScale zoom(2, 4);
+    m_Window->SetUnitGroupRange(0, zoom);
+    m_Window->TryRequestUpdate(3);
+    Idle();
+    EXPECT_EQ(m_Window->valueScales[0].to, 4);
+    EXPECT_EQ(m_Window->valueScales[2].to, 4);
+    Command(GraphWnd_Static::ID_AUTO_SCALE);
+    EXPECT_EQ(m_Window->valueScales[0].from, 0);
+    EXPECT_GE(m_Window->valueScales[2].to, 8);
+}
+
+TEST_F(GraphWndStaticTest, FixedScalesHoldForVelocityAfterEveryLayout) {
+    g_UserGlobalSettings.FixScaleYEnable = 1;
+    g_UserGlobalSettings.FixScaleYVel = 25.0f;
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
+    const int32_t b = Velocity(QStringLiteral("B"), {50, 70, 30});
+    MakeWindow({a, b});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (const CScale& scale : m_Window->valueScales) {
+            EXPECT_EQ(scale.from, 0);
+            EXPECT_EQ(scale.to, 25);
+        }
+        Command(GraphWnd_Static::ID_AUTO_SCALE);
+    }
+}
+
+TEST_F(GraphWndStaticTest, NegativeValuesEndJustAboveZeroAndNoDataShowsZeroToOne) {
+    const int32_t a = Velocity(QStringLiteral("A"), {-5, -3, -2});
+    const int32_t b = Velocity(QStringLiteral("B"), {-4, -6});
+    MakeWindow({a, b});
+    const CScale& scale = m_Window->valueScales.at(0);
+    EXPECT_LT(scale.from, -6);
+    EXPECT_GT(scale.to, 0);
+    EXPECT_LE(scale.to, 1);
+    CloseWindow();
+
+    const int32_t empty = Velocity(QStringLiteral("E"), {});
+    MakeWindow({empty});
+    EXPECT_FALSE(m_Window->HasData());
+    EXPECT_EQ(m_Window->timeScale.from, 0);
+    EXPECT_EQ(m_Window->timeScale.to, 1);
+    // Without data the cursor cannot be switched on.
+    Command(GraphWnd_Static::ID_CURSOR_SINGLE);
+    EXPECT_EQ(m_Window->cursor.GetMode(), 0);
+    EXPECT_EQ(m_Window->cursorBar, nullptr);
+}
+
+TEST_F(GraphWndStaticTest, StackedViewShowsOnePageThatFollowsTheActiveCell) {
+    g_UserGlobalSettings.StackedGraphCnt = 2;
+    std::vector<int32_t> cells;
+    for (int i = 0; i < 3; ++i)
+        cells.push_back(Velocity(QStringLiteral("C%1").arg(i), {1.0 + i, 2.0 + i}));
+    MakeWindow(cells, [](GraphView* view) { view->ViewType = 3; });
+    ASSERT_EQ(m_Window->painters.size(), 2u);
+    ASSERT_EQ(m_Window->providers.size(), 2u);
+    EXPECT_EQ(m_Window->buffer->GetFirstShown(), 0);
+    EXPECT_TRUE(m_Window->IsPainterPerSeries());
+    // Painter i shows series i only.
+    EXPECT_EQ(Painter(1)->GetActiveProvider(), Provider(1));
+
+    // The last cell made active: the page moves to show it.
+    m_Window->buffer->SetCurrent(2);
+    m_Window->ReloadData(0, 1);
+    Idle();
+    ASSERT_EQ(m_Window->providers.size(), 2u);
+    EXPECT_EQ(m_Window->buffer->GetFirstShown(), 1);
+    EXPECT_TRUE(Provider(1)->IsActive());
+    EXPECT_EQ(m_Window->GetActivePainter(), Painter(1));
+    controlstest::SaveArtefact(m_Window, QStringLiteral("graphs-static-trend-stacked"));
+
+    // Several stacked graphs copy as the plain picture of the client area.
+    EXPECT_EQ(m_Window->IsInteractiveView(), 1);
+    QGuiApplication::clipboard()->clear();
+    Command(IGraphWnd::ID_COPY_TO_CLIPBOARD);
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), m_Window->GetClientRect().ToQRect().size());
+    EXPECT_EQ(m_Window->screenOutput, 1);
+}
+
+TEST_F(GraphWndStaticTest, CursorSwitchedOnOutsideTheAxisGoesToTheLastPointAndFillsTheBar) {
+    g_GraphStyleSet.SetCursor(kCursorColour);
+    const int32_t a = Velocity(QStringLiteral("A"), {1.5, 2.25, 3.125});
+    const int32_t b = Velocity(QStringLiteral("B"), {4, 5, 6});
+    const int32_t empty = Velocity(QStringLiteral("E"), {});
+    MakeWindow({a, b, empty});
+    m_Window->cursor.SetPosition(At(-1000), false);
+    Command(GraphWnd_Static::ID_CURSOR_SINGLE);
+    ASSERT_EQ(m_Window->cursor.GetMode(), 1);
+    EXPECT_DOUBLE_EQ(m_Window->cursor.GetPosition(), At(120));
+    CCursorbar* bar = Bar();
+    ASSERT_NE(bar, nullptr);
+    // The painter lies below the bar.
+    EXPECT_EQ(Painter()->geometry().top(), m_Window->GetClientOrigin().y() + bar->GetHeight());
+
+    // Date and time, then one value per provider: "---" where the series has none; colours
+    // mark the series with several of them in one graph.
+    ASSERT_EQ(bar->GetItems().size(), 4u);
+    auto* time = dynamic_cast<CCurbarEditItemOD*>(bar->GetItems()[0]);
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->label, g_strCommon.DateTime);
+    EXPECT_EQ(time->valueText, FormatFileTimeMs(MsToFileTime(At(120))));
+    EXPECT_EQ(time->digitsTemplate.size(), 21);
+    const QString expected[] = {FormatValueText(3.125, 3), FormatValueText(6, 3), QStringLiteral("---")};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto* value = dynamic_cast<CCurbarEditItemOD*>(bar->GetItems()[size_t(i) + 1]);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->valueText, expected[i]);
+        EXPECT_EQ(value->label, i == 0 ? g_strCommon.Value + QStringLiteral(":") : g_strCommon.Value);
+        EXPECT_EQ(value->digitsTemplate.size(), 9);
+        EXPECT_TRUE(value->hasMark);
+        EXPECT_EQ(value->markColour, m_Window->colors.GetColor(i));
+    }
+    double x = 0;
+    EXPECT_TRUE(m_Window->GetCursorValue(&x));
+    EXPECT_DOUBLE_EQ(x, At(120));
+    // The cursor on the middle point of the active series: its horizontal line crosses the
+    // plot at that value.
+    m_Window->SetCursorValue(At(60));
+    Idle();
+    const ITransform* tx = nullptr;
+    const ITransform* ty = nullptr;
+    ASSERT_TRUE(Painter()->GetTransforms(&tx, &ty));
+    ASSERT_TRUE(tx && ty);
+    const QImage painted = Painter()->grab().toImage();
+    const int row = int(std::lround(ty->Transform(2.25)));
+    const QRgb cursorColour = QColor(ColorFromRef(kCursorColour)).rgb();
+    EXPECT_EQ(painted.pixel(int(tx->Transform(At(45))), row), cursorColour);
+    EXPECT_NE(painted.pixel(int(tx->Transform(At(45))), row + 4), cursorColour);
+    controlstest::SaveArtefact(m_Window, QStringLiteral("graphs-static-trend-cursor"));
+
+    // The same command again switches it off and the bar goes.
+    Command(GraphWnd_Static::ID_CURSOR_SINGLE);
+    EXPECT_EQ(m_Window->cursor.GetMode(), 0);
+    EXPECT_EQ(m_Window->cursorBar, nullptr);
+    EXPECT_TRUE(m_Window->GetCursorValue(&x));
+    EXPECT_EQ(x, m_Window->timeScale.to);
+}
+
+TEST_F(GraphWndStaticTest, OneSeriesInTheBarHasNoColourMark) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2});
+    MakeWindow({a});
+    Command(GraphWnd_Static::ID_CURSOR_SINGLE);
+    ASSERT_NE(Bar(), nullptr);
+    ASSERT_EQ(Bar()->GetItems().size(), 2u);
+    auto* value = dynamic_cast<CCurbarEditItemOD*>(Bar()->GetItems()[1]);
+    ASSERT_NE(value, nullptr);
+    EXPECT_FALSE(value->hasMark);
+}
+
+TEST_F(GraphWndStaticTest, ImageOutputKeepsTheBarsShareOfTheHeight) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 3, 2});
+    MakeWindow({a});
+    Command(GraphWnd_Static::ID_CURSOR_SINGLE);
+    ASSERT_NE(Bar(), nullptr);
+    const double share = double(Bar()->GetHeight()) / m_Window->GetClientRect().Height();
+    const QRgb barColour = qRgb(200, 220, 240);
+    g_GraphStyleSet.brCursorBarBg.Create(QBrush(QColor(barColour)));
+    // The bar's background is painted into its strip; below it the painter draws.
+    QImage target(400, 600, QImage::Format_RGB32);
+    target.fill(Qt::black);
+    {
+        QPainter p(&target);
+        Dc dc(p);
+        QString caption;
+        EXPECT_FALSE(m_Window->PaintTo(&dc, RECT{0, 0, 400, 600}, RECT{0, 0, 400, 600}, caption, 0));
+        EXPECT_EQ(caption, GetTreeItemPath(m_Db->FindCell(a), true));
+    }
+    const int barRows = int(600 * share);
+    EXPECT_EQ(target.pixel(200, barRows / 2), barColour);
+    EXPECT_EQ(target.pixel(200, std::max(0, barRows - 3)), barColour);
+    EXPECT_NE(target.pixel(200, barRows + 3), barColour);
+    graphwnd_test::SaveArtefact(target, QStringLiteral("graphs-static-trend-image-output.png"));
+}
+
+TEST_F(GraphWndStaticTest, ViewParametersAreStoredOnlyForOneCell) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2});
+    const int32_t b = Velocity(QStringLiteral("B"), {1, 2});
+    MakeWindow({a});
+    Command(IGraphWnd::ID_GRID_HORIZONTAL);
+    EXPECT_EQ(View()->Grid, 2);
+    CloseWindow();
+    MakeWindow({a, b});
+    Command(IGraphWnd::ID_GRID_VERTICAL);
+    EXPECT_EQ(m_Window->WriteGraphParams(), 0);
+    CloseWindow();
+    Reopen();
+    ASSERT_NE(m_Db->FindCell(a)->GetGraphView(), nullptr);
+    EXPECT_EQ(m_Db->FindCell(a)->GetGraphView()->Grid, 2);
+    ASSERT_NE(m_Db->FindCell(b)->GetGraphView(), nullptr);
+    EXPECT_NE(m_Db->FindCell(b)->GetGraphView()->Grid, 3);
+}
+
+TEST_F(GraphWndStaticTest, TwoUnitsInOneGraph) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2.5, 2, 3.5, 3});
+    const int32_t t = Temperature(QStringLiteral("T"), {40, 45, 60, 55, 50});
+    MakeWindow({a, t});
+    const QImage picture =
+        controlstest::SaveArtefact(m_Window, QStringLiteral("graphs-static-trend-two-units"));
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_EQ(m_Window->GetUnitGroupCount(), 2);
+}
+
+} // namespace
