@@ -438,3 +438,51 @@ TEST_F(NStaticTest, TheMovablesComeFromTheWindowByItsKind) {
     ASSERT_EQ(movables.size(), 2u);
     EXPECT_EQ(movables[1]->GetType(), kMovableTrendRef);
 }
+
+namespace {
+
+// A series that only hands out copies of the points it was given.
+class CopyingSeries : public INTrendProvider {
+public:
+    explicit CopyingSeries(std::vector<NTrendPoint> points) : m_Points(std::move(points)) {}
+    bool GetPointData(std::vector<NTrendPoint>& points, bool, const CScale*) override {
+        points = m_Points;
+        return true;
+    }
+    int GetPointCount() override { return int(m_Points.size()); }
+    int GetXAxisKind() override { return 1; }
+    k220::PhysicalUnit GetUnit(k220::PhysicalUnit& unit) override { return unit = k220::UnitMmPerS; }
+
+private:
+    std::vector<NTrendPoint> m_Points;
+};
+
+} // namespace
+
+TEST_F(NStaticTest, LentPointsDrawAsACopyOfThemDoes) {
+    std::vector<Value> values;
+    for (int i = 0; i < 400; ++i)
+        values.push_back({i * 30.0, 3 + std::sin(i * 0.1) + (i % 7) * 0.1});
+    MakeSeries({AddValues(QStringLiteral("A"), k220::UnitMmPerS, values)});
+    ASSERT_TRUE(k220::UnitsEqual(UnitOf(m_Series[0]), k220::UnitMmPerS));
+    int lent = 0;
+    {
+        std::vector<NTrendPoint> ignored;
+        ASSERT_TRUE(m_Series[0]->GetPointData(ignored, true, nullptr));
+        std::lock_guard lock(*m_Series[0]->GetPointLock());
+        ASSERT_NE(m_Series[0]->LendPoints(lent), nullptr);
+    }
+    EXPECT_EQ(lent, 400);
+    SetRange(m_Series[0], 0, 6);
+    MakePainter(1000, 9000);
+    const QImage borrowed = DrawAll();
+    CopyingSeries copy(Points(m_Series[0]));
+    m_Painter->ClearProviders();
+    m_Painter->AddProvider(&copy);
+    const QImage copied = DrawAll();
+    // The captions name the cell's series; the curves are compared below them.
+    const int h = QFontMetrics(g_GraphStyleSet.fntAxis.GetQFont()).height();
+    const QRect plot = m_Painter->GetArea().GetGraphRect().adjusted(0, 2 * h, 0, 0);
+    EXPECT_TRUE(painter_test::AnyColorIn(borrowed, plot, ToQColor(painter_test::kSignal)));
+    EXPECT_TRUE(borrowed.copy(plot) == copied.copy(plot));
+}
