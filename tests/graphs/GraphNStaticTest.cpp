@@ -486,3 +486,48 @@ TEST_F(NStaticTest, LentPointsDrawAsACopyOfThemDoes) {
     EXPECT_TRUE(painter_test::AnyColorIn(borrowed, plot, ToQColor(painter_test::kSignal)));
     EXPECT_TRUE(borrowed.copy(plot) == copied.copy(plot));
 }
+
+namespace {
+
+// A copying series with a confirmation mark.
+class ConfirmedSeries : public CopyingSeries {
+public:
+    ConfirmedSeries(std::vector<NTrendPoint> points, double confirmed)
+        : CopyingSeries(std::move(points)), m_Confirmed(confirmed) {}
+    int GetConfirmTime(double& ms) override {
+        ms = m_Confirmed;
+        return 1;
+    }
+
+private:
+    double m_Confirmed;
+};
+
+} // namespace
+
+TEST_F(NStaticTest, ConfirmationMarkerAndTheSelectedPainterFrame) {
+    MakeSeries({AddValues(QStringLiteral("A"), k220::UnitMmPerS, {{0, 1}, {600, 2}})});
+    ConfirmedSeries confirmed(Points(m_Series[0]), At(450));
+    m_Series = {&confirmed};
+    SetRange(&confirmed, 0, 3);
+    MakePainter(0, 600);
+    const QColor label = ToQColor(overlay_test::kLabelBlue);
+    const QColor frame = ToQColor(g_GraphStyleSet.clrGraphHighlight);
+    for (int on : {0, 1}) {
+        SCOPED_TRACE(on);
+        g_UserGlobalSettings.DispConfirm = on;
+        Owner()->multiRecord = on != 0;
+        Owner()->selected = on ? m_Painter : nullptr;
+        const QImage image = DrawAll();
+        const QRect plot = m_Painter->GetArea().GetGraphRect();
+        const int x = painter_test::PixelOf(m_Painter->GetXTransform(), At(450));
+        // The marker's line runs down to the plot's bottom at the confirmation time.
+        EXPECT_EQ(CountInColumn(image, x, plot.bottom() - 40, plot.bottom() - 5, label, 30) > 30, on == 1);
+        const QRect all = m_Painter->GetArea().GetRect();
+        EXPECT_EQ(painter_test::CountInRow(image, all.top(), all.left(), all.right(), frame, 30) >
+                      all.width() / 2,
+                  on == 1);
+        if (on)
+            painter_test::SavePicture(image, "ntrend-confirmation");
+    }
+}
