@@ -607,31 +607,36 @@ int CGraphNStatic::DrawSeries(Dc* dc, const RECT*, const CAreaGraph* area, const
                               const ITransform* y, INTrendProvider* series, const CScale* xScale,
                               const CScale* unitScale, COLORREF colour, int selected) {
     (void)unitScale;
-    SeriesPoints points(series, m_pZScale);
-    if (!points.Ok())
-        return 1;
-    const int count = points.Count();
-    const NTrendPoint* data = points.Data();
     const RECT plot = PlotOf(*area);
     const int limitView = GetLimitView();
-    if (data && count > 0) {
-        int first = 0;
-        int last = count - 1;
-        if (series->GetXAxisKind() == 1 && xScale) {
-            const int a = NearestSortedIndex(data, count, xScale->from);
-            const int b = NearestSortedIndex(data, count, xScale->to);
-            first = std::max(0, std::min(a, b) - 1);
-            last = std::min(count - 1, std::max(a, b) + 1);
+    // Asked before the points are borrowed: the count may reload the series.
+    const int reported = m_HideMarkers ? series->GetPointCount() : 0;
+    {
+        // The series' lock is held only while its own points are drawn.
+        SeriesPoints points(series, m_pZScale);
+        if (!points.Ok())
+            return 1;
+        const int count = points.Count();
+        const NTrendPoint* data = points.Data();
+        if (data && count > 0) {
+            int first = 0;
+            int last = count - 1;
+            if (series->GetXAxisKind() == 1 && xScale) {
+                const int a = NearestSortedIndex(data, count, xScale->from);
+                const int b = NearestSortedIndex(data, count, xScale->to);
+                first = std::max(0, std::min(a, b) - 1);
+                last = std::min(count - 1, std::max(a, b) + 1);
+            }
+            bool markers = false;
+            if (count == 1)
+                markers = true;
+            else if (!m_HideMarkers)
+                markers = 5 * (last - first) <= plot.right - plot.left;
+            else
+                markers = reported == 1;
+            DrawTrendCurve(dc, x, y, &plot, data, count, &g_GraphStyleSet.penSignal.Get(), first, last, 5,
+                           markers, colour, selected != 0, limitView == 1);
         }
-        bool markers = false;
-        if (count == 1)
-            markers = true;
-        else if (!m_HideMarkers)
-            markers = 5 * (last - first) <= plot.right - plot.left;
-        else
-            markers = series->GetPointCount() == 1;
-        DrawTrendCurve(dc, x, y, &plot, data, count, &g_GraphStyleSet.penSignal.Get(), first, last, 5,
-                       markers, colour, selected != 0, limitView == 1);
     }
     DrawGeneratorLimits(dc, series, x, y, &plot, limitView);
     for (const auto& ref : m_TrendRefs)

@@ -438,3 +438,96 @@ TEST_F(NStaticTest, TheMovablesComeFromTheWindowByItsKind) {
     ASSERT_EQ(movables.size(), 2u);
     EXPECT_EQ(movables[1]->GetType(), kMovableTrendRef);
 }
+
+namespace {
+
+// A series that only hands out copies of the points it was given.
+class CopyingSeries : public INTrendProvider {
+public:
+    explicit CopyingSeries(std::vector<NTrendPoint> points) : m_Points(std::move(points)) {}
+    bool GetPointData(std::vector<NTrendPoint>& points, bool, const CScale*) override {
+        points = m_Points;
+        return true;
+    }
+    int GetPointCount() override { return int(m_Points.size()); }
+    int GetXAxisKind() override { return 1; }
+    k220::PhysicalUnit GetUnit(k220::PhysicalUnit& unit) override { return unit = k220::UnitMmPerS; }
+
+private:
+    std::vector<NTrendPoint> m_Points;
+};
+
+} // namespace
+
+TEST_F(NStaticTest, LentPointsDrawAsACopyOfThemDoes) {
+    std::vector<Value> values;
+    for (int i = 0; i < 400; ++i)
+        values.push_back({i * 30.0, 3 + std::sin(i * 0.1) + (i % 7) * 0.1});
+    MakeSeries({AddValues(QStringLiteral("A"), k220::UnitMmPerS, values)});
+    ASSERT_TRUE(k220::UnitsEqual(UnitOf(m_Series[0]), k220::UnitMmPerS));
+    int lent = 0;
+    {
+        std::vector<NTrendPoint> ignored;
+        ASSERT_TRUE(m_Series[0]->GetPointData(ignored, true, nullptr));
+        std::lock_guard lock(*m_Series[0]->GetPointLock());
+        ASSERT_NE(m_Series[0]->LendPoints(lent), nullptr);
+    }
+    EXPECT_EQ(lent, 400);
+    SetRange(m_Series[0], 0, 6);
+    MakePainter(1000, 9000);
+    const QImage borrowed = DrawAll();
+    CopyingSeries copy(Points(m_Series[0]));
+    m_Painter->ClearProviders();
+    m_Painter->AddProvider(&copy);
+    const QImage copied = DrawAll();
+    // The captions name the cell's series; the curves are compared below them.
+    const int h = QFontMetrics(g_GraphStyleSet.fntAxis.GetQFont()).height();
+    const QRect plot = m_Painter->GetArea().GetGraphRect().adjusted(0, 2 * h, 0, 0);
+    EXPECT_TRUE(painter_test::AnyColorIn(borrowed, plot, ToQColor(painter_test::kSignal)));
+    EXPECT_TRUE(borrowed.copy(plot) == copied.copy(plot));
+}
+
+namespace {
+
+// A copying series with a confirmation mark.
+class ConfirmedSeries : public CopyingSeries {
+public:
+    ConfirmedSeries(std::vector<NTrendPoint> points, double confirmed)
+        : CopyingSeries(std::move(points)), m_Confirmed(confirmed) {}
+    int GetConfirmTime(double& ms) override {
+        ms = m_Confirmed;
+        return 1;
+    }
+
+private:
+    double m_Confirmed;
+};
+
+} // namespace
+
+TEST_F(NStaticTest, ConfirmationMarkerAndTheSelectedPainterFrame) {
+    MakeSeries({AddValues(QStringLiteral("A"), k220::UnitMmPerS, {{0, 1}, {600, 2}})});
+    ConfirmedSeries confirmed(Points(m_Series[0]), At(450));
+    m_Series = {&confirmed};
+    SetRange(&confirmed, 0, 3);
+    MakePainter(0, 600);
+    const QColor label = ToQColor(overlay_test::kLabelBlue);
+    const QColor frame = ToQColor(g_GraphStyleSet.clrGraphHighlight);
+    for (int on : {0, 1}) {
+        SCOPED_TRACE(on);
+        g_UserGlobalSettings.DispConfirm = on;
+        Owner()->multiRecord = on != 0;
+        Owner()->selected = on ? m_Painter : nullptr;
+        const QImage image = DrawAll();
+        const QRect plot = m_Painter->GetArea().GetGraphRect();
+        const int x = painter_test::PixelOf(m_Painter->GetXTransform(), At(450));
+        // The marker's line runs down to the plot's bottom at the confirmation time.
+        EXPECT_EQ(CountInColumn(image, x, plot.bottom() - 40, plot.bottom() - 5, label, 30) > 30, on == 1);
+        const QRect all = m_Painter->GetArea().GetRect();
+        EXPECT_EQ(painter_test::CountInRow(image, all.top(), all.left(), all.right(), frame, 30) >
+                      all.width() / 2,
+                  on == 1);
+        if (on)
+            painter_test::SavePicture(image, "ntrend-confirmation");
+    }
+}
