@@ -115,6 +115,10 @@ public:
         list.insert(list.end(), own.begin(), own.end());
         return 1;
     }
+    // The N-trend windows are asked through the N-trend form, as the trend painter asks them.
+    int GetSeriesMovables(INTrendProvider* series, std::vector<IMovable*>& list) override {
+        return GetSeriesMovables(static_cast<IDataProvider*>(series), list);
+    }
     int asked = 0;
     IDataProvider* askedFor = nullptr;
     std::vector<IMovable*> own;
