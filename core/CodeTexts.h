@@ -56,6 +56,8 @@ int32_t ParseFRespResultText(QString text);
 // not in the list) and gives 0 for an unknown text.
 QString GetInstrumentTypeText(int32_t instrumentType);
 int32_t ParseInstrumentTypeText(QString text);
+// The code whose text equals the text: the inverse of GetInstrumentTypeText.
+inline int32_t GetInstrumentTypeCode(const QString& text) { return ParseInstrumentTypeText(text); }
 
 // Range of orders, fixed texts: 1 "1/2, 1-5", 2 "1-5", 3 "1/2, 1-10", 4 "1-10"; the
 // "previous values" text for other codes (and 0 back from it); 4 for an unknown text.

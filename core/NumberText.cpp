@@ -133,6 +133,26 @@ bool ParseDoubleList(QString text, QString separators, std::vector<double>& valu
     return true;
 }
 
+std::vector<int32_t> ParseIntegers(const QString& text) {
+    std::vector<int32_t> out;
+    int64_t value = 0;
+    bool inRun = false;
+    for (QChar c : text) {
+        // Only the ASCII digits: other scripts' digits separate, as any other character.
+        if (c >= u'0' && c <= u'9') {
+            value = std::min<int64_t>(value * 10 + (c.unicode() - u'0'), INT32_MAX);
+            inRun = true;
+        } else if (inRun) {
+            out.push_back(int32_t(value));
+            value = 0;
+            inRun = false;
+        }
+    }
+    if (inRun)
+        out.push_back(int32_t(value));
+    return out;
+}
+
 QString FormatNumberSignificant(double x, int digits, bool trim, bool smallExponent) {
     if (x == 0)
         return trim ? QStringLiteral("0") : FormatString(u"%.*f", digits, x);

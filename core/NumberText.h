@@ -30,6 +30,9 @@ bool PlainTextToFloat(QString text, float& out);
 // Appends the value of every field (split at any of the separator characters, empty
 // fields read as 0); false for an empty text and at the first field that fails.
 bool ParseDoubleList(QString text, QString separators, std::vector<double>& values);
+// The integers of every maximal run of decimal digits, in order; any other character
+// separates. A run too large for an int32_t gives INT32_MAX.
+std::vector<int32_t> ParseIntegers(const QString& text);
 
 // About `digits` significant digits with "." and no grouping: fixed form from 1e-3 up to
 // below 1e7, exponent form (a multiple of three) above and, with smallExponent, below;

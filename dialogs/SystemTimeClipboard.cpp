@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-const char* const kSystemTimeMimeType = "application/x-orvex-cbf-systemtime";
+const char* const kSystemTimeMimeType = "application/x-orvex-systemtime";
 
 namespace {
 

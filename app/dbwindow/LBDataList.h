@@ -17,6 +17,7 @@ class CDataCell;
 class CDataListDelegate;
 class CSubMenu;
 class IDbGraphWnd;
+struct MeasValue;
 
 // The record list of the database window: the stored items of one data cell, one row each,
 // under the tree. It follows the cell of the active graph window, greys the rows that window
@@ -28,6 +29,11 @@ public:
     static constexpr int ID_DATALIST_ADD = 33757;
     static constexpr int ID_DATALIST_EDIT = 33758;
     static constexpr int ID_DATALIST_DELETE = 33759;
+    // Commands sent to the list, without a control of their own.
+    static constexpr int ID_DATALIST_CHANGE_INSTRUMENT = 33524;
+    static constexpr int ID_DATALIST_GENERATE_TIMES = 34145;
+    static constexpr int ID_DATALIST_CHANGE_TIME = 34376;
+    static constexpr int ID_DATALIST_TEST_TWF = 34390;
 
     explicit CLBDataList(CDBChild* owner);
     ~CLBDataList() override;
@@ -73,10 +79,28 @@ public:
     void ReloadCellGraphs();
     void InvalidateTree();
 
-    // The record commands (add, edit, delete of the selected rows); nothing here.
-    virtual void OnCommand(int id) { (void)id; }
-    // Ctrl+C: the time of the selected row to the clipboard; nothing here.
-    virtual void CopySelectedTime() {}
+    // The record commands: runs the operation of the id's low 16 bits.
+    virtual void OnCommand(int id);
+    // Ctrl+C: the time of the one selected row to the clipboard, as "CBF_SYSTEMTIME" and as text.
+    virtual void CopySelectedTime();
+
+    // The operations of the commands (DataListCommands.cpp, DataListEdit.cpp, TestTwfDlg.cpp).
+    // Each changes the stored data of the list's cell and answers whether it succeeded.
+    bool AddNew();
+    bool EditSelected();
+    bool DeleteSelected();
+    bool ChangeInstrument();
+    bool ChangeRecordTime();
+    bool GenerateRecordTimes();
+    // A quantised copy of the selected time-waveform record as the record of a new cell.
+    bool TestTimeWaveform();
+
+    // The cell's alarms evaluated again under the list's progress dialog, when it has active
+    // limits.
+    void EvaluateAlarmsIfLimits();
+    // The workers of the evaluation; the job's argument is the list.
+    static void EvaluateAlarmsWorker(ProgressJob* job);
+    static void EvaluateAndSaveWorker(ProgressJob* job);
 
 protected:
     bool OnCommand(int id, int code) override;
@@ -106,6 +130,27 @@ private:
     void ShowContextMenu();
     int SelectedCount() const;
 
+    // The steps of the record commands.
+    bool AddStaticValue(CDataCell* cell, double time, double value, double speed);
+    bool AddCenterLineValue(CDataCell* cell, MeasValue& value);
+    bool AddDelvanRecord(CDataCell* cell, double time);
+    bool AddValueThroughDialog(CDataCell* cell, MeasValue& value);
+    bool EditStaticValues(CDataCell* cell);
+    bool EditDynamicRecords(CDataCell* cell);
+    bool EditImageItem(CDataCell* cell);
+    bool OpenFileItem(CDataCell* cell);
+    bool DeleteStaticValues(CDataCell* cell, const std::vector<int32_t>& ids);
+    bool DeleteSignalRecords(CDataCell* cell, const std::vector<int32_t>& ids);
+    bool DeleteBinaryItems(CDataCell* cell, const std::vector<int32_t>& ids);
+    // The selected rows inside the list, in ascending order.
+    std::vector<int> SelectedListRows() const;
+    const DataListRow* FirstSelectedRow() const;
+    // The data right checked and the selected rows taken; null for a refused right or no cell.
+    CDataCell* PrepareRowCommand(std::vector<int>& rows);
+    // The speed-only form of the value editor for several rows; false when cancelled or
+    // unchanged, else the entered speed in Hz (DBL_MAX for none).
+    bool AskSelectionSpeed(double shownHz, double& hz);
+
     CDBChild* m_pOwner;
     IDbGraphWnd* m_pGraphWnd = nullptr;
     CDataCell* m_pCell = nullptr;
@@ -116,4 +161,6 @@ private:
     int m_nLastWidth = -1;
     platform::ui::POINT m_PressPoint{};
     std::unique_ptr<CSubMenu> m_pMenu;
+    // The time the last added item was stored with.
+    double m_dLastAddedTime = 0;
 };

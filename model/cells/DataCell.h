@@ -40,6 +40,7 @@ struct RecordHeader;
 class XmlRegulator;
 struct AdvisorRecordSelection;
 class CDataCellDynamic;
+struct DelvanResults;
 class IActionProgressObj;
 struct CsvExportRange;
 struct CopyDataSelection;
@@ -1102,6 +1103,14 @@ public:
                            const LimitThresholdSet* thresholds, I_Db* db, bool& changed) {
         ApplyStaticValueSpeed(value, speedHz, speedInUnit, thresholds, db, changed);
     }
+
+    // --- Items the record list edits (CellListItems.cpp) ---
+    // One image item's time and name by its id; false without a database or the item.
+    bool ReadImageItem(int32_t itemId, ImageItemInfo& out) { return LoadImageInfo(itemId, out); }
+    bool UpdateImageItem(const ImageItemInfo& info) { return UpdateImageInfo(info); }
+    // A fault-source record of a dynamic cell; an id of -1 stores a new one and receives its id.
+    bool InsertDelvanRecord(int32_t& id, DynRecordHeader& hdr, const DelvanResults& results);
+    // --- End of items the record list edits ---
 
 protected:
     // The record of the type from the block: the code, then N bytes after offset 4, zeros.

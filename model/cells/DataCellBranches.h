@@ -227,6 +227,8 @@ public:
     bool FindRecordInTimeRange(double from, double to, int32_t& id);
     bool ReadDynRecordHeader(int32_t id, DynRecordHeader& hdr);
     bool FindRecordHeader(int32_t id, DynRecordHeader& hdr) { return ReadDynRecordHeader(id, hdr); }
+    // The cached header of the record; false when the id is not in the index.
+    bool ReadRecordInfo(int32_t id, DynRecordHeader& hdr) { return ReadDynRecordHeader(id, hdr); }
     bool CopyRecordIndex(std::vector<DynRecordIndexEntry>& entries);
     // Writes the updatable columns, then the cached header while the index is current.
     bool WriteRecordHeader(int32_t id, const DynRecordHeader& hdr);

@@ -339,6 +339,8 @@ class CDataCellIRImg : public CDataCellBinType {
 class CDataCellFile : public CDataCellBinType {
     ORVEX_DATA_CELL_LEAF(CDataCellFile, CDataCellBinType, 32)
     bool SupportsOnline() const override { return false; }
+    // Writes the item's data into the file at the path; false on failure.
+    bool ExportFileItem(int32_t itemId, const QString& path) { return SaveItemDataToFile(itemId, path); }
 };
 
 class CDataCellSoundLevel : public CDataCellStatic {

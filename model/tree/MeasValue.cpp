@@ -429,6 +429,11 @@ void GetDelvanRefCurvesForSpeed(double hz, double& c0, double& c1) {
     c1 = GetDelvanRefCurve(hz * 60, 1);
 }
 
+void GetDelvanReferenceValues(const DelvanResults& block, double hz, double& first, double& second) {
+    (void)block; // the references depend on the speed alone
+    GetDelvanRefCurvesForSpeed(hz, first, second);
+}
+
 double GetDelvanSpeedRef(const DelvanResults& res, double level, double hz) {
     (void)res;
     double rpm = hz;

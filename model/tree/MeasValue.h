@@ -204,6 +204,8 @@ double SetDelvanValues(DelvanResults& res, double machine, double bearing, doubl
 // Curve 0 (machine) or 1 at a speed in RPM; 0 for another curve.
 double GetDelvanRefCurve(double rpm, int curve);
 void GetDelvanRefCurvesForSpeed(double hz, double& c0, double& c1);
+// The two speed-dependent references of the block's method for the speed (Hz) x 60 rpm.
+void GetDelvanReferenceValues(const DelvanResults& block, double hz, double& first, double& second);
 // Curve 0 at the speed times the level; 0 when the speed does not convert to RPM.
 double GetDelvanSpeedRef(const DelvanResults& res, double level, double hz);
 double GetDelvanSpeedRef2x(const DelvanResults& res, double level, double hz);

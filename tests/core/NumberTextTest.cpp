@@ -235,12 +235,35 @@ TEST(FormatDecimalTrimmed, TrimsZerosAndThePoint) {
         bool keepZero;
         const char* expected;
     } cases[] = {
-        {0.1, 2, false, "0.1"}, {0.25, 2, false, "0.25"}, {1, 2, false, "1"},   {10, 2, false, "10"},
+        {0.1, 2, false, "0.1"}, {0.25, 2, false, "0.25"}, {1, 2, false, "1"},    {10, 2, false, "10"},
         {1, 2, true, "1.0"},    {2.5, 0, false, "2"},     {100, 0, true, "100"}, {-0.5, 3, false, "-0.5"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatDecimalTrimmed(c.value, c.decimals, c.keepZero), QString::fromLatin1(c.expected))
             << c.value << " " << c.decimals;
+}
+
+} // namespace
+
+namespace {
+
+TEST(ParseIntegers, GivesTheRunsOfDecimalDigits) {
+    const struct {
+        const char* text;
+        std::vector<int32_t> expected;
+    } cases[] = {
+        {"2024/3/1 12:05:07.250", {2024, 3, 1, 12, 5, 7, 250}},
+        {"  -12abc007x", {12, 7}},
+        {"", {}},
+        {"no digits", {}},
+        {"99999999999 1", {INT32_MAX, 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseIntegers(QString::fromLatin1(c.text)), c.expected) << c.text;
+    // Digits of other scripts separate as any other character.
+    EXPECT_EQ(ParseIntegers(QStringLiteral("1\u0663"
+                                           "2")),
+              (std::vector<int32_t>{1, 2}));
 }
 
 } // namespace
