@@ -254,13 +254,7 @@ intptr_t CDBChild::OnDataChangedMsg(uintptr_t, intptr_t) {
     return 0;
 }
 
-// Step 1 of the copy's completion; the copy itself comes with the dialog that starts it.
-intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
-    if (!m_pCopyPropDlg || !GetTree())
-        return 0;
-    CloseCopyCellPropDlg();
-    return 0;
-}
+// The copy's completion (0x432) is in app/dbwindow/DbCopyCellProps.cpp.
 
 intptr_t CDBChild::CloseCopyCellPropDlg() {
     if (QDialog* dialog = m_pCopyPropDlg.data()) {

@@ -478,6 +478,58 @@ public:
 private:
     std::unique_ptr<ITreeWindowSink> m_pTreeSink;
     // --- end of DIF import ---
+
+    // --- Data editing, moving data, confirmations, cell settings and tree statistics
+    // (app/dbwindow/DbDataEdit.cpp, DbMoveData.cpp, DbConfirm.cpp, DbCellSettings.cpp,
+    // DbCopyCellProps.cpp, DbTreeStatistics.cpp) ---
+public:
+    // The static cells of the selection multiplied, then relabelled with a unit.
+    void OnChangeStaticValues();
+    // The one selected orbit cell's samples multiplied.
+    void OnMultiplyOrbit();
+    // Runs of stored records of an overall-density cell joined into one.
+    void OnJoinDataByCount();
+    // The data of one of two items of the same structure moved or copied into the other.
+    void OnMoveData();
+    // The worker of Move Data under the window's progress dialog; its argument is the job.
+    static void RunMoveData(ProgressJob* job);
+    // The confirmation time of the one selected item's cells set, cleared or restored.
+    void OnConfirm();
+    void OnRemoveConfirm();
+    void OnUndoConfirm();
+    // The speed dialog for the item the user looks at.
+    void OnSetSpeed();
+    // The modeless copy-properties dialog for the one selected cell.
+    void OnCopyCellProperties();
+    void OnSetAsMachineCondition();
+    // The cells of the cell's machine conditioned on it and stored: their count, 0 when the
+    // user declined, -1 for a null cell or one without a machine above it.
+    int SetMachineConditionCell(CDataCell* cell);
+    // The counts of branches and cells at and below the one selected item, shown as text.
+    void OnTreeStatistics();
+    // The graph side of these commands, false while the graph pane is not in its place: an
+    // active page exists, it is the notes page.
+    virtual bool HasActiveGraphTab() const;
+    virtual bool IsNotesTabActive() const;
+    // The keyboard focus is in the tree window.
+    virtual bool IsTreeFocused() const;
+    // The choices of Move Data kept for the program run (all zero at the first use).
+    struct MoveDataChoices {
+        int mode = 0;
+        int count = 0;
+        double from = 0;
+        double to = 0;
+        bool makeCopy = false;
+    };
+    static MoveDataChoices& LastMoveDataChoices();
+
+private:
+    // The severities below and above the item recomputed and stored, then the views
+    // refreshed; with a progress display each step reports its value.
+    void RunConfirmSeverityTail(I_DB_TreeItem* item, bool report);
+    // The one selected item of the confirmation commands, after their common checks.
+    I_DB_TreeItem* GetConfirmItem();
+    // --- end of data editing, moving data, confirmations, cell settings and statistics ---
 };
 
 // Points FindDbWindow at the frame's database windows (the main program calls it at start).

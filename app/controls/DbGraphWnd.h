@@ -128,4 +128,16 @@ public:
     // The unit of the displayed values; the undefined unit where the window has none of its
     // own.
     virtual k220::PhysicalUnit GetDisplayUnit() const { return {}; }
+
+    // --- Set Speed ---
+    // The record the window shows: its id, its speed in Hz and its program time; false, the
+    // outputs untouched, when it shows none.
+    virtual bool GetCurrentRecordInfo(int& recordId, double& speedHz, double& time) const {
+        (void)recordId;
+        (void)speedHz;
+        (void)time;
+        return false;
+    }
+    // The window's own speed setting, preset from its cursor; false when it has none.
+    virtual bool SetSpeedFromCursor() { return false; }
 };

@@ -45,3 +45,10 @@ private:
     QFont m_boldFont;
     bool m_boldFontMade = false;
 };
+
+// The dialog for the owner with the source cell and the last choices, placed beside the
+// rectangle (screen coordinates); null when it cannot be made.
+inline CopyCellPropDlg* OpenCopyCellPropDlg(CDBChild* owner, CDataCell* source, int copyLimits, int copyReference,
+                                            const platform::ui::RECT& rect) {
+    return CopyCellPropDlg::Create(owner, source, copyReference, copyLimits, rect);
+}

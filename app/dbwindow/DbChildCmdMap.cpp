@@ -233,13 +233,23 @@ ON_UPDATE_CMD_UI(34320, OnUpdateAlways)
 // --- CSV export ---
 ON_UPDATE_CMD_UI(34161, OnUpdateSelection)
 // --- Data editing ---
+ON_CMD(34185, OnChangeStaticValues)
 ON_UPDATE_CMD_UI(34185, OnUpdateAlways)
+ON_CMD(34249, OnMultiplyOrbit)
+ON_CMD(34464, OnJoinDataByCount)
 // --- Moving data ---
+ON_CMD(34277, OnMoveData)
 // --- Confirmation ---
+ON_CMD(33897, OnConfirm)
+ON_CMD(33899, OnRemoveConfirm)
+ON_CMD(33901, OnUndoConfirm)
 ON_UPDATE_CMD_UI(33897, OnUpdateSelection)
 ON_UPDATE_CMD_UI(33899, OnUpdateSelection)
 ON_UPDATE_CMD_UI(33901, OnUpdateSelection)
 // --- Cell settings ---
+ON_CMD(34222, OnSetSpeed)
+ON_CMD(34232, OnCopyCellProperties)
+ON_CMD(34497, OnSetAsMachineCondition)
 ON_UPDATE_CMD_UI(34222, OnUpdateSelection)
 ON_UPDATE_CMD_UI(34232, OnUpdateSelection)
 // --- Advanced delete ---
@@ -261,6 +271,7 @@ ON_UPDATE_CMD_UI(34291, OnUpdateAlways)
 ON_UPDATE_CMD_UI(34297, OnUpdateGraph)
 ON_UPDATE_CMD_UI(34324, OnUpdateAlways)
 // --- Tree statistics ---
+ON_CMD(34240, OnTreeStatistics)
 // --- Enablement only: the active graph window or a gallery of the frame acts ---
 ON_UPDATE_CMD_UI(32809, OnUpdateAddToBranch)
 ON_UPDATE_CMD_UI(32928, OnUpdateGraph)

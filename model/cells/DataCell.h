@@ -944,6 +944,15 @@ public:
     void RefreshParentSeverity();
     // --- End of evaluation of stored data ---
 
+    // --- The database window's commands on cells (CellCommandOps.cpp) ---
+    // The cell's confirmation note (or removal note for t 0) on its parent.
+    bool WriteConfirmNote(double t) override { return WriteConfirmationNote(t); }
+    // Makes the control cell condition this cell's collection, in memory: false, nothing
+    // changed, when the control cell is this cell (same id), is no static cell, or either
+    // cell has no parameter XML.
+    bool SetMachineCondition(CDataCell* control);
+    // --- End of the database window's commands on cells ---
+
 protected:
     static std::shared_ptr<XmlCellParams> NewCellParams();
     static std::shared_ptr<GraphView> NewGraphView();

@@ -38,6 +38,12 @@ public:
     bool IsStatic() const override { return true; }
     bool CanMergeData() const override { return true; }
     bool IsDataIndexCurrent() const override { return true; }
+    // --- Copying cell properties (CellCommandOps.cpp) ---
+    // The source's limit packs, only where they differ from this cell's; true when changed.
+    bool CopyLimitsFrom(CDataCellStatic* source);
+    // The source's reference values; true when written.
+    bool CopyReferenceFrom(CDataCellStatic* source);
+    // --- End of copying cell properties ---
     // Static values need no index: the path goes to the progress object, and true.
     bool LoadDataIndex(I_InfoWnd* progress, double from, double to) override;
 
@@ -355,6 +361,12 @@ class CDataCellSpecType : public CDataCellDynamic {
 public:
     using CDataCellDynamic::CDataCellDynamic;
     bool IsSpecType() const override { return true; }
+    // --- Copying cell properties (CellCommandOps.cpp) ---
+    // The source's bands and limit packs, only where the packs differ; true when changed.
+    bool CopyLimitsFrom(CDataCellSpecType* source);
+    // The source's reference spectrum; true when written.
+    bool CopyReferenceFrom(CDataCellSpecType* source);
+    // --- End of copying cell properties ---
     // The record's amplitudes (and phases) by its sample type (CsvSpectrumExport.cpp).
     int ExportCsvFile(QString folder, uint32_t recordId, IActionProgressObj* progress, float progressFrom,
                       float progressTo) override;

@@ -133,6 +133,8 @@ class CDataCellOrbit : public CDataCellDynamic {
     // Multiplies x and y of every sample of every record; a record that cannot be read or stored
     // is skipped. The cell row is saved when it has records.
     virtual void ScaleRecords(double factor);
+    // Both coordinates of every stored sample multiplied, the row stored (CellCommandOps.cpp).
+    void MultiplyData(double coefficient) { ScaleRecords(coefficient); }
     // --- End of record operations ---
 };
 

@@ -65,6 +65,15 @@ public:
     virtual int32_t GetReservedIntA() const { return 0; }
     virtual QString GetNotesText() const { return {}; }
 
+    // --- Confirmation notes (TreeConfirmNotes.cpp) ---
+    // A note of a branch dated now: "Confirmed value ..." carrying t as its confirmation time
+    // for 0 < t < DBL_MAX, else "Confirmation was removed". False for an item that is no
+    // branch, without database, or when the note was not stored.
+    virtual bool WriteConfirmNote(double t);
+    // The note "Undo Confirmation" of a branch, dated now; false as above.
+    virtual bool WriteUnconfirmUndoNote();
+    // --- End of confirmation notes ---
+
     I_TreeItem* GetLink() const { return m_pLink; }
     void SetLink(I_TreeItem* link) { m_pLink = link; }
     int32_t GetTreeFlag() const { return m_TreeFlag; }
@@ -171,6 +180,7 @@ public:
     // The ancestors, the descendants and the item in one transaction; 0 without a database.
     int SaveWithAncestorsAndSubtree();
     int SaveSubtreeInTransaction() { return SaveWithAncestorsAndSubtree(); }
+    int StoreSubtreeAndAncestors() { return SaveWithAncestorsAndSubtree(); }
     virtual int32_t GetReservedIntB() const { return 0; }
     // Appends copies of the item's bands (with withIgnored also those marked ignored).
     virtual void GetBands(std::vector<std::unique_ptr<BandXml>>& out, bool withIgnored) const;

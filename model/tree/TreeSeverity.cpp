@@ -226,6 +226,24 @@ bool CBranch::AddConfirmationRemovedNote() {
     return m_pDb->SaveTreeNoteCached(this, note);
 }
 
+// --- Confirmation notes of any tree item: only branches carry them ---
+
+bool I_TreeItem::WriteConfirmNote(double t) {
+    auto* branch = dynamic_cast<CBranch*>(this);
+    return branch && branch->AddConfirmationNote(t);
+}
+
+bool I_TreeItem::WriteUnconfirmUndoNote() {
+    auto* branch = dynamic_cast<CBranch*>(this);
+    I_Db* db = branch ? branch->GetDb() : nullptr;
+    if (!db)
+        return false;
+    TreeNoteRec note = NewConfirmationNote(branch->GetId());
+    note.text = g_strCommon.ConfirmUndo;
+    note.confirmTime = note.time;
+    return db->SaveTreeNoteCached(branch, note);
+}
+
 // --- Confirmation times and evaluation ---
 
 bool SetConfirmTimeOfSubtree(I_DB_TreeItem* item, double time) {

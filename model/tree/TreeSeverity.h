@@ -31,3 +31,14 @@ bool RestoreConfirmTimesOfSubtree(I_DB_TreeItem* item);
 bool ReevaluateSubtree(I_DB_TreeItem* item, I_InfoWnd* window, double start, double end);
 // Each cell evaluates its stored data over its equal slice of start to end.
 bool EvaluateStoredDataOfSubtree(I_DB_TreeItem* item, I_InfoWnd* window, double start, double end);
+
+// The names the confirmation commands use.
+inline bool SetConfirmTimeOfCells(I_DB_TreeItem* item, double time) {
+    return SetConfirmTimeOfSubtree(item, time);
+}
+inline bool RestoreConfirmTimeOfCells(I_DB_TreeItem* item) {
+    return RestoreConfirmTimesOfSubtree(item);
+}
+inline bool EvaluateStoredDataOfCells(I_DB_TreeItem* item, I_InfoWnd* window, double start, double end) {
+    return EvaluateStoredDataOfSubtree(item, window, start, end);
+}

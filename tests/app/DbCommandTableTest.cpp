@@ -130,6 +130,10 @@ const Row kRows[] = {
 const std::set<uint32_t> kOperations = {33322, 33506, 33861, 33895, 34252, 34254, 34337,
                                         34387, 34389, 34473, 33132, 33133, 33134, 33135,
                                         33361, 33375, 34040, 33391, 34479, 34320, 34266};
+// The commands on cells and their data: data editing, Move Data, confirmations, cell settings
+// and the tree statistics.
+const std::set<uint32_t> kCellOperations = {34185, 34249, 34464, 34277, 33897, 33899,
+                                            33901, 34222, 34232, 34497, 34240};
 
 } // namespace
 
@@ -146,7 +150,7 @@ TEST(DbCommandTableTest, EveryRowHasItsKindOfRuleAndOnlyTheOperationsBuiltHereRu
     for (const Row& row : kRows) {
         for (uint32_t id : {row.first, row.last}) {
             SCOPED_TRACE(id);
-            EXPECT_EQ(map->FindEntry(id) != nullptr, kOperations.count(id) == 1);
+            EXPECT_EQ(map->FindEntry(id) != nullptr, kOperations.count(id) + kCellOperations.count(id) == 1);
             const CmdUpdateEntry* rule = map->FindUpdate(id);
             ASSERT_EQ(rule != nullptr, row.kind != kNone);
             // The rows of a range share one entry.

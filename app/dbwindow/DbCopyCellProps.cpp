@@ -1,0 +1,103 @@
+// Copy Data Cell Properties: the modeless dialog for one source cell, and its completion
+// (0x432), which copies the limits or the reference of the source into the selected cells of
+// its kind.
+#include "app/DbChild.h"
+#include "app/accounts/UserAccounts.h"
+#include "app/dbtools/CopyCellPropDlg.h"
+#include "app/tree/DBTree.h"
+#include "model/alarms/CellReevaluation.h"
+#include "model/cells/DataCellBranches.h"
+#include "platform/ui/GuiThread.h"
+#include "settings/UserGlobalSettings.h"
+
+using namespace platform::ui;
+
+namespace {
+
+// The copies into every selected cell of the source's kind; the cells whose limits changed
+// are given back. A cell of another kind is left alone.
+template <class Kind>
+std::vector<CDataCell*> CopyIntoCellsOfKind(Kind* source, const std::vector<CDataCell*>& cells, bool limits,
+                                            bool reference) {
+    std::vector<CDataCell*> changed;
+    for (CDataCell* cell : cells) {
+        auto* target = dynamic_cast<Kind*>(cell);
+        if (!target || target == source)
+            continue;
+        if (limits && target->CopyLimitsFrom(source))
+            changed.push_back(cell);
+        if (reference)
+            target->CopyReferenceFrom(source);
+        cell->InsertIntoDb();
+    }
+    return changed;
+}
+
+} // namespace
+
+void CDBChild::OnCopyCellProperties() {
+    CDBTree* tree = GetTree();
+    if (!tree)
+        return;
+    if (!CheckCanEditData(this))
+        return;
+    std::vector<I_DB_TreeItem*> items;
+    GetSelectedTreeItems(items);
+    auto* source = items.size() == 1 && items.front()->GetItemKind() == TREE_ITEM_DATA_CELL
+                       ? dynamic_cast<CDataCell*>(items.front())
+                       : nullptr;
+    if (!source)
+        return;
+    // The window holds one dialog: an earlier one goes first.
+    CloseCopyCellPropDlg();
+    const QPoint topLeft = tree->mapToGlobal(QPoint(0, 0));
+    const RECT rect{topLeft.x(), topLeft.y(), topLeft.x() + tree->width(), topLeft.y() + tree->height()};
+    m_pCopySource = source;
+    m_pCopyPropDlg = OpenCopyCellPropDlg(this, source, g_UserGlobalSettings.ClPropCpLim,
+                                         g_UserGlobalSettings.ClPropCpRef, rect);
+}
+
+intptr_t CDBChild::OnCopyCellPropsMsg(uintptr_t, intptr_t) {
+    if (!m_pCopyPropDlg || !GetTree())
+        return 0;
+    if (auto* dialog = dynamic_cast<CopyCellPropDlg*>(m_pCopyPropDlg.data())) {
+        CDataCell* dialogSource = nullptr;
+        dialog->GetChoices(m_bCopyLimits, m_bCopyReference, dialogSource);
+    }
+    CloseCopyCellPropDlg();
+    if (!m_pCopySource || (!m_bCopyLimits && !m_bCopyReference))
+        return 0;
+    g_UserGlobalSettings.ClPropCpLim = m_bCopyLimits;
+    g_UserGlobalSettings.ClPropCpRef = m_bCopyReference;
+    g_UserGlobalSettings.WriteInt(QStringLiteral("Other_v2"), QStringLiteral("ClPropCpLim"), m_bCopyLimits);
+    g_UserGlobalSettings.WriteInt(QStringLiteral("Other_v2"), QStringLiteral("ClPropCpRef"),
+                                  m_bCopyReference);
+    std::vector<CDataCell*> cells;
+    CollectSelectedCells(cells);
+    if (cells.empty())
+        return 0;
+    std::vector<CDataCell*> changed;
+    {
+        WaitCursor wait;
+        const bool limits = m_bCopyLimits != 0;
+        const bool reference = m_bCopyReference != 0;
+        if (auto* statics = dynamic_cast<CDataCellStatic*>(m_pCopySource);
+            statics && m_pCopySource->IsStatic())
+            changed = CopyIntoCellsOfKind(statics, cells, limits, reference);
+        else if (auto* spectrum = dynamic_cast<CDataCellSpecType*>(m_pCopySource))
+            changed = CopyIntoCellsOfKind(spectrum, cells, limits, reference);
+        else
+            return 0;
+        UpdateAllGraphs(1, 1);
+    }
+    if (changed.empty())
+        return 0;
+    RecalculateCellsWithProgress(GetDb(), &changed);
+    for (CDataCell* cell : changed)
+        cell->InsertIntoDb();
+    RecomputeTreeSeverity();
+    UpdateAllGraphs(1, 1);
+    UpdateTabSeverityIcons();
+    RefreshDataList();
+    return 0;
+}

@@ -1,0 +1,90 @@
+// Move Data: the stored data of the cells of one tree item moved or copied into the matching
+// cells of another item of the same structure.
+#include "app/DbChild.h"
+#include "app/controls/MoveDataDlg.h"
+#include "app/tree/DBTree.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrExpImp.h"
+#include "model/cells/CellCopyMove.h"
+#include "model/cells/DataCell.h"
+#include "platform/ui/GuiThread.h"
+#include "platform/ui/MessageBox.h"
+
+using namespace platform::ui;
+
+namespace {
+
+// What the worker gets: the window, the paired cells and the options.
+struct MoveDataJob {
+    CDBChild* window = nullptr;
+    std::vector<CDataCell*> sources;
+    std::vector<CDataCell*> destinations;
+    MoveDataSelection options;
+};
+
+} // namespace
+
+CDBChild::MoveDataChoices& CDBChild::LastMoveDataChoices() {
+    static MoveDataChoices choices;
+    return choices;
+}
+
+void CDBChild::RunMoveData(ProgressJob* job) {
+    auto* work = job ? static_cast<MoveDataJob*>(job->arg) : nullptr;
+    if (!work || !work->window)
+        return;
+    const size_t n = work->sources.size();
+    for (size_t i = 0; i < n; ++i) {
+        CDataCell* source = work->sources[i];
+        CDataCell* destination = work->destinations[i];
+        if (source == destination)
+            return;
+        const double from = double(i) * 100.0 / double(n);
+        const double to = double(i + 1) * 100.0 / double(n);
+        source->MoveDataTo(destination, &work->options, work->window->GetProgressWindow(), from, to);
+    }
+}
+
+void CDBChild::OnMoveData() {
+    std::vector<I_DB_TreeItem*> items;
+    GetSelectedTreeItems(items);
+    if (items.size() != 2) {
+        ShowMessageBox(this, g_strExpImp.msgSelTwoTreeIt, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    bool same = false;
+    {
+        WaitCursor wait;
+        same = items[0]->HasSameStructure(items[1]) != 0;
+    }
+    if (!same) {
+        ShowMessageBox(this, g_strExpImp.msgNotSameStruc, g_strCommon.Info, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    MoveDataChoices& last = LastMoveDataChoices();
+    MoveDataDlg dlg(items[0], items[1], last.mode, last.count, last.from, last.to, last.makeCopy, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    I_DB_TreeItem* source = dlg.m_pSource ? dlg.m_pSource->AsDbItem() : nullptr;
+    I_DB_TreeItem* destination = dlg.m_pDestination ? dlg.m_pDestination->AsDbItem() : nullptr;
+    if (source && destination && source != destination) {
+        MoveDataJob job;
+        job.window = this;
+        source->CollectCells(job.sources);
+        destination->CollectCells(job.destinations);
+        if (job.sources.size() != job.destinations.size())
+            return;
+        job.options.Mode = dlg.m_Mode;
+        job.options.LastCount = dlg.m_Count;
+        job.options.From = dlg.m_From;
+        job.options.To = dlg.m_To;
+        job.options.DeleteFromSource = !dlg.m_MakeCopy;
+        Run(&CDBChild::RunMoveData, &job, g_strExpImp.MovingData + QStringLiteral(".."), nullptr, false);
+    }
+    UpdateAllGraphs(1, 1);
+    if (CDBTree* tree = GetTree())
+        tree->RecomputeSeverityAndRepaint();
+    RepaintTree();
+    RefreshDataList();
+    last = {dlg.m_Mode, dlg.m_Count, dlg.m_From, dlg.m_To, dlg.m_MakeCopy};
+}

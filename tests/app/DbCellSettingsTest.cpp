@@ -1,0 +1,266 @@
+// The cell settings commands on the plant's window: Set Speed from the tree and from a graph
+// window, the machine's control cell, and the copy of cell properties (0x432), each read back
+// from a second opening of the file.
+#include "DbCommandTestSupport.h"
+
+#include "BoxAnswerer.h"
+#include "app/dbtools/CopyCellPropDlg.h"
+#include "core/ProgramTime.h"
+#include "dialogs/SetSpeedDlg.h"
+#include "model/cells/CellXml.h"
+#include "model/cells/LimitPacks.h"
+#include "model/cells/XmlRegulator.h"
+#include "model/tree/SdsInt.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+
+#include <cfloat>
+
+using namespace cmdtest;
+using namespace modaltest;
+using namespace treetest;
+
+namespace {
+
+class DbCellSettingsTest : public TreeWindowTest<CommandChild> {
+protected:
+    void SetUp() override {
+        TreeWindowTest<CommandChild>::SetUp();
+        tree->ReloadRows();
+        ExpandAll();
+    }
+    // Set Speed run; what its dialog was given, the dialog cancelled.
+    struct SpeedSeen {
+        bool shown = false;
+        double from = 0;
+        double to = 0;
+        bool withSpeed = false;
+    };
+    SpeedSeen RunSetSpeed() {
+        SpeedSeen seen;
+        ModalSteps driver({[&seen](QWidget* modal) {
+                              auto* dlg = dynamic_cast<CSetSpeedDlg*>(modal);
+                              ASSERT_NE(dlg, nullptr);
+                              seen.shown = true;
+                              seen.from = dlg->GetIntervalStart();
+                              seen.to = dlg->GetIntervalEnd();
+                              seen.withSpeed = !dlg->GetSpeedChoices().empty();
+                              Cancel(modal);
+                          }},
+                          nullptr);
+        child->RunCmdHandler(34222, 0);
+        return seen;
+    }
+    TestGraph graph;
+};
+
+TEST_F(DbCellSettingsTest, SetSpeedTakesTheFocusedGraphsRecordOrTheTreesItemNow) {
+    graph.setParent(&frame);
+    graph.setFocusPolicy(Qt::StrongFocus);
+    graph.show();
+    graph.cell = plant.wave;
+    graph.hasRecord = true;
+    graph.recordId = 7;
+    graph.recordSpeed = 12.5;
+    graph.recordTime = At(500);
+    child->graph = &graph;
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    graph.setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), &graph);
+    SpeedSeen fromGraph = RunSetSpeed();
+    EXPECT_TRUE(fromGraph.shown);
+    EXPECT_DOUBLE_EQ(fromGraph.from, At(500) - 1000);
+    EXPECT_DOUBLE_EQ(fromGraph.to, At(500) + 1000);
+    EXPECT_TRUE(fromGraph.withSpeed);
+
+    // A spectrum window that takes the hand-over opens nothing here.
+    graph.kind = IDbGraphWnd::kSpectrumGraph;
+    graph.takesHandOver = true;
+    EXPECT_FALSE(RunSetSpeed().shown);
+    EXPECT_EQ(graph.handOvers, 1);
+
+    ASSERT_TRUE(tree->SelectItem(plant.p1H));
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    tree->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return child->IsTreeFocused(); }, 2000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    const double before = GetLocalTimeMs();
+    SpeedSeen fromTree = RunSetSpeed();
+    const double after = GetLocalTimeMs();
+    EXPECT_TRUE(fromTree.shown);
+    EXPECT_GE(fromTree.from, before - 1000);
+    EXPECT_LE(fromTree.to, after + 1000);
+    EXPECT_DOUBLE_EQ(fromTree.to - fromTree.from, 2000);
+    EXPECT_FALSE(fromTree.withSpeed);
+    EXPECT_EQ(graph.handOvers, 1);
+}
+
+TEST_F(DbCellSettingsTest, MachineConditionNeedsAMachineAndAStaticCell) {
+    CDataCell* loose = plant.AddCell(plant.north, 1, QStringLiteral("Loose"));
+    tree->ReloadRows();
+    ExpandAll();
+    struct Case {
+        std::vector<I_DB_TreeItem*> selection;
+        QString text;
+        QMessageBox::Icon icon;
+    };
+    const std::vector<Case> cases{
+        {{loose}, QStringLiteral("#Set cell as Mach. Condition failed!"), QMessageBox::Critical},
+        {{plant.spec1H}, QStringLiteral("#Please select only one static Data Cell!"), QMessageBox::Warning},
+        {{plant.overall, plant.env},
+         QStringLiteral("#Please select only one static Data Cell!"),
+         QMessageBox::Warning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        tree->SelectItems(c.selection);
+        BoxAnswerer boxes;
+        tree->OnCommand(34497, 0);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, c.text);
+        EXPECT_EQ(boxes.boxes[0].icon, c.icon);
+    }
+}
+
+TEST_F(DbCellSettingsTest, MachineConditionSetsAndStoresEveryOtherCellOfTheMachine) {
+    XmlRegulator* regulator = plant.overall->GetParams()->Regulator;
+    regulator->min.RemoveAll();
+    ASSERT_TRUE(plant.overall->InsertIntoDb());
+    std::vector<CDataCell*> machineCells;
+    plant.pump->CollectCells(machineCells);
+    ASSERT_TRUE(tree->SelectItem(plant.overall));
+    BoxAnswerer boxes;
+    tree->OnCommand(34497, 0);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[0].caption, QStringLiteral("Question"));
+    EXPECT_EQ(boxes.boxes[1].text,
+              QStringLiteral("#Set cell as Mach.  Condition. Cell was sucessfull for %1 data cells.")
+                  .arg(machineCells.size() - 1));
+
+    Reopened again(plant.path);
+    for (CDataCell* cell : machineCells) {
+        SCOPED_TRACE(cell->GetName().toStdString());
+        XmlCellParams* params = again.Item(cell)->GetParams();
+        ASSERT_NE(params, nullptr);
+        if (cell == plant.overall) {
+            EXPECT_EQ(params->CtrlCellId, -1);
+            continue;
+        }
+        EXPECT_EQ(params->CtrlCellId, plant.overall->GetId());
+        EXPECT_EQ(params->CtrlSaveType, 2);
+        EXPECT_EQ(params->CtrlAlarm, -1);
+        EXPECT_EQ(params->CtrlFrom, -DBL_MAX);
+        EXPECT_EQ(params->CtrlTo, DBL_MAX);
+        EXPECT_EQ(params->DstCellId, -1);
+    }
+    // The fan's cells are another machine's.
+    EXPECT_EQ(again.Item(plant.env)->GetParams()->CtrlCellId, -1);
+}
+
+// --- Copy Data Cell Properties and its completion ---
+
+class DbCopyCellPropsTest : public DbCellSettingsTest {
+protected:
+    void SetUp() override {
+        DbCellSettingsTest::SetUp();
+        SetPack(plant.overall, {1.5, 2.5});
+        int n = 0;
+        for (CDataCell** target : {&t1, &t2, &same}) {
+            *target = plant.AddCell(plant.p2V, 1, QStringLiteral("T%1").arg(++n));
+            plant.StoreValues(*target, 3);
+        }
+        SetPack(t2, {10, 20});
+        SetPack(same, {1.5, 2.5});
+        // A severity no evaluation gives: it shows which cells were evaluated again.
+        for (CDataCell* cell : {t1, t2, same, plant.spec1H}) {
+            cell->SetSeverityId(kMarker);
+            ASSERT_TRUE(cell->InsertIntoDb());
+        }
+        tree->ReloadRows();
+        ExpandAll();
+    }
+    void SetPack(CDataCell* cell, const std::vector<double>& thresholds) {
+        LimPackVect packs;
+        auto* pack = new LimitsPack;
+        pack->type = LIMIT_PACK_THRESHOLD;
+        pack->unit = cell->GetUnit();
+        pack->detectTp = 1;
+        for (double t : thresholds)
+            pack->limits.Add(new SDS_DOUBLE(t));
+        for (size_t i = 0; i <= thresholds.size(); ++i)
+            pack->alarmId.Add(new SDS_INT(plant.Level(i)));
+        packs.limVect.Add(pack);
+        cell->SetLimitPacks(packs);
+        ASSERT_TRUE(cell->InsertIntoDb());
+    }
+    static std::vector<double> Thresholds(const CDataCell* cell) {
+        std::vector<LimitsPackPtr> packs;
+        cell->GetLimitPacks(packs, true);
+        std::vector<double> out;
+        for (const LimitsPackPtr& pack : packs)
+            for (int i = 0; i < pack->limits.GetCount(); ++i)
+                out.push_back(pack->limits.GetAt(i)->dVal);
+        return out;
+    }
+    // The dialog opened on the source with the choices as last used, the targets selected.
+    CopyCellPropDlg* Open(int limits, int reference) {
+        g_UserGlobalSettings.ClPropCpLim = limits;
+        g_UserGlobalSettings.ClPropCpRef = reference;
+        tree->SelectItems({plant.overall});
+        tree->OnCommand(34232, 0);
+        auto* dialog = dynamic_cast<CopyCellPropDlg*>(child->m_pCopyPropDlg.data());
+        tree->SelectItems({t1, t2, same, plant.spec1H});
+        return dialog;
+    }
+    static constexpr int32_t kMarker = 9999;
+    CDataCell* t1 = nullptr;
+    CDataCell* t2 = nullptr;
+    CDataCell* same = nullptr;
+};
+
+TEST_F(DbCopyCellPropsTest, LimitsGoWhereTheyDifferAndOnlyThoseCellsAreEvaluated) {
+    CopyCellPropDlg* dialog = Open(1, 0);
+    ASSERT_NE(dialog, nullptr);
+    SaveArtefact(dialog, QStringLiteral("copy-cell-properties-dialog"));
+    // Beside the tree: 21 pixels right of it, centred on its height.
+    const QPoint treeTopLeft = tree->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(dialog->frameGeometry().left(), treeTopLeft.x() + tree->width() + 21);
+    EXPECT_EQ(dialog->frameGeometry().top(),
+              treeTopLeft.y() + tree->height() / 2 - dialog->frameGeometry().height() / 2);
+
+    // The spectrum among the targets asks whether to go on: yes.
+    BoxAnswerer boxes;
+    QTest::mouseClick(Item<QPushButton>(dialog, platform::ui::IDOK), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return child->m_pCopyPropDlg.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t1->GetSeverityId() != kMarker; }, 5000));
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+
+    Reopened again(plant.path);
+    EXPECT_EQ(Thresholds(again.Item(t1)), (std::vector<double>{1.5, 2.5}));
+    EXPECT_EQ(Thresholds(again.Item(t2)), (std::vector<double>{1.5, 2.5}));
+    EXPECT_NE(again.Item(t1)->GetSeverityId(), kMarker);
+    EXPECT_NE(again.Item(t2)->GetSeverityId(), kMarker);
+    EXPECT_EQ(again.Item(same)->GetSeverityId(), kMarker);
+    EXPECT_EQ(again.Item(plant.spec1H)->GetSeverityId(), kMarker);
+    EXPECT_TRUE(Thresholds(again.Item(plant.spec1H)).empty());
+    EXPECT_EQ(g_UserGlobalSettings.ClPropCpLim, 1);
+    EXPECT_EQ(g_UserGlobalSettings.ClPropCpRef, 0);
+    EXPECT_GT(child->listRefreshes, 0);
+}
+
+TEST_F(DbCopyCellPropsTest, NeitherChoiceChangesNothing) {
+    CopyCellPropDlg* dialog = Open(0, 0);
+    ASSERT_NE(dialog, nullptr);
+    const int updates = child->allGraphUpdates;
+    child->OnCopyCellPropsMsg(0, 0);
+    EXPECT_TRUE(child->m_pCopyPropDlg.isNull());
+    EXPECT_EQ(child->allGraphUpdates, updates);
+    Reopened again(plant.path);
+    EXPECT_TRUE(Thresholds(again.Item(t1)).empty());
+    EXPECT_EQ(again.Item(t1)->GetSeverityId(), kMarker);
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+// The database window's data editing commands and Move Data on the plant: the stored values
+// read back from a second opening of the file.
+#include "DbCommandTestSupport.h"
+
+#include "app/controls/MoveDataDlg.h"
+#include "core/PhysicalUnitUtils.h"
+#include "core/k220/DensityHistogram.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+using namespace cmdtest;
+using namespace modaltest;
+using namespace treetest;
+
+namespace {
+
+class DbDataEditTest : public TreeWindowTest<CommandChild> {
+protected:
+    void SetUp() override {
+        TreeWindowTest<CommandChild>::SetUp();
+        // A second static cell below the pump, on another point.
+        overall2 = plant.AddCell(plant.p2V, 1, QStringLiteral("Overall2"));
+        plant.StoreValues(overall2, 2);
+        tree->ReloadRows();
+        ExpandAll();
+    }
+    void Run(uint32_t id, Steps steps) {
+        ModalSteps driver(std::move(steps), nullptr);
+        tree->OnCommand(int(id), 0);
+        shownDialogs = driver.done;
+    }
+    // The unit index of the combo box other than the one chosen now.
+    static std::function<void(QWidget*)> ChooseOtherUnitAndOk(QString& chosenText) {
+        return [&chosenText](QWidget* modal) {
+            auto* combo = modal->findChild<QComboBox*>();
+            ASSERT_NE(combo, nullptr);
+            ASSERT_GT(combo->count(), 2);
+            combo->setCurrentIndex(combo->currentIndex() == 1 ? 2 : 1);
+            chosenText = combo->currentText();
+            PressOk(modal);
+        };
+    }
+    CDataCell* overall2 = nullptr;
+    size_t shownDialogs = 0;
+};
+
+TEST_F(DbDataEditTest, ChangeStaticValuesOnAMachineMultipliesEveryStaticCellBelowIt) {
+    const QString unitBefore = UnitToText(plant.overall->GetUnit());
+    ASSERT_TRUE(tree->SelectItem(plant.pump));
+    Run(34185, {TypeAndOk(QStringLiteral("2.5")), Cancel});
+    EXPECT_EQ(shownDialogs, 2u);
+    Reopened again(plant.path);
+    EXPECT_EQ(again.MainValues(plant.overall), (std::vector<double>{2.5, 5.0, 7.5}));
+    EXPECT_EQ(again.MainValues(overall2), (std::vector<double>{2.5, 5.0}));
+    // The fan's static cell is not below the pump.
+    EXPECT_EQ(again.MainValues(plant.env), (std::vector<double>{1.0, 2.0}));
+    EXPECT_EQ(UnitToText(again.Item(plant.overall)->GetUnit()), unitBefore);
+    EXPECT_NE(std::find(child->reloadedCells.begin(), child->reloadedCells.end(), overall2),
+              child->reloadedCells.end());
+}
+
+TEST_F(DbDataEditTest, CancelledCoefficientRelabelsOnlyAndANonNumberChangesNothing) {
+    ASSERT_TRUE(tree->SelectItem(plant.pump));
+    QString chosen;
+    Run(34185, {Cancel, ChooseOtherUnitAndOk(chosen)});
+    {
+        Reopened again(plant.path);
+        EXPECT_EQ(again.MainValues(plant.overall), (std::vector<double>{1.0, 2.0, 3.0}));
+        EXPECT_EQ(UnitToText(again.Item(plant.overall)->GetUnit()), chosen);
+        EXPECT_EQ(UnitToText(again.Item(overall2)->GetUnit()), chosen);
+    }
+
+    const QString unitNow = UnitToText(plant.overall->GetUnit());
+    Run(34185, {TypeAndOk(QStringLiteral("abc")), ChooseOtherUnitAndOk(chosen)});
+    EXPECT_EQ(shownDialogs, 1u) << "the unit step was skipped";
+    Reopened again(plant.path);
+    EXPECT_EQ(again.MainValues(plant.overall), (std::vector<double>{1.0, 2.0, 3.0}));
+    EXPECT_EQ(UnitToText(again.Item(plant.overall)->GetUnit()), unitNow);
+}
+
+TEST_F(DbDataEditTest, MultiplyAndJoinIgnoreWhatTheyDoNotApplyTo) {
+    // A spectrum, or two cells with an orbit among them: no dialog at all.
+    for (std::vector<I_DB_TreeItem*> selection : {std::vector<I_DB_TreeItem*>{plant.spec1H},
+                                                  std::vector<I_DB_TreeItem*>{plant.orbit, plant.spec2V}}) {
+        tree->SelectItems(selection);
+        Run(34249, {TypeAndOk(QStringLiteral("2"))});
+        EXPECT_EQ(shownDialogs, 0u);
+    }
+    // Join on a density cell with one record leaves it as it was.
+    CDataCell* density = plant.AddCell(plant.p1H, 35, QStringLiteral("Density"));
+    ASSERT_NE(dynamic_cast<CDataCellDensity_WB*>(density), nullptr);
+    k220::DensityHistogram histogram;
+    histogram.positiveBands[0] = 3;
+    int32_t recordId = 0;
+    ASSERT_TRUE(dynamic_cast<CDataCellDensity*>(density)->WriteDensityRecord(recordId, MsToFileTime(At(0)), 0,
+                                                                             histogram, 0));
+    uint64_t before = 0;
+    ASSERT_TRUE(density->GetDataCount(before));
+    tree->ReloadRows();
+    ExpandAll();
+    tree->SelectItems({density});
+    const int updatesBefore = child->allGraphUpdates;
+    Run(34464, {PressOk});
+    EXPECT_EQ(shownDialogs, 1u);
+    uint64_t after = 0;
+    ASSERT_TRUE(Reopened(plant.path).Item(density)->GetDataCount(after));
+    EXPECT_EQ(after, before);
+    EXPECT_GT(child->allGraphUpdates, updatesBefore);
+}
+
+// --- Move Data ---
+
+class DbMoveDataTest : public DbDataEditTest {
+protected:
+    // Two machines below the south site with points of other names but the same cells.
+    void BuildTwins() {
+        for (CBranch** machine : {&left, &right}) {
+            *machine = plant.AddBranch(plant.south, BRANCH_MACHINE,
+                                       machine == &left ? QStringLiteral("Left") : QStringLiteral("Right"));
+            CBranch* point = plant.AddBranch(*machine, BRANCH_POINT_1D,
+                                             machine == &left ? QStringLiteral("A") : QStringLiteral("B"));
+            CDataCell* cell = plant.AddCell(point, 1, QStringLiteral("Overall"));
+            (machine == &left ? leftCell : rightCell) = cell;
+        }
+        plant.StoreValues(leftCell, 3);
+        tree->ReloadRows();
+        ExpandAll();
+    }
+    // Accepts the dialog with all readings of a date interval, the copy box as given, and
+    // the destination as the dialog proposes it unless `sameItem`.
+    std::function<void(QWidget*)> AcceptMove(bool makeCopy, bool sameItem = false) {
+        return [makeCopy, sameItem](QWidget* modal) {
+            auto* dlg = dynamic_cast<MoveDataDlg*>(modal);
+            ASSERT_NE(dlg, nullptr);
+            Item<QRadioButton>(modal, 1795)->setChecked(true);
+            Item<QCheckBox>(modal, 2025)->setChecked(makeCopy);
+            // Both bounds open: every reading.
+            Item<QCheckBox>(modal, 1601)->setChecked(false);
+            Item<QCheckBox>(modal, 1271)->setChecked(false);
+            if (sameItem) {
+                auto* source = Item<QComboBox>(modal, 2022);
+                auto* destination = Item<QComboBox>(modal, 2023);
+                ASSERT_TRUE(source && destination);
+                destination->setCurrentIndex(destination->findData(source->currentData()));
+            }
+            PressOk(modal);
+        };
+    }
+    CBranch* left = nullptr;
+    CBranch* right = nullptr;
+    CDataCell* leftCell = nullptr;
+    CDataCell* rightCell = nullptr;
+};
+
+TEST_F(DbMoveDataTest, PointsWithTheSameCellsInAnotherOrderDoNotMatch) {
+    CBranch* a = plant.AddBranch(plant.press, BRANCH_POINT_1D, QStringLiteral("A"));
+    CBranch* b = plant.AddBranch(plant.press, BRANCH_POINT_1D, QStringLiteral("B"));
+    plant.AddCell(a, 1, QStringLiteral("One"));
+    plant.AddCell(a, 7, QStringLiteral("Two"));
+    plant.AddCell(b, 7, QStringLiteral("Two"));
+    plant.AddCell(b, 1, QStringLiteral("One"));
+    tree->ReloadRows();
+    ExpandAll();
+    tree->SelectItems({a, b});
+    BoxSeen box;
+    AnswerNextBox(box, nullptr);
+    child->RunCmdHandler(34277, 0);
+    EXPECT_EQ(box.text, QStringLiteral("Structure of selected items is not the same."));
+    EXPECT_EQ(box.icon, QMessageBox::Warning);
+
+    tree->SelectItems({a});
+    BoxSeen one;
+    AnswerNextBox(one, nullptr);
+    child->RunCmdHandler(34277, 0);
+    EXPECT_TRUE(one.text.startsWith(QStringLiteral("Select two tree items with the same structure.")));
+    EXPECT_EQ(one.icon, QMessageBox::Information);
+}
+
+TEST_F(DbMoveDataTest, MachinesWithDifferentlyNamedPointsMatchAndTheDataMoves) {
+    BuildTwins();
+    tree->SelectItems({left, right});
+    ModalSteps driver({AcceptMove(false)}, nullptr);
+    child->RunCmdHandler(34277, 0);
+    ASSERT_EQ(driver.done, 1u);
+    Reopened again(plant.path);
+    EXPECT_EQ(again.MainValues(rightCell), (std::vector<double>{1.0, 2.0, 3.0}));
+    EXPECT_TRUE(again.MainValues(leftCell).empty());
+    EXPECT_TRUE(CDBChild::LastMoveDataChoices().mode == 2);
+}
+
+TEST_F(DbMoveDataTest, MakeCopyKeepsTheSourceAndTheSameItemMovesNothing) {
+    BuildTwins();
+    tree->SelectItems({left, right});
+    ModalSteps copy({AcceptMove(true)}, nullptr);
+    child->RunCmdHandler(34277, 0);
+    ASSERT_EQ(copy.done, 1u);
+    {
+        Reopened again(plant.path);
+        EXPECT_EQ(again.MainValues(rightCell), (std::vector<double>{1.0, 2.0, 3.0}));
+        EXPECT_EQ(again.MainValues(leftCell), (std::vector<double>{1.0, 2.0, 3.0}));
+    }
+    ASSERT_TRUE(leftCell->DeleteAllData());
+    plant.StoreValues(leftCell, 2);
+    ModalSteps same({AcceptMove(false, true)}, nullptr);
+    child->RunCmdHandler(34277, 0);
+    ASSERT_EQ(same.done, 1u);
+    Reopened again(plant.path);
+    EXPECT_EQ(again.MainValues(leftCell), (std::vector<double>{1.0, 2.0}));
+    EXPECT_EQ(again.MainValues(rightCell), (std::vector<double>{1.0, 2.0, 3.0}));
+}
+
+} // namespace
