@@ -685,6 +685,7 @@ public:
     // without that channel answer 0 and ignore the setter.
     int32_t GetChannelPosition(int32_t index) const;
     void SetChannelPosition(int32_t position, int32_t index);
+    bool HasChannel(int32_t index) const;
     // The template's parameter XML: limit packs, bands, route settings and online use; false,
     // nothing changed, when the template has none.
     bool ApplySubtypeParams(int32_t templateId);
