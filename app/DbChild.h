@@ -499,7 +499,7 @@ public:
     bool EditAndStoreNewCells(std::vector<std::unique_ptr<CDataCell>> cells);
     // 33452 to 33502: the database template of index id - 33452.
     void OnAddCellFromTemplate(uint32_t id);
-    void AddCellsFromTemplate(int32_t templateId);
+    virtual void AddCellsFromTemplate(int32_t templateId);
     // 34071 to 34095: the main frame's predefined measurement of that id.
     void OnAddPredefinedCell(uint32_t id);
 
