@@ -244,7 +244,9 @@ TEST_F(DbNewCellsTest, TextCellsAreStoredWithoutDialogExceptOnAViewOnlyDatabase)
     Command(34149);
     EXPECT_EQ(CellsOf(m2).size(), 0u);
     db->viewOnly = false;
-    Command(34149);
+    // From the tree's context menu, which passes the command to the window.
+    tree->OnCommand(34149, 0);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(driver.dialogs.empty());
     ASSERT_EQ(CellsOf(m2).size(), 1u);
     EXPECT_EQ(CellsOf(m2)[0]->GetName(), QStringLiteral("TXT"));
