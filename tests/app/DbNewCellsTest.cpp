@@ -1,6 +1,7 @@
 // New data cells by type: the typed commands through the properties dialog, the storing step
 // with its copies for the other inputs, routes and selection, its failures, and the text cell.
 #include "NewCellsTestSupport.h"
+#include "TreeTestSupport.h"
 
 #include "app/controls/FloatingEditors.h"
 #include "app/controls/MyTabCtrl.h"
@@ -36,17 +37,7 @@ public:
     ~CountedSpec() override { ++g_destroyed; }
 };
 
-class ScopedSetting {
-public:
-    ScopedSetting(int32_t& setting, int32_t value) : m_setting(setting), m_saved(setting) { setting = value; }
-    ~ScopedSetting() { m_setting = m_saved; }
-    ScopedSetting(const ScopedSetting&) = delete;
-    ScopedSetting& operator=(const ScopedSetting&) = delete;
-
-private:
-    int32_t& m_setting;
-    int32_t m_saved;
-};
+using treetest::ScopedSetting;
 
 class DbNewCellsTest : public NewCellsFixture<RecordingChild> {
 protected:
