@@ -125,6 +125,17 @@ TEST_F(DbNewCellsTest, CopyToAllInputsGivesTheInputsOfThreeAndTwoAxisPointsInThe
     std::sort(selected.begin(), selected.end());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(selected, want);
+    // In the picture the six new rows are painted selected, the point rows are not.
+    QCoreApplication::processEvents();
+    treetest::SaveArtefact(tree, QStringLiteral("new-cells-other-inputs"));
+    const QImage picture = tree->viewport()->grab().toImage();
+    const auto background = [&](const I_TreeItem* item) {
+        const platform::ui::RECT r = tree->GetItemRect(tree->RowOfItem(item));
+        return picture.pixelColor(r.right - 4, (r.top + r.bottom) / 2);
+    };
+    for (CDataCell* cell : batch)
+        EXPECT_NE(background(cell), background(t1)) << cell->GetName().toStdString();
+    EXPECT_EQ(background(t2), background(t1));
 
     // A two-axis point: one copy, inputs A and B.
     Select({twoAxis[0]});

@@ -211,6 +211,8 @@ protected:
         frame.resize(1000, 800);
         frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        m_savedShare = g_UserGlobalSettings.TreeWndRelSize;
+        g_UserGlobalSettings.TreeWndRelSize = 0.5f;
         child = new Child(db.get());
         ASSERT_TRUE(frame.AddDatabaseWindow(child));
         tree = child->GetTree();
@@ -220,6 +222,7 @@ protected:
     }
     void TearDown() override {
         g_UserAccounts = CUserAccounts();
+        g_UserGlobalSettings.TreeWndRelSize = m_savedShare;
         if (child)
             child->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -289,6 +292,7 @@ protected:
     CMainFrame frame;
     Child* child = nullptr;
     CDBTree* tree = nullptr;
+    float m_savedShare = 0;
 };
 
 } // namespace newcells
