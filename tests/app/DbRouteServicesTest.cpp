@@ -85,6 +85,14 @@ TEST_F(DbRouteServicesTest, NewCellsJoinTheRoutesOfTheirMachineOnceAndOthersAreL
     EXPECT_EQ(r1->GetItems(), (std::vector<CDataCell*>{ov, onT1, onT2}));
     EXPECT_TRUE(empty->GetItems().empty());
     EXPECT_EQ(db->routeSaves, (std::map<int32_t, int>{{r1->GetDbId(), 1}}));
+    // Cells right under their machines have no point in common with each other.
+    CDataCell* onM1 = RouteCell(m1, QStringLiteral("On M1"));
+    CRoute* machineRoute = AddRoute(QStringLiteral("Machine"), {onM1});
+    CDataCell* onM2 = RouteCell(m2, QStringLiteral("On M2"));
+    db->routeSaves.clear();
+    child->AddCellsToMatchingRoutes({onM2});
+    EXPECT_EQ(machineRoute->GetItems(), std::vector<CDataCell*>{onM1});
+    EXPECT_TRUE(db->routeSaves.empty());
     const int32_t id = r1->GetDbId();
     const std::vector<int32_t> want = Ids({ov, onT1, onT2});
     (void)Reopen();
