@@ -127,9 +127,15 @@ const Row kRows[] = {
 // The rows that run an operation of this window: the close, the maintenance commands, the DIF
 // import, the machine templates, the send to the support and the empty operations of ribbon
 // groups and menu parents.
-const std::set<uint32_t> kOperations = {33322, 33506, 33861, 33895, 34252, 34254, 34337,
-                                        34387, 34389, 34473, 33132, 33133, 33134, 33135,
-                                        33361, 33375, 34040, 33391, 34479, 34320, 34266};
+const std::set<uint32_t> kOperations = {
+    33322, 33506, 33861, 33895, 34252, 34254, 34337, 34387, 34389, 34473, 33132, 33133, 33134, 33135, 33361,
+    33375, 34040, 33391, 34479, 34320, 34266,
+    // New data cells by type, text cells, templates and
+    // predefined measurements.
+    32886, 32888, 32890, 32892, 32894, 32895, 32896, 32897, 32898, 32899, 32900, 32901, 32902, 32903, 32904,
+    32905, 33775, 33843, 33918, 33966, 33976, 34053, 34058, 34167, 34168, 34176, 34264, 34360, 34380, 34425,
+    34429, 34433, 34435, 34437, 34438, 34439, 34440, 34441, 34485, 34486, 34526, 34527, 34550, 34559, 34613,
+    34149, 33452, 33502, 34071, 34095};
 // The commands on cells and their data: data editing, Move Data, confirmations, cell settings
 // and the tree statistics.
 const std::set<uint32_t> kCellOperations = {34185, 34249, 34464, 34277, 33897, 33899,
