@@ -152,9 +152,9 @@ public:
     // Removes the items from every route that holds them and from the route list; each
     // changed route is stored once.
     virtual void RemoveItemsFromRoutes(const std::vector<I_DB_TreeItem*>& items);
-    // The cells (those a route takes) taken out of every route, the counterpart of
-    // AddCellsToMatchingRoutes; the route window's commands give it its body.
-    virtual void RemoveCellsFromRoutes(const std::vector<CDataCell*>& cells) { (void)cells; }
+    // The cells (those a route takes) taken out of every route and of the route window, the
+    // counterpart of AddCellsToMatchingRoutes; each changed route is stored once.
+    virtual void RemoveCellsFromRoutes(const std::vector<CDataCell*>& cells);
     virtual void InvalidateRouteWnd();
     virtual bool IsItemInActiveTab(I_DB_TreeItem* item);
     virtual void SelectDataListTime(double time);
@@ -327,7 +327,9 @@ public:
     // The tree's list of cells shown in graph windows, the routes and the sound player come
     // with their windows; until then these do nothing.
     void RemoveShownCellOf(IDbGraphWnd* graph) override { (void)graph; }
-    void AddCellsToMatchingRoutes(const std::vector<CDataCell*>& cells) override { (void)cells; }
+    // Each route member joins the routes that hold a cell of its measuring point or machine;
+    // each changed route is stored once.
+    void AddCellsToMatchingRoutes(const std::vector<CDataCell*>& cells) override;
     void PlayActiveGraphSound() override {}
     void FocusDatabaseTree() override;
     // The frame's services; nothing without a frame.
@@ -549,6 +551,34 @@ public:
     // The dialogs the commands open, modal; a test answers them.
     virtual bool RunAlertsDialog();
     // --- end of tree items, clipboard and navigation ---
+
+    // --- New data cells: typed commands, templates, storing (app/dbwindow/DbNewCells.cpp,
+    // DbCellTemplates.cpp, DbRouteServices.cpp) ---
+public:
+    // One new cell of the type under every selected branch, through EditAndStoreNewCells.
+    void OnAddCellOfType(int32_t dataType);
+    // The command of a typed create: its row's type code.
+    void OnAddCellCmd(uint32_t id);
+    // Text cells under the selected branches, stored without the properties dialog.
+    void OnAddTextCell();
+    // The selected tree items that are branches, in row order.
+    std::vector<CBranch*> GetSelectedBranches() const;
+    // The shared storing step: the properties dialog on the batch, then storing, showing,
+    // the copies for the other inputs, the routes and the selection. The step owns the cells:
+    // a shown cell passes to the tree, any other is deleted. False for a view-only database,
+    // a cancelled non-empty batch or a cell that could not be stored.
+    bool EditAndStoreNewCells(std::vector<std::unique_ptr<CDataCell>> cells);
+    // 33452 to 33502: the database template of index id - 33452.
+    void OnAddCellFromTemplate(uint32_t id);
+    void AddCellsFromTemplate(int32_t templateId);
+    // 34071 to 34095: the main frame's predefined measurement of that id.
+    void OnAddPredefinedCell(uint32_t id);
+
+protected:
+    // The properties dialog on the new cells, modal: true on OK, with its "Copy to all inputs
+    // of meas. point" choice.
+    virtual bool EditNewCellsInDialog(const std::vector<CDataCell*>& cells, bool& copyToAllInputs);
+    // --- End of new data cells ---
 };
 
 // Points FindDbWindow at the frame's database windows (the main program calls it at start).

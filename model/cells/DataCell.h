@@ -677,6 +677,19 @@ public:
     virtual bool GetCaption(QString& text);
     // --- End of captions and parameter texts ---
 
+    // --- New cells: default name, channel positions, templates (CellFactory.cpp) ---
+    // The type's display text in upper case, each "+" a blank: OVERALL, AMPLITUDE PHASE.
+    void SetDefaultName();
+    // The input of the measuring point that channel 0 or 1 measures: 1 on a one-axis point,
+    // 2 and 3 (A, B) on a two-axis point, 4 to 6 (X, Y, Z) on a three-axis point. Cells
+    // without that channel answer 0 and ignore the setter.
+    int32_t GetChannelPosition(int32_t index) const;
+    void SetChannelPosition(int32_t position, int32_t index);
+    // The template's parameter XML: limit packs, bands, route settings and online use; false,
+    // nothing changed, when the template has none.
+    bool ApplySubtypeParams(int32_t templateId);
+    // --- End of new cells ---
+
     // --- Refresh and stored data as a whole (CellRefresh.cpp, CellStoredData.cpp) ---
     // Re-reads the row when another program changed it: 1 when the check ran or was skipped
     // (within 2000 ms of the last one, unless forced), 0 when a read failed.
