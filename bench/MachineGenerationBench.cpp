@@ -41,7 +41,7 @@ struct Fixture {
     Fixture() {
         g_FixedGdiSet.Init();
         g_UserGlobalSettings.SQLiteVacuumByClose = 2;
-        ok = dir.isValid() && frame.LoadFrame(platform::ui::WS_OVERLAPPEDWINDOW);
+        ok = dir.isValid() && frame.LoadFrame(WS_OVERLAPPEDWINDOW);
         frame.resize(1000, 800);
         frame.show();
         QCoreApplication::processEvents();

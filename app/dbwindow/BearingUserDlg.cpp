@@ -12,10 +12,10 @@
 
 BearingUserDlg_New::BearingUserDlg_New(I_Db* db) {
     setWindowTitle(g_strBearings.BrgsDlgCpt);
-    const QStringList columns{QStringLiteral("ID"),  QStringLiteral("Name"), QStringLiteral("NB"),
-                              QStringLiteral("BD"),  QStringLiteral("PD"),   QStringLiteral("CA"),
-                              QStringLiteral("FTF"), QStringLiteral("BSF"),  QStringLiteral("BPFO"),
-                              QStringLiteral("BPFI"), QStringLiteral("Ver"), QStringLiteral("Fixed")};
+    const QStringList columns{QStringLiteral("ID"),   QStringLiteral("Name"), QStringLiteral("NB"),
+                              QStringLiteral("BD"),   QStringLiteral("PD"),   QStringLiteral("CA"),
+                              QStringLiteral("FTF"),  QStringLiteral("BSF"),  QStringLiteral("BPFO"),
+                              QStringLiteral("BPFI"), QStringLiteral("Ver"),  QStringLiteral("Fixed")};
     m_pTable = new QTableWidget(0, int(columns.size()), this);
     m_pTable->setHorizontalHeaderLabels(columns);
     m_pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -25,12 +25,12 @@ BearingUserDlg_New::BearingUserDlg_New(I_Db* db) {
         m_pTable->setRowCount(int(bearings.size()));
         for (int row = 0; row < int(bearings.size()); ++row) {
             const BearingRec& b = bearings[size_t(row)];
-            const QStringList cells{QString::number(b.Id),    b.Name,
-                                    QString::number(b.NB),    QString::number(b.BD),
-                                    QString::number(b.PD),    QString::number(b.CA),
-                                    QString::number(b.FTF),   QString::number(b.BSF),
-                                    QString::number(b.BPFO),  QString::number(b.BPFI),
-                                    QString::number(b.Ver),   QString::number(b.Fixed)};
+            const QStringList cells{QString::number(b.Id),   b.Name,
+                                    QString::number(b.NB),   QString::number(b.BD),
+                                    QString::number(b.PD),   QString::number(b.CA),
+                                    QString::number(b.FTF),  QString::number(b.BSF),
+                                    QString::number(b.BPFO), QString::number(b.BPFI),
+                                    QString::number(b.Ver),  QString::number(b.Fixed)};
             for (int column = 0; column < int(cells.size()); ++column)
                 m_pTable->setItem(row, column, new QTableWidgetItem(cells[column]));
         }

@@ -122,7 +122,8 @@ void CDBChild::OnAddBumpTest() {
         return;
     auto* parent = dynamic_cast<CBranch*>(m_pTree->GetCurrentDbItem());
     if (!parent) {
-        ShowMessageBox(this, QStringLiteral("#Branch was not selected!!"), g_strCommon.Error, MB_OK | MB_ICONERROR);
+        ShowMessageBox(this, QStringLiteral("#Branch was not selected!!"), g_strCommon.Error,
+                       MB_OK | MB_ICONERROR);
         return;
     }
     CBumpTestDlg dialog(parent, this);
@@ -216,7 +217,8 @@ void CDBChild::GenerateMachinesWorker(ProgressJob* progressJob) {
         CBranch* machine = LinkAndStore(
             db, job.root,
             NewBranch(db, job.root, BRANCH_MACHINE,
-                      FormatString(QStringLiteral("%s%d"), g_strCommon.Pellan_CreateMachines_Mach, i), machineIcon));
+                      FormatString(QStringLiteral("%s%d"), g_strCommon.Pellan_CreateMachines_Mach, i),
+                      machineIcon));
         if (!machine) {
             job.failed = true;
             return;

@@ -30,6 +30,8 @@
 #include <QKeyEvent>
 
 #include <cfloat>
+#include <cstdint>
+#include <functional>
 
 using namespace platform::ui;
 
@@ -55,32 +57,35 @@ void ToggleSetting(int32_t& setting) {
 
 // --- Navigation ---
 
-void CDBChild::OnNextMachine() {
-    I_DB_TreeItem* item = m_pTree ? m_pTree->GetFirstSelectedDbItem() : nullptr;
+namespace {
+
+// The item the walk finds from the first selected item, selected; nothing when none is found.
+void SelectNextFound(CDBTree* tree, const std::function<I_DB_TreeItem*(I_DB_TreeItem*)>& walk) {
+    I_DB_TreeItem* item = tree ? tree->GetFirstSelectedDbItem() : nullptr;
     if (!item)
         return;
     I_DB_TreeItem* found = nullptr;
     {
         WaitCursor wait;
-        found = g_UserGlobalSettings.EnableNextMachDateInt
-                    ? FindNextMachineWithData(item, IntervalEnd(s_dNextMachFrom), IntervalEnd(s_dNextMachTo), false)
-                    : NextMachine(item, false);
+        found = walk(item);
     }
     if (found)
-        m_pTree->SelectItem(found);
+        tree->SelectItem(found);
+}
+
+} // namespace
+
+void CDBChild::OnNextMachine() {
+    SelectNextFound(m_pTree, [](I_DB_TreeItem* item) {
+        return g_UserGlobalSettings.EnableNextMachDateInt
+                   ? FindNextMachineWithData(item, IntervalEnd(s_dNextMachFrom), IntervalEnd(s_dNextMachTo),
+                                             false)
+                   : NextMachine(item, false);
+    });
 }
 
 void CDBChild::OnNextMeasPoint() {
-    I_DB_TreeItem* item = m_pTree ? m_pTree->GetFirstSelectedDbItem() : nullptr;
-    if (!item)
-        return;
-    I_DB_TreeItem* found = nullptr;
-    {
-        WaitCursor wait;
-        found = NextMeasuringPoint(item, false);
-    }
-    if (found)
-        m_pTree->SelectItem(found);
+    SelectNextFound(m_pTree, [](I_DB_TreeItem* item) { return NextMeasuringPoint(item, false); });
 }
 
 void CDBChild::OnToggleNextMachInterval() {

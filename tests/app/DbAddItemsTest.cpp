@@ -4,6 +4,7 @@
 #include "ModalDriver.h"
 #include "TreeTestSupport.h"
 #include "app/tree/DBTree.h"
+#include "core/I_InfoWnd.h"
 #include "core/texts/StrCommon.h"
 #include "database/Progress.h"
 #include "dialogs/CellParamsRowsSupport.h"
@@ -117,7 +118,17 @@ TEST_F(DbAddItemsTest, GenerationOfTwoMachinesOfThreePoints) {
     tree->ExpandItem(m1, true, false);
     QCoreApplication::processEvents();
     EXPECT_GE(tree->RowOfItem(ChildNamed(m1, QStringLiteral("P1"))), 0);
+    // Its first point opened too, so that the picture shows the five cells.
+    tree->ExpandItem(ChildNamed(m1, QStringLiteral("P1")), true, false);
+    QCoreApplication::processEvents();
     treetest::SaveArtefact(child, QStringLiteral("generated-machines"));
+    // In the window the cells stand in the order they were made.
+    I_DB_TreeItem* p1 = ChildNamed(m1, QStringLiteral("P1"));
+    ASSERT_EQ(p1->GetChildCount(), 5u);
+    QStringList order;
+    for (uint64_t k = 0; k < 5; ++k)
+        order << p1->GetChild(k)->GetName();
+    EXPECT_EQ(order, (QStringList{"ISO SPEC", "OVERALL SPEC", "DEMOD FFT", "ISO RMS", "BEARING RMS"}));
 
     std::unique_ptr<DB_SQLite> again = Reopen();
     ASSERT_TRUE(again);
@@ -125,7 +136,7 @@ TEST_F(DbAddItemsTest, GenerationOfTwoMachinesOfThreePoints) {
     const QStringList names{"ISO SPEC", "OVERALL SPEC", "DEMOD FFT", "ISO RMS", "BEARING RMS"};
     const std::vector<int32_t> types{7, 7, 8, 1, 1};
     int cells = 0;
-    for (const QString machineName : {QStringLiteral("M1"), QStringLiteral("M2")}) {
+    for (const QString& machineName : {QStringLiteral("M1"), QStringLiteral("M2")}) {
         auto* machine = dynamic_cast<CBranch*>(ChildNamed(root, machineName));
         ASSERT_NE(machine, nullptr) << machineName.toStdString();
         EXPECT_EQ(machine->GetType(), BRANCH_MACHINE);
@@ -136,13 +147,12 @@ TEST_F(DbAddItemsTest, GenerationOfTwoMachinesOfThreePoints) {
             EXPECT_EQ(point->GetType(), BRANCH_POINT_1D);
             ASSERT_EQ(point->GetChildCount(), 5u);
             for (int k = 0; k < 5; ++k) {
-                auto* cell = dynamic_cast<CDataCell*>(point->GetChild(uint64_t(k)));
-                ASSERT_NE(cell, nullptr);
-                EXPECT_EQ(cell->GetName(), names[k]);
+                auto* cell = dynamic_cast<CDataCell*>(ChildNamed(point, names[k]));
+                ASSERT_NE(cell, nullptr) << names[k].toStdString();
                 EXPECT_EQ(cell->GetDataType(), types[size_t(k)]);
                 ++cells;
             }
-            auto cell = [point](int k) { return dynamic_cast<CDataCell*>(point->GetChild(uint64_t(k))); };
+            auto cell = [&](int k) { return dynamic_cast<CDataCell*>(ChildNamed(point, names[k])); };
             EXPECT_FLOAT_EQ(cell(0)->GetFreqMin(), 10.f);
             EXPECT_FLOAT_EQ(cell(0)->GetBandRange(), 1000.f);
             EXPECT_EQ(cell(0)->GetLines(), 1000);
@@ -180,7 +190,7 @@ TEST_F(DbAddItemsTest, NoMachinesOrNoPoints) {
     EXPECT_TRUE(child->GenerateMachines(2, 0));
     std::unique_ptr<DB_SQLite> again = Reopen();
     ASSERT_TRUE(again);
-    for (const QString name : {QStringLiteral("M1"), QStringLiteral("M2")}) {
+    for (const QString& name : {QStringLiteral("M1"), QStringLiteral("M2")}) {
         I_DB_TreeItem* machine = ChildNamed(again->GetTreeRoot(), name);
         ASSERT_NE(machine, nullptr);
         EXPECT_EQ(machine->GetChildCount(), 0u);
@@ -188,8 +198,9 @@ TEST_F(DbAddItemsTest, NoMachinesOrNoPoints) {
 }
 
 TEST_F(DbAddItemsTest, AStoreFailingAtTheSecondMachineEndsTheRun) {
-    ASSERT_TRUE(RunSql(plant.path, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tbl_Tree WHEN NEW.Name "
-                                                  "= 'M2' BEGIN SELECT RAISE(ABORT, 'refused'); END;")));
+    ASSERT_TRUE(
+        RunSql(plant.path, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tbl_Tree WHEN NEW.Name "
+                                          "= 'M2' BEGIN SELECT RAISE(ABORT, 'refused'); END;")));
     ValueRecorder progress;
     PumpingRunner runner(progress);
     AnyBox boxes;
@@ -237,7 +248,7 @@ TEST_F(DbAddItemsTest, BumpTestOfThreeAxes) {
     ASSERT_TRUE(tree->SelectItem(plant.fan));
     modaltest::WhenModal([](QWidget* modal) {
         if (auto* dlg = dynamic_cast<CBumpTestDlg*>(modal))
-            FillBumpTest(*dlg, QStringLiteral("Hammer"), QStringLiteral("3D"), QStringLiteral("500"),
+            FillBumpTest(*dlg, QStringLiteral("Hammer"), QStringLiteral("3D"), QStringLiteral("400"),
                          QStringLiteral("5"));
     });
     EXPECT_TRUE(child->RunCmdHandler(34608, 0));
@@ -248,9 +259,9 @@ TEST_F(DbAddItemsTest, BumpTestOfThreeAxes) {
     EXPECT_EQ(Selected(), std::vector<I_DB_TreeItem*>{shown});
     std::unique_ptr<DB_SQLite> again = Reopen();
     ASSERT_TRUE(again);
-    auto* point = dynamic_cast<CBranch*>(
-        ChildNamed(ChildNamed(ChildNamed(again->GetTreeRoot(), QStringLiteral("North")), QStringLiteral("Fan")),
-                   QStringLiteral("Hammer")));
+    auto* point = dynamic_cast<CBranch*>(ChildNamed(
+        ChildNamed(ChildNamed(again->GetTreeRoot(), QStringLiteral("North")), QStringLiteral("Fan")),
+        QStringLiteral("Hammer")));
     ASSERT_NE(point, nullptr);
     EXPECT_EQ(point->GetType(), BRANCH_POINT_3D);
     int32_t hits = 0;
@@ -267,8 +278,9 @@ TEST_F(DbAddItemsTest, BumpTestOfThreeAxes) {
         EXPECT_EQ(cell->GetChannelPosition(0), 4 + k);
         EXPECT_EQ(cell->GetWindowType(0), 4);
         EXPECT_EQ(cell->GetAveragesCount(), 5);
-        EXPECT_FLOAT_EQ(cell->GetBandRange(), 500.f);
-        EXPECT_EQ(cell->GetLines(), 1000);
+        // The dialog offers no 500 Hz: twice the range is shown with 400 Hz.
+        EXPECT_FLOAT_EQ(cell->GetBandRange(), 400.f);
+        EXPECT_EQ(cell->GetLines(), 800);
     }
 }
 

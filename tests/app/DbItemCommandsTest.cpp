@@ -10,8 +10,10 @@
 #include "app/tree/TreeClipboard.h"
 #include "core/texts/StrCommon.h"
 #include "database/OnlineUnitList.h"
+#include "core/I_InfoWnd.h"
 #include "database/Progress.h"
 #include "model/tree/TreeLookups.h"
+#include "online/units/OnlineUnitTypes.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -87,6 +89,18 @@ TEST_F(DbItemCommandsTest, CutIsRefusedWhileTheOnlineLockIsHeld) {
     online->RunCmdHandler(57635, 0);
     EXPECT_EQ(g_TreeClipboard.mode, TreeClipboard::kCut);
     EXPECT_EQ(g_TreeClipboard.items, std::vector<I_DB_TreeItem*>{pump});
+
+    // Without the right to change the tree the clipboard stays as it was.
+    g_UserAccounts.SetAccountsOn(true);
+    g_UserAccounts.SetLoggedUser(g_UserAccounts.FindAccount(QStringLiteral("view")));
+    ASSERT_FALSE(g_UserAccounts.CanEditTree());
+    for (uint32_t id : {57634u, 57635u, 57637u}) {
+        modaltest::BoxSeen denied;
+        modaltest::AnswerNextBox(denied, nullptr);
+        online->RunCmdHandler(id, 0);
+        EXPECT_EQ(denied.text, g_strCommon.msgNoPremision) << id;
+        EXPECT_EQ(g_TreeClipboard.mode, TreeClipboard::kCut);
+    }
     g_TreeClipboard.Clear();
     online->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -116,7 +130,8 @@ TEST_F(DbItemCommandsTest, PasteToPointReachesOnlyThePointsOfThatName) {
 
     std::unique_ptr<DB_SQLite> again = TreePlant::Open(plant.path);
     ASSERT_TRUE(again);
-    I_TreeItem* press = ChildNamed(ChildNamed(again->GetTreeRoot(), QStringLiteral("South")), QStringLiteral("Press"));
+    I_TreeItem* press =
+        ChildNamed(ChildNamed(again->GetTreeRoot(), QStringLiteral("South")), QStringLiteral("Press"));
     I_DB_TreeItem* stored2H = ChildNamed(press, QStringLiteral("2H"));
     ASSERT_NE(stored2H, nullptr);
     ASSERT_EQ(stored2H->GetChildCount(), 2u);
@@ -135,7 +150,17 @@ TEST_F(DbItemCommandsTest, FindByIdAsksAgainUntilTheKindFits) {
     };
     std::vector<Shown> shown;
     std::vector<QString> boxes;
-    const QString pressId = QString::number(plant.press->GetId());
+    // A branch whose id no cell has.
+    CBranch* target = nullptr;
+    for (int i = 0; i < 40 && !target; ++i) {
+        CBranch* branch = plant.AddBranch(plant.south, BRANCH_GENERAL, QStringLiteral("B%1").arg(i));
+        if (!plant.db->FindCell(branch->GetId()))
+            target = branch;
+    }
+    ASSERT_NE(target, nullptr);
+    tree->ReloadRows();
+    ExpandAll();
+    const QString pressId = QString::number(target->GetId());
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -168,7 +193,7 @@ TEST_F(DbItemCommandsTest, FindByIdAsksAgainUntilTheKindFits) {
     EXPECT_EQ(shown[1].id, pressId);
     EXPECT_TRUE(shown[1].cell);
     EXPECT_EQ(boxes, std::vector<QString>{"Not found!"});
-    EXPECT_EQ(Selected(), std::vector<I_DB_TreeItem*>{plant.press});
+    EXPECT_EQ(Selected(), std::vector<I_DB_TreeItem*>{target});
 
     // A tree without cells proposes 100.
     testsupport::TempFolder folder;
@@ -193,11 +218,12 @@ TEST_F(DbItemCommandsTest, FindByIdAsksAgainUntilTheKindFits) {
 }
 
 TEST_F(DbItemCommandsTest, FindByOnlineUnit) {
+    RegisterOnlineUnitTypes();
     COnlineUnitList* units = plant.db->GetOnlineUnitManager();
     ASSERT_NE(units, nullptr);
-    ASSERT_TRUE(units->AddOrUpdateUnit(QStringLiteral("unit-a"), QStringLiteral("Unit A"), 3, QString(), 1, 1,
+    ASSERT_TRUE(units->AddOrUpdateUnit(QStringLiteral("unit-a"), QStringLiteral("Unit A"), 6, QString(), 1, 1,
                                        QString(), 0, QString()));
-    ASSERT_TRUE(units->AddOrUpdateUnit(QStringLiteral("unit-b"), QStringLiteral("Unit B"), 3, QString(), 1, 1,
+    ASSERT_TRUE(units->AddOrUpdateUnit(QStringLiteral("unit-b"), QStringLiteral("Unit B"), 6, QString(), 1, 1,
                                        QString(), 0, QString()));
     plant.p1H->SetOnlineInstrumentGuid(QStringLiteral("unit-a"));
     plant.w3->SetOnlineInstrumentGuid(QStringLiteral("unit-a"));

@@ -64,7 +64,8 @@ TEST_F(DbNavigationTest, NextMachineWalksOnAndStopsAtTheLast) {
     // With the interval only a machine with data inside it counts: the fan has none there.
     CDataCell* later = plant.AddCell(plant.pP1, 1, QStringLiteral("Later"));
     auto* statics = dynamic_cast<CDataCellStatic*>(later);
-    ASSERT_TRUE(statics->StoreStaticValues({treetest::StaticValue(10000, 2.0)}, nullptr, 0, 100));
+    std::vector<MeasValue> values{treetest::StaticValue(10000, 2.0)};
+    ASSERT_TRUE(statics->StoreStaticValues(values, nullptr, 0, 100));
     CDBChild::s_dNextMachFrom = At(5000);
     CDBChild::s_dNextMachTo = At(20000);
     child->RunCmdHandler(33963, 0);
@@ -141,15 +142,15 @@ TEST_F(DbNavigationTest, AlarmsOkRefreshesAndCancelDoesNot) {
 TEST_F(DbNavigationTest, IconsChangeTheRowHeights) {
     ExpandAll();
     treetest::ScopedSetting icons(g_UserGlobalSettings.DisplayTreeIcons, 0);
-    const QRect before = RowRect(plant.pump);
+    const QRect before = RowRect(plant.overall);
     child->RunCmdHandler(33325, 0);
     EXPECT_EQ(g_UserGlobalSettings.DisplayTreeIcons, 1);
     QCoreApplication::processEvents();
-    const QRect after = RowRect(plant.pump);
+    const QRect after = RowRect(plant.overall);
     EXPECT_NE(after.height(), before.height());
     child->RunCmdHandler(33325, 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(RowRect(plant.pump).height(), before.height());
+    EXPECT_EQ(RowRect(plant.overall).height(), before.height());
 }
 
 TEST_F(DbNavigationTest, ExpandAndCollapse) {
@@ -163,7 +164,8 @@ TEST_F(DbNavigationTest, ExpandAndCollapse) {
     ASSERT_TRUE(tree->SelectItem(plant.north));
     child->RunCmdHandler(34211, 0);
     EXPECT_GE(tree->RowOfItem(plant.p1H), 0);
-    child->RunCmdHandler(34210, 0);
+    // The tree's own menu reaches the same command.
+    tree->OnCommand(34210, 0);
     EXPECT_LT(tree->RowOfItem(plant.pump), 0);
     EXPECT_GE(tree->RowOfItem(plant.north), 0);
 }
