@@ -13,10 +13,10 @@
 #include "core/texts/StrTreeDlg.h"
 #include "database/I_Db.h"
 #include "dialogs/tree/TreeGenMarksDlg.h"
-#include "model/tree/TreeLookups.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/tree/Branch.h"
+#include "model/tree/TreeLookups.h"
 #include "model/tree/TreePaths.h"
 #include "model/tree/TreeWalk.h"
 

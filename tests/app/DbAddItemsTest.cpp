@@ -1,7 +1,9 @@
 // The window's new tree items on the plant file: the machine generation with its progress and a
 // store that fails half way, the bump-test point with its three spectra, and "Add" refused or
 // cancelled; every result read back from the file.
+#include "DbItemsTestSupport.h"
 #include "ModalDriver.h"
+#include "TreeCopyTestSupport.h"
 #include "TreeTestSupport.h"
 #include "app/tree/DBTree.h"
 #include "core/I_InfoWnd.h"
@@ -21,6 +23,7 @@
 
 namespace {
 
+using itemstest::ChildNamed;
 using treetest::TreePlant;
 
 // A progress window that keeps the percentages it is shown.
@@ -55,42 +58,10 @@ public:
     ~PumpingRunner() { SetProgressRunner(nullptr); }
 };
 
-// Every message box answered with its first button, its text kept.
-class AnyBox {
-public:
-    AnyBox() {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || box == m_last)
-                return;
-            m_last = box;
-            texts.push_back(box->text());
-            captions.push_back(box->windowTitle());
-            box->buttons().front()->click();
-        });
-        m_poll.start(5);
-    }
-    std::vector<QString> texts;
-    std::vector<QString> captions;
-
-private:
-    QTimer m_poll;
-    QPointer<QMessageBox> m_last;
-};
-
 bool RunSql(const QString& file, const QString& sql) {
     QProcess sqlite;
     sqlite.start(QStringLiteral("sqlite3"), {file, sql});
     return sqlite.waitForFinished(10000) && sqlite.exitCode() == 0;
-}
-
-I_DB_TreeItem* ChildNamed(I_TreeItem* parent, const QString& name) {
-    for (uint64_t i = 0; parent && i < parent->GetChildCount(); ++i) {
-        I_DB_TreeItem* child = parent->GetChild(i)->AsDbItem();
-        if (child && child->GetName() == name)
-            return child;
-    }
-    return nullptr;
 }
 
 class DbAddItemsTest : public treetest::TreeWindowTest<CDBChild> {
@@ -203,7 +174,7 @@ TEST_F(DbAddItemsTest, AStoreFailingAtTheSecondMachineEndsTheRun) {
                                           "= 'M2' BEGIN SELECT RAISE(ABORT, 'refused'); END;")));
     ValueRecorder progress;
     PumpingRunner runner(progress);
-    AnyBox boxes;
+    copytest::BoxAnswerer boxes(QMessageBox::Ok);
     EXPECT_FALSE(child->GenerateMachines(3, 2));
     EXPECT_EQ(ChildNamed(plant.root, QStringLiteral("M2")), nullptr);
     EXPECT_EQ(ChildNamed(plant.root, QStringLiteral("M3")), nullptr);

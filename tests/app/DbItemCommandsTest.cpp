@@ -1,6 +1,7 @@
 // The window's commands on tree items on the plant file: cut refused while an online collection
 // holds the database, pasting cells into the points of one name, finding items by id and by
 // online unit, the extended-information switch, and the waiting for background tasks.
+#include "DbItemsTestSupport.h"
 #include "ModalDriver.h"
 #include "TreeTestSupport.h"
 #include "app/controls/ItemIdTAndTypeDlg.h"
@@ -8,9 +9,9 @@
 #include "app/controls/OneParamDlg.h"
 #include "app/tree/DBTree.h"
 #include "app/tree/TreeClipboard.h"
+#include "core/I_InfoWnd.h"
 #include "core/texts/StrCommon.h"
 #include "database/OnlineUnitList.h"
-#include "core/I_InfoWnd.h"
 #include "database/Progress.h"
 #include "model/tree/TreeLookups.h"
 #include "online/units/OnlineUnitTypes.h"
@@ -25,17 +26,9 @@
 
 namespace {
 
+using itemstest::ChildNamed;
 using modaltest::Item;
 using treetest::TreePlant;
-
-I_DB_TreeItem* ChildNamed(I_TreeItem* parent, const QString& name) {
-    for (uint64_t i = 0; parent && i < parent->GetChildCount(); ++i) {
-        I_DB_TreeItem* child = parent->GetChild(i)->AsDbItem();
-        if (child && child->GetName() == name)
-            return child;
-    }
-    return nullptr;
-}
 
 // A back-end as a collector's database appears: an online lock can hold it.
 class LockableDb : public DB_SQLite {
@@ -149,7 +142,6 @@ TEST_F(DbItemCommandsTest, FindByIdAsksAgainUntilTheKindFits) {
         bool cell = false;
     };
     std::vector<Shown> shown;
-    std::vector<QString> boxes;
     // A branch whose id no cell has.
     CBranch* target = nullptr;
     for (int i = 0; i < 40 && !target; ++i) {
@@ -161,17 +153,7 @@ TEST_F(DbItemCommandsTest, FindByIdAsksAgainUntilTheKindFits) {
     tree->ReloadRows();
     ExpandAll();
     const QString pressId = QString::number(target->GetId());
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal->property("answered").toBool())
-            return;
-        modal->setProperty("answered", true);
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes.push_back(box->text());
-            box->buttons().front()->click();
-            return;
-        }
+    itemstest::ModalAnswerer answerer([&](QWidget* modal) {
         auto* dlg = dynamic_cast<ItemIdTAndTypeDlg*>(modal);
         if (!dlg)
             return;
@@ -184,7 +166,6 @@ TEST_F(DbItemCommandsTest, FindByIdAsksAgainUntilTheKindFits) {
         }
         modaltest::PressOk(dlg);
     });
-    poll.start(5);
     child->RunCmdHandler(34237, 0);
     ASSERT_EQ(shown.size(), 2u);
     // The proposal: the first cell depth first, as a data cell.
@@ -192,7 +173,7 @@ TEST_F(DbItemCommandsTest, FindByIdAsksAgainUntilTheKindFits) {
     EXPECT_TRUE(shown[0].cell);
     EXPECT_EQ(shown[1].id, pressId);
     EXPECT_TRUE(shown[1].cell);
-    EXPECT_EQ(boxes, std::vector<QString>{"Not found!"});
+    EXPECT_EQ(answerer.boxes, std::vector<QString>{"Not found!"});
     EXPECT_EQ(Selected(), std::vector<I_DB_TreeItem*>{target});
 
     // A tree without cells proposes 100.
@@ -209,7 +190,7 @@ TEST_F(DbItemCommandsTest, FindByIdAsksAgainUntilTheKindFits) {
             dlg->reject();
         }
     });
-    poll.stop();
+    answerer.Stop();
     other->RunCmdHandler(34237, 0);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].id, "100");
@@ -232,18 +213,7 @@ TEST_F(DbItemCommandsTest, FindByOnlineUnit) {
 
     // Unit B: no point refers to it; the dialog comes back with it chosen, then is cancelled.
     std::vector<QString> preselected;
-    std::vector<QString> boxes;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal->property("answered").toBool())
-            return;
-        modal->setProperty("answered", true);
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes.push_back(box->text());
-            box->buttons().front()->click();
-            return;
-        }
+    itemstest::ModalAnswerer answerer([&](QWidget* modal) {
         auto* dlg = dynamic_cast<OneParamComboDlg2*>(modal);
         if (!dlg)
             return;
@@ -256,14 +226,13 @@ TEST_F(DbItemCommandsTest, FindByOnlineUnit) {
             dlg->reject();
         }
     });
-    poll.start(5);
     child->RunCmdHandler(34238, 0);
     EXPECT_EQ(preselected, (std::vector<QString>{"Unit A", "Unit B"}));
-    EXPECT_EQ(boxes, std::vector<QString>{"Not found!"});
+    EXPECT_EQ(answerer.boxes, std::vector<QString>{"Not found!"});
     EXPECT_EQ(Selected(), std::vector<I_DB_TreeItem*>{plant.south});
 
     // Unit A: both of its points selected.
-    poll.stop();
+    answerer.Stop();
     modaltest::WhenModal([](QWidget* modal) {
         if (auto* dlg = dynamic_cast<OneParamComboDlg2*>(modal))
             modaltest::PressOk(dlg);
