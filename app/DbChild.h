@@ -12,6 +12,7 @@
 #include "model/tree/ITreeWindowSink.h"
 
 #include <cfloat>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -532,6 +533,76 @@ private:
     // The one selected item of the confirmation commands, after their common checks.
     I_DB_TreeItem* GetConfirmItem();
     // --- end of data editing, moving data, confirmations, cell settings and statistics ---
+    // --- Tree items, the tree clipboard, navigation and view modes (app/dbwindow/DbAddItems.cpp,
+    // DbItemCommands.cpp, DbNavigation.cpp) ---
+public:
+    // New branches: "Add" under the current branch, the bump-test point with its spectra.
+    void OnAddTreeItem();
+    void OnAddBumpTest();
+    // A copy of the first bump-test spectrum under the point, named and placed; appended to
+    // the cells. Null when the copy cannot be made.
+    CDataCell* AddBumpTestAxisCell(CDataCell* source, CBranch* point, const QString& suffix, int32_t position,
+                                   std::vector<CDataCell*>& cells);
+    // Builds the machines with their points and five standard cells each under the root, as
+    // the worker of the window's progress; the new machines get rows afterwards. False when a
+    // store failed (what was stored before stays).
+    virtual bool GenerateMachines(int machines, int points);
+    static void GenerateMachinesWorker(ProgressJob* job);
+
+    // The tree clipboard and the tree item commands.
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnItemsDelete();
+    void OnItemsProperties();
+    void OnEditData() {}
+    void OnToggleExtendedInfo();
+    void OnPasteToPoint();
+    void OnFindItemById();
+    void OnFindItemByOnlineUnit();
+    void OnCheckDbTables();
+    void OnConvertTextDirections();
+    // Returns when every task has finished, reporting finished x 100 / count on the window's
+    // progress every 100 ms.
+    void WaitForTasks(std::vector<std::future<void>>& tasks);
+    static void WaitForTasksWorker(ProgressJob* job);
+
+    // Navigation, view modes, filter, icons and the tree dialogs.
+    void OnNextMachine();
+    void OnNextMeasPoint();
+    void OnToggleNextMachInterval();
+    void OnNextMachInterval();
+    void OnExpandAll();
+    void OnCollapseAll();
+    void OnExpandItem();
+    void OnCollapseItem();
+    void OnFastview();
+    void OnAutoItemSummary();
+    void OnTreeFilter();
+    void OnKeepFilterItem();
+    void OnFilterOff();
+    void OnDisplayIcons();
+    void OnIconSettings();
+    void OnResetViewParams();
+    void OnBearings();
+    void OnAlerts();
+    void OnFailures();
+    void OnManageSelections();
+    void OnCopyMachineData();
+    void OnGenerateGapData();
+    // The program-wide interval of "Next Machine" (not stored).
+    static double s_dNextMachFrom;
+    static double s_dNextMachTo;
+    // What the commands ask of the graph pane and the tree: the pages other than the fixed
+    // ones closed, the display parameters of every page's graphs read again, the summary pages
+    // of the selection prepared; nothing while a place holds its empty child.
+    virtual void CloseNonFixedPages();
+    virtual void RereadGraphViews();
+    virtual void PrepareSummaryTabs();
+    // The dialogs the commands open, modal; a test answers them.
+    virtual bool RunAlertsDialog();
+    // --- end of tree items, clipboard and navigation ---
+
     // --- New data cells: typed commands, templates, storing (app/dbwindow/DbNewCells.cpp,
     // DbCellTemplates.cpp, DbRouteServices.cpp) ---
 public:

@@ -77,6 +77,9 @@ public:
     void AttachNewItem(I_DB_TreeItem* item);
     // The item's row shown and the tree repainted at once.
     void AddItemAndRedraw(I_DB_TreeItem* item);
+    // Copies of the clipboard's cells into the measuring points of that name; the database
+    // trees give it its body.
+    virtual void PasteToPoint(const QString& pointName) { (void)pointName; }
 
     // The key-down handler, with a virtual-key code; owners call it as well.
     void OnKeyDown(uint32_t virtualKey);

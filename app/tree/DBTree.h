@@ -6,6 +6,7 @@
 #include "app/tree/TreeClipboard.h"
 #include "database/Progress.h"
 #include "model/alarms/AlarmNotifier.h"
+#include "model/tree/Branch.h"
 #include "platform/ui/CmdRouter.h"
 
 #include <QString>
@@ -273,6 +274,11 @@ public:
     void MarkSelectionForCut() { MarkSelection(TreeClipboard::kCut); }
     void CopySelected() { MarkSelectionForCopy(); }
     void CutSelected() { MarkSelectionForCut(); }
+    // A plain branch under the current row's branch, confirmed in the properties dialog.
+    CBranch* AddBranchUnderCurrent() { return AddBranch(BRANCH_GENERAL); }
+    // The properties of the selection; true when a dialog was shown and confirmed.
+    bool EditSelectedProperties() { return ShowSelectionProperties(); }
+    void PasteToPoint(const QString& pointName) override { PasteToPoints(pointName); }
     void SelectNewItems(const std::vector<I_DB_TreeItem*>& items, bool notify) {
         SelectItemList(items, notify);
     }

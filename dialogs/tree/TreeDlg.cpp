@@ -16,6 +16,7 @@
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/tree/Branch.h"
+#include "model/tree/TreeLookups.h"
 #include "model/tree/TreePaths.h"
 #include "model/tree/TreeWalk.h"
 
@@ -102,14 +103,7 @@ bool HasLimitPacks(const CDataCell* cell) {
 } // namespace
 
 int32_t GetDefaultTreeImageId(I_Db* db, int32_t kind) {
-    if (!db)
-        return -1;
-    if (kind < BRANCH_MACHINE || kind > BRANCH_POINT_3D)
-        return 0;
-    int id = -1;
-    if (!db->ListImageIdsOfSubType(1, kind - 1, id) || id < 1)
-        return -1;
-    return id;
+    return GetDefaultBranchIcon(db, kind);
 }
 
 BEGIN_MESSAGE_MAP(CTreeDlg, Dialog)

@@ -180,6 +180,10 @@ public:
     bool SetAdvAcc_D(double danger);
     bool GetBumpTest(int32_t& hits, bool& averaged) const;
     bool SetBumpTest(int32_t point, int32_t hits, bool averaged);
+    // The bump-test record's enabled flag, hits and negative averaging flag.
+    bool SetBumpTestParams(bool enabled, int32_t hits, bool negativeAveraging) {
+        return SetBumpTest(enabled ? 1 : 0, hits, negativeAveraging);
+    }
     int32_t IsBumpTestPoint() const;
     bool ReadImage(int32_t id, tImage* image) const;
 

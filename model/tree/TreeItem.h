@@ -206,6 +206,9 @@ public:
     void SetParent(I_TreeItem* parent) { m_pParent = parent; }
     int32_t GetIconId() const { return m_IconId; }
     void SetIconId(int32_t iconId) { m_IconId = iconId; }
+    // The item itself first, then its children depth first: the item of the kind (1 branch,
+    // 2 data cell) with the database id; null when absent or for any other kind (TreeLookups.cpp).
+    I_DB_TreeItem* FindById(int32_t id, int32_t kind);
 
     // --- Collectors and look-ups (TreeSearch.cpp); they append and never empty the list ---
     // A cell itself (unless already listed); a branch itself, then its children's.

@@ -125,11 +125,16 @@ const Row kRows[] = {
     {33391, 33391, kNone},   {34040, 34040, kEmpty}};
 
 // The rows that run an operation of this window: the close, the maintenance commands, the DIF
-// import, the machine templates, the send to the support and the empty operations of ribbon
-// groups and menu parents.
+// import, the machine templates, the send to the support, the empty operations of ribbon
+// groups and menu parents, the tree item commands and the new cells.
 const std::set<uint32_t> kOperations = {
     33322, 33506, 33861, 33895, 34252, 34254, 34337, 34387, 34389, 34473, 33132, 33133, 33134, 33135, 33361,
     33375, 34040, 33391, 34479, 34320, 34266,
+    // Adding tree items, the tree clipboard and item commands,
+    // navigation, view modes and the tree dialogs.
+    32808, 34608, 57634, 57635, 57637, 32810, 32812, 32821, 33399, 34542, 34237, 34238, 34540, 34597, 33879,
+    33880, 33963, 33965, 33339, 33340, 34211, 34210, 33159, 33882, 33320, 34130, 34142, 33325, 33326, 33387,
+    32907, 33161, 34342, 34204, 34242, 34245,
     // New data cells by type, text cells, templates and
     // predefined measurements.
     32886, 32888, 32890, 32892, 32894, 32895, 32896, 32897, 32898, 32899, 32900, 32901, 32902, 32903, 32904,
