@@ -312,8 +312,11 @@ TEST_F(ExportSetDlgTest, TheFolderPickerStartsInTheExportFolderAndFillsTheEdit) 
                 if (!files)
                     return;
                 start = files->directory().absolutePath();
-                files->setDirectory(chosen);
-                files->selectFile(chosen);
+                // Typed as the user does: selectFile's choice waits for the dialog's folder
+                // listing, which is read in the background, so it may still be empty here.
+                auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                name->setText(chosen);
                 static_cast<QDialog*>(files)->accept();
             },
             modal);
