@@ -6,6 +6,7 @@
 #include "graphs/data/Cursor.h"
 #include "graphs/data/CursorPolar.h"
 #include "graphs/windows/GraphWnd.h"
+#include "graphs/windows/MachLblDlg_Time.h"
 
 #include <QMutex>
 #include <QString>
@@ -17,7 +18,6 @@ class CBuffer_Time;
 class CCursorbar;
 class CGraphNStatic;
 class CGraphTimeWaterfall;
-class CMachLblDlg_Time;
 class CMovableLabel;
 class CTimeTOTTrendProvider;
 class GraphWnd_Time;
@@ -44,7 +44,7 @@ private:
 // trend, with circular), with a dynamic time cursor and its readouts (GraphWnd_TimeCursor.cpp),
 // the context menu and commands (GraphWnd_TimeCommands.cpp) and record navigation by keys
 // (GraphWnd_TimeNav.cpp).
-class GraphWnd_Time : public IGraphWnd {
+class GraphWnd_Time : public IGraphWnd, public IMachineLabelOwner {
 public:
     // --- Views ---
     static constexpr uint32_t ID_VIEW_AMPLITUDE = 33734;
@@ -169,6 +169,12 @@ public:
     void DrawExtras() override;
     bool IsMachineLabelDialogOpen() override { return HasMachineLabelWindow(); }
     void LocatePeak() override;
+
+    // --- IMachineLabelOwner (GraphWnd_TimeCommands.cpp) ---
+    void UpdateMachineLabels() override;
+    QWidget* GetMachineLabelWindow() override;
+    platform::ui::HWnd GetMachineLabelHandle() override;
+    Json::Value& GetMachineLabelSettings() override;
 
     // --- ITabWnd ---
     bool PaintTo(platform::ui::Dc* dc, const RECT& target, const RECT& clip, QString& caption,

@@ -142,3 +142,18 @@ void GraphWnd_Time::StepCellsByKey(uint32_t) {}
 int GraphWnd_Time::GetPageSize() {
     return 1;
 }
+
+void GraphWnd_Time::UpdateMachineLabels() {}
+
+QWidget* GraphWnd_Time::GetMachineLabelWindow() {
+    return this;
+}
+
+platform::ui::HWnd GraphWnd_Time::GetMachineLabelHandle() {
+    return GetSafeHwnd();
+}
+
+Json::Value& GraphWnd_Time::GetMachineLabelSettings() {
+    static Json::Value settings;
+    return settings;
+}
