@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CBuffer_Time;
@@ -299,4 +300,12 @@ private:
     void StepCellsByKey(uint32_t key);
     // The page size of PgUp and PgDn: the record-window setting.
     static int GetPageSize();
+
+public:
+    // --- Menu, commands and sound (GraphWnd_TimeCommands.cpp) ---
+    // How the samples are played: the program's sound manager unless a test hands another.
+    using SamplePlayer = std::function<bool(const float* samples, int count, int sampleRate, bool loop)>;
+    static void SetSamplePlayer(SamplePlayer player);
+    // The machine-label window's column choices ("slbl"), kept while the window lives.
+    Json::Value machineLabelSettings;
 };
