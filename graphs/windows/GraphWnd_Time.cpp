@@ -19,6 +19,7 @@
 #include "graphs/painters/GraphSpec.h"
 #include "graphs/painters/GraphTime.h"
 #include "graphs/painters/GraphTimeWaterfall.h"
+#include "graphs/windows/GraphWndHelpers.h"
 #include "graphs/windows/MachLblDlg_Time.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCellBranches.h"
@@ -681,25 +682,9 @@ bool GraphWnd_Time::ApplyFixedValueRange(CScale& scale) {
     const k220::PhysicalUnit shown = GetDisplayUnit();
     if (k220::IsUnitUndefined(shown) || !k220::UnitsEqual(shown, record->GetSampleUnit()))
         return false;
-    const int32_t quantity = k220::GetUnitQuantity(shown);
-    const auto is = [quantity](const k220::PhysicalUnit& u) { return quantity == k220::GetUnitQuantity(u); };
     double top = 0;
-    if (cell->IsEnvelope()) {
-        if (is(k220::UnitMPerS2))
-            top = g_UserGlobalSettings.FixScaleYDmdAcc;
-        else if (is(k220::UnitVolt))
-            top = g_UserGlobalSettings.FixScaleYDmdVolt;
-        else
-            return false;
-    } else if (is(k220::UnitMicrometre)) {
-        top = g_UserGlobalSettings.FixScaleYDisp;
-    } else if (is(k220::UnitMmPerS)) {
-        top = g_UserGlobalSettings.FixScaleYVel;
-    } else if (is(k220::UnitMPerS2)) {
-        top = g_UserGlobalSettings.FixScaleYAcc;
-    } else {
+    if (!GetFixedAmplitudeRange(cell, shown, top))
         return false;
-    }
     scale.SetRange(-top, top);
     return true;
 }
@@ -924,6 +909,9 @@ int GraphWnd_Time::AssignPainterData() {
             polar->SetNoData(noData);
             break;
         }
+        // Its time range is known once its points are built.
+        if (auto* block = dynamic_cast<IFreeAbleMemory*>(circular); block && !block->IsLoaded())
+            block->LoadData();
         if (timeScale.IsAutoFit() && circular->GetTimeRange(timeScale))
             timeScale.SetAutoFit(0);
         if (circularScaleX.IsAutoFit() || circularScaleY.IsAutoFit())

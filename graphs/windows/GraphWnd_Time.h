@@ -228,8 +228,6 @@ public:
     static k220::PhysicalUnit GetLineTimeUnit(IProviderTimeLine* line);
     // The sample interval of a line, 1 without one.
     static double GetLineStep(IProviderTimeLine* line);
-    // The texts of the cursor bar's items, in their order, for tests and the image output.
-    std::vector<QString> GetCursorBarTexts() const;
 
     // --- The database window's ribbon (GraphWnd_TimeCommands.cpp) ---
     void ToggleAutocorrelation();

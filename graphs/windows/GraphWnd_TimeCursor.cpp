@@ -390,19 +390,6 @@ int GraphWnd_Time::FillCursorBar() {
     return 1;
 }
 
-std::vector<QString> GraphWnd_Time::GetCursorBarTexts() const {
-    std::vector<QString> texts;
-    const CCursorbar* bar = GetCursorbar();
-    if (!bar || !bar->Exists())
-        return texts;
-    for (ICurbarItem* item : bar->GetItems())
-        if (auto* edit = dynamic_cast<CCurbarEditItemOD*>(item))
-            texts.push_back(
-                (edit->label + QStringLiteral(" ") + edit->valueText + QStringLiteral(" ") + edit->unitText)
-                    .trimmed());
-    return texts;
-}
-
 void GraphWnd_Time::OnCursorRecordKey(uint32_t) {
     if (!machineLabelDlg || !buffer || !HasData())
         return;
