@@ -18,6 +18,8 @@
 #include "tests/graphs/TimeBufferSupport.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
 
@@ -455,6 +457,58 @@ TEST_P(TimeWndCommandsTest, WaterfallAndCellKeys) {
     EXPECT_EQ(m_Window->params->ActiveCell, b);
     Key(Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(m_Window->params->ActiveCell, a);
+}
+
+// The zoom dialog has the value and time pages in views 1 to 4 and 7 and is not shown in the
+// others; the typed value range becomes the value axis.
+TEST_P(TimeWndCommandsTest, ZoomDialogPagesPerView) {
+    const int32_t cell = AddRecords(QStringLiteral("T"), 3);
+    for (int view = 1; view <= 7; ++view) {
+        SCOPED_TRACE(testing::Message() << "view " << view);
+        MakeWindow({cell}, view);
+        int pages = -1;
+        QPointer<QTimer> poll = modaltest::WhenModal([&](QWidget* modal) {
+            pages = 0;
+            while (modal->findChild<QWidget*>(QStringLiteral("zoomPage%1").arg(pages)))
+                ++pages;
+            if (QWidget* page = modal->findChild<QWidget*>(QStringLiteral("zoomPage0"))) {
+                controlstest::TypeInto(page, 1494, QStringLiteral("-3"));
+                controlstest::TypeInto(page, 1495, QStringLiteral("3"));
+            }
+            controlstest::ClickButton(modal, 1459);
+        });
+        Command(GraphWnd_Time::ID_ZOOM);
+        delete poll.data();
+        const bool offered = view != 5 && view != 6;
+        EXPECT_EQ(pages, offered ? 2 : -1);
+        if (offered) {
+            EXPECT_DOUBLE_EQ(m_Window->amplitudeScale.GetFrom(), -3.0);
+            EXPECT_DOUBLE_EQ(m_Window->amplitudeScale.GetMax(), 3.0);
+        }
+    }
+}
+
+// The copy holds the caption band over the graph in views 1, 2, 4, 5 and 7; view 6 copies the
+// plain client area.
+TEST_P(TimeWndCommandsTest, CopyToClipboardWithTheLegendByView) {
+    const int32_t cell = AddRecords(QStringLiteral("T"), 3);
+    for (int view = 1; view <= 7; ++view) {
+        SCOPED_TRACE(testing::Message() << "view " << view);
+        MakeWindow({cell}, view);
+        QGuiApplication::clipboard()->clear();
+        Command(IGraphWnd::ID_COPY_TO_CLIPBOARD);
+        const QImage copied = QGuiApplication::clipboard()->image();
+        const QSize client = m_Window->GetClientRect().ToQRect().size();
+        ASSERT_FALSE(copied.isNull());
+        EXPECT_EQ(copied.width(), client.width());
+        if (view == 6)
+            EXPECT_EQ(copied.height(), client.height());
+        else
+            EXPECT_GT(copied.height(), client.height());
+        EXPECT_EQ(m_Window->screenOutput, 1);
+        if (view == 1)
+            graphwnd_test::SaveArtefact(copied, QStringLiteral("graphs-time-copy-with-legend.png"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plain, TimeWndCommandsTest, ::testing::Values(false));
