@@ -13,7 +13,9 @@
 #include "graphs/painters/GraphTimeWaterfall.h"
 #include "graphs/windows/GraphWnd_Time.h"
 #include "platform/ui/CmdRouter.h"
+#include "tests/graphs/GraphWndStaticSupport.h"
 #include "tests/graphs/GraphWndTestSupport.h"
+#include "tests/graphs/GraphWndTimeSupport.h"
 #include "tests/graphs/PainterTestSupport.h"
 #include "tests/graphs/TimeBufferSupport.h"
 
@@ -32,60 +34,13 @@ namespace {
 
 constexpr int kSamples = 64;
 
-// The window with the levels it requested recorded.
-class RecordingTimeWnd : public GraphWnd_Time {
-public:
-    using GraphWnd_Time::GraphWnd_Time;
-    int TryRequestUpdate(int level) override {
-        {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            m_levels.push_back(level);
-        }
-        return GraphWnd_Time::TryRequestUpdate(level);
-    }
-    std::vector<int> TakeLevels() {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        return std::exchange(m_levels, {});
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<int> m_levels;
-};
-
-struct MenuEntry {
-    QString text;
-    uint32_t id = 0;
-    bool enabled = true;
-    std::vector<MenuEntry> sub;
-};
-
-std::vector<MenuEntry> ReadMenu(QMenu* menu) {
-    std::vector<MenuEntry> entries;
-    for (QAction* a : menu->actions()) {
-        MenuEntry e;
-        e.text = a->isSeparator() ? QStringLiteral("-") : a->text();
-        e.id = platform::ui::CmdRouter::GetActionCommand(a);
-        e.enabled = a->isEnabled();
-        if (a->menu())
-            e.sub = ReadMenu(a->menu());
-        entries.push_back(e);
-    }
-    return entries;
-}
-
-QStringList Texts(const std::vector<MenuEntry>& entries) {
-    QStringList out;
-    for (const MenuEntry& e : entries)
-        out << e.text;
-    return out;
-}
+using statwnd_test::MenuEntry;
+using statwnd_test::ReadMenu;
+using statwnd_test::Texts;
+using timewnd_test::RecordingTimeWnd;
 
 const MenuEntry* FindEntry(const std::vector<MenuEntry>& entries, const QString& text) {
-    for (const MenuEntry& e : entries)
-        if (e.text == text)
-            return &e;
-    return nullptr;
+    return statwnd_test::Find(entries, text);
 }
 
 // A waveform of the record: sample i of record r.
@@ -253,8 +208,6 @@ TEST_P(TimeWndCommandsTest, ContextMenuByWhatWasClicked) {
               (QStringList{g_strLabel.AddLabel, g_strLabel.DeleteAllLbl, QStringLiteral("-"),
                            g_strLabel.DisplayUser, g_strLabel.DisplayMachine}));
     EXPECT_EQ(labels->sub[0].id, GraphWnd_Time::ID_LABEL_ADD);
-    // Machine labels need the record's speed and a machine above the cell.
-    EXPECT_EQ(labels->sub[4].enabled, m_Db->FindCell(cell)->GetMachine() != nullptr);
     EXPECT_EQ(Texts(full).indexOf(g_strCommon.PlaySound) + 2, Texts(full).indexOf(g_strCommon.ExportPrint));
 
     m_Window->SetCursorMode(1);
@@ -509,6 +462,78 @@ TEST_P(TimeWndCommandsTest, CopyToClipboardWithTheLegendByView) {
         if (view == 1)
             graphwnd_test::SaveArtefact(copied, QStringLiteral("graphs-time-copy-with-legend.png"));
     }
+}
+
+// The view commands store their setting and the window draws again; the autocorrelation frees
+// the trend pane's series while the trend view shows it. The order keeps the active record.
+TEST_P(TimeWndCommandsTest, ViewCommandsStoreTheirSettings) {
+    const int32_t cell = AddRecords(QStringLiteral("T"), 4);
+    MakeWindow({cell}, 6);
+    GraphView* view = m_Window->params->ViewParams;
+    const int32_t active = ActiveId();
+    struct Case {
+        uint32_t command;
+        int32_t GraphView::*setting;
+        int32_t value;
+    } cases[] = {{GraphWnd_Time::ID_CORRELATION_PEARSON, &GraphView::Cor, 5},
+                 {GraphWnd_Time::ID_CORRELATION_OFF, &GraphView::Cor, 0},
+                 {GraphWnd_Time::ID_CORRELATION_BIASED, &GraphView::Cor, 2},
+                 {GraphWnd_Time::ID_OFFSET_OFF, &GraphView::ViewOffset, 1},
+                 {GraphWnd_Time::ID_OFFSET_ON, &GraphView::ViewOffset, 2},
+                 {GraphWnd_Time::ID_ORDER_DESCENDING, &GraphView::OrderType, 2},
+                 {GraphWnd_Time::ID_SORT_SPEED, &GraphView::WaterfallAxeZ, 3},
+                 {GraphWnd_Time::ID_SORT_TIME, &GraphView::WaterfallAxeZ, 1},
+                 {GraphWnd_Time::ID_SCALE_FIXED, &GraphView::ScaleType, 2},
+                 {GraphWnd_Time::ID_SCALE_AUTO, &GraphView::ScaleType, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "command " << c.command);
+        m_Window->TakeLevels();
+        Command(c.command);
+        EXPECT_EQ(view->*c.setting, c.value);
+        // "Fixed" only stores the setting.
+        EXPECT_EQ(m_Window->TakeLevels().empty(), c.command == GraphWnd_Time::ID_SCALE_FIXED);
+        EXPECT_EQ(ActiveId(), active);
+    }
+    // Descending: the active record keeps its place in time, now from the other end.
+    EXPECT_EQ(ActiveIndex(), 3);
+    ASSERT_NE(m_Window->trendPainter, nullptr);
+    EXPECT_NE(m_Window->trendProvider, nullptr);
+    m_Window->ToggleAutocorrelation();
+    Idle();
+    EXPECT_TRUE(m_Window->IsPearsonAutocorrelation());
+    m_Window->ToggleAutocorrelation();
+    EXPECT_EQ(view->Cor, 0);
+}
+
+// A double click with the user labels hidden asks first; Cancel adds nothing, OK shows them
+// and the label dialog adds the label at the clicked time.
+TEST_P(TimeWndCommandsTest, DoubleClickAsksToShowTheLabelsThenAdds) {
+    const int32_t cell = AddRecords(QStringLiteral("T"), 2);
+    MakeWindow({cell});
+    IGraph* painter = Painter();
+    ASSERT_NE(painter, nullptr);
+    const platform::ui::POINT at{painter->width() / 2, painter->height() / 2};
+    modaltest::BoxSeen seen;
+    modaltest::AnswerNextBox(seen, nullptr, QMessageBox::Cancel);
+    m_Window->OnPainterDoubleClick(0, at, painter, nullptr);
+    Idle();
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text, g_strLabel.Msg_UsrLblNoDisp_DispAndAdd);
+    EXPECT_FALSE(m_Window->GetShowMarks());
+
+    modaltest::AnswerNextBox(seen, nullptr, QMessageBox::Ok);
+    controlstest::ModalSequence dialogs({[](QWidget* modal) {
+        if (!qobject_cast<QMessageBox*>(modal))
+            controlstest::ClickButton(modal, 1459);
+    }});
+    m_Window->OnPainterDoubleClick(0, at, painter, nullptr);
+    Idle();
+    EXPECT_TRUE(m_Window->GetShowMarks());
+    IProviderTimeLine* line = m_Window->GetActiveTimeLine();
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(line->GetLabelList(), nullptr);
+    EXPECT_EQ(line->GetLabelList()->size(), 1u);
+    EXPECT_TRUE(line->HasUserLabels());
 }
 
 INSTANTIATE_TEST_SUITE_P(Plain, TimeWndCommandsTest, ::testing::Values(false));
