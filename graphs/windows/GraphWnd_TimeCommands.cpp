@@ -178,13 +178,11 @@ void GraphWnd_Time::SetOrderDirection(int direction) {
     if (!buffer)
         return;
     recordScale.SetAutoFit(1);
-    if (!IsFixedScaleType()) {
-        // With automatic scales only the views whose value axis spans the records follow.
-        const int view = GetView();
-        if (view != 1 && view != 3 && view != 4 && view != 6)
-            return;
+    // With automatic scales the value axis follows in the views whose axis spans the records;
+    // the order itself changes in every view, as its check mark says.
+    const int view = GetView();
+    if (!IsFixedScaleType() && (view == 1 || view == 3 || view == 4 || view == 6))
         amplitudeScale.SetAutoFit(1);
-    }
     buffer->SetOrderType(direction);
     TryRequestUpdate(2);
     NotifyOwnerTab();
@@ -266,7 +264,7 @@ void GraphWnd_Time::ShowZoomDialog() {
             const double half =
                 std::max(std::fabs(valueRange.GetMax() - offset), std::fabs(valueRange.GetFrom() - offset));
             valueRange.SetRange(offset - half, offset + half);
-            valueRange.SetRangeWithMargin(0.1, DBL_MAX);
+            valueRange.SetRangeWithMargin(-DBL_MAX, DBL_MAX);
         }
         CScale timeRange;
         line->GetXRange(timeRange);

@@ -20,6 +20,7 @@
 #include "tests/graphs/TimeBufferSupport.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
@@ -401,6 +402,16 @@ TEST_P(TimeWndCommandsTest, WaterfallAndCellKeys) {
     EXPECT_EQ(ActiveIndex(), 0);
     EXPECT_EQ(m_Window->params->ActiveCell, a);
 
+    // Thinned to 5 of 12: PgUp walks the list and stays on its last entry.
+    g_UserGlobalSettings.WaterfallMaxGraphCnt = 5;
+    MakeWindow({a}, 4);
+    ASSERT_TRUE(m_Window->GetBuffer()->IsRecordListThinned());
+    for (int press = 0; press < 4; ++press)
+        Key(Qt::Key_PageUp);
+    EXPECT_EQ(ActiveIndex(), 11);
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(ActiveIndex(), 11);
+
     MakeWindow({a, b}, 1);
     ASSERT_EQ(m_Window->params->ActiveCell, a);
     Key(Qt::Key_Down, Qt::ShiftModifier);
@@ -425,6 +436,10 @@ TEST_P(TimeWndCommandsTest, ZoomDialogPagesPerView) {
             while (modal->findChild<QWidget*>(QStringLiteral("zoomPage%1").arg(pages)))
                 ++pages;
             if (QWidget* page = modal->findChild<QWidget*>(QStringLiteral("zoomPage0"))) {
+                // At the line's default range "Auto" is ticked and the boxes locked.
+                auto* automatic = modaltest::Item<QCheckBox>(page, 1270);
+                if (automatic->isChecked())
+                    automatic->click();
                 controlstest::TypeInto(page, 1494, QStringLiteral("-3"));
                 controlstest::TypeInto(page, 1495, QStringLiteral("3"));
             }
@@ -503,6 +518,11 @@ TEST_P(TimeWndCommandsTest, ViewCommandsStoreTheirSettings) {
     EXPECT_TRUE(m_Window->IsPearsonAutocorrelation());
     m_Window->ToggleAutocorrelation();
     EXPECT_EQ(view->Cor, 0);
+    // The order changes in the spectrum view too.
+    MakeWindow({cell}, 2);
+    Command(GraphWnd_Time::ID_ORDER_DESCENDING);
+    EXPECT_EQ(m_Window->params->ViewParams->OrderType, 2);
+    EXPECT_EQ(ActiveIndex(), 3);
 }
 
 // A double click with the user labels hidden asks first; Cancel adds nothing, OK shows them
