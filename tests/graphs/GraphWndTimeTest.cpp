@@ -6,6 +6,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrCursors.h"
 #include "core/texts/StrGraphViewType.h"
+#include "graphs/overlays/MovableLabel.h"
 #include "graphs/painters/GraphNStatic.h"
 #include "graphs/painters/GraphPolar.h"
 #include "graphs/painters/GraphSpec.h"
@@ -237,6 +238,36 @@ TEST_F(GraphWndTimeTest, ViewIsWrittenToTheCellOnlyWithOneCell) {
         } else
             EXPECT_NE(cell->GetGraphView()->ViewType, 4);
     }
+}
+
+TEST_F(GraphWndTimeTest, EachPaneGetsTheOverlaysOfItsOwnLine) {
+    const int32_t cell = AddWaveCell(QStringLiteral("T1"), 3);
+    MakeWindow({cell}, [](GraphView* v) {
+        v->ViewType = 3;
+        v->DisplayUserLabel = 1;
+    });
+    ASSERT_EQ(m_Window->providers.size(), 3u);
+    auto* second = dynamic_cast<IProviderTimeLine*>(m_Window->providers[1]);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(second->AddLabel(QStringLiteral("mark"), 0, 0, 1, 50.0, 1.0));
+    std::vector<IMovable*> list;
+    EXPECT_FALSE(m_Window->GetMovablesForPainter(m_Window->providers[0], list) && !list.empty());
+    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(m_Window->GetMovablesForPainter(m_Window->providers[1], list));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(static_cast<CMovableLabel*>(list[0])->m_Text, QStringLiteral("mark"));
+    m_Window->TryRequestUpdate(5);
+    graphwnd_test::SaveArtefact(Grab(), QStringLiteral("graphs-time-view-3-label.png"));
+    CloseWindows();
+    // The trend pane's overlay is the record cursor alone.
+    MakeWindow({cell}, [](GraphView* v) { v->ViewType = 6; });
+    ASSERT_NE(m_Window->trendProvider, nullptr);
+    EXPECT_FALSE(
+        m_Window->GetMovablesForPainter(dynamic_cast<IDataProvider*>(m_Window->trendProvider), list));
+    EXPECT_EQ(list, (std::vector<IMovable*>{&m_Window->trendCursor}));
+    double time = 0;
+    ASSERT_TRUE(m_Window->GetCursorValue(&time));
+    EXPECT_EQ(m_Window->trendCursor.GetPosition(), time);
 }
 
 TEST_F(GraphWndTimeTest, ViewListIsInItsOrder) {
