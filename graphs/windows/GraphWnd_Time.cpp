@@ -116,8 +116,11 @@ int GraphWnd_Time::OnCreate() {
 }
 
 void GraphWnd_Time::OnDestroy() {
+    // The stored "DisplayLabel" stays, so that the window opens again with the graph.
     if (machineLabelDlg) {
-        CloseMachineLabels();
+        machineLabelDlg->DestroyWindow();
+        delete machineLabelDlg;
+        machineLabelDlg = nullptr;
         ApplyCursorMode(0);
     }
     IGraphWnd::OnDestroy();

@@ -167,9 +167,13 @@ TEST_F(GraphWndTimeTest, ValueAxisFollowsTheSamples) {
                           {"straddling", straddling, 0, NAN, NAN},
                           {"autocorrelation 4", straddling, 4, -1.0, 1.0},
                           {"autocorrelation 5", straddling, 5, -1.0, 1.0}};
-    for (const Case& c : cases) {
+    std::vector<int32_t> cells;
+    for (const Case& c : cases)
+        cells.push_back(AddWaveCell(QString::fromLatin1(c.name), 1, c.wave));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        const int32_t cell = AddWaveCell(QString::fromLatin1(c.name), 1, c.wave);
+        const int32_t cell = cells[i];
         MakeWindow({cell}, [&](GraphView* v) { v->Cor = c.cor; });
         const CScale& y = m_Window->amplitudeScale;
         if (!std::isnan(c.from)) {
@@ -186,6 +190,32 @@ TEST_F(GraphWndTimeTest, ValueAxisFollowsTheSamples) {
         }
         CloseWindows();
     }
+    // The program's fixed range of velocities, for values shown in their own unit.
+    g_UserGlobalSettings.FixScaleYEnable = 1;
+    g_UserGlobalSettings.FixScaleYVel = 10.0f;
+    MakeWindow({cells[1]});
+    EXPECT_DOUBLE_EQ(m_Window->amplitudeScale.GetFrom(), -10.0);
+    EXPECT_DOUBLE_EQ(m_Window->amplitudeScale.GetMax(), 10.0);
+    CloseWindows();
+    MakeWindow({cells[1]}, [](GraphView* v) { v->ViewUnit = k220::UnitMPerS2; });
+    EXPECT_NE(m_Window->amplitudeScale.GetMax(), 10.0);
+}
+
+TEST_F(GraphWndTimeTest, NewRecordInTheFileIsShownAfterTheCheck) {
+    const int32_t cell = AddWaveCell(QStringLiteral("T1"), 2);
+    MakeWindow({cell}, [](GraphView* v) { v->ViewType = 3; });
+    EXPECT_EQ(m_Window->painters.size(), 2u);
+    EXPECT_FALSE(m_Window->CheckForNewData(1));
+    std::vector<int> before;
+    ASSERT_TRUE(m_Window->GetCurrentRecords(before));
+    // A record stored later moves the cell's modification time on.
+    StoreWave(cell, At(600.0), Samples(Wave{}));
+    EXPECT_TRUE(m_Window->CheckForNewData(1));
+    Idle();
+    std::vector<int> after;
+    ASSERT_TRUE(m_Window->GetCurrentRecords(after));
+    EXPECT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(m_Window->painters.size(), 3u);
 }
 
 TEST_F(GraphWndTimeTest, ImageOutputOfTheTrendViewHoldsOnlyTheTrend) {
@@ -388,6 +418,24 @@ TEST_F(GraphWndTimeTest, ReadoutsPerModeAndView) {
         }
         CloseWindows();
     }
+}
+
+TEST_F(GraphWndTimeTest, PositionFromAnotherWindowSwitchesTheCursorOn) {
+    const int32_t cell = AddWaveCell(QStringLiteral("T1"), 1);
+    MakeWindow({cell});
+    EXPECT_TRUE(m_Window->SetDynamicCursorPosition(30.0, nullptr));
+    EXPECT_EQ(m_Window->timeCursor.GetMode(), 1);
+    EXPECT_EQ(m_Window->timeCursor.GetPosition(), 30.0);
+    EXPECT_TRUE(Bar()->Exists());
+    m_Window->TakeLevels();
+    EXPECT_TRUE(m_Window->SetDynamicCursorPosition(40.0, nullptr));
+    EXPECT_EQ(m_Window->timeCursor.GetPosition(), 40.0);
+    EXPECT_EQ(m_Window->TakeLevels(), std::vector<int>{5});
+    // A view switch keeps the bar of a cursor that is on.
+    Command(GraphWnd_Time::ID_VIEW_AMPLITUDE_SPECTRUM);
+    EXPECT_TRUE(Bar()->Exists());
+    EXPECT_EQ(Labels(BarItems()), (QStringList{g_strCommon.TimeShort + ":", g_strCommon.Value + ":",
+                                               g_strCommon.FreqShort + ":", g_strCommon.Value + ":"}));
 }
 
 TEST_F(GraphWndTimeTest, CircularViewOffersOnlyNoneAndSingle) {
