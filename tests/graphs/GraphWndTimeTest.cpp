@@ -438,6 +438,20 @@ TEST_F(GraphWndTimeTest, PositionFromAnotherWindowSwitchesTheCursorOn) {
                                                g_strCommon.FreqShort + ":", g_strCommon.Value + ":"}));
 }
 
+TEST_F(GraphWndTimeTest, MovedCursorRecomputesTheSpectrumOnlyInItsView) {
+    const int32_t cell = AddWaveCell(QStringLiteral("T1"), 1);
+    for (auto [view, levels] : {std::pair{2, std::vector<int>{2}}, std::pair{1, std::vector<int>{}}}) {
+        SCOPED_TRACE(view);
+        MakeWindow({cell}, [v = view](GraphView* g) { g->ViewType = v; });
+        EXPECT_EQ(m_Window->OnCursorBarEdited(0), 0);
+        Command(GraphWnd_Time::ID_CURSOR_DELTA_RMS);
+        m_Window->TakeLevels();
+        EXPECT_EQ(m_Window->OnCursorBarEdited(0), 1);
+        EXPECT_EQ(m_Window->TakeLevels(), levels);
+        CloseWindows();
+    }
+}
+
 TEST_F(GraphWndTimeTest, CircularViewOffersOnlyNoneAndSingle) {
     const int32_t cell = AddWaveCell(QStringLiteral("T1"), 1);
     MakeWindow({cell}, [](GraphView* v) { v->ViewType = 5; });
@@ -498,6 +512,12 @@ TEST_F(GraphWndTimeTest, CursorSharedWithAWindowInAnotherTimeUnitKeepsTheMoment)
     EXPECT_NEAR(seconds->timeCursor.GetPosition(), 0.05, 1e-12);
     EXPECT_TRUE(Bar(seconds)->Exists());
     EXPECT_EQ(BarItems(seconds).front().second, QStringLiteral("s"));
+    // A mode the circular view does not list is refused.
+    seconds->params->ViewParams->ViewType = 5;
+    CCursorDynamic delta;
+    delta.SetMode(4);
+    EXPECT_FALSE(seconds->AdoptCursor(&delta, millis));
+    EXPECT_EQ(seconds->timeCursor.GetMode(), 1);
 }
 
 } // namespace
