@@ -38,6 +38,16 @@ namespace {
 // Panes are children that clip their own children (WS_CLIPCHILDREN).
 constexpr uint32_t kPaneStyle = WS_CHILD | WS_VISIBLE | 0x02000000u;
 
+// The pane the worker is drawing: the time painters ask for their line's overlays without
+// naming their line.
+thread_local IGraph* t_DrawingPainter = nullptr;
+
+class DrawingPainter {
+public:
+    explicit DrawingPainter(IGraph* painter) { t_DrawingPainter = painter; }
+    ~DrawingPainter() { t_DrawingPainter = nullptr; }
+};
+
 // A provider of the list as a time line; null for the other kinds.
 IProviderTimeLine* AsTimeLine(IDataProvider* provider) {
     return dynamic_cast<IProviderTimeLine*>(provider);
@@ -106,8 +116,11 @@ int GraphWnd_Time::OnCreate() {
 }
 
 void GraphWnd_Time::OnDestroy() {
+    // The stored "DisplayLabel" stays, so that the window opens again with the graph.
     if (machineLabelDlg) {
-        CloseMachineLabels();
+        machineLabelDlg->DestroyWindow();
+        delete machineLabelDlg;
+        machineLabelDlg = nullptr;
         ApplyCursorMode(0);
     }
     IGraphWnd::OnDestroy();
@@ -630,6 +643,25 @@ int GraphWnd_Time::GetMovablesForPainter(IDataProvider* provider, std::vector<IM
     return 1;
 }
 
+int GraphWnd_Time::CollectLineMovables(std::vector<IMovable*>& list) {
+    list.clear();
+    // The pane being drawn, else the one under the mouse or with the focus.
+    IGraph* painter = t_DrawingPainter;
+    for (size_t i = 0; !painter && i < painters.size(); ++i)
+        if (painters[i] && (painters[i]->underMouse() || painters[i]->hasFocus()))
+            painter = painters[i];
+    IDataProvider* provider = nullptr;
+    {
+        std::lock_guard<QRecursiveMutex> guard(providerLock);
+        for (size_t i = 0; i < painters.size() && i < providers.size(); ++i)
+            if (painters[i] == painter)
+                provider = providers[i];
+    }
+    if (!provider)
+        provider = GetActiveTimeLine();
+    return GetMovablesForPainter(provider, list);
+}
+
 // ======== Update levels ========
 
 int GraphWnd_Time::LoadGraphData() {
@@ -858,7 +890,13 @@ int GraphWnd_Time::AssignPainterData() {
         if (timeScale.IsAutoFit() && GetTimeRange(timeScale))
             timeScale.SetAutoFit(0);
     };
-    std::lock_guard<QRecursiveMutex> guard(providerLock);
+    // The painters are bound from a copy: their locks are never taken under providerLock.
+    std::vector<IDataProvider*> shown;
+    {
+        std::lock_guard<QRecursiveMutex> guard(providerLock);
+        shown = providers;
+    }
+    const std::vector<IDataProvider*>& providers = shown;
     switch (GetView()) {
     case 1: {
         IProviderTimeLine* line = providers.empty() ? nullptr : AsTimeLine(providers.front());
@@ -1031,6 +1069,7 @@ int GraphWnd_Time::DrawPainters() {
             result = 0;
             continue;
         }
+        DrawingPainter drawing(painter);
         if (!painter->DrawContent())
             return 0;
     }
@@ -1045,8 +1084,10 @@ int GraphWnd_Time::DrawPainters() {
 
 void GraphWnd_Time::DrawPainterOverlays() {
     for (IGraph* painter : painters)
-        if (painter)
+        if (painter) {
+            DrawingPainter drawing(painter);
             painter->RedrawOverlays();
+        }
     if (waterfallPainter)
         waterfallPainter->RedrawOverlays();
     if (trendPainter)

@@ -156,6 +156,8 @@ public:
     bool CanSelectData() const override { return true; }
     void SelectData() override;
     int GetMovablesForPainter(IDataProvider* provider, std::vector<IMovable*>& list) override;
+    // The time painters' overlays: those of the line of the pane being drawn or used.
+    int CollectLineMovables(std::vector<IMovable*>& list) override;
     void* GetMarks() override;
     void DeleteAllMarks() override;
     void PlaySignal(int loop, double speedFactor) override;

@@ -6,6 +6,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrCursors.h"
 #include "core/texts/StrGraphViewType.h"
+#include "graphs/overlays/MovableLabel.h"
 #include "graphs/painters/GraphNStatic.h"
 #include "graphs/painters/GraphPolar.h"
 #include "graphs/painters/GraphSpec.h"
@@ -166,9 +167,13 @@ TEST_F(GraphWndTimeTest, ValueAxisFollowsTheSamples) {
                           {"straddling", straddling, 0, NAN, NAN},
                           {"autocorrelation 4", straddling, 4, -1.0, 1.0},
                           {"autocorrelation 5", straddling, 5, -1.0, 1.0}};
-    for (const Case& c : cases) {
+    std::vector<int32_t> cells;
+    for (const Case& c : cases)
+        cells.push_back(AddWaveCell(QString::fromLatin1(c.name), 1, c.wave));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        const int32_t cell = AddWaveCell(QString::fromLatin1(c.name), 1, c.wave);
+        const int32_t cell = cells[i];
         MakeWindow({cell}, [&](GraphView* v) { v->Cor = c.cor; });
         const CScale& y = m_Window->amplitudeScale;
         if (!std::isnan(c.from)) {
@@ -185,6 +190,32 @@ TEST_F(GraphWndTimeTest, ValueAxisFollowsTheSamples) {
         }
         CloseWindows();
     }
+    // The program's fixed range of velocities, for values shown in their own unit.
+    g_UserGlobalSettings.FixScaleYEnable = 1;
+    g_UserGlobalSettings.FixScaleYVel = 10.0f;
+    MakeWindow({cells[1]});
+    EXPECT_DOUBLE_EQ(m_Window->amplitudeScale.GetFrom(), -10.0);
+    EXPECT_DOUBLE_EQ(m_Window->amplitudeScale.GetMax(), 10.0);
+    CloseWindows();
+    MakeWindow({cells[1]}, [](GraphView* v) { v->ViewUnit = k220::UnitMPerS2; });
+    EXPECT_NE(m_Window->amplitudeScale.GetMax(), 10.0);
+}
+
+TEST_F(GraphWndTimeTest, NewRecordInTheFileIsShownAfterTheCheck) {
+    const int32_t cell = AddWaveCell(QStringLiteral("T1"), 2);
+    MakeWindow({cell}, [](GraphView* v) { v->ViewType = 3; });
+    EXPECT_EQ(m_Window->painters.size(), 2u);
+    EXPECT_FALSE(m_Window->CheckForNewData(1));
+    std::vector<int> before;
+    ASSERT_TRUE(m_Window->GetCurrentRecords(before));
+    // A record stored later moves the cell's modification time on.
+    StoreWave(cell, At(600.0), Samples(Wave{}));
+    EXPECT_TRUE(m_Window->CheckForNewData(1));
+    Idle();
+    std::vector<int> after;
+    ASSERT_TRUE(m_Window->GetCurrentRecords(after));
+    EXPECT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(m_Window->painters.size(), 3u);
 }
 
 TEST_F(GraphWndTimeTest, ImageOutputOfTheTrendViewHoldsOnlyTheTrend) {
@@ -237,6 +268,36 @@ TEST_F(GraphWndTimeTest, ViewIsWrittenToTheCellOnlyWithOneCell) {
         } else
             EXPECT_NE(cell->GetGraphView()->ViewType, 4);
     }
+}
+
+TEST_F(GraphWndTimeTest, EachPaneGetsTheOverlaysOfItsOwnLine) {
+    const int32_t cell = AddWaveCell(QStringLiteral("T1"), 3);
+    MakeWindow({cell}, [](GraphView* v) {
+        v->ViewType = 3;
+        v->DisplayUserLabel = 1;
+    });
+    ASSERT_EQ(m_Window->providers.size(), 3u);
+    auto* second = dynamic_cast<IProviderTimeLine*>(m_Window->providers[1]);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(second->AddLabel(QStringLiteral("mark"), 0, 0, 1, 50.0, 1.0));
+    std::vector<IMovable*> list;
+    EXPECT_FALSE(m_Window->GetMovablesForPainter(m_Window->providers[0], list) && !list.empty());
+    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(m_Window->GetMovablesForPainter(m_Window->providers[1], list));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(static_cast<CMovableLabel*>(list[0])->m_Text, QStringLiteral("mark"));
+    m_Window->TryRequestUpdate(5);
+    graphwnd_test::SaveArtefact(Grab(), QStringLiteral("graphs-time-view-3-label.png"));
+    CloseWindows();
+    // The trend pane's overlay is the record cursor alone.
+    MakeWindow({cell}, [](GraphView* v) { v->ViewType = 6; });
+    ASSERT_NE(m_Window->trendProvider, nullptr);
+    EXPECT_FALSE(
+        m_Window->GetMovablesForPainter(dynamic_cast<IDataProvider*>(m_Window->trendProvider), list));
+    EXPECT_EQ(list, (std::vector<IMovable*>{&m_Window->trendCursor}));
+    double time = 0;
+    ASSERT_TRUE(m_Window->GetCursorValue(&time));
+    EXPECT_EQ(m_Window->trendCursor.GetPosition(), time);
 }
 
 TEST_F(GraphWndTimeTest, ViewListIsInItsOrder) {
@@ -359,6 +420,38 @@ TEST_F(GraphWndTimeTest, ReadoutsPerModeAndView) {
     }
 }
 
+TEST_F(GraphWndTimeTest, PositionFromAnotherWindowSwitchesTheCursorOn) {
+    const int32_t cell = AddWaveCell(QStringLiteral("T1"), 1);
+    MakeWindow({cell});
+    EXPECT_TRUE(m_Window->SetDynamicCursorPosition(30.0, nullptr));
+    EXPECT_EQ(m_Window->timeCursor.GetMode(), 1);
+    EXPECT_EQ(m_Window->timeCursor.GetPosition(), 30.0);
+    EXPECT_TRUE(Bar()->Exists());
+    m_Window->TakeLevels();
+    EXPECT_TRUE(m_Window->SetDynamicCursorPosition(40.0, nullptr));
+    EXPECT_EQ(m_Window->timeCursor.GetPosition(), 40.0);
+    EXPECT_EQ(m_Window->TakeLevels(), std::vector<int>{5});
+    // A view switch keeps the bar of a cursor that is on.
+    Command(GraphWnd_Time::ID_VIEW_AMPLITUDE_SPECTRUM);
+    EXPECT_TRUE(Bar()->Exists());
+    EXPECT_EQ(Labels(BarItems()), (QStringList{g_strCommon.TimeShort + ":", g_strCommon.Value + ":",
+                                               g_strCommon.FreqShort + ":", g_strCommon.Value + ":"}));
+}
+
+TEST_F(GraphWndTimeTest, MovedCursorRecomputesTheSpectrumOnlyInItsView) {
+    const int32_t cell = AddWaveCell(QStringLiteral("T1"), 1);
+    for (auto [view, levels] : {std::pair{2, std::vector<int>{2}}, std::pair{1, std::vector<int>{}}}) {
+        SCOPED_TRACE(view);
+        MakeWindow({cell}, [v = view](GraphView* g) { g->ViewType = v; });
+        EXPECT_EQ(m_Window->OnCursorBarEdited(0), 0);
+        Command(GraphWnd_Time::ID_CURSOR_DELTA_RMS);
+        m_Window->TakeLevels();
+        EXPECT_EQ(m_Window->OnCursorBarEdited(0), 1);
+        EXPECT_EQ(m_Window->TakeLevels(), levels);
+        CloseWindows();
+    }
+}
+
 TEST_F(GraphWndTimeTest, CircularViewOffersOnlyNoneAndSingle) {
     const int32_t cell = AddWaveCell(QStringLiteral("T1"), 1);
     MakeWindow({cell}, [](GraphView* v) { v->ViewType = 5; });
@@ -419,6 +512,12 @@ TEST_F(GraphWndTimeTest, CursorSharedWithAWindowInAnotherTimeUnitKeepsTheMoment)
     EXPECT_NEAR(seconds->timeCursor.GetPosition(), 0.05, 1e-12);
     EXPECT_TRUE(Bar(seconds)->Exists());
     EXPECT_EQ(BarItems(seconds).front().second, QStringLiteral("s"));
+    // A mode the circular view does not list is refused.
+    seconds->params->ViewParams->ViewType = 5;
+    CCursorDynamic delta;
+    delta.SetMode(4);
+    EXPECT_FALSE(seconds->AdoptCursor(&delta, millis));
+    EXPECT_EQ(seconds->timeCursor.GetMode(), 1);
 }
 
 } // namespace
