@@ -379,7 +379,24 @@ TEST_P(TimeWndCommandsTest, RecordKeysStepThroughTheRecords) {
     m_Window->SetCursorValue(At(5.5));
     Idle();
     EXPECT_EQ(ActiveIndex(), 5);
-    graphwnd_test::SaveArtefact(m_Window->grab().toImage(), QStringLiteral("graphs-time-record-keys.png"));
+    // The picture shows record 5: its first crest (sample 5, at 5 ms) lies at 1.5 times the
+    // first record's.
+    const QImage image = m_Window->grab().toImage();
+    graphwnd_test::SaveArtefact(image, QStringLiteral("graphs-time-record-keys.png"));
+    IGraph* painter = Painter();
+    ASSERT_NE(painter, nullptr);
+    const ITransform* tx = nullptr;
+    const ITransform* ty = nullptr;
+    ASSERT_TRUE(painter->GetTransforms(&tx, &ty) && tx && ty);
+    const QPoint origin = painter->mapTo(m_Window, QPoint(0, 0));
+    const QRgb signal = platform::ui::ColorFromRef(painter_test::kSignal).rgb();
+    const auto crestPixels = [&](float value) {
+        const QPoint at(origin.x() + int(std::lround(tx->Transform(5.0))),
+                        origin.y() + int(std::lround(ty->Transform(value))));
+        return timewnd_test::CountColour(image, QRect(at - QPoint(3, 3), QSize(7, 7)), signal);
+    };
+    EXPECT_GT(crestPixels(Sample(5, 5)), 0);
+    EXPECT_EQ(crestPixels(Sample(0, 5)), 0);
 }
 
 // The waterfall steps one record a key, Up to the next; with one cell Shift changes nothing,
