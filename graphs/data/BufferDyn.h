@@ -172,6 +172,31 @@ public:
     }
     bool StepActiveVector(int step) { return StepActiveLine(step); }
 
+    // "OrderType" (1 ascending, 2 descending) and "WaterfallAxeZ" (1 time, 2 number, 3
+    // speed) stored, then the vectors sorted again; each keeps its active record.
+    void SetOrderType(int type) {
+        if (GraphView* view = GetGraphView())
+            view->OrderType = type;
+        ResortVectors();
+    }
+    void SetSortKey(int key) {
+        if (GraphView* view = GetGraphView())
+            view->WaterfallAxeZ = key;
+        ResortVectors();
+    }
+    void ResortVectors() {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        for (Vector* vector : m_Vectors) {
+            std::lock_guard<std::recursive_mutex> vectorLock(vector->GetLock());
+            if (!vector->IsLoaded())
+                continue;
+            Rec* active = vector->GetCurrentRecord();
+            vector->Sort();
+            if (active)
+                vector->SetCurrentRecord(active);
+        }
+        BuildDisplayList();
+    }
     Vector* GetActiveVector() const { return m_pActive; }
     void SetActiveVector(Vector* vector) { m_pActive = vector; }
     size_t GetVectorCount() const { return m_Vectors.size(); }
@@ -310,6 +335,17 @@ protected:
         return true;
     }
 
+    // The alignment key by record order kind: 2 the record's place, 3 its speed, else its time.
+    static double RecordOrderKey(int kind, const DynRecordIndexEntry& header, int64_t sequence) {
+        switch (kind) {
+        case 2:
+            return double(sequence);
+        case 3:
+            return header.Header.Speed;
+        default:
+            return GetRecordTimeMs(header.Header);
+        }
+    }
     // The header of an entry: its record's copy once the record exists.
     static const DynRecordIndexEntry& EntryHeader(const RecordIndexEntry& e) {
         return e.Record ? e.Record->GetHeader() : e.Header;

@@ -630,13 +630,6 @@ int CBuffer_FResp::GetRecordOrderKind() {
 bool CBuffer_FResp::AlignOtherLines() {
     const int kind = GetRecordOrderKind();
     return AlignLinesByKey([kind](const DynRecordIndexEntry& header, int64_t sequence) {
-        switch (kind) {
-        case 2:
-            return double(sequence);
-        case 3:
-            return header.Header.Speed;
-        default:
-            return GetRecordTimeMs(header.Header);
-        }
+        return RecordOrderKey(kind, header, sequence);
     });
 }

@@ -85,6 +85,8 @@ public:
     CTimeRecVector* GetVector() const { return m_pVector; }
     CDataCellTimeType* GetTimeCell() const;
     int64_t GetPosition() const { return m_Position; }
+    // The record's place in the index, the alignment key of the record order by number.
+    int64_t GetSequence() const { return m_Position; }
 
     // What the last load stored.
     const k220::PhysicalUnit& GetSampleUnit() const { return m_SampleUnit; }
@@ -208,9 +210,33 @@ public:
     const TimeRecordProviderFactories& GetProviderFactories() const { return m_Factories; }
     void SetProviderFactories(TimeRecordProviderFactories factories) { m_Factories = std::move(factories); }
 
+    // --- Record and cell stepping of the time window (BufferTimeStepping.cpp). Each takes the
+    // buffer lock and answers whether it did its work.
+    // The waterfall's shown list is a time-spaced selection of the records.
+    bool IsRecordListThinned();
+    // Rebuilds the shown-record list; false when the worker's stop flag is set.
+    bool CollectRecords() { return BuildDisplayList(); }
+    // MoveActiveRecord, except on a thinned list, which stays (true).
+    bool StepRecords(int n);
+    // The active vector's record n further, clamped; the record window follows outside the
+    // stacked view.
+    bool MoveActiveRecord(int n);
+    // One record on: along the thinned list (false past its ends), else by MoveActiveRecord.
+    bool SelectNextRecord();
+    bool SelectPreviousRecord();
+    // The record nearest in time, the lower index of equals.
+    bool SelectRecordNearestTime(double time);
+    // Every other vector to its record nearest by the sort key of the active record.
+    bool AlignOtherVectors();
+    bool AlignOtherLines() { return AlignOtherVectors(); }
+    // The active vector step further, clamped; its cell becomes "ActiveCell".
+    bool MoveActiveCell(int step) { return StepActiveLine(step); }
+
 protected:
     // The waterfall of one vector thinned to about limit records.
     bool ThinWaterfall(CTimeRecVector* vector, int64_t count, int limit);
+    // The thinned list's entry step places from the active record.
+    bool SelectInThinnedList(int step);
 
     int m_Decimated = 0;
     ICCursor* m_pCursor;

@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+class CDataCell;
 class IGraphWnd;
 class SimpleBrowser;
+namespace k220 {
+struct PhysicalUnit;
+}
 
 // Helpers that other windows use on graph windows and on the HTML report view.
 
@@ -16,6 +20,11 @@ void RefreshGraphWindows(const std::vector<IGraphWnd*>& windows);
 // Every window of the list starts (StartGraph), in order, with the same single pause after
 // the first of two or more. Null entries are skipped.
 void StartGraphWindows(const std::vector<IGraphWnd*>& windows);
+
+// The program's fixed amplitude range ("FixScaleY...") of values of the cell shown in the unit:
+// acceleration or voltage for envelope cells, displacement, velocity or acceleration for the
+// others; false for any other quantity. Whether fixed ranges are on is the caller's test.
+bool GetFixedAmplitudeRange(const CDataCell* cell, const k220::PhysicalUnit& unit, double& top);
 
 // The pause of RefreshGraphWindows and StartGraphWindows; tests replace it to measure without waiting. Null
 // puts the real sleep back.
