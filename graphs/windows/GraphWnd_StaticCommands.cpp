@@ -51,6 +51,10 @@ void SetExportDataDialogRunner(ExportDataDialogRunner runner) {
     ExportRunner() = std::move(runner);
 }
 
+const ExportDataDialogRunner& GetExportDataDialogRunner() {
+    return ExportRunner();
+}
+
 // ======== Commands ========
 
 bool GraphWnd_Static::OnCommand(int id, int code) {
