@@ -365,6 +365,9 @@ public:
     bool SupportsCursorMode(int mode);
     bool AddLegendPositionMenu(CSimpleMenu* menu);
     void AddZOrderMenu(CSimpleMenu* menu);
+    // The window's view types and cursor modes as checkable items, the current one checked.
+    void AddViewTypeMenu(CSimpleMenu* menu, int current);
+    void AddCursorModeMenu(CSimpleMenu* menu, int current);
     // Posts the cursor command of the type index to the window; nothing for other indices.
     static void PostCursorModeCommand(platform::ui::WndBase* window, int type);
     IGraphTabPage* GetParentTab() const;

@@ -160,17 +160,11 @@ void GraphWnd_Static::ShowContextMenu() {
     const int view = GetViewType();
 
     CSubMenu views(this);
-    std::vector<GraphViewTypeItem> items;
-    GetViewTypeItems(items);
-    for (const GraphViewTypeItem& item : items)
-        views.AppendItem(item.text, item.command, 1, 1, item.view == view);
+    AddViewTypeMenu(&views, view);
     menu.AppendItem(g_strCommon.GraphType, 0, 1, 0, 0, &views);
 
     CSubMenu cursors(this);
-    std::vector<GraphCursorMode> modes;
-    GetCursorModes(modes);
-    for (const GraphCursorMode& m : modes)
-        cursors.AppendItem(m.text, kCursorModeCommands[m.mode], 1, 1, m.mode == cursor.GetMode());
+    AddCursorModeMenu(&cursors, cursor.GetMode());
     menu.AppendItem(g_strCommon.Cursor, 0, 1, 0, 0, &cursors);
 
     if (buffer->AllShareDisplayUnit())
