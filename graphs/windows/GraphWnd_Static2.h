@@ -234,4 +234,17 @@ private:
     CGraphNStatic* MakePainter(const RECT& area, int kind);
     // The tiles of the stacked view for the painter count; false when the grid does not fit.
     bool GetTiles(const RECT& area, size_t count, std::vector<RECT>& tiles) const;
+
+public:
+    // ======== Steps of the commands and of the value editing ========
+    void DeleteMenuLabel();
+    void EditMenuLabel();
+    void DeleteAllUserLabels();
+    void DeleteMenuLimit();
+    void StepActiveCell(bool next);
+    void ToggleLimitEditByMouse();
+    void ToggleBranchNotes();
+    void ShowExportDialog();
+    // Deletes the stored values of the only cell at or above (at or below) a typed threshold.
+    void DeleteValuesBeyond(bool above);
 };
