@@ -613,7 +613,8 @@ int GraphWnd_Static2::AssignPainterData() {
     buffer->AdjustLimitView();
     const bool noData = !buffer->HasViewData();
     GraphView* view = GetViewParams();
-    CScale* horizontal = buffer->GetXAxisKind() == 1 ? &timeScale : &xScale;
+    // View 5 draws over the series' second axis, whose range is fitted into xScale.
+    CScale* horizontal = buffer->GetXAxisKind() == 1 && GetViewType() != 5 ? &timeScale : &xScale;
     const auto prepare = [&](CGraphNStatic* painter) {
         painter->SetNoData(noData);
         painter->SetAbortFlag(&abortRequested);

@@ -229,6 +229,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Where the cursor stood when the bar was filled: its time items keep their texts, so a
+    // moved cursor fills the bar anew.
+    double m_BarPosition = 0;
+    double m_BarRangeEnd = 0;
+
     intptr_t OnAddLimitAtClickMsg(uintptr_t wParam, intptr_t lParam);
     intptr_t OnEditLimitAtItemMsg(uintptr_t wParam, intptr_t lParam);
     CGraphNStatic* MakePainter(const RECT& area, int kind);

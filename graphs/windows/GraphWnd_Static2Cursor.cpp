@@ -21,6 +21,8 @@
 #include "settings/UserGlobalSettings.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <memory>
 
 using k220::PhysicalUnit;
@@ -155,7 +157,15 @@ int GraphWnd_Static2::AlignTime() {
 }
 
 int GraphWnd_Static2::UpdateCursorBar() {
-    return cursorBar && cursorBar->Exists() ? cursorBar->UpdateItems() : 0;
+    if (!cursorBar || !cursorBar->Exists())
+        return 0;
+    const int result = cursorBar->UpdateItems();
+    if (cursorBar->HasItems() &&
+        (cursor.GetPosition() != m_BarPosition || cursor.GetRangeEnd() != m_BarRangeEnd)) {
+        cursorBarRebuild = 1;
+        FillCursorBar();
+    }
+    return result;
 }
 
 int GraphWnd_Static2::OnCursorBarEdited(double) {
@@ -200,6 +210,8 @@ int GraphWnd_Static2::FillCursorBar() {
     if (cursorBar->HasItems() || (mode != 1 && mode != 4))
         return 0;
     auto* bar = static_cast<CCursorbar*>(cursorBar.get());
+    m_BarPosition = cursor.GetPosition();
+    m_BarRangeEnd = cursor.GetRangeEnd();
     const int view = GetViewType();
     const QString noUnit;
     const QString valueLabel = Labelled(g_strCommon.Value);
@@ -238,9 +250,9 @@ int GraphWnd_Static2::FillCursorBar() {
                                    coloured ? &colour : nullptr, 0);
         }
         if (mode == 4) {
-            const double span =
-                cursor.GetRangeEnd() == DBL_MAX ? 0 : cursor.GetRangeEnd() - cursor.GetPosition();
-            const QString delta = FormatMsTime(span, true);
+            const double end = cursor.GetRangeEnd() == DBL_MAX ? cursor.GetPosition() : cursor.GetRangeEnd();
+            const double span = std::abs(end - cursor.GetPosition());
+            const QString delta = FormatSecondsHMS(uint32_t(span / 1000.0));
             const QString deltaLabel = Labelled(g_strCommon.DeltaShort);
             bar->AddNTrendDateDeltaItem(&cursor, kDateTimeDigits, &delta, &deltaLabel, &noUnit, 0);
             for (size_t i = 0; i < series.size(); ++i) {
@@ -249,7 +261,10 @@ int GraphWnd_Static2::FillCursorBar() {
                     continue;
                 QString unit;
                 one->GetUnitText(unit);
-                const QString text = QStringLiteral("---");
+                double z = 0, first = 0, last = 0, found = 0;
+                const bool both = one->GetNearestValues(cursor.GetPosition(), z, first, found) &&
+                                  one->GetNearestValues(end, z, last, found);
+                const QString text = both ? ValueText(last - first) : QStringLiteral("---");
                 const QString label = i == 0 ? g_strCommon.DeltaShort + valueLabel : QString();
                 const COLORREF colour = colors.GetColor(int(i));
                 bar->AddNTrendValYDeltaItem(&cursor, one, kValueDigits, &text, &label, &unit, 0,
@@ -442,24 +457,27 @@ bool GraphWnd_Static2::AddLabelAtPoint() {
     INTrendProvider* one = trend ? trend->GetActiveProvider() : nullptr;
     if (!one)
         return false;
-    double x = 0;
-    double y = 0;
+    const bool combined = dynamic_cast<CNTrendProvider_Combined*>(one) != nullptr;
+    const bool overTime = !combined && buffer->GetXAxisKind() == 1;
     NTrendPoint point{};
     if (HasCursor()) {
         if (!one->FindPointAtTime(cursor.GetPosition(), point))
             return false;
+    } else if (overTime) {
+        if (!one->FindPointAtTime(clickValue, point))
+            return false;
     } else {
-        double clickY = 0;
+        // An order, speed or relation axis: the point nearest to the click in axis values.
         CScale yScale;
         trend->GetYScale(&yScale);
-        clickY = yScale.GetCenter();
         double time = 0;
-        if (!one->FindNearestByValue(nullptr, clickValue, clickY, time) || !one->FindPointAtTime(time, point))
+        if (!one->FindNearestByValue(nullptr, clickValue, yScale.GetCenter(), time) ||
+            !one->FindPointAtTime(time, point))
             return false;
     }
-    x = point.GetX();
-    y = point.y;
-    const QString proposed = MakeLabelText(one, trend, x, y);
+    const double x = overTime ? point.GetX() : point.z;
+    const double y = point.y;
+    const QString proposed = MakeLabelText(one, trend, combined ? x : point.GetX(), y);
     QString text;
     int link = 0;
     if (!RunLabelDialog(nullptr, proposed, text, link))

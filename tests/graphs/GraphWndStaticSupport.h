@@ -7,6 +7,7 @@
 #include "core/k220/PhysicalUnit.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/ProviderTrend.h"
+#include "graphs/dialogs/LabelAddOrEditDlg.h"
 #include "graphs/painters/GraphStatic.h"
 #include "graphs/windows/GraphWnd_Static.h"
 #include "model/cells/GraphParams.h"
@@ -81,6 +82,32 @@ inline const MenuEntry* Find(const std::vector<MenuEntry>& entries, const QStrin
         if (e.text == text)
             return &e;
     return nullptr;
+}
+
+// The label dialog answered with the text (and OK), or cancelled.
+inline std::function<void(QWidget*)> LabelDialog(QString* proposed, const QString& text, bool ok = true) {
+    return [proposed, text, ok](QWidget* modal) {
+        auto* dialog = dynamic_cast<CLabelAddOrEditDlg*>(modal);
+        if (!dialog) {
+            ADD_FAILURE() << "dialog missing";
+            modal->close();
+            return;
+        }
+        auto* edit = modal->findChild<CEnterSendEdit*>();
+        if (!edit) {
+            ADD_FAILURE() << "edit missing";
+            modal->close();
+            return;
+        }
+        if (proposed)
+            *proposed = edit->GetCrLfText();
+        if (!ok) {
+            modal->close();
+            return;
+        }
+        edit->SetCrLfText(text);
+        dialog->Confirm();
+    };
 }
 
 class StaticWndTest : public trendtest::TrendCellsTest {
