@@ -7,9 +7,11 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLimitsPack.h"
 #include "database/I_Db.h"
+#include "graphs/data/NTrendGenerators.h"
 #include "graphs/data/ProviderPolar.h"
 #include "graphs/dialogs/EditLimitValDlg.h"
 #include "graphs/dialogs/ValueMarker.h"
+#include "graphs/overlays/MovableTrendLimit.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/LimitPacks.h"
@@ -352,6 +354,53 @@ TEST_F(GraphWndStatic2LimitsTest, NoMatchIsToldAndTwoCellsIgnoreTheDeletions) {
     CloseAndReopen();
     EXPECT_EQ(Stored(a).size(), 2u);
     EXPECT_EQ(Stored(b).size(), 2u);
+}
+
+TEST_F(GraphWndStatic2LimitsTest, ALimitLineIsEditedAndDeletedFromItsMenu) {
+    const int32_t cell = Velocity(QStringLiteral("A"), {1, 3, 6});
+    trendtest::TrendCellsTest::SetPacks(m_Db->FindCell(cell),
+                                        {{k220::UnitMmPerS, {2, 5}, {ok, warning, danger}}});
+    MakeWindow({cell}, [](GraphView* view) { view->LimitViewType = 3; });
+    auto overlay = [&] { return m_Window->buffer->GetGeneratorAt(0)->GetLimitOverlay(); };
+    ASSERT_NE(overlay(), nullptr);
+    // A right click on the line offers only its own two commands.
+    EXPECT_EQ(Texts(ContextMenu(overlay())), (QStringList{g_strCommon.Edit, g_strCommon.Delete}));
+
+    overlay()->m_Selected = 1;
+    LimitDialogSeen seen;
+    Driven({LimitDialog(seen, QStringLiteral("4"))}, [&] {
+        m_Window->menuItem = overlay();
+        m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_LIMIT_EDIT, 0);
+    });
+    EXPECT_EQ(seen.caption, g_strLimitsPack.EditLimVal);
+    EXPECT_EQ(seen.value, 5);
+    EXPECT_EQ(seen.below, warning);
+    EXPECT_EQ(seen.above, danger);
+
+    // The overlay stores a deletion only while its lines may be moved: "Change by mouse".
+    g_UserGlobalSettings.EditLimByMouse = 0;
+    m_Window->activePainter = Painter();
+    Command(GraphWnd_Static2::ID_LIMIT_BY_MOUSE);
+    EXPECT_EQ(g_UserGlobalSettings.EditLimByMouse, 1);
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_EQ(overlay()->m_Editable, 1);
+    overlay()->m_Selected = 0;
+    BoxSeen sure;
+    Driven({AnswerBox(sure, QMessageBox::Yes)}, [&] {
+        m_Window->menuItem = overlay();
+        m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_LIMIT_DELETE, 0);
+    });
+    EXPECT_EQ(sure.text, g_strCommon.msgReallyDelete);
+    EXPECT_EQ(sure.caption, g_strCommon.Delete);
+    EXPECT_EQ(sure.icon, QMessageBox::Information);
+
+    CloseAndReopen();
+    const std::vector<StoredPack> packs = Packs(cell);
+    ASSERT_EQ(packs.size(), 1u);
+    EXPECT_EQ(packs[0].limits, std::vector<double>{4});
+    ASSERT_EQ(packs[0].ids.size(), 2u);
+    // The values follow the edited limits: 6 lies above 4.
+    EXPECT_EQ(Stored(cell).back().second, packs[0].ids[1]);
 }
 
 } // namespace
