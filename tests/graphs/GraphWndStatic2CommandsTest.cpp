@@ -9,6 +9,7 @@
 #include "core/texts/StrSmallDlgs.h"
 #include "graphs/data/ProviderPolar.h"
 #include "graphs/dialogs/ChangeUnitDlg.h"
+#include "graphs/overlays/MovableLabel.h"
 #include "graphs/windows/GraphWnd_Static.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/MeasValue.h"
@@ -264,6 +265,38 @@ TEST_F(GraphWndStatic2CommandsTest, DisplayUnitAndReferenceDialogsApply) {
     double main = 0;
     ASSERT_TRUE(GetMeasValueComponent(reference[0], 0, main));
     EXPECT_NEAR(main, 2, 1e-6);
+}
+
+TEST_F(GraphWndStatic2CommandsTest, ALabelIsEditedAndDeletedFromItsMenu) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
+    MakeWindow({a});
+    ASSERT_NE(SeriesAt(0), nullptr);
+    ASSERT_TRUE(SeriesAt(0)->AddLabel(QStringLiteral("first"), At(60), 2, 1, At(60), 2));
+    Idle();
+    std::vector<CMovableLabel*>* labels = LabelsOf(0);
+    ASSERT_TRUE(labels && labels->size() == 1u);
+    CMovableLabel* label = labels->front();
+    // A right click on the label offers only its two commands.
+    EXPECT_EQ(Texts(ContextMenu(label)), (QStringList{g_strCommon.Edit, g_strCommon.Delete}));
+
+    auto onLabel = [&](uint32_t id) {
+        m_Window->activePainter = Painter();
+        m_Window->menuItem = label;
+        m_Window->SendMessage(WM_COMMAND, id, 0);
+    };
+    Driven({LabelDialog(nullptr, QStringLiteral("second"))},
+           [&] { onLabel(GraphWnd_Static2::ID_EDIT_LABEL); });
+    EXPECT_EQ(label->m_Text, QStringLiteral("second"));
+    BoxSeen sure;
+    Driven({AnswerBox(sure, QMessageBox::Ok)}, [&] { onLabel(GraphWnd_Static2::ID_DELETE_LABEL); });
+    EXPECT_EQ(sure.text, g_strCommon.msgReallyDelete);
+    EXPECT_TRUE(LabelsOf(0)->empty());
+
+    // Gone from the cell too.
+    CloseWindow();
+    MakeWindow({a});
+    ASSERT_NE(LabelsOf(0), nullptr);
+    EXPECT_TRUE(LabelsOf(0)->empty());
 }
 
 } // namespace
