@@ -18,6 +18,7 @@
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/overlays/MovableTrendLimit.h"
 #include "graphs/windows/GraphTabPage.h"
+#include "graphs/windows/PainterList.h"
 #include "model/cells/CellDisplay.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/GraphParams.h"
@@ -104,13 +105,7 @@ int GraphWnd_Static2::OnCreate() {
 }
 
 void GraphWnd_Static2::paintEvent(QPaintEvent*) {
-    {
-        QPainter p(this);
-        const RECT client = GetClientRect();
-        p.fillRect(ClientToWidget(QRect(0, 0, client.Width(), client.Height())),
-                   platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
-    }
-    OnNcPaint();
+    PaintBackgroundAndFrame();
 }
 
 intptr_t GraphWnd_Static2::OnAddLimitAtClickMsg(uintptr_t, intptr_t) {
@@ -375,16 +370,7 @@ void GraphWnd_Static2::CreatePainters() {
 }
 
 void GraphWnd_Static2::DestroyPainters() {
-    for (CGraphNStatic*& painter : painters) {
-        if (!painter)
-            continue;
-        if (activePainter == painter)
-            activePainter = nullptr;
-        painter->DestroyWindow();
-        delete painter;
-        painter = nullptr;
-    }
-    painters.clear();
+    painter_list::DestroyAll(painters, activePainter);
 }
 
 void GraphWnd_Static2::PlacePainters() {
@@ -403,11 +389,7 @@ void GraphWnd_Static2::PlacePainters() {
 }
 
 void GraphWnd_Static2::FocusFirstPainter() {
-    for (CGraphNStatic* painter : painters)
-        if (painter) {
-            painter->setFocus();
-            return;
-        }
+    painter_list::FocusFirst(painters);
 }
 
 IGraph* GraphWnd_Static2::GetActivePainter() {
@@ -439,14 +421,7 @@ void GraphWnd_Static2::OnSize(int type, int cx, int cy) {
 }
 
 void GraphWnd_Static2::RefreshPainters(bool now) {
-    for (CGraphNStatic* painter : painters) {
-        if (!painter)
-            continue;
-        if (now)
-            painter->repaint();
-        else
-            painter->InvalidateLocked();
-    }
+    painter_list::RefreshAll(painters, now);
 }
 
 void GraphWnd_Static2::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
@@ -723,19 +698,11 @@ int GraphWnd_Static2::AssignPainterData() {
 }
 
 int GraphWnd_Static2::DrawPainters() {
-    if (painters.empty())
-        return 0;
-    int result = 1;
-    for (CGraphNStatic* painter : painters)
-        if (!painter || !painter->DrawContent())
-            result = 0;
-    return result;
+    return painter_list::DrawAll(painters);
 }
 
 void GraphWnd_Static2::DrawPainterOverlays() {
-    for (CGraphNStatic* painter : painters)
-        if (painter)
-            painter->RedrawOverlays();
+    painter_list::RedrawAllOverlays(painters);
 }
 
 void GraphWnd_Static2::AutoScale() {
@@ -800,24 +767,7 @@ void GraphWnd_Static2::SetDisplayMode(int mode) {
 }
 
 bool GraphWnd_Static2::PrepareCursorBar(int mode) {
-    if (mode != 0) {
-        if (cursorBar && cursorBar->Exists()) {
-            cursorBar->RemoveAllItems();
-            return true;
-        }
-        auto bar = std::make_unique<CCursorbar>();
-        if (!bar->Create(this, RECT{}))
-            return false;
-        bar->FitToParentWidth();
-        cursorBar = std::move(bar);
-        return true;
-    }
-    if (cursorBar) {
-        if (!cursorBar->Destroy())
-            return false;
-        cursorBar.reset();
-    }
-    return true;
+    return PrepareCursorBarForMode(this, cursorBar, mode);
 }
 
 // ======== Legends and overlays ========
