@@ -4,6 +4,7 @@
 #include "core/DateTimeText.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
+#include "graphs/data/NTrendCombined.h"
 #include "graphs/data/NTrendGenerators.h"
 #include "graphs/overlays/MovableLegend.h"
 #include "platform/ui/VirtualKeys.h"
@@ -334,6 +335,80 @@ TEST_F(GraphWndStatic2Test, ADoubleClickAddsAStoredLabelButNotInTheRelationView)
                m_Window->OnPainterDoubleClick(0, {100, 100}, Painter(), nullptr);
            });
     EXPECT_FALSE(dialog);
+}
+
+} // namespace
+
+namespace {
+
+// A series of range points: each value pair and time span given.
+class RangeSeries : public INTrendProvider {
+public:
+    explicit RangeSeries(std::vector<NTrendPoint> points) : m_Points(std::move(points)) {}
+    bool GetPointData(std::vector<NTrendPoint>& points, bool, const CScale*) override {
+        points = m_Points;
+        return true;
+    }
+    int GetPointCount() override { return int(m_Points.size()); }
+    k220::PhysicalUnit GetUnit(k220::PhysicalUnit& unit) override {
+        unit = k220::UnitMmPerS;
+        return unit;
+    }
+
+private:
+    std::vector<NTrendPoint> m_Points;
+};
+
+TEST_F(GraphWndStatic2Test, ARangePointShowsBothTimesAndBothValues) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
+    MakeWindow({a});
+    m_Window->SetCursorMode(1);
+    Idle();
+    ASSERT_NE(Bar(), nullptr);
+    NTrendPoint range = MakeEmptyNTrendPoint();
+    range.SetXPair(At(60), At(90));
+    range.SetY(2);
+    range.SetYPair(2, 4);
+    range.flags |= NTrendPoint::kPairFlag;
+    RangeSeries ranges({range});
+    m_Window->series = {&ranges};
+    m_Window->cursor.SetPosition(At(60), false);
+    m_Window->cursorBarRebuild = 1;
+    m_Window->FillCursorBar();
+    const auto& items = Bar()->GetItems();
+    ASSERT_EQ(items.size(), 3u);
+    const auto* start = dynamic_cast<CCurbarEditItemOD*>(items[0]);
+    const auto* end = dynamic_cast<CCurbarEditItemOD*>(items[1]);
+    const auto* value = dynamic_cast<CCurbarEditItemOD*>(items[2]);
+    ASSERT_TRUE(start && end && value);
+    EXPECT_EQ(start->label, g_strCommon.DateTime + QStringLiteral(":"));
+    EXPECT_EQ(start->valueText, FormatMsTime(At(60), true) + QStringLiteral(" -"));
+    EXPECT_TRUE(end->label.isEmpty());
+    EXPECT_EQ(end->valueText, FormatMsTime(At(90), true));
+    EXPECT_EQ(value->valueText, FormatValueText(2, 3) + QStringLiteral(" - ") + FormatValueText(4, 3));
+    // The bar goes with the window while the series still lives.
+    CloseWindow();
+}
+
+TEST_F(GraphWndStatic2Test, ImageOutputDrawsEachStackedTileAndNamesTheCells) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
+    const int32_t b = Velocity(QStringLiteral("B"), {3, 1, 2});
+    MakeWindow({a, b}, [](GraphView* view) { view->ViewType = 3; });
+    ASSERT_EQ(m_Window->painters.size(), 2u);
+    QImage target(800, 600, QImage::Format_RGB32);
+    target.fill(Qt::black);
+    QString caption;
+    {
+        QPainter p(&target);
+        Dc dc(p);
+        const RECT rect{0, 0, 800, 600};
+        EXPECT_TRUE(m_Window->PaintTo(&dc, rect, rect, caption, 0));
+    }
+    EXPECT_EQ(caption, QStringLiteral("A, B"));
+    // One tile above the other, each with its own drawing.
+    EXPECT_GT(DrawnPixels(target.copy(0, 0, 800, 300)), 1000);
+    EXPECT_GT(DrawnPixels(target.copy(0, 300, 800, 300)), 1000);
+    graphwnd_test::SaveArtefact(target, QStringLiteral("graphs-static2-image-output.png"));
 }
 
 } // namespace
