@@ -52,25 +52,26 @@ void ApplyMargin(CScale& range) {
     range.SetRangeWithMargin(range.from >= 0 ? 0.0 : -DBL_MAX, DBL_MAX);
 }
 
-// The span of "DefScaleTyp" and "DefScaleSize" in milliseconds: 1 hours, 2 days, 3 weeks,
-// 4 months (30 days), 5 years (365 days); 0 when none applies.
+// The span of "DefScaleTyp" and "DefScaleSize" in milliseconds: 1 days, 2 weeks, 3 months
+// (of 30 days), 4 years (of 365 days), 6 hours; 0 (the whole range) for all data, for a
+// count without unit (5) and for a size below 1.
 double DefaultTimeSpan() {
-    const int type = g_UserGlobalSettings.DefScaleTyp;
     const int size = g_UserGlobalSettings.DefScaleSize;
-    if (type == 0 || size <= 0)
+    if (size <= 0)
         return 0;
     constexpr double hour = 3600.0 * 1000.0;
-    switch (type) {
+    constexpr double day = 24 * hour;
+    switch (g_UserGlobalSettings.DefScaleTyp) {
     case 1:
-        return size * hour;
+        return size * day;
     case 2:
-        return size * 24 * hour;
+        return size * 7 * day;
     case 3:
-        return size * 7 * 24 * hour;
+        return size * 30 * day;
     case 4:
-        return size * 30 * 24 * hour;
-    case 5:
-        return size * 365 * 24 * hour;
+        return size * 365 * day;
+    case 6:
+        return size * hour;
     default:
         return 0;
     }

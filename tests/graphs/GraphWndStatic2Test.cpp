@@ -22,7 +22,7 @@ namespace {
 
 using GraphWndStatic2Test = Static2WndTest;
 
-// Saved under both names the pictures are asked for.
+// Saved by view type, and by the view's place in the order 1, 3, 4, 5.
 void SavePicture(QWidget* window, const QString& name, const QString& alias = QString()) {
     controlstest::SaveArtefact(window, QStringLiteral("graphs-static2-") + name);
     if (!alias.isEmpty())
@@ -104,7 +104,7 @@ TEST_F(GraphWndStatic2Test, StackedViewShowsThePageInTheColumnsOfTheSetting) {
     const QImage picture = Grab();
     for (CGraphNStatic* painter : m_Window->painters)
         EXPECT_GT(DrawnPixels(picture.copy(painter->geometry())), 200);
-    SavePicture(m_Window, QStringLiteral("view-3"), QStringLiteral("multi-trend-view-3"));
+    SavePicture(m_Window, QStringLiteral("view-3"), QStringLiteral("multi-trend-view-2"));
 }
 
 TEST_F(GraphWndStatic2Test, FixedRangeOnlyForOneUnit) {
@@ -127,14 +127,19 @@ TEST_F(GraphWndStatic2Test, FixedRangeOnlyForOneUnit) {
 
 TEST_F(GraphWndStatic2Test, DefaultSpanLongerThanTheDataKeepsTheWholeRange) {
     const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3, 4});
-    // Four values a minute apart; a span of one hour is longer.
-    g_UserGlobalSettings.DefScaleTyp = 1;
-    g_UserGlobalSettings.DefScaleSize = 1;
-    MakeWindow({a});
-    CScale data;
-    ASSERT_TRUE(m_Window->buffer->GetXRange(data));
-    EXPECT_DOUBLE_EQ(m_Window->timeScale.from, data.from);
-    EXPECT_DOUBLE_EQ(m_Window->timeScale.to, data.to);
+    // Four values a minute apart: a span of one hour is longer, one of zero hours is none, and
+    // a count without unit cannot be told in time.
+    for (const auto& [type, size] : {std::pair{6, 1}, std::pair{1, 2}, std::pair{6, 0}, std::pair{5, 2}}) {
+        SCOPED_TRACE(type * 100 + size);
+        g_UserGlobalSettings.DefScaleTyp = type;
+        g_UserGlobalSettings.DefScaleSize = size;
+        MakeWindow({a});
+        CScale data;
+        ASSERT_TRUE(m_Window->buffer->GetXRange(data));
+        EXPECT_DOUBLE_EQ(m_Window->timeScale.from, data.from);
+        EXPECT_DOUBLE_EQ(m_Window->timeScale.to, data.to);
+        CloseWindow();
+    }
 }
 
 TEST_F(GraphWndStatic2Test, RelationAndSpeedViewsMakeTheirPainter) {
@@ -150,7 +155,7 @@ TEST_F(GraphWndStatic2Test, RelationAndSpeedViewsMakeTheirPainter) {
     EXPECT_EQ(m_Window->GetActiveDataCell(), nullptr);
     EXPECT_FALSE(m_Window->CanZoom());
     EXPECT_GT(DrawnPixels(Grab()), 500);
-    SavePicture(m_Window, QStringLiteral("view-4"), QStringLiteral("multi-trend-view-4"));
+    SavePicture(m_Window, QStringLiteral("view-4"), QStringLiteral("multi-trend-view-3"));
     CloseWindow();
 
     // The second axis: the speed of each value, from the cells measured with one.
@@ -169,7 +174,7 @@ TEST_F(GraphWndStatic2Test, RelationAndSpeedViewsMakeTheirPainter) {
     EXPECT_DOUBLE_EQ(m_Window->xScale.from, std::min(first.from, second.from));
     EXPECT_DOUBLE_EQ(m_Window->xScale.to, std::max(first.to, second.to));
     EXPECT_GT(DrawnPixels(Grab()), 1000);
-    SavePicture(m_Window, QStringLiteral("view-5"), QStringLiteral("multi-trend-view-5"));
+    SavePicture(m_Window, QStringLiteral("view-5"), QStringLiteral("multi-trend-view-4"));
 }
 
 TEST_F(GraphWndStatic2Test, TheDefaultViewCommandStoresTheProgramView) {
@@ -409,6 +414,35 @@ TEST_F(GraphWndStatic2Test, ImageOutputDrawsEachStackedTileAndNamesTheCells) {
     EXPECT_GT(DrawnPixels(target.copy(0, 0, 800, 300)), 1000);
     EXPECT_GT(DrawnPixels(target.copy(0, 300, 800, 300)), 1000);
     graphwnd_test::SaveArtefact(target, QStringLiteral("graphs-static2-image-output.png"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GraphWndStatic2Test, PageDownInTheStackedViewGoesToThePageEndThenTurnsThePage) {
+    std::vector<int32_t> cells;
+    for (int i = 0; i < 5; ++i)
+        cells.push_back(Velocity(QStringLiteral("V%1").arg(i), {1.0 + i, 2.0 + i}));
+    g_UserGlobalSettings.StackedGraphCnt = 2;
+    MakeWindow(cells, [](GraphView* view) { view->ViewType = 3; });
+    ASSERT_EQ(m_Window->painters.size(), 2u);
+    EXPECT_EQ(m_Window->buffer->GetCurrentIndex(), 0);
+    struct Step {
+        int current;
+        int first;
+    } const steps[] = {{1, 0}, {3, 2}, {4, 3}, {4, 3}};
+    for (const Step& step : steps) {
+        QTest::keyPress(Painter(), Qt::Key_PageDown);
+        Idle();
+        EXPECT_EQ(m_Window->buffer->GetCurrentIndex(), step.current);
+        EXPECT_EQ(m_Window->buffer->GetFirstVisibleLine(), step.first);
+    }
+    // The painters show the turned page.
+    EXPECT_EQ(Painter(1)->GetProviderAt(0), SeriesAt(1));
+    QTest::keyPress(Painter(), Qt::Key_PageUp);
+    Idle();
+    EXPECT_EQ(m_Window->buffer->GetCurrentIndex(), 3);
 }
 
 } // namespace
