@@ -18,6 +18,7 @@
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/overlays/MovableTrendLimit.h"
 #include "graphs/painters/GraphStatic.h"
+#include "graphs/windows/FixedValueRange.h"
 #include "graphs/windows/GraphTabPage.h"
 #include "graphs/windows/PainterList.h"
 #include "model/cells/CellDisplay.h"
@@ -370,25 +371,9 @@ bool GraphWnd_Static::ApplyFixedScales() {
     if (!buffer->GetDisplayUnit(shown, active) || k220::IsUnitUndefined(shown))
         return false;
     const PhysicalUnit unit = ResolveDisplayUnit(&shown, cell);
-    const int32_t quantity = k220::GetUnitQuantity(unit);
-    const auto is = [quantity](const PhysicalUnit& u) { return quantity == k220::GetUnitQuantity(u); };
     double top = 0;
-    if (cell->IsEnvelope()) {
-        if (is(k220::UnitMPerS2))
-            top = g_UserGlobalSettings.FixScaleYDmdAcc;
-        else if (is(k220::UnitVolt))
-            top = g_UserGlobalSettings.FixScaleYDmdVolt;
-        else
-            return false;
-    } else if (is(k220::UnitMicrometre)) {
-        top = g_UserGlobalSettings.FixScaleYDisp;
-    } else if (is(k220::UnitMmPerS)) {
-        top = g_UserGlobalSettings.FixScaleYVel;
-    } else if (is(k220::UnitMPerS2)) {
-        top = g_UserGlobalSettings.FixScaleYAcc;
-    } else {
+    if (!GetFixedValueTop(*cell, unit, top))
         return false;
-    }
     if (valueScales.size() != providers.size())
         RebuildValueScales();
     for (CScale& scale : valueScales) {

@@ -17,6 +17,7 @@
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/overlays/MovableTrendLimit.h"
+#include "graphs/windows/FixedValueRange.h"
 #include "graphs/windows/GraphTabPage.h"
 #include "graphs/windows/PainterList.h"
 #include "model/cells/CellDisplay.h"
@@ -539,25 +540,9 @@ bool GraphWnd_Static2::GetFixedValueRange(CScale& range) const {
     const PhysicalUnit own = cell->GetUnit();
     if (k220::IsUnitUndefined(unit) || !k220::AreUnitsCompatible(&unit, &own, false, false))
         return false;
-    const int32_t quantity = k220::GetUnitQuantity(unit);
-    const auto is = [quantity](const PhysicalUnit& u) { return quantity == k220::GetUnitQuantity(u); };
     double top = 0;
-    if (cell->IsEnvelope()) {
-        if (is(k220::UnitMPerS2))
-            top = g_UserGlobalSettings.FixScaleYDmdAcc;
-        else if (is(k220::UnitVolt))
-            top = g_UserGlobalSettings.FixScaleYDmdVolt;
-        else
-            return false;
-    } else if (is(k220::UnitMPerS2)) {
-        top = g_UserGlobalSettings.FixScaleYAcc;
-    } else if (is(k220::UnitMmPerS)) {
-        top = g_UserGlobalSettings.FixScaleYVel;
-    } else if (is(k220::UnitMicrometre)) {
-        top = g_UserGlobalSettings.FixScaleYDisp;
-    } else {
+    if (!GetFixedValueTop(*cell, unit, top))
         return false;
-    }
     range.SetRange(0, top);
     return true;
 }
