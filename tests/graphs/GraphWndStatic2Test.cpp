@@ -291,10 +291,13 @@ TEST_F(GraphWndStatic2Test, CtrlDoubleClickPostsTheLimitMessages) {
         int GetType() const override { return 7; }
     } limit;
     m_Window->OnPainterDoubleClick(0x08, {100, 100}, Painter(), &limit);
-    m_Window->OnPainterDoubleClick(0x08, {100, 100}, Painter(), nullptr);
+    // On the empty plot, by the mouse with Ctrl held.
+    QTest::mouseDClick(Painter(), Qt::LeftButton, Qt::ControlModifier, PlotPoint(At(60)));
     Idle();
     EXPECT_EQ(m_Window->editLimitCalls, 1);
     EXPECT_EQ(m_Window->addLimitCalls, 1);
+    // The click's place on the time axis is kept for the limit dialog.
+    EXPECT_NEAR(m_Window->clickValue, At(60), 1000);
 }
 
 } // namespace
