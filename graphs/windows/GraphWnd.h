@@ -391,6 +391,9 @@ public:
     virtual void OnKillFocus();
     // The frame and caption are painted again (WM_NCPAINT).
     void RedrawFrame();
+    // The client area in the graph background, then the frame: the paint of a window whose
+    // painters cover its client area.
+    void PaintBackgroundAndFrame();
     void DrawFrame() { RedrawFrame(); }
 
     // --- The update worker (GraphWndWorker.cpp) ---

@@ -18,7 +18,9 @@
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/overlays/MovableTrendLimit.h"
 #include "graphs/painters/GraphStatic.h"
+#include "graphs/windows/FixedValueRange.h"
 #include "graphs/windows/GraphTabPage.h"
+#include "graphs/windows/PainterList.h"
 #include "model/cells/CellDisplay.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/GraphParams.h"
@@ -74,13 +76,7 @@ int GraphWnd_Static::OnCreate() {
 }
 
 void GraphWnd_Static::paintEvent(QPaintEvent*) {
-    {
-        QPainter p(this);
-        const RECT client = GetClientRect();
-        p.fillRect(ClientToWidget(QRect(0, 0, client.Width(), client.Height())),
-                   platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
-    }
-    OnNcPaint();
+    PaintBackgroundAndFrame();
 }
 
 // ======== Buffer ========
@@ -186,16 +182,7 @@ void GraphWnd_Static::CreatePainters() {
 }
 
 void GraphWnd_Static::DestroyPainters() {
-    for (CGraphStatic*& painter : painters) {
-        if (!painter)
-            continue;
-        if (activePainter == painter)
-            activePainter = nullptr;
-        painter->DestroyWindow();
-        delete painter;
-        painter = nullptr;
-    }
-    painters.clear();
+    painter_list::DestroyAll(painters, activePainter);
     activePainter = nullptr;
 }
 
@@ -240,14 +227,7 @@ void GraphWnd_Static::OnSize(int type, int cx, int cy) {
 }
 
 void GraphWnd_Static::RefreshPainters(bool now) {
-    for (CGraphStatic* painter : painters) {
-        if (!painter)
-            continue;
-        if (now)
-            painter->repaint();
-        else
-            painter->InvalidateLocked();
-    }
+    painter_list::RefreshAll(painters, now);
 }
 
 // ======== Update levels ========
@@ -297,19 +277,11 @@ int GraphWnd_Static::AssignPainterData() {
 }
 
 int GraphWnd_Static::DrawPainters() {
-    if (painters.empty())
-        return 0;
-    int result = 1;
-    for (CGraphStatic* painter : painters)
-        if (!painter || !painter->DrawContent())
-            result = 0;
-    return result;
+    return painter_list::DrawAll(painters);
 }
 
 void GraphWnd_Static::DrawPainterOverlays() {
-    for (CGraphStatic* painter : painters)
-        if (painter)
-            painter->RedrawOverlays();
+    painter_list::RedrawAllOverlays(painters);
 }
 
 // ======== Scales ========
@@ -399,25 +371,9 @@ bool GraphWnd_Static::ApplyFixedScales() {
     if (!buffer->GetDisplayUnit(shown, active) || k220::IsUnitUndefined(shown))
         return false;
     const PhysicalUnit unit = ResolveDisplayUnit(&shown, cell);
-    const int32_t quantity = k220::GetUnitQuantity(unit);
-    const auto is = [quantity](const PhysicalUnit& u) { return quantity == k220::GetUnitQuantity(u); };
     double top = 0;
-    if (cell->IsEnvelope()) {
-        if (is(k220::UnitMPerS2))
-            top = g_UserGlobalSettings.FixScaleYDmdAcc;
-        else if (is(k220::UnitVolt))
-            top = g_UserGlobalSettings.FixScaleYDmdVolt;
-        else
-            return false;
-    } else if (is(k220::UnitMicrometre)) {
-        top = g_UserGlobalSettings.FixScaleYDisp;
-    } else if (is(k220::UnitMmPerS)) {
-        top = g_UserGlobalSettings.FixScaleYVel;
-    } else if (is(k220::UnitMPerS2)) {
-        top = g_UserGlobalSettings.FixScaleYAcc;
-    } else {
+    if (!GetFixedValueTop(*cell, unit, top))
         return false;
-    }
     if (valueScales.size() != providers.size())
         RebuildValueScales();
     for (CScale& scale : valueScales) {
@@ -731,24 +687,7 @@ void GraphWnd_Static::NotifyCursorChanged() {
 }
 
 bool GraphWnd_Static::PrepareCursorBar(int mode) {
-    if (mode != 0) {
-        if (cursorBar && cursorBar->Exists()) {
-            cursorBar->RemoveAllItems();
-            return true;
-        }
-        auto bar = std::make_unique<CCursorbar>();
-        if (!bar->Create(this, nullptr))
-            return false;
-        bar->FitToParentWidth();
-        cursorBar = std::move(bar);
-        return true;
-    }
-    if (cursorBar) {
-        if (!cursorBar->Destroy())
-            return false;
-        cursorBar.reset();
-    }
-    return true;
+    return PrepareCursorBarForMode(this, cursorBar, mode);
 }
 
 int GraphWnd_Static::ApplyCursorMode(int mode) {

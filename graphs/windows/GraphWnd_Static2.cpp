@@ -17,7 +17,9 @@
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/overlays/MovableTrendLimit.h"
+#include "graphs/windows/FixedValueRange.h"
 #include "graphs/windows/GraphTabPage.h"
+#include "graphs/windows/PainterList.h"
 #include "model/cells/CellDisplay.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/GraphParams.h"
@@ -51,25 +53,26 @@ void ApplyMargin(CScale& range) {
     range.SetRangeWithMargin(range.from >= 0 ? 0.0 : -DBL_MAX, DBL_MAX);
 }
 
-// The span of "DefScaleTyp" and "DefScaleSize" in milliseconds: 1 hours, 2 days, 3 weeks,
-// 4 months (30 days), 5 years (365 days); 0 when none applies.
+// The span of "DefScaleTyp" and "DefScaleSize" in milliseconds: 1 days, 2 weeks, 3 months
+// (of 30 days), 4 years (of 365 days), 6 hours; 0 (the whole range) for all data, for a
+// count without unit (5) and for a size below 1.
 double DefaultTimeSpan() {
-    const int type = g_UserGlobalSettings.DefScaleTyp;
     const int size = g_UserGlobalSettings.DefScaleSize;
-    if (type == 0 || size <= 0)
+    if (size <= 0)
         return 0;
     constexpr double hour = 3600.0 * 1000.0;
-    switch (type) {
+    constexpr double day = 24 * hour;
+    switch (g_UserGlobalSettings.DefScaleTyp) {
     case 1:
-        return size * hour;
+        return size * day;
     case 2:
-        return size * 24 * hour;
+        return size * 7 * day;
     case 3:
-        return size * 7 * 24 * hour;
+        return size * 30 * day;
     case 4:
-        return size * 30 * 24 * hour;
-    case 5:
-        return size * 365 * 24 * hour;
+        return size * 365 * day;
+    case 6:
+        return size * hour;
     default:
         return 0;
     }
@@ -104,13 +107,7 @@ int GraphWnd_Static2::OnCreate() {
 }
 
 void GraphWnd_Static2::paintEvent(QPaintEvent*) {
-    {
-        QPainter p(this);
-        const RECT client = GetClientRect();
-        p.fillRect(ClientToWidget(QRect(0, 0, client.Width(), client.Height())),
-                   platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
-    }
-    OnNcPaint();
+    PaintBackgroundAndFrame();
 }
 
 intptr_t GraphWnd_Static2::OnAddLimitAtClickMsg(uintptr_t, intptr_t) {
@@ -375,16 +372,7 @@ void GraphWnd_Static2::CreatePainters() {
 }
 
 void GraphWnd_Static2::DestroyPainters() {
-    for (CGraphNStatic*& painter : painters) {
-        if (!painter)
-            continue;
-        if (activePainter == painter)
-            activePainter = nullptr;
-        painter->DestroyWindow();
-        delete painter;
-        painter = nullptr;
-    }
-    painters.clear();
+    painter_list::DestroyAll(painters, activePainter);
 }
 
 void GraphWnd_Static2::PlacePainters() {
@@ -403,11 +391,7 @@ void GraphWnd_Static2::PlacePainters() {
 }
 
 void GraphWnd_Static2::FocusFirstPainter() {
-    for (CGraphNStatic* painter : painters)
-        if (painter) {
-            painter->setFocus();
-            return;
-        }
+    painter_list::FocusFirst(painters);
 }
 
 IGraph* GraphWnd_Static2::GetActivePainter() {
@@ -439,14 +423,7 @@ void GraphWnd_Static2::OnSize(int type, int cx, int cy) {
 }
 
 void GraphWnd_Static2::RefreshPainters(bool now) {
-    for (CGraphNStatic* painter : painters) {
-        if (!painter)
-            continue;
-        if (now)
-            painter->repaint();
-        else
-            painter->InvalidateLocked();
-    }
+    painter_list::RefreshAll(painters, now);
 }
 
 void GraphWnd_Static2::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
@@ -563,25 +540,9 @@ bool GraphWnd_Static2::GetFixedValueRange(CScale& range) const {
     const PhysicalUnit own = cell->GetUnit();
     if (k220::IsUnitUndefined(unit) || !k220::AreUnitsCompatible(&unit, &own, false, false))
         return false;
-    const int32_t quantity = k220::GetUnitQuantity(unit);
-    const auto is = [quantity](const PhysicalUnit& u) { return quantity == k220::GetUnitQuantity(u); };
     double top = 0;
-    if (cell->IsEnvelope()) {
-        if (is(k220::UnitMPerS2))
-            top = g_UserGlobalSettings.FixScaleYDmdAcc;
-        else if (is(k220::UnitVolt))
-            top = g_UserGlobalSettings.FixScaleYDmdVolt;
-        else
-            return false;
-    } else if (is(k220::UnitMPerS2)) {
-        top = g_UserGlobalSettings.FixScaleYAcc;
-    } else if (is(k220::UnitMmPerS)) {
-        top = g_UserGlobalSettings.FixScaleYVel;
-    } else if (is(k220::UnitMicrometre)) {
-        top = g_UserGlobalSettings.FixScaleYDisp;
-    } else {
+    if (!GetFixedValueTop(*cell, unit, top))
         return false;
-    }
     range.SetRange(0, top);
     return true;
 }
@@ -723,19 +684,11 @@ int GraphWnd_Static2::AssignPainterData() {
 }
 
 int GraphWnd_Static2::DrawPainters() {
-    if (painters.empty())
-        return 0;
-    int result = 1;
-    for (CGraphNStatic* painter : painters)
-        if (!painter || !painter->DrawContent())
-            result = 0;
-    return result;
+    return painter_list::DrawAll(painters);
 }
 
 void GraphWnd_Static2::DrawPainterOverlays() {
-    for (CGraphNStatic* painter : painters)
-        if (painter)
-            painter->RedrawOverlays();
+    painter_list::RedrawAllOverlays(painters);
 }
 
 void GraphWnd_Static2::AutoScale() {
@@ -800,24 +753,7 @@ void GraphWnd_Static2::SetDisplayMode(int mode) {
 }
 
 bool GraphWnd_Static2::PrepareCursorBar(int mode) {
-    if (mode != 0) {
-        if (cursorBar && cursorBar->Exists()) {
-            cursorBar->RemoveAllItems();
-            return true;
-        }
-        auto bar = std::make_unique<CCursorbar>();
-        if (!bar->Create(this, RECT{}))
-            return false;
-        bar->FitToParentWidth();
-        cursorBar = std::move(bar);
-        return true;
-    }
-    if (cursorBar) {
-        if (!cursorBar->Destroy())
-            return false;
-        cursorBar.reset();
-    }
-    return true;
+    return PrepareCursorBarForMode(this, cursorBar, mode);
 }
 
 // ======== Legends and overlays ========

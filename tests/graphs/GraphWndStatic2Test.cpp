@@ -4,6 +4,7 @@
 #include "core/DateTimeText.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
+#include "graphs/data/NTrendCombined.h"
 #include "graphs/data/NTrendGenerators.h"
 #include "graphs/overlays/MovableLegend.h"
 #include "platform/ui/VirtualKeys.h"
@@ -21,7 +22,7 @@ namespace {
 
 using GraphWndStatic2Test = Static2WndTest;
 
-// Saved under both names the pictures are asked for.
+// Saved by view type, and by the view's place in the order 1, 3, 4, 5.
 void SavePicture(QWidget* window, const QString& name, const QString& alias = QString()) {
     controlstest::SaveArtefact(window, QStringLiteral("graphs-static2-") + name);
     if (!alias.isEmpty())
@@ -103,7 +104,7 @@ TEST_F(GraphWndStatic2Test, StackedViewShowsThePageInTheColumnsOfTheSetting) {
     const QImage picture = Grab();
     for (CGraphNStatic* painter : m_Window->painters)
         EXPECT_GT(DrawnPixels(picture.copy(painter->geometry())), 200);
-    SavePicture(m_Window, QStringLiteral("view-3"), QStringLiteral("multi-trend-view-3"));
+    SavePicture(m_Window, QStringLiteral("view-3"), QStringLiteral("multi-trend-view-2"));
 }
 
 TEST_F(GraphWndStatic2Test, FixedRangeOnlyForOneUnit) {
@@ -126,14 +127,19 @@ TEST_F(GraphWndStatic2Test, FixedRangeOnlyForOneUnit) {
 
 TEST_F(GraphWndStatic2Test, DefaultSpanLongerThanTheDataKeepsTheWholeRange) {
     const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3, 4});
-    // Four values a minute apart; a span of one hour is longer.
-    g_UserGlobalSettings.DefScaleTyp = 1;
-    g_UserGlobalSettings.DefScaleSize = 1;
-    MakeWindow({a});
-    CScale data;
-    ASSERT_TRUE(m_Window->buffer->GetXRange(data));
-    EXPECT_DOUBLE_EQ(m_Window->timeScale.from, data.from);
-    EXPECT_DOUBLE_EQ(m_Window->timeScale.to, data.to);
+    // Four values a minute apart: a span of one hour is longer, one of zero hours is none, and
+    // a count without unit cannot be told in time.
+    for (const auto& [type, size] : {std::pair{6, 1}, std::pair{1, 2}, std::pair{6, 0}, std::pair{5, 2}}) {
+        SCOPED_TRACE(type * 100 + size);
+        g_UserGlobalSettings.DefScaleTyp = type;
+        g_UserGlobalSettings.DefScaleSize = size;
+        MakeWindow({a});
+        CScale data;
+        ASSERT_TRUE(m_Window->buffer->GetXRange(data));
+        EXPECT_DOUBLE_EQ(m_Window->timeScale.from, data.from);
+        EXPECT_DOUBLE_EQ(m_Window->timeScale.to, data.to);
+        CloseWindow();
+    }
 }
 
 TEST_F(GraphWndStatic2Test, RelationAndSpeedViewsMakeTheirPainter) {
@@ -149,7 +155,7 @@ TEST_F(GraphWndStatic2Test, RelationAndSpeedViewsMakeTheirPainter) {
     EXPECT_EQ(m_Window->GetActiveDataCell(), nullptr);
     EXPECT_FALSE(m_Window->CanZoom());
     EXPECT_GT(DrawnPixels(Grab()), 500);
-    SavePicture(m_Window, QStringLiteral("view-4"), QStringLiteral("multi-trend-view-4"));
+    SavePicture(m_Window, QStringLiteral("view-4"), QStringLiteral("multi-trend-view-3"));
     CloseWindow();
 
     // The second axis: the speed of each value, from the cells measured with one.
@@ -168,7 +174,7 @@ TEST_F(GraphWndStatic2Test, RelationAndSpeedViewsMakeTheirPainter) {
     EXPECT_DOUBLE_EQ(m_Window->xScale.from, std::min(first.from, second.from));
     EXPECT_DOUBLE_EQ(m_Window->xScale.to, std::max(first.to, second.to));
     EXPECT_GT(DrawnPixels(Grab()), 1000);
-    SavePicture(m_Window, QStringLiteral("view-5"), QStringLiteral("multi-trend-view-5"));
+    SavePicture(m_Window, QStringLiteral("view-5"), QStringLiteral("multi-trend-view-4"));
 }
 
 TEST_F(GraphWndStatic2Test, TheDefaultViewCommandStoresTheProgramView) {
@@ -285,10 +291,13 @@ TEST_F(GraphWndStatic2Test, CtrlDoubleClickPostsTheLimitMessages) {
         int GetType() const override { return 7; }
     } limit;
     m_Window->OnPainterDoubleClick(0x08, {100, 100}, Painter(), &limit);
-    m_Window->OnPainterDoubleClick(0x08, {100, 100}, Painter(), nullptr);
+    // On the empty plot, by the mouse with Ctrl held.
+    QTest::mouseDClick(Painter(), Qt::LeftButton, Qt::ControlModifier, PlotPoint(At(60)));
     Idle();
     EXPECT_EQ(m_Window->editLimitCalls, 1);
     EXPECT_EQ(m_Window->addLimitCalls, 1);
+    // The click's place on the time axis is kept for the limit dialog.
+    EXPECT_NEAR(m_Window->clickValue, At(60), 1000);
 }
 
 } // namespace
@@ -334,6 +343,109 @@ TEST_F(GraphWndStatic2Test, ADoubleClickAddsAStoredLabelButNotInTheRelationView)
                m_Window->OnPainterDoubleClick(0, {100, 100}, Painter(), nullptr);
            });
     EXPECT_FALSE(dialog);
+}
+
+} // namespace
+
+namespace {
+
+// A series of range points: each value pair and time span given.
+class RangeSeries : public INTrendProvider {
+public:
+    explicit RangeSeries(std::vector<NTrendPoint> points) : m_Points(std::move(points)) {}
+    bool GetPointData(std::vector<NTrendPoint>& points, bool, const CScale*) override {
+        points = m_Points;
+        return true;
+    }
+    int GetPointCount() override { return int(m_Points.size()); }
+    k220::PhysicalUnit GetUnit(k220::PhysicalUnit& unit) override {
+        unit = k220::UnitMmPerS;
+        return unit;
+    }
+
+private:
+    std::vector<NTrendPoint> m_Points;
+};
+
+TEST_F(GraphWndStatic2Test, ARangePointShowsBothTimesAndBothValues) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
+    MakeWindow({a});
+    m_Window->SetCursorMode(1);
+    Idle();
+    ASSERT_NE(Bar(), nullptr);
+    NTrendPoint range = MakeEmptyNTrendPoint();
+    range.SetXPair(At(60), At(90));
+    range.SetY(2);
+    range.SetYPair(2, 4);
+    range.flags |= NTrendPoint::kPairFlag;
+    RangeSeries ranges({range});
+    m_Window->series = {&ranges};
+    m_Window->cursor.SetPosition(At(60), false);
+    m_Window->cursorBarRebuild = 1;
+    m_Window->FillCursorBar();
+    const auto& items = Bar()->GetItems();
+    ASSERT_EQ(items.size(), 3u);
+    const auto* start = dynamic_cast<CCurbarEditItemOD*>(items[0]);
+    const auto* end = dynamic_cast<CCurbarEditItemOD*>(items[1]);
+    const auto* value = dynamic_cast<CCurbarEditItemOD*>(items[2]);
+    ASSERT_TRUE(start && end && value);
+    EXPECT_EQ(start->label, g_strCommon.DateTime + QStringLiteral(":"));
+    EXPECT_EQ(start->valueText, FormatMsTime(At(60), true) + QStringLiteral(" -"));
+    EXPECT_TRUE(end->label.isEmpty());
+    EXPECT_EQ(end->valueText, FormatMsTime(At(90), true));
+    EXPECT_EQ(value->valueText, FormatValueText(2, 3) + QStringLiteral(" - ") + FormatValueText(4, 3));
+    // The bar goes with the window while the series still lives.
+    CloseWindow();
+}
+
+TEST_F(GraphWndStatic2Test, ImageOutputDrawsEachStackedTileAndNamesTheCells) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
+    const int32_t b = Velocity(QStringLiteral("B"), {3, 1, 2});
+    MakeWindow({a, b}, [](GraphView* view) { view->ViewType = 3; });
+    ASSERT_EQ(m_Window->painters.size(), 2u);
+    QImage target(800, 600, QImage::Format_RGB32);
+    target.fill(Qt::black);
+    QString caption;
+    {
+        QPainter p(&target);
+        Dc dc(p);
+        const RECT rect{0, 0, 800, 600};
+        EXPECT_TRUE(m_Window->PaintTo(&dc, rect, rect, caption, 0));
+    }
+    EXPECT_EQ(caption, QStringLiteral("A, B"));
+    // One tile above the other, each with its own drawing.
+    EXPECT_GT(DrawnPixels(target.copy(0, 0, 800, 300)), 1000);
+    EXPECT_GT(DrawnPixels(target.copy(0, 300, 800, 300)), 1000);
+    graphwnd_test::SaveArtefact(target, QStringLiteral("graphs-static2-image-output.png"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GraphWndStatic2Test, PageDownInTheStackedViewGoesToThePageEndThenTurnsThePage) {
+    std::vector<int32_t> cells;
+    for (int i = 0; i < 5; ++i)
+        cells.push_back(Velocity(QStringLiteral("V%1").arg(i), {1.0 + i, 2.0 + i}));
+    g_UserGlobalSettings.StackedGraphCnt = 2;
+    MakeWindow(cells, [](GraphView* view) { view->ViewType = 3; });
+    ASSERT_EQ(m_Window->painters.size(), 2u);
+    EXPECT_EQ(m_Window->buffer->GetCurrentIndex(), 0);
+    struct Step {
+        int current;
+        int first;
+    } const steps[] = {{1, 0}, {3, 2}, {4, 3}, {4, 3}};
+    for (const Step& step : steps) {
+        QTest::keyPress(Painter(), Qt::Key_PageDown);
+        Idle();
+        EXPECT_EQ(m_Window->buffer->GetCurrentIndex(), step.current);
+        EXPECT_EQ(m_Window->buffer->GetFirstVisibleLine(), step.first);
+    }
+    // The painters show the turned page.
+    EXPECT_EQ(Painter(1)->GetProviderAt(0), SeriesAt(1));
+    QTest::keyPress(Painter(), Qt::Key_PageUp);
+    Idle();
+    EXPECT_EQ(m_Window->buffer->GetCurrentIndex(), 3);
 }
 
 } // namespace

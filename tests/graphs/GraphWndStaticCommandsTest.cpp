@@ -31,12 +31,6 @@ class GraphWndStaticCommandsTest : public StaticWndTest {
 protected:
     // The stored label texts of the cell, read on a connection of its own.
     std::vector<QString> StoredGuids(int32_t cell) { return Guids(Row(cell)); }
-    // Runs the action while the modal windows that come up get the steps in turn.
-    void Driven(std::vector<std::function<void(QWidget*)>> steps, const std::function<void()>& action) {
-        ModalSequence sequence(std::move(steps));
-        action();
-        Idle();
-    }
     std::vector<CMovableLabel*>& Labels(size_t provider = 0) { return *Provider(provider)->GetLabelList(); }
 };
 
