@@ -27,6 +27,7 @@
 using namespace statwnd2_test;
 using namespace platform::ui;
 using controlstest::AnswerBox;
+using controlstest::ModalSequence;
 using modaltest::BoxSeen;
 
 namespace {
