@@ -65,3 +65,18 @@ htmldoc::HRESULT LoadHtmlIntoDocument(SimpleBrowser* browser, const QString& tex
     page->setHtml(text);
     return htmldoc::S_OK;
 }
+
+int LegendPositionOfCommand(uint32_t id) {
+    switch (id) {
+    case IGraphWnd::ID_LEGEND_CENTER_TOP:
+        return 3;
+    case IGraphWnd::ID_LEGEND_RIGHT_TOP:
+        return 4;
+    case IGraphWnd::ID_LEGEND_RIGHT_MIDDLE:
+        return 5;
+    case IGraphWnd::ID_LEGEND_OFF:
+        return 1;
+    default:
+        return 2;
+    }
+}

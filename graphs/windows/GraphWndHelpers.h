@@ -22,6 +22,10 @@ void StartGraphWindows(const std::vector<IGraphWnd*>& windows);
 using GraphRefreshSleepFn = void (*)(int milliseconds);
 void SetGraphRefreshSleep(GraphRefreshSleepFn sleep);
 
+// The "LegendPos" code of a legend-position command: Center Top 3, Right Top 4, Right Middle 5,
+// Off 1, Left Top 2.
+int LegendPositionOfCommand(uint32_t id);
+
 // The results of LoadHtmlIntoDocument, with the COM values the callers test.
 namespace htmldoc {
 using HRESULT = int32_t;

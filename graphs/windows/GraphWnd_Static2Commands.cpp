@@ -27,6 +27,7 @@
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/overlays/MovableTrendLimit.h"
 #include "graphs/overlays/ZoomDlg.h"
+#include "graphs/windows/GraphWndHelpers.h"
 #include "graphs/windows/GraphWnd_Static.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"
@@ -193,12 +194,7 @@ bool GraphWnd_Static2::OnCommand(int id, int code) {
     case ID_LEGEND_RIGHT_MIDDLE:
     case ID_LEGEND_OFF:
     case ID_LEGEND_LEFT_TOP: {
-        const int position = id == int(ID_LEGEND_CENTER_TOP)     ? 3
-                             : id == int(ID_LEGEND_RIGHT_TOP)    ? 4
-                             : id == int(ID_LEGEND_RIGHT_MIDDLE) ? 5
-                             : id == int(ID_LEGEND_OFF)          ? 1
-                                                                 : 2;
-        buffer->SetLegendPosition(position);
+        buffer->SetLegendPosition(LegendPositionOfCommand(uint32_t(id)));
         for (CMovableLegend* legend : {trendLegend, combinedLegend})
             if (legend)
                 legend->ResetPlacement();

@@ -17,6 +17,7 @@
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/overlays/ZoomDlg.h"
 #include "graphs/painters/GraphStatic.h"
+#include "graphs/windows/GraphWndHelpers.h"
 #include "model/cells/GraphParams.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/VirtualKeys.h"
@@ -103,12 +104,7 @@ bool GraphWnd_Static::OnCommand(int id, int code) {
     case ID_LEGEND_OFF:
     case ID_LEGEND_LEFT_TOP:
         if (buffer) {
-            const int position = id == int(ID_LEGEND_CENTER_TOP)     ? 3
-                                 : id == int(ID_LEGEND_RIGHT_TOP)    ? 4
-                                 : id == int(ID_LEGEND_RIGHT_MIDDLE) ? 5
-                                 : id == int(ID_LEGEND_OFF)          ? 1
-                                                                     : 2;
-            buffer->SetLegendPosition(position);
+            buffer->SetLegendPosition(LegendPositionOfCommand(uint32_t(id)));
             if (legend)
                 legend->ResetPlacement();
             TryRequestUpdate(5);
