@@ -917,9 +917,10 @@ bool GraphWnd_Static2::PaintTo(Dc* dc, const RECT& target, const RECT&, QString&
     {
         QPainter p(&image);
         Dc memory(p);
+        // The bitmap has the client's size, so the bar keeps its height on screen.
         int top = 0;
         if (cursorBar && cursorBar->Exists()) {
-            top = int(double(height) * cursorBar->GetHeight() / height);
+            top = std::min(cursorBar->GetHeight(), height);
             cursorBar->PaintBackground(&memory, RECT{0, 0, width, top}, flags);
         }
         const RECT rest{0, top, width, height};

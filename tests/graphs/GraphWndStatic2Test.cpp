@@ -2,6 +2,7 @@
 // the value ranges per unit, the legends, the cursor with its bar, the keys and the Ctrl double
 // click, checked in its painters, scales and bar items and in its pictures.
 #include "core/DateTimeText.h"
+#include "core/ProgramTime.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
 #include "graphs/data/NTrendCombined.h"
@@ -446,6 +447,36 @@ TEST_F(GraphWndStatic2Test, PageDownInTheStackedViewGoesToThePageEndThenTurnsThe
     QTest::keyPress(Painter(), Qt::Key_PageUp);
     Idle();
     EXPECT_EQ(m_Window->buffer->GetCurrentIndex(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GraphWndStatic2Test, CursorMarksLabelThePointAtTheCursorWithoutAUnit) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
+    MakeWindow({a}, [](GraphView* view) { view->DisplayUserLabel = 0; });
+    // Without the cursor nothing is added.
+    m_Window->AddCursorMarks();
+    Idle();
+    m_Window->SetCursorMode(1);
+    Idle();
+    m_Window->SetCursorValue(At(60));
+    Idle();
+    m_Window->AddCursorMarks();
+    Idle();
+    // Hidden labels were switched on for it.
+    EXPECT_EQ(View()->DisplayUserLabel, 1);
+    ASSERT_NE(LabelsOf(0), nullptr);
+    ASSERT_EQ(LabelsOf(0)->size(), 1u);
+    const CMovableLabel* label = LabelsOf(0)->front();
+    EXPECT_DOUBLE_EQ(label->m_LinkX, At(60));
+    EXPECT_DOUBLE_EQ(label->m_LinkY, 2);
+    EXPECT_EQ(label->m_Text, FormatFileTimeMs(MsToFileTime(At(60))) + QStringLiteral("; \r\n") +
+                                 FormatValueText(2, 3) + QStringLiteral(" "));
+    CScale values;
+    Painter()->GetYScale(&values);
+    EXPECT_DOUBLE_EQ(label->m_TextY, values.GetCenter());
 }
 
 } // namespace
