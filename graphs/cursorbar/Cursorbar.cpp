@@ -432,3 +432,24 @@ int CCursorbar::AddCheckBox2Item(int32_t* flag, const QString* label,
     items.push_back(box.release());
     return 1;
 }
+
+bool PrepareCursorBarForMode(QWidget* owner, std::unique_ptr<ICursorBar>& bar, int mode) {
+    if (mode != 0) {
+        if (bar && bar->Exists()) {
+            bar->RemoveAllItems();
+            return true;
+        }
+        auto made = std::make_unique<CCursorbar>();
+        if (!made->Create(owner, platform::ui::RECT{}))
+            return false;
+        made->FitToParentWidth();
+        bar = std::move(made);
+        return true;
+    }
+    if (bar) {
+        if (!bar->Destroy())
+            return false;
+        bar.reset();
+    }
+    return true;
+}

@@ -278,3 +278,8 @@ private:
                      const QString* label, const QString* unit, int readOnly, const COLORREF* mark,
                      int highlight);
 };
+
+// The bar of a window's cursor mode: for a mode other than 0 an existing bar is emptied, else
+// one is made over the owner's width; for 0 the bar is destroyed. False when making or
+// destroying it fails.
+bool PrepareCursorBarForMode(QWidget* owner, std::unique_ptr<ICursorBar>& bar, int mode);

@@ -126,6 +126,12 @@ public:
     int GetFirstVisibleLine() const { return m_FirstVisible; }
     int GetPageSize() const { return m_PageSize; }
 
+    // The relation view's horizontal cell: the cell becomes the current one, whose series gives
+    // every pair its x; false when the buffer does not show it.
+    bool SetXCell(const CDataCell* cell) { return MakeCellCurrent(cell); }
+    // The stored-value selection of the only cell for its series; true when the user changed it.
+    bool SelectSeriesData(INTrendProvider* series, QWidget* parent) { return series && SelectValues(parent); }
+
 private:
     void ClampFirstVisible();
     void FollowCurrent();

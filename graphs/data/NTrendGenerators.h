@@ -107,6 +107,7 @@ public:
     // The cell's confirmation time, asked once; the validity is the answer.
     int GetConfirmTime(double& ms);
     bool SetLimitEditable(bool editable);
+    bool SetLimitEditByMouse(bool editable) { return SetLimitEditable(editable); }
     SYSTEMTIME GetCellModified() const { return m_CellModified; }
     CMovableTrendLimit* GetLimitOverlay() const { return m_pLimit.get(); }
     void SetLimitOverlay(std::unique_ptr<CMovableTrendLimit> overlay);
@@ -120,6 +121,7 @@ public:
     bool AddLabel(INTrendProvider* provider, const QString& text, double x, double y, int anchored, double x2,
                   double y2) override;
     bool BuildLabels();
+    bool RebuildLabels() { return BuildLabels(); }
     bool SaveAllLabels();
     bool DeleteAllLabels();
     void ClearLabelLists();

@@ -4,6 +4,7 @@
 #include "graphs/windows/GraphWnd_OctSpec.h"
 #include "graphs/windows/GraphWnd_Static.h"
 #include "graphs/windows/GraphWnd_Time.h"
+#include "graphs/windows/GraphWnd_Static2.h"
 
 // One line per window class the program has, each registering its creator:
 //     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Spec, [](std::unique_ptr<GraphParams> p, I_Db* db)
@@ -25,5 +26,9 @@ void RegisterGraphWindowClasses() {
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Time,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
                                  return new GraphWnd_Time(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_Static2,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_Static2(p.release(), db, 0);
                              });
 }

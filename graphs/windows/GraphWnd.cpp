@@ -519,6 +519,24 @@ void IGraphWnd::AddZOrderMenu(CSimpleMenu* menu) {
     menu->AppendItem(g_strPageItems.MoveForward, ID_MOVE_FORWARD);
 }
 
+void IGraphWnd::AddViewTypeMenu(CSimpleMenu* menu, int current) {
+    if (!menu)
+        return;
+    std::vector<GraphViewTypeItem> items;
+    GetViewTypeItems(items);
+    for (const GraphViewTypeItem& item : items)
+        menu->AppendItem(item.text, item.command, 1, 1, item.view == current);
+}
+
+void IGraphWnd::AddCursorModeMenu(CSimpleMenu* menu, int current) {
+    if (!menu)
+        return;
+    std::vector<GraphCursorMode> modes;
+    GetCursorModes(modes);
+    for (const GraphCursorMode& m : modes)
+        menu->AppendItem(m.text, kCursorModeCommands[m.mode], 1, 1, m.mode == current);
+}
+
 void IGraphWnd::PostCursorModeCommand(WndBase* window, int type) {
     if (!window || type < 0 || type > 10)
         return;

@@ -365,6 +365,9 @@ public:
     bool SupportsCursorMode(int mode);
     bool AddLegendPositionMenu(CSimpleMenu* menu);
     void AddZOrderMenu(CSimpleMenu* menu);
+    // The window's view types and cursor modes as checkable items, the current one checked.
+    void AddViewTypeMenu(CSimpleMenu* menu, int current);
+    void AddCursorModeMenu(CSimpleMenu* menu, int current);
     // Posts the cursor command of the type index to the window; nothing for other indices.
     static void PostCursorModeCommand(platform::ui::WndBase* window, int type);
     IGraphTabPage* GetParentTab() const;
@@ -388,6 +391,9 @@ public:
     virtual void OnKillFocus();
     // The frame and caption are painted again (WM_NCPAINT).
     void RedrawFrame();
+    // The client area in the graph background, then the frame: the paint of a window whose
+    // painters cover its client area.
+    void PaintBackgroundAndFrame();
     void DrawFrame() { RedrawFrame(); }
 
     // --- The update worker (GraphWndWorker.cpp) ---

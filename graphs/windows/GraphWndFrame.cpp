@@ -3,6 +3,7 @@
 // image outputs every window has, "Save As Image" and "Print".
 #include "graphs/windows/GraphWnd.h"
 
+#include "app/controls/GraphStyleSet.h"
 #include "app/controls/WndSizeDlg.h"
 #include "core/StringUtils.h"
 #include "core/gui/FileDialogs.h"
@@ -115,6 +116,16 @@ QRect IGraphWnd::GetCaptionTextRect() const {
 }
 
 // --- Painting ----------------------------------------------------------------------------------
+
+void IGraphWnd::PaintBackgroundAndFrame() {
+    {
+        QPainter p(this);
+        const RECT client = GetClientRect();
+        p.fillRect(ClientToWidget(QRect(0, 0, client.Width(), client.Height())),
+                   platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
+    }
+    OnNcPaint();
+}
 
 void IGraphWnd::OnNcPaint() {
     const QRegion margins = QRegion(rect()) - ClientToWidget(GetClientRect().ToQRect());

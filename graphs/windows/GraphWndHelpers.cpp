@@ -1,5 +1,6 @@
 #include "graphs/windows/GraphWndHelpers.h"
 
+
 #include "app/web/SimpleBrowser.h"
 #include "graphs/windows/GraphWnd.h"
 #include "model/cells/DataCell.h"
@@ -68,26 +69,3 @@ htmldoc::HRESULT LoadHtmlIntoDocument(SimpleBrowser* browser, const QString& tex
     return htmldoc::S_OK;
 }
 
-bool GetFixedAmplitudeRange(const CDataCell* cell, const k220::PhysicalUnit& unit, double& top) {
-    if (!cell)
-        return false;
-    const int32_t quantity = k220::GetUnitQuantity(unit);
-    const auto is = [quantity](const k220::PhysicalUnit& u) { return quantity == k220::GetUnitQuantity(u); };
-    if (cell->IsEnvelope()) {
-        if (is(k220::UnitMPerS2))
-            top = g_UserGlobalSettings.FixScaleYDmdAcc;
-        else if (is(k220::UnitVolt))
-            top = g_UserGlobalSettings.FixScaleYDmdVolt;
-        else
-            return false;
-    } else if (is(k220::UnitMicrometre)) {
-        top = g_UserGlobalSettings.FixScaleYDisp;
-    } else if (is(k220::UnitMmPerS)) {
-        top = g_UserGlobalSettings.FixScaleYVel;
-    } else if (is(k220::UnitMPerS2)) {
-        top = g_UserGlobalSettings.FixScaleYAcc;
-    } else {
-        return false;
-    }
-    return true;
-}

@@ -21,15 +21,14 @@ void RefreshGraphWindows(const std::vector<IGraphWnd*>& windows);
 // the first of two or more. Null entries are skipped.
 void StartGraphWindows(const std::vector<IGraphWnd*>& windows);
 
-// The program's fixed amplitude range ("FixScaleY...") of values of the cell shown in the unit:
-// acceleration or voltage for envelope cells, displacement, velocity or acceleration for the
-// others; false for any other quantity. Whether fixed ranges are on is the caller's test.
-bool GetFixedAmplitudeRange(const CDataCell* cell, const k220::PhysicalUnit& unit, double& top);
-
 // The pause of RefreshGraphWindows and StartGraphWindows; tests replace it to measure without waiting. Null
 // puts the real sleep back.
 using GraphRefreshSleepFn = void (*)(int milliseconds);
 void SetGraphRefreshSleep(GraphRefreshSleepFn sleep);
+
+// The "LegendPos" code of a legend-position command: Center Top 3, Right Top 4, Right Middle 5,
+// Off 1, Left Top 2.
+int LegendPositionOfCommand(uint32_t id);
 
 // The results of LoadHtmlIntoDocument, with the COM values the callers test.
 namespace htmldoc {

@@ -18,8 +18,10 @@
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/overlays/MovableTrendLimit.h"
 #include "graphs/painters/GraphStatic.h"
+#include "graphs/windows/FixedValueRange.h"
 #include "graphs/windows/GraphTabPage.h"
 #include "graphs/windows/GraphWndHelpers.h"
+#include "graphs/windows/PainterList.h"
 #include "model/cells/CellDisplay.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/GraphParams.h"
@@ -75,13 +77,7 @@ int GraphWnd_Static::OnCreate() {
 }
 
 void GraphWnd_Static::paintEvent(QPaintEvent*) {
-    {
-        QPainter p(this);
-        const RECT client = GetClientRect();
-        p.fillRect(ClientToWidget(QRect(0, 0, client.Width(), client.Height())),
-                   platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
-    }
-    OnNcPaint();
+    PaintBackgroundAndFrame();
 }
 
 // ======== Buffer ========
@@ -187,16 +183,7 @@ void GraphWnd_Static::CreatePainters() {
 }
 
 void GraphWnd_Static::DestroyPainters() {
-    for (CGraphStatic*& painter : painters) {
-        if (!painter)
-            continue;
-        if (activePainter == painter)
-            activePainter = nullptr;
-        painter->DestroyWindow();
-        delete painter;
-        painter = nullptr;
-    }
-    painters.clear();
+    painter_list::DestroyAll(painters, activePainter);
     activePainter = nullptr;
 }
 
@@ -241,14 +228,7 @@ void GraphWnd_Static::OnSize(int type, int cx, int cy) {
 }
 
 void GraphWnd_Static::RefreshPainters(bool now) {
-    for (CGraphStatic* painter : painters) {
-        if (!painter)
-            continue;
-        if (now)
-            painter->repaint();
-        else
-            painter->InvalidateLocked();
-    }
+    painter_list::RefreshAll(painters, now);
 }
 
 // ======== Update levels ========
@@ -298,19 +278,11 @@ int GraphWnd_Static::AssignPainterData() {
 }
 
 int GraphWnd_Static::DrawPainters() {
-    if (painters.empty())
-        return 0;
-    int result = 1;
-    for (CGraphStatic* painter : painters)
-        if (!painter || !painter->DrawContent())
-            result = 0;
-    return result;
+    return painter_list::DrawAll(painters);
 }
 
 void GraphWnd_Static::DrawPainterOverlays() {
-    for (CGraphStatic* painter : painters)
-        if (painter)
-            painter->RedrawOverlays();
+    painter_list::RedrawAllOverlays(painters);
 }
 
 // ======== Scales ========
@@ -401,7 +373,7 @@ bool GraphWnd_Static::ApplyFixedScales() {
         return false;
     const PhysicalUnit unit = ResolveDisplayUnit(&shown, cell);
     double top = 0;
-    if (!GetFixedAmplitudeRange(cell, unit, top))
+    if (!GetFixedValueTop(*cell, unit, top))
         return false;
     if (valueScales.size() != providers.size())
         RebuildValueScales();
@@ -716,24 +688,7 @@ void GraphWnd_Static::NotifyCursorChanged() {
 }
 
 bool GraphWnd_Static::PrepareCursorBar(int mode) {
-    if (mode != 0) {
-        if (cursorBar && cursorBar->Exists()) {
-            cursorBar->RemoveAllItems();
-            return true;
-        }
-        auto bar = std::make_unique<CCursorbar>();
-        if (!bar->Create(this, nullptr))
-            return false;
-        bar->FitToParentWidth();
-        cursorBar = std::move(bar);
-        return true;
-    }
-    if (cursorBar) {
-        if (!cursorBar->Destroy())
-            return false;
-        cursorBar.reset();
-    }
-    return true;
+    return PrepareCursorBarForMode(this, cursorBar, mode);
 }
 
 int GraphWnd_Static::ApplyCursorMode(int mode) {

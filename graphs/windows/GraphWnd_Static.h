@@ -22,6 +22,8 @@ using ExportDataDialogRunner =
     std::function<void(QWidget* parent, CDataCell* cell, const k220::PhysicalUnit& unit)>;
 // An empty function removes the dialog.
 void SetExportDataDialogRunner(ExportDataDialogRunner runner);
+// The registered dialog; empty without one.
+const ExportDataDialogRunner& GetExportDataDialogRunner();
 
 // The graph window of static (overall value) cells: the trends of the stored values of one or
 // more cells over time, all in one graph (view 1) or one graph per cell stacked in a grid

@@ -17,6 +17,7 @@
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/overlays/ZoomDlg.h"
 #include "graphs/painters/GraphStatic.h"
+#include "graphs/windows/GraphWndHelpers.h"
 #include "model/cells/GraphParams.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/VirtualKeys.h"
@@ -49,6 +50,10 @@ bool SeriesHoldsLabel(IProviderTrend* series, const CMovableLabel* label) {
 
 void SetExportDataDialogRunner(ExportDataDialogRunner runner) {
     ExportRunner() = std::move(runner);
+}
+
+const ExportDataDialogRunner& GetExportDataDialogRunner() {
+    return ExportRunner();
 }
 
 // ======== Commands ========
@@ -99,12 +104,7 @@ bool GraphWnd_Static::OnCommand(int id, int code) {
     case ID_LEGEND_OFF:
     case ID_LEGEND_LEFT_TOP:
         if (buffer) {
-            const int position = id == int(ID_LEGEND_CENTER_TOP)     ? 3
-                                 : id == int(ID_LEGEND_RIGHT_TOP)    ? 4
-                                 : id == int(ID_LEGEND_RIGHT_MIDDLE) ? 5
-                                 : id == int(ID_LEGEND_OFF)          ? 1
-                                                                     : 2;
-            buffer->SetLegendPosition(position);
+            buffer->SetLegendPosition(LegendPositionOfCommand(uint32_t(id)));
             if (legend)
                 legend->ResetPlacement();
             TryRequestUpdate(5);
@@ -156,17 +156,11 @@ void GraphWnd_Static::ShowContextMenu() {
     const int view = GetViewType();
 
     CSubMenu views(this);
-    std::vector<GraphViewTypeItem> items;
-    GetViewTypeItems(items);
-    for (const GraphViewTypeItem& item : items)
-        views.AppendItem(item.text, item.command, 1, 1, item.view == view);
+    AddViewTypeMenu(&views, view);
     menu.AppendItem(g_strCommon.GraphType, 0, 1, 0, 0, &views);
 
     CSubMenu cursors(this);
-    std::vector<GraphCursorMode> modes;
-    GetCursorModes(modes);
-    for (const GraphCursorMode& m : modes)
-        cursors.AppendItem(m.text, kCursorModeCommands[m.mode], 1, 1, m.mode == cursor.GetMode());
+    AddCursorModeMenu(&cursors, cursor.GetMode());
     menu.AppendItem(g_strCommon.Cursor, 0, 1, 0, 0, &cursors);
 
     if (buffer->AllShareDisplayUnit())

@@ -19,6 +19,7 @@
 #include "graphs/painters/GraphSpec.h"
 #include "graphs/painters/GraphTime.h"
 #include "graphs/painters/GraphTimeWaterfall.h"
+#include "graphs/windows/FixedValueRange.h"
 #include "graphs/windows/GraphWndHelpers.h"
 #include "graphs/windows/MachLblDlg_Time.h"
 #include "model/cells/CellXml.h"
@@ -715,7 +716,7 @@ bool GraphWnd_Time::ApplyFixedValueRange(CScale& scale) {
     if (k220::IsUnitUndefined(shown) || !k220::UnitsEqual(shown, record->GetSampleUnit()))
         return false;
     double top = 0;
-    if (!GetFixedAmplitudeRange(cell, shown, top))
+    if (!GetFixedValueTop(*cell, shown, top))
         return false;
     scale.SetRange(-top, top);
     return true;

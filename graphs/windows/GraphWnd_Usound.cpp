@@ -23,6 +23,7 @@
 #include "graphs/painters/GraphNStatic.h"
 #include "graphs/trend/BufferUsound.h"
 #include "graphs/windows/GraphTabPage.h"
+#include "graphs/windows/PainterList.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/GraphParams.h"
@@ -70,13 +71,7 @@ int GraphWnd_Usound::OnCreate() {
 }
 
 void GraphWnd_Usound::paintEvent(QPaintEvent*) {
-    {
-        QPainter p(this);
-        const RECT client = GetClientRect();
-        p.fillRect(ClientToWidget(QRect(0, 0, client.Width(), client.Height())),
-                   platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
-    }
-    OnNcPaint();
+    PaintBackgroundAndFrame();
 }
 
 // ======== Buffer ========
@@ -175,15 +170,9 @@ void GraphWnd_Usound::CreatePainters() {
 }
 
 void GraphWnd_Usound::DestroyPainters() {
-    for (CGraphNStatic*& painter : painters) {
+    if (!painters.empty())
         activePainter = nullptr;
-        if (!painter)
-            continue;
-        painter->DestroyWindow();
-        delete painter;
-        painter = nullptr;
-    }
-    painters.clear();
+    painter_list::DestroyAll(painters, activePainter);
 }
 
 void GraphWnd_Usound::PlacePainters() {
@@ -213,14 +202,7 @@ void GraphWnd_Usound::OnSize(int type, int cx, int cy) {
 }
 
 void GraphWnd_Usound::RefreshPainters(bool now) {
-    for (CGraphNStatic* painter : painters) {
-        if (!painter)
-            continue;
-        if (now)
-            painter->repaint();
-        else
-            painter->InvalidateLocked();
-    }
+    painter_list::RefreshAll(painters, now);
 }
 
 // ======== Update levels ========
@@ -337,18 +319,11 @@ int GraphWnd_Usound::AssignPainterData() {
 }
 
 int GraphWnd_Usound::DrawPainters() {
-    if (!buffer || painters.empty())
-        return 0;
-    int result = 1;
-    for (CGraphNStatic* painter : painters)
-        result = painter && painter->DrawContent() && result ? 1 : 0;
-    return result;
+    return buffer ? painter_list::DrawAll(painters) : 0;
 }
 
 void GraphWnd_Usound::DrawPainterOverlays() {
-    for (CGraphNStatic* painter : painters)
-        if (painter)
-            painter->RedrawOverlays();
+    painter_list::RedrawAllOverlays(painters);
 }
 
 // ======== Legend ========

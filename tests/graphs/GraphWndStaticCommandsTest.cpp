@@ -27,42 +27,10 @@ constexpr int IDC_ZOOM_OK = 1459;
 constexpr int IDC_ZOOM_FROM = 1494;
 constexpr int IDC_ZOOM_TO = 1495;
 
-// The label dialog answered with the text (and OK), or cancelled.
-std::function<void(QWidget*)> LabelDialog(QString* proposed, const QString& text, bool ok = true) {
-    return [proposed, text, ok](QWidget* modal) {
-        auto* dialog = dynamic_cast<CLabelAddOrEditDlg*>(modal);
-        if (!dialog) {
-            ADD_FAILURE() << "dialog missing";
-            modal->close();
-            return;
-        }
-        auto* edit = modal->findChild<CEnterSendEdit*>();
-        if (!edit) {
-            ADD_FAILURE() << "edit missing";
-            modal->close();
-            return;
-        }
-        if (proposed)
-            *proposed = edit->GetCrLfText();
-        if (!ok) {
-            modal->close();
-            return;
-        }
-        edit->SetCrLfText(text);
-        dialog->Confirm();
-    };
-}
-
 class GraphWndStaticCommandsTest : public StaticWndTest {
 protected:
     // The stored label texts of the cell, read on a connection of its own.
     std::vector<QString> StoredGuids(int32_t cell) { return Guids(Row(cell)); }
-    // Runs the action while the modal windows that come up get the steps in turn.
-    void Driven(std::vector<std::function<void(QWidget*)>> steps, const std::function<void()>& action) {
-        ModalSequence sequence(std::move(steps));
-        action();
-        Idle();
-    }
     std::vector<CMovableLabel*>& Labels(size_t provider = 0) { return *Provider(provider)->GetLabelList(); }
 };
 

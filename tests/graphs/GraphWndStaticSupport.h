@@ -7,6 +7,7 @@
 #include "core/k220/PhysicalUnit.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/ProviderTrend.h"
+#include "graphs/dialogs/LabelAddOrEditDlg.h"
 #include "graphs/painters/GraphStatic.h"
 #include "graphs/windows/GraphWnd_Static.h"
 #include "model/cells/GraphParams.h"
@@ -27,15 +28,15 @@
 namespace statwnd_test {
 
 // The window with the levels it requested recorded.
-class RecordingStaticWnd : public GraphWnd_Static {
+template <class Window> class RecordingWnd : public Window {
 public:
-    using GraphWnd_Static::GraphWnd_Static;
+    using Window::Window;
     int TryRequestUpdate(int level) override {
         {
             std::lock_guard<std::mutex> guard(m_mutex);
             m_levels.push_back(level);
         }
-        return GraphWnd_Static::TryRequestUpdate(level);
+        return Window::TryRequestUpdate(level);
     }
     std::vector<int> TakeLevels() {
         std::lock_guard<std::mutex> guard(m_mutex);
@@ -46,6 +47,7 @@ private:
     std::mutex m_mutex;
     std::vector<int> m_levels;
 };
+using RecordingStaticWnd = RecordingWnd<GraphWnd_Static>;
 
 // One entry of a built menu.
 struct MenuEntry {
@@ -83,7 +85,35 @@ inline const MenuEntry* Find(const std::vector<MenuEntry>& entries, const QStrin
     return nullptr;
 }
 
-class StaticWndTest : public trendtest::TrendCellsTest {
+// The label dialog answered with the text (and OK), or cancelled.
+inline std::function<void(QWidget*)> LabelDialog(QString* proposed, const QString& text, bool ok = true) {
+    return [proposed, text, ok](QWidget* modal) {
+        auto* dialog = dynamic_cast<CLabelAddOrEditDlg*>(modal);
+        if (!dialog) {
+            ADD_FAILURE() << "dialog missing";
+            modal->close();
+            return;
+        }
+        auto* edit = modal->findChild<CEnterSendEdit*>();
+        if (!edit) {
+            ADD_FAILURE() << "edit missing";
+            modal->close();
+            return;
+        }
+        if (proposed)
+            *proposed = edit->GetCrLfText();
+        if (!ok) {
+            modal->close();
+            return;
+        }
+        edit->SetCrLfText(text);
+        dialog->Confirm();
+    };
+}
+
+// A trend window of the kind on the test page over the cells of a real file, made as the
+// factory makes it and run until idle.
+template <class RecordingWindow> class TrendWndFixture : public trendtest::TrendCellsTest {
 protected:
     void SetUp() override {
         TrendCellsTest::SetUp();
@@ -113,7 +143,6 @@ protected:
     void TearDown() override {
         CloseWindow();
         g_UserGlobalSettings = m_Settings;
-        SetExportDataDialogRunner({});
         TrendCellsTest::TearDown();
     }
     void CloseWindow() {
@@ -159,7 +188,7 @@ protected:
         params->ViewParams->ViewUnit = k220::UnitMmPerS;
         if (prepare)
             prepare(params->ViewParams);
-        m_Window = new RecordingStaticWnd(params, m_Db.get());
+        m_Window = new RecordingWindow(params, m_Db.get());
         m_Window->Create(&m_Page, platform::ui::RECT::FromQRect(rect),
                          platform::ui::WS_CHILD | platform::ui::WS_VISIBLE, 1000);
         m_Page.windows.push_back(m_Window);
@@ -175,13 +204,19 @@ protected:
             m_Window->WaitUntilIdle();
         }
     }
+    // Runs the action while the modal windows that come up get the steps in turn.
+    void Driven(std::vector<std::function<void(QWidget*)>> steps, const std::function<void()>& action) {
+        controlstest::ModalSequence sequence(std::move(steps));
+        action();
+        Idle();
+    }
     void Command(uint32_t id) {
         m_Window->SendMessage(platform::ui::WM_COMMAND, id, 0);
         Idle();
     }
     GraphView* View() { return m_Window->params->ViewParams; }
     CCursorbar* Bar() { return dynamic_cast<CCursorbar*>(m_Window->cursorBar.get()); }
-    CGraphStatic* Painter(size_t i = 0) {
+    auto Painter(size_t i = 0) -> typename decltype(RecordingWindow::painters)::value_type {
         return i < m_Window->painters.size() ? m_Window->painters[i] : nullptr;
     }
     // The context menu the painter's right click raises over the item (null: the plot).
@@ -203,15 +238,23 @@ protected:
         Idle();
         return m_Window->grab().toImage();
     }
-    IProviderTrend* Provider(size_t i) {
-        return i < m_Window->providers.size() ? m_Window->providers[i] : nullptr;
-    }
 
     cUserGlobalSettings m_Settings;
     std::shared_ptr<graphwnd_test::EventLog> m_Log = std::make_shared<graphwnd_test::EventLog>();
     graphwnd_test::RecordingHost m_Host{m_Log};
     graphwnd_test::TestTabPage m_Page{&m_Host, m_Log};
-    RecordingStaticWnd* m_Window = nullptr;
+    RecordingWindow* m_Window = nullptr;
+};
+
+class StaticWndTest : public TrendWndFixture<RecordingStaticWnd> {
+protected:
+    void TearDown() override {
+        TrendWndFixture::TearDown();
+        SetExportDataDialogRunner({});
+    }
+    IProviderTrend* Provider(size_t i) {
+        return i < m_Window->providers.size() ? m_Window->providers[i] : nullptr;
+    }
 };
 
 } // namespace statwnd_test

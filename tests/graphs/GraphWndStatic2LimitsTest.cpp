@@ -1,0 +1,407 @@
+// The multi-cell trend window's limit and value editing, driven through its commands with the
+// real limit-value, value and message dialogs and a recorded progress run; the limit packs, the
+// stored values and their alarm states are checked in the file after it is reopened.
+#include "core/FormatString.h"
+#include "core/NumberText.h"
+#include "core/ValueText.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrLimitsPack.h"
+#include "database/I_Db.h"
+#include "graphs/data/NTrendGenerators.h"
+#include "graphs/data/ProviderPolar.h"
+#include "graphs/dialogs/EditLimitValDlg.h"
+#include "graphs/dialogs/ValueMarker.h"
+#include "graphs/overlays/MovableTrendLimit.h"
+#include "model/cells/DataCell.h"
+#include "model/cells/DataCellBranches.h"
+#include "model/cells/LimitPacks.h"
+#include "model/tree/MeasValue.h"
+#include "tests/graphs/GraphWndStatic2Support.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include <thread>
+
+using namespace statwnd2_test;
+using namespace platform::ui;
+using controlstest::AnswerBox;
+using controlstest::ModalSequence;
+using modaltest::BoxSeen;
+
+namespace {
+
+constexpr int IDC_LIMIT_VALUE = 1658;
+constexpr int IDC_LIMIT_OK = 1459;
+constexpr int IDC_SET_VALUE = 1384;
+constexpr int IDC_SET_VALUE_UNIT = 1498;
+
+// What the limit-value dialog proposed.
+struct LimitDialogSeen {
+    bool shown = false;
+    QString caption;
+    double value = 0;
+    int below = 0;
+    int above = 0;
+};
+
+// Records the limit-value dialog's proposal, types the value and presses OK.
+std::function<void(QWidget*)> LimitDialog(LimitDialogSeen& seen, const QString& typed) {
+    return [&seen, typed](QWidget* modal) {
+        auto* edit = modal->findChild<QLineEdit*>(QString::number(IDC_LIMIT_VALUE));
+        const QList<CColorCombo_v2*> boxes = modal->findChildren<CColorCombo_v2*>();
+        if (!dynamic_cast<CEditLimitValDlg*>(modal) || !edit || boxes.size() != 2) {
+            ADD_FAILURE() << "limit dialog missing";
+            modal->close();
+            return;
+        }
+        seen.shown = true;
+        seen.caption = modal->windowTitle();
+        seen.value = TextToDouble(edit->text());
+        boxes[0]->GetSelectedId(seen.below);
+        boxes[1]->GetSelectedId(seen.above);
+        controlstest::TypeInto(modal, IDC_LIMIT_VALUE, typed);
+        controlstest::ClickButton(modal, IDC_LIMIT_OK);
+    };
+}
+
+// Types the threshold into the value dialog (its unit label recorded) and presses OK.
+std::function<void(QWidget*)> ThresholdDialog(const QString& typed, QString* unit = nullptr,
+                                              QString* caption = nullptr) {
+    return [typed, unit, caption](QWidget* modal) {
+        if (auto* label = modal->findChild<QLabel*>(QString::number(IDC_SET_VALUE_UNIT)); label && unit)
+            *unit = label->text();
+        if (caption)
+            *caption = modal->windowTitle();
+        controlstest::TypeInto(modal, IDC_SET_VALUE, typed);
+        controlstest::ClickButton(modal, IDOK);
+    };
+}
+
+// A limit pack as the file holds it.
+struct StoredPack {
+    QString name;
+    int type = 0;
+    int ignore = 0;
+    std::vector<double> limits;
+    std::vector<int32_t> ids;
+};
+
+// One recorded progress run.
+struct ProgressSeen {
+    QString title;
+    bool cancellable = false;
+    CProgress* owner = nullptr;
+    void* userData = nullptr;
+};
+
+class GraphWndStatic2LimitsTest : public Static2WndTest {
+protected:
+    void SetUp() override {
+        Static2WndTest::SetUp();
+        levels = m_Db->GetSeverityLevels();
+        ASSERT_EQ(levels.size(), 4u);
+        ok = levels[0].Id;
+        warning = levels[1].Id;
+        danger = levels[3].Id;
+        SetProgressRunner([this](CProgress& owner, ProgressJob& job) {
+            runs.push_back({job.title, job.cancelFlag != nullptr, &owner, job.userData});
+            std::thread worker(job.worker, &job);
+            worker.join();
+        });
+    }
+    void TearDown() override {
+        SetProgressRunner(nullptr);
+        Static2WndTest::TearDown();
+    }
+
+    // The window closed and the file reopened.
+    void CloseAndReopen() {
+        CloseWindow();
+        Reopen();
+    }
+    std::vector<StoredPack> Packs(int32_t id) {
+        std::vector<StoredPack> out;
+        CDataCell* cell = m_Db->FindCell(id);
+        std::unique_ptr<LimPackVect> packs = cell ? cell->CloneLimitPacks() : nullptr;
+        for (int i = 0; packs && i < packs->limVect.GetCount(); ++i) {
+            const LimitsPack* p = packs->limVect.GetAt(i);
+            out.push_back({p->name, p->type, p->ignore, GetPackLimits(*p), GetPackAlarmIds(*p)});
+        }
+        return out;
+    }
+    // The stored (main value, alarm state) pairs in time order.
+    std::vector<std::pair<double, int32_t>> Stored(int32_t id) {
+        std::vector<std::pair<double, int32_t>> out;
+        CDataCell* cell = m_Db->FindCell(id);
+        std::vector<MeasValue> values;
+        if (!cell || !m_Db->ReadStaticValues(cell, values))
+            return out;
+        for (const MeasValue& v : values) {
+            double main = 0;
+            GetMeasValueComponent(v, 0, main);
+            out.emplace_back(main, v.severity);
+        }
+        return out;
+    }
+    // The mouse over the painter at the value's height, at the time; the click's time.
+    void HoverAt(double seconds, double value) {
+        CGraphNStatic* p = Painter();
+        ASSERT_NE(p, nullptr);
+        const ITransform* x = p->GetXTransform();
+        const ITransform* y = p->GetActiveYTransform();
+        ASSERT_TRUE(x && y);
+        const QPointF at(x->Transform(At(seconds)), y->Transform(value));
+        QMouseEvent move(QEvent::MouseMove, at, p->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(p, &move);
+        m_Window->activePainter = p;
+        m_Window->clickValue = At(seconds);
+    }
+    void AddLimit(std::vector<std::function<void(QWidget*)>> steps) {
+        Driven(std::move(steps),
+               [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_LIMIT_ADD, 0); });
+    }
+
+    std::vector<SeverityRec> levels;
+    int32_t ok = 0;
+    int32_t warning = 0;
+    int32_t danger = 0;
+    std::vector<ProgressSeen> runs;
+};
+
+TEST_F(GraphWndStatic2LimitsTest, AddedValuesGoIntoThePackByHeightAndTheStatesFollow) {
+    struct Case {
+        const char* name;
+        std::vector<double> limits; // none: the cell has no pack
+        std::vector<int> zones;     // 0 ok, 1 warning, 3 danger
+        double height;
+        int proposedBelow, proposedAbove;
+        std::vector<double> limitsAfter;
+        std::vector<int> zonesAfter;
+    };
+    const std::vector<Case> cases{
+        // No limits yet: a pack "Defined" with the value and the first two levels.
+        {"none", {}, {}, 3.5, 0, 1, {3.5}, {0, 1}},
+        // Below every value: inserted first, one more state than values.
+        {"below", {4, 5}, {0, 1, 3}, 2, 0, 1, {2, 4, 5}, {0, 1, 1, 3}},
+        // Between: after the highest value below it, the zone's state and the next level.
+        {"between", {2, 5}, {0, 1, 3}, 3.5, 1, 2, {2, 3.5, 5}, {0, 1, 2, 3}},
+    };
+    auto id = [&](int zone) { return levels[size_t(zone)].Id; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runs.clear();
+        m_Log->Clear();
+        const int32_t cell = Velocity(QString::fromLatin1(c.name), {1, 3, 4.5, 6});
+        if (!c.limits.empty()) {
+            std::vector<int32_t> ids;
+            for (int z : c.zones)
+                ids.push_back(id(z));
+            trendtest::TrendCellsTest::SetPacks(m_Db->FindCell(cell), {{k220::UnitMmPerS, c.limits, ids}});
+        }
+        MakeWindow({cell});
+        HoverAt(120, c.height);
+        LimitDialogSeen seen;
+        AddLimit({LimitDialog(seen, FormatValueText(c.height, 3))});
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.caption, g_strLimitsPack.AddLimitVal);
+        // The proposal is the height under the mouse, to a pixel.
+        EXPECT_NEAR(seen.value, c.height, 0.1);
+        EXPECT_EQ(seen.below, id(c.proposedBelow));
+        EXPECT_EQ(seen.above, id(c.proposedAbove));
+        // The limits are shown as bars so that the new value can be seen.
+        EXPECT_EQ(View()->LimitViewType, 1);
+        // One evaluation under the window's progress, not cancellable, then the tree's states.
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].title, g_strCommon.Evaluation);
+        EXPECT_FALSE(runs[0].cancellable);
+        EXPECT_EQ(runs[0].owner, static_cast<CProgress*>(m_Window));
+        EXPECT_EQ(runs[0].userData, m_Db->FindCell(cell));
+        EXPECT_EQ(m_Log->Count("RefreshTreeStates"), 1u);
+
+        CloseAndReopen();
+        const std::vector<StoredPack> packs = Packs(cell);
+        ASSERT_EQ(packs.size(), 1u);
+        if (c.limits.empty()) {
+            EXPECT_EQ(packs[0].name, g_strCommon.Defined);
+        }
+        EXPECT_EQ(packs[0].type, LIMIT_PACK_THRESHOLD);
+        EXPECT_EQ(packs[0].ignore, 0);
+        EXPECT_EQ(packs[0].limits, c.limitsAfter);
+        std::vector<int32_t> ids;
+        for (int z : c.zonesAfter)
+            ids.push_back(id(z));
+        EXPECT_EQ(packs[0].ids, ids);
+        // Every stored value carries the state of its zone under the new limits.
+        for (const auto& [value, state] : Stored(cell)) {
+            size_t zone = 0;
+            while (zone < c.limitsAfter.size() && value >= c.limitsAfter[zone])
+                ++zone;
+            EXPECT_EQ(state, ids[zone]) << value;
+        }
+    }
+}
+
+TEST_F(GraphWndStatic2LimitsTest, ADisabledPackIsOnlyEnabled) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        runs.clear();
+        const int32_t cell = Velocity(yes ? QStringLiteral("Y") : QStringLiteral("N"), {1, 3, 6});
+        CDataCell* stored = m_Db->FindCell(cell);
+        trendtest::TrendCellsTest::SetPacks(stored, {{k220::UnitMmPerS, {4}, {ok, danger}}});
+        std::unique_ptr<LimPackVect> packs = stored->CloneLimitPacks();
+        packs->limVect.GetAt(0)->ignore = 1;
+        stored->SetLimitPacks(*packs);
+        ASSERT_TRUE(stored->InsertIntoDb());
+        MakeWindow({cell}, [](GraphView* view) { view->LimitViewType = 3; });
+        HoverAt(60, 2);
+        BoxSeen box;
+        LimitDialogSeen dialog;
+        AddLimit({AnswerBox(box, yes ? QMessageBox::Yes : QMessageBox::No), LimitDialog(dialog, "2")});
+        EXPECT_TRUE(box.shown);
+        EXPECT_EQ(box.text, g_strLimitsPack.Msg_LimIsDefDisp);
+        EXPECT_EQ(box.caption, g_strCommon.Info);
+        EXPECT_FALSE(dialog.shown);
+        EXPECT_EQ(runs.size(), yes ? 1u : 0u);
+        CloseAndReopen();
+        const std::vector<StoredPack> after = Packs(cell);
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_EQ(after[0].ignore, yes ? 0 : 1);
+        EXPECT_EQ(after[0].limits, std::vector<double>{4});
+        if (yes) {
+            EXPECT_EQ(Stored(cell).back().second, danger);
+        }
+    }
+}
+
+TEST_F(GraphWndStatic2LimitsTest, DeletionsIncludeTheThresholdAndCommitAtOnce) {
+    struct Case {
+        uint32_t command;
+        QString title;
+        QString question;
+        std::vector<double> kept;
+    };
+    const std::vector<Case> cases{
+        {GraphWnd_Static2::ID_DELETE_LESS, g_strCommon.DltLssThn, g_strCommon.msgDltDatLess, {7}},
+        {GraphWnd_Static2::ID_DELETE_GREATER, g_strCommon.DltLrgThn, g_strCommon.msgDltDatGreat, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        m_Log->Clear();
+        const int32_t cell = Velocity(c.title, {3, 5, 7});
+        trendtest::TrendCellsTest::SetPacks(m_Db->FindCell(cell), {{k220::UnitMmPerS, {4}, {ok, danger}}});
+        MakeWindow({cell});
+        QString caption;
+        BoxSeen sure, count;
+        Driven({ThresholdDialog("5", nullptr, &caption), AnswerBox(sure, QMessageBox::Yes),
+                AnswerBox(count, QMessageBox::Yes)},
+               [&] { m_Window->SendMessage(WM_COMMAND, c.command, 0); });
+        EXPECT_EQ(caption, c.title);
+        EXPECT_EQ(sure.text, FormatString(c.question, FormatValueText(5, 2)));
+        EXPECT_EQ(sure.caption, g_strCommon.Warning);
+        EXPECT_EQ(count.text, FormatString(g_strCommon.msgWlBeDltNVal, QStringLiteral("2")));
+        EXPECT_EQ(count.caption, g_strCommon.Info);
+        // Committed before the window reloaded: nothing is left open.
+        EXPECT_FALSE(m_Db->IsInTransaction());
+        EXPECT_EQ(m_Log->Count("RefreshTreeStates"), 1u);
+        CloseAndReopen();
+        const auto stored = Stored(cell);
+        ASSERT_EQ(stored.size(), c.kept.size());
+        EXPECT_EQ(stored[0].first, c.kept[0]);
+        // The kept value is evaluated against the cell's limits.
+        EXPECT_EQ(stored[0].second, c.kept[0] < 4 ? ok : danger);
+    }
+}
+
+TEST_F(GraphWndStatic2LimitsTest, AThresholdInTheDisplayUnitIsConvertedFirst) {
+    // 1 in/s is 25.4 mm/s.
+    const int32_t cell = Velocity(QStringLiteral("A"), {10, 30, 50});
+    MakeWindow({cell});
+    m_Window->buffer->SetAmplitudeUnit(k220::UnitIps);
+    QString unit;
+    BoxSeen sure, count;
+    Driven(
+        {ThresholdDialog("1", &unit), AnswerBox(sure, QMessageBox::Yes), AnswerBox(count, QMessageBox::Yes)},
+        [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_DELETE_GREATER, 0); });
+    EXPECT_EQ(unit, k220::GetUnitDisplayText(k220::UnitIps));
+    EXPECT_EQ(count.text, FormatString(g_strCommon.msgWlBeDltNVal, QStringLiteral("2")));
+    CloseAndReopen();
+    const auto stored = Stored(cell);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].first, 10);
+}
+
+TEST_F(GraphWndStatic2LimitsTest, NoMatchIsToldAndTwoCellsIgnoreTheDeletions) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2});
+    const int32_t b = Velocity(QStringLiteral("B"), {3, 4});
+    MakeWindow({a});
+    BoxSeen sure, none;
+    Driven({ThresholdDialog("5"), AnswerBox(sure, QMessageBox::Yes), AnswerBox(none)},
+           [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_DELETE_GREATER, 0); });
+    EXPECT_EQ(none.text, QStringLiteral("#Nebyly nalezeny zadne hodnoty ke smazani"));
+    EXPECT_EQ(none.caption, g_strCommon.Info);
+    EXPECT_EQ(none.icon, QMessageBox::Information);
+
+    MakeWindow({a, b});
+    ModalSequence nothing({[](QWidget* modal) {
+        ADD_FAILURE() << "a dialog came up";
+        modal->close();
+    }});
+    Command(GraphWnd_Static2::ID_DELETE_GREATER);
+    Command(GraphWnd_Static2::ID_DELETE_LESS);
+    EXPECT_EQ(nothing.Done(), 0u);
+    CloseAndReopen();
+    EXPECT_EQ(Stored(a).size(), 2u);
+    EXPECT_EQ(Stored(b).size(), 2u);
+}
+
+TEST_F(GraphWndStatic2LimitsTest, ALimitLineIsEditedAndDeletedFromItsMenu) {
+    const int32_t cell = Velocity(QStringLiteral("A"), {1, 3, 6});
+    trendtest::TrendCellsTest::SetPacks(m_Db->FindCell(cell),
+                                        {{k220::UnitMmPerS, {2, 5}, {ok, warning, danger}}});
+    MakeWindow({cell}, [](GraphView* view) { view->LimitViewType = 3; });
+    auto overlay = [&] { return m_Window->buffer->GetGeneratorAt(0)->GetLimitOverlay(); };
+    ASSERT_NE(overlay(), nullptr);
+    // A right click on the line offers only its own two commands.
+    EXPECT_EQ(Texts(ContextMenu(overlay())), (QStringList{g_strCommon.Edit, g_strCommon.Delete}));
+
+    overlay()->m_Selected = 1;
+    LimitDialogSeen seen;
+    Driven({LimitDialog(seen, QStringLiteral("4"))}, [&] {
+        m_Window->menuItem = overlay();
+        m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_LIMIT_EDIT, 0);
+    });
+    EXPECT_EQ(seen.caption, g_strLimitsPack.EditLimVal);
+    EXPECT_EQ(seen.value, 5);
+    EXPECT_EQ(seen.below, warning);
+    EXPECT_EQ(seen.above, danger);
+
+    // The overlay stores a deletion only while its lines may be moved: "Change by mouse".
+    g_UserGlobalSettings.EditLimByMouse = 0;
+    m_Window->activePainter = Painter();
+    Command(GraphWnd_Static2::ID_LIMIT_BY_MOUSE);
+    EXPECT_EQ(g_UserGlobalSettings.EditLimByMouse, 1);
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_EQ(overlay()->m_Editable, 1);
+    overlay()->m_Selected = 0;
+    BoxSeen sure;
+    Driven({AnswerBox(sure, QMessageBox::Yes)}, [&] {
+        m_Window->menuItem = overlay();
+        m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_LIMIT_DELETE, 0);
+    });
+    EXPECT_EQ(sure.text, g_strCommon.msgReallyDelete);
+    EXPECT_EQ(sure.caption, g_strCommon.Delete);
+    EXPECT_EQ(sure.icon, QMessageBox::Information);
+
+    CloseAndReopen();
+    const std::vector<StoredPack> packs = Packs(cell);
+    ASSERT_EQ(packs.size(), 1u);
+    EXPECT_EQ(packs[0].limits, std::vector<double>{4});
+    ASSERT_EQ(packs[0].ids.size(), 2u);
+    // The values follow the edited limits: 6 lies above 4.
+    EXPECT_EQ(Stored(cell).back().second, packs[0].ids[1]);
+}
+
+} // namespace
