@@ -3,6 +3,9 @@
 #include "graphs/windows/GraphWnd_Empty.h"
 #include "graphs/windows/GraphWnd_OctSpec.h"
 #include "graphs/windows/GraphWnd_Static.h"
+#include "graphs/windows/GraphWnd_Static_Actual.h"
+#include "graphs/windows/GraphWnd_Thermo.h"
+#include "graphs/windows/GraphWnd_Txt.h"
 
 // One line per window class the program has, each registering its creator:
 //     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Spec, [](std::unique_ptr<GraphParams> p, I_Db* db)
@@ -20,5 +23,17 @@ void RegisterGraphWindowClasses() {
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Static,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
                                  return new GraphWnd_Static(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_Static_Actual,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_Static_Actual(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_Thermo,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_Thermo(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_Txt,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_Txt(p.release(), db);
                              });
 }
