@@ -1,5 +1,6 @@
 // The text window on a test page over a real text cell: loading, the border, the keys kept
 // from the frame, the store at close with its failure kept visible, and the image output.
+#include "app/controls/GraphHost.h"
 #include "core/ProgramTime.h"
 #include "core/texts/StrCommon.h"
 #include "graphs/windows/GraphWnd_Txt.h"
@@ -188,6 +189,16 @@ TEST_F(GraphWndTxtTest, WindowDestroyedWithoutCloseStoresItsText) {
     const std::vector<Item> items = StoredItems();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].text, QStringLiteral("Checked"));
+}
+
+TEST_F(GraphWndTxtTest, WithoutTheDataRightNothingIsStored) {
+    graph_rights::SetQueries([] { return false; }, nullptr);
+    MakeWindow({m_Note});
+    QTest::keyClicks(&m_Window->GetEdit(), QStringLiteral("Not mine"));
+    const bool closed = CloseByUser();
+    graph_rights::SetQueries(nullptr, nullptr);
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(StoredItems().empty());
 }
 
 TEST_F(GraphWndTxtTest, WithoutExactlyOneTextCellNothingIsEditedOrStored) {
