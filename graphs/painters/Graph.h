@@ -107,6 +107,13 @@ public:
     int RenderToDC(Dc* target, const RECT* rect);
     // A repaint of the whole client area, under the lock.
     void InvalidateLocked();
+    // Painted at once, or a repaint queued under the lock.
+    void RefreshNowOrLater(bool now) {
+        if (now)
+            repaint();
+        else
+            InvalidateLocked();
+    }
     // The base image over the area rectangle of the display image, under the lock.
     void RestoreBaseImage();
     // The rectangle filled with the background and the text in its middle.

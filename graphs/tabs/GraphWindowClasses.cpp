@@ -5,6 +5,9 @@
 #include "graphs/windows/GraphWnd_Static.h"
 #include "graphs/windows/GraphWnd_Time.h"
 #include "graphs/windows/GraphWnd_Static2.h"
+#include "graphs/windows/GraphWnd_Static_Actual.h"
+#include "graphs/windows/GraphWnd_Thermo.h"
+#include "graphs/windows/GraphWnd_Txt.h"
 
 // One line per window class the program has, each registering its creator:
 //     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Spec, [](std::unique_ptr<GraphParams> p, I_Db* db)
@@ -30,5 +33,17 @@ void RegisterGraphWindowClasses() {
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Static2,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
                                  return new GraphWnd_Static2(p.release(), db, 0);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_Static_Actual,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_Static_Actual(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_Thermo,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_Thermo(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_Txt,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_Txt(p.release(), db);
                              });
 }

@@ -1,10 +1,7 @@
 #include "graphs/windows/GraphWndHelpers.h"
 
-
 #include "app/web/SimpleBrowser.h"
 #include "graphs/windows/GraphWnd.h"
-#include "model/cells/DataCell.h"
-#include "settings/UserGlobalSettings.h"
 
 #include <QWebEnginePage>
 
@@ -69,3 +66,17 @@ htmldoc::HRESULT LoadHtmlIntoDocument(SimpleBrowser* browser, const QString& tex
     return htmldoc::S_OK;
 }
 
+int LegendPositionOfCommand(uint32_t id) {
+    switch (id) {
+    case IGraphWnd::ID_LEGEND_CENTER_TOP:
+        return 3;
+    case IGraphWnd::ID_LEGEND_RIGHT_TOP:
+        return 4;
+    case IGraphWnd::ID_LEGEND_RIGHT_MIDDLE:
+        return 5;
+    case IGraphWnd::ID_LEGEND_OFF:
+        return 1;
+    default:
+        return 2;
+    }
+}

@@ -34,10 +34,14 @@ bool GraphWnd_Empty::GetMaxSeverity(int*) {
     return false;
 }
 
+bool GraphWnd_Empty::RecreatePicture(int cx, int cy) {
+    ScratchDc scratch;
+    return picture.Create(&scratch.dc, cx, cy);
+}
+
 void GraphWnd_Empty::OnSize(int type, int cx, int cy) {
     IGraphWnd::OnSize(type, cx, cy);
-    ScratchDc scratch;
-    if (!picture.Create(&scratch.dc, cx, cy))
+    if (!RecreatePicture(cx, cy))
         return;
     // The last column and row stay out of the filled rectangle.
     const RECT rect{0, 0, cx - 1, cy - 1};

@@ -45,6 +45,8 @@ public:
     COffscreenBitmap& GetPicture() { return picture; }
 
 protected:
+    // The picture made again at the size, blank; false when it cannot be made.
+    bool RecreatePicture(int cx, int cy);
     // The whole client area from the picture, then the frame.
     void paintEvent(QPaintEvent* event) override;
 

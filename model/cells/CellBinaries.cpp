@@ -324,6 +324,37 @@ bool CDataCell::SaveTextItem(const QString& text, double timeMs) {
     return SetHasData(true);
 }
 
+bool CDataCell::ReadTextItem(int32_t itemId, QString& text) {
+    I_Db* db = GetDb();
+    ItemData item;
+    if (!db || !db->ReadCellBinaryItemData(itemId, item.data, item.size))
+        return false;
+    text = platform::FromUtf16Le(reinterpret_cast<const char*>(item.data), qsizetype(item.size & ~1));
+    return true;
+}
+
+bool CDataCell::SaveTextItem(const BinaryItemTime& where, const QString& text) {
+    I_Db* db = GetDb();
+    if (!db || m_Id < 1)
+        return false;
+    QByteArray bytes = platform::ToUtf16Le(text);
+    // The store refuses an empty blob; one zero byte reads back as the empty text.
+    if (bytes.isEmpty())
+        bytes.append('\0');
+    CellBinaryRec item;
+    item.Id = where.itemId;
+    item.DateTime = MsToSqlTimestamp(where.time);
+    item.Size = int32_t(bytes.size());
+    item.Data = std::make_unique<uint8_t[]>(size_t(bytes.size()));
+    std::memcpy(item.Data.get(), bytes.constData(), size_t(bytes.size()));
+    if (!db->SaveCellBinaryItem(m_Id, item))
+        return false;
+    ItemList list;
+    if (!ReadItemRows(db, m_Id, list))
+        return false;
+    return SetHasData(list.count > 0);
+}
+
 bool CDataCell::AddFileItem(FileItemInfo& info, const QString& path) {
     I_Db* db = GetDb();
     if (!db)

@@ -766,6 +766,18 @@ public:
     bool ExportImageItem(int32_t itemId, const QString& path);
     bool UpdateImageInfo(const ImageItemInfo& info);
     bool UpdateFileInfo(const FileItemInfo& info);
+    // The items of the text and thermal image windows.
+    bool ListBinaryItems(std::vector<BinaryItemTime>& out) { return LoadBinaryItemTimes(out); }
+    // The item's bytes as UTF-16LE; false when it cannot be read.
+    bool ReadTextItem(int32_t itemId, QString& text);
+    // The text into the item, keeping its id and time (item id -1: a new item of the cell),
+    // then the has-data flag from the number of items. False for a cell id below 1.
+    bool SaveTextItem(const BinaryItemTime& item, const QString& text);
+    // The layers of a thermal item: name, kelvin temperatures row by row (kept only when
+    // there are width x height of them) and the picture bytes.
+    bool LoadThermalImages(const ThermalItemInfo& info, std::vector<ThermalLayer>& out) {
+        return LoadThermalLayers(info, out);
+    }
 
     // Reference data and other row data.
     // Only a blob of whole 64-byte records gives values.
@@ -1076,6 +1088,7 @@ public:
     // Sets the severities of the values by the cell's first limit pack (machine group, own
     // thresholds or the speed curve); other packs and no pack change nothing. 1.
     virtual int AssignValueSeverities(std::vector<MeasValue>& values);
+    int EvaluateValueSeverities(std::vector<MeasValue>& values) { return AssignValueSeverities(values); }
     // The thresholds of the enabled packs in the cell's unit; static and ultrasound cells only.
     virtual bool GetLimitThresholds(LimitThresholdSet& out) const {
         (void)out;
