@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -196,7 +197,11 @@ protected:
             [path](QWidget* modal) {
                 auto* files = qobject_cast<QFileDialog*>(modal);
                 ASSERT_NE(files, nullptr);
-                files->selectFile(path);
+                // Typed into the name box as the user does: selectFile leaves a box that has
+                // the focus alone, and the dialog would then stay open on an empty name.
+                auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                name->setText(path);
                 QMetaObject::invokeMethod(files, "accept");
             },
             dlg);
