@@ -129,7 +129,10 @@ inline std::function<void(QWidget*)> ChooseFile(const QString& path, QString* st
             *startFolder = files->directory().absolutePath();
         if (filters)
             *filters = files->nameFilters();
-        files->selectFile(path);
+        // Typed as the user does: selectFile leaves a name box that has the focus alone.
+        auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(path);
         static_cast<QDialog*>(files)->accept();
     };
 }

@@ -71,7 +71,10 @@ inline void AnswerFileDialog(QWidget* modal, const QString& path) {
         return;
     }
     files->setDirectory(QFileInfo(path).absolutePath());
-    files->selectFile(QFileInfo(path).fileName());
+    // Typed as the user does: selectFile leaves a name box that has the focus alone.
+    auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QFileInfo(path).fileName());
     static_cast<QDialog*>(files)->accept();
 }
 
