@@ -42,7 +42,7 @@ public:
         m_Cursor = std::make_unique<CCursorStatPolar>();
         m_Painter->SetCursor(m_Cursor.get());
         m_Label = std::make_unique<CMovableLabel>();
-        m_Label->Setup(QStringLiteral("L"), QStringLiteral("Label"), At(120), 6, At(60), 1.5,
+        m_Label->Setup(QStringLiteral("Mark"), QStringLiteral("Label"), At(120), 6, At(60), 1.5,
                        CMovableLabel::kShowAll, CMovableLabel::kUserLabel, 0);
         Owner()->movables = {m_Label.get()};
         DrawAll();

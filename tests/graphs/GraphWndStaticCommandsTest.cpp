@@ -59,7 +59,7 @@ TEST_F(GraphWndStaticCommandsTest, ContextMenusFollowTheItemTheDataAndTheCells) 
     EXPECT_EQ(output->sub.back().id, GraphWnd_Static::ID_EXPORT);
 
     // On a label: only its own commands.
-    ASSERT_TRUE(Provider(0)->AddLabel(QStringLiteral("L"), At(60), 2, 1, At(60), 2));
+    ASSERT_TRUE(Provider(0)->AddLabel(QStringLiteral("Mark"), At(60), 2, 1, At(60), 2));
     const std::vector<MenuEntry> onLabel = ContextMenu(Labels().front());
     EXPECT_EQ(Texts(onLabel), (QStringList{g_strCommon.Edit, g_strCommon.Delete}));
     EXPECT_EQ(onLabel[0].id, GraphWnd_Static::ID_EDIT_LABEL);
