@@ -119,6 +119,8 @@ public:
     CDataCellOrderType* GetOrderCell() const;
     uint64_t GetOrdinal() const { return m_Ordinal; }
     int64_t GetPosition() const { return int64_t(m_Ordinal); }
+    // The record's place in its cell's index, the key of record-order alignment.
+    int64_t GetSequence() const { return GetPosition(); }
     std::recursive_mutex& GetLock() { return m_Lock; }
 
     // What the last load stored (the providers compare them with the buffer's settings).
@@ -227,6 +229,24 @@ public:
     bool RefreshTrendProviders();
     bool ReleaseOlderTrendData();
     void ResortRecordVectors();
+
+    // --- Record navigation of the order-analysis window (BufferOrdARecords.cpp) ---
+    // A cell has a record; a vector not loaded counts by its cell's data flag.
+    bool HasAnyData() { return AnyVectorHasRecords(); }
+    // The record nearest in time becomes current (in list mode among the shown ones), the
+    // other cells follow; false when none was found.
+    bool SelectNearestRecord(double time) { return SelectNearestTime(time); }
+    // In list mode the neighbour in the list (false at its ends), else a step of one record.
+    bool NextRecord();
+    bool PreviousRecord();
+    // n records along the current cell within the stacked page, the other cells following.
+    bool StepRecords(int n);
+    // Every other cell's record nearest by the record axis (time, number, speed) becomes its
+    // current one, the first of equals.
+    bool AlignOtherSources();
+    bool AlignOtherLines() { return AlignOtherSources(); }
+    // The current cell moves by step among the cells.
+    bool StepCurrentSource(int step) { return StepActiveLine(step); }
 
     ICCursor* GetCursor() const { return m_pCursor; }
     CBufferNTrendGenData* GetNTrendData() const { return m_pNTrend.get(); }

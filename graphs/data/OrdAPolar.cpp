@@ -111,6 +111,9 @@ bool CProviderPolarByOrd::GetPolarPoints(std::vector<NTrendPoint>& points, const
         point.x = record->GetTime();
         point.z = it->X;
         point.y = it->Y;
+        // A record without speed gives a point without one, not a speed of 0.
+        point.speed = DBL_MAX;
+        point.surfaceSpeed = DBL_MAX;
         const double hz = record->GetSpeed();
         if (hz >= 0 && hz != DBL_MAX)
             point.speed = hz * factor + offset;

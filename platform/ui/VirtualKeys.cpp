@@ -8,11 +8,11 @@ uint32_t VirtualKeyFromEvent(const QKeyEvent& event) {
     const int key = event.key();
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return uint32_t('A' + (key - Qt::Key_A));
+    const bool keypad = event.modifiers() & Qt::KeypadModifier;
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return uint32_t('0' + (key - Qt::Key_0));
+        return uint32_t((keypad ? VK_NUMPAD0 : '0') + (key - Qt::Key_0));
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
         return VK_F1 + uint32_t(key - Qt::Key_F1);
-    const bool keypad = event.modifiers() & Qt::KeypadModifier;
     switch (key) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:

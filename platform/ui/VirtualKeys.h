@@ -22,7 +22,9 @@ constexpr uint32_t VK_RIGHT = 0x27;
 constexpr uint32_t VK_DOWN = 0x28;
 constexpr uint32_t VK_INSERT = 0x2D;
 constexpr uint32_t VK_DELETE = 0x2E;
-// '0'..'9' and 'A'..'Z' are their own codes.
+// '0'..'9' and 'A'..'Z' are their own codes; the keypad's digits have codes of their own.
+constexpr uint32_t VK_NUMPAD0 = 0x60;
+constexpr uint32_t VK_NUMPAD9 = 0x69;
 constexpr uint32_t VK_MULTIPLY = 0x6A;
 constexpr uint32_t VK_ADD = 0x6B;
 constexpr uint32_t VK_SUBTRACT = 0x6D;
@@ -34,8 +36,8 @@ constexpr uint32_t VK_RSHIFT = 0xA1;
 constexpr uint32_t VK_OEM_3 = 0xC0;
 
 // The code of the pressed key; 0 for a key without one. Shift+Tab is VK_TAB too. The keypad's
-// *, + and - are VK_MULTIPLY, VK_ADD and VK_SUBTRACT; the same characters elsewhere have no
-// code.
+// digits are VK_NUMPAD0 to VK_NUMPAD9, its *, + and - VK_MULTIPLY, VK_ADD and VK_SUBTRACT; the
+// same characters elsewhere have no code.
 uint32_t VirtualKeyFromEvent(const QKeyEvent& event);
 
 } // namespace platform::ui
