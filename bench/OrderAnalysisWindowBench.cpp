@@ -54,7 +54,14 @@ struct Fixture {
         g_UserGlobalSettings.Velocity = k220::UnitMmPerS;
         g_UserGlobalSettings.DisplayDataList = 0;
         g_UserGlobalSettings.AlignTime = 0;
-        CBranch* point = recordbench::CreatePumpPoint(dir.filePath(QStringLiteral("orders.vxb")), db);
+        // As the record benchmarks make their file, without a second application object.
+        SetSchemaPauseFunction([](int) {});
+        db = benchdb::CreateAndReopen(dir.filePath(QStringLiteral("orders.vxb")));
+        if (!db)
+            return;
+        auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
+        CBranch* machine = benchdb::AddBranch(db.get(), root, BRANCH_MACHINE, QStringLiteral("Pump"));
+        CBranch* point = benchdb::AddBranch(db.get(), machine, BRANCH_POINT_1D, QStringLiteral("P1"));
         if (!point)
             return;
         cell = recordbench::AddCell<CDataCellOrder>(db.get(), point, CDataCellOrder::kDataType,

@@ -1052,15 +1052,22 @@ void GraphWnd_OrdA::PlaceTrendCursor() {
         }
         return;
     }
-    for (INTrendProvider* provider : nTrendProviders) {
-        if (!provider || !provider->IsActiveSeries())
-            continue;
-        double z = 0, y = 0, found = -1;
-        provider->GetNearestValues(time, z, y, found);
-        nTrendCursor.SetMode(1);
-        nTrendCursor.SetPosition(found, false);
+    // The first active series; before any is made active, the first one.
+    INTrendProvider* series = nullptr;
+    for (INTrendProvider* provider : nTrendProviders)
+        if (provider && provider->IsActiveSeries()) {
+            series = provider;
+            break;
+        }
+    for (INTrendProvider* provider : nTrendProviders)
+        if (provider && !series)
+            series = provider;
+    if (!series)
         return;
-    }
+    double z = 0, y = 0, found = -1;
+    series->GetNearestValues(time, z, y, found);
+    nTrendCursor.SetMode(1);
+    nTrendCursor.SetPosition(found, false);
 }
 
 bool GraphWnd_OrdA::FitOrbitRanges(IProviderPolar* provider, CScale& x, CScale& y) {

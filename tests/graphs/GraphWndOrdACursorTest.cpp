@@ -221,7 +221,20 @@ TEST_F(OrdAWndTest, MovedCursorsByViewType) {
     double time = 0;
     ASSERT_TRUE(w->GetCursorValue(&time));
     EXPECT_DOUBLE_EQ(time, At(0));
-    SaveArtefact(Grab(), QStringLiteral("graphs-order-trend-cursor.png"));
+    // Another record chosen: the trend cursor follows it, drawn at its time's pixel.
+    w->SetCursorValue(At(120));
+    Idle();
+    EXPECT_EQ(w->nTrendCursor.GetMode(), 1);
+    EXPECT_DOUBLE_EQ(w->nTrendCursor.GetPosition(), At(120));
+    const QImage image = Grab();
+    SaveArtefact(image, QStringLiteral("graphs-order-trend-cursor.png"));
+    const ITransform* tx = w->nTrendPainter->GetXTransform();
+    ASSERT_NE(tx, nullptr);
+    const QRect trend = InWindow(w->nTrendPainter);
+    const int x = trend.left() + PixelOf(tx, At(120));
+    const int dark = CountInColumn(image, x, trend.top() + 10, trend.bottom() - 40, Qt::black, 80);
+    const int beside = CountInColumn(image, x + 25, trend.top() + 10, trend.bottom() - 40, Qt::black, 80);
+    EXPECT_GT(dark, beside + 20);
     CloseWindows();
     // The polar plot: the x cursor's order becomes the plotted order, level 3.
     w = MakeWindow({a}, 9);
