@@ -89,10 +89,11 @@ int GraphWnd_OrdA::OnCreate() {
     trendCursor.SetOwner(this);
     nTrendCursor.SetOwner(this);
     if (buffer && GetView() == 7) {
+        // The orbit's order boxes live in the bar; without it the view still shows the orbit.
         if (cursorBar->Exists())
             cursorBar->RemoveAllItems();
-        else if (!GetCursorbar()->Create(this, nullptr))
-            return -1;
+        else
+            GetCursorbar()->Create(this, nullptr);
     }
     return result;
 }

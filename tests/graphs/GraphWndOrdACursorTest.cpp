@@ -248,3 +248,45 @@ TEST_F(OrdAWndTest, MovedCursorsByViewType) {
     EXPECT_DOUBLE_EQ(polar->GetOrder(), 2.0);
     EXPECT_TRUE(w->Asked(3));
 }
+
+TEST_F(OrdAWndTest, PageKeysStepByTheStackedCountAndShiftWalksTheCells) {
+    const int32_t a = AddRunCell(QStringLiteral("a"), 12);
+    const int32_t b = AddRunCell(QStringLiteral("b"), 12);
+    g_UserGlobalSettings.StackedGraphCnt = 4;
+    RecordingOrdAWnd* w = MakeWindow({a}, 1);
+    Key(platform::ui::VK_NEXT);
+    double time = 0;
+    ASSERT_TRUE(w->GetCursorValue(&time));
+    EXPECT_DOUBLE_EQ(time, At(4 * 60));
+    Key(platform::ui::VK_PRIOR);
+    ASSERT_TRUE(w->GetCursorValue(&time));
+    EXPECT_DOUBLE_EQ(time, At(0));
+    CloseWindows();
+    // With Shift the current cell changes; the record of the other follows by time.
+    w = MakeWindow({a, b}, 1);
+    ASSERT_EQ(w->GetActiveDataCell()->GetId(), a);
+    QTest::keyPress(w->amplitudePainter, Qt::Key_Shift);
+    w->OnPainterKeyDown(platform::ui::VK_DOWN, 1, 0, w->amplitudePainter);
+    QTest::keyRelease(w->amplitudePainter, Qt::Key_Shift);
+    Idle();
+    EXPECT_EQ(w->GetActiveDataCell()->GetId(), b);
+    EXPECT_TRUE(w->Asked(2));
+}
+
+TEST_F(OrdAWndTest, PolarCursorMarksTheCurrentRecordAndSelectsRecords) {
+    const int32_t a = AddRunCell(QStringLiteral("a"), 4);
+    RecordingOrdAWnd* w = MakeWindow({a}, 8);
+    Command(GraphWnd_OrdA::ID_CURSOR_SINGLE);
+    EXPECT_EQ(w->polarCursor.GetMode(), 1);
+    double time = 0;
+    ASSERT_TRUE(w->GetCursorValue(&time));
+    EXPECT_DOUBLE_EQ(w->polarCursor.GetPosition(), time);
+    // The polar cursor let go at another record's time makes that record current.
+    w->polarCursor.SetPosition(At(180), false);
+    w->OnPainterCursorReleased(&w->polarCursor);
+    Idle();
+    ASSERT_TRUE(w->GetCursorValue(&time));
+    EXPECT_DOUBLE_EQ(time, At(180));
+    EXPECT_DOUBLE_EQ(w->polarCursor.GetPosition(), At(180));
+    SaveArtefact(Grab(), QStringLiteral("graphs-order-polar-cursor.png"));
+}
