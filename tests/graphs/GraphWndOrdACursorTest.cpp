@@ -2,6 +2,7 @@
 // switch and the bar with the painters moved by its height, the cursor handed to the page's
 // other windows, the cursor and order keys, the filtered orbit's check boxes, the bar's items
 // by view type, the cursors taken from other windows, and what a moved cursor sets off.
+#include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
 #include "graphs/data/OrdAPolar.h"
 #include "graphs/painters/GraphNStatic.h"
@@ -121,8 +122,8 @@ TEST_F(OrdAWndTest, OrbitCheckBoxesShowTheOrdersOfBothCells) {
         EXPECT_EQ(unit, QStringLiteral("[box]"));
         labels.push_back(label);
     }
-    EXPECT_EQ(labels,
-              (std::vector<QString>{QStringLiteral("0.5"), QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(labels, (std::vector<QString>{FormatValueText(0.5, 10), FormatValueText(1, 10),
+                                            FormatValueText(2, 10)}));
     SaveArtefact(Grab(), QStringLiteral("graphs-order-orbit-boxes.png"));
 }
 
