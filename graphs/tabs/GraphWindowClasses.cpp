@@ -8,6 +8,7 @@
 #include "graphs/windows/GraphWnd_Static_Actual.h"
 #include "graphs/windows/GraphWnd_Thermo.h"
 #include "graphs/windows/GraphWnd_Txt.h"
+#include "graphs/windows/GraphWnd_APS.h"
 
 // One line per window class the program has, each registering its creator:
 //     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Spec, [](std::unique_ptr<GraphParams> p, I_Db* db)
@@ -45,5 +46,9 @@ void RegisterGraphWindowClasses() {
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Txt,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
                                  return new GraphWnd_Txt(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_APS,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_APS(p.release(), db);
                              });
 }

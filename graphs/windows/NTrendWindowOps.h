@@ -67,8 +67,8 @@ int FitAmplitudeUnitScale(const ScaleContext& context);
 int FitPhaseUnitScale(const ScaleContext& context);
 int FitSpeedUnitScale(const ScaleContext& context);
 // Stores the scale for the unit of the list's first series while the set fits that unit.
-int StoreUnitScale(CBufferNTrendCells* buffer, const std::vector<INTrendProvider*>* list, CNUnitScales* scales,
-                   const CScale& scale);
+int StoreUnitScale(CBufferNTrendCells* buffer, const std::vector<INTrendProvider*>* list,
+                   CNUnitScales* scales, const CScale& scale);
 
 // True when one non-null entry is its generator's active series.
 bool AnySeriesActive(const std::vector<INTrendProvider*>& list);
@@ -82,6 +82,8 @@ struct LabelRequest {
     IGraphWnd* window = nullptr;
     CBufferNTrendCells* buffer = nullptr;
     IGraph* painter = nullptr; // the window's active painter
+    // A trend painter gives its active series (else its first one).
+    bool activeSeries = false;
     bool cursorOn = false;
     double cursorTime = 0;
     platform::ui::POINT click{0, 0};
