@@ -1,5 +1,6 @@
 #include "graphs/tabs/GraphWindowFactory.h"
 
+#include "graphs/windows/GraphWnd_CenterLine.h"
 #include "graphs/windows/GraphWnd_Empty.h"
 #include "graphs/windows/GraphWnd_OctSpec.h"
 #include "graphs/windows/GraphWnd_Static.h"
@@ -15,6 +16,10 @@
 //                              -> IGraphWnd* { return new GraphWnd_Spec(p.release(), db); });
 // A class without a line makes no window: the factory answers false for its cells.
 void RegisterGraphWindowClasses() {
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_CenterLine,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_CenterLine(p.release(), db);
+                             });
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Empty,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
                                  return new GraphWnd_Empty(p.release(), db);

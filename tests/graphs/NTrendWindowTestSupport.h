@@ -134,3 +134,78 @@ protected:
 };
 
 } // namespace ntrendwnd_test
+
+// centre-line
+#include "core/ValueText.h"
+#include "graphs/cursorbar/CursorbarItems.h"
+#include "graphs/data/NTrendBuffers.h"
+#include "graphs/data/NTrendGenerators.h"
+#include "graphs/data/ProviderPolar.h"
+#include "graphs/overlays/MovableLabel.h"
+#include "graphs/painters/GraphNStatic.h"
+#include "graphs/painters/GraphPolar.h"
+#include "graphs/windows/GraphWnd_CenterLine.h"
+
+namespace ntrendwnd_test {
+
+// The centre-line window keeps its painters by name; the fixture's vector stays empty.
+class RecordingCentreLineWnd : public RecordingWnd<GraphWnd_CenterLine> {
+public:
+    using RecordingWnd::RecordingWnd;
+    std::vector<IGraph*> painters;
+};
+
+class CentreLineWndTest : public NTrendWndFixture<RecordingCentreLineWnd> {
+protected:
+    static constexpr COLORREF kCursorColour = 0x0000C800; // green
+    void SetUp() override {
+        NTrendWndFixture::SetUp();
+        g_UserGlobalSettings.CentlnViewType = 1;
+        g_UserGlobalSettings.Displacement = k220::UnitMillimetre;
+        g_UserGlobalSettings.DisplayUserLabel = 1;
+        g_GraphStyleSet.SetCursor(kCursorColour);
+    }
+    // Channel A and B a minute apart.
+    int32_t Path(const QString& name, const std::vector<std::pair<double, double>>& ab,
+                 const std::vector<double>& speeds = {}) {
+        return AddCentreLine(name, Minutes(ab, speeds));
+    }
+    std::vector<NTrendPoint> PathPoints() {
+        std::vector<NTrendPoint> points;
+        if (m_Window->polarProvider)
+            m_Window->polarProvider->GetPolarPoints(points, nullptr);
+        return points;
+    }
+    // The window pixel of a value pair of the painter.
+    static QPoint WindowPixel(IGraph* painter, double x, double y) {
+        const ITransform* tx = nullptr;
+        const ITransform* ty = nullptr;
+        if (!painter || !painter->GetTransforms(&tx, &ty) || !tx || !ty)
+            return QPoint(-1, -1);
+        return painter->geometry().topLeft() +
+               QPoint(int(std::lround(tx->Transform(x))), int(std::lround(ty->Transform(y))));
+    }
+    static const CCurbarEditItemOD* Item(CCursorbar* bar, size_t i) {
+        return bar && i < bar->GetItems().size() ? dynamic_cast<const CCurbarEditItemOD*>(bar->GetItems()[i])
+                                                 : nullptr;
+    }
+    // The context menu of a painter's right click over the item (null: empty space).
+    std::vector<MenuEntry> MenuOf(IGraph* painter, IMovable* item = nullptr, QPoint at = QPoint(100, 100)) {
+        std::vector<MenuEntry> entries;
+        QPointer<QTimer> poll = controlstest::WhenPopupMenu([&](QMenu* menu) {
+            entries = ReadMenu(menu);
+            menu->close();
+        });
+        m_Window->OnPainterContextMenu(0, {at.x(), at.y()}, painter, item);
+        delete poll.data();
+        return entries;
+    }
+    std::vector<CMovableLabel*> LabelsOf(INTrendProvider* provider) {
+        std::vector<CMovableLabel*> out;
+        if (std::vector<CMovableLabel*>* list = provider ? provider->GetLabelList(0, 0) : nullptr)
+            out = *list;
+        return out;
+    }
+};
+
+} // namespace ntrendwnd_test
