@@ -61,7 +61,8 @@ struct APSFixture {
         CBranch* point = benchdb::AddBranch(db.get(), machine, BRANCH_POINT_1D, QStringLiteral("P1"));
         if (!point)
             return;
-        cell = recordbench::AddCell<CDataCellAPS>(db.get(), point, CDataCellAPS::kDataType, QStringLiteral("1X"));
+        cell = recordbench::AddCell<CDataCellAPS>(db.get(), point, CDataCellAPS::kDataType,
+                                                  QStringLiteral("1X"));
         if (!cell)
             return;
         cell->SetUnit(k220::UnitMmPerS);
@@ -147,7 +148,9 @@ double APSBare(APSFixture& f) {
         f.db->ReadStaticValues(f.cell, values);
         double t0 = DBL_MAX, t1 = -DBL_MAX;
         double lo[3] = {DBL_MAX, DBL_MAX, DBL_MAX}, hi[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
-        const auto part = [](const MeasValue& m, int k) { return k == 0 ? m.value1 : k == 1 ? m.value2 : m.speed; };
+        const auto part = [](const MeasValue& m, int k) {
+            return k == 0 ? m.value1 : k == 1 ? m.value2 : m.speed;
+        };
         for (const MeasValue& m : values) {
             const double t = FileTimeToMs(m.time);
             t0 = std::min(t0, t);

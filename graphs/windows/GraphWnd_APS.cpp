@@ -947,26 +947,7 @@ int GraphWnd_APS::OnCopyToClipboard() {
     if (!buffer)
         return 0;
     const int view = GetViewType();
-    const bool withLegend = view != 5 && view >= 1 && view <= 6 && buffer->GetCount() < 2;
-    const auto copy = [&] {
-        if (withLegend)
-            CopyGraphWithLegendToClipboard(this, &g_GraphStyleSet.fntAxis, g_GraphStyleSet.clrAxis,
-                                           g_GraphStyleSet.clrBackground);
-        else
-            CopyToClipboard(0);
-    };
-    if (!NeedsRedrawForCopy()) {
-        copy();
-        return 1;
-    }
-    screenOutput = 0;
-    TryRequestUpdate(4);
-    WaitUntilIdle();
-    repaint();
-    copy();
-    screenOutput = 1;
-    TryRequestUpdate(4);
-    return 1;
+    return NTrendWindowOps::CopyImage(this, view >= 1 && view <= 6 && view != 5 && buffer->GetCount() < 2);
 }
 
 bool GraphWnd_APS::PaintTo(Dc* dc, const RECT& target, const RECT&, QString& caption, int flags) {

@@ -51,10 +51,6 @@ PhysicalUnit UnitOf(INTrendProvider* series) {
     return unit;
 }
 
-CMovableLabel* AsLabel(IMovable* movable) {
-    return movable && movable->GetType() == kMovableLabel ? static_cast<CMovableLabel*>(movable) : nullptr;
-}
-
 // The series of the painter whose labels a label command changes.
 INTrendProvider* LabelSeriesOf(IGraph* painter) {
     if (auto* trend = dynamic_cast<CGraphNStatic*>(painter))
@@ -62,12 +58,6 @@ INTrendProvider* LabelSeriesOf(IGraph* painter) {
     if (auto* polar = dynamic_cast<CGraphPolar*>(painter))
         return dynamic_cast<INTrendProvider*>(polar->GetPolarProvider());
     return nullptr;
-}
-
-// The label still belongs to the series (a reload may have replaced its labels).
-bool SeriesHoldsLabel(INTrendProvider* series, const CMovableLabel* label) {
-    const std::vector<CMovableLabel*>* list = series ? series->GetLabelList(0, 0) : nullptr;
-    return list && std::find(list->begin(), list->end(), label) != list->end();
 }
 
 QString ValueText(double value) {
@@ -377,33 +367,18 @@ void GraphWnd_APS::AddCursorMarks() {
 
 void GraphWnd_APS::EditHitLabel() {
     FinishPendingUpdate();
-    CMovableLabel* label = AsLabel(hitOverlay);
-    INTrendProvider* owner = LabelSeriesOf(activePainter);
-    if (!label || !SeriesHoldsLabel(owner, label))
-        return;
-    QString text;
-    int link = 1;
-    if (!RunLabelDialog(label, QString(), text, link))
-        return;
-    FocusFirstPainter();
-    label->SetText(text, link ? CMovableLabel::kShowAll : CMovableLabel::kShowBox);
-    label->SetHitState(0);
-    if (owner->SaveLabels(0, 0))
-        TryRequestUpdate(5);
+    NTrendWindowOps::EditUserLabel(
+        this, hitOverlay, LabelSeriesOf(activePainter),
+        [this](const CMovableLabel* label, QString& text, int& link) {
+            return RunLabelDialog(label, QString(), text, link);
+        },
+        [this] { FocusFirstPainter(); });
 }
 
 void GraphWnd_APS::DeleteHitLabel() {
-    CMovableLabel* label = AsLabel(hitOverlay);
-    INTrendProvider* owner = LabelSeriesOf(activePainter);
-    if (!label || !SeriesHoldsLabel(owner, label))
-        return;
-    if (ShowMessageBox(g_strCommon.msgReallyDelete, g_strCommon.Delete, kAskStyle) != IDOK)
-        return;
-    FocusFirstPainter();
-    const QString name = label->m_Identity;
-    hitOverlay = nullptr;
-    owner->DeleteLabel(name);
-    TryRequestUpdate(5);
+    if (NTrendWindowOps::DeleteUserLabel(this, hitOverlay, LabelSeriesOf(activePainter),
+                                         [this] { FocusFirstPainter(); }))
+        hitOverlay = nullptr;
 }
 
 void GraphWnd_APS::DeleteAllUserLabels() {

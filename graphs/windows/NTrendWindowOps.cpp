@@ -1,9 +1,11 @@
 #include "graphs/windows/NTrendWindowOps.h"
 
+#include "app/controls/GraphStyleSet.h"
 #include "core/DateTimeText.h"
 #include "core/ProgramTime.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
+#include "graphs/common/GraphClipboard.h"
 #include "graphs/common/MouseZoom.h"
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/NTrendBuffers.h"
@@ -17,6 +19,7 @@
 #include "graphs/windows/GraphWnd.h"
 #include "model/cells/CellDisplay.h"
 #include "model/cells/DataCell.h"
+#include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <cfloat>
@@ -392,6 +395,74 @@ int AddUserLabel(const LabelRequest& request) {
     if (!series->AddLabel(text, placeX, placeY, link ? 1 : 0, x, y))
         return 0;
     request.window->TryRequestUpdate(5);
+    return 1;
+}
+
+namespace {
+
+CMovableLabel* UserLabelOf(IMovable* hit, INTrendProvider* series) {
+    auto* label = hit && hit->GetType() == kMovableLabel ? static_cast<CMovableLabel*>(hit) : nullptr;
+    // The label must still belong to the series: a reload may have replaced its labels.
+    const std::vector<CMovableLabel*>* list = series ? series->GetLabelList(0, 0) : nullptr;
+    return label && list && std::find(list->begin(), list->end(), label) != list->end() ? label : nullptr;
+}
+
+} // namespace
+
+bool EditUserLabel(IGraphWnd* window, IMovable* hit, INTrendProvider* series, const LabelEditFn& runDialog,
+                   const std::function<void()>& focusFirstPainter) {
+    CMovableLabel* label = UserLabelOf(hit, series);
+    QString text;
+    int link = 1;
+    if (!window || !label || !runDialog || !runDialog(label, text, link))
+        return false;
+    if (focusFirstPainter)
+        focusFirstPainter();
+    label->SetText(text, link ? CMovableLabel::kShowAll : CMovableLabel::kShowBox);
+    label->SetHitState(0);
+    if (series->SaveLabels(0, 0))
+        window->TryRequestUpdate(5);
+    return true;
+}
+
+bool DeleteUserLabel(IGraphWnd* window, IMovable* hit, INTrendProvider* series,
+                     const std::function<void()>& focusFirstPainter) {
+    CMovableLabel* label = UserLabelOf(hit, series);
+    // MB_OKCANCEL | MB_ICONQUESTION.
+    constexpr uint32_t kAskStyle = 0x21;
+    if (!window || !label ||
+        window->ShowMessageBox(g_strCommon.msgReallyDelete, g_strCommon.Delete, kAskStyle) !=
+            platform::ui::IDOK)
+        return false;
+    if (focusFirstPainter)
+        focusFirstPainter();
+    const QString name = label->m_Identity;
+    series->DeleteLabel(name);
+    window->TryRequestUpdate(5);
+    return true;
+}
+
+int CopyImage(IGraphWnd* window, bool withLegend) {
+    if (!window)
+        return 0;
+    const auto copy = [&] {
+        if (withLegend)
+            CopyGraphWithLegendToClipboard(window, &g_GraphStyleSet.fntAxis, g_GraphStyleSet.clrAxis,
+                                           g_GraphStyleSet.clrBackground);
+        else
+            window->CopyToClipboard(0);
+    };
+    if (!window->NeedsRedrawForCopy()) {
+        copy();
+        return 1;
+    }
+    window->screenOutput = 0;
+    window->TryRequestUpdate(4);
+    window->WaitUntilIdle();
+    window->repaint();
+    copy();
+    window->screenOutput = 1;
+    window->TryRequestUpdate(4);
     return 1;
 }
 

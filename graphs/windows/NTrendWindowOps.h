@@ -11,6 +11,7 @@
 #include <vector>
 
 class CBufferNTrendCells;
+class CMovableLabel;
 class CMovableLegend;
 class CNUnitScales;
 class CSimpleLabel;
@@ -99,6 +100,20 @@ QString MakeLabelProposal(INTrendProvider* series, IGraph* painter, double x, do
 void PlaceLabel(const CScale& xRange, const CScale& yRange, double x, double& placeX, double& placeY);
 // 0 when no point was found or the series refused the label, 1 otherwise (Cancel included).
 int AddUserLabel(const LabelRequest& request);
+
+// Edits the hit user label of the series through the dialog (opened on the label): on OK the
+// painters get the focus, the new text and anchor are stored with the series' labels and
+// level 5 is asked for. False when the overlay is not one of the series' labels or on Cancel.
+using LabelEditFn = std::function<bool(const CMovableLabel* label, QString& text, int& link)>;
+bool EditUserLabel(IGraphWnd* window, IMovable* hit, INTrendProvider* series, const LabelEditFn& runDialog,
+                   const std::function<void()>& focusFirstPainter);
+// Deletes the hit user label of the series after the question; false when it is not one of the
+// series' labels or the user declined.
+bool DeleteUserLabel(IGraphWnd* window, IMovable* hit, INTrendProvider* series,
+                     const std::function<void()>& focusFirstPainter);
+// The window's picture to the clipboard, with the legend lines below it or plain; the windows
+// that draw for the screen only are redrawn without their decorations around the copy. 1.
+int CopyImage(IGraphWnd* window, bool withLegend);
 
 // The legend record handed to CMovableLegend::SetItems: its title and entries, released with it.
 using LegendContent = LegendData;

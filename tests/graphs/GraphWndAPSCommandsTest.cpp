@@ -23,7 +23,6 @@
 
 #include <QComboBox>
 #include <QMessageBox>
-#include <QTabWidget>
 
 #include <cfloat>
 
@@ -59,9 +58,12 @@ protected:
     QStringList ZoomPages() {
         QStringList pages;
         Driven({[&](QWidget* modal) {
-                   if (auto* tabs = modal->findChild<QTabWidget*>())
-                       for (int i = 0; i < tabs->count(); ++i)
-                           pages << tabs->tabText(i);
+                   for (int i = 0;; ++i) {
+                       auto* page = modal->findChild<IZoomScale*>(QStringLiteral("zoomPage%1").arg(i));
+                       if (!page)
+                           break;
+                       pages << page->GetTitle();
+                   }
                    modal->close();
                }},
                [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_APS::ID_ZOOM, 0); });
@@ -91,11 +93,14 @@ TEST_F(GraphWndAPSCommandsTest, MenusOnALabelOnTheLegendOnEmptySpaceAndWithoutDa
 
     const std::vector<MenuEntry> full = ContextMenu();
     EXPECT_EQ(Texts(full),
-              (QStringList{g_strCommon.NextDC, g_strCommon.PrevDC, "-", g_strCommon.GraphType, g_strCommon.Cursor, "-",
-                           g_strCommon.AxisXType, g_strCommon.AmplitudeUnit, g_strCommon.YAxisDetect,
-                           g_strCommon.PhaseType, g_strCommon.SpeedUnit, "-", g_strCommon.AutoScale, g_strCommon.Zoom,
-                           "-", g_strCommon.Labels, g_strCommon.Grid, "-", g_strCommon.ExportPrint,
-                           g_strCommon.LegendPos, "-", g_strPageItems.Position, g_strCommon.Close}));
+              (QStringList{g_strCommon.NextDC,      g_strCommon.PrevDC,        "-",
+                           g_strCommon.GraphType,   g_strCommon.Cursor,        "-",
+                           g_strCommon.AxisXType,   g_strCommon.AmplitudeUnit, g_strCommon.YAxisDetect,
+                           g_strCommon.PhaseType,   g_strCommon.SpeedUnit,     "-",
+                           g_strCommon.AutoScale,   g_strCommon.Zoom,          "-",
+                           g_strCommon.Labels,      g_strCommon.Grid,          "-",
+                           g_strCommon.ExportPrint, g_strCommon.LegendPos,     "-",
+                           g_strPageItems.Position, g_strCommon.Close}));
     const MenuEntry* cursor = Find(full, g_strCommon.Cursor);
     ASSERT_NE(cursor, nullptr);
     ASSERT_EQ(cursor->sub.size(), 2u);
@@ -271,8 +276,9 @@ TEST_F(GraphWndAPSCommandsTest, LabelsOverSpeedProposeBothAxesAndHiddenLabelsAsk
     auto* series = m_Window->amplitudeBySpeed.at(0);
     // Hidden labels: the question; Cancel adds nothing.
     BoxSeen asked;
-    Driven({AnswerBox(asked, QMessageBox::Cancel)},
-           [&] { m_Window->OnPainterDoubleClick(0, {100, 100}, Painter(0), nullptr); });
+    Driven({AnswerBox(asked, QMessageBox::Cancel)}, [&] {
+        m_Window->OnPainterDoubleClick(0, {100, 100}, Painter(0), nullptr);
+    });
     EXPECT_EQ(asked.text, g_strLabel.Msg_UsrLblNoDisp_DispAndAdd);
     EXPECT_TRUE(LabelsOf(series)->empty());
     // OK shows them and proposes X (speed) and Y (amplitude).
@@ -355,7 +361,8 @@ TEST_F(GraphWndAPSCommandsTest, NyquistDoubleClickTogglesThePointsSpeedLabel) {
     CloseWindow();
 
     MakeViewWindow({bare}, 6);
-    ASSERT_TRUE(dynamic_cast<INTrendProvider*>(m_Window->polarSeries.at(0))->GetPointData(points, false, nullptr));
+    ASSERT_TRUE(
+        dynamic_cast<INTrendProvider*>(m_Window->polarSeries.at(0))->GetPointData(points, false, nullptr));
     const POINT first = PointOf(m_Window->polarPainters[0], points[0].z, points[0].y);
     m_Window->OnPainterDoubleClick(0, first, m_Window->polarPainters[0], nullptr);
     Idle();
@@ -364,9 +371,11 @@ TEST_F(GraphWndAPSCommandsTest, NyquistDoubleClickTogglesThePointsSpeedLabel) {
 }
 
 TEST_F(GraphWndAPSCommandsTest, TheUnitDialogReplacesTheDisplayUnitAndDropsTheOldScale) {
-    const int32_t a = Cell(QStringLiteral("A"));
-    MakeViewWindow({a}, 1);
-    ASSERT_NE(m_Window->amplitudeScales.FindScale(k220::UnitMmPerS), nullptr);
+    // An acceleration cell in g, shown in it.
+    g_UserGlobalSettings.Acceleration = k220::UnitG;
+    const int32_t a = AddAPS(QStringLiteral("A"), Minutes({{1, 10}, {2, 40}}, {20, 25}), k220::UnitG);
+    MakeViewWindow({a}, 1, [](GraphView* v) { v->ViewUnit = k220::UnitG; });
+    ASSERT_NE(m_Window->amplitudeScales.FindScale(k220::UnitG), nullptr);
     Driven({[&](QWidget* modal) {
                auto* dialog = dynamic_cast<CChangeUnitDlg*>(modal);
                auto* list = modal->findChild<QComboBox*>();
@@ -376,11 +385,12 @@ TEST_F(GraphWndAPSCommandsTest, TheUnitDialogReplacesTheDisplayUnitAndDropsTheOl
                    return;
                }
                const auto& candidates = dialog->GetCandidates();
-               const auto it = std::find_if(candidates.begin(), candidates.end(), [](const k220::PhysicalUnit& u) {
-                   return k220::UnitsEqual(u, k220::UnitMPerS);
-               });
+               const auto it =
+                   std::find_if(candidates.begin(), candidates.end(), [](const k220::PhysicalUnit& u) {
+                       return k220::UnitsEqual(u, k220::UnitMPerS2);
+                   });
                if (it == candidates.end()) {
-                   ADD_FAILURE() << "no m/s";
+                   ADD_FAILURE() << "no m/s2";
                    modal->close();
                    return;
                }
@@ -388,9 +398,12 @@ TEST_F(GraphWndAPSCommandsTest, TheUnitDialogReplacesTheDisplayUnitAndDropsTheOl
                controlstest::ClickButton(modal, 1459);
            }},
            [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_APS::ID_AMPLITUDE_UNIT, 0); });
-    EXPECT_EQ(m_Window->amplitudeScales.FindScale(k220::UnitMmPerS), nullptr);
-    EXPECT_NE(m_Window->amplitudeScales.FindScale(k220::UnitMPerS), nullptr);
-    EXPECT_TRUE(k220::UnitsEqual(View()->ViewUnit, k220::UnitMPerS));
+    EXPECT_EQ(m_Window->amplitudeScales.FindScale(k220::UnitG), nullptr);
+    EXPECT_NE(m_Window->amplitudeScales.FindScale(k220::UnitMPerS2), nullptr);
+    EXPECT_TRUE(k220::UnitsEqual(View()->ViewUnit, k220::UnitMPerS2));
+    QString unit;
+    m_Window->amplitudeSeries.at(0)->GetUnitText(unit);
+    EXPECT_EQ(unit, k220::GetUnitDisplayText(k220::UnitMPerS2));
 }
 
 TEST_F(GraphWndAPSCommandsTest, SelectDataRebuildsOnlyWhenTheSelectionChanged) {
@@ -398,13 +411,13 @@ TEST_F(GraphWndAPSCommandsTest, SelectDataRebuildsOnlyWhenTheSelectionChanged) {
     MakeViewWindow({a}, 1);
     ASSERT_TRUE(m_Window->CanSelectData());
     for (const bool change : {false, true}) {
-        SetStoredValueSelectionHook([change](QWidget*, const std::vector<MeasValue>& records,
-                                             std::vector<double>& selected) {
-            if (!change)
-                return false;
-            selected = {GetRecordTimeMs(records.at(1)), GetRecordTimeMs(records.at(2))};
-            return true;
-        });
+        SetStoredValueSelectionHook(
+            [change](QWidget*, const std::vector<MeasValue>& records, std::vector<double>& selected) {
+                if (!change)
+                    return false;
+                selected = {GetRecordTimeMs(records.at(1)), GetRecordTimeMs(records.at(2))};
+                return true;
+            });
         m_Window->TakeLevels();
         Command(GraphWnd_APS::ID_DATA_SELECT);
         const std::vector<int> levels = m_Window->TakeLevels();
@@ -438,7 +451,8 @@ TEST_F(GraphWndAPSCommandsTest, TheZoomPagesPerView) {
 
 TEST(NTrendWindowOpsTest, PhaseScaleByTypeWithAndWithoutData) {
     struct Fixed : CNTrendProvider_Combined {
-        Fixed(double from, double to) : CNTrendProvider_Combined(nullptr, nullptr, nullptr, 0), range(from, to) {}
+        Fixed(double from, double to)
+            : CNTrendProvider_Combined(nullptr, nullptr, nullptr, 0), range(from, to) {}
         bool GetYRange(CScale& scale) override {
             scale.SetRange(range.from, range.to);
             return true;
@@ -454,8 +468,9 @@ TEST(NTrendWindowOpsTest, PhaseScaleByTypeWithAndWithoutData) {
         int result;
         double from, to;
     };
-    for (const Case& c : {Case{1, &data, 1, 0, 360}, Case{1, &none, 1, 0, 360}, Case{2, &data, 1, -180, 180},
-                          Case{2, &none, 1, -180, 180}, Case{3, &none, 1, -360, 360}, Case{4, &data, 0, 5, 6}}) {
+    for (const Case& c :
+         {Case{1, &data, 1, 0, 360}, Case{1, &none, 1, 0, 360}, Case{2, &data, 1, -180, 180},
+          Case{2, &none, 1, -180, 180}, Case{3, &none, 1, -360, 360}, Case{4, &data, 0, 5, 6}}) {
         CScale scale(5, 6);
         EXPECT_EQ(NTrendWindowOps::FitPhaseScale(c.type, *c.list, scale), c.result) << c.type;
         EXPECT_DOUBLE_EQ(scale.from, c.from) << c.type;
@@ -516,7 +531,8 @@ TEST_F(GraphWndAPSCommandsTest, FixedScaleSpeedScaleZoomedTimeAxisAndAutoScaleFl
     // An acceleration cell in its standard unit with the fixed range on.
     g_UserGlobalSettings.FixScaleYEnable = 1;
     g_UserGlobalSettings.FixScaleYAcc = 7;
-    const int32_t acc = AddAPS(QStringLiteral("Acc"), Minutes({{1, 10}, {20, 40}}, {10, 20}), k220::UnitMPerS2);
+    const int32_t acc =
+        AddAPS(QStringLiteral("Acc"), Minutes({{1, 10}, {20, 40}}, {10, 20}), k220::UnitMPerS2);
     MakeViewWindow({acc}, 1);
     CScale amplitude;
     ASSERT_TRUE(m_Window->amplitudeScales.GetScaleForUnit(k220::UnitMPerS2, amplitude));
@@ -544,7 +560,8 @@ TEST_F(GraphWndAPSCommandsTest, FixedScaleSpeedScaleZoomedTimeAxisAndAutoScaleFl
         int view;
         bool amplitude, phase, speed, speedAxis, polar;
     };
-    for (const Case& c : {Case{1, 1, 1, 1, 0, 0}, Case{2, 1, 1, 1, 0, 0}, Case{3, 1, 1, 0, 1, 0},
+    // View 2 has no speed scales to set.
+    for (const Case& c : {Case{1, 1, 1, 1, 0, 0}, Case{2, 1, 1, 0, 0, 0}, Case{3, 1, 1, 0, 1, 0},
                           Case{4, 1, 0, 0, 1, 0}, Case{6, 0, 0, 0, 0, 1}}) {
         MakeViewWindow({a}, c.view);
         m_Window->FinishPendingUpdate();

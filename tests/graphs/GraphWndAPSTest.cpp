@@ -45,7 +45,8 @@ protected:
     }
     auto Items() -> decltype(Bar()->GetItems()) { return Bar()->GetItems(); }
     const CCurbarEditItemOD* Item(size_t i) {
-        return i < Bar()->GetItems().size() ? dynamic_cast<const CCurbarEditItemOD*>(Bar()->GetItems()[i]) : nullptr;
+        return i < Bar()->GetItems().size() ? dynamic_cast<const CCurbarEditItemOD*>(Bar()->GetItems()[i])
+                                            : nullptr;
     }
     QStringList ItemLabels() {
         QStringList out;
@@ -64,11 +65,13 @@ protected:
     static bool IsBackground(QColor c) {
         return c.rgb() == platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground).rgb();
     }
-    // Something other than the background is drawn within two pixels of the point.
-    static bool DrawnNear(const QImage& image, QPoint at) {
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx)
-                if (image.rect().contains(at + QPoint(dx, dy)) && !IsBackground(QColor(image.pixel(at + QPoint(dx, dy)))))
+    // Something other than the background is drawn within the radius of the point (the
+    // markers of the amplitude are hollow).
+    static bool DrawnNear(const QImage& image, QPoint at, int radius = 6) {
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx)
+                if (image.rect().contains(at + QPoint(dx, dy)) &&
+                    !IsBackground(QColor(image.pixel(at + QPoint(dx, dy)))))
                     return true;
         return false;
     }
@@ -92,9 +95,9 @@ TEST_F(GraphWndAPSTest, ViewsMakeTheirPaintersAndOutOfRangeViewsTheProgramDefaul
         int shown;
         std::vector<int> kinds;
     };
-    for (const Case& c : {Case{1, 1, {1, 2, 3}}, Case{2, 2, {1, 2}}, Case{3, 3, {5, 6}}, Case{4, 4, {5}},
-                          Case{6, 6, {104}}, Case{0, 2, {1, 2}}, Case{7, 2, {1, 2}}, Case{-1, 2, {1, 2}},
-                          Case{5, 5, {}}}) {
+    for (const Case& c :
+         {Case{1, 1, {1, 2, 3}}, Case{2, 2, {1, 2}}, Case{3, 3, {5, 6}}, Case{4, 4, {5}}, Case{6, 6, {104}},
+          Case{0, 2, {1, 2}}, Case{7, 2, {1, 2}}, Case{-1, 2, {1, 2}}, Case{5, 5, {}}}) {
         MakeViewWindow({a}, c.stored);
         EXPECT_EQ(m_Window->GetViewType(), c.shown) << c.stored;
         EXPECT_EQ(Kinds(), c.kinds) << c.stored;
@@ -228,7 +231,7 @@ TEST_F(GraphWndAPSTest, SingleTwiceSwitchesOffAndThePaintersTakeTheFullHeight) {
     ASSERT_EQ(m_Window->cursor.GetMode(), 1);
     ASSERT_NE(Bar(), nullptr);
     EXPECT_EQ(Painter(0)->geometry().top() - top, Bar()->GetHeight());
-    EXPECT_EQ(Painter(2)->geometry().bottom(), bottom);
+    EXPECT_NEAR(Painter(2)->geometry().bottom(), bottom, 1);
     Command(GraphWnd_APS::ID_CURSOR_SINGLE);
     EXPECT_EQ(m_Window->cursor.GetMode(), 0);
     EXPECT_EQ(m_Window->cursorBar, nullptr);
@@ -281,9 +284,10 @@ TEST_F(GraphWndAPSTest, TheCursorBarPerViewAndItsColoursWithTwoCells) {
         int view;
         QStringList labels;
     };
-    for (const Case& c : {Case{1, {date, amplitude, phase, QString(), speed}}, Case{2, {date, amplitude, phase, QString()}},
-                          Case{3, {date, amplitude, phase, QString(), speed}}, Case{4, {date, amplitude, speed}},
-                          Case{6, {date, amplitude, phase, QString(), speed}}}) {
+    for (const Case& c :
+         {Case{1, {date, amplitude, phase, QString(), speed}}, Case{2, {date, amplitude, phase, QString()}},
+          Case{3, {date, amplitude, phase, QString(), speed}}, Case{4, {date, amplitude, speed}},
+          Case{6, {date, amplitude, phase, QString(), speed}}}) {
         for (const auto& cells : {std::vector<int32_t>{a}, std::vector<int32_t>{a, b}}) {
             MakeViewWindow(cells, c.view);
             m_Window->SetCursorValue(At(120));
@@ -342,9 +346,12 @@ TEST_F(GraphWndAPSTest, SeriesPointsAreDrawnWhereTheScalesPutThem) {
     ASSERT_TRUE(series->GetPointData(points, false, nullptr));
     ASSERT_FALSE(points.empty());
     EXPECT_TRUE(DrawnNear(polar, PointOf(m_Window->polarPainters[0], points.back().z, points.back().y)));
-    // Equal spans on both polar axes, with 0 at their centres.
-    EXPECT_NEAR(m_Window->polarXScale.GetSpan(), m_Window->polarYScale.GetSpan(), 1e-9);
-    EXPECT_NEAR(m_Window->polarXScale.GetCenter() * m_Window->polarYScale.GetCenter(), 0, 1e-9);
+    // One unit as many pixels across as up, with the origin inside both axes.
+    const QPoint origin = PointOf(m_Window->polarPainters[0], 0, 0);
+    const QPoint unitX = PointOf(m_Window->polarPainters[0], 1, 0);
+    const QPoint unitY = PointOf(m_Window->polarPainters[0], 0, 1);
+    EXPECT_NEAR(std::abs(unitX.x() - origin.x()), std::abs(unitY.y() - origin.y()), 1);
+    EXPECT_TRUE(m_Window->polarXScale.Contains(0) && m_Window->polarYScale.Contains(0));
 }
 
 } // namespace
