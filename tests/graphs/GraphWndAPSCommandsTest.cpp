@@ -175,6 +175,58 @@ TEST_F(GraphWndAPSCommandsTest, TheCommandTable) {
     MakeViewWindow({a, b}, 1, [](GraphView*) {});
 }
 
+TEST_F(GraphWndAPSCommandsTest, ViewSettingsAreStoredInTheCellAndReadBackAfterReopening) {
+    const int32_t a = Cell(QStringLiteral("A"));
+    MakeViewWindow({a}, 1);
+    for (uint32_t id :
+         {GraphWnd_APS::ID_DETECT_PEAK_PEAK, GraphWnd_APS::ID_PHASE_180, GraphWnd_APS::ID_AXIS_ORDER,
+          GraphWnd_APS::ID_VIEW_AMP_PHASE_SPEED, IGraphWnd::ID_LEGEND_LEFT_TOP})
+        Command(id);
+    CloseWindow();
+    Reopen();
+    CDataCell* cell = m_Db->FindCell(a);
+    ASSERT_NE(cell, nullptr);
+    const GraphView* stored = cell->GetGraphView();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->ViewDetectTp, 3);
+    EXPECT_EQ(stored->PhaseType, 2);
+    EXPECT_EQ(stored->AxeXUnit, 3);
+    EXPECT_EQ(stored->ViewType, 3);
+    EXPECT_EQ(stored->LegendPos, 2);
+}
+
+TEST_F(GraphWndAPSCommandsTest, AViewSwitchKeepsTheCursorBarWhileTheCursorIsOn) {
+    const int32_t a = Cell(QStringLiteral("A"));
+    MakeViewWindow({a}, 1);
+    Command(GraphWnd_APS::ID_CURSOR_SINGLE);
+    ASSERT_NE(Bar(), nullptr);
+    Command(GraphWnd_APS::ID_VIEW_AMP_PHASE_TIME);
+    ASSERT_NE(Bar(), nullptr);
+    EXPECT_TRUE(Bar()->HasItems());
+    EXPECT_EQ(Painter(0)->geometry().top() - m_Window->ClientToWidget(QPoint(0, 0)).y(), Bar()->GetHeight());
+    Command(GraphWnd_APS::ID_CURSOR_NONE);
+    Command(GraphWnd_APS::ID_VIEW_AMP_PHASE_SPEED_TIME);
+    EXPECT_EQ(m_Window->cursorBar, nullptr);
+}
+
+TEST_F(GraphWndAPSCommandsTest, OverSpeedListsOfDifferentLengthsBindNothing) {
+    const int32_t a = Cell(QStringLiteral("A"));
+    MakeViewWindow({a}, 3);
+    m_Window->FinishPendingUpdate();
+    m_Window->updatesEnabled = false;
+    Painter(0)->ClearProviders();
+    Painter(1)->ClearProviders();
+    ASSERT_EQ(m_Window->SetUpPainters(), 1);
+    EXPECT_EQ(Painter(1)->GetProviderCount(), 1);
+    Painter(0)->ClearProviders();
+    Painter(1)->ClearProviders();
+    m_Window->phaseBySpeed.clear();
+    EXPECT_EQ(m_Window->SetUpPainters(), 0);
+    EXPECT_EQ(Painter(0)->GetProviderCount(), 0);
+    EXPECT_EQ(Painter(1)->GetProviderCount(), 0);
+    m_Window->updatesEnabled = true;
+}
+
 TEST_F(GraphWndAPSCommandsTest, NextCellOnTheLastGoesToTheFirstAndTheCursorSnaps) {
     const int32_t a = Cell(QStringLiteral("A"));
     const int32_t b = AddAPS(QStringLiteral("B"), {{30, 5, 20, 30}, {90, 6, 30, 31}});
@@ -351,7 +403,7 @@ TEST_F(GraphWndAPSCommandsTest, NyquistDoubleClickTogglesThePointsSpeedLabel) {
     std::vector<IMovable*> overlays;
     m_Window->GetSeriesMovables(series, overlays);
     EXPECT_NE(std::find(overlays.begin(), overlays.end(), m_Window->pointLabels[0]), overlays.end());
-    Picture(QStringLiteral("graphs-aps-view6.png"));
+    Picture(QStringLiteral("graphs-aps-point-label.png"));
     m_Window->OnPainterDoubleClick(0, at, m_Window->polarPainters[0], nullptr);
     Idle();
     EXPECT_TRUE(m_Window->pointLabels.empty());
