@@ -9,8 +9,10 @@
 #include "core/texts/StrPageItems.h"
 #include "core/texts/StrUnits.h"
 #include "graphs/dialogs/ChangeUnitDlg.h"
+#include "graphs/overlays/ZoomDlg.h"
 #include "platform/ui/VirtualKeys.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMessageBox>
 
@@ -345,4 +347,66 @@ TEST_F(CentreLineWndTest, DataSelectionKeepsOnlyTheChosenValues) {
     EXPECT_EQ(m_Window->painterA, before);
     EXPECT_EQ(m_Window->TakeLevels().front(), 4);
     SetStoredValueSelectionHook(nullptr);
+}
+
+TEST_F(CentreLineWndTest, ZoomPagesPerViewWriteTheirScales) {
+    const int32_t a = Path(QStringLiteral("Shaft"), kPath);
+    // The centre path: the XY page, whose x range gives y by the plot's shape, and the time page.
+    MakeViewWindow({a}, 1);
+    const QRect plot = m_Window->polarPainter->GetArea().GetGraphRect();
+    ASSERT_GT(plot.width(), 0);
+    m_Window->TakeLevels();
+    QStringList titles;
+    Driven({[&](QWidget* modal) {
+               for (IZoomScale* page : modal->findChildren<IZoomScale*>())
+                   titles << page->GetTitle();
+               QWidget* xy = modal->findChild<QWidget*>(QStringLiteral("zoomPage0"));
+               controlstest::TypeInto(xy, 1804, QStringLiteral("0"));
+               controlstest::TypeInto(xy, 1806, QStringLiteral("1"));
+               controlstest::ClickButton(modal, 1459);
+           }},
+           [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_CenterLine::ID_ZOOM, 0); });
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_EQ(titles[0], g_strCommon.XYShort);
+    EXPECT_EQ(titles[1], g_strCommon.TrendTimeInt);
+    EXPECT_DOUBLE_EQ(m_Window->xScale.from, 0);
+    EXPECT_DOUBLE_EQ(m_Window->xScale.to, 1);
+    // Equal units per pixel on both axes.
+    EXPECT_NEAR(m_Window->yScale.GetSpan() / plot.height(), m_Window->xScale.GetSpan() / plot.width(), 1e-9);
+    const std::vector<int> levels = m_Window->TakeLevels();
+    EXPECT_NE(std::find(levels.begin(), levels.end(), 4), levels.end());
+    CloseWindow();
+
+    // The trends: the common value page of the unit and the time page, written on OK only.
+    MakeViewWindow({a}, 2);
+    titles.clear();
+    const CScale before = m_Window->timeScale;
+    Driven({[&](QWidget* modal) {
+               for (IZoomScale* page : modal->findChildren<IZoomScale*>())
+                   titles << page->GetTitle();
+               controlstest::TypeInto(modal->findChild<QWidget*>(QStringLiteral("zoomPage0")), 1495,
+                                      QStringLiteral("2"));
+               modal->close();
+           }},
+           [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_CenterLine::ID_ZOOM, 0); });
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_TRUE(titles[0].startsWith(g_strCommon.Amplitude + QStringLiteral(" A B")))
+        << titles[0].toStdString();
+    k220::PhysicalUnit unit{};
+    m_Window->providerA->GetUnit(unit);
+    CScale value;
+    ASSERT_TRUE(m_Window->unitScales.GetScaleForUnit(unit, value));
+    EXPECT_NE(value.to, 2);
+    EXPECT_DOUBLE_EQ(m_Window->timeScale.to, before.to);
+    Driven({[&](QWidget* modal) {
+               QWidget* page = modal->findChild<QWidget*>(QStringLiteral("zoomPage0"));
+               if (auto* automatic = modaltest::Item<QCheckBox>(page, 1270);
+                   automatic && automatic->isChecked())
+                   modaltest::ClickIndicator(automatic);
+               controlstest::TypeInto(page, 1495, QStringLiteral("2"));
+               controlstest::ClickButton(modal, 1459);
+           }},
+           [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_CenterLine::ID_ZOOM, 0); });
+    ASSERT_TRUE(m_Window->unitScales.GetScaleForUnit(unit, value));
+    EXPECT_DOUBLE_EQ(value.to, 2);
 }
