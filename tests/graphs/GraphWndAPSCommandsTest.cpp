@@ -38,6 +38,10 @@ protected:
     void SetUp() override {
         NTrendWndFixture::SetUp();
         g_UserGlobalSettings.APSViewType = 1;
+        // The labels' texts are drawn in the label font.
+        LOGFONTW font;
+        FillDefaultLogFont(font);
+        g_GraphStyleSet.SetLabelFont(0, font);
     }
     int32_t Cell(const QString& name, double scale = 1, bool withSpeed = true) {
         return AddAPS(name, Minutes({{1 * scale, 10}, {2 * scale, 40}, {4 * scale, 80}, {3 * scale, 120}},

@@ -28,6 +28,10 @@ protected:
     void SetUp() override {
         NTrendWndFixture::SetUp();
         g_UserGlobalSettings.APSViewType = 1;
+        // The labels' texts are drawn in the label font.
+        LOGFONTW font;
+        FillDefaultLogFont(font);
+        g_GraphStyleSet.SetLabelFont(0, font);
         g_GraphStyleSet.SetCursor(kCursorColour);
     }
     // Four measurements a minute apart: amplitude, phase and speed.

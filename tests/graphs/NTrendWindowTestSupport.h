@@ -37,8 +37,8 @@ inline std::vector<Stored> Minutes(const std::vector<std::pair<double, double>>&
                                    const std::vector<double>& speeds = {}) {
     std::vector<Stored> out;
     for (size_t i = 0; i < values.size(); ++i)
-        out.push_back({60.0 * double(i), values[i].first, values[i].second,
-                       i < speeds.size() ? speeds[i] : DBL_MAX});
+        out.push_back(
+            {60.0 * double(i), values[i].first, values[i].second, i < speeds.size() ? speeds[i] : DBL_MAX});
     return out;
 }
 
@@ -47,7 +47,8 @@ inline void SavePicture(const QImage& image, const QString& name) {
     image.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/") + name);
 }
 
-template <class RecordingWindow> class NTrendWndFixture : public statwnd_test::TrendWndFixture<RecordingWindow> {
+template <class RecordingWindow>
+class NTrendWndFixture : public statwnd_test::TrendWndFixture<RecordingWindow> {
 protected:
     using Base = statwnd_test::TrendWndFixture<RecordingWindow>;
     void SetUp() override {
@@ -117,7 +118,8 @@ protected:
         return image.rect().contains(at) ? QColor(image.pixel(at)) : QColor();
     }
     // A pixel near (within radius) the point that has the colour, within a tolerance.
-    static bool ColourNear(const QImage& image, QPoint at, QColor colour, int radius = 2, int tolerance = 40) {
+    static bool ColourNear(const QImage& image, QPoint at, QColor colour, int radius = 2,
+                           int tolerance = 40) {
         for (int dy = -radius; dy <= radius; ++dy)
             for (int dx = -radius; dx <= radius; ++dx) {
                 const QPoint p = at + QPoint(dx, dy);
