@@ -84,7 +84,7 @@ TEST_F(GraphWndAPSCommandsTest, MenusOnALabelOnTheLegendOnEmptySpaceAndWithoutDa
     CloseWindow();
 
     MakeViewWindow({a, b}, 1);
-    ASSERT_TRUE(m_Window->amplitudeSeries[0]->AddLabel(QStringLiteral("L"), At(60), 2, 1, At(60), 2));
+    ASSERT_TRUE(m_Window->amplitudeSeries[0]->AddLabel(QStringLiteral("Mark"), At(60), 2, 1, At(60), 2));
     Idle();
     CMovableLabel* label = LabelsOf(m_Window->amplitudeSeries[0])->front();
     EXPECT_EQ(Texts(ContextMenu(label)), (QStringList{g_strCommon.Edit, g_strCommon.Delete}));
