@@ -750,12 +750,7 @@ int GraphWnd_CenterLine::FillCursorBar() {
 
 int GraphWnd_CenterLine::OnCopyToClipboard() {
     const int view = GetViewType();
-    if (buffer && (view == 1 || view == 2) && buffer->GetCount() < 2)
-        CopyGraphWithLegendToClipboard(this, &g_GraphStyleSet.fntAxis, g_GraphStyleSet.clrAxis,
-                                       g_GraphStyleSet.clrBackground);
-    else
-        CopyToClipboard(0);
-    return 1;
+    return NTrendWindowOps::CopyImage(this, buffer && (view == 1 || view == 2) && buffer->GetCount() < 2);
 }
 
 bool GraphWnd_CenterLine::PaintTo(Dc* dc, const RECT& target, const RECT&, QString& caption, int flags) {

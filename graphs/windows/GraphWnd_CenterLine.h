@@ -6,6 +6,7 @@
 #include "graphs/data/CursorPolar.h"
 #include "graphs/windows/GraphWnd.h"
 
+#include <functional>
 #include <vector>
 
 class CBufferNTrendCells;
@@ -149,6 +150,8 @@ public:
     void ClearMenuState();
     // The label dialog, run modally; true on OK.
     bool RunLabelDialog(const CMovableLabel* label, const QString& proposed, QString& text, int& link);
+    // The dialog opened on a label, for the shared edit.
+    std::function<bool(const CMovableLabel* label, QString& text, int& link)> EditDialog();
     // The provider whose labels a painter shows.
     static INTrendProvider* LabelProviderOf(IGraph* painter);
 

@@ -29,14 +29,6 @@
 
 using namespace platform::ui;
 
-namespace {
-
-CMovableLabel* AsLabel(IMovable* movable) {
-    return movable && movable->GetType() == kMovableLabel ? static_cast<CMovableLabel*>(movable) : nullptr;
-}
-
-} // namespace
-
 INTrendProvider* GraphWnd_CenterLine::LabelProviderOf(IGraph* painter) {
     if (auto* trend = dynamic_cast<CGraphNStatic*>(painter))
         return trend->GetActiveProvider();
@@ -77,6 +69,7 @@ int GraphWnd_CenterLine::AddLabel() {
     request.window = this;
     request.buffer = buffer;
     request.painter = painter;
+    request.activeSeries = true;
     request.cursorOn = HasCursor();
     request.cursorTime = cursor.GetPosition();
     request.click = menuPoint;
@@ -94,35 +87,22 @@ void GraphWnd_CenterLine::AddCursorMarks() {
 
 void GraphWnd_CenterLine::EditMenuLabel() {
     FinishPendingUpdate();
-    CMovableLabel* label = AsLabel(menuOverlay);
-    INTrendProvider* provider = LabelProviderOf(activePainter);
-    if (!buffer || !label || !provider)
+    if (!buffer)
         return;
-    QString text;
-    int link = 0;
-    if (!RunLabelDialog(label, QString(), text, link))
-        return;
-    FocusFirstPainter();
-    label->SetText(text, link ? CMovableLabel::kShowAll : CMovableLabel::kShowBox);
-    label->SetHitState(0);
-    if (provider->SaveLabels(0, 0)) {
-        setFocus();
-        TryRequestUpdate(5);
-    }
+    NTrendWindowOps::EditUserLabel(this, menuOverlay, LabelProviderOf(activePainter), EditDialog(),
+                                   [this] { FocusFirstPainter(); });
 }
 
 void GraphWnd_CenterLine::DeleteMenuLabel() {
-    CMovableLabel* label = AsLabel(menuOverlay);
-    INTrendProvider* provider = LabelProviderOf(activePainter);
-    if (!label || !provider)
-        return;
-    if (ShowMessageBox(g_strCommon.msgReallyDelete, g_strCommon.Delete, kAskStyle) != IDOK)
-        return;
-    setFocus();
-    const QString name = label->m_Identity;
-    menuOverlay = nullptr;
-    provider->DeleteLabel(name);
-    TryRequestUpdate(5);
+    if (NTrendWindowOps::DeleteUserLabel(this, menuOverlay, LabelProviderOf(activePainter),
+                                         [this] { setFocus(); }))
+        menuOverlay = nullptr;
+}
+
+NTrendWindowOps::LabelEditFn GraphWnd_CenterLine::EditDialog() {
+    return [this](const CMovableLabel* label, QString& text, int& link) {
+        return RunLabelDialog(label, QString(), text, link);
+    };
 }
 
 void GraphWnd_CenterLine::DeleteAllUserLabels() {
@@ -184,15 +164,9 @@ void GraphWnd_CenterLine::OnPainterDoubleClick(uint32_t, POINT point, IGraph* pa
             auto* label = dynamic_cast<CMovableLabel*>(movable);
             auto* trend = dynamic_cast<CGraphNStatic*>(painter);
             if (label && label->m_LabelType == CMovableLabel::kUserLabel) {
-                INTrendProvider* provider = trend ? trend->GetActiveProvider() : nullptr;
-                QString text;
-                int link = 0;
-                if (provider && RunLabelDialog(label, QString(), text, link)) {
-                    label->SetText(text, link ? CMovableLabel::kShowAll : CMovableLabel::kShowBox);
-                    label->SetHitState(0);
-                    if (provider->SaveLabels(0, 0))
-                        TryRequestUpdate(5);
-                }
+                // Edited where it is: the focus stays.
+                NTrendWindowOps::EditUserLabel(this, label, trend ? trend->GetActiveProvider() : nullptr,
+                                               EditDialog(), {});
             } else {
                 AddLabel();
             }
