@@ -146,6 +146,7 @@ TEST_F(GraphWndAPSCommandsTest, TheCommandTable) {
     GraphView* view = View();
     const std::vector<Case> cases = {
         {33595, [&] { return view->AxeXUnit == 3 && m_Window->timeScale.IsAutoFit() == 0; }},
+        {34469, [&] { return view->AxeXUnit == 4; }},
         {34046, [&] { return view->AxeXUnit == 1; }},
         {33601, [&] { return view->ViewDetectTp == 2; }},
         {33602, [&] { return view->ViewDetectTp == 3; }},
@@ -460,6 +461,38 @@ TEST_F(GraphWndAPSCommandsTest, TheUnitDialogReplacesTheDisplayUnitAndDropsTheOl
     QString unit;
     m_Window->amplitudeSeries.at(0)->GetUnitText(unit);
     EXPECT_EQ(unit, k220::GetUnitDisplayText(k220::UnitMPerS2));
+}
+
+TEST_F(GraphWndAPSCommandsTest, TheSpeedUnitDialogReplacesTheSpeedUnitAndRefitsTheSpeedAxis) {
+    const int32_t a = Cell(QStringLiteral("A"));
+    MakeViewWindow({a}, 4);
+    ASSERT_FALSE(m_Window->speedAxisScale.IsAutoFit());
+    const double before = m_Window->speedAxisScale.to;
+    Driven({[&](QWidget* modal) {
+               auto* dialog = dynamic_cast<CChangeUnitDlg*>(modal);
+               auto* list = modal->findChild<QComboBox*>();
+               if (!dialog || !list) {
+                   ADD_FAILURE() << "unit dialog missing";
+                   modal->close();
+                   return;
+               }
+               const auto& candidates = dialog->GetCandidates();
+               const auto it =
+                   std::find_if(candidates.begin(), candidates.end(), [](const k220::PhysicalUnit& u) {
+                       return k220::UnitsEqual(u, k220::UnitRpm);
+                   });
+               if (it == candidates.end()) {
+                   ADD_FAILURE() << "no rpm";
+                   modal->close();
+                   return;
+               }
+               list->setCurrentIndex(int(it - candidates.begin()) + 1);
+               controlstest::ClickButton(modal, 1459);
+           }},
+           [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_APS::ID_SPEED_UNIT, 0); });
+    // 35 Hz is 2100 rpm: the refitted axis takes the new unit's values.
+    EXPECT_GE(m_Window->speedAxisScale.to, 2100);
+    EXPECT_GT(m_Window->speedAxisScale.to, before);
 }
 
 TEST_F(GraphWndAPSCommandsTest, SelectDataRebuildsOnlyWhenTheSelectionChanged) {
