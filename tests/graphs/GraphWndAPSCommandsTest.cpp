@@ -536,6 +536,37 @@ TEST_F(GraphWndAPSCommandsTest, TheZoomPagesPerView) {
     }
 }
 
+TEST_F(GraphWndAPSCommandsTest, TheNyquistXYPagePreviewsKeepEqualUnitsPerPixel) {
+    const int32_t a = Cell(QStringLiteral("A"));
+    MakeViewWindow({a}, 6);
+    CGraphPolar* polar = m_Window->polarPainters.at(0);
+    // The x range typed on the XY page (x the master): y follows by the plot's shape.
+    QString yFrom, yTo;
+    Driven({[&](QWidget* modal) {
+               QWidget* page = modal->findChild<QWidget*>(QStringLiteral("zoomPage1"));
+               if (!page) {
+                   ADD_FAILURE() << "no XY page";
+                   modal->close();
+                   return;
+               }
+               controlstest::TypeInto(page, 1804, QStringLiteral("-2"));
+               controlstest::TypeInto(page, 1806, QStringLiteral("2"));
+               yFrom = modaltest::Item<QLineEdit>(page, 1497)->text();
+               yTo = modaltest::Item<QLineEdit>(page, 1501)->text();
+               controlstest::ClickButton(modal, 1459);
+           }},
+           [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_APS::ID_ZOOM, 0); });
+    EXPECT_DOUBLE_EQ(m_Window->polarXScale.from, -2);
+    EXPECT_DOUBLE_EQ(m_Window->polarXScale.to, 2);
+    EXPECT_FALSE(yFrom.isEmpty());
+    // The plot is wider than high: the y span is the smaller one.
+    EXPECT_LT(m_Window->polarYScale.GetSpan(), 4);
+    const POINT origin = PointOf(polar, 0, 0);
+    const POINT unitX = PointOf(polar, 1, 0);
+    const POINT unitY = PointOf(polar, 0, 1);
+    EXPECT_NEAR(std::abs(unitX.x - origin.x), std::abs(unitY.y - origin.y), 1);
+}
+
 // ======== The shared scale rules ========
 
 TEST(NTrendWindowOpsTest, PhaseScaleByTypeWithAndWithoutData) {
