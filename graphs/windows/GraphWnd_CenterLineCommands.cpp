@@ -215,7 +215,7 @@ void GraphWnd_CenterLine::ShowContextMenu() {
     labels.AppendItem(g_strLabel.DisplayUser, ID_DISPLAY_USER_LABELS, 1, 1,
                       shown && shown->DisplayUserLabel == 1);
     CSubMenu bearing(this);
-    const int shape = shown ? shown->ViewBS : 0;
+    const int shape = buffer->GetBearingShape();
     bearing.AppendItem(g_strCommon.DisplayOffset_ON, ID_BEARING_ON, 1, 1, shape == 2);
     bearing.AppendItem(g_strCommon.DisplayOffset_OFF, ID_BEARING_OFF, 1, 1, shape == 1);
     CSubMenu output(this);
@@ -223,7 +223,7 @@ void GraphWnd_CenterLine::ShowContextMenu() {
     output.AppendItem(g_strCommon.SaveAsImage, ID_SAVE_AS_IMAGE);
     output.AppendItem(g_strCommon.Print, ID_PRINT);
     CSubMenu axis(this);
-    const int xKind = shown ? shown->AxeXUnit : 0;
+    const int xKind = buffer->GetXAxisKind();
     axis.AppendItem(g_strCommon.DateTime, ID_AXIS_DATE_TIME, 1, 1, xKind == 1);
     axis.AppendItem(g_strUnits.Order, ID_AXIS_ORDER, 1, 1, xKind == 3);
 

@@ -83,6 +83,13 @@ TEST_F(CentreLineWndTest, MenuHoldsItsItemsInOrderPerView) {
         }
         CloseWindow();
     }
+    // A stored "ViewBS" of neither kind reads as the program's choice (off here), checked so.
+    MakeViewWindow({a}, 1, [](GraphView* v) { v->ViewBS = 0; });
+    const MenuEntry* bearing = Find(MenuOf(m_Window->polarPainter), g_strCommon.DisplayBearingShape);
+    ASSERT_TRUE(bearing && bearing->sub.size() == 2);
+    EXPECT_EQ(bearing->sub[1].checked, m_Window->buffer->GetBearingShape() == 1);
+    EXPECT_NE(bearing->sub[0].checked, bearing->sub[1].checked);
+    CloseWindow();
     // Without data only "Close" and "Position".
     const int32_t empty = AddCentreLine(QStringLiteral("Empty"), {});
     MakeViewWindow({empty}, 2);
