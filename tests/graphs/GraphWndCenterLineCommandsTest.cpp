@@ -417,3 +417,24 @@ TEST_F(CentreLineWndTest, ZoomPagesPerViewWriteTheirScales) {
     ASSERT_TRUE(m_Window->unitScales.GetScaleForUnit(unit, value));
     EXPECT_DOUBLE_EQ(value.to, 2);
 }
+
+TEST_F(CentreLineWndTest, AddToCursorLabelsTheActiveChannelAtTheCursor) {
+    const int32_t a = Path(QStringLiteral("Shaft"), kPath);
+    MakeViewWindow({a}, 2);
+    m_Window->SetCursorMode(1);
+    m_Window->SetCursorValue(At(120));
+    Idle();
+    // No menu painter: the active painter takes it, channel A at the cursor's measurement.
+    QString proposed;
+    Driven({LabelDialog(&proposed, QStringLiteral("at cursor"))},
+           [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_CenterLine::ID_ADD_LABEL_TO_CURSOR, 0); });
+    EXPECT_TRUE(proposed.endsWith(FormatValueText(kPath[2].first, g_UserGlobalSettings.ValPrec) +
+                                  QStringLiteral(" ") + UnitToText(k220::UnitMillimetre)))
+        << proposed.toStdString();
+    const std::vector<CMovableLabel*> labels = LabelsOf(m_Window->providerA);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_DOUBLE_EQ(labels[0]->m_LinkX, At(120));
+    EXPECT_DOUBLE_EQ(labels[0]->m_LinkY, kPath[2].first);
+    EXPECT_TRUE(LabelsOf(m_Window->providerB).empty());
+    EXPECT_EQ(m_Window->activePainter, nullptr);
+}
