@@ -74,12 +74,7 @@ GraphWnd_APS::~GraphWnd_APS() {
     for (CSimpleLabel* label : pointLabels)
         delete label;
     pointLabels.clear();
-    amplitudeSeries.clear();
-    phaseSeries.clear();
-    speedSeries.clear();
-    amplitudeBySpeed.clear();
-    phaseBySpeed.clear();
-    polarSeries.clear();
+    ClearSeriesLists();
 }
 
 int GraphWnd_APS::OnCreate() {
@@ -101,12 +96,7 @@ void* GraphWnd_APS::CreateDataBuffer() {
 }
 
 void GraphWnd_APS::DeleteDataBuffer() {
-    amplitudeSeries.clear();
-    phaseSeries.clear();
-    speedSeries.clear();
-    amplitudeBySpeed.clear();
-    phaseBySpeed.clear();
-    polarSeries.clear();
+    ClearSeriesLists();
     delete buffer;
     buffer = nullptr;
 }
@@ -214,6 +204,12 @@ void GraphWnd_APS::SetShowMarks(bool show) {
 }
 
 // ======== Series ========
+
+void GraphWnd_APS::ClearSeriesLists() {
+    for (auto* list : {&amplitudeSeries, &phaseSeries, &speedSeries, &amplitudeBySpeed, &phaseBySpeed})
+        list->clear();
+    polarSeries.clear();
+}
 
 INTrendProvider* GraphWnd_APS::FirstOfCurrentCell(const std::vector<INTrendProvider*>& list) const {
     INTrendGen* current = buffer ? buffer->GetGenerator() : nullptr;
@@ -404,12 +400,7 @@ int GraphWnd_APS::LoadGraphData() {
     if (!buffer)
         return 0;
     PostClearCursorBar();
-    amplitudeSeries.clear();
-    phaseSeries.clear();
-    speedSeries.clear();
-    amplitudeBySpeed.clear();
-    phaseBySpeed.clear();
-    polarSeries.clear();
+    ClearSeriesLists();
     if (!buffer->HasViewData())
         return 1;
     // The first entry of the first list that has one becomes active when no list has an
@@ -641,12 +632,7 @@ int GraphWnd_APS::ReloadData(int reload, int fit) {
     if (cursorBar && cursorBar->Exists())
         cursorBar->RemoveAllItems();
     if (buffer && reload) {
-        amplitudeSeries.clear();
-        phaseSeries.clear();
-        speedSeries.clear();
-        amplitudeBySpeed.clear();
-        phaseBySpeed.clear();
-        polarSeries.clear();
+        ClearSeriesLists();
         buffer->Reload();
     }
     CreatePainters();

@@ -138,6 +138,8 @@ public:
     int ApplyViewType(int view);
     // The lists and scales the shared scale rules read.
     NTrendWindowOps::ScaleContext GetScaleContext();
+    // The six lists emptied (the buffer owns their series).
+    void ClearSeriesLists();
     // The current cell's first series of the list, or null.
     INTrendProvider* FirstOfCurrentCell(const std::vector<INTrendProvider*>& list) const;
     // The current cell's active series (its generator's main series), or null.

@@ -235,26 +235,27 @@ int FitSpeedScale(const ScaleContext& context, CScale& scale) {
     return 1;
 }
 
-int FitTimeAxisIfAuto(const ScaleContext& context) {
-    if (!context.buffer || !context.timeScale)
+namespace {
+
+int FitAxisIfAuto(const ScaleContext& context, CScale* axis) {
+    if (!context.buffer || !axis)
         return 0;
-    if (!context.timeScale->IsAutoFit())
+    if (!axis->IsAutoFit())
         return 1;
-    if (!FitXAxisScale(context, *context.timeScale))
+    if (!FitXAxisScale(context, *axis))
         return 0;
-    context.timeScale->SetAutoFit(0);
+    axis->SetAutoFit(0);
     return 1;
 }
 
+} // namespace
+
+int FitTimeAxisIfAuto(const ScaleContext& context) {
+    return FitAxisIfAuto(context, context.timeScale);
+}
+
 int FitSpeedAxisIfAuto(const ScaleContext& context) {
-    if (!context.buffer || !context.speedAxisScale)
-        return 0;
-    if (!context.speedAxisScale->IsAutoFit())
-        return 1;
-    if (!FitXAxisScale(context, *context.speedAxisScale))
-        return 0;
-    context.speedAxisScale->SetAutoFit(0);
-    return 1;
+    return FitAxisIfAuto(context, context.speedAxisScale);
 }
 
 int FitAmplitudeUnitScale(const ScaleContext& context) {
@@ -280,21 +281,12 @@ int FitSpeedUnitScale(const ScaleContext& context) {
 
 int StoreUnitScale(CBufferNTrendCells* buffer, const std::vector<INTrendProvider*>* list,
                    CNUnitScales* scales, const CScale& scale) {
-    if (!buffer || !list || !scales)
+    if (!buffer)
         return 0;
-    if (list->empty())
-        return 1;
-    INTrendProvider* first = list->front();
-    if (!first)
-        return 0;
-    const PhysicalUnit unit = UnitOf(first);
-    if (scales->GetAutoFitForUnit(unit) == 0)
-        return 1;
-    CScale stored = scale;
-    stored.SetAutoFit(0);
-    scales->SetScaleForUnit(unit, stored, false);
-    scales->SetAutoFitForUnit(unit, 0);
-    return 1;
+    return FitUnitScaleOf(list, scales, [&](CScale& stored) {
+        stored.SetRange(scale.from, scale.to);
+        return true;
+    });
 }
 
 bool AnySeriesActive(const std::vector<INTrendProvider*>& list) {

@@ -58,6 +58,29 @@ protected:
     std::vector<CMovableLabel*>* LabelsOf(INTrendProvider* series) {
         return series ? series->GetLabelList(0, 0) : nullptr;
     }
+    // Chooses the unit in the unit dialog and confirms it.
+    static std::function<void(QWidget*)> ChooseUnit(const k220::PhysicalUnit& wanted) {
+        return [wanted](QWidget* modal) {
+            auto* dialog = dynamic_cast<CChangeUnitDlg*>(modal);
+            auto* list = modal->findChild<QComboBox*>();
+            if (!dialog || !list) {
+                ADD_FAILURE() << "unit dialog missing";
+                modal->close();
+                return;
+            }
+            const auto& candidates = dialog->GetCandidates();
+            const auto it =
+                std::find_if(candidates.begin(), candidates.end(),
+                             [&](const k220::PhysicalUnit& u) { return k220::UnitsEqual(u, wanted); });
+            if (it == candidates.end()) {
+                ADD_FAILURE() << "unit not offered";
+                modal->close();
+                return;
+            }
+            list->setCurrentIndex(int(it - candidates.begin()) + 1);
+            controlstest::ClickButton(modal, 1459);
+        };
+    }
     // The tab texts of the zoom dialog the command opens, cancelled.
     QStringList ZoomPages() {
         QStringList pages;
@@ -433,27 +456,7 @@ TEST_F(GraphWndAPSCommandsTest, TheUnitDialogReplacesTheDisplayUnitAndDropsTheOl
     const int32_t a = AddAPS(QStringLiteral("A"), Minutes({{1, 10}, {2, 40}}, {20, 25}), k220::UnitG);
     MakeViewWindow({a}, 1, [](GraphView* v) { v->ViewUnit = k220::UnitG; });
     ASSERT_NE(m_Window->amplitudeScales.FindScale(k220::UnitG), nullptr);
-    Driven({[&](QWidget* modal) {
-               auto* dialog = dynamic_cast<CChangeUnitDlg*>(modal);
-               auto* list = modal->findChild<QComboBox*>();
-               if (!dialog || !list) {
-                   ADD_FAILURE() << "unit dialog missing";
-                   modal->close();
-                   return;
-               }
-               const auto& candidates = dialog->GetCandidates();
-               const auto it =
-                   std::find_if(candidates.begin(), candidates.end(), [](const k220::PhysicalUnit& u) {
-                       return k220::UnitsEqual(u, k220::UnitMPerS2);
-                   });
-               if (it == candidates.end()) {
-                   ADD_FAILURE() << "no m/s2";
-                   modal->close();
-                   return;
-               }
-               list->setCurrentIndex(int(it - candidates.begin()) + 1);
-               controlstest::ClickButton(modal, 1459);
-           }},
+    Driven({ChooseUnit(k220::UnitMPerS2)},
            [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_APS::ID_AMPLITUDE_UNIT, 0); });
     EXPECT_EQ(m_Window->amplitudeScales.FindScale(k220::UnitG), nullptr);
     EXPECT_NE(m_Window->amplitudeScales.FindScale(k220::UnitMPerS2), nullptr);
@@ -468,27 +471,7 @@ TEST_F(GraphWndAPSCommandsTest, TheSpeedUnitDialogReplacesTheSpeedUnitAndRefitsT
     MakeViewWindow({a}, 4);
     ASSERT_FALSE(m_Window->speedAxisScale.IsAutoFit());
     const double before = m_Window->speedAxisScale.to;
-    Driven({[&](QWidget* modal) {
-               auto* dialog = dynamic_cast<CChangeUnitDlg*>(modal);
-               auto* list = modal->findChild<QComboBox*>();
-               if (!dialog || !list) {
-                   ADD_FAILURE() << "unit dialog missing";
-                   modal->close();
-                   return;
-               }
-               const auto& candidates = dialog->GetCandidates();
-               const auto it =
-                   std::find_if(candidates.begin(), candidates.end(), [](const k220::PhysicalUnit& u) {
-                       return k220::UnitsEqual(u, k220::UnitRpm);
-                   });
-               if (it == candidates.end()) {
-                   ADD_FAILURE() << "no rpm";
-                   modal->close();
-                   return;
-               }
-               list->setCurrentIndex(int(it - candidates.begin()) + 1);
-               controlstest::ClickButton(modal, 1459);
-           }},
+    Driven({ChooseUnit(k220::UnitRpm)},
            [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_APS::ID_SPEED_UNIT, 0); });
     // 35 Hz is 2100 rpm: the refitted axis takes the new unit's values.
     EXPECT_GE(m_Window->speedAxisScale.to, 2100);
