@@ -703,19 +703,7 @@ bool GraphWnd_APS::HasCursor() const {
 }
 
 bool GraphWnd_APS::ApplyCursorMode(int mode) {
-    if (!HasData())
-        return false;
-    FinishPendingUpdate();
-    const int old = cursor.GetMode();
-    const bool relayout = old == 0 || mode == 0;
-    cursor.SetMode(mode);
-    if (!PrepareCursorBar(mode))
-        return false;
-    if (relayout)
-        PlacePainters();
-    FillCursorBar();
-    TryRequestUpdate(relayout ? 4 : 5);
-    return true;
+    return NTrendWindowOps::ApplyCursorMode(this, cursor, mode, [this] { PlacePainters(); });
 }
 
 void GraphWnd_APS::SetCursorMode(int mode) {
@@ -783,10 +771,7 @@ bool GraphWnd_APS::GetCursorValue(double* out) const {
 }
 
 int GraphWnd_APS::AlignTime() {
-    IGraphTabPage* page = GetParentTab();
-    if (cursor.GetMode() == 0 || !page)
-        return 0;
-    return page->SetCursorValueInOthers(this, cursor.GetPosition());
+    return NTrendWindowOps::AlignCursorTime(this, cursor);
 }
 
 int GraphWnd_APS::UpdateCursorBar() {

@@ -8,6 +8,8 @@
 #include "graphs/common/GraphClipboard.h"
 #include "graphs/common/MouseZoom.h"
 #include "graphs/common/UnitScales.h"
+#include "graphs/cursorbar/Cursorbar.h"
+#include "graphs/data/Cursor.h"
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/NTrendCombined.h"
 #include "graphs/data/NTrendGenerators.h"
@@ -16,6 +18,7 @@
 #include "graphs/painters/GraphNStatic.h"
 #include "graphs/painters/GraphPolar.h"
 #include "graphs/windows/FixedValueRange.h"
+#include "graphs/windows/GraphTabPage.h"
 #include "graphs/windows/GraphWnd.h"
 #include "model/cells/CellDisplay.h"
 #include "model/cells/DataCell.h"
@@ -346,7 +349,16 @@ int AddUserLabel(const LabelRequest& request) {
     // x is the painter's abscissa; time the point's measurement time (the text of series over time).
     double x = 0, y = 0, time = 0;
     NTrendPoint point{};
-    if (request.cursorOn) {
+    if (request.cursorOn && polar) {
+        // The polar series answer a time with their plotted pair only.
+        std::pair<double, double> zy;
+        IProviderPolar* provider = polar->GetPolarProvider();
+        if (!provider || !provider->GetPointNearTime(request.cursorTime, zy))
+            return 0;
+        x = zy.first;
+        y = zy.second;
+        time = request.cursorTime;
+    } else if (request.cursorOn) {
         if (!series->FindPointAtTime(request.cursorTime, point))
             return 0;
         x = point.z;
@@ -456,6 +468,32 @@ int CopyImage(IGraphWnd* window, bool withLegend) {
     window->screenOutput = 1;
     window->TryRequestUpdate(4);
     return 1;
+}
+
+// ======== Cursor ========
+
+int AlignCursorTime(IGraphWnd* window, const ICCursor& cursor) {
+    IGraphTabPage* page = window ? window->GetParentTab() : nullptr;
+    if (cursor.GetMode() == 0 || !page)
+        return 0;
+    return page->SetCursorValueInOthers(window, cursor.GetPosition());
+}
+
+bool ApplyCursorMode(IGraphWnd* window, ICCursor& cursor, int mode,
+                     const std::function<void()>& placePainters) {
+    if (!window || !window->HasData())
+        return false;
+    window->FinishPendingUpdate();
+    const int old = cursor.GetMode();
+    const bool relayout = old == 0 || mode == 0;
+    cursor.SetMode(mode);
+    if (!PrepareCursorBarForMode(window, window->cursorBar, mode))
+        return false;
+    if (relayout && placePainters)
+        placePainters();
+    window->BuildCursorBarItems();
+    window->TryRequestUpdate(relayout ? 4 : 5);
+    return true;
 }
 
 // ======== Overlays ========

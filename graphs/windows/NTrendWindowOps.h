@@ -15,6 +15,7 @@ class CMovableLabel;
 class CMovableLegend;
 class CNUnitScales;
 class CSimpleLabel;
+class ICCursor;
 class IGraph;
 class IGraphWnd;
 class IMovable;
@@ -114,6 +115,15 @@ bool DeleteUserLabel(IGraphWnd* window, IMovable* hit, INTrendProvider* series,
 // The window's picture to the clipboard, with the legend lines below it or plain; the windows
 // that draw for the screen only are redrawn without their decorations around the copy. 1.
 int CopyImage(IGraphWnd* window, bool withLegend);
+
+// The cursor's time to the other windows of the page while it is on; the page's answer, 0
+// without page or with the cursor off.
+int AlignCursorTime(IGraphWnd* window, const ICCursor& cursor);
+// Sets the mode after the pending update: the cursor bar made (or emptied) for an "on" mode
+// and destroyed for 0, the painters placed anew when the bar came or went, the bar's items
+// built, level 4 (placed) or 5 asked for. False without data or when the bar failed.
+bool ApplyCursorMode(IGraphWnd* window, ICCursor& cursor, int mode,
+                     const std::function<void()>& placePainters);
 
 // The legend record handed to CMovableLegend::SetItems: its title and entries, released with it.
 using LegendContent = LegendData;

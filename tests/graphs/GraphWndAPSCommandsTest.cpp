@@ -412,6 +412,29 @@ TEST_F(GraphWndAPSCommandsTest, LabelsAtTheCursorCarryTheValueUnitInViewsOneAndT
     }
 }
 
+TEST_F(GraphWndAPSCommandsTest, AddLabelOnTheNyquistPlotTakesThePolarPointAtTheCursor) {
+    const int32_t a = Cell(QStringLiteral("A"));
+    MakeViewWindow({a}, 6);
+    m_Window->SetCursorValue(At(120));
+    Idle();
+    auto* series = dynamic_cast<INTrendProvider*>(m_Window->polarSeries.at(0));
+    std::pair<double, double> zy;
+    ASSERT_TRUE(m_Window->polarSeries[0]->GetPointNearTime(At(120), zy));
+    QString proposed;
+    m_Window->activePainter = m_Window->polarPainters[0];
+    Driven({LabelDialog(&proposed, QStringLiteral("polar"))},
+           [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_APS::ID_ADD_LABEL, 0); });
+    ASSERT_NE(LabelsOf(series), nullptr);
+    ASSERT_EQ(LabelsOf(series)->size(), 1u);
+    EXPECT_DOUBLE_EQ(LabelsOf(series)->front()->m_LinkX, zy.first);
+    EXPECT_DOUBLE_EQ(LabelsOf(series)->front()->m_LinkY, zy.second);
+    // Both parts in the x unit of the polar series.
+    QString unit;
+    series->GetXUnitText(unit);
+    EXPECT_TRUE(proposed.startsWith(g_strCommon.XShort + QStringLiteral(": "))) << proposed.toStdString();
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral(" ") + unit)) << proposed.toStdString();
+}
+
 TEST_F(GraphWndAPSCommandsTest, NyquistDoubleClickTogglesThePointsSpeedLabel) {
     const int32_t a = Cell(QStringLiteral("A"));
     const int32_t bare = Cell(QStringLiteral("N"), 1, false);
