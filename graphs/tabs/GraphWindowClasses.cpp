@@ -1,5 +1,6 @@
 #include "graphs/tabs/GraphWindowFactory.h"
 
+#include "graphs/windows/GraphWnd_CenterLine.h"
 #include "graphs/windows/GraphWnd_Empty.h"
 #include "graphs/windows/GraphWnd_OctSpec.h"
 #include "graphs/windows/GraphWnd_OrdA.h"
@@ -9,12 +10,17 @@
 #include "graphs/windows/GraphWnd_Static_Actual.h"
 #include "graphs/windows/GraphWnd_Thermo.h"
 #include "graphs/windows/GraphWnd_Txt.h"
+#include "graphs/windows/GraphWnd_APS.h"
 
 // One line per window class the program has, each registering its creator:
 //     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Spec, [](std::unique_ptr<GraphParams> p, I_Db* db)
 //                              -> IGraphWnd* { return new GraphWnd_Spec(p.release(), db); });
 // A class without a line makes no window: the factory answers false for its cells.
 void RegisterGraphWindowClasses() {
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_CenterLine,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_CenterLine(p.release(), db);
+                             });
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Empty,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
                                  return new GraphWnd_Empty(p.release(), db);
@@ -50,5 +56,9 @@ void RegisterGraphWindowClasses() {
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Txt,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
                                  return new GraphWnd_Txt(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_APS,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_APS(p.release(), db);
                              });
 }

@@ -1,0 +1,794 @@
+#include "graphs/windows/GraphWnd_CenterLine.h"
+
+#include "app/controls/GraphStyleSet.h"
+#include "core/DateTimeText.h"
+#include "core/PhysicalUnitUtils.h"
+#include "core/ProgramTime.h"
+#include "core/ValueText.h"
+#include "core/texts/StrChannelSensors.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrCursors.h"
+#include "core/texts/StrDataType.h"
+#include "graphs/common/GraphAreas.h"
+#include "graphs/common/GraphClipboard.h"
+#include "graphs/cursorbar/Cursorbar.h"
+#include "graphs/data/NTrendBuffers.h"
+#include "graphs/data/NTrendCombined.h"
+#include "graphs/data/NTrendGenerators.h"
+#include "graphs/data/ProviderPolar.h"
+#include "graphs/dialogs/ChangeUnitDlg.h"
+#include "graphs/overlays/MovableLabel.h"
+#include "graphs/overlays/ZoomDlg.h"
+#include "graphs/painters/GraphNStatic.h"
+#include "graphs/painters/GraphPolar.h"
+#include "graphs/windows/GraphTabPage.h"
+#include "graphs/windows/NTrendWindowOps.h"
+#include "model/cells/GraphParams.h"
+#include "platform/ui/Dc.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+using k220::PhysicalUnit;
+using platform::ui::Dc;
+
+namespace {
+
+// WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN.
+constexpr uint32_t kPaneStyle = 0x52000000;
+// The widths of the cursor bar's read-outs, in "0" characters.
+constexpr int kDateTimeDigits = 21;
+constexpr int kValueDigits = 9;
+
+QString ValueText(double value) {
+    return FormatValueText(value, g_UserGlobalSettings.ValPrec);
+}
+
+QString Labelled(const QString& text) {
+    return text + QStringLiteral(":");
+}
+
+template <class Painter> void DestroyPainter(Painter*& painter, IGraph*& command) {
+    if (!painter)
+        return;
+    if (command == painter)
+        command = nullptr;
+    painter->DestroyWindow();
+    delete painter;
+    painter = nullptr;
+}
+
+// The union of the two series' y ranges; false when neither has one.
+bool UnitedYRange(INTrendProvider* a, INTrendProvider* b, CScale& out) {
+    CScale ra, rb;
+    const bool hasA = a && a->GetYRange(ra);
+    const bool hasB = b && b->GetYRange(rb);
+    if (!hasA && !hasB)
+        return false;
+    out = hasA ? ra : rb;
+    if (hasA && hasB)
+        out.Union(rb);
+    return true;
+}
+
+} // namespace
+
+GraphWnd_CenterLine::GraphWnd_CenterLine(GraphParams* graphParams, I_Db* database)
+    : IGraphWnd(graphParams, database) {
+    for (CScale* scale : {&timeScale, &xScale, &yScale}) {
+        scale->SetRange(0, 1);
+        scale->SetAutoFit(1);
+    }
+    if (!graphParams || !database)
+        return;
+    cursor.SetOwner(this);
+}
+
+GraphWnd_CenterLine::~GraphWnd_CenterLine() {
+    for (CSimpleLabel* label : speedLabels)
+        delete label;
+    speedLabels.clear();
+    unitScales.RemoveAll();
+}
+
+void GraphWnd_CenterLine::paintEvent(QPaintEvent*) {
+    PaintBackgroundAndFrame();
+}
+
+// ======== Buffer and simple answers ========
+
+void* GraphWnd_CenterLine::CreateDataBuffer() {
+    if (!buffer)
+        buffer = new CBufferNTrendCells(db, params, &abortRequested, 1);
+    return buffer;
+}
+
+void GraphWnd_CenterLine::DeleteDataBuffer() {
+    providerA = providerB = nullptr;
+    polarProvider = nullptr;
+    delete buffer;
+    buffer = nullptr;
+}
+
+bool GraphWnd_CenterLine::UsesDataCell(CDataCell* cell) const {
+    return buffer && buffer->ContainsCell(cell);
+}
+
+bool GraphWnd_CenterLine::GetMaxSeverity(int* out) {
+    if (out)
+        *out = -1;
+    return false;
+}
+
+CDataCell* GraphWnd_CenterLine::GetActiveDataCell() const {
+    return buffer ? buffer->GetCurrentCell() : nullptr;
+}
+
+bool GraphWnd_CenterLine::HasData() const {
+    return buffer && buffer->HasViewData();
+}
+
+GraphView* GraphWnd_CenterLine::GetViewParams() {
+    return params ? params->ViewParams : nullptr;
+}
+
+void GraphWnd_CenterLine::GetCaptionTexts(QString* title, QString* subtitle) {
+    QString first, second;
+    if (buffer)
+        buffer->GetCaption(first, second);
+    if (title)
+        *title = first;
+    if (subtitle)
+        *subtitle = second;
+}
+
+int GraphWnd_CenterLine::WriteGraphParams() {
+    if (!buffer)
+        return 0;
+    if (!HasData())
+        return 1;
+    return buffer->SaveViewToCell() ? 1 : 0;
+}
+
+void GraphWnd_CenterLine::SetGridLines(int mode) {
+    if (buffer)
+        buffer->SetGridMode(mode);
+    TryRequestUpdate(4);
+}
+
+bool GraphWnd_CenterLine::GetShowMarks() const {
+    return buffer && buffer->GetDisplayMode() == 1;
+}
+
+void GraphWnd_CenterLine::SetShowMarks(bool show) {
+    if (!buffer)
+        return;
+    WaitForPendingUpdate();
+    const bool was = GetShowMarks();
+    buffer->SetDisplayMode(show ? 1 : 0);
+    if (was == show)
+        return;
+    for (int i = 0; i < buffer->GetCount(); ++i)
+        if (CINTrendGen_StaticDC* generator = buffer->GetGeneratorAt(i))
+            generator->BuildLabels();
+    TryRequestUpdate(2);
+}
+
+bool GraphWnd_CenterLine::CanUseRecordCommands() const {
+    return buffer && GetViewType() == 2;
+}
+
+int GraphWnd_CenterLine::CheckForNewData(int flag) {
+    if (!buffer || !buffer->HasCellsChanged())
+        return 0;
+    ReloadData(flag, 1);
+    return 1;
+}
+
+int GraphWnd_CenterLine::GetCursorModes(std::vector<GraphCursorMode>& modes) {
+    modes = {{0, g_strCursors.None}, {1, g_strCursors.Simple}};
+    return 1;
+}
+
+void GraphWnd_CenterLine::GetViewTypeItems(std::vector<GraphViewTypeItem>& items) {
+    const QString ab =
+        g_strChannelSensors.Channel_2D_A + QStringLiteral(" ") + g_strChannelSensors.Channel_2D_B;
+    items = {{ab, 2, ID_VIEW_AB, 29}, {g_strDataType.Centerline, 1, ID_VIEW_CENTER_LINE, 29}};
+}
+
+int GraphWnd_CenterLine::GetTrendValues(std::vector<double>& values) {
+    INTrendProvider* line = GetActiveLine();
+    std::vector<NTrendPoint> points;
+    if (!buffer || !line || !line->GetPointData(points, false, nullptr) || points.empty())
+        return 0;
+    for (const NTrendPoint& point : points)
+        values.push_back(point.GetX());
+    return 1;
+}
+
+int GraphWnd_CenterLine::GetSeriesMovables(INTrendProvider* provider, std::vector<IMovable*>& list) {
+    if (!buffer)
+        return 0;
+    // The shared body appends the provider's labels, and the point labels in the amplitude-phase
+    // window's polar view (6): the centre path's speed labels take that place.
+    NTrendWindowOps::OverlaySource source;
+    source.buffer = buffer;
+    source.view = GetViewType() == 1 ? 6 : 2;
+    source.pointLabels = &speedLabels;
+    return NTrendWindowOps::CollectOverlays(source, provider, list);
+}
+
+// ======== Views and lines ========
+
+int GraphWnd_CenterLine::GetDefaultViewType() {
+    const int program = g_UserGlobalSettings.CentlnViewType;
+    return program == 1 || program == 2 ? program : 1;
+}
+
+int GraphWnd_CenterLine::GetViewType() const {
+    const GraphView* view = params ? params->ViewParams : nullptr;
+    if (view && (view->ViewType == 1 || view->ViewType == 2))
+        return view->ViewType;
+    return GetDefaultViewType();
+}
+
+INTrendProvider* GraphWnd_CenterLine::GetPolarLine() const {
+    return dynamic_cast<INTrendProvider*>(polarProvider);
+}
+
+INTrendProvider* GraphWnd_CenterLine::GetActiveLine() const {
+    return GetViewType() == 1 ? GetPolarLine() : providerA;
+}
+
+bool GraphWnd_CenterLine::IsLineActive(INTrendProvider* line) {
+    return line && line->GetGenerator() && line->GetGenerator()->IsActive(line);
+}
+
+INTrendProvider* GraphWnd_CenterLine::GetUnitLine() const {
+    if (GetViewType() == 1)
+        return GetPolarLine();
+    if (!providerA || !providerB)
+        return nullptr;
+    if (IsLineActive(providerA))
+        return providerA;
+    return IsLineActive(providerB) ? providerB : nullptr;
+}
+
+IGraph* GraphWnd_CenterLine::GetActivePainter() {
+    if (GetViewType() == 1)
+        return IsLineActive(GetPolarLine()) ? polarPainter : nullptr;
+    if (IsLineActive(providerA))
+        return painterA;
+    return IsLineActive(providerB) ? painterB : nullptr;
+}
+
+bool GraphWnd_CenterLine::CanSelectData() const {
+    return buffer && buffer->GetCount() == 1 && GetActiveLine();
+}
+
+// ======== Painters ========
+
+GraphWnd_CenterLine::RECT GraphWnd_CenterLine::GetPainterArea() const {
+    RECT area = GetClientRect();
+    area.top += cursorBar && cursorBar->Exists() ? cursorBar->GetHeight() : 0;
+    area.top = std::min(area.top, area.bottom);
+    return area;
+}
+
+void GraphWnd_CenterLine::CreatePainters() {
+    DestroyPainters();
+    if (!buffer)
+        return;
+    const RECT area = GetPainterArea();
+    const auto make = [this](auto* painter, const RECT& rect, int id) {
+        painter->SetAbortFlag(&abortRequested);
+        painter->Create(this, RECT::FromQRect(ClientToWidget(rect.ToQRect())), kPaneStyle, id);
+        return painter;
+    };
+    if (GetViewType() == 1) {
+        polarPainter = make(new CGraphPolar(this, kPainterPolar), area, kPainterPolar);
+        return;
+    }
+    std::vector<RECT> rects;
+    SplitRectIntoAreas(2, area, rects, 1);
+    if (rects.size() != 2)
+        return;
+    painterA = make(new CGraphNStatic(this, kPainterA), rects[0], kPainterA);
+    painterB = make(new CGraphNStatic(this, kPainterB), rects[1], kPainterB);
+}
+
+void GraphWnd_CenterLine::DestroyPainters() {
+    DestroyPainter(painterA, activePainter);
+    DestroyPainter(painterB, activePainter);
+    DestroyPainter(polarPainter, activePainter);
+}
+
+void GraphWnd_CenterLine::PlacePainters() {
+    const RECT area = GetPainterArea();
+    if (GetViewType() == 1) {
+        if (polarPainter)
+            polarPainter->setGeometry(ClientToWidget(area.ToQRect()));
+        return;
+    }
+    std::vector<RECT> rects;
+    SplitRectIntoAreas(2, area, rects, 1);
+    if (rects.size() != 2)
+        return;
+    if (painterA)
+        painterA->setGeometry(ClientToWidget(rects[0].ToQRect()));
+    if (painterB)
+        painterB->setGeometry(ClientToWidget(rects[1].ToQRect()));
+}
+
+void GraphWnd_CenterLine::FocusFirstPainter() {
+    for (IGraph* painter :
+         {static_cast<IGraph*>(painterA), static_cast<IGraph*>(painterB), static_cast<IGraph*>(polarPainter)})
+        if (painter) {
+            painter->setFocus();
+            return;
+        }
+}
+
+void GraphWnd_CenterLine::OnSize(int type, int cx, int cy) {
+    IGraphWnd::OnSize(type, cx, cy);
+    if (!buffer)
+        return;
+    WaitForPendingUpdate();
+    if (cursorBar && cursorBar->Exists())
+        cursorBar->FitToParentWidth();
+    PlacePainters();
+    TryRequestUpdate(4);
+}
+
+void GraphWnd_CenterLine::RefreshPainters(bool now) {
+    for (IGraph* painter :
+         {static_cast<IGraph*>(painterA), static_cast<IGraph*>(painterB), static_cast<IGraph*>(polarPainter)})
+        if (painter)
+            painter->RefreshNowOrLater(now);
+}
+
+int GraphWnd_CenterLine::ChangeView(int view) {
+    if (!buffer)
+        return 0;
+    FinishPendingUpdate();
+    if (GraphView* shown = GetViewParams())
+        shown->ViewType = view == 1 || view == 2 ? view : GetDefaultViewType();
+    if (cursorBar && cursorBar->Exists())
+        cursorBar->RemoveAllItems();
+    if (!PrepareCursorBarForMode(this, cursorBar, cursor.GetMode()))
+        return 0;
+    CreatePainters();
+    TryRequestUpdate(2);
+    FocusFirstPainter();
+    return 1;
+}
+
+void GraphWnd_CenterLine::SetDisplayMode(int view) {
+    if (buffer && view != GetViewType())
+        ChangeView(view);
+}
+
+int GraphWnd_CenterLine::ReloadData(int, int fit) {
+    WaitForPendingUpdate();
+    if (cursorBar && cursorBar->Exists())
+        cursorBar->RemoveAllItems();
+    // The generators are always made again: the series the window holds go with them.
+    providerA = providerB = nullptr;
+    polarProvider = nullptr;
+    if (buffer)
+        buffer->Reload();
+    CreatePainters();
+    if (fit) {
+        unitScales.SetAutoFitAll(1);
+        for (CScale* scale : {&timeScale, &xScale, &yScale})
+            scale->SetAutoFit(1);
+    }
+    if (HasFocus())
+        FocusFirstPainter();
+    return TryRequestUpdate(2);
+}
+
+// ======== Update levels ========
+
+int GraphWnd_CenterLine::LoadGraphData() {
+    if (!buffer)
+        return 0;
+    PostClearCursorBar();
+    const int view = GetViewType();
+    if (!buffer->HasViewData())
+        return view == 1 || view == 2 ? 1 : 0;
+    if (view == 1) {
+        std::vector<IProviderPolar*> paths;
+        buffer->CollectCentreLineProviders(paths);
+        polarProvider = paths.empty() ? nullptr : paths.front();
+        return 1;
+    }
+    if (view == 2) {
+        std::vector<INTrendProvider*> a, b;
+        buffer->CollectGapAProviders(a);
+        buffer->CollectGapBProviders(b);
+        providerA = a.empty() ? nullptr : a.front();
+        providerB = b.empty() ? nullptr : b.front();
+        return 1;
+    }
+    return 0;
+}
+
+void GraphWnd_CenterLine::WidenPolarScale(CScale& scale) {
+    if (scale.GetSpan() != 0) {
+        scale.ExpandByFactor(0.1);
+        return;
+    }
+    if (scale.from == 0)
+        return;
+    const double step = std::pow(10.0, std::floor(std::log10(std::fabs(scale.from))));
+    scale.SetRange(scale.from - step, scale.to + step);
+}
+
+int GraphWnd_CenterLine::AssignPainterData() {
+    if (!buffer)
+        return 0;
+    const bool noData = !HasData();
+    GraphView* view = GetViewParams();
+    const int shown = GetViewType();
+    if (shown == 1 && polarPainter) {
+        polarPainter->SetNoData(noData);
+        polarPainter->SetAbortFlag(&abortRequested);
+        if (abortRequested.load())
+            return 0;
+        if (noData)
+            return 1;
+        auto* combined = dynamic_cast<CNTrendProvider_Combined*>(GetPolarLine());
+        if (!combined)
+            return 0;
+        PhysicalUnit first{}, second{};
+        combined->GetFirstUnit(first);
+        combined->GetUnit(second);
+        if (timeScale.IsAutoFit() && combined->GetTimeRange(timeScale))
+            timeScale.SetAutoFit(0);
+        if (unitScales.GetAutoFitForUnit(first) || xScale.IsAutoFit() || yScale.IsAutoFit()) {
+            polarProvider->GetXRange(xScale);
+            polarProvider->GetYRange(yScale);
+            WidenPolarScale(xScale);
+            WidenPolarScale(yScale);
+            xScale.SetAutoFit(0);
+            yScale.SetAutoFit(0);
+        }
+        polarPainter->SetProvider(polarProvider);
+        polarPainter->SetScales(&xScale, &yScale, &timeScale);
+        polarPainter->SetGraphView(view);
+        polarPainter->SetCursor(&cursor);
+        return 1;
+    }
+    if (shown != 2 || !providerA || !providerB || !painterA || !painterB)
+        return 0;
+    for (CGraphNStatic* painter : {painterA, painterB}) {
+        painter->SetNoData(noData);
+        painter->SetAbortFlag(&abortRequested);
+        painter->m_HideMarkers = g_UserGlobalSettings.HideMeasSign;
+    }
+    if (abortRequested.load())
+        return 0;
+    if (noData)
+        return 1;
+    if (timeScale.IsAutoFit()) {
+        // The axis of the trends: their x values, the times or the orders of "AxeXUnit".
+        CScale ra, rb;
+        const bool hasA = providerA->GetXRange(ra);
+        const bool hasB = providerB->GetXRange(rb);
+        if (hasA || hasB) {
+            CScale all = hasA ? ra : rb;
+            if (hasA && hasB)
+                all.Union(rb);
+            timeScale.SetRange(all.from, all.to);
+            timeScale.SetAutoFit(0);
+        }
+    }
+    PhysicalUnit unit{};
+    providerA->GetUnit(unit);
+    CScale range;
+    if (unitScales.GetAutoFitForUnit(unit) && UnitedYRange(providerA, providerB, range)) {
+        unitScales.SetScaleForUnit(unit, range, false);
+        unitScales.SetAutoFitForUnit(unit, 0);
+    }
+    for (auto [painter, line] : {std::pair{painterA, providerA}, std::pair{painterB, providerB}}) {
+        painter->ClearProviders();
+        painter->AddProvider(line);
+        painter->SetScales(&timeScale, &unitScales, nullptr);
+        painter->SetGraphView(view);
+        painter->SetCursor(&cursor);
+    }
+    return 1;
+}
+
+int GraphWnd_CenterLine::DrawPainters() {
+    int result = 1;
+    for (IGraph* painter :
+         {static_cast<IGraph*>(painterA), static_cast<IGraph*>(painterB), static_cast<IGraph*>(polarPainter)})
+        if (painter && !painter->DrawContent())
+            result = 0;
+    return result;
+}
+
+void GraphWnd_CenterLine::DrawPainterOverlays() {
+    for (IGraph* painter :
+         {static_cast<IGraph*>(painterA), static_cast<IGraph*>(painterB), static_cast<IGraph*>(polarPainter)})
+        if (painter)
+            painter->RedrawOverlays();
+}
+
+// ======== Scales, zoom and unit ========
+
+void GraphWnd_CenterLine::AutoScale() {
+    if (GetViewType() == 1) {
+        for (CScale* scale : {&xScale, &yScale, &timeScale})
+            scale->SetAutoFit(1);
+    } else {
+        unitScales.SetAutoFitAll(1);
+        timeScale.SetAutoFit(1);
+    }
+    TryRequestUpdate(3);
+}
+
+void GraphWnd_CenterLine::ShowZoomDialog() {
+    if (!buffer)
+        return;
+    CZoomDlg dialog(this);
+    bool offered = false;
+    CScale fullX, fullY, fullTime, timeCopy = timeScale;
+    QString unitText;
+    if (GetViewType() == 1) {
+        INTrendProvider* line = GetPolarLine();
+        if (line && polarPainter) {
+            polarProvider->GetXRange(fullX);
+            polarProvider->GetYRange(fullY);
+            WidenPolarScale(fullX);
+            WidenPolarScale(fullY);
+            line->GetTimeRange(fullTime);
+            line->GetUnitText(unitText);
+            CGraphPolar* polar = polarPainter;
+            dialog.AddXYScales(
+                g_strCommon.XYShort, unitText, &xScale, &yScale, &fullX, &fullY,
+                [polar](const CScale& y, CScale* x) { polar->SetSpanFromHeight(y, x); },
+                [polar](const CScale& x, CScale* y) { polar->SetSpanFromWidth(x, y); }, nullptr, 0);
+            dialog.AddScale(g_strCommon.TrendTimeInt, &timeScale, &fullTime, 0);
+            offered = true;
+        }
+    } else if (providerA && providerA->GetXRange(fullTime) && unitScales.GetAt(0) &&
+               unitScales.GetAt(0)->unit && unitScales.GetAt(0)->scale) {
+        UnitScaleEntry* first = unitScales.GetAt(0);
+        UnitedYRange(providerA, providerB, fullY);
+        unitText = UnitToText(*first->unit);
+        const QString title = g_strCommon.Amplitude + QStringLiteral(" ") + g_strChannelSensors.Channel_2D_A +
+                              QStringLiteral(" ") + g_strChannelSensors.Channel_2D_B;
+        dialog.AddScalePair(title, first->scale.get(), &fullY, unitText, nullptr, 0);
+        dialog.AddScale(g_strCommon.TrendTimeInt, &timeCopy, &fullTime, 0);
+        offered = true;
+    }
+    if (offered && dialog.DoModal() == platform::ui::IDOK) {
+        if (GetViewType() == 2)
+            timeScale = timeCopy;
+        TryRequestUpdate(4);
+    }
+    setFocus();
+}
+
+void GraphWnd_CenterLine::ChangeDisplayUnit() {
+    if (!buffer)
+        return;
+    INTrendProvider* line = GetUnitLine();
+    if (GetViewType() == 2 && providerA && providerB && !line)
+        return;
+    PhysicalUnit shown{}, stored{};
+    if (INTrendGen* generator = line ? line->GetGenerator() : nullptr) {
+        generator->GetAmplitudeUnit(shown, false, line);
+        generator->GetAmplitudeUnit(stored, true, line);
+    }
+    CChangeUnitDlg dialog(shown, stored, false, false, nullptr, 0);
+    if (dialog.DoModal() == platform::ui::IDOK) {
+        PhysicalUnit chosen{};
+        dialog.GetUnit(chosen);
+        FinishPendingUpdate();
+        buffer->SetAmplitudeUnit(chosen);
+        if (cursorBar && cursorBar->Exists())
+            cursorBar->RemoveAllItems();
+        TryRequestUpdate(2);
+        SaveViewIfAllowed();
+    }
+    setFocus();
+}
+
+PhysicalUnit GraphWnd_CenterLine::GetDisplayUnit() const {
+    PhysicalUnit unit{};
+    INTrendProvider* line = GetUnitLine();
+    if (INTrendGen* generator = line ? line->GetGenerator() : nullptr)
+        generator->GetAmplitudeUnit(unit, true, line);
+    return unit;
+}
+
+// ======== Cursor ========
+
+bool GraphWnd_CenterLine::HasCursor() const {
+    return cursor.GetMode() >= 1 && cursor.GetMode() <= 10;
+}
+
+void GraphWnd_CenterLine::SetCursorMode(int mode) {
+    if (!buffer || !SupportsCursorMode(mode))
+        return;
+    if (mode == cursor.GetMode())
+        mode = 0;
+    const int view = GetViewType();
+    if (mode >= 1 && mode <= 10 && !timeScale.Contains(cursor.GetPosition()) && (view == 1 || view == 2))
+        cursor.SetPosition(timeScale.to, false);
+    ApplyCursorMode(mode);
+    NotifyCursorChanged();
+}
+
+bool GraphWnd_CenterLine::ApplyCursorMode(int mode) {
+    if (!HasData())
+        return false;
+    FinishPendingUpdate();
+    const int old = cursor.GetMode();
+    cursor.SetMode(mode);
+    if (!PrepareCursorBarForMode(this, cursorBar, mode))
+        return false;
+    const bool relayout = old == 0 || mode == 0;
+    if (relayout)
+        PlacePainters();
+    FillCursorBar();
+    TryRequestUpdate(relayout ? 4 : 5);
+    return true;
+}
+
+void GraphWnd_CenterLine::SetCursorValue(double x) {
+    if (!buffer)
+        return;
+    const int view = GetViewType();
+    if (view != 1 && view != 2)
+        return;
+    if (!HasCursor()) {
+        cursor.SetPosition(x, false);
+        ApplyCursorMode(1);
+        return;
+    }
+    CINTrendGen_StaticDC* first = buffer->GetGeneratorAt(0);
+    CScale range;
+    if (!first || !first->GetTimeRange(range))
+        return;
+    range.Clamp(&x);
+    cursor.SetPosition(x, true);
+    TryRequestUpdate(5);
+}
+
+bool GraphWnd_CenterLine::GetCursorValue(double* out) const {
+    if (out)
+        *out = 0;
+    if (!buffer)
+        return false;
+    switch (cursor.GetMode()) {
+    case 0:
+        if (out)
+            *out = timeScale.to;
+        return true;
+    case 1:
+        if (out)
+            *out = cursor.GetPosition();
+        return true;
+    default:
+        return false;
+    }
+}
+
+int GraphWnd_CenterLine::AlignTime() {
+    IGraphTabPage* page = GetParentTab();
+    if (cursor.GetMode() == 0 || !page)
+        return 0;
+    return page->SetCursorValueInOthers(this, cursor.GetPosition());
+}
+
+int GraphWnd_CenterLine::OnCursorBarEdited(double) {
+    if (cursor.GetMode() == 0)
+        return 0;
+    NotifyCursorChanged();
+    return 1;
+}
+
+int GraphWnd_CenterLine::FillCursorBar() {
+    if (!HasData() || buffer->GetCount() < 1 || !cursorBar || !cursorBar->Exists())
+        return 0;
+    if (cursorBarRebuild) {
+        cursorBarRebuild = 0;
+        cursorBar->RemoveAllItems();
+    }
+    if (cursorBar->HasItems() || cursor.GetMode() != 1)
+        return 0;
+    const int view = GetViewType();
+    INTrendProvider* path = GetPolarLine();
+    if ((view == 2 && (!providerA || !providerB)) || (view == 1 && !path) || (view != 1 && view != 2))
+        return 0;
+    auto* bar = static_cast<CCursorbar*>(cursorBar.get());
+    const QString noUnit;
+    const QString time = FormatFileTimeMs(MsToFileTime(cursor.GetPosition()));
+    bar->AddDateTimeItem(&cursor, kDateTimeDigits, &time, &g_strCommon.DateTime, &noUnit, 0);
+    const COLORREF colour = colors.GetColor(-1);
+    const COLORREF* mark = buffer->GetCount() >= 2 ? &colour : nullptr;
+    const auto addValue = [&](INTrendProvider* line, double value, const QString& name, bool xItem) {
+        const QString text = ValueText(value);
+        const QString label = Labelled(name);
+        QString unit;
+        if (xItem) {
+            line->GetXUnitText(unit);
+            bar->AddNTrendValXItem(&cursor, line, kValueDigits, &text, &label, &unit, 0, mark);
+        } else {
+            line->GetUnitText(unit);
+            bar->AddNTrendValYItem(&cursor, line, kValueDigits, &text, &label, &unit, 0, mark, 0);
+        }
+    };
+    NTrendPoint point{};
+    if (view == 2) {
+        if (!providerA->FindPointAtTime(cursor.GetPosition(), point))
+            return 1;
+        addValue(providerA, point.y, g_strChannelSensors.Channel_2D_A, false);
+        if (providerB->FindPointAtTime(cursor.GetPosition(), point))
+            addValue(providerB, point.y, g_strChannelSensors.Channel_2D_B, false);
+        return 1;
+    }
+    // The path's point at the cursor time is the polar side's (its own time lookup gives none).
+    std::pair<double, double> zy;
+    if (polarProvider->GetPointNearTime(cursor.GetPosition(), zy)) {
+        addValue(path, zy.first, g_strCommon.XShort, true);
+        addValue(path, zy.second, g_strCommon.YShort, false);
+    }
+    return 1;
+}
+
+// ======== Output ========
+
+int GraphWnd_CenterLine::OnCopyToClipboard() {
+    const int view = GetViewType();
+    return NTrendWindowOps::CopyImage(this, buffer && (view == 1 || view == 2) && buffer->GetCount() < 2);
+}
+
+bool GraphWnd_CenterLine::PaintTo(Dc* dc, const RECT& target, const RECT&, QString& caption, int flags) {
+    if (!buffer || !dc)
+        return false;
+    QString title, subtitle;
+    GetCaptionTexts(&title, &subtitle);
+    caption = subtitle.isEmpty() ? title : title + QStringLiteral(" ") + subtitle;
+    // The bitmap takes the window's size; the bar's strip keeps its share of the height.
+    const int width = std::max(1, this->width());
+    const int height = std::max(1, this->height());
+    const int clientHeight = std::max(1, GetClientRect().Height());
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
+    {
+        QPainter p(&image);
+        Dc memory(p);
+        int top = 0;
+        if (cursorBar && cursorBar->Exists()) {
+            top = std::min(int(double(cursorBar->GetHeight()) * height / clientHeight), height);
+            cursorBar->PaintBackground(&memory, RECT{0, 0, width, top}, flags);
+        }
+        RECT rest{0, top, width, height};
+        const int view = GetViewType();
+        if (view == 1 && polarPainter) {
+            polarPainter->RenderToDC(&memory, &rest);
+        } else if (view == 2) {
+            std::vector<RECT> rects;
+            SplitRectIntoAreas(2, rest, rects, 1);
+            if (rects.size() == 2) {
+                if (painterA)
+                    painterA->RenderToDC(&memory, &rects[0]);
+                if (painterB)
+                    painterB->RenderToDC(&memory, &rects[1]);
+            }
+        }
+    }
+    dc->StretchBlt(target.left, target.top, target.Width(), target.Height(), image, 0, 0, width, height);
+    TryRequestUpdate(4);
+    return true;
+}
