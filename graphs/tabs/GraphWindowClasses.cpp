@@ -1,5 +1,6 @@
 #include "graphs/tabs/GraphWindowFactory.h"
 
+#include "graphs/density/GraphWnd_Density.h"
 #include "graphs/windows/GraphWnd_Empty.h"
 #include "graphs/windows/GraphWnd_OctSpec.h"
 #include "graphs/windows/GraphWnd_Static.h"
@@ -45,5 +46,9 @@ void RegisterGraphWindowClasses() {
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Txt,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
                                  return new GraphWnd_Txt(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_Density,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_Density(p.release(), db);
                              });
 }
