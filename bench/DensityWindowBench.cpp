@@ -12,6 +12,7 @@
 #include "RecordFileBenchSupport.h"
 #include "core/ProgramTime.h"
 #include "core/k220/DensityHistogram.h"
+#include "graphs/data/ProviderPolar.h"
 #include "graphs/density/GraphWnd_Density.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/GraphParams.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -87,6 +89,7 @@ struct Fixture {
         g_UserGlobalSettings.DispTimeIntSize = -1;
         g_UserGlobalSettings.DispTimeIntType = 0;
         g_UserGlobalSettings.StackedGraphCnt = 8;
+        g_UserGlobalSettings.Speed = k220::UnitHz;
         g_UserGlobalSettings.WaterfallMaxGraphCnt = kWaterfallRecords;
         g_UserGlobalSettings.DensityAxeTypeX = 4;
         g_UserGlobalSettings.DensityAxeTypeY = 1;
@@ -99,7 +102,7 @@ struct Fixture {
         CBranch* point = benchdb::AddBranch(db.get(), machine, BRANCH_POINT_1D, QStringLiteral("P1"));
         if (!point)
             return;
-        cell = recordbench::AddCell<CDataCellDensity>(db.get(), point, CDataCellDensity::kDataType,
+        cell = recordbench::AddCell<CDataCellDensity>(db.get(), point, 35,
                                                       QStringLiteral("Density"));
         if (!cell)
             return;
@@ -126,7 +129,26 @@ struct Fixture {
         page.resize(kWidth + 40, kHeight + 80);
         page.show();
         QCoreApplication::processEvents();
-        ok = true;
+        ok = Check(3) && Check(2);
+    }
+    // One warm run of the view, which must have shown what is measured: the thinned waterfall
+    // of at most 512 records, or the trend of every record.
+    bool Check(int view) {
+        GraphWnd_Density* window = Open(view);
+        if (!window)
+            return false;
+        window->StartGraph();
+        window->WaitUntilIdle();
+        bool shown = false;
+        if (view == 3)
+            shown = window->waterfallProviders.size() > kWaterfallRecords / 2 &&
+                    window->waterfallProviders.size() <= size_t(kWaterfallRecords);
+        else
+            shown = window->trendProviders.size() == 1 && window->trendProviders.front()->GetPointCount() == kRecords;
+        if (!shown)
+            std::fprintf(stderr, "view %d did not show its records\n", view);
+        Close(window);
+        return shown;
     }
     ~Fixture() {
         if (db) {
