@@ -860,10 +860,12 @@ TEST_F(DensityWndTest, TheZoomDialogOnlyInViewOneStoresTheScaleType) {
 
 TEST_F(DensityWndTest, TheFactoryMakesTheWindowForDensityCells) {
     WriteRecords(1);
+    const int32_t id = m_Cell->GetId();
     Reopen();
+    m_Cell = nullptr;
     RegisterGraphWindowClasses();
     auto params = std::make_unique<GraphParams>();
-    CDataCell* cell = m_Db->FindCell(m_Cell->GetId());
+    CDataCell* cell = m_Db->FindCell(id);
     ASSERT_NE(cell, nullptr);
     params->AddCell(cell->GetId(), cell->GetName(), cell->GetDataType());
     params->ActiveCell = cell->GetId();
@@ -873,6 +875,95 @@ TEST_F(DensityWndTest, TheFactoryMakesTheWindowForDensityCells) {
     ASSERT_NE(made, nullptr);
     EXPECT_NE(dynamic_cast<GraphWnd_Density*>(made), nullptr);
     delete made;
+}
+
+TEST_F(DensityWndTest, ReleasingTheCursorsInTheTrendView) {
+    WriteRecords(4);
+    g_UserGlobalSettings.DisplayDataList = 1;
+    MakeWindow([](GraphView* v) { v->ViewType = 2; });
+    Command(33556);
+    // The graph cursor let go on the middle class: the trend shows that class's percent.
+    m_Window->WaitForPendingUpdate();
+    const double c5 = 0.5 * (graphtest::Edge(5) + graphtest::Edge(6));
+    m_Window->cursor.SetPosition(c5, false);
+    m_Window->OnPainterCursorReleased(&m_Window->cursor);
+    Idle();
+    ASSERT_EQ(m_Window->trendProviders.size(), 1u);
+    std::vector<NTrendPoint> points;
+    ASSERT_TRUE(m_Window->trendProviders.front()->GetPointData(points, false, nullptr));
+    ASSERT_EQ(points.size(), 4u);
+    for (const NTrendPoint& p : points)
+        EXPECT_DOUBLE_EQ(p.y, 50.0);
+    EXPECT_EQ(m_Window->trendPainter->GetTitle(), g_strBands.Band + QStringLiteral(":") +
+                                                      FormatValueText(graphtest::Edge(5), 3) + QStringLiteral(" - ") +
+                                                      FormatValueText(graphtest::Edge(6), 3));
+    // The trend cursor let go at a record's time: that record becomes the active one and the
+    // database window's list follows.
+    m_Window->trendCursor.SetPosition(At(2), false);
+    m_Window->OnPainterCursorReleased(&m_Window->trendCursor);
+    Idle();
+    EXPECT_EQ(ActiveId(), m_Ids[2]);
+    EXPECT_DOUBLE_EQ(m_Host.selectedTime, At(2));
+}
+
+TEST_F(DensityWndTest, ShiftWithTheArrowsWalksTheCells) {
+    WriteRecords(2);
+    CDataCellDensity* second = AddDensity(QStringLiteral("Second"));
+    Write(second, At(0), ThreeClasses());
+    const int32_t secondId = second->GetId();
+    const int32_t firstId = m_Cell->GetId();
+    MakeWindow({}, {firstId, secondId});
+    ASSERT_EQ(m_Window->GetActiveDataCell()->GetId(), firstId);
+    for (auto [key, cell] : {std::pair{Qt::Key_Down, secondId}, {Qt::Key_Up, firstId}, {Qt::Key_PageDown, secondId}}) {
+        QTest::keyPress(m_Window, Qt::Key_Shift);
+        QTest::keyClick(m_Window, key, Qt::ShiftModifier);
+        QTest::keyRelease(m_Window, Qt::Key_Shift);
+        Idle();
+        EXPECT_EQ(m_Window->GetActiveDataCell()->GetId(), cell);
+    }
+}
+
+TEST_F(DensityWndTest, RecordsOfAVectorNotLoadedAreSeenByTheCellsFlag) {
+    WriteRecords(2);
+    const int32_t id = m_Cell->GetId();
+    Reopen();
+    m_Cell = nullptr;
+    CBuffer_Density& b = MakeDensity({id}, id);
+    ASSERT_EQ(b.GetVectorCount(), 1u);
+    EXPECT_FALSE(b.GetVectors().front()->IsLoaded());
+    EXPECT_TRUE(b.HasRecords());
+    EXPECT_FALSE(b.GetVectors().front()->IsLoaded());
+    // An empty cell has none, loaded or not.
+    CDataCellDensity* empty = AddDensity(QStringLiteral("Empty"));
+    CBuffer_Density& e = MakeDensity({empty->GetId()}, empty->GetId());
+    EXPECT_FALSE(e.HasRecords());
+}
+
+TEST_F(DensityWndTest, SaveAsUserMakesAGeneratedLabelAUserLabel) {
+    WriteRecords(1);
+    MakeWindow([](GraphView* v) { v->DisplayUserLabel = 0; });
+    CMovableLabel generated;
+    generated.m_LabelType = CMovableLabel::kPlacedLabel;
+    generated.m_Identity = QStringLiteral("Peak");
+    generated.m_Text = QStringLiteral("50 %");
+    generated.m_LinkX = 2.1;
+    generated.m_LinkY = 50;
+    m_Window->contextMovable = &generated;
+    m_Window->activePainter = m_Window->densityPainter;
+    m_Window->SendMessage(WM_COMMAND, 33655, 0);
+    Idle();
+    EXPECT_EQ(View()->DisplayUserLabel, 1);
+    std::vector<CMovableLabel*> users;
+    for (CMovableLabel* l : *m_Window->activeProvider->GetLabels())
+        if (l->m_LabelType == CMovableLabel::kUserLabel)
+            users.push_back(l);
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0]->m_Text, QStringLiteral("Peak, 50 %"));
+    EXPECT_DOUBLE_EQ(users[0]->m_LinkX, 2.1);
+    EXPECT_DOUBLE_EQ(users[0]->m_LinkY, 50);
+    // Centred on the y scale.
+    EXPECT_DOUBLE_EQ(users[0]->m_TextY, 0.5 * (m_Window->yScale.from + m_Window->yScale.to));
+    m_Window->contextMovable = nullptr;
 }
 
 } // namespace
