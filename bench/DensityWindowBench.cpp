@@ -102,8 +102,7 @@ struct Fixture {
         CBranch* point = benchdb::AddBranch(db.get(), machine, BRANCH_POINT_1D, QStringLiteral("P1"));
         if (!point)
             return;
-        cell = recordbench::AddCell<CDataCellDensity>(db.get(), point, 35,
-                                                      QStringLiteral("Density"));
+        cell = recordbench::AddCell<CDataCellDensity>(db.get(), point, 35, QStringLiteral("Density"));
         if (!cell)
             return;
         SYSTEMTIME st{};
@@ -144,7 +143,8 @@ struct Fixture {
             shown = window->waterfallProviders.size() > kWaterfallRecords / 2 &&
                     window->waterfallProviders.size() <= size_t(kWaterfallRecords);
         else
-            shown = window->trendProviders.size() == 1 && window->trendProviders.front()->GetPointCount() == kRecords;
+            shown = window->trendProviders.size() == 1 &&
+                    window->trendProviders.front()->GetPointCount() == kRecords;
         if (!shown)
             std::fprintf(stderr, "view %d did not show its records\n", view);
         Close(window);
@@ -212,7 +212,8 @@ double Trend(Fixture& f) {
 // Log x over the classes, linear y 0 to 100; each record shifted up and right by its place.
 double BareWaterfall(Fixture& f) {
     std::vector<std::vector<Class>> tables;
-    const double read = painterbench::Time([&] { tables = f.Read(kWaterfallRecords, kRecords / kWaterfallRecords); });
+    const double read =
+        painterbench::Time([&] { tables = f.Read(kWaterfallRecords, kRecords / kWaterfallRecords); });
     const int n = int(tables.size());
     const double lx0 = std::log10(Edge(0));
     const double lx1 = std::log10(Edge(kClasses));
@@ -259,7 +260,8 @@ double BareTrend(Fixture& f) {
 
 void BM_DensityWaterfallAgainstReadAndRectangles(benchmark::State& state) {
     Fixture f;
-    benchtime::MedianRatio(state, f, &Waterfall, &BareWaterfall, "DensityWindowBench waterfall (view 3)", 3.0);
+    benchtime::MedianRatio(state, f, &Waterfall, &BareWaterfall, "DensityWindowBench waterfall (view 3)",
+                           3.0);
 }
 BENCHMARK(BM_DensityWaterfallAgainstReadAndRectangles)->Iterations(5)->Unit(benchmark::kMillisecond);
 

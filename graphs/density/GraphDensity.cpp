@@ -8,8 +8,8 @@
 #include "app/controls/GraphStyleSet.h"
 #include "core/gui/KeyState.h"
 #include "graphs/common/AxisNotes.h"
-#include "graphs/common/LogarithmTransform.h"
 #include "graphs/common/GraphViewDefaults.h"
+#include "graphs/common/LogarithmTransform.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/density/ProviderDensity.h"
 #include "graphs/painters/GraphOrdA.h"
@@ -50,8 +50,9 @@ int GetDensityYKind(const GraphView* view) {
 
 namespace density_draw {
 
-int DrawClassBars(Dc* dc, const RECT& plot, CProvideDensityLine* line, const ITransform* x, const ITransform* y,
-                  const QPen* pen, COLORREF fill, COLORREF highlight, bool useHighlight) {
+int DrawClassBars(Dc* dc, const RECT& plot, CProvideDensityLine* line, const ITransform* x,
+                  const ITransform* y, const QPen* pen, COLORREF fill, COLORREF highlight,
+                  bool useHighlight) {
     DensityClass* table = nullptr;
     int count = 0;
     if (!dc || !line || !x || !y || !line->GetClassBlock(table, count) || !table)
@@ -63,13 +64,14 @@ int DrawClassBars(Dc* dc, const RECT& plot, CProvideDensityLine* line, const ITr
     if (bars.empty())
         return 1;
     ClipRegionGuard clip(*dc, plot);
-    DrawRangeBars(dc, &plot, x, y, bars.data(), int(bars.size()), 0, int(bars.size()) - 1, pen, fill, highlight,
-                  useHighlight);
+    DrawRangeBars(dc, &plot, x, y, bars.data(), int(bars.size()), 0, int(bars.size()) - 1, pen, fill,
+                  highlight, useHighlight);
     return 1;
 }
 
-void CalculateDensityNotes(Dc* dc, const CScale* xs, const CScale* ys, const ITransform* x, const ITransform* y,
-                           int xKind, int yKind, AxisNoteList& xNotes, AxisNoteList& yNotes) {
+void CalculateDensityNotes(Dc* dc, const CScale* xs, const CScale* ys, const ITransform* x,
+                           const ITransform* y, int xKind, int yKind, AxisNoteList& xNotes,
+                           AxisNoteList& yNotes) {
     const QFont font = g_GraphStyleSet.fntAxis.GetQFont();
     QSize m(8, 12);
     MeasureTextExtent(dc, &font, QStringLiteral("M"), m);
@@ -123,10 +125,10 @@ int CGraphDensity::Draw(Dc* target, const RECT* client) {
     const RECT plot = RECT::FromQRect(GetArea().GetGraphRect());
     {
         PainterLockGuard guard(GetLock());
-        if (!CreateAxisTransform(m_pXScale->from, m_pXScale->to, plot.left, plot.right, m_pXTransform, m_XKind,
-                                 1.0) ||
-            !CreateAxisTransform(m_pYScale->from, m_pYScale->to, plot.bottom, plot.top, m_pYTransform, m_YKind,
-                                 1.0))
+        if (!CreateAxisTransform(m_pXScale->from, m_pXScale->to, plot.left, plot.right, m_pXTransform,
+                                 m_XKind, 1.0) ||
+            !CreateAxisTransform(m_pYScale->from, m_pYScale->to, plot.bottom, plot.top, m_pYTransform,
+                                 m_YKind, 1.0))
             return 0;
     }
     if (IsAborted())
@@ -136,8 +138,8 @@ int CGraphDensity::Draw(Dc* target, const RECT* client) {
         return 0;
     const CGraphStyleSet& style = g_GraphStyleSet;
     // A table that cannot be loaded leaves the axes alone.
-    density_draw::DrawClassBars(base, plot, line, m_pXTransform.get(), m_pYTransform.get(), &style.penSignal.Get(),
-                                style.clrBackground, style.clrBackground, false);
+    density_draw::DrawClassBars(base, plot, line, m_pXTransform.get(), m_pYTransform.get(),
+                                &style.penSignal.Get(), style.clrBackground, style.clrBackground, false);
     if (IsAborted())
         return 0;
     {
@@ -165,10 +167,10 @@ int CGraphDensity::DrawAxesAndGrid(Dc* dc, const RECT* client) {
         DrawYGridLines(dc, plot, yNotes, &gridPen);
     const QRect all = GetArea().GetRect();
     const QPen& axisPen = g_GraphStyleSet.penAxis.Get();
-    DrawXAxisWithLabels(dc, plot, xNotes, &g_GraphStyleSet.fntAxis, &axisPen, all.left(), all.x() + all.width(),
-                        GetArea().GetAxisXRect().height() > 3);
-    DrawYAxisWithLabels(dc, plot, yNotes, &g_GraphStyleSet.fntAxis, &axisPen, all.top(), all.y() + all.height(),
-                        GetArea().GetAxisYRect().width() > 4);
+    DrawXAxisWithLabels(dc, plot, xNotes, &g_GraphStyleSet.fntAxis, &axisPen, all.left(),
+                        all.x() + all.width(), GetArea().GetAxisXRect().height() > 3);
+    DrawYAxisWithLabels(dc, plot, yNotes, &g_GraphStyleSet.fntAxis, &axisPen, all.top(),
+                        all.y() + all.height(), GetArea().GetAxisYRect().width() > 4);
     return 1;
 }
 
@@ -302,8 +304,8 @@ void CGraphDensity::OnLButtonUp(uint32_t flags, POINT point) {
             level = shortClick ? 5 : 2;
         } else if (IsDragRectangleSet(&GetDragRect())) {
             int autoFit = 0;
-            const int zoomed = ApplyDragZoom(&GetDragRect(), m_pXTransform.get(), m_pYTransform.get(), &GetArea(),
-                                             m_pXScale, m_pYScale, &autoFit, 0, 0);
+            const int zoomed = ApplyDragZoom(&GetDragRect(), m_pXTransform.get(), m_pYTransform.get(),
+                                             &GetArea(), m_pXScale, m_pYScale, &autoFit, 0, 0);
             level = zoomed ? (autoFit ? 3 : 4) : 5;
             ClearDragRectangle(&GetDragRect());
         }

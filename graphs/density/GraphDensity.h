@@ -47,9 +47,10 @@ namespace density_draw {
 // The class table of the line as range bars over the plot: outline in the pen, filled with the
 // fill colour (highlight: the alternative colour). 0 when the line has no table.
 int DrawClassBars(platform::ui::Dc* dc, const platform::ui::RECT& plot, CProvideDensityLine* line,
-                  const ITransform* x, const ITransform* y, const QPen* pen, COLORREF fill, COLORREF highlight,
-                  bool useHighlight);
+                  const ITransform* x, const ITransform* y, const QPen* pen, COLORREF fill,
+                  COLORREF highlight, bool useHighlight);
 // x notes (logarithmic for kind 4) and y notes (logarithmic for kind 2) over the transforms.
 void CalculateDensityNotes(platform::ui::Dc* dc, const CScale* xs, const CScale* ys, const ITransform* x,
-                           const ITransform* y, int xKind, int yKind, AxisNoteList& xNotes, AxisNoteList& yNotes);
+                           const ITransform* y, int xKind, int yKind, AxisNoteList& xNotes,
+                           AxisNoteList& yNotes);
 } // namespace density_draw

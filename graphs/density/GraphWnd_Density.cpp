@@ -272,7 +272,8 @@ void GraphWnd_Density::PlacePainters() {
 IGraph* GraphWnd_Density::GetActivePainter() {
     const int view = GetView();
     if (view == 1 || view == 2)
-        return densityPainter && activeProvider && activeProvider->IsActiveRecord() ? densityPainter : nullptr;
+        return densityPainter && activeProvider && activeProvider->IsActiveRecord() ? densityPainter
+                                                                                    : nullptr;
     if (view == 3 && waterfallPainter)
         for (CProviderDensityAmplitude* p : waterfallProviders)
             if (p && p->IsActiveRecord())

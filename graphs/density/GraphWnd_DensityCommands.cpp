@@ -66,9 +66,10 @@ void GraphWnd_Density::FillCursorMenu(CSubMenu& menu) {
     std::vector<GraphCursorMode> modes;
     GetCursorModes(modes);
     for (const GraphCursorMode& m : modes) {
-        const uint32_t id = m.mode == 0 ? ID_CURSOR_NONE : m.mode == 1 ? ID_CURSOR_SINGLE
-                                                       : m.mode == 10 ? ID_CURSOR_DELTA
-                                                                      : 0;
+        const uint32_t id = m.mode == 0    ? ID_CURSOR_NONE
+                            : m.mode == 1  ? ID_CURSOR_SINGLE
+                            : m.mode == 10 ? ID_CURSOR_DELTA
+                                           : 0;
         if (id)
             menu.AppendItem(m.text, id, 1, 1, m.mode == cursor.GetMode());
     }
@@ -125,8 +126,8 @@ uint32_t GraphWnd_Density::BuildContextMenu() {
     const int xType = buffer->GetAxisTypeX();
     CSubMenu axisX(this);
     axisX.AppendItem(g_strCommon.Linear, ID_AXIS_X_LINEAR, 1, 1, xType == 1);
-    axisX.AppendItem(g_strCommon.Logarithmic, ID_AXIS_X_LOGARITHMIC, buffer->ActiveHasNonPositiveClasses() ? 0 : 1,
-                     1, xType == 4);
+    axisX.AppendItem(g_strCommon.Logarithmic, ID_AXIS_X_LOGARITHMIC,
+                     buffer->ActiveHasNonPositiveClasses() ? 0 : 1, 1, xType == 4);
     const int yType = buffer->GetAxisTypeY();
     CSubMenu axisY(this);
     axisY.AppendItem(g_strCommon.Linear, ID_AXIS_Y_LINEAR, 1, 1, yType == 1);
@@ -298,7 +299,8 @@ void GraphWnd_Density::MoveCursorToClass(bool right, IGraph* painter) {
     if (cursor.GetMode() != 1 || !provider)
         return;
     const double position = cursor.GetPosition();
-    const double x = right ? provider->GetNextClassCentre(position) : provider->GetPreviousClassCentre(position);
+    const double x =
+        right ? provider->GetNextClassCentre(position) : provider->GetPreviousClassCentre(position);
     if (x >= xScale.from && x <= xScale.to)
         cursor.SetPosition(x, true);
     if (GetView() == 2) {
@@ -426,7 +428,8 @@ void GraphWnd_Density::AddLabelAtCursor() {
 }
 
 void GraphWnd_Density::DeleteContextLabel() {
-    if (ShowMessageBox(g_strCommon.msgReallyDelete, g_strCommon.Delete, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (ShowMessageBox(g_strCommon.msgReallyDelete, g_strCommon.Delete, MB_OKCANCEL | MB_ICONQUESTION) !=
+        IDOK)
         return;
     CProviderDensityAmplitude* provider = ContextProvider();
     auto* label = dynamic_cast<CMovableLabel*>(contextMovable);
@@ -449,7 +452,8 @@ void GraphWnd_Density::EditContextLabel() {
 }
 
 void GraphWnd_Density::DeleteAllUserLabels() {
-    if (ShowMessageBox(g_strLabel.Msg_ReallyDelUsrLbl, g_strCommon.Delete, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (ShowMessageBox(g_strLabel.Msg_ReallyDelUsrLbl, g_strCommon.Delete, MB_OKCANCEL | MB_ICONQUESTION) !=
+        IDOK)
         return;
     CProviderDensityAmplitude* provider = ContextProvider();
     if (provider && provider->RemoveUserLabels())
@@ -487,7 +491,8 @@ void GraphWnd_Density::ShowZoomDialog() {
     CScale xRange;
     activeProvider->GetXRange(xRange);
     unsigned flag = KeepsYScale() ? 2 : 1;
-    dialog.AddScalePair(g_strGraphViewType.Amplitude, &yScale, &yRange, activeProvider->GetYAxisText(), &flag, 0);
+    dialog.AddScalePair(g_strGraphViewType.Amplitude, &yScale, &yRange, activeProvider->GetYAxisText(), &flag,
+                        0);
     dialog.AddScalePair(g_strCommon.XShort, &xScale, &xRange, activeProvider->GetXUnitText(), nullptr, 0);
     if (dialog.DoModal() == IDOK) {
         if ((flag == 1 || flag == 2) && GetViewParams())
@@ -525,7 +530,8 @@ bool GraphWnd_Density::ExportTrendToCell() {
     CBranch* parent = cell->GetMeasPoint();
     if (!host || !parent)
         return false;
-    OneParam2Dlg dialog(g_strCommon.Name, QStringLiteral("density_trend_") + FormatIntGrouped(cell->GetId()), this);
+    OneParam2Dlg dialog(g_strCommon.Name, QStringLiteral("density_trend_") + FormatIntGrouped(cell->GetId()),
+                        this);
     if (dialog.DoModal() != IDOK)
         return false;
     CDataCell* made = CreateNewDataCell(1, cell->GetDb(), parent);

@@ -161,7 +161,8 @@ int GraphWnd_Density::FillCursorBar() {
         const QString value = FV(provider->GetValueAtCursor(&cursor));
         const QString valueLabel = g_strCommon.Value + QStringLiteral(":");
         bar->AddValYItem(&cursor, provider, kItemWidth, &value, &valueLabel, &percent, 0, 0, nullptr);
-        bar->AddDensityCountItem(&cursor, provider, kItemWidth, &countText, &countLabel, &noUnit, 0, 0, nullptr);
+        bar->AddDensityCountItem(&cursor, provider, kItemWidth, &countText, &countLabel, &noUnit, 0, 0,
+                                 nullptr);
         return 1;
     }
     const QString width = FV(cursor.GetSpacing());

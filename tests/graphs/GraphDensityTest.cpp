@@ -1,11 +1,11 @@
 // The density painters on a recording owner: the bars over the classes probed at the pixels of
 // their percents, the floors of logarithmic axes, the "No Data" picture, the mouse's update
 // requests, and the density trend's title.
+#include "graphs/density/GraphDensity.h"
 #include "app/controls/DragDrop.h"
 #include "app/controls/GraphStyleSet.h"
 #include "core/texts/StrCommon.h"
 #include "graphs/data/Cursor.h"
-#include "graphs/density/GraphDensity.h"
 #include "graphs/density/GraphDensityWaterfall.h"
 #include "graphs/density/GraphNDensityStatic.h"
 #include "graphs/density/ProviderDensity.h"
@@ -29,9 +29,8 @@ double Edge(int k) {
 // A line without a record: classes 0, 5 and 10 with 25, 50 and 25 %.
 struct Line {
     Line() {
-        std::vector<DensityClass> classes = {{0, 5, 25, Edge(0), Edge(1)},
-                                             {5, 10, 50, Edge(5), Edge(6)},
-                                             {10, 5, 25, Edge(10), Edge(11)}};
+        std::vector<DensityClass> classes = {
+            {0, 5, 25, Edge(0), Edge(1)}, {5, 10, 50, Edge(5), Edge(6)}, {10, 5, 25, Edge(10), Edge(11)}};
         provider.SetClasses(classes.data(), int(classes.size()));
     }
     CProviderDensityAmplitude provider{nullptr};

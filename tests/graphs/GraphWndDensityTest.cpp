@@ -31,9 +31,11 @@
 #include "tests/graphs/PainterTestSupport.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QTest>
 
@@ -344,11 +346,11 @@ TEST_F(DensityWndTest, TheMenuOffersTheViewsAndCursorsByRecordsAndView) {
     WriteRecords(3);
     MakeWindow();
     std::vector<MenuEntry> menu = ContextMenu(m_Window->densityPainter);
-    EXPECT_EQ(Texts(menu),
-              (QStringList{g_strCommon.GraphType, g_strCommon.Cursor, "-", g_strCommon.SortBy, "-",
-                           g_strCommon.AutoScale, g_strCommon.ScaleY, g_strCommon.AxisXType, g_strCommon.OrderType,
-                           g_strCommon.Zoom, "-", g_strCommon.Grid, "-", g_strCommon.ExportPrint,
-                           g_strCommon.DataSelect, "-", g_strPageItems.Position, g_strCommon.Close}));
+    EXPECT_EQ(Texts(menu), (QStringList{g_strCommon.GraphType, g_strCommon.Cursor, "-", g_strCommon.SortBy,
+                                        "-", g_strCommon.AutoScale, g_strCommon.ScaleY, g_strCommon.AxisXType,
+                                        g_strCommon.OrderType, g_strCommon.Zoom, "-", g_strCommon.Grid, "-",
+                                        g_strCommon.ExportPrint, g_strCommon.DataSelect, "-",
+                                        g_strPageItems.Position, g_strCommon.Close}));
     auto ids = [](const std::vector<MenuEntry>& sub) {
         std::vector<uint32_t> out;
         for (const MenuEntry& e : sub)
@@ -468,8 +470,9 @@ TEST_F(DensityWndTest, ViewsTwoAndThreeShowTheTrendAndTheWaterfall) {
         const QColor cursor = painter_test::ToQColor(painter_test::kCursor);
         EXPECT_GT(painter_test::CountInColumn(trend, x, trend.height() / 4, trend.height() * 3 / 4, cursor),
                   trend.height() / 4);
-        EXPECT_EQ(painter_test::CountInColumn(trend, x - 30, trend.height() / 4, trend.height() * 3 / 4, cursor),
-                  0);
+        EXPECT_EQ(
+            painter_test::CountInColumn(trend, x - 30, trend.height() / 4, trend.height() * 3 / 4, cursor),
+            0);
     }
     graphwnd_test::SaveArtefact(m_Window->grab().toImage(), QStringLiteral("graphs-density-view2.png"));
     // Printing splits the picture in halves too, and answers false.
@@ -507,7 +510,8 @@ TEST_F(DensityWndTest, ViewsTwoAndThreeShowTheTrendAndTheWaterfall) {
     ASSERT_TRUE(fx && fy);
     const int mid = painter_test::PixelOf(fx, 0.5 * (graphtest::Edge(5) + graphtest::Edge(6)));
     const int top = painter_test::PixelOf(fy, 50);
-    EXPECT_GT(painter_test::CountInColumn(waterfall, mid, top - 1, top + 1, painter_test::ToQColor(kSignal)), 0);
+    EXPECT_GT(painter_test::CountInColumn(waterfall, mid, top - 1, top + 1, painter_test::ToQColor(kSignal)),
+              0);
     graphwnd_test::SaveArtefact(m_Window->grab().toImage(), QStringLiteral("graphs-density-view3.png"));
     std::vector<GraphCursorMode> modes;
     m_Window->GetCursorModes(modes);
@@ -536,7 +540,8 @@ TEST_F(DensityWndTest, WaterfallRecordsOutsideTheDepthScaleKeepTheirPlace) {
     // The last record lies outside: nothing of its bars in its rectangle above the records in front.
     const QImage image = painter_test::BaseImage(*m_Window->waterfallPainter);
     const auto& back = layout.Entries().back();
-    const int mid = painter_test::PixelOf(back.transformX.get(), 0.5 * (graphtest::Edge(5) + graphtest::Edge(6)));
+    const int mid =
+        painter_test::PixelOf(back.transformX.get(), 0.5 * (graphtest::Edge(5) + graphtest::Edge(6)));
     const int top = painter_test::PixelOf(back.transformY.get(), 50);
     EXPECT_EQ(painter_test::CountInColumn(image, mid, top - 1, top + 1, painter_test::ToQColor(kSignal)), 0);
     EXPECT_EQ(before.size(), 4u);
@@ -580,7 +585,7 @@ TEST_F(DensityWndTest, CursorModesBringAndTakeTheBarAndTheTrendTitle) {
     EXPECT_EQ(BarItem(1)->label, g_strCommon.DeltaShort);
     EXPECT_EQ(BarItem(4)->label, g_strCommon.Median + QStringLiteral(":"));
     EXPECT_TRUE(m_Window->trendPainter->GetTitle().startsWith(g_strBands.Band + QStringLiteral(" ") +
-                                                               g_strCommon.Median + QStringLiteral(":")));
+                                                              g_strCommon.Median + QStringLiteral(":")));
 
     // The same mode again switches off: no bar, painters back up, the default title.
     Command(33574);
@@ -894,9 +899,9 @@ TEST_F(DensityWndTest, ReleasingTheCursorsInTheTrendView) {
     ASSERT_EQ(points.size(), 4u);
     for (const NTrendPoint& p : points)
         EXPECT_DOUBLE_EQ(p.y, 50.0);
-    EXPECT_EQ(m_Window->trendPainter->GetTitle(), g_strBands.Band + QStringLiteral(":") +
-                                                      FormatValueText(graphtest::Edge(5), 3) + QStringLiteral(" - ") +
-                                                      FormatValueText(graphtest::Edge(6), 3));
+    EXPECT_EQ(m_Window->trendPainter->GetTitle(),
+              g_strBands.Band + QStringLiteral(":") + FormatValueText(graphtest::Edge(5), 3) +
+                  QStringLiteral(" - ") + FormatValueText(graphtest::Edge(6), 3));
     // The trend cursor let go at a record's time: that record becomes the active one and the
     // database window's list follows.
     m_Window->trendCursor.SetPosition(At(2), false);
@@ -914,7 +919,8 @@ TEST_F(DensityWndTest, ShiftWithTheArrowsWalksTheCells) {
     const int32_t firstId = m_Cell->GetId();
     MakeWindow({}, {firstId, secondId});
     ASSERT_EQ(m_Window->GetActiveDataCell()->GetId(), firstId);
-    for (auto [key, cell] : {std::pair{Qt::Key_Down, secondId}, {Qt::Key_Up, firstId}, {Qt::Key_PageDown, secondId}}) {
+    for (auto [key, cell] :
+         {std::pair{Qt::Key_Down, secondId}, {Qt::Key_Up, firstId}, {Qt::Key_PageDown, secondId}}) {
         QTest::keyPress(m_Window, Qt::Key_Shift);
         QTest::keyClick(m_Window, key, Qt::ShiftModifier);
         QTest::keyRelease(m_Window, Qt::Key_Shift);
@@ -964,6 +970,39 @@ TEST_F(DensityWndTest, SaveAsUserMakesAGeneratedLabelAUserLabel) {
     // Centred on the y scale.
     EXPECT_DOUBLE_EQ(users[0]->m_TextY, 0.5 * (m_Window->yScale.from + m_Window->yScale.to));
     m_Window->contextMovable = nullptr;
+}
+
+TEST_F(DensityWndTest, AFailingRangeKeepsTheAutoFitForTheNextUpdate) {
+    WriteRecords(2);
+    MakeWindow();
+    m_Window->WaitForPendingUpdate();
+    m_Window->xScale.autoFit = 1;
+    m_Window->abortRequested = 1;
+    EXPECT_EQ(m_Window->AssignPainterData(), 0);
+    EXPECT_EQ(m_Window->xScale.autoFit, 1);
+    m_Window->abortRequested = 0;
+    EXPECT_EQ(m_Window->AssignPainterData(), 1);
+    EXPECT_EQ(m_Window->xScale.autoFit, 0);
+}
+
+TEST_F(DensityWndTest, TheCopyCarriesThePictureUnderItsTitleBand) {
+    WriteRecords(2);
+    for (int view : {1, 3}) {
+        SCOPED_TRACE(view);
+        MakeWindow([view](GraphView* v) { v->ViewType = view; });
+        QApplication::clipboard()->clear();
+        EXPECT_EQ(m_Window->CopyGraphToClipboard(), 1);
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        ASSERT_NE(data, nullptr);
+        ASSERT_TRUE(data->hasImage());
+        // The title band stands above the client picture in every view.
+        const QImage copied = qvariant_cast<QImage>(data->imageData());
+        EXPECT_GT(copied.height(), m_Window->GetClientRect().Height());
+        const int band = copied.height() - m_Window->GetClientRect().Height();
+        EXPECT_TRUE(painter_test::AnyColorIn(copied, QRect(0, 0, copied.width(), band),
+                                             painter_test::ToQColor(painter_test::kAxis), 80));
+        Close();
+    }
 }
 
 } // namespace
