@@ -1005,4 +1005,88 @@ TEST_F(DensityWndTest, TheCopyCarriesThePictureUnderItsTitleBand) {
     }
 }
 
+TEST_F(DensityWndTest, AUserLabelIsEditedAndDeletedAndThatIsReadBack) {
+    WriteRecords(1);
+    MakeWindow([](GraphView* v) { v->DisplayUserLabel = 1; });
+    auto userLabels = [this] {
+        std::vector<CMovableLabel*> out;
+        if (auto* list = m_Window->activeProvider->GetLabels())
+            for (CMovableLabel* l : *list)
+                if (l->m_LabelType == CMovableLabel::kUserLabel)
+                    out.push_back(l);
+        return out;
+    };
+    m_Window->activeProvider->AddLabel(QStringLiteral("First"), 2.1, 50, 1, 2.1, 50);
+    ASSERT_EQ(userLabels().size(), 1u);
+    // Edit: the dialog's text replaces the label's.
+    m_Window->contextMovable = userLabels().front();
+    m_Window->activePainter = m_Window->densityPainter;
+    modaltest::WhenModal([](QWidget* modal) {
+        auto* edit = modal->findChild<CEnterSendEdit*>();
+        if (!edit)
+            return;
+        edit->setPlainText(QStringLiteral("Edited"));
+        controlstest::ClickButton(modal, 1459);
+    });
+    m_Window->SendMessage(WM_COMMAND, 33566, 0);
+    Idle();
+    Close();
+    MakeWindow([](GraphView* v) { v->DisplayUserLabel = 1; });
+    ASSERT_EQ(userLabels().size(), 1u);
+    EXPECT_EQ(userLabels().front()->m_Text, QStringLiteral("Edited"));
+
+    // Delete, asked first: Cancel keeps it, OK removes it.
+    for (QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Ok}) {
+        m_Window->contextMovable = userLabels().front();
+        m_Window->activePainter = m_Window->densityPainter;
+        QString question;
+        modaltest::WhenModal([&question, answer](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                question = box->text();
+                box->button(answer)->click();
+            }
+        });
+        m_Window->SendMessage(WM_COMMAND, 33564, 0);
+        Idle();
+        EXPECT_EQ(question, g_strCommon.msgReallyDelete);
+        EXPECT_EQ(userLabels().size(), answer == QMessageBox::Ok ? 0u : 1u);
+    }
+    EXPECT_EQ(m_Window->contextMovable, nullptr);
+    Close();
+    MakeWindow([](GraphView* v) { v->DisplayUserLabel = 1; });
+    EXPECT_TRUE(userLabels().empty());
+}
+
+TEST_F(DensityWndTest, PrintingWithTheCursorBarScalesItsStrip) {
+    WriteRecords(1);
+    MakeWindow();
+    Command(33556);
+    ASSERT_NE(Bar(), nullptr);
+    // Twice the window's height: the strip doubles with it.
+    const int width = m_Window->width();
+    const int height = m_Window->height();
+    QImage print(width, 2 * height, QImage::Format_RGB32);
+    print.fill(Qt::black);
+    {
+        QPainter p(&print);
+        Dc dc(p);
+        QString caption;
+        m_Window->PaintTo(&dc, RECT{0, 0, width, 2 * height}, RECT{0, 0, width, 2 * height}, caption, 0);
+    }
+    graphwnd_test::SaveArtefact(print, QStringLiteral("graphs-density-print-bar.png"));
+    const int strip = 2 * (Bar()->GetHeight() * height / m_Window->GetClientRect().Height());
+    // The bar's frame closes the strip at its scaled height; the graph begins below it.
+    const QColor black = painter_test::ToQColor(painter_test::kAxis);
+    auto fullRow = [&](int y) {
+        return painter_test::CountInRow(print, y, 0, width - 1, black, 60) > width / 2;
+    };
+    bool frame = false;
+    for (int y = strip - 4; y <= strip; ++y)
+        frame = frame || fullRow(y);
+    EXPECT_TRUE(frame);
+    for (int y = strip + 2; y < strip + 12; ++y)
+        EXPECT_FALSE(fullRow(y)) << y;
+    EXPECT_FALSE(fullRow(strip / 2));
+}
+
 } // namespace
