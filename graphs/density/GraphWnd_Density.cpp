@@ -715,6 +715,9 @@ int GraphWnd_Density::CheckForNewData(int flag) {
         int changed = 0;
         cell->RefreshIfModifiedInDb(changed, 1);
         if (CompareSystemTimes(cell->GetModified(), vector->GetCellModified()) != 0) {
+            // Without a reload the vector stays: it takes the new time, or every later check
+            // would rebuild again.
+            vector->SetCellModified(cell->GetModified());
             ReloadData(flag, 1);
             return 1;
         }

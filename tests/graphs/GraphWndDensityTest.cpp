@@ -1089,4 +1089,24 @@ TEST_F(DensityWndTest, PrintingWithTheCursorBarScalesItsStrip) {
     EXPECT_FALSE(fullRow(strip / 2));
 }
 
+TEST_F(DensityWndTest, ACellChangedInTheFileReloadsOnce) {
+    WriteRecords(1);
+    MakeWindow();
+    EXPECT_EQ(m_Window->ReloadIfCellsChanged(1), 0);
+    Write(m_Cell, At(5), ThreeClasses());
+    SYSTEMTIME later = m_Cell->GetModified();
+    later.wYear = WORD(later.wYear + 1);
+    ASSERT_TRUE(m_Db->WriteCellModified(m_Cell, later));
+    EXPECT_EQ(m_Window->ReloadIfCellsChanged(1), 1);
+    Idle();
+    EXPECT_TRUE(m_Window->buffer->HasSeveralRecords());
+    // The change is taken once, also when the vectors were kept.
+    EXPECT_EQ(m_Window->ReloadIfCellsChanged(0), 0);
+    later.wYear = WORD(later.wYear + 1);
+    ASSERT_TRUE(m_Db->WriteCellModified(m_Cell, later));
+    EXPECT_EQ(m_Window->ReloadIfCellsChanged(0), 1);
+    Idle();
+    EXPECT_EQ(m_Window->ReloadIfCellsChanged(0), 0);
+}
+
 } // namespace
