@@ -405,6 +405,8 @@ void GraphWnd_Density::AddLabelAtContext() {
     CLabelAddOrEditDlg dialog(MakeLabelText(provider, x, y), this);
     if (dialog.DoModal() != IDOK)
         return;
+    // The worker's painters read the labels while they draw.
+    WaitForPendingUpdate();
     if (!GetShowMarks() && buffer)
         buffer->SetDisplayUserLabel(1);
     CScale ys;
@@ -417,6 +419,7 @@ void GraphWnd_Density::AddLabelAtCursor() {
     CProviderDensityAmplitude* provider = ContextProvider();
     if (!activePainter || !provider)
         return;
+    WaitForPendingUpdate();
     if (!GetShowMarks() && buffer)
         buffer->SetDisplayUserLabel(1);
     const double x = cursor.GetPosition();
@@ -433,7 +436,10 @@ void GraphWnd_Density::DeleteContextLabel() {
         return;
     CProviderDensityAmplitude* provider = ContextProvider();
     auto* label = dynamic_cast<CMovableLabel*>(contextMovable);
-    if (!label || !provider || !provider->RemoveLabel(label))
+    if (!label || !provider)
+        return;
+    WaitForPendingUpdate();
+    if (!provider->RemoveLabel(label))
         return;
     contextMovable = nullptr;
     RequestUpdate(5);
@@ -447,6 +453,7 @@ void GraphWnd_Density::EditContextLabel() {
     CLabelAddOrEditDlg dialog(label, this);
     if (dialog.DoModal() != IDOK)
         return;
+    WaitForPendingUpdate();
     if (provider->SetLabelText(label, dialog.GetText(), dialog.GetLink()))
         RequestUpdate(5);
 }
@@ -456,7 +463,10 @@ void GraphWnd_Density::DeleteAllUserLabels() {
         IDOK)
         return;
     CProviderDensityAmplitude* provider = ContextProvider();
-    if (provider && provider->RemoveUserLabels())
+    if (!provider)
+        return;
+    WaitForPendingUpdate();
+    if (provider->RemoveUserLabels())
         RequestUpdate(5);
 }
 
@@ -465,6 +475,7 @@ void GraphWnd_Density::SaveLabelAsUser() {
     auto* label = dynamic_cast<CMovableLabel*>(contextMovable);
     if (!label || !provider || !activePainter)
         return;
+    WaitForPendingUpdate();
     QString text = label->m_Text;
     const QString title = label->m_Identity;
     if (!title.isEmpty() && !text.contains(title))
