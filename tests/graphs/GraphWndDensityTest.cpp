@@ -7,6 +7,7 @@
 #include "app_controls/DialogDriving.h"
 #include "core/NumberText.h"
 #include "core/ValueText.h"
+#include "core/gui/KeyState.h"
 #include "core/texts/StrBands.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrCursors.h"
@@ -338,8 +339,18 @@ TEST_F(DensityWndTest, ClassesAtOrBelowZeroMakeTheLogarithmicXAxisLinear) {
     EXPECT_TRUE(sub[0].checked);
     EXPECT_EQ(sub[1].id, 33850u);
     EXPECT_FALSE(sub[1].enabled);
-    // Without the key left of 1 held there is no y-axis type.
+    // Without the key left of 1 held there is no y-axis type; while it is held there is.
     EXPECT_FALSE(Texts(menu).contains(g_strCommon.AxisYType));
+    (void)IsOem3KeyDown(); // the key tracker follows from now on
+    QTest::keyPress(m_Window, Qt::Key_QuoteLeft);
+    ASSERT_TRUE(IsOem3KeyDown());
+    const std::vector<MenuEntry> held = ContextMenu(m_Window->densityPainter);
+    QTest::keyRelease(m_Window, Qt::Key_QuoteLeft);
+    const int yAxis = int(Texts(held).indexOf(g_strCommon.AxisYType));
+    ASSERT_EQ(yAxis, int(Texts(held).indexOf(g_strCommon.AxisXType)) + 1);
+    ASSERT_EQ(held[size_t(yAxis)].sub.size(), 2u);
+    EXPECT_EQ(held[size_t(yAxis)].sub[0].id, 33854u);
+    EXPECT_EQ(held[size_t(yAxis)].sub[1].id, 33857u);
 }
 
 TEST_F(DensityWndTest, TheMenuOffersTheViewsAndCursorsByRecordsAndView) {
