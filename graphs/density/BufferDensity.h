@@ -64,6 +64,7 @@ public:
     CBuffer_Density* GetBuffer() const { return m_pBuffer; }
     CDensityRecVector* GetVector() const { return m_pVector; }
     int64_t GetPosition() const { return m_Position; }
+    int64_t GetSequence() const { return m_Position; }
     k220::PhysicalUnit GetDisplayUnit();
     int32_t GetTotalCount() const { return m_Total.load(); }
     int32_t GetClassBase() const { return m_Base.load(); }
@@ -102,6 +103,9 @@ public:
     bool ReadTrendValues(int series, std::vector<MeasValue>& values, int flag) override;
     k220::PhysicalUnit GetTrendUnit(k220::PhysicalUnit& unit, INTrendProvider* asking) override;
     int GetTrendXAxisKind() override { return 1; }
+    // The trend has no phase; its phase series is built empty (a type of 0 would make the
+    // series refuse to build, and with it the first load of the whole trend).
+    int GetTrendPhaseType() override { return 1; }
     QString GetTrendText(QString& text) override;
     QString GetTrendName() {
         QString text;
@@ -131,6 +135,23 @@ public:
     void SetAxisTypeX(int type);
     int GetAxisTypeY();
     void SetAxisTypeY(int type);
+
+    // Record selection: a vector not loaded counts by its cell's data flag.
+    bool HasRecords() { return AnyVectorHasRecords(); }
+    // The record nearest in time (the first of equals) becomes current; false without one.
+    bool SelectRecordNearest(double time) { return SelectNearestTime(time); }
+    // Every other vector to the record of the nearest depth value ("WaterfallAxeZ").
+    bool AlignOtherLines() {
+        const int kind = GetWaterfallAxeZ();
+        return AlignLinesByKey([kind](const DynRecordIndexEntry& header, int64_t sequence) {
+            return RecordOrderKey(kind, header, sequence);
+        });
+    }
+    bool AlignOtherVectors() { return AlignOtherLines(); }
+    bool MoveRecordCursor(int step) { return StepRecord(step); }
+    bool SelectNextRecord() { return MoveRecordCursor(1); }
+    bool SelectPreviousRecord() { return MoveRecordCursor(-1); }
+    using CBuffer_Dyn::StepRecord;
 
     void GetCaptionParts(QString& path, QString& time) { GetTitleTexts(path, time); }
     QString GetCaption() { return GetWindowCaption(); }

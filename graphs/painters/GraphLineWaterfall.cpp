@@ -497,3 +497,4 @@ template <class Base> void CLineWaterfallT<Base>::CreateThreeImages(int cx, int 
 
 template class CLineWaterfallT<IGraphDynamic>;
 template class CLineWaterfallT<IGraphOrdA>;
+template class CLineWaterfallT<IGraphDensity>;

@@ -116,3 +116,4 @@ protected:
 
 extern template class CLineWaterfallT<IGraphDynamic>;
 extern template class CLineWaterfallT<IGraphOrdA>;
+extern template class CLineWaterfallT<IGraphDensity>;

@@ -1,6 +1,7 @@
 #include "graphs/tabs/GraphWindowFactory.h"
 
 #include "graphs/windows/GraphWnd_CenterLine.h"
+#include "graphs/density/GraphWnd_Density.h"
 #include "graphs/windows/GraphWnd_Empty.h"
 #include "graphs/windows/GraphWnd_OctSpec.h"
 #include "graphs/windows/GraphWnd_OrdA.h"
@@ -60,5 +61,9 @@ void RegisterGraphWindowClasses() {
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_APS,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
                                  return new GraphWnd_APS(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_Density,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_Density(p.release(), db);
                              });
 }
