@@ -252,6 +252,8 @@ public:
     CDataCellDynamic* GetCell() const { return m_pCell; }
     Buffer* GetBuffer() const { return m_pBuffer; }
     const SYSTEMTIME& GetCellModified() const { return m_CellModified; }
+    // The cell's modification time the vector has seen, after the window noticed a change.
+    void SetCellModified(const SYSTEMTIME& modified) { m_CellModified = modified; }
     bool IsLoaded() const { return m_bLoaded; }
     int64_t GetCurrentIndex() const { return m_Current; }
     std::recursive_mutex& GetLock() { return m_Lock; }

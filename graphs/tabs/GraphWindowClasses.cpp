@@ -2,6 +2,7 @@
 
 #include "graphs/windows/GraphWnd_Empty.h"
 #include "graphs/windows/GraphWnd_OctSpec.h"
+#include "graphs/windows/GraphWnd_Spec.h"
 #include "graphs/windows/GraphWnd_Static.h"
 #include "graphs/windows/GraphWnd_Time.h"
 #include "graphs/windows/GraphWnd_Static2.h"
@@ -21,6 +22,10 @@ void RegisterGraphWindowClasses() {
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_OctSpec,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
                                  return new GraphWnd_OctSpec(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_Spec,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_Spec(p.release(), db);
                              });
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Static,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {

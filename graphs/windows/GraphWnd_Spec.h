@@ -131,6 +131,29 @@ public:
     int DrawPainters() override;
     void DrawPainterOverlays() override;
     void DrawExtras() override;
+    int GetRowCount() override { return GetStackedGraphCountInForce(); }
+    int GetDepthKind() override;
+    bool IsFamilyListShown() override { return familyList != nullptr; }
+
+    // The graph area: the client rectangle below the cursor bar, less the lower third while
+    // the family list is shown.
+    static RECT ComputeGraphArea(const RECT& client, int barHeight, bool familyListShown);
+    RECT GetGraphArea() const;
+    // The run-time stacked graph count when above 0, else "StackedGraphCnt".
+    static int GetStackedGraphCountInForce();
+    // The painters moved into the graph area by the rules of CreatePainters.
+    void PlacePainters();
+    // The existing painters in drawing order: amplitude, phase, waterfall, spectrogram, trend,
+    // overlay, then the stacked ones.
+    std::vector<IGraph*> GetPainters() const;
+    void FocusFirstPainter();
+    // On: decibel axis, zoomed to the marked lines of the label type; off: linear, fitted.
+    void ZoomToMarkedLines(int on);
+    // The trend painter's value axis of the record unit fitted when it is auto-fit; false when
+    // no trend gives a range.
+    bool FitTrendUnitScales();
+    // The decibel range below a nice top, or the margins of a linear axis.
+    void ApplyDecibelOrMargin(CScale& scale);
 
     // ======== Drawn into a device context, active painter (GraphWnd_SpecPrint.cpp) ========
     IGraph* GetActivePainter() override;
@@ -143,8 +166,115 @@ public:
     // ======== Harmonic services ========
     // The amplitude provider of the active record in the view in force; null without a buffer.
     IProviderSpecLine* GetActiveAmplitudeProvider();
+    // The spectrum cells of the window's cell list, in list order; ids not found and cells of
+    // other types are skipped.
+    void CollectSpectrumCells(std::vector<CDataCell*>& cells);
 
     // --- cursor, keys, axes, cursor bar and overlays ---
+    // Posted by OnFirstUpdateDone from the worker: the kept cursor is restored on the GUI thread.
+    static constexpr uint32_t WM_SPEC_FIRST_UPDATE_DONE = 1648;
+
+    // ======== Cursors, keys, double-clicks and record stepping (GraphWnd_SpecCursor.cpp) ========
+    int GetCursorModes(std::vector<GraphCursorMode>& modes) override;
+    void AlignCursor() override;
+    void SetCursorValue(double time) override;
+    int OnCursorBarEdited(double value) override;
+    void OnCursorChanged(ICCursor* edited) override;
+    void OnPainterCursorReleased(ICCursor* released) override;
+    intptr_t OnLegendItemClicked(uintptr_t index, intptr_t lParam) override;
+    bool CanUseRecordCommands() const override;
+    bool HasCursor() const override;
+    void AddCursorMarks() override;
+    void OnPainterKeyDown(uint32_t key, uint32_t repeat, uint32_t flags, IGraph* painter) override;
+    void OnPainterDoubleClick(uint32_t flags, POINT point, IGraph* painter, IMovable* movable) override;
+    std::vector<IMovable*> GetExtraMovables() override;
+    void GetFurtherCursors(std::vector<ICCursor*>& cursors) override;
+    // The cursor-mode commands (the posted mode of the kept cursor among them).
+    bool OnCommand(int id, int code) override;
+
+    // The window's own messages, in this order.
+    virtual intptr_t OnMsgAddBand(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t OnMsgEditBand(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t OnMsgDeleteBand(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t OnMsgAddLimitValue(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t OnMsgEditLimitValue(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t OnMsgDeleteLimitValue(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t OnMsgSelectFamily(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t OnMsgKeepCursor(uintptr_t wParam, intptr_t lParam);
+    intptr_t OnFirstUpdateDoneMsg(uintptr_t wParam, intptr_t lParam);
+
+    // Applies the mode to the cursor, the cursor bar and the painters' places; 0 without data or
+    // when the bar cannot be made or removed.
+    int ApplyCursorMode(int mode);
+    // The cursor into the process-wide memory, while "KeepCursor" is on.
+    void RememberCursor();
+    // The harmonic family list shows the state again; false without a list.
+    bool RefreshFamilyList();
+    // The cursor (or the trend cursor) was set by the bar or a painter.
+    int OnCursorEdited(ICCursor* edited);
+    using IGraphWnd::OnCursorEdited;
+    // The provider a painter shows; null for the trend painter and unknown painters.
+    IProviderSpecLine* GetPainterProvider(IGraph* painter);
+    // The line spacing of the provider in the window's unit; 1 without one or for a spacing
+    // that is not above 0.
+    static double LineSpacingOrOne(IProviderSpecLine* provider);
+    // Record stepping of the active vector: nearest to a time, next or previous, by n records.
+    bool StepToNearestTime(double time);
+    bool StepNextRecord(bool forward);
+    bool StepRecordsBy(int n);
+
+    // ======== Cursor modes and cursor exchange ========
+    void SetCursorMode(int mode) override;
+    int AdoptCursor(ICCursor* source, IGraphWnd* sourceWindow) override;
+    int SetDynamicCursorPosition(double x, IGraphWnd* sourceWindow) override;
+    void OnFirstUpdateDone() override;
+    // The band cursor onto the band whose centre is nearest; 0 without bands.
+    int SnapBandCursor(CCursorDynamic& target, bool notify);
+
+    // ======== Axis, unit and clipboard operations (GraphWnd_SpecAxes.cpp) ========
+    int OnCopyToClipboard() override;
+    int IsInteractiveView() override;
+    void GetCaptionTexts(QString* title, QString* subtitle) override;
+    int GetLegendPosition() override;
+    bool GetSeriesLabel(int context, QString* out) override;
+    QString GetFilterCaption() override;
+    void SetGridLines(int mode) override;
+    bool CanZoom() const override;
+    void ShowZoomDialog() override;
+    void AutoScale() override;
+    k220::PhysicalUnit GetDisplayUnit() const override;
+    bool CanChangeUnit() const override;
+    void ChangeDisplayUnit() override;
+    int GetLayerTexts(std::vector<StrIntPair>& units) override;
+    bool CanChangeXUnit() const override;
+    void ShowXUnitMenu() override;
+
+    // ======== Cursor-bar read-outs (GraphWnd_SpecCursorBar.cpp) ========
+    int FillCursorBar() override;
+    int GetCursorInUnit(double* position, double* spacing, const k220::PhysicalUnit& unit) override;
+    // The unit of the frequency axis: Hz, RPM, CPS, CPM; undefined for orders, quefrency and
+    // without a buffer.
+    k220::PhysicalUnit GetXUnit() const;
+    // Hz and CPS go to RPM (CPM with unit system 1), RPM and CPM to Hz (CPS); false for others.
+    static bool GetAlternateFrequencyUnit(const k220::PhysicalUnit& unit, k220::PhysicalUnit& other);
+    // The first listed provider whose record is its vector's active record; null when none.
+    IProviderSpecLine* FindActiveRecordProvider();
+    // The cursor position in Hz; 0 without a buffer, with the cursor off or when it cannot be
+    // converted.
+    int GetCursorFrequencyHz(double* hz);
+
+    // ======== Overlays and legend (GraphWnd_SpecOverlays.cpp) ========
+    int GetMovablesForPainter(IDataProvider* provider, std::vector<IMovable*>& list) override;
+    int GetSeriesMovables(INTrendProvider* series, std::vector<IMovable*>& list) override;
+    using IGraphWnd::GetSeriesMovables;
+    int GetTrendOverlays(INTrendProvider* provider, std::vector<IMovable*>& list) {
+        return GetSeriesMovables(provider, list);
+    }
+    void CollectAmplitudeOverlays(std::vector<IMovable*>& list);
+    void CollectRecordLabels(IProviderSpecLine* provider, std::vector<IMovable*>& list);
+    void CollectStackOverlays(IProviderSpecLine* provider, std::vector<IMovable*>& list);
+    // The band legend of view 3 or the record legend of view 9; 1 when one was built.
+    int RebuildLegend();
     // --- end of cursor, keys, axes, cursor bar and overlays ---
 
     // ======== Members ========
@@ -185,8 +315,36 @@ public:
     IMovable* clickedOverlay = nullptr;
     CMovableLegend* legend = nullptr; // owned
     void* familyList = nullptr; // the harmonic family list; made by a later step, null here
+    const void* stepSource = nullptr;
+    int64_t stepIndex = -1;
+    double sidebandSpacing = -1.0;
+    std::vector<double> sidebandPositions;
+    int sidebandIndex = 0;
+    const void* sidebandSource = nullptr;
 
 protected:
     int OnCreate() override;
-    void OnDestroy() override;
+
+private:
+    template <class Painter> Painter* MakePainter(int kind, const RECT& r);
+    static bool SplitStackTiles(const RECT& area, int count, std::vector<RECT>& tiles);
+    // Under providerLock: the amplitude providers of the listed records and their companions.
+    bool CollectRecordAmplitudes();
+    bool LoadActiveAmplitude();
+    void LoadActiveCompanions();
+    // The line's converted values read when they are not current.
+    static bool PrepareLine(IProviderSpecLine* line);
+    bool GetFixedAmplitudeRange(CScale& range);
+    void FitX();
+    void FitY();
+    bool FitXOverRecords();
+    bool FitYOverRecords(bool fixedScale, bool decibelStep);
+    void FitZ();
+    // Without a provider: the no-data flags when nothing holds data; 1 then, else 0.
+    int NoProviderResult(const std::vector<IGraph*>& painters);
+    void BindAmplitudePainter(CGraphSpec* painter, IProviderSpecLine* line, IProviderSpecLine* a,
+                              IProviderSpecLine* b, CProvideSpecLineFlag* flags);
+    void AssignTrendView(int mode);
+    // The label type is 8 and the active cell's machine takes the line frequency from the cursor.
+    bool IsElectricLineSkipped();
 };
