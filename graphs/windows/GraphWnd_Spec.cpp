@@ -383,7 +383,12 @@ void* GraphWnd_Spec::GetMarks() {
 }
 
 void GraphWnd_Spec::DeleteAllMarks() {
-    if (ampProvider && ampProvider->DeleteUserLabels())
+    if (!ampProvider)
+        return;
+    // The line answers whether its save went through, not whether a label went.
+    auto* amplitude = dynamic_cast<CProviderAmplitude*>(ampProvider);
+    const bool had = !amplitude || amplitude->HasUserLabels();
+    if (ampProvider->DeleteUserLabels() && had)
         RequestUpdate(5);
 }
 

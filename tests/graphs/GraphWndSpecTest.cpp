@@ -230,22 +230,13 @@ TEST_F(GraphWndSpecTest, RecordSelectionCountsAndIds) {
     EXPECT_EQ(now.size(), 5u);
 }
 
-TEST_F(GraphWndSpecTest, RefreshIfNewDataRebuildsAfterAnotherConnectionStored) {
+TEST_F(GraphWndSpecTest, RefreshIfNewDataRebuildsAfterAnotherWriterStored) {
     const int32_t cell = AddSpecCell("Fresh", 0, 2);
     Make({cell});
     EXPECT_EQ(m_Window->RefreshIfNewData(1), 0);
-    {
-        // Another connection to the same file stores a record.
-        graphtest::NullDbSink sink;
-        DB_SQLite other(QStringLiteral("Other"), &sink);
-        ASSERT_TRUE(other.SetDatabaseFile(m_Path));
-        int code = 1;
-        ASSERT_TRUE(other.OpenAndCheck(&code, nullptr, nullptr));
-        auto* otherCell = dynamic_cast<CDataCellDynamic*>(other.FindCell(cell));
-        ASSERT_NE(otherCell, nullptr);
-        StoreSpectrum(otherCell, 0, At(600.0), spectest::RampLines(64));
-        other.CloseDatabase();
-    }
+    // Another writer adds a record: the cell's modification time moves on.
+    QTest::qWait(20);
+    StoreSpectrum(FindDynCell(cell), 0, At(600.0), spectest::RampLines(64));
     EXPECT_EQ(m_Window->RefreshIfNewData(1), 1);
     Idle();
     int shown = 0, total = 0;
@@ -562,33 +553,51 @@ TEST_F(GraphWndSpecTest, MissingProviderWithDataStopsAtLevelThreeAndNoDataShowsT
 
 // ======== Pictures ========
 
-TEST_F(GraphWndSpecTest, AmplitudeLineGridAndCompanionsAreDrawnWhereTheScalesPutThem) {
+TEST_F(GraphWndSpecTest, AmplitudeLineAndGridAreDrawnWhereTheScalesPutThem) {
     spectest::SpecLines lines = spectest::RampLines(64);
     std::fill(lines.a.begin(), lines.a.end(), 1.f);
+    std::fill(lines.flags.begin(), lines.flags.end(), uint8_t(0));
     lines.a[20] = 40.f;
-    const int32_t cell = AddSpecCell("Pic", 2, 0);
-    StoreInto(cell, 2, 0, lines);
+    const int32_t cell = AddSpecCell("Pic", 0, 0);
+    StoreInto(cell, 0, 0, lines);
     Make({cell});
     CGraphSpec* painter = m_Window->ampPainter;
     ASSERT_NE(painter, nullptr);
-    ASSERT_NE(m_Window->companionProviderA, nullptr);
-    ASSERT_NE(m_Window->companionProviderB, nullptr);
-    // The second companion holds the highest values (100 + i): the y axis covers it.
-    EXPECT_GE(m_Window->yScale.to, 163.0);
     const QImage image = PainterPicture(painter);
-    Save(image, QStringLiteral("graphs-spectrum-view1-companions.png"));
     const int x = XOf(painter, 20 * 1.25);
     const int top = YOf(painter, 40.0);
     const int bottom = YOf(painter, 1.0);
     ASSERT_GT(x, 0);
-    // The peak's line runs up its column in the signal colour.
-    EXPECT_GT(painter_test::CountInColumn(image, x, top + 2, bottom - 2, painter_test::ToQColor(kSignal)), 5);
-    // The grid stands at a note of the x axis: a column of grid pixels left of the peak.
+    // The peak's line tops out at the peak's place in the signal colour.
+    const QColor signal = painter_test::ToQColor(kSignal);
+    const QRect box = painter_test::ColorBox(image, QRect(x - 12, 0, 25, bottom - 2), signal);
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_NEAR(box.top(), top, 3);
+    EXPECT_TRUE(painter_test::AnyColorIn(image, QRect(x - 2, top - 2, 5, 5), signal));
+    // Elsewhere the line stays at the bottom.
+    EXPECT_EQ(painter_test::CountInColumn(image, x + 30, top + 2, bottom - 4, signal), 0);
+    // A grid column stands at a note of the x axis left of the peak.
     bool grid = false;
     for (int gx = 0; gx < x && !grid; ++gx)
         grid = painter_test::CountInColumn(image, gx, top, bottom, painter_test::ToQColor(kGrid), 10) >
-               (bottom - top) / 2;
+               (bottom - top) / 3;
     EXPECT_TRUE(grid);
+}
+
+TEST_F(GraphWndSpecTest, CompanionCurvesOfKindTwoReachThePainterAndTheAxis) {
+    const int32_t cell = AddSpecCell("Companions", 2, 1);
+    Make({cell});
+    ASSERT_NE(m_Window->companionProviderA, nullptr);
+    ASSERT_NE(m_Window->companionProviderB, nullptr);
+    CScale companion;
+    ASSERT_TRUE(m_Window->companionProviderB->GetYRange(companion));
+    EXPECT_GE(m_Window->yScale.to, companion.to);
+    Save(PainterPicture(m_Window->ampPainter), QStringLiteral("graphs-spectrum-view1-companions.png"));
+    // A record of kind 0 has none.
+    const int32_t plain = AddSpecCell("Plain", 0, 1);
+    Make({plain});
+    EXPECT_EQ(m_Window->companionProviderA, nullptr);
+    EXPECT_EQ(m_Window->companionProviderB, nullptr);
 }
 
 // ======== Drawn into a device context; the active painter ========

@@ -47,6 +47,13 @@ protected:
         g_UserGlobalSettings.KeepViewType = 0;
         g_UserGlobalSettings.KeepLabelType = 0;
         g_UserGlobalSettings.Grid = 4;
+        // The program's defaults of the axis kinds and the decibel range.
+        g_UserGlobalSettings.SpecTpAxeTypeX = 1;
+        g_UserGlobalSettings.SpecTpAxeTypeY = 1;
+        g_UserGlobalSettings.DecibelRange = 100;
+        // The spectrogram's colours, from the highest level down.
+        g_UserGlobalSettings.GradZClrs = {MakeColorRef(255, 0, 0), MakeColorRef(255, 255, 0),
+                                          MakeColorRef(0, 200, 0), MakeColorRef(0, 0, 255)};
         graph_rights::SetQueries(nullptr, nullptr);
         m_Page.resize(900, 700);
         m_Page.show();
@@ -88,6 +95,7 @@ protected:
         auto* params = new GraphParams;
         params->ViewParams->ViewUnit = k220::UnitMmPerS;
         params->ViewParams->ViewDetectTp = 1;
+        params->ViewParams->SpecAxeTypeX = 1;
         params->ViewParams->SpecAxeTypeY = 1;
         params->ViewParams->AxeXUnit = 1;
         params->ViewParams->ViewType = 1;
