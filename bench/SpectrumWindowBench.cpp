@@ -66,8 +66,15 @@ struct Fixture {
         g_UserGlobalSettings.KeepCursor = 0;
         g_UserGlobalSettings.SortMeasBy = 1;
         g_UserGlobalSettings.WaterfallMaxGraphCnt = kWaterfallRecords;
+        // As the record benchmarks make their file, without a second application object.
+        SetSchemaPauseFunction([](int) {});
         path = dir.filePath(QStringLiteral("spectra.vxb"));
-        CBranch* point = recordbench::CreatePumpPoint(path, db);
+        db = benchdb::CreateAndReopen(path);
+        if (!db)
+            return;
+        auto* root = dynamic_cast<CBranch*>(db->GetTreeRoot());
+        CBranch* machine = benchdb::AddBranch(db.get(), root, BRANCH_MACHINE, QStringLiteral("Pump"));
+        CBranch* point = benchdb::AddBranch(db.get(), machine, BRANCH_POINT_1D, QStringLiteral("P1"));
         if (!point)
             return;
         cell = recordbench::AddCell<CDataCellSpecType>(db.get(), point, CDataCellSpec::kDataType,
@@ -199,6 +206,8 @@ void MapLines(const std::vector<DynSample>& items, int width, int height, double
 }
 
 double StepWindow(Fixture& f) {
+    // The database's own record cache starts empty, as the baseline's reads do.
+    f.db->ClearDynRecordCache();
     GraphWnd_Spec* window = f.Open(1);
     if (!window)
         return 0;
@@ -232,6 +241,7 @@ double StepBare(Fixture& f) {
 }
 
 double WaterfallWindow(Fixture& f) {
+    f.db->ClearDynRecordCache();
     GraphWnd_Spec* window = f.Open(4);
     if (!window)
         return 0;
@@ -263,9 +273,15 @@ double WaterfallBare(Fixture& f) {
     });
 }
 
-Fixture& Shared() {
-    static Fixture fixture;
+// Made once for both cases and let go after the last, while the application still runs.
+std::unique_ptr<Fixture>& SharedFixture() {
+    static std::unique_ptr<Fixture> fixture;
+    if (!fixture)
+        fixture = std::make_unique<Fixture>();
     return fixture;
+}
+Fixture& Shared() {
+    return *SharedFixture();
 }
 
 void BM_SpectrumWindowView1Steps(benchmark::State& state) {
@@ -277,6 +293,7 @@ BENCHMARK(BM_SpectrumWindowView1Steps)->Iterations(3)->Unit(benchmark::kMillisec
 void BM_SpectrumWindowWaterfall(benchmark::State& state) {
     benchtime::MedianRatio(state, Shared(), &WaterfallWindow, &WaterfallBare,
                            "SpectrumWindowBench view 4, first run of 512 records", 3.0);
+    SharedFixture().reset();
 }
 BENCHMARK(BM_SpectrumWindowWaterfall)->Iterations(3)->Unit(benchmark::kMillisecond);
 

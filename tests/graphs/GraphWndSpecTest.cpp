@@ -5,6 +5,7 @@
 #include "core/texts/StrGraphViewType.h"
 #include "graphs/common/OffscreenBitmap.h"
 #include "graphs/data/SpecPhaseFlag.h"
+#include "graphs/overlays/MovableLabel.h"
 #include "graphs/data/SpecViewSettings.h"
 #include "graphs/painters/GraphNStatic.h"
 #include "graphs/painters/GraphSpec.h"
@@ -549,6 +550,55 @@ TEST_F(GraphWndSpecTest, MissingProviderWithDataStopsAtLevelThreeAndNoDataShowsT
     Idle();
     EXPECT_EQ(Counted()->lastLevel3.load(), 0);
     EXPECT_EQ(Counted()->level4.load(), 0);
+}
+
+TEST_F(GraphWndSpecTest, LabelTypeEightZoomsToTheThreeMotorMarks) {
+    spectest::SpecShape shape;
+    shape.stepHz = 1.0;
+    shape.speedHz = 24.0; // below the synchronous 25 Hz of four poles at 50 Hz: a slip
+    spectest::SpecLines lines = spectest::RampLines(200);
+    std::fill(lines.a.begin(), lines.a.end(), 1.f);
+    std::fill(lines.flags.begin(), lines.flags.end(), uint8_t(0));
+    lines.a[50] = 20.f;
+    const int32_t cell = AddSpecCell("Motor", 0, 0);
+    StoreInto(cell, 0, 0, lines, shape);
+    Make({cell}, [](GraphView* v) { v->DisplayLabel = 8; });
+    EXPECT_EQ(View()->SpecAxeTypeY, 3);
+    EXPECT_FALSE(m_Window->xScale.IsAutoFit());
+    auto* provider = dynamic_cast<CProviderAmplitude*>(m_Window->ampProvider);
+    ASSERT_NE(provider, nullptr);
+    std::vector<std::pair<double, double>> marks;
+    for (CMovableLabel* label : *provider->GetLabelList())
+        if (label->m_LabelType == 8)
+            marks.push_back({label->m_LinkX, label->m_LinkY});
+    ASSERT_EQ(marks.size(), 3u);
+    const double a = marks[0].first;
+    const double b = marks[2].first;
+    const double d = 1.5 * (b - a);
+    ASSERT_GT(d, 0);
+    EXPECT_NEAR(m_Window->xScale.from, std::max(0.0, a - d), 1e-9);
+    EXPECT_NEAR(m_Window->xScale.to, std::min(199.0, b + d), 1e-9);
+    EXPECT_NEAR(m_Window->yScale.from, marks[1].second - 100.0, 1e-6);
+    EXPECT_NEAR(m_Window->yScale.to, provider->GetDisplayMaximum() + 10.0, 1e-6);
+
+    // Without a speed there are no marks: the scales keep their fit.
+    shape.speedHz = 0;
+    const int32_t still = AddSpecCell("Still", 0, 0);
+    StoreInto(still, 0, 0, lines, shape);
+    Make({still}, [](GraphView* v) { v->DisplayLabel = 8; });
+    EXPECT_DOUBLE_EQ(m_Window->xScale.from, 0.0);
+    EXPECT_DOUBLE_EQ(m_Window->xScale.to, 199.0);
+}
+
+TEST_F(GraphWndSpecTest, OverlayOfOneCellBuildsItsLegendAtLevelTwo) {
+    const int32_t cell = AddSpecCell("Legend", 0, 3);
+    Make({cell}, ViewType(9));
+    ASSERT_NE(m_Window->overlayPainter, nullptr);
+    EXPECT_NE(m_Window->legend, nullptr);
+    // A rebuild drops it; the next level 2 builds it again.
+    m_Window->RebuildPainters(0, 1);
+    Idle();
+    EXPECT_NE(m_Window->legend, nullptr);
 }
 
 // ======== Pictures ========
