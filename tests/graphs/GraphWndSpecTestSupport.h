@@ -51,6 +51,7 @@ protected:
         g_UserGlobalSettings.SpecTpAxeTypeX = 1;
         g_UserGlobalSettings.SpecTpAxeTypeY = 1;
         g_UserGlobalSettings.DecibelRange = 100;
+        g_UserGlobalSettings.WaterfallMaxGraphCnt = 512;
         // The spectrogram's colours, from the highest level down.
         g_UserGlobalSettings.GradZClrs = {MakeColorRef(255, 0, 0), MakeColorRef(255, 255, 0),
                                           MakeColorRef(0, 200, 0), MakeColorRef(0, 0, 255)};
