@@ -432,6 +432,24 @@ TEST_F(GraphWndSpecTest, StackedViewMakesOnePainterPerRecordInTheColumnsAndNoneW
     EXPECT_TRUE(m_Window->stackPainters.empty());
 }
 
+TEST_F(GraphWndSpecTest, ResizingMovesThePaintersIntoTheNewAreaAndRedraws) {
+    const int32_t cell = AddSpecCell("Size", 1, 2);
+    Make({cell}, ViewType(2));
+    Counted()->ResetCounts();
+    m_Window->resize(700, 500);
+    Idle();
+    const RECT area = m_Window->GetGraphArea();
+    const QRect upper = m_Window->ampPainter->geometry().translated(-m_Window->GetClientOrigin());
+    const QRect lower = m_Window->phasePainter->geometry().translated(-m_Window->GetClientOrigin());
+    EXPECT_EQ(upper.top(), area.top);
+    EXPECT_EQ(upper.width(), area.Width());
+    EXPECT_EQ(lower.bottom() + 1, area.bottom);
+    EXPECT_EQ(upper.height() + lower.height(), area.Height());
+    // Level 4 and on, without a new fit.
+    EXPECT_GE(Counted()->level4.load(), 1);
+    EXPECT_EQ(Counted()->level3.load(), 0);
+}
+
 TEST_F(GraphWndSpecTest, GraphAreaLosesTheBarAndTheFamilyListsThird) {
     EXPECT_EQ(GraphWnd_Spec::ComputeGraphArea(RECT{0, 0, 200, 100}, 0, true).Height(), 67);
     EXPECT_EQ(GraphWnd_Spec::ComputeGraphArea(RECT{0, 0, 200, 100}, 0, false).Height(), 100);
