@@ -213,6 +213,10 @@ public:
     // The cursor (or the trend cursor) was set by the bar or a painter.
     int OnCursorEdited(ICCursor* edited);
     using IGraphWnd::OnCursorEdited;
+    // The unit text of a provider's values, without the detection: "mm/s", phase "°".
+    static QString YUnitText(IProviderSpecLine* provider);
+    // The proposed text of a label at (x, y): "x xunit; CR LF y yunit".
+    static QString LabelText(IProviderSpecLine* provider, double x, double y);
     // The provider a painter shows; null for the trend painter and unknown painters.
     IProviderSpecLine* GetPainterProvider(IGraph* painter);
     // The line spacing of the provider in the window's unit; 1 without one or for a spacing

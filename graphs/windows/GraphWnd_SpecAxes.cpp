@@ -291,9 +291,10 @@ void GraphWnd_Spec::ShowZoomDialog() {
         const QString xUnit = recordAmpProviders.front() ? recordAmpProviders.front()->GetXUnitText() : QString();
         dialog.AddScalePair(xTitle, &xScale, x, xUnit, nullptr, 0);
         if (depth == 2 || depth == 3) {
-            dialog.AddScalePair(depth == 2 ? g_strUnits.Order : g_strUnits.Speed, &zScale, z, QString(), marked, 0);
+            // The record axis runs either way (the newest record first or last).
+            dialog.AddScalePair(depth == 2 ? g_strUnits.Order : g_strUnits.Speed, &zScale, z, QString(), marked, 1);
         } else {
-            dialog.AddScale(g_strCommon.DateTime, &zScale, z, 0);
+            dialog.AddScale(g_strCommon.DateTime, &zScale, z, 1);
             marked = nullptr;
         }
         break;

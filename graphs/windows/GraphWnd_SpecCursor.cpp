@@ -6,6 +6,7 @@
 #include "app/controls/DragDrop.h"
 #include "app/controls/GraphHost.h"
 #include "core/NumericUtils.h"
+#include "core/ValueText.h"
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCursors.h"
 #include "core/texts/StrLabel.h"
@@ -24,7 +25,6 @@
 #include "graphs/painters/GraphSpecWaterfall.h"
 #include "graphs/painters/GraphSpectrgrph.h"
 #include "graphs/windows/GraphTabPage.h"
-#include "graphs/windows/GraphWnd_FResp.h"
 #include "model/cells/GraphParams.h"
 #include "model/cells/UnitConversion.h"
 #include "model/tree/Branch.h"
@@ -325,8 +325,20 @@ void GraphWnd_Spec::AddCursorMarks() {
     const double y = ampProvider->GetMarkerValue(&cursor);
     CScale scale;
     ampPainter->GetYScale(&scale);
-    if (ampProvider->AddLabel(GraphWnd_FResp::LabelText(ampProvider, x, y), x, scale.GetSpan(), 1, x, y))
+    if (ampProvider->AddLabel(LabelText(ampProvider, x, y), x, scale.GetSpan(), 1, x, y))
         RequestUpdate(5);
+}
+
+QString GraphWnd_Spec::YUnitText(IProviderSpecLine* provider) {
+    if (auto* amplitude = dynamic_cast<CProviderAmplitude*>(provider))
+        return amplitude->GetAmplitudeUnitText();
+    return provider ? provider->GetYAxisText() : QString();
+}
+
+QString GraphWnd_Spec::LabelText(IProviderSpecLine* provider, double x, double y) {
+    const int digits = g_UserGlobalSettings.ValPrec;
+    return FormatValueText(x, digits) + QStringLiteral(" ") + provider->GetXUnitText() + QStringLiteral("; ") +
+           QStringLiteral("\r\n") + FormatValueText(y, digits) + QStringLiteral(" ") + YUnitText(provider);
 }
 
 IProviderSpecLine* GraphWnd_Spec::GetPainterProvider(IGraph* painter) {
@@ -404,7 +416,7 @@ void GraphWnd_Spec::OnPainterDoubleClick(uint32_t flags, POINT point, IGraph* pa
     if (!painter->PixelToValue(&point, &x, &y0))
         return;
     const double y = provider->GetValueAt(x);
-    CLabelAddOrEditDlg dialog(GraphWnd_FResp::LabelText(provider, x, y), this);
+    CLabelAddOrEditDlg dialog(LabelText(provider, x, y), this);
     if (dialog.DoModal() != IDOK)
         return;
     CScale scale;

@@ -86,7 +86,7 @@ public:
             m_Cursor->GetPeakJumpProvider() == static_cast<const void*>(static_cast<IProviderLine*>(p)))
             y = m_Cursor->GetPeakJumpValue();
         const QString value = ValueText(y);
-        const QString unit = p->GetYAxisText();
+        const QString unit = GraphWnd_Spec::YUnitText(p);
         m_Bar->AddValYItem(m_Cursor, p, kItemWidth, &value, label, showUnit ? &unit : nullptr, 1, perRecord,
                            colour);
     }
@@ -156,14 +156,14 @@ public:
         m_Bar->AddBandMaxItem(m_Cursor, p, kItemWidth, &high, nullptr, &xUnit, 1);
         const QString value = ValueText(band->GetValue());
         const QString vLabel = Label(g_strCommon.Value);
-        const QString yUnit = p->GetYAxisText();
+        const QString yUnit = GraphWnd_Spec::YUnitText(p);
         m_Bar->AddBandValItem(m_Cursor, p, kItemWidth, &value, &vLabel, &yUnit, 1, perRecord);
         return true;
     }
     void Energy(IProviderSpecLine* amp, int kind) {
         if (!g_UserGlobalSettings.SpecCurIsExp || !amp)
             return;
-        const QString unit = amp->GetYAxisText();
+        const QString unit = GraphWnd_Spec::YUnitText(amp);
         switch (kind) {
         case 0: {
             const QString value = ValueText(amp->GetHarmonicValue(m_Cursor));
@@ -302,7 +302,7 @@ int GraphWnd_Spec::FillCursorBar() {
             const QString high = ValueText(band->m_High);
             const QString xUnit = first->GetXUnitText();
             bar->AddBandMaxItem(&cursor, first, kItemWidth, &high, nullptr, &xUnit, 1);
-            const QString yUnit = first->GetYAxisText();
+            const QString yUnit = GraphWnd_Spec::YUnitText(first);
             for (size_t i = 0; i < list.size(); ++i) {
                 CMovableBand* own = CursorBandOf(list[i], cursor);
                 if (!own)
