@@ -10,10 +10,10 @@
 #include "core/texts/StrUnits.h"
 #include "graphs/common/GraphClipboard.h"
 #include "graphs/data/BufferSpec.h"
-#include "graphs/data/SpecAmplitude.h"
-#include "graphs/data/SpecRecords.h"
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/ProviderPolar.h"
+#include "graphs/data/SpecAmplitude.h"
+#include "graphs/data/SpecRecords.h"
 #include "graphs/dialogs/ChangeUnitDlg.h"
 #include "graphs/overlays/ZoomDlg.h"
 #include "graphs/painters/Graph.h"
@@ -216,7 +216,8 @@ void GraphWnd_Spec::ShowZoomDialog() {
         CScale* x = range();
         if (ampProvider)
             ampProvider->GetXRange(*x);
-        dialog.AddScalePair(xTitle, &xScale, x, ampProvider ? ampProvider->GetXUnitText() : QString(), nullptr, 0);
+        dialog.AddScalePair(xTitle, &xScale, x, ampProvider ? ampProvider->GetXUnitText() : QString(),
+                            nullptr, 0);
         break;
     }
     case kViewAmplitudeTrend:
@@ -228,7 +229,8 @@ void GraphWnd_Spec::ShowZoomDialog() {
         CScale* x = range();
         if (ampProvider)
             ampProvider->GetXRange(*x);
-        dialog.AddScalePair(xTitle, &xScale, x, ampProvider ? ampProvider->GetXUnitText() : QString(), nullptr, 0);
+        dialog.AddScalePair(xTitle, &xScale, x, ampProvider ? ampProvider->GetXUnitText() : QString(),
+                            nullptr, 0);
         INTrendProvider* first = nullptr;
         for (INTrendProvider* series : trendProviders)
             if (series) {
@@ -288,11 +290,13 @@ void GraphWnd_Spec::ShowZoomDialog() {
             recordAmpProviders.front()->GetZValue(first) && recordAmpProviders.back()->GetZValue(last))
             z->SetRange(first, last);
         const int depth = GetDepthKind();
-        const QString xUnit = recordAmpProviders.front() ? recordAmpProviders.front()->GetXUnitText() : QString();
+        const QString xUnit =
+            recordAmpProviders.front() ? recordAmpProviders.front()->GetXUnitText() : QString();
         dialog.AddScalePair(xTitle, &xScale, x, xUnit, nullptr, 0);
         if (depth == 2 || depth == 3) {
             // The record axis runs either way (the newest record first or last).
-            dialog.AddScalePair(depth == 2 ? g_strUnits.Order : g_strUnits.Speed, &zScale, z, QString(), marked, 1);
+            dialog.AddScalePair(depth == 2 ? g_strUnits.Order : g_strUnits.Speed, &zScale, z, QString(),
+                                marked, 1);
         } else {
             dialog.AddScale(g_strCommon.DateTime, &zScale, z, 1);
             marked = nullptr;
@@ -373,7 +377,8 @@ void GraphWnd_Spec::ChangeDisplayUnit() {
     GraphView* view = GetViewParams();
     if (!dataBuffer || !view)
         return;
-    CChangeUnitDlg dialog(dataBuffer->GetRecordValueUnit(), view->ViewUnit, true, true, GetActiveDataCell(), 0);
+    CChangeUnitDlg dialog(dataBuffer->GetRecordValueUnit(), view->ViewUnit, true, true, GetActiveDataCell(),
+                          0);
     if (dialog.DoModal() == IDOK) {
         k220::PhysicalUnit chosen;
         dialog.GetUnit(chosen);
@@ -397,8 +402,10 @@ int GraphWnd_Spec::GetLayerTexts(std::vector<StrIntPair>& units) {
     units.clear();
     if (!dataBuffer || IsCepstrum())
         return 0;
-    const std::pair<k220::PhysicalUnit, uint32_t> rows[] = {
-        {k220::UnitCps, ID_UNIT_CPS}, {k220::UnitHz, ID_UNIT_HZ}, {k220::UnitCpm, ID_UNIT_CPM}, {k220::UnitRpm, ID_UNIT_RPM}};
+    const std::pair<k220::PhysicalUnit, uint32_t> rows[] = {{k220::UnitCps, ID_UNIT_CPS},
+                                                            {k220::UnitHz, ID_UNIT_HZ},
+                                                            {k220::UnitCpm, ID_UNIT_CPM},
+                                                            {k220::UnitRpm, ID_UNIT_RPM}};
     for (const auto& row : rows)
         units.push_back({UnitToText(row.first), int32_t(row.second)});
     if (dataBuffer->HasActiveRecordSpeed())
@@ -416,8 +423,8 @@ void GraphWnd_Spec::ShowXUnitMenu() {
     std::vector<StrIntPair> units;
     GetFrequencyUnits(units);
     const int current = dataBuffer->GetXUnitCode();
-    OneParamComboStrIntDlg dialog(g_strCommon.ChangeUnitX, g_strCommon.XAxisUnit + QStringLiteral(":"), &units,
-                                  int32_t(CommandOfUnitKind(current)), this);
+    OneParamComboStrIntDlg dialog(g_strCommon.ChangeUnitX, g_strCommon.XAxisUnit + QStringLiteral(":"),
+                                  &units, int32_t(CommandOfUnitKind(current)), this);
     if (dialog.DoModal() != IDOK)
         return;
     IProviderSpecLine* provider = GetPainterProvider(activePainter);
@@ -428,7 +435,8 @@ void GraphWnd_Spec::ShowXUnitMenu() {
     WaitForPendingUpdate();
     const int to = UnitKindOfCommand(dialog.m_Chosen);
     double position = cursor.GetPosition();
-    if (ConvertValueBetweenUnits(&position, dataBuffer->GetXUnitCode(), to, provider->GetSpeedInUnit(k220::UnitHz)))
+    if (ConvertValueBetweenUnits(&position, dataBuffer->GetXUnitCode(), to,
+                                 provider->GetSpeedInUnit(k220::UnitHz)))
         cursor.SetPosition(position, false);
     dataBuffer->SetAxisXUnit(to);
     xScale.SetAutoFit(1);

@@ -12,9 +12,9 @@
 #include "core/texts/StrLabel.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/BufferSpec.h"
+#include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecRecords.h"
-#include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/SpecViewSettings.h"
 #include "graphs/dialogs/LabelAddOrEditDlg.h"
 #include "graphs/overlays/MovableBand.h"
@@ -337,8 +337,9 @@ QString GraphWnd_Spec::YUnitText(IProviderSpecLine* provider) {
 
 QString GraphWnd_Spec::LabelText(IProviderSpecLine* provider, double x, double y) {
     const int digits = g_UserGlobalSettings.ValPrec;
-    return FormatValueText(x, digits) + QStringLiteral(" ") + provider->GetXUnitText() + QStringLiteral("; ") +
-           QStringLiteral("\r\n") + FormatValueText(y, digits) + QStringLiteral(" ") + YUnitText(provider);
+    return FormatValueText(x, digits) + QStringLiteral(" ") + provider->GetXUnitText() +
+           QStringLiteral("; ") + QStringLiteral("\r\n") + FormatValueText(y, digits) + QStringLiteral(" ") +
+           YUnitText(provider);
 }
 
 IProviderSpecLine* GraphWnd_Spec::GetPainterProvider(IGraph* painter) {
@@ -391,7 +392,8 @@ void GraphWnd_Spec::OnPainterDoubleClick(uint32_t flags, POINT point, IGraph* pa
     }
     if (!CanUseRecordCommands())
         return;
-    auto* label = movable && movable->GetType() == kMovableLabel ? static_cast<CMovableLabel*>(movable) : nullptr;
+    auto* label =
+        movable && movable->GetType() == kMovableLabel ? static_cast<CMovableLabel*>(movable) : nullptr;
     if (label && label->m_LabelType != CMovableLabel::kUserLabel)
         return;
     if (!GetShowMarks()) {
@@ -693,7 +695,8 @@ int GraphWnd_Spec::AdoptCursor(ICCursor* source, IGraphWnd* sourceWindow) {
             if (!provider)
                 return 0;
             const double speedHz = provider->GetSpeedInUnit(k220::UnitHz);
-            if (!ConvertValueBetweenUnits(&x, from, to, speedHz) || !ConvertValueBetweenUnits(&s, from, to, speedHz))
+            if (!ConvertValueBetweenUnits(&x, from, to, speedHz) ||
+                !ConvertValueBetweenUnits(&s, from, to, speedHz))
                 return 0;
         }
     } else if (auto* other = dynamic_cast<IGWndDyn*>(sourceWindow)) {

@@ -122,7 +122,8 @@ public:
             if (!ConvertUnitValue(value, k220::UnitHz, g_UserGlobalSettings.Frequency))
                 return;
             const QString text = ValueText(value);
-            m_Bar->AddXDeltaCursUnitItem(m_Cursor, p, kItemWidth, &text, &label, g_UserGlobalSettings.Frequency);
+            m_Bar->AddXDeltaCursUnitItem(m_Cursor, p, kItemWidth, &text, &label,
+                                         g_UserGlobalSettings.Frequency);
             return;
         }
         const double speed = p->GetSpeedInUnit(k220::UnitHz);
@@ -180,7 +181,8 @@ public:
         case 2: {
             const QString value = ValueText(amp->GetHigherHarmonicsTotal(m_Cursor));
             const QString label = QStringLiteral("(2-N)X :");
-            m_Bar->AddPeakHarmonicsNoFundItem(m_Cursor, amp, kItemWidth, &value, &label, &unit, 1, 0, nullptr);
+            m_Bar->AddPeakHarmonicsNoFundItem(m_Cursor, amp, kItemWidth, &value, &label, &unit, 1, 0,
+                                              nullptr);
             break;
         }
         default: {
@@ -220,7 +222,8 @@ int GraphWnd_Spec::FillCursorBar() {
     const int mode = cursor.GetMode();
     const int view = GetViewMode();
     BarItems items(bar, &cursor, this);
-    const bool single = view == kViewAmplitude || view == kViewAmplitudeTrend || view == kViewAmplitudeTrendAmplSpd;
+    const bool single =
+        view == kViewAmplitude || view == kViewAmplitudeTrend || view == kViewAmplitudeTrendAmplSpd;
     const bool defined = !k220::IsUnitUndefined(GetXUnit());
     const QString valueLabel = Label(g_strCommon.Value);
     const QString minLabel = Label(g_strCommon.Min);
@@ -451,7 +454,8 @@ int GraphWnd_Spec::GetCursorInUnit(double* position, double* spacing, const k220
             return 0;
         const double speedHz = provider->GetSpeedInUnit(k220::UnitHz);
         const int kind = dataBuffer->GetXUnitCode();
-        if (!ConvertValueBetweenUnits(&x, kind, 1, speedHz) || !ConvertValueBetweenUnits(&s, kind, 1, speedHz))
+        if (!ConvertValueBetweenUnits(&x, kind, 1, speedHz) ||
+            !ConvertValueBetweenUnits(&s, kind, 1, speedHz))
             return 0;
         own = k220::UnitHz;
     }

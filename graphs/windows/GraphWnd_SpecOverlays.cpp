@@ -43,8 +43,9 @@ void AppendBands(IProviderSpecLine* provider, std::vector<IMovable*>& list, IGra
 }
 
 bool Lists(const std::vector<IProviderSpecLine*>& providers, IDataProvider* provider) {
-    return std::any_of(providers.begin(), providers.end(),
-                       [provider](IProviderSpecLine* p) { return p && static_cast<IDataProvider*>(p) == provider; });
+    return std::any_of(providers.begin(), providers.end(), [provider](IProviderSpecLine* p) {
+        return p && static_cast<IDataProvider*>(p) == provider;
+    });
 }
 
 } // namespace

@@ -70,7 +70,8 @@ protected:
     std::vector<std::string> Items(int32_t cell, int mode, int view, int xUnit = 1, double at = 20.0) {
         return ItemsOf(std::vector<int32_t>{cell}, mode, view, xUnit, at);
     }
-    std::vector<std::string> ItemsOf(const std::vector<int32_t>& cells, int mode, int view, int xUnit, double at) {
+    std::vector<std::string> ItemsOf(const std::vector<int32_t>& cells, int mode, int view, int xUnit,
+                                     double at) {
         MakeWindow(cells, View(view, xUnit));
         m_Window->cursor.SetPosition(at, false);
         m_Window->cursor.SetSidebandSpacing(2.5, false);
@@ -285,9 +286,10 @@ TEST_F(GraphWndSpecCursorBarTest, AlternateUnits) {
         bool ok;
         k220::PhysicalUnit expected;
     };
-    for (const Case& c : {Case{k220::UnitHz, 0, true, k220::UnitRpm}, Case{k220::UnitCps, 1, true, k220::UnitCpm},
-                          Case{k220::UnitRpm, 0, true, k220::UnitHz}, Case{k220::UnitCpm, 1, true, k220::UnitCps},
-                          Case{k220::UnitMmPerS, 0, false, {}}}) {
+    for (const Case& c :
+         {Case{k220::UnitHz, 0, true, k220::UnitRpm}, Case{k220::UnitCps, 1, true, k220::UnitCpm},
+          Case{k220::UnitRpm, 0, true, k220::UnitHz}, Case{k220::UnitCpm, 1, true, k220::UnitCps},
+          Case{k220::UnitMmPerS, 0, false, {}}}) {
         g_UserGlobalSettings.UnitsSystem = c.system;
         other = k220::PhysicalUnit{};
         EXPECT_EQ(GraphWnd_Spec::GetAlternateFrequencyUnit(c.unit, other), c.ok);

@@ -2,6 +2,7 @@
 // keys that move the cursor and step through records and cells, the double-clicks that add and
 // edit labels, the kept cursor, and the exchange of the cursor with the other windows of the
 // page; the cursor line probed in the amplitude painter's picture.
+#include "app/controls/DragDrop.h"
 #include "core/texts/StrCursors.h"
 #include "core/texts/StrLabel.h"
 #include "graphs/data/SpecAmplitude.h"
@@ -90,7 +91,8 @@ protected:
         GetKeptSpecViews().Markers = m_KeptMarkers;
         SpecWndTest::TearDown();
     }
-    LevelSpecWnd* Make(const std::vector<int32_t>& cells, const std::function<void(GraphView*)>& prepare = {}) {
+    LevelSpecWnd* Make(const std::vector<int32_t>& cells,
+                       const std::function<void(GraphView*)>& prepare = {}) {
         return MakeWindow<LevelSpecWnd>(cells, prepare);
     }
     LevelSpecWnd* Levels() { return static_cast<LevelSpecWnd*>(m_Window); }
@@ -259,7 +261,8 @@ TEST_F(GraphWndSpecCursorTest, ZeroLineSpacingCountsAsOneAndTheKeysLeaveTheCurso
     }
     const double at = Position();
     for (uint32_t key : {VK_LEFT, VK_RIGHT})
-        for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::ControlModifier}}) {
+        for (Qt::KeyboardModifiers m :
+             {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::ControlModifier}}) {
             EXPECT_EQ(LevelOf([&] { Key(key, m); }), 0);
             EXPECT_DOUBLE_EQ(Position(), at);
         }
@@ -277,8 +280,9 @@ TEST_F(GraphWndSpecCursorTest, ArrowKeysStepByTheLineSpacingOrATenthWithCtrl) {
         Qt::KeyboardModifiers modifiers;
         double expected;
     };
-    for (const Case& c : {Case{VK_LEFT, {}, 10.0}, Case{VK_RIGHT, {}, 10.1}, Case{VK_LEFT, Qt::ControlModifier, 10.03},
-                          Case{VK_RIGHT, Qt::ControlModifier, 10.05}}) {
+    for (const Case& c :
+         {Case{VK_LEFT, {}, 10.0}, Case{VK_RIGHT, {}, 10.1}, Case{VK_LEFT, Qt::ControlModifier, 10.03},
+          Case{VK_RIGHT, Qt::ControlModifier, 10.05}}) {
         SCOPED_TRACE(c.expected);
         m_Window->cursor.SetPosition(10.04, false);
         EXPECT_EQ(LevelOf([&] { Key(c.key, c.modifiers); }), 5);
@@ -381,7 +385,8 @@ TEST_F(GraphWndSpecCursorTest, SetCursorValueByViewAndCells) {
         int level;
         int mark;
     };
-    for (const Case& c : {Case{{a}, 4, 5, 0}, Case{{a, b}, 4, 2, 1}, Case{{a}, 1, 2, 0}, Case{{a, b}, 9, 2, 1}}) {
+    for (const Case& c :
+         {Case{{a}, 4, 5, 0}, Case{{a, b}, 4, 2, 1}, Case{{a}, 1, 2, 0}, Case{{a, b}, 9, 2, 1}}) {
         SCOPED_TRACE(c.view * 10 + int(c.cells.size()));
         Make(c.cells, ViewType(c.view));
         // Near the time of the third record (one a minute) selects it.
@@ -534,8 +539,9 @@ TEST_F(GraphWndSpecCursorTest, UserLabelsAndSingleCursorByView) {
         bool labels;
         bool single;
     };
-    for (const Case& c : {Case{1, true, true}, Case{2, true, true}, Case{3, true, true}, Case{4, false, false},
-                          Case{6, true, true}, Case{7, false, false}, Case{8, true, true}, Case{9, true, true}}) {
+    for (const Case& c :
+         {Case{1, true, true}, Case{2, true, true}, Case{3, true, true}, Case{4, false, false},
+          Case{6, true, true}, Case{7, false, false}, Case{8, true, true}, Case{9, true, true}}) {
         SCOPED_TRACE(c.view);
         Make({cell}, ViewType(c.view));
         EXPECT_FALSE(m_Window->HasSingleCursor());
@@ -712,6 +718,144 @@ TEST_F(GraphWndSpecCursorTest, LockCursorSharesWithThePage) {
     m_Log->Clear();
     m_Window->ShareCursor();
     EXPECT_EQ(m_Log->Count("SyncCursorToOthers"), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The window that notes its own posted messages.
+class MessageSpecWnd : public GraphWnd_Spec {
+public:
+    using GraphWnd_Spec::GraphWnd_Spec;
+    intptr_t OnMsgAddBand(uintptr_t, intptr_t) override { return Note(1424); }
+    intptr_t OnMsgEditBand(uintptr_t, intptr_t) override { return Note(1425); }
+    intptr_t OnMsgAddLimitValue(uintptr_t, intptr_t) override { return Note(1427); }
+    intptr_t OnMsgEditLimitValue(uintptr_t, intptr_t) override { return Note(1428); }
+    std::vector<int> messages;
+
+private:
+    intptr_t Note(int message) {
+        messages.push_back(message);
+        return 0;
+    }
+};
+
+TEST_F(GraphWndSpecCursorTest, DoubleClicksOnBandsAndEmptySpacePostTheBandMessages) {
+    std::vector<std::unique_ptr<BandXml>> bands;
+    bands.push_back(Band("g1", "Low", 5.0, 10.0));
+    CDataCellSpec* cell = AddSpec("Banded", k220::UnitMmPerS, std::move(bands));
+    ASSERT_NE(cell, nullptr);
+    StoreSeries(cell, 0, 1, 64);
+    auto* window = MakeWindow<MessageSpecWnd>({cell->GetId()}, [](GraphView* v) { v->BandViewType = 2; });
+    CGraphSpec* painter = window->ampPainter;
+    ASSERT_NE(painter, nullptr);
+    auto* amplitude = dynamic_cast<CProviderSpecAmplitude*>(window->ampProvider);
+    ASSERT_TRUE(amplitude && amplitude->GetBandOverlays() && !amplitude->GetBandOverlays()->empty());
+    CMovableBand* band = amplitude->GetBandOverlays()->front();
+    const POINT at{XOf(painter, 7.0), painter->height() / 2};
+    struct Case {
+        uint32_t flags;
+        int part;
+        bool onBand;
+        int message;
+    };
+    for (const Case& c :
+         {Case{MK_CONTROL, 0, false, 1424}, Case{MK_CONTROL, CMovableBand::kPartBody, true, 1427},
+          Case{0, CMovableBand::kPartLowEdge, true, 1425}, Case{0, CMovableBand::kPartLevel, true, 1428}}) {
+        SCOPED_TRACE(c.message);
+        window->messages.clear();
+        band->m_HitPart = c.part;
+        window->OnPainterDblClk(c.flags, at, painter, c.onBand ? band : nullptr);
+        Idle();
+        EXPECT_EQ(window->messages, std::vector<int>{c.message});
+        EXPECT_EQ(window->clickedOverlay, c.onBand ? static_cast<IMovable*>(band) : nullptr);
+        EXPECT_EQ(window->clickPoint.x, at.x);
+    }
+    band->m_HitPart = CMovableBand::kPartNone;
+    // Without the right to edit data nothing is posted.
+    graph_rights::SetQueries([] { return false; }, nullptr);
+    window->messages.clear();
+    window->OnPainterDblClk(MK_CONTROL, at, painter, nullptr);
+    Idle();
+    EXPECT_TRUE(window->messages.empty());
+    graph_rights::SetQueries(nullptr, nullptr);
+}
+
+TEST_F(GraphWndSpecCursorTest, NearestTimeOnTheIndexTiesGiveTheFirstAndTheOtherCellFollows) {
+    const int32_t a = AddSpecCell("A", 0, 4);
+    CDataCellSpec* b = AddSpec("B");
+    ASSERT_NE(b, nullptr);
+    for (double seconds : {30.0, 100.0, 150.0})
+        StoreSpectrum(b, 0, At(seconds), spectest::RampLines(64));
+    Make({a, b->GetId()}, [](GraphView* v) { v->WaterfallAxeZ = 1; });
+    // Halfway between the records of minutes 1 and 2: the first of them in the index.
+    std::vector<int> ids;
+    m_Window->GetRecordIds(ids);
+    m_Window->SetCursorValue(At(90.0));
+    Idle();
+    double active = 0;
+    ASSERT_TRUE(m_Window->GetCursorValue(&active));
+    EXPECT_TRUE(active == At(60.0) || active == At(120.0));
+    CSpecRecVector* first = Buffer()->GetVectors()[0];
+    {
+        std::lock_guard<std::recursive_mutex> guard(first->GetLock());
+        const std::vector<RecordIndexEntry> entries = first->CopyEntries();
+        int64_t tieFirst = -1;
+        for (size_t i = 0; i < entries.size() && tieFirst < 0; ++i) {
+            const double t = GetRecordTimeMs(entries[i].Header.Header);
+            if (t == At(60.0) || t == At(120.0))
+                tieFirst = int64_t(i);
+        }
+        EXPECT_EQ(first->GetCurrentIndex(), tieFirst);
+    }
+    // The other cell takes its record nearest in time: 100 s to 120 s.
+    m_Window->SetCursorValue(At(120.0));
+    Idle();
+    CSpecRecVector* second = Buffer()->GetVectors()[1];
+    CRecSpec* aligned = second->GetCurrentRecord();
+    ASSERT_NE(aligned, nullptr);
+    EXPECT_DOUBLE_EQ(aligned->GetTime(), At(100.0));
+}
+
+TEST_F(GraphWndSpecCursorTest, NearestTimeOnAThinnedListTakesAListedRecord) {
+    g_UserGlobalSettings.WaterfallMaxGraphCnt = 3;
+    Make({AddSpecCell("Many", 0, 9)}, ViewType(4));
+    ASSERT_TRUE(Buffer()->IsMultiRecordDisplay());
+    std::vector<double> listed;
+    for (CRecSpec* record : Buffer()->GetDisplayList())
+        if (record)
+            listed.push_back(record->GetTime());
+    ASSERT_LT(listed.size(), 9u);
+    const double wanted = At(4 * 60.0 + 10.0);
+    double best = listed.front();
+    for (double t : listed)
+        if (std::fabs(t - wanted) < std::fabs(best - wanted))
+            best = t;
+    m_Window->SetCursorValue(wanted);
+    Idle();
+    double active = 0;
+    ASSERT_TRUE(m_Window->GetCursorValue(&active));
+    EXPECT_DOUBLE_EQ(active, best);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GraphWndSpecCursorTest, BandModeTakesTheFirstBandWhenNoneLiesInsideTheAxis) {
+    std::vector<std::unique_ptr<BandXml>> bands;
+    bands.push_back(Band("g1", "Far", 200.0, 300.0));
+    bands.push_back(Band("g2", "Farther", 400.0, 500.0));
+    CDataCellSpec* cell = AddSpec("Outside", k220::UnitMmPerS, std::move(bands));
+    ASSERT_NE(cell, nullptr);
+    StoreSeries(cell, 0, 1, 64);
+    Make({cell->GetId()}, [](GraphView* v) { v->BandViewType = 2; });
+    ASSERT_LT(m_Window->xScale.GetMax(), 200.0);
+    m_Window->SetCursorMode(6);
+    EXPECT_EQ(m_Window->cursor.GetMode(), 6);
+    EXPECT_EQ(m_Window->cursor.GetLabel(), QStringLiteral("Far"));
+    EXPECT_DOUBLE_EQ(Position(), 250.0);
 }
 
 } // namespace

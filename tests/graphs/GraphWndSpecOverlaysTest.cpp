@@ -35,8 +35,8 @@ protected:
     int32_t BandedCell(const std::vector<QString>& names, int records = 1) {
         std::vector<std::unique_ptr<BandXml>> bands;
         for (size_t i = 0; i < names.size(); ++i)
-            bands.push_back(Band(QStringLiteral("g%1").arg(i), names[i], 10.0 * double(i) + 1.0,
-                                 10.0 * double(i) + 9.0));
+            bands.push_back(
+                Band(QStringLiteral("g%1").arg(i), names[i], 10.0 * double(i) + 1.0, 10.0 * double(i) + 9.0));
         CDataCellSpec* cell = AddSpec(QStringLiteral("Banded"), k220::UnitMmPerS, std::move(bands));
         EXPECT_NE(cell, nullptr);
         if (!cell)
@@ -45,7 +45,8 @@ protected:
         return cell->GetId();
     }
     static int Count(const std::vector<IMovable*>& list, int type) {
-        return int(std::count_if(list.begin(), list.end(), [type](IMovable* m) { return m && m->GetType() == type; }));
+        return int(std::count_if(list.begin(), list.end(),
+                                 [type](IMovable* m) { return m && m->GetType() == type; }));
     }
 };
 
@@ -112,7 +113,8 @@ TEST_F(GraphWndSpecOverlaysTest, BandLegendOfTheTrendViewSortedWithTheBandsColou
     EXPECT_EQ(m_Window->GetTrendOverlays(m_Window->trendProviders.front(), list), 1);
     EXPECT_EQ(Count(list, kMovableLegend), 0);
 
-    MakeWindow({BandedCell({QStringLiteral("Gear"), QStringLiteral("Bearing"), QStringLiteral("Ab")}, 3)}, Shown(3));
+    MakeWindow({BandedCell({QStringLiteral("Gear"), QStringLiteral("Bearing"), QStringLiteral("Ab")}, 3)},
+               Shown(3));
     m_Window->SetCursorMode(6);
     list.clear();
     ASSERT_FALSE(m_Window->trendProviders.empty());
