@@ -6,6 +6,7 @@
 #include "core/texts/StrGraphViewType.h"
 #include "core/texts/StrUnits.h"
 #include "graphs/overlays/ZoomDlg.h"
+#include "graphs/painters/GraphSpec.h"
 #include "tests/app/ModalDriver.h"
 #include "tests/graphs/GraphWndSpecTestSupport.h"
 
@@ -81,6 +82,12 @@ TEST_F(GraphWndSpecAxesTest, CopyCarriesTheLegendLinesExceptStackedOfSeveralCell
         // The decorations come back after the copy.
         EXPECT_EQ(m_Window->screenOutput, 1);
     }
+    // Ctrl+C in a painter copies too.
+    MakeWindow({a});
+    QApplication::clipboard()->clear();
+    QTest::keyClick(m_Window->ampPainter, Qt::Key_C, Qt::ControlModifier);
+    Idle();
+    EXPECT_FALSE(QApplication::clipboard()->image().isNull());
 }
 
 TEST_F(GraphWndSpecAxesTest, LegendPositionGridAndTheNoteOfAThinnedList) {
