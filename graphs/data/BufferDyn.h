@@ -222,6 +222,8 @@ public:
     std::recursive_mutex& GetLock() { return m_Lock; }
     // The window asks the record loops to stop.
     bool IsStopRequested() const { return m_pStop && m_pStop->load() != 0; }
+    // Some vector holds records (the windows' HasData).
+    bool HasAnyRecords() { return AnyVectorHasRecords(); }
 
 protected:
     // --- Record stepping shared by the buffers that line their vectors up by a record key.

@@ -738,3 +738,66 @@ bool CBuffer_Spec::ReadRecordTrendValues(int series, std::vector<MeasValue>& val
         m_pNTrend->SetCurrent(series);
     return true;
 }
+
+// --- Record stepping ---------------------------------------------------------------------
+
+bool CBuffer_Spec::StepActiveRecord(int n) {
+    if (IsMultiRecordDisplay())
+        return true;
+    return StepRecord(n);
+}
+
+bool CBuffer_Spec::StepToNeighbourRecord(bool forward) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (!IsMultiRecordDisplay())
+        return StepRecord(forward ? 1 : -1);
+    CRecSpec* active = m_pActive ? m_pActive->GetCurrentRecord() : nullptr;
+    const auto it = std::find(m_Shown.begin(), m_Shown.end(), active);
+    if (!active || it == m_Shown.end())
+        return false;
+    if (forward ? it + 1 == m_Shown.end() : it == m_Shown.begin())
+        return false;
+    CRecSpec* next = forward ? *(it + 1) : *(it - 1);
+    CSpecRecVector* vector = next ? next->GetVector() : nullptr;
+    if (!vector || std::find(m_Vectors.begin(), m_Vectors.end(), vector) == m_Vectors.end())
+        return false;
+    if (vector != m_pActive) {
+        m_pActive = vector;
+        if (m_pParams && vector->GetCell())
+            m_pParams->ActiveCell = vector->GetCell()->GetId();
+    }
+    if (!vector->SetActiveRecord(next))
+        return false;
+    AlignOtherLines();
+    return true;
+}
+
+bool CBuffer_Spec::AlignOtherLines() {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (m_Vectors.size() < 2 || !m_pActive)
+        return false;
+    const int kind = GetRecordOrderKind();
+    double target = 0;
+    {
+        std::lock_guard<std::recursive_mutex> vectorLock(m_pActive->GetLock());
+        const int64_t index = m_pActive->GetCurrentIndex();
+        const std::vector<RecordIndexEntry> entries = m_pActive->CopyEntries();
+        if (index < 0 || index >= int64_t(entries.size()))
+            return false;
+        target = EntryOrderCoordinate(entries[size_t(index)], kind);
+    }
+    for (CSpecRecVector* vector : m_Vectors) {
+        if (vector == m_pActive)
+            continue;
+        std::lock_guard<std::recursive_mutex> vectorLock(vector->GetLock());
+        int64_t count = 0;
+        if (!vector->GetCount(count))
+            continue;
+        // The first of equally near records; index 0 when none has a value.
+        const std::vector<RecordIndexEntry> entries = vector->CopyEntries();
+        vector->SetActiveIndex(NearestEntry(entries, target, [kind](const RecordIndexEntry& e) {
+            return EntryOrderCoordinate(e, kind);
+        }));
+    }
+    return true;
+}

@@ -108,6 +108,18 @@ public:
     int GetSpecAxisYType();
     void SetSpecAxisXType(int type);
 
+    // --- Record stepping of the window ---
+    // The record nearest to the time becomes active (the first of equals), the other vectors
+    // follow it; false when nothing was found.
+    bool SelectRecordNearestTime(double time) { return SelectNearestTime(time); }
+    // The active index by n within the vector (nothing for a thinned list).
+    bool StepActiveRecord(int n);
+    // The next (forward) or previous record: in a thinned list the listed neighbour, nothing at
+    // its ends (false); else the active index by one.
+    bool StepToNeighbourRecord(bool forward);
+    // Every other vector's record nearest to the active one along "WaterfallAxeZ".
+    bool AlignOtherLines();
+
     ICCursor* GetCursor() const { return m_pCursor; }
     ISpectrumBufferOwner* GetSpectrumOwner() const { return m_pSpecOwner; }
     int GetEditRights() const { return m_EditRights; }

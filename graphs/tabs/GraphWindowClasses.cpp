@@ -5,6 +5,7 @@
 #include "graphs/windows/GraphWnd_Empty.h"
 #include "graphs/windows/GraphWnd_OctSpec.h"
 #include "graphs/windows/GraphWnd_OrdA.h"
+#include "graphs/windows/GraphWnd_Spec.h"
 #include "graphs/windows/GraphWnd_Static.h"
 #include "graphs/windows/GraphWnd_Time.h"
 #include "graphs/windows/GraphWnd_Static2.h"
@@ -33,6 +34,10 @@ void RegisterGraphWindowClasses() {
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_OrdA,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
                                  return new GraphWnd_OrdA(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_Spec,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_Spec(p.release(), db);
                              });
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Static,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {

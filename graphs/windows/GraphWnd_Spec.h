@@ -1,0 +1,354 @@
+#pragma once
+
+#include "app/controls/Scale.h"
+#include "core/k220/PhysicalUnit.h"
+#include "database/Progress.h"
+#include "graphs/common/UnitScales.h"
+#include "graphs/data/Cursor.h"
+#include "graphs/data/CursorPolar.h"
+#include "graphs/windows/GraphWnd.h"
+#include "graphs/windows/IGWndDyn.h"
+
+#include <QRecursiveMutex>
+
+#include <cfloat>
+#include <cstdint>
+#include <vector>
+
+class CBuffer_Spec;
+class CDataCell;
+class CGraphNStatic;
+class CGraphSpec;
+class CGraphSpecLayer;
+class CGraphSpecWaterfall;
+class CGraphSpectrgrph;
+class CMovableLegend;
+class CProvideSpecLineFlag;
+class IDataProvider;
+class IMovable;
+class INTrendProvider;
+class IProviderSpecLine;
+
+// The graph window of spectrum cells: the spectra of one or more cells in one of eight view
+// modes (amplitude, with phase, with an amplitude trend over time or speed, stacked, waterfall,
+// spectrogram and overlay), each drawn by its own painters over the client area below the
+// cursor bar.
+class GraphWnd_Spec : public IGraphWnd, public CProgress, public IGWndDyn {
+    DECLARE_MESSAGE_MAP()
+public:
+    // --- The window's own messages ---
+    static constexpr uint32_t WM_SPEC_ADD_BAND = 1424;
+    static constexpr uint32_t WM_SPEC_EDIT_BAND = 1425;
+    static constexpr uint32_t WM_SPEC_DELETE_BAND = 1426;
+    static constexpr uint32_t WM_SPEC_ADD_LIMIT_VALUE = 1427;
+    static constexpr uint32_t WM_SPEC_EDIT_LIMIT_VALUE = 1428;
+    static constexpr uint32_t WM_SPEC_DELETE_LIMIT_VALUE = 1429;
+    static constexpr uint32_t WM_SPEC_SELECT_FAMILY = 1430;
+    static constexpr uint32_t WM_SPEC_KEEP_CURSOR = 1647;
+
+    // --- View modes ---
+    enum ViewMode : int {
+        kViewAmplitude = 1,
+        kViewAmplitudePhase = 2,
+        kViewAmplitudeTrend = 3,
+        kViewWaterfall = 4,
+        kViewUnused = 5,
+        kViewAmplitudeStacked = 6,
+        kViewSpectrograph = 7,
+        kViewAmplitudeTrendAmplSpd = 8,
+        kViewOverlay = 9,
+    };
+
+    // --- View commands ---
+    static constexpr uint32_t ID_VIEW_AMPLITUDE = 33734;
+    static constexpr uint32_t ID_VIEW_AMPLITUDE_PHASE = 33736;
+    static constexpr uint32_t ID_VIEW_AMPLITUDE_TREND = 33740;
+    static constexpr uint32_t ID_VIEW_AMPLITUDE_STACKED = 33741;
+    static constexpr uint32_t ID_VIEW_WATERFALL = 33742;
+    static constexpr uint32_t ID_VIEW_SPECTROGRAPH = 34004;
+    static constexpr uint32_t ID_VIEW_AMPLITUDE_TREND_SPEED = 34124;
+    static constexpr uint32_t ID_VIEW_OVERLAY = 34194;
+
+    // The spectrum cell type and the cepstrum cell type.
+    static constexpr int kSpectrumCellType = 7;
+    static constexpr int kCepstrumCellType = 47;
+
+    GraphWnd_Spec(GraphParams* params, I_Db* db);
+    ~GraphWnd_Spec() override;
+
+    int GetGraphWndKind() const override { return kGraphWndSpectrum; }
+
+    // ======== Structure, data and view modes (GraphWnd_Spec.cpp) ========
+    void* CreateDataBuffer() override;
+    void DeleteDataBuffer() override;
+    bool UsesDataCell(CDataCell* cell) const override;
+    bool GetMaxSeverity(int* out) override;
+    CDataCell* GetActiveDataCell() const override;
+    bool CanSetRows() const override { return true; }
+    int CheckForNewData(int flag) override;
+    int AlignTime() override;
+    bool GetCursorValue(double* out) const override;
+    bool GetCursorRecordInfo(int* record, double* speed, double* time) override;
+    bool CanSetAsReference() const override;
+    int SetAsReference() override;
+    bool ApplyRecordSelection(const std::vector<int>& records) override;
+    bool IsRecordSelected(int* selected, int* total) override;
+    int WriteGraphParams() override;
+    bool HasData() const override;
+    int GetCurrentRecords(std::vector<int>& records) override;
+    GraphView* GetViewParams() override;
+    void SetShowMarks(bool show) override;
+    bool GetShowMarks() const override;
+    void GetViewTypeItems(std::vector<GraphViewTypeItem>& items) override;
+    bool CanSelectData() const override { return true; }
+    void SelectData() override;
+    void* GetMarks() override;
+    void DeleteAllMarks() override;
+    int ValidateViewMode() override;
+
+    // The view mode in force (the buffer's getter); 1 without a buffer.
+    int GetViewMode() const;
+    // The buffer holds several spectra.
+    bool HasSeveralSpectra() const;
+    // The active record carries phase.
+    bool ActiveRecordHasPhase() const;
+    // The number of data cells shown.
+    int GetShownCellCount() const;
+    // The active data cell is a cepstrum.
+    bool IsCepstrum() const;
+
+    // ======== Painters, layout, update levels and scales (GraphWnd_SpecPaint.cpp) ========
+    void OnSize(int type, int cx, int cy) override;
+    void DestroyPainters() override;
+    int ReloadData(int reload, int fit) override;
+    void RefreshPainters(bool now) override;
+    bool IsSpectrogramMode() override;
+    void OnCursorRecordKey(uint32_t key) override;
+    int LoadGraphData() override;
+    int PrepareGraphData() override;
+    void CreatePainters() override;
+    int AssignPainterData() override;
+    int DrawPainters() override;
+    void DrawPainterOverlays() override;
+    void DrawExtras() override;
+    int GetRowCount() override { return GetStackedGraphCountInForce(); }
+    int GetDepthKind() override;
+    bool IsFamilyListShown() override { return familyList != nullptr; }
+
+    // The graph area: the client rectangle below the cursor bar, less the lower third while
+    // the family list is shown.
+    static RECT ComputeGraphArea(const RECT& client, int barHeight, bool familyListShown);
+    RECT GetGraphArea() const;
+    // The run-time stacked graph count when above 0, else "StackedGraphCnt".
+    static int GetStackedGraphCountInForce();
+    // The painters moved into the graph area by the rules of CreatePainters.
+    void PlacePainters();
+    // The existing painters in drawing order: amplitude, phase, waterfall, spectrogram, trend,
+    // overlay, then the stacked ones.
+    std::vector<IGraph*> GetPainters() const;
+    void FocusFirstPainter();
+    // On: decibel axis, zoomed to the marked lines of the label type; off: linear, fitted.
+    void ZoomToMarkedLines(int on);
+    // The trend painter's value axis of the record unit fitted when it is auto-fit; false when
+    // no trend gives a range.
+    bool FitTrendUnitScales();
+    // The decibel range below a nice top, or the margins of a linear axis.
+    void ApplyDecibelOrMargin(CScale& scale);
+
+    // ======== Drawn into a device context, active painter (GraphWnd_SpecPrint.cpp) ========
+    IGraph* GetActivePainter() override;
+    bool PaintTo(platform::ui::Dc* dc, const RECT& target, const RECT& clip, QString& caption,
+                 int flags) override;
+    bool PrintToDC(platform::ui::Dc* dc, const RECT& target, const RECT& clip, QString& caption, int flags) {
+        return PaintTo(dc, target, clip, caption, flags);
+    }
+
+    // ======== Harmonic services ========
+    // The amplitude provider of the active record in the view in force; null without a buffer.
+    IProviderSpecLine* GetActiveAmplitudeProvider();
+    // The spectrum cells of the window's cell list, in list order; ids not found and cells of
+    // other types are skipped.
+    void CollectSpectrumCells(std::vector<CDataCell*>& cells);
+
+    // --- cursor, keys, axes, cursor bar and overlays ---
+    // Posted by OnFirstUpdateDone from the worker: the kept cursor is restored on the GUI thread.
+    static constexpr uint32_t WM_SPEC_FIRST_UPDATE_DONE = 1648;
+
+    // ======== Cursors, keys, double-clicks and record stepping (GraphWnd_SpecCursor.cpp) ========
+    int GetCursorModes(std::vector<GraphCursorMode>& modes) override;
+    void AlignCursor() override;
+    void SetCursorValue(double time) override;
+    int OnCursorBarEdited(double value) override;
+    void OnCursorChanged(ICCursor* edited) override;
+    void OnPainterCursorReleased(ICCursor* released) override;
+    intptr_t OnLegendItemClicked(uintptr_t index, intptr_t lParam) override;
+    bool CanUseRecordCommands() const override;
+    bool HasCursor() const override;
+    void AddCursorMarks() override;
+    void OnPainterKeyDown(uint32_t key, uint32_t repeat, uint32_t flags, IGraph* painter) override;
+    void OnPainterDoubleClick(uint32_t flags, POINT point, IGraph* painter, IMovable* movable) override;
+    std::vector<IMovable*> GetExtraMovables() override;
+    void GetFurtherCursors(std::vector<ICCursor*>& cursors) override;
+    // The cursor-mode commands (the posted mode of the kept cursor among them).
+    bool OnCommand(int id, int code) override;
+
+    // The window's own messages, in this order.
+    virtual intptr_t OnMsgAddBand(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t OnMsgEditBand(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t OnMsgDeleteBand(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t OnMsgAddLimitValue(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t OnMsgEditLimitValue(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t OnMsgDeleteLimitValue(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t OnMsgSelectFamily(uintptr_t wParam, intptr_t lParam);
+    virtual intptr_t OnMsgKeepCursor(uintptr_t wParam, intptr_t lParam);
+    intptr_t OnFirstUpdateDoneMsg(uintptr_t wParam, intptr_t lParam);
+
+    // Applies the mode to the cursor, the cursor bar and the painters' places; 0 without data or
+    // when the bar cannot be made or removed.
+    int ApplyCursorMode(int mode);
+    // The cursor into the process-wide memory, while "KeepCursor" is on.
+    void RememberCursor();
+    // The harmonic family list shows the state again; false without a list.
+    bool RefreshFamilyList();
+    // The cursor (or the trend cursor) was set by the bar or a painter.
+    int OnCursorEdited(ICCursor* edited);
+    using IGraphWnd::OnCursorEdited;
+    // The unit text of a provider's values, without the detection: "mm/s", phase "°".
+    static QString YUnitText(IProviderSpecLine* provider);
+    // The proposed text of a label at (x, y): "x xunit; CR LF y yunit".
+    static QString LabelText(IProviderSpecLine* provider, double x, double y);
+    // The provider a painter shows; null for the trend painter and unknown painters.
+    IProviderSpecLine* GetPainterProvider(IGraph* painter);
+    // The line spacing of the provider in the window's unit; 1 without one or for a spacing
+    // that is not above 0.
+    static double LineSpacingOrOne(IProviderSpecLine* provider);
+    // Record stepping of the active vector: nearest to a time, next or previous, by n records.
+    bool StepToNearestTime(double time);
+    bool StepNextRecord(bool forward);
+    bool StepRecordsBy(int n);
+
+    // ======== Cursor modes and cursor exchange ========
+    void SetCursorMode(int mode) override;
+    int AdoptCursor(ICCursor* source, IGraphWnd* sourceWindow) override;
+    int SetDynamicCursorPosition(double x, IGraphWnd* sourceWindow) override;
+    void OnFirstUpdateDone() override;
+    // The band cursor onto the band whose centre is nearest; 0 without bands.
+    int SnapBandCursor(CCursorDynamic& target, bool notify);
+
+    // ======== Axis, unit and clipboard operations (GraphWnd_SpecAxes.cpp) ========
+    int OnCopyToClipboard() override;
+    int IsInteractiveView() override;
+    void GetCaptionTexts(QString* title, QString* subtitle) override;
+    int GetLegendPosition() override;
+    bool GetSeriesLabel(int context, QString* out) override;
+    QString GetFilterCaption() override;
+    void SetGridLines(int mode) override;
+    bool CanZoom() const override;
+    void ShowZoomDialog() override;
+    void AutoScale() override;
+    k220::PhysicalUnit GetDisplayUnit() const override;
+    bool CanChangeUnit() const override;
+    void ChangeDisplayUnit() override;
+    int GetLayerTexts(std::vector<StrIntPair>& units) override;
+    bool CanChangeXUnit() const override;
+    void ShowXUnitMenu() override;
+
+    // ======== Cursor-bar read-outs (GraphWnd_SpecCursorBar.cpp) ========
+    int FillCursorBar() override;
+    int GetCursorInUnit(double* position, double* spacing, const k220::PhysicalUnit& unit) override;
+    // The unit of the frequency axis: Hz, RPM, CPS, CPM; undefined for orders, quefrency and
+    // without a buffer.
+    k220::PhysicalUnit GetXUnit() const;
+    // Hz and CPS go to RPM (CPM with unit system 1), RPM and CPM to Hz (CPS); false for others.
+    static bool GetAlternateFrequencyUnit(const k220::PhysicalUnit& unit, k220::PhysicalUnit& other);
+    // The first listed provider whose record is its vector's active record; null when none.
+    IProviderSpecLine* FindActiveRecordProvider();
+    // The cursor position in Hz; 0 without a buffer, with the cursor off or when it cannot be
+    // converted.
+    int GetCursorFrequencyHz(double* hz);
+
+    // ======== Overlays and legend (GraphWnd_SpecOverlays.cpp) ========
+    int GetMovablesForPainter(IDataProvider* provider, std::vector<IMovable*>& list) override;
+    int GetSeriesMovables(INTrendProvider* series, std::vector<IMovable*>& list) override;
+    using IGraphWnd::GetSeriesMovables;
+    int GetTrendOverlays(INTrendProvider* provider, std::vector<IMovable*>& list) {
+        return GetSeriesMovables(provider, list);
+    }
+    void CollectAmplitudeOverlays(std::vector<IMovable*>& list);
+    void CollectRecordLabels(IProviderSpecLine* provider, std::vector<IMovable*>& list);
+    void CollectStackOverlays(IProviderSpecLine* provider, std::vector<IMovable*>& list);
+    // The band legend of view 3 or the record legend of view 9; 1 when one was built.
+    int RebuildLegend();
+    // --- end of cursor, keys, axes, cursor bar and overlays ---
+
+    // ======== Members ========
+    void* labelPanel = nullptr; // the machine-label panel; made by a later step, null here
+    CBuffer_Spec* dataBuffer = nullptr; // owned
+    CCursorDynamic cursor;
+    int nextCursorColour = 0;
+    std::vector<CCursorDynamic> fixedCursors;
+    CGraphSpec* ampPainter = nullptr;
+    IProviderSpecLine* ampProvider = nullptr;
+    CGraphSpec* phasePainter = nullptr;
+    IProviderSpecLine* phaseProvider = nullptr;
+    CProvideSpecLineFlag* lineFlagProvider = nullptr;
+    IProviderSpecLine* companionProviderA = nullptr;
+    IProviderSpecLine* companionProviderB = nullptr;
+    std::vector<IProviderSpecLine*> companionProvidersA;
+    std::vector<IProviderSpecLine*> companionProvidersB;
+    CGraphSpecLayer* overlayPainter = nullptr;
+    CGraphSpecWaterfall* waterfallPainter = nullptr;
+    // Recursive: the view 9 legend is rebuilt while the lock is held, on the same thread.
+    mutable QRecursiveMutex providerLock;
+    std::vector<IProviderSpecLine*> recordAmpProviders;
+    std::vector<CProvideSpecLineFlag*> recordFlagProviders;
+    std::vector<CGraphSpec*> stackPainters; // owned
+    CGraphSpectrgrph* spectrogramPainter = nullptr;
+    CCursorStatPolar trendCursor;
+    CGraphNStatic* trendPainter = nullptr;
+    std::vector<INTrendProvider*> trendProviders;
+    CScale xScale;
+    CScale yScale;
+    double waterfallFloor = DBL_MAX;
+    CScale phaseScale;
+    CScale zScale;
+    CScale trendScale;
+    int trendScaleMode = 0;
+    CNUnitScales trendUnitScales;
+    POINT clickPoint{0, 0};
+    IMovable* clickedOverlay = nullptr;
+    CMovableLegend* legend = nullptr; // owned
+    void* familyList = nullptr; // the harmonic family list; made by a later step, null here
+    const void* stepSource = nullptr;
+    int64_t stepIndex = -1;
+    double sidebandSpacing = -1.0;
+    std::vector<double> sidebandPositions;
+    int sidebandIndex = 0;
+    const void* sidebandSource = nullptr;
+
+protected:
+    int OnCreate() override;
+
+private:
+    template <class Painter> Painter* MakePainter(int kind, const RECT& r);
+    static bool SplitStackTiles(const RECT& area, int count, std::vector<RECT>& tiles);
+    // Under providerLock: the amplitude providers of the listed records and their companions.
+    bool CollectRecordAmplitudes();
+    bool LoadActiveAmplitude();
+    void LoadActiveCompanions();
+    // The line's converted values read when they are not current.
+    static bool PrepareLine(IProviderSpecLine* line);
+    bool GetFixedAmplitudeRange(CScale& range);
+    void FitX();
+    void FitY();
+    bool FitXOverRecords();
+    bool FitYOverRecords(bool fixedScale, bool decibelStep);
+    void FitZ();
+    // Without a provider: the no-data flags when nothing holds data; 1 then, else 0.
+    int NoProviderResult(const std::vector<IGraph*>& painters);
+    void BindAmplitudePainter(CGraphSpec* painter, IProviderSpecLine* line, IProviderSpecLine* a,
+                              IProviderSpecLine* b, CProvideSpecLineFlag* flags);
+    void AssignTrendView(int mode);
+    // The label type is 8 and the active cell's machine takes the line frequency from the cursor.
+    bool IsElectricLineSkipped();
+};

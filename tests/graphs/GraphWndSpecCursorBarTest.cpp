@@ -1,0 +1,333 @@
+// The spectrum window's cursor bar over real spectrum cells: the read-outs of each cursor mode
+// and view in their order with labels, units and values, the frequency-unit helpers and the
+// cursor in physical units.
+#include "core/ValueText.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrUnits.h"
+#include "graphs/cursorbar/CursorbarItems.h"
+#include "graphs/data/SpecAmplitude.h"
+#include "graphs/painters/GraphSpec.h"
+#include "tests/graphs/GraphWndSpecTestSupport.h"
+
+#include <cmath>
+#include <typeinfo>
+
+using namespace specwnd_test;
+using namespace platform::ui;
+
+namespace {
+
+std::string KindOf(ICurbarItem* item) {
+    const std::type_info& t = typeid(*item);
+    if (t == typeid(CCurbarEditItemValX))
+        return "x";
+    if (t == typeid(CCurbarEditItemValXUni))
+        return "alt";
+    if (t == typeid(CCurbarEditItemOrdCurs))
+        return "ord";
+    if (t == typeid(CCurbarEditItemValY))
+        return "y";
+    if (t == typeid(CCurbarEditItemXCurs_Unit))
+        return "freq";
+    if (t == typeid(CCurbarEditItemDelta))
+        return "delta";
+    if (t == typeid(CCurbarEditItemHarmDelta))
+        return "hdelta";
+    if (t == typeid(CCurbarEditItemXDeltaCurs_Unit))
+        return "dspacing-hz";
+    if (t == typeid(CCurbarEditItemOrdDeltaCurs))
+        return "dspacing-ord";
+    if (t == typeid(CCurbarEditItemPeak))
+        return "energy" + std::to_string(static_cast<CCurbarEditItemPeak*>(item)->peakKind);
+    if (t == typeid(CCurbarEditItemBandMin))
+        return "bandmin";
+    if (t == typeid(CCurbarEditItemBandMax))
+        return "bandmax";
+    if (t == typeid(CCurbarEditItemBandVal))
+        return "bandval";
+    return "other";
+}
+
+class GraphWndSpecCursorBarTest : public SpecWndTest {
+protected:
+    void SetUp() override {
+        SpecWndTest::SetUp();
+        g_UserGlobalSettings.UnitsSystem = 0;
+        g_UserGlobalSettings.SpecCurIsExp = 0;
+        g_UserGlobalSettings.FreqPrec = 5;
+        g_UserGlobalSettings.ValPrec = 3;
+        g_UserGlobalSettings.Frequency = k220::UnitHz;
+        g_UserGlobalSettings.Speed = k220::UnitRpm;
+        g_UserGlobalSettings.KeepCursor = 0;
+    }
+    static std::function<void(GraphView*)> View(int view, int xUnit = 1) {
+        return [view, xUnit](GraphView* v) {
+            v->ViewType = view;
+            v->AxeXUnit = xUnit;
+        };
+    }
+    // The window in the mode with the cursor at the position; the bar's items.
+    std::vector<std::string> Items(int32_t cell, int mode, int view, int xUnit = 1, double at = 20.0) {
+        return ItemsOf(std::vector<int32_t>{cell}, mode, view, xUnit, at);
+    }
+    std::vector<std::string> ItemsOf(const std::vector<int32_t>& cells, int mode, int view, int xUnit,
+                                     double at) {
+        MakeWindow(cells, View(view, xUnit));
+        m_Window->cursor.SetPosition(at, false);
+        m_Window->cursor.SetSidebandSpacing(2.5, false);
+        m_Window->SetCursorMode(mode);
+        Idle();
+        return Describe();
+    }
+    // "kind label|unit" of each item in order.
+    std::vector<std::string> Describe() {
+        std::vector<std::string> out;
+        if (!Bar())
+            return out;
+        for (ICurbarItem* item : Bar()->GetItems()) {
+            auto* od = dynamic_cast<CCurbarEditItemOD*>(item);
+            out.push_back(KindOf(item) + " " + (od ? od->label.toStdString() : "") + "|" +
+                          (od ? od->unitText.toStdString() : ""));
+        }
+        return out;
+    }
+    CCurbarEditItemOD* Item(size_t i) {
+        return Bar() && i < Bar()->GetItems().size() ? dynamic_cast<CCurbarEditItemOD*>(Bar()->GetItems()[i])
+                                                     : nullptr;
+    }
+    std::string YUnit() {
+        IProviderSpecLine* p = m_Window->ampProvider;
+        if (!p && !m_Window->recordAmpProviders.empty())
+            p = m_Window->recordAmpProviders.front();
+        return GraphWnd_Spec::YUnitText(p).toStdString();
+    }
+    std::string XUnit() {
+        IProviderSpecLine* p = m_Window->ampProvider;
+        if (!p && !m_Window->recordAmpProviders.empty())
+            p = m_Window->recordAmpProviders.front();
+        return p ? p->GetXUnitText().toStdString() : std::string();
+    }
+};
+
+TEST_F(GraphWndSpecCursorBarTest, SingleCursorInHertzAndRpmWithTheAlternateUnitOfTheUnitSystem) {
+    const int32_t cell = AddSpecCell("Spec", 0, 1);
+    struct Case {
+        int xUnit;
+        int system;
+        const char* x;
+        const char* alt;
+        double factor;
+    };
+    for (const Case& c : {Case{1, 0, "Hz", "RPM", 60.0}, Case{1, 1, "Hz", "CPM", 60.0},
+                          Case{2, 0, "RPM", "Hz", 1 / 60.0}, Case{2, 1, "RPM", "CPS", 1 / 60.0}}) {
+        SCOPED_TRACE(std::string(c.x) + " system " + std::to_string(c.system));
+        g_UserGlobalSettings.UnitsSystem = c.system;
+        const double at = c.xUnit == 1 ? 20.0 : 1200.0;
+        const auto items = Items(cell, 1, 1, c.xUnit, at);
+        const std::string y = YUnit();
+        EXPECT_EQ(items, (std::vector<std::string>{std::string("x f:|") + c.x, std::string("alt |") + c.alt,
+                                                   "ord Order:|", "y Value:|" + y}));
+        ASSERT_NE(Item(1), nullptr);
+        EXPECT_EQ(Item(0)->valueText, FormatValueText(at, 5));
+        EXPECT_EQ(Item(1)->valueText, FormatValueText(at * c.factor, 3));
+        // 20 Hz at a speed of 25 Hz is order 0.8.
+        EXPECT_EQ(Item(2)->valueText, FormatValueText(0.8, 3));
+    }
+}
+
+TEST_F(GraphWndSpecCursorBarTest, OrderSpectrumHasNoAlternateAndShowsTheProgramUnitsInHarmonicMode) {
+    // A cell of its own for each window: a second window over the same order cell starts
+    // without data (noted for the window's data half).
+    auto orderCell = [&](const QString& name) {
+        CDataCellOrderSpec* order = AddOrderSpectrum(name);
+        EXPECT_NE(order, nullptr);
+        if (order)
+            StoreSeries(order, 0, 3, 64);
+        return order ? order->GetId() : 0;
+    };
+    for (int view : {1, 3, 8}) {
+        SCOPED_TRACE(view);
+        const auto items = Items(orderCell(QStringLiteral("Ord%1").arg(view)), 1, view, 5, 2.0);
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0], "x f:|" + XUnit());
+        EXPECT_EQ(items[1], "y Value:|" + YUnit());
+    }
+    // Harmonic mode: the frequency in the program's frequency unit and then in its speed unit.
+    const auto items = Items(orderCell(QStringLiteral("OrdH")), 2, 1, 5, 2.0);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[2], "freq   |Hz");
+    EXPECT_EQ(items[3], "freq   |RPM");
+    // Order 2 of 25 Hz is 50 Hz and 3000 RPM.
+    EXPECT_EQ(Item(2)->valueText, FormatValueText(50.0, 3));
+    EXPECT_EQ(Item(3)->valueText, FormatValueText(3000.0, 3));
+}
+
+TEST_F(GraphWndSpecCursorBarTest, CepstrumLabelsItsAxisWithQuefrency) {
+    const auto items = Items(AddSpecCell<CDataCellCepstrum>("Cep", 0, 1), 1, 1, 6, 5.0);
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items[0].substr(0, 4), "x q:");
+    EXPECT_EQ(items.size(), 2u);
+}
+
+TEST_F(GraphWndSpecCursorBarTest, CompanionCurvesGiveAvgMinAndMaxOnlyInSingleMode) {
+    const int32_t cell = AddSpecCell("Triple", 2, 1);
+    auto single = Items(cell, 1, 1);
+    const std::string y = YUnit();
+    EXPECT_EQ(single, (std::vector<std::string>{"x f:|Hz", "alt |RPM", "ord Order:|", "y Avg:|" + y,
+                                                "y Min:|" + y, "y Max:|" + y}));
+    auto sideband = Items(cell, 3, 1);
+    EXPECT_EQ(sideband, (std::vector<std::string>{"x f:|Hz", "ord Order:|x Speed", "y Value:|" + y,
+                                                  "y Min:|" + y, "delta Δ:|Hz", "dspacing-ord Δ:|x Speed"}));
+    // Delta modes take no Min read-out; the phase view shows phase without a label in mode 1.
+    auto delta = Items(cell, 4, 1);
+    EXPECT_EQ(std::count(delta.begin(), delta.end(), "y Min:|" + y), 0);
+    auto phase = Items(cell, 1, 2);
+    ASSERT_EQ(phase.size(), 6u);
+    EXPECT_EQ(phase[1], "ord Order:|");
+    EXPECT_EQ(phase[5].substr(0, 3), "y |");
+}
+
+TEST_F(GraphWndSpecCursorBarTest, StackedAndOverlayListsLabelTheFirstAndUnitTheLast) {
+    const int32_t cell = AddSpecCell("Three", 0, 3);
+    g_UserGlobalSettings.StackedGraphCnt = 3;
+    g_UserGlobalSettings.StackedGraphCntOverride = -1;
+    for (int view : {6, 9}) {
+        SCOPED_TRACE(view);
+        const auto items = Items(cell, 1, view);
+        const std::string y = YUnit();
+        EXPECT_EQ(items, (std::vector<std::string>{"x f:|Hz", "y Value:|", "y |", "y |" + y}));
+        for (size_t i = 1; i < 4; ++i) {
+            ASSERT_NE(Item(i), nullptr);
+            EXPECT_EQ(Item(i)->hasMark != 0, view == 9);
+            if (view == 9) {
+                EXPECT_EQ(Item(i)->markColour, m_Window->GetColorList()->GetColor(int(i - 1)));
+            }
+        }
+    }
+}
+
+TEST_F(GraphWndSpecCursorBarTest, BandModeWithAnUnknownBandGivesAnEmptyBar) {
+    std::vector<std::unique_ptr<BandXml>> bands;
+    bands.push_back(Band("g1", "Low", 5.0, 10.0));
+    CDataCellSpec* cell = AddSpec("Banded", k220::UnitMmPerS, std::move(bands));
+    ASSERT_NE(cell, nullptr);
+    StoreSeries(cell, 0, 1, 64);
+    const auto items = Items(cell->GetId(), 6, 1);
+    EXPECT_EQ(items, (std::vector<std::string>{"bandmin f:| -", "bandmax |Hz", "bandval Value:|" + YUnit()}));
+    EXPECT_EQ(Item(0)->valueText, FormatValueText(5.0, 3));
+    EXPECT_EQ(Item(1)->valueText, FormatValueText(10.0, 3));
+    m_Window->cursor.SetLabelAndPosition(7.5, QStringLiteral("Nowhere"), false);
+    m_Window->cursorBarRebuild = 1;
+    EXPECT_EQ(m_Window->BuildCursorBarItems(), 0);
+    EXPECT_TRUE(Describe().empty());
+}
+
+TEST_F(GraphWndSpecCursorBarTest, AFilledBarStaysUntilTheRebuildMark) {
+    Items(AddSpecCell("Spec", 0, 1), 1, 1);
+    ASSERT_TRUE(Bar()->HasItems());
+    ICurbarItem* first = Bar()->GetItems().front();
+    EXPECT_EQ(m_Window->BuildCursorBarItems(), 0);
+    EXPECT_EQ(Bar()->GetItems().front(), first);
+    m_Window->cursorBarRebuild = 1;
+    EXPECT_EQ(m_Window->BuildCursorBarItems(), 1);
+    EXPECT_EQ(m_Window->cursorBarRebuild, 0);
+    EXPECT_EQ(Bar()->GetItems().size(), 4u);
+}
+
+TEST_F(GraphWndSpecCursorBarTest, HarmonicEnergiesWithTheirLiteralLabels) {
+    const int32_t cell = AddSpecCell("Spec", 0, 1);
+    g_UserGlobalSettings.SpecCurIsExp = 0;
+    for (int mode : {1, 2, 3})
+        for (const std::string& item : Items(cell, mode, 1))
+            EXPECT_EQ(item.find("energy"), std::string::npos) << mode;
+    g_UserGlobalSettings.SpecCurIsExp = 1;
+    const auto items = Items(cell, 2, 1);
+    const std::string y = YUnit();
+    ASSERT_GE(items.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(items.end() - 4, items.end()),
+              (std::vector<std::string>{"energy0 1X :|" + y, "energy1 (1-N)X :|" + y, "energy2 (2-N)X :|" + y,
+                                        "energy3 Other :|" + y}));
+    const auto single = Items(cell, 1, 1);
+    EXPECT_EQ(single.back(), "energy2 (2-N)X :|" + y);
+}
+
+TEST_F(GraphWndSpecCursorBarTest, CursorInUnitGoesThroughHertzOnAnOrderAxis) {
+    CDataCellOrderSpec* order = AddOrderSpectrum();
+    ASSERT_NE(order, nullptr);
+    StoreSeries(order, 0, 1, 64);
+    MakeWindow({order->GetId()}, View(1, 5));
+    double x = 0, s = 0;
+    EXPECT_EQ(m_Window->GetCursorInUnit(&x, &s, k220::UnitRpm), 0);
+    m_Window->cursor.SetPosition(2.0, false);
+    m_Window->cursor.SetSidebandSpacing(0.5, false);
+    m_Window->SetCursorMode(1);
+    ASSERT_EQ(m_Window->GetCursorInUnit(&x, &s, k220::UnitRpm), 1);
+    EXPECT_DOUBLE_EQ(x, 3000.0);
+    EXPECT_DOUBLE_EQ(s, 750.0);
+    double hz = 0;
+    ASSERT_EQ(m_Window->GetCursorFrequencyHz(&hz), 1);
+    EXPECT_DOUBLE_EQ(hz, 50.0);
+    // A Hz axis answers its position at once; with the cursor off nothing.
+    MakeWindow({AddSpecCell("Spec", 0, 1)}, View(1, 1));
+    m_Window->cursor.SetPosition(12.5, false);
+    EXPECT_EQ(m_Window->GetCursorFrequencyHz(&hz), 0);
+    m_Window->SetCursorMode(1);
+    ASSERT_EQ(m_Window->GetCursorFrequencyHz(&hz), 1);
+    EXPECT_DOUBLE_EQ(hz, 12.5);
+    ASSERT_EQ(m_Window->GetCursorInUnit(&x, &s, k220::UnitCpm), 1);
+    EXPECT_DOUBLE_EQ(x, 750.0);
+}
+
+TEST_F(GraphWndSpecCursorBarTest, AlternateUnits) {
+    k220::PhysicalUnit other;
+    struct Case {
+        k220::PhysicalUnit unit;
+        int system;
+        bool ok;
+        k220::PhysicalUnit expected;
+    };
+    for (const Case& c :
+         {Case{k220::UnitHz, 0, true, k220::UnitRpm}, Case{k220::UnitCps, 1, true, k220::UnitCpm},
+          Case{k220::UnitRpm, 0, true, k220::UnitHz}, Case{k220::UnitCpm, 1, true, k220::UnitCps},
+          Case{k220::UnitMmPerS, 0, false, {}}}) {
+        g_UserGlobalSettings.UnitsSystem = c.system;
+        other = k220::PhysicalUnit{};
+        EXPECT_EQ(GraphWnd_Spec::GetAlternateFrequencyUnit(c.unit, other), c.ok);
+        if (c.ok) {
+            EXPECT_TRUE(k220::UnitsEqual(other, c.expected));
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GraphWndSpecCursorBarTest, HarmonicCursorPictureWithItsBar) {
+    g_GraphStyleSet.SetCursor(painter_test::kCursor);
+    const auto items = Items(AddSpecCell("Spec", 0, 1), 2, 1, 1, 20.0);
+    ASSERT_FALSE(items.empty());
+    CGraphSpec* painter = m_Window->ampPainter;
+    ASSERT_NE(painter, nullptr);
+    ASSERT_TRUE(Bar() && Bar()->Exists());
+    // The painters start under the bar.
+    EXPECT_GE(painter->geometry().top() - m_Window->GetClientOrigin().y(), Bar()->GetHeight());
+    const QImage image = PainterPicture(painter);
+    const ITransform* t = painter->GetXTransform();
+    ASSERT_NE(t, nullptr);
+    // The cursor and its harmonics at 40 and 60 Hz, each a line in the cursor colours.
+    for (double hz : {20.0, 40.0, 60.0}) {
+        SCOPED_TRACE(hz);
+        const int x = int(std::lround(t->Transform(hz)));
+        int hits = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (x + dx >= 0 && x + dx < image.width() &&
+                    QColor(image.pixel(x + dx, y)) != QColor(image.pixel(std::max(0, x - 6), y)))
+                    ++hits;
+        EXPECT_GT(hits, image.height() / 3) << "no line at x " << x;
+    }
+    Save(Picture(), QStringLiteral("graphs-spectrum-view1-harmonic.png"));
+}
+
+} // namespace
