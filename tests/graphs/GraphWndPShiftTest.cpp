@@ -15,12 +15,14 @@
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/overlays/ZoomDlg.h"
 #include "graphs/tabs/GraphWindowFactory.h"
+#include "platform/ui/Dc.h"
 #include "tests/graphs/NTrendWindowTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QPainter>
 
 using namespace ntrendwnd_test;
 using namespace platform::ui;
@@ -482,6 +484,71 @@ TEST_F(GraphWndPShiftTest, FactoryMakesTheWindowForPhaseShiftCells) {
     EXPECT_NE(dynamic_cast<GraphWnd_PShift*>(window), nullptr);
     EXPECT_EQ(window ? window->GetGraphWndKind() : 0, IGraphWnd::kGraphWndPShift);
     delete window;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GraphWndPShiftTest, LeftAndRightStepTheCursorAndPrintDrawsTheBarStrip) {
+    const int32_t a = AddPhaseShift(QStringLiteral("Shift"), kShift);
+    MakeViewWindow({a}, 1);
+    // Off, the arrows do nothing.
+    QTest::keyPress(m_Window->painters[1], Qt::Key_Left);
+    Idle();
+    EXPECT_EQ(m_Window->cursor.GetMode(), 0);
+    // A time from another window switches the cursor on there; the arrows step along the points.
+    m_Window->SetCursorValue(At(60));
+    Idle();
+    EXPECT_EQ(m_Window->cursor.GetMode(), 1);
+    QTest::keyPress(m_Window->painters[1], Qt::Key_Right);
+    Idle();
+    EXPECT_DOUBLE_EQ(m_Window->cursor.GetPosition(), At(120));
+    QTest::keyPress(m_Window->painters[2], Qt::Key_Left);
+    QTest::keyPress(m_Window->painters[2], Qt::Key_Left);
+    Idle();
+    EXPECT_DOUBLE_EQ(m_Window->cursor.GetPosition(), At(0));
+    ASSERT_NE(Bar(), nullptr);
+    EXPECT_EQ(Item(Bar(), 2)->valueText, FormatValueText(0.25, 3));
+
+    // Printed: the caption is the title (and subtitle), the bar's strip on top, the three
+    // painters below it.
+    const int width = m_Window->width();
+    const int height = m_Window->height();
+    QImage printed(width, height, QImage::Format_RGB32);
+    printed.fill(Qt::magenta);
+    QString caption;
+    {
+        QPainter p(&printed);
+        Dc dc(p);
+        EXPECT_TRUE(m_Window->PaintTo(&dc, RECT{0, 0, width, height}, RECT{}, caption, 1));
+    }
+    SavePicture(printed, QStringLiteral("graphs-phase-shift-print.png"));
+    QString title, subtitle;
+    m_Window->GetCaptionTexts(&title, &subtitle);
+    EXPECT_EQ(caption, subtitle.isEmpty() ? title : title + QStringLiteral("    ") + subtitle);
+    const int strip = int(double(Bar()->GetHeight()) * height / m_Window->GetClientRect().Height());
+    const QColor signal = ColorFromRef(painter_test::kSignal);
+    int magenta = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            magenta += printed.pixel(x, y) == QColor(Qt::magenta).rgb();
+    EXPECT_EQ(magenta, 0);
+    // Each third of the rest below the strip holds a trend drawn in the signal colour.
+    const int third = (height - strip) / 3;
+    for (int i = 0; i < 3; ++i) {
+        bool found = false;
+        for (int y = strip + i * third; y < strip + (i + 1) * third && !found; ++y)
+            for (int x = 0; x < width && !found; ++x)
+                found = QColor(printed.pixel(x, y)) == signal;
+        EXPECT_TRUE(found) << i;
+    }
+    // With one cell the view is stored in the cell; with two it is not.
+    EXPECT_EQ(m_Window->WriteGraphParams(), 1);
+    CloseWindow();
+    const int32_t b = AddPhaseShift(QStringLiteral("Other"), kShift);
+    MakeViewWindow({a, b}, 1);
+    EXPECT_EQ(m_Window->WriteGraphParams(), 0);
 }
 
 } // namespace
