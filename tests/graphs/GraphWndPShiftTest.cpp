@@ -321,6 +321,17 @@ TEST_F(GraphWndPShiftTest, MenuInItsOrderAndTheViewCommands) {
     EXPECT_EQ(Texts(labels->sub),
               (QStringList{g_strLabel.AddLabel, g_strLabel.DeleteAllLbl, "-", g_strLabel.DisplayUser}));
 
+    // Over another overlay (the cursor) no menu comes up.
+    bool shown = false;
+    QPointer<QTimer> poll = controlstest::WhenPopupMenu([&](QMenu* popup) {
+        shown = true;
+        popup->close();
+    });
+    m_Window->OnPainterContextMenu(0, {100, 100}, Painter(), static_cast<ICCursor*>(&m_Window->cursor));
+    QTest::qWait(50);
+    delete poll.data();
+    EXPECT_FALSE(shown);
+
     // The stored phase type again: nothing happens.
     m_Window->TakeLevels();
     Command(GraphWnd_PShift::ID_PHASE_360);
