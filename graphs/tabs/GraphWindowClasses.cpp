@@ -13,6 +13,7 @@
 #include "graphs/windows/GraphWnd_Thermo.h"
 #include "graphs/windows/GraphWnd_Txt.h"
 #include "graphs/windows/GraphWnd_APS.h"
+#include "graphs/windows/GraphWnd_PShift.h"
 
 // One line per window class the program has, each registering its creator:
 //     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Spec, [](std::unique_ptr<GraphParams> p, I_Db* db)
@@ -70,5 +71,9 @@ void RegisterGraphWindowClasses() {
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Density,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
                                  return new GraphWnd_Density(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_PShift,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_PShift(p.release(), db);
                              });
 }

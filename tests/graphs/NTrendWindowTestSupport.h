@@ -211,3 +211,64 @@ protected:
 };
 
 } // namespace ntrendwnd_test
+
+// phase-shift
+#include "graphs/windows/GraphWnd_PShift.h"
+
+namespace ntrendwnd_test {
+
+// One stored phase-shift value: seconds after the fixture's day, the phase of B against A in
+// degrees, the amplitude ratio B/A and the coherence.
+struct ShiftValue {
+    double seconds;
+    double phase;
+    double ratio;
+    double coherence;
+};
+
+class PShiftWndTest : public NTrendWndFixture<RecordingWnd<GraphWnd_PShift>> {
+protected:
+    void SetUp() override {
+        NTrendWndFixture::SetUp();
+        g_UserGlobalSettings.PShiftViewType = 1;
+        g_UserGlobalSettings.DisplayUserLabel = 1;
+        LOGFONTW font;
+        FillDefaultLogFont(font);
+        g_GraphStyleSet.SetLabelFont(0, font);
+    }
+    // A phase-shift cell (type 18) with its values written as the instruments store them: the
+    // three components as floats of one record.
+    int32_t AddPhaseShift(const QString& name, const std::vector<ShiftValue>& values) {
+        CDataCell* cell = AddStatic(CDataCellPhaseShift::kDataType, name, k220::PhysicalUnit{});
+        std::vector<MeasValue> records;
+        for (const ShiftValue& v : values) {
+            MeasValue m{};
+            InitMeasValue(m);
+            SetMeasValueType(m, 4);
+            SetRecordTimeMs(m, At(v.seconds));
+            SetMeasValueMain(m, v.ratio);
+            SetMeasValueSecond(m, v.phase);
+            SetMeasValueThird(m, v.coherence);
+            records.push_back(m);
+        }
+        auto* stat = dynamic_cast<CDataCellStatic*>(cell);
+        EXPECT_TRUE(stat && (values.empty() || stat->StoreStaticValues(records, nullptr, 0, DBL_MAX)));
+        return cell->GetId();
+    }
+    // The window pixel of a value pair of the painter.
+    static QPoint WindowPixel(IGraph* painter, double x, double y) {
+        const ITransform* tx = nullptr;
+        const ITransform* ty = nullptr;
+        if (!painter || !painter->GetTransforms(&tx, &ty) || !tx || !ty)
+            return QPoint(-1, -1);
+        return painter->geometry().topLeft() +
+               QPoint(int(std::lround(tx->Transform(x))), int(std::lround(ty->Transform(y))));
+    }
+    // The client point of a value pair of the painter.
+    static platform::ui::POINT PointOf(IGraph* painter, double x, double y) {
+        const QPoint at = WindowPixel(painter, x, y) - (painter ? painter->geometry().topLeft() : QPoint());
+        return {at.x(), at.y()};
+    }
+};
+
+} // namespace ntrendwnd_test
