@@ -10,6 +10,7 @@
 #include "graphs/windows/GraphWnd_Thermo.h"
 #include "graphs/windows/GraphWnd_Txt.h"
 #include "graphs/windows/GraphWnd_APS.h"
+#include "graphs/windows/GraphWnd_SMAX.h"
 
 // One line per window class the program has, each registering its creator:
 //     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Spec, [](std::unique_ptr<GraphParams> p, I_Db* db)
@@ -55,5 +56,9 @@ void RegisterGraphWindowClasses() {
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_APS,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
                                  return new GraphWnd_APS(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_SMAX,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_SMAX(p.release(), db);
                              });
 }
