@@ -193,7 +193,7 @@ void GraphWnd_SMAX::GetViewTypeItems(std::vector<GraphViewTypeItem>& items) {
 }
 
 int GraphWnd_SMAX::GetTrendValues(std::vector<double>& values) {
-    INTrendProvider* active = GetActiveSeries();
+    INTrendProvider* active = buffer ? buffer->GetGeneratorData() : nullptr;
     std::vector<NTrendPoint> points;
     if (!active || !active->GetPointData(points, false, nullptr))
         return 0;

@@ -10,6 +10,7 @@
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/NTrendCombined.h"
 #include "graphs/data/NTrendGenerators.h"
+#include "graphs/tabs/GraphWindowFactory.h"
 #include "graphs/windows/GraphWnd_SMAX.h"
 #include "tests/graphs/NTrendWindowTestSupport.h"
 
@@ -131,6 +132,29 @@ TEST_F(GraphWndSMAXTest, ViewsMakeTheirPaintersAndOthersShowTheSettingsView) {
         offered.push_back({item.view, item.command});
     EXPECT_EQ(offered, (std::vector<std::pair<int, uint32_t>>{
                            {1, 33812}, {2, 33816}, {3, 33819}, {4, 33818}, {5, 33734}, {6, 33821}}));
+}
+
+TEST_F(GraphWndSMAXTest, TheFactoryMakesItForSmaxCellsWithTheTimesOfItsData) {
+    RegisterGraphWindowClasses();
+    auto params = std::make_unique<GraphParams>();
+    IGraphWnd* window =
+        MakeGraphWindow(GraphWndClassOfType(CDataCellSMAX_Complex::kDataType), params, m_Db.get());
+    EXPECT_NE(dynamic_cast<GraphWnd_SMAX*>(window), nullptr);
+    EXPECT_EQ(window ? window->GetGraphWndKind() : 0, IGraphWnd::kGraphWndSMAX);
+    delete window;
+    // The trend values are the measurement times; the polar view has no time range of its own.
+    const int32_t a = Cell(QStringLiteral("A"));
+    MakeViewWindow({a}, 2);
+    std::vector<double> times;
+    ASSERT_EQ(m_Window->GetTrendValues(times), 1);
+    EXPECT_EQ(times, (std::vector<double>{At(0), At(60), At(120), At(180)}));
+    CScale range;
+    EXPECT_EQ(m_Window->GetTimeRange(range), 1);
+    EXPECT_DOUBLE_EQ(range.from, At(0));
+    EXPECT_DOUBLE_EQ(range.to, At(180));
+    CloseWindow();
+    MakeViewWindow({a}, 6);
+    EXPECT_EQ(m_Window->GetTimeRange(range), 0);
 }
 
 TEST_F(GraphWndSMAXTest, ACellWithoutValuesOpensInViewFourWithTheNoDataText) {
