@@ -11,6 +11,7 @@
 #include "core/texts/StrPageItems.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/NTrendGenerators.h"
+#include "graphs/dialogs/ChangeUnitDlg.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/overlays/ZoomDlg.h"
@@ -18,6 +19,7 @@
 #include "tests/graphs/NTrendWindowTestSupport.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -373,6 +375,45 @@ TEST_F(GraphWndSMAXCommandsTest, TheZoomPagesPerViewAndWhenTheyAreNotShown) {
     const int32_t acc = Cell(QStringLiteral("Acc"), 10, k220::UnitMPerS2);
     MakeViewWindow({a, acc}, 1, [](GraphView* v) { v->ViewUnit = k220::PhysicalUnit{}; });
     EXPECT_EQ(ZoomPages(), QStringList{QStringLiteral("(none)")});
+}
+
+TEST_F(GraphWndSMAXCommandsTest, TheUnitDialogsReplaceTheDisplayUnitsAndDropTheOldScales) {
+    // Picks the unit in the dialog's list (after its first, empty entry) and confirms.
+    const auto pick = [](const k220::PhysicalUnit& wanted) {
+        return [wanted](QWidget* modal) {
+            auto* dialog = dynamic_cast<CChangeUnitDlg*>(modal);
+            auto* list = modal->findChild<QComboBox*>();
+            int index = -1;
+            for (size_t i = 0; dialog && i < dialog->GetCandidates().size(); ++i)
+                if (k220::UnitsEqual(dialog->GetCandidates()[i], wanted))
+                    index = int(i) + 1;
+            if (!list || index < 0) {
+                ADD_FAILURE() << "unit not offered";
+                modal->close();
+                return;
+            }
+            list->setCurrentIndex(index);
+            controlstest::ClickButton(modal, 1459);
+        };
+    };
+    g_UserGlobalSettings.Acceleration = k220::UnitG;
+    const int32_t a = Cell(QStringLiteral("A"), 1, k220::UnitG);
+    MakeViewWindow({a}, 1, [](GraphView* v) { v->ViewUnit = k220::UnitG; });
+    ASSERT_NE(m_Window->amplitudeScales.FindScale(k220::UnitG), nullptr);
+    Driven({pick(k220::UnitMPerS2)},
+           [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_SMAX::ID_AMPLITUDE_UNIT, 0); });
+    EXPECT_EQ(m_Window->amplitudeScales.FindScale(k220::UnitG), nullptr);
+    EXPECT_NE(m_Window->amplitudeScales.FindScale(k220::UnitMPerS2), nullptr);
+    EXPECT_TRUE(k220::UnitsEqual(View()->ViewUnit, k220::UnitMPerS2));
+    // The speed unit: Hz to rpm, the speed scale of Hz dropped and the axis refitted (35 Hz is
+    // 2100 rpm).
+    ASSERT_NE(m_Window->speedScales.FindScale(k220::UnitHz), nullptr);
+    Driven({pick(k220::UnitRpm)},
+           [&] { m_Window->SendMessage(WM_COMMAND, GraphWnd_SMAX::ID_SPEED_UNIT, 0); });
+    EXPECT_EQ(m_Window->speedScales.FindScale(k220::UnitHz), nullptr);
+    CScale speed;
+    ASSERT_TRUE(m_Window->speedScales.GetScaleForUnit(k220::UnitRpm, speed));
+    EXPECT_GE(speed.to, 2100);
 }
 
 TEST_F(GraphWndSMAXCommandsTest, AutoScaleSetsTheScalesOfEachView) {
