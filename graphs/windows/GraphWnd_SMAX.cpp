@@ -584,7 +584,11 @@ int GraphWnd_SMAX::AssignPainterData() {
     case 4: {
         CScale amplitude = CScale(DBL_MAX, -DBL_MAX);
         if (FitSeriesValueRange(amplitudeBySpeed, amplitude) && amplitude.from <= amplitude.to)
-            amplitude.SetRangeWithMargin(amplitude.from > 0 ? 0.0 : -DBL_MAX, DBL_MAX);
+            // Over speed and phase the lower bound is kept; over speed alone it is widened too.
+            amplitude.SetRangeWithMargin(amplitude.from > 0 ? 0.0
+                                         : view == 3        ? amplitude.from
+                                                            : -DBL_MAX,
+                                         DBL_MAX);
         else
             amplitude.SetRange(0, 1);
         StoreUnitScale(buffer, &amplitudeBySpeed, &amplitudeScales, amplitude);
