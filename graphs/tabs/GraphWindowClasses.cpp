@@ -14,6 +14,7 @@
 #include "graphs/windows/GraphWnd_Txt.h"
 #include "graphs/windows/GraphWnd_APS.h"
 #include "graphs/windows/GraphWnd_PShift.h"
+#include "graphs/windows/GraphWnd_SMAX.h"
 
 // One line per window class the program has, each registering its creator:
 //     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Spec, [](std::unique_ptr<GraphParams> p, I_Db* db)
@@ -75,5 +76,9 @@ void RegisterGraphWindowClasses() {
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_PShift,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
                                  return new GraphWnd_PShift(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_SMAX,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_SMAX(p.release(), db);
                              });
 }
