@@ -217,6 +217,40 @@ TEST_F(DbAdvancedDeleteTest, AnIntervalOfOneSecondAndTheRefusals) {
     EXPECT_EQ(again.MainValues(plant.overall), (std::vector<double>{1.0, 3.0}));
 }
 
+TEST_F(DbAdvancedDeleteTest, RunReadsTheDefaultFileAndEditOpensIt) {
+    testsupport::RecordingShellLauncher launcher;
+    // No file: Edit asks for another one, No ends it.
+    {
+        Answerer answer({ClickLink(101)}, {QMessageBox::No});
+        child->OnAdvancedDelete();
+        ASSERT_EQ(answer.boxes.size(), 1u);
+        EXPECT_TRUE(answer.boxes[0].startsWith(
+            QStringLiteral("#The configuration file was not found in the default location (") +
+            AdvDelConfigPath()));
+    }
+    EXPECT_TRUE(launcher.calls.empty());
+    // "All" after its group still gives the interval; values 2 and 3 of overall go.
+    const QByteArray id = QByteArray::number(plant.overall->GetId());
+    ASSERT_TRUE(testsupport::WriteBytes(
+        AdvDelConfigPath(), "[G]\nEnable=1\nCellIds=" + id + "\nValueMin=2\nValueMax=9\nValueUnit=" +
+                                UnitToText(plant.overall->GetUnit()).toUtf8() + "\n" + kAll));
+    {
+        Answerer answer({ClickLink(102)});
+        child->OnAdvancedDelete();
+        EXPECT_EQ(
+            answer.boxes,
+            (std::vector<QString>{QStringLiteral("#Do you wish to delete 2 values from 1 data cells?"),
+                                  QStringLiteral("#The deletion was successful. Removed 2 values from 1 data "
+                                                 "cells.")}));
+    }
+    EXPECT_EQ(Reopened(plant.path).MainValues(plant.overall), (std::vector<double>{1.0}));
+    {
+        Answerer answer({ClickLink(101)});
+        child->OnAdvancedDelete();
+    }
+    ASSERT_EQ(launcher.calls.size(), 1u);
+}
+
 // A progress object whose user cancels at the given poll.
 class CancellingProgress : public IActionProgressObj {
 public:
