@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "database/RouteResultItem.h"
+#include "platform/WinTime.h"
 #include "model/tree/ITreeWindowSink.h"
 
 #include <cfloat>
@@ -33,6 +34,8 @@ class CTreeSplit;
 class I_Db;
 class I_DB_TreeItem;
 class I_InfoWnd;
+class IActionProgressObj;
+struct AdvDelCriterion;
 class ITreeWindowSink;
 class IDbGraphWnd;
 class QDialog;
@@ -46,6 +49,12 @@ class Protocol;
 struct DbPartition {
     QString name;
     double order = 0;
+};
+
+// One selected tree item of the CSV export and its cells to export.
+struct CsvExportGroup {
+    I_DB_TreeItem* item = nullptr;
+    std::vector<CDataCell*> cells;
 };
 
 // The options of the CSV export while it runs.
@@ -371,7 +380,7 @@ public:
     // The online unit chosen for "Next Meas. Point"; empty for none.
     QString m_strOnlineUnitId;
     // The CSV export while it runs.
-    std::vector<std::vector<CDataCell*>>* m_pExportGroups = nullptr;
+    std::vector<CsvExportGroup>* m_pExportGroups = nullptr;
     QString m_strExportPath;
     CsvExportOptions m_exportOptions;
     int m_nExported = 0;
@@ -630,7 +639,51 @@ protected:
     // of meas. point" choice.
     virtual bool EditNewCellsInDialog(const std::vector<CDataCell*>& cells, bool& copyToAllInputs);
     // --- End of new data cells ---
+
+    // --- Derived spectra, advanced delete, imports and the CSV export (app/dbwindow/
+    // DbDerivedSpectra.cpp, DbAdvancedDelete.cpp, DbFolderImport.cpp, DbCsvImports.cpp,
+    // DbCsvExport.cpp) ---
+public:
+    // A spectrum cell of every time record of the one selected time cell.
+    void OnTimeToSpec();
+    // A 50-line spectrum cell of the first record of the one selected spectrum cell.
+    void OnRecalculateSpectrum();
+    // The first of two selected spectrum cells marked where the second has a record of the
+    // same time.
+    void OnMarkSpecSameTime();
+    // The records of a spectrum cell with instrument 15; -1 for no spectrum cell or no index.
+    int CountInstrumentRecords(CDataCell* cell);
+    // Values of static cells deleted by the criteria of a configuration file.
+    void OnAdvancedDelete();
+    // The analysis, the question and the deletion under progress dialogs.
+    void RunAdvancedDelete(std::vector<AdvDelCriterion> criteria);
+    // The exports of the measurement folders below a chosen folder.
+    void ImportMeasurementFolders();
+    // One export: its hierarchy file, then its three data files.
+    void ImportHierarchyFile(const QString& path);
+    // Stock counts of a CSV file into static cells chosen by id.
+    void OnKovraImport();
+    // CSV files of time waveforms into the one selected time cell.
+    void OnImportTimeCsv();
+    // One long two-column file cut into records into the one selected time cell.
+    void OnImportVeryLongTime();
+    void ImportVeryLongTimeFile(const QString& path, const SYSTEMTIME& start, int32_t samples);
+    // The actions of the two time imports on the progress dialog's worker; data is their job.
+    static void RunTimeCsvImport(IActionProgressObj* progress, void* data);
+    static void RunVeryLongTimeImport(IActionProgressObj* progress, void* data);
+    // The stored data of the cells below the selection into CSV files.
+    void OnExportCsv();
+    // Data type 1 keeps static cells, 2 dynamic ones, 3 all; groups left empty go.
+    static void FilterExportGroups(std::vector<CsvExportGroup>& groups, int dataType);
+    // The export's action on the progress dialog's worker.
+    void RunCsvExport(IActionProgressObj* progress);
+    // --- End of derived spectra, advanced delete, imports and the CSV export ---
 };
+
+// The folder of a cell's export files below the target folder for the group's item: one
+// "name (id)" folder a level from the item down to the cell's parent. False, folder unchanged,
+// when the cell is neither the item nor below it.
+bool BuildExportFolderPath(const CDataCell* cell, const I_DB_TreeItem* groupItem, QString& folder);
 
 // Points FindDbWindow at the frame's database windows (the main program calls it at start).
 void RegisterDbWindowFinder();

@@ -51,6 +51,29 @@ public:
     }
     // --- end of the tray program's readers ---
 
+    // The typed readers and writers under the names the advanced delete uses.
+    bool ReadDouble(QString section, QString key, double& out) const {
+        return GetDouble(std::move(section), std::move(key), out);
+    }
+    bool ReadIntList(QString section, QString key, std::vector<int>& out) const {
+        return GetIntList(std::move(section), std::move(key), out);
+    }
+    bool ReadSystemTime(QString section, QString key, SYSTEMTIME& out) const {
+        return GetDateTime(std::move(section), std::move(key), out);
+    }
+    bool WriteBool(QString section, QString key, bool value) {
+        return SetBool(std::move(section), std::move(key), value);
+    }
+    bool WriteDouble(QString section, QString key, double value) {
+        return SetDouble(std::move(section), std::move(key), value);
+    }
+    bool WriteIntList(QString section, QString key, const std::vector<int>& value) {
+        return SetIntList(std::move(section), std::move(key), value);
+    }
+    bool WriteSystemTime(QString section, QString key, const SYSTEMTIME& value) {
+        return SetDateTime(std::move(section), std::move(key), value);
+    }
+
 private:
     QString m_path;
 };

@@ -280,8 +280,16 @@ ON_UPDATE_CMD_UI(34261, OnUpdateAlways)
 // --- Imports ---
 ON_CMD(34320, OnDifImport)
 ON_UPDATE_CMD_UI(34320, OnUpdateAlways)
+ON_CMD(34009, OnKovraImport)
+ON_CMD(34519, OnImportTimeCsv)
+ON_CMD(34604, OnImportVeryLongTime)
 // --- CSV export ---
+ON_CMD(34161, OnExportCsv)
 ON_UPDATE_CMD_UI(34161, OnUpdateSelection)
+// --- Derived spectra ---
+ON_CMD(34523, OnTimeToSpec)
+ON_CMD(34492, OnRecalculateSpectrum)
+ON_CMD(34536, OnMarkSpecSameTime)
 // --- Data editing ---
 ON_CMD(34185, OnChangeStaticValues)
 ON_UPDATE_CMD_UI(34185, OnUpdateAlways)
@@ -303,6 +311,7 @@ ON_CMD(34497, OnSetAsMachineCondition)
 ON_UPDATE_CMD_UI(34222, OnUpdateSelection)
 ON_UPDATE_CMD_UI(34232, OnUpdateSelection)
 // --- Advanced delete ---
+ON_CMD(34454, OnAdvancedDelete)
 // --- Routes, selections and QR labels ---
 ON_UPDATE_CMD_UI(32851, OnUpdateAlways)
 ON_UPDATE_CMD_UI(32858, OnUpdateAlways)

@@ -36,6 +36,8 @@ public:
     using CDataCell::CDataCell;
 
     bool IsStatic() const override { return true; }
+    // Every static kind writes its values into one CSV file.
+    bool CanExportCsv() const override { return true; }
     bool CanMergeData() const override { return true; }
     bool IsDataIndexCurrent() const override { return true; }
     // --- Copying cell properties (CellCommandOps.cpp) ---
@@ -138,6 +140,10 @@ public:
     // does not convert into the cell's, code 2 when a bound does not convert.
     virtual int DeleteStaticValuesInBounds(double from, double to, double minimum, double maximum,
                                            const k220::PhysicalUnit& unit, int64_t& count, bool countOnly);
+    bool DeleteValuesInRange(double from, double to, double minimum, double maximum,
+                             const k220::PhysicalUnit& unit, int64_t& count, bool countOnly) {
+        return DeleteStaticValuesInBounds(from, to, minimum, maximum, unit, count, countOnly) != 0;
+    }
     // --- End of copying, moving and deleting values ---
 
     // --- Evaluation of stored data (CellEvaluation.cpp, CellEvaluationAlarms.cpp) ---

@@ -142,9 +142,9 @@ const std::set<uint32_t> kOperations = {
     34429, 34433, 34435, 34437, 34438, 34439, 34440, 34441, 34485, 34486, 34526, 34527, 34550, 34559, 34613,
     34149, 33452, 33502, 34071, 34095};
 // The commands on cells and their data: data editing, Move Data, confirmations, cell settings
-// and the tree statistics.
-const std::set<uint32_t> kCellOperations = {34185, 34249, 34464, 34277, 33897, 33899,
-                                            33901, 34222, 34232, 34497, 34240};
+// and the tree statistics; the stock-count import, the CSV export and the advanced delete.
+const std::set<uint32_t> kCellOperations = {34185, 34249, 34464, 34277, 33897, 33899, 33901, 34222,
+                                            34232, 34497, 34240, 34009, 34161, 34454};
 
 } // namespace
 

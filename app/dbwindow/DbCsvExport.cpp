@@ -1,0 +1,138 @@
+// The database window's CSV export: the cells below the selected items with stored data, each
+// written by its own CSV export into a folder tree that mirrors the machine tree.
+#include "app/DbChild.h"
+#include "app/controls/ActionProgressDlg.h"
+#include "app/tree/DBTree.h"
+#include "core/FileUtils.h"
+#include "core/ShellUtils.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrExpImp.h"
+#include "importexport/gui/ExportSetDlg.h"
+#include "model/cells/DataCell.h"
+#include "model/cells/csv/CsvExportNames.h"
+#include "model/tree/TreePaths.h"
+#include "platform/ui/GuiThread.h"
+#include "platform/ui/MessageBox.h"
+
+#include <algorithm>
+#include <memory>
+
+using namespace platform::ui;
+
+bool BuildExportFolderPath(const CDataCell* cell, const I_DB_TreeItem* groupItem, QString& folder) {
+    return MakeItemFolderPath(cell, groupItem, folder);
+}
+
+void CDBChild::FilterExportGroups(std::vector<CsvExportGroup>& groups, int dataType) {
+    if (dataType != 1 && dataType != 2 && dataType != 3)
+        return;
+    for (CsvExportGroup& group : groups)
+        std::erase_if(group.cells, [dataType](CDataCell* cell) {
+            return (dataType == 1 && cell->IsDynamic()) || (dataType == 2 && cell->IsStatic());
+        });
+    std::erase_if(groups, [](const CsvExportGroup& group) { return group.cells.empty(); });
+}
+
+void CDBChild::OnExportCsv() {
+    if (!m_pTree)
+        return;
+    std::vector<CsvExportGroup> groups;
+    {
+        WaitCursor wait;
+        std::vector<I_DB_TreeItem*> items;
+        m_pTree->GetSelectedDbItems(items);
+        for (I_DB_TreeItem* item : items) {
+            std::vector<CDataCell*> cells;
+            item->CollectCells(cells);
+            CsvExportGroup group{item, {}};
+            for (CDataCell* cell : cells)
+                if (cell->CanExportCsv() && cell->TestFlagRecursive())
+                    group.cells.push_back(cell);
+            if (!group.cells.empty())
+                groups.push_back(std::move(group));
+        }
+    }
+    if (groups.empty()) {
+        ShowMessageBox(this, g_strExpImp.msgNoSelData, g_strCommon.Warning, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    CExportSetDlg settings(this);
+    if (settings.DoModal() != IDOK)
+        return;
+    const QString folder = settings.GetFolder();
+    if (!PathExists(folder))
+        return;
+    FilterExportGroups(groups, settings.GetDataKind());
+    const ExportInterval& interval = settings.GetInterval();
+    m_exportOptions.rangeMode = interval.kind;
+    m_exportOptions.from = interval.from;
+    m_exportOptions.to = interval.to;
+    m_exportOptions.option1 = interval.periodCount;
+    m_exportOptions.option2 = interval.periodUnit;
+    m_exportOptions.option3 = interval.readingCount;
+    m_strExportPath = folder;
+    m_pExportGroups = &groups;
+    ActionProgressDlg dialog(
+        g_strCommon.Export, g_strCommon.Export, 100, [this](IActionProgressObj* p) { RunCsvExport(p); },
+        this);
+    dialog.DoModal();
+    if (!dialog.IsCancelled()) {
+        if (m_nExported > 0)
+            ShellOpenPath(folder);
+        else
+            ShowMessageBox(this, g_strExpImp.msgNoExpData, g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
+    }
+    settings.StoreSettings();
+    m_strExportPath.clear();
+    m_pExportGroups = nullptr;
+}
+
+void CDBChild::RunCsvExport(IActionProgressObj* progress) {
+    m_nExported = 0;
+    if (!m_pTree || !progress || !m_pExportGroups || !PathExists(m_strExportPath))
+        return;
+    size_t cellCount = 0;
+    for (const CsvExportGroup& group : *m_pExportGroups)
+        cellCount += group.cells.size();
+    if (cellCount == 0)
+        return;
+    const float total = progress->GetTotal() > 0 ? progress->GetTotal() : 100.f;
+    const float share = total / float(cellCount);
+    CsvExportRange range;
+    range.kind = m_exportOptions.rangeMode;
+    range.from = m_exportOptions.from;
+    range.to = m_exportOptions.to;
+    range.count = uint32_t(std::max(m_exportOptions.option1, 0));
+    range.unit = m_exportOptions.option2;
+    range.lastCount = m_exportOptions.option3;
+    if (range.kind == 4) {
+        range.kind = 3;
+        range.from = -DBL_MAX;
+        range.to = DBL_MAX;
+    }
+    // Every cell of every group is offered to each group's item: a cell is written once for
+    // each selected item it lies under.
+    for (const CsvExportGroup& group : *m_pExportGroups) {
+        size_t i = 0;
+        for (const CsvExportGroup& source : *m_pExportGroups) {
+            for (CDataCell* cell : source.cells) {
+                if (progress->IsCancelled())
+                    return;
+                const float from = float(i) * share;
+                const float to = float(i + 1) * share;
+                ++i;
+                QString folder = m_strExportPath;
+                if (!BuildExportFolderPath(cell, group.item, folder))
+                    continue;
+                if (!PathExists(folder) && !CreateFolderPath(folder))
+                    continue;
+                uint32_t count = 0;
+                cell->ExportCsv(folder, range, progress, from, to, count);
+                if (count > 0)
+                    ++m_nExported;
+                progress->SetPosition(to);
+            }
+        }
+    }
+    progress->SetPosition(total);
+}

@@ -1,0 +1,286 @@
+// The database window's advanced delete on the plant: the configuration file's template and
+// criteria, and the two passes with their messages, the values read back after reopening.
+#include "BulkCommandTestSupport.h"
+
+#include "app/dbwindow/DbAdvancedDelete.h"
+#include "core/NumberText.h"
+#include "core/PhysicalUnitUtils.h"
+#include "core/ProgramFolders.h"
+#include "support/RecordingShellLauncher.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace bulktest;
+using namespace cmdtest;
+using namespace treetest;
+
+namespace {
+
+QString ReadUtf16(const QString& path, QByteArray* raw = nullptr) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (raw)
+        *raw = bytes;
+    if (bytes.size() < 2)
+        return {};
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                              (bytes.size() - 2) / 2);
+}
+
+// A configuration file of plain text.
+QString WriteConfig(const testsupport::TempFolder& folder, const QString& name, const QByteArray& text) {
+    const QString path = folder.file(name);
+    EXPECT_TRUE(testsupport::WriteBytes(path, text));
+    return path;
+}
+
+QString ConfigError(const QString& path) {
+    try {
+        ReadAdvDelConfig(path);
+    } catch (const OrvexException& e) {
+        return e.GetText();
+    }
+    return {};
+}
+
+const QByteArray kAll = "[All]\nDateTimeFrom=2024/03/01 00:00:00\nDateTimeTo=2024/3/1 01:00:00\n";
+
+TEST(AdvDelConfigTest, TheCriteriaFollowTheFileAndItsFailuresNameTheirKey) {
+    testsupport::TempFolder folder;
+    // "All" after the groups still applies; a disabled group with bad keys is passed over;
+    // the list ends at its first piece that is no number.
+    const QString path =
+        WriteConfig(folder, QStringLiteral("a.cfg"),
+                    "[G1]\nEnable=1\nCellIds=5, x, 7\nValueMin=1.5\nValueMax=2\nValueUnit=mm/s\n"
+                    "[Off]\nEnable=0\nValueMin=abc\n"
+                    "[G2]\nEnable=1\nCellIds=8, 8\nValueMin=-1\nValueMax=-1\n"
+                    "ValueUnit=orm\nValueUnitIsUser=1\n" +
+                        kAll);
+    const std::vector<AdvDelCriterion> criteria = ReadAdvDelConfig(path);
+    ASSERT_EQ(criteria.size(), 2u);
+    EXPECT_EQ(criteria[0].cellIds, (std::vector<int32_t>{5}));
+    EXPECT_EQ(criteria[0].minimum, 1.5);
+    EXPECT_EQ(UnitToText(criteria[0].unit), QStringLiteral("mm/s"));
+    EXPECT_EQ(criteria[0].from, At(0));
+    EXPECT_EQ(criteria[0].to, At(3600));
+    EXPECT_EQ(criteria[1].cellIds, (std::vector<int32_t>{8, 8}));
+    EXPECT_EQ(UnitToText(criteria[1].unit), QStringLiteral("orm"));
+    EXPECT_EQ(criteria[1].from, At(0));
+
+    struct Case {
+        QByteArray text;
+        QString error;
+    };
+    const Case cases[] = {
+        {"[G]\nEnable=1\nCellIds=1\nValueMin=0\nValueMax=1\n",
+         QStringLiteral("#Failed to read key DateTimeFrom in section All")},
+        {kAll + "[G]\nEnable=2\n", QStringLiteral("#Failed to read key Enable in section G")},
+        {kAll + "[G]\nEnable=1\nValueMin=x\nValueMax=1\nCellIds=1\n",
+         QStringLiteral("#Failed to read key ValueMin in section G")},
+        {kAll + "[G]\nEnable=1\nValueMin=0\nValueMax=1\n",
+         QStringLiteral("#Failed to read key CellIds in section G")},
+        {kAll + "[G]\nEnable=1\nValueMin=2\nValueMax=1\nCellIds=1\n",
+         QStringLiteral("#In section G, the min value (ValueMin) is greater than the max (ValueMax) value.")},
+        {"[All]\nDateTimeFrom=2024/03/02 00:00:00\nDateTimeTo=2024/03/01 00:00:00\n",
+         QStringLiteral(
+             "#In section All, the min value (DateTimeFrom) is greater than the max (DateTimeTo) value.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(ConfigError(WriteConfig(folder, QStringLiteral("b.cfg"), c.text)), c.error);
+    }
+}
+
+class DbAdvancedDeleteTest : public TreeWindowTest<CommandChild> {
+protected:
+    void SetUp() override {
+        TreeWindowTest<CommandChild>::SetUp();
+        QDir().mkpath(GetDataFolder());
+        QFile::remove(AdvDelConfigPath());
+        overall2 = plant.AddCell(plant.p2V, 1, QStringLiteral("Overall2"));
+        plant.StoreValues(overall2, 2); // 1 and 2 at 0 and 60 s
+        tree->ReloadRows();
+        ExpandAll();
+    }
+    void TearDown() override {
+        QFile::remove(AdvDelConfigPath());
+        TreeWindowTest<CommandChild>::TearDown();
+    }
+    AdvDelCriterion Criterion(std::vector<int32_t> ids, double from, double to, double minimum,
+                              double maximum) {
+        AdvDelCriterion c;
+        c.cellIds = std::move(ids);
+        c.from = At(from);
+        c.to = At(to);
+        c.minimum = minimum;
+        c.maximum = maximum;
+        c.unit = plant.overall->GetUnit();
+        return c;
+    }
+    CDataCell* overall2 = nullptr;
+};
+
+TEST_F(DbAdvancedDeleteTest, CreateWritesTheTemplateAndOverwritesOnlyAfterYes) {
+    testsupport::RecordingShellLauncher launcher;
+    {
+        Answerer answer({ClickLink(100)});
+        child->OnAdvancedDelete();
+    }
+    QByteArray raw;
+    const QString text = ReadUtf16(AdvDelConfigPath(), &raw);
+    ASSERT_GE(raw.size(), 2);
+    EXPECT_EQ(raw.left(2), QByteArray("\xff\xfe"));
+    for (const char* line :
+         {"[All]", "Comment=All values in the specified time interval and value interval, will be deleted.",
+          "[MY_SECTION_A]", "Enable=1", "CellIds=512, 1024, 2048, 4096, 8192", "ValueMin=0.500000",
+          "ValueMax=30.500000", "ValueUnit=mm/s", "[MY_SECTION_B]", "Enable=0", "ValueMin=-1000.000000",
+          "ValueUnit=orm", "ValueUnitIsUser=0", "UnitsHint=", "DateTimeFrom=20"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
+    EXPECT_LT(text.indexOf(QStringLiteral("[All]")), text.indexOf(QStringLiteral("[MY_SECTION_A]")));
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_TRUE(launcher.calls[0].arguments.contains(AdvDelConfigPath()) ||
+                launcher.calls[0].program == AdvDelConfigPath());
+    // The template itself reads: one enabled group.
+    EXPECT_EQ(ReadAdvDelConfig(AdvDelConfigPath()).size(), 1u);
+
+    ASSERT_TRUE(testsupport::WriteBytes(AdvDelConfigPath(), "mine"));
+    {
+        Answerer answer({ClickLink(100)}, {QMessageBox::No});
+        child->OnAdvancedDelete();
+        ASSERT_EQ(answer.boxes.size(), 1u);
+        EXPECT_EQ(answer.boxes[0],
+                  QStringLiteral("#The configuration file already exists. Do you wish to overwrite it?"));
+    }
+    QFile mine(AdvDelConfigPath());
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), QByteArray("mine"));
+    mine.close();
+    {
+        Answerer answer({ClickLink(100)}, {QMessageBox::Yes});
+        child->OnAdvancedDelete();
+    }
+    EXPECT_TRUE(ReadUtf16(AdvDelConfigPath()).contains(QStringLiteral("[MY_SECTION_A]")));
+}
+
+TEST_F(DbAdvancedDeleteTest, TheTwoPassesCountAgainAndRemoveWhatTheQuestionNamed) {
+    // Overall holds 1, 2, 3 at 0, 60, 120 s. The first group takes 1 and 2, the second, on the
+    // same cell and overall2, everything up to 3: the analysis counts 2 + 3 + 2, the deletion
+    // 2 + 1 + 2, since the second group sees what the first left.
+    std::vector<AdvDelCriterion> criteria{
+        Criterion({plant.overall->GetId()}, 0, 3600, 1, 2),
+        Criterion({plant.overall->GetId(), overall2->GetId()}, 0, 3600, 0, 3)};
+    Answerer answer;
+    child->RunAdvancedDelete(criteria);
+    ASSERT_EQ(answer.boxes.size(), 2u);
+    EXPECT_EQ(answer.boxes[0], QStringLiteral("#Do you wish to delete 7 values from 3 data cells?"));
+    EXPECT_EQ(answer.boxes[1],
+              QStringLiteral("#The deletion was successful. Removed 5 values from 3 data cells."));
+    Reopened again(plant.path);
+    EXPECT_TRUE(again.MainValues(plant.overall).empty());
+    EXPECT_TRUE(again.MainValues(overall2).empty());
+    EXPECT_EQ(again.MainValues(plant.env), (std::vector<double>{1.0, 2.0}));
+    EXPECT_EQ(std::count(child->reloadedCells.begin(), child->reloadedCells.end(), plant.overall), 2);
+}
+
+TEST_F(DbAdvancedDeleteTest, AnIntervalOfOneSecondAndTheRefusals) {
+    struct Case {
+        std::vector<AdvDelCriterion> criteria;
+        std::vector<QString> boxes;
+    };
+    AdvDelCriterion noUnit = Criterion({plant.overall->GetId()}, 0, 3600, 0, 10);
+    noUnit.unit = k220::PhysicalUnit{};
+    const Case cases[] = {
+        {{}, {QStringLiteral("#No values were found to delete according to the specified parameters.")}},
+        {{Criterion({999999}, 0, 3600, 0, 10)},
+         {QStringLiteral("#Nebyl nalezen prvek stromu s ID ") + FormatIntGrouped(999999)}},
+        {{Criterion({plant.spec1H->GetId()}, 0, 3600, 0, 10)},
+         {QStringLiteral("#Prvek stromu s ID %1 není statická dat. buňka.").arg(plant.spec1H->GetId())}},
+        {{noUnit},
+         {QStringLiteral("#Cannot convert unit  to data cell (id: %1) unit %2.")
+              .arg(plant.overall->GetId())
+              .arg(UnitToText(plant.overall->GetUnit()))}},
+        // Start equal to end: only the value of that second.
+        {{Criterion({plant.overall->GetId()}, 60, 60, 0, 10)},
+         {QStringLiteral("#Do you wish to delete 1 values from 1 data cells?"),
+          QStringLiteral("#The deletion was successful. Removed 1 values from 1 data cells.")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.boxes.front().toStdString());
+        Answerer answer;
+        child->RunAdvancedDelete(c.criteria);
+        EXPECT_EQ(answer.boxes, c.boxes);
+    }
+    Reopened again(plant.path);
+    EXPECT_EQ(again.MainValues(plant.overall), (std::vector<double>{1.0, 3.0}));
+}
+
+TEST_F(DbAdvancedDeleteTest, RunReadsTheDefaultFileAndEditOpensIt) {
+    testsupport::RecordingShellLauncher launcher;
+    // No file: Edit asks for another one, No ends it.
+    {
+        Answerer answer({ClickLink(101)}, {QMessageBox::No});
+        child->OnAdvancedDelete();
+        ASSERT_EQ(answer.boxes.size(), 1u);
+        EXPECT_TRUE(answer.boxes[0].startsWith(
+            QStringLiteral("#The configuration file was not found in the default location (") +
+            AdvDelConfigPath()));
+    }
+    EXPECT_TRUE(launcher.calls.empty());
+    // "All" after its group still gives the interval; values 2 and 3 of overall go.
+    const QByteArray id = QByteArray::number(plant.overall->GetId());
+    ASSERT_TRUE(testsupport::WriteBytes(
+        AdvDelConfigPath(), "[G]\nEnable=1\nCellIds=" + id + "\nValueMin=2\nValueMax=9\nValueUnit=" +
+                                UnitToText(plant.overall->GetUnit()).toUtf8() + "\n" + kAll));
+    {
+        Answerer answer({ClickLink(102)});
+        child->OnAdvancedDelete();
+        EXPECT_EQ(
+            answer.boxes,
+            (std::vector<QString>{QStringLiteral("#Do you wish to delete 2 values from 1 data cells?"),
+                                  QStringLiteral("#The deletion was successful. Removed 2 values from 1 data "
+                                                 "cells.")}));
+    }
+    EXPECT_EQ(Reopened(plant.path).MainValues(plant.overall), (std::vector<double>{1.0}));
+    {
+        Answerer answer({ClickLink(101)});
+        child->OnAdvancedDelete();
+    }
+    ASSERT_EQ(launcher.calls.size(), 1u);
+}
+
+// A progress object whose user cancels at the given poll.
+class CancellingProgress : public IActionProgressObj {
+public:
+    explicit CancellingProgress(int at) : m_at(at) {}
+    bool IsCancelled() override { return ++m_polls >= m_at; }
+    void SetPosition(float position) override { last = position; }
+    float last = 0;
+
+private:
+    int m_at;
+    int m_polls = 0;
+};
+
+TEST_F(DbAdvancedDeleteTest, ACancelStopsThePassWithoutAnErrorAndKeepsWhatWasDone) {
+    for (const int at : {1, 2, 3}) {
+        SCOPED_TRACE(at);
+        CAdvDelAction action(child, {Criterion({plant.overall->GetId(), overall2->GetId()}, 0, 3600, 0, 10)},
+                             true);
+        CancellingProgress progress(at);
+        action.Run(&progress);
+        EXPECT_FALSE(action.HasError());
+        EXPECT_EQ(action.GetErrorText(), QStringLiteral("#Deletion was aborted by the user!"));
+        EXPECT_EQ(progress.last, 100.f);
+        EXPECT_EQ(action.GetTotal(), at == 3 ? 3 : 0);
+    }
+    CAdvDelAction none(nullptr, {}, true);
+    IActionProgressObj quiet;
+    none.Run(&quiet);
+    EXPECT_TRUE(none.HasError());
+    EXPECT_EQ(none.GetErrorText(), QStringLiteral("DBChild is NULL"));
+}
+
+} // namespace

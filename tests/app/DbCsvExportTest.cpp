@@ -1,0 +1,124 @@
+// The database window's CSV export on the plant: the folders and files it writes, the settings
+// dialog answered through its controls.
+#include "BulkCommandTestSupport.h"
+
+#include "core/texts/StrExpImp.h"
+#include "support/RecordingShellLauncher.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QRadioButton>
+
+using namespace bulktest;
+using namespace cmdtest;
+using namespace modaltest;
+using namespace treetest;
+
+namespace {
+
+// The export settings: all data of the kinds, into the folder.
+Answerer::Step ExportAll(const QString& folder, bool statics, bool dynamics) {
+    return [=](QWidget* modal) {
+        Item<QRadioButton>(modal, 1265)->setChecked(true);
+        Item<QCheckBox>(modal, 1847)->setChecked(statics);
+        Item<QCheckBox>(modal, 1482)->setChecked(dynamics);
+        Item<QLineEdit>(modal, 1703)->setText(folder);
+        PressOk(modal);
+    };
+}
+
+// Every file below the folder, relative to it, sorted.
+QStringList FilesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+QString Level(const I_DB_TreeItem* item) {
+    return QStringLiteral("%1 (%2)").arg(item->GetName()).arg(item->GetId());
+}
+
+class DbCsvExportTest : public TreeWindowTest<CommandChild> {
+protected:
+    void SetUp() override {
+        TreeWindowTest<CommandChild>::SetUp();
+        point = plant.AddBranch(plant.press, BRANCH_POINT_1D, QStringLiteral("Exp"));
+        wide = plant.AddCell(point, 1, QStringLiteral("Wide"));
+        plant.StoreValues(wide, 2);
+        plant.AddCell(point, 7, QStringLiteral("EmptySpec"));
+        plant.AddCell(point, 25, QStringLiteral("Text"));
+        tree->ReloadRows();
+        ExpandAll();
+        target = plant.folder.file(QStringLiteral("out"));
+        QDir().mkpath(target);
+    }
+    void Export(std::vector<I_DB_TreeItem*> items, bool statics = true, bool dynamics = true) {
+        tree->SelectItems(items);
+        Answerer answer({ExportAll(target, statics, dynamics)});
+        tree->OnCommand(34161, 0);
+        boxes = answer.boxes;
+        dialogs = answer.dialogs;
+    }
+    CBranch* point = nullptr;
+    CDataCell* wide = nullptr;
+    QString target;
+    std::vector<QString> boxes;
+    size_t dialogs = 0;
+};
+
+TEST_F(DbCsvExportTest, APointWritesOnlyItsCellWithDataIntoItsFolderAndTheFolderIsOpened) {
+    testsupport::RecordingShellLauncher launcher;
+    Export({point});
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes[0].toStdString());
+    const QStringList files = FilesBelow(target);
+    ASSERT_EQ(files.size(), 1) << files.join(u',').toStdString();
+    EXPECT_TRUE(files[0].startsWith(Level(point) + QLatin1Char('/'))) << files[0].toStdString();
+    EXPECT_TRUE(files[0].endsWith(QStringLiteral(".csv")));
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_TRUE(launcher.calls[0].arguments.join(u' ').contains(target));
+}
+
+TEST_F(DbCsvExportTest, ACellGoesStraightIntoTheFolderAndAMachineWithItsPointWritesTwice) {
+    testsupport::RecordingShellLauncher launcher;
+    Export({wide});
+    QStringList files = FilesBelow(target);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_FALSE(files[0].contains(QLatin1Char('/')));
+    QDir(target).removeRecursively();
+    QDir().mkpath(target);
+
+    Export({plant.press, point});
+    files = FilesBelow(target);
+    ASSERT_EQ(files.size(), 2) << files.join(u',').toStdString();
+    EXPECT_TRUE(
+        files.filter(Level(plant.press) + QLatin1Char('/') + Level(point) + QLatin1Char('/')).size() == 1);
+    EXPECT_TRUE(files.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(Level(point))))
+                    .size() == 1);
+}
+
+TEST_F(DbCsvExportTest, StaticDataOfSpectraOnlyFindsNothingAndNamesBecomeValidFolders) {
+    Export({plant.spec1H}, true, false);
+    EXPECT_EQ(boxes, std::vector<QString>{g_strExpImp.msgNoExpData});
+    EXPECT_TRUE(FilesBelow(target).isEmpty());
+    // Nothing exportable at all: the message before the dialog.
+    Export({itemstest::ChildNamed(point, QStringLiteral("Text"))});
+    EXPECT_EQ(dialogs, 0u);
+    EXPECT_EQ(boxes, std::vector<QString>{g_strExpImp.msgNoSelData});
+
+    CBranch* odd = plant.AddBranch(plant.south, BRANCH_MACHINE, QStringLiteral("a/b:c"));
+    CBranch* oddPoint = plant.AddBranch(odd, BRANCH_POINT_1D, QStringLiteral("P"));
+    plant.StoreValues(plant.AddCell(oddPoint, 1, QStringLiteral("V")), 1);
+    tree->ReloadRows();
+    ExpandAll();
+    testsupport::RecordingShellLauncher launcher;
+    Export({plant.south});
+    EXPECT_TRUE(QFileInfo(target + QLatin1Char('/') + Level(plant.south) +
+                          QStringLiteral("/a_b_c (%1)/P (%2)").arg(odd->GetId()).arg(oddPoint->GetId()))
+                    .isDir());
+}
+
+} // namespace
