@@ -4,6 +4,7 @@
 #include "../app/ModalDriver.h"
 #include "GraphDataFixture.h"
 #include "GraphWndTestSupport.h"
+#include "core/RegionalSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,19 @@ protected:
     void SetUp() override {
         GraphDbTest::SetUp();
         CreateSpecDlg::ResetRemembered();
+        // The remembered texts are written with a point: the user's separators read them.
+        SetRegionalSettingsProvider([] {
+            RegionalSettings r;
+            r.decimalSeparator = QStringLiteral(".");
+            r.thousandSeparator = QStringLiteral(",");
+            r.shortDateFormat = QStringLiteral("dd.MM.yyyy");
+            r.timeFormat = QStringLiteral("HH:mm:ss");
+            r.localeName = QStringLiteral("en_US");
+            return r;
+        });
     }
     void TearDown() override {
+        SetRegionalSettingsProvider({});
         CreateSpecDlg::ResetRemembered();
         GraphDbTest::TearDown();
     }

@@ -535,6 +535,31 @@ TEST_F(GenTrendDlgTest, DeleteAsksWithoutCriteriaAndDeletesTheMatchingRecords) {
     EXPECT_EQ(m_Host.log->Count("RefreshDataList"), 1u);
 }
 
+TEST_F(GenTrendDlgTest, ModalRunGivesIdokAfterADelete) {
+    TrendCriteria c = OpenCriteria();
+    c.amplEnabled = 1;
+    c.amplMin = 5.45; // the five newest
+    CGenTrendDlg dialog(c, Source(), nullptr, false, false);
+    modaltest::ModalSteps steps({
+        [](QWidget* modal) {
+            // Delete once the values are there.
+            auto* poll = new QTimer(modal);
+            QObject::connect(poll, &QTimer::timeout, poll, [poll, modal] {
+                auto* button = Item<QPushButton>(modal, 1012);
+                if (!button->isEnabled())
+                    return;
+                poll->stop();
+                button->click();
+            });
+            poll->start(10);
+        },
+        [](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click(); },
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::ui::IDOK);
+    EXPECT_EQ(steps.done, 2u);
+    EXPECT_EQ(Records(), QStringLiteral("45"));
+}
+
 TEST_F(GenTrendDlgTest, CellWithoutRecords) {
     Show(OpenCriteria(), m_Empty);
     EXPECT_TRUE(m_Dialog->GetValues().empty());
