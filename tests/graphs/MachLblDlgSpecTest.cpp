@@ -403,6 +403,24 @@ TEST_F(MachLblDlgSpecTest, TheSelectionIsReadFromAndWrittenToTheViewsJson) {
     EXPECT_EQ(labels.count("Output Bearing 6206 BPFO"), 1u);
 }
 
+TEST_F(MachLblDlgSpecTest, AStoredSelectionThatIsNoObjectReadsAsAllSetAndIsLeftAsFound) {
+    CDataCell* cell = AddCellUnder(m_Point, "A");
+    for (const Json::Value& odd : {Json::Value(5), Json::Value("text")}) {
+        m_Window.view.jSetup = Json::Value(Json::objectValue);
+        m_Window.view.jSetup["slbl"] = odd;
+        Dlg* dlg = m_Window.Open({cell});
+        EXPECT_EQ(Find(dlg, "P1")->GetCheckBits(), 1);
+        EXPECT_TRUE(dlg->IsFtfOn() && dlg->IsBpfoOn());
+        m_Window.dialog.reset();
+        EXPECT_EQ(m_Window.view.jSetup["slbl"], odd);
+    }
+    // A setup that is no object at all.
+    m_Window.view.jSetup = Json::Value(Json::arrayValue);
+    m_Window.Open({cell});
+    m_Window.dialog.reset();
+    EXPECT_TRUE(m_Window.view.jSetup.isArray());
+}
+
 TEST_F(MachLblDlgSpecTest, RowsTitleAndColumnsFollowTheCellsAndARefillKeepsTheRows) {
     CDataCell* a = AddCellUnder(m_Point, "A");
     CBranch* fan = AddBranch(dynamic_cast<CBranch*>(m_Db->GetTreeRoot()), BRANCH_MACHINE, "Fan");
@@ -507,7 +525,7 @@ TEST_F(MachLblDlgSpecTest, SwitchesHeaderCellsAndTheAllCellsFollowTheClicks) {
     ClickCell(dlg, ListRow(dlg, Find(dlg, "6205")), Dlg::COL_BEARING);
     const QImage picture = dlg->grab().toImage();
     QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
-    picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/graphs-spec-machine-labels.png"));
+    picture.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/graphs-spectrum-machine-labels.png"));
     platform::ui::RECT on, off;
     ASSERT_TRUE(GetSubItemRectFromHeader(dlg->GetList(), ListRow(dlg, Find(dlg, "NU210")),
                                          dlg->GetColumnIndex(Dlg::COL_BEARING), on));
