@@ -258,7 +258,7 @@ public:
     void StartRefreshTimer(int elapseMs);
 
     // --- The database-wide operations of the commands ---
-    virtual void OnReduceData() {}
+    virtual void OnReduceData();
     virtual void CompressDynamicData();
     virtual void ConvertToRouteFormat();
     // The defragmentation question of the close.
@@ -630,6 +630,30 @@ protected:
     // of meas. point" choice.
     virtual bool EditNewCellsInDialog(const std::vector<CDataCell*>& cells, bool& copyToAllInputs);
     // --- End of new data cells ---
+
+    // --- Spectrum reduction and its tests, limits from statistics, Reduce Data, min-max
+    // summaries and the GAP reference (app/dbwindow/DbSpectrumReduction.cpp,
+    // DbSpectrumAveraging.cpp, DbReductionTests.cpp, DbStatLimits.cpp, DbReduceData.cpp,
+    // DbGapReference.cpp) ---
+public:
+    // To the running progress dialog, at most one text per 50 ms program-wide.
+    void SetProgressTextThrottled(const QString& text);
+    // The spectrum cells of the selection that online units can measure, in selection order.
+    std::vector<CDataCell*> CollectSelectedSpectrumCells() const;
+    void OnTestLines();
+    void OnReduceSpectrumTest();
+    void OnTestLinesSteps();
+    void OnSetLimitsByStatistics();
+    void OnSetLimitsAllCellsTogether();
+    void OnSetLimitsCellsIndividually();
+    void OnReduceMinMax();
+    void OnSetGapRef();
+    // The workers of the progress dialog; the job's argument is the window, its user data the
+    // parameter block.
+    static void RunSpectrumAveragingWorker(ProgressJob* job);
+    static void RunThresholdSweepWorker(ProgressJob* job);
+    static void RunReduceDataWorker(ProgressJob* job);
+    // --- End of spectrum reduction, limits, Reduce Data, min-max and GAP ---
 };
 
 // Points FindDbWindow at the frame's database windows (the main program calls it at start).
