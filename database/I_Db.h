@@ -658,7 +658,8 @@ public:
                                  const SpecTripleSample* items);
     // A min-max record (record type 2) of the header's item count of lines: Min1 0, Max1 the
     // largest maximum, DC_A and DC_B 0, the reduction value from the maxima (I_DbMinMax.cpp).
-    bool StoreMinMaxRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr, const struct MinMaxLine* lines);
+    bool StoreMinMaxRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr,
+                           const struct MinMaxLine* lines);
     bool SaveTimeRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr, const DynSample* items);
     bool SaveOrbitRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr, const OrbitSample* items);
     // Items of 37 bytes, x and y their first two floats.

@@ -188,7 +188,9 @@ class CDataCellCL : public CDataCellStatic {
     // The gap reference from the stored value nearest at or after t (program time) within the
     // tolerance (ms); true when set and the cell saved.
     bool SetCenterLineReferenceAt(double timeMs, double toleranceMs);
-    bool SetGapRefByTime(double timeMs, double toleranceMs) { return SetCenterLineReferenceAt(timeMs, toleranceMs); }
+    bool SetGapRefByTime(double timeMs, double toleranceMs) {
+        return SetCenterLineReferenceAt(timeMs, toleranceMs);
+    }
     // --- End of static values ---
 };
 

@@ -163,7 +163,8 @@ TEST(DbCommandTableTest, EveryRowHasItsKindOfRuleAndOnlyTheOperationsBuiltHereRu
     for (const Row& row : kRows) {
         for (uint32_t id : {row.first, row.last}) {
             SCOPED_TRACE(id);
-            EXPECT_EQ(map->FindEntry(id) != nullptr, kOperations.count(id) + kCellOperations.count(id) + kBulkOperations.count(id) == 1);
+            EXPECT_EQ(map->FindEntry(id) != nullptr,
+                      kOperations.count(id) + kCellOperations.count(id) + kBulkOperations.count(id) == 1);
             const CmdUpdateEntry* rule = map->FindUpdate(id);
             ASSERT_EQ(rule != nullptr, row.kind != kNone);
             // The rows of a range share one entry.
