@@ -267,7 +267,7 @@ public:
     void StartRefreshTimer(int elapseMs);
 
     // --- The database-wide operations of the commands ---
-    virtual void OnReduceData() {}
+    virtual void OnReduceData();
     virtual void CompressDynamicData();
     virtual void ConvertToRouteFormat();
     // The defragmentation question of the close.
@@ -678,6 +678,29 @@ public:
     // The export's action on the progress dialog's worker.
     void RunCsvExport(IActionProgressObj* progress);
     // --- End of derived spectra, advanced delete, imports and the CSV export ---
+    // --- Spectrum reduction and its tests, limits from statistics, Reduce Data, min-max
+    // summaries and the GAP reference (app/dbwindow/DbSpectrumReduction.cpp,
+    // DbSpectrumAveraging.cpp, DbReductionTests.cpp, DbStatLimits.cpp, DbReduceData.cpp,
+    // DbGapReference.cpp) ---
+public:
+    // To the running progress dialog, at most one text per 50 ms program-wide.
+    void SetProgressTextThrottled(const QString& text);
+    // The spectrum cells of the selection that online units can measure, in selection order.
+    std::vector<CDataCell*> CollectSelectedSpectrumCells() const;
+    void OnTestLines();
+    void OnReduceSpectrumTest();
+    void OnTestLinesSteps();
+    void OnSetLimitsByStatistics();
+    void OnSetLimitsAllCellsTogether();
+    void OnSetLimitsCellsIndividually();
+    void OnReduceMinMax();
+    void OnSetGapRef();
+    // The workers of the progress dialog; the job's argument is the window, its user data the
+    // parameter block.
+    static void RunSpectrumAveragingWorker(ProgressJob* job);
+    static void RunThresholdSweepWorker(ProgressJob* job);
+    static void RunReduceDataWorker(ProgressJob* job);
+    // --- End of spectrum reduction, limits, Reduce Data, min-max and GAP ---
 };
 
 // The folder of a cell's export files below the target folder for the group's item: one

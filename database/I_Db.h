@@ -656,6 +656,10 @@ public:
                                  const PhaseSample* items);
     bool SaveSpectrumRecordKind2(CDataCell* cell, int& recordId, DynRecordHeader& hdr,
                                  const SpecTripleSample* items);
+    // A min-max record (record type 2) of the header's item count of lines: Min1 0, Max1 the
+    // largest maximum, DC_A and DC_B 0, the reduction value from the maxima (I_DbMinMax.cpp).
+    bool StoreMinMaxRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr,
+                           const struct MinMaxLine* lines);
     bool SaveTimeRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr, const DynSample* items);
     bool SaveOrbitRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr, const OrbitSample* items);
     // Items of 37 bytes, x and y their first two floats.
@@ -1242,6 +1246,10 @@ public:
     // records removed goes to `removed` when given. True.
     bool ReduceCellData(const std::vector<I_DB_TreeItem*>& items, I_InfoWnd* progress,
                         const ReductionRuleSet& rules, double referenceMs, int* removed);
+    bool ReduceCellsByRules(const std::vector<I_DB_TreeItem*>& items, I_InfoWnd* progress,
+                            const ReductionRuleSet& rules, double referenceMs, int* removed = nullptr) {
+        return ReduceCellData(items, progress, rules, referenceMs, removed);
+    }
     // One cell by kind. Each static cell is read and written back inside one write transaction
     // taken before the read, so that values a collector appends meanwhile wait and are kept.
     bool ReduceSingleValueCell(CDataCell* cell, double referenceMs, const ReductionRule& ruleA,

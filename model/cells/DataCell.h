@@ -170,6 +170,8 @@ public:
     // A copy of the cell for the parent in the database (not stored): the settings, with the
     // severity, labels and confirmation times only for a full copy; null when CloneEmpty fails.
     virtual CDataCell* CloneInto(I_Db* db, I_TreeItem* parent, bool withData);
+    // A min-max record into the cell's database, id 0 or below for a new one (CellMinMax.cpp).
+    bool StoreMinMaxRecord(int32_t& id, DynRecordHeader& hdr, const struct MinMaxLine* lines);
     // The settings of the type that a copy takes over from the source.
     virtual void CopySpecificSettingsFrom(CDataCell* source, bool withData) {
         (void)source;

@@ -188,6 +188,9 @@ class CDataCellCL : public CDataCellStatic {
     // The gap reference from the stored value nearest at or after t (program time) within the
     // tolerance (ms); true when set and the cell saved.
     bool SetCenterLineReferenceAt(double timeMs, double toleranceMs);
+    bool SetGapRefByTime(double timeMs, double toleranceMs) {
+        return SetCenterLineReferenceAt(timeMs, toleranceMs);
+    }
     // --- End of static values ---
 };
 
@@ -265,6 +268,8 @@ class CDataCellIRTemp : public CDataCellStatic {
 class CDataCellTxt : public CDataCellBinType {
     ORVEX_DATA_CELL_LEAF(CDataCellTxt, CDataCellBinType, 25)
     bool IsText() const override { return true; }
+    // The note text (the first item); false when it cannot be read.
+    bool GetText(QString& out) { return LoadTextItem(out); }
 };
 
 class CDataCellUltrasound : public CDataCellDynamic, public IReportStaticDataIf {
@@ -343,6 +348,8 @@ class CDataCellFile : public CDataCellBinType {
     bool SupportsOnline() const override { return false; }
     // Writes the item's data into the file at the path; false on failure.
     bool ExportFileItem(int32_t itemId, const QString& path) { return SaveItemDataToFile(itemId, path); }
+    // The file (at most 100000000 bytes) as a new item named and stamped by the item.
+    bool StoreFile(FileItemInfo& item, const QString& path) { return AddFileItem(item, path); }
 };
 
 class CDataCellSoundLevel : public CDataCellStatic {
