@@ -476,10 +476,23 @@ void CBuffer_OrdA::PrefetchShown(size_t i) {
         DynRecordInfo& info = batches[cell][record->GetId()];
         info.Header = record->GetHeader().Header;
     }
-    // Only the database's record cache is wanted: the loads read from it next, and the data
-    // handed back here goes with the maps.
-    for (auto& [cell, batch] : batches)
-        cell->ReadDynDataBatch(batch);
+    // The points read here go to their records, so the loads that follow need not read and
+    // decompress them again. A record the plain load would refuse (packed, or of another data
+    // kind) gets nothing and loads as before.
+    for (auto& [cell, batch] : batches) {
+        if (!cell->ReadDynDataBatch(batch))
+            continue;
+        for (size_t j = i; j < end; ++j) {
+            CRecOrdA* record = m_Shown[j];
+            if (!record || record->GetDataCell() != cell)
+                continue;
+            const auto it = batch.find(record->GetId());
+            if (it == batch.end() || !it->second.Data || it->second.PackFlags != 0 ||
+                it->second.Header.DataKind != 0)
+                continue;
+            record->SetPrefetchedData(std::move(it->second.Data), it->second.DataLength);
+        }
+    }
 }
 
 bool CBuffer_OrdA::ReadTrendValues(int series, std::vector<MeasValue>& values, int kind) {
@@ -500,11 +513,24 @@ bool CBuffer_OrdA::ReadTrendValues(int series, std::vector<MeasValue>& values, i
         InitMeasValue(v);
     for (size_t i = 0; i < m_Shown.size(); ++i) {
         if (IsStopRequested()) {
+            // The records of the block begun hold their prefetched points no longer.
+            for (size_t j = i; j < std::min(i + kPrefetchBlock, m_Shown.size()); ++j) {
+                if (m_Shown[j])
+                    m_Shown[j]->DropPrefetchedData();
+            }
             values.clear();
             return false;
         }
         PrefetchShown(i);
         CRecOrdA* record = m_Shown[i];
+        // Whatever this record's step does, its prefetched points go with it.
+        const struct DropPrefetched {
+            CRecOrdA* record;
+            ~DropPrefetched() {
+                if (record)
+                    record->DropPrefetchedData();
+            }
+        } dropPrefetched{record};
         IProviderOrdALine* provider = nullptr;
         if (kind < 0 || !record ||
             !(phase ? record->GetOrCreatePhaseProvider(provider)

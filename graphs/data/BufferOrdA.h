@@ -101,6 +101,10 @@ public:
     // The blocks as LoadData makes them, without handing them on.
     bool ReadBlocks(std::vector<OrdALinePoint>& amplitude, std::vector<OrdALinePoint>& phase,
                     std::vector<OrdAPolarPoint>& polar, float& largest, bool& hasMinMax);
+    // The record's stored points read by a batch prefetch, used by the next read instead of a
+    // second load and decompression; dropped once the trend pass is past the record.
+    void SetPrefetchedData(std::unique_ptr<uint8_t[]> data, uint64_t length);
+    void DropPrefetchedData();
 
     // The provider, made when missing; false only when it cannot be made.
     bool GetOrCreateAmplitudeProvider(IProviderOrdALine*& provider);
@@ -139,6 +143,8 @@ private:
     uint64_t m_Ordinal = 0;
     k220::PhysicalUnit m_ValueUnit{};
     std::recursive_mutex m_Lock;
+    std::unique_ptr<uint8_t[]> m_Prefetched;
+    uint64_t m_PrefetchedLength = 0;
     float m_LoadedMax = -FLT_MAX;
     int32_t m_LoadedDetection = 0;
     bool m_HasMinMax = false;

@@ -139,6 +139,18 @@ bool CRecOrdA::GetOrCreatePhaseProvider(IProviderOrdALine*& provider) {
     return provider != nullptr;
 }
 
+void CRecOrdA::SetPrefetchedData(std::unique_ptr<uint8_t[]> data, uint64_t length) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    m_Prefetched = std::move(data);
+    m_PrefetchedLength = m_Prefetched ? length : 0;
+}
+
+void CRecOrdA::DropPrefetchedData() {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    m_Prefetched.reset();
+    m_PrefetchedLength = 0;
+}
+
 bool CRecOrdA::ReadBlocks(std::vector<OrdALinePoint>& amplitude, std::vector<OrdALinePoint>& phase,
                           std::vector<OrdAPolarPoint>& polar, float& largest, bool& hasMinMax) {
     auto* cell = dynamic_cast<CDataCellDynamic*>(m_pDataCell);
@@ -148,17 +160,25 @@ bool CRecOrdA::ReadBlocks(std::vector<OrdALinePoint>& amplitude, std::vector<Ord
         const k220::PhysicalUnit stored = cell->GetUnit();
         const k220::PhysicalUnit display = m_pBuffer->GetRecordValueUnit();
         const int detection = m_pBuffer->GetDetectType();
-        DynRecordHeader hdr{};
         std::vector<uint8_t> blob;
-        if (!cell->LoadDynRecordBlob(GetId(), hdr, blob))
-            return false;
+        std::unique_ptr<uint8_t[]> prefetched = std::move(m_Prefetched);
+        const uint8_t* bytes = prefetched.get();
+        uint64_t size = m_PrefetchedLength;
+        m_PrefetchedLength = 0;
+        if (!bytes) {
+            DynRecordHeader hdr{};
+            if (!cell->LoadDynRecordBlob(GetId(), hdr, blob))
+                return false;
+            bytes = blob.data();
+            size = blob.size();
+        }
         const int64_t n = GetDataLength();
         // A record holding fewer points than its header claims is not shown.
-        if (n < 0 || blob.size() / sizeof(OrderLineSample) < uint64_t(n))
+        if (n < 0 || size / sizeof(OrderLineSample) < uint64_t(n))
             return false;
         std::vector<OrderLineSample> points(static_cast<size_t>(n));
         if (n > 0)
-            std::memcpy(points.data(), blob.data(), size_t(n) * sizeof(OrderLineSample));
+            std::memcpy(points.data(), bytes, size_t(n) * sizeof(OrderLineSample));
 
         double factor = 1, offset = 0;
         int32_t order = 0;
