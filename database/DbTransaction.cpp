@@ -18,6 +18,23 @@ CDbTransaction::~CDbTransaction() {
         m_pDb->ReleaseSavepoint();
 }
 
+bool CDbTransaction::Commit() {
+    if (m_bOwn) {
+        m_bOwn = false;
+        if (m_pDb->CommitTransaction())
+            return true;
+        // SQLite keeps the transaction open after some failed commits (a deferred constraint).
+        if (m_pDb->IsInTransaction())
+            m_pDb->RollbackTransaction();
+        return false;
+    }
+    if (m_bSavepoint) {
+        m_bSavepoint = false;
+        m_pDb->ReleaseSavepoint();
+    }
+    return true;
+}
+
 bool CDbTransaction::Rollback() {
     if (m_bOwn) {
         m_bOwn = false;

@@ -16,6 +16,10 @@ public:
     // not committed at the end), a caller's is rolled back to the scope's savepoint. False when
     // the scope holds neither or the rollback fails.
     bool Rollback();
+    // Ends the scope's own transaction now and tells whether the commit took; a failed commit
+    // is rolled back, so nothing of the scope stays. Inside a caller's transaction the
+    // savepoint is released and the caller's commit decides: true.
+    bool Commit();
     // The scope began the transaction itself.
     bool OwnsTransaction() const { return m_bOwn; }
 

@@ -230,9 +230,17 @@ bool I_Db::WriteAllStatValues(CDataCell* cell, std::vector<MeasValue>& values, I
             return false;
         }
     }
+    const bool hadData = cell->HasData();
     cell->SetLastMeasuredIfNewer(total ? MsToSystemTime(ValueMs(values.back())) : MsToSystemTime(0));
     cell->SetHasData(total != 0);
     cell->InsertIntoDb();
+    // Only a commit that took stores the values; a failed one leaves the file as it was.
+    if (!scope.Commit()) {
+        cell->SetHasData(hadData);
+        if (m_pErr)
+            m_pErr->ReportFormat(QStringLiteral("Error stat: storing comp data (commit %d/%d)"), int(chunks), n);
+        return false;
+    }
     return true;
 }
 

@@ -297,6 +297,26 @@ TEST_F(StatBlocks, AFailingRewriteLeavesTheStoredBlocksAsTheyWere) {
     EXPECT_FALSE(m_Db.IsInTransaction());
 }
 
+// A commit refused at its end (a deferred constraint broken by the write) is no success: the
+// file keeps no block and the connection no transaction.
+TEST_F(StatBlocks, ARewriteWhoseCommitFailsIsAFailure) {
+    Tool(QStringLiteral("CREATE TABLE Parent(Id INTEGER PRIMARY KEY);"
+                        "CREATE TABLE Child(P INTEGER REFERENCES Parent(Id) DEFERRABLE INITIALLY DEFERRED);"
+                        "CREATE TRIGGER dangling AFTER INSERT ON Tbl_Cell_Stats "
+                        "BEGIN INSERT INTO Child VALUES(7); END;"));
+    ASSERT_EQ(m_Db.Execute(QStringLiteral("PRAGMA foreign_keys = ON;")), 1);
+    std::vector<MeasValue> values = MakeValues(20000, TestBaseMs(), 1000);
+    EXPECT_FALSE(m_Db.WriteAllStatValues(m_pCell, values));
+    EXPECT_FALSE(m_Db.IsInTransaction());
+    EXPECT_FALSE(m_pCell->HasData());
+    EXPECT_EQ(Blocks(), QString());
+    EXPECT_TRUE(m_Sink.Messages().contains(QStringLiteral("Error stat: storing comp data (commit 2/0)")));
+    // Without the broken constraint the same write stores.
+    Tool(QStringLiteral("DROP TRIGGER dangling;"));
+    EXPECT_TRUE(m_Db.WriteAllStatValues(m_pCell, values));
+    EXPECT_EQ(ReadBack(*Reopen(), m_pCell).size(), values.size());
+}
+
 TEST_F(StatBlocks, AFailingAppendStoresNothingAndKeepsTheCounter) {
     ASSERT_EQ(m_Db.SetReadableStaticsEnabled(1), 1);
     m_pCell->statExport = 2;
