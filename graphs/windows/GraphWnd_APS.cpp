@@ -241,10 +241,7 @@ int GraphWnd_APS::PainterShowsActiveSeries(IGraph* painter) {
     INTrendProvider* active = GetActiveSeries();
     if (!trend || !NeedsRedrawForCopy() || !active || buffer->GetCount() > 1)
         return 0;
-    for (int i = 0; i < trend->GetProviderCount(); ++i)
-        if (trend->GetProviderAt(i) == active)
-            return 1;
-    return 0;
+    return painter_list::Holds(trend, active) ? 1 : 0;
 }
 
 int GraphWnd_APS::ActivatePainterSeries(IGraph* painter) {
@@ -334,17 +331,7 @@ void GraphWnd_APS::FocusFirstPainter() {
 }
 
 IGraph* GraphWnd_APS::GetActivePainter() {
-    INTrendProvider* active = GetActiveSeries();
-    if (!active)
-        return nullptr;
-    for (CGraphNStatic* painter : painters) {
-        if (!painter)
-            continue;
-        for (int i = 0; i < painter->GetProviderCount(); ++i)
-            if (painter->GetProviderAt(i) == active)
-                return painter;
-    }
-    return nullptr;
+    return painter_list::FindHolder(painters, GetActiveSeries());
 }
 
 void GraphWnd_APS::OnSize(int type, int cx, int cy) {

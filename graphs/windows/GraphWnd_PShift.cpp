@@ -267,10 +267,7 @@ int GraphWnd_PShift::PainterShowsActiveSeries(IGraph* painter) {
     INTrendProvider* active = GetActiveSeries();
     if (!trend || !IsInteractiveView() || !active || buffer->GetCount() > 1)
         return 0;
-    for (int i = 0; i < trend->GetProviderCount(); ++i)
-        if (trend->GetProviderAt(i) == active)
-            return 1;
-    return 0;
+    return painter_list::Holds(trend, active) ? 1 : 0;
 }
 
 int GraphWnd_PShift::ActivatePainterSeries(IGraph* painter) {

@@ -359,17 +359,7 @@ void GraphWnd_SMAX::FocusFirstPainter() {
 }
 
 IGraph* GraphWnd_SMAX::GetActivePainter() {
-    INTrendProvider* active = GetActiveSeries();
-    if (!active)
-        return nullptr;
-    for (CGraphNStatic* painter : painters) {
-        if (!painter)
-            continue;
-        for (int i = 0; i < painter->GetProviderCount(); ++i)
-            if (painter->GetProviderAt(i) == active)
-                return painter;
-    }
-    return nullptr;
+    return painter_list::FindHolder(painters, GetActiveSeries());
 }
 
 void GraphWnd_SMAX::OnSize(int type, int cx, int cy) {

@@ -59,4 +59,23 @@ template <class Painter> void FocusFirst(const std::vector<Painter*>& painters) 
         }
 }
 
+// The painter holds the provider among its own; false for no painter or no provider.
+template <class Painter, class Provider> bool Holds(const Painter* painter, const Provider* provider) {
+    if (!painter || !provider)
+        return false;
+    for (int i = 0; i < painter->GetProviderCount(); ++i)
+        if (painter->GetProviderAt(i) == provider)
+            return true;
+    return false;
+}
+
+// The first painter holding the provider; null when none does.
+template <class Painter, class Provider>
+Painter* FindHolder(const std::vector<Painter*>& painters, const Provider* provider) {
+    for (Painter* painter : painters)
+        if (Holds(painter, provider))
+            return painter;
+    return nullptr;
+}
+
 } // namespace painter_list
