@@ -90,7 +90,8 @@ TEST(TextViewerDlgTest, ShowsTheTextUnwrappedAndNeverWritesItBack) {
         EXPECT_TRUE(edit->horizontalScrollBar()->isVisible());
         EXPECT_TRUE(edit->verticalScrollBar()->isVisible());
         EXPECT_GT(edit->horizontalScrollBar()->maximum(), 0); // the long line is not wrapped
-        EXPECT_TRUE(edit->hasFocus());
+        // The focus arrives with the dialog's activation, which a busy machine can delay.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 3000));
         SaveArtefact(modal, QStringLiteral("text-viewer"));
         QTest::keyClicks(edit, QStringLiteral("typed"));
         ClickButton(modal, IDOK);
