@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,17 +45,38 @@ bool AnyLineAbove(const DynSample* lines, int count, int lo, int hi, double thre
     return false;
 }
 
-// The cut lines near peak-check line i: the step's width around it when the step is coarser.
-bool CutLineNear(const DynSample* cut, const DynRecordHeader& cutHdr, int i, double lineStep,
-                 double threshold) {
-    if (lineStep > cutHdr.DataStep && cutHdr.DataStep > 0) {
-        const long lo = std::lround((i * lineStep - lineStep / 2) / cutHdr.DataStep);
-        long hi = std::lround((i * lineStep + lineStep / 2) / cutHdr.DataStep);
+// The cut-line range [lo, hi] of peak-check line i: the step's width around it when the step is
+// coarser, else the line itself.
+std::pair<int, int> CutRangeAt(int i, double lineStep, double dataStep) {
+    if (lineStep > dataStep && dataStep > 0) {
+        const long lo = std::lround((i * lineStep - lineStep / 2) / dataStep);
+        long hi = std::lround((i * lineStep + lineStep / 2) / dataStep);
         if (lo != hi)
             --hi;
-        return AnyLineAbove(cut, cutHdr.ItemCount, int(lo), int(hi), threshold);
+        return {int(lo), int(hi)};
     }
-    return AnyLineAbove(cut, cutHdr.ItemCount, i, i, threshold);
+    return {i, i};
+}
+
+// The ranges of peak-check lines 0 .. n - 1. They depend only on the two steps, and the
+// reduction asks the same ranges for every record, so the last step pair keeps its table.
+const std::vector<std::pair<int, int>>& CutRanges(int n, double lineStep, double dataStep) {
+    thread_local double keptLineStep = -1, keptDataStep = -1;
+    thread_local std::vector<std::pair<int, int>> kept;
+    if (keptLineStep != lineStep || keptDataStep != dataStep) {
+        keptLineStep = lineStep;
+        keptDataStep = dataStep;
+        kept.clear();
+    }
+    while (kept.size() < size_t(std::max(n, 0)))
+        kept.push_back(CutRangeAt(int(kept.size()), lineStep, dataStep));
+    return kept;
+}
+
+// Some cut line of the range of peak-check line i above the threshold.
+bool CutLineNear(const DynSample* cut, const DynRecordHeader& cutHdr, const std::pair<int, int>& range,
+                 double threshold) {
+    return AnyLineAbove(cut, cutHdr.ItemCount, range.first, range.second, threshold);
 }
 
 void Fill(ReductionResult& result, int line, double frequency, double current, double reference,
@@ -66,6 +89,22 @@ void Fill(ReductionResult& result, int line, double frequency, double current, d
     result.reason = QString::fromLatin1(reason);
 }
 
+// The sum of the squared values of lines [lo, hi) in double precision. Four running sums keep
+// the additions from waiting on each other; this runs over every line of every record.
+double SquareSum(const DynSample* lines, int lo, int hi) {
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    int j = lo;
+    for (; j + 3 < hi; j += 4) {
+        s0 += double(lines[j].value) * lines[j].value;
+        s1 += double(lines[j + 1].value) * lines[j + 1].value;
+        s2 += double(lines[j + 2].value) * lines[j + 2].value;
+        s3 += double(lines[j + 3].value) * lines[j + 3].value;
+    }
+    for (; j < hi; ++j)
+        s0 += double(lines[j].value) * lines[j].value;
+    return (s0 + s1) + (s2 + s3);
+}
+
 double MedianOfSorted(const std::vector<double>& v) {
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
@@ -76,10 +115,7 @@ double MedianOfSorted(const std::vector<double>& v) {
 bool SpectrumOverall(const DynSample* lines, const DynRecordHeader& hdr, float& out) {
     if (!lines || hdr.ItemCount <= 0)
         return false;
-    double sum = 0;
-    for (int i = 0; i < hdr.ItemCount; ++i)
-        sum += double(lines[i].value) * lines[i].value;
-    out = float(std::sqrt(sum / GetWindowNoiseBandwidth(hdr.FFTWindow)));
+    out = float(std::sqrt(SquareSum(lines, 0, hdr.ItemCount) / GetWindowNoiseBandwidth(hdr.FFTWindow)));
     return true;
 }
 
@@ -98,11 +134,15 @@ bool CutSpectrumAt(const DynSample* lines, const DynRecordHeader& hdr, std::vect
     outHdr = hdr;
     outHdr.ItemCount = count;
     if (count > 0) {
-        const auto [lo, hi] =
-            std::minmax_element(outLines.begin(), outLines.end(),
-                                [](const DynSample& a, const DynSample& b) { return a.value < b.value; });
-        outHdr.Min1 = lo->value;
-        outHdr.Max1 = hi->value;
+        // The first smallest and the last largest, without a branch per line.
+        float lo = outLines[0].value, hi = lo;
+        for (int j = 1; j < count; ++j) {
+            const float v = outLines[size_t(j)].value;
+            lo = v < lo ? v : lo;
+            hi = v < hi ? hi : v;
+        }
+        outHdr.Min1 = lo;
+        outHdr.Max1 = hi;
     }
     if (count < length) {
         const double factor = GetWindowNoiseBandwidth(hdr.FFTWindow);
@@ -110,12 +150,8 @@ bool CutSpectrumAt(const DynSample* lines, const DynRecordHeader& hdr, std::vect
         for (int k = 5; k <= 8; ++k) {
             const int upper = int(std::lround(std::ldexp(100.0, k) / hdr.DataStep));
             OctaveBand band{0, lower, upper};
-            if (upper >= lower) {
-                double sum = 0;
-                for (int j = lower; j <= upper && j < length; ++j)
-                    sum += double(lines[j].value) * lines[j].value;
-                band.value = float(std::sqrt(sum / factor));
-            }
+            if (upper >= lower)
+                band.value = float(std::sqrt(SquareSum(lines, lower, std::min(upper + 1, length)) / factor));
             bands.push_back(band);
             lower = upper + 1;
         }
@@ -144,28 +180,69 @@ bool ReduceSpectrumLines(std::vector<DynSample>& lines, DynRecordHeader& hdr, do
     const long count = std::lround((length - 1) * hdr.DataStep / newStep + 1);
     if (length < 1 || count < 1)
         return false;
-    // Kept per thread: the reduction calls this for every record.
-    thread_local std::vector<double> energy;
-    thread_local std::vector<DynSample> reduced;
-    try {
-        energy.assign(size_t(count), 0.0);
-        reduced.assign(size_t(count), DynSample{0.f, 0});
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    // Old line j falls into new line i when j x step lies in [i x s - s/2, i x s + s/2).
-    for (int j = 0; j < length; ++j) {
-        const long i = long(std::floor((j * hdr.DataStep + newStep / 2) / newStep));
-        if (i >= 0 && i < count)
-            energy[size_t(i)] += double(lines[size_t(j)].value) * lines[size_t(j)].value;
-    }
     const double factor = GetWindowNoiseBandwidth(hdr.FFTWindow);
+    // Old line j falls into new line i when j x step lies in [i x s - s/2, i x s + s/2).
+    auto newLineOf = [&](int j) { return long(std::floor((j * hdr.DataStep + newStep / 2) / newStep)); };
     float largest = 0;
-    for (long i = 0; i < count; ++i) {
-        reduced[size_t(i)].value = float(std::sqrt(energy[size_t(i)] / factor));
-        largest = i == 0 ? reduced[0].value : std::max(largest, reduced[size_t(i)].value);
+    if (!(hdr.DataStep > 0)) {
+        // A step that is not positive: new lines need not follow the old ones in order.
+        std::vector<double> energy;
+        try {
+            energy.assign(size_t(count), 0.0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        for (int j = 0; j < length; ++j)
+            if (const long i = newLineOf(j); i >= 0 && i < count)
+                energy[size_t(i)] += double(lines[size_t(j)].value) * lines[size_t(j)].value;
+        lines.assign(size_t(count), DynSample{0.f, 0});
+        for (long i = 0; i < count; ++i) {
+            lines[size_t(i)].value = float(std::sqrt(energy[size_t(i)] / factor));
+            largest = i == 0 ? lines[0].value : std::max(largest, lines[size_t(i)].value);
+        }
+    } else {
+        // With a positive step the new line of each old one depends only on the steps and the
+        // length, the same for every record of a reduction, so the last table is kept: for
+        // each new line the run [first, end) of its old lines, which follow each other in order.
+        struct Runs {
+            int length = -1;
+            long count = 0;
+            double step = 0, newStep = 0;
+            std::vector<std::pair<int, int>> of;
+        };
+        thread_local Runs runs;
+        if (runs.length != length || runs.count != count || runs.step != hdr.DataStep ||
+            runs.newStep != newStep) {
+            runs = Runs{length, count, hdr.DataStep, newStep, {}};
+            try {
+                runs.of.assign(size_t(count), {0, 0});
+            } catch (const std::bad_alloc&) {
+                runs = Runs{};
+                return false;
+            }
+            long last = -1;
+            for (int j = 0; j < length; ++j) {
+                const long i = newLineOf(j);
+                if (i < 0 || i >= count)
+                    continue;
+                if (i != last)
+                    runs.of[size_t(i)] = {j, j};
+                runs.of[size_t(i)].second = j + 1;
+                last = i;
+            }
+        }
+        // The new step is the coarser, so new line i <= each of its old lines: line i is
+        // written after its old lines are read and before any later one is, in place.
+        const double perFactor = 1.0 / factor;
+        for (long i = 0; i < count; ++i) {
+            double energy = 0;
+            for (int j = runs.of[size_t(i)].first; j < runs.of[size_t(i)].second; ++j)
+                energy += double(lines[size_t(j)].value) * lines[size_t(j)].value;
+            lines[size_t(i)] = DynSample{float(std::sqrt(energy * perFactor)), 0};
+            largest = i == 0 ? lines[0].value : std::max(largest, lines[size_t(i)].value);
+        }
+        lines.resize(size_t(count));
     }
-    lines.assign(reduced.begin(), reduced.end());
     hdr.ItemCount = int32_t(count);
     hdr.FFTWindow = 1;
     hdr.Min1 = 0;
@@ -210,14 +287,16 @@ bool FindSpectrumPeakChange(const DynSample* refPk, const DynRecordHeader& refPk
     }
     const int n = refPkHdr.ItemCount;
     const double refThr = PeakThreshold(threshold, refBig), curThr = PeakThreshold(threshold, curBig);
+    const auto& curRanges = CutRanges(n, lineStep, curCutHdr.DataStep);
     for (int i = 3; i < n; ++i) {
         const double m = refPk[i].value, o = curPk[i].value;
-        if (!IsPeak(curPk, i, n) || !CutLineNear(curCut, curCutHdr, i, lineStep, curThr))
+        if (!IsPeak(curPk, i, n) || !CutLineNear(curCut, curCutHdr, curRanges[size_t(i)], curThr))
             continue;
         if (IsLargeChange(o, m, absChange, relChange)) {
             // Whether the reference had a counted peak here only names the reason.
             const bool refCounted =
-                IsPeak(refPk, i, n) && CutLineNear(refCut, refCutHdr, i, lineStep, refThr);
+                IsPeak(refPk, i, n) &&
+                CutLineNear(refCut, refCutHdr, CutRangeAt(i, lineStep, refCutHdr.DataStep), refThr);
             Fill(result, i, i * refPkHdr.DataStep, o, m, refCounted ? "SMA" : "SMC");
             return true;
         }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -84,34 +85,39 @@ TEST(SpectrumHelpers, CutSpectrumAtCountsLinesAndMeasuresFourBands) {
 
 TEST(SpectrumHelpers, ReduceSpectrumLinesKeepsTheEnergyOfEachNewLine) {
     struct Case {
+        int length;
         double step;
         int window;
         std::vector<double> expected; // empty: unchanged
     };
+    // The shorter spectrum after the longer ones with the same steps: the new lines of the
+    // first must not be taken for it.
     const Case cases[] = {
-        {1.0, 0, {std::sqrt(2.0), 2.0, std::sqrt(3.0)}},
-        {1.0, 2, {std::sqrt(2.0 / 1.5), std::sqrt(4.0 / 1.5), std::sqrt(3.0 / 1.5)}},
-        {4.0, 0, {}},
-        {5.0, 2, {}},
+        {9, 1.0, 0, {std::sqrt(2.0), 2.0, std::sqrt(3.0)}},
+        {9, 1.0, 2, {std::sqrt(2.0 / 1.5), std::sqrt(4.0 / 1.5), std::sqrt(3.0 / 1.5)}},
+        {5, 1.0, 0, {std::sqrt(2.0), std::sqrt(3.0)}},
+        {9, 4.0, 0, {}},
+        {9, 5.0, 2, {}},
     };
     for (const Case& c : cases) {
-        Spectrum s(9, c.step, 1.0f, c.window);
+        Spectrum s(c.length, c.step, 1.0f, c.window);
         const DynRecordHeader before = s.hdr;
         ASSERT_TRUE(ReduceSpectrumLines(s.lines, s.hdr, 4.0));
         if (c.expected.empty()) {
-            EXPECT_EQ(s.hdr.ItemCount, 9);
+            EXPECT_EQ(s.hdr.ItemCount, c.length);
             EXPECT_EQ(s.hdr.DataStep, before.DataStep);
             EXPECT_EQ(s.hdr.FFTWindow, before.FFTWindow);
             continue;
         }
-        ASSERT_EQ(s.hdr.ItemCount, 3);
-        ASSERT_EQ(s.lines.size(), 3u);
-        for (size_t i = 0; i < 3; ++i)
-            EXPECT_NEAR(s.lines[i].value, c.expected[i], 1e-5) << i;
+        const size_t n = c.expected.size();
+        ASSERT_EQ(s.hdr.ItemCount, int(n));
+        ASSERT_EQ(s.lines.size(), n);
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_NEAR(s.lines[i].value, c.expected[i], 1e-5) << c.length << " " << i;
         EXPECT_EQ(s.hdr.DataStep, 4.0);
         EXPECT_EQ(s.hdr.FFTWindow, 1);
         EXPECT_EQ(s.hdr.Min1, 0.f);
-        EXPECT_NEAR(s.hdr.Max1, c.expected[1], 1e-5);
+        EXPECT_NEAR(s.hdr.Max1, *std::max_element(c.expected.begin(), c.expected.end()), 1e-5);
     }
 }
 
