@@ -499,6 +499,22 @@ bool CBuffer_OrdA::ReadTrendValues(int series, std::vector<MeasValue>& values, i
     if (kind > 2)
         return false;
     values.clear();
+    // Kind 2 reads the amplitudes too; a negative kind gives the records' slots without values.
+    if (kind == 1)
+        return ReadOrderTrends(series, nullptr, &values, false);
+    return ReadOrderTrends(series, &values, nullptr, kind < 0);
+}
+
+bool CBuffer_OrdA::ReadTrendValuePair(int series, std::vector<MeasValue>& amplitude,
+                                      std::vector<MeasValue>& phase) {
+    amplitude.clear();
+    phase.clear();
+    return ReadOrderTrends(series, &amplitude, &phase, false);
+}
+
+bool CBuffer_OrdA::ReadOrderTrends(int series, std::vector<MeasValue>* amplitude, std::vector<MeasValue>* phase,
+                                   bool slotsOnly) {
+    std::vector<MeasValue>* const outputs[2] = {amplitude, phase};
     auto* cursor = dynamic_cast<CCursorDynamic*>(m_pCursor);
     if (!cursor)
         return false;
@@ -507,10 +523,13 @@ bool CBuffer_OrdA::ReadTrendValues(int series, std::vector<MeasValue>& values, i
         return false;
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     const double position = mode == 0 ? 1.0 : cursor->GetPosition();
-    const bool phase = kind == 1;
-    values.resize(m_Shown.size());
-    for (MeasValue& v : values)
-        InitMeasValue(v);
+    for (std::vector<MeasValue>* out : outputs) {
+        if (!out)
+            continue;
+        out->resize(m_Shown.size());
+        for (MeasValue& v : *out)
+            InitMeasValue(v);
+    }
     for (size_t i = 0; i < m_Shown.size(); ++i) {
         if (IsStopRequested()) {
             // The records of the block begun hold their prefetched points no longer.
@@ -518,7 +537,9 @@ bool CBuffer_OrdA::ReadTrendValues(int series, std::vector<MeasValue>& values, i
                 if (m_Shown[j])
                     m_Shown[j]->DropPrefetchedData();
             }
-            values.clear();
+            for (std::vector<MeasValue>* out : outputs)
+                if (out)
+                    out->clear();
             return false;
         }
         PrefetchShown(i);
@@ -531,19 +552,27 @@ bool CBuffer_OrdA::ReadTrendValues(int series, std::vector<MeasValue>& values, i
                     record->DropPrefetchedData();
             }
         } dropPrefetched{record};
-        IProviderOrdALine* provider = nullptr;
-        if (kind < 0 || !record ||
-            !(phase ? record->GetOrCreatePhaseProvider(provider)
-                    : record->GetOrCreateAmplitudeProvider(provider)))
+        if (slotsOnly || !record)
             continue;
-        MeasValue& v = values[i];
-        SetMeasValueType(v, phase ? 2 : 1);
-        SetRecordTimeMs(v, record->GetTime());
-        const double value = provider->GetValueAt(position);
-        if (phase)
-            SetMeasValueSecond(v, value);
-        else
-            SetMeasValueMain(v, value);
+        // Both providers exist before either reads: the record's one load fills them both.
+        IProviderOrdALine* providers[2] = {nullptr, nullptr};
+        bool ready[2] = {false, false};
+        for (int k = 0; k < 2; ++k)
+            if (outputs[k])
+                ready[k] = k == 1 ? record->GetOrCreatePhaseProvider(providers[k])
+                                  : record->GetOrCreateAmplitudeProvider(providers[k]);
+        for (int k = 0; k < 2; ++k) {
+            if (!outputs[k] || !ready[k])
+                continue;
+            MeasValue& v = (*outputs[k])[i];
+            SetMeasValueType(v, k == 1 ? 2 : 1);
+            SetRecordTimeMs(v, record->GetTime());
+            const double value = providers[k]->GetValueAt(position);
+            if (k == 1)
+                SetMeasValueSecond(v, value);
+            else
+                SetMeasValueMain(v, value);
+        }
     }
     if (m_pOlderTrends)
         m_pOlderTrends->SetCurrent(series);

@@ -187,6 +187,7 @@ public:
     // Both trend interfaces.
     int GetTrendCount() override;
     bool ReadTrendValues(int series, std::vector<MeasValue>& values, int kind) override;
+    bool ReadTrendValuePair(int series, std::vector<MeasValue>& amplitude, std::vector<MeasValue>& phase) override;
     k220::PhysicalUnit GetTrendUnit(k220::PhysicalUnit& unit, INTrendProvider* asking) override;
     int GetTrendXAxisKind() override { return 1; }
     I_Db* GetTrendDatabase() override { return nullptr; }
@@ -265,6 +266,10 @@ protected:
     bool ThinWaterfall(COrdARecVector* vector, int64_t count, int limit);
     // Reads ahead, in one batch per cell, the data of up to 50 shown records from shown index i.
     void PrefetchShown(size_t i);
+    // One pass over the shown records for the amplitude and the phase values at the cursor
+    // (either output may be null); slotsOnly gives the records' slots without values.
+    bool ReadOrderTrends(int series, std::vector<MeasValue>* amplitude, std::vector<MeasValue>* phase,
+                         bool slotsOnly);
 
     OrdAProviderFactories m_Factories;
     std::unique_ptr<IOrdAOlderTrendData> m_pOlderTrends;

@@ -328,15 +328,28 @@ bool CNTrendGen_GenData::LoadLine(int line, const std::atomic<int>* cancel) {
             return false;
         return series->Build(values);
     };
-    if (m_pAmpl) {
-        if (!load(m_pAmpl.get(), 0))
-            return false;
+    const auto colour = [&] {
         std::vector<COLORREF> colours;
         if (m_pSource->ReadTrendColours(m_Series, colours, 0))
             m_pAmpl->SetPointColours(colours);
+    };
+    std::vector<MeasValue> amplitude, phase;
+    if (m_pAmpl && m_pPhase && m_pSource && m_pSource->ReadTrendValuePair(m_Series, amplitude, phase)) {
+        // Both at once, in one pass over the source's records.
+        if (!m_pAmpl->Build(amplitude))
+            return false;
+        colour();
+        if (!m_pPhase->Build(phase))
+            return false;
+    } else {
+        if (m_pAmpl) {
+            if (!load(m_pAmpl.get(), 0))
+                return false;
+            colour();
+        }
+        if (m_pPhase && !load(m_pPhase.get(), 1))
+            return false;
     }
-    if (m_pPhase && !load(m_pPhase.get(), 1))
-        return false;
     if (m_pSpeed && !load(m_pSpeed.get(), 2))
         return false;
     return true;

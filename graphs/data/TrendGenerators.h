@@ -29,6 +29,11 @@ public:
         (void)kind;
         return false;
     }
+    // The amplitude (kind 0) and the phase (kind 1) values of a series, as the two reads give
+    // them; a source that reads both in one pass over its records overrides it.
+    virtual bool ReadTrendValuePair(int series, std::vector<MeasValue>& amplitude, std::vector<MeasValue>& phase) {
+        return ReadTrendValues(series, amplitude, 0) && ReadTrendValues(series, phase, 1);
+    }
     // One colour a value of the series.
     virtual bool ReadTrendColours(int series, std::vector<COLORREF>& colours, int reserved) {
         (void)series;

@@ -370,6 +370,21 @@ TEST_F(OrdABufferTest, TrendReadsAheadInBlocksOfFifty) {
     ASSERT_TRUE(b.ReadTrendValues(0, values, 1));
     EXPECT_EQ(GetMeasValueType(values[10]), 2);
     EXPECT_DOUBLE_EQ(Component(1, values[10]), 20.0);
+    // Amplitude and phase together: one pass over the records, the values of the two reads.
+    std::vector<MeasValue> amplitude, phase, single;
+    m_pCounting->batchSizes.clear();
+    ASSERT_TRUE(b.ReadTrendValuePair(0, amplitude, phase));
+    EXPECT_EQ(m_pCounting->batchSizes, (std::vector<int>{50, 50, 20, 1}));
+    for (int kind : {0, 1}) {
+        ASSERT_TRUE(b.ReadTrendValues(0, single, kind));
+        const std::vector<MeasValue>& pair = kind == 0 ? amplitude : phase;
+        ASSERT_EQ(pair.size(), single.size());
+        for (size_t i = 0; i < single.size(); ++i) {
+            EXPECT_EQ(GetMeasValueType(pair[i]), GetMeasValueType(single[i])) << kind << " " << i;
+            EXPECT_DOUBLE_EQ(Component(kind, pair[i]), Component(kind, single[i])) << kind << " " << i;
+            EXPECT_DOUBLE_EQ(GetRecordTimeMs(pair[i]), GetRecordTimeMs(single[i])) << kind << " " << i;
+        }
+    }
 }
 
 TEST_F(OrdABufferTest, TrendRefusalsAndCancel) {
