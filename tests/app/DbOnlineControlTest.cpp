@@ -172,9 +172,15 @@ TEST_F(DbOnlineControlTest, MissingServiceIsInstalledAndTheAcceptedStartLocksAnd
     db->GetOnlineUnitManager()->GetAllUnits().front()->SetEnabled(0);
     servicetest::SetBehaviour(db->GetName(), "");
     ASSERT_FALSE(IsServiceInstalled(kOnlineServiceName));
+    // The current values show: their threads stop for the collector and start anew after it.
     g_UserGlobalSettings.ViewActual = 1;
+    db->ResetLiveBuffersOnce();
+    ASSERT_TRUE(db->AreUnitsStarted());
     Boxes boxes;
+    std::vector<bool> liveAtBox;
+    boxes.onBox = [&](QMessageBox*) { liveAtBox.push_back(db->AreUnitsStarted()); };
     w->RunCmdHandler(33837, 0);
+    EXPECT_TRUE(db->AreUnitsStarted());
     EXPECT_TRUE(IsServiceRunning(kOnlineServiceName));
     ASSERT_GE(boxes.seen.size(), 3u) << boxes.Texts().join(u'|').toStdString();
     EXPECT_EQ(boxes.seen[0].text,
@@ -183,6 +189,8 @@ TEST_F(DbOnlineControlTest, MissingServiceIsInstalledAndTheAcceptedStartLocksAnd
     EXPECT_EQ(boxes.seen[2].text, g_strOrvexMdCom.OnlineStartDone);
     EXPECT_EQ(boxes.seen[2].caption, QStringLiteral("Info"));
     EXPECT_EQ(boxes.seen.size(), 3u);
+    // Before the checks the live threads ran; at the start's notice they were stopped.
+    EXPECT_EQ(liveAtBox, (std::vector<bool>{true, true, false}));
     EXPECT_EQ(db->Lock(), GetCachedComputerName());
     EXPECT_TRUE(IsCollectorRunning(db->GetName()));
     // The tray program was started and its autostart entry made.

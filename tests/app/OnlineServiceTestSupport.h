@@ -66,6 +66,8 @@ public:
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 modal->setProperty("answered", true);
                 seen.push_back({true, box->text(), box->windowTitle(), box->icon()});
+                if (onBox)
+                    onBox(box);
                 QMessageBox::StandardButton role = QMessageBox::Yes;
                 if (!answers.empty()) {
                     role = answers.front();
@@ -91,6 +93,8 @@ public:
     std::vector<modaltest::BoxSeen> seen;
     std::deque<QMessageBox::StandardButton> answers;
     std::function<void(QWidget*)> onOther;
+    // Runs as each box shows, before it is answered.
+    std::function<void(QMessageBox*)> onBox;
 
 private:
     QTimer m_poll;
