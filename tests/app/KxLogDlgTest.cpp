@@ -6,6 +6,8 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrOnline.h"
 #include "core/texts/StrOrvexMdCom.h"
+#include "online/SimUnit.h"
+#include "platform/Utf16Le.h"
 
 #include <gtest/gtest.h>
 
@@ -161,4 +163,43 @@ TEST_F(KxLogDlgTest, RestartWithATreeProblemSaysWhy) {
                                                                                QStringLiteral(":\n\n") +
                                                                                g_strOnline.MsgErrNoOUDef}));
     EXPECT_TRUE(db->Lock().isEmpty());
+}
+
+TEST_F(KxLogDlgTest, TheStopReleasesOnlyThisComputersLocksOfThisDatabase) {
+    ASSERT_TRUE(g_UserGlobalSettings.Load());
+    ASSERT_NE(OpenWindow(), nullptr);
+    const QString me = GetCachedComputerName();
+    const QString thisDb = db->GetDisplayName();
+    const QString compLock = g_UserGlobalSettings.QTXCompLockFP;
+    const QString dbLock = g_UserGlobalSettings.QTXDBLockFP;
+    sim::SimUnit mine, far, shared;
+    const auto lock = [&](sim::SimUnit& unit, const QString& pc, const QString& owner) {
+        if (!pc.isEmpty())
+            unit.PutFile(compLock, platform::ToUtf16Le(pc));
+        unit.PutFile(dbLock, platform::ToUtf16Le(owner));
+    };
+    lock(mine, me, thisDb);
+    lock(far, QStringLiteral("OTHER-PC"), thisDb);
+    lock(shared, QString(), QStringLiteral("Other DB"));
+    COnlineUnitList* units = db->GetOnlineUnitManager();
+    for (const auto& [name, unit] : {std::pair{"Mine", &mine}, {"Far", &far}, {"Shared", &shared}})
+        ASSERT_TRUE(units->AddOrUpdateUnit(QString(), QString::fromLatin1(name), OnlineUnitType::T516,
+                                           unit->Address(), 1, 0, QString(), 0, QString()));
+    KxLogDlg dlg(window, g_strCommon.StopDatColl, KxLogDlg::kModeStop, true);
+    EXPECT_EQ(dlg.DoModal(), platform::ui::IDOK);
+    EXPECT_TRUE(dlg.IsDone());
+    const QStringList lines = LogLines(&dlg);
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("Can't unlock unit Far. It is already locked by computer OTHER-PC")));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("Can't unlock unit Shared. It is already locked by DB Other DB")));
+    EXPECT_EQ(lines.back(), g_strOrvexMdCom.OnlineStopDone);
+    EXPECT_FALSE(mine.GetFile(dbLock).has_value());
+    EXPECT_TRUE(far.GetFile(dbLock).has_value());
+    EXPECT_TRUE(shared.GetFile(dbLock).has_value());
+    // The window's own release leaves the others' locks as they are and reports success.
+    mine.PutFile(dbLock, platform::ToUtf16Le(thisDb));
+    EXPECT_EQ(window->ReleaseUnitLocks(), 1);
+    EXPECT_FALSE(mine.GetFile(dbLock).has_value());
+    EXPECT_TRUE(far.GetFile(dbLock).has_value());
 }
