@@ -8,6 +8,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrOnline.h"
 #include "core/texts/StrOrvexMdCom.h"
+#include "online/SimUnit.h"
 #include "online/gui/TrayAutostart.h"
 
 #include <gtest/gtest.h>
@@ -368,6 +369,13 @@ TEST_F(DbOnlineControlTest, EndToEndTheRealCollectorStartsAndStops) {
     m_root.WriteIni("WDWaitForRunningKxSec=2\nWDLoopTimeoutSec=1\nWDMaxStartTimeOutSec=1\n");
     CDBChild* w = OpenWindow();
     ASSERT_NE(w, nullptr);
+    // The point 1H collects from a simulated T516 unit on loopback.
+    sim::SimUnit unit;
+    ASSERT_TRUE(db->GetOnlineUnitManager()->AddOrUpdateUnit(QStringLiteral("unit-s"), QStringLiteral("Sim"),
+                                                            OnlineUnitType::T516, unit.Address(), 1, 0,
+                                                            QString(), 0, QString()));
+    Point(plant.p1H)->SetOnlineInstrumentGuid(QStringLiteral("unit-s"));
+    ASSERT_TRUE(db->StoreBranch(Point(plant.p1H)));
     ASSERT_TRUE(db->GetOnlineUnitManager()->SaveAll());
     collectortest::WriteDbIni({{db->GetName(), plant.path, QStringLiteral("stopped")}});
     collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=30")});
@@ -391,6 +399,11 @@ TEST_F(DbOnlineControlTest, EndToEndTheRealCollectorStartsAndStops) {
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(WaitUntil([&] { return m_root.CollectorPids().empty(); }, 30000));
     EXPECT_TRUE(db->Lock().isEmpty());
+    // The collector's log of the database lies beside its file.
+    QString logPath = plant.path;
+    logPath.replace(QStringLiteral(".vxb"), QStringLiteral(".log"));
+    const QString log = collectortest::LogText(logPath);
+    EXPECT_TRUE(log.contains(QStringLiteral("Unit : Sim NetId :") + unit.Address())) << log.toStdString();
     QFile::remove(GetDbIniPath());
     QFile::remove(GetCfgIniPath());
 }
