@@ -12,6 +12,7 @@
 #include "platform/WinTime.h"
 #include "model/tree/ITreeWindowSink.h"
 
+#include <atomic>
 #include <cfloat>
 #include <future>
 #include <memory>
@@ -365,13 +366,6 @@ public:
     // Ctrl+1 to Ctrl+9: the page 0 to 8 becomes active and the window takes the focus.
     void OnCtrlDigit(int digit);
 
-    // --- Online state, read and written by the online commands ---
-    double m_dOnlineStateTime = -1.0;
-    int m_bOnlineRunning = 0;
-    int m_bOnlineLocked = 0;
-    int m_bOnlineLockedHere = 0;
-    int m_bOnlineStartPending = 0;
-    int m_bOnlineStopping = 0;
     // The copy of cell properties: its dialog while it is open (owned), its choices, its source.
     QPointer<QDialog> m_pCopyPropDlg;
     int m_bCopyLimits = 0;
@@ -701,6 +695,51 @@ public:
     static void RunThresholdSweepWorker(ProgressJob* job);
     static void RunReduceDataWorker(ProgressJob* job);
     // --- End of spectrum reduction, limits, Reduce Data, min-max and GAP ---
+
+    // --- online collection control (app/dbwindow/DbOnlineControl.cpp, KxLogDlg.cpp) ---
+public:
+    // Start 33837, Continue 34458 and Stop 33838.
+    void OnOnlineStart();
+    void OnOnlineContinue();
+    void OnOnlineStop();
+    // Mode 0 starts, 1 continues; what happened is shown in boxes and the state cache.
+    void StartOnline(int mode);
+    // The checks after a working service connection; true once the online lock is taken.
+    bool CheckBeforeOnlineStart(const QString& modeText);
+    // True with code 1 when the tree can be collected, else false with the problem's code.
+    bool ValidateOnlineTree(int& code, QString& detail);
+    bool GetOnlineTreeProblemText(QString& text);
+    // False only when some unit refused and the user did not go on.
+    bool CheckUnitsReadyToCollect(const QString& title);
+    // True when the cache is current; a cache younger than 3000 ms is used as it is.
+    bool RefreshOnlineState();
+    bool IsOnlineIdle();
+    bool IsOnlineRunningHere();
+    // After a change of T516/T600 units while collection ran here: stop and start again.
+    bool RestartOnlineAfterUnitChange();
+    bool EnsureVigiloStarted();
+    int CloseVigiloIfCollectorStopped();
+    // For the stop sequence, on its worker thread.
+    int ClearOnlineLock();
+    int ReleaseUnitLocks();
+    void StopOnline() { OnOnlineStop(); }
+    bool RestartOnline() { return RestartOnlineAfterUnitChange(); }
+
+    // The online state cache. The stop worker writes the flags while the GUI thread sits in
+    // the stop dialog, so they are atomic.
+    double m_dOnlineStateTime = -1.0;
+    std::atomic<int32_t> m_bOnlineRunning{0};
+    std::atomic<int32_t> m_bOnlineLocked{0};
+    std::atomic<int32_t> m_bOnlineLockedHere{0};
+    std::atomic<int32_t> m_bOnlineStartPending{0};
+    std::atomic<int32_t> m_bOnlineStopping{0};
+
+private:
+    // The communication log of the stop, modal; the refresh leaves the database to its worker
+    // meanwhile.
+    void RunOnlineStopDialog(bool autoClose);
+    std::atomic<int32_t> m_bStopDialogOpen{0};
+    // --- end of online collection control ---
 };
 
 // The folder of a cell's export files below the target folder for the group's item: one

@@ -43,6 +43,7 @@ public:
     // Hides the main window and closes it; ExitInstance then starts the program again,
     // elevated when asked.
     void RequestRestart(bool elevated);
+    void RestartElevated() { RequestRestart(true); }
     void CloseMainWindow();
     // The About box, modal.
     void OnAppAbout();

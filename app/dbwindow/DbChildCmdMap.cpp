@@ -232,6 +232,9 @@ ON_CMD_RANGE(33452, 33502, OnAddCellFromTemplate)
 ON_CMD_RANGE(34071, 34095, OnAddPredefinedCell)
 // --- End of new data cells ---
 // --- Online collection ---
+ON_CMD(33837, OnOnlineStart)
+ON_CMD(34458, OnOnlineContinue)
+ON_CMD(33838, OnOnlineStop)
 ON_UPDATE_CMD_UI(33837, OnUpdateOnline)
 ON_UPDATE_CMD_UI(33838, OnUpdateOnline)
 ON_UPDATE_CMD_UI(34458, OnUpdateOnline)

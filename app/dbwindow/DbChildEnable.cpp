@@ -330,7 +330,7 @@ void CDBChild::OnUpdateDbCapability(CmdUI& ui) {
     }
 }
 
-// --- Family 10: the online state as the members stand ---
+// --- Family 10: the online state, the cache refreshed first ---
 
 bool CDBChild::CanStartOnline() const {
     const bool lockedElsewhere = m_bOnlineLocked && !m_bOnlineLockedHere;
@@ -338,6 +338,7 @@ bool CDBChild::CanStartOnline() const {
 }
 
 void CDBChild::OnUpdateOnline(CmdUI& ui) {
+    RefreshOnlineState();
     const bool pending = m_bOnlineStartPending != 0;
     const bool running = m_bOnlineRunning != 0;
     const bool stopping = m_bOnlineStopping != 0;

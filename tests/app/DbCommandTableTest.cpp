@@ -143,10 +143,12 @@ const std::set<uint32_t> kOperations = {
     34149, 33452, 33502, 34071, 34095};
 // The commands on cells and their data: data editing, Move Data, confirmations, cell settings
 // and the tree statistics; the stock-count import, the CSV export and the advanced delete.
-const std::set<uint32_t> kCellOperations = {34185, 34249, 34464, 34277, 33897, 33899, 33901, 34222,
-                                            34232, 34497, 34240, 34009, 34161, 34454};
+const std::set<uint32_t> kCellOperations = {34185, 34249, 34464, 34277, 33897, 33899, 33901,
+                                            34222, 34232, 34497, 34240, 34009, 34161, 34454};
 // The bulk commands on stored data: limits from statistics, the reduction tests, the GAP reference.
 const std::set<uint32_t> kBulkOperations = {34259, 34260, 34261, 34532, 34539, 34547, 34369};
+// The online collection control.
+const std::set<uint32_t> kOnlineOperations = {33837, 33838, 34458};
 
 } // namespace
 
@@ -163,8 +165,10 @@ TEST(DbCommandTableTest, EveryRowHasItsKindOfRuleAndOnlyTheOperationsBuiltHereRu
     for (const Row& row : kRows) {
         for (uint32_t id : {row.first, row.last}) {
             SCOPED_TRACE(id);
-            EXPECT_EQ(map->FindEntry(id) != nullptr,
-                      kOperations.count(id) + kCellOperations.count(id) + kBulkOperations.count(id) == 1);
+            EXPECT_EQ(map->FindEntry(id) != nullptr, kOperations.count(id) + kCellOperations.count(id) +
+                                                             kBulkOperations.count(id) +
+                                                             kOnlineOperations.count(id) ==
+                                                         1);
             const CmdUpdateEntry* rule = map->FindUpdate(id);
             ASSERT_EQ(rule != nullptr, row.kind != kNone);
             // The rows of a range share one entry.

@@ -1,0 +1,507 @@
+// The database window's control of online collection: the start, continue and stop of the
+// collector of its database through the service, the checks before a start, the online lock,
+// the online state cache the online commands are enabled from, and the restart after a change
+// of units.
+#include "app/dbwindow/DbOnlineControl.h"
+
+#include "app/DbChild.h"
+#include "app/PallixApp.h"
+#include "app/accounts/UserAccounts.h"
+#include "app/dbwindow/KxLogDlg.h"
+#include "app/tree/DBTree.h"
+#include "core/FileUtils.h"
+#include "core/FormatString.h"
+#include "core/ProgramFolders.h"
+#include "core/ProgramLog.h"
+#include "core/ProgramTime.h"
+#include "core/ShellUtils.h"
+#include "core/TickSource.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrOnline.h"
+#include "core/texts/StrOrvexMdCom.h"
+#include "database/DbList.h"
+#include "database/IOnlineUnit.h"
+#include "database/I_Db.h"
+#include "database/OnlineUnitList.h"
+#include "model/cells/DataCell.h"
+#include "model/tree/Branch.h"
+#include "online/servicelink/ServiceLink.h"
+#include "online/servicestop/OnlineStopUnits.h"
+#include "platform/ProgramPath.h"
+#include "platform/ServiceManager.h"
+#include "platform/ui/GuiThread.h"
+#include "platform/ui/MessageBox.h"
+#include "settings/UserGlobalSettings.h"
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+using namespace platform::ui;
+
+namespace {
+
+OnlineComputerNameFn g_ComputerNameSource = nullptr;
+
+// A user service needs no administrator: every user may install the stand-in of the service.
+constexpr bool kUserMayInstallService = true;
+
+constexpr double kOnlineStateMaxAgeMs = 3000.0;
+
+bool IsT516Family(const IOnlineUnit* unit) {
+    const int type = unit ? unit->GetUnitType() : 0;
+    return type == OnlineUnitType::T516 || type == OnlineUnitType::T600;
+}
+
+// The text of a validation code as the start sequence shows it: codes 2 to 6 only.
+QString ValidationText(int code) {
+    switch (code) {
+    case 2:
+        return g_strOnline.MsgErrNoOUDef;
+    case 3:
+        return g_strOnline.MsgErrNoMp;
+    case 4:
+        return g_strOnline.MsgErrNoAsgnOUMp;
+    case 5:
+        return g_strOnline.MsgErrNoMpSens;
+    case 6:
+        return g_strOnline.MsgErrNoCells;
+    default:
+        return QString();
+    }
+}
+
+uint64_t SteadyMs() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
+
+// A wait of the start sequence on the GUI thread: the window repaints meanwhile, and the input
+// blocker the caller holds keeps the user's input from it.
+void SleepPainting(QWidget* window, int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    PaintPump::Run(window);
+}
+
+// The stop sequence's view of the window when no dialog shows its lines: a failed release
+// is all that counts.
+class SilentStopHost final : public IOnlineStopHost {
+public:
+    explicit SilentStopHost(I_Db* db) : m_db(db) {}
+    bool HasDatabase() const override { return m_db != nullptr; }
+    QString DatabaseName() const override { return m_db->GetName(); }
+    QString DatabaseDisplayName() const override { return m_db->GetDisplayName(); }
+    bool CanControlOnline() const override { return true; }
+    void SetStopping() override {}
+    bool ClearOnlineLock() override { return false; }
+    bool GetUnlockUnits(std::vector<std::shared_ptr<IOnlineStopUnit>>& units) override {
+        return GetOnlineStopUnits(m_db, units);
+    }
+    void AppendLine(const QString& line) override {
+        if (line.startsWith(QLatin1String("Unlock unit ")) && line.endsWith(QLatin1String(" failed")))
+            m_failed = true;
+    }
+    void EnableClose() override {}
+    void NotifyDone() override {}
+    bool Failed() const { return m_failed; }
+
+private:
+    I_Db* m_db;
+    std::atomic<bool> m_failed{false};
+};
+
+} // namespace
+
+QString GetOnlineComputerName() {
+    return g_ComputerNameSource ? g_ComputerNameSource() : GetCachedComputerName();
+}
+
+void SetOnlineComputerNameSource(OnlineComputerNameFn source) {
+    g_ComputerNameSource = source;
+}
+
+void CDBChild::OnOnlineStart() {
+    StartOnline(0);
+}
+
+void CDBChild::OnOnlineContinue() {
+    StartOnline(1);
+}
+
+void CDBChild::StartOnline(int mode) {
+    const QString modeLiteral = mode == 1 ? QStringLiteral("Continue") : QStringLiteral("Start");
+    const QString modeText = mode == 1 ? g_strCommon.Continue : g_strCommon.Start;
+    WriteLog(QStringLiteral("ONLINE RQ Mode : %s '%s'"), modeLiteral, m_pDb ? m_pDb->GetTitle() : QString());
+    if (!g_UserAccounts.CanControlOnline()) {
+        ShowMessageBox(this, g_strCommon.msgNoPremision, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (!m_pDb)
+        return;
+    if (m_pDb->IsTrustedConnection() &&
+        ShowMessageBox(this, g_strCommon.msgRunningDCWithTrustedConnectionWillFail, g_strCommon.Warning,
+                       MB_YESNO | MB_ICONWARNING) != IDYES)
+        return;
+
+    std::optional<WaitCursor> validating(std::in_place);
+    int code = 0;
+    QString detail;
+    if (!ValidateOnlineTree(code, detail)) {
+        const QString text = ValidationText(code) + QStringLiteral("\n\n ") + g_strOnline.MsgWantContinue;
+        validating.reset();
+        if (ShowMessageBox(this, text, g_strCommon.Warning, MB_YESNO | MB_ICONWARNING) != IDYES)
+            return;
+    }
+
+    if (m_pDb->IsPartitioned()) {
+        std::vector<PartitionEntry> partitions;
+        int openCode = 0;
+        if (m_pDb->OpenWithPartitions(&openCode, nullptr, nullptr, partitions) && !partitions.empty()) {
+            size_t last = 0;
+            for (size_t i = 1; i < partitions.size(); ++i)
+                if (partitions[i].time > partitions[last].time)
+                    last = i;
+            if (partitions[last].name != m_pDb->GetName())
+                ShowMessageBox(this,
+                               g_strCommon.DBPartOnlineWillOpenLastDb + QStringLiteral("\n") +
+                                   partitions[last].name,
+                               g_strCommon.Info, MB_OK | MB_ICONINFORMATION);
+        }
+    }
+
+    if (!IsServiceInstalled(kOnlineServiceName)) {
+        if (!kUserMayInstallService) {
+            if (ShowMessageBox(this, g_strCommon.msgChnageOnlnAsAdmin, g_strCommon.Question,
+                               MB_YESNO | MB_ICONQUESTION) == IDYES) {
+                CPallixApp* app = GetPallixApp();
+                if (app && app->GetDbList())
+                    app->GetDbList()->StoreDefault(m_pDb);
+                if (app)
+                    app->RestartElevated();
+            }
+            return;
+        }
+        uint32_t error = 0;
+        const QString program =
+            GetProgramFolder() + QStringLiteral("Stornet_Service") + platform::GetExecutableSuffix();
+        if (!InstallAndStartService(kOnlineServiceName, program, error)) {
+            const QString text = error == platform::ERROR_ACCESS_DENIED
+                                     ? QString(g_strOrvexMdCom.ErrSrvcAccesDnd)
+                                     : FormatString(g_strOrvexMdCom.ErrSrvcRight, error);
+            ShowMessageBox(this, text, g_strCommon.Error, MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+    }
+    if (!IsServiceRunning(kOnlineServiceName)) {
+        ShowMessageBox(this, g_strOrvexMdCom.ErrQuelmKxServceNotRunning, g_strCommon.Error,
+                       MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+
+    std::optional<InputBlocker> blocker(std::in_place, nullptr);
+    const uint64_t linkWait = SteadyMs();
+    while (!IsServiceLinkConnected()) {
+        if (SteadyMs() - linkWait > 1999) {
+            blocker.reset();
+            ShowMessageBox(this, g_strOrvexMdCom.ErrQuelmKxServceCantConnect, g_strCommon.Error,
+                           MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        SleepPainting(this, 100);
+    }
+    blocker.reset();
+
+    if (!CheckBeforeOnlineStart(modeText))
+        return;
+    const bool liveView = g_UserGlobalSettings.ViewActual != 0;
+    // The collector takes the units over from the live views.
+    if (liveView)
+        m_pDb->StopLiveUnitThreads();
+
+    WaitCursor starting;
+    const QString name = m_pDb->GetName();
+    m_bOnlineStartPending = 1;
+    QString error;
+    if (!RequestCollectorStart(name, mode, error)) {
+        ShowMessageBox(this, FormatString(QStringLiteral("Cant %s online because : %s"), modeLiteral, error),
+                       g_strCommon.Error, MB_OK);
+        // Nothing collects: the window must not wait for a collector, and no other computer may
+        // find the database locked by this one.
+        m_bOnlineStartPending = 0;
+        if (!m_pDb->WriteOnlineLock(QString()))
+            ShowMessageBox(this, g_strOrvexMdCom.ErrUnlockDB, g_strCommon.Error, MB_OK);
+        m_dOnlineStateTime = -1.0;
+        return;
+    }
+
+    blocker.emplace(nullptr);
+    const double startTime = GetLocalTimeMs();
+    for (;;) {
+        if (IsCollectorRunning(name)) {
+            SleepPainting(this, 100);
+            const bool running = IsCollectorRunning(name);
+            blocker.reset();
+            if (running)
+                ShowMessageBox(this, g_strOrvexMdCom.OnlineStartDone, g_strCommon.Info, MB_OK);
+            else
+                ShowMessageBox(this, g_strOrvexMdCom.OnlineStartError, g_strCommon.Error, MB_OK);
+            EnsureVigiloStarted();
+            if (liveView)
+                m_pDb->ResetLiveBuffersOnce();
+            break;
+        }
+        if (GetLocalTimeMs() - startTime > double(g_UserGlobalSettings.KxStartTimeoutSec) * 1000.0) {
+            blocker.reset();
+            ShowMessageBox(this, g_strOrvexMdCom.ErrStartSrvcTimeout, g_strCommon.Error, MB_OK);
+            if (!m_pDb->WriteOnlineLock(QString()))
+                ShowMessageBox(this, g_strOrvexMdCom.ErrUnlockDB, g_strCommon.Error, MB_OK);
+            break;
+        }
+        SleepPainting(this, 10);
+    }
+}
+
+bool CDBChild::CheckBeforeOnlineStart(const QString& modeText) {
+    if (!g_UserAccounts.CanControlOnline()) {
+        ShowMessageBox(this, g_strCommon.msgNoPremision, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    const QString collector = GetStornetExePath();
+    if (!FileExists(collector)) {
+        ShowMessageBox(this, FormatString(g_strCommon.msgFileNotFound, collector), g_strCommon.Warning,
+                       MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (!CheckUnitsReadyToCollect(modeText))
+        return false;
+    if (!m_pDb || !m_pDb->WriteOnlineLock(GetOnlineComputerName())) {
+        ShowMessageBox(this, g_strOrvexMdCom.ErrLockDb, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}
+
+bool CDBChild::ValidateOnlineTree(int& code, QString& detail) {
+    code = 0;
+    detail.clear();
+    COnlineUnitList* list = m_pDb ? m_pDb->GetOnlineUnitManager() : nullptr;
+    if (!GetTree() || !list)
+        return false;
+    std::vector<IOnlineUnit*> enabled;
+    for (IOnlineUnit* unit : list->GetAllUnits())
+        if (unit->IsEnabled())
+            enabled.push_back(unit);
+    if (enabled.empty()) {
+        code = 2;
+        return false;
+    }
+    auto* root = dynamic_cast<CBranch*>(GetTree()->GetRootItem());
+    if (!root)
+        return false;
+    std::vector<I_DB_TreeItem*> found;
+    root->CollectMeasuringPoints(found);
+    std::vector<CBranch*> points;
+    for (I_DB_TreeItem* item : found)
+        if (auto* point = dynamic_cast<CBranch*>(item); point && point->IsEnabledInOnline())
+            points.push_back(point);
+    if (points.empty()) {
+        code = 3;
+        return false;
+    }
+    std::erase_if(points, [&](CBranch* point) {
+        return IsT516Family(list->FindUnit(point->GetOnlineInstrumentGuid())) && !point->HasSensorAssigned();
+    });
+    if (points.empty()) {
+        code = 5;
+        return false;
+    }
+    std::erase_if(points, [&](CBranch* point) {
+        const QString guid = point->GetOnlineInstrumentGuid();
+        return std::none_of(enabled.begin(), enabled.end(),
+                            [&](const IOnlineUnit* unit) { return unit->GetGuid() == guid; });
+    });
+    if (points.empty()) {
+        code = 4;
+        return false;
+    }
+    for (CBranch* point : points) {
+        std::vector<CDataCell*> cells;
+        CollectTreeCells(point, &cells);
+        for (CDataCell* cell : cells)
+            if (cell->GetEnableInOnline()) {
+                code = 1;
+                return true;
+            }
+    }
+    code = 6;
+    return false;
+}
+
+bool CDBChild::GetOnlineTreeProblemText(QString& text) {
+    int code = 0;
+    QString detail;
+    const bool valid = ValidateOnlineTree(code, detail);
+    text = code == 1                ? QString(g_strCommon.OK)
+           : code >= 2 && code <= 6 ? ValidationText(code)
+                                    : g_strCommon.UndefErr;
+    return valid;
+}
+
+bool CDBChild::CheckUnitsReadyToCollect(const QString& title) {
+    if (!m_pDb)
+        return true;
+    std::vector<IOnlineUnit*> units;
+    m_pDb->GetOnlineUnits(units);
+    std::erase_if(units, [](const IOnlineUnit* unit) { return !unit->IsEnabled(); });
+    qsizetype longest = 0;
+    for (const IOnlineUnit* unit : units)
+        longest = std::max(longest, unit->GetName().size());
+    std::mutex lock;
+    QString refusals;
+    std::vector<std::future<void>> tasks;
+    for (IOnlineUnit* unit : units)
+        tasks.push_back(std::async(std::launch::async, [unit, longest, &lock, &refusals] {
+            QString reason;
+            if (unit->CanCollectNow(reason))
+                return;
+            std::lock_guard<std::mutex> held(lock);
+            if (!refusals.isEmpty())
+                refusals += QStringLiteral("\r\n");
+            refusals += unit->GetName().leftJustified(longest + 1, u' ') + QStringLiteral(": ") + reason;
+        }));
+    if (!tasks.empty()) {
+        Run(&CDBChild::WaitForTasksWorker, this, title, &tasks, false);
+        for (std::future<void>& task : tasks)
+            task.wait();
+    }
+    if (refusals.isEmpty())
+        return true;
+    return ShowMessageBox(this,
+                          g_strCommon.msgCantStartDataCollectionOnFollowingUnits + QStringLiteral("\r\n") +
+                              refusals,
+                          g_strCommon.Warning, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+bool CDBChild::RefreshOnlineState() {
+    if (!m_pDb)
+        return false;
+    // The stop worker uses the database meanwhile; the cache waits for the dialog's end.
+    if (m_bStopDialogOpen)
+        return true;
+    const double now = double(GetTickCountMs());
+    const double age = now - m_dOnlineStateTime;
+    if (m_dOnlineStateTime >= 0 && age >= 0 && age < kOnlineStateMaxAgeMs)
+        return true;
+    QString lock;
+    if (!m_pDb->ReadOnlineLock(lock))
+        return false;
+    const QString computer = GetOnlineComputerName();
+    if (computer.isEmpty())
+        return false;
+    const QString name = m_pDb->GetName();
+    m_bOnlineRunning = IsCollectorRunning(name) ? 1 : 0;
+    m_bOnlineStopping = IsCollectorStopping(name) ? 1 : 0;
+    m_bOnlineLocked = lock.isEmpty() ? 0 : 1;
+    m_bOnlineLockedHere = lock == computer ? 1 : 0;
+    if (m_bOnlineStartPending && m_bOnlineRunning)
+        m_bOnlineStartPending = 0;
+    m_dOnlineStateTime = now;
+    return true;
+}
+
+bool CDBChild::IsOnlineIdle() {
+    RefreshOnlineState();
+    return !(m_bOnlineRunning || m_bOnlineLocked || m_bOnlineLockedHere || m_bOnlineStartPending ||
+             m_bOnlineStopping);
+}
+
+bool CDBChild::IsOnlineRunningHere() {
+    RefreshOnlineState();
+    return m_bOnlineRunning && m_bOnlineLocked && m_bOnlineLockedHere && !m_bOnlineStartPending &&
+           !m_bOnlineStopping;
+}
+
+void CDBChild::OnOnlineStop() {
+    if (!g_UserAccounts.CanControlOnline()) {
+        ShowMessageBox(this, g_strCommon.msgNoPremision, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    WriteLog(QStringLiteral("Stop ONLINE RQ %s"), m_pDb ? m_pDb->GetTitle() : QString());
+    RunOnlineStopDialog(false);
+    RefreshOnlineState();
+    CloseVigiloIfCollectorStopped();
+}
+
+void CDBChild::RunOnlineStopDialog(bool autoClose) {
+    {
+        m_bStopDialogOpen = 1;
+        KxLogDlg dlg(this, g_strCommon.StopDatColl, KxLogDlg::kModeStop, autoClose);
+        dlg.DoModal();
+    }
+    m_bStopDialogOpen = 0;
+    // The stop changed the lock: the next refresh reads it.
+    m_dOnlineStateTime = -1.0;
+}
+
+bool CDBChild::RestartOnlineAfterUnitChange() {
+    if (ShowMessageBox(this, g_strCommon.msgWanrestartOnline, g_strCommon.Question,
+                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return true;
+    RunOnlineStopDialog(true);
+    RefreshOnlineState();
+    if (m_bOnlineRunning || m_bOnlineLocked || m_bOnlineLockedHere || m_bOnlineStartPending ||
+        m_bOnlineStopping) {
+        ShowMessageBox(this, g_strOnline.MsgOnlStopFailed, g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    QString problem;
+    if (GetOnlineTreeProblemText(problem)) {
+        StartOnline(0);
+        return !IsOnlineIdle();
+    }
+    {
+        WaitCursor wait;
+        CloseVigiloIfCollectorStopped();
+    }
+    ShowMessageBox(this, g_strOnline.MsgOnlCantStartBcs + QStringLiteral(":\n\n") + problem,
+                   g_strCommon.Warning, MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+bool CDBChild::EnsureVigiloStarted() {
+    const bool ok = HasVigiloShortcut() || EnsureVigiloShortcut(this);
+    if (IsVigiloRunning())
+        return ok;
+    const bool started = StartVigilo(this);
+    return ok && started;
+}
+
+int CDBChild::CloseVigiloIfCollectorStopped() {
+    const QString collector = GetStornetExeName();
+    if (collector.isEmpty())
+        return 0;
+    if (IsProcessRunning(collector))
+        return 1;
+    const QString tray = GetVigiloExeName();
+    if (tray.isEmpty())
+        return 0;
+    const bool closed = PostCloseToProcessWindows(tray);
+    RemoveVigiloShortcuts(this);
+    return closed ? 1 : 0;
+}
+
+int CDBChild::ClearOnlineLock() {
+    return m_pDb ? m_pDb->WriteOnlineLock(QString()) : 0;
+}
+
+int CDBChild::ReleaseUnitLocks() {
+    if (!m_pDb || !m_pDb->GetOnlineUnitManager())
+        return 0;
+    SilentStopHost host(m_pDb);
+    if (!UnlockOnlineUnits(host))
+        return 0;
+    return host.Failed() ? 0 : 1;
+}

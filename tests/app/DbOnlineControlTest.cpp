@@ -1,0 +1,409 @@
+// Starting, continuing and the state of a database's online collection from its window,
+// against the real service program and the test collector.
+#include "OnlineServiceTestSupport.h"
+#include "app/dbwindow/KxLogDlg.h"
+#include "collector/CollectorHarness.h"
+#include "core/FormatString.h"
+#include "core/TickSource.h"
+#include "core/texts/StrCommon.h"
+#include "core/texts/StrOnline.h"
+#include "core/texts/StrOrvexMdCom.h"
+#include "online/SimUnit.h"
+#include "online/gui/TrayAutostart.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace onlinetest;
+
+namespace {
+
+uint64_t g_Tick = 0;
+uint64_t TestTick() {
+    return g_Tick;
+}
+QString NoComputerName() {
+    return QString();
+}
+
+// A service manager whose service exists and is in the state the test gives it.
+class StateServices final : public platform::IServiceManager {
+public:
+    explicit StateServices(int32_t state) : m_state(state) {}
+    bool InstallAndStart(const QString&, const QString&, uint32_t& error) override {
+        error = platform::ERROR_SERVICE_EXISTS;
+        return false;
+    }
+    bool QueryState(const QString&, int32_t& state) override {
+        state = m_state;
+        return true;
+    }
+    bool Stop(const QString&, int) override { return true; }
+
+private:
+    int32_t m_state;
+};
+
+class DbOnlineControlTest : public OnlineServiceTest {};
+
+} // namespace
+
+TEST_F(DbOnlineControlTest, TreeValidationCodesAndTheirTexts) {
+    CDBChild* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    COnlineUnitList* units = db->GetOnlineUnitManager();
+    ASSERT_TRUE(units->AddOrUpdateUnit(QStringLiteral("unit-t"), QStringLiteral("Rack"), OnlineUnitType::T516,
+                                       QStringLiteral("127.0.0.1"), 1, 0, QString(), 0, QString()));
+    CBranch* p1H = Point(plant.p1H);
+    CBranch* pP1 = Point(plant.pP1);
+    std::vector<CBranch*> others;
+    for (CBranch* p : {plant.p2V, plant.hit, plant.w1, plant.w3})
+        others.push_back(Point(p));
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        int code;
+        QString text;
+    };
+    auto offOthers = [&] {
+        for (CBranch* p : others)
+            p->SetEnabledInOnline(0);
+    };
+    const Case cases[] = {
+        {"valid", [] {}, 1, QStringLiteral("OK")},
+        {"no enabled unit",
+         [&] {
+             for (IOnlineUnit* u : units->GetAllUnits())
+                 u->SetEnabled(0);
+         },
+         2, g_strOnline.MsgErrNoOUDef},
+        {"no point in online",
+         [&] {
+             offOthers();
+             p1H->SetEnabledInOnline(0);
+         },
+         3, g_strOnline.MsgErrNoMp},
+        {"points without any unit identifier",
+         [&] {
+             for (CBranch* p : others)
+                 p->SetOnlineInstrumentGuid(QString());
+             p1H->SetOnlineInstrumentGuid(QString());
+         },
+         4, g_strOnline.MsgErrNoAsgnOUMp},
+        {"T516 points without a sensor",
+         [&] {
+             offOthers();
+             p1H->SetEnabledInOnline(0);
+             pP1->SetEnabledInOnline(1);
+             pP1->SetOnlineInstrumentGuid(QStringLiteral("unit-t"));
+         },
+         5, g_strOnline.MsgErrNoMpSens},
+        {"no cell in online",
+         [&] {
+             offOthers();
+             std::vector<CDataCell*> cells;
+             CollectTreeCells(p1H, &cells);
+             for (CDataCell* c : cells)
+                 c->SetEnableInOnline(0);
+         },
+         6, g_strOnline.MsgErrNoCells},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from the valid tree.
+        for (IOnlineUnit* u : units->GetAllUnits())
+            u->SetEnabled(1);
+        for (CBranch* p : others) {
+            p->SetEnabledInOnline(1);
+            p->SetOnlineInstrumentGuid(QStringLiteral("unit-a"));
+        }
+        p1H->SetEnabledInOnline(1);
+        p1H->SetOnlineInstrumentGuid(QStringLiteral("unit-a"));
+        pP1->SetEnabledInOnline(0);
+        std::vector<CDataCell*> cells;
+        for (CBranch* p : others)
+            CollectTreeCells(p, &cells);
+        CollectTreeCells(p1H, &cells);
+        for (CDataCell* cell : cells)
+            cell->SetEnableInOnline(0);
+        Cell(plant.overall)->SetEnableInOnline(1);
+        c.setUp();
+        int code = -1;
+        QString detail = QStringLiteral("x");
+        EXPECT_EQ(w->ValidateOnlineTree(code, detail), c.code == 1);
+        EXPECT_EQ(code, c.code);
+        EXPECT_TRUE(detail.isEmpty());
+        QString text;
+        EXPECT_EQ(w->GetOnlineTreeProblemText(text), c.code == 1);
+        EXPECT_EQ(text, c.text);
+    }
+    // Without a database there is nothing to validate: code 0, "Undefined error".
+    CDBChild empty;
+    int code = -1;
+    QString detail, text;
+    EXPECT_FALSE(empty.ValidateOnlineTree(code, detail));
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(empty.GetOnlineTreeProblemText(text));
+    EXPECT_EQ(text, g_strCommon.UndefErr);
+}
+
+TEST_F(DbOnlineControlTest, TheAttemptIsLoggedBeforeTheRightIsChecked) {
+    CDBChild* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    g_UserAccounts.SetAccountsOn(true);
+    g_UserAccounts.SetLoggedUser(g_UserAccounts.FindAccount(QStringLiteral("view")));
+    ASSERT_FALSE(g_UserAccounts.CanControlOnline());
+    const QString line = QStringLiteral("ONLINE RQ Mode : Continue '") + db->GetTitle() + QStringLiteral("'");
+    const int before = LogCount(line);
+    Boxes boxes;
+    w->RunCmdHandler(34458, 0);
+    EXPECT_EQ(LogCount(line), before + 1);
+    EXPECT_EQ(boxes.Texts(), QStringList{g_strCommon.msgNoPremision});
+    EXPECT_TRUE(db->Lock().isEmpty());
+}
+
+TEST_F(DbOnlineControlTest, MissingServiceIsInstalledAndTheAcceptedStartLocksAndStartsTheTray) {
+    CDBChild* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    // Partitions: the newest of two equal ones is the first; its name differs from the database's.
+    db->partitions = {
+        {QStringLiteral("Plant_1"), 5.0}, {QStringLiteral("Plant_2"), 9.0}, {QStringLiteral("Plant_3"), 9.0}};
+    // The tree has no enabled unit of its own yet: the question comes, and Yes goes on.
+    db->GetOnlineUnitManager()->GetAllUnits().front()->SetEnabled(0);
+    servicetest::SetBehaviour(db->GetName(), "");
+    ASSERT_FALSE(IsServiceInstalled(kOnlineServiceName));
+    // The current values show: their threads stop for the collector and start anew after it.
+    g_UserGlobalSettings.ViewActual = 1;
+    db->ResetLiveBuffersOnce();
+    ASSERT_TRUE(db->AreUnitsStarted());
+    Boxes boxes;
+    std::vector<bool> liveAtBox;
+    boxes.onBox = [&](QMessageBox*) { liveAtBox.push_back(db->AreUnitsStarted()); };
+    w->RunCmdHandler(33837, 0);
+    EXPECT_TRUE(db->AreUnitsStarted());
+    EXPECT_TRUE(IsServiceRunning(kOnlineServiceName));
+    ASSERT_GE(boxes.seen.size(), 3u) << boxes.Texts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.seen[0].text,
+              g_strOnline.MsgErrNoOUDef + QStringLiteral("\n\n ") + g_strOnline.MsgWantContinue);
+    EXPECT_EQ(boxes.seen[1].text, g_strCommon.DBPartOnlineWillOpenLastDb + QStringLiteral("\nPlant_2"));
+    EXPECT_EQ(boxes.seen[2].text, g_strOrvexMdCom.OnlineStartDone);
+    EXPECT_EQ(boxes.seen[2].caption, QStringLiteral("Info"));
+    EXPECT_EQ(boxes.seen.size(), 3u);
+    // Before the checks the live threads ran; at the start's notice they were stopped.
+    EXPECT_EQ(liveAtBox, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(db->Lock(), GetCachedComputerName());
+    EXPECT_TRUE(IsCollectorRunning(db->GetName()));
+    // The tray program was started and its autostart entry made.
+    ASSERT_FALSE(launcher.calls.empty());
+    EXPECT_EQ(launcher.calls.back().program, TrayProgram());
+    EXPECT_TRUE(QFile::exists(GetTrayShortcutPath(false)));
+    // The collector got the start mode, and the window sees it running here.
+    EXPECT_GE(servicetest::CountRecordsWithin(db->GetName(), "args|", 1, 3000), 1);
+    EXPECT_TRUE(w->IsOnlineRunningHere());
+    EXPECT_FALSE(CommandEnabled(33837));
+    EXPECT_TRUE(CommandEnabled(33838));
+}
+
+TEST_F(DbOnlineControlTest, ARefusedStartLeavesNoLockAndStartEnabledAgain) {
+    // The service refuses a database name with brackets.
+    CDBChild* w = OpenWindow(QStringLiteral("Plant[1]"));
+    ASSERT_NE(w, nullptr);
+    // The newest partition is the open database: no notice.
+    db->partitions = {{QStringLiteral("Plant_0"), 1.0}, {QStringLiteral("Plant[1]"), 7.0}};
+    StartService();
+    Boxes boxes;
+    w->RunCmdHandler(33837, 0);
+    ASSERT_EQ(boxes.seen.size(), 1u) << boxes.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.seen[0].text.startsWith(QStringLiteral("Cant Start online because : ")));
+    EXPECT_TRUE(boxes.seen[0].text.contains(QStringLiteral("invalid db name")));
+    EXPECT_EQ(boxes.seen[0].caption, QStringLiteral("Error"));
+    EXPECT_TRUE(db->Lock().isEmpty());
+    EXPECT_EQ(w->m_bOnlineStartPending, 0);
+    EXPECT_TRUE(CommandEnabled(33837));
+    EXPECT_TRUE(CommandEnabled(34458));
+    EXPECT_TRUE(w->IsOnlineIdle());
+}
+
+TEST_F(DbOnlineControlTest, ACollectorThatNeverRunsTimesOutAndUnlocks) {
+    CDBChild* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    StartService();
+    // The service finds a collector it cannot run: it never reports it running.
+    ASSERT_TRUE(QFile::setPermissions(m_root.collector(), QFile::ReadOwner | QFile::WriteOwner));
+    g_UserGlobalSettings.KxStartTimeoutSec = 1;
+    Boxes boxes;
+    QElapsedTimer timer;
+    timer.start();
+    w->StartOnline(0);
+    EXPECT_GE(timer.elapsed(), 1000);
+    EXPECT_EQ(boxes.Texts(), QStringList{g_strOrvexMdCom.ErrStartSrvcTimeout});
+    EXPECT_TRUE(db->Lock().isEmpty());
+    // The service accepted the start: a slow collector may still come, so the window waits.
+    EXPECT_EQ(w->m_bOnlineStartPending, 1);
+}
+
+TEST_F(DbOnlineControlTest, AServiceThatDoesNotRunOrAnswerEndsTheStart) {
+    CDBChild* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        int32_t state;
+        QString text;
+        qint64 atLeastMs;
+    };
+    const Case cases[] = {{platform::SERVICE_STOPPED, g_strOrvexMdCom.ErrQuelmKxServceNotRunning, 0},
+                          {platform::SERVICE_RUNNING, g_strOrvexMdCom.ErrQuelmKxServceCantConnect, 2000}};
+    for (const Case& c : cases) {
+        StateServices services(c.state);
+        platform::SetServiceManager(&services);
+        Boxes boxes;
+        QElapsedTimer timer;
+        timer.start();
+        w->StartOnline(0);
+        EXPECT_GE(timer.elapsed(), c.atLeastMs);
+        EXPECT_EQ(boxes.Texts(), QStringList{c.text});
+        EXPECT_EQ(boxes.seen.back().caption, QStringLiteral("Error"));
+        EXPECT_TRUE(db->Lock().isEmpty());
+        platform::SetServiceManager(&m_services);
+    }
+}
+
+TEST_F(DbOnlineControlTest, ChecksBeforeTheRequestTakeTheLockLast) {
+    CDBChild* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    // No collector program: no lock.
+    QFile::rename(m_root.collector(), m_root.collector() + QStringLiteral(".away"));
+    {
+        Boxes boxes;
+        EXPECT_FALSE(w->CheckBeforeOnlineStart(QStringLiteral("Start")));
+        EXPECT_EQ(boxes.Texts(), QStringList{FormatString(g_strCommon.msgFileNotFound, m_root.collector())});
+        EXPECT_TRUE(db->Lock().isEmpty());
+    }
+    QFile::rename(m_root.collector() + QStringLiteral(".away"), m_root.collector());
+    // Two units that cannot be reached refuse; the names are padded to the longest plus one.
+    COnlineUnitList* units = db->GetOnlineUnitManager();
+    for (const char* name : {"A", "Pump3"})
+        ASSERT_TRUE(units->AddOrUpdateUnit(QString(), QString::fromLatin1(name), OnlineUnitType::T516,
+                                           QStringLiteral("127.0.0.1"), 1, 0, QString(), 0, QString()));
+    {
+        Boxes boxes;
+        boxes.answers = {QMessageBox::No};
+        EXPECT_FALSE(w->CheckBeforeOnlineStart(QStringLiteral("Start")));
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        const QString reason = g_strOnline.Unit_NotConnected;
+        const QString a = QStringLiteral("A     : ") + reason, p = QStringLiteral("Pump3 : ") + reason;
+        const QString head = g_strCommon.msgCantStartDataCollectionOnFollowingUnits + QStringLiteral("\r\n");
+        EXPECT_TRUE(boxes.seen[0].text == head + a + QStringLiteral("\r\n") + p ||
+                    boxes.seen[0].text == head + p + QStringLiteral("\r\n") + a)
+            << boxes.seen[0].text.toStdString();
+        EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Question);
+        EXPECT_TRUE(db->Lock().isEmpty());
+    }
+    // Yes goes on and takes the lock.
+    {
+        Boxes boxes;
+        EXPECT_TRUE(w->CheckBeforeOnlineStart(QStringLiteral("Start")));
+        EXPECT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(db->Lock(), GetCachedComputerName());
+    }
+    // No enabled unit: no question.
+    for (IOnlineUnit* u : units->GetAllUnits())
+        u->SetEnabled(0);
+    Boxes boxes;
+    EXPECT_TRUE(w->CheckUnitsReadyToCollect(QStringLiteral("Start")));
+    EXPECT_TRUE(boxes.seen.empty());
+}
+
+TEST_F(DbOnlineControlTest, TheStateCacheReadsTheLockAtMostEveryThreeSeconds) {
+    CDBChild* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    g_Tick = 100000;
+    SetTickSource(&TestTick);
+    ASSERT_NE(db->WriteOnlineLock(QStringLiteral("OTHER-PC")), 0);
+    const int before = db->lockReads;
+    EXPECT_TRUE(w->RefreshOnlineState());
+    g_Tick += 2999;
+    EXPECT_TRUE(w->RefreshOnlineState());
+    EXPECT_EQ(db->lockReads, before + 1);
+    EXPECT_EQ(w->m_bOnlineLocked, 1);
+    EXPECT_EQ(w->m_bOnlineLockedHere, 0);
+    // Locked elsewhere: every online command of the window is off.
+    for (uint32_t id : {33837u, 34458u, 33838u, 34301u, 34504u, 33867u, 34243u, 34606u, 34387u})
+        EXPECT_FALSE(CommandEnabled(id)) << id;
+    EXPECT_EQ(db->lockReads, before + 1);
+
+    // Locked here, after the next read: Stop and the measurement commands are on, Start is not.
+    ASSERT_NE(db->WriteOnlineLock(GetCachedComputerName()), 0);
+    g_Tick += 1;
+    EXPECT_TRUE(CommandEnabled(33838));
+    EXPECT_TRUE(CommandEnabled(34504));
+    EXPECT_TRUE(CommandEnabled(33837));
+    EXPECT_EQ(db->lockReads, before + 2);
+    // A clock set back reads again.
+    g_Tick -= 10;
+    EXPECT_TRUE(w->RefreshOnlineState());
+    EXPECT_EQ(db->lockReads, before + 3);
+    // Pending: Start, Continue and the unit commands wait; no read clears it while nothing runs.
+    w->m_bOnlineStartPending = 1;
+    g_Tick += 5000;
+    EXPECT_FALSE(CommandEnabled(33837));
+    EXPECT_FALSE(CommandEnabled(33867));
+    EXPECT_EQ(w->m_bOnlineStartPending, 1);
+    w->m_bOnlineStartPending = 0;
+    // An empty computer name fails quietly and keeps the state and its time.
+    ASSERT_NE(db->WriteOnlineLock(QString()), 0);
+    SetOnlineComputerNameSource(&NoComputerName);
+    g_Tick += 5000;
+    EXPECT_FALSE(w->RefreshOnlineState());
+    EXPECT_EQ(w->m_bOnlineLocked, 1);
+    SetOnlineComputerNameSource(nullptr);
+    EXPECT_TRUE(w->RefreshOnlineState());
+    EXPECT_EQ(w->m_bOnlineLocked, 0);
+    EXPECT_TRUE(w->IsOnlineIdle());
+    SetTickSource(nullptr);
+}
+
+TEST_F(DbOnlineControlTest, EndToEndTheRealCollectorStartsAndStops) {
+    // The root's collector is the real one, on the plant's file as db.ini lists it.
+    ASSERT_TRUE(servicetest::CopyExecutable(QStringLiteral(ORVEX_COLLECTOR_PROGRAM), m_root.collector()));
+    m_root.WriteIni("WDWaitForRunningKxSec=2\nWDLoopTimeoutSec=1\nWDMaxStartTimeOutSec=1\n");
+    CDBChild* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    // The point 1H collects from a simulated T516 unit on loopback.
+    sim::SimUnit unit;
+    ASSERT_TRUE(db->GetOnlineUnitManager()->AddOrUpdateUnit(QStringLiteral("unit-s"), QStringLiteral("Sim"),
+                                                            OnlineUnitType::T516, unit.Address(), 1, 0,
+                                                            QString(), 0, QString()));
+    Point(plant.p1H)->SetOnlineInstrumentGuid(QStringLiteral("unit-s"));
+    ASSERT_TRUE(db->StoreBranch(Point(plant.p1H)));
+    ASSERT_TRUE(db->GetOnlineUnitManager()->SaveAll());
+    collectortest::WriteDbIni({{db->GetName(), plant.path, QStringLiteral("stopped")}});
+    collectortest::WriteCfgIni({QStringLiteral("[KX]"), QStringLiteral("Transfer=30")});
+    StartService();
+    g_UserGlobalSettings.KxStartTimeoutSec = 30;
+    Boxes boxes;
+    w->RunCmdHandler(33837, 0);
+    EXPECT_EQ(boxes.Texts(), QStringList{g_strOrvexMdCom.OnlineStartDone});
+    EXPECT_TRUE(IsCollectorRunning(db->GetName()));
+    EXPECT_EQ(m_root.CollectorPids().size(), 1u);
+    EXPECT_EQ(db->Lock(), GetCachedComputerName());
+
+    bool stopped = false;
+    boxes.onOther = [&](QWidget* modal) {
+        auto* dlg = dynamic_cast<KxLogDlg*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        stopped = QTest::qWaitFor([&] { return dlg->GetCloseButton()->isEnabled(); }, 30000) && dlg->IsDone();
+        QTest::mouseClick(dlg->GetCloseButton(), Qt::LeftButton);
+    };
+    w->RunCmdHandler(33838, 0);
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(WaitUntil([&] { return m_root.CollectorPids().empty(); }, 30000));
+    EXPECT_TRUE(db->Lock().isEmpty());
+    // The collector's log of the database lies beside its file.
+    QString logPath = plant.path;
+    logPath.replace(QStringLiteral(".vxb"), QStringLiteral(".log"));
+    const QString log = collectortest::LogText(logPath);
+    EXPECT_TRUE(log.contains(QStringLiteral("Unit : Sim NetId :") + unit.Address())) << log.toStdString();
+    QFile::remove(GetDbIniPath());
+    QFile::remove(GetCfgIniPath());
+}

@@ -1,0 +1,200 @@
+#pragma once
+
+// The database window's online collection against the real service program: an installation
+// root of the test with the service and the test collector as its "Stornet", this process's
+// program folder pointed at it (so the service link and the window find both there), the
+// service manager's stand-in keeping its pid files in this process's own runtime folder, and
+// the plant's file opened by a back-end whose name and partitions the test sets.
+#include "BoxAnswerer.h"
+#include "TreeTestSupport.h"
+#include "app/DbChild.h"
+#include "app/MainFrame.h"
+#include "app/accounts/UserAccounts.h"
+#include "app/dbwindow/DbOnlineControl.h"
+#include "core/ProgramLog.h"
+#include "core/ShellUtils.h"
+#include "database/IOnlineUnit.h"
+#include "database/OnlineUnitList.h"
+#include "online/servicelink/ServiceLink.h"
+#include "online/units/OnlineUnitTypes.h"
+#include "platform/ProgramPath.h"
+#include "platform/ServiceManager.h"
+#include "service/ServiceHarness.h"
+#include "support/RecordingShellLauncher.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <deque>
+
+namespace onlinetest {
+
+using servicetest::WaitUntil;
+
+// The plant's file under a name of the test; it counts its lock reads and lists the
+// partitions the test gives it.
+class OnlineDb : public DB_SQLite {
+public:
+    explicit OnlineDb(const QString& name) : DB_SQLite(name, nullptr) {}
+    bool ReadOnlineLock(QString& text) override {
+        ++lockReads;
+        return DB_SQLite::ReadOnlineLock(text);
+    }
+    bool IsPartitioned() override { return !partitions.empty(); }
+    bool OpenWithPartitions(int*, HostWindow*, I_InfoWnd*, std::vector<PartitionEntry>& list) override {
+        list = partitions;
+        return true;
+    }
+    QString Lock() {
+        QString text;
+        EXPECT_TRUE(DB_SQLite::ReadOnlineLock(text));
+        return text;
+    }
+    int lockReads = 0;
+    std::vector<PartitionEntry> partitions;
+};
+
+// Answers each message box: with the next queued button, else Yes, else its first button;
+// what each showed is kept. Other modal windows go to onOther.
+class Boxes {
+public:
+    Boxes() {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal->property("answered").toBool())
+                return;
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                modal->setProperty("answered", true);
+                seen.push_back({true, box->text(), box->windowTitle(), box->icon()});
+                if (onBox)
+                    onBox(box);
+                QMessageBox::StandardButton role = QMessageBox::Yes;
+                if (!answers.empty()) {
+                    role = answers.front();
+                    answers.pop_front();
+                }
+                if (QAbstractButton* button = box->button(role))
+                    button->click();
+                else
+                    box->buttons().front()->click();
+            } else if (onOther && !dynamic_cast<CProgressDlg*>(modal)) {
+                modal->setProperty("answered", true);
+                onOther(modal);
+            }
+        });
+        m_poll.start(5);
+    }
+    QStringList Texts() const {
+        QStringList texts;
+        for (const modaltest::BoxSeen& box : seen)
+            texts << box.text;
+        return texts;
+    }
+    std::vector<modaltest::BoxSeen> seen;
+    std::deque<QMessageBox::StandardButton> answers;
+    std::function<void(QWidget*)> onOther;
+    // Runs as each box shows, before it is answered.
+    std::function<void(QMessageBox*)> onBox;
+
+private:
+    QTimer m_poll;
+};
+
+class OnlineServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const bool once = [] {
+            g_FixedGdiSet.Init();
+            RegisterOnlineUnitTypes();
+            InitLog();
+            return true;
+        }();
+        (void)once;
+        g_UserAccounts = CUserAccounts();
+        ASSERT_TRUE(g_UserAccounts.Load(m_accounts.path()));
+        g_UserAccounts.SetAccountsOn(false);
+        m_savedTimeout = g_UserGlobalSettings.KxStartTimeoutSec;
+        m_savedViewActual = g_UserGlobalSettings.ViewActual;
+        g_UserGlobalSettings.KxStartTimeoutSec = 10;
+        g_UserGlobalSettings.ViewActual = 0;
+        platform::SetProgramFolderForTesting(m_root.path());
+        m_root.WriteIni();
+        // The tray program: a program that waits until it is asked to close.
+        ASSERT_TRUE(servicetest::CopyExecutable(QStringLiteral("/bin/sleep"), TrayProgram()));
+        m_previousManager = platform::SetServiceManager(&m_services);
+        StartServiceLink();
+        ASSERT_TRUE(frame.LoadFrame(WS_OVERLAPPEDWINDOW));
+        frame.resize(900, 700);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    }
+    void TearDown() override {
+        for (CDBChild* child : frame.GetDbChildren())
+            child->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_services.Stop(kOnlineServiceName, 10000);
+        platform::SetServiceManager(m_previousManager);
+        platform::SetProgramFolderForTesting(QString());
+        g_UserGlobalSettings.KxStartTimeoutSec = m_savedTimeout;
+        g_UserGlobalSettings.ViewActual = m_savedViewActual;
+        g_UserAccounts = CUserAccounts();
+    }
+
+    QString TrayProgram() const { return m_root.path() + QStringLiteral("/Vigilo"); }
+
+    // The plant's file opened under the name, with an enabled unit that can collect now
+    // assigned to the point 1H, whose Overall cell collects; in a window of the frame.
+    CDBChild* OpenWindow(const QString& name = QStringLiteral("Plant")) {
+        db = std::make_unique<OnlineDb>(name);
+        db->SetDatabaseFile(plant.path);
+        int code = 0;
+        EXPECT_TRUE(db->Connect(&code, nullptr) && db->CheckAndLoad(&code, nullptr));
+        db->SetOnlineDatabase(1);
+        COnlineUnitList* units = db->GetOnlineUnitManager();
+        EXPECT_NE(units, nullptr);
+        if (!units)
+            return nullptr;
+        EXPECT_TRUE(units->AddOrUpdateUnit(QStringLiteral("unit-a"), QStringLiteral("Opc"),
+                                           OnlineUnitType::GenericOpcDa, QString(), 1, 0, QString(), 0,
+                                           QString()));
+        Point(plant.p1H)->SetOnlineInstrumentGuid(QStringLiteral("unit-a"));
+        Cell(plant.overall)->SetEnableInOnline(1);
+        window = new CDBChild(db.get());
+        EXPECT_TRUE(frame.AddDatabaseWindow(window));
+        return window;
+    }
+    // The window's copy of a plant item.
+    CBranch* Point(CBranch* item) { return dynamic_cast<CBranch*>(db->FindTreeItem(item->GetId())); }
+    CDataCell* Cell(CDataCell* item) {
+        std::vector<CDataCell*> cells;
+        CollectTreeCells(Point(dynamic_cast<CBranch*>(item->GetParent())), &cells);
+        for (CDataCell* cell : cells)
+            if (cell->GetId() == item->GetId())
+                return cell;
+        return nullptr;
+    }
+    // The service installed through the stand-in and reachable through the link.
+    void StartService() {
+        uint32_t error = 0;
+        ASSERT_TRUE(m_services.InstallAndStart(kOnlineServiceName, m_root.program(), error)) << error;
+        ASSERT_TRUE(WaitUntil([] { return IsServiceLinkConnected(); }, 5000));
+    }
+    int LogCount(const QString& line) const {
+        return testsupport::ReadUtf16LeText(GetLogFilePath()).count(line);
+    }
+    bool CommandEnabled(uint32_t id) { return frame.GetRouter().IsCommandEnabled(id); }
+
+    testsupport::TempFolder m_accounts;
+    servicetest::ServiceRoot m_root;
+    platform::PidFileServiceManager m_services{platform::ServicePidFileFolder()};
+    platform::IServiceManager* m_previousManager = nullptr;
+    testsupport::RecordingShellLauncher launcher;
+    treetest::TreePlant plant;
+    std::unique_ptr<OnlineDb> db;
+    CMainFrame frame;
+    CDBChild* window = nullptr;
+    int32_t m_savedTimeout = 0;
+    int32_t m_savedViewActual = 0;
+};
+
+} // namespace onlinetest
