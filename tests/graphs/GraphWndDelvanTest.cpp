@@ -437,6 +437,23 @@ TEST_F(DelvanWndTest, LegendPositionsAreStoredAndPlaceAnExistingLegendAnew) {
     }
 }
 
+TEST_F(DelvanWndTest, ARightClickOnTheLegendOffersOnlyItsPositions) {
+    const int32_t cell = AddDelvan(QStringLiteral("FS"), {1.0, 2.0});
+    MakeView({cell}, 3);
+    std::vector<IMovable*> overlays;
+    m_Window->GetOverlays(nullptr, overlays);
+    ASSERT_NE(m_Window->legend, nullptr);
+    const std::vector<MenuEntry> menu = ContextMenu(m_Window->legend);
+    std::vector<uint32_t> ids;
+    for (const MenuEntry& e : menu)
+        ids.push_back(e.id);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{IGraphWnd::ID_LEGEND_RIGHT_TOP, IGraphWnd::ID_LEGEND_RIGHT_MIDDLE,
+                                          IGraphWnd::ID_LEGEND_CENTER_TOP, IGraphWnd::ID_LEGEND_LEFT_TOP,
+                                          IGraphWnd::ID_LEGEND_OFF}));
+    // The program's position 4 (Right Top) is the checked one.
+    EXPECT_TRUE(menu.front().checked);
+}
+
 TEST_F(DelvanWndTest, TheViewIsSavedToTheCellAndReadBackAfterReopening) {
     const int32_t cell = AddDelvan(QStringLiteral("FS"), {1.0, 2.0});
     MakeView({cell}, 1);
