@@ -9,6 +9,7 @@
 #include "graphs/data/BufferDelvan.h"
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/ProviderPolar.h"
+#include "graphs/dialogs/ChangeUnitDlg.h"
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/painters/GraphDelvan.h"
 #include "graphs/painters/GraphNStatic.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/VirtualKeys.h"
 #include "tests/graphs/GraphWndStaticSupport.h"
 
+#include <QComboBox>
 #include <QPainter>
 #include <QTest>
 
@@ -452,6 +454,41 @@ TEST_F(DelvanWndTest, ARightClickOnTheLegendOffersOnlyItsPositions) {
                                           IGraphWnd::ID_LEGEND_OFF}));
     // The program's position 4 (Right Top) is the checked one.
     EXPECT_TRUE(menu.front().checked);
+}
+
+TEST_F(DelvanWndTest, TheUnitDialogConvertsTheMachineValuesAndRefitsTheScales) {
+    g_UserGlobalSettings.UnitsSystem = 2; // both systems: mm/s and ips
+    const int32_t cell = AddDelvan(QStringLiteral("FS"), {25.4, 50.8});
+    MakeView({cell}, 3);
+    Command(GraphWnd_Delvan::ID_CURSOR_SINGLE);
+    ASSERT_TRUE(Bar() && !Bar()->GetItems().empty());
+    bool offered = false;
+    Driven({[&](QWidget* modal) {
+               auto* dialog = dynamic_cast<CChangeUnitDlg*>(modal);
+               auto* list = modal->findChild<QComboBox*>();
+               ASSERT_TRUE(dialog && list);
+               const auto& units = dialog->GetCandidates();
+               for (size_t i = 0; i < units.size(); ++i)
+                   if (k220::UnitsEqual(units[i], k220::UnitIps)) {
+                       offered = true;
+                       list->setCurrentIndex(int(i) + 1);
+                   }
+               controlstest::ClickButton(modal, 1459);
+           }},
+           [&] { Command(GraphWnd_Delvan::ID_Y_AXIS_UNIT); });
+    ASSERT_TRUE(offered);
+    EXPECT_TRUE(k220::UnitsEqual(View()->ViewUnit, k220::UnitIps));
+    EXPECT_TRUE(k220::UnitsEqual(Buffer()->GetValueUnit(), k220::UnitIps));
+    // The machine line now reads 1 and 2 in/s; its scale is the new unit's.
+    std::vector<NTrendPoint> points;
+    ASSERT_TRUE(Trends().front()->GetPointData(points, false, nullptr));
+    std::vector<double> values;
+    for (const NTrendPoint& p : points)
+        values.push_back(std::round(p.y * 1000) / 1000);
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(values, (std::vector<double>{1.0, 2.0}));
+    EXPECT_NE(m_Window->unitScales.FindScale(k220::UnitIps), nullptr);
+    EXPECT_EQ(m_Window->unitScales.FindScale(k220::UnitMmPerS), nullptr);
 }
 
 TEST_F(DelvanWndTest, TheViewIsSavedToTheCellAndReadBackAfterReopening) {
