@@ -350,8 +350,9 @@ int GraphWnd_Delvan::CheckForNewData(int flag) {
         CDataCell* cell = vector ? vector->GetCell() : nullptr;
         if (!cell)
             continue;
+        // A record this program stored changes the cell's time without a change in the row.
         int changed = 0;
-        if (!cell->RefreshIfModifiedInDb(changed, 1) || !changed)
+        if (!cell->RefreshIfModifiedInDb(changed, 1))
             continue;
         if (CompareSystemTimes(cell->GetModified(), vector->GetCellModified()) == 0)
             continue;

@@ -491,6 +491,27 @@ TEST_F(DelvanWndTest, TheUnitDialogConvertsTheMachineValuesAndRefitsTheScales) {
     EXPECT_EQ(m_Window->unitScales.FindScale(k220::UnitMmPerS), nullptr);
 }
 
+TEST_F(DelvanWndTest, ANewRecordOfTheCellRebuildsTheWindowOnce) {
+    const int32_t id = AddDelvan(QStringLiteral("FS"), {1.0, 2.0});
+    MakeView({id}, 3);
+    EXPECT_EQ(m_Window->RefreshIfNewData(1), 0);
+    auto* cell = dynamic_cast<CDataCellDelvan*>(m_Db->FindCell(id));
+    ASSERT_NE(cell, nullptr);
+    DelvanResults res{};
+    ResetDelvanValues(res);
+    res.results[0] = 4.0;
+    DynRecordHeader hdr{};
+    hdr.Time = MsToFileTime(At(600));
+    int32_t record = 0;
+    ASSERT_TRUE(cell->StoreDelvanRecord(record, hdr, res));
+    EXPECT_EQ(m_Window->RefreshIfNewData(1), 1);
+    Idle();
+    EXPECT_EQ(Buffer()->GetActiveVector()->CopyEntries().size(), 3u);
+    ASSERT_EQ(Trends().size(), 7u);
+    EXPECT_EQ(Trends().front()->GetPointCount(), 3);
+    EXPECT_EQ(m_Window->RefreshIfNewData(1), 0);
+}
+
 TEST_F(DelvanWndTest, TheViewIsSavedToTheCellAndReadBackAfterReopening) {
     const int32_t cell = AddDelvan(QStringLiteral("FS"), {1.0, 2.0});
     MakeView({cell}, 1);
