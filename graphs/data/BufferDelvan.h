@@ -154,6 +154,25 @@ public:
     // The record's vector and entry become the active ones.
     bool MakeActive(CProviderDelvan* provider);
 
+    // Record stepping: a vector not loaded counts by its cell's data flag.
+    bool HasRecords() { return AnyVectorHasRecords(); }
+    // The record nearest in time (the first of equals) becomes active; false without one.
+    bool SelectRecordNearestTime(double time) { return SelectNearestTime(time); }
+    // Fault-source records share one sort key (0), so every other line goes to its first record.
+    bool AlignOtherLines() {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        if (m_Vectors.size() < 2 || !m_pActive || !m_pActive->GetCurrentRecord())
+            return false;
+        for (CDelvanRecVector* vector : m_Vectors) {
+            std::lock_guard<std::recursive_mutex> vectorLock(vector->GetLock());
+            int64_t count = 0;
+            if (vector != m_pActive && vector->GetCount(count))
+                vector->SetActiveIndex(0);
+        }
+        return true;
+    }
+    bool StepActiveRecord(int step) { return StepRecord(step); }
+
     CBufferNTrendGenData* GetNTrendData() const { return m_pNTrend.get(); }
     // The kind series stands for in the current view type; 0 for none.
     int KindOfSeries(int series);
