@@ -3,7 +3,6 @@
 // Recorder records with a chosen preview: written as recorder projects, stored through the
 // record rows, the preview blob then replaced by the bytes given.
 #include "analyser/project/RecordHeader.h"
-#include "database/schema/SchemaTables.h"
 #include "tools/RecordPlant.h"
 
 #include <cstring>
@@ -39,16 +38,39 @@ inline QByteArray FloatBytes(const std::vector<float>& floats) {
     return bytes;
 }
 
-// Stores a record of the header and data, then its preview blob; gives its id.
+// Writes a recorder project (header, data, preview, tail) below `folder` with the project
+// writer and stores it as a record of the cell at the time; gives its id (0 on failure).
+inline int32_t StoreRecorderRecord(I_Db& db, const QString& folder, CDataCell* cell, const SYSTEMTIME& time,
+                                   const k220::RecordHeader& header, const QByteArray& data,
+                                   const QByteArray& preview) {
+    static int count = 0;
+    const QString name = QStringLiteral("recorder%1").arg(++count);
+    k220::ProjectRecorder project;
+    project.folder = folder;
+    project.name = name;
+    project.header = header;
+    if (project.SaveHeader() != 0) {
+        ADD_FAILURE() << "header not written";
+        return 0;
+    }
+    const QString dir = folder + QLatin1Char('/') + name;
+    EXPECT_TRUE(testsupport::WriteBytes(dir + QStringLiteral("/data"), data));
+    EXPECT_TRUE(testsupport::WriteBytes(dir + QStringLiteral("/preview"), preview));
+    EXPECT_TRUE(testsupport::WriteBytes(dir + QStringLiteral("/tail"), QByteArray(25, '\0')));
+    RecordingRec rec;
+    rec.Time = SystemTimeToSqlTimestamp(time);
+    rec.Note = name;
+    if (!db.SaveRecord(cell, rec, dir, nullptr, 0, 0)) {
+        ADD_FAILURE() << "record not stored";
+        return 0;
+    }
+    return rec.Id;
+}
+
 inline int32_t StoreRecordWithPreview(RecordPlant& plant, CDataCell* cell, const SYSTEMTIME& time,
                                       const k220::RecordHeader& header, const QByteArray& data,
                                       const QByteArray& preview) {
-    const int32_t id = plant.StoreRecord(cell, time, header, data);
-    const QString file = plant.folder.file(QStringLiteral("preview-%1").arg(id));
-    EXPECT_TRUE(testsupport::WriteBytes(file, preview));
-    EXPECT_TRUE(plant.db->WriteBlobFromFile(Tbl_Records.name, QStringLiteral("Preview"),
-                                            QStringLiteral("ID=%1").arg(id), file, nullptr, 0, 0));
-    return id;
+    return StoreRecorderRecord(*plant.db, plant.folder.path(), cell, time, header, data, preview);
 }
 
 } // namespace recordtest
