@@ -3,10 +3,12 @@
 #include "tests/graphs/GraphWndRecordTestSupport.h"
 
 #include "core/DateTimeText.h"
+#include "graphs/tabs/GraphWindowFactory.h"
 #include "support/RecordingShellLauncher.h"
 #include "tests/graphs/PainterTestSupport.h"
 
 #include <QDir>
+#include <QPainter>
 
 using namespace recordwnd_test;
 using painter_test::AnyColorIn;
@@ -178,4 +180,33 @@ TEST_F(GraphWndRecordTest, MenuAndAnalyzeOnlyForStoredRecords) {
     EXPECT_TRUE(launcher.calls[0].program.startsWith(vu));
     ASSERT_EQ(launcher.calls[0].arguments.size(), 1);
     EXPECT_TRUE(launcher.calls[0].arguments[0].startsWith(QStringLiteral("-record:")));
+}
+
+TEST_F(GraphWndRecordTest, PaintToDrawsThePaintersWithTheCaption) {
+    StoreFourChannels(m_Cell, 10);
+    MakeWindow({m_Cell});
+    QImage image(300, 260, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QString caption;
+    {
+        QPainter p(&image);
+        platform::ui::Dc dc(p);
+        ASSERT_TRUE(m_Window->PaintTo(&dc, platform::ui::RECT{0, 0, 300, 260},
+                                      platform::ui::RECT{0, 0, 300, 260}, caption, 0));
+    }
+    EXPECT_EQ(caption, QStringLiteral("graphs\\Pump\\P1\\Recorder    ") + FormatMsTime(At(10), true));
+    // The four graphs, stacked: each quarter of the picture holds the signal.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(AnyColorIn(image, QRect(0, i * 65, 300, 65), ToQColor(painter_test::kSignal), 60)) << i;
+    graphwnd_test::SaveArtefact(image, QStringLiteral("graphs-recording-paint-to.png"));
+    Idle();
+}
+
+TEST_F(GraphWndRecordTest, FactoryMakesTheWindowForRecordingCells) {
+    RegisterGraphWindowClasses();
+    auto params = std::make_unique<GraphParams>();
+    IGraphWnd* window = MakeGraphWindow(GraphWndClassOfType(16), params, m_Db.get());
+    EXPECT_NE(dynamic_cast<GraphWnd_Record*>(window), nullptr);
+    EXPECT_EQ(window ? window->GetGraphWndKind() : 0, IGraphWnd::kGraphWndRecord);
+    delete window;
 }
