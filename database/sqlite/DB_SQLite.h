@@ -3,6 +3,8 @@
 #include "database/I_Db.h"
 #include "database/sqlite/SqliteDb.h"
 
+#include <memory>
+
 // The back-end of a local database file (".vxb"): every statement runs through its SQLite
 // connection base. Its settings are "Dbase", "DbFile" and "SharedLocation" of its db.ini
 // section.
@@ -206,6 +208,10 @@ public:
     bool DeleteRecord(CDataCell* cell, const std::vector<RecordingRec>& recs, I_InfoWnd* progress,
                       double from, double to) override;
     bool ExportRecordFiles(CDataCell* cell, const RecordingRec& rec, const QString& folder) override;
+    // False for a missing record or an empty header blob.
+    bool ReadRecordHeader(int recordId, k220::RecordHeader& hdr) override;
+    // True when the preview blob was read, even when it does not decode.
+    bool ReadRecordPreview(int recordId, RecordPreview& preview) override;
 
     bool CountCellBinaries(int cellId, uint64_t& count) override;
     bool SaveCellBinary(int cellId, CellBinaryRec& item) override;
@@ -307,6 +313,8 @@ public:
     static QString StorageIdentityOfFile(const QString& path);
 
 private:
+    template <typename T>
+    bool ReadRecordBlob(int recordId, const char* column, std::unique_ptr<T[]>& bytes, int32_t& length);
     // Count, then read up to that many records into the list's end (the catalogue list read).
     template <typename Rec>
     bool ReadRecordList(const QString& countSql, const QString& selectSql,

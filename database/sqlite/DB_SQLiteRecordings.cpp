@@ -1,9 +1,11 @@
 // Recordings (Tbl_Records: the recorder's four files as blobs) and the binary items of cells
 // (Tbl_Cell_Bin) of the SQLite back-end.
+#include "analyser/project/RecordHeader.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
 #include "core/I_InfoWnd.h"
 #include "core/texts/StrDb.h"
+#include "database/RecordBlobs.h"
 #include "database/schema/SchemaTables.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"
@@ -135,6 +137,50 @@ bool DB_SQLite::ExportRecordFiles(CDataCell* cell, const RecordingRec& rec, cons
     if (!ReadBlobToFile(Tbl_Records.name, QStringLiteral("header"), where, RecordFile(folder, "header")))
         return false;
     ReadBlobToFile(Tbl_Records.name, QStringLiteral("tail"), where, RecordFile(folder, "tail"));
+    return true;
+}
+
+// One blob column of a record into an array of T; false for a missing record or an empty blob.
+template <typename T>
+bool DB_SQLite::ReadRecordBlob(int recordId, const char* column, std::unique_ptr<T[]>& bytes,
+                               int32_t& length) {
+    bytes.reset();
+    length = 0;
+    int32_t count = 0;
+    if (!QueryRow(FormatString("SELECT COUNT(*) FROM %s WHERE ID = %d;", Tbl_Records.name, recordId),
+                  {{&count, 4, COLTYPE_INT}}) ||
+        count != 1)
+        return false;
+    if (!QueryRow(
+            FormatString("SELECT LENGTH(%s) FROM %s WHERE ID = %d;", column, Tbl_Records.name, recordId),
+            {{&length, 4, COLTYPE_INT}}) ||
+        length <= 0)
+        return false;
+    bytes.reset(new (std::nothrow) T[(size_t(length) + sizeof(T) - 1) / sizeof(T)]);
+    if (!bytes)
+        return false;
+    return QueryRow(FormatString("SELECT %s FROM %s WHERE ID = %d;", column, Tbl_Records.name, recordId),
+                    {{bytes.get(), uint64_t(length), COLTYPE_BLOB}});
+}
+
+bool DB_SQLite::ReadRecordHeader(int recordId, k220::RecordHeader& hdr) {
+    std::unique_ptr<uint8_t[]> blob;
+    int32_t length = 0;
+    return ReadRecordBlob(recordId, "Header", blob, length) &&
+           ParseRecordHeaderBlob(blob.get(), length, &hdr) == 1;
+}
+
+bool DB_SQLite::ReadRecordPreview(int recordId, RecordPreview& preview) {
+    k220::RecordHeader header;
+    k220::InitRecordHeader(header);
+    if (!ReadRecordHeader(recordId, header))
+        return false;
+    // Read straight into floats: no copy and no alignment question.
+    std::unique_ptr<float[]> floats;
+    int32_t length = 0;
+    if (!ReadRecordBlob(recordId, "Preview", floats, length))
+        return false;
+    DecodeRecordPreview(&header, floats.get(), uint32_t(length), &preview);
     return true;
 }
 

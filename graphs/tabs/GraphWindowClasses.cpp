@@ -17,12 +17,17 @@
 #include "graphs/windows/GraphWnd_SMAX.h"
 #include "graphs/windows/GraphWnd_Delvan.h"
 #include "graphs/windows/GraphWnd_Img.h"
+#include "graphs/windows/GraphWnd_Record.h"
 
 // One line per window class the program has, each registering its creator:
 //     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Spec, [](std::unique_ptr<GraphParams> p, I_Db* db)
 //                              -> IGraphWnd* { return new GraphWnd_Spec(p.release(), db); });
 // A class without a line makes no window: the factory answers false for its cells.
 void RegisterGraphWindowClasses() {
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_Record,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_Record(p.release(), db);
+                             });
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_CenterLine,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
                                  return new GraphWnd_CenterLine(p.release(), db);
