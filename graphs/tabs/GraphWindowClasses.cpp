@@ -15,6 +15,8 @@
 #include "graphs/windows/GraphWnd_APS.h"
 #include "graphs/windows/GraphWnd_PShift.h"
 #include "graphs/windows/GraphWnd_SMAX.h"
+#include "graphs/windows/GraphWnd_Orbit.h"
+#include "graphs/windows/GraphWnd_FOrbit.h"
 
 // One line per window class the program has, each registering its creator:
 //     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Spec, [](std::unique_ptr<GraphParams> p, I_Db* db)
@@ -80,5 +82,13 @@ void RegisterGraphWindowClasses() {
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_SMAX,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
                                  return new GraphWnd_SMAX(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_Orbit,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_Orbit(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_FOrbit,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_FOrbit(p.release(), db);
                              });
 }
