@@ -151,19 +151,12 @@ bool CProviderCellOrbit::GetPolarPoints(std::vector<NTrendPoint>& points, const 
 }
 
 bool CProviderCellOrbit::GetPointAtTime(double t, std::pair<double, double>& zy) {
-    NTrendPoint p{};
-    if (!FindPointAtTime(t, p))
-        return false;
-    zy = {p.GetZPart(NTrendPoint::kMeanPart), p.GetYPart(NTrendPoint::kMeanPart)};
-    return true;
-}
-
-bool CProviderCellOrbit::FindPointAtTime(double t, NTrendPoint& point) {
     std::vector<NTrendPoint> points;
     double step = 0;
     if (!GetPolarPoints(points, nullptr) || points.empty() || !GetDataStep(step) || step == 0)
         return false;
-    point = points[size_t(TruncClamped(t / step, 0, int64_t(points.size()) - 1))];
+    const NTrendPoint& p = points[size_t(TruncClamped(t / step, 0, int64_t(points.size()) - 1))];
+    zy = {p.GetZPart(NTrendPoint::kMeanPart), p.GetYPart(NTrendPoint::kMeanPart)};
     return true;
 }
 

@@ -165,8 +165,6 @@ public:
     bool GetPolarPoints(std::vector<NTrendPoint>& points, const CScale* timeRange) override;
     // The point of the sample at t (ms).
     bool GetPointAtTime(double t, std::pair<double, double>& zy) override;
-    // The same as a whole point, for the cursor bar's X and Y items.
-    bool FindPointAtTime(double t, NTrendPoint& point) override;
     // The time of the point nearest on the screen among the samples of the range: each point
     // mapped by the two transforms, the screen point's two integers as doubles; the earlier
     // point on a tie.

@@ -1,5 +1,6 @@
 #include "graphs/windows/GraphWnd_Orbit.h"
 
+#include "core/ValueText.h"
 #include "core/texts/StrCursors.h"
 #include "core/texts/StrGraphViewType.h"
 #include "graphs/cursorbar/Cursorbar.h"
@@ -12,6 +13,9 @@
 #include "model/cells/GraphParams.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <QThread>
+
+#include <algorithm>
 #include <mutex>
 #include <new>
 
@@ -149,7 +153,30 @@ bool GraphWnd_Orbit::HasCursor() const {
 }
 
 int GraphWnd_Orbit::UpdateCursorBar() {
-    return OrbitWindowOps::UpdateCursorBarItems(this);
+    const int changed = OrbitWindowOps::UpdateCursorBarItems(this);
+    if (QThread::currentThread() != thread() || !cursorBar || !cursorBar->Exists())
+        return changed;
+    // The orbit point at the cursor, read as the cursor draws it (the items look up a point by
+    // key, which the orbit does not give without copying all its points once more).
+    const std::vector<ICurbarItem*>& items = GetCursorbar()->GetItems();
+    const auto shown = [&items](ICurbarItem* item) {
+        return item && std::find(items.begin(), items.end(), item) != items.end();
+    };
+    std::pair<double, double> point{0, 0};
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
+    if (!shown(orbitItemX) || !shown(orbitItemY) || !orbitProvider ||
+        !orbitProvider->GetPointAtTime(cursor.GetPosition(), point))
+        return changed;
+    const QString x = FormatValueText(point.first, g_UserGlobalSettings.ValPrec);
+    const QString y = FormatValueText(point.second, g_UserGlobalSettings.ValPrec);
+    for (auto [item, text] : {std::pair{orbitItemX, x}, std::pair{orbitItemY, y}}) {
+        auto* value = static_cast<CCurbarEditItemOD*>(item);
+        if (value->valueText != text) {
+            value->valueText = text;
+            value->update();
+        }
+    }
+    return 1;
 }
 
 int GraphWnd_Orbit::OnCursorBarEdited(double) {

@@ -14,6 +14,7 @@
 
 class CBuffer_Orbit;
 class CCursorbar;
+class ICurbarItem;
 class CGraphOrbitTime;
 class CGraphPolar;
 class CMovableLabel;
@@ -194,6 +195,9 @@ public:
     POINT menuPoint{0, 0};
     IMovable* menuOverlay = nullptr;
     IGraph* commandPainter = nullptr;
+    // The bar's orbit X and Y items, which the window keeps up with the cursor.
+    ICurbarItem* orbitItemX = nullptr;
+    ICurbarItem* orbitItemY = nullptr;
     CBuffer_Orbit* buffer = nullptr; // owned
     // Guards the borrowed providers, which the worker replaces.
     mutable QRecursiveMutex providerLock;

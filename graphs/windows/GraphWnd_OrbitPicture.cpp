@@ -343,8 +343,12 @@ int GraphWnd_Orbit::FillCursorBar() {
         const QString yLabel = WithColon(g_strChannelSensors.Channel_3D_Y);
         const QString xText = ValueText(point.first);
         const QString yText = ValueText(point.second);
-        bar->AddOrbValXItem(&cursor, orbitProvider, kValueDigits, &xText, &xLabel, &unit, 1, 0);
-        bar->AddOrbValYItem(&cursor, orbitProvider, kValueDigits, &yText, &yLabel, &unit, 1, 0);
+        orbitItemX = bar->AddOrbValXItem(&cursor, orbitProvider, kValueDigits, &xText, &xLabel, &unit, 1, 0)
+                         ? bar->GetItems().back()
+                         : nullptr;
+        orbitItemY = bar->AddOrbValYItem(&cursor, orbitProvider, kValueDigits, &yText, &yLabel, &unit, 1, 0)
+                         ? bar->GetItems().back()
+                         : nullptr;
     };
     bool built = false;
     switch (GetView()) {
