@@ -195,3 +195,22 @@ TEST_F(GraphWndFOrbitTest, RecordKeysAndNoCursorSteps) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GraphWndFOrbitTest, UnitChangeRefitsEveryScaleAndSavesNothing) {
+    const int32_t id = AddFORecords();
+    FOrbitWnd* w = MakeWindow<FOrbitWnd>({id}, 3);
+    CDataCell* cell = m_Db->FindCell(id);
+    const int stored = cell->GetGraphView() ? cell->GetGraphView()->ViewType : -1;
+    w->orderScale.SetRange(-100, 100);
+    w->amplitudeScale.SetRange(-100, 100);
+    w->phaseScale.SetRange(-100, 100);
+    Driven({[](QWidget* modal) { controlstest::ClickButton(modal, 1459); }}, [&] { w->ChangeYUnit(); });
+    EXPECT_NE(w->orderScale.GetFrom(), -100.0);
+    EXPECT_EQ(w->amplitudeScale.GetFrom(), 0.0);
+    EXPECT_EQ(w->phaseScale.GetFrom(), 0.0);
+    EXPECT_EQ(cell->GetGraphView() ? cell->GetGraphView()->ViewType : -1, stored);
+}
+
+} // namespace

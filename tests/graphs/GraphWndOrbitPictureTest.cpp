@@ -4,6 +4,7 @@
 #include "core/texts/StrCommon.h"
 #include "graphs/data/BufferOrbit.h"
 #include "graphs/data/OrbitProviders.h"
+#include "graphs/dialogs/ChangeUnitDlg.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "platform/ui/Dc.h"
 #include "tests/graphs/OrbitWindowTestSupport.h"
@@ -190,6 +191,77 @@ TEST_F(GraphWndOrbitPictureTest, PrintoutOfOrbitABNeedsAllThreePainters) {
     w->timePainterB = nullptr;
     auto [partial, ignored] = print();
     EXPECT_TRUE(painter_test::ColorBox(partial, partial.rect(), ColorFromRef(kSignal), 10).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The change-unit dialog's OK button.
+constexpr int kUnitOk = 1459;
+
+TEST_F(GraphWndOrbitPictureTest, UnitChangeSavesTheViewAndTheViewIsReadBack) {
+    const int32_t id = AddCircleCell();
+    OrbitWnd* w = MakeWindow<OrbitWnd>({id}, 5);
+    Driven({[](QWidget* modal) { controlstest::ClickButton(modal, kUnitOk); }}, [&] { w->ChangeYUnit(); });
+    EXPECT_FALSE(k220::IsUnitUndefined(View()->ViewUnit));
+    // The view went to the cell at once.
+    CDataCell* cell = m_Db->FindCell(id);
+    ASSERT_NE(cell->GetGraphView(), nullptr);
+    EXPECT_EQ(cell->GetGraphView()->ViewType, 5);
+    // A view chosen later is stored when the window closes, and read back after reopening.
+    Command(GraphWnd_Orbit::ID_VIEW_TIME_B);
+    CloseWindow();
+    Reopen();
+    EXPECT_EQ(m_Db->FindCell(id)->GetGraphView()->ViewType, 2);
+}
+
+// The cursor's arrow: 30 pixels from the cursor's point towards the next sample at least 10
+// pixels ahead, along the orbit's direction of motion.
+TEST_F(GraphWndOrbitPictureTest, CursorArrowPointsAlongTheMotion) {
+    std::vector<double> crosses;
+    for (int direction : {1, -1}) {
+        SCOPED_TRACE(direction);
+        CDataCellOrbit* cell = AddOrbit(QStringLiteral("Orbit%1").arg(direction));
+        StoreCircle(cell, 0, 10.f, {0.5, 0.f, 0.f, 25.0}, 200, direction);
+        OrbitWnd* w = MakeWindow<OrbitWnd>({cell->GetId()}, 4);
+        Command(GraphWnd_Orbit::ID_CURSOR_SINGLE);
+        w->cursor.SetPosition(5.0, true);
+        w->TryRequestUpdate(5);
+        const QImage image =
+            PainterPicture(w->orbitPainter, QStringLiteral("graphs-orbit-arrow%1.png").arg(direction + 1));
+        std::vector<NTrendPoint> points;
+        ASSERT_TRUE(w->orbitProvider->GetPolarPoints(points, nullptr));
+        const QPoint p = PixelOf(*w->orbitPainter, points[10].z, points[10].y);
+        QPoint q = p;
+        for (size_t j = 11; j < points.size(); ++j) {
+            q = PixelOf(*w->orbitPainter, points[j].z, points[j].y);
+            if (std::hypot(q.x() - p.x(), q.y() - p.y()) >= 10)
+                break;
+        }
+        const double len = std::hypot(q.x() - p.x(), q.y() - p.y());
+        ASSERT_GE(len, 10);
+        const double ux = (q.x() - p.x()) / len, uy = (q.y() - p.y()) / len;
+        const QPoint shaft(int(std::lround(p.x() + ux * 20)), int(std::lround(p.y() + uy * 20)));
+        const QPoint behind(int(std::lround(p.x() - ux * 20)), int(std::lround(p.y() - uy * 20)));
+        // The arrow is drawn with the cursor pen.
+        const QColor pen = g_GraphStyleSet.penCursor.Get().color();
+        const auto inked = [&](QPoint at, int d) {
+            return !painter_test::ColorBox(image, QRect(at - QPoint(d, d), at + QPoint(d, d)), pen, 30)
+                        .isEmpty();
+        };
+        EXPECT_TRUE(inked(shaft, 2));
+        EXPECT_FALSE(inked(behind, 1));
+        // The sense of rotation on the screen follows the stored one.
+        double cx = 0, cy = 0;
+        w->orbitProvider->GetCentre(cx, cy);
+        const QPoint c = PixelOf(*w->orbitPainter, cx, cy);
+        const double cross = double(p.x() - c.x()) * uy - double(p.y() - c.y()) * ux;
+        crosses.push_back(cross);
+        CloseWindow();
+    }
+    ASSERT_EQ(crosses.size(), 2u);
+    EXPECT_LT(crosses[0] * crosses[1], 0.0);
 }
 
 } // namespace
