@@ -11,6 +11,8 @@
 #include "platform/ui/VirtualKeys.h"
 #include "tests/graphs/OrbitWindowTestSupport.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -217,6 +219,29 @@ TEST_F(GraphWndOrbitCommandsTest, UpOnTheFirstRecordStays) {
     Key(VK_DOWN, w->timePainterA);
     ASSERT_TRUE(w->GetCursorValue(&now));
     EXPECT_EQ(now, At(20));
+}
+
+} // namespace
+
+namespace {
+
+// Ctrl+C copies the picture with its legend lines; the orbit view is drawn for the copy without
+// its screen decorations and for the screen again afterwards.
+TEST_F(GraphWndOrbitCommandsTest, CtrlCCopiesThePicture) {
+    const int32_t cell = AddCircleCell();
+    for (int view : {4, 1}) {
+        SCOPED_TRACE(view);
+        OrbitWnd* w = MakeWindow<OrbitWnd>({cell}, view);
+        QGuiApplication::clipboard()->clear();
+        w->TakeLevels();
+        CtrlKey('C', w->GetActivePainter());
+        const QImage copied = QGuiApplication::clipboard()->image();
+        EXPECT_FALSE(copied.isNull());
+        EXPECT_GE(copied.height(), w->GetClientRect().Height());
+        EXPECT_EQ(w->screenOutput, 1);
+        const std::vector<int> levels = w->TakeLevels();
+        EXPECT_EQ(std::count(levels.begin(), levels.end(), 4), view == 4 ? 2 : 0);
+    }
 }
 
 } // namespace
