@@ -9,6 +9,7 @@
 #include "platform/ui/Dc.h"
 #include "tests/graphs/OrbitWindowTestSupport.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -262,6 +263,32 @@ TEST_F(GraphWndOrbitPictureTest, CursorArrowPointsAlongTheMotion) {
     }
     ASSERT_EQ(crosses.size(), 2u);
     EXPECT_LT(crosses[0] * crosses[1], 0.0);
+}
+
+} // namespace
+
+namespace {
+
+// The zoom dialog's amplitude proposal, taken with "Auto": symmetric about 0 in the single views
+// even with the display offset on, about the DC offset 3 in "Orbit A B".
+TEST_F(GraphWndOrbitPictureTest, ZoomProposalOfTheAmplitude) {
+    const int32_t id = AddCircleCell();
+    constexpr int kAuto = 1270, kOk = 1459;
+    for (auto [view, centre] : {std::pair{1, 0.0}, std::pair{5, 3.0}}) {
+        SCOPED_TRACE(view);
+        OrbitWnd* w = MakeWindow<OrbitWnd>({id}, view);
+        Driven({[](QWidget* modal) {
+                   QWidget* page = modal->findChild<QWidget*>(QStringLiteral("zoomPage0"));
+                   ASSERT_NE(page, nullptr);
+                   auto* automatic = modaltest::Item<QCheckBox>(page, kAuto);
+                   ASSERT_NE(automatic, nullptr);
+                   if (!automatic->isChecked())
+                       modaltest::ClickIndicator(automatic);
+                   controlstest::ClickButton(modal, kOk);
+               }},
+               [&] { w->ShowZoomDialog(); });
+        EXPECT_NEAR(w->amplitudeScaleA.GetCenter(), centre, 1e-9);
+    }
 }
 
 } // namespace
