@@ -285,4 +285,15 @@ public:
     void SetPhaseType(int type);
     void SetSortKey(int key);
     void SetRecordOrder(int order);
+
+    // Record selection as the orbit buffer's.
+    bool HasRecords() { return AnyVectorHasRecords(); }
+    bool SelectRecordNearestTime(double time) { return SelectNearestTime(time); }
+    bool AlignOtherLines() {
+        const int kind = GetSortKey();
+        return AlignLinesByKey([kind](const DynRecordIndexEntry& header, int64_t sequence) {
+            return RecordOrderKey(kind, header, sequence);
+        });
+    }
+    bool StepActiveRecord(int step) { return StepRecord(step); }
 };

@@ -69,6 +69,8 @@ public:
     CBuffer_Orbit* GetBuffer() const { return m_pBuffer; }
     CRecOrbitVector* GetVector() const { return m_pVector; }
     int64_t GetPosition() const { return m_Position; }
+    // The record's place in its vector's index, the sort key of the order kind 2.
+    int64_t GetSequence() const { return m_Position; }
     const k220::PhysicalUnit& GetValueUnit() const { return m_ValueUnit; }
     int32_t GetViewOffsetState() const { return m_ViewOffset; }
     // Sample indexes of the keyphasor marks of the last computation.
@@ -128,6 +130,19 @@ public:
 
     ICCursor* GetCursor() const { return m_pCursor; }
     std::atomic<int>* GetCancelFlag() const { return m_pStop; }
+
+    // Record selection of the orbit window: a vector not loaded counts by its cell's data flag.
+    bool HasRecords() { return AnyVectorHasRecords(); }
+    // The record nearest in time (the first of equals) becomes current; false without one.
+    bool SelectRecordNearestTime(double time) { return SelectNearestTime(time); }
+    // Every other vector to the record nearest by the sort key (2 order, 3 speed, else time).
+    bool AlignOtherLines() {
+        const int kind = GetRecordOrderKind();
+        return AlignLinesByKey([kind](const DynRecordIndexEntry& header, int64_t sequence) {
+            return RecordOrderKey(kind, header, sequence);
+        });
+    }
+    bool StepActiveRecord(int step) { return StepRecord(step); }
 
 private:
     ICCursor* m_pCursor;

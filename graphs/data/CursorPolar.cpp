@@ -132,13 +132,15 @@ bool CCursorDynPolar::Draw(Dc* dc, IProviderPolarData* provider, const ITransfor
         return false;
     if (m_Mode != kCursorSingle)
         return true;
-    POINT p;
-    if (!PointPixelAtKey(provider, x, y, m_Position, p))
+    std::pair<double, double> at{0, 0};
+    if (!provider->GetPointAtTime(m_Position, at))
         return false;
+    const POINT p = PixelOf(x, y, at.first, at.second);
     double cx = 0, cy = 0;
     provider->GetCentre(cx, cy);
     DrawLineWithColor(dc, PixelOf(x, y, cx, cy), p, g_GraphStyleSet.clrCursor);
-    std::pair<double, double> ahead{0, 0};
+    // Without a sample far enough ahead the search leaves the cursor's own point: no arrow.
+    std::pair<double, double> ahead = at;
     if (HasDirection() && FindDirectionPoint(provider, x, y, m_Position, ahead)) {
         const POINT q = PixelOf(x, y, ahead.first, ahead.second);
         // On the cursor's own pixel the direction is unknown: no arrow.

@@ -18,6 +18,8 @@
 #include "graphs/windows/GraphWnd_Delvan.h"
 #include "graphs/windows/GraphWnd_Img.h"
 #include "graphs/windows/GraphWnd_Record.h"
+#include "graphs/windows/GraphWnd_Orbit.h"
+#include "graphs/windows/GraphWnd_FOrbit.h"
 
 // One line per window class the program has, each registering its creator:
 //     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Spec, [](std::unique_ptr<GraphParams> p, I_Db* db)
@@ -95,5 +97,13 @@ void RegisterGraphWindowClasses() {
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Img,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
                                  return new GraphWnd_Img(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_Orbit,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_Orbit(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_FOrbit,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_FOrbit(p.release(), db);
                              });
 }

@@ -185,7 +185,8 @@ TEST_F(PolarCursorTest, DirectionSearchOnAnOrbit) {
     EXPECT_FALSE(dynamicCursor.FindDirectionPoint(&orbit, &tx, &ty, 0.0105, ahead));
 }
 
-TEST_F(PolarCursorTest, ArrowPastTheLastPointPointsAtTheOrigin) {
+// Past the last point no sample lies ahead: the line and the mark are drawn, no arrow.
+TEST_F(PolarCursorTest, ArrowIsLeftOutPastTheLastPoint) {
     orbit.points.back().x = 5.0; // the cursor's point is the last one
     dynamicCursor.SetMode(kCursorSingle);
     dynamicCursor.SetPosition(5.0, false);
@@ -196,16 +197,13 @@ TEST_F(PolarCursorTest, ArrowPastTheLastPointPointsAtTheOrigin) {
     const NTrendPoint& last = orbit.points.back();
     const POINT p = Px(last.z, last.y);
     const POINT o = Px(0, 0);
-    // The arrow's head lies 30 pixels from the point towards (0, 0): ink beside the line there.
+    // Where an arrow towards (0, 0) would have its head, only the thin line to the centre.
     const double len = std::hypot(o.x - p.x, o.y - p.y);
     const double ux = (o.x - p.x) / len, uy = (o.y - p.y) / len;
     const int hx = int(std::lround(p.x + ux * 22)), hy = int(std::lround(p.y + uy * 22));
     const int sx = int(std::lround(-uy * 3)), sy = int(std::lround(ux * 3));
-    EXPECT_TRUE(AnyOfColor(image, hx + sx - 1, hy + sy - 1, hx + sx + 1, hy + sy + 1, Qt::red, 40));
-    EXPECT_TRUE(AnyOfColor(image, hx - sx - 1, hy - sy - 1, hx - sx + 1, hy - sy + 1, Qt::red, 40));
-    // Beyond the head only the thin line to the centre.
-    const int bx = int(std::lround(p.x + ux * 60)), by = int(std::lround(p.y + uy * 60));
-    EXPECT_FALSE(AnyInk(image, bx + sx - 1, by + sy - 1, bx + sx + 1, by + sy + 1));
+    EXPECT_FALSE(AnyOfColor(image, hx + sx - 1, hy + sy - 1, hx + sx + 1, hy + sy + 1, Qt::red, 40));
+    EXPECT_FALSE(AnyOfColor(image, hx - sx - 1, hy - sy - 1, hx - sx + 1, hy - sy + 1, Qt::red, 40));
     // The cross marker at the point.
     EXPECT_TRUE(AnyInk(image, p.x - 4, p.y - 4, p.x - 2, p.y - 2));
 }
