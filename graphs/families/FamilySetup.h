@@ -31,14 +31,14 @@ public:
     explicit CFamilySetup(DefaultsOnly);
 
     QString path;
-    float acc_g_rms;           // absolute noise floor of acceleration spectra, g RMS
-    float vel_daz_rms;         // of velocity spectra, mm/s RMS
-    float disp_um_rms;         // of displacement spectra, µm RMS
-    float volt_mV_rms;         // of voltage spectra, mV RMS
-    float min_rel_pct;         // second floor, percent of the total RMS
-    float min_statistic_thold; // above 0: the second floor is this quantile of the spectrum
-    float max_dx_Hz;           // largest sideband spacing
-    int32_t schemanmb;         // lines of the peak scheme; half-width schemanmb / 2
+    float acc_g_rms;            // absolute noise floor of acceleration spectra, g RMS
+    float vel_daz_rms;          // of velocity spectra, mm/s RMS
+    float disp_um_rms;          // of displacement spectra, µm RMS
+    float volt_mV_rms;          // of voltage spectra, mV RMS
+    float min_rel_pct;          // second floor, percent of the total RMS
+    float min_statistic_thold;  // above 0: the second floor is this quantile of the spectrum
+    float max_dx_Hz;            // largest sideband spacing
+    int32_t schemanmb;          // lines of the peak scheme; half-width schemanmb / 2
     int32_t DisplaySidebandSpd; // gear-mesh sideband labels end with the speed family's name
     int32_t DisplaySidebandGMF; // they start with the name of the line they surround
     int32_t SkipPeakJump;       // frequencies of new families are not moved to a peak
