@@ -8,6 +8,7 @@
 #include "core/texts/StrCommon.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 #include <optional>
@@ -420,13 +421,30 @@ void CHarmFamilies::FindHarmonics(FamilyRecord& family, const std::vector<Family
     // A fundamental of 0 or below has no multiples to walk to.
     if (!(family.frequency > 0.0))
         return;
+    const double f = family.frequency;
     const double end = m_LineCount * m_LineSpacing + m_StartFrequency;
+    // From order 5 on the tolerance stays the same, so the orders whose windows hold no peak can
+    // be stepped over: a fundamental far below the line spacing then costs no more than one with
+    // a few orders.
+    const double tolerance = std::min(5.0 * m_LineSpacing, f);
     std::optional<double> last;
-    for (int32_t k = 2; k * family.frequency < end; ++k) {
+    for (int64_t k = 2; k * f < end && k < INT32_MAX; ++k) {
+        if (k >= 5) {
+            const auto next = std::lower_bound(peaks.begin(), peaks.end(), k * f - tolerance,
+                                               [](const FamilyPeak& p, double x) { return p.frequency < x; });
+            if (next == peaks.end())
+                break;
+            // Rounded down, so no order that reaches the peak is passed over.
+            const double first = std::floor((next->frequency - tolerance) / f);
+            if (first > double(k))
+                k = first < double(INT32_MAX) ? int64_t(first) : int64_t(INT32_MAX);
+            if (!(k * f < end) || k >= INT32_MAX)
+                break;
+        }
         FamilyPeak peak;
-        if (FindHarmonicPeak(peaks, m_LineSpacing, family.frequency, k, &peak) &&
+        if (FindHarmonicPeak(peaks, m_LineSpacing, f, int32_t(k), &peak) &&
             (!last || peak.frequency != *last)) {
-            family.lines.push_back({FormatString(QStringLiteral("x%d"), k), peak.frequency});
+            family.lines.push_back({FormatString(QStringLiteral("x%d"), int32_t(k)), peak.frequency});
             last = peak.frequency;
         }
     }

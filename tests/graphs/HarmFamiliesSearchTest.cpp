@@ -351,6 +351,15 @@ TEST(HarmFamiliesSearch, HarmonicsNeverTakeOnePeakForTwoOrders) {
     EXPECT_EQ(LineFrequencies(set.At(0)), std::vector<double>{22.0});
 }
 
+TEST(HarmFamiliesSearch, AFundamentalFarBelowTheLineSpacingStillEnds) {
+    ScopedFamilySetup setup("[peak]\nschemanmb=1\n[options]\nSkipPeakJump=1\n");
+    // Kept as given, 10^-6 Hz has a multiple beside every peak: each becomes one line.
+    CHarmFamilies set = SpikeSet({{110, 1.0f}, {221, 0.5f}, {340, 0.2f}});
+    int32_t index = -1;
+    ASSERT_EQ(set.AddFamilyAt(1e-6, &index), Family::FamErr_OK);
+    EXPECT_EQ(LineFrequencies(set.At(index)), (std::vector<double>{110.0, 221.0, 340.0}));
+}
+
 TEST(HarmFamiliesSearch, FamilyAmplitudeInAnyFrequencyUnit) {
     ScopedFamilySetup setup;
     TestSpectrum s(400, 0.5);
