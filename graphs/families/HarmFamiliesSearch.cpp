@@ -23,8 +23,8 @@ int32_t SchemeHalfWidth() {
 // The integer part of a line position, kept where index arithmetic cannot overflow; anything far
 // outside the spectrum stays outside it.
 int32_t LineIndex(double position) {
-    if (!(position > -2.0))
-        return -2;
+    if (!(position > -1.0e9))
+        return -1000000000;
     if (position > 1.0e9)
         return 1000000000;
     return static_cast<int32_t>(position);
