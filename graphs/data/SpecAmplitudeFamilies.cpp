@@ -184,9 +184,19 @@ bool CProviderAmplitude::AddHarmonicFamily(const QString& name, int colour, ICCu
 
 int CProviderAmplitude::TestHarmonicFamilyAt(ICCursor* source) {
     double hz = 0;
-    if (!source || !AxisToFrequency(source->GetPosition(), hz))
+    if (!source || !Record || !AxisToFrequency(source->GetPosition(), hz))
         return Family::FamErr_Undef;
-    return Families.CheckFrequency(hz);
+    if (Families.GetXUnitCode() == 1)
+        return Families.CheckFrequency(hz);
+    // The test compares with the families' frequencies: a copy in Hz with the same threshold,
+    // the provider's set left as it is.
+    Family::CHarmFamilies inHz = Families;
+    double threshold = 0;
+    if (Families.GetNoiseThreshold(&threshold))
+        inHz.SetNoiseThreshold(threshold);
+    if (!inHz.SetUnits(1, Record->GetValueUnit(), GetCurrentDetection(), GetSpeedInUnit(k220::UnitHz)))
+        return Family::FamErr_Undef;
+    return inHz.CheckFrequency(hz);
 }
 
 bool CProviderAmplitude::SetHarmonicFamilies(Family::CHarmFamilies* families) {

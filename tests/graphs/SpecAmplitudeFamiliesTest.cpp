@@ -203,6 +203,10 @@ TEST_F(SpecAmplitudeFamiliesTest, FamiliesInTheDisplayUnitMarkTheirLinesInTheSto
             speedLines.push_back(std::lround(l.frequency / c.perHz));
         EXPECT_EQ(speedLines, (std::vector<long>{50, 75})) << c.xUnit;
         ASSERT_EQ(Named(mine, "M1")->lines.size(), 1u);
+        // The cursor's test compares in Hz, whatever the axis shows.
+        EXPECT_EQ(m_Line->TestHarmonicFamilyAt(CursorAt(142.0 * c.perHz)), Family::FamErr_AlrdExs) << c.xUnit;
+        EXPECT_EQ(m_Line->TestHarmonicFamilyAt(CursorAt(210.0 * c.perHz)), Family::FamErr_OK) << c.xUnit;
+        EXPECT_EQ(m_Line->GetHarmonicFamilies()->GetXUnitCode(), c.xUnit);
         // The overlays stand where the axis has the families.
         std::vector<std::unique_ptr<IMovable>>* overlays = m_Line->GetFamilyOverlays();
         ASSERT_TRUE(overlays && overlays->size() == 3u) << c.xUnit;
