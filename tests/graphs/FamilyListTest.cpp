@@ -257,6 +257,10 @@ TEST_F(FamilyListTest, NextAndPreviousShowOneFamilyAtATimeWrappingAtTheEnds) {
 TEST_F(FamilyListTest, DeleteSelectsTheLastRemainingAndAnEmptyListDisablesItsButtons) {
     Load({MakeFamily("A", 300), MakeFamily("B", 320), MakeFamily("C", 340), MakeFamily("D", 360),
           MakeFamily("E", 380)});
+    // The graph picks a family by its number.
+    m_List->GetFamilies().Renumber();
+    EXPECT_TRUE(m_List->SelectFamily(4));
+    EXPECT_EQ(Selected(), std::vector<int>{3});
     ClearListSelection(List());
     SelectListItems(List(), {1, 3});
     Command(CFamilyList::ID_DELETE);
@@ -274,6 +278,7 @@ TEST_F(FamilyListTest, DeleteSelectsTheLastRemainingAndAnEmptyListDisablesItsBut
          {CFamilyList::ID_EDIT, CFamilyList::ID_DELETE, CFamilyList::ID_HIDE_ALL, CFamilyList::ID_SHOW_ALL})
         EXPECT_FALSE(Button(id)->isEnabled()) << id;
     EXPECT_TRUE(Button(CFamilyList::ID_FIND)->isEnabled());
+    EXPECT_FALSE(m_List->SelectFamily(1));
 }
 
 TEST_F(FamilyListTest, ShowAllWithoutSelectionSelectsEveryRowAndHideAllDoesNot) {
