@@ -30,6 +30,7 @@
 #include "database/DbList.h"
 #include "database/gui/PictureCodecQt.h"
 #include "dialogs/cell/CellEditData.h"
+#include "graphs/families/FamilySetup.h"
 #include "online/servicelink/ServiceLink.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
@@ -278,6 +279,8 @@ bool CPallixApp::RunStartup() {
     EnsureFolder(GetDataFolder(), QStringLiteral("Creating DataDirectory :%s"));
     EnsureFolder(GetDatabaseFolder(), QStringLiteral("Creating DbDirectory :%s"));
     PrepareSampleDatabase();
+    // The family search reads its constants once the program folder is known.
+    InitFamilySetup();
 
     // 10. and 11.
     LoadLanguage();

@@ -1,12 +1,16 @@
 // The spectrum tools against bare forms, each the median ratio of the same iterations:
+// (a) SetSpectrum then SearchFamilies of a family set on a 25,600-line spectrum with 300 peaks,
+//     against a plain pass that sorts a copy of the lines and scans them once with the same
+//     five-line local-maximum test (goal: at most 3).
 // (c) the trend preview's refresh of 100,000 values (the filter, the points and SetPoints with
 //     one repaint of the 400 x 200 preview), against a bare QPainter polyline of the same
 //     points (goal: at most 2).
-// The family search and the overlay cases of this program are not built yet.
+// The overlay case of this program is not built yet.
 #include "BenchRatio.h"
 #include "OffscreenBenchMain.h"
 #include "app/controls/Scale.h"
 #include "core/ProgramTime.h"
+#include "graphs/families/HarmFamilies.h"
 #include "graphs/tools/GenTrendDlg.h"
 #include "graphs/tools/PrevGraph.h"
 
@@ -24,6 +28,84 @@
 #include <vector>
 
 namespace {
+
+template <class F> double Timed(F f) {
+    const auto a = std::chrono::steady_clock::now();
+    f();
+    return benchtime::Seconds(a, std::chrono::steady_clock::now());
+}
+
+// ---- (a) the family search ----
+
+constexpr int kSpectrumLines = 25600;
+constexpr int kSpectrumPeaks = 300;
+constexpr double kLineHz = 0.25;
+
+struct SearchFixture {
+    bool ok = true;
+    std::vector<float> lines;
+    size_t found = 0;
+    SearchFixture() : lines(size_t(kSpectrumLines)) {
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> noise(0.0f, 0.01f);
+        for (float& v : lines)
+            v = noise(random);
+        // Peaks of the Hanning shape on lines at least 40 apart (the first ones make harmonic
+        // families of the later ones now and then, as real spectra do).
+        std::uniform_real_distribution<double> amplitude(0.2, 2.0), offset(-0.5, 0.5);
+        for (int p = 0; p < kSpectrumPeaks; ++p) {
+            const double centre = 40.0 + p * 84.0 + offset(random) + (p % 7) * 3;
+            const double a = amplitude(random);
+            for (int i = int(centre) - 2; i <= int(centre) + 3; ++i) {
+                const double x = i - centre;
+                const double pi = 3.14159265358979323846;
+                const double k = std::fabs(x) < 1e-9 ? 1.0
+                                 : std::fabs(std::fabs(x) - 1.0) < 1e-9
+                                     ? 0.5
+                                     : std::fabs(std::sin(pi * x) / (pi * x) / (1.0 - x * x));
+                lines[size_t(i)] += float(a * k);
+            }
+        }
+    }
+};
+
+double SearchFamilies(SearchFixture& f) {
+    return Timed([&] {
+        Family::CHarmFamilies set;
+        set.SetUnitsNoConvert(1, k220::UnitG, 1, 25.0);
+        set.SetSpectrum(f.lines.data(), kSpectrumLines, kLineHz, 0.0, 1.5);
+        set.SearchFamilies();
+        f.found = set.GetCount();
+        benchmark::DoNotOptimize(f.found);
+    });
+}
+
+double SortAndScan(SearchFixture& f) {
+    return Timed([&] {
+        std::vector<float> sorted = f.lines;
+        std::sort(sorted.begin(), sorted.end());
+        const float floor = std::max(sorted[sorted.size() / 2] * 10.0f, 0.1f);
+        const float* s = f.lines.data();
+        size_t peaks = 0;
+        for (int i = 2; i < kSpectrumLines - 2; ++i) {
+            if (s[i - 2] <= s[i - 1] && s[i - 1] <= s[i] && s[i + 1] <= s[i] && s[i + 2] <= s[i + 1] &&
+                s[i] >= floor)
+                ++peaks;
+        }
+        benchmark::DoNotOptimize(peaks);
+    });
+}
+
+void BM_FamilySearchAgainstSortAndScan(benchmark::State& state) {
+    static SearchFixture f;
+    SearchFamilies(f);
+    SortAndScan(f);
+    benchtime::MedianRatio(state, f, &SearchFamilies, &SortAndScan, "family search", 3.0);
+    std::printf("family search: %zu families\n", f.found);
+}
+BENCHMARK(BM_FamilySearchAgainstSortAndScan)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// ---- (c) the trend preview ----
 
 constexpr int kValues = 100000;
 constexpr int kWidth = 400, kHeight = 200;
@@ -70,12 +152,6 @@ struct PreviewFixture {
     }
     ~PreviewFixture() { delete graph; }
 };
-
-template <class F> double Timed(F f) {
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    return benchtime::Seconds(a, std::chrono::steady_clock::now());
-}
 
 double RefreshPreview(PreviewFixture& f) {
     return Timed([&] {

@@ -6,6 +6,7 @@
 #include "dialogs/RichEditDlg.h"
 #include "dialogs/cell/CellDlgPage.h"
 #include "dialogs/tree/NotesTab2.h"
+#include "graphs/families/FamilyOverlays.h"
 #include "graphs/tabs/GraphWindowFactory.h"
 #include "graphs/tabs/PageFactories.h"
 #include "graphs/tabs/RichTextEditorHook.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     RegisterDbWindowFinder();
     // Before any page makes a graph window.
     RegisterGraphWindowClasses();
+    // The spectrum painters lay out and draw the harmonic families through it.
+    InstallFamilyMarks();
     // The graph tab control makes its notes page through this.
     SetNotesPageFactory([](CGraphPane* pane) -> CTab* { return new NotesTab2(pane); });
     // The data cell dialog's pages, before it is first opened.

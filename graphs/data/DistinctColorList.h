@@ -11,6 +11,8 @@
 class DistinctColorList {
 public:
     DistinctColorList();
+    DistinctColorList(const DistinctColorList&) = default;
+    DistinctColorList& operator=(const DistinctColorList&) = default;
     DistinctColorList(DistinctColorList&&) = default;
     DistinctColorList& operator=(DistinctColorList&&) = default;
 

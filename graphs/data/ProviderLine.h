@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CDataCell;
@@ -17,10 +18,15 @@ class CMovableBand;
 class CMovableLabel;
 class CMovableObj;
 class ICCursor;
+class IMovable;
 class LimitsPack;
 struct DynRecordHeader;
 struct DynSample;
 struct PeakEditParams;
+
+namespace Family {
+class CHarmFamilies;
+}
 
 // The line interfaces of the graphs. The x values are in the display unit of the x axis; a
 // marker is a graph cursor whose second position value is the width of a range marker.
@@ -263,32 +269,35 @@ public:
     }
     // The noise bandwidth factor of the record's FFT window.
     virtual double GetWindowNoiseBandwidth() { return 1.0; }
-    // Harmonic families.
-    virtual std::vector<CMovableObj*>* GetFamilyOverlays() { return nullptr; }
+    // Harmonic families; the sets are the caller's, copied in and out. A frequency source is a
+    // cursor: its position in the x display unit.
+    virtual std::vector<std::unique_ptr<IMovable>>* GetFamilyOverlays() { return nullptr; }
     virtual void InvalidateFamilies() {}
-    virtual bool GetHarmonicFamilies(std::vector<CMovableObj*>& families) {
+    virtual Family::CHarmFamilies* GetHarmonicFamilies() { return nullptr; }
+    virtual bool SetHarmonicFamilies(Family::CHarmFamilies* families) {
         (void)families;
         return false;
     }
-    virtual bool SetHarmonicFamilies(const std::vector<CMovableObj*>& families) {
+    virtual bool AddHarmonicFamily(const QString& name, int colour, ICCursor* source,
+                                   Family::CHarmFamilies* families) {
+        (void)name;
+        (void)colour;
+        (void)source;
         (void)families;
         return false;
     }
-    virtual bool AddHarmonicFamily(double frequency) {
-        (void)frequency;
-        return false;
-    }
-    virtual bool TestHarmonicFamilyAt(double x) {
-        (void)x;
-        return false;
+    // A Family::eFamilyErrorVal.
+    virtual int TestHarmonicFamilyAt(ICCursor* source) {
+        (void)source;
+        return 0;
     }
     virtual bool DetectFamiliesWithMachine() { return false; }
     virtual bool DetectFamilies() { return false; }
-    virtual double GetFamilyThreshold() { return 0.0; }
-    virtual bool SetFamilyThreshold(double threshold) {
+    virtual bool GetFamilyThreshold(double& threshold) {
         (void)threshold;
         return false;
     }
+    virtual void SetFamilyThreshold(double threshold) { (void)threshold; }
     // The DC lines of an envelope spectrum are hidden.
     virtual bool HidesDemodDc() { return false; }
     // Changes of the stored record data.

@@ -3,8 +3,10 @@
 #include "graphs/data/BandLabelSource.h"
 #include "graphs/data/SpecLine.h"
 #include "graphs/data/SpecLineMath.h"
+#include "graphs/families/HarmFamilies.h"
 #include "graphs/overlays/BandOwner.h"
 #include "graphs/overlays/Movable.h"
+#include "graphs/overlays/ThresholdOwner.h"
 #include "model/cells/PackedSamples.h"
 
 #include <QString>
@@ -53,6 +55,18 @@ public:
     bool IsPeakAt(double x) override;
     bool DeleteUserLabels() override;
     double GetWindowNoiseBandwidth() override;
+    // The harmonic families of the spectrum (SpecAmplitudeFamilies.cpp).
+    std::vector<std::unique_ptr<IMovable>>* GetFamilyOverlays() override;
+    void InvalidateFamilies() override;
+    Family::CHarmFamilies* GetHarmonicFamilies() override;
+    bool SetHarmonicFamilies(Family::CHarmFamilies* families) override;
+    bool AddHarmonicFamily(const QString& name, int colour, ICCursor* source,
+                           Family::CHarmFamilies* families) override;
+    int TestHarmonicFamilyAt(ICCursor* source) override;
+    bool DetectFamiliesWithMachine() override;
+    bool DetectFamilies() override;
+    bool GetFamilyThreshold(double& threshold) override;
+    void SetFamilyThreshold(double threshold) override;
     bool MarkLines(const std::vector<int32_t>& lines) override;
     bool ClearLineMarks() override;
     bool AddSyntheticPeaks(const std::vector<int32_t>& lines, const PeakEditParams& shape) override;
@@ -130,6 +144,16 @@ public:
     // The machine's named frequencies at the speed, from the window that owns the buffer.
     bool BuildMachineLabels(double speedHz);
 
+    // The families against the current lines: amplitudes and shares.
+    bool EvaluateFamilies();
+    // The families converted into the display state; false when a conversion fails.
+    bool RefreshFamilies();
+    // A new search of the machine's families into an empty set.
+    bool RecomputeFamilies();
+    // Bit 0 of the stored lines: set on the lines of hidden families, cleared on the others
+    // and on those of shown families.
+    bool MarkFamilyLines();
+
     int32_t GetBearingSwitchCount() const { return BearingSwitchCount; }
     float GetDisplayMinimum() const { return DisplayMinimum; }
     float GetDisplayMaximum() const { return DisplayMaximum; }
@@ -151,6 +175,17 @@ protected:
     void BuildInductionMotorLabels(double speedHz, ICCursor* cursor);
     void BuildMachineRowLabels(int mode, double speedHz);
     bool AddModeLabel(const QString& key, const QString& text, double x, int kind);
+    // The families current and in the display state, recomputed when stale.
+    void EnsureFamilies();
+    // The set's state, nothing converted: Hz, the record's unit, the detection shown and the
+    // record's speed in Hz.
+    void SetFamilyStateHz();
+    // The families converted into the x unit, the record's unit, the detection shown and the
+    // record's speed; an empty set only takes the units.
+    bool ConvertFamiliesTo(int32_t xUnitCode);
+    // Colours the families not numbered yet from the palette index first on, renumbers them
+    // and builds their overlays.
+    void FinishFamilies(uint64_t first);
 
     float DisplayMinimum = FLT_MAX;
     float DisplayMaximum = -FLT_MAX;
@@ -158,8 +193,10 @@ protected:
     int32_t ConvertedYAxisType = 0;
     int32_t RecordChanged = 0;
     int32_t BearingSwitchCount = 0;
-    // The harmonic families are kept with the family model; until it comes they stay stale
-    // and empty.
+    // The harmonic families, in the display state between calls; recomputed when stale. Used
+    // on the user-interface thread only: their operations read the buffer's settings, whose
+    // lock goes before the record's.
+    Family::CHarmFamilies Families;
     std::vector<std::unique_ptr<IMovable>> FamilyOverlays;
     int32_t FamiliesStale = 1;
     std::unique_ptr<IMovable> FamilyThresholdOverlay;
@@ -168,7 +205,10 @@ protected:
 // The concrete amplitude line a spectrum record makes: one for every record, two more for
 // records of three values a line. It adds the band overlays of the cell and hands the band
 // cursor their names and lower edges.
-class CProviderSpecAmplitude : public CProviderAmplitude, public IBandLabelSource, public IBandOwner {
+class CProviderSpecAmplitude : public CProviderAmplitude,
+                               public IBandLabelSource,
+                               public IBandOwner,
+                               public IThresholdOwner {
 public:
     explicit CProviderSpecAmplitude(CRecSpec* record) : CProviderAmplitude(record) {}
     ~CProviderSpecAmplitude() override;
@@ -252,6 +292,8 @@ public:
                            double& value);
     // The threshold line of the harmonic families; null while they give no level.
     CMovableThold* GetFamilyThresholdOverlay();
+    // The dragged threshold line's level becomes the families' threshold.
+    void SetThreshold(double value) override { SetFamilyThreshold(value); }
     // Every band overlay computes its value again when next asked.
     void InvalidateBandValues();
     // --- End of band levels in related quantities block ---

@@ -125,15 +125,14 @@ double CProvideSpecLine::GetRecordTime() {
 // --- Amplitude line helpers -------------------------------------------------------------
 
 CMovableThold* CProviderSpecAmplitude::GetFamilyThresholdOverlay() {
-    const double level = GetFamilyThreshold();
+    double level = 0;
     // The families give no level until they exist; the line then has no threshold overlay.
-    if (!(level > 0) || level >= DBL_MAX) {
+    if (!GetFamilyThreshold(level) || !(level > 0) || level >= DBL_MAX) {
         FamilyThresholdOverlay.reset();
         return nullptr;
     }
     if (!FamilyThresholdOverlay) {
-        // No owner: the families take no dragged threshold yet.
-        auto overlay = std::make_unique<CMovableThold>(nullptr);
+        auto overlay = std::make_unique<CMovableThold>(this);
         overlay->SetValue(level);
         FamilyThresholdOverlay = std::move(overlay);
     }

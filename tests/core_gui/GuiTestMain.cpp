@@ -9,6 +9,9 @@
 #ifdef ORVEX_TEST_WEB_ENGINE
 #include "app/web/SimpleBrowser.h"
 #endif
+#ifdef ORVEX_TEST_FAMILY_MARKS
+#include "graphs/families/FamilyOverlays.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -36,6 +39,9 @@ int main(int argc, char** argv) {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPointSize(8);
     QApplication::setFont(font);
+#endif
+#ifdef ORVEX_TEST_FAMILY_MARKS
+    InstallFamilyMarks();
 #endif
     return RUN_ALL_TESTS();
 }
