@@ -4,9 +4,11 @@
 #include "app/controls/PeakeditDlg.h"
 #include "database/DbRecords.h"
 #include "graphs/data/SpecLine.h"
+#include "graphs/painters/GraphSpec.h"
 #include "model/cells/DataCellTypes.h"
 #include "platform/WinTime.h"
 #include "tests/graphs/GraphWndSpecTestSupport.h"
+#include "tests/graphs/SpecToolsTestSupport.h"
 
 #include "support/ModalDriver.h"
 
@@ -14,6 +16,9 @@
 
 namespace {
 
+using spectools_test::AnswerValue;
+using spectools_test::LinesOf;
+using spectools_test::ValueAnswer;
 using specwnd_test::SpecWndTest;
 
 void FixedClock(SYSTEMTIME& st) {
@@ -24,30 +29,6 @@ void FixedClock(SYSTEMTIME& st) {
     st.wHour = 14;
     st.wMinute = 5;
     st.wSecond = 9;
-}
-
-spectest::SpecLines LinesOf(const std::vector<float>& a) {
-    spectest::SpecLines l;
-    for (float x : a) {
-        l.a.push_back(x);
-        l.b.push_back(x);
-        l.c.push_back(x);
-        l.phase.push_back(0.f);
-        l.flags.push_back(0);
-    }
-    return l;
-}
-
-// Types the text into the next one-value dialog and presses OK.
-void AnswerValue(const QString& text, QString* caption = nullptr) {
-    modaltest::WhenModal([text, caption](QWidget* modal) {
-        auto* dialog = dynamic_cast<OneTextDlg*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        if (caption)
-            *caption = dialog->windowTitle();
-        dialog->findChild<QLineEdit*>()->setText(text);
-        modaltest::PressOk(dialog);
-    });
 }
 
 class SpecEditingTest : public SpecWndTest {
@@ -128,12 +109,12 @@ TEST_F(SpecEditingTest, LinesUnderTheCursor) {
 TEST_F(SpecEditingTest, ZeroPeaksStoresTheClearedRecord) {
     const int32_t id = CellWith(QStringLiteral("Zero"), {0, 1, 5, 1, 0});
     MakeWindow({id});
-    QString caption;
-    AnswerValue(QStringLiteral("0.5"), &caption);
+    ValueAnswer asked;
+    AnswerValue(QStringLiteral("0.5"), &asked);
     modaltest::BoxSeen box;
     modaltest::AnswerNextBox(box, nullptr);
     EXPECT_TRUE(m_Window->ZeroPeaks());
-    EXPECT_EQ(caption, QStringLiteral("Threashold (mm/s)"));
+    EXPECT_EQ(asked.caption, QStringLiteral("Threashold (mm/s)"));
     ASSERT_TRUE(box.shown);
     EXPECT_EQ(box.caption, QStringLiteral("info"));
     EXPECT_EQ(box.text, QStringLiteral("1"));
@@ -159,6 +140,24 @@ TEST_F(SpecEditingTest, MultiplyStoresTheScaledRecordAndKeepsItSelected) {
     auto* after = dynamic_cast<CProvideSpecLine*>(m_Window->GetActiveAmplitudeProvider());
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->GetRecordId(), record);
+    // Reloaded and fitted: the highest drawn line (line 6, 7 x 1.5; every third line from line 1
+    // carries a hiding flag and is drawn at 0) tops the curve.
+    CGraphSpec* painter = m_Window->ampPainter;
+    ASSERT_NE(painter, nullptr);
+    const QImage image = PainterPicture(painter);
+    Save(image, QStringLiteral("graphs-spectrum-multiplied.png"));
+    EXPECT_GE(m_Window->yScale.GetMax(), 12.0);
+    const QRect line =
+        painter_test::ColorBox(image, image.rect(), painter_test::ToQColor(specwnd_test::kSignal));
+    ASSERT_FALSE(line.isEmpty());
+    const ITransform* y = painter->GetYTransform();
+    const ITransform* x = painter->GetXTransform();
+    ASSERT_TRUE(x && y);
+    EXPECT_NEAR(line.top(), y->Transform(10.5), 3);
+    // The first line (1.5) at its place on the left.
+    EXPECT_TRUE(painter_test::AnyColorIn(image,
+                                         QRect(int(x->Transform(0.0)) - 2, int(y->Transform(1.5)) - 3, 6, 7),
+                                         painter_test::ToQColor(specwnd_test::kSignal)));
 
     CloseWindow();
     Reopen();
@@ -224,7 +223,8 @@ TEST_F(SpecEditingTest, ComputedSpectraBecomeNewCells) {
     };
     const Case cases[] = {
         {"median of radius 3", QStringLiteral("3"), QStringLiteral("Bearing H_r3_2025_03_03_14_05_09"), true},
-        {"harmonic coefficient 2", QStringLiteral("2"), QStringLiteral("Bearing H_r2_2025_03_03_14_05_09"), false},
+        {"harmonic coefficient 2", QStringLiteral("2"), QStringLiteral("Bearing H_r2_2025_03_03_14_05_09"),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,11 +232,11 @@ TEST_F(SpecEditingTest, ComputedSpectraBecomeNewCells) {
         m_Window->cursor.SetMode(2);
         m_Window->cursor.SetPosition(5.0, false);
         g_UserGlobalSettings.HarmonicCount = 3;
-        QString caption;
-        AnswerValue(c.typed, &caption);
+        ValueAnswer asked;
+        AnswerValue(c.typed, &asked);
         EXPECT_TRUE(c.median ? m_Window->CreateMedianSpectrum() : m_Window->CreateHarmonicCoefSpectrum());
-        EXPECT_EQ(caption, c.median ? QStringLiteral("Recalc Spec - Enter Radius")
-                                    : QStringLiteral("Harm. Coef. - Enter coeficient"));
+        EXPECT_EQ(asked.caption, c.median ? QStringLiteral("Recalc Spec - Enter Radius")
+                                          : QStringLiteral("Harm. Coef. - Enter coeficient"));
         EXPECT_GE(m_Log->IndexOf("AddCellsToMatchingRoutes"), 0);
         EXPECT_GE(m_Log->IndexOf("InvalidateTree"), 0);
         CloseWindow();

@@ -6,6 +6,7 @@
 #include "database/DbRecords.h"
 #include "graphs/data/SpecRecordEdit.h"
 #include "tests/graphs/GraphWndSpecTestSupport.h"
+#include "tests/graphs/SpecToolsTestSupport.h"
 #include "tools/HarmAnalysis.h"
 
 #include "support/ModalDriver.h"
@@ -17,6 +18,9 @@
 
 namespace {
 
+using spectools_test::AnswerValue;
+using spectools_test::LinesOf;
+using spectools_test::ValueAnswer;
 using specwnd_test::SpecWndTest;
 
 // Lines of known values at a known spacing and start.
@@ -57,36 +61,6 @@ void AddPeak(std::vector<float>& v, int c, float a) {
     v[size_t(c)] = a;
     v[size_t(c - 1)] = a / 2;
     v[size_t(c + 1)] = a / 2;
-}
-
-spectest::SpecLines LinesOf(const std::vector<float>& a) {
-    spectest::SpecLines l;
-    for (float x : a) {
-        l.a.push_back(x);
-        l.b.push_back(x);
-        l.c.push_back(x);
-        l.phase.push_back(0.f);
-        l.flags.push_back(0);
-    }
-    return l;
-}
-
-// Types the text into the next one-value dialog and presses OK, recording its caption and the
-// text it proposed.
-struct ValueAnswer {
-    QString caption, proposed;
-};
-void AnswerValue(ValueAnswer& seen, const QString& text) {
-    modaltest::WhenModal([&seen, text](QWidget* modal) {
-        auto* dialog = dynamic_cast<OneTextDlg*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        auto* edit = dialog->findChild<QLineEdit*>();
-        ASSERT_NE(edit, nullptr);
-        seen.caption = dialog->windowTitle();
-        seen.proposed = edit->text();
-        edit->setText(text);
-        modaltest::PressOk(dialog);
-    });
 }
 
 class SpecStatisticsTest : public SpecWndTest {
@@ -166,10 +140,10 @@ TEST_F(SpecStatisticsTest, CandidatesThresholdAndTrace) {
         << trace.lines.toStdString();
     EXPECT_EQ(trace.lines.count(QStringLiteral("is not a peak")), 5);
     // A maximum one line from either end is no candidate; two lines in, it is.
-    for (const auto& [values, found] : std::vector<std::pair<std::vector<float>, bool>>{
-             {{5, 10, 5, 1, 1, 1, 1, 1, 1, 1}, false},
-             {{1, 1, 1, 1, 1, 1, 1, 5, 10, 5}, false},
-             {{1, 1, 1, 1, 5, 10, 5, 1, 1, 1}, true}}) {
+    for (const auto& [values, found] :
+         std::vector<std::pair<std::vector<float>, bool>>{{{5, 10, 5, 1, 1, 1, 1, 1, 1, 1}, false},
+                                                          {{1, 1, 1, 1, 1, 1, 1, 5, 10, 5}, false},
+                                                          {{1, 1, 1, 1, 5, 10, 5, 1, 1, 1}, true}}) {
         CollectingTrace t;
         lines.values = values;
         RunSideband(lines, 1.0, &t);
@@ -177,9 +151,8 @@ TEST_F(SpecStatisticsTest, CandidatesThresholdAndTrace) {
     }
 
     // Ten lines: the ninth-smallest is the threshold; three lines: the largest.
-    for (const auto& [values, expected] :
-         std::vector<std::pair<std::vector<float>, QString>>{{{5, 1, 9, 3, 7, 2, 8, 4, 6, 10}, "Thold : 9\n"},
-                                                             {{3, 1, 2}, "Thold : 3\n"}}) {
+    for (const auto& [values, expected] : std::vector<std::pair<std::vector<float>, QString>>{
+             {{5, 1, 9, 3, 7, 2, 8, 4, 6, 10}, "Thold : 9\n"}, {{3, 1, 2}, "Thold : 3\n"}}) {
         CollectingTrace t;
         lines.values = values;
         RunSideband(lines, 1.0, &t);
@@ -199,9 +172,10 @@ TEST_F(SpecStatisticsTest, CandidatesThresholdAndTrace) {
             expected += QStringLiteral("%1 (f:2) is not a peak\n").arg(i);
         else
             expected += FormatString(QStringLiteral("Peak Found : f:10 a:%g\n"), std::sqrt(16.0 + 4.0 + 4.0));
-    expected += FormatString(QStringLiteral("TEST\n============\nTesting peak - f:10 a:%g sb 1 +- f:3 - peak 7 "
-                                            "not found\n"),
-                             std::sqrt(24.0));
+    expected +=
+        FormatString(QStringLiteral("TEST\n============\nTesting peak - f:10 a:%g sb 1 +- f:3 - peak 7 "
+                                    "not found\n"),
+                     std::sqrt(24.0));
     EXPECT_EQ(small.lines, expected);
 }
 
@@ -289,7 +263,7 @@ TEST_F(SpecStatisticsTest, LineStatisticsMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         ValueAnswer asked;
-        AnswerValue(asked, c.typed);
+        AnswerValue(c.typed, &asked);
         modaltest::BoxSeen box;
         modaltest::AnswerNextBox(box, nullptr);
         m_Window->ShowLinesAboveThreshold();
@@ -298,8 +272,9 @@ TEST_F(SpecStatisticsTest, LineStatisticsMessage) {
         ASSERT_TRUE(box.shown);
         EXPECT_EQ(box.caption, QStringLiteral("#Count"));
         EXPECT_EQ(box.icon, QMessageBox::Information);
-        EXPECT_EQ(box.text, QStringLiteral("Thld.: ") + c.threshold + QStringLiteral(" mm/s RMS\nLines: 8\n\n"
-                                                                                     "Lines above thld.: ") +
+        EXPECT_EQ(box.text, QStringLiteral("Thld.: ") + c.threshold +
+                                QStringLiteral(" mm/s RMS\nLines: 8\n\n"
+                                               "Lines above thld.: ") +
                                 c.share + QStringLiteral("%\nLines above thld.: ") + c.count);
     }
 }
@@ -308,7 +283,7 @@ TEST_F(SpecStatisticsTest, PeakStatisticsMessage) {
     WindowWith({0, 1, 5, 1, 0, 1, 2, 5, 2, 1, 0, 1, 4, 1, 0});
     ASSERT_NE(m_Window->GetActiveAmplitudeProvider(), nullptr);
     ValueAnswer asked;
-    AnswerValue(asked, QStringLiteral("0.5"));
+    AnswerValue(QStringLiteral("0.5"), &asked);
     modaltest::BoxSeen box;
     modaltest::AnswerNextBox(box, nullptr);
     m_Window->ShowPeakWidthStatistics();
@@ -320,7 +295,7 @@ TEST_F(SpecStatisticsTest, PeakStatisticsMessage) {
     EXPECT_EQ(box.text, QStringLiteral("#True peak count:\n1: 2\n2: 1\n"));
 
     // A threshold above every line: no width lines.
-    AnswerValue(asked, QStringLiteral("50"));
+    AnswerValue(QStringLiteral("50"), &asked);
     modaltest::BoxSeen empty;
     modaltest::AnswerNextBox(empty, nullptr);
     m_Window->ShowPeakWidthStatistics();

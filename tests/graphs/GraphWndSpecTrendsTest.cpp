@@ -148,7 +148,7 @@ TEST_F(SpecTrendsTest, BandTrendRequest) {
         int kind;
     };
     const Case cases[] = {
-        {0, 20.0, 0.0, false, 0, 0}, {1, 20.0, 0.0, true, 0.0, 1},  {2, 20.0, 0.0, true, 0.0, 1},
+        {0, 20.0, 0.0, false, 0, 0},  {1, 20.0, 0.0, true, 0.0, 1}, {2, 20.0, 0.0, true, 0.0, 1},
         {3, 20.0, 5.0, true, 5.0, 1}, {4, 20.0, 5.0, true, 5.0, 1}, {5, 20.0, 7.5, true, 7.5, 2},
         {6, 20.0, 5.0, false, 0, 0},
     };

@@ -23,7 +23,8 @@
 
 using platform::ui::IDOK;
 
-int GraphWnd_Spec::CollectEditLines(IProviderSpecLine* provider, std::vector<int>& lines, bool includeCentre) {
+int GraphWnd_Spec::CollectEditLines(IProviderSpecLine* provider, std::vector<int>& lines,
+                                    bool includeCentre) {
     const int mode = cursor.GetMode();
     if (!provider || mode < 1 || mode > 5)
         return 0;
@@ -64,7 +65,8 @@ int GraphWnd_Spec::CollectEditLines(IProviderSpecLine* provider, std::vector<int
         // A width far beyond the spectrum would ask for lines the record does not have: only
         // the record's own lines are taken.
         const double first = std::max(double(lineOf(p)), std::ceil(range.GetFrom() / d - 0.5));
-        const double last = std::min(std::round(std::min((p + w) / d, 2.0e9)), std::round(range.GetMax() / d));
+        const double last =
+            std::min(std::round(std::min((p + w) / d, 2.0e9)), std::round(range.GetMax() / d));
         for (double i = first; i <= last; i += 1.0)
             lines.push_back(int(i));
         break;
@@ -168,7 +170,8 @@ bool GraphWnd_Spec::ZeroPeaks() {
 
 bool GraphWnd_Spec::CreateHarmonicCoefSpectrum() {
     IProviderSpecLine* provider = GetActiveAmplitudeProvider();
-    if (!dynamic_cast<CProviderAmplitude*>(provider) || !dynamic_cast<CDataCellSpecType*>(provider->GetDataCell()))
+    if (!dynamic_cast<CProviderAmplitude*>(provider) ||
+        !dynamic_cast<CDataCellSpecType*>(provider->GetDataCell()))
         return false;
     OneParam2Dlg dialog(QStringLiteral("Harm. Coef. - Enter coeficient"), FormatValueText(1.0, 10), this);
     double coef = 0.0;
@@ -183,7 +186,8 @@ bool GraphWnd_Spec::CreateHarmonicCoefSpectrum() {
 
 bool GraphWnd_Spec::CreateMedianSpectrum() {
     IProviderSpecLine* provider = GetActiveAmplitudeProvider();
-    if (!dynamic_cast<CProviderAmplitude*>(provider) || !dynamic_cast<CDataCellSpecType*>(provider->GetDataCell()))
+    if (!dynamic_cast<CProviderAmplitude*>(provider) ||
+        !dynamic_cast<CDataCellSpecType*>(provider->GetDataCell()))
         return false;
     OneParam2Dlg dialog(QStringLiteral("Recalc Spec - Enter Radius"), QStringLiteral("3"), this);
     int32_t radius = 0;
@@ -221,7 +225,8 @@ bool GraphWnd_Spec::StoreComputedSpectrum(IProviderSpecLine* provider, std::vect
         delete made;
         return false;
     }
-    cell->SetName(source->GetName() + QStringLiteral("_r") + FormatIntGrouped(suffix) + QLatin1Char('_') + stamp);
+    cell->SetName(source->GetName() + QStringLiteral("_r") + FormatIntGrouped(suffix) + QLatin1Char('_') +
+                  stamp);
     cell->SetToRoute(2);
     cell->SetUnit(source->GetUnit());
     parent->InsertChildSorted(cell);

@@ -31,9 +31,11 @@ namespace {
 
 using Peak = std::pair<double, double>; // position, amplitude
 
-void Trace(IHarmOutput* trace, const QString& text) {
+// The texts are formatted only when a trace is written: a silent run over a long spectrum
+// formats nothing.
+template <typename... Args> void Trace(IHarmOutput* trace, const QString& format, const Args&... args) {
     if (trace)
-        trace->Write(text);
+        trace->Write(FormatString(format, args...));
 }
 
 // The first peak of the position-sorted list inside [from, to]; null when none. The binary
@@ -67,7 +69,7 @@ void GraphWnd_Spec::FindSidebandPeaks(IHarmOutput* trace) {
             at = size_t(n) - 1;
         threshold = sorted[at];
     }
-    Trace(trace, FormatString(QStringLiteral("Thold : %g\n"), threshold));
+    Trace(trace, QStringLiteral("Thold : %g\n"), threshold);
     Trace(trace, QStringLiteral("============\n"));
 
     const double nbw = provider->GetWindowNoiseBandwidth();
@@ -79,37 +81,37 @@ void GraphWnd_Spec::FindSidebandPeaks(IHarmOutput* trace) {
         const bool candidate = i >= 2 && i <= n - 3 && double(v[i]) > threshold && v[i] >= v[i - 1] &&
                                v[i - 1] >= v[i - 2] && v[i] >= v[i + 1] && v[i + 1] >= v[i + 2];
         if (!candidate) {
-            Trace(trace, FormatString(QStringLiteral("%d (f:%g) is not a peak\n"), i, double(v[i])));
+            Trace(trace, QStringLiteral("%d (f:%g) is not a peak\n"), i, double(v[i]));
             continue;
         }
         double position = double(i) * d + x0, amplitude = 0.0;
         if (LocateSpectrumPeak(v, n, d, x0, nbw, position, amplitude)) {
             peaks.emplace_back(position, amplitude);
-            Trace(trace, FormatString(QStringLiteral("Peak Found : f:%g a:%g\n"), position, amplitude));
+            Trace(trace, QStringLiteral("Peak Found : f:%g a:%g\n"), position, amplitude);
         } else {
             Trace(trace, QStringLiteral("Err locate peak??\n"));
         }
     }
     Trace(trace, QStringLiteral("TEST\n============\n"));
-    std::stable_sort(peaks.begin(), peaks.end(), [](const Peak& a, const Peak& b) { return a.first < b.first; });
+    std::stable_sort(peaks.begin(), peaks.end(),
+                     [](const Peak& a, const Peak& b) { return a.first < b.first; });
 
     const double s = sidebandSpacing;
     for (const Peak& peak : peaks) {
         const double p = peak.first, a = peak.second;
-        Trace(trace, FormatString(QStringLiteral("Testing peak - f:%g a:%g "), p, a));
+        Trace(trace, QStringLiteral("Testing peak - f:%g a:%g "), p, a);
         bool ok = true;
         for (int k = 1; k <= 2 && ok; ++k) {
-            Trace(trace, FormatString(QStringLiteral("sb %d +- f:%g - "), k, k * s));
+            Trace(trace, QStringLiteral("sb %d +- f:%g - "), k, k * s);
             for (const double at : {p - k * s, p + k * s}) {
                 const Peak* side = FindPeakIn(peaks, at - d, at + d);
                 if (!side) {
-                    Trace(trace, FormatString(QStringLiteral("peak %g not found\n"), at));
+                    Trace(trace, QStringLiteral("peak %g not found\n"), at);
                     ok = false;
                     break;
                 }
                 if (side->second > a) {
-                    Trace(trace, FormatString(QStringLiteral("peak %g ampl (%g)> tested(%g)\n"), at, a,
-                                              side->second));
+                    Trace(trace, QStringLiteral("peak %g ampl (%g)> tested(%g)\n"), at, a, side->second);
                     ok = false;
                     break;
                 }
@@ -142,8 +144,8 @@ void GraphWnd_Spec::ShowLinesAboveThreshold() {
         return;
     }
     const int32_t n = int32_t(samples.size());
-    const int32_t c = int32_t(std::count_if(samples.begin(), samples.end(),
-                                            [&](const DynSample& s) { return double(s.value) >= threshold; }));
+    const int32_t c = int32_t(std::count_if(
+        samples.begin(), samples.end(), [&](const DynSample& s) { return double(s.value) >= threshold; }));
     // An empty record has no share rather than a division by 0.
     const double share = n > 0 ? double(c) * 100.0 / double(n) : 0.0;
     const QString text = QStringLiteral("Thld.: ") + FormatValueText(threshold, 5) + QLatin1Char(' ') + unit +

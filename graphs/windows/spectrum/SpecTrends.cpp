@@ -7,6 +7,7 @@
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
 #include "core/ShellUtils.h"
+#include "core/TextFiles.h"
 #include "core/ValueText.h"
 #include "core/gui/FileDialogs.h"
 #include "core/texts/StrCommon.h"
@@ -24,7 +25,6 @@
 #include "settings/UserGlobalSettings.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cfloat>
 #include <memory>
@@ -107,7 +107,8 @@ bool GraphWnd_Spec::ExportPhaseTrend() {
         CollectPhaseTrend(cell, hz, entries);
     }
     QString path;
-    if (!ShowSaveFileDialog(this, ProposePhaseTrendFileName(cell->GetName(), hz), QStringLiteral("csv"), path))
+    if (!ShowSaveFileDialog(this, ProposePhaseTrendFileName(cell->GetName(), hz), QStringLiteral("csv"),
+                            path))
         return false;
     const int digits = g_UserGlobalSettings.ValPrec;
     QByteArray bytes;
@@ -122,14 +123,7 @@ bool GraphWnd_Spec::ExportPhaseTrend() {
         return false;
     // Every write and the commit are checked: a disk that fills part-way leaves no cut file and
     // an older file at the path as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit() || !QFile::exists(path))
+    if (!SaveNarrowTextFile(path, bytes) || !QFile::exists(path))
         return false;
     OpenFolderAndSelectItem(path);
     return true;
