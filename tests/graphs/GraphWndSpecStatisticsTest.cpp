@@ -4,6 +4,7 @@
 #include "core/NumberText.h"
 #include "core/ValueText.h"
 #include "database/DbRecords.h"
+#include "graphs/data/SpecLine.h"
 #include "graphs/data/SpecRecordEdit.h"
 #include "tests/graphs/GraphWndSpecTestSupport.h"
 #include "tests/graphs/SpecToolsTestSupport.h"
@@ -12,6 +13,8 @@
 #include "support/ModalDriver.h"
 
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 
 #include <cmath>
 #include <map>
@@ -277,6 +280,32 @@ TEST_F(SpecStatisticsTest, LineStatisticsMessage) {
                                                "Lines above thld.: ") +
                                 c.share + QStringLiteral("%\nLines above thld.: ") + c.count);
     }
+}
+
+TEST_F(SpecStatisticsTest, UnreadableRecordSaysErrorAndChangesNothing) {
+    WindowWith({0, 1, 5, 1, 0});
+    auto* provider = dynamic_cast<CProvideSpecLine*>(m_Window->GetActiveAmplitudeProvider());
+    ASSERT_NE(provider, nullptr);
+    auto* cell = dynamic_cast<CDataCellDynamic*>(provider->GetDataCell());
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->DeleteRecords({provider->GetRecordId()}));
+    AnswerValue(QStringLiteral("1"));
+    modaltest::BoxSeen box;
+    modaltest::AnswerNextBox(box, nullptr);
+    m_Window->ShowLinesAboveThreshold();
+    ASSERT_TRUE(box.shown);
+    EXPECT_EQ(box.text, QStringLiteral("ERROR"));
+    EXPECT_EQ(box.caption, QStringLiteral("Error"));
+    // The peak statistics show nothing at all: no dialog, no box.
+    bool shown = false;
+    QPointer<QTimer> poll = modaltest::WhenModal([&](QWidget* modal) {
+        shown = true;
+        QMetaObject::invokeMethod(modal, "reject");
+    });
+    m_Window->ShowPeakWidthStatistics();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown);
+    delete poll;
 }
 
 TEST_F(SpecStatisticsTest, PeakStatisticsMessage) {
