@@ -1,9 +1,11 @@
 // The spectrum window's sideband peak test and its line and peak statistics, on spectra stored
 // in a real file and on a provider of known lines.
 #include "app/controls/OneParamDlg.h"
+#include "core/I_InfoWnd.h"
 #include "core/NumberText.h"
 #include "core/ValueText.h"
 #include "database/DbRecords.h"
+#include "database/Progress.h"
 #include "graphs/data/SpecLine.h"
 #include "graphs/data/SpecRecordEdit.h"
 #include "tests/graphs/GraphWndSpecTestSupport.h"
@@ -18,6 +20,8 @@
 
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -234,6 +238,54 @@ TEST_F(SpecStatisticsTest, SidebandRules) {
     m_Window->sidebandPositions = {1.0};
     m_Window->FindSidebandPeaks(nullptr);
     EXPECT_EQ(m_Window->sidebandPositions.size(), 2u);
+}
+
+// The progress window of the runner: the shares the worker reported, from its thread.
+class RecordingProgress : public I_InfoWnd {
+public:
+    int SetInfoValue(double percent) override {
+        std::lock_guard<std::mutex> guard(lock);
+        values.push_back(percent);
+        return 1;
+    }
+    std::mutex lock;
+    std::vector<double> values;
+};
+
+TEST_F(SpecStatisticsTest, WorkerRunsUnderTheProgressRunner) {
+    WindowWith({1, 2, 3});
+    ASSERT_NE(m_Window, nullptr);
+    RecordingProgress progress;
+    bool otherThread = false;
+    const std::thread::id gui = std::this_thread::get_id();
+    SetProgressRunner([&](CProgress& owner, ProgressJob& job) {
+        owner.SetProgressWindow(&progress);
+        std::thread worker([&] {
+            otherThread = std::this_thread::get_id() != gui;
+            job.worker(&job);
+        });
+        worker.join();
+        owner.SetProgressWindow(nullptr);
+    });
+    FixedLines lines;
+    lines.values.assign(40, 0.f);
+    AddPeak(lines.values, 20, 4);
+    AddPeak(lines.values, 15, 2);
+    AddPeak(lines.values, 25, 2);
+    AddPeak(lines.values, 10, 1.5f);
+    AddPeak(lines.values, 30, 1.5f);
+    m_Window->sidebandSource = &lines;
+    m_Window->sidebandSpacing = 5.0;
+    m_Window->sidebandPositions.clear();
+    EXPECT_TRUE(m_Window->Run(&SidebandPeakWorker, m_Window, QStringLiteral("Sidebands"), nullptr, false));
+    SetProgressRunner(nullptr);
+    EXPECT_TRUE(otherThread);
+    ASSERT_EQ(m_Window->sidebandPositions.size(), 1u);
+    EXPECT_NEAR(m_Window->sidebandPositions[0], 20.0, 1e-9);
+    // One share before each line: 0, 2.5, ... 97.5.
+    ASSERT_EQ(progress.values.size(), 40u);
+    EXPECT_EQ(progress.values.front(), 0.0);
+    EXPECT_EQ(progress.values.back(), 97.5);
 }
 
 TEST_F(SpecStatisticsTest, NoLinesOrTooFewLeaveNoPositions) {

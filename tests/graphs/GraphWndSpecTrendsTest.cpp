@@ -200,6 +200,24 @@ TEST_F(SpecTrendsTest, BandTrendRequest) {
     EXPECT_TRUE(opened);
 }
 
+TEST_F(SpecTrendsTest, BandTrendInTheTrendViewTakesTheTrendsRanges) {
+    const int32_t id = AddSpecCell(QStringLiteral("Trend"), 0, 3, 64);
+    MakeWindow({id}, [](GraphView* v) { v->ViewType = GraphWnd_Spec::kViewAmplitudeTrend; });
+    ASSERT_EQ(m_Window->GetViewMode(), GraphWnd_Spec::kViewAmplitudeTrend);
+    m_Window->cursor.SetMode(1);
+    m_Window->cursor.SetPosition(20.0, false);
+    TrendCriteria criteria;
+    TrendSource source;
+    ASSERT_TRUE(m_Window->PrepareBandTrend(criteria, source));
+    // The trend's horizontal range, not the open one of the other views.
+    EXPECT_EQ(criteria.dateFrom, m_Window->trendScale.GetFrom());
+    EXPECT_EQ(criteria.dateTo, m_Window->trendScale.GetMax());
+    EXPECT_GT(criteria.dateFrom, -DBL_MAX);
+    // The value range from 0 up.
+    EXPECT_EQ(criteria.amplMin, 0.0);
+    EXPECT_GT(criteria.amplMax, 0.0);
+}
+
 TEST_F(SpecTrendsTest, BandTrendWithoutDataSaysSo) {
     CDataCellSpec* empty = AddSpec(QStringLiteral("Empty"));
     ASSERT_NE(empty, nullptr);
