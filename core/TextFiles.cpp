@@ -7,6 +7,7 @@
 #include "platform/Utf16Le.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QtEndian>
 
 #include <cerrno>
@@ -213,6 +214,17 @@ bool WriteNarrowTextFile(const QString& path, const QByteArray& text) {
         return false;
     File f(OpenFile(path, "wb"));
     return f && WriteBytes(f.get(), text.constData(), size_t(text.size())) && CloseFile(f);
+}
+
+bool SaveNarrowTextFile(const QString& path, const QByteArray& text) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    if (file.write(text) != text.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 bool ReadTextFileLines(const QString& path, std::vector<QString>& lines) {

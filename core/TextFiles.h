@@ -37,6 +37,9 @@ bool WriteUnicodeTextFile(const QString& path, const QString& text, bool append)
 bool WriteUnicodeTextLines(const QString& path, const std::vector<QString>& lines);
 // Writes the bytes of an 8-bit text as the whole file.
 bool WriteNarrowTextFile(const QString& path, const QByteArray& text);
+// The same through a temporary file that replaces the target only when every byte got there:
+// a write that fails part-way (a full disk) leaves no cut file and an older file unchanged.
+bool SaveNarrowTextFile(const QString& path, const QByteArray& text);
 
 // --- Reading ---
 

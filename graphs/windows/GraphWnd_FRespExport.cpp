@@ -6,6 +6,7 @@
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"
 #include "core/ShellUtils.h"
+#include "core/TextFiles.h"
 #include "core/ValueText.h"
 #include "core/gui/FileDialogs.h"
 #include "core/texts/StrCommon.h"
@@ -21,7 +22,6 @@
 #include "settings/UserGlobalSettings.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 #include <memory>
@@ -42,16 +42,7 @@ QString CsvLine(const std::vector<QString>& fields) {
 // the path unchanged.
 bool WriteAnsiFile(const QString& path, const QString& text) {
     QByteArray bytes;
-    if (!platform::EncodeCodePage(CP_ACP, text, bytes))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return platform::EncodeCodePage(CP_ACP, text, bytes) && SaveNarrowTextFile(path, bytes);
 }
 
 } // namespace

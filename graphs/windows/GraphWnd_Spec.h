@@ -28,6 +28,18 @@ class IDataProvider;
 class IMovable;
 class INTrendProvider;
 class IProviderSpecLine;
+class IHarmOutput;
+class CDataCellSpecType;
+struct DynRecordHeader;
+struct DynSample;
+struct MeasValue;
+struct TrendCriteria;
+struct TrendSource;
+struct ProgressJob;
+
+// The worker of the sideband test under the progress window: the window is the argument, the
+// trace output (may be null) the user data.
+void SidebandPeakWorker(ProgressJob* job);
 
 // The graph window of spectrum cells: the spectra of one or more cells in one of eight view
 // modes (amplitude, with phase, with an amplitude trend over time or speed, stacked, waterfall,
@@ -280,6 +292,42 @@ public:
     // The band legend of view 3 or the record legend of view 9; 1 when one was built.
     int RebuildLegend();
     // --- end of cursor, keys, axes, cursor bar and overlays ---
+
+    // --- statistics, editing and trends ---
+    // ======== Sideband test and line statistics (spectrum/SpecStatistics.cpp) ========
+    // Appends to sidebandPositions the peaks of sidebandSource that stand above their
+    // sidebands at one and two times sidebandSpacing; the trace (may be null) gets the steps.
+    void FindSidebandPeaks(IHarmOutput* trace);
+    // The share and count of the active record's lines at or above a threshold asked for.
+    void ShowLinesAboveThreshold();
+    // The active record's peaks above a threshold asked for, counted by flank width.
+    void ShowPeakWidthStatistics();
+
+    // ======== Editing tools (spectrum/SpecEditing.cpp) ========
+    // The line indices under the cursor; 0 with the cursor off, in a mode without lines or
+    // without a line spacing above 0, else 1 (also for no lines). Only lines of the record.
+    int CollectEditLines(IProviderSpecLine* provider, std::vector<int>& lines, bool includeCentre);
+    bool EditPeaksAtCursor();
+    bool MultiplyRecord();
+    bool ZeroPeaks();
+    bool CreateHarmonicCoefSpectrum();
+    bool CreateMedianSpectrum();
+    // A computed spectrum as the first record of a new spectrum cell beside the provider's cell,
+    // named after it with the suffix and the creation time.
+    bool StoreComputedSpectrum(IProviderSpecLine* provider, std::vector<DynSample>& samples,
+                               DynRecordHeader& header, int32_t suffix);
+
+    // ======== Phase trend and band trend (spectrum/SpecTrends.cpp) ========
+    bool ExportPhaseTrend();
+    // The phase at the frequency of every record that carries phase, in index order; 0 without
+    // a cell or when its record index cannot be read.
+    int CollectPhaseTrend(CDataCellSpecType* cell, double hz, std::vector<MeasValue>& out);
+    // The proposed file name of the phase trend of the cell at the frequency.
+    static QString ProposePhaseTrendFileName(const QString& cellName, double hz);
+    bool ShowBandTrendDialog();
+    // The two records handed to the trend generation dialog; false when the dialog may not open.
+    bool PrepareBandTrend(TrendCriteria& criteria, TrendSource& source);
+    // --- end of statistics, editing and trends ---
 
     // ======== Members ========
     void* labelPanel = nullptr; // the machine-label panel; made by a later step, null here
