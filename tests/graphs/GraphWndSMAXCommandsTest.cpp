@@ -153,8 +153,9 @@ TEST_F(GraphWndSMAXCommandsTest, MenusWithoutDataOnEmptySpaceAndPerView) {
         EXPECT_EQ(Find(menu, g_strCommon.NextDC), nullptr);
         EXPECT_EQ(Find(menu, g_strCommon.LegendPos), nullptr);
         EXPECT_EQ(Enabled(g_strCommon.SpeedUnit), view == 1 || view == 3 || view == 4) << view;
-        if (view != 6)
+        if (view != 6) {
             EXPECT_TRUE(Enabled(g_strCommon.AmplitudeUnit)) << view;
+        }
         CloseWindow();
     }
 }
