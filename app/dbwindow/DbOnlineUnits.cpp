@@ -54,17 +54,12 @@ void CDBChild::RunUnitDialog(const std::function<int(bool& changed)>& runDialog,
     }
 }
 
-namespace {
-
-// The T516 or T600 dialog; its changed flag is the restart offer's condition.
 int RunT516FamilyDialog(I_Db* db, int unitType, QWidget* owner, bool& changed) {
     COnlineInstrumentsDlg dialog(db, unitType, owner);
     const int result = dialog.DoModal();
     changed = dialog.GetChanged() != 0;
     return result;
 }
-
-} // namespace
 
 void CDBChild::OnUnitsT516() {
     RunUnitDialog([this](bool& changed) { return RunT516FamilyDialog(m_pDb, 1, this, changed); }, true);
