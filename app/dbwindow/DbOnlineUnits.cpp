@@ -7,7 +7,7 @@
 #include "app/accounts/UserAccounts.h"
 #include "app/dbtools/CloudDlg.h"
 #include "app/tree/DBTree.h"
-#include "core/ProgramTime.h"
+#include "core/TickSource.h"
 #include "core/ShellUtils.h"
 #include "core/texts/StrCommon.h"
 #include "database/IOnlineUnit.h"
@@ -119,7 +119,7 @@ void CDBChild::OnCloudWorkspace() {
 bool CDBChild::RefreshUnitCommandState() {
     if (!m_pDb)
         return false;
-    const double now = GetLocalTimeMs();
+    const double now = double(GetTickCountMs());
     const double age = now - m_dOnlineStateTime;
     if (m_dOnlineStateTime >= 0 && age >= 0 && age < 3000)
         return true;

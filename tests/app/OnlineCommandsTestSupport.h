@@ -8,6 +8,7 @@
 #include "app/dbtools/ProgressDlg.h"
 
 #include "core/ProgramTime.h"
+#include "core/TickSource.h"
 #include "database/IOnlineUnit.h"
 #include "database/OnlineUnitList.h"
 #include "online/units/OnlineUnitTypes.h"
@@ -122,7 +123,7 @@ public:
         m_bOnlineLockedHere = here ? 1 : 0;
         m_bOnlineStartPending = pending ? 1 : 0;
         m_bOnlineStopping = 0;
-        m_dOnlineStateTime = GetLocalTimeMs();
+        m_dOnlineStateTime = double(GetTickCountMs());
     }
     void UpdateAllGraphs(int reload, int keepCursor) override {
         ++graphUpdates;
