@@ -268,8 +268,3 @@ intptr_t CDBChild::CloseCopyCellPropDlg() {
 intptr_t CDBChild::OnMsg4B6(uintptr_t, intptr_t) {
     return 0;
 }
-
-// The next-online-point search comes with the online collection from the window.
-bool CDBChild::FindNextOnlinePoint() {
-    return false;
-}

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cfloat>
+#include <functional>
 #include <future>
 #include <memory>
 #include <vector>
@@ -36,6 +37,7 @@ class I_Db;
 class I_DB_TreeItem;
 class I_InfoWnd;
 class IActionProgressObj;
+class IOnlineUnit;
 struct AdvDelCriterion;
 class ITreeWindowSink;
 class IDbGraphWnd;
@@ -285,13 +287,9 @@ public:
         (void)cell;
         (void)record;
     }
-    // The structure of the branch and its subtree as JSON; the online collection commands
-    // give it its body, until then it builds nothing.
-    virtual bool BuildTreeStructureJson(CBranch* branch, Json::Value& out) {
-        (void)branch;
-        (void)out;
-        return false;
-    }
+    // The structure of the branch and its subtree as JSON, without record data; false for no
+    // branch or when the export failed (app/dbwindow/DbTagExport.cpp).
+    virtual bool BuildTreeStructureJson(CBranch* branch, Json::Value& out);
     void UpdateRibbonForDatabase() { UpdateRibbonForDb(); }
     void AttachRecordList(IDbGraphWnd* graph) override { AttachDataListToGraph(graph); }
     void DetachRecordList(IDbGraphWnd* graph) override { OnGraphWndDestroyed(graph); }
@@ -567,7 +565,7 @@ public:
     void OnConvertTextDirections();
     // Returns when every task has finished, reporting finished x 100 / count on the window's
     // progress every 100 ms.
-    void WaitForTasks(std::vector<std::future<void>>& tasks);
+    void WaitForTasks(std::vector<std::future<void>>& tasks, const QString& title = QString());
     static void WaitForTasksWorker(ProgressJob* job);
 
     // Navigation, view modes, filter, icons and the tree dialogs.
@@ -740,6 +738,69 @@ private:
     void RunOnlineStopDialog(bool autoClose);
     std::atomic<int32_t> m_bStopDialogOpen{0};
     // --- end of online collection control ---
+
+    // --- online unit commands (app/dbwindow/DbOnlineUnits.cpp, DbManualMeasure.cpp, DbTagExport.cpp,
+    // DbTestRun.cpp, DbOnlinePoints.cpp) ---
+public:
+    // The unit dialogs of each kind and the cloud dialog, guarded by the right, the online
+    // state and the live-value threads of the database's units.
+    void OnUnitsT516();
+    void OnUnitsT600();
+    void OnUnitsOpcDaGeneric();
+    void OnUnitsOpcDaDaz();
+    void OnUnitsOpcUaOstrel();
+    void OnUnitsOpcUaGeneric();
+    void OnUnitsNimbet();
+    void OnUnitsCTC();
+    void OnCloudWorkspace();
+    void OnCloud() { OnCloudWorkspace(); }
+
+    // The units a manual command goes to, each with the ids of its cells (empty: all its
+    // cells), in the order of the database's unit list.
+    using UnitCellMap = std::vector<std::pair<IOnlineUnit*, std::vector<int32_t>>>;
+    void BuildUnitCellMap(UnitCellMap& map);
+    // The box of the units that took the command, then the box of those that refused it.
+    void ShowUnitCommandResult(const QString& title, const QString& accepted, const QString& refused);
+    void OnManualOneReading();
+    void OnManualInterval();
+    void OnManualStop();
+    void OnMeasureAndSaveOneReading();
+    void OnMeasureAndSaveInterval();
+    void OnMeasureAndSaveStop();
+    // "TxxxManualMaSCompat" of section "Other_v2", read once in the program run and kept.
+    static int32_t& ManualCommandsToAllUnits();
+    // The one-shot refresh of measure-and-save at an interval is armed.
+    bool IsRefreshTimerRunning() const { return m_nRefreshTimer != 0; }
+
+    // The tree with the unit and OPC names of its cells, and the custom OPC tags set from
+    // the cells' tree paths; both written to a text file that is then opened.
+    void OnExportTreeStructureAndOpc();
+    void OnFillCustomOpcTags();
+
+    // The test run of spectrum saving and its evaluation.
+    void OnStartTestRun();
+    void OnEvaluateTestRun();
+    std::vector<CDataCell*> CollectSelectedCellsOfTree() const;
+
+    // Stepping through the points of one online unit, and the unit assigned to the selected
+    // measuring points.
+    void OnNextOnlinePoint();
+    void OnAssignOnlineUnit();
+
+private:
+    // One unit dialog: the common guard, the dialog, the tree's redraw after OK and, for the
+    // T516 family, the restart offer.
+    void RunUnitDialog(const std::function<int(bool& changed)>& runDialog, bool offersRestart);
+    // One manual command: the map of the selection (false with the notice when it is empty),
+    // then the command sent to its enabled units in parallel and waited for under the progress
+    // dialog, then the result boxes. The steps run once the map is known and once the units
+    // have answered.
+    bool SendUnitCommand(const QString& title, bool joinWithComma, bool withMessage,
+                         const std::function<bool(IOnlineUnit*, QString&, const std::vector<int32_t>&)>& op,
+                         const std::function<void()>& onMapBuilt = {},
+                         const std::function<void()>& onAnswered = {});
+    void KillRefreshTimer();
+    // --- end of online unit commands ---
 };
 
 // The folder of a cell's export files below the target folder for the group's item: one

@@ -170,10 +170,10 @@ void CDBChild::OnConvertTextDirections() {
     }
 }
 
-void CDBChild::WaitForTasks(std::vector<std::future<void>>& tasks) {
+void CDBChild::WaitForTasks(std::vector<std::future<void>>& tasks, const QString& title) {
     if (tasks.empty())
         return;
-    Run(&CDBChild::WaitForTasksWorker, this, QString(), &tasks, false);
+    Run(&CDBChild::WaitForTasksWorker, this, title, &tasks, false);
     // A progress window of the window already open refuses the run: the tasks are waited for
     // here all the same, so that the caller never goes on before them.
     for (std::future<void>& task : tasks) {

@@ -6,6 +6,7 @@
 #include "model/tree/Branch.h"
 #include "model/tree/SensorSettings.h"
 #include "model/tree/TreeItem.h"
+#include "model/tree/TreeSearch.h"
 
 #include <array>
 
@@ -34,6 +35,19 @@ void FindPointsByOnlineUnitId(I_TreeItem* item, const QString& unitId, std::vect
     }
     for (uint64_t i = 0; i < branch->GetChildCount(); ++i)
         FindPointsByOnlineUnitId(branch->GetChild(i), unitId, out);
+}
+
+CBranch* FindNextPointOfUnit(I_TreeItem* item, const QString& unitId) {
+    if (unitId.isEmpty())
+        return nullptr;
+    I_TreeItem* current = item;
+    while (I_DB_TreeItem* next = NextMeasuringPoint(current, false)) {
+        auto* point = dynamic_cast<CBranch*>(next);
+        if (point && point->GetAuxIntC() != 0 && point->GetOnlineInstrumentGuid() == unitId)
+            return point;
+        current = next;
+    }
+    return nullptr;
 }
 
 int32_t FindFirstCellId(I_TreeItem* item) {

@@ -16,6 +16,10 @@ class I_TreeItem;
 // The measuring points at or below the item whose online unit id equals the text, appended in
 // tree order; a measuring point is compared and not searched below.
 void FindPointsByOnlineUnitId(I_TreeItem* item, const QString& unitId, std::vector<CBranch*>& out);
+// The next measuring point after the item in tree order (its children first, then the
+// following siblings and those of the ancestors; no wrap) that the tree filter shows and whose
+// online unit id equals the text; null when none is left or the id is empty.
+CBranch* FindNextPointOfUnit(I_TreeItem* item, const QString& unitId);
 // The database id of the first data cell depth first at or below the item; -1 when none.
 int32_t FindFirstCellId(I_TreeItem* item);
 // The direction texts of the branch's six channel sensors become direction codes and are

@@ -18,17 +18,25 @@ namespace modaltest {
 
 class BoxAnswerer {
 public:
-    BoxAnswerer() {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+    // With a preferred button, a box that has it is answered with it; with `everyOther` each
+    // other modal window goes to onOther, not only the first.
+    explicit BoxAnswerer(QMessageBox::StandardButton prefer = QMessageBox::NoButton,
+                         bool everyOther = false) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, prefer, everyOther] {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || modal == m_handled || !modal->isVisible())
                 return;
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 m_handled = modal;
                 boxes.push_back({true, box->text(), box->windowTitle(), box->icon()});
-                box->buttons().front()->click();
+                QAbstractButton* button = prefer != QMessageBox::NoButton ? box->button(prefer) : nullptr;
+                (button ? button : box->buttons().front())->click();
             } else if (onOther && !dynamic_cast<CProgressDlg*>(modal)) {
                 m_handled = modal;
+                if (everyOther) {
+                    onOther(modal);
+                    return;
+                }
                 auto action = std::move(onOther);
                 onOther = nullptr;
                 action(modal);

@@ -149,6 +149,10 @@ const std::set<uint32_t> kCellOperations = {34185, 34249, 34464, 34277, 33897, 3
 const std::set<uint32_t> kBulkOperations = {34259, 34260, 34261, 34532, 34539, 34547, 34369};
 // The online collection control.
 const std::set<uint32_t> kOnlineOperations = {33837, 33838, 34458};
+// The online unit, manual measurement, tag export, test run and point navigation commands.
+const std::set<uint32_t> kOnlineUnitOperations = {34530, 34531, 33867, 34243, 34330, 34278, 34166,
+                                                  34338, 34598, 34533, 34606, 34508, 34505, 34506,
+                                                  34504, 34507, 34301, 34273, 33869, 34427, 34513};
 
 } // namespace
 
@@ -165,10 +169,10 @@ TEST(DbCommandTableTest, EveryRowHasItsKindOfRuleAndOnlyTheOperationsBuiltHereRu
     for (const Row& row : kRows) {
         for (uint32_t id : {row.first, row.last}) {
             SCOPED_TRACE(id);
-            EXPECT_EQ(map->FindEntry(id) != nullptr, kOperations.count(id) + kCellOperations.count(id) +
-                                                             kBulkOperations.count(id) +
-                                                             kOnlineOperations.count(id) ==
-                                                         1);
+            EXPECT_EQ(map->FindEntry(id) != nullptr,
+                      kOperations.count(id) + kCellOperations.count(id) + kBulkOperations.count(id) +
+                          kOnlineOperations.count(id) + kOnlineUnitOperations.count(id) ==
+                          1);
             const CmdUpdateEntry* rule = map->FindUpdate(id);
             ASSERT_EQ(rule != nullptr, row.kind != kNone);
             // The rows of a range share one entry.

@@ -170,10 +170,16 @@ TEST_F(DbTreeEditTest, TreeToJsonWritesTheBranchStructureAndShowsTheFile) {
     testsupport::RecordingShellLauncher shell;
     const QString path = JsonPath();
     QFile::remove(path);
-    // Until the online collection commands build the structure, nothing is written.
+    // The window's own structure of the branch.
     ASSERT_TRUE(tree->SelectItem(plant.pump));
     EXPECT_TRUE(tree->OnCommand(34590, 0));
-    EXPECT_FALSE(QFile::exists(path));
+    {
+        QFile built(path);
+        ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(built.readAll().contains("\"tree_item_type\" : \"machine\""));
+    }
+    QFile::remove(path);
+    shell.calls.clear();
     child->buildsJson = true;
     // A cell first in the selection: nothing.
     ASSERT_TRUE(tree->SelectItem(plant.overall));
