@@ -411,7 +411,10 @@ TEST_F(GraphWndSpecHarmonicsTest, SelectFamilyMessagePicksTheFamilyByItsNumber) 
         if (shown.At(int32_t(i)).number == 3)
             row = int(i);
     ASSERT_GE(row, 0);
+    // Sent while an update runs, the pick waits for the worker to be idle.
+    m_Window->RequestUpdate(2);
     platform::ui::SendMsg(m_Window->GetSafeHwnd(), GraphWnd_Spec::WM_SPEC_SELECT_FAMILY, 3, 0);
+    EXPECT_LE(m_Window->pendingLevel.load(), 1);
     EXPECT_EQ(GetFirstSelectedRow(List()->GetList()), row);
     // The pick is handed to the window as a choice in the list is: the family is highlighted.
     Family::CHarmFamilies* set = ProviderFamilies();
