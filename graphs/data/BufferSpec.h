@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphs/data/BufferDyn.h"
+#include "graphs/data/ISpectrumBufferOwner.h"
 #include "graphs/data/SpecViewSettings.h"
 #include "graphs/data/TrendGenerators.h"
 #include "model/cells/DataCellBranches.h"
@@ -23,17 +24,6 @@ class CSpecRecVector;
 class ICCursor;
 class INTrendProvider;
 struct MeasValue;
-
-// What the spectrum buffer asks of the window that owns it.
-class ISpectrumBufferOwner {
-public:
-    // The machine frequencies of the cell's machine at the machine speed: (name, Hz) pairs.
-    virtual std::vector<std::pair<QString, double>> GetMachineFrequencies(CDataCell* cell,
-                                                                          double speedHz) = 0;
-
-protected:
-    ~ISpectrumBufferOwner() = default;
-};
 
 // The data buffer of a spectrum graph window: one record vector per spectrum cell of the
 // graph, the records the display mode shows (thinned for large waterfalls), and trends of a

@@ -77,7 +77,7 @@ int GraphWnd_Spec::OnCreate() {
 
 void* GraphWnd_Spec::CreateDataBuffer() {
     if (!dataBuffer)
-        dataBuffer = new CBuffer_Spec(db, params, &abortRequested, &cursor, nullptr,
+        dataBuffer = new CBuffer_Spec(db, params, &abortRequested, &cursor, this,
                                       graph_rights::CanEditData() ? 1 : 0, this);
     return dataBuffer;
 }

@@ -6,8 +6,12 @@
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/CursorPolar.h"
+#include "graphs/data/ISpectrumBufferOwner.h"
+#include "graphs/families/IFamilyListOwner.h"
+#include "graphs/labels/MachineLabel.h"
 #include "graphs/windows/GraphWnd.h"
 #include "graphs/windows/IGWndDyn.h"
+#include "tools/HarmAnalysis.h"
 
 #include <QRecursiveMutex>
 
@@ -17,6 +21,7 @@
 
 class CBuffer_Spec;
 class CDataCell;
+class CFamilyList;
 class CGraphNStatic;
 class CGraphSpec;
 class CGraphSpecLayer;
@@ -45,7 +50,11 @@ void SidebandPeakWorker(ProgressJob* job);
 // modes (amplitude, with phase, with an amplitude trend over time or speed, stacked, waterfall,
 // spectrogram and overlay), each drawn by its own painters over the client area below the
 // cursor bar.
-class GraphWnd_Spec : public IGraphWnd, public CProgress, public IGWndDyn {
+class GraphWnd_Spec : public IGraphWnd,
+                      public CProgress,
+                      public IGWndDyn,
+                      public IFamilyListOwner,
+                      public ISpectrumBufferOwner {
     DECLARE_MESSAGE_MAP()
 public:
     // --- The window's own messages ---
@@ -366,7 +375,8 @@ public:
     POINT clickPoint{0, 0};
     IMovable* clickedOverlay = nullptr;
     CMovableLegend* legend = nullptr; // owned
-    void* familyList = nullptr; // the harmonic family list; made by a later step, null here
+    // The harmonic family list under the graphs, a child window.
+    CFamilyList* familyList = nullptr;
     const void* stepSource = nullptr;
     int64_t stepIndex = -1;
     double sidebandSpacing = -1.0;
@@ -374,7 +384,45 @@ public:
     int sidebandIndex = 0;
     const void* sidebandSource = nullptr;
 
+    // harmonics and families (spectrum/SpecHarmonics.cpp)
+    // The worker that CProgress::Run starts for the harmonic analysis: the job's argument is the
+    // window, its user data the amplitude provider.
+    static void HarmonicAnalysisWorker(ProgressJob* job);
+    // The harmonic analysis of the provider's spectrum, run on the progress worker: the results
+    // stay in harmAnalysis, stepSource becomes the provider and stepIndex -1.
+    void RunHarmonicAnalysis(IProviderSpecLine* provider);
+    // The label panel's labels of the cell's machine at the speed (Hz); empty without a panel
+    // or a machine.
+    void GetMachineLabels(std::vector<MachineLabel>& labels, CDataCell* cell, double speedHz);
+    // The spectrum lines ask for the machine labels through their buffer.
+    std::vector<std::pair<QString, double>> GetMachineFrequencies(CDataCell* cell, double speedHz) override;
+    // The family list's hooks; without an active amplitude provider they do nothing.
+    bool CopyFamiliesTo(Family::CHarmFamilies& set) override;
+    bool SetFamilies(Family::CHarmFamilies* set) override;
+    bool CheckFamilyAtCursor(int& result) override;
+    bool AddFamilyAtCursor(const QString& name, COLORREF colour, Family::CHarmFamilies& set) override;
+    // The automatic family search; five or more families narrow the x axis to them.
+    void FindFamilies() override;
+    // The search that names the families after the machine frequencies; only with the list open.
+    void FindMachineFamilies() override;
+    int GetCursorMode() override { return cursor.GetMode(); }
+    // Makes the family list over the lower third of the client area; false, and no list, when
+    // it cannot be made.
+    bool CreateFamilyList();
+    // The family list's place: the client area below the graph area, full width.
+    RECT GetFamilyListArea() const;
+    // Moves the family list, when there is one, into its place.
+    void PlaceFamilyList();
+    // The line flags of the shown records cleared in the database (at close with the list open).
+    void ClearShownLineFlags();
+
+    HarmAnalysis2 harmAnalysis;
+
 protected:
+    // WM_DESTROY: with the family list open, the shown records lose their line flags; the list
+    // goes before the base's handling.
+    void OnDestroy() override;
+    // end of harmonics and families
     int OnCreate() override;
 
 private:

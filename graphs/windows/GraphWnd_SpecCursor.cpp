@@ -119,7 +119,7 @@ intptr_t GraphWnd_Spec::OnMsgKeepCursor(uintptr_t, intptr_t) {
     return 0;
 }
 
-// The band and limit tools and the family list answer these; without them nothing happens.
+// The band and limit tools answer these; without them nothing happens.
 intptr_t GraphWnd_Spec::OnMsgAddBand(uintptr_t, intptr_t) {
     return 0;
 }
@@ -138,9 +138,6 @@ intptr_t GraphWnd_Spec::OnMsgEditLimitValue(uintptr_t, intptr_t) {
 intptr_t GraphWnd_Spec::OnMsgDeleteLimitValue(uintptr_t, intptr_t) {
     return 0;
 }
-intptr_t GraphWnd_Spec::OnMsgSelectFamily(uintptr_t, intptr_t) {
-    return 0;
-}
 
 bool GraphWnd_Spec::OnCommand(int id, int code) {
     static constexpr int kModes[] = {kCursorNone,     kCursorSingle,   kCursorHarmonic, kCursorSideband,
@@ -151,11 +148,6 @@ bool GraphWnd_Spec::OnCommand(int id, int code) {
             return true;
         }
     return IGraphWnd::OnCommand(id, code);
-}
-
-bool GraphWnd_Spec::RefreshFamilyList() {
-    // No family list is made yet: there is nothing to refresh.
-    return familyList != nullptr;
 }
 
 // ======== Sharing and setting the cursor ========

@@ -123,7 +123,9 @@ void GraphWnd_Spec::CollectAmplitudeOverlays(std::vector<IMovable*>& list) {
     AppendFilteredLabels(ampProvider, list);
     if (!familyList)
         return;
-    // The family marks have no overlay type yet; the threshold line has.
+    if (std::vector<std::unique_ptr<IMovable>>* marks = ampProvider->GetFamilyOverlays())
+        for (const std::unique_ptr<IMovable>& mark : *marks)
+            list.push_back(mark.get());
     if (auto* amplitude = dynamic_cast<CProviderSpecAmplitude*>(ampProvider))
         if (CMovableThold* threshold = amplitude->GetFamilyThresholdOverlay())
             list.push_back(threshold);

@@ -172,6 +172,7 @@ void GraphWnd_Spec::PlacePainters() {
         MovePainter(this, overlayPainter, area);
         break;
     }
+    PlaceFamilyList();
 }
 
 std::vector<IGraph*> GraphWnd_Spec::GetPainters() const {
