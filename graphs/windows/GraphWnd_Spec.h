@@ -13,6 +13,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CBuffer_Spec;
@@ -22,12 +23,14 @@ class CGraphSpec;
 class CGraphSpecLayer;
 class CGraphSpecWaterfall;
 class CGraphSpectrgrph;
+class CMachLblDlg_Spec;
 class CMovableLegend;
 class CProvideSpecLineFlag;
 class IDataProvider;
 class IMovable;
 class INTrendProvider;
 class IProviderSpecLine;
+class ISpectrumLabelOwner;
 
 // The graph window of spectrum cells: the spectra of one or more cells in one of eight view
 // modes (amplitude, with phase, with an amplitude trend over time or speed, stacked, waterfall,
@@ -280,6 +283,46 @@ public:
     // The band legend of view 3 or the record legend of view 9; 1 when one was built.
     int RebuildLegend();
     // --- end of cursor, keys, axes, cursor bar and overlays ---
+
+    // labels, bands and limit values
+    // The label commands of the clicked painter (activePainter) and overlay (clickedOverlay);
+    // true when something changed. "Add Label" without and with the cursor.
+    bool AddLabelAtClick();
+    bool AddLabelAtCursor();
+    bool DeleteClickedLabel();
+    bool EditClickedLabel();
+    bool SaveLabelAsUser();
+    bool DeleteAllUserLabels();
+    // A label kind command: the kind again switches labels off; kind 8 zooms to its marks.
+    void ChooseLabelKind(int kind);
+    // "Display Only Selected Bearing".
+    void ToggleOnlySelectedBearing();
+    // The machine-label panel shown with label kind 9, hidden (cursor off) with another.
+    void UpdateLabelPanel();
+    CMachLblDlg_Spec* GetLabelPanel() const;
+    // "Add" band at the click point of the painter; true when a band was added.
+    bool AddBandAtPoint(IGraph* painter, POINT point);
+    // "Edit" band: the band overlay clicked, else the cell's band page; true when changed.
+    bool EditBand();
+    bool DeleteBand(IMovable* overlay);
+    // "Add", "Edit" and "Delete Limit Value": posted to the window's limit handlers.
+    void PostLimitValueCommand(int command);
+    // The line indices under the cursor, only lines inside the provider's record.
+    bool CollectCursorLines(IProviderSpecLine* provider, std::vector<int>& lines);
+    void HideCursorLines();
+    void ShowHiddenLines();
+    bool EditBandFromPicture(IGraph* painter, IMovable* overlay);
+    bool EditBandLimitValue(IGraph* painter, IMovable* overlay, POINT point);
+    // The other spectrum windows of the tab that show the band drop their band caches.
+    void RefreshWindowsShowingBand(const QString& band);
+    void RefreshBandInOtherWindows(const QString& bandName) override { RefreshWindowsShowingBand(bandName); }
+    bool ShowsBand(const QString& band) const;
+    bool AddBandLimitValue(IGraph* painter, IMovable* overlay, POINT point);
+    // The panel stores its selection into the view before the view goes.
+    void OnDestroy() override;
+    // The panel's link back to the window (owned; the window is no label owner itself).
+    std::shared_ptr<ISpectrumLabelOwner> labelPanelOwner;
+    // end of labels, bands and limit values
 
     // ======== Members ========
     void* labelPanel = nullptr; // the machine-label panel; made by a later step, null here
