@@ -210,3 +210,53 @@ TEST_F(GraphWndSpecLimitsTest, CancelPutsTheBandViewBackAndTwoPacksStoreNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GraphWndSpecLimitsTest, TheHitLimitValueIsEditedAndAMissOpensNoDialog) {
+    std::vector<std::unique_ptr<LimitsPack>> packs;
+    packs.push_back(PackOf({2, 5}, {levels[0].Id, levels[1].Id, levels[2].Id}));
+    // The limit lines take the mouse with "Change by mouse".
+    g_UserGlobalSettings.EditLimByMouse = 1;
+    const int32_t cell = MakeCell(std::move(packs));
+    CMovableBand* band = BandOverlay();
+    ASSERT_NE(band, nullptr);
+    ASSERT_EQ(band->m_LimitEdit, 1);
+    band->GetValue();
+    ASSERT_EQ(band->GetLevels().thresholds.size(), 2u);
+    m_Window->clickedOverlay = band;
+    {
+        ModalSequence none({[](QWidget* modal) {
+            ADD_FAILURE() << "a dialog came up";
+            modal->close();
+        }});
+        EXPECT_FALSE(m_Window->EditBandLimitValue(m_Window->ampPainter, band, POINT{0, 0}));
+        EXPECT_EQ(none.Done(), 0u);
+    }
+
+    // The mouse over the upper limit line of the band.
+    const ITransform* x = nullptr;
+    const ITransform* y = nullptr;
+    m_Window->ampPainter->GetTransforms(&x, &y);
+    platform::ui::RECT plot;
+    m_Window->ampPainter->GetPlotClientRect(&plot);
+    int hit = 0;
+    band->UpdateHit(x, y, &plot, PointAt(5.0), &hit);
+    ASSERT_EQ(band->m_HitPart, CMovableBand::kPartLevel);
+    band->SetHitState(hit);
+    LimitDialogSeen seen;
+    {
+        ModalSequence sequence({LimitDialog(seen, QStringLiteral("6"))});
+        EXPECT_TRUE(m_Window->EditBandLimitValue(m_Window->ampPainter, band, POINT{0, 0}));
+        Idle();
+    }
+    EXPECT_EQ(seen.caption, g_strLimitsPack.EditLimVal);
+    EXPECT_NEAR(seen.value, 5.0, 1e-9);
+    EXPECT_EQ(seen.below, levels[1].Id);
+    EXPECT_EQ(seen.above, levels[2].Id);
+    const std::vector<StoredPack> stored = Packs(cell);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].limits, (std::vector<double>{2, 6}));
+}
+
+} // namespace
