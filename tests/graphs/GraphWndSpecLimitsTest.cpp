@@ -59,7 +59,7 @@ protected:
         bands.push_back(Band(kBand, QStringLiteral("Low"), 10, 30));
         CDataCellSpec* cell =
             AddSpec(QStringLiteral("Bearing H"), k220::UnitMmPerS, std::move(bands), std::move(packs));
-        StoreSeries(cell, 0, 3, 64);
+        records = StoreSeries(cell, 0, 3, 64);
         const int32_t id = cell->GetId();
         MakeWindow({id}, [bandView](GraphView* view) { view->BandViewType = bandView; });
         return id;
@@ -104,6 +104,7 @@ protected:
 
     std::vector<SeverityRec> levels;
     std::vector<QString> titles;
+    std::vector<int32_t> records;
 };
 
 TEST_F(GraphWndSpecLimitsTest, AFirstLimitMakesThePackOfTheBand) {
@@ -130,6 +131,13 @@ TEST_F(GraphWndSpecLimitsTest, AFirstLimitMakesThePackOfTheBand) {
     EXPECT_EQ(pack.ignore, 0);
     EXPECT_EQ(packs[0].limits, std::vector<double>{3.25});
     EXPECT_EQ(packs[0].ids, (std::vector<int32_t>{levels[0].Id, levels[1].Id}));
+    // The band's value lies far above the new limit: every stored record is at the upper level.
+    ASSERT_FALSE(records.empty());
+    for (int32_t record : records) {
+        DynRecordHeader header;
+        StoredItems(cell, record, &header);
+        EXPECT_EQ(header.MaxSeverityId, levels[1].Id) << record;
+    }
 }
 
 TEST_F(GraphWndSpecLimitsTest, ALimitGoesBetweenTheLimitsAroundTheClick) {
