@@ -67,6 +67,12 @@ public:
     // the frame behind it keeps these) ---
     // The views of the cell (tree and list) show it again.
     virtual void RefreshCellViews(CDataCell* cell) { (void)cell; }
+    // The cell's properties dialog opened at the page of that title (the spectrum window's
+    // "Edit" band without a band).
+    virtual void OpenCellPropertiesPage(CDataCell* cell, const QString& page) {
+        (void)cell;
+        (void)page;
+    }
     // The cell among the tree's selected items that matches record index of the node's cells
     // (a template page's match); false when none does.
     virtual bool FindSelectedCellForRecord(GraphParams* params, int index, CDataCell*& out) {

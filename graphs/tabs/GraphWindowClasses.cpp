@@ -18,6 +18,8 @@
 #include "graphs/windows/GraphWnd_Delvan.h"
 #include "graphs/windows/GraphWnd_Img.h"
 #include "graphs/windows/GraphWnd_Record.h"
+#include "graphs/windows/GraphWnd_FResp.h"
+#include "graphs/windows/GraphWnd_Usound.h"
 #include "graphs/windows/GraphWnd_Orbit.h"
 #include "graphs/windows/GraphWnd_FOrbit.h"
 
@@ -97,6 +99,14 @@ void RegisterGraphWindowClasses() {
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Img,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
                                  return new GraphWnd_Img(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_FResp,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_FResp(p.release(), db);
+                             });
+    RegisterGraphWindowClass(GraphWndClass::GraphWnd_Usound,
+                             [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {
+                                 return new GraphWnd_Usound(p.release(), db);
                              });
     RegisterGraphWindowClass(GraphWndClass::GraphWnd_Orbit,
                              [](std::unique_ptr<GraphParams> p, I_Db* db) -> IGraphWnd* {

@@ -17,6 +17,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CBuffer_Spec;
@@ -27,6 +28,7 @@ class CGraphSpec;
 class CGraphSpecLayer;
 class CGraphSpecWaterfall;
 class CGraphSpectrgrph;
+class CMachLblDlg_Spec;
 class CMovableLegend;
 class CProvideSpecLineFlag;
 class IDataProvider;
@@ -45,6 +47,7 @@ struct ProgressJob;
 // The worker of the sideband test under the progress window: the window is the argument, the
 // trace output (may be null) the user data.
 void SidebandPeakWorker(ProgressJob* job);
+class ISpectrumLabelOwner;
 
 // The graph window of spectrum cells: the spectra of one or more cells in one of eight view
 // modes (amplitude, with phase, with an amplitude trend over time or speed, stacked, waterfall,
@@ -303,8 +306,7 @@ public:
     // --- end of cursor, keys, axes, cursor bar and overlays ---
 
     // --- statistics, editing and trends ---
-    // ======== Sideband test and line statistics (spectrum/SpecStatistics.cpp) ========
-    // Appends to sidebandPositions the peaks of sidebandSource that stand above their
+    // ======== Sideband test and line statistics (spectrum/SpecStatistics.cpp) =    // Appends to sidebandPositions the peaks of sidebandSource that stand above their
     // sidebands at one and two times sidebandSpacing; the trace (may be null) gets the steps.
     void FindSidebandPeaks(IHarmOutput* trace);
     // The share and count of the active record's lines at or above a threshold asked for.
@@ -337,6 +339,46 @@ public:
     // The two records handed to the trend generation dialog; false when the dialog may not open.
     bool PrepareBandTrend(TrendCriteria& criteria, TrendSource& source);
     // --- end of statistics, editing and trends ---
+=======
+    // labels, bands and limit values
+    // The label commands of the clicked painter (activePainter) and overlay (clickedOverlay);
+    // true when something changed. "Add Label" without and with the cursor.
+    bool AddLabelAtClick();
+    bool AddLabelAtCursor();
+    bool DeleteClickedLabel();
+    bool EditClickedLabel();
+    bool SaveLabelAsUser();
+    bool DeleteAllUserLabels();
+    // A label kind command: the kind again switches labels off; kind 8 zooms to its marks.
+    void ChooseLabelKind(int kind);
+    // "Display Only Selected Bearing".
+    void ToggleOnlySelectedBearing();
+    // The machine-label panel shown with label kind 9, hidden (cursor off) with another.
+    void UpdateLabelPanel();
+    CMachLblDlg_Spec* GetLabelPanel() const;
+    // "Add" band at the click point of the painter; true when a band was added.
+    bool AddBandAtPoint(IGraph* painter, POINT point);
+    // "Edit" band: the band overlay clicked, else the cell's band page; true when changed.
+    bool EditBand();
+    bool DeleteBand(IMovable* overlay);
+    // "Add", "Edit" and "Delete Limit Value": posted to the window's limit handlers.
+    void PostLimitValueCommand(int command);
+    // The line indices under the cursor, only lines inside the provider's record.
+    bool CollectCursorLines(IProviderSpecLine* provider, std::vector<int>& lines);
+    void HideCursorLines();
+    void ShowHiddenLines();
+    bool EditBandFromPicture(IGraph* painter, IMovable* overlay);
+    bool EditBandLimitValue(IGraph* painter, IMovable* overlay, POINT point);
+    // The other spectrum windows of the tab that show the band drop their band caches.
+    void RefreshWindowsShowingBand(const QString& band);
+    void RefreshBandInOtherWindows(const QString& bandName) override { RefreshWindowsShowingBand(bandName); }
+    bool ShowsBand(const QString& band) const;
+    bool AddBandLimitValue(IGraph* painter, IMovable* overlay, POINT point);
+    // At WM_DESTROY: the panel goes while the view it stores its selection into is whole.
+    void DestroyLabelPanel();
+    // The panel's link back to the window (owned; the window is no label owner itself).
+    std::shared_ptr<ISpectrumLabelOwner> labelPanelOwner;
+    // end of labels, bands and limit values
 
     // ======== Members ========
     void* labelPanel = nullptr; // the machine-label panel; made by a later step, null here

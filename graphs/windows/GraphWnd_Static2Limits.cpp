@@ -39,16 +39,6 @@ namespace {
 // Shown when no stored value matches; kept as the program has it, outside the catalogue.
 const QString kNoValuesToDelete = QStringLiteral("#Nebyly nalezeny zadne hodnoty ke smazani");
 
-// A pack's lists are rebuilt whole: the list type only appends.
-void SetPackLists(LimitsPack& pack, const std::vector<double>& limits, const std::vector<int32_t>& ids) {
-    pack.limits.RemoveAll();
-    for (double v : limits)
-        pack.limits.Add(new SDS_DOUBLE(v));
-    pack.alarmId.RemoveAll();
-    for (int32_t id : ids)
-        pack.alarmId.Add(new SDS_INT(id));
-}
-
 // The first level more severe than the id's; the id itself when there is none.
 int32_t NextSeverityId(I_Db* db, int32_t id) {
     SeverityRec next;

@@ -71,6 +71,15 @@ std::vector<int32_t> GetPackAlarmIds(const LimitsPack& pack) {
     return ids;
 }
 
+void SetPackLists(LimitsPack& pack, const std::vector<double>& limits, const std::vector<int32_t>& ids) {
+    pack.limits.RemoveAll();
+    for (double v : limits)
+        pack.limits.Add(new SDS_DOUBLE(v));
+    pack.alarmId.RemoveAll();
+    for (int32_t id : ids)
+        pack.alarmId.Add(new SDS_INT(id));
+}
+
 std::unique_ptr<LimitsPack> CopyLimitsPack(const LimitsPack& pack) {
     auto copy = std::make_unique<LimitsPack>();
     pack.CopyTo(copy.get());

@@ -98,6 +98,8 @@ struct LimitSeverityBand {
 
 std::vector<double> GetPackLimits(const LimitsPack& pack);
 std::vector<int32_t> GetPackAlarmIds(const LimitsPack& pack);
+// Both lists rebuilt whole: the list type only appends.
+void SetPackLists(LimitsPack& pack, const std::vector<double>& limits, const std::vector<int32_t>& ids);
 // A copy of the pack through its text form.
 std::unique_ptr<LimitsPack> CopyLimitsPack(const LimitsPack& pack);
 

@@ -67,13 +67,12 @@ TEST(GraphWindowFactory, TheSettingChoosesTheNewerStaticWindow) {
     g_UserGlobalSettings.StaticV2 = saved;
 }
 
-// The classes that still make no window in the program, for the reviewer's eye.
-TEST(GraphWindowFactory, ProgramRegistrationLeavesTheseClassesWithoutWindow) {
+// Every window class makes a window in the program.
+TEST(GraphWindowFactory, ProgramRegistrationGivesEveryClassAWindow) {
     std::string list;
     for (C cls : ClassesWithoutProgramCreator())
         list += std::string(" ") + GraphWndClassName(cls);
-    std::printf("Window classes without a creator in the program:%s\n",
-                list.empty() ? " none" : list.c_str());
+    EXPECT_TRUE(list.empty()) << "window classes without a creator in the program:" << list;
     RegisterTestWindowClasses();
     for (C cls : AllGraphWndClasses())
         EXPECT_TRUE(HasGraphWindowCreator(cls)) << GraphWndClassName(cls);

@@ -17,6 +17,7 @@
 #include "model/cells/LimitPacks.h"
 #include "model/tree/MeasValue.h"
 #include "tests/graphs/GraphWndStatic2Support.h"
+#include "tests/graphs/LimitValueDialogDriving.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,42 +30,12 @@ using namespace platform::ui;
 using controlstest::AnswerBox;
 using controlstest::ModalSequence;
 using modaltest::BoxSeen;
+using namespace limitdialog_test;
 
 namespace {
 
-constexpr int IDC_LIMIT_VALUE = 1658;
-constexpr int IDC_LIMIT_OK = 1459;
 constexpr int IDC_SET_VALUE = 1384;
 constexpr int IDC_SET_VALUE_UNIT = 1498;
-
-// What the limit-value dialog proposed.
-struct LimitDialogSeen {
-    bool shown = false;
-    QString caption;
-    double value = 0;
-    int below = 0;
-    int above = 0;
-};
-
-// Records the limit-value dialog's proposal, types the value and presses OK.
-std::function<void(QWidget*)> LimitDialog(LimitDialogSeen& seen, const QString& typed) {
-    return [&seen, typed](QWidget* modal) {
-        auto* edit = modal->findChild<QLineEdit*>(QString::number(IDC_LIMIT_VALUE));
-        const QList<CColorCombo_v2*> boxes = modal->findChildren<CColorCombo_v2*>();
-        if (!dynamic_cast<CEditLimitValDlg*>(modal) || !edit || boxes.size() != 2) {
-            ADD_FAILURE() << "limit dialog missing";
-            modal->close();
-            return;
-        }
-        seen.shown = true;
-        seen.caption = modal->windowTitle();
-        seen.value = TextToDouble(edit->text());
-        boxes[0]->GetSelectedId(seen.below);
-        boxes[1]->GetSelectedId(seen.above);
-        controlstest::TypeInto(modal, IDC_LIMIT_VALUE, typed);
-        controlstest::ClickButton(modal, IDC_LIMIT_OK);
-    };
-}
 
 // Types the threshold into the value dialog (its unit label recorded) and presses OK.
 std::function<void(QWidget*)> ThresholdDialog(const QString& typed, QString* unit = nullptr,

@@ -280,5 +280,6 @@ void GraphWnd_Spec::OnDestroy() {
         list->DestroyWindow();
         delete list;
     }
+    DestroyLabelPanel();
     IGraphWnd::OnDestroy();
 }
