@@ -35,6 +35,7 @@ class IDataProvider;
 class IMovable;
 class INTrendProvider;
 class IProviderSpecLine;
+class ISpectrumLabelOwner;
 class IHarmOutput;
 class CDataCellSpecType;
 struct DynRecordHeader;
@@ -47,7 +48,6 @@ struct ProgressJob;
 // The worker of the sideband test under the progress window: the window is the argument, the
 // trace output (may be null) the user data.
 void SidebandPeakWorker(ProgressJob* job);
-class ISpectrumLabelOwner;
 
 // The graph window of spectrum cells: the spectra of one or more cells in one of eight view
 // modes (amplitude, with phase, with an amplitude trend over time or speed, stacked, waterfall,
@@ -339,7 +339,6 @@ public:
     // The two records handed to the trend generation dialog; false when the dialog may not open.
     bool PrepareBandTrend(TrendCriteria& criteria, TrendSource& source);
     // --- end of statistics, editing and trends ---
-=======
     // labels, bands and limit values
     // The label commands of the clicked painter (activePainter) and overlay (clickedOverlay);
     // true when something changed. "Add Label" without and with the cursor.
