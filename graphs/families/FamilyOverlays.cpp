@@ -270,11 +270,31 @@ void CFamPlace::MakeLabel(IFamily* family, int pass, IProviderSpecLine* line, co
     }
     family->m_InnerMargin = pass == 2 ? 2 : 5;
     family->m_Spacing = pass == 2 ? 2 : 4;
+    const CFont& font = g_GraphStyleSet.fntLabel;
+    const QString fontKey = font.GetQFont().key();
+    const QPaintDevice* device = dc->Painter().device();
+    const int dpi = device ? device->logicalDpiY() : 0;
+    if (family->m_TextSizesFont != fontKey || family->m_TextSizesDpi != dpi) {
+        family->m_TextSizes.clear();
+        family->m_TextSizesFont = fontKey;
+        family->m_TextSizesDpi = dpi;
+    }
+    QSize size;
+    if (const auto known = family->m_TextSizes.constFind(family->m_LabelText);
+        known != family->m_TextSizes.cend()) {
+        size = *known;
+    } else {
+        RECT measured{};
+        MeasureTextRectAt(dc, family->m_LabelText, family->m_Anchor, &font, &measured);
+        size = QSize(measured.Width(), measured.Height());
+        family->m_TextSizes.insert(family->m_LabelText, size);
+    }
+    // The measured box ends at the anchor's height; it is centred on the anchor.
     RECT box{};
-    MeasureTextRectAt(dc, family->m_LabelText, family->m_Anchor, &g_GraphStyleSet.fntLabel, &box);
-    const int width = box.Width();
-    box.left = family->m_Anchor.x - width / 2;
-    box.right = box.left + width;
+    box.left = family->m_Anchor.x - size.width() / 2;
+    box.right = box.left + size.width();
+    box.top = family->m_Anchor.y - size.height();
+    box.bottom = family->m_Anchor.y;
     family->m_Box = box;
 }
 

@@ -3,6 +3,8 @@
 #include "graphs/families/HarmFamilies.h"
 #include "graphs/overlays/Movable.h"
 
+#include <QHash>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -86,6 +88,11 @@ public:
     RECT m_Box{};              // the text rectangle; empty: nothing to draw
     int32_t m_Mode = 0;        // 0 name and frequency, 1 name, 2 name with small margins
     int32_t m_Index = -1;      // place in the layout's sorted list
+    // The measured sizes of this family's label texts in the font and resolution they were
+    // measured in: every paint lays the labels out again with the same texts.
+    QHash<QString, QSize> m_TextSizes;
+    QString m_TextSizesFont;
+    int m_TextSizesDpi = 0;
 };
 
 // A family overlay with the family's harmonics and sidebands.
