@@ -348,6 +348,8 @@ public:
     bool EditClickedLabel();
     bool SaveLabelAsUser();
     bool DeleteAllUserLabels();
+    // Labels shown once a label is stored (the update it asks for replaces the providers).
+    void ShowMarksAfterAdding();
     // A label kind command: the kind again switches labels off; kind 8 zooms to its marks.
     void ChooseLabelKind(int kind);
     // "Display Only Selected Bearing".

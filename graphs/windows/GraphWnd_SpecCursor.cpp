@@ -308,16 +308,18 @@ bool GraphWnd_Spec::HasCursor() const {
 }
 
 void GraphWnd_Spec::AddCursorMarks() {
+    // An update still running (a cursor mode just changed asks for one) replaces the providers.
+    WaitUntilIdle();
     const int view = GetViewMode();
     if (!dataBuffer || view < kViewAmplitude || view > kViewAmplitudeTrend || !ampProvider || !ampPainter)
         return;
-    if (!GetShowMarks())
-        SetShowMarks(true);
     const double x = cursor.GetPosition();
     const double y = ampProvider->GetMarkerValue(&cursor);
     CScale scale;
     ampPainter->GetYScale(&scale);
-    if (ampProvider->AddLabel(LabelText(ampProvider, x, y), x, scale.GetSpan(), 1, x, y))
+    const bool added = ampProvider->AddLabel(LabelText(ampProvider, x, y), x, scale.GetSpan(), 1, x, y);
+    ShowMarksAfterAdding();
+    if (added)
         RequestUpdate(5);
 }
 
@@ -393,6 +395,8 @@ void GraphWnd_Spec::OnPainterDoubleClick(uint32_t flags, POINT point, IGraph* pa
                            MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return;
         SetShowMarks(true);
+        // That update rebuilds the providers on the worker: the one asked for below is the new one.
+        WaitUntilIdle();
     }
     if (!painter)
         return;

@@ -150,11 +150,11 @@ bool GraphWnd_Spec::AddLabelAtClick() {
     CLabelAddOrEditDlg dialog(LabelText(provider, x, y), this);
     if (dialog.DoModal() != IDOK)
         return false;
-    if (!GetShowMarks())
-        SetShowMarks(true);
     CScale scale;
     activePainter->GetYScale(&scale);
-    if (!provider->AddLabel(dialog.GetText(), x, scale.GetSpan(), dialog.GetLink(), x, y))
+    const bool added = provider->AddLabel(dialog.GetText(), x, scale.GetSpan(), dialog.GetLink(), x, y);
+    ShowMarksAfterAdding();
+    if (!added)
         return false;
     RequestUpdate(5);
     return true;
@@ -164,13 +164,13 @@ bool GraphWnd_Spec::AddLabelAtCursor() {
     IProviderSpecLine* provider = GetPainterProvider(activePainter);
     if (!activePainter || !provider)
         return false;
-    if (!GetShowMarks())
-        SetShowMarks(true);
     const double x = cursor.GetPosition();
     const double y = provider->GetValueAt(x);
     CScale scale;
     activePainter->GetYScale(&scale);
-    if (!provider->AddLabel(LabelText(provider, x, y), x, scale.GetSpan(), 1, x, y))
+    const bool added = provider->AddLabel(LabelText(provider, x, y), x, scale.GetSpan(), 1, x, y);
+    ShowMarksAfterAdding();
+    if (!added)
         return false;
     RequestUpdate(5);
     return true;
@@ -215,12 +215,19 @@ bool GraphWnd_Spec::SaveLabelAsUser() {
     const double y = label->m_LinkY;
     CScale scale;
     activePainter->GetYScale(&scale);
-    if (!GetShowMarks())
-        SetShowMarks(true);
-    if (!provider->AddLabel(text, x, scale.GetSpan(), 1, x, y))
+    const bool added = provider->AddLabel(text, x, scale.GetSpan(), 1, x, y);
+    ShowMarksAfterAdding();
+    if (!added)
         return false;
     RequestUpdate(5);
     return true;
+}
+
+void GraphWnd_Spec::ShowMarksAfterAdding() {
+    // Only after the label is stored: showing the labels asks for an update that rebuilds the
+    // providers on the worker, and the new ones read the stored label back.
+    if (!GetShowMarks())
+        SetShowMarks(true);
 }
 
 bool GraphWnd_Spec::DeleteAllUserLabels() {
