@@ -8,6 +8,7 @@
 
 #include "app/controls/DrawPrimitivesText.h"
 #include "core/ValueText.h"
+#include "core/gui/FontUtils.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/SpecPhaseFlag.h"
 #include "graphs/families/FamilyList.h"
@@ -192,6 +193,32 @@ TEST_F(FamilyOverlaysTest, ALabelStandsAboveItsPeakWithItsMarkerAndAVerticalLead
     EXPECT_EQ(e.m_LeaderEnd, (POINT{middle, drawn.bottom}));
     EXPECT_TRUE(IsColorAt(image, middle, drawn.bottom + 1, kOutlineColor) ||
                 IsColorAt(image, middle, drawn.bottom, kOutlineColor));
+}
+
+// The label sizes kept from paint to paint belong to the font they were measured in.
+TEST_F(FamilyOverlaysTest, ALabelFollowsAChangeOfTheLabelFont) {
+    CProviderSpecAmplitude* line = m_Data.Line(Lines({{80, 8.f}}));
+    std::vector<std::unique_ptr<CFreqFamily>> families;
+    families.push_back(MakeOverlay(1, QStringLiteral("F1"), 100.0, kGreen));
+    Show(families);
+    CGraphSpec* painter = Painter(line);
+    DrawAll(painter);
+    const IFamily& f = *families[0];
+    const QString text = f.m_LabelText;
+    const int before = f.m_Box.Height();
+    ASSERT_EQ(before, TextHeight(text));
+    // A smaller font: the same text still fits, so only a kept size could keep the old box.
+    const int height = GetFontHeight(g_GraphStyleSet.fntLabel);
+    SetFontHeight(g_GraphStyleSet.fntLabel, height < 0 ? height / 2 : 6);
+    DrawAll(painter);
+    const int after = f.m_Box.Height();
+    const int smaller = TextHeight(text);
+    SetFontHeight(g_GraphStyleSet.fntLabel, height);
+    EXPECT_EQ(f.m_LabelText, text);
+    EXPECT_LT(smaller, before);
+    EXPECT_EQ(after, smaller);
+    DrawAll(painter);
+    EXPECT_EQ(f.m_Box.Height(), before);
 }
 
 TEST_F(FamilyOverlaysTest, CrowdedLabelsStackAndFallBackToShorterLabels) {
