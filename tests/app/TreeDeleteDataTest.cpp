@@ -219,21 +219,24 @@ TEST_F(TreeDeleteDataTest, OpenEndsDeleteEveryReadingOfTheTickedKindsAndLogTheRe
 TEST_F(TreeDeleteDataTest, AnIntervalKeepsTheReadingsOutsideItAndNoDeclinedConfirmationDeletes) {
     tree->SelectItems({plant.overall, plant.spec2V});
     {
-        // 60 s to 120 s, both ends included.
-        Answerer answers;
-        answers.onInterval = [](TmIntMeasTpDlg* dlg) {
-            SetTicked(dlg, IDC_FROM_CHECK, true);
-            SetTicked(dlg, IDC_TO_CHECK, true);
-            DateBound::From(dlg).Show(At(60));
-            DateBound::To(dlg).Show(At(120));
-            SetTicked(dlg, IDC_STATIC_CHECK, true);
-            SetTicked(dlg, IDC_DYNAMIC_CHECK, true);
-            PressMeasOk(dlg);
-        };
-        answers.buttons = {QMessageBox::No};
-        Command(34326);
-        ASSERT_EQ(answers.boxes.size(), 1u);
-        EXPECT_EQ(StoredCount(plant.overall), 3);
+        // Each command has its answerer alone: two that live at once race for the same window.
+        {
+            // 60 s to 120 s, both ends included.
+            Answerer answers;
+            answers.onInterval = [](TmIntMeasTpDlg* dlg) {
+                SetTicked(dlg, IDC_FROM_CHECK, true);
+                SetTicked(dlg, IDC_TO_CHECK, true);
+                DateBound::From(dlg).Show(At(60));
+                DateBound::To(dlg).Show(At(120));
+                SetTicked(dlg, IDC_STATIC_CHECK, true);
+                SetTicked(dlg, IDC_DYNAMIC_CHECK, true);
+                PressMeasOk(dlg);
+            };
+            answers.buttons = {QMessageBox::No};
+            Command(34326);
+            ASSERT_EQ(answers.boxes.size(), 1u);
+            EXPECT_EQ(StoredCount(plant.overall), 3);
+        }
         // The accepted interval is remembered although nothing was deleted.
         Answerer again;
         again.onInterval = [](TmIntMeasTpDlg* dlg) { PressMeasOk(dlg); };
@@ -246,12 +249,15 @@ TEST_F(TreeDeleteDataTest, AnIntervalKeepsTheReadingsOutsideItAndNoDeclinedConfi
 
 TEST_F(TreeDeleteDataTest, NoCellOfATickedKindShowsTheMessageAndDeletesNothing) {
     tree->SelectItems({plant.overall, plant.env});
-    Answerer answers;
-    answers.onInterval = Interval(false, false, false, true);
-    Command(34326);
-    ASSERT_EQ(answers.boxes.size(), 1u);
-    EXPECT_EQ(answers.boxes[0].text, g_strTreeAction.msgNoCellTypInSel);
-    EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Information);
+    {
+        // Its answerer goes before the next one comes: two at once race for the same box.
+        Answerer answers;
+        answers.onInterval = Interval(false, false, false, true);
+        Command(34326);
+        ASSERT_EQ(answers.boxes.size(), 1u);
+        EXPECT_EQ(answers.boxes[0].text, g_strTreeAction.msgNoCellTypInSel);
+        EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Information);
+    }
     EXPECT_EQ(Counts(), (std::vector<int>{3, 2, 4, 2}));
 
     // A machine without cells: the empty-selection message before any dialog.
