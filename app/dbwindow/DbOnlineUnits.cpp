@@ -7,8 +7,6 @@
 #include "app/accounts/UserAccounts.h"
 #include "app/dbtools/CloudDlg.h"
 #include "app/tree/DBTree.h"
-#include "core/TickSource.h"
-#include "core/ShellUtils.h"
 #include "core/texts/StrCommon.h"
 #include "database/IOnlineUnit.h"
 #include "database/I_Db.h"
@@ -17,8 +15,6 @@
 #include "online/gui/OnlineInstrumentsDlg.h"
 #include "online/gui/OpcDaInstrumentsDlg.h"
 #include "online/gui/OpcUaInstrumentsDlg.h"
-#include "online/gui/TrayAutostart.h"
-#include "online/servicelink/ServiceLink.h"
 #include "platform/ui/MessageBox.h"
 
 using namespace platform::ui;
