@@ -51,7 +51,10 @@ protected:
         m_env = testsupport::ProgramEnvironment(base);
         ASSERT_TRUE(QDir().mkpath(m_root + "/lng"));
         m_program = m_root + "/Orvex";
-        ASSERT_TRUE(QFile::copy(kInstallRoot + "/Orvex", m_program));
+        // A hard link where the file system allows it: a copy of the program per case fills a small disk.
+        ASSERT_TRUE(::link(QFile::encodeName(kInstallRoot + "/Orvex").constData(),
+                           QFile::encodeName(m_program).constData()) == 0 ||
+                    QFile::copy(kInstallRoot + "/Orvex", m_program));
         ASSERT_TRUE(QFile::copy(kInstallRoot + "/lng/eng.lng", m_root + "/lng/eng.lng"));
         // The data folder inside the root, so the log is found.
         ASSERT_TRUE(testsupport::WriteBytes(m_root + "/paths.ini", "[Paths]\r\nData=./userdata\r\n"));
