@@ -624,11 +624,13 @@ uint64_t ProcessGeneration() {
 }
 
 // Tells with one system call whether a file verified before may have changed since, where
-// its stat would cost a walk of its path: inotify watches the file's inode, the names in its
-// folder and every folder from the root down (moved, deleted, rights changed), and the mount
-// table is polled, both through one epoll set. Only for plain absolute paths on local file
-// systems, where every change passes through this kernel and so reaches the queue before the
-// call that made it returns. Used with the cache's mutex held.
+// its stat would cost a walk of its path. inotify watches the file's inode (written, rights
+// changed, moved, or a link to it removed or renamed over: whatever makes its name name
+// something else shows on the inode it named) and every folder from the root down to it
+// (moved, removed, rights changed), and the mount table is polled, all through one epoll set.
+// Only for plain absolute paths on local file systems, where every change passes through this
+// kernel and so reaches the queue before the call that made it returns. Used with the cache's
+// mutex held.
 class FileWatch {
 public:
     // Begin's answer for a path that names nothing.
@@ -652,8 +654,8 @@ public:
         return epoch == m_epoch;
     }
 
-    // Before a file is verified: watches its folders, notes its name, empties the queue and
-    // then watches the inode the path names. The epoch the verification belongs to (changes
+    // Before a file is verified: watches its folders, empties the queue and then watches the
+    // inode the path names. The epoch the verification belongs to (changes
     // from now on reach the queue), 0 when the file cannot be watched, kMissing when the
     // path names nothing. folderDev receives the device of the file's folder.
     uint64_t Begin(const QByteArray& native, dev_t& folderDev) {
@@ -662,7 +664,6 @@ public:
             return 0;
         const qsizetype slash = native.lastIndexOf('/');
         const QByteArray folder = slash == 0 ? QByteArray("/") : native.left(slash);
-        const QByteArray name = native.mid(slash + 1);
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (m_files.size() >= kMaxFiles)
                 Close();
@@ -673,7 +674,6 @@ public:
                 return kMissing;
             if (!f || f->wd < 0)
                 return 0;
-            m_dirs[f->wd].insert(name);
             folderDev = f->dev;
             epoll_event ready[2];
             if (const int n = ::epoll_wait(m_epoll, ready, 2, 0); n != 0)
@@ -694,12 +694,10 @@ private:
         int wd = -1; // -1: cannot be watched
         dev_t dev = 0;
     };
-    static constexpr uint32_t kCommon = IN_DONT_FOLLOW | IN_MASK_ADD;
-    static constexpr uint32_t kSelf = IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
-    static constexpr uint32_t kAboveMask = kSelf | IN_ONLYDIR | kCommon;
-    static constexpr uint32_t kFolderMask = kSelf | IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
-                                            IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR | kCommon;
-    static constexpr uint32_t kFileMask = kSelf | IN_MODIFY | IN_CLOSE_WRITE | kCommon;
+    static constexpr uint32_t kCommon =
+        IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW | IN_MASK_ADD;
+    static constexpr uint32_t kFolderMask = kCommon | IN_ONLYDIR;
+    static constexpr uint32_t kFileMask = kCommon | IN_MODIFY | IN_CLOSE_WRITE;
     static constexpr uint32_t kQueue = 1, kMountTable = 2;
     // Bounds on what one process asks of the user's inotify watches.
     static constexpr qsizetype kMaxFolders = 64, kMaxFiles = 256;
@@ -784,20 +782,20 @@ private:
         struct stat st {};
         if (IsLocal(fs) && ::stat(folder.constData(), &st) == 0) {
             // From the root down: a folder above that moves once it is watched is seen.
-            bool ok = folder == "/" || AddFolder("/", kAboveMask) >= 0;
+            bool ok = folder == "/" || AddFolder("/") >= 0;
             for (qsizetype i = 1; ok && i < folder.size(); ++i)
                 if (folder[i] == '/')
-                    ok = AddFolder(folder.left(i), kAboveMask) >= 0;
-            f.wd = ok ? AddFolder(folder, kFolderMask) : -1;
+                    ok = AddFolder(folder.left(i)) >= 0;
+            f.wd = ok ? AddFolder(folder) : -1;
             f.dev = st.st_dev;
         }
         return &*m_folders.insert(folder, f);
     }
 
-    int AddFolder(const QByteArray& path, uint32_t mask) {
-        const int wd = ::inotify_add_watch(m_inotify, path.constData(), mask);
+    int AddFolder(const QByteArray& path) {
+        const int wd = ::inotify_add_watch(m_inotify, path.constData(), kFolderMask);
         if (wd >= 0)
-            m_dirs[wd]; // known as a folder, with no names yet
+            m_dirs.insert(wd);
         return wd;
     }
 
@@ -818,6 +816,10 @@ private:
             const ssize_t got = ::read(m_inotify, buffer, sizeof buffer);
             if (got < 0 && errno == EINTR)
                 continue;
+            if (got < 0 && errno != EAGAIN) {
+                Close(); // what is queued is not known
+                return;
+            }
             if (got <= 0)
                 break; // emptied
             for (ssize_t at = 0; at < got;) {
@@ -830,12 +832,9 @@ private:
                     if (e->mask & IN_IGNORED)
                         m_files.remove(e->wd);
                 }
-                if (const auto d = m_dirs.constFind(e->wd); d != m_dirs.cend()) {
-                    if (e->len == 0)
-                        again = true; // the folder itself moved, went, changed rights or was unmounted
-                    else if (d->contains(QByteArray(e->name, qstrnlen(e->name, e->len))))
-                        ++m_epoch;
-                }
+                // A folder's own change; one of a file in it (named) shows on the file's inode.
+                if (e->len == 0 && m_dirs.contains(e->wd))
+                    again = true; // moved, removed, rights changed or unmounted
             }
         }
         if (again)
@@ -847,9 +846,9 @@ private:
     const Folder m_gone;
     uint64_t m_generation = 0;
     uint64_t m_epoch = 1;
-    QHash<QByteArray, Folder> m_folders;    // folder path -> its watch
-    QHash<int, QSet<QByteArray>> m_dirs;    // watched folder -> names of files read in it
-    QSet<int> m_files;                      // watched files' inodes
+    QHash<QByteArray, Folder> m_folders; // folder path -> its watch
+    QSet<int> m_dirs;                    // every watched folder
+    QSet<int> m_files;                   // watched files' inodes
 };
 
 // Built on first use, so that reads during static initialisation find it.

@@ -13,10 +13,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <ctime>
-#include <fcntl.h>
 #include <chrono>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <random>
 #include <sched.h>
@@ -754,14 +754,25 @@ TEST(PrivateProfile, ReadsSeeEveryChangeAnotherProgramMakes) {
         {"rewritten with its size", {}, two + u"\"$1/a/b/f.ini\""_s, u"two"_s},
         {"overwritten in place", {}, u"printf '[S]\\r\\nA=two' 1<> \"$1/a/b/f.ini\""_s, u"two"_s},
         {"replaced by a rename", {}, two + u"\"$1/a/b/n\" && mv \"$1/a/b/n\" \"$1/a/b/f.ini\""_s, u"two"_s},
+        {"replaced by a rename while another name keeps it", u"ln \"$1/a/b/f.ini\" \"$1/x/keep\""_s,
+         two + u"\"$1/a/b/n\" && mv \"$1/a/b/n\" \"$1/a/b/f.ini\""_s, u"two"_s},
+        {"renamed away, another file renamed in", u"printf '[S]\\r\\nA=two\\r\\n' > \"$1/x/n\""_s,
+         u"mv \"$1/a/b/f.ini\" \"$1/a/b/g.ini\" && mv \"$1/x/n\" \"$1/a/b/f.ini\""_s, u"two"_s},
         {"written through a link in another folder", u"ln \"$1/a/b/f.ini\" \"$1/x/link\""_s,
          u"printf '[S]\\r\\nA=two' 1<> \"$1/x/link\""_s, u"two"_s},
-        {"its folder replaced", {}, u"mv \"$1/a/b\" \"$1/a/old\" && mkdir \"$1/a/b\" && "_s + two + u"\"$1/a/b/f.ini\""_s,
+        {"its folder replaced",
+         {},
+         u"mv \"$1/a/b\" \"$1/a/old\" && mkdir \"$1/a/b\" && "_s + two + u"\"$1/a/b/f.ini\""_s,
          u"two"_s},
-        {"a folder above replaced", {}, u"mv \"$1/a\" \"$1/old\" && mkdir -p \"$1/a/b\" && "_s + two + u"\"$1/a/b/f.ini\""_s,
+        {"a folder above replaced",
+         {},
+         u"mv \"$1/a\" \"$1/old\" && mkdir -p \"$1/a/b\" && "_s + two + u"\"$1/a/b/f.ini\""_s,
          u"two"_s},
-        {"a folder above replaced by a link", {},
-         u"mkdir -p \"$1/x/b\" && "_s + two + u"\"$1/x/b/f.ini\" && mv \"$1/a\" \"$1/old\" && ln -s x \"$1/a\""_s, u"two"_s},
+        {"a folder above replaced by a link",
+         {},
+         u"mkdir -p \"$1/x/b\" && "_s + two +
+             u"\"$1/x/b/f.ini\" && mv \"$1/a\" \"$1/old\" && ln -s x \"$1/a\""_s,
+         u"two"_s},
         {"a folder above made unreadable", {}, u"chmod 0 \"$1/a\""_s, u"none"_s},
         {"deleted", {}, u"rm \"$1/a/b/f.ini\""_s, u"none"_s},
     };
@@ -781,7 +792,8 @@ TEST(PrivateProfile, ReadsSeeEveryChangeAnotherProgramMakes) {
                 ASSERT_EQ(GetPrivateProfileString(u"S"_s, u"A"_s, u"none"_s, path), u"one"_s) << c.what;
             ASSERT_TRUE(RunShell(c.change, base)) << c.what;
             // Root reads what it has no right to.
-            const QString expected = ::geteuid() == 0 && c.change.contains(u"chmod"_s) ? u"one"_s : c.expected;
+            const QString expected =
+                ::geteuid() == 0 && c.change.contains(u"chmod"_s) ? u"one"_s : c.expected;
             EXPECT_EQ(GetPrivateProfileString(u"S"_s, u"A"_s, u"none"_s, path), expected)
                 << c.what << " in " << folder->path().toStdString();
             RunShell(u"chmod -R u+rwx \"$1\""_s, base);
@@ -806,20 +818,21 @@ TEST(PrivateProfile, AForkedChildLeavesItsParentTheChanges) {
         if (child == 0) {
             ::close(go[1]);
             char byte = 0;
-            const bool ok = ::read(go[0], &byte, 1) == 1 &&
-                            GetPrivateProfileString(u"S"_s, u"A"_s, {}, path) == u"two"_s;
+            const bool ok =
+                ::read(go[0], &byte, 1) == 1 && GetPrivateProfileString(u"S"_s, u"A"_s, {}, path) == u"two"_s;
             ::_exit(ok ? 0 : 1);
         }
         ::close(go[0]);
-        const bool changed = RunShell(u"printf '[S]\\r\\nA=two\\r\\n' > \"$1/n\" && mv \"$1/n\" \"$1/f.ini\""_s,
-                                      folder->path());
+        const bool changed = RunShell(
+            u"printf '[S]\\r\\nA=two\\r\\n' > \"$1/n\" && mv \"$1/n\" \"$1/f.ini\""_s, folder->path());
         (void)!::write(go[1], "g", 1);
         ::close(go[1]);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(changed);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        EXPECT_EQ(GetPrivateProfileString(u"S"_s, u"A"_s, {}, path), u"two"_s) << folder->path().toStdString();
+        EXPECT_EQ(GetPrivateProfileString(u"S"_s, u"A"_s, {}, path), u"two"_s)
+            << folder->path().toStdString();
     }
 }
 
