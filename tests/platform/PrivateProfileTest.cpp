@@ -836,6 +836,42 @@ TEST(PrivateProfile, AForkedChildLeavesItsParentTheChanges) {
     }
 }
 
+// Two processes add one to the same count, each edit under the file's lock, and read the count
+// between some of their edits: no edit starts from a copy older than the other process's last.
+TEST(PrivateProfile, EditsOfTwoProcessesLoseNoCount) {
+    TempFolder dir;
+    constexpr int kRounds = 50;
+    for (const auto& folder : TestFolders(dir)) {
+        ASSERT_TRUE(folder->isValid());
+        const QString path = folder->filePath(u"count.ini"_s);
+        ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"N"_s, u"0"_s, path));
+        const auto count = [&] {
+            bool ok = true;
+            for (int i = 0; i < kRounds; ++i) {
+                if (i % 2)
+                    ok = GetPrivateProfileInt(u"S"_s, u"N"_s, -1, path) >= 0 && ok;
+                ok = EditPrivateProfile(path, ProfileEncoding::Ansi,
+                                        [](PrivateProfileEditor& e) {
+                                            e.Set(u"S"_s, u"N"_s,
+                                                  QString::number(e.Get(u"S"_s, u"N"_s, u"0"_s).toInt() + 1));
+                                        }) &&
+                     ok;
+            }
+            return ok;
+        };
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            ::_exit(count() ? 0 : 1);
+        EXPECT_TRUE(count());
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(GetPrivateProfileInt(u"S"_s, u"N"_s, -1, path), 2 * kRounds)
+            << folder->path().toStdString();
+    }
+}
+
 // A file system mounted over the folder of a file read before brings no change of any watched
 // file; the next read still finds the file the path names now.
 TEST(PrivateProfile, AMountOverTheFolderIsSeen) {
