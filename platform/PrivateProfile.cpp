@@ -724,10 +724,11 @@ private:
     }
 
     // A child made by fork holds its parent's queue: reading it would take the parent's
-    // events, so the child drops it (its own descriptors only) and starts its own.
+    // events, so the child starts its own. It leaves the inherited descriptors open (they
+    // close at exec): their numbers may name other files by now, after a child closed all.
     void Adopt() {
         if (const uint64_t g = ProcessGeneration(); g != m_generation) {
-            Close();
+            Close(false);
             m_generation = g;
             m_failed = false;
         }
@@ -756,12 +757,12 @@ private:
     }
 
     // Drops every watch; every verified file counts as changed.
-    void Close() {
-        for (int* fd : {&m_epoll, &m_inotify, &m_mounts})
-            if (*fd >= 0) {
+    void Close(bool closeDescriptors = true) {
+        for (int* fd : {&m_epoll, &m_inotify, &m_mounts}) {
+            if (*fd >= 0 && closeDescriptors)
                 ::close(*fd);
-                *fd = -1;
-            }
+            *fd = -1;
+        }
         m_folders.clear();
         m_dirs.clear();
         m_files.clear();
