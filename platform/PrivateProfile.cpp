@@ -7,17 +7,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <linux/magic.h>
+#include <sys/epoll.h>
+#include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/vfs.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -567,9 +573,11 @@ struct CacheEntry {
     // open so that its inode cannot come back as another file: it needs no re-read.
     std::shared_ptr<FdGuard> own;
     uint64_t lastUse = 0;
-    // The process that opened `own`: a child made by fork shares that open file, and with it
-    // any lock taken through it, with its parent.
-    pid_t ownPid = 0;
+    // The process that opened `own` (see ProcessGeneration): a child made by fork shares that
+    // open file, and with it any lock taken through it, with its parent.
+    uint64_t ownProcess = 0;
+    // The change watch's epoch in which the bytes were known current; 0 when not watched.
+    uint64_t watchEpoch = 0;
 };
 
 // Whether the entry certainly holds the bytes of the file with this id: a change after
@@ -590,11 +598,266 @@ bool IsCurrent(CacheEntry& e, const FileId& id) {
     return true;
 }
 
+// A number of this process that no process it was forked from holds, read without a system
+// call: it lives in a page that the kernel hands a child made by fork emptied.
+uint64_t ProcessGeneration() {
+    static std::atomic<uint64_t> counter{0};
+    static std::atomic<uint64_t>* const word = []() -> std::atomic<uint64_t>* {
+        const size_t size = size_t(::sysconf(_SC_PAGESIZE));
+        void* page = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED)
+            return nullptr;
+        if (::madvise(page, size, MADV_WIPEONFORK) != 0) {
+            ::munmap(page, size);
+            return nullptr;
+        }
+        return new (page) std::atomic<uint64_t>(0);
+    }();
+    if (!word)
+        return uint64_t(::getpid()); // a kernel that cannot empty the page
+    uint64_t g = word->load(std::memory_order_acquire);
+    if (g == 0) {
+        const uint64_t fresh = counter.fetch_add(1) + 1;
+        g = word->compare_exchange_strong(g, fresh) ? fresh : g;
+    }
+    return g;
+}
+
+// Tells with one system call whether a file verified before may have changed since, where
+// its stat would cost a walk of its path. inotify watches the file's inode (written, rights
+// changed, moved, or a link to it removed or renamed over: whatever makes its name name
+// something else shows on the inode it named) and every folder from the root down to it
+// (moved, removed, rights changed), and the mount table is polled, all through one epoll set.
+// Only for plain absolute paths on local file systems, where every change passes through this
+// kernel and so reaches the queue before the call that made it returns. Used with the cache's
+// mutex held.
+class FileWatch {
+public:
+    // Begin's answer for a path that names nothing.
+    static constexpr uint64_t kMissing = ~uint64_t(0);
+
+    FileWatch() = default;
+    FileWatch(const FileWatch&) = delete;
+    FileWatch& operator=(const FileWatch&) = delete;
+    ~FileWatch() { Close(); }
+
+    // Whether nothing that may concern the files verified in this epoch has happened since.
+    bool Unchanged(uint64_t epoch) {
+        Adopt();
+        if (epoch != m_epoch || m_epoll < 0)
+            return false;
+        epoll_event ready[2];
+        const int n = ::epoll_wait(m_epoll, ready, 2, 0);
+        if (n == 0)
+            return true;
+        Collect(n, ready);
+        return epoch == m_epoch;
+    }
+
+    // Before a file is verified: watches its folders, empties the queue and then watches the
+    // inode the path names. The epoch the verification belongs to (changes
+    // from now on reach the queue), 0 when the file cannot be watched, kMissing when the
+    // path names nothing. folderDev receives the device of the file's folder.
+    uint64_t Begin(const QByteArray& native, dev_t& folderDev) {
+        Adopt();
+        if (!IsPlainAbsolute(native))
+            return 0;
+        const qsizetype slash = native.lastIndexOf('/');
+        const QByteArray folder = slash == 0 ? QByteArray("/") : native.left(slash);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (m_files.size() >= kMaxFiles)
+                Close();
+            if (!Open())
+                return 0;
+            const Folder* f = WatchFolder(folder);
+            if (f == &m_gone)
+                return kMissing;
+            if (!f || f->wd < 0)
+                return 0;
+            folderDev = f->dev;
+            epoll_event ready[2];
+            if (const int n = ::epoll_wait(m_epoll, ready, 2, 0); n != 0)
+                Collect(n, ready);
+            if (m_epoll < 0)
+                continue; // a folder above moved or the mounts changed: watch afresh
+            const int wd = ::inotify_add_watch(m_inotify, native.constData(), kFileMask);
+            if (wd < 0)
+                return errno == ENOENT ? kMissing : 0;
+            m_files.insert(wd);
+            return m_epoch;
+        }
+        return 0;
+    }
+
+private:
+    struct Folder {
+        int wd = -1; // -1: cannot be watched
+        dev_t dev = 0;
+    };
+    static constexpr uint32_t kCommon =
+        IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW | IN_MASK_ADD;
+    static constexpr uint32_t kFolderMask = kCommon | IN_ONLYDIR;
+    static constexpr uint32_t kFileMask = kCommon | IN_MODIFY | IN_CLOSE_WRITE;
+    static constexpr uint32_t kQueue = 1, kMountTable = 2;
+    // Bounds on what one process asks of the user's inotify watches.
+    static constexpr qsizetype kMaxFolders = 64, kMaxFiles = 256;
+
+    // Absolute, without "." or ".." parts, doubled or trailing slashes: the path names what its
+    // folders name, which the watches on them keep true.
+    static bool IsPlainAbsolute(const QByteArray& p) {
+        if (!p.startsWith('/') || p.endsWith('/') || p.contains("//") || p.contains("/./") ||
+            p.contains("/../") || p.endsWith("/.") || p.endsWith("/.."))
+            return false;
+        return true;
+    }
+
+    static bool IsLocal(const struct statfs& fs) {
+        switch (static_cast<unsigned long>(fs.f_type)) {
+        case EXT4_SUPER_MAGIC:
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+            return true;
+        default:
+            return false; // network and FUSE file systems change behind this kernel's back
+        }
+    }
+
+    // A child made by fork holds its parent's queue: reading it would take the parent's
+    // events, so the child starts its own. It leaves the inherited descriptors open (they
+    // close at exec): their numbers may name other files by now, after a child closed all.
+    void Adopt() {
+        if (const uint64_t g = ProcessGeneration(); g != m_generation) {
+            Close(false);
+            m_generation = g;
+            m_failed = false;
+        }
+    }
+
+    bool Open() {
+        if (m_epoll >= 0)
+            return true;
+        if (m_failed)
+            return false;
+        m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        m_mounts = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
+        m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+        epoll_event queue{}, mounts{};
+        queue.events = EPOLLIN;
+        queue.data.u32 = kQueue;
+        mounts.events = EPOLLPRI;
+        mounts.data.u32 = kMountTable;
+        if (m_inotify >= 0 && m_mounts >= 0 && m_epoll >= 0 &&
+            ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_inotify, &queue) == 0 &&
+            ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_mounts, &mounts) == 0)
+            return true;
+        Close();
+        m_failed = true; // reads stat their files
+        return false;
+    }
+
+    // Drops every watch; every verified file counts as changed.
+    void Close(bool closeDescriptors = true) {
+        for (int* fd : {&m_epoll, &m_inotify, &m_mounts}) {
+            if (*fd >= 0 && closeDescriptors)
+                ::close(*fd);
+            *fd = -1;
+        }
+        m_folders.clear();
+        m_dirs.clear();
+        m_files.clear();
+        ++m_epoch;
+    }
+
+    // The folder's watch, set up with the folders above it; null when the folder cannot be
+    // watched now (&m_gone when it does not exist).
+    const Folder* WatchFolder(const QByteArray& folder) {
+        if (const auto it = m_folders.constFind(folder); it != m_folders.cend())
+            return &*it;
+        struct statfs fs {};
+        if (::statfs(folder.constData(), &fs) != 0)
+            return errno == ENOENT || errno == ENOTDIR ? &m_gone : nullptr;
+        if (m_folders.size() >= kMaxFolders)
+            return nullptr;
+        Folder f;
+        struct stat st {};
+        if (IsLocal(fs) && ::stat(folder.constData(), &st) == 0) {
+            // From the root down: a folder above that moves once it is watched is seen.
+            bool ok = folder == "/" || AddFolder("/") >= 0;
+            for (qsizetype i = 1; ok && i < folder.size(); ++i)
+                if (folder[i] == '/')
+                    ok = AddFolder(folder.left(i)) >= 0;
+            f.wd = ok ? AddFolder(folder) : -1;
+            f.dev = st.st_dev;
+        }
+        return &*m_folders.insert(folder, f);
+    }
+
+    int AddFolder(const QByteArray& path) {
+        const int wd = ::inotify_add_watch(m_inotify, path.constData(), kFolderMask);
+        if (wd >= 0)
+            m_dirs.insert(wd);
+        return wd;
+    }
+
+    // Reads what has arrived; anything that may concern a verified file starts a new epoch.
+    void Collect(int n, const epoll_event* ready) {
+        if (n < 0) {
+            ++m_epoch; // interrupted: nothing is known
+            return;
+        }
+        for (int i = 0; i < n; ++i)
+            if (ready[i].data.u32 == kMountTable) {
+                Close();
+                return;
+            }
+        bool again = false;
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::read(m_inotify, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && errno != EAGAIN) {
+                Close(); // what is queued is not known
+                return;
+            }
+            if (got <= 0)
+                break; // emptied
+            for (ssize_t at = 0; at < got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + e->len);
+                if (e->mask & IN_Q_OVERFLOW)
+                    ++m_epoch;
+                if (m_files.contains(e->wd)) {
+                    ++m_epoch;
+                    if (e->mask & IN_IGNORED)
+                        m_files.remove(e->wd);
+                }
+                // A folder's own change; one of a file in it (named) shows on the file's inode.
+                if (e->len == 0 && m_dirs.contains(e->wd))
+                    again = true; // moved, removed, rights changed or unmounted
+            }
+        }
+        if (again)
+            Close();
+    }
+
+    int m_epoll = -1, m_inotify = -1, m_mounts = -1;
+    bool m_failed = false;
+    const Folder m_gone;
+    uint64_t m_generation = 0;
+    uint64_t m_epoch = 1;
+    QHash<QByteArray, Folder> m_folders; // folder path -> its watch
+    QSet<int> m_dirs;                    // every watched folder
+    QSet<int> m_files;                   // watched files' inodes
+};
+
 // Built on first use, so that reads during static initialisation find it.
 struct Cache {
     std::mutex mutex;
     QHash<QString, CacheEntry> entries;
     uint64_t useCounter = 0;
+    FileWatch watch;
 };
 
 Cache& TheCache() {
@@ -602,20 +865,40 @@ Cache& TheCache() {
     return cache;
 }
 
-// The cached profile when it certainly matches the file with this id; otherwise null.
-std::shared_ptr<const Profile> CachedCurrent(const QString& file, const FileId& id) {
+// The cached profile when the change watch vouches for it; otherwise null.
+std::shared_ptr<const Profile> CachedUnchanged(const QString& file) {
+    Cache& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    const auto it = c.entries.find(file);
+    if (it == c.entries.end() || it->watchEpoch == 0 || !c.watch.Unchanged(it->watchEpoch))
+        return nullptr;
+    it->lastUse = ++c.useCounter;
+    return it->profile;
+}
+
+// See FileWatch::Begin.
+uint64_t BeginVerification(const QByteArray& native, dev_t& folderDev) {
+    Cache& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    return c.watch.Begin(native, folderDev);
+}
+
+// The cached profile when it certainly matches the file with this id; otherwise null. A
+// verification of the watch's epoch marks it.
+std::shared_ptr<const Profile> CachedCurrent(const QString& file, const FileId& id, uint64_t epoch) {
     Cache& c = TheCache();
     std::lock_guard lock(c.mutex);
     const auto it = c.entries.find(file);
     if (it == c.entries.end() || !IsCurrent(*it, id))
         return nullptr;
     it->lastUse = ++c.useCounter;
+    it->watchEpoch = epoch;
     return it->profile;
 }
 
 // The cached profile when its bytes are these; the entry then counts as verified now.
 std::shared_ptr<const Profile> CachedSame(const QString& file, const FileId& id, int64_t stepNs,
-                                          const QByteArray& bytes, int64_t readNs) {
+                                          const QByteArray& bytes, int64_t readNs, uint64_t epoch) {
     Cache& c = TheCache();
     std::lock_guard lock(c.mutex);
     const auto it = c.entries.find(file);
@@ -626,6 +909,7 @@ std::shared_ptr<const Profile> CachedSame(const QString& file, const FileId& id,
     it->verifiedNs = readNs;
     it->own.reset();
     it->lastUse = ++c.useCounter;
+    it->watchEpoch = epoch;
     return it->profile;
 }
 
@@ -651,7 +935,7 @@ bool FileHolds(int fd, const QByteArray& bytes) {
 // reads the file in pieces, so a file read again and again within its time step costs no
 // copy of it.
 std::shared_ptr<const Profile> CachedSameFile(const QString& file, const FileId& id, int64_t stepNs, int fd,
-                                              int64_t readNs) {
+                                              int64_t readNs, uint64_t epoch) {
     Cache& c = TheCache();
     std::lock_guard lock(c.mutex);
     const auto it = c.entries.find(file);
@@ -662,6 +946,7 @@ std::shared_ptr<const Profile> CachedSameFile(const QString& file, const FileId&
     it->verifiedNs = readNs;
     it->own.reset();
     it->lastUse = ++c.useCounter;
+    it->watchEpoch = epoch;
     return it->profile;
 }
 
@@ -698,11 +983,25 @@ bool Take(const QString& file, CacheEntry& entry) {
 
 // The parsed file; null when it is missing or unreadable.
 std::shared_ptr<const Profile> LoadProfile(const QString& file) {
+    if (auto p = CachedUnchanged(file))
+        return p;
     const QByteArray native = QFile::encodeName(file);
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    dev_t folderDev = 0;
+    uint64_t epoch = BeginVerification(native, folderDev);
+    if (epoch == FileWatch::kMissing)
         return nullptr;
-    if (auto p = CachedCurrent(file, IdOf(st)))
+    struct stat st {};
+    if (::fstatat(AT_FDCWD, native.constData(), &st, epoch ? AT_SYMLINK_NOFOLLOW : 0) != 0)
+        return nullptr;
+    if (epoch && (!S_ISREG(st.st_mode) || st.st_dev != folderDev)) {
+        // A link, or a file mounted over the path, is checked by its stat at every read.
+        epoch = 0;
+        if (::stat(native.constData(), &st) != 0)
+            return nullptr;
+    }
+    if (!S_ISREG(st.st_mode))
+        return nullptr;
+    if (auto p = CachedCurrent(file, IdOf(st), epoch))
         return p;
     const int64_t readNs = NowNs();
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
@@ -713,15 +1012,17 @@ std::shared_ptr<const Profile> LoadProfile(const QString& file) {
         return nullptr;
     const FileId id = IdOf(st);
     const int64_t stepNs = TimeStepNs(StampsOf(fd), id.mtimeNs);
-    if (auto p = CachedSameFile(file, id, stepNs, fd, readNs))
+    if (auto p = CachedSameFile(file, id, stepNs, fd, readNs, epoch))
         return p;
     QByteArray bytes;
     if (!platform::ReadFully(fd, bytes))
         return nullptr;
-    if (auto p = CachedSame(file, id, stepNs, bytes, readNs))
+    if (auto p = CachedSame(file, id, stepNs, bytes, readNs, epoch))
         return p;
     auto p = std::make_shared<Profile>(Parse(bytes, FileEncoding::Ansi));
-    Remember(file, CacheEntry{id, p, readNs, stepNs, nullptr, 0});
+    CacheEntry entry{id, p, readNs, stepNs, nullptr, 0};
+    entry.watchEpoch = epoch;
+    Remember(file, std::move(entry));
     return p;
 }
 
@@ -781,7 +1082,7 @@ private:
 // Locks the own file the entry holds open, when this process opened it, and checks that the
 // path still names it, without a link between; an empty lock otherwise.
 OwnFileLock LockOwnFile(const CacheEntry& entry, const QByteArray& native, struct stat& st) {
-    if (entry.ownPid != ::getpid())
+    if (entry.ownProcess != ProcessGeneration())
         return {};
     std::shared_ptr<FdGuard> own = entry.own;
     int rc;
@@ -937,7 +1238,7 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
         SyncFolder(native);
     Remember(file,
              CacheEntry{writtenId, std::move(entry.profile), writeNs, TimeStepNs(stamps, writtenId.mtimeNs),
-                        own ? std::move(written) : nullptr, 0, own ? ::getpid() : 0});
+                        own ? std::move(written) : nullptr, 0, own ? ProcessGeneration() : 0});
     return true;
 }
 

@@ -4,20 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
-#include <ctime>
-#include <fcntl.h>
 #include <chrono>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <random>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -730,6 +734,172 @@ TEST(PrivateProfile, KilledWriterLeavesOldOrNewValues) {
         }
         values = now;
     }
+}
+
+// Runs the shell script in another process with the folder as $1; true when it succeeded.
+bool RunShell(const QString& script, const QString& folder) {
+    return QProcess::execute(u"/bin/sh"_s, {u"-c"_s, script, u"sh"_s, folder}) == 0;
+}
+
+// After a file has been read (and read again from the cache), another program changes it in
+// each way a file can change under its name; the next read sees the change.
+TEST(PrivateProfile, ReadsSeeEveryChangeAnotherProgramMakes) {
+    struct Case {
+        const char* what;
+        QString setup, change, expected;
+    };
+    // The file is $1/a/b/f.ini; $1/x is another folder.
+    const QString two = u"printf '[S]\\r\\nA=two\\r\\n' > "_s;
+    const std::vector<Case> cases = {
+        {"rewritten with its size", {}, two + u"\"$1/a/b/f.ini\""_s, u"two"_s},
+        {"overwritten in place", {}, u"printf '[S]\\r\\nA=two' 1<> \"$1/a/b/f.ini\""_s, u"two"_s},
+        {"replaced by a rename", {}, two + u"\"$1/a/b/n\" && mv \"$1/a/b/n\" \"$1/a/b/f.ini\""_s, u"two"_s},
+        {"replaced by a rename while another name keeps it", u"ln \"$1/a/b/f.ini\" \"$1/x/keep\""_s,
+         two + u"\"$1/a/b/n\" && mv \"$1/a/b/n\" \"$1/a/b/f.ini\""_s, u"two"_s},
+        {"renamed away, another file renamed in", u"printf '[S]\\r\\nA=two\\r\\n' > \"$1/x/n\""_s,
+         u"mv \"$1/a/b/f.ini\" \"$1/a/b/g.ini\" && mv \"$1/x/n\" \"$1/a/b/f.ini\""_s, u"two"_s},
+        {"written through a link in another folder", u"ln \"$1/a/b/f.ini\" \"$1/x/link\""_s,
+         u"printf '[S]\\r\\nA=two' 1<> \"$1/x/link\""_s, u"two"_s},
+        {"its folder replaced",
+         {},
+         u"mv \"$1/a/b\" \"$1/a/old\" && mkdir \"$1/a/b\" && "_s + two + u"\"$1/a/b/f.ini\""_s,
+         u"two"_s},
+        {"a folder above replaced",
+         {},
+         u"mv \"$1/a\" \"$1/old\" && mkdir -p \"$1/a/b\" && "_s + two + u"\"$1/a/b/f.ini\""_s,
+         u"two"_s},
+        {"a folder above replaced by a link",
+         {},
+         u"mkdir -p \"$1/x/b\" && "_s + two +
+             u"\"$1/x/b/f.ini\" && mv \"$1/a\" \"$1/old\" && ln -s x \"$1/a\""_s,
+         u"two"_s},
+        {"a folder above made unreadable", {}, u"chmod 0 \"$1/a\""_s, u"none"_s},
+        {"deleted", {}, u"rm \"$1/a/b/f.ini\""_s, u"none"_s},
+    };
+    TempFolder dir;
+    for (const auto& folder : TestFolders(dir)) {
+        ASSERT_TRUE(folder->isValid());
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[i];
+            const QString base = folder->filePath(u"c%1"_s.arg(i));
+            ASSERT_TRUE(QDir().mkpath(base + u"/a/b"_s) && QDir().mkpath(base + u"/x"_s));
+            const QString path = base + u"/a/b/f.ini"_s;
+            ASSERT_TRUE(WriteBytes(path, "[S]\r\nA=one\r\n"));
+            if (!c.setup.isEmpty()) {
+                ASSERT_TRUE(RunShell(c.setup, base)) << c.what;
+            }
+            for (int read = 0; read < 3; ++read)
+                ASSERT_EQ(GetPrivateProfileString(u"S"_s, u"A"_s, u"none"_s, path), u"one"_s) << c.what;
+            ASSERT_TRUE(RunShell(c.change, base)) << c.what;
+            // Root reads what it has no right to.
+            const QString expected =
+                ::geteuid() == 0 && c.change.contains(u"chmod"_s) ? u"one"_s : c.expected;
+            EXPECT_EQ(GetPrivateProfileString(u"S"_s, u"A"_s, u"none"_s, path), expected)
+                << c.what << " in " << folder->path().toStdString();
+            RunShell(u"chmod -R u+rwx \"$1\""_s, base);
+        }
+    }
+}
+
+// A child made by fork reads the files its parent read: the changes it takes note of must
+// still reach the parent.
+TEST(PrivateProfile, AForkedChildLeavesItsParentTheChanges) {
+    TempFolder dir;
+    for (const auto& folder : TestFolders(dir)) {
+        ASSERT_TRUE(folder->isValid());
+        const QString path = folder->filePath(u"f.ini"_s);
+        ASSERT_TRUE(WriteBytes(path, "[S]\r\nA=one\r\n"));
+        for (int read = 0; read < 3; ++read)
+            ASSERT_EQ(GetPrivateProfileString(u"S"_s, u"A"_s, {}, path), u"one"_s);
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(go[1]);
+            char byte = 0;
+            const bool ok =
+                ::read(go[0], &byte, 1) == 1 && GetPrivateProfileString(u"S"_s, u"A"_s, {}, path) == u"two"_s;
+            ::_exit(ok ? 0 : 1);
+        }
+        ::close(go[0]);
+        const bool changed = RunShell(
+            u"printf '[S]\\r\\nA=two\\r\\n' > \"$1/n\" && mv \"$1/n\" \"$1/f.ini\""_s, folder->path());
+        (void)!::write(go[1], "g", 1);
+        ::close(go[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(changed);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(GetPrivateProfileString(u"S"_s, u"A"_s, {}, path), u"two"_s)
+            << folder->path().toStdString();
+    }
+}
+
+// Two processes add one to the same count, each edit under the file's lock, and read the count
+// between some of their edits: no edit starts from a copy older than the other process's last.
+TEST(PrivateProfile, EditsOfTwoProcessesLoseNoCount) {
+    TempFolder dir;
+    constexpr int kRounds = 50;
+    for (const auto& folder : TestFolders(dir)) {
+        ASSERT_TRUE(folder->isValid());
+        const QString path = folder->filePath(u"count.ini"_s);
+        ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"N"_s, u"0"_s, path));
+        const auto count = [&] {
+            bool ok = true;
+            for (int i = 0; i < kRounds; ++i) {
+                if (i % 2)
+                    ok = GetPrivateProfileInt(u"S"_s, u"N"_s, -1, path) >= 0 && ok;
+                ok = EditPrivateProfile(path, ProfileEncoding::Ansi,
+                                        [](PrivateProfileEditor& e) {
+                                            e.Set(u"S"_s, u"N"_s,
+                                                  QString::number(e.Get(u"S"_s, u"N"_s, u"0"_s).toInt() + 1));
+                                        }) &&
+                     ok;
+            }
+            return ok;
+        };
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            ::_exit(count() ? 0 : 1);
+        EXPECT_TRUE(count());
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(GetPrivateProfileInt(u"S"_s, u"N"_s, -1, path), 2 * kRounds)
+            << folder->path().toStdString();
+    }
+}
+
+// A file system mounted over the folder of a file read before brings no change of any watched
+// file; the next read still finds the file the path names now.
+TEST(PrivateProfile, AMountOverTheFolderIsSeen) {
+    TempFolder dir;
+    const QString folder = dir.file(u"m"_s), path = folder + u"/f.ini"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(WriteBytes(path, "[S]\r\nA=one\r\n"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // In a mount namespace of its own, so that nothing outside the child sees the mount.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            ::_exit(2);
+        bool ok = GetPrivateProfileString(u"S"_s, u"A"_s, {}, path) == u"one"_s &&
+                  GetPrivateProfileString(u"S"_s, u"A"_s, {}, path) == u"one"_s;
+        const QByteArray native = QFile::encodeName(folder);
+        ok = ok && ::mount("tmpfs", native.constData(), "tmpfs", 0, nullptr) == 0;
+        ok = ok && WriteBytes(path, "[S]\r\nA=two\r\n") &&
+             GetPrivateProfileString(u"S"_s, u"A"_s, {}, path) == u"two"_s;
+        ::umount(native.constData());
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "no mount namespace of our own here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace
