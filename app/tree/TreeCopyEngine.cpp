@@ -58,6 +58,26 @@ CDataCell* AsCell(I_DB_TreeItem* item) {
     return item && item->GetItemKind() == TREE_ITEM_DATA_CELL ? static_cast<CDataCell*>(item) : nullptr;
 }
 
+// The reads of one item from another database go under one read transaction of that database:
+// each statement outside a transaction takes and drops the file lock again. Kept to one item, so
+// that writers of the source file wait at most that long.
+class SourceReadScope {
+public:
+    SourceReadScope(I_Db* source, I_Db* target)
+        : m_pDb(source && source != target && !source->IsInTransaction() && source->BeginTransaction() ? source
+                                                                                                     : nullptr) {
+    }
+    ~SourceReadScope() {
+        if (m_pDb && m_pDb->IsInTransaction())
+            m_pDb->CommitTransaction();
+    }
+    SourceReadScope(const SourceReadScope&) = delete;
+    SourceReadScope& operator=(const SourceReadScope&) = delete;
+
+private:
+    I_Db* m_pDb;
+};
+
 CDBTree* WindowTree(CDBChild* window) {
     return window ? window->GetTree() : nullptr;
 }
@@ -95,6 +115,7 @@ CopyDataSelection SelectionOf(const TreeCopyJob& job) {
 void CopyBranchNotesAndMarks(CBranch* source, CBranch* copy, bool copyData) {
     I_Db* from = source->GetDb();
     I_Db* to = copy->GetDb();
+    const SourceReadScope reads(from, to);
     if (copyData) {
         std::vector<TreeNoteRec> notes;
         if (from->ReadTreeNotesCached(source, notes)) {
@@ -121,6 +142,7 @@ void CopyBranchNotesAndMarks(CBranch* source, CBranch* copy, bool copyData) {
 
 void CopyCellData(CDataCell* source, CDataCell* copy, const TreeCopyJob& job, I_InfoWnd* progress,
                   double progressFrom, double progressTo) {
+    const SourceReadScope reads(source->GetDb(), copy->GetDb());
     if (source->IsSpecType()) {
         std::unique_ptr<RefSpec> reference;
         if (source->LoadRefSpec(reference) && reference)

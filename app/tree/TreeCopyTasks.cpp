@@ -16,6 +16,7 @@
 #include "platform/ui/GuiThread.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 using namespace platform::ui;
 
@@ -91,9 +92,27 @@ void CDBTree::EvaluateCopiedItems(const std::vector<I_DB_TreeItem*>& items, I_In
     const bool own = db && !db->IsInTransaction() && db->BeginTransaction();
     if (progress)
         progress->SetInfoText(g_strCommon.Evaluation);
+    // An item below one evaluated after it is passed over: that later evaluation resets and
+    // evaluates its whole subtree again and leaves every row as it would be anyway.
+    std::unordered_map<const I_TreeItem*, size_t> lastIndex;
+    for (size_t i = 0; i < items.size(); ++i)
+        lastIndex[items[i]] = i;
+    const auto redoneLater = [&lastIndex](const I_DB_TreeItem* item, size_t i) {
+        for (const I_TreeItem* p = item ? item->GetParent() : nullptr; p; p = p->GetParent()) {
+            const auto found = lastIndex.find(p);
+            if (found != lastIndex.end() && found->second > i)
+                return true;
+        }
+        return false;
+    };
     const double n = double(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         const double start = from + double(i) * (to - from) / n;
+        if (redoneLater(items[i], i)) {
+            if (progress)
+                progress->SetInfoValue(start + (to - from) / n);
+            continue;
+        }
         EvaluateSubtreeAlarms(items[i], progress, start, start + (to - from) / n, onlyWithActiveLimits);
     }
     if (own)

@@ -16,30 +16,17 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 bool DB_SQLite::ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers, int& count) {
     if (!cell)
         return false;
     const QString table = GetStatTableName(cell);
     const bool shared = UsesSharedTables();
-    int32_t rows = 0;
-    // The cell's id is bound, so the texts stay the same from cell to cell and are kept prepared.
+    // The cell's id is bound, so the text stays the same from cell to cell and is kept prepared.
+    // One pass: the shared table has no index on CellId, and a count first would scan it twice.
     int32_t cellId = cell->GetId();
     const SqlBindingList params = shared ? SqlBindingList{{&cellId, 4, COLTYPE_INT}} : SqlBindingList();
-    const QString countSql = shared ? FormatString("SELECT COUNT(*) FROM %s WHERE CellId=?;", table)
-                                    : FormatString("SELECT COUNT(*) FROM %s;", table);
-    if (!QueryRowWithParams(countSql, params, {{&rows, 4, COLTYPE_INT}}))
-        return false;
-    count = rows;
-    if (rows <= 0) {
-        count = 0;
-        return true;
-    }
-    std::unique_ptr<StatBlockHeader[]> list(new (std::nothrow) StatBlockHeader[size_t(rows)]());
-    if (!list) {
-        count = 0;
-        return false;
-    }
     const QString sql =
         shared
             ? FormatString("SELECT Id, TimeFrom, TimeTo, Size, Count, CRC, Flags FROM %s WHERE CellId = ? "
@@ -47,21 +34,40 @@ bool DB_SQLite::ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers,
                            table)
             : FormatString(
                   "SELECT Id, TimeFrom, TimeTo, Size, Count, CRC, Flags FROM %s ORDER BY TimeTo ASC;", table);
-    StatBlockHeader& h = list[0];
-    uint64_t read = uint64_t(rows);
-    const bool ok = QueryRowsWithParams(sql, params, &read, int(sizeof(StatBlockHeader)),
-                                        {{&h.Id, 4, COLTYPE_INT},
-                                         {&h.TimeFrom, sizeof h.TimeFrom, COLTYPE_DATETIME},
-                                         {&h.TimeTo, sizeof h.TimeTo, COLTYPE_DATETIME},
-                                         {&h.Size, 4, COLTYPE_INT},
-                                         {&h.Count, 4, COLTYPE_INT},
-                                         {&h.CRC, 4, COLTYPE_INT},
-                                         {&h.Flags, 4, COLTYPE_INT}});
-    if (!ok || read == 0) {
+    std::vector<StatBlockHeader> rows;
+    StatBlockHeader h;
+    const SqlBindingList columns{{&h.Id, 4, COLTYPE_INT},
+                                 {&h.TimeFrom, sizeof h.TimeFrom, COLTYPE_DATETIME},
+                                 {&h.TimeTo, sizeof h.TimeTo, COLTYPE_DATETIME},
+                                 {&h.Size, 4, COLTYPE_INT},
+                                 {&h.Count, 4, COLTYPE_INT},
+                                 {&h.CRC, 4, COLTYPE_INT},
+                                 {&h.Flags, 4, COLTYPE_INT}};
+    bool allocated = true;
+    const bool ok = QueryEachRowWithParams(sql, params, [&](const SqlRow& row) {
+        h = StatBlockHeader();
+        row.ReadColumns(columns);
+        try {
+            rows.push_back(h);
+        } catch (const std::bad_alloc&) {
+            allocated = false;
+            return false;
+        }
+        return true;
+    });
+    if (!ok || !allocated) {
         headers = nullptr;
         return false;
     }
-    count = int(read);
+    count = int(rows.size());
+    if (rows.empty())
+        return true;
+    std::unique_ptr<StatBlockHeader[]> list(new (std::nothrow) StatBlockHeader[rows.size()]());
+    if (!list) {
+        count = 0;
+        return false;
+    }
+    std::copy(rows.begin(), rows.end(), list.get());
     headers = list.release();
     return true;
 }

@@ -4,6 +4,7 @@
 #include "TreeCopyTestSupport.h"
 #include "app/tree/DBTree.h"
 #include "database/I_Db.h"
+#include "model/alarms/SubtreeEvaluation.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/LimitPacks.h"
@@ -17,6 +18,8 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -28,6 +31,7 @@ using copytest::ChildNames;
 using copytest::CopyFixture;
 using copytest::DataCount;
 using copytest::RecordingProgress;
+using copytest::TargetDb;
 using treetest::CountRows;
 
 std::unique_ptr<BandXml> Band(const QString& guid, const QString& name) {
@@ -85,6 +89,25 @@ QByteArray Picture(QRgb colour) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// The rows of the table as the sqlite3 tool prints them in id order, without the columns that
+// take the time of writing and with the new GUIDs of copied packs and bands blanked.
+QString TableRows(const QString& file, const QString& table) {
+    const auto run = [&file](const QString& sql) {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {file, sql});
+        sqlite.waitForFinished(10000);
+        return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
+    };
+    const QString columns = run(QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('%1') "
+                                               "WHERE name NOT IN ('Modified');")
+                                    .arg(table));
+    if (columns.isEmpty())
+        return {};
+    static const QRegularExpression guid(QStringLiteral("<guid>[^<]*</guid>"));
+    return run(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID;").arg(columns, table))
+        .replace(guid, QStringLiteral("<guid/>"));
 }
 
 class TreeCopyTest : public CopyFixture {
@@ -575,6 +598,53 @@ TEST_F(TreeCopyTest, MoveEvaluatesWhenACopiedCellHasLimitPacks) {
     EXPECT_EQ(Child(plant.pump, QStringLiteral("1H")), nullptr);
     EXPECT_EQ(ChildNames(Child(targetRoot, QStringLiteral("1H"))),
               (QStringList{"Overall", "Spectrum", "Wave", "Record"}));
+}
+
+TEST_F(TreeCopyTest, CopyToDatabaseTaskWritesWhatEvaluatingEachCopyInTurnWrites) {
+    GivePack(plant.overall, QString(), {plant.Level(0), plant.Level(1), plant.Level(2)});
+    GivePack(plant.spec1H, QString(), {plant.Level(0), plant.Level(1), plant.Level(2)});
+    TreeCopyJob job;
+    job.copyData = true;
+    job.pairs = {{plant.north, targetRoot}};
+    ASSERT_TRUE(target->BeginTransaction());
+    CDBTree::RunCopyToDatabaseTask(nullptr, job);
+    ASSERT_TRUE(target->CommitTransaction());
+    ASSERT_EQ(job.result, 1);
+
+    // The same copy with every copied item evaluated in copy order, each with its subtree.
+    const QString eachPath = plant.folder.file(QStringLiteral("each.vxb"));
+    std::unique_ptr<TargetDb> each = TargetDb::Open(eachPath);
+    ASSERT_TRUE(each);
+    ASSERT_TRUE(each->BeginTransaction());
+    TreeCopyJob plain;
+    plain.copyData = true;
+    TreeCopyMap map;
+    I_DB_TreeItem* copy = nullptr;
+    ASSERT_TRUE(CopyTreeItem(each->GetTreeRoot()->AsDbItem(), plant.north, copy, map, plain, nullptr, 0, 100,
+                             true, plant.north->GetName()));
+    ASSERT_TRUE(CopyItemImages(map, plant.db.get(), each.get()));
+    int notAll = 0;
+    ASSERT_TRUE(FinishCopiedItems(map, each->GetTreeRoot()->AsDbItem(), notAll));
+    ASSERT_GT(map.size(), 5u);
+    for (const auto& [source, copied] : map)
+        EvaluateSubtreeAlarms(copied, nullptr, 0, 100, true);
+    ASSERT_TRUE(each->CommitTransaction());
+    each->CloseDatabase();
+    std::unique_ptr<DB_SQLite> again = ReopenTarget();
+    ASSERT_TRUE(again);
+    // The evaluation took: the overall copy no longer carries the severity it was copied with.
+    CDataCell* overall = CellAt(again->GetTreeRoot(), {"North", "Pump", "1H", "Overall"});
+    ASSERT_NE(overall, nullptr);
+    EXPECT_NE(overall->GetSeverityId(), plant.overall->GetSeverityId());
+    again->CloseDatabase();
+
+    for (const char* table : {"Tbl_Tree", "Tbl_Cell", "Tbl_Cell_Stats", "Tbl_Cell_Dyns", "Tbl_CellNotes",
+                              "Tbl_TreeNotes", "Tbl_Sensors", "Tbl_Images"}) {
+        SCOPED_TRACE(table);
+        const QString rows = TableRows(targetPath, QString::fromUtf8(table));
+        EXPECT_EQ(rows, TableRows(eachPath, QString::fromUtf8(table)));
+    }
+    EXPECT_FALSE(TableRows(targetPath, QStringLiteral("Tbl_Cell_Stats")).isEmpty());
 }
 
 } // namespace
