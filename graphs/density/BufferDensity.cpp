@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,45 @@ bool IsTrendMode(int mode) {
 
 int32_t SaturatedCount(uint64_t count) {
     return int32_t(std::min<uint64_t>(count, uint64_t(std::numeric_limits<int32_t>::max())));
+}
+
+// The class edges 10^(k x step) of the classes first to last and the upper edge of the last,
+// at [k - first]; null when the classes span too many. Every record of a cell has the same
+// classes, and the power cost more than the rest of turning a record into its table: each
+// thread keeps the edges of the last step it was asked for. The array holds until the
+// thread's next call.
+const double* ClassEdges(double step, int64_t first, int64_t last) {
+    constexpr int64_t kMaxEdges = 4096;
+    struct Cache {
+        double step = 0;
+        int64_t lowest = 0;
+        std::vector<double> edges;
+    };
+    thread_local Cache cache;
+    if (last < first || last - first + 2 > kMaxEdges)
+        return nullptr;
+    if (step != cache.step || cache.edges.empty() ||
+        std::max(last + 2, cache.lowest + int64_t(cache.edges.size())) - std::min(first, cache.lowest) >
+            kMaxEdges) {
+        cache.step = step;
+        cache.edges.clear();
+        cache.lowest = first;
+    }
+    if (first < cache.lowest) {
+        cache.edges.insert(cache.edges.begin(), size_t(cache.lowest - first), std::nan(""));
+        cache.lowest = first;
+    }
+    if (last + 2 - cache.lowest > int64_t(cache.edges.size()))
+        cache.edges.resize(size_t(last + 2 - cache.lowest), std::nan(""));
+    double* edges = cache.edges.data() + (first - cache.lowest);
+    for (int64_t k = first; k <= last + 1; ++k)
+        if (std::isnan(edges[k - first]))
+            edges[k - first] = std::pow(10.0, double(k) * step);
+    return edges;
+}
+
+double EdgeAt(const double* edges, double step, int64_t k, int64_t first) {
+    return edges ? edges[k - first] : std::pow(10.0, double(k) * step);
 }
 
 } // namespace
@@ -80,36 +121,52 @@ bool CRecDensity::LoadDistribution() {
     if (!cell || !m_pProvider)
         return false;
     DynRecordHeader header{};
-    k220::DensityHistogram h;
+    // Kept per thread: the next record's read reuses the last one's map nodes; freed between
+    // the records, the allocator merged and split them again for each record.
+    thread_local k220::DensityHistogram h;
     if (!cell->ReadDensityRecord(GetId(), header, h))
         return false;
     const DensityClassScheme scheme{h.interval == 0 ? 2 : h.interval, h.bandsPerInterval};
     const double s = scheme.Step();
-    std::vector<DensityClass> table;
-    table.reserve(h.negativeBands.size() + h.positiveBands.size() + 1);
+    // Built straight into the block the line keeps.
+    const size_t n = h.negativeBands.size() + h.positiveBands.size() + (h.zeroCount != 0 ? 1 : 0);
+    auto* table = static_cast<DensityClass*>(std::malloc(n ? n * sizeof(DensityClass) : 1));
+    if (!table)
+        return false;
+    size_t i = 0;
     // The sum in 64 bits: the stored counts are 32-bit and their total may not fit.
     uint64_t total = 0;
-    for (const auto& [k, count] : h.negativeBands) {
-        table.push_back({k, SaturatedCount(count), 0, -std::pow(10.0, (k + 1) * s), -std::pow(10.0, k * s)});
-        total += count;
+    if (!h.negativeBands.empty()) {
+        const int64_t first = h.negativeBands.begin()->first;
+        const double* edge = ClassEdges(s, first, h.negativeBands.rbegin()->first);
+        for (const auto& [k, count] : h.negativeBands) {
+            table[i++] = {k, SaturatedCount(count), 0, -EdgeAt(edge, s, k + int64_t(1), first),
+                          -EdgeAt(edge, s, k, first)};
+            total += count;
+        }
     }
     if (h.zeroCount != 0) {
-        table.push_back({0, SaturatedCount(h.zeroCount), 0, 0, 0});
+        table[i++] = {0, SaturatedCount(h.zeroCount), 0, 0, 0};
         total += h.zeroCount;
     }
-    for (const auto& [k, count] : h.positiveBands) {
-        table.push_back({k, SaturatedCount(count), 0, std::pow(10.0, k * s), std::pow(10.0, (k + 1) * s)});
-        total += count;
+    if (!h.positiveBands.empty()) {
+        const int64_t first = h.positiveBands.begin()->first;
+        const double* edge = ClassEdges(s, first, h.positiveBands.rbegin()->first);
+        for (const auto& [k, count] : h.positiveBands) {
+            table[i++] = {k, SaturatedCount(count), 0, EdgeAt(edge, s, k, first),
+                          EdgeAt(edge, s, k + int64_t(1), first)};
+            total += count;
+        }
     }
     // In double: count x 100 as an int32 product wraps for counts above 21,474,836; a table
     // of zero counts reads 0 % everywhere.
-    for (DensityClass& c : table)
-        c.Percent = total == 0 ? 0.0 : double(c.Count) * 100.0 / double(total);
+    for (size_t c = 0; c < n; ++c)
+        table[c].Percent = total == 0 ? 0.0 : double(table[c].Count) * 100.0 / double(total);
     m_Base = scheme.Base;
     m_PerBase = scheme.PerBase;
     m_Total = SaturatedCount(total);
     m_pProvider->SetScheme(scheme.Base, scheme.PerBase);
-    m_pProvider->SetClasses(table.data(), int(table.size()));
+    m_pProvider->AdoptClasses(table, int(n));
     const k220::PhysicalUnit unit = m_pBuffer ? m_pBuffer->GetRecordValueUnit() : k220::PhysicalUnit{};
     std::lock_guard<std::mutex> lock(m_UnitLock);
     m_DisplayUnit = unit;

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -383,11 +384,23 @@ bool CProvideDensityLine::DeleteUserLabels() {
 
 void CProviderDensityAmplitude::SetClasses(const DensityClass* table, int count) {
     const size_t n = count > 0 && table ? size_t(count) : 0;
+    auto* block = static_cast<DensityClass*>(std::malloc(n ? n * sizeof(DensityClass) : 1));
+    if (!block)
+        return;
+    if (n)
+        std::memcpy(block, table, n * sizeof(DensityClass));
+    AdoptClasses(block, int(n));
+}
+
+void CProviderDensityAmplitude::AdoptClasses(DensityClass* block, int count) {
+    if (!block)
+        return;
+    const size_t n = count > 0 ? size_t(count) : 0;
     double low = DBL_MAX;
     double high = -DBL_MAX;
     for (size_t i = 0; i < n; ++i) {
-        low = std::min(low, table[i].Lower);
-        high = std::max(high, table[i].Upper);
+        low = std::min(low, block[i].Lower);
+        high = std::max(high, block[i].Upper);
     }
     const DensityClassScheme scheme = GetScheme();
     // One class more at each end; a negative end goes one class outwards (away from zero at
@@ -408,49 +421,48 @@ void CProviderDensityAmplitude::SetClasses(const DensityClass* table, int count)
         m_XMax = high;
     }
     m_NonPositive = -1;
-    void* block = std::malloc(n ? n * sizeof(DensityClass) : 1);
-    if (!block)
-        return;
-    if (n)
-        std::memcpy(block, table, n * sizeof(DensityClass));
     SetData(block, n * sizeof(DensityClass));
 }
 
 double CProviderDensityAmplitude::GetMedianInRange(double a, double b) {
-    std::vector<DensityClass> all;
-    if (!GetClasses(all))
+    DensityClass* table = nullptr;
+    int count = 0;
+    if (!GetClassBlock(table, count))
         return 0.0;
-    std::vector<DensityClass> kept;
-    for (const DensityClass& c : all) {
-        if (Overlaps(c, a, b))
-            kept.push_back(c);
+    // The block is this call's own copy: the classes that count are gathered at its front and
+    // their counts cancelled there, without further copies (the trend asks this of every
+    // record).
+    const std::unique_ptr<DensityClass, decltype(&std::free)> owned(table, &std::free);
+    size_t kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (Overlaps(table[i], a, b))
+            table[kept++] = table[i];
     }
-    if (kept.empty())
+    if (kept == 0)
         return 0.0;
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const DensityClass& x, const DensityClass& y) { return x.Lower < y.Lower; });
-    std::vector<int64_t> counts;
-    for (const DensityClass& c : kept)
-        counts.push_back(c.Count);
+    const auto byLower = [](const DensityClass& x, const DensityClass& y) { return x.Lower < y.Lower; };
+    if (!std::is_sorted(table, table + kept, byLower))
+        std::stable_sort(table, table + kept, byLower);
+    // Only the two end counts change while they cancel; the ones between are still as read.
     size_t first = 0;
-    size_t last = kept.size() - 1;
+    size_t last = kept - 1;
+    int64_t f = table[first].Count;
+    int64_t l = table[last].Count;
     while (last - first + 1 >= 3) {
-        const int64_t f = counts[first];
-        const int64_t l = counts[last];
         if (l < f) {
-            counts[first] = f - l;
-            --last;
+            f -= l;
+            l = table[--last].Count;
         } else if (l == f) {
-            ++first;
-            --last;
+            f = table[++first].Count;
+            l = table[--last].Count;
         } else {
-            counts[last] = l - f;
-            ++first;
+            l -= f;
+            f = table[++first].Count;
         }
     }
     if (last > first)
-        return Centre(counts[first] > counts[last] ? kept[first] : kept[last]);
-    return Centre(kept[first]);
+        return Centre(f > l ? table[first] : table[last]);
+    return Centre(table[first]);
 }
 
 double CProviderDensityAmplitude::GetValueAtCursor(ICCursor* cursor) {

@@ -158,6 +158,8 @@ public:
     double GetValueAtCursor(ICCursor* cursor);
     // Copies the table, takes its x range widened by one class at each end, and stores it.
     void SetClasses(const DensityClass* table, int count);
+    // The same with a table from malloc, which the line takes over.
+    void AdoptClasses(DensityClass* block, int count);
     // The centre of the class left after cancelling counts from both ends of those that
     // overlap [a, b]; 0 when none does.
     double GetMedianInRange(double a, double b);

@@ -4,6 +4,7 @@
 // touches no widget and posts what the GUI thread must show.
 #include "graphs/windows/GraphWnd.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -12,6 +13,20 @@ namespace {
 // The short pause between the heavy steps, so the GUI thread gets a turn.
 void PauseBetweenSteps() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Every change of the level wakes the threads that wait for it.
+void SetLevel(std::atomic<int>& level, int value) {
+    level = value;
+    level.notify_all();
+}
+
+// Until the worker is idle (level 1 or 0), without a time limit. The wait blocks on the level
+// rather than yielding in a loop: a GUI thread spinning on the core the worker shares slowed
+// the very run it waited for.
+void WaitForIdleLevel(std::atomic<int>& level) {
+    for (int now = level.load(); now > 1; now = level.load())
+        level.wait(now);
 }
 
 } // namespace
@@ -35,14 +50,14 @@ void IGraphWnd::WorkerMain(IGraphWnd* window) {
         window->firstRunPending = false;
         if (level <= 6)
             window->RunUpdateLevels(level);
-        window->pendingLevel = 1;
+        SetLevel(window->pendingLevel, 1);
         if (firstRun)
             window->OnFirstUpdateDone();
     }
 }
 void IGraphWnd::RunUpdateLevels(int level) {
     const auto enter = [this](int l) {
-        pendingLevel = l;
+        SetLevel(pendingLevel, l);
         lastStartedLevel = l;
     };
     const auto aborted = [this] { return abortRequested.load() != 0; };
@@ -105,7 +120,7 @@ void IGraphWnd::RequestUpdate(int level) {
         return;
     if (pending > 1)
         WaitForPendingUpdate();
-    pendingLevel = std::min(lastStartedLevel.load(), level);
+    SetLevel(pendingLevel, std::min(lastStartedLevel.load(), level));
     workerEvent->Set();
 }
 
@@ -118,8 +133,7 @@ int IGraphWnd::TryRequestUpdate(int level) {
 
 void IGraphWnd::WaitForPendingUpdate() {
     abortRequested = 1;
-    while (pendingLevel.load() > 1)
-        std::this_thread::yield();
+    WaitForIdleLevel(pendingLevel);
     abortRequested = 0;
 }
 
@@ -129,8 +143,7 @@ int IGraphWnd::FinishPendingUpdate() {
 }
 
 void IGraphWnd::WaitUntilIdle() {
-    while (pendingLevel.load() > 1)
-        std::this_thread::yield();
+    WaitForIdleLevel(pendingLevel);
 }
 
 void IGraphWnd::PostRefresh() {
@@ -147,7 +160,7 @@ bool IGraphWnd::EndWorker() {
         return false;
     destroying = true;
     WaitForPendingUpdate();
-    pendingLevel = 0;
+    SetLevel(pendingLevel, 0);
     if (workerEvent)
         workerEvent->Set();
     updatesEnabled = false;

@@ -217,6 +217,60 @@ TEST_F(DensityTest, DistributionBecomesClassesInOrderWithPercentAndTotal) {
     EXPECT_EQ(record->GetClassesPerBase(), 5);
 }
 
+// Each record's class edges are 10^(k x step) of its own scheme, exactly, whatever was read
+// before it: another scheme, classes below or above the earlier ones, or classes too far
+// apart to share one table of edges.
+TEST_F(DensityTest, ClassEdgesFollowEachRecordsSchemeWhateverWasReadBefore) {
+    struct Row {
+        int32_t base;
+        int32_t perBase;
+        std::map<int32_t, uint32_t> positive;
+        std::map<int32_t, uint32_t> negative;
+    };
+    const Row rows[] = {
+        {2, 5, {{0, 1}, {1, 2}, {2, 3}}, {{0, 1}, {3, 1}}},
+        {10, 3, {{-2, 1}, {4, 1}}, {}},
+        {2, 5, {{-7, 1}, {5, 1}}, {{1, 2}}},
+        {2, 5, {{-9, 1}, {7, 1}}, {{-4, 1}, {2, 1}}},
+        {2, 5, {{-3000, 1}, {3000, 1}}, {}},
+        {2, 5, {{1, 4}}, {}},
+        // No interval is taken as 2, no classes per interval as 1.
+        {0, 0, {{0, 1}, {2, 1}}, {}},
+    };
+    CDataCellDensity* cell = AddDensity();
+    for (size_t r = 0; r < std::size(rows); ++r) {
+        k220::DensityHistogram h = Histogram(rows[r].positive, 0, rows[r].negative);
+        h.interval = rows[r].base;
+        h.bandsPerInterval = rows[r].perBase;
+        Write(cell, At(double(r)), h);
+    }
+    const int32_t cellId = cell->GetId();
+    Reopen();
+    View().OrderType = 1;
+    CBuffer_Density& b = MakeDensity({cellId});
+    CDensityRecVector& v = *b.GetVectors().front();
+    for (size_t r = 0; r < std::size(rows); ++r) {
+        SCOPED_TRACE(r);
+        CRecDensity* record = nullptr;
+        ASSERT_TRUE(v.GetRecordAt(int64_t(r), record));
+        std::vector<DensityClass> classes;
+        ASSERT_TRUE(record->GetProvider()->GetClasses(classes));
+        const double step = std::log10(double(rows[r].base == 0 ? 2 : rows[r].base)) /
+                            double(rows[r].perBase <= 0 ? 1 : rows[r].perBase);
+        const auto edge = [step](int64_t k) { return std::pow(10.0, double(k) * step); };
+        std::vector<std::pair<double, double>> expected;
+        for (const auto& [k, n] : rows[r].negative)
+            expected.emplace_back(-edge(k + 1), -edge(k));
+        for (const auto& [k, n] : rows[r].positive)
+            expected.emplace_back(edge(k), edge(k + 1));
+        ASSERT_EQ(classes.size(), expected.size());
+        for (size_t i = 0; i < classes.size(); ++i) {
+            EXPECT_EQ(classes[i].Lower, expected[i].first) << i;
+            EXPECT_EQ(classes[i].Upper, expected[i].second) << i;
+        }
+    }
+}
+
 // Count x 100 in 32 bits wraps above 42,949,672 and turns negative above 21,474,836.
 TEST_F(DensityTest, PercentOfLargeCountsIsRightAndAllZeroCountsGiveZero) {
     CDataCellDensity* cell = AddDensity();

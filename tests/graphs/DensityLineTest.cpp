@@ -56,6 +56,10 @@ TEST(DensityLine, MedianCancelsCountsFromBothEnds) {
         {{Positive(0, 3), Positive(1, 3)}, Centre(1)},
         {{Positive(0, 5), Positive(1, 1), Positive(2, 1)}, Centre(0)},
         {{Negative(0, 1), Zero(2), Positive(0, 1)}, 0.0},
+        // Negative classes come in index order, not in value order: they cancel sorted.
+        {{Negative(0, 1), Negative(1, 2), Positive(0, 2)}, -Centre(0)},
+        {{Positive(0, 6), Positive(1, 1), Positive(2, 1), Positive(3, 1), Positive(4, 2)}, Centre(0)},
+        {{Positive(0, 1), Positive(1, 1), Positive(2, 1), Positive(3, 1), Positive(4, 3)}, Centre(3)},
         {{}, 0.0},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -67,7 +71,10 @@ TEST(DensityLine, MedianCancelsCountsFromBothEnds) {
     EXPECT_NEAR(first.provider.GetMedian(), 1.4176, 1e-4);
     // Over a range only the overlapping classes count.
     EXPECT_NEAR(first.provider.GetMedianInRange(0.5, Centre(0)), Centre(0), 1e-12);
+    EXPECT_NEAR(first.provider.GetMedianInRange(Centre(1), Edge(3)), Centre(2), 1e-12);
     EXPECT_EQ(first.provider.GetMedianInRange(5, 6), 0.0);
+    // Asking leaves the line's classes as they were.
+    EXPECT_NEAR(first.provider.GetMedian(), Centre(2), 1e-12);
 }
 
 TEST(DensityLine, ValuesSnappingAndNeighbourClasses) {

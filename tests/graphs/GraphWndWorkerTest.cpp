@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <array>
+#include <ctime>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -324,6 +325,40 @@ TEST_F(GraphWndWorkerTest, TheFirstRunIsAnnouncedOnceEvenWhenItStopsEarly) {
     window->Request(4);
     window->WaitUntilIdle();
     EXPECT_EQ(window->firstUpdates, 1);
+}
+
+// The waits sleep until the worker is idle: a waiting thread that spun would take the CPU
+// from the run it waits for.
+TEST_F(GraphWndWorkerTest, WaitingForTheWorkerTakesNoTimeOfTheProcessor) {
+    StartAndSettle();
+    const auto cpuSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    for (const bool aborting : {false, true}) {
+        SCOPED_TRACE(aborting);
+        HoldAt(3);
+        window->Request(3);
+        ASSERT_TRUE(window->gate.WaitReached());
+        std::thread opener([this] {
+            std::this_thread::sleep_for(150ms);
+            window->gate.Open();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const double before = cpuSeconds();
+        if (aborting)
+            window->WaitForPendingUpdate();
+        else
+            window->WaitUntilIdle();
+        const double used = cpuSeconds() - before;
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        opener.join();
+        EXPECT_EQ(window->pendingLevel, 1);
+        EXPECT_GE(waited, 0.1);
+        EXPECT_LT(used, 0.03) << "of " << waited << " s waited";
+        window->held[3] = false;
+    }
 }
 
 TEST_F(GraphWndWorkerTest, CaptionAndCursorBarMessagesArriveOnTheGuiThreadAfterTheirLevels) {
