@@ -17,8 +17,6 @@
 #include <QDialog>
 #include <QShortcut>
 
-#include <array>
-
 using platform::ui::RECT;
 using platform::ui::WS_CHILD;
 using platform::ui::WS_VISIBLE;
@@ -182,12 +180,6 @@ bool CDBChild::OnCommandHook(uint32_t id, intptr_t lParam) {
             break;
         }
     }
-    // The label kinds go to the window's own handling.
-    static constexpr std::array<uint32_t, 8> kLabelKinds{33643, 33645, 33652, 33653,
-                                                         33779, 33978, 34022, 34551};
-    for (uint32_t labelKind : kLabelKinds)
-        if (labelKind == id)
-            return graph->OnGraphCommand(id);
     return false;
 }
 

@@ -127,6 +127,7 @@ public:
     CTreeSplit* GetTreeSplit() const { return m_pTreeSplit; }
     CStatBarContnr* GetStatBarContnr() const { return m_pStatBarContnr; }
     CLBDataList* GetDataList() const override { return m_pDataList; }
+    std::vector<int> GetSelectedRecordIds() const override;
     // The places of the tree, the graph pane and the route window.
     QWidget* GetTreePlace() const { return m_pTreePlace; }
     QWidget* GetGraphPlace() const { return m_pGraphPane; }
@@ -159,6 +160,8 @@ public:
     void UpdateTabSeverityIcons() override;
     void InvalidateTree(bool force) override;
     void AttachNewTreeItem(I_DB_TreeItem* item) override;
+    // The tree's cell dialog at that page.
+    void OpenCellPropertiesPage(CDataCell* cell, const QString& page) override;
     virtual void RecomputeTreeSeverity();
     virtual void RefreshFastview();
     // Removes the items from every route that holds them and from the route list; each
@@ -202,6 +205,8 @@ public:
     // The graph window of the active page that is marked active, or the page's only window;
     // null while the graph pane is not in its place.
     virtual IDbGraphWnd* GetActiveGraphWindow() const;
+    // The frame's keys of the spectrum tools and the graph keys (DbSpecTools.cpp).
+    static std::vector<platform::ui::Accelerator> GraphKeyAccelerators();
     // Repaints the tree, the record list and the right pane.
     virtual void RepaintPanes();
     // The Start rule of the online state: whether the window enables its online-start
@@ -462,6 +467,15 @@ protected:
     void OnUpdateFlag(platform::ui::CmdUI& ui);
     void OnUpdateFilter(platform::ui::CmdUI& ui);
     void OnUpdateAdvisor(platform::ui::CmdUI& ui);
+    // The spectrum tools of the ribbon and the frame's graph keys (DbSpecTools.cpp). The rule of
+    // a spectrum-tool id; false for another id.
+    bool UpdateSpectrumToolRule(platform::ui::CmdUI& ui);
+    // The tool's routine of the active graph window when it is of the tool's class.
+    void OnSpectrumTool(uint32_t id);
+    // A graph type of the spectrum window's list.
+    void OnSpectrumGraphType(uint32_t id);
+    // The cursor-mode keys and Auto Scale, for any graph window with data.
+    void OnGraphKey(uint32_t id);
     // The operation of a ribbon group or menu parent.
     void OnNoAction() {}
 

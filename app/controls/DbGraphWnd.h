@@ -47,11 +47,6 @@ public:
     // command arrives.
     virtual void GetDynamicMenuEntries(std::vector<GraphMenuEntry>& entries) { entries.clear(); }
     virtual void SelectDynamicMenuEntry(const GraphMenuEntry& entry) { (void)entry; }
-    // The window's own handling of a command (the label kinds); true when it took it.
-    virtual bool OnGraphCommand(uint32_t id) {
-        (void)id;
-        return false;
-    }
 
     // --- Capability queries of the enablement rules ---
     virtual bool HasData() const { return false; }
@@ -75,19 +70,6 @@ public:
     virtual bool CanChangeUnit() const { return false; }
 
     // --- Window-specific conditions ---
-    // Spectrum windows.
-    virtual bool CanBandView() const { return false; }
-    virtual bool CanShowFamilies() const { return false; }
-    virtual bool CanChangeQuantity() const { return false; }
-    virtual bool CanScrollLines() const { return false; }
-    // The spectrum cursor command of the id (add, switch, remove).
-    virtual bool CanUseSpectrumCursor(uint32_t id) const {
-        (void)id;
-        return false;
-    }
-    // Spectrum and time windows: the label kinds can be displayed, the peak jump is possible.
-    virtual bool CanDisplayLabelKinds() const { return false; }
-    virtual bool CanPeakJump() const { return false; }
     // Static windows: the static trend window's limit display, the static window's limit
     // level view (1 or 2, 0 for none).
     virtual bool CanShowLimitDisplay() const { return false; }
@@ -138,6 +120,4 @@ public:
         (void)time;
         return false;
     }
-    // The window's own speed setting, preset from its cursor; false when it has none.
-    virtual bool SetSpeedFromCursor() { return false; }
 };

@@ -84,6 +84,9 @@ public:
     virtual void UpdateGraphsForSelection(int clear) { (void)clear; }
     // The record list follows the focused graph window.
     virtual void UpdateRecordListForActiveGraph() {}
+    // The ids of the records selected in the record list (the spectrum window's overlay view);
+    // none here.
+    virtual std::vector<int> GetSelectedRecordIds() const { return {}; }
     // The tree forgets the cell among those it previews.
     virtual void ForgetPreviewCell(CDataCell* cell) { (void)cell; }
     // The frame's two preview flags: the fast view and the automatic summary.

@@ -9,6 +9,7 @@
 #include "core/texts/StrCommon.h"
 #include "database/DbTransaction.h"
 #include "dialogs/SetSpeedDlg.h"
+#include "graphs/windows/GraphWnd_Spec.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/tree/Branch.h"
 #include "platform/ui/MessageBox.h"
@@ -26,19 +27,20 @@ bool CDBChild::IsTreeFocused() const {
 }
 
 void CDBChild::OnSetSpeed() {
+    const bool treeFocused = IsTreeFocused();
+    // A spectrum window proposes the speed from its own cursor or record.
+    if (!treeFocused && g_UserAccounts.CanEditData())
+        if (auto* spectrum = dynamic_cast<GraphWnd_Spec*>(GetActiveGraphWindow())) {
+            spectrum->EnterSpeed();
+            return;
+        }
     if (!CheckCanEditData(this))
         return;
     double speedHz = DBL_MAX;
     int recordId = -1;
     double t = GetLocalTimeMs();
     I_DB_TreeItem* item = nullptr;
-    IDbGraphWnd* graph = IsTreeFocused() ? nullptr : GetActiveGraphWindow();
-    // A spectrum window sets the speed from its own cursor; one that can't goes the tree's way.
-    if (graph && graph->IsSpectrumWindow()) {
-        if (graph->SetSpeedFromCursor())
-            return;
-        graph = nullptr;
-    }
+    IDbGraphWnd* graph = treeFocused ? nullptr : GetActiveGraphWindow();
     if (graph) {
         item = graph->GetActiveDataCell();
         graph->GetCurrentRecordInfo(recordId, speedHz, t);

@@ -412,11 +412,13 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
     default:
         break;
     }
+    // The spectrum tools test the window's class themselves.
+    if (UpdateSpectrumToolRule(ui))
+        return;
     if (!g) {
         ui.Enable(false);
         return;
     }
-    const bool spectrum = g->IsSpectrumWindow();
     const bool time = g->IsTimeWindow();
     const bool data = g->HasData();
     switch (id) {
@@ -486,50 +488,6 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
     case 33044:
     case 33334:
         ui.Enable(IsTreeGraphTypeSwitchOn() && data);
-        break;
-    case 34317:
-    case 34407:
-        ui.Enable(spectrum);
-        break;
-    case 33318:
-    case 33626:
-    case 33627:
-    case 33628:
-        ui.Enable(spectrum && g->CanBandView());
-        break;
-    case 34036:
-        ui.Enable(spectrum && g->CanShowFamilies());
-        break;
-    case 33222:
-    case 33223:
-    case 33224:
-    case 33225:
-        ui.Enable(spectrum && data && g->CanChangeQuantity());
-        break;
-    case 33181:
-        ui.Enable(spectrum && data && g->CanUseRecordCommands() && g->CanScrollLines());
-        break;
-    case 34546:
-    case 34512:
-    case 34520:
-    case 34522:
-        ui.Enable(spectrum && g->CanUseSpectrumCursor(id));
-        break;
-    case 33643:
-    case 33645:
-    case 33652:
-    case 33653:
-    case 33779:
-    case 33978:
-    case 34022:
-    case 34551:
-        ui.Enable((spectrum || time) && data && g->CanDisplayLabelKinds());
-        break;
-    case 33179:
-        ui.Enable((spectrum || time) && data && g->CanUseRecordCommands());
-        break;
-    case 33236:
-        ui.Enable((spectrum || time) && g->CanPeakJump());
         break;
     case 34029:
     case 34030:

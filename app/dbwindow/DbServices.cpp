@@ -74,6 +74,11 @@ void CDBChild::AttachNewTreeItem(I_DB_TreeItem* item) {
         m_pTree->AttachNewItem(item);
 }
 
+void CDBChild::OpenCellPropertiesPage(CDataCell* cell, const QString& page) {
+    if (m_pTree && cell)
+        m_pTree->ShowCellProperties(cell, page);
+}
+
 // --- Graphs (the graph pane) ---
 
 void CDBChild::OpenStartupPageSets() {
@@ -211,6 +216,10 @@ void CDBChild::SetRouteShowAltName(bool show) {
 // The record list as a window; null before its window exists.
 static CLBDataList* ListWindow(CLBDataList* list) {
     return list && list->GetSafeHwnd() ? list : nullptr;
+}
+
+std::vector<int> CDBChild::GetSelectedRecordIds() const {
+    return m_pDataList ? m_pDataList->GetSelectedRecordIds() : std::vector<int>{};
 }
 
 void CDBChild::RefreshDataList() {

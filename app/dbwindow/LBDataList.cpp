@@ -254,6 +254,18 @@ bool CLBDataList::GetFirstSelectedTime(double& t) const {
     return true;
 }
 
+std::vector<int> CLBDataList::GetSelectedRecordIds() const {
+    std::vector<int> ids;
+    if (!m_pGraphWnd)
+        return ids;
+    std::vector<int> rows;
+    GetSelectedRows(this, rows);
+    for (int row : rows)
+        if (row < int(m_pModel->Rows().size()))
+            ids.push_back(m_pModel->Rows()[size_t(row)].id);
+    return ids;
+}
+
 void CLBDataList::GetSelectedTimes(std::vector<double>& out) const {
     out.clear();
     if (!m_pGraphWnd)

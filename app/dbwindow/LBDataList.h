@@ -60,6 +60,8 @@ public:
     bool GetFirstSelectedTime(double& t) const;
     // The sort times of the selected rows, ascending; none without a graph window.
     void GetSelectedTimes(std::vector<double>& out) const;
+    // The ids of the selected records, in list order; none without a graph window.
+    std::vector<int> GetSelectedRecordIds() const;
 
     const std::vector<DataListRow>& GetRows() const { return m_pModel->Rows(); }
     const std::vector<DataListColumn>& GetColumns() const { return m_pModel->Columns(); }

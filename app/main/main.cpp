@@ -4,12 +4,14 @@
 #include "app/PallixApp.h"
 #include "app/web/SimpleBrowser.h"
 #include "dialogs/RichEditDlg.h"
+#include "dialogs/SetSpeedDlg.h"
 #include "dialogs/cell/CellDlgPage.h"
 #include "dialogs/tree/NotesTab2.h"
 #include "graphs/families/FamilyOverlays.h"
 #include "graphs/tabs/GraphWindowFactory.h"
 #include "graphs/tabs/PageFactories.h"
 #include "graphs/tabs/RichTextEditorHook.h"
+#include "graphs/windows/GraphWnd_Spec.h"
 #include "graphs/windows/GraphWnd_Static.h"
 #include "importexport/gui/ExportDataDlg.h"
 #include "online/units/OnlineUnitTypes.h"
@@ -29,6 +31,17 @@ int main(int argc, char** argv) {
         ExportDataDlg dialog(parent, cell, unit);
         dialog.DoModal();
     });
+    // The spectrum window's trend "Export" opens it over the trend series.
+    SetExportSeriesDialogRunner([](QWidget* parent, INTrendProvider* series, const k220::PhysicalUnit& unit) {
+        ExportDataDlg dialog(parent, series, unit);
+        dialog.DoModal();
+    });
+    // The spectrum window's "Set Speed" opens the set-speed dialog, which lives above it.
+    GraphWnd_Spec::SetSpeedDialogRunner(
+        [](QWidget* parent, CDataCell* cell, double speedHz, int recordId, double from, double to) {
+            CSetSpeedDlg dialog(cell, speedHz, recordId, from, to, parent);
+            return dialog.DoModal() == platform::ui::IDOK;
+        });
     // The graph pages find their database window through it.
     RegisterDbWindowFinder();
     // Before any page makes a graph window.

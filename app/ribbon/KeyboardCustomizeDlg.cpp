@@ -1,5 +1,6 @@
 #include "app/ribbon/KeyboardCustomizeDlg.h"
 
+#include "app/DbChild.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrMenu.h"
 #include "platform/ui/App.h"
@@ -57,6 +58,9 @@ QString KeyText(const QKeySequence& key) {
 KeyBindings DefaultKeyBindings() {
     KeyBindings bindings;
     for (const platform::ui::Accelerator& accelerator : platform::ui::DefaultAccelerators())
+        bindings[accelerator.id].append(accelerator.key);
+    // The graph keys, which the active database window forwards.
+    for (const platform::ui::Accelerator& accelerator : CDBChild::GraphKeyAccelerators())
         bindings[accelerator.id].append(accelerator.key);
     return bindings;
 }

@@ -346,7 +346,11 @@ public:
     // The cell dialog for a selection of cells, the tree-item dialog for one of branches,
     // nothing for a mixed one; true when a dialog was shown and, for branches, confirmed.
     bool ShowSelectionProperties();
+    // The cell dialog of one cell opened at the page of that title (a graph window's band or
+    // limit that has no editor of its own); false without the right to edit data.
+    bool ShowCellProperties(CDataCell* cell, const QString& page);
     void OnProperties();
+    void ShowCellsDialog(const std::vector<CDataCell*>& cells, const QString& page);
     // A new numbered graph tab.
     void OnView();
 

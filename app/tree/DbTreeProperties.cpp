@@ -35,14 +35,7 @@ bool CDBTree::ShowSelectionProperties() {
     }
     bool shown = false;
     if (cells.size() == items.size()) {
-        CDataCellDlg dialog(parentWidget(), cells, m_pOwner);
-        if (dialog.DoModal() == IDOK && m_pOwner) {
-            m_pOwner->UpdateAllGraphs(1, 1);
-            if (CLBDataList* list = m_pOwner->GetDataList())
-                list->Reload();
-            RecomputeSubtreeSeverity(m_pRoot);
-            UpdateTabSeverityIcons();
-        }
+        ShowCellsDialog(cells, {});
         shown = true;
     } else if (branches.size() == items.size()) {
         CTreeDlg dialog(this, branches, 0);
@@ -59,6 +52,30 @@ bool CDBTree::ShowSelectionProperties() {
         UpdateAllRowHeights();
         viewport()->repaint();
     }
+    return true;
+}
+
+void CDBTree::ShowCellsDialog(const std::vector<CDataCell*>& cells, const QString& page) {
+    CDataCellDlg dialog(parentWidget(), cells, m_pOwner, page);
+    if (dialog.DoModal() == IDOK && m_pOwner) {
+        m_pOwner->UpdateAllGraphs(1, 1);
+        if (CLBDataList* list = m_pOwner->GetDataList())
+            list->Reload();
+        RecomputeSubtreeSeverity(m_pRoot);
+        UpdateTabSeverityIcons();
+    }
+}
+
+bool CDBTree::ShowCellProperties(CDataCell* cell, const QString& page) {
+    if (!cell)
+        return false;
+    if (!g_UserAccounts.CanEditData()) {
+        ShowMessageBox(this, g_strCommon.msgNoPremision, g_strCommon.Warning, MB_ICONWARNING);
+        return false;
+    }
+    ShowCellsDialog({cell}, page);
+    UpdateAllRowHeights();
+    viewport()->repaint();
     return true;
 }
 

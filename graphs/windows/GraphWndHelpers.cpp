@@ -1,7 +1,12 @@
 #include "graphs/windows/GraphWndHelpers.h"
 
+#include "app/controls/EditInput.h"
 #include "app/web/SimpleBrowser.h"
+#include "core/FormatString.h"
+#include "core/NumberText.h"
+#include "core/texts/StrGlobalSettings.h"
 #include "graphs/windows/GraphWnd.h"
+#include "settings/UserGlobalSettings.h"
 
 #include <QWebEnginePage>
 
@@ -64,6 +69,23 @@ htmldoc::HRESULT LoadHtmlIntoDocument(SimpleBrowser* browser, const QString& tex
         return htmldoc::E_NOINTERFACE;
     page->setHtml(text);
     return htmldoc::S_OK;
+}
+
+bool AskRunTimeStackedCount(QWidget* parent, int maxLength) {
+    // The prompt names 1 to 10, but every count up to 20 is taken.
+    constexpr int kMaxStackedCount = 20;
+    const int current = g_UserGlobalSettings.StackedGraphCntOverride > 0
+                            ? g_UserGlobalSettings.StackedGraphCntOverride
+                            : g_UserGlobalSettings.StackedGraphCnt;
+    QString text = FormatString(QStringLiteral("%d"), current);
+    const QString title = FormatString(QStringLiteral("%s ? (1-10)"), g_strGlobalSettings.StackedMaxGrphCnt);
+    if (!PromptForText(parent, title, text, maxLength))
+        return false;
+    int32_t count = 0;
+    if (!ParseIntText(text, count) || count < 1 || count > kMaxStackedCount)
+        return false;
+    g_UserGlobalSettings.StackedGraphCntOverride = count;
+    return true;
 }
 
 int LegendPositionOfCommand(uint32_t id) {

@@ -7,6 +7,7 @@
 
 class CDataCell;
 class IGraphWnd;
+class QWidget;
 class SimpleBrowser;
 namespace k220 {
 struct PhysicalUnit;
@@ -29,6 +30,11 @@ void SetGraphRefreshSleep(GraphRefreshSleepFn sleep);
 // The "LegendPos" code of a legend-position command: Center Top 3, Right Top 4, Right Middle 5,
 // Off 1, Left Top 2.
 int LegendPositionOfCommand(uint32_t id);
+
+// "Graph Count in Stacked": the run-time count asked for with the count in force proposed; a
+// count of 1 to 20 becomes the run-time count (true). Cancel or anything else changes nothing.
+// maxLength limits the typed text (-1: no limit).
+bool AskRunTimeStackedCount(QWidget* parent, int maxLength);
 
 // The results of LoadHtmlIntoDocument, with the COM values the callers test.
 namespace htmldoc {

@@ -70,6 +70,7 @@ int GraphWnd_Spec::OnCreate() {
     SetWindowText(QString());
     cursor.SetOwner(this);
     trendCursor.SetOwner(this);
+    UpdateLabelPanel();
     return result;
 }
 

@@ -213,8 +213,6 @@ public:
     void OnPainterDoubleClick(uint32_t flags, POINT point, IGraph* painter, IMovable* movable) override;
     std::vector<IMovable*> GetExtraMovables() override;
     void GetFurtherCursors(std::vector<ICCursor*>& cursors) override;
-    // The cursor-mode commands (the posted mode of the kept cursor among them).
-    bool OnCommand(int id, int code) override;
 
     // The window's own messages, in this order.
     virtual intptr_t OnMsgAddBand(uintptr_t wParam, intptr_t lParam);
@@ -380,6 +378,155 @@ public:
     // The panel's link back to the window (owned; the window is no label owner itself).
     std::shared_ptr<ISpectrumLabelOwner> labelPanelOwner;
     // end of labels, bands and limit values
+
+    // command handler (spectrum/SpecCommands.cpp)
+    // The window's own command ids; the label, band and limit ids are spec_label_commands, the
+    // cursor ids kCursorModeCommands and the graph types ID_VIEW_*.
+    static constexpr uint32_t ID_DISPLAY_USER_LABELS = 33641;
+    static constexpr uint32_t ID_Y_UNIT = 33583;
+    static constexpr uint32_t ID_X_UNIT_CPS = 33591;
+    static constexpr uint32_t ID_X_UNIT_HZ = 33592;
+    static constexpr uint32_t ID_X_UNIT_CPM = 33593;
+    static constexpr uint32_t ID_X_UNIT_RPM = 33594;
+    static constexpr uint32_t ID_X_UNIT_ORDER = 33595;
+    static constexpr uint32_t ID_DETECT_RMS = 33600;
+    static constexpr uint32_t ID_DETECT_0P = 33601;
+    static constexpr uint32_t ID_DETECT_PP = 33602;
+    static constexpr uint32_t ID_LOCATE_PEAK = 33604;
+    static constexpr uint32_t ID_ENTER_SPEED = 33606;
+    static constexpr uint32_t ID_ORDER_ASCENDING = 33610;
+    static constexpr uint32_t ID_ORDER_DESCENDING = 33611;
+    static constexpr uint32_t ID_SORT_BY_TIME = 33617;
+    static constexpr uint32_t ID_SORT_BY_SPEED = 33618;
+    static constexpr uint32_t ID_SORT_BY_ORDER = 33619;
+    static constexpr uint32_t ID_AUTO_SCALE = 33621;
+    static constexpr uint32_t ID_BANDS_OFF = 33626;
+    static constexpr uint32_t ID_BANDS_BASIC = 33627;
+    static constexpr uint32_t ID_BANDS_WITH_LIMITS = 33628;
+    static constexpr uint32_t ID_SELECT_DATA = 33680;
+    static constexpr uint32_t ID_ZOOM = 33691;
+    static constexpr uint32_t ID_Y_SCALE_AUTO = 33707;
+    static constexpr uint32_t ID_Y_SCALE_FIXED = 33708;
+    static constexpr uint32_t ID_PHASE_180 = 33744;
+    static constexpr uint32_t ID_PHASE_360 = 33745;
+    static constexpr uint32_t ID_EXPORT_TREND = 33794;
+    static constexpr uint32_t ID_X_AXIS_LINEAR = 33849;
+    static constexpr uint32_t ID_X_AXIS_LOG = 33850;
+    static constexpr uint32_t ID_Y_AXIS_LINEAR = 33854;
+    static constexpr uint32_t ID_Y_AXIS_LOG = 33857;
+    static constexpr uint32_t ID_Y_AXIS_DECIBEL = 33855;
+    static constexpr uint32_t ID_NEXT_DATA_CELL = 34007;
+    static constexpr uint32_t ID_PREVIOUS_DATA_CELL = 34008;
+    static constexpr uint32_t ID_FAMILIES = 34034;
+    static constexpr uint32_t ID_DB_RANGE = 34042;
+    static constexpr uint32_t ID_EDIT_PEAKS = 34154;
+    static constexpr uint32_t ID_EXPORT_PHASE_TREND = 34159;
+    static constexpr uint32_t ID_LIMITS_BY_MOUSE = 34225;
+    static constexpr uint32_t ID_DATA_POSTPROCESSING = 34263;
+    static constexpr uint32_t ID_STACKED_GRAPH_COUNT = 34391;
+    static constexpr uint32_t ID_MEDIAN_SPECTRUM = 34474;
+    static constexpr uint32_t ID_HARMONIC_COEF_SPECTRUM = 34475;
+    static constexpr uint32_t ID_ADD_FIXED_CURSOR = 34512;
+    static constexpr uint32_t ID_SWITCH_FIXED_CURSOR = 34520;
+    static constexpr uint32_t ID_REMOVE_FIXED_CURSOR = 34522;
+    static constexpr uint32_t ID_LINES_ABOVE_THRESHOLD = 34537;
+    static constexpr uint32_t ID_PEAK_STATISTICS = 34570;
+    static constexpr uint32_t ID_ZERO_PEAKS = 34571;
+    static constexpr uint32_t ID_CREATE_SPECTRUM = 34577;
+    static constexpr uint32_t ID_MULTIPLY_SPECTRUM = 34579;
+    // Every command of the window; the click context is cleared after each handled one but the
+    // limit-value commands, and the base's handler runs last. True when either handled it.
+    bool OnCommand(int id, int code) override;
+    // The graph type chosen from the menu or the ribbon: nothing for the current one; the
+    // spectrograph starts on a linear y axis.
+    void SetDisplayMode(int view) override;
+    // Switches the view to the graph type: painters, cursor bar, fitting, focus, list.
+    void ApplyGraphType(int type);
+    // 3 CPS, 4 CPM, 2 RPM, 5 orders, else 1 Hz.
+    static int FrequencyUnitOfCommand(int command);
+    // The frequency axis in the unit; the cursor stays on the same frequency.
+    void ChangeFrequencyUnit(int unit);
+    // "ViewDetectTp" 1 RMS, 2 0-P, 3 P-P.
+    void ChangeDetection(int detection);
+    void SetPhaseRange(int range);
+    void SetOrderDirection(int direction);
+    void SetSortKey(int key);
+    // The scales of the clicked painter fitted at the next update.
+    void AutoFitClickedPainter();
+    void SetLegendPosition(int position);
+    void SetAxisXType(int type);
+    void SetAxisYType(int type);
+    void SetBandView(int view);
+    void AutoFitAmplitudeScales();
+    // The trend of view 3 into the data export dialog.
+    void ExportTrend();
+    // The active line moves among the shown cells.
+    void StepDataCell(int step);
+    // "EditLimByMouse" toggled and handed to the bands shown.
+    void ToggleLimitEditByMouse();
+    // The decibel range asked for; true when one of at least 20 was stored.
+    bool ChooseDbRange();
+    // "Graph Count in Stacked": the run-time count of 1 to 20 asked for.
+    void SetRows() override;
+    // "#Create Spectrum": a synthetic record of the active cell, selected once stored.
+    bool CreateSpectrumRecord();
+    // end of command handler
+    // context menu (spectrum/SpecMenu.cpp)
+    // A right click: the click context (point, target painter, overlay hit or null) is kept
+    // for the command that follows, then the menu is shown.
+    void OnPainterContextMenu(uint32_t flags, POINT point, IGraph* painter, IMovable* movable) override;
+    // Builds the menu of the window's state, tracks it and frees it; the chosen command goes to
+    // OnCommand as WM_COMMAND.
+    void ShowContextMenu();
+    void AddGraphTypeItems(CSimpleMenu* menu);
+    void AddCursorModeItems(CSimpleMenu* menu);
+    // The active record's line can give labels of the kind (2 bearings .. 9 machine).
+    bool CanShowLabelKind(int kind);
+    // end of context menu
+
+    // ribbon tools (spectrum/SpecRibbonTools.cpp)
+    // The set-speed dialog lives above the graphs, so the program registers it: the cell, the
+    // proposed speed in Hz (DBL_MAX for none), the record id and the interval in program ms;
+    // true on OK. Without one "Set Speed" shows nothing.
+    using SpeedDialogRunner = std::function<bool(QWidget* parent, CDataCell* cell, double speedHz, int recordId,
+                                                 double from, double to)>;
+    static void SetSpeedDialogRunner(SpeedDialogRunner runner);
+    // The cursor onto the peak reached from its line, also from the painter's mouse handling.
+    void LocatePeak() override;
+    int CanLocatePeak() const;
+    int IsCursorOn() const;
+    int HasFixedCursors() const;
+    int CanShowBands() const;
+    int ShowsCepstrum() const;
+    int CanChangeQuantity();
+    int CanScrollLabelGroup();
+    // The cursor to the next harmonic family of the active spectrum ("Find Harm").
+    void FindHarmonics();
+    // The cursor to the next centre whose sidebands passed the test ("Find Sideb").
+    void FindSidebands();
+    // A copy of the cursor stays in the picture; the cursor moves on by 5 % of the axis.
+    void AddFixedCursor();
+    void SwitchFixedCursor();
+    // The first fixed cursor becomes the window cursor again.
+    void TakeFirstFixedCursor();
+    bool OpenFamilyList();
+    bool CloseFamilyList();
+    void ToggleFamilyList();
+    // The next label kind that has labels ("Change Group").
+    void CycleLabelKind();
+    // The next bearing's labels on top ("Scroll Lines").
+    void ScrollLabelGroup();
+    // Velocity to displacement, acceleration to velocity, any other to acceleration.
+    void CycleQuantity();
+    // The program's display unit of the quantity (2 displacement, 3 velocity, 4 acceleration).
+    void SetQuantity(int quantity);
+    // The set-speed dialog with the speed at the cursor or of the record.
+    void EnterSpeed();
+    // The cell and record ids of the spectra stepSource and sidebandSource showed when they were
+    // set: the window keeps its provider when another record becomes active.
+    std::pair<int32_t, int32_t> stepRecord{0, 0};
+    std::pair<int32_t, int32_t> sidebandRecord{0, 0};
+    // end of ribbon tools
 
     // ======== Members ========
     void* labelPanel = nullptr; // the machine-label panel; made by a later step, null here

@@ -31,27 +31,11 @@ using namespace platform::ui;
 namespace {
 
 // The frequency-unit commands: CPS, Hz, CPM, RPM, then orders of the speed.
-constexpr uint32_t ID_UNIT_CPS = 33591;
-constexpr uint32_t ID_UNIT_HZ = 33592;
-constexpr uint32_t ID_UNIT_CPM = 33593;
-constexpr uint32_t ID_UNIT_RPM = 33594;
-constexpr uint32_t ID_UNIT_ORDER = 33595;
-
-// The axis kind of a unit command.
-int UnitKindOfCommand(int32_t id) {
-    switch (uint32_t(id)) {
-    case ID_UNIT_CPS:
-        return 3;
-    case ID_UNIT_CPM:
-        return 4;
-    case ID_UNIT_RPM:
-        return 2;
-    case ID_UNIT_ORDER:
-        return 5;
-    default:
-        return 1;
-    }
-}
+constexpr uint32_t ID_UNIT_CPS = GraphWnd_Spec::ID_X_UNIT_CPS;
+constexpr uint32_t ID_UNIT_HZ = GraphWnd_Spec::ID_X_UNIT_HZ;
+constexpr uint32_t ID_UNIT_CPM = GraphWnd_Spec::ID_X_UNIT_CPM;
+constexpr uint32_t ID_UNIT_RPM = GraphWnd_Spec::ID_X_UNIT_RPM;
+constexpr uint32_t ID_UNIT_ORDER = GraphWnd_Spec::ID_X_UNIT_ORDER;
 
 uint32_t CommandOfUnitKind(int kind) {
     switch (kind) {
@@ -427,26 +411,6 @@ void GraphWnd_Spec::ShowXUnitMenu() {
                                   &units, int32_t(CommandOfUnitKind(current)), this);
     if (dialog.DoModal() != IDOK)
         return;
-    IProviderSpecLine* provider = GetPainterProvider(activePainter);
-    if (!provider)
-        provider = GetActiveAmplitudeProvider();
-    if (!provider)
-        return;
-    WaitForPendingUpdate();
-    const int to = UnitKindOfCommand(dialog.m_Chosen);
-    double position = cursor.GetPosition();
-    if (ConvertValueBetweenUnits(&position, dataBuffer->GetXUnitCode(), to,
-                                 provider->GetSpeedInUnit(k220::UnitHz)))
-        cursor.SetPosition(position, false);
-    dataBuffer->SetAxisXUnit(to);
-    xScale.SetAutoFit(1);
-    if (cursorBar && cursorBar->Exists()) {
-        cursorBar->RemoveAllItems();
-        FillCursorBar();
-    }
-    if (GetViewMode() == kViewAmplitudeTrend)
-        RebuildBufferTrends(dataBuffer);
+    ChangeFrequencyUnit(FrequencyUnitOfCommand(dialog.m_Chosen));
     setFocus();
-    RequestUpdate(2);
-    RefreshFamilyList();
 }

@@ -119,37 +119,6 @@ intptr_t GraphWnd_Spec::OnMsgKeepCursor(uintptr_t, intptr_t) {
     return 0;
 }
 
-// The band and limit tools answer these; without them nothing happens.
-intptr_t GraphWnd_Spec::OnMsgAddBand(uintptr_t, intptr_t) {
-    return 0;
-}
-intptr_t GraphWnd_Spec::OnMsgEditBand(uintptr_t, intptr_t) {
-    return 0;
-}
-intptr_t GraphWnd_Spec::OnMsgDeleteBand(uintptr_t, intptr_t) {
-    return 0;
-}
-intptr_t GraphWnd_Spec::OnMsgAddLimitValue(uintptr_t, intptr_t) {
-    return 0;
-}
-intptr_t GraphWnd_Spec::OnMsgEditLimitValue(uintptr_t, intptr_t) {
-    return 0;
-}
-intptr_t GraphWnd_Spec::OnMsgDeleteLimitValue(uintptr_t, intptr_t) {
-    return 0;
-}
-
-bool GraphWnd_Spec::OnCommand(int id, int code) {
-    static constexpr int kModes[] = {kCursorNone,     kCursorSingle,   kCursorHarmonic, kCursorSideband,
-                                     kCursorDeltaRms, kCursorDeltaMax, kCursorBand};
-    for (int mode : kModes)
-        if (uint32_t(id) == kCursorModeCommands[mode]) {
-            SetCursorMode(mode);
-            return true;
-        }
-    return IGraphWnd::OnCommand(id, code);
-}
-
 // ======== Sharing and setting the cursor ========
 
 void GraphWnd_Spec::AlignCursor() {

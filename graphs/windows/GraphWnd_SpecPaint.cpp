@@ -212,9 +212,11 @@ void GraphWnd_Spec::DestroyPainters() {
 }
 
 void GraphWnd_Spec::FocusFirstPainter() {
-    QWidget* first = ampPainter         ? static_cast<QWidget*>(ampPainter)
-                     : phasePainter     ? static_cast<QWidget*>(phasePainter)
-                     : waterfallPainter ? static_cast<QWidget*>(waterfallPainter)
+    QWidget* first = ampPainter           ? static_cast<QWidget*>(ampPainter)
+                     : phasePainter       ? static_cast<QWidget*>(phasePainter)
+                     : trendPainter       ? static_cast<QWidget*>(trendPainter)
+                     : waterfallPainter   ? static_cast<QWidget*>(waterfallPainter)
+                     : overlayPainter     ? static_cast<QWidget*>(overlayPainter)
                      : spectrogramPainter ? static_cast<QWidget*>(spectrogramPainter)
                                           : nullptr;
     if (!first) {

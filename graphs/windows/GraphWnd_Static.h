@@ -13,6 +13,7 @@ class CBufferTrendCells;
 class CGraphStatic;
 class CMovableLabel;
 class CMovableLegend;
+class INTrendProvider;
 class IProviderTrend;
 
 // The data export dialog the "Export" command opens over a static cell in a unit. It lives
@@ -24,6 +25,11 @@ using ExportDataDialogRunner =
 void SetExportDataDialogRunner(ExportDataDialogRunner runner);
 // The registered dialog; empty without one.
 const ExportDataDialogRunner& GetExportDataDialogRunner();
+// The same dialog over a trend series (the spectrum window's trend "Export").
+using ExportSeriesDialogRunner =
+    std::function<void(QWidget* parent, INTrendProvider* series, const k220::PhysicalUnit& unit)>;
+void SetExportSeriesDialogRunner(ExportSeriesDialogRunner runner);
+const ExportSeriesDialogRunner& GetExportSeriesDialogRunner();
 
 // The graph window of static (overall value) cells: the trends of the stored values of one or
 // more cells over time, all in one graph (view 1) or one graph per cell stacked in a grid

@@ -50,8 +50,6 @@ namespace {
 
 // The unit quantity of angles (degree, radian, gradian): their scale is not changed.
 constexpr int32_t kAngleQuantity = 14;
-// The prompt of "Set Rows" names ten rows; the run-time count takes up to twenty.
-constexpr int kMaxStackedRows = 20;
 
 CINTrendGen_StaticDC* StaticGeneratorOf(INTrendProvider* series) {
     return series ? dynamic_cast<CINTrendGen_StaticDC*>(series->GetGenerator()) : nullptr;
@@ -619,18 +617,8 @@ void GraphWnd_Static2::ToggleRegression() {
 }
 
 void GraphWnd_Static2::SetRows() {
-    const int current = g_UserGlobalSettings.StackedGraphCntOverride > 0
-                            ? g_UserGlobalSettings.StackedGraphCntOverride
-                            : g_UserGlobalSettings.StackedGraphCnt;
-    QString text = FormatString(QStringLiteral("%d"), current);
-    const QString title = FormatString(QStringLiteral("%s ? (1-10)"), g_strGlobalSettings.StackedMaxGrphCnt);
-    if (!PromptForText(this, title, text, -1))
-        return;
-    int32_t rows = 0;
-    if (!ParseIntText(text, rows) || rows < 1 || rows > kMaxStackedRows)
-        return;
-    g_UserGlobalSettings.StackedGraphCntOverride = rows;
-    ReloadData(0, 0);
+    if (AskRunTimeStackedCount(this, -1))
+        ReloadData(0, 0);
 }
 
 void GraphWnd_Static2::ChangeDisplayUnit() {

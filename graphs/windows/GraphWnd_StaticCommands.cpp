@@ -36,6 +36,11 @@ ExportDataDialogRunner& ExportRunner() {
     return runner;
 }
 
+ExportSeriesDialogRunner& ExportSeriesRunner() {
+    static ExportSeriesDialogRunner runner;
+    return runner;
+}
+
 CMovableLabel* AsLabel(IMovable* movable) {
     return movable && movable->GetType() == kMovableLabel ? static_cast<CMovableLabel*>(movable) : nullptr;
 }
@@ -54,6 +59,14 @@ void SetExportDataDialogRunner(ExportDataDialogRunner runner) {
 
 const ExportDataDialogRunner& GetExportDataDialogRunner() {
     return ExportRunner();
+}
+
+void SetExportSeriesDialogRunner(ExportSeriesDialogRunner runner) {
+    ExportSeriesRunner() = std::move(runner);
+}
+
+const ExportSeriesDialogRunner& GetExportSeriesDialogRunner() {
+    return ExportSeriesRunner();
 }
 
 // ======== Commands ========

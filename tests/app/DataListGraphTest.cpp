@@ -293,6 +293,12 @@ TEST_F(DataListGraphTest, ASpectrumWindowGetsTheSelectedRecordsUpToItsMaximum) {
     std::vector<double> times;
     m_List.GetSelectedTimes(times);
     EXPECT_EQ(times, (std::vector<double>{At(10), At(20), At(40)}));
+    // The spectrum window's overlay view takes their record ids.
+    std::vector<int> ids;
+    for (int row : Selected())
+        ids.push_back(m_List.GetRows()[size_t(row)].id);
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(m_List.GetSelectedRecordIds(), ids);
 
     // At the maximum a further Ctrl+click changes nothing.
     Click(4, Qt::ControlModifier);

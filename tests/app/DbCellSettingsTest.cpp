@@ -75,12 +75,6 @@ TEST_F(DbCellSettingsTest, SetSpeedTakesTheFocusedGraphsRecordOrTheTreesItemNow)
     EXPECT_DOUBLE_EQ(fromGraph.to, At(500) + 1000);
     EXPECT_TRUE(fromGraph.withSpeed);
 
-    // A spectrum window that takes the hand-over opens nothing here.
-    graph.kind = IDbGraphWnd::kSpectrumGraph;
-    graph.takesHandOver = true;
-    EXPECT_FALSE(RunSetSpeed().shown);
-    EXPECT_EQ(graph.handOvers, 1);
-
     ASSERT_TRUE(tree->SelectItem(plant.p1H));
     frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
@@ -95,7 +89,6 @@ TEST_F(DbCellSettingsTest, SetSpeedTakesTheFocusedGraphsRecordOrTheTreesItemNow)
     EXPECT_LE(fromTree.to, after + 1000);
     EXPECT_DOUBLE_EQ(fromTree.to - fromTree.from, 2000);
     EXPECT_FALSE(fromTree.withSpeed);
-    EXPECT_EQ(graph.handOvers, 1);
 }
 
 TEST_F(DbCellSettingsTest, MachineConditionNeedsAMachineAndAStaticCell) {

@@ -147,6 +147,12 @@ const std::set<uint32_t> kCellOperations = {34185, 34249, 34464, 34277, 33897, 3
                                             34222, 34232, 34497, 34240, 34009, 34161, 34454};
 // The bulk commands on stored data: limits from statistics, the reduction tests, the GAP reference.
 const std::set<uint32_t> kBulkOperations = {34259, 34260, 34261, 34532, 34539, 34547, 34369};
+// The spectrum tools, the spectrum's graph types and the graph keys, forwarded to the active
+// graph window of their class.
+const std::set<uint32_t> kGraphToolOperations = {
+    33236, 34317, 34407, 34512, 34520, 34522, 33626, 33627, 33628, 34036, 33179, 33181, 33222,
+    33223, 33224, 33225, 33643, 33645, 33652, 33653, 33779, 33978, 34022, 34551, 33734, 33736,
+    33740, 33741, 33742, 34004, 34124, 34194, 33555, 33556, 33572, 33574, 33579, 33621};
 // The online collection control.
 const std::set<uint32_t> kOnlineOperations = {33837, 33838, 34458};
 // The online unit, manual measurement, tag export, test run and point navigation commands.
@@ -171,7 +177,8 @@ TEST(DbCommandTableTest, EveryRowHasItsKindOfRuleAndOnlyTheOperationsBuiltHereRu
             SCOPED_TRACE(id);
             EXPECT_EQ(map->FindEntry(id) != nullptr,
                       kOperations.count(id) + kCellOperations.count(id) + kBulkOperations.count(id) +
-                          kOnlineOperations.count(id) + kOnlineUnitOperations.count(id) ==
+                              kOnlineOperations.count(id) + kOnlineUnitOperations.count(id) +
+                              kGraphToolOperations.count(id) ==
                           1);
             const CmdUpdateEntry* rule = map->FindUpdate(id);
             ASSERT_EQ(rule != nullptr, row.kind != kNone);
@@ -239,13 +246,6 @@ public:
     bool CanSelectData() const override { return m_answer; }
     bool CanSetAsReference() const override { return m_answer; }
     bool CanChangeUnit() const override { return m_answer; }
-    bool CanBandView() const override { return m_answer; }
-    bool CanShowFamilies() const override { return m_answer; }
-    bool CanChangeQuantity() const override { return m_answer; }
-    bool CanScrollLines() const override { return m_answer; }
-    bool CanUseSpectrumCursor(uint32_t) const override { return m_answer; }
-    bool CanDisplayLabelKinds() const override { return m_answer; }
-    bool CanPeakJump() const override { return m_answer; }
     bool CanShowLimitDisplay() const override { return m_answer; }
     bool GetAutocorrelation() const override { return autocorrelation; }
     bool autocorrelation = false;
@@ -482,9 +482,10 @@ TEST_F(DbRulesTest, GraphCommandsAskTheActiveGraphWindowOfItsKind) {
     EXPECT_TRUE(EnabledAmong(every).empty());
     EXPECT_EQ(EnabledAmong({32943, 32944, 32945, 32946}).size(), 4u);
 
+    // Of the spectrum kind but not the spectrum window's class: its tools stay disabled.
     AnsweringGraph spectrum(IDbGraphWnd::kSpectrumGraph, true);
     m_window->graph = &spectrum;
-    EXPECT_EQ(EnabledAmong(spectrumOnly).size(), spectrumOnly.size());
+    EXPECT_TRUE(EnabledAmong(spectrumOnly).empty());
     EXPECT_EQ(EnabledAmong(graphTypes).size(), graphTypes.size());
     EXPECT_EQ(EnabledAmong(dataIds).size(), dataIds.size());
 

@@ -63,10 +63,6 @@ public:
         time = recordTime;
         return true;
     }
-    bool SetSpeedFromCursor() override {
-        ++handOvers;
-        return takesHandOver;
-    }
     int kind = kTimeGraph;
     CDataCell* cell = nullptr;
     bool hasCursor = false;
@@ -75,8 +71,6 @@ public:
     int recordId = -1;
     double recordSpeed = 0;
     double recordTime = 0;
-    bool takesHandOver = false;
-    int handOvers = 0;
 };
 
 // The database window with its refreshes counted and a test graph window standing in.

@@ -2,7 +2,9 @@
 // dialog for one of branches, nothing for a mixed one.
 #include "ModalDriver.h"
 #include "TreeTestSupport.h"
+#include "app/controls/MyTabCtrl.h"
 #include "app/tree/DBTree.h"
+#include "core/texts/StrCommon.h"
 #include "dialogs/cell/DataCellDlg.h"
 #include "dialogs/tree/TreeDlg.h"
 
@@ -55,6 +57,22 @@ TEST_F(DbTreePropertiesTest, TheSelectionsKindChoosesTheDialog) {
     EXPECT_TRUE(tree->OnCommand(32779, 0));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(tree->ShowSelectionProperties());
+}
+
+// A graph window's band without an editor of its own opens the cell's dialog at that page.
+TEST_F(DbTreePropertiesTest, GraphHostOpensTheCellDialogAtThePage) {
+    QString page;
+    modaltest::WhenModal([&page](QWidget* shown) {
+        if (auto* dialog = dynamic_cast<CDataCellDlg*>(shown))
+            page = dialog->GetTabs()->GetCurrentPageTitle();
+        if (auto* b = modaltest::Item<QPushButton>(shown, platform::ui::IDOK))
+            QTest::mouseClick(b, Qt::LeftButton);
+    });
+    IGraphHost* host = child;
+    host->OpenCellPropertiesPage(plant.spec1H, g_strCommon.Limits);
+    EXPECT_EQ(page, g_strCommon.Limits);
+    ASSERT_EQ(child->updates.size(), 1u);
+    EXPECT_EQ(child->updates[0], std::make_pair(1, 1));
 }
 
 } // namespace

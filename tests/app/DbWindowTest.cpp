@@ -65,21 +65,15 @@ struct ScopedShare {
 // A graph window as the database window sees it, answering as the test sets it.
 class TestGraphWnd : public IDbGraphWnd {
 public:
-    // A spectrum window, whose label-kind commands the command table enables.
+    // Of the spectrum kind, but not of the spectrum window's class.
     int GetGraphKind() const override { return kSpectrumGraph; }
     bool HasData() const override { return true; }
     CDataCell* GetActiveDataCell() const override { return cell; }
     bool UsesDataCell(CDataCell* c) const override { return c && c == cell; }
-    bool CanDisplayLabelKinds() const override { return true; }
     void GetDynamicMenuEntries(std::vector<GraphMenuEntry>& out) override { out = entries; }
     void SelectDynamicMenuEntry(const GraphMenuEntry& entry) override { selected.push_back(entry.value); }
-    bool OnGraphCommand(uint32_t id) override {
-        commands.push_back(id);
-        return true;
-    }
     std::vector<GraphMenuEntry> entries;
     std::vector<intptr_t> selected;
-    std::vector<uint32_t> commands;
     CDataCell* cell = nullptr;
 };
 
@@ -523,11 +517,9 @@ TEST_F(DbWindowTest, CommandEntryAsksTheActiveGraphWindow) {
     EXPECT_FALSE(child->OnCommandHook(34999, 0));
     EXPECT_EQ(graph.selected.size(), 1u);
 
-    EXPECT_TRUE(router.Dispatch(33652));
-    EXPECT_EQ(graph.commands, std::vector<uint32_t>{33652});
+    // The label kinds test the window's class: this one leaves them disabled and unrun.
+    EXPECT_FALSE(router.Dispatch(33652));
     EXPECT_EQ(child->tableLabelCommands, 1);
-    EXPECT_TRUE(router.Dispatch(34551));
-    EXPECT_EQ(graph.commands, (std::vector<uint32_t>{33652, 34551}));
     child->activeGraph = nullptr;
 }
 

@@ -555,7 +555,12 @@ TEST(FrameOwnCommandsTest, AssignedKeyIsStoredAndDispatchesInAFrameMadeAgain) {
     for (const Accelerator& accelerator : f.frame.GetRouter().GetAccelerators())
         ran.push_back(accelerator.id);
     std::sort(ran.begin(), ran.end());
-    EXPECT_EQ(ran, (std::vector<uint32_t>{33314, 33339}));
+    // Besides the graph keys of the database window.
+    std::vector<uint32_t> bound = {33314, 33339};
+    for (const Accelerator& accelerator : CDBChild::GraphKeyAccelerators())
+        bound.push_back(accelerator.id);
+    std::sort(bound.begin(), bound.end());
+    EXPECT_EQ(ran, bound);
     CountingTarget counting;
     f.frame.GetRouter().SetApplicationTarget(&counting);
     f.frame.activateWindow();

@@ -109,8 +109,10 @@ protected:
         GetFamilyMarksHook() = m_SavedHook;
     }
 
-    // A spectrum cell of one record: the test spectrum's lines (RMS) with the flags given.
-    int32_t AddCell(const QString& name, const familytest::TestSpectrum& s, uint8_t flags = 0) {
+    // A spectrum cell of one record (or more, a minute apart): the test spectrum's lines (RMS)
+    // with the flags given; the records' ids in m_RecordIds, the first's in m_RecordId.
+    int32_t AddCell(const QString& name, const familytest::TestSpectrum& s, uint8_t flags = 0,
+                    int records = 1) {
         CDataCellSpec* cell = AddSpec(name);
         EXPECT_NE(cell, nullptr);
         if (!cell)
@@ -120,7 +122,10 @@ protected:
         l.flags.assign(size_t(s.Count()), flags);
         spectest::SpecShape shape;
         shape.stepHz = s.df;
-        m_RecordId = StoreSpectrum(cell, 0, At(0), l, shape);
+        m_RecordIds.clear();
+        for (int i = 0; i < records; ++i)
+            m_RecordIds.push_back(StoreSpectrum(cell, 0, At(60.0 * i), l, shape));
+        m_RecordId = m_RecordIds.front();
         return cell->GetId();
     }
     // Peaks of 1.0 at the frequencies over a quiet floor.
@@ -159,6 +164,7 @@ protected:
     FamilyMarksHook m_SavedHook;
     int m_Runs = 0;
     int32_t m_RecordId = 0;
+    std::vector<int32_t> m_RecordIds;
 };
 
 // A 25 Hz series with its harmonics and a separate 110 Hz peak.
@@ -475,24 +481,34 @@ TEST_F(GraphWndSpecHarmonicsTest, MachineLabelsComeFromThePanel) {
 // ======== Closing with the list open ========
 
 TEST_F(GraphWndSpecHarmonicsTest, LineFlagsAreClearedAndStoredAtCloseOnlyWithTheListOpen) {
-    for (bool listOpen : {false, true}) {
-        SCOPED_TRACE(listOpen ? "list open" : "list closed");
-        const int32_t id = AddCell(listOpen ? QStringLiteral("Open") : QStringLiteral("Closed"),
-                                   PeaksAt({203.75, 300.0}), 5);
-        MakeWindow({id});
-        if (listOpen)
+    struct Case {
+        const char* name;
+        int view;
+        bool listOpen;
+        int records;
+    };
+    for (const Case& c :
+         {Case{"Closed", 1, false, 1}, Case{"Open", 1, true, 1}, Case{"Stacked", 6, true, 2}}) {
+        SCOPED_TRACE(c.name);
+        const int32_t id = AddCell(QString::fromLatin1(c.name), PeaksAt({203.75, 300.0}), 5, c.records);
+        MakeWindow({id}, [&c](GraphView* v) { v->ViewType = c.view; });
+        if (c.view != 1) {
+            // The list stays over the view in force: every listed record is cleared.
+            ASSERT_EQ(m_Window->recordFlagProviders.size(), size_t(c.records));
+            ASSERT_TRUE(m_Window->CreateFamilyList());
+        } else if (c.listOpen) {
             OpenList();
+        }
         CloseWindow();
         Reopen();
-        const std::vector<DynSample> items = StoredItems(id, m_RecordId);
-        ASSERT_EQ(items.size(), size_t(kLines));
-        int flagged = 0;
-        for (const DynSample& item : items)
-            flagged += item.flag != 0 ? 1 : 0;
-        if (listOpen)
-            EXPECT_EQ(flagged, 0);
-        else
-            EXPECT_EQ(flagged, kLines);
+        for (int32_t record : m_RecordIds) {
+            const std::vector<DynSample> items = StoredItems(id, record);
+            ASSERT_EQ(items.size(), size_t(kLines));
+            int flagged = 0;
+            for (const DynSample& item : items)
+                flagged += item.flag != 0 ? 1 : 0;
+            EXPECT_EQ(flagged, c.listOpen ? 0 : kLines) << record;
+        }
     }
 }
 
@@ -536,6 +552,30 @@ TEST_F(GraphWndSpecHarmonicsTest, FamilyListOpenWithTheFamilyMarks) {
         EXPECT_GT(colouredAround(line.frequency, Provider()->GetValueAt(line.frequency)), 0)
             << first.name.toStdString() << " at " << line.frequency;
     EXPECT_EQ(colouredAround(600.0, 0.5), 0);
+    // Each family's label box (name and frequency) stands above its fundamental: the outline
+    // along its bottom edge, the text inside.
+    const QColor outline = g_GraphStyleSet.penLabel.Get().color();
+    std::vector<std::unique_ptr<IMovable>>* overlays = Provider()->GetFamilyOverlays();
+    ASSERT_EQ(overlays->size(), set->GetCount());
+    for (const std::unique_ptr<IMovable>& overlay : *overlays) {
+        const auto* family = dynamic_cast<const IFamily*>(overlay.get());
+        ASSERT_NE(family, nullptr);
+        SCOPED_TRACE(family->m_Name.toStdString());
+        ASSERT_TRUE(family->HasBox());
+        EXPECT_TRUE(family->m_LabelText.startsWith(family->m_Name + QStringLiteral("\r\n")));
+        EXPECT_LT(family->m_Box.bottom, family->m_Anchor.y);
+        const platform::ui::RECT box = family->m_Box;
+        const int edge = family->GrownBox(family->m_InnerMargin).bottom;
+        int outlined = 0;
+        for (int x = box.left; x < box.right; ++x)
+            outlined += painter_test::IsColorAt(drawn, x, edge, outline, 40) ? 1 : 0;
+        EXPECT_GT(outlined, box.Width() - 2);
+        int ink = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                ink += qGray(drawn.pixel(x, y)) < 96 ? 1 : 0;
+        EXPECT_GT(ink, 20) << "the label text";
+    }
     // The graph keeps the upper two thirds.
     EXPECT_EQ(m_Window->ampPainter->geometry().bottom() + 1,
               m_Window->ClientToWidget(QPoint(0, graph.bottom)).y());

@@ -19,6 +19,7 @@
 #include "model/tree/TreePaths.h"
 #include "model/tree/TreeXml.h"
 #include "tests/app_controls/DialogDriving.h"
+#include "tests/graphs/BandDialogDriving.h"
 #include "tests/graphs/GraphWndSpecTestSupport.h"
 
 #include <QLineEdit>
@@ -30,43 +31,12 @@ using namespace specwnd_test;
 using controlstest::AnswerBox;
 using controlstest::ModalSequence;
 using modaltest::BoxSeen;
+using namespace banddialog_test;
 using platform::ui::POINT;
 
 namespace {
 
-constexpr int IDC_BAND_NAME = 1474;
-constexpr int IDC_BAND_FMIN = 1468;
-constexpr int IDC_BAND_FMAX = 1469;
-constexpr int IDC_BAND_OK = 1459;
 const QString kInherited = QStringLiteral("g-inherited");
-
-struct BandDialogSeen {
-    bool shown = false;
-    QString name;
-    double from = 0;
-    double to = 0;
-};
-
-// Records the band dialog's proposal; a non-empty name and upper edge are typed; OK.
-std::function<void(QWidget*)> BandDialog(BandDialogSeen& seen, const QString& name = {},
-                                         const QString& to = {}) {
-    return [&seen, name, to](QWidget* modal) {
-        auto* nameEdit = modal->findChild<QLineEdit*>(QString::number(IDC_BAND_NAME));
-        auto* fromEdit = modal->findChild<QLineEdit*>(QString::number(IDC_BAND_FMIN));
-        auto* toEdit = modal->findChild<QLineEdit*>(QString::number(IDC_BAND_FMAX));
-        if (!nameEdit || !fromEdit || !toEdit) {
-            ADD_FAILURE() << "band dialog missing";
-            modal->close();
-            return;
-        }
-        seen = {true, nameEdit->text(), TextToDouble(fromEdit->text()), TextToDouble(toEdit->text())};
-        if (!name.isEmpty())
-            controlstest::TypeInto(modal, IDC_BAND_NAME, name);
-        if (!to.isEmpty())
-            controlstest::TypeInto(modal, IDC_BAND_FMAX, to);
-        controlstest::ClickButton(modal, IDC_BAND_OK);
-    };
-}
 
 std::function<void(QWidget*)> NoDialog() {
     return [](QWidget* modal) {
@@ -81,14 +51,9 @@ protected:
         SpecWndTest::SetUp();
         if (HasFatalFailure())
             return;
-        SetProgressRunner([this](CProgress&, ProgressJob& job) {
-            ++evaluations;
-            std::thread worker(job.worker, &job);
-            worker.join();
-        });
+        RunProgressJobsCounted(evaluations);
     }
     void TearDown() override {
-        SetProgressRunner(nullptr);
         for (GraphWnd_Spec* extra : extras)
             extra->DestroyWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

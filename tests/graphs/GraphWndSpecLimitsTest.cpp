@@ -64,10 +64,7 @@ protected:
         MakeWindow({id}, [bandView](GraphView* view) { view->BandViewType = bandView; });
         return id;
     }
-    CMovableBand* BandOverlay() {
-        auto* amplitude = dynamic_cast<CProviderSpecAmplitude*>(m_Window->ampProvider);
-        return amplitude ? amplitude->FindBandOverlay(kBand) : nullptr;
-    }
+    CMovableBand* BandOverlay() { return AmplitudeBand(kBand); }
     // The painter pixel of a value at 20 Hz.
     POINT PointAt(double value) {
         const ITransform* x = nullptr;

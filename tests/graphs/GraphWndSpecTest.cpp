@@ -77,15 +77,6 @@ protected:
     static std::function<void(GraphView*)> ViewType(int view) {
         return [view](GraphView* v) { v->ViewType = view; };
     }
-    // The x pixel of a value on the painter's x axis, and the y pixel of a value.
-    static int XOf(IGraphDynamic* painter, double x) {
-        const ITransform* t = painter->GetXTransform();
-        return t ? int(std::lround(t->Transform(x))) : -1;
-    }
-    static int YOf(IGraphDynamic* painter, double y) {
-        const ITransform* t = painter->GetYTransform();
-        return t ? int(std::lround(t->Transform(y))) : -1;
-    }
 };
 
 // ======== Views offered and kept ========

@@ -6,8 +6,11 @@
 // reopened file, started and run through its worker until idle.
 #include "app/controls/GraphHost.h"
 #include "app/controls/GraphStyleSet.h"
+#include "database/Progress.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/BufferSpec.h"
+#include "graphs/data/SpecAmplitude.h"
+#include "graphs/painters/GraphDynamic.h"
 #include "graphs/windows/GraphWnd_Spec.h"
 #include "model/cells/GraphParams.h"
 #include "settings/UserGlobalSettings.h"
@@ -18,7 +21,9 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <cmath>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace specwnd_test {
@@ -43,6 +48,9 @@ protected:
         LOGFONTW font;
         FillDefaultLogFont(font);
         g_GraphStyleSet.SetAxis(0, font);
+        // The label font the program's style gives at start: without it every label measures
+        // empty and no label box is drawn.
+        g_GraphStyleSet.SetLabelFont(0, font);
         g_UserGlobalSettings.LockCursor = 0;
         g_UserGlobalSettings.KeepViewType = 0;
         g_UserGlobalSettings.KeepLabelType = 0;
@@ -61,6 +69,7 @@ protected:
     }
     void TearDown() override {
         CloseWindow();
+        SetProgressRunner(nullptr);
         graph_rights::SetQueries(nullptr, nullptr);
         g_UserGlobalSettings = m_Settings;
         SpecRecordTest::TearDown();
@@ -147,6 +156,30 @@ protected:
     // A painter's picture as drawn now.
     static QImage PainterPicture(QWidget* painter) { return painter ? painter->grab().toImage() : QImage(); }
     void Save(const QImage& image, const QString& name) { graphwnd_test::SaveArtefact(image, name); }
+    // The x pixel of a value on the painter's x axis, and the y pixel of a value.
+    static int XOf(IGraphDynamic* painter, double x) {
+        const ITransform* t = painter->GetXTransform();
+        return t ? int(std::lround(t->Transform(x))) : -1;
+    }
+    static int YOf(IGraphDynamic* painter, double y) {
+        const ITransform* t = painter->GetYTransform();
+        return t ? int(std::lround(t->Transform(y))) : -1;
+    }
+
+    // Each progress job's worker runs on a thread of its own, counted in jobs; TearDown takes
+    // the runner away.
+    static void RunProgressJobsCounted(int& jobs) {
+        SetProgressRunner([&jobs](CProgress&, ProgressJob& job) {
+            ++jobs;
+            std::thread worker(job.worker, &job);
+            worker.join();
+        });
+    }
+    // The band overlay of the window's amplitude provider by the band's guid; null without one.
+    CMovableBand* AmplitudeBand(const QString& guid) {
+        auto* amplitude = m_Window ? dynamic_cast<CProviderSpecAmplitude*>(m_Window->ampProvider) : nullptr;
+        return amplitude ? amplitude->FindBandOverlay(guid) : nullptr;
+    }
 
     cUserGlobalSettings m_Settings;
     std::shared_ptr<EventLog> m_Log = std::make_shared<EventLog>();

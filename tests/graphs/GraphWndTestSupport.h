@@ -101,6 +101,7 @@ public:
         log->Add("SelectRecordAtTime");
     }
     CLBDataList* GetDataList() const override { return dataList; }
+    std::vector<int> GetSelectedRecordIds() const override { return selectedRecords; }
     CDBTree* GetTree() const override { return nullptr; }
     CMyTree* GetTreeWindow() const override { return nullptr; }
     void UpdateAllGraphs(int, int) override { log->Add("UpdateAllGraphs"); }
@@ -125,9 +126,16 @@ public:
     void RestartAutoRefreshCountdown() override { log->Add("RestartAutoRefreshCountdown"); }
     void ShowGraphRibbonCategory() override { log->Add("ShowGraphRibbonCategory"); }
     void RefreshGraphRibbonLists() override { log->Add("RefreshGraphRibbonLists"); }
+    void OpenCellPropertiesPage(CDataCell* cell, const QString& page) override {
+        propertiesCell = cell;
+        log->Add("OpenCellPropertiesPage " + page.toStdString());
+    }
 
     std::shared_ptr<EventLog> log;
     IDbGraphWnd* attached = nullptr;
+    // The record ids the record list answers as selected.
+    std::vector<int> selectedRecords;
+    CDataCell* propertiesCell = nullptr;
     double selectedTime = -1;
     // A stand-in for the tree window that takes the focus, when a test gives one.
     QWidget* tree = nullptr;
