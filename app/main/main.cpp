@@ -14,6 +14,7 @@
 #include "graphs/windows/GraphWnd_Spec.h"
 #include "graphs/windows/GraphWnd_Static.h"
 #include "importexport/gui/ExportDataDlg.h"
+#include "model/cells/DataCell.h"
 #include "online/units/OnlineUnitTypes.h"
 
 int main(int argc, char** argv) {

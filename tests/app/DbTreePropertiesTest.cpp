@@ -5,6 +5,7 @@
 #include "app/controls/MyTabCtrl.h"
 #include "app/tree/DBTree.h"
 #include "core/texts/StrCommon.h"
+#include "dialogs/cell/CellDlgPage.h"
 #include "dialogs/cell/DataCellDlg.h"
 #include "dialogs/tree/TreeDlg.h"
 
@@ -61,6 +62,7 @@ TEST_F(DbTreePropertiesTest, TheSelectionsKindChoosesTheDialog) {
 
 // A graph window's band without an editor of its own opens the cell's dialog at that page.
 TEST_F(DbTreePropertiesTest, GraphHostOpensTheCellDialogAtThePage) {
+    RegisterCellDlgPages();
     QString page;
     modaltest::WhenModal([&page](QWidget* shown) {
         if (auto* dialog = dynamic_cast<CDataCellDlg*>(shown))

@@ -386,8 +386,9 @@ TEST_F(SpecCommandsTest, TheDecibelRangeRejectsTenAndStoresSixty) {
         EXPECT_EQ(W()->Take(), c.levels);
         EXPECT_EQ(title, QStringLiteral("Range [dB]"));
         EXPECT_EQ(View()->SpecYdBRange, c.stored);
-        if (c.stored == before)
+        if (c.stored == before) {
             EXPECT_EQ(proposed, QStringLiteral("100")); // the program's range while the view has none
+        }
     }
     EXPECT_EQ(before, INT_MAX);
 }
@@ -416,8 +417,9 @@ TEST_F(SpecCommandsTest, TheStackedCountTakesOneToTwenty) {
         EXPECT_EQ(g_UserGlobalSettings.StackedGraphCntOverride, c.count);
         // The painters are made again for the count: one a record, up to the count.
         EXPECT_EQ(m_Window->stackPainters.size(), size_t(std::min(c.count, 12)));
-        if (c.typed == "15")
+        if (c.typed == "15") {
             EXPECT_EQ(proposed, QStringLiteral("8"));
+        }
     }
     Save(Picture(), QStringLiteral("graphs-spectrum-command-stacked.png"));
 }
