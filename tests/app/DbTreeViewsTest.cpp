@@ -565,15 +565,9 @@ TEST_F(DbTreeViewsTest, TheActiveSpectrumWindowLeadsTheRecordListAndTheCommands)
     auto* window = dynamic_cast<SeverityWnd*>(child->GetActiveGraphWindow());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(child->GetDataList()->GetGraphWindow(), static_cast<IDbGraphWnd*>(window));
-    platform::ui::CmdUI findHarmonics(34317);
-    child->RunCmdUpdate(findHarmonics);
-    EXPECT_TRUE(findHarmonics.WasEnableCalled() && findHarmonics.IsEnabled());
+    // The ribbon's spectrum tools ask the program's spectrum window itself (DbSpecToolsTest).
     child->OnCommandHook(40001, 0);
     EXPECT_EQ(window->selected, 7);
-    Select({plant.overall});
-    platform::ui::CmdUI again(34317);
-    child->RunCmdUpdate(again);
-    EXPECT_FALSE(again.IsEnabled());
 }
 
 namespace {
