@@ -844,7 +844,7 @@ private:
 
     int m_epoll = -1, m_inotify = -1, m_mounts = -1;
     bool m_failed = false;
-    const Folder m_gone;
+    const Folder m_gone{};
     uint64_t m_generation = 0;
     uint64_t m_epoch = 1;
     QHash<QByteArray, Folder> m_folders; // folder path -> its watch
