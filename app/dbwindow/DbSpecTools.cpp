@@ -19,20 +19,10 @@ bool IsLabelKindCommand(uint32_t id) {
 
 // The frame's cursor keys N, S, H, B and D: the cursor mode each one sets; -1 for other ids.
 int CursorModeOfKey(uint32_t id) {
-    switch (id) {
-    case 33555:
-        return 0;
-    case 33556:
-        return 1;
-    case 33579:
-        return 2;
-    case 33572:
-        return 3;
-    case 33574:
-        return 4;
-    default:
-        return -1;
-    }
+    for (int mode = 0; mode <= 4; ++mode)
+        if (IGraphWnd::kCursorModeCommands[mode] == id)
+            return mode;
+    return -1;
 }
 
 } // namespace

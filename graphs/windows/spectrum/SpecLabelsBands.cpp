@@ -4,6 +4,8 @@
 // windows of the tab that show the same band.
 #include "graphs/windows/spectrum/SpecLabelsBands.h"
 
+#include <utility>
+
 #include "app/controls/GraphHost.h"
 #include "core/FormatString.h"
 #include "core/NiceNumbers.h"
@@ -113,27 +115,24 @@ void DropBandCache(IProviderSpecLine* provider) {
 
 } // namespace
 
+namespace {
+// The label kinds 2 (bearings) to 9 (machine) and the commands that choose them.
+constexpr std::pair<int, int> kLabelKindCommands[] = {{2, 33652}, {3, 33643}, {4, 33645}, {5, 33653},
+                                                      {6, 33779}, {7, 33978}, {8, 34022}, {9, 34551}};
+} // namespace
+
 int LabelKindOfCommand(int command) {
-    switch (command) {
-    case 33652:
-        return 2;
-    case 33643:
-        return 3;
-    case 33645:
-        return 4;
-    case 33653:
-        return 5;
-    case 33779:
-        return 6;
-    case 33978:
-        return 7;
-    case 34022:
-        return 8;
-    case 34551:
-        return 9;
-    default:
-        return 0;
-    }
+    for (const auto& [kind, id] : kLabelKindCommands)
+        if (id == command)
+            return kind;
+    return 0;
+}
+
+int CommandOfLabelKind(int kind) {
+    for (const auto& [k, id] : kLabelKindCommands)
+        if (k == kind)
+            return id;
+    return 0;
 }
 
 // ======== Labels ========

@@ -3,6 +3,8 @@
 // The label kind a label command of the spectrum window chooses (2 bearings .. 9 machine);
 // 0 for any other command.
 int LabelKindOfCommand(int command);
+// The command that chooses the label kind; 0 for a kind without one.
+int CommandOfLabelKind(int kind);
 
 // The label commands of the spectrum window, by their command ids.
 namespace spec_label_commands {

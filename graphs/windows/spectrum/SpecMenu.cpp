@@ -32,15 +32,10 @@ using namespace spec_label_commands;
 
 namespace {
 
-// The label kinds' commands.
-constexpr uint32_t ID_LABEL_BEARINGS = 33652;
-constexpr uint32_t ID_LABEL_GENERAL = 33643;
-constexpr uint32_t ID_LABEL_GEAR = 33645;
-constexpr uint32_t ID_LABEL_VANES = 33653;
-constexpr uint32_t ID_LABEL_SPEED = 33779;
-constexpr uint32_t ID_LABEL_TOP_PEAK = 33978;
-constexpr uint32_t ID_LABEL_MACHINE = 34551;
-constexpr uint32_t ID_LABEL_INDUCTION_MOTOR = 34022;
+// The command of a label kind, as the menu's items take it.
+uint32_t LabelCommand(int kind) {
+    return uint32_t(CommandOfLabelKind(kind));
+}
 
 // The highest cursor mode the menu offers (Band).
 constexpr int kLastMenuCursorMode = 6;
@@ -228,16 +223,16 @@ void GraphWnd_Spec::ShowContextMenu() {
         Add(labels, g_strLabel.DisplayUser, ID_DISPLAY_USER_LABELS, true, GetShowMarks());
         labels.AppendSeparator();
         AddChoices(labels,
-                   {{g_strLabel.DisplayBearing, ID_LABEL_BEARINGS, 2},
-                    {g_strLabel.DisplayGeneral, ID_LABEL_GENERAL, 3},
-                    {g_strLabel.DisplayGear, ID_LABEL_GEAR, 4},
-                    {g_strLabel.DisplayBlade, ID_LABEL_VANES, 5},
-                    {g_strLabel.DisplaySpeed, ID_LABEL_SPEED, 6},
-                    {g_strLabel.DisplayTopPeak, ID_LABEL_TOP_PEAK, 7}},
+                   {{g_strLabel.DisplayBearing, LabelCommand(2), 2},
+                    {g_strLabel.DisplayGeneral, LabelCommand(3), 3},
+                    {g_strLabel.DisplayGear, LabelCommand(4), 4},
+                    {g_strLabel.DisplayBlade, LabelCommand(5), 5},
+                    {g_strLabel.DisplaySpeed, LabelCommand(6), 6},
+                    {g_strLabel.DisplayTopPeak, LabelCommand(7), 7}},
                    labelKind);
-        Add(labels, g_strLabel.DisplayMachine, ID_LABEL_MACHINE, CanShowLabelKind(9), labelKind == 9);
+        Add(labels, g_strLabel.DisplayMachine, LabelCommand(9), CanShowLabelKind(9), labelKind == 9);
         labels.AppendSeparator();
-        Add(labels, g_strLabel.DisplayElm, ID_LABEL_INDUCTION_MOTOR, CanShowLabelKind(8), labelKind == 8);
+        Add(labels, g_strLabel.DisplayElm, LabelCommand(8), CanShowLabelKind(8), labelKind == 8);
         if (labelKind == 2) {
             labels.AppendSeparator();
             Add(labels, g_strLabel.DispOnlyActBear, kOnlySelectedBearing, true,
