@@ -55,6 +55,7 @@ struct Line {
     QByteArray raw;         // as stored, line end included
     QString text;           // decoded, without the line end
     qsizetype endBytes = 0; // size of the line end at the end of raw; 0 for a last line without one
+    qsizetype at = -1;      // where the line starts in the profile's bytes; -1 for a new line
 };
 
 struct Entry {
@@ -85,6 +86,9 @@ struct Profile {
     // write of one key copies the rest of the file in two pieces.
     int keptHead = 0, keptTail = 0;
     qsizetype trailing = 0; // bytes at the end that no line holds (an odd byte of UTF-16)
+    // After Serialise: the bytes [changedFrom, changedTo) are all that differ from the
+    // bytes before, the size kept; changedFrom is -1 when the size or more changed.
+    qsizetype changedFrom = -1, changedTo = -1;
 };
 
 // Line i (as the lines are now) is new or changed.
@@ -274,6 +278,7 @@ Profile Parse(const QByteArray& bytes, FileEncoding newFileEncoding) {
         const qsizetype next = nl + line.endBytes;
         line.raw = bytes.mid(pos, next - pos);
         line.text = DecodeText(p.encoding, d + pos, nl - pos);
+        line.at = pos;
         p.lines.push_back(std::move(line));
         pos = next;
     }
@@ -285,54 +290,78 @@ Profile Parse(const QByteArray& bytes, FileEncoding newFileEncoding) {
 }
 
 // Makes p.bytes what the lines now hold: the kept lines at both ends stay where they are in
-// the old bytes, only the lines between them are put in one by one.
+// the old bytes, only the lines between them are put in one by one. The kept lines next to
+// the changed ones tell where those stood, so a write of one key touches only its line.
 void Serialise(Profile& p) {
+    p.changedFrom = p.changedTo = -1;
     const int n = static_cast<int>(p.lines.size());
     const int head = std::clamp(p.keptHead, 0, n), tail = std::clamp(p.keptTail, 0, n - head);
     const qsizetype bom = BomOf(p.encoding).size();
-    const auto bytesOf = [&](int from, int to) {
-        qsizetype total = 0;
-        for (int i = from; i < to; ++i)
-            total += p.lines[size_t(i)].raw.size();
-        return total;
-    };
-    const qsizetype headBytes = bom + bytesOf(0, head), middleBytes = bytesOf(head, n - tail),
-                    tailBytes = bytesOf(n - tail, n);
-    const QByteArray& old = p.bytes;
-    const bool reuse = headBytes + tailBytes + p.trailing <= old.size();
-    if (reuse) {
-        // Only the lines between the kept ends change: they are put in place in the old bytes
-        // (a write of one key), without a copy of the rest.
-        const qsizetype oldMiddle = old.size() - p.trailing - tailBytes - headBytes;
-        p.bytes.truncate(old.size() - p.trailing);
-        if (middleBytes != oldMiddle) {
+    QByteArray& bytes = p.bytes;
+    const qsizetype oldEnd = bytes.size() - p.trailing;
+    // Where the changed lines start and end in the old bytes.
+    const qsizetype from = head == 0 ? bom : p.lines[size_t(head - 1)].at + p.lines[size_t(head - 1)].raw.size();
+    const qsizetype to = tail == 0 ? oldEnd : p.lines[size_t(n - tail)].at;
+    const bool reuse = (head == 0 || p.lines[size_t(head - 1)].at >= 0) && (tail == 0 || to >= 0) &&
+                       from <= to && to <= oldEnd && (head > 0 || bytes.startsWith(BomOf(p.encoding)));
+    if (!reuse) {
+        qsizetype total = bom;
+        for (const Line& line : p.lines)
+            total += line.raw.size();
+        QByteArray out(total, Qt::Uninitialized);
+        char* w = out.data();
+        std::memcpy(w, BomOf(p.encoding).constData(), size_t(bom));
+        qsizetype at = bom;
+        for (Line& line : p.lines) {
+            std::memcpy(w + at, line.raw.constData(), size_t(line.raw.size()));
+            line.at = at;
+            at += line.raw.size();
+        }
+        bytes = std::move(out);
+    } else {
+        qsizetype middleBytes = 0;
+        for (int i = head; i < n - tail; ++i)
+            middleBytes += p.lines[size_t(i)].raw.size();
+        bytes.truncate(oldEnd);
+        if (middleBytes != to - from) {
             QByteArray middle;
             middle.reserve(middleBytes);
-            for (int i = head; i < n - tail; ++i)
-                middle += p.lines[size_t(i)].raw;
-            p.bytes.replace(headBytes, oldMiddle, middle);
-        } else {
-            char* w = p.bytes.data() + headBytes;
             for (int i = head; i < n - tail; ++i) {
-                const QByteArray& raw = p.lines[size_t(i)].raw;
-                std::memcpy(w, raw.constData(), size_t(raw.size()));
-                w += raw.size();
+                p.lines[size_t(i)].at = from + middle.size();
+                middle += p.lines[size_t(i)].raw;
+            }
+            bytes.replace(from, to - from, middle);
+            const qsizetype shift = middleBytes - (to - from);
+            for (int i = n - tail; i < n; ++i)
+                p.lines[size_t(i)].at += shift;
+        } else {
+            // The size stays: note which bytes differ, so that a write may change just those.
+            char* const start = bytes.data();
+            qsizetype at = from, first = -1, last = -1;
+            for (int i = head; i < n - tail; ++i) {
+                Line& line = p.lines[size_t(i)];
+                const char* r = line.raw.constData();
+                char* w = start + at;
+                qsizetype a = 0, b = line.raw.size();
+                while (a < b && w[a] == r[a])
+                    ++a;
+                if (a < b) {
+                    while (w[b - 1] == r[b - 1])
+                        --b;
+                    std::memcpy(w + a, r + a, size_t(b - a));
+                    if (first < 0)
+                        first = at + a;
+                    last = at + b;
+                }
+                line.at = at;
+                at += line.raw.size();
+            }
+            if (p.trailing == 0) {
+                p.changedFrom = first < 0 ? from : first;
+                p.changedTo = first < 0 ? from : last;
             }
         }
-        p.keptHead = p.keptTail = n;
-        p.trailing = 0;
-        return;
     }
-    QByteArray out(headBytes + middleBytes + tailBytes, Qt::Uninitialized);
-    char* w = out.data();
-    const auto put = [&](const char* data, qsizetype size) {
-        std::memcpy(w, data, size_t(size));
-        w += size;
-    };
-    put(BomOf(p.encoding).constData(), bom);
-    for (const Line& line : p.lines)
-        put(line.raw.constData(), line.raw.size());
-    p.bytes = std::move(out);
     p.keptHead = p.keptTail = n;
     p.trailing = 0;
 }
@@ -522,10 +551,22 @@ FileId IdOf(const struct stat& st) {
 // How finely a file system keeps modification times.
 enum class Stamps { Fine, Fat, Unknown };
 
-Stamps StampsOf(int fd) {
-    struct statfs fs {};
-    if (::fstatfs(fd, &fs) != 0)
-        return Stamps::Unknown;
+// Local file systems: every change passes through this kernel (network and FUSE file
+// systems change behind its back), and a changed piece of a file is written where it
+// stands, so that a piece within one disk sector is on the disk whole or not at all.
+bool IsLocalFileSystem(const struct statfs& fs) {
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Stamps StampsOf(const struct statfs& fs) {
     switch (static_cast<unsigned long>(fs.f_type)) {
     case EXT4_SUPER_MAGIC: // also ext2 and ext3, whose times may be whole seconds
     case XFS_SUPER_MAGIC:
@@ -539,6 +580,11 @@ Stamps StampsOf(int fd) {
     default:
         return Stamps::Unknown;
     }
+}
+
+Stamps StampsOf(int fd) {
+    struct statfs fs {};
+    return ::fstatfs(fd, &fs) == 0 ? StampsOf(fs) : Stamps::Unknown;
 }
 
 // The kernel stamps file times from a clock that advances once a tick, so on a file
@@ -578,18 +624,24 @@ struct CacheEntry {
     uint64_t ownProcess = 0;
     // The change watch's epoch in which the bytes were known current; 0 when not watched.
     uint64_t watchEpoch = 0;
+    // `own` is open for writing on a file system where a small change may be made in place.
+    bool ownInPlace = false;
 };
 
 // Whether the entry certainly holds the bytes of the file with this id: a change after
 // the entry was verified carries another time once the file's time step has passed, and
 // a change of a file we wrote carries another time at once. Past the time step an own
 // file is vouched for by the time rule and need not be held any longer.
+uint64_t ProcessGeneration();
+
 bool IsCurrent(CacheEntry& e, const FileId& id) {
     if (!(e.id == id))
         return false;
     if (id.mtimeNs + e.stepNs < e.verifiedNs)
         return true;
-    if (!e.own)
+    // Only its writer trusts its stamp: the writer's later changes in place, within the same
+    // clock tick, carry it too (a child made by fork holds a copy of the entry).
+    if (!e.own || e.ownProcess != ProcessGeneration())
         return false;
     if (const int64_t now = NowNs(); now > id.mtimeNs + e.stepNs) {
         e.verifiedNs = now;
@@ -711,18 +763,6 @@ private:
         return true;
     }
 
-    static bool IsLocal(const struct statfs& fs) {
-        switch (static_cast<unsigned long>(fs.f_type)) {
-        case EXT4_SUPER_MAGIC:
-        case XFS_SUPER_MAGIC:
-        case BTRFS_SUPER_MAGIC:
-        case TMPFS_MAGIC:
-            return true;
-        default:
-            return false; // network and FUSE file systems change behind this kernel's back
-        }
-    }
-
     // A child made by fork holds its parent's queue: reading it would take the parent's
     // events, so the child starts its own. It leaves the inherited descriptors open (they
     // close at exec): their numbers may name other files by now, after a child closed all.
@@ -781,7 +821,7 @@ private:
             return nullptr;
         Folder f;
         struct stat st {};
-        if (IsLocal(fs) && ::stat(folder.constData(), &st) == 0) {
+        if (IsLocalFileSystem(fs) && ::stat(folder.constData(), &st) == 0) {
             // From the root down: a folder above that moves once it is watched is seen.
             bool ok = folder == "/" || AddFolder("/") >= 0;
             for (qsizetype i = 1; ok && i < folder.size(); ++i)
@@ -851,6 +891,74 @@ private:
     QSet<int> m_dirs;                    // every watched folder
     QSet<int> m_files;                   // watched files' inodes
 };
+
+// The smallest piece a disk writes whole.
+constexpr qsizetype kSectorBytes = 512;
+
+// A byte far past any profile's end whose lock guards the bytes of a change made in place:
+// the writer holds it for writing while it puts them in, a reader of ours for reading while
+// it reads the file. Held only around those calls, never while an edit runs, so a reader
+// never waits for more than one write.
+constexpr off_t kPatchLockAt = off_t(1) << 62;
+
+bool LockPatchByte(int fd, short type) {
+    struct flock l {};
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    l.l_start = kPatchLockAt;
+    l.l_len = 1;
+    int rc;
+    while ((rc = ::fcntl(fd, type == F_UNLCK ? F_OFD_SETLK : F_OFD_SETLKW, &l)) != 0 && errno == EINTR) {
+    }
+    return rc == 0;
+}
+
+// A reader's hold of the lock above for the scope; a file system that keeps no such locks
+// is read without it.
+class PatchReadLock {
+public:
+    explicit PatchReadLock(int fd) : m_fd(LockPatchByte(fd, F_RDLCK) ? fd : -1) {}
+    ~PatchReadLock() {
+        if (m_fd >= 0)
+            LockPatchByte(m_fd, F_UNLCK);
+    }
+    PatchReadLock(const PatchReadLock&) = delete;
+    PatchReadLock& operator=(const PatchReadLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+// Puts the changed bytes of p into the open file with this id where they stand, stamps it
+// and syncs it. False when any step fails: the caller then replaces the
+// file, which writes every byte again.
+bool PatchInPlace(int fd, const Profile& p, const FileId& id, int64_t ownStampNs, FileId& writtenId) {
+    if (!LockPatchByte(fd, F_WRLCK))
+        return false;
+    const qsizetype size = p.changedTo - p.changedFrom;
+    ssize_t put;
+    while ((put = ::pwrite(fd, p.bytes.constData() + p.changedFrom, size_t(size), off_t(p.changedFrom))) < 0 &&
+           errno == EINTR) {
+    }
+    LockPatchByte(fd, F_UNLCK);
+    if (put != ssize_t(size))
+        return false;
+    // Without the stamp the file is only re-read more often. An own file showed when it was
+    // made that its file system keeps the stamp as given.
+    const timespec times[2] = {{0, UTIME_OMIT}, FromNs(ownStampNs)};
+    const bool stamped = ::futimens(fd, times) == 0;
+    if (::fdatasync(fd) != 0)
+        return false;
+    writtenId = id;
+    writtenId.mtimeNs = ownStampNs;
+    struct stat st {};
+    if (!stamped) {
+        if (::fstat(fd, &st) != 0)
+            return false;
+        writtenId = IdOf(st);
+    }
+    return true;
+}
 
 // Built on first use, so that reads during static initialisation find it.
 struct Cache {
@@ -1012,11 +1120,14 @@ std::shared_ptr<const Profile> LoadProfile(const QString& file) {
         return nullptr;
     const FileId id = IdOf(st);
     const int64_t stepNs = TimeStepNs(StampsOf(fd), id.mtimeNs);
-    if (auto p = CachedSameFile(file, id, stepNs, fd, readNs, epoch))
-        return p;
     QByteArray bytes;
-    if (!platform::ReadFully(fd, bytes))
-        return nullptr;
+    {
+        const PatchReadLock patchLock(fd); // a change made in place is read whole
+        if (auto p = CachedSameFile(file, id, stepNs, fd, readNs, epoch))
+            return p;
+        if (!platform::ReadFully(fd, bytes))
+            return nullptr;
+    }
     if (auto p = CachedSame(file, id, stepNs, bytes, readNs, epoch))
         return p;
     auto p = std::make_shared<Profile>(Parse(bytes, FileEncoding::Ansi));
@@ -1168,7 +1279,14 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
     // empty file is a new one, in the encoding asked for. Only a file system with fine
     // times keeps own files open.
     const int fd = locked ? locked.get() : opened->get();
-    const Stamps stamps = locked ? Stamps::Fine : StampsOf(fd);
+    Stamps stamps = Stamps::Fine;
+    bool inPlaceFs = locked && entry.ownInPlace;
+    if (!locked) {
+        struct statfs fs {};
+        const bool known = ::fstatfs(fd, &fs) == 0;
+        stamps = known ? StampsOf(fs) : Stamps::Unknown;
+        inPlaceFs = known && IsLocalFileSystem(fs);
+    }
     const FileId id = IdOf(st);
     if (!cached || id.size == 0 || !IsCurrent(entry, id)) {
         QByteArray bytes;
@@ -1198,6 +1316,33 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
         return true;
     }
     Serialise(p);
+    // Every time the kernel gives from now on is later than this one.
+    const int64_t ownStampNs = NowNs(CLOCK_REALTIME_COARSE) - 1;
+    const int64_t writeNs = NowNs();
+
+    // A single-key change of a file this process made, that keeps the size and lies within one
+    // disk sector, is written where it stands (what the replacement below costs is mostly the
+    // new file's pages): a crash or a power loss leaves that sector old or new, and readers of
+    // ours wait for the write. Only the process that made the file writes it in place, so its
+    // stamp stays its own: two processes' stamps within one clock tick are the same time.
+    if (locked && durability == Durability::Atomic && inPlaceFs && st.st_nlink == 1 && p.changedFrom >= 0 &&
+        p.bytes.size() == qsizetype(st.st_size)) {
+        if (p.changedTo == p.changedFrom) { // the same bytes
+            Remember(file, std::move(entry));
+            return true;
+        }
+        FileId writtenId{};
+        if (p.changedFrom / kSectorBytes == (p.changedTo - 1) / kSectorBytes &&
+            PatchInPlace(fd, p, id, ownStampNs, writtenId)) {
+            const bool own = writtenId.mtimeNs == ownStampNs;
+            const std::shared_ptr<FdGuard> keep = own ? entry.own : nullptr;
+            CacheEntry written{writtenId, std::move(entry.profile), writeNs, TimeStepNs(stamps, writtenId.mtimeNs),
+                               keep, 0, keep ? ProcessGeneration() : 0};
+            written.ownInPlace = keep != nullptr;
+            Remember(file, std::move(written));
+            return true;
+        }
+    }
 
     QByteArray tmpl;
     const int tfd = CreateTemporary(native, st.st_mode & 07777, tmpl);
@@ -1206,9 +1351,6 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
         return false;
     }
     auto written = std::make_shared<FdGuard>(tfd);
-    // Every time the kernel gives from now on is later than this one.
-    const int64_t ownStampNs = NowNs(CLOCK_REALTIME_COARSE) - 1;
-    const int64_t writeNs = NowNs();
     struct stat wst {};
     bool ok = WriteFully(tfd, p.bytes);
     if (ok && stamps == Stamps::Fine) {
@@ -1236,9 +1378,10 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
     }
     if (durability == Durability::Durable)
         SyncFolder(native);
-    Remember(file,
-             CacheEntry{writtenId, std::move(entry.profile), writeNs, TimeStepNs(stamps, writtenId.mtimeNs),
-                        own ? std::move(written) : nullptr, 0, own ? ProcessGeneration() : 0});
+    CacheEntry replaced{writtenId, std::move(entry.profile), writeNs, TimeStepNs(stamps, writtenId.mtimeNs),
+                        own ? std::move(written) : nullptr, 0, own ? ProcessGeneration() : 0};
+    replaced.ownInPlace = own && inPlaceFs;
+    Remember(file, std::move(replaced));
     return true;
 }
 

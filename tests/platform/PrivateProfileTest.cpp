@@ -633,6 +633,125 @@ TEST(PrivateProfile, ChangesRightAfterOurWriteAreSeen) {
     }
 }
 
+ino_t InodeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A single-key change of a file this process made is written where it stands only when it
+// keeps the size and lies within one 512-byte sector; everything else replaces the file.
+TEST(PrivateProfile, OnlyASmallChangeOfAnOwnFileIsWrittenInPlace) {
+    // "[S]\r\n" and a filler line put key K's value at offset `at` of the file.
+    const auto fileWithValueAt = [](qsizetype at) {
+        QByteArray head = "[S]\r\nF=";
+        head += QByteArray(at - head.size() - 2 - 2, 'f') + "\r\n";
+        return head + "K=abcd\r\nL=1\r\n";
+    };
+    struct Case {
+        const char* what;
+        qsizetype valueAt;
+        QString value;
+        bool linked, edit, inPlace;
+    } const cases[] = {
+        {"same size", 100, u"abzd"_s, false, false, true},
+        {"same size, ends at a sector end", 508, u"wxyz"_s, false, false, true},
+        {"same size, across a sector end", 510, u"wxyz"_s, false, false, false},
+        {"longer value", 100, u"abcde"_s, false, false, false},
+        {"file with a second link", 100, u"abzd"_s, true, false, false},
+        {"one edit", 100, u"abzd"_s, false, true, false},
+    };
+    TempFolder dir;
+    for (const auto& folder : TestFolders(dir)) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << " in " << folder->path().toStdString());
+            const QString path = folder->filePath(u"inplace.ini"_s);
+            QFile::remove(path);
+            QFile::remove(path + u".link"_s);
+            QByteArray text = fileWithValueAt(c.valueAt);
+            ASSERT_EQ(text.indexOf("K=") + 2, c.valueAt);
+            ASSERT_TRUE(WriteBytes(path, text));
+            // This process makes the file it then owns.
+            ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"L"_s, u"2"_s, path));
+            text.replace("L=1", "L=2");
+            ASSERT_EQ(ReadBytes(path), text);
+            if (c.linked) {
+                ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(path + u".link"_s).constData()),
+                          0);
+            }
+            const ino_t before = InodeOf(path);
+            if (c.edit) {
+                ASSERT_TRUE(EditPrivateProfile(path, ProfileEncoding::Ansi, [&](PrivateProfileEditor& e) {
+                    e.Set(u"S"_s, u"K"_s, c.value);
+                }));
+            } else {
+                ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"K"_s, c.value, path));
+            }
+            text.replace("K=abcd", "K=" + c.value.toLatin1());
+            EXPECT_EQ(ReadBytes(path), text);
+            EXPECT_EQ(InodeOf(path) == before, c.inPlace);
+            if (c.linked) { // the other name keeps the file as it was
+                EXPECT_EQ(ReadBytes(path + u".link"_s), QByteArray(text).replace("K=" + c.value.toLatin1(), "K=abcd"));
+            }
+            // A second change of the same kind after the first.
+            ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"L"_s, u"3"_s, path));
+            EXPECT_EQ(ReadBytes(path), text.replace("L=2", "L=3"));
+            EXPECT_EQ(GetPrivateProfileString(u"S"_s, u"K"_s, {}, path), c.value);
+        }
+    }
+}
+
+// Another process of ours reads a file while this one changes it in place: in step, each
+// read sees the change just made (the size and inode stay, only the stamp tells); running
+// free, every read finds one whole value, never parts of two.
+TEST(PrivateProfile, ReadsOfAnotherProcessSeeEveryChangeMadeInPlace) {
+    TempFolder dir;
+    for (const auto& folder : TestFolders(dir)) {
+        SCOPED_TRACE(folder->path().toStdString());
+        const QString path = folder->filePath(u"shared.ini"_s);
+        const auto valueOf = [](int i) { return QString(16, QChar(u'A' + i % 26)); };
+        ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"V"_s, valueOf(0), path));
+        constexpr int kSteps = 200, kFree = 3000;
+        int toChild[2], toParent[2];
+        ASSERT_EQ(::pipe(toChild), 0);
+        ASSERT_EQ(::pipe(toParent), 0);
+        const ino_t inode = InodeOf(path);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int wrong = 0;
+            for (int i = 1; i <= kSteps; ++i) {
+                int step = 0;
+                if (::read(toChild[0], &step, sizeof step) != sizeof step)
+                    ::_exit(2);
+                wrong += GetPrivateProfileString(u"S"_s, u"V"_s, {}, path) != valueOf(step);
+                (void)!::write(toParent[1], &step, sizeof step);
+            }
+            int torn = 0;
+            for (int i = 0; i < kFree * 4; ++i) {
+                const QString v = GetPrivateProfileString(u"S"_s, u"V"_s, {}, path);
+                torn += v.size() != 16 || v.count(v[0]) != 16;
+            }
+            ::_exit(wrong == 0 && torn == 0 ? 0 : 1);
+        }
+        ::close(toChild[0]);
+        ::close(toParent[1]);
+        for (int i = 1; i <= kSteps; ++i) {
+            ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"V"_s, valueOf(i), path));
+            ASSERT_EQ(::write(toChild[1], &i, sizeof i), ssize_t(sizeof i));
+            int echoed = 0;
+            ASSERT_EQ(::read(toParent[0], &echoed, sizeof echoed), ssize_t(sizeof echoed));
+        }
+        for (int i = 0; i < kFree; ++i)
+            WritePrivateProfileString(u"S"_s, u"V"_s, valueOf(i), path);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(toChild[1]);
+        ::close(toParent[0]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(InodeOf(path), inode); // every change was made in place
+    }
+}
+
 // A write that finds nothing to change rewrites nothing and leaves the file unlocked, though
 // the open file it locked it through stays with this process.
 TEST(PrivateProfile, AWriteThatChangesNothingLeavesTheFileUnlocked) {
