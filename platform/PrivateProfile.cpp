@@ -300,7 +300,8 @@ void Serialise(Profile& p) {
     QByteArray& bytes = p.bytes;
     const qsizetype oldEnd = bytes.size() - p.trailing;
     // Where the changed lines start and end in the old bytes.
-    const qsizetype from = head == 0 ? bom : p.lines[size_t(head - 1)].at + p.lines[size_t(head - 1)].raw.size();
+    const qsizetype from =
+        head == 0 ? bom : p.lines[size_t(head - 1)].at + p.lines[size_t(head - 1)].raw.size();
     const qsizetype to = tail == 0 ? oldEnd : p.lines[size_t(n - tail)].at;
     const bool reuse = (head == 0 || p.lines[size_t(head - 1)].at >= 0) && (tail == 0 || to >= 0) &&
                        from <= to && to <= oldEnd && (head > 0 || bytes.startsWith(BomOf(p.encoding)));
@@ -937,7 +938,8 @@ bool PatchInPlace(int fd, const Profile& p, const FileId& id, int64_t ownStampNs
         return false;
     const qsizetype size = p.changedTo - p.changedFrom;
     ssize_t put;
-    while ((put = ::pwrite(fd, p.bytes.constData() + p.changedFrom, size_t(size), off_t(p.changedFrom))) < 0 &&
+    while ((put = ::pwrite(fd, p.bytes.constData() + p.changedFrom, size_t(size), off_t(p.changedFrom))) <
+               0 &&
            errno == EINTR) {
     }
     LockPatchByte(fd, F_UNLCK);
@@ -1336,8 +1338,13 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
             PatchInPlace(fd, p, id, ownStampNs, writtenId)) {
             const bool own = writtenId.mtimeNs == ownStampNs;
             const std::shared_ptr<FdGuard> keep = own ? entry.own : nullptr;
-            CacheEntry written{writtenId, std::move(entry.profile), writeNs, TimeStepNs(stamps, writtenId.mtimeNs),
-                               keep, 0, keep ? ProcessGeneration() : 0};
+            CacheEntry written{writtenId,
+                               std::move(entry.profile),
+                               writeNs,
+                               TimeStepNs(stamps, writtenId.mtimeNs),
+                               keep,
+                               0,
+                               keep ? ProcessGeneration() : 0};
             written.ownInPlace = keep != nullptr;
             Remember(file, std::move(written));
             return true;
@@ -1378,8 +1385,13 @@ bool ModifyProfile(const QString& file, bool create, FileEncoding newFileEncodin
     }
     if (durability == Durability::Durable)
         SyncFolder(native);
-    CacheEntry replaced{writtenId, std::move(entry.profile), writeNs, TimeStepNs(stamps, writtenId.mtimeNs),
-                        own ? std::move(written) : nullptr, 0, own ? ProcessGeneration() : 0};
+    CacheEntry replaced{writtenId,
+                        std::move(entry.profile),
+                        writeNs,
+                        TimeStepNs(stamps, writtenId.mtimeNs),
+                        own ? std::move(written) : nullptr,
+                        0,
+                        own ? ProcessGeneration() : 0};
     replaced.ownInPlace = own && inPlaceFs;
     Remember(file, std::move(replaced));
     return true;

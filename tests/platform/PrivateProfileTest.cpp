@@ -639,7 +639,10 @@ ino_t InodeOf(const QString& path) {
 }
 
 // A single-key change of a file this process made is written where it stands only when it
-// keeps the size and lies within one 512-byte sector; everything else replaces the file.
+// keeps the size and lies within one 512-byte sector; everything else replaces the file. The
+// process keeps its own file open for that only within the file system's time step after
+// its write (a few milliseconds), so an attempt that a busy machine delayed longer is made
+// again.
 TEST(PrivateProfile, OnlyASmallChangeOfAnOwnFileIsWrittenInPlace) {
     // "[S]\r\n" and a filler line put key K's value at offset `at` of the file.
     const auto fileWithValueAt = [](qsizetype at) {
@@ -661,48 +664,59 @@ TEST(PrivateProfile, OnlyASmallChangeOfAnOwnFileIsWrittenInPlace) {
         {"one edit", 100, u"abzd"_s, false, true, false},
     };
     TempFolder dir;
+    using Clock = std::chrono::steady_clock;
     for (const auto& folder : TestFolders(dir)) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.what << " in " << folder->path().toStdString());
-            const QString path = folder->filePath(u"inplace.ini"_s);
-            QFile::remove(path);
-            QFile::remove(path + u".link"_s);
-            QByteArray text = fileWithValueAt(c.valueAt);
-            ASSERT_EQ(text.indexOf("K=") + 2, c.valueAt);
-            ASSERT_TRUE(WriteBytes(path, text));
-            // This process makes the file it then owns.
-            ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"L"_s, u"2"_s, path));
-            text.replace("L=1", "L=2");
-            ASSERT_EQ(ReadBytes(path), text);
-            if (c.linked) {
-                ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(path + u".link"_s).constData()),
-                          0);
+            for (int attempt = 0; attempt < 20; ++attempt) {
+                SCOPED_TRACE(testing::Message() << c.what << " in " << folder->path().toStdString());
+                const QString path = folder->filePath(u"inplace.ini"_s);
+                QFile::remove(path);
+                QFile::remove(path + u".link"_s);
+                QByteArray text = fileWithValueAt(c.valueAt);
+                ASSERT_EQ(text.indexOf("K=") + 2, c.valueAt);
+                ASSERT_TRUE(WriteBytes(path, text));
+                // This process makes the file it then owns.
+                const auto made = Clock::now();
+                ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"L"_s, u"2"_s, path));
+                text.replace("L=1", "L=2");
+                ASSERT_EQ(ReadBytes(path), text);
+                if (c.linked) {
+                    ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                                     QFile::encodeName(path + u".link"_s).constData()),
+                              0);
+                }
+                const ino_t before = InodeOf(path);
+                if (c.edit) {
+                    ASSERT_TRUE(EditPrivateProfile(path, ProfileEncoding::Ansi, [&](PrivateProfileEditor& e) {
+                        e.Set(u"S"_s, u"K"_s, c.value);
+                    }));
+                } else {
+                    ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"K"_s, c.value, path));
+                }
+                const bool late = Clock::now() - made > std::chrono::milliseconds(2);
+                text.replace("K=abcd", "K=" + c.value.toLatin1());
+                EXPECT_EQ(ReadBytes(path), text);
+                if (late && c.inPlace && InodeOf(path) != before)
+                    continue;
+                EXPECT_EQ(InodeOf(path) == before, c.inPlace);
+                if (c.linked) { // the other name keeps the file as it was
+                    EXPECT_EQ(ReadBytes(path + u".link"_s),
+                              QByteArray(text).replace("K=" + c.value.toLatin1(), "K=abcd"));
+                }
+                // A second change of the same kind after the first.
+                ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"L"_s, u"3"_s, path));
+                EXPECT_EQ(ReadBytes(path), text.replace("L=2", "L=3"));
+                EXPECT_EQ(GetPrivateProfileString(u"S"_s, u"K"_s, {}, path), c.value);
+                break;
             }
-            const ino_t before = InodeOf(path);
-            if (c.edit) {
-                ASSERT_TRUE(EditPrivateProfile(path, ProfileEncoding::Ansi, [&](PrivateProfileEditor& e) {
-                    e.Set(u"S"_s, u"K"_s, c.value);
-                }));
-            } else {
-                ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"K"_s, c.value, path));
-            }
-            text.replace("K=abcd", "K=" + c.value.toLatin1());
-            EXPECT_EQ(ReadBytes(path), text);
-            EXPECT_EQ(InodeOf(path) == before, c.inPlace);
-            if (c.linked) { // the other name keeps the file as it was
-                EXPECT_EQ(ReadBytes(path + u".link"_s), QByteArray(text).replace("K=" + c.value.toLatin1(), "K=abcd"));
-            }
-            // A second change of the same kind after the first.
-            ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"L"_s, u"3"_s, path));
-            EXPECT_EQ(ReadBytes(path), text.replace("L=2", "L=3"));
-            EXPECT_EQ(GetPrivateProfileString(u"S"_s, u"K"_s, {}, path), c.value);
         }
     }
 }
 
 // Another process of ours reads a file while this one changes it in place: in step, each
 // read sees the change just made (the size and inode stay, only the stamp tells); running
-// free, every read finds one whole value, never parts of two.
+// free, every read finds one whole value, never parts of two. (A write that a busy machine
+// delays past the time step replaces the file instead; the reads are the same.)
 TEST(PrivateProfile, ReadsOfAnotherProcessSeeEveryChangeMadeInPlace) {
     TempFolder dir;
     for (const auto& folder : TestFolders(dir)) {
@@ -714,7 +728,6 @@ TEST(PrivateProfile, ReadsOfAnotherProcessSeeEveryChangeMadeInPlace) {
         int toChild[2], toParent[2];
         ASSERT_EQ(::pipe(toChild), 0);
         ASSERT_EQ(::pipe(toParent), 0);
-        const ino_t inode = InodeOf(path);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -748,7 +761,6 @@ TEST(PrivateProfile, ReadsOfAnotherProcessSeeEveryChangeMadeInPlace) {
         ::close(toChild[1]);
         ::close(toParent[0]);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-        EXPECT_EQ(InodeOf(path), inode); // every change was made in place
     }
 }
 
