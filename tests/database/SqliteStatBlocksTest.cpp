@@ -96,8 +96,8 @@ TEST_F(StatBlocks, AppendToAnEmptyCellWritesCompressedCheckedBlocksOfTenThousand
         EXPECT_EQ(f[3].toDouble(), FileTimeToMs(original[first + count - 1].time));
         EXPECT_EQ(std::fmod(f[2].toDouble(), 1.0), 0.0);
     }
-    // The rewrite saves the row for the has-data change and once more, the append once at its end.
-    EXPECT_EQ(m_pCell->rowSaves, 3);
+    // The rewrite saves the row once with the has-data flag and the time, the append once at its end.
+    EXPECT_EQ(m_pCell->rowSaves, 2);
     EXPECT_EQ(m_pCell->GetDbFlags() & 1, 1);
 
     auto db = Reopen();
