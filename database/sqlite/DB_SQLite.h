@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 #include "database/I_Db.h"
 #include "database/sqlite/SqliteDb.h"
 
@@ -115,6 +119,13 @@ private:
     bool ReadLastInfoId(int32_t& id);
 
     bool m_bSharedLocation = false;
+
+    // The block headers of the shared statistic table by cell, read in one pass when two
+    // lookups in a row found the file unchanged, and used while it stays so.
+    struct StatHeaderSnapshot;
+    bool FindInStatHeaderSnapshot(int32_t cellId, std::vector<StatBlockHeader>& rows);
+    std::shared_ptr<StatHeaderSnapshot> m_pStatHeaders;
+    std::mutex m_StatHeadersLock;
 
 public:
     // --- Generic table operations and row copies ---

@@ -16,7 +16,99 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <vector>
+
+#include <sqlite3.h>
+
+struct DB_SQLite::StatHeaderSnapshot {
+    // What the file was when the headers were read: no other connection's commit since
+    // (data_version), no change of this connection's own (total changes).
+    int32_t dataVersion = 0;
+    int64_t ownChanges = 0;
+    bool read = false;
+    std::unordered_map<int32_t, std::vector<StatBlockHeader>> byCell;
+};
+
+namespace {
+
+// Beyond this many blocks the headers are looked up cell by cell.
+constexpr size_t kSnapshotRowLimit = 200000;
+
+// The columns "Id, TimeFrom, TimeTo, Size, Count, CRC, Flags" of a query, read into h.
+SqlBindingList StatHeaderColumns(StatBlockHeader& h) {
+    return {{&h.Id, 4, COLTYPE_INT},
+            {&h.TimeFrom, sizeof h.TimeFrom, COLTYPE_DATETIME},
+            {&h.TimeTo, sizeof h.TimeTo, COLTYPE_DATETIME},
+            {&h.Size, 4, COLTYPE_INT},
+            {&h.Count, 4, COLTYPE_INT},
+            {&h.CRC, 4, COLTYPE_INT},
+            {&h.Flags, 4, COLTYPE_INT}};
+}
+
+} // namespace
+
+bool DB_SQLite::FindInStatHeaderSnapshot(int32_t cellId, std::vector<StatBlockHeader>& rows) {
+    // Only committed data is kept: within a write transaction this connection's changes could
+    // still be rolled back.
+    int32_t version = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
+        if (!m_pDb || sqlite3_txn_state(m_pDb, "main") == SQLITE_TXN_WRITE)
+            return false;
+    }
+    if (!QueryRow(QStringLiteral("PRAGMA data_version;"), {{&version, 4, COLTYPE_INT}}))
+        return false;
+    int64_t changes = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
+        if (!m_pDb || sqlite3_txn_state(m_pDb, "main") == SQLITE_TXN_WRITE)
+            return false;
+        changes = int64_t(sqlite3_total_changes(m_pDb));
+    }
+    std::lock_guard<std::mutex> lock(m_StatHeadersLock);
+    StatHeaderSnapshot* s = m_pStatHeaders.get();
+    if (!s || s->dataVersion != version || s->ownChanges != changes) {
+        // The first lookup of an unchanged stretch goes by itself; the next one reads them all.
+        m_pStatHeaders = std::make_shared<StatHeaderSnapshot>();
+        m_pStatHeaders->dataVersion = version;
+        m_pStatHeaders->ownChanges = changes;
+        return false;
+    }
+    if (!s->read) {
+        size_t total = 0;
+        bool fits = true;
+        StatBlockHeader h;
+        const SqlBindingList columns = StatHeaderColumns(h);
+        // In row order, each cell's blocks then ordered by their end as the lookup orders them.
+        const bool ok = QueryEachRowWithParams(
+            FormatString("SELECT Id, TimeFrom, TimeTo, Size, Count, CRC, Flags, CellId FROM %s;",
+                         GetSharedStatTableName()),
+            {}, [&](const SqlRow& row) {
+                if (++total > kSnapshotRowLimit) {
+                    fits = false;
+                    return false;
+                }
+                h = StatBlockHeader();
+                row.ReadColumns(columns);
+                s->byCell[row.Int(7)].push_back(h);
+                return true;
+            });
+        if (!ok || !fits) {
+            m_pStatHeaders.reset();
+            return false;
+        }
+        for (auto& [id, list] : s->byCell)
+            std::stable_sort(list.begin(), list.end(),
+                             [](const StatBlockHeader& a, const StatBlockHeader& b) {
+                                 return SqlTimestampToMs(a.TimeTo) < SqlTimestampToMs(b.TimeTo);
+                             });
+        s->read = true;
+    }
+    const auto found = s->byCell.find(cellId);
+    rows = found != s->byCell.end() ? found->second : std::vector<StatBlockHeader>();
+    return true;
+}
 
 bool DB_SQLite::ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers, int& count) {
     if (!cell)
@@ -36,25 +128,20 @@ bool DB_SQLite::ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers,
                   "SELECT Id, TimeFrom, TimeTo, Size, Count, CRC, Flags FROM %s ORDER BY TimeTo ASC;", table);
     std::vector<StatBlockHeader> rows;
     StatBlockHeader h;
-    const SqlBindingList columns{{&h.Id, 4, COLTYPE_INT},
-                                 {&h.TimeFrom, sizeof h.TimeFrom, COLTYPE_DATETIME},
-                                 {&h.TimeTo, sizeof h.TimeTo, COLTYPE_DATETIME},
-                                 {&h.Size, 4, COLTYPE_INT},
-                                 {&h.Count, 4, COLTYPE_INT},
-                                 {&h.CRC, 4, COLTYPE_INT},
-                                 {&h.Flags, 4, COLTYPE_INT}};
+    const SqlBindingList columns = StatHeaderColumns(h);
     bool allocated = true;
-    const bool ok = QueryEachRowWithParams(sql, params, [&](const SqlRow& row) {
-        h = StatBlockHeader();
-        row.ReadColumns(columns);
-        try {
-            rows.push_back(h);
-        } catch (const std::bad_alloc&) {
-            allocated = false;
-            return false;
-        }
-        return true;
-    });
+    const bool kept = shared && FindInStatHeaderSnapshot(cellId, rows);
+    const bool ok = kept || QueryEachRowWithParams(sql, params, [&](const SqlRow& row) {
+                        h = StatBlockHeader();
+                        row.ReadColumns(columns);
+                        try {
+                            rows.push_back(h);
+                        } catch (const std::bad_alloc&) {
+                            allocated = false;
+                            return false;
+                        }
+                        return true;
+                    });
     if (!ok || !allocated) {
         headers = nullptr;
         return false;
