@@ -21,19 +21,10 @@
 
 #include <sqlite3.h>
 
-struct DB_SQLite::StatHeaderSnapshot {
-    // What the file was when the headers were read: no other connection's commit since
-    // (data_version), no change of this connection's own (total changes).
-    int32_t dataVersion = 0;
-    int64_t ownChanges = 0;
-    bool read = false;
-    std::unordered_map<int32_t, std::vector<StatBlockHeader>> byCell;
-};
-
 namespace {
 
 // Beyond this many blocks the headers are looked up cell by cell.
-constexpr size_t kSnapshotRowLimit = 200000;
+constexpr size_t kKeptRowLimit = 200000;
 
 // The columns "Id, TimeFrom, TimeTo, Size, Count, CRC, Flags" of a query, read into h.
 SqlBindingList StatHeaderColumns(StatBlockHeader& h) {
@@ -48,66 +39,51 @@ SqlBindingList StatHeaderColumns(StatBlockHeader& h) {
 
 } // namespace
 
-bool DB_SQLite::FindInStatHeaderSnapshot(int32_t cellId, std::vector<StatBlockHeader>& rows) {
-    // Only committed data is kept: within a write transaction this connection's changes could
-    // still be rolled back.
-    int32_t version = 0;
-    {
+bool DB_SQLite::ReadCommittedStamp(int32_t& version, int64_t& changes) {
+    const auto writing = [this] {
         std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
-        if (!m_pDb || sqlite3_txn_state(m_pDb, "main") == SQLITE_TXN_WRITE)
-            return false;
-    }
-    if (!QueryRow(QStringLiteral("PRAGMA data_version;"), {{&version, 4, COLTYPE_INT}}))
+        return !m_pDb || sqlite3_txn_state(m_pDb, "main") == SQLITE_TXN_WRITE;
+    };
+    if (writing() || !QueryRow(QStringLiteral("PRAGMA data_version;"), {{&version, 4, COLTYPE_INT}}))
         return false;
-    int64_t changes = 0;
-    {
-        std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
-        if (!m_pDb || sqlite3_txn_state(m_pDb, "main") == SQLITE_TXN_WRITE)
-            return false;
-        changes = int64_t(sqlite3_total_changes(m_pDb));
-    }
-    std::lock_guard<std::mutex> lock(m_StatHeadersLock);
-    StatHeaderSnapshot* s = m_pStatHeaders.get();
-    if (!s || s->dataVersion != version || s->ownChanges != changes) {
-        // The first lookup of an unchanged stretch goes by itself; the next one reads them all.
-        m_pStatHeaders = std::make_shared<StatHeaderSnapshot>();
-        m_pStatHeaders->dataVersion = version;
-        m_pStatHeaders->ownChanges = changes;
+    std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
+    if (!m_pDb || sqlite3_txn_state(m_pDb, "main") == SQLITE_TXN_WRITE)
         return false;
-    }
-    if (!s->read) {
-        size_t total = 0;
-        bool fits = true;
-        StatBlockHeader h;
-        const SqlBindingList columns = StatHeaderColumns(h);
-        // In row order, each cell's blocks then ordered by their end as the lookup orders them.
-        const bool ok = QueryEachRowWithParams(
-            FormatString("SELECT Id, TimeFrom, TimeTo, Size, Count, CRC, Flags, CellId FROM %s;",
-                         GetSharedStatTableName()),
-            {}, [&](const SqlRow& row) {
-                if (++total > kSnapshotRowLimit) {
-                    fits = false;
-                    return false;
-                }
-                h = StatBlockHeader();
-                row.ReadColumns(columns);
-                s->byCell[row.Int(7)].push_back(h);
-                return true;
-            });
-        if (!ok || !fits) {
-            m_pStatHeaders.reset();
-            return false;
-        }
-        for (auto& [id, list] : s->byCell)
-            std::stable_sort(list.begin(), list.end(),
-                             [](const StatBlockHeader& a, const StatBlockHeader& b) {
-                                 return SqlTimestampToMs(a.TimeTo) < SqlTimestampToMs(b.TimeTo);
-                             });
-        s->read = true;
-    }
-    const auto found = s->byCell.find(cellId);
-    rows = found != s->byCell.end() ? found->second : std::vector<StatBlockHeader>();
+    changes = int64_t(sqlite3_total_changes(m_pDb));
     return true;
+}
+
+bool DB_SQLite::FindKeptStatHeaders(int32_t cellId, std::vector<StatBlockHeader>& rows) {
+    int32_t version = 0;
+    int64_t changes = 0;
+    if (!ReadCommittedStamp(version, changes))
+        return false;
+    return FindKeptRows(
+        m_pKeptStatHeaders, m_KeptRowsLock, version, changes, cellId, rows, [this](auto& byCell) {
+            size_t total = 0;
+            StatBlockHeader h;
+            const SqlBindingList columns = StatHeaderColumns(h);
+            // In row order, each cell's blocks then ordered by their end as the lookup orders them.
+            const bool ok = QueryEachRowWithParams(
+                FormatString("SELECT Id, TimeFrom, TimeTo, Size, Count, CRC, Flags, CellId FROM %s;",
+                             GetSharedStatTableName()),
+                {}, [&](const SqlRow& row) {
+                    if (++total > kKeptRowLimit)
+                        return false;
+                    h = StatBlockHeader();
+                    row.ReadColumns(columns);
+                    byCell[row.Int(7)].push_back(h);
+                    return true;
+                });
+            if (!ok || total > kKeptRowLimit)
+                return false;
+            for (auto& [id, list] : byCell)
+                std::stable_sort(list.begin(), list.end(),
+                                 [](const StatBlockHeader& a, const StatBlockHeader& b) {
+                                     return SqlTimestampToMs(a.TimeTo) < SqlTimestampToMs(b.TimeTo);
+                                 });
+            return true;
+        });
 }
 
 bool DB_SQLite::ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers, int& count) {
@@ -130,7 +106,7 @@ bool DB_SQLite::ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers,
     StatBlockHeader h;
     const SqlBindingList columns = StatHeaderColumns(h);
     bool allocated = true;
-    const bool kept = shared && FindInStatHeaderSnapshot(cellId, rows);
+    const bool kept = shared && FindKeptStatHeaders(cellId, rows);
     const bool ok = kept || QueryEachRowWithParams(sql, params, [&](const SqlRow& row) {
                         h = StatBlockHeader();
                         row.ReadColumns(columns);
