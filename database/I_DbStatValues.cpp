@@ -7,6 +7,7 @@
 #include "database/DbHelpers.h"
 #include "database/DbTransaction.h"
 #include "database/I_Db.h"
+#include "database/StatBlockCopy.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/MeasValue.h"
 
@@ -79,7 +80,188 @@ bool SameStatBlock(const StatBlockHeader& a, const StatBlockHeader& b) {
            SqlTimestampToMs(a.TimeTo) == SqlTimestampToMs(b.TimeTo);
 }
 
+// The values of a block read with its header; false for a damaged block or another format.
+bool DecodeStatBlock(const StatBlockHeader& read, const uint8_t* blob, std::vector<MeasValue>& values) {
+    if (read.Count < 0 || read.Size < 0)
+        return false;
+    const uint64_t need = uint64_t(read.Count) * kValueBytes;
+    if (read.Flags == 0) {
+        // A count the stored bytes cannot hold is a damaged block.
+        if (need > uint64_t(read.Size))
+            return false;
+        values.assign(reinterpret_cast<const MeasValue*>(blob),
+                      reinterpret_cast<const MeasValue*>(blob) + read.Count);
+        return true;
+    }
+    if (read.Flags != 1)
+        return false;
+    uint32_t length = 0;
+    if (!GetBlockUncompressedSize(blob, uint64_t(read.Size), length) || need > length)
+        return false;
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[length ? length : 1]);
+    if (!bytes)
+        return false;
+    uint32_t produced = length;
+    if (!UncompressBlock(blob, uint64_t(read.Size), bytes.get(), produced) || need > produced)
+        return false;
+    values.resize(size_t(read.Count));
+    if (need)
+        std::memcpy(values.data(), bytes.get(), size_t(need));
+    return true;
+}
+
+// Appends the values of every block; with `kept` each block's stored bytes are kept as well.
+bool ReadAllBlocks(I_Db& db, CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress,
+                   double from, double to, const std::atomic<int>* cancel,
+                   std::vector<StoredStatBlock>* kept) {
+    if (!cell || cell->GetId() <= 0)
+        return false;
+    StatBlockHeader* raw = nullptr;
+    int n = 0;
+    if (!db.HasStatBlockList(cell, raw, n))
+        return false;
+    const std::unique_ptr<StatBlockHeader[]> headers(raw);
+    if (progress)
+        progress->SetInfoValue(from);
+    std::vector<MeasValue> block;
+    for (int i = 0; i < n; ++i) {
+        if (progress)
+            progress->SetInfoValue(from + (to - from) / n);
+        StatBlockHeader read = headers[i];
+        uint8_t* bytes = nullptr;
+        if (!db.ReadStatBlock(cell, read, bytes))
+            return false;
+        std::unique_ptr<uint8_t[]> blob(bytes);
+        if (!DecodeStatBlock(read, blob.get(), block) || (cancel && cancel->load() != 0))
+            return false;
+        values.insert(values.end(), block.begin(), block.end());
+        if (kept)
+            kept->push_back({read, std::move(blob)});
+    }
+    if (progress)
+        progress->SetInfoValue(to);
+    return true;
+}
+
+// The stored block whose bytes chunk j of the values may keep: when the values went through
+// normalising unchanged, every block before it held a full chunk, and it holds the chunk's
+// values (count and checksum); null otherwise.
+const StoredStatBlock* ReusableBlock(const std::vector<StoredStatBlock>* blocks, bool unchanged, size_t j,
+                                     const StatBlockHeader& chunk) {
+    if (!blocks || !unchanged || j >= blocks->size())
+        return nullptr;
+    const StoredStatBlock& block = (*blocks)[j];
+    if (block.header.Flags != 1 || block.header.Size <= 0 || !block.data ||
+        block.header.Count != chunk.Count || block.header.CRC != chunk.CRC)
+        return nullptr;
+    for (size_t k = 0; k < j; ++k) {
+        if ((*blocks)[k].header.Count != I_Db::kStatBlockValues)
+            return nullptr;
+    }
+    return &block;
+}
+
+bool WriteAllBlocks(I_Db& db, CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress,
+                    double from, double to, const std::vector<StoredStatBlock>* blocks) {
+    if (!cell || !cell->IsStatic())
+        return false;
+    IDbError* err = db.GetErrorSink();
+    CDbTransaction scope(&db);
+    // Blocks are only reused for values that normalising leaves exactly as they are.
+    size_t total = values.size();
+    size_t blockValues = 0;
+    if (blocks) {
+        for (const StoredStatBlock& block : *blocks)
+            blockValues += size_t(std::max(0, block.header.Count));
+    }
+    const bool ordered =
+        blocks && blockValues == total && std::is_sorted(values.begin(), values.end(), IsValueTimeEarlier);
+    NormaliseStatValues(values);
+    const bool unchanged = ordered && values.size() == total;
+    StatBlockHeader* raw = nullptr;
+    int n = 0;
+    if (!db.ReadStatBlockHeaders(cell, raw, n))
+        return false;
+    const std::unique_ptr<StatBlockHeader[]> stored(raw);
+    total = values.size();
+    const size_t chunks = (total + I_Db::kStatBlockValues - 1) / I_Db::kStatBlockValues;
+    const double step = (to - from) / double(total / I_Db::kStatBlockValues + 1);
+    double position = from;
+    if (progress)
+        progress->SetInfoValue(from);
+    // A failure undoes every block written before it: a cell never holds old and new blocks mixed.
+    for (size_t j = 0; j < chunks; ++j) {
+        if (progress)
+            progress->SetInfoValue(position);
+        position += step;
+        const size_t first = j * I_Db::kStatBlockValues;
+        const size_t count = std::min<size_t>(I_Db::kStatBlockValues, total - first);
+        const MeasValue* chunk = values.data() + first;
+        const bool hasStored = j < size_t(n);
+        StatBlockHeader hdr = StatChunkHeader(chunk, count, hasStored ? stored[j].Id : 0);
+        if (hasStored && SameStatBlock(stored[j], hdr))
+            continue;
+        std::unique_ptr<uint8_t[]> blob;
+        const uint8_t* bytes = nullptr;
+        if (const StoredStatBlock* reused = ReusableBlock(blocks, unchanged, j, hdr)) {
+            hdr.Size = reused->header.Size;
+            bytes = reused->data.get();
+        } else if (PackStatChunk(chunk, count, hdr, blob)) {
+            bytes = blob.get();
+        } else {
+            if (err)
+                err->ReportFormat(QStringLiteral("Error stat: failed alloc for storing comp data (%d/%d)"),
+                                  int(j), n);
+            scope.Rollback();
+            return false;
+        }
+        if (!db.WriteStatBlock(cell, hdr, bytes)) {
+            if (err)
+                err->ReportFormat(QStringLiteral("Error stat: storing comp data (%d/%d)"), int(j), n);
+            scope.Rollback();
+            return false;
+        }
+    }
+    if (progress)
+        progress->SetInfoValue(to);
+    for (int j = int(chunks); j < n; ++j) {
+        if (!db.DeleteStatBlock(cell, stored[j])) {
+            if (err)
+                err->ReportFormat(QStringLiteral("Error stat: inserting data(delete) (%d/%d)"), int(chunks),
+                                  n);
+            scope.Rollback();
+            return false;
+        }
+    }
+    const bool hadData = cell->HasData();
+    cell->SetLastMeasuredIfNewer(total ? MsToSystemTime(ValueMs(values.back())) : MsToSystemTime(0));
+    // The flag, the time and the modification go into the row in one write.
+    cell->SetDbFlags(total != 0 ? (cell->GetDbFlags() | 1) : (cell->GetDbFlags() & ~1));
+    cell->InsertIntoDb();
+    // Only a commit that took stores the values; a failed one leaves the file as it was.
+    if (!scope.Commit()) {
+        cell->SetHasData(hadData);
+        if (err)
+            err->ReportFormat(QStringLiteral("Error stat: storing comp data (commit %d/%d)"), int(chunks), n);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool ReadStatValuesWithBlocks(I_Db& db, CDataCell* cell, std::vector<MeasValue>& values,
+                              std::vector<StoredStatBlock>& blocks, I_InfoWnd* progress, double from,
+                              double to) {
+    blocks.clear();
+    return ReadAllBlocks(db, cell, values, progress, from, to, nullptr, &blocks);
+}
+
+bool WriteStatValuesFromBlocks(I_Db& db, CDataCell* cell, std::vector<MeasValue>& values,
+                               const std::vector<StoredStatBlock>& blocks, I_InfoWnd* progress, double from,
+                               double to) {
+    return WriteAllBlocks(db, cell, values, progress, from, to, &blocks);
+}
 
 bool NormaliseStatValues(std::vector<MeasValue>& values) {
     if (values.size() < 2)
@@ -123,125 +305,17 @@ bool I_Db::ReadStatBlockValues(CDataCell* cell, const StatBlockHeader& hdr, std:
     if (!ReadStatBlock(cell, read, raw))
         return false;
     const std::unique_ptr<uint8_t[]> blob(raw);
-    if (read.Count < 0 || read.Size < 0)
-        return false;
-    const uint64_t need = uint64_t(read.Count) * kValueBytes;
-    if (read.Flags == 0) {
-        // A count the stored bytes cannot hold is a damaged block.
-        if (need > uint64_t(read.Size))
-            return false;
-        values.assign(reinterpret_cast<const MeasValue*>(blob.get()),
-                      reinterpret_cast<const MeasValue*>(blob.get()) + read.Count);
-        return true;
-    }
-    if (read.Flags != 1)
-        return false;
-    uint32_t length = 0;
-    if (!GetBlockUncompressedSize(blob.get(), uint64_t(read.Size), length) || need > length)
-        return false;
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[length ? length : 1]);
-    if (!bytes)
-        return false;
-    uint32_t produced = length;
-    if (!UncompressBlock(blob.get(), uint64_t(read.Size), bytes.get(), produced) || need > produced)
-        return false;
-    values.resize(size_t(read.Count));
-    if (need)
-        std::memcpy(values.data(), bytes.get(), size_t(need));
-    return true;
+    return DecodeStatBlock(read, blob.get(), values);
 }
 
 bool I_Db::ReadAllStatValues(CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress,
                              double from, double to, const std::atomic<int>* cancel) {
-    if (!cell || cell->GetId() <= 0)
-        return false;
-    StatBlockHeader* raw = nullptr;
-    int n = 0;
-    if (!HasStatBlockList(cell, raw, n))
-        return false;
-    const std::unique_ptr<StatBlockHeader[]> headers(raw);
-    if (progress)
-        progress->SetInfoValue(from);
-    std::vector<MeasValue> block;
-    for (int i = 0; i < n; ++i) {
-        if (progress)
-            progress->SetInfoValue(from + (to - from) / n);
-        if (!ReadStatBlockValues(cell, headers[i], block) || (cancel && cancel->load() != 0))
-            return false;
-        values.insert(values.end(), block.begin(), block.end());
-    }
-    if (progress)
-        progress->SetInfoValue(to);
-    return true;
+    return ReadAllBlocks(*this, cell, values, progress, from, to, cancel, nullptr);
 }
 
 bool I_Db::WriteAllStatValues(CDataCell* cell, std::vector<MeasValue>& values, I_InfoWnd* progress,
                               double from, double to) {
-    if (!cell || !cell->IsStatic())
-        return false;
-    CDbTransaction scope(this);
-    NormaliseStatValues(values);
-    StatBlockHeader* raw = nullptr;
-    int n = 0;
-    if (!ReadStatBlockHeaders(cell, raw, n))
-        return false;
-    const std::unique_ptr<StatBlockHeader[]> stored(raw);
-    const size_t total = values.size();
-    const size_t chunks = (total + kStatBlockValues - 1) / kStatBlockValues;
-    const double step = (to - from) / double(total / kStatBlockValues + 1);
-    double position = from;
-    if (progress)
-        progress->SetInfoValue(from);
-    // A failure undoes every block written before it: a cell never holds old and new blocks mixed.
-    for (size_t j = 0; j < chunks; ++j) {
-        if (progress)
-            progress->SetInfoValue(position);
-        position += step;
-        const size_t first = j * kStatBlockValues;
-        const size_t count = std::min<size_t>(kStatBlockValues, total - first);
-        const MeasValue* chunk = values.data() + first;
-        const bool hasStored = j < size_t(n);
-        StatBlockHeader hdr = StatChunkHeader(chunk, count, hasStored ? stored[j].Id : 0);
-        if (hasStored && SameStatBlock(stored[j], hdr))
-            continue;
-        std::unique_ptr<uint8_t[]> blob;
-        if (!PackStatChunk(chunk, count, hdr, blob)) {
-            if (m_pErr)
-                m_pErr->ReportFormat(QStringLiteral("Error stat: failed alloc for storing comp data (%d/%d)"),
-                                     int(j), n);
-            scope.Rollback();
-            return false;
-        }
-        if (!WriteStatBlock(cell, hdr, blob.get())) {
-            if (m_pErr)
-                m_pErr->ReportFormat(QStringLiteral("Error stat: storing comp data (%d/%d)"), int(j), n);
-            scope.Rollback();
-            return false;
-        }
-    }
-    if (progress)
-        progress->SetInfoValue(to);
-    for (int j = int(chunks); j < n; ++j) {
-        if (!DeleteStatBlock(cell, stored[j])) {
-            if (m_pErr)
-                m_pErr->ReportFormat(QStringLiteral("Error stat: inserting data(delete) (%d/%d)"),
-                                     int(chunks), n);
-            scope.Rollback();
-            return false;
-        }
-    }
-    const bool hadData = cell->HasData();
-    cell->SetLastMeasuredIfNewer(total ? MsToSystemTime(ValueMs(values.back())) : MsToSystemTime(0));
-    cell->SetHasData(total != 0);
-    cell->InsertIntoDb();
-    // Only a commit that took stores the values; a failed one leaves the file as it was.
-    if (!scope.Commit()) {
-        cell->SetHasData(hadData);
-        if (m_pErr)
-            m_pErr->ReportFormat(QStringLiteral("Error stat: storing comp data (commit %d/%d)"), int(chunks), n);
-        return false;
-    }
-    return true;
+    return WriteAllBlocks(*this, cell, values, progress, from, to, nullptr);
 }
 
 bool I_Db::AppendStatValues(CDataCell* cell, std::vector<MeasValue>& values, int* counter) {

@@ -64,9 +64,9 @@ CDataCell* AsCell(I_DB_TreeItem* item) {
 class SourceReadScope {
 public:
     SourceReadScope(I_Db* source, I_Db* target)
-        : m_pDb(source && source != target && !source->IsInTransaction() && source->BeginTransaction() ? source
-                                                                                                     : nullptr) {
-    }
+        : m_pDb(source && source != target && !source->IsInTransaction() && source->BeginTransaction()
+                    ? source
+                    : nullptr) {}
     ~SourceReadScope() {
         if (m_pDb && m_pDb->IsInTransaction())
             m_pDb->CommitTransaction();
@@ -109,6 +109,7 @@ CopyDataSelection SelectionOf(const TreeCopyJob& job) {
         selection.To = job.to;
     }
     selection.DeleteFromSource = job.move;
+    selection.KeepTargetSeverity = job.copiesReset;
     return selection;
 }
 
@@ -171,7 +172,7 @@ bool CopyBranch(I_DB_TreeItem* targetParent, CBranch* source, I_DB_TreeItem*& ou
     CBranch* copy = CopyBranchInto(source, targetParent);
     if (!copy)
         return false;
-    if (!copyData)
+    if (!copyData || job.copiesReset)
         copy->SetSeverityId(0);
     if (!name.isEmpty())
         copy->SetName(name);
@@ -227,9 +228,13 @@ bool CopyCell(I_DB_TreeItem* targetParent, CDataCell* source, I_DB_TreeItem*& ou
     CDataCell* copy = source->CloneInto(db, targetParent, copyData);
     if (!copy)
         return false;
+    // A cell without data has state -1 until an evaluation clears it.
+    const int32_t severity = job.copiesReset ? 0 : -1;
     if (!copyData) {
-        copy->SetSeverityId(-1);
+        copy->SetSeverityId(severity);
         copy->SetLabels(nullptr);
+    } else if (job.copiesReset) {
+        copy->SetSeverityId(0);
     }
     if (!name.isEmpty())
         copy->SetName(name);
@@ -240,7 +245,7 @@ bool CopyCell(I_DB_TreeItem* targetParent, CDataCell* source, I_DB_TreeItem*& ou
     if (copyData)
         CopyCellData(source, copy, job, progress, progressFrom, progressTo);
     else
-        copy->SetSeverityId(-1);
+        copy->SetSeverityId(severity);
 
     if (job.onlyWithData && !copy->TestFlagRecursive()) {
         db->DeleteCell(copy);

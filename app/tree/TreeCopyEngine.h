@@ -48,6 +48,9 @@ struct TreeCopyJob {
     double to = DBL_MAX;
     double time = DBL_MAX;
     bool onlyWithData = false;
+    // The evaluation afterwards clears every copy's state: the copies are written with state 0
+    // at once, and that evaluation leaves out its clearing.
+    bool copiesReset = false;
 
     // Paste and drop: the dialog opened by Paste; before the dialog, exactly one item is
     // copied; after it, the copies' properties are to be opened.

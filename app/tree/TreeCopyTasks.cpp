@@ -74,18 +74,9 @@ bool CopiesNeedEvaluation(const TreeCopyJob& job, bool otherDb, const std::vecto
     return !whole;
 }
 
-void EvaluateGathered(const std::vector<I_DB_TreeItem*>& items, I_InfoWnd* progress, bool onlyActive) {
-    if (progress) {
-        progress->SetInfoText(g_strCommon.Evaluation);
-        progress->SetInfoValue(0);
-    }
-    CDBTree::EvaluateCopiedItems(items, progress, 0, 100, onlyActive);
-}
-
-} // namespace
-
-void CDBTree::EvaluateCopiedItems(const std::vector<I_DB_TreeItem*>& items, I_InfoWnd* progress, double from,
-                                  double to, bool onlyWithActiveLimits) {
+// The copies' evaluation; with alreadyReset the items hold state 0 and are not cleared again.
+void EvaluateItems(const std::vector<I_DB_TreeItem*>& items, I_InfoWnd* progress, double from, double to,
+                   bool onlyWithActiveLimits, bool alreadyReset) {
     if (items.empty())
         return;
     I_Db* db = items.front()->GetDb();
@@ -113,10 +104,29 @@ void CDBTree::EvaluateCopiedItems(const std::vector<I_DB_TreeItem*>& items, I_In
                 progress->SetInfoValue(start + (to - from) / n);
             continue;
         }
-        EvaluateSubtreeAlarms(items[i], progress, start, start + (to - from) / n, onlyWithActiveLimits);
+        if (alreadyReset)
+            EvaluateSubtreeCells(items[i], progress, start, start + (to - from) / n, onlyWithActiveLimits);
+        else
+            EvaluateSubtreeAlarms(items[i], progress, start, start + (to - from) / n, onlyWithActiveLimits);
     }
     if (own)
         db->CommitTransaction();
+}
+
+void EvaluateGathered(const std::vector<I_DB_TreeItem*>& items, I_InfoWnd* progress, bool onlyActive,
+                      bool alreadyReset = false) {
+    if (progress) {
+        progress->SetInfoText(g_strCommon.Evaluation);
+        progress->SetInfoValue(0);
+    }
+    EvaluateItems(items, progress, 0, 100, onlyActive, alreadyReset);
+}
+
+} // namespace
+
+void CDBTree::EvaluateCopiedItems(const std::vector<I_DB_TreeItem*>& items, I_InfoWnd* progress, double from,
+                                  double to, bool onlyWithActiveLimits) {
+    EvaluateItems(items, progress, from, to, onlyWithActiveLimits, false);
 }
 
 void CDBTree::RunPasteTask(CDBTree* tree, TreeCopyJob& job) {
@@ -218,6 +228,14 @@ void CDBTree::RunCopyToDatabaseTask(CDBTree* tree, TreeCopyJob& job) {
         return;
     I_InfoWnd* progress = ProgressOf(tree);
     const double share = 100.0 / double(job.pairs.size());
+    // Whether the copies are evaluated afterwards is known now unless it hangs on the packs'
+    // copy; when it is, every copy is written with the state that evaluation clears it to.
+    std::vector<I_DB_TreeItem*> related;
+    for (const auto& pair : job.pairs) {
+        if (pair.first && IsRelatedToFilter(pair.first, job.filter))
+            related.push_back(pair.first);
+    }
+    job.copiesReset = !job.move && CopiesNeedEvaluation(job, sourceDb != targetDb, related, false);
     std::vector<I_DB_TreeItem*> gathered, remembered;
     TreeCopyMap ancestors;
     int notAll = 0;
@@ -256,7 +274,8 @@ void CDBTree::RunCopyToDatabaseTask(CDBTree* tree, TreeCopyJob& job) {
         }
     }
     if (CopiesNeedEvaluation(job, sourceDb != targetDb, remembered, notAll != 0))
-        EvaluateGathered(gathered, progress, true);
+        EvaluateGathered(gathered, progress, true, job.copiesReset);
+    job.copiesReset = false;
 }
 
 void CDBTree::RunMoveTask(CDBTree* tree, TreeMoveJob& job) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/I_Db.h"
+#include "database/sqlite/KeptRows.h"
 #include "database/sqlite/SqliteDb.h"
 
 #include <memory>
@@ -115,6 +116,17 @@ private:
     bool ReadLastInfoId(int32_t& id);
 
     bool m_bSharedLocation = false;
+
+    // What the file is now for the kept rows; false within a write transaction of this
+    // connection, whose changes may still be rolled back: only committed rows are kept.
+    bool ReadCommittedStamp(int32_t& version, int64_t& changes);
+    // The block headers of the shared statistic table and the cell notes by cell, kept while
+    // lookups find the file unchanged.
+    bool FindKeptStatHeaders(int32_t cellId, std::vector<StatBlockHeader>& rows);
+    bool FindKeptCellNotes(int32_t cellId, std::vector<NoteRowRec>& rows);
+    std::shared_ptr<KeptRows<StatBlockHeader>> m_pKeptStatHeaders;
+    std::shared_ptr<KeptRows<NoteRowRec>> m_pKeptCellNotes;
+    std::mutex m_KeptRowsLock;
 
 public:
     // --- Generic table operations and row copies ---

@@ -20,7 +20,43 @@ constexpr int32_t kUnstoredSensor = INT_MAX;
 // SensorId of the placeholder catalogue sensor that older programs stored.
 constexpr int32_t kPlaceholderSensor = INT_MAX - 1;
 
+// The columns "Id, CellId, Time, Text" of a cell note query, read into r.
+SqlBindingList CellNoteColumns(NoteRowRec& r) {
+    return {{&r.Id, 4, COLTYPE_INT},
+            {&r.OwnerId, 4, COLTYPE_INT},
+            {&r.Time, 16, COLTYPE_DATETIME},
+            {&r.Text, 0, COLTYPE_TEXT}};
+}
+
+// Beyond this many notes they are looked up cell by cell.
+constexpr size_t kKeptNoteLimit = 200000;
+
 } // namespace
+
+bool DB_SQLite::FindKeptCellNotes(int32_t cellId, std::vector<NoteRowRec>& rows) {
+    int32_t version = 0;
+    int64_t changes = 0;
+    if (!ReadCommittedStamp(version, changes))
+        return false;
+    return FindKeptRows(m_pKeptCellNotes, m_KeptRowsLock, version, changes, cellId, rows,
+                        [this](auto& byCell) {
+                            size_t total = 0;
+                            NoteRowRec r;
+                            const SqlBindingList columns = CellNoteColumns(r);
+                            // In row order, as the lookup of one cell reads them.
+                            const bool ok = QueryEachRowWithParams(
+                                FormatString("SELECT Id, CellId, Time, Text FROM %s;", Tbl_CellNotes.name),
+                                {}, [&](const SqlRow& row) {
+                                    if (++total > kKeptNoteLimit)
+                                        return false;
+                                    r = NoteRowRec();
+                                    row.ReadColumns(columns);
+                                    byCell[r.OwnerId].push_back(r);
+                                    return true;
+                                });
+                            return ok && total <= kKeptNoteLimit;
+                        });
+}
 
 bool DB_SQLite::DetachSensorFromTree() {
     return Execute(FormatString("UPDATE %s SET SensorId = -1 WHERE SensorId = %d;", Tbl_Tree_Sensors.name,
@@ -110,18 +146,13 @@ bool DB_SQLite::ReadCellNotes(CDataCell* cell, std::vector<TreeNoteRec>& notes) 
         return false;
     int32_t id = cell->GetId();
     std::vector<NoteRowRec> rows;
-    // Read for every cell copied or loaded: the id is bound, the statements are kept.
-    if (!ReadRecordListWithParams<NoteRowRec>(
+    // Read for every cell copied or loaded: the id is bound, the statements are kept. The table
+    // has no index on CellId: on an unchanged file the notes come from one pass over it.
+    if (!FindKeptCellNotes(id, rows) &&
+        !ReadRecordListWithParams<NoteRowRec>(
             *this, FormatString("SELECT COUNT(*) FROM %s WHERE CellId = ?;", Tbl_CellNotes.name),
             FormatString("SELECT Id, CellId, Time, Text FROM %s WHERE CellId = ?;", Tbl_CellNotes.name),
-            {{&id, 4, COLTYPE_INT}},
-            [](NoteRowRec& r) {
-                return SqlBindingList{{&r.Id, 4, COLTYPE_INT},
-                                      {&r.OwnerId, 4, COLTYPE_INT},
-                                      {&r.Time, 16, COLTYPE_DATETIME},
-                                      {&r.Text, 0, COLTYPE_TEXT}};
-            },
-            rows, nullptr,
+            {{&id, 4, COLTYPE_INT}}, [](NoteRowRec& r) { return CellNoteColumns(r); }, rows, nullptr,
             [this](int32_t count) {
                 const int size = int(sizeof(NoteRowRec));
                 ReportMessage(QStringLiteral("Error tree note : allocating memory(%d - %d - %d)"), size,

@@ -16,7 +16,75 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <vector>
+
+#include <sqlite3.h>
+
+namespace {
+
+// Beyond this many blocks the headers are looked up cell by cell.
+constexpr size_t kKeptRowLimit = 200000;
+
+// The columns "Id, TimeFrom, TimeTo, Size, Count, CRC, Flags" of a query, read into h.
+SqlBindingList StatHeaderColumns(StatBlockHeader& h) {
+    return {{&h.Id, 4, COLTYPE_INT},
+            {&h.TimeFrom, sizeof h.TimeFrom, COLTYPE_DATETIME},
+            {&h.TimeTo, sizeof h.TimeTo, COLTYPE_DATETIME},
+            {&h.Size, 4, COLTYPE_INT},
+            {&h.Count, 4, COLTYPE_INT},
+            {&h.CRC, 4, COLTYPE_INT},
+            {&h.Flags, 4, COLTYPE_INT}};
+}
+
+} // namespace
+
+bool DB_SQLite::ReadCommittedStamp(int32_t& version, int64_t& changes) {
+    const auto writing = [this] {
+        std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
+        return !m_pDb || sqlite3_txn_state(m_pDb, "main") == SQLITE_TXN_WRITE;
+    };
+    if (writing() || !QueryRow(QStringLiteral("PRAGMA data_version;"), {{&version, 4, COLTYPE_INT}}))
+        return false;
+    std::lock_guard<std::recursive_mutex> guard(CSqliteDb::m_Lock);
+    if (!m_pDb || sqlite3_txn_state(m_pDb, "main") == SQLITE_TXN_WRITE)
+        return false;
+    changes = int64_t(sqlite3_total_changes(m_pDb));
+    return true;
+}
+
+bool DB_SQLite::FindKeptStatHeaders(int32_t cellId, std::vector<StatBlockHeader>& rows) {
+    int32_t version = 0;
+    int64_t changes = 0;
+    if (!ReadCommittedStamp(version, changes))
+        return false;
+    return FindKeptRows(
+        m_pKeptStatHeaders, m_KeptRowsLock, version, changes, cellId, rows, [this](auto& byCell) {
+            size_t total = 0;
+            StatBlockHeader h;
+            const SqlBindingList columns = StatHeaderColumns(h);
+            // In row order, each cell's blocks then ordered by their end as the lookup orders them.
+            const bool ok = QueryEachRowWithParams(
+                FormatString("SELECT Id, TimeFrom, TimeTo, Size, Count, CRC, Flags, CellId FROM %s;",
+                             GetSharedStatTableName()),
+                {}, [&](const SqlRow& row) {
+                    if (++total > kKeptRowLimit)
+                        return false;
+                    h = StatBlockHeader();
+                    row.ReadColumns(columns);
+                    byCell[row.Int(7)].push_back(h);
+                    return true;
+                });
+            if (!ok || total > kKeptRowLimit)
+                return false;
+            for (auto& [id, list] : byCell)
+                std::stable_sort(list.begin(), list.end(),
+                                 [](const StatBlockHeader& a, const StatBlockHeader& b) {
+                                     return SqlTimestampToMs(a.TimeTo) < SqlTimestampToMs(b.TimeTo);
+                                 });
+            return true;
+        });
+}
 
 bool DB_SQLite::ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers, int& count) {
     if (!cell)
@@ -36,25 +104,20 @@ bool DB_SQLite::ReadStatBlockHeaders(CDataCell* cell, StatBlockHeader*& headers,
                   "SELECT Id, TimeFrom, TimeTo, Size, Count, CRC, Flags FROM %s ORDER BY TimeTo ASC;", table);
     std::vector<StatBlockHeader> rows;
     StatBlockHeader h;
-    const SqlBindingList columns{{&h.Id, 4, COLTYPE_INT},
-                                 {&h.TimeFrom, sizeof h.TimeFrom, COLTYPE_DATETIME},
-                                 {&h.TimeTo, sizeof h.TimeTo, COLTYPE_DATETIME},
-                                 {&h.Size, 4, COLTYPE_INT},
-                                 {&h.Count, 4, COLTYPE_INT},
-                                 {&h.CRC, 4, COLTYPE_INT},
-                                 {&h.Flags, 4, COLTYPE_INT}};
+    const SqlBindingList columns = StatHeaderColumns(h);
     bool allocated = true;
-    const bool ok = QueryEachRowWithParams(sql, params, [&](const SqlRow& row) {
-        h = StatBlockHeader();
-        row.ReadColumns(columns);
-        try {
-            rows.push_back(h);
-        } catch (const std::bad_alloc&) {
-            allocated = false;
-            return false;
-        }
-        return true;
-    });
+    const bool kept = shared && FindKeptStatHeaders(cellId, rows);
+    const bool ok = kept || QueryEachRowWithParams(sql, params, [&](const SqlRow& row) {
+                        h = StatBlockHeader();
+                        row.ReadColumns(columns);
+                        try {
+                            rows.push_back(h);
+                        } catch (const std::bad_alloc&) {
+                            allocated = false;
+                            return false;
+                        }
+                        return true;
+                    });
     if (!ok || !allocated) {
         headers = nullptr;
         return false;

@@ -65,6 +65,13 @@ void EvaluateSubtreeAlarms(I_DB_TreeItem* item, I_InfoWnd* progress, double from
     if (!item)
         return;
     ResetSubtreeStates(item, false);
+    EvaluateSubtreeCells(item, progress, from, to, onlyWithLimits);
+}
+
+void EvaluateSubtreeCells(I_DB_TreeItem* item, I_InfoWnd* progress, double from, double to,
+                          bool onlyWithLimits) {
+    if (!item)
+        return;
     std::vector<CDataCell*> cells;
     const int32_t kind = item->GetItemKind();
     if (kind == TREE_ITEM_BRANCH)

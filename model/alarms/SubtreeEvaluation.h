@@ -11,6 +11,10 @@ void ResetSubtreeStates(I_DB_TreeItem* item, bool alsoData);
 // scratch; with onlyWithLimits the cells without active limits are left at state 0.
 void EvaluateSubtreeAlarms(I_DB_TreeItem* item, I_InfoWnd* progress, double from, double to,
                            bool onlyWithLimits);
+// The evaluation of EvaluateSubtreeAlarms without its clearing: for a subtree whose items hold
+// state 0 already, as new copies written that way do.
+void EvaluateSubtreeCells(I_DB_TreeItem* item, I_InfoWnd* progress, double from, double to,
+                          bool onlyWithLimits);
 // Turns the limit packs of every static cell below the item into the one-pack form; false when
 // any conversion or store failed, the other cells still converted.
 bool ConvertStaticLimitPacks(I_DB_TreeItem* item);

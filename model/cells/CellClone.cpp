@@ -32,6 +32,40 @@ void CopyNode(const XML_Node& from, XML_Node& to) {
     from.CopyTo(&to);
 }
 
+// The view member by member: every item's text carries its value over exactly, so this is what
+// the copy through the text gives, without writing and parsing it (the setup's JSON above all).
+void CopyGraphView(const GraphView& from, GraphView& to) {
+    static_assert(sizeof(GraphView) == 328, "a member added to GraphView is copied here too");
+    QMutexLocker lock(&from.GetLock());
+    to.ViewUnit = from.ViewUnit;
+    to.ViewDetectTp = from.ViewDetectTp;
+    to.ViewSpeedUnit = from.ViewSpeedUnit;
+    to.ViewType = from.ViewType;
+    to.Grid = from.Grid;
+    to.PhaseType = from.PhaseType;
+    to.AxeXUnit = from.AxeXUnit;
+    to.ScaleType = from.ScaleType;
+    to.WaterfallAxeZ = from.WaterfallAxeZ;
+    to.OrderType = from.OrderType;
+    to.WaterfallAngle = from.WaterfallAngle;
+    to.WaterfallOverlap = from.WaterfallOverlap;
+    to.BandViewType = from.BandViewType;
+    to.LimitViewType = from.LimitViewType;
+    to.DisplayLabel = from.DisplayLabel;
+    to.DisplayUserLabel = from.DisplayUserLabel;
+    to.DisplayBranchNotes = from.DisplayBranchNotes;
+    to.ActivBearingLbl = from.ActivBearingLbl;
+    to.LegendPos = from.LegendPos;
+    to.SpecAxeTypeX = from.SpecAxeTypeX;
+    to.SpecAxeTypeY = from.SpecAxeTypeY;
+    to.ViewOffset = from.ViewOffset;
+    to.ViewBS = from.ViewBS;
+    to.Cor = from.Cor;
+    to.SpecYdBRange = from.SpecYdBRange;
+    to.Emissivity = from.Emissivity;
+    to.jSetup = from.jSetup;
+}
+
 // An empty threshold list gets the one value.
 void FillIfEmpty(XML_ItemVect<SDS_DOUBLE>& list, double value) {
     QMutexLocker lock(&list.GetLock());
@@ -72,7 +106,7 @@ CDataCell* CDataCell::CloneInto(I_Db* db, I_TreeItem* parent, bool withData) {
 
     auto view = NewGraphView();
     if (m_pGraphView)
-        CopyNode(*m_pGraphView, *view);
+        CopyGraphView(*m_pGraphView, *view);
     copy->m_pGraphView = std::move(view);
 
     if (const XmlCellParams* src = m_pParams.get()) {

@@ -8,6 +8,7 @@
 #include "core/PrivateTempDir.h"
 #include "core/ProgramTime.h"
 #include "database/I_Db.h"
+#include "database/StatBlockCopy.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/Labels.h"
 #include "model/tree/MeasValue.h"
@@ -215,7 +216,8 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
                     copyLabels(index[i].Id, newId,
                                std::binary_search(labelled.begin(), labelled.end(), index[i].Id));
                 }
-                target->SetSeverityId(GetSeverityId());
+                if (!sel->KeepTargetSeverity)
+                    target->SetSeverityId(GetSeverityId());
                 if (i % 500 == 499 && targetDb->IsInTransaction()) {
                     targetDb->CommitTransaction();
                     targetDb->BeginTransaction();
@@ -230,13 +232,19 @@ int CDataCellDynamic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel
         if (stored) {
             SYSTEMTIME last{};
             FileTimeToSystemTimeValue(latest, last);
-            if (target->SetLastMeasuredIfNewer(last) < 0)
-                targetDb->WriteCellLastMeasured(target, last);
-            target->SetHasData(true);
-            SYSTEMTIME now{};
-            GetLocalSystemTime(now);
-            targetDb->WriteCellModified(target, now);
-            target->SetModified(now);
+            const bool newer = target->SetLastMeasuredIfNewer(last) < 0;
+            if (!target->HasData()) {
+                // One row write takes the flag, the time and the modification together.
+                target->SetDbFlags(target->GetDbFlags() | 1);
+                target->InsertIntoDb();
+            } else {
+                if (newer)
+                    targetDb->WriteCellLastMeasured(target, last);
+                SYSTEMTIME now{};
+                GetLocalSystemTime(now);
+                targetDb->WriteCellModified(target, now);
+                target->SetModified(now);
+            }
         }
     }
 
@@ -434,11 +442,13 @@ int CDataCellStatic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel,
     show.Percent(path, from);
 
     std::vector<MeasValue> values;
-    if (!db->ReadAllStatValues(this, values, progress, from, from + t)) {
+    std::vector<StoredStatBlock> blocks;
+    if (!ReadStatValuesWithBlocks(*db, this, values, blocks, progress, from, from + t)) {
         show.Percent(path, to);
         return 0;
     }
-    target->SetSeverityId(GetSeverityId());
+    if (!sel->KeepTargetSeverity)
+        target->SetSeverityId(GetSeverityId());
     if (values.empty()) {
         show.Text(FormatString("%2.1f%% - %s", to, path));
         return 1;
@@ -464,7 +474,12 @@ int CDataCellStatic::CopyDataTo(CDataCell* target, const CopyDataSelection* sel,
     }
 
     const bool hadSelection = !selected.empty();
-    const bool ok = targetDb->WriteAllStatValues(target, selected, progress, from + t, from + 2 * t);
+    // All of it: the stored blocks go over as they are wherever the rewrite would pack them
+    // again value for value.
+    const bool ok =
+        kept.empty()
+            ? WriteStatValuesFromBlocks(*targetDb, target, selected, blocks, progress, from + t, from + 2 * t)
+            : targetDb->WriteAllStatValues(target, selected, progress, from + t, from + 2 * t);
     if (ok && sel->DeleteFromSource && hadSelection)
         return db->WriteAllStatValues(this, kept, progress, from + 2 * t, to) ? 1 : 0;
     show.Percent(path, to);

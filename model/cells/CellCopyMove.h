@@ -11,6 +11,8 @@ struct CopyDataSelection {
     double To = 0;       // program time
     double NearTime = 0; // program time, mode 1
     bool DeleteFromSource = false;
+    // The target's state is left as it is, not taken from the source.
+    bool KeepTargetSeverity = false;
 };
 
 // What MoveDataTo takes from the source (the "Move Data" dialog fills it).

@@ -13,6 +13,7 @@
 #include "model/tree/TreeXml.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <cfloat>
 #include <cmath>
 
 using namespace dbtest;
@@ -138,6 +139,55 @@ TEST_F(CellClone, ClonesTakeTheSettingsTheirTargetAllows) {
     EXPECT_TRUE(std::isinf(b->ValMachRunThld) && b->ValMachRunThld < 0);
     // Not online: the regulator is copied as it is.
     EXPECT_EQ(b->Regulator->abs.GetCount(), 0);
+}
+
+// The clone's view holds what the source's holds, item for item, and is its own.
+TEST_F(CellClone, TheViewIsCopiedWholeAndApart) {
+    auto* source = AddCell(m_A, 7, QStringLiteral("Spectrum"));
+    GraphView* v = source->GetGraphView();
+    ASSERT_NE(v, nullptr);
+    v->ViewUnit = k220::UnitMmPerS;
+    v->ViewSpeedUnit = k220::UnitRpm;
+    v->ViewDetectTp = 2;
+    v->ViewType = 3;
+    v->Grid = 1;
+    v->PhaseType = 4;
+    v->AxeXUnit = 5;
+    v->ScaleType = 6;
+    v->WaterfallAxeZ = 7;
+    v->OrderType = 8;
+    v->WaterfallAngle = 0.1 + 0.2; // not exact in few digits
+    v->WaterfallOverlap = -3.75;
+    v->BandViewType = 9;
+    v->LimitViewType = 10;
+    v->DisplayLabel = 11;
+    v->DisplayUserLabel = 12;
+    v->DisplayBranchNotes = 13;
+    v->ActivBearingLbl = QStringLiteral("<6205> & \"outer\"");
+    v->LegendPos = 14;
+    v->SpecAxeTypeX = 15;
+    v->SpecAxeTypeY = 16;
+    v->ViewOffset = -17;
+    v->ViewBS = 18;
+    v->Cor = 19;
+    v->SpecYdBRange = 20;
+    v->Emissivity = DBL_MAX;
+    v->jSetup["zoom"]["from"] = 1.0 / 3.0;
+    v->jSetup["traces"].append("rms");
+    v->jSetup["on"] = true;
+
+    CDataCell* copy = Clone(source, m_B, m_B.point, true);
+    GraphView* c = copy->GetGraphView();
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c, v);
+    EXPECT_EQ(c->ToText(), v->ToText());
+    auto fromText = std::make_unique<GraphView>();
+    fromText->FromText(v->ToText());
+    EXPECT_EQ(fromText->ToText(), c->ToText());
+    c->jSetup["zoom"]["from"] = 2.0;
+    c->ActivBearingLbl.clear();
+    EXPECT_EQ(v->jSetup["zoom"]["from"].asDouble(), 1.0 / 3.0);
+    EXPECT_EQ(v->ActivBearingLbl, QStringLiteral("<6205> & \"outer\""));
 }
 
 TEST_F(CellClone, PastedLimitsBringTheBandTheyNeedFromTheSourcesMachine) {

@@ -1,6 +1,7 @@
 // Copying and moving stored data between cells of two real files, checked after reopening.
 #include "CellDataFileSupport.h"
 
+#include "core/Crc32.h"
 #include "core/k220/PhysicalUnit.h"
 #include "model/cells/CellCopyMove.h"
 #include "model/cells/Labels.h"
@@ -157,6 +158,69 @@ TEST_F(CellCopyMove, ClonesWithTheirDataReproduceFourKindsOfCellInASecondFile) {
     // The copied records leave the destination's last measurement where the source's is.
     EXPECT_EQ(m_B.Tool(QStringLiteral("SELECT LastMeasured FROM Tbl_Cell WHERE ID = %1;").arg(copies[0])),
               m_A.Tool(QStringLiteral("SELECT LastMeasured FROM Tbl_Cell WHERE ID = %1;").arg(ids[0])));
+}
+
+// A whole copy keeps the stored bytes of the blocks that a rewrite would pack again value for
+// value, and packs anew what it would store otherwise (here a block kept unpacked).
+TEST_F(CellCopyMove, WholeStaticCopiesKeepTheStoredBlocksAndReadBackEqual) {
+    struct Case {
+        const char* name;
+        int values;
+        bool rawBlock; // one block of raw values written directly
+    };
+    const Case cases[] = {{"one block", 3, false}, {"three blocks", 25000, false}, {"raw block", 40, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* stat = AddCell<CDataCellStatic>(m_A, 1, QString::fromLatin1(c.name));
+        std::vector<MeasValue> values;
+        for (int i = 0; i < c.values; ++i)
+            values.push_back(Value(At(i * 0.5), 1.0 + i * 0.25));
+        if (c.rawBlock) {
+            StatBlockHeader hdr;
+            hdr.TimeFrom = MsToSqlTimestamp(At(0));
+            hdr.TimeTo = MsToSqlTimestamp(At((c.values - 1) * 0.5));
+            hdr.Count = c.values;
+            hdr.Size = int32_t(values.size() * sizeof(MeasValue));
+            hdr.CRC = Crc32SignExtended(values.data(), uint32_t(hdr.Size));
+            hdr.Flags = 0;
+            ASSERT_TRUE(m_A.db->WriteStatBlock(stat, hdr, reinterpret_cast<const uint8_t*>(values.data())));
+        } else {
+            std::vector<MeasValue> stored = values;
+            ASSERT_TRUE(stat->StoreStaticValues(stored, nullptr, 0, 100));
+        }
+        const int32_t id = stat->GetId();
+        Reopen(m_A);
+        CDataCell* source = Find(m_A, id);
+        CDataCell* copy = CloneToB(source);
+        const CopyDataSelection all = Range(-1e6, 1e6);
+        ASSERT_EQ(source->CopyDataTo(copy, &all, nullptr, 0, 100), 1);
+        const int32_t copyId = copy->GetId();
+        Reopen(m_B);
+
+        const QString blocks = QStringLiteral("SELECT TimeFrom, TimeTo, Count, CRC, Flags, Size, hex(Data) "
+                                              "FROM Tbl_Cell_Stats WHERE CellId = %1 "
+                                              "ORDER BY TimeTo;");
+        const QString header = QStringLiteral(
+            "SELECT TimeFrom, TimeTo, Count, CRC FROM Tbl_Cell_Stats WHERE CellId = %1 ORDER BY TimeTo;");
+        if (c.rawBlock) {
+            EXPECT_EQ(m_B.Tool(header.arg(copyId)), m_A.Tool(header.arg(id)));
+            EXPECT_EQ(
+                m_B.Tool(QStringLiteral("SELECT Flags FROM Tbl_Cell_Stats WHERE CellId = %1;").arg(copyId)),
+                QStringLiteral("1"));
+        } else {
+            EXPECT_EQ(m_B.Tool(blocks.arg(copyId)), m_A.Tool(blocks.arg(id)));
+        }
+        std::vector<MeasValue> back;
+        ASSERT_TRUE(m_B.db->ReadAllStatValues(Find(m_B, copyId), back));
+        ASSERT_EQ(back.size(), values.size());
+        EXPECT_EQ(std::memcmp(back.data(), values.data(), values.size() * sizeof(MeasValue)), 0);
+        EXPECT_EQ(m_B.Tool(QStringLiteral("SELECT DbFlags & 1 FROM Tbl_Cell WHERE ID = %1;").arg(copyId)),
+                  QStringLiteral("1"));
+        if (!c.rawBlock) {
+            const QString last = QStringLiteral("SELECT LastMeasured FROM Tbl_Cell WHERE ID = %1;");
+            EXPECT_EQ(m_B.Tool(last.arg(copyId)), m_A.Tool(last.arg(id)));
+        }
+    }
 }
 
 TEST_F(CellCopyMove, CopySelectionsByTimeAndNearness) {

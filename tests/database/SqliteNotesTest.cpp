@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
 namespace {
 
@@ -83,6 +84,73 @@ TEST_F(SqliteNotes, CellNotesKeepOnlyTheirRowsFieldsAndANullIdDeletesAll) {
     EXPECT_FALSE(m_Db.SaveCellNote(&m_Cell, 999, t, QStringLiteral("gone")));
     ASSERT_TRUE(m_Db.DeleteCellNote(&m_Cell, nullptr));
     EXPECT_EQ(Tool(QStringLiteral("SELECT group_concat(Text) FROM Tbl_CellNotes;")), QStringLiteral("other"));
+}
+
+// Repeated reads on an unchanged file come from one pass over the notes, in the same order, and
+// every change of the file in between is seen by the next read.
+TEST_F(SqliteNotes, CellNotesReadAgainSeeEveryChangeMadeMeanwhile) {
+    CDataCell other(&m_Db, nullptr);
+    other.SetId(10);
+    const SQL_TIMESTAMP_STRUCT t{2024, 3, 4, 5, 6, 7, 0};
+    ASSERT_TRUE(m_Db.SaveCellNote(&m_Cell, 0, t, QStringLiteral("first")));
+    ASSERT_TRUE(m_Db.SaveCellNote(&other, 0, t, QStringLiteral("other")));
+    ASSERT_TRUE(m_Db.SaveCellNote(&m_Cell, 0, t, QStringLiteral("second")));
+    const auto texts = [](I_Db& db, CDataCell& cell) {
+        std::vector<TreeNoteRec> notes;
+        EXPECT_TRUE(db.ReadCellNotes(&cell, notes));
+        QStringList out;
+        for (const TreeNoteRec& n : notes)
+            out << QStringLiteral("%1:%2").arg(n.treeId).arg(n.text);
+        return out.join(QLatin1Char(','));
+    };
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"another process adds",
+         [&] { Sql(QStringLiteral("INSERT INTO Tbl_CellNotes(CellId, Text) VALUES(9, 'third');")); }},
+        {"this connection adds",
+         [&] { ASSERT_TRUE(m_Db.SaveCellNote(&other, 0, t, QStringLiteral("more"))); }},
+        {"this connection rolls an addition back",
+         [&] {
+             ASSERT_TRUE(m_Db.BeginTransaction());
+             ASSERT_TRUE(m_Db.SaveCellNote(&m_Cell, 0, t, QStringLiteral("undone")));
+             for (int k = 0; k < 3; ++k)
+                 EXPECT_TRUE(texts(m_Db, m_Cell).endsWith(QStringLiteral("9:undone")));
+             ASSERT_TRUE(m_Db.RollbackTransaction());
+         }},
+        {"another process deletes",
+         [&] { Sql(QStringLiteral("DELETE FROM Tbl_CellNotes WHERE Text = 'first';")); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        for (int k = 0; k < 3; ++k) {
+            texts(m_Db, m_Cell);
+            texts(m_Db, other);
+        }
+        m_Db.StartTrace();
+        texts(m_Db, m_Cell);
+        m_Db.StopTrace();
+        EXPECT_TRUE(m_Db.StatementsStartingWith(QStringLiteral("SELECT Id, CellId")).isEmpty());
+        change.make();
+        EXPECT_EQ(
+            texts(m_Db, m_Cell),
+            dbtest::SqliteTool(
+                m_Path,
+                QStringLiteral(
+                    "SELECT group_concat(CellId || ':' || Text) FROM (SELECT CellId, Text FROM Tbl_CellNotes "
+                    "WHERE CellId = 9 ORDER BY ID);")));
+        EXPECT_EQ(
+            texts(m_Db, other),
+            dbtest::SqliteTool(
+                m_Path,
+                QStringLiteral(
+                    "SELECT group_concat(CellId || ':' || Text) FROM (SELECT CellId, Text FROM Tbl_CellNotes "
+                    "WHERE CellId = 10 ORDER BY ID);")));
+    }
+    EXPECT_EQ(texts(m_Db, m_Cell), QStringLiteral("9:second,9:third"));
+    EXPECT_EQ(texts(m_Db, other), QStringLiteral("10:other,10:more"));
 }
 
 TEST_F(SqliteNotes, MarksGetTheirRowsIdAndAreReadOnlyForStoredItems) {

@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace dbtest;
 
@@ -96,8 +97,8 @@ TEST_F(StatBlocks, AppendToAnEmptyCellWritesCompressedCheckedBlocksOfTenThousand
         EXPECT_EQ(f[3].toDouble(), FileTimeToMs(original[first + count - 1].time));
         EXPECT_EQ(std::fmod(f[2].toDouble(), 1.0), 0.0);
     }
-    // The rewrite saves the row for the has-data change and once more, the append once at its end.
-    EXPECT_EQ(m_pCell->rowSaves, 3);
+    // The rewrite saves the row once with the has-data flag and the time, the append once at its end.
+    EXPECT_EQ(m_pCell->rowSaves, 2);
     EXPECT_EQ(m_pCell->GetDbFlags() & 1, 1);
 
     auto db = Reopen();
@@ -490,3 +491,72 @@ TEST_F(ReadableValues, ProgressShowsThePathEveryTenValues) {
 }
 
 } // namespace
+
+// Lookups of block headers on a file that did not change are answered from one pass over the
+// table; whatever changes the file in between, the next lookup sees it.
+TEST_F(StatBlocks, HeaderLookupsSeeEveryChangeOfTheFileMadeMeanwhile) {
+    TestStatCell* other = m_Tree.AddCell(6, QStringLiteral("Shaft"));
+    const auto values = [](int n, double firstS) {
+        std::vector<MeasValue> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back(MakeValue(TestBaseMs() + (firstS + i) * 1000.0, 1.0 + i));
+        return out;
+    };
+    const auto total = [](I_Db& db, CDataCell* cell) {
+        int n = -1;
+        EXPECT_TRUE(db.GetStatBlockTotal(cell, n));
+        return n;
+    };
+    std::vector<MeasValue> first = values(3, 0);
+    std::vector<MeasValue> second = values(2, 0);
+    ASSERT_TRUE(m_Db.WriteAllStatValues(m_pCell, first));
+    ASSERT_TRUE(m_Db.WriteAllStatValues(other, second));
+
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"another connection writes",
+         [&] {
+             auto db = Reopen();
+             std::vector<MeasValue> v = values(4, 10);
+             ASSERT_TRUE(db->AppendStatValues(m_pCell, v));
+         }},
+        {"another process deletes",
+         [&] { Tool(QStringLiteral("DELETE FROM Tbl_Cell_Stats WHERE CellId = 6;")); }},
+        {"this connection writes",
+         [&] {
+             std::vector<MeasValue> v = values(5, 100);
+             ASSERT_TRUE(m_Db.WriteAllStatValues(other, v));
+         }},
+        {"this connection rolls a write back",
+         [&] {
+             ASSERT_TRUE(m_Db.BeginTransaction());
+             std::vector<MeasValue> v = values(9, 200);
+             ASSERT_TRUE(m_Db.WriteAllStatValues(m_pCell, v));
+             for (int k = 0; k < 3; ++k)
+                 EXPECT_EQ(total(m_Db, m_pCell), 9);
+             ASSERT_TRUE(m_Db.RollbackTransaction());
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        for (int k = 0; k < 3; ++k) {
+            total(m_Db, m_pCell);
+            total(m_Db, other);
+        }
+        // The unchanged file is not asked cell by cell any more.
+        m_Db.StartTrace();
+        total(m_Db, m_pCell);
+        m_Db.StopTrace();
+        EXPECT_TRUE(m_Db.StatementsStartingWith(QStringLiteral("SELECT Id, TimeFrom")).isEmpty());
+
+        change.make();
+        auto fresh = Reopen();
+        EXPECT_EQ(total(m_Db, m_pCell), total(*fresh, m_pCell));
+        EXPECT_EQ(total(m_Db, other), total(*fresh, other));
+    }
+    EXPECT_EQ(total(m_Db, m_pCell), 7);
+    EXPECT_EQ(total(m_Db, other), 5);
+}
