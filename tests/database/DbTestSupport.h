@@ -29,9 +29,13 @@ public:
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Texts << text;
     }
+    // A copy of its own, made under the lock: a copy that shared the list's storage would be
+    // read outside it while a writer grows the list.
     QStringList Texts() const {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Texts;
+        QStringList copy = m_Texts;
+        copy.detach();
+        return copy;
     }
     // The texts without their local-time prefix.
     QStringList Messages() const;
