@@ -648,7 +648,7 @@ TEST(PrivateProfile, OnlyASmallChangeOfAnOwnFileIsWrittenInPlace) {
     const auto fileWithValueAt = [](qsizetype at) {
         QByteArray head = "[S]\r\nF=";
         head += QByteArray(at - head.size() - 2 - 2, 'f') + "\r\n";
-        return head + "K=abcd\r\nL=1\r\n";
+        return head + "K=abcd\r\nM=1\r\n";
     };
     struct Case {
         const char* what;
@@ -677,8 +677,8 @@ TEST(PrivateProfile, OnlyASmallChangeOfAnOwnFileIsWrittenInPlace) {
                 ASSERT_TRUE(WriteBytes(path, text));
                 // This process makes the file it then owns.
                 const auto made = Clock::now();
-                ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"L"_s, u"2"_s, path));
-                text.replace("L=1", "L=2");
+                ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"M"_s, u"2"_s, path));
+                text.replace("M=1", "M=2");
                 ASSERT_EQ(ReadBytes(path), text);
                 if (c.linked) {
                     ASSERT_EQ(::link(QFile::encodeName(path).constData(),
@@ -704,8 +704,8 @@ TEST(PrivateProfile, OnlyASmallChangeOfAnOwnFileIsWrittenInPlace) {
                               QByteArray(text).replace("K=" + c.value.toLatin1(), "K=abcd"));
                 }
                 // A second change of the same kind after the first.
-                ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"L"_s, u"3"_s, path));
-                EXPECT_EQ(ReadBytes(path), text.replace("L=2", "L=3"));
+                ASSERT_TRUE(WritePrivateProfileString(u"S"_s, u"M"_s, u"3"_s, path));
+                EXPECT_EQ(ReadBytes(path), text.replace("M=2", "M=3"));
                 EXPECT_EQ(GetPrivateProfileString(u"S"_s, u"K"_s, {}, path), c.value);
                 break;
             }
