@@ -418,10 +418,11 @@ bool DB_SQLite::ReadDynRecordHeaders(CDataCell* cell, DynRecordIndexEntry*& entr
     if (total == 0)
         return true;
     const QString table = GetDynTableName(cell);
-    const QString sql = UsesSharedTables()
-                            ? FormatString("SELECT %hs FROM %s WHERE CellId = %d ORDER BY Id ASC;",
-                                           kHeaderColumns, table, cell->GetId())
-                            : FormatString("SELECT %hs FROM %s ORDER BY Id ASC;", kHeaderColumns, table);
+    const bool shared = UsesSharedTables();
+    // The cell's id is bound: the statement stays prepared across the cells.
+    const QString sql = shared ? FormatString("SELECT %hs FROM %s WHERE CellId = ? ORDER BY Id ASC;",
+                                              kHeaderColumns, table)
+                               : FormatString("SELECT %hs FROM %s ORDER BY Id ASC;", kHeaderColumns, table);
     std::vector<DynHeaderRow> rows;
     try {
         rows.resize(size_t(total));
@@ -429,8 +430,10 @@ bool DB_SQLite::ReadDynRecordHeaders(CDataCell* cell, DynRecordIndexEntry*& entr
         return false;
     }
     uint64_t read = total;
-    if (!QueryRows(sql, &read, int(sizeof(DynHeaderRow)), progress, GetTreeItemPath(cell, true), from, to,
-                   HeaderRowBindings(rows[0], false)))
+    int32_t cellId = cell->GetId();
+    const SqlBindingList params = shared ? SqlBindingList{{&cellId, 4, COLTYPE_INT}} : SqlBindingList();
+    if (!QueryRowsWithParams(sql, params, &read, int(sizeof(DynHeaderRow)), HeaderRowBindings(rows[0], false),
+                             progress, progress ? GetTreeItemPath(cell, true) : QString(), from, to))
         return false;
     if (read == 0)
         return true;

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -69,13 +70,15 @@ bool DB_SQLite::ReadTreeNotes(I_DB_TreeItem* item, std::vector<TreeNoteRec>& not
     notes.clear();
     if (!item)
         return false;
-    const int id = item->GetId();
+    int32_t id = item->GetId();
     std::vector<NoteRowRec> rows;
-    if (!ReadRecordList<NoteRowRec>(
-            FormatString("SELECT COUNT(*) FROM %s WHERE TreeId =%d;", Tbl_TreeNotes.name, id),
+    // Read for every item copied: the id is bound, the statements are kept.
+    if (!ReadRecordListWithParams<NoteRowRec>(
+            *this, FormatString("SELECT COUNT(*) FROM %s WHERE TreeId = ?;", Tbl_TreeNotes.name),
             FormatString("SELECT Id, TreeId, Time, Text, Type, Confirm, ConfirmTime, XmlData FROM %s WHERE "
-                         "TreeId = %d;",
-                         Tbl_TreeNotes.name, id),
+                         "TreeId = ?;",
+                         Tbl_TreeNotes.name),
+            {{&id, 4, COLTYPE_INT}},
             [](NoteRowRec& r) {
                 return SqlBindingList{{&r.Id, 4, COLTYPE_INT},
                                       {&r.OwnerId, 4, COLTYPE_INT},
@@ -106,25 +109,30 @@ bool DB_SQLite::SaveTreeNote(I_DB_TreeItem* item, TreeNoteRec& note) {
     SQL_TIMESTAMP_STRUCT time = FileTimeToSqlTimestamp(note.time);
     SQL_TIMESTAMP_STRUCT confirmTime = FileTimeToSqlTimestamp(note.confirmTime);
     QString xml = TreeNoteToXmlData(note);
-    const SqlBindingList bindings{{&time, 16, COLTYPE_DATETIME},   {&confirmTime, 16, COLTYPE_DATETIME},
-                                  {&note.text, 0, COLTYPE_TEXT},   {&note.type, 4, COLTYPE_INT},
-                                  {&note.confirm, 4, COLTYPE_INT}, {&xml, 0, COLTYPE_TEXT}};
+    // The ids are bound, last: the statements are kept.
+    int32_t itemId = item->GetId();
+    int32_t noteId = note.id;
     const bool insert = note.id <= 0;
+    const SqlBindingList bindings{{&time, 16, COLTYPE_DATETIME},
+                                  {&confirmTime, 16, COLTYPE_DATETIME},
+                                  {&note.text, 0, COLTYPE_TEXT},
+                                  {&note.type, 4, COLTYPE_INT},
+                                  {&note.confirm, 4, COLTYPE_INT},
+                                  {&xml, 0, COLTYPE_TEXT},
+                                  {insert ? &itemId : &noteId, 4, COLTYPE_INT}};
     if (!InsertOrUpdate(
             insert,
+            FormatString("INSERT INTO %s(Time, ConfirmTime, Text, Type, Confirm, XmlData, TreeId) VALUES(?, "
+                         "?, ?, ?, ?, ?, ?);",
+                         Tbl_TreeNotes.name),
             FormatString(
-                "INSERT INTO %s(TreeId, Time, ConfirmTime,  Text, Type, Confirm, XmlData) VALUES(%d, ?, "
-                "?, ? ,?, ?, ?);",
-                Tbl_TreeNotes.name, item->GetId()),
-            FormatString(
-                "UPDATE %s SET Time=?, ConfirmTime=?, Text=?, Type=?, Confirm=?, XmlData=? WHERE ID = "
-                "%d;",
-                Tbl_TreeNotes.name, note.id),
+                "UPDATE %s SET Time=?, ConfirmTime=?, Text=?, Type=?, Confirm=?, XmlData=? WHERE ID = ?;",
+                Tbl_TreeNotes.name),
             bindings, note.id))
         return false;
     SQL_TIMESTAMP_STRUCT now = GetLocalSqlTimestamp();
-    if (ExecuteBound(FormatString("UPDATE %s SET Modified = ?  WHERE ID = %d;", Tbl_Tree.name, item->GetId()),
-                     {{&now, 16, COLTYPE_DATETIME}}) != 1)
+    if (ExecuteBound(FormatString("UPDATE %s SET Modified = ? WHERE ID = ?;", Tbl_Tree.name),
+                     {{&now, 16, COLTYPE_DATETIME}, {&itemId, 4, COLTYPE_INT}}) != 1)
         ReportError(QStringLiteral("Error while updating tree item!"), -1);
     return true;
 }
@@ -186,17 +194,17 @@ bool DB_SQLite::SaveCellNote(CDataCell* cell, int noteId, const SQL_TIMESTAMP_ST
         return false;
     SQL_TIMESTAMP_STRUCT t = time;
     QString s = text;
-    const SqlBindingList bindings{{&t, 16, COLTYPE_DATETIME}, {&s, 0, COLTYPE_TEXT}};
+    // The ids are bound, last: the statements are kept across the notes of a copy.
+    int32_t id = noteId > 0 ? noteId : cell->GetId();
+    const SqlBindingList bindings{{&t, 16, COLTYPE_DATETIME}, {&s, 0, COLTYPE_TEXT}, {&id, 4, COLTYPE_INT}};
     if (noteId > 0) {
         int64_t changed = 0;
-        return ExecuteUpdate(
-                   FormatString("UPDATE %s SET Time=?, Text=? WHERE ID = %d;", Tbl_CellNotes.name, noteId),
-                   bindings, changed) == 1 &&
+        return ExecuteUpdate(FormatString("UPDATE %s SET Time=?, Text=? WHERE ID = ?;", Tbl_CellNotes.name),
+                             bindings, changed) == 1 &&
                changed > 0;
     }
     // The caller keeps the id it gave; the new one is not asked for.
-    return ExecuteBound(FormatString("INSERT INTO %s(CellId, Time, Text) VALUES(%d, ?, ? );",
-                                     Tbl_CellNotes.name, cell->GetId()),
+    return ExecuteBound(FormatString("INSERT INTO %s(Time, Text, CellId) VALUES(?, ?, ?);", Tbl_CellNotes.name),
                         bindings) == 1;
 }
 
@@ -215,13 +223,14 @@ bool DB_SQLite::ReadTreeMarks(I_DB_TreeItem* item, std::vector<TreeMarkRec>& mar
     marks.clear();
     if (!item)
         return false;
-    const int id = item->GetId();
+    int32_t id = item->GetId();
     if (id < 1)
         return true;
-    return ReadRecordList<TreeMarkRec>(
-        FormatString("SELECT COUNT(*) FROM %s WHERE TreeId =%d;", Tbl_TreeMarks.name, id),
-        FormatString("SELECT Id, Name, Value, Unit, IdGroup, Source, SourceInfo FROM %s WHERE TreeId = %d;",
-                     Tbl_TreeMarks.name, id),
+    return ReadRecordListWithParams<TreeMarkRec>(
+        *this, FormatString("SELECT COUNT(*) FROM %s WHERE TreeId = ?;", Tbl_TreeMarks.name),
+        FormatString("SELECT Id, Name, Value, Unit, IdGroup, Source, SourceInfo FROM %s WHERE TreeId = ?;",
+                     Tbl_TreeMarks.name),
+        {{&id, 4, COLTYPE_INT}},
         [](TreeMarkRec& m) {
             SqlBindingList list{{&m.Id, 4, COLTYPE_INT}};
             const SqlBindingList values = MarkValueBindings(m);
@@ -432,6 +441,53 @@ void ChannelSensorValueBindings(ChannelSensorRec& r, SqlBindingList& list, int f
         list[first++] = v;
 }
 
+// Equal as their texts would be: a whole number read back from the text is signed, whatever
+// type it had when set.
+bool SameJson(const Json::Value& a, const Json::Value& b) {
+    const auto whole = [](const Json::Value& v) {
+        return v.type() == Json::intValue || v.type() == Json::uintValue;
+    };
+    if (whole(a) && whole(b)) {
+        if (a.isInt64() != b.isInt64())
+            return false;
+        return a.isInt64() ? a.asInt64() == b.asInt64() : a.asUInt64() == b.asUInt64();
+    }
+    if (a.type() != b.type())
+        return false;
+    if (a.isObject()) {
+        if (a.size() != b.size())
+            return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            const std::string key = it.name();
+            const Json::Value* other = b.find(key.data(), key.data() + key.size());
+            if (!other || !SameJson(*it, *other))
+                return false;
+        }
+        return true;
+    }
+    if (a.isArray()) {
+        if (a.size() != b.size())
+            return false;
+        for (Json::ArrayIndex i = 0; i < a.size(); ++i) {
+            if (!SameJson(a[i], b[i]))
+                return false;
+        }
+        return true;
+    }
+    return a == b;
+}
+
+// The values the update writes are those of the stored row: bitwise for numbers and the unit,
+// so that only a row that would be written unchanged counts.
+bool SameSensorValues(const ChannelSensorRec& a, const ChannelSensorRec& b) {
+    const auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    return a.Channel == b.Channel && a.SensorId == b.SensorId && a.Sensor.Type == b.Sensor.Type &&
+           same(a.Sensor.K, b.Sensor.K) && same(a.Sensor.Q, b.Sensor.Q) && same(a.Sensor.Unit, b.Sensor.Unit) &&
+           a.Sensor.Powering == b.Sensor.Powering && a.Pos == b.Pos && same(a.Angle, b.Angle) &&
+           a.Sensor.Input == b.Sensor.Input && a.Sensor.Settling == b.Sensor.Settling &&
+           SameJson(a.Sensor.JParams, b.Sensor.JParams);
+}
+
 } // namespace
 
 bool DB_SQLite::ReadTreeSensors(I_DB_TreeItem* item, ChannelSensorRec* block) {
@@ -480,6 +536,11 @@ bool DB_SQLite::SaveTreeSensor(I_DB_TreeItem* item, ChannelSensorRec* block) {
         const bool update = row && row->ID > 0;
         int32_t position = pos;
         int32_t rowId = update ? row->ID : 0;
+        // A block written again as it stands, as a copied branch's is, changes no row.
+        if (update && SameSensorValues(*rec, *row)) {
+            rec->ID = rowId;
+            continue;
+        }
         SqlBindingList bindings;
         QString sql;
         if (update) {

@@ -255,7 +255,7 @@ bool DB_SQLite::RollbackTransaction() {
 
 bool DB_SQLite::TakeSavepoint() {
     std::lock_guard<std::recursive_mutex> lock(CSqliteDb::m_Lock);
-    if (Execute(FormatString("SAVEPOINT orvex_sp_%d;", m_SavepointDepth + 1)) != 1)
+    if (ExecuteKept(FormatString("SAVEPOINT orvex_sp_%d;", m_SavepointDepth + 1)) != 1)
         return false;
     ++m_SavepointDepth;
     return true;
@@ -273,5 +273,5 @@ bool DB_SQLite::ReleaseSavepoint() {
     if (m_SavepointDepth < 1)
         return false;
     // The level is given up even when the release fails: the savepoint is gone either way.
-    return Execute(FormatString("RELEASE SAVEPOINT orvex_sp_%d;", m_SavepointDepth--)) == 1;
+    return ExecuteKept(FormatString("RELEASE SAVEPOINT orvex_sp_%d;", m_SavepointDepth--)) == 1;
 }

@@ -328,7 +328,8 @@ bool DB_SQLite::InsertCell(CDataCell* cell) {
     const SqlBinding modifiedB{&modified, sizeof(SQL_TIMESTAMP_STRUCT), COLTYPE_DATETIME};
 
     if (id != -1) {
-        const QString sql = FormatString(
+        // Made once: the text is the same for every cell.
+        static const QString sql = FormatString(
             "UPDATE %s SET Name=?, Parent=?, DataType=?, SortId=?, SubType=?, MeasConditions=?, DbFlags=?, "
             "LastMeasured=?, IntervalType=?, Interval=?, ToRoute=?, RouteEntry=?, MaxSeverityId=?, Labels=?, "
             "Bands=?, Limits=?, IgnrInhBands=?, XmlParams=?, Modified=? WHERE ID=?;",
@@ -362,7 +363,7 @@ bool DB_SQLite::InsertCell(CDataCell* cell) {
         return true;
     }
 
-    const QString sql = FormatString(
+    static const QString sql = FormatString(
         "INSERT INTO %s(Name, Parent, DataType, SortId, SubType, MeasConditions, DbFlags, LastMeasured, "
         "IntervalType, Interval, ToRoute, RouteEntry, MaxSeverityId, Labels, Bands, Limits, IgnrInhBands, "
         "XmlParams, Modified) VALUES(?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",

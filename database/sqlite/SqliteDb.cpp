@@ -405,6 +405,10 @@ int CSqliteDb::Execute(const QString& sql) {
     return RunStatement(sql, SqlBindingList(), sql, nullptr, false);
 }
 
+int CSqliteDb::ExecuteKept(const QString& sql) {
+    return RunStatement(sql, SqlBindingList(), sql, nullptr, true);
+}
+
 int CSqliteDb::BindParameters(sqlite3_stmt* stmt, const SqlBindingList& bindings) {
     for (int k = 1; k <= SqlBindingList::Count(); ++k) {
         const SqlBinding& b = bindings[k - 1];
@@ -599,8 +603,10 @@ bool CSqliteDb::QueryRows(const QString& sql, uint64_t* rowCount, int rowStride,
 }
 
 bool CSqliteDb::QueryRowsWithParams(const QString& sql, const SqlBindingList& params, uint64_t* rowCount,
-                                    int rowStride, const SqlBindingList& bindings) {
-    return RunQueryRows(sql, &params, rowCount, rowStride, nullptr, QString(), 0, 0, bindings);
+                                    int rowStride, const SqlBindingList& bindings, I_InfoWnd* pProgress,
+                                    const QString& progressText, double progressFrom, double progressTo) {
+    return RunQueryRows(sql, &params, rowCount, rowStride, pProgress, progressText, progressFrom, progressTo,
+                        bindings);
 }
 
 bool CSqliteDb::RunQueryRows(const QString& sql, const SqlBindingList* pParams, uint64_t* rowCount,
@@ -657,14 +663,14 @@ bool CSqliteDb::BeginTransaction() {
     Guard lock(m_Lock);
     if (!m_pDb || sqlite3_get_autocommit(m_pDb) == 0)
         return false;
-    return Execute(QStringLiteral("BEGIN TRANSACTION;")) == 1;
+    return ExecuteKept(QStringLiteral("BEGIN TRANSACTION;")) == 1;
 }
 
 bool CSqliteDb::Commit() {
     Guard lock(m_Lock);
     if (!m_pDb || sqlite3_get_autocommit(m_pDb) != 0)
         return false;
-    return Execute(QStringLiteral("COMMIT;")) == 1;
+    return ExecuteKept(QStringLiteral("COMMIT;")) == 1;
 }
 
 bool CSqliteDb::IsInTransaction() {

@@ -99,6 +99,9 @@ public:
     int Execute(const QString& sql);
     // One statement with bound parameters, busy retry as Execute. 1 on success, 0 on failure.
     int ExecuteBound(const QString& sql, const SqlBindingList& bindings);
+    // Execute of a text run again and again, such as a transaction's or a savepoint's: its
+    // statement is kept prepared. 1 on success, 0 on failure.
+    int ExecuteKept(const QString& sql);
     // ExecuteBound of an INSERT that also gives the id of the row it inserted, read from the
     // connection before the lock is released, so another writer's row is never taken for it.
     // 0 when the statement fails, is no INSERT, inserts nothing or the id does not fit 32 bits.
@@ -117,7 +120,9 @@ public:
     // as ExecuteBound binds them: texts from outside never become part of the SQL text.
     bool QueryRowWithParams(const QString& sql, const SqlBindingList& params, const SqlBindingList& bindings);
     bool QueryRowsWithParams(const QString& sql, const SqlBindingList& params, uint64_t* rowCount,
-                             int rowStride, const SqlBindingList& bindings);
+                             int rowStride, const SqlBindingList& bindings, I_InfoWnd* pProgress = nullptr,
+                             const QString& progressText = QString(), double progressFrom = 0,
+                             double progressTo = 0);
 
     // --- Row-by-row reads ---
     // Runs a query and hands each row to onRow, all under the lock; onRow answers false to

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <functional>
 
@@ -272,6 +273,75 @@ TEST_F(SqliteNotes, ChannelSensorsAreStoredByPositionAndHandedBackWithTheirIds) 
     ASSERT_TRUE(m_Db.ReadTreeSensors(&m_Item, read));
     for (const ChannelSensorRec& r : read)
         EXPECT_EQ(r.SensorId, 20);
+}
+
+// A block saved again as it stands writes no row; any value that differs from its row, down to
+// a number's form in the parameters' text, is written.
+TEST_F(SqliteNotes, ASensorBlockSavedAgainWritesOnlyTheRowsWhoseValuesDiffer) {
+    const auto stored = [this] {
+        return Tool(QStringLiteral("SELECT group_concat(TreePos || ':' || K || ':' || Pos || ':' || JParams, ' ') "
+                                   "FROM (SELECT * FROM Tbl_Tree_Sensors ORDER BY TreePos);"));
+    };
+    const auto fresh = [] {
+        std::array<ChannelSensorRec, 6> block;
+        ResetChannelSensors6(block.data());
+        for (int i = 0; i < 6; ++i) {
+            block[size_t(i)].SensorId = 10 + i;
+            block[size_t(i)].Sensor.K = 100.0;
+            block[size_t(i)].Pos = QStringLiteral("p%1").arg(i + 1);
+            block[size_t(i)].Sensor.JParams = Json::Value(Json::objectValue);
+            block[size_t(i)].Sensor.JParams["direction"] = "undef";
+            // Set unsigned; read back from the text it is a signed number.
+            block[size_t(i)].Sensor.JParams["wlaxis"] = Json::UInt(2);
+        }
+        return block;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ChannelSensorRec&)> change;
+        const char* second; // the second position's row afterwards
+    };
+    const Case cases[] = {
+        {"unchanged", [](ChannelSensorRec&) {}, "2:100.0:p2:{\"direction\":\"undef\",\"wlaxis\":2}"},
+        {"factor", [](ChannelSensorRec& r) { r.Sensor.K = 100.5; },
+         "2:100.5:p2:{\"direction\":\"undef\",\"wlaxis\":2}"},
+        {"position text", [](ChannelSensorRec& r) { r.Pos = QStringLiteral("top"); },
+         "2:100.0:top:{\"direction\":\"undef\",\"wlaxis\":2}"},
+        {"parameter number", [](ChannelSensorRec& r) { r.Sensor.JParams["wlaxis"] = 3; },
+         "2:100.0:p2:{\"direction\":\"undef\",\"wlaxis\":3}"},
+        {"number as real", [](ChannelSensorRec& r) { r.Sensor.JParams["wlaxis"] = 2.5; },
+         "2:100.0:p2:{\"direction\":\"undef\",\"wlaxis\":2.5}"},
+        {"parameter added", [](ChannelSensorRec& r) { r.Sensor.JParams["wlax2"] = 1; },
+         "2:100.0:p2:{\"direction\":\"undef\",\"wlax2\":1,\"wlaxis\":2}"},
+        {"parameter renamed",
+         [](ChannelSensorRec& r) {
+             r.Sensor.JParams.removeMember("direction");
+             r.Sensor.JParams["directiom"] = "undef";
+         },
+         "2:100.0:p2:{\"directiom\":\"undef\",\"wlaxis\":2}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sql(QStringLiteral("DELETE FROM Tbl_Tree_Sensors;"));
+        std::array<ChannelSensorRec, 6> block = fresh();
+        ASSERT_TRUE(m_Db.SaveTreeSensor(&m_Item, block.data()));
+        const QString first = stored();
+        c.change(block[1]);
+        m_Db.StartTrace();
+        ASSERT_TRUE(m_Db.SaveTreeSensor(&m_Item, block.data()));
+        m_Db.StopTrace();
+        const bool changed = std::string(c.name) != "unchanged";
+        EXPECT_EQ(m_Db.StatementsStartingWith(QStringLiteral("UPDATE")).size(), changed ? 1 : 0);
+        const QStringList rows = stored().split(u' ');
+        ASSERT_EQ(rows.size(), 6);
+        EXPECT_EQ(rows[1], QString::fromUtf8(c.second));
+        // The other rows stay as they were, and every position keeps its row's id.
+        const QStringList before = first.split(u' ');
+        for (int i : {0, 2, 3, 4, 5})
+            EXPECT_EQ(rows[i], before[i]) << i;
+        for (const ChannelSensorRec& r : block)
+            EXPECT_GT(r.ID, 0);
+    }
 }
 
 TEST_F(SqliteNotes, DetachingTouchesOnlyThePlaceholderSensor) {
