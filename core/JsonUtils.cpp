@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -34,22 +35,48 @@ const Json::Value* ArrayMember(const Json::Value& value, const QString& key) {
 bool ParseWithReader(const std::string& text, Json::Value* out) {
     if (text.empty())
         return false;
-    const Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    // Input nested deeper than the library allows makes it throw instead of answering.
+    // One reader per thread: building it costs more than reading most texts.
+    thread_local std::unique_ptr<Json::CharReader> reader;
+    if (!reader)
+        reader.reset(Json::CharReaderBuilder().newCharReader());
+    // Input nested deeper than the library allows makes it throw instead of answering; the
+    // reader left in the middle of a text starts afresh.
     try {
         return reader->parse(text.data(), text.data() + text.size(), out, nullptr);
     } catch (const Json::Exception&) {
+        reader.reset();
         return false;
     }
 }
 
 // Throws what the library throws.
 std::string WriteValue(const Json::Value& value, bool styled) {
-    Json::StreamWriterBuilder builder;
-    if (!styled)
-        builder["indentation"] = "";
-    return Json::writeString(builder, value);
+    // What the writer gives for an empty value, without building a writer and its stream.
+    if (value.isNull())
+        return "null";
+    // One writer and stream per thread and form: building them costs more than most writes.
+    struct Writer {
+        std::unique_ptr<Json::StreamWriter> writer;
+        std::ostringstream stream;
+    };
+    thread_local Writer forms[2];
+    Writer& w = forms[styled ? 1 : 0];
+    if (!w.writer) {
+        Json::StreamWriterBuilder builder;
+        if (!styled)
+            builder["indentation"] = "";
+        w.writer.reset(builder.newStreamWriter());
+    }
+    w.stream.str(std::string());
+    w.stream.clear();
+    try {
+        w.writer->write(value, &w.stream);
+    } catch (...) {
+        // A writer left in the middle of a value starts afresh.
+        w.writer.reset();
+        throw;
+    }
+    return w.stream.str();
 }
 
 // One "%u" of the C scanner: white space, an optional sign, then at least one digit; the

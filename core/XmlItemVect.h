@@ -78,6 +78,10 @@ template <class T> void XmlItemVectFromText(QStringView text, void* member, uint
     }
 }
 
+// The element name of an item declaration as a shared text: every node of a class declares
+// the same names, and each would otherwise make its own copies of them.
+QString XmlItemName(const char* name);
+
 // Item declarations for DeclareItems: each sets the member to its default and registers it.
 void XmlAddInt(XML_Node& node, const char* name, int32_t& member, int32_t value);
 void XmlAddDouble(XML_Node& node, const char* name, double& member, double value);
@@ -85,16 +89,16 @@ void XmlAddText(XML_Node& node, const char* name, QString& member);
 // A byte block of sizeof(T): a fixed-size record stored byte for byte.
 template <class T> void XmlAddBinary(XML_Node& node, const char* name, T& member, const T& value) {
     member = value;
-    node.AddItem(QString::fromLatin1(name), &member, uint32_t(sizeof(T)), XmlBinaryToText, XmlTextToBinary);
+    node.AddItem(XmlItemName(name), &member, uint32_t(sizeof(T)), XmlBinaryToText, XmlTextToBinary);
 }
 template <class T> void XmlAddList(XML_Node& node, const char* name, XML_ItemVect<T>& member) {
     member.RemoveAll();
-    node.AddItem(QString::fromLatin1(name), &member, 0, XmlItemVectToText, XmlItemVectFromText<T>);
+    node.AddItem(XmlItemName(name), &member, 0, XmlItemVectToText, XmlItemVectFromText<T>);
 }
 // An owned child node: member gets a new default child, which the node deletes with itself.
 template <class T> void XmlAddChild(XML_Node& node, const char* name, T*& member) {
     static_assert(std::is_base_of_v<XML_Node, T>);
     member = new T();
     void (*reader)(QStringView, void*, uint32_t) = XmlParseNode;
-    node.AddItem(QString::fromLatin1(name), &member, 0, XmlNodeToText, reader, true);
+    node.AddItem(XmlItemName(name), &member, 0, XmlNodeToText, reader, true);
 }

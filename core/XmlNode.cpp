@@ -210,12 +210,20 @@ XML_Node::~XML_Node() {
 
 void XML_Node::AddItem(const QString& name, void* member, uint32_t size, XmlWriterFn writer,
                        XmlReaderFn reader, bool owned) {
+    // Most nodes declare a handful of items: one allocation instead of growing step by step.
+    if (m_items.empty())
+        m_items.reserve(8);
     m_items.push_back(XmlItem{name, member, size, uint8_t(owned ? 1 : 0), writer, reader});
 }
 
 QString XML_Node::ToText() const {
     QString out;
+    // Room for a usual node: the text is appended item by item.
+    out.reserve(512);
     AppendNodeText(out, *this);
+    // A text that is kept holds no more than it needs.
+    if (out.capacity() - out.size() > 256)
+        out.squeeze();
     return out;
 }
 

@@ -6,7 +6,7 @@
 
 void XmlAddJson(XML_Node& node, const char* name, Json::Value& member) {
     member = Json::Value();
-    node.AddItem(QString::fromLatin1(name), &member, 0, XmlJsonToText, XmlTextToJson);
+    node.AddItem(XmlItemName(name), &member, 0, XmlJsonToText, XmlTextToJson);
 }
 
 BandXml::BandXml() : XML_Node(QStringLiteral("BandXml")) {

@@ -204,6 +204,9 @@ TEST(JsonUtils, ParsingTexts) {
     Json::Value v;
     EXPECT_FALSE(JsonParseUtf8(deep, &v));
     EXPECT_FALSE(JsonParseText(QString::fromStdString(deep), &v));
+    // The reader that gave up in the middle reads the next text whole.
+    EXPECT_TRUE(JsonParseUtf8(R"({"after": [3]})", &v));
+    EXPECT_EQ(v["after"][0].asInt(), 3);
 }
 
 TEST(JsonUtils, WritingTexts) {
@@ -218,6 +221,12 @@ TEST(JsonUtils, WritingTexts) {
     EXPECT_EQ(JsonValueToStyledText(v), out);
     EXPECT_EQ(JsonValueToUtf8(v, false), R"({"a":1,"b":"x"})");
     EXPECT_EQ(JsonValueToUtf8(v, true), "{\n\t\"a\" : 1,\n\t\"b\" : \"x\"\n}");
+    // Texts written one after another share nothing.
+    EXPECT_EQ(JsonValueToUtf8(v["a"], false), "1");
+    EXPECT_TRUE(JsonValueToText(Json::Value(), out, false));
+    EXPECT_EQ(out, "null");
+    EXPECT_EQ(JsonValueToUtf8(Json::Value(), true), "null");
+    EXPECT_EQ(JsonValueToUtf8(v, false), R"({"a":1,"b":"x"})");
 }
 
 TEST(JsonUtils, NumbersKeepTheirPointUnderACommaDecimalLocale) {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -107,6 +108,35 @@ template <class T> QString WriteItem(XmlWriterFn writer, T value, uint32_t size 
 }
 
 } // namespace
+
+// Names are shared texts looked up by their address: a buffer that holds another name later,
+// or a long name that differs only at its end, still gives its own text.
+TEST(XmlNode, ItemNamesAreTheTextsGivenEvenFromAReusedBuffer) {
+    char buffer[80] = "Alpha";
+    EXPECT_EQ(XmlItemName(buffer), QStringLiteral("Alpha"));
+    EXPECT_EQ(XmlItemName(buffer), QStringLiteral("Alpha"));
+    std::strcpy(buffer, "Beta");
+    EXPECT_EQ(XmlItemName(buffer), QStringLiteral("Beta"));
+    const std::string longA(40, 'x');
+    std::strcpy(buffer, (longA + "A").c_str());
+    EXPECT_EQ(XmlItemName(buffer), QString::fromStdString(longA + "A"));
+    std::strcpy(buffer, (longA + "B").c_str());
+    EXPECT_EQ(XmlItemName(buffer), QString::fromStdString(longA + "B"));
+    std::strcpy(buffer, "");
+    EXPECT_EQ(XmlItemName(buffer), QString());
+    EXPECT_TRUE(XmlItemName(nullptr).isEmpty());
+    // A node declared from the buffer writes the name it had then.
+    struct Named : XML_Node {
+        explicit Named(const char* name) : XML_Node(QStringLiteral("N")) { XmlAddInt(*this, name, value, 7); }
+        int32_t value = 0;
+    };
+    std::strcpy(buffer, "First");
+    const Named first(buffer);
+    std::strcpy(buffer, "Other");
+    const Named second(buffer);
+    EXPECT_TRUE(first.ToText().contains(QStringLiteral("<First>7</First>"))) << first.ToText().toStdString();
+    EXPECT_TRUE(second.ToText().contains(QStringLiteral("<Other>7</Other>"))) << second.ToText().toStdString();
+}
 
 TEST(XmlNode, EveryKindIsWrittenInTheStoredForm) {
     AllKinds n;
