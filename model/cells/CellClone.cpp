@@ -104,10 +104,11 @@ CDataCell* CDataCell::CloneInto(I_Db* db, I_TreeItem* parent, bool withData) {
         copy->SetLabels(labels.get());
     }
 
-    auto view = NewGraphView();
-    if (m_pGraphView)
-        CopyGraphView(*m_pGraphView, *view);
-    copy->m_pGraphView = std::move(view);
+    // Every member goes over the copy's own new view: no second view is made for it.
+    if (m_pGraphView && copy->m_pGraphView)
+        CopyGraphView(*m_pGraphView, *copy->m_pGraphView);
+    else
+        copy->m_pGraphView = NewGraphView();
 
     if (const XmlCellParams* src = m_pParams.get()) {
         auto params = NewCellParams();

@@ -40,6 +40,8 @@ struct Progress {
     }
     // "%2.1f%% - %s" and the percentage.
     void Percent(const QString& path, double percent) const {
+        if (!wnd)
+            return;
         Text(FormatString("%2.1f%% - %s", percent, path));
         Value(percent);
     }
