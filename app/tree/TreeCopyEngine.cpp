@@ -25,10 +25,13 @@
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -58,25 +61,79 @@ CDataCell* AsCell(I_DB_TreeItem* item) {
     return item && item->GetItemKind() == TREE_ITEM_DATA_CELL ? static_cast<CDataCell*>(item) : nullptr;
 }
 
-// The reads of one item from another database go under one read transaction of that database:
-// each statement outside a transaction takes and drops the file lock again. Kept to one item, so
-// that writers of the source file wait at most that long.
-class SourceReadScope {
+// The reads from another database go under one read transaction of that database: each
+// statement outside a transaction takes and drops the file lock again. A copy keeps it across
+// items until the target commits, the outermost item is done or kSourceReadMs have passed, so
+// that writers of the source file wait at most that long or one item. A move, which deletes
+// from the source as it goes, ends it with each item.
+constexpr int64_t kSourceReadMs = 50;
+
+class SourceReads {
 public:
-    SourceReadScope(I_Db* source, I_Db* target)
-        : m_pDb(source && source != target && !source->IsInTransaction() && source->BeginTransaction()
-                    ? source
-                    : nullptr) {}
-    ~SourceReadScope() {
+    void Enter(I_Db* source, I_Db* target) {
+        if (!source || source == target)
+            return;
+        if (m_pDb == source && SteadyMs() - m_StartMs < kSourceReadMs && source->IsInTransaction())
+            return;
+        End();
+        if (!source->IsInTransaction() && source->BeginTransaction()) {
+            m_pDb = source;
+            m_StartMs = SteadyMs();
+        }
+    }
+    void End() {
         if (m_pDb && m_pDb->IsInTransaction())
             m_pDb->CommitTransaction();
+        m_pDb = nullptr;
+    }
+
+private:
+    static int64_t SteadyMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    I_Db* m_pDb = nullptr;
+    int64_t m_StartMs = 0;
+};
+
+// Per thread: a copy runs on one thread, and only its own items share the transaction.
+thread_local SourceReads t_SourceReads;
+thread_local int t_CopyDepth = 0;
+
+// The reads of one item; with `keep` the transaction may go on to the next items.
+class SourceReadScope {
+public:
+    SourceReadScope(I_Db* source, I_Db* target, bool keep) : m_bKeep(keep) {
+        t_SourceReads.Enter(source, target);
+    }
+    ~SourceReadScope() {
+        if (!m_bKeep)
+            t_SourceReads.End();
     }
     SourceReadScope(const SourceReadScope&) = delete;
     SourceReadScope& operator=(const SourceReadScope&) = delete;
 
 private:
-    I_Db* m_pDb;
+    bool m_bKeep;
 };
+
+// Counts the nesting of CopyTreeItem; the outermost ends the kept source reads.
+class CopyDepth {
+public:
+    CopyDepth() { ++t_CopyDepth; }
+    ~CopyDepth() {
+        if (--t_CopyDepth == 0)
+            t_SourceReads.End();
+    }
+    CopyDepth(const CopyDepth&) = delete;
+    CopyDepth& operator=(const CopyDepth&) = delete;
+};
+
+bool OnGuiThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
 
 CDBTree* WindowTree(CDBChild* window) {
     return window ? window->GetTree() : nullptr;
@@ -90,6 +147,9 @@ void LinkCopy(I_DB_TreeItem* parent, I_DB_TreeItem* copy, const TreeCopyJob& job
         parent->InsertChildSorted(copy);
         return;
     }
+    // No source file lock is held while this thread waits for the GUI thread.
+    if (!OnGuiThread())
+        t_SourceReads.End();
     RunOnGui(
         [parent, copy, tree] {
             parent->InsertChildSorted(copy);
@@ -113,10 +173,10 @@ CopyDataSelection SelectionOf(const TreeCopyJob& job) {
     return selection;
 }
 
-void CopyBranchNotesAndMarks(CBranch* source, CBranch* copy, bool copyData) {
+void CopyBranchNotesAndMarks(CBranch* source, CBranch* copy, bool copyData, bool keepReads) {
     I_Db* from = source->GetDb();
     I_Db* to = copy->GetDb();
-    const SourceReadScope reads(from, to);
+    const SourceReadScope reads(from, to, keepReads);
     if (copyData) {
         std::vector<TreeNoteRec> notes;
         if (from->ReadTreeNotesCached(source, notes)) {
@@ -143,7 +203,7 @@ void CopyBranchNotesAndMarks(CBranch* source, CBranch* copy, bool copyData) {
 
 void CopyCellData(CDataCell* source, CDataCell* copy, const TreeCopyJob& job, I_InfoWnd* progress,
                   double progressFrom, double progressTo) {
-    const SourceReadScope reads(source->GetDb(), copy->GetDb());
+    const SourceReadScope reads(source->GetDb(), copy->GetDb(), !job.move);
     if (source->IsSpecType()) {
         std::unique_ptr<RefSpec> reference;
         if (source->LoadRefSpec(reference) && reference)
@@ -181,7 +241,7 @@ bool CopyBranch(I_DB_TreeItem* targetParent, CBranch* source, I_DB_TreeItem*& ou
         return false;
     }
     CopyPointGroupMembership(source, copy);
-    CopyBranchNotesAndMarks(source, copy, copyData);
+    CopyBranchNotesAndMarks(source, copy, copyData, !job.move);
 
     bool failed = false;
     if (!job.noChildren) {
@@ -348,7 +408,9 @@ bool CopyTreeItem(I_DB_TreeItem* targetParent, I_DB_TreeItem* source, I_DB_TreeI
     I_Db* db = targetParent ? targetParent->GetDb() : nullptr;
     if (!db)
         return false;
+    const CopyDepth depth;
     if (++g_TreeCopyItemCount % kCommitEvery == 0 && db->IsInTransaction()) {
+        t_SourceReads.End();
         db->CommitTransaction();
         db->BeginTransaction();
     }

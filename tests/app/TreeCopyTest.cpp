@@ -400,6 +400,53 @@ TEST_F(TreeCopyTest, EveryFiftiethItemCommitsAndBeginsATransaction) {
     }
 }
 
+// The reads of another database share one read transaction of it from item to item; it ends
+// before the target commits and when the copy is done, and a move ends it with each item.
+TEST_F(TreeCopyTest, SourceReadsShareATransactionThatEndsAtEachCommitAndWithTheCopy) {
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        int branches = 0;
+        int keptAtBranch = 0;
+        int keptAtCommit = 0;
+        target->onInsertBranch = [&](CBranch*) {
+            // The first branch comes before any read of the source.
+            if (++branches > 1 && plant.db->IsInTransaction())
+                ++keptAtBranch;
+        };
+        target->onCommit = [&] {
+            if (plant.db->IsInTransaction())
+                ++keptAtCommit;
+        };
+        // The 50th item falls inside the copy.
+        g_TreeCopyItemCount = 45;
+        target->commits = 0;
+        ASSERT_TRUE(target->BeginTransaction());
+        TreeCopyJob job;
+        job.copyData = true;
+        job.move = move;
+        TreeCopyMap map;
+        I_DB_TreeItem* copy = nullptr;
+        ASSERT_TRUE(CopyTreeItem(targetRoot, plant.north, copy, map, job, nullptr, 0, 1, true, QString()));
+        EXPECT_FALSE(plant.db->IsInTransaction());
+        EXPECT_GE(target->commits, 1);
+        EXPECT_EQ(keptAtCommit, 0);
+        EXPECT_GT(branches, 2);
+        if (move)
+            EXPECT_EQ(keptAtBranch, 0);
+        else
+            EXPECT_GT(keptAtBranch, 0);
+        target->onInsertBranch = nullptr;
+        target->onCommit = nullptr;
+        ASSERT_TRUE(target->CommitTransaction());
+    }
+    // Nothing holds the source file: another program writes it at once.
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"),
+                 {plant.path, QStringLiteral("PRAGMA busy_timeout=0; BEGIN IMMEDIATE; COMMIT;")});
+    ASSERT_TRUE(sqlite.waitForFinished(10000));
+    EXPECT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+}
+
 TEST_F(TreeCopyTest, ImageAlreadyInTheTargetIsReused) {
     tImage image;
     image.Name = QStringLiteral("pump.png");

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -45,15 +46,21 @@ public:
     explicit TargetDb(const QString& name) : DB_SQLite(name, nullptr) {}
     bool CommitTransaction() override {
         ++commits;
+        if (onCommit)
+            onCommit();
         return DB_SQLite::CommitTransaction();
     }
     bool InsertTreeItem(CBranch* item) override {
+        if (onInsertBranch)
+            onInsertBranch(item);
         if (!refusedName.isEmpty() && item && item->GetName() == refusedName && item->GetId() <= 0)
             return false;
         return DB_SQLite::InsertTreeItem(item);
     }
     int commits = 0;
     QString refusedName;
+    std::function<void()> onCommit;
+    std::function<void(CBranch*)> onInsertBranch;
 
     // The file with the default content made when missing, connected and loaded.
     static std::unique_ptr<TargetDb> Open(const QString& file) {
