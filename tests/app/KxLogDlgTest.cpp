@@ -77,7 +77,8 @@ TEST_F(KxLogDlgTest, StopListsItsStepsAndClosesOnlyThroughTheButton) {
             },
             10000));
         lines = LogLines(dlg);
-        EXPECT_TRUE(dlg->IsDone());
+        // The done message is posted after the button's: under load it may come a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dlg->IsDone(); }, 10000));
         EXPECT_TRUE(dlg->isVisible());
         treetest::SaveArtefact(dlg, QStringLiteral("stop-log"));
         // The tray program is closed only once no collector runs.
