@@ -64,8 +64,8 @@ CDataCell* AsCell(I_DB_TreeItem* item) {
 // The reads from another database go under one read transaction of that database: each
 // statement outside a transaction takes and drops the file lock again. A copy keeps it across
 // items until the target commits, the outermost item is done or kSourceReadMs have passed, so
-// that writers of the source file wait at most that long or one item. A move, which deletes
-// from the source as it goes, ends it with each item.
+// that writers of the source file wait at most that long or one item. A copy that deletes the
+// records from the source as it goes ends it with each item.
 constexpr int64_t kSourceReadMs = 50;
 
 class SourceReads {
