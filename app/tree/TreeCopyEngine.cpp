@@ -5,6 +5,7 @@
 #include "core/I_InfoWnd.h"
 #include "core/NumericUtils.h"
 #include "core/ProgramTime.h"
+#include "core/TickSource.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLimitsPack.h"
 #include "database/I_Db.h"
@@ -25,13 +26,10 @@
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 
-#include <QCoreApplication>
 #include <QMutexLocker>
-#include <QThread>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <map>
 #include <memory>
 
@@ -66,19 +64,19 @@ CDataCell* AsCell(I_DB_TreeItem* item) {
 // items until the target commits, the outermost item is done or kSourceReadMs have passed, so
 // that writers of the source file wait at most that long or one item. A copy that deletes the
 // records from the source as it goes ends it with each item.
-constexpr int64_t kSourceReadMs = 50;
+constexpr uint64_t kSourceReadMs = 50;
 
 class SourceReads {
 public:
     void Enter(I_Db* source, I_Db* target) {
         if (!source || source == target)
             return;
-        if (m_pDb == source && SteadyMs() - m_StartMs < kSourceReadMs && source->IsInTransaction())
+        if (m_pDb == source && GetTickCountMs() - m_StartMs < kSourceReadMs && source->IsInTransaction())
             return;
         End();
         if (!source->IsInTransaction() && source->BeginTransaction()) {
             m_pDb = source;
-            m_StartMs = SteadyMs();
+            m_StartMs = GetTickCountMs();
         }
     }
     void End() {
@@ -88,13 +86,8 @@ public:
     }
 
 private:
-    static int64_t SteadyMs() {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
     I_Db* m_pDb = nullptr;
-    int64_t m_StartMs = 0;
+    uint64_t m_StartMs = 0;
 };
 
 // Per thread: a copy runs on one thread, and only its own items share the transaction.
@@ -130,11 +123,6 @@ public:
     CopyDepth& operator=(const CopyDepth&) = delete;
 };
 
-bool OnGuiThread() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
-
 CDBTree* WindowTree(CDBChild* window) {
     return window ? window->GetTree() : nullptr;
 }
@@ -148,7 +136,7 @@ void LinkCopy(I_DB_TreeItem* parent, I_DB_TreeItem* copy, const TreeCopyJob& job
         return;
     }
     // No source file lock is held while this thread waits for the GUI thread.
-    if (!OnGuiThread())
+    if (!IsGuiThread())
         t_SourceReads.End();
     RunOnGui(
         [parent, copy, tree] {

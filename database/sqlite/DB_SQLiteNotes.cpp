@@ -477,15 +477,39 @@ bool SameJson(const Json::Value& a, const Json::Value& b) {
     return a == b;
 }
 
-// The values the update writes are those of the stored row: bitwise for numbers and the unit,
-// so that only a row that would be written unchanged counts.
-bool SameSensorValues(const ChannelSensorRec& a, const ChannelSensorRec& b) {
-    const auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
-    return a.Channel == b.Channel && a.SensorId == b.SensorId && a.Sensor.Type == b.Sensor.Type &&
-           same(a.Sensor.K, b.Sensor.K) && same(a.Sensor.Q, b.Sensor.Q) && same(a.Sensor.Unit, b.Sensor.Unit) &&
-           a.Sensor.Powering == b.Sensor.Powering && a.Pos == b.Pos && same(a.Angle, b.Angle) &&
-           a.Sensor.Input == b.Sensor.Input && a.Sensor.Settling == b.Sensor.Settling &&
-           SameJson(a.Sensor.JParams, b.Sensor.JParams);
+// The values the update binds are those of the stored row: compared binding by binding, bitwise
+// for numbers and the unit, so that only a row that would be written unchanged counts.
+bool SameSensorValues(ChannelSensorRec& a, ChannelSensorRec& b) {
+    SqlBindingList x, y;
+    ChannelSensorValueBindings(a, x, 0);
+    ChannelSensorValueBindings(b, y, 0);
+    for (int i = 0; i < SqlBindingList::Count() && x[i].type != COLTYPE_NONE; ++i) {
+        const void* p = x[i].address;
+        const void* q = y[i].address;
+        bool same = false;
+        switch (x[i].type) {
+        case COLTYPE_INT:
+            same = std::memcmp(p, q, 4) == 0;
+            break;
+        case COLTYPE_DOUBLE:
+            same = std::memcmp(p, q, 8) == 0;
+            break;
+        case COLTYPE_BLOB:
+            same = std::memcmp(p, q, size_t(x[i].size)) == 0;
+            break;
+        case COLTYPE_TEXT:
+            same = *static_cast<const QString*>(p) == *static_cast<const QString*>(q);
+            break;
+        case COLTYPE_JSON:
+            same = SameJson(*static_cast<const Json::Value*>(p), *static_cast<const Json::Value*>(q));
+            break;
+        default:
+            break;
+        }
+        if (!same)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -532,7 +556,7 @@ bool DB_SQLite::SaveTreeSensor(I_DB_TreeItem* item, ChannelSensorRec* block) {
         ChannelSensorRec* rec = GetChannelSensorSlot(block, uint32_t(pos));
         if (!rec || rec->SensorId == kUnstoredSensor)
             continue;
-        const ChannelSensorRec* row = hasRows ? GetChannelSensorSlot(stored.data(), uint32_t(pos)) : nullptr;
+        ChannelSensorRec* row = hasRows ? GetChannelSensorSlot(stored.data(), uint32_t(pos)) : nullptr;
         const bool update = row && row->ID > 0;
         int32_t position = pos;
         int32_t rowId = update ? row->ID : 0;

@@ -41,13 +41,17 @@ bool Inside(const QWidget* allowed, const QObject* target) {
 
 } // namespace
 
+bool IsGuiThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
 void RunOnGui(std::function<void()> fn, bool blocking) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
+    if (IsGuiThread()) {
         fn();
         return;
     }
-    QMetaObject::invokeMethod(app, std::move(fn),
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn),
                               blocking ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
 }
 

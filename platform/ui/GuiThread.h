@@ -9,6 +9,9 @@
 // Handing work to the GUI thread, and the input rules of long operations on it.
 namespace platform::ui {
 
+// True on the GUI thread, and without an application.
+bool IsGuiThread();
+
 // Runs the function on the GUI thread: at once when called there, otherwise queued, and
 // with blocking the caller waits until it has run. Without an application it runs at once.
 void RunOnGui(std::function<void()> fn, bool blocking);
