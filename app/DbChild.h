@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/controls/ChildFrame.h"
-#include "app/controls/GraphHost.h"
+#include "controls/ChildFrame.h"
+#include "controls/GraphHost.h"
 #include "database/Progress.h"
 #include "platform/ui/CmdRouter.h"
 

@@ -2,12 +2,12 @@
 // database window follows, the keyboard customisation, the settings file, the user accounts,
 // help and the information window.
 #include "app/DbChild.h"
+#include "app/InfoDlg.h"
 #include "app/MainFrame.h"
 #include "app/PallixApp.h"
 #include "app/accounts/LogInDlg.h"
 #include "app/accounts/UserAccounts.h"
 #include "app/accounts/UserAccountsDlg.h"
-#include "app/controls/InfoDlg.h"
 #include "app/ribbon/KeyboardCustomizeDlg.h"
 #include "app/ribbon/MyRibbonBar.h"
 #include "app/settings/GlobalSettingsDlg.h"

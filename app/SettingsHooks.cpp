@@ -1,6 +1,6 @@
 #include "app/SettingsHooks.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/gui/KeyState.h"
 #include "settings/UserGlobalSettings.h"
 

@@ -5,7 +5,7 @@
 // the ratios linear_ratio (goal at most 2), log_ratio (at most 1.5: log10 dominates) and colour_ratio (at
 // most 2).
 #include "BenchTiming.h"
-#include "app/controls/AxisTransform.h"
+#include "controls/AxisTransform.h"
 #include "graphs/common/LogarithmTransform.h"
 
 #include <benchmark/benchmark.h>

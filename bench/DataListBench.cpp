@@ -6,8 +6,8 @@
 // fill at most 1.5, grab at most 2).
 #include "BenchTiming.h"
 #include "OffscreenBenchMain.h"
-#include "app/controls/GraphStyleSet.h"
 #include "app/dbwindow/LBDataList.h"
+#include "controls/GraphStyleSet.h"
 #include "core/DateTimeText.h"
 #include "core/NumberText.h"
 #include "core/ValueText.h"

@@ -7,8 +7,8 @@
 // per-iteration ratios (goal: at most 3).
 #include "BenchTiming.h"
 #include "OffscreenBenchMain.h"
-#include "app/controls/GraphStyleSet.h"
 #include "app/tree/DBTree.h"
+#include "controls/GraphStyleSet.h"
 #include "database/DbRecords.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCellTypes.h"

@@ -9,7 +9,7 @@
 #include "OffscreenBenchMain.h"
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"

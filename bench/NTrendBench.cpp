@@ -6,7 +6,7 @@
 // in plain loops. Goal <= 2.
 #include "BenchDatabase.h"
 #include "BenchTiming.h"
-#include "app/controls/TrendPoint.h"
+#include "controls/TrendPoint.h"
 #include "database/SchemaUpgrade.h"
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/ProviderPolar.h"

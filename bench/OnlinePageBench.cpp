@@ -6,7 +6,7 @@
 #include "BenchDatabase.h"
 #include "BenchRatio.h"
 #include "OffscreenBenchMain.h"
-#include "app/controls/PropertyGridCtrl.h"
+#include "controls/PropertyGridCtrl.h"
 #include "database/DbTransaction.h"
 #include "dialogs/cell/OnlinePage.h"
 #include "model/cells/CellXml.h"

@@ -3,8 +3,8 @@
 // fills the list, then grabs it once. Goal: at most 3 times the baseline.
 #include "BenchRatio.h"
 #include "OffscreenBenchMain.h"
-#include "app/controls/GraphStyleSet.h"
-#include "app/controls/ZebraList.h"
+#include "controls/GraphStyleSet.h"
+#include "controls/ZebraList.h"
 #include "core/PhysicalUnitUtils.h"
 #include "online/gui/OpcGenericDlg.h"
 #include "online/units/IReadableOPCUnit.h"

@@ -9,7 +9,7 @@
 #include "OffscreenBenchMain.h"
 #include "PainterBenchSupport.h"
 #include "RecordFileBenchSupport.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "graphs/painters/GraphNStatic.h"
 #include "graphs/painters/GraphOrdA.h"
 #include "graphs/windows/GraphWnd_OrdA.h"

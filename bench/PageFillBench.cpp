@@ -7,12 +7,12 @@
 #include "OffscreenBenchMain.h"
 
 #include "../tests/graphs/GraphWndTestSupport.h"
+#include "graphs/base/GraphWndHelpers.h"
 #include "graphs/tabs/GraphPane.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/GraphWindowFactory.h"
 #include "graphs/tabs/Tab.h"
 #include "graphs/tabs/TabCellsLayout.h"
-#include "graphs/windows/GraphWndHelpers.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellTypes.h"

@@ -4,8 +4,8 @@
 // the owner and the painter made on a host widget offscreen, the timed drawing, the baseline's
 // points through the painter's transforms and the timed baseline on a white image.
 #include "BenchTiming.h"
-#include "app/controls/AxisTransform.h"
-#include "graphs/windows/GraphWnd.h"
+#include "controls/AxisTransform.h"
+#include "graphs/base/GraphWnd.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 // (goal: at most 3).
 #include "BenchTiming.h"
 #include "OffscreenBenchMain.h"
-#include "app/controls/PropertyGridCtrl.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/PropertyGridCtrl.h"
+#include "controls/PropertyItems.h"
 
 #include <benchmark/benchmark.h>
 

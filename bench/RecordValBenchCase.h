@@ -9,10 +9,10 @@
 #include "BenchRatio.h"
 #include "PainterBenchSupport.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/data/ProviderRec.h"
 #include "graphs/painters/GraphRecord.h"
-#include "graphs/windows/GraphWnd.h"
 #include "model/cells/CellXml.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // Counters: dialog_ms, bare_ms and their ratio (goal: at most 1.5).
 #include "BenchTiming.h"
 #include "OffscreenBenchMain.h"
-#include "app/controls/RouteResultDlg.h"
+#include "controls/RouteResultDlg.h"
 #include "model/tree/TreeItem.h"
 #include "model/tree/TreePaths.h"
 

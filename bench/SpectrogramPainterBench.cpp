@@ -8,10 +8,10 @@
 #include "OffscreenBenchMain.h"
 #include "PainterBenchSupport.h"
 
-#include "app/controls/AxisTransform.h"
+#include "controls/AxisTransform.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/data/ProviderLine.h"
 #include "graphs/painters/GraphSpectrgrph.h"
-#include "graphs/windows/GraphWnd.h"
 #include "model/cells/CellXml.h"
 #include "settings/UserGlobalSettings.h"
 

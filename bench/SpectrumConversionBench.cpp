@@ -4,7 +4,7 @@
 // floats, in the same run. Every run starts from the same lines. Each figure is the median of
 // 15 runs. Counters: *_ms and the ratios unit_ratio and detection_ratio (goal at most 1.5).
 #include "BenchTiming.h"
-#include "graphs/common/SpectrumConversions.h"
+#include "graphs/data/SpectrumConversions.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 // bare (goal: at most 1.5; the reduction should make it faster than the bare polyline).
 #include "OffscreenBenchMain.h"
 #include "PaintTiming.h"
-#include "app/controls/DrawPrimitives.h"
+#include "controls/DrawPrimitives.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,9 +8,9 @@
 // The overlay case of this program is not built yet.
 #include "BenchRatio.h"
 #include "OffscreenBenchMain.h"
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
 #include "core/ProgramTime.h"
-#include "graphs/families/HarmFamilies.h"
+#include "graphs/data/HarmFamilies.h"
 #include "graphs/tools/GenTrendDlg.h"
 #include "graphs/tools/PrevGraph.h"
 

@@ -4,9 +4,9 @@
 //     against a bare QPainter drawing 40 filled boxes, their texts and two-segment lines at the
 //     places the layout found (goal: at most 3).
 #include "BenchRatio.h"
-#include "app/controls/AxisTransform.h"
-#include "app/controls/GraphStyleSet.h"
-#include "app/controls/Scale.h"
+#include "controls/AxisTransform.h"
+#include "controls/GraphStyleSet.h"
+#include "controls/Scale.h"
 #include "graphs/data/ProviderLine.h"
 #include "graphs/families/FamilyOverlays.h"
 #include "graphs/painters/GraphSpec.h"

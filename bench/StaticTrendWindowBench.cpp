@@ -8,7 +8,7 @@
 #include "OffscreenBenchMain.h"
 #include "PainterBenchSupport.h"
 #include "RecordFileBenchSupport.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/ProgramTime.h"
 #include "graphs/painters/GraphStatic.h"
 #include "graphs/windows/GraphWnd_Static.h"

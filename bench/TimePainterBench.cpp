@@ -9,10 +9,10 @@
 #include "PainterBenchSupport.h"
 #include "RecordValBenchCase.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/data/ProviderLine.h"
 #include "graphs/painters/GraphTime.h"
-#include "graphs/windows/GraphWnd.h"
 #include "model/cells/CellXml.h"
 
 #include <benchmark/benchmark.h>

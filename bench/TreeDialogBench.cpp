@@ -6,7 +6,7 @@
 // at most 3).
 #include "BenchTiming.h"
 #include "OffscreenBenchMain.h"
-#include "app/controls/TreeHost.h"
+#include "controls/TreeHost.h"
 #include "database/DbRecords.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "dialogs/tree/TreeDlg.h"

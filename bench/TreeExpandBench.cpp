@@ -3,7 +3,7 @@
 // model of the same 21,020 texts in the same order, grabbed once, in the same iterations.
 // Counters: tree_ms, list_ms and their ratio (goal: at most 3).
 #include "BenchTiming.h"
-#include "app/controls/MyTree.h"
+#include "controls/MyTree.h"
 #include "model/tree/TreeItem.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 // most 1.5).
 #include "OffscreenBenchMain.h"
 #include "PaintTiming.h"
-#include "app/controls/DrawPrimitives.h"
+#include "controls/DrawPrimitives.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,15 +8,15 @@
 #include "OffscreenBenchMain.h"
 #include "PainterBenchSupport.h"
 
-#include "app/controls/GraphStyleSet.h"
-#include "app/controls/TrendPoint.h"
+#include "controls/GraphStyleSet.h"
+#include "controls/TrendPoint.h"
 #include "core/ProgramTime.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/ProviderPolar.h"
 #include "graphs/data/ProviderTrend.h"
 #include "graphs/painters/GraphNStatic.h"
 #include "graphs/painters/GraphStatic.h"
-#include "graphs/windows/GraphWnd.h"
 #include "model/cells/CellXml.h"
 #include "platform/LogFont.h"
 

@@ -7,11 +7,11 @@
 #include "OffscreenBenchMain.h"
 #include "PainterBenchSupport.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/ProviderLine.h"
 #include "graphs/painters/GraphSpecWaterfall.h"
-#include "graphs/windows/GraphWnd.h"
 #include "model/cells/CellXml.h"
 
 #include <benchmark/benchmark.h>

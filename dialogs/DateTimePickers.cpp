@@ -1,6 +1,6 @@
 #include "dialogs/DateTimePickers.h"
 
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 #include "core/ProgramTime.h"
 
 double DateTimePickersToMs(const QDateEdit* datePicker, const QTimeEdit* timePicker) {

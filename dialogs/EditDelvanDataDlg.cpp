@@ -1,7 +1,7 @@
 #include "dialogs/EditDelvanDataDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/SmallDialogParts.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/SmallDialogParts.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"
 #include "core/ValueText.h"

@@ -1,8 +1,8 @@
 #include "dialogs/EditValueDlg.h"
 
-#include "app/controls/DataListRow.h"
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/SmallDialogParts.h"
+#include "controls/DataListRow.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/SmallDialogParts.h"
 #include "core/DateTimeText.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"

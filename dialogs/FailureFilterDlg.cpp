@@ -1,7 +1,7 @@
 #include "dialogs/FailureFilterDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/MyTree.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/MyTree.h"
 #include "core/CodeTexts.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"

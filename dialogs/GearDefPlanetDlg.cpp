@@ -1,9 +1,9 @@
 #include "dialogs/GearDefPlanetDlg.h"
 
-#include "app/controls/FloatingEditors.h"
-#include "app/controls/GraphStyleSet.h"
-#include "app/controls/GridLineDelegate.h"
-#include "app/controls/PropertyGridCtrl.h"
+#include "controls/FloatingEditors.h"
+#include "controls/GraphStyleSet.h"
+#include "controls/GridLineDelegate.h"
+#include "controls/PropertyGridCtrl.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/ValueText.h"

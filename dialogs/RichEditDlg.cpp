@@ -1,6 +1,6 @@
 #include "dialogs/RichEditDlg.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/NumberText.h"
 #include "core/gui/RtfText.h"
 #include "core/texts/StrCommon.h"

@@ -1,9 +1,9 @@
 #include "dialogs/SensorsDlgG2.h"
 
-#include "app/controls/ComboPropertyItems.h"
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/PropertyGridCtrl.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/ComboPropertyItems.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/PropertyGridCtrl.h"
+#include "controls/PropertyItems.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"

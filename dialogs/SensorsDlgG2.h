@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/PropertyItem.h"
+#include "controls/PropertyItem.h"
 #include "model/tree/SensorSettings.h"
 #include "platform/ui/Dialog.h"
 

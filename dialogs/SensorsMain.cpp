@@ -1,6 +1,6 @@
 #include "dialogs/SensorsMain.h"
 
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 #include "core/texts/StrChannelSensors.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrSensorDlg.h"

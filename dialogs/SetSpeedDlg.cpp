@@ -1,7 +1,7 @@
 #include "dialogs/SetSpeedDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/GraphHost.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/GraphHost.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"

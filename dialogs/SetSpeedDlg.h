@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/CellProgressWorkers.h"
+#include "controls/CellProgressWorkers.h"
 #include "platform/ui/Dialog.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/accounts/LogInDlg.h"
 
 #include "app/accounts/UserAccounts.h"
-#include "app/controls/ImageButton.h"
+#include "controls/ImageButton.h"
 #include "core/texts/StrCommon.h"
 #include "settings/UserGlobalSettings.h"
 

@@ -1,6 +1,6 @@
 #include "app/dbtools/AlarmReportColsDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/texts/StrCommon.h"

@@ -1,7 +1,7 @@
 #include "app/dbtools/BasicReportDlgs.h"
 
-#include "app/controls/DlgItemUtils.h"
 #include "app/dbtools/ReportColumn.h"
+#include "controls/DlgItemUtils.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"

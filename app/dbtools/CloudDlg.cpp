@@ -1,8 +1,8 @@
 #include "app/dbtools/CloudDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/FloatingEditors.h"
-#include "app/controls/PropLB.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/FloatingEditors.h"
+#include "controls/PropLB.h"
 #include "core/FormatString.h"
 #include "core/texts/StrCloud.h"
 #include "core/texts/StrCommon.h"

@@ -2,7 +2,7 @@
 
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 #include "core/FormatString.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrProperties.h"

@@ -1,7 +1,7 @@
 #include "app/dbtools/DateGenerator.h"
 
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/OneParamDlg.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/OneParamDlg.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"
 #include "core/StringUtils.h"

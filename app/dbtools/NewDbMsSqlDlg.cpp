@@ -1,8 +1,8 @@
 #include "app/dbtools/NewDbMsSqlDlg.h"
 
 #include "app/PallixApp.h"
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/DropDownCombo.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/DropDownCombo.h"
 #include "core/FormatString.h"
 #include "core/StringUtils.h"
 #include "core/texts/StrCommon.h"

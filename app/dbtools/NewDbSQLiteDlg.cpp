@@ -1,7 +1,7 @@
 #include "app/dbtools/NewDbSQLiteDlg.h"
 
-#include "app/controls/ConfirmLocation.h"
-#include "app/controls/DlgItemUtils.h"
+#include "controls/ConfirmLocation.h"
+#include "controls/DlgItemUtils.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
 #include "core/ProgramFolders.h"

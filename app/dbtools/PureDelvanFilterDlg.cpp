@@ -1,6 +1,6 @@
 #include "app/dbtools/PureDelvanFilterDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"
 #include "core/texts/StrCommon.h"

@@ -1,6 +1,6 @@
 #include "app/dbtools/ReadableStaticsDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrReadableStaticsDlg.h"
 #include "database/DbTransaction.h"

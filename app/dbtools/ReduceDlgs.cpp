@@ -1,6 +1,6 @@
 #include "app/dbtools/ReduceDlgs.h"
 
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 #include "core/FormatString.h"
 #include "core/ProgramTime.h"
 #include "core/ValueText.h"

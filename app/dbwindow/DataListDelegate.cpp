@@ -1,7 +1,7 @@
 #include "app/dbwindow/DataListDelegate.h"
 
-#include "app/controls/GraphStyleSet.h"
 #include "app/dbwindow/DataListModel.h"
+#include "controls/GraphStyleSet.h"
 #include "platform/ui/Dc.h"
 
 #include <QAbstractItemView>

@@ -1,9 +1,9 @@
 // The record list's Edit command: values, records, images and file items of the list's cell.
 #include "app/DbChild.h"
 #include "app/accounts/UserAccounts.h"
-#include "app/controls/ListSelection.h"
 #include "app/dbwindow/DataListCommandSteps.h"
 #include "app/dbwindow/LBDataList.h"
+#include "controls/ListSelection.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
 #include "core/ShellUtils.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/DataListRow.h"
+#include "controls/DataListRow.h"
 
 #include <QAbstractTableModel>
 #include <QString>

@@ -3,9 +3,9 @@
 #include "app/dbwindow/DbAdvancedDelete.h"
 
 #include "app/DbChild.h"
-#include "app/controls/ActionProgressDlg.h"
 #include "app/dbwindow/LBDataList.h"
 #include "app/tree/DBTree.h"
+#include "controls/ActionProgressDlg.h"
 #include "core/FileUtils.h"
 #include "core/IniFile.h"
 #include "core/NumberText.h"

@@ -2,8 +2,8 @@
 // cell that conditions the online collection of its whole machine.
 #include "app/DbChild.h"
 #include "app/accounts/UserAccounts.h"
-#include "app/controls/DbGraphWnd.h"
 #include "app/tree/DBTree.h"
+#include "controls/DbGraphWnd.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"
 #include "core/texts/StrCommon.h"

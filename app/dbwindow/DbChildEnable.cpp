@@ -6,8 +6,8 @@
 
 #include "app/MainFrame.h"
 #include "app/accounts/UserAccounts.h"
-#include "app/controls/DbGraphWnd.h"
 #include "app/ribbon/MyRibbonBar.h"
+#include "controls/DbGraphWnd.h"
 #include "database/I_Db.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"

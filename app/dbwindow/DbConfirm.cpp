@@ -3,9 +3,9 @@
 // of the tree brought up to date.
 #include "app/DbChild.h"
 #include "app/accounts/UserAccounts.h"
-#include "app/controls/DateTimeDlgs.h"
-#include "app/controls/DbGraphWnd.h"
 #include "app/tree/DBTree.h"
+#include "controls/DateTimeDlgs.h"
+#include "controls/DbGraphWnd.h"
 #include "core/ProgramTime.h"
 #include "core/texts/StrCommon.h"
 #include "graphs/tabs/GraphTabCtrl.h"

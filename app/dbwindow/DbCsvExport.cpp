@@ -1,8 +1,8 @@
 // The database window's CSV export: the cells below the selected items with stored data, each
 // written by its own CSV export into a folder tree that mirrors the machine tree.
 #include "app/DbChild.h"
-#include "app/controls/ActionProgressDlg.h"
 #include "app/tree/DBTree.h"
+#include "controls/ActionProgressDlg.h"
 #include "core/FileUtils.h"
 #include "core/ShellUtils.h"
 #include "core/texts/StrCommon.h"

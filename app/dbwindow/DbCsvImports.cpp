@@ -3,10 +3,10 @@
 #include "app/dbwindow/DbCsvImports.h"
 
 #include "app/DbChild.h"
-#include "app/controls/ActionProgressDlg.h"
-#include "app/controls/DateTimeDlgs.h"
-#include "app/controls/OneParamComboDlg.h"
 #include "app/tree/DBTree.h"
+#include "controls/ActionProgressDlg.h"
+#include "controls/DateTimeDlgs.h"
+#include "controls/OneParamComboDlg.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"

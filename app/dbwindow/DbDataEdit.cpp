@@ -2,9 +2,9 @@
 // place: static values multiplied and relabelled, orbit samples multiplied, density records
 // joined.
 #include "app/DbChild.h"
-#include "app/controls/OneParamComboDlg.h"
-#include "app/controls/OneParamDlg.h"
 #include "app/tree/DBTree.h"
+#include "controls/OneParamComboDlg.h"
+#include "controls/OneParamDlg.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"

@@ -2,9 +2,9 @@
 // time record, a 50-line summary of a spectrum, and the marking of records that a second
 // spectrum cell holds at the same time.
 #include "app/DbChild.h"
-#include "app/controls/OneParamDlg.h"
 #include "app/dbwindow/LBDataList.h"
 #include "app/tree/DBTree.h"
+#include "controls/OneParamDlg.h"
 #include "core/NumberText.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrExpImp.h"

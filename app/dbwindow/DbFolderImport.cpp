@@ -4,8 +4,8 @@
 #include "app/dbwindow/DbFolderImport.h"
 
 #include "app/DbChild.h"
-#include "app/controls/SelectFolderDlg.h"
 #include "app/tree/DBTree.h"
+#include "controls/SelectFolderDlg.h"
 #include "core/FormatString.h"
 #include "core/ProgramTime.h"
 #include "core/StringUtils.h"

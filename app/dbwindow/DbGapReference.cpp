@@ -1,6 +1,6 @@
 #include "app/DbChild.h"
 
-#include "app/controls/DateTimeDlgs.h"
+#include "controls/DateTimeDlgs.h"
 #include "core/DateTimeText.h"
 #include "core/FormatString.h"
 #include "core/ProgramTime.h"

@@ -2,10 +2,10 @@
 // graph windows on them.
 #include "app/DbChild.h"
 #include "app/tree/DBTree.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/tabs/GraphPane.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/Tab.h"
-#include "graphs/windows/GraphWnd.h"
 #include "model/cells/DataCell.h"
 #include "settings/UserGlobalSettings.h"
 

@@ -4,10 +4,10 @@
 // tasks.
 #include "app/DbChild.h"
 #include "app/accounts/UserAccounts.h"
-#include "app/controls/ItemIdTAndTypeDlg.h"
-#include "app/controls/OneParamComboDlg.h"
-#include "app/controls/OneParamDlg.h"
 #include "app/tree/DBTree.h"
+#include "controls/ItemIdTAndTypeDlg.h"
+#include "controls/OneParamComboDlg.h"
+#include "controls/OneParamDlg.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeFilterDlg.h"
 #include "database/IOnlineUnit.h"

@@ -1,8 +1,8 @@
 #include "app/dbwindow/DbLayout.h"
 
 #include "app/DbChild.h"
-#include "app/controls/SplitWnd.h"
 #include "app/dbwindow/LBDataList.h"
+#include "controls/SplitWnd.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QPainter>

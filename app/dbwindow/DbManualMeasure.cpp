@@ -5,7 +5,7 @@
 
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
-#include "app/controls/TimeIntLenDlg.h"
+#include "controls/TimeIntLenDlg.h"
 #include "core/FormatString.h"
 #include "core/texts/StrCommon.h"
 #include "database/IOnlineUnit.h"

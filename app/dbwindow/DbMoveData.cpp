@@ -1,8 +1,8 @@
 // Move Data: the stored data of the cells of one tree item moved or copied into the matching
 // cells of another item of the same structure.
 #include "app/DbChild.h"
-#include "app/controls/MoveDataDlg.h"
 #include "app/tree/DBTree.h"
+#include "controls/MoveDataDlg.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrExpImp.h"
 #include "model/cells/CellCopyMove.h"

@@ -3,8 +3,8 @@
 
 #include "app/DbChild.h"
 #include "app/accounts/UserAccounts.h"
-#include "app/controls/MyTree.h"
 #include "app/tree/DBTree.h"
+#include "controls/MyTree.h"
 #include "database/I_Db.h"
 #include "dialogs/cell/DataCellDlg.h"
 #include "model/cells/DataCell.h"

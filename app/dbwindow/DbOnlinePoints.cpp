@@ -4,8 +4,8 @@
 #include "app/dbwindow/DbOnlinePoints.h"
 
 #include "app/DbChild.h"
-#include "app/controls/OneParamComboDlg.h"
 #include "app/tree/DBTree.h"
+#include "controls/OneParamComboDlg.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrOnline.h"
 #include "database/IOnlineUnit.h"

@@ -1,8 +1,8 @@
 #include "app/dbwindow/DbReduceData.h"
 
 #include "app/DbChild.h"
-#include "app/controls/MyTree.h"
 #include "app/dbtools/ReduceDlgs.h"
+#include "controls/MyTree.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDataReduceDlg.h"
 #include "core/texts/StrMenu.h"

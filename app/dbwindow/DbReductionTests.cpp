@@ -1,8 +1,8 @@
 #include "app/dbwindow/DbReductionTests.h"
 
 #include "app/DbChild.h"
-#include "app/controls/OneParamDlg.h"
 #include "app/dbwindow/DbSpectrumReduction.h"
+#include "controls/OneParamDlg.h"
 #include "core/DateTimeText.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"

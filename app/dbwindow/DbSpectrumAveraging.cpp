@@ -1,9 +1,9 @@
 #include "app/dbwindow/DbSpectrumAveraging.h"
 
 #include "app/DbChild.h"
-#include "app/controls/MyTree.h"
-#include "app/controls/OneParamDlg.h"
 #include "app/dbwindow/DbSpectrumReduction.h"
+#include "controls/MyTree.h"
+#include "controls/OneParamDlg.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"

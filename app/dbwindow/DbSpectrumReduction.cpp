@@ -1,7 +1,7 @@
 #include "app/dbwindow/DbSpectrumReduction.h"
 
 #include "app/DbChild.h"
-#include "app/controls/MyTree.h"
+#include "controls/MyTree.h"
 #include "core/FormatString.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/TreePaths.h"

@@ -2,8 +2,8 @@
 
 #include "app/DbChild.h"
 #include "app/accounts/UserAccounts.h"
-#include "app/controls/DbGraphWnd.h"
 #include "app/tree/DBTree.h"
+#include "controls/DbGraphWnd.h"
 #include "core/NumericUtils.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/texts/StrCommon.h"

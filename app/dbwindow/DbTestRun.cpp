@@ -4,8 +4,8 @@
 #include "app/dbwindow/DbTestRun.h"
 
 #include "app/DbChild.h"
-#include "app/controls/OneParamDlg.h"
 #include "app/dbwindow/DbSpectrumAveraging.h"
+#include "controls/OneParamDlg.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"

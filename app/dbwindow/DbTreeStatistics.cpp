@@ -2,7 +2,7 @@
 #include "app/dbwindow/DbTreeStatistics.h"
 
 #include "app/DbChild.h"
-#include "app/controls/TxtLogDlg.h"
+#include "controls/TxtLogDlg.h"
 #include "core/NumberText.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"

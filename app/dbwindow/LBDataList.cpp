@@ -1,10 +1,10 @@
 #include "app/dbwindow/LBDataList.h"
 
 #include "app/DbChild.h"
-#include "app/controls/DbGraphWnd.h"
-#include "app/controls/ListSelection.h"
-#include "app/controls/SimpleMenu.h"
 #include "app/dbwindow/DataListDelegate.h"
+#include "controls/DbGraphWnd.h"
+#include "controls/ListSelection.h"
+#include "controls/SimpleMenu.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrHistory.h"

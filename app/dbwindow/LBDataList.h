@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/controls/DragDrop.h"
 #include "app/dbwindow/DataListLoaders.h"
 #include "app/dbwindow/DataListModel.h"
+#include "controls/DragDrop.h"
 #include "core/k220/PhysicalUnit.h"
 #include "database/Progress.h"
 #include "platform/ui/Wnd.h"

@@ -1,9 +1,9 @@
 // The record list's mouse, keys, context menu and drag.
-#include "app/controls/DbGraphWnd.h"
-#include "app/controls/DragFormats.h"
-#include "app/controls/ListSelection.h"
-#include "app/controls/SimpleMenu.h"
 #include "app/dbwindow/LBDataList.h"
+#include "controls/DbGraphWnd.h"
+#include "controls/DragFormats.h"
+#include "controls/ListSelection.h"
+#include "controls/SimpleMenu.h"
 #include "core/texts/StrCommon.h"
 #include "model/cells/DataCellTypes.h"
 

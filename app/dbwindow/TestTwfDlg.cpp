@@ -4,8 +4,8 @@
 
 #include "app/DbChild.h"
 #include "app/accounts/UserAccounts.h"
-#include "app/controls/MyTree.h"
 #include "app/dbwindow/LBDataList.h"
+#include "controls/MyTree.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/NumericUtils.h"

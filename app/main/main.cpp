@@ -2,7 +2,7 @@
 // the shut-down.
 #include "app/DbChild.h"
 #include "app/PallixApp.h"
-#include "app/web/SimpleBrowser.h"
+#include "controls/web/SimpleBrowser.h"
 #include "dialogs/RichEditDlg.h"
 #include "dialogs/SetSpeedDlg.h"
 #include "dialogs/cell/CellDlgPage.h"

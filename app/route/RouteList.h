@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/DragDrop.h"
+#include "controls/DragDrop.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/Wnd.h"
 

@@ -1,10 +1,10 @@
 #include "app/route/RouteTree.h"
 
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/DragFormats.h"
-#include "app/controls/GraphStyleSet.h"
 #include "app/route/RouteList.h"
 #include "app/tree/DBTree.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/DragFormats.h"
+#include "controls/GraphStyleSet.h"
 #include "core/FormatString.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrRoute.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/MyTree.h"
+#include "controls/MyTree.h"
 #include "model/tree/TreeItem.h"
 
 #include <QFont>

@@ -1,8 +1,8 @@
 #include "app/route/RouteWnd.h"
 
-#include "app/controls/GraphStyleSet.h"
 #include "app/route/RouteList.h"
 #include "app/route/RouteTree.h"
+#include "controls/GraphStyleSet.h"
 #include "core/gui/ImageUtils.h"
 #include "core/texts/StrRoute.h"
 #include "platform/ui/Dc.h"

@@ -1,6 +1,6 @@
 #include "app/settings/SettingsPage.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/texts/StrCommon.h"
 #include "platform/ui/Dc.h"
 

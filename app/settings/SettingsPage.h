@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/controls/ComboPropertyItems.h"
-#include "app/controls/PropertyGridCtrl.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/ComboPropertyItems.h"
+#include "controls/PropertyGridCtrl.h"
+#include "controls/PropertyItems.h"
 #include "platform/ui/Dialog.h"
 
 #include <QRect>

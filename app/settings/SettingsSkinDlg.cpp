@@ -1,7 +1,7 @@
 #include "app/settings/SettingsSkinDlg.h"
 
-#include "app/controls/GraphStyleSet.h"
 #include "app/settings/SettingsPageRows.h"
+#include "controls/GraphStyleSet.h"
 #include "core/NumberText.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrGlobalSettings.h"

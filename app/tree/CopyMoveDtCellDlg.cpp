@@ -1,6 +1,6 @@
 #include "app/tree/CopyMoveDtCellDlg.h"
 
-#include "app/controls/SmallDialogParts.h"
+#include "controls/SmallDialogParts.h"
 #include "core/texts/StrTreeCopy.h"
 
 #include <QCheckBox>

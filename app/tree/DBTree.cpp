@@ -12,7 +12,7 @@
 #include "core/texts/StrTreeCopy.h"
 #include "database/DbRecords.h"
 #include "database/I_Db.h"
-#include "graphs/windows/GraphWnd.h"
+#include "graphs/base/GraphWnd.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 #include "model/tree/Branch.h"

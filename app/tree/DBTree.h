@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/controls/IconTreeWindow.h"
-#include "app/controls/MyTree.h"
-#include "app/controls/TreeHost.h"
 #include "app/tree/TreeClipboard.h"
+#include "controls/IconTreeWindow.h"
+#include "controls/MyTree.h"
+#include "controls/TreeHost.h"
 #include "database/Progress.h"
 #include "model/alarms/AlarmNotifier.h"
 #include "model/tree/Branch.h"

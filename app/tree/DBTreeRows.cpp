@@ -1,9 +1,9 @@
 // The drawing of the tree's rows: icon, severity circle, marker icons, name with its
 // bracketed information, and the row heights.
-#include "app/controls/GraphStyleSet.h"
 #include "app/tree/DBTree.h"
 #include "app/tree/TreeClipboard.h"
 #include "app/tree/TreeFilter.h"
+#include "controls/GraphStyleSet.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"
 #include "core/gui/FontUtils.h"

@@ -2,9 +2,9 @@
 // group, the choice of measuring points, the rename by name and the test notification.
 #include "app/DbChild.h"
 #include "app/accounts/UserAccounts.h"
-#include "app/controls/EditInput.h"
-#include "app/controls/OneParamDlg.h"
 #include "app/tree/DBTree.h"
+#include "controls/EditInput.h"
+#include "controls/OneParamDlg.h"
 #include "core/FormatString.h"
 #include "core/StringUtils.h"
 #include "core/texts/StrCommon.h"

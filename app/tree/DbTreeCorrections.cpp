@@ -1,11 +1,11 @@
 // The database tree's corrections of what is stored with the readings of the selected cells:
 // the machine speeds, set from the tree or scaled, and the time stamps, shifted.
 #include "app/DbChild.h"
-#include "app/controls/EditInput.h"
-#include "app/controls/SmallDialogParts.h"
 #include "app/dbwindow/LBDataList.h"
 #include "app/tree/DBTree.h"
 #include "app/tree/SetTreeSpeedDlg.h"
+#include "controls/EditInput.h"
+#include "controls/SmallDialogParts.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"
 #include "core/ValueText.h"

@@ -3,10 +3,10 @@
 // intervals, forced evaluation and the tree structure as text.
 #include "app/DbChild.h"
 #include "app/accounts/UserAccounts.h"
-#include "app/controls/MeasIntervalDlg.h"
-#include "app/controls/OneParamComboDlg.h"
-#include "app/controls/OneParamDlg.h"
 #include "app/tree/DBTree.h"
+#include "controls/MeasIntervalDlg.h"
+#include "controls/OneParamComboDlg.h"
+#include "controls/OneParamDlg.h"
 #include "core/CodeTexts.h"
 #include "core/NumberText.h"
 #include "core/ProgramFolders.h"

@@ -4,9 +4,9 @@
 
 #include "app/DbChild.h"
 #include "app/accounts/UserAccounts.h"
-#include "app/controls/SimpleMenu.h"
 #include "app/tree/DBTree.h"
 #include "app/tree/TreeSelectionList.h"
+#include "controls/SimpleMenu.h"
 #include "core/gui/KeyState.h"
 #include "core/k220/PhysicalUnit.h"
 #include "core/texts/StrCommon.h"

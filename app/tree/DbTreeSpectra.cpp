@@ -4,8 +4,8 @@
 
 #include "app/DbChild.h"
 #include "app/accounts/UserAccounts.h"
-#include "app/controls/OneParamDlg.h"
 #include "app/tree/DBTree.h"
+#include "controls/OneParamDlg.h"
 #include "core/DateTimeText.h"
 #include "core/NumberText.h"
 #include "core/NumericUtils.h"

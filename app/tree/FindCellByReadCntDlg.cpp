@@ -1,7 +1,7 @@
 #include "app/tree/FindCellByReadCntDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
 #include "app/tree/DBTree.h"
+#include "controls/DlgItemUtils.h"
 #include "core/NumberText.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDataType.h"

@@ -3,10 +3,10 @@
 
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
-#include "app/controls/ColorPickerCB.h"
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/OneParamDlg.h"
 #include "app/tree/DBTree.h"
+#include "controls/ColorPickerCB.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/OneParamDlg.h"
 #include "core/FormatString.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeFilterDlg.h"

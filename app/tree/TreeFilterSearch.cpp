@@ -3,10 +3,10 @@
 
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
-#include "app/controls/ColorPickerCB.h"
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/InfoWindow.h"
 #include "app/tree/DBTree.h"
+#include "controls/ColorPickerCB.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/InfoWindow.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"
 #include "core/texts/StrCommon.h"

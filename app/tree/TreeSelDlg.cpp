@@ -1,9 +1,9 @@
 #include "app/tree/TreeSelDlg.h"
 
-#include "app/controls/ListSelection.h"
-#include "app/controls/OneParamDlg.h"
-#include "app/controls/ZebraList.h"
 #include "app/tree/TreeSelectionList.h"
+#include "controls/ListSelection.h"
+#include "controls/OneParamDlg.h"
+#include "controls/ZebraList.h"
 #include "core/NumberText.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeFilterDlg.h"

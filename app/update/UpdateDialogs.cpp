@@ -1,7 +1,7 @@
 #include "app/update/UpdateDialogs.h"
 
-#include "app/controls/ImageButton.h"
 #include "app/update/Download.h"
+#include "controls/ImageButton.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/ProgramVersion.h"

@@ -1,7 +1,7 @@
 #include "dialogs/cell/BumpTestDlg.h"
 
-#include "app/controls/FloatingEditors.h"
-#include "app/controls/PropLB.h"
+#include "controls/FloatingEditors.h"
+#include "controls/PropLB.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"

@@ -1,8 +1,8 @@
 #include "dialogs/cell/CellBalanceDlg.h"
 
 #include "analyser/project/ProjectBalancer.h"
-#include "app/controls/ListSelection.h"
-#include "app/controls/ZebraList.h"
+#include "controls/ListSelection.h"
+#include "controls/ZebraList.h"
 #include "core/DateTimeText.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/controls/MyTabCtrl.h"
-#include "app/controls/PropertyGridCtrl.h"
+#include "controls/MyTabCtrl.h"
+#include "controls/PropertyGridCtrl.h"
 #include "dialogs/cell/CellDlgPage.h"
 #include "platform/ui/Dialog.h"
 

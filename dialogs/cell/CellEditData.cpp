@@ -1,7 +1,7 @@
 #include "dialogs/cell/CellEditData.h"
 
-#include "app/controls/ListSelection.h"
-#include "app/controls/ZebraList.h"
+#include "controls/ListSelection.h"
+#include "controls/ZebraList.h"
 #include "core/CodeTexts.h"
 #include "core/DateTimeText.h"
 #include "core/FormatString.h"

@@ -1,7 +1,7 @@
 #include "dialogs/cell/CellFileDlg.h"
 
-#include "app/controls/ListSelection.h"
-#include "app/controls/ZebraList.h"
+#include "controls/ListSelection.h"
+#include "controls/ZebraList.h"
 #include "core/DateTimeText.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"

@@ -1,6 +1,6 @@
 #include "dialogs/cell/CellImageDlg.h"
 
-#include "app/controls/ListSelection.h"
+#include "controls/ListSelection.h"
 #include "core/DateTimeText.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"

@@ -1,7 +1,7 @@
 #include "dialogs/cell/CellSpecAbsLimits.h"
 
-#include "app/controls/ComboboxDtUnit.h"
-#include "app/controls/OneParamComboDlg.h"
+#include "controls/ComboboxDtUnit.h"
+#include "controls/OneParamComboDlg.h"
 #include "core/texts/StrBands.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLimitsPack.h"

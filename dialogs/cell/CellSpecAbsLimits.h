@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/MyTabCtrl.h"
+#include "controls/MyTabCtrl.h"
 #include "dialogs/cell/CellBands.h"
 #include "dialogs/cell/CellDlgPage.h"
 #include "model/cells/LimitPacks.h"

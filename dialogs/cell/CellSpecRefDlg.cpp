@@ -1,6 +1,6 @@
 #include "dialogs/cell/CellSpecRefDlg.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/DateTimeText.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/AxisTransform.h"
+#include "controls/AxisTransform.h"
 #include "core/k220/PhysicalUnit.h"
 #include "dialogs/cell/CellDlgPage.h"
 #include "platform/ui/Dialog.h"

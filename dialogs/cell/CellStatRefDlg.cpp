@@ -1,6 +1,6 @@
 #include "dialogs/cell/CellStatRefDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"

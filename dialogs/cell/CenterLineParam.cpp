@@ -1,8 +1,8 @@
 #include "dialogs/cell/CenterLineParam.h"
 
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/PropertyGridCtrl.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/PropertyGridCtrl.h"
+#include "controls/PropertyItems.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramLog.h"

@@ -2,7 +2,7 @@
 // are evaluated again where needed and every cell row is written in one transaction.
 #include "dialogs/cell/DataCellDlg.h"
 
-#include "app/controls/GraphHost.h"
+#include "controls/GraphHost.h"
 #include "core/ProgramLog.h"
 #include "database/DbTransaction.h"
 #include "model/cells/DataCell.h"

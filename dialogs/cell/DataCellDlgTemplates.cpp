@@ -1,4 +1,4 @@
-#include "app/controls/EditInput.h"
+#include "controls/EditInput.h"
 #include "core/FormatString.h"
 #include "core/texts/StrCellDlg.h"
 #include "core/texts/StrCommon.h"

@@ -1,6 +1,6 @@
 #include "dialogs/cell/DataCellParams.h"
 
-#include "app/controls/PropLB.h"
+#include "controls/PropLB.h"
 #include "core/CodeTexts.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"

@@ -1,7 +1,7 @@
 // The parameters page written into the cells, into a template's block, and filled from a template.
 #include "dialogs/cell/DataCellParams.h"
 
-#include "app/controls/PropLB.h"
+#include "controls/PropLB.h"
 #include "core/CodeTexts.h"
 #include "core/NumberText.h"
 #include "core/ValueText.h"

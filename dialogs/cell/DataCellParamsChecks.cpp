@@ -2,8 +2,8 @@
 // limits, keeps a pair of minimum and maximum rows consistent and rebuilds dependent rows.
 #include "dialogs/cell/DataCellParams.h"
 
-#include "app/controls/OneParamDlg.h"
-#include "app/controls/PropLB.h"
+#include "controls/OneParamDlg.h"
+#include "controls/PropLB.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/ValueText.h"

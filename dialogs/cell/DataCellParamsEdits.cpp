@@ -2,7 +2,7 @@
 // from a template and re-derives the texts that depend on the edited one.
 #include "dialogs/cell/DataCellParams.h"
 
-#include "app/controls/PropLB.h"
+#include "controls/PropLB.h"
 #include "core/CodeTexts.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"

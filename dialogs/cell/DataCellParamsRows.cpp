@@ -2,7 +2,7 @@
 // shows, its editor and the handler the list calls after an edit.
 #include "dialogs/cell/DataCellParams.h"
 
-#include "app/controls/PropLB.h"
+#include "controls/PropLB.h"
 #include "core/CodeTexts.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"

@@ -1,8 +1,8 @@
 #include "dialogs/cell/DataCellRoute.h"
 
-#include "app/controls/FloatingEditors.h"
-#include "app/controls/GraphHost.h"
-#include "app/controls/PropLB.h"
+#include "controls/FloatingEditors.h"
+#include "controls/GraphHost.h"
+#include "controls/PropLB.h"
 #include "core/DateTimeText.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"

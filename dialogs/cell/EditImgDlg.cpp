@@ -1,6 +1,6 @@
 #include "dialogs/cell/EditImgDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 #include "core/texts/StrBearings.h"
 #include "core/texts/StrCommon.h"
 #include "platform/ui/DialogTemplate.h"

@@ -1,6 +1,6 @@
 #include "dialogs/cell/LimitsDelvanDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 #include "core/NumberText.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"

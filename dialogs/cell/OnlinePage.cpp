@@ -2,8 +2,8 @@
 // and the page's registration with the data cell dialog.
 #include "dialogs/cell/OnlinePage.h"
 
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/PropertyGridCtrl.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/PropertyGridCtrl.h"
 #include "dialogs/cell/DataCellDlg.h"
 #include "platform/ui/DialogTemplate.h"
 

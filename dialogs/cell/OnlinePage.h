@@ -4,7 +4,7 @@
 // collection (use, cloud export, saving, outputs, controlling cells, OPC items), in one
 // property grid. Rows are built in OnlinePage*.cpp; the cells are written on the save thread
 // from the plain record PrepareSave fills on the GUI thread.
-#include "app/controls/PropertyItem.h"
+#include "controls/PropertyItem.h"
 #include "core/k220/PhysicalUnit.h"
 #include "dialogs/cell/CellDlgPage.h"
 #include "dialogs/cell/OnlinePageItems.h"

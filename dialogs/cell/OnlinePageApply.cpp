@@ -3,8 +3,8 @@
 // reads only that record, never a row.
 #include "dialogs/cell/OnlinePage.h"
 
-#include "app/controls/ColorCombo.h"
-#include "app/controls/PropertyGridCtrl.h"
+#include "controls/ColorCombo.h"
+#include "controls/PropertyGridCtrl.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/texts/StrCommon.h"
 #include "model/cells/CellSubType.h"

@@ -2,7 +2,7 @@
 // Nothing is written into the cells here.
 #include "dialogs/cell/OnlinePage.h"
 
-#include "app/controls/PropertyGridCtrl.h"
+#include "controls/PropertyGridCtrl.h"
 
 #include "core/FormatString.h"
 #include "core/HmsValue.h"

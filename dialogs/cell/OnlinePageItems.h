@@ -2,8 +2,8 @@
 
 // The property items of the online page: per-unit value lists (absolute and relative), the
 // interval combo and the number combo that carries its unit.
-#include "app/controls/ComboPropertyItems.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/ComboPropertyItems.h"
+#include "controls/PropertyItems.h"
 #include "core/k220/PhysicalUnit.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 // The current-loop and relay rows of a single output cell.
 #include "dialogs/cell/OnlinePage.h"
 
-#include "app/controls/ComboPropertyItems.h"
-#include "app/controls/PropertyGridCtrl.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/ComboPropertyItems.h"
+#include "controls/PropertyGridCtrl.h"
+#include "controls/PropertyItems.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/texts/StrCellDlg.h"

@@ -1,9 +1,9 @@
 // The rows of the online page: merging the cells' settings and building the groups.
 #include "dialogs/cell/OnlinePage.h"
 
-#include "app/controls/ComboPropertyItems.h"
-#include "app/controls/PropertyGridCtrl.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/ComboPropertyItems.h"
+#include "controls/PropertyGridCtrl.h"
+#include "controls/PropertyItems.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"

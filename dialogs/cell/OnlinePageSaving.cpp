@@ -2,7 +2,7 @@
 // per row, and the interval texts the group and its checks share.
 #include "dialogs/cell/OnlinePage.h"
 
-#include "app/controls/PropertyGridCtrl.h"
+#include "controls/PropertyGridCtrl.h"
 
 #include "core/CodeTexts.h"
 #include "core/FormatString.h"

@@ -1,9 +1,9 @@
 // The chooser of bearings from the user bearing library.
 #include "dialogs/tree/BearingImportDlg.h"
 
-#include "app/controls/ListColourSet.h"
-#include "app/controls/ListSelection.h"
-#include "app/controls/ZebraList.h"
+#include "controls/ListColourSet.h"
+#include "controls/ListSelection.h"
+#include "controls/ZebraList.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
 #include "core/ProgramFolders.h"

@@ -1,6 +1,6 @@
 #include "dialogs/tree/DlgNotes.h"
 
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 #include "core/CodeTexts.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"

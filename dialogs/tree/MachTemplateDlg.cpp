@@ -2,10 +2,10 @@
 // list and the measurement list of the current point, and the template and point buttons.
 #include "dialogs/tree/MachTemplateDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/EditInput.h"
-#include "app/controls/PropLB.h"
-#include "app/controls/TreeHost.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/EditInput.h"
+#include "controls/PropLB.h"
+#include "controls/TreeHost.h"
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
 #include "core/gui/FileDialogs.h"

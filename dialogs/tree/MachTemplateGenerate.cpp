@@ -1,8 +1,8 @@
 // Generating a machine tree from the current template.
 #include "dialogs/tree/MachTemplateDlg.h"
 
-#include "app/controls/MyTree.h"
-#include "app/controls/TreeHost.h"
+#include "controls/MyTree.h"
+#include "controls/TreeHost.h"
 #include "core/k220/PhysicalUnit.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrMachineReport.h"

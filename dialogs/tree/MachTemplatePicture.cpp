@@ -1,7 +1,7 @@
 // The template's picture with its point markers and labels, and dragging the points.
 #include "dialogs/tree/MachTemplateDlg.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "platform/ui/Dc.h"
 
 #include <QFontMetricsF>

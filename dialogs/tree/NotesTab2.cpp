@@ -1,9 +1,9 @@
 #include "dialogs/tree/NotesTab2.h"
 
-#include "app/controls/ListSelection.h"
-#include "app/controls/SimpleMenu.h"
-#include "app/controls/TreeHost.h"
-#include "app/controls/ZebraList.h"
+#include "controls/ListSelection.h"
+#include "controls/SimpleMenu.h"
+#include "controls/TreeHost.h"
+#include "controls/ZebraList.h"
 #include "core/DateTimeText.h"
 #include "core/HtmlTag.h"
 #include "core/NumberText.h"

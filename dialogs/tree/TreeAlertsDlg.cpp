@@ -1,8 +1,8 @@
 #include "dialogs/tree/TreeAlertsDlg.h"
 
-#include "app/controls/DrawPrimitivesMarkers.h"
-#include "app/controls/ListColourSet.h"
-#include "app/controls/ListSelection.h"
+#include "controls/DrawPrimitivesMarkers.h"
+#include "controls/ListColourSet.h"
+#include "controls/ListSelection.h"
 #include "core/FormatString.h"
 #include "core/StringUtils.h"
 #include "core/texts/StrAlertsDlg.h"

@@ -1,10 +1,10 @@
 // The Bands tab of the tree-item dialog.
 #include "dialogs/tree/TreeBands.h"
 
-#include "app/controls/ComboPropertyItems.h"
-#include "app/controls/ListSelection.h"
-#include "app/controls/OneParamDlg.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/ComboPropertyItems.h"
+#include "controls/ListSelection.h"
+#include "controls/OneParamDlg.h"
+#include "controls/PropertyItems.h"
 #include "core/NumericUtils.h"
 #include "core/texts/StrBands.h"
 #include "core/texts/StrCommon.h"

@@ -1,9 +1,9 @@
 // The Bearings tab of the tree-item dialog.
 #include "dialogs/tree/TreeBearings.h"
 
-#include "app/controls/ListColourSet.h"
-#include "app/controls/ListSelection.h"
-#include "app/controls/SimpleMenu.h"
+#include "controls/ListColourSet.h"
+#include "controls/ListSelection.h"
+#include "controls/SimpleMenu.h"
 #include "core/ValueText.h"
 #include "core/texts/StrBearings.h"
 #include "core/texts/StrBearingsDlg.h"

@@ -2,9 +2,9 @@
 // on OK and what they are told of kind changes.
 #include "dialogs/tree/TreeDlg.h"
 
-#include "app/controls/ImagePreview.h"
-#include "app/controls/MyTabCtrl.h"
-#include "app/controls/TreeHost.h"
+#include "controls/ImagePreview.h"
+#include "controls/MyTabCtrl.h"
+#include "controls/TreeHost.h"
 #include "core/texts/StrChannelSensors.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeDlg.h"

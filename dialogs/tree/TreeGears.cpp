@@ -1,11 +1,11 @@
 // The Gears tab of the tree-item dialog and its stage bearings dialog.
 #include "dialogs/tree/TreeGears.h"
 
-#include "app/controls/FloatingEditors.h"
-#include "app/controls/ListColourSet.h"
-#include "app/controls/ListSelection.h"
-#include "app/controls/PropertyGridCtrl.h"
-#include "app/controls/SimpleMenu.h"
+#include "controls/FloatingEditors.h"
+#include "controls/ListColourSet.h"
+#include "controls/ListSelection.h"
+#include "controls/PropertyGridCtrl.h"
+#include "controls/SimpleMenu.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/ValueText.h"

@@ -1,10 +1,10 @@
 // The Labels tab of the tree-item dialog.
 #include "dialogs/tree/TreeGenMarksDlg.h"
 
-#include "app/controls/ComboPropertyItems.h"
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/OneParamDlg.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/ComboPropertyItems.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/OneParamDlg.h"
+#include "controls/PropertyItems.h"
 #include "core/NumericUtils.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/texts/StrCommon.h"

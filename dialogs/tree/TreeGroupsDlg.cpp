@@ -1,8 +1,8 @@
 // The Point Groups tab of the tree-item dialog.
 #include "dialogs/tree/TreeGroupsDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/OneParamDlg.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/OneParamDlg.h"
 #include "core/FormatString.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeDlg.h"

@@ -1,7 +1,7 @@
 // The ISO 20816 tab of the tree-item dialog.
 #include "dialogs/tree/TreeISOSettingsDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 #include "core/FormatString.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLimits.h"

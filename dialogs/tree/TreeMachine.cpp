@@ -1,10 +1,10 @@
 // The Properties tab of machines in the tree-item dialog.
 #include "dialogs/tree/TreeMachine.h"
 
-#include "app/controls/ComboPropertyItems.h"
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/PropertyGridCtrl.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/ComboPropertyItems.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/PropertyGridCtrl.h"
+#include "controls/PropertyItems.h"
 #include "core/FormatString.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"

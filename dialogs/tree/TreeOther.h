@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/PropertyItem.h"
+#include "controls/PropertyItem.h"
 #include "core/k220/PhysicalUnit.h"
 #include "platform/ui/Dialog.h"
 

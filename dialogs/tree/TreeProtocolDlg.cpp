@@ -1,8 +1,8 @@
 #include "dialogs/tree/TreeProtocolDlg.h"
 
-#include "app/controls/EditInput.h"
-#include "app/controls/GridLineDelegate.h"
-#include "app/controls/ListSelection.h"
+#include "controls/EditInput.h"
+#include "controls/GridLineDelegate.h"
+#include "controls/ListSelection.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
 #include "core/StringUtils.h"

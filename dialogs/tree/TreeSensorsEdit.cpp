@@ -2,7 +2,7 @@
 // edits, the unit labels and the writing of the grid into the channel records.
 #include "dialogs/tree/TreeSensorsG3Dlg.h"
 
-#include "app/controls/PropertyItems.h"
+#include "controls/PropertyItems.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/texts/StrTreeSensorsDlg.h"
 #include "model/tree/Branch.h"

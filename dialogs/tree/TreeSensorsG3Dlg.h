@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/controls/ComboPropertyItems.h"
-#include "app/controls/PropertyGridCtrl.h"
-#include "app/controls/PropertyItem.h"
+#include "controls/ComboPropertyItems.h"
+#include "controls/PropertyGridCtrl.h"
+#include "controls/PropertyItem.h"
 #include "core/k220/PhysicalUnit.h"
 #include "model/tree/SensorSettings.h"
 #include "platform/ui/Dialog.h"

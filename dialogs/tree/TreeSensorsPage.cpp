@@ -1,8 +1,8 @@
 // The sensor page's grid: its columns, its rows in screen order and the first build.
 #include "dialogs/tree/TreeSensorsG3Dlg.h"
 
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/PropertyItems.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/texts/StrChannelSensors.h"

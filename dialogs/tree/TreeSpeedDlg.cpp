@@ -1,9 +1,9 @@
 // The Speed tab of the tree-item dialog.
 #include "dialogs/tree/TreeSpeedDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/FloatingEditors.h"
-#include "app/controls/PropLB.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/FloatingEditors.h"
+#include "controls/PropLB.h"
 #include "core/NumberText.h"
 #include "core/NumericUtils.h"
 #include "core/PhysicalUnitUtils.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/controls/AxisLabelFormat.h"
-#include "app/controls/AxisNote.h"
-#include "app/controls/AxisTransform.h"
+#include "controls/AxisLabelFormat.h"
+#include "controls/AxisNote.h"
+#include "controls/AxisTransform.h"
 
 #include <QSize>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "graphs/common/GraphAreas.h"
 
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
 #include "graphs/common/LogarithmTransform.h"
 
 #include <algorithm>

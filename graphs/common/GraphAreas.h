@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/AxisTransform.h"
+#include "controls/AxisTransform.h"
 #include "platform/ui/WinTypes.h"
 
 #include <memory>

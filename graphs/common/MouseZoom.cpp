@@ -1,7 +1,7 @@
 #include "graphs/common/MouseZoom.h"
 
-#include "app/controls/DrawPrimitives.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/DrawPrimitives.h"
+#include "controls/GraphStyleSet.h"
 #include "core/NiceNumbers.h"
 #include "graphs/common/LogarithmTransform.h"
 #include "model/gui/AreaGraph.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
 #include "graphs/common/GraphGeometry.h"
 
 #include <climits>

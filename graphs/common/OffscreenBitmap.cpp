@@ -1,6 +1,6 @@
 #include "graphs/common/OffscreenBitmap.h"
 
-#include "app/controls/DrawPrimitivesText.h"
+#include "controls/DrawPrimitivesText.h"
 
 COffscreenBitmap::~COffscreenBitmap() {
     Release();

@@ -1,6 +1,6 @@
 #include "graphs/controls/TimeSlider.h"
 
-#include "app/controls/DrawPrimitives.h"
+#include "controls/DrawPrimitives.h"
 #include "core/NumberText.h"
 #include "core/NumericUtils.h"
 #include "core/gui/FontUtils.h"

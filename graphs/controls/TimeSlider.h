@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/AxisTransform.h"
+#include "controls/AxisTransform.h"
 #include "graphs/common/OffscreenBitmap.h"
 #include "platform/ColorRef.h"
 #include "platform/ui/Wnd.h"

@@ -1,10 +1,10 @@
 #include "graphs/cursorbar/Cursorbar.h"
 
-#include "app/controls/DrawPrimitivesText.h"
-#include "app/controls/FloatingEditors.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/DrawPrimitivesText.h"
+#include "controls/FloatingEditors.h"
+#include "controls/GraphStyleSet.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/data/Cursor.h"
-#include "graphs/windows/GraphWnd.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QMouseEvent>

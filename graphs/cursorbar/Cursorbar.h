@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/controls/PropertyItem.h"
-#include "graphs/windows/CursorBar.h"
+#include "controls/PropertyItem.h"
+#include "graphs/base/CursorBar.h"
 #include "platform/ColorRef.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/Wnd.h"

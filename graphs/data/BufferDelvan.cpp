@@ -1,6 +1,6 @@
 #include "graphs/data/BufferDelvan.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/CodeTexts.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/texts/StrCommon.h"

@@ -1,7 +1,7 @@
 #include "graphs/data/BufferRecord.h"
 
 #include "analyser/project/RecordHeader.h"
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
 #include "core/DateTimeText.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"

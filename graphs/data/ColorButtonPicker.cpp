@@ -1,6 +1,6 @@
 #include "graphs/data/ColorButtonPicker.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/gui/ImageUtils.h"
 
 #include <QColorDialog>

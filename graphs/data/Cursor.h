@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphs/overlays/Movable.h"
+#include "graphs/base/Movable.h"
 #include "platform/ColorRef.h"
 
 #include <QString>

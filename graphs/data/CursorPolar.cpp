@@ -1,9 +1,9 @@
 #include "graphs/data/CursorPolar.h"
 
-#include "app/controls/DrawPrimitives.h"
-#include "app/controls/DrawPrimitivesMarkers.h"
-#include "app/controls/GraphStyleSet.h"
-#include "app/controls/Scale.h"
+#include "controls/DrawPrimitives.h"
+#include "controls/DrawPrimitivesMarkers.h"
+#include "controls/GraphStyleSet.h"
+#include "controls/Scale.h"
 #include "graphs/data/CursorMath.h"
 #include "graphs/data/ProviderPolar.h"
 

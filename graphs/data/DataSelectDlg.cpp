@@ -1,7 +1,7 @@
 #include "graphs/data/DataSelectDlg.h"
 
-#include "app/controls/DateIntervalDlgs.h"
-#include "app/controls/OneParamDlg.h"
+#include "controls/DateIntervalDlgs.h"
+#include "controls/OneParamDlg.h"
 #include "core/DateTimeText.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/controls/DrawPrimitivesMarks.h"
-#include "app/controls/Scale.h"
+#include "controls/DrawPrimitivesMarks.h"
+#include "controls/Scale.h"
 #include "core/k220/PhysicalUnit.h"
 #include "platform/WinTime.h"
 

@@ -1,6 +1,6 @@
 #include "core/NumericUtils.h"
 #include "core/ProgramTime.h"
-#include "graphs/common/LabelConversions.h"
+#include "graphs/data/LabelConversions.h"
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/NTrendGenerators.h"
 #include "graphs/data/NTrendPolar.h"

@@ -1,6 +1,6 @@
 #include "graphs/data/NTrendProviders.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/NumericUtils.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"

@@ -1,6 +1,6 @@
 #include "graphs/data/OrbitProviders.h"
 
-#include "app/controls/AxisTransform.h"
+#include "controls/AxisTransform.h"
 #include "core/NumericUtils.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"

@@ -1,7 +1,7 @@
 #include "graphs/data/OrdAPolar.h"
 
-#include "app/controls/AxisTransform.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/AxisTransform.h"
+#include "controls/GraphStyleSet.h"
 #include "core/DateTimeText.h"
 #include "core/NumericUtils.h"
 #include "core/PhysicalUnitUtils.h"

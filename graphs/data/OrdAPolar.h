@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
 #include "core/MemoryLimiter.h"
 #include "graphs/data/BufferOrdA.h"
 #include "graphs/data/ProviderPolar.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/controls/Scale.h"
-#include "app/controls/TrendPoint.h"
+#include "controls/Scale.h"
+#include "controls/TrendPoint.h"
 #include "core/MemoryLimiter.h"
 #include "core/k220/PhysicalUnit.h"
 #include "graphs/data/DataProvider.h"

@@ -1,7 +1,7 @@
 #include "graphs/data/RecordLabels.h"
 
 #include "database/I_Db.h"
-#include "graphs/common/LabelConversions.h"
+#include "graphs/data/LabelConversions.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/Labels.h"

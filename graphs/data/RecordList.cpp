@@ -1,6 +1,6 @@
 #include "graphs/data/RecordList.h"
 
-#include "app/controls/ZebraList.h"
+#include "controls/ZebraList.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

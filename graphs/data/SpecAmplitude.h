@@ -1,11 +1,11 @@
 #pragma once
 
+#include "graphs/base/Movable.h"
 #include "graphs/data/BandLabelSource.h"
+#include "graphs/data/HarmFamilies.h"
 #include "graphs/data/SpecLine.h"
 #include "graphs/data/SpecLineMath.h"
-#include "graphs/families/HarmFamilies.h"
 #include "graphs/overlays/BandOwner.h"
-#include "graphs/overlays/Movable.h"
 #include "graphs/overlays/ThresholdOwner.h"
 #include "model/cells/PackedSamples.h"
 

@@ -3,7 +3,7 @@
 #include "graphs/data/SpecAmplitude.h"
 
 #include "core/NumericUtils.h"
-#include "graphs/common/BandToMovableBand.h"
+#include "graphs/data/BandToMovableBand.h"
 #include "graphs/data/BufferSpec.h"
 #include "graphs/data/SpecRecords.h"
 #include "graphs/overlays/MovableBand.h"

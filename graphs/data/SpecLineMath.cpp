@@ -1,7 +1,7 @@
 #include "graphs/data/SpecLineMath.h"
 
 #include "core/NumericUtils.h"
-#include "graphs/common/PeakSearch.h"
+#include "graphs/data/PeakSearch.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,9 +1,9 @@
 // The reference spectrum of a spectrum cell as the amplitude lines store it and draw it.
 #include "core/NumericUtils.h"
-#include "graphs/common/SpectrumConversions.h"
 #include "graphs/data/BufferSpec.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecRecords.h"
+#include "graphs/data/SpectrumConversions.h"
 #include "model/cells/PackedSamples.h"
 #include "model/cells/RefSpec.h"
 

@@ -1,7 +1,7 @@
 #include "graphs/data/TimeCircular.h"
 
-#include "app/controls/AxisTransform.h"
-#include "app/controls/Scale.h"
+#include "controls/AxisTransform.h"
+#include "controls/Scale.h"
 #include "core/NumericUtils.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/TrendPoint.h"
+#include "controls/TrendPoint.h"
 #include "core/MemoryLimiter.h"
 #include "core/k220/PhysicalUnit.h"
 #include "graphs/data/DataProvider.h"

@@ -1,6 +1,6 @@
 #include "graphs/data/TimeOverallTrend.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/PhysicalUnitUtils.h"
 #include "graphs/data/TrendGenerators.h"
 #include "model/tree/MeasValue.h"

@@ -1,12 +1,13 @@
 #include "graphs/density/GraphDensity.h"
 
-#include "app/controls/DragDrop.h"
-#include "app/controls/DrawPrimitives.h"
-#include "app/controls/DrawPrimitivesAxes.h"
-#include "app/controls/DrawPrimitivesCurves.h"
-#include "app/controls/DrawPrimitivesText.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/DragDrop.h"
+#include "controls/DrawPrimitives.h"
+#include "controls/DrawPrimitivesAxes.h"
+#include "controls/DrawPrimitivesCurves.h"
+#include "controls/DrawPrimitivesText.h"
+#include "controls/GraphStyleSet.h"
 #include "core/gui/KeyState.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/common/AxisNotes.h"
 #include "graphs/common/GraphViewDefaults.h"
 #include "graphs/common/LogarithmTransform.h"
@@ -14,7 +15,6 @@
 #include "graphs/density/ProviderDensity.h"
 #include "graphs/painters/GraphOrdA.h"
 #include "graphs/painters/PainterLockGuard.h"
-#include "graphs/windows/GraphWnd.h"
 
 #include <cstdlib>
 

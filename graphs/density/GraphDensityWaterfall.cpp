@@ -1,18 +1,18 @@
 #include "graphs/density/GraphDensityWaterfall.h"
 
-#include "app/controls/DrawPrimitives.h"
-#include "app/controls/DrawPrimitivesText.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/DrawPrimitives.h"
+#include "controls/DrawPrimitivesText.h"
+#include "controls/GraphStyleSet.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/common/AxisNotes.h"
 #include "graphs/common/LogarithmTransform.h"
 #include "graphs/common/ZAxisText.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/density/GraphDensity.h"
 #include "graphs/density/ProviderDensity.h"
-#include "graphs/overlays/MovableWfAnglOvrlp.h"
 #include "graphs/painters/GraphOrdA.h"
+#include "graphs/painters/MovableWfAnglOvrlp.h"
 #include "graphs/painters/PainterLockGuard.h"
-#include "graphs/windows/GraphWnd.h"
 #include "settings/UserGlobalSettings.h"
 
 using platform::ui::Dc;

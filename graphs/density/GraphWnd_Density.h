@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/CursorPolar.h"
-#include "graphs/windows/GraphWnd.h"
 
 #include <vector>
 

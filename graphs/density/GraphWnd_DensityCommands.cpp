@@ -1,8 +1,8 @@
 // The density window's commands: its context menu, command handler, keys, user labels, zoom
 // dialog and the export of its trend into a new cell.
-#include "app/controls/GraphHost.h"
-#include "app/controls/OneParamDlg.h"
-#include "app/controls/SimpleMenu.h"
+#include "controls/GraphHost.h"
+#include "controls/OneParamDlg.h"
+#include "controls/SimpleMenu.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"
 #include "core/ValueText.h"

@@ -6,12 +6,12 @@
 #include "core/texts/StrBands.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrCursors.h"
+#include "graphs/base/GraphTabPage.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/density/BufferDensity.h"
 #include "graphs/density/GraphNDensityStatic.h"
 #include "graphs/density/GraphWnd_Density.h"
 #include "graphs/density/ProviderDensity.h"
-#include "graphs/windows/GraphTabPage.h"
 #include "model/cells/GraphParams.h"
 #include "settings/UserGlobalSettings.h"
 

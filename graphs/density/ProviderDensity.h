@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
 #include "core/MemoryLimiter.h"
 #include "core/k220/PhysicalUnit.h"
 #include "graphs/cursorbar/DensityCursorSource.h"

@@ -1,6 +1,6 @@
 #include "graphs/dialogs/BandAddEdit.h"
 
-#include "app/controls/SmallDialogParts.h"
+#include "controls/SmallDialogParts.h"
 #include "core/NumberText.h"
 #include "core/ValueText.h"
 #include "core/texts/StrBands.h"

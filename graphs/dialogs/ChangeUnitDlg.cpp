@@ -1,6 +1,6 @@
 #include "graphs/dialogs/ChangeUnitDlg.h"
 
-#include "app/controls/SmallDialogParts.h"
+#include "controls/SmallDialogParts.h"
 #include "core/FormatString.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/texts/StrCommon.h"

@@ -1,6 +1,6 @@
 #include "graphs/dialogs/LabelAddOrEditDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLabel.h"
 #include "graphs/overlays/MovableLabel.h"

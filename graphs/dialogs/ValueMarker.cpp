@@ -1,9 +1,9 @@
 #include "graphs/dialogs/ValueMarker.h"
 
-#include "app/controls/DrawPrimitivesMarkers.h"
-#include "app/controls/GuiDrawSet.h"
-#include "app/controls/OneParamDlg.h"
-#include "app/controls/SimpleMenu.h"
+#include "controls/DrawPrimitivesMarkers.h"
+#include "controls/GuiDrawSet.h"
+#include "controls/OneParamDlg.h"
+#include "controls/SimpleMenu.h"
 #include "core/NumberText.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphs/families/HarmFamilies.h"
+#include "graphs/data/HarmFamilies.h"
 #include "platform/ui/Wnd.h"
 
 #include <array>

@@ -1,11 +1,11 @@
 #include "graphs/families/FamilyListCtrl.h"
 
-#include "app/controls/DrawPrimitives.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/DrawPrimitives.h"
+#include "controls/GraphStyleSet.h"
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
+#include "graphs/data/HarmFamilies.h"
 #include "graphs/families/FamilyList.h"
-#include "graphs/families/HarmFamilies.h"
 #include "platform/ui/GuiThread.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/ZebraList.h"
+#include "controls/ZebraList.h"
 
 #include <QString>
 

@@ -1,16 +1,16 @@
 #include "graphs/families/FamilyOverlays.h"
 
-#include "app/controls/AxisTransform.h"
-#include "app/controls/DrawPrimitives.h"
-#include "app/controls/GraphStyleSet.h"
-#include "app/controls/Scale.h"
+#include "controls/AxisTransform.h"
+#include "controls/DrawPrimitives.h"
+#include "controls/GraphStyleSet.h"
+#include "controls/Scale.h"
 #include "core/NumericUtils.h"
 #include "core/ValueText.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/data/ProviderLine.h"
 #include "graphs/overlays/MovableThold.h"
 #include "graphs/painters/FamilyMarksHook.h"
 #include "graphs/painters/GraphSpec.h"
-#include "graphs/windows/GraphWnd.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QPoint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "graphs/families/HarmFamilies.h"
-#include "graphs/overlays/Movable.h"
+#include "graphs/base/Movable.h"
+#include "graphs/data/HarmFamilies.h"
 
 #include <QHash>
 #include <QSize>

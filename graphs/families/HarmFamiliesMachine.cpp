@@ -1,7 +1,7 @@
 // The families a spectrum gets from its machine: the running speed and the shaft speeds behind
 // gear stages, the bearing defect frequencies, the frequency marks of the tree, and the sidebands
 // of the gear-mesh families.
-#include "graphs/families/HarmFamilies.h"
+#include "graphs/data/HarmFamilies.h"
 
 #include "core/NumericUtils.h"
 #include "core/PhysicalUnitUtils.h"

@@ -1,5 +1,5 @@
+#include "graphs/data/HarmFamilies.h"
 #include "graphs/families/FamilySetup.h"
-#include "graphs/families/HarmFamilies.h"
 
 #include "core/FormatString.h"
 #include "core/NumberText.h"

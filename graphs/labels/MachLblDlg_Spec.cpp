@@ -2,7 +2,7 @@
 // bearing-frequency switches, the stored selection, the layout and the close box.
 #include "graphs/labels/MachLblDlg_Spec.h"
 
-#include "app/controls/PropLB.h"
+#include "controls/PropLB.h"
 #include "core/texts/StrMachLblDlg.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"

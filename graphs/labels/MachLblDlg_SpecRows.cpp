@@ -2,7 +2,7 @@
 // the labels they give at a machine speed and their stored check bits.
 #include "graphs/labels/MachLblDlg_Spec.h"
 
-#include "app/controls/PropLB.h"
+#include "controls/PropLB.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"

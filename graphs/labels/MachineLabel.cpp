@@ -1,6 +1,6 @@
 #include "graphs/labels/MachineLabel.h"
 
-#include "graphs/windows/MachLblDlg_Time.h"
+#include "graphs/labels/MachLblDlg_Time.h"
 
 std::vector<MachineLabel> MergeNearLabels(const std::vector<MachineLabel>& labels, double tolerance) {
     // The time graph's label window merges its labels by the same rule.

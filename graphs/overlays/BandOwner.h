@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/DrawPrimitivesMarks.h"
+#include "controls/DrawPrimitivesMarks.h"
 
 #include <QString>
 

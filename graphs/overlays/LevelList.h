@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/LevelList.h"
+#include "controls/LevelList.h"
 #include "model/alarms/LimitThresholds.h"
 #include "platform/ColorRef.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/controls/DrawPrimitivesMarks.h"
+#include "controls/DrawPrimitivesMarks.h"
 #include "database/Progress.h"
+#include "graphs/base/Movable.h"
 #include "graphs/overlays/LevelList.h"
-#include "graphs/overlays/Movable.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/controls/DrawPrimitivesMarks.h"
-#include "graphs/overlays/Movable.h"
+#include "controls/DrawPrimitivesMarks.h"
+#include "graphs/base/Movable.h"
 #include "platform/ColorRef.h"
 #include "platform/ui/Wnd.h"
 

@@ -1,9 +1,9 @@
 #include "graphs/overlays/MovableLines.h"
 
-#include "app/controls/AxisTransform.h"
-#include "app/controls/DrawPrimitives.h"
-#include "app/controls/DrawPrimitivesTextOut.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/AxisTransform.h"
+#include "controls/DrawPrimitives.h"
+#include "controls/DrawPrimitivesTextOut.h"
+#include "controls/GraphStyleSet.h"
 #include "core/NumericUtils.h"
 
 using platform::ui::Dc;

@@ -1,7 +1,7 @@
 #include "graphs/overlays/MovableThold.h"
 
-#include "app/controls/AxisTransform.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/AxisTransform.h"
+#include "controls/GraphStyleSet.h"
 #include "core/ValueText.h"
 #include "graphs/overlays/MovableLines.h"
 #include "graphs/overlays/ThresholdOwner.h"

@@ -1,14 +1,14 @@
 #include "graphs/overlays/MovableTrendLimit.h"
 
-#include "app/controls/AxisTransform.h"
-#include "app/controls/CellProgressWorkers.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/AxisTransform.h"
+#include "controls/CellProgressWorkers.h"
+#include "controls/GraphStyleSet.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
 #include "database/I_Db.h"
+#include "graphs/base/DatabaseViews.h"
 #include "graphs/overlays/MovableLines.h"
 #include "graphs/overlays/TrendLimitOwner.h"
-#include "graphs/windows/DatabaseViews.h"
 #include "model/cells/DataCell.h"
 #include "settings/UserGlobalSettings.h"
 

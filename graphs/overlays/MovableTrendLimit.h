@@ -1,8 +1,8 @@
 #pragma once
 
 #include "database/Progress.h"
+#include "graphs/base/Movable.h"
 #include "graphs/overlays/LevelList.h"
-#include "graphs/overlays/Movable.h"
 
 #include <cstdint>
 

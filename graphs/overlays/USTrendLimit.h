@@ -1,7 +1,7 @@
 #pragma once
 
+#include "graphs/base/Movable.h"
 #include "graphs/overlays/LevelList.h"
-#include "graphs/overlays/Movable.h"
 
 class CDataCell;
 

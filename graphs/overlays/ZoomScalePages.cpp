@@ -1,6 +1,6 @@
 #include "graphs/overlays/ZoomScalePages.h"
 
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"
 #include "core/ValueText.h"

@@ -1,8 +1,8 @@
 // The axis captions and info texts of the painter base.
-#include "app/controls/DrawPrimitivesText.h"
-#include "app/controls/DrawPrimitivesTextOut.h"
-#include "app/controls/GraphStyleSet.h"
-#include "graphs/painters/Graph.h"
+#include "controls/DrawPrimitivesText.h"
+#include "controls/DrawPrimitivesTextOut.h"
+#include "controls/GraphStyleSet.h"
+#include "graphs/base/Graph.h"
 
 #include <QSize>
 

@@ -1,8 +1,10 @@
 #include "graphs/painters/GraphDynamic.h"
 
-#include "app/controls/DrawPrimitivesAxes.h"
-#include "app/controls/DrawPrimitivesText.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/DrawPrimitivesAxes.h"
+#include "controls/DrawPrimitivesText.h"
+#include "controls/GraphStyleSet.h"
+#include "graphs/base/GraphWnd.h"
+#include "graphs/base/Movable.h"
 #include "graphs/common/AxisNotes.h"
 #include "graphs/common/GraphViewDefaults.h"
 #include "graphs/common/LogarithmTransform.h"
@@ -10,11 +12,9 @@
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/ProviderTrend.h"
-#include "graphs/overlays/Movable.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/painters/GraphOrdA.h"
 #include "graphs/painters/UnitGroups.h"
-#include "graphs/windows/GraphWnd.h"
 
 #include <QMutexLocker>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/controls/AxisTransform.h"
+#include "controls/AxisTransform.h"
 #include "core/k220/PhysicalUnit.h"
-#include "graphs/painters/Graph.h"
+#include "graphs/base/Graph.h"
 
 #include <memory>
 #include <vector>

@@ -1,12 +1,12 @@
 #include "graphs/painters/GraphImage.h"
 
-#include "app/controls/DrawPrimitivesText.h"
-#include "app/controls/DrawPrimitivesTextOut.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/DrawPrimitivesText.h"
+#include "controls/DrawPrimitivesTextOut.h"
+#include "controls/GraphStyleSet.h"
 #include "core/texts/StrCommon.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/data/BufferImage.h"
 #include "graphs/painters/GraphJpeg.h"
-#include "graphs/windows/GraphWnd.h"
 #include "platform/ui/VirtualKeys.h"
 
 #include <QMutexLocker>

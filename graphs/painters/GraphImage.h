@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphs/painters/Graph.h"
+#include "graphs/base/Graph.h"
 
 #include <vector>
 

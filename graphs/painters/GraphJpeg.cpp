@@ -1,6 +1,6 @@
 #include "graphs/painters/GraphJpeg.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "graphs/painters/GraphThermo.h"
 #include "platform/ui/Dc.h"
 

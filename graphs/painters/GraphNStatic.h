@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/controls/AxisTransform.h"
-#include "app/controls/TrendPoint.h"
+#include "controls/AxisTransform.h"
+#include "controls/TrendPoint.h"
 #include "graphs/painters/GraphDynamic.h"
 #include "platform/ColorRef.h"
 

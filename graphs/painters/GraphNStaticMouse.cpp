@@ -1,12 +1,12 @@
-#include "app/controls/DragDrop.h"
+#include "controls/DragDrop.h"
 #include "core/gui/KeyState.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/common/MouseZoom.h"
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/CursorPolar.h"
 #include "graphs/data/ProviderPolar.h"
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/painters/GraphNStatic.h"
-#include "graphs/windows/GraphWnd.h"
 
 #include <QMutexLocker>
 

@@ -1,13 +1,14 @@
 #include "graphs/painters/GraphPolar.h"
 
-#include "app/controls/DragDrop.h"
-#include "app/controls/DrawPrimitivesAxes.h"
-#include "app/controls/DrawPrimitivesMarkers.h"
-#include "app/controls/DrawPrimitivesText.h"
-#include "app/controls/DrawPrimitivesTrends.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/DragDrop.h"
+#include "controls/DrawPrimitivesAxes.h"
+#include "controls/DrawPrimitivesMarkers.h"
+#include "controls/DrawPrimitivesText.h"
+#include "controls/DrawPrimitivesTrends.h"
+#include "controls/GraphStyleSet.h"
 #include "core/NumericUtils.h"
 #include "core/gui/KeyState.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/common/AxisNotes.h"
 #include "graphs/common/GraphViewDefaults.h"
 #include "graphs/common/LogarithmTransform.h"
@@ -16,7 +17,6 @@
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/painters/PainterLockGuard.h"
-#include "graphs/windows/GraphWnd.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "graphs/painters/GraphRecord.h"
 
-#include "app/controls/DragDrop.h"
-#include "app/controls/DrawPrimitivesAxes.h"
-#include "app/controls/DrawPrimitivesCurves.h"
-#include "app/controls/DrawPrimitivesText.h"
-#include "app/controls/DrawPrimitivesTextOut.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/DragDrop.h"
+#include "controls/DrawPrimitivesAxes.h"
+#include "controls/DrawPrimitivesCurves.h"
+#include "controls/DrawPrimitivesText.h"
+#include "controls/DrawPrimitivesTextOut.h"
+#include "controls/GraphStyleSet.h"
 #include "core/NumericUtils.h"
 #include "core/texts/StrCommon.h"
 #include "graphs/common/AxisNotes.h"
@@ -13,8 +13,8 @@
 #include "graphs/common/LogarithmTransform.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/ProviderRec.h"
-#include "graphs/overlays/Movable.h"
-#include "graphs/windows/GraphWnd.h"
+#include "graphs/base/Movable.h"
+#include "graphs/base/GraphWnd.h"
 
 #include <QMutexLocker>
 

@@ -1,17 +1,17 @@
 #include "graphs/painters/GraphSpecLayer.h"
 
-#include "app/controls/DragDrop.h"
-#include "app/controls/DrawPrimitivesCurves.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/DragDrop.h"
+#include "controls/DrawPrimitivesCurves.h"
+#include "controls/GraphStyleSet.h"
 #include "core/NumericUtils.h"
+#include "graphs/base/DistinctColorList.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/common/MouseZoom.h"
 #include "graphs/data/Cursor.h"
-#include "graphs/data/DistinctColorList.h"
 #include "graphs/data/ProviderLine.h"
 #include "graphs/overlays/MovableBand.h"
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/painters/FamilyMarksHook.h"
-#include "graphs/windows/GraphWnd.h"
 
 #include <QMutexLocker>
 

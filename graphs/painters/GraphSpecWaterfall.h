@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/AxisTransform.h"
+#include "controls/AxisTransform.h"
 #include "graphs/common/GraphAreas.h"
 #include "graphs/painters/GraphDynamic.h"
 #include "graphs/painters/GraphWaterfall.h"

@@ -1,12 +1,12 @@
 #include "graphs/painters/GraphSpectrgrph.h"
 
-#include "app/controls/DragDrop.h"
-#include "app/controls/DrawPrimitives.h"
-#include "app/controls/DrawPrimitivesAxes.h"
-#include "app/controls/DrawPrimitivesGradients.h"
-#include "app/controls/DrawPrimitivesRun.h"
-#include "app/controls/DrawPrimitivesTextOut.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/DragDrop.h"
+#include "controls/DrawPrimitives.h"
+#include "controls/DrawPrimitivesAxes.h"
+#include "controls/DrawPrimitivesGradients.h"
+#include "controls/DrawPrimitivesRun.h"
+#include "controls/DrawPrimitivesTextOut.h"
+#include "controls/GraphStyleSet.h"
 #include "core/NumericUtils.h"
 #include "core/ValueText.h"
 #include "core/gui/KeyState.h"
@@ -18,7 +18,7 @@
 #include "graphs/data/ProviderLine.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/data/SpecPhaseFlag.h"
-#include "graphs/windows/GraphWnd.h"
+#include "graphs/base/GraphWnd.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QMutexLocker>

@@ -1,13 +1,13 @@
 #include "graphs/painters/GraphTimeWaterfall.h"
 
-#include "app/controls/DrawPrimitives.h"
-#include "app/controls/DrawPrimitivesCurves.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/DrawPrimitives.h"
+#include "controls/DrawPrimitivesCurves.h"
+#include "controls/GraphStyleSet.h"
 #include "graphs/common/AxisNotes.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/ProviderLine.h"
-#include "graphs/overlays/MovableWfAnglOvrlp.h"
 #include "graphs/painters/GraphOrdA.h"
+#include "graphs/painters/MovableWfAnglOvrlp.h"
 
 #include "graphs/painters/PainterLockGuard.h"
 

@@ -1,7 +1,7 @@
 #include "graphs/tabs/GraphPane.h"
 
-#include "app/controls/GraphHost.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphHost.h"
+#include "controls/GraphStyleSet.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/Tab.h"
 

@@ -1,11 +1,11 @@
 #include "graphs/tabs/GraphWindowFactory.h"
 
-#include "app/controls/GraphHost.h"
+#include "controls/GraphHost.h"
 #include "database/I_Db.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/tabs/GraphPane.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/Tab.h"
-#include "graphs/windows/GraphWnd.h"
 #include "model/cells/CellXml.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/GraphParams.h"

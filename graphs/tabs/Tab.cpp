@@ -2,9 +2,9 @@
 
 #include "database/DbXmlBlobs.h"
 #include "database/I_Db.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/tabs/GraphPane.h"
 #include "graphs/tabs/GraphTabCtrl.h"
-#include "graphs/windows/GraphWnd.h"
 
 #include <QScrollBar>
 

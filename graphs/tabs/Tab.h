@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/controls/DragDrop.h"
-#include "graphs/tabs/TabWnd.h"
-#include "graphs/windows/GraphTabPage.h"
+#include "controls/DragDrop.h"
+#include "graphs/base/GraphTabPage.h"
+#include "graphs/base/TabWnd.h"
 #include "platform/ColorRef.h"
 #include "platform/ui/Wnd.h"
 

@@ -2,7 +2,7 @@
 // dragging within the page, the hand cursor, the keys and the context menu with its commands.
 #include "graphs/tabs/TabFrameWnd.h"
 
-#include "app/controls/SimpleMenu.h"
+#include "controls/SimpleMenu.h"
 #include "core/TickSource.h"
 #include "core/texts/StrPageItems.h"
 #include "database/DbXmlBlobs.h"

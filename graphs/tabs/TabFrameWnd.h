@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphs/tabs/TabWnd.h"
+#include "graphs/base/TabWnd.h"
 #include "platform/ui/Wnd.h"
 
 #include <QWidget>

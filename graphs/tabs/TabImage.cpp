@@ -2,10 +2,10 @@
 // its own ratio, with opaque magenta as its transparent colour.
 #include "graphs/tabs/TabImage.h"
 
-#include "app/controls/GraphHost.h"
-#include "app/controls/IconTreeWindow.h"
-#include "app/controls/ImagesDlg.h"
-#include "app/controls/SimpleMenu.h"
+#include "controls/GraphHost.h"
+#include "controls/IconTreeWindow.h"
+#include "controls/ImagesDlg.h"
+#include "controls/SimpleMenu.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrIconsDld.h"

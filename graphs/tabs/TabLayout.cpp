@@ -1,14 +1,14 @@
 #include "graphs/tabs/Tab.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/FormatString.h"
 #include "core/TickSource.h"
 #include "core/texts/StrTab.h"
 #include "database/DbXmlBlobs.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/tabs/TabImage.h"
 #include "graphs/tabs/TabText.h"
 #include "graphs/tabs/TabTime.h"
-#include "graphs/windows/GraphWnd.h"
 #include "platform/ui/Dc.h"
 
 #include <QMouseEvent>

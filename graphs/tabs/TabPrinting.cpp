@@ -1,9 +1,9 @@
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/Tab.h"
 
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/GraphStyleSet.h"
-#include "graphs/windows/GraphWnd.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/GraphStyleSet.h"
+#include "graphs/base/GraphWnd.h"
 #include "platform/ui/Dc.h"
 
 #include <QPageLayout>

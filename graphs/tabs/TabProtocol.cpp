@@ -1,11 +1,11 @@
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/Tab.h"
 
-#include "app/controls/EditInput.h"
+#include "controls/EditInput.h"
 #include "core/texts/StrTab.h"
 #include "database/DbXmlBlobs.h"
-#include "graphs/windows/GraphWnd.h"
-#include "graphs/windows/GraphWndHelpers.h"
+#include "graphs/base/GraphWnd.h"
+#include "graphs/base/GraphWndHelpers.h"
 #include "model/cells/GraphParams.h"
 #include "platform/ui/MessageBox.h"
 

@@ -4,8 +4,8 @@
 
 #include "database/DbXmlBlobs.h"
 
-#include "app/controls/GraphStyleSet.h"
-#include "app/controls/SimpleMenu.h"
+#include "controls/GraphStyleSet.h"
+#include "controls/SimpleMenu.h"
 #include "core/gui/RtfText.h"
 #include "core/texts/StrPageItems.h"
 #include "graphs/tabs/RichTextEditorHook.h"

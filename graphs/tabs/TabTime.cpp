@@ -1,8 +1,8 @@
 // The time box: one point in time on one line, its font fitted to the box.
 #include "graphs/tabs/TabTime.h"
 
-#include "app/controls/GraphStyleSet.h"
-#include "app/controls/SimpleMenu.h"
+#include "controls/GraphStyleSet.h"
+#include "controls/SimpleMenu.h"
 #include "core/DateTimeText.h"
 #include "core/ProgramTime.h"
 #include "core/gui/FontUtils.h"

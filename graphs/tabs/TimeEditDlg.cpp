@@ -1,7 +1,7 @@
 // "Set Time": the date of one picker with the time of day of the other.
 #include "graphs/tabs/TimeEditDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 #include "core/ProgramTime.h"
 #include "platform/ui/DialogTemplate.h"
 

@@ -1,6 +1,6 @@
 #include "graphs/tools/CreateSpecDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 #include "core/NumberText.h"
 #include "core/NumericUtils.h"
 #include "core/ProgramTime.h"

@@ -1,8 +1,8 @@
 #include "graphs/tools/PrevGraph.h"
 
-#include "app/controls/DrawPrimitives.h"
-#include "app/controls/DrawPrimitivesTextOut.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/DrawPrimitives.h"
+#include "controls/DrawPrimitivesTextOut.h"
+#include "controls/GraphStyleSet.h"
 #include "core/NumericUtils.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"

@@ -3,8 +3,8 @@
 // The small preview graph of the trend generation: two labelled axes and the curve drawn in
 // one pass, the points of one pixel column folded into a vertical stroke; without points a
 // centred text.
-#include "app/controls/AxisTransform.h"
-#include "app/controls/Scale.h"
+#include "controls/AxisTransform.h"
+#include "controls/Scale.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/Wnd.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/CursorPolar.h"
 #include "graphs/painters/GraphNStatic.h"
 #include "graphs/painters/GraphPolar.h"
-#include "graphs/windows/GraphWnd.h"
 #include "graphs/windows/NTrendWindowOps.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 // keys.
 #include "graphs/windows/GraphWnd_CenterLine.h"
 
-#include "app/controls/SimpleMenu.h"
+#include "controls/SimpleMenu.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"
 #include "core/gui/KeyState.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/CursorPolar.h"
-#include "graphs/windows/GraphWnd.h"
 
 #include <cstdint>
 #include <vector>

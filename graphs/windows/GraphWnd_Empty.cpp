@@ -1,7 +1,7 @@
 #include "graphs/windows/GraphWnd_Empty.h"
 
-#include "app/controls/DrawPrimitivesTextOut.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/DrawPrimitivesTextOut.h"
+#include "controls/GraphStyleSet.h"
 #include "core/texts/StrCommon.h"
 #include "platform/ui/Dc.h"
 

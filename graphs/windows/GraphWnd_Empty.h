@@ -1,7 +1,7 @@
 #pragma once
 
+#include "graphs/base/GraphWnd.h"
 #include "graphs/common/OffscreenBitmap.h"
-#include "graphs/windows/GraphWnd.h"
 
 // The graph window of a page without a cell that has a window of its own: it shows the
 // message that no compatible cell was found. It is also the base of the windows that paint a

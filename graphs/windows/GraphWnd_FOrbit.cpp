@@ -1,7 +1,7 @@
 #include "graphs/windows/GraphWnd_FOrbit.h"
 
-#include "app/controls/GraphStyleSet.h"
-#include "app/controls/SimpleMenu.h"
+#include "controls/GraphStyleSet.h"
+#include "controls/SimpleMenu.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrCursors.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
 #include "core/k220/PhysicalUnit.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/data/BufferFOrbit.h"
 #include "graphs/data/CursorPolar.h"
-#include "graphs/windows/GraphWnd.h"
 
 #include <QMutex>
 #include <QString>

@@ -1,9 +1,9 @@
 // The filtered-orbit window's context menu, commands and keys.
-#include "app/controls/SimpleMenu.h"
+#include "controls/SimpleMenu.h"
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
+#include "graphs/base/Movable.h"
 #include "graphs/cursorbar/Cursorbar.h"
-#include "graphs/overlays/Movable.h"
 #include "graphs/windows/GraphWnd_FOrbit.h"
 #include "graphs/windows/OrbitWindowOps.h"
 #include "model/cells/GraphParams.h"

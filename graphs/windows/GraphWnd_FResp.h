@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
 #include "core/k220/PhysicalUnit.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/data/Cursor.h"
-#include "graphs/windows/GraphWnd.h"
 #include "graphs/windows/IGWndDyn.h"
 
 #include <QString>

@@ -1,5 +1,5 @@
 // The frequency-response window's commands, context menu, user labels and zoom dialog.
-#include "app/controls/SimpleMenu.h"
+#include "controls/SimpleMenu.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrCursors.h"

@@ -1,7 +1,7 @@
 // The frequency-response window's exports of the response at the cursor over every record of
 // the active cell: the trend to a CSV file and the values to a new amplitude-phase cell.
-#include "app/controls/GraphHost.h"
-#include "app/controls/OneParamDlg.h"
+#include "controls/GraphHost.h"
+#include "controls/OneParamDlg.h"
 #include "core/DateTimeText.h"
 #include "core/NumberText.h"
 #include "core/ProgramTime.h"

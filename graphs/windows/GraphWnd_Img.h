@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphs/windows/GraphWnd.h"
+#include "graphs/base/GraphWnd.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/data/BufferOctSpec.h"
 #include "graphs/data/Cursor.h"
-#include "graphs/windows/GraphWnd.h"
 
 class CGraphOctSpec;
 class CProviderOctSpec;

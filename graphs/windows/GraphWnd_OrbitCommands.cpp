@@ -1,5 +1,5 @@
 // The orbit window's context menu, its commands, the double click and the keys.
-#include "app/controls/SimpleMenu.h"
+#include "controls/SimpleMenu.h"
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLabel.h"

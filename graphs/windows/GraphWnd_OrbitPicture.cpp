@@ -1,7 +1,7 @@
 // The orbit window's picture: how its five scales are fitted and bound to the painters, the
 // fixed scales, the zoom dialog, the display unit, the cursor and its bar, the user labels, the
 // clipboard copy and the page printout.
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/ValueText.h"
 #include "core/texts/StrChannelSensors.h"
 #include "core/texts/StrCommon.h"

@@ -1,9 +1,9 @@
 // The order-analysis window's context menu and commands: view types, cursor, detection, record
 // order, scales and zoom, the display unit, user, machine and speed labels, the data selection
 // and the exports of one order to a CSV file and to a new amplitude-phase cell.
-#include "app/controls/GraphHost.h"
-#include "app/controls/OneParamDlg.h"
-#include "app/controls/SimpleMenu.h"
+#include "controls/GraphHost.h"
+#include "controls/OneParamDlg.h"
+#include "controls/SimpleMenu.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ShellUtils.h"

@@ -7,11 +7,11 @@
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrCursors.h"
+#include "graphs/base/GraphTabPage.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/BufferOrdA.h"
 #include "graphs/data/OrdALine.h"
 #include "graphs/data/OrdAPolar.h"
-#include "graphs/windows/GraphTabPage.h"
 #include "platform/ui/VirtualKeys.h"
 #include "settings/UserGlobalSettings.h"
 

@@ -2,12 +2,13 @@
 // cell stepping and the keys.
 #include "graphs/windows/GraphWnd_PShift.h"
 
-#include "app/controls/SimpleMenu.h"
+#include "controls/SimpleMenu.h"
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLabel.h"
 #include "core/texts/StrPageItems.h"
 #include "core/texts/StrUnits.h"
+#include "graphs/base/GraphWndHelpers.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/NTrendGenerators.h"
@@ -15,7 +16,6 @@
 #include "graphs/dialogs/LabelAddOrEditDlg.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/overlays/ZoomDlg.h"
-#include "graphs/windows/GraphWndHelpers.h"
 #include "graphs/windows/NTrendWindowOps.h"
 #include "platform/ui/VirtualKeys.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/common/UnitScales.h"
-#include "graphs/windows/GraphWnd.h"
 
 #include <cstdint>
 #include <vector>

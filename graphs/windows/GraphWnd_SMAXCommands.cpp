@@ -2,8 +2,8 @@
 // unit and zoom dialogs, the cell stepping and the keys.
 #include "graphs/windows/GraphWnd_SMAX.h"
 
-#include "app/controls/GraphHost.h"
-#include "app/controls/SimpleMenu.h"
+#include "controls/GraphHost.h"
+#include "controls/SimpleMenu.h"
 #include "core/DateTimeText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
@@ -15,6 +15,7 @@
 #include "core/texts/StrLabel.h"
 #include "core/texts/StrPageItems.h"
 #include "core/texts/StrUnits.h"
+#include "graphs/base/GraphWndHelpers.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/NTrendCombined.h"
@@ -24,7 +25,6 @@
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/overlays/ZoomDlg.h"
-#include "graphs/windows/GraphWndHelpers.h"
 #include "model/cells/GraphParams.h"
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
 #include "core/k220/PhysicalUnit.h"
 #include "database/Progress.h"
 #include "graphs/common/UnitScales.h"
@@ -9,7 +9,7 @@
 #include "graphs/data/ISpectrumBufferOwner.h"
 #include "graphs/families/IFamilyListOwner.h"
 #include "graphs/labels/MachineLabel.h"
-#include "graphs/windows/GraphWnd.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/windows/IGWndDyn.h"
 #include "tools/HarmAnalysis.h"
 

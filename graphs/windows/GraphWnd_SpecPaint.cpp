@@ -2,7 +2,7 @@
 // levels the worker runs and the fitting of every scale.
 #include "graphs/windows/GraphWnd_Spec.h"
 
-#include "app/controls/TrendPoint.h"
+#include "controls/TrendPoint.h"
 #include "core/NiceNumbers.h"
 #include "graphs/common/GraphAreas.h"
 #include "graphs/common/GraphViewDefaults.h"

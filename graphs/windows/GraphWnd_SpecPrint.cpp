@@ -2,7 +2,7 @@
 // painter that shows the active record.
 #include "graphs/windows/GraphWnd_Spec.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "graphs/common/GraphAreas.h"
 #include "graphs/common/OffscreenBitmap.h"
 #include "graphs/cursorbar/Cursorbar.h"

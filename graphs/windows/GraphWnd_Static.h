@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
 #include "core/k220/PhysicalUnit.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/painters/UnitGroups.h"
-#include "graphs/windows/GraphWnd.h"
 
 #include <functional>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "graphs/windows/GraphWnd_Static2.h"
 
-#include "app/controls/GraphHost.h"
+#include "controls/GraphHost.h"
 #include "core/DateTimeText.h"
 #include "core/ProgramTime.h"
 #include "core/ValueText.h"
@@ -8,6 +8,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrCursors.h"
 #include "core/texts/StrLabel.h"
+#include "graphs/base/GraphTabPage.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/NTrendCombined.h"
@@ -16,7 +17,6 @@
 #include "graphs/dialogs/LabelAddOrEditDlg.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/painters/GraphPolar.h"
-#include "graphs/windows/GraphTabPage.h"
 #include "platform/ui/VirtualKeys.h"
 #include "settings/UserGlobalSettings.h"
 

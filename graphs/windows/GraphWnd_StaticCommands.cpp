@@ -1,7 +1,7 @@
 // The static trend window's context menu, commands, keys, user labels, legend and dialogs.
 #include "graphs/windows/GraphWnd_Static.h"
 
-#include "app/controls/SimpleMenu.h"
+#include "controls/SimpleMenu.h"
 #include "core/DateTimeText.h"
 #include "core/ProgramTime.h"
 #include "core/ValueText.h"
@@ -9,6 +9,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLabel.h"
 #include "core/texts/StrPageItems.h"
+#include "graphs/base/GraphWndHelpers.h"
 #include "graphs/data/ProviderTrend.h"
 #include "graphs/data/TrendBuffers.h"
 #include "graphs/dialogs/ChangeUnitDlg.h"
@@ -17,7 +18,6 @@
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/overlays/ZoomDlg.h"
 #include "graphs/painters/GraphStatic.h"
-#include "graphs/windows/GraphWndHelpers.h"
 #include "model/cells/GraphParams.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/VirtualKeys.h"

@@ -1,9 +1,9 @@
 #include "graphs/windows/GraphWnd_Static_Actual.h"
 
-#include "app/controls/DrawPrimitives.h"
-#include "app/controls/DrawPrimitivesMarkers.h"
-#include "app/controls/DrawPrimitivesTextOut.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/DrawPrimitives.h"
+#include "controls/DrawPrimitivesMarkers.h"
+#include "controls/DrawPrimitivesTextOut.h"
+#include "controls/GraphStyleSet.h"
 #include "core/DateTimeText.h"
 #include "core/FormatString.h"
 #include "core/PhysicalUnitUtils.h"

@@ -1,8 +1,8 @@
 #include "graphs/windows/GraphWnd_Thermo.h"
 
-#include "app/controls/EditInput.h"
-#include "app/controls/GraphStyleSet.h"
-#include "app/controls/SimpleMenu.h"
+#include "controls/EditInput.h"
+#include "controls/GraphStyleSet.h"
+#include "controls/SimpleMenu.h"
 #include "core/DateTimeText.h"
 #include "core/NumberText.h"
 #include "core/NumericUtils.h"

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
 #include "core/k220/PhysicalUnit.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/CursorPolar.h"
-#include "graphs/windows/GraphWnd.h"
-#include "graphs/windows/MachLblDlg_Time.h"
+#include "graphs/labels/MachLblDlg_Time.h"
 
 #include <QMutex>
 #include <QString>

@@ -1,10 +1,10 @@
 // The time window's keys: focus moves, copying, and stepping through the records and cells;
 // following the record cursor of the other windows and announcing its own.
 #include "core/gui/KeyState.h"
+#include "graphs/base/GraphTabPage.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/BufferTime.h"
 #include "graphs/data/DynRec.h"
-#include "graphs/windows/GraphTabPage.h"
 #include "graphs/windows/GraphWnd_Time.h"
 #include "platform/ui/VirtualKeys.h"
 

@@ -1,7 +1,7 @@
 #include "graphs/windows/GraphWnd_Txt.h"
 
-#include "app/controls/GraphHost.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphHost.h"
+#include "controls/GraphStyleSet.h"
 #include "core/ProgramTime.h"
 #include "core/texts/StrCommon.h"
 #include "database/I_Db.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/controls/DrawPrimitivesMarks.h"
-#include "app/controls/Scale.h"
+#include "controls/DrawPrimitivesMarks.h"
+#include "controls/Scale.h"
 #include "graphs/overlays/MovableLegend.h"
 #include "platform/ui/Wnd.h"
 

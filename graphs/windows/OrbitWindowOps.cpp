@@ -1,16 +1,16 @@
 #include "graphs/windows/OrbitWindowOps.h"
 
-#include "app/controls/GraphStyleSet.h"
-#include "app/controls/SimpleMenu.h"
+#include "controls/GraphStyleSet.h"
+#include "controls/SimpleMenu.h"
 #include "core/NumericUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrPageItems.h"
 #include "core/texts/StrUnits.h"
+#include "graphs/base/GraphTabPage.h"
+#include "graphs/base/GraphWnd.h"
 #include "graphs/common/OffscreenBitmap.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/ProviderPolar.h"
-#include "graphs/windows/GraphTabPage.h"
-#include "graphs/windows/GraphWnd.h"
 #include "platform/ui/Dc.h"
 
 #include <QThread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
 #include "core/ProgramTime.h"
 #include "core/k220/PhysicalUnit.h"
 #include "graphs/data/DynRec.h"
@@ -194,7 +194,7 @@ double StepCursorPosition(double position, double step, bool right);
 
 } // namespace OrbitWindowOps
 
-#include "graphs/windows/GraphWnd.h"
+#include "graphs/base/GraphWnd.h"
 #include "platform/ui/GuiThread.h"
 
 template <class Buffer> void OrbitWindowOps::SelectData(IGraphWnd* window, Buffer* buffer, bool waitCursor) {

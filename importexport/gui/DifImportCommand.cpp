@@ -1,6 +1,6 @@
 #include "importexport/gui/DifImportCommand.h"
 
-#include "app/controls/RouteResultDlg.h"
+#include "controls/RouteResultDlg.h"
 #include "database/Progress.h"
 #include "importexport/DifImport.h"
 #include "importexport/gui/DifImportDlg.h"

@@ -1,6 +1,6 @@
 #include "importexport/gui/DifImportDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 #include "core/gui/FileDialogs.h"
 #include "settings/UserGlobalSettings.h"
 

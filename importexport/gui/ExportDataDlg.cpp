@@ -1,7 +1,7 @@
 #include "importexport/gui/ExportDataDlg.h"
 
-#include "app/controls/GraphStyleSet.h"
-#include "app/controls/TrendPoint.h"
+#include "controls/GraphStyleSet.h"
+#include "controls/TrendPoint.h"
 #include "core/CodeTexts.h"
 #include "core/DateTimeText.h"
 #include "core/FileUtils.h"

@@ -1,6 +1,6 @@
 #include "importexport/gui/ExportSetDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 #include "core/FileUtils.h"
 #include "core/NumberText.h"
 #include "core/ProgramFolders.h"

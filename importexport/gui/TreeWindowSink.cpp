@@ -1,6 +1,6 @@
 #include "importexport/gui/TreeWindowSink.h"
 
-#include "app/controls/MyTree.h"
+#include "controls/MyTree.h"
 #include "model/tree/TreeItem.h"
 #include "platform/ui/GuiThread.h"
 

@@ -1,7 +1,7 @@
 #include "online/gui/CtcDlg.h"
 
-#include "app/controls/MyTree.h"
-#include "app/controls/ZebraList.h"
+#include "controls/MyTree.h"
+#include "controls/ZebraList.h"
 #include "core/DurationText.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"

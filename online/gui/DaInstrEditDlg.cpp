@@ -1,6 +1,6 @@
 #include "online/gui/DaInstrEditDlg.h"
 
-#include "app/controls/SmallDialogParts.h"
+#include "controls/SmallDialogParts.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrT516InstrDlg.h"
 #include "online/gui/OpcDaInstrumentsDlg.h"

@@ -1,8 +1,8 @@
 #include "online/gui/NimbetDlg.h"
 
-#include "app/controls/ListColourSet.h"
-#include "app/controls/MyTree.h"
-#include "app/controls/ZebraList.h"
+#include "controls/ListColourSet.h"
+#include "controls/MyTree.h"
+#include "controls/ZebraList.h"
 #include "core/DurationText.h"
 #include "core/NumberText.h"
 #include "core/NumericUtils.h"

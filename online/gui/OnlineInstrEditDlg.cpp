@@ -1,8 +1,8 @@
 #include "online/gui/OnlineInstrEditDlg.h"
 
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/FloatingEditors.h"
-#include "app/controls/PropLB.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/FloatingEditors.h"
+#include "controls/PropLB.h"
 #include "core/CLocaleNumbers.h"
 #include "core/NumberText.h"
 #include "core/texts/StrCommon.h"

@@ -1,7 +1,7 @@
 #include "online/gui/OnlineInstrumentsDlg.h"
 
-#include "app/controls/RouteResultDlg.h"
-#include "app/controls/SimpleMenu.h"
+#include "controls/RouteResultDlg.h"
+#include "controls/SimpleMenu.h"
 #include "core/FormatString.h"
 #include "core/NumericUtils.h"
 #include "core/texts/StrCommon.h"

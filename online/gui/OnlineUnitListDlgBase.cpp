@@ -1,7 +1,7 @@
 #include "online/gui/OnlineUnitListDlgBase.h"
 
-#include "app/controls/ListColourSet.h"
-#include "app/controls/ZebraList.h"
+#include "controls/ListColourSet.h"
+#include "controls/ZebraList.h"
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrT516InstrDlg.h"

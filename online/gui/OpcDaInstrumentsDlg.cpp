@@ -1,7 +1,7 @@
 #include "online/gui/OpcDaInstrumentsDlg.h"
 
-#include "app/controls/GraphHost.h"
-#include "app/controls/MyTree.h"
+#include "controls/GraphHost.h"
+#include "controls/MyTree.h"
 #include "core/NumericUtils.h"
 #include "core/gui/FileDialogs.h"
 #include "core/texts/StrCommon.h"

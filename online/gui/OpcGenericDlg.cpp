@@ -1,9 +1,9 @@
 #include "online/gui/OpcGenericDlg.h"
 
-#include "app/controls/OneParamComboDlg.h"
-#include "app/controls/OneParamDlg.h"
-#include "app/controls/SmallDialogParts.h"
-#include "app/controls/ZebraList.h"
+#include "controls/OneParamComboDlg.h"
+#include "controls/OneParamDlg.h"
+#include "controls/SmallDialogParts.h"
+#include "controls/ZebraList.h"
 #include "core/FormatString.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/gui/FileDialogs.h"

@@ -1,7 +1,7 @@
 #include "online/gui/OpcUaInstrumentsDlg.h"
 
-#include "app/controls/GraphHost.h"
-#include "app/controls/MyTree.h"
+#include "controls/GraphHost.h"
+#include "controls/MyTree.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrT516InstrDlg.h"
 #include "database/IOnlineUnit.h"

@@ -6,7 +6,7 @@
 #include "app/accounts/LogInDlg.h"
 #include "app/accounts/UserAccounts.h"
 #include "app/accounts/UserAccountsDlg.h"
-#include "app/controls/ImageButton.h"
+#include "controls/ImageButton.h"
 
 #include "ModalDriver.h"
 #include "platform/Utf16Le.h"

@@ -2,7 +2,7 @@
 // the test fixes: what a typed interval copies on, and the three yearly sizes it shows.
 #include "app/dbtools/ApproxDbSizeDlg.h"
 #include "ModalDriver.h"
-#include "app_controls/DialogDriving.h"
+#include "controls/DialogDriving.h"
 #include "core/LocaleTestSupport.h"
 #include "model/cells/DataCell.h"
 

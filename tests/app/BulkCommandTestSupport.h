@@ -5,7 +5,7 @@
 #include "DbCommandTestSupport.h"
 #include "DbItemsTestSupport.h"
 
-#include "app/controls/ActionProgressDlg.h"
+#include "controls/ActionProgressDlg.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
 

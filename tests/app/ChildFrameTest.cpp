@@ -1,6 +1,6 @@
 // The MDI child frame base: the placement it saves and puts back, its kind, and content
 // without a frame edge of its own.
-#include "app/controls/ChildFrame.h"
+#include "controls/ChildFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "app/DbChild.h"
 #include "app/accounts/UserAccounts.h"
-#include "app/controls/OneParamComboDlg.h"
+#include "controls/OneParamComboDlg.h"
 #include "core/ProgramFolders.h"
 #include "core/texts/StrCommon.h"
 #include "database/Progress.h"

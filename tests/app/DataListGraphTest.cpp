@@ -5,9 +5,9 @@
 #include "DataListTestSupport.h"
 
 #include "app/DbChild.h"
-#include "app/controls/DbGraphWnd.h"
-#include "app/controls/DragFormats.h"
-#include "app_controls/ControlsTestSupport.h"
+#include "controls/ControlsTestSupport.h"
+#include "controls/DbGraphWnd.h"
+#include "controls/DragFormats.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/gui/ClipboardUtils.h"
 #include "settings/UserGlobalSettings.h"

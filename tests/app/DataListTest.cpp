@@ -4,7 +4,7 @@
 #include "DataListTestSupport.h"
 
 #include "app/dbwindow/DataListDelegate.h"
-#include "app_controls/ControlsTestSupport.h"
+#include "controls/ControlsTestSupport.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/RegionalSettings.h"
 #include "platform/ui/Dc.h"

@@ -2,9 +2,9 @@
 
 // A real database file with a machine, a point and cells of every kind the record list shows,
 // their data stored through the cells' own operations; and a list shown offscreen.
-#include "app/controls/GraphStyleSet.h"
-#include "app/controls/ListSelection.h"
 #include "app/dbwindow/LBDataList.h"
+#include "controls/GraphStyleSet.h"
+#include "controls/ListSelection.h"
 #include "core/CodeTexts.h"
 #include "core/DateTimeText.h"
 #include "core/ProgramTime.h"

@@ -3,8 +3,8 @@
 // without an operation.
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
-#include "app/controls/DbGraphWnd.h"
 #include "app/ribbon/MyRibbonBar.h"
+#include "controls/DbGraphWnd.h"
 #include "database/SchemaUpgrade.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"

@@ -6,7 +6,7 @@
 #include "TreeTestSupport.h"
 
 #include "ModalDriver.h"
-#include "app/controls/DbGraphWnd.h"
+#include "controls/DbGraphWnd.h"
 #include "database/I_Db.h"
 #include "model/tree/MeasValue.h"
 

@@ -2,7 +2,7 @@
 // from a second opening of the file, the confirm dialog preset by a graph cursor.
 #include "DbCommandTestSupport.h"
 
-#include "app/controls/DateTimeDlgs.h"
+#include "controls/DateTimeDlgs.h"
 #include "core/DateTimeText.h"
 
 using namespace cmdtest;

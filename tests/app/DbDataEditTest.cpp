@@ -2,7 +2,7 @@
 // read back from a second opening of the file.
 #include "DbCommandTestSupport.h"
 
-#include "app/controls/MoveDataDlg.h"
+#include "controls/MoveDataDlg.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/k220/DensityHistogram.h"
 

@@ -3,7 +3,7 @@
 // questions and the one-shot refresh timer.
 #include "OnlineCommandsTestSupport.h"
 
-#include "app/controls/TimeIntLenDlg.h"
+#include "controls/TimeIntLenDlg.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrOnline.h"
 

@@ -3,16 +3,16 @@
 #include "NewCellsTestSupport.h"
 #include "TreeTestSupport.h"
 
-#include "app/controls/FloatingEditors.h"
-#include "app/controls/MyTabCtrl.h"
-#include "app/controls/PropLB.h"
 #include "app/dbwindow/DbNewCells.h"
 #include "app/ribbon/AddCellEntries.h"
+#include "controls/FloatingEditors.h"
+#include "controls/MyTabCtrl.h"
+#include "controls/PropLB.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDataType.h"
 #include "dialogs/cell/CellDlgPage.h"
 #include "dialogs/cell/DataCellRoute.h"
-#include "tests/app_controls/PropertyGridTestSupport.h"
+#include "tests/controls/PropertyGridTestSupport.h"
 
 namespace {
 

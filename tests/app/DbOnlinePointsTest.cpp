@@ -2,7 +2,7 @@
 // selected points, on a real database whose assignments are read back from the file.
 #include "OnlineCommandsTestSupport.h"
 
-#include "app/controls/OneParamComboDlg.h"
+#include "controls/OneParamComboDlg.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrOnline.h"
 

@@ -3,7 +3,7 @@
 // real database (only the rows whose mark changes are written), and the sorted choice.
 #include "app/dbtools/DbPartDlgs.h"
 #include "ModalDriver.h"
-#include "app_controls/DialogDriving.h"
+#include "controls/DialogDriving.h"
 #include "core/LocaleTestSupport.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"

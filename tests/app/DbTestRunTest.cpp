@@ -2,7 +2,7 @@
 // file), its start through the real service with a test collector, and its evaluation.
 #include "OnlineCommandsTestSupport.h"
 
-#include "app/controls/OneParamDlg.h"
+#include "controls/OneParamDlg.h"
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
 #include "core/texts/StrCommon.h"

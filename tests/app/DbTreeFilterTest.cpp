@@ -2,10 +2,10 @@
 // ribbon's filter commands and the selection entries of the context menu.
 #include "TreeTestSupport.h"
 #include "app/MainFrame.h"
-#include "app/controls/SimpleMenu.h"
 #include "app/tree/DBTree.h"
 #include "app/tree/TreeFilter.h"
 #include "app/tree/TreeSelectionList.h"
+#include "controls/SimpleMenu.h"
 #include "platform/ui/RibbonElement.h"
 
 #include <QAction>

@@ -2,8 +2,8 @@
 // dialog for one of branches, nothing for a mixed one.
 #include "ModalDriver.h"
 #include "TreeTestSupport.h"
-#include "app/controls/MyTabCtrl.h"
 #include "app/tree/DBTree.h"
+#include "controls/MyTabCtrl.h"
 #include "core/texts/StrCommon.h"
 #include "dialogs/cell/CellDlgPage.h"
 #include "dialogs/cell/DataCellDlg.h"

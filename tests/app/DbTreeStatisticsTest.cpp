@@ -3,8 +3,8 @@
 #include "DbCommandTestSupport.h"
 
 #include "BoxAnswerer.h"
-#include "app/controls/TxtLogDlg.h"
 #include "app/dbwindow/DbTreeStatistics.h"
+#include "controls/TxtLogDlg.h"
 #include "core/NumberText.h"
 
 #include <QPlainTextEdit>

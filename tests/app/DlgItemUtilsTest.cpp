@@ -1,9 +1,9 @@
 // The dialog-item, layout and drawing functions on real widgets: controls by id, check
 // states, the date and time pickers, the geometry functions, column widths, the popup menu
 // driven with keys, and the drawing routines on grabbed pixels.
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/ProgramTime.h"
 #include "core/gui/FontUtils.h"
 #include "platform/ui/Dc.h"

@@ -5,7 +5,7 @@
 #include "BoxAnswerer.h"
 #include "TreeTestSupport.h"
 #include "app/tree/DBTree.h"
-#include "app_controls/DialogDriving.h"
+#include "controls/DialogDriving.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"

@@ -1,7 +1,7 @@
 // The first-run settings dialog on language folders made by the test: the list and its
 // preselection, the texts read from the picked language file, the choices kept per
 // language, what OK stores in cfg.ini, and that the other ends store nothing.
-#include "app/controls/FirstRunDlg.h"
+#include "app/FirstRunDlg.h"
 
 #include "ModalDriver.h"
 #include "core/ProgramFolders.h"

@@ -6,7 +6,7 @@
 #include "app/AboutDlg.h"
 #include "app/MainFrame.h"
 #include "app/PallixApp.h"
-#include "app/controls/ChildFrame.h"
+#include "controls/ChildFrame.h"
 #include "core/texts/StrMenu.h"
 #include "platform/ui/App.h"
 #include "platform/ui/RibbonBar.h"

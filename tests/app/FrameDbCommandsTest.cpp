@@ -12,7 +12,7 @@
 #include "app/dbtools/ProgressDlg.h"
 #include "app/dbtools/ReduceDlgs.h"
 #include "app/tree/DBTree.h"
-#include "app_controls/DialogDriving.h"
+#include "controls/DialogDriving.h"
 #include "core/FormatString.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramLog.h"

@@ -2,7 +2,7 @@
 
 // What the frame tests share: a setting changed for a scope, an instrument window,
 // and a real database file opened in a folder.
-#include "app/controls/ChildFrame.h"
+#include "controls/ChildFrame.h"
 #include "database/sqlite/DB_SQLite.h"
 
 #include <gtest/gtest.h>

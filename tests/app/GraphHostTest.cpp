@@ -2,14 +2,14 @@
 // record list follows a graph and selects its cursor time, the tree takes the focus, and a
 // mouse move over a graph restarts the frame's auto-refresh pause; on the real frame and a
 // real database file.
-#include "app/controls/GraphHost.h"
+#include "controls/GraphHost.h"
 #include "DataListTestSupport.h"
 #include "FrameTestSupport.h"
 #include "app/DbChild.h"
 #include "app/MainFrame.h"
-#include "app/controls/DbGraphWnd.h"
 #include "app/dbwindow/LBDataList.h"
 #include "app/tree/DBTree.h"
+#include "controls/DbGraphWnd.h"
 #include "platform/ui/App.h"
 #include "settings/UserGlobalSettings.h"
 

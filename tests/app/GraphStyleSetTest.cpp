@@ -1,4 +1,4 @@
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 
 #include "app/SettingsHooks.h"
 #include "core/ProgramFolders.h"

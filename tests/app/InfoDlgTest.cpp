@@ -1,6 +1,6 @@
 // The About window: splash time-out and click, the version and build date text, the window
 // size for both pictures, the picture that cannot be loaded, and what is painted.
-#include "app/controls/InfoDlg.h"
+#include "app/InfoDlg.h"
 
 #include "ModalDriver.h"
 #include "core/DateTimeText.h"

@@ -1,8 +1,8 @@
 // The information window: its bar and text on grabbed pixels, its throttled repaints, and
 // the input it holds while it is up.
-#include "app/controls/InfoWindow.h"
+#include "controls/InfoWindow.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "platform/ui/MessageBox.h"
 
 #include <gtest/gtest.h>

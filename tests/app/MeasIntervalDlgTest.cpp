@@ -1,7 +1,7 @@
 // The measuring-interval dialog driven modally: what it shows for each proposal, which
 // counts OK takes, the messages of the refusals (the dialog staying open), and the copy
 // back of EditMeasureInterval.
-#include "app/controls/MeasIntervalDlg.h"
+#include "controls/MeasIntervalDlg.h"
 
 #include "ModalDriver.h"
 #include "core/LocaleTestSupport.h"

@@ -1,6 +1,6 @@
 // The message dialogs with a check box, driven modally: what they show, and the answer and
 // check state they hand back for each way of ending them.
-#include "app/controls/MessageBoxCheck.h"
+#include "controls/MessageBoxCheck.h"
 
 #include "ModalDriver.h"
 #include "core/texts/StrCommon.h"

@@ -3,7 +3,7 @@
 #include "app/dbtools/NewDbMsSqlDlg.h"
 #include "ModalDriver.h"
 #include "app/PallixApp.h"
-#include "app_controls/DialogDriving.h"
+#include "controls/DialogDriving.h"
 #include "core/ProgramFolders.h"
 #include "core/StringUtils.h"
 #include "database/sqlite/DB_SQLite.h"

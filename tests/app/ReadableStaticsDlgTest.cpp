@@ -4,7 +4,7 @@
 #include "app/dbtools/ReadableStaticsDlg.h"
 #include "ModalDriver.h"
 #include "app/dbtools/ProgressDlg.h"
-#include "app_controls/DialogDriving.h"
+#include "controls/DialogDriving.h"
 #include "database/sqlite/DB_SQLite.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"

@@ -3,7 +3,7 @@
 // confirmation and what OK hands back.
 #include "app/dbtools/ReduceDlgs.h"
 #include "ModalDriver.h"
-#include "app_controls/DialogDriving.h"
+#include "controls/DialogDriving.h"
 #include "core/FormatString.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrDataReduceDlg.h"

@@ -4,9 +4,9 @@
 // run modally while an action drives it, and its grid rows edited as a user edits them
 // (a click on the value cell, then the floating combo's list or the edit box and Enter).
 #include "ModalDriver.h"
-#include "app/controls/ComboPropertyItems.h"
-#include "app/controls/PropertyGridCtrl.h"
 #include "app/settings/GlobalSettingsDlg.h"
+#include "controls/ComboPropertyItems.h"
+#include "controls/PropertyGridCtrl.h"
 #include "core/ProgramFolders.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramPath.h"

@@ -3,8 +3,8 @@
 // A settings page on its own, in a tab widget of the test, over a cfg.ini of the
 // test's data folder: its rows found by label and edited through the items' own paths,
 // and what OK would write read back from the file.
-#include "app/controls/GraphStyleSet.h"
 #include "app/settings/SettingsPage.h"
+#include "controls/GraphStyleSet.h"
 #include "core/ProgramFolders.h"
 #include "platform/PrivateProfile.h"
 #include "settings/UserGlobalSettings.h"

@@ -1,6 +1,6 @@
 #include "ModalDriver.h"
 #include "SettingsPageTestSupport.h"
-#include "app/controls/ColorListDlg.h"
+#include "controls/ColorListDlg.h"
 
 #include <QPushButton>
 

@@ -6,9 +6,9 @@
 #include "TreeCopyTestSupport.h"
 
 #include "app/DbChild.h"
-#include "app/controls/ActionProgressDlg.h"
-#include "app/controls/OneParamDlg.h"
-#include "app/controls/TmIntMeasTpDlg.h"
+#include "controls/ActionProgressDlg.h"
+#include "controls/OneParamDlg.h"
+#include "controls/TmIntMeasTpDlg.h"
 #include "core/I_InfoWnd.h"
 #include "database/Progress.h"
 

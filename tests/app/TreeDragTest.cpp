@@ -4,9 +4,9 @@
 // source, and a real drag started from the tree.
 #include "ModalDriver.h"
 #include "TreeCopyTestSupport.h"
-#include "app/controls/DragFormats.h"
 #include "app/tree/CopyMoveDtCellDlg.h"
 #include "app/tree/DBTree.h"
+#include "controls/DragFormats.h"
 #include "core/TickSource.h"
 #include "core/gui/ClipboardUtils.h"
 

@@ -4,9 +4,9 @@
 // closing with the selection of the moment of opening.
 #include "ModalDriver.h"
 #include "TreeTestSupport.h"
-#include "app/controls/ColorPickerCB.h"
-#include "app/controls/DlgItemUtils.h"
 #include "app/tree/TreeFilter.h"
+#include "controls/ColorPickerCB.h"
+#include "controls/DlgItemUtils.h"
 #include "core/texts/StrCommon.h"
 #include "database/DbXmlBlobs.h"
 #include "database/Route.h"

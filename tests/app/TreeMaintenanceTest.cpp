@@ -10,7 +10,7 @@
 #include "model/cells/LimitPacks.h"
 #include "model/cells/XmlRegulator.h"
 
-#include "app/controls/MeasIntervalDlg.h"
+#include "controls/MeasIntervalDlg.h"
 #include "core/CodeTexts.h"
 #include "core/ProgramFolders.h"
 #include "core/RegionalSettings.h"

@@ -4,8 +4,8 @@
 #include "app/tree/TreeSelectionList.h"
 #include "ModalDriver.h"
 #include "TreeTestSupport.h"
-#include "app/controls/ListSelection.h"
 #include "app/tree/TreeSelDlg.h"
+#include "controls/ListSelection.h"
 #include "database/DbRecords.h"
 
 #include <QDir>

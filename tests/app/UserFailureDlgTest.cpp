@@ -3,9 +3,9 @@
 // what OK stores is read back after reopening and counted with the sqlite3 tool.
 #include "app/tree/UserFailureDlg.h"
 
-#include "app/controls/ListColourSet.h"
-#include "app/controls/ListSelection.h"
-#include "app/controls/ZebraList.h"
+#include "controls/ListColourSet.h"
+#include "controls/ListSelection.h"
+#include "controls/ZebraList.h"
 #include "tests/app/ModalDriver.h"
 #include "tests/app/TreeTestSupport.h"
 

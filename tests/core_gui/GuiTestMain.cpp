@@ -7,7 +7,7 @@
 #include "support/TestSupport.h"
 
 #ifdef ORVEX_TEST_WEB_ENGINE
-#include "app/web/SimpleBrowser.h"
+#include "controls/web/SimpleBrowser.h"
 #endif
 #ifdef ORVEX_TEST_FAMILY_MARKS
 #include "graphs/families/FamilyOverlays.h"

@@ -4,14 +4,14 @@
 // limit packs under a point whose branches carry bands, the two real pages inside the real
 // dialog (the other pages recording), and the save run through the recording progress runner.
 #include "CellSaveTestSupport.h"
-#include "app/controls/ComboPropertyItems.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/ComboPropertyItems.h"
+#include "controls/PropertyItems.h"
 #include "core/NumericUtils.h"
 #include "dialogs/cell/CellBands.h"
 #include "dialogs/cell/CellSpecAbsLimits.h"
 #include "model/cells/LimitPacks.h"
 #include "model/tree/TreeXml.h"
-#include "tests/app_controls/PropertyGridTestSupport.h"
+#include "tests/controls/PropertyGridTestSupport.h"
 
 #include <QLineEdit>
 #include <QTreeWidget>

@@ -8,7 +8,7 @@
 #include "../app/ModalDriver.h"
 #include "../graphs/GraphPaneTestSupport.h"
 #include "SpeedAndLimitsTestSupport.h"
-#include "app/controls/MyTabCtrl.h"
+#include "controls/MyTabCtrl.h"
 #include "core/ProgramTime.h"
 #include "database/DbHelpers.h"
 #include "dialogs/cell/CellDlgPage.h"

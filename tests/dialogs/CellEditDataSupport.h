@@ -5,7 +5,7 @@
 // test's file, the value editor answered through its controls, and the list read as text.
 #include "CellDlgTestSupport.h"
 #include "CellSaveTestSupport.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrUnits.h"
 #include "dialogs/EditValueDlg.h"

@@ -1,7 +1,7 @@
 // The data page inside the data cell dialog: its columns, texts, sorting, commands and
 // buttons, driven through its controls on cells of a real file.
 #include "CellEditDataSupport.h"
-#include "app/controls/ListSelection.h"
+#include "controls/ListSelection.h"
 #include "core/CodeTexts.h"
 #include "core/DateTimeText.h"
 #include "core/LocaleTestSupport.h"

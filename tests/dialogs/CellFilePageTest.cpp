@@ -1,7 +1,7 @@
 // The "Files" page of file cells inside the real data cell dialog: its columns, attaching with
 // the size limit, removing, opening in the folder, and the save that tries every entry.
 #include "CellItemPagesSupport.h"
-#include "app/controls/ListSelection.h"
+#include "controls/ListSelection.h"
 #include "core/DateTimeText.h"
 #include "core/ProgramFolders.h"
 #include "core/texts/StrCommon.h"

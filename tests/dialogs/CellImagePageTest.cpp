@@ -1,8 +1,8 @@
 // The "Images" page of image cells inside the real data cell dialog, and the image edit
 // dialog: columns, the size limit, renaming, adding to several cells, deleting and exporting.
 #include "CellItemPagesSupport.h"
-#include "app/controls/DlgItemUtils.h"
-#include "app/controls/ListSelection.h"
+#include "controls/DlgItemUtils.h"
+#include "controls/ListSelection.h"
 #include "core/ProgramTime.h"
 #include "core/texts/StrCommon.h"
 #include "dialogs/cell/CellImageDlg.h"

@@ -4,7 +4,7 @@
 // its real pages on a copy of the cells' database, the save thread run on a worker of its
 // own, the Qt picture codec, answering the file dialogs, and saving the dialog's picture.
 #include "CellSaveTestSupport.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "database/gui/PictureCodecQt.h"
 #include "model/cells/DataCell.h"
 #include "support/RecordingShellLauncher.h"

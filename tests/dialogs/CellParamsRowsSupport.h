@@ -2,8 +2,8 @@
 
 // The parameters page's rows as a user meets them: rows found by label, their value texts and
 // choices, and texts typed or picked in the rows' floating editors.
-#include "app/controls/FloatingEditors.h"
-#include "app/controls/PropLB.h"
+#include "controls/FloatingEditors.h"
+#include "controls/PropLB.h"
 #include "core/LocaleTestSupport.h"
 #include "core/ProgramFolders.h"
 #include "database/DbHelpers.h"

@@ -2,12 +2,12 @@
 // shows, what OK writes into the cells' rows (read back after reopening), the removal from the
 // routes on the GUI thread, and the template's route part.
 #include "CellSaveTestSupport.h"
-#include "app/controls/FloatingEditors.h"
-#include "app/controls/PropLB.h"
+#include "controls/FloatingEditors.h"
+#include "controls/PropLB.h"
 #include "core/DateTimeText.h"
 #include "dialogs/cell/DataCellRoute.h"
 #include "model/cells/CellSubType.h"
-#include "tests/app_controls/PropertyGridTestSupport.h"
+#include "tests/controls/PropertyGridTestSupport.h"
 
 namespace {
 

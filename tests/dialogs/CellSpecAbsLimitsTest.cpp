@@ -2,8 +2,8 @@
 // adding and deleting packs, switching them off, units and detection, the limit editor, what
 // OK writes into the cell (read back after reopening) and the template's packs.
 #include "CellBandPagesSupport.h"
-#include "app/controls/ComboboxDtUnit.h"
-#include "app/controls/OneParamComboDlg.h"
+#include "controls/ComboboxDtUnit.h"
+#include "controls/OneParamComboDlg.h"
 #include "core/PhysicalUnitUtils.h"
 #include "dialogs/cell/DataCellParams.h"
 #include "graphs/dialogs/LimitTools.h"

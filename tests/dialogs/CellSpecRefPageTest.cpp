@@ -3,7 +3,7 @@
 // reference (read back after reopening) and the preview's curves and texts, probed in its
 // picture.
 #include "CellPageTestSupport.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/DateTimeText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"

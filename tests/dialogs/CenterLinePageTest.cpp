@@ -1,8 +1,8 @@
 // The centre-line gaps page inside the real data cell dialog: common gaps, typed gaps applied
 // by the save thread, gaps from a marked reading, and texts that are not written.
 #include "CellItemPagesSupport.h"
-#include "app/controls/PropertyGridCtrl.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/PropertyGridCtrl.h"
+#include "controls/PropertyItems.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"

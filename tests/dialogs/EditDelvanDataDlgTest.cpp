@@ -1,6 +1,6 @@
 #include "dialogs/EditDelvanDataDlg.h"
 
-#include "app_controls/ControlsTestSupport.h"
+#include "controls/ControlsTestSupport.h"
 #include "core/ProgramTime.h"
 
 #include <gtest/gtest.h>

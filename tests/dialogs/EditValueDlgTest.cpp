@@ -1,8 +1,8 @@
 #include "dialogs/EditValueDlg.h"
 
-#include "app/controls/DataListRow.h"
-#include "app/controls/DlgItemUtils.h"
-#include "app_controls/ControlsTestSupport.h"
+#include "controls/ControlsTestSupport.h"
+#include "controls/DataListRow.h"
+#include "controls/DlgItemUtils.h"
 #include "core/DateTimeText.h"
 #include "core/FormatString.h"
 #include "core/PhysicalUnitUtils.h"

@@ -4,7 +4,7 @@
 
 #include "SensorFailureDbSupport.h"
 #include "app/ModalDriver.h"
-#include "app/controls/MyTree.h"
+#include "controls/MyTree.h"
 #include "core/ProgramTime.h"
 #include "core/texts/StrHTML_Protocol.h"
 #include "model/tree/TreeItem.h"

@@ -3,7 +3,7 @@
 // drawing at computed positions.
 #include "tests/dialogs/MachTemplateNodes.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

@@ -4,10 +4,10 @@
 // installation's picture folder in a temporary folder, a real database file with its tree
 // shown in a real tree control, a tree host over that control, template files and pictures,
 // and the dialog run modally with its prompts, questions and file dialog answered.
-#include "app/controls/MyTree.h"
-#include "app/controls/PropLB.h"
-#include "app/controls/PropertyGridCtrl.h"
-#include "app/controls/TreeHost.h"
+#include "controls/MyTree.h"
+#include "controls/PropLB.h"
+#include "controls/PropertyGridCtrl.h"
+#include "controls/TreeHost.h"
 #include "core/ProgramFolders.h"
 #include "database/IDbError.h"
 #include "database/SchemaUpgrade.h"

@@ -4,8 +4,8 @@
 #include "dialogs/tree/NotesTab2.h"
 
 #include "NotesTestSupport.h"
-#include "app/controls/GraphStyleSet.h"
-#include "app/controls/ListSelection.h"
+#include "controls/GraphStyleSet.h"
+#include "controls/ListSelection.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeNotesDlg.h"
 #include "dialogs/tree/DlgNotes.h"

@@ -3,7 +3,7 @@
 #include "dialogs/cell/OnlinePageItems.h"
 #include "../app/ModalDriver.h"
 #include "../core/LocaleTestSupport.h"
-#include "app/controls/PropertyGridCtrl.h"
+#include "controls/PropertyGridCtrl.h"
 
 #include <gtest/gtest.h>
 

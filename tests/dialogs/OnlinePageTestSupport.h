@@ -6,9 +6,9 @@
 // threshold holder is a cell of its own, severity levels and control cells with limit packs;
 // the data cell dialog opened on its cells with the real online page, and the page's rows.
 #include "CellSaveTestSupport.h"
-#include "app/controls/ComboPropertyItems.h"
-#include "app/controls/PropertyGridCtrl.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/ComboPropertyItems.h"
+#include "controls/PropertyGridCtrl.h"
+#include "controls/PropertyItems.h"
 #include "core/texts/StrMenu.h"
 #include "dialogs/cell/OnlinePage.h"
 #include "model/cells/CellXml.h"

@@ -1,8 +1,8 @@
 #include "dialogs/PlanetaryGear.h"
 #include "app/ModalDriver.h"
-#include "app/controls/FloatingEditors.h"
-#include "app/controls/GraphStyleSet.h"
-#include "app/controls/PropertyGridCtrl.h"
+#include "controls/FloatingEditors.h"
+#include "controls/GraphStyleSet.h"
+#include "controls/PropertyGridCtrl.h"
 #include "core/LocaleTestSupport.h"
 #include "dialogs/GearDefPlanetDlg.h"
 

@@ -3,7 +3,7 @@
 // Shared pieces of the speed and limits dialogs' tests: a real database file with a machine,
 // its points and cells, static values written through the data layer, spectrum records, the
 // sqlite3 tool, a stand-in database window registered with the finder, and the pictures.
-#include "app/controls/GraphHost.h"
+#include "controls/GraphHost.h"
 #include "core/ProgramFolders.h"
 #include "core/ProgramTime.h"
 #include "database/DbHelpers.h"

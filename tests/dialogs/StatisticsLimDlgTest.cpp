@@ -2,10 +2,10 @@
 // number edit, and the band picture probed by pixels at positions computed from its size.
 #include "dialogs/StatisticsLimDlg.h"
 #include "app/ModalDriver.h"
-#include "app/controls/AxisTransform.h"
-#include "app/controls/DrawPrimitives.h"
-#include "app/controls/DrawPrimitivesRun.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/AxisTransform.h"
+#include "controls/DrawPrimitives.h"
+#include "controls/DrawPrimitivesRun.h"
+#include "controls/GraphStyleSet.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <gtest/gtest.h>

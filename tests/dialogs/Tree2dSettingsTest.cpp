@@ -2,10 +2,10 @@
 // of 2-D points on a real plant file, read back after reopening.
 #include "tests/dialogs/TreeDlgTestSupport.h"
 
-#include "app/controls/ComboPropertyItems.h"
-#include "app/controls/MyTabCtrl.h"
-#include "app/controls/PropertyGridCtrl.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/ComboPropertyItems.h"
+#include "controls/MyTabCtrl.h"
+#include "controls/PropertyGridCtrl.h"
+#include "controls/PropertyItems.h"
 #include "core/ValueText.h"
 #include "dialogs/tree/Tree2dDisplaySettings.h"
 #include "model/tree/TreeXml.h"

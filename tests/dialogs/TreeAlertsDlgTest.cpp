@@ -4,8 +4,8 @@
 // sqlite3 tool.
 #include "dialogs/tree/TreeAlertsDlg.h"
 
-#include "app/controls/ListColourSet.h"
-#include "app/controls/ListSelection.h"
+#include "controls/ListColourSet.h"
+#include "controls/ListSelection.h"
 #include "graphs/data/ColorButtonPicker.h"
 #include "model/tree/TreePaths.h"
 #include "tests/dialogs/TreeDlgTestSupport.h"

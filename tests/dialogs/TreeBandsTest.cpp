@@ -3,7 +3,7 @@
 // writes read back after reopening.
 #include "tests/dialogs/TreeBandsTestSupport.h"
 
-#include "app/controls/ComboPropertyItems.h"
+#include "controls/ComboPropertyItems.h"
 #include "core/texts/StrBands.h"
 #include "dialogs/tree/TreeBands.h"
 #include "model/tree/TreePaths.h"

@@ -3,16 +3,16 @@
 // What the tests of the bands, point-groups and item-image tabs add to the tree-item
 // dialog's plant: bands on branches, spectrum cells with limit packs of a band, point groups
 // of a machine, and the pages opened inside the real dialog.
-#include "app/controls/MyTabCtrl.h"
-#include "app/controls/PropertyGridCtrl.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/MyTabCtrl.h"
+#include "controls/PropertyGridCtrl.h"
+#include "controls/PropertyItems.h"
 #include "core/NumericUtils.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/LimitPacks.h"
 #include "model/tree/SdsInt.h"
 #include "model/tree/TreeXml.h"
-#include "tests/app_controls/PropertyGridTestSupport.h"
+#include "tests/controls/PropertyGridTestSupport.h"
 #include "tests/dialogs/TreeDlgTestSupport.h"
 
 #include <QLineEdit>

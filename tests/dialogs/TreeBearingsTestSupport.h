@@ -5,9 +5,9 @@
 // does.
 #include "tests/dialogs/TreeDlgTestSupport.h"
 
-#include "app/controls/ListColourSet.h"
-#include "app/controls/ListSelection.h"
-#include "app/controls/MyTabCtrl.h"
+#include "controls/ListColourSet.h"
+#include "controls/ListSelection.h"
+#include "controls/MyTabCtrl.h"
 #include "dialogs/tree/BearingImportDlg.h"
 #include "model/tree/TreeXml.h"
 

@@ -2,12 +2,12 @@
 // page layout and start page, the refusals, the new branch's sensors and what Cancel leaves.
 #include "tests/dialogs/TreeDlgTestSupport.h"
 
-#include "app/controls/ComboPropertyItems.h"
-#include "app/controls/FloatingEditors.h"
-#include "app/controls/ImagePreview.h"
-#include "app/controls/MyTabCtrl.h"
-#include "app/controls/PropLB.h"
-#include "app/controls/PropertyGridCtrl.h"
+#include "controls/ComboPropertyItems.h"
+#include "controls/FloatingEditors.h"
+#include "controls/ImagePreview.h"
+#include "controls/MyTabCtrl.h"
+#include "controls/PropLB.h"
+#include "controls/PropertyGridCtrl.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeDlg.h"
 #include "dialogs/tree/TreeSensorsG3Dlg.h"

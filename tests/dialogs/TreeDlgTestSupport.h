@@ -4,8 +4,8 @@
 // points of one, two and three axes, plain branches), a sensor library, item pictures of type
 // 1 and subtypes 1 to 4, the default severity levels and, in an online variant, a T516 unit;
 // a tree host that records what it was asked; the modal driver and the pictures.
-#include "app/controls/IconTreeWindow.h"
-#include "app/controls/TreeHost.h"
+#include "controls/IconTreeWindow.h"
+#include "controls/TreeHost.h"
 #include "core/ProgramFolders.h"
 #include "database/DbRecords.h"
 #include "database/IDbError.h"

@@ -3,7 +3,7 @@
 // chooser; what OK stores is read back after reopening.
 #include "tests/dialogs/TreeBearingsTestSupport.h"
 
-#include "app/controls/FloatingEditors.h"
+#include "controls/FloatingEditors.h"
 #include "dialogs/tree/TreeBearings.h"
 #include "dialogs/tree/TreeGears.h"
 #include "dialogs/tree/TreeSpeedDlg.h"

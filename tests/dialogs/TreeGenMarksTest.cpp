@@ -3,9 +3,9 @@
 // and what OK writes, read back after reopening.
 #include "tests/dialogs/TreeDlgTestSupport.h"
 
-#include "app/controls/ComboPropertyItems.h"
-#include "app/controls/MyTabCtrl.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/ComboPropertyItems.h"
+#include "controls/MyTabCtrl.h"
+#include "controls/PropertyItems.h"
 #include "core/texts/StrCommon.h"
 #include "dialogs/GearDefPlanetDlg.h"
 #include "dialogs/tree/TreeGenMarksDlg.h"

@@ -5,9 +5,9 @@
 // drop-downs chosen as a user would, and grid cells typed or chosen through their editors.
 #include "TreeSensorsTestSupport.h"
 
-#include "app/controls/ComboPropertyItems.h"
-#include "app/controls/PropertyGridCtrl.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/ComboPropertyItems.h"
+#include "controls/PropertyGridCtrl.h"
+#include "controls/PropertyItems.h"
 #include "core/FormatString.h"
 #include "core/texts/StrCommon.h"
 #include "dialogs/tree/TreeAdvisor.h"

@@ -3,10 +3,10 @@
 // after reopening.
 #include "tests/dialogs/TreeDlgTestSupport.h"
 
-#include "app/controls/ComboPropertyItems.h"
-#include "app/controls/MyTabCtrl.h"
-#include "app/controls/PropertyGridCtrl.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/ComboPropertyItems.h"
+#include "controls/MyTabCtrl.h"
+#include "controls/PropertyGridCtrl.h"
+#include "controls/PropertyItems.h"
 #include "dialogs/tree/TreeOther.h"
 #include "model/tree/TreeXml.h"
 

@@ -1,7 +1,7 @@
 // The sensor page's data on a real plant file: the edited points' records as read back after
 // reopening, the starting sensor, the common values and option lists of the cells, the
 // channel list, the library lookups and the "< Various >" unit.
-#include "app/controls/PropertyItems.h"
+#include "controls/PropertyItems.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrTreeSensorsDlg.h"

@@ -2,7 +2,7 @@
 // the ranges of the typed cells, and its picture.
 #include "TreeSensorsTestSupport.h"
 
-#include "app/controls/MyTabCtrl.h"
+#include "controls/MyTabCtrl.h"
 #include "core/texts/StrTreeSensorsDlg.h"
 #include "model/tree/TreePaths.h"
 #include "platform/ui/Dc.h"

@@ -4,9 +4,9 @@
 // the cell's own floating combo, and points given their sensors on the plant file.
 #include "TreeDlgTestSupport.h"
 
-#include "app/controls/FloatingEditors.h"
-#include "app/controls/MyTabCtrl.h"
-#include "app/controls/PropertyItems.h"
+#include "controls/FloatingEditors.h"
+#include "controls/MyTabCtrl.h"
+#include "controls/PropertyItems.h"
 #include "dialogs/tree/TreeSensorsG3Dlg.h"
 
 #include <QComboBox>

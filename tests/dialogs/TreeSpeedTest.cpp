@@ -2,9 +2,9 @@
 // real plant file; what OK writes is read back after reopening.
 #include "tests/dialogs/TreeDlgTestSupport.h"
 
-#include "app/controls/FloatingEditors.h"
-#include "app/controls/MyTabCtrl.h"
-#include "app/controls/PropLB.h"
+#include "controls/FloatingEditors.h"
+#include "controls/MyTabCtrl.h"
+#include "controls/PropLB.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"
 #include "core/texts/StrTreeSpeedDlg.h"

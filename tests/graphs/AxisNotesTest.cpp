@@ -1,7 +1,7 @@
 // The tick notes of axes: value axes with their steps, exponents and decimals, hidden negative
 // notes, the 1-2-5 walks of logarithmic axes, orders, band lists, time axes, a comma-decimal
 // user, and the bound on the notes of one fill with its single log line.
-#include "app_controls/TimeTestSupport.h"
+#include "controls/TimeTestSupport.h"
 #include "core/LocaleTestSupport.h"
 
 #include "core/NumericUtils.h"

@@ -1,7 +1,7 @@
 // The band dialog driven through its controls: what it shows for a band, the refusals of OK in
 // their order, the codes it gives back, limits typed under the user's separators, and the band
 // unit codes it rests on.
-#include "app_controls/DialogDriving.h"
+#include "controls/DialogDriving.h"
 #include "core/LocaleTestSupport.h"
 
 #include "core/NumberText.h"

@@ -3,7 +3,7 @@
 // Driving the band dialog from inside its modal run: what it proposed is recorded, a name and
 // an upper edge typed when given, and OK pressed.
 #include "core/NumberText.h"
-#include "tests/app_controls/DialogDriving.h"
+#include "tests/controls/DialogDriving.h"
 
 #include <QLineEdit>
 

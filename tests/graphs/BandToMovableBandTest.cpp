@@ -1,6 +1,6 @@
 // A band shown as the movable band overlay: key and title, both edges in the display unit,
 // orders through the running speed.
-#include "graphs/common/BandToMovableBand.h"
+#include "graphs/data/BandToMovableBand.h"
 #include "graphs/overlays/MovableBand.h"
 #include "model/tree/TreeXml.h"
 

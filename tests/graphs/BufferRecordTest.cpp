@@ -2,7 +2,7 @@
 // through the record rows, the file reopened through a database that counts preview reads.
 #include "graphs/data/BufferRecord.h"
 
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
 #include "core/DateTimeText.h"
 #include "database/RecorderRecordFixture.h"
 #include "tests/graphs/GraphDataFixture.h"

@@ -1,7 +1,7 @@
 // The change-unit dialog driven through its controls: the global entry and what it names, the
 // candidates and the preselection, and the unit OK gives.
 #include "GraphDataFixture.h"
-#include "app_controls/DialogDriving.h"
+#include "controls/DialogDriving.h"
 
 #include "core/PhysicalUnitUtils.h"
 #include "graphs/dialogs/ChangeUnitDlg.h"

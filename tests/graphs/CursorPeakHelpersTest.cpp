@@ -1,10 +1,10 @@
 // The two cursor helpers: a cursor's spacing read as a frequency through the unit table, and
 // the jump onto a spectrum peak with the cursor's jump state, sideband spacing and owner.
 #include "core/k220/PhysicalUnit.h"
-#include "graphs/common/PeakSearch.h"
-#include "graphs/common/SpectrumConversions.h"
+#include "graphs/base/CursorOwner.h"
 #include "graphs/data/Cursor.h"
-#include "graphs/data/CursorOwner.h"
+#include "graphs/data/PeakSearch.h"
+#include "graphs/data/SpectrumConversions.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include "GraphWndTestSupport.h"
 #include "OverlayTestSupport.h"
 
-#include "app/controls/AxisTransform.h"
-#include "app/controls/Scale.h"
+#include "controls/AxisTransform.h"
+#include "controls/Scale.h"
+#include "graphs/base/CursorOwner.h"
 #include "graphs/data/BandLabelSource.h"
 #include "graphs/data/Cursor.h"
-#include "graphs/data/CursorOwner.h"
 #include "graphs/data/ProviderLine.h"
 #include "graphs/data/ProviderPolar.h"
 

@@ -3,7 +3,7 @@
 #include "CursorbarTestSupport.h"
 #include "OctSpecTestSupport.h"
 
-#include "app/controls/TrendPoint.h"
+#include "controls/TrendPoint.h"
 #include "core/DurationText.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"

@@ -3,7 +3,7 @@
 // the refresh with its failures and the kept-cursor message, and the refusals.
 #include "CursorbarTestSupport.h"
 
-#include "app/controls/FloatingEditors.h"
+#include "controls/FloatingEditors.h"
 #include "core/PhysicalUnitUtils.h"
 #include "graphs/cursorbar/DensityCursorSource.h"
 

@@ -5,9 +5,9 @@
 // graph background told apart from white).
 #include "GraphWndTestSupport.h"
 
-#include "app/controls/DrawPrimitivesText.h"
-#include "app/controls/GraphStyleSet.h"
-#include "app/controls/Scale.h"
+#include "controls/DrawPrimitivesText.h"
+#include "controls/GraphStyleSet.h"
+#include "controls/Scale.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/cursorbar/CursorbarItems.h"
 #include "graphs/data/Cursor.h"

@@ -2,7 +2,7 @@
 #include "GraphDataFixture.h"
 #include "app/ModalDriver.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"

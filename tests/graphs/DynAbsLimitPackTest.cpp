@@ -2,7 +2,7 @@
 // the band's pack in place or giving a band its first pack, the fixed band and state boxes,
 // a quantity change; and the limit value dialog with its question about 0.
 #include "LimitEditorSupport.h"
-#include "app_controls/DialogDriving.h"
+#include "controls/DialogDriving.h"
 
 #include "core/DateTimeText.h"
 #include "core/PhysicalUnitUtils.h"

@@ -6,7 +6,7 @@
 #include "PainterTestSupport.h"
 #include "SpecRecordTestSupport.h"
 
-#include "app/controls/DrawPrimitivesText.h"
+#include "controls/DrawPrimitivesText.h"
 #include "core/ValueText.h"
 #include "core/gui/FontUtils.h"
 #include "graphs/data/Cursor.h"

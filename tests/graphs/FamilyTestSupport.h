@@ -4,8 +4,8 @@
 // Hanning window gives a sine, placed on chosen (or fractional) lines over a noise floor far below
 // the search's thresholds, and a family.ini of the test's own installed as the program's setup.
 
+#include "graphs/data/HarmFamilies.h"
 #include "graphs/families/FamilySetup.h"
-#include "graphs/families/HarmFamilies.h"
 
 #include <QFile>
 #include <QString>

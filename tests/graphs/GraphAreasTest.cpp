@@ -1,7 +1,7 @@
 // Splitting a graph window's rectangle into the areas of its graphs, the area list with its
 // owned transforms, and the rectangle and vector one-liners.
 #include "graphs/common/GraphAreas.h"
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
 #include "graphs/common/GraphGeometry.h"
 
 #include <gtest/gtest.h>

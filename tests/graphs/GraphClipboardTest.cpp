@@ -4,9 +4,9 @@
 #include "GraphTestPainter.h"
 #include "GraphWndTestSupport.h"
 
-#include "app/controls/DrawPrimitivesText.h"
-#include "app/controls/GraphStyleSet.h"
-#include "graphs/common/GraphClipboard.h"
+#include "controls/DrawPrimitivesText.h"
+#include "controls/GraphStyleSet.h"
+#include "graphs/base/GraphClipboard.h"
 #include "platform/LogFont.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 // A real SQLite file made through the data layer with a machine, a point and cells whose
 // records are stored through the cells, and a record buffer of a test record class over it.
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/MemoryLimiter.h"
 #include "core/ProgramTime.h"
 #include "database/IDbError.h"

@@ -3,8 +3,8 @@
 // window, the icons, and the click that chooses a box and tells the owner once.
 #include "PainterTestSupport.h"
 
-#include "app/controls/DrawPrimitivesGradients.h"
-#include "app/controls/DrawPrimitivesText.h"
+#include "controls/DrawPrimitivesGradients.h"
+#include "controls/DrawPrimitivesText.h"
 #include "core/NumberText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "graphs/data/ProviderDelvan.h"

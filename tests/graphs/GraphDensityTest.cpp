@@ -2,8 +2,8 @@
 // their percents, the floors of logarithmic axes, the "No Data" picture, the mouse's update
 // requests, and the density trend's title.
 #include "graphs/density/GraphDensity.h"
-#include "app/controls/DragDrop.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/DragDrop.h"
+#include "controls/GraphStyleSet.h"
 #include "core/texts/StrCommon.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/density/GraphDensityWaterfall.h"

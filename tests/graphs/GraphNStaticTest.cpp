@@ -3,9 +3,9 @@
 // series, the error texts and the movables it asks its window for.
 #include "GraphNStaticTestSupport.h"
 
-#include "app/controls/AxisTransform.h"
+#include "controls/AxisTransform.h"
 #include "core/texts/StrCommon.h"
-#include "graphs/data/DistinctColorList.h"
+#include "graphs/base/DistinctColorList.h"
 #include "graphs/data/NTrendCombined.h"
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/overlays/MovableTrendRef.h"

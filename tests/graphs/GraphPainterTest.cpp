@@ -4,13 +4,13 @@
 #include "GraphTestPainter.h"
 #include "OverlayTestSupport.h"
 
-#include "app/controls/AxisTransform.h"
-#include "app/controls/DrawPrimitivesText.h"
-#include "app/web/SimpleBrowser.h"
+#include "controls/AxisTransform.h"
+#include "controls/DrawPrimitivesText.h"
+#include "controls/web/SimpleBrowser.h"
 #include "core/TickSource.h"
+#include "graphs/base/GraphWndHelpers.h"
+#include "graphs/base/Movable.h"
 #include "graphs/common/MouseZoom.h"
-#include "graphs/overlays/Movable.h"
-#include "graphs/windows/GraphWndHelpers.h"
 #include "platform/ui/VirtualKeys.h"
 
 #include <gtest/gtest.h>

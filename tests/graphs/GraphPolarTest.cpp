@@ -4,7 +4,7 @@
 // movables by the owner's kind and the mouse's requested levels.
 #include "PainterTestSupport.h"
 
-#include "app/controls/DrawPrimitivesText.h"
+#include "controls/DrawPrimitivesText.h"
 #include "graphs/data/CursorPolar.h"
 #include "graphs/data/ProviderPolar.h"
 #include "graphs/overlays/MovableLabel.h"

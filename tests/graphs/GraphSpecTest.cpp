@@ -6,8 +6,8 @@
 #include "PainterTestSupport.h"
 #include "SpecRecordTestSupport.h"
 
-#include "app/controls/DragDrop.h"
-#include "app/controls/DrawPrimitivesText.h"
+#include "controls/DragDrop.h"
+#include "controls/DrawPrimitivesText.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/SpecPhaseFlag.h"
 #include "graphs/overlays/BandOwner.h"

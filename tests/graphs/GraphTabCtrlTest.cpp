@@ -3,7 +3,7 @@
 // the mouse on the bar, and the reopening of stored pages.
 #include "GraphPaneTestSupport.h"
 
-#include "app/controls/SimpleMenu.h"
+#include "controls/SimpleMenu.h"
 #include "database/DbXmlBlobs.h"
 #include "graphs/tabs/PageFactories.h"
 #include "graphs/tabs/Tab.h"

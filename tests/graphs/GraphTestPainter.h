@@ -4,9 +4,9 @@
 // pattern into the base image (the background with a block over the middle half), or fails
 // with a set error kind, or holds until released or aborted. The overlay pass copies the base
 // image and draws a one-pixel cursor line. Calls are counted; the movables are the test's.
-#include "app/controls/GraphStyleSet.h"
-#include "graphs/painters/Graph.h"
-#include "graphs/windows/GraphWnd.h"
+#include "controls/GraphStyleSet.h"
+#include "graphs/base/Graph.h"
+#include "graphs/base/GraphWnd.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // The actual-value window on a test page over real static cells whose point names a unit the
 // test's database knows: the texts of the status table, the value layout with its shrinking
 // fonts and alarm marker, and the timer's redraw after the cell's current value changed.
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/DateTimeText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"

@@ -3,8 +3,8 @@
 // the cursor, its keys, menu, commands, labels and the export of its trend into a new cell,
 // each checked in the file after reopening.
 #include "app/ModalDriver.h"
-#include "app_controls/ControlsTestSupport.h"
-#include "app_controls/DialogDriving.h"
+#include "controls/ControlsTestSupport.h"
+#include "controls/DialogDriving.h"
 #include "core/NumberText.h"
 #include "core/ValueText.h"
 #include "core/gui/KeyState.h"

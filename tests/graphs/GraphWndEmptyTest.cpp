@@ -1,7 +1,7 @@
 // The empty window on a test page: its message in the picture and on the screen, the picture
 // stretched into a print rectangle, a data operation that does nothing and an update worker
 // that stops at level 2.
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/texts/StrCommon.h"
 #include "graphs/windows/GraphWnd_Empty.h"
 #include "model/cells/CellXml.h"

@@ -1,7 +1,7 @@
 // The frequency-response window on a real file: a response cell with records of amplitude,
 // phase and coherence, the window made in a test page as the factory makes it, driven through
 // its keys, commands and menus; its panes' pictures probed at positions from the scales.
-#include "app_controls/DialogDriving.h"
+#include "controls/DialogDriving.h"
 
 #include "core/DateTimeText.h"
 #include "core/RegionalSettings.h"

@@ -2,7 +2,7 @@
 // pattern and records where it was asked to draw: frame and close-box colours probed in grabs,
 // the caption's shortening, the caption's mouse handling, the standard size, "Save As Image"
 // into good and failing places, and "Print" on a PDF printer of a fixed page.
-#include "graphs/windows/GraphWnd.h"
+#include "graphs/base/GraphWnd.h"
 
 #include "GraphTestPainter.h"
 #include "GraphWndTestSupport.h"

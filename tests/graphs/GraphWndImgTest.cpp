@@ -32,7 +32,7 @@
 #include <QPointer>
 #include <QTest>
 
-#include "app_controls/ControlsTestSupport.h"
+#include "controls/ControlsTestSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The octave-spectrum window on a test page over a real octave cell: its scales, keys, cursor
 // and cursor bar, commands, context menu, views and background, probed in the painter's
 // picture at positions computed from the scales.
-#include "app_controls/ControlsTestSupport.h"
+#include "controls/ControlsTestSupport.h"
 #include "core/ValueText.h"
 #include "core/k220/PhysicalUnit.h"
 #include "core/texts/StrCommon.h"

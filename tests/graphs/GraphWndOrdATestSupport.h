@@ -4,8 +4,8 @@
 // orders, amplitudes, phases and speeds stored through the data layer, the window made as the
 // factory makes it and run until idle, the levels it asked its worker for, and its context
 // menu read back.
-#include "app_controls/ControlsTestSupport.h"
-#include "app_controls/DialogDriving.h"
+#include "controls/ControlsTestSupport.h"
+#include "controls/DialogDriving.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/BufferOrdA.h"
 #include "graphs/data/OrdALine.h"

@@ -3,7 +3,7 @@
 // executable against a PulseAudio daemon with a null sink; the others here.
 #include "tests/graphs/GraphWndRecordTestSupport.h"
 
-#include "app_controls/DialogDriving.h"
+#include "controls/DialogDriving.h"
 #include "core/ProgramFolders.h"
 #include "database/schema/SchemaTables.h"
 #include "support/SoundServer.h"

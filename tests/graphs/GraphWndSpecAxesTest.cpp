@@ -1,6 +1,6 @@
 // The spectrum window's axis, unit, grid, legend-position and copy operations over real
 // spectrum cells, with the zoom, unit and frequency-unit dialogs driven as a user does.
-#include "app/controls/OneParamComboDlg.h"
+#include "controls/OneParamComboDlg.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrGraphViewType.h"

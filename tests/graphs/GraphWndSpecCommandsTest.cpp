@@ -15,7 +15,7 @@
 #include "graphs/windows/spectrum/SpecLabelsBands.h"
 #include "model/cells/DataCellTypes.h"
 #include "support/ModalDriver.h"
-#include "tests/app_controls/DialogDriving.h"
+#include "tests/controls/DialogDriving.h"
 #include "tests/graphs/GraphWndSpecTestSupport.h"
 #include "tests/graphs/SpecToolsTestSupport.h"
 

@@ -2,7 +2,7 @@
 // keys that move the cursor and step through records and cells, the double-clicks that add and
 // edit labels, the kept cursor, and the exchange of the cursor with the other windows of the
 // page; the cursor line probed in the amplitude painter's picture.
-#include "app/controls/DragDrop.h"
+#include "controls/DragDrop.h"
 #include "core/texts/StrCursors.h"
 #include "core/texts/StrLabel.h"
 #include "graphs/data/SpecAmplitude.h"

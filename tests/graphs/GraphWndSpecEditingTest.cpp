@@ -1,7 +1,7 @@
 // The spectrum window's editing tools, checked in the records and cells they store in a real
 // file, read back after reopening.
-#include "app/controls/OneParamDlg.h"
-#include "app/controls/PeakeditDlg.h"
+#include "controls/OneParamDlg.h"
+#include "controls/PeakeditDlg.h"
 #include "database/DbRecords.h"
 #include "graphs/data/SpecLine.h"
 #include "graphs/painters/GraphSpec.h"

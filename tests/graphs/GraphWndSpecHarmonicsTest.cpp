@@ -6,7 +6,7 @@
 #include "tests/graphs/GraphWndSpecTestSupport.h"
 
 #include "../app/ModalDriver.h"
-#include "app/controls/ListSelection.h"
+#include "controls/ListSelection.h"
 #include "core/I_InfoWnd.h"
 #include "core/ProgramFolders.h"
 #include "graphs/families/FamilyList.h"

@@ -1,7 +1,7 @@
 // The spectrum window's label, band and hidden-line commands and the band edits from the
 // picture, run on a real file through the real band, label and message dialogs; what they store
 // is read back after the file is reopened, and the bands with their limits are drawn and probed.
-#include "app/controls/AxisTransform.h"
+#include "controls/AxisTransform.h"
 #include "core/FormatString.h"
 #include "core/NiceNumbers.h"
 #include "core/NumberText.h"
@@ -18,7 +18,7 @@
 #include "model/tree/Branch.h"
 #include "model/tree/TreePaths.h"
 #include "model/tree/TreeXml.h"
-#include "tests/app_controls/DialogDriving.h"
+#include "tests/controls/DialogDriving.h"
 #include "tests/graphs/BandDialogDriving.h"
 #include "tests/graphs/GraphWndSpecTestSupport.h"
 

@@ -1,6 +1,6 @@
 // Adding a limit value to a spectrum band at the clicked level, through the real limit-value
 // dialog and a recorded progress run; the band's pack is read back after the file is reopened.
-#include "app/controls/AxisTransform.h"
+#include "controls/AxisTransform.h"
 #include "core/NumberText.h"
 #include "core/texts/StrLimitsPack.h"
 #include "database/I_Db.h"
@@ -11,7 +11,7 @@
 #include "model/alarms/CellReevaluation.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/LimitPacks.h"
-#include "tests/app_controls/DialogDriving.h"
+#include "tests/controls/DialogDriving.h"
 #include "tests/graphs/GraphWndSpecTestSupport.h"
 #include "tests/graphs/LimitValueDialogDriving.h"
 

@@ -1,7 +1,7 @@
 // The spectrum window's context menu over real spectrum files: the menu a right click tracks is
 // read item by item (text, command, greyed, checked) for the window's states, and a chosen item
 // is seen to reach the window's command handler.
-#include "app_controls/ControlsTestSupport.h"
+#include "controls/ControlsTestSupport.h"
 #include "core/gui/KeyState.h"
 #include "core/texts/StrBands.h"
 #include "core/texts/StrCommon.h"

@@ -14,7 +14,7 @@
 #include "graphs/windows/spectrum/SpecLabelsBands.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/LimitPacks.h"
-#include "tests/app_controls/DialogDriving.h"
+#include "tests/controls/DialogDriving.h"
 #include "tests/graphs/BandDialogDriving.h"
 #include "tests/graphs/GraphWndSpecTestSupport.h"
 #include "tests/graphs/LimitValueDialogDriving.h"

@@ -1,6 +1,6 @@
 // The spectrum window's sideband peak test and its line and peak statistics, on spectra stored
 // in a real file and on a provider of known lines.
-#include "app/controls/OneParamDlg.h"
+#include "controls/OneParamDlg.h"
 #include "core/I_InfoWnd.h"
 #include "core/NumberText.h"
 #include "core/ValueText.h"

@@ -4,8 +4,8 @@
 // of kinds 0 (amplitude), 1 (with phase) and 2 (with the two companion curves), and a cepstrum
 // cell, all written through the data layer; the window made as the factory makes it over the
 // reopened file, started and run through its worker until idle.
-#include "app/controls/GraphHost.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphHost.h"
+#include "controls/GraphStyleSet.h"
 #include "database/Progress.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/BufferSpec.h"

@@ -1,7 +1,7 @@
 // The multi-cell trend window's context menu and commands, driven through the menu, the command
 // ids and the real dialogs and message boxes; what is stored is checked after the file is
 // reopened, the regression line in the picture.
-#include "app/controls/GraphHost.h"
+#include "controls/GraphHost.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"
 #include "core/texts/StrCommon.h"

@@ -3,7 +3,7 @@
 // The static trend window on a test page over static cells of a real file: velocity cells in
 // mm/s and a temperature cell, the window made as the factory makes it and run until idle, and
 // the levels it asked its worker for.
-#include "app_controls/DialogDriving.h"
+#include "controls/DialogDriving.h"
 #include "core/k220/PhysicalUnit.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/ProviderTrend.h"

@@ -4,10 +4,10 @@
 // the common commands and menus, "Set Caption" through the text prompt, the middle-button
 // move with the left Shift key and the stored layout item.
 #include "GraphWndTestSupport.h"
-#include "app_controls/DialogDriving.h"
+#include "controls/DialogDriving.h"
 
-#include "app/controls/DragDrop.h"
-#include "app/controls/SimpleMenu.h"
+#include "controls/DragDrop.h"
+#include "controls/SimpleMenu.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrPageItems.h"
 #include "database/DbXmlBlobs.h"

@@ -4,11 +4,11 @@
 // it, a tab page that holds windows in a list and walks the focus through it, and a test
 // window whose update levels record their runs and can be made to fail, block or take long,
 // and which lays out painters made by a factory (plain painters unless a test gives one).
-#include "app/controls/GraphHost.h"
-#include "graphs/painters/Graph.h"
-#include "graphs/tabs/TabWnd.h"
-#include "graphs/windows/GraphTabPage.h"
-#include "graphs/windows/GraphWnd.h"
+#include "controls/GraphHost.h"
+#include "graphs/base/Graph.h"
+#include "graphs/base/GraphTabPage.h"
+#include "graphs/base/GraphWnd.h"
+#include "graphs/base/TabWnd.h"
 #include "model/cells/GraphParams.h"
 
 #include <QApplication>

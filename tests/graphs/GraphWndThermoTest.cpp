@@ -2,8 +2,8 @@
 // (two images, and a photo only): the false colours and the colour bar, the emissivity with
 // its dialog, the readout under the mouse, the keys, the cursor, the graph types and the
 // image output, run through the update worker until idle.
-#include "app_controls/ControlsTestSupport.h"
-#include "app_controls/DialogDriving.h"
+#include "controls/ControlsTestSupport.h"
+#include "controls/DialogDriving.h"
 #include "core/DateTimeText.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"

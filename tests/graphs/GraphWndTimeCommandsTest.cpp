@@ -1,8 +1,8 @@
 // The time window's context menu, commands and keys on a test page over time cells of a real
 // file: the menus by what was clicked, labels at the cursor, the hidden multiply checked in the
 // file after reopening, the samples handed to the player, and the record and cell steps.
-#include "app_controls/ControlsTestSupport.h"
-#include "app_controls/DialogDriving.h"
+#include "controls/ControlsTestSupport.h"
+#include "controls/DialogDriving.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLabel.h"

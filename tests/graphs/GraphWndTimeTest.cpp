@@ -2,7 +2,7 @@
 // axes, image output, the stored view, and its cursors with their readouts.
 #include "tests/graphs/GraphWndTimeSupport.h"
 
-#include "app/controls/AxisTransform.h"
+#include "controls/AxisTransform.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrCursors.h"
 #include "core/texts/StrGraphViewType.h"

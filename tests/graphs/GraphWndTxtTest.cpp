@@ -1,6 +1,6 @@
 // The text window on a test page over a real text cell: loading, the border, the keys kept
 // from the frame, the store at close with its failure kept visible, and the image output.
-#include "app/controls/GraphHost.h"
+#include "controls/GraphHost.h"
 #include "core/ProgramTime.h"
 #include "core/texts/StrCommon.h"
 #include "graphs/windows/GraphWnd_Txt.h"

@@ -1,8 +1,8 @@
 // The ultrasound window on a test page over real ultrasound cells: its two graphs, unit
 // scales, legend, context menu, x-axis kind, grid, cursor bar and keys, and its image output,
 // run through its update worker until idle.
-#include "app_controls/ControlsTestSupport.h"
-#include "app_controls/DialogDriving.h"
+#include "controls/ControlsTestSupport.h"
+#include "controls/DialogDriving.h"
 #include "core/ProgramTime.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrGraphViewType.h"

@@ -1,7 +1,7 @@
 // The graph window's update worker on a window whose levels record what they run, can fail,
 // block until released or sleep: which levels run in which order after which requests, the
 // aborts, the first-run notice, the messages to the GUI thread and the shutdown.
-#include "graphs/windows/GraphWnd.h"
+#include "graphs/base/GraphWnd.h"
 
 #include <gtest/gtest.h>
 

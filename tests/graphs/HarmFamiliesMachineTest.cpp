@@ -6,7 +6,7 @@
 
 #include "core/texts/StrGearDefDlg.h"
 #include "graphs/families/FamilySetup.h"
-#include "graphs/families/HarmFamilies.h"
+#include "graphs/data/HarmFamilies.h"
 #include "model/tree/TreeXml.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The label dialog driven through its controls: the lines of a stored text, the link box, and
 // the keys of its text edit (Enter confirms, Ctrl+Enter starts a line).
-#include "app_controls/DialogDriving.h"
+#include "controls/DialogDriving.h"
 
 #include "graphs/dialogs/LabelAddOrEditDlg.h"
 #include "graphs/overlays/MovableLabel.h"

@@ -5,10 +5,10 @@
 #include "GraphDataFixture.h"
 #include "OverlayTestSupport.h"
 
-#include "app/controls/AxisTransform.h"
-#include "app/controls/Scale.h"
-#include "graphs/common/LabelConversions.h"
+#include "controls/AxisTransform.h"
+#include "controls/Scale.h"
 #include "graphs/common/OrbitProbeTransform.h"
+#include "graphs/data/LabelConversions.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "model/cells/Labels.h"
 

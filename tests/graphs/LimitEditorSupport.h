@@ -5,8 +5,8 @@
 // and pixel helpers.
 #include "GraphDataFixture.h"
 #include "app/ModalDriver.h"
-#include "app/controls/GuiDrawSet.h"
-#include "app_controls/ControlsTestSupport.h"
+#include "controls/ControlsTestSupport.h"
+#include "controls/GuiDrawSet.h"
 #include "graphs/dialogs/LimitTools.h"
 #include "model/cells/LimitPacks.h"
 

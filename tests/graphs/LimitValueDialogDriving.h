@@ -5,7 +5,7 @@
 #include "core/NumberText.h"
 #include "graphs/dialogs/EditLimitValDlg.h"
 #include "graphs/dialogs/ValueMarker.h"
-#include "tests/app_controls/DialogDriving.h"
+#include "tests/controls/DialogDriving.h"
 
 #include <QLineEdit>
 

@@ -3,7 +3,7 @@
 // selection, the header and switch cells, merging, the layout and the close box.
 #include "tests/graphs/GraphDataFixture.h"
 
-#include "app/controls/PropLB.h"
+#include "controls/PropLB.h"
 #include "graphs/labels/MachLblDlg_Spec.h"
 #include "model/tree/TreeXml.h"
 #include "platform/ui/WinTypes.h"

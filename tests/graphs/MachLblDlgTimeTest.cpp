@@ -3,8 +3,8 @@
 // close box.
 #include "tests/graphs/GraphDataFixture.h"
 
-#include "app/controls/PropLB.h"
-#include "graphs/windows/MachLblDlg_Time.h"
+#include "controls/PropLB.h"
+#include "graphs/labels/MachLblDlg_Time.h"
 #include "model/tree/TreeXml.h"
 #include "platform/ui/WinTypes.h"
 

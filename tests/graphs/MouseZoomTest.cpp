@@ -2,7 +2,7 @@
 // in the picture, the released drag as new ranges, the dragged end kept in its area, the pan
 // modes by area and the scales shifted by a pan.
 #include "graphs/common/MouseZoom.h"
-#include "app/controls/DrawPrimitivesText.h"
+#include "controls/DrawPrimitivesText.h"
 #include "graphs/common/LogarithmTransform.h"
 #include "model/gui/AreaGraph.h"
 #include "platform/ui/Dc.h"

@@ -4,7 +4,7 @@
 // and the simple label.
 #include "graphs/overlays/MovableLabel.h"
 #include "OverlayTestSupport.h"
-#include "app/controls/AxisTransform.h"
+#include "controls/AxisTransform.h"
 #include "model/gui/AreaGraph.h"
 
 #include <QTest>

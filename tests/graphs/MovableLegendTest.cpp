@@ -3,7 +3,7 @@
 // window, the hiding legend's button and box, the sensor diagram's forms and the peak table.
 #include "graphs/overlays/MovableLegend.h"
 #include "OverlayTestSupport.h"
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
 #include "model/cells/CellXml.h"
 #include "model/gui/AreaGraph.h"
 

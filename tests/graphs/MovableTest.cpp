@@ -1,6 +1,6 @@
 // The movable protocol of the base class: the hover answer, finding by type, the cursor kind
 // under a real button press, press and cancel, and the cursor shapes of the kinds.
-#include "graphs/overlays/Movable.h"
+#include "graphs/base/Movable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "NTrendSeriesSupport.h"
 
-#include "app/controls/AxisTransform.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/AxisTransform.h"
+#include "controls/GraphStyleSet.h"
 #include "core/ValueText.h"
 #include "core/texts/StrUnits.h"
 #include "graphs/data/NTrendBuffers.h"

@@ -1,7 +1,7 @@
 // The off-screen surface made anew at other sizes, and the sample texts of the Z-axis labels
 // under a replaced regional provider.
 #include "graphs/common/OffscreenBitmap.h"
-#include "app/controls/DrawPrimitivesText.h"
+#include "controls/DrawPrimitivesText.h"
 #include "core/RegionalSettings.h"
 #include "graphs/common/ZAxisText.h"
 

@@ -3,7 +3,7 @@
 #include "tests/graphs/OrbitRecordSupport.h"
 
 #include "app/ModalDriver.h"
-#include "app/controls/AxisTransform.h"
+#include "controls/AxisTransform.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"

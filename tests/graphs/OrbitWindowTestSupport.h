@@ -5,9 +5,9 @@
 // stored through the data layer; the window made as the factory makes it over the reopened file,
 // started and run until idle, with the levels it asked for recorded.
 #include "app/ModalDriver.h"
-#include "app/controls/GraphStyleSet.h"
-#include "app_controls/ControlsTestSupport.h"
-#include "app_controls/DialogDriving.h"
+#include "controls/ControlsTestSupport.h"
+#include "controls/DialogDriving.h"
+#include "controls/GraphStyleSet.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/painters/GraphOrdA.h"
 #include "graphs/painters/GraphPolar.h"

@@ -4,7 +4,7 @@
 #include "OrdALineFake.h"
 #include "PainterTestSupport.h"
 
-#include "app/controls/DragDrop.h"
+#include "controls/DragDrop.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/painters/GraphOrdA.h"
 #include "model/cells/CellXml.h"

@@ -2,7 +2,7 @@
 // SQLite file, built through the buffer's collections.
 #include "tests/graphs/OrdAProviderSupport.h"
 
-#include "app/controls/AxisTransform.h"
+#include "controls/AxisTransform.h"
 #include "core/DateTimeText.h"
 #include "model/cells/LimitPacks.h"
 #include "model/tree/Branch.h"

@@ -3,8 +3,8 @@
 // What the overlay tests share: the graph style pinned to one font and plain colours, the
 // program settings the overlays read, an image with a context over it, pixel probes and an
 // owner that counts its label stores.
-#include "app/controls/DrawPrimitivesText.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/DrawPrimitivesText.h"
+#include "controls/GraphStyleSet.h"
 #include "graphs/overlays/LabelOwner.h"
 #include "platform/LogFont.h"
 #include "platform/ui/Dc.h"

@@ -7,11 +7,11 @@
 // painter's transforms; a clock for short and long clicks; and the picture save.
 #include "OverlayTestSupport.h"
 
-#include "app/controls/AxisTransform.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/AxisTransform.h"
+#include "controls/GraphStyleSet.h"
 #include "core/TickSource.h"
-#include "graphs/painters/Graph.h"
-#include "graphs/windows/GraphWnd.h"
+#include "graphs/base/Graph.h"
+#include "graphs/base/GraphWnd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The peak climb with its interpolation, the peak lists, the nearest trend point, records in a
 // time range of a cell in a real file, and the small list helpers; the trend-line record.
-#include "graphs/common/PeakSearch.h"
-#include "app/controls/TrendPoint.h"
+#include "graphs/data/PeakSearch.h"
+#include "controls/TrendPoint.h"
 #include "graphs/common/TrendLine.h"
 #include "model/cells/RefSpec.h"
 #include "tests/graphs/GraphDataFixture.h"

@@ -2,9 +2,9 @@
 // shared nearest-point search and their drawing, probed at computed pixels.
 #include "OverlayTestSupport.h"
 
-#include "app/controls/AxisTransform.h"
-#include "app/controls/Scale.h"
-#include "graphs/data/CursorOwner.h"
+#include "controls/AxisTransform.h"
+#include "controls/Scale.h"
+#include "graphs/base/CursorOwner.h"
 #include "graphs/data/CursorPolar.h"
 #include "graphs/data/ProviderPolar.h"
 

@@ -1,7 +1,7 @@
 // The series colours and the colour button.
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
+#include "graphs/base/DistinctColorList.h"
 #include "graphs/data/ColorButtonPicker.h"
-#include "graphs/data/DistinctColorList.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <gtest/gtest.h>

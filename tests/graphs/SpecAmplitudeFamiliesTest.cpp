@@ -4,11 +4,11 @@
 #include "SpecRecordTestSupport.h"
 #include "tests/graphs/FamilyTestSupport.h"
 
+#include "graphs/base/DistinctColorList.h"
 #include "graphs/data/Cursor.h"
-#include "graphs/data/DistinctColorList.h"
+#include "graphs/data/HarmFamilies.h"
 #include "graphs/families/FamilyOverlays.h"
 #include "graphs/families/FamilySetup.h"
-#include "graphs/families/HarmFamilies.h"
 #include "graphs/overlays/MovableThold.h"
 
 #include <algorithm>

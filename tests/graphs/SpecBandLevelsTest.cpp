@@ -1,8 +1,8 @@
 // The alarm levels of a spectrum band in the related quantities, and the band values in another
 // unit they are made of, on spectra stored in a real file.
 #include "OverlayTestSupport.h"
-#include "app/controls/AxisTransform.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/AxisTransform.h"
+#include "controls/GraphStyleSet.h"
 #include "graphs/data/BufferSpec.h"
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/overlays/MovableBand.h"

@@ -3,8 +3,8 @@
 #include "OverlayTestSupport.h"
 #include "SpecRecordTestSupport.h"
 
-#include "app/controls/AxisTransform.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/AxisTransform.h"
+#include "controls/GraphStyleSet.h"
 
 #include "graphs/data/SpecAmplitude.h"
 #include "graphs/overlays/MovableBand.h"

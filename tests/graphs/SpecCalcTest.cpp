@@ -1,7 +1,7 @@
 // The spectrum computed from a time line's analysis samples: FFT size, spacing, line count and
 // values, the frequency unit, the axis texts, failures and the reset.
 #include "graphs/data/SpecCalc.h"
-#include "app/controls/Scale.h"
+#include "controls/Scale.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/TimeCircular.h"
 #include "model/cells/DataCellTypes.h"

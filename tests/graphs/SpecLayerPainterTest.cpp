@@ -5,8 +5,8 @@
 #include "PainterTestSupport.h"
 #include "SpecRecordTestSupport.h"
 
+#include "graphs/base/DistinctColorList.h"
 #include "graphs/data/Cursor.h"
-#include "graphs/data/DistinctColorList.h"
 #include "graphs/data/ProviderLine.h"
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/painters/GraphSpecLayer.h"

@@ -2,7 +2,7 @@
 
 // Small helpers of the spectrum tools' tests: records of given lines and the answer to the
 // one-value dialogs the tools ask with.
-#include "app/controls/OneParamDlg.h"
+#include "controls/OneParamDlg.h"
 #include "support/ModalDriver.h"
 #include "tests/graphs/SpecRecordTestSupport.h"
 

@@ -5,12 +5,12 @@
 #include "PainterTestSupport.h"
 #include "SpecRecordTestSupport.h"
 
-#include "app/controls/DrawPrimitivesText.h"
-#include "graphs/common/ZAxeInfo.h"
+#include "controls/DrawPrimitivesText.h"
+#include "graphs/base/ZAxeInfo.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/ProviderLine.h"
-#include "graphs/overlays/MovableWfAnglOvrlp.h"
 #include "graphs/painters/GraphSpecWaterfall.h"
+#include "graphs/painters/MovableWfAnglOvrlp.h"
 #include "model/cells/CellXml.h"
 #include "settings/UserGlobalSettings.h"
 

@@ -5,8 +5,8 @@
 #include "PainterTestSupport.h"
 #include "SpecRecordTestSupport.h"
 
-#include "app/controls/AxisLabelFormat.h"
-#include "app/controls/AxisTransform.h"
+#include "controls/AxisLabelFormat.h"
+#include "controls/AxisTransform.h"
 #include "graphs/painters/GraphSpectrgrph.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Detection factors and conversions, units of spectrum lines, the tolerance band, dB to
 // linear, and the largest line of a spectrum stored in a real file.
 #include "core/NumericUtils.h"
-#include "graphs/common/SpectrumConversions.h"
+#include "graphs/data/SpectrumConversions.h"
 #include "tests/graphs/GraphDataFixture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "GraphDataFixture.h"
 #include "app/ModalDriver.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/DateTimeText.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/ValueText.h"

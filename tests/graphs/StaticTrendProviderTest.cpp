@@ -1,6 +1,6 @@
 #include "TrendCellsSupport.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/PhysicalUnitUtils.h"
 #include "database/I_Db.h"
 #include "graphs/data/Cursor.h"

@@ -3,7 +3,7 @@
 // What the box tests share: a page of a chosen size in a pane over the test database, mouse
 // input sent to a box as the toolkit delivers it, and the texts of a box's context menu.
 #include "GraphPaneTestSupport.h"
-#include "app/controls/SimpleMenu.h"
+#include "controls/SimpleMenu.h"
 #include "graphs/tabs/TabFrameWnd.h"
 
 #include <QAction>

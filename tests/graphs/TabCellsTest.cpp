@@ -63,8 +63,8 @@ TEST(TabCellsLayout, PreviewScrollsWhenRowsWouldBeLowerThan130) {
 } // namespace
 
 #include "TabCellsSupport.h"
-#include "app/controls/DragFormats.h"
-#include "graphs/windows/GraphWndHelpers.h"
+#include "controls/DragFormats.h"
+#include "graphs/base/GraphWndHelpers.h"
 
 #include <QClipboard>
 #include <QDropEvent>

@@ -2,7 +2,7 @@
 // the boxes added at a right click, scrolling and the relayout throttle.
 #include "TabPageTestSupport.h"
 
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "graphs/tabs/TabImage.h"
 #include "graphs/tabs/TabText.h"
 #include "platform/ui/Wnd.h"

@@ -4,7 +4,7 @@
 // places on a page and that records where it was printed, a clock the tests set, and a page
 // of a given client size on the pane of the shared test host.
 #include "GraphPaneTestSupport.h"
-#include "app/controls/GraphStyleSet.h"
+#include "controls/GraphStyleSet.h"
 #include "core/TickSource.h"
 #include "database/DbXmlBlobs.h"
 #include "platform/ui/Dc.h"

@@ -3,7 +3,7 @@
 // drawn again afterwards.
 #include "TabPageTestSupport.h"
 
-#include "graphs/windows/GraphWnd.h"
+#include "graphs/base/GraphWnd.h"
 #include "platform/ui/Dc.h"
 #include "support/TestSupport.h"
 

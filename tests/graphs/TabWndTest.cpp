@@ -1,6 +1,6 @@
 // The page window interface on a test page with scroll positions: saving and restoring the
 // window's place as fractions of the page's content area, and the stored description.
-#include "graphs/tabs/TabWnd.h"
+#include "graphs/base/TabWnd.h"
 #include "database/DbXmlBlobs.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The circular display of a time record: angles and radii of the turn modes, the band modes
 // with their fallback, the time filter with its mark indexes and the nearest-point searches.
 #include "graphs/data/TimeCircular.h"
-#include "app/controls/AxisTransform.h"
-#include "app/controls/Scale.h"
+#include "controls/AxisTransform.h"
+#include "controls/Scale.h"
 #include "graphs/data/BufferTime.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/SpecCalc.h"

@@ -3,7 +3,7 @@
 // the hand cursor over the labels and the disabled look.
 #include "GraphWndTestSupport.h"
 
-#include "app/controls/DrawPrimitives.h"
+#include "controls/DrawPrimitives.h"
 #include "core/NumberText.h"
 #include "graphs/controls/TimeSlider.h"
 

@@ -5,7 +5,7 @@
 #include "PainterTestSupport.h"
 #include "TimeRecordsSupport.h"
 
-#include "app/controls/DragDrop.h"
+#include "controls/DragDrop.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/ProviderLine.h"
 #include "graphs/painters/GraphTimeWaterfall.h"

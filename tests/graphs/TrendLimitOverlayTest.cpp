@@ -4,9 +4,10 @@
 // refreshed through the window's database window.
 #include "LevelOverlaySupport.h"
 
-#include "app/controls/DrawPrimitives.h"
-#include "app/controls/DrawPrimitivesMarks.h"
-#include "app/controls/Scale.h"
+#include "controls/DrawPrimitives.h"
+#include "controls/DrawPrimitivesMarks.h"
+#include "controls/Scale.h"
+#include "graphs/base/DatabaseViews.h"
 #include "graphs/overlays/MovableThold.h"
 #include "graphs/overlays/MovableTrendLimit.h"
 #include "graphs/overlays/MovableTrendRef.h"
@@ -14,7 +15,6 @@
 #include "graphs/overlays/TrendLimitOwner.h"
 #include "graphs/overlays/TrendReferenceSource.h"
 #include "graphs/overlays/USTrendLimit.h"
-#include "graphs/windows/DatabaseViews.h"
 #include "platform/ui/Wnd.h"
 
 #include <cfloat>

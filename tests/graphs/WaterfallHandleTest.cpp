@@ -2,8 +2,8 @@
 // values its drag writes and what it draws.
 #include "OverlayTestSupport.h"
 
-#include "graphs/overlays/MovableWfAnglOvrlp.h"
 #include "graphs/painters/GraphWaterfall.h"
+#include "graphs/painters/MovableWfAnglOvrlp.h"
 #include "model/cells/CellXml.h"
 #include "model/gui/AreaGraph.h"
 

@@ -3,9 +3,9 @@
 #include "GraphWndTestSupport.h"
 #include "OverlayTestSupport.h"
 
-#include "app/controls/DrawPrimitives.h"
+#include "controls/DrawPrimitives.h"
+#include "graphs/base/ZAxeInfo.h"
 #include "graphs/common/WaterfallLayerRecord.h"
-#include "graphs/common/ZAxeInfo.h"
 #include "model/cells/DataCellTypes.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The zoom dialog driven through its controls by id: what each page writes into its targets
 // after OK, what an invalid page refuses, "Auto" on and off, the x/y rules, and the layout.
-#include "app_controls/DialogDriving.h"
-#include "app_controls/TimeTestSupport.h"
+#include "controls/DialogDriving.h"
+#include "controls/TimeTestSupport.h"
 
-#include "app/controls/DlgItemUtils.h"
+#include "controls/DlgItemUtils.h"
 #include "core/ValueText.h"
 #include "graphs/overlays/ZoomDlg.h"
 

@@ -6,8 +6,8 @@
 #include "importexport/gui/TreeWindowSink.h"
 
 #include "app/ModalDriver.h"
-#include "app/controls/MyTree.h"
-#include "app/controls/RouteResultDlg.h"
+#include "controls/MyTree.h"
+#include "controls/RouteResultDlg.h"
 #include "core/ProgramFolders.h"
 #include "database/Progress.h"
 #include "database/SchemaUpgrade.h"

@@ -5,8 +5,8 @@
 #include "importexport/gui/ExportDataDlg.h"
 
 #include "../app/ModalDriver.h"
-#include "app/controls/GraphStyleSet.h"
-#include "app/controls/TrendPoint.h"
+#include "controls/GraphStyleSet.h"
+#include "controls/TrendPoint.h"
 #include "core/CodeTexts.h"
 #include "core/DateTimeText.h"
 #include "core/FileUtils.h"

@@ -3,7 +3,7 @@
 // The import and export dialogs' tests: a real .vxb file with a machine, a point and cells,
 // read back after reopening; files of the tests in a temporary folder; a combo box choice as
 // the user makes it.
-#include "app_controls/DialogDriving.h"
+#include "controls/DialogDriving.h"
 #include "core/ProgramFolders.h"
 #include "database/IDbError.h"
 #include "database/SchemaUpgrade.h"

@@ -5,7 +5,7 @@
 #include "tests/online/wireless/CtcPeer.h"
 #include "tests/support/ModalDriver.h"
 
-#include "app/controls/MyTree.h"
+#include "controls/MyTree.h"
 #include "core/DurationText.h"
 #include "database/IOnlineUnit.h"
 #include "database/OnlineUnitList.h"

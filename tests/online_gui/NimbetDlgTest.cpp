@@ -7,8 +7,8 @@
 #include "online/wireless/TestGateway.h"
 #include "support/ModalDriver.h"
 
-#include "app/controls/ListColourSet.h"
-#include "app/controls/MyTree.h"
+#include "controls/ListColourSet.h"
+#include "controls/MyTree.h"
 #include "core/NumberText.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrNimbetDlg.h"

@@ -2,7 +2,7 @@
 // the add-mode checks against the database's units and the values handed back.
 #include "tests/online_gui/InstrumentsCommandsSupport.h"
 
-#include "app/controls/PropLB.h"
+#include "controls/PropLB.h"
 #include "core/IniProfile.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrT516InstrDlg.h"

@@ -1,8 +1,8 @@
 // The T516 and T600 units dialog on a real database file whose units reach simulated units.
 #include "tests/online_gui/OnlineInstrumentsDlgSupport.h"
 
-#include "app/controls/RouteResultDlg.h"
-#include "app/controls/SimpleMenu.h"
+#include "controls/RouteResultDlg.h"
+#include "controls/SimpleMenu.h"
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrT516InstrDlg.h"

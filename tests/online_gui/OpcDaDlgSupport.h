@@ -6,9 +6,9 @@
 #include "online/opcda/OpcTreeSupport.h"
 #include "support/ModalDriver.h"
 
-#include "app/controls/GraphHost.h"
-#include "app/controls/GraphStyleSet.h"
-#include "app/controls/MyTree.h"
+#include "controls/GraphHost.h"
+#include "controls/GraphStyleSet.h"
+#include "controls/MyTree.h"
 #include "core/texts/StrCommon.h"
 #include "database/DbHelpers.h"
 #include "online/gui/OpcDaInstrumentsDlg.h"

@@ -1,7 +1,7 @@
 #include "tools/gui/WavPlayerDlg.h"
 
 #include "analyser/project/ProjectRecorder.h"
-#include "app/controls/EditInput.h"
+#include "controls/EditInput.h"
 #include "core/FileUtils.h"
 #include "core/FormatString.h"
 #include "core/NumberText.h"

@@ -3,10 +3,11 @@
 // range, stacked count, data-cell stepping and the synthetic spectrum).
 #include "graphs/windows/GraphWnd_Spec.h"
 
-#include "app/controls/GraphHost.h"
-#include "app/controls/OneParamComboDlg.h"
+#include "controls/GraphHost.h"
+#include "controls/OneParamComboDlg.h"
 #include "core/NumberText.h"
 #include "core/texts/StrCommon.h"
+#include "graphs/base/GraphWndHelpers.h"
 #include "graphs/common/GraphViewDefaults.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/BufferSpec.h"
@@ -22,7 +23,6 @@
 #include "graphs/painters/GraphSpecWaterfall.h"
 #include "graphs/painters/GraphSpectrgrph.h"
 #include "graphs/tools/CreateSpecDlg.h"
-#include "graphs/windows/GraphWndHelpers.h"
 #include "graphs/windows/GraphWnd_Static.h"
 #include "graphs/windows/spectrum/SpecLabelsBands.h"
 #include "model/cells/DataCellTypes.h"

@@ -1,8 +1,8 @@
 // The spectrum window's editing tools: peaks written at the cursor, the record scaled or
 // cleared of narrow peaks, and new spectrum cells computed from the active record.
-#include "app/controls/GraphHost.h"
-#include "app/controls/OneParamDlg.h"
-#include "app/controls/PeakeditDlg.h"
+#include "controls/GraphHost.h"
+#include "controls/OneParamDlg.h"
+#include "controls/PeakeditDlg.h"
 #include "core/NumberText.h"
 #include "core/NumericUtils.h"
 #include "core/PhysicalUnitUtils.h"

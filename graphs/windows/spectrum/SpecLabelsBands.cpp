@@ -6,12 +6,14 @@
 
 #include <utility>
 
-#include "app/controls/GraphHost.h"
+#include "controls/GraphHost.h"
 #include "core/FormatString.h"
 #include "core/NiceNumbers.h"
 #include "core/texts/StrBands.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrLabel.h"
+#include "graphs/base/Graph.h"
+#include "graphs/base/GraphTabPage.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/BufferSpec.h"
 #include "graphs/data/SpecAmplitude.h"
@@ -24,8 +26,6 @@
 #include "graphs/labels/MachLblDlg_Spec.h"
 #include "graphs/overlays/MovableBand.h"
 #include "graphs/overlays/MovableLabel.h"
-#include "graphs/painters/Graph.h"
-#include "graphs/windows/GraphTabPage.h"
 #include "graphs/windows/GraphWnd_Spec.h"
 #include "model/alarms/CellReevaluation.h"
 #include "model/cells/BandQueries.h"

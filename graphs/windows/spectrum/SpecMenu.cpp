@@ -2,8 +2,8 @@
 // tracked at the mouse, the chosen command handed to OnCommand.
 #include "graphs/windows/GraphWnd_Spec.h"
 
-#include "app/controls/GraphHost.h"
-#include "app/controls/SimpleMenu.h"
+#include "controls/GraphHost.h"
+#include "controls/SimpleMenu.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/gui/KeyState.h"
 #include "core/texts/StrBands.h"

@@ -1,7 +1,7 @@
 // The spectrum window's posted band and limit-value messages. They run after the mouse or menu
 // action that posted them has finished, on the painter and overlay that action kept, and only
 // once the worker no longer draws from the overlays they change.
-#include "app/controls/GraphHost.h"
+#include "controls/GraphHost.h"
 #include "core/texts/StrCommon.h"
 #include "graphs/overlays/BandOwner.h"
 #include "graphs/overlays/MovableBand.h"

@@ -1,6 +1,6 @@
 // The spectrum window's two trends at the cursor frequency: the phase of every record exported
 // to a CSV file, and the band trend handed to the trend generation dialog.
-#include "app/controls/GraphHost.h"
+#include "controls/GraphHost.h"
 #include "core/DateTimeText.h"
 #include "core/NumberText.h"
 #include "core/NumericUtils.h"

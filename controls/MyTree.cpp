@@ -1,0 +1,666 @@
+#include "controls/MyTree.h"
+
+#include "model/tree/TreeItem.h"
+#include "model/tree/TreePaths.h"
+
+#include <QAbstractItemDelegate>
+#include <QAbstractListModel>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <climits>
+#include <unordered_set>
+
+using platform::ui::Dc;
+using platform::ui::POINT;
+using platform::ui::RECT;
+
+namespace mytree {
+
+// The list box's rows: the tree's rows array, the item pointer as each row's data.
+class RowModel : public QAbstractListModel {
+public:
+    explicit RowModel(CMyTree& tree) : QAbstractListModel(&tree), m_tree(tree) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_tree.m_Rows.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::UserRole || !index.isValid() || index.row() >= rowCount())
+            return {};
+        return QVariant::fromValue(quintptr(m_tree.m_Rows[size_t(index.row())]));
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    void Insert(int row, I_TreeItem* const* items, int count) {
+        if (count <= 0)
+            return;
+        beginInsertRows({}, row, row + count - 1);
+        m_tree.m_Rows.insert(m_tree.m_Rows.begin() + row, items, items + count);
+        endInsertRows();
+    }
+    void Remove(int first, int last) {
+        if (last < first)
+            return;
+        beginRemoveRows({}, first, last);
+        m_tree.m_Rows.erase(m_tree.m_Rows.begin() + first, m_tree.m_Rows.begin() + last + 1);
+        endRemoveRows();
+    }
+
+private:
+    CMyTree& m_tree;
+};
+
+// Hands painting and measuring to the tree's owner-draw callbacks.
+class RowDelegate : public QAbstractItemDelegate {
+public:
+    explicit RowDelegate(CMyTree& tree) : QAbstractItemDelegate(&tree), m_tree(tree) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QRect r = option.rect;
+        const RECT rect{0, r.top(), m_tree.viewport()->width(), r.top() + r.height()};
+        painter->save();
+        Dc dc(*painter);
+        m_tree.DrawItem(dc, index.row(), rect);
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        // A view cannot hold a row without height.
+        return QSize(m_tree.viewport()->width(), std::max(1, m_tree.MeasureItem(index.row())));
+    }
+
+private:
+    CMyTree& m_tree;
+};
+
+namespace {
+
+// Whether the new item goes before the shown sibling: an equal position puts it first,
+// an equal sort id after.
+bool GoesBefore(const I_TreeItem* sibling, const I_TreeItem* item) {
+    int comparison = 0;
+    if (CompareTreePositions(sibling, item, comparison))
+        return comparison >= 0;
+    return sibling->GetSortId() > item->GetSortId();
+}
+
+bool IsStrictAncestor(const I_TreeItem* item, const I_TreeItem* other) {
+    if (!item || !other)
+        return false;
+    for (const I_TreeItem* p = item->GetParent(); p; p = p->GetParent()) {
+        if (p == other)
+            return true;
+    }
+    return false;
+}
+
+bool LiesBelow(const I_TreeItem* row, const I_TreeItem* item) {
+    return row && (row->GetParent() == item || IsStrictAncestor(row->GetParent(), item));
+}
+
+// The position of a new child of the parent among the rows after the parent's row.
+size_t PlaceChild(const std::vector<I_TreeItem*>& rows, size_t start, const I_TreeItem* item,
+                  const I_TreeItem* parent) {
+    for (size_t i = start; i < rows.size(); ++i) {
+        const I_TreeItem* row = rows[i];
+        if (row->GetParent() == parent) {
+            if (GoesBefore(row, item))
+                return i;
+        } else if (!IsStrictAncestor(row->GetParent(), parent)) {
+            return i;
+        }
+    }
+    return rows.size();
+}
+
+} // namespace
+
+// An item's block of rows, worked on apart with the one-at-a-time placement and then put
+// back as few blocks, each with one model notification.
+class RowBlock {
+public:
+    RowBlock(CMyTree& tree, const I_TreeItem* item) : m_tree(tree), m_start(tree.RowOfItem(item)) {
+        if (m_start < 0)
+            return;
+        size_t end = size_t(m_start) + 1;
+        while (end < tree.m_Rows.size() && LiesBelow(tree.m_Rows[end], item))
+            ++end;
+        m_rows.assign(tree.m_Rows.begin() + m_start, tree.m_Rows.begin() + long(end));
+    }
+
+    bool Expand(I_TreeItem* item) {
+        if (!item->HasChildren() || item->GetAuxIntB())
+            return false;
+        item->SetAuxIntB(1);
+        const uint64_t count = item->GetChildCount();
+        for (uint64_t i = 0; i < count; ++i) {
+            if (I_TreeItem* child = item->GetChild(i))
+                Insert(child);
+        }
+        return true;
+    }
+    void ExpandSubtree(I_TreeItem* item) {
+        Expand(item);
+        const uint64_t count = item->GetChildCount();
+        for (uint64_t i = 0; i < count; ++i) {
+            if (I_TreeItem* child = item->GetChild(i))
+                ExpandSubtree(child);
+        }
+    }
+
+    void Commit() {
+        int first = -1;
+        size_t i = 0;
+        while (i < m_rows.size()) {
+            if (!m_added.count(m_rows[i])) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < m_rows.size() && m_added.count(m_rows[j]))
+                ++j;
+            const int at = m_start + int(i);
+            m_tree.m_pModel->Insert(at, m_rows.data() + i, int(j - i));
+            if (first < 0)
+                first = at;
+            i = j;
+        }
+        if (first >= 0)
+            m_tree.RebuildRowIndex(first);
+    }
+
+private:
+    // A child, collapsed, as InsertItemRow places it.
+    void Insert(I_TreeItem* item) {
+        if (item->GetAuxIntC() == 0)
+            return;
+        item->SetAuxIntB(0);
+        if (m_added.count(item) || m_tree.RowOfItem(item) >= 0)
+            return;
+        const I_TreeItem* parent = item->GetParent();
+        const auto at = std::find(m_rows.begin(), m_rows.end(), parent);
+        if (!parent || at == m_rows.end())
+            return;
+        const size_t position = PlaceChild(m_rows, size_t(at - m_rows.begin()) + 1, item, parent);
+        item->SetAuxIntA(parent->GetAuxIntA() + 1);
+        m_rows.insert(m_rows.begin() + long(position), item);
+        m_added.insert(item);
+    }
+
+    CMyTree& m_tree;
+    int m_start;
+    std::vector<I_TreeItem*> m_rows;
+    std::unordered_set<const I_TreeItem*> m_added;
+};
+
+} // namespace mytree
+
+using mytree::RowBlock;
+
+CMyTree::CMyTree(QWidget* parent) : Wnd<QListView>(parent) {
+    m_pModel = new mytree::RowModel(*this);
+    setModel(m_pModel);
+    setItemDelegate(new mytree::RowDelegate(*this));
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setAutoScroll(false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+CMyTree::~CMyTree() {
+    // The model reads the rows, which go before the view does.
+    setModel(nullptr);
+    delete m_pModel;
+}
+
+I_TreeItem* CMyTree::GetRowItem(int row) const {
+    return row >= 0 && row < GetRowCount() ? m_Rows[size_t(row)] : nullptr;
+}
+
+int CMyTree::RowOfItem(const I_TreeItem* item) const {
+    const auto found = m_RowMap.find(item);
+    return found == m_RowMap.end() ? -1 : found->second;
+}
+
+void CMyTree::RebuildRowIndex(int start) {
+    if (start <= 0) {
+        m_RowMap.clear();
+        start = 0;
+    }
+    for (size_t i = size_t(start); i < m_Rows.size(); ++i)
+        m_RowMap[m_Rows[i]] = int(i);
+}
+
+bool CMyTree::RowIndexMatches() const {
+    if (m_RowMap.size() != m_Rows.size() || m_pModel->rowCount() != GetRowCount())
+        return false;
+    for (int i = 0; i < GetRowCount(); ++i) {
+        if (RowOfItem(m_Rows[size_t(i)]) != i ||
+            m_pModel->index(i).data(Qt::UserRole).value<quintptr>() != quintptr(m_Rows[size_t(i)]))
+            return false;
+    }
+    return true;
+}
+
+int CMyTree::AddItem(I_TreeItem* item, bool keepExpanded) {
+    if (!item || item->GetAuxIntC() == 0)
+        return -1;
+    if (!keepExpanded)
+        item->SetAuxIntB(0);
+    I_TreeItem* parent = item->GetParent();
+    if (!parent || parent->GetAuxIntB())
+        InsertItemRow(item, keepExpanded);
+    return 1;
+}
+
+bool CMyTree::AddItemTree(I_TreeItem* item) {
+    if (!item)
+        return true;
+    AddItem(item, false);
+    const auto collapse = [](auto& self, I_TreeItem* parent) -> void {
+        const uint64_t count = parent->GetChildCount();
+        for (uint64_t i = 0; i < count; ++i) {
+            I_TreeItem* child = parent->GetChild(i);
+            if (!child)
+                continue;
+            if (child->GetAuxIntC() != 0)
+                child->SetAuxIntB(0);
+            self(self, child);
+        }
+    };
+    collapse(collapse, item);
+    return true;
+}
+
+int CMyTree::InsertItemRow(I_TreeItem* item, bool keepExpanded) {
+    if (!item || item->GetAuxIntC() == 0)
+        return -1;
+    if (!keepExpanded)
+        item->SetAuxIntB(0);
+    if (RowOfItem(item) >= 0)
+        return -1;
+    int depth = 0;
+    size_t position = m_Rows.size();
+    if (const I_TreeItem* parent = item->GetParent()) {
+        const int parentRow = RowOfItem(parent);
+        if (parentRow < 0)
+            return -1;
+        depth = parent->GetAuxIntA() + 1;
+        position = mytree::PlaceChild(m_Rows, size_t(parentRow) + 1, item, parent);
+    } else {
+        for (size_t i = 0; i < m_Rows.size(); ++i) {
+            if (m_Rows[i]->GetAuxIntA() == 0 && mytree::GoesBefore(m_Rows[i], item)) {
+                position = i;
+                break;
+            }
+        }
+    }
+    item->SetAuxIntA(depth);
+    m_pModel->Insert(int(position), &item, 1);
+    RebuildRowIndex(int(position));
+    return int(position);
+}
+
+bool CMyTree::ExpandItem(I_TreeItem* item, bool scrollIntoView, bool redrawOff) {
+    if (!item || !item->HasChildren() || item->GetAuxIntB())
+        return false;
+    if (redrawOff)
+        SetRedraw(false);
+    RowBlock block(*this, item);
+    block.Expand(item);
+    block.Commit();
+    if (redrawOff)
+        SetRedraw(true);
+    if (scrollIntoView)
+        ScrollChildrenIntoView(item);
+    return true;
+}
+
+void CMyTree::ScrollChildrenIntoView(I_TreeItem* item) {
+    const uint64_t count = item->GetChildCount();
+    const I_TreeItem* last = count ? item->GetChild(count - 1) : nullptr;
+    const int lastRow = RowOfItem(last);
+    const int itemRow = RowOfItem(item);
+    if (lastRow < 0 || itemRow < 0)
+        return;
+    const RECT client = GetClientRect();
+    RECT lastRect = GetItemRect(lastRow);
+    const RECT itemRect = GetItemRect(itemRow);
+    if (lastRect.top >= client.top && lastRect.bottom <= client.bottom)
+        return;
+    if (client.Height() < lastRect.bottom - itemRect.top) {
+        SetTopIndex(itemRow);
+        return;
+    }
+    while (lastRect.bottom > client.bottom) {
+        const int top = GetTopIndex();
+        if (top >= lastRow)
+            break;
+        SetTopIndex(top + 1);
+        if (GetTopIndex() == top)
+            break;
+        lastRect = GetItemRect(lastRow);
+    }
+}
+
+bool CMyTree::CollapseItem(I_TreeItem* item, bool redrawOff) {
+    if (!item || !item->HasChildren() || !item->GetAuxIntB())
+        return false;
+    if (redrawOff)
+        SetRedraw(false);
+    item->SetAuxIntB(0);
+    if (const int top = GetTopIndex(); top >= 0 && top < GetRowCount())
+        selectionModel()->setCurrentIndex(m_pModel->index(top), QItemSelectionModel::NoUpdate);
+    RemoveRows(item, true);
+    if (redrawOff)
+        SetRedraw(true);
+    return true;
+}
+
+void CMyTree::ExpandSubtree(I_TreeItem* item) {
+    RowBlock block(*this, item);
+    block.ExpandSubtree(item);
+    block.Commit();
+}
+
+void CMyTree::CollapseSubtree(I_TreeItem* item) {
+    CollapseItem(item, false);
+    const uint64_t count = item->GetChildCount();
+    for (uint64_t i = 0; i < count; ++i) {
+        if (I_TreeItem* child = item->GetChild(i))
+            CollapseSubtree(child);
+    }
+}
+
+void CMyTree::ExpandItemFully(I_TreeItem* item) {
+    if (!item)
+        return;
+    SetRedraw(false);
+    ExpandSubtree(item);
+    SetRedraw(true);
+}
+
+void CMyTree::CollapseItemFully(I_TreeItem* item) {
+    if (!item)
+        return;
+    SetRedraw(false);
+    CollapseSubtree(item);
+    SetRedraw(true);
+}
+
+void CMyTree::ToggleRow(int row) {
+    ToggleItem(GetRowItem(row));
+}
+
+void CMyTree::ToggleItem(I_TreeItem* item) {
+    if (!item || !item->HasChildren())
+        return;
+    if (item->GetAuxIntB())
+        CollapseItem(item, true);
+    else
+        ExpandItem(item, true, true);
+}
+
+bool CMyTree::RemoveRows(I_TreeItem* item, bool keepItemRow) {
+    const int row = RowOfItem(item);
+    if (row < 0)
+        return false;
+    int end = row + 1;
+    while (end < GetRowCount() && mytree::LiesBelow(m_Rows[size_t(end)], item))
+        ++end;
+    m_pModel->Remove(keepItemRow ? row + 1 : row, end - 1);
+    RebuildRowIndex(0);
+    return true;
+}
+
+bool CMyTree::RemoveHiddenRows(const I_TreeItem* item) {
+    if (!item)
+        return false;
+    // Marked first, then taken out from the end as contiguous runs, so that a filter that hides
+    // thousands of rows rebuilds the row index once rather than once a row.
+    std::vector<char> drop(m_Rows.size(), 0);
+    bool any = false;
+    for (size_t i = 0; i < m_Rows.size(); ++i) {
+        bool hidden = false;
+        for (const I_TreeItem* p = m_Rows[i]; p; p = p->GetParent()) {
+            hidden = hidden || p->GetAuxIntC() == 0;
+            if (p == item) {
+                drop[i] = hidden;
+                any = any || hidden;
+                break;
+            }
+        }
+    }
+    if (!any)
+        return false;
+    for (size_t end = m_Rows.size(); end > 0;) {
+        if (!drop[end - 1]) {
+            --end;
+            continue;
+        }
+        size_t first = end - 1;
+        while (first > 0 && drop[first - 1])
+            --first;
+        m_pModel->Remove(int(first), int(end) - 1);
+        end = first;
+    }
+    RebuildRowIndex(0);
+    return true;
+}
+
+I_TreeItem* CMyTree::GetCaretItem() const {
+    return GetRowItem(m_nCaretRow);
+}
+
+I_TreeItem* CMyTree::HitTestRow(POINT point, int* row) const {
+    if (row)
+        *row = -1;
+    const RECT client = GetClientRect();
+    for (int i = std::max(0, GetTopIndex()); i < GetRowCount(); ++i) {
+        const RECT r = GetItemRect(i);
+        if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom) {
+            if (row)
+                *row = i;
+            return m_Rows[size_t(i)];
+        }
+        if (r.top > client.bottom)
+            break;
+    }
+    return nullptr;
+}
+
+I_TreeItem* CMyTree::NextSiblingRowItem(const I_TreeItem* item) const {
+    const int row = RowOfItem(item);
+    if (row < 0)
+        return nullptr;
+    const I_TreeItem* parent = item->GetParent();
+    // Every painted row asks this for each of its ancestors: the answer comes from the
+    // siblings (the shown one with the nearest row after this one) rather than from a scan
+    // of the rows below, which for a root is the whole tree.
+    if (parent) {
+        I_TreeItem* nearest = nullptr;
+        int nearestRow = INT_MAX;
+        for (uint64_t i = 0; i < parent->GetChildCount(); ++i) {
+            I_TreeItem* sibling = parent->GetChild(i);
+            const int siblingRow = sibling && sibling != item ? RowOfItem(sibling) : -1;
+            if (siblingRow > row && siblingRow < nearestRow) {
+                nearest = sibling;
+                nearestRow = siblingRow;
+            }
+        }
+        return nearest;
+    }
+    // A root whose rows reach the end has no root row after it.
+    const I_TreeItem* top = m_Rows.back();
+    while (top->GetParent())
+        top = top->GetParent();
+    if (top == item)
+        return nullptr;
+    for (size_t i = size_t(row) + 1; i < m_Rows.size(); ++i) {
+        I_TreeItem* next = m_Rows[i];
+        if (next->GetParent() == parent)
+            return next;
+        if (!mytree::LiesBelow(next, item))
+            return nullptr;
+    }
+    return nullptr;
+}
+
+bool CMyTree::IsBelowItem(const I_TreeItem* item, const I_TreeItem* other) const {
+    return mytree::IsStrictAncestor(item, other);
+}
+
+bool CMyTree::GetSelectedRows(std::vector<int>& rows) const {
+    std::vector<int> selected;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        selected.push_back(index.row());
+    std::sort(selected.begin(), selected.end());
+    rows.insert(rows.end(), selected.begin(), selected.end());
+    return true;
+}
+
+bool CMyTree::GetSelectedItems(std::vector<I_TreeItem*>& items) const {
+    items.clear();
+    std::vector<int> rows;
+    GetSelectedRows(rows);
+    for (int row : rows)
+        items.push_back(GetRowItem(row));
+    return true;
+}
+
+bool CMyTree::IsItemSelected(const I_TreeItem* item) const {
+    const int row = RowOfItem(item);
+    return row >= 0 && IsRowSelected(row);
+}
+
+bool CMyTree::SelectItemRow(const I_TreeItem* item) {
+    const int row = RowOfItem(item);
+    if (row < 0)
+        return false;
+    SetRowSelected(row, true);
+    return true;
+}
+
+bool CMyTree::SelectItemRows(const std::vector<I_TreeItem*>& items) {
+    bool all = true;
+    for (const I_TreeItem* item : items)
+        all = SelectItemRow(item) && all;
+    return all;
+}
+
+bool CMyTree::SelectOnlyItem(const I_TreeItem* item) {
+    const int row = RowOfItem(item);
+    if (row < 0)
+        return false;
+    m_nCaretRow = row;
+    ClearSelection();
+    SetRowSelected(row, true);
+    return true;
+}
+
+bool CMyTree::RevealAndSelectItem(I_TreeItem* item) {
+    if (!item)
+        return false;
+    if (SelectItemRow(item))
+        return true;
+    std::vector<I_TreeItem*> chain{item};
+    for (I_TreeItem* a = item->GetParent(); a; a = a->GetParent()) {
+        if (RowOfItem(a) >= 0) {
+            if (!a->GetAuxIntB())
+                chain.push_back(a);
+            break;
+        }
+        chain.push_back(a);
+    }
+    for (size_t i = chain.size() - 1; i >= 1; --i) {
+        if (chain[i]->HasChildren())
+            ExpandItem(chain[i], false, false);
+    }
+    return SelectItemRow(item);
+}
+
+// --- New items ---
+
+void CMyTree::AttachNewItem(I_DB_TreeItem* item) {
+    I_TreeItem* parentItem = item ? item->GetParent() : nullptr;
+    I_DB_TreeItem* parent = parentItem ? parentItem->AsDbItem() : nullptr;
+    if (!parent)
+        return;
+    bool linked = false;
+    for (uint64_t i = 0; i < parent->GetChildCount() && !linked; ++i)
+        linked = parent->GetChild(i) == item;
+    if (!linked)
+        parent->InsertChildSorted(item);
+    if (parent->GetAuxIntB() == 0)
+        ExpandItem(parent, true, true);
+    AddItem(item);
+    setFocus();
+}
+
+void CMyTree::AddItemAndRedraw(I_DB_TreeItem* item) {
+    if (!item)
+        return;
+    AddItem(item);
+    viewport()->repaint();
+}
+
+int CMyTree::GetTopIndex() const {
+    return verticalScrollBar()->value();
+}
+
+void CMyTree::SetTopIndex(int row) {
+    const_cast<CMyTree*>(this)->executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(row);
+}
+
+bool CMyTree::IsRowSelected(int row) const {
+    return row >= 0 && row < GetRowCount() && selectionModel()->isSelected(m_pModel->index(row));
+}
+
+void CMyTree::SetRowSelected(int row, bool selected) {
+    if (row < 0 || row >= GetRowCount())
+        return;
+    selectionModel()->select(m_pModel->index(row),
+                             selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+void CMyTree::ClearSelection() {
+    selectionModel()->clearSelection();
+}
+
+void CMyTree::SelectRange(int from, int to) {
+    from = std::max(0, from);
+    to = std::min(GetRowCount() - 1, to);
+    if (from > to)
+        return;
+    selectionModel()->select(QItemSelection(m_pModel->index(from), m_pModel->index(to)),
+                             QItemSelectionModel::Select);
+}
+
+void CMyTree::SelectAllRows() {
+    SelectRange(0, GetRowCount() - 1);
+}
+
+RECT CMyTree::GetItemRect(int row) const {
+    if (row < 0 || row >= GetRowCount())
+        return {};
+    const QRect r = visualRect(m_pModel->index(row));
+    return {0, r.top(), viewport()->width(), r.top() + r.height()};
+}
+
+RECT CMyTree::GetClientRect() const {
+    return {0, 0, viewport()->width(), viewport()->height()};
+}
+
+int CMyTree::GetListCaretIndex() const {
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
