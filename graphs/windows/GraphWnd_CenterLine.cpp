@@ -1,16 +1,10 @@
 #include "graphs/windows/GraphWnd_CenterLine.h"
 
-#include "app/controls/GraphStyleSet.h"
-#include "core/DateTimeText.h"
 #include "core/PhysicalUnitUtils.h"
-#include "core/ProgramTime.h"
-#include "core/ValueText.h"
 #include "core/texts/StrChannelSensors.h"
 #include "core/texts/StrCommon.h"
-#include "core/texts/StrCursors.h"
 #include "core/texts/StrDataType.h"
 #include "graphs/common/GraphAreas.h"
-#include "graphs/common/GraphClipboard.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/NTrendCombined.h"
@@ -21,13 +15,9 @@
 #include "graphs/overlays/ZoomDlg.h"
 #include "graphs/painters/GraphNStatic.h"
 #include "graphs/painters/GraphPolar.h"
-#include "graphs/windows/GraphTabPage.h"
 #include "graphs/windows/NTrendWindowOps.h"
-#include "model/cells/GraphParams.h"
 #include "platform/ui/Dc.h"
 #include "settings/UserGlobalSettings.h"
-
-#include <QPainter>
 
 #include <algorithm>
 #include <cfloat>

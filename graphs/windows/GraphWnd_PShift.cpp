@@ -1,11 +1,6 @@
 #include "graphs/windows/GraphWnd_PShift.h"
 
-#include "app/controls/GraphStyleSet.h"
-#include "core/DateTimeText.h"
-#include "core/ProgramTime.h"
-#include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
-#include "core/texts/StrCursors.h"
 #include "core/texts/StrGraphViewType.h"
 #include "graphs/common/GraphAreas.h"
 #include "graphs/cursorbar/Cursorbar.h"
@@ -13,14 +8,10 @@
 #include "graphs/data/NTrendGenerators.h"
 #include "graphs/data/ProviderPolar.h"
 #include "graphs/overlays/MovableLabel.h"
-#include "graphs/windows/GraphTabPage.h"
 #include "graphs/windows/NTrendWindowOps.h"
 #include "graphs/windows/PainterList.h"
-#include "model/cells/GraphParams.h"
 #include "platform/ui/Dc.h"
 #include "settings/UserGlobalSettings.h"
-
-#include <QPainter>
 
 #include <algorithm>
 #include <cfloat>
