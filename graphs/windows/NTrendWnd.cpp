@@ -34,7 +34,8 @@ bool IsCursorOn(int mode) {
 
 } // namespace
 
-NTrendWnd::NTrendWnd(GraphParams* params, I_Db* db, ViewRange views) : IGraphWnd(params, db), views(views) {
+NTrendWnd::NTrendWnd(GraphParams* params, I_Db* db, ViewRange range)
+    : IGraphWnd(params, db), viewRange(range) {
     if (params && db)
         cursor.SetOwner(this);
 }
@@ -77,9 +78,13 @@ GraphView* NTrendWnd::GetViewParams() {
 
 int NTrendWnd::GetViewType() const {
     const GraphView* view = params ? params->ViewParams : nullptr;
-    if (view && view->ViewType >= 1 && view->ViewType <= views.lastView)
+    if (view && view->ViewType >= 1 && view->ViewType <= viewRange.lastView)
         return view->ViewType;
-    return views.defaultView ? views.defaultView() : 1;
+    return ProgramViewType();
+}
+
+int NTrendWnd::ProgramViewType() const {
+    return viewRange.defaultView ? viewRange.defaultView() : 1;
 }
 
 bool NTrendWnd::GetShowMarks() const {
@@ -183,7 +188,7 @@ int NTrendWnd::ApplyViewType(int view) {
         return 0;
     FinishPendingUpdate();
     if (GraphView* shown = GetViewParams())
-        shown->ViewType = view >= 1 && view <= views.lastView ? view : views.defaultView();
+        shown->ViewType = view >= 1 && view <= viewRange.lastView ? view : ProgramViewType();
     if (cursorBar && cursorBar->Exists())
         cursorBar->RemoveAllItems();
     if (!PrepareCursorBarForMode(this, cursorBar, cursor.GetMode()))

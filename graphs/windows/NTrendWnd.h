@@ -42,7 +42,7 @@ public:
     };
 
     // Null parameters or database give a window that only builds its members.
-    NTrendWnd(GraphParams* params, I_Db* db, ViewRange views);
+    NTrendWnd(GraphParams* params, I_Db* db, ViewRange range);
     ~NTrendWnd() override;
 
     // ======== The base's operations the four windows answer alike ========
@@ -125,5 +125,8 @@ protected:
                                  POINT point, IGraph* painter);
 
 private:
-    ViewRange views;
+    // The program's view of the window.
+    int ProgramViewType() const;
+
+    ViewRange viewRange;
 };
