@@ -1,16 +1,9 @@
 #include "graphs/windows/GraphWnd_CenterLine.h"
 
-#include "controls/GraphStyleSet.h"
-#include "core/DateTimeText.h"
 #include "core/PhysicalUnitUtils.h"
-#include "core/ProgramTime.h"
-#include "core/ValueText.h"
 #include "core/texts/StrChannelSensors.h"
 #include "core/texts/StrCommon.h"
-#include "core/texts/StrCursors.h"
 #include "core/texts/StrDataType.h"
-#include "graphs/base/GraphClipboard.h"
-#include "graphs/base/GraphTabPage.h"
 #include "graphs/common/GraphAreas.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/NTrendBuffers.h"
@@ -23,11 +16,8 @@
 #include "graphs/painters/GraphNStatic.h"
 #include "graphs/painters/GraphPolar.h"
 #include "graphs/windows/NTrendWindowOps.h"
-#include "model/cells/GraphParams.h"
 #include "platform/ui/Dc.h"
 #include "settings/UserGlobalSettings.h"
-
-#include <QPainter>
 
 #include <algorithm>
 #include <cfloat>
@@ -40,17 +30,8 @@ namespace {
 
 // WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN.
 constexpr uint32_t kPaneStyle = 0x52000000;
-// The widths of the cursor bar's read-outs, in "0" characters.
-constexpr int kDateTimeDigits = 21;
+// The width of the cursor bar's values, in "0" characters.
 constexpr int kValueDigits = 9;
-
-QString ValueText(double value) {
-    return FormatValueText(value, g_UserGlobalSettings.ValPrec);
-}
-
-QString Labelled(const QString& text) {
-    return text + QStringLiteral(":");
-}
 
 template <class Painter> void DestroyPainter(Painter*& painter, IGraph*& command) {
     if (!painter)
@@ -78,14 +59,11 @@ bool UnitedYRange(INTrendProvider* a, INTrendProvider* b, CScale& out) {
 } // namespace
 
 GraphWnd_CenterLine::GraphWnd_CenterLine(GraphParams* graphParams, I_Db* database)
-    : IGraphWnd(graphParams, database) {
+    : NTrendWnd(graphParams, database, {2, &GraphWnd_CenterLine::GetDefaultViewType}) {
     for (CScale* scale : {&timeScale, &xScale, &yScale}) {
         scale->SetRange(0, 1);
         scale->SetAutoFit(1);
     }
-    if (!graphParams || !database)
-        return;
-    cursor.SetOwner(this);
 }
 
 GraphWnd_CenterLine::~GraphWnd_CenterLine() {
@@ -95,27 +73,11 @@ GraphWnd_CenterLine::~GraphWnd_CenterLine() {
     unitScales.RemoveAll();
 }
 
-void GraphWnd_CenterLine::paintEvent(QPaintEvent*) {
-    PaintBackgroundAndFrame();
-}
-
 // ======== Buffer and simple answers ========
 
-void* GraphWnd_CenterLine::CreateDataBuffer() {
-    if (!buffer)
-        buffer = new CBufferNTrendCells(db, params, &abortRequested, 1);
-    return buffer;
-}
-
-void GraphWnd_CenterLine::DeleteDataBuffer() {
+void GraphWnd_CenterLine::ClearSeriesLists() {
     providerA = providerB = nullptr;
     polarProvider = nullptr;
-    delete buffer;
-    buffer = nullptr;
-}
-
-bool GraphWnd_CenterLine::UsesDataCell(CDataCell* cell) const {
-    return buffer && buffer->ContainsCell(cell);
 }
 
 bool GraphWnd_CenterLine::GetMaxSeverity(int* out) {
@@ -124,74 +86,8 @@ bool GraphWnd_CenterLine::GetMaxSeverity(int* out) {
     return false;
 }
 
-CDataCell* GraphWnd_CenterLine::GetActiveDataCell() const {
-    return buffer ? buffer->GetCurrentCell() : nullptr;
-}
-
-bool GraphWnd_CenterLine::HasData() const {
-    return buffer && buffer->HasViewData();
-}
-
-GraphView* GraphWnd_CenterLine::GetViewParams() {
-    return params ? params->ViewParams : nullptr;
-}
-
-void GraphWnd_CenterLine::GetCaptionTexts(QString* title, QString* subtitle) {
-    QString first, second;
-    if (buffer)
-        buffer->GetCaption(first, second);
-    if (title)
-        *title = first;
-    if (subtitle)
-        *subtitle = second;
-}
-
-int GraphWnd_CenterLine::WriteGraphParams() {
-    if (!buffer)
-        return 0;
-    if (!HasData())
-        return 1;
-    return buffer->SaveViewToCell() ? 1 : 0;
-}
-
-void GraphWnd_CenterLine::SetGridLines(int mode) {
-    if (buffer)
-        buffer->SetGridMode(mode);
-    TryRequestUpdate(4);
-}
-
-bool GraphWnd_CenterLine::GetShowMarks() const {
-    return buffer && buffer->GetDisplayMode() == 1;
-}
-
-void GraphWnd_CenterLine::SetShowMarks(bool show) {
-    if (!buffer)
-        return;
-    WaitForPendingUpdate();
-    const bool was = GetShowMarks();
-    buffer->SetDisplayMode(show ? 1 : 0);
-    if (was == show)
-        return;
-    for (int i = 0; i < buffer->GetCount(); ++i)
-        if (CINTrendGen_StaticDC* generator = buffer->GetGeneratorAt(i))
-            generator->BuildLabels();
-    TryRequestUpdate(2);
-}
-
 bool GraphWnd_CenterLine::CanUseRecordCommands() const {
     return buffer && GetViewType() == 2;
-}
-
-int GraphWnd_CenterLine::CheckForNewData(int flag) {
-    if (!buffer || !buffer->HasCellsChanged())
-        return 0;
-    ReloadData(flag, 1);
-    return 1;
-}
-
-int GraphWnd_CenterLine::GetCursorModes(std::vector<GraphCursorMode>& modes) {
-    modes = {{0, g_strCursors.None}, {1, g_strCursors.Simple}};
-    return 1;
 }
 
 void GraphWnd_CenterLine::GetViewTypeItems(std::vector<GraphViewTypeItem>& items) {
@@ -229,13 +125,6 @@ int GraphWnd_CenterLine::GetDefaultViewType() {
     return program == 1 || program == 2 ? program : 1;
 }
 
-int GraphWnd_CenterLine::GetViewType() const {
-    const GraphView* view = params ? params->ViewParams : nullptr;
-    if (view && (view->ViewType == 1 || view->ViewType == 2))
-        return view->ViewType;
-    return GetDefaultViewType();
-}
-
 INTrendProvider* GraphWnd_CenterLine::GetPolarLine() const {
     return dynamic_cast<INTrendProvider*>(polarProvider);
 }
@@ -271,13 +160,6 @@ bool GraphWnd_CenterLine::CanSelectData() const {
 }
 
 // ======== Painters ========
-
-GraphWnd_CenterLine::RECT GraphWnd_CenterLine::GetPainterArea() const {
-    RECT area = GetClientRect();
-    area.top += cursorBar && cursorBar->Exists() ? cursorBar->GetHeight() : 0;
-    area.top = std::min(area.top, area.bottom);
-    return area;
-}
 
 void GraphWnd_CenterLine::CreatePainters() {
     DestroyPainters();
@@ -333,17 +215,6 @@ void GraphWnd_CenterLine::FocusFirstPainter() {
         }
 }
 
-void GraphWnd_CenterLine::OnSize(int type, int cx, int cy) {
-    IGraphWnd::OnSize(type, cx, cy);
-    if (!buffer)
-        return;
-    WaitForPendingUpdate();
-    if (cursorBar && cursorBar->Exists())
-        cursorBar->FitToParentWidth();
-    PlacePainters();
-    TryRequestUpdate(4);
-}
-
 void GraphWnd_CenterLine::RefreshPainters(bool now) {
     for (IGraph* painter :
          {static_cast<IGraph*>(painterA), static_cast<IGraph*>(painterB), static_cast<IGraph*>(polarPainter)})
@@ -351,45 +222,10 @@ void GraphWnd_CenterLine::RefreshPainters(bool now) {
             painter->RefreshNowOrLater(now);
 }
 
-int GraphWnd_CenterLine::ChangeView(int view) {
-    if (!buffer)
-        return 0;
-    FinishPendingUpdate();
-    if (GraphView* shown = GetViewParams())
-        shown->ViewType = view == 1 || view == 2 ? view : GetDefaultViewType();
-    if (cursorBar && cursorBar->Exists())
-        cursorBar->RemoveAllItems();
-    if (!PrepareCursorBarForMode(this, cursorBar, cursor.GetMode()))
-        return 0;
-    CreatePainters();
-    TryRequestUpdate(2);
-    FocusFirstPainter();
-    return 1;
-}
-
-void GraphWnd_CenterLine::SetDisplayMode(int view) {
-    if (buffer && view != GetViewType())
-        ChangeView(view);
-}
-
-int GraphWnd_CenterLine::ReloadData(int, int fit) {
-    WaitForPendingUpdate();
-    if (cursorBar && cursorBar->Exists())
-        cursorBar->RemoveAllItems();
-    // The generators are always made again: the series the window holds go with them.
-    providerA = providerB = nullptr;
-    polarProvider = nullptr;
-    if (buffer)
-        buffer->Reload();
-    CreatePainters();
-    if (fit) {
-        unitScales.SetAutoFitAll(1);
-        for (CScale* scale : {&timeScale, &xScale, &yScale})
-            scale->SetAutoFit(1);
-    }
-    if (HasFocus())
-        FocusFirstPainter();
-    return TryRequestUpdate(2);
+void GraphWnd_CenterLine::ResetScaleFits() {
+    unitScales.SetAutoFitAll(1);
+    for (CScale* scale : {&timeScale, &xScale, &yScale})
+        scale->SetAutoFit(1);
 }
 
 // ======== Update levels ========
@@ -612,113 +448,25 @@ PhysicalUnit GraphWnd_CenterLine::GetDisplayUnit() const {
 
 // ======== Cursor ========
 
-bool GraphWnd_CenterLine::HasCursor() const {
-    return cursor.GetMode() >= 1 && cursor.GetMode() <= 10;
-}
-
-void GraphWnd_CenterLine::SetCursorMode(int mode) {
-    if (!buffer || !SupportsCursorMode(mode))
-        return;
-    if (mode == cursor.GetMode())
-        mode = 0;
-    const int view = GetViewType();
-    if (mode >= 1 && mode <= 10 && !timeScale.Contains(cursor.GetPosition()) && (view == 1 || view == 2))
-        cursor.SetPosition(timeScale.to, false);
-    ApplyCursorMode(mode);
-    NotifyCursorChanged();
-}
-
-bool GraphWnd_CenterLine::ApplyCursorMode(int mode) {
-    if (!HasData())
-        return false;
-    FinishPendingUpdate();
-    const int old = cursor.GetMode();
-    cursor.SetMode(mode);
-    if (!PrepareCursorBarForMode(this, cursorBar, mode))
-        return false;
-    const bool relayout = old == 0 || mode == 0;
-    if (relayout)
-        PlacePainters();
-    FillCursorBar();
-    TryRequestUpdate(relayout ? 4 : 5);
-    return true;
-}
-
 void GraphWnd_CenterLine::SetCursorValue(double x) {
-    if (!buffer)
-        return;
-    const int view = GetViewType();
-    if (view != 1 && view != 2)
-        return;
-    if (!HasCursor()) {
-        cursor.SetPosition(x, false);
-        ApplyCursorMode(1);
-        return;
-    }
-    CINTrendGen_StaticDC* first = buffer->GetGeneratorAt(0);
-    CScale range;
-    if (!first || !first->GetTimeRange(range))
-        return;
-    range.Clamp(&x);
-    cursor.SetPosition(x, true);
-    TryRequestUpdate(5);
-}
-
-bool GraphWnd_CenterLine::GetCursorValue(double* out) const {
-    if (out)
-        *out = 0;
-    if (!buffer)
-        return false;
-    switch (cursor.GetMode()) {
-    case 0:
-        if (out)
-            *out = timeScale.to;
-        return true;
-    case 1:
-        if (out)
-            *out = cursor.GetPosition();
-        return true;
-    default:
-        return false;
-    }
-}
-
-int GraphWnd_CenterLine::AlignTime() {
-    IGraphTabPage* page = GetParentTab();
-    if (cursor.GetMode() == 0 || !page)
-        return 0;
-    return page->SetCursorValueInOthers(this, cursor.GetPosition());
-}
-
-int GraphWnd_CenterLine::OnCursorBarEdited(double) {
-    if (cursor.GetMode() == 0)
-        return 0;
-    NotifyCursorChanged();
-    return 1;
+    if (buffer)
+        MoveCursorTo(x, buffer->GetGeneratorAt(0), false);
 }
 
 int GraphWnd_CenterLine::FillCursorBar() {
-    if (!HasData() || buffer->GetCount() < 1 || !cursorBar || !cursorBar->Exists())
-        return 0;
-    if (cursorBarRebuild) {
-        cursorBarRebuild = 0;
-        cursorBar->RemoveAllItems();
-    }
-    if (cursorBar->HasItems() || cursor.GetMode() != 1)
+    CCursorbar* bar = CursorBarToFill();
+    if (!bar)
         return 0;
     const int view = GetViewType();
     INTrendProvider* path = GetPolarLine();
     if ((view == 2 && (!providerA || !providerB)) || (view == 1 && !path) || (view != 1 && view != 2))
         return 0;
-    auto* bar = static_cast<CCursorbar*>(cursorBar.get());
-    const QString noUnit;
-    const QString time = FormatFileTimeMs(MsToFileTime(cursor.GetPosition()));
-    bar->AddDateTimeItem(&cursor, kDateTimeDigits, &time, &g_strCommon.DateTime, &noUnit, 0);
+    AddCursorTimeItem(bar, 0);
     const COLORREF colour = colors.GetColor(-1);
     const COLORREF* mark = buffer->GetCount() >= 2 ? &colour : nullptr;
     const auto addValue = [&](INTrendProvider* line, double value, const QString& name, bool xItem) {
-        const QString text = ValueText(value);
-        const QString label = Labelled(name);
+        const QString text = CursorBarValue(value);
+        const QString label = CursorBarLabel(name);
         QString unit;
         if (xItem) {
             line->GetXUnitText(unit);
@@ -756,39 +504,22 @@ int GraphWnd_CenterLine::OnCopyToClipboard() {
 bool GraphWnd_CenterLine::PaintTo(Dc* dc, const RECT& target, const RECT&, QString& caption, int flags) {
     if (!buffer || !dc)
         return false;
-    QString title, subtitle;
-    GetCaptionTexts(&title, &subtitle);
-    caption = subtitle.isEmpty() ? title : title + QStringLiteral(" ") + subtitle;
-    // The bitmap takes the window's size; the bar's strip keeps its share of the height.
-    const int width = std::max(1, this->width());
-    const int height = std::max(1, this->height());
-    const int clientHeight = std::max(1, GetClientRect().Height());
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
-    {
-        QPainter p(&image);
-        Dc memory(p);
-        int top = 0;
-        if (cursorBar && cursorBar->Exists()) {
-            top = std::min(int(double(cursorBar->GetHeight()) * height / clientHeight), height);
-            cursorBar->PaintBackground(&memory, RECT{0, 0, width, top}, flags);
-        }
-        RECT rest{0, top, width, height};
+    // The bitmap takes the window's size.
+    PrintPicture(dc, target, caption, flags, QStringLiteral(" "), true, [this](Dc* memory, const RECT& area) {
+        RECT rest = area;
         const int view = GetViewType();
         if (view == 1 && polarPainter) {
-            polarPainter->RenderToDC(&memory, &rest);
+            polarPainter->RenderToDC(memory, &rest);
         } else if (view == 2) {
             std::vector<RECT> rects;
             SplitRectIntoAreas(2, rest, rects, 1);
             if (rects.size() == 2) {
                 if (painterA)
-                    painterA->RenderToDC(&memory, &rects[0]);
+                    painterA->RenderToDC(memory, &rects[0]);
                 if (painterB)
-                    painterB->RenderToDC(&memory, &rects[1]);
+                    painterB->RenderToDC(memory, &rects[1]);
             }
         }
-    }
-    dc->StretchBlt(target.left, target.top, target.Width(), target.Height(), image, 0, 0, width, height);
-    TryRequestUpdate(4);
+    });
     return true;
 }

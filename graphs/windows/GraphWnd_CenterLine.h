@@ -1,15 +1,12 @@
 #pragma once
 
-#include "controls/Scale.h"
 #include "core/k220/PhysicalUnit.h"
-#include "graphs/base/GraphWnd.h"
 #include "graphs/common/UnitScales.h"
-#include "graphs/data/CursorPolar.h"
+#include "graphs/windows/NTrendWnd.h"
 
 #include <functional>
 #include <vector>
 
-class CBufferNTrendCells;
 class CGraphNStatic;
 class CGraphPolar;
 class CMovableLabel;
@@ -22,33 +19,19 @@ class INTrendProvider;
 // or the two channels as trends over a common time axis, one painter above the other (view 2
 // "A B"). A static cursor walks the path in time; the user pins speed labels to points of the
 // path and adds user labels to the trends.
-class GraphWnd_CenterLine : public IGraphWnd {
+class GraphWnd_CenterLine : public NTrendWnd {
 public:
     // --- Commands ---
-    static constexpr uint32_t ID_CURSOR_NONE = 33555;
-    static constexpr uint32_t ID_CURSOR_SINGLE = 33556;
-    static constexpr uint32_t ID_ADD_LABEL = 33560;
-    static constexpr uint32_t ID_DELETE_LABEL = 33564;
-    static constexpr uint32_t ID_EDIT_LABEL = 33566;
     static constexpr uint32_t ID_UNIT = 33583;
-    static constexpr uint32_t ID_AXIS_ORDER = 33595;
-    static constexpr uint32_t ID_AUTO_SCALE = 33621;
-    static constexpr uint32_t ID_ADD_LABEL_TO_CURSOR = 33639;
-    static constexpr uint32_t ID_DISPLAY_USER_LABELS = 33641;
-    static constexpr uint32_t ID_DELETE_ALL_LABELS = 33657;
     static constexpr uint32_t ID_DATA_SELECT = 33680;
-    static constexpr uint32_t ID_ZOOM = 33691;
     static constexpr uint32_t ID_VIEW_AB = 33805;
     static constexpr uint32_t ID_VIEW_CENTER_LINE = 33821;
-    static constexpr uint32_t ID_AXIS_DATE_TIME = 34046;
     static constexpr uint32_t ID_BEARING_ON = 34421;
     static constexpr uint32_t ID_BEARING_OFF = 34422;
     // The painter ids: trends A and B, the centre path.
     static constexpr int kPainterA = 7;
     static constexpr int kPainterB = 8;
     static constexpr int kPainterPolar = 9;
-    // OK and Cancel with the question icon.
-    static constexpr uint32_t kAskStyle = 0x21;
 
     // Null parameters or database give a window that only builds its members.
     GraphWnd_CenterLine(GraphParams* params, I_Db* db);
@@ -57,51 +40,31 @@ public:
     int GetGraphWndKind() const override { return kGraphWndCenterLine; }
 
     // ======== The window's operations, in the order of the window's table ========
-    void* CreateDataBuffer() override;
-    void DeleteDataBuffer() override;
-    void OnSize(int type, int cx, int cy) override;
     int OnCopyToClipboard() override;
-    bool UsesDataCell(CDataCell* cell) const override;
     bool GetMaxSeverity(int* out) override;
-    CDataCell* GetActiveDataCell() const override;
     IGraph* GetActivePainter() override;
     void DestroyPainters() override;
     void OnPainterContextMenu(uint32_t flags, POINT point, IGraph* painter, IMovable* movable) override;
     void OnPainterDoubleClick(uint32_t flags, POINT point, IGraph* painter, IMovable* movable) override;
     void OnPainterKeyDown(uint32_t key, uint32_t repeat, uint32_t flags, IGraph* painter) override;
-    int OnCursorBarEdited(double value) override;
-    int ReloadData(int reload, int fit) override;
-    int CheckForNewData(int flag) override;
-    int AlignTime() override;
+    // The generators are always made again: the series the window holds go with them.
+    int ReloadData(int, int fit) override { return NTrendWnd::ReloadData(1, fit); }
     void SetCursorValue(double x) override;
-    bool GetCursorValue(double* out) const override;
-    int WriteGraphParams() override;
     int FillCursorBar() override;
-    void GetCaptionTexts(QString* title, QString* subtitle) override;
-    int GetCursorModes(std::vector<GraphCursorMode>& modes) override;
-    bool HasData() const override;
     int GetTrendValues(std::vector<double>& values) override;
-    GraphView* GetViewParams() override;
-    void SetGridLines(int mode) override;
     void ShowZoomDialog() override;
     void AutoScale() override;
-    void SetShowMarks(bool show) override;
     bool CanUseRecordCommands() const override;
-    bool GetShowMarks() const override;
     void ChangeDisplayUnit() override;
     k220::PhysicalUnit GetDisplayUnit() const override;
-    bool HasCursor() const override;
     void AddCursorMarks() override;
-    void SetCursorMode(int mode) override;
     void GetViewTypeItems(std::vector<GraphViewTypeItem>& items) override;
-    void SetDisplayMode(int view) override;
     bool CanSelectData() const override;
     void SelectData() override;
     // The painters' overlays of a provider (CollectOverlays).
     int GetSeriesMovables(INTrendProvider* provider, std::vector<IMovable*>& list) override;
     void RefreshPainters(bool now) override;
     int LoadGraphData() override;
-    int PrepareGraphData() override { return 1; }
     void CreatePainters() override;
     int ValidateViewMode() override { return 1; }
     int AssignPainterData() override;
@@ -116,15 +79,14 @@ public:
     }
 
     // ======== Views, painters and scales (GraphWnd_CenterLine.cpp) ========
-    // "ViewType" when 1 or 2, else the program's default centre-line view.
-    int GetViewType() const;
+    // The program's default centre-line view when 1 or 2, else 1.
     static int GetDefaultViewType();
     // The view stored and the painters made for it; 0 when the cursor bar could not follow.
-    int ChangeView(int view);
-    // The client area below the cursor bar.
-    RECT GetPainterArea() const;
-    void PlacePainters();
-    void FocusFirstPainter();
+    int ChangeView(int view) { return ApplyViewType(view); }
+    void PlacePainters() override;
+    void FocusFirstPainter() override;
+    // The lines forgotten (the buffer owns them).
+    void ClearSeriesLists() override;
     // The line the window's commands act on: the centre path in view 1, channel A in view 2.
     INTrendProvider* GetPolarLine() const;
     INTrendProvider* GetActiveLine() const;
@@ -136,7 +98,6 @@ public:
     // Fits the polar X and Y scales to the path: a tenth of the span wider, a range of one
     // value by the decade of that value at each end.
     static void WidenPolarScale(CScale& scale);
-    bool ApplyCursorMode(int mode);
 
     // ======== Labels, menu, commands and keys (GraphWnd_CenterLineCommands.cpp) ========
     // The label at the cursor, or at the menu point with the cursor off.
@@ -156,10 +117,7 @@ public:
     static INTrendProvider* LabelProviderOf(IGraph* painter);
 
     // ======== Members ========
-    CBufferNTrendCells* buffer = nullptr; // owned
-    CCursorStatPolar cursor;
     CNUnitScales unitScales;
-    CScale timeScale;
     CScale xScale;
     CScale yScale;
     CGraphNStatic* painterA = nullptr;       // owned
@@ -174,5 +132,5 @@ public:
 
 protected:
     bool OnCommand(int id, int code) override;
-    void paintEvent(QPaintEvent* event) override;
+    void ResetScaleFits() override;
 };

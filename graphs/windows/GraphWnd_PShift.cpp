@@ -1,13 +1,7 @@
 #include "graphs/windows/GraphWnd_PShift.h"
 
-#include "controls/GraphStyleSet.h"
-#include "core/DateTimeText.h"
-#include "core/ProgramTime.h"
-#include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
-#include "core/texts/StrCursors.h"
 #include "core/texts/StrGraphViewType.h"
-#include "graphs/base/GraphTabPage.h"
 #include "graphs/base/PainterList.h"
 #include "graphs/common/GraphAreas.h"
 #include "graphs/cursorbar/Cursorbar.h"
@@ -16,11 +10,8 @@
 #include "graphs/data/ProviderPolar.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/windows/NTrendWindowOps.h"
-#include "model/cells/GraphParams.h"
 #include "platform/ui/Dc.h"
 #include "settings/UserGlobalSettings.h"
-
-#include <QPainter>
 
 #include <algorithm>
 #include <cfloat>
@@ -32,15 +23,10 @@ namespace {
 
 // WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN.
 constexpr uint32_t kPaneStyle = 0x52000000;
-// The widths of the cursor bar's read-outs, in "0" characters.
-constexpr int kDateTimeDigits = 21;
+// The width of the cursor bar's values, in "0" characters.
 constexpr int kValueDigits = 9;
 // The coherence axis always ends above 1 so that lines at 1 stay clear of the frame.
 constexpr double kCoherenceTop = 1.75;
-
-bool IsCursorOn(int mode) {
-    return mode >= 1 && mode <= 10;
-}
 
 // The union of the answered ranges, starting from 0 .. 1 and replaced by the first answer;
 // false when no series answers.
@@ -106,17 +92,12 @@ bool CoherenceRange(const std::vector<INTrendProvider*>& list, CScale& out) {
     return true;
 }
 
-template <class T> T* At(const std::vector<T*>& list, size_t i) {
-    return i < list.size() ? list[i] : nullptr;
-}
-
 } // namespace
 
 GraphWnd_PShift::GraphWnd_PShift(GraphParams* graphParams, I_Db* database)
-    : IGraphWnd(graphParams, database) {
+    : NTrendWnd(graphParams, database, {2, &GraphWnd_PShift::GetDefaultViewType}) {
     if (!graphParams || !database)
         return;
-    cursor.SetOwner(this);
     clickPoint = POINT{0, 0};
     hitOverlay = nullptr;
     activePainter = nullptr;
@@ -132,43 +113,10 @@ GraphWnd_PShift::~GraphWnd_PShift() {
     coherenceScales.RemoveAll();
 }
 
-void GraphWnd_PShift::paintEvent(QPaintEvent*) {
-    PaintBackgroundAndFrame();
-}
-
 // ======== Buffer and simple answers ========
-
-void* GraphWnd_PShift::CreateDataBuffer() {
-    if (!buffer)
-        buffer = new CBufferNTrendCells(db, params, &abortRequested, 1);
-    return buffer;
-}
-
-void GraphWnd_PShift::DeleteDataBuffer() {
-    ClearSeriesLists();
-    delete buffer;
-    buffer = nullptr;
-}
-
-bool GraphWnd_PShift::UsesDataCell(CDataCell* cell) const {
-    return buffer && buffer->ContainsCell(cell);
-}
 
 bool GraphWnd_PShift::GetMaxSeverity(int*) {
     return false;
-}
-
-CDataCell* GraphWnd_PShift::GetActiveDataCell() const {
-    CINTrendGen_StaticDC* generator = buffer ? buffer->GetGenerator() : nullptr;
-    return generator ? generator->GetCell() : nullptr;
-}
-
-bool GraphWnd_PShift::HasData() const {
-    return buffer && buffer->HasViewData();
-}
-
-GraphView* GraphWnd_PShift::GetViewParams() {
-    return params ? params->ViewParams : nullptr;
 }
 
 int GraphWnd_PShift::GetDefaultViewType() {
@@ -176,35 +124,8 @@ int GraphWnd_PShift::GetDefaultViewType() {
     return program == 1 || program == 2 ? program : 1;
 }
 
-int GraphWnd_PShift::GetViewType() const {
-    const GraphView* view = params ? params->ViewParams : nullptr;
-    if (view && (view->ViewType == 1 || view->ViewType == 2))
-        return view->ViewType;
-    return GetDefaultViewType();
-}
-
 bool GraphWnd_PShift::CanUseRecordCommands() const {
     return GetViewType() == 1;
-}
-
-bool GraphWnd_PShift::GetShowMarks() const {
-    return buffer && buffer->GetDisplayMode() == 1;
-}
-
-void GraphWnd_PShift::SetGridLines(int mode) {
-    if (buffer)
-        buffer->SetGridMode(mode);
-    TryRequestUpdate(4);
-}
-
-void GraphWnd_PShift::GetCaptionTexts(QString* title, QString* subtitle) {
-    QString first, second;
-    if (buffer)
-        buffer->GetCaption(first, second);
-    if (title)
-        *title = first;
-    if (subtitle)
-        *subtitle = second;
 }
 
 int GraphWnd_PShift::WriteGraphParams() {
@@ -213,18 +134,6 @@ int GraphWnd_PShift::WriteGraphParams() {
     if (!HasData())
         return 1;
     return buffer->GetCount() == 1 && buffer->SaveViewToCell() ? 1 : 0;
-}
-
-int GraphWnd_PShift::CheckForNewData(int flag) {
-    if (!buffer || !buffer->HasCellsChanged())
-        return 0;
-    ReloadData(flag, 1);
-    return 1;
-}
-
-int GraphWnd_PShift::GetCursorModes(std::vector<GraphCursorMode>& modes) {
-    modes = {{0, g_strCursors.None}, {1, g_strCursors.Simple}};
-    return 1;
 }
 
 void GraphWnd_PShift::GetViewTypeItems(std::vector<GraphViewTypeItem>& items) {
@@ -248,35 +157,12 @@ int GraphWnd_PShift::GetTrendValues(std::vector<double>& values) {
     return 1;
 }
 
-void GraphWnd_PShift::SetShowMarks(bool show) {
-    if (!buffer)
-        return;
-    FinishPendingUpdate();
-    const bool was = GetShowMarks();
-    buffer->SetDisplayMode(show ? 1 : 0);
-    if (was == show)
-        return;
-    for (int i = 0; i < buffer->GetCount(); ++i)
-        if (CINTrendGen_StaticDC* generator = buffer->GetGeneratorAt(i))
-            generator->BuildLabels();
-    TryRequestUpdate(2);
-}
-
 int GraphWnd_PShift::PainterShowsActiveSeries(IGraph* painter) {
-    auto* trend = dynamic_cast<CGraphNStatic*>(painter);
-    INTrendProvider* active = GetActiveSeries();
-    if (!trend || !IsInteractiveView() || !active || buffer->GetCount() > 1)
-        return 0;
-    return painter_list::Holds(trend, active) ? 1 : 0;
+    return TrendShowsSeries(painter, GetActiveSeries());
 }
 
 int GraphWnd_PShift::ActivatePainterSeries(IGraph* painter) {
-    auto* trend = dynamic_cast<CGraphNStatic*>(painter);
-    if (!trend || !IsInteractiveView() || !GetActiveSeries() || buffer->GetCount() > 1)
-        return 0;
-    if (INTrendProvider* first = trend->GetProviderAt(0))
-        first->MakeActiveSeries();
-    return 0;
+    return ActivateTrendSeries(painter, GetActiveSeries());
 }
 
 // ======== Overlays ========
@@ -296,13 +182,6 @@ int GraphWnd_PShift::GetSeriesMovables(INTrendProvider* series, std::vector<IMov
 }
 
 // ======== Painters ========
-
-GraphWnd_PShift::RECT GraphWnd_PShift::GetPainterArea() const {
-    RECT area = GetClientRect();
-    area.top += cursorBar && cursorBar->Exists() ? cursorBar->GetHeight() : 0;
-    area.top = std::min(area.top, area.bottom);
-    return area;
-}
 
 void GraphWnd_PShift::CreatePainters() {
     DestroyPainters();
@@ -356,17 +235,6 @@ IGraph* GraphWnd_PShift::GetActivePainter() {
     return nullptr;
 }
 
-void GraphWnd_PShift::OnSize(int type, int cx, int cy) {
-    IGraphWnd::OnSize(type, cx, cy);
-    if (!buffer)
-        return;
-    WaitForPendingUpdate();
-    if (cursorBar && cursorBar->Exists())
-        cursorBar->FitToParentWidth();
-    PlacePainters();
-    TryRequestUpdate(4);
-}
-
 void GraphWnd_PShift::RefreshPainters(bool now) {
     painter_list::RefreshAll(painters, now);
 }
@@ -380,15 +248,7 @@ void GraphWnd_PShift::DrawPainterOverlays() {
 }
 
 int GraphWnd_PShift::OnPainterMouseWheel(uint32_t flags, int delta, POINT point, IGraph* painter) {
-    for (CGraphNStatic* other : painters) {
-        if (!other || other == painter)
-            continue;
-        if (!other->rect().contains(other->mapFromGlobal(QPoint(point.x, point.y))))
-            continue;
-        other->ZoomByWheel(flags, delta, point);
-        other->setFocus();
-    }
-    return 0;
+    return ZoomOthersByWheel(painters, flags, delta, point, painter);
 }
 
 // ======== Views and reloading ========
@@ -406,40 +266,10 @@ int GraphWnd_PShift::ValidateViewMode() {
     return 0;
 }
 
-void GraphWnd_PShift::SetDisplayMode(int view) {
-    if (!buffer || view == GetViewType())
-        return;
-    WaitForPendingUpdate();
-    if (GraphView* shown = GetViewParams())
-        shown->ViewType = view == 1 || view == 2 ? view : GetDefaultViewType();
-    if (cursorBar && cursorBar->Exists())
-        cursorBar->RemoveAllItems();
-    if (!PrepareCursorBarForMode(this, cursorBar, cursor.GetMode()))
-        return;
-    CreatePainters();
-    TryRequestUpdate(2);
-    FocusFirstPainter();
-}
-
-int GraphWnd_PShift::ReloadData(int reload, int fit) {
-    WaitForPendingUpdate();
-    if (cursorBar && cursorBar->Exists())
-        cursorBar->RemoveAllItems();
-    // The series are built for one x-axis kind and from the values read once: a new kind or new
-    // values need the generators made again.
-    if (buffer && reload) {
-        ClearSeriesLists();
-        buffer->Reload();
-    }
-    CreatePainters();
-    if (fit) {
-        for (CNUnitScales* scales : {&phaseScales, &ratioScales, &coherenceScales})
-            scales->SetAutoFitAll(1);
-        timeScale.SetAutoFit(1);
-    }
-    if (HasFocus())
-        FocusFirstPainter();
-    return TryRequestUpdate(2);
+void GraphWnd_PShift::ResetScaleFits() {
+    for (CNUnitScales* scales : {&phaseScales, &ratioScales, &coherenceScales})
+        scales->SetAutoFitAll(1);
+    timeScale.SetAutoFit(1);
 }
 
 void GraphWnd_PShift::AutoScale() {
@@ -559,35 +389,9 @@ int GraphWnd_PShift::AssignPainterData() {
 
 // ======== Cursor ========
 
-bool GraphWnd_PShift::HasCursor() const {
-    return IsCursorOn(cursor.GetMode());
-}
-
-void GraphWnd_PShift::SetCursorMode(int mode) {
-    if (!buffer || !SupportsCursorMode(mode))
-        return;
-    if (mode == cursor.GetMode())
-        mode = 0;
-    if (IsCursorOn(mode) && !timeScale.Contains(cursor.GetPosition()) && GetViewType() == 1)
-        cursor.SetPosition(timeScale.to, false);
-    ApplyCursorMode(mode);
-    NotifyCursorChanged();
-}
-
-bool GraphWnd_PShift::ApplyCursorMode(int mode) {
-    if (!HasData())
-        return false;
-    FinishPendingUpdate();
-    const int old = cursor.GetMode();
-    const bool relayout = old == 0 || mode == 0;
-    cursor.SetMode(mode);
-    if (!PrepareCursorBarForMode(this, cursorBar, mode))
-        return false;
-    if (relayout)
-        PlacePainters();
-    FillCursorBar();
-    TryRequestUpdate(relayout ? 4 : 5);
-    return true;
+void GraphWnd_PShift::PlaceCursorInView() {
+    if (GetViewType() == 1)
+        NTrendWnd::PlaceCursorInView();
 }
 
 void GraphWnd_PShift::SetCursorValue(double x) {
@@ -597,57 +401,7 @@ void GraphWnd_PShift::SetCursorValue(double x) {
         TryRequestUpdate(5);
         return;
     }
-    if (!HasCursor()) {
-        cursor.SetPosition(x, false);
-        ApplyCursorMode(1);
-        return;
-    }
-    INTrendGen* generator = buffer->GetGenerator();
-    CScale range;
-    if (!generator || !generator->GetXRange(range))
-        return;
-    range.Clamp(&x);
-    cursor.SetPosition(x, true);
-    TryRequestUpdate(5);
-}
-
-bool GraphWnd_PShift::GetCursorValue(double* out) const {
-    if (out)
-        *out = 0;
-    if (!buffer)
-        return false;
-    switch (cursor.GetMode()) {
-    case 0:
-        if (out)
-            *out = timeScale.to;
-        return true;
-    case 1:
-        if (out)
-            *out = cursor.GetPosition();
-        return true;
-    default:
-        return false;
-    }
-}
-
-int GraphWnd_PShift::AlignTime() {
-    IGraphTabPage* page = GetParentTab();
-    if (cursor.GetMode() == 0 || !page)
-        return 0;
-    return page->SetCursorValueInOthers(this, cursor.GetPosition());
-}
-
-int GraphWnd_PShift::UpdateCursorBar() {
-    if (!cursorBar || !cursorBar->Exists())
-        return 0;
-    return cursorBar->UpdateItems();
-}
-
-int GraphWnd_PShift::OnCursorBarEdited(double) {
-    if (cursor.GetMode() == 0)
-        return 0;
-    NotifyCursorChanged();
-    return 1;
+    MoveCursorTo(x, buffer->GetGenerator(), true);
 }
 
 bool GraphWnd_PShift::SnapCursor() {
@@ -667,13 +421,8 @@ bool GraphWnd_PShift::SnapCursor() {
 }
 
 int GraphWnd_PShift::FillCursorBar() {
-    if (!HasData() || buffer->GetCount() < 1 || !cursorBar || !cursorBar->Exists())
-        return 0;
-    if (cursorBarRebuild) {
-        cursorBarRebuild = 0;
-        cursorBar->RemoveAllItems();
-    }
-    if (cursorBar->HasItems() || cursor.GetMode() != 1 || GetViewType() != 1)
+    CCursorbar* bar = CursorBarToFill();
+    if (!bar || GetViewType() != 1)
         return 0;
     INTrendGen* current = buffer->GetGenerator();
     size_t i = 0;
@@ -682,26 +431,24 @@ int GraphWnd_PShift::FillCursorBar() {
         ++i;
     if (i >= ratioSeries.size())
         return 0;
-    auto* bar = static_cast<CCursorbar*>(cursorBar.get());
     const COLORREF colour = colors.GetColor(int(i));
     const COLORREF* mark = buffer->GetCount() >= 2 ? &colour : nullptr;
-    const QString noUnit;
-    const QString time = FormatFileTimeMs(MsToFileTime(cursor.GetPosition()));
-    bar->AddDateTimeItem(&cursor, kDateTimeDigits, &time, &g_strCommon.DateTime, &noUnit, 0);
+    AddCursorTimeItem(bar, 0);
     // One value item; false when the series has no value at the cursor (the list ends there).
     const auto value = [&](INTrendProvider* series, const QString& name) {
         double z = 0, y = 0;
         if (!series || !series->GetValuesAtCursor(&cursor, z, y))
             return false;
-        const QString text = FormatValueText(y, g_UserGlobalSettings.ValPrec);
-        const QString label = name + QStringLiteral(":");
+        const QString text = CursorBarValue(y);
+        const QString label = CursorBarLabel(name);
         QString unit;
         series->GetUnitText(unit);
         bar->AddNTrendValYItem(&cursor, series, kValueDigits, &text, &label, &unit, 1, mark, 0);
         return true;
     };
-    if (value(At(phaseSeries, i), g_strCommon.PhaseDiff) && value(At(ratioSeries, i), g_strCommon.AmplFrac))
-        value(At(coherenceSeries, i), g_strCommon.CoherShort);
+    if (value(EntryAt(phaseSeries, i), g_strCommon.PhaseDiff) &&
+        value(EntryAt(ratioSeries, i), g_strCommon.AmplFrac))
+        value(EntryAt(coherenceSeries, i), g_strCommon.CoherShort);
     return 1;
 }
 
@@ -716,31 +463,14 @@ int GraphWnd_PShift::OnCopyToClipboard() {
 bool GraphWnd_PShift::PaintTo(Dc* dc, const RECT& target, const RECT&, QString& caption, int flags) {
     if (!buffer || !dc)
         return false;
-    QString title, subtitle;
-    GetCaptionTexts(&title, &subtitle);
-    caption = subtitle.isEmpty() ? title : title + QStringLiteral("    ") + subtitle;
-    const int width = std::max(1, this->width());
-    const int height = std::max(1, this->height());
-    const int clientHeight = std::max(1, GetClientRect().Height());
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
-    {
-        QPainter p(&image);
-        Dc memory(p);
-        int top = 0;
-        if (cursorBar && cursorBar->Exists()) {
-            top = std::min(int(double(cursorBar->GetHeight()) * height / clientHeight), height);
-            cursorBar->PaintBackground(&memory, RECT{0, 0, width, top}, flags);
-        }
-        const RECT rest{0, top, width, height};
-        std::vector<RECT> areas;
-        SplitRectIntoAreas(int(painters.size()), rest, areas, 1);
-        if (areas.size() == painters.size())
-            for (size_t i = 0; i < painters.size(); ++i)
-                if (painters[i])
-                    painters[i]->RenderToDC(&memory, &areas[i]);
-    }
-    dc->StretchBlt(target.left, target.top, target.Width(), target.Height(), image, 0, 0, width, height);
-    TryRequestUpdate(4);
+    PrintPicture(dc, target, caption, flags, QStringLiteral("    "), true,
+                 [this](Dc* memory, const RECT& rest) {
+                     std::vector<RECT> areas;
+                     SplitRectIntoAreas(int(painters.size()), rest, areas, 1);
+                     if (areas.size() == painters.size())
+                         for (size_t i = 0; i < painters.size(); ++i)
+                             if (painters[i])
+                                 painters[i]->RenderToDC(memory, &areas[i]);
+                 });
     return true;
 }

@@ -1,15 +1,11 @@
 #pragma once
 
-#include "controls/Scale.h"
-#include "graphs/base/GraphWnd.h"
 #include "graphs/common/UnitScales.h"
-#include "graphs/data/CursorPolar.h"
 #include "graphs/painters/GraphNStatic.h"
+#include "graphs/windows/NTrendWnd.h"
 
 #include <vector>
 
-class CBufferNTrendCells;
-class CDataCell;
 class CMovableLabel;
 class INTrendProvider;
 
@@ -17,28 +13,14 @@ class INTrendProvider;
 // amplitude ratio B/A and the coherence of the two channels, as three trends one above the
 // other over date and time or over order, one line per shown cell, with a static cursor whose
 // values the cursor bar reads out.
-class GraphWnd_PShift : public IGraphWnd {
+class GraphWnd_PShift : public NTrendWnd {
 public:
     // --- Commands ---
-    static constexpr uint32_t ID_CURSOR_NONE = 33555;
-    static constexpr uint32_t ID_CURSOR_SINGLE = 33556;
-    static constexpr uint32_t ID_ADD_LABEL = 33560;
-    static constexpr uint32_t ID_ADD_LABEL_TO_CURSOR = 33639;
-    static constexpr uint32_t ID_DELETE_LABEL = 33564;
-    static constexpr uint32_t ID_EDIT_LABEL = 33566;
-    static constexpr uint32_t ID_AXIS_ORDER = 33595;
-    static constexpr uint32_t ID_AXIS_DATE_TIME = 34046;
-    static constexpr uint32_t ID_AUTO_SCALE = 33621;
-    static constexpr uint32_t ID_DISPLAY_USER_LABELS = 33641;
-    static constexpr uint32_t ID_DELETE_ALL_LABELS = 33657;
-    static constexpr uint32_t ID_ZOOM = 33691;
     static constexpr uint32_t ID_PHASE_180 = 33744;
     static constexpr uint32_t ID_PHASE_360 = 33745;
     static constexpr uint32_t ID_VIEW_PHASE_SHIFT = 33845;
     static constexpr uint32_t ID_NEXT_CELL = 34007;
     static constexpr uint32_t ID_PREVIOUS_CELL = 34008;
-    // OK and Cancel with the question icon.
-    static constexpr uint32_t kAskStyle = 0x21;
     // The painter kind of all three trends.
     static constexpr int kTrendPainter = 2;
 
@@ -49,50 +31,28 @@ public:
     int GetGraphWndKind() const override { return kGraphWndPShift; }
 
     // ======== The base's operations ========
-    void* CreateDataBuffer() override;
-    void DeleteDataBuffer() override;
-    void OnSize(int type, int cx, int cy) override;
     int OnCopyToClipboard() override;
-    bool UsesDataCell(CDataCell* cell) const override;
     bool GetMaxSeverity(int* out) override;
-    CDataCell* GetActiveDataCell() const override;
     IGraph* GetActivePainter() override;
     void DestroyPainters() override;
     void OnPainterContextMenu(uint32_t flags, POINT point, IGraph* painter, IMovable* movable) override;
     void OnPainterDoubleClick(uint32_t flags, POINT point, IGraph* painter, IMovable* movable) override;
     void OnPainterKeyDown(uint32_t key, uint32_t repeat, uint32_t flags, IGraph* painter) override;
     int OnPainterMouseWheel(uint32_t flags, int delta, POINT point, IGraph* painter) override;
-    int UpdateCursorBar() override;
-    int OnCursorBarEdited(double value) override;
-    int ReloadData(int reload, int fit) override;
-    int CheckForNewData(int flag) override;
-    int AlignTime() override;
     void SetCursorValue(double x) override;
-    bool GetCursorValue(double* out) const override;
     int WriteGraphParams() override;
     int FillCursorBar() override;
-    void GetCaptionTexts(QString* title, QString* subtitle) override;
     int PainterShowsActiveSeries(IGraph* painter) override;
     int ActivatePainterSeries(IGraph* painter) override;
-    int GetCursorModes(std::vector<GraphCursorMode>& modes) override;
-    bool HasData() const override;
     int GetTrendValues(std::vector<double>& values) override;
-    GraphView* GetViewParams() override;
-    void SetGridLines(int mode) override;
     void ShowZoomDialog() override;
     void AutoScale() override;
-    void SetShowMarks(bool show) override;
     bool CanUseRecordCommands() const override;
-    bool GetShowMarks() const override;
-    bool HasCursor() const override;
-    void SetCursorMode(int mode) override;
     void GetViewTypeItems(std::vector<GraphViewTypeItem>& items) override;
-    void SetDisplayMode(int view) override;
     void PlaySignal(int, double) override {}
     int GetSeriesMovables(INTrendProvider* series, std::vector<IMovable*>& list) override;
     void RefreshPainters(bool now) override;
     int LoadGraphData() override;
-    int PrepareGraphData() override { return 1; }
     void CreatePainters() override;
     int ValidateViewMode() override;
     int AssignPainterData() override;
@@ -105,14 +65,11 @@ public:
     bool GetPainterMovables(INTrendProvider* series, std::vector<IMovable*>& list);
 
     // ======== Views, painters, scales, cursor (GraphWnd_PShift.cpp) ========
-    // "ViewType" when 1 or 2, else the program's ("PShift_Graph_v2" / "ViewType").
-    int GetViewType() const;
+    // The program's view ("PShift_Graph_v2" / "ViewType") when 1 or 2, else 1.
     static int GetDefaultViewType();
-    // The client area below the cursor bar.
-    RECT GetPainterArea() const;
-    void PlacePainters();
-    void FocusFirstPainter();
-    void ClearSeriesLists();
+    void PlacePainters() override;
+    void FocusFirstPainter() override;
+    void ClearSeriesLists() override;
     // The buffer's active series when it is its generator's active one, or null.
     INTrendProvider* GetActiveSeries() const;
     // The data ranges of the axes: the union of the lists' x ranges, the phase union, the ratio
@@ -123,7 +80,6 @@ public:
     bool GetCoherenceDataRange(CScale& range) const;
     // Fits the time axis and the three unit-scale sets whose flags are set.
     void FitScales();
-    bool ApplyCursorMode(int mode);
     // The cursor moved to the first active series' point nearest to it; false when none.
     bool SnapCursor();
 
@@ -139,12 +95,9 @@ public:
     bool RunLabelDialog(const CMovableLabel* label, const QString& proposed, QString& text, int& link);
 
     // ======== Members ========
-    CBufferNTrendCells* buffer = nullptr; // owned
-    CCursorStatPolar cursor;
     CNUnitScales phaseScales;
     CNUnitScales ratioScales;
     CNUnitScales coherenceScales;
-    CScale timeScale;
     std::vector<CGraphNStatic*> painters;          // owned, top to bottom
     std::vector<INTrendProvider*> phaseSeries;     // the buffer's
     std::vector<INTrendProvider*> ratioSeries;     // the buffer's
@@ -154,5 +107,7 @@ public:
 
 protected:
     bool OnCommand(int id, int code) override;
-    void paintEvent(QPaintEvent* event) override;
+    // Only the trends' view places a cursor switched on outside the time axis.
+    void PlaceCursorInView() override;
+    void ResetScaleFits() override;
 };
