@@ -5,60 +5,23 @@
 #include "controls/GraphHost.h"
 #include "controls/SimpleMenu.h"
 #include "core/DateTimeText.h"
-#include "core/PhysicalUnitUtils.h"
 #include "core/ProgramTime.h"
 #include "core/ValueText.h"
-#include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
-#include "core/texts/StrDataType.h"
-#include "core/texts/StrGraphViewType.h"
-#include "core/texts/StrLabel.h"
-#include "core/texts/StrPageItems.h"
-#include "core/texts/StrUnits.h"
-#include "graphs/base/GraphWndHelpers.h"
-#include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/NTrendCombined.h"
 #include "graphs/data/NTrendGenerators.h"
-#include "graphs/dialogs/ChangeUnitDlg.h"
-#include "graphs/dialogs/LabelAddOrEditDlg.h"
 #include "graphs/overlays/MovableLabel.h"
-#include "graphs/overlays/MovableLegend.h"
-#include "graphs/overlays/ZoomDlg.h"
+#include "graphs/windows/NTrendCommandOps.h"
 #include "model/cells/GraphParams.h"
 #include "platform/ui/GuiThread.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/VirtualKeys.h"
 #include "settings/UserGlobalSettings.h"
 
-#include <algorithm>
 #include <cfloat>
-#include <memory>
 
-using k220::PhysicalUnit;
 using namespace platform::ui;
 
 namespace {
-
-// The unit quantity of angles: their unit is not changed. Speeds are quantity 7.
-constexpr int32_t kAngleQuantity = 14;
-constexpr int32_t kSpeedQuantity = 7;
-
-PhysicalUnit UnitOf(INTrendProvider* series) {
-    PhysicalUnit unit{};
-    if (series)
-        series->GetUnit(unit);
-    return unit;
-}
-
-// The series of the painter whose labels a label command changes.
-INTrendProvider* LabelSeriesOf(IGraph* painter) {
-    if (auto* trend = dynamic_cast<CGraphNStatic*>(painter))
-        return trend->GetActiveProvider();
-    if (auto* polar = dynamic_cast<CGraphPolar*>(painter))
-        return dynamic_cast<INTrendProvider*>(polar->GetPolarProvider());
-    return nullptr;
-}
 
 QString ValueText(double value) {
     return FormatValueText(value, g_UserGlobalSettings.ValPrec);
@@ -72,29 +35,8 @@ bool GraphWnd_APS::OnCommand(int id, int code) {
     if (!buffer)
         return IGraphWnd::OnCommand(id, code);
     switch (uint32_t(id)) {
-    case ID_CURSOR_NONE:
-        SetCursorMode(0);
-        break;
-    case ID_CURSOR_SINGLE:
-        SetCursorMode(1);
-        break;
-    case ID_ADD_LABEL:
-    case ID_ADD_LABEL_TO_CURSOR:
-        AddLabelAtPoint();
-        break;
-    case ID_DELETE_LABEL:
-        DeleteHitLabel();
-        break;
-    case ID_EDIT_LABEL:
-        EditHitLabel();
-        break;
-    case ID_AMPLITUDE_UNIT:
-        ChangeDisplayUnit();
-        break;
-    case ID_AXIS_ORDER:
-    case ID_AXIS_DATE_TIME:
     case ID_AXIS_SPEED:
-        buffer->SetXAxisKind(id == int(ID_AXIS_ORDER) ? 3 : id == int(ID_AXIS_DATE_TIME) ? 1 : 4);
+        buffer->SetXAxisKind(4);
         ReloadData(1, 1);
         break;
     case ID_DETECT_RMS:
@@ -102,63 +44,14 @@ bool GraphWnd_APS::OnCommand(int id, int code) {
     case ID_DETECT_PEAK_PEAK:
         SetDetectionType(int(uint32_t(id) - ID_DETECT_RMS) + 1);
         break;
-    case ID_AUTO_SCALE:
-        AutoScale();
-        break;
-    case ID_DISPLAY_USER_LABELS:
-        SetShowMarks(!GetShowMarks());
-        break;
-    case ID_DELETE_ALL_LABELS:
-        DeleteAllUserLabels();
-        break;
     case ID_DATA_SELECT:
         SelectData();
-        break;
-    case ID_ZOOM:
-        ShowZoomDialog();
-        break;
-    case ID_PHASE_180:
-        SetPhaseType(2);
-        break;
-    case ID_PHASE_360:
-        SetPhaseType(1);
-        break;
-    case ID_PHASE_AUTO:
-        SetPhaseType(3);
-        break;
-    case ID_LEGEND_CENTER_TOP:
-    case ID_LEGEND_RIGHT_TOP:
-    case ID_LEGEND_RIGHT_MIDDLE:
-    case ID_LEGEND_OFF:
-    case ID_LEGEND_LEFT_TOP:
-        buffer->SetLegendPosition(LegendPositionOfCommand(uint32_t(id)));
-        if (trendLegend)
-            trendLegend->ResetPlacement();
-        TryRequestUpdate(5);
-        break;
-    case ID_VIEW_AMP_PHASE_SPEED_TIME:
-        SetDisplayMode(1);
-        break;
-    case ID_VIEW_AMP_PHASE_TIME:
-        SetDisplayMode(2);
-        break;
-    case ID_VIEW_AMP_PHASE_SPEED:
-        SetDisplayMode(3);
-        break;
-    case ID_VIEW_AMP_SPEED:
-        SetDisplayMode(4);
         break;
     case ID_VIEW_NYQUIST:
         SetDisplayMode(6);
         break;
-    case ID_SPEED_UNIT:
-        ChangeSpeedUnit();
-        break;
-    case ID_NEXT_CELL:
-    case ID_PREVIOUS_CELL:
-        StepCell(id == int(ID_NEXT_CELL));
-        break;
     default:
+        NTrendCommandOps::RunPolarTrendCommand(*this, uint32_t(id));
         break;
     }
     return IGraphWnd::OnCommand(id, code);
@@ -177,164 +70,47 @@ void GraphWnd_APS::SetDetectionType(int type) {
 }
 
 void GraphWnd_APS::SetPhaseType(int type) {
-    if (type == buffer->GetPhaseType())
-        return;
-    phaseScales.SetAutoFitAll(1);
-    FinishPendingUpdate();
-    buffer->SetPhaseType(type);
-    cursorBarRebuild = 1;
-    TryRequestUpdate(2);
+    NTrendCommandOps::SetPhaseType(*this, buffer, phaseScales, type);
 }
 
 void GraphWnd_APS::StepCell(bool next) {
-    if (buffer->GetCount() < 2)
-        return;
-    FinishPendingUpdate();
-    if (next)
-        buffer->SelectNext();
-    else
-        buffer->SelectPrevious();
-    if (SnapCursorToActiveSeries() && cursorBar && cursorBar->Exists())
-        cursorBar->UpdateItems();
-    NotifyCursorChanged();
-    NotifyOwnerTab();
-    cursorBarRebuild = 1;
-    TryRequestUpdate(4);
+    NTrendCommandOps::StepCell(*this, buffer, next, [this] { return SnapCursorToActiveSeries(); });
 }
 
 // ======== Context menu ========
 
 void GraphWnd_APS::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
-    hitOverlay = movable;
-    clickPoint = point;
-    activePainter = painter;
-    ShowContextMenu();
+    NTrendCommandOps::OpenContextMenu(*this, hitOverlay, clickPoint, point, painter, movable);
 }
 
 void GraphWnd_APS::ShowContextMenu() {
-    CPopupMenu menu(this);
-    CSubMenu position(this);
-    AddZOrderMenu(&position);
-    if (!HasData()) {
-        menu.AppendItem(g_strCommon.Close, ID_CLOSE);
-        menu.AppendItem(g_strPageItems.Position, 0, 1, 0, 0, &position);
-        menu.TrackAtCursor();
-        return;
-    }
-    if (hitOverlay) {
-        switch (hitOverlay->GetType()) {
-        case kMovableLabel:
-            menu.AppendItem(g_strCommon.Edit, ID_EDIT_LABEL);
-            menu.AppendItem(g_strCommon.Delete, ID_DELETE_LABEL);
-            break;
-        case kMovableLegend:
-            AddLegendPositionMenu(&menu);
-            break;
-        default:
-            break;
-        }
-        menu.TrackAtCursor();
-        return;
-    }
-    const int view = GetViewType();
-    if (buffer->GetCount() >= 2) {
-        menu.AppendItem(g_strCommon.NextDC, ID_NEXT_CELL, buffer->HasNext(), 1, 0);
-        menu.AppendItem(g_strCommon.PrevDC, ID_PREVIOUS_CELL, buffer->HasPrevious(), 1, 0);
-        menu.AppendSeparator();
-    }
-    CSubMenu views(this);
-    AddViewTypeMenu(&views, view);
-    CSubMenu cursors(this);
-    AddCursorModeMenu(&cursors, cursor.GetMode());
-    menu.AppendItem(g_strCommon.GraphType, 0, 1, 0, 0, &views);
-    menu.AppendItem(g_strCommon.Cursor, 0, 1, 0, 0, &cursors);
-    menu.AppendSeparator();
-
-    CSubMenu axis(this);
-    const int xKind = buffer->GetXAxisKind();
-    axis.AppendItem(g_strCommon.DateTime, ID_AXIS_DATE_TIME, 1, 1, xKind == 1);
-    axis.AppendItem(g_strUnits.Order, ID_AXIS_ORDER, 1, 1, xKind == 3);
-    menu.AppendItem(g_strCommon.AxisXType, 0, 1, 0, 0, &axis);
-    const bool angle = k220::GetUnitQuantity(UnitOf(GetActiveSeries())) == kAngleQuantity;
-    menu.AppendItem(g_strCommon.AmplitudeUnit, ID_AMPLITUDE_UNIT, !angle, 1, 0);
-
+    NTrendCommandOps::PolarTrendMenuItems items;
+    // Without a series the unit item stays enabled.
+    items.amplitudeUnit = !NTrendCommandOps::IsAngleSeries(GetActiveSeries());
     CSubMenu detect(this);
-    const int detection = buffer->GetDetectionType();
-    detect.AppendItem(g_strCommon.RMS, ID_DETECT_RMS, 1, 1, detection == 1);
-    detect.AppendItem(g_strCommon.ZeroPeak, ID_DETECT_ZERO_PEAK, 1, 1, detection == 2);
-    detect.AppendItem(g_strCommon.PeakPeak, ID_DETECT_PEAK_PEAK, 1, 1, detection == 3);
-    menu.AppendItem(g_strCommon.YAxisDetect, 0, 1, 0, 0, &detect);
-
-    CSubMenu phase(this);
-    const int phaseType = buffer->GetPhaseType();
-    phase.AppendItem(g_strCommon.Phase_180, ID_PHASE_180, 1, 1, phaseType == 2);
-    phase.AppendItem(g_strCommon.Phase_360, ID_PHASE_360, 1, 1, phaseType == 1);
-    phase.AppendItem(g_strCommon.Phase_AUTO, ID_PHASE_AUTO, 1, 1, phaseType == 3);
-    menu.AppendItem(g_strCommon.PhaseType, 0, 1, 0, 0, &phase);
-    menu.AppendItem(g_strCommon.SpeedUnit, ID_SPEED_UNIT, view == 1 || view == 3 || view == 4, 1, 0);
-    menu.AppendSeparator();
-
-    menu.AppendItem(g_strCommon.AutoScale, ID_AUTO_SCALE);
-    menu.AppendItem(g_strCommon.Zoom, ID_ZOOM);
-    menu.AppendSeparator();
-
-    CSubMenu labels(this);
-    labels.AppendItem(g_strLabel.AddLabel, ID_ADD_LABEL);
-    labels.AppendItem(g_strLabel.DeleteAllLbl, ID_DELETE_ALL_LABELS);
-    labels.AppendSeparator();
-    labels.AppendItem(g_strLabel.DisplayUser, ID_DISPLAY_USER_LABELS, 1, 1, GetShowMarks());
-    menu.AppendItem(g_strCommon.Labels, 0, 1, 0, 0, &labels);
-
-    CSubMenu grid(this);
-    AddGridLinesMenu(&grid, buffer->GetGridMode());
-    menu.AppendItem(g_strCommon.Grid, 0, 1, 0, 0, &grid);
-    menu.AppendSeparator();
-
-    CSubMenu output(this);
-    output.AppendItem(g_strCommon.CopyToClipbrd, ID_COPY_TO_CLIPBOARD);
-    output.AppendItem(g_strCommon.SaveAsImage, ID_SAVE_AS_IMAGE);
-    output.AppendItem(g_strCommon.Print, ID_PRINT);
-    menu.AppendItem(g_strCommon.ExportPrint, 0, 1, 0, 0, &output);
-
-    CSubMenu legendPosition(this);
-    if (trendLegend && buffer->GetCount() >= 2) {
-        AddLegendPositionMenu(&legendPosition);
-        menu.AppendItem(g_strCommon.LegendPos, 0, 1, 0, 0, &legendPosition);
-    }
-    if (CanSelectData())
-        menu.AppendItem(g_strCommon.DataSelect, ID_DATA_SELECT);
-    menu.AppendSeparator();
-    menu.AppendItem(g_strPageItems.Position, 0, 1, 0, 0, &position);
-    menu.AppendItem(g_strCommon.Close, ID_CLOSE);
-    menu.TrackAtCursor();
+    items.afterUnit = [this, &detect](CPopupMenu& menu) {
+        const int detection = buffer->GetDetectionType();
+        detect.AppendItem(g_strCommon.RMS, ID_DETECT_RMS, 1, 1, detection == 1);
+        detect.AppendItem(g_strCommon.ZeroPeak, ID_DETECT_ZERO_PEAK, 1, 1, detection == 2);
+        detect.AppendItem(g_strCommon.PeakPeak, ID_DETECT_PEAK_PEAK, 1, 1, detection == 3);
+        menu.AppendItem(g_strCommon.YAxisDetect, 0, 1, 0, 0, &detect);
+    };
+    items.beforeEnd = [this](CPopupMenu& menu) {
+        if (CanSelectData())
+            menu.AppendItem(g_strCommon.DataSelect, ID_DATA_SELECT);
+    };
+    NTrendCommandOps::ShowPolarTrendMenu(*this, items);
 }
 
 // ======== Labels ========
 
 bool GraphWnd_APS::RunLabelDialog(const CMovableLabel* label, const QString& proposed, QString& text,
                                   int& link) {
-    std::unique_ptr<CLabelAddOrEditDlg> dialog = label ? std::make_unique<CLabelAddOrEditDlg>(label, this)
-                                                       : std::make_unique<CLabelAddOrEditDlg>(proposed, this);
-    if (dialog->DoModal() != IDOK)
-        return false;
-    text = dialog->GetText();
-    link = dialog->GetLink();
-    return true;
+    return NTrendCommandOps::RunLabelDialog(this, label, proposed, text, link);
 }
 
 int GraphWnd_APS::AddLabelAtPoint() {
-    NTrendWindowOps::LabelRequest request;
-    request.window = this;
-    request.buffer = buffer;
-    request.painter = activePainter;
-    request.cursorOn = HasCursor();
-    request.cursorTime = cursor.GetPosition();
-    request.click = clickPoint;
-    request.runDialog = [this](const QString& proposed, QString& text, int& link) {
-        return RunLabelDialog(nullptr, proposed, text, link);
-    };
-    request.focusFirstPainter = [this] { FocusFirstPainter(); };
-    return NTrendWindowOps::AddUserLabel(request);
+    return NTrendCommandOps::AddLabel(*this, activePainter, clickPoint, false);
 }
 
 void GraphWnd_APS::AddCursorMarks() {
@@ -367,30 +143,16 @@ void GraphWnd_APS::AddCursorMarks() {
 
 void GraphWnd_APS::EditHitLabel() {
     FinishPendingUpdate();
-    NTrendWindowOps::EditUserLabel(
-        this, hitOverlay, LabelSeriesOf(activePainter),
-        [this](const CMovableLabel* label, QString& text, int& link) {
-            return RunLabelDialog(label, QString(), text, link);
-        },
-        [this] { FocusFirstPainter(); });
+    NTrendCommandOps::EditLabel(*this, hitOverlay, activePainter, true);
 }
 
 void GraphWnd_APS::DeleteHitLabel() {
-    if (NTrendWindowOps::DeleteUserLabel(this, hitOverlay, LabelSeriesOf(activePainter),
-                                         [this] { FocusFirstPainter(); }))
-        hitOverlay = nullptr;
+    NTrendCommandOps::DeleteLabel(*this, hitOverlay, activePainter, [this] { FocusFirstPainter(); });
 }
 
 void GraphWnd_APS::DeleteAllUserLabels() {
-    CINTrendGen_StaticDC* generator = buffer->GetGenerator();
-    if (!activePainter || !generator)
-        return;
-    if (ShowMessageBox(g_strLabel.Msg_ReallyDelUsrLbl, g_strCommon.Delete, kAskStyle) != IDOK)
-        return;
-    FocusFirstPainter();
-    hitOverlay = nullptr;
-    generator->DeleteAllLabels();
-    TryRequestUpdate(5);
+    NTrendCommandOps::DeleteAllLabels(*this, buffer->GetGenerator(), hitOverlay,
+                                      [this] { FocusFirstPainter(); });
 }
 
 void GraphWnd_APS::TogglePointLabel(POINT point, IGraph* painter) {
@@ -411,10 +173,8 @@ void GraphWnd_APS::TogglePointLabel(POINT point, IGraph* painter) {
             return;
         }
     }
-    const QString text = nearest.speed == DBL_MAX ? g_strCommon.NoSpeed
-                                                  : ValueText(nearest.speed) + QStringLiteral(" ") +
-                                                        UnitToText(g_UserGlobalSettings.Speed);
-    pointLabels.push_back(new CSimpleLabel(nearest.z, nearest.y, text));
+    pointLabels.push_back(
+        new CSimpleLabel(nearest.z, nearest.y, NTrendCommandOps::SpeedLabelText(nearest.speed)));
     TryRequestUpdate(5);
 }
 
@@ -429,18 +189,11 @@ void GraphWnd_APS::OnPainterDoubleClick(uint32_t, POINT point, IGraph* painter, 
     clickPoint = point;
     activePainter = painter;
     hitOverlay = movable;
-    if (!buffer)
-        return;
-    if (!GetShowMarks()) {
-        if (ShowMessageBox(g_strLabel.Msg_UsrLblNoDisp_DispAndAdd, g_strLabel.AddLabel, kAskStyle) != IDOK)
-            return;
-        SetShowMarks(true);
-    }
-    if (!painter)
+    if (!buffer || !NTrendCommandOps::AskToShowUserLabels(*this) || !painter)
         return;
     auto* label = dynamic_cast<CMovableLabel*>(movable);
     if (label && label->m_LabelType == CMovableLabel::kUserLabel) {
-        if (dynamic_cast<CGraphNStatic*>(painter) && LabelSeriesOf(painter))
+        if (dynamic_cast<CGraphNStatic*>(painter) && NTrendCommandOps::LabelSeriesOf(painter))
             EditHitLabel();
         return;
     }
@@ -451,101 +204,17 @@ void GraphWnd_APS::OnPainterKeyDown(uint32_t key, uint32_t, uint32_t, IGraph* pa
     if (!buffer)
         return;
     activePainter = painter;
-    switch (key) {
-    case VK_TAB:
-        FocusNextWindow();
-        return;
-    case VK_SPACE:
-        FocusDatabaseTree();
-        return;
-    case VK_LEFT:
-    case VK_RIGHT: {
-        INTrendProvider* active = GetActiveSeries();
-        if (cursor.GetMode() != 1 || !active)
-            return;
-        if (key == VK_LEFT)
-            active->MoveCursorToPrevious(&cursor);
-        else
-            active->MoveCursorToNext(&cursor);
-        NotifyCursorChanged();
-        TryRequestUpdate(5);
-        return;
-    }
-    case VK_UP:
-    case VK_DOWN:
-        if (!IsShiftKeyDown() || buffer->GetCount() < 2)
-            return;
-        FinishPendingUpdate();
-        if (key == VK_UP)
-            buffer->SelectPrevious();
-        else
-            buffer->SelectNext();
-        cursorBarRebuild = 1;
-        TryRequestUpdate(4);
-        return;
-    case 'C':
-        if (IsCtrlKeyDown())
-            OnCopyToClipboard();
-        return;
-    default:
-        return;
-    }
+    NTrendCommandOps::HandleKey(*this, key, {buffer, &cursor, [this] { return GetActiveSeries(); }});
 }
 
 // ======== Units and data selection ========
 
 void GraphWnd_APS::ChangeDisplayUnit() {
-    INTrendProvider* active = GetActiveSeries();
-    const PhysicalUnit seriesUnit = UnitOf(active);
-    const int32_t quantity = k220::GetUnitQuantity(seriesUnit);
-    if (buffer && active && quantity != kAngleQuantity) {
-        const bool speed = quantity == kSpeedQuantity;
-        PhysicalUnit shown{};
-        if (speed)
-            buffer->GetSpeedUnit(shown, true);
-        else
-            buffer->GetAmplitudeUnit(shown, true);
-        CChangeUnitDlg dialog(seriesUnit, shown, true, true, GetActiveDataCell(), 0);
-        if (dialog.DoModal() == IDOK) {
-            PhysicalUnit chosen;
-            dialog.GetUnit(chosen);
-            FinishPendingUpdate();
-            if (speed) {
-                buffer->SetSpeedUnit(chosen);
-                speedScales.RemoveUnit(seriesUnit);
-            } else {
-                buffer->SetAmplitudeUnit(chosen);
-                amplitudeScales.RemoveUnit(seriesUnit);
-            }
-            if (cursorBar && cursorBar->Exists())
-                cursorBar->RemoveAllItems();
-            TryRequestUpdate(2);
-            SaveGraphParams();
-        }
-    }
-    setFocus();
+    NTrendCommandOps::ChangeValueUnit(*this, buffer, GetActiveSeries(), amplitudeScales, speedScales);
 }
 
 void GraphWnd_APS::ChangeSpeedUnit() {
-    CINTrendGen_StaticDC* generator = buffer->GetGenerator();
-    if (generator && generator->HasSpeed()) {
-        PhysicalUnit current{}, standard{};
-        generator->GetSpeedUnit(current, false);
-        generator->GetDefaultSpeedUnit(standard, true);
-        CChangeUnitDlg dialog(standard, current, true, true, nullptr, 1);
-        if (dialog.DoModal() == IDOK) {
-            PhysicalUnit chosen;
-            dialog.GetUnit(chosen);
-            FinishPendingUpdate();
-            speedAxisScale.SetAutoFit(1);
-            if (cursorBar && cursorBar->Exists())
-                cursorBar->RemoveAllItems();
-            buffer->SetSpeedUnit(chosen);
-            speedScales.RemoveUnit(current);
-            TryRequestUpdate(2);
-        }
-    }
-    setFocus();
+    NTrendCommandOps::ChangeSpeedUnit(*this, buffer, speedAxisScale, speedScales);
 }
 
 bool GraphWnd_APS::CanSelectData() const {
@@ -584,104 +253,45 @@ void GraphWnd_APS::ShowZoomDialog() {
         return;
     const int view = GetViewType();
     const ScaleContext context = GetScaleContext();
-    CZoomDlg dialog(this);
-    // References and unit texts live until the dialog closes.
-    CScale timeReference, amplitudeReference(0, 1), phaseReference(0, 1), speedReference(0, 1), polarX,
-        polarY;
-    QString amplitudeUnit, phaseUnit, speedUnit;
-    CScale timeCopy = timeScale;
-    CScale speedAxisCopy = speedAxisScale;
-    const auto unitText = [](const CNUnitScales& scales) {
-        UnitScaleEntry* entry = scales.GetAt(0);
-        return entry && entry->unit ? k220::GetUnitDisplayText(*entry->unit) : QString();
-    };
-    const auto scaleOf = [](const CNUnitScales& scales) {
-        UnitScaleEntry* entry = scales.GetAt(0);
-        return entry ? entry->scale.get() : nullptr;
-    };
-    bool timePage = false;
-    bool speedAxisPage = false;
+    NTrendCommandOps::TrendZoom zoom(this, timeScale, speedAxisScale);
+    // A missing scale or series leaves the dialog unshown and the focus where it is.
     switch (view) {
     case 1:
-    case 2: {
+    case 2:
         if (amplitudeScales.m_entries.size() != 1 || phaseScales.m_entries.size() != 1 ||
             (view == 1 && speedScales.m_entries.size() != 1))
             return;
-        FitXAxisScale(context, timeReference);
-        FitAmplitudeScale(context, amplitudeReference);
-        FitPhaseScale(buffer->GetPhaseType(), phaseSeries, phaseReference);
-        amplitudeUnit = unitText(amplitudeScales);
-        dialog.AddScalePair(g_strGraphViewType.Amplitude, scaleOf(amplitudeScales), &amplitudeReference,
-                            amplitudeUnit, nullptr, 0);
-        dialog.AddScalePair(g_strGraphViewType.Phase, scaleOf(phaseScales), &phaseReference, phaseUnit,
-                            nullptr, 0);
+        FitXAxisScale(context, zoom.timeReference);
+        FitAmplitudeScale(context, zoom.amplitudeReference);
+        FitPhaseScale(buffer->GetPhaseType(), phaseSeries, zoom.phaseReference);
+        zoom.AddAmplitudePage(amplitudeScales);
+        zoom.AddPhasePage(phaseScales);
         if (view == 1) {
-            FitSpeedScale(context, speedReference);
-            speedUnit = unitText(speedScales);
-            dialog.AddScalePair(g_strDataType.Speed, scaleOf(speedScales), &speedReference, speedUnit,
-                                nullptr, 0);
+            FitSpeedScale(context, zoom.speedReference);
+            zoom.AddSpeedPage(speedScales);
         }
-        dialog.AddScale(g_strCommon.TrendTimeInt, &timeCopy, &timeReference, 0);
-        timePage = true;
+        zoom.AddTimePage();
         break;
-    }
     case 3:
-    case 4: {
-        if (amplitudeScales.m_entries.size() != 1 || (view == 3 && phaseScales.m_entries.size() != 1) ||
-            amplitudeBySpeed.empty())
+    case 4:
+        if (!zoom.AddSpeedViewPages(view, context, FirstOfCurrentCell(amplitudeBySpeed)))
             return;
-        CScale range(DBL_MAX, -DBL_MAX);
-        if (FitSeriesValueRange(amplitudeBySpeed, range) && range.from <= range.to) {
-            amplitudeReference = range;
-            amplitudeReference.SetRangeWithMargin(range.from > 0 ? 0.0 : -DBL_MAX, DBL_MAX);
-        }
-        amplitudeUnit = unitText(amplitudeScales);
-        dialog.AddScalePair(g_strGraphViewType.Amplitude, scaleOf(amplitudeScales), &amplitudeReference,
-                            amplitudeUnit, nullptr, 0);
-        if (view == 3) {
-            FitPhaseScale(buffer->GetPhaseType(), phaseBySpeed, phaseReference);
-            dialog.AddScalePair(g_strGraphViewType.Phase, scaleOf(phaseScales), &phaseReference, phaseUnit,
-                                nullptr, 0);
-        }
-        FitXAxisScale(context, speedReference);
-        if (amplitudeBySpeed.front())
-            amplitudeBySpeed.front()->GetXUnitText(speedUnit);
-        dialog.AddScalePair(g_strDataType.Speed, &speedAxisCopy, &speedReference, speedUnit, nullptr, 0);
-        speedAxisPage = true;
-        if (auto* active = dynamic_cast<CNTrendProvider_Combined*>(FirstOfCurrentCell(amplitudeBySpeed)))
-            active->GetTimeRange(timeReference);
-        dialog.AddScale(g_strCommon.TrendTimeInt, &timeCopy, &timeReference, 0);
-        timePage = true;
         break;
-    }
     case 6: {
         IProviderPolar* active = GetActivePolarSeries();
         if (!active)
             return;
-        active->GetTimeRange(timeReference);
-        dialog.AddScale(g_strCommon.TrendTimeInt, &timeCopy, &timeReference, 0);
-        timePage = true;
+        active->GetTimeRange(zoom.timeReference);
+        zoom.AddTimePage();
         if (buffer->GetCount() <= 1 && polarSeries.size() == 1 && polarPainters.size() == 1 &&
-            polarPainters.front()) {
-            CGraphPolar* painter = polarPainters.front();
-            FitSquarePolarScales(active, polarX, polarY);
-            amplitudeUnit = active->GetUnitText();
-            dialog.AddXYScales(
-                g_strCommon.XYShort, amplitudeUnit, &polarXScale, &polarYScale, &polarX, &polarY,
-                [painter](const CScale& y, CScale* x) { painter->SetSpanFromHeight(y, x); },
-                [painter](const CScale& x, CScale* y) { painter->SetSpanFromWidth(x, y); }, nullptr, 0);
-        }
+            polarPainters.front())
+            zoom.AddPolarPage(active, polarPainters.front(), &polarXScale, &polarYScale,
+                              FitSquarePolarScales);
         break;
     }
     default:
         return;
     }
-    if (dialog.DoModal() == IDOK) {
-        if (timePage)
-            timeScale = timeCopy;
-        if (speedAxisPage)
-            speedAxisScale = speedAxisCopy;
-        TryRequestUpdate(4);
-    }
+    zoom.Run(*this, timeScale, speedAxisScale);
     setFocus();
 }

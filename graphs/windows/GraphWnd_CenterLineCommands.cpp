@@ -3,49 +3,29 @@
 #include "graphs/windows/GraphWnd_CenterLine.h"
 
 #include "controls/SimpleMenu.h"
-#include "core/PhysicalUnitUtils.h"
-#include "core/ValueText.h"
-#include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
-#include "core/texts/StrLabel.h"
-#include "core/texts/StrPageItems.h"
-#include "core/texts/StrUnits.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/NTrendBuffers.h"
 #include "graphs/data/NTrendGenerators.h"
 #include "graphs/data/ProviderPolar.h"
-#include "graphs/dialogs/LabelAddOrEditDlg.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/painters/GraphNStatic.h"
 #include "graphs/painters/GraphPolar.h"
-#include "graphs/windows/NTrendWindowOps.h"
+#include "graphs/windows/NTrendCommandOps.h"
 #include "model/cells/GraphParams.h"
 #include "platform/ui/GuiThread.h"
-#include "platform/ui/VirtualKeys.h"
-#include "settings/UserGlobalSettings.h"
 
 #include <cfloat>
-#include <memory>
 
 using namespace platform::ui;
 
 INTrendProvider* GraphWnd_CenterLine::LabelProviderOf(IGraph* painter) {
-    if (auto* trend = dynamic_cast<CGraphNStatic*>(painter))
-        return trend->GetActiveProvider();
-    if (auto* polar = dynamic_cast<CGraphPolar*>(painter))
-        return dynamic_cast<INTrendProvider*>(polar->GetPolarProvider());
-    return nullptr;
+    return NTrendCommandOps::LabelSeriesOf(painter);
 }
 
 bool GraphWnd_CenterLine::RunLabelDialog(const CMovableLabel* label, const QString& proposed, QString& text,
                                          int& link) {
-    std::unique_ptr<CLabelAddOrEditDlg> dialog = label ? std::make_unique<CLabelAddOrEditDlg>(label, this)
-                                                       : std::make_unique<CLabelAddOrEditDlg>(proposed, this);
-    if (dialog->DoModal() != IDOK)
-        return false;
-    text = dialog->GetText();
-    link = dialog->GetLink();
-    return true;
+    return NTrendCommandOps::RunLabelDialog(this, label, proposed, text, link);
 }
 
 void GraphWnd_CenterLine::ClearMenuState() {
@@ -65,19 +45,7 @@ int GraphWnd_CenterLine::AddLabel() {
         painter = GetActivePainter();
     if (!painter || !LabelProviderOf(painter))
         return 0;
-    NTrendWindowOps::LabelRequest request;
-    request.window = this;
-    request.buffer = buffer;
-    request.painter = painter;
-    request.activeSeries = true;
-    request.cursorOn = HasCursor();
-    request.cursorTime = cursor.GetPosition();
-    request.click = menuPoint;
-    request.runDialog = [this](const QString& proposed, QString& text, int& link) {
-        return RunLabelDialog(nullptr, proposed, text, link);
-    };
-    request.focusFirstPainter = [this] { FocusFirstPainter(); };
-    return NTrendWindowOps::AddUserLabel(request);
+    return NTrendCommandOps::AddLabel(*this, painter, menuPoint, true);
 }
 
 void GraphWnd_CenterLine::AddCursorMarks() {
@@ -89,32 +57,20 @@ void GraphWnd_CenterLine::EditMenuLabel() {
     FinishPendingUpdate();
     if (!buffer)
         return;
-    NTrendWindowOps::EditUserLabel(this, menuOverlay, LabelProviderOf(activePainter), EditDialog(),
-                                   [this] { FocusFirstPainter(); });
+    NTrendCommandOps::EditLabel(*this, menuOverlay, activePainter, true);
 }
 
 void GraphWnd_CenterLine::DeleteMenuLabel() {
-    if (NTrendWindowOps::DeleteUserLabel(this, menuOverlay, LabelProviderOf(activePainter),
-                                         [this] { setFocus(); }))
-        menuOverlay = nullptr;
+    NTrendCommandOps::DeleteLabel(*this, menuOverlay, activePainter, [this] { setFocus(); });
 }
 
 NTrendWindowOps::LabelEditFn GraphWnd_CenterLine::EditDialog() {
-    return [this](const CMovableLabel* label, QString& text, int& link) {
-        return RunLabelDialog(label, QString(), text, link);
-    };
+    return NTrendCommandOps::EditDialogOf(*this);
 }
 
 void GraphWnd_CenterLine::DeleteAllUserLabels() {
-    CINTrendGen_StaticDC* generator = buffer ? buffer->GetGeneratorAt(0) : nullptr;
-    if (!activePainter || !generator)
-        return;
-    if (ShowMessageBox(g_strLabel.Msg_ReallyDelUsrLbl, g_strCommon.Delete, kAskStyle) != IDOK)
-        return;
-    setFocus();
-    menuOverlay = nullptr;
-    generator->DeleteAllLabels();
-    TryRequestUpdate(5);
+    NTrendCommandOps::DeleteAllLabels(*this, buffer ? buffer->GetGeneratorAt(0) : nullptr, menuOverlay,
+                                      [this] { setFocus(); });
 }
 
 void GraphWnd_CenterLine::ToggleSpeedLabel(POINT point, IGraph* painter) {
@@ -139,11 +95,8 @@ void GraphWnd_CenterLine::ToggleSpeedLabel(POINT point, IGraph* painter) {
         TryRequestUpdate(5);
         return;
     }
-    const QString text = record.speed == DBL_MAX
-                             ? g_strCommon.NoSpeed
-                             : FormatValueText(record.speed, g_UserGlobalSettings.ValPrec) +
-                                   QStringLiteral(" ") + UnitToText(g_UserGlobalSettings.Speed);
-    speedLabels.push_back(new CSimpleLabel(record.z, record.y, text));
+    speedLabels.push_back(
+        new CSimpleLabel(record.z, record.y, NTrendCommandOps::SpeedLabelText(record.speed)));
     TryRequestUpdate(5);
 }
 
@@ -152,13 +105,9 @@ void GraphWnd_CenterLine::OnPainterDoubleClick(uint32_t, POINT point, IGraph* pa
         menuPoint = point;
         activePainter = painter;
         menuOverlay = movable;
-        if (buffer && !GetShowMarks()) {
-            if (ShowMessageBox(g_strLabel.Msg_UsrLblNoDisp_DispAndAdd, g_strLabel.AddLabel, kAskStyle) !=
-                IDOK) {
-                ClearMenuState();
-                return;
-            }
-            SetShowMarks(true);
+        if (buffer && !NTrendCommandOps::AskToShowUserLabels(*this)) {
+            ClearMenuState();
+            return;
         }
         if (painter) {
             auto* label = dynamic_cast<CMovableLabel*>(movable);
@@ -181,24 +130,18 @@ void GraphWnd_CenterLine::OnPainterDoubleClick(uint32_t, POINT point, IGraph* pa
 // ======== Context menu ========
 
 void GraphWnd_CenterLine::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
-    menuOverlay = movable;
-    menuPoint = point;
-    activePainter = painter;
-    ShowContextMenu();
+    NTrendCommandOps::OpenContextMenu(*this, menuOverlay, menuPoint, point, painter, movable);
 }
 
 void GraphWnd_CenterLine::ShowContextMenu() {
+    using namespace NTrendCommandOps;
     if (!buffer)
         return;
     CPopupMenu menu(this);
     CSubMenu position(this);
     AddZOrderMenu(&position);
-    if (!HasData()) {
-        menu.AppendItem(g_strCommon.Close, ID_CLOSE);
-        menu.AppendItem(g_strPageItems.Position, 0, 1, 0, 0, &position);
-        menu.TrackAtCursor();
+    if (ShowNoDataMenu(*this, menu, position))
         return;
-    }
     const int view = GetViewType();
     GraphView* shown = GetViewParams();
 
@@ -209,31 +152,21 @@ void GraphWnd_CenterLine::ShowContextMenu() {
     CSubMenu grid(this);
     AddGridLinesMenu(&grid, buffer->GetGridMode());
     CSubMenu labels(this);
-    labels.AppendItem(g_strLabel.AddLabel, ID_ADD_LABEL);
-    labels.AppendItem(g_strLabel.DeleteAllLbl, ID_DELETE_ALL_LABELS);
-    labels.AppendSeparator();
-    labels.AppendItem(g_strLabel.DisplayUser, ID_DISPLAY_USER_LABELS, 1, 1,
-                      shown && shown->DisplayUserLabel == 1);
+    FillLabelsMenu<GraphWnd_CenterLine>(labels, shown && shown->DisplayUserLabel == 1);
     CSubMenu bearing(this);
     const int shape = buffer->GetBearingShape();
     bearing.AppendItem(g_strCommon.DisplayOffset_ON, ID_BEARING_ON, 1, 1, shape == 2);
     bearing.AppendItem(g_strCommon.DisplayOffset_OFF, ID_BEARING_OFF, 1, 1, shape == 1);
     CSubMenu output(this);
-    output.AppendItem(g_strCommon.CopyToClipbrd, ID_COPY_TO_CLIPBOARD);
-    output.AppendItem(g_strCommon.SaveAsImage, ID_SAVE_AS_IMAGE);
-    output.AppendItem(g_strCommon.Print, ID_PRINT);
+    FillOutputMenu(output);
     CSubMenu axis(this);
-    const int xKind = buffer->GetXAxisKind();
-    axis.AppendItem(g_strCommon.DateTime, ID_AXIS_DATE_TIME, 1, 1, xKind == 1);
-    axis.AppendItem(g_strUnits.Order, ID_AXIS_ORDER, 1, 1, xKind == 3);
+    FillXAxisMenu<GraphWnd_CenterLine>(axis, buffer->GetXAxisKind());
 
     if (menuOverlay) {
-        if (menuOverlay->GetType() == kMovableLabel) {
-            menu.AppendItem(g_strCommon.Edit, ID_EDIT_LABEL);
-            menu.AppendItem(g_strCommon.Delete, ID_DELETE_LABEL);
-        } else if (menuOverlay->GetType() == kMovableLegend) {
+        if (menuOverlay->GetType() == kMovableLabel)
+            AppendLabelItems<GraphWnd_CenterLine>(menu);
+        else if (menuOverlay->GetType() == kMovableLegend)
             AddLegendPositionMenu(&menu);
-        }
         menu.TrackAtCursor();
         return;
     }
@@ -244,8 +177,7 @@ void GraphWnd_CenterLine::ShowContextMenu() {
         menu.AppendItem(g_strCommon.AxisXType, 0, 1, 0, 0, &axis);
     menu.AppendItem(g_strCommon.Unit, ID_UNIT);
     menu.AppendSeparator();
-    menu.AppendItem(g_strCommon.AutoScale, ID_AUTO_SCALE);
-    menu.AppendItem(g_strCommon.Zoom, ID_ZOOM);
+    AppendScaleItems<GraphWnd_CenterLine>(menu);
     menu.AppendItem(g_strCommon.DisplayBearingShape, 0, 1, 0, 0, &bearing);
     menu.AppendSeparator();
     if (SupportsUserLabels())
@@ -255,10 +187,7 @@ void GraphWnd_CenterLine::ShowContextMenu() {
     menu.AppendItem(g_strCommon.ExportPrint, 0, 1, 0, 0, &output);
     if (CanSelectData())
         menu.AppendItem(g_strCommon.DataSelect, ID_DATA_SELECT);
-    menu.AppendSeparator();
-    menu.AppendItem(g_strPageItems.Position, 0, 1, 0, 0, &position);
-    menu.AppendItem(g_strCommon.Close, ID_CLOSE);
-    menu.TrackAtCursor();
+    EndAndShowMenu(menu, position);
 }
 
 // ======== Commands ========
@@ -266,10 +195,6 @@ void GraphWnd_CenterLine::ShowContextMenu() {
 bool GraphWnd_CenterLine::OnCommand(int id, int code) {
     if (buffer) {
         switch (uint32_t(id)) {
-        case ID_CURSOR_NONE:
-        case ID_CURSOR_SINGLE:
-            SetCursorMode(id == int(ID_CURSOR_SINGLE) ? 1 : 0);
-            break;
         case ID_ADD_LABEL:
         case ID_ADD_LABEL_TO_CURSOR:
             AddLabel();
@@ -283,25 +208,8 @@ bool GraphWnd_CenterLine::OnCommand(int id, int code) {
         case ID_UNIT:
             ChangeYUnit();
             break;
-        case ID_AXIS_ORDER:
-        case ID_AXIS_DATE_TIME:
-            buffer->SetXAxisKind(id == int(ID_AXIS_ORDER) ? 3 : 1);
-            ReloadData(1, 1);
-            break;
-        case ID_AUTO_SCALE:
-            AutoScale();
-            break;
-        case ID_DISPLAY_USER_LABELS:
-            ShowUserLabels(!AreUserLabelsShown());
-            break;
-        case ID_DELETE_ALL_LABELS:
-            DeleteAllUserLabels();
-            break;
         case ID_DATA_SELECT:
             SelectData();
-            break;
-        case ID_ZOOM:
-            ShowZoomDialog();
             break;
         case ID_VIEW_AB:
         case ID_VIEW_CENTER_LINE:
@@ -315,6 +223,7 @@ bool GraphWnd_CenterLine::OnCommand(int id, int code) {
             ReloadData(0, 1);
             break;
         default:
+            NTrendCommandOps::RunTrendCommand(*this, uint32_t(id));
             break;
         }
         ClearMenuState();
@@ -347,47 +256,15 @@ void GraphWnd_CenterLine::OnPainterKeyDown(uint32_t key, uint32_t, uint32_t, IGr
     activePainter = painter;
     if (!buffer)
         return;
-    switch (key) {
-    case VK_TAB:
-        FocusNextTabWindow();
-        break;
-    case VK_SPACE:
-        FocusDatabaseTree();
-        break;
-    case VK_LEFT:
-    case VK_RIGHT: {
-        if (cursor.GetMode() != 1)
-            break;
-        INTrendProvider* line = GetPolarLine();
-        if (GetViewType() == 2)
-            line = IsLineActive(providerA) || !IsLineActive(providerB) ? providerA : providerB;
-        if (!line)
-            break;
-        if (key == VK_RIGHT)
-            line->MoveCursorToNext(&cursor);
-        else
-            line->MoveCursorToPrevious(&cursor);
-        NotifyCursorChanged();
-        TryRequestUpdate(5);
-        break;
-    }
-    case VK_UP:
-    case VK_DOWN:
-        if (IsShiftKeyDown() && buffer->GetCount() > 1) {
-            if (key == VK_UP)
-                buffer->SelectPrevious();
-            else
-                buffer->SelectNext();
-            cursorBarRebuild = 1;
-            TryRequestUpdate(4);
-        }
-        break;
-    case 'C':
-        if (IsCtrlKeyDown())
-            CopyImageToClipboard();
-        break;
-    default:
-        break;
-    }
+    NTrendCommandOps::KeyTarget target{buffer, &cursor, [this]() -> INTrendProvider* {
+                                           if (GetViewType() == 2)
+                                               return IsLineActive(providerA) || !IsLineActive(providerB)
+                                                          ? providerA
+                                                          : providerB;
+                                           return GetPolarLine();
+                                       }};
+    // The cells are stepped without waiting for the pending update.
+    target.finishBeforeStep = false;
+    NTrendCommandOps::HandleKey(*this, key, target);
     ClearMenuState();
 }
