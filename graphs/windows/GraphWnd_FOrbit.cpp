@@ -8,7 +8,6 @@
 #include "core/texts/StrGraphViewType.h"
 #include "graphs/common/GraphAreas.h"
 #include "graphs/cursorbar/Cursorbar.h"
-#include "graphs/dialogs/ChangeUnitDlg.h"
 #include "graphs/overlays/ZoomDlg.h"
 #include "graphs/painters/GraphOrdA.h"
 #include "graphs/painters/GraphPolar.h"
@@ -26,45 +25,19 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr uint32_t kPaneStyle = WS_CHILD | WS_VISIBLE | 0x02000000u;
 constexpr int kValueDigits = 9;
-
-template <class P> P* TheOnly(const std::vector<P*>& list) {
-    return list.size() == 1 ? list.front() : nullptr;
-}
 
 } // namespace
 
 // ======== Construction ========
 
 GraphWnd_FOrbit::GraphWnd_FOrbit(GraphParams* graphParams, I_Db* database)
-    : IGraphWnd(graphParams, database) {
-    cursor.SetPosition(0, false);
-    for (CScale* scale :
-         {&timeScale, &orbitXScale, &orbitYScale, &amplitudeScale, &phaseScale, &orderScale}) {
-        scale->SetRange(-1.0, 1.0);
-        scale->SetAutoFit(1);
-    }
-    cursorBar = std::make_unique<CCursorbar>();
+    : OrbitGraphWnd(graphParams, database) {
+    InitScales({&amplitudeScale, &phaseScale, &orderScale});
 }
 
 GraphWnd_FOrbit::~GraphWnd_FOrbit() {
-    EndWorker();
-    DestroyPainters();
-    DeleteDataBuffer();
-    cursor.SetOwner(nullptr);
-}
-
-int GraphWnd_FOrbit::OnCreate() {
-    const int result = IGraphWnd::OnCreate();
-    cursor.SetOwner(this);
-    return result;
-}
-
-CCursorbar* GraphWnd_FOrbit::GetCursorbar() {
-    if (!cursorBar)
-        cursorBar = std::make_unique<CCursorbar>();
-    return static_cast<CCursorbar*>(cursorBar.get());
+    CloseWindowData();
 }
 
 // ======== Buffer and simple answers ========
@@ -75,52 +48,10 @@ void* GraphWnd_FOrbit::CreateDataBuffer() {
     return buffer;
 }
 
-void GraphWnd_FOrbit::DeleteDataBuffer() {
-    {
-        std::lock_guard<QRecursiveMutex> guard(providerLock);
-        orbitProvider = nullptr;
-        amplitudeA = amplitudeB = nullptr;
-        phaseA = phaseB = nullptr;
-    }
-    delete buffer;
-    buffer = nullptr;
-}
-
-bool GraphWnd_FOrbit::UsesDataCell(CDataCell* cell) const {
-    return OrbitWindowOps::UsesDataCell(buffer, cell);
-}
-
-bool GraphWnd_FOrbit::GetMaxSeverity(int* out) {
-    return OrbitWindowOps::GetWorstSeverity(buffer, out);
-}
-
-CDataCell* GraphWnd_FOrbit::GetActiveDataCell() const {
-    return OrbitWindowOps::GetActiveDataCell(buffer);
-}
-
-bool GraphWnd_FOrbit::HasData() const {
-    return buffer && buffer->HasRecords();
-}
-
-GraphView* GraphWnd_FOrbit::GetViewParams() {
-    return params ? params->ViewParams : nullptr;
-}
-
-int GraphWnd_FOrbit::GetCurrentRecords(std::vector<int>& records) {
-    return OrbitWindowOps::GetRecordIds(buffer, records);
-}
-
-void GraphWnd_FOrbit::GetCaptionTexts(QString* title, QString* subtitle) {
-    OrbitWindowOps::GetTitleTexts(buffer, title, subtitle);
-}
-
-k220::PhysicalUnit GraphWnd_FOrbit::GetDisplayUnit() const {
-    return OrbitWindowOps::GetDisplayUnit(buffer);
-}
-
-void GraphWnd_FOrbit::SetGridLines(int mode) {
-    OrbitWindowOps::SetGridType(GetViewParams(), mode);
-    TryRequestUpdate(2);
+void GraphWnd_FOrbit::ClearProviders() {
+    OrbitGraphWnd::ClearProviders();
+    amplitudeA = amplitudeB = nullptr;
+    phaseA = phaseB = nullptr;
 }
 
 void GraphWnd_FOrbit::AddGridLinesMenu(CSimpleMenu* menu, int current) {
@@ -128,14 +59,6 @@ void GraphWnd_FOrbit::AddGridLinesMenu(CSimpleMenu* menu, int current) {
         return;
     menu->AppendItem(g_strCommon.On, ID_GRID_COMPLETE, 1, 1, current == 4);
     menu->AppendItem(g_strCommon.Off, ID_GRID_NONE, 1, 1, current == 1);
-}
-
-int GraphWnd_FOrbit::WriteGraphParams() {
-    return OrbitWindowOps::SaveViewToCell(buffer, params);
-}
-
-int GraphWnd_FOrbit::CheckForNewData(int reload) {
-    return OrbitWindowOps::RefreshIfNewData(buffer, [this, reload] { ReloadData(reload, 1); });
 }
 
 int GraphWnd_FOrbit::IsInteractiveView() {
@@ -166,17 +89,9 @@ int GraphWnd_FOrbit::GetCursorModes(std::vector<GraphCursorMode>& modes) {
     return 1;
 }
 
-bool GraphWnd_FOrbit::HasCursor() const {
-    return cursor.GetMode() >= 1 && cursor.GetMode() <= 10;
-}
-
-void GraphWnd_FOrbit::SetDisplayMode(int view) {
-    if (buffer && view != GetView())
-        ApplyViewType(view);
-}
-
 void GraphWnd_FOrbit::ResetAllScales() {
-    for (CScale* scale : {&timeScale, &orbitXScale, &orbitYScale, &amplitudeScale, &phaseScale, &orderScale})
+    OrbitGraphWnd::ResetAllScales();
+    for (CScale* scale : {&amplitudeScale, &phaseScale, &orderScale})
         scale->SetAutoFit(1);
 }
 
@@ -189,70 +104,22 @@ void GraphWnd_FOrbit::StartGraph() {
     noFocus = false;
 }
 
-int GraphWnd_FOrbit::ApplyViewType(int view) {
-    if (!buffer)
-        return 0;
-    FinishPendingUpdate();
-    buffer->SetViewType(view);
+void GraphWnd_FOrbit::OnViewTypeSet() {
     if (GetView() == 1)
         buffer->SetDetectionType(2);
-    if (cursorBar && cursorBar->Exists())
-        cursorBar->RemoveAllItems();
-    // The order boxes of view 1 live in the bar.
-    if (HasCursor() || GetView() == 1) {
-        if (!(cursorBar && cursorBar->Exists()) && !GetCursorbar()->Create(this, nullptr))
-            return 0;
-    } else if (cursorBar && cursorBar->Exists() && !cursorBar->Destroy()) {
-        return 0;
-    }
-    CreatePainters();
-    RefreshPainters(true);
-    if (!OrbitWindowOps::IsFixedScaleType(GetViewParams()))
-        ResetAllScales();
-    if (!noFocus) {
-        const std::vector<IGraph*> painters = ViewPainters();
-        if (!painters.empty() && painters.front())
-            painters.front()->setFocus();
-    }
-    TryRequestUpdate(2);
-    return 1;
 }
 
-int GraphWnd_FOrbit::ReloadData(int reload, int fit) {
-    if (!buffer)
-        return 0;
-    FinishPendingUpdate();
-    DestroyPainters();
-    if (reload) {
-        {
-            std::lock_guard<QRecursiveMutex> guard(providerLock);
-            orbitProvider = nullptr;
-            amplitudeA = amplitudeB = nullptr;
-            phaseA = phaseB = nullptr;
-        }
-        buffer->ReloadRecords();
-    }
-    if (cursorBar && cursorBar->Exists())
-        cursorBar->RemoveAllItems();
-    CreatePainters();
-    if (fit)
-        ResetAllScales();
-    if (HasFocus()) {
-        const std::vector<IGraph*> painters = ViewPainters();
-        if (!painters.empty() && painters.front())
-            painters.front()->setFocus();
-    }
-    return TryRequestUpdate(2);
+bool GraphWnd_FOrbit::NeedsCursorBar() const {
+    return HasCursor() || GetView() == 1;
+}
+
+void GraphWnd_FOrbit::FocusFirstPainter() {
+    const std::vector<IGraph*> painters = ViewPainters();
+    if (!painters.empty() && painters.front())
+        painters.front()->setFocus();
 }
 
 // ======== Painters ========
-
-IGraphWnd::RECT GraphWnd_FOrbit::GetPainterArea() const {
-    RECT rect = GetClientRect();
-    if (cursorBar && cursorBar->Exists())
-        rect.top += cursorBar->GetHeight();
-    return rect;
-}
 
 std::vector<IGraphWnd::RECT> GraphWnd_FOrbit::GetPainterRects(const RECT& area) const {
     std::vector<RECT> rects;
@@ -290,35 +157,31 @@ void GraphWnd_FOrbit::CreatePainters() {
     if (!buffer)
         return;
     const std::vector<RECT> rects = GetPainterRects(GetPainterArea());
-    const auto place = [this](IGraph* painter, const RECT& r) {
-        painter->Create(this, RECT{}, kPaneStyle, 0);
-        painter->setGeometry(ClientToWidget(QRect(r.left, r.top, r.Width(), r.Height())));
-    };
     switch (GetView()) {
     case 1:
         if (rects.size() == 1) {
             orbitPainter = new CGraphPolar(this, kOrbitPainter);
-            place(orbitPainter, rects[0]);
+            CreatePainterAt(orbitPainter, rects[0]);
         }
         break;
     case 2:
         if (rects.size() == 2) {
             amplitudePainterA = new CGraphOrdA(this, kAmplitudePainter);
-            place(amplitudePainterA, rects[0]);
+            CreatePainterAt(amplitudePainterA, rects[0]);
             amplitudePainterB = new CGraphOrdA(this, kAmplitudePainter);
-            place(amplitudePainterB, rects[1]);
+            CreatePainterAt(amplitudePainterB, rects[1]);
         }
         break;
     case 3:
         if (rects.size() == 4) {
             amplitudePainterA = new CGraphOrdA(this, kAmplitudePainter);
-            place(amplitudePainterA, rects[0]);
+            CreatePainterAt(amplitudePainterA, rects[0]);
             phasePainterA = new CGraphOrdA(this, kPhasePainter);
-            place(phasePainterA, rects[1]);
+            CreatePainterAt(phasePainterA, rects[1]);
             amplitudePainterB = new CGraphOrdA(this, kAmplitudePainter);
-            place(amplitudePainterB, rects[2]);
+            CreatePainterAt(amplitudePainterB, rects[2]);
             phasePainterB = new CGraphOrdA(this, kPhasePainter);
-            place(phasePainterB, rects[3]);
+            CreatePainterAt(phasePainterB, rects[3]);
         }
         break;
     default:
@@ -330,51 +193,19 @@ void GraphWnd_FOrbit::PlacePainters() {
     const std::vector<RECT> rects = GetPainterRects(GetPainterArea());
     const std::vector<IGraph*> painters = ViewPainters();
     for (size_t i = 0; i < rects.size() && i < painters.size(); ++i)
-        if (painters[i])
-            painters[i]->setGeometry(
-                ClientToWidget(QRect(rects[i].left, rects[i].top, rects[i].Width(), rects[i].Height())));
+        MovePainterTo(painters[i], rects[i]);
 }
 
 void GraphWnd_FOrbit::DestroyPainters() {
-    commandPainter = nullptr;
-    const auto destroy = [this](auto*& painter) {
-        if (!painter)
-            return;
-        if (activePainter == painter)
-            activePainter = nullptr;
-        painter->DestroyWindow();
-        delete painter;
-        painter = nullptr;
-    };
-    destroy(orbitPainter);
-    destroy(amplitudePainterA);
-    destroy(amplitudePainterB);
-    destroy(phasePainterA);
-    destroy(phasePainterB);
+    OrbitGraphWnd::DestroyPainters();
+    DestroyPainter(amplitudePainterA);
+    DestroyPainter(amplitudePainterB);
+    DestroyPainter(phasePainterA);
+    DestroyPainter(phasePainterB);
 }
 
-void GraphWnd_FOrbit::OnSize(int type, int cx, int cy) {
-    IGraphWnd::OnSize(type, cx, cy);
-    if (!buffer)
-        return;
-    WaitForPendingUpdate();
-    if (cursorBar && cursorBar->Exists())
-        cursorBar->FitToParentWidth();
-    PlacePainters();
-    TryRequestUpdate(4);
-}
-
-void GraphWnd_FOrbit::RefreshPainters(bool now) {
-    for (IGraph* painter : {static_cast<IGraph*>(orbitPainter), static_cast<IGraph*>(amplitudePainterA),
-                            static_cast<IGraph*>(amplitudePainterB), static_cast<IGraph*>(phasePainterA),
-                            static_cast<IGraph*>(phasePainterB)}) {
-        if (!painter)
-            continue;
-        if (now)
-            painter->repaint();
-        else
-            painter->InvalidateLocked();
-    }
+std::vector<IGraph*> GraphWnd_FOrbit::GetAllPainters() const {
+    return {orbitPainter, amplitudePainterA, amplitudePainterB, phasePainterA, phasePainterB};
 }
 
 IGraph* GraphWnd_FOrbit::GetActivePainter() {
@@ -386,11 +217,10 @@ IGraph* GraphWnd_FOrbit::GetActivePainter() {
 
 int GraphWnd_FOrbit::LoadGraphData() {
     std::lock_guard<QRecursiveMutex> guard(providerLock);
-    orbitProvider = nullptr;
-    amplitudeA = amplitudeB = nullptr;
-    phaseA = phaseB = nullptr;
+    ClearProviders();
     if (!buffer || !buffer->HasRecords())
         return 1;
+    using OrbitWindowOps::TheOnly;
     std::vector<CProviderFOrbit*> orbits;
     std::vector<CProviderFOOrdAmpl*> ampA, ampB;
     std::vector<CProviderFOOrdPhase*> phA, phB;
@@ -456,16 +286,8 @@ int GraphWnd_FOrbit::AssignPainterData() {
             orbitXScale.SetAutoFit(0);
             orbitYScale.SetAutoFit(0);
         }
-        if (timeScale.IsAutoFit()) {
-            orbitProvider->GetTimeRange(timeScale);
-            timeScale.SetAutoFit(0);
-        }
-        orbitPainter->SetNoData(false);
-        orbitPainter->SetAbortFlag(&abortRequested);
-        orbitPainter->SetProvider(orbitProvider);
-        orbitPainter->SetScales(&orbitXScale, &orbitYScale, &timeScale);
-        orbitPainter->SetGraphView(view);
-        orbitPainter->SetCursor(static_cast<ICursorPolar*>(&cursor));
+        FitTimeScaleToOrbit();
+        BindOrbitPainter(view);
         return abortRequested.load() ? 0 : 1;
     case 2:
         if (!amplitudePainterA || !amplitudePainterB)
@@ -520,14 +342,6 @@ int GraphWnd_FOrbit::DrawPainters() {
     return 1;
 }
 
-void GraphWnd_FOrbit::DrawPainterOverlays() {
-    for (IGraph* painter : {static_cast<IGraph*>(orbitPainter), static_cast<IGraph*>(amplitudePainterA),
-                            static_cast<IGraph*>(amplitudePainterB), static_cast<IGraph*>(phasePainterA),
-                            static_cast<IGraph*>(phasePainterB)})
-        if (painter)
-            painter->RedrawOverlays();
-}
-
 // ======== Scales and unit ========
 
 void GraphWnd_FOrbit::AutoScale() {
@@ -550,12 +364,7 @@ void GraphWnd_FOrbit::ShowZoomDialog() {
     CZoomDlg dialog(this);
     CScale proposalX(0, 1), proposalY(0, 1);
     FitFilteredOrbitScales(orbitProvider, proposalX, proposalY);
-    orbitPainter->FitAspect(&proposalX, &proposalY);
-    CGraphPolar* painter = orbitPainter;
-    dialog.AddXYScalePage(
-        g_strCommon.XYShort, orbitProvider->GetUnitText(), &orbitXScale, &orbitYScale, &proposalX, &proposalY,
-        [painter](const CScale& y, CScale* x) { painter->SetSpanFromHeight(y, x); },
-        [painter](const CScale& x, CScale* y) { painter->SetSpanFromWidth(x, y); }, &mode, 0);
+    AddOrbitZoomPage(dialog, proposalX, proposalY, &mode);
     guard.unlock();
     if (dialog.DoModal() == IDOK) {
         // The scale mode chosen on the page is kept, as the orbit window keeps it.
@@ -566,35 +375,7 @@ void GraphWnd_FOrbit::ShowZoomDialog() {
     setFocus();
 }
 
-void GraphWnd_FOrbit::ChangeDisplayUnit() {
-    GraphView* view = GetViewParams();
-    CDataCell* cell = GetActiveDataCell();
-    if (buffer && view && cell) {
-        CChangeUnitDlg dialog(cell->GetUnit(), view->ViewUnit, false, false, nullptr, 0);
-        if (dialog.DoModal() == IDOK) {
-            FinishPendingUpdate();
-            dialog.GetUnit(view->ViewUnit);
-            ResetAllScales();
-            if (cursorBar && cursorBar->Exists())
-                cursorBar->RemoveAllItems();
-            TryRequestUpdate(2);
-        }
-    }
-    setFocus();
-}
-
 // ======== Cursor and its bar ========
-
-int GraphWnd_FOrbit::UpdateCursorBar() {
-    return OrbitWindowOps::UpdateCursorBarItems(this);
-}
-
-int GraphWnd_FOrbit::OnCursorBarEdited(double) {
-    FinishPendingUpdate();
-    if (buffer && HasCursor() && g_UserGlobalSettings.LockCursor)
-        AlignCursor();
-    return 1;
-}
 
 void GraphWnd_FOrbit::SetCursorMode(int mode) {
     if (!buffer || !SupportsCursorMode(mode))
@@ -626,15 +407,7 @@ void GraphWnd_FOrbit::SetCursorMode(int mode) {
 int GraphWnd_FOrbit::SetDynamicCursorPosition(double x, IGraphWnd* source) {
     if (source && !dynamic_cast<GraphWnd_FOrbit*>(source))
         return 0;
-    if (cursor.GetMode() != 0) {
-        cursor.SetPosition(x, true);
-        TryRequestUpdate(5);
-        return 1;
-    }
-    cursor.SetPosition(x, false);
-    if (!SupportsCursorMode(1))
-        return 0;
-    return NTrendWindowOps::ApplyCursorMode(this, cursor, 1, [this] { PlacePainters(); }) ? 1 : 0;
+    return FollowCursorPosition(x);
 }
 
 void GraphWnd_FOrbit::OnCursorChanged(ICCursor* changed) {
@@ -649,15 +422,9 @@ void GraphWnd_FOrbit::OnCursorChanged(ICCursor* changed) {
 }
 
 int GraphWnd_FOrbit::FillCursorBar() {
-    if (!cursorBar || !cursorBar->Exists())
+    CCursorbar* bar = BeginCursorBarFill();
+    if (!bar)
         return 0;
-    if (cursorBarRebuild) {
-        cursorBarRebuild = 0;
-        cursorBar->RemoveAllItems();
-    }
-    if (cursorBar->HasItems())
-        return 0;
-    CCursorbar* bar = GetCursorbar();
     std::lock_guard<QRecursiveMutex> guard(providerLock);
     bool built = false;
     const int view = GetView();
@@ -692,42 +459,7 @@ int GraphWnd_FOrbit::FillCursorBar() {
         addY(phaseB, nullptr);
         built = true;
     }
-    if (built)
-        cursorBar->FitToParentWidth();
-    return built ? 1 : 0;
-}
-
-// ======== Records ========
-
-void GraphWnd_FOrbit::SetCursorValue(double time) {
-    if (!buffer)
-        return;
-    FinishPendingUpdate();
-    buffer->SelectRecordNearestTime(time);
-    PostRefresh();
-    if (cursorBar && cursorBar->Exists())
-        cursorBar->RemoveAllItems();
-    if (!OrbitWindowOps::IsFixedScaleType(GetViewParams()))
-        ResetAllScales();
-    TryRequestUpdate(2);
-}
-
-bool GraphWnd_FOrbit::GetCursorValue(double* out) const {
-    return OrbitWindowOps::GetCursorValue(buffer, out);
-}
-
-bool GraphWnd_FOrbit::GetCursorRecordInfo(int* recordId, double* speed, double* time) {
-    return OrbitWindowOps::GetActiveRecordInfo(buffer, recordId, speed, time);
-}
-
-int GraphWnd_FOrbit::AlignTime() {
-    double time = 0.0;
-    const bool has = GetCursorValue(&time);
-    return OrbitWindowOps::PassRecordTime(this, has, time);
-}
-
-void GraphWnd_FOrbit::AlignCursor() {
-    OrbitWindowOps::ShareCursor(this, cursor);
+    return EndCursorBarFill(built);
 }
 
 // ======== Copy and printout ========
@@ -738,17 +470,10 @@ int GraphWnd_FOrbit::OnCopyToClipboard() {
     return NTrendWindowOps::CopyImage(this, GetView() == 1);
 }
 
-bool GraphWnd_FOrbit::PaintTo(Dc* dc, const RECT& target, const RECT&, QString& caption, int flags) {
-    if (!buffer)
-        return false;
-    QString title, subtitle;
-    GetCaptionTexts(&title, &subtitle);
-    caption = subtitle.isEmpty() ? title : title + QStringLiteral("    ") + subtitle;
-    return OrbitWindowOps::PaintWindowTo(this, dc, target, flags, [this](Dc* memory, const RECT& area) {
-        const std::vector<RECT> rects = GetPainterRects(area);
-        const std::vector<IGraph*> painters = ViewPainters();
-        for (size_t i = 0; i < rects.size() && i < painters.size(); ++i)
-            if (painters[i])
-                painters[i]->RenderToDC(memory, &rects[i]);
-    });
+void GraphWnd_FOrbit::RenderPainters(Dc* memory, const RECT& area) {
+    const std::vector<RECT> rects = GetPainterRects(area);
+    const std::vector<IGraph*> painters = ViewPainters();
+    for (size_t i = 0; i < rects.size() && i < painters.size(); ++i)
+        if (painters[i])
+            painters[i]->RenderToDC(memory, &rects[i]);
 }

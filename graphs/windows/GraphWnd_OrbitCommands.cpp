@@ -17,7 +17,9 @@
 #include "platform/ui/VirtualKeys.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <algorithm>
 #include <mutex>
+#include <span>
 
 using namespace platform::ui;
 
@@ -27,11 +29,7 @@ CMovableLabel* AsLabel(IMovable* movable) {
     return movable && movable->GetType() == kMovableLabel ? static_cast<CMovableLabel*>(movable) : nullptr;
 }
 
-struct ViewCommand {
-    uint32_t command;
-    int view;
-};
-constexpr ViewCommand kViewCommands[] = {
+constexpr OrbitViewCommand kViewCommands[] = {
     {GraphWnd_Orbit::ID_VIEW_ORBIT, 4},
     {GraphWnd_Orbit::ID_VIEW_TIME_A, 1},
     {GraphWnd_Orbit::ID_VIEW_TIME_B, 2},
@@ -42,91 +40,55 @@ constexpr ViewCommand kViewCommands[] = {
 
 // ======== Commands ========
 
-bool GraphWnd_Orbit::OnCommand(int id, int code) {
-    const auto command = uint32_t(id);
+std::span<const OrbitViewCommand> GraphWnd_Orbit::GetViewCommands() const {
+    return kViewCommands;
+}
+
+bool GraphWnd_Orbit::OnWindowCommand(uint32_t command) {
     GraphView* view = GetViewParams();
-    for (const ViewCommand& entry : kViewCommands)
-        if (command == entry.command)
-            SetDisplayMode(entry.view);
     switch (command) {
-    case ID_CURSOR_NONE:
-        SetCursorMode(0);
-        break;
-    case ID_CURSOR_SINGLE:
-        SetCursorMode(1);
-        break;
     case ID_LABEL_ADD:
         if (COrbitTimeLine* line = GetPainterLine(commandPainter))
             AddTimeLabelAtPoint(line, commandPainter, menuPoint);
         else if (IsOrbitPainter(commandPainter))
             AddOrbitLabelAtPoint(orbitProvider, commandPainter, menuPoint);
-        break;
+        return true;
     case ID_LABEL_ADD_AT_CURSOR:
         if (COrbitTimeLine* line = GetPainterLine(commandPainter))
             AddTimeLabelAtCursor(line, true);
         else if (IsOrbitPainter(commandPainter))
             AddOrbitLabelAtCursor(orbitProvider, true);
-        break;
+        return true;
     case ID_LABEL_DELETE:
         DeleteMenuLabel();
-        break;
+        return true;
     case ID_LABEL_EDIT:
         FinishPendingUpdate();
         EditLabel(AsLabel(menuOverlay), commandPainter);
-        break;
+        return true;
     case ID_LABEL_TOGGLE_DISPLAY:
         SetShowMarks(!GetShowMarks());
-        break;
+        return true;
     case ID_LABEL_DELETE_ALL:
         DeleteAllUserLabels();
-        break;
-    case ID_DISPLAY_UNIT:
-        ChangeDisplayUnit();
-        break;
-    case ID_ORDER_ASCENDING:
-    case ID_ORDER_DESCENDING:
-        SetSortDirection(command == ID_ORDER_ASCENDING ? 1 : 2);
-        break;
-    case ID_SORT_TIME:
-        SetSortKey(1);
-        break;
-    case ID_SORT_SPEED:
-        SetSortKey(3);
-        break;
-    case ID_SORT_ORDER:
-        SetSortKey(2);
-        break;
-    case ID_AUTO_SCALE:
-        AutoScale();
-        break;
-    case ID_DATA_SELECTION:
-        SelectData();
-        break;
-    case ID_ZOOM:
-        ShowZoomDialog();
-        break;
+        return true;
     case ID_SCALE_AUTO:
+        // Unlike the filtered orbit, the choice fits the scales at once.
         if (view)
             view->ScaleType = 1;
         AutoScale();
-        break;
-    case ID_SCALE_FIXED:
-        if (view)
-            view->ScaleType = 2;
-        break;
+        return true;
     case ID_OFFSET_ON:
     case ID_OFFSET_OFF:
         SetDisplayOption(&GraphView::ViewOffset, command == ID_OFFSET_ON ? 2 : 1);
-        break;
+        return true;
     case ID_BEARING_ON:
     case ID_BEARING_OFF:
         SetDisplayOption(&GraphView::ViewBS, command == ID_BEARING_ON ? 2 : 1);
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
-    commandPainter = nullptr;
-    return IGraphWnd::OnCommand(id, code);
 }
 
 void GraphWnd_Orbit::SetDisplayOption(int32_t GraphView::*item, int value) {
@@ -136,32 +98,8 @@ void GraphWnd_Orbit::SetDisplayOption(int32_t GraphView::*item, int value) {
     FinishPendingUpdate();
     view->*item = value;
     ResetAllScales();
-    if (cursorBar && cursorBar->Exists())
-        cursorBar->RemoveAllItems();
+    EmptyCursorBar();
     TryRequestUpdate(2);
-}
-
-void GraphWnd_Orbit::SetSortDirection(int direction) {
-    if (!buffer)
-        return;
-    FinishPendingUpdate();
-    for (CScale* scale : {&amplitudeScaleA, &amplitudeScaleB, &orbitXScale, &orbitYScale})
-        scale->SetAutoFit(1);
-    buffer->SetRecordOrderDirection(direction);
-    TryRequestUpdate(2);
-    NotifyOwnerTab();
-}
-
-void GraphWnd_Orbit::SetSortKey(int key) {
-    if (!buffer)
-        return;
-    FinishPendingUpdate();
-    for (CScale* scale : {&amplitudeScaleA, &amplitudeScaleB, &orbitXScale, &orbitYScale})
-        scale->SetAutoFit(1);
-    buffer->SetRecordOrderKind(key);
-    TryRequestUpdate(2);
-    PostRefresh();
-    NotifyOwnerTab();
 }
 
 void GraphWnd_Orbit::SelectData() {
@@ -230,66 +168,32 @@ bool GraphWnd_Orbit::DeleteAllUserLabels() {
 
 // ======== Context menu ========
 
-void GraphWnd_Orbit::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
-    menuPoint = point;
-    menuOverlay = movable;
-    commandPainter = painter;
-    ShowContextMenu();
+void GraphWnd_Orbit::ShowLabelMenu(CSimpleMenu& menu) {
+    menu.AppendItem(g_strCommon.Edit, ID_LABEL_EDIT);
+    menu.AppendItem(g_strCommon.Delete, ID_LABEL_DELETE);
+    menu.TrackAtCursor();
 }
 
-void GraphWnd_Orbit::ShowContextMenu() {
-    CPopupMenu menu(this);
-    CSubMenu position(this);
-    if (OrbitWindowOps::ShowNoRecordsMenu(this, menu, position))
-        return;
-    if (menuOverlay && menuOverlay->GetType() == kMovableLabel) {
-        menu.AppendItem(g_strCommon.Edit, ID_LABEL_EDIT);
-        menu.AppendItem(g_strCommon.Delete, ID_LABEL_DELETE);
-        menu.TrackAtCursor();
-        return;
-    }
-    const GraphView* view = GetViewParams();
-    CSubMenu types(this);
-    AddViewTypeMenu(&types, GetView());
-    menu.AppendItem(g_strCommon.GraphType, 0, 1, 0, 0, &types);
-    CSubMenu cursors(this);
-    AddCursorModeMenu(&cursors, cursor.GetMode());
-    menu.AppendItem(g_strCommon.Cursor, 0, 1, 0, 0, &cursors);
-    menu.AppendSeparator();
-    menu.AppendItem(g_strCommon.YAxisUnit, ID_DISPLAY_UNIT);
-    CSubMenu order(this), sort(this);
-    OrbitWindowOps::AppendRecordOrderItems(menu, order, sort, view);
-    menu.AppendSeparator();
-    CSubMenu scale(this);
-    OrbitWindowOps::AppendScaleItems(menu, scale, view);
-
-    CSubMenu offset(this);
+void GraphWnd_Orbit::AppendDisplayMenuItems(CSimpleMenu& menu, const SubMenuMaker& subMenu) {
+    CSimpleMenu& offset = subMenu();
     const int offsetMode = buffer->GetViewOffset();
     offset.AppendItem(g_strCommon.DisplayOffset_ON, ID_OFFSET_ON, 1, 1, offsetMode == 2);
     offset.AppendItem(g_strCommon.DisplayOffset_OFF, ID_OFFSET_OFF, 1, 1, offsetMode == 1);
     menu.AppendItem(g_strCommon.DisplayWithOffset, 0, 1, 0, 0, &offset);
-    CSubMenu bearing(this);
+    CSimpleMenu& bearing = subMenu();
     const int bearingMode = buffer->GetBearingShapeMode();
     bearing.AppendItem(g_strCommon.DisplayOffset_ON, ID_BEARING_ON, 1, 1, bearingMode == 2);
     bearing.AppendItem(g_strCommon.DisplayOffset_OFF, ID_BEARING_OFF, 1, 1, bearingMode == 1);
     menu.AppendItem(g_strCommon.DisplayBearingShape, 0, 1, 0, 0, &bearing);
     menu.AppendSeparator();
-
-    CSubMenu labels(this);
     if (SupportsUserLabels()) {
+        CSimpleMenu& labels = subMenu();
         labels.AppendItem(g_strLabel.AddLabel, HasCursor() ? ID_LABEL_ADD_AT_CURSOR : ID_LABEL_ADD);
         labels.AppendItem(g_strLabel.DeleteAllLbl, ID_LABEL_DELETE_ALL);
         labels.AppendSeparator();
         labels.AppendItem(g_strLabel.DisplayUser, ID_LABEL_TOGGLE_DISPLAY, 1, 1, GetShowMarks());
         menu.AppendItem(g_strCommon.Labels, 0, 1, 0, 0, &labels);
     }
-    CSubMenu grid(this);
-    AddGridLinesMenu(&grid, OrbitWindowOps::GetGridType(view));
-    menu.AppendItem(g_strCommon.Grid, 0, 1, 0, 0, &grid);
-    menu.AppendSeparator();
-    CSubMenu output(this);
-    OrbitWindowOps::AppendOutputItems(this, menu, output, position);
-    menu.TrackAtCursor();
 }
 
 // ======== Double click ========
@@ -320,33 +224,6 @@ void GraphWnd_Orbit::OnPainterDoubleClick(uint32_t, POINT point, IGraph* painter
 
 // ======== Keys ========
 
-void GraphWnd_Orbit::OnPainterKeyDown(uint32_t key, uint32_t, uint32_t, IGraph* painter) {
-    commandPainter = painter ? painter : GetActivePainter();
-    switch (key) {
-    case VK_TAB:
-        FocusNextWindow();
-        break;
-    case VK_SPACE:
-        FocusDatabaseTree();
-        break;
-    case VK_LEFT:
-    case VK_RIGHT:
-        StepCursorByKey(key);
-        break;
-    case VK_UP:
-    case VK_DOWN:
-        StepRecordByKey(key);
-        break;
-    case 'C':
-        if (IsCtrlKeyDown())
-            OnCopyToClipboard();
-        break;
-    default:
-        break;
-    }
-    commandPainter = nullptr;
-}
-
 void GraphWnd_Orbit::StepCursorByKey(uint32_t key) {
     if (!HasCursor() || !buffer || !commandPainter)
         return;
@@ -372,27 +249,18 @@ void GraphWnd_Orbit::StepCursorByKey(uint32_t key) {
         AlignCursor();
 }
 
-void GraphWnd_Orbit::StepRecordByKey(uint32_t key) {
-    if (!buffer)
-        return;
-    FinishPendingUpdate();
-    const int step = key == VK_UP ? -1 : 1;
-    if (buffer->IsMultiRecordDisplay()) {
-        // The loaded list: the neighbour of the current record, nothing at either end.
-        std::vector<CRecOrbit*>& shown = buffer->GetDisplayList();
-        CRecOrbit* current = buffer->GetActiveRecord();
-        auto it = std::find(shown.begin(), shown.end(), current);
-        if (it != shown.end()) {
-            const auto index = (it - shown.begin()) + step;
-            if (index >= 0 && index < std::ptrdiff_t(shown.size()) && shown[size_t(index)]->GetVector())
-                shown[size_t(index)]->GetVector()->SetActiveRecord(shown[size_t(index)]);
-        }
-    } else {
+void GraphWnd_Orbit::StepRecord(int step) {
+    if (!buffer->IsMultiRecordDisplay()) {
         buffer->StepActiveRecord(step);
+        return;
     }
-    NotifyCursorChanged();
-    PostRefresh();
-    cursorBarRebuild = 1;
-    ResetScalesForRecord();
-    TryRequestUpdate(2);
+    // The loaded list: the neighbour of the current record, nothing at either end.
+    std::vector<CRecOrbit*>& shown = buffer->GetDisplayList();
+    CRecOrbit* current = buffer->GetActiveRecord();
+    auto it = std::find(shown.begin(), shown.end(), current);
+    if (it != shown.end()) {
+        const auto index = (it - shown.begin()) + step;
+        if (index >= 0 && index < std::ptrdiff_t(shown.size()) && shown[size_t(index)]->GetVector())
+            shown[size_t(index)]->GetVector()->SetActiveRecord(shown[size_t(index)]);
+    }
 }

@@ -1,6 +1,6 @@
 // The orbit window's picture: how its five scales are fitted and bound to the painters, the
-// fixed scales, the zoom dialog, the display unit, the cursor and its bar, the user labels, the
-// clipboard copy and the page printout.
+// fixed scales, the zoom dialog, the cursor and its bar, the user labels, the clipboard copy and
+// the painters of the page printout.
 #include "controls/GraphStyleSet.h"
 #include "core/ValueText.h"
 #include "core/texts/StrChannelSensors.h"
@@ -9,7 +9,6 @@
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/BufferOrbit.h"
 #include "graphs/data/OrbitProviders.h"
-#include "graphs/dialogs/ChangeUnitDlg.h"
 #include "graphs/dialogs/LabelAddOrEditDlg.h"
 #include "graphs/overlays/MovableLabel.h"
 #include "graphs/overlays/ZoomDlg.h"
@@ -18,7 +17,6 @@
 #include "graphs/windows/FixedValueRange.h"
 #include "graphs/windows/GraphWnd_Orbit.h"
 #include "graphs/windows/NTrendWindowOps.h"
-#include "graphs/windows/OrbitWindowOps.h"
 #include "model/cells/CellDisplay.h"
 #include "model/cells/GraphParams.h"
 #include "platform/ui/Dc.h"
@@ -141,16 +139,9 @@ int GraphWnd_Orbit::AssignPainterData() {
             orbitXScale.SetAutoFit(0);
             orbitYScale.SetAutoFit(0);
         }
-        if (fitTime && timeScale.IsAutoFit()) {
-            orbitProvider->GetTimeRange(timeScale);
-            timeScale.SetAutoFit(0);
-        }
-        orbitPainter->SetNoData(false);
-        orbitPainter->SetAbortFlag(&abortRequested);
-        orbitPainter->SetProvider(orbitProvider);
-        orbitPainter->SetScales(&orbitXScale, &orbitYScale, &timeScale);
-        orbitPainter->SetGraphView(view);
-        orbitPainter->SetCursor(static_cast<ICursorPolar*>(&cursor));
+        if (fitTime)
+            FitTimeScaleToOrbit();
+        BindOrbitPainter(view);
         return 1;
     };
     if (abortRequested.load())
@@ -207,12 +198,7 @@ void GraphWnd_Orbit::ShowZoomDialog() {
     };
     const auto addXYPage = [&] {
         FitOrbitScales(orbitProvider, proposalX, proposalY);
-        orbitPainter->FitAspect(&proposalX, &proposalY);
-        CGraphPolar* painter = orbitPainter;
-        dialog.AddXYScalePage(
-            g_strCommon.XYShort, orbitProvider->GetUnitText(), &orbitXScale, &orbitYScale, &proposalX,
-            &proposalY, [painter](const CScale& y, CScale* x) { painter->SetSpanFromHeight(y, x); },
-            [painter](const CScale& x, CScale* y) { painter->SetSpanFromWidth(x, y); }, &mode, 0);
+        AddOrbitZoomPage(dialog, proposalX, proposalY, &mode);
     };
     bool pages = false;
     const auto timeViewPages = [&](COrbitTimeLine* line, CScale* amplitude) {
@@ -268,23 +254,8 @@ void GraphWnd_Orbit::ShowZoomDialog() {
     setFocus();
 }
 
-void GraphWnd_Orbit::ChangeDisplayUnit() {
-    GraphView* view = GetViewParams();
-    CDataCell* cell = GetActiveDataCell();
-    if (buffer && view && cell) {
-        CChangeUnitDlg dialog(cell->GetUnit(), view->ViewUnit, false, false, nullptr, 0);
-        if (dialog.DoModal() == IDOK) {
-            FinishPendingUpdate();
-            dialog.GetUnit(view->ViewUnit);
-            for (CScale* scale : {&amplitudeScaleA, &amplitudeScaleB, &orbitXScale, &orbitYScale})
-                scale->SetAutoFit(1);
-            if (cursorBar && cursorBar->Exists())
-                cursorBar->RemoveAllItems();
-            TryRequestUpdate(2);
-            SaveViewIfAllowed();
-        }
-    }
-    setFocus();
+void GraphWnd_Orbit::OnDisplayUnitChanged() {
+    SaveViewIfAllowed();
 }
 
 // ======== Cursor ========
@@ -304,25 +275,13 @@ void GraphWnd_Orbit::SetCursorMode(int mode) {
 int GraphWnd_Orbit::SetDynamicCursorPosition(double x, IGraphWnd* source) {
     if (source && !dynamic_cast<GraphWnd_Orbit*>(source))
         return 0;
-    if (cursor.GetMode() != 0) {
-        cursor.SetPosition(x, true);
-        TryRequestUpdate(5);
-        return 1;
-    }
-    cursor.SetPosition(x, false);
-    return SetCursorModeAndBar(1);
+    return FollowCursorPosition(x);
 }
 
 int GraphWnd_Orbit::FillCursorBar() {
-    if (!cursorBar || !cursorBar->Exists())
+    CCursorbar* bar = BeginCursorBarFill();
+    if (!bar || cursor.GetMode() != 1)
         return 0;
-    if (cursorBarRebuild) {
-        cursorBarRebuild = 0;
-        cursorBar->RemoveAllItems();
-    }
-    if (cursorBar->HasItems() || cursor.GetMode() != 1)
-        return 0;
-    CCursorbar* bar = GetCursorbar();
     std::lock_guard<QRecursiveMutex> guard(providerLock);
     const QString timeLabel = WithColon(g_strCommon.TimeShort);
     const auto addTime = [&](const QString& unit) {
@@ -381,9 +340,7 @@ int GraphWnd_Orbit::FillCursorBar() {
     default:
         break;
     }
-    if (built)
-        cursorBar->FitToParentWidth();
-    return built ? 1 : 0;
+    return EndCursorBarFill(built);
 }
 
 // ======== User labels ========
@@ -560,39 +517,32 @@ int GraphWnd_Orbit::OnCopyToClipboard() {
     return NTrendWindowOps::CopyImage(this, view >= 1 && view <= 5);
 }
 
-bool GraphWnd_Orbit::PaintTo(Dc* dc, const RECT& target, const RECT&, QString& caption, int flags) {
-    if (!buffer)
-        return false;
-    QString title, subtitle;
-    GetCaptionTexts(&title, &subtitle);
-    caption = subtitle.isEmpty() ? title : title + QStringLiteral("    ") + subtitle;
-    return OrbitWindowOps::PaintWindowTo(this, dc, target, flags, [this](Dc* memory, const RECT& area) {
-        const auto render = [memory](IGraph* painter, const RECT& r) {
-            if (painter)
-                painter->RenderToDC(memory, &r);
-        };
-        switch (GetView()) {
-        case 1:
-            render(timePainterA, area);
-            break;
-        case 2:
-            render(timePainterB, area);
-            break;
-        case 4:
-            render(orbitPainter, area);
-            break;
-        case 5:
-            // "Orbit A B" is printed only whole.
-            if (timePainterA && timePainterB && orbitPainter) {
-                RECT a, b, o;
-                SplitOrbitAB(area, a, b, o);
-                render(timePainterA, a);
-                render(timePainterB, b);
-                render(orbitPainter, o);
-            }
-            break;
-        default:
-            break;
+void GraphWnd_Orbit::RenderPainters(Dc* memory, const RECT& area) {
+    const auto render = [memory](IGraph* painter, const RECT& r) {
+        if (painter)
+            painter->RenderToDC(memory, &r);
+    };
+    switch (GetView()) {
+    case 1:
+        render(timePainterA, area);
+        break;
+    case 2:
+        render(timePainterB, area);
+        break;
+    case 4:
+        render(orbitPainter, area);
+        break;
+    case 5:
+        // "Orbit A B" is printed only whole.
+        if (timePainterA && timePainterB && orbitPainter) {
+            RECT a, b, o;
+            SplitOrbitAB(area, a, b, o);
+            render(timePainterA, a);
+            render(timePainterB, b);
+            render(orbitPainter, o);
         }
-    });
+        break;
+    default:
+        break;
+    }
 }

@@ -42,6 +42,11 @@ constexpr uint32_t kZoom = 33691;
 constexpr uint32_t kScaleAuto = 33707;
 constexpr uint32_t kScaleFixed = 33708;
 
+// A provider is taken only when the buffer lists exactly one.
+template <class P> P* TheOnly(const std::vector<P*>& list) {
+    return list.size() == 1 ? list.front() : nullptr;
+}
+
 // The data cell of the buffer's current record vector; null without one.
 template <class Buffer> CDataCell* GetActiveDataCell(Buffer* buffer) {
     if (!buffer || !buffer->GetActiveVector())
