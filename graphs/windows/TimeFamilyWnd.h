@@ -179,6 +179,7 @@ protected:
     static bool CellStepForKey(uint32_t key, bool waterfall, int page, int& step);
 
     // --- Menu pieces ---
+    // The sub-menus are the caller's: a menu keeps them only by pointer until it is shown.
     // Without data the menu has Close and Position only; false when there is data.
     bool TrackMenuWithoutData();
     // Over a label: edit and delete of a user label, "save as user" of another; false when the
