@@ -1,13 +1,10 @@
 #include "graphs/windows/GraphWnd_OrdA.h"
 
-#include "controls/GraphStyleSet.h"
 #include "core/ProgramTime.h"
 #include "core/ValueText.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrGraphViewType.h"
-#include "graphs/base/GraphClipboard.h"
 #include "graphs/common/GraphAreas.h"
-#include "graphs/common/OffscreenBitmap.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/BufferOrdA.h"
 #include "graphs/data/OrdALine.h"
@@ -38,9 +35,6 @@ using namespace platform::ui;
 
 namespace {
 
-// Painters are children that clip their own children (WS_CLIPCHILDREN).
-constexpr uint32_t kPaneStyle = WS_CHILD | WS_VISIBLE | 0x02000000u;
-
 // The orders the filtered orbit starts with.
 constexpr double kDefaultOrders[] = {0.5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
@@ -48,7 +42,8 @@ constexpr double kDefaultOrders[] = {0.5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
 // ======== Construction ========
 
-GraphWnd_OrdA::GraphWnd_OrdA(GraphParams* graphParams, I_Db* database) : IGraphWnd(graphParams, database) {
+GraphWnd_OrdA::GraphWnd_OrdA(GraphParams* graphParams, I_Db* database)
+    : CTimeFamilyWnd(graphParams, database) {
     for (CScale* scale : {&orbitXScale, &orbitYScale, &polarXScale, &polarYScale, &polarRadiusScale, &xScale,
                           &amplitudeScale, &phaseScale, &waterfallZScale, &trendTimeScale}) {
         scale->SetRange(0.0, 1.0);
@@ -98,10 +93,6 @@ int GraphWnd_OrdA::OnCreate() {
     return result;
 }
 
-CCursorbar* GraphWnd_OrdA::GetCursorbar() const {
-    return static_cast<CCursorbar*>(cursorBar.get());
-}
-
 // ======== Buffer ========
 
 void* GraphWnd_OrdA::CreateDataBuffer() {
@@ -126,52 +117,8 @@ void GraphWnd_OrdA::DeleteDataBuffer() {
     buffer = nullptr;
 }
 
-bool GraphWnd_OrdA::UsesDataCell(CDataCell* cell) const {
-    if (!buffer || !cell)
-        return false;
-    for (COrdARecVector* vector : buffer->GetVectors())
-        if (vector->GetCell() == cell)
-            return true;
-    return false;
-}
-
-bool GraphWnd_OrdA::GetMaxSeverity(int* out) {
-    if (out)
-        *out = -1;
-    if (!buffer || !out)
-        return buffer != nullptr;
-    for (COrdARecVector* vector : buffer->GetVectors())
-        if (vector->GetCell())
-            *out = std::max(*out, int(vector->GetCell()->GetSeverityId()));
-    return true;
-}
-
-CDataCell* GraphWnd_OrdA::GetActiveDataCell() const {
-    if (!buffer || !buffer->GetActiveVector())
-        return nullptr;
-    return buffer->GetActiveVector()->GetCell();
-}
-
 bool GraphWnd_OrdA::HasData() const {
     return buffer && buffer->HasAnyData();
-}
-
-GraphView* GraphWnd_OrdA::GetViewParams() {
-    return params ? params->ViewParams : nullptr;
-}
-
-int GraphWnd_OrdA::GetView() const {
-    return buffer ? buffer->GetViewType() : 1;
-}
-
-int GraphWnd_OrdA::GetGrid() const {
-    const GraphView* view = params ? params->ViewParams : nullptr;
-    return view && view->Grid >= 1 && view->Grid <= 4 ? view->Grid : 4;
-}
-
-bool GraphWnd_OrdA::IsFixedScaleType() const {
-    const GraphView* view = params ? params->ViewParams : nullptr;
-    return view && view->ScaleType == 2;
 }
 
 int GraphWnd_OrdA::GetRecordAxis() const {
@@ -180,16 +127,6 @@ int GraphWnd_OrdA::GetRecordAxis() const {
 
 int GraphWnd_OrdA::GetStackedCount() {
     return GetStackedGraphWidth();
-}
-
-k220::PhysicalUnit GraphWnd_OrdA::GetRecordValueUnit() const {
-    if (!buffer || !params)
-        return k220::PhysicalUnit{36, 0, 4};
-    return buffer->GetRecordValueUnit();
-}
-
-k220::PhysicalUnit GraphWnd_OrdA::GetDisplayUnit() const {
-    return GetRecordValueUnit();
 }
 
 bool GraphWnd_OrdA::CanUseRecordCommands() const {
@@ -206,44 +143,6 @@ int GraphWnd_OrdA::IsInteractiveView() {
     return screenOutput && GetView() == 6 ? 1 : 0;
 }
 
-bool GraphWnd_OrdA::GetSeriesLabel(int, QString* out) {
-    if (!buffer || !buffer->IsMultiRecordDisplay())
-        return false;
-    if (out)
-        *out = g_strCommon.msgSparseRecords;
-    return true;
-}
-
-void GraphWnd_OrdA::GetCaptionTexts(QString* title, QString* subtitle) {
-    QString path, time;
-    if (buffer)
-        buffer->GetTitleTexts(path, time);
-    if (title)
-        *title = path;
-    if (subtitle)
-        *subtitle = time;
-}
-
-int GraphWnd_OrdA::GetCurrentRecords(std::vector<int>& records) {
-    records.clear();
-    if (!buffer)
-        return 0;
-    std::lock_guard<std::recursive_mutex> lock(buffer->GetLock());
-    COrdARecVector* vector = buffer->GetActiveVector();
-    if (!vector)
-        return 0;
-    std::lock_guard<std::recursive_mutex> vectorLock(vector->GetLock());
-    for (const RecordIndexEntry& entry : vector->CopyEntries())
-        records.push_back(entry.Header.Id);
-    return 1;
-}
-
-void GraphWnd_OrdA::SetGridLines(int mode) {
-    if (GraphView* view = GetViewParams())
-        view->Grid = mode >= 1 && mode <= 4 ? mode : 4;
-    TryRequestUpdate(2);
-}
-
 int GraphWnd_OrdA::WriteGraphParams() {
     if (!buffer || buffer->GetVectorCount() != 1)
         return 0;
@@ -254,23 +153,6 @@ int GraphWnd_OrdA::WriteGraphParams() {
         return 0;
     view->CopyTo(stored);
     return cell->SaveGraphView() ? 1 : 0;
-}
-
-int GraphWnd_OrdA::CheckForNewData(int flag) {
-    if (!buffer)
-        return 0;
-    for (COrdARecVector* vector : buffer->GetVectors()) {
-        CDataCellDynamic* cell = vector->GetCell();
-        int changed = 0;
-        if (!cell || !cell->RefreshIfModifiedInDb(changed, 1))
-            continue;
-        if (CompareSystemTimes(cell->GetModified(), vector->GetCellModified()) != 0) {
-            // The vectors made anew by the reload take the cell's new time.
-            ReloadData(flag, 1);
-            return 1;
-        }
-    }
-    return 0;
 }
 
 int GraphWnd_OrdA::ReloadData(int reload, int resetView) {
@@ -373,9 +255,7 @@ void GraphWnd_OrdA::SetDisplayMode(int mode) {
     }
     buffer->SetViewType(mode);
     if (xCursor.GetMode() != 0 || mode == 7) {
-        if (cursorBar->Exists())
-            cursorBar->RemoveAllItems();
-        else if (!GetCursorbar()->Create(this, nullptr))
+        if (!ShowCursorBar(true))
             return;
     } else if (cursorBar->Exists()) {
         cursorBar->Destroy();
@@ -446,30 +326,19 @@ void GraphWnd_OrdA::SetDisplayMode(int mode) {
 
 // ======== Painters and their places ========
 
-IGraphWnd::RECT GraphWnd_OrdA::GetPaintersRect() const {
-    RECT rect = GetClientRect();
-    if (cursorBar && cursorBar->Exists())
-        rect.top += cursorBar->GetHeight();
-    return rect;
-}
-
 void GraphWnd_OrdA::CreatePainters() {
     DestroyPainters();
     const RECT rect = GetPaintersRect();
     if (!buffer)
         return;
-    const auto place = [this](IGraph* painter, const RECT& r) {
-        painter->Create(this, RECT{}, kPaneStyle, 0);
-        painter->setGeometry(ClientToWidget(QRect(r.left, r.top, r.Width(), r.Height())));
-    };
-    const auto newAmplitude = [this, &place](const RECT& r) {
+    const auto newAmplitude = [this](const RECT& r) {
         auto* painter = new CGraphOrdA(this, kAmplitudePainter);
-        place(painter, r);
+        CreatePane(painter, r);
         return painter;
     };
-    const auto newPolar = [this, &place](int id, const RECT& r) {
+    const auto newPolar = [this](int id, const RECT& r) {
         auto* painter = new CGraphPolar(this, id);
-        place(painter, r);
+        CreatePane(painter, r);
         painter->SetGraphView(GetViewParams());
         return painter;
     };
@@ -488,18 +357,18 @@ void GraphWnd_OrdA::CreatePainters() {
         amplitudePainter = newAmplitude(areas[0]);
         if (view == 2) {
             phasePainter = new CGraphOrdA(this, kPhasePainter);
-            place(phasePainter, areas[1]);
+            CreatePane(phasePainter, areas[1]);
         } else if (UsesNTrendPainter()) {
             nTrendPainter = new CGraphNStatic(this, kTrendPainter);
-            place(nTrendPainter, areas[1]);
+            CreatePane(nTrendPainter, areas[1]);
         } else {
             staticTrendPainter = new CGraphStatic(this, kTrendPainter);
-            place(staticTrendPainter, areas[1]);
+            CreatePane(staticTrendPainter, areas[1]);
         }
         break;
     case 4:
         waterfallPainter = new CGraphOrdAWaterfall(this, kWaterfallPainter);
-        place(waterfallPainter, rect);
+        CreatePane(waterfallPainter, rect);
         waterfallPainter->SetGraphView(GetViewParams());
         break;
     case 6: {
@@ -538,80 +407,70 @@ void GraphWnd_OrdA::CreatePainters() {
 }
 
 void GraphWnd_OrdA::PlacePainters() {
-    const RECT rect = GetPaintersRect();
-    const auto move = [this](IGraph* painter, const RECT& r) {
-        if (painter)
-            painter->setGeometry(ClientToWidget(QRect(r.left, r.top, r.Width(), r.Height())));
-    };
+    LayOutPainters(GetPaintersRect(), false,
+                   [this](IGraph* painter, const RECT& r) { MovePane(painter, r); });
+}
+
+void GraphWnd_OrdA::LayOutPainters(const RECT& rect, bool image,
+                                   const std::function<void(IGraph*, const RECT&)>& put) {
     std::vector<RECT> areas;
-    switch (GetView()) {
+    const int view = GetView();
+    switch (view) {
     case 2:
     case 3:
     case 10:
-        SplitRectIntoAreas(2, rect, areas, 1);
+        // The image splits a static trend pane as the screen does, an N-trend pane its own way.
+        SplitRectIntoAreas(2, rect, areas, !image || view == 2 || staticTrendPainter ? 1 : 0);
         if (areas.size() == 2) {
-            move(amplitudePainter, areas[0]);
-            move(phasePainter, areas[1]);
-            move(staticTrendPainter, areas[1]);
-            move(nTrendPainter, areas[1]);
+            put(amplitudePainter, areas[0]);
+            put(phasePainter, areas[1]);
+            put(staticTrendPainter, areas[1]);
+            put(nTrendPainter, areas[1]);
         }
         break;
     case 6: {
-        std::lock_guard<QRecursiveMutex> guard(providerLock);
-        if (stackedPainters.size() != lineList.size() || stackedPainters.empty())
-            break;
-        SplitRectIntoGrid(g_UserGlobalSettings.StackedGraphColumnCnt, int(stackedPainters.size()), rect,
-                          areas);
+        std::unique_lock<QRecursiveMutex> guard(providerLock, std::defer_lock);
+        if (image) {
+            // One column, two above four painters.
+            SplitRectIntoAreas(int(stackedPainters.size()), rect, areas, 1);
+        } else {
+            guard.lock();
+            if (stackedPainters.size() != lineList.size() || stackedPainters.empty())
+                break;
+            SplitRectIntoGrid(g_UserGlobalSettings.StackedGraphColumnCnt, int(stackedPainters.size()), rect,
+                              areas);
+        }
         for (size_t i = 0; i < areas.size() && i < stackedPainters.size(); ++i)
-            move(stackedPainters[i], areas[i]);
+            put(stackedPainters[i], areas[i]);
         break;
     }
     case 9:
         SplitRectIntoGrid(2, 2, rect, areas);
         if (areas.size() == 2) {
-            move(amplitudePainter, areas[0]);
-            move(polarPainter, areas[1]);
+            put(amplitudePainter, areas[0]);
+            put(polarPainter, areas[1]);
         }
         break;
     default:
-        move(amplitudePainter, rect);
-        move(waterfallPainter, rect);
-        move(orbitPainter, rect);
-        move(polarPainter, rect);
+        put(amplitudePainter, rect);
+        put(waterfallPainter, rect);
+        put(orbitPainter, rect);
+        put(polarPainter, rect);
         break;
     }
 }
 
 void GraphWnd_OrdA::DestroyPainters() {
-    const auto destroy = [this](auto*& painter) {
-        if (!painter)
-            return;
-        if (activePainter == painter)
-            activePainter = nullptr;
-        painter->DestroyWindow();
-        delete painter;
-        painter = nullptr;
-    };
-    destroy(amplitudePainter);
-    destroy(phasePainter);
-    destroy(waterfallPainter);
-    destroy(staticTrendPainter);
-    destroy(nTrendPainter);
-    destroy(orbitPainter);
-    destroy(polarPainter);
+    DestroyPane(amplitudePainter);
+    DestroyPane(phasePainter);
+    DestroyPane(waterfallPainter);
+    DestroyPane(staticTrendPainter);
+    DestroyPane(nTrendPainter);
+    DestroyPane(orbitPainter);
+    DestroyPane(polarPainter);
     for (CGraphOrdA*& painter : stackedPainters)
-        destroy(painter);
+        DestroyPane(painter);
     stackedPainters.clear();
-}
-
-void GraphWnd_OrdA::OnSize(int, int, int) {
-    if (!buffer)
-        return;
-    WaitForPendingUpdate();
-    if (cursorBar->Exists())
-        cursorBar->FitToParentWidth();
-    PlacePainters();
-    TryRequestUpdate(4);
 }
 
 std::vector<IGraph*> GraphWnd_OrdA::AllPainters() const {
@@ -619,18 +478,6 @@ std::vector<IGraph*> GraphWnd_OrdA::AllPainters() const {
                                 nTrendPainter,    orbitPainter, polarPainter};
     all.insert(all.end(), stackedPainters.begin(), stackedPainters.end());
     return all;
-}
-
-void GraphWnd_OrdA::RefreshPainters(bool now) {
-    const std::vector<IGraph*> all = AllPainters();
-    for (IGraph* painter : all) {
-        if (!painter)
-            continue;
-        if (now)
-            painter->repaint();
-        else
-            painter->InvalidateLocked();
-    }
 }
 
 IGraph* GraphWnd_OrdA::GetActivePainter() {
@@ -891,96 +738,71 @@ bool GraphWnd_OrdA::FitAmplitudeRange(IProviderOrdALine* line, CScale& scale) {
     return true;
 }
 
-bool GraphWnd_OrdA::GetLinesXRange(CScale& scale) {
-    bool any = false;
-    double low = DBL_MAX, high = -DBL_MAX;
+bool GraphWnd_OrdA::GetLinesRange(CScale& scale, bool values) {
+    RangeUnion all;
     for (IProviderOrdALine* line : lineList) {
         if (abortRequested.load())
             return false;
         CScale range;
-        if (!line || !line->GetXRange(range))
-            continue;
-        low = std::min({low, range.GetFrom(), range.GetMax()});
-        high = std::max({high, range.GetFrom(), range.GetMax()});
-        any = true;
+        if (line && (values ? line->GetYRange(range) : line->GetXRange(range)))
+            all.Take(range);
     }
-    if (!any)
+    if (!all.any)
         return false;
-    scale.SetRange(low, high);
+    scale.SetRange(all.low, all.high);
     return true;
+}
+
+bool GraphWnd_OrdA::GetLinesXRange(CScale& scale) {
+    return GetLinesRange(scale, false);
 }
 
 bool GraphWnd_OrdA::GetLinesYRange(CScale& scale) {
     if (ApplyFixedAmplitudeScale(scale))
         return true;
-    bool any = false;
-    double low = DBL_MAX, high = -DBL_MAX;
-    for (IProviderOrdALine* line : lineList) {
-        if (abortRequested.load())
-            return false;
-        CScale range;
-        if (!line || !line->GetYRange(range))
-            continue;
-        low = std::min({low, range.GetFrom(), range.GetMax()});
-        high = std::max({high, range.GetFrom(), range.GetMax()});
-        any = true;
-    }
-    if (!any)
+    if (!GetLinesRange(scale, true))
         return false;
-    scale.SetRange(low, high);
     scale.SetRangeWithMargin(0.0, DBL_MAX);
     return true;
 }
 
 bool GraphWnd_OrdA::GetTrendTimeRange(CScale& scale) {
-    bool any = false;
-    double low = DBL_MAX, high = -DBL_MAX;
-    const auto take = [&](const CScale& range) {
-        low = std::min({low, range.GetFrom(), range.GetMax()});
-        high = std::max({high, range.GetFrom(), range.GetMax()});
-        any = true;
-    };
+    RangeUnion all;
     for (IProviderTrend* provider : staticTrendProviders) {
         CScale range;
         if (provider && provider->GetTimeRange(range))
-            take(range);
+            all.Take(range);
     }
     for (INTrendProvider* provider : nTrendProviders) {
         CScale range;
         if (provider && provider->GetXRange(range))
-            take(range);
+            all.Take(range);
     }
-    if (!any)
+    if (!all.any)
         return false;
-    scale.SetRange(low, high);
+    scale.SetRange(all.low, all.high);
     return true;
 }
 
 bool GraphWnd_OrdA::GetTrendValueRange(CScale& scale) {
-    bool any = false;
-    double low = DBL_MAX, high = -DBL_MAX;
-    const auto take = [&](const CScale& range) {
-        low = std::min({low, range.GetFrom(), range.GetMax()});
-        high = std::max({high, range.GetFrom(), range.GetMax()});
-        any = true;
-    };
+    RangeUnion all;
     for (IProviderTrend* provider : staticTrendProviders) {
         if (abortRequested.load())
             return false;
         CScale range;
         if (provider && provider->GetValueRange(range))
-            take(range);
+            all.Take(range);
     }
     for (INTrendProvider* provider : nTrendProviders) {
         if (abortRequested.load())
             return false;
         CScale range;
         if (provider && provider->GetYRange(range))
-            take(range);
+            all.Take(range);
     }
-    if (!any)
+    if (!all.any)
         return false;
-    scale.SetRange(low, low + 1.1 * (high - low));
+    scale.SetRange(all.low, all.low + 1.1 * (all.high - all.low));
     scale.SetRangeWithMargin(0.0, DBL_MAX);
     return true;
 }
@@ -1318,96 +1140,23 @@ void GraphWnd_OrdA::DrawExtras() {
 
 // ======== Copy and image output ========
 
-int GraphWnd_OrdA::OnCopyToClipboard() {
-    if (!buffer)
-        return 0;
+bool GraphWnd_OrdA::CopiesWithLegend() const {
     const int view = GetView();
-    const bool interactive = IsInteractiveView() != 0;
-    if (interactive) {
-        screenOutput = 0;
-        TryRequestUpdate(4);
-        WaitUntilIdle();
-        repaint();
-    }
-    const bool legend = view == 1 || view == 2 || view == 3 || view == 4 || view == 8 || view == 9 ||
-                        view == 10 || (view == 6 && buffer->GetVectorCount() <= 1);
-    if (legend)
-        CopyGraphWithLegendToClipboard(this, &g_GraphStyleSet.fntAxis, g_GraphStyleSet.clrAxis,
-                                       g_GraphStyleSet.clrBackground);
-    else
-        CopyToClipboard(0);
-    if (interactive) {
-        screenOutput = 1;
-        TryRequestUpdate(4);
-    }
-    return 1;
+    return view == 1 || view == 2 || view == 3 || view == 4 || view == 8 || view == 9 || view == 10 ||
+           (view == 6 && buffer->GetVectorCount() <= 1);
 }
 
 bool GraphWnd_OrdA::PaintTo(Dc* dc, const RECT& target, const RECT&, QString& caption, int flags) {
     if (!buffer || !dc)
         return false;
-    QString title, subtitle;
-    GetCaptionTexts(&title, &subtitle);
-    caption = subtitle.isEmpty() ? title : title + QStringLiteral(" ") + subtitle;
-    const int w = width();
-    const int h = height();
-    COffscreenBitmap bitmap;
-    if (!bitmap.Create(dc, w, h))
-        return false;
-    Dc* memory = bitmap.GetDC();
-    memory->FillRect(RECT{0, 0, w, h}, QBrush(ColorFromRef(g_GraphStyleSet.clrBackground)));
-    RECT area{0, 0, w, h};
-    const RECT client = GetClientRect();
-    if (cursorBar->Exists() && client.Height() > 0) {
-        const int band = int(double(h) * double(cursorBar->GetHeight()) / double(client.Height()));
-        cursorBar->PaintBackground(memory, RECT{0, 0, w, band}, flags);
-        area.top = band;
-    }
-    const int savedOutput = screenOutput;
-    screenOutput = 0;
-    std::vector<RECT> areas;
-    const auto render = [&](IGraph* painter, const RECT& r) {
-        if (painter)
-            painter->RenderToDC(memory, &r);
-    };
-    switch (GetView()) {
-    case 2:
-        SplitRectIntoAreas(2, area, areas, 1);
-        if (areas.size() == 2) {
-            render(amplitudePainter, areas[0]);
-            render(phasePainter, areas[1]);
-        }
-        break;
-    case 3:
-    case 10:
-        SplitRectIntoAreas(2, area, areas, staticTrendPainter ? 1 : 0);
-        if (areas.size() == 2) {
-            render(amplitudePainter, areas[0]);
-            render(staticTrendPainter ? static_cast<IGraph*>(staticTrendPainter) : nTrendPainter, areas[1]);
-        }
-        break;
-    case 6:
-        // One column, two above four painters.
-        SplitRectIntoAreas(int(stackedPainters.size()), area, areas, 1);
-        for (size_t i = 0; i < areas.size() && i < stackedPainters.size(); ++i)
-            render(stackedPainters[i], areas[i]);
-        break;
-    case 9:
-        SplitRectIntoGrid(2, 2, area, areas);
-        if (areas.size() == 2) {
-            render(amplitudePainter, areas[0]);
-            render(polarPainter, areas[1]);
-        }
-        break;
-    default:
-        render(amplitudePainter, area);
-        render(waterfallPainter, area);
-        render(orbitPainter, area);
-        render(polarPainter, area);
-        break;
-    }
-    screenOutput = savedOutput;
-    dc->StretchBlt(target.left, target.top, target.Width(), target.Height(), bitmap.GetBitmap(), 0, 0, w, h);
-    TryRequestUpdate(4);
+    PaintWindowInto(dc, target, caption, QStringLiteral(" "), flags, [this](Dc* memory, const RECT& area) {
+        const int savedOutput = screenOutput;
+        screenOutput = 0;
+        LayOutPainters(area, true, [memory](IGraph* painter, const RECT& r) {
+            if (painter)
+                painter->RenderToDC(memory, &r);
+        });
+        screenOutput = savedOutput;
+    });
     return false;
 }

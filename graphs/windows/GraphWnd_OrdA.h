@@ -2,15 +2,15 @@
 
 #include "controls/Scale.h"
 #include "core/k220/PhysicalUnit.h"
-#include "graphs/base/GraphWnd.h"
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/CursorPolar.h"
+#include "graphs/windows/TimeFamilyWnd.h"
 
-#include <QMutex>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CBuffer_OrdA;
@@ -32,45 +32,21 @@ class IProviderTrend;
 // graphs, the filtered orbit of two cells and the polar plot of one order (ten view types).
 // The cursor and its bar are in GraphWnd_OrdACursor.cpp, the menu, commands, labels, zoom and
 // exports in GraphWnd_OrdACommands.cpp.
-class GraphWnd_OrdA : public IGraphWnd {
+class GraphWnd_OrdA : public CTimeFamilyWnd<CBuffer_OrdA> {
 public:
     // --- View types ---
-    static constexpr uint32_t ID_VIEW_AMPLITUDE = 33734;
     static constexpr uint32_t ID_VIEW_AMPLITUDE_PHASE = 33736;
-    static constexpr uint32_t ID_VIEW_AMPLITUDE_TREND = 33740;
-    static constexpr uint32_t ID_VIEW_STACKED = 33741;
-    static constexpr uint32_t ID_VIEW_WATERFALL = 33742;
     static constexpr uint32_t ID_VIEW_POLAR = 33821;
     static constexpr uint32_t ID_VIEW_FILTERED_ORBIT = 34126;
     static constexpr uint32_t ID_VIEW_AMPLITUDE_POLAR = 34164;
     static constexpr uint32_t ID_VIEW_AMPLITUDE_PHASE_TREND = 34364;
     // --- Commands ---
-    static constexpr uint32_t ID_CURSOR_NONE = 33555;
-    static constexpr uint32_t ID_CURSOR_SINGLE = 33556;
-    static constexpr uint32_t ID_LABEL_ADD = 33560;
-    static constexpr uint32_t ID_LABEL_DELETE = 33564;
-    static constexpr uint32_t ID_LABEL_EDIT = 33566;
-    static constexpr uint32_t ID_DISPLAY_UNIT = 33583;
     static constexpr uint32_t ID_DETECT_RMS = 33600;
     static constexpr uint32_t ID_DETECT_0P = 33601;
     static constexpr uint32_t ID_DETECT_PP = 33602;
-    static constexpr uint32_t ID_ORDER_ASCENDING = 33610;
-    static constexpr uint32_t ID_ORDER_DESCENDING = 33611;
-    static constexpr uint32_t ID_SORT_TIME = 33617;
-    static constexpr uint32_t ID_SORT_SPEED = 33618;
-    static constexpr uint32_t ID_SORT_ORDER = 33619;
-    static constexpr uint32_t ID_AUTO_SCALE = 33621;
-    static constexpr uint32_t ID_LABEL_ADD_AT_CURSOR = 33639;
-    static constexpr uint32_t ID_LABEL_TOGGLE_DISPLAY = 33641;
     static constexpr uint32_t ID_LABEL_GENERAL = 33643;
     static constexpr uint32_t ID_LABEL_GEAR = 33645;
     static constexpr uint32_t ID_LABEL_VANES = 33653;
-    static constexpr uint32_t ID_LABEL_SAVE_AS_USER = 33655;
-    static constexpr uint32_t ID_LABEL_DELETE_ALL = 33657;
-    static constexpr uint32_t ID_DATA_SELECTION = 33680;
-    static constexpr uint32_t ID_ZOOM = 33691;
-    static constexpr uint32_t ID_SCALE_AUTO = 33707;
-    static constexpr uint32_t ID_SCALE_FIXED = 33708;
     static constexpr uint32_t ID_PHASE_180 = 33744;
     static constexpr uint32_t ID_PHASE_360 = 33745;
     static constexpr uint32_t ID_EXPORT_CSV = 33794;
@@ -98,52 +74,34 @@ public:
     // ======== The base's table ========
     void* CreateDataBuffer() override;
     void DeleteDataBuffer() override;
-    void OnSize(int type, int cx, int cy) override;
-    int OnCopyToClipboard() override;
-    bool UsesDataCell(CDataCell* cell) const override;
-    bool GetMaxSeverity(int* out) override;
-    CDataCell* GetActiveDataCell() const override;
     IGraph* GetActivePainter() override;
     void DestroyPainters() override;
     void OnPainterContextMenu(uint32_t flags, POINT point, IGraph* painter, IMovable* movable) override;
     void OnPainterDoubleClick(uint32_t flags, POINT point, IGraph* painter, IMovable* movable) override;
-    void OnPainterKeyDown(uint32_t key, uint32_t repeat, uint32_t flags, IGraph* painter) override;
     int UpdateCursorBar() override;
     int OnCursorBarEdited(double value) override;
     int ReloadData(int reload, int resetView) override;
-    int CheckForNewData(int flag) override;
-    int AlignTime() override;
     void SetCursorValue(double time) override;
-    bool GetCursorValue(double* out) const override;
-    bool GetCursorRecordInfo(int* record, double* speed, double* time) override;
     void AlignCursor() override;
     int AdoptCursor(ICCursor* cursor, IGraphWnd* source) override;
     int SetDynamicCursorPosition(double x, IGraphWnd* source) override;
     int WriteGraphParams() override;
     int FillCursorBar() override;
-    bool GetSeriesLabel(int record, QString* out) override;
-    void GetCaptionTexts(QString* title, QString* subtitle) override;
     int IsInteractiveView() override;
     int GetCursorModes(std::vector<GraphCursorMode>& modes) override;
     bool HasData() const override;
-    int GetCurrentRecords(std::vector<int>& records) override;
-    GraphView* GetViewParams() override;
-    void SetGridLines(int mode) override;
     void ShowZoomDialog() override;
     void AutoScale() override;
     void SetShowMarks(bool show) override;
     bool GetShowMarks() const override;
     bool CanUseRecordCommands() const override;
     void ChangeDisplayUnit() override;
-    k220::PhysicalUnit GetDisplayUnit() const override;
     bool HasCursor() const override;
     void AddCursorMarks() override;
     void SetCursorMode(int mode) override;
     void GetViewTypeItems(std::vector<GraphViewTypeItem>& items) override;
     void SetDisplayMode(int mode) override;
-    bool CanSelectData() const override { return true; }
     void SelectData() override;
-    void RefreshPainters(bool now) override;
     int LoadGraphData() override;
     int PrepareGraphData() override;
     void CreatePainters() override;
@@ -173,19 +131,16 @@ public:
     bool GetLineLabels(IProviderLine* line, std::vector<IMovable*>& labels);
     // The speed labels in the polar views; false without a buffer.
     bool GetPolarLabels(IGraph* painter, std::vector<IMovable*>& labels);
-    // The view type 1 to 10 as the buffer reads "ViewType"; 1 without a buffer.
-    int GetView() const;
-    int GetGrid() const;
-    bool IsFixedScaleType() const;
-    // The painters' rectangle: the client area below the cursor bar.
-    RECT GetPaintersRect() const;
-    void PlacePainters();
+    void PlacePainters() override;
+    // The view's painters put at their areas of the rectangle: on the screen, or in the image
+    // (the stacked graphs in one column).
+    void LayOutPainters(const RECT& rect, bool image, const std::function<void(IGraph*, const RECT&)>& put);
     // Every painter in the drawing order (amplitude, phase, waterfall, trends, orbit, polar,
     // stacked); null entries for those the view lacks.
-    std::vector<IGraph*> AllPainters() const;
+    std::vector<IGraph*> AllPainters() const override;
     // The cursor mode applied (bar shown or hidden, painters placed, level 4 or 5); false
     // without data or when the bar cannot be changed.
-    bool ApplyCursorMode(int mode);
+    bool ApplyCursorMode(int mode) override;
     // What a moved cursor sets off, by view type.
     int CursorMoved(ICCursor* cursor);
     // The stacked-graph count in force.
@@ -197,6 +152,8 @@ public:
     bool FitAmplitudeRange(IProviderOrdALine* line, CScale& scale);
     // The unions of the line list's ranges; false when no line gives one.
     bool GetLinesXRange(CScale& scale);
+    // The union of the lines' x or value ranges, as the scale.
+    bool GetLinesRange(CScale& scale, bool values);
     bool GetLinesYRange(CScale& scale);
     // The union of the trend providers' value ranges with the trend margin; false without.
     bool GetTrendValueRange(CScale& scale);
@@ -217,11 +174,6 @@ public:
     // The trend painter is the N-trend painter (after the "SwitchStaticV2" switch).
     static bool UsesNTrendPainter();
     void SetOrderListDefaults();
-    k220::PhysicalUnit GetRecordValueUnit() const;
-    // The default label text at the point of the line.
-    static QString LabelText(IProviderLine* line, double x, double y);
-    CBuffer_OrdA* GetBuffer() const { return buffer; }
-    CCursorbar* GetCursorbar() const;
 
     // --- Exports (GraphWnd_OrdACommands.cpp) ---
     // The order that the exports take: the cursor's while it is on, else the line's first.
@@ -233,7 +185,6 @@ public:
     int ExportOrderToApsCell();
 
     // ======== Members ========
-    CBuffer_OrdA* buffer = nullptr; // owned
     CCursorDynamic xCursor;
     CCursorDynPolar polarCursor;
     CGraphOrdA* amplitudePainter = nullptr; // owned
@@ -270,8 +221,6 @@ public:
     IMovable* contextOverlay = nullptr;
     POINT contextPoint{0, 0};
     std::vector<CSimpleLabel*> speedLabels; // owned
-    // Guards the borrowed providers, which the worker replaces; taken after no painter lock.
-    mutable QRecursiveMutex providerLock;
 
 protected:
     bool OnCommand(int id, int code) override;
@@ -281,21 +230,24 @@ private:
     // --- Menu and commands (GraphWnd_OrdACommands.cpp) ---
     void ShowContextMenu();
     void SetDetectType(int type);
-    void SetOrderDirection(int direction);
-    void SetSortKey(int key);
-    void AutoScaleActivePainter();
+    void SetOrderDirection(int direction) override;
+    void SetSortKey(int key) override;
+    void AutoScaleActivePainter() override;
     void ToggleMachineLabels(int code);
     void SetPhaseType(int type);
     bool AddLabelAtClick();
     bool EditLabel(IProviderOrdALine* line, CMovableLabel* label);
-    bool DeleteLabelUnderMenu();
-    bool DeleteAllUserLabels();
+    bool DeleteLabelUnderMenu() override;
+    bool DeleteAllUserLabels() override;
     bool SaveLabelAsUser();
     void ToggleSpeedLabel(IGraph* painter, POINT point);
     // --- Keys (GraphWnd_OrdACursor.cpp) ---
-    void StepRecordsByKey(uint32_t key);
-    void StepCellsByKey(uint32_t key);
-    void StepCursorByKey(uint32_t key, IGraph* painter);
+    void StepRecordsByKey(uint32_t key) override;
+    void StepCellsByKey(uint32_t key) override;
+    void StepCursorByKey(uint32_t key, IGraph* painter) override;
+    // The number keys choose the polar plot's order.
+    void OnOtherPainterKey(uint32_t key) override;
+    bool CopiesWithLegend() const override;
     void SelectPolarOrderByKey(uint32_t key);
     // The trend scales rebuilt and recomputed (types 3 and 10); false when the union fails.
     bool ComputeTrendScales();

@@ -13,8 +13,6 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrGraphViewType.h"
 #include "core/texts/StrLabel.h"
-#include "core/texts/StrPageItems.h"
-#include "core/texts/StrUnits.h"
 #include "database/I_Db.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/BufferOrdA.h"
@@ -80,7 +78,6 @@ constexpr ViewCommand kViewCommands[] = {
 
 bool GraphWnd_OrdA::OnCommand(int id, int code) {
     const auto command = uint32_t(id);
-    GraphView* view = GetViewParams();
     for (const ViewCommand& entry : kViewCommands) {
         if (command != entry.command || !buffer || entry.view == GetView())
             continue;
@@ -88,6 +85,8 @@ bool GraphWnd_OrdA::OnCommand(int id, int code) {
             buffer->SetDetectType(2);
         SetDisplayMode(entry.view);
     }
+    if (OnFamilyCommand(command))
+        return IGraphWnd::OnCommand(id, code);
     switch (command) {
     case ID_CURSOR_NONE:
         SetCursorMode(0);
@@ -98,44 +97,16 @@ bool GraphWnd_OrdA::OnCommand(int id, int code) {
     case ID_LABEL_ADD:
         AddLabelAtClick();
         break;
-    case ID_LABEL_DELETE:
-        DeleteLabelUnderMenu();
-        break;
     case ID_LABEL_EDIT:
         if (CMovableLabel* label = AsLabel(contextOverlay)) {
             FinishPendingUpdate();
             EditLabel(GetPainterLine(activePainter), label);
         }
         break;
-    case ID_DISPLAY_UNIT:
-        ChangeDisplayUnit();
-        break;
     case ID_DETECT_RMS:
     case ID_DETECT_0P:
     case ID_DETECT_PP:
         SetDetectType(int(command - ID_DETECT_RMS) + 1);
-        break;
-    case ID_ORDER_ASCENDING:
-    case ID_ORDER_DESCENDING:
-        SetOrderDirection(command == ID_ORDER_ASCENDING ? 1 : 2);
-        break;
-    case ID_SORT_TIME:
-        SetSortKey(1);
-        break;
-    case ID_SORT_SPEED:
-        SetSortKey(3);
-        break;
-    case ID_SORT_ORDER:
-        SetSortKey(2);
-        break;
-    case ID_AUTO_SCALE:
-        AutoScaleActivePainter();
-        break;
-    case ID_LABEL_ADD_AT_CURSOR:
-        AddCursorMarks();
-        break;
-    case ID_LABEL_TOGGLE_DISPLAY:
-        SetShowMarks(!GetShowMarks());
         break;
     case ID_LABEL_GENERAL:
         ToggleMachineLabels(3);
@@ -148,24 +119,6 @@ bool GraphWnd_OrdA::OnCommand(int id, int code) {
         break;
     case ID_LABEL_SAVE_AS_USER:
         SaveLabelAsUser();
-        break;
-    case ID_LABEL_DELETE_ALL:
-        DeleteAllUserLabels();
-        break;
-    case ID_DATA_SELECTION:
-        SelectData();
-        break;
-    case ID_ZOOM:
-        ShowZoomDialog();
-        break;
-    case ID_SCALE_AUTO:
-        if (view)
-            view->ScaleType = 1;
-        AutoScaleActivePainter();
-        break;
-    case ID_SCALE_FIXED:
-        if (view)
-            view->ScaleType = 2;
         break;
     case ID_PHASE_180:
     case ID_PHASE_360:
@@ -492,41 +445,16 @@ void GraphWnd_OrdA::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter,
 }
 
 void GraphWnd_OrdA::ShowContextMenu() {
+    if (TrackMenuWithoutData() || TrackLabelMenu(contextOverlay))
+        return;
     CPopupMenu menu(this);
     CSubMenu position(this);
-    if (!HasData()) {
-        menu.AppendItem(g_strCommon.Close, ID_CLOSE);
-        AddZOrderMenu(&position);
-        menu.AppendItem(g_strPageItems.Position, 0, 1, 0, 0, &position);
-        menu.TrackAtCursor();
-        return;
-    }
-    if (CMovableLabel* label = AsLabel(contextOverlay)) {
-        if (label->m_LabelType == CMovableLabel::kUserLabel) {
-            menu.AppendItem(g_strCommon.Edit, ID_LABEL_EDIT);
-            menu.AppendItem(g_strCommon.Delete, ID_LABEL_DELETE);
-        } else {
-            menu.AppendItem(g_strLabel.SaveAsUser, ID_LABEL_SAVE_AS_USER);
-        }
-        menu.TrackAtCursor();
-        return;
-    }
     const GraphView* params = GetViewParams();
     const int view = GetView();
     CSubMenu types(this);
-    std::vector<GraphViewTypeItem> items;
-    GetViewTypeItems(items);
-    for (const GraphViewTypeItem& item : items)
-        types.AppendItem(item.text, item.command, 1, 1, item.view == view);
-    menu.AppendItem(g_strCommon.GraphType, 0, 1, 0, 0, &types);
-
+    AppendViewTypeMenu(menu, types);
     CSubMenu cursors(this);
-    std::vector<GraphCursorMode> modes;
-    GetCursorModes(modes);
-    for (const GraphCursorMode& mode : modes)
-        cursors.AppendItem(mode.text, mode.mode == 0 ? ID_CURSOR_NONE : ID_CURSOR_SINGLE, 1, 1,
-                           mode.mode == xCursor.GetMode());
-    menu.AppendItem(g_strCommon.Cursor, 0, 1, 0, 0, &cursors);
+    AppendCursorMenu(menu, cursors, xCursor.GetMode());
     menu.AppendSeparator();
     menu.AppendItem(g_strCommon.YAxisUnit, ID_DISPLAY_UNIT);
 
@@ -546,23 +474,11 @@ void GraphWnd_OrdA::ShowContextMenu() {
     menu.AppendItem(g_strCommon.YAxisDetect, 0, 1, 0, 0, &detect);
 
     CSubMenu order(this);
-    const int direction = params ? params->OrderType : 0;
-    order.AppendItem(g_strCommon.Asc, ID_ORDER_ASCENDING, 1, 1, direction == 1);
-    order.AppendItem(g_strCommon.Desc, ID_ORDER_DESCENDING, 1, 1, direction == 2);
-    menu.AppendItem(g_strCommon.OrderType, 0, 1, 0, 0, &order);
     CSubMenu sort(this);
-    const int key = params ? params->WaterfallAxeZ : 0;
-    sort.AppendItem(g_strUnits.Time, ID_SORT_TIME, 1, 1, key == 1);
-    sort.AppendItem(g_strUnits.Speed, ID_SORT_SPEED, 1, 1, key == 3);
-    sort.AppendItem(g_strUnits.Order, ID_SORT_ORDER, 1, 1, key == 2);
-    menu.AppendItem(g_strCommon.SortBy, 0, 1, 0, 0, &sort);
+    AppendRecordOrderMenus(menu, order, sort);
     menu.AppendSeparator();
-    menu.AppendItem(g_strCommon.AutoScale, ID_AUTO_SCALE);
     CSubMenu scaleY(this);
-    scaleY.AppendItem(g_strCommon.AutoScale, ID_SCALE_AUTO, 1, 1, !IsFixedScaleType());
-    scaleY.AppendItem(g_strCommon.Fixed, ID_SCALE_FIXED, 1, 1, IsFixedScaleType());
-    menu.AppendItem(g_strCommon.ScaleY, 0, 1, 0, 0, &scaleY);
-    menu.AppendItem(g_strCommon.Zoom, ID_ZOOM);
+    AppendScaleMenus(menu, scaleY);
     menu.AppendSeparator();
 
     CSubMenu labels(this);
@@ -582,34 +498,20 @@ void GraphWnd_OrdA::ShowContextMenu() {
         menu.AppendItem(g_strCommon.Labels, 0, 1, 0, 0, &labels);
     }
     CSubMenu grid(this);
-    AddGridLinesMenu(&grid, GetGrid());
-    menu.AppendItem(g_strCommon.Grid, 0, 1, 0, 0, &grid);
+    AppendGridMenu(menu, grid);
     menu.AppendSeparator();
 
     CSubMenu output(this);
-    output.AppendItem(g_strCommon.CopyToClipbrd, ID_COPY_TO_CLIPBOARD);
-    output.AppendItem(g_strCommon.SaveAsImage, ID_SAVE_AS_IMAGE);
-    output.AppendItem(g_strCommon.Print, ID_PRINT);
+    AppendOutputItems(output);
     if (view == 3 || view == 10) {
         output.AppendItem(g_strCommon.Export, ID_EXPORT_CSV);
         output.AppendItem(g_strCommon.ExportToAP, ID_EXPORT_APS);
     }
     menu.AppendItem(g_strCommon.ExportPrint, 0, 1, 0, 0, &output);
-    menu.AppendItem(g_strCommon.DataSelect, ID_DATA_SELECTION);
-    menu.AppendSeparator();
-    AddZOrderMenu(&position);
-    menu.AppendItem(g_strPageItems.Position, 0, 1, 0, 0, &position);
-    menu.AppendItem(g_strCommon.Close, ID_CLOSE);
-    menu.TrackAtCursor();
+    TrackMenuEnd(menu, position);
 }
 
 // ======== User labels ========
-
-QString GraphWnd_OrdA::LabelText(IProviderLine* line, double x, double y) {
-    const int digits = g_UserGlobalSettings.ValPrec;
-    return FormatValueText(x, digits) + QStringLiteral(" ") + line->GetXUnitText() + QStringLiteral("; ") +
-           QStringLiteral("\r\n") + FormatValueText(y, digits) + QStringLiteral(" ") + line->GetYAxisText();
-}
 
 bool GraphWnd_OrdA::GetShowMarks() const {
     return buffer && buffer->GetDisplayUserLabel() > 0;
@@ -634,32 +536,13 @@ bool GraphWnd_OrdA::AddLabelAtClick() {
     if (!painter->PixelToValue(&point, &x, &y))
         return false;
     x = contextX;
-    y = line->GetValueAt(x);
-    CLabelAddOrEditDlg dialog(LabelText(line, x, y), this);
-    if (dialog.DoModal() != IDOK)
-        return false;
-    if (!GetShowMarks())
-        buffer->SetDisplayUserLabel(1);
-    CScale axis;
-    painter->GetYScale(&axis);
-    const double top = axis.GetMax() - 0.1 * (axis.GetMax() - axis.GetFrom());
-    if (!line->AddLabel(dialog.GetText(), x, top, dialog.GetLink(), x, y))
-        return false;
-    TryRequestUpdate(5);
-    return true;
+    return AddUserLabel(painter, line, x, line->GetValueAt(x));
 }
 
 void GraphWnd_OrdA::AddCursorMarks() {
     if (!buffer || !amplitudeLine || !amplitudePainter)
         return;
-    if (!GetShowMarks())
-        buffer->SetDisplayUserLabel(1);
-    const double x = xCursor.GetPosition();
-    const double y = amplitudeLine->GetValueAt(x);
-    CScale axis;
-    amplitudePainter->GetYScale(&axis);
-    if (amplitudeLine->AddLabel(LabelText(amplitudeLine, x, y), x, axis.GetCenter(), 1, x, y))
-        TryRequestUpdate(5);
+    AddCursorLabel(amplitudePainter, amplitudeLine, xCursor.GetPosition());
 }
 
 bool GraphWnd_OrdA::EditLabel(IProviderOrdALine* line, CMovableLabel* label) {
@@ -755,14 +638,7 @@ void GraphWnd_OrdA::OnPainterDoubleClick(uint32_t, POINT point, IGraph* painter,
         x = nearest;
         y = value;
     }
-    CLabelAddOrEditDlg dialog(LabelText(line, x, y), this);
-    if (dialog.DoModal() != IDOK)
-        return;
-    CScale axis;
-    painter->GetYScale(&axis);
-    const double top = axis.GetMax() - 0.1 * (axis.GetMax() - axis.GetFrom());
-    if (line->AddLabel(dialog.GetText(), x, top, dialog.GetLink(), x, y))
-        TryRequestUpdate(5);
+    AddUserLabel(painter, line, x, y);
 }
 
 void GraphWnd_OrdA::ToggleSpeedLabel(IGraph* painter, POINT point) {

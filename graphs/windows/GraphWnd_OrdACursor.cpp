@@ -4,7 +4,6 @@
 #include "graphs/windows/GraphWnd_OrdA.h"
 
 #include "core/ValueText.h"
-#include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrCursors.h"
 #include "graphs/base/GraphTabPage.h"
@@ -108,14 +107,8 @@ bool GraphWnd_OrdA::ApplyCursorMode(int mode) {
     FinishPendingUpdate();
     const bool replace = xCursor.GetMode() == 0 || mode == 0;
     xCursor.SetMode(mode);
-    if (mode != 0) {
-        if (cursorBar->Exists())
-            cursorBar->RemoveAllItems();
-        else if (!GetCursorbar()->Create(this, nullptr))
-            return false;
-    } else if (cursorBar->Exists() && !cursorBar->Destroy()) {
+    if (!ShowCursorBar(mode != 0))
         return false;
-    }
     int level = 5;
     if (replace) {
         PlacePainters();
@@ -207,15 +200,6 @@ void GraphWnd_OrdA::AlignCursor() {
     page->SyncCursorToOthers(this, &xCursor);
 }
 
-int GraphWnd_OrdA::AlignTime() {
-    double time = 0.0;
-    IGraphTabPage* page = GetParentTab();
-    if (!page || !GetCursorValue(&time))
-        return 0;
-    page->SetCursorValueInOthers(this, time);
-    return 1;
-}
-
 int GraphWnd_OrdA::AdoptCursor(ICCursor* cursor, IGraphWnd* source) {
     auto* dynamic = dynamic_cast<CCursorDynamic*>(cursor);
     if (!cursor || !source || !dynamic || !SupportsCursorMode(cursor->GetMode()))
@@ -234,25 +218,13 @@ int GraphWnd_OrdA::AdoptCursor(ICCursor* cursor, IGraphWnd* source) {
 int GraphWnd_OrdA::SetDynamicCursorPosition(double x, IGraphWnd* source) {
     if (source && !dynamic_cast<GraphWnd_OrdA*>(source))
         return 0;
-    if (xCursor.GetMode() != 0) {
-        xCursor.SetPosition(x, true);
-        TryRequestUpdate(5);
-        return 1;
-    }
-    xCursor.SetPosition(x, false);
-    return ApplyCursorMode(1) ? 1 : 0;
+    return MoveDynamicCursor(xCursor, x);
 }
 
 // ======== The cursor bar ========
 
 int GraphWnd_OrdA::FillCursorBar() {
-    if (!cursorBar || !cursorBar->Exists())
-        return 0;
-    if (cursorBarRebuild) {
-        cursorBarRebuild = 0;
-        cursorBar->RemoveAllItems();
-    }
-    if (cursorBar->HasItems())
+    if (!CursorBarNeedsItems())
         return 0;
     CCursorbar* bar = GetCursorbar();
     const int view = GetView();
@@ -393,38 +365,9 @@ int GraphWnd_OrdA::FillCursorBar() {
 
 // ======== Keys ========
 
-void GraphWnd_OrdA::OnPainterKeyDown(uint32_t key, uint32_t, uint32_t, IGraph* painter) {
-    activePainter = painter ? painter : GetActivePainter();
-    switch (key) {
-    case VK_TAB:
-        FocusNextWindow();
-        break;
-    case VK_SPACE:
-        FocusDatabaseTree();
-        break;
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_UP:
-    case VK_DOWN:
-        if (IsShiftKeyDown())
-            StepCellsByKey(key);
-        else
-            StepRecordsByKey(key);
-        break;
-    case VK_LEFT:
-    case VK_RIGHT:
-        StepCursorByKey(key, activePainter);
-        break;
-    case 'C':
-        if (IsCtrlKeyDown())
-            OnCopyToClipboard();
-        break;
-    default:
-        if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9)
-            SelectPolarOrderByKey(key);
-        break;
-    }
-    activePainter = nullptr;
+void GraphWnd_OrdA::OnOtherPainterKey(uint32_t key) {
+    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9)
+        SelectPolarOrderByKey(key);
 }
 
 void GraphWnd_OrdA::StepRecordsByKey(uint32_t key) {
@@ -494,22 +437,8 @@ void GraphWnd_OrdA::StepCellsByKey(uint32_t key) {
     const int view = GetView();
     const int page = GetStackedCount();
     int step = 0;
-    switch (key) {
-    case VK_UP:
-        step = view == 4 ? 1 : -1;
-        break;
-    case VK_DOWN:
-        step = view == 4 ? -1 : 1;
-        break;
-    case VK_PRIOR:
-        step = -page;
-        break;
-    case VK_NEXT:
-        step = page;
-        break;
-    default:
+    if (!CellStepForKey(key, view == 4, page, step))
         return;
-    }
     buffer->StepCurrentSource(step);
     NotifyOwnerTab();
     PostRefresh();
@@ -597,24 +526,4 @@ void GraphWnd_OrdA::SetCursorValue(double time) {
         TryRequestUpdate(2);
         return;
     }
-}
-
-bool GraphWnd_OrdA::GetCursorValue(double* out) const {
-    CRecOrdA* record = buffer ? buffer->GetActiveRecord() : nullptr;
-    if (out)
-        *out = record ? record->GetTime() : 0.0;
-    return record != nullptr;
-}
-
-bool GraphWnd_OrdA::GetCursorRecordInfo(int* recordId, double* speed, double* time) {
-    CRecOrdA* record = buffer ? buffer->GetActiveRecord() : nullptr;
-    if (!record)
-        return false;
-    if (recordId)
-        *recordId = record->GetId();
-    if (speed)
-        *speed = record->GetSpeed();
-    if (time)
-        *time = record->GetTime();
-    return true;
 }

@@ -1,12 +1,10 @@
 #include "graphs/windows/GraphWnd_Time.h"
 
-#include "controls/GraphStyleSet.h"
 #include "core/PhysicalUnitUtils.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrGraphViewType.h"
 #include "graphs/base/GraphWndHelpers.h"
 #include "graphs/common/GraphAreas.h"
-#include "graphs/common/OffscreenBitmap.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/BufferTime.h"
 #include "graphs/data/DynRec.h"
@@ -35,9 +33,6 @@
 using namespace platform::ui;
 
 namespace {
-
-// Panes are children that clip their own children (WS_CLIPCHILDREN).
-constexpr uint32_t kPaneStyle = WS_CHILD | WS_VISIBLE | 0x02000000u;
 
 // The pane the worker is drawing: the time painters ask for their line's overlays without
 // naming their line.
@@ -75,7 +70,8 @@ bool CCursorDynStatic::SetPosition(double x, bool notify) {
 
 // ======== Construction ========
 
-GraphWnd_Time::GraphWnd_Time(GraphParams* graphParams, I_Db* database) : IGraphWnd(graphParams, database) {
+GraphWnd_Time::GraphWnd_Time(GraphParams* graphParams, I_Db* database)
+    : CTimeFamilyWnd(graphParams, database) {
     for (CScale* scale :
          {&amplitudeScale, &timeScale, &recordScale, &spectrumAmplitudeScale, &frequencyScale, &trendScale}) {
         scale->SetRange(0.0, 1.0);
@@ -127,10 +123,6 @@ void GraphWnd_Time::OnDestroy() {
     IGraphWnd::OnDestroy();
 }
 
-CCursorbar* GraphWnd_Time::GetCursorbar() const {
-    return static_cast<CCursorbar*>(cursorBar.get());
-}
-
 // ======== Buffer ========
 
 void* GraphWnd_Time::CreateDataBuffer() {
@@ -158,58 +150,8 @@ void GraphWnd_Time::DeleteDataBuffer() {
     buffer = nullptr;
 }
 
-bool GraphWnd_Time::UsesDataCell(CDataCell* cell) const {
-    if (!buffer || !cell)
-        return false;
-    for (CTimeRecVector* vector : buffer->GetVectors())
-        if (vector->GetCell() == cell)
-            return true;
-    return false;
-}
-
-bool GraphWnd_Time::GetMaxSeverity(int* out) {
-    if (out)
-        *out = -1;
-    if (!buffer || !out)
-        return buffer != nullptr;
-    for (CTimeRecVector* vector : buffer->GetVectors())
-        if (vector->GetCell())
-            *out = std::max(*out, int(vector->GetCell()->GetSeverityId()));
-    return true;
-}
-
-CDataCell* GraphWnd_Time::GetActiveDataCell() const {
-    if (!buffer || !buffer->GetActiveVector())
-        return nullptr;
-    return buffer->GetActiveVector()->GetCell();
-}
-
 bool GraphWnd_Time::HasData() const {
     return buffer && buffer->TestCellFlag();
-}
-
-GraphView* GraphWnd_Time::GetViewParams() {
-    return params ? params->ViewParams : nullptr;
-}
-
-int GraphWnd_Time::GetView() const {
-    return buffer ? buffer->GetViewType() : 1;
-}
-
-int GraphWnd_Time::GetGrid() const {
-    const GraphView* view = params ? params->ViewParams : nullptr;
-    return view && view->Grid >= 1 && view->Grid <= 4 ? view->Grid : 4;
-}
-
-bool GraphWnd_Time::IsFixedScaleType() const {
-    const GraphView* view = params ? params->ViewParams : nullptr;
-    return view && view->ScaleType == 2;
-}
-
-k220::PhysicalUnit GraphWnd_Time::GetRecordValueUnit() const {
-    if (!buffer || !params)
-        return k220::PhysicalUnit{36, 0, 4};
-    return buffer->GetRecordValueUnit();
 }
 
 bool GraphWnd_Time::CanUseRecordCommands() const {
@@ -222,43 +164,6 @@ bool GraphWnd_Time::HasCursor() const {
 
 int GraphWnd_Time::IsInteractiveView() {
     return buffer && screenOutput && GetView() == 3 ? 1 : 0;
-}
-
-bool GraphWnd_Time::GetSeriesLabel(int, QString* out) {
-    if (!buffer || !buffer->IsMultiRecordDisplay())
-        return false;
-    if (out)
-        *out = g_strCommon.msgSparseRecords;
-    return true;
-}
-
-void GraphWnd_Time::GetCaptionTexts(QString* title, QString* subtitle) {
-    QString path, time;
-    if (buffer)
-        buffer->GetTitleTexts(path, time);
-    if (title)
-        *title = path;
-    if (subtitle)
-        *subtitle = time;
-}
-
-int GraphWnd_Time::GetCurrentRecords(std::vector<int>& records) {
-    records.clear();
-    if (!buffer)
-        return 0;
-    std::lock_guard<std::recursive_mutex> lock(buffer->GetLock());
-    CTimeRecVector* vector = buffer->GetActiveVector();
-    if (!vector)
-        return 0;
-    for (const RecordIndexEntry& entry : vector->CopyEntries())
-        records.push_back(entry.Header.Id);
-    return 1;
-}
-
-void GraphWnd_Time::SetGridLines(int mode) {
-    if (GraphView* view = GetViewParams())
-        view->Grid = mode >= 1 && mode <= 4 ? mode : 4;
-    TryRequestUpdate(2);
 }
 
 int GraphWnd_Time::UpdateCursorBar() {
@@ -279,23 +184,6 @@ int GraphWnd_Time::WriteGraphParams() {
         return 0;
     view->CopyTo(stored);
     return cell->SaveGraphView() ? 1 : 0;
-}
-
-int GraphWnd_Time::CheckForNewData(int reloadBuffer) {
-    if (!buffer)
-        return 0;
-    for (CTimeRecVector* vector : buffer->GetVectors()) {
-        CDataCellDynamic* cell = vector->GetCell();
-        int changed = 0;
-        if (!cell || !cell->RefreshIfModifiedInDb(changed, 1))
-            continue;
-        if (CompareSystemTimes(cell->GetModified(), vector->GetCellModified()) != 0) {
-            // The vectors made anew take the cell's new time.
-            ReloadData(reloadBuffer, 1);
-            return 1;
-        }
-    }
-    return 0;
 }
 
 // ======== Views ========
@@ -334,14 +222,8 @@ void GraphWnd_Time::SetDisplayMode(int mode) {
         return;
     FinishPendingUpdate();
     buffer->SetViewType(mode);
-    if (cursorBar->Exists())
-        cursorBar->RemoveAllItems();
-    if (timeCursor.GetMode() != 0) {
-        if (!cursorBar->Exists() && !GetCursorbar()->Create(this, nullptr))
-            return;
-    } else if (cursorBar->Exists() && !cursorBar->Destroy()) {
+    if (!ShowCursorBar(timeCursor.GetMode() != 0))
         return;
-    }
     CreatePainters();
     RefreshPainters(true);
     if (!IsFixedScaleType()) {
@@ -380,29 +262,18 @@ int GraphWnd_Time::ReloadData(int reloadBuffer, int resetView) {
 
 // ======== Painters and layout ========
 
-IGraphWnd::RECT GraphWnd_Time::GetPaintersRect() const {
-    RECT rect = GetClientRect();
-    if (cursorBar && cursorBar->Exists())
-        rect.top += cursorBar->GetHeight();
-    return rect;
-}
-
 void GraphWnd_Time::CreatePainters() {
     std::lock_guard<QRecursiveMutex> guard(providerLock);
     DestroyPainters();
     if (!buffer)
         return;
     const RECT rect = GetPaintersRect();
-    const auto place = [this](IGraph* painter, const RECT& r) {
-        painter->Create(this, RECT{}, kPaneStyle, 0);
-        painter->setGeometry(ClientToWidget(QRect(r.left, r.top, r.Width(), r.Height())));
-    };
     const int view = GetView();
     std::vector<RECT> areas;
     switch (view) {
     case 1: {
         auto* painter = new CGraphTime(this, kTimePainter);
-        place(painter, rect);
+        CreatePane(painter, rect);
         painters.push_back(painter);
         break;
     }
@@ -413,19 +284,19 @@ void GraphWnd_Time::CreatePainters() {
         if (areas.size() != 2)
             break;
         auto* upper = new CGraphTime(this, kTimePainter);
-        place(upper, areas[0]);
+        CreatePane(upper, areas[0]);
         painters.push_back(upper);
         if (view == 2) {
             auto* spectrum = new CGraphSpec(this, kSpectrumPainter);
-            place(spectrum, areas[1]);
+            CreatePane(spectrum, areas[1]);
             painters.push_back(spectrum);
         } else if (view == 6) {
             trendPainter = new CGraphNStatic(this, kTrendPainter);
-            place(trendPainter, areas[1]);
+            CreatePane(trendPainter, areas[1]);
             trendPainter->SetCursor(&trendCursor);
         } else {
             auto* polar = new CGraphPolar(this, kCircularPainter);
-            place(polar, areas[1]);
+            CreatePane(polar, areas[1]);
             polar->SetGraphView(GetViewParams());
             polar->SetCursor(&circularCursor);
             painters.push_back(polar);
@@ -440,19 +311,19 @@ void GraphWnd_Time::CreatePainters() {
             break;
         for (const RECT& area : areas) {
             auto* painter = new CGraphTime(this, kTimePainter);
-            place(painter, area);
+            CreatePane(painter, area);
             painters.push_back(painter);
         }
         break;
     }
     case 4:
         waterfallPainter = new CGraphTimeWaterfall(this, kWaterfallPainter);
-        place(waterfallPainter, rect);
+        CreatePane(waterfallPainter, rect);
         waterfallPainter->SetGraphView(GetViewParams());
         break;
     case 5: {
         auto* polar = new CGraphPolar(this, kCircularPainter);
-        place(polar, rect);
+        CreatePane(polar, rect);
         polar->SetGraphView(GetViewParams());
         polar->SetCursor(&circularCursor);
         painters.push_back(polar);
@@ -465,10 +336,6 @@ void GraphWnd_Time::CreatePainters() {
 
 void GraphWnd_Time::PlacePainters() {
     const RECT rect = GetPaintersRect();
-    const auto move = [this](IGraph* painter, const RECT& r) {
-        if (painter)
-            painter->setGeometry(ClientToWidget(QRect(r.left, r.top, r.Width(), r.Height())));
-    };
     std::lock_guard<QRecursiveMutex> guard(providerLock);
     std::vector<RECT> areas;
     switch (GetView()) {
@@ -477,8 +344,8 @@ void GraphWnd_Time::PlacePainters() {
         if (providers.size() == 2 && painters.size() == 2) {
             SplitRectIntoAreas(2, rect, areas, 1);
             if (areas.size() == 2) {
-                move(painters[0], areas[0]);
-                move(painters[1], areas[1]);
+                MovePane(painters[0], areas[0]);
+                MovePane(painters[1], areas[1]);
             }
         }
         break;
@@ -486,69 +353,42 @@ void GraphWnd_Time::PlacePainters() {
         if (painters.size() == providers.size() && !painters.empty()) {
             SplitRectIntoGrid(g_UserGlobalSettings.StackedGraphColumnCnt, int(painters.size()), rect, areas);
             for (size_t i = 0; i < areas.size() && i < painters.size(); ++i)
-                move(painters[i], areas[i]);
+                MovePane(painters[i], areas[i]);
         }
         break;
     case 4:
-        move(waterfallPainter, rect);
+        MovePane(waterfallPainter, rect);
         break;
     case 6:
         if (providers.size() == 1 && painters.size() == 1 && trendProvider) {
             SplitRectIntoAreas(2, rect, areas, 1);
             if (areas.size() == 2) {
-                move(painters[0], areas[0]);
-                move(trendPainter, areas[1]);
+                MovePane(painters[0], areas[0]);
+                MovePane(trendPainter, areas[1]);
             }
         }
         break;
     default:
         if (!painters.empty())
-            move(painters.front(), rect);
+            MovePane(painters.front(), rect);
         break;
     }
 }
 
 void GraphWnd_Time::DestroyPainters() {
     std::lock_guard<QRecursiveMutex> guard(providerLock);
-    const auto destroy = [this](IGraph* painter) {
-        if (!painter)
-            return;
-        if (activePainter == painter)
-            activePainter = nullptr;
-        painter->DestroyWindow();
-        delete painter;
-    };
-    for (IGraph* painter : painters)
-        destroy(painter);
+    for (IGraph*& painter : painters)
+        DestroyPane(painter);
     painters.clear();
-    destroy(waterfallPainter);
-    waterfallPainter = nullptr;
-    destroy(trendPainter);
-    trendPainter = nullptr;
+    DestroyPane(waterfallPainter);
+    DestroyPane(trendPainter);
 }
 
-void GraphWnd_Time::OnSize(int, int, int) {
-    if (!buffer)
-        return;
-    WaitForPendingUpdate();
-    if (cursorBar->Exists())
-        cursorBar->FitToParentWidth();
-    PlacePainters();
-    TryRequestUpdate(4);
-}
-
-void GraphWnd_Time::RefreshPainters(bool now) {
+std::vector<IGraph*> GraphWnd_Time::AllPainters() const {
     std::vector<IGraph*> all = painters;
     all.push_back(waterfallPainter);
     all.push_back(trendPainter);
-    for (IGraph* painter : all) {
-        if (!painter)
-            continue;
-        if (now)
-            painter->repaint();
-        else
-            painter->InvalidateLocked();
-    }
+    return all;
 }
 
 IGraph* GraphWnd_Time::GetActivePainter() {
@@ -724,22 +564,19 @@ bool GraphWnd_Time::ApplyFixedValueRange(CScale& scale) {
 
 bool GraphWnd_Time::GetAmplitudeRange(CScale& scale) {
     std::lock_guard<QRecursiveMutex> guard(providerLock);
-    double low = DBL_MAX;
-    double high = -DBL_MAX;
-    bool any = false;
+    RangeUnion all;
     for (IDataProvider* provider : providers) {
         if (!provider)
             return false;
         IProviderTimeLine* line = AsTimeLine(provider);
         CScale range;
-        if (!line || !line->GetYRange(range))
-            continue;
-        low = std::min({low, range.GetFrom(), range.GetMax()});
-        high = std::max({high, range.GetFrom(), range.GetMax()});
-        any = true;
+        if (line && line->GetYRange(range))
+            all.Take(range);
     }
-    if (!any)
+    if (!all.any)
         return false;
+    const double low = all.low;
+    double high = all.high;
     const int cor = buffer ? buffer->GetCorrelationMode() : 0;
     if (cor == 4 || cor == 5) {
         scale.SetRange(-1.0, 1.0);
@@ -809,19 +646,16 @@ bool GraphWnd_Time::GetTimeRange(CScale& scale) {
 
 bool GraphWnd_Time::GetFrequencyRange(CScale& scale) {
     std::lock_guard<QRecursiveMutex> guard(providerLock);
-    double low = DBL_MAX;
-    double high = -DBL_MAX;
+    RangeUnion all;
     for (IDataProvider* provider : providers) {
         auto* spectrum = dynamic_cast<IProviderSpecLine*>(provider);
         CScale range;
-        if (!spectrum || !spectrum->GetXRange(range))
-            continue;
-        low = std::min({low, range.GetFrom(), range.GetMax()});
-        high = std::max({high, range.GetFrom(), range.GetMax()});
+        if (spectrum && spectrum->GetXRange(range))
+            all.Take(range);
     }
-    if (low == DBL_MAX || !std::isfinite(low) || !std::isfinite(high))
+    if (all.low == DBL_MAX || !std::isfinite(all.low) || !std::isfinite(all.high))
         return false;
-    scale.SetRange(low, high);
+    scale.SetRange(all.low, all.high);
     return true;
 }
 
@@ -1105,40 +939,23 @@ void GraphWnd_Time::DrawExtras() {
 bool GraphWnd_Time::PaintTo(Dc* dc, const RECT& target, const RECT&, QString& caption, int flags) {
     if (!buffer || !dc)
         return false;
-    QString title, subtitle;
-    GetCaptionTexts(&title, &subtitle);
-    caption = subtitle.isEmpty() ? title : title + QStringLiteral("    ") + subtitle;
-    const int w = width();
-    const int h = height();
-    COffscreenBitmap bitmap;
-    if (!bitmap.Create(dc, w, h))
-        return false;
-    Dc* memory = bitmap.GetDC();
-    memory->FillRect(RECT{0, 0, w, h}, QBrush(ColorFromRef(g_GraphStyleSet.clrBackground)));
-    RECT area{0, 0, w, h};
-    const RECT client = GetClientRect();
-    if (cursorBar->Exists() && client.Height() > 0) {
-        const int band = int(double(h) * double(cursorBar->GetHeight()) / double(client.Height()));
-        cursorBar->PaintBackground(memory, RECT{0, 0, w, band}, flags);
-        area.top = band;
-    }
-    const int view = GetView();
-    IGraph* single = view == 1   ? (painters.empty() ? nullptr : painters.front())
-                     : view == 4 ? static_cast<IGraph*>(waterfallPainter)
-                     : view == 6 ? static_cast<IGraph*>(trendPainter)
-                                 : nullptr;
-    if (view == 1 || view == 4 || view == 6) {
-        if (single)
-            single->RenderToDC(memory, &area);
-    } else {
-        std::vector<RECT> areas;
-        SplitRectIntoAreas(int(painters.size()), area, areas, 1);
-        if (areas.size() == painters.size())
-            for (size_t i = 0; i < painters.size(); ++i)
-                if (painters[i])
-                    painters[i]->RenderToDC(memory, &areas[i]);
-    }
-    dc->StretchBlt(target.left, target.top, target.Width(), target.Height(), bitmap.GetBitmap(), 0, 0, w, h);
-    TryRequestUpdate(4);
-    return true;
+    return PaintWindowInto(dc, target, caption, QStringLiteral("    "), flags,
+                           [this](Dc* memory, const RECT& area) {
+                               const int view = GetView();
+                               IGraph* single = view == 1   ? (painters.empty() ? nullptr : painters.front())
+                                                : view == 4 ? static_cast<IGraph*>(waterfallPainter)
+                                                : view == 6 ? static_cast<IGraph*>(trendPainter)
+                                                            : nullptr;
+                               if (view == 1 || view == 4 || view == 6) {
+                                   if (single)
+                                       single->RenderToDC(memory, &area);
+                                   return;
+                               }
+                               std::vector<RECT> areas;
+                               SplitRectIntoAreas(int(painters.size()), area, areas, 1);
+                               if (areas.size() == painters.size())
+                                   for (size_t i = 0; i < painters.size(); ++i)
+                                       if (painters[i])
+                                           painters[i]->RenderToDC(memory, &areas[i]);
+                           });
 }

@@ -2,13 +2,12 @@
 
 #include "controls/Scale.h"
 #include "core/k220/PhysicalUnit.h"
-#include "graphs/base/GraphWnd.h"
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/CursorPolar.h"
 #include "graphs/labels/MachLblDlg_Time.h"
+#include "graphs/windows/TimeFamilyWnd.h"
 
-#include <QMutex>
 #include <QString>
 
 #include <cstdint>
@@ -45,43 +44,19 @@ private:
 // trend, with circular), with a dynamic time cursor and its readouts (GraphWnd_TimeCursor.cpp),
 // the context menu and commands (GraphWnd_TimeCommands.cpp) and record navigation by keys
 // (GraphWnd_TimeNav.cpp).
-class GraphWnd_Time : public IGraphWnd, public IMachineLabelOwner {
+class GraphWnd_Time : public CTimeFamilyWnd<CBuffer_Time>, public IMachineLabelOwner {
 public:
     // --- Views ---
-    static constexpr uint32_t ID_VIEW_AMPLITUDE = 33734;
     static constexpr uint32_t ID_VIEW_AMPLITUDE_SPECTRUM = 33825;
-    static constexpr uint32_t ID_VIEW_STACKED = 33741;
-    static constexpr uint32_t ID_VIEW_WATERFALL = 33742;
     static constexpr uint32_t ID_VIEW_CIRCULAR = 34218;
-    static constexpr uint32_t ID_VIEW_AMPLITUDE_TREND = 33740;
     static constexpr uint32_t ID_VIEW_AMPLITUDE_CIRCULAR = 34164;
     // --- Cursor modes 0, 1, 7, 4, 8, 9 ---
-    static constexpr uint32_t ID_CURSOR_NONE = 33555;
-    static constexpr uint32_t ID_CURSOR_SINGLE = 33556;
     static constexpr uint32_t ID_CURSOR_PERIODIC = 33697;
     static constexpr uint32_t ID_CURSOR_DELTA_RMS = 33574;
     static constexpr uint32_t ID_CURSOR_DELTA_0P = 33700;
     static constexpr uint32_t ID_CURSOR_DELTA_PP = 33701;
     // --- Commands ---
-    static constexpr uint32_t ID_LABEL_ADD = 33560;
-    static constexpr uint32_t ID_LABEL_DELETE = 33564;
-    static constexpr uint32_t ID_LABEL_EDIT = 33566;
-    static constexpr uint32_t ID_DISPLAY_UNIT = 33583;
     static constexpr uint32_t ID_LOCATE_PEAK = 33604;
-    static constexpr uint32_t ID_ORDER_ASCENDING = 33610;
-    static constexpr uint32_t ID_ORDER_DESCENDING = 33611;
-    static constexpr uint32_t ID_SORT_TIME = 33617;
-    static constexpr uint32_t ID_SORT_SPEED = 33618;
-    static constexpr uint32_t ID_SORT_ORDER = 33619;
-    static constexpr uint32_t ID_AUTO_SCALE = 33621;
-    static constexpr uint32_t ID_LABEL_ADD_AT_CURSOR = 33639;
-    static constexpr uint32_t ID_LABEL_TOGGLE_DISPLAY = 33641;
-    static constexpr uint32_t ID_LABEL_SAVE_AS_USER = 33655;
-    static constexpr uint32_t ID_LABEL_DELETE_ALL = 33657;
-    static constexpr uint32_t ID_DATA_SELECTION = 33680;
-    static constexpr uint32_t ID_ZOOM = 33691;
-    static constexpr uint32_t ID_SCALE_AUTO = 33707;
-    static constexpr uint32_t ID_SCALE_FIXED = 33708;
     static constexpr uint32_t ID_OFFSET_ON = 34180;
     static constexpr uint32_t ID_OFFSET_OFF = 34181;
     static constexpr uint32_t ID_MULTIPLY = 34249;
@@ -109,51 +84,34 @@ public:
     // ======== The base's table ========
     void* CreateDataBuffer() override;
     void DeleteDataBuffer() override;
-    void OnSize(int type, int cx, int cy) override;
-    int OnCopyToClipboard() override;
-    bool UsesDataCell(CDataCell* cell) const override;
-    bool GetMaxSeverity(int* out) override;
-    CDataCell* GetActiveDataCell() const override;
     IGraph* GetActivePainter() override;
     void DestroyPainters() override;
     void OnPainterContextMenu(uint32_t flags, POINT point, IGraph* painter, IMovable* movable) override;
     void OnPainterDoubleClick(uint32_t flags, POINT point, IGraph* painter, IMovable* movable) override;
-    void OnPainterKeyDown(uint32_t key, uint32_t repeat, uint32_t flags, IGraph* painter) override;
     int UpdateCursorBar() override;
     int OnCursorBarEdited(double value) override;
     int ReloadData(int reloadBuffer, int resetView) override;
-    int CheckForNewData(int reloadBuffer) override;
-    int AlignTime() override;
     void SetCursorValue(double time) override;
-    bool GetCursorValue(double* out) const override;
-    bool GetCursorRecordInfo(int* record, double* speed, double* time) override;
     void AlignCursor() override;
     int AdoptCursor(ICCursor* cursor, IGraphWnd* source) override;
     int SetDynamicCursorPosition(double x, IGraphWnd* source) override;
     int WriteGraphParams() override;
     int FillCursorBar() override;
-    bool GetSeriesLabel(int record, QString* out) override;
-    void GetCaptionTexts(QString* title, QString* subtitle) override;
     void OnCursorRecordKey(uint32_t key) override;
     int IsInteractiveView() override;
     int GetCursorModes(std::vector<GraphCursorMode>& modes) override;
     bool HasData() const override;
-    int GetCurrentRecords(std::vector<int>& records) override;
-    GraphView* GetViewParams() override;
-    void SetGridLines(int mode) override;
     void ShowZoomDialog() override;
     void AutoScale() override;
     void SetShowMarks(bool show) override;
     bool GetShowMarks() const override;
     void ChangeDisplayUnit() override;
-    k220::PhysicalUnit GetDisplayUnit() const override;
     bool CanUseRecordCommands() const override;
     bool HasCursor() const override;
     void AddCursorMarks() override;
     void SetCursorMode(int mode) override;
     void GetViewTypeItems(std::vector<GraphViewTypeItem>& items) override;
     void SetDisplayMode(int mode) override;
-    bool CanSelectData() const override { return true; }
     void SelectData() override;
     int GetMovablesForPainter(IDataProvider* provider, std::vector<IMovable*>& list) override;
     // The time painters' overlays: those of the line of the pane being drawn or used.
@@ -161,7 +119,6 @@ public:
     void* GetMarks() override;
     void DeleteAllMarks() override;
     void PlaySignal(int loop, double speedFactor) override;
-    void RefreshPainters(bool now) override;
     int LoadGraphData() override;
     int PrepareGraphData() override;
     void CreatePainters() override;
@@ -184,15 +141,9 @@ public:
                  int flags) override;
 
     // ======== The window's own operations ========
-    // The view 1 to 7 as the buffer reads "ViewType"; 1 without a buffer.
-    int GetView() const;
-    // "Grid" 1 to 4, others 4; "ScaleType" 2 fixed, anything else automatic.
-    int GetGrid() const;
-    bool IsFixedScaleType() const;
-    // The panes under the cursor bar laid out for the view.
-    void PlacePainters();
-    // The painters' rectangle: the client area below the cursor bar, in client coordinates.
-    RECT GetPaintersRect() const;
+    void PlacePainters() override;
+    // The panes, the waterfall and the trend pane.
+    std::vector<IGraph*> AllPainters() const override;
     // The full reset of the scales, and the value reset (amplitude and spectrum amplitude).
     void ResetAllScales();
     void ResetValueScales();
@@ -209,8 +160,6 @@ public:
     bool GetFrequencyRange(CScale& scale);
     // The circular axes: as the fixed value range, else from the circular provider.
     bool FitCircularScales(IProviderPolar* circular);
-    // The unit of the records' values; a blank unit without buffer or records.
-    k220::PhysicalUnit GetRecordValueUnit() const;
     // The time line of the active record, when the providers hold it; null otherwise.
     IProviderTimeLine* GetActiveTimeLine();
     // The provider a painter draws, as a time line; null when it draws something else.
@@ -223,9 +172,9 @@ public:
     // --- Cursors (GraphWnd_TimeCursor.cpp) ---
     // Sets the modes of the cursors and shows or hides the bar; false without data or when the
     // bar cannot be changed.
-    bool ApplyCursorMode(int mode);
+    bool ApplyCursorMode(int mode) override;
     // Left and Right: the time cursor one sample interval (a tenth with Ctrl) to either side.
-    void StepCursorByKey(uint32_t key, IGraph* painter);
+    void StepCursorByKey(uint32_t key, IGraph* painter) override;
     // The time line's unit; milliseconds when there is no line.
     static k220::PhysicalUnit GetLineTimeUnit(IProviderTimeLine* line);
     // The sample interval of a line, 1 without one.
@@ -242,17 +191,11 @@ public:
     // The buffer has data, the active record a valid speed and the active cell a machine.
     bool CanShowMachineLabels() const;
 
-    CBuffer_Time* GetBuffer() const { return buffer; }
-    CCursorbar* GetCursorbar() const;
-
     // ======== Members ========
-    CBuffer_Time* buffer = nullptr; // owned
     CCursorDynamic timeCursor;
     CCursorDynamic spectrumCursor;
     CCursorDynStatic trendCursor;
     CCursorDynPolar circularCursor;
-    // Guards providers; taken after no painter lock.
-    mutable QRecursiveMutex providerLock;
     std::vector<IGraph*> painters; // owned
     std::vector<IDataProvider*> providers;
     CGraphTimeWaterfall* waterfallPainter = nullptr; // owned
@@ -279,25 +222,24 @@ protected:
 private:
     // --- Menu and commands (GraphWnd_TimeCommands.cpp) ---
     void ShowContextMenu();
-    void SetOrderDirection(int direction);
-    void SetSortKey(int key);
+    void SetOrderDirection(int direction) override;
+    void SetSortKey(int key) override;
     void SetOffsetMode(int mode);
     void SetAutocorrelation(int mode);
     bool AddLabelAtPoint(IGraph* painter, POINT point);
     bool EditLabel(IGraph* painter, CMovableLabel* label);
-    bool DeleteLabelUnderMenu();
-    bool DeleteAllUserLabels();
+    bool DeleteLabelUnderMenu() override;
+    bool DeleteAllUserLabels() override;
+    bool CopiesWithLegend() const override;
     void MultiplyRecord();
     void OpenMachineLabels();
     void CloseMachineLabels();
-    // The default label text at x: "x unit; CR LF value unit".
-    static QString LabelText(IProviderTimeLine* line, double x, double value);
 
     // --- Navigation (GraphWnd_TimeNav.cpp) ---
     // PgUp, PgDn, Up and Down without Shift: the records.
-    void StepRecordsByKey(uint32_t key);
+    void StepRecordsByKey(uint32_t key) override;
     // With Shift: the cells.
-    void StepCellsByKey(uint32_t key);
+    void StepCellsByKey(uint32_t key) override;
     // The page size of PgUp and PgDn: the record-window setting.
     static int GetPageSize();
 

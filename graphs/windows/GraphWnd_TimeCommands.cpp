@@ -2,7 +2,6 @@
 // the display unit, user and machine labels, offset, autocorrelation, copying, playing the
 // signal and the hidden multiply of a stored record.
 #include "controls/GraphHost.h"
-#include "controls/GraphStyleSet.h"
 #include "controls/OneParamDlg.h"
 #include "controls/SimpleMenu.h"
 #include "core/NumericUtils.h"
@@ -12,9 +11,6 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrGraphViewType.h"
 #include "core/texts/StrLabel.h"
-#include "core/texts/StrPageItems.h"
-#include "core/texts/StrUnits.h"
-#include "graphs/base/GraphClipboard.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/BufferTime.h"
 #include "graphs/data/PeakSearch.h"
@@ -65,13 +61,6 @@ constexpr std::pair<uint32_t, int> kCursorModes[] = {
     {GraphWnd_Time::ID_CURSOR_DELTA_RMS, 4}, {GraphWnd_Time::ID_CURSOR_PERIODIC, 7},
     {GraphWnd_Time::ID_CURSOR_DELTA_0P, 8},  {GraphWnd_Time::ID_CURSOR_DELTA_PP, 9}};
 
-uint32_t CursorCommand(int mode) {
-    for (const auto& [command, m] : kCursorModes)
-        if (m == mode)
-            return command;
-    return 0;
-}
-
 } // namespace
 
 void GraphWnd_Time::SetSamplePlayer(SamplePlayer player) {
@@ -93,65 +82,20 @@ bool GraphWnd_Time::OnCommand(int id, int code) {
     for (const auto& [correlationCommand, mode] : kCorrelations)
         if (command == correlationCommand)
             SetAutocorrelation(mode);
-    GraphView* view = GetViewParams();
+    if (OnFamilyCommand(command))
+        return IGraphWnd::OnCommand(id, code);
     switch (command) {
     case ID_LABEL_ADD:
         if (activePainter)
             AddLabelAtPoint(activePainter, menuPoint);
-        break;
-    case ID_LABEL_DELETE:
-        DeleteLabelUnderMenu();
         break;
     case ID_LABEL_EDIT:
         FinishPendingUpdate();
         if (CMovableLabel* label = AsLabel(menuItem))
             EditLabel(activePainter, label);
         break;
-    case ID_DISPLAY_UNIT:
-        ChangeDisplayUnit();
-        break;
     case ID_LOCATE_PEAK:
         LocatePeak();
-        break;
-    case ID_ORDER_ASCENDING:
-    case ID_ORDER_DESCENDING:
-        SetOrderDirection(command == ID_ORDER_ASCENDING ? 1 : 2);
-        break;
-    case ID_SORT_TIME:
-        SetSortKey(1);
-        break;
-    case ID_SORT_SPEED:
-        SetSortKey(3);
-        break;
-    case ID_SORT_ORDER:
-        SetSortKey(2);
-        break;
-    case ID_AUTO_SCALE:
-        AutoScale();
-        break;
-    case ID_LABEL_ADD_AT_CURSOR:
-        AddCursorMarks();
-        break;
-    case ID_LABEL_TOGGLE_DISPLAY:
-        SetShowMarks(!GetShowMarks());
-        break;
-    case ID_LABEL_DELETE_ALL:
-        DeleteAllUserLabels();
-        break;
-    case ID_DATA_SELECTION:
-        SelectData();
-        break;
-    case ID_ZOOM:
-        ShowZoomDialog();
-        break;
-    case ID_SCALE_AUTO:
-        if (view)
-            view->ScaleType = 1;
-        AutoScale();
-        break;
-    case ID_SCALE_FIXED:
-        if (view)
-            view->ScaleType = 2;
         break;
     case ID_OFFSET_ON:
     case ID_OFFSET_OFF:
@@ -302,10 +246,6 @@ void GraphWnd_Time::ChangeDisplayUnit() {
     setFocus();
 }
 
-k220::PhysicalUnit GraphWnd_Time::GetDisplayUnit() const {
-    return GetRecordValueUnit();
-}
-
 bool GraphWnd_Time::CanLocatePeak() const {
     return GetView() == 2 && timeCursor.GetMode() != 0;
 }
@@ -346,27 +286,9 @@ void GraphWnd_Time::SelectData() {
     setFocus();
 }
 
-int GraphWnd_Time::OnCopyToClipboard() {
-    if (!buffer)
-        return 0;
+bool GraphWnd_Time::CopiesWithLegend() const {
     const int view = GetView();
-    const bool interactive = IsInteractiveView() != 0;
-    if (interactive) {
-        screenOutput = 0;
-        TryRequestUpdate(4);
-        WaitUntilIdle();
-        repaint();
-    }
-    if (view == 6 || (view == 3 && buffer->GetVectorCount() >= 2))
-        CopyToClipboard(0);
-    else
-        CopyGraphWithLegendToClipboard(this, &g_GraphStyleSet.fntAxis, g_GraphStyleSet.clrAxis,
-                                       g_GraphStyleSet.clrBackground);
-    if (interactive) {
-        screenOutput = 1;
-        TryRequestUpdate(4);
-    }
-    return 1;
+    return !(view == 6 || (view == 3 && buffer->GetVectorCount() >= 2));
 }
 
 // ======== Playing the signal ========
@@ -418,26 +340,12 @@ void GraphWnd_Time::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter,
 }
 
 void GraphWnd_Time::ShowContextMenu() {
+    // "Save as user" over a machine label is offered as it always was; the window has no handler
+    // for it.
+    if (TrackMenuWithoutData() || TrackLabelMenu(menuItem))
+        return;
     CPopupMenu menu(this);
     CSubMenu position(this);
-    if (!HasData()) {
-        menu.AppendItem(g_strCommon.Close, ID_CLOSE);
-        AddZOrderMenu(&position);
-        menu.AppendItem(g_strPageItems.Position, 0, 1, 0, 0, &position);
-        menu.TrackAtCursor();
-        return;
-    }
-    if (CMovableLabel* label = AsLabel(menuItem)) {
-        if (label->m_LabelType == CMovableLabel::kUserLabel) {
-            menu.AppendItem(g_strCommon.Edit, ID_LABEL_EDIT);
-            menu.AppendItem(g_strCommon.Delete, ID_LABEL_DELETE);
-        } else {
-            // Offered as it always was; the window has no handler for it.
-            menu.AppendItem(g_strLabel.SaveAsUser, ID_LABEL_SAVE_AS_USER);
-        }
-        menu.TrackAtCursor();
-        return;
-    }
     const GraphView* params = GetViewParams();
     const int view = GetView();
     if (IsOem3KeyDown() || g_UserGlobalSettings.DispHidnFnc) {
@@ -445,42 +353,20 @@ void GraphWnd_Time::ShowContextMenu() {
         menu.AppendSeparator();
     }
     CSubMenu types(this);
-    std::vector<GraphViewTypeItem> items;
-    GetViewTypeItems(items);
-    for (const GraphViewTypeItem& item : items)
-        types.AppendItem(item.text, item.command, 1, 1, item.view == view);
-    menu.AppendItem(g_strCommon.GraphType, 0, 1, 0, 0, &types);
-
+    AppendViewTypeMenu(menu, types);
     CSubMenu cursors(this);
-    std::vector<GraphCursorMode> modes;
-    GetCursorModes(modes);
-    for (const GraphCursorMode& mode : modes)
-        cursors.AppendItem(mode.text, CursorCommand(mode.mode), 1, 1, mode.mode == timeCursor.GetMode());
-    menu.AppendItem(g_strCommon.Cursor, 0, 1, 0, 0, &cursors);
+    AppendCursorMenu(menu, cursors, timeCursor.GetMode());
     if (view == 2)
         menu.AppendItem(g_strCommon.LocatePeak, ID_LOCATE_PEAK, spectrumCursor.GetMode() != 0, 1, 0);
     menu.AppendSeparator();
     menu.AppendItem(g_strCommon.YAxisUnit, ID_DISPLAY_UNIT);
 
     CSubMenu order(this);
-    const int direction = params ? params->OrderType : 0;
-    order.AppendItem(g_strCommon.Asc, ID_ORDER_ASCENDING, 1, 1, direction == 1);
-    order.AppendItem(g_strCommon.Desc, ID_ORDER_DESCENDING, 1, 1, direction == 2);
-    menu.AppendItem(g_strCommon.OrderType, 0, 1, 0, 0, &order);
     CSubMenu sort(this);
-    const int key = params ? params->WaterfallAxeZ : 0;
-    sort.AppendItem(g_strUnits.Time, ID_SORT_TIME, 1, 1, key == 1);
-    sort.AppendItem(g_strUnits.Speed, ID_SORT_SPEED, 1, 1, key == 3);
-    sort.AppendItem(g_strUnits.Order, ID_SORT_ORDER, 1, 1, key == 2);
-    menu.AppendItem(g_strCommon.SortBy, 0, 1, 0, 0, &sort);
+    AppendRecordOrderMenus(menu, order, sort);
     menu.AppendSeparator();
-    menu.AppendItem(g_strCommon.AutoScale, ID_AUTO_SCALE);
-
     CSubMenu scaleY(this);
-    scaleY.AppendItem(g_strCommon.AutoScale, ID_SCALE_AUTO, 1, 1, !IsFixedScaleType());
-    scaleY.AppendItem(g_strCommon.Fixed, ID_SCALE_FIXED, 1, 1, IsFixedScaleType());
-    menu.AppendItem(g_strCommon.ScaleY, 0, 1, 0, 0, &scaleY);
-    menu.AppendItem(g_strCommon.Zoom, ID_ZOOM);
+    AppendScaleMenus(menu, scaleY);
     CSubMenu offset(this);
     const int offsetMode = params ? params->ViewOffset : 0;
     offset.AppendItem(g_strCommon.DisplayOffset_ON, ID_OFFSET_ON, 1, 1, offsetMode == 2);
@@ -504,33 +390,18 @@ void GraphWnd_Time::ShowContextMenu() {
         menu.AppendItem(g_strCommon.Labels, 0, 1, 0, 0, &labels);
     }
     CSubMenu grid(this);
-    AddGridLinesMenu(&grid, GetGrid());
-    menu.AppendItem(g_strCommon.Grid, 0, 1, 0, 0, &grid);
+    AppendGridMenu(menu, grid);
     menu.AppendSeparator();
     menu.AppendItem(g_strCommon.PlaySound, ID_PLAY_SOUND);
     menu.AppendSeparator();
 
     CSubMenu output(this);
-    output.AppendItem(g_strCommon.CopyToClipbrd, ID_COPY_TO_CLIPBOARD);
-    output.AppendItem(g_strCommon.SaveAsImage, ID_SAVE_AS_IMAGE);
-    output.AppendItem(g_strCommon.Print, ID_PRINT);
+    AppendOutputItems(output);
     menu.AppendItem(g_strCommon.ExportPrint, 0, 1, 0, 0, &output);
-    menu.AppendItem(g_strCommon.DataSelect, ID_DATA_SELECTION);
-    menu.AppendSeparator();
-    AddZOrderMenu(&position);
-    menu.AppendItem(g_strPageItems.Position, 0, 1, 0, 0, &position);
-    menu.AppendItem(g_strCommon.Close, ID_CLOSE);
-    menu.TrackAtCursor();
+    TrackMenuEnd(menu, position);
 }
 
 // ======== User labels ========
-
-QString GraphWnd_Time::LabelText(IProviderTimeLine* line, double x, double value) {
-    const int digits = g_UserGlobalSettings.ValPrec;
-    return FormatValueText(x, digits) + QStringLiteral(" ") + line->GetXUnitText() + QStringLiteral("; ") +
-           QStringLiteral("\r\n") + FormatValueText(value, digits) + QStringLiteral(" ") +
-           line->GetYAxisText();
-}
 
 bool GraphWnd_Time::GetShowMarks() const {
     return buffer && buffer->GetDisplayUserLabel() != 0;
@@ -572,19 +443,7 @@ bool GraphWnd_Time::AddLabelAtPoint(IGraph* painter, POINT point) {
     double y = 0.0;
     if (!line || !painter->PixelToValue(&point, &x, &y))
         return false;
-    y = line->GetValueAt(x);
-    CLabelAddOrEditDlg dialog(LabelText(line, x, y), this);
-    if (dialog.DoModal() != IDOK)
-        return false;
-    if (!GetShowMarks())
-        buffer->SetDisplayUserLabel(1);
-    CScale axis;
-    painter->GetYScale(&axis);
-    const double top = axis.GetMax() - 0.1 * (axis.GetMax() - axis.GetFrom());
-    if (!line->AddLabel(dialog.GetText(), x, top, dialog.GetLink(), x, y))
-        return false;
-    TryRequestUpdate(5);
-    return true;
+    return AddUserLabel(painter, line, x, line->GetValueAt(x));
 }
 
 void GraphWnd_Time::AddCursorMarks() {
@@ -595,14 +454,7 @@ void GraphWnd_Time::AddCursorMarks() {
     IProviderTimeLine* line = GetPainterTimeLine(painter);
     if (!line)
         return;
-    if (!GetShowMarks())
-        buffer->SetDisplayUserLabel(1);
-    const double x = timeCursor.GetPosition();
-    const double y = line->GetValueAt(x);
-    CScale axis;
-    painter->GetYScale(&axis);
-    if (line->AddLabel(LabelText(line, x, y), x, axis.GetCenter(), 1, x, y))
-        TryRequestUpdate(5);
+    AddCursorLabel(painter, line, timeCursor.GetPosition());
 }
 
 bool GraphWnd_Time::EditLabel(IGraph* painter, CMovableLabel* label) {

@@ -137,14 +137,8 @@ bool GraphWnd_Time::ApplyCursorMode(int mode) {
     timeCursor.SetMode(mode);
     spectrumCursor.SetMode(mode != 0 ? 2 : 0);
     circularCursor.SetMode(mode != 0 ? 1 : 0);
-    if (mode != 0) {
-        if (cursorBar->Exists())
-            cursorBar->RemoveAllItems();
-        else if (!GetCursorbar()->Create(this, nullptr))
-            return false;
-    } else if (cursorBar->Exists() && !cursorBar->Destroy()) {
+    if (!ShowCursorBar(mode != 0))
         return false;
-    }
     int level = 5;
     if (barChanges) {
         PlacePainters();
@@ -266,23 +260,11 @@ int GraphWnd_Time::SetDynamicCursorPosition(double x, IGraphWnd* source) {
     if (!line)
         return 0;
     ConvertUnitValue(x, k220::UnitMillisecond, GetLineTimeUnit(line));
-    if (timeCursor.GetMode() != 0) {
-        timeCursor.SetPosition(x, true);
-        TryRequestUpdate(5);
-        return 1;
-    }
-    timeCursor.SetPosition(x, false);
-    return ApplyCursorMode(1) ? 1 : 0;
+    return MoveDynamicCursor(timeCursor, x);
 }
 
 int GraphWnd_Time::FillCursorBar() {
-    if (!cursorBar || !cursorBar->Exists())
-        return 0;
-    if (cursorBarRebuild) {
-        cursorBarRebuild = 0;
-        cursorBar->RemoveAllItems();
-    }
-    if (cursorBar->HasItems())
+    if (!CursorBarNeedsItems())
         return 0;
     const int mode = timeCursor.GetMode();
     const int view = GetView();

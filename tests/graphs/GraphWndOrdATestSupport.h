@@ -17,6 +17,7 @@
 #include "tests/graphs/GraphWndTestSupport.h"
 #include "tests/graphs/OrdARecordSupport.h"
 #include "tests/graphs/PainterTestSupport.h"
+#include "tests/graphs/TimeFamilyWndTestSupport.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -70,83 +71,19 @@ inline const MenuEntry* Find(const std::vector<MenuEntry>& entries, const QStrin
     return nullptr;
 }
 
-// The window with the levels it requested recorded.
-class RecordingOrdAWnd : public GraphWnd_OrdA {
-public:
-    using GraphWnd_OrdA::GraphWnd_OrdA;
-    int TryRequestUpdate(int level) override {
-        {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            m_levels.push_back(level);
-        }
-        return GraphWnd_OrdA::TryRequestUpdate(level);
-    }
-    std::vector<int> TakeLevels() {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        return std::exchange(m_levels, {});
-    }
-    bool Asked(int level) {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        return std::find(m_levels.begin(), m_levels.end(), level) != m_levels.end();
-    }
+using RecordingOrdAWnd = timefamily_test::RecordingWnd<GraphWnd_OrdA>;
+using OrdATabPage = timefamily_test::SharingTabPage;
 
-private:
-    std::mutex m_mutex;
-    std::vector<int> m_levels;
-};
-
-// The page hands a shared cursor to its other windows, as the real tab does, and records it.
-class OrdATabPage : public graphwnd_test::TestTabPage {
-public:
-    using TestTabPage::TestTabPage;
-    void SyncCursorToOthers(IGraphWnd* source, ICCursor* cursor) override {
-        TestTabPage::SyncCursorToOthers(source, cursor);
-        for (IGraphWnd* w : windows)
-            if (w != source)
-                w->AdoptCursor(cursor, source);
-    }
-};
-
-class OrdAWndTest : public ordatest::OrdATest {
+class OrdAWndTest : public timefamily_test::WindowFixture<ordatest::OrdATest, RecordingOrdAWnd> {
 protected:
     void SetUp() override {
-        OrdATest::SetUp();
-        m_Settings = g_UserGlobalSettings;
+        WindowFixture::SetUp();
         g_UserGlobalSettings.StackedGraphCnt = 8;
-        g_UserGlobalSettings.StackedGraphCntOverride = -1;
-        g_UserGlobalSettings.StackedGraphColumnCnt = 1;
-        g_UserGlobalSettings.LockCursor = 0;
-        g_UserGlobalSettings.AlignTime = 0;
-        g_UserGlobalSettings.DisplayDataList = 0;
-        g_UserGlobalSettings.FixScaleYEnable = 0;
         g_UserGlobalSettings.FixScaleYVel = 10.0f;
         g_UserGlobalSettings.StaticV2 = 1;
         g_UserGlobalSettings.SwitchStaticV2 = 0;
-        g_UserGlobalSettings.Velocity = k220::UnitMmPerS;
         g_UserGlobalSettings.Speed = k220::UnitHz;
-        g_UserGlobalSettings.Grid = 4;
-        g_UserGlobalSettings.ValPrec = 3;
-        g_UserGlobalSettings.FreqPrec = 3;
         g_UserGlobalSettings.DispInDynConfirmTxt = 0;
-        g_GraphStyleSet.SetSignal(1, painter_test::kSignal);
-        LOGFONTW font;
-        FillDefaultLogFont(font);
-        g_GraphStyleSet.SetAxis(0, font);
-        m_Page.resize(900, 700);
-        m_Page.show();
-    }
-    void TearDown() override {
-        CloseWindows();
-        g_UserGlobalSettings = m_Settings;
-        OrdATest::TearDown();
-    }
-    void CloseWindows() {
-        for (RecordingOrdAWnd* w : m_Windows)
-            w->DestroyWindow();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_Windows.clear();
-        m_Page.windows.clear();
-        m_Window = nullptr;
     }
 
     // An order cell of count records a minute apart: orders 0.5, 1, 2, 3 with the amplitude
@@ -189,27 +126,7 @@ protected:
         params->ViewParams->ViewUnit = k220::UnitMmPerS;
         if (prepare)
             prepare(params->ViewParams);
-        auto* window = new RecordingOrdAWnd(params, m_Db.get());
-        window->Create(&m_Page, platform::ui::RECT::FromQRect(rect),
-                       platform::ui::WS_CHILD | platform::ui::WS_VISIBLE, 1000 + int(m_Windows.size()));
-        m_Page.windows.push_back(window);
-        m_Windows.push_back(window);
-        m_Window = window;
-        window->StartGraph();
-        Idle(window);
-        window->TakeLevels();
-        return window;
-    }
-    static void Idle(IGraphWnd* window) {
-        for (int round = 0; round < 3; ++round) {
-            QCoreApplication::processEvents();
-            window->WaitUntilIdle();
-        }
-    }
-    void Idle() { Idle(m_Window); }
-    void Command(uint32_t id) {
-        m_Window->SendMessage(platform::ui::WM_COMMAND, id, 0);
-        Idle();
+        return ShowWindow(params, m_Db.get(), rect);
     }
     void Key(uint32_t key, IGraph* painter = nullptr) {
         m_Window->OnPainterKeyDown(key, 1, 0, painter);
@@ -217,13 +134,6 @@ protected:
     }
     GraphView* View() { return m_Window->params->ViewParams; }
     CCursorbar* Bar() { return m_Window->GetCursorbar(); }
-    QImage Grab() {
-        Idle();
-        return m_Window->grab().toImage();
-    }
-    QRect InWindow(QWidget* painter) const {
-        return QRect(painter->mapTo(m_Window, QPoint(0, 0)), painter->size());
-    }
     // The context menu a right click in the painter raises over the item (null: the plot).
     std::vector<MenuEntry> ContextMenu(IGraph* painter, IMovable* item = nullptr,
                                        QPoint at = QPoint(100, 100)) {
@@ -252,13 +162,6 @@ protected:
         }
         return out;
     }
-
-    cUserGlobalSettings m_Settings;
-    std::shared_ptr<graphwnd_test::EventLog> m_Log = std::make_shared<graphwnd_test::EventLog>();
-    graphwnd_test::RecordingHost m_Host{m_Log};
-    OrdATabPage m_Page{&m_Host, m_Log};
-    std::vector<RecordingOrdAWnd*> m_Windows;
-    RecordingOrdAWnd* m_Window = nullptr;
 };
 
 } // namespace ordawnd_test

@@ -14,6 +14,7 @@
 #include "tests/graphs/GraphDataFixture.h"
 #include "tests/graphs/GraphWndTestSupport.h"
 #include "tests/graphs/PainterTestSupport.h"
+#include "tests/graphs/TimeFamilyWndTestSupport.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -26,26 +27,8 @@
 
 namespace timewnd_test {
 
-// The window with the levels it requested recorded.
-class RecordingTimeWnd : public GraphWnd_Time {
-public:
-    using GraphWnd_Time::GraphWnd_Time;
-    int TryRequestUpdate(int level) override {
-        {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            m_levels.push_back(level);
-        }
-        return GraphWnd_Time::TryRequestUpdate(level);
-    }
-    std::vector<int> TakeLevels() {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        return std::exchange(m_levels, {});
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<int> m_levels;
-};
+using RecordingTimeWnd = timefamily_test::RecordingWnd<GraphWnd_Time>;
+using TimeTabPage = timefamily_test::SharingTabPage;
 
 // The shape of one stored waveform.
 struct Wave {
@@ -64,57 +47,15 @@ inline std::vector<float> Samples(const Wave& w) {
     return v;
 }
 
-// The page hands a shared cursor to its other windows, as the real tab does.
-class TimeTabPage : public graphwnd_test::TestTabPage {
-public:
-    using TestTabPage::TestTabPage;
-    void SyncCursorToOthers(IGraphWnd* source, ICCursor* cursor) override {
-        TestTabPage::SyncCursorToOthers(source, cursor);
-        for (IGraphWnd* w : windows)
-            if (w != source)
-                w->AdoptCursor(cursor, source);
-    }
-};
-
-class TimeWndTest : public graphtest::GraphDbTest {
+class TimeWndTest : public timefamily_test::WindowFixture<graphtest::GraphDbTest, RecordingTimeWnd> {
 protected:
     void SetUp() override {
-        GraphDbTest::SetUp();
-        m_Settings = g_UserGlobalSettings;
+        WindowFixture::SetUp();
         g_UserGlobalSettings.TimedViewType = 1;
         g_UserGlobalSettings.WaterfallMaxGraphCnt = 512;
         g_UserGlobalSettings.StackedGraphCnt = 3;
-        g_UserGlobalSettings.StackedGraphCntOverride = -1;
-        g_UserGlobalSettings.StackedGraphColumnCnt = 1;
-        g_UserGlobalSettings.LockCursor = 0;
-        g_UserGlobalSettings.AlignTime = 0;
-        g_UserGlobalSettings.DisplayDataList = 0;
-        g_UserGlobalSettings.FixScaleYEnable = 0;
         g_UserGlobalSettings.DisplayUserLabel = 0;
-        g_UserGlobalSettings.Velocity = k220::UnitMmPerS;
         g_UserGlobalSettings.Frequency = k220::UnitHz;
-        g_UserGlobalSettings.Grid = 4;
-        g_UserGlobalSettings.ValPrec = 3;
-        g_UserGlobalSettings.FreqPrec = 3;
-        g_GraphStyleSet.SetSignal(1, painter_test::kSignal);
-        LOGFONTW font;
-        FillDefaultLogFont(font);
-        g_GraphStyleSet.SetAxis(0, font);
-        m_Page.resize(900, 700);
-        m_Page.show();
-    }
-    void TearDown() override {
-        CloseWindows();
-        g_UserGlobalSettings = m_Settings;
-        GraphDbTest::TearDown();
-    }
-    void CloseWindows() {
-        for (RecordingTimeWnd* w : m_Windows)
-            w->DestroyWindow();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_Windows.clear();
-        m_Page.windows.clear();
-        m_Window = nullptr;
     }
     // The branches are found again in the reopened tree, so that cells can still be added.
     void Reopen() {
@@ -180,50 +121,12 @@ protected:
         params->ViewParams->ViewUnit = k220::UnitMmPerS;
         if (prepare)
             prepare(params->ViewParams);
-        auto* window = new RecordingTimeWnd(params, m_Db.get());
-        window->Create(&m_Page, platform::ui::RECT::FromQRect(rect),
-                       platform::ui::WS_CHILD | platform::ui::WS_VISIBLE, 1000 + int(m_Windows.size()));
-        m_Page.windows.push_back(window);
-        m_Windows.push_back(window);
-        m_Window = window;
-        window->StartGraph();
-        Idle(window);
-        window->TakeLevels();
-        return window;
-    }
-    // Events handled here may ask for another update, so the worker is waited for after
-    // each round.
-    static void Idle(IGraphWnd* window) {
-        for (int round = 0; round < 3; ++round) {
-            QCoreApplication::processEvents();
-            window->WaitUntilIdle();
-        }
-    }
-    void Idle() { Idle(m_Window); }
-    void Command(uint32_t id) {
-        m_Window->SendMessage(platform::ui::WM_COMMAND, id, 0);
-        Idle();
+        return ShowWindow(params, m_Db.get(), rect);
     }
     CCursorbar* Bar(GraphWnd_Time* w = nullptr) {
         return dynamic_cast<CCursorbar*>((w ? w : m_Window)->cursorBar.get());
     }
     IGraph* Painter(size_t i = 0) { return i < m_Window->painters.size() ? m_Window->painters[i] : nullptr; }
-    // The picture of the window as the screen shows it.
-    QImage Grab() {
-        Idle();
-        return m_Window->grab().toImage();
-    }
-    // The painter's rectangle in the window's grab.
-    QRect InWindow(QWidget* painter) const {
-        return QRect(painter->mapTo(m_Window, QPoint(0, 0)), painter->size());
-    }
-
-    cUserGlobalSettings m_Settings;
-    std::shared_ptr<graphwnd_test::EventLog> m_Log = std::make_shared<graphwnd_test::EventLog>();
-    graphwnd_test::RecordingHost m_Host{m_Log};
-    TimeTabPage m_Page{&m_Host, m_Log};
-    std::vector<RecordingTimeWnd*> m_Windows;
-    RecordingTimeWnd* m_Window = nullptr;
 };
 
 // The pixels of the colour inside the rectangle.
