@@ -13,7 +13,6 @@
 #include "graphs/windows/SpectrumSetWndImpl.h"
 #include "model/cells/GraphParams.h"
 
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>

@@ -17,7 +17,6 @@
 #include "platform/ui/VirtualKeys.h"
 #include "settings/UserGlobalSettings.h"
 
-
 #include <algorithm>
 #include <cfloat>
 #include <mutex>
