@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphs/painters/GraphDynamic.h"
+#include "graphs/painters/MapPainterOps.h"
 
 class CProvideDensityLine;
 class GraphView;
@@ -13,19 +13,13 @@ int GetDensityYKind(const GraphView* view);
 // One density record as bars over its classes: each class from its lower to its upper edge,
 // as high as its percent, outlined in the signal pen and filled with the background. Over
 // them the labels, the zoom rectangle, the graph cursor and the captions of the record.
-class CGraphDensity : public IGraphDensity {
+class CGraphDensity : public CMapPainterOps<IGraphDensity> {
 public:
-    CGraphDensity(IGraphWnd* owner, int painterCode) : IGraphDensity(owner, painterCode) {}
+    CGraphDensity(IGraphWnd* owner, int painterCode) : CMapPainterOps(owner, painterCode) {}
 
     CProvideDensityLine* GetDensityProvider() const;
 
     int Draw(Dc* target, const RECT* client) override;
-    int DrawOverlays(Dc* target) override;
-    int RedrawOverlays() override;
-    // The order painter's wheel: a range starting exactly at 0 keeps its start.
-    int ZoomByWheel(uint32_t keys, int delta, POINT screenPoint) override;
-    // The window's labels of the provider, then the cursor in front.
-    int GetMovables(std::vector<IMovable*>& movables) override;
 
     int DrawAxesAndGrid(Dc* dc, const RECT* client);
     int DrawCaptions(Dc* dc, const CAreaGraph* area);
@@ -34,8 +28,10 @@ public:
     int GetYKind() const { return m_YKind; }
 
     void OnLButtonDown(uint32_t flags, POINT point) override;
-    void OnLButtonUp(uint32_t flags, POINT point) override;
-    void OnMouseMove(uint32_t flags, POINT point) override;
+
+protected:
+    IProviderLine* GetCursorLine() const override;
+    bool IsCursorDragged(IMovable* hit, CCursorDynamic* cursor) const override;
 
 private:
     int m_XKind = 4;

@@ -20,7 +20,7 @@ using platform::ui::POINT;
 using platform::ui::RECT;
 
 CGraphDensityWaterfall::CGraphDensityWaterfall(IGraphWnd* owner, int painterCode)
-    : CLineWaterfallT<IGraphDensity>(owner, painterCode) {}
+    : CMapWaterfallOps<IGraphDensity>(owner, painterCode) {}
 
 CGraphDensityWaterfall::~CGraphDensityWaterfall() {
     (void)m_Unused;
@@ -69,27 +69,7 @@ int CGraphDensityWaterfall::Draw(Dc* target, const RECT* client) {
     Dc* base = GetBaseImage().GetDC();
     if (!base)
         return 0;
-    // The depth labels' sample reserves a band at the right for them.
-    QString sample;
-    if (g_UserGlobalSettings.WfAlwDispZDesc)
-        sample = GetDepthLabelSample(GetOwner() ? GetOwner()->GetDepthKind() : 1);
-    {
-        PainterLockGuard guard(GetLock());
-        RECT rect = *client;
-        dyn_line::LayoutArea(m_Area, base, rect, QString());
-        m_DepthBand = 0;
-        if (!sample.isEmpty()) {
-            const QFont font = g_GraphStyleSet.fntAxis.GetQFont();
-            QSize size;
-            MeasureTextExtent(base, &font, sample, size);
-            const int band = 3 * size.height() + size.width();
-            if (m_Area.GetGraphRect().width() - band >= band) {
-                rect.right -= band;
-                dyn_line::LayoutArea(m_Area, base, rect, QString());
-                m_DepthBand = 1;
-            }
-        }
-    }
+    LayoutWithDepthBand(base, *client);
     if (m_pXScale->GetSpan() <= 0 || m_pYScale->GetSpan() <= 0)
         return 0;
     m_XKind = GetDensityXKind(m_pView);
@@ -99,10 +79,7 @@ int CGraphDensityWaterfall::Draw(Dc* target, const RECT* client) {
     ApplyAxisKinds();
     if (IsAborted())
         return 0;
-    const int axes = DrawAxesAndGrid(base);
-    ShowDrawingTextEx(0);
-    const int records = IsAborted() ? 0 : DrawRecords(base);
-    return axes == 1 && records == 1 && !IsAborted() ? 1 : 0;
+    return DrawAxesAndRecords(base);
 }
 
 int CGraphDensityWaterfall::DrawAxesAndGrid(Dc* dc) {
@@ -146,58 +123,17 @@ int CGraphDensityWaterfall::DrawRecords(Dc* dc) {
     return 1;
 }
 
-int CGraphDensityWaterfall::RedrawOverlays() {
-    return DrawOverlays(GetExtraImage().GetDC());
-}
-
-int CGraphDensityWaterfall::DrawOverlays(Dc* target) {
-    PainterLockGuard guard(GetLock());
-    if (!target || !m_pXDepth || !m_pYDepth)
-        return 0;
-    if (!m_pXScale || !m_pYScale)
-        return 1;
-    if (!LayoutMatches())
-        return 0;
-    CopyAreaFrom(target, GetBaseImage());
-    if (FrontIsEmpty())
-        return 1;
-    RECT rect{0, 0, 0, 0};
-    const ITransform* tx = nullptr;
-    const ITransform* ty = nullptr;
-    auto* active = dynamic_cast<CProvideDensityLine*>(ActiveEntry(&rect, &tx, &ty));
-    if (active && tx && ty) {
+int CGraphDensityWaterfall::DrawActiveRecord(Dc* target, IProviderLine* active, const RECT& rect,
+                                             const ITransform* tx, const ITransform* ty) {
+    auto* line = dynamic_cast<CProvideDensityLine*>(active);
+    if (line && tx && ty) {
         const CGraphStyleSet& style = g_GraphStyleSet;
-        density_draw::DrawClassBars(target, rect, active, tx, ty, &style.penSignal.Get(), style.clrBackground,
+        density_draw::DrawClassBars(target, rect, line, tx, ty, &style.penSignal.Get(), style.clrBackground,
                                     style.clrSignal, true);
     }
-    DrawCursorProfile(target, &rect, tx, ty);
     return 1;
 }
 
-int CGraphDensityWaterfall::RedrawFinalPass() {
-    return DrawFinalPass(GetDisplayImage().GetDC());
-}
-
-int CGraphDensityWaterfall::DrawFinalPass(Dc* target) {
-    if (!target || !m_pXDepth || !m_pYDepth)
-        return 0;
-    if (!m_pXScale || !m_pYScale)
-        return 1;
-    if (target == GetDisplayImage().GetDC())
-        CopyAreaFrom(target, GetExtraImage());
-    DrawFinalLayers(target);
-    return 1;
-}
-
-int CGraphDensityWaterfall::GetMovables(std::vector<IMovable*>& movables) {
-    IGraphWnd* owner = GetOwner();
-    IProviderLine* active = FindActiveProvider(nullptr);
-    if (!owner || !active)
-        return 0;
-    CMovableWfAnglOvrlp* overlay = AngleOverlay(owner->GetViewParams());
-    const int result = owner->GetMovablesForPainter(active, movables);
-    movables.push_back(overlay);
-    if (m_pCursor)
-        movables.insert(movables.begin(), m_pCursor);
-    return result;
+int CGraphDensityWaterfall::GetDepthLabelKind(IGraphWnd* owner) const {
+    return owner->GetDepthKind();
 }

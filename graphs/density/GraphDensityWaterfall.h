@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphs/painters/GraphLineWaterfall.h"
+#include "graphs/painters/MapPainterOpsWaterfall.h"
 
 #include <cfloat>
 #include <vector>
@@ -12,7 +12,7 @@ class CProviderDensityAmplitude;
 // nearer records hide farther ones; the active record highlighted in the signal colour, the
 // profile at the cursor, the depth axis and its labels. Records whose depth lies outside the
 // depth scale keep their place but are not drawn.
-class CGraphDensityWaterfall : public CLineWaterfallT<IGraphDensity> {
+class CGraphDensityWaterfall : public CMapWaterfallOps<IGraphDensity> {
 public:
     CGraphDensityWaterfall(IGraphWnd* owner, int painterCode);
     ~CGraphDensityWaterfall() override;
@@ -22,14 +22,8 @@ public:
     const std::vector<CProviderDensityAmplitude*>& GetProviders() const { return m_Providers; }
 
     int Draw(Dc* target, const RECT* client) override;
-    int DrawOverlays(Dc* target) override;
-    int DrawFinalPass(Dc* target) override;
-    int RedrawOverlays() override;
-    int RedrawFinalPass();
-    int GetMovables(std::vector<IMovable*>& movables) override;
-
-    int DrawAxesAndGrid(Dc* dc);
-    int DrawRecords(Dc* dc);
+    int DrawAxesAndGrid(Dc* dc) override;
+    int DrawRecords(Dc* dc) override;
     // A logarithmic x axis starts at 1 at the lowest, a logarithmic y axis at 0.1.
     void FixLogMinimum();
     int GetXKind() const { return m_XKind; }
@@ -37,6 +31,10 @@ public:
 
 protected:
     POINT ComputeCorner(const RECT& plot) const override;
+    int GetDepthLabelKind(IGraphWnd* owner) const override;
+    // The active record's bars filled in the signal colour.
+    int DrawActiveRecord(Dc* target, IProviderLine* active, const RECT& rect, const ITransform* x,
+                         const ITransform* y) override;
 
 private:
     // The record layout's transforms made again with the density axis kinds.

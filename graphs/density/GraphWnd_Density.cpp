@@ -1,14 +1,8 @@
 #include "graphs/density/GraphWnd_Density.h"
 
-#include "controls/GraphStyleSet.h"
 #include "core/NiceNumbers.h"
-#include "core/ProgramTime.h"
-#include "core/texts/StrCursors.h"
 #include "core/texts/StrGraphViewType.h"
-#include "graphs/base/GraphClipboard.h"
-#include "graphs/base/GraphTabPage.h"
 #include "graphs/common/GraphAreas.h"
-#include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/NTrendProviders.h"
 #include "graphs/density/BufferDensity.h"
 #include "graphs/density/GraphDensity.h"
@@ -16,13 +10,8 @@
 #include "graphs/density/GraphNDensityStatic.h"
 #include "graphs/density/ProviderDensity.h"
 #include "graphs/overlays/MovableLabel.h"
-#include "model/cells/CellXml.h"
-#include "model/cells/DataCell.h"
+#include "graphs/windows/SpectrumSetWndImpl.h"
 #include "model/cells/GraphParams.h"
-#include "platform/ui/Dc.h"
-
-#include <QApplication>
-#include <QPainter>
 
 #include <algorithm>
 #include <cfloat>
@@ -63,7 +52,10 @@ double LogAxisUpperBound(double x) {
     return x > 0 && std::isfinite(x) ? Step125(x, true) : x;
 }
 
-GraphWnd_Density::GraphWnd_Density(GraphParams* params, I_Db* db) : IGraphWnd(params, db) {
+template class SpectrumSetWnd<CBuffer_Density>;
+
+GraphWnd_Density::GraphWnd_Density(GraphParams* params, I_Db* db) : SpectrumSetWnd(params, db) {
+    takesNewCellTime = true;
     if (!params || !db)
         return;
     for (CScale* s : {&depthScale, &xScale, &yScale}) {
@@ -83,19 +75,9 @@ GraphWnd_Density::~GraphWnd_Density() {
 }
 
 int GraphWnd_Density::OnCreate() {
-    const int result = IGraphWnd::OnCreate();
-    cursor.SetOwner(this);
+    const int result = SpectrumSetWnd::OnCreate();
     trendCursor.SetOwner(this);
     return result;
-}
-
-void GraphWnd_Density::paintEvent(QPaintEvent*) {
-    {
-        QPainter p(this);
-        const RECT client = GetClientRect();
-        p.fillRect(ClientToWidget(QRect(0, 0, client.Width(), client.Height())), Qt::white);
-    }
-    OnNcPaint();
 }
 
 // ======== Buffer ========
@@ -119,51 +101,8 @@ void GraphWnd_Density::DeleteDataBuffer() {
     waterfallProviders.clear();
 }
 
-bool GraphWnd_Density::UsesDataCell(CDataCell* cell) const {
-    if (!buffer || !cell)
-        return false;
-    const auto& vectors = buffer->GetVectors();
-    return std::any_of(vectors.begin(), vectors.end(), [cell](CDensityRecVector* v) {
-        return static_cast<CDataCell*>(v->GetCell()) == cell;
-    });
-}
-
-bool GraphWnd_Density::GetMaxSeverity(int* out) {
-    if (out)
-        *out = -1;
-    if (!buffer)
-        return false;
-    for (CDensityRecVector* vector : buffer->GetVectors())
-        if (CDataCell* cell = vector->GetCell(); cell && out)
-            *out = std::max(*out, int(cell->GetSeverityId()));
-    return true;
-}
-
-CDataCell* GraphWnd_Density::GetActiveDataCell() const {
-    if (!buffer || !buffer->GetActiveVector())
-        return nullptr;
-    return buffer->GetActiveVector()->GetCell();
-}
-
-bool GraphWnd_Density::HasData() const {
-    return buffer && const_cast<CBuffer_Density*>(buffer)->HasRecords();
-}
-
-GraphView* GraphWnd_Density::GetViewParams() {
-    return params ? params->ViewParams : nullptr;
-}
-
 int GraphWnd_Density::GetView() {
     return buffer ? buffer->GetViewType() : 1;
-}
-
-bool GraphWnd_Density::KeepsYScale() {
-    return params && params->ViewParams && params->ViewParams->ScaleType == 2;
-}
-
-void GraphWnd_Density::FitYScaleUnlessKept() {
-    if (!KeepsYScale())
-        yScale.autoFit = 1;
 }
 
 int GraphWnd_Density::GetWaterfallAxeZ() {
@@ -195,12 +134,6 @@ void GraphWnd_Density::ResetXScale() {
 }
 
 // ======== Painters ========
-
-QRect GraphWnd_Density::GetPaintersRect() const {
-    const RECT client = GetClientRect();
-    const int top = cursorBar && cursorBar->Exists() ? cursorBar->GetHeight() : 0;
-    return ClientToWidget(QRect(0, top, client.Width(), std::max(0, client.Height() - top)));
-}
 
 void GraphWnd_Density::CreatePainters() {
     DestroyPainters();
@@ -324,17 +257,6 @@ bool GraphWnd_Density::GetProviderLabels(IDataProvider* provider, std::vector<IM
 
 int GraphWnd_Density::GetMovablesForPainter(IDataProvider* provider, std::vector<IMovable*>& list) {
     return GetProviderLabels(provider, list) ? 1 : 0;
-}
-
-void GraphWnd_Density::OnSize(int type, int cx, int cy) {
-    IGraphWnd::OnSize(type, cx, cy);
-    if (!buffer)
-        return;
-    WaitForPendingUpdate();
-    if (cursorBar)
-        cursorBar->FitToParentWidth();
-    PlacePainters();
-    RequestUpdate(4);
 }
 
 void GraphWnd_Density::RefreshPainters(bool now) {
@@ -635,26 +557,6 @@ void GraphWnd_Density::SetDisplayMode(int view) {
     ChangeViewType(view);
 }
 
-bool GraphWnd_Density::PrepareCursorBar(int mode) {
-    if (mode != 0) {
-        if (cursorBar && cursorBar->Exists()) {
-            cursorBar->RemoveAllItems();
-            return true;
-        }
-        auto bar = std::make_unique<CCursorbar>();
-        if (!bar->Create(this, nullptr))
-            return false;
-        bar->FitToParentWidth();
-        cursorBar = std::move(bar);
-        return true;
-    }
-    if (cursorBar) {
-        cursorBar->Destroy();
-        cursorBar.reset();
-    }
-    return true;
-}
-
 bool GraphWnd_Density::ChangeViewType(int view) {
     FinishPendingUpdate();
     buffer->SetViewType(view);
@@ -705,32 +607,6 @@ int GraphWnd_Density::ReloadData(int reload, int fit) {
     return 1;
 }
 
-int GraphWnd_Density::CheckForNewData(int flag) {
-    if (!buffer)
-        return 0;
-    for (CDensityRecVector* vector : buffer->GetVectors()) {
-        CDataCell* cell = vector->GetCell();
-        if (!cell)
-            continue;
-        int changed = 0;
-        cell->RefreshIfModifiedInDb(changed, 1);
-        if (CompareSystemTimes(cell->GetModified(), vector->GetCellModified()) != 0) {
-            // Without a reload the vector stays: it takes the new time, or every later check
-            // would rebuild again.
-            vector->SetCellModified(cell->GetModified());
-            ReloadData(flag, 1);
-            return 1;
-        }
-    }
-    return 0;
-}
-
-void GraphWnd_Density::SetGridLines(int mode) {
-    if (GraphView* view = GetViewParams())
-        view->Grid = mode >= 1 && mode <= 4 ? mode : 4;
-    RequestUpdate(2);
-}
-
 void GraphWnd_Density::AutoScale() {
     if (GraphView* view = GetViewParams())
         view->ScaleType = 1;
@@ -751,16 +627,6 @@ bool GraphWnd_Density::GetShowMarks() const {
 
 // ======== Records and texts ========
 
-void GraphWnd_Density::GetCaptionTexts(QString* title, QString* subtitle) {
-    QString path, time;
-    if (buffer)
-        buffer->GetCaptionParts(path, time);
-    if (title)
-        *title = path;
-    if (subtitle)
-        *subtitle = time;
-}
-
 bool GraphWnd_Density::GetSeriesLabel(int, QString*) {
     return false;
 }
@@ -769,75 +635,21 @@ QString GraphWnd_Density::GetPainterCaption(IGraph*) {
     return QString();
 }
 
-int GraphWnd_Density::GetCurrentRecords(std::vector<int>& records) {
-    records.clear();
-    if (!buffer || !buffer->GetActiveVector())
-        return 0;
-    for (const RecordIndexEntry& e : buffer->GetActiveVector()->CopyEntries())
-        records.push_back(e.Header.Id);
-    return 1;
-}
-
-int GraphWnd_Density::WriteGraphParams() {
-    if (!buffer || buffer->GetVectorCount() != 1 || !params || !params->ViewParams)
-        return 0;
-    CDataCell* cell = buffer->GetVectors().front()->GetCell();
-    if (!cell || !cell->GetGraphView())
-        return 0;
-    params->ViewParams->CopyTo(cell->GetGraphView());
-    return cell->SaveGraphView() ? 1 : 0;
-}
-
 // ======== Output ========
 
-int GraphWnd_Density::OnCopyToClipboard() {
-    if (!buffer)
-        return 0;
-    return CopyGraphWithLegendToClipboard(this, &g_GraphStyleSet.fntAxis, g_GraphStyleSet.clrAxis,
-                                          g_GraphStyleSet.clrBackground)
-               ? 1
-               : 0;
-}
-
-bool GraphWnd_Density::PaintTo(Dc* dc, const RECT& target, const RECT&, QString& caption, int flags) {
-    if (!buffer || !dc)
-        return false;
-    QString title, subtitle;
-    GetCaptionTexts(&title, &subtitle);
-    caption = subtitle.isEmpty() ? title : title + QStringLiteral("    ") + subtitle;
-    const int width = std::max(1, this->width());
-    const int height = std::max(1, this->height());
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
-    {
-        QPainter p(&image);
-        Dc memory(p);
-        int top = 0;
-        if (cursorBar && cursorBar->Exists()) {
-            const int clientHeight = std::max(1, GetClientRect().Height());
-            top = int(double(height) * cursorBar->GetHeight() / clientHeight);
-            cursorBar->PaintBackground(&memory, RECT{0, 0, width, top}, flags);
+void GraphWnd_Density::RenderPainters(Dc* dc, const RECT& area) {
+    const int view = GetView();
+    if (view == 2) {
+        std::vector<RECT> halves;
+        SplitRectIntoAreas(2, area, halves, 0);
+        if (halves.size() == 2 && densityPainter && trendPainter) {
+            densityPainter->RenderToDC(dc, &halves[0]);
+            trendPainter->RenderToDC(dc, &halves[1]);
         }
-        const int frame = screenOutput;
-        screenOutput = 0;
-        const RECT rest{0, top, width, height};
-        const int view = GetView();
-        if (view == 2) {
-            std::vector<RECT> halves;
-            SplitRectIntoAreas(2, rest, halves, 0);
-            if (halves.size() == 2 && densityPainter && trendPainter) {
-                densityPainter->RenderToDC(&memory, &halves[0]);
-                trendPainter->RenderToDC(&memory, &halves[1]);
-            }
-        } else if (view == 3) {
-            if (waterfallPainter)
-                waterfallPainter->RenderToDC(&memory, &rest);
-        } else if (densityPainter) {
-            densityPainter->RenderToDC(&memory, &rest);
-        }
-        screenOutput = frame;
+    } else if (view == 3) {
+        if (waterfallPainter)
+            waterfallPainter->RenderToDC(dc, &area);
+    } else if (densityPainter) {
+        densityPainter->RenderToDC(dc, &area);
     }
-    dc->StretchBlt(target.left, target.top, target.Width(), target.Height(), image, 0, 0, width, height);
-    RequestUpdate(4);
-    return false;
 }

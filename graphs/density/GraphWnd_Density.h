@@ -1,10 +1,10 @@
 #pragma once
 
 #include "controls/Scale.h"
-#include "graphs/base/GraphWnd.h"
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/Cursor.h"
 #include "graphs/data/CursorPolar.h"
+#include "graphs/windows/SpectrumSetWnd.h"
 
 #include <vector>
 
@@ -18,6 +18,8 @@ class CProviderDensityAmplitude;
 class CSubMenu;
 class INTrendProvider;
 
+extern template class SpectrumSetWnd<CBuffer_Density>;
+
 // The 1-2-5 value (1, 2 or 5 times a power of ten) at or below x, and at or above x; x itself
 // when it is not above 0.
 double LogAxisLowerBound(double x);
@@ -28,11 +30,9 @@ double LogAxisUpperBound(double x);
 // (view 2), or many records as a waterfall (view 3). Its cursor marks a class (single) or a
 // band of amplitudes (delta), the cursor bar shows the values there, and the trend follows
 // what the cursor marks.
-class GraphWnd_Density : public IGraphWnd {
+class GraphWnd_Density : public SpectrumSetWnd<CBuffer_Density> {
 public:
     // --- Commands ---
-    static constexpr uint32_t ID_CURSOR_NONE = 33555;
-    static constexpr uint32_t ID_CURSOR_SINGLE = 33556;
     static constexpr uint32_t ID_CURSOR_DELTA = 33574;
     static constexpr uint32_t ID_ADD_LABEL = 33560;
     static constexpr uint32_t ID_ADD_TO_CURSOR = 33639;
@@ -41,17 +41,9 @@ public:
     static constexpr uint32_t ID_DISPLAY_USER = 33641;
     static constexpr uint32_t ID_DELETE_ALL_USER = 33657;
     static constexpr uint32_t ID_SAVE_AS_USER = 33655;
-    static constexpr uint32_t ID_ORDER_ASCENDING = 33610;
-    static constexpr uint32_t ID_ORDER_DESCENDING = 33611;
-    static constexpr uint32_t ID_SORT_TIME = 33617;
-    static constexpr uint32_t ID_SORT_SPEED = 33618;
-    static constexpr uint32_t ID_SORT_ORDER = 33619;
-    static constexpr uint32_t ID_DATA_SELECT = 33680;
     static constexpr uint32_t ID_ZOOM = 33691;
     static constexpr uint32_t ID_SCALE_Y_AUTO = 33707;
-    static constexpr uint32_t ID_AUTO_SCALE = 33621;
     static constexpr uint32_t ID_SCALE_Y_FIXED = 33708;
-    static constexpr uint32_t ID_VIEW_AMPLITUDE = 33734;
     static constexpr uint32_t ID_VIEW_AMPLITUDE_TREND = 33740;
     static constexpr uint32_t ID_VIEW_WATERFALL = 33742;
     static constexpr uint32_t ID_AXIS_X_LINEAR = 33849;
@@ -68,11 +60,7 @@ public:
     // ======== The window base's operations ========
     void* CreateDataBuffer() override;
     void DeleteDataBuffer() override;
-    void OnSize(int type, int cx, int cy) override;
-    int OnCopyToClipboard() override;
-    bool UsesDataCell(CDataCell* cell) const override;
-    bool GetMaxSeverity(int* out) override;
-    CDataCell* GetActiveDataCell() const override;
+    int OnCopyToClipboard() override { return buffer ? SpectrumSetWnd::OnCopyToClipboard() : 0; }
     IGraph* GetActivePainter() override;
     void DestroyPainters() override;
     void OnPainterContextMenu(uint32_t flags, POINT point, IGraph* painter, IMovable* movable) override;
@@ -80,24 +68,12 @@ public:
     void OnPainterCursorReleased(ICCursor* cursor) override;
     int OnCursorBarEdited(double value) override;
     int ReloadData(int reload, int fit) override;
-    int CheckForNewData(int flag) override;
-    int AlignTime() override;
     void SetCursorValue(double time) override;
-    bool GetCursorValue(double* out) const override;
-    bool GetCursorRecordInfo(int* record, double* speed, double* time) override;
-    void AlignCursor() override;
-    int AdoptCursor(ICCursor* cursor, IGraphWnd* source) override;
     int SetDynamicCursorPosition(double x, IGraphWnd* source) override;
-    int WriteGraphParams() override;
     int FillCursorBar() override;
     bool GetSeriesLabel(int record, QString* out) override;
     QString GetPainterCaption(IGraph* painter) override;
-    void GetCaptionTexts(QString* title, QString* subtitle) override;
     int GetCursorModes(std::vector<GraphCursorMode>& modes) override;
-    bool HasData() const override;
-    int GetCurrentRecords(std::vector<int>& records) override;
-    GraphView* GetViewParams() override;
-    void SetGridLines(int mode) override;
     void ShowZoomDialog() override;
     void AutoScale() override;
     void SetShowMarks(bool show) override;
@@ -106,8 +82,6 @@ public:
     bool HasCursor() const override { return cursor.GetMode() != 0; }
     void GetViewTypeItems(std::vector<GraphViewTypeItem>& items) override;
     void SetDisplayMode(int view) override;
-    bool CanSelectData() const override { return buffer != nullptr; }
-    void SelectData() override;
     int GetMovablesForPainter(IDataProvider* provider, std::vector<IMovable*>& list) override;
     void RefreshPainters(bool now) override;
     int LoadGraphData() override;
@@ -120,8 +94,6 @@ public:
     void DrawPainterOverlays() override;
     void DrawExtras() override;
     int GetDepthKind() override { return GetWaterfallAxeZ(); }
-    bool PaintTo(platform::ui::Dc* dc, const RECT& target, const RECT& clip, QString& caption,
-                 int flags) override;
 
     // ======== The density names of the same operations ========
     void OnSizeChanged(int type, int cx, int cy) { OnSize(type, cx, cy); }
@@ -172,13 +144,11 @@ public:
     // The record page: the run-time row count when set, else "StackedGraphCnt".
     static int GetRecordPage();
     // The painters' area below the cursor bar, in widget coordinates.
-    QRect GetPaintersRect() const;
+    QRect GetPaintersRect() const { return GetAreaBelowCursorBar(true); }
     int GetView();
-    bool KeepsYScale();
+    bool KeepsYScale() { return KeepsScales(); }
 
     // ======== Members ========
-    CBuffer_Density* buffer = nullptr; // owned
-    CCursorDynamic cursor;
     CCursorStatPolar trendCursor;
     CGraphDensity* densityPainter = nullptr; // owned
     CProviderDensityAmplitude* activeProvider = nullptr;
@@ -186,8 +156,6 @@ public:
     CGraphDensityWaterfall* waterfallPainter = nullptr; // owned
     std::vector<CProviderDensityAmplitude*> waterfallProviders;
     CScale depthScale;
-    CScale xScale;
-    CScale yScale;
     CGraphNDensityStatic* trendPainter = nullptr; // owned
     CScale trendXScale;
     std::vector<CScale> trendYScales;
@@ -198,11 +166,11 @@ public:
 protected:
     bool OnCommand(int id, int code) override;
     int OnCreate() override;
-    void paintEvent(QPaintEvent* event) override;
+    int SwitchCursorMode(int mode) override { return ApplyCursorMode(mode) ? 1 : 0; }
+    void PlaceWindowPainters() override { PlacePainters(); }
+    void RenderPainters(platform::ui::Dc* dc, const RECT& area) override;
 
 private:
-    bool PrepareCursorBar(int mode);
-    void FitYScaleUnlessKept();
     void StepRecordByKey(uint32_t key);
     void MoveCursorToClass(bool right, IGraph* painter);
     void AddLabelAtContext();

@@ -270,24 +270,6 @@ bool GraphWnd_Density::OnCommand(int id, int code) {
     return IGraphWnd::OnCommand(id, code);
 }
 
-void GraphWnd_Density::SelectData() {
-    if (!buffer)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    WaitForPendingUpdate();
-    CDensityRecVector* vector = buffer->GetActiveVector();
-    const bool chosen = vector && vector->SelectWithDialog();
-    QApplication::restoreOverrideCursor();
-    if (chosen && buffer->RebuildDisplayedRecords()) {
-        ReloadData(0, 1);
-        WaitUntilIdle();
-        RefreshRecordList();
-    } else {
-        RequestUpdate(4);
-    }
-    setFocus();
-}
-
 // ======== Keys ========
 
 int GraphWnd_Density::GetRecordPage() {

@@ -226,57 +226,6 @@ void GraphWnd_Density::SetCursorValue(double time) {
     RequestUpdate(2);
 }
 
-bool GraphWnd_Density::GetCursorValue(double* out) const {
-    CRecDensity* record = buffer ? buffer->GetActiveRecord() : nullptr;
-    if (out)
-        *out = record ? record->GetTime() : 0;
-    return record != nullptr;
-}
-
-bool GraphWnd_Density::GetCursorRecordInfo(int* id, double* speed, double* time) {
-    CRecDensity* record = buffer ? buffer->GetActiveRecord() : nullptr;
-    if (!record)
-        return false;
-    if (id)
-        *id = record->GetId();
-    if (speed)
-        *speed = record->GetSpeed();
-    if (time)
-        *time = record->GetTime();
-    return true;
-}
-
-int GraphWnd_Density::AlignTime() {
-    CRecDensity* record = buffer ? buffer->GetActiveRecord() : nullptr;
-    IGraphTabPage* page = GetParentTab();
-    if (!record || !page)
-        return 0;
-    return page->SetCursorValueInOthers(this, record->GetTime());
-}
-
-void GraphWnd_Density::AlignCursor() {
-    const int mode = cursor.GetMode();
-    if (mode < 1 || mode > 10)
-        return;
-    if (IGraphTabPage* page = GetParentTab())
-        page->SyncCursorToOthers(this, &cursor);
-}
-
-int GraphWnd_Density::AdoptCursor(ICCursor* source, IGraphWnd*) {
-    auto* dynamic = dynamic_cast<CCursorDynamic*>(source);
-    if (!dynamic || !SupportsCursorMode(dynamic->GetMode()))
-        return 0;
-    if (dynamic->GetMode() == cursor.GetMode()) {
-        cursor.SetSidebandSpacing(dynamic->GetSpacing(), false);
-        cursor.SetPosition(dynamic->GetPosition(), true);
-        RequestUpdate(5);
-        return 1;
-    }
-    cursor.SetPosition(dynamic->GetPosition(), false);
-    cursor.SetSidebandSpacing(dynamic->GetSpacing(), false);
-    return ApplyCursorMode(dynamic->GetMode()) ? 1 : 0;
-}
-
 int GraphWnd_Density::SetDynamicCursorPosition(double x, IGraphWnd* source) {
     if (source && !dynamic_cast<GraphWnd_Density*>(source))
         return 0;

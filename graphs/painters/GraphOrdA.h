@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphs/painters/GraphDynamic.h"
+#include "graphs/painters/MapPainterOps.h"
 
 #include <vector>
 
@@ -13,30 +13,29 @@ class IProviderOrdALine;
 // over axes whose x notes are orders. The order window makes it for its single-line and
 // one-per-record views, the filtered-orbit window for its order lines; in the latter it has
 // no movables, not even the cursor.
-class CGraphOrdA : public IGraphOrdA {
+class CGraphOrdA : public CMapPainterOps<IGraphOrdA> {
 public:
-    CGraphOrdA(IGraphWnd* owner, int painterCode) : IGraphOrdA(owner, painterCode) {}
+    CGraphOrdA(IGraphWnd* owner, int painterCode) : CMapPainterOps(owner, painterCode) {}
 
     void SetLine(IProviderOrdALine* line);
     IProviderOrdALine* GetLine() const;
 
     int Draw(Dc* target, const RECT* client) override;
-    int DrawOverlays(Dc* target) override;
-    int RedrawOverlays() override;
-    // As the family's wheel zoom, but a range starting exactly at 0 keeps its start.
-    int ZoomByWheel(uint32_t keys, int delta, POINT screenPoint) override;
-    int GetMovables(std::vector<IMovable*>& movables) override;
 
     // The shared axes and grid with order notes on x (with the half-order note for the
     // line kinds 1 and 3); 0 without a view.
     int DrawAxes(Dc* dc, const RECT* client, const CAreaGraph* area, const ITransform* x,
                  const ITransform* y);
     // The base image, labels, zoom rectangle, cursor, captions and the active-record frame.
-    int ComposeOverlays(Dc* target, const CAreaGraph* area, const ITransform* x, const ITransform* y);
+    int ComposeOverlays(Dc* target, const CAreaGraph* area, const ITransform* x,
+                        const ITransform* y) override;
 
     void OnLButtonDown(uint32_t flags, POINT point) override;
-    void OnLButtonUp(uint32_t flags, POINT point) override;
-    void OnMouseMove(uint32_t flags, POINT point) override;
+
+protected:
+    IProviderLine* GetCursorLine() const override;
+    bool OwnerHasMovables(IGraphWnd* owner) const override;
+    bool IsCursorDragged(IMovable* hit, CCursorDynamic* cursor) const override;
 };
 
 // What the order and time-signal painters of one line share.

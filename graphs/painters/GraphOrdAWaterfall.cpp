@@ -53,7 +53,7 @@ void DrawPlainBars(Dc* dc, const ITransform* tx, const ITransform* ty, const std
 } // namespace
 
 CGraphOrdAWaterfall::CGraphOrdAWaterfall(IGraphWnd* owner, int painterCode)
-    : CLineWaterfallT<IGraphOrdA>(owner, painterCode) {
+    : CMapWaterfallOps<IGraphOrdA>(owner, painterCode) {
     // A single line has no profile and no cursor; the handle keeps its plain colours.
     m_CursorWithoutProfile = 0;
     m_HandleHighlight = 0;
@@ -80,34 +80,11 @@ int CGraphOrdAWaterfall::Draw(Dc* target, const RECT* client) {
         return 1;
     }
     Dc* base = GetBaseImage().GetDC();
-    // The depth labels' sample reserves a band at the right for them.
-    QString sample;
-    if (g_UserGlobalSettings.WfAlwDispZDesc)
-        sample = GetDepthLabelSample(GetOwner() ? GetOwner()->GetOrderDepthKind() : 1);
-    {
-        PainterLockGuard guard(m_Lock);
-        RECT rect = *client;
-        dyn_line::LayoutArea(m_Area, base, rect, QString());
-        m_DepthBand = 0;
-        if (!sample.isEmpty()) {
-            const QFont font = g_GraphStyleSet.fntAxis.GetQFont();
-            QSize size;
-            MeasureTextExtent(base, &font, sample, size);
-            const int band = 3 * size.height() + size.width();
-            if (m_Area.GetGraphRect().width() - band >= band) {
-                rect.right -= band;
-                dyn_line::LayoutArea(m_Area, base, rect, QString());
-                m_DepthBand = 1;
-            }
-        }
-    }
+    LayoutWithDepthBand(base, *client);
     LayoutRecords(RECT::FromQRect(m_Area.GetGraphRect()), nullptr);
     if (IsAborted())
         return 0;
-    const int axes = DrawAxesAndGrid(base);
-    ShowDrawingTextEx(0);
-    const int records = IsAborted() ? 0 : DrawRecords(base);
-    return axes == 1 && records == 1 && !IsAborted() ? 1 : 0;
+    return DrawAxesAndRecords(base);
 }
 
 int CGraphOrdAWaterfall::DrawAxesAndGrid(Dc* dc) {
@@ -175,66 +152,27 @@ int CGraphOrdAWaterfall::DrawRecords(Dc* dc) {
     return 1;
 }
 
-int CGraphOrdAWaterfall::RedrawOverlays() {
-    return DrawOverlays(GetExtraImage().GetDC());
-}
-
-int CGraphOrdAWaterfall::DrawOverlays(Dc* target) {
-    // The cursor moves under the lock on the GUI thread.
-    PainterLockGuard guard(m_Lock);
-    if (!target || !m_pXDepth || !m_pYDepth)
-        return 0;
-    if (!m_pXScale || !m_pYScale)
+int CGraphOrdAWaterfall::DrawActiveRecord(Dc* target, IProviderLine* active, const RECT& rect,
+                                          const ITransform* tx, const ITransform* ty) {
+    if (!active)
         return 1;
-    if (!LayoutMatches())
+    if (!tx || !ty)
         return 0;
-    CopyAreaFrom(target, GetBaseImage());
-    if (FrontIsEmpty())
-        return 1;
-    RECT rect{0, 0, 0, 0};
-    const ITransform* tx = nullptr;
-    const ITransform* ty = nullptr;
-    IProviderLine* active = ActiveEntry(&rect, &tx, &ty);
-    if (active) {
-        if (!tx || !ty)
-            return 0;
-        std::vector<float> points;
-        int count = 0;
-        if (LinePoints(active, points, count)) {
-            ClipRegionGuard clip(*target, rect);
-            const CGraphStyleSet& style = g_GraphStyleSet;
-            DrawPlainBars(target, tx, ty, points, count, style.penSignalSecond.Get(), style.clrSignalSecond,
-                          true);
-        }
+    std::vector<float> points;
+    int count = 0;
+    if (LinePoints(active, points, count)) {
+        ClipRegionGuard clip(*target, rect);
+        const CGraphStyleSet& style = g_GraphStyleSet;
+        DrawPlainBars(target, tx, ty, points, count, style.penSignalSecond.Get(), style.clrSignalSecond,
+                      true);
     }
-    DrawCursorProfile(target, &rect, tx, ty);
     return 1;
 }
 
-int CGraphOrdAWaterfall::RedrawFinalPass() {
-    return DrawFinalPass(GetDisplayImage().GetDC());
+int CGraphOrdAWaterfall::GetDepthLabelKind(IGraphWnd* owner) const {
+    return owner->GetOrderDepthKind();
 }
 
-int CGraphOrdAWaterfall::DrawFinalPass(Dc* target) {
-    if (!target || !m_pXDepth || !m_pYDepth)
-        return 0;
-    if (!m_pXScale || !m_pYScale)
-        return 1;
-    if (target == GetDisplayImage().GetDC())
-        CopyAreaFrom(target, GetExtraImage());
-    DrawFinalLayers(target);
-    return 1;
-}
-
-int CGraphOrdAWaterfall::GetMovables(std::vector<IMovable*>& movables) {
-    IGraphWnd* owner = GetOwner();
-    IProviderLine* active = FindActiveProvider(nullptr);
-    if (!owner || owner->GetGraphWndKind() != IGraphWnd::kGraphWndOrderAnalysis || !active)
-        return 0;
-    CMovableWfAnglOvrlp* overlay = AngleOverlay(owner->GetViewParams());
-    const int result = owner->GetMovablesForPainter(active, movables);
-    movables.push_back(overlay);
-    if (m_pCursor)
-        movables.insert(movables.begin(), m_pCursor);
-    return result;
+bool CGraphOrdAWaterfall::OwnerHasMovables(IGraphWnd* owner) const {
+    return owner->GetGraphWndKind() == IGraphWnd::kGraphWndOrderAnalysis;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphs/painters/GraphLineWaterfall.h"
+#include "graphs/painters/MapPainterOpsWaterfall.h"
 
 class IProviderOrdALine;
 
@@ -8,7 +8,7 @@ class IProviderOrdALine;
 // bars with "WaterfallDrawType" 3) on its own plane along the depth axis, with the depth axis
 // and its labels. Two lines or more are always spread to the far corner, whatever the depth
 // span. The base image reaches the display image through levels 5 and 6 only.
-class CGraphOrdAWaterfall : public CLineWaterfallT<IGraphOrdA> {
+class CGraphOrdAWaterfall : public CMapWaterfallOps<IGraphOrdA> {
 public:
     CGraphOrdAWaterfall(IGraphWnd* owner, int painterCode);
 
@@ -16,18 +16,14 @@ public:
     void SetLines(const std::vector<IProviderOrdALine*>& lines);
 
     int Draw(Dc* target, const RECT* client) override;
-    // The active record redrawn in plain bars and the cursor profile; the base image first.
-    int DrawOverlays(Dc* target) override;
-    // The extra image (when the target is the display image), the zoom rectangle or angle
-    // handle, the captions and the highlighted depth labels.
-    int DrawFinalPass(Dc* target) override;
-    int RedrawOverlays() override;
-    int RedrawFinalPass();
-    int GetMovables(std::vector<IMovable*>& movables) override;
-
-    int DrawAxesAndGrid(Dc* dc);
-    int DrawRecords(Dc* dc);
+    int DrawAxesAndGrid(Dc* dc) override;
+    int DrawRecords(Dc* dc) override;
 
 protected:
     POINT ComputeCorner(const RECT& plot) const override;
+    int GetDepthLabelKind(IGraphWnd* owner) const override;
+    bool OwnerHasMovables(IGraphWnd* owner) const override;
+    // The active record redrawn in plain bars of the second signal colour.
+    int DrawActiveRecord(Dc* target, IProviderLine* active, const RECT& rect, const ITransform* x,
+                         const ITransform* y) override;
 };

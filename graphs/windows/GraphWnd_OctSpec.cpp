@@ -1,30 +1,21 @@
 #include "graphs/windows/GraphWnd_OctSpec.h"
 
 #include "controls/GraphHost.h"
-#include "controls/GraphStyleSet.h"
 #include "controls/SimpleMenu.h"
 #include "core/NiceNumbers.h"
-#include "core/ProgramTime.h"
 #include "core/ValueText.h"
 #include "core/gui/KeyState.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrCursors.h"
 #include "core/texts/StrGraphViewType.h"
 #include "core/texts/StrUnits.h"
-#include "graphs/base/GraphClipboard.h"
-#include "graphs/base/GraphTabPage.h"
 #include "graphs/common/GraphViewDefaults.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/painters/GraphOctSpec.h"
-#include "model/cells/CellXml.h"
-#include "model/cells/DataCell.h"
+#include "graphs/windows/SpectrumSetWndImpl.h"
 #include "model/cells/GraphParams.h"
-#include "platform/ui/Dc.h"
 #include "platform/ui/VirtualKeys.h"
 #include "settings/UserGlobalSettings.h"
-
-#include <QApplication>
-#include <QPainter>
 
 #include <algorithm>
 #include <cfloat>
@@ -41,7 +32,9 @@ constexpr int kItemWidth = 9;
 
 } // namespace
 
-GraphWnd_OctSpec::GraphWnd_OctSpec(GraphParams* params, I_Db* db) : IGraphWnd(params, db) {
+template class SpectrumSetWnd<CBuffer_OctSpec>;
+
+GraphWnd_OctSpec::GraphWnd_OctSpec(GraphParams* params, I_Db* db) : SpectrumSetWnd(params, db) {
     cursor.SetMode(0);
     cursor.SetPosition(1.0, true);
     xScale.autoFit = 1;
@@ -49,21 +42,6 @@ GraphWnd_OctSpec::GraphWnd_OctSpec(GraphParams* params, I_Db* db) : IGraphWnd(pa
 }
 
 GraphWnd_OctSpec::~GraphWnd_OctSpec() = default;
-
-int GraphWnd_OctSpec::OnCreate() {
-    const int result = IGraphWnd::OnCreate();
-    cursor.SetOwner(this);
-    return result;
-}
-
-void GraphWnd_OctSpec::paintEvent(QPaintEvent*) {
-    {
-        QPainter p(this);
-        const RECT client = GetClientRect();
-        p.fillRect(ClientToWidget(QRect(0, 0, client.Width(), client.Height())), Qt::white);
-    }
-    OnNcPaint();
-}
 
 // ======== Buffer ========
 
@@ -79,60 +57,11 @@ void GraphWnd_OctSpec::DeleteDataBuffer() {
     provider = nullptr;
 }
 
-bool GraphWnd_OctSpec::UsesDataCell(CDataCell* cell) const {
-    if (!buffer || !cell)
-        return false;
-    const auto& vectors = buffer->GetVectors();
-    return std::any_of(vectors.begin(), vectors.end(), [cell](COctSpecRecVector* v) {
-        return static_cast<CDataCell*>(v->GetCell()) == cell;
-    });
-}
-
-bool GraphWnd_OctSpec::GetMaxSeverity(int* out) {
-    if (out)
-        *out = -1;
-    if (!buffer)
-        return false;
-    for (COctSpecRecVector* vector : buffer->GetVectors())
-        if (CDataCell* cell = vector->GetCell(); cell && out)
-            *out = std::max(*out, int(cell->GetSeverityId()));
-    return true;
-}
-
-CDataCell* GraphWnd_OctSpec::GetActiveDataCell() const {
-    if (!buffer || !buffer->GetActiveVector())
-        return nullptr;
-    return buffer->GetActiveVector()->GetCell();
-}
-
-bool GraphWnd_OctSpec::HasData() const {
-    return buffer && buffer->HasRecords();
-}
-
-GraphView* GraphWnd_OctSpec::GetViewParams() {
-    return params ? params->ViewParams : nullptr;
-}
-
-bool GraphWnd_OctSpec::KeepsScales() const {
-    return params && params->ViewParams && params->ViewParams->ScaleType == 2;
-}
-
-void GraphWnd_OctSpec::FitYScaleUnlessKept() {
-    if (!KeepsScales())
-        yScale.autoFit = 1;
-}
-
 int GraphWnd_OctSpec::GetRecordPageSize() {
     return GetStackedGraphWidth();
 }
 
 // ======== Painter ========
-
-QRect GraphWnd_OctSpec::GetPainterRect() const {
-    const RECT client = GetClientRect();
-    const int top = cursorBar ? cursorBar->GetHeight() : 0;
-    return ClientToWidget(QRect(0, top, client.Width(), std::max(0, client.Height() - top)));
-}
 
 void GraphWnd_OctSpec::CreatePainters() {
     DestroyPainters();
@@ -161,17 +90,6 @@ IGraph* GraphWnd_OctSpec::GetActivePainter() {
     if (painter && provider && provider->IsActiveRecord())
         return painter;
     return nullptr;
-}
-
-void GraphWnd_OctSpec::OnSize(int type, int cx, int cy) {
-    IGraphWnd::OnSize(type, cx, cy);
-    if (!buffer)
-        return;
-    WaitForPendingUpdate();
-    if (cursorBar)
-        cursorBar->FitToParentWidth();
-    PlacePainter();
-    RequestUpdate(4);
 }
 
 void GraphWnd_OctSpec::RefreshPainters(bool now) {
@@ -263,81 +181,7 @@ int GraphWnd_OctSpec::ReloadData(int reload, int fit) {
     return 1;
 }
 
-int GraphWnd_OctSpec::CheckForNewData(int flag) {
-    if (!buffer)
-        return 0;
-    for (COctSpecRecVector* vector : buffer->GetVectors()) {
-        CDataCell* cell = vector->GetCell();
-        if (!cell)
-            continue;
-        int changed = 0;
-        cell->RefreshIfModifiedInDb(changed, 1);
-        if (CompareSystemTimes(cell->GetModified(), vector->GetCellModified()) != 0) {
-            ReloadData(flag, 1);
-            return 1;
-        }
-    }
-    return 0;
-}
-
-int GraphWnd_OctSpec::WriteGraphParams() {
-    if (!buffer || buffer->GetVectorCount() != 1 || !params || !params->ViewParams)
-        return 0;
-    CDataCell* cell = buffer->GetVectors().front()->GetCell();
-    if (!cell || !cell->GetGraphView())
-        return 0;
-    params->ViewParams->CopyTo(cell->GetGraphView());
-    return cell->SaveGraphView() ? 1 : 0;
-}
-
-void GraphWnd_OctSpec::SelectData() {
-    if (!buffer)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    WaitForPendingUpdate();
-    COctSpecRecVector* vector = buffer->GetActiveVector();
-    const bool chosen = vector && vector->SelectWithDialog();
-    QApplication::restoreOverrideCursor();
-    if (chosen && buffer->RebuildRecordList()) {
-        ReloadData(0, 1);
-        WaitUntilIdle();
-        RefreshRecordList();
-    } else {
-        RequestUpdate(4);
-    }
-    setFocus();
-}
-
 // ======== Records and times ========
-
-void GraphWnd_OctSpec::GetCaptionTexts(QString* title, QString* subtitle) {
-    QString path, time;
-    if (buffer)
-        buffer->GetTitleTexts(path, time);
-    if (title)
-        *title = path;
-    if (subtitle)
-        *subtitle = time;
-}
-
-int GraphWnd_OctSpec::GetCurrentRecords(std::vector<int>& records) {
-    records.clear();
-    if (!buffer || !buffer->GetActiveVector())
-        return 0;
-    for (const RecordIndexEntry& e : buffer->GetActiveVector()->CopyEntries())
-        records.push_back(e.Header.Id);
-    return 1;
-}
-
-int GraphWnd_OctSpec::AlignTime() {
-    if (!buffer)
-        return 0;
-    CRecOctSpec* record = buffer->GetActiveRecord();
-    IGraphTabPage* page = GetParentTab();
-    if (!record || !page)
-        return 0;
-    return page->SetCursorValueInOthers(this, record->GetTime());
-}
 
 void GraphWnd_OctSpec::SetCursorValue(double time) {
     if (!buffer)
@@ -354,26 +198,6 @@ void GraphWnd_OctSpec::SetCursorValue(double time) {
     RequestUpdate(2);
 }
 
-bool GraphWnd_OctSpec::GetCursorValue(double* out) const {
-    CRecOctSpec* record = buffer ? buffer->GetActiveRecord() : nullptr;
-    if (out)
-        *out = record ? record->GetTime() : 0;
-    return record != nullptr;
-}
-
-bool GraphWnd_OctSpec::GetCursorRecordInfo(int* id, double* speed, double* time) {
-    CRecOctSpec* record = buffer ? buffer->GetActiveRecord() : nullptr;
-    if (!record)
-        return false;
-    if (id)
-        *id = record->GetId();
-    if (speed)
-        *speed = record->GetSpeed();
-    if (time)
-        *time = record->GetTime();
-    return true;
-}
-
 // ======== Cursor ========
 
 int GraphWnd_OctSpec::GetCursorModes(std::vector<GraphCursorMode>& modes) {
@@ -381,39 +205,11 @@ int GraphWnd_OctSpec::GetCursorModes(std::vector<GraphCursorMode>& modes) {
     return 1;
 }
 
-void GraphWnd_OctSpec::AlignCursor() {
-    const int mode = cursor.GetMode();
-    if (mode < 1 || mode > 10)
-        return;
-    if (IGraphTabPage* page = GetParentTab())
-        page->SyncCursorToOthers(this, &cursor);
-}
-
 int GraphWnd_OctSpec::OnCursorBarEdited(double) {
     WaitForPendingUpdate();
     if (buffer && cursor.GetMode() != 0 && g_UserGlobalSettings.LockCursor)
         ShareCursor();
     return 1;
-}
-
-bool GraphWnd_OctSpec::PrepareCursorBar(int mode) {
-    if (mode != 0) {
-        if (cursorBar && cursorBar->Exists()) {
-            cursorBar->RemoveAllItems();
-            return true;
-        }
-        auto bar = std::make_unique<CCursorbar>();
-        if (!bar->Create(this, nullptr))
-            return false;
-        bar->FitToParentWidth();
-        cursorBar = std::move(bar);
-        return true;
-    }
-    if (cursorBar) {
-        cursorBar->Destroy();
-        cursorBar.reset();
-    }
-    return true;
 }
 
 int GraphWnd_OctSpec::ApplyCursorMode(int mode) {
@@ -440,22 +236,6 @@ void GraphWnd_OctSpec::SetCursorMode(int mode) {
     ApplyCursorMode(mode == cursor.GetMode() ? 0 : mode);
     if (g_UserGlobalSettings.LockCursor)
         ShareCursor();
-}
-
-int GraphWnd_OctSpec::AdoptCursor(ICCursor* source, IGraphWnd*) {
-    auto* dynamic = dynamic_cast<CCursorDynamic*>(source);
-    if (!dynamic || !SupportsCursorMode(dynamic->GetMode()))
-        return 0;
-    // The band axis has no unit: the position is taken as it is.
-    if (dynamic->GetMode() == cursor.GetMode()) {
-        cursor.SetSidebandSpacing(dynamic->GetSpacing(), false);
-        cursor.SetPosition(dynamic->GetPosition(), true);
-        RequestUpdate(5);
-        return 1;
-    }
-    cursor.SetPosition(dynamic->GetPosition(), false);
-    cursor.SetSidebandSpacing(dynamic->GetSpacing(), false);
-    return ApplyCursorMode(dynamic->GetMode());
 }
 
 int GraphWnd_OctSpec::FillCursorBar() {
@@ -505,12 +285,6 @@ void GraphWnd_OctSpec::SetDisplayMode(int view) {
     RequestUpdate(2);
 }
 
-void GraphWnd_OctSpec::SetGridLines(int mode) {
-    if (GraphView* view = GetViewParams())
-        view->Grid = mode >= 1 && mode <= 4 ? mode : 4;
-    RequestUpdate(2);
-}
-
 void GraphWnd_OctSpec::AutoScale() {
     xScale.autoFit = 1;
     yScale.autoFit = 1;
@@ -537,13 +311,6 @@ void GraphWnd_OctSpec::SetYAxisType(int type) {
     yScale.autoFit = 1;
     cursorBarRebuild = 1;
     RequestUpdate(2);
-}
-
-int GraphWnd_OctSpec::OnCopyToClipboard() {
-    return CopyGraphWithLegendToClipboard(this, &g_GraphStyleSet.fntAxis, g_GraphStyleSet.clrAxis,
-                                          g_GraphStyleSet.clrBackground)
-               ? 1
-               : 0;
 }
 
 // ======== Commands and menu ========
@@ -754,34 +521,7 @@ void GraphWnd_OctSpec::OnPainterKeyDown(uint32_t key, uint32_t, uint32_t, IGraph
 
 // ======== Printing ========
 
-bool GraphWnd_OctSpec::PaintTo(Dc* dc, const RECT& target, const RECT&, QString& caption, int flags) {
-    if (!buffer || !dc)
-        return false;
-    QString title, subtitle;
-    GetCaptionTexts(&title, &subtitle);
-    caption = subtitle.isEmpty() ? title : title + QStringLiteral("    ") + subtitle;
-    const int width = std::max(1, this->width());
-    const int height = std::max(1, this->height());
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
-    {
-        QPainter p(&image);
-        Dc memory(p);
-        int top = 0;
-        if (cursorBar && cursorBar->Exists()) {
-            const int clientHeight = std::max(1, GetClientRect().Height());
-            top = int(double(height) * cursorBar->GetHeight() / clientHeight);
-            cursorBar->PaintBackground(&memory, RECT{0, 0, width, top}, flags);
-        }
-        if (painter) {
-            const int frame = screenOutput;
-            screenOutput = 0;
-            const RECT rest{0, top, width, height};
-            painter->RenderToDC(&memory, &rest);
-            screenOutput = frame;
-        }
-    }
-    dc->StretchBlt(target.left, target.top, target.Width(), target.Height(), image, 0, 0, width, height);
-    RequestUpdate(4);
-    return false;
+void GraphWnd_OctSpec::RenderPainters(Dc* dc, const RECT& area) {
+    if (painter)
+        painter->RenderToDC(dc, &area);
 }
