@@ -640,14 +640,28 @@ CMovableTrendLimit* CAPTrendCell::BuildLimitOverlay(const PhysicalUnit& unit) {
     m_pCell->GetLimitPacks(packs, false);
     if (packs.empty())
         return nullptr;
-    std::vector<const LimitsPack*> list;
-    for (const LimitsPackPtr& pack : packs)
-        list.push_back(pack.get());
     LevelList limits;
-    if (!CollectLimitThresholds(&list, unit, 0, &limits, GetDatabase()))
-        return nullptr;
+    int editable = packs.size() == 1 ? 1 : 0;
+    if (packs.size() == 1 && packs[0]->type == LIMIT_PACK_MACHINE_GROUP) {
+        // A machine-group pack stores no thresholds: its zones come from the machine, as in the
+        // N-trend, and nothing of them could be saved back into the pack.
+        if (!m_pCell->GetMachineGroupLimitsForView(limits))
+            return nullptr;
+        double factor = 1, offset = 0;
+        const PhysicalUnit shown = m_pCell->GetViewUnit(true);
+        if (!k220::UnitsEqual(shown, unit) && k220::GetUnitConversion(shown, unit, factor, offset))
+            for (double& threshold : limits.thresholds)
+                threshold = factor * threshold + offset;
+        editable = 0;
+    } else {
+        std::vector<const LimitsPack*> list;
+        for (const LimitsPackPtr& pack : packs)
+            list.push_back(pack.get());
+        if (!CollectLimitThresholds(&list, unit, 0, &limits, GetDatabase()))
+            return nullptr;
+    }
     m_pLimit = std::make_unique<CMovableTrendLimit>(static_cast<ITrendLimitOwner*>(this), m_pCell->GetId(),
-                                                    GetDatabase(), limits, packs.size() == 1 ? 1 : 0);
+                                                    GetDatabase(), limits, editable);
     return m_pLimit.get();
 }
 

@@ -180,7 +180,8 @@ public:
     // The cell's confirmation time, asked once; the validity as the result.
     int GetConfirmTime(double& ms);
 
-    // The overlay of the enabled packs in the unit; null when there is none.
+    // The overlay of the enabled packs in the unit (a lone machine-group pack: the machine's
+    // zones, read only); null when there is none.
     CMovableTrendLimit* BuildLimitOverlay(const k220::PhysicalUnit& unit);
     // Writes the overlay's thresholds into the cell's only enabled pack; the overlay keeps its
     // own unit, the pack gets converted copies.
