@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyleOptionButton>
 #include <QStyleOptionToolButton>
@@ -22,6 +23,8 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace platform::ui {
 
@@ -789,11 +792,20 @@ void RibbonBar::ApplyCollapse() {
         total += expanded.back() + spacing;
     }
     std::vector<bool> collapse(views.size(), false);
-    // Panels collapse from the right until the page fits.
+    // Panels collapse from the right until the page fits, but only those whose button is
+    // narrower than they are; then those that fit again in the room left open once more, so
+    // small panels right of a wide one stay whole when the wide one alone lacks its room.
     for (int i = int(views.size()) - 1; i >= 0 && total > available; --i) {
+        if (collapsed[size_t(i)] >= expanded[size_t(i)])
+            continue;
         collapse[size_t(i)] = true;
         total += collapsed[size_t(i)] - expanded[size_t(i)];
     }
+    for (size_t i = 0; i < views.size(); ++i)
+        if (collapse[i] && total - collapsed[i] + expanded[i] <= available) {
+            collapse[i] = false;
+            total += expanded[i] - collapsed[i];
+        }
     for (size_t i = 0; i < views.size(); ++i) {
         if (views[i].expanded)
             views[i].expanded->setVisible(!collapse[i]);
@@ -819,7 +831,15 @@ void RibbonBar::OpenCollapsedPanel(RibbonPanel& panel, QWidget* button) {
     m_openPanelPopup = popup;
     for (int i = 0; i < panel.GetCount(); ++i)
         UpdateElement(*panel.GetElement(i));
-    popup->move(button->mapToGlobal(QPoint(0, button->height())));
+    // Placed by hand: a window sized by show() is cut to two thirds of its screen, which
+    // elides the panel's texts. Under its button, shifted onto the screen that shows it.
+    const QRect area = button->screen()->availableGeometry();
+    const QSize size = popup->sizeHint().boundedTo(area.size());
+    const QPoint below = button->mapToGlobal(QPoint(0, button->height()));
+    QPoint at(std::clamp(below.x(), area.left(), area.right() + 1 - size.width()), below.y());
+    if (at.y() + size.height() > area.bottom() + 1)
+        at.setY(std::max(area.top(), button->mapToGlobal(QPoint(0, 0)).y() - size.height()));
+    popup->setGeometry(QRect(at, size));
     popup->show();
 }
 

@@ -355,6 +355,44 @@ TEST_F(RibbonTabsTest, LanguageFileReplacesMenuLabels) {
     EXPECT_EQ(g_strMenu.Tree_New, "New");
 }
 
+TEST_F(RibbonTabsTest, EnglishLanguageFileLeavesNoKeyAsLabel) {
+    // The installation's English file, as the program reads it at start-up.
+    const QString english = QStringLiteral(ORVEX_INSTALL_ROOT "/lng/eng.lng");
+    ASSERT_TRUE(QFile::exists(english));
+    g_strMenu.LoadFromFile(english);
+    Build();
+    const QString manageTree = g_strMenu.Manage_Tree; // a caption outside the ribbon
+    g_strMenu.LoadFromFile(QStringLiteral(ORVEX_INSTALL_ROOT "/lng/missing.lng"));
+    EXPECT_EQ(manageTree, "Tree");
+
+    std::vector<QString> labels;
+    std::function<void(const RibbonElement&)> collect = [&](const RibbonElement& element) {
+        labels.push_back(element.GetText());
+        for (int i = 0; i < element.GetSubItemCount(); ++i)
+            collect(*element.GetSubItem(i));
+    };
+    for (int c = 0; c < m_ribbon->GetCategoryCount(); ++c) {
+        const RibbonCategory& category = *m_ribbon->GetCategory(c);
+        labels.push_back(category.GetName());
+        for (int p = 0; p < category.GetPanelCount(); ++p) {
+            labels.push_back(category.GetPanel(p)->GetName());
+            for (int e = 0; e < category.GetPanel(p)->GetCount(); ++e)
+                collect(*category.GetPanel(p)->GetElement(e));
+        }
+    }
+    for (int i = 0; i < m_ribbon->GetTabElementCount(); ++i)
+        collect(*m_ribbon->GetTabElement(i));
+    EXPECT_GT(labels.size(), 200u);
+    // The online units' names carry an underscore by right.
+    const std::set<QString> named = {"OPC_UA GENERIC", "OPC_DA GENERIC", "OPC_UA Ostrel", "OPC_DA DAZ"};
+    for (const QString& label : labels)
+        EXPECT_TRUE(!label.contains(u'_') || named.count(label)) << label.toStdString();
+    EXPECT_EQ(m_ribbon->FindByID(33379)->GetText(), "Open");
+    EXPECT_EQ(m_ribbon->FindByID(33385)->GetText(), "Close");
+    EXPECT_EQ(m_ribbon->FindByID(34479)->GetText(), "Open");
+    EXPECT_EQ(m_ribbon->FindByID(34512)->GetText(), "Add");
+}
+
 TEST_F(RibbonTabsTest, EveryStripImageResolvesInBreeze) {
     // Every setting on, so that every conditional element is there.
     WriteCfg("Online", "Part", "1");

@@ -20,6 +20,28 @@ const QString kLanguageNameSection = QStringLiteral("strGSettings");
 const QString kLanguageNameKey = QStringLiteral("ThisLang");
 const QString kLanguageName = QStringLiteral("English");
 
+// Built-in texts that are their own keys, shown as they stand unless a language file
+// replaces them: the English file gives them their English labels.
+struct EnglishText {
+    const char* section;
+    const char* key;
+    const char* text;
+};
+constexpr EnglishText kEnglishTexts[] = {
+    {"Menu", "AddSpecCursor_Add", "Add"},     {"Menu", "Page_Open", "Open"},
+    {"Menu", "Page_Close", "Close"},          {"Menu", "Page_Add", "Boxes"},
+    {"Menu", "Page_Rep_MachRepOpen", "Open"}, {"Menu", "Manage_Tree", "Tree"},
+};
+
+QString EnglishTextOf(const QString& section, const TextEntry& entry) {
+    if (section == kLanguageNameSection && entry.key == kLanguageNameKey)
+        return kLanguageName;
+    for (const EnglishText& e : kEnglishTexts)
+        if (section == QLatin1String(e.section) && entry.key == QLatin1String(e.key))
+            return QString::fromLatin1(e.text);
+    return entry.defaultText;
+}
+
 bool Insert(QSet<QString>& set, const QString& value) {
     const qsizetype before = set.size();
     set.insert(value);
@@ -61,11 +83,8 @@ int main(int argc, char** argv) {
                 for (const TextEntry& entry : section->GetEntries()) {
                     if (!Insert(written, entry.key.toCaseFolded()))
                         continue;
-                    const bool isLanguageName =
-                        section->GetName() == kLanguageNameSection && entry.key == kLanguageNameKey;
                     ini.Set(section->GetName(), entry.key,
-                            ProtectEnds(
-                                EncodeLanguageFileText(isLanguageName ? kLanguageName : entry.defaultText)));
+                            ProtectEnds(EncodeLanguageFileText(EnglishTextOf(section->GetName(), entry))));
                 }
             }
         });
