@@ -1,5 +1,8 @@
 #include "core/gui/FileDialogs.h"
 
+#include "platform/KnownFolders.h"
+
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -26,6 +29,21 @@ QStringList RunDialog(QFileDialog& dialog) {
     return dialog.selectedFiles();
 }
 
+// The folder the last save dialog chose, for the next one that is given a bare name.
+QString& LastSaveFolder() {
+    static QString folder;
+    return folder;
+}
+
+// A bare proposed name starts in the last folder chosen, else in the user's documents: never in
+// the working folder, which is the installation's when the program is started from there.
+QString StartFolderOfSave() {
+    if (!LastSaveFolder().isEmpty() && QFileInfo(LastSaveFolder()).isDir())
+        return LastSaveFolder();
+    const QString documents = platform::GetDocumentsLocation();
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 bool RunSaveDialog(QWidget* owner, const QString& proposedName, const QString& defaultExtension,
                    const QString& filter, QString& path) {
     QFileDialog dialog(owner);
@@ -33,12 +51,15 @@ bool RunSaveDialog(QWidget* owner, const QString& proposedName, const QString& d
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultExtension);
+    if (!proposedName.contains(QLatin1Char('/')))
+        dialog.setDirectory(StartFolderOfSave());
     if (!proposedName.isEmpty())
         dialog.selectFile(proposedName);
     const QStringList chosen = RunDialog(dialog);
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return false;
     path = chosen.first();
+    LastSaveFolder() = QFileInfo(path).absolutePath();
     return true;
 }
 

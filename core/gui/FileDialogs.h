@@ -29,7 +29,8 @@ bool ShowOpenFilesDialog(const QStringList& extensions, QStringList& paths, QWid
 // Many existing files, with the owner and a filter text ("description|patterns|...||"). OK:
 // every chosen file appended to paths, however long their names are together, true.
 bool ShowOpenFilesDialog(QWidget* owner, const QString& fileTypeFilter, QStringList& paths);
-// Saving with the extension as the default one; the overwrite question is asked.
+// Saving with the extension as the default one; the overwrite question is asked. A proposed name
+// without a folder starts in the folder the last save chose, else in the user's documents.
 bool ShowSaveFileDialog(QWidget* owner, const QString& proposedName, const QString& extension, QString& path);
 // Saving with a filter text (BuildFileTypeFilter); false without a dialog when it is empty.
 bool ShowSaveFileDialogForType(QWidget* owner, const QString& proposedName, const QString& defaultExtension,

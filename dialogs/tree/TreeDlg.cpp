@@ -13,6 +13,7 @@
 #include "core/texts/StrTreeDlg.h"
 #include "database/I_Db.h"
 #include "dialogs/tree/TreeGenMarksDlg.h"
+#include "dialogs/tree/TreeSensorsG3Dlg.h"
 #include "model/cells/DataCell.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/tree/Branch.h"
@@ -462,6 +463,23 @@ void CTreeDlg::SelectStartPage() {
         return;
     if (!s_LastPageTitle.isEmpty())
         m_pTab->SelectPageByTitle(s_LastPageTitle);
+    // A machine's sensor pages serve the points below it: the machine opens on its own first
+    // page, whatever point page was current last.
+    if (m_Kind != BRANCH_MACHINE)
+        return;
+    const auto isSensorPage = [this](const Dialog* page) {
+        return std::any_of(std::begin(m_pSensors), std::end(m_pSensors),
+                           [page](const auto& sensors) { return sensors.get() == page; });
+    };
+    if (const Dialog* current = m_pTab->GetCurrentPage(); current && !isSensorPage(current))
+        return;
+    std::vector<std::pair<QString, Dialog*>> pages;
+    CollectPages(pages);
+    for (const auto& [title, page] : pages)
+        if (page && !isSensorPage(page) && m_pTab->HasPage(page)) {
+            m_pTab->SelectPageByWindow(page);
+            return;
+        }
 }
 
 void CTreeDlg::ShowItemImage() {

@@ -29,6 +29,7 @@
 #include "platform/PrivateProfile.h"
 #include "platform/ShellLauncher.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/RecordingShellLauncher.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <functional>
@@ -498,6 +501,33 @@ STARTUP_CASE(BrokenSampleDatabaseLeavesTheFrameUp) {
     EXPECT_EQ(opened.defaultDb, QStringLiteral("Orvex"));
 }
 
+// A user presses F1 in the installed program: the help page the build installed opens in the
+// desktop's browser, with no message.
+STARTUP_CASE(HelpOpensTheInstalledPage) {
+    testsupport::RecordingShellLauncher launcher;
+    g_whenRunning = [&launcher](CPallixApp& app) {
+        CMainFrame* frame = app.GetMainFrame();
+        frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        QTest::keyClick(frame, Qt::Key_F1);
+        ASSERT_EQ(launcher.calls.size(), 1u);
+        const QString page = GetHelpFolder() + "/eng/index.htm";
+        EXPECT_EQ(launcher.calls[0].arguments, QStringList{page});
+        // The page as a browser shows it.
+        QTextBrowser browser;
+        browser.resize(800, 700);
+        browser.setHtml(QString::fromUtf8(testsupport::ReadBytes(page)));
+        browser.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR)));
+        EXPECT_TRUE(browser.grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/help-page.png")));
+        app.CloseMainWindow();
+    };
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(g_seen.loopRan);
+    EXPECT_TRUE(g_seen.boxes.empty()) << g_seen.boxes.front().text.toStdString();
+}
+
 // ---- The parent's side ----
 
 class StartupTest : public ::testing::Test {
@@ -707,6 +737,22 @@ TEST_F(StartupDatabaseTest, SampleDatabaseOpensOnAFreshStart) {
     EXPECT_EQ(platform::GetPrivateProfileString("Orvex", "DbFile", {}, m_data + "/db.ini"),
               QStringLiteral("%DB_FOLDER%/Orvex.vxb"));
     EXPECT_TRUE(QFileInfo(QStringLiteral(ORVEX_ARTEFACT_DIR "/main-window-database.png")).size() > 0);
+}
+
+// The build installs our help page into the installation root; the program run from there
+// opens it on Help.
+TEST_F(StartupDatabaseTest, HelpOpensTheInstalledPage) {
+    const QString installed = kInstallRoot + "/help/eng/index.htm";
+    ASSERT_TRUE(QFile::exists(installed)) << "the build installs no help page";
+    ASSERT_TRUE(QDir().mkpath(m_root + "/help/eng"));
+    ASSERT_TRUE(QFile::copy(installed, m_root + "/help/eng/index.htm"));
+    RunCase("HelpOpensTheInstalledPage");
+    // The page says what the program is, what the sample plant holds and where the manual goes.
+    const QString page = QString::fromUtf8(testsupport::ReadBytes(installed));
+    for (const char* text : {"<title>Orvex - Help</title>", "Orvex sample plant", "Pump P2", "Fan F1", "BPFO",
+                             "ISO 20816", "The manual", "help"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text;
+    EXPECT_GT(QFileInfo(QStringLiteral(ORVEX_ARTEFACT_DIR "/help-page.png")).size(), 0);
 }
 
 TEST_F(StartupDatabaseTest, BrokenSampleDatabaseLeavesTheFrameUp) {

@@ -360,6 +360,40 @@ TEST_F(TreeDlgTest, TheStartPageFollowsTheSelectorAndTheLastTitle) {
     EXPECT_EQ(next, QStringLiteral("Speed"));
 }
 
+// A machine lists the sensor pages first, for the points below it; it still opens on its own
+// first page, also right after a point's dialog was closed on its sensor page.
+TEST_F(TreeDlgTest, AMachineOpensOnItsOwnFirstPageNotOnAPointsSensorPage) {
+    Run({B("P1")}, 1, [&](CTreeDlg& dlg) { PressCancel(dlg); });
+    ASSERT_EQ(CTreeDlg::GetLastPageTitle(), QStringLiteral("1D"));
+    struct Case {
+        const char* what;
+        QString lastTitle;
+        QString current;
+    };
+    const Case cases[] = {
+        {"after a point's sensor page", QStringLiteral("1D"), QStringLiteral("Speed")},
+        {"at the first start", QString(), QStringLiteral("Speed")},
+        {"after another 3-D point", QStringLiteral("3D"), QStringLiteral("Speed")},
+        {"after a machine page", QStringLiteral("Properties"), QStringLiteral("Properties")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.lastTitle != CTreeDlg::GetLastPageTitle())
+            CTreeDlg::SetLastPageTitle(c.lastTitle);
+        QString current;
+        QStringList titles;
+        Run({B("Fan")}, 0, [&](CTreeDlg& dlg) {
+            current = dlg.GetTabCtrl()->GetCurrentPageTitle();
+            titles = TabTitles(dlg);
+            if (c.lastTitle == QStringLiteral("1D"))
+                SavePicture(&dlg, QStringLiteral("tree-dialog-machine-start-page"));
+            PressCancel(dlg);
+        });
+        EXPECT_EQ(titles.value(0), QStringLiteral("1D"));
+        EXPECT_EQ(current, c.current);
+    }
+}
+
 TEST_F(TreeDlgTest, AMachineAboveOrNestedItemsRefuseTheMachineBox) {
     struct Case {
         std::vector<const char*> items;
