@@ -7,7 +7,9 @@
 #include "model/alarms/SubtreeEvaluation.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/tree/Branch.h"
+#include "model/tree/TreeNote.h"
 #include "model/tree/TreeSeverity.h"
+#include "model/tree/TreeXml.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
 
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -369,9 +372,11 @@ TEST_F(SamplePlantTest, WaveformSpectraMatchTheStoredSpectra) {
             ASSERT_TRUE(spectrum->LoadDynRecord(spectra[r].Id, shdr, lines));
             ASSERT_EQ(lines.size(), 1600u);
             EXPECT_NEAR(shdr.DataStep * 1600, 1000.0, 1e-9);
-            const std::vector<double> computed = VelocityLines(samples, whdr.DataStep, int(lines.size()));
+            // The waveform's step is in milliseconds.
+            const std::vector<double> computed =
+                VelocityLines(samples, whdr.DataStep / 1000, int(lines.size()));
             ASSERT_EQ(computed.size(), lines.size());
-            EXPECT_NEAR(1.0 / (whdr.DataStep * samples.size()), shdr.DataStep, 1e-12);
+            EXPECT_NEAR(1000.0 / (whdr.DataStep * samples.size()), shdr.DataStep, 1e-12);
             double largest = 0;
             for (const DynSample& s : lines)
                 largest = std::max(largest, double(s.value));
@@ -385,6 +390,121 @@ TEST_F(SamplePlantTest, WaveformSpectraMatchTheStoredSpectra) {
         }
     }
     EXPECT_GT(pairs, 50);
+}
+
+// Waveforms and orbits: the sample step in milliseconds, the first sample at 0 ms (the zoom).
+TEST_F(SamplePlantTest, TimeRecordsStoreTheirStepInMillisecondsFromZero) {
+    struct Case {
+        int32_t type;
+        double stepMs;
+        double durationMs;
+    };
+    // 4,096 samples at 2,560 per second; 64 per revolution of 9,000 rpm for eight revolutions.
+    const Case cases[] = {{9, 0.390625, 1600.0}, {12, 1000.0 / (150.0 * 64), 8 * 1000.0 / 150.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        int records = 0;
+        for (CDataCell* cell : AllCells()) {
+            if (cell->GetDataType() != c.type)
+                continue;
+            for (const DynRecordIndexEntry& entry : Records(cell)) {
+                EXPECT_DOUBLE_EQ(entry.Header.DataStep, c.stepMs);
+                EXPECT_EQ(entry.Header.Zoom, 0.f);
+                EXPECT_NEAR(entry.Header.ItemCount * entry.Header.DataStep, c.durationMs, 1e-9);
+                ++records;
+            }
+        }
+        EXPECT_GE(records, 13);
+    }
+}
+
+// The third-octave bands carry their nominal centres, as a measured record does.
+TEST_F(SamplePlantTest, ThirdOctaveBandsCarryTheNominalCentres) {
+    auto* cell = CellAt<CDataCellDynamic>({"Air handling", "Fan F1", "Fan DE H", "Third-octave spectrum"});
+    ASSERT_NE(cell, nullptr);
+    const std::vector<DynRecordIndexEntry> records = Records(cell);
+    ASSERT_EQ(records.size(), 13u);
+    const std::vector<double> nominal{12.5, 16,  20,  25,  31.5, 40,  50,  63,  80, 100,
+                                      125,  160, 200, 250, 315,  400, 500, 630, 800};
+    for (const DynRecordIndexEntry& entry : records) {
+        DynRecordHeader hdr;
+        double a = 0, b = 0;
+        int32_t weighting = 0;
+        std::vector<uint8_t> items;
+        ASSERT_TRUE(cell->LoadOctaveRecord(entry.Id, hdr, a, b, weighting, items));
+        ASSERT_EQ(items.size(), nominal.size() * 17);
+        std::vector<double> centres;
+        for (size_t i = 0; i < nominal.size(); ++i) {
+            double centre = 0;
+            std::memcpy(&centre, items.data() + i * 17 + 8, 8);
+            centres.push_back(centre);
+        }
+        EXPECT_EQ(centres, nominal);
+    }
+}
+
+// What the user's lists show after the file is opened: the plant's bearings in the bearing
+// library, a failure of the failure list for each finding with the note that reports it, and
+// the installation's icons.
+TEST_F(SamplePlantTest, BearingLibraryFailureListAndIconsHoldThePlantsEntries) {
+    ASSERT_TRUE(s_db->ReadBearings());
+    std::map<QString, BearingRec> library;
+    for (const BearingRec& b : s_db->GetBearingLibrary())
+        library[b.Name] = b;
+    EXPECT_EQ(library.size(), 4u);
+    ASSERT_TRUE(library.count(QStringLiteral("Pump bearing 63-series")));
+    const BearingRec& pump = library[QStringLiteral("Pump bearing 63-series")];
+    std::vector<BearingRec> onPoint;
+    ASSERT_TRUE(dynamic_cast<CBranch*>(Item({"Pump station", "Pump P2", "Pump DE H"}))->GetBearings(onPoint));
+    ASSERT_EQ(onPoint.size(), 1u);
+    for (auto [stored, point] : {std::pair{pump.BPFO, onPoint[0].BPFO}, std::pair{pump.BPFI, onPoint[0].BPFI},
+                                 std::pair{pump.BSF, onPoint[0].BSF}, std::pair{pump.FTF, onPoint[0].FTF}})
+        EXPECT_EQ(stored, point);
+    EXPECT_EQ(pump.Ver & 1, 1);
+    // The BPFO band of P2's envelope spectrum lies around the library bearing's BPFO.
+    CDataCell* envelope = CellAt({"Pump station", "Pump P2", "Pump DE H", "Envelope spectrum"});
+    ASSERT_NE(envelope, nullptr);
+    std::vector<std::unique_ptr<BandXml>> bands;
+    envelope->GetBands(bands, false);
+    ASSERT_EQ(bands.size(), 1u);
+    const double bpfoHz = pump.BPFO * 1480.0 / 60.0;
+    EXPECT_LT(bands[0]->min, bpfoHz);
+    EXPECT_GT(bands[0]->max, bpfoHz);
+
+    std::vector<UserFailureRec> failures;
+    ASSERT_TRUE(s_db->GetUserFailures(failures, true));
+    QStringList names;
+    for (const UserFailureRec& f : failures)
+        names << f.Name;
+    EXPECT_EQ(names, (QStringList{"Bearing outer race defect", "Fan rotor unbalance"}));
+    struct Finding {
+        std::initializer_list<QString> machine;
+        const char* failure;
+        int32_t severity;
+    };
+    for (const Finding& f : {Finding{{"Pump station", "Pump P2"}, "Bearing outer race defect", 80},
+                             Finding{{"Air handling", "Fan F1"}, "Fan rotor unbalance", 40}}) {
+        SCOPED_TRACE(f.failure);
+        std::vector<TreeNoteRec> notes;
+        ASSERT_TRUE(s_db->ReadTreeNotes(Item(f.machine), notes));
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].failureType, 2);
+        EXPECT_EQ(notes[0].failureUserText, QString::fromLatin1(f.failure));
+        EXPECT_EQ(GetFailureTypeText(notes[0]), QString::fromLatin1(f.failure));
+        EXPECT_EQ(notes[0].failureSeverity, f.severity);
+        EXPECT_EQ(notes[0].failureSolved, 0);
+    }
+
+    // The icons a new database gets from the installation, each a PNG picture.
+    std::vector<tImage*> icons;
+    ASSERT_TRUE(s_db->ReadImagesOfType(&icons, 1));
+    QStringList iconNames;
+    for (tImage* icon : icons) {
+        iconNames << icon->Name;
+        EXPECT_TRUE(icon->Bytes.startsWith("\x89PNG\r\n")) << icon->Name.toStdString();
+        delete icon;
+    }
+    EXPECT_EQ(iconNames, (QStringList{"Pump_48_S", "Sensor01_32_S", "Sensor02_32_S", "Sensor03_32_S"}));
 }
 
 // The tool once more, on one core: the same rows and blobs, table by table, in its time.

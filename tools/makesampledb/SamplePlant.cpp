@@ -2,12 +2,14 @@
 
 #include "SampleSignals.h"
 
+#include "analyser/MeasDefinition.h"
 #include "core/NumericUtils.h"
 #include "core/ProgramTime.h"
 #include "core/k220/DensityHistogram.h"
 #include "database/DbTransaction.h"
 #include "database/I_Db.h"
 #include "database/Route.h"
+#include "instruments/analysers/octave/OctaveCentres.h"
 #include "model/alarms/SubtreeEvaluation.h"
 #include "model/cells/CellIsoLimits.h"
 #include "model/cells/DataCellTypes.h"
@@ -81,6 +83,19 @@ constexpr BearingOrders kMotorBearing{"Motor bearing 62-series", 3.05, 4.95, 1.9
 constexpr BearingOrders kPumpBearing{"Pump bearing 63-series", 3.58, 5.42, 2.36, 0.398};
 constexpr BearingOrders kFanBearing{"Fan bearing 22-series", 7.15, 9.85, 3.12, 0.42};
 constexpr BearingOrders kGearBearing{"Gearbox input bearing", 4.12, 6.88, 2.71, 0.374};
+constexpr const BearingOrders* kPlantBearings[] = {&kMotorBearing, &kPumpBearing, &kFanBearing,
+                                                   &kGearBearing};
+
+BearingRec ToBearingRec(const BearingOrders& bearing) {
+    BearingRec b;
+    b.Name = QString::fromLatin1(bearing.name);
+    b.BPFO = bearing.bpfo;
+    b.BPFI = bearing.bpfi;
+    b.BSF = bearing.bsf;
+    b.FTF = bearing.ftf;
+    b.Ver = 1; // given by its frequencies
+    return b;
+}
 
 class PlantWriter {
 public:
@@ -133,6 +148,8 @@ private:
     CBranch* Point(CBranch* machine, const QString& name, const SensorRec& sensor, const QString& direction,
                    const BearingOrders* bearing, const SensorRec* second = nullptr);
     bool MakeSensors();
+    // The bearings of the plant's points, in the database's bearing library.
+    void BearingLibrary();
 
     // --- Cells and their data ---
     void OverallCell(CBranch* point, const ToneModel& tones, double speedHz, int minute);
@@ -261,18 +278,17 @@ CBranch* PlantWriter::Point(CBranch* machine, const QString& name, const SensorR
     }
     if (!point->SetChannelSensors(block, false))
         Fail(QStringLiteral("sensors of ") + name);
-    if (bearing) {
-        BearingRec b;
-        b.Name = QString::fromLatin1(bearing->name);
-        b.BPFO = bearing->bpfo;
-        b.BPFI = bearing->bpfi;
-        b.BSF = bearing->bsf;
-        b.FTF = bearing->ftf;
-        b.Ver = 1; // given by its frequencies
-        if (!point->SetBearings({b}))
-            Fail(QStringLiteral("bearing of ") + name);
-    }
+    if (bearing && !point->SetBearings({ToBearingRec(*bearing)}))
+        Fail(QStringLiteral("bearing of ") + name);
     return point;
+}
+
+void PlantWriter::BearingLibrary() {
+    for (const BearingOrders* bearing : kPlantBearings) {
+        BearingRec b = ToBearingRec(*bearing);
+        if (!m_Db.SaveBearing(b))
+            Fail(QStringLiteral("bearing library"));
+    }
 }
 
 void PlantWriter::StoreReadings(CDataCellStatic* cell, int minute, double speedHz, int type,
@@ -434,8 +450,9 @@ void PlantWriter::SpectrumAndWaveform(CBranch* point, const ToneModel& tones, do
         for (float s : signal)
             samples.push_back({s, 0});
         int32_t wid = 0;
-        if (!waveform->StoreTimeRecordValues(wid, time, int32_t(samples.size()), 1.0 / kWaveformRate, speedHz,
-                                             1, samples.data(), 0.f, 0, 1.0, 0, 0))
+        // The step in milliseconds; the first sample at 0 ms.
+        if (!waveform->StoreTimeRecordValues(wid, time, int32_t(samples.size()), 1000.0 / kWaveformRate,
+                                             speedHz, 1, samples.data(), 0.f, 0, 0.0, 0, 0))
             Fail(QStringLiteral("waveform of ") + point->GetName());
     }
 }
@@ -445,10 +462,19 @@ void PlantWriter::OctaveCell(CBranch* point, const ToneModel& tones, int minute)
         UnitCell<CDataCellOctaveSpec>(point, QStringLiteral("Third-octave spectrum"), k220::UnitMmPerS);
     if (!cell)
         return;
-    // Third-octave bands from 12.5 Hz to 800 Hz: the r.m.s. of the tones in each.
+    // Third-octave bands from 12.5 Hz to 800 Hz: the r.m.s. of the tones between the exact band
+    // edges, stored with the nominal centres a measured record carries (those of an analyser's
+    // 4,096 Hz range, whose top band is 1,250 Hz).
     std::vector<double> centres;
     for (int k = -9; k <= 9; ++k)
         centres.push_back(100.0 * std::pow(2.0, k / 3.0));
+    k220::MeasDefinition thirdOctaves;
+    thirdOctaves.SetDataType(19);
+    thirdOctaves.Set<int32_t>(24, 1); // a third of an octave
+    thirdOctaves.Set<int32_t>(28, 1); // 4,096 Hz
+    std::vector<double> nominal;
+    NominalOctaveCentres(thirdOctaves, int32_t(centres.size()) + 2, nominal);
+    nominal.resize(centres.size());
     for (int week = 0; week < kWeeks; ++week) {
         if (!IsDynamicWeek(week))
             continue;
@@ -458,7 +484,7 @@ void PlantWriter::OctaveCell(CBranch* point, const ToneModel& tones, int minute)
             const double edge = std::pow(2.0, 1.0 / 6.0);
             const double level = OverallRms(t, centres[i] / edge, centres[i] * edge);
             std::memcpy(bands.data() + i * 17, &level, 8);
-            std::memcpy(bands.data() + i * 17 + 8, &centres[i], 8);
+            std::memcpy(bands.data() + i * 17 + 8, &nominal[i], 8);
         }
         DynRecordHeader hdr{};
         hdr.Time = MsToFileTime(ReadingTimeMs(week, minute));
@@ -775,8 +801,9 @@ void PlantWriter::CompressorMachine(CBranch* site, int startMinute) {
             std::vector<OrbitSample> samples;
             for (size_t i = 0; i < x.size(); ++i)
                 samples.push_back({x[i], y[i], 0});
+            // The sample step in milliseconds, as the orbit's time lines read it.
             if (!orbit->StoreOrbitRecordValues(0, MsToFileTime(ReadingTimeMs(week, minute)),
-                                               int32_t(samples.size()), 1.0 / (f * kPerRev), f, 1,
+                                               int32_t(samples.size()), 1000.0 / (f * kPerRev), f, 1,
                                                samples.data(), 1.f, 2.f, -9.5f, -9.4f, 0, 0, 0))
                 Fail(QStringLiteral("orbit of ") + journal->GetName());
         }
@@ -859,11 +886,23 @@ void PlantWriter::NotesSelectionAndRoute(CBranch* pumps, CBranch* p2, CBranch* f
                     ReadingTimeMs(0, 8 * 60)))
         Fail(QStringLiteral("route instructions"));
 
-    const auto note = [this](CBranch* item, const QString& body, int week) {
+    // Each finding is a failure of the database's failure list, and its note reports it.
+    const QString bearingFailure = QStringLiteral("Bearing outer race defect");
+    const QString unbalanceFailure = QStringLiteral("Fan rotor unbalance");
+    std::vector<UserFailureRec> failures(2);
+    failures[0].Name = bearingFailure;
+    failures[1].Name = unbalanceFailure;
+    if (!m_Db.SaveUserFailures(failures))
+        Fail(QStringLiteral("failure list"));
+    const auto note = [this](CBranch* item, const QString& body, int week, const QString& failure,
+                             int32_t severity) {
         TreeNoteRec rec;
         rec.treeId = item->GetId();
         rec.time = MsToFileTime(ReadingTimeMs(week, 12 * 60));
         rec.text = body;
+        rec.failureType = 2; // a failure of the list, by its name
+        rec.failureUserText = failure;
+        rec.failureSeverity = severity;
         if (!m_Db.SaveTreeNote(item, rec))
             Fail(QStringLiteral("note on ") + item->GetName());
     };
@@ -872,12 +911,12 @@ void PlantWriter::NotesSelectionAndRoute(CBranch* pumps, CBranch* p2, CBranch* f
              "Outer race defect on the pump DE bearing: the envelope spectrum shows BPFO (3.58 orders, "
              "88.3 Hz) with its 2nd and 3rd harmonics, rising for twelve weeks; the envelope overall is "
              "past its danger level. Replace the bearing at the next stop."),
-         kWeeks - 1);
+         kWeeks - 1, bearingFailure, 80);
     note(f1,
          QStringLiteral(
              "Unbalance on the fan rotor: 1x of the fan (980 rpm) keeps rising and the overall velocity "
              "is in ISO zone B. Clean the impeller and balance it at the next stop."),
-         kWeeks - 2);
+         kWeeks - 2, unbalanceFailure, 40);
 
     auto* selection = new TreeSelection;
     selection->Name = QStringLiteral("Machines to watch");
@@ -924,6 +963,7 @@ bool PlantWriter::Write() {
     CompressorMachine(air, 11 * 60);
     if (!Ok() || !p2 || !f1)
         return Fail(QStringLiteral("machines"));
+    BearingLibrary();
     NotesSelectionAndRoute(pumps, p2, f1);
     // The severities come from the data, by the program's own evaluation.
     EvaluateSubtreeAlarms(root, nullptr, 0, 100, false);
