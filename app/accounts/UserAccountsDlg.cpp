@@ -4,9 +4,15 @@
 #include "core/texts/StrCommon.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+
+#include <algorithm>
+#include <vector>
 
 using namespace platform::ui;
 
@@ -49,6 +55,29 @@ bool PasswordBoxValid(const QLineEdit* box, const QString& userName) {
     return box->text().isEmpty() && account && account->HasPassword();
 }
 
+// Widens a dialog whose template is narrower than its texts at the dialog's font: the title
+// beside the title bar's icon and three buttons, and each control's own text. The controls
+// that span the dialog grow with it.
+void FitDialogWidthToTexts(QWidget* dialog, const std::vector<QWidget*>& spanning) {
+    if (spanning.empty())
+        return;
+    const int margin = spanning.front()->x();
+    int content = 0;
+    for (QWidget* control : spanning)
+        content = std::max(content, control->sizeHint().width());
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int bar = dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
+    const int title = QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle()) + 4 * bar;
+    const int width = std::max({content + 2 * margin, title, dialog->width()});
+    const int grow = width - dialog->width();
+    if (grow <= 0)
+        return;
+    dialog->setFixedSize(width, dialog->height());
+    for (QWidget* control : spanning)
+        control->resize(control->width() + grow, control->height());
+}
+
 } // namespace
 
 UserAccountsDlg::UserAccountsDlg(QWidget* parent) : Dialog(&kTemplate, parent) {}
@@ -79,6 +108,8 @@ bool UserAccountsDlg::OnInitDialog() {
     if (QWidget* cancel = GetDlgItem(IDCANCEL))
         SetWindowTextOf(cancel, g_strCommon.Cancel);
     FillFromAccounts();
+    FitDialogWidthToTexts(this, {m_EnableAccounts, m_AdminName, m_AdminPassword, m_PowerName, m_PowerPassword,
+                                 m_RouteName, m_RoutePassword});
     return true;
 }
 

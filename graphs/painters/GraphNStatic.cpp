@@ -920,7 +920,9 @@ int CGraphNStatic::DrawAxisTitles(Dc* dc, const CAreaGraph* area) {
         info1 += (info1.isEmpty() ? QString() : QStringLiteral(" ")) + cursorInfo;
     active->GetCellPathText(extra);
     const QString info2 = extra.isEmpty() ? QString() : QStringLiteral("[") + extra + QStringLiteral("]");
-    active->GetLegendText(name, nullptr);
+    // A lone series is named by the window's caption already: its axis names only its unit.
+    if (GetProviderCount() > 1)
+        active->GetLegendText(name, nullptr);
 
     std::vector<QString> yCaptions;
     std::vector<k220::PhysicalUnit> units;

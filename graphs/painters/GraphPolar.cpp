@@ -365,7 +365,10 @@ void CGraphPolar::DrawLabels(Dc* dc, const RECT& plot, const std::vector<IMovabl
 int CGraphPolar::DrawAxisTitles(Dc* dc, const CAreaGraph* area) {
     if (!m_pPolarProvider)
         return 0;
-    const QString caption = m_pPolarProvider->GetCaption();
+    // Both axes carry the provider's one quantity: without a caption of its own, its unit.
+    QString caption = m_pPolarProvider->GetCaption();
+    if (caption.isEmpty())
+        caption = m_pPolarProvider->GetUnitText();
     QString extra = m_pPolarProvider->GetExtraText();
     if (!extra.isEmpty())
         extra = QStringLiteral("[") + extra + QStringLiteral("]");

@@ -16,12 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 
 using namespace platform::ui;
 using namespace modaltest;
@@ -203,6 +206,28 @@ TEST_F(DialogsTest, EmptyListEndsWithOkAndNobodyLoggedIn) {
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(g_UserAccounts.GetLoggedUser(), nullptr);
     EXPECT_TRUE(g_UserGlobalSettings.LastLoggedUser.isEmpty());
+}
+
+// The dialog is as wide as its title beside the title bar's icon and buttons, and as its
+// texts at the default font; the controls that span it grow with it.
+TEST_F(DialogsTest, UserPermissionsTakesTheWidthOfItsTexts) {
+    LoadAccounts(QString());
+    UserAccountsDlg dlg;
+    WhenModal([&](QWidget* modal) {
+        QFont titleFont = QApplication::font();
+        titleFont.setBold(true);
+        const int bar = modal->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, modal);
+        EXPECT_GE(modal->width(), QFontMetrics(titleFont).horizontalAdvance(modal->windowTitle()) + 4 * bar);
+        for (int id : {IDC_ENABLE, IDC_ADMIN_NAME, IDC_ADMIN_PASSWORD, IDC_POWER_NAME, IDC_ROUTE_NAME}) {
+            QWidget* control = Item<QWidget>(modal, id);
+            EXPECT_GE(control->width(), control->sizeHint().width()) << id;
+            EXPECT_LE(control->geometry().right(), modal->width() - control->x()) << id;
+        }
+        QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR));
+        modal->grab().save(QStringLiteral(ORVEX_ARTEFACT_DIR "/user-permissions-dialog.png"));
+        Click(modal, IDCANCEL);
+    });
+    dlg.DoModal();
 }
 
 TEST_F(DialogsTest, SwitchingAccountsOnLogsInAdmin) {

@@ -11,6 +11,7 @@
 #include "graphs/data/NTrendGenerators.h"
 #include "graphs/overlays/MovableLegend.h"
 #include "graphs/windows/GraphWnd_APS.h"
+#include "tests/graphs/AxisCaptionInk.h"
 #include "tests/graphs/NTrendWindowTestSupport.h"
 
 #include <QClipboard>
@@ -325,6 +326,37 @@ TEST_F(GraphWndAPSTest, TheCursorBarPerViewAndItsColoursWithTwoCells) {
                 Picture(QStringLiteral("graphs-aps-view2.png"));
             CloseWindow();
         }
+    }
+}
+
+// With one cell each pane's value axis names its quantity and unit alone (the window's caption
+// names the cell); with two it also names the active series.
+TEST_F(GraphWndAPSTest, EachPaneNamesItsUnitAndTheSeriesOnlyAmongSeveral) {
+    const int32_t a = Cell(QStringLiteral("A"));
+    const int32_t b = Cell(QStringLiteral("B"), 2);
+    for (const bool two : {false, true}) {
+        SCOPED_TRACE(two);
+        MakeViewWindow(two ? std::vector<int32_t>{a, b} : std::vector<int32_t>{a}, 1);
+        const QImage picture = Picture(two ? QStringLiteral("graphs-aps-captions-two.png")
+                                           : QStringLiteral("graphs-aps-captions.png"));
+        for (size_t i = 0; i < 3; ++i) {
+            CGraphNStatic* pane = Painter(i);
+            INTrendProvider* active = pane ? pane->GetActiveProvider() : nullptr;
+            ASSERT_NE(active, nullptr);
+            QString quantity, unit;
+            active->GetValueAxisText(quantity, nullptr);
+            active->GetUnitText(unit);
+            const QString caption = (quantity + QStringLiteral(" ") + unit).trimmed();
+            ASSERT_FALSE(caption.isEmpty());
+            const QRect plot = pane->GetArea().GetGraphRect().translated(pane->geometry().topLeft());
+            const QRect ink = painter_test::YCaptionInk(picture, plot);
+            ASSERT_FALSE(ink.isEmpty()) << i;
+            if (two)
+                EXPECT_GT(ink.width(), painter_test::AxisTextWidth(caption) + 8) << i;
+            else
+                EXPECT_NEAR(ink.width(), painter_test::AxisTextWidth(caption), 4) << i;
+        }
+        CloseWindow();
     }
 }
 

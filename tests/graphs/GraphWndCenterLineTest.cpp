@@ -1,5 +1,6 @@
 // The centre-line window's views, painters, scales, cursor, cursor bar, copy and print, on a test
 // page over centre-line cells of a real file.
+#include "tests/graphs/AxisCaptionInk.h"
 #include "tests/graphs/NTrendWindowTestSupport.h"
 
 #include "core/texts/StrChannelSensors.h"
@@ -178,6 +179,20 @@ TEST_F(CentreLineWndTest, TheCentrePathAndItsCursorAreDrawnAtTheirPoints) {
     EXPECT_EQ(Item(bar, 2)->hasMark, 0);
 }
 
+// Both axes of the centre path carry the gaps' unit: it is named at the top of the y axis.
+TEST_F(CentreLineWndTest, TheCentrePathNamesItsUnitAtTheAxis) {
+    MakeViewWindow({Path(QStringLiteral("Shaft"), kPath)}, 1);
+    ASSERT_TRUE(m_Window->polarPainter && m_Window->polarProvider);
+    const QString unit = m_Window->polarProvider->GetUnitText();
+    ASSERT_FALSE(unit.isEmpty());
+    const QImage picture = Picture(QStringLiteral("graphs-centre-line-axis-unit.png"));
+    const QRect plot = m_Window->polarPainter->GetArea().GetGraphRect().translated(
+        m_Window->polarPainter->geometry().topLeft());
+    const QRect ink = painter_test::YCaptionInk(picture, plot);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_NEAR(ink.width(), painter_test::AxisTextWidth(unit), 4);
+}
+
 TEST_F(CentreLineWndTest, CursorModeTogglesTheBarAndMovesThePainters) {
     const int32_t a = Path(QStringLiteral("Shaft"), kPath);
     const int32_t b = Path(QStringLiteral("CL2"), kOther);
@@ -258,8 +273,8 @@ TEST_F(CentreLineWndTest, PrintDrawsTheBarStripAboveThePainters) {
         printed[flag].fill(Qt::magenta);
         QPainter p(&printed[flag]);
         platform::ui::Dc dc(p);
-        EXPECT_TRUE(
-            m_Window->PaintTo(&dc, platform::ui::RECT{0, 0, width, height}, platform::ui::RECT{}, caption, flag));
+        EXPECT_TRUE(m_Window->PaintTo(&dc, platform::ui::RECT{0, 0, width, height}, platform::ui::RECT{},
+                                      caption, flag));
     }
     SavePicture(printed[1], QStringLiteral("graphs-centre-line-print.png"));
     QString title, subtitle;

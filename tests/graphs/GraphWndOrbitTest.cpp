@@ -5,6 +5,7 @@
 #include "graphs/data/BufferOrbit.h"
 #include "graphs/data/OrbitProviders.h"
 #include "platform/ui/VirtualKeys.h"
+#include "tests/graphs/AxisCaptionInk.h"
 #include "tests/graphs/OrbitWindowTestSupport.h"
 
 using namespace orbitwnd_test;
@@ -177,6 +178,19 @@ TEST_F(GraphWndOrbitTest, ViewPicturesShowTheRecordWhereTheScalesPutIt) {
                                    g_GraphStyleSet.clrCursor, 3));
         }
     }
+}
+
+// Both axes of the orbit carry the record's unit: it is named at the top of the y axis.
+TEST_F(GraphWndOrbitTest, TheOrbitNamesItsUnitAtTheAxis) {
+    const int32_t cell = AddOrbitRecords({0});
+    OrbitWnd* w = MakeWindow<OrbitWnd>({cell}, 4);
+    ASSERT_TRUE(w->orbitPainter && w->orbitProvider);
+    const QString unit = w->orbitProvider->GetUnitText();
+    ASSERT_FALSE(unit.isEmpty());
+    const QImage image = PainterPicture(w->orbitPainter, QStringLiteral("graphs-orbit-axis-unit.png"));
+    const QRect ink = painter_test::YCaptionInk(image, w->orbitPainter->GetArea().GetGraphRect());
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_NEAR(ink.width(), painter_test::AxisTextWidth(unit), 4);
 }
 
 } // namespace

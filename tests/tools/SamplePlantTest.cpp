@@ -311,6 +311,44 @@ TEST_F(SamplePlantTest, P2BearingShowsBpfoAndItsHarmonicsOnlyAtTheEnd) {
     EXPECT_LT(near(yearAgo, bpfoLine), 3 * floor(yearAgo));
 }
 
+// The 1x amplitude is stored r.m.s., as the trend reads it: as peak to peak it is the 1x of the
+// journal's orbit on the same day.
+TEST_F(SamplePlantTest, OneTimesAmplitudeIsStoredRmsLikeTheOrbitsFirstOrder) {
+    const std::initializer_list<QString> journal{"Air handling", "Compressor C1", "Journal DE"};
+    auto* aps = CellAt({"Air handling", "Compressor C1", "Journal DE", "1x amplitude and phase"});
+    auto* orbit = CellAt<CDataCellOrbit>({"Air handling", "Compressor C1", "Journal DE", "Orbit"});
+    ASSERT_TRUE(aps && orbit && Item(journal));
+    std::vector<MeasValue> values;
+    ASSERT_TRUE(s_db->ReadAllStatValues(aps, values));
+    const std::vector<DynRecordIndexEntry> records = Records(orbit);
+    ASSERT_FALSE(records.empty());
+    for (const DynRecordIndexEntry& entry : records) {
+        DynRecordHeader hdr;
+        std::vector<OrbitSample> samples;
+        ASSERT_TRUE(orbit->LoadOrbitRecord(entry.Id, hdr, samples));
+        // The largest line of x's spectrum is its 1x, in peak.
+        const size_t n = samples.size();
+        double peak = 0;
+        for (size_t k = 1; k < n / 2; ++k) {
+            double re = 0, im = 0;
+            for (size_t i = 0; i < n; ++i) {
+                re += samples[i].x * std::cos(2 * std::numbers::pi * double(k * i) / double(n));
+                im += samples[i].x * std::sin(2 * std::numbers::pi * double(k * i) / double(n));
+            }
+            peak = std::max(peak, 2 * std::hypot(re, im) / double(n));
+        }
+        const double at = FileTimeToMs(hdr.Time);
+        const auto nearest =
+            std::min_element(values.begin(), values.end(), [at](const auto& a, const auto& b) {
+                return std::abs(FileTimeToMs(a.time) - at) < std::abs(FileTimeToMs(b.time) - at);
+            });
+        ASSERT_LT(std::abs(FileTimeToMs(nearest->time) - at), kDayMs);
+        double rms = 0;
+        ASSERT_TRUE(GetMeasValueComponent(*nearest, 0, rms));
+        EXPECT_NEAR(rms * 2 * std::numbers::sqrt2, 2 * peak, 0.03 * peak);
+    }
+}
+
 TEST_F(SamplePlantTest, SeveritiesComeFromTheDataAndStayOnReevaluation) {
     const auto machineRanks = [] {
         std::map<QString, int32_t> ranks;

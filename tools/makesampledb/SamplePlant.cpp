@@ -768,9 +768,10 @@ void PlantWriter::CompressorMachine(CBranch* site, int startMinute) {
 
     auto* aps =
         UnitCell<CDataCellAPS>(journal, QStringLiteral("1x amplitude and phase"), k220::UnitMicrometre);
-    // Amplitude (peak to peak) and phase.
+    // Amplitude and phase; the amplitude is stored r.m.s., the trend shows it in the detection
+    // the user picks.
     StoreReadings(aps, minute, f, 2, [&](MeasValue& v, int week) {
-        SetMeasValueMain(v, 2 * amplitude(week));
+        SetMeasValueMain(v, amplitude(week) * kPeakToRms);
         SetMeasValueSecond(v, phase(week));
     });
     auto* centre = UnitCell<CDataCellCL>(journal, QStringLiteral("Shaft centre line"), k220::UnitMicrometre);
