@@ -9,8 +9,8 @@
 #include <QString>
 
 #include "database/RouteResultItem.h"
-#include "platform/WinTime.h"
 #include "model/tree/ITreeWindowSink.h"
+#include "platform/WinTime.h"
 
 #include <atomic>
 #include <cfloat>
@@ -186,6 +186,8 @@ public:
     virtual void ShowActualTab();
     virtual void CloseActualTab();
     virtual void ShowGraphPane();
+    // Puts the graph pane back into the right side; false when it was there already.
+    bool PlaceGraphPane();
     virtual void ShowRouteWnd();
     virtual void UpdateActiveTabGraphs();
     virtual void FocusGraphsOfCell(CDataCell* cell);

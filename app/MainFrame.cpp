@@ -3,12 +3,15 @@
 #include "app/DbChild.h"
 #include "app/ProgramIcon.h"
 #include "app/ribbon/RibbonTabs.h"
+#include "app/tree/DBTree.h"
 #include "core/MemoryLimiter.h"
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrMenu.h"
 #include "core/texts/StrTreeFilterDlg.h"
 #include "database/DbXmlBlobs.h"
 #include "database/I_Db.h"
+#include "graphs/tabs/GraphPane.h"
+#include "graphs/tabs/Tab.h"
 #include "platform/ui/App.h"
 #include "platform/ui/MdiArrange.h"
 #include "platform/ui/RibbonBar.h"
@@ -85,6 +88,8 @@ CMainFrame::CMainFrame(const QString& fileArgument) : m_fileArgument(fileArgumen
     m_pRibbonBar = new CMyMFCRibbonBar(this);
     m_router = new platform::ui::CmdRouter(*this);
     g_UserGlobalSettings.GetStartupPreviewSummary(m_previewFlags[0], m_previewFlags[1]);
+    // The setting is the user's lasting choice of the mode a start begins in.
+    SetViewModes(m_previewFlags[0] != 0, m_previewFlags[1] != 0);
 }
 
 CMainFrame::~CMainFrame() {
@@ -446,12 +451,21 @@ int CMainFrame::OnRibbonCategoryChanging(RibbonCategory* category) {
     } else if (active == route && category != route) {
         if (CMyChildFrame* instrument = FindMdiChildOfKind(CMyChildFrame::kInstrumentWindow))
             instrument->hide();
-        // No window has a graph tab page yet, so the top database window takes the path of a
-        // page that is not the active one.
         if (CDBChild* top = GetTopDbChild()) {
+            CGraphPane* pane = top->GetGraphPane();
+            CTab* current = pane ? pane->GetCurrentPage() : nullptr;
+            // The live page in front keeps its windows: a repaint of the tree is enough for it.
+            const bool livePage = current && current == pane->GetActiveTab();
+            if (livePage)
+                current->setUpdatesEnabled(false);
             RefreshDatabaseWindowGraphs();
             RestoreInstrumentWindows();
-            top->UpdateAllGraphs(1, 0);
+            if (livePage) {
+                top->RepaintTree();
+                current->setUpdatesEnabled(true);
+            } else {
+                top->UpdateAllGraphs(1, 0);
+            }
         }
     }
     return 1;
@@ -541,7 +555,11 @@ void CMainFrame::SetGraphRebuildMode(int clear, int value) {
 }
 
 void CMainFrame::RefreshDatabaseWindowGraphs() {
-    // The database windows have no graph pane of their own yet, so none needs to come back.
+    for (CMyChildFrame* frame : ChildFrames())
+        if (auto* db = dynamic_cast<CDBChild*>(frame);
+            db && frame->GetWindowKind() == CMyChildFrame::kDatabaseWindow && db->PlaceGraphPane())
+            if (CDBTree* tree = db->GetTree())
+                tree->UpdateGraphsForSelection(m_graphRebuildClear != 0);
 }
 
 void CMainFrame::RefreshRouteButtons() {

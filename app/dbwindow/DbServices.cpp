@@ -292,11 +292,17 @@ bool CDBChild::SetPaneText(const QString& key, const QString& text) {
     return true;
 }
 
+bool CDBChild::PlaceGraphPane() {
+    if (!m_pMainSplit || !m_pGraphPane || m_pMainSplit->GetSecondPane() == m_pGraphPane)
+        return false;
+    m_pMainSplit->SetSecondPane(m_pGraphPane);
+    return true;
+}
+
 void CDBChild::ShowGraphPane() {
     if (!m_pMainSplit || !m_pGraphPane)
         return;
-    if (m_pMainSplit->GetSecondPane() != m_pGraphPane)
-        m_pMainSplit->SetSecondPane(m_pGraphPane);
+    PlaceGraphPane();
     UpdateTreeGraphsForSelection(IsFastviewOn());
 }
 
@@ -400,9 +406,9 @@ void CDBChild::GetViewToggles(bool& fastView, bool& autoSummary) {
     fastView = false;
     autoSummary = false;
     if (CMainFrame* frame = GetMainFrame()) {
-        const std::array<int, 2>& flags = frame->GetStartupPreviewFlags();
-        fastView = flags[0] != 0;
-        autoSummary = flags[1] != 0;
+        const std::array<bool, 2> modes = frame->GetViewModes();
+        fastView = modes[0];
+        autoSummary = modes[1];
     }
 }
 

@@ -178,6 +178,8 @@ TEST(MainFrameTest, StartupPreviewFlagsFollowPevTypeOnStartup) {
         ScopedSetting setting(g_UserGlobalSettings.PevTypeOnStartup, value);
         CMainFrame frame;
         EXPECT_EQ(frame.GetStartupPreviewFlags(), flags) << value;
+        // The frame starts in the mode they give.
+        EXPECT_EQ(frame.GetViewModes(), (std::array<bool, 2>{flags[0] != 0, flags[1] != 0})) << value;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "MainWindowPixels.h"
 #include "ModalDriver.h"
 #include "app/AiSettingsStore.h"
+#include "app/DbChild.h"
 #include "app/FirstRunDlg.h"
 #include "app/InfoDlg.h"
 #include "app/MainFrame.h"
@@ -16,7 +17,11 @@
 #include "app/accounts/UserAccounts.h"
 #include "app/dbtools/OpenDbDlg.h"
 #include "app/dbtools/ProgressDlg.h"
+#include "app/route/RouteWnd.h"
+#include "app/tree/DBTree.h"
 #include "controls/ChildFrame.h"
+#include "controls/GraphStyleSet.h"
+#include "controls/SplitWnd.h"
 #include "core/FileUtils.h"
 #include "core/ProgramFolders.h"
 #include "core/ShellUtils.h"
@@ -25,6 +30,12 @@
 #include "core/texts/StrDb.h"
 #include "database/DbList.h"
 #include "database/I_Db.h"
+#include "graphs/base/GraphWnd.h"
+#include "graphs/tabs/GraphPane.h"
+#include "graphs/tabs/GraphTabCtrl.h"
+#include "graphs/tabs/GraphWindowFactory.h"
+#include "graphs/tabs/Tab.h"
+#include "model/cells/DataCell.h"
 #include "platform/NamedLock.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ShellLauncher.h"
@@ -44,6 +55,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -528,6 +540,176 @@ STARTUP_CASE(HelpOpensTheInstalledPage) {
     EXPECT_TRUE(g_seen.boxes.empty()) << g_seen.boxes.front().text.toStdString();
 }
 
+// ---- The graph pane as a new user meets it ----
+
+const QStringList kP2EnvelopeSpectrum{"Pump station", "Pump P2", "Pump DE H", "Envelope spectrum"};
+
+// The item at the path of names below the item, or null.
+I_TreeItem* FindItemByNames(I_TreeItem* item, const QStringList& names) {
+    for (const QString& name : names) {
+        I_TreeItem* next = nullptr;
+        for (uint64_t i = 0; item && i < item->GetChildCount() && !next; ++i)
+            if (I_TreeItem* child = item->GetChild(i); child && child->GetName() == name)
+                next = child;
+        item = next;
+    }
+    return item;
+}
+
+// Runs the events until the window's graphs are drawn.
+void WaitForGraphs(CDBChild& window) {
+    for (int round = 0; round < 4; ++round) {
+        QTest::qWait(50);
+        if (CTab* page = window.GetGraphTabCtrl() ? window.GetGraphTabCtrl()->GetActiveTab() : nullptr) {
+            std::vector<IGraphWnd*> graphs;
+            page->GetGraphWindows(graphs);
+            for (IGraphWnd* graph : graphs)
+                graph->WaitUntilIdle();
+        }
+    }
+}
+
+// A click on the cell's row in the window's tree, its branches opened first as a user does.
+void ClickTreeCell(CDBChild& window, const QStringList& path) {
+    CDBTree* tree = window.GetTree();
+    ASSERT_NE(tree, nullptr);
+    I_TreeItem* root = tree->GetRootItem();
+    I_TreeItem* cell = FindItemByNames(root, path);
+    ASSERT_NE(cell, nullptr) << path.join('/').toStdString();
+    for (qsizetype depth = 0; depth < path.size(); ++depth)
+        tree->ExpandItem(FindItemByNames(root, path.mid(0, depth)), false, false);
+    const int row = tree->RowOfItem(cell);
+    ASSERT_GE(row, 0);
+    tree->SetTopIndex(row);
+    QApplication::processEvents();
+    const platform::ui::RECT rect = tree->GetItemRect(row);
+    const QPoint text(20 * cell->GetAuxIntA() + 40, (rect.top + rect.bottom) / 2);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, text);
+    WaitForGraphs(window);
+}
+
+// The frame's picture saved under the name: the window's right pane is its graph pane, in
+// front, and the click has put the cell into the preview page, which is the page shown.
+void ExpectCellInGraphPane(CMainFrame& frame, CDBChild& window, const QStringList& path,
+                           const QString& name) {
+    CGraphPane* pane = window.GetGraphPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(window.GetMainSplit()->GetSecondPane(), pane);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_FALSE(window.GetRouteWnd()->isVisible());
+    EXPECT_TRUE(window.IsPreviewModeOn());
+    CTab* page = pane->GetActiveTab();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->IsAutoCreatedTab()) << "the preview page is shown";
+    CDBTree* tree = window.GetTree();
+    auto* cell = dynamic_cast<CDataCell*>(FindItemByNames(tree->GetRootItem(), path));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(tree->GetLastPreview(), std::vector<CDataCell*>{cell});
+    // The picture, read back: the page's one graph draws its curve in the signal colour.
+    std::vector<IGraphWnd*> graphs;
+    page->GetGraphWindows(graphs);
+    ASSERT_EQ(graphs.size(), 1u) << "the clicked cell's graph";
+    const QString file = QStringLiteral(ORVEX_ARTEFACT_DIR "/") + name;
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(ORVEX_ARTEFACT_DIR)));
+    ASSERT_TRUE(frame.grab().save(file));
+    const QImage shot(file);
+    const qreal ratio = frame.devicePixelRatioF();
+    const QRect graph(graphs[0]->mapTo(&frame, QPoint(0, 0)), graphs[0]->size());
+    ASSERT_TRUE(graph.isValid());
+    const COLORREF rgb = g_GraphStyleSet.clrSignal;
+    const QColor signal(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
+    auto isSignal = [&signal](QColor c) {
+        return std::abs(c.red() - signal.red()) + std::abs(c.green() - signal.green()) +
+                   std::abs(c.blue() - signal.blue()) <
+               60;
+    };
+    // The columns the curve is drawn in, and its tallest column: the peaks stand out.
+    int columns = 0;
+    int tallest = 0;
+    for (int x = graph.left(); x <= graph.right(); ++x) {
+        int inColumn = 0;
+        for (int y = graph.top(); y <= graph.bottom(); ++y)
+            inColumn += isSignal(shot.pixelColor(int(x * ratio), int(y * ratio))) ? 1 : 0;
+        columns += inColumn > 0 ? 1 : 0;
+        tallest = std::max(tallest, inColumn);
+    }
+    EXPECT_GT(columns, graph.width() / 3) << name.toStdString();
+    EXPECT_GT(tallest, graph.height() / 10) << name.toStdString();
+}
+
+// What main does before the application object: the pages find their window and make their
+// graph windows.
+int RunProgramWithGraphs() {
+    RegisterDbWindowFinder();
+    RegisterGraphWindowClasses();
+    return RunProgram();
+}
+
+// A user's click on the ribbon tab of the category.
+void ClickRibbonTab(CMainFrame& frame, platform::ui::RibbonCategory* category) {
+    ASSERT_NE(category, nullptr);
+    QTabBar* tabs = frame.GetRibbonBar()->GetTabBar();
+    int index = -1;
+    for (int i = 0; i < tabs->count() && index < 0; ++i)
+        if (tabs->tabText(i) == category->GetName())
+            index = i;
+    ASSERT_GE(index, 0) << category->GetName().toStdString();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    QApplication::processEvents();
+    EXPECT_EQ(frame.GetRibbonBar()->GetActiveCategory(), category);
+}
+
+// The first start on the sample plant: one click on a cell shows its graph.
+STARTUP_CASE(FirstClickPaintsTheGraph) {
+    g_onFirstRun = [](QWidget& dialog) {
+        QTest::mouseClick(modaltest::Item<QPushButton>(&dialog, 1459), Qt::LeftButton);
+    };
+    g_whenRunning = [](CPallixApp& app) {
+        CMainFrame* frame = app.GetMainFrame();
+        CDBChild* window = frame->GetTopDbChild();
+        ASSERT_NE(window, nullptr);
+        ClickTreeCell(*window, kP2EnvelopeSpectrum);
+        ExpectCellInGraphPane(*frame, *window, kP2EnvelopeSpectrum,
+                              QStringLiteral("first-start-p2-envelope-spectrum.png"));
+        app.CloseMainWindow();
+    };
+    EXPECT_EQ(RunProgramWithGraphs(), 0);
+    EXPECT_TRUE(g_seen.firstRunShown);
+    EXPECT_TRUE(g_seen.loopRan);
+    EXPECT_TRUE(g_seen.boxes.empty());
+}
+
+// The Route tab, then the Tree tab: every database window has its graph pane back.
+STARTUP_CASE(RouteTabGivesTheGraphPaneBack) {
+    g_whenRunning = [](CPallixApp& app) {
+        CMainFrame* frame = app.GetMainFrame();
+        const QString second = CaseFile();
+        ASSERT_TRUE(frame->OpenDatabaseFile(second));
+        std::vector<CDBChild*> windows;
+        for (CMyChildFrame* child = frame->GetTopMdiChild(); child; child = frame->GetNextMdiChild(child))
+            if (auto* db = dynamic_cast<CDBChild*>(child))
+                windows.push_back(db);
+        ASSERT_EQ(windows.size(), 2u);
+        ClickRibbonTab(*frame, frame->GetRibbonPointers().route);
+        for (CDBChild* window : windows)
+            EXPECT_EQ(window->GetMainSplit()->GetSecondPane(), window->GetRouteWnd());
+        ClickRibbonTab(*frame, frame->GetRibbonPointers().tree);
+        for (CDBChild* window : windows)
+            EXPECT_EQ(window->GetMainSplit()->GetSecondPane(), window->GetGraphPane());
+        for (size_t i = 0; i < windows.size(); ++i) {
+            frame->MDIActivate(windows[i]);
+            QApplication::processEvents();
+            ClickTreeCell(*windows[i], kP2EnvelopeSpectrum);
+            ExpectCellInGraphPane(*frame, *windows[i], kP2EnvelopeSpectrum,
+                                  QStringLiteral("route-then-tree-graph-pane-%1.png").arg(i + 1));
+        }
+        app.CloseMainWindow();
+    };
+    EXPECT_EQ(RunProgramWithGraphs(), 0);
+    EXPECT_TRUE(g_seen.loopRan);
+    EXPECT_TRUE(g_seen.boxes.empty());
+}
+
 // ---- The parent's side ----
 
 class StartupTest : public ::testing::Test {
@@ -761,6 +943,16 @@ TEST_F(StartupDatabaseTest, BrokenSampleDatabaseLeavesTheFrameUp) {
     RunCase("BrokenSampleDatabaseLeavesTheFrameUp");
     EXPECT_EQ(platform::GetPrivateProfileString("General", "DefaultDB", {}, m_data + "/db.ini"),
               QStringLiteral("Orvex"));
+}
+
+TEST_F(StartupDatabaseTest, FirstClickPaintsTheGraph) {
+    // A fresh data folder: no settings yet.
+    ASSERT_TRUE(QFile::remove(m_data + "/cfg.ini"));
+    RunCase("FirstClickPaintsTheGraph");
+}
+
+TEST_F(StartupDatabaseTest, RouteTabGivesTheGraphPaneBack) {
+    RunCase("RouteTabGivesTheGraphPaneBack", WithFile(SampleCopy("plant.vxb")));
 }
 
 } // namespace
