@@ -13,7 +13,6 @@
 #include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
 
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
@@ -24,7 +23,6 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <cmath>
 
 using namespace platform::ui;
 
@@ -34,8 +32,6 @@ constexpr int kTitleGap = 5;
 constexpr int kMaxProposedNameLength = 100;
 constexpr int kSmallestStandardSize = 100;
 constexpr int kFlagsWholeWindow = 1;
-// The caption's distance from the left edge of an exported picture.
-constexpr int kExportCaptionMargin = 4;
 
 // The frame's fixed colours and the caption's drawing resources.
 QColor FrameColor(bool focused) {
@@ -52,37 +48,6 @@ QColor CloseCrossColor() {
 }
 QColor CaptionTextColor() {
     return QColor(0, 0, 0);
-}
-
-// The caption text that an image output carries above the graph, as the window's caption
-// shows it: the user caption, or the title and the subtitle; empty without either.
-QString ExportCaptionText(IGraphWnd& window) {
-    QString title, subtitle;
-    window.GetCaptionTexts(&title, &subtitle);
-    if (!window.userCaption.isEmpty())
-        return window.userCaption;
-    return subtitle.isEmpty() || title.isEmpty() ? title
-                                                 : title + QString(kTitleGap, QLatin1Char(' ')) + subtitle;
-}
-
-// The caption band of an image output, its font scaled as the graph below it.
-void DrawExportCaption(const IGraphWnd& window, QPainter& painter, const QRect& band, const QString& caption,
-                       double scale) {
-    QFont font = window.GetCaptionFont();
-    font.setPixelSize(std::max(1, int(std::lround(QFontInfo(window.GetCaptionFont()).pixelSize() * scale))));
-    const int margin = int(std::lround(kExportCaptionMargin * scale));
-    const QFontMetrics metrics(font, painter.device());
-    // Shortened as the window's caption is, at the width of the picture.
-    const QString text =
-        IGraphWnd::FitCaptionText(caption, QString(), QString(), band.width() - 2 * margin,
-                                  [&metrics](const QString& t) { return metrics.horizontalAdvance(t); });
-    painter.save();
-    painter.fillRect(band, Qt::white);
-    painter.setFont(font);
-    painter.setPen(CaptionTextColor());
-    painter.drawText(band.adjusted(margin, 0, -margin, 0),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-    painter.restore();
 }
 
 QPrinter* AskForPrinter(QWidget* owner) {
@@ -397,17 +362,7 @@ QImage IGraphWnd::PaintClientImage() {
 bool IGraphWnd::SaveImageAs() {
     // The worker must not be drawing into the painters' images while they are rendered.
     FinishPendingUpdate();
-    const QImage graph = PaintClientImage();
-    // The picture names what it shows, as the window's caption does.
-    const QString caption = ExportCaptionText(*this);
-    const int band = caption.isEmpty() ? 0 : GetCaptionBandHeight();
-    QImage image(graph.width(), graph.height() + band, graph.format());
-    {
-        QPainter painter(&image);
-        if (band > 0)
-            DrawExportCaption(*this, painter, QRect(0, 0, graph.width(), band), caption, 1.0);
-        painter.drawImage(0, band, graph);
-    }
+    const QImage image = PaintClientImage();
 
     QString title, subtitle;
     GetCaptionTexts(&title, &subtitle);
@@ -446,16 +401,10 @@ int IGraphWnd::PrintGraph() {
     if (client.right <= 0 || pageWidth <= 0)
         return 1;
     printer->setDocName(g_strCommon.Graph);
-    // The caption band above the graph, both scaled to the page width.
-    const double scale = double(pageWidth) / client.right;
-    const QString caption = ExportCaptionText(*this);
-    const int band = caption.isEmpty() ? 0 : int(std::lround(GetCaptionBandHeight() * scale));
-    const RECT target{0, band, pageWidth, band + int(int64_t(client.bottom) * pageWidth / client.right)};
+    const RECT target{0, 0, pageWidth, int(int64_t(client.bottom) * pageWidth / client.right)};
     QPainter painter;
     if (!painter.begin(printer))
         return 1;
-    if (band > 0)
-        DrawExportCaption(*this, painter, QRect(0, 0, pageWidth, band), caption, scale);
     {
         Dc dc(painter);
         QString text;

@@ -408,11 +408,9 @@ TEST_F(GraphWndFrameTest, SaveAsImageProposesTheTitleAndWritesTheClientArea) {
     EXPECT_TRUE(window->SaveImageAs());
     const QImage saved(path);
     ASSERT_FALSE(saved.isNull());
-    // Below the caption band.
-    const int band = window->GetCaptionBandHeight();
-    EXPECT_EQ(saved.size(), QSize(320, 180 + band));
-    EXPECT_TRUE(Near(saved.pixelColor(5, band + 5), kPatternField));
-    EXPECT_TRUE(Near(saved.pixelColor(160, band + 90), kPatternMark));
+    EXPECT_EQ(saved.size(), QSize(320, 180));
+    EXPECT_TRUE(Near(saved.pixelColor(5, 5), kPatternField));
+    EXPECT_TRUE(Near(saved.pixelColor(160, 90), kPatternMark));
     EXPECT_EQ(window->paintScreenOutputs, std::vector<int>{0});
     EXPECT_EQ(window->screenOutput, 1);
 }
@@ -509,82 +507,27 @@ TEST_F(GraphWndFrameTest, PrintFillsThePageWidthKeepingTheProportions) {
     IGraphWnd::SetPrinterProvider(nullptr);
 }
 
-// The columns of the band that hold dark ink, as a left-right pair; {-1, -1} without any.
-std::pair<int, int> InkColumns(const QImage& image, const QRect& band) {
-    int left = -1, right = -1;
-    for (int x = band.left(); x <= band.right(); ++x)
-        for (int y = band.top(); y <= band.bottom(); ++y)
-            if (qGray(image.pixel(x, y)) < 128) {
-                left = left < 0 ? x : left;
-                right = x;
-                break;
-            }
-    return {left, right};
-}
-
-// "Save As Image" and "Print" as the window's menu gives them: the output carries the caption,
-// the cell's path and name and the record's date, above the graph, and the save dialog starts in
-// the user's documents and then in the folder chosen last.
-TEST_F(GraphWndFrameTest, ExportsCarryTheCaptionAndTheSaveStartsInTheUsersFolder) {
-    // As the window's menu sends them.
+// "Save As Image" as the window's menu sends it: the dialog starts in the user's documents, never
+// in the working folder, and the next one in the folder chosen last.
+TEST_F(GraphWndFrameTest, SaveAsImageStartsInTheDocumentsThenInTheFolderChosenLast) {
     const auto Command = [this](uint32_t id) {
         platform::ui::SendMsg(window->GetSafeHwnd(), platform::ui::WM_COMMAND,
                               platform::ui::MAKEWPARAM(int(id), 0), 0);
     };
-    SetClientSize(800, 200);
-    window->title = QStringLiteral("Orvex sample plant\\Pump station\\P2\\Pump DE H\\Envelope spectrum");
-    window->subtitle = QStringLiteral("30.11.2026 08:00:00");
+    SetClientSize(320, 180);
+    window->title = QStringLiteral("Pump DE H\\Envelope spectrum");
     const QString documents = platform::GetDocumentsLocation();
     ASSERT_TRUE(QDir().mkpath(documents));
     testsupport::TempFolder folder;
-    const QString path = folder.file(QStringLiteral("caption.png"));
     QString proposed, started;
-    AnswerSaveDialog(path, &proposed, nullptr, &started);
+    AnswerSaveDialog(folder.file(QStringLiteral("first.png")), &proposed, nullptr, &started);
     Command(IGraphWnd::ID_SAVE_AS_IMAGE);
     EXPECT_EQ(started, QDir(documents).canonicalPath());
-    const QImage saved = QImage(path).convertToFormat(QImage::Format_RGB32);
-    SaveArtefact(saved, "graphs-export-caption.png");
-    const int band = window->GetCaptionBandHeight();
-    ASSERT_EQ(saved.size(), QSize(800, 200 + band));
-    // The caption's text from the left margin to the end of the date, white beyond.
-    const QFontMetrics metrics(window->GetCaptionFont());
-    const int textWidth =
-        metrics.horizontalAdvance(window->title + QString(5, QLatin1Char(' ')) + window->subtitle);
-    const auto [left, right] = InkColumns(saved, QRect(0, 0, 800, band));
-    EXPECT_NEAR(left, 4, 3);
-    EXPECT_NEAR(right, 4 + textWidth, 6);
-    EXPECT_TRUE(Near(saved.pixelColor(799, band / 2), Qt::white));
-    EXPECT_TRUE(Near(saved.pixelColor(5, band + 5), kPatternField));
-    EXPECT_TRUE(Near(saved.pixelColor(400, band + 100), kPatternMark));
-    // A user caption takes the place of the texts, as on the window.
-    window->userCaption = QStringLiteral("P2 envelope");
-    const QString second = folder.file(QStringLiteral("user.png"));
-    AnswerSaveDialog(second, &proposed, nullptr, &started);
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("first.png"))));
+    AnswerSaveDialog(folder.file(QStringLiteral("second.png")), &proposed, nullptr, &started);
     Command(IGraphWnd::ID_SAVE_AS_IMAGE);
-    // The second save starts where the first went.
     EXPECT_EQ(started, QDir(folder.path()).canonicalPath());
-    const QImage user = QImage(second).convertToFormat(QImage::Format_RGB32);
-    EXPECT_NEAR(InkColumns(user, QRect(0, 0, 800, band)).second,
-                4 + metrics.horizontalAdvance(window->userCaption), 4);
-    window->userCaption.clear();
-
-    // Print at 72 dpi on A4 (595 points wide): the graph below the band, both scaled alike.
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setResolution(72);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setFullPage(true);
-    printer.setOutputFileName(folder.file(QStringLiteral("caption.pdf")));
-    g_testPrinter = &printer;
-    IGraphWnd::SetPrinterProvider(&TestPrinter);
-    window->paintTargets.clear();
-    Command(IGraphWnd::ID_PRINT);
-    IGraphWnd::SetPrinterProvider(nullptr);
-    ASSERT_EQ(window->paintTargets.size(), 1u);
-    const int printedBand = int(std::lround(band * 595 / 800.0));
-    EXPECT_EQ(window->paintTargets[0].top, printedBand);
-    EXPECT_EQ(window->paintTargets[0].bottom, printedBand + 200 * 595 / 800);
-    EXPECT_TRUE(testsupport::ReadBytes(printer.outputFileName()).startsWith("%PDF"));
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("second.png"))));
 }
 
 // The shared test window with the base's image outputs, drawing its painters through
@@ -715,12 +658,10 @@ TEST(GraphWndFramePainter, SaveAsImageDuringADrawWaitsForItAndKeepsTheScreenImag
     EXPECT_TRUE(saved);
     EXPECT_FALSE(window->paintedWhileBusy);
     const QImage png(path);
-    // The graph below the caption band.
-    const QPoint below(0, window->GetCaptionBandHeight());
-    ASSERT_EQ(png.size(), QSize(client.right, client.bottom + below.y()));
-    EXPECT_EQ(png.pixel(pattern.center() + below), graph_test::kPatternBlue);
-    EXPECT_EQ(png.pixel(pattern.topLeft() + below), graph_test::kPatternBlue);
-    EXPECT_EQ(png.pixel(pattern.topLeft() - QPoint(2, 2) + below),
+    ASSERT_EQ(png.size(), QSize(client.right, client.bottom));
+    EXPECT_EQ(png.pixel(pattern.center()), graph_test::kPatternBlue);
+    EXPECT_EQ(png.pixel(pattern.topLeft()), graph_test::kPatternBlue);
+    EXPECT_EQ(png.pixel(pattern.topLeft() - QPoint(2, 2)),
               platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground).rgb());
     EXPECT_EQ(f.DisplayImage(), before);
 }
