@@ -383,7 +383,8 @@ TEST_F(OrvexProgramTest, AiOptionStoresItsValuesAndEnds) {
     EXPECT_FALSE(Log().contains("Orvex Stop..."));
 }
 
-// The built language file gives back every built-in text, and names its language.
+// The built language file gives back every built-in text, and names its language; the menu texts
+// that are their own keys get English labels.
 TEST(EnglishLanguageFile, RoundTripsThroughTheCatalogue) {
     const QString path = kInstallRoot + "/lng/eng.lng";
     const QString text = testsupport::ReadUtf16LeText(path);
@@ -399,7 +400,7 @@ TEST(EnglishLanguageFile, RoundTripsThroughTheCatalogue) {
     ASSERT_FALSE(sections.empty());
     g_strManager.LoadLanguageFile(path);
     EXPECT_EQ(g_strManager.GetLanguageFile(), path);
-    int checked = 0;
+    int checked = 0, renamed = 0;
     for (const CStrSection* section : sections) {
         // Keys match without case, the first wins: a later "copy" reads the text of "Copy".
         std::map<QString, QString> firstOfName;
@@ -410,12 +411,20 @@ TEST(EnglishLanguageFile, RoundTripsThroughTheCatalogue) {
             builtInText.replace("<CR>", "\r").replace("<LF>", "\n");
             const QString expected =
                 firstOfName.try_emplace(entry.key.toCaseFolded(), builtInText).first->second;
+            // Menu texts that are their own raw keys ("Page_Open") get English labels instead.
+            if (section->GetName() == "Menu" && expected == entry.key && entry.key.contains('_')) {
+                EXPECT_FALSE(entry.target->isEmpty()) << entry.key.toStdString();
+                EXPECT_FALSE(entry.target->contains('_')) << entry.key.toStdString();
+                ++renamed;
+                continue;
+            }
             EXPECT_EQ(entry.target->toStdString(), expected.toStdString())
                 << section->GetName().toStdString() << "/" << entry.key.toStdString();
             ++checked;
         }
     }
     EXPECT_GT(checked, 1000);
+    EXPECT_EQ(renamed, 6);
 }
 
 } // namespace
