@@ -69,8 +69,8 @@ LEAVES = {
     "tools/makesampledb": 12,
     "app/main": 61,
 }
-# Folders that are not part of any program.
-SKIP = ("tests", "bench", "build", "scripts", "docs", "cmake")
+# Folders that are not part of any program; build trees (build, build-fuzz, build-tsan...) too.
+SKIP = ("tests", "bench", "scripts", "docs", "cmake")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
@@ -101,7 +101,7 @@ def main():
     problems = []
     checked = 0
     for top in sorted(os.listdir(root)):
-        if top.startswith(".") or top in SKIP or not os.path.isdir(os.path.join(root, top)):
+        if top.startswith((".", "build")) or top in SKIP or not os.path.isdir(os.path.join(root, top)):
             continue
         for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
             dirnames[:] = [d for d in dirnames if not d.startswith(".")]
