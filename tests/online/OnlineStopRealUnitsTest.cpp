@@ -4,11 +4,13 @@
 #include "core/ShellUtils.h"
 #include "database/OnlineUnitList.h"
 #include "online/servicestop/OnlineStopUnits.h"
+#include "platform/ProgramPath.h"
 #include "platform/Utf16Le.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <mutex>
@@ -48,8 +50,13 @@ class OnlineStopRealUnits : public unittest::UnitTest {};
 } // namespace
 
 TEST_F(OnlineStopRealUnits, TheStopReleasesTheFilesLocksOnItsUnits) {
-    const bool collectorExisted = QFile::exists(GetStornetExePath());
-    if (!collectorExisted) {
+    // The collector beside the program, in a folder of this process alone.
+    QTemporaryDir programFolder;
+    platform::SetProgramFolderForTesting(programFolder.path());
+    struct Restore {
+        ~Restore() { platform::SetProgramFolderForTesting(QString()); }
+    } restore;
+    {
         QFile file(GetStornetExePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
@@ -124,8 +131,6 @@ TEST_F(OnlineStopRealUnits, TheStopReleasesTheFilesLocksOnItsUnits) {
                   .trimmed(),
               QStringLiteral("0"));
     EXPECT_EQ(m_File.Tool(QStringLiteral("SELECT count(*) FROM Tbl_Info;")).trimmed(), QStringLiteral("1"));
-    if (!collectorExisted)
-        QFile::remove(GetStornetExePath());
 }
 
 TEST_F(OnlineStopRealUnits, WithoutAnOnlineUnitListTheUnlockFails) {

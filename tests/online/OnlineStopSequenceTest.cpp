@@ -2,11 +2,13 @@
 
 #include "core/ProgramFolders.h"
 #include "core/ShellUtils.h"
+#include "platform/ProgramPath.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <mutex>
@@ -74,25 +76,24 @@ public:
     QStringList lines;
 };
 
-// The collector program file must exist for the sequence to go on.
-struct CollectorFile {
-    CollectorFile() : existed(QFile::exists(GetStornetExePath())) {
-        if (!existed) {
+// The sequence looks for the collector beside the program. Tests run in parallel processes
+// of one folder, so each looks in a folder of its own, with or without the collector.
+struct ProgramFolder {
+    explicit ProgramFolder(bool withCollector = true) {
+        platform::SetProgramFolderForTesting(folder.path());
+        if (withCollector) {
             QFile file(GetStornetExePath());
             file.open(QIODevice::WriteOnly);
         }
     }
-    ~CollectorFile() {
-        if (!existed)
-            QFile::remove(GetStornetExePath());
-    }
-    bool existed;
+    ~ProgramFolder() { platform::SetProgramFolderForTesting(QString()); }
+    QTemporaryDir folder;
 };
 
 } // namespace
 
 TEST(OnlineStopSequenceTest, WithoutTheServiceTheLockAndUnitStepsStillRun) {
-    CollectorFile collector;
+    ProgramFolder folder;
     PrintingHost host;
     const QString me = GetCachedComputerName();
     auto mine = std::make_shared<StopUnit>(QStringLiteral("Mine"), me, QStringLiteral("Plant DB"));
@@ -136,7 +137,7 @@ TEST(OnlineStopSequenceTest, WithoutTheServiceTheLockAndUnitStepsStillRun) {
 TEST(OnlineStopSequenceTest, EarlyEnds) {
     {
         SCOPED_TRACE("no units");
-        CollectorFile collector;
+        ProgramFolder folder;
         PrintingHost host;
         EXPECT_TRUE(RunOnlineStopSequence(host));
         EXPECT_EQ(host.lines.mid(4), (QStringList{QStringLiteral("Unlock online unit(s)"), QString(49, u'-'),
@@ -144,7 +145,7 @@ TEST(OnlineStopSequenceTest, EarlyEnds) {
     }
     {
         SCOPED_TRACE("no right");
-        CollectorFile collector;
+        ProgramFolder folder;
         PrintingHost host;
         host.right = false;
         EXPECT_FALSE(RunOnlineStopSequence(host));
@@ -154,8 +155,9 @@ TEST(OnlineStopSequenceTest, EarlyEnds) {
         EXPECT_FALSE(host.stopping);
         EXPECT_FALSE(host.done);
     }
-    if (!QFile::exists(GetStornetExePath())) {
+    {
         SCOPED_TRACE("no collector program");
+        ProgramFolder empty(false);
         PrintingHost host;
         EXPECT_FALSE(RunOnlineStopSequence(host));
         EXPECT_EQ(host.lines.last(), QStringLiteral("File %1 not found!").arg(GetStornetExePath()));
