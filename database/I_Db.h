@@ -167,6 +167,10 @@ public:
     virtual int CreateTableIndexes(const t_TblDef& table);
     virtual int CreateCellIdIndexes();
     virtual bool CreateOrUpgradeSchema(I_InfoWnd* progress, double from, double to);
+    // The whole schema of a database this process has just made: it has no stored version yet,
+    // so nothing waits for one to appear.
+    bool CreateNewSchema(I_InfoWnd* progress);
+    bool IsCreatingNewSchema() const { return m_bCreatingNewSchema; }
 
     // --- Cell data table names (slots 46 to 51); never overridden ---
     virtual QString GetSharedStatTableName();
@@ -1195,6 +1199,7 @@ public:
     void MarkConversionFailed() { m_bConversionFailed = true; }
 
 protected:
+    bool m_bCreatingNewSchema = false;
     bool m_bConversionHeld = false;
     bool m_bConversionFailed = false;
 

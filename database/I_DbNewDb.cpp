@@ -293,7 +293,7 @@ void I_Db::CreateDatabaseWorker(ProgressJob* job) {
     step->done = db && db->Connect(&step->code, nullptr);
     if (!step->done)
         return;
-    step->done = db->CreateOrUpgradeSchema(db->GetProgressWindow(), 0, 100);
+    step->done = db->CreateNewSchema(db->GetProgressWindow());
     db->InitNewDatabase();
 }
 
@@ -351,7 +351,7 @@ I_Db* I_Db::CreateAndRegister(HostWindow* arg) {
     };
     db->m_Version = 25;
     db->m_ProgramVersion = GetProgramVersionNumber();
-    if (!db->CreateOrUpgradeSchema(nullptr, 0, 100) || !db->InitNewDatabase())
+    if (!db->CreateNewSchema(nullptr) || !db->InitNewDatabase())
         return discard();
     db->SaveConfig();
     sectionWritten = true;

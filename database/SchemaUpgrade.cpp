@@ -56,8 +56,11 @@ void CollectSchemaTables(I_Db& db, std::vector<t_TblDef>& tables) {
     int programVersion = 0;
     int routeFormat = 0;
     if (!db.ReadVersion(version, programVersion, routeFormat)) {
-        db.SetInfoText(QStringLiteral("Err q route format?"));
-        Pause(2000);
+        // An existing file may get its version from the writer that is making it.
+        if (!db.IsCreatingNewSchema()) {
+            db.SetInfoText(QStringLiteral("Err q route format?"));
+            Pause(2000);
+        }
         return;
     }
     if (routeFormat != 0)
@@ -75,6 +78,13 @@ void CollectSchemaTables(I_Db& db, std::vector<t_TblDef>& tables) {
         if (db.TableExists(dyn.name))
             tables.push_back(std::move(dyn));
     }
+}
+
+bool I_Db::CreateNewSchema(I_InfoWnd* progress) {
+    m_bCreatingNewSchema = true;
+    const bool ok = CreateOrUpgradeSchema(progress, 0, 100);
+    m_bCreatingNewSchema = false;
+    return ok;
 }
 
 bool I_Db::CreateOrUpgradeSchema(I_InfoWnd* progress, double from, double to) {

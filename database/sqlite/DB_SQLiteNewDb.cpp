@@ -91,7 +91,7 @@ DB_SQLite* DB_SQLite::CreateFileWithContent(const QString& path, const QString& 
     bool created = false;
     bool ok = db->Create(path);
     created = FileExists(path);
-    ok = ok && db->CreateOrUpgradeSchema(nullptr, 0, 100) && db->InitNewDatabase();
+    ok = ok && db->CreateNewSchema(nullptr) && db->InitNewDatabase();
     if (!ok) {
         if (created)
             db->RemoveCreatedFile(path);
@@ -145,7 +145,7 @@ DB_SQLite* DB_SQLite::CreateDatabaseAt(const QString& name, const QString& path)
         if (!db->Connect(&code, nullptr) || code != 1)
             return fail();
     }
-    if (!db->CreateOrUpgradeSchema(nullptr, 0, 100) || !db->InitNewDatabase())
+    if (!db->CreateNewSchema(nullptr) || !db->InitNewDatabase())
         return fail();
     int code = 1;
     if (!db->CheckAndLoad(&code, nullptr))

@@ -67,7 +67,8 @@ TEST_F(SchemaUpgrade, NewFileGetsEveryTableAndIndexWithProgressThenASecondRunCha
     ASSERT_TRUE(m_Db.CreateOrUpgradeSchema(&wnd, 0, 100));
     EXPECT_FALSE(m_Db.IsInTransaction());
 
-    // No version row in a new file: said in the database object's window, then the pause.
+    // No version row in a file that was not made by this call: said in the database object's
+    // window, then the pause.
     QStringList texts{QStringLiteral("Err q route format?")};
     QList<double> values;
     for (int i = 0; i < 31; ++i) {
@@ -101,6 +102,24 @@ TEST_F(SchemaUpgrade, NewFileGetsEveryTableAndIndexWithProgressThenASecondRunCha
     EXPECT_TRUE(m_Db.StatementsStartingWith(QStringLiteral("ALTER TABLE")).isEmpty());
     EXPECT_EQ(m_Db.StatementsStartingWith(QStringLiteral("BEGIN")).size(), 1);
     EXPECT_EQ(m_Db.StatementsStartingWith(QStringLiteral("COMMIT")).size(), 1);
+}
+
+TEST_F(SchemaUpgrade, FileMadeByThisProcessWaitsForNoVersionAndLogsNoError) {
+    ASSERT_TRUE(m_Db.Create(m_Path));
+    dbtest::RecordingInfoWnd wnd;
+    m_Db.SetProgressWindow(&wnd);
+    ASSERT_TRUE(m_Db.CreateNewSchema(&wnd));
+    EXPECT_FALSE(m_Db.IsCreatingNewSchema());
+    EXPECT_TRUE(m_Pauses.empty());
+    EXPECT_FALSE(wnd.texts.contains(QStringLiteral("Err q route format?")));
+    EXPECT_EQ(wnd.texts.value(0), QStringLiteral("[0/31]"));
+    EXPECT_EQ(Words(SqliteTool(m_Path, QStringLiteral(".tables"))), FixedTableNames());
+    m_Db.SetProgressWindow(nullptr);
+    // Opened again, the same file without a version row is an existing one: it waits.
+    ASSERT_TRUE(m_Db.CSqliteDb::Close());
+    ASSERT_TRUE(m_Db.CSqliteDb::Open(m_Path, 1000));
+    ASSERT_TRUE(m_Db.CreateOrUpgradeSchema(nullptr, 0, 100));
+    EXPECT_EQ(m_Pauses, std::vector<int>{2000});
 }
 
 TEST_F(SchemaUpgrade, OlderInformationTableGainsRouteFormatAndKeepsItsRow) {
