@@ -1,5 +1,5 @@
 # make test: installs what is missing, configures, builds and runs every test, then (when
-#   clang is there) a short run of each fuzzing harness.
+#   clang is there) a short run of each fuzzing harness; at the end, the time of each step.
 # make run: checks for a display, installs what is missing, builds and starts Orvex.
 # make build: configures when needed and builds, nothing else.
 # make fuzz: builds the fuzzing harnesses (build-fuzz/) and runs each for FUZZ_SECONDS.
@@ -35,11 +35,8 @@ run:
 	cmake --build --preset $(PRESET) -j $(JOBS) --target Orvex
 	$(BUILD_DIR)/orvex/Orvex
 
-test: deps
-	@$(MAKE) --no-print-directory build
-	ctest --preset $(PRESET) -j $(JOBS)
-	@if command -v clang++ >/dev/null 2>&1; then $(MAKE) --no-print-directory fuzz-smoke; \
-	else echo "fuzz: clang++ not found, harnesses not run"; fi
+test:
+	@bash scripts/make-test.sh "$(PRESET)" "$(JOBS)" "$(MAKE)"
 
 $(FUZZ_DIR)/build.ninja:
 	cmake --preset fuzz
