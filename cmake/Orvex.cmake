@@ -50,6 +50,9 @@ function(orvex_add_test folder)
         ORVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVEX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
     set_target_properties(${target} PROPERTIES
         AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    # Test code needs line tables for a failure's stack, not the programs' full debug information
+    # and optimisation: a third less compile time.
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
     if(ARG_LOCK2_FILTER)
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
             TEST_FILTER "-${ARG_LOCK_FILTER}:${ARG_LOCK2_FILTER}" PROPERTIES TIMEOUT 300 LABELS ${folder})
@@ -66,4 +69,16 @@ function(orvex_add_test folder)
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
             PROPERTIES TIMEOUT 300 LABELS ${folder} ${lock_property})
     endif()
+endfunction()
+
+# orvex_test_precompiled_headers(<targets>... HEADERS <headers>...): a precompiled header of
+# the given headers and GoogleTest for each of the larger test programs. GCC takes one only
+# with the command-line macros it was made with, and each program has macros of its own, so
+# they cannot share one; at some 300-450 MB each, only the largest programs have one.
+function(orvex_test_precompiled_headers)
+    cmake_parse_arguments(ARG "" "" "HEADERS" ${ARGN})
+    foreach(target ${ARG_UNPARSED_ARGUMENTS})
+        target_precompile_headers(${target} PRIVATE ${ARG_HEADERS}
+            <gtest/gtest.h> <gmock/gmock.h> <algorithm> <functional> <map> <memory> <set> <string> <vector>)
+    endforeach()
 endfunction()

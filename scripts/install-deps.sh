@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-    cmake ninja-build ccache pkg-config g++
+    cmake ninja-build ccache pkg-config g++ mold
     make
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev
     qt6-webengine-dev
