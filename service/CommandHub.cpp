@@ -257,7 +257,7 @@ void SocketSession(platform::SocketHandle socket) {
     }
     ServiceLog("Socket %d - waiting for init message", socket);
     ServiceMessage message;
-    if (!ReceiveServiceMessage(socket, message, ConnectionTimeoutMs(), ConnectionTimeoutMs())) {
+    if (!ReceiveServiceMessage(socket, message, ConnectionTimeoutMs(), ConnectionTimeoutMs(), 0)) {
         ServiceLog("Socket %d - msg err(%d)", socket, errno);
         platform::CloseSocket(socket);
         return;
@@ -283,7 +283,8 @@ void SocketSession(platform::SocketHandle socket) {
 void ConsoleCommandLoop(platform::SocketHandle socket) {
     for (;;) {
         ServiceMessage message;
-        if (!ReceiveServiceMessage(socket, message, kWaitWithoutLimit, ConnectionTimeoutMs())) {
+        // A peer that has closed gives its place up at once.
+        if (!ReceiveServiceMessage(socket, message, kWaitWithoutLimit, ConnectionTimeoutMs(), 0)) {
             ServiceLog("Socket %d - msg err(%d)", socket, errno);
             platform::CloseSocket(socket);
             return;

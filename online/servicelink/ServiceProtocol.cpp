@@ -267,7 +267,8 @@ bool SendServiceMessage(platform::SocketHandle socket, ServiceMessage& message) 
     return true;
 }
 
-bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& message, int waitMs, int stallMs) {
+bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& message, int waitMs, int stallMs,
+                           int closedPeerWaitMs) {
     message.Clear();
     if (socket == platform::kInvalidSocket)
         return false;
@@ -302,7 +303,7 @@ bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& messag
         }
         if (n == 0) {
             // The peer has closed: it may still be a moment before giving up.
-            if (MsSince(lastByte) >= kClosedPeerWaitMs)
+            if (MsSince(lastByte) >= closedPeerWaitMs)
                 return timedOut(lastByte);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;

@@ -48,6 +48,16 @@ protected:
         EXPECT_TRUE(ConnectServiceSocket(QStringLiteral("127.0.0.1"), m_root.port(), socket));
         return socket;
     }
+    // Whether the hub lets a new console in; a refusal shows at once, with no wait for the
+    // closed peer.
+    bool OpensConsole() const {
+        platform::SocketHandle socket = Connect();
+        ServiceMessage init(QStringLiteral("console"));
+        const bool ok = SendServiceMessage(socket, init) &&
+                        ReceiveServiceMessage(socket, init, 3000, 3000, 0) && init.IsResultOk();
+        platform::CloseSocket(socket);
+        return ok;
+    }
     // Milliseconds until the hub closes the connection; -1 when it is still open after ms.
     static qint64 MsUntilClosed(platform::SocketHandle socket, int ms) {
         QElapsedTimer timer;
@@ -114,7 +124,10 @@ TEST_F(HostilePeer, DeepFramesAreRefusedAndTheServiceAnswersOn) {
         platform::CloseSocket(socket);
     }
     ExpectAnswers();
-    EXPECT_EQ(m_root.LogText().count(QStringLiteral(" - msg err(")), 104);
+    // Each refused frame ends its connection, and so does each of the five closed consoles.
+    const auto ends = [&] { return m_root.LogText().count(QStringLiteral(" - msg err(")); };
+    EXPECT_TRUE(WaitUntil([&] { return ends() >= 104 + 5; }, 5000));
+    EXPECT_EQ(ends(), 104 + 5);
 }
 
 TEST_F(HeldPeer, CountsWithoutTheirBytesCostNoMemory) {
@@ -206,7 +219,10 @@ TEST_F(HostilePeer, SixtyFifthConnectionIsClosedAtOnce) {
     EXPECT_EQ(consoles[1]->Send(QStringLiteral("dbinfo"), QStringLiteral("Plant")).Get("result_info"),
               QString::fromUtf8(kStatus));
     EXPECT_EQ(m_root.CountLog(QStringLiteral("too many connections")), 1);
-    // A freed place is taken again (once the hub has given the closed peer up).
+    // A closed console's place is free at once, not after a wait for the gone peer.
     consoles.pop_back();
-    ASSERT_TRUE(WaitUntil([&] { return Console(m_root.port()).ok(); }, 8000));
+    QElapsedTimer freed;
+    freed.start();
+    ASSERT_TRUE(WaitUntil([&] { return OpensConsole(); }, 8000));
+    EXPECT_LT(freed.elapsed(), 2500);
 }
