@@ -268,7 +268,7 @@ bool SendServiceMessage(platform::SocketHandle socket, ServiceMessage& message) 
 }
 
 bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& message, int waitMs, int stallMs,
-                           int closedPeerWaitMs) {
+                           int closedPeerWaitMs, long maxPayload) {
     message.Clear();
     if (socket == platform::kInvalidSocket)
         return false;
@@ -323,6 +323,10 @@ bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& messag
         QStringLiteral("len info wrong  len <= 0 || len > 9999999 :") + QString::number(length);
     if (length < 1 || length > kMaxServicePayload) {
         message.SetError(wrongLength);
+        return false;
+    }
+    if (length > maxPayload) {
+        message.SetError(QStringLiteral("frame of %1 bytes refused, the limit is %2").arg(length).arg(maxPayload));
         return false;
     }
     // The room grows with what came, never past the declared length: a count alone costs
