@@ -115,6 +115,9 @@ TEST(ServiceLinkTest, LifeOfTheLink) {
     }
     {
         SCOPED_TRACE("restart of the service");
+        // Beta is stopped for good first: no collector of it comes back to the next service.
+        ASSERT_TRUE(SendStopDb(QStringLiteral("Beta"), error)) << error.toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return root.CollectorPids().size() == 1; }, 10000));
         EXPECT_EQ(root.Stop(), 0);
         ASSERT_TRUE(WaitUntil([] { return !IsServiceLinkConnected(); }, 3000));
         EXPECT_FALSE(IsDbRunning(QStringLiteral("Alpha")));
