@@ -267,17 +267,14 @@ std::map<uint64_t, Session>::iterator LongestIdleConsole(pid_t owner) {
 
 // Looks up the client processes of the new connections and of the sessions whose process is
 // not known yet, in one walk over the processes.
-void FindOwners(std::vector<Session>& arrivals, std::vector<Peer>& peers) {
+void FindOwners(std::vector<Session>& arrivals) {
     std::set<uint64_t> unknown;
     for (const auto& [id, other] : g_sessionTable)
         if (other.owner == 0 && other.inode != 0)
             unknown.insert(other.inode);
-    for (size_t i = 0; i < arrivals.size(); ++i) {
-        peers[i] = DescribePeer(arrivals[i].socket);
-        arrivals[i].inode = peers[i].listed ? peers[i].inode : 0;
-        if (arrivals[i].inode != 0)
-            unknown.insert(arrivals[i].inode);
-    }
+    for (const Session& session : arrivals)
+        if (session.inode != 0)
+            unknown.insert(session.inode);
     const std::map<uint64_t, pid_t> holders = platform::FindSocketHolders(unknown);
     auto owner = [&](Session& session) {
         const auto it = holders.find(session.inode);
@@ -298,11 +295,13 @@ std::vector<int64_t> Admit(const std::vector<platform::SocketHandle>& sockets) {
     for (size_t i = 0; i < sockets.size(); ++i) {
         arrivals[i].socket = sockets[i];
         arrivals[i].since = Clock::now();
+        peers[i] = DescribePeer(sockets[i]);
+        arrivals[i].inode = peers[i].listed ? peers[i].inode : 0;
     }
     // Below a process's share nobody is over a limit: no need to know who is connecting.
     const bool limited = g_sessionTable.size() + sockets.size() > kMaxSessionsPerProcess;
     if (limited)
-        FindOwners(arrivals, peers);
+        FindOwners(arrivals);
     std::vector<int64_t> ids;
     for (size_t i = 0; i < arrivals.size(); ++i) {
         Session& session = arrivals[i];

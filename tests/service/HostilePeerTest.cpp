@@ -283,9 +283,10 @@ TEST_F(HeldPeer, AFullHubClosesTheLongestIdleConsole) {
 }
 
 TEST_F(HeldPeer, OneProcessHoldsOnlyItsShare) {
-    // Silent connections of one process: past its share each new one is closed at once.
-    PeerProcess silent(m_root.port(), 16, false);
-    ASSERT_EQ(silent.opened(), 16);
+    // Silent connections of one process: past its share the next one is closed at once.
+    PeerProcess silent(m_root.port(), 17, false);
+    ASSERT_EQ(silent.opened(), 17);
+    ASSERT_TRUE(m_root.WaitForLog(QStringLiteral("too many connections (16), closed"), 3000));
     PeerProcess more(m_root.port(), 1, false);
     ASSERT_EQ(more.opened(), 1);
     std::vector<std::unique_ptr<Console>> consoles;
@@ -300,7 +301,7 @@ TEST_F(HeldPeer, OneProcessHoldsOnlyItsShare) {
     EXPECT_GE(MsUntilClosed(consoles[0]->socket(), 3000), 0);
     for (size_t i = 1; i < consoles.size(); ++i)
         EXPECT_TRUE(consoles[i]->Send(QStringLiteral("help")).IsResultOk()) << i;
-    EXPECT_EQ(m_root.CountLog(QStringLiteral("too many connections")), 0);
+    EXPECT_EQ(m_root.CountLog(QStringLiteral("too many connections")), 1);
 }
 
 TEST_F(HeldPeer, AConsoleFloodKeepsNoCollectorOut) {
