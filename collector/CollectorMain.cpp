@@ -4,6 +4,7 @@
 #include "collector/CollectorLog.h"
 #include "collector/CollectorStatus.h"
 #include "collector/CrashFilter.h"
+#include "collector/DatabaseLock.h"
 #include "collector/ServiceSocketLoop.h"
 #include "core/FileUtils.h"
 #include "core/InternetUtils.h"
@@ -15,11 +16,9 @@
 #include "database/cloud/TirmonClient.h"
 #include "online/units/OnlineUnitTypes.h"
 #include "online/units/SaveProgress.h"
-#include "platform/NamedLock.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 
 #include <chrono>
@@ -36,16 +35,6 @@ namespace {
 
 std::unique_ptr<CDbList> g_dbList;
 std::future<void> g_worker;
-// One collector per database on this computer: held for the process's life, under the name it
-// was started with, so that a move to a new partition keeps it. The kernel frees it with the
-// process, however that ends.
-platform::NamedLockGuard g_databaseLock;
-
-QString DatabaseLockName(const QString& db) {
-    return QStringLiteral("collector-") +
-           QString::fromLatin1(QCryptographicHash::hash(db.toUtf8(), QCryptographicHash::Sha256).toHex());
-}
-
 // SIGTERM and SIGINT stop the collector as "STOP" does: a thread of ours takes them, so that
 // the worker finishes its transfer instead of dying in the middle of a save.
 void StartStopSignalThread() {
@@ -109,7 +98,7 @@ void PrepareCollectorProcess() {
     SetSaveProgressHook(SetUnitSavingProgress);
 }
 
-void CollectorStart() {
+int CollectorStart() {
     IDbError& log = CollectorMainLog();
     log.ReportFormat(QStringLiteral("Starting Sockets"));
     if (!InitSockets())
@@ -126,12 +115,20 @@ void CollectorStart() {
     g_dbList->Load(result);
     if (result != 1) {
         log.ReportFormat(QStringLiteral("Err opening db list(%d)!!!"), result);
-        return;
+        return 0;
     }
     I_Db* db = g_dbList->FindByName(g_CollectorDbName);
     if (!db) {
         log.ReportFormat(QStringLiteral("DB '%s' not found?"), g_CollectorDbName);
-        return;
+        return 0;
+    }
+    // Held for the process's life, so that a move to a new partition keeps it.
+    if (!LockStartDatabase(db)) {
+        log.ReportFormat(
+            QStringLiteral("ERROR !!! DB '%s' is collected by another Stornet already - exiting"),
+            g_CollectorDbName);
+        g_dbList.reset();
+        return 1;
     }
     CollectorDb.store(db);
 
@@ -156,7 +153,7 @@ void CollectorStart() {
             CollectorDb.store(nullptr);
             g_dbList.reset();
             // --- end databases freed at the orderly end ---
-            return;
+            return 0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const uint32_t elapsedSec = (CollectorTickCount() - start) / 1000;
@@ -226,22 +223,7 @@ int CollectorMain(const QStringList& arguments) {
     }
     log.ReportFormat(QStringLiteral("Db:%s"), g_CollectorDbName);
     log.ReportFormat(QStringLiteral("Mode:%s"), g_CollectorMode);
-    const std::shared_ptr<platform::NamedLock> lock =
-        platform::NamedLock::Create(DatabaseLockName(g_CollectorDbName));
-    if (!lock) {
-        log.ReportFormat(QStringLiteral("ERROR !!! Can't make the lock of DB '%s' - exiting"),
-                         g_CollectorDbName);
-        return 1;
-    }
-    g_databaseLock = lock->tryLock(0);
-    if (!g_databaseLock) {
-        log.ReportFormat(
-            QStringLiteral("ERROR !!! DB '%s' is collected by another Stornet already - exiting"),
-            g_CollectorDbName);
-        return 1;
-    }
     log.ReportFormat(QStringLiteral("Starting Main Loop"));
     PrepareCollectorProcess();
-    CollectorStart();
-    return 0;
+    return CollectorStart();
 }

@@ -10,8 +10,7 @@
 int RunCollectorProgram(int argc, char** argv);
 
 // The collector's entry: arguments[0] is the program, the rest "key:value" texts. Opens the
-// main log, reads "-DB" and "-MODE", runs CollectorStart. 0, or 1 when another collector of
-// the database runs on this computer.
+// main log, reads "-DB" and "-MODE", runs CollectorStart and returns what it does.
 int CollectorMain(const QStringList& arguments);
 
 // Each argument after the program split at its first ':' (none: the key with an empty value);
@@ -20,8 +19,9 @@ std::map<QString, QString> ParseCollectorCommandLine(const QStringList& argument
 
 // The start routine: sockets, crash report, database list, the worker, the service link on
 // this thread, then the stop wait. Returns when the worker has stopped or nothing could start;
-// ends the process with exit code 0 when the worker outlives the stop time-out.
-void CollectorStart();
+// ends the process with exit code 0 when the worker outlives the stop time-out. 1 when another
+// collector holds the database, else 0.
+int CollectorStart();
 
 // The upload queue reads its "QueueMax" and "DeleteDataVer" through the collector's settings
 // getters ("Cloud" of cfg.ini) at each use.

@@ -2,6 +2,7 @@
 
 #include "collector/Collector.h"
 #include "collector/CollectorStatus.h"
+#include "collector/DatabaseLock.h"
 #include "collector/Reduction.h"
 #include "collector/Worker.h"
 #include "core/DurationText.h"
@@ -91,6 +92,13 @@ bool OpenAndLockDatabase(std::atomic<I_Db*>& dbRef, std::vector<IOnlineUnit*>& u
         db->CloseDatabase();
         return false;
     };
+    // Another collector of this computer on the same stored database (started by hand under
+    // the partition's name) keeps it.
+    if (!LockCurrentDatabase(db)) {
+        SetStatus("state", QStringLiteral("db_error"));
+        Log(db, QStringLiteral("DB ERROR !! '%s' is collected by another Stornet already"), db->GetName());
+        return fail();
+    }
     code = 1;
     if (!db->OpenAndCheck(&code, nullptr, nullptr)) {
         SetStatus("state", QStringLiteral("db_error"));

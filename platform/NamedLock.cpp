@@ -62,9 +62,12 @@ bool WaitForFlock(int fd, int waitMs) {
 } // namespace
 
 std::shared_ptr<NamedLock> NamedLock::Create(const QString& name) {
+    return CreateIn(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), name);
+}
+
+std::shared_ptr<NamedLock> NamedLock::CreateIn(const QString& folder, const QString& name) {
     if (name.isEmpty())
         return nullptr;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return nullptr;
     QString fileName = name;

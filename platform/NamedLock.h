@@ -26,6 +26,9 @@ public:
     // when missing); null when it can't. Any text will do as the name: "/" and "\" in it
     // are replaced for the file name.
     static std::shared_ptr<NamedLock> Create(const QString& name);
+    // The same with the lock file in the given folder, for a lock that processes of other
+    // sessions (another runtime folder) must see as well.
+    static std::shared_ptr<NamedLock> CreateIn(const QString& folder, const QString& name);
 
     const QString& name() const { return m_name; }
     const QString& filePath() const { return m_filePath; }

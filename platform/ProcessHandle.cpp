@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -165,6 +166,40 @@ bool ProcessHoldsSocket(pid_t pid, uint64_t inode) {
     }
     ::closedir(dir);
     return found;
+}
+
+std::map<uint64_t, pid_t> FindSocketHolders(const std::set<uint64_t>& inodes) {
+    std::map<uint64_t, pid_t> holders;
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return holders;
+    while (dirent* process = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(process->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0')
+            continue;
+        char folder[64];
+        std::snprintf(folder, sizeof folder, "/proc/%ld/fd", pid);
+        DIR* dir = ::opendir(folder);
+        if (!dir)
+            continue;
+        while (dirent* entry = ::readdir(dir)) {
+            char link[384], target[128];
+            std::snprintf(link, sizeof link, "%s/%s", folder, entry->d_name);
+            const ssize_t n = ::readlink(link, target, sizeof target - 1);
+            if (n <= 9 || std::strncmp(target, "socket:[", 8) != 0)
+                continue;
+            target[n] = '\0';
+            const uint64_t inode = std::strtoull(target + 8, nullptr, 10);
+            if (inodes.count(inode))
+                holders.emplace(inode, static_cast<pid_t>(pid));
+        }
+        ::closedir(dir);
+        if (holders.size() == inodes.size())
+            break;
+    }
+    ::closedir(proc);
+    return holders;
 }
 
 } // namespace platform

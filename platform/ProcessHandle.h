@@ -3,6 +3,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <sys/types.h>
 
 // Processes held by a pidfd (pidfd_open): the handle stays bound to its process, so a
@@ -36,5 +38,8 @@ bool FindTcpSocketOwner(uint32_t address, uint16_t port, uint32_t remoteAddress,
                         uint32_t& uid, uint64_t& inode);
 // Whether one of the descriptors of the process is that socket.
 bool ProcessHoldsSocket(pid_t pid, uint64_t inode);
+// The process holding each of the sockets, found in one walk over /proc; a socket no readable
+// process holds is left out.
+std::map<uint64_t, pid_t> FindSocketHolders(const std::set<uint64_t>& inodes);
 
 } // namespace platform

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
 
 namespace {
 
@@ -21,6 +23,29 @@ void Write(const QString& text) {
 }
 
 constexpr qsizetype kLongestWord = 39;
+
+bool OpenConsole(const QString& host, int port, platform::SocketHandle& socket) {
+    if (!ConnectServiceSocket(host, port, socket)) {
+        Write(QString::asprintf("Err connecting to %s:%d - Err:%d\r\n", qUtf8Printable(host), port, errno));
+        return false;
+    }
+    ServiceMessage init(QStringLiteral("console"));
+    if (!ExchangeServiceMessage(socket, init)) {
+        Write(QString::asprintf("Err sending command console - %d\r\n", errno));
+        return false;
+    }
+    return true;
+}
+
+// The hub ends a console that stays silent past its idle time: whether it has, before the next
+// command goes out (nothing is waiting to be read on a console between its commands).
+bool ClosedByTheService(platform::SocketHandle socket) {
+    pollfd pfd{socket, POLLIN, 0};
+    if (::poll(&pfd, 1, 0) <= 0)
+        return false;
+    char byte = 0;
+    return ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+}
 
 } // namespace
 
@@ -42,14 +67,9 @@ int ServiceCommandClient(int argc, char** argv) {
                                                      : GetServiceSocket();
 
     platform::SocketHandle socket = platform::kInvalidSocket;
-    if (!ConnectServiceSocket(host, port, socket)) {
-        Write(QString::asprintf("Err connecting to %s:%d - Err:%d\r\n", qUtf8Printable(host), port, errno));
-        return 0;
-    }
-    ServiceMessage init(QStringLiteral("console"));
-    if (!ExchangeServiceMessage(socket, init)) {
-        Write(QString::asprintf("Err sending command console - %d\r\n", errno));
-        std::cin.get();
+    if (!OpenConsole(host, port, socket)) {
+        if (socket != platform::kInvalidSocket)
+            std::cin.get();
         return 0;
     }
     for (;;) {
@@ -68,6 +88,11 @@ int ServiceCommandClient(int argc, char** argv) {
         ServiceMessage message(parts[0]);
         if (parts.size() == 2)
             message["db"] = parts[1];
+        if (ClosedByTheService(socket)) {
+            platform::CloseSocket(socket);
+            if (!OpenConsole(host, port, socket))
+                return 0;
+        }
         if (!ExchangeServiceMessage(socket, message)) {
             const int error = errno;
             Write(QString::asprintf("Err sending command '%s' - %d - '%s'\r\n", qUtf8Printable(typed), error,

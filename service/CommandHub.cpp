@@ -13,10 +13,12 @@
 #include <QFileInfo>
 
 #include <arpa/inet.h>
-#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <map>
 #include <netinet/in.h>
+#include <poll.h>
+#include <set>
 #include <sstream>
 #include <sys/socket.h>
 #include <thread>
@@ -85,6 +87,18 @@ bool IsVerifiedCollector(const Peer& peer, int pid) {
     return !program.isEmpty() && platform::GetProcessExePath(static_cast<uint32_t>(pid)) == program;
 }
 
+// A peer's text as the log shows it: the first few hundred bytes, so that no frame fills the
+// log.
+QByteArray Excerpt(const QString& text) {
+    constexpr qsizetype kShown = 256;
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= kShown)
+        return bytes;
+    const qsizetype size = bytes.size();
+    bytes.truncate(kShown);
+    return bytes + "... (" + QByteArray::number(size) + " bytes)";
+}
+
 std::string Utf8(const QString& text) {
     return text.toUtf8().toStdString();
 }
@@ -97,7 +111,7 @@ void Register(platform::SocketHandle socket, ServiceMessage& message, const Peer
         return;
     }
     if (!message.Has("pid")) {
-        ServiceLog("Socket %d - cant identify pid '%s'", socket, qUtf8Printable(message.ToText()));
+        ServiceLog("Socket %d - cant identify pid '%s'", socket, Excerpt(message.ToText()).constData());
         platform::CloseSocket(socket);
         return;
     }
@@ -105,12 +119,12 @@ void Register(platform::SocketHandle socket, ServiceMessage& message, const Peer
     const int pid = message.Get("pid").toInt();
     const QString mode = message.Get("mode");
     if (!IsValidDatabaseName(db)) {
-        ServiceLog("Socket %d - kx:%s -- invalid db name", socket, qUtf8Printable(db));
+        ServiceLog("Socket %d - kx:%s -- invalid db name", socket, Excerpt(db).constData());
         platform::CloseSocket(socket);
         return;
     }
     if (!IsVerifiedCollector(peer, pid)) {
-        ServiceLog("Socket %d - kx:%s, pid:%d -- not a collector !!", socket, qUtf8Printable(db), pid);
+        ServiceLog("Socket %d - kx:%s, pid:%d -- not a collector !!", socket, Excerpt(db).constData(), pid);
         platform::CloseSocket(socket);
         return;
     }
@@ -197,13 +211,33 @@ bool ForwardToCollector(ServiceMessage& message, const Forward& family, bool dow
     return true;
 }
 
-// Connections served at once. A registered collector's connection is not one of them, nor is
-// the new connection of a record's process that registers again.
+// Connections served at once. The last few places are kept for collectors, and one client
+// process may hold only a share of them, so that no load of consoles keeps a collector out. A
+// registered collector's connection is none of them, nor is the new connection of a record's
+// process that registers again while the hub is full.
 constexpr int kMaxSessions = 64;
-std::atomic<int> g_sessions{0};
+constexpr int kCollectorPlaces = 8;
+constexpr int kMaxSessionsPerProcess = 16;
 
-bool IsFromACollectorOfTheTable(platform::SocketHandle socket) {
-    const Peer peer = DescribePeer(socket);
+using Clock = std::chrono::steady_clock;
+
+struct Session {
+    platform::SocketHandle socket = platform::kInvalidSocket;
+    uint64_t inode = 0;
+    // The client process; 0 while it has not been looked up.
+    pid_t owner = 0;
+    // A console waiting for its next command: the one kind of session that may be closed to
+    // make room, only by a shutdown under the table's lock (it closes its socket only after it
+    // has left the table).
+    bool idleConsole = false;
+    Clock::time_point since;
+};
+
+std::mutex g_sessionLock;
+std::map<uint64_t, Session> g_sessionTable;
+uint64_t g_lastSessionId = 0;
+
+bool IsFromACollectorOfTheTable(const Peer& peer) {
     if (!peer.loopback || !peer.listed)
         return false;
     std::lock_guard<std::mutex> held(TableLock());
@@ -211,6 +245,143 @@ bool IsFromACollectorOfTheTable(platform::SocketHandle socket) {
         if (kx->processId > 0 && kx->IsAlive() && platform::ProcessHoldsSocket(kx->processId, peer.inode))
             return true;
     return false;
+}
+
+bool IsCollectorProgram(pid_t pid) {
+    if (pid <= 0)
+        return false;
+    const QString program = QFileInfo(GetCollectorExePath()).canonicalFilePath();
+    return !program.isEmpty() && platform::GetProcessExePath(static_cast<uint32_t>(pid)) == program;
+}
+
+// The console that has waited longest for its next command, of one process or of any (owner
+// 0); end() when every session is busy.
+std::map<uint64_t, Session>::iterator LongestIdleConsole(pid_t owner) {
+    auto oldest = g_sessionTable.end();
+    for (auto it = g_sessionTable.begin(); it != g_sessionTable.end(); ++it)
+        if (it->second.idleConsole && (owner == 0 || it->second.owner == owner) &&
+            (oldest == g_sessionTable.end() || it->second.since < oldest->second.since))
+            oldest = it;
+    return oldest;
+}
+
+// Looks up the client processes of the new connections and of the sessions whose process is
+// not known yet, in one walk over the processes.
+void FindOwners(std::vector<Session>& arrivals) {
+    std::set<uint64_t> unknown;
+    for (const auto& [id, other] : g_sessionTable)
+        if (other.owner == 0 && other.inode != 0)
+            unknown.insert(other.inode);
+    for (const Session& session : arrivals)
+        if (session.inode != 0)
+            unknown.insert(session.inode);
+    const std::map<uint64_t, pid_t> holders = platform::FindSocketHolders(unknown);
+    auto owner = [&](Session& session) {
+        const auto it = holders.find(session.inode);
+        if (session.owner == 0 && it != holders.end())
+            session.owner = it->second;
+    };
+    for (auto& [id, other] : g_sessionTable)
+        owner(other);
+    for (Session& session : arrivals)
+        owner(session);
+}
+
+// The session id of each new connection (0: served but not counted), or -1 where it is refused.
+std::vector<int64_t> Admit(const std::vector<platform::SocketHandle>& sockets) {
+    std::lock_guard<std::mutex> held(g_sessionLock);
+    std::vector<Session> arrivals(sockets.size());
+    std::vector<Peer> peers(sockets.size());
+    for (size_t i = 0; i < sockets.size(); ++i) {
+        arrivals[i].socket = sockets[i];
+        arrivals[i].since = Clock::now();
+        peers[i] = DescribePeer(sockets[i]);
+        arrivals[i].inode = peers[i].listed ? peers[i].inode : 0;
+    }
+    // Below a process's share nobody is over a limit: no need to know who is connecting.
+    const bool limited = g_sessionTable.size() + sockets.size() > kMaxSessionsPerProcess;
+    if (limited)
+        FindOwners(arrivals);
+    std::vector<int64_t> ids;
+    for (size_t i = 0; i < arrivals.size(); ++i) {
+        Session& session = arrivals[i];
+        if (limited) {
+            const bool collector = IsCollectorProgram(session.owner);
+            int own = 0;
+            for (const auto& [id, other] : g_sessionTable)
+                own += session.owner != 0 && other.owner == session.owner ? 1 : 0;
+            const int places = collector ? kMaxSessions : kMaxSessions - kCollectorPlaces;
+            auto victim = g_sessionTable.end();
+            bool full = false;
+            if (!collector && own >= kMaxSessionsPerProcess) {
+                victim = LongestIdleConsole(session.owner);
+                full = true;
+            } else if (static_cast<int>(g_sessionTable.size()) >= places) {
+                victim = LongestIdleConsole(0);
+                full = true;
+            }
+            if (full && victim == g_sessionTable.end()) {
+                if (IsFromACollectorOfTheTable(peers[i])) {
+                    ids.push_back(0);
+                    continue;
+                }
+                ServiceLog("Socket %d - too many connections (%d), closed", session.socket,
+                           own >= kMaxSessionsPerProcess ? kMaxSessionsPerProcess : places);
+                ids.push_back(-1);
+                continue;
+            }
+            if (full) {
+                ServiceLog("Socket %d - longest idle console closed for a new connection",
+                           victim->second.socket);
+                platform::ShutdownSocket(victim->second.socket);
+                g_sessionTable.erase(victim);
+            }
+        }
+        const uint64_t id = ++g_lastSessionId;
+        g_sessionTable.emplace(id, session);
+        ids.push_back(static_cast<int64_t>(id));
+    }
+    return ids;
+}
+
+void LeaveSessionTable(uint64_t id) {
+    std::lock_guard<std::mutex> held(g_sessionLock);
+    g_sessionTable.erase(id);
+}
+
+// Marks the console as waiting (idle) or serving; false when it was closed to make room.
+bool MarkConsole(uint64_t id, bool idle) {
+    if (id == 0)
+        return true;
+    std::lock_guard<std::mutex> held(g_sessionLock);
+    const auto it = g_sessionTable.find(id);
+    if (it == g_sessionTable.end())
+        return false;
+    it->second.idleConsole = idle;
+    if (idle)
+        it->second.since = Clock::now();
+    return true;
+}
+
+enum class NextCommand { Ready, Closed, Idle };
+
+// Waits for the first byte of the console's next command without taking it.
+NextCommand WaitForCommand(platform::SocketHandle socket, int idleMs) {
+    pollfd pfd{socket, POLLIN, 0};
+    int n;
+    do {
+        n = ::poll(&pfd, 1, idleMs);
+    } while (n < 0 && errno == EINTR);
+    if (n == 0)
+        return NextCommand::Idle;
+    if (n < 0)
+        return NextCommand::Closed;
+    char byte = 0;
+    ssize_t got;
+    do {
+        got = ::recv(socket, &byte, 1, MSG_PEEK);
+    } while (got < 0 && errno == EINTR);
+    return got > 0 ? NextCommand::Ready : NextCommand::Closed;
 }
 
 int ConnectionTimeoutMs() {
@@ -226,29 +397,38 @@ void ServerThread() {
         if (listening == platform::kInvalidSocket)
             break;
         // A closed socket wakes no accept: look at the value between short waits.
-        platform::SocketHandle socket = platform::AcceptTcpSocket(listening, 100);
-        if (socket == platform::kInvalidSocket)
+        platform::SocketHandle first = platform::AcceptTcpSocket(listening, 100);
+        if (first == platform::kInvalidSocket)
             continue;
-        // Only a full hub looks for the peer among the collectors' processes.
-        const bool counted = g_sessions.load() < kMaxSessions || !IsFromACollectorOfTheTable(socket);
-        if (counted && g_sessions.load() >= kMaxSessions) {
-            ServiceLog("Socket %d - too many connections (%d), closed", socket, kMaxSessions);
-            platform::CloseSocket(socket);
-            continue;
+        // The connections that wait as well are looked at together: under a flood one look
+        // over the processes serves them all.
+        std::vector<platform::SocketHandle> sockets{first};
+        while (sockets.size() < static_cast<size_t>(kMaxSessions)) {
+            const platform::SocketHandle next = platform::AcceptTcpSocket(listening, 0);
+            if (next == platform::kInvalidSocket)
+                break;
+            sockets.push_back(next);
         }
-        ServiceLog("Socket %d accepted ...", socket);
-        if (counted)
-            ++g_sessions;
-        std::thread([socket, counted] {
-            SocketSession(socket);
-            if (counted)
-                --g_sessions;
-        }).detach();
+        const std::vector<int64_t> ids = Admit(sockets);
+        for (size_t i = 0; i < sockets.size(); ++i) {
+            platform::SocketHandle socket = sockets[i];
+            const int64_t id = ids[i];
+            if (id < 0) {
+                platform::CloseSocket(socket);
+                continue;
+            }
+            ServiceLog("Socket %d accepted ...", socket);
+            std::thread([socket, id] {
+                SocketSession(socket, static_cast<uint64_t>(id));
+                if (id > 0)
+                    LeaveSessionTable(static_cast<uint64_t>(id));
+            }).detach();
+        }
     }
     ServiceLog("Communication closed...");
 }
 
-void SocketSession(platform::SocketHandle socket) {
+void SocketSession(platform::SocketHandle socket, uint64_t session) {
     const Peer peer = DescribePeer(socket);
     if (peer.loopback && !SameUserOrRoot(peer)) {
         ServiceLog("Socket %d - peer of another user refused", socket);
@@ -257,8 +437,10 @@ void SocketSession(platform::SocketHandle socket) {
     }
     ServiceLog("Socket %d - waiting for init message", socket);
     ServiceMessage message;
-    if (!ReceiveServiceMessage(socket, message, ConnectionTimeoutMs(), ConnectionTimeoutMs())) {
-        ServiceLog("Socket %d - msg err(%d)", socket, errno);
+    if (!ReceiveServiceMessage(socket, message, ConnectionTimeoutMs(), ConnectionTimeoutMs(), 0,
+                               GetMaxFrameBytes())) {
+        const int error = errno;
+        ServiceLog("Socket %d - msg err(%d) %s", socket, error, Excerpt(message.Get("result_info")).constData());
         platform::CloseSocket(socket);
         return;
     }
@@ -267,36 +449,59 @@ void SocketSession(platform::SocketHandle socket) {
         ServiceLog("Socket %d - console", socket);
         message.SetOk(QStringLiteral("Switching to console mode"));
         if (SendServiceMessage(socket, message)) {
-            ConsoleCommandLoop(socket);
+            ConsoleCommandLoop(socket, session);
         } else {
-            ServiceLog("Err sending response %s", qUtf8Printable(message.ToText()));
+            ServiceLog("Err sending response %s", Excerpt(message.ToText()).constData());
             platform::CloseSocket(socket);
         }
     } else if (command == QLatin1String("kx")) {
         Register(socket, message, peer);
     } else {
-        ServiceLog("Socket %d - unknown init msg - '%s'", socket, qUtf8Printable(command));
+        ServiceLog("Socket %d - unknown init msg - '%s'", socket, Excerpt(command).constData());
         platform::CloseSocket(socket);
     }
 }
 
-void ConsoleCommandLoop(platform::SocketHandle socket) {
+void ConsoleCommandLoop(platform::SocketHandle socket, uint64_t session) {
+    auto end = [&] {
+        LeaveSessionTable(session);
+        platform::CloseSocket(socket);
+    };
     for (;;) {
-        ServiceMessage message;
-        if (!ReceiveServiceMessage(socket, message, kWaitWithoutLimit, ConnectionTimeoutMs())) {
-            ServiceLog("Socket %d - msg err(%d)", socket, errno);
+        if (!MarkConsole(session, true)) {
             platform::CloseSocket(socket);
+            return;
+        }
+        // A peer that has closed gives its place up at once; a silent one after the idle time.
+        const NextCommand next = WaitForCommand(socket, ConnectionTimeoutMs());
+        if (!MarkConsole(session, false)) {
+            platform::CloseSocket(socket);
+            return;
+        }
+        if (next == NextCommand::Idle) {
+            ServiceLog("Socket %d - console silent for %d s, closed", socket, GetConnectionTimeoutSec());
+            end();
+            return;
+        }
+        ServiceMessage message;
+        if (next == NextCommand::Closed ||
+            !ReceiveServiceMessage(socket, message, kWaitWithoutLimit, ConnectionTimeoutMs(), 0,
+                                   GetMaxFrameBytes())) {
+            const int error = errno;
+            ServiceLog("Socket %d - msg err(%d) %s", socket, error,
+                       Excerpt(message.Get("result_info")).constData());
+            end();
             return;
         }
         const QString command = message.Get("command");
         if (command == QLatin1String("exit") || command == QLatin1String("exit;")) {
-            platform::CloseSocket(socket);
+            end();
             return;
         }
         // Not a way for any peer to end the service: a fatal signal shows the crash report.
         if (command == QLatin1String("crash") || command == QLatin1String("crash;")) {
             ServiceLog("Socket %d - crash refused", socket);
-            platform::CloseSocket(socket);
+            end();
             return;
         }
         const auto entry = CommandTable().find(command);

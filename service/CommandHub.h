@@ -6,8 +6,9 @@
 // and binds collector connections to their records.
 
 void ServerThread();
-void SocketSession(platform::SocketHandle socket);
-void ConsoleCommandLoop(platform::SocketHandle socket);
+// session is the connection's place among those served at once (0: one not counted).
+void SocketSession(platform::SocketHandle socket, uint64_t session);
+void ConsoleCommandLoop(platform::SocketHandle socket, uint64_t session);
 
 bool CmdVer(ServiceMessage& message);
 bool CmdHelp(ServiceMessage& message);

@@ -3,6 +3,7 @@
 #include "core/FileUtils.h"
 #include "core/IniProfile.h"
 #include "core/ProgramFolders.h"
+#include "online/servicelink/ServiceProtocol.h"
 #include "platform/PrivateProfile.h"
 
 #include <algorithm>
@@ -72,6 +73,14 @@ int GetWDWaitForRunningKxSec() {
 int GetConnectionTimeoutSec() {
     // Nothing below a second: a time-out of 0 would end every connection at once.
     static const int value = std::max(1, SetupInt("ConnectionTimeoutSec", 30));
+    return value;
+}
+
+long GetMaxFrameBytes() {
+    // A real command is a few hundred bytes; a quarter of a megabyte leaves room for long names
+    // while 64 connections at the limit stay a small part of the service's memory.
+    static const long value =
+        std::clamp<long>(SetupInt("MaxFrameBytes", 262144), 1024, kMaxServicePayload);
     return value;
 }
 

@@ -20,6 +20,8 @@ int GetWDStopSec();
 int GetWDWaitForRunningKxSec();
 // How long a connection may take for its first message, or pause inside any message.
 int GetConnectionTimeoutSec();
+// The largest frame a console or a registering collector may send, in bytes.
+long GetMaxFrameBytes();
 
 struct DatabaseEntry {
     QString name;

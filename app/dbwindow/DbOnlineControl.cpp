@@ -27,17 +27,22 @@
 #include "model/tree/Branch.h"
 #include "online/servicelink/ServiceLink.h"
 #include "online/servicestop/OnlineStopUnits.h"
+#include "platform/ProcessTable.h"
 #include "platform/ProgramPath.h"
 #include "platform/ServiceManager.h"
 #include "platform/ui/GuiThread.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <QFileInfo>
+
 #include <chrono>
 #include <future>
 #include <mutex>
 #include <optional>
+#include <signal.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace platform::ui;
 
@@ -49,6 +54,24 @@ OnlineComputerNameFn g_ComputerNameSource = nullptr;
 constexpr bool kUserMayInstallService = true;
 
 constexpr double kOnlineStateMaxAgeMs = 3000.0;
+
+// The running processes of this installation's program at path: its executable file, not
+// any program of that name another installation or user runs on the computer. False when the
+// process list can't be read.
+bool FindProcessesOfProgram(const QString& path, std::vector<platform::ProcessEntry>& found) {
+    const QString program = QFileInfo(path).canonicalFilePath();
+    std::vector<platform::ProcessEntry> processes;
+    if (!platform::ListProcesses(processes))
+        return false;
+    if (program.isEmpty())
+        return true;
+    const QString name = QFileInfo(program).fileName();
+    for (const platform::ProcessEntry& process : processes)
+        if (process.exeName == name && process.pid != static_cast<uint32_t>(::getpid()) &&
+            platform::GetProcessExePath(process.pid) == program)
+            found.push_back(process);
+    return true;
+}
 
 bool IsT516Family(const IOnlineUnit* unit) {
     const int type = unit ? unit->GetUnitType() : 0;
@@ -480,15 +503,22 @@ bool CDBChild::EnsureVigiloStarted() {
 }
 
 int CDBChild::CloseVigiloIfCollectorStopped() {
-    const QString collector = GetStornetExeName();
-    if (collector.isEmpty())
+    if (GetStornetExeName().isEmpty())
         return 0;
-    if (IsProcessRunning(collector))
+    std::vector<platform::ProcessEntry> collectors;
+    if (FindProcessesOfProgram(GetStornetExePath(), collectors) && !collectors.empty())
         return 1;
-    const QString tray = GetVigiloExeName();
-    if (tray.isEmpty())
+    if (GetVigiloExeName().isEmpty())
         return 0;
-    const bool closed = PostCloseToProcessWindows(tray);
+    // The tray program is asked to close as a user would (SIGTERM); another user's is left.
+    std::vector<platform::ProcessEntry> trays;
+    bool closed = FindProcessesOfProgram(GetVigiloExePath(), trays);
+    for (const platform::ProcessEntry& tray : trays) {
+        if (tray.uid != static_cast<uint32_t>(::getuid()))
+            closed = false;
+        else
+            ::kill(static_cast<pid_t>(tray.pid), SIGTERM);
+    }
     RemoveVigiloShortcuts(this);
     return closed ? 1 : 0;
 }

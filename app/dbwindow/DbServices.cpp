@@ -336,9 +336,13 @@ bool CDBChild::IsSummaryOn() const {
 }
 
 // The Start rule: no start while one is pending, the collection runs or stops, or another
-// computer holds the lock.
+// computer holds the lock. The state is read anew once it has aged: the service's list may
+// have changed since.
 bool CDBChild::UpdateOnlineStartUi() {
-    return m_pDb && CanStartOnline();
+    if (!m_pDb)
+        return false;
+    RefreshOnlineState();
+    return CanStartOnline();
 }
 
 bool CDBChild::FindPageTemplateByName(const QString& name, int& index, Protocol*& pageSet) const {

@@ -65,8 +65,13 @@ void Pass(Link& link) {
         DropSocket(link);
         return;
     }
+    if (!poll.IsResultOk())
+        return;
+    // The list replaces the cache: a database that has left the service's list is gone here too.
+    std::map<QString, QString> states;
     for (const DbListEntry& entry : ParseDbListDocument(poll.GetResultInfoUtf8()))
-        link.cache[QString::fromStdString(entry.name)] = QString::fromStdString(entry.state);
+        states[QString::fromStdString(entry.name)] = QString::fromStdString(entry.state);
+    link.cache.swap(states);
 }
 
 void LinkThread(Link& link) {

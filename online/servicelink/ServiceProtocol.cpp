@@ -267,7 +267,8 @@ bool SendServiceMessage(platform::SocketHandle socket, ServiceMessage& message) 
     return true;
 }
 
-bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& message, int waitMs, int stallMs) {
+bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& message, int waitMs, int stallMs,
+                           int closedPeerWaitMs, long maxPayload) {
     message.Clear();
     if (socket == platform::kInvalidSocket)
         return false;
@@ -302,7 +303,7 @@ bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& messag
         }
         if (n == 0) {
             // The peer has closed: it may still be a moment before giving up.
-            if (MsSince(lastByte) >= kClosedPeerWaitMs)
+            if (MsSince(lastByte) >= closedPeerWaitMs)
                 return timedOut(lastByte);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
@@ -322,6 +323,10 @@ bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& messag
         QStringLiteral("len info wrong  len <= 0 || len > 9999999 :") + QString::number(length);
     if (length < 1 || length > kMaxServicePayload) {
         message.SetError(wrongLength);
+        return false;
+    }
+    if (length > maxPayload) {
+        message.SetError(QStringLiteral("frame of %1 bytes refused, the limit is %2").arg(length).arg(maxPayload));
         return false;
     }
     // The room grows with what came, never past the declared length: a count alone costs

@@ -71,9 +71,12 @@ inline constexpr long kMaxServicePayload = 9999999;
 bool ConnectServiceSocket(const QString& host, int port, platform::SocketHandle& socket);
 bool SendServiceMessage(platform::SocketHandle socket, ServiceMessage& message);
 // waitMs bounds the whole read when it is not kWaitWithoutLimit; stallMs bounds each pause
-// once the message's first byte has come.
+// once the message's first byte has come; closedPeerWaitMs is how long a peer that has closed
+// is waited for (0: the read ends at once); a frame declaring more than maxPayload bytes is
+// refused before any of them is read.
 bool ReceiveServiceMessage(platform::SocketHandle socket, ServiceMessage& message,
-                           int waitMs = kWaitWithoutLimit, int stallMs = kServiceStallMs);
+                           int waitMs = kWaitWithoutLimit, int stallMs = kServiceStallMs,
+                           int closedPeerWaitMs = kClosedPeerWaitMs, long maxPayload = kMaxServicePayload);
 // Send and receive under the exchange lock of the process; the reply replaces the request.
 bool ExchangeServiceMessage(platform::SocketHandle socket, ServiceMessage& message,
                             int replyWaitMs = kConsoleReplyWaitMs);

@@ -13,6 +13,7 @@
 #include "controls/SplitWnd.h"
 #include "controls/StatusBarEx.h"
 #include "core/ProgramFolders.h"
+#include "core/TickSource.h"
 #include "database/DbList.h"
 #include "database/DbRecords.h"
 #include "database/DbXmlBlobs.h"
@@ -854,9 +855,20 @@ TEST_F(DbWindowTest, OnlineStartRuleAndCurrentValues) {
         child->m_bOnlineStopping = c.stopping;
         child->m_bOnlineLocked = c.locked;
         child->m_bOnlineLockedHere = c.here;
+        child->m_dOnlineStateTime = double(GetTickCountMs());
         EXPECT_EQ(child->UpdateOnlineStartUi(), c.start)
             << c.pending << c.running << c.stopping << c.locked << c.here;
     }
+    // An aged state is read anew: the service no longer lists the collection as running (no
+    // service here), and the database holds no lock.
+    child->m_bOnlineStartPending = 0;
+    child->m_bOnlineLocked = 0;
+    child->m_bOnlineLockedHere = 0;
+    child->m_bOnlineRunning = 1;
+    child->m_dOnlineStateTime = -1.0;
+    EXPECT_TRUE(child->UpdateOnlineStartUi());
+    EXPECT_EQ(child->m_bOnlineRunning, 0);
+    EXPECT_GE(child->m_dOnlineStateTime, 0.0);
     // The current-values page: the graphs of the selection are made again without clearing.
     child->ShowActualTab();
     EXPECT_EQ(child->actualOpened, 1);

@@ -51,6 +51,17 @@ TEST_F(KxLogDlgTest, StopListsItsStepsAndClosesOnlyThroughTheButton) {
     QProcess tray;
     tray.start(TrayProgram(), {QStringLiteral("60")});
     ASSERT_TRUE(tray.waitForStarted(5000));
+    // A collector and a tray program of another installation run on the computer meanwhile:
+    // neither keeps this one's tray open, and theirs is left alone.
+    testsupport::TempFolder elsewhere;
+    std::vector<std::unique_ptr<QProcess>> foreign;
+    for (const char* name : {"Stornet", "Vigilo"}) {
+        const QString program = elsewhere.file(QString::fromLatin1(name));
+        ASSERT_TRUE(servicetest::CopyExecutable(QStringLiteral("/bin/sleep"), program));
+        foreign.push_back(std::make_unique<QProcess>());
+        foreign.back()->start(program, {QStringLiteral("60")});
+        ASSERT_TRUE(foreign.back()->waitForStarted(5000));
+    }
 
     const QString logLine = QStringLiteral("Stop ONLINE RQ ") + db->GetTitle();
     const int logged = LogCount(logLine);
@@ -100,6 +111,11 @@ TEST_F(KxLogDlgTest, StopListsItsStepsAndClosesOnlyThroughTheButton) {
     EXPECT_EQ(tray.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(tray.exitCode(), SIGTERM);
     EXPECT_FALSE(window->IsOnlineRunningHere());
+    for (const auto& process : foreign) {
+        EXPECT_EQ(process->state(), QProcess::Running);
+        process->kill();
+        process->waitForFinished(5000);
+    }
 }
 
 TEST_F(KxLogDlgTest, WithoutTheServiceTheLockAndUnitStepsStillRun) {

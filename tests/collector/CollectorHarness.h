@@ -83,8 +83,11 @@ public:
         return WaitUntil([&] { return MainLogText().contains(text); }, ms);
     }
     // The collector run by hand from the root, without the service.
-    std::unique_ptr<QProcess> RunCollector(const QStringList& arguments) const {
+    std::unique_ptr<QProcess> RunCollector(
+        const QStringList& arguments,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) const {
         auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
         process->setProgram(collector());
         process->setArguments(arguments);
         process->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -146,9 +149,10 @@ inline const QString kRefusedLine = QStringLiteral("is collected by another Stor
 
 // A collector of db started by hand from the root ends at once with an error code and the
 // refusal in the main log.
-inline void ExpectRefused(const CollectorRoot& root, const QString& db) {
+inline void ExpectRefused(const CollectorRoot& root, const QString& db,
+                          const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     const int refusals = root.MainLogText().count(kRefusedLine);
-    auto process = root.RunCollector({QStringLiteral("-DB:") + db});
+    auto process = root.RunCollector({QStringLiteral("-DB:") + db}, environment);
     ASSERT_TRUE(process->waitForFinished(5000));
     EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
     EXPECT_NE(process->exitCode(), 0);

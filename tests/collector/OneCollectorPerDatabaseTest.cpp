@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
 #include <signal.h>
 
 using collectortest::CollectorRoot;
@@ -96,6 +100,42 @@ TEST_F(OneCollector, OneByHandBesideTheServicesOwn) {
                     static_cast<long long>(taken.elapsed()));
     }
     EXPECT_EQ(m_root.Stop(), 0);
+}
+
+TEST_F(OneCollector, TheSameFileUnderOtherNamesAndRuntimeFolders) {
+    // The same file by another spelling of its path and through a link.
+    const QString link = m_data.file(QStringLiteral("Linked.vxb"));
+    ASSERT_TRUE(QFile::link(m_vxb, link));
+    const QString dotted = QFileInfo(m_vxb).absolutePath() + QStringLiteral("/./Plant.vxb");
+    collectortest::WriteDbIni({{QStringLiteral("Plant"), m_vxb},
+                               {QStringLiteral("Dotted"), dotted},
+                               {QStringLiteral("Linked"), link}});
+    auto first = m_root.RunCollector({QStringLiteral("-DB:Plant")});
+    ASSERT_TRUE(CollectsWithin(0, 10000)) << DbLog().toStdString();
+    const qsizetype before = DbLog().size();
+    for (const QString& name : {QStringLiteral("Dotted"), QStringLiteral("Linked"), QStringLiteral("Plant")}) {
+        SCOPED_TRACE(name.toStdString());
+        collectortest::ExpectRefused(m_root, name);
+    }
+    // A collector of another session (its own runtime folder) sees the lock too.
+    testsupport::TempFolder runtime;
+    QProcessEnvironment other = QProcessEnvironment::systemEnvironment();
+    other.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    collectortest::ExpectRefused(m_root, QStringLiteral("Plant"), other);
+    EXPECT_FALSE(DbLog().mid(before).contains(kKxStart));
+    EXPECT_EQ(first->state(), QProcess::Running);
+    // A file of its own is no other's.
+    const QString own = m_data.file(QStringLiteral("Hall.vxb"));
+    ASSERT_TRUE(collectortest::MakeDatabase(QStringLiteral("Hall"), own));
+    collectortest::WriteDbIni({{QStringLiteral("Plant"), m_vxb}, {QStringLiteral("Hall"), own}});
+    auto hall = m_root.RunCollector({QStringLiteral("-DB:Hall")}, other);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return collectortest::LogText(m_data.file(QStringLiteral("Hall.log"))).contains(kSaving); }, 10000));
+    EXPECT_EQ(hall->state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(hall->processId()), SIGKILL);
+    ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
+    hall->waitForFinished(5000);
+    first->waitForFinished(5000);
 }
 
 } // namespace

@@ -87,12 +87,14 @@ TEST(PartitionSwitchProgram, TheServiceFindsTheCollectorUnderTheNewPartition) {
     EXPECT_EQ(ini("Plant_2", "Mode"), QStringLiteral("continue"));
     EXPECT_EQ(ini("Plant_2", "Type"), QStringLiteral("PartitionFile"));
     EXPECT_EQ(ini("Plant_2", "DbFile"), next);
-    // The moved collector still holds the database it was started for.
+    // The moved collector still holds the database it was started for, and the one it runs on.
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
         collectortest::ExpectRefused(root, QStringLiteral("Plant"));
+        collectortest::ExpectRefused(root, QStringLiteral("Plant_2"));
         EXPECT_EQ(root.CollectorPids(), pids);
     }
+    EXPECT_FALSE(LogText(nextLog).contains(QLatin1String("is collected by another Stornet already")));
     EXPECT_EQ(root.Stop(), 0);
 }
 

@@ -2,6 +2,7 @@
 // size, run by the worker in the test process on real files.
 #include "WorkerSupport.h"
 
+#include "collector/CollectorStatus.h"
 #include "core/ShellUtils.h"
 #include "database/DbList.h"
 
@@ -131,10 +132,20 @@ protected:
         StartWorker();
         ASSERT_TRUE(WaitForLog(QStringLiteral("DbThread : Save loop end")));
         for (int i = 2; i <= more + 1; ++i) {
+            // The unit saves only once its collection runs, which starts on a thread of its own.
+            ASSERT_TRUE(WaitUntil([] { return Script(1).collections.load() > 0; }, 10000));
             TestClock::Advance(6000);
             RequestDownloadNow();
             ASSERT_TRUE(WaitForLog(QStringLiteral("DbThread : Save loop end"), i));
         }
+        // The last transfer is over only once the worker waits again: a stop asked before
+        // that ends the worker with that transfer, without one more.
+        ASSERT_TRUE(WaitUntil(
+            [] {
+                StatusRootLock status;
+                return status.Root()["state"].asString() == "waiting";
+            },
+            10000));
     }
 
     PartitionAnswers m_Answers;
@@ -185,7 +196,9 @@ TEST_F(PartitionSwitch, SizeAboveTheLimitMovesTheCollectionToTheNextPartition) {
     // The restarted worker opens the new partition, takes its lock and starts the unit again.
     ASSERT_TRUE(WaitUntil(
         [next] { return LinesOf(next).contains(QStringLiteral("DbThread : Save loop end")); }, 10000));
-    // Its first transfer starts the unit's collection; the second saves into the new partition.
+    // Its first transfer starts the unit's collection again; the second saves into the new
+    // partition.
+    ASSERT_TRUE(WaitUntil([] { return Script(1).collections.load() >= 2; }, 10000));
     TestClock::Advance(6000);
     RequestDownloadNow();
     ASSERT_TRUE(WaitUntil(

@@ -4,6 +4,11 @@
 #include "support/ThreadSanitizerBuild.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 using servicetest::Console;
 using servicetest::ServiceRoot;
@@ -47,6 +52,16 @@ protected:
         platform::SocketHandle socket = platform::kInvalidSocket;
         EXPECT_TRUE(ConnectServiceSocket(QStringLiteral("127.0.0.1"), m_root.port(), socket));
         return socket;
+    }
+    // Whether the hub lets a new console in; a refusal shows at once, with no wait for the
+    // closed peer.
+    bool OpensConsole() const {
+        platform::SocketHandle socket = Connect();
+        ServiceMessage init(QStringLiteral("console"));
+        const bool ok = SendServiceMessage(socket, init) &&
+                        ReceiveServiceMessage(socket, init, 3000, 3000, 0) && init.IsResultOk();
+        platform::CloseSocket(socket);
+        return ok;
     }
     // Milliseconds until the hub closes the connection; -1 when it is still open after ms.
     static qint64 MsUntilClosed(platform::SocketHandle socket, int ms) {
@@ -114,7 +129,10 @@ TEST_F(HostilePeer, DeepFramesAreRefusedAndTheServiceAnswersOn) {
         platform::CloseSocket(socket);
     }
     ExpectAnswers();
-    EXPECT_EQ(m_root.LogText().count(QStringLiteral(" - msg err(")), 104);
+    // Each refused frame ends its connection, and so does each of the five closed consoles.
+    const auto ends = [&] { return m_root.LogText().count(QStringLiteral(" - msg err(")); };
+    EXPECT_TRUE(WaitUntil([&] { return ends() >= 104 + 5; }, 5000));
+    EXPECT_EQ(ends(), 104 + 5);
 }
 
 TEST_F(HeldPeer, CountsWithoutTheirBytesCostNoMemory) {
@@ -158,10 +176,10 @@ TEST_F(HeldPeer, CountsWithoutTheirBytesCostNoMemory) {
     ExpectAnswers();
 }
 
-TEST_F(HostilePeer, SilenceEndsAConnectionButNotAnIdleConsole) {
+TEST_F(HostilePeer, SilenceEndsAConnectionAndAnIdleConsole) {
     Console idle(m_root.port());
     ASSERT_TRUE(idle.ok());
-    // Silent from the start, and silent inside a message.
+    // Silent from the start, silent inside a message, and silent between commands.
     QElapsedTimer timer;
     timer.start();
     platform::SocketHandle silent = Connect();
@@ -170,43 +188,222 @@ TEST_F(HostilePeer, SilenceEndsAConnectionButNotAnIdleConsole) {
     Console stalledConsole(m_root.port());
     ASSERT_TRUE(stalledConsole.ok());
     ASSERT_EQ(::send(stalledConsole.socket(), "20;{", 4, MSG_NOSIGNAL), 4);
-    for (platform::SocketHandle socket : {silent, stalled, stalledConsole.socket()}) {
+    for (platform::SocketHandle socket : {silent, stalled, stalledConsole.socket(), idle.socket()}) {
         EXPECT_GE(MsUntilClosed(socket, 4000), 0);
         EXPECT_GE(timer.elapsed(), 900);
         EXPECT_LT(timer.elapsed(), 3000);
     }
-    // A console between its commands waits as long as it likes.
-    EXPECT_TRUE(idle.Send(QStringLiteral("help")).IsResultOk());
+    EXPECT_TRUE(m_root.WaitForLog(QStringLiteral("console silent for 1 s, closed"), 2000));
+    // A console that speaks within the idle time stays.
+    Console talking(m_root.port());
+    ASSERT_TRUE(talking.ok());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(talking.Send(QStringLiteral("help")).IsResultOk()) << i;
+        QThread::msleep(400);
+    }
     platform::CloseSocket(silent);
     platform::CloseSocket(stalled);
 }
 
-TEST_F(HostilePeer, SixtyFifthConnectionIsClosedAtOnce) {
+namespace {
+
+// Connections of another client process: a child that opens them (as consoles or silent) and
+// holds them until it is ended.
+class PeerProcess {
+public:
+    PeerProcess(int port, int connections, bool consoles) {
+        ServiceMessage init(QStringLiteral("console"));
+        const QByteArray frame = Frame(init.ToJson());
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            int opened = 0;
+            for (int i = 0; i < connections; ++i) {
+                const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_port = htons(static_cast<uint16_t>(port));
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                    continue;
+                if (consoles) {
+                    char reply[512];
+                    if (::send(fd, frame.constData(), frame.size(), MSG_NOSIGNAL) != frame.size() ||
+                        ::recv(fd, reply, sizeof reply, 0) <= 0)
+                        continue;
+                }
+                ++opened;
+            }
+            const char count = static_cast<char>(opened);
+            (void)!::write(ready[1], &count, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char count = 0;
+        if (m_pid > 0 && ::read(ready[0], &count, 1) == 1)
+            m_opened = count;
+        ::close(ready[0]);
+    }
+    ~PeerProcess() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    int opened() const { return m_opened; }
+
+private:
+    pid_t m_pid = -1;
+    int m_opened = 0;
+};
+
+} // namespace
+
+TEST_F(HeldPeer, AFullHubClosesTheLongestIdleConsole) {
+    // The oldest console, then consoles of four other processes up to the places of consoles.
+    Console oldest(m_root.port());
+    ASSERT_TRUE(oldest.ok());
+    QThread::msleep(20);
+    std::vector<std::unique_ptr<PeerProcess>> peers;
+    for (int i = 0; i < 4; ++i) {
+        peers.push_back(std::make_unique<PeerProcess>(m_root.port(), i < 3 ? 14 : 13, true));
+        ASSERT_EQ(peers.back()->opened(), i < 3 ? 14 : 13) << i;
+    }
+    // A legitimate console gets in; the longest idle one makes room.
+    Console newcomer(m_root.port());
+    ASSERT_TRUE(newcomer.ok());
+    EXPECT_GE(MsUntilClosed(oldest.socket(), 3000), 0);
+    EXPECT_TRUE(m_root.WaitForLog(QStringLiteral("longest idle console closed"), 2000));
+    EXPECT_TRUE(newcomer.Send(QStringLiteral("dbinfo"), QStringLiteral("Plant")).IsResultOk());
+    EXPECT_EQ(m_root.CountLog(QStringLiteral("too many connections")), 0);
+}
+
+TEST_F(HeldPeer, OneProcessHoldsOnlyItsShare) {
+    // Silent connections of one process: past its share the next one is closed at once.
+    PeerProcess silent(m_root.port(), 17, false);
+    ASSERT_EQ(silent.opened(), 17);
+    ASSERT_TRUE(m_root.WaitForLog(QStringLiteral("too many connections (16), closed"), 3000));
+    PeerProcess more(m_root.port(), 1, false);
+    ASSERT_EQ(more.opened(), 1);
     std::vector<std::unique_ptr<Console>> consoles;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 16; ++i) {
         consoles.push_back(std::make_unique<Console>(m_root.port()));
         ASSERT_TRUE(consoles.back()->ok()) << i;
+        QThread::msleep(5);
     }
+    // The test's 17th console takes the place of its own longest idle one, no other's.
+    Console seventeenth(m_root.port());
+    ASSERT_TRUE(seventeenth.ok());
+    EXPECT_GE(MsUntilClosed(consoles[0]->socket(), 3000), 0);
+    for (size_t i = 1; i < consoles.size(); ++i)
+        EXPECT_TRUE(consoles[i]->Send(QStringLiteral("help")).IsResultOk()) << i;
+    EXPECT_EQ(m_root.CountLog(QStringLiteral("too many connections")), 1);
+}
+
+TEST_F(HeldPeer, AConsoleFloodKeepsNoCollectorOut) {
+    SetBehaviour(QStringLiteral("Hall"), "");
+    // Four processes try to fill every place with connections that never speak: those past the
+    // places of consoles are closed at once.
+    std::vector<std::unique_ptr<PeerProcess>> peers;
+    for (int i = 0; i < 4; ++i)
+        peers.push_back(std::make_unique<PeerProcess>(m_root.port(), i < 3 ? 14 : 16, false));
+    ASSERT_TRUE(WaitUntil([&] { return m_root.CountLog(QStringLiteral("too many connections")) >= 2; }, 5000));
     platform::SocketHandle extra = Connect();
     const qint64 ms = MsUntilClosed(extra, 3000);
     EXPECT_GE(ms, 0);
     EXPECT_LT(ms, 500);
     platform::CloseSocket(extra);
-    ASSERT_TRUE(m_root.WaitForLog(QStringLiteral("too many connections"), 2000));
-    EXPECT_EQ(m_root.CountLog(QStringLiteral("too many connections")), 1);
-    // The collector's connection is none of the 64: it still answers through each of them.
-    for (const auto& console : consoles)
-        EXPECT_EQ(console->Send(QStringLiteral("dbinfo"), QStringLiteral("Plant")).Get("result_info"),
-                  QString::fromUtf8(kStatus));
-    // A collector that registers again is let in beside them.
-    const int registrations = m_root.CountLog(QStringLiteral(" - kx:Plant"));
-    EXPECT_TRUE(consoles[0]->Send(QStringLiteral("dbcrash"), QStringLiteral("Plant")).IsResultOk());
-    ASSERT_TRUE(
-        WaitUntil([&] { return m_root.CountLog(QStringLiteral(" - kx:Plant")) > registrations; }, 5000));
-    EXPECT_EQ(consoles[1]->Send(QStringLiteral("dbinfo"), QStringLiteral("Plant")).Get("result_info"),
-              QString::fromUtf8(kStatus));
-    EXPECT_EQ(m_root.CountLog(QStringLiteral("too many connections")), 1);
-    // A freed place is taken again (once the hub has given the closed peer up).
-    consoles.pop_back();
-    ASSERT_TRUE(WaitUntil([&] { return Console(m_root.port()).ok(); }, 8000));
+    // A collector that starts now registers within its normal time.
+    QElapsedTimer timer;
+    timer.start();
+    QProcess collector;
+    collector.start(m_root.collector(), {QStringLiteral("-DB:Hall")});
+    ASSERT_TRUE(collector.waitForStarted(5000));
+    ASSERT_TRUE(m_root.WaitForLog(QStringLiteral(" - kx:Hall"), 5000)) << qPrintable(m_root.LogText().right(2000));
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_FALSE(m_root.LogText().contains(QStringLiteral("kx:Hall, pid:%1 -- not a collector").arg(collector.processId())));
+    // A freed place is taken again at once, and the collector answers through it.
+    peers.clear();
+    QElapsedTimer freed;
+    freed.start();
+    ASSERT_TRUE(WaitUntil([&] { return OpensConsole(); }, 8000));
+    EXPECT_LT(freed.elapsed(), 2500);
+    Console console(m_root.port());
+    EXPECT_TRUE(console.Send(QStringLiteral("dbinfo"), QStringLiteral("Hall")).IsResultOk());
+    collector.kill();
+    collector.waitForFinished(5000);
+}
+
+TEST_F(HostilePeer, ShortConsolesOneAfterAnotherAreAllAnswered) {
+    int answered = 0;
+    for (int i = 0; i < 500; ++i) {
+        Console console(m_root.port());
+        answered += console.ok() && console.Send(QStringLiteral("ver")).IsResultOk() ? 1 : 0;
+    }
+    EXPECT_EQ(answered, 500);
+    EXPECT_EQ(m_root.CountLog(QStringLiteral("too many connections")), 0);
+}
+
+TEST_F(HostilePeer, FramesPastTheLimitAreRefusedAndBarelyLogged) {
+    ExpectAnswers();
+    const qint64 before = Kib("VmRSS");
+    const qint64 logBefore = QFileInfo(m_root.log()).size();
+    // Frames of 9.5 MB on as many connections as one client may hold, as first messages and
+    // as consoles' commands, sent from threads so that the hub meets them at once.
+    constexpr int kFrames = 16;
+    const std::string big(9500000 - 20, 'x');
+    const std::string payload = "{\"command\":\"" + big + "\"}";
+    const QByteArray frame = Frame(payload);
+    std::vector<std::thread> senders;
+    std::atomic<int> closed{0};
+    for (int i = 0; i < kFrames; ++i)
+        senders.emplace_back([&, i] {
+            platform::SocketHandle socket = Connect();
+            if (i % 2) {
+                ServiceMessage init(QStringLiteral("console"));
+                if (!ExchangeServiceMessage(socket, init))
+                    return;
+            }
+            // The hub closes on the unread rest: the send or the next receive fails.
+            ::send(socket, frame.constData(), frame.size(), MSG_NOSIGNAL);
+            timeval wait{5, 0};
+            ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            char byte;
+            const ssize_t n = ::recv(socket, &byte, 1, 0);
+            closed += n == 0 || (n < 0 && !platform::IsSocketTimeout(errno)) ? 1 : 0;
+            platform::CloseSocket(socket);
+        });
+    // The peak while the frames come.
+    qint64 peak = before;
+    QElapsedTimer timer;
+    timer.start();
+    while (closed < kFrames && timer.elapsed() < 20000) {
+        peak = std::max(peak, Kib("VmRSS"));
+        QThread::msleep(5);
+    }
+    for (std::thread& sender : senders)
+        sender.join();
+    EXPECT_EQ(closed.load(), kFrames);
+    EXPECT_LT(timer.elapsed(), 10000);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return m_root.CountLog(QStringLiteral("bytes refused, the limit is")) >= kFrames; }, 5000));
+    if (!testsupport::ThreadSanitizerBuild) {
+        EXPECT_LT(peak - before, 64 * 1024) << before << " KiB before, peak " << peak << " KiB";
+    }
+    // Each refusal is one short line.
+    EXPECT_LT(QFileInfo(m_root.log()).size() - logBefore, 64 * 1024);
+    // Below the limit a long frame is read: a registration without its pid is logged shortened.
+    platform::SocketHandle socket = Connect();
+    ServiceMessage kx(QStringLiteral("kx"));
+    kx["db"] = QString(100000, u'd');
+    ASSERT_TRUE(SendServiceMessage(socket, kx));
+    EXPECT_GE(MsUntilClosed(socket, 3000), 0);
+    platform::CloseSocket(socket);
+    ASSERT_TRUE(m_root.WaitForLog(QStringLiteral("cant identify pid"), 2000));
+    EXPECT_LT(QFileInfo(m_root.log()).size() - logBefore, 64 * 1024);
+    ExpectAnswers();
 }

@@ -350,6 +350,35 @@ TEST(ServiceClientTest, TypedCommands) {
     EXPECT_EQ(root.LogText().count(QStringLiteral("===============")), 1);
 }
 
+TEST(ServiceClientTest, ACommandAfterTheIdleTimeGoesOutOnANewConsole) {
+    ServiceRoot root;
+    root.WriteIni("WDWaitForRunningKxSec=0\nWDLoopTimeoutSec=1\nConnectionTimeoutSec=1\n");
+    ASSERT_TRUE(root.StartAndListen());
+    QProcess client;
+    client.start(root.program(), {QStringLiteral("-port:%1").arg(root.port())});
+    ASSERT_TRUE(client.waitForStarted(5000));
+    QByteArray out;
+    const auto printed = [&](const QByteArray& text) {
+        return WaitUntil(
+            [&] {
+                client.waitForReadyRead(20);
+                out += client.readAllStandardOutput();
+                return out.contains(text);
+            },
+            5000);
+    };
+    client.write("help\n");
+    ASSERT_TRUE(printed("cmd : help")) << out.toStdString();
+    // The hub ends the silent console; the typed command still gets its answer.
+    ASSERT_TRUE(root.WaitForLog(QStringLiteral("console silent for 1 s, closed"), 5000));
+    client.write("ver\n");
+    EXPECT_TRUE(printed("cmd : ver\r\nresult : ok")) << out.toStdString();
+    EXPECT_FALSE(out.contains("Err sending command"));
+    client.closeWriteChannel();
+    EXPECT_TRUE(client.waitForFinished(5000));
+    EXPECT_EQ(client.exitCode(), 0);
+}
+
 TEST(ServiceStandInTest, UnitFileAndDetachedStart) {
     testsupport::TempFolder units;
     testsupport::TempFolder bin;

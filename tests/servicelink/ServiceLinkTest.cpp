@@ -115,10 +115,14 @@ TEST(ServiceLinkTest, LifeOfTheLink) {
     }
     {
         SCOPED_TRACE("restart of the service");
+        // Beta is stopped for good first: no collector of it comes back to the next service.
+        ASSERT_TRUE(SendStopDb(QStringLiteral("Beta"), error)) << error.toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return root.CollectorPids().size() == 1; }, 10000));
         EXPECT_EQ(root.Stop(), 0);
         ASSERT_TRUE(WaitUntil([] { return !IsServiceLinkConnected(); }, 3000));
         EXPECT_FALSE(IsDbRunning(QStringLiteral("Alpha")));
-        WriteDbIni("[Idle]\nMode=stopped\n[Alpha]\nMode=stopped\n[Beta]\nMode=stopped\n");
+        // Beta leaves the database list meanwhile.
+        WriteDbIni("[Idle]\nMode=stopped\n[Alpha]\nMode=stopped\n");
         ASSERT_TRUE(root.StartAndListen());
         QElapsedTimer timer;
         timer.start();
@@ -127,6 +131,23 @@ TEST(ServiceLinkTest, LifeOfTheLink) {
         // The first poll: the collectors stopped with the old service (Mode continue), the new
         // one finds them still ending or attaches them again; either way the cache follows.
         ASSERT_TRUE(WaitUntil([] { return !IsDbStopping(QStringLiteral("Alpha")); }, 3000));
+        // The cache holds what the service lists now, and nothing it no longer lists.
+        servicetest::Console console(root.port());
+        ASSERT_TRUE(console.ok());
+        QStringList listed, cached;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                listed.clear();
+                for (const DbListEntry& entry :
+                     ParseDbListDocument(console.Send(QStringLiteral("dblist")).GetResultInfoUtf8()))
+                    if (entry.state == "running")
+                        listed.append(QString::fromStdString(entry.name));
+                return GetRunningDbs(cached) && cached == listed && !listed.contains(QStringLiteral("Beta"));
+            },
+            5000))
+            << cached.join(u',').toStdString() << " / " << listed.join(u',').toStdString();
+        EXPECT_FALSE(IsDbRunning(QStringLiteral("Beta")));
+        EXPECT_FALSE(IsDbStopping(QStringLiteral("Beta")));
     }
     {
         SCOPED_TRACE("stop");
