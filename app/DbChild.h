@@ -41,6 +41,7 @@ class IOnlineUnit;
 struct AdvDelCriterion;
 class ITreeWindowSink;
 class IDbGraphWnd;
+class IGraphWnd;
 class QDialog;
 class QWidget;
 namespace Json {
@@ -345,7 +346,8 @@ public:
     // Each route member joins the routes that hold a cell of its measuring point or machine;
     // each changed route is stored once.
     void AddCellsToMatchingRoutes(const std::vector<CDataCell*>& cells) override;
-    void PlayActiveGraphSound() override {}
+    // 34588: the sound stops and the wav player opens on the active window's cell and record.
+    void PlayActiveGraphSound() override;
     void FocusDatabaseTree() override;
     // The frame's services; nothing without a frame.
     void RestartAutoRefreshCountdown() override;
@@ -485,6 +487,29 @@ private:
     // The filter button's image as last set, so that the update sets it only on a change.
     int m_nFilterImage = -1;
     // --- end of the command table's block ---
+
+    // --- Graph-view, sound and page commands (app/dbwindow/DbGraphViewCmds.cpp, DbPageCmds.cpp) ---
+public:
+    // The active graph window as the program's graph window; null without one.
+    IGraphWnd* GetActiveGraphView() const;
+    // One operation of the active graph window (of the kind the command needs).
+    void OnGraphViewCmd(uint32_t id);
+    // Play, Speed, Stop and Loop.
+    void OnSoundCmd(uint32_t id);
+    // The frame's playback speed, 1 without a frame or a choice.
+    double GetPlaybackSpeed() const;
+    // The reference display flag toggled; every graph shows again.
+    void OnViewReference();
+    // The page commands: the tab control or its active page.
+    void OnPageCmd(uint32_t id);
+    // Save, Save as Report, Save All as Report and Save as Template.
+    void OnSavePage(uint32_t id);
+
+protected:
+    // The modal dialogs of these commands; a test may stand in.
+    virtual void RunWavPlayer(CDataCell* cell, int recordId);
+    virtual void RunPageSetDialog(int mode);
+    // --- end of graph-view, sound and page commands ---
 
     // --- DIF import (app/dbwindow/DbChildDifImport.cpp) ---
 public:

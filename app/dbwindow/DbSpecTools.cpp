@@ -17,9 +17,10 @@ bool IsLabelKindCommand(uint32_t id) {
     return LabelKindOfCommand(int(id)) != 0;
 }
 
-// The frame's cursor keys N, S, H, B and D: the cursor mode each one sets; -1 for other ids.
+// The cursor types of the ribbon and the frame's keys N, S, H, B and D: the cursor mode each one
+// sets; -1 for other ids.
 int CursorModeOfKey(uint32_t id) {
-    for (int mode = 0; mode <= 4; ++mode)
+    for (int mode = 0; mode < 10; ++mode)
         if (IGraphWnd::kCursorModeCommands[mode] == id)
             return mode;
     return -1;
@@ -171,11 +172,14 @@ void CDBChild::OnGraphKey(uint32_t id) {
         return;
     if (id == 33621) {
         graph->AutoScale();
-        return;
-    }
-    const int mode = CursorModeOfKey(id);
-    if (mode >= 0)
+    } else {
+        const int mode = CursorModeOfKey(id);
+        if (mode < 0)
+            return;
         graph->SetCursorMode(mode);
+    }
+    // The window's own keys act next, without a click into it first.
+    graph->setFocus(Qt::OtherFocusReason);
 }
 
 std::vector<platform::ui::Accelerator> CDBChild::GraphKeyAccelerators() {

@@ -706,4 +706,21 @@ int IGraphWnd::GetMovablesForPainter(IDataProvider*, std::vector<IMovable*>&) {
 
 void IGraphWnd::PlaySignal(int, double) {}
 
+int IGraphWnd::GetGraphKind() const {
+    switch (GetGraphWndKind()) {
+    case kGraphWndSpectrum:
+        return kSpectrumGraph;
+    case kGraphWndTime:
+        return kTimeGraph;
+    case kGraphWndStatic:
+        return kStaticGraph;
+    case kGraphWndStatic2:
+        return kStaticTrendGraph;
+    case kGraphWndRecord:
+        return kRecordGraph;
+    default:
+        return kOtherGraph;
+    }
+}
+
 void IGraphWnd::RefreshPainters(bool) {}

@@ -320,6 +320,8 @@ public:
         kGraphWndUsound = 17,
     };
     virtual int GetGraphWndKind() const { return kGraphWndOther; }
+    // The database window's rules tell the kinds apart by GetGraphWndKind.
+    int GetGraphKind() const override;
 
     // Spectrum painters' owner operations
     // The depth axis kind of the window's waterfall (1 time, 2 and 3 numeric); 0 without one.

@@ -588,6 +588,10 @@ int32_t GraphWnd_Record::ReadChannelSamples(k220::ProjectRecorder& recorder, con
     return code;
 }
 
+bool GraphWnd_Record::IsSoundPlaying() const {
+    return GetSoundMgr().IsPlaying();
+}
+
 void GraphWnd_Record::PlaySignal(int loop, double speedFactor) {
     CDataCell* cell = buffer ? buffer->GetActiveCell() : nullptr;
     const int32_t record = buffer ? buffer->GetActiveRecordingId() : -1;

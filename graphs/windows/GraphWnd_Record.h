@@ -52,6 +52,7 @@ public:
     bool HasData() const override;
     void AutoScale() override;
     void PlaySignal(int loop, double speedFactor) override;
+    bool IsSoundPlaying() const override;
     void RefreshPainters(bool now) override;
     int LoadGraphData() override;
     int PrepareGraphData() override;

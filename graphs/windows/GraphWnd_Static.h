@@ -145,6 +145,7 @@ public:
     // The alarm-limit view (0 without a buffer); a new mode is stored and drawn.
     int GetLimitViewMode() const;
     void SetLimitViewMode(int mode);
+    int GetLimitLevelView() const override { return GetLimitViewMode(); }
     // The display unit of the active series in view 1 or 3, else the undefined unit.
     k220::PhysicalUnit GetActiveUnit() const;
 

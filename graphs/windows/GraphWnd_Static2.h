@@ -159,6 +159,7 @@ public:
 
     // The database window enables its limit-display commands: the first cell evaluates limits.
     bool CanShowLimits() const;
+    bool CanShowLimitDisplay() const override { return CanShowLimits(); }
 
     // ======== Views, layout and scales (GraphWnd_Static2.cpp) ========
     // The stored view type: 1 to 5, else the program's default.

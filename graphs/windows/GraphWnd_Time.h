@@ -183,6 +183,8 @@ public:
     // --- The database window's ribbon (GraphWnd_TimeCommands.cpp) ---
     void ToggleAutocorrelation();
     bool IsPearsonAutocorrelation() const;
+    bool GetAutocorrelation() const override { return IsPearsonAutocorrelation(); }
+    bool IsSoundPlaying() const override;
     bool CanLocatePeak() const;
     // As command 34551; true when the window was opened.
     bool ToggleMachineLabels();

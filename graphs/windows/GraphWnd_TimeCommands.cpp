@@ -184,6 +184,10 @@ bool GraphWnd_Time::IsPearsonAutocorrelation() const {
     return buffer && buffer->GetCorrelationMode() == 5;
 }
 
+bool GraphWnd_Time::IsSoundPlaying() const {
+    return GetSoundMgr().IsPlaying();
+}
+
 // ======== Scales, zoom and unit ========
 
 void GraphWnd_Time::AutoScale() {

@@ -153,6 +153,13 @@ const std::set<uint32_t> kGraphToolOperations = {
     33236, 34317, 34407, 34512, 34520, 34522, 33626, 33627, 33628, 34036, 33179, 33181, 33222,
     33223, 33224, 33225, 33643, 33645, 33652, 33653, 33779, 33978, 34022, 34551, 33734, 33736,
     33740, 33741, 33742, 34004, 34124, 34194, 33555, 33556, 33572, 33574, 33579, 33621};
+// The graph-view, sound and page commands: the active graph window, the tab control or its page.
+const std::set<uint32_t> kGraphViewOperations = {
+    32939, 32943, 32944, 32945, 32946, 33014, 33016, 33143, 33180, 33188, 33212, 33213, 33242, 33323,
+    33350, 33352, 33379, 33380, 33381, 33382, 33383, 33384, 33385, 33392, 33397, 33525, 33544, 33549,
+    33550, 33551, 33576, 33578, 33591, 33592, 33593, 33594, 33595, 33680, 33691, 33697, 33700, 33701,
+    33777, 33864, 33876, 33886, 33887, 34011, 34012, 34013, 34029, 34030, 34031, 34046, 34148, 34150,
+    34228, 34306, 34351, 34424, 34588, 34611};
 // The online collection control.
 const std::set<uint32_t> kOnlineOperations = {33837, 33838, 34458};
 // The online unit, manual measurement, tag export, test run and point navigation commands.
@@ -178,7 +185,7 @@ TEST(DbCommandTableTest, EveryRowHasItsKindOfRuleAndOnlyTheOperationsBuiltHereRu
             EXPECT_EQ(map->FindEntry(id) != nullptr,
                       kOperations.count(id) + kCellOperations.count(id) + kBulkOperations.count(id) +
                               kOnlineOperations.count(id) + kOnlineUnitOperations.count(id) +
-                              kGraphToolOperations.count(id) ==
+                              kGraphToolOperations.count(id) + kGraphViewOperations.count(id) ==
                           1);
             const CmdUpdateEntry* rule = map->FindUpdate(id);
             ASSERT_EQ(rule != nullptr, row.kind != kNone);
