@@ -20,6 +20,8 @@
 #include "settings/UserGlobalSettings.h"
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 
 #include <cfloat>
 #include <cmath>
@@ -273,9 +275,23 @@ void CDBTree::DrawMarkerIcons(Dc& dc, RECT& rect, I_DB_TreeItem* item) {
 }
 
 void CDBTree::DrawRowContent(Dc& dc, const RECT& rowRect, I_TreeItem* item) {
+    PaintRowContent(dc, rowRect, item);
+}
+
+int CDBTree::GetRowContentWidth(I_TreeItem* item) {
+    // Drawn once where nobody sees it, the row tells where its text ends.
+    QImage scratch(1, 1, QImage::Format_ARGB32);
+    QPainter painter(&scratch);
+    painter.setFont(font());
+    Dc dc(painter);
+    const int height = std::max(1, GetRowHeight(item));
+    return std::max(0, PaintRowContent(dc, RECT{0, 0, 1 << 20, height}, item));
+}
+
+int CDBTree::PaintRowContent(Dc& dc, const RECT& rowRect, I_TreeItem* item) {
     I_DB_TreeItem* db = item ? item->AsDbItem() : nullptr;
     if (!db)
-        return;
+        return rowRect.left;
     RECT rect = rowRect;
     DrawItemIcon(dc, rect, item);
     const int row = RowOfItem(item);
@@ -304,7 +320,9 @@ void CDBTree::DrawRowContent(Dc& dc, const RECT& rowRect, I_TreeItem* item) {
         dc.SetTextColor(g_FixedGdiSet.clrRed);
     dc.SetBkMode(TRANSPARENT);
     dc.DrawText(text, rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    const int end = rect.left + dc.Painter().fontMetrics().horizontalAdvance(text);
     dc.SelectFont(oldFont);
+    return end;
 }
 
 int CDBTree::GetRowHeight(I_TreeItem* item) {
