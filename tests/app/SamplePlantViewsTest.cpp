@@ -147,3 +147,39 @@ TEST_F(SamplePlantViewsTest, RecordListColumnsHoldTheirTexts) {
 }
 
 } // namespace
+
+namespace {
+
+// With Preview on, a machine feeds the preview nothing (only cells and the cells of measuring
+// points do): the preview page stays in front and empty, and the next click on a cell of the
+// machine paints that cell's graph there.
+TEST_F(SamplePlantViewsTest, AMachineLeavesThePreviewEmptyAndItsCellFillsIt) {
+    CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    ASSERT_NE(tabs, nullptr);
+    Click({"Pump station", "Pump P2"});
+    ASSERT_NE(tabs->GetPreviewTab(), nullptr);
+    EXPECT_EQ(tabs->GetActiveTab(), tabs->GetPreviewTab());
+    std::vector<IGraphWnd*> graphs;
+    tabs->GetPreviewTab()->GetGraphWindows(graphs);
+    EXPECT_TRUE(graphs.empty());
+    EXPECT_TRUE(m_tree->GetLastPreview().empty());
+    treetest::SaveArtefact(&m_frame, QStringLiteral("preview-machine-p2"));
+
+    Click(kP2MotorDeH + QStringList{"Bearing temperature"});
+    ASSERT_EQ(tabs->GetActiveTab(), tabs->GetPreviewTab());
+    tabs->GetPreviewTab()->GetGraphWindows(graphs);
+    ASSERT_EQ(graphs.size(), 1u);
+    QTest::qWait(300);
+    WaitForGraphs();
+    treetest::SaveArtefact(&m_frame, QStringLiteral("preview-machine-p2-then-cell"));
+    // The graph's plot holds the series' marks, drawn in more than the background colour.
+    const QImage picture = graphs[0]->grab().toImage();
+    const QColor background = picture.pixelColor(picture.width() / 2, picture.height() - 2);
+    int inked = 0;
+    for (int x = picture.width() / 4; x < picture.width() * 3 / 4; ++x)
+        for (int y = picture.height() / 4; y < picture.height() * 3 / 4; ++y)
+            inked += picture.pixelColor(x, y) != background ? 1 : 0;
+    EXPECT_GT(inked, 200);
+}
+
+} // namespace
