@@ -36,6 +36,9 @@ constexpr int kMarkerBearing = 670;
 constexpr int kMarkerReport = 771;
 constexpr int kMarkerBumpTest = 836;
 
+// Set while a row is laid out for its width: the row's steps move on without drawing.
+bool s_measuringRow = false;
+
 // Pixels of exactly (255, 0, 255) become transparent.
 QImage WithMagentaTransparent(const QImage& source) {
     QImage image = source.convertToFormat(QImage::Format_ARGB32);
@@ -217,7 +220,8 @@ void CDBTree::DrawItemIcon(Dc& dc, RECT& rect, I_TreeItem* item) {
     if (!icon)
         return;
     const int top = (rect.top + rect.bottom) / 2 - icon->height() / 2;
-    dc.Painter().drawImage(rect.left, top, *icon);
+    if (!s_measuringRow)
+        dc.Painter().drawImage(rect.left, top, *icon);
     rect.left += icon->width() + 4;
 }
 
@@ -230,6 +234,9 @@ void CDBTree::DrawSeverityMark(Dc& dc, RECT& rect, I_DB_TreeItem* item) {
     const int c = int(std::floor((rect.bottom - rect.top - 10) / 2.0 + 0.5));
     const int bottom = rect.bottom - c;
     const QRect box(rect.left, bottom - 10, 10, 10);
+    rect.left = box.left() + 10 + 4;
+    if (s_measuringRow)
+        return;
     QPainter& p = dc.Painter();
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -237,7 +244,6 @@ void CDBTree::DrawSeverityMark(Dc& dc, RECT& rect, I_DB_TreeItem* item) {
     p.setBrush(ColorFromRef(COLORREF(color)));
     p.drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
     p.restore();
-    rect.left = box.left() + 10 + 4;
 }
 
 void CDBTree::DrawMarkerIcon(Dc& dc, RECT& rect, int resource) {
@@ -252,7 +258,8 @@ void CDBTree::DrawMarkerIcon(Dc& dc, RECT& rect, int resource) {
     if (!icon)
         return;
     const int top = rect.top + 1 + (rect.bottom - rect.top) / 2 - icon->height() / 2;
-    dc.Painter().drawImage(rect.left, top, *icon);
+    if (!s_measuringRow)
+        dc.Painter().drawImage(rect.left, top, *icon);
     rect.left += icon->width() + 4;
 }
 
@@ -279,13 +286,19 @@ void CDBTree::DrawRowContent(Dc& dc, const RECT& rowRect, I_TreeItem* item) {
 }
 
 int CDBTree::GetRowContentWidth(I_TreeItem* item) {
-    // Drawn once where nobody sees it, the row tells where its text ends.
-    QImage scratch(1, 1, QImage::Format_ARGB32);
-    QPainter painter(&scratch);
+    // The row laid out as it is drawn, without the drawing, tells where its text ends. One
+    // painter serves every row (the view asks for all rows at each layout, on the GUI thread).
+    static QImage scratch(1, 1, QImage::Format_ARGB32);
+    static QPainter painter(&scratch);
+    painter.save();
     painter.setFont(font());
     Dc dc(painter);
     const int height = std::max(1, GetRowHeight(item));
-    return std::max(0, PaintRowContent(dc, RECT{0, 0, 1 << 20, height}, item));
+    s_measuringRow = true;
+    const int end = PaintRowContent(dc, RECT{0, 0, 1 << 20, height}, item);
+    s_measuringRow = false;
+    painter.restore();
+    return std::max(0, end);
 }
 
 int CDBTree::PaintRowContent(Dc& dc, const RECT& rowRect, I_TreeItem* item) {
@@ -319,7 +332,8 @@ int CDBTree::PaintRowContent(Dc& dc, const RECT& rowRect, I_TreeItem* item) {
     if (g_TreeClipboard.IsMarked(db))
         dc.SetTextColor(g_FixedGdiSet.clrRed);
     dc.SetBkMode(TRANSPARENT);
-    dc.DrawText(text, rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    if (!s_measuringRow)
+        dc.DrawText(text, rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
     const int end = rect.left + dc.Painter().fontMetrics().horizontalAdvance(text);
     dc.SelectFont(oldFont);
     return end;
