@@ -56,7 +56,8 @@ protected:
     void WaitForGraphs() {
         for (int round = 0; round < 4; ++round) {
             QTest::qWait(30);
-            if (CTab* page = m_child->GetGraphTabCtrl() ? m_child->GetGraphTabCtrl()->GetActiveTab() : nullptr) {
+            if (CTab* page =
+                    m_child->GetGraphTabCtrl() ? m_child->GetGraphTabCtrl()->GetActiveTab() : nullptr) {
                 std::vector<IGraphWnd*> graphs;
                 page->GetGraphWindows(graphs);
                 for (IGraphWnd* graph : graphs)
@@ -111,7 +112,8 @@ TEST_F(SamplePlantViewsTest, TheTreeScrollsToItsLongestName) {
             const platform::ui::RECT rect = m_tree->GetItemRect(row);
             if (rect.bottom > viewport->height())
                 break;
-            cutAtLeft = cutAtLeft || RightmostInk(left, rect.top, rect.bottom, background) >= left.width() - 2;
+            cutAtLeft =
+                cutAtLeft || RightmostInk(left, rect.top, rect.bottom, background) >= left.width() - 2;
             EXPECT_LT(RightmostInk(right, rect.top, rect.bottom, background), right.width() - 2)
                 << m_tree->GetRowItem(row)->GetName().toStdString();
         }
@@ -141,7 +143,8 @@ TEST_F(SamplePlantViewsTest, RecordListColumnsHoldTheirTexts) {
         EXPECT_GE(width, header.horizontalAdvance(title) + 6) << title.toStdString();
         for (int row = top; row <= (bottom < 0 ? model->rowCount() - 1 : bottom); ++row) {
             const QString text = model->data(model->index(row, column)).toString();
-            EXPECT_GE(width, values.horizontalAdvance(text) + 6) << title.toStdString() << " " << text.toStdString();
+            EXPECT_GE(width, values.horizontalAdvance(text) + 6)
+                << title.toStdString() << " " << text.toStdString();
         }
     }
 }
