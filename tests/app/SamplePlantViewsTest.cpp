@@ -15,6 +15,7 @@
 namespace {
 
 constexpr uint32_t kPreviewCommand = 33159;
+constexpr uint32_t kExtendedInfoCommand = 33399;
 
 class SamplePlantViewsTest : public sampleplant::SamplePlantWindowTest {
 protected:
@@ -94,33 +95,41 @@ TEST_F(SamplePlantViewsTest, TheTreeScrollsToItsLongestName) {
     }
     QScrollBar* bar = m_tree->horizontalScrollBar();
     EXPECT_GE(bar->maximum() + viewport->width(), longest);
-    // Page by page, the rows as they stand at either end of the horizontal range.
-    bool cutAtLeft = false;
-    int page = 0;
-    for (int top = 0; top < m_tree->GetRowCount(); ++page) {
-        m_tree->SetTopIndex(top);
-        bar->setValue(0);
-        QCoreApplication::processEvents();
-        treetest::SaveArtefact(&m_frame, QStringLiteral("tree-1024-page%1-left").arg(page));
-        const QImage left = viewport->grab().toImage();
-        bar->setValue(bar->maximum());
-        QCoreApplication::processEvents();
-        treetest::SaveArtefact(&m_frame, QStringLiteral("tree-1024-page%1-right").arg(page));
-        const QImage right = viewport->grab().toImage();
-        int row = m_tree->GetTopIndex();
-        for (; row < m_tree->GetRowCount(); ++row) {
-            const platform::ui::RECT rect = m_tree->GetItemRect(row);
-            if (rect.bottom > viewport->height())
-                break;
-            cutAtLeft =
-                cutAtLeft || RightmostInk(left, rect.top, rect.bottom, background) >= left.width() - 2;
-            EXPECT_LT(RightmostInk(right, rect.top, rect.bottom, background), right.width() - 2)
-                << m_tree->GetRowItem(row)->GetName().toStdString();
+    // Page by page, the rows as they stand at either end of the horizontal range; then again
+    // with the ribbon's "Extended" check box ticked, which lengthens the rows.
+    for (const bool extended : {false, true}) {
+        SCOPED_TRACE(extended);
+        if (extended)
+            ASSERT_TRUE(m_child->RunCmdHandler(kExtendedInfoCommand, 0));
+        ASSERT_EQ(g_UserGlobalSettings.DisplayTreeExtInfo, extended ? 1 : 0);
+        const QString state = extended ? QStringLiteral("-extended") : QString();
+        bool cutAtLeft = false;
+        int page = 0;
+        for (int top = 0; top < m_tree->GetRowCount(); ++page) {
+            m_tree->SetTopIndex(top);
+            bar->setValue(0);
+            QCoreApplication::processEvents();
+            treetest::SaveArtefact(&m_frame, QStringLiteral("tree-1024%1-page%2-left").arg(state).arg(page));
+            const QImage left = viewport->grab().toImage();
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+            treetest::SaveArtefact(&m_frame, QStringLiteral("tree-1024%1-page%2-right").arg(state).arg(page));
+            const QImage right = viewport->grab().toImage();
+            int row = m_tree->GetTopIndex();
+            for (; row < m_tree->GetRowCount(); ++row) {
+                const platform::ui::RECT rect = m_tree->GetItemRect(row);
+                if (rect.bottom > viewport->height())
+                    break;
+                cutAtLeft =
+                    cutAtLeft || RightmostInk(left, rect.top, rect.bottom, background) >= left.width() - 2;
+                EXPECT_LT(RightmostInk(right, rect.top, rect.bottom, background), right.width() - 2)
+                    << m_tree->GetRowItem(row)->GetName().toStdString();
+            }
+            ASSERT_GT(row, top);
+            top = row;
         }
-        ASSERT_GT(row, top);
-        top = row;
+        EXPECT_TRUE(cutAtLeft) << "the pane is narrower than its longest rows";
     }
-    EXPECT_TRUE(cutAtLeft) << "the pane is narrower than its longest rows";
 }
 
 // The record list of a cell: every header and every value in view is as wide as its text.
