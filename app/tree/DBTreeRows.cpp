@@ -286,18 +286,15 @@ void CDBTree::DrawRowContent(Dc& dc, const RECT& rowRect, I_TreeItem* item) {
 }
 
 int CDBTree::GetRowContentWidth(I_TreeItem* item) {
-    // The row laid out as it is drawn, without the drawing, tells where its text ends. One
-    // painter serves every row (the view asks for all rows at each layout, on the GUI thread).
-    static QImage scratch(1, 1, QImage::Format_ARGB32);
-    static QPainter painter(&scratch);
-    painter.save();
-    painter.setFont(font());
-    Dc dc(painter);
+    // The row laid out as it is drawn, without the drawing, tells where its text ends. The
+    // view asks every row at each layout, so one painter serves them all. It is never ended:
+    // at exit that would come after the application's fonts are gone.
+    static QPainter* const painter = [] { return new QPainter(new QImage(1, 1, QImage::Format_ARGB32)); }();
+    Dc dc(*painter);
     const int height = std::max(1, GetRowHeight(item));
     s_measuringRow = true;
     const int end = PaintRowContent(dc, RECT{0, 0, 1 << 20, height}, item);
     s_measuringRow = false;
-    painter.restore();
     return std::max(0, end);
 }
 
