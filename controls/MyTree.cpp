@@ -62,15 +62,19 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const QRect r = option.rect;
-        const RECT rect{0, r.top(), m_tree.viewport()->width(), r.top() + r.height()};
+        // The row is drawn from the content's left edge, which the horizontal scroll moves.
+        const int scroll = m_tree.horizontalScrollBar()->value();
+        const RECT rect{0, r.top(), scroll + m_tree.viewport()->width(), r.top() + r.height()};
         painter->save();
+        painter->translate(-scroll, 0);
         Dc dc(*painter);
         m_tree.DrawItem(dc, index.row(), rect);
         painter->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
-        // A view cannot hold a row without height.
-        return QSize(m_tree.viewport()->width(), std::max(1, m_tree.MeasureItem(index.row())));
+        // A view cannot hold a row without height. The widest row sets the horizontal range.
+        const int width = std::max(m_tree.viewport()->width(), m_tree.MeasureItemWidth(index.row()));
+        return QSize(width, std::max(1, m_tree.MeasureItem(index.row())));
     }
 
 private:
@@ -210,7 +214,10 @@ CMyTree::CMyTree(QWidget* parent) : Wnd<QListView>(parent) {
     setUniformItemSizes(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The rows are laid out again at a new width, so the range follows the pane.
+    setResizeMode(QListView::Adjust);
     setFrameShape(QFrame::NoFrame);
     setAutoScroll(false);
     setFocusPolicy(Qt::StrongFocus);

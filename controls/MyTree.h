@@ -105,6 +105,8 @@ public:
     // The owner-draw callbacks.
     virtual void DrawItem(platform::ui::Dc& dc, int row, const platform::ui::RECT& rect);
     virtual int MeasureItem(int row);
+    // The row's width from the left edge to the end of its content.
+    int MeasureItemWidth(int row);
 
 protected:
     virtual void DeleteSelection() {}
@@ -120,6 +122,11 @@ protected:
         (void)dc, (void)rect, (void)item;
     }
     virtual int GetRowHeight(I_TreeItem* item) {
+        (void)item;
+        return 0;
+    }
+    // The width DrawRowContent takes for the item; 0 leaves the tree without horizontal scroll.
+    virtual int GetRowContentWidth(I_TreeItem* item) {
         (void)item;
         return 0;
     }

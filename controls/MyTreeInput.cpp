@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -101,6 +102,15 @@ void CMyTree::DrawItem(Dc& dc, int row, const RECT& rect) {
 
 int CMyTree::MeasureItem(int row) {
     return GetRowHeight(GetRowItem(row));
+}
+
+int CMyTree::MeasureItemWidth(int row) {
+    I_TreeItem* item = GetRowItem(row);
+    if (!item)
+        return 0;
+    const int content = GetRowContentWidth(item);
+    // The content starts where DrawItem puts it; a few pixels keep the last letter off the edge.
+    return content > 0 ? kIndent * item->GetAuxIntA() + 2 + content + 4 : 0;
 }
 
 void CMyTree::OnKeyDown(uint32_t virtualKey) {
@@ -254,7 +264,8 @@ void CMyTree::OnLeftButtonDown(uint32_t flags, POINT point) {
         ResetDragState(*this);
     m_nPendingClick = 0;
     if (item) {
-        const int x0 = kIndent * item->GetAuxIntA();
+        // The box moves with the horizontal scroll; the point is in the viewport.
+        const int x0 = kIndent * item->GetAuxIntA() - horizontalScrollBar()->value();
         const RECT r = GetItemRect(row);
         const int middle = (r.top + r.bottom) / 2;
         const bool inBox =

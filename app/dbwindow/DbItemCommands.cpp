@@ -78,6 +78,9 @@ void CDBChild::OnItemsProperties() {
 void CDBChild::OnToggleExtendedInfo() {
     int32_t& shown = g_UserGlobalSettings.DisplayTreeExtInfo;
     shown = shown ? 0 : 1;
+    // The rows change their width: the tree's horizontal range follows.
+    if (m_pTree)
+        m_pTree->UpdateAllRowHeights();
     RepaintTree();
 }
 

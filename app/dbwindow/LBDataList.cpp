@@ -315,10 +315,14 @@ void CLBDataList::FitColumnWidths() {
         sum += widths[size_t(i)];
     }
     const int available = width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    // A share never cuts a column below its texts: a list too narrow for them scrolls.
+    const bool share = sum <= available;
     int given = 0;
     for (int i = 0; i < count; ++i) {
-        int w = i + 1 < count ? (sum > 0 ? int(int64_t(widths[size_t(i)]) * available / sum) : 0)
-                              : available - given;
+        int w = widths[size_t(i)];
+        if (share)
+            w = i + 1 < count ? (sum > 0 ? int(int64_t(widths[size_t(i)]) * available / sum) : 0)
+                              : std::max(w, available - given);
         w = std::clamp(w, 0, 65535);
         given += w;
         setColumnWidth(i, w);

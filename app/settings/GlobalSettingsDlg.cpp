@@ -16,6 +16,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
+
 using namespace platform::ui;
 
 namespace {
@@ -135,6 +137,7 @@ bool GlobalSettingsDlg::OnInitDialog() {
         page->Create(m_wndTabCtrl);
         m_wndTabCtrl->addTab(page, entry.label());
     }
+    FitPagesToTheirTexts(pageRect.width());
 
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(247, 247, 247));
@@ -146,6 +149,24 @@ bool GlobalSettingsDlg::OnInitDialog() {
             [this](int index) { OnChangeActiveTab(uintptr_t(index), intptr_t(m_wndTabCtrl)); });
     m_wndTabCtrl->show();
     return false;
+}
+
+void GlobalSettingsDlg::FitPagesToTheirTexts(int pageWidth) {
+    int needed = pageWidth;
+    for (ISettingsDlg* page : m_pages)
+        if (page)
+            needed = std::max(needed, page->GetNeededWidth());
+    // The dialog grows by what its widest page lacks; the buttons keep to its right edge.
+    if (const int grown = needed - pageWidth; grown > 0) {
+        setFixedSize(width() + grown, height());
+        m_wndTabCtrl->resize(m_wndTabCtrl->width() + grown, m_wndTabCtrl->height());
+        for (int id : {IDC_OK, IDC_CANCEL})
+            if (QWidget* button = GetDlgItem(id))
+                button->move(button->x() + grown, button->y());
+    }
+    for (ISettingsDlg* page : m_pages)
+        if (page)
+            page->FitToWidth(needed);
 }
 
 intptr_t GlobalSettingsDlg::OnChangeActiveTab(uintptr_t index, intptr_t tabCtrl) {

@@ -37,6 +37,8 @@ protected:
 
 private:
     void DeletePages();
+    // Every page as wide as the widest one needs for its texts, the dialog grown to match.
+    void FitPagesToTheirTexts(int pageWidth);
 
     QTabWidget* m_wndTabCtrl = nullptr;
     std::array<ISettingsDlg*, kSettingsPageCount> m_pages{};

@@ -4,8 +4,11 @@
 #include "core/texts/StrCommon.h"
 #include "platform/ui/Dc.h"
 
+#include <QFontMetrics>
 #include <QPalette>
 #include <QTabWidget>
+
+#include <algorithm>
 
 using namespace platform::ui;
 
@@ -13,6 +16,17 @@ namespace {
 
 // The empty page every settings page is made from.
 constexpr DialogTemplate kPageTemplate{"", WS_CHILD, 115, 80, "MS Shell Dlg", 8, {}};
+
+// The width the grid's name column needs for its longest name, as the grid places a name:
+// 12 pixels in, and a little room before the value.
+int NameColumnTextWidth(const CPropertyGridCtrl& grid) {
+    const QFontMetrics metrics(grid.viewport()->font());
+    int widest = 0;
+    for (const IPropertyItem* item : grid.Items())
+        if (item && !dynamic_cast<const CSeparatorProperty*>(item))
+            widest = std::max(widest, metrics.horizontalAdvance(item->GetName() + item->GetNameSuffix()));
+    return widest > 0 ? 12 + widest + 6 : 0;
+}
 
 } // namespace
 
@@ -40,6 +54,31 @@ bool ISettingsDlg::OnInitDialog() {
     setPalette(pal);
     setAutoFillBackground(true);
     return false;
+}
+
+int ISettingsDlg::GetNeededWidth() const {
+    auto* grid = dynamic_cast<CPropertyGridCtrl*>(m_pGrid);
+    if (!grid)
+        return m_rcPage.width();
+    const int names = NameColumnTextWidth(*grid);
+    const int shortBy = names - grid->GetColumnWidth(0);
+    return shortBy > 0 ? m_rcPage.width() + shortBy : m_rcPage.width();
+}
+
+void ISettingsDlg::FitToWidth(int width) {
+    auto* grid = dynamic_cast<CPropertyGridCtrl*>(m_pGrid);
+    if (!grid)
+        return;
+    const int grown = std::max(0, width - m_rcPage.width());
+    if (grown > 0) {
+        m_rcPage.setWidth(width);
+        setGeometry(m_rcPage);
+        grid->resize(grid->width() + grown, grid->height());
+    }
+    const int total = grid->GetColumnWidth(0) + grid->GetColumnWidth(1) + grown;
+    const int names = std::max(grid->GetColumnWidth(0), NameColumnTextWidth(*grid));
+    grid->SetColumnWidth(0, names);
+    grid->SetColumnWidth(1, std::max(0, total - names));
 }
 
 bool ISettingsDlg::AddSeparator(const QString& title) {

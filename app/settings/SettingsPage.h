@@ -61,6 +61,12 @@ public:
 
     static std::vector<TextDataOption> YesNoOptions();
 
+    // The page width at which every row's name is whole and the values keep the room the
+    // page gave them; the page's own width when that is enough.
+    int GetNeededWidth() const;
+    // The page and its grid made that wide, the names' column as wide as its longest name.
+    void FitToWidth(int width);
+
     IPropertyGridCtrl* m_pGrid = nullptr;
     // The page's rectangle in the tab widget's page area.
     QRect m_rcPage;

@@ -212,6 +212,9 @@ public:
 
     // --- The row display ---
     void DrawRowContent(platform::ui::Dc& dc, const platform::ui::RECT& rect, I_TreeItem* item) override;
+    int GetRowContentWidth(I_TreeItem* item) override;
+    // Draws the row's icons, marks and text; the x where the text ends.
+    int PaintRowContent(platform::ui::Dc& dc, const platform::ui::RECT& rect, I_TreeItem* item);
     int GetRowHeight(I_TreeItem* item) override;
     const QImage* GetItemIcon(I_TreeItem* item);
     const QImage* GetCellTypeIcon(int32_t dataType);

@@ -20,6 +20,8 @@
 #include "settings/UserGlobalSettings.h"
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 
 #include <cfloat>
 #include <cmath>
@@ -33,6 +35,9 @@ constexpr int kMarkerRoute = 669;
 constexpr int kMarkerBearing = 670;
 constexpr int kMarkerReport = 771;
 constexpr int kMarkerBumpTest = 836;
+
+// Set while a row is laid out for its width: the row's steps move on without drawing.
+bool s_measuringRow = false;
 
 // Pixels of exactly (255, 0, 255) become transparent.
 QImage WithMagentaTransparent(const QImage& source) {
@@ -215,7 +220,8 @@ void CDBTree::DrawItemIcon(Dc& dc, RECT& rect, I_TreeItem* item) {
     if (!icon)
         return;
     const int top = (rect.top + rect.bottom) / 2 - icon->height() / 2;
-    dc.Painter().drawImage(rect.left, top, *icon);
+    if (!s_measuringRow)
+        dc.Painter().drawImage(rect.left, top, *icon);
     rect.left += icon->width() + 4;
 }
 
@@ -228,6 +234,9 @@ void CDBTree::DrawSeverityMark(Dc& dc, RECT& rect, I_DB_TreeItem* item) {
     const int c = int(std::floor((rect.bottom - rect.top - 10) / 2.0 + 0.5));
     const int bottom = rect.bottom - c;
     const QRect box(rect.left, bottom - 10, 10, 10);
+    rect.left = box.left() + 10 + 4;
+    if (s_measuringRow)
+        return;
     QPainter& p = dc.Painter();
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -235,7 +244,6 @@ void CDBTree::DrawSeverityMark(Dc& dc, RECT& rect, I_DB_TreeItem* item) {
     p.setBrush(ColorFromRef(COLORREF(color)));
     p.drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
     p.restore();
-    rect.left = box.left() + 10 + 4;
 }
 
 void CDBTree::DrawMarkerIcon(Dc& dc, RECT& rect, int resource) {
@@ -250,7 +258,8 @@ void CDBTree::DrawMarkerIcon(Dc& dc, RECT& rect, int resource) {
     if (!icon)
         return;
     const int top = rect.top + 1 + (rect.bottom - rect.top) / 2 - icon->height() / 2;
-    dc.Painter().drawImage(rect.left, top, *icon);
+    if (!s_measuringRow)
+        dc.Painter().drawImage(rect.left, top, *icon);
     rect.left += icon->width() + 4;
 }
 
@@ -273,9 +282,26 @@ void CDBTree::DrawMarkerIcons(Dc& dc, RECT& rect, I_DB_TreeItem* item) {
 }
 
 void CDBTree::DrawRowContent(Dc& dc, const RECT& rowRect, I_TreeItem* item) {
+    PaintRowContent(dc, rowRect, item);
+}
+
+int CDBTree::GetRowContentWidth(I_TreeItem* item) {
+    // The row laid out as it is drawn, without the drawing, tells where its text ends. The
+    // view asks every row at each layout, so one painter serves them all. It is never ended:
+    // at exit that would come after the application's fonts are gone.
+    static QPainter* const painter = [] { return new QPainter(new QImage(1, 1, QImage::Format_ARGB32)); }();
+    Dc dc(*painter);
+    const int height = std::max(1, GetRowHeight(item));
+    s_measuringRow = true;
+    const int end = PaintRowContent(dc, RECT{0, 0, 1 << 20, height}, item);
+    s_measuringRow = false;
+    return std::max(0, end);
+}
+
+int CDBTree::PaintRowContent(Dc& dc, const RECT& rowRect, I_TreeItem* item) {
     I_DB_TreeItem* db = item ? item->AsDbItem() : nullptr;
     if (!db)
-        return;
+        return rowRect.left;
     RECT rect = rowRect;
     DrawItemIcon(dc, rect, item);
     const int row = RowOfItem(item);
@@ -303,8 +329,11 @@ void CDBTree::DrawRowContent(Dc& dc, const RECT& rowRect, I_TreeItem* item) {
     if (g_TreeClipboard.IsMarked(db))
         dc.SetTextColor(g_FixedGdiSet.clrRed);
     dc.SetBkMode(TRANSPARENT);
-    dc.DrawText(text, rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    if (!s_measuringRow)
+        dc.DrawText(text, rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    const int end = rect.left + dc.Painter().fontMetrics().horizontalAdvance(text);
     dc.SelectFont(oldFont);
+    return end;
 }
 
 int CDBTree::GetRowHeight(I_TreeItem* item) {

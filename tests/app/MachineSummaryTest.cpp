@@ -2,11 +2,10 @@
 // selection moved between the pumps in between: the tree's selection, the "Summary" command as
 // the ribbon's check box sends it, and the summary's "Man" tab clicked. Each time the summary's
 // pages go and come back while the workers of their graph windows may still draw.
-#include "TreeTestSupport.h"
+#include "SamplePlantWindow.h"
 
 #include "graphs/base/GraphWnd.h"
 #include "graphs/tabs/GraphTabCtrl.h"
-#include "graphs/tabs/GraphWindowFactory.h"
 #include "graphs/tabs/Tab.h"
 
 #include <QTabBar>
@@ -15,59 +14,20 @@
 
 namespace {
 
-using treetest::TreePlant;
-
 constexpr uint32_t kSummaryCommand = 33882;
 
-I_DB_TreeItem* FindByName(I_TreeItem* item, const QString& name) {
-    if (!item)
-        return nullptr;
-    if (item->GetName() == name)
-        return item->AsDbItem();
-    for (uint64_t i = 0; i < item->GetChildCount(); ++i)
-        if (I_DB_TreeItem* found = FindByName(item->GetChild(i), name))
-            return found;
-    return nullptr;
-}
-
-class MachineSummaryTest : public ::testing::Test {
+class MachineSummaryTest : public sampleplant::SamplePlantWindowTest {
 protected:
     void SetUp() override {
-        static const bool colours = [] {
-            g_FixedGdiSet.Init();
-            return true;
-        }();
-        (void)colours;
-        RegisterGraphWindowClasses();
-        const QString path = m_folder.file(QStringLiteral("Orvex.vxb"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_INSTALL_ROOT "/data/demoDbBckp.dat"), path));
-        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
-        m_db = TreePlant::Open(path);
-        ASSERT_TRUE(m_db && m_db->GetTreeRoot());
-        g_UserAccounts = CUserAccounts();
-        ASSERT_TRUE(g_UserAccounts.Load(m_folder.path()));
-        g_UserAccounts.SetAccountsOn(false);
-        ASSERT_TRUE(m_frame.LoadFrame(WS_OVERLAPPEDWINDOW));
-        m_frame.resize(1024, 768);
-        m_frame.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
-        m_child = new CDBChild(m_db.get());
-        ASSERT_TRUE(m_frame.AddDatabaseWindow(m_child));
-        m_tree = m_child->GetTree();
-        ASSERT_NE(m_tree, nullptr);
-        m_p1 = FindByName(m_db->GetTreeRoot(), QStringLiteral("Pump P1"));
-        m_p2 = FindByName(m_db->GetTreeRoot(), QStringLiteral("Pump P2"));
+        SamplePlantWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_p1 = sampleplant::FindByName(m_db->GetTreeRoot(), QStringLiteral("Pump P1"));
+        m_p2 = sampleplant::FindByName(m_db->GetTreeRoot(), QStringLiteral("Pump P2"));
         ASSERT_TRUE(m_p1 && m_p2);
         m_tree->ExpandAncestors(m_p1);
         m_tree->ExpandAncestors(m_p2);
         QCoreApplication::processEvents();
-    }
-    void TearDown() override {
-        m_frame.SetViewModes(false, false);
-        if (m_child)
-            m_child->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        g_UserAccounts = CUserAccounts();
     }
 
     // The machine's row selected as a click on it selects it.
@@ -103,11 +63,6 @@ protected:
     }
     bool SummaryOn() const { return m_frame.GetViewModes()[1]; }
 
-    testsupport::TempFolder m_folder;
-    std::unique_ptr<DB_SQLite> m_db;
-    CMainFrame m_frame;
-    CDBChild* m_child = nullptr;
-    CDBTree* m_tree = nullptr;
     I_DB_TreeItem* m_p1 = nullptr;
     I_DB_TreeItem* m_p2 = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "core/texts/StrUnits.h"
 #include "support/RecordingShellLauncher.h"
 
+#include <QFontMetrics>
 #include <QMessageBox>
 
 using namespace settingstest;
@@ -401,4 +402,52 @@ TEST(SettingsDlgTest, TheAllGraphsTabShowsTheUnitChosenOnTheUnitTab) {
     EXPECT_EQ(before, " [mm/s]");
     EXPECT_EQ(after, " [" + UnitText(k220::UnitIps) + "]") << "before OK";
     EXPECT_EQ(UnitText(k220::UnitIps), "ips");
+}
+
+// Every row's name is whole at the dialog's font, and its value cell keeps room inside the
+// grid: the dialog grows to its longest label instead of cutting it. Once with the English
+// labels, once with a label as long as a language file may make it.
+TEST(SettingsDlgTest, EveryLabelIsWholeAndItsValueStaysInView) {
+    for (const bool translated : {false, true}) {
+        SCOPED_TRACE(translated);
+        const QString english = g_strGlobalSettings.PrecOfReportNum;
+        if (translated)
+            g_strGlobalSettings.PrecOfReportNum =
+                QStringLiteral("Feste Anzahl der Nachkommastellen in Berichten");
+        SettingsFolder folder;
+        RunDialog([&](GlobalSettingsDlg& dlg) {
+            ISettingsDlg* general = ShowPage(dlg, SettingsPageId::General);
+            ASSERT_NE(general, nullptr);
+            ASSERT_NE(general->FindRow<IPropertyItem>(g_strGlobalSettings.PrecOfReportNum), nullptr);
+            SaveGrab(&dlg, translated ? QStringLiteral("settings-dialog-general-long-label.png")
+                                      : QStringLiteral("settings-dialog-general-labels.png"));
+            QRect dialogArea(QPoint(0, 0), dlg.size());
+            for (int i = 0; i < dlg.GetTabCtrl()->count(); ++i) {
+                auto* page = dynamic_cast<ISettingsDlg*>(dlg.GetTabCtrl()->widget(i));
+                ASSERT_NE(page, nullptr);
+                IPropertyGridCtrl* grid = page->m_pGrid;
+                ASSERT_NE(grid, nullptr);
+                const QFontMetrics metrics(grid->viewport()->font());
+                const int names = grid->GetColumnWidth(0);
+                const int values = grid->GetColumnWidth(1);
+                for (IPropertyItem* item : grid->Items()) {
+                    if (!item || dynamic_cast<CSeparatorProperty*>(item))
+                        continue;
+                    // The name starts 12 pixels into its cell.
+                    EXPECT_GE(names, 12 + metrics.horizontalAdvance(item->GetName() + item->GetNameSuffix()))
+                        << dlg.GetTabCtrl()->tabText(i).toStdString() << ": "
+                        << item->GetName().toStdString();
+                }
+                EXPECT_GE(values, 100) << dlg.GetTabCtrl()->tabText(i).toStdString();
+                EXPECT_LE(names + values, grid->viewport()->width() + 1)
+                    << dlg.GetTabCtrl()->tabText(i).toStdString();
+                const QRect gridArea(grid->mapTo(&dlg, QPoint(0, 0)), grid->size());
+                EXPECT_TRUE(dialogArea.contains(gridArea)) << dlg.GetTabCtrl()->tabText(i).toStdString();
+            }
+            for (const int id : {1459, 1460})
+                EXPECT_TRUE(dialogArea.contains(Button(&dlg, id)->geometry())) << id;
+            ClickCancel(dlg);
+        });
+        g_strGlobalSettings.PrecOfReportNum = english;
+    }
 }

@@ -1,0 +1,197 @@
+// The sample plant in a database window of a 1024 x 768 main frame, clicked as a new user clicks
+// it: the tree and the record list keep their texts whole.
+#include "SamplePlantWindow.h"
+
+#include "app/dbwindow/LBDataList.h"
+#include "core/ProgramFolders.h"
+#include "graphs/base/GraphWnd.h"
+#include "graphs/tabs/GraphTabCtrl.h"
+#include "graphs/tabs/Tab.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScrollBar>
+
+namespace {
+
+constexpr uint32_t kPreviewCommand = 33159;
+constexpr uint32_t kExtendedInfoCommand = 33399;
+
+class SamplePlantViewsTest : public sampleplant::SamplePlantWindowTest {
+protected:
+    void BeforeWindow() override {
+        // The settings, fonts and colours of a first start: no cfg.ini yet.
+        QFile::remove(GetCfgIniPath());
+        ASSERT_TRUE(g_UserGlobalSettings.Load());
+        g_GraphStyleSet.Load();
+    }
+    void BeforeChild() override { m_frame.SetViewModes(false, false); }
+    void SetUp() override {
+        SamplePlantWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The ribbon's "Preview" check box, as its command reaches the window.
+        ASSERT_TRUE(m_child->RunCmdHandler(kPreviewCommand, 0));
+        ASSERT_TRUE(m_frame.GetViewModes()[0]);
+        QCoreApplication::processEvents();
+    }
+
+    I_TreeItem* Item(const QStringList& path) { return sampleplant::FindByPath(m_tree->GetRootItem(), path); }
+
+    // A click on the item's name, its branches opened first as a user opens them.
+    void Click(const QStringList& path) {
+        I_TreeItem* item = Item(path);
+        ASSERT_NE(item, nullptr) << path.join('/').toStdString();
+        for (qsizetype depth = 0; depth < path.size(); ++depth)
+            m_tree->ExpandItem(Item(path.mid(0, depth)), false, false);
+        const int row = m_tree->RowOfItem(item);
+        ASSERT_GE(row, 0);
+        m_tree->SetTopIndex(row);
+        m_tree->horizontalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+        const platform::ui::RECT rect = m_tree->GetItemRect(row);
+        const QPoint text(20 * item->GetAuxIntA() + 40, (rect.top + rect.bottom) / 2);
+        QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, text);
+        WaitForGraphs();
+    }
+    void WaitForGraphs() {
+        for (int round = 0; round < 4; ++round) {
+            QTest::qWait(30);
+            if (CTab* page =
+                    m_child->GetGraphTabCtrl() ? m_child->GetGraphTabCtrl()->GetActiveTab() : nullptr) {
+                std::vector<IGraphWnd*> graphs;
+                page->GetGraphWindows(graphs);
+                for (IGraphWnd* graph : graphs)
+                    graph->WaitUntilIdle();
+            }
+        }
+    }
+};
+
+const QStringList kP2MotorDeH{"Pump station", "Pump P2", "Motor DE H"};
+
+// The rightmost column of the band that is not the background colour; -1 for none.
+int RightmostInk(const QImage& picture, int top, int bottom, QColor background) {
+    for (int x = picture.width() - 1; x >= 0; --x)
+        for (int y = std::max(0, top); y < std::min(bottom, picture.height()); ++y)
+            if (picture.pixelColor(x, y) != background)
+                return x;
+    return -1;
+}
+
+// Fully expanded at the default pane width, the longest names run past the pane; scrolled
+// to the end of its horizontal range, every row's text ends inside the pane.
+TEST_F(SamplePlantViewsTest, TheTreeScrollsToItsLongestName) {
+    m_tree->ExpandItemFully(m_tree->GetRootItem());
+    m_tree->ClearSelection();
+    QCoreApplication::processEvents();
+    QWidget* viewport = m_tree->viewport();
+    const QColor background = g_FixedGdiSet.brWindow.Get().color();
+    const QFontMetrics cellFont(g_GraphStyleSet.fntTreeDtCell.GetQFont());
+    int longest = 0;
+    for (int row = 0; row < m_tree->GetRowCount(); ++row) {
+        I_TreeItem* item = m_tree->GetRowItem(row);
+        longest = std::max(longest, 20 * item->GetAuxIntA() + cellFont.horizontalAdvance(item->GetName()));
+    }
+    QScrollBar* bar = m_tree->horizontalScrollBar();
+    EXPECT_GE(bar->maximum() + viewport->width(), longest);
+    // Page by page, the rows as they stand at either end of the horizontal range; then again
+    // with the ribbon's "Extended" check box ticked, which lengthens the rows.
+    for (const bool extended : {false, true}) {
+        SCOPED_TRACE(extended);
+        if (extended)
+            ASSERT_TRUE(m_child->RunCmdHandler(kExtendedInfoCommand, 0));
+        ASSERT_EQ(g_UserGlobalSettings.DisplayTreeExtInfo, extended ? 1 : 0);
+        const QString state = extended ? QStringLiteral("-extended") : QString();
+        bool cutAtLeft = false;
+        int page = 0;
+        for (int top = 0; top < m_tree->GetRowCount(); ++page) {
+            m_tree->SetTopIndex(top);
+            bar->setValue(0);
+            QCoreApplication::processEvents();
+            treetest::SaveArtefact(&m_frame, QStringLiteral("tree-1024%1-page%2-left").arg(state).arg(page));
+            const QImage left = viewport->grab().toImage();
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+            treetest::SaveArtefact(&m_frame, QStringLiteral("tree-1024%1-page%2-right").arg(state).arg(page));
+            const QImage right = viewport->grab().toImage();
+            int row = m_tree->GetTopIndex();
+            for (; row < m_tree->GetRowCount(); ++row) {
+                const platform::ui::RECT rect = m_tree->GetItemRect(row);
+                if (rect.bottom > viewport->height())
+                    break;
+                cutAtLeft =
+                    cutAtLeft || RightmostInk(left, rect.top, rect.bottom, background) >= left.width() - 2;
+                EXPECT_LT(RightmostInk(right, rect.top, rect.bottom, background), right.width() - 2)
+                    << m_tree->GetRowItem(row)->GetName().toStdString();
+            }
+            ASSERT_GT(row, top);
+            top = row;
+        }
+        EXPECT_TRUE(cutAtLeft) << "the pane is narrower than its longest rows";
+    }
+}
+
+// The record list of a cell: every header and every value in view is as wide as its text.
+TEST_F(SamplePlantViewsTest, RecordListColumnsHoldTheirTexts) {
+    Click(kP2MotorDeH + QStringList{"Overall velocity"});
+    CLBDataList* list = m_child->GetDataList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    QAbstractItemModel* model = list->model();
+    ASSERT_GE(model->columnCount(), 3);
+    ASSERT_GT(model->rowCount(), 0);
+    treetest::SaveArtefact(&m_frame, QStringLiteral("record-list-1024"));
+    const QFontMetrics header(list->horizontalHeader()->font());
+    const QFontMetrics values(list->font());
+    const int top = std::max(0, list->rowAt(0));
+    const int bottom = list->rowAt(list->viewport()->height() - 1);
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        const int width = list->columnWidth(column);
+        EXPECT_GE(width, header.horizontalAdvance(title) + 6) << title.toStdString();
+        for (int row = top; row <= (bottom < 0 ? model->rowCount() - 1 : bottom); ++row) {
+            const QString text = model->data(model->index(row, column)).toString();
+            EXPECT_GE(width, values.horizontalAdvance(text) + 6)
+                << title.toStdString() << " " << text.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// With Preview on, a machine feeds the preview nothing (only cells and the cells of measuring
+// points do): the preview page stays in front and empty, and the next click on a cell of the
+// machine paints that cell's graph there.
+TEST_F(SamplePlantViewsTest, AMachineLeavesThePreviewEmptyAndItsCellFillsIt) {
+    CGraphTabCtrl* tabs = m_child->GetGraphTabCtrl();
+    ASSERT_NE(tabs, nullptr);
+    Click({"Pump station", "Pump P2"});
+    ASSERT_NE(tabs->GetPreviewTab(), nullptr);
+    EXPECT_EQ(tabs->GetActiveTab(), tabs->GetPreviewTab());
+    std::vector<IGraphWnd*> graphs;
+    tabs->GetPreviewTab()->GetGraphWindows(graphs);
+    EXPECT_TRUE(graphs.empty());
+    EXPECT_TRUE(m_tree->GetLastPreview().empty());
+    treetest::SaveArtefact(&m_frame, QStringLiteral("preview-machine-p2"));
+
+    Click(kP2MotorDeH + QStringList{"Bearing temperature"});
+    ASSERT_EQ(tabs->GetActiveTab(), tabs->GetPreviewTab());
+    tabs->GetPreviewTab()->GetGraphWindows(graphs);
+    ASSERT_EQ(graphs.size(), 1u);
+    QTest::qWait(300);
+    WaitForGraphs();
+    treetest::SaveArtefact(&m_frame, QStringLiteral("preview-machine-p2-then-cell"));
+    // The graph's plot holds the series' marks, drawn in more than the background colour.
+    const QImage picture = graphs[0]->grab().toImage();
+    const QColor background = picture.pixelColor(picture.width() / 2, picture.height() - 2);
+    int inked = 0;
+    for (int x = picture.width() / 4; x < picture.width() * 3 / 4; ++x)
+        for (int y = picture.height() / 4; y < picture.height() * 3 / 4; ++y)
+            inked += picture.pixelColor(x, y) != background ? 1 : 0;
+    EXPECT_GT(inked, 200);
+}
+
+} // namespace

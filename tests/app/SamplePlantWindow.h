@@ -1,0 +1,83 @@
+#pragma once
+
+// The sample plant the build installs, copied into a folder of the test and opened in a
+// database window of a shown 1024 x 768 main frame, the built-in accounts loaded and off.
+#include "TreeTestSupport.h"
+
+#include "graphs/tabs/GraphWindowFactory.h"
+
+#include <QStringList>
+
+namespace sampleplant {
+
+// The item at the path of names below the item, or null.
+inline I_TreeItem* FindByPath(I_TreeItem* item, const QStringList& names) {
+    for (const QString& name : names) {
+        I_TreeItem* next = nullptr;
+        for (uint64_t i = 0; item && i < item->GetChildCount() && !next; ++i)
+            if (I_TreeItem* child = item->GetChild(i); child && child->GetName() == name)
+                next = child;
+        item = next;
+    }
+    return item;
+}
+
+// The first item of that name in the subtree, or null.
+inline I_DB_TreeItem* FindByName(I_TreeItem* item, const QString& name) {
+    if (!item)
+        return nullptr;
+    if (item->GetName() == name)
+        return item->AsDbItem();
+    for (uint64_t i = 0; i < item->GetChildCount(); ++i)
+        if (I_DB_TreeItem* found = FindByName(item->GetChild(i), name))
+            return found;
+    return nullptr;
+}
+
+class SamplePlantWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const bool colours = [] {
+            g_FixedGdiSet.Init();
+            return true;
+        }();
+        (void)colours;
+        RegisterGraphWindowClasses();
+        BeforeWindow();
+        const QString path = m_folder.file(QStringLiteral("Orvex.vxb"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_INSTALL_ROOT "/data/demoDbBckp.dat"), path));
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        m_db = treetest::TreePlant::Open(path);
+        ASSERT_TRUE(m_db && m_db->GetTreeRoot());
+        g_UserAccounts = CUserAccounts();
+        ASSERT_TRUE(g_UserAccounts.Load(m_folder.path()));
+        g_UserAccounts.SetAccountsOn(false);
+        ASSERT_TRUE(m_frame.LoadFrame(WS_OVERLAPPEDWINDOW));
+        m_frame.resize(1024, 768);
+        m_frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
+        BeforeChild();
+        m_child = new CDBChild(m_db.get());
+        ASSERT_TRUE(m_frame.AddDatabaseWindow(m_child));
+        m_tree = m_child->GetTree();
+        ASSERT_NE(m_tree, nullptr);
+    }
+    void TearDown() override {
+        m_frame.SetViewModes(false, false);
+        if (m_child)
+            m_child->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        g_UserAccounts = CUserAccounts();
+    }
+    // Hooks of a test: before the database is opened, and before its window is made.
+    virtual void BeforeWindow() {}
+    virtual void BeforeChild() {}
+
+    testsupport::TempFolder m_folder;
+    std::unique_ptr<DB_SQLite> m_db;
+    CMainFrame m_frame;
+    CDBChild* m_child = nullptr;
+    CDBTree* m_tree = nullptr;
+};
+
+} // namespace sampleplant
