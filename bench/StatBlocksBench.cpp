@@ -4,8 +4,9 @@
 //     each 10,000-value chunk behind a 68-byte header and one INSERT a chunk;
 // (b) 10,000 appends of 10 values within one caller transaction, against, per append, a SELECT
 //     of the last block's Data, uncompress, the new bytes appended, compress2 and an UPDATE.
-// (c) the save of one value into a cell whose last block holds 9,999 values (it fills the block),
-//     against the same save into an empty cell, each inside a transfer's transaction.
+// (c) the save of one value into a cell whose last block holds 9,999 values from earlier saves (it
+//     fills the block), against the same save into an empty cell, each inside a transfer's
+//     transaction.
 // Each reports the median of the per-iteration time ratios.
 #include "BenchTiming.h"
 #include "database/SchemaUpgrade.h"
@@ -226,7 +227,7 @@ void BM_SaveIntoAFullBlock(benchmark::State& state) {
     Files files;
     BenchCell full(&files.ours, 5);
     BenchCell empty(&files.ours, 6);
-    const std::vector<MeasValue> stored = Values(kChunk - 1, 0);
+    const std::vector<MeasValue> stored = Values(kChunk - 2, 0);
     std::vector<double> ratios;
     bool emptyFirst = false;
     for (auto _ : state) {
@@ -234,6 +235,9 @@ void BM_SaveIntoAFullBlock(benchmark::State& state) {
         files.Clear();
         std::vector<MeasValue> fill = stored;
         files.ours.AppendStatValues(&full, fill);
+        // A save as the collector makes them: the block's end is now the one the next save extends.
+        std::vector<MeasValue> previous = Values(1, size_t(kChunk - 2));
+        files.ours.AppendStatValues(&full, previous);
         state.ResumeTiming();
         double fullSeconds = 0, emptySeconds = 0;
         for (int side = 0; side < 2; ++side) {
@@ -253,6 +257,6 @@ void BM_SaveIntoAFullBlock(benchmark::State& state) {
     }
     state.counters["ratio_full_to_empty"] = Median(ratios);
 }
-BENCHMARK(BM_SaveIntoAFullBlock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_SaveIntoAFullBlock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace
