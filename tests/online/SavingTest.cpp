@@ -432,6 +432,18 @@ public:
     int disconnectAtInsert = -1;
 };
 
+// The fixture's file opened on a failing back-end in place of the fixture's own object.
+FailingDb* UseFailingDb(std::unique_ptr<dbtest::TracedSqliteDb>& current, dbtest::RecordingSink* sink,
+                        const QString& path) {
+    current.reset();
+    auto failing = std::make_unique<FailingDb>(sink);
+    FailingDb* db = failing.get();
+    int code = 1;
+    EXPECT_TRUE(db->SetDatabaseFile(path) && db->OpenAndCheck(&code, nullptr, nullptr));
+    current = std::move(failing);
+    return db;
+}
+
 } // namespace
 
 TEST_F(Saving, ValuesThatTheDatabaseRefusedOrLostAreStoredExactlyOnceLater) {
@@ -731,13 +743,8 @@ TEST_F(Saving, AQueueThatCannotBeSavedStopsAtItsBound) {
     auto* single = AddCell<CDataCellWideband>(QStringLiteral("Static"));
     auto* spectrum = AddCell<CDataCellSpec>(QStringLiteral("Spectrum"));
     const int32_t ids[2] = {single->GetId(), spectrum->GetId()};
-    m_Db.reset();
-    auto failing = std::make_unique<FailingDb>(&m_Sink);
-    FailingDb* db = failing.get();
-    ASSERT_TRUE(db->SetDatabaseFile(m_Path));
-    int code = 1;
-    ASSERT_TRUE(db->OpenAndCheck(&code, nullptr, nullptr));
-    m_Db = std::move(failing);
+    FailingDb* db = UseFailingDb(m_Db, &m_Sink, m_Path);
+    ASSERT_NE(m_Db->FindCell(ids[0]), nullptr);
     m_Point = dynamic_cast<CBranch*>(m_Db->FindCell(ids[0])->GetParentItem());
     AddUnit();
     auto* qv = new ODQ_Cell_Static(m_Unit, m_Db->FindCell(ids[0]));
