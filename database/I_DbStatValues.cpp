@@ -261,13 +261,16 @@ struct BlockTail {
     StatBlockHeader header; // as written; Id 0 for a block that write inserted
     MeasValue last{};       // the block's last value
     GrowingBlockState state;
+    std::vector<uint8_t> block; // the stored bytes, while the budget allows; else read again
     uint64_t used = 0;
 };
 
 std::mutex g_tailLock;
 std::vector<BlockTail> g_tails;
 uint64_t g_tailClock = 0;
-constexpr size_t kMaxTails = 512; // 32 KiB each
+constexpr size_t kMaxTails = 512; // 8 KiB of window each
+constexpr size_t kBlockBudget = 32u << 20; // the kept block bytes of all tails
+size_t g_blockBytes = 0;
 
 std::optional<BlockTail> TakeTail(const I_Db* db, int32_t cellId) {
     std::lock_guard lock(g_tailLock);
@@ -275,6 +278,7 @@ std::optional<BlockTail> TakeTail(const I_Db* db, int32_t cellId) {
         if (it->db == db && it->cellId == cellId) {
             BlockTail tail = std::move(*it);
             g_tails.erase(it);
+            g_blockBytes -= tail.block.size();
             return tail;
         }
     }
@@ -284,10 +288,21 @@ std::optional<BlockTail> TakeTail(const I_Db* db, int32_t cellId) {
 void PutTail(BlockTail tail) {
     std::lock_guard lock(g_tailLock);
     tail.used = ++g_tailClock;
-    std::erase_if(g_tails, [&](const BlockTail& t) { return t.db == tail.db && t.cellId == tail.cellId; });
-    if (g_tails.size() >= kMaxTails)
-        g_tails.erase(std::min_element(g_tails.begin(), g_tails.end(),
-                                       [](const BlockTail& a, const BlockTail& b) { return a.used < b.used; }));
+    std::erase_if(g_tails, [&](const BlockTail& t) {
+        const bool same = t.db == tail.db && t.cellId == tail.cellId;
+        if (same)
+            g_blockBytes -= t.block.size();
+        return same;
+    });
+    if (g_tails.size() >= kMaxTails) {
+        const auto oldest = std::min_element(g_tails.begin(), g_tails.end(),
+                                             [](const BlockTail& a, const BlockTail& b) { return a.used < b.used; });
+        g_blockBytes -= oldest->block.size();
+        g_tails.erase(oldest);
+    }
+    if (g_blockBytes + tail.block.size() > kBlockBudget)
+        std::vector<uint8_t>().swap(tail.block);
+    g_blockBytes += tail.block.size();
     g_tails.push_back(std::move(tail));
 }
 
@@ -313,6 +328,7 @@ bool WriteGrowingChunk(I_Db& db, CDataCell* cell, const MeasValue* chunk, size_t
     tail.header = hdr;
     tail.last = chunk[count - 1];
     tail.state = std::move(state);
+    tail.block = std::move(block);
     return true;
 }
 
@@ -329,12 +345,15 @@ TailAppend AppendAtTail(I_Db& db, CDataCell* cell, const StatBlockHeader& stored
     const size_t room = size_t(std::max(0, I_Db::kStatBlockValues - stored.Count));
     const size_t take = std::min(room, values.size());
     if (take > 0) {
-        StatBlockHeader read = stored;
-        uint8_t* raw = nullptr;
-        if (!db.ReadStatBlock(cell, read, raw))
-            return TailAppend::NotApplicable;
-        const std::unique_ptr<uint8_t[]> owned(raw);
-        std::vector<uint8_t> block(raw, raw + std::max(0, read.Size));
+        std::vector<uint8_t> block = std::move(tail->block);
+        if (block.size() != size_t(std::max(0, stored.Size))) {
+            StatBlockHeader read = stored;
+            uint8_t* raw = nullptr;
+            if (!db.ReadStatBlock(cell, read, raw))
+                return TailAppend::NotApplicable;
+            const std::unique_ptr<uint8_t[]> owned(raw);
+            block.assign(raw, raw + std::max(0, read.Size));
+        }
         if (!AppendToGrowingBlock(block, tail->state, values.data(), take * kValueBytes))
             return TailAppend::NotApplicable;
         StatBlockHeader hdr = stored;
@@ -350,6 +369,7 @@ TailAppend AppendAtTail(I_Db& db, CDataCell* cell, const StatBlockHeader& stored
         }
         tail->header = hdr;
         tail->last = values[take - 1];
+        tail->block = std::move(block);
     }
     for (size_t first = take; first < values.size(); first += size_t(I_Db::kStatBlockValues)) {
         const size_t count = std::min<size_t>(size_t(I_Db::kStatBlockValues), values.size() - first);
