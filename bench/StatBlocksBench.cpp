@@ -4,6 +4,9 @@
 //     each 10,000-value chunk behind a 68-byte header and one INSERT a chunk;
 // (b) 10,000 appends of 10 values within one caller transaction, against, per append, a SELECT
 //     of the last block's Data, uncompress, the new bytes appended, compress2 and an UPDATE.
+// (c) the save of one value into a cell whose last block holds 9,999 values from earlier saves (it
+//     fills the block), against the same save into an empty cell, each inside a transfer's
+//     transaction.
 // Each reports the median of the per-iteration time ratios.
 #include "BenchTiming.h"
 #include "database/SchemaUpgrade.h"
@@ -41,7 +44,7 @@ public:
 
 class BenchCell : public CDataCell {
 public:
-    explicit BenchCell(I_Db* db) : CDataCell(db, nullptr) { SetId(5); }
+    explicit BenchCell(I_Db* db, int32_t id = 5) : CDataCell(db, nullptr) { SetId(id); }
     bool IsStatic() const override { return true; }
     bool InsertIntoDb() override { return true; }
 };
@@ -219,5 +222,41 @@ void BM_SmallAppends(benchmark::State& state) {
     state.counters["ratio_to_raw"] = Median(ratios);
 }
 BENCHMARK(BM_SmallAppends)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_SaveIntoAFullBlock(benchmark::State& state) {
+    Files files;
+    BenchCell full(&files.ours, 5);
+    BenchCell empty(&files.ours, 6);
+    const std::vector<MeasValue> stored = Values(kChunk - 2, 0);
+    std::vector<double> ratios;
+    bool emptyFirst = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        files.Clear();
+        std::vector<MeasValue> fill = stored;
+        files.ours.AppendStatValues(&full, fill);
+        // A save as the collector makes them: the block's end is now the one the next save extends.
+        std::vector<MeasValue> previous = Values(1, size_t(kChunk - 2));
+        files.ours.AppendStatValues(&full, previous);
+        state.ResumeTiming();
+        double fullSeconds = 0, emptySeconds = 0;
+        for (int side = 0; side < 2; ++side) {
+            const bool intoEmpty = (side == 0) == emptyFirst;
+            std::vector<MeasValue> one = Values(1, size_t(kChunk - 1));
+            // Inside the transfer's transaction, as the collector saves each cell; its commit is
+            // shared by all cells of the transfer and not counted.
+            files.ours.BeginTransaction();
+            const auto t0 = Clock::now();
+            benchmark::DoNotOptimize(files.ours.AppendStatValues(intoEmpty ? &empty : &full, one));
+            (intoEmpty ? emptySeconds : fullSeconds) = Seconds(t0, Clock::now());
+            files.ours.CommitTransaction();
+        }
+        emptyFirst = !emptyFirst;
+        ratios.push_back(fullSeconds / emptySeconds);
+        state.SetIterationTime(fullSeconds);
+    }
+    state.counters["ratio_full_to_empty"] = Median(ratios);
+}
+BENCHMARK(BM_SaveIntoAFullBlock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace

@@ -56,6 +56,34 @@ void SelectNewestPartition(std::atomic<I_Db*>& dbRef, const std::vector<Partitio
     }
 }
 
+// The connection alone was lost while the tree is loaded: it is taken again, so that the units
+// and the values they hold stay and are saved once it is back. Closed: still without a
+// connection (the units wait for the next pass); Kept: connected again under this computer's
+// lock; Reopen: the lock is no longer ours, the database is opened over again.
+enum class Reconnect { Closed, Kept, Reopen };
+
+Reconnect ReconnectKeepingUnits(I_Db* db) {
+    if (!db->GetTreeRoot())
+        return Reconnect::Reopen;
+    Log(db, QStringLiteral("DB connection lost, reconnecting..."));
+    int code = 1;
+    if (!db->Connect(&code, nullptr) || !db->IsConnected()) {
+        SetStatus("state", QStringLiteral("db_error"));
+        SetStatus("db_err", FormatString(QStringLiteral("Error:%d"), code));
+        Log(db, QStringLiteral("Can't reconnect DB(%d), the units keep their data..."), code);
+        return Reconnect::Closed;
+    }
+    QString lock;
+    if (!db->ReadOnlineLock(lock) || lock != GetCachedComputerName()) {
+        Log(db, QStringLiteral("DB reconnected, OnlineLock is not ours: opening again..."));
+        return Reconnect::Reopen;
+    }
+    Log(db, QStringLiteral("DB reconnected, units kept"));
+    SetStatus("state", QStringLiteral("db_connected"));
+    RemoveStatusKey("db_err");
+    return Reconnect::Kept;
+}
+
 } // namespace
 
 bool OpenAndLockDatabase(std::atomic<I_Db*>& dbRef, std::vector<IOnlineUnit*>& units) {
@@ -64,6 +92,15 @@ bool OpenAndLockDatabase(std::atomic<I_Db*>& dbRef, std::vector<IOnlineUnit*>& u
     if (db->IsReady()) {
         db->GetOnlineUnits(units);
         return true;
+    }
+    switch (ReconnectKeepingUnits(db)) {
+    case Reconnect::Kept:
+        db->GetOnlineUnits(units);
+        return true;
+    case Reconnect::Closed:
+        return false;
+    case Reconnect::Reopen:
+        break;
     }
     db->CloseDatabase();
     ClearUnitSnapshot();

@@ -12,6 +12,8 @@
 #include <QTimeEdit>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 using namespace platform::ui;
 
@@ -78,6 +80,17 @@ void OneParamDateTime::OnOK() {
 
 // --- DateTimeTolerDlg ---
 
+namespace {
+
+// The count is shown and kept as a 32-bit whole number: a value that is not finite or does not
+// fit is never cast.
+bool FitsToleranceCount(double value) {
+    return std::isfinite(value) && std::trunc(value) >= double(std::numeric_limits<int32_t>::min()) &&
+           std::trunc(value) <= double(std::numeric_limits<int32_t>::max());
+}
+
+} // namespace
+
 DateTimeTolerDlg::DateTimeTolerDlg(double time, double tolerance, int32_t unit, QWidget* parent)
     : Dialog(&kTemplate746, parent), m_InitTime(time), m_InitTolerance(tolerance), m_InitUnit(unit) {}
 
@@ -99,7 +112,10 @@ bool DateTimeTolerDlg::OnInitDialog() {
     SetDialogItemText(this, IDC_TOL_LABEL, g_strCommon.Tolerance);
     SetDateTimePickerFormats(m_Date, m_TimeOfDay);
     SetDateTimePickers(m_Date, m_TimeOfDay, m_InitTime);
-    m_ToleranceEdit->setText(FormatIntGrouped(int32_t(std::trunc(m_InitTolerance))));
+    // A stored value that does not fit leaves the field empty: OK then asks for a valid one.
+    m_ToleranceEdit->setText(FitsToleranceCount(m_InitTolerance)
+                                 ? FormatIntGrouped(int32_t(std::trunc(m_InitTolerance)))
+                                 : QString());
 
     m_UnitList->addItem(g_strCommon.seconds, int(PeriodSecond));
     m_UnitList->addItem(g_strCommon.minutes, int(PeriodMinute));
@@ -116,8 +132,9 @@ void DateTimeTolerDlg::OnOK() {
     m_Time = GetDateTimePickersMs(m_Date, m_TimeOfDay);
     const QString text = m_ToleranceEdit->text();
     if (!text.isEmpty()) {
-        m_Tolerance = TextToDouble(text);
-        if (m_Tolerance >= 0) {
+        const double tolerance = TextToDouble(text);
+        if (tolerance >= 0 && FitsToleranceCount(tolerance)) {
+            m_Tolerance = tolerance;
             m_Unit = m_UnitList->currentIndex() >= 0 ? m_UnitList->currentData().toInt() : 0;
             EndDialog(IDOK);
             return;

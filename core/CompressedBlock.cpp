@@ -20,6 +20,10 @@ public:
         : m_reset(deflating ? deflateReset : inflateReset), m_end(deflating ? deflateEnd : inflateEnd) {
         m_ok = (deflating ? deflateInit(&m_stream, 1) : inflateInit(&m_stream)) == Z_OK;
     }
+    // A deflate state set up by the given call.
+    explicit StreamState(int (*init)(z_streamp)) : m_reset(deflateReset), m_end(deflateEnd) {
+        m_ok = init(&m_stream) == Z_OK;
+    }
     ~StreamState() {
         if (m_ok)
             m_end(&m_stream);
@@ -112,4 +116,93 @@ bool UncompressBlock(const void* block, uint64_t blockSize, void* destination, u
         return rc == Z_STREAM_END && z->total_out == 0;
     destinationSize = uint32_t(z->total_out);
     return rc == Z_STREAM_END;
+}
+
+namespace {
+
+constexpr size_t kWindowBytes = 8192;
+constexpr size_t kTrailerBytes = 6; // the empty final block (03 00) and the Adler-32
+constexpr uint8_t kZlibHeader[2] = {0x78, 0x01};
+
+// The data as raw deflate (level 1) after the window as dictionary, ending on a byte.
+bool DeflatePiece(const std::vector<uint8_t>& window, const uint8_t* data, uint64_t n, std::vector<uint8_t>& out) {
+    // One raw deflate state per thread (an 8 KiB window, as the dictionary), reset between pieces.
+    thread_local StreamState state(
+        [](z_streamp stream) { return deflateInit2(stream, 1, Z_DEFLATED, -13, 8, Z_DEFAULT_STRATEGY); });
+    z_stream* z = state.Reset();
+    if (!z || (!window.empty() && deflateSetDictionary(z, window.data(), uInt(window.size())) != Z_OK))
+        return false;
+    const size_t start = out.size();
+    out.resize(start + deflateBound(z, uLong(n)) + 16);
+    z->next_in = const_cast<Bytef*>(data);
+    z->avail_in = uInt(n);
+    z->next_out = out.data() + start;
+    z->avail_out = uInt(out.size() - start);
+    const bool ok = deflate(z, Z_SYNC_FLUSH) == Z_OK && z->avail_in == 0;
+    out.resize(start + (out.size() - start - z->avail_out));
+    return ok;
+}
+
+void PutTrailer(std::vector<uint8_t>& block, const GrowingBlockState& state) {
+    const uint8_t end[kTrailerBytes] = {0x03,
+                                        0x00,
+                                        uint8_t(state.adler >> 24),
+                                        uint8_t(state.adler >> 16),
+                                        uint8_t(state.adler >> 8),
+                                        uint8_t(state.adler)};
+    block.insert(block.end(), end, end + kTrailerBytes);
+    qToLittleEndian<uint32_t>(uint32_t(state.length), block.data());
+}
+
+void Advance(GrowingBlockState& state, const uint8_t* data, uint64_t n) {
+    state.adler = uint32_t(adler32(state.adler, data, uInt(n)));
+    state.length += n;
+    if (n >= kWindowBytes) {
+        state.window.assign(data + n - kWindowBytes, data + n);
+        return;
+    }
+    state.window.insert(state.window.end(), data, data + n);
+    if (state.window.size() > kWindowBytes)
+        state.window.erase(state.window.begin(), state.window.end() - std::ptrdiff_t(kWindowBytes));
+}
+
+} // namespace
+
+bool WriteGrowingBlock(const void* data, uint64_t n, std::vector<uint8_t>& block, GrowingBlockState& state) {
+    if (n > kBlockMaxInput || (n && !data))
+        return false;
+    GrowingBlockState fresh;
+    std::vector<uint8_t> out(kBlockHeaderSize, 0);
+    out.insert(out.end(), kZlibHeader, kZlibHeader + 2);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (n && !DeflatePiece(fresh.window, bytes, n, out))
+        return false;
+    Advance(fresh, bytes, n);
+    PutTrailer(out, fresh);
+    block.swap(out);
+    state = std::move(fresh);
+    return true;
+}
+
+bool AppendToGrowingBlock(std::vector<uint8_t>& block, GrowingBlockState& state, const void* data, uint64_t n) {
+    if (n == 0)
+        return true;
+    if (!data || state.length + n > kBlockMaxInput || block.size() < kBlockHeaderSize + 2 + kTrailerBytes)
+        return false;
+    // The end must be the one this state wrote: the final block, the checksum and the length.
+    const uint8_t* end = block.data() + block.size() - kTrailerBytes;
+    const uint32_t adler = uint32_t(end[2]) << 24 | uint32_t(end[3]) << 16 | uint32_t(end[4]) << 8 | end[5];
+    if (end[0] != 0x03 || end[1] != 0x00 || adler != state.adler || block[4] != 0 ||
+        qFromLittleEndian<uint32_t>(block.data()) != state.length || block[kBlockHeaderSize] != kZlibHeader[0] ||
+        block[kBlockHeaderSize + 1] != kZlibHeader[1])
+        return false;
+    std::vector<uint8_t> piece;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (!DeflatePiece(state.window, bytes, n, piece))
+        return false;
+    block.resize(block.size() - kTrailerBytes);
+    block.insert(block.end(), piece.begin(), piece.end());
+    Advance(state, bytes, n);
+    PutTrailer(block, state);
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // The one container for compressed bytes: a 68-byte header (the uncompressed length as
 // 4 bytes little-endian, a flag byte whose bit 0 marks data stored uncompressed, 63
@@ -31,3 +32,20 @@ bool GetBlockUncompressedSize(const void* block, uint64_t blockSize, uint32_t& l
 // 1032 x the data after the header (deflate's limit). For a block read from outside,
 // checked before its length is reserved.
 bool BlockLengthFits(uint64_t length, uint64_t blockSize);
+
+// A block that grows at its end: its zlib stream is written in pieces that each end on a byte
+// (a sync flush) and see the last 8 KiB of data before them, then an empty final block and the
+// checksum. Appending replaces only that end, so it costs the appended bytes, not the block;
+// the block decodes as any other.
+struct GrowingBlockState {
+    std::vector<uint8_t> window; // the last 8 KiB of the data
+    uint32_t adler = 1;          // of all the data
+    uint64_t length = 0;
+};
+// The block of the data in that shape, and its state for the appends. False for more than
+// 1 GiB or when zlib fails.
+bool WriteGrowingBlock(const void* data, uint64_t n, std::vector<uint8_t>& block, GrowingBlockState& state);
+// Appends to a block written by WriteGrowingBlock (and appended to) with its state. False, with
+// block and state as they were, when the block does not end as that state says or would pass
+// 1 GiB.
+bool AppendToGrowingBlock(std::vector<uint8_t>& block, GrowingBlockState& state, const void* data, uint64_t n);

@@ -62,11 +62,9 @@ uint32_t Crc32(const void* data, uint32_t length) {
     return uint32_t(crc32(0L, static_cast<const Bytef*>(data), uInt(length)));
 }
 
-int32_t Crc32SignExtended(const void* data, uint32_t length) {
-    if (!data || length == 0)
-        return 0;
-    const auto* p = static_cast<const uint8_t*>(data);
-    uint32_t reg = 0xFFFFFFFFu;
+namespace {
+
+uint32_t SignedUpdate(uint32_t reg, const uint8_t* p, uint32_t length) {
     const auto& d = kSigned.data;
     for (; length >= 8; length -= 8, p += 8) {
         const uint32_t r = reg ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16);
@@ -75,5 +73,21 @@ int32_t Crc32SignExtended(const void* data, uint32_t length) {
     }
     for (uint32_t i = 0; i < length; ++i)
         reg = SignedStep(reg ^ p[i]);
-    return ~int32_t(reg);
+    return reg;
+}
+
+} // namespace
+
+int32_t Crc32SignExtended(const void* data, uint32_t length) {
+    if (!data || length == 0)
+        return 0;
+    return ~int32_t(SignedUpdate(0xFFFFFFFFu, static_cast<const uint8_t*>(data), length));
+}
+
+int32_t Crc32SignExtendedAppend(int32_t sum, uint64_t prefixLength, const void* data, uint32_t length) {
+    if (prefixLength == 0)
+        return Crc32SignExtended(data, length);
+    if (!data || length == 0)
+        return sum;
+    return ~int32_t(SignedUpdate(~uint32_t(sum), static_cast<const uint8_t*>(data), length));
 }

@@ -10,6 +10,10 @@ uint32_t Crc32(const void* data, uint32_t length);
 // register shifts as a signed value, so its top bit is copied into the vacated bits. Stored
 // data carries this value, so it must never be replaced by the standard one.
 int32_t Crc32SignExtended(const void* data, uint32_t length);
+// The signed checksum of a prefix whose checksum is `sum` followed by the data: what
+// Crc32SignExtended of the whole would give, at the cost of the data alone (a prefix of length
+// 0 has the sum 0 and gives Crc32SignExtended of the data).
+int32_t Crc32SignExtendedAppend(int32_t sum, uint64_t prefixLength, const void* data, uint32_t length);
 inline int32_t Crc32Signed(const void* data, uint32_t length) {
     return Crc32SignExtended(data, length);
 }

@@ -5,12 +5,89 @@
 #include <kiss_fftr.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+
+// Lengths whose prime factors are all at most this go to KISS FFT as they are; its cost grows
+// with the largest factor, so a length with a larger one takes the chirp transform below.
+constexpr int kLargestDirectFactor = 31;
+
+int LargestPrimeFactor(int n) {
+    int largest = 1;
+    for (int p = 2; int64_t(p) * p <= n; ++p)
+        while (n % p == 0) {
+            largest = p;
+            n /= p;
+        }
+    return n > 1 ? n : largest;
+}
+
+using Complex = std::complex<double>;
+
+// In-place radix-2 FFT of a power-of-two length; inverse without the 1/n scale.
+void PowerOfTwoFft(std::vector<Complex>& a, const std::vector<Complex>& roots, bool inverse) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const size_t step = n / len;
+        const size_t half = len / 2;
+        for (size_t i = 0; i < n; i += len)
+            for (size_t k = 0; k < half; ++k) {
+                const Complex w = inverse ? std::conj(roots[k * step]) : roots[k * step];
+                const Complex u = a[i + k];
+                const Complex v = a[i + k + half] * w;
+                a[i + k] = u + v;
+                a[i + k + half] = u - v;
+            }
+    }
+}
+
+// The DFT of any length as a convolution with a chirp (Bluestein), over power-of-two FFTs in
+// double precision: O(n log n) also for a prime length.
+void ChirpFft(const kiss_fft_cpx* in, int count, kiss_fft_cpx* out) {
+    const size_t n = size_t(count);
+    size_t m = 1;
+    while (m < 2 * n - 1)
+        m <<= 1;
+    std::vector<Complex> roots(m / 2);
+    for (size_t k = 0; k < m / 2; ++k)
+        roots[k] = std::polar(1.0, -kTwoPi * double(k) / double(m));
+    // w[j] = exp(-i pi j^2 / n), j^2 taken modulo 2n so that the angle stays exact.
+    std::vector<Complex> chirp(n);
+    for (size_t j = 0; j < n; ++j) {
+        const uint64_t square = uint64_t(j) * j % (2 * uint64_t(n));
+        chirp[j] = std::polar(1.0, -kTwoPi / 2 * double(square) / double(n));
+    }
+    std::vector<Complex> a(m), b(m);
+    for (size_t j = 0; j < n; ++j)
+        a[j] = Complex(in[j].r, in[j].i) * chirp[j];
+    b[0] = std::conj(chirp[0]);
+    for (size_t j = 1; j < n; ++j)
+        b[j] = b[m - j] = std::conj(chirp[j]);
+    PowerOfTwoFft(a, roots, false);
+    PowerOfTwoFft(b, roots, false);
+    for (size_t k = 0; k < m; ++k)
+        a[k] *= b[k];
+    std::vector<Complex>().swap(b);
+    PowerOfTwoFft(a, roots, true);
+    for (size_t k = 0; k < n; ++k) {
+        const Complex x = a[k] * chirp[k] / double(m);
+        out[k] = {float(x.real()), float(x.imag())};
+    }
+}
 
 // Lag sums Σ x[j]·x[j+k] divided per lag by divisor(k).
 template <typename Divisor> std::vector<float> LagSums(const std::vector<float>& x, Divisor divisor) {
@@ -138,6 +215,14 @@ bool ComputeComplexFft(const kiss_fft_cpx* values, int count, kiss_fft_cpx*& out
     out = static_cast<kiss_fft_cpx*>(std::malloc(size_t(count) * sizeof(kiss_fft_cpx)));
     if (!out)
         return false;
+    if (LargestPrimeFactor(count) > kLargestDirectFactor) {
+        try {
+            ChirpFft(values, count, out);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
     kiss_fft_cfg config = kiss_fft_alloc(count, 0, nullptr, nullptr);
     if (!config)
         return false;

@@ -517,8 +517,9 @@ bool I_Db::SaveFilteredOrbitRecord(CDataCell* cell, int& recordId, DynRecordHead
     for (int32_t i = 0; i < hdr.ItemCount; ++i) {
         float xy[2];
         std::memcpy(xy, items + size_t(i) * kItem, sizeof xy);
-        hdr.Max1 = std::max(hdr.Max1, xy[0]);
-        hdr.Max2 = std::max(hdr.Max2, xy[1]);
+        // The header is packed: its fields are copied out before std::max binds a reference.
+        hdr.Max1 = std::max(float(hdr.Max1), xy[0]);
+        hdr.Max2 = std::max(float(hdr.Max2), xy[1]);
         sum += double(xy[0]) * xy[0] + double(xy[1]) * xy[1];
     }
     hdr.RedVal = sum;
@@ -536,7 +537,7 @@ bool I_Db::SaveOrderRecord(CDataCell* cell, int& recordId, DynRecordHeader& hdr,
     bool orderOneFound = false;
     for (int32_t i = 0; i < hdr.ItemCount; ++i) {
         const float amplitude = items[i].amplitude; // packed: unaligned, and std::max takes references
-        hdr.Max1 = std::max(hdr.Max1, amplitude);
+        hdr.Max1 = std::max(float(hdr.Max1), amplitude);
         if (!orderOneFound && items[i].order == 1.0f) {
             hdr.RedVal = double(items[i].amplitude);
             orderOneFound = true;

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -248,6 +250,143 @@ bool WriteAllBlocks(I_Db& db, CDataCell* cell, std::vector<MeasValue>& values, I
     return true;
 }
 
+
+// --- appends at the cost of the new values ---
+// The end of the last block that a cell's append wrote, so that the next append into it costs
+// the new values only, not the block. It is used only while the stored header is the one
+// written: a block changed by anyone else, or a write rolled back, is read and written whole.
+struct BlockTail {
+    const I_Db* db = nullptr;
+    int32_t cellId = 0;
+    StatBlockHeader header; // as written; Id 0 for a block that write inserted
+    MeasValue last{};       // the block's last value
+    GrowingBlockState state;
+    std::vector<uint8_t> block; // the stored bytes, while the budget allows; else read again
+    uint64_t used = 0;
+};
+
+std::mutex g_tailLock;
+std::vector<BlockTail> g_tails;
+uint64_t g_tailClock = 0;
+constexpr size_t kMaxTails = 512; // 8 KiB of window each
+constexpr size_t kBlockBudget = 32u << 20; // the kept block bytes of all tails
+size_t g_blockBytes = 0;
+
+std::optional<BlockTail> TakeTail(const I_Db* db, int32_t cellId) {
+    std::lock_guard lock(g_tailLock);
+    for (auto it = g_tails.begin(); it != g_tails.end(); ++it) {
+        if (it->db == db && it->cellId == cellId) {
+            BlockTail tail = std::move(*it);
+            g_tails.erase(it);
+            g_blockBytes -= tail.block.size();
+            return tail;
+        }
+    }
+    return std::nullopt;
+}
+
+void PutTail(BlockTail tail) {
+    std::lock_guard lock(g_tailLock);
+    tail.used = ++g_tailClock;
+    std::erase_if(g_tails, [&](const BlockTail& t) {
+        const bool same = t.db == tail.db && t.cellId == tail.cellId;
+        if (same)
+            g_blockBytes -= t.block.size();
+        return same;
+    });
+    if (g_tails.size() >= kMaxTails) {
+        const auto oldest = std::min_element(g_tails.begin(), g_tails.end(),
+                                             [](const BlockTail& a, const BlockTail& b) { return a.used < b.used; });
+        g_blockBytes -= oldest->block.size();
+        g_tails.erase(oldest);
+    }
+    if (g_blockBytes + tail.block.size() > kBlockBudget)
+        std::vector<uint8_t>().swap(tail.block);
+    g_blockBytes += tail.block.size();
+    g_tails.push_back(std::move(tail));
+}
+
+bool IsWrittenTail(const StatBlockHeader& stored, const StatBlockHeader& written) {
+    return (written.Id == 0 || written.Id == stored.Id) && stored.Flags == 1 && stored.Size == written.Size &&
+           SameStatBlock(stored, written);
+}
+
+// One chunk as a new or replaced block in the growable shape; its tail for the next append.
+bool WriteGrowingChunk(I_Db& db, CDataCell* cell, const MeasValue* chunk, size_t count, int32_t id,
+                       BlockTail& tail, bool& packed) {
+    std::vector<uint8_t> block;
+    GrowingBlockState state;
+    packed = WriteGrowingBlock(chunk, count * kValueBytes, block, state);
+    if (!packed)
+        return false;
+    StatBlockHeader hdr = StatChunkHeader(chunk, count, id);
+    hdr.Size = int32_t(block.size());
+    if (!db.WriteStatBlock(cell, hdr, block.data()))
+        return false;
+    tail.db = &db;
+    tail.cellId = cell->GetId();
+    tail.header = hdr;
+    tail.last = chunk[count - 1];
+    tail.state = std::move(state);
+    tail.block = std::move(block);
+    return true;
+}
+
+enum class TailAppend { Done, NotApplicable, Failed };
+
+// The values (normalised, all after the stored ones) put at the end of the last block, whose
+// tail the last append kept, and past it in new blocks.
+TailAppend AppendAtTail(I_Db& db, CDataCell* cell, const StatBlockHeader& stored,
+                        const std::vector<MeasValue>& values, IDbError* err) {
+    std::optional<BlockTail> tail = TakeTail(&db, cell->GetId());
+    if (!tail || !IsWrittenTail(stored, tail->header) || values.empty() ||
+        CompareFileTimes(tail->last.time, values.front().time) >= 0)
+        return TailAppend::NotApplicable;
+    const size_t room = size_t(std::max(0, I_Db::kStatBlockValues - stored.Count));
+    const size_t take = std::min(room, values.size());
+    if (take > 0) {
+        std::vector<uint8_t> block = std::move(tail->block);
+        if (block.size() != size_t(std::max(0, stored.Size))) {
+            StatBlockHeader read = stored;
+            uint8_t* raw = nullptr;
+            if (!db.ReadStatBlock(cell, read, raw))
+                return TailAppend::NotApplicable;
+            const std::unique_ptr<uint8_t[]> owned(raw);
+            block.assign(raw, raw + std::max(0, read.Size));
+        }
+        if (!AppendToGrowingBlock(block, tail->state, values.data(), take * kValueBytes))
+            return TailAppend::NotApplicable;
+        StatBlockHeader hdr = stored;
+        hdr.TimeTo = ValueTimestamp(values[take - 1]);
+        hdr.CRC = Crc32SignExtendedAppend(stored.CRC, uint64_t(stored.Count) * kValueBytes, values.data(),
+                                          uint32_t(take * kValueBytes));
+        hdr.Count = stored.Count + int32_t(take);
+        hdr.Size = int32_t(block.size());
+        if (!db.WriteStatBlock(cell, hdr, block.data())) {
+            if (err)
+                err->ReportFormat(QStringLiteral("Error stat append: storing comp data (%d)"), stored.Id);
+            return TailAppend::Failed;
+        }
+        tail->header = hdr;
+        tail->last = values[take - 1];
+        tail->block = std::move(block);
+    }
+    for (size_t first = take; first < values.size(); first += size_t(I_Db::kStatBlockValues)) {
+        const size_t count = std::min<size_t>(size_t(I_Db::kStatBlockValues), values.size() - first);
+        bool packed = false;
+        if (!WriteGrowingChunk(db, cell, values.data() + first, count, 0, *tail, packed)) {
+            if (err)
+                err->ReportFormat(packed ? QStringLiteral("Error stat append: storing comp data (%d)")
+                                         : QStringLiteral("Error stat append: failed alloc for storing comp data (%d)"),
+                                  packed ? stored.Id : int(count * kValueBytes));
+            return TailAppend::Failed;
+        }
+    }
+    PutTail(std::move(*tail));
+    return TailAppend::Done;
+}
+// --- end appends at the cost of the new values ---
+
 } // namespace
 
 bool ReadStatValuesWithBlocks(I_Db& db, CDataCell* cell, std::vector<MeasValue>& values,
@@ -339,12 +478,6 @@ bool I_Db::AppendStatValues(CDataCell* cell, std::vector<MeasValue>& values, int
         return fail();
     const std::unique_ptr<StatBlockHeader[]> stored(raw);
     std::vector<MeasValue> work;
-    if (n >= 1 && !ReadStatBlockValues(cell, stored[n - 1], work)) {
-        if (m_pErr)
-            m_pErr->ReportFormat(QStringLiteral("Error stat append: reading data id:%d l:%d"),
-                                 stored[n - 1].Id, n);
-        return fail();
-    }
     if (IsReadableStaticsEnabled() && cell->GetStatExport() == 2) {
         cell->AssignValueSeverities(values);
         AppendReadableValues(cell, values, nullptr, 0, 100, counter);
@@ -371,32 +504,45 @@ bool I_Db::AppendStatValues(CDataCell* cell, std::vector<MeasValue>& values, int
             return fail();
         }
     } else {
-        work.insert(work.end(), values.begin(), values.end());
-        NormaliseStatValues(work);
-        if (n < 1) {
+        const TailAppend atTail =
+            n >= 1 ? AppendAtTail(*this, cell, stored[n - 1], values, m_pErr) : TailAppend::NotApplicable;
+        if (atTail == TailAppend::Failed)
+            return fail();
+        if (atTail == TailAppend::NotApplicable) {
+            if (n >= 1 && !ReadStatBlockValues(cell, stored[n - 1], work)) {
+                if (m_pErr)
+                    m_pErr->ReportFormat(QStringLiteral("Error stat append: reading data id:%d l:%d"),
+                                         stored[n - 1].Id, n);
+                return fail();
+            }
+            work.insert(work.end(), values.begin(), values.end());
+            NormaliseStatValues(work);
+        } else {
+            work = values;
+        }
+        if (atTail == TailAppend::Done) {
+            // Stored at the tail.
+        } else if (n < 1) {
             if (!WriteAllStatValues(cell, work, nullptr, 0, 100))
                 return fail();
         } else {
-            // The last block is replaced, later chunks are new rows.
+            // The last block is replaced, later chunks are new rows, each in the shape that the
+            // next append extends.
+            BlockTail tail;
             for (size_t first = 0; first < work.size(); first += kStatBlockValues) {
                 const size_t count = std::min<size_t>(kStatBlockValues, work.size() - first);
-                StatBlockHeader hdr =
-                    StatChunkHeader(work.data() + first, count, first == 0 ? stored[n - 1].Id : 0);
-                std::unique_ptr<uint8_t[]> blob;
-                if (!PackStatChunk(work.data() + first, count, hdr, blob)) {
+                bool packed = false;
+                if (!WriteGrowingChunk(*this, cell, work.data() + first, count, first == 0 ? stored[n - 1].Id : 0,
+                                       tail, packed)) {
                     if (m_pErr)
                         m_pErr->ReportFormat(
-                            QStringLiteral("Error stat append: failed alloc for storing comp data (%d)"),
-                            int(count * kValueBytes));
-                    return fail();
-                }
-                if (!WriteStatBlock(cell, hdr, blob.get())) {
-                    if (m_pErr)
-                        m_pErr->ReportFormat(QStringLiteral("Error stat append: storing comp data (%d)"),
-                                             stored[n - 1].Id);
+                            packed ? QStringLiteral("Error stat append: storing comp data (%d)")
+                                   : QStringLiteral("Error stat append: failed alloc for storing comp data (%d)"),
+                            packed ? stored[n - 1].Id : int(count * kValueBytes));
                     return fail();
                 }
             }
+            PutTail(std::move(tail));
         }
     }
     if (!work.empty()) {

@@ -36,6 +36,23 @@ std::string Line(const std::string& text) {
     return text + "\r\n";
 }
 
+// A header text on one line: each run of CR and LF becomes one blank, so that no text of a
+// setting or an alarm can end its header and start another (a "Bcc:" of its own).
+std::string OneLine(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            out += text[i];
+            continue;
+        }
+        while (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n'))
+            ++i;
+        out += ' ';
+    }
+    return out;
+}
+
 bool IsAscii(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -230,27 +247,33 @@ std::string CNotifyMail::BuildMessage(const SYSTEMTIME& utc) const {
                   unsigned(utc.wHour), unsigned(utc.wMinute), unsigned(utc.wSecond));
     std::string text = Line(date);
 
-    const bool plainTo = std::all_of(m_recipients.begin(), m_recipients.end(), [](const std::string& r) {
+    std::vector<std::string> recipients;
+    for (const std::string& r : m_recipients)
+        recipients.push_back(OneLine(r));
+    const std::string from = OneLine(m_from);
+    const std::string fromName = OneLine(m_fromName);
+    const std::string subject = OneLine(m_subject);
+    const bool plainTo = std::all_of(recipients.begin(), recipients.end(), [](const std::string& r) {
         return SplitRecipient(r).displayName.empty() || IsAscii(r);
     });
     std::string to = "To: ";
     std::vector<std::string> toTokens;
-    for (size_t i = 0; i < m_recipients.size(); ++i) {
-        const Recipient recipient = SplitRecipient(m_recipients[i]);
+    for (size_t i = 0; i < recipients.size(); ++i) {
+        const Recipient recipient = SplitRecipient(recipients[i]);
         if (i)
             to += ", ";
         to += (recipient.displayName.empty() ? std::string() : recipient.displayName + " ") + "<" +
               recipient.address + ">";
         AppendMailbox(toTokens, recipient.displayName, recipient.address);
-        if (i + 1 < m_recipients.size())
+        if (i + 1 < recipients.size())
             toTokens.back() += ",";
     }
     text += Line(plainTo ? to : FoldedHeader("To", toTokens));
-    if (IsAscii(m_fromName)) {
-        text += Line("From: " + (m_fromName.empty() ? std::string() : m_fromName + " ") + "<" + m_from + ">");
+    if (IsAscii(fromName)) {
+        text += Line("From: " + (fromName.empty() ? std::string() : fromName + " ") + "<" + from + ">");
     } else {
         std::vector<std::string> fromTokens;
-        AppendMailbox(fromTokens, m_fromName, m_from);
+        AppendMailbox(fromTokens, fromName, from);
         text += Line(FoldedHeader("From", fromTokens));
     }
 
@@ -258,11 +281,11 @@ std::string CNotifyMail::BuildMessage(const SYSTEMTIME& utc) const {
     std::snprintf(stamp, sizeof stamp, "%u%u%u%u%u%u%u", unsigned(utc.wYear), unsigned(utc.wMonth),
                   unsigned(utc.wDay), unsigned(utc.wHour), unsigned(utc.wMinute), unsigned(utc.wSecond),
                   unsigned(utc.wMilliseconds));
-    const size_t at = m_from.find('@');
-    const std::string domain = at == std::string::npos ? m_from : m_from.substr(at + 1);
+    const size_t at = from.find('@');
+    const std::string domain = at == std::string::npos ? from : from.substr(at + 1);
     text += Line("Message-ID: <" + std::string(stamp) + m_messageIdPart + "@" + domain + ">");
     text +=
-        Line(IsAscii(m_subject) ? "Subject: " + m_subject : FoldedHeader("Subject", EncodedWords(m_subject)));
+        Line(IsAscii(subject) ? "Subject: " + subject : FoldedHeader("Subject", EncodedWords(subject)));
     const bool plainBody = IsAscii(m_body);
     if (m_html || !plainBody) {
         text += Line(m_html ? "Content-Type: text/html; charset=utf-8"
@@ -295,9 +318,11 @@ bool CNotifyMail::Send(const QString& url, const QString& user, const QString& p
     api->easy_setopt(curl, CURLOPT_URL, url8.c_str());
     // The address is a setting: it may name a mail server, never a file or another protocol.
     api->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    api->easy_setopt(curl, CURLOPT_MAIL_FROM, m_from.c_str());
+    // The envelope's addresses end their SMTP command lines: one line each, as in the headers.
+    const std::string from = OneLine(m_from);
+    api->easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
     for (const std::string& r : m_recipients)
-        recipients = api->slist_append(recipients, SplitRecipient(r).address.c_str());
+        recipients = api->slist_append(recipients, SplitRecipient(OneLine(r)).address.c_str());
     api->easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
     api->easy_setopt(curl, CURLOPT_READFUNCTION, &ReadMessage);
     api->easy_setopt(curl, CURLOPT_READDATA, &state);

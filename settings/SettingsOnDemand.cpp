@@ -253,6 +253,16 @@ int32_t cUserGlobalSettings::GetLogQueueMsec() {
     return KeptInt(*this, g_logQueueMsec, kOnline, u"LogQueuemSec", 60000);
 }
 
+int32_t cUserGlobalSettings::GetOnlineQueueMaxValues() {
+    const int32_t v = PlainInt(*this, kOnline, u"QueueMaxValues", 100000);
+    return v < 1 ? 100000 : v;
+}
+
+int32_t cUserGlobalSettings::GetOnlineQueueMaxMb() {
+    const int32_t v = PlainInt(*this, kOnline, u"QueueMaxMB", 64);
+    return v < 1 ? 64 : v;
+}
+
 int32_t cUserGlobalSettings::GetMinGraphHeight() {
     return KeptValue(
         g_minGraphHeight, [](int32_t v) { return v >= 0; },

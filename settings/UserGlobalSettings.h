@@ -102,6 +102,10 @@ public:
     int32_t GetLogTrexoMaxSizeMb();
     int32_t IsLogDa();
     int32_t GetLogQueueMsec();
+    // The bound of one online queue cell's queue: values (100000) and megabytes (64); a value
+    // below 1 is the default.
+    int32_t GetOnlineQueueMaxValues();
+    int32_t GetOnlineQueueMaxMb();
     int32_t GetMinGraphHeight();
     int32_t GetMinGraphWidth();
     bool GetNtfCurlAuth(QString& auth);

@@ -217,13 +217,21 @@ bool DB_SQLite::WriteStatBlock(CDataCell* cell, const StatBlockHeader& hdr, cons
                                                table);
         stored = ExecuteBound(sql, insert) == 1;
     } else {
-        // A block that another writer removed must not count as stored.
+        // A block that another writer removed must not count as stored. All bound: one kept
+        // statement for the replaced blocks of every save.
+        int32_t size = hdr.Size;
+        int32_t count = hdr.Count;
+        int32_t crc = hdr.CRC;
+        int32_t flags = hdr.Flags;
+        int32_t id = hdr.Id;
+        const SqlBindingList update{bindings[0],          bindings[1],          bindings[2],
+                                    {&size, 4, COLTYPE_INT}, {&count, 4, COLTYPE_INT}, {&crc, 4, COLTYPE_INT},
+                                    {&flags, 4, COLTYPE_INT}, {&id, 4, COLTYPE_INT}};
         int64_t changed = 0;
-        stored = ExecuteUpdate(
-                     FormatString("UPDATE %s SET TimeFrom = ?, TimeTo = ?, Data = ?, Size = %d, Count = %d, "
-                                  "CRC = %d, Flags = %d WHERE Id = %d;",
-                                  table, hdr.Size, hdr.Count, hdr.CRC, hdr.Flags, hdr.Id),
-                     bindings, changed) == 1 &&
+        stored = ExecuteUpdate(FormatString("UPDATE %s SET TimeFrom = ?, TimeTo = ?, Data = ?, Size = ?, Count = ?, "
+                                            "CRC = ?, Flags = ? WHERE Id = ?;",
+                                            table),
+                               update, changed) == 1 &&
                  changed > 0;
     }
     if (!stored)

@@ -109,8 +109,9 @@ bool QuantileFilterLines(CDataCellDynamic* cell, int32_t recordId, int half, Dyn
         std::sort(window.begin(), window.end());
         const float v = window[size_t(double(window.size() - 1) * quantile)];
         itemsOut[size_t(k)].value = v;
-        infoOut.Min1 = std::min(infoOut.Min1, v);
-        infoOut.Max1 = std::max(infoOut.Max1, v);
+        // The header is packed: its fields are copied out before a reference binds to them.
+        infoOut.Min1 = std::min(float(infoOut.Min1), v);
+        infoOut.Max1 = std::max(float(infoOut.Max1), v);
     }
     return true;
 }
@@ -304,7 +305,10 @@ bool TruncateWithBandRms(const DynSample* items, const DynRecordHeader& info,
     for (int i = 0; i < c; ++i)
         kept[size_t(i)].value = items[i].value;
     infoOut = info;
-    MinMaxOf(kept, infoOut.Min1, infoOut.Max1);
+    float smallest = 0, largest = 0;
+    MinMaxOf(kept, smallest, largest);
+    infoOut.Min1 = smallest;
+    infoOut.Max1 = largest;
     infoOut.ItemCount = c;
     itemsOut = std::move(kept);
     if (c == n)
@@ -374,7 +378,10 @@ bool SpectrumFromTimeRecord(const DynSample* samples, const DynRecordHeader& inf
     for (int i = 0; i < count; ++i)
         out[size_t(i)].value = lines[i].amplitude;
     infoOut.ItemCount = count;
-    MinMaxOf(out, infoOut.Min1, infoOut.Max1);
+    float smallest = 0, largest = 0;
+    MinMaxOf(out, smallest, largest);
+    infoOut.Min1 = smallest;
+    infoOut.Max1 = largest;
     infoOut.Min2 = 0;
     infoOut.Max2 = 0;
     infoOut.Zoom = 0;

@@ -15,6 +15,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -63,13 +64,50 @@ float Angle360(float degrees) {
     return a < 0 ? a + 360.0f : a;
 }
 
+// The record header is packed: its fields are copied out (float(h.Max1)) before std::min and
+// std::max bind references to them.
+// What the loop publishes while it holds the unit lock, handed to the cells once it is released:
+// publishing calls the cells' waiters, and a waiter may ask the unit something.
+class Deferred {
+public:
+    explicit Deferred(I_Db* db) : m_db(db) {}
+    void State(CDataCell* cell, int32_t state, const QString& text = QString()) {
+        if (m_db && cell)
+            m_calls.push_back([db = m_db, cell, state, text] { SetState(db, cell, state, text); });
+    }
+    void Value(CDataCell* cell, int32_t state, const MeasValue& v, const k220::PhysicalUnit& pu) {
+        m_calls.push_back([db = m_db, cell, state, v, pu] { db->SetCellMeasureNowValue(cell, state, v, pu); });
+    }
+    void Record(CDataCell* cell, int32_t state, const DynRecordHeader& h, const k220::PhysicalUnit& pu,
+                std::vector<uint8_t> items) {
+        m_calls.push_back([db = m_db, cell, state, h, pu, items = std::move(items)] {
+            db->SetCellMeasureNowRecord(cell, state, h, pu, items.data(), int32_t(items.size()));
+        });
+    }
+    void StateAll(const Index& index, int32_t state) {
+        for (const auto& [name, entry] : index)
+            if (entry)
+                State(entry->sourceCell, state);
+    }
+    // Without the unit lock.
+    void Run() {
+        for (const auto& call : m_calls)
+            call();
+        m_calls.clear();
+    }
+
+private:
+    I_Db* m_db;
+    std::vector<std::function<void()>> m_calls;
+};
+
 template <typename T> void Put(std::vector<uint8_t>& out, size_t offset, T v) {
     std::memcpy(out.data() + offset, &v, sizeof v);
 }
 
 struct Publisher {
     CT516_Unit& unit;
-    I_Db* db;
+    Deferred& out;
 
     DynRecordHeader Header(CT500ClientMeas& meas, int32_t count) const {
         DynRecordHeader h{};
@@ -88,8 +126,8 @@ struct Publisher {
     }
 
     void Record(CDataCell* cell, CT500ClientMeas& meas, const DynRecordHeader& h,
-                const std::vector<uint8_t>& items) const {
-        db->SetCellMeasureNowRecord(cell, 5, h, UnitOf(meas), items.data(), int32_t(items.size()));
+                std::vector<uint8_t>& items) const {
+        out.Record(cell, 5, h, UnitOf(meas), std::move(items));
     }
 
     MeasValue Value(CT500ClientMeas& meas, int type) const {
@@ -102,7 +140,7 @@ struct Publisher {
     }
 
     void PublishValue(CDataCell* cell, CT500ClientMeas& meas, const MeasValue& v) const {
-        db->SetCellMeasureNowValue(cell, 5, v, UnitOf(meas));
+        out.Value(cell, 5, v, UnitOf(meas));
     }
 
     void Publish(T516Assignment& entry) const {
@@ -110,7 +148,7 @@ struct Publisher {
         CDataCell* valueCell = entry.valueCell ? entry.valueCell : cell;
         CT500ClientMeas& meas = *entry.meas;
         if (!meas.HasValue()) {
-            SetState(db, cell, 2);
+            out.State(cell, 2);
             return;
         }
         const int32_t type = cell->GetDataType();
@@ -122,11 +160,11 @@ struct Publisher {
                 MeasValue v;
                 k220::PhysicalUnit pu{};
                 if (MakeStaticCurrentValue(entry, meas, unit, v, pu)) {
-                    db->SetCellMeasureNowValue(cell, state, v, pu);
+                    out.Value(cell, state, v, pu);
                     return;
                 }
             }
-            SetState(db, cell, state, text);
+            out.State(cell, state, text);
             return;
         }
         const double speed = meas.GetSpeedHz();
@@ -149,14 +187,14 @@ struct Publisher {
                 meas.GetScalar(scalar);
                 SetMeasValueMain(v, scalar >= DBL_MAX ? 0.0 : valueCell->MachineSpeedToCellSpeed(scalar));
             }
-            db->SetCellMeasureNowValue(cell, 5, v, pu);
+            out.Value(cell, 5, v, pu);
             return;
         }
         case 14:
         case 34: {
             double first = 0, second = 0;
             if (!meas.GetValuePair(true, first, second)) {
-                SetState(db, cell, 2);
+                out.State(cell, 2);
                 return;
             }
             MeasValue v = Value(meas, 2);
@@ -175,7 +213,7 @@ struct Publisher {
         case 17: {
             double a = 0, b = 0;
             if (!meas.GetWidenedPair(a, b)) {
-                SetState(db, cell, 2);
+                out.State(cell, 2);
                 return;
             }
             MeasValue v = Value(meas, 3);
@@ -193,7 +231,7 @@ struct Publisher {
             std::vector<uint8_t> flags;
             int32_t n = 0;
             if (!meas.GetFloatsAndBytes(values, flags, n)) {
-                SetState(db, cell, 2);
+                out.State(cell, 2);
                 return;
             }
             n = std::min<int32_t>(n, int32_t(values.size()));
@@ -205,8 +243,8 @@ struct Publisher {
                 const size_t k = size_t(i);
                 Put(items, k * 5, values[k]);
                 items[k * 5 + 4] = k < flags.size() && flags[k] == 1 ? 1 : 0;
-                h.Min1 = std::min(h.Min1, values[k]);
-                h.Max1 = std::max(h.Max1, values[k]);
+                h.Min1 = std::min(float(h.Min1), values[k]);
+                h.Max1 = std::max(float(h.Max1), values[k]);
             }
             h.DataStep = T516SetupDataStep(meas);
             h.Speed = cellSpeed;
@@ -224,7 +262,7 @@ struct Publisher {
             int32_t n = 0;
             uint64_t aux = 0;
             if (!meas.GetFloatChannels(first, second, third, fourth, n, aux)) {
-                SetState(db, cell, 2);
+                out.State(cell, 2);
                 return;
             }
             n = std::min<int32_t>(n, int32_t(first.size()));
@@ -238,7 +276,7 @@ struct Publisher {
                 Put(items, k * size, first[k]);
                 if (pairs)
                     Put(items, k * size + 4, Angle360(fourth[k]));
-                h.Max1 = std::max(h.Max1, first[k]);
+                h.Max1 = std::max(float(h.Max1), first[k]);
             }
             h.DataStep = T516SetupDataStep(meas);
             h.Speed = cellSpeed;
@@ -250,7 +288,7 @@ struct Publisher {
             std::vector<uint8_t> flags;
             int32_t n = 0;
             if (!meas.GetTwoFloatArraysAndBytes(x, y, flags, n)) {
-                SetState(db, cell, 2);
+                out.State(cell, 2);
                 return;
             }
             n = std::min<int32_t>({n, int32_t(x.size()), int32_t(y.size())});
@@ -263,10 +301,10 @@ struct Publisher {
                 Put(items, k * 9, x[k]);
                 Put(items, k * 9 + 4, y[k]);
                 items[k * 9 + 8] = k < flags.size() && flags[k] == 1 ? 1 : 0;
-                h.Min1 = std::min(h.Min1, x[k]);
-                h.Min2 = std::min(h.Min2, y[k]);
-                h.Max1 = std::max(h.Max1, x[k]);
-                h.Max2 = std::max(h.Max2, y[k]);
+                h.Min1 = std::min(float(h.Min1), x[k]);
+                h.Min2 = std::min(float(h.Min2), y[k]);
+                h.Max1 = std::max(float(h.Max1), x[k]);
+                h.Max2 = std::max(float(h.Max2), y[k]);
             }
             h.DataStep = T516SetupDataStep(meas);
             h.Speed = cellSpeed;
@@ -278,7 +316,7 @@ struct Publisher {
             std::vector<float> amplitude, second, third, phase;
             int32_t n = 0;
             if (!meas.GetFloatQuad(amplitude, second, third, phase, n)) {
-                SetState(db, cell, speed >= 0 && speed != DBL_MAX ? 2 : 4);
+                out.State(cell, speed >= 0 && speed != DBL_MAX ? 2 : 4);
                 return;
             }
             n = std::min<int32_t>(n, int32_t(amplitude.size()));
@@ -333,12 +371,15 @@ void CT516_Unit::CurrentValuesLoop() {
                 index[GetMeasSetupNameW(entry->setup)] = entry.get();
     };
     auto setAll = [&](int32_t state) {
-        std::lock_guard lock(m_UnitLock);
-        reindex();
-        SetStateAll(db, index, state);
+        Deferred out(db);
+        {
+            std::lock_guard lock(m_UnitLock);
+            reindex();
+            out.StateAll(index, state);
+        }
+        out.Run();
     };
     const uint32_t refreshMs = uint32_t(std::max(1, g_UserGlobalSettings.GetOnlineRefreshMsec()));
-    const Publisher publisher{*this, db};
     for (;;) {
         if (WaitForCurrentValuesStop(refreshMs)) {
             setAll(0);
@@ -355,36 +396,41 @@ void CT516_Unit::CurrentValuesLoop() {
             setAll(0);
             WriteExtLog(QStringLiteral("Unit ") + name + QStringLiteral(" connected"));
         }
-        std::lock_guard lock(m_UnitLock);
-        reindex();
-        std::vector<T516Assignment*> requests;
-        for (const auto& [measName, entry] : index) {
-            CDataCell* cell = entry->sourceCell;
-            if (!cell || !entry->meas)
-                continue;
-            const bool qualifies = cell->IsSingleValue() || cell->IsCenterLine() || cell->IsAPS() ||
-                                   (IsArrayCell(cell) && cell->HasMeasureNowWaiters());
-            if (!qualifies) {
-                SetState(db, cell, 6);
-                continue;
+        Deferred out(db);
+        {
+            std::lock_guard lock(m_UnitLock);
+            reindex();
+            std::vector<T516Assignment*> requests;
+            for (const auto& [measName, entry] : index) {
+                CDataCell* cell = entry->sourceCell;
+                if (!cell || !entry->meas)
+                    continue;
+                const bool qualifies = cell->IsSingleValue() || cell->IsCenterLine() || cell->IsAPS() ||
+                                       (IsArrayCell(cell) && cell->HasMeasureNowWaiters());
+                if (!qualifies) {
+                    out.State(cell, 6);
+                    continue;
+                }
+                bool found = false;
+                if (HasMeasurement(measName, found) && !found) {
+                    out.State(cell, 7);
+                    continue;
+                }
+                requests.push_back(entry);
             }
-            bool found = false;
-            if (HasMeasurement(measName, found) && !found) {
-                SetState(db, cell, 7);
-                continue;
+            const uint64_t start = GetTickCountMs();
+            int socketState = 0;
+            if (requests.empty() || !RefreshMeasurementResults(requests, socketState)) {
+                WriteExtLog(FormatString(QStringLiteral("Unit %s err update data items:%d; connected:%d; socket "
+                                                        "state:%d; time:%d"),
+                                         name, int(requests.size()), IsConnected() ? 1 : 0, socketState,
+                                         int(GetTickCountMs() - start)));
+            } else {
+                const Publisher publisher{*this, out};
+                for (T516Assignment* entry : requests)
+                    publisher.Publish(*entry);
             }
-            requests.push_back(entry);
         }
-        const uint64_t start = GetTickCountMs();
-        int socketState = 0;
-        if (requests.empty() || !RefreshMeasurementResults(requests, socketState)) {
-            WriteExtLog(FormatString(QStringLiteral("Unit %s err update data items:%d; connected:%d; socket "
-                                                    "state:%d; time:%d"),
-                                     name, int(requests.size()), IsConnected() ? 1 : 0, socketState,
-                                     int(GetTickCountMs() - start)));
-            continue;
-        }
-        for (T516Assignment* entry : requests)
-            publisher.Publish(*entry);
+        out.Run();
     }
 }

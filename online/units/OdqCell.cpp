@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -176,7 +177,10 @@ SeverityRec CurrentLevel(CDataCell* target) {
 
 // --- Construction ---
 
-ODQ_Cell::ODQ_Cell(ODQ_Unit* unit, CDataCell* cell) : m_pUnit(unit), m_pDataCell(cell), m_pTargetCell(cell) {
+ODQ_Cell::ODQ_Cell(ODQ_Unit* unit, CDataCell* cell)
+    : m_pUnit(unit), m_pDataCell(cell), m_pTargetCell(cell),
+      m_MaxQueued(size_t(g_UserGlobalSettings.GetOnlineQueueMaxValues())),
+      m_MaxQueuedBytes(int64_t(g_UserGlobalSettings.GetOnlineQueueMaxMb()) << 20) {
     if (!cell)
         return;
     I_Db* db = cell->GetDb();
@@ -431,8 +435,57 @@ void ODQ_Cell::FlushPeakCandidate() {
 // --- The queue ---
 
 void ODQ_Cell::AddUnitBytes(int32_t bytes) {
+    m_QueueBytes += bytes;
     if (m_pUnit && bytes != 0)
         m_pUnit->AddQueuedBytes(bytes);
+}
+
+void ODQ_Cell::TrimToBoundLocked() {
+    size_t drop = 0;
+    int64_t bytes = m_QueueBytes;
+    // The newest value stays even when it alone is past the bytes.
+    while (drop + 1 < m_Queue.size() &&
+           (m_Queue.size() - drop > m_MaxQueued || bytes > m_MaxQueuedBytes)) {
+        bytes -= m_Queue[drop].BlobSize();
+        ++drop;
+    }
+    if (drop == 0)
+        return;
+    AddUnitBytes(-int32_t(m_QueueBytes - bytes));
+    m_Queue.erase(m_Queue.begin(), m_Queue.begin() + std::ptrdiff_t(drop));
+    m_Dropped += drop;
+    m_DroppedTotal += drop;
+}
+
+void ODQ_Cell::ReportDropped() {
+    uint64_t dropped = 0;
+    uint64_t total = 0;
+    {
+        std::lock_guard lock(m_Lock);
+        if (m_Dropped == 0)
+            return;
+        // A full queue drops a value at every new one: one line at most per "LogQueuemSec".
+        const uint64_t now = GetTickCountMs();
+        if (m_DroppedLogged &&
+            now - m_DroppedLogTick < uint64_t(std::max(0, g_UserGlobalSettings.GetLogQueueMsec())))
+            return;
+        m_DroppedLogged = true;
+        m_DroppedLogTick = now;
+        dropped = std::exchange(m_Dropped, 0);
+        total = m_DroppedTotal;
+    }
+    if (!m_pUnit)
+        return;
+    LogUnitMessage(m_pUnit,
+                   QStringLiteral("Error: %s - queue full (%d values, %d MB): %d oldest unsaved values dropped, "
+                                  "%I64d in all"),
+                   m_pDataCell ? GetTreeItemPath(m_pDataCell, true) : QString(), int(m_MaxQueued),
+                   int(m_MaxQueuedBytes >> 20), int(dropped), int64_t(total));
+}
+
+uint64_t ODQ_Cell::GetDroppedCount() const {
+    std::lock_guard lock(m_Lock);
+    return m_DroppedTotal;
 }
 
 void ODQ_Cell::PushValue(const QueuedValue& value, const QString& mark) {
@@ -443,8 +496,10 @@ void ODQ_Cell::PushValue(const QueuedValue& value, const QString& mark) {
         std::lock_guard lock(m_Lock);
         AddUnitBytes(copy.BlobSize());
         m_Queue.push_back(std::move(copy));
+        TrimToBoundLocked();
         length = int(m_Queue.size());
     }
+    ReportDropped();
     if (m_pDebugLog) {
         const SYSTEMTIME st = LocalClock(value.time);
         CellDebugLog(this, QStringLiteral("%02d:%02d:%02d.%03d - PushValue - %s - %d"), st.wHour, st.wMinute,
@@ -544,14 +599,18 @@ std::vector<QueuedValue> ODQ_Cell::TakeQueue() {
 void ODQ_Cell::RequeueFront(std::vector<QueuedValue>& values, size_t from) {
     if (from >= values.size())
         return;
-    std::lock_guard lock(m_Lock);
-    int64_t bytes = 0;
-    for (size_t i = from; i < values.size(); ++i)
-        bytes += values[i].BlobSize();
-    m_Queue.insert(m_Queue.begin(), std::make_move_iterator(values.begin() + std::ptrdiff_t(from)),
-                   std::make_move_iterator(values.end()));
-    AddUnitBytes(int32_t(bytes));
-    values.resize(from);
+    {
+        std::lock_guard lock(m_Lock);
+        int64_t bytes = 0;
+        for (size_t i = from; i < values.size(); ++i)
+            bytes += values[i].BlobSize();
+        m_Queue.insert(m_Queue.begin(), std::make_move_iterator(values.begin() + std::ptrdiff_t(from)),
+                       std::make_move_iterator(values.end()));
+        AddUnitBytes(int32_t(bytes));
+        values.resize(from);
+        TrimToBoundLocked();
+    }
+    ReportDropped();
 }
 
 void ODQ_Cell::CountSaved() {
@@ -600,6 +659,7 @@ bool ODQ_Cell::Save(const std::atomic<int>* stop) {
 
 bool ODQ_Cell::SaveStart(bool& done) {
     m_SaveRefusedByDb = false;
+    ReportDropped(); // what a full queue dropped since the last line
     done = GetQueueLength() == 0;
     if (done)
         return true;

@@ -122,6 +122,8 @@ public:
     // After a failed Save: true when the database refused or lost the values, which are back
     // in the queue for the next save; false when the cell can never save them.
     bool WasSaveRefusedByDb() const { return m_SaveRefusedByDb; }
+    // The oldest unsaved values given up because the queue reached its bound.
+    uint64_t GetDroppedCount() const;
 
 protected:
     // The unit moves the queues of the cells it rebuilds.
@@ -131,7 +133,12 @@ protected:
     std::vector<QueuedValue> TakeQueue();
     // Puts values that were not stored back in front of the queue, in their order.
     void RequeueFront(std::vector<QueuedValue>& values, size_t from);
+    // The queue's bytes, and the unit's with them; under m_Lock.
     void AddUnitBytes(int32_t bytes);
+    // Drops the oldest values while the queue is past its bound by count or bytes; under m_Lock.
+    // The count is added to the dropped ones, which the next call outside the lock reports.
+    void TrimToBoundLocked();
+    void ReportDropped();
     // The common start of every Save: true with done set when nothing is to be done.
     bool SaveStart(bool& done);
     // Counts a save the database refused: true while its values are to wait for the next save,
@@ -157,6 +164,15 @@ protected:
     uint32_t m_SavedCount = 0;
     mutable std::mutex m_Lock; // the queue
     std::vector<QueuedValue> m_Queue;
+    int64_t m_QueueBytes = 0;
+    // The bound of the queue (settings [Online] QueueMaxValues and QueueMaxMB, read once): a
+    // database that refuses or is gone for long must not take all memory.
+    size_t m_MaxQueued = 0;
+    int64_t m_MaxQueuedBytes = 0;
+    uint64_t m_Dropped = 0;        // not yet reported; under m_Lock
+    uint64_t m_DroppedTotal = 0;   // since the cell was made; under m_Lock
+    uint64_t m_DroppedLogTick = 0; // the last line about them; under m_Lock
+    bool m_DroppedLogged = false;
     ODQ_Cell* m_pControlCell = nullptr; // not owned
     QueuedValue m_Current;
     QueuedValue m_Previous; // not up to date while m_PreviousIsLast

@@ -3,6 +3,7 @@
 #include "online/wireless/WirelessJson.h"
 
 #include "core/NumericUtils.h"
+#include "core/ProgramLog.h"
 #include "core/SignalFunctions.h"
 
 #include <cmath>
@@ -54,8 +55,13 @@ bool ReadNimbetTrace(const Json::Value& reading, int32_t channel, std::vector<ki
     if (!values.isArray() || !trace.isInt() || !calibration.isNumeric())
         return false;
     const int32_t count = trace.asInt();
-    // The count sizes the buffer: bounded by what a gateway can send.
-    if (count <= 0 || count > kNimbetMaxTraceLength)
+    // The count sizes the buffer and the transform: bounded by what a gateway can send.
+    if (count > kNimbetMaxTraceLength) {
+        WriteLog(QStringLiteral("Nimbet reading refused: a trace of %d samples, more than %d"), count,
+                 kNimbetMaxTraceLength);
+        return false;
+    }
+    if (count <= 0)
         return false;
     const double factor = calibration.asDouble();
     samples.assign(size_t(count), kiss_fft_cpx{0, 0});

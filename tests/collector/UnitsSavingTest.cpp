@@ -2,6 +2,11 @@
 // the other inside one transaction, with their states and times.
 #include "WorkerSupport.h"
 
+#include "core/ShellUtils.h"
+
+#include <QDir>
+#include <QFile>
+
 using namespace collectortest;
 
 namespace {
@@ -195,3 +200,66 @@ TEST_F(UnitsSaving, AnExceptionInASaveKeepsWhatTheUnitsBeforeItSaved) {
 }
 
 } // namespace
+
+// The connection to the database is lost between two transfers: the next one connects again and
+// keeps the units as they are (their collection threads running, what they hold with them), and
+// saves them on the connection that is back.
+TEST_F(UnitsSaving, ALostConnectionIsTakenAgainWithTheUnitsKept) {
+    MakeUnitFile({{1}, {2}});
+    const std::vector<IOnlineUnit*> units = Units();
+    ASSERT_EQ(units.size(), 2u);
+    StartCollecting(units);
+    // The objects that made the file are gone already.
+    const int destroyed = Script(1).destroyed.load();
+    SaveUnitsData(units, &g_DbLog);
+    const int stored = StoredValues(1);
+    EXPECT_GT(stored, 0);
+
+    ASSERT_TRUE(m_Db->Disconnect());
+    ASSERT_FALSE(m_Db->IsReady());
+    const std::vector<IOnlineUnit*> again = Units();
+    EXPECT_EQ(again, units);
+    EXPECT_TRUE(m_Db->IsReady());
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(Script(n).destroyed.load(), destroyed);
+        EXPECT_EQ(Script(n).collections.load(), 1);
+        EXPECT_EQ(Script(n).connects.load(), 1);
+    }
+    EXPECT_EQ(LogCount(QStringLiteral("DB reconnected, units kept")), 1);
+    EXPECT_EQ(StatusMember("state"), QStringLiteral("db_connected"));
+
+    const int saves = Script(1).saves.load();
+    SaveUnitsData(again, &g_DbLog);
+    EXPECT_EQ(Script(1).saves.load(), saves + 1);
+    EXPECT_EQ(StoredValues(1), stored + 3);
+    QString lock;
+    ASSERT_TRUE(m_Db->ReadOnlineLock(lock));
+    EXPECT_EQ(lock, GetCachedComputerName());
+}
+
+// Still no connection: the pass fails, nothing is closed, and a later pass connects with the
+// same units.
+TEST_F(UnitsSaving, WhileTheConnectionStaysAwayTheUnitsWait) {
+    MakeUnitFile({{1}});
+    const std::vector<IOnlineUnit*> units = Units();
+    StartCollecting(units);
+    const int destroyed = Script(1).destroyed.load();
+    ASSERT_TRUE(m_Db->Disconnect());
+    // A folder where the file was: no connection can be made.
+    const QString path = m_File.path;
+    ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".away")));
+    ASSERT_TRUE(QDir().mkdir(path));
+    std::vector<IOnlineUnit*> none;
+    EXPECT_FALSE(ReadCollectableUnits(CollectorDb, none));
+    EXPECT_FALSE(ReadCollectableUnits(CollectorDb, none));
+    EXPECT_EQ(Script(1).destroyed.load(), destroyed);
+    ASSERT_TRUE(QDir().rmdir(path));
+    ASSERT_TRUE(QFile::rename(path + QStringLiteral(".away"), path));
+    EXPECT_EQ(Units(), units);
+    EXPECT_EQ(Script(1).destroyed.load(), destroyed);
+    EXPECT_EQ(Script(1).collections.load(), 1);
+    const int stored = StoredValues(1);
+    SaveUnitsData(units, &g_DbLog);
+    EXPECT_EQ(StoredValues(1), stored + 3);
+}

@@ -70,6 +70,7 @@ struct UnitScript {
     std::atomic<int> savesAtConnect{0};
     std::atomic<int> skipSeen{0}; // the skip-old-data flag found at a collection start
     std::atomic<int> collections{0};
+    std::atomic<int> destroyed{0}; // unit objects of the guid deleted
     std::atomic<int> timeSets{0};
     std::atomic<double> valueBase{0};
     std::atomic<int> fileAlarms{0}; // each save files an alarm record for its first cell
@@ -126,7 +127,10 @@ class UnitDouble : public IOnlineUnit {
 public:
     UnitDouble(const QString& xml, I_Db* db)
         : IOnlineUnit(xml, db, 13), m_Script(UnitScripts::Get().Of(GetGuid())) {}
-    ~UnitDouble() override { StopThreads(); }
+    ~UnitDouble() override {
+        StopThreads();
+        ++m_Script->destroyed;
+    }
 
     int GetUnitType() const override { return kUnitDoubleType; }
     QString GetTypeTag() const override { return QStringLiteral("##DBL"); }

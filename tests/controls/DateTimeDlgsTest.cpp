@@ -16,6 +16,7 @@
 #include <QTimeEdit>
 
 #include <cfloat>
+#include <cmath>
 
 using namespace platform::ui;
 using namespace modaltest;
@@ -108,7 +109,8 @@ TEST_F(DateTimeDlgsTest, TheToleranceIsShownWholeAndComesBackWithItsUnit) {
 }
 
 TEST_F(DateTimeDlgsTest, ANegativeOrEmptyToleranceIsRefusedAndTheDialogStays) {
-    for (const char* typed : {"-5", ""}) {
+    // Not finite, or beyond the whole numbers the field shows, is refused like a negative one.
+    for (const char* typed : {"-5", "", "1e999", "nan", "inf", "3000000000"}) {
         SCOPED_TRACE(typed);
         DateTimeTolerDlg dialog(LeapDayMoment(), 1, PeriodDay);
         BoxSeen box;
@@ -130,5 +132,28 @@ TEST_F(DateTimeDlgsTest, ANegativeOrEmptyToleranceIsRefusedAndTheDialogStays) {
         EXPECT_EQ(box.text, "The tolerance value must be a positive number.");
         EXPECT_EQ(box.caption, "Warning");
         EXPECT_EQ(box.icon, QMessageBox::Warning);
+        EXPECT_EQ(dialog.m_Tolerance, 0);
+    }
+}
+
+// A stored tolerance that is not finite or does not fit the field opens with the field empty;
+// a typed count then comes back as usual.
+TEST_F(DateTimeDlgsTest, AToleranceThatDoesNotFitOpensEmpty) {
+    for (const double initial : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, 4294967296.0, -3e9}) {
+        SCOPED_TRACE(initial);
+        DateTimeTolerDlg dialog(LeapDayMoment(), initial, PeriodHour);
+        QString shown;
+        WhenModal([&](QWidget* modal) {
+            if (std::isnan(initial))
+                controlstest::SaveArtefact(modal, "DateTimeTolerDlgNotFinite");
+            auto* edit = Item<QLineEdit>(modal, IDC_TOL_COUNT);
+            shown = edit->text();
+            QTest::keyClicks(edit, "12");
+            ClickButton(modal, IDOK);
+        });
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(shown, QString());
+        EXPECT_EQ(dialog.m_Tolerance, 12);
+        EXPECT_EQ(dialog.m_Unit, PeriodHour);
     }
 }

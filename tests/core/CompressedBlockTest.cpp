@@ -290,3 +290,45 @@ TEST(CompressedBlock, BlocksOfOneThreadAreTheStreamsZlibWritesAlone) {
     const QByteArray full = Pack(second);
     EXPECT_FALSE(UncompressBlock(full.constData(), uint64_t(full.size()), nullptr, none));
 }
+
+// A growing block read back after each append by the block reader and by zlib alone; an end
+// that is not the one its state wrote is refused with nothing changed.
+TEST(CompressedBlock, AGrowingBlockReadsBackAfterEveryAppend) {
+    QByteArray all;
+    for (int i = 0; i < 60000; ++i)
+        all.append(char((i * 7919) % 251 < 200 ? i % 13 : (i * 31) % 256));
+    std::vector<uint8_t> block;
+    GrowingBlockState state;
+    ASSERT_TRUE(WriteGrowingBlock(all.constData(), 1000, block, state));
+    qsizetype done = 1000;
+    for (const qsizetype piece : {1, 64, 0, 5000, 20000, 33935}) {
+        SCOPED_TRACE(piece);
+        ASSERT_TRUE(AppendToGrowingBlock(block, state, all.constData() + done, uint64_t(piece)));
+        done += piece;
+        std::vector<char> back(size_t(done) + 1);
+        uint32_t size = uint32_t(back.size());
+        ASSERT_TRUE(UncompressBlock(block.data(), block.size(), back.data(), size));
+        ASSERT_EQ(size, uint32_t(done));
+        EXPECT_EQ(std::memcmp(back.data(), all.constData(), size_t(done)), 0);
+        uLongf plain = uLongf(back.size());
+        ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(back.data()), &plain, block.data() + kBlockHeaderSize,
+                             uLong(block.size() - kBlockHeaderSize)),
+                  Z_OK);
+        EXPECT_EQ(plain, uLongf(done));
+    }
+    ASSERT_EQ(done, all.size());
+    // A block written whole by CompressBlock, or a changed end, is not extended.
+    const std::vector<uint8_t> kept = block;
+    const GrowingBlockState keptState = state;
+    block.back() ^= 1;
+    EXPECT_FALSE(AppendToGrowingBlock(block, state, "x", 1));
+    block = kept;
+    std::vector<uint8_t> whole(CompressBlockBound(uint64_t(all.size())));
+    uint32_t wholeSize = uint32_t(whole.size());
+    ASSERT_TRUE(CompressBlock(all.constData(), uint64_t(all.size()), whole.data(), wholeSize));
+    whole.resize(wholeSize);
+    EXPECT_FALSE(AppendToGrowingBlock(whole, state, "x", 1));
+    EXPECT_EQ(state.adler, keptState.adler);
+    EXPECT_EQ(state.length, keptState.length);
+    EXPECT_TRUE(block == kept);
+}

@@ -107,3 +107,16 @@ TEST(Crc32, SignedFormEqualsItsByteByByteStepsAtEveryLengthAndOffset) {
 }
 
 } // namespace
+
+// The signed checksum carried on over pieces is the checksum of the whole.
+TEST(Crc32, TheSignedChecksumCarriesOnOverPieces) {
+    std::vector<uint8_t> bytes(1000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 37 + 11);
+    for (const uint32_t cut : {0u, 1u, 7u, 8u, 64u, 999u, 1000u}) {
+        SCOPED_TRACE(cut);
+        const int32_t head = Crc32SignExtended(bytes.data(), cut);
+        EXPECT_EQ(Crc32SignExtendedAppend(head, cut, bytes.data() + cut, uint32_t(bytes.size()) - cut),
+                  Crc32SignExtended(bytes.data(), uint32_t(bytes.size())));
+    }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -350,3 +351,29 @@ TEST(AmplitudeSpectrum, RecordsAndDoublesCarryTheSameLines) {
 }
 
 } // namespace
+
+// Every length gives the discrete Fourier transform: lengths of small factors, primes and
+// lengths with a large prime factor against the direct sum in double precision.
+TEST(SignalFunctions, TheComplexFftOfAnyLengthIsTheDirectSum) {
+    for (const int n : {1, 2, 3, 7, 16, 31, 37, 97, 100, 101, 127, 128, 211, 2 * 251, 1009, 1024, 3 * 1031}) {
+        SCOPED_TRACE(n);
+        std::vector<kiss_fft_cpx> x(static_cast<size_t>(n));
+        for (int j = 0; j < n; ++j)
+            x[size_t(j)] = {float(std::sin(0.37 * j) + 0.25 * ((j * 7919) % 13)), float(std::cos(1.3 * j))};
+        kiss_fft_cpx* raw = nullptr;
+        ASSERT_TRUE(ComputeComplexFft(x.data(), n, raw));
+        ComplexBlock out(raw);
+        double largest = 0;
+        std::vector<std::complex<double>> direct(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            for (int j = 0; j < n; ++j)
+                direct[size_t(k)] += std::complex<double>(x[size_t(j)].r, x[size_t(j)].i) *
+                                     std::polar(1.0, -kTwoPi * double(int64_t(j) * k % n) / n);
+            largest = std::max(largest, std::abs(direct[size_t(k)]));
+        }
+        for (int k = 0; k < n; ++k) {
+            EXPECT_NEAR(out.get()[k].r, direct[size_t(k)].real(), 1e-5 * largest + 1e-6) << k;
+            EXPECT_NEAR(out.get()[k].i, direct[size_t(k)].imag(), 1e-5 * largest + 1e-6) << k;
+        }
+    }
+}

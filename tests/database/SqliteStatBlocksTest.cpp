@@ -3,12 +3,14 @@
 #include "DbTestSupport.h"
 #include "StatCellSupport.h"
 #include "TracedSqliteDb.h"
+#include "core/CompressedBlock.h"
 #include "core/Crc32.h"
 #include "core/PhysicalUnitUtils.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -52,6 +54,41 @@ protected:
                         .arg(cellId));
     }
 
+    // Each stored block of cell 5, read with the sqlite3 library and zlib's own uncompress: the
+    // given counts of the original values, their signed CRC and whole-millisecond bounds.
+    void ExpectBlocksHold(const std::vector<MeasValue>& original, const std::vector<size_t>& counts) {
+        RawDb raw(m_Path);
+        const QStringList rows = raw.Rows(QStringLiteral("SELECT Id, CRC, TimeFrom, TimeTo FROM Tbl_Cell_Stats "
+                                                         "WHERE CellId = 5 ORDER BY TimeTo;"));
+        ASSERT_EQ(size_t(rows.size()), counts.size());
+        size_t first = 0;
+        for (size_t b = 0; b < counts.size(); ++b) {
+            SCOPED_TRACE(b);
+            const QStringList f = rows[qsizetype(b)].split(QLatin1Char('|'));
+            sqlite3_stmt* stmt = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(raw.get(), "SELECT substr(Data, 69) FROM Tbl_Cell_Stats WHERE Id = ?",
+                                         -1, &stmt, nullptr),
+                      SQLITE_OK);
+            sqlite3_bind_int(stmt, 1, f[0].toInt());
+            ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+            const size_t count = counts[b];
+            std::vector<uint8_t> plain(count * sizeof(MeasValue));
+            uLongf plainLen = uLongf(plain.size());
+            ASSERT_EQ(uncompress(plain.data(), &plainLen, static_cast<const Bytef*>(sqlite3_column_blob(stmt, 0)),
+                                 uLong(sqlite3_column_bytes(stmt, 0))),
+                      Z_OK);
+            sqlite3_finalize(stmt);
+            ASSERT_EQ(plainLen, plain.size());
+            ASSERT_LE(first + count, original.size());
+            EXPECT_EQ(std::memcmp(plain.data(), &original[first], plain.size()), 0);
+            EXPECT_EQ(f[1].toInt(), Crc32SignExtended(plain.data(), uint32_t(plain.size())));
+            EXPECT_EQ(f[2].toDouble(), FileTimeToMs(original[first].time));
+            EXPECT_EQ(f[3].toDouble(), FileTimeToMs(original[first + count - 1].time));
+            EXPECT_EQ(std::fmod(f[2].toDouble(), 1.0), 0.0);
+            first += count;
+        }
+    }
+
     StatTree m_Tree{&m_Db};
     TestStatCell* m_pCell = nullptr;
 };
@@ -70,33 +107,7 @@ TEST_F(StatBlocks, AppendToAnEmptyCellWritesCompressedCheckedBlocksOfTenThousand
                                   "ORDER BY TimeTo;")),
               QStringLiteral("10000|1|1|00C40900|1\n10000|1|1|00C40900|1\n5000|1|1|00E20400|1"));
 
-    RawDb raw(m_Path);
-    const QStringList rows = raw.Rows(QStringLiteral("SELECT Id, CRC, TimeFrom, TimeTo FROM Tbl_Cell_Stats "
-                                                     "WHERE CellId = 5 ORDER BY TimeTo;"));
-    ASSERT_EQ(rows.size(), 3);
-    for (int b = 0; b < 3; ++b) {
-        const QStringList f = rows[b].split(QLatin1Char('|'));
-        sqlite3_stmt* stmt = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(raw.get(), "SELECT substr(Data, 69) FROM Tbl_Cell_Stats WHERE Id = ?",
-                                     -1, &stmt, nullptr),
-                  SQLITE_OK);
-        sqlite3_bind_int(stmt, 1, f[0].toInt());
-        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-        const size_t first = size_t(b) * 10000;
-        const size_t count = b < 2 ? 10000 : 5000;
-        std::vector<uint8_t> plain(count * sizeof(MeasValue));
-        uLongf plainLen = uLongf(plain.size());
-        ASSERT_EQ(uncompress(plain.data(), &plainLen, static_cast<const Bytef*>(sqlite3_column_blob(stmt, 0)),
-                             uLong(sqlite3_column_bytes(stmt, 0))),
-                  Z_OK);
-        sqlite3_finalize(stmt);
-        ASSERT_EQ(plainLen, plain.size());
-        EXPECT_EQ(std::memcmp(plain.data(), &original[first], plain.size()), 0);
-        EXPECT_EQ(f[1].toInt(), Crc32SignExtended(plain.data(), uint32_t(plain.size())));
-        EXPECT_EQ(f[2].toDouble(), FileTimeToMs(original[first].time));
-        EXPECT_EQ(f[3].toDouble(), FileTimeToMs(original[first + count - 1].time));
-        EXPECT_EQ(std::fmod(f[2].toDouble(), 1.0), 0.0);
-    }
+    ExpectBlocksHold(original, {10000, 10000, 5000});
     // The rewrite saves the row once with the has-data flag and the time, the append once at its end.
     EXPECT_EQ(m_pCell->rowSaves, 2);
     EXPECT_EQ(m_pCell->GetDbFlags() & 1, 1);
@@ -559,4 +570,74 @@ TEST_F(StatBlocks, HeaderLookupsSeeEveryChangeOfTheFileMadeMeanwhile) {
     }
     EXPECT_EQ(total(m_Db, m_pCell), 7);
     EXPECT_EQ(total(m_Db, other), 5);
+}
+
+// Saves of a few values at a time, as the collector makes them, extend the last block at their
+// own cost: the blocks still hold every value once, in order, read by anyone, and take about
+// the room of a block written whole.
+TEST_F(StatBlocks, SmallAppendsExtendTheLastBlockAndReadBackWhole) {
+    const double base = TestBaseMs();
+    std::vector<MeasValue> all;
+    const auto append = [&](size_t n) {
+        std::vector<MeasValue> values = MakeValues(n, base + double(all.size()) * 1000.0, 1000);
+        for (size_t i = 0; i < n; ++i)
+            values[i].value1 = std::sin(double(all.size() + i) * 0.01) * 3 + 4;
+        all.insert(all.end(), values.begin(), values.end());
+        ASSERT_TRUE(m_Db.AppendStatValues(m_pCell, values));
+    };
+    append(1);
+    for (int i = 0; i < 700; ++i)
+        append(i % 3 == 0 ? 1 : 7);
+    // Across the end of a block, and one block and more at once.
+    append(9000);
+    append(12000);
+    for (int i = 0; i < 50; ++i)
+        append(3);
+    const size_t third = all.size() - 20000;
+    ExpectBlocksHold(all, {10000, 10000, third});
+    EXPECT_TRUE(SameBytes(ReadBack(*Reopen(), m_pCell), all));
+
+    // No bigger than twice the block written whole.
+    const std::vector<MeasValue> firstBlock(all.begin(), all.begin() + 10000);
+    std::vector<uint8_t> whole(CompressBlockBound(10000 * sizeof(MeasValue)));
+    uint32_t wholeSize = uint32_t(whole.size());
+    ASSERT_TRUE(CompressBlock(firstBlock.data(), 10000 * sizeof(MeasValue), whole.data(), wholeSize));
+    EXPECT_LE(Tool(QStringLiteral("SELECT max(Size) FROM Tbl_Cell_Stats WHERE CellId = 5;")).toLongLong(),
+              2 * int64_t(wholeSize));
+}
+
+// The kept end of the last block is used only while the stored block is the one written: a
+// rewrite by another object, or a save rolled back, is seen by the next append.
+TEST_F(StatBlocks, AppendsSeeTheLastBlockAsStoredAfterOthersChangedIt) {
+    const double base = TestBaseMs();
+    std::vector<MeasValue> first = MakeValues(10, base, 1000);
+    ASSERT_TRUE(m_Db.AppendStatValues(m_pCell, first));
+    std::vector<MeasValue> second = MakeValues(5, base + 10000, 1000);
+    ASSERT_TRUE(m_Db.AppendStatValues(m_pCell, second));
+
+    // Another program rewrites the cell with other values at the same times.
+    std::vector<MeasValue> rewritten = MakeValues(15, base, 1000);
+    for (MeasValue& v : rewritten)
+        v.value1 += 100;
+    {
+        auto other = Reopen();
+        std::vector<MeasValue> copy = rewritten;
+        ASSERT_TRUE(other->WriteAllStatValues(m_pCell, copy));
+    }
+    std::vector<MeasValue> third = MakeValues(2, base + 15000, 1000);
+    ASSERT_TRUE(m_Db.AppendStatValues(m_pCell, third));
+    std::vector<MeasValue> expected = rewritten;
+    expected.insert(expected.end(), third.begin(), third.end());
+    EXPECT_TRUE(SameBytes(ReadBack(*Reopen(), m_pCell), expected));
+
+    // A save rolled back leaves nothing for the next one to build on.
+    ASSERT_TRUE(m_Db.BeginTransaction());
+    std::vector<MeasValue> lost = MakeValues(3, base + 17000, 1000);
+    ASSERT_TRUE(m_Db.AppendStatValues(m_pCell, lost));
+    ASSERT_TRUE(m_Db.RollbackTransaction());
+    std::vector<MeasValue> fourth = MakeValues(4, base + 20000, 1000);
+    ASSERT_TRUE(m_Db.AppendStatValues(m_pCell, fourth));
+    expected.insert(expected.end(), fourth.begin(), fourth.end());
+    EXPECT_TRUE(SameBytes(ReadBack(*Reopen(), m_pCell), expected));
+    ExpectBlocksHold(expected, {expected.size()});
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -524,3 +525,31 @@ TEST_F(SeriesCells, StatisticalLimitsOfStaticCells) {
 }
 
 } // namespace
+
+// The record header is stored packed, so a caller may hand one at any address: the helpers that
+// fill its minimum and maximum read and write the fields without binding references to them.
+TEST(SeriesLines, HeadersAtAnUnalignedAddressGetTheirMinimumAndMaximum) {
+    alignas(8) unsigned char storage[2 * sizeof(DynRecordHeader) + 8] = {};
+    auto* out = new (storage + 1) DynRecordHeader{};
+
+    std::vector<DynSample> lines(11, DynSample{0, 0});
+    for (int i = 0; i < 11; ++i)
+        lines[size_t(i)].value = i < 6 ? 2.0f + float(i) : 0.5f;
+    std::vector<DynSample> kept;
+    std::vector<BandLevel> bands;
+    ASSERT_TRUE(TruncateWithBandRms(lines.data(), Info(11, 2.0), kept, *out, 10, bands));
+    EXPECT_EQ(out->ItemCount, 6);
+    EXPECT_EQ(testsupport::Unpacked(out->Min1), 2.0f);
+    EXPECT_EQ(testsupport::Unpacked(out->Max1), 7.0f);
+
+    std::vector<DynSample> samples(256, DynSample{0, 0});
+    for (int i = 0; i < 256; ++i)
+        samples[size_t(i)].value = float(std::cos(kTwoPi * 16 * i / 256));
+    std::vector<DynSample> spectrum;
+    ASSERT_TRUE(SpectrumFromTimeRecord(samples.data(), Info(256, 0.1), spectrum, *out));
+    float largest = 0;
+    for (const DynSample& s : spectrum)
+        largest = std::max(largest, testsupport::Unpacked(s.value));
+    EXPECT_EQ(testsupport::Unpacked(out->Max1), largest);
+    EXPECT_GT(largest, 0.5f);
+}

@@ -4,11 +4,13 @@
 #include "QueueUnitSupport.h"
 
 #include "core/BlobList.h"
+#include "core/ProgramFolders.h"
 #include "core/ProgramKind.h"
 #include "core/TickSource.h"
 #include "model/cells/CellXml.h"
 #include "model/tree/TreePaths.h"
 #include "online/units/SaveProgress.h"
+#include "platform/PrivateProfile.h"
 
 #include <QRegularExpression>
 
@@ -430,6 +432,18 @@ public:
     int disconnectAtInsert = -1;
 };
 
+// The fixture's file opened on a failing back-end in place of the fixture's own object.
+FailingDb* UseFailingDb(std::unique_ptr<dbtest::TracedSqliteDb>& current, dbtest::RecordingSink* sink,
+                        const QString& path) {
+    current.reset();
+    auto failing = std::make_unique<FailingDb>(sink);
+    FailingDb* db = failing.get();
+    int code = 1;
+    EXPECT_TRUE(db->SetDatabaseFile(path) && db->OpenAndCheck(&code, nullptr, nullptr));
+    current = std::move(failing);
+    return db;
+}
+
 } // namespace
 
 TEST_F(Saving, ValuesThatTheDatabaseRefusedOrLostAreStoredExactlyOnceLater) {
@@ -702,4 +716,75 @@ TEST_F(Saving, ARebuildOfTheCellsKeepsTheirQueuedValues) {
     EXPECT_EQ(StoredValues(kept->GetId()), (std::vector<double>{10, 11, 12, 15}));
     EXPECT_EQ(RecordCount(spectrum->GetId()), 3);
     EXPECT_EQ(StoredValues(removed->GetId()), std::vector<double>{});
+}
+
+namespace {
+
+// The bound of the queues in the settings while the test runs; 0 restores the defaults.
+struct QueueBound {
+    QueueBound(int values, int mb) { Set(values, mb); }
+    ~QueueBound() { Set(0, 0); }
+    static void Set(int values, int mb) {
+        EXPECT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Online"), QStringLiteral("QueueMaxValues"),
+                                                        QString::number(values), GetCfgIniPath()));
+        EXPECT_TRUE(platform::WritePrivateProfileString(QStringLiteral("Online"), QStringLiteral("QueueMaxMB"),
+                                                        QString::number(mb), GetCfgIniPath()));
+    }
+};
+
+} // namespace
+
+// A queue that cannot be saved grows only to its bound by count or by bytes: then the oldest
+// unsaved values go, counted and logged, the newest are kept, and the next save stores them.
+TEST_F(Saving, AQueueThatCannotBeSavedStopsAtItsBound) {
+    EXPECT_EQ(g_UserGlobalSettings.GetOnlineQueueMaxValues(), 100000);
+    EXPECT_EQ(g_UserGlobalSettings.GetOnlineQueueMaxMb(), 64);
+    QueueBound bound(5, 1);
+    auto* single = AddCell<CDataCellWideband>(QStringLiteral("Static"));
+    auto* spectrum = AddCell<CDataCellSpec>(QStringLiteral("Spectrum"));
+    const int32_t ids[2] = {single->GetId(), spectrum->GetId()};
+    FailingDb* db = UseFailingDb(m_Db, &m_Sink, m_Path);
+    ASSERT_NE(m_Db->FindCell(ids[0]), nullptr);
+    m_Point = dynamic_cast<CBranch*>(m_Db->FindCell(ids[0])->GetParentItem());
+    AddUnit();
+    auto* qv = new ODQ_Cell_Static(m_Unit, m_Db->FindCell(ids[0]));
+    auto* qs = new ODQ_Cell_SpecType(m_Unit, m_Db->FindCell(ids[1]));
+    m_Unit->ReplaceCells({qv, qs});
+
+    // Up to the bound nothing goes.
+    for (int i = 0; i < 5; ++i)
+        qv->PushValue(StaticValue(i, 10 + i), QStringLiteral("A"));
+    EXPECT_EQ(qv->GetQueueLength(), 5);
+    EXPECT_EQ(qv->GetDroppedCount(), 0u);
+    EXPECT_EQ(Lines(QStringLiteral("Error: ")), 0);
+
+    // The database refuses the save: the values are put back, and two more push out the two oldest.
+    db->statWrites = 0;
+    db->failStatWrite = 1;
+    m_Unit->SaveData(nullptr, nullptr);
+    EXPECT_EQ(qv->GetQueueLength(), 5);
+    qv->PushValue(StaticValue(5, 15), QStringLiteral("A"));
+    qv->PushValue(StaticValue(6, 16), QStringLiteral("A"));
+    EXPECT_EQ(qv->GetQueueLength(), 5);
+    EXPECT_EQ(qv->GetDroppedCount(), 2u);
+    const QStringList full = UnitLines().filter(QStringLiteral("queue full"));
+    ASSERT_EQ(full.size(), 1) << UnitLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(full[0].contains(QStringLiteral("Static"))) << full[0].toStdString();
+
+    // By bytes: records of 300,000 bytes, three fit in one megabyte.
+    for (int i = 0; i < 5; ++i)
+        qs->PushValue(Record(UtcAt(i), 0, 60000, 5), QStringLiteral("A"));
+    const std::vector<QueuedValue> records = qs->CopyQueue();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records.front().time, UtcAt(2));
+    EXPECT_EQ(records.back().time, UtcAt(4));
+    EXPECT_EQ(qs->GetDroppedCount(), 2u);
+    EXPECT_EQ(m_Unit->GetQueuedBytes(), 5 * 64 + 3 * int64_t(records[0].BlobSize()));
+
+    // Back: the kept values are stored, the dropped ones are not.
+    ASSERT_TRUE(m_Unit->SaveData(nullptr, nullptr));
+    EXPECT_EQ(m_Unit->GetQueuedBytes(), 0);
+    CloseAndReopen();
+    EXPECT_EQ(StoredValues(ids[0]), (std::vector<double>{12, 13, 14, 15, 16}));
+    EXPECT_EQ(RecordCount(ids[1]), 3);
 }

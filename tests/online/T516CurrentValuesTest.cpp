@@ -23,6 +23,7 @@
 #include <cfloat>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -351,6 +352,39 @@ TEST_F(T516Current, RecordsOfWaitedForCellsAndPairValues) {
     EXPECT_FLOAT_EQ(v.value1, 6.5);
     EXPECT_EQ(v.value2, DBL_MAX);
     EXPECT_NE(v.flags & MEAS_FLAG_INVALID, 0);
+}
+
+// The loop wakes a cell's waiters without holding the unit lock: a waiter that has another
+// thread ask the unit something is answered at once, for a value as for a state.
+TEST_F(T516Current, WaitersAreCalledWithoutTheUnitLock) {
+    Cell(7, QStringLiteral("Spectrum"));
+    Cell(7, QStringLiteral("Unlisted"));
+    Register();
+    Values({{"Spectrum", Result(0, F32s({1, 4, 2, 90, -90, 400}), 3, 25)}});
+    ASSERT_TRUE(m_Unit->RestartCurrentValuesThread());
+    ASSERT_TRUE(WaitFor([&] { return m_Unit->IsConnected(); }));
+    for (const char* name : {"Spectrum", "Unlisted"}) {
+        SCOPED_TRACE(name);
+        CDataCell* cell = Find(QString::fromLatin1(name));
+        std::atomic<bool> called{false}, answered{false};
+        std::atomic<int32_t> state{-1};
+        uint64_t id = 0;
+        ASSERT_TRUE(cell->AddMeasureNowWaiter(
+            [&, cell](uint64_t) {
+                state = StateOf(cell).state;
+                std::promise<void> asked;
+                std::thread other([&] {
+                    m_Unit->IsConnected(); // takes the unit lock
+                    asked.set_value();
+                });
+                answered = asked.get_future().wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+                other.join();
+                called = true;
+            },
+            id));
+        ASSERT_TRUE(WaitFor([&] { return called.load(); }, 10000));
+        EXPECT_TRUE(answered.load()) << "state " << state.load();
+    }
 }
 
 // A waiter on the cell until the loop publishes a value for it; the state it was woken with.

@@ -261,6 +261,65 @@ TEST_F(NotifyMail, TextsOutsideAsciiReachTheReaderAsWritten) {
     }
 }
 
+// Line breaks in any header text (an alarm's subject, the sender's name or address, a
+// recipient's name) stay inside that header: nobody can add a header or a recipient.
+TEST_F(NotifyMail, LineBreaksInHeaderTextsAddNoHeader) {
+    struct Case {
+        const char* what;
+        QString recipients, from, fromName, subject;
+        QString readSubject, readFromName;
+        bool wellFormed = true; // a name with ":" and "@" unquoted, an address with a blank: not
+    };
+    const std::vector<Case> cases = {
+        {"subject", QStringLiteral("ops@example.test"), QStringLiteral("s@x.org"), {},
+         QStringLiteral("Alarm\r\nBcc: x@y"), QStringLiteral("Alarm Bcc: x@y"), {}},
+        {"bare LF and CR", QStringLiteral("ops@example.test"), QStringLiteral("s@x.org"), {},
+         QStringLiteral("A\nBcc: x@y\rB"), QStringLiteral("A Bcc: x@y B"), {}},
+        {"subject outside ASCII", QStringLiteral("ops@example.test"), QStringLiteral("s@x.org"), {},
+         QString::fromUtf8("L\u00fcfter\r\nBcc: x@y"), QString::fromUtf8("L\u00fcfter Bcc: x@y"), {}},
+        {"sender name", QStringLiteral("ops@example.test"), QStringLiteral("s@x.org"),
+         QStringLiteral("Plant\r\nOps"), QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("Plant Ops")},
+        {"sender name with a header", QStringLiteral("ops@example.test"), QStringLiteral("s@x.org"),
+         QStringLiteral("Ops\r\nBcc: x@y"), QStringLiteral("S"), QStringLiteral("S"), {}, false},
+        {"recipient name with a header", QStringLiteral("Plant\r\nBcc: x@y <ops@example.test>"),
+         QStringLiteral("s@x.org"), {}, QStringLiteral("S"), QStringLiteral("S"), {}, false},
+        {"sender address", QStringLiteral("ops@example.test"), QStringLiteral("s@x.org\r\nBcc: x@y"), {},
+         QStringLiteral("S"), QStringLiteral("S"), {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = server.Mails().size();
+        CNotifyMail mail(c.recipients, c.from, c.fromName, c.subject, QStringLiteral("Body"), false);
+        const std::string text = mail.BuildMessage(FixedUtc());
+        const std::string head = text.substr(0, text.find("\r\n\r\n") + 2);
+        // Every line of the header part is a header of ours or a folded continuation.
+        static const QRegularExpression ours(
+            QStringLiteral("^(Date|To|From|Message-ID|Subject|Content-Type|Mime-version|Content-Transfer-"
+                           "Encoding): |^ "));
+        for (const QString& line : QString::fromStdString(head).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            EXPECT_TRUE(ours.match(line).hasMatch()) << line.toStdString();
+        EXPECT_EQ(std::count(head.begin(), head.end(), '\n'), std::count(head.begin(), head.end(), '\r'));
+
+        const bool sent = mail.Send(server.url(), {}, {}, 0);
+        const auto mails = server.Mails();
+        if (!sent) {
+            // A server may refuse a mangled envelope address; then nothing at all went out.
+            EXPECT_EQ(mails.size(), before);
+            continue;
+        }
+        ASSERT_EQ(mails.size(), before + 1);
+        const testsupport::ReceivedMail& got = mails.back();
+        EXPECT_EQ(got.rcpt, QStringList({QStringLiteral("<ops@example.test>")}));
+        EXPECT_FALSE(got.message.contains("\nBcc:"));
+        if (!c.wellFormed)
+            continue;
+        const QJsonObject read = ReadAsMailReader(got.message);
+        EXPECT_EQ(read[QStringLiteral("subject")].toString(), c.readSubject);
+        EXPECT_EQ(read[QStringLiteral("fromName")].toString(), c.readFromName);
+        EXPECT_EQ(read[QStringLiteral("defects")].toInt(), 0);
+    }
+}
+
 TEST_F(NotifyMail, MailsOfOneMillisecondHaveTheirOwnMessageIds) {
     QSet<QByteArray> ids;
     for (int i = 0; i < 1000; ++i) {

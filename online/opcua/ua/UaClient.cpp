@@ -14,10 +14,10 @@ namespace ua {
 
 namespace {
 
+// Rounded up: a wait cut to whole milliseconds would end before its deadline.
 int RemainingMs(std::chrono::steady_clock::time_point deadline) {
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-            .count();
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     return left <= 0 ? 0 : int(std::min<long long>(left, 1 << 30));
 }
 

@@ -9,6 +9,9 @@
 #include <chrono>
 #include <csignal>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <thread>
 
 using namespace ua;
@@ -294,4 +297,31 @@ TEST_F(UaClientAlone, LostServerAndRefusedPort) {
     EXPECT_EQ(client.GetChannelState(), ChannelState::Closed);
     EXPECT_EQ(client.GetSessionState(), SessionState::Closed);
     EXPECT_TRUE(IsBad(client.GetConnectStatus()));
+}
+
+// A peer that takes the connection and never answers the Hello: the client gives up no earlier
+// than its time-out, however the clock's fraction of a millisecond falls.
+TEST(UaClientSilentPeer, TheHelloWaitsOutTheWholeTimeout) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const QByteArray url = "opc.tcp://127.0.0.1:" + QByteArray::number(ntohs(address.sin_port));
+    for (int timeoutMs : {50, 120, 200}) {
+        SCOPED_TRACE(timeoutMs);
+        ClientConfig config;
+        config.timeoutMs = uint32_t(timeoutMs);
+        UaClient client(config);
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_TRUE(IsBad(client.Connect(url)));
+        const auto waited = std::chrono::steady_clock::now() - before;
+        EXPECT_GE(waited, std::chrono::milliseconds(timeoutMs)) << std::chrono::duration<double, std::milli>(waited).count();
+        EXPECT_LT(waited, std::chrono::milliseconds(timeoutMs) + std::chrono::seconds(3));
+    }
+    ::close(listener);
 }

@@ -2,6 +2,7 @@
 // sines, and readings whose numbers would size buffers or divide by zero.
 #include "online/wireless/NimbetSignals.h"
 
+#include "core/ProgramLog.h"
 #include "core/SignalFunctions.h"
 #include "support/TestSupport.h"
 
@@ -9,7 +10,9 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <string>
 
@@ -174,6 +177,58 @@ TEST(NimbetSignalsTest, HostileReadingsAreRefused) {
         std::vector<kiss_fft_cpx> samples;
         EXPECT_FALSE(ReadNimbetTrace(notObject, 1, samples));
     }
+}
+
+// A trace longer than a gateway sends is refused with a line in the log.
+TEST(NimbetSignalsTest, ATraceBeyondTheGatewaysIsLogged) {
+    InitLog();
+    Json::Value reading = SineReading(256, 16, 10, 1.0);
+    reading["trace"] = kNimbetMaxTraceLength + 1;
+    std::vector<kiss_fft_cpx> samples;
+    EXPECT_FALSE(ReadNimbetTrace(reading, 1, samples));
+    EXPECT_TRUE(testsupport::ReadUtf16LeText(GetLogFilePath())
+                    .contains(QStringLiteral("a trace of %1 samples").arg(kNimbetMaxTraceLength + 1)));
+}
+
+// A prime length just below the largest trace is transformed in bounded time, and its lines are
+// those of the direct sum.
+TEST(NimbetSignalsTest, APrimeLengthNearTheLargestIsTransformedInBoundedTime) {
+    constexpr int kPrime = 2097143;
+    static_assert(kPrime <= kNimbetMaxTraceLength);
+    const Json::Value reading = SineReading(25600, kPrime, 125, 1.0);
+    std::vector<kiss_fft_cpx> spectrum;
+    int32_t n = 0;
+    double df = 0;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ComputeNimbetSpectrum(reading, 1, k220::UnitG, true, 0.001, spectrum, n, df));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(testsupport::SanitizerBuild ? 120 : 30));
+    ASSERT_EQ(n, kPrime);
+    ASSERT_EQ(spectrum.size(), size_t(kPrime));
+
+    std::vector<kiss_fft_cpx> samples;
+    ASSERT_TRUE(ReadNimbetTrace(reading, 1, samples));
+    ApplyHanningWindow(samples.data(), kPrime);
+    double total = 0;
+    for (const kiss_fft_cpx& x : samples)
+        total += std::abs(double(x.r));
+    // The sine's line (125 Hz at df = 25600 / n) and some others, against the direct sum / n.
+    for (const int64_t k : {int64_t(0), int64_t(1), int64_t(std::llround(125 / df)), int64_t(kPrime / 2), int64_t(kPrime - 1)}) {
+        SCOPED_TRACE(k);
+        std::complex<double> sum = 0;
+        for (int64_t j = 0; j < kPrime; ++j)
+            sum += double(samples[size_t(j)].r) *
+                   std::polar(1.0, -2 * kPi * double(j * k % kPrime) / double(kPrime));
+        sum /= double(kPrime);
+        EXPECT_NEAR(spectrum[size_t(k)].r, sum.real(), 1e-6 * total / kPrime);
+        EXPECT_NEAR(spectrum[size_t(k)].i, sum.imag(), 1e-6 * total / kPrime);
+    }
+    // The largest line is the sine's.
+    size_t peak = 1;
+    for (size_t k = 1; k < size_t(kPrime / 2); ++k)
+        if (std::hypot(spectrum[k].r, spectrum[k].i) > std::hypot(spectrum[peak].r, spectrum[peak].i))
+            peak = k;
+    EXPECT_NEAR(double(peak) * df, 125.0, df);
 }
 
 // The largest integer member as a count is refused before anything is allocated: under an
