@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "database/OwnedPtr.h"
 #include "database/RouteResultItem.h"
 #include "model/tree/ITreeWindowSink.h"
 #include "platform/WinTime.h"
@@ -240,7 +241,8 @@ public:
     virtual bool CanTreeCopyProperties() const;
     virtual bool IsTreeFilterWindowOpen() const { return false; }
     virtual bool IsTreeFilterOn() const { return false; }
-    virtual bool HasNamedSelections() const { return false; }
+    // The tree's list of saved selections holds at least one.
+    virtual bool HasNamedSelections() const;
     // Route window: the route list's part of RemoveItemsFromRoutes; it stores the routes it
     // changed.
     virtual void RemoveFromRouteList(const std::vector<I_DB_TreeItem*>& items);
@@ -340,9 +342,9 @@ public:
     // --- What the graph windows ask of the window (IGraphHost) ---
     // The tree refills the ribbon's graph lists from the active graph window.
     void RefillGraphRibbonLists() override;
-    // The tree's list of cells shown in graph windows, the routes and the sound player come
-    // with their windows; until then these do nothing.
-    void RemoveShownCellOf(IDbGraphWnd* graph) override { (void)graph; }
+    // The tree forgets the first of its shown cells that the graph window shows.
+    void RemoveShownCellOf(IDbGraphWnd* graph) override;
+    // The sound player comes with its window; until then this does nothing.
     // Each route member joins the routes that hold a cell of its measuring point or machine;
     // each changed route is stored once.
     void AddCellsToMatchingRoutes(const std::vector<CDataCell*>& cells) override;
@@ -510,6 +512,34 @@ protected:
     virtual void RunWavPlayer(CDataCell* cell, int recordId);
     virtual void RunPageSetDialog(int mode);
     // --- end of graph-view, sound and page commands ---
+
+    // --- Routes, QR labels and saved selections (app/dbwindow/DbRouteLabelCmds.cpp) ---
+public:
+    // The route window's list operations, each after the route right.
+    void OnRouteNew();
+    void OnRouteDelete();
+    void OnRouteDeleteItems();
+    void OnRouteRename();
+    // The sensors dialog over the database, after the data right.
+    void OnSensors();
+    // The label page of the selected machines, opened with its program.
+    void OnGenerateQrLabels();
+    // The tree's selection saved under a name; a saved one selected again.
+    void OnSaveSelection();
+    void OnUseSelection();
+    // The items of a chosen route selected in the tree.
+    void OnSelectByRoute();
+    // The route choice of Select by Route: the chosen route's id, -1 when cancelled.
+    virtual int32_t ChooseRoute(const std::vector<OwnedPtr<CRoute>>& routes);
+    // The two label sizes of the program run, 0 before the first use.
+    struct QrLabelChoice {
+        int32_t fontMm = 0;
+        int32_t codeMm = 0;
+    };
+    static QrLabelChoice& LastQrLabelChoice();
+    // --- end of routes, QR labels and saved selections ---
+
+private:
 
     // --- DIF import (app/dbwindow/DbChildDifImport.cpp) ---
 public:

@@ -20,6 +20,8 @@ PACKAGES=(
     zlib1g-dev
     libmbedtls-dev
     libkissfft-dev
+    # --- QR codes of the machine labels; ZBar decodes them in the tests only ---
+    libqrcodegencpp-dev libzbar-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     tzdata locales

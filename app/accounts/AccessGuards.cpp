@@ -28,3 +28,7 @@ bool CheckCanEditDatabase(QWidget* window) {
 bool CheckCanEditTree(QWidget* window) {
     return Guard(g_UserAccounts.CanEditTree(), window);
 }
+
+bool CheckCanEditRoutes(QWidget* window) {
+    return Guard(g_UserAccounts.CanEditRoutes(), window);
+}

@@ -163,3 +163,4 @@ void NotifyLoggedUserChanged();
 bool CheckCanEditData(QWidget* window);
 bool CheckCanEditDatabase(QWidget* window);
 bool CheckCanEditTree(QWidget* window);
+bool CheckCanEditRoutes(QWidget* window);

@@ -345,6 +345,17 @@ ON_UPDATE_CMD_UI(34232, OnUpdateSelection)
 // --- Advanced delete ---
 ON_CMD(34454, OnAdvancedDelete)
 // --- Routes, selections and QR labels ---
+ON_CMD(32851, OnRouteNew)
+ON_CMD(32852, OnRouteDelete)
+ON_CMD(32855, OnRouteDeleteItems)
+ON_CMD(32856, OnRouteRename)
+ON_CMD(32858, OnSensors)
+ON_CMD(33975, OnSelectByRoute)
+ON_CMD(34196, OnSaveSelection)
+ON_CMD(34201, OnUseSelection)
+ON_CMD(34481, OnGenerateQrLabels)
+// The tree's menu entry "Find data cell by id".
+ON_CMD(34525, GoToCellById)
 ON_UPDATE_CMD_UI(32851, OnUpdateAlways)
 ON_UPDATE_CMD_UI(32858, OnUpdateAlways)
 ON_UPDATE_CMD_UI(33975, OnUpdateAlways)

@@ -406,6 +406,11 @@ void CDBChild::ForgetPreviewCell(CDataCell* cell) {
         m_pTree->ForgetPreviewCell(cell);
 }
 
+void CDBChild::RemoveShownCellOf(IDbGraphWnd* graph) {
+    if (m_pTree)
+        m_pTree->RemoveShownCellOf(graph);
+}
+
 void CDBChild::GetViewToggles(bool& fastView, bool& autoSummary) {
     fastView = false;
     autoSummary = false;

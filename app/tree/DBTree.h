@@ -146,6 +146,8 @@ public:
     // The preview tab removed; the first tab selected when it was the active one.
     void ResetGraphTabs();
     void ForgetPreviewCell(CDataCell* cell);
+    // The first cell of the shown list that the graph window shows goes from the list.
+    void RemoveShownCellOf(const IDbGraphWnd* graph);
     // The preview tab selected, then exactly the items.
     void ShowItemsInPreview(const std::vector<I_DB_TreeItem*>& items);
     // The ribbon's graph type, cursor type and x-unit menus from the active graph window.

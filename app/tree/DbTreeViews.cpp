@@ -138,6 +138,15 @@ void CDBTree::ForgetPreviewCell(CDataCell* cell) {
         m_LastPreview.erase(it);
 }
 
+void CDBTree::RemoveShownCellOf(const IDbGraphWnd* graph) {
+    if (!graph)
+        return;
+    const auto it = std::find_if(m_LastPreview.begin(), m_LastPreview.end(),
+                                 [graph](CDataCell* cell) { return graph->UsesDataCell(cell); });
+    if (it != m_LastPreview.end())
+        m_LastPreview.erase(it);
+}
+
 void CDBTree::ShowItemsInPreview(const std::vector<I_DB_TreeItem*>& items) {
     if (CGraphTabCtrl* tabs = GetGraphTabCtrl()) {
         tabs->ShowPreviewPage();

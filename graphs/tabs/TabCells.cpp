@@ -449,15 +449,9 @@ void CTab::OnWindowDestroyed(ITabWnd* window) {
     CGraphTabCtrl* control = pane ? pane->GetTabCtrl() : nullptr;
     IGraphWnd* graph = AsGraph(window);
     IGraphHost* host = GetOwnerWindow();
-    I_Db* db = GetDatabase();
-    if (graph && host && db && control && control->GetPreviewTab() == this && graph->params) {
-        // The first of the window's cells that the database still holds.
-        for (int i = 0; i < graph->params->Cells.GetCount(); ++i)
-            if (CDataCell* cell = db->FindCell(graph->params->Cells[i]->DataCellId)) {
-                host->ForgetPreviewCell(cell);
-                break;
-            }
-    }
+    // On the active page the tree's list of shown cells loses the one this window showed.
+    if (graph && host && control && control->GetActiveTab() == this)
+        host->RemoveShownCellOf(graph);
     const auto it = std::find(windows.begin(), windows.end(), window);
     if (it != windows.end())
         windows.erase(it);

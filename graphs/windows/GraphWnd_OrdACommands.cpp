@@ -14,6 +14,7 @@
 #include "core/texts/StrGraphViewType.h"
 #include "core/texts/StrLabel.h"
 #include "database/I_Db.h"
+#include "graphs/base/GraphWndHelpers.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/BufferOrdA.h"
 #include "graphs/data/OrdALine.h"
@@ -586,15 +587,7 @@ bool GraphWnd_OrdA::DeleteAllUserLabels() {
 }
 
 bool GraphWnd_OrdA::SaveLabelAsUser() {
-    CMovableLabel* label = AsLabel(contextOverlay);
-    IProviderOrdALine* line = GetPainterLine(activePainter);
-    if (!label || !line)
-        return false;
-    const QString text = label->m_Text;
-    const double textX = label->m_TextX, textY = label->m_TextY;
-    const double linkX = label->m_LinkX, linkY = label->m_LinkY;
-    FinishPendingUpdate();
-    if (!line->AddLabel(text, textX, textY, 1, linkX, linkY))
+    if (!AddUserCopyOfLabel(AsLabel(contextOverlay), GetPainterLine(activePainter), [this] { FinishPendingUpdate(); }))
         return false;
     TryRequestUpdate(5);
     return true;

@@ -230,6 +230,8 @@ private:
     void SetAutocorrelation(int mode);
     bool AddLabelAtPoint(IGraph* painter, POINT point);
     bool EditLabel(IGraph* painter, CMovableLabel* label);
+    // A copy of the machine label under the menu kept as the user's own label.
+    bool SaveLabelAsUser();
     bool DeleteLabelUnderMenu() override;
     bool DeleteAllUserLabels() override;
     bool CopiesWithLegend() const override;

@@ -11,6 +11,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrGraphViewType.h"
 #include "core/texts/StrLabel.h"
+#include "graphs/base/GraphWndHelpers.h"
 #include "graphs/cursorbar/Cursorbar.h"
 #include "graphs/data/BufferTime.h"
 #include "graphs/data/PeakSearch.h"
@@ -93,6 +94,9 @@ bool GraphWnd_Time::OnCommand(int id, int code) {
         FinishPendingUpdate();
         if (CMovableLabel* label = AsLabel(menuItem))
             EditLabel(activePainter, label);
+        break;
+    case ID_LABEL_SAVE_AS_USER:
+        SaveLabelAsUser();
         break;
     case ID_LOCATE_PEAK:
         LocatePeak();
@@ -344,8 +348,6 @@ void GraphWnd_Time::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter,
 }
 
 void GraphWnd_Time::ShowContextMenu() {
-    // "Save as user" over a machine label is offered as it always was; the window has no handler
-    // for it.
     if (TrackMenuWithoutData() || TrackLabelMenu(menuItem))
         return;
     CPopupMenu menu(this);
@@ -473,6 +475,13 @@ bool GraphWnd_Time::EditLabel(IGraph* painter, CMovableLabel* label) {
     label->SetHitState(0);
     if (line->SaveLabels())
         TryRequestUpdate(5);
+    return true;
+}
+
+bool GraphWnd_Time::SaveLabelAsUser() {
+    if (!AddUserCopyOfLabel(AsLabel(menuItem), GetPainterTimeLine(activePainter), [this] { FinishPendingUpdate(); }))
+        return false;
+    TryRequestUpdate(5);
     return true;
 }
 

@@ -1,9 +1,10 @@
 // Main of the application layer's tests: an offscreen QApplication as the program has one,
-// the shared main's temporary home and XDG folders, the "C" numeric locale, the Fusion
+// the shared main's temporary home and XDG folders, the web engine prepared, the "C" numeric locale, the Fusion
 // style, and Liberation Sans pinned as the application and dialog font so that text
 // measures alike on every machine. A start-up case (StartupTest.cpp) runs in a copy of
 // this program whose parent has made its folders, and the application object makes the
 // QApplication there itself.
+#include "controls/web/SimpleBrowser.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     if (!testsupport::PrepareProcessTempRoot(root))
         return 2;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The label page's test shows it in the web engine, which is prepared before the application.
+    PrepareWebEngine();
     QApplication app(argc, argv);
     // Closing a database window asks about defragmenting its file unless this says never; the
     // tests of that question set it themselves.

@@ -166,6 +166,10 @@ const std::set<uint32_t> kOnlineOperations = {33837, 33838, 34458};
 const std::set<uint32_t> kOnlineUnitOperations = {34530, 34531, 33867, 34243, 34330, 34278, 34166,
                                                   34338, 34598, 34533, 34606, 34508, 34505, 34506,
                                                   34504, 34507, 34301, 34273, 33869, 34427, 34513};
+// The route commands, the sensors dialog, the QR labels, the saved selections and the tree's
+// "Find data cell by id".
+const std::set<uint32_t> kRouteLabelOperations = {32851, 32852, 32855, 32856, 32858,
+                                                  33975, 34196, 34201, 34481, 34525};
 
 } // namespace
 
@@ -185,7 +189,8 @@ TEST(DbCommandTableTest, EveryRowHasItsKindOfRuleAndOnlyTheOperationsBuiltHereRu
             EXPECT_EQ(map->FindEntry(id) != nullptr,
                       kOperations.count(id) + kCellOperations.count(id) + kBulkOperations.count(id) +
                               kOnlineOperations.count(id) + kOnlineUnitOperations.count(id) +
-                              kGraphToolOperations.count(id) + kGraphViewOperations.count(id) ==
+                              kGraphToolOperations.count(id) + kGraphViewOperations.count(id) +
+                              kRouteLabelOperations.count(id) ==
                           1);
             const CmdUpdateEntry* rule = map->FindUpdate(id);
             ASSERT_EQ(rule != nullptr, row.kind != kNone);

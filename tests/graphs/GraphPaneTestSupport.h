@@ -155,6 +155,10 @@ public:
         forgotten = cell;
         log->Add("ForgetPreviewCell");
     }
+    void RemoveShownCellOf(IDbGraphWnd* graph) override {
+        shownCellsDroppedOf.push_back(graph);
+        log->Add("RemoveShownCellOf");
+    }
     void GetViewToggles(bool& fast, bool& summary) override {
         fast = fastView;
         summary = autoSummary;
@@ -165,6 +169,8 @@ public:
     // The tree's selected cell for each record index of a template page's node.
     std::map<int, CDataCell*> selectedForRecord;
     CDataCell* forgotten = nullptr;
+    // The windows whose shown cell the tree was asked to drop, in order.
+    std::vector<IDbGraphWnd*> shownCellsDroppedOf;
 };
 
 // A test window that reports the severity it is given (-1: none).

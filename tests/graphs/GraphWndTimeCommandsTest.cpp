@@ -260,6 +260,33 @@ TEST_P(TimeWndCommandsTest, AddLabelAtTheCursorWithoutADialog) {
                                 QStringLiteral("graphs-time-label-at-cursor.png"));
 }
 
+// "Save as User" over a machine label keeps a user label of its text and places.
+TEST_P(TimeWndCommandsTest, SaveAsUserCopiesTheMachineLabel) {
+    const int32_t cell = AddRecords(QStringLiteral("T"), 2);
+    MakeWindow({cell});
+    CMovableLabel machine;
+    machine.Setup(QStringLiteral("1x"), QStringLiteral("1x"), 0.012, 0.4, 0.01, 0.2, 1, CMovableLabel::kPlacedLabel,
+                  1);
+    ASSERT_EQ(ContextMenu(&machine).size(), 1u);
+    IProviderTimeLine* line = m_Window->GetActiveTimeLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->HasUserLabels());
+    m_Window->TakeLevels();
+    Command(GraphWnd_Time::ID_LABEL_SAVE_AS_USER);
+    ASSERT_TRUE(line->HasUserLabels());
+    ASSERT_NE(line->GetLabelList(), nullptr);
+    ASSERT_EQ(line->GetLabelList()->size(), 1u);
+    const CMovableLabel* saved = line->GetLabelList()->front();
+    EXPECT_EQ(saved->m_LabelType, CMovableLabel::kUserLabel);
+    EXPECT_EQ(saved->m_Text, QStringLiteral("1x"));
+    EXPECT_DOUBLE_EQ(saved->m_TextX, machine.m_TextX);
+    EXPECT_DOUBLE_EQ(saved->m_TextY, machine.m_TextY);
+    EXPECT_DOUBLE_EQ(saved->m_LinkX, machine.m_LinkX);
+    EXPECT_DOUBLE_EQ(saved->m_LinkY, machine.m_LinkY);
+    const std::vector<int> levels = m_Window->TakeLevels();
+    EXPECT_NE(std::find(levels.begin(), levels.end(), 5), levels.end());
+}
+
 // "# Multiply": a text that is no number rewrites the record with coefficient 1, a number
 // multiplies every sample; both read back from the reopened file. A record that cannot be read
 // shows the error and changes nothing.

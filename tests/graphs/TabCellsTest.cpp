@@ -481,17 +481,24 @@ TEST_F(CellsOnPageTest, OperationsOverEveryPage) {
     EXPECT_EQ(Graphs(second), std::vector<IGraphWnd*>{b});
 }
 
-TEST_F(CellsOnPageTest, PreviewWindowClosingMakesTheTreeForgetItsFirstHeldCell) {
+TEST_F(CellsOnPageTest, AWindowClosingOnTheActivePageMakesTheTreeDropItsShownCell) {
     Ctrl()->ShowPreviewPage();
     CTab* preview = Ctrl()->GetPreviewTab();
+    Ctrl()->ActivatePage(preview);
+    ASSERT_EQ(Ctrl()->GetActiveTab(), preview);
     auto params = std::make_unique<GraphParams>();
     params->AddCell(987654, QStringLiteral("gone"), 7);
     params->AddCell(CellOfType(9)->GetId(), QStringLiteral("Time"), 9);
     IGraphWnd* window = nullptr;
     ASSERT_TRUE(preview->CreateGraphWindow({0, 0, 300, 300}, params, window));
+    // On a page that is not the active one the tree's list stays.
+    IGraphWnd* other = nullptr;
+    ASSERT_TRUE(page->CreateGraphForCell({0, 0, 300, 300}, CellOfType(7), other));
+    other->DestroyWindow();
+    EXPECT_TRUE(host->shownCellsDroppedOf.empty());
     // Closed as a user closes it: the window base's removal reaches the page.
     window->DestroyWindow();
-    EXPECT_EQ(host->forgotten, CellOfType(9));
+    EXPECT_EQ(host->shownCellsDroppedOf, std::vector<IDbGraphWnd*>{window});
     EXPECT_TRUE(Graphs(preview).empty());
 }
 
