@@ -75,9 +75,7 @@ ON_MESSAGE(kMsgApplyCursor, OnApplyCursorMsg)
 END_MESSAGE_MAP()
 
 IGraph::IGraph(IGraphWnd* owner, int painterCode)
-    : m_pOwner(owner), m_pBaseImage(std::make_unique<COffscreenBitmap>()),
-      m_pDisplayImage(std::make_unique<COffscreenBitmap>()),
-      m_pExtraImage(std::make_unique<COffscreenBitmap>()), m_PainterCode(painterCode) {
+    : m_pOwner(owner), m_PainterCode(painterCode), m_pImages(std::make_shared<ImageSet>()) {
     ClearDragRectangle(&m_DragRect);
     m_PanState = PanDragState{};
     setMouseTracking(true);
@@ -87,6 +85,24 @@ IGraph::IGraph(IGraphWnd* owner, int painterCode)
 }
 
 IGraph::~IGraph() = default;
+
+bool IGraph::IsOwnerWorker() const {
+    return m_pOwner && std::this_thread::get_id() == m_pOwner->workerThreadId;
+}
+
+IGraph::ImageSet& IGraph::Images() {
+    if (IsOwnerWorker()) {
+        const uint64_t run = m_pOwner->updateRun.load();
+        if (!m_pWorkerImages || m_WorkerRun != run) {
+            std::lock_guard<std::mutex> guard(m_ImagesLock);
+            m_pWorkerImages = m_pImages;
+            m_WorkerRun = run;
+        }
+        return *m_pWorkerImages;
+    }
+    std::lock_guard<std::mutex> guard(m_ImagesLock);
+    return *m_pImages;
+}
 
 // ---- The base bodies of the painters' operations ----
 
@@ -152,7 +168,7 @@ void IGraph::SetPainterScales(CScale*, CScale*) {}
 int IGraph::DrawContent() {
     RECT r;
     GetPlotClientRect(&r);
-    Dc* dc = m_pDisplayImage->GetDC();
+    Dc* dc = GetDisplayImage().GetDC();
     if (m_NoData) {
         QMutexLocker guard(&m_Lock);
         DrawNoDataText(dc, &r);
@@ -181,16 +197,20 @@ int IGraph::RenderToDC(Dc* target, const RECT* rect) {
         return 0;
     // The drawing goes into images of the rectangle's size; the painter's own images and
     // layout are set aside and come back, so the screen keeps its graph.
-    std::unique_ptr<COffscreenBitmap> savedBase =
-        std::exchange(m_pBaseImage, std::make_unique<COffscreenBitmap>());
-    std::unique_ptr<COffscreenBitmap> savedDisplay =
-        std::exchange(m_pDisplayImage, std::make_unique<COffscreenBitmap>());
-    std::unique_ptr<COffscreenBitmap> savedExtra =
-        std::exchange(m_pExtraImage, std::make_unique<COffscreenBitmap>());
+    auto images = std::make_shared<ImageSet>();
+    images->base.Create(temporary.GetDC(), width, height);
+    images->display.Create(temporary.GetDC(), width, height);
+    images->extra.Create(temporary.GetDC(), width, height);
+    const bool onWorker = IsOwnerWorker();
+    std::shared_ptr<ImageSet> saved;
+    std::shared_ptr<ImageSet> savedOfWorker;
+    {
+        std::lock_guard<std::mutex> swap(m_ImagesLock);
+        saved = std::exchange(m_pImages, images);
+    }
+    if (onWorker)
+        savedOfWorker = std::exchange(m_pWorkerImages, images);
     const CAreaGraph savedArea = m_Area;
-    m_pBaseImage->Create(temporary.GetDC(), width, height);
-    m_pDisplayImage->Create(temporary.GetDC(), width, height);
-    m_pExtraImage->Create(temporary.GetDC(), width, height);
 
     const RECT local{0, 0, width, height};
     Dc* dc = temporary.GetDC();
@@ -203,9 +223,12 @@ int IGraph::RenderToDC(Dc* target, const RECT* rect) {
     }
     target->BitBlt(rect->left, rect->top, width, height, temporary.GetBitmap(), 0, 0);
 
-    m_pBaseImage = std::move(savedBase);
-    m_pDisplayImage = std::move(savedDisplay);
-    m_pExtraImage = std::move(savedExtra);
+    {
+        std::lock_guard<std::mutex> swap(m_ImagesLock);
+        m_pImages = std::move(saved);
+    }
+    if (onWorker)
+        m_pWorkerImages = std::move(savedOfWorker);
     m_Area = savedArea;
     return 1;
 }
@@ -218,10 +241,11 @@ void IGraph::InvalidateLocked() {
 void IGraph::RestoreBaseImage() {
     QMutexLocker guard(&m_Lock);
     const QRect area = m_Area.GetRect();
-    Dc* dc = m_pDisplayImage->GetDC();
-    if (area.isEmpty() || !dc || m_pBaseImage->GetBitmap().isNull())
+    ImageSet& images = Images();
+    Dc* dc = images.display.GetDC();
+    if (area.isEmpty() || !dc || images.base.GetBitmap().isNull())
         return;
-    dc->BitBlt(area.x(), area.y(), area.width(), area.height(), m_pBaseImage->GetBitmap(), area.x(),
+    dc->BitBlt(area.x(), area.y(), area.width(), area.height(), images.base.GetBitmap(), area.x(),
                area.y());
 }
 
@@ -247,19 +271,38 @@ bool IGraph::CreateImages(int width, int height, bool showLoading) {
     // The images are the client size; the worker reads it from here.
     m_ClientWidth = width;
     m_ClientHeight = height;
+    // A new set: the worker may still draw through the contexts of the old one.
+    auto images = std::make_shared<ImageSet>();
     CompatibleDc compatible;
-    const bool made = m_pBaseImage->Create(&compatible.dc, width, height) &&
-                      m_pDisplayImage->Create(&compatible.dc, width, height);
-    if (!made)
-        return false;
-    const QColor background = platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground);
-    m_pBaseImage->GetBitmap().fill(background);
-    m_pDisplayImage->GetBitmap().fill(background);
-    if (showLoading) {
-        const RECT r{0, 0, width - 1, height - 1};
-        DrawTextOnBackground(m_pDisplayImage->GetDC(), &r, g_strCommon.Loading);
+    const bool made = images->base.Create(&compatible.dc, width, height) &&
+                      images->display.Create(&compatible.dc, width, height);
+    if (made) {
+        const QColor background = platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground);
+        images->base.GetBitmap().fill(background);
+        images->display.GetBitmap().fill(background);
+        if (showLoading) {
+            const RECT r{0, 0, width - 1, height - 1};
+            DrawTextOnBackground(images->display.GetDC(), &r, g_strCommon.Loading);
+        }
     }
-    return true;
+    std::shared_ptr<ImageSet> old;
+    {
+        std::lock_guard<std::mutex> swap(m_ImagesLock);
+        old = m_pImages;
+    }
+    // The extra image is the painter's to size; it keeps one of its last size until then.
+    if (old && old->extra.GetDC() &&
+        images->extra.Create(&compatible.dc, old->extra.GetWidth(), old->extra.GetHeight()))
+        images->extra.GetBitmap().fill(platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
+    {
+        std::lock_guard<std::mutex> swap(m_ImagesLock);
+        m_pImages = images;
+    }
+    if (IsOwnerWorker())
+        m_pWorkerImages = images;
+    else if (m_pOwner)
+        m_pOwner->imagesReplaced = true;
+    return made;
 }
 
 void IGraph::GetPlotClientRect(RECT* out) const {
@@ -277,7 +320,7 @@ void IGraph::GetPlotClientRect(RECT* out) const {
 void IGraph::OnPaint() {
     QMutexLocker guard(&m_Lock);
     QPainter painter(this);
-    const QImage& image = m_pDisplayImage->GetBitmap();
+    const QImage& image = GetDisplayImage().GetBitmap();
     if (image.isNull()) {
         painter.fillRect(rect(), platform::ui::ColorFromRef(g_GraphStyleSet.clrBackground));
         return;
@@ -293,7 +336,7 @@ void IGraph::DrawDrawingNotice() {
     if (area.isEmpty())
         return;
     const POINT middle{(area.x() + area.x() + area.width()) / 2, (area.y() + area.y() + area.height()) / 2};
-    DrawTextOpaque(m_pDisplayImage->GetDC(), g_strCommon.Drawing, middle, TA_BOTTOM | TA_CENTER,
+    DrawTextOpaque(GetDisplayImage().GetDC(), g_strCommon.Drawing, middle, TA_BOTTOM | TA_CENTER,
                    &g_GraphStyleSet.fntAxis, g_GraphStyleSet.clrAxis, g_GraphStyleSet.clrBackground);
 }
 

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class ICCursor;
@@ -22,7 +23,10 @@ class ITransform;
 // The graph lives in three off-screen images: the base image (axes, grid and data as the last
 // Draw left them), the display image (the base image with the overlay layer; painted to the
 // screen) and an extra image for the painters that need a third. The owner's update worker
-// draws into the images (DrawContent, RedrawOverlays); everything that touches the widget
+// draws into the images (DrawContent, RedrawOverlays). A resize makes a new set of images on
+// the GUI thread; the worker keeps the set it took at its first use in a run until the run
+// ends, so no context it draws through is ended under it, and the owner then draws the new
+// set once more. Everything that touches the widget
 // itself (repaints, the drawing timer, the cursor shape) is posted to the painter's handle,
 // so it runs on the GUI thread and is dropped once the painter is gone. Mouse and key input
 // becomes notifications to the owner.
@@ -150,10 +154,11 @@ public:
 
     // The images and their lock, for the painters and the graph window's image outputs. The
     // drawing notice reads the area and the base image on the GUI thread while the worker
-    // draws: painters lay out the area and copy into the display image under the lock.
-    COffscreenBitmap& GetBaseImage() { return *m_pBaseImage; }
-    COffscreenBitmap& GetDisplayImage() { return *m_pDisplayImage; }
-    COffscreenBitmap& GetExtraImage() { return *m_pExtraImage; }
+    // draws: painters lay out the area and copy into the display image under the lock. On the
+    // owner's worker these are the images of its current run, elsewhere the images shown.
+    COffscreenBitmap& GetBaseImage() { return Images().base; }
+    COffscreenBitmap& GetDisplayImage() { return Images().display; }
+    COffscreenBitmap& GetExtraImage() { return Images().extra; }
     CAreaGraph& GetArea() { return m_Area; }
     QRecursiveMutex& GetLock() { return m_Lock; }
     ZoomDragState& GetDragRect() { return m_DragRect; }
@@ -215,9 +220,6 @@ protected:
     bool event(QEvent* event) override;
 
     IGraphWnd* m_pOwner = nullptr;
-    std::unique_ptr<COffscreenBitmap> m_pBaseImage;
-    std::unique_ptr<COffscreenBitmap> m_pDisplayImage;
-    std::unique_ptr<COffscreenBitmap> m_pExtraImage;
     CAreaGraph m_Area;
     std::atomic<int>* m_pAbortFlag = nullptr;
     QRecursiveMutex m_Lock;
@@ -232,6 +234,22 @@ protected:
     int m_ErrorKind = 0;
 
 private:
+    struct ImageSet {
+        COffscreenBitmap base;
+        COffscreenBitmap display;
+        COffscreenBitmap extra;
+    };
+    // The set of the calling thread: the owner's worker gets the set of its run.
+    ImageSet& Images();
+    bool IsOwnerWorker() const;
+    // The set shown, replaced as a whole under m_ImagesLock (a leaf lock: nothing else is
+    // taken while it is held). A replaced set lives on while the worker still holds it.
+    std::shared_ptr<ImageSet> m_pImages;
+    std::mutex m_ImagesLock;
+    // The set the owner's worker draws into and the run it took it in; the worker's own.
+    std::shared_ptr<ImageSet> m_pWorkerImages;
+    uint64_t m_WorkerRun = 0;
+
     // The private messages that bring worker-side requests to the GUI thread.
     intptr_t OnShowDrawingTextMsg(uintptr_t, intptr_t);
     intptr_t OnInvalidateMsg(uintptr_t, intptr_t);

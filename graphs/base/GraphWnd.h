@@ -579,6 +579,10 @@ public:
     std::atomic<int> pendingLevel{1};
     std::atomic<int> abortRequested{0};
     std::atomic<bool> updatesEnabled{false};
+    // Counts the worker's runs: a painter's images stay the same for the whole of one.
+    std::atomic<uint64_t> updateRun{0};
+    // A painter made new images while a run drew into its old ones: the worker draws again.
+    std::atomic<bool> imagesReplaced{false};
     std::mutex lock;
     bool destroying = false;
     // Shown maximised, and the geometry to go back to.
@@ -619,6 +623,8 @@ protected:
 private:
     // One run of the worker from the level (GraphWndWorker.cpp).
     void RunUpdateLevels(int level);
+    // The run, then the drawing levels again while a painter's images were replaced in it.
+    void RunUpdatesUntilImagesKept(int level);
     // Where the point of the window lies (HTCAPTION, HTCLOSE, the borders ...).
     int NcHitTest(const QPoint& point) const;
     // The client area drawn by PaintTo for an image output.

@@ -4,6 +4,7 @@
 // touches no widget and posts what the GUI thread must show.
 #include "graphs/base/GraphWnd.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -49,10 +50,25 @@ void IGraphWnd::WorkerMain(IGraphWnd* window) {
         const bool firstRun = window->firstRunPending;
         window->firstRunPending = false;
         if (level <= 6)
-            window->RunUpdateLevels(level);
+            window->RunUpdatesUntilImagesKept(level);
         SetLevel(window->pendingLevel, 1);
         if (firstRun)
             window->OnFirstUpdateDone();
+    }
+}
+
+void IGraphWnd::RunUpdatesUntilImagesKept(int level) {
+    // A resize during a run leaves the painters' new images undrawn; a few runs more at most,
+    // so a window resized again and again still goes idle.
+    constexpr int kMaxRedraws = 3;
+    for (int redraw = 0;; ++redraw) {
+        imagesReplaced = false;
+        ++updateRun;
+        RunUpdateLevels(level);
+        if (redraw == kMaxRedraws || !imagesReplaced.load() || abortRequested.load() != 0 ||
+            pendingLevel.load() == 0)
+            return;
+        level = std::min(lastStartedLevel.load(), 4);
     }
 }
 void IGraphWnd::RunUpdateLevels(int level) {

@@ -68,6 +68,9 @@ GraphWnd_Density::GraphWnd_Density(GraphParams* params, I_Db* db) : SpectrumSetW
 }
 
 GraphWnd_Density::~GraphWnd_Density() {
+    // A window deleted with its parent, without DestroyWindow, ends its worker before its
+    // members go.
+    EndWorker();
     unitScales.RemoveAll();
     trendYScales.clear();
     trendProviders.clear();

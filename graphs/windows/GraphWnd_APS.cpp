@@ -26,6 +26,9 @@ GraphWnd_APS::GraphWnd_APS(GraphParams* params, I_Db* db)
     : NTrendAmpPhaseWnd(params, db, &GraphWnd_APS::GetDefaultViewType, false) {}
 
 GraphWnd_APS::~GraphWnd_APS() {
+    // A window deleted with its parent, without DestroyWindow, ends its worker before its
+    // members go.
+    EndWorker();
     for (CSimpleLabel* label : pointLabels)
         delete label;
     pointLabels.clear();

@@ -67,6 +67,9 @@ GraphWnd_CenterLine::GraphWnd_CenterLine(GraphParams* graphParams, I_Db* databas
 }
 
 GraphWnd_CenterLine::~GraphWnd_CenterLine() {
+    // A window deleted with its parent, without DestroyWindow, ends its worker before its
+    // members go.
+    EndWorker();
     for (CSimpleLabel* label : speedLabels)
         delete label;
     speedLabels.clear();

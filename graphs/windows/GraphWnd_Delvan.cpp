@@ -87,6 +87,9 @@ GraphWnd_Delvan::GraphWnd_Delvan(GraphParams* params, I_Db* db) : IGraphWnd(para
 }
 
 GraphWnd_Delvan::~GraphWnd_Delvan() {
+    // A window deleted with its parent, without DestroyWindow, ends its worker before its
+    // members go.
+    EndWorker();
     delete legend;
     legend = nullptr;
     providers.clear();

@@ -24,7 +24,11 @@ struct ScratchDc {
 
 GraphWnd_Empty::GraphWnd_Empty(GraphParams* params, I_Db* db) : IGraphWnd(params, db) {}
 
-GraphWnd_Empty::~GraphWnd_Empty() = default;
+GraphWnd_Empty::~GraphWnd_Empty() {
+    // A window deleted with its parent, without DestroyWindow, ends its worker before its
+    // members go.
+    EndWorker();
+}
 
 bool GraphWnd_Empty::UsesDataCell(CDataCell*) const {
     return false;

@@ -37,6 +37,9 @@ GraphWnd_FOrbit::GraphWnd_FOrbit(GraphParams* graphParams, I_Db* database)
 }
 
 GraphWnd_FOrbit::~GraphWnd_FOrbit() {
+    // A window deleted with its parent, without DestroyWindow, ends its worker before its
+    // members go.
+    EndWorker();
     CloseWindowData();
 }
 

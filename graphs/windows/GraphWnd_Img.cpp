@@ -32,6 +32,9 @@ constexpr uint32_t kPaneStyle = 0x52000000;
 GraphWnd_Img::GraphWnd_Img(GraphParams* params, I_Db* db) : IGraphWnd(params, db) {}
 
 GraphWnd_Img::~GraphWnd_Img() {
+    // A window deleted with its parent, without DestroyWindow, ends its worker before its
+    // members go.
+    EndWorker();
     providers.clear();
 }
 

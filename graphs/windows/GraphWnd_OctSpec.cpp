@@ -41,7 +41,11 @@ GraphWnd_OctSpec::GraphWnd_OctSpec(GraphParams* params, I_Db* db) : SpectrumSetW
     yScale.autoFit = 1;
 }
 
-GraphWnd_OctSpec::~GraphWnd_OctSpec() = default;
+GraphWnd_OctSpec::~GraphWnd_OctSpec() {
+    // A window deleted with its parent, without DestroyWindow, ends its worker before its
+    // members go.
+    EndWorker();
+}
 
 // ======== Buffer ========
 

@@ -42,6 +42,9 @@ GraphWnd_Orbit::GraphWnd_Orbit(GraphParams* graphParams, I_Db* database)
 }
 
 GraphWnd_Orbit::~GraphWnd_Orbit() {
+    // A window deleted with its parent, without DestroyWindow, ends its worker before its
+    // members go.
+    EndWorker();
     CloseWindowData();
 }
 

@@ -106,6 +106,9 @@ GraphWnd_PShift::GraphWnd_PShift(GraphParams* graphParams, I_Db* database)
 }
 
 GraphWnd_PShift::~GraphWnd_PShift() {
+    // A window deleted with its parent, without DestroyWindow, ends its worker before its
+    // members go.
+    EndWorker();
     ClearSeriesLists();
     painters.clear();
     phaseScales.RemoveAll();

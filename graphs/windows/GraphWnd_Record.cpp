@@ -96,6 +96,9 @@ GraphWnd_Record::GraphWnd_Record(GraphParams* graphParams, I_Db* database)
 }
 
 GraphWnd_Record::~GraphWnd_Record() {
+    // A window deleted with its parent, without DestroyWindow, ends its worker before its
+    // members go.
+    EndWorker();
     speedScales.RemoveAll();
     dcScales.RemoveAll();
     acScales.RemoveAll();

@@ -65,6 +65,9 @@ GraphWnd_Static::GraphWnd_Static(GraphParams* params, I_Db* db) : IGraphWnd(para
 }
 
 GraphWnd_Static::~GraphWnd_Static() {
+    // A window deleted with its parent, without DestroyWindow, ends its worker before its
+    // members go.
+    EndWorker();
     delete legend;
     legend = nullptr;
     unitGroups.clear();

@@ -90,6 +90,9 @@ GraphWnd_Static2::GraphWnd_Static2(GraphParams* params, I_Db* db, int32_t option
 }
 
 GraphWnd_Static2::~GraphWnd_Static2() {
+    // A window deleted with its parent, without DestroyWindow, ends its worker before its
+    // members go.
+    EndWorker();
     delete trendLegend;
     trendLegend = nullptr;
     delete combinedLegend;

@@ -96,7 +96,11 @@ GraphWnd_Static_Actual::GraphWnd_Static_Actual(GraphParams* params, I_Db* db) : 
         m_pCell = db->FindCell(params->Cells[0]->DataCellId);
 }
 
-GraphWnd_Static_Actual::~GraphWnd_Static_Actual() = default;
+GraphWnd_Static_Actual::~GraphWnd_Static_Actual() {
+    // A window deleted with its parent, without DestroyWindow, ends its worker before its
+    // members go.
+    EndWorker();
+}
 
 int GraphWnd_Static_Actual::OnCreate() {
     const int result = IGraphWnd::OnCreate();

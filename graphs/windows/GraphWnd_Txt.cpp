@@ -44,7 +44,11 @@ GraphWnd_Txt::GraphWnd_Txt(GraphParams* params, I_Db* db) : GraphWnd_Empty(param
         m_pCell = cell;
 }
 
-GraphWnd_Txt::~GraphWnd_Txt() = default;
+GraphWnd_Txt::~GraphWnd_Txt() {
+    // A window deleted with its parent, without DestroyWindow, ends its worker before its
+    // members go.
+    EndWorker();
+}
 
 int GraphWnd_Txt::OnCreate() {
     const int result = IGraphWnd::OnCreate();

@@ -57,6 +57,9 @@ GraphWnd_Usound::GraphWnd_Usound(GraphParams* params, I_Db* db) : IGraphWnd(para
 }
 
 GraphWnd_Usound::~GraphWnd_Usound() {
+    // A window deleted with its parent, without DestroyWindow, ends its worker before its
+    // members go.
+    EndWorker();
     legend.reset();
     shockSeries.clear();
     levelSeries.clear();

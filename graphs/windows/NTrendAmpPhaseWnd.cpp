@@ -37,6 +37,9 @@ NTrendAmpPhaseWnd::NTrendAmpPhaseWnd(GraphParams* params, I_Db* db, int (*defaul
 }
 
 NTrendAmpPhaseWnd::~NTrendAmpPhaseWnd() {
+    // A window deleted with its parent, without DestroyWindow, ends its worker before its
+    // members go.
+    EndWorker();
     delete trendLegend;
     trendLegend = nullptr;
     ClearSeriesLists();

@@ -40,7 +40,11 @@ NTrendWnd::NTrendWnd(GraphParams* params, I_Db* db, ViewRange range)
         cursor.SetOwner(this);
 }
 
-NTrendWnd::~NTrendWnd() = default;
+NTrendWnd::~NTrendWnd() {
+    // A window deleted with its parent, without DestroyWindow, ends its worker before its
+    // members go.
+    EndWorker();
+}
 
 void NTrendWnd::paintEvent(QPaintEvent*) {
     PaintBackgroundAndFrame();

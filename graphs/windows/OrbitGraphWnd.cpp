@@ -54,7 +54,11 @@ OrbitGraphWnd<Buffer, OrbitProvider>::OrbitGraphWnd(GraphParams* graphParams, I_
     cursorBar = std::make_unique<CCursorbar>();
 }
 
-template <class Buffer, class OrbitProvider> OrbitGraphWnd<Buffer, OrbitProvider>::~OrbitGraphWnd() = default;
+template <class Buffer, class OrbitProvider> OrbitGraphWnd<Buffer, OrbitProvider>::~OrbitGraphWnd() {
+    // A window deleted with its parent, without DestroyWindow, ends its worker before its
+    // members go.
+    this->EndWorker();
+}
 
 template <class Buffer, class OrbitProvider> void OrbitGraphWnd<Buffer, OrbitProvider>::CloseWindowData() {
     // The worker reads the buffer and the painters: it ends before they go.
