@@ -370,10 +370,8 @@ TEST_F(GraphWndFrameTest, RightClickOnTheCaptionSetsTheStandardSize) {
 // what a message box after it shows.
 void AnswerSaveDialog(const QString& path, QString* proposed, modaltest::BoxSeen* box = nullptr,
                       QString* startFolder = nullptr) {
-    modaltest::WhenModal([=](QWidget* modal) {
-        auto* files = qobject_cast<QFileDialog*>(modal);
-        if (!files)
-            return;
+    // The box of the case before may still be closing when this dialog comes.
+    modaltest::WhenModalOf<QFileDialog>([=](QFileDialog* files) {
         auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!edit)
             return;

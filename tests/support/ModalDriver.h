@@ -32,6 +32,22 @@ inline QPointer<QTimer> WhenModal(std::function<void(QWidget*)> action, QWidget*
     return poll;
 }
 
+// Runs the action once a modal window of type T shows; other modal windows (a box still
+// closing, say) are passed over.
+template <class T> QPointer<QTimer> WhenModalOf(std::function<void(T*)> action) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
+        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!modal || !modal->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action(modal);
+    });
+    poll->start(10);
+    return poll;
+}
+
 // A key as the keyboard gives it: to the focused control, passed on to the window.
 inline void Key(QWidget* window, Qt::Key key) {
     QWidget* focused = window->focusWidget();
