@@ -15,20 +15,10 @@
 
 namespace {
 
+using treetest::FindByName;
 using treetest::TreePlant;
 
 constexpr uint32_t kSummaryCommand = 33882;
-
-I_DB_TreeItem* FindByName(I_TreeItem* item, const QString& name) {
-    if (!item)
-        return nullptr;
-    if (item->GetName() == name)
-        return item->AsDbItem();
-    for (uint64_t i = 0; i < item->GetChildCount(); ++i)
-        if (I_DB_TreeItem* found = FindByName(item->GetChild(i), name))
-            return found;
-    return nullptr;
-}
 
 class MachineSummaryTest : public ::testing::Test {
 protected:
