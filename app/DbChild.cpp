@@ -176,8 +176,9 @@ bool CDBChild::OnCommandHook(uint32_t id, intptr_t lParam) {
     graph->GetDynamicMenuEntries(entries);
     for (const GraphMenuEntry& entry : entries) {
         if (entry.id == id) {
+            // Taken here, so that no table runs the same choice a second time.
             graph->SelectDynamicMenuEntry(entry);
-            break;
+            return true;
         }
     }
     return false;

@@ -478,8 +478,6 @@ protected:
     bool UpdateSpectrumToolRule(platform::ui::CmdUI& ui);
     // The tool's routine of the active graph window when it is of the tool's class.
     void OnSpectrumTool(uint32_t id);
-    // A graph type of the spectrum window's list.
-    void OnSpectrumGraphType(uint32_t id);
     // The cursor-mode keys and Auto Scale, for any graph window with data.
     void OnGraphKey(uint32_t id);
     // The operation of a ribbon group or menu parent.

@@ -53,6 +53,17 @@ bool IsTwoChannelKind(uint32_t id) {
     }
 }
 
+// A graph type acts only through the window's hook, so it is enabled only where the window
+// lists it: the ribbon's list is the window's, and no other window would take the id.
+bool OffersGraphType(IDbGraphWnd& graph, uint32_t id) {
+    std::vector<GraphMenuEntry> entries;
+    graph.GetDynamicMenuEntries(entries);
+    for (const GraphMenuEntry& entry : entries)
+        if (entry.id == id)
+            return true;
+    return false;
+}
+
 bool IsPointType(int32_t type) {
     return type >= BRANCH_POINT_1D && type <= BRANCH_POINT_3D;
 }
@@ -486,6 +497,8 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
     case 32932:
     case 33043:
     case 33044:
+        ui.Enable(IsTreeGraphTypeSwitchOn() && data && OffersGraphType(*g, id));
+        break;
     case 33334:
         ui.Enable(IsTreeGraphTypeSwitchOn() && data);
         break;
@@ -517,9 +530,12 @@ void CDBChild::OnUpdateGraph(CmdUI& ui) {
     case 34012:
         ui.Enable(g->IsSoundPlaying());
         break;
-    default:
-        // The graph types and 33876: any graph window.
+    case 33876:
         ui.Enable(true);
+        break;
+    default:
+        // The graph types: the window lists them.
+        ui.Enable(OffersGraphType(*g, id));
         break;
     }
 }

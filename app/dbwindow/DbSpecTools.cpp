@@ -153,19 +153,6 @@ void CDBChild::OnSpectrumTool(uint32_t id) {
     }
 }
 
-void CDBChild::OnSpectrumGraphType(uint32_t id) {
-    auto* spec = dynamic_cast<GraphWnd_Spec*>(GetActiveGraphWindow());
-    if (!spec)
-        return;
-    std::vector<GraphViewTypeItem> items;
-    spec->GetViewTypeItems(items);
-    for (const GraphViewTypeItem& item : items)
-        if (item.command == id) {
-            spec->SetGraphType(item.view);
-            return;
-        }
-}
-
 void CDBChild::OnGraphKey(uint32_t id) {
     auto* graph = dynamic_cast<IGraphWnd*>(GetActiveGraphWindow());
     if (!graph || !graph->HasData())

@@ -700,6 +700,19 @@ void IGraphWnd::GetViewTypeItems(std::vector<GraphViewTypeItem>& items) {
 
 void IGraphWnd::SetDisplayMode(int) {}
 
+void IGraphWnd::GetDynamicMenuEntries(std::vector<GraphMenuEntry>& entries) {
+    entries.clear();
+    std::vector<GraphViewTypeItem> items;
+    GetViewTypeItems(items);
+    for (const GraphViewTypeItem& item : items)
+        if (item.command != 0)
+            entries.push_back({item.command, item.view});
+}
+
+void IGraphWnd::SelectDynamicMenuEntry(const GraphMenuEntry& entry) {
+    SetGraphType(int(entry.value));
+}
+
 int IGraphWnd::GetMovablesForPainter(IDataProvider*, std::vector<IMovable*>&) {
     return 0;
 }

@@ -243,6 +243,9 @@ public:
     virtual int Reserved() { return 0; }
     virtual void GetViewTypeItems(std::vector<GraphViewTypeItem>& items);
     virtual void SetDisplayMode(int mode);
+    // The ribbon's Graph Type entries are the window's view types: (command, view).
+    void GetDynamicMenuEntries(std::vector<GraphMenuEntry>& entries) override;
+    void SelectDynamicMenuEntry(const GraphMenuEntry& entry) override;
     bool CanSelectData() const override { return false; }
     virtual void SelectData() {}
     virtual int GetMovablesForPainter(IDataProvider* provider, std::vector<IMovable*>& list);

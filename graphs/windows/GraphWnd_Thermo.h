@@ -40,6 +40,8 @@ public:
     void GetCaptionTexts(QString* title, QString* subtitle) override;
     bool HasData() const override { return !m_Records.empty(); }
     void GetViewTypeItems(std::vector<GraphViewTypeItem>& items) override;
+    // The ribbon's graph types switch as the window's own menu does.
+    void SetDisplayMode(int view) override { SetGraphType(view); }
     void RefreshPainters(bool now) override;
     void CreatePainters() override;
     int LoadGraphData() override { return 1; }

@@ -147,12 +147,12 @@ const std::set<uint32_t> kCellOperations = {34185, 34249, 34464, 34277, 33897, 3
                                             34222, 34232, 34497, 34240, 34009, 34161, 34454};
 // The bulk commands on stored data: limits from statistics, the reduction tests, the GAP reference.
 const std::set<uint32_t> kBulkOperations = {34259, 34260, 34261, 34532, 34539, 34547, 34369};
-// The spectrum tools, the spectrum's graph types and the graph keys, forwarded to the active
-// graph window of their class.
+// The spectrum tools and the graph keys, forwarded to the active graph window of their class.
+// The graph types have no row: the window's hook takes them.
 const std::set<uint32_t> kGraphToolOperations = {
     33236, 34317, 34407, 34512, 34520, 34522, 33626, 33627, 33628, 34036, 33179, 33181, 33222,
-    33223, 33224, 33225, 33643, 33645, 33652, 33653, 33779, 33978, 34022, 34551, 33734, 33736,
-    33740, 33741, 33742, 34004, 34124, 34194, 33555, 33556, 33572, 33574, 33579, 33621};
+    33223, 33224, 33225, 33643, 33645, 33652, 33653, 33779, 33978, 34022, 34551, 33555, 33556,
+    33572, 33574, 33579, 33621};
 // The graph-view, sound and page commands: the active graph window, the tab control or its page.
 const std::set<uint32_t> kGraphViewOperations = {
     32939, 32943, 32944, 32945, 32946, 33014, 33016, 33143, 33180, 33188, 33212, 33213, 33242, 33323,
@@ -260,7 +260,9 @@ public:
     bool CanChangeUnit() const override { return m_answer; }
     bool CanShowLimitDisplay() const override { return m_answer; }
     bool GetAutocorrelation() const override { return autocorrelation; }
+    void GetDynamicMenuEntries(std::vector<GraphMenuEntry>& out) override { out = entries; }
     bool autocorrelation = false;
+    std::vector<GraphMenuEntry> entries;
 
 private:
     int m_kind;
@@ -481,14 +483,17 @@ TEST_F(DbRulesTest, GraphCommandsAskTheActiveGraphWindowOfItsKind) {
                                                 33223, 33224, 33225, 33181, 34546, 34512, 34520, 34522};
     const std::vector<uint32_t> graphTypes = {33734, 33736, 33740, 33741, 33742, 33796, 33803, 33804, 33805,
                                               33807, 33812, 33816, 33818, 33819, 33821, 33825, 34004, 34048,
-                                              34055, 34057, 34064, 34124, 34164, 34194, 34218, 34364, 33876};
+                                              34055, 34057, 34064, 34124, 34164, 34194, 34218, 34364};
+    std::vector<GraphMenuEntry> allTypes;
+    for (uint32_t id : graphTypes)
+        allTypes.push_back({id, intptr_t(allTypes.size() + 1)});
     const std::vector<uint32_t> dataIds = {33555, 33556, 33572, 33574, 33576, 33578, 33579,
                                            33697, 33700, 33701, 33229, 33544, 33621, 33188,
                                            34469, 33242, 33143, 33680, 33180};
     std::vector<uint32_t> every = spectrumOnly;
     every.insert(every.end(), graphTypes.begin(), graphTypes.end());
     every.insert(every.end(), dataIds.begin(), dataIds.end());
-    every.insert(every.end(), {34611, 34588, 34011, 34012, 34029, 33352, 33236, 33652, 34228, 32939});
+    every.insert(every.end(), {34611, 34588, 34011, 34012, 34029, 33352, 33236, 33652, 34228, 32939, 33876});
 
     // No graph window: all of them disabled; the page layout ids stay enabled.
     EXPECT_TRUE(EnabledAmong(every).empty());
@@ -496,15 +501,24 @@ TEST_F(DbRulesTest, GraphCommandsAskTheActiveGraphWindowOfItsKind) {
 
     // Of the spectrum kind but not the spectrum window's class: its tools stay disabled.
     AnsweringGraph spectrum(IDbGraphWnd::kSpectrumGraph, true);
+    spectrum.entries = allTypes;
     m_window->graph = &spectrum;
     EXPECT_TRUE(EnabledAmong(spectrumOnly).empty());
     EXPECT_EQ(EnabledAmong(graphTypes).size(), graphTypes.size());
     EXPECT_EQ(EnabledAmong(dataIds).size(), dataIds.size());
+    EXPECT_TRUE(Enabled(33876));
+    // A graph type acts only where the window lists it.
+    spectrum.entries = {{33796, 4}, {34218, 5}};
+    EXPECT_EQ(EnabledAmong(graphTypes), (std::set<uint32_t>{33796, 34218}));
 
     AnsweringGraph empty(IDbGraphWnd::kSpectrumGraph, false);
+    empty.entries = allTypes;
     m_window->graph = &empty;
     EXPECT_TRUE(EnabledAmong(dataIds).empty());
     EXPECT_EQ(EnabledAmong(graphTypes).size(), graphTypes.size());
+    empty.entries.clear();
+    EXPECT_TRUE(EnabledAmong(graphTypes).empty());
+    EXPECT_TRUE(Enabled(33876));
 
     // A static window with every answer yes: the spectrum-only ids stay disabled.
     AnsweringGraph statics(IDbGraphWnd::kStaticGraph, true);

@@ -513,8 +513,12 @@ TEST_F(DbWindowTest, CommandEntryAsksTheActiveGraphWindow) {
     EXPECT_EQ(child->tableLabelCommands, 1);
 
     child->activeGraph = &graph;
-    EXPECT_FALSE(child->OnCommandHook(34701, 0));
+    // An entry of the window is taken by the hook; the router says so.
+    EXPECT_TRUE(child->OnCommandHook(34701, 0));
     EXPECT_EQ(graph.selected, std::vector<intptr_t>{6});
+    EXPECT_TRUE(router.Dispatch(34700));
+    EXPECT_EQ(graph.selected, (std::vector<intptr_t>{6, 5}));
+    graph.selected = {6};
     EXPECT_FALSE(child->OnCommandHook(34999, 0));
     EXPECT_EQ(graph.selected.size(), 1u);
 

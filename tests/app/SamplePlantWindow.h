@@ -22,17 +22,7 @@ inline I_TreeItem* FindByPath(I_TreeItem* item, const QStringList& names) {
     return item;
 }
 
-// The first item of that name in the subtree, or null.
-inline I_DB_TreeItem* FindByName(I_TreeItem* item, const QString& name) {
-    if (!item)
-        return nullptr;
-    if (item->GetName() == name)
-        return item->AsDbItem();
-    for (uint64_t i = 0; i < item->GetChildCount(); ++i)
-        if (I_DB_TreeItem* found = FindByName(item->GetChild(i), name))
-            return found;
-    return nullptr;
-}
+using treetest::FindByName;
 
 class SamplePlantWindowTest : public ::testing::Test {
 protected:

@@ -42,6 +42,18 @@ inline double At(double seconds) {
     return SystemTimeToMs(st) + seconds * 1000.0;
 }
 
+// The first item of that name in the subtree, depth first.
+inline I_DB_TreeItem* FindByName(I_TreeItem* item, const QString& name) {
+    if (!item)
+        return nullptr;
+    if (item->GetName() == name)
+        return item->AsDbItem();
+    for (uint64_t i = 0; i < item->GetChildCount(); ++i)
+        if (I_DB_TreeItem* found = FindByName(item->GetChild(i), name))
+            return found;
+    return nullptr;
+}
+
 // A value of the static cells at that time.
 inline MeasValue StaticValue(double seconds, double v) {
     MeasValue m{};

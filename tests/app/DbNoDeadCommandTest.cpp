@@ -1,0 +1,163 @@
+// Every id of the ribbon and of the database window's command table, with a database window on
+// the sample plant and one graph window of each kind open in turn: an id that the rules enable
+// reaches a handler on the route a click takes (the frame's hook, the window's hook and table,
+// the application's table, the frame's table).
+#include "PlantGraphKindsSupport.h"
+
+#include "platform/ui/App.h"
+#include "platform/ui/RibbonBar.h"
+#include "platform/ui/RibbonElement.h"
+
+#include <QMdiArea>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+using namespace plantkinds;
+using platform::ui::CmdTarget;
+using platform::ui::RibbonElement;
+
+namespace {
+
+// Ids whose commands are still to be built; they stay enabled and run nothing until then.
+const std::map<uint32_t, const char*> kStillToBeBuilt = {
+    {33359, "reports: Structure"},
+    {33360, "reports: Alarms"},
+    {33373, "reports: Statistics"},
+    {33374, "reports: Basic"},
+    {34143, "reports: Failures"},
+    {34147, "reports: Last Monitored Machines"},
+    {34152, "reports: Basic -> TXT"},
+    {34366, "reports: Spec. Peaks"},
+    {34397, "reports: Delvan"},
+    {34466, "reports: the balancing report"},
+    {34477, "reports: Machine Report"},
+    {34580, "reports: Bands Report"},
+    {34291, "Data Viewer: Open"},
+    {34324, "Data Viewer: Open All"},
+    {34573, "advisor: AI Respond"},
+    {34594, "advisor: Advisor"},
+    {34595, "advisor: Chat"},
+    {34601, "advisor: Create Machines"},
+    {34602, "advisor: the assistant's chat"},
+};
+
+// Landing in parallel: the graph-view and page commands, and the route, QR label and
+// selection commands.
+const std::set<uint32_t> kLandingInParallel = {
+    // graph-view and page commands ("Speed" of the X-unit list goes with them)
+    32939, 32943, 32944, 32945, 32946, 33014, 33016, 33143, 33179, 33180, 33181, 33188, 33212, 33213,
+    33222, 33223, 33224, 33225, 33236, 33242, 33350, 33352, 33379, 33380, 33381, 33382, 33383, 33384,
+    33385, 33392, 33397, 33525, 33544, 33549, 33550, 33551, 33555, 33556, 33572, 33574, 33576, 33578,
+    33579, 33591, 33592, 33593, 33594, 33595, 33621, 33626, 33627, 33628, 33680, 33691, 33697, 33700,
+    33701, 33777, 33864, 33876, 33886, 33887, 34011, 34012, 34013, 34029, 34030, 34031, 34036, 34046,
+    34148, 34150, 34228, 34306, 34317, 34351, 34407, 34424, 34512, 34520, 34522, 34588, 34611, 34469,
+    // route, QR label and selection commands
+    32851, 32852, 32855, 32856, 32858, 33975, 34196, 34201, 34481};
+
+// Gallery parents: pressing them opens their list, whose entries are the commands ("Add Data
+// Cell" twice, the cursor types, the band views, the graph types).
+const std::set<uint32_t> kGalleryParents = {32809, 34097, 33229, 33318, 33334};
+// Placeholders that do nothing: the page's "Debug", and a graph type that no window offers.
+const std::set<uint32_t> kPlaceholders = {33323, 34593};
+
+void CollectElement(const RibbonElement& element, std::set<uint32_t>& ids) {
+    if (element.GetID() != 0)
+        ids.insert(element.GetID());
+    for (int i = 0; i < element.GetSubItemCount(); ++i)
+        CollectElement(*element.GetSubItem(i), ids);
+}
+
+std::set<uint32_t> RibbonIds(const platform::ui::RibbonBar& bar) {
+    std::set<uint32_t> ids;
+    for (int c = 0; c < bar.GetCategoryCount(); ++c) {
+        const platform::ui::RibbonCategory* category = bar.GetCategory(c);
+        for (int p = 0; p < category->GetPanelCount(); ++p) {
+            const platform::ui::RibbonPanel* panel = category->GetPanel(p);
+            for (int e = 0; e < panel->GetCount(); ++e)
+                CollectElement(*panel->GetElement(e), ids);
+        }
+    }
+    for (int t = 0; t < bar.GetTabElementCount(); ++t)
+        CollectElement(*bar.GetTabElement(t), ids);
+    return ids;
+}
+
+std::set<uint32_t> TableIds(const platform::ui::CmdMap* map) {
+    std::set<uint32_t> ids;
+    for (; map; map = map->base) {
+        for (const platform::ui::CmdEntry& entry : map->entries)
+            for (uint32_t id = entry.first; id <= entry.last; ++id)
+                ids.insert(id);
+        for (const platform::ui::CmdUpdateEntry& entry : map->updates)
+            for (uint32_t id = entry.first; id <= entry.last; ++id)
+                ids.insert(id);
+    }
+    return ids;
+}
+
+class DbNoDeadCommandTest : public PlantWindowTest {
+protected:
+    // The hooks take the frame's favourites commands and the active graph window's entries.
+    bool Reaches(uint32_t id) {
+        if (id == CMainFrame::ID_FAV_ADD || id == CMainFrame::ID_FAV_REMOVE)
+            return true;
+        if (IDbGraphWnd* graph = m_child->GetActiveGraphWindow()) {
+            std::vector<GraphMenuEntry> entries;
+            graph->GetDynamicMenuEntries(entries);
+            for (const GraphMenuEntry& entry : entries)
+                if (entry.id == id)
+                    return true;
+        }
+        auto* app = dynamic_cast<CmdTarget*>(platform::ui::App::Instance());
+        return m_child->HasCmdHandler(id) || (app && app->HasCmdHandler(id)) || m_frame.HasCmdHandler(id);
+    }
+    // The enabled ids that reach nothing, with where they were seen.
+    void Walk(const std::set<uint32_t>& ids, const char* where, std::map<uint32_t, std::string>& dead) {
+        ASSERT_EQ(m_frame.GetMdiArea()->currentSubWindow(), m_child);
+        for (uint32_t id : ids) {
+            if (!m_frame.GetRouter().IsCommandEnabled(id) || Reaches(id))
+                continue;
+            if (kStillToBeBuilt.count(id) || kLandingInParallel.count(id) || kGalleryParents.count(id) ||
+                kPlaceholders.count(id))
+                continue;
+            dead[id] += std::string(dead[id].empty() ? "" : ", ") + where;
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(DbNoDeadCommandTest, EveryEnabledIdOfTheRibbonAndTheWindowsTableReachesAHandler) {
+    std::set<uint32_t> ids = RibbonIds(*m_frame.GetRibbonBar());
+    ASSERT_GT(ids.size(), 200u);
+    const std::set<uint32_t> table = TableIds(CDBChild::GetThisCmdMap());
+    ASSERT_GT(table.size(), 300u);
+    ids.insert(table.begin(), table.end());
+    // The lists name ids of the walk only.
+    for (const auto& [id, what] : kStillToBeBuilt)
+        EXPECT_TRUE(ids.count(id)) << id << " " << what;
+    for (const std::set<uint32_t>* list : {&kLandingInParallel, &kGalleryParents, &kPlaceholders})
+        for (uint32_t id : *list)
+            EXPECT_TRUE(ids.count(id)) << id;
+
+    std::map<uint32_t, std::string> dead;
+    // The plant's root selected, no graph window; then a machine; then each kind of window.
+    m_tree->SelectItems({dynamic_cast<I_DB_TreeItem*>(m_db->GetTreeRoot())});
+    QCoreApplication::processEvents();
+    Walk(ids, "the root", dead);
+    m_tree->SelectItems({FindByName(m_db->GetTreeRoot(), QStringLiteral("Pump P2"))});
+    QCoreApplication::processEvents();
+    Walk(ids, "a machine", dead);
+    for (const Kind& kind : Kinds()) {
+        SCOPED_TRACE(kind.name);
+        if (!Show(kind))
+            continue;
+        Walk(ids, kind.name, dead);
+    }
+    std::ostringstream report;
+    for (const auto& [id, where] : dead)
+        report << id << " (" << where << ")\n";
+    EXPECT_TRUE(dead.empty()) << "enabled and reaching no handler:\n" << report.str();
+}
