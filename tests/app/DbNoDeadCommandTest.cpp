@@ -43,19 +43,6 @@ const std::map<uint32_t, const char*> kStillToBeBuilt = {
     {34602, "advisor: the assistant's chat"},
 };
 
-// Landing in parallel: the graph-view and page commands, and the route, QR label and
-// selection commands.
-const std::set<uint32_t> kLandingInParallel = {
-    // graph-view and page commands ("Speed" of the X-unit list goes with them)
-    32939, 32943, 32944, 32945, 32946, 33014, 33016, 33143, 33179, 33180, 33181, 33188, 33212, 33213,
-    33222, 33223, 33224, 33225, 33236, 33242, 33350, 33352, 33379, 33380, 33381, 33382, 33383, 33384,
-    33385, 33392, 33397, 33525, 33544, 33549, 33550, 33551, 33555, 33556, 33572, 33574, 33576, 33578,
-    33579, 33591, 33592, 33593, 33594, 33595, 33621, 33626, 33627, 33628, 33680, 33691, 33697, 33700,
-    33701, 33777, 33864, 33876, 33886, 33887, 34011, 34012, 34013, 34029, 34030, 34031, 34036, 34046,
-    34148, 34150, 34228, 34306, 34317, 34351, 34407, 34424, 34512, 34520, 34522, 34588, 34611, 34469,
-    // route, QR label and selection commands
-    32851, 32852, 32855, 32856, 32858, 33975, 34196, 34201, 34481};
-
 // Gallery parents: pressing them opens their list, whose entries are the commands ("Add Data
 // Cell" twice, the cursor types, the band views, the graph types).
 const std::set<uint32_t> kGalleryParents = {32809, 34097, 33229, 33318, 33334};
@@ -119,8 +106,7 @@ protected:
         for (uint32_t id : ids) {
             if (!m_frame.GetRouter().IsCommandEnabled(id) || Reaches(id))
                 continue;
-            if (kStillToBeBuilt.count(id) || kLandingInParallel.count(id) || kGalleryParents.count(id) ||
-                kPlaceholders.count(id))
+            if (kStillToBeBuilt.count(id) || kGalleryParents.count(id) || kPlaceholders.count(id))
                 continue;
             dead[id] += std::string(dead[id].empty() ? "" : ", ") + where;
         }
@@ -138,7 +124,7 @@ TEST_F(DbNoDeadCommandTest, EveryEnabledIdOfTheRibbonAndTheWindowsTableReachesAH
     // The lists name ids of the walk only.
     for (const auto& [id, what] : kStillToBeBuilt)
         EXPECT_TRUE(ids.count(id)) << id << " " << what;
-    for (const std::set<uint32_t>* list : {&kLandingInParallel, &kGalleryParents, &kPlaceholders})
+    for (const std::set<uint32_t>* list : {&kGalleryParents, &kPlaceholders})
         for (uint32_t id : *list)
             EXPECT_TRUE(ids.count(id)) << id;
 
