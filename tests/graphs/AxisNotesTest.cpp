@@ -430,3 +430,35 @@ TEST_F(AxisNotesTest, AFillEndsAtTenThousandNotesWithOneLogLine) {
     EXPECT_EQ(reportLines().size(), 1);
     CloseLog();
 }
+
+TEST_F(AxisNotesTest, OrderNotesEndAtTenThousandWithOneLogLine) {
+    InitLog();
+    QFile::remove(GetLogFilePath());
+    CAxisNotes::ResetFillLimitReport();
+    const auto reportLines = [] {
+        return testsupport::ReadUtf16LeText(GetLogFilePath())
+            .split(u'\n')
+            .filter(QStringLiteral("Unexpected error [func CalculateOrders(..)]"));
+    };
+    // Orders 0 to 1e9 on a narrow axis, with and without the half order.
+    for (bool half : {false, true}) {
+        SCOPED_TRACE(half);
+        const CLinearTransform transform(0, 1e9, 0, 500);
+        CAxisNotes notes = Notes(0, 1e9, transform);
+        AxisNoteList list;
+        notes.CalculateOrders(list, half);
+        EXPECT_GT(list.GetCount(), 0);
+        EXPECT_LE(list.GetCount(), CAxisNotes::kMaxFillNotes);
+        EXPECT_TRUE(CAxisNotes::OrderLimitReported());
+    }
+    const QStringList lines = reportLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(u"m_valMin=0; m_valMax=1000000000;"));
+    // An axis that needs fewer notes is not touched by the bound.
+    const CLinearTransform transform(0, 20, 0, 2000);
+    CAxisNotes notes = Notes(0, 20, transform);
+    AxisNoteList list;
+    notes.CalculateOrders(list, false);
+    EXPECT_EQ(list.GetCount(), 21);
+    CloseLog();
+}
