@@ -232,7 +232,13 @@ TEST_F(GraphWndFOrbitTest, ARecordWithoutAValidSpeedShowsNoData) {
             ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
         EXPECT_TRUE(w->orbitPainter->IsNoData());
         const QImage picture = WindowPicture(QStringLiteral("graphs-filtered-orbit-no-speed-%1.png").arg(c.name));
-        EXPECT_FALSE(picture.isNull());
+        ASSERT_FALSE(picture.isNull());
+        // No orbit is drawn: not one pixel of the signal's colour.
+        int signal = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                signal += ColourNear(picture, QPoint(x, y), kSignal, 3) ? 1 : 0;
+        EXPECT_EQ(signal, 0);
     }
     // A valid speed after them draws its orbit again.
     const int32_t good = AddFORecords();
@@ -241,6 +247,12 @@ TEST_F(GraphWndFOrbitTest, ARecordWithoutAValidSpeedShowsNoData) {
     std::vector<NTrendPoint> points;
     ASSERT_TRUE(w->orbitProvider && w->orbitProvider->GetPolarPoints(points, nullptr));
     EXPECT_EQ(points.size(), 1025u);
+    const QImage drawn = WindowPicture(QStringLiteral("graphs-filtered-orbit-valid-speed.png"));
+    bool anySignal = false;
+    for (int y = 0; y < drawn.height() && !anySignal; ++y)
+        for (int x = 0; x < drawn.width() && !anySignal; ++x)
+            anySignal = ColourNear(drawn, QPoint(x, y), kSignal, 3);
+    EXPECT_TRUE(anySignal);
 }
 
 } // namespace

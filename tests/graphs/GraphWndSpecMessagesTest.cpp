@@ -73,6 +73,16 @@ protected:
     QPoint PixelOf(double x, double y) {
         return {XOf(m_Window->ampPainter, x), YOf(m_Window->ampPainter, y)};
     }
+    // The mouse on the band's lower limit (at 10), and the click context of a menu there.
+    void PointAtLowerLimit(CMovableBand* band) {
+        const QPoint at = PixelOf(20.0, 10.0);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), m_Window->ampPainter->mapToGlobal(QPointF(at)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_Window->ampPainter, &move);
+        EXPECT_EQ(band->m_HitPart, CMovableBand::kPartLevel);
+        m_Window->activePainter = m_Window->ampPainter;
+        m_Window->clickedOverlay.Set(m_Window->activePainter, band);
+    }
     // The mouse comes to the point, then double-clicks there; the posted message runs.
     void DoubleClick(QPoint at, Qt::KeyboardModifiers modifiers = {}) {
         CGraphSpec* painter = m_Window->ampPainter;
@@ -250,13 +260,8 @@ TEST_F(GraphWndSpecMessagesTest, DeleteLimitValueTakesTheLevelAfterIt) {
     CMovableBand* band = BandOverlay();
     ASSERT_NE(band, nullptr);
     // The mouse on the lower limit; the command comes from the menu of that click.
-    const QPoint at = PixelOf(20.0, 10.0);
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), m_Window->ampPainter->mapToGlobal(QPointF(at)),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_Window->ampPainter, &move);
-    ASSERT_EQ(band->m_HitPart, CMovableBand::kPartLevel);
-    m_Window->activePainter = m_Window->ampPainter;
-    m_Window->clickedOverlay.Set(m_Window->activePainter, band);
+    PointAtLowerLimit(band);
+    ASSERT_FALSE(HasFailure());
     m_Window->OnCommand(spec_label_commands::kDeleteLimitValue, 0);
     EXPECT_TRUE(ContextKept()) << "posted: the handler has not run yet";
     Idle();
@@ -346,13 +351,8 @@ TEST_F(GraphWndSpecMessagesTest, AnUpdateBeforeThePostedHandlerRebuildsTheClicke
     const int32_t id = MakeCell(3, {10.0, 30.0});
     CMovableBand* band = BandOverlay();
     ASSERT_NE(band, nullptr);
-    const QPoint at = PixelOf(20.0, 10.0);
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), m_Window->ampPainter->mapToGlobal(QPointF(at)),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_Window->ampPainter, &move);
-    ASSERT_EQ(band->m_HitPart, CMovableBand::kPartLevel);
-    m_Window->activePainter = m_Window->ampPainter;
-    m_Window->clickedOverlay.Set(m_Window->activePainter, band);
+    PointAtLowerLimit(band);
+    ASSERT_FALSE(HasFailure());
     m_Window->OnCommand(spec_label_commands::kDeleteLimitValue, 0);
     ASSERT_TRUE(ContextKept());
     // The reload replaces the providers and their bands before the posted message is handled.

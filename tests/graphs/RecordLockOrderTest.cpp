@@ -44,7 +44,24 @@ constexpr int kBuilds = 20;
 
 namespace spectest {
 
-using RecordLockOrderSpecTest = SpecRecordTest;
+class RecordLockOrderSpecTest : public SpecRecordTest {
+protected:
+    // A buffer in the plain view over a series of stored records, read from the reopened file;
+    // null when the cell could not be made.
+    std::unique_ptr<CBuffer_Spec> StoredSeriesBuffer(int records) {
+        auto* cell = AddSpec(QStringLiteral("S"));
+        if (!cell)
+            return nullptr;
+        const int32_t cellId = cell->GetId();
+        StoreSeries(cell, 0, records);
+        Reopen();
+        CDataCellDynamic* reopened = FindDynCell(cellId);
+        if (!reopened)
+            return nullptr;
+        PlainView();
+        return MakeSpecBuffer({reopened}, cellId);
+    }
+};
 
 TEST_F(RecordLockOrderSpecTest, RecordsMadeWhileTheShownListIsBuiltAndTheBufferDestroyed) {
     auto* cell = AddSpec(QStringLiteral("S"));
@@ -98,16 +115,8 @@ TEST_F(RecordLockOrderSpecTest, RecordsMadeWhileTheShownListIsBuiltAndTheBufferD
 // reads under the buffer's lock: the write takes that lock too (before the vector's), so the
 // thread sanitizer sees neither a race nor an inverted order.
 TEST_F(RecordLockOrderSpecTest, ARecordMadeCurrentWhileAnotherThreadStepsTheRecords) {
-    auto* cell = AddSpec(QStringLiteral("S"));
-    ASSERT_NE(cell, nullptr);
-    const int32_t cellId = cell->GetId();
-    StoreSeries(cell, 0, kRecords);
-    Reopen();
-    CDataCellDynamic* reopened = FindDynCell(cellId);
-    ASSERT_NE(reopened, nullptr);
-    PlainView();
-    std::unique_ptr<CBuffer_Spec> buffer = MakeSpecBuffer({reopened}, cellId);
-    CSpecRecVector* vector = buffer->GetActiveVector();
+    std::unique_ptr<CBuffer_Spec> buffer = StoredSeriesBuffer(kRecords);
+    CSpecRecVector* vector = buffer ? buffer->GetActiveVector() : nullptr;
     ASSERT_NE(vector, nullptr);
     std::vector<CRecSpec*> records;
     for (int64_t i = 0; i < kRecords; ++i) {
@@ -133,16 +142,8 @@ TEST_F(RecordLockOrderSpecTest, ARecordMadeCurrentWhileAnotherThreadStepsTheReco
 // held; a thread that holds the buffer and vector locks reads the labels last. Neither waits on
 // the other for good.
 TEST_F(RecordLockOrderSpecTest, LabelsReadAndRebuiltWhileAnotherThreadHoldsTheBufferAndVector) {
-    auto* cell = AddSpec(QStringLiteral("S"));
-    ASSERT_NE(cell, nullptr);
-    const int32_t cellId = cell->GetId();
-    StoreSeries(cell, 0, 4);
-    Reopen();
-    CDataCellDynamic* reopened = FindDynCell(cellId);
-    ASSERT_NE(reopened, nullptr);
-    PlainView();
-    std::unique_ptr<CBuffer_Spec> buffer = MakeSpecBuffer({reopened}, cellId);
-    CSpecRecVector* vector = buffer->GetActiveVector();
+    std::unique_ptr<CBuffer_Spec> buffer = StoredSeriesBuffer(4);
+    CSpecRecVector* vector = buffer ? buffer->GetActiveVector() : nullptr;
     ASSERT_NE(vector, nullptr);
     CRecSpec* record = nullptr;
     CProviderSpecAmplitude* line = nullptr;
