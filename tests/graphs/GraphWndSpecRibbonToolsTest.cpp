@@ -579,6 +579,8 @@ TEST_F(GraphWndSpecRibbonToolsTest, PeakAndHarmonicsReadTheProvidersAfterAPendin
     m_Window->SetCursorMode(kCursorSingle);
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
+        // The worker draws the cursor: it is moved while the worker is idle.
+        m_Window->WaitUntilIdle();
         m_Window->cursor.SetPosition(48.0, false);
         m_Window->RequestUpdate(2);
         m_Window->LocatePeak();
