@@ -2,18 +2,50 @@
 
 #include "core/I_InfoWnd.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
 namespace {
+
+// The GUI thread cannot just join the worker: a worker that asks the user (a message box)
+// hands the box to the application's thread and waits for the answer. While it waits here, the
+// calls handed to the application object are run, and nothing else (no input, no timers).
+void WaitServingGuiCalls(std::thread& worker, std::mutex& lock, std::condition_variable& ended,
+                         const bool& done) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        std::unique_lock<std::mutex> guard(lock);
+        while (!done) {
+            guard.unlock();
+            QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
+            guard.lock();
+            ended.wait_for(guard, std::chrono::milliseconds(5), [&done] { return done; });
+        }
+    }
+    worker.join();
+}
 
 void RunOnThread(CProgress& owner, ProgressJob& job) {
     I_InfoWnd silent;
     owner.SetProgressWindow(&silent);
     ProgressJob copy = job;
     if (copy.worker) {
-        std::thread worker(copy.worker, &copy);
-        worker.join();
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+        std::thread worker([&] {
+            copy.worker(&copy);
+            std::lock_guard<std::mutex> guard(lock);
+            done = true;
+            ended.notify_all();
+        });
+        WaitServingGuiCalls(worker, lock, ended, done);
     }
     owner.SetProgressWindow(nullptr);
 }

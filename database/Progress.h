@@ -34,8 +34,9 @@ class CProgress;
 // returns when the thread has ended. The main program registers one with a progress dialog.
 using ProgressRunner = std::function<void(CProgress& owner, ProgressJob& job)>;
 
-// Null restores the default runner: the worker on a thread, joined, with a window that shows
-// nothing.
+// Null restores the default runner: the worker on a thread with a window that shows nothing.
+// On the application's thread it runs the calls the worker hands to that thread (a message
+// box asked by the worker) while it waits for the worker to end.
 void SetProgressRunner(ProgressRunner runner);
 
 // The progress-reporting base of objects that run long jobs under a progress window.

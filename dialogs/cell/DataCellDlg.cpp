@@ -4,6 +4,7 @@
 #include "controls/MyTabCtrl.h"
 #include "core/CodeTexts.h"
 #include "core/NumberText.h"
+#include "core/ProgramLog.h"
 #include "core/StringUtils.h"
 #include "core/texts/StrBands.h"
 #include "core/texts/StrCellDlg.h"
@@ -26,6 +27,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <exception>
 
 using namespace platform::ui;
 
@@ -439,12 +442,20 @@ void CDataCellDlg::OnOK() {
     for (int k = 0; k < kCellPageKindCount; ++k)
         if (ICellDlgPage* page = GetPage(CellPageKind(k)))
             page->PrepareSave();
+    m_saveError.clear();
     Run(&CDataCellDlg::SaveThreadWorker, this, g_strCommon.Saving, nullptr, false);
 
     for (CDataCell* cell : m_Cells)
         if (cell)
             if (IGraphHost* host = FindGraphHost(cell->GetDb()))
                 host->RefreshCellViews(cell);
+    // A save that stopped keeps the dialog open with everything it holds, so that OK can be
+    // pressed again or the edits cancelled.
+    if (!m_saveError.isEmpty()) {
+        ShowMessageBox(this, QStringLiteral("#The data cell could not be saved: ") + m_saveError,
+                       g_strCommon.Error, MB_OK | MB_ICONERROR);
+        return;
+    }
 
     if (m_showCopyToAllInputs) {
         m_copyToAllInputs = m_copyBox->isChecked();
@@ -454,7 +465,19 @@ void CDataCellDlg::OnOK() {
 }
 
 void CDataCellDlg::SaveThreadWorker(ProgressJob* job) {
-    static_cast<CDataCellDlg*>(job->arg)->SaveThread();
+    auto* dlg = static_cast<CDataCellDlg*>(job->arg);
+    // Nothing may leave the thread: an exception there would end the program.
+    try {
+        dlg->SaveThread();
+    } catch (const std::exception& e) {
+        dlg->m_saveError = QString::fromLocal8Bit(e.what());
+        if (dlg->m_saveError.isEmpty())
+            dlg->m_saveError = QStringLiteral("unknown error");
+    } catch (...) {
+        dlg->m_saveError = QStringLiteral("unknown error");
+    }
+    if (!dlg->m_saveError.isEmpty())
+        WriteLog(QStringLiteral("Saving the data cells failed: %s"), dlg->m_saveError);
 }
 
 // --- Call-backs ---

@@ -93,6 +93,9 @@ public:
     bool m_showCopyToAllInputs = false;
     // After OK: the box was shown and checked.
     bool m_copyToAllInputs = false;
+    // What stopped the last save thread; empty when it ran to its end. Written by the worker,
+    // read after it has been joined.
+    QString m_saveError;
 
     // The reference record of the first cell.
     CDataCell* m_statRefCell = nullptr;

@@ -11,6 +11,7 @@
 #include <cmath>
 
 std::atomic<bool> CAxisNotes::s_fillLimitReported{false};
+std::atomic<bool> CAxisNotes::s_orderLimitReported{false};
 
 namespace {
 
@@ -87,6 +88,14 @@ void CAxisNotes::ReportFillLimit(int64_t index, double divisor, int decimals, do
                             "developers. m_valMin=%.15g; m_valMax=%.15g; m_center=%.15g; "
                             "index=%lld; exp=%.15g; precision=%d; niceStep=%.15g;"),
              m_valMin, m_valMax, m_center, (long long)index, divisor, decimals, step);
+}
+
+void CAxisNotes::ReportOrderLimit(int step) const {
+    if (s_orderLimitReported.exchange(true))
+        return;
+    WriteLog(QStringLiteral("Unexpected error [func CalculateOrders(..)] Please send this error code to the "
+                            "developers. m_valMin=%.15g; m_valMax=%.15g; step=%d;"),
+             m_valMin, m_valMax, step);
 }
 
 void CAxisNotes::FillNoteArray(AxisNoteList& list, double step, bool showNegative) {
@@ -218,6 +227,10 @@ void CAxisNotes::CalculateOrders(AxisNoteList& list, bool halfOrder) {
     for (int attempt = 0, a = 1; attempt < 50; ++attempt, ++a) {
         list.Clear();
         for (double d = std::ceil(m_valMin); d <= m_valMax; d += a) {
+            if (list.GetCount() >= kMaxFillNotes) {
+                ReportOrderLimit(a);
+                break;
+            }
             if (halfOrder && a == 1 && d == 1) {
                 const int half = PositionOf(0.5);
                 if (std::abs(double(half) - PositionOf(1)) >= 2.5 * m_charWidth)

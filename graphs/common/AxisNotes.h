@@ -63,9 +63,14 @@ public:
     double GetNiceStep() const { return niceStep; }
     int GetPrecision() const { return precision; }
 
-    // Tests: whether the 10000-note report was written in this run, and forgetting it.
+    // Tests: whether the 10000-note reports (value fill, order notes) were written in this run,
+    // and forgetting both.
     static bool FillLimitReported() { return s_fillLimitReported.load(); }
-    static void ResetFillLimitReport() { s_fillLimitReported.store(false); }
+    static bool OrderLimitReported() { return s_orderLimitReported.load(); }
+    static void ResetFillLimitReport() {
+        s_fillLimitReported.store(false);
+        s_orderLimitReported.store(false);
+    }
 
     // Kept for the callers' layout; no calculation uses them.
     int64_t m_reserved[3] = {0, 0, 0};
@@ -88,6 +93,7 @@ private:
     int PositionOf(double value) const;
     void WalkLogHorizontal(AxisNoteList& list);
     void ReportFillLimit(int64_t index, double divisor, int decimals, double step) const;
+    void ReportOrderLimit(int step) const;
 
     // The attempts of a calculation place their notes first and write the texts of the two
     // ends only, which is all the fit test reads; the notes that are kept get all their texts.
@@ -106,6 +112,7 @@ private:
     double m_divisor = 1;
 
     static std::atomic<bool> s_fillLimitReported;
+    static std::atomic<bool> s_orderLimitReported;
 };
 
 // Appends a note with the text at the value's position when from < value < to.

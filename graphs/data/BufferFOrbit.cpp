@@ -225,9 +225,13 @@ bool CRecFOrbit::LoadData() {
         !ReadFOrbitComponents(blob, hdr.ItemCount, components))
         return false;
 
+    // The time step is a fraction of a revolution: without a valid speed there is no orbit to
+    // draw, and the record shows as having no data rather than NaN points.
+    const double f0 = hdr.Speed;
+    if (!(f0 > 0) || !std::isfinite(f0))
+        return false;
     std::lock_guard<std::recursive_mutex> lock(m_DataLock);
     m_PhaseFlag = hdr.Flags[5] != 0;
-    const double f0 = hdr.Speed;
     const double dt = (1.0 / f0) * 0.001953125;
     if (m_pVector && !components.empty())
         m_pVector->FillOrderSelection(components);

@@ -215,6 +215,11 @@ public:
         return true;
     }
     bool SetCurrentRecord(Rec* record) {
+        // The buffer's first shown position is written below under the buffer's lock, which
+        // goes before the vector's.
+        std::unique_lock<std::recursive_mutex> bufferLock;
+        if (m_pBuffer)
+            bufferLock = std::unique_lock<std::recursive_mutex>(m_pBuffer->GetLock());
         std::lock_guard<std::recursive_mutex> lock(m_Lock);
         if (!m_bLoaded || m_Entries.empty() || !record)
             return false;

@@ -501,7 +501,6 @@ void CProvideSpecLine::ClearLabels() {
 }
 
 void CProvideSpecLine::MarkLabelsDirty() {
-    std::lock_guard<std::recursive_mutex> lock(LabelLock);
     LabelsDirty = 1;
 }
 
@@ -513,12 +512,15 @@ bool CProvideSpecLine::ShowsStoredLabels() const {
 }
 
 bool CProvideSpecLine::RebuildLabels(int arg) {
-    std::lock_guard<std::recursive_mutex> lock(LabelLock);
-    ClearLabels();
-    LabelsLoaded = false;
-    DroppedLabelIds.clear();
-    // Until a rebuild succeeds the next read tries again.
-    LabelsDirty = 1;
+    std::lock_guard<std::recursive_mutex> work(LabelWorkLock);
+    {
+        std::lock_guard<std::recursive_mutex> lock(LabelLock);
+        ClearLabels();
+        LabelsLoaded = false;
+        DroppedLabelIds.clear();
+        // Until a rebuild succeeds the next read tries again.
+        LabelsDirty = 1;
+    }
     CBuffer_Spec* buffer = GetBuffer();
     CDataCell* cell = GetDataCell();
     if (!buffer || !Record || !cell)
@@ -539,18 +541,22 @@ bool CProvideSpecLine::RebuildLabels(int arg) {
             return false;
     }
     const RecordLabelLine line = DescribeLabelLine();
+    // The stored labels are made into a list of their own (they read the line's values), then
+    // put into the line's list.
+    std::vector<CMovableLabel*> stored;
     if (cellLabels)
-        CreateLabelsFromXml(cellLabels.get(), &Labels, this, line.DisplayXCode, line.DisplayYUnit,
-                            line.SpeedHz, line.LineType, line.YAxisType);
-    CreateLabelsFromXml(recordLabels.get(), &Labels, this, line.DisplayXCode, line.DisplayYUnit, line.SpeedHz,
+        CreateLabelsFromXml(cellLabels.get(), &stored, this, line.DisplayXCode, line.DisplayYUnit, line.SpeedHz,
+                            line.LineType, line.YAxisType);
+    CreateLabelsFromXml(recordLabels.get(), &stored, this, line.DisplayXCode, line.DisplayYUnit, line.SpeedHz,
                         line.LineType, line.YAxisType);
+    std::lock_guard<std::recursive_mutex> lock(LabelLock);
+    Labels.insert(Labels.end(), stored.begin(), stored.end());
     LabelsDirty = 0;
     LabelsLoaded = shown;
     return true;
 }
 
 std::vector<CMovableLabel*>* CProvideSpecLine::GetLabelList() {
-    std::lock_guard<std::recursive_mutex> lock(LabelLock);
     if (LabelsDirty)
         RebuildLabels(0);
     return &Labels;
@@ -560,13 +566,13 @@ QString CProvideSpecLine::GetActiveLabelId() {
     CBuffer_Spec* buffer = GetBuffer();
     if (!buffer)
         return QString();
-    std::lock_guard<std::recursive_mutex> lock(LabelLock);
     if (LabelsDirty)
         RebuildLabels(0);
     CSpecRecVector* vector = Record ? Record->GetVector() : nullptr;
     QString t = vector ? vector->GetActiveLabelId() : QString();
     if (t.isEmpty() && CellEntryCount(buffer) <= 1 && GetView())
         t = GetView()->ActivBearingLbl;
+    std::lock_guard<std::recursive_mutex> lock(LabelLock);
     if (!t.isEmpty()) {
         for (CMovableLabel* label : Labels)
             if (label && label->m_Identity == t)
@@ -580,11 +586,14 @@ QString CProvideSpecLine::GetActiveLabelId() {
 
 bool CProvideSpecLine::AddLabel(const QString& text, double dx, double dy, int userAnchor, double x,
                                 double y) {
-    std::lock_guard<std::recursive_mutex> lock(LabelLock);
+    std::lock_guard<std::recursive_mutex> work(LabelWorkLock);
     auto* label = new CMovableLabelDyn(this);
     label->Setup(CreateGuidString(), text, dx, dy, x, y, userAnchor ? 1 : 2, CMovableLabel::kUserLabel,
                  GetValueKind());
-    Labels.push_back(label);
+    {
+        std::lock_guard<std::recursive_mutex> lock(LabelLock);
+        Labels.push_back(label);
+    }
     SaveLabels();
     return true;
 }
@@ -592,9 +601,12 @@ bool CProvideSpecLine::AddLabel(const QString& text, double dx, double dy, int u
 bool CProvideSpecLine::SetLabelText(CMovableLabel* label, const QString& text, int userAnchor) {
     if (!label)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(LabelLock);
-    if (std::find(Labels.begin(), Labels.end(), label) != Labels.end())
-        label->SetText(text, userAnchor ? 1 : 2);
+    std::lock_guard<std::recursive_mutex> work(LabelWorkLock);
+    {
+        std::lock_guard<std::recursive_mutex> lock(LabelLock);
+        if (std::find(Labels.begin(), Labels.end(), label) != Labels.end())
+            label->SetText(text, userAnchor ? 1 : 2);
+    }
     SaveLabels();
     return true;
 }
@@ -602,25 +614,31 @@ bool CProvideSpecLine::SetLabelText(CMovableLabel* label, const QString& text, i
 bool CProvideSpecLine::DeleteLabel(CMovableLabel* label) {
     if (!label)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(LabelLock);
-    auto it = std::find(Labels.begin(), Labels.end(), label);
-    if (it != Labels.end()) {
-        Labels.erase(it);
-        if (label->m_LabelType == CMovableLabel::kUserLabel)
-            DroppedLabelIds.push_back(label->m_Identity);
-        delete label;
+    std::lock_guard<std::recursive_mutex> work(LabelWorkLock);
+    {
+        std::lock_guard<std::recursive_mutex> lock(LabelLock);
+        auto it = std::find(Labels.begin(), Labels.end(), label);
+        if (it != Labels.end()) {
+            Labels.erase(it);
+            if (label->m_LabelType == CMovableLabel::kUserLabel)
+                DroppedLabelIds.push_back(label->m_Identity);
+            delete label;
+        }
     }
     SaveLabels();
     return true;
 }
 
 bool CProvideSpecLine::DeleteUserLabels() {
-    std::lock_guard<std::recursive_mutex> lock(LabelLock);
-    for (size_t i = Labels.size(); i-- > 0;) {
-        if (Labels[i] && Labels[i]->m_LabelType == CMovableLabel::kUserLabel) {
-            DroppedLabelIds.push_back(Labels[i]->m_Identity);
-            delete Labels[i];
-            Labels.erase(Labels.begin() + std::ptrdiff_t(i));
+    std::lock_guard<std::recursive_mutex> work(LabelWorkLock);
+    {
+        std::lock_guard<std::recursive_mutex> lock(LabelLock);
+        for (size_t i = Labels.size(); i-- > 0;) {
+            if (Labels[i] && Labels[i]->m_LabelType == CMovableLabel::kUserLabel) {
+                DroppedLabelIds.push_back(Labels[i]->m_Identity);
+                delete Labels[i];
+                Labels.erase(Labels.begin() + std::ptrdiff_t(i));
+            }
         }
     }
     SaveLabels();
@@ -628,12 +646,14 @@ bool CProvideSpecLine::DeleteUserLabels() {
 }
 
 int CProvideSpecLine::SaveLabels() {
-    std::lock_guard<std::recursive_mutex> lock(LabelLock);
+    std::lock_guard<std::recursive_mutex> work(LabelWorkLock);
     CBuffer_Spec* buffer = GetBuffer();
     CDataCell* cell = GetDataCell();
     if (!buffer || !Record || !cell)
         return 0;
     RecordLabelLine line = DescribeLabelLine();
+    // The database writes read the list; nothing below calls into the buffer or the record.
+    std::lock_guard<std::recursive_mutex> lock(LabelLock);
     // Stored labels the line never read (hidden ones) must survive a save of those it shows;
     // labels it held and the user deleted go all the same.
     if (!LabelsLoaded && !DroppedLabelIds.empty() && !RemoveDroppedLabels(line))

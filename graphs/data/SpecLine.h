@@ -10,6 +10,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -115,10 +116,13 @@ protected:
     // Removes the stored copies of the user labels deleted from the line since its last save.
     bool RemoveDroppedLabels(const RecordLabelLine& line);
 
-    // Guards Labels, LabelsDirty and LabelsLoaded; the label edits reach the database under it.
+    // Two locks in the order of the graph data's locks: LabelWorkLock keeps one rebuild, edit or
+    // save of the labels at a time and is taken before the buffer's; LabelLock guards the list
+    // and is the last lock taken: nothing under it calls into the buffer, vector or record.
+    std::recursive_mutex LabelWorkLock;
     std::recursive_mutex LabelLock;
     std::vector<CMovableLabel*> Labels;
-    int32_t LabelsDirty = 0;
+    std::atomic<int32_t> LabelsDirty{0};
     // The record's stored labels were read into the list by the last rebuild; without that a
     // save must not remove stored labels the line never showed.
     bool LabelsLoaded = false;

@@ -87,7 +87,11 @@ bool CProviderAmplitude::BuildBearingLabels() {
     parent->CollectBearings(speed, bearings);
     CScale full;
     GetXRange(full);
-    std::lock_guard<std::recursive_mutex> lock(LabelLock);
+    // Made without the label lock, which is the last lock of the graph data: the values come
+    // from the record, the active name goes to the vector and the view.
+    std::vector<CMovableLabel*> made;
+    QString firstName;
+    bool firstMade = false;
     const bool extended = g_UserGlobalSettings.GetDispBearExtInfo();
     const int code = GetXUnitCode();
     const QString unitText = GetXUnitText();
@@ -120,15 +124,23 @@ bool CProviderAmplitude::BuildBearingLabels() {
             auto* label = new CMovableLabelDyn(this);
             label->Setup(name, text, -1.0, -1.0, entry.x, y, CMovableLabel::kShowAll, 2, 0);
             label->m_bInactive = OutsideRange(full, entry.x);
-            Labels.push_back(label);
+            made.push_back(label);
         }
-        SortLabelsByKeyAndX(Labels);
         if (b == 0) {
-            if (CSpecRecVector* vector = Record->GetVector())
-                vector->SetActiveLabelId(name);
-            if (GraphView* view = buffer->GetGraphView())
-                view->ActivBearingLbl = name;
+            firstName = name;
+            firstMade = true;
         }
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(LabelLock);
+        Labels.insert(Labels.end(), made.begin(), made.end());
+        SortLabelsByKeyAndX(Labels);
+    }
+    if (firstMade) {
+        if (CSpecRecVector* vector = Record->GetVector())
+            vector->SetActiveLabelId(firstName);
+        if (GraphView* view = buffer->GetGraphView())
+            view->ActivBearingLbl = firstName;
     }
     return true;
 }
@@ -139,8 +151,8 @@ bool CProviderAmplitude::RaiseActiveBearingLabels() {
     CSpecRecVector* vector = Record ? Record->GetVector() : nullptr;
     if (!buffer || !cell || !cell->GetDb() || !Record || !vector)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(LabelLock);
     const QString active = vector->GetActiveLabelId();
+    std::lock_guard<std::recursive_mutex> lock(LabelLock);
     std::vector<size_t> places;
     std::vector<CMovableLabel*> bearings;
     for (size_t i = 0; i < Labels.size(); ++i) {
@@ -161,13 +173,15 @@ bool CProviderAmplitude::RaiseActiveBearingLabels() {
 
 bool CProviderAmplitude::SelectNextBearing() {
     ++BearingSwitchCount;
-    std::lock_guard<std::recursive_mutex> lock(LabelLock);
     CSpecRecVector* vector = Record ? Record->GetVector() : nullptr;
     std::vector<QString> names;
-    for (const CMovableLabel* label : Labels) {
-        if (label && label->m_LabelType == 2 &&
-            std::find(names.begin(), names.end(), label->m_Identity) == names.end())
-            names.push_back(label->m_Identity);
+    {
+        std::lock_guard<std::recursive_mutex> lock(LabelLock);
+        for (const CMovableLabel* label : Labels) {
+            if (label && label->m_LabelType == 2 &&
+                std::find(names.begin(), names.end(), label->m_Identity) == names.end())
+                names.push_back(label->m_Identity);
+        }
     }
     if (names.size() >= 2 && vector) {
         const auto current = std::find(names.begin(), names.end(), vector->GetActiveLabelId());
@@ -182,7 +196,6 @@ bool CProviderAmplitude::SelectNextBearing() {
 }
 
 bool CProviderAmplitude::BuildMachineLabels(double speedHz) {
-    std::lock_guard<std::recursive_mutex> lock(LabelLock);
     CBuffer_Spec* buffer = GetBuffer();
     CDataCell* cell = GetDataCell();
     if (!buffer || !cell || std::isnan(speedHz) || speedHz < 0 || speedHz >= DBL_MAX)
@@ -206,6 +219,7 @@ bool CProviderAmplitude::BuildMachineLabels(double speedHz) {
         return true;
     const QString xUnit = GetXUnitText();
     const QString amplitudeUnit = GetAmplitudeUnitText();
+    std::vector<CMovableLabel*> made;
     for (const auto& [name, hz] : frequencies) {
         CMovableLabelDyn* label = nullptr;
         double x = 0;
@@ -225,8 +239,10 @@ bool CProviderAmplitude::BuildMachineLabels(double speedHz) {
         }
         label->Setup(key, text, 0.0, 0.0, x, GetValueAt(x), CMovableLabel::kShowAll, 9, 0);
         label->m_bInactive = OutsideRange(full, x);
-        Labels.push_back(label);
+        made.push_back(label);
     }
+    std::lock_guard<std::recursive_mutex> lock(LabelLock);
+    Labels.insert(Labels.end(), made.begin(), made.end());
     SortLabelsByX(Labels);
     return true;
 }

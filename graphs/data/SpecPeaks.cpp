@@ -67,13 +67,16 @@ bool CProviderAmplitude::FindPeaks(std::vector<PeakPoint>* peaks, int n, bool by
 }
 
 bool CProviderAmplitude::DeleteUserLabels() {
-    std::lock_guard<std::recursive_mutex> lock(LabelLock);
-    std::erase_if(Labels, [](CMovableLabel* label) {
-        if (label && label->m_LabelType != CMovableLabel::kUserLabel)
-            return false;
-        delete label;
-        return true;
-    });
+    std::lock_guard<std::recursive_mutex> work(LabelWorkLock);
+    {
+        std::lock_guard<std::recursive_mutex> lock(LabelLock);
+        std::erase_if(Labels, [](CMovableLabel* label) {
+            if (label && label->m_LabelType != CMovableLabel::kUserLabel)
+                return false;
+            delete label;
+            return true;
+        });
+    }
     return SaveLabels() != 0;
 }
 
@@ -87,6 +90,7 @@ bool CProviderAmplitude::HasUserLabels() {
 bool CProviderAmplitude::AddModeLabel(const QString& key, const QString& text, double x, int kind) {
     auto* label = new CMovableLabelDyn(this);
     label->Setup(key, text, 0.0, 0.0, x, GetValueAt(x), CMovableLabel::kShowAll, kind, 0);
+    std::lock_guard<std::recursive_mutex> lock(LabelLock);
     Labels.push_back(label);
     return true;
 }
@@ -98,7 +102,6 @@ bool CProviderAmplitude::BuildModeLabels(int mode, int arg) {
 }
 
 bool CProviderAmplitude::BuildModeLabels(int mode, ICCursor* cursor) {
-    std::lock_guard<std::recursive_mutex> lock(LabelLock);
     CBuffer_Spec* buffer = GetBuffer();
     CDataCell* cell = GetDataCell();
     if (!buffer || !cell || !cell->GetParent() || !Record || !cell->GetDb())
@@ -126,6 +129,7 @@ bool CProviderAmplitude::BuildModeLabels(int mode, ICCursor* cursor) {
                              FormatSpecValue(peak.first) + unit + QStringLiteral("\r\n") +
                                  FormatSpecValue(peak.second),
                              0.0, 0.0, peak.first, peak.second, CMovableLabel::kShowAll, 7, 0);
+                std::lock_guard<std::recursive_mutex> lock(LabelLock);
                 Labels.push_back(label);
             }
             return true;
@@ -210,6 +214,7 @@ void CProviderAmplitude::BuildInductionMotorLabels(double speedHz, ICCursor* cur
     AddModeLabel(key, fl, toAxis(line), 8);
     if (motor.slip > 0)
         AddModeLabel(key, fl + QLatin1Char('+') + fp, toAxis(line + motor.polePass), 8);
+    std::lock_guard<std::recursive_mutex> lock(LabelLock);
     SortLabelsByX(Labels);
 }
 
@@ -262,6 +267,7 @@ void CProviderAmplitude::BuildMachineRowLabels(int mode, double speedHz) {
         made.push_back(label);
     }
     SortLabelsByX(made);
+    std::lock_guard<std::recursive_mutex> lock(LabelLock);
     Labels.insert(Labels.end(), made.begin(), made.end());
 }
 

@@ -126,6 +126,30 @@ bool CBufferTrend::GetTrend(int index, CAPTrend*& trend) {
 void CBufferTrend::Clear() {
     std::lock_guard lock(m_Lock);
     m_Trends.clear();
+    m_Retiring.clear();
+    m_Released.clear();
+}
+
+void CBufferTrend::RetireTrends() {
+    std::lock_guard lock(m_Lock);
+    for (auto& [index, trend] : m_Trends)
+        m_Retiring.push_back(std::move(trend));
+    m_Trends.clear();
+}
+
+void CBufferTrend::ReleaseRetiredTrends() {
+    std::lock_guard lock(m_Lock);
+    for (std::unique_ptr<CAPTrend>& trend : m_Retiring)
+        m_Released.push_back(std::move(trend));
+    m_Retiring.clear();
+}
+
+void CBufferTrend::FreeReleasedTrends() {
+    std::vector<std::unique_ptr<CAPTrend>> freed;
+    {
+        std::lock_guard lock(m_Lock);
+        freed.swap(m_Released);
+    }
 }
 
 bool CBufferTrend::CollectAmplitudeProviders(std::vector<IProviderTrend*>& providers) {

@@ -54,6 +54,12 @@ public:
 
     bool GetTrend(int index, CAPTrend*& trend);
     void Clear();
+    // A reload from the update worker while the GUI thread may still read the old trends: the
+    // worker sets them aside (the buffer makes new ones on demand), releases them once the GUI
+    // has been handed the new set, and the GUI thread frees what was released.
+    void RetireTrends();
+    void ReleaseRetiredTrends();
+    void FreeReleasedTrends();
     bool CollectAmplitudeProviders(std::vector<IProviderTrend*>& providers);
     bool CollectPhaseProviders(std::vector<IProviderTrend*>& providers);
     int GetShownCount();
@@ -86,6 +92,8 @@ protected:
     void Step(int step);
 
     std::map<int, std::unique_ptr<CAPTrend>> m_Trends;
+    std::vector<std::unique_ptr<CAPTrend>> m_Retiring;
+    std::vector<std::unique_ptr<CAPTrend>> m_Released;
     std::recursive_mutex m_Lock;
     int m_Current = -1;
     int m_FirstShown = -1;

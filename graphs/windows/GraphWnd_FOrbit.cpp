@@ -284,6 +284,12 @@ int GraphWnd_FOrbit::AssignPainterData() {
             return 0;
         if (!orbitProvider)
             return missing({orbitPainter});
+        // A record that could not be drawn (no valid speed, a damaged blob) shows as no data.
+        if (std::vector<NTrendPoint> points; !orbitProvider->GetPolarPoints(points, nullptr)) {
+            orbitPainter->SetProvider(nullptr);
+            orbitPainter->SetNoData(true);
+            return 1;
+        }
         if (orbitXScale.IsAutoFit() || orbitYScale.IsAutoFit()) {
             FitFilteredOrbitScales(orbitProvider, orbitXScale, orbitYScale);
             orbitXScale.SetAutoFit(0);

@@ -10,6 +10,7 @@
 #include "graphs/families/IFamilyListOwner.h"
 #include "graphs/labels/MachineLabel.h"
 #include "graphs/base/GraphWnd.h"
+#include "graphs/base/OverlayRef.h"
 #include "graphs/windows/IGWndDyn.h"
 #include "tools/HarmAnalysis.h"
 
@@ -29,6 +30,7 @@ class CGraphSpecLayer;
 class CGraphSpecWaterfall;
 class CGraphSpectrgrph;
 class CMachLblDlg_Spec;
+class CMovableLabel;
 class CMovableLegend;
 class CProvideSpecLineFlag;
 class IDataProvider;
@@ -342,6 +344,8 @@ public:
     // true when something changed. "Add Label" without and with the cursor.
     bool AddLabelAtClick();
     bool AddLabelAtCursor();
+    // The user label of the click with its provider, looked up once the worker is idle.
+    CMovableLabel* ClickedLabel(IProviderSpecLine*& provider);
     bool DeleteClickedLabel();
     bool EditClickedLabel();
     bool SaveLabelAsUser();
@@ -563,7 +567,8 @@ public:
     int trendScaleMode = 0;
     CNUnitScales trendUnitScales;
     POINT clickPoint{0, 0};
-    IMovable* clickedOverlay = nullptr;
+    // Looked up again by each handler: an update may rebuild the overlays after the click.
+    COverlayRef clickedOverlay;
     CMovableLegend* legend = nullptr; // owned
     // The harmonic family list under the graphs, a child window.
     CFamilyList* familyList = nullptr;

@@ -334,7 +334,7 @@ void GraphWnd_Spec::OnPainterDoubleClick(uint32_t flags, POINT point, IGraph* pa
         return;
     clickPoint = point;
     activePainter = painter;
-    clickedOverlay = movable;
+    clickedOverlay.Set(painter, movable);
     if (!dataBuffer)
         return;
     const bool band = movable && movable->GetType() == kMovableBand;
@@ -374,7 +374,12 @@ void GraphWnd_Spec::OnPainterDoubleClick(uint32_t flags, POINT point, IGraph* pa
         return;
     if (label) {
         CLabelAddOrEditDlg dialog(label, this);
-        if (dialog.DoModal() == IDOK && provider->SetLabelText(label, dialog.GetText(), dialog.GetLink()))
+        if (dialog.DoModal() != IDOK)
+            return;
+        // An update may have run while the dialog was open: the label is looked up again.
+        IProviderSpecLine* now = nullptr;
+        if (CMovableLabel* edited = ClickedLabel(now);
+            edited && now->SetLabelText(edited, dialog.GetText(), dialog.GetLink()))
             RequestUpdate(5);
         return;
     }

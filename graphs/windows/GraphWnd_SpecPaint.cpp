@@ -209,6 +209,7 @@ void GraphWnd_Spec::DestroyPainters() {
         stackPainters.clear();
     }
     activePainter = nullptr;
+    clickedOverlay.Reset();
 }
 
 void GraphWnd_Spec::FocusFirstPainter() {

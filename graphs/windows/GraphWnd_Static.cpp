@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <mutex>
 
 using k220::PhysicalUnit;
 using platform::ui::Dc;
@@ -92,6 +93,7 @@ void* GraphWnd_Static::CreateDataBuffer() {
 }
 
 void GraphWnd_Static::DeleteDataBuffer() {
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     providers.clear();
     unitGroups.clear();
     delete buffer;
@@ -132,6 +134,7 @@ int GraphWnd_Static::GetStackedCount() {
 }
 
 IProviderTrend* GraphWnd_Static::GetActiveProvider() const {
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     for (IProviderTrend* provider : providers)
         if (provider && provider->IsActive())
             return provider;
@@ -139,6 +142,7 @@ IProviderTrend* GraphWnd_Static::GetActiveProvider() const {
 }
 
 int GraphWnd_Static::IndexOfProvider(IProviderTrend* provider) const {
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     const auto it = std::find(providers.begin(), providers.end(), provider);
     return provider && it != providers.end() ? int(it - providers.begin()) : -1;
 }
@@ -153,6 +157,7 @@ GraphWnd_Static::RECT GraphWnd_Static::GetPainterArea() const {
 }
 
 bool GraphWnd_Static::GetTiles(const RECT& area, std::vector<RECT>& tiles) const {
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     tiles.clear();
     if (providers.empty() || GetStackedCount() <= 0)
         return false;
@@ -206,6 +211,7 @@ void GraphWnd_Static::PlacePainters() {
 }
 
 IGraph* GraphWnd_Static::GetActivePainter() {
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     const int view = GetViewType();
     if ((view != 1 && view != 3) || providers.empty() || providers.size() != painters.size())
         return nullptr;
@@ -240,11 +246,26 @@ int GraphWnd_Static::LoadGraphData() {
     if (!buffer)
         return 0;
     PostClearCursorBar();
-    buffer->Clear();
-    providers.clear();
+    // The GUI thread may read the series while this runs on the worker: it keeps the old set
+    // until the new one is swapped in, and frees the old trends itself afterwards.
+    buffer->RetireTrends();
+    std::vector<IProviderTrend*> fresh;
     const int view = GetViewType();
     if (view == 1 || view == 3)
-        buffer->CollectAmplitudeProviders(providers);
+        buffer->CollectAmplitudeProviders(fresh);
+    {
+        std::lock_guard<QRecursiveMutex> guard(providerLock);
+        providers.swap(fresh);
+    }
+    buffer->ReleaseRetiredTrends();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (buffer)
+                buffer->FreeReleasedTrends();
+        },
+        Qt::QueuedConnection);
+    std::lock_guard<QRecursiveMutex> guard(providerLock);
     return providers.empty() ? 0 : 1;
 }
 

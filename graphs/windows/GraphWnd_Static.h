@@ -6,6 +6,8 @@
 #include "graphs/data/Cursor.h"
 #include "graphs/painters/UnitGroups.h"
 
+#include <QRecursiveMutex>
+
 #include <functional>
 #include <vector>
 
@@ -193,7 +195,9 @@ public:
     CBufferTrendCells* buffer = nullptr; // owned
     CCursorStatic cursor;
     std::vector<CGraphStatic*> painters; // owned
+    // Swapped whole by the worker's reload under providerLock; the GUI reads it under the lock.
     std::vector<IProviderTrend*> providers;
+    mutable QRecursiveMutex providerLock;
     CScale timeScale;
     std::vector<CScale> valueScales;
     // The entries of valueScales by address, as the painters take them.

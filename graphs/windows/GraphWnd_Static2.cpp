@@ -129,7 +129,7 @@ intptr_t GraphWnd_Static2::AddLimitValueAtClick() {
 
 intptr_t GraphWnd_Static2::EditLimitAtMenuItem() {
     WaitUntilIdle();
-    EditLimitValue(menuItem);
+    EditLimitValue(menuItem.Get());
     return 0;
 }
 
@@ -430,8 +430,8 @@ void GraphWnd_Static2::RefreshPainters(bool now) {
 }
 
 void GraphWnd_Static2::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
-    menuItem = movable;
     activePainter = painter;
+    menuItem.Set(painter, movable);
     double x = 0;
     if (painter && painter->PixelToValue(&point, &x, nullptr))
         clickValue = x;

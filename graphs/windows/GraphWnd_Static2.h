@@ -4,6 +4,7 @@
 #include "core/k220/PhysicalUnit.h"
 #include "database/Progress.h"
 #include "graphs/base/GraphWnd.h"
+#include "graphs/base/OverlayRef.h"
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/CursorPolar.h"
 #include "graphs/painters/GraphNStatic.h"
@@ -218,7 +219,8 @@ public:
     std::vector<INTrendProvider*> series;            // the buffer's
     std::vector<INTrendProvider*> relationProviders; // the buffer's
     double clickValue = 0;
-    IMovable* menuItem = nullptr;
+    // Looked up again by each handler: an update may rebuild the overlays after the click.
+    COverlayRef menuItem;
     CMovableLegend* trendLegend = nullptr;    // owned
     CMovableLegend* combinedLegend = nullptr; // owned
     int32_t painterOption = 0;
@@ -243,6 +245,8 @@ private:
 
 public:
     // ======== Steps of the commands and of the value editing ========
+    // The user label of the menu's click with its series, looked up once the worker is idle.
+    CMovableLabel* MenuLabel(INTrendProvider*& owner);
     void DeleteMenuLabel();
     void EditMenuLabel();
     void DeleteAllUserLabels();

@@ -206,7 +206,8 @@ bool GraphWnd_Static2::OnCommand(int id, int code) {
         AddLimitValue(activePainter, clickValue);
         break;
     case ID_LIMIT_EDIT:
-        EditLimitValue(menuItem);
+        WaitUntilIdle();
+        EditLimitValue(menuItem.Get());
         break;
     case ID_LIMIT_DELETE:
         DeleteMenuLimit();
@@ -257,7 +258,7 @@ bool GraphWnd_Static2::OnCommand(int id, int code) {
         break;
     }
     activePainter = nullptr;
-    menuItem = nullptr;
+    menuItem.Reset();
     return IGraphWnd::OnCommand(id, code);
 }
 
@@ -308,29 +309,43 @@ void GraphWnd_Static2::ToggleBranchNotes() {
 
 // ======== Labels and limits of the menu ========
 
+CMovableLabel* GraphWnd_Static2::MenuLabel(INTrendProvider*& owner) {
+    // The overlays are rebuilt by the worker: they are looked up once it is idle.
+    WaitUntilIdle();
+    CMovableLabel* label = AsLabel(menuItem.Get());
+    owner = LabelSeriesOf(activePainter);
+    return label && SeriesHoldsLabel(owner, label) ? label : nullptr;
+}
+
 void GraphWnd_Static2::DeleteMenuLabel() {
-    CMovableLabel* label = AsLabel(menuItem);
-    INTrendProvider* owner = LabelSeriesOf(activePainter);
-    if (!label || !SeriesHoldsLabel(owner, label))
+    INTrendProvider* owner = nullptr;
+    if (!MenuLabel(owner))
         return;
     if (ShowMessageBox(g_strCommon.msgReallyDelete, g_strCommon.Delete, kAskStyle) != IDOK)
         return;
+    // The box let an update run: the label is looked up again.
+    CMovableLabel* label = MenuLabel(owner);
+    if (!label)
+        return;
     FocusFirstPainter();
     const QString name = label->m_Identity;
-    menuItem = nullptr;
+    menuItem.Reset();
     owner->DeleteLabel(name);
     TryRequestUpdate(5);
 }
 
 void GraphWnd_Static2::EditMenuLabel() {
     FinishPendingUpdate();
-    CMovableLabel* label = AsLabel(menuItem);
-    INTrendProvider* owner = LabelSeriesOf(activePainter);
-    if (!label || !SeriesHoldsLabel(owner, label))
+    INTrendProvider* owner = nullptr;
+    CMovableLabel* label = MenuLabel(owner);
+    if (!label)
         return;
     QString text;
     int link = 1;
     if (!RunLabelDialog(label, QString(), text, link))
+        return;
+    label = MenuLabel(owner);
+    if (!label)
         return;
     FocusFirstPainter();
     label->SetText(text, link ? CMovableLabel::kShowAll : CMovableLabel::kShowBox);
@@ -346,7 +361,7 @@ void GraphWnd_Static2::DeleteAllUserLabels() {
     if (ShowMessageBox(g_strLabel.Msg_ReallyDelUsrLbl, g_strCommon.Delete, kAskStyle) != IDOK)
         return;
     FocusFirstPainter();
-    menuItem = nullptr;
+    menuItem.Reset();
     generator->DeleteAllLabels();
     TryRequestUpdate(5);
 }
@@ -356,10 +371,12 @@ void GraphWnd_Static2::DeleteMenuLimit() {
     if (ShowMessageBox(g_strCommon.msgReallyDelete, g_strCommon.Delete, MB_YESNO | MB_ICONINFORMATION) !=
         IDYES)
         return;
-    if (!menuItem || menuItem->GetType() != kMovableTrendLimit)
+    WaitUntilIdle();
+    IMovable* item = menuItem.Get();
+    if (!item || item->GetType() != kMovableTrendLimit)
         return;
-    auto* limit = static_cast<CMovableTrendLimit*>(menuItem);
-    menuItem = nullptr;
+    auto* limit = static_cast<CMovableTrendLimit*>(item);
+    menuItem.Reset();
     limit->DeleteLimitValue(this);
     TryRequestUpdate(2);
 }
@@ -434,8 +451,9 @@ void GraphWnd_Static2::ShowContextMenu(POINT, double, IGraph*) {
     axis.AppendItem(g_strUnits.Order, ID_AXIS_ORDER, 1, 1, xKind == 3);
     axis.AppendItem(g_strUnits.Speed, ID_AXIS_SPEED, 1, 1, xKind == 4);
 
-    if (menuItem && graph_rights::CanEditData()) {
-        switch (menuItem->GetType()) {
+    IMovable* item = menuItem.Get();
+    if (item && graph_rights::CanEditData()) {
+        switch (item->GetType()) {
         case kMovableLabel:
             menu.AppendItem(g_strCommon.Edit, ID_EDIT_LABEL);
             menu.AppendItem(g_strCommon.Delete, ID_DELETE_LABEL);

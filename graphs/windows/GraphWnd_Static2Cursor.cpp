@@ -378,7 +378,7 @@ void GraphWnd_Static2::OnPainterDoubleClick(uint32_t flags, POINT point, IGraph*
     if (painter && painter->PixelToValue(&point, &x, nullptr))
         clickValue = x;
     activePainter = painter;
-    menuItem = movable;
+    menuItem.Set(painter, movable);
     if (!buffer)
         return;
     if (flags & kMouseCtrl) {

@@ -259,6 +259,8 @@ bool GraphWnd_Time::CanLocatePeak() const {
 }
 
 void GraphWnd_Time::LocatePeak() {
+    // A pending update replaces the spectrum line on the worker: read the one it leaves.
+    WaitUntilIdle();
     if (!CanLocatePeak())
         return;
     IProviderSpecLine* spectrum = GetSpectrumLine();

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <stdexcept>
+
 namespace {
 
 using namespace celldlg_test;
@@ -296,6 +298,41 @@ TEST_F(CellSaveThread, AllRowsAreWrittenInOneTransaction) {
         EXPECT_EQ(m_Db->FindCell(id)->GetInterval(), 40) << id;
         EXPECT_EQ(ColumnSeenOutside(m_Path, id, "Interval"), 40) << id;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CellSaveThread, AnExceptionOnTheThreadIsAFailedSaveAndTheDialogKeepsItsEdits) {
+    CDataCell* cell = Stored(1);
+    const int32_t id = cell->GetId();
+    auto dlg = Show({cell});
+    FillAllPages(*dlg);
+    int throws = 1;
+    extra[CellPageKind::File]->onSaveBinary = [&] {
+        if (throws-- > 0)
+            throw std::runtime_error("disk gone");
+    };
+    cell->SetInterval(40);
+    modaltest::BoxSeen box;
+    modaltest::AnswerNextBox(box, dlg.get());
+    PressOk(*dlg);
+    // Reported, logged, and the dialog is still open with its cells.
+    EXPECT_TRUE(box.shown);
+    EXPECT_TRUE(box.text.contains(u"disk gone")) << box.text.toStdString();
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(ProgramLogLines().filter(QStringLiteral("Saving the data cells failed: disk gone")).size() == 1);
+    EXPECT_EQ(dlg->m_Cells, std::vector<CDataCell*>{cell});
+    EXPECT_FALSE(Db()->IsInTransaction());
+    // OK again saves and closes.
+    PressOk(*dlg);
+    EXPECT_FALSE(dlg->isVisible());
+    dlg.reset();
+    Reopen();
+    ASSERT_NE(m_Db->FindCell(id), nullptr);
+    EXPECT_EQ(m_Db->FindCell(id)->GetInterval(), 40);
 }
 
 } // namespace

@@ -25,6 +25,16 @@ protected:
         ThousandsGroupingFlag = 1;
     }
 
+    // The program log starts empty and the once-a-run reports are forgotten.
+    static void FreshLog() {
+        InitLog();
+        QFile::remove(GetLogFilePath());
+        CAxisNotes::ResetFillLimitReport();
+    }
+    static QStringList LogLinesWith(const QString& text) {
+        return testsupport::ReadUtf16LeText(GetLogFilePath()).split(u'\n').filter(text);
+    }
+
     // Notes of the axis `from`..`to` over the transform with the character size.
     CAxisNotes Notes(double from, double to, const ITransform& transform, int charWidth = 10,
                      int charHeight = 10) {
@@ -401,14 +411,8 @@ TEST_F(AxisNotesTest, CommaDecimalTexts) {
 }
 
 TEST_F(AxisNotesTest, AFillEndsAtTenThousandNotesWithOneLogLine) {
-    InitLog();
-    QFile::remove(GetLogFilePath());
-    CAxisNotes::ResetFillLimitReport();
-    const auto reportLines = [] {
-        return testsupport::ReadUtf16LeText(GetLogFilePath())
-            .split(u'\n')
-            .filter(QStringLiteral("Unexpected error [func FillNoteArray(..)]"));
-    };
+    FreshLog();
+    const auto reportLines = [] { return LogLinesWith(QStringLiteral("Unexpected error [func FillNoteArray(..)]")); };
 
     const CLinearTransform transform(1, 1e9, 0, 500);
     CAxisNotes notes = Notes(1, 1e9, transform);
@@ -428,5 +432,30 @@ TEST_F(AxisNotesTest, AFillEndsAtTenThousandNotesWithOneLogLine) {
     notes.FillNoteArray(list, 1, true);
     EXPECT_EQ(list.GetCount(), CAxisNotes::kMaxFillNotes);
     EXPECT_EQ(reportLines().size(), 1);
+    CloseLog();
+}
+
+TEST_F(AxisNotesTest, OrderNotesEndAtTenThousandWithOneLogLine) {
+    FreshLog();
+    // Orders 0 to 1e9 on a narrow axis, with and without the half order.
+    for (bool half : {false, true}) {
+        SCOPED_TRACE(half);
+        const CLinearTransform transform(0, 1e9, 0, 500);
+        CAxisNotes notes = Notes(0, 1e9, transform);
+        AxisNoteList list;
+        notes.CalculateOrders(list, half);
+        EXPECT_GT(list.GetCount(), 0);
+        EXPECT_LE(list.GetCount(), CAxisNotes::kMaxFillNotes);
+        EXPECT_TRUE(CAxisNotes::OrderLimitReported());
+    }
+    const QStringList lines = LogLinesWith(QStringLiteral("Unexpected error [func CalculateOrders(..)]"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(u"m_valMin=0; m_valMax=1000000000;"));
+    // An axis that needs fewer notes is not touched by the bound.
+    const CLinearTransform transform(0, 20, 0, 2000);
+    CAxisNotes notes = Notes(0, 20, transform);
+    AxisNoteList list;
+    notes.CalculateOrders(list, false);
+    EXPECT_EQ(list.GetCount(), 21);
     CloseLog();
 }

@@ -213,4 +213,46 @@ TEST_F(GraphWndFOrbitTest, UnitChangeRefitsEveryScaleAndSavesNothing) {
     EXPECT_EQ(cell->GetGraphView() ? cell->GetGraphView()->ViewType : -1, stored);
 }
 
+TEST_F(GraphWndFOrbitTest, ARecordWithoutAValidSpeedShowsNoData) {
+    // The time step is a fraction of a revolution: none of these speeds gives one.
+    const struct Case {
+        const char* name;
+        double speed;
+    } cases[] = {{"zero", 0.0}, {"negative", -25.0}, {"nan", std::nan("")}, {"infinite", HUGE_VAL}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDataCellFO* cell = AddFO(QString::fromUtf8(c.name));
+        ASSERT_NE(cell, nullptr);
+        StoreFO(cell, 0, c.speed, {{4.f, 3.f, 0.f, 90.f, 0.5f}, {10.f, 8.f, 30.f, 120.f, 2.f}});
+        FOrbitWnd* w = MakeWindow<FOrbitWnd>({cell->GetId()}, 1);
+        ASSERT_NE(w->orbitPainter, nullptr);
+        std::vector<NTrendPoint> points;
+        EXPECT_FALSE(w->orbitProvider && w->orbitProvider->GetPolarPoints(points, nullptr));
+        for (const NTrendPoint& p : points)
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        EXPECT_TRUE(w->orbitPainter->IsNoData());
+        const QImage picture = WindowPicture(QStringLiteral("graphs-filtered-orbit-no-speed-%1.png").arg(c.name));
+        ASSERT_FALSE(picture.isNull());
+        // No orbit is drawn: not one pixel of the signal's colour.
+        int signal = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                signal += ColourNear(picture, QPoint(x, y), kSignal, 3) ? 1 : 0;
+        EXPECT_EQ(signal, 0);
+    }
+    // A valid speed after them draws its orbit again.
+    const int32_t good = AddFORecords();
+    FOrbitWnd* w = MakeWindow<FOrbitWnd>({good}, 1);
+    EXPECT_FALSE(w->orbitPainter->IsNoData());
+    std::vector<NTrendPoint> points;
+    ASSERT_TRUE(w->orbitProvider && w->orbitProvider->GetPolarPoints(points, nullptr));
+    EXPECT_EQ(points.size(), 1025u);
+    const QImage drawn = WindowPicture(QStringLiteral("graphs-filtered-orbit-valid-speed.png"));
+    bool anySignal = false;
+    for (int y = 0; y < drawn.height() && !anySignal; ++y)
+        for (int x = 0; x < drawn.width() && !anySignal; ++x)
+            anySignal = ColourNear(drawn, QPoint(x, y), kSignal, 3);
+    EXPECT_TRUE(anySignal);
+}
+
 } // namespace

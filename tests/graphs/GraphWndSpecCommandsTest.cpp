@@ -242,7 +242,7 @@ TEST_F(SpecCommandsTest, TheClickContextIsKeptOnlyForTheLimitValueCommands) {
         m_Window->activePainter = m_Window->ampPainter;
         m_Window->SendMessage(WM_COMMAND, c.id, 0);
         EXPECT_EQ(m_Window->activePainter != nullptr, c.kept);
-        EXPECT_EQ(m_Window->clickedOverlay, nullptr);
+        EXPECT_EQ(m_Window->clickedOverlay.Get(), nullptr);
         m_Window->activePainter = nullptr;
         Idle();
     }

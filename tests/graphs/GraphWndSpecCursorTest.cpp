@@ -769,7 +769,7 @@ TEST_F(GraphWndSpecCursorTest, DoubleClicksOnBandsAndEmptySpacePostTheBandMessag
         window->OnPainterDblClk(c.flags, at, painter, c.onBand ? band : nullptr);
         Idle();
         EXPECT_EQ(window->messages, std::vector<int>{c.message});
-        EXPECT_EQ(window->clickedOverlay, c.onBand ? static_cast<IMovable*>(band) : nullptr);
+        EXPECT_EQ(window->clickedOverlay.Get(), c.onBand ? static_cast<IMovable*>(band) : nullptr);
         EXPECT_EQ(window->clickPoint.x, at.x);
     }
     band->m_HitPart = CMovableBand::kPartNone;

@@ -242,7 +242,7 @@ TEST_F(GraphWndSpecLabelsBandsTest, UserLabelsAreAddedSavedAndDeleted) {
     generated.Setup(QStringLiteral("6205"), QStringLiteral("BPFO"), 0, 0, 90.0, 1.0, CMovableLabel::kShowAll,
                     CMovableLabel::kPlacedLabel, 0);
     m_Window->activePainter = m_Window->ampPainter;
-    m_Window->clickedOverlay = &generated;
+    m_Window->clickedOverlay.Set(m_Window->activePainter, &generated);
     EXPECT_TRUE(m_Window->SaveLabelAsUser());
     Idle();
 
@@ -267,7 +267,7 @@ TEST_F(GraphWndSpecLabelsBandsTest, UserLabelsAreAddedSavedAndDeleted) {
     std::vector<CMovableLabel*>* labels = m_Window->ampProvider->GetLabelList();
     ASSERT_TRUE(labels && !labels->empty());
     m_Window->activePainter = m_Window->ampPainter;
-    m_Window->clickedOverlay = labels->front();
+    m_Window->clickedOverlay.Set(m_Window->activePainter, labels->front());
     BoxSeen no, yes;
     {
         ModalSequence sequence({AnswerBox(no, QMessageBox::No)});
@@ -281,7 +281,7 @@ TEST_F(GraphWndSpecLabelsBandsTest, UserLabelsAreAddedSavedAndDeleted) {
         EXPECT_TRUE(m_Window->DeleteClickedLabel());
         Idle();
     }
-    EXPECT_EQ(m_Window->clickedOverlay, nullptr);
+    EXPECT_EQ(m_Window->clickedOverlay.Get(), nullptr);
     CloseWindow();
     MakeWindow({id}, shown);
     EXPECT_EQ(texts(), QStringList{QStringLiteral("6205, BPFO")});

@@ -229,7 +229,7 @@ TEST_F(GraphWndSpecLimitsTest, TheHitLimitValueIsEditedAndAMissOpensNoDialog) {
     ASSERT_EQ(band->m_LimitEdit, 1);
     band->GetValue();
     ASSERT_EQ(band->GetLevels().thresholds.size(), 2u);
-    m_Window->clickedOverlay = band;
+    m_Window->clickedOverlay.Set(m_Window->activePainter, band);
     {
         ModalSequence none({[](QWidget* modal) {
             ADD_FAILURE() << "a dialog came up";

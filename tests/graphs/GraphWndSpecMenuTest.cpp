@@ -336,7 +336,7 @@ TEST_F(GraphWndSpecMenuTest, AnEditableOverlayGetsItsOwnMenuAndWithoutTheRightTh
         for (const MenuEntry& e : menu)
             seen.push_back({e.text, e.id});
         EXPECT_EQ(seen, c.items);
-        EXPECT_EQ(m_Window->clickedOverlay, c.overlay) << "the click context stays for the command";
+        EXPECT_EQ(m_Window->clickedOverlay.Get(), c.overlay) << "the click context stays for the command";
         EXPECT_EQ(m_Window->activePainter, static_cast<IGraph*>(m_Window->ampPainter));
         EXPECT_EQ(m_Window->clickPoint.x, 120);
         EXPECT_EQ(m_Window->clickPoint.y, 80);

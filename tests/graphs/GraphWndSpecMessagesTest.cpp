@@ -73,6 +73,16 @@ protected:
     QPoint PixelOf(double x, double y) {
         return {XOf(m_Window->ampPainter, x), YOf(m_Window->ampPainter, y)};
     }
+    // The mouse on the band's lower limit (at 10), and the click context of a menu there.
+    void PointAtLowerLimit(CMovableBand* band) {
+        const QPoint at = PixelOf(20.0, 10.0);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), m_Window->ampPainter->mapToGlobal(QPointF(at)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_Window->ampPainter, &move);
+        EXPECT_EQ(band->m_HitPart, CMovableBand::kPartLevel);
+        m_Window->activePainter = m_Window->ampPainter;
+        m_Window->clickedOverlay.Set(m_Window->activePainter, band);
+    }
     // The mouse comes to the point, then double-clicks there; the posted message runs.
     void DoubleClick(QPoint at, Qt::KeyboardModifiers modifiers = {}) {
         CGraphSpec* painter = m_Window->ampPainter;
@@ -112,7 +122,7 @@ protected:
                                 [](const auto& a, const auto& b) { return a.second < b.second; })
             ->first;
     }
-    bool ContextKept() const { return m_Window->activePainter && m_Window->clickedOverlay; }
+    bool ContextKept() const { return m_Window->activePainter && m_Window->clickedOverlay.IsSet(); }
 
     std::vector<SeverityRec> levels;
     int evaluations = 0;
@@ -184,7 +194,7 @@ TEST_F(GraphWndSpecMessagesTest, CtrlDoubleClickOnABandAddsALimitValueAtTheClick
     EXPECT_EQ(seen.above, levels[1].Id);
     EXPECT_EQ(evaluations, 1);
     EXPECT_EQ(m_Window->activePainter, nullptr);
-    EXPECT_EQ(m_Window->clickedOverlay, nullptr);
+    EXPECT_EQ(m_Window->clickedOverlay.Get(), nullptr);
 
     const std::vector<LimitsPackPtr> packs = StoredPacks(id);
     ASSERT_EQ(packs.size(), 1u);
@@ -207,7 +217,7 @@ TEST_F(GraphWndSpecMessagesTest, DoubleClickOnABandEditsIt) {
     EXPECT_DOUBLE_EQ(seen.from, 10.0);
     EXPECT_DOUBLE_EQ(seen.to, 30.0);
     EXPECT_TRUE(ContextKept());
-    EXPECT_EQ(m_Window->clickedOverlay, static_cast<IMovable*>(band));
+    EXPECT_EQ(m_Window->clickedOverlay.Get(), static_cast<IMovable*>(band));
 
     const std::vector<std::unique_ptr<BandXml>> bands = StoredBands(id);
     ASSERT_EQ(bands.size(), 1u);
@@ -231,7 +241,7 @@ TEST_F(GraphWndSpecMessagesTest, DoubleClickOnALimitValueEditsThatValue) {
     EXPECT_EQ(seen.below, levels[1].Id);
     EXPECT_EQ(seen.above, levels[2].Id);
     EXPECT_EQ(m_Window->activePainter, nullptr);
-    EXPECT_EQ(m_Window->clickedOverlay, nullptr);
+    EXPECT_EQ(m_Window->clickedOverlay.Get(), nullptr);
     const QImage picture = PainterPicture(m_Window->ampPainter);
     Save(picture, QStringLiteral("graphs-spectrum-limit-edited.png"));
     // The band's zones change colour at 35 now, no longer at 30.
@@ -250,18 +260,13 @@ TEST_F(GraphWndSpecMessagesTest, DeleteLimitValueTakesTheLevelAfterIt) {
     CMovableBand* band = BandOverlay();
     ASSERT_NE(band, nullptr);
     // The mouse on the lower limit; the command comes from the menu of that click.
-    const QPoint at = PixelOf(20.0, 10.0);
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), m_Window->ampPainter->mapToGlobal(QPointF(at)),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_Window->ampPainter, &move);
-    ASSERT_EQ(band->m_HitPart, CMovableBand::kPartLevel);
-    m_Window->activePainter = m_Window->ampPainter;
-    m_Window->clickedOverlay = band;
+    PointAtLowerLimit(band);
+    ASSERT_FALSE(HasFailure());
     m_Window->OnCommand(spec_label_commands::kDeleteLimitValue, 0);
     EXPECT_TRUE(ContextKept()) << "posted: the handler has not run yet";
     Idle();
     EXPECT_EQ(m_Window->activePainter, nullptr);
-    EXPECT_EQ(m_Window->clickedOverlay, nullptr);
+    EXPECT_EQ(m_Window->clickedOverlay.Get(), nullptr);
     EXPECT_EQ(evaluations, 1);
 
     const std::vector<LimitsPackPtr> packs = StoredPacks(id);
@@ -276,14 +281,14 @@ TEST_F(GraphWndSpecMessagesTest, EditLimitValueOnABandWithoutAHitValueOpensTheCe
     ASSERT_NE(band, nullptr);
     band->m_HitPart = CMovableBand::kPartBody;
     m_Window->activePainter = m_Window->ampPainter;
-    m_Window->clickedOverlay = band;
+    m_Window->clickedOverlay.Set(m_Window->activePainter, band);
     m_Window->PostMessage(GraphWnd_Spec::WM_SPEC_EDIT_LIMIT_VALUE);
     Idle();
     EXPECT_EQ(m_Log->Count("OpenCellPropertiesPage " + g_strCommon.Limits.toStdString()), 1u);
     ASSERT_NE(m_Host.propertiesCell, nullptr);
     EXPECT_EQ(m_Host.propertiesCell->GetId(), id);
     EXPECT_EQ(m_Window->activePainter, nullptr);
-    EXPECT_EQ(m_Window->clickedOverlay, nullptr);
+    EXPECT_EQ(m_Window->clickedOverlay.Get(), nullptr);
 }
 
 // An overlay that is no band: every handler finds nothing to do with it.
@@ -309,14 +314,14 @@ TEST_F(GraphWndSpecMessagesTest, OnlyTheLimitValueMessagesClearTheClickContext) 
         SCOPED_TRACE(c.message);
         IGraph* painter = m_Window->trendPainter;
         m_Window->activePainter = painter;
-        m_Window->clickedOverlay = &overlay;
+        m_Window->clickedOverlay.Set(m_Window->activePainter, &overlay);
         m_Window->PostMessage(c.message);
         Idle();
         EXPECT_EQ(m_Window->activePainter, c.clears ? nullptr : painter);
-        EXPECT_EQ(m_Window->clickedOverlay, c.clears ? nullptr : static_cast<IMovable*>(&overlay));
+        EXPECT_EQ(m_Window->clickedOverlay.Get(), c.clears ? nullptr : static_cast<IMovable*>(&overlay));
     }
     m_Window->activePainter = nullptr;
-    m_Window->clickedOverlay = nullptr;
+    m_Window->clickedOverlay.Reset();
     EXPECT_EQ(evaluations, 0);
 }
 
@@ -334,6 +339,52 @@ TEST_F(GraphWndSpecMessagesTest, AWindowMadeWithMachineLabelsShowsTheirPanel) {
         EXPECT_TRUE(panel->isVisible());
         EXPECT_EQ(panel->GetRows().size(), 1u) << "the cell's machine";
     }
+}
+
+} // namespace
+
+namespace {
+
+// An update between the click and its posted handler rebuilds the overlays and frees the band
+// that was clicked: the handler finds the band again at its place and works on that one.
+TEST_F(GraphWndSpecMessagesTest, AnUpdateBeforeThePostedHandlerRebuildsTheClickedBand) {
+    const int32_t id = MakeCell(3, {10.0, 30.0});
+    CMovableBand* band = BandOverlay();
+    ASSERT_NE(band, nullptr);
+    PointAtLowerLimit(band);
+    ASSERT_FALSE(HasFailure());
+    m_Window->OnCommand(spec_label_commands::kDeleteLimitValue, 0);
+    ASSERT_TRUE(ContextKept());
+    // The reload replaces the providers and their bands before the posted message is handled.
+    m_Window->RequestUpdate(2);
+    m_Window->WaitUntilIdle();
+    Idle();
+    EXPECT_EQ(m_Window->clickedOverlay.Get(), nullptr);
+    EXPECT_EQ(evaluations, 1);
+    const std::vector<LimitsPackPtr> packs = StoredPacks(id);
+    ASSERT_EQ(packs.size(), 1u);
+    EXPECT_EQ(GetPackLimits(*packs[0]), std::vector<double>{30.0});
+    EXPECT_EQ(GetPackAlarmIds(*packs[0]), (std::vector<int32_t>{levels[0].Id, levels[2].Id}));
+}
+
+// The place of the click is gone after the update (no band there any more): nothing is done.
+TEST_F(GraphWndSpecMessagesTest, APostedHandlerWhoseOverlayIsGoneDoesNothing) {
+    const int32_t id = MakeCell(3, {10.0, 30.0});
+    CMovableBand* band = BandOverlay();
+    ASSERT_NE(band, nullptr);
+    band->m_HitPart = CMovableBand::kPartLevel;
+    m_Window->activePainter = m_Window->ampPainter;
+    m_Window->clickedOverlay.Set(m_Window->activePainter, band);
+    m_Window->PostMessage(GraphWnd_Spec::WM_SPEC_DELETE_LIMIT_VALUE);
+    // The cell's bands are removed and the window reloads before the handler runs.
+    CDataCell* cell = m_Db->FindCell(id);
+    ASSERT_NE(cell, nullptr);
+    cell->SetBands({});
+    m_Window->RequestUpdate(2);
+    m_Window->WaitUntilIdle();
+    Idle();
+    EXPECT_EQ(m_Window->clickedOverlay.Get(), nullptr);
+    EXPECT_EQ(evaluations, 0);
 }
 
 } // namespace

@@ -569,3 +569,32 @@ TEST_F(GraphWndSpecRibbonToolsTest, LocatePeakMovesOntoThePeakOnlyWithACursorOut
 }
 
 } // namespace
+
+namespace {
+
+// An update asked for just before replaces the providers on the worker; the tools read the
+// ones it leaves, never those it is freeing.
+TEST_F(GraphWndSpecRibbonToolsTest, PeakAndHarmonicsReadTheProvidersAfterAPendingUpdate) {
+    MakeWindow({AddCell(QStringLiteral("Harm"), {HarmonicLines()})});
+    m_Window->SetCursorMode(kCursorSingle);
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        // The worker draws the cursor: it is moved while the worker is idle.
+        m_Window->WaitUntilIdle();
+        m_Window->cursor.SetPosition(48.0, false);
+        m_Window->RequestUpdate(2);
+        m_Window->LocatePeak();
+        EXPECT_NEAR(m_Window->cursor.GetPosition(), 50.0, kStep / 2);
+    }
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        m_Window->RequestUpdate(2);
+        m_Window->FindHarmonics();
+        const std::vector<HarmFamilyResult>& families = m_Window->harmAnalysis.results;
+        ASSERT_FALSE(families.empty());
+        EXPECT_NEAR(m_Window->cursor.GetPosition(), families[size_t(m_Window->stepIndex)].frequency, kStep);
+    }
+    Idle();
+}
+
+} // namespace

@@ -282,7 +282,7 @@ TEST_F(GraphWndStatic2CommandsTest, ALabelIsEditedAndDeletedFromItsMenu) {
 
     auto onLabel = [&](uint32_t id) {
         m_Window->activePainter = Painter();
-        m_Window->menuItem = label;
+        m_Window->menuItem.Set(m_Window->activePainter, label);
         m_Window->SendMessage(WM_COMMAND, id, 0);
     };
     Driven({LabelDialog(nullptr, QStringLiteral("second"))},

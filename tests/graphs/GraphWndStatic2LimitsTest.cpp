@@ -341,7 +341,7 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineIsEditedAndDeletedFromItsMenu) {
     overlay()->m_Selected = 1;
     LimitDialogSeen seen;
     Driven({LimitDialog(seen, QStringLiteral("4"))}, [&] {
-        m_Window->menuItem = overlay();
+        m_Window->menuItem.Set(m_Window->activePainter, overlay());
         m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_LIMIT_EDIT, 0);
     });
     EXPECT_EQ(seen.caption, g_strLimitsPack.EditLimVal);
@@ -359,7 +359,7 @@ TEST_F(GraphWndStatic2LimitsTest, ALimitLineIsEditedAndDeletedFromItsMenu) {
     overlay()->m_Selected = 0;
     BoxSeen sure;
     Driven({AnswerBox(sure, QMessageBox::Yes)}, [&] {
-        m_Window->menuItem = overlay();
+        m_Window->menuItem.Set(m_Window->activePainter, overlay());
         m_Window->SendMessage(WM_COMMAND, GraphWnd_Static2::ID_LIMIT_DELETE, 0);
     });
     EXPECT_EQ(sure.text, g_strCommon.msgReallyDelete);

@@ -285,3 +285,36 @@ TEST_F(GraphWndStaticTest, TwoUnitsInOneGraph) {
 }
 
 } // namespace
+
+namespace {
+
+// The reload on the worker replaces the buffer's trends while the GUI thread reads the series;
+// what the GUI reads stays alive and whole until the new set is in.
+TEST_F(GraphWndStaticTest, ReloadsOnTheWorkerLeaveTheSeriesTheGuiReadsWhole) {
+    const int32_t a = Velocity(QStringLiteral("A"), {1, 2, 3});
+    const int32_t b = Velocity(QStringLiteral("B"), {2, 3, 4});
+    MakeWindow({a, b});
+    ASSERT_EQ(m_Window->providers.size(), 2u);
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        m_Window->RequestUpdate(2);
+        for (int k = 0; k < 20; ++k) {
+            if (IProviderTrend* active = m_Window->GetActiveProvider()) {
+                EXPECT_TRUE(active->IsActive());
+                EXPECT_GE(m_Window->IndexOfProvider(active), 0);
+            }
+            CDataCell* cell = m_Window->GetActiveDataCell();
+            EXPECT_TRUE(!cell || cell->GetId() == a || cell->GetId() == b);
+            m_Window->GetActivePainter();
+            QCoreApplication::processEvents();
+        }
+    }
+    Idle();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_Window->providers.size(), 2u);
+    IProviderTrend* active = m_Window->GetActiveProvider();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(m_Window->GetActiveDataCell()->GetId(), a);
+}
+
+} // namespace

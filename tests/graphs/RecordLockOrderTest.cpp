@@ -44,7 +44,24 @@ constexpr int kBuilds = 20;
 
 namespace spectest {
 
-using RecordLockOrderSpecTest = SpecRecordTest;
+class RecordLockOrderSpecTest : public SpecRecordTest {
+protected:
+    // A buffer in the plain view over a series of stored records, read from the reopened file;
+    // null when the cell could not be made.
+    std::unique_ptr<CBuffer_Spec> StoredSeriesBuffer(int records) {
+        auto* cell = AddSpec(QStringLiteral("S"));
+        if (!cell)
+            return nullptr;
+        const int32_t cellId = cell->GetId();
+        StoreSeries(cell, 0, records);
+        Reopen();
+        CDataCellDynamic* reopened = FindDynCell(cellId);
+        if (!reopened)
+            return nullptr;
+        PlainView();
+        return MakeSpecBuffer({reopened}, cellId);
+    }
+};
 
 TEST_F(RecordLockOrderSpecTest, RecordsMadeWhileTheShownListIsBuiltAndTheBufferDestroyed) {
     auto* cell = AddSpec(QStringLiteral("S"));
@@ -92,6 +109,63 @@ TEST_F(RecordLockOrderSpecTest, RecordsMadeWhileTheShownListIsBuiltAndTheBufferD
     ASSERT_EQ(shownSizes.size(), size_t(kBuilds));
     for (size_t n : shownSizes)
         EXPECT_EQ(n, size_t(kRecords));
+}
+
+// Making a record current writes the buffer's first shown position, which the record stepping
+// reads under the buffer's lock: the write takes that lock too (before the vector's), so the
+// thread sanitizer sees neither a race nor an inverted order.
+TEST_F(RecordLockOrderSpecTest, ARecordMadeCurrentWhileAnotherThreadStepsTheRecords) {
+    std::unique_ptr<CBuffer_Spec> buffer = StoredSeriesBuffer(kRecords);
+    CSpecRecVector* vector = buffer ? buffer->GetActiveVector() : nullptr;
+    ASSERT_NE(vector, nullptr);
+    std::vector<CRecSpec*> records;
+    for (int64_t i = 0; i < kRecords; ++i) {
+        CRecSpec* record = nullptr;
+        ASSERT_TRUE(vector->GetRecord(i, record));
+        records.push_back(record);
+    }
+    int madeCurrent = 0;
+    RunTogether(
+        [&] {
+            for (int round = 0; round < kBuilds; ++round)
+                for (CRecSpec* record : records)
+                    madeCurrent += vector->SetCurrentRecord(record) ? 1 : 0;
+        },
+        [&] {
+            for (int i = 0; i < kBuilds * kRecords; ++i)
+                buffer->StepActiveLine(i % 2 ? 1 : -1);
+        });
+    EXPECT_EQ(madeCurrent, kBuilds * kRecords);
+}
+
+// The label code reads the vector and rebuilds from the buffer and record with no label lock
+// held; a thread that holds the buffer and vector locks reads the labels last. Neither waits on
+// the other for good.
+TEST_F(RecordLockOrderSpecTest, LabelsReadAndRebuiltWhileAnotherThreadHoldsTheBufferAndVector) {
+    std::unique_ptr<CBuffer_Spec> buffer = StoredSeriesBuffer(4);
+    CSpecRecVector* vector = buffer ? buffer->GetActiveVector() : nullptr;
+    ASSERT_NE(vector, nullptr);
+    CRecSpec* record = nullptr;
+    CProviderSpecAmplitude* line = nullptr;
+    ASSERT_TRUE(vector->GetRecord(0, record) && record->GetAmplitudeProvider(line) && line);
+    int rebuilt = 0;
+    RunTogether(
+        [&] {
+            for (int i = 0; i < kBuilds * 5; ++i) {
+                line->MarkLabelsDirty();
+                line->GetActiveLabelId();
+                rebuilt += line->GetLabelList() ? 1 : 0;
+            }
+        },
+        [&] {
+            for (int i = 0; i < kBuilds * 5; ++i) {
+                std::lock_guard<std::recursive_mutex> lock(buffer->GetLock());
+                std::lock_guard<std::recursive_mutex> vectorLock(vector->GetLock());
+                line->HasUserLabels();
+                line->MarkLabelsDirty();
+            }
+        });
+    EXPECT_EQ(rebuilt, kBuilds * 5);
 }
 
 } // namespace spectest

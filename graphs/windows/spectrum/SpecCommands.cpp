@@ -184,7 +184,8 @@ bool GraphWnd_Spec::OnCommand(int id, int code) {
             EditBand();
             break;
         case cmd::kDeleteBand:
-            DeleteBand(clickedOverlay);
+            WaitUntilIdle();
+            DeleteBand(clickedOverlay.Get());
             break;
         case ID_SELECT_DATA:
             SelectData();
@@ -291,7 +292,7 @@ bool GraphWnd_Spec::OnCommand(int id, int code) {
             break;
         }
     if (handled && !keepsClickContext) {
-        clickedOverlay = nullptr;
+        clickedOverlay.Reset();
         activePainter = nullptr;
     }
     const bool base = IGraphWnd::OnCommand(id, code);

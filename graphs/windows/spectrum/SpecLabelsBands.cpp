@@ -175,36 +175,51 @@ bool GraphWnd_Spec::AddLabelAtCursor() {
     return true;
 }
 
+CMovableLabel* GraphWnd_Spec::ClickedLabel(IProviderSpecLine*& provider) {
+    // The overlays are rebuilt by the worker: they are looked up once it is idle.
+    WaitUntilIdle();
+    provider = GetPainterProvider(activePainter);
+    IMovable* overlay = clickedOverlay.Get();
+    if (!provider || !overlay || overlay->GetType() != kMovableLabel)
+        return nullptr;
+    return static_cast<CMovableLabel*>(overlay);
+}
+
 bool GraphWnd_Spec::DeleteClickedLabel() {
-    IProviderSpecLine* provider = GetPainterProvider(activePainter);
-    if (!provider || !clickedOverlay || clickedOverlay->GetType() != kMovableLabel)
+    IProviderSpecLine* provider = nullptr;
+    if (!ClickedLabel(provider))
         return false;
     if (ShowMessageBox(g_strCommon.msgReallyDelete, g_strCommon.Delete, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
-    if (!provider->DeleteLabel(static_cast<CMovableLabel*>(clickedOverlay)))
+    // The box let an update run: the label is looked up again.
+    CMovableLabel* label = ClickedLabel(provider);
+    if (!label || !provider->DeleteLabel(label))
         return false;
-    clickedOverlay = nullptr;
+    clickedOverlay.Reset();
     RequestUpdate(5);
     return true;
 }
 
 bool GraphWnd_Spec::EditClickedLabel() {
-    IProviderSpecLine* provider = GetPainterProvider(activePainter);
-    if (!provider || !clickedOverlay || clickedOverlay->GetType() != kMovableLabel)
+    IProviderSpecLine* provider = nullptr;
+    CMovableLabel* label = ClickedLabel(provider);
+    if (!label)
         return false;
-    auto* label = static_cast<CMovableLabel*>(clickedOverlay);
     CLabelAddOrEditDlg dialog(label, this);
-    if (dialog.DoModal() != IDOK || !provider->SetLabelText(label, dialog.GetText(), dialog.GetLink()))
+    if (dialog.DoModal() != IDOK)
+        return false;
+    label = ClickedLabel(provider);
+    if (!label || !provider->SetLabelText(label, dialog.GetText(), dialog.GetLink()))
         return false;
     RequestUpdate(5);
     return true;
 }
 
 bool GraphWnd_Spec::SaveLabelAsUser() {
-    IProviderSpecLine* provider = GetPainterProvider(activePainter);
-    if (!provider || !clickedOverlay || clickedOverlay->GetType() != kMovableLabel)
+    IProviderSpecLine* provider = nullptr;
+    const CMovableLabel* label = ClickedLabel(provider);
+    if (!label)
         return false;
-    const auto* label = static_cast<const CMovableLabel*>(clickedOverlay);
     QString text = label->m_Text;
     // A generated label carries its title (the bearing, the mark) apart from the text.
     if (label->m_LabelType == CMovableLabel::kPlacedLabel && !label->m_Identity.isEmpty() &&
@@ -378,14 +393,16 @@ bool GraphWnd_Spec::AddBandAtPoint(IGraph* painter, POINT point) {
 }
 
 bool GraphWnd_Spec::EditBand() {
-    if (!activePainter || !clickedOverlay) {
+    WaitUntilIdle();
+    IMovable* overlay = clickedOverlay.Get();
+    if (!activePainter || !overlay) {
         CDataCell* cell = GetActiveDataCell();
         IGraphHost* host = GetOwnerTab();
         if (cell && host)
             host->OpenCellPropertiesPage(cell, g_strBands.Bands);
         return false;
     }
-    return EditBandFromPicture(activePainter, clickedOverlay);
+    return EditBandFromPicture(activePainter, overlay);
 }
 
 bool GraphWnd_Spec::DeleteBand(IMovable* overlay) {
@@ -411,7 +428,7 @@ bool GraphWnd_Spec::DeleteBand(IMovable* overlay) {
                 showing.push_back(spectrum);
     }
     provider->DeleteBandFromOwner(band);
-    clickedOverlay = nullptr;
+    clickedOverlay.Reset();
     RecalculateCellsWithProgress(ownerDb, &cells);
     RefreshOwnerViews();
     RequestUpdate(2);

@@ -147,9 +147,9 @@ bool GraphWnd_Spec::AddBandLimitValue(IGraph* painter, IMovable* overlay, POINT 
 }
 
 bool GraphWnd_Spec::EditBandLimitValue(IGraph* painter, IMovable* overlay, POINT) {
-    if (!painter || !overlay || !dataBuffer || !clickedOverlay || clickedOverlay->GetType() != kMovableBand)
+    if (!painter || !overlay || !dataBuffer || overlay->GetType() != kMovableBand)
         return false;
-    auto* band = static_cast<CMovableBand*>(clickedOverlay);
+    auto* band = static_cast<CMovableBand*>(overlay);
     I_Db* cellDb = band->m_pProvider && band->m_pProvider->GetCell() ? band->m_pProvider->GetDb() : nullptr;
     if (!cellDb || band->m_HitPart != CMovableBand::kPartLevel)
         return false;

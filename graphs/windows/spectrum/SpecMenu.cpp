@@ -67,7 +67,7 @@ void AddChoices(CSimpleMenu& menu, std::initializer_list<ChoiceRow> rows, int cu
 void GraphWnd_Spec::OnPainterContextMenu(uint32_t, POINT point, IGraph* painter, IMovable* movable) {
     clickPoint = point;
     activePainter = painter;
-    clickedOverlay = movable;
+    clickedOverlay.Set(painter, movable);
     ShowContextMenu();
 }
 
@@ -121,13 +121,14 @@ void GraphWnd_Spec::ShowContextMenu() {
         return;
     }
 
-    if (clickedOverlay && graph_rights::CanEditData()) {
-        switch (clickedOverlay->GetType()) {
+    IMovable* overlay = clickedOverlay.Get();
+    if (overlay && graph_rights::CanEditData()) {
+        switch (overlay->GetType()) {
         case kMovableLegend:
             AddLegendPositionItems(&menu);
             break;
         case kMovableLabel:
-            if (static_cast<CMovableLabel*>(clickedOverlay)->m_LabelType == CMovableLabel::kUserLabel) {
+            if (static_cast<CMovableLabel*>(overlay)->m_LabelType == CMovableLabel::kUserLabel) {
                 Add(menu, g_strCommon.Edit, kEditLabel);
                 Add(menu, g_strCommon.Delete, kDeleteLabel);
             } else {
@@ -135,7 +136,7 @@ void GraphWnd_Spec::ShowContextMenu() {
             }
             break;
         case kMovableBand: {
-            const int part = static_cast<CMovableBand*>(clickedOverlay)->m_HitPart;
+            const int part = static_cast<CMovableBand*>(overlay)->m_HitPart;
             if (part >= CMovableBand::kPartBody && part <= CMovableBand::kPartHighEdge) {
                 Add(menu, g_strBands.EditBand, kEditBand);
                 Add(menu, g_strBands.DeleteBand, kDeleteBand);
@@ -215,7 +216,7 @@ void GraphWnd_Spec::ShowContextMenu() {
                dataBuffer->GetRecordOrderKind());
 
     CSubMenu labels(this);
-    const bool withLabels = SupportsUserLabels() && !clickedOverlay;
+    const bool withLabels = SupportsUserLabels() && !overlay;
     if (withLabels) {
         Add(labels, g_strLabel.AddLabel, uint32_t(cursorOn ? kAddLabelAtCursor : kAddLabel));
         Add(labels, g_strLabel.DeleteAllLbl, kDeleteAllUser);

@@ -27,27 +27,27 @@ intptr_t GraphWnd_Spec::OnMsgAddBand(uintptr_t, intptr_t) {
 
 intptr_t GraphWnd_Spec::OnMsgEditBand(uintptr_t, intptr_t) {
     WaitUntilIdle();
-    EditBandFromPicture(activePainter, clickedOverlay);
+    EditBandFromPicture(activePainter, clickedOverlay.Get());
     return 0;
 }
 
 intptr_t GraphWnd_Spec::OnMsgDeleteBand(uintptr_t, intptr_t) {
     WaitUntilIdle();
-    DeleteBand(clickedOverlay);
+    DeleteBand(clickedOverlay.Get());
     return 0;
 }
 
 intptr_t GraphWnd_Spec::OnMsgAddLimitValue(uintptr_t, intptr_t) {
     WaitUntilIdle();
-    AddBandLimitValue(activePainter, clickedOverlay, clickPoint);
+    AddBandLimitValue(activePainter, clickedOverlay.Get(), clickPoint);
     activePainter = nullptr;
-    clickedOverlay = nullptr;
+    clickedOverlay.Reset();
     return 0;
 }
 
 intptr_t GraphWnd_Spec::OnMsgEditLimitValue(uintptr_t, intptr_t) {
     WaitUntilIdle();
-    if (CMovableBand* band = AsBand(clickedOverlay)) {
+    if (CMovableBand* band = AsBand(clickedOverlay.Get())) {
         if (IsLimitValue(band)) {
             EditBandLimitValue(activePainter, band, clickPoint);
         } else {
@@ -60,17 +60,17 @@ intptr_t GraphWnd_Spec::OnMsgEditLimitValue(uintptr_t, intptr_t) {
         }
     }
     activePainter = nullptr;
-    clickedOverlay = nullptr;
+    clickedOverlay.Reset();
     return 0;
 }
 
 intptr_t GraphWnd_Spec::OnMsgDeleteLimitValue(uintptr_t, intptr_t) {
     WaitUntilIdle();
-    CMovableBand* band = AsBand(clickedOverlay);
+    CMovableBand* band = AsBand(clickedOverlay.Get());
     // The band stores itself without the limit and the level after it.
     if (activePainter && dataBuffer && IsLimitValue(band) && band->DeleteSelectedLevel(this))
         RequestUpdate(2);
     activePainter = nullptr;
-    clickedOverlay = nullptr;
+    clickedOverlay.Reset();
     return 0;
 }

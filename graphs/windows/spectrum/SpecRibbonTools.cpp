@@ -124,6 +124,8 @@ int GraphWnd_Spec::CanScrollLabelGroup() {
 // ======== Peak, harmonic and sideband stepping ========
 
 void GraphWnd_Spec::LocatePeak() {
+    // A pending update replaces the providers on the worker: read the ones it leaves.
+    WaitUntilIdle();
     if (!CanLocatePeak())
         return;
     IProviderSpecLine* provider = GetActiveAmplitudeProvider();
@@ -142,6 +144,7 @@ void GraphWnd_Spec::LocatePeak() {
 }
 
 void GraphWnd_Spec::FindHarmonics() {
+    WaitUntilIdle();
     IProviderSpecLine* provider = GetActiveAmplitudeProvider();
     if (!provider || !dataBuffer)
         return;
