@@ -384,7 +384,8 @@ void AnswerSaveDialog(const QString& path, QString* proposed, modaltest::BoxSeen
         }
         if (box)
             modaltest::AnswerNextBox(*box, files);
-        // Typed, and OK without the dialog's own checks, which would keep it open on /proc.
+        // Typed, and OK without the dialog's own checks, which would keep it open on a folder
+        // that cannot be written.
         edit->setText(path);
         static_cast<QDialog*>(files)->done(QDialog::Accepted);
     });
@@ -415,12 +416,14 @@ TEST_F(GraphWndFrameTest, SaveAsImageProposesTheTitleAndWritesTheClientArea) {
 
 TEST_F(GraphWndFrameTest, SaveAsImageReportsAFailedWrite) {
     testsupport::TempFolder folder;
-    // Root writes into any read-only folder of its own; no new file can be made in /proc.
-    QString readOnly = QStringLiteral("/proc");
+    // Root writes into any read-only folder of its own, so there the "folder" is a plain file,
+    // under which no file can be made either. (The file dialog would stall listing /proc.)
+    const QString readOnly = folder.file(QStringLiteral("ro"));
     if (geteuid() != 0) {
-        readOnly = folder.file(QStringLiteral("ro"));
         QDir(folder.path()).mkdir(QStringLiteral("ro"));
         QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    } else {
+        ASSERT_TRUE(testsupport::WriteBytes(readOnly, "not a folder"));
     }
     struct Case {
         const char* what;
