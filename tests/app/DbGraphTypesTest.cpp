@@ -86,8 +86,9 @@ TEST_F(DbGraphTypesTest, EveryEntryOfTheGraphTypeListSwitchesTheWindowsView) {
             EXPECT_EQ(ShownView(window), item.view);
             const QImage after = window->grab().toImage();
             // What the window draws changed with the view (a window without painters draws none).
-            if (!window->findChildren<QWidget*>().isEmpty())
+            if (!window->findChildren<QWidget*>().isEmpty()) {
                 EXPECT_NE(after, before);
+            }
             EXPECT_TRUE(after.save(QStringLiteral(ORVEX_ARTEFACT_DIR "/graph-type-%1-%2.png")
                                        .arg(QString::fromLatin1(kind.name))
                                        .arg(i + 1)));

@@ -344,8 +344,9 @@ TEST_F(SamplePlantCommands, EachRowReachesTheWindowWithItsArgument) {
         ASSERT_TRUE(Router().Dispatch(row.id));
         Idle(window);
         EXPECT_EQ(row.read(window), row.expected);
-        if (row.focus)
+        if (row.focus) {
             EXPECT_TRUE(window->HasFocus());
+        }
     }
 }
 
@@ -608,8 +609,9 @@ TEST_F(SamplePlantCommands, SavingPagesAsksForNamesAndStoresTheirSets) {
     EXPECT_EQ(names.count(QStringLiteral("Weekly")), 1);
     EXPECT_EQ(names.count(QStringLiteral("Eighteen-char-nam")), 1);
     for (const auto& t : again->GetTabTemplates())
-        if (t->m_Name == QStringLiteral("Eighteen-char-nam"))
+        if (t->m_Name == QStringLiteral("Eighteen-char-nam")) {
             EXPECT_EQ(t->Tabs[0]->ProtocolType, 2); // a template
+        }
 }
 
 TEST_F(SamplePlantCommands, ViewReferenceTogglesItsFlagAndRefreshes) {

@@ -99,8 +99,9 @@ TEST_F(SamplePlantViewsTest, TheTreeScrollsToItsLongestName) {
     // with the ribbon's "Extended" check box ticked, which lengthens the rows.
     for (const bool extended : {false, true}) {
         SCOPED_TRACE(extended);
-        if (extended)
+        if (extended) {
             ASSERT_TRUE(m_child->RunCmdHandler(kExtendedInfoCommand, 0));
+        }
         ASSERT_EQ(g_UserGlobalSettings.DisplayTreeExtInfo, extended ? 1 : 0);
         const QString state = extended ? QStringLiteral("-extended") : QString();
         bool cutAtLeft = false;
