@@ -513,6 +513,7 @@ ON_CMD(34228, OnGraphViewCmd)
 ON_CMD(34306, OnViewReference)
 ON_CMD(34351, OnPageCmd)
 ON_CMD(34424, OnGraphViewCmd)
+ON_CMD(34469, OnGraphViewCmd)
 ON_CMD(34588, PlayActiveGraphSound)
 ON_CMD(34611, OnGraphViewCmd)
 // --- end of graph-view, sound and page commands ---

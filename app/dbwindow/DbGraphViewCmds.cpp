@@ -62,6 +62,7 @@ void CDBChild::OnGraphViewCmd(uint32_t id) {
     case 33594:
     case 33595:
     case 34046:
+    case 34469:
         // The window's own unit commands know its axis.
         if (graph->CanChangeXUnit())
             graph->SendMessage(platform::ui::WM_COMMAND, uintptr_t(id), 0);
