@@ -6,8 +6,6 @@
 #include "core/NumberText.h"
 #include "core/texts/StrGlobalSettings.h"
 #include "graphs/base/GraphWnd.h"
-#include "graphs/data/ProviderLine.h"
-#include "graphs/overlays/MovableLabel.h"
 #include "settings/UserGlobalSettings.h"
 
 #include <QWebEnginePage>
@@ -103,15 +101,4 @@ int LegendPositionOfCommand(uint32_t id) {
     default:
         return 2;
     }
-}
-
-bool AddUserCopyOfLabel(const CMovableLabel* label, IProviderLine* line, const std::function<void()>& settle) {
-    if (!label || !line)
-        return false;
-    const QString text = label->m_Text;
-    const double textX = label->m_TextX, textY = label->m_TextY;
-    const double linkX = label->m_LinkX, linkY = label->m_LinkY;
-    if (settle)
-        settle();
-    return line->AddLabel(text, textX, textY, 1, linkX, linkY);
 }

@@ -7,8 +7,6 @@
 #include <vector>
 
 class CDataCell;
-class CMovableLabel;
-class IProviderLine;
 class IGraphWnd;
 class QWidget;
 class SimpleBrowser;
@@ -17,11 +15,6 @@ struct PhysicalUnit;
 }
 
 // Helpers that other windows use on graph windows and on the HTML report view.
-
-// A user label of the label's text and places added to the line; `settle` runs between taking
-// them and adding (an update it finishes may free the label). False without either or when
-// the line refuses it.
-bool AddUserCopyOfLabel(const CMovableLabel* label, IProviderLine* line, const std::function<void()>& settle);
 
 // Every window of the list recreates its painters and updates from loading, in order; with two
 // or more windows there is one pause of 100 ms after the first. Null entries are skipped.

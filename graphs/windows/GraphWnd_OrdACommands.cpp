@@ -30,6 +30,7 @@
 #include "graphs/painters/GraphPolar.h"
 #include "graphs/painters/GraphStatic.h"
 #include "graphs/windows/GraphWnd_OrdA.h"
+#include "graphs/windows/LabelUserCopy.h"
 #include "model/cells/CellDisplay.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/DataCellTypes.h"
@@ -587,7 +588,8 @@ bool GraphWnd_OrdA::DeleteAllUserLabels() {
 }
 
 bool GraphWnd_OrdA::SaveLabelAsUser() {
-    if (!AddUserCopyOfLabel(AsLabel(contextOverlay), GetPainterLine(activePainter), [this] { FinishPendingUpdate(); }))
+    if (!AddUserCopyOfLabel(AsLabel(contextOverlay), GetPainterLine(activePainter),
+                            [this] { FinishPendingUpdate(); }))
         return false;
     TryRequestUpdate(5);
     return true;

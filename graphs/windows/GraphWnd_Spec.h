@@ -10,7 +10,7 @@
 #include "graphs/families/IFamilyListOwner.h"
 #include "graphs/labels/MachineLabel.h"
 #include "graphs/base/GraphWnd.h"
-#include "graphs/base/OverlayRef.h"
+#include "graphs/windows/OverlayRef.h"
 #include "graphs/windows/IGWndDyn.h"
 #include "tools/HarmAnalysis.h"
 

@@ -4,7 +4,7 @@
 #include "core/k220/PhysicalUnit.h"
 #include "database/Progress.h"
 #include "graphs/base/GraphWnd.h"
-#include "graphs/base/OverlayRef.h"
+#include "graphs/windows/OverlayRef.h"
 #include "graphs/common/UnitScales.h"
 #include "graphs/data/CursorPolar.h"
 #include "graphs/painters/GraphNStatic.h"

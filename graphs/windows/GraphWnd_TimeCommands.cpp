@@ -22,6 +22,7 @@
 #include "graphs/overlays/ZoomDlg.h"
 #include "graphs/painters/GraphNStatic.h"
 #include "graphs/windows/GraphWnd_Time.h"
+#include "graphs/windows/LabelUserCopy.h"
 #include "model/cells/DataCellBranches.h"
 #include "model/cells/DataCellTypes.h"
 #include "model/cells/GraphParams.h"
@@ -481,7 +482,8 @@ bool GraphWnd_Time::EditLabel(IGraph* painter, CMovableLabel* label) {
 }
 
 bool GraphWnd_Time::SaveLabelAsUser() {
-    if (!AddUserCopyOfLabel(AsLabel(menuItem), GetPainterTimeLine(activePainter), [this] { FinishPendingUpdate(); }))
+    if (!AddUserCopyOfLabel(AsLabel(menuItem), GetPainterTimeLine(activePainter),
+                            [this] { FinishPendingUpdate(); }))
         return false;
     TryRequestUpdate(5);
     return true;

@@ -1,4 +1,4 @@
-#include "graphs/base/OverlayRef.h"
+#include "graphs/windows/OverlayRef.h"
 
 #include "graphs/base/Graph.h"
 #include "graphs/base/Movable.h"
