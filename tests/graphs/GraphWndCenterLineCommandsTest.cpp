@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMessageBox>
+#include <QPointer>
 
 using namespace ntrendwnd_test;
 using platform::ui::WM_COMMAND;
@@ -109,14 +110,17 @@ TEST_F(CentreLineWndTest, BearingAndAxisCommandsStoreTheirSettingAndRebuild) {
           Case{GraphWnd_CenterLine::ID_AXIS_ORDER, 2, 3},
           Case{GraphWnd_CenterLine::ID_AXIS_DATE_TIME, 2, 1}}) {
         SCOPED_TRACE(c.id);
-        CGraphNStatic* before = m_Window->painterA;
+        // Watched, not compared by address: the allocator may hand the new painter the old one's.
+        QPointer<CGraphNStatic> before = m_Window->painterA;
+        ASSERT_FALSE(before.isNull());
         m_Window->timeScale.SetAutoFit(0);
         m_Window->TakeLevels();
         Command(c.id);
         EXPECT_EQ(View()->ViewBS, c.bearing);
         EXPECT_EQ(m_Window->buffer->GetXAxisKind(), c.axis);
         // Made again and fitted again.
-        EXPECT_NE(m_Window->painterA, before);
+        EXPECT_TRUE(before.isNull());
+        EXPECT_NE(m_Window->painterA, nullptr);
         EXPECT_FALSE(m_Window->timeScale.IsAutoFit());
         const std::vector<int> levels = m_Window->TakeLevels();
         EXPECT_NE(std::find(levels.begin(), levels.end(), 2), levels.end());

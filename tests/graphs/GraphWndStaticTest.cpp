@@ -299,9 +299,16 @@ TEST_F(GraphWndStaticTest, ReloadsOnTheWorkerLeaveTheSeriesTheGuiReadsWhole) {
         SCOPED_TRACE(i);
         m_Window->RequestUpdate(2);
         for (int k = 0; k < 20; ++k) {
-            if (IProviderTrend* active = m_Window->GetActiveProvider()) {
-                EXPECT_TRUE(active->IsActive());
-                EXPECT_GE(m_Window->IndexOfProvider(active), 0);
+            {
+                // Under the window's lock the set cannot be swapped between the two reads. A
+                // provider of the set being retired may stop being the active one, but it stays
+                // alive and readable.
+                std::lock_guard<QRecursiveMutex> guard(m_Window->providerLock);
+                if (IProviderTrend* active = m_Window->GetActiveProvider()) {
+                    EXPECT_GE(m_Window->IndexOfProvider(active), 0);
+                    active->IsActive();
+                    EXPECT_FALSE(k220::IsUnitUndefined(active->GetUnit()));
+                }
             }
             CDataCell* cell = m_Window->GetActiveDataCell();
             EXPECT_TRUE(!cell || cell->GetId() == a || cell->GetId() == b);
