@@ -30,11 +30,10 @@ endfunction()
 
 # orvex_add_test(<folder> LIBS <libs>... [LOCK <name>]): tests/<folder>/*.cpp (but probes/) become
 # the executable test_<folder>, registered with CTest test by test and labelled <folder>; tests of
-# one LOCK never run at the same time (they start processes that would find each other's).
+# one LOCK never run at the same time (they share a thing outside their own folders).
 function(orvex_add_test folder)
-    # LOCK_FILTER: only the tests that match this gtest filter take the LOCK; LOCK2 with
-    # LOCK2_FILTER is a second such pair.
-    cmake_parse_arguments(ARG "" "LOCK;LOCK_FILTER;LOCK2;LOCK2_FILTER" "LIBS" ${ARGN})
+    # LOCK_FILTER: only the tests that match this gtest filter take the LOCK.
+    cmake_parse_arguments(ARG "" "LOCK;LOCK_FILTER" "LIBS" ${ARGN})
     set(lock_property)
     if(ARG_LOCK AND NOT ARG_LOCK_FILTER)
         set(lock_property RESOURCE_LOCK ${ARG_LOCK})
@@ -53,14 +52,7 @@ function(orvex_add_test folder)
     # Test code needs line tables for a failure's stack, not the programs' full debug information
     # and optimisation: a third less compile time.
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
-    if(ARG_LOCK2_FILTER)
-        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            TEST_FILTER "-${ARG_LOCK_FILTER}:${ARG_LOCK2_FILTER}" PROPERTIES TIMEOUT 300 LABELS ${folder})
-        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            TEST_FILTER "${ARG_LOCK_FILTER}" PROPERTIES TIMEOUT 300 LABELS ${folder} RESOURCE_LOCK ${ARG_LOCK})
-        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            TEST_FILTER "${ARG_LOCK2_FILTER}" PROPERTIES TIMEOUT 300 LABELS ${folder} RESOURCE_LOCK ${ARG_LOCK2})
-    elseif(ARG_LOCK_FILTER)
+    if(ARG_LOCK_FILTER)
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
             TEST_FILTER "-${ARG_LOCK_FILTER}" PROPERTIES TIMEOUT 300 LABELS ${folder})
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

@@ -122,7 +122,7 @@ bool DB_SQLite::Connect(int* code, HostWindow*) {
         *code = 1;
     if (CSqliteDb::IsConnected())
         return true;
-    if (!CSqliteDb::Open(GetFilePath(), 30000))
+    if (!CSqliteDb::Open(GetFilePath(), GetBusyWaitMs()))
         return false;
     const int mode = GetAutoVacuumMode();
     const int wanted = GetDefaultVacuumMode();

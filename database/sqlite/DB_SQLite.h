@@ -47,8 +47,8 @@ public:
 
     // Connection, transactions and settings.
     bool Disconnect() override;
-    // Opens the file with a busy time-out of 30 s and brings its auto-vacuum mode to the
-    // program's default mode; *code is 1 afterwards.
+    // Opens the file with the busy time-out of GetBusyWaitMs() and brings its auto-vacuum
+    // mode to the program's default mode; *code is 1 afterwards.
     bool Connect(int* code, HostWindow* arg) override;
     bool IsConnected() override;
     bool BeginTransaction() override;

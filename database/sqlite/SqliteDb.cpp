@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <climits>
@@ -41,8 +42,7 @@ template <typename T> void StoreValue(void* address, const T& value) {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
-// How long Execute and ExecuteBound retry a busy database.
-constexpr int64_t kBusyRetryMs = 30000;
+std::atomic<int> g_BusyWaitMs{30000};
 // The chunk in which blobs move between the database and files.
 constexpr int kBlobChunk = 1048576;
 
@@ -386,12 +386,20 @@ bool CSqliteDb::Prepare(const QString& sql, Statement& stmt, bool cached) {
     return false;
 }
 
+void CSqliteDb::SetBusyWaitMs(int ms) {
+    g_BusyWaitMs = std::max(0, ms);
+}
+
+int CSqliteDb::GetBusyWaitMs() {
+    return g_BusyWaitMs;
+}
+
 int CSqliteDb::StepWithBusyRetry(sqlite3_stmt* stmt) {
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_BUSY)
         return rc;
     const int64_t startMs = SteadyMs();
-    while (rc == SQLITE_BUSY && SteadyMs() - startMs < kBusyRetryMs) {
+    while (rc == SQLITE_BUSY && SteadyMs() - startMs < GetBusyWaitMs()) {
         sqlite3_reset(stmt);
         const int r = int(QRandomGenerator::global()->bounded(32768));
         std::this_thread::sleep_for(std::chrono::milliseconds(r * 500 / 32767));

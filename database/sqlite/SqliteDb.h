@@ -78,6 +78,11 @@ public:
 
     // Opens an existing file; busyTimeoutMs -1 leaves SQLite's busy time-out unset.
     bool Open(const QString& path, int busyTimeoutMs);
+    // How long a database that another connection holds is waited for, by SQLite's busy
+    // handler of the program's connections and by the retries of Execute: 30 s. Process-wide;
+    // tests that only need the refusal set it short.
+    static void SetBusyWaitMs(int ms);
+    static int GetBusyWaitMs();
     // Creates a new empty file and opens it.
     bool Create(const QString& path);
     // Always true.
@@ -95,7 +100,7 @@ public:
     void SetFilePath(const QString& path);
 
     // The first statement of the text, without parameters; SQLITE_BUSY is retried with
-    // random pauses for up to 30 s. 1 on success, 0 on failure.
+    // random pauses for up to GetBusyWaitMs(). 1 on success, 0 on failure.
     int Execute(const QString& sql);
     // One statement with bound parameters, busy retry as Execute. 1 on success, 0 on failure.
     int ExecuteBound(const QString& sql, const SqlBindingList& bindings);

@@ -12,6 +12,7 @@
 #include "online/servicelink/ServiceLink.h"
 #include "service/ServiceHarness.h"
 #include "support/RecordingShellLauncher.h"
+#include "support/ScopedProgramFolder.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -133,6 +134,7 @@ protected:
         OnlineWindowTest::TearDown();
         root.reset();
     }
+    const testsupport::ScopedProgramFolder programFolder; // service.ini of this test alone
     std::unique_ptr<servicetest::ServiceRoot> root;
     QString ini, tray;
     std::unique_ptr<ScopedTrayProgramPath> trayPath;

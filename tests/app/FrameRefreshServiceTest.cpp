@@ -7,6 +7,7 @@
 #include "online/servicelink/ServiceLink.h"
 #include "platform/ui/App.h"
 #include "service/ServiceHarness.h"
+#include "support/ScopedProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ using namespace servicetest;
 TEST(FrameRefreshServiceTest, RefreshNowAsksForNewDataAndWaitsForIt) {
     platform::ui::App app;
     testsupport::TempFolder folder;
+    const testsupport::ScopedProgramFolder programFolder; // service.ini of this test alone
     ServiceRoot root;
     root.WriteIni();
     const QString ini = GetModuleFolder() + QStringLiteral("service.ini");

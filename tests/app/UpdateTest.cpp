@@ -16,6 +16,7 @@
 #include "settings/UserGlobalSettings.h"
 #include "support/RecordingShellLauncher.h"
 #include "support/UpdateServer.h"
+#include "support/ScopedProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -526,6 +527,7 @@ using FrameUpdateServiceTest = FrameUpdateTest;
 TEST_F(FrameUpdateServiceTest, RunningCollectionRefusesTheInstall) {
     using namespace servicetest;
     testsupport::TempFolder folder;
+    const testsupport::ScopedProgramFolder programFolder; // service.ini of this test alone
     ServiceRoot root;
     root.WriteIni();
     const QString ini = GetModuleFolder() + QStringLiteral("service.ini");

@@ -11,6 +11,7 @@
 #include "online/wireless/NimbetUnit.h"
 #include "online/wireless/TestGateway.h"
 #include "online/wireless/WirelessTree.h"
+#include "support/ScopedProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ const QStringList kShutdownLines = {
     QStringLiteral("Delete tree"),           QStringLiteral("DB Null Values"),
     QStringLiteral("DB Disconnected..")};
 
-// The main program's link reads service.ini beside the running program: the test binary's.
+// The link reads service.ini beside the running program, whose folder is this test's own.
 class LinkIni {
 public:
     explicit LinkIni(int port) {
@@ -35,6 +36,9 @@ public:
     }
     ~LinkIni() { QFile::remove(path()); }
     static QString path() { return GetModuleFolder() + QStringLiteral("service.ini"); }
+
+private:
+    testsupport::ScopedProgramFolder m_folder; // made before path() is first asked
 };
 
 } // namespace

@@ -95,6 +95,12 @@ protected:
         ASSERT_TRUE(holder.waitForReadyRead(5000));
         ASSERT_TRUE(holder.readAll().contains("locked"));
     }
+    // Waits out a held file for a short time instead of the program's 30 s.
+    struct ShortBusyWait {
+        const int old = CSqliteDb::GetBusyWaitMs();
+        ShortBusyWait() { CSqliteDb::SetBusyWaitMs(300); }
+        ~ShortBusyWait() { CSqliteDb::SetBusyWaitMs(old); }
+    };
     static void Release(QProcess& holder) {
         holder.write("ROLLBACK;\n.quit\n");
         holder.closeWriteChannel();
@@ -212,7 +218,9 @@ TEST_F(CsvImport, EveryRefusalGivesItsOneMessageAndStoresNothing) {
     }
     EXPECT_EQ(Records(m_Time->GetId()), 0);
 
-    // The refusal of a good file by a database that a second process holds.
+    // The refusal of a good file by a database that a second process holds (the real 30 s wait
+    // runs in ALongFileStopsAtALineOfOneFieldOrAFailedStore).
+    const ShortBusyWait shortWait;
     QProcess holder;
     Hold(holder);
     RecordingProgress progress;

@@ -2,6 +2,7 @@
 
 #include "core/FileUtils.h"
 #include "service/ServiceHarness.h"
+#include "support/ScopedProgramFolder.h"
 
 #include <QElapsedTimer>
 
@@ -14,7 +15,7 @@ using servicetest::WriteDbIni;
 
 namespace {
 
-// The link reads service.ini beside the running program: the test binary's folder.
+// The link reads service.ini beside the running program, whose folder is this test's own.
 class LinkIni {
 public:
     explicit LinkIni(int port) {
@@ -23,6 +24,9 @@ public:
     }
     ~LinkIni() { QFile::remove(path()); }
     static QString path() { return GetModuleFolder() + QStringLiteral("service.ini"); }
+
+private:
+    testsupport::ScopedProgramFolder m_folder; // made before path() is first asked
 };
 
 } // namespace

@@ -266,7 +266,9 @@ TEST(ServiceProtocolTest, ExchangesOfManyThreadsNeverInterleave) {
 }
 
 TEST(ServiceProtocolTest, PeerThatNeverAnswersEndsTheExchange) {
-    for (int waitMs : {kConsoleReplyWaitMs, kCollectorReplyWaitMs}) {
+    // The collector's real wait, and a short one for the rule itself (the console's 30 s would
+    // only wait longer).
+    for (int waitMs : {kCollectorReplyWaitMs, 400}) {
         SocketPair pair;
         ServiceMessage message(QStringLiteral("INFO"));
         const auto begin = std::chrono::steady_clock::now();
