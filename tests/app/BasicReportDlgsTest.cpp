@@ -13,6 +13,7 @@
 #include "database/sqlite/DB_SQLite.h"
 #include "platform/PrivateProfile.h"
 #include "settings/UserGlobalSettings.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -271,7 +272,7 @@ TEST_F(ReportDlgTest, OkRefusesCountsOutOfRangeAndAReversedIntervalAndCancelWrit
             ClickIndicator(Item<QRadioButton>(modal, c.mode));
             AnswerNextBox(box, modal);
             Click(modal, IDOK);
-            QTRY_VERIFY(box.shown);
+            EXPECT_WITHIN_MS(5000, box.shown);
             stayed = modal->isVisible();
             Key(modal, Qt::Key_Escape);
         });
@@ -377,7 +378,7 @@ TEST_F(ReportDlgTest, AlarmLevelsMoveInSeverityOrderAndOneStaysShown) {
             Item<QListWidget>(modal, 2262)->setCurrentRow(0);
             AnswerNextBox(box, modal);
             Click(modal, 2263);
-            QTRY_VERIFY(box.shown);
+            EXPECT_WITHIN_MS(5000, box.shown);
             shown = Lines(Item<QListWidget>(modal, 2262));
             Click(modal, IDOK);
         });
@@ -480,7 +481,7 @@ AlarmRun RunAlarm(std::vector<int32_t> columns, std::vector<int32_t> fixed, int3
         if (expectBox) {
             AnswerNextBox(run.box, modal);
             Click(modal, 1459);
-            QTRY_VERIFY(run.box.shown);
+            EXPECT_WITHIN_MS(5000, run.box.shown);
             Click(modal, 1460);
         } else {
             Click(modal, 1459);

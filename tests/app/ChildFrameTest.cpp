@@ -1,6 +1,7 @@
 // The MDI child frame base: the placement it saves and puts back, its kind, and content
 // without a frame edge of its own.
 #include "controls/ChildFrame.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -84,5 +85,5 @@ TEST(ChildFrameTest, ContentHasNoFrameEdge) {
     ASSERT_NE(edit->frameShape(), QFrame::NoFrame);
     f.child->setWidget(edit);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
-    QTRY_COMPARE(edit->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ_WITHIN_MS(5000, edit->frameShape(), QFrame::NoFrame);
 }

@@ -21,6 +21,7 @@
 #include "platform/ui/MessageBox.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/SmtpTestServer.h"
+#include "support/WaitFor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -399,7 +400,7 @@ TEST_F(DbTreeMenuTest, ARightClickShowsThePopupAndTheChosenEntryArrives) {
     });
     // The right click selected the row; the command comes back as a posted message.
     EXPECT_EQ(Selected(), std::vector<I_DB_TreeItem*>{plant.pump});
-    QTRY_VERIFY(child->Handled(34211));
+    EXPECT_WITHIN_MS(5000, child->Handled(34211));
     EXPECT_FALSE(child->Hooked(34211));
 }
 

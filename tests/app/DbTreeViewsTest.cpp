@@ -19,6 +19,7 @@
 #include "graphs/tabs/Tab.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RibbonElement.h"
+#include "support/WaitFor.h"
 
 #include <QCheckBox>
 #include <QPointer>
@@ -490,7 +491,7 @@ TEST_F(DbTreeViewsTest, DataChangedFromAWorkerRedrawsTheGraphsOfEveryPage) {
     log->Clear();
     std::thread worker([this] { child->PostMessage(CDBChild::WM_DATA_CHANGED, 0, 0); });
     worker.join();
-    QTRY_COMPARE(log->Count("w rebuild 11"), size_t(3));
+    EXPECT_EQ_WITHIN_MS(5000, log->Count("w rebuild 11"), size_t(3));
 }
 
 TEST_F(DbTreeViewsTest, CellGraphServicesReachThePages) {

@@ -29,6 +29,7 @@
 #include "platform/ui/CmdRouter.h"
 #include "settings/UserGlobalSettings.h"
 #include "support/TestSupport.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -605,7 +606,7 @@ TEST_F(FrameTwoBackendsTest, NewOffersBothAndTheChosenBackendsDatabaseThatDoesNo
     Answerer answerer;
     frame.GetRouter().Dispatch(CMainFrame::ID_NEW_DB);
     // The choice is posted as the back-end's command.
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), size_t(1), 10000);
+    EXPECT_EQ_WITHIN_MS(10000, answerer.boxes.size(), size_t(1));
     EXPECT_EQ(items, (QStringList{g_strDb.LocalFile, "Test server"}));
     EXPECT_EQ(g_testServerCreations, 1);
     EXPECT_EQ(answerer.Texts(), QStringList{"Connecting failed..."});

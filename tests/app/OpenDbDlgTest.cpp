@@ -22,6 +22,7 @@
 #include "platform/ui/Dc.h"
 #include "support/RecordingShellLauncher.h"
 #include "support/TestSupport.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -654,7 +655,7 @@ TEST_F(OpenDbDlgTest, TheContextMenusOpenFolderShowsTheFileOfAnSqliteRow) {
             }
         });
         emit ListOf(modal)->customContextMenuRequested(QPoint(5, 5));
-        QTRY_COMPARE_WITH_TIMEOUT(launcher.calls.size(), size_t(1), 5000);
+        EXPECT_EQ_WITHIN_MS(5000, launcher.calls.size(), size_t(1));
     });
     EXPECT_EQ(items, QStringList{"Open folder with database"});
     ASSERT_EQ(launcher.calls.size(), 1u);
@@ -707,7 +708,7 @@ TEST_F(OpenDbDlgTest, WithTheKeyLeftOfOneHeldTheMenuSwitchesTheConversionFlag) {
         });
         poll.start(10);
         emit ListOf(modal)->customContextMenuRequested(QPoint(5, 5));
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), size_t(1), 5000);
+        EXPECT_EQ_WITHIN_MS(5000, boxes.size(), size_t(1));
         QTest::keyRelease(ListOf(modal), Qt::Key_QuoteLeft);
     });
     EXPECT_EQ(items, (QStringList{"Open folder with database", "-", "Disable DB Conversion",

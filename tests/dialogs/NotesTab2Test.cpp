@@ -12,6 +12,7 @@
 #include "graphs/tabs/GraphPane.h"
 #include "graphs/tabs/GraphTabCtrl.h"
 #include "graphs/tabs/PageFactories.h"
+#include "support/WaitFor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -323,7 +324,7 @@ TEST_F(NotesTab2Test, RightButtonMenuFollowsTheSelection) {
     BoxSeen question;
     AnswerNextBox(question, nullptr, QMessageBox::Yes);
     menuOnRightClick(1, QStringLiteral("Delete"));
-    QTRY_VERIFY(question.shown);
+    EXPECT_WITHIN_MS(5000, question.shown);
     EXPECT_EQ(question.text, g_strTreeNotesDlg.ConfirmDelete);
     EXPECT_TRUE(list->GetRows().empty());
 }

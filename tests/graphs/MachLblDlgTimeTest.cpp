@@ -7,6 +7,7 @@
 #include "graphs/labels/MachLblDlg_Time.h"
 #include "model/tree/TreeXml.h"
 #include "platform/ui/WinTypes.h"
+#include "support/WaitFor.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -242,7 +243,7 @@ TEST_F(MachLblDlgTimeTest, TheChoiceIsStoredAndTheCloseBoxPostsTheToggle) {
     // The close box asks the owner, which deletes the window; the choice is saved.
     dlg->close();
     EXPECT_NE(m_Owner.window, nullptr);
-    QTRY_VERIFY(m_Owner.window == nullptr);
+    EXPECT_WITHIN_MS(5000, m_Owner.window == nullptr);
     EXPECT_EQ(m_Owner.commands, std::vector<int>({IMachineLabelOwner::ID_MACHINE_LABELS}));
     EXPECT_EQ(m_Owner.settings["slbl"][QStringLiteral("b%1").arg(m_Point->GetId()).toStdString()].asInt(),
               1 << Dlg::COL_OSPEED);

@@ -10,6 +10,7 @@
 #include "database/IOnlineUnit.h"
 #include "database/OnlineUnitList.h"
 #include "online/gui/CtcDlg.h"
+#include "support/WaitFor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -243,7 +244,7 @@ TEST_F(CtcDlgTest, ReadingIntervalEntriesGiveHourAndMinuteCodes) {
     ASSERT_TRUE(dlg->EditCell(0, 5));
     dlg->GetDropDown()->setCurrentIndex(0);
     dlg->GetDropDown()->hidePopup();
-    QTRY_VERIFY(!dlg->IsEditing());
+    EXPECT_WITHIN_MS(5000, !dlg->IsEditing());
     EXPECT_FALSE(dlg->GetDropDown()->isVisible());
     EXPECT_EQ(dlg->GetSensors().at(1).GRange, 64);
     // Escape with no edit open cancels the dialog.

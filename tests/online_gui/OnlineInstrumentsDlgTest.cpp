@@ -7,6 +7,7 @@
 #include "core/texts/StrCommon.h"
 #include "core/texts/StrT516InstrDlg.h"
 #include "platform/ui/CmdRouter.h"
+#include "support/WaitFor.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -552,6 +553,7 @@ TEST_F(InstrumentsDlgTest, ARightClickShowsTheMenuAndTheChosenCommandComesBack) 
     AddFourUnits();
     TestInstrumentsDlg& d = Open();
     sims[1].With([](sim::State& s) { return s.engineState = 0; });
+    sims[1].PutFile(kCompLock, platform::ToUtf16Le(u"OTHER-PC"));
     (void)IsOem3KeyDown(); // the key tracker follows from now on
 
     QStringList texts;
@@ -565,10 +567,17 @@ TEST_F(InstrumentsDlgTest, ARightClickShowsTheMenuAndTheChosenCommandComesBack) 
         for (QAction* action : popup->actions())
             if (!action->isSeparator())
                 texts << action->text();
+        // Chosen as a user chooses it, so that the menu's run answers the action.
+        QAction* chosen = nullptr;
         for (QAction* action : popup->actions())
             if (action->text() == QStringLiteral("#Unlock PC"))
-                action->trigger();
-        popup->close();
+                chosen = action;
+        if (!chosen) {
+            popup->close();
+            return;
+        }
+        popup->setActiveAction(chosen);
+        QTest::keyClick(popup, Qt::Key_Return);
     });
     poll.start(10);
     const QPoint row1 = d.GetList()->visualRect(d.GetModel()->index(1, 2)).center();
@@ -580,7 +589,11 @@ TEST_F(InstrumentsDlgTest, ARightClickShowsTheMenuAndTheChosenCommandComesBack) 
     EXPECT_TRUE(texts.contains(QStringLiteral("#Debug")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Version Info")));
     // The command is posted; the refresh after it reads the stopped engine.
-    QTRY_COMPARE(Cell(1, 1), QStringLiteral("Stopped"));
+    modaltest::BoxSeen box;
+    modaltest::AnswerNextBox(box, &d);
+    EXPECT_EQ_WITHIN_MS(5000, Cell(1, 1), QStringLiteral("Stopped"));
+    EXPECT_FALSE(box.shown) << box.text.toStdString();
+    EXPECT_FALSE(sims[1].GetFile(kCompLock).has_value()); // the chosen command ran
 
     // Without a selection there is no menu.
     opened = false;

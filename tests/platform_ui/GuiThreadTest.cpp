@@ -1,5 +1,6 @@
 // Work handed to the GUI thread, the wait cursor, the paint pump and the input blocker.
 #include "platform/ui/GuiThread.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ TEST(GuiThreadTest, RunOnGuiRunsOnTheGuiThreadAndBlocksWhenAsked) {
         EXPECT_TRUE(ranOnGui.load());
         returned = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(returned.load(), 5000);
+    EXPECT_WITHIN_MS(5000, returned.load());
     worker.join();
 
     bool direct = false;
@@ -57,7 +58,7 @@ TEST(GuiThreadTest, RunOnGuiRunsOnTheGuiThreadAndBlocksWhenAsked) {
     std::atomic<bool> queued{false};
     std::thread poster([&] { RunOnGui([&] { queued = true; }, false); });
     poster.join();
-    QTRY_VERIFY_WITH_TIMEOUT(queued.load(), 5000);
+    EXPECT_WITHIN_MS(5000, queued.load());
 }
 
 TEST(GuiThreadTest, WaitCursorsNest) {
@@ -85,7 +86,7 @@ TEST(GuiThreadTest, PaintPumpPaintsAndDropsAQueuedClick) {
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(window.paints > 0);
+    EXPECT_WITHIN_MS(5000, window.paints > 0);
 
     const int before = window.paints;
     window.update();
@@ -98,7 +99,7 @@ TEST(GuiThreadTest, PaintPumpPaintsAndDropsAQueuedClick) {
 
     // Without the pump the same click arrives.
     PostClick(button);
-    QTRY_COMPARE(clicks, 1);
+    EXPECT_EQ_WITHIN_MS(5000, clicks, 1);
 
     // For every window at once.
     PostClick(button);

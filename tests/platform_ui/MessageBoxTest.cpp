@@ -1,6 +1,7 @@
 // The message box: type bits against buttons, icon, default button and the Esc answer;
 // the caption rule; the call from a worker thread.
 #include "platform/ui/MessageBox.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -190,7 +191,7 @@ TEST(MessageBoxTest, FromAWorkerTheBoxShowsOnTheGuiThreadAndTheWorkerWaits) {
         result = ShowMessageBox(nullptr, QStringLiteral("from worker"), QStringLiteral("c"), MB_YESNO);
         returned = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(returned.load(), 10000);
+    EXPECT_WITHIN_MS(10000, returned.load());
     worker.join();
     EXPECT_TRUE(shownOnGui);
     EXPECT_TRUE(workerStillWaiting);

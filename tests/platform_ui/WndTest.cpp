@@ -1,6 +1,7 @@
 // Windows of the toolkit: creation and destruction, the handle table, posted and sent
 // messages through the message maps, and timers by id.
 #include "platform/ui/Wnd.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +168,7 @@ TEST(WndTest, PostedMessagesFromFourWorkersArriveInEachSendersOrder) {
         });
     for (auto& worker : workers)
         worker.join();
-    QTRY_COMPARE_WITH_TIMEOUT(wnd.received.size(), size_t(kWorkers * kEach), 10000);
+    EXPECT_EQ_WITHIN_MS(10000, wnd.received.size(), size_t(kWorkers * kEach));
     std::vector<intptr_t> next(kWorkers, 0);
     for (const auto& message : wnd.received) {
         EXPECT_TRUE(message.onGuiThread);
@@ -187,7 +188,7 @@ TEST(WndTest, SendFromAWorkerWaitsForTheHandlersResult) {
         // The handler has run by the time the call returns.
         done = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
+    EXPECT_WITHIN_MS(5000, done.load());
     worker.join();
     EXPECT_EQ(result.load(), 7042);
     ASSERT_EQ(wnd.received.size(), 1u);
@@ -245,7 +246,7 @@ TEST(WndTest, SettingATimerAgainRestartsIt) {
     QTest::qWait(30);
     const qint64 second = wnd.clock.elapsed();
     ASSERT_TRUE(wnd.SetTimer(5, 400));
-    QTRY_VERIFY_WITH_TIMEOUT(!wnd.ticks.empty(), 3000);
+    EXPECT_WITHIN_MS(3000, !wnd.ticks.empty());
     EXPECT_EQ(wnd.ticks.size(), 1u);
     EXPECT_EQ(wnd.ticks[0].first, 5u);
     EXPECT_GE(wnd.ticks[0].second, second + 390) << "the first start's tick would have come at 400 ms";
