@@ -10,6 +10,8 @@
 #include "online/wireless/WirelessJson.h"
 #include "settings/UserGlobalSettings.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -262,6 +264,18 @@ SensorResponses Nimbet_Unit::FetchForSensors(const std::string& resource, Nimbet
     return responses;
 }
 
+namespace {
+std::atomic<int> g_PollIntervalMs{10000};
+} // namespace
+
+void Nimbet_Unit::SetPollIntervalMs(int ms) {
+    g_PollIntervalMs = std::max(1, ms);
+}
+
+int Nimbet_Unit::GetPollIntervalMs() {
+    return g_PollIntervalMs;
+}
+
 void Nimbet_Unit::RunCollection() {
     while (StopFlag().load() == 0) {
         if (!IsConnected() && !Connect()) {
@@ -337,7 +351,7 @@ bool Nimbet_Unit::CollectOnce() {
     LogUnitMessage(this, QStringLiteral("MeasLoop started"));
 
     while (StopFlag().load() == 0) {
-        WaitForStop(10000);
+        WaitForStop(GetPollIntervalMs());
         if (StopFlag().load() != 0)
             break;
         NimbetSensorTable fresh;

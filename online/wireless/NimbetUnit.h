@@ -51,8 +51,11 @@ public:
     void SetTypeParams(QString typeParams) override;
     // --- end type parameters of an existing unit ---
     // The collection thread: binds the cells, writes the sensors' settings, then polls the
-    // gateway every 10 s until the stop flag is set.
+    // gateway every GetPollIntervalMs() until the stop flag is set.
     void RunCollection() override;
+    // The pause between two polls of the gateway: 10 s. Process-wide; tests set it short.
+    static void SetPollIntervalMs(int ms);
+    static int GetPollIntervalMs();
     bool Connect() override;
     bool Disconnect() override { return true; }
     bool CheckUnitLock(QString& message) override {

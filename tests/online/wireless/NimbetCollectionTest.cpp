@@ -230,7 +230,16 @@ TEST_F(NimbetCollectionTest, ReadingsOfABoundSensorReachTheFile) {
 
 // Over two rounds of the real pause: an unchanged time fetches the cache once, an earlier one
 // again, and a response without a usable time counts as new only the first time.
+// The gateway polled every 1.5 s instead of 10 s (ReadingsOfABoundSensorReachTheFile keeps the
+// real pause).
+struct ShortPoll {
+    const int old = Nimbet_Unit::GetPollIntervalMs();
+    ShortPoll() { Nimbet_Unit::SetPollIntervalMs(1500); }
+    ~ShortPoll() { Nimbet_Unit::SetPollIntervalMs(old); }
+};
+
 TEST_F(NimbetCollectionTest, OnlyNewMeasurementsFetchTheCache) {
+    const ShortPoll shortPoll;
     const QString guid = QStringLiteral("5a1d6c7e-0000-4000-8000-00000000000a");
     const QString params =
         QStringLiteral(R"({"sensors": [{"uuid": "a", "name": "A", "fs": 25600, "cnt": 32768, "wks": 60},
@@ -279,6 +288,7 @@ TEST_F(NimbetCollectionTest, OnlyNewMeasurementsFetchTheCache) {
 // save through that rebuild; a point taken from the unit meanwhile drops its values with one
 // error line.
 TEST_F(NimbetCollectionTest, ReadingsWaitThroughTheRebuildOfTheNextStart) {
+    const ShortPoll shortPoll;
     const QString guid = QStringLiteral("5a1d6c7e-0000-4000-8000-00000000000b");
     const QString params =
         QStringLiteral(R"({"sensors": [{"uuid": "a", "name": "A", "fs": 25600, "cnt": 32768, "wks": 60},
