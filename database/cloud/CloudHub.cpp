@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <QWebSocket>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <system_error>
@@ -186,6 +188,18 @@ void CCloudHub::Stop() {
     m_Thread.join();
 }
 
+namespace {
+std::atomic<int> g_ReconnectDelayMs{5000};
+} // namespace
+
+void CCloudHub::SetReconnectDelayMs(int ms) {
+    g_ReconnectDelayMs = std::max(0, ms);
+}
+
+int CCloudHub::GetReconnectDelayMs() {
+    return g_ReconnectDelayMs;
+}
+
 bool CCloudHub::Pause(int ms) {
     const Clock::time_point start = Clock::now();
     while (MsSince(start) < ms) {
@@ -223,7 +237,7 @@ void CCloudHub::CloudHubThread() {
     while (!ExitRequested()) {
         if (socket) {
             socket.reset();
-            if (!Pause(kReconnectDelayMs))
+            if (!Pause(GetReconnectDelayMs()))
                 break;
         }
         m_State.store(NotConnected);

@@ -38,7 +38,10 @@ public:
     enum : int32_t { NotConnected = 0, HandshakeSent = 1, JoinSent = 2, Joined = 3 };
     // The longest wait between two looks at the exit flag.
     static constexpr int kExitPollMs = 50;
-    static constexpr int kReconnectDelayMs = 5000;
+    // The pause before connecting again after a failed or lost connection: 5 s.
+    // Process-wide; tests set it short.
+    static void SetReconnectDelayMs(int ms);
+    static int GetReconnectDelayMs();
 
     explicit CCloudHub(CTirmonCachedClient& client);
     ~CCloudHub();

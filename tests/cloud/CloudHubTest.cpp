@@ -279,12 +279,19 @@ TEST_F(CloudTest, AHubAddressThatIsNotSecureOrRedirectsFailsAtConnect) {
         int code;
         std::string host = "127.0.0.1"; // the certificate's only name
     };
+    struct RestoreDelay {
+        ~RestoreDelay() { CCloudHub::SetReconnectDelayMs(5000); }
+    } restore;
+    int index = 0;
     for (const Case& c : {Case{"http://", false, false, CloudHubResult::UnsupportedProtocol},
                           Case{"ftp://", false, false, CloudHubResult::UnsupportedProtocol},
                           Case{"https://", true, false, CloudHubResult::CannotConnect},
                           Case{"https://", false, true, CloudHubResult::PeerNotVerified},
                           Case{"https://", false, false, CloudHubResult::PeerNotVerified, "localhost"}}) {
         SCOPED_TRACE(c.scheme + c.host);
+        // The first case waits the real pause before the next try, the others a short one.
+        const int delay = index++ == 0 ? 5000 : 500;
+        CCloudHub::SetReconnectDelayMs(delay);
         fake->Reset();
         if (c.redirect)
             fake->Control("POST", "hub", R"({"mode": "redirect"})");
@@ -304,11 +311,11 @@ TEST_F(CloudTest, AHubAddressThatIsNotSecureOrRedirectsFailsAtConnect) {
         const QString line = QStringLiteral("signalR err connect %1, 0").arg(c.code);
         ASSERT_TRUE(WaitFor([&] { return hub.Count(line) == 1; }));
         const auto first = std::chrono::steady_clock::now();
-        ASSERT_TRUE(WaitFor([&] { return hub.Count(line) == 2; }, 8000));
+        ASSERT_TRUE(WaitFor([&] { return hub.Count(line) == 2; }, delay + 3000));
         const auto ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - first)
                 .count();
-        EXPECT_GE(ms, 4900);
+        EXPECT_GE(ms, delay - 100);
         EXPECT_EQ(hub.GetCloudHubState(), CCloudHub::NotConnected);
         hub.StopCloudHub();
         TirmonTransferSettings settings;
