@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <csignal>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
     // tests of that question set it themselves.
     g_UserGlobalSettings.SQLiteVacuumByClose = 2;
     std::setlocale(LC_NUMERIC, "C");
+    // As in the programs: a write to a peer that has gone fails, it does not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QFont font(QStringLiteral("Liberation Sans"), 8);
     QApplication::setFont(font);

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <csignal>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
 #endif
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    // As in the programs: a write to a peer that has gone fails, it does not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
 #ifdef ORVEX_TEST_PIN_STYLE
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QFont font(QStringLiteral("Liberation Sans"));

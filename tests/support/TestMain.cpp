@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <csignal>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // As in the programs: the C runtime formats numbers in the "C" locale.
     std::setlocale(LC_NUMERIC, "C");
+    // As in the programs: a write to a peer that has gone fails, it does not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
 
     return RUN_ALL_TESTS();
 }
