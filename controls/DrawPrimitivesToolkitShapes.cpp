@@ -2,6 +2,7 @@
 
 #include "controls/AxisTransform.h"
 #include "controls/DrawPrimitives.h"
+#include "controls/GraphStyleSet.h"
 #include "core/NumericUtils.h"
 #include "core/gui/FontUtils.h"
 #include "platform/ui/DcGuards.h"
@@ -33,19 +34,9 @@ struct SmoothDrawing {
     QPainter& painter;
 };
 
+// Dash styles 1 to 4 as the pen styles of those numbers; any other value solid.
 Qt::PenStyle DashStyle(int style) {
-    switch (style) {
-    case 1:
-        return Qt::DashLine;
-    case 2:
-        return Qt::DotLine;
-    case 3:
-        return Qt::DashDotLine;
-    case 4:
-        return Qt::DashDotDotLine;
-    default:
-        return Qt::SolidLine;
-    }
+    return style >= 1 && style <= 4 ? QtPenStyle(style) : Qt::SolidLine;
 }
 
 // A GDI+ pen: flat caps, mitred joins.

@@ -3,6 +3,7 @@
 #include "controls/DrawPrimitives.h"
 
 #include "DrawPrimitivesTestSupport.h"
+#include "DvToolkitTestSupport.h"
 #include "controls/AxisLabelFormat.h"
 #include "controls/AxisTransform.h"
 #include "core/gui/FontUtils.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace primitivetest;
+using namespace dvtoolkittest;
 
 namespace {
 
@@ -24,19 +26,9 @@ const CFont& Pinned() {
 }
 
 QImage Drawn(const std::function<void(Dc&)>& draw, int width = 200, int height = 100) {
-    Canvas canvas(width, height);
-    QPainter painter(&canvas.image);
-    Dc dc(painter);
-    draw(dc);
-    painter.end();
-    return canvas.image;
+    return DrawnImage(draw, width, height);
 }
 
-Canvas AsCanvas(const QImage& image) {
-    Canvas c(image.width(), image.height());
-    c.image = image;
-    return c;
-}
 
 struct Geometry {
     int L = 0, G = 0, K = 0;

@@ -3,6 +3,7 @@
 #include "controls/DrawPrimitives.h"
 
 #include "DrawPrimitivesTestSupport.h"
+#include "DvToolkitTestSupport.h"
 #include "controls/AxisTransform.h"
 #include "controls/DvLegendData.h"
 #include "controls/Scale.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 
 using namespace primitivetest;
+using namespace dvtoolkittest;
 
 namespace {
 
@@ -27,12 +29,7 @@ const CFont& Pinned() {
 }
 
 QImage Drawn(const std::function<void(Dc*)>& draw) {
-    Canvas canvas(120, 100);
-    QPainter painter(&canvas.image);
-    Dc dc(painter);
-    draw(&dc);
-    painter.end();
-    return canvas.image;
+    return DrawnImage([&draw](Dc& dc) { draw(&dc); }, 120, 100);
 }
 
 template <class T> T Measured(const std::function<T(Dc*)>& measure) {

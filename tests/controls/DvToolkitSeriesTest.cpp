@@ -2,6 +2,7 @@
 #include "controls/DrawPrimitives.h"
 
 #include "DrawPrimitivesTestSupport.h"
+#include "DvToolkitTestSupport.h"
 #include "controls/AxisTransform.h"
 #include "controls/DvLegendData.h"
 #include "core/gui/FontUtils.h"
@@ -16,6 +17,7 @@
 #include <set>
 
 using namespace primitivetest;
+using namespace dvtoolkittest;
 
 namespace {
 
@@ -36,23 +38,10 @@ const CLinearTransform& Identity() {
 }
 
 QImage Drawn(const std::function<void(Dc&)>& draw, int width = 100, int height = 100) {
-    Canvas canvas(width, height);
-    QPainter painter(&canvas.image);
-    Dc dc(painter);
-    draw(dc);
-    painter.end();
-    return canvas.image;
+    return DrawnImage(draw, width, height);
 }
 
-Canvas AsCanvas(const QImage& image) {
-    Canvas c(image.width(), image.height());
-    c.image = image;
-    return c;
-}
 
-bool InkNear(const Canvas& c, int x, int y) {
-    return !c.InkBoxIn(QRect(x - 1, y - 1, 3, 3)).isEmpty();
-}
 
 MeasValue Record(double ms, double main, double second, bool valid) {
     MeasValue r{};

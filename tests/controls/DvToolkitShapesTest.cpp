@@ -3,6 +3,7 @@
 #include "controls/DrawPrimitives.h"
 
 #include "DrawPrimitivesTestSupport.h"
+#include "DvToolkitTestSupport.h"
 #include "controls/AxisTransform.h"
 #include "core/NumericUtils.h"
 #include "core/gui/FontUtils.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 
 using namespace primitivetest;
+using namespace dvtoolkittest;
 
 namespace {
 
@@ -38,10 +40,6 @@ const CLinearTransform& Ty() {
     return t;
 }
 
-// Ink within a pixel of the point.
-bool InkNear(const Canvas& c, int x, int y) {
-    return !c.InkBoxIn(QRect(x - 1, y - 1, 3, 3)).isEmpty();
-}
 
 int InkIn(const Canvas& c, const QRect& area) {
     int n = 0;
@@ -51,12 +49,7 @@ int InkIn(const Canvas& c, const QRect& area) {
 }
 
 QImage Drawn(const std::function<void(Dc&)>& draw, int size = 100) {
-    Canvas canvas(size, size);
-    QPainter painter(&canvas.image);
-    Dc dc(painter);
-    draw(dc);
-    painter.end();
-    return canvas.image;
+    return DrawnImage(draw, size, size);
 }
 
 // A 200 x 100 picture: blue with a magenta square in its middle.

@@ -3,6 +3,7 @@
 #include "controls/DrawPrimitives.h"
 
 #include "DrawPrimitivesTestSupport.h"
+#include "DvToolkitTestSupport.h"
 #include "core/NumericUtils.h"
 #include "core/gui/FontUtils.h"
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 
 using namespace primitivetest;
+using namespace dvtoolkittest;
 
 namespace {
 
@@ -29,19 +31,9 @@ const CFont& Pinned() {
 
 // A picture of one drawing on a white canvas.
 QImage Drawn(const std::function<void(Dc&)>& draw, int width = 160, int height = 60) {
-    Canvas canvas(width, height);
-    QPainter painter(&canvas.image);
-    Dc dc(painter);
-    draw(dc);
-    painter.end();
-    return canvas.image;
+    return DrawnImage(draw, width, height);
 }
 
-Canvas AsCanvas(const QImage& image) {
-    Canvas c(image.width(), image.height());
-    c.image = image;
-    return c;
-}
 
 // The single-line width DrawText measures.
 int LineWidth(const CFont& font, const QString& text) {
