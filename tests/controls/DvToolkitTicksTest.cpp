@@ -159,6 +159,11 @@ TEST(DvToolkitTicksTest, AutoTicksTryEverLargerSteps) {
         EXPECT_EQ(ticks[i].pixel, RoundToInt(axis.Transform(ticks[i].value)));
     }
     EXPECT_FALSE(ComputeAutoTicks(&m.dc, &Pinned(), axis, CScale(5, 5), ticks));
+    // A transform that gives no value width has no step; a step too small to move the values
+    // ends the list instead of running on.
+    EXPECT_FALSE(ComputeAutoTicks(&m.dc, &Pinned(), FlatTransform(std::nan("")), CScale(0, 100), ticks));
+    ASSERT_TRUE(ComputeAutoTicks(&m.dc, &Pinned(), FlatTransform(0.5 / gap), CScale(1e20, 1e20 + 1e6), ticks));
+    EXPECT_EQ(Values(ticks), (std::vector<double>{1e20}));
     EXPECT_FALSE(ComputeAutoTicks(&m.dc, nullptr, axis, CScale(0, 5), ticks));
 }
 
