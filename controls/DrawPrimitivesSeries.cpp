@@ -124,7 +124,7 @@ void DrawMeasValueLine(Dc* dc, const RECT& clip, const ITransform* tx, const ITr
 
 void DrawMeasValueDot(Dc* dc, const CFont* font, const RECT& clip, const ITransform* tx, const ITransform* ty,
                       COLORREF color, const MeasValue& record, int penWidth) {
-    if (!dc || penWidth <= 0 || !tx || !ty)
+    if (!dc || !HasFont(font) || penWidth <= 0 || !tx || !ty)
         return;
     const int diameter = int(0.6 * FontVisualHeight(dc, font));
     ui::ClipRegionGuard clipGuard(dc, clip);

@@ -183,6 +183,14 @@ TEST(DvToolkitSeriesTest, ValueDotIsSixTenthsOfTheVisualHeight) {
     EXPECT_NEAR(ink.center().x(), 50, 1);
     EXPECT_NEAR(ink.center().y(), 40, 1);
     EXPECT_EQ(dot.Pixel(50, 40), kBlueRgb);
+    // Nothing without a font or for a pen width below 1.
+    EXPECT_EQ(AsCanvas(Drawn([&](Dc& dc) {
+                  DrawMeasValueDot(&dc, nullptr, {0, 0, 99, 99}, &Identity(), &Identity(), kBlue,
+                                   Record(50, 40, 0, true), 1);
+                  DrawMeasValueDot(&dc, &big, {0, 0, 99, 99}, &Identity(), &Identity(), kBlue, Record(50, 40, 0, true),
+                                   0);
+              })).Painted(),
+              0);
 }
 
 struct LegendProbe {
