@@ -223,13 +223,6 @@ TEST(DvToolkitSeriesTest, LegendBoxIsSizedByItsColumns) {
     DVLegendData names;
     names.SetColumns2(kNames, {QStringLiteral("1.5"), QStringLiteral("2.25"), QStringLiteral("3")});
     names.SetColors({kRed});
-    // Without a second column: (w1 + 2h) x 7h.
-    DVLegendData only;
-    only.SetColumns2AndFlags({false, false, false}, kNames, {QString(), QString(), QString()});
-    only.SetColumns3(kNames, {QString(), QString(), QString()}, {QString(), QString(), QString()});
-    DVLegendData first;
-    first.SetSingleName(QStringLiteral("x"));
-    first.SetColumns2({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, {});
     DVLegendData plain;
     plain.SetColumns3({QStringLiteral("a")}, {QStringLiteral("b")}, {QStringLiteral("c")});
     plain.SetColumns2(kNames, kNames); // three names, two columns; the old third column has one text
@@ -252,6 +245,8 @@ TEST(DvToolkitSeriesTest, LegendBoxIsSizedByItsColumns) {
     const LegendProbe pp = Measure(plain);
     EXPECT_FALSE(plain.HasThirdColumn());
     EXPECT_EQ(LegendOf(plain).InkBox(), QRect(5, 5, pp.w1 + pp.w2 + 3 * pp.h, 7 * pp.h));
+    // Without a second column: (w1 + 2h) x (2n + 1)h. The record makes names without second
+    // texts only as a single name.
     DVLegendData nameOnly;
     nameOnly.SetColumns2(kNames, kNames);
     nameOnly.SetSingleName(QStringLiteral("Motor"));
